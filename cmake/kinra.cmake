@@ -1,0 +1,46 @@
+# Shared build settings and the helpers every folder uses.
+
+set(KINRA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(KINRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kinra_library(<target> DEPS <targets...> [EXTRA <libs...>])
+# One static library per folder, made of every .cpp directly in the folder.
+function(kinra_library target)
+  cmake_parse_arguments(K "" "" "DEPS;EXTRA" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_compile_options(${target} PRIVATE ${KINRA_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${K_DEPS} ${K_EXTRA})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${K_DEPS} ${K_EXTRA})
+  endif()
+endfunction()
+
+# kinra_test(<target> DEPS <targets...>)
+# One GoogleTest binary per test folder, made of every .cpp in it.
+function(kinra_test target)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${srcs})
+  target_compile_options(${target} PRIVATE ${KINRA_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${K_DEPS} kinra_testsupport GTest::gtest GTest::gtest_main)
+  if(TARGET kinra_resources)
+    add_dependencies(${target} kinra_resources)
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "KINRA3D_RESDIR=${KINRA_RESOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+if(KINRA_FUZZ)
+  # Coverage instrumentation for everything; the fuzzer's main only in targets.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
