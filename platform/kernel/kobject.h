@@ -11,6 +11,7 @@ enum class ObjectKind : uint32_t {
   Semaphore = 0x53454d41,  // 'SEMA'
   Thread = 0x54485244,     // 'THRD'
   Event = 0x45564e54,      // 'EVNT'
+  Find = 0x46494e44,       // 'FIND'
 };
 
 struct KernelObject {

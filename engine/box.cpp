@@ -1,0 +1,167 @@
+#include "engine/box.h"
+
+#include "mac/memory.h"
+
+namespace {
+
+constexpr float kFloatMax = 3.4028235e38f;
+
+// The slab test's working state.  It is module state, as the callers expect:
+// one test runs at a time, and the face query reads the faces that the
+// distance query left.
+struct Slab {
+  float entry, exit;
+  int16_t face, entryFace, exitFace;
+};
+Slab gSlab;
+
+void SlabStart() {
+  gSlab.entry = -kFloatMax;
+  gSlab.exit = kFloatMax;
+  gSlab.entryFace = gSlab.exitFace = kBoxFaceNone;
+}
+
+// One plane of the test.  Returns false when the ray misses; the distances
+// are then set to the miss values, which keep every later step missing.
+bool SlabStep(float d, float n, int16_t face) {
+  gSlab.face = face;
+  bool miss = false;
+  if (d == 0.0f) {
+    // Parallel to the plane: inside its slab only when strictly on the inner
+    // side; a ray lying exactly in the plane misses.
+    miss = !(n > 0.0f);
+  } else {
+    float t = n / d;
+    if (d < 0.0f) {
+      if (t > gSlab.entry) {
+        gSlab.entry = t;
+        gSlab.entryFace = face;
+      }
+    } else if (t < gSlab.exit) {
+      gSlab.exit = t;
+      gSlab.exitFace = face;
+    }
+  }
+  if (!miss && gSlab.exit < gSlab.entry) miss = true;
+  if (miss) {
+    gSlab.entry = kFloatMax;
+    gSlab.exit = -kFloatMax;
+  }
+  return !miss;
+}
+
+// The six planes in their fixed order (ties keep the earlier plane).
+// Returns false at the first miss when stopAtMiss, else runs all six.
+bool SlabRun(const Ray* ray, const Box3* b, bool stopAtMiss) {
+  const Point4& o = ray->origin;
+  const Point4& d = ray->direction;
+  const struct {
+    float d, n;
+    int16_t face;
+  } planes[6] = {
+      {d.z, b->zMax - o.z, kBoxFaceZMax},  {d.y, b->yMax - o.y, kBoxFaceYMax},
+      {d.x, b->xMax - o.x, kBoxFaceXMax},  {-d.z, o.z - b->zMin, kBoxFaceZMin},
+      {-d.y, o.y - b->yMin, kBoxFaceYMin}, {-d.x, o.x - b->xMin, kBoxFaceXMin},
+  };
+  SlabStart();
+  bool hit = true;
+  for (const auto& p : planes) {
+    if (!SlabStep(p.d, p.n, p.face)) {
+      hit = false;
+      if (stopAtMiss) return false;
+    }
+  }
+  return hit;
+}
+
+}  // namespace
+
+void Box3SetEmpty(Box3* box) {
+  box->xMin = box->yMin = box->zMin = kFloatMax;
+  box->xMax = box->yMax = box->zMax = -kFloatMax;
+}
+
+void Box3SetUnit(Box3* box) {
+  box->xMin = box->yMin = box->zMin = -1.0f;
+  box->xMax = box->yMax = box->zMax = 1.0f;
+}
+
+void Box3Union(Box3* out, const Box3* a, const Box3* b) {
+  if (!a) {
+    if (b)
+      *out = *b;
+    else
+      Box3SetEmpty(out);
+    return;
+  }
+  if (!b) {
+    *out = *a;
+    return;
+  }
+  Box3 r;
+  r.xMin = a->xMin < b->xMin ? a->xMin : b->xMin;
+  r.yMin = a->yMin < b->yMin ? a->yMin : b->yMin;
+  r.zMin = a->zMin < b->zMin ? a->zMin : b->zMin;
+  r.xMax = a->xMax > b->xMax ? a->xMax : b->xMax;
+  r.yMax = a->yMax > b->yMax ? a->yMax : b->yMax;
+  r.zMax = a->zMax > b->zMax ? a->zMax : b->zMax;
+  *out = r;
+}
+
+Vec3* Box3Corners(const Box3* box) {
+  if (!box) return nullptr;
+  Ptr block = nullptr;
+  if (NewPtr((int32_t)(8 * sizeof(Vec3)), &block) != noErr || !block) return nullptr;
+  Vec3* c = (Vec3*)block;
+  for (int i = 0; i < 8; ++i) {
+    c[i].x = (i & 4) ? box->xMax : box->xMin;
+    c[i].y = (i & 2) ? box->yMax : box->yMin;
+    c[i].z = (i & 1) ? box->zMax : box->zMin;
+  }
+  return c;
+}
+
+void Box3OfPoints(Box3* out, const Vec3* points, int count) {
+  Box3SetEmpty(out);
+  if (!points) return;
+  for (int i = 0; i < count; ++i) {
+    const Vec3& p = points[i];
+    if (p.x < out->xMin) out->xMin = p.x;
+    if (p.x > out->xMax) out->xMax = p.x;
+    if (p.y < out->yMin) out->yMin = p.y;
+    if (p.y > out->yMax) out->yMax = p.y;
+    if (p.z < out->zMin) out->zMin = p.z;
+    if (p.z > out->zMax) out->zMax = p.z;
+  }
+}
+
+int EngRayHitsBox(const Ray* ray, const Box3* box) {
+  if (!ray || !box) return 0;
+  if (!SlabRun(ray, box, true)) return 0;
+  if (gSlab.exit < gSlab.entry) return 0;
+  if (gSlab.entry < 0.0f && gSlab.exit < 0.0f) return 0;  // behind the origin
+  return 1;
+}
+
+int EngRayBoxDistances(const Ray* ray, const Box3* box, float* entry, float* exit) {
+  if (!ray || !box) {
+    SlabStart();
+    gSlab.entry = kFloatMax;
+    gSlab.exit = -kFloatMax;
+  } else {
+    SlabRun(ray, box, false);
+  }
+  if (entry) *entry = gSlab.entry;
+  if (exit) *exit = gSlab.exit;
+  return gSlab.exit > gSlab.entry ? 1 : 0;
+}
+
+int EngRayBoxFaces(const Ray* ray, const Box3* box, float* entry, float* exit,
+                   int16_t* entryFace, int16_t* exitFace) {
+  int hit = EngRayBoxDistances(ray, box, entry, exit);
+  if (hit) {
+    if (entryFace) *entryFace = gSlab.entryFace;
+    if (exitFace) *exitFace = gSlab.exitFace;
+  }
+  return hit;
+}

@@ -1,0 +1,259 @@
+#include "engine/primmesh.h"
+
+#include "mac/memory.h"
+
+namespace {
+
+Mesh* gPlaneMesh = nullptr;
+Mesh* gSquareMesh = nullptr;
+
+void SetEdge(Mesh* m, int i, int a, int b) { m->edges[i] = {(uint16_t)a, (uint16_t)b, 0}; }
+
+// A flat face in z = 0 facing +z, listed by its edges, with 0 in every
+// neighbour slot (the plane and square have nothing to shade across).
+EngStatus FlatFace(Mesh* m, int index, int firstEdge, int count) {
+  MeshFace* f = &m->faces[index];
+  if (EngSetFaceEdgeCount(f, (uint16_t)count) != kEngOK) return kEngOutOfMemory;
+  for (int s = 0; s < count; ++s) {
+    EngFaceEdges(f)[s] = (uint16_t)(firstEdge + s);
+    EngFaceNeighbours(f)[s] = 0;
+  }
+  f->normal = {0, 0, 1};
+  f->planeDistance = 0;
+  return kEngOK;
+}
+
+// Edges of a closed four-sided loop of vertices first..first+3.
+void SquareLoop(Mesh* m, int edge, int first) {
+  for (int k = 0; k < 4; ++k) SetEdge(m, edge + k, first + k, first + (k + 1) % 4);
+}
+
+Mesh* MakePlane() {
+  Mesh* m = EngNewMesh(16, 14, 2);
+  if (!m) return nullptr;
+  const Vec3 p[16] = {
+      {-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0},
+      {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
+      {0, -3, 0},  {0, 3, 0},  {-3, 0, 0}, {3, 0, 0},
+      {-1000000, -1000000, 0}, {1000000, -1000000, 0}, {1000000, 1000000, 0}, {-1000000, 1000000, 0},
+  };
+  for (int i = 0; i < 16; ++i) m->positions[i] = p[i];
+  SquareLoop(m, 0, 0);
+  SquareLoop(m, 4, 4);
+  SetEdge(m, 8, 8, 9);
+  SetEdge(m, 9, 10, 11);
+  SquareLoop(m, 10, 12);
+  if (FlatFace(m, 0, 0, 10) != kEngOK || FlatFace(m, 1, 10, 4) != kEngOK) {
+    EngDisposeMesh(&m);
+    return nullptr;
+  }
+  m->twoSided = 1;
+  m->keepFirstFace = 1;
+  return m;
+}
+
+Mesh* MakeSquare() {
+  Mesh* m = EngNewMesh(4, 4, 1);
+  if (!m) return nullptr;
+  const Vec3 p[4] = {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+  for (int i = 0; i < 4; ++i) m->positions[i] = p[i];
+  SquareLoop(m, 0, 0);
+  FlatFace(m, 0, 0, 4);  // four edges live in the face: nothing to allocate
+  m->twoSided = 1;
+  return m;
+}
+
+// The box's vertices: column k of the cross-section (xmax, ymax), (xmin,
+// ymax), (xmin, ymin), (xmax, ymin) gives vertex 2k at the top and 2k + 1
+// at the bottom.
+void BoxPositions(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
+  const float cx[4] = {xMax, xMin, xMin, xMax};
+  const float cy[4] = {yMax, yMax, yMin, yMin};
+  for (int k = 0; k < 4; ++k) {
+    m->positions[2 * k] = {cx[k], cy[k], zMax};
+    m->positions[2 * k + 1] = {cx[k], cy[k], zMin};
+  }
+}
+
+void FaceCentre(Mesh* m, MeshFace* f) {
+  uint16_t* list = EngFaceVertexList(m, f);
+  if (!list) return;
+  Vec3 c = {0, 0, 0};
+  for (int i = 0; i < f->edgeCount; ++i) {
+    c.x += m->positions[list[i]].x;
+    c.y += m->positions[list[i]].y;
+    c.z += m->positions[list[i]].z;
+  }
+  DisposePtr((Ptr)list);
+  f->centre = {c.x / f->edgeCount, c.y / f->edgeCount, c.z / f->edgeCount};
+}
+
+bool IsBoxMesh(const Mesh* m) {
+  if (!m || m->vertexCount != 8 || m->edgeCount != 12 || m->faceCount != 6) return false;
+  if (!m->positions || !m->edges || !m->faces) return false;
+  for (int i = 0; i < 6; ++i)
+    if (m->faces[i].edgeCount != 4) return false;
+  return true;
+}
+
+void Progress(float* counter, int32_t data, TbStackCallbackProc progress) {
+  if (!progress) return;
+  *counter += 1.0f;
+  progress(data, kEngProgressStep, counter);
+}
+
+bool GridCounts(int u, int v, uint32_t* vertices, uint32_t* edges, uint32_t* faces) {
+  if (u < 1 || v < 1) return false;
+  uint64_t U = (uint64_t)u, V = (uint64_t)v;
+  uint64_t nv = U * V;
+  uint64_t ne = V * (U - 1) + U * (V - 1) + (U - 1) * (V - 1);
+  uint64_t nf = 2 * (U - 1) * (V - 1);
+  // 0xFFFF is reserved for "no neighbour", so counts stop one short of it.
+  if (nv > 0xFFFF || ne > 0xFFFF || nf >= 0xFFFF) return false;
+  *vertices = (uint32_t)nv;
+  *edges = (uint32_t)ne;
+  *faces = (uint32_t)nf;
+  return true;
+}
+
+}  // namespace
+
+Mesh* EngBuildPlaneMesh() {
+  if (!gPlaneMesh) gPlaneMesh = MakePlane();
+  return gPlaneMesh;
+}
+
+Mesh* EngBuildSquareMesh() {
+  if (!gSquareMesh) gSquareMesh = MakeSquare();
+  return gSquareMesh;
+}
+
+Mesh* EngBuildBoxMesh(float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
+  Mesh* m = EngNewMesh(8, 12, 6);
+  if (!m) return nullptr;
+  BoxPositions(m, xMin, xMax, yMin, yMax, zMin, zMax);
+  // Edges 0-3 the vertical edges of the columns, 4-7 the top ring, 8-11 the
+  // bottom ring (edge 4 + k and 8 + k run from column k to column k + 1).
+  for (int k = 0; k < 4; ++k) {
+    int n = (k + 1) % 4;
+    SetEdge(m, k, 2 * k, 2 * k + 1);
+    SetEdge(m, 4 + k, 2 * k, 2 * n);
+    SetEdge(m, 8 + k, 2 * k + 1, 2 * n + 1);
+  }
+  // Side k runs down column k, along the bottom, up column k + 1 and back
+  // along the top, which faces it outwards.  Sides link to each other; the
+  // cap borders are kept sharp.
+  for (int k = 0; k < 4; ++k) {
+    MeshFace* f = &m->faces[k];
+    f->edgeCount = 4;
+    const uint16_t edges[4] = {(uint16_t)k, (uint16_t)(8 + k), (uint16_t)((k + 1) % 4), (uint16_t)(4 + k)};
+    const uint16_t across[4] = {(uint16_t)((k + 3) % 4), kNoFace, (uint16_t)((k + 1) % 4), kNoFace};
+    for (int s = 0; s < 4; ++s) {
+      EngFaceEdges(f)[s] = edges[s];
+      EngFaceNeighbours(f)[s] = across[s];
+    }
+  }
+  const uint16_t top[4] = {4, 5, 6, 7}, bottom[4] = {11, 10, 9, 8};
+  for (int c = 0; c < 2; ++c) {
+    MeshFace* f = &m->faces[4 + c];
+    f->edgeCount = 4;
+    for (int s = 0; s < 4; ++s) {
+      EngFaceEdges(f)[s] = c == 0 ? top[s] : bottom[s];
+      EngFaceNeighbours(f)[s] = kNoFace;
+    }
+  }
+  m->startCap = m->endCap = 1;
+  EngMeshFaceNormals(m);
+  EngMeshSmoothFlags(m);
+  return m;
+}
+
+void EngSetBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
+  if (!IsBoxMesh(m)) return;
+  BoxPositions(m, xMin, xMax, yMin, yMax, zMin, zMax);
+  for (int i = 0; i < 6; ++i) FaceCentre(m, &m->faces[i]);
+}
+
+Mesh* EngNewGridMesh(int u, int v) {
+  uint32_t nv, ne, nf;
+  if (!GridCounts(u, v, &nv, &ne, &nf)) return nullptr;
+  Mesh* m = EngNewMesh((uint16_t)nv, (uint16_t)ne, (uint16_t)nf);
+  if (m) m->twoSided = 1;
+  return m;
+}
+
+EngStatus EngGridMeshTopology(Mesh* m, int u, int v, float* counter, int32_t progressData,
+                              TbStackCallbackProc progress) {
+  uint32_t nv, ne, nf;
+  if (!m || !GridCounts(u, v, &nv, &ne, &nf)) return kEngBadArgument;
+  if (m->vertexCount != nv || m->edgeCount != ne || m->faceCount != nf) return kEngBadArgument;
+  if ((ne && !m->edges) || (nf && !m->faces)) return kEngBadArgument;
+  float ownCounter = 0.0f;
+  if (!counter) counter = &ownCounter;
+
+  // Edge runs: the row edges, then the column edges, then the diagonals
+  // from (column j + 1, row i) to (column j, row i + 1).
+  const int rowEdges = v * (u - 1), colEdges = u * (v - 1);
+  auto rowEdge = [&](int i, int j) { return i * (u - 1) + j; };
+  auto colEdge = [&](int i, int j) { return rowEdges + i * u + j; };
+  auto diagonal = [&](int i, int j) { return rowEdges + colEdges + i * (u - 1) + j; };
+  for (int i = 0; i < v; ++i)
+    for (int j = 0; j + 1 < u; ++j) {
+      SetEdge(m, rowEdge(i, j), i * u + j, i * u + j + 1);
+      Progress(counter, progressData, progress);
+    }
+  for (int i = 0; i + 1 < v; ++i)
+    for (int j = 0; j < u; ++j) {
+      SetEdge(m, colEdge(i, j), i * u + j, (i + 1) * u + j);
+      Progress(counter, progressData, progress);
+    }
+  for (int i = 0; i + 1 < v; ++i)
+    for (int j = 0; j + 1 < u; ++j) {
+      SetEdge(m, diagonal(i, j), i * u + j + 1, (i + 1) * u + j);
+      Progress(counter, progressData, progress);
+    }
+
+  // Two triangles per cell; the first of cell (i, j) is face 2(i(u-1) + j).
+  auto first = [&](int i, int j) { return (uint16_t)(2 * (i * (u - 1) + j)); };
+  for (int i = 0; i + 1 < v; ++i)
+    for (int j = 0; j + 1 < u; ++j) {
+      uint16_t a = first(i, j), b = (uint16_t)(a + 1);
+      MeshFace* fa = &m->faces[a];
+      MeshFace* fb = &m->faces[b];
+      fa->flags = fb->flags = kFaceSmooth;
+      fa->edgeCount = fb->edgeCount = 3;
+      const uint16_t ea[3] = {(uint16_t)rowEdge(i, j), (uint16_t)diagonal(i, j), (uint16_t)colEdge(i, j)};
+      const uint16_t na[3] = {i > 0 ? (uint16_t)(first(i - 1, j) + 1) : kNoFace, b,
+                              j > 0 ? (uint16_t)(first(i, j - 1) + 1) : kNoFace};
+      const uint16_t eb[3] = {(uint16_t)colEdge(i, j + 1), (uint16_t)rowEdge(i + 1, j), (uint16_t)diagonal(i, j)};
+      const uint16_t nb[3] = {j + 2 < u ? first(i, j + 1) : kNoFace, i + 2 < v ? first(i + 1, j) : kNoFace, a};
+      for (int s = 0; s < 3; ++s) {
+        EngFaceEdges(fa)[s] = ea[s];
+        EngFaceNeighbours(fa)[s] = na[s];
+        EngFaceEdges(fb)[s] = eb[s];
+        EngFaceNeighbours(fb)[s] = nb[s];
+      }
+      Progress(counter, progressData, progress);
+      Progress(counter, progressData, progress);
+    }
+  EngMeshFaceNormals(m);
+  EngMeshSmoothFlags(m);
+  return kEngOK;
+}
+
+Mesh* EngBuildFunctionGridMesh(EngGridVertexProc vertex, int u, int v, void* userData,
+                               int32_t progressData, TbStackCallbackProc progress) {
+  if (!vertex) return nullptr;
+  Mesh* m = EngNewGridMesh(u, v);
+  if (!m) return nullptr;
+  float counter = 0.0f;
+  for (int i = 0; i < v; ++i)
+    for (int j = 0; j < u; ++j) {
+      Vec3 scratch = {0, 0, 0};
+      const Vec3* p = vertex(&scratch, j, i, userData);
+      if (p) m->positions[i * u + j] = *p;
+      Progress(&counter, progressData, progress);
+    }
+  EngGridMeshTopology(m, u, v, &counter, progressData, progress);
+  return m;
+}

@@ -1,0 +1,1 @@
+kinra_fuzz(linestream SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/linestream.cpp DEPS mac)

@@ -1,0 +1,1 @@
+kinra_fuzz(riff SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/riff.cpp DEPS platform_mmio)

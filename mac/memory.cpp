@@ -1,0 +1,427 @@
+// Pointer blocks, pools and handles.
+//
+// Layout of a pool allocation from the C heap:
+//
+//   [next pool link, 8 bytes][pool area, 16,384 bytes                        ]
+//                            [pool header 8][hdr 8][payload][hdr 8][payload]...
+//
+// The pool header holds the free-bytes count (u16), the first-free hint (u16,
+// counted from the first block) and 4 spare bytes.  A block header holds the
+// flags (u16: 0x0100 heap block, 0x0200 free, low byte the slack, i.e. stored
+// size minus requested size), the header's offset from the start of the area
+// (u16) and the stored payload size (i32).  A fresh pool is one free block of
+// 16,368 bytes.  Heap blocks are the requested size plus the 8-byte header.
+#include "mac/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct BlockHeader {
+  uint16_t flags;
+  uint16_t poolOffset;
+  int32_t size;
+};
+static_assert(sizeof(BlockHeader) == 8, "block header is 8 bytes");
+
+struct PoolHeader {
+  uint16_t freeBytes;
+  uint16_t hint;
+  uint8_t spare[4];
+};
+static_assert(sizeof(PoolHeader) == 8, "pool header is 8 bytes");
+
+constexpr int32_t kHeader = 8;
+constexpr int32_t kFirstBlock = 8;  // offset of the first block in the area
+constexpr int32_t kLinkSize = 8;    // the next link in front of the area
+constexpr int32_t kSplitMin = 16;   // smallest remainder split off as a block
+constexpr uint16_t kHeapFlag = 0x0100;
+constexpr uint16_t kFreeFlag = 0x0200;
+constexpr uint16_t kSlackMask = 0x00FF;
+
+MemPool* gFirstPool = nullptr;
+GrowZoneProcPtr gGrowZone = nullptr;
+int32_t gRequestsLeft = -1;  // failure injection; negative = no limit
+
+char* Area(const MemPool* pool) { return (char*)pool; }
+PoolHeader* Head(const MemPool* pool) { return (PoolHeader*)Area(pool); }
+MemPool** LinkOf(const MemPool* pool) { return (MemPool**)(Area(pool) - kLinkSize); }
+BlockHeader* At(const MemPool* pool, int32_t off) { return (BlockHeader*)(Area(pool) + off); }
+BlockHeader* HeaderOf(Ptr p) { return (BlockHeader*)(p - kHeader); }
+Ptr PayloadOf(BlockHeader* h) { return (Ptr)h + kHeader; }
+bool IsFree(const BlockHeader* h) { return (h->flags & kFreeFlag) != 0; }
+int32_t NextOffset(const MemPool* pool, int32_t off) { return off + kHeader + At(pool, off)->size; }
+int32_t Round8(int32_t size) { return (int32_t)(((uint32_t)size + 7u) & ~7u); }
+
+// A C-heap request with the single grow-zone retry.
+void* HeapRequest(size_t bytes) {
+  void* p = std::malloc(bytes);
+  if (!p && gGrowZone) {
+    gGrowZone();
+    p = std::malloc(bytes);
+  }
+  return p;
+}
+
+// The failure-injection gate: false when the request is to be refused.
+bool TakeRequest() {
+  if (gRequestsLeft < 0) return true;
+  if (gRequestsLeft == 0) return false;
+  gRequestsLeft--;
+  return true;
+}
+
+MemPool* NewPool() {
+  char* raw = (char*)HeapRequest(kLinkSize + kMemPoolSize);
+  if (!raw) return nullptr;
+  MemPool* pool = (MemPool*)(raw + kLinkSize);
+  *LinkOf(pool) = nullptr;
+  PoolHeader* ph = Head(pool);
+  ph->freeBytes = kMemPoolMaxRequest;
+  ph->hint = 0;
+  std::memset(ph->spare, 0, sizeof(ph->spare));
+  BlockHeader* b = At(pool, kFirstBlock);
+  b->flags = kFreeFlag;
+  b->poolOffset = kFirstBlock;
+  b->size = kMemPoolMaxRequest;
+  return pool;
+}
+
+// Unlinks the pool from the pool list and returns it to the C heap.
+void FreePool(MemPool* pool) {
+  MemPool** link = &gFirstPool;
+  while (*link && *link != pool) link = LinkOf(*link);
+  if (*link) *link = *LinkOf(pool);
+  std::free(Area(pool) - kLinkSize);
+}
+
+// First-fit allocation inside one pool; false when the pool cannot serve it.
+bool PoolAlloc(MemPool* pool, int32_t size, Ptr* out) {
+  PoolHeader* ph = Head(pool);
+  int32_t rounded = Round8(size);
+  bool passedSmaller = false;
+  for (int32_t off = kFirstBlock + ph->hint; off < kMemPoolSize; off = NextOffset(pool, off)) {
+    BlockHeader* b = At(pool, off);
+    if (!IsFree(b)) continue;
+    if (b->size < rounded) {
+      passedSmaller = true;
+      continue;
+    }
+    int32_t stored = b->size;
+    int32_t remainder = stored - rounded;
+    if (remainder >= kSplitMin) {
+      BlockHeader* rest = At(pool, off + kHeader + rounded);
+      rest->flags = kFreeFlag;
+      rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      rest->size = remainder - kHeader;
+      ph->freeBytes = (uint16_t)(ph->freeBytes - kHeader);
+      stored = rounded;
+    }
+    b->size = stored;
+    b->poolOffset = (uint16_t)off;
+    b->flags = (uint16_t)((stored - size) & kSlackMask);
+    ph->freeBytes = (uint16_t)(ph->freeBytes - stored);
+    if (!passedSmaller) {
+      int32_t next = NextOffset(pool, off);
+      while (next < kMemPoolSize && !IsFree(At(pool, next))) next = NextOffset(pool, next);
+      ph->hint = (uint16_t)(next < kMemPoolSize ? next - kFirstBlock : kMemPoolHintEnd);
+    }
+    *out = PayloadOf(b);
+    return true;
+  }
+  return false;
+}
+
+// Finds the pool of a pool block and checks that the block really starts at
+// a block boundary of that pool.  *prev gets the offset of the block before
+// it (0 for the first block).  Null when the header cannot be a live pool
+// block's.
+MemPool* LocatePoolBlock(BlockHeader* b, int32_t* off, int32_t* prev) {
+  int32_t o = b->poolOffset;
+  if (o < kFirstBlock || o > kMemPoolSize - kHeader || (o & 7) != 0) return nullptr;
+  if (b->size < 0 || (b->size & 7) != 0 || o + kHeader + b->size > kMemPoolSize) return nullptr;
+  MemPool* pool = (MemPool*)((char*)b - o);
+  int32_t p = 0;
+  int32_t walk = kFirstBlock;
+  while (walk < o) {
+    p = walk;
+    walk = NextOffset(pool, walk);
+  }
+  if (walk != o) return nullptr;
+  *off = o;
+  *prev = p;
+  return pool;
+}
+
+void LowerHint(MemPool* pool, int32_t off) {
+  PoolHeader* ph = Head(pool);
+  if (off - kFirstBlock < ph->hint) ph->hint = (uint16_t)(off - kFirstBlock);
+}
+
+}  // namespace
+
+OSErr NewPtr(int32_t size, Ptr* out) {
+  if (!out) return memFailErr;
+  *out = nullptr;
+  if (size < 0) return memFailErr;
+  if (!TakeRequest()) {
+    if (!gGrowZone) return memFailErr;
+    gGrowZone();
+    if (!TakeRequest()) return memFailErr;
+  }
+  if (size > kMemPoolMaxRequest) {
+    BlockHeader* b = (BlockHeader*)HeapRequest((size_t)size + kHeader);
+    if (!b) return memFailErr;
+    b->flags = kHeapFlag;
+    b->poolOffset = 0;
+    b->size = size;
+    *out = PayloadOf(b);
+    return noErr;
+  }
+  MemPool* last = nullptr;
+  for (MemPool* pool = gFirstPool; pool; pool = *LinkOf(pool)) {
+    if (Head(pool)->freeBytes >= size && PoolAlloc(pool, size, out)) return noErr;
+    last = pool;
+  }
+  MemPool* pool = NewPool();
+  if (!pool) return memFailErr;
+  if (last)
+    *LinkOf(last) = pool;
+  else
+    gFirstPool = pool;
+  return PoolAlloc(pool, size, out) ? noErr : memFailErr;
+}
+
+OSErr NewPtrClear(int32_t size, Ptr* out) {
+  OSErr err = NewPtr(size, out);
+  if (err == noErr) std::memset(*out, 0, (size_t)size);
+  return err;
+}
+
+OSErr DisposePtr(Ptr p) {
+  if (!p) return memFailErr;
+  BlockHeader* b = HeaderOf(p);
+  if (IsFree(b)) return memFailErr;
+  if (b->flags & kHeapFlag) {
+    std::free(b);
+    return noErr;
+  }
+  int32_t off = 0, prev = 0;
+  MemPool* pool = LocatePoolBlock(b, &off, &prev);
+  if (!pool) return memFailErr;
+  PoolHeader* ph = Head(pool);
+  b->flags |= kFreeFlag;
+  ph->freeBytes = (uint16_t)(ph->freeBytes + b->size);
+  int32_t next = NextOffset(pool, off);
+  if (next < kMemPoolSize && IsFree(At(pool, next))) {
+    b->size += kHeader + At(pool, next)->size;
+    ph->freeBytes = (uint16_t)(ph->freeBytes + kHeader);
+  }
+  if (prev != 0 && IsFree(At(pool, prev))) {
+    At(pool, prev)->size += kHeader + b->size;
+    ph->freeBytes = (uint16_t)(ph->freeBytes + kHeader);
+    off = prev;
+  }
+  if (ph->freeBytes == kMemPoolMaxRequest) {
+    FreePool(pool);
+    return noErr;
+  }
+  LowerHint(pool, off);
+  return noErr;
+}
+
+OSErr GetPtrSize(Ptr p, int32_t* out) {
+  if (!p || !out) return memFailErr;
+  BlockHeader* b = HeaderOf(p);
+  *out = b->size - (b->flags & kSlackMask);
+  return noErr;
+}
+
+OSErr SetPtrSize(Ptr p, int32_t size) {
+  if (!p || size <= 0) return memFailErr;
+  BlockHeader* b = HeaderOf(p);
+  if (IsFree(b)) return memFailErr;
+  int32_t current = b->size - (b->flags & kSlackMask);
+  if (size == current) return noErr;
+  if (b->flags & kHeapFlag) return memFailErr;
+  int32_t off = 0, prev = 0;
+  MemPool* pool = LocatePoolBlock(b, &off, &prev);
+  if (!pool) return memFailErr;
+  PoolHeader* ph = Head(pool);
+  int32_t rounded = Round8(size);
+  int32_t next = NextOffset(pool, off);
+  bool nextFree = next < kMemPoolSize && IsFree(At(pool, next));
+  if (rounded > b->size) {
+    if (!nextFree) return memFailErr;
+    int32_t neighbour = At(pool, next)->size;
+    int32_t total = b->size + kHeader + neighbour;
+    if (total < rounded) return memFailErr;
+    ph->freeBytes = (uint16_t)(ph->freeBytes - neighbour);
+    int32_t remainder = total - rounded;
+    if (remainder >= kSplitMin) {
+      BlockHeader* rest = At(pool, off + kHeader + rounded);
+      rest->flags = kFreeFlag;
+      rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      rest->size = remainder - kHeader;
+      ph->freeBytes = (uint16_t)(ph->freeBytes + remainder - kHeader);
+      b->size = rounded;
+    } else {
+      b->size = total;
+    }
+  } else if (rounded < b->size) {
+    int32_t tail = b->size - rounded;
+    if (nextFree) {
+      int32_t neighbour = At(pool, next)->size;
+      BlockHeader* rest = At(pool, off + kHeader + rounded);
+      rest->flags = kFreeFlag;
+      rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      rest->size = tail + neighbour;
+      ph->freeBytes = (uint16_t)(ph->freeBytes + tail);
+      b->size = rounded;
+    } else if (tail >= kSplitMin) {
+      BlockHeader* rest = At(pool, off + kHeader + rounded);
+      rest->flags = kFreeFlag;
+      rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      rest->size = tail - kHeader;
+      ph->freeBytes = (uint16_t)(ph->freeBytes + tail - kHeader);
+      b->size = rounded;
+    }
+  }
+  b->flags = (uint16_t)((b->size - size) & kSlackMask);
+  LowerHint(pool, off);
+  return noErr;
+}
+
+GrowZoneProcPtr SetGrowZone(GrowZoneProcPtr proc) {
+  gGrowZone = proc;
+  return proc;
+}
+
+void TbSetFirstPool(MemPool* pool) { gFirstPool = pool; }
+MemPool* TbGetFirstPool() { return gFirstPool; }
+
+static OSErr NewHandleOf(int32_t size, Handle* out, bool clear) {
+  if (!out) return memFailErr;
+  *out = nullptr;
+  Ptr master = nullptr;
+  OSErr err = NewPtr((int32_t)sizeof(Ptr), &master);
+  if (err != noErr) return err;
+  Ptr data = nullptr;
+  err = clear ? NewPtrClear(size, &data) : NewPtr(size, &data);
+  if (err != noErr) {
+    DisposePtr(master);
+    return err;
+  }
+  *(Ptr*)master = data;
+  *out = (Handle)master;
+  return noErr;
+}
+
+OSErr NewHandle(int32_t size, Handle* out) { return NewHandleOf(size, out, false); }
+OSErr NewHandleClear(int32_t size, Handle* out) { return NewHandleOf(size, out, true); }
+
+OSErr DisposeHandle(Handle h) {
+  if (!h) return noErr;
+  if (*h) DisposePtr(*h);
+  DisposePtr((Ptr)h);
+  return noErr;
+}
+
+OSErr GetHandleSize(Handle h, int32_t* out) {
+  if (!h) return memFailErr;
+  return GetPtrSize(*h, out);
+}
+
+OSErr SetHandleSize(Handle h, int32_t size) {
+  int32_t old = 0;
+  OSErr err = GetHandleSize(h, &old);
+  if (err != noErr) return err;
+  Ptr fresh = nullptr;
+  err = NewPtr(size, &fresh);
+  if (err != noErr) return err;
+  std::memcpy(fresh, *h, (size_t)(old < size ? old : size));
+  Ptr previous = *h;
+  *h = fresh;
+  DisposePtr(previous);
+  return noErr;
+}
+
+OSErr HLock(Handle) { return noErr; }
+OSErr HSetLock(Handle, int16_t) { return noErr; }
+OSErr HSetState(Handle, int16_t) { return noErr; }
+
+OSErr HGetState(Handle, int16_t* state) {
+  if (state) *state = 1;
+  return noErr;
+}
+
+Handle TbNewHandleOrNull(int32_t size) {
+  Handle h = nullptr;
+  NewHandle(size, &h);
+  return h;
+}
+
+int32_t TbHandleSize(Handle h) {
+  int32_t size = 0;
+  if (GetHandleSize(h, &size) != noErr) return 0;
+  return size;
+}
+
+void TbHandleLock(Handle) {}
+void TbHandleUnlock(Handle) {}
+void TbHandleMoveHigh(Handle) {}
+
+int16_t HandToHand(Handle* h) {
+  if (!h) return 1;
+  Handle source = *h;
+  *h = nullptr;
+  int32_t size = 0;
+  if (GetHandleSize(source, &size) != noErr) return 1;
+  Handle copy = nullptr;
+  if (NewHandle(size, &copy) != noErr) return 1;
+  std::memcpy(*copy, *source, (size_t)size);
+  *h = copy;
+  return 0;
+}
+
+void BlockMove(const void* src, void* dst, int32_t count) {
+  if (count <= 0 || !src || !dst) return;
+  std::memmove(dst, src, (size_t)count);
+}
+
+MemPool* TbPoolNext(const MemPool* pool) { return pool ? *LinkOf(pool) : nullptr; }
+int32_t TbPoolFreeBytes(const MemPool* pool) { return pool ? Head(pool)->freeBytes : 0; }
+int32_t TbPoolHint(const MemPool* pool) { return pool ? Head(pool)->hint : 0; }
+
+OSErr TbPoolCheck(const MemPool* pool) {
+  if (!pool) return memFailErr;
+  const PoolHeader* ph = Head(pool);
+  int32_t freeSum = 0;
+  int32_t firstFree = -1;
+  bool hintOnBoundary = ph->hint == kMemPoolHintEnd;
+  bool lastFree = false;
+  int32_t off = kFirstBlock;
+  while (off < kMemPoolSize) {
+    if (off > kMemPoolSize - kHeader) return memFailErr;
+    const BlockHeader* b = At(pool, off);
+    if (b->size < 0 || (b->size & 7) != 0 || b->poolOffset != off) return memFailErr;
+    if (b->flags & kHeapFlag) return memFailErr;
+    if (off - kFirstBlock == ph->hint) hintOnBoundary = true;
+    bool isFree = IsFree(b);
+    if (!isFree && (b->flags & kSlackMask) > b->size) return memFailErr;
+    if (isFree) {
+      if (lastFree) return memFailErr;
+      if (firstFree < 0) firstFree = off - kFirstBlock;
+      freeSum += b->size;
+    }
+    lastFree = isFree;
+    off += kHeader + b->size;
+  }
+  if (off != kMemPoolSize) return memFailErr;
+  if (freeSum != ph->freeBytes || !hintOnBoundary) return memFailErr;
+  if (firstFree >= 0 && firstFree < ph->hint) return memFailErr;
+  return noErr;
+}
+
+void TbLimitAllocations(int32_t count) { gRequestsLeft = count < 0 ? -1 : count; }

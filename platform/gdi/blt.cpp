@@ -1,0 +1,349 @@
+// Block transfers with ternary raster operations, stretching and format
+// conversion.
+#include "platform/gdi/blt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/gdi/raster.h"
+#include "platform/gdi/rop3.h"
+
+namespace gdi {
+namespace {
+
+enum class Conversion { Raw, MonoToColor, ColorToMono, Convert };
+
+// Source columns (or rows) for each destination column: the sample taken,
+// and the range that shrinking combines.
+struct Axis {
+  std::vector<int> sample, first, last;  // last exclusive
+  void Build(int dest, int src, bool flip) {
+    sample.resize(dest);
+    first.resize(dest);
+    last.resize(dest);
+    for (int i = 0; i < dest; ++i) {
+      long long a = static_cast<long long>(i) * src / dest;
+      long long b = static_cast<long long>(i + 1) * src / dest;
+      if (b <= a) b = a + 1;
+      long long s = (2LL * i + 1) * src / (2LL * dest);
+      if (flip) {
+        s = src - 1 - s;
+        long long na = src - b, nb = src - a;
+        a = na;
+        b = nb;
+      }
+      sample[i] = static_cast<int>(s);
+      first[i] = static_cast<int>(a);
+      last[i] = static_cast<int>(b);
+    }
+  }
+};
+
+}  // namespace
+
+bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD rop, const PixelBuffer* mask, int mx,
+              int my) {
+  PixelBuffer* T = dc->target;
+  if (!T) return false;
+  uint8_t fore = RopCode(rop), back = mask ? static_cast<uint8_t>(rop >> 24) : fore;
+  bool useSrc = RopUsesSource(fore) || RopUsesSource(back);
+  bool usePat = RopUsesPattern(fore) || RopUsesPattern(back);
+  bool useDst = RopUsesDest(fore) || RopUsesDest(back);
+  if (useSrc && !src.px) return false;
+  bool flipX = false, flipY = false;
+  // A negative size runs from the given pixel towards smaller coordinates.
+  if (w < 0) {
+    x += w + 1;
+    w = -w;
+    flipX = !flipX;
+  }
+  if (h < 0) {
+    y += h + 1;
+    h = -h;
+    flipY = !flipY;
+  }
+  int sx = src.x, sy = src.y, sw = src.width, sh = src.height;
+  if (useSrc) {
+    if (sw < 0) {
+      sx += sw + 1;
+      sw = -sw;
+      flipX = !flipX;
+    }
+    if (sh < 0) {
+      sy += sh + 1;
+      sh = -sh;
+      flipY = !flipY;
+    }
+    if (sw == 0 || sh == 0) return w == 0 || h == 0;
+  } else {
+    sw = w;
+    sh = h;
+  }
+  if (w == 0 || h == 0) return true;
+  bool scaled = useSrc && (sw != w || sh != h);
+
+  Region area = Region::Combine(Region::FromRect(x, y, x + w, y + h), dc->Clip(), RGN_AND);
+  if (useSrc && !scaled) {
+    // Only where the source exists is anything copied.
+    int lo = flipX ? sx + w - src.px->width : -sx, hi = flipX ? sx + w : src.px->width - sx;
+    int top = flipY ? sy + h - src.px->height : -sy, bottom = flipY ? sy + h : src.px->height - sy;
+    area = Region::Combine(area, Region::FromRect(x + lo, y + top, x + hi, y + bottom), RGN_AND);
+  }
+  if (area.Empty()) return true;
+
+  // Copying within one buffer reads from a snapshot of the source.
+  Image snapshot;
+  const PixelBuffer* S = src.px;
+  if (useSrc && S->scan0 == T->scan0) {
+    int cx0 = std::max(sx, 0), cy0 = std::max(sy, 0);
+    int cx1 = std::min(sx + sw, S->width), cy1 = std::min(sy + sh, S->height);
+    if (cx0 >= cx1 || cy0 >= cy1) return true;
+    snapshot.CopyFrom(*S, sx, sy, sw, sh);
+    S = &snapshot.px;
+    sx = sy = 0;
+  }
+
+  Conversion mode = Conversion::Convert;
+  uint32_t fg = DeviceValue(dc, dc->st.textColor), bg = DeviceValue(dc, dc->st.bkColor), srcBk = 0;
+  if (useSrc) {
+    if (S->bpp == 1 && T->bpp == 1)
+      mode = S->SameFormat(*T) ? Conversion::Raw : Conversion::Convert;
+    else if (S->monoDevice)
+      mode = Conversion::MonoToColor;
+    else if (T->monoDevice) {
+      mode = Conversion::ColorToMono;
+      srcBk = S->FromColor(src.hasBk ? src.bkColor : RGB(255, 255, 255));
+    } else if (S->SameFormat(*T))
+      mode = Conversion::Raw;
+  }
+  Converter convert(S ? *S : *T, *T);
+  auto toDest = [&](uint32_t v) -> uint32_t {
+    switch (mode) {
+      case Conversion::Raw: return v;
+      case Conversion::MonoToColor: return v ? bg : fg;
+      case Conversion::ColorToMono: return v == srcBk ? 1u : 0u;
+      case Conversion::Convert: return convert(v);
+    }
+    return v;
+  };
+
+  Paint pattern;
+  if (usePat) pattern = BrushPaint(dc, dc->st.brush, R2_COPYPEN, false);
+  uint32_t valueMask = T->ValueMask();
+
+  // Fast path: plain copies between buffers of one format.
+  if (useSrc && !scaled && !flipX && !flipY && !mask && fore == 0xCC && mode == Conversion::Raw && T->bpp >= 8) {
+    int bytes = T->bpp / 8;
+    for (const Band& b : area.Bands())
+      for (int yy = b.top; yy < b.bottom; ++yy)
+        for (size_t k = 0; k < b.xs.size(); k += 2) {
+          int x0 = b.xs[k], x1 = b.xs[k + 1];
+          const uint8_t* from = S->Row(sy + (yy - y)) + static_cast<ptrdiff_t>(sx + (x0 - x)) * bytes;
+          uint8_t* to = T->Row(yy + dc->originY) + static_cast<ptrdiff_t>(x0 + dc->originX) * bytes;
+          std::memmove(to, from, static_cast<size_t>(x1 - x0) * bytes);
+        }
+    return true;
+  }
+
+  Axis ax, ay;
+  if (useSrc) {
+    ax.Build(w, sw, flipX);
+    ay.Build(h, sh, flipY);
+  }
+  bool shrinkX = sw > w, shrinkY = sh > h;
+  int stretch = dc->st.stretchMode;
+  bool combine = scaled && (shrinkX || shrinkY) && stretch != COLORONCOLOR;
+  auto fetch = [&](int sxx, int syy) -> uint32_t {
+    sxx = std::clamp(sxx, 0, S->width - 1);
+    syy = std::clamp(syy, 0, S->height - 1);
+    return toDest(S->Get(sxx, syy));
+  };
+  auto sourceAt = [&](int i, int j) -> uint32_t {
+    if (!combine) return fetch(sx + ax.sample[i], sy + ay.sample[j]);
+    int c0 = shrinkX ? ax.first[i] : ax.sample[i], c1 = shrinkX ? ax.last[i] : ax.sample[i] + 1;
+    int r0 = shrinkY ? ay.first[j] : ay.sample[j], r1 = shrinkY ? ay.last[j] : ay.sample[j] + 1;
+    if (stretch == HALFTONE) {
+      unsigned long r = 0, g = 0, bl = 0, n = 0;
+      for (int rr = r0; rr < r1; ++rr)
+        for (int cc = c0; cc < c1; ++cc) {
+          COLORREF c = T->ToColor(fetch(sx + cc, sy + rr));
+          r += GetRValue(c);
+          g += GetGValue(c);
+          bl += GetBValue(c);
+          ++n;
+        }
+      return T->FromColor(RGB((r + n / 2) / n, (g + n / 2) / n, (bl + n / 2) / n));
+    }
+    bool andMode = stretch == BLACKONWHITE;
+    uint32_t acc = andMode ? 0xFFFFFFFFu : 0;
+    for (int rr = r0; rr < r1; ++rr)
+      for (int cc = c0; cc < c1; ++cc) {
+        uint32_t v = fetch(sx + cc, sy + rr);
+        acc = andMode ? (acc & v) : (acc | v);
+      }
+    return acc & valueMask;
+  };
+
+  for (const Band& b : area.Bands())
+    for (int yy = b.top; yy < b.bottom; ++yy) {
+      int j = yy - y;
+      int ty = yy + dc->originY;
+      for (size_t k = 0; k < b.xs.size(); k += 2)
+        for (int xx = b.xs[k]; xx < b.xs[k + 1]; ++xx) {
+          int i = xx - x;
+          int tx = xx + dc->originX;
+          uint32_t s = 0, p = 0, d = 0;
+          if (useSrc) {
+            s = scaled ? sourceAt(i, j)
+                       : toDest(S->Get(sx + (flipX ? w - 1 - i : i), sy + (flipY ? h - 1 - j : j)));
+          }
+          if (usePat && !pattern.none) pattern.At(xx, yy, &p);
+          if (useDst) d = T->Get(tx, ty);
+          uint8_t code = fore;
+          if (mask) {
+            int mxx = mx + i, myy = my + j;
+            bool bit = mxx >= 0 && myy >= 0 && mxx < mask->width && myy < mask->height && mask->Get(mxx, myy);
+            code = bit ? fore : back;
+          }
+          T->Put(tx, ty, Rop3Fast(code, p, s, d) & valueMask);
+        }
+    }
+  return true;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+// The source of a blit from a context: its pixels and the device rectangle
+// of a logical one.
+bool SourceOf(DC* src, int x, int y, int w, int h, BltSource* out) {
+  if (!src || !src->target) return false;
+  POINT a = ToDevice(src, x, y), b = ToDevice(src, x + w, y + h);
+  out->px = src->target;
+  out->x = a.x + src->originX;
+  out->y = a.y + src->originY;
+  out->width = b.x - a.x;
+  out->height = b.y - a.y;
+  out->bkColor = ResolveColor(src, src->st.bkColor);
+  out->hasBk = true;
+  return true;
+}
+
+std::shared_ptr<Image> Snapshot(const BltSource& s) {
+  auto image = std::make_shared<Image>();
+  int x = s.width < 0 ? s.x + s.width + 1 : s.x, y = s.height < 0 ? s.y + s.height + 1 : s.y;
+  image->CopyFrom(*s.px, x, y, std::abs(s.width), std::abs(s.height));
+  return image;
+}
+
+BOOL DoStretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop,
+               HBITMAP hmask, int mx, int my, bool maskBlt) {
+  DC* dc = DCOf(hdest);
+  if (!dc) return FALSE;
+  uint8_t fore = RopCode(rop), back = maskBlt ? static_cast<uint8_t>(rop >> 24) : fore;
+  bool useSrc = RopUsesSource(fore) || (hmask && RopUsesSource(back));
+  BltSource src;
+  if (useSrc) {
+    DC* s = DCOf(hsrc);
+    if (!SourceOf(s, xs, ys, ws, hs, &src)) return FALSE;
+  }
+  Bitmap* mask = nullptr;
+  if (hmask) {
+    mask = As<Bitmap>(hmask, OBJ_BITMAP);
+    if (!mask || mask->px().bpp != 1) return FALSE;
+  }
+  if (dc->meta) {
+    std::shared_ptr<Image> image = useSrc ? Snapshot(src) : nullptr;
+    std::shared_ptr<Image> maskCopy;
+    if (mask) {
+      maskCopy = std::make_shared<Image>();
+      maskCopy->CopyFrom(mask->px(), mx, my, w < 0 ? -w : w, h < 0 ? -h : h);
+    }
+    COLORREF bk = src.bkColor;
+    int sw = src.width, sh = src.height;
+    DWORD r = maskBlt && !hmask ? (rop & 0x00FFFFFF) : rop;
+    Record(dc, [=](HDC t) {
+      DC* target = DCOf(t);
+      if (!target) return FALSE;
+      POINT a = ToDevice(target, x, y), b = ToDevice(target, x + w, y + h);
+      BltSource copy;
+      if (image) {
+        copy.px = &image->px;
+        copy.width = sw < 0 ? -image->px.width : image->px.width;
+        copy.height = sh < 0 ? -image->px.height : image->px.height;
+        if (sw < 0) copy.x = image->px.width - 1;
+        if (sh < 0) copy.y = image->px.height - 1;
+        copy.bkColor = bk;
+        copy.hasBk = true;
+      }
+      return static_cast<BOOL>(
+          Transfer(target, a.x, a.y, b.x - a.x, b.y - a.y, copy, r, maskCopy ? &maskCopy->px : nullptr, 0, 0));
+    });
+    return TRUE;
+  }
+  POINT a = ToDevice(dc, x, y), b = ToDevice(dc, x + w, y + h);
+  if (maskBlt && !hmask) rop &= 0x00FFFFFF;
+  return Transfer(dc, a.x, a.y, b.x - a.x, b.y - a.y, src, rop, mask ? &mask->px() : nullptr, mx, my);
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  return DoStretch(dest, x, y, w, h, src, xs, ys, w, h, rop, nullptr, 0, 0, false);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  return DoStretch(dest, x, y, w, h, src, xs, ys, ws, hs, rop, nullptr, 0, 0, false);
+}
+
+BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
+  if (RopUsesSource(RopCode(rop))) return FALSE;
+  return DoStretch(h, x, y, w, hh, nullptr, 0, 0, 0, 0, rop, nullptr, 0, 0, false);
+}
+
+BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBITMAP mask, int mx, int my, DWORD rop) {
+  return DoStretch(dest, x, y, w, h, src, xs, ys, w, h, rop, mask, mx, my, true);
+}
+
+BOOL ScrollDC(HDC h, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update, LPRECT updateRect) {
+  DC* dc = DCOf(h);
+  if (!dc || !dc->target) return FALSE;
+  Region area = dc->Clip();
+  if (scroll) area = Region::Combine(area, Region::FromRect(ToDeviceRect(dc, scroll->left, scroll->top, scroll->right, scroll->bottom)), RGN_AND);
+  if (clip) area = Region::Combine(area, Region::FromRect(ToDeviceRect(dc, clip->left, clip->top, clip->right, clip->bottom)), RGN_AND);
+  int ddx = static_cast<int>(dx * ScaleX(dc)), ddy = static_cast<int>(dy * ScaleY(dc));
+  Region moved = area;
+  moved.Offset(ddx, ddy);
+  moved = Region::Combine(moved, area, RGN_AND);
+  if (!moved.Empty()) {
+    // Copy through a clip of the moved area.
+    // Copy under a clip of the moved area (already inside the context's clip).
+    DCState keep = dc->st;
+    dc->st.hasClip = true;
+    dc->st.clip = moved;
+    dc->ClipChanged();
+    RECT box = moved.Box();
+    BltSource src;
+    src.px = dc->target;
+    src.x = box.left - ddx + dc->originX;
+    src.y = box.top - ddy + dc->originY;
+    src.width = box.right - box.left;
+    src.height = box.bottom - box.top;
+    Transfer(dc, box.left, box.top, src.width, src.height, src, SRCCOPY);
+    dc->st.hasClip = keep.hasClip;
+    dc->st.clip = keep.clip;
+    dc->ClipChanged();
+  }
+  Region uncovered = Region::Combine(area, moved, RGN_DIFF);
+  if (Region* u = RegionOf(update)) *u = uncovered;
+  if (updateRect) {
+    RECT r = uncovered.Box();
+    POINT a = ToLogical(dc, r.left, r.top), b = ToLogical(dc, r.right, r.bottom);
+    *updateRect = RECT{a.x, a.y, b.x, b.y};
+  }
+  return TRUE;
+}

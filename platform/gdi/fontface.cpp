@@ -1,0 +1,381 @@
+// Finding faces for logical fonts (added font files first, then the font
+// configuration) and realizing them with FreeType.
+#include "platform/gdi/fontface.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <mutex>
+
+#include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
+#include FT_OUTLINE_H
+
+#include "platform/base/winbase.h"
+
+namespace gdi {
+namespace {
+
+bool& Smoothing() {
+  static bool on = true;
+  return on;
+}
+
+std::vector<FaceInfo>& Private() {
+  static std::vector<FaceInfo>* list = new std::vector<FaceInfo>;
+  return *list;
+}
+
+int WeightOfFace(FT_Face face) {
+  if (TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
+    if (os2->usWeightClass >= 100 && os2->usWeightClass <= 1000) return os2->usWeightClass;
+  return (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
+}
+
+bool ReadFace(const std::string& path, int index, FaceInfo* out) {
+  FT_Face face;
+  if (FT_New_Face(FreeTypeLibrary(), path.c_str(), index, &face)) return false;
+  bool ok = FT_IS_SCALABLE(face) && face->family_name;
+  if (ok) {
+    out->family = face->family_name;
+    out->style = face->style_name ? face->style_name : "Regular";
+    out->path = path;
+    out->index = index;
+    out->weight = WeightOfFace(face);
+    out->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    out->fixed = FT_IS_FIXED_WIDTH(face);
+  }
+  FT_Done_Face(face);
+  return ok;
+}
+
+// The names of the platform's standard faces, mapped onto faces that exist here.
+std::string Substitute(const char* name) {
+  static const char* const kSans[] = {"", "System", "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma",
+                                      "Microsoft Sans Serif", "Small Fonts", "Helv"};
+  static const char* const kMono[] = {"Courier", "Courier New", "Fixedsys", "Terminal", "Lucida Console"};
+  for (const char* s : kSans)
+    if (strcasecmp(name, s) == 0) return "DejaVu Sans";
+  for (const char* s : kMono)
+    if (strcasecmp(name, s) == 0) return "DejaVu Sans Mono";
+  return name;
+}
+
+bool FindPrivate(const std::string& family, int weight, bool italic, FaceInfo* out) {
+  int best = -1;
+  for (const FaceInfo& f : Private()) {
+    if (strcasecmp(f.family.c_str(), family.c_str()) != 0) continue;
+    int score = std::abs(f.weight - weight) + (f.italic != italic ? 1000 : 0);
+    if (best < 0 || score < best) {
+      best = score;
+      *out = f;
+    }
+  }
+  return best >= 0;
+}
+
+// The font configuration, loaded once and released at exit.
+bool ConfigReady() {
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
+bool FindConfigured(const std::string& family, int weight, bool italic, FaceInfo* out) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!ConfigReady()) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  bool ok = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      ok = ReadFace(reinterpret_cast<const char*>(file), index, out);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return ok;
+}
+
+// Looks faces up once per request.
+bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
+  static std::map<std::string, FaceInfo>* cache = new std::map<std::string, FaceInfo>;
+  char name[LF_FACESIZE + 1] = {};
+  std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
+  std::string family = Substitute(name);
+  if (family.empty() || strcasecmp(family.c_str(), "DejaVu Sans") == 0) {
+    if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH && !name[0]) family = "DejaVu Sans Mono";
+    else if (!name[0] && (lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) family = "DejaVu Serif";
+  }
+  int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(lf.lfWeight);
+  bool italic = lf.lfItalic != 0;
+  std::string key = family + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r");
+  if (FindPrivate(family, weight, italic, out)) return true;
+  auto it = cache->find(key);
+  if (it != cache->end()) {
+    *out = it->second;
+    return true;
+  }
+  if (!FindConfigured(family, weight, italic, out) && !FindConfigured("DejaVu Sans", weight, italic, out))
+    return false;
+  (*cache)[key] = *out;
+  return true;
+}
+
+int RoundI(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+FT_Library FreeTypeLibrary() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  return library;
+}
+
+FontCache::~FontCache() {
+  if (face) FT_Done_Face(face);
+}
+
+void DestroyFontCache(FontCache* cache) { delete cache; }
+
+uint32_t AnsiToUnicode(unsigned char ch) {
+  static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  return ch >= 0x80 && ch < 0xA0 ? k80[ch - 0x80] : ch;
+}
+
+FontCache* RealizeFont(DC* dc) {
+  Font* font = As<Font>(dc->st.font, OBJ_FONT);
+  if (!font) font = static_cast<Font*>(Stock(SYSTEM_FONT));
+  double scale = std::fabs(ScaleY(dc));
+  if (scale == 0) scale = 1;
+  if (font->cache && font->cache->scale == scale) return font->cache;
+  DestroyFontCache(font->cache);
+  font->cache = nullptr;
+  const LOGFONTA& lf = font->log;
+  FaceInfo info;
+  if (!FindFace(lf, &info)) return nullptr;
+  FT_Face face;
+  if (FT_New_Face(FreeTypeLibrary(), info.path.c_str(), info.index, &face)) return nullptr;
+  FontCache* c = new FontCache;
+  c->face = face;
+  c->scale = scale;
+  c->family = info.family;
+  c->style = info.style;
+  c->fixedPitch = info.fixed;
+  // Symbol faces are reached through their symbol character map.
+  for (int i = 0; i < face->num_charmaps; ++i)
+    if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
+      FT_Set_Charmap(face, face->charmaps[i]);
+      c->symbol = true;
+    }
+  if (!c->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  int upem = face->units_per_EM ? face->units_per_EM : 2048;
+  TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  double winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+  double winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
+  // A positive height asks for the cell (ascent + descent), a negative one
+  // for the em; 0 takes a cell of 16 pixels.
+  double height = lf.lfHeight * scale;
+  double em = lf.lfHeight < 0 ? -height : (lf.lfHeight == 0 ? 16 : height) * upem / (winAscent + winDescent);
+  c->emY = std::max(1, RoundI(em));
+  double avgUnits = os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2.0;
+  c->emX = c->emY;
+  if (lf.lfWidth > 0) c->emX = std::max(1, RoundI(lf.lfWidth * std::fabs(ScaleX(dc)) * upem / avgUnits));
+  FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(c->emX) * 64, static_cast<FT_F26Dot6>(c->emY) * 64, 72, 72);
+  c->ascent = RoundI(winAscent * c->emY / upem);
+  c->descent = RoundI(winDescent * c->emY / upem);
+  c->internalLeading = std::max(0, c->ascent + c->descent - c->emY);
+  if (hhea) {
+    double line = hhea->Ascender - hhea->Descender + hhea->Line_Gap - (winAscent + winDescent);
+    c->externalLeading = std::max(0, RoundI(line * c->emY / upem));
+  }
+  c->avgWidth = RoundI(avgUnits * c->emX / upem);
+  c->maxWidth = RoundI(static_cast<double>(face->bbox.xMax - face->bbox.xMin) * c->emX / upem);
+  int wanted = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(lf.lfWeight);
+  c->weight = wanted;
+  c->boldSynth = wanted >= FW_SEMIBOLD && info.weight < FW_SEMIBOLD;
+  c->italicSynth = lf.lfItalic && !info.italic;
+  c->antialias = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY ||
+                 ((lf.lfQuality == DEFAULT_QUALITY || lf.lfQuality == PROOF_QUALITY) && Smoothing());
+  font->cache = c;
+  return c;
+}
+
+FT_UInt GlyphIndex(FontCache* c, unsigned char ch) {
+  if (c->symbol) {
+    FT_UInt g = FT_Get_Char_Index(c->face, 0xF000 + ch);
+    return g ? g : FT_Get_Char_Index(c->face, ch);
+  }
+  return FT_Get_Char_Index(c->face, AnsiToUnicode(ch));
+}
+
+bool LoadOutline(FontCache* c, FT_UInt index, bool hinted) {
+  FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
+  if (FT_Load_Glyph(c->face, index, flags)) return false;
+  FT_GlyphSlot slot = c->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (c->italicSynth) FT_GlyphSlot_Oblique(slot);
+  if (c->boldSynth) FT_GlyphSlot_Embolden(slot);
+  return true;
+}
+
+const Glyph& GlyphOf(FontCache* c, unsigned char ch) {
+  auto it = c->glyphs.find(ch);
+  if (it != c->glyphs.end()) return it->second;
+  Glyph g;
+  FT_UInt index = GlyphIndex(c, ch);
+  if (LoadOutline(c, index, true)) {
+    FT_GlyphSlot slot = c->face->glyph;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    if (!FT_Render_Glyph(slot, c->antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) {
+      const FT_Bitmap& bm = slot->bitmap;
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.width = static_cast<int>(bm.width);
+      g.rows = static_cast<int>(bm.rows);
+      g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+      for (int y = 0; y < g.rows; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < g.width; ++x) {
+          uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0) : row[x];
+          g.coverage[static_cast<size_t>(y) * g.width + x] = v;
+        }
+      }
+    }
+  }
+  return c->glyphs.emplace(ch, std::move(g)).first->second;
+}
+
+std::vector<FaceInfo> ListFaces() {
+  std::vector<FaceInfo> faces = Private();
+  if (!ConfigReady()) return faces;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
+  FcFontSet* list = FcFontList(nullptr, pattern, set);
+  if (list) {
+    for (int i = 0; i < list->nfont; ++i) {
+      FcPattern* p = list->fonts[i];
+      FcChar8 *family = nullptr, *style = nullptr, *file = nullptr;
+      int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
+      if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch ||
+          FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+        continue;
+      FcPatternGetString(p, FC_STYLE, 0, &style);
+      FcPatternGetInteger(p, FC_INDEX, 0, &index);
+      FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+      FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+      FaceInfo f;
+      f.family = reinterpret_cast<const char*>(family);
+      f.style = style ? reinterpret_cast<const char*>(style) : "Regular";
+      f.path = reinterpret_cast<const char*>(file);
+      f.index = index;
+      f.weight = static_cast<int>(FcWeightToOpenType(weight));
+      f.italic = slant != FC_SLANT_ROMAN;
+      f.fixed = spacing == FC_MONO;
+      faces.push_back(f);
+    }
+    FcFontSetDestroy(list);
+  }
+  FcObjectSetDestroy(set);
+  FcPatternDestroy(pattern);
+  std::sort(faces.begin() + static_cast<ptrdiff_t>(Private().size()), faces.end(),
+            [](const FaceInfo& a, const FaceInfo& b) {
+              return a.family != b.family ? a.family < b.family : a.weight != b.weight ? a.weight < b.weight
+                                                                                       : a.italic < b.italic;
+            });
+  return faces;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+void GdiSetFontSmoothing(BOOL on) { Smoothing() = on != FALSE; }
+
+int AddFontResourceExA(LPCSTR fileName, DWORD, void*) {
+  if (!fileName) return 0;
+  FT_Face face;
+  if (FT_New_Face(FreeTypeLibrary(), fileName, -1, &face)) return 0;
+  long count = face->num_faces;
+  FT_Done_Face(face);
+  int added = 0;
+  for (long i = 0; i < count; ++i) {
+    FaceInfo info;
+    if (!ReadFace(fileName, static_cast<int>(i), &info)) continue;
+    bool known = false;
+    for (const FaceInfo& f : Private()) known = known || (f.path == info.path && f.index == info.index);
+    if (!known) Private().push_back(info);
+    ++added;
+  }
+  return added;
+}
+
+int AddFontResourceA(LPCSTR fileName) { return AddFontResourceExA(fileName, 0, nullptr); }
+
+BOOL RemoveFontResourceExA(LPCSTR fileName, DWORD, void*) {
+  if (!fileName) return FALSE;
+  std::vector<FaceInfo>& list = Private();
+  size_t before = list.size();
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const FaceInfo& f) { return f.path == fileName; }),
+             list.end());
+  return list.size() != before;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+  if (!lf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Font* f = new Font;
+  f->log = *lf;
+  f->log.lfFaceName[LF_FACESIZE - 1] = 0;
+  return static_cast<HFONT>(Register(f));
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR faceName) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic != 0);
+  lf.lfUnderline = static_cast<BYTE>(underline != 0);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (faceName) std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+  return CreateFontIndirectA(&lf);
+}

@@ -1,0 +1,66 @@
+// Logical fonts realized as FreeType faces at a device size, with their
+// metrics and rendered glyphs.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/gdi/dc.h"
+
+namespace gdi {
+
+struct Glyph {
+  int left = 0;     // from the pen position to the first column
+  int top = 0;      // from the baseline up to the first row
+  int width = 0;
+  int rows = 0;
+  std::vector<uint8_t> coverage;  // width x rows, 0..255
+  int advance = 0;  // whole device pixels
+};
+
+struct FontCache {
+  ~FontCache();
+  FT_Face face = nullptr;
+  double scale = 0;     // the device scale it was made for
+  int emX = 0;          // pixels per em
+  int emY = 0;
+  bool antialias = true;
+  bool boldSynth = false;
+  bool italicSynth = false;
+  bool symbol = false;
+  // Text metrics in device pixels.
+  int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
+  int avgWidth = 0, maxWidth = 0, weight = FW_NORMAL;
+  bool fixedPitch = false;
+  std::string family, style;
+  std::map<uint32_t, Glyph> glyphs;
+};
+
+// The font of the context realized at the context's scale.
+FontCache* RealizeFont(DC* dc);
+// The glyph index of an ANSI character code.
+FT_UInt GlyphIndex(FontCache* font, unsigned char ch);
+const Glyph& GlyphOf(FontCache* font, unsigned char ch);
+// Loads the outline of a glyph index into the face's slot (hinted or not).
+bool LoadOutline(FontCache* font, FT_UInt index, bool hinted);
+// The Unicode value of a character of the Western code page.
+uint32_t AnsiToUnicode(unsigned char ch);
+FT_Library FreeTypeLibrary();
+
+// A face found for enumeration.
+struct FaceInfo {
+  std::string family, style, path;
+  int index = 0;
+  int weight = FW_NORMAL;
+  bool italic = false;
+  bool fixed = false;
+};
+// The outline faces the process can use: fonts added with
+// AddFontResourceExA first, then those of the font configuration.
+std::vector<FaceInfo> ListFaces();
+
+}  // namespace gdi

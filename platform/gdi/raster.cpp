@@ -1,0 +1,156 @@
+// Pixel painting with the binary raster operations.
+#include "platform/gdi/raster.h"
+
+#include <algorithm>
+
+namespace gdi {
+
+uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
+  switch (rop) {
+    case R2_COPYPEN: return p;
+    case R2_XORPEN: return p ^ d;
+    case R2_NOT: return ~d;
+    case R2_NOP: return d;
+  }
+  uint32_t code = static_cast<uint32_t>(rop - 1), r = 0;
+  if (code & 1) r |= ~p & ~d;
+  if (code & 2) r |= ~p & d;
+  if (code & 4) r |= p & ~d;
+  if (code & 8) r |= p & d;
+  return r;
+}
+
+const uint8_t* HatchBits(int hatch) {
+  static const uint8_t kHatches[6][8] = {
+      {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+      {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal: down to the right
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal: up to the right
+      {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+      {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+  };
+  if (hatch < 0 || hatch > 5) hatch = 0;
+  return kHatches[hatch];
+}
+
+Paint SolidPaint(DC* dc, COLORREF color, int rop2) {
+  Paint p;
+  p.none = false;
+  p.value = DeviceValue(dc, color);
+  p.rop2 = rop2;
+  return p;
+}
+
+Paint BrushPaint(DC* dc, HBRUSH h, int rop2, bool transparentGaps) {
+  Paint p;
+  p.rop2 = rop2;
+  Brush* b = As<Brush>(h, OBJ_BRUSH);
+  if (!b || !dc->target) return p;
+  p.orgX = dc->st.brushOrg.x;
+  p.orgY = dc->st.brushOrg.y;
+  switch (b->log.lbStyle) {
+    case BS_NULL: return p;
+    case BS_SOLID:
+      return SolidPaint(dc, b->dcBrush ? dc->st.dcBrushColor : b->log.lbColor, rop2);
+    case BS_HATCHED: {
+      p.none = false;
+      const uint8_t* bits = HatchBits(static_cast<int>(b->log.lbHatch));
+      uint32_t fore = DeviceValue(dc, b->log.lbColor), back = DeviceValue(dc, dc->st.bkColor);
+      p.pw = p.ph = 8;
+      p.pattern.resize(64);
+      if (transparentGaps) p.skip.resize(64);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          bool on = (bits[y] >> (7 - x)) & 1;
+          p.pattern[y * 8 + x] = on ? fore : back;
+          if (transparentGaps) p.skip[y * 8 + x] = !on;
+        }
+      return p;
+    }
+    default: {
+      if (!b->pattern) return p;
+      const PixelBuffer& src = b->pattern->px;
+      p.none = false;
+      p.pw = src.width;
+      p.ph = src.height;
+      p.pattern.resize(static_cast<size_t>(p.pw) * p.ph);
+      uint32_t fore = DeviceValue(dc, dc->st.textColor), back = DeviceValue(dc, dc->st.bkColor);
+      Converter convert(src, *dc->target);
+      for (int y = 0; y < p.ph; ++y)
+        for (int x = 0; x < p.pw; ++x) {
+          uint32_t v = src.Get(x, y);
+          p.pattern[static_cast<size_t>(y) * p.pw + x] =
+              b->patternMono && !dc->target->monoDevice ? (v ? back : fore) : convert(v);
+        }
+      return p;
+    }
+  }
+}
+
+Paint FillPaint(DC* dc) { return BrushPaint(dc, dc->st.brush, dc->st.rop2, dc->st.bkMode == TRANSPARENT); }
+
+Paint PenPaint(DC* dc) {
+  Paint p;
+  p.rop2 = dc->st.rop2;
+  Pen* pen = PenOf(dc->st.pen);
+  if (!pen || pen->Dash() == PS_NULL || !dc->target) return p;
+  COLORREF color = (pen->style & 0x80000000u) ? dc->st.dcPenColor : pen->color;
+  return SolidPaint(dc, color, dc->st.rop2);
+}
+
+void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint) {
+  PixelBuffer* t = dc->target;
+  int ty = y + dc->originY;
+  int tx0 = x0 + dc->originX, tx1 = x1 + dc->originX;
+  if (ty < 0 || ty >= t->height) return;
+  tx0 = std::max(tx0, 0);
+  tx1 = std::min(tx1, t->width);
+  if (tx0 >= tx1) return;
+  uint32_t mask = t->ValueMask();
+  if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 32) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(t->Row(ty));
+    std::fill(row + tx0, row + tx1, paint.value);
+    return;
+  }
+  for (int tx = tx0; tx < tx1; ++tx) {
+    uint32_t v;
+    if (!paint.At(tx - dc->originX, y, &v)) continue;
+    uint32_t d = paint.rop2 == R2_COPYPEN ? 0 : t->Get(tx, ty);
+    t->Put(tx, ty, Rop2(paint.rop2, v, d) & mask);
+  }
+}
+
+void FillRegion(DC* dc, const Region& coverage, const Paint& paint) {
+  if (paint.none || !dc->target || coverage.Empty()) return;
+  Region clipped = Region::Combine(coverage, dc->Clip(), RGN_AND);
+  for (const Band& b : clipped.Bands())
+    for (int y = b.top; y < b.bottom; ++y)
+      for (size_t k = 0; k < b.xs.size(); k += 2) PaintRun(dc, y, b.xs[k], b.xs[k + 1], paint);
+}
+
+void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint) {
+  if (paint.none || !dc->target || spans.empty()) return;
+  FillRegion(dc, Region::FromSpans(std::move(spans)), paint);
+}
+
+void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint) {
+  FillRegion(dc, Region::FromRect(r), paint);
+}
+
+void Plotter::Plot(int x, int y) {
+  if (!band_ || y < band_->top || y >= band_->bottom) {
+    band_ = clip_.BandAt(y);
+    if (!band_) return;
+  }
+  const std::vector<int>& xs = band_->xs;
+  auto it = std::upper_bound(xs.begin(), xs.end(), x);
+  if (((it - xs.begin()) & 1) == 0) return;
+  uint32_t v;
+  if (!paint_.At(x, y, &v)) return;
+  PixelBuffer* t = dc_->target;
+  int tx = x + dc_->originX, ty = y + dc_->originY;
+  uint32_t d = paint_.rop2 == R2_COPYPEN ? 0 : t->Get(tx, ty);
+  t->Put(tx, ty, Rop2(paint_.rop2, v, d) & t->ValueMask());
+}
+
+}  // namespace gdi

@@ -1,0 +1,176 @@
+// Span generation for ellipses, rounded rectangles and polygons.
+#include "platform/gdi/scan.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+namespace gdi {
+namespace {
+
+const double kEpsilon = 1e-9;
+
+// The pixels of row y whose centres lie within half-width `hw` of `cx`.
+void CentredRun(int y, double cx, double hw, double minX, double maxX, std::vector<Span>* out) {
+  int x0 = static_cast<int>(std::ceil(cx - hw - 0.5 - kEpsilon));
+  int x1 = static_cast<int>(std::floor(cx + hw - 0.5 + kEpsilon)) + 1;
+  x0 = std::max(x0, static_cast<int>(std::ceil(minX - kEpsilon)));
+  x1 = std::min(x1, static_cast<int>(std::floor(maxX + kEpsilon)));
+  if (x0 < x1) out->push_back(Span{y, x0, x1});
+}
+
+}  // namespace
+
+std::vector<Span> EllipseSpans(double left, double top, double right, double bottom) {
+  std::vector<Span> spans;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  double a = (right - left) / 2, b = (bottom - top) / 2;
+  if (a <= 0 || b <= 0) return spans;
+  double cx = left + a, cy = top + b;
+  int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
+  for (int y = y0; y < y1; ++y) {
+    double dy = (y + 0.5 - cy) / b;
+    if (std::fabs(dy) > 1 + kEpsilon) continue;
+    double hw = a * std::sqrt(std::max(0.0, 1 - dy * dy));
+    CentredRun(y, cx, hw, left, right, &spans);
+  }
+  return spans;
+}
+
+std::vector<Span> RoundRectSpans(double left, double top, double right, double bottom, double cw, double ch) {
+  std::vector<Span> spans;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  double w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0) return spans;
+  double a = std::min(std::fabs(cw), w) / 2, b = std::min(std::fabs(ch), h) / 2;
+  if (a <= 0 || b <= 0) {
+    for (int y = static_cast<int>(std::ceil(top - 0.5)); y + 0.5 < bottom; ++y) CentredRun(y, left + w / 2, w / 2, left, right, &spans);
+    return spans;
+  }
+  double cx = left + w / 2;
+  int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
+  for (int y = y0; y < y1; ++y) {
+    double yc = y + 0.5;
+    if (yc < top || yc > bottom) continue;
+    double dy = 0;
+    if (yc < top + b)
+      dy = (top + b - yc) / b;
+    else if (yc > bottom - b)
+      dy = (yc - (bottom - b)) / b;
+    if (dy > 1 + kEpsilon) continue;
+    double hw = w / 2 - a + a * std::sqrt(std::max(0.0, 1 - dy * dy));
+    CentredRun(y, cx, hw, left, right, &spans);
+  }
+  return spans;
+}
+
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  double ymin = 1e300, ymax = -1e300;
+  for (const Contour& c : contours) {
+    size_t n = c.size();
+    if (n < 2) continue;
+    for (size_t i = 0; i < n; ++i) {
+      PointF a = c[i], b = c[(i + 1) % n];
+      if (a.y == b.y) continue;
+      int dir = 1;
+      if (a.y > b.y) {
+        std::swap(a, b);
+        dir = -1;
+      }
+      edges.push_back(Edge{a.x, a.y, b.x, b.y, dir});
+      ymin = std::min(ymin, a.y);
+      ymax = std::max(ymax, b.y);
+    }
+  }
+  std::vector<Span> spans;
+  if (edges.empty()) return spans;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  // Rows whose centre lies in [ymin, ymax).
+  double first = std::ceil(ymin - 0.5), last = std::ceil(ymax - 0.5);
+  if (first < -(1 << 28)) first = -(1 << 28);
+  if (last > (1 << 28)) last = 1 << 28;
+  std::vector<size_t> active;
+  std::vector<std::pair<double, int>> xs;
+  size_t next = 0;
+  for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
+    double yc = y + 0.5;
+    while (next < edges.size() && edges[next].y0 <= yc) active.push_back(next++);
+    xs.clear();
+    size_t keep = 0;
+    for (size_t k = 0; k < active.size(); ++k) {
+      const Edge& e = edges[active[k]];
+      if (e.y1 <= yc) continue;
+      active[keep++] = active[k];
+      double x = e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+      xs.push_back({x, e.dir});
+    }
+    active.resize(keep);
+    std::sort(xs.begin(), xs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int winding = 0;
+    double start = 0;
+    auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
+    for (const auto& [x, dir] : xs) {
+      bool was = inside(winding);
+      winding += fillMode == WINDING ? dir : 1;
+      bool is = inside(winding);
+      if (!was && is) {
+        start = x;
+      } else if (was && !is) {
+        int x0 = static_cast<int>(std::ceil(start - 0.5));
+        int x1 = static_cast<int>(std::ceil(x - 0.5));
+        if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
+      }
+    }
+  }
+  return spans;
+}
+
+std::vector<Span> OutlineSpans(const std::vector<Span>& rows) {
+  std::map<int, Span> byRow;
+  for (const Span& s : rows) {
+    auto it = byRow.find(s.y);
+    if (it == byRow.end())
+      byRow[s.y] = s;
+    else {
+      it->second.x0 = std::min(it->second.x0, s.x0);
+      it->second.x1 = std::max(it->second.x1, s.x1);
+    }
+  }
+  std::vector<Span> out;
+  for (const auto& [y, s] : byRow) {
+    auto up = byRow.find(y - 1), down = byRow.find(y + 1);
+    int in0 = s.x0 + 1, in1 = s.x1 - 1;
+    if (up == byRow.end() || down == byRow.end()) {
+      in0 = in1 = s.x0;  // no interior on the first and last rows
+    } else {
+      in0 = std::max({in0, up->second.x0, down->second.x0});
+      in1 = std::min({in1, up->second.x1, down->second.x1});
+    }
+    if (in0 >= in1) {
+      out.push_back(s);
+    } else {
+      if (s.x0 < in0) out.push_back(Span{y, s.x0, in0});
+      if (in1 < s.x1) out.push_back(Span{y, in1, s.x1});
+    }
+  }
+  return out;
+}
+
+std::vector<Span> SubtractSpans(const std::vector<Span>& a, const std::vector<Span>& b) {
+  Region r = Region::Combine(Region::FromSpans(a), Region::FromSpans(b), RGN_DIFF);
+  std::vector<Span> out;
+  for (const Band& band : r.Bands())
+    for (int y = band.top; y < band.bottom; ++y)
+      for (size_t k = 0; k < band.xs.size(); k += 2) out.push_back(Span{y, band.xs[k], band.xs[k + 1]});
+  return out;
+}
+
+}  // namespace gdi

@@ -1,0 +1,25 @@
+// Whole-file reading and safe replacing, for the kernel's own stored files
+// (profiles, the registry) and for the layers above.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/base/windef.h"
+
+namespace kernel {
+
+// Reads a whole file of at most limit bytes.  ERROR_SUCCESS with the bytes;
+// ERROR_FILE_NOT_FOUND (or ERROR_PATH_NOT_FOUND) when it does not exist;
+// ERROR_NOT_ENOUGH_MEMORY when it is larger than the limit; another error
+// when it cannot be read.
+DWORD ReadWholeFile(const std::string& path, size_t limit, std::string* bytes);
+
+// Replaces a file's content: the bytes go to a new file in the same folder,
+// which is then renamed over the old one, so the file holds either the old or
+// the new content whatever happens.  A symbolic link is followed, so the file
+// it names is replaced and the link kept.  An existing file keeps its
+// permissions; a new one gets 0666 less the umask.  ERROR_SUCCESS or the error.
+DWORD SaveWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kernel

@@ -1,0 +1,66 @@
+// The presenter: where the window system's input comes from and where its
+// top-level windows are shown.  The headless presenter (headless.h) is the
+// default; a presenter on a real display implements the same interface.
+#pragma once
+
+#include "platform/base/windef.h"
+
+enum UserInputKind {
+  USER_INPUT_MOUSEMOVE,   // the cursor moved to `pt`
+  USER_INPUT_BUTTONDOWN,  // button `vk` (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) pressed at `pt`
+  USER_INPUT_BUTTONUP,
+  USER_INPUT_WHEEL,       // the wheel turned by `wheel` (a multiple of WHEEL_DELTA) at `pt`
+  USER_INPUT_KEYDOWN,     // key `vk` pressed (repeats are further KEYDOWNs)
+  USER_INPUT_KEYUP,
+};
+
+struct UserInputEvent {
+  UserInputKind kind;
+  POINT pt;  // screen coordinates (mouse events)
+  UINT vk;
+  int wheel;
+};
+
+class UserPresenter {
+ public:
+  virtual ~UserPresenter() = default;
+
+  // The next raw input event, removed; false when none waits.
+  virtual bool NextInput(UserInputEvent* event) = 0;
+  // The number of raw input events waiting.
+  virtual size_t PendingInput() = 0;
+  // Blocks until input may have arrived, a message was posted from another
+  // thread (UserPostPending), or `milliseconds` of the tick count passed
+  // (INFINITE: no limit).
+  virtual void Wait(DWORD milliseconds) = 0;
+  // Called by the asynchronous state readers (GetAsyncKeyState,
+  // GetCursorPos) before they read, so that a mouse-polling loop sees the
+  // input go on.
+  virtual void Poll() {}
+
+  // A top-level window was shown, hidden or destroyed, or its backing
+  // surface changed size (the window system already owns the new pixels).
+  virtual void WindowShown(HWND hwnd) {}
+  virtual void WindowHidden(HWND hwnd) {}
+  virtual void WindowResized(HWND hwnd) {}
+  // Pixels of a top-level window's backing surface changed inside `rect`
+  // (surface coordinates) at the end of a paint or a released context.
+  virtual void SurfaceChanged(HWND hwnd, const RECT& rect) {}
+  virtual void CursorChanged(HCURSOR cursor) {}
+  virtual void Beep(UINT type) {}
+};
+
+// The presenter in use; null restores the headless one.  The window system
+// does not own it.
+void UserSetPresenter(UserPresenter* presenter);
+UserPresenter* UserGetPresenter();
+
+// Applies one raw input event now, as the pump does with the presenter's
+// events: the asynchronous key and cursor state change, and the event waits
+// in the input queue until a message loop takes it.
+void UserApplyInput(const UserInputEvent& event);
+// For presenters: TRUE while a message posted from another thread waits;
+// UserWaitForPost blocks the calling thread up to `realMilliseconds` of real
+// time for one (FALSE when none came).
+BOOL UserPostPending();
+BOOL UserWaitForPost(DWORD realMilliseconds);

@@ -1,0 +1,178 @@
+#include "engine/primmesh.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Every link across an edge is answered by a link back across the same edge.
+void ExpectLinksAnswered(const Mesh* m) {
+  for (uint16_t f = 0; f < m->faceCount; ++f) {
+    const MeshFace* face = &m->faces[f];
+    for (uint16_t s = 0; s < face->edgeCount; ++s) {
+      uint16_t n = EngFaceNeighbours(face)[s];
+      if (n == kNoFace) continue;
+      ASSERT_LT(n, m->faceCount);
+      uint16_t back = EngFaceEdgeSlot(&m->faces[n], EngFaceEdges(face)[s]);
+      ASSERT_NE(back, kNoSlot) << "face " << f << " slot " << s;
+      EXPECT_EQ(EngFaceNeighbours(&m->faces[n])[back], f) << "face " << f << " slot " << s;
+    }
+  }
+}
+
+TEST(PrimMesh, PlaneMeshIsSharedAndFlat) {
+  Mesh* m = EngBuildPlaneMesh();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(EngBuildPlaneMesh(), m);
+  EXPECT_EQ(m->vertexCount, 16);
+  EXPECT_EQ(m->edgeCount, 14);
+  EXPECT_EQ(m->faceCount, 2);
+  EXPECT_EQ(m->twoSided, 1);
+  EXPECT_EQ(m->keepFirstFace, 1);
+  EXPECT_EQ(m->faces[0].edgeCount, 10);
+  EXPECT_EQ(m->faces[1].edgeCount, 4);
+  for (int s = 0; s < 10; ++s) {
+    EXPECT_EQ(EngFaceEdges(&m->faces[0])[s], s);
+    EXPECT_EQ(EngFaceNeighbours(&m->faces[0])[s], 0);
+  }
+  EXPECT_EQ(EngFaceEdges(&m->faces[1])[3], 13);
+  for (int f = 0; f < 2; ++f) {
+    EXPECT_EQ(m->faces[f].normal.z, 1.0f);
+    EXPECT_EQ(m->faces[f].planeDistance, 0.0f);
+  }
+  EXPECT_EQ(m->positions[14].x, 1000000.0f);
+  EXPECT_EQ(m->edges[9].v0, 10);
+  EXPECT_EQ(m->edges[13].v1, 12);
+  EXPECT_EQ(EngMeshCheck(m), kEngOK);
+}
+
+TEST(PrimMesh, SquareMeshIsShared) {
+  Mesh* m = EngBuildSquareMesh();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(EngBuildSquareMesh(), m);
+  EXPECT_EQ(m->twoSided, 1);
+  ASSERT_EQ(m->faceCount, 1);
+  EXPECT_EQ(m->positions[1].x, -1.0f);
+  EXPECT_EQ(m->positions[1].y, 1.0f);
+  EXPECT_EQ(m->edges[3].v0, 3);
+  EXPECT_EQ(m->edges[3].v1, 0);
+  EXPECT_EQ(m->faces[0].normal.z, 1.0f);
+  EXPECT_EQ(EngMeshCheck(m), kEngOK);
+}
+
+TEST(PrimMesh, BoxMeshLayout) {
+  Mesh* m = EngBuildBoxMesh(0, 2, 0, 1, -1, 1);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(EngMeshCheck(m), kEngOK);
+  const Vec3 corners[8] = {{2, 1, 1}, {2, 1, -1}, {0, 1, 1}, {0, 1, -1},
+                           {0, 0, 1}, {0, 0, -1}, {2, 0, 1}, {2, 0, -1}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(m->positions[i].x, corners[i].x) << i;
+    EXPECT_EQ(m->positions[i].y, corners[i].y) << i;
+    EXPECT_EQ(m->positions[i].z, corners[i].z) << i;
+  }
+  // Sides y = ymax, x = xmin, y = ymin, x = xmax, caps z = zmax, z = zmin,
+  // all facing out.
+  const Vec3 normals[6] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+  const Vec3 centres[6] = {{1, 1, 0}, {0, 0.5f, 0}, {1, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 1}, {1, 0.5f, -1}};
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_FLOAT_EQ(m->faces[f].normal.x, normals[f].x) << f;
+    EXPECT_FLOAT_EQ(m->faces[f].normal.y, normals[f].y) << f;
+    EXPECT_FLOAT_EQ(m->faces[f].normal.z, normals[f].z) << f;
+    EXPECT_FLOAT_EQ(m->faces[f].centre.x, centres[f].x) << f;
+    EXPECT_FLOAT_EQ(m->faces[f].centre.y, centres[f].y) << f;
+    EXPECT_FLOAT_EQ(m->faces[f].centre.z, centres[f].z) << f;
+  }
+  ExpectLinksAnswered(m);
+  for (int v = 0; v < 8; ++v) EXPECT_EQ(m->vertexFlags[v], kVertexHard);
+
+  EngSetBoxMesh(m, -1, 1, -2, 2, 0, 4);
+  EXPECT_EQ(m->positions[0].x, 1.0f);
+  EXPECT_EQ(m->positions[0].y, 2.0f);
+  EXPECT_EQ(m->positions[0].z, 4.0f);
+  EXPECT_EQ(m->positions[5].x, -1.0f);
+  EXPECT_EQ(m->positions[5].z, 0.0f);
+  EXPECT_FLOAT_EQ(m->faces[4].centre.z, 4.0f);
+  EXPECT_FLOAT_EQ(m->faces[1].centre.x, -1.0f);
+  EXPECT_FLOAT_EQ(m->faces[1].normal.x, -1.0f);
+  EngDisposeMesh(&m);
+
+  // Another shape is left alone.
+  Mesh* other = EngNewMesh(3, 3, 1);
+  ASSERT_NE(other, nullptr);
+  EngSetBoxMesh(other, 0, 1, 0, 1, 0, 1);
+  EXPECT_EQ(other->positions[0].x, 0.0f);
+  EngDisposeMesh(&other);
+  EngSetBoxMesh(nullptr, 0, 1, 0, 1, 0, 1);
+}
+
+const Vec3* FlatGrid(Vec3* scratch, int column, int row, void* user) {
+  float step = *(float*)user;
+  *scratch = {column * step, row * step, 0};
+  return scratch;
+}
+
+std::vector<float> gCounts;
+void CountProgress(int32_t data, int32_t code, void* counter) {
+  EXPECT_EQ(data, 77);
+  EXPECT_EQ(code, kEngProgressStep);
+  gCounts.push_back(*(float*)counter);
+}
+
+TEST(PrimMesh, FunctionGridMesh) {
+  float step = 0.5f;
+  gCounts.clear();
+  Mesh* m = EngBuildFunctionGridMesh(FlatGrid, 3, 3, &step, 77, CountProgress);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vertexCount, 9);
+  EXPECT_EQ(m->edgeCount, 16);
+  EXPECT_EQ(m->faceCount, 8);
+  EXPECT_EQ(m->twoSided, 1);
+  EXPECT_EQ(m->startCap | m->endCap, 0);
+  ASSERT_EQ(EngMeshCheck(m), kEngOK);
+  EXPECT_EQ(m->positions[5].x, 1.0f);  // column 2, row 1
+  EXPECT_EQ(m->positions[5].y, 0.5f);
+  // One step per vertex, edge and face, the counter raised before each call.
+  ASSERT_EQ(gCounts.size(), 9u + 16u + 8u);
+  for (size_t i = 0; i < gCounts.size(); ++i) EXPECT_EQ(gCounts[i], (float)(i + 1));
+
+  ExpectLinksAnswered(m);
+  for (int f = 0; f < 8; ++f) {
+    EXPECT_EQ(m->faces[f].flags & kFaceSmooth, kFaceSmooth);
+    EXPECT_FLOAT_EQ(m->faces[f].normal.z, 1.0f) << f;
+  }
+  // The middle vertex is surrounded by faces; the border ones are not.
+  for (int v = 0; v < 9; ++v) EXPECT_EQ(m->vertexFlags[v], v == 4 ? kVertexSmooth : kVertexHard) << v;
+  EXPECT_FLOAT_EQ(m->normals[4].z, 1.0f);
+  EngDisposeMesh(&m);
+}
+
+TEST(PrimMesh, GridCountsAreChecked) {
+  struct Case {
+    int u, v;
+    bool made;
+  } cases[] = {{0, 4, false}, {4, 0, false}, {-2, 3, false}, {300, 300, false},
+               {1, 1, true},  {1, 5, true},  {2, 2, true},   {148, 148, true}, {149, 149, false}};
+  for (const Case& c : cases) {
+    Mesh* m = EngNewGridMesh(c.u, c.v);
+    EXPECT_EQ(m != nullptr, c.made) << c.u << "x" << c.v;
+    if (m) {
+      EXPECT_EQ(EngGridMeshTopology(m, c.u, c.v, nullptr, 0, nullptr), kEngOK);
+      if (c.u > 1 && c.v > 1) {
+        EXPECT_EQ(EngMeshCheck(m), kEngOK);
+      }
+      EngDisposeMesh(&m);
+    }
+  }
+  Mesh* m = EngNewGridMesh(3, 4);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(EngGridMeshTopology(m, 3, 5, nullptr, 0, nullptr), kEngBadArgument);
+  EXPECT_EQ(EngGridMeshTopology(nullptr, 3, 4, nullptr, 0, nullptr), kEngBadArgument);
+  EXPECT_EQ(EngGridMeshTopology(m, 3, 4, nullptr, 0, nullptr), kEngOK);
+  ExpectLinksAnswered(m);
+  EngDisposeMesh(&m);
+  EXPECT_EQ(EngBuildFunctionGridMesh(nullptr, 3, 3, nullptr, 0, nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+#include "mac/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Every test runs on a pool list of its own and must give back all it takes:
+// the list is then empty again, because empty pools are released.
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = TbGetFirstPool();
+    TbSetFirstPool(nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(TbGetFirstPool(), nullptr) << "a pool block was not freed";
+    TbLimitAllocations(-1);
+    SetGrowZone(nullptr);
+    TbSetFirstPool(saved_);
+  }
+
+  static Ptr Alloc(int32_t size) {
+    Ptr p = nullptr;
+    EXPECT_EQ(NewPtr(size, &p), noErr) << size;
+    return p;
+  }
+  static int32_t PoolCount() {
+    int32_t n = 0;
+    for (MemPool* p = TbGetFirstPool(); p; p = TbPoolNext(p)) ++n;
+    return n;
+  }
+  static void ExpectPoolsSound() {
+    for (MemPool* p = TbGetFirstPool(); p; p = TbPoolNext(p)) EXPECT_EQ(TbPoolCheck(p), noErr);
+  }
+
+  MemPool* saved_ = nullptr;
+};
+
+TEST_F(MemoryTest, LargestPoolRequestFillsAFreshPoolAndOneMoreByteGoesToTheHeap) {
+  Ptr full = Alloc(kMemPoolMaxRequest);
+  ASSERT_NE(full, nullptr);
+  MemPool* pool = TbGetFirstPool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(TbPoolFreeBytes(pool), 0);
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+  std::memset(full, 0xAB, kMemPoolMaxRequest);
+
+  Ptr big = Alloc(kMemPoolMaxRequest + 1);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(PoolCount(), 1) << "the larger request must not make a pool";
+  std::memset(big, 0xCD, kMemPoolMaxRequest + 1);
+  int32_t size = 0;
+  EXPECT_EQ(GetPtrSize(big, &size), noErr);
+  EXPECT_EQ(size, kMemPoolMaxRequest + 1);
+
+  EXPECT_EQ(DisposePtr(big), noErr);
+  EXPECT_EQ(DisposePtr(full), noErr);
+}
+
+TEST_F(MemoryTest, PayloadsAreRoundedToEightBytesAndKeepTheRequestedSize) {
+  struct Case {
+    int32_t request;
+    int32_t taken;  // free bytes consumed in a fresh pool: payload + split header
+  } cases[] = {{0, 8}, {1, 16}, {2, 16}, {3, 16}, {4, 16}, {8, 16}, {9, 24}, {100, 112}};
+  for (const Case& c : cases) {
+    Ptr p = Alloc(c.request);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ((uintptr_t)p % 8, 0u) << c.request;
+    EXPECT_EQ(TbPoolFreeBytes(TbGetFirstPool()), kMemPoolMaxRequest - c.taken) << c.request;
+    int32_t size = -1;
+    EXPECT_EQ(GetPtrSize(p, &size), noErr);
+    EXPECT_EQ(size, c.request);
+    EXPECT_EQ(DisposePtr(p), noErr);
+    EXPECT_EQ(TbGetFirstPool(), nullptr) << "the empty pool is released";
+  }
+}
+
+TEST_F(MemoryTest, FreeBlockIsTakenWholeWithEightSpareBytesAndSplitWithSixteen) {
+  struct Case {
+    int32_t request;
+    bool split;
+  } cases[] = {{64, false}, {57, false}, {56, false}, {49, false}, {48, true}, {41, true}};
+  for (const Case& c : cases) {
+    Ptr a = Alloc(64);
+    Ptr guard = Alloc(8);
+    ASSERT_EQ(DisposePtr(a), noErr);
+    MemPool* pool = TbGetFirstPool();
+    int32_t before = TbPoolFreeBytes(pool);
+
+    Ptr p = Alloc(c.request);
+    EXPECT_EQ(p, a) << "first fit reuses the freed block, request " << c.request;
+    EXPECT_EQ(before - TbPoolFreeBytes(pool), c.split ? 48 + 8 : 64) << c.request;
+    int32_t size = 0;
+    GetPtrSize(p, &size);
+    EXPECT_EQ(size, c.request);
+    Ptr next = Alloc(8);
+    if (c.split)
+      EXPECT_EQ(next, a + 56) << "the split-off block is used next, request " << c.request;
+    else
+      EXPECT_GT(next, guard) << c.request;
+    EXPECT_EQ(TbPoolCheck(pool), noErr);
+    DisposePtr(next);
+    DisposePtr(p);
+    DisposePtr(guard);
+  }
+}
+
+TEST_F(MemoryTest, FreeingTheBlockBetweenTwoFreeNeighboursLeavesOneFreeBlock) {
+  Ptr a = Alloc(32), b = Alloc(32), c = Alloc(32), guard = Alloc(32);
+  MemPool* pool = TbGetFirstPool();
+  DisposePtr(a);
+  DisposePtr(c);
+  int32_t before = TbPoolFreeBytes(pool);
+  EXPECT_EQ(DisposePtr(b), noErr);
+  EXPECT_EQ(TbPoolFreeBytes(pool), before + 32 + 2 * 8) << "two headers join the free space";
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+  EXPECT_EQ(TbPoolHint(pool), 0);
+
+  Ptr whole = Alloc(3 * 32 + 2 * 8);
+  EXPECT_EQ(whole, a) << "the merged block covers all three";
+  DisposePtr(whole);
+  DisposePtr(guard);
+}
+
+TEST_F(MemoryTest, FreeingTheLastBlockOfAPoolReleasesAndUnlinksIt) {
+  Ptr first = Alloc(kMemPoolMaxRequest);
+  Ptr second = Alloc(100);
+  ASSERT_EQ(PoolCount(), 2);
+  MemPool* secondPool = TbPoolNext(TbGetFirstPool());
+
+  EXPECT_EQ(DisposePtr(first), noErr);
+  EXPECT_EQ(TbGetFirstPool(), secondPool) << "the emptied head pool is unlinked";
+  EXPECT_EQ(PoolCount(), 1);
+
+  Ptr again = Alloc(kMemPoolMaxRequest);
+  EXPECT_EQ(PoolCount(), 2) << "a new pool is made and appended";
+  EXPECT_EQ(TbGetFirstPool(), secondPool);
+
+  EXPECT_EQ(DisposePtr(second), noErr);
+  EXPECT_EQ(DisposePtr(again), noErr);
+}
+
+TEST_F(MemoryTest, SecondDisposeOfAPoolBlockIsRefusedAndLeavesThePoolIntact) {
+  // Case 0: the block stands alone; case 1: it was merged into a free
+  // predecessor on the first dispose.
+  for (int merged = 0; merged < 2; ++merged) {
+    Ptr lead = Alloc(24);
+    Ptr victim = Alloc(40);
+    Ptr keeper = Alloc(16);
+    std::memset(keeper, 0x5A, 16);
+    if (merged) DisposePtr(lead);
+    ASSERT_EQ(DisposePtr(victim), noErr);
+    MemPool* pool = TbGetFirstPool();
+    int32_t freeBytes = TbPoolFreeBytes(pool);
+    int32_t hint = TbPoolHint(pool);
+
+    EXPECT_EQ(DisposePtr(victim), memFailErr) << merged;
+    EXPECT_EQ(TbGetFirstPool(), pool);
+    EXPECT_EQ(TbPoolFreeBytes(pool), freeBytes);
+    EXPECT_EQ(TbPoolHint(pool), hint);
+    EXPECT_EQ(TbPoolCheck(pool), noErr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ((uint8_t)keeper[i], 0x5A);
+
+    if (!merged) DisposePtr(lead);
+    EXPECT_EQ(DisposePtr(keeper), noErr);
+  }
+}
+
+TEST_F(MemoryTest, SearchStartsAtTheHintAndASmallerFreeBlockHoldsTheHintBack) {
+  Ptr a = Alloc(16), b = Alloc(64), c = Alloc(16);
+  MemPool* pool = TbGetFirstPool();
+  DisposePtr(a);
+  EXPECT_EQ(TbPoolHint(pool), 0);
+
+  Ptr d = Alloc(32);  // a is too small: taken from the tail at offset 120
+  EXPECT_EQ(d, a + 120);
+  EXPECT_EQ(TbPoolHint(pool), 0) << "the passed small block keeps the hint";
+
+  Ptr e = Alloc(16);
+  EXPECT_EQ(e, a);
+  EXPECT_EQ(TbPoolHint(pool), 160) << "the hint moves to the next free block";
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+  for (Ptr p : {b, c, d, e}) DisposePtr(p);
+}
+
+TEST_F(MemoryTest, SetPtrSizeGrowsIntoAFreeNeighbourAndShrinksBySplittingOrMerging) {
+  Ptr a = Alloc(37), b = Alloc(40), c = Alloc(8);
+  MemPool* pool = TbGetFirstPool();
+  std::memset(a, 0x11, 37);
+  int32_t size = 0;
+
+  EXPECT_EQ(SetPtrSize(a, 40), noErr) << "within the rounded payload";
+  GetPtrSize(a, &size);
+  EXPECT_EQ(size, 40);
+  EXPECT_EQ(SetPtrSize(a, 41), memFailErr) << "the neighbour is in use";
+
+  DisposePtr(b);
+  int32_t freeBytes = TbPoolFreeBytes(pool);
+  EXPECT_EQ(SetPtrSize(a, 80), noErr);
+  EXPECT_EQ(TbPoolFreeBytes(pool), freeBytes - 40) << "the 8 spare bytes stay with the block";
+  GetPtrSize(a, &size);
+  EXPECT_EQ(size, 80);
+  std::memset(a, 0x22, 80);
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+
+  EXPECT_EQ(SetPtrSize(a, 64), noErr);
+  EXPECT_EQ(TbPoolFreeBytes(pool), freeBytes - 40 + 16) << "a 24-byte tail splits off 16";
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+
+  EXPECT_EQ(SetPtrSize(a, 16), noErr);
+  EXPECT_EQ(TbPoolFreeBytes(pool), freeBytes - 40 + 16 + 48) << "the tail joins the free neighbour";
+  EXPECT_EQ(TbPoolCheck(pool), noErr);
+  GetPtrSize(a, &size);
+  EXPECT_EQ(size, 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(a[i], 0x22);
+
+  Ptr d = Alloc(64);
+  EXPECT_EQ(d, a + 24) << "the freed tail is reused";
+
+  EXPECT_EQ(SetPtrSize(a, 0), memFailErr);
+  EXPECT_EQ(SetPtrSize(nullptr, 8), memFailErr);
+  for (Ptr p : {a, c, d}) DisposePtr(p);
+}
+
+TEST_F(MemoryTest, HeapBlocksKeepTheirSize) {
+  Ptr p = Alloc(20000);
+  EXPECT_EQ(SetPtrSize(p, 20000), noErr);
+  EXPECT_EQ(SetPtrSize(p, 20001), memFailErr);
+  EXPECT_EQ(SetPtrSize(p, 100), memFailErr);
+  int32_t size = 0;
+  GetPtrSize(p, &size);
+  EXPECT_EQ(size, 20000);
+  EXPECT_EQ(TbGetFirstPool(), nullptr);
+  DisposePtr(p);
+}
+
+TEST_F(MemoryTest, RefusedArguments) {
+  Ptr p = (Ptr)1;
+  EXPECT_EQ(NewPtr(-1, &p), memFailErr);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(NewPtr(8, nullptr), memFailErr);
+  EXPECT_EQ(DisposePtr(nullptr), memFailErr);
+  int32_t size = 0;
+  EXPECT_EQ(GetPtrSize(nullptr, &size), memFailErr);
+  Ptr q = Alloc(8);
+  EXPECT_EQ(GetPtrSize(q, nullptr), memFailErr);
+  DisposePtr(q);
+}
+
+TEST_F(MemoryTest, NewPtrClearZeroesAReusedBlock) {
+  Ptr p = Alloc(200);
+  Ptr guard = Alloc(8);
+  std::memset(p, 0xEE, 200);
+  DisposePtr(p);
+  Ptr q = nullptr;
+  ASSERT_EQ(NewPtrClear(200, &q), noErr);
+  ASSERT_EQ(q, p);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(q[i], 0) << i;
+  DisposePtr(q);
+  DisposePtr(guard);
+}
+
+int gGrowZoneCalls = 0;
+void CountingGrowZone() { ++gGrowZoneCalls; }
+void RelievingGrowZone() {
+  ++gGrowZoneCalls;
+  TbLimitAllocations(-1);
+}
+
+TEST_F(MemoryTest, ExhaustedMemoryCallsTheGrowZoneOnceThenRetries) {
+  struct Case {
+    GrowZoneProcPtr proc;
+    int32_t size;
+    bool served;
+  } cases[] = {{CountingGrowZone, 16, false},
+               {CountingGrowZone, 30000, false},
+               {RelievingGrowZone, 16, true},
+               {RelievingGrowZone, 30000, true},
+               {nullptr, 16, false}};
+  for (const Case& c : cases) {
+    gGrowZoneCalls = 0;
+    SetGrowZone(c.proc);
+    TbLimitAllocations(0);
+    Ptr p = (Ptr)1;
+    EXPECT_EQ(NewPtr(c.size, &p), c.served ? noErr : memFailErr);
+    EXPECT_EQ(p != nullptr, c.served);
+    EXPECT_EQ(gGrowZoneCalls, c.proc ? 1 : 0);
+    TbLimitAllocations(-1);
+    if (p) DisposePtr(p);
+  }
+}
+
+TEST_F(MemoryTest, HandleSizeChangesMoveTheDataAndKeepTheFirstBytes) {
+  Handle h = nullptr;
+  ASSERT_EQ(NewHandle(100, &h), noErr);
+  for (int i = 0; i < 100; ++i) (*h)[i] = (char)i;
+  EXPECT_EQ(TbHandleSize(h), 100);
+
+  Ptr old = *h;
+  ASSERT_EQ(SetHandleSize(h, 40), noErr);
+  EXPECT_NE(*h, old) << "the data moves also when the handle shrinks";
+  EXPECT_EQ(TbHandleSize(h), 40);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ((*h)[i], (char)i);
+
+  ASSERT_EQ(SetHandleSize(h, 30000), noErr);
+  EXPECT_EQ(TbHandleSize(h), 30000);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ((*h)[i], (char)i);
+  std::memset(*h + 40, 1, 30000 - 40);
+
+  Ptr kept = *h;
+  TbLimitAllocations(0);
+  EXPECT_EQ(SetHandleSize(h, 50), memFailErr);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(*h, kept);
+  EXPECT_EQ(TbHandleSize(h), 30000);
+
+  int16_t state = 0;
+  EXPECT_EQ(HLock(h), noErr);
+  EXPECT_EQ(HSetState(h, 0), noErr);
+  EXPECT_EQ(HGetState(h, &state), noErr);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(*h, kept) << "locking does nothing";
+  EXPECT_EQ(DisposeHandle(h), noErr);
+  EXPECT_EQ(DisposeHandle(nullptr), noErr);
+}
+
+TEST_F(MemoryTest, HandleWhoseDataCannotBeAllocatedIsNotMade) {
+  // The master block is served, the data block refused; the master goes again.
+  for (int32_t size : {64, 40000}) {
+    Handle h = (Handle)1;
+    TbLimitAllocations(1);
+    EXPECT_EQ(NewHandle(size, &h), memFailErr) << size;
+    EXPECT_EQ(h, nullptr);
+    TbLimitAllocations(1);
+    EXPECT_EQ(TbNewHandleOrNull(size), nullptr);
+    TbLimitAllocations(-1);
+  }
+  EXPECT_EQ(TbHandleSize(nullptr), 0);
+}
+
+TEST_F(MemoryTest, HandToHandCopiesAndLeavesTheOriginalToTheCaller) {
+  Handle original = nullptr;
+  ASSERT_EQ(NewHandleClear(24, &original), noErr);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ((*original)[i], 0);
+  std::memcpy(*original, "twenty-four bytes here!", 24);
+
+  Handle copy = original;
+  EXPECT_EQ(HandToHand(&copy), 0);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, original);
+  EXPECT_EQ(TbHandleSize(copy), 24);
+  EXPECT_EQ(std::memcmp(*copy, *original, 24), 0);
+  (*copy)[0] = 'T';
+  EXPECT_EQ((*original)[0], 't');
+
+  Handle failed = original;
+  TbLimitAllocations(0);
+  EXPECT_EQ(HandToHand(&failed), 1);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(failed, nullptr);
+
+  DisposeHandle(copy);
+  DisposeHandle(original);
+}
+
+TEST_F(MemoryTest, BlockMoveCopiesOverlappingAreas) {
+  struct Case {
+    int src, dst, count;
+  } cases[] = {{0, 4, 10}, {4, 0, 10}, {0, 0, 16}, {2, 12, 4}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    char buf[32], want[32];
+    for (int i = 0; i < 32; ++i) buf[i] = want[i] = (char)('a' + i % 26);
+    for (int i = c.count - 1; i >= 0 && c.dst > c.src; --i) want[c.dst + i] = want[c.src + i];
+    for (int i = 0; i < c.count && c.dst <= c.src; ++i) want[c.dst + i] = want[c.src + i];
+    BlockMove(buf + c.src, buf + c.dst, c.count);
+    EXPECT_EQ(std::memcmp(buf, want, 32), 0) << c.src << "->" << c.dst;
+  }
+}
+
+// Seeded random traffic: every pool stays sound and every block keeps its
+// contents until it is freed.
+TEST_F(MemoryTest, RandomTrafficKeepsPoolsSoundAndContentsIntact) {
+  std::mt19937 rng(1234);
+  struct Block {
+    Ptr p;
+    int32_t size;
+    uint8_t fill;
+  };
+  std::vector<Block> live;
+  auto verify = [](const Block& b) {
+    for (int32_t i = 0; i < b.size; ++i)
+      if ((uint8_t)b.p[i] != b.fill) return false;
+    return true;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    int op = (int)(rng() % 10);
+    if (op < 5 || live.empty()) {
+      int32_t size = (rng() % 20 == 0) ? 16000 + (int32_t)(rng() % 2000) : (int32_t)(rng() % 700);
+      Block b{nullptr, size, (uint8_t)(rng() & 0xFF)};
+      ASSERT_EQ(NewPtr(size, &b.p), noErr);
+      std::memset(b.p, b.fill, (size_t)size);
+      live.push_back(b);
+    } else if (op < 8) {
+      size_t i = rng() % live.size();
+      ASSERT_TRUE(verify(live[i])) << "step " << step;
+      ASSERT_EQ(DisposePtr(live[i].p), noErr);
+      live[i] = live.back();
+      live.pop_back();
+    } else {
+      Block& b = live[rng() % live.size()];
+      int32_t size = 1 + (int32_t)(rng() % 700);
+      if (SetPtrSize(b.p, size) == noErr) {
+        int32_t got = 0;
+        GetPtrSize(b.p, &got);
+        ASSERT_EQ(got, size);
+        if (size > b.size) std::memset(b.p + b.size, b.fill, (size_t)(size - b.size));
+        b.size = size;
+      }
+      ASSERT_TRUE(verify(b)) << "step " << step;
+    }
+    if (step % 16 == 0) ExpectPoolsSound();
+  }
+  ExpectPoolsSound();
+  for (const Block& b : live) {
+    EXPECT_TRUE(verify(b));
+    DisposePtr(b.p);
+  }
+}
+
+}  // namespace

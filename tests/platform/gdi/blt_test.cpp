@@ -1,0 +1,226 @@
+// Block transfers: ternary raster operations, conversions and stretching.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "canvas.h"
+
+using gditest::Canvas;
+using gditest::Px;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+
+// Evaluates a ternary code one bit at a time, straight from its truth table.
+uint32_t TruthTable(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int bit = 0; bit < 24; ++bit) {
+    int index = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+    r |= ((code >> index) & 1u) << bit;
+  }
+  return r;
+}
+
+void FillRandom(Canvas& cv, std::mt19937& rng) {
+  for (int y = 0; y < cv.height(); ++y)
+    for (int x = 0; x < cv.width(); ++x) SetPixelV(cv.dc(), x, y, rng() & 0xFFFFFF);
+}
+
+TEST(Blt, EveryTernaryCodeMatchesItsTruthTable) {
+  std::mt19937 rng(7);
+  Canvas src(6, 5), dst(6, 5);
+  FillRandom(src, rng);
+  const COLORREF pattern = RGB(0x5A, 0xC3, 0x0F);
+  HBRUSH brush = CreateSolidBrush(pattern);
+  for (int code = 0; code < 256; ++code) {
+    FillRandom(dst, rng);
+    std::vector<uint32_t> before;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) before.push_back(dst.Raw(x, y) & 0xFFFFFF);
+    HGDIOBJ old = SelectObject(dst.dc(), brush);
+    DWORD rop = static_cast<DWORD>(code) << 16;
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 6, 5, src.dc(), 0, 0, rop)) << code;
+    SelectObject(dst.dc(), old);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x)
+        ASSERT_EQ(TruthTable(static_cast<uint8_t>(code), Px(pattern), src.Raw(x, y) & 0xFFFFFF, before[y * 6 + x]),
+                  dst.Raw(x, y) & 0xFFFFFF)
+            << "code " << std::hex << code;
+  }
+  DeleteObject(brush);
+}
+
+TEST(Blt, NamedOperations) {
+  const uint32_t s = 0x00F0CC, d = 0x0F33AA, p = 0x5555FF;
+  struct Case {
+    DWORD rop;
+    uint32_t want;
+  } cases[] = {{SRCCOPY, s},          {SRCPAINT, s | d},       {SRCAND, s & d},     {SRCINVERT, s ^ d},
+               {SRCERASE, s & ~d},    {NOTSRCCOPY, ~s},        {NOTSRCERASE, ~(s | d)},
+               {MERGECOPY, p & s},    {MERGEPAINT, ~s | d},    {PATCOPY, p},        {PATPAINT, p | ~s | d},
+               {PATINVERT, p ^ d},    {DSTINVERT, ~d},         {BLACKNESS, 0},      {WHITENESS, 0xFFFFFF}};
+  auto color = [](uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
+  for (const Case& c : cases) {
+    Canvas src(4, 4, color(s)), dst(4, 4, color(d));
+    HBRUSH brush = CreateSolidBrush(color(p));
+    HGDIOBJ old = SelectObject(dst.dc(), brush);
+    ASSERT_TRUE(BitBlt(dst.dc(), 1, 1, 2, 2, src.dc(), 0, 0, c.rop));
+    EXPECT_EQ(c.want & 0xFFFFFF, dst.Raw(1, 2) & 0xFFFFFF) << std::hex << c.rop;
+    EXPECT_EQ(d, dst.Raw(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(d, dst.Raw(3, 3) & 0xFFFFFF);
+    SelectObject(dst.dc(), old);
+    DeleteObject(brush);
+  }
+}
+
+TEST(Blt, MonochromeSourceTakesTextAndBackgroundColours) {
+  // Rows of 16 bits: 1100 1010 ...
+  const WORD rows[2] = {0x00CA, 0x0035};  // bytes CA 00 and 35 00
+  HBITMAP mono = CreateBitmap(8, 2, 1, 1, rows);
+  HDC monoDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(monoDC, mono);
+  Canvas dst(8, 2);
+  SetTextColor(dst.dc(), kRed);
+  SetBkColor(dst.dc(), kBlue);
+  BitBlt(dst.dc(), 0, 0, 8, 2, monoDC, 0, 0, SRCCOPY);
+  const char* want[2] = {"11001010", "00110101"};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(want[y][x] == '1' ? kBlue : kRed, dst.At(x, y)) << x << "," << y;
+  SelectObject(monoDC, old);
+  DeleteObject(mono);
+  DeleteDC(monoDC);
+}
+
+TEST(Blt, ColourToMonochromeComparesWithTheSourceBackground) {
+  Canvas src(4, 1, kRed);
+  SetPixelV(src.dc(), 1, 0, kBlue);
+  SetPixelV(src.dc(), 3, 0, RGB(254, 0, 0));
+  SetBkColor(src.dc(), kRed);
+  HDC maskDC = CreateCompatibleDC(nullptr);
+  HBITMAP mask = CreateCompatibleBitmap(maskDC, 4, 1);  // monochrome: the context holds the 1 x 1 mono bitmap
+  BITMAP bm;
+  GetObject(mask, sizeof bm, &bm);
+  EXPECT_EQ(1, bm.bmBitsPixel);
+  HGDIOBJ old = SelectObject(maskDC, mask);
+  BitBlt(maskDC, 0, 0, 4, 1, src.dc(), 0, 0, SRCCOPY);
+  EXPECT_EQ(kWhite, GetPixel(maskDC, 0, 0));
+  EXPECT_EQ(kBlack, GetPixel(maskDC, 1, 0));
+  EXPECT_EQ(kWhite, GetPixel(maskDC, 2, 0));
+  EXPECT_EQ(kBlack, GetPixel(maskDC, 3, 0));
+  SelectObject(maskDC, old);
+  DeleteObject(mask);
+  DeleteDC(maskDC);
+}
+
+TEST(Blt, TransparentDrawingThroughMasks) {
+  // The classic two-step transparent copy: AND with the mask, then paint the
+  // masked image; mono-to-colour conversion turns the mask into black and white.
+  Canvas sprite(4, 1, kRed), dst(4, 1, kBlue);
+  SetPixelV(sprite.dc(), 0, 0, kBlack);
+  SetPixelV(sprite.dc(), 3, 0, kBlack);  // black means transparent here
+  HDC maskDC = CreateCompatibleDC(nullptr);
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(maskDC, mask);
+  SetBkColor(sprite.dc(), kBlack);
+  BitBlt(maskDC, 0, 0, 4, 1, sprite.dc(), 0, 0, SRCCOPY);  // transparent pixels become 1
+  SetTextColor(dst.dc(), kBlack);
+  SetBkColor(dst.dc(), kWhite);
+  BitBlt(dst.dc(), 0, 0, 4, 1, maskDC, 0, 0, SRCAND);
+  BitBlt(dst.dc(), 0, 0, 4, 1, sprite.dc(), 0, 0, SRCPAINT);
+  EXPECT_EQ(kBlue, dst.At(0, 0));
+  EXPECT_EQ(kRed, dst.At(1, 0));
+  EXPECT_EQ(kRed, dst.At(2, 0));
+  EXPECT_EQ(kBlue, dst.At(3, 0));
+  // MaskBlt does both in one call: mask 1 keeps the destination here.
+  Canvas dst2(4, 1, kBlue);
+  MaskBlt(dst2.dc(), 0, 0, 4, 1, sprite.dc(), 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
+  EXPECT_EQ(kBlue, dst2.At(0, 0));
+  EXPECT_EQ(kRed, dst2.At(1, 0));
+  EXPECT_EQ(kBlue, dst2.At(3, 0));
+  SelectObject(maskDC, old);
+  DeleteObject(mask);
+  DeleteDC(maskDC);
+}
+
+TEST(Blt, StretchGrowsShrinksAndMirrors) {
+  Canvas src(2, 2);
+  SetPixelV(src.dc(), 0, 0, kRed);
+  SetPixelV(src.dc(), 1, 0, kBlue);
+  SetPixelV(src.dc(), 0, 1, kBlack);
+  Canvas big(8, 8);
+  StretchBlt(big.dc(), 0, 0, 8, 8, src.dc(), 0, 0, 2, 2, SRCCOPY);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(src.At(x / 4, y / 4), big.At(x, y)) << x << "," << y;
+  Canvas mirror(2, 2);
+  StretchBlt(mirror.dc(), 1, 0, -2, 2, src.dc(), 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(kBlue, mirror.At(0, 0));
+  EXPECT_EQ(kRed, mirror.At(1, 0));
+  EXPECT_EQ(kBlack, mirror.At(1, 1));
+
+  // Shrinking a checker of black and white 8 -> 4.
+  Canvas checker(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) SetPixelV(checker.dc(), x, y, (x + y) % 2 ? kBlack : kWhite);
+  struct Case {
+    int mode;
+    COLORREF want;
+  } cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {HALFTONE, RGB(128, 128, 128)}};
+  for (const Case& c : cases) {
+    Canvas small(4, 4, kRed);
+    SetStretchBltMode(small.dc(), c.mode);
+    StretchBlt(small.dc(), 0, 0, 4, 4, checker.dc(), 0, 0, 8, 8, SRCCOPY);
+    EXPECT_EQ(16, small.Count(c.want)) << c.mode;
+  }
+  Canvas dropped(4, 4, kRed);
+  SetStretchBltMode(dropped.dc(), COLORONCOLOR);
+  StretchBlt(dropped.dc(), 0, 0, 4, 4, checker.dc(), 0, 0, 8, 8, SRCCOPY);
+  EXPECT_EQ(0, dropped.Count(kRed));
+  EXPECT_EQ(16, dropped.Count(kBlack) + dropped.Count(kWhite));
+}
+
+TEST(Blt, OverlappingCopyWithinOneBitmap) {
+  Canvas cv(10, 1);
+  for (int x = 0; x < 10; ++x) SetPixelV(cv.dc(), x, 0, RGB(x, 0, 0));
+  BitBlt(cv.dc(), 2, 0, 8, 1, cv.dc(), 0, 0, SRCCOPY);
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(RGB(x - 2, 0, 0), cv.At(x, 0));
+  BitBlt(cv.dc(), 0, 0, 8, 1, cv.dc(), 2, 0, SRCCOPY);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(RGB(x, 0, 0), cv.At(x, 0));
+}
+
+TEST(Blt, SourceOutsideItsBitmapLeavesTheDestination) {
+  Canvas src(4, 4, kRed), dst(8, 8);
+  BitBlt(dst.dc(), 0, 0, 8, 8, src.dc(), -2, -2, SRCCOPY);
+  EXPECT_EQ(kWhite, dst.At(1, 1));
+  EXPECT_EQ(kRed, dst.At(2, 2));
+  EXPECT_EQ(kRed, dst.At(5, 5));
+  EXPECT_EQ(kWhite, dst.At(6, 6));
+  EXPECT_EQ(16, dst.Count(kRed));
+}
+
+TEST(Blt, PatternBrushFollowsTheBrushOrigin) {
+  // A 2 x 2 pattern: red at (0, 0) only.
+  Canvas tile(2, 2, kBlue);
+  SetPixelV(tile.dc(), 0, 0, kRed);
+  HBRUSH brush = CreatePatternBrush(tile.bitmap());
+  Canvas cv(6, 6);
+  SelectObject(cv.dc(), brush);
+  PatBlt(cv.dc(), 0, 0, 6, 6, PATCOPY);
+  EXPECT_EQ(kRed, cv.At(0, 0));
+  EXPECT_EQ(kRed, cv.At(4, 2));
+  EXPECT_EQ(kBlue, cv.At(1, 0));
+  SetBrushOrgEx(cv.dc(), 1, 0, nullptr);
+  PatBlt(cv.dc(), 0, 0, 6, 6, PATCOPY);
+  EXPECT_EQ(kBlue, cv.At(0, 0));
+  EXPECT_EQ(kRed, cv.At(1, 0));
+  // The pattern is a copy: changing the bitmap afterwards changes nothing.
+  SetPixelV(tile.dc(), 1, 0, kRed);
+  PatBlt(cv.dc(), 0, 0, 6, 6, PATCOPY);
+  EXPECT_EQ(kBlue, cv.At(0, 0));
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+  EXPECT_FALSE(PatBlt(cv.dc(), 0, 0, 2, 2, SRCCOPY));  // needs a source
+}
+
+}  // namespace

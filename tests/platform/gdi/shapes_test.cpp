@@ -1,0 +1,288 @@
+// Pixel rules of lines and filled shapes.
+#include <gtest/gtest.h>
+
+#include "canvas.h"
+
+using gditest::Canvas;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+
+TEST(Lines, LineToLeavesOutItsLastPixel) {
+  struct Case {
+    int x0, y0, x1, y1;
+  } cases[] = {{2, 5, 12, 5}, {12, 5, 2, 5}, {4, 1, 4, 15}, {1, 1, 11, 11}, {11, 1, 1, 11}, {0, 0, 15, 4}};
+  for (const Case& c : cases) {
+    Canvas cv(20, 20);
+    MoveToEx(cv.dc(), c.x0, c.y0, nullptr);
+    ASSERT_TRUE(LineTo(cv.dc(), c.x1, c.y1));
+    EXPECT_EQ(kBlack, cv.At(c.x0, c.y0));
+    EXPECT_EQ(kWhite, cv.At(c.x1, c.y1)) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+    int steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+    EXPECT_EQ(steps, cv.Count(kBlack));
+    POINT p;
+    GetCurrentPositionEx(cv.dc(), &p);
+    EXPECT_EQ(c.x1, p.x);
+    EXPECT_EQ(c.y1, p.y);
+  }
+}
+
+TEST(Lines, ReversedSegmentsCoverTheSamePixelsButTheirEnds) {
+  Canvas a(40, 40), b(40, 40);
+  MoveToEx(a.dc(), 3, 7, nullptr);
+  LineTo(a.dc(), 31, 18);
+  SetPixel(a.dc(), 31, 18, kBlack);
+  MoveToEx(b.dc(), 31, 18, nullptr);
+  LineTo(b.dc(), 3, 7);
+  SetPixel(b.dc(), 3, 7, kBlack);
+  EXPECT_EQ(a.Picture(kWhite), b.Picture(kWhite));
+}
+
+TEST(Lines, ClosedPolylineWithXorTouchesEveryPixelOnce) {
+  Canvas cv(20, 20);
+  SetROP2(cv.dc(), R2_XORPEN);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  SelectObject(cv.dc(), pen);
+  POINT pts[5] = {{2, 2}, {15, 2}, {15, 12}, {2, 12}, {2, 2}};
+  Polyline(cv.dc(), pts, 5);
+  // White XOR white is black: every outline pixel flipped exactly once.
+  EXPECT_EQ(2 * 13 + 2 * 10, cv.Count(kBlack));
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(Lines, DashedCosmeticPenAlternatesRuns) {
+  Canvas cv(60, 3);
+  HPEN pen = CreatePen(PS_DOT, 1, kBlack);
+  SelectObject(cv.dc(), pen);
+  SetBkMode(cv.dc(), TRANSPARENT);
+  MoveToEx(cv.dc(), 0, 1, nullptr);
+  LineTo(cv.dc(), 60, 1);
+  for (int x = 0; x < 60; ++x) EXPECT_EQ((x / 3) % 2 == 0 ? kBlack : kWhite, cv.At(x, 1)) << x;
+  // Opaque gaps take the background colour.
+  SetBkMode(cv.dc(), OPAQUE);
+  SetBkColor(cv.dc(), kRed);
+  MoveToEx(cv.dc(), 0, 2, nullptr);
+  LineTo(cv.dc(), 12, 2);
+  EXPECT_EQ(kRed, cv.At(4, 2));
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(Lines, WidePenCoversItsWidthAcrossTheLine) {
+  Canvas cv(40, 40);
+  HPEN pen = CreatePen(PS_SOLID, 5, kBlack);
+  SelectObject(cv.dc(), pen);
+  MoveToEx(cv.dc(), 10, 20, nullptr);
+  LineTo(cv.dc(), 30, 20);
+  for (int y = 18; y <= 22; ++y) EXPECT_EQ(kBlack, cv.At(20, y)) << y;
+  EXPECT_EQ(kWhite, cv.At(20, 17));
+  EXPECT_EQ(kWhite, cv.At(20, 23));
+  // Round ends reach past both end points.
+  EXPECT_EQ(kBlack, cv.At(9, 20));
+  EXPECT_EQ(kBlack, cv.At(31, 20));
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(Shapes, RectangleExcludesRightAndBottomEdges) {
+  Canvas cv(20, 20);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  SelectObject(cv.dc(), brush);
+  Rectangle(cv.dc(), 2, 3, 12, 10);
+  EXPECT_EQ((RECT{2, 3, 12, 10}).right, cv.InkBox(kWhite).right);
+  RECT ink = cv.InkBox(kWhite);
+  EXPECT_EQ(2, ink.left);
+  EXPECT_EQ(3, ink.top);
+  EXPECT_EQ(12, ink.right);
+  EXPECT_EQ(10, ink.bottom);
+  EXPECT_EQ(kBlack, cv.At(11, 5));  // the outline's right column
+  EXPECT_EQ(kRed, cv.At(10, 5));
+  EXPECT_EQ(2 * 10 + 2 * 5, cv.Count(kBlack));
+  // With the null pen the fill alone is one pixel narrower and lower.
+  cv.Clear(kWhite);
+  SelectObject(cv.dc(), GetStockObject(NULL_PEN));
+  Rectangle(cv.dc(), 2, 3, 12, 10);
+  ink = cv.InkBox(kWhite);
+  EXPECT_EQ(11, ink.right);
+  EXPECT_EQ(9, ink.bottom);
+  EXPECT_EQ(9 * 6, cv.Count(kRed));
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+}
+
+TEST(Shapes, InsideFramePenStaysInsideTheBox) {
+  for (int style : {PS_INSIDEFRAME, PS_SOLID}) {
+    Canvas cv(40, 40);
+    HPEN pen = CreatePen(style, 4, kBlue);
+    SelectObject(cv.dc(), pen);
+    SelectObject(cv.dc(), GetStockObject(NULL_BRUSH));
+    Rectangle(cv.dc(), 10, 10, 30, 30);
+    Ellipse(cv.dc(), 12, 12, 28, 28);
+    RECT ink = cv.InkBox(kWhite);
+    if (style == PS_INSIDEFRAME) {
+      EXPECT_EQ(10, ink.left);
+      EXPECT_EQ(10, ink.top);
+      EXPECT_EQ(30, ink.right);
+      EXPECT_EQ(30, ink.bottom);
+      EXPECT_EQ(kBlue, cv.At(13, 20));  // 4 pixels inside the left edge
+      EXPECT_EQ(kWhite, cv.At(16, 20));  // past both pens, inside the hollow ellipse
+      EXPECT_EQ(kBlue, cv.At(29, 11));
+    } else {
+      EXPECT_LT(ink.left, 10);  // a centred wide pen spills outside
+      EXPECT_GT(ink.right, 30);
+    }
+    SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+}
+
+TEST(Shapes, EllipseIsSymmetricAndTouchesItsBox) {
+  Canvas cv(40, 30);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  SelectObject(cv.dc(), brush);
+  Ellipse(cv.dc(), 5, 4, 32, 25);
+  RECT ink = cv.InkBox(kWhite);
+  EXPECT_EQ(5, ink.left);
+  EXPECT_EQ(4, ink.top);
+  EXPECT_EQ(32, ink.right);
+  EXPECT_EQ(25, ink.bottom);
+  for (int y = 4; y < 25; ++y)
+    for (int x = 5; x < 32; ++x) EXPECT_EQ(cv.At(x, y), cv.At(31 - (x - 5), y)) << x << "," << y;
+  EXPECT_EQ(kRed, cv.At(18, 14));
+  // The outline is closed: no fill pixel touches the outside through a side.
+  for (int y = 4; y < 25; ++y)
+    for (int x = 5; x < 32; ++x)
+      if (cv.At(x, y) == kRed) {
+        EXPECT_NE(kWhite, cv.At(x - 1, y));
+        EXPECT_NE(kWhite, cv.At(x + 1, y));
+        EXPECT_NE(kWhite, cv.At(x, y - 1));
+        EXPECT_NE(kWhite, cv.At(x, y + 1));
+      }
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+}
+
+TEST(Shapes, PolygonFillModesAndEdges) {
+  Canvas cv(100, 100);
+  SelectObject(cv.dc(), GetStockObject(NULL_PEN));
+  SelectObject(cv.dc(), GetStockObject(BLACK_BRUSH));
+  POINT star[5] = {{50, 0}, {79, 90}, {2, 35}, {97, 35}, {21, 90}};
+  Polygon(cv.dc(), star, 5);
+  EXPECT_EQ(kWhite, cv.At(50, 50));
+  SetPolyFillMode(cv.dc(), WINDING);
+  Polygon(cv.dc(), star, 5);
+  EXPECT_EQ(kBlack, cv.At(50, 50));
+  cv.Clear(kWhite);
+  POINT square[4] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  Polygon(cv.dc(), square, 4);
+  RECT ink = cv.InkBox(kWhite);
+  EXPECT_EQ(10, ink.left);
+  EXPECT_EQ(20, ink.right);
+  EXPECT_EQ(20, ink.bottom);
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+}
+
+TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
+  Canvas cv(50, 50);
+  SelectObject(cv.dc(), GetStockObject(GRAY_BRUSH));
+  RoundRect(cv.dc(), 5, 5, 45, 40, 12, 12);
+  RECT ink = cv.InkBox(kWhite);
+  EXPECT_EQ(5, ink.left);
+  EXPECT_EQ(45, ink.right);
+  EXPECT_EQ(40, ink.bottom);
+  EXPECT_EQ(kWhite, cv.At(5, 5));  // rounded corner
+  cv.Clear(kWhite);
+  // A quarter pie: from the right going anticlockwise to the top.
+  Pie(cv.dc(), 10, 10, 41, 41, 40, 25, 25, 0);
+  ink = cv.InkBox(kWhite);
+  EXPECT_GE(ink.left, 24);
+  EXPECT_LE(ink.bottom, 27);
+  EXPECT_EQ(RGB(128, 128, 128), cv.At(31, 19));
+  cv.Clear(kWhite);
+  Chord(cv.dc(), 10, 10, 41, 41, 40, 25, 10, 25);  // the upper half
+  EXPECT_EQ(RGB(128, 128, 128), cv.At(25, 15));
+  EXPECT_EQ(kWhite, cv.At(25, 35));
+  cv.Clear(kWhite);
+  // The arc direction decides which half an arc takes.
+  Arc(cv.dc(), 10, 10, 41, 41, 40, 25, 10, 25);
+  EXPECT_EQ(10, cv.InkBox(kWhite).top);
+  EXPECT_LE(cv.InkBox(kWhite).bottom, 27);
+  cv.Clear(kWhite);
+  SetArcDirection(cv.dc(), AD_CLOCKWISE);
+  Arc(cv.dc(), 10, 10, 41, 41, 40, 25, 10, 25);
+  EXPECT_GE(cv.InkBox(kWhite).top, 24);
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+}
+
+TEST(Shapes, Rop2ModesOnPixelValues) {
+  // Destination 0x0F0F0F (in each channel 0x0F), pen 0x3C3C3C.
+  const uint32_t d = 0x0F, p = 0x3C;
+  struct Case {
+    int mode;
+    uint32_t want;
+  } cases[] = {
+      {R2_BLACK, 0x00},           {R2_NOTMERGEPEN, ~(p | d)}, {R2_MASKNOTPEN, ~p & d}, {R2_NOTCOPYPEN, ~p},
+      {R2_MASKPENNOT, p & ~d},    {R2_NOT, ~d},               {R2_XORPEN, p ^ d},      {R2_NOTMASKPEN, ~(p & d)},
+      {R2_MASKPEN, p & d},        {R2_NOTXORPEN, ~(p ^ d)},   {R2_NOP, d},             {R2_MERGENOTPEN, ~p | d},
+      {R2_COPYPEN, p},            {R2_MERGEPENNOT, p | ~d},   {R2_MERGEPEN, p | d},    {R2_WHITE, 0xFF},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(8, 8, RGB(d, d, d));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(p, p, p));
+    HBRUSH brush = CreateSolidBrush(RGB(p, p, p));
+    SelectObject(cv.dc(), pen);
+    SelectObject(cv.dc(), brush);
+    EXPECT_EQ(R2_COPYPEN, SetROP2(cv.dc(), c.mode));
+    MoveToEx(cv.dc(), 0, 0, nullptr);
+    LineTo(cv.dc(), 8, 0);
+    Rectangle(cv.dc(), 0, 2, 8, 8);
+    uint32_t w = c.want & 0xFF;
+    EXPECT_EQ(RGB(w, w, w), cv.At(3, 0)) << "line, mode " << c.mode;
+    EXPECT_EQ(RGB(w, w, w), cv.At(3, 5)) << "fill, mode " << c.mode;
+    SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+}
+
+TEST(Shapes, HatchBrushGapsFollowTheBackgroundMode) {
+  Canvas cv(16, 16, kRed);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlack);
+  RECT r{0, 0, 16, 16};
+  SetBkColor(cv.dc(), kBlue);
+  FillRect(cv.dc(), &r, hatch);  // FillRect paints the gaps in the background colour
+  EXPECT_EQ(0, cv.Count(kRed));
+  EXPECT_GT(cv.Count(kBlack), 0);
+  cv.Clear(kRed);
+  SetBkMode(cv.dc(), TRANSPARENT);
+  SelectObject(cv.dc(), hatch);
+  SelectObject(cv.dc(), GetStockObject(NULL_PEN));
+  Rectangle(cv.dc(), 0, 0, 17, 17);
+  EXPECT_EQ(0, cv.Count(kBlue));
+  EXPECT_GT(cv.Count(kRed), 0);
+  EXPECT_GT(cv.Count(kBlack), 0);
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+  SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(hatch);
+}
+
+TEST(Shapes, PixelsAndFrames) {
+  Canvas cv(10, 10);
+  EXPECT_EQ(kRed, SetPixel(cv.dc(), 3, 4, kRed));
+  EXPECT_EQ(kRed, GetPixel(cv.dc(), 3, 4));
+  EXPECT_EQ(CLR_INVALID, GetPixel(cv.dc(), 10, 4));
+  EXPECT_EQ(CLR_INVALID, SetPixel(cv.dc(), -1, 4, kRed));
+  RECT r{1, 1, 9, 9};
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  FrameRect(cv.dc(), &r, black);
+  EXPECT_EQ(4 * 7, cv.Count(kBlack));
+  InvertRect(cv.dc(), &r);
+  EXPECT_EQ(RGB(0, 255, 255), cv.At(3, 4));
+  EXPECT_EQ(kWhite, cv.At(1, 1));
+}
+
+}  // namespace
