@@ -20,6 +20,27 @@ Mesh* EngBuildPlaneMesh();
 // The square -1..1 in z = 0, one two-sided face.
 Mesh* EngBuildSquareMesh();
 
+// The round shapes, the cube and the markers, in object space within
+// -1..1.  Revolved shapes come from profiles of (radius, height) points.
+Mesh* EngGetSphereMesh();          // 12 smooth profile points, 12 segments
+Mesh* EngGetCoarseSphereMesh();    // faceted, 10 segments
+Mesh* EngGetCylinderMesh();        // 12 segments, both caps
+Mesh* EngGetCoarseCylinderMesh();  // faceted, 8 segments
+Mesh* EngGetConeMesh();            // apex at z = 1, base cap at z = -1, 12 segments
+Mesh* EngGetCoarseConeMesh();      // faceted, 8 segments
+Mesh* EngGetCubeMesh();            // the cube -1..1
+Mesh* EngGetPointLightMesh();
+Mesh* EngGetSpotLightMesh();
+Mesh* EngGetCameraMesh();
+// New meshes of the shapes at a given fineness (the caller owns them).
+// The sphere's poles are smooth with the normals (0, 0, 1) and (0, 0, -1).
+Mesh* EngBuildSphereMesh(int points, int segments);
+Mesh* EngBuildCylinderMesh(int segments);
+Mesh* EngBuildConeMesh(int segments);
+// The 36-segment sphere, cylinder or cone for the shared 12-segment one
+// (all three built on the first call), the given mesh otherwise.
+Mesh* EngGetHiResPrimitiveMesh(Mesh* mesh);
+
 // A new box mesh of the bounds (the object owns it), or null.  Vertices:
 // (xmax, ymax, zmax), (xmax, ymax, zmin), (xmin, ymax, zmax), (xmin, ymax,
 // zmin), (xmin, ymin, zmax), (xmin, ymin, zmin), (xmax, ymin, zmax),

@@ -98,7 +98,8 @@ void FixIsotropic(DCState& s) {
   }
 }
 
-int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// Device coordinates stay within 2^30, beyond anything a context can show.
+int Round(double v) { return static_cast<int>(std::floor(std::clamp(v, -1073741824.0, 1073741824.0) + 0.5)); }
 
 }  // namespace
 

@@ -127,13 +127,13 @@ void Discard(DC* dc) {
   dc->path = nullptr;
 }
 
-std::vector<Span> FillAreaSpans(DC* dc, const PathState& path) {
+std::vector<Span> FillAreaSpans(DC* dc, const PathState& path, bool limited = true) {
   std::vector<Contour> contours;
   for (const Figure& f : FlattenFigures(path, true)) {
     // Filled paths take pixel centres as given points, like polygons.
     contours.push_back(f.points);
   }
-  return PolygonSpans(contours, dc->st.polyFill);
+  return PolygonSpans(contours, dc->st.polyFill, limited && dc->target ? RowsFor(dc, 2) : RowLimit());
 }
 
 }  // namespace
@@ -209,11 +209,11 @@ BOOL StrokeAndFillPath(HDC h) {
     int w = PenDeviceWidth(dc);
     std::vector<Span> fill = FillAreaSpans(dc, *p);
     if (w > 1) {
-      std::vector<Span> pen = WidePenSpans(figures, w, PenOf(dc->st.pen)->style, dc->st.miterLimit);
+      std::vector<Span> pen = WidePenSpans(figures, w, PenOf(dc->st.pen)->style, dc->st.miterLimit, RowsFor(dc, w + 2));
       FillSpans(dc, SubtractSpans(fill, pen), FillPaint(dc));
       FillSpans(dc, std::move(pen), PenPaint(dc));
     } else {
-      if (w == 1) fill = SubtractSpans(fill, CosmeticSpans(figures));
+      if (w == 1) fill = SubtractSpans(fill, CosmeticSpans(figures, LineBox(dc)));
       FillSpans(dc, std::move(fill), FillPaint(dc));
       StrokeFigures(dc, figures);
     }
@@ -267,7 +267,7 @@ HRGN PathToRegion(HDC h) {
   DC* dc = DCOf(h);
   PathState* p = Finished(dc);
   if (!p) return nullptr;
-  HRGN r = NewRegionHandle(Region::FromSpans(FillAreaSpans(dc, *p)));
+  HRGN r = NewRegionHandle(Region::FromSpans(FillAreaSpans(dc, *p, false)));
   Discard(dc);
   return r;
 }
@@ -276,7 +276,7 @@ int SelectClipPath(HDC h, int mode) {
   DC* dc = DCOf(h);
   PathState* p = Finished(dc);
   if (!p) return FALSE;
-  HRGN r = NewRegionHandle(Region::FromSpans(FillAreaSpans(dc, *p)));
+  HRGN r = NewRegionHandle(Region::FromSpans(FillAreaSpans(dc, *p, false)));
   Discard(dc);
   int result = ExtSelectClipRgn(h, r, mode);
   DeleteObject(r);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/scan.h"
 
 namespace gdi {
 
@@ -49,6 +50,15 @@ Paint FillPaint(DC* dc);
 Paint PenPaint(DC* dc);
 // A hatch pattern: 8 rows of 8 bits, bit 7 leftmost.
 const uint8_t* HatchBits(int hatch);
+
+// The rows a drawing call on the context can touch, with a margin.
+inline RowLimit RowsFor(DC* dc, int margin) {
+  RECT box = dc->Clip().Box();
+  RowLimit r;
+  r.top = box.top - margin;
+  r.bottom = box.bottom + margin;
+  return r;
+}
 
 // Paints coverage given in device coordinates, clipped to the context.
 void FillRegion(DC* dc, const Region& coverage, const Paint& paint);

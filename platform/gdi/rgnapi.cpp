@@ -20,6 +20,15 @@ GdiUserHooks& HookTable() {
 
 HRGN Make(Region&& r) { return NewRegionHandle(std::move(r)); }
 
+// Curved and polygonal regions keep to rows within 2^20 of the origin, so
+// that absurd coordinates cannot ask for billions of bands.
+RowLimit RegionRows() {
+  RowLimit r;
+  r.top = -(1 << 20);
+  r.bottom = 1 << 20;
+  return r;
+}
+
 // A region given in logical units, in device pixels.
 Region ToDeviceRegion(DC* dc, const Region& r) {
   const DCState& s = dc->st;
@@ -81,7 +90,7 @@ HRGN CreateRectRgnIndirect(const RECT* r) {
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
-  return Make(Region::FromSpans(EllipseSpans(left, top, right, bottom)));
+  return Make(Region::FromSpans(EllipseSpans(left, top, right, bottom, RegionRows())));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* r) {
@@ -90,7 +99,7 @@ HRGN CreateEllipticRgnIndirect(const RECT* r) {
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
-  return Make(Region::FromSpans(RoundRectSpans(left, top, right, bottom, width, height)));
+  return Make(Region::FromSpans(RoundRectSpans(left, top, right, bottom, width, height, RegionRows())));
 }
 
 HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode) {
@@ -107,7 +116,7 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, 
     p += counts[i];
     contours.push_back(std::move(c));
   }
-  return Make(Region::FromSpans(PolygonSpans(contours, fillMode)));
+  return Make(Region::FromSpans(PolygonSpans(contours, fillMode, RegionRows())));
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {

@@ -12,24 +12,35 @@ namespace {
 const double kEpsilon = 1e-9;
 
 // The pixels of row y whose centres lie within half-width `hw` of `cx`.
+const double kLimit = 1 << 27;
+
+int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); }
+
 void CentredRun(int y, double cx, double hw, double minX, double maxX, std::vector<Span>* out) {
-  int x0 = static_cast<int>(std::ceil(cx - hw - 0.5 - kEpsilon));
-  int x1 = static_cast<int>(std::floor(cx + hw - 0.5 + kEpsilon)) + 1;
-  x0 = std::max(x0, static_cast<int>(std::ceil(minX - kEpsilon)));
-  x1 = std::min(x1, static_cast<int>(std::floor(maxX + kEpsilon)));
+  int x0 = ClampToInt(std::ceil(cx - hw - 0.5 - kEpsilon));
+  int x1 = ClampToInt(std::floor(cx + hw - 0.5 + kEpsilon) + 1);
+  x0 = std::max(x0, ClampToInt(std::ceil(minX - kEpsilon)));
+  x1 = std::min(x1, ClampToInt(std::floor(maxX + kEpsilon)));
   if (x0 < x1) out->push_back(Span{y, x0, x1});
+}
+
+// The rows from `top` to `bottom` (pixel edges), cut to the limit.
+void RowRange(double top, double bottom, RowLimit rows, int* y0, int* y1) {
+  *y0 = std::max(ClampToInt(std::floor(top)), rows.top);
+  *y1 = std::min(ClampToInt(std::ceil(bottom)), rows.bottom);
 }
 
 }  // namespace
 
-std::vector<Span> EllipseSpans(double left, double top, double right, double bottom) {
+std::vector<Span> EllipseSpans(double left, double top, double right, double bottom, RowLimit rows) {
   std::vector<Span> spans;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   double a = (right - left) / 2, b = (bottom - top) / 2;
   if (a <= 0 || b <= 0) return spans;
   double cx = left + a, cy = top + b;
-  int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
+  int y0, y1;
+  RowRange(top, bottom, rows, &y0, &y1);
   for (int y = y0; y < y1; ++y) {
     double dy = (y + 0.5 - cy) / b;
     if (std::fabs(dy) > 1 + kEpsilon) continue;
@@ -39,19 +50,22 @@ std::vector<Span> EllipseSpans(double left, double top, double right, double bot
   return spans;
 }
 
-std::vector<Span> RoundRectSpans(double left, double top, double right, double bottom, double cw, double ch) {
+std::vector<Span> RoundRectSpans(double left, double top, double right, double bottom, double cw, double ch,
+                                 RowLimit rows) {
   std::vector<Span> spans;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   double w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0) return spans;
   double a = std::min(std::fabs(cw), w) / 2, b = std::min(std::fabs(ch), h) / 2;
+  double cx = left + w / 2;
+  int y0, y1;
+  RowRange(top, bottom, rows, &y0, &y1);
   if (a <= 0 || b <= 0) {
-    for (int y = static_cast<int>(std::ceil(top - 0.5)); y + 0.5 < bottom; ++y) CentredRun(y, left + w / 2, w / 2, left, right, &spans);
+    for (int y = y0; y < y1; ++y)
+      if (y + 0.5 >= top && y + 0.5 < bottom) CentredRun(y, cx, w / 2, left, right, &spans);
     return spans;
   }
-  double cx = left + w / 2;
-  int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
     if (yc < top || yc > bottom) continue;
@@ -67,7 +81,7 @@ std::vector<Span> RoundRectSpans(double left, double top, double right, double b
   return spans;
 }
 
-std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode) {
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -94,9 +108,8 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   if (edges.empty()) return spans;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   // Rows whose centre lies in [ymin, ymax).
-  double first = std::ceil(ymin - 0.5), last = std::ceil(ymax - 0.5);
-  if (first < -(1 << 28)) first = -(1 << 28);
-  if (last > (1 << 28)) last = 1 << 28;
+  double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
+  double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
   std::vector<size_t> active;
   std::vector<std::pair<double, int>> xs;
   size_t next = 0;
@@ -124,8 +137,8 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       if (!was && is) {
         start = x;
       } else if (was && !is) {
-        int x0 = static_cast<int>(std::ceil(start - 0.5));
-        int x1 = static_cast<int>(std::ceil(x - 0.5));
+        int x0 = ClampToInt(std::ceil(start - 0.5));
+        int x1 = ClampToInt(std::ceil(x - 0.5));
         if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
       }
     }

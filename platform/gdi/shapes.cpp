@@ -23,8 +23,8 @@ void PaintShape(DC* dc, std::vector<Span> fill, const std::vector<Span>* pen, co
   if (pen)
     penSpans = *pen;
   else if (outline)
-    penSpans = w == 1 ? CosmeticSpans(*outline)
-                      : WidePenSpans(*outline, w, PenOf(dc->st.pen)->style, dc->st.miterLimit);
+    penSpans = w == 1 ? CosmeticSpans(*outline, LineBox(dc))
+                      : WidePenSpans(*outline, w, PenOf(dc->st.pen)->style, dc->st.miterLimit, RowsFor(dc, w + 2));
   if (!brush.none) FillSpans(dc, SubtractSpans(fill, penSpans), brush);
   if (w == 1 && outline) {
     StrokeFigures(dc, *outline);
@@ -134,6 +134,7 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     }
   } else {
     if (!dc->target) return FALSE;
+    RowLimit lim = RowsFor(dc, PenDeviceWidth(dc) + 2);
     Figure f;
     if (kind == ArcKind::ArcTo) f.points.push_back(DevicePos(dc));
     if (kind == ArcKind::Pie) f.points.push_back(centre);
@@ -142,7 +143,7 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
       f.closed = true;
       std::vector<Contour> contour{f.points};
       std::vector<Figure> outline{f};
-      PaintShape(dc, PolygonSpans(contour, ALTERNATE), nullptr, &outline);
+      PaintShape(dc, PolygonSpans(contour, ALTERNATE, lim), nullptr, &outline);
     } else {
       std::vector<Figure> figs{f};
       StrokeFigures(dc, figs);
@@ -171,7 +172,8 @@ BOOL DrawPolyPolygon(DC* dc, const POINT* points, const INT* counts, int polygon
     return TRUE;
   }
   if (!dc->target) return FALSE;
-  PaintShape(dc, PolygonSpans(contours, dc->st.polyFill), nullptr, &outline);
+  RowLimit lim = RowsFor(dc, PenDeviceWidth(dc) + 2);
+  PaintShape(dc, PolygonSpans(contours, dc->st.polyFill, lim), nullptr, &outline);
   return TRUE;
 }
 
@@ -240,12 +242,13 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   }
   if (!dc->target) return FALSE;
   int w = PenDeviceWidth(dc);
+  RowLimit lim = RowsFor(dc, w + 2);
   if (w == 0) {
-    PaintShape(dc, EllipseSpans(d.left, d.top, d.right - 1, d.bottom - 1), nullptr, nullptr);
+    PaintShape(dc, EllipseSpans(d.left, d.top, d.right - 1, d.bottom - 1, lim), nullptr, nullptr);
     return TRUE;
   }
   if (w == 1) {
-    std::vector<Span> inside = EllipseSpans(d.left, d.top, d.right, d.bottom);
+    std::vector<Span> inside = EllipseSpans(d.left, d.top, d.right, d.bottom, lim);
     std::vector<Span> ring = OutlineSpans(inside);
     PaintShape(dc, inside, &ring, nullptr);
     return TRUE;
@@ -253,11 +256,11 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   double half = w / 2.0;
   std::vector<Span> outer, inner;
   if (InsideFrame(dc)) {
-    outer = EllipseSpans(d.left, d.top, d.right, d.bottom);
-    inner = EllipseSpans(d.left + w, d.top + w, d.right - w, d.bottom - w);
+    outer = EllipseSpans(d.left, d.top, d.right, d.bottom, lim);
+    inner = EllipseSpans(d.left + w, d.top + w, d.right - w, d.bottom - w, lim);
   } else {
-    outer = EllipseSpans(d.left + 0.5 - half, d.top + 0.5 - half, d.right - 0.5 + half, d.bottom - 0.5 + half);
-    inner = EllipseSpans(d.left + 0.5 + half, d.top + 0.5 + half, d.right - 0.5 - half, d.bottom - 0.5 - half);
+    outer = EllipseSpans(d.left + 0.5 - half, d.top + 0.5 - half, d.right - 0.5 + half, d.bottom - 0.5 + half, lim);
+    inner = EllipseSpans(d.left + 0.5 + half, d.top + 0.5 + half, d.right - 0.5 - half, d.bottom - 0.5 - half, lim);
   }
   std::vector<Span> ring = SubtractSpans(outer, inner);
   PaintShape(dc, inner, &ring, nullptr);
@@ -285,12 +288,13 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int cw, int ch) 
   }
   if (!dc->target) return FALSE;
   int w = PenDeviceWidth(dc);
+  RowLimit lim = RowsFor(dc, w + 2);
   if (w == 0) {
-    PaintShape(dc, RoundRectSpans(d.left, d.top, d.right - 1, d.bottom - 1, cwd, chd), nullptr, nullptr);
+    PaintShape(dc, RoundRectSpans(d.left, d.top, d.right - 1, d.bottom - 1, cwd, chd, lim), nullptr, nullptr);
     return TRUE;
   }
   if (w == 1) {
-    std::vector<Span> inside = RoundRectSpans(d.left, d.top, d.right, d.bottom, cwd, chd);
+    std::vector<Span> inside = RoundRectSpans(d.left, d.top, d.right, d.bottom, cwd, chd, lim);
     std::vector<Span> ring = OutlineSpans(inside);
     PaintShape(dc, inside, &ring, nullptr);
     return TRUE;
@@ -298,14 +302,14 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int cw, int ch) 
   double half = w / 2.0;
   std::vector<Span> outer, inner;
   if (InsideFrame(dc)) {
-    outer = RoundRectSpans(d.left, d.top, d.right, d.bottom, cwd, chd);
+    outer = RoundRectSpans(d.left, d.top, d.right, d.bottom, cwd, chd, lim);
     inner = RoundRectSpans(d.left + w, d.top + w, d.right - w, d.bottom - w, std::max(0.0, cwd - 2 * w),
-                           std::max(0.0, chd - 2 * w));
+                           std::max(0.0, chd - 2 * w), lim);
   } else {
     outer = RoundRectSpans(d.left + 0.5 - half, d.top + 0.5 - half, d.right - 0.5 + half, d.bottom - 0.5 + half,
-                           cwd + w - 1, chd + w - 1);
+                           cwd + w - 1, chd + w - 1, lim);
     inner = RoundRectSpans(d.left + 0.5 + half, d.top + 0.5 + half, d.right - 0.5 - half, d.bottom - 0.5 - half,
-                           std::max(0.0, cwd - w - 1), std::max(0.0, chd - w - 1));
+                           std::max(0.0, cwd - w - 1), std::max(0.0, chd - w - 1), lim);
   }
   std::vector<Span> ring = SubtractSpans(outer, inner);
   PaintShape(dc, inner, &ring, nullptr);

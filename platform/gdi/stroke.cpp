@@ -20,6 +20,13 @@ struct Dasher {
       left = runs[index];
     }
   }
+  void Skip(long long n) {
+    if (runs.empty() || n <= 0) return;
+    long long period = 0;
+    for (int r : runs) period += r;
+    n %= period;
+    while (n-- > 0) Step();
+  }
 };
 
 std::vector<int> CosmeticRuns(const Pen* pen) {
@@ -43,29 +50,43 @@ std::vector<int> CosmeticRuns(const Pen* pen) {
   return {};
 }
 
-// Pixels from (x0, y0) towards (x1, y1), the last one left out.
-template <class F>
-void WalkLine(int x0, int y0, int x1, int y1, F&& visit) {
-  int dx = x1 - x0, dy = y1 - y0;
-  int adx = std::abs(dx), ady = std::abs(dy);
+// Pixels from (x0, y0) towards (x1, y1), the last one left out.  Only the
+// steps whose major coordinate lies in `box` are visited; `skip` hears of the
+// others, so that dash patterns stay in step.
+template <class F, class G>
+void WalkLine(long long x0, long long y0, long long x1, long long y1, const RECT& box, F&& visit, G&& skip) {
+  long long dx = x1 - x0, dy = y1 - y0;
+  long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  if (adx >= ady) {
-    for (int i = 0; i < adx; ++i) {
-      // Rounded, halves going down-right, so both directions pick the same pixels.
-      long num = 2L * i * dy + adx;
-      long y = num >= 0 ? num / (2L * adx) : -((-num + 2L * adx - 1) / (2L * adx));
-      visit(x0 + sx * i, y0 + static_cast<int>(y));
-    }
-  } else {
-    for (int i = 0; i < ady; ++i) {
-      long num = 2L * i * dx + ady;
-      long x = num >= 0 ? num / (2L * ady) : -((-num + 2L * ady - 1) / (2L * ady));
-      visit(x0 + static_cast<int>(x), y0 + sy * i);
-    }
+  bool xMajor = adx >= ady;
+  long long n = xMajor ? adx : ady, start = xMajor ? x0 : y0;
+  int s = xMajor ? sx : sy;
+  long long lowEdge = xMajor ? box.left : box.top, highEdge = xMajor ? box.right : box.bottom;
+  long long lo = s > 0 ? lowEdge - start : start - (highEdge - 1);
+  long long hi = s > 0 ? highEdge - start : start - lowEdge + 1;
+  lo = std::max(lo, 0LL);
+  hi = std::min(hi, n);
+  if (lo >= hi) {
+    skip(n);
+    return;
   }
+  skip(lo);
+  for (long long i = lo; i < hi; ++i) {
+    // Rounded, halves going down or right, so both directions pick the same pixels.
+    long long minor = xMajor ? dy : dx;
+    long long num = 2 * i * minor + n;
+    long long off = num >= 0 ? num / (2 * n) : -((-num + 2 * n - 1) / (2 * n));
+    long long x = xMajor ? x0 + sx * i : x0 + off;
+    long long y = xMajor ? y0 + off : y0 + sy * i;
+    visit(x, y);
+  }
+  skip(n - hi);
 }
 
-int RoundI(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+long long RoundL(double v) { return static_cast<long long>(std::floor(std::clamp(v, -4e18, 4e18) + 0.5)); }
+int RoundI(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9) + 0.5)); }
+
+bool InBox(const RECT& b, long long x, long long y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
 
 void AddCircle(std::vector<Contour>* out, PointF c, double r) {
   int n = std::max(8, static_cast<int>(std::ceil(r * 4)));
@@ -88,6 +109,12 @@ double Area(const Contour& c) {
 
 }  // namespace
 
+// The box of device pixels a line may touch, a pixel wider than the clip.
+RECT LineBox(DC* dc) {
+  RECT b = dc->Clip().Box();
+  return RECT{b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
+}
+
 int PenDeviceWidth(DC* dc) {
   Pen* pen = PenOf(dc->st.pen);
   if (!pen || pen->Dash() == PS_NULL) return 0;
@@ -106,7 +133,8 @@ std::vector<PointF> DevicePoints(DC* dc, const POINT* points, int count) {
   return out;
 }
 
-std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width, DWORD style, double miterLimit) {
+std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width, DWORD style, double miterLimit,
+                               RowLimit rows) {
   std::vector<Contour> parts;
   double r = width / 2;
   DWORD cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
@@ -182,10 +210,10 @@ std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width,
   }
   for (Contour& c : parts)
     if (Area(c) < 0) std::reverse(c.begin(), c.end());
-  return PolygonSpans(parts, WINDING);
+  return PolygonSpans(parts, WINDING, rows);
 }
 
-std::vector<Span> CosmeticSpans(const std::vector<Figure>& figures) {
+std::vector<Span> CosmeticSpans(const std::vector<Figure>& figures, const RECT& box) {
   std::vector<Span> spans;
   for (const Figure& f : figures) {
     size_t n = f.points.size();
@@ -193,8 +221,12 @@ std::vector<Span> CosmeticSpans(const std::vector<Figure>& figures) {
     size_t segments = f.closed ? n : n - 1;
     for (size_t i = 0; i < segments; ++i) {
       const PointF &a = f.points[i], &b = f.points[(i + 1) % n];
-      WalkLine(RoundI(a.x), RoundI(a.y), RoundI(b.x), RoundI(b.y),
-               [&](int x, int y) { spans.push_back(Span{y, x, x + 1}); });
+      WalkLine(
+          RoundL(a.x), RoundL(a.y), RoundL(b.x), RoundL(b.y), box,
+          [&](long long x, long long y) {
+            if (InBox(box, x, y)) spans.push_back(Span{static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1});
+          },
+          [](long long) {});
     }
   }
   return spans;
@@ -230,19 +262,25 @@ void StrokeFigures(DC* dc, const std::vector<Figure>& figures) {
     bool opaqueGaps = dc->st.bkMode == OPAQUE;
     Plotter plot(dc, paint);
     Plotter plotGap(dc, gap);
+    RECT box = LineBox(dc);
     for (const Figure& f : figures) {
       size_t n = f.points.size();
       if (n < 2) continue;
       size_t segments = f.closed ? n : n - 1;
       for (size_t i = 0; i < segments; ++i) {
         const PointF &a = f.points[i], &b = f.points[(i + 1) % n];
-        WalkLine(RoundI(a.x), RoundI(a.y), RoundI(b.x), RoundI(b.y), [&](int x, int y) {
-          if (dash.On())
-            plot.Plot(x, y);
-          else if (opaqueGaps)
-            plotGap.Plot(x, y);
-          dash.Step();
-        });
+        WalkLine(
+            RoundL(a.x), RoundL(a.y), RoundL(b.x), RoundL(b.y), box,
+            [&](long long x, long long y) {
+              if (InBox(box, x, y)) {
+                if (dash.On())
+                  plot.Plot(static_cast<int>(x), static_cast<int>(y));
+                else if (opaqueGaps)
+                  plotGap.Plot(static_cast<int>(x), static_cast<int>(y));
+              }
+              dash.Step();
+            },
+            [&](long long n) { dash.Skip(n); });
       }
     }
     return;
@@ -251,7 +289,7 @@ void StrokeFigures(DC* dc, const std::vector<Figure>& figures) {
   DWORD style = pen->style;
   int dashStyle = pen->Dash();
   if (dashStyle == PS_SOLID || dashStyle == PS_INSIDEFRAME) {
-    FillSpans(dc, WidePenSpans(figures, width, style, dc->st.miterLimit), paint);
+    FillSpans(dc, WidePenSpans(figures, width, style, dc->st.miterLimit, RowsFor(dc, 2)), paint);
     return;
   }
   // Dashed geometric pens: the runs scale with the width; each dash is an
@@ -302,7 +340,7 @@ void StrokeFigures(DC* dc, const std::vector<Figure>& figures) {
     }
     if ((index & 1) == 0 && piece.points.size() > 1) pieces.push_back(piece);
   }
-  FillSpans(dc, WidePenSpans(pieces, width, style, dc->st.miterLimit), paint);
+  FillSpans(dc, WidePenSpans(pieces, width, style, dc->st.miterLimit, RowsFor(dc, 2)), paint);
 }
 
 }  // namespace gdi

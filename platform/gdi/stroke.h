@@ -21,9 +21,12 @@ void StrokeFigures(DC* dc, const std::vector<Figure>& figures);
 // The pen's width in device pixels: 0 for a null pen, 1 for cosmetic pens.
 int PenDeviceWidth(DC* dc);
 // The area a geometric pen of width `width` covers along the figures.
-std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width, DWORD style, double miterLimit);
+std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width, DWORD style, double miterLimit,
+                               RowLimit rows = RowLimit());
 // The pixels a cosmetic pen would draw along the figures (dashes ignored).
-std::vector<Span> CosmeticSpans(const std::vector<Figure>& figures);
+std::vector<Span> CosmeticSpans(const std::vector<Figure>& figures, const RECT& box);
+// The box cosmetic lines on the context are cut to.
+RECT LineBox(DC* dc);
 // Draws given pixels with the pen's dash pattern in the order given.
 void PlotDashed(DC* dc, const std::vector<POINT>& pixels);
 // Transforms logical points to device points (pixel centres).

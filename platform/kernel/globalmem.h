@@ -39,7 +39,9 @@
 #define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
+#ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158L
+#endif
 
 // A new block of size bytes (cleared with GMEM_ZEROINIT; other flags but
 // GMEM_MOVEABLE are accepted and ignored).  A movable block of size 0 is made

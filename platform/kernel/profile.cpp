@@ -146,9 +146,8 @@ BOOL EditProfile(LPCSTR fileName, Change change) {
     SetLastError(error);
     return FALSE;
   }
-  bool existed = error == ERROR_SUCCESS;
-  if (!change(text) && !existed) {
-    // Deleting from a file that does not exist leaves no file behind.
+  if (!change(text)) {
+    // Nothing to delete: the file stays as it is (or missing, when it was).
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }

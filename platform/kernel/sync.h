@@ -39,8 +39,9 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 #define EVENT_MODIFY_STATE 0x0002u
 #define EVENT_ALL_ACCESS 0x001F0003u
 
+#ifndef ERROR_TOO_MANY_POSTS
 #define ERROR_TOO_MANY_POSTS 298L
-#define ERROR_INVALID_NAME_SEMAPHORE ERROR_INVALID_NAME
+#endif
 
 // A semaphore with a count from 0 to maximum.  A named semaphore is shared by
 // every process of this user that opens the same name; it lives while any

@@ -46,7 +46,9 @@ DWORD GetVersion();
 #ifndef ERROR_BUFFER_OVERFLOW
 #define ERROR_BUFFER_OVERFLOW 111L
 #endif
+#ifndef ERROR_ENVVAR_NOT_FOUND
 #define ERROR_ENVVAR_NOT_FOUND 203L
+#endif
 
 // The host name.  *size holds the buffer's size; on success it receives the
 // length without the zero, on a small buffer (FALSE, ERROR_BUFFER_OVERFLOW)

@@ -61,9 +61,15 @@ typedef LONG LSTATUS;
 #ifndef ERROR_BAD_PATHNAME
 #define ERROR_BAD_PATHNAME 161L
 #endif
+#ifndef ERROR_CANTWRITE
 #define ERROR_CANTWRITE 1013L
+#endif
+#ifndef ERROR_KEY_DELETED
 #define ERROR_KEY_DELETED 1018L
+#endif
+#ifndef ERROR_CHILD_MUST_BE_VOLATILE
 #define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+#endif
 
 // Opens a subkey (a path of names separated by '\'; null or "" gives a new
 // handle to the key itself).  ERROR_FILE_NOT_FOUND when it does not exist.

@@ -512,6 +512,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   Wnd* w = hwnd ? WndCheck(hwnd) : WndDesktop();
   if (!w) return nullptr;
+  // The region is the window system's only when the flags use it.
+  if (!(flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) clip = nullptr;
   bool own = (w->cls->style & CS_OWNDC) && !(flags & (DCX_CACHE | DCX_WINDOW)) && !clip;
   if (own && w->ownDC) {
     if (DcRecord* r = FindDc(w->ownDC)) RefreshContext(*r, nullptr);

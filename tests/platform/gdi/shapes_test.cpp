@@ -270,6 +270,21 @@ TEST(Shapes, HatchBrushGapsFollowTheBackgroundMode) {
   DeleteObject(hatch);
 }
 
+TEST(Shapes, HugeShapesAreCutToWhatCanBeSeen) {
+  Canvas cv(20, 20);
+  SelectObject(cv.dc(), GetStockObject(BLACK_BRUSH));
+  Ellipse(cv.dc(), -100000000, -100000000, 100000000, 100000000);
+  EXPECT_EQ(400, cv.Count(kBlack));
+  cv.Clear(kWhite);
+  POINT tri[3] = {{-2000000000, -2000000000}, {2000000000, 10}, {-2000000000, 2000000000}};
+  Polygon(cv.dc(), tri, 3);
+  EXPECT_GT(cv.Count(kBlack), 0);
+  HRGN r = CreateEllipticRgn(-2000000000, -2000000000, 2000000000, 2000000000);
+  EXPECT_TRUE(PtInRegion(r, 0, 0));
+  DeleteObject(r);
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+}
+
 TEST(Shapes, PixelsAndFrames) {
   Canvas cv(10, 10);
   EXPECT_EQ(kRed, SetPixel(cv.dc(), 3, 4, kRed));

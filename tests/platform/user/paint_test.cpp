@@ -248,6 +248,28 @@ TEST_F(UserPaintTest, OwnContextsAreKept) {
   EXPECT_EQ(PixelAt(w, 110, 80), kRed);
 }
 
+TEST_F(UserPaintTest, ContextsCombineTheCallersRegion) {
+  HWND w = TopLevel(WS_POPUP | WS_VISIBLE, 100, 100, 60, 60);
+  Pump();
+  struct Case {
+    DWORD flags;
+    COLORREF inside, outside;
+  };
+  for (Case c : {Case{DCX_INTERSECTRGN, kRed, kWhite}, Case{DCX_EXCLUDERGN, kWhite, kRed}}) {
+    FillWith(w, {0, 0, 60, 60}, kWhite);
+    // The region is in screen coordinates and belongs to the window system now.
+    HDC dc = GetDCEx(w, CreateRectRgn(110, 110, 120, 120), c.flags);
+    ASSERT_TRUE(dc);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    RECT all{0, 0, 60, 60};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(PixelAt(w, 15, 15), c.inside);
+    EXPECT_EQ(PixelAt(w, 30, 30), c.outside);
+  }
+}
+
 TEST_F(UserPaintTest, UpdateNowPaintsBeforeReturning) {
   HWND top = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND c = Child(top, 1, 10, 10, 20, 20);
