@@ -107,7 +107,7 @@ void OlsBevelDefaults(BevelParams* p) {
 void OlsBlendProfiles(BevelParams* out, const BevelParams* a, const BevelParams* b, float t) {
   if (!out || !a || !b) return;
   BevelParams r;
-  r.kind = a->kind == b->kind ? a->kind : kBevelBlended;
+  r.kind = a->kind == b->kind ? a->kind : (int16_t)kBevelBlended;
   r.bothSides = a->bothSides == b->bothSides ? a->bothSides : 1;
   r.width = a->width * (1.0f - t) + t * b->width;
   r.depth = a->depth * (1.0f - t) + t * b->depth;
@@ -120,7 +120,8 @@ Contour* OlsDefaultProfile(const BevelParams* params) {
     OlsBevelDefaults(&defaults);
     params = &defaults;
   }
-  const Shape& shape = kShapes[params->kind >= 0 && params->kind <= 6 ? params->kind : 0];
+  const int kind = params->kind >= 0 && params->kind <= 6 ? (int)params->kind : 0;
+  const Shape& shape = kShapes[kind];
   Contour* c = EngNewContour();
   if (!c) return nullptr;
   const float w = params->width, d = params->depth;

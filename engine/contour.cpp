@@ -21,19 +21,6 @@ void LinkAfter(ContourPoint* p, ContourPoint* after) {
   after->next = p;
 }
 
-// Takes p out of the contour's ring and returns it to the pool.
-void UnlinkPoint(Contour* c, ContourPoint* p) {
-  if (c->pointCount <= 1) {
-    c->first = nullptr;
-  } else {
-    p->prev->next = p->next;
-    p->next->prev = p->prev;
-    if (c->first == p) c->first = p->next;
-  }
-  --c->pointCount;
-  EngReleasePointNode(p);
-}
-
 void ReleasePoints(Contour* c) {
   ContourPoint* p = c->first;
   for (int i = 0; p && i < c->pointCount; ++i) {

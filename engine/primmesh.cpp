@@ -1,5 +1,9 @@
 #include "engine/primmesh.h"
 
+#include <cmath>
+
+#include "engine/contour.h"
+#include "engine/sweep.h"
 #include "mac/memory.h"
 
 namespace {
@@ -256,4 +260,168 @@ Mesh* EngBuildFunctionGridMesh(EngGridVertexProc vertex, int u, int v, void* use
     }
   EngGridMeshTopology(m, u, v, &counter, progressData, progress);
   return m;
+}
+
+// --- revolved and swept shapes ---------------------------------------------
+
+namespace {
+
+Mesh* gSphereMesh = nullptr;
+Mesh* gCoarseSphereMesh = nullptr;
+Mesh* gCylinderMesh = nullptr;
+Mesh* gCoarseCylinderMesh = nullptr;
+Mesh* gConeMesh = nullptr;
+Mesh* gCoarseConeMesh = nullptr;
+Mesh* gCubeMesh = nullptr;
+Mesh* gPointLightMesh = nullptr;
+Mesh* gSpotLightMesh = nullptr;
+Mesh* gCameraMesh = nullptr;
+Mesh* gHiResSphere = nullptr;
+Mesh* gHiResCylinder = nullptr;
+Mesh* gHiResCone = nullptr;
+
+struct ProfilePoint {
+  float x, y;
+  int32_t kind;
+};
+
+bool Fill(Contour* c, const ProfilePoint* points, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!EngAddContourPoint(c, points[i].x, points[i].y, points[i].kind)) return false;
+  return true;
+}
+
+enum class Lathe { kRevolve, kSweep };
+
+// The profile revolved (smooth) or swept (faceted) in n segments.
+Mesh* FromProfile(const ProfilePoint* points, int count, int n, Lathe how) {
+  Contour c = {};
+  Mesh* m = nullptr;
+  if (Fill(&c, points, count)) {
+    EngContourNormals(&c);
+    m = how == Lathe::kRevolve ? EngRevolveContour(&c, n) : EngSweepContour(&c, n);
+  }
+  EngFreeContourList(&c);
+  return m;
+}
+
+constexpr int32_t kC = kPointCorner, kS = kPointSmooth;
+
+const ProfilePoint kCylinderProfile[] = {{0, 1, kC}, {1, 1, kC}, {1, -1, kC}, {0, -1, kC}};
+const ProfilePoint kConeProfile[] = {{0, 1, kC}, {1, -1, kC}, {0, -1, kC}};
+
+Mesh* Shared(Mesh** slot, Mesh* (*build)()) {
+  if (!*slot) *slot = build();
+  return *slot;
+}
+
+Mesh* MakeCoarseSphere() {
+  ProfilePoint p[8];
+  const float pi = 3.1415927f;
+  const float r = 1.0f / std::cos(pi / 8.0f);
+  p[0] = {0, 1.1f, kS};
+  for (int k = 0; k < 6; ++k) {
+    const float a = pi / 8.0f + (float)k * pi / 7.0f;
+    p[k + 1] = {r * std::sin(a), r * std::cos(a), kS};
+  }
+  p[7] = {0, -1.1f, kS};
+  return FromProfile(p, 8, 10, Lathe::kSweep);
+}
+
+Mesh* MakeCube() {
+  Contour c = {};
+  const ProfilePoint square[5] = {{1, 1, kC}, {-1, 1, kC}, {-1, -1, kC}, {1, -1, kC}, {1, 1, kC}};
+  Mesh* m = Fill(&c, square, 5) ? EngExtrudeContoursMesh(&c) : nullptr;
+  EngFreeContourList(&c);
+  return m;
+}
+
+Mesh* MakePointLight() {
+  const float c30 = std::cos(3.1415927f / 6.0f), s30 = std::sin(3.1415927f / 6.0f);
+  const ProfilePoint p[] = {{0, 1, kC}, {c30, s30, kC}, {c30, -s30, kC}, {0, -1, kC}};
+  return FromProfile(p, 4, 6, Lathe::kRevolve);
+}
+
+Mesh* MakeSpotLight() {
+  const ProfilePoint p[] = {{0, 0.9f, kC}, {0.4f, 1, kC}, {0.5f, -0.4f, kC}, {0.7f, -0.2f, kC}, {1, -1, kC}, {0, 0, kC}};
+  return FromProfile(p, 6, 6, Lathe::kRevolve);
+}
+
+// A square cross-section skinned along a lens-and-body profile; the -y
+// side is its own profile.
+Mesh* MakeCamera() {
+  const ProfilePoint plus[] = {{0, 0.9f, kC}, {0.5f, 0.9f, kC}, {0.5f, 0, kC}, {0.2f, -0.2f, kC}, {0.5f, -1, kC}, {0, -1, kC}};
+  const ProfilePoint minusY[] = {{0, 0.9f, kC}, {-0.1f, 0.9f, kC}, {-0.5f, 0, kC}, {-0.2f, -0.2f, kC}, {-0.5f, -1, kC}, {0, -1, kC}};
+  const ProfilePoint square[5] = {{1, 1, kC}, {-1, 1, kC}, {-1, -1, kC}, {1, -1, kC}, {1, 1, kC}};
+  Contour px = {}, mx = {}, my = {}, cross = {};
+  Mesh* m = nullptr;
+  if (Fill(&px, plus, 6) && Fill(&mx, plus, 6) && Fill(&my, minusY, 6) && Fill(&cross, square, 5)) {
+    EngMirrorPointsX(mx.pointCount, mx.first);
+    m = EngBuildSweptMesh(&px, &mx, &px, &my, &cross, 0, 0);
+  }
+  EngFreeContourList(&px);
+  EngFreeContourList(&mx);
+  EngFreeContourList(&my);
+  EngFreeContourList(&cross);
+  return m;
+}
+
+}  // namespace
+
+Mesh* EngBuildSphereMesh(int points, int segments) {
+  if (points < 2 || points > 1024) return nullptr;
+  ProfilePoint local[1024];
+  const float pi = 3.1415927f;
+  for (int k = 0; k < points; ++k) {
+    const float a = (float)k * pi / (float)(points - 1);
+    local[k] = k + 1 < points ? ProfilePoint{std::sin(a), std::cos(a), kS} : ProfilePoint{0, -1, kS};
+  }
+  Mesh* m = FromProfile(local, points, segments, Lathe::kRevolve);
+  if (!m) return nullptr;
+  // The poles: the first and last row of every column.
+  const int rows = points, columns = m->vertexCount / rows;
+  for (int c = 0; c < columns; ++c) {
+    const int top = c * rows, bottom = c * rows + rows - 1;
+    m->vertexFlags[top] = kVertexSmooth;
+    m->normals[top] = {0, 0, 1};
+    m->vertexFlags[bottom] = kVertexSmooth;
+    m->normals[bottom] = {0, 0, -1};
+  }
+  return m;
+}
+
+Mesh* EngBuildCylinderMesh(int segments) { return FromProfile(kCylinderProfile, 4, segments, Lathe::kRevolve); }
+
+Mesh* EngBuildConeMesh(int segments) { return FromProfile(kConeProfile, 3, segments, Lathe::kRevolve); }
+
+Mesh* EngGetSphereMesh() {
+  return Shared(&gSphereMesh, [] { return EngBuildSphereMesh(12, 12); });
+}
+Mesh* EngGetCoarseSphereMesh() { return Shared(&gCoarseSphereMesh, MakeCoarseSphere); }
+Mesh* EngGetCylinderMesh() {
+  return Shared(&gCylinderMesh, [] { return EngBuildCylinderMesh(12); });
+}
+Mesh* EngGetCoarseCylinderMesh() {
+  return Shared(&gCoarseCylinderMesh, [] { return FromProfile(kCylinderProfile, 4, 8, Lathe::kSweep); });
+}
+Mesh* EngGetConeMesh() {
+  return Shared(&gConeMesh, [] { return EngBuildConeMesh(12); });
+}
+Mesh* EngGetCoarseConeMesh() {
+  return Shared(&gCoarseConeMesh, [] { return FromProfile(kConeProfile, 3, 8, Lathe::kSweep); });
+}
+Mesh* EngGetCubeMesh() { return Shared(&gCubeMesh, MakeCube); }
+Mesh* EngGetPointLightMesh() { return Shared(&gPointLightMesh, MakePointLight); }
+Mesh* EngGetSpotLightMesh() { return Shared(&gSpotLightMesh, MakeSpotLight); }
+Mesh* EngGetCameraMesh() { return Shared(&gCameraMesh, MakeCamera); }
+
+Mesh* EngGetHiResPrimitiveMesh(Mesh* mesh) {
+  if (!gHiResSphere) gHiResSphere = EngBuildSphereMesh(36, 36);
+  if (!gHiResCylinder) gHiResCylinder = EngBuildCylinderMesh(36);
+  if (!gHiResCone) gHiResCone = EngBuildConeMesh(36);
+  if (!mesh) return mesh;
+  if (mesh == gSphereMesh && gHiResSphere) return gHiResSphere;
+  if (mesh == gCylinderMesh && gHiResCylinder) return gHiResCylinder;
+  if (mesh == gConeMesh && gHiResCone) return gHiResCone;
+  return mesh;
 }

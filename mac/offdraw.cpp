@@ -45,7 +45,18 @@ OSErr Copy(GrafPort* source, const RECT* sourceRect, GrafPort* destination, cons
   SetGWorld(destination, nullptr);
   if (colors != Colors::Keep) ForeColor(blackColor);
   if (colors == Colors::BlackOnWhite) BackColor(whiteColor);
+  // A window port holds a device context only while it is current (or lent
+  // one); as the source of a copy it borrows one of its window meanwhile.
+  HDC borrowed = nullptr;
+  if (!source->dc && source->window && IsWindow(source->window)) {
+    borrowed = GetDC(source->window);
+    source->dc = borrowed;
+  }
   CopyBits(source, destination, sourceRect, destinationRect, mode, mask);
+  if (borrowed) {
+    ReleaseDC(source->window, borrowed);
+    source->dc = nullptr;
+  }
   TbRestoreGWorld(&saved);
   return noErr;
 }

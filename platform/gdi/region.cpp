@@ -177,11 +177,23 @@ int Region::Complexity() const {
 }
 
 void Region::Offset(int dx, int dy) {
+  // Coordinates saturate at 2^30 rather than wrap.
+  auto move = [](int v, int d) {
+    long long r = static_cast<long long>(v) + d;
+    return static_cast<int>(std::clamp(r, -(1LL << 30), 1LL << 30));
+  };
   for (Band& b : bands_) {
-    b.top += dy;
-    b.bottom += dy;
-    for (int& x : b.xs) x += dx;
+    b.top = move(b.top, dy);
+    b.bottom = move(b.bottom, dy);
+    for (int& x : b.xs) x = move(x, dx);
   }
+  // Saturation may have squeezed bands or intervals to nothing.
+  bool degenerate = false;
+  for (const Band& b : bands_) {
+    degenerate = degenerate || b.top >= b.bottom;
+    for (size_t k = 0; k < b.xs.size() && !degenerate; k += 2) degenerate = b.xs[k] >= b.xs[k + 1];
+  }
+  if (degenerate) *this = FromRects(Rects());
 }
 
 const Band* Region::BandAt(int y) const {

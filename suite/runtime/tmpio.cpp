@@ -45,10 +45,13 @@ LRESULT FileProc(LPSTR lpinfo, UINT msg, LPARAM a, LPARAM b) {
       }
       if (info->dwFlags & MMIO_CREATE) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
       if (info->adwInfo[1] & kOptNoFollow) flags |= O_NOFOLLOW;
-      int fd = ::open(path, flags, 0600);
+      // Opened without waiting, so that a registered name that turns out to
+      // be a pipe is refused instead of blocking; only plain files are used.
+      int fd = ::open(path, flags | O_NONBLOCK, 0600);
       if (fd < 0) return errno == EEXIST ? kErrExists : MMIOERR_CANNOTOPEN;
       struct stat st;
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+          ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return MMIOERR_CANNOTOPEN;
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -173,6 +174,84 @@ TEST(PrimMesh, GridCountsAreChecked) {
   ExpectLinksAnswered(m);
   EngDisposeMesh(&m);
   EXPECT_EQ(EngBuildFunctionGridMesh(nullptr, 3, 3, nullptr, 0, nullptr), nullptr);
+}
+
+// Every edge of a closed surface belongs to two faces.
+void ExpectEdgesShared(const Mesh* m) {
+  std::vector<int> uses(m->edgeCount, 0);
+  for (uint16_t f = 0; f < m->faceCount; ++f)
+    for (uint16_t s = 0; s < m->faces[f].edgeCount; ++s) ++uses[EngFaceEdges(&m->faces[f])[s]];
+  for (uint16_t e = 0; e < m->edgeCount; ++e) EXPECT_EQ(uses[e], 2) << "edge " << e;
+}
+
+TEST(PrimMesh, RoundShapesAndMarkers) {
+  struct Case {
+    const char* name;
+    Mesh* (*get)();
+    int vertices, faces, startCap, endCap, twoSided;
+    bool closed;  // no degenerate pole rings
+  } cases[] = {
+      {"sphere", EngGetSphereMesh, 144, 132, 0, 0, 0, false},
+      {"coarse sphere", EngGetCoarseSphereMesh, 80, 70, 0, 0, 0, false},
+      {"cylinder", EngGetCylinderMesh, 24, 14, 1, 1, 0, true},
+      {"coarse cylinder", EngGetCoarseCylinderMesh, 16, 10, 1, 1, 0, true},
+      {"cone", EngGetConeMesh, 24, 13, 0, 1, 0, false},
+      {"coarse cone", EngGetCoarseConeMesh, 16, 9, 0, 1, 0, false},
+      {"cube", EngGetCubeMesh, 8, 6, 1, 1, 0, true},
+      {"point light", EngGetPointLightMesh, 24, 18, 0, 0, 0, false},
+      {"spot light", EngGetSpotLightMesh, 36, 30, 0, 0, 0, false},
+      {"camera", EngGetCameraMesh, 16, 14, 1, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh* m = c.get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(c.get(), m);
+    ASSERT_EQ(EngMeshCheck(m), kEngOK);
+    EXPECT_EQ(m->vertexCount, c.vertices);
+    EXPECT_GE(m->faceCount, c.faces);  // warped quads may have been split
+    EXPECT_EQ(m->startCap, c.startCap);
+    EXPECT_EQ(m->endCap, c.endCap);
+    EXPECT_EQ(m->twoSided, c.twoSided);
+    ExpectLinksAnswered(m);
+    if (c.closed) ExpectEdgesShared(m);
+    Box3 b;
+    EngMeshBounds(m, &b);
+    EXPECT_LE(b.xMax, 1.1f);
+    EXPECT_GE(b.zMin, -1.1f);
+  }
+  // The coarse shapes contain the smooth ones: their walls touch the unit
+  // circle, their corners lie beyond it.
+  Mesh* coarse = EngGetCoarseCylinderMesh();
+  EXPECT_NEAR(std::hypot(coarse->positions[0].x, coarse->positions[0].y), 1.0f / std::cos(M_PI / 8), 1e-5);
+}
+
+TEST(PrimMesh, SpherePolesPointAlongTheAxis) {
+  Mesh* m = EngBuildSphereMesh(7, 9);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->vertexCount, 63);
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(m->vertexFlags[c * 7], kVertexSmooth);
+    EXPECT_EQ(m->normals[c * 7].z, 1.0f);
+    EXPECT_EQ(m->normals[c * 7 + 6].z, -1.0f);
+    EXPECT_EQ(m->positions[c * 7 + 6].z, -1.0f);
+  }
+  EngDisposeMesh(&m);
+  EXPECT_EQ(EngBuildSphereMesh(1, 12), nullptr);
+}
+
+TEST(PrimMesh, HiResSwapsOnlyTheRoundPrimitives) {
+  Mesh* cone = EngGetConeMesh();
+  Mesh* fine = EngGetHiResPrimitiveMesh(cone);
+  ASSERT_NE(fine, cone);
+  EXPECT_EQ(fine->vertexCount, 72);
+  EXPECT_EQ(fine->faces[36].edgeCount, 36);
+  EXPECT_EQ(EngGetHiResPrimitiveMesh(cone), fine);
+  EXPECT_EQ(EngGetHiResPrimitiveMesh(EngGetSphereMesh())->vertexCount, 36 * 36);
+  EXPECT_EQ(EngGetHiResPrimitiveMesh(EngGetCylinderMesh())->vertexCount, 72);
+  Mesh* cube = EngGetCubeMesh();
+  EXPECT_EQ(EngGetHiResPrimitiveMesh(cube), cube);
+  EXPECT_EQ(EngGetHiResPrimitiveMesh(nullptr), nullptr);
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ TEST(Dib, EveryDepthRoundTripsThroughGetAndSetDIBits) {
       EXPECT_EQ(stride, ds.dsBm.bmWidthBytes);
       EXPECT_EQ(height, ds.dsBm.bmHeight);
       EXPECT_EQ(topDown ? -height : height, ds.dsBmih.biHeight);
-      if (f.bitfields565) EXPECT_EQ(0x07E0u, ds.dsBitfields[1]);
+      if (f.bitfields565) {
+        EXPECT_EQ(0x07E0u, ds.dsBitfields[1]);
+      }
 
       // Read as 32-bit top-down rows and compare with an independent decode.
       Info want32 = MakeInfo({32, false}, width, -height);

@@ -115,7 +115,9 @@ TEST(Objects, ScreenFormatDrivesCapabilitiesAndCompatibleBitmaps) {
     SetPixelV(mem, 0, 0, RGB(10, 200, 30));
     COLORREF got = GetPixel(mem, 0, 0);
     EXPECT_EQ(got, GetNearestColor(mem, RGB(10, 200, 30)));
-    if (c.bpp >= 24) EXPECT_EQ(RGB(10, 200, 30), got);
+    if (c.bpp >= 24) {
+      EXPECT_EQ(RGB(10, 200, 30), got);
+    }
     // Drawing on an information context does nothing.
     EXPECT_FALSE(LineTo(info, 5, 5));
     SelectObject(mem, old);

@@ -104,8 +104,11 @@ TEST(Clipping, EveryDrawingCallStaysInsideTheClipRegion) {
     int inside = 0;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x) {
-        if (!PtInRegion(clip, x, y)) ASSERT_EQ(kWhite, cv.At(x, y)) << "call " << i << " at " << x << "," << y;
-        else if (cv.At(x, y) != kWhite) ++inside;
+        if (!PtInRegion(clip, x, y)) {
+          ASSERT_EQ(kWhite, cv.At(x, y)) << "call " << i << " at " << x << "," << y;
+        } else if (cv.At(x, y) != kWhite) {
+          ++inside;
+        }
       }
     EXPECT_GT(inside, 0) << "call " << i << " drew nothing";
     DeleteObject(clip);

@@ -203,7 +203,9 @@ std::vector<Contour> Parse(const std::vector<uint8_t>& buf, bool wholeUnits = fa
       for (WORD k = 0; k < n; ++k) {
         POINTFX f;
         memcpy(&f, buf.data() + p + 4 + k * sizeof(POINTFX), sizeof f);
-        if (wholeUnits) EXPECT_EQ(0, f.x.fract | f.y.fract);
+        if (wholeUnits) {
+          EXPECT_EQ(0, f.x.fract | f.y.fract);
+        }
         pts.push_back(POINT{f.x.value, f.y.value});
       }
       c.records.emplace_back(type, pts);

@@ -1,0 +1,124 @@
+// The colour-management and raster calls of the colour library, with the
+// answers they give while no colour-profile file or raster engine is there.
+#include "color/clrhooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+ClrCmsHooks g_cms{};
+ClrRasterHooks g_raster{};
+}  // namespace
+
+void ClrSetCmsHooks(const ClrCmsHooks* hooks) { g_cms = hooks ? *hooks : ClrCmsHooks{}; }
+void ClrSetRasterHooks(const ClrRasterHooks* hooks) { g_raster = hooks ? *hooks : ClrRasterHooks{}; }
+
+void ClrPlainRgbToCmykRows(BYTE* cmyk, const BYTE* rgb, int width, int rows) {
+  if (width <= 0 || rows <= 0) return;
+  const int stride = ClrRgbStride(width);
+  for (int y = 0; y < rows; ++y) {
+    const BYTE* s = rgb + (size_t)y * stride;
+    BYTE* d = cmyk + (size_t)y * width * 4;
+    for (int x = 0; x < width; ++x, s += 3, d += 4) {
+      int c = 255 - s[2], m = 255 - s[1], ye = 255 - s[0];
+      int k = std::min({c, m, ye});
+      d[0] = (BYTE)(c - k);
+      d[1] = (BYTE)(m - k);
+      d[2] = (BYTE)(ye - k);
+      d[3] = (BYTE)k;
+    }
+  }
+}
+
+void ClrPlainCmykToRgbRows(BYTE* rgb, const BYTE* cmyk, int width, int rows) {
+  if (width <= 0 || rows <= 0) return;
+  const int stride = ClrRgbStride(width);
+  for (int y = 0; y < rows; ++y) {
+    const BYTE* s = cmyk + (size_t)y * width * 4;
+    BYTE* d = rgb + (size_t)y * stride;
+    for (int x = 0; x < width; ++x, s += 4, d += 3) {
+      int c = s[0], m = s[1], ye = s[2], k = s[3];
+      int r = 255 - std::min(c + k, 255), g = 255 - std::min(m + k, 255), b = 255 - std::min(ye + k, 255);
+      d[0] = (BYTE)b;
+      d[1] = (BYTE)g;
+      d[2] = (BYTE)r;
+    }
+  }
+}
+
+// The plain row conversions write 4 bytes a pixel over 3 (or 3 over 4), so
+// a conversion in place goes through a copy of the source.
+int ClrCmsRgbToCmykRows(ClrTransformSet* set, BYTE* cmyk, const BYTE* rgb, int width, int rows) {
+  if (g_cms.rgbToCmykRows) return g_cms.rgbToCmykRows(set, cmyk, rgb, width, rows);
+  if (width <= 0 || rows <= 0) return 1;
+  std::vector<BYTE> copy(rgb, rgb + (size_t)ClrRgbStride(width) * rows);
+  ClrPlainRgbToCmykRows(cmyk, copy.data(), width, rows);
+  return 1;
+}
+
+int ClrCmsCmykToRgbRows(ClrTransformSet* set, BYTE* rgb, const BYTE* cmyk, int width, int rows) {
+  if (g_cms.cmykToRgbRows) return g_cms.cmykToRgbRows(set, rgb, cmyk, width, rows);
+  if (width <= 0 || rows <= 0) return 1;
+  std::vector<BYTE> copy(cmyk, cmyk + (size_t)width * 4 * rows);
+  ClrPlainCmykToRgbRows(rgb, copy.data(), width, rows);
+  return 1;
+}
+
+int ProfLibRcsColor(int direction, const float in[3], float out[3]) {
+  if (g_cms.rcsColor) return g_cms.rcsColor(direction, in, out);
+  out[0] = out[1] = out[2] = 0;
+  return -1;
+}
+
+int ClrConvertForTarget(PaletteContext* context, ColourRecord* out, int target, const ColourRecord* colour) {
+  if (g_cms.convertForTarget) return g_cms.convertForTarget(context, out, target, colour);
+  ColourRecord source = *colour;
+  if (target == CLR_TARGET_CMYK && source.model == CLR_MODEL_REGISTRATION) {
+    *out = source;
+    return 1;
+  }
+  int model = target;
+  if (target == CLR_TARGET_MONITOR || target == CLR_TARGET_PRINTER) model = CLR_MODEL_RGB;
+  if (target == CLR_TARGET_CMYK) model = CLR_MODEL_CMYK;
+  ColourRecord result{CLR_MODEL_NONE, PAL_TYPE_CUSTOM, 0, {0, 0, 0, 0}};
+  ClrConvert(&result, model, &source);
+  if (result.model != model) {
+    *out = ColourRecord{CLR_MODEL_NONE, PAL_TYPE_CUSTOM, 0, {0, 0, 0, 0}};
+    return 0;
+  }
+  // The printer's RGB travels under model 0.
+  if (target == CLR_TARGET_PRINTER) result.model = CLR_MODEL_NONE;
+  *out = result;
+  return 1;
+}
+
+COLORREF ClrToColorRef(PaletteContext* context, const ColourRecord* colour, BOOL paletteRelative) {
+  if (g_cms.toColorRef) return g_cms.toColorRef(context, colour, paletteRelative);
+  ColourRecord rgb;
+  COLORREF value = 0;
+  if (ClrConvertForTarget(context, &rgb, CLR_TARGET_MONITOR, colour) && rgb.model == CLR_MODEL_RGB)
+    value = (COLORREF)rgb.c[2] | ((COLORREF)rgb.c[1] << 8) | ((COLORREF)rgb.c[0] << 16);
+  return paletteRelative ? value | kClrPaletteRelative : value;
+}
+
+HPALETTE PalSelect(PaletteContext* context, HDC dc) {
+  if (g_cms.palSelect) return g_cms.palSelect(context, dc);
+  return nullptr;
+}
+
+void* RasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution) {
+  return g_raster.createBitmap ? g_raster.createBitmap(type, width, height, xResolution, yResolution) : nullptr;
+}
+
+void RasterFreeBitmap(void* bitmap) {
+  if (g_raster.freeBitmap && bitmap) g_raster.freeBitmap(bitmap);
+}
+
+BOOL RasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info) {
+  return g_raster.describeBitmap && bitmap ? g_raster.describeBitmap(bitmap, info) : FALSE;
+}
+
+BOOL RasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source) {
+  return g_raster.drawBitmapToDC ? g_raster.drawBitmapToDC(display, dc, bitmap, destination, source) : FALSE;
+}

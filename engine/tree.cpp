@@ -1,0 +1,512 @@
+// The scene tree: links, the walk, queries, numbering and world matrices.
+
+#include "engine/tree.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "mac/lists.h"
+#include "mac/memory.h"
+#include "mac/strings.h"
+
+static SceneObject* gSceneRoot = nullptr;
+
+SceneObject* EngGetSceneRoot() { return gSceneRoot; }
+void EngSetSceneRoot(SceneObject* o) { gSceneRoot = o; }
+
+// --- Links -----------------------------------------------------------------------
+
+void EngAppendSibling(SceneObject* chain, SceneObject* o) {
+  if (!chain || !o) return;
+  SceneObject* last = chain;
+  while (last->next) last = last->next;
+  last->next = o;
+  o->back = last;
+  o->operandFlag = chain->operandFlag;
+}
+
+void EngAppendTopLevel(SceneObject* o) {
+  if (!o) return;
+  if (!gSceneRoot) {
+    gSceneRoot = o;
+    o->back = nullptr;
+  } else {
+    EngAppendSibling(gSceneRoot, o);
+  }
+}
+
+void EngAddChild(SceneObject* parent, SceneObject* o) {
+  if (!parent || !o) return;
+  if (!parent->firstChild) {
+    parent->firstChild = o;
+    o->back = parent;
+  } else {
+    EngAppendSibling(parent->firstChild, o);
+  }
+  o->operandFlag = parent->operandFlag;
+}
+
+SceneObject* EngUnlinkObject(SceneObject* o) {
+  if (!o) return nullptr;
+  SceneObject* next = o->next;
+  if (o == gSceneRoot) {
+    gSceneRoot = next;
+    if (next) next->back = nullptr;
+  } else {
+    SceneObject* b = o->back;
+    if (b) {
+      if (b->firstChild == o) b->firstChild = next;
+      else if (b->next == o) b->next = next;
+    }
+    if (next) next->back = b;
+  }
+  o->back = nullptr;
+  o->next = nullptr;
+  return next;
+}
+
+// 1 when `b` holds `o` as its first child or as one of its operands.
+static bool HoldsAsChild(const SceneObject* b, const SceneObject* o) {
+  if (b->firstChild == o) return true;
+  return b->type == kObjBoolean && (b->operand[0] == o || b->operand[1] == o);
+}
+
+SceneObject* EngGetParent(const SceneObject* o) {
+  if (!o) return nullptr;
+  // Back links lead through the previous siblings to the object that holds
+  // the chain; a boolean object's next sibling also links back to it, so the
+  // operand words decide, not the type alone.
+  const SceneObject* cur = o;
+  for (;;) {
+    SceneObject* b = cur->back;
+    if (!b) return nullptr;
+    if (HoldsAsChild(b, cur)) return b;
+    cur = b;
+  }
+}
+
+SceneObject* EngBooleanOwner(SceneObject* o) {
+  SceneObject* cur = o;
+  while (cur && cur->operandFlag == 1) {
+    SceneObject* p = EngGetParent(cur);
+    if (!p) break;
+    cur = p;
+  }
+  return cur;
+}
+
+int32_t EngHasRefreshAncestor(const SceneObject* o) {
+  for (SceneObject* p = EngGetParent(o); p; p = EngGetParent(p)) {
+    if (p->flagsA & kObjGroup) return 1;
+  }
+  return 0;
+}
+
+SceneObject* EngNextLinkedObject(const SceneObject* o) {
+  if (!o) return nullptr;
+  SceneObject* n = (o->flagsB & kObjLinked) ? o->next : o->firstChild;
+  return (n && (n->flagsB & kObjLinked)) ? n : nullptr;
+}
+
+// --- The walk ----------------------------------------------------------------------
+
+EngStatus EngWalkTree(SceneObject* start, EngWalkProc callback, void* user) {
+  if (!start) return kEngOK;
+  if (!callback) return kEngBadArgument;
+  PtrStack stack;
+  TbStackInit(&stack);
+  int32_t control = kWalkStop;  // set once: each callback sets it for its object
+  EngStatus status = kEngOK;
+  SceneObject* cur = start;
+  while (cur) {
+    status = callback(cur, &control, user);
+    if (status != kEngOK || control == kWalkStop) break;
+    SceneObject* pending = nullptr;
+    if (cur->type == kObjBoolean && control != kWalkSkipChildren) {
+      // A missing operand is passed over: popping it would end the walk with
+      // objects still pending.
+      if (cur->operand[1]) {
+        status = TbStackPush(&stack, cur->operand[1]);
+        if (status != kEngOK) break;
+      }
+      pending = cur->operand[0];
+    }
+    if (cur->firstChild && control != kWalkSkipChildren) {
+      if (pending) {
+        status = TbStackPush(&stack, pending);
+        if (status != kEngOK) break;
+      }
+      pending = cur->firstChild;
+    }
+    if (cur->next) {
+      if (pending) {
+        status = TbStackPush(&stack, pending);
+        if (status != kEngOK) break;
+      }
+      cur = cur->next;
+    } else {
+      cur = pending ? pending : (SceneObject*)TbStackPop(&stack);
+    }
+  }
+  TbStackFree(&stack);
+  return status;
+}
+
+// --- Queries -------------------------------------------------------------------------
+
+namespace {
+
+struct NameSearch {
+  const unsigned char* name;
+  const SceneObject* skip;
+  SceneObject* found;
+};
+
+EngStatus FindNameProc(SceneObject* o, int32_t* control, void* user) {
+  NameSearch* s = (NameSearch*)user;
+  if (o != s->skip && EqualString(o->name, s->name)) {
+    s->found = o;
+    *control = kWalkStop;
+  } else {
+    *control = kWalkGoOn;
+  }
+  return kEngOK;
+}
+
+struct Position {
+  const SceneObject* object;
+  int32_t index;  // wanted or counted
+  int32_t counter;
+  SceneObject* found;
+};
+
+EngStatus IndexProc(SceneObject* o, int32_t* control, void* user) {
+  Position* p = (Position*)user;
+  ++p->counter;
+  if (o == p->object) {
+    p->index = p->counter;
+    *control = kWalkStop;
+  } else {
+    *control = kWalkGoOn;
+  }
+  return kEngOK;
+}
+
+EngStatus AtIndexProc(SceneObject* o, int32_t* control, void* user) {
+  Position* p = (Position*)user;
+  if (++p->counter == p->index) {
+    p->found = o;
+    *control = kWalkStop;
+  } else {
+    *control = kWalkGoOn;
+  }
+  return kEngOK;
+}
+
+struct TypeSearch {
+  int16_t type;
+  int32_t found;
+};
+
+EngStatus TypeProc(SceneObject* o, int32_t* control, void* user) {
+  TypeSearch* s = (TypeSearch*)user;
+  if (o->type == s->type) {
+    s->found = 1;
+    *control = kWalkStop;
+  } else {
+    *control = kWalkGoOn;
+  }
+  return kEngOK;
+}
+
+struct Collect {
+  int32_t all;
+  int32_t count;
+  SceneObject** array;  // null while counting
+};
+
+EngStatus CollectProc(SceneObject* o, int32_t* control, void* user) {
+  Collect* c = (Collect*)user;
+  *control = kWalkGoOn;
+  if (c->all || !(o->flagsB & kObjLinked)) {
+    if (c->array) c->array[c->count] = o;
+    ++c->count;
+  }
+  return kEngOK;
+}
+
+}  // namespace
+
+EngStatus EngFindObjectByName(ConstStr255Param name, SceneObject** out) {
+  if (out) *out = nullptr;
+  if (!name) return kEngBadArgument;
+  NameSearch s = {name, nullptr, nullptr};
+  EngStatus st = EngWalkTree(gSceneRoot, FindNameProc, &s);
+  if (out) *out = s.found;
+  return st;
+}
+
+EngStatus EngFindOtherObjectByName(ConstStr255Param name, const SceneObject* o, SceneObject** out) {
+  if (out) *out = nullptr;
+  if (!name) return kEngBadArgument;
+  Str255 copy;
+  TbPStrCopy(name, copy);  // the name may live in the object being renamed
+  NameSearch s = {copy, o, nullptr};
+  EngStatus st = EngWalkTree(gSceneRoot, FindNameProc, &s);
+  if (out) *out = s.found;
+  return st;
+}
+
+int32_t EngObjectNameUnique(ConstStr255Param name, const SceneObject* o) {
+  SceneObject* found = nullptr;
+  EngFindOtherObjectByName(name, o, &found);
+  return found ? 0 : 1;
+}
+
+EngStatus EngObjectIndex(const SceneObject* o, SceneObject* tree, int32_t* index) {
+  Position p = {o, -1, 0, nullptr};
+  EngStatus st = EngWalkTree(tree, IndexProc, &p);
+  if (index) *index = p.index;
+  return st;
+}
+
+EngStatus EngObjectAtIndex(int32_t index, SceneObject* tree, SceneObject** out) {
+  Position p = {nullptr, index, 0, nullptr};
+  EngStatus st = index >= 1 ? EngWalkTree(tree, AtIndexProc, &p) : kEngOK;
+  if (out) *out = p.found;
+  return st;
+}
+
+EngStatus EngIsInSubtree(const SceneObject* o, SceneObject* root, int32_t* flag) {
+  if (flag) *flag = 0;
+  if (!o || !root) return kEngOK;
+  if (o == root) {
+    if (flag) *flag = 1;
+    return kEngOK;
+  }
+  Position p = {o, -1, 0, nullptr};
+  EngStatus st = EngWalkTree(root->firstChild, IndexProc, &p);
+  if (flag) *flag = p.index > 0 ? 1 : 0;
+  return st;
+}
+
+EngStatus EngTreeHasType(SceneObject* tree, int16_t type, int32_t* flag) {
+  TypeSearch s = {type, 0};
+  EngStatus st = EngWalkTree(tree, TypeProc, &s);
+  if (flag) *flag = s.found;
+  return st;
+}
+
+EngStatus EngCountObjects(SceneObject* tree, int32_t* count) {
+  Collect c = {1, 0, nullptr};
+  EngStatus st = EngWalkTree(tree, CollectProc, &c);
+  if (count) *count = c.count;
+  return st;
+}
+
+EngStatus EngCountUnlinkedObjects(SceneObject* tree, int32_t* count) {
+  Collect c = {0, 0, nullptr};
+  EngStatus st = EngWalkTree(tree, CollectProc, &c);
+  if (count) *count = c.count;
+  return st;
+}
+
+EngStatus EngFillObjectArray(SceneObject* tree, SceneObject** array, int32_t all) {
+  if (!array) return kEngBadArgument;
+  Collect c = {all, 0, array};
+  return EngWalkTree(tree, CollectProc, &c);
+}
+
+int16_t EngCompareObjectNames(void* a, void* b) {
+  return RelString(((SceneObject*)a)->name, ((SceneObject*)b)->name);
+}
+
+static int CompareEntries(const void* a, const void* b) {
+  return EngCompareObjectNames(*(SceneObject* const*)a, *(SceneObject* const*)b);
+}
+
+EngStatus EngObjectArray(SceneObject* tree, SceneObject*** array, int32_t* count, int32_t sort,
+                         int32_t all) {
+  if (array) *array = nullptr;
+  if (count) *count = 0;
+  if (!array || !count) return kEngBadArgument;
+  Collect c = {all, 0, nullptr};
+  EngStatus st = EngWalkTree(tree, CollectProc, &c);
+  if (st != kEngOK || c.count == 0) return st;
+  if ((size_t)c.count > 0x7FFFFFFF / sizeof(SceneObject*)) return kEngOutOfMemory;
+  Ptr p = nullptr;
+  OSErr err = NewPtr((int32_t)(c.count * sizeof(SceneObject*)), &p);
+  if (err != noErr) return err;
+  SceneObject** a = (SceneObject**)p;
+  Collect fill = {all, 0, a};
+  st = EngWalkTree(tree, CollectProc, &fill);
+  if (st != kEngOK) {
+    DisposePtr(p);
+    return st;
+  }
+  if (sort) qsort(a, (size_t)c.count, sizeof(SceneObject*), CompareEntries);
+  *array = a;
+  *count = c.count;
+  return kEngOK;
+}
+
+void EngFreeObjectArray(SceneObject** array) {
+  if (array) DisposePtr((Ptr)array);
+}
+
+// --- Numbering ------------------------------------------------------------------------
+
+namespace {
+
+struct Numbering {
+  int32_t counter;
+  int32_t wanted;
+  SceneObject* found;
+  void* list;
+};
+
+EngStatus NumberProc(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  o->number = ++((Numbering*)user)->counter;
+  return kEngOK;
+}
+
+EngStatus ByNumberProc(SceneObject* o, int32_t* control, void* user) {
+  Numbering* n = (Numbering*)user;
+  if (o->number == n->wanted) {
+    n->found = o;
+    *control = kWalkStop;
+  } else {
+    *control = kWalkGoOn;
+  }
+  return kEngOK;
+}
+
+EngStatus ListProc(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  Numbering* n = (Numbering*)user;
+  if (gEngSceneHooks.ptrListSet) gEngSceneHooks.ptrListSet(n->list, o, o->number - 1);
+  return kEngOK;
+}
+
+}  // namespace
+
+EngStatus EngNumberObjects(SceneObject* tree) {
+  Numbering n = {0, 0, nullptr, nullptr};
+  return EngWalkTree(tree, NumberProc, &n);
+}
+
+int32_t EngObjectNumber(const SceneObject* o) { return o ? o->number : 0; }
+
+SceneObject* EngObjectByNumber(int32_t number, SceneObject* tree) {
+  Numbering n = {0, number, nullptr, nullptr};
+  EngWalkTree(tree, ByNumberProc, &n);
+  return n.found;
+}
+
+EngStatus EngListObjects(SceneObject* tree, void* list) {
+  Numbering n = {0, 0, nullptr, list};
+  return EngWalkTree(tree, ListProc, &n);
+}
+
+SceneObject* EngListObjectAt(int32_t number, void* list) {
+  if (!gEngSceneHooks.ptrListGet) return nullptr;
+  int32_t status = 0;
+  void* p = gEngSceneHooks.ptrListGet(list, number - 1, &status);
+  return status == 0 ? (SceneObject*)p : nullptr;
+}
+
+// --- Matrices ----------------------------------------------------------------------------
+
+// Hands the frame to every object of a chain.
+static void HandFrame(SceneObject* chain, const Mat4* f, const Mat4* i) {
+  for (SceneObject* c = chain; c; c = c->next) {
+    c->world = *f;
+    c->inverse = *i;
+  }
+}
+
+EngStatus EngObjectMatricesCallback(SceneObject* o, int32_t* control, void*) {
+  if (control) *control = kWalkGoOn;
+  if (!o) return kEngBadArgument;
+  Mat4 f, i;
+  EngTransformMatrices(&o->transform, &f, &i);
+  if (EngGetParent(o)) {
+    Mat4Multiply(&f, &o->world, &o->world);
+    Mat4Multiply(&o->inverse, &i, &o->inverse);
+  } else {
+    o->world = f;
+    o->inverse = i;
+  }
+  Mat4 cf, ci;
+  EngSizeOffsetMatrices(&o->transform, &o->world, &o->inverse, &cf, &ci);
+  HandFrame(o->firstChild, &cf, &ci);
+  if (o->type == kObjBoolean) {
+    // Every object of an operand chain is placed by the boolean object.
+    HandFrame(o->operand[0], &cf, &ci);
+    HandFrame(o->operand[1], &cf, &ci);
+  }
+  return kEngOK;
+}
+
+EngStatus EngUpdateAllMatrices() {
+  return EngWalkTree(gSceneRoot, EngObjectMatricesCallback, nullptr);
+}
+
+EngStatus EngUpdateSubtreeMatrices(SceneObject* o) {
+  return EngWalkTree(o, EngObjectMatricesCallback, nullptr);
+}
+
+void EngUpdateWorldMatrices(SceneObject* o) {
+  if (!o) return;
+  SceneObject* p = EngGetParent(o);
+  if (p) {
+    EngSizeOffsetMatrices(&p->transform, &p->world, &p->inverse, &o->world, &o->inverse);
+  } else {
+    Mat4Identity(&o->world);
+    Mat4Identity(&o->inverse);
+  }
+  int32_t control;
+  EngObjectMatricesCallback(o, &control, nullptr);
+  if (o->type == kObjBoolean) {
+    EngWalkTree(o->operand[0], EngObjectMatricesCallback, nullptr);
+    EngWalkTree(o->operand[1], EngObjectMatricesCallback, nullptr);
+  }
+  EngWalkTree(o->firstChild, EngObjectMatricesCallback, nullptr);
+  if (gEngSceneHooks.updateTreeBounds) gEngSceneHooks.updateTreeBounds(o, 0);
+  for (; p; p = EngGetParent(p)) {
+    if (gEngSceneHooks.objectLocalBox) gEngSceneHooks.objectLocalBox(p);
+    p->hierarchyBox = p->worldBox;
+    for (SceneObject* c = p->firstChild; c; c = c->next) {
+      Box3Union(&p->hierarchyBox, &p->hierarchyBox, &c->hierarchyBox);
+    }
+  }
+}
+
+void EngMatrixToTransform(Mat4* m, ObjectTransform* t) {
+  if (!m || !t) return;
+  Mat4 m0 = *m;
+  const float size[3] = {t->size.x, t->size.y, t->size.z};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m->m[4 * r + c] /= size[r];
+  }
+  EngMatrixToAngles(m, &t->rotation);
+  t->scale = {m->m[0], m->m[5], m->m[10]};
+  ObjectTransform noPosition = *t;
+  noPosition.position = {0, 0, 0};
+  Mat4 r;
+  EngTransformToMatrix(&noPosition, &r);
+  t->position = {m0.m[12] - r.m[12], m0.m[13] - r.m[13], m0.m[14] - r.m[14]};
+}
+
+void EngPlaceRelativeToParent(SceneObject* o) {
+  if (!o) return;
+  Mat4 m = o->world;
+  SceneObject* p = EngGetParent(o);
+  if (p) {
+    Mat4 frameInverse;
+    EngApplySizeOffset(&p->transform, &p->inverse, &frameInverse);
+    Mat4Multiply(&m, &frameInverse, &m);
+  }
+  EngMatrixToTransform(&m, &o->transform);
+}

@@ -1,0 +1,41 @@
+// Calls the raster engine makes into neighbours that are built beside it:
+// the colour library's conversions and the blit kernels.  Each entry may be
+// set at start-up; an entry left empty gives the "nothing done" answer
+// listed with it.  Once the colour library is part of the build its
+// conversion is used directly whenever the convert entry is empty.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/rbtypes.h"
+
+struct RasterHooks {
+  // Converts a colour into the target colour model, writing the whole record.
+  // Empty (and no colour library): the out record becomes model 0, palette
+  // kind 5, all components 0.
+  void (*convert)(ColourRecord* out, int model, const ColourRecord* in);
+  // Rows of CMYK pixels into rows of RGB pixels (blue, green, red).
+  // Empty: returns 0 and writes nothing.
+  int (*cmykToRgbRows)(void* cms, uint8_t* rgb, const uint8_t* cmyk, int width, int rows);
+  // Rows of RGB pixels (blue, green, red) into rows of CMYK pixels.
+  // Empty: returns 0 and writes nothing.
+  int (*rgbToCmykRows)(void* cms, uint8_t* cmyk, const uint8_t* rgb, int width, int rows);
+  // The blit engine: applies a raster operation from a source rectangle onto
+  // a destination rectangle (context may be null).  Empty: returns 0.
+  int (*blit)(RasterContext* context, RasterBitmap* target, int x, int y, int width, int height,
+              RasterBitmap* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+              int operation);
+};
+
+// Installs the table (copied); null empties every entry.
+void RasterSetHooks(const RasterHooks* hooks);
+const RasterHooks& RasterGetHooks();
+
+// The calls the engine makes through the table.  The conversion copies a
+// colour that is already in the target model without calling anything.
+void RasterHookConvert(ColourRecord* out, int model, const ColourRecord* in);
+int RasterHookCmykToRgbRows(void* cms, uint8_t* rgb, const uint8_t* cmyk, int width, int rows);
+int RasterHookRgbToCmykRows(void* cms, uint8_t* cmyk, const uint8_t* rgb, int width, int rows);
+int RasterHookBlit(RasterContext* context, RasterBitmap* target, int x, int y, int width, int height,
+                   RasterBitmap* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+               int operation);
