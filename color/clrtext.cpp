@@ -20,9 +20,10 @@ struct Word {
   char text[kWordChars + 1];
 };
 
+// @text 14453-14474
 Word LoadWord(UINT id) {
   Word w;
-  RtLoadResourceText(id, w.text, sizeof w.text);
+  std::snprintf(w.text, sizeof w.text, "%s", RtLoadString(id));
   return w;
 }
 

@@ -36,6 +36,9 @@ constexpr size_t kMaxFileBytes = 4 + 65535u * (kCurrentEntryMin + 255);
 DWORD g_lastFileError = 0;
 
 // Predefined palette types: file name and name prefix texts.
+// @text 14345-14347
+// @text 14349-14352
+// @text 14475-14481
 struct Predefined {
   int type;
   UINT file;

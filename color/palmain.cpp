@@ -39,8 +39,12 @@ BOOL PalEnsureCapacity(Palette* palette, int entries) {
     palette->entries = HmAlloc(1, 0, need);
     return palette->entries != 0;
   }
-  if (HmGetSize(palette->entries) >= need) return TRUE;
-  return HmReAlloc(palette->entries, need, 0) != 0;
+  DWORD have = HmGetSize(palette->entries);
+  if (have >= need) return TRUE;
+  // Growing one entry at a time would copy the block on every append; a
+  // few entries of room more keep appends cheap.
+  DWORD roomy = need + 31 * kPalEntryBytes;
+  return HmReAlloc(palette->entries, roomy, 0) != 0 || HmReAlloc(palette->entries, need, 0) != 0;
 }
 
 int PalAppendEntry(PaletteContext* context, const ColourRecord* colour, LPCSTR name) {

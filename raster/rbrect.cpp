@@ -135,8 +135,11 @@ bool RasterIntersectRect(RasterRect* target, const RasterRect* a, const RasterRe
   if (!RasterIsRectEmpty(a) && !RasterIsRectEmpty(b))
     r = RasterRect{MaxOf(a->left, b->left), MinOf(a->top, b->top), MinOf(a->right, b->right),
                    MaxOf(a->bottom, b->bottom)};
+  // Rectangles that do not meet give the one empty form too.
+  const bool meet = !RasterIsRectEmpty(&r);
+  if (!meet) r = RasterRect{0, -1, -1, 0};
   if (target) *target = r;
-  return !RasterIsRectEmpty(&r);
+  return meet;
 }
 
 int RasterUnionRect(RasterRect* target, const RasterRect* a, const RasterRect* b) {
@@ -285,8 +288,8 @@ void RasterBitmapRectToLogicalExtent(const RasterContext* context, int* x, int* 
   RasterBitmapToLogical(&rt, context, &rt);
   *x = MinOf(lb.x, rt.x);
   *y = MinOf(lb.y, rt.y);
-  *width = ClampToInt(std::llabs(static_cast<int64_t>(rt.x) - lb.x) + 1);
-  *height = ClampToInt(std::llabs(static_cast<int64_t>(rt.y) - lb.y) + 1);
+  *width = ClampToInt(static_cast<int64_t>(std::llabs(static_cast<int64_t>(rt.x) - lb.x) + 1));
+  *height = ClampToInt(static_cast<int64_t>(std::llabs(static_cast<int64_t>(rt.y) - lb.y) + 1));
 }
 
 void RasterMapSpanToLogical(int scaleCase, double ratio, int* lo, int* hi, int spanLo, int spanHi) {

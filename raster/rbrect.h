@@ -24,7 +24,7 @@ bool RasterPointInRect(const RasterRect* rect, const RasterPoint* point);
 int RasterOffsetRect(RasterRect* rect, int dx, int dy);
 int RasterInflateRect(RasterRect* rect, int dx, int dy);
 void RasterNormalizeRect(RasterRect* target, const RasterRect* source);
-// The common part; (0, -1, -1, 0) when either is empty.  Stored when a
+// The common part; (0, -1, -1, 0) when the two do not meet.  Stored when a
 // target is given.  True when the result is not empty.
 bool RasterIntersectRect(RasterRect* target, const RasterRect* a, const RasterRect* b);
 // The enclosing rectangle; 0 with the target untouched when both are empty.

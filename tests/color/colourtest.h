@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "color/clrinks.h"
 #include "color/clrmodel.h"
 #include "color/palmain.h"
+#include "platform/registry/registry.h"
 #include "platform/user/headless.h"
+#include "suite/runtime/config.h"
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"
@@ -32,6 +35,15 @@ class ColourTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(HmIsInitialised());
+    // A configuration of its own, so that the settings the library writes
+    // stay in the scratch folder.
+    const char* old = std::getenv("KINRA3D_CONFIG");
+    hadConfig_ = old != nullptr;
+    if (old) oldConfig_ = old;
+    setenv("KINRA3D_CONFIG", dir_.path().c_str(), 1);
+    RegistryReloadForTests();
+    CfgResetForTests();
+    ASSERT_TRUE(CfgEnsureDefaults());
     module_ = RtLoadResourceLibrary(testsupport::ResourceFile());
     ASSERT_NE(module_, nullptr);
     RtSetResourceInstance(module_);
@@ -45,6 +57,12 @@ class ColourTest : public ::testing::Test {
     HmExit();
     RtSetResourceInstance(nullptr);
     RtFreeResourceLibrary(module_);
+    CfgResetForTests();
+    if (hadConfig_)
+      setenv("KINRA3D_CONFIG", oldConfig_.c_str(), 1);
+    else
+      unsetenv("KINRA3D_CONFIG");
+    RegistryReloadForTests();
   }
 
   // Replaces the ink table; the catalogue is read again at its next use.
@@ -76,6 +94,8 @@ class ColourTest : public ::testing::Test {
   testsupport::ScratchDir dir_;
   std::string inkFile_;
   HINSTANCE module_ = nullptr;
+  bool hadConfig_ = false;
+  std::string oldConfig_;
   std::unique_ptr<PaletteContext> context_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -196,9 +196,20 @@ TEST_F(GlyphOutlines, EveryGlyphAgreesWithTheFontFile) {
     Outline o;
     ASSERT_TRUE(FmGetGlyphOutline(h, static_cast<UINT>(code), &o.points, &o.flags, &o.count)) << code;
     ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_NO_BITMAP), 0);
+    // Contours of a single point (anchors some glyphs carry) are no shapes.
     const FT_Outline& ft = face->glyph->outline;
-    EXPECT_EQ(o.Contours(), ft.n_contours) << code;
-    EXPECT_EQ(o.Closed(), 2 * ft.n_contours) << code;
+    int shapes = 0;
+    double fxMin = 1e9, fxMax = -1e9, fyMin = 1e9, fyMax = -1e9;
+    for (int c = 0, first = 0; c < ft.n_contours; first = ft.contours[c++] + 1) {
+      if (ft.contours[c] == first) continue;
+      ++shapes;
+      for (int i = first; i <= ft.contours[c]; ++i) {
+        fxMin = std::min(fxMin, ft.points[i].x / 64.0), fxMax = std::max(fxMax, ft.points[i].x / 64.0);
+        fyMin = std::min(fyMin, ft.points[i].y / 64.0), fyMax = std::max(fyMax, ft.points[i].y / 64.0);
+      }
+    }
+    EXPECT_EQ(o.Contours(), shapes) << code;
+    EXPECT_EQ(o.Closed(), 2 * shapes) << code;
     int start = -1, controls = 0;
     LONG minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
     for (int i = 0; i < o.count; ++i) {
@@ -226,12 +237,10 @@ TEST_F(GlyphOutlines, EveryGlyphAgreesWithTheFontFile) {
     if (o.count) {
       EXPECT_EQ(o.points[o.count - 1].x, o.points[start].x) << code;
       EXPECT_EQ(o.points[o.count - 1].y, o.points[start].y) << code;
-      FT_BBox box;
-      FT_Outline_Get_CBox(&ft, &box);  // control points included, as here
-      EXPECT_NEAR(minX, box.xMin / 64.0, 3) << code;
-      EXPECT_NEAR(maxX, box.xMax / 64.0, 3) << code;
-      EXPECT_NEAR(minY, box.yMin / 64.0, 3) << code;  // y up: descenders below 0
-      EXPECT_NEAR(maxY, box.yMax / 64.0, 3) << code;
+      EXPECT_NEAR(minX, fxMin, 3) << code;
+      EXPECT_NEAR(maxX, fxMax, 3) << code;
+      EXPECT_NEAR(minY, fyMin, 3) << code;  // y up: descenders below 0
+      EXPECT_NEAR(maxY, fyMax, 3) << code;
     }
   }
   FmReleaseFont(h);
