@@ -71,6 +71,16 @@ ColourRecord Converted(int model, const ColourRecord* colour, const ColourRecord
 
 int StepCount(const FountainFill* fill, int count) { return fill->steps != 0 ? fill->steps : count; }
 
+// More steps than this are more than any device has pixels to show; such a
+// count is refused rather than allocated (its size would not even fit the
+// allocator's 32-bit sizes at the top of the int range).
+constexpr int kMaxSteps = 1 << 24;
+
+// A block of n items of the size in handle memory, or 0.
+HmHandle AllocItems(int n, size_t itemSize) {
+  return n > 0 && n <= kMaxSteps ? HmAlloc(1, 0, (DWORD)(n * itemSize)) : 0;
+}
+
 }  // namespace
 
 BOOL ClrFountainDirectSteps(BOOL paletteRelative, const ColourRecord* start, const ColourRecord* end, int count,
@@ -118,6 +128,7 @@ BOOL ClrFountainCustomSteps(BOOL paletteRelative, const FountainFill* fill, int 
   if (n <= 0 || fill->stopCount < 1 || !fill->stops) return TRUE;
   const int c = (n + 98) / 100;
   const int64_t size = 100LL * c + 3;
+  if (n > kMaxSteps) return FALSE;
   COLORREF* work = (COLORREF*)std::calloc((size_t)size, sizeof(COLORREF));
   if (!work) return FALSE;
   const COLORREF bit = paletteRelative ? kClrPaletteRelative : 0;
@@ -154,7 +165,7 @@ BOOL ClrFountainSteps(BOOL paletteRelative, const FountainFill* fill, int count,
   *out = 0;
   int n = StepCount(fill, count);
   if (n <= 0 || fill->stopCount < 1 || !fill->stops) return FALSE;
-  HmHandle handle = HmAlloc(1, 0, (DWORD)n * sizeof(COLORREF));
+  HmHandle handle = AllocItems(n, sizeof(COLORREF));
   COLORREF* values = handle ? (COLORREF*)HmLock(handle, 2) : nullptr;
   if (!values) return FALSE;
   const ColourRecord* first = &fill->stops[0].colour;
@@ -188,7 +199,7 @@ BOOL ClrFountainColours(BOOL paletteRelative, const FountainFill* fill, int coun
   if (!ClrFountainSteps(paletteRelative, fill, count, &steps)) return FALSE;
   int n = (int)(HmGetSize(steps) / sizeof(COLORREF));
   const COLORREF* values = (const COLORREF*)HmLock(steps, 2);
-  HmHandle handle = HmAlloc(1, 0, (DWORD)n * sizeof(ColourRecord));
+  HmHandle handle = AllocItems(n, sizeof(ColourRecord));
   ColourRecord* records = handle ? (ColourRecord*)HmLock(handle, 2) : nullptr;
   if (!values || !records) {
     HmFree(steps);
@@ -212,7 +223,7 @@ BOOL ClrFountainCmykColours(int, const FountainFill* fill, int count, HmHandle* 
   *out = 0;
   int n = StepCount(fill, count);
   if (n <= 0 || fill->stopCount < 1 || !fill->stops) return FALSE;
-  HmHandle handle = HmAlloc(1, 0, (DWORD)n * sizeof(ColourRecord));
+  HmHandle handle = AllocItems(n, sizeof(ColourRecord));
   ColourRecord* records = handle ? (ColourRecord*)HmLock(handle, 2) : nullptr;
   if (!records) return FALSE;
   ColourRecord white = ClrMakeCmyk(CLR_MODEL_CMYK, 0, 0, 0, 0);
@@ -274,13 +285,13 @@ void ClrDrawColourWheel(PaletteContext* context, HDC dc, const RECT* rect) {
   int saved = SaveDC(dc);
   PalSelect(context, dc);
   const int w = rect->right - rect->left + 1, h = rect->bottom - rect->top + 1;
-  void* picture = w > 0 && h > 0 ? RasterCreateBitmap(1, w, h, 0, 0) : nullptr;
-  void* mask = picture ? RasterCreateBitmap(5, w, h, 0, 0) : nullptr;
+  void* picture = w > 0 && h > 0 ? ClrRasterCreateBitmap(1, w, h, 0, 0) : nullptr;
+  void* mask = picture ? ClrRasterCreateBitmap(5, w, h, 0, 0) : nullptr;
   ClrRasterBitmapInfo pi{}, mi{};
-  if (!picture || !mask || !RasterDescribeBitmap(picture, &pi) || !RasterDescribeBitmap(mask, &mi) ||
+  if (!picture || !mask || !ClrRasterDescribeBitmap(picture, &pi) || !ClrRasterDescribeBitmap(mask, &mi) ||
       pi.width < w || pi.height < h || mi.width < w || mi.height < h) {
-    RasterFreeBitmap(picture);
-    RasterFreeBitmap(mask);
+    ClrRasterFreeBitmap(picture);
+    ClrRasterFreeBitmap(mask);
     RestoreDC(dc, saved);
     return;
   }
@@ -332,14 +343,14 @@ void ClrDrawColourWheel(PaletteContext* context, HDC dc, const RECT* rect) {
   if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     RECT destination{0, 0, w - 1, h - 1};
-    if (RasterDrawBitmapToDC(context ? context->displayRecord : nullptr, memory, picture, &destination, nullptr))
+    if (ClrRasterDrawBitmapToDC(context ? context->displayRecord : nullptr, memory, picture, &destination, nullptr))
       BitBlt(dc, rect->left, rect->top, w, h, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(bitmap);
   }
   if (memory) DeleteDC(memory);
-  RasterFreeBitmap(picture);
-  RasterFreeBitmap(mask);
+  ClrRasterFreeBitmap(picture);
+  ClrRasterFreeBitmap(mask);
   RestoreDC(dc, saved);
 }
 

@@ -107,18 +107,18 @@ HPALETTE PalSelect(PaletteContext* context, HDC dc) {
   return nullptr;
 }
 
-void* RasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution) {
+void* ClrRasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution) {
   return g_raster.createBitmap ? g_raster.createBitmap(type, width, height, xResolution, yResolution) : nullptr;
 }
 
-void RasterFreeBitmap(void* bitmap) {
+void ClrRasterFreeBitmap(void* bitmap) {
   if (g_raster.freeBitmap && bitmap) g_raster.freeBitmap(bitmap);
 }
 
-BOOL RasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info) {
+BOOL ClrRasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info) {
   return g_raster.describeBitmap && bitmap ? g_raster.describeBitmap(bitmap, info) : FALSE;
 }
 
-BOOL RasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source) {
+BOOL ClrRasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source) {
   return g_raster.drawBitmapToDC ? g_raster.drawBitmapToDC(display, dc, bitmap, destination, source) : FALSE;
 }

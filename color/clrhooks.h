@@ -80,8 +80,10 @@ struct ClrRasterHooks {
   BOOL (*drawBitmapToDC)(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source);
 };
 void ClrSetRasterHooks(const ClrRasterHooks* hooks);
-// Unset: null, nothing, 0, 0.
-void* RasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution);
-void RasterFreeBitmap(void* bitmap);
-BOOL RasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info);
-BOOL RasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source);
+// The raster engine's bitmap calls as this library reaches them (through
+// the hooks above until the raster engine fills them).  Unset: null,
+// nothing, 0, 0.
+void* ClrRasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution);
+void ClrRasterFreeBitmap(void* bitmap);
+BOOL ClrRasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info);
+BOOL ClrRasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source);

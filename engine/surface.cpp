@@ -386,8 +386,10 @@ EngStatus EngReadSurfaceRecord(const uint8_t* in, int32_t size, SurfaceRecord* s
   SurfaceStoredWords w = {};
   memset(s, 0, sizeof *s);
   w.next = EngGetLE32(in);
-  s->name[0] = in[4];
+  // A length beyond the 31 characters of the field is cut, except 255, the
+  // mark of a temporary blend.
   int n = in[4] > 31 ? 31 : in[4];
+  s->name[0] = in[4] == kTempBlendNameLength ? (unsigned char)kTempBlendNameLength : (unsigned char)n;
   memcpy(s->name + 1, in + 5, (size_t)n);
   s->type = (int16_t)EngGetLE16(in + 36);
   s->refNumber = (int32_t)EngGetLE32(in + 40);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "color/clrmodel.h"
+#ifdef RASTER_HAVE_COLOR_LIBRARY
+#include "color/clrhooks.h"
+#endif
 
 namespace {
 RasterHooks g_hooks{};
@@ -40,11 +43,21 @@ void RasterHookConvert(ColourRecord* out, int model, const ColourRecord* in) {
 }
 
 int RasterHookCmykToRgbRows(void* cms, uint8_t* rgb, const uint8_t* cmyk, int width, int rows) {
-  return g_hooks.cmykToRgbRows ? g_hooks.cmykToRgbRows(cms, rgb, cmyk, width, rows) : 0;
+  if (g_hooks.cmykToRgbRows) return g_hooks.cmykToRgbRows(cms, rgb, cmyk, width, rows);
+#ifdef RASTER_HAVE_COLOR_LIBRARY
+  return ClrCmsCmykToRgbRows(static_cast<ClrTransformSet*>(cms), rgb, cmyk, width, rows);
+#else
+  return 0;
+#endif
 }
 
 int RasterHookRgbToCmykRows(void* cms, uint8_t* cmyk, const uint8_t* rgb, int width, int rows) {
-  return g_hooks.rgbToCmykRows ? g_hooks.rgbToCmykRows(cms, cmyk, rgb, width, rows) : 0;
+  if (g_hooks.rgbToCmykRows) return g_hooks.rgbToCmykRows(cms, cmyk, rgb, width, rows);
+#ifdef RASTER_HAVE_COLOR_LIBRARY
+  return ClrCmsRgbToCmykRows(static_cast<ClrTransformSet*>(cms), cmyk, rgb, width, rows);
+#else
+  return 0;
+#endif
 }
 
 int RasterHookBlit(RasterContext* context, RasterBitmap* target, int x, int y, int width, int height,

@@ -1,8 +1,9 @@
 // Calls the raster engine makes into neighbours that are built beside it:
 // the colour library's conversions and the blit kernels.  Each entry may be
-// set at start-up; an entry left empty gives the "nothing done" answer
-// listed with it.  Once the colour library is part of the build its
-// conversion is used directly whenever the convert entry is empty.
+// set at start-up.  An empty colour entry goes to the colour library once it
+// is part of the build (ClrConvert, ClrCmsCmykToRgbRows, ClrCmsRgbToCmykRows);
+// without it, and for the blit entry, an empty entry gives the "nothing
+// done" answer listed with it.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,12 @@ struct RasterHooks {
   // Empty (and no colour library): the out record becomes model 0, palette
   // kind 5, all components 0.
   void (*convert)(ColourRecord* out, int model, const ColourRecord* in);
-  // Rows of CMYK pixels into rows of RGB pixels (blue, green, red).
-  // Empty: returns 0 and writes nothing.
+  // Rows of CMYK pixels into rows of RGB pixels (blue, green, red); `cms`
+  // is the colour library's transform set or null.  Empty (and no colour
+  // library): returns 0 and writes nothing.
   int (*cmykToRgbRows)(void* cms, uint8_t* rgb, const uint8_t* cmyk, int width, int rows);
   // Rows of RGB pixels (blue, green, red) into rows of CMYK pixels.
-  // Empty: returns 0 and writes nothing.
+  // Empty (and no colour library): returns 0 and writes nothing.
   int (*rgbToCmykRows)(void* cms, uint8_t* cmyk, const uint8_t* rgb, int width, int rows);
   // The blit engine: applies a raster operation from a source rectangle onto
   // a destination rectangle (context may be null).  Empty: returns 0.

@@ -31,10 +31,16 @@ bool CheckFormat(const char* format, const char* kinds, std::string* clean) {
       continue;
     }
     while (*p && std::strchr("-+ #0", *p)) *clean += *p++;
-    while (*p >= '0' && *p <= '9') *clean += *p++;
+    // Widths and precisions above 999 are refused: a text from outside could
+    // otherwise make one call produce gigabytes of padding.
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') *clean += *p++, ++digits;
+    if (digits > 3) return false;
     if (*p == '.') {
       *clean += *p++;
-      while (*p >= '0' && *p <= '9') *clean += *p++;
+      digits = 0;
+      while (*p >= '0' && *p <= '9') *clean += *p++, ++digits;
+      if (digits > 3) return false;
     }
     while (*p == 'h' || *p == 'l') ++p;
     if (!*p || next >= count) return false;

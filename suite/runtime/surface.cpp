@@ -660,9 +660,9 @@ RECT* RectSetInverted(RECT* r) { return RectSet(r, 1, -1, -1, 1); }
 BOOL RectIsEmptyYUp(const RECT* r) { return !(r->left < r->right && r->bottom < r->top); }
 
 RECT* RectOffset(RECT* r, LONG dx, LONG dy) {
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
+  r->left = Sat(0LL + r->left + dx);
+  r->right = Sat(0LL + r->right + dx);
+  r->top = Sat(0LL + r->top + dy);
+  r->bottom = Sat(0LL + r->bottom + dy);
   return r;
 }

@@ -58,6 +58,10 @@ TEST_F(FountainTest, NoStepCountGivesNoBlock) {
   EXPECT_FALSE(ClrFountainCmykColours(0, &fill, 0, &h));
   FountainFill none = Fill(0, {});
   EXPECT_FALSE(ClrFountainSteps(FALSE, &none, 5, &h));
+  // Counts beyond any device are refused, and never cut to 32-bit sizes.
+  EXPECT_FALSE(ClrFountainSteps(FALSE, &fill, 0x40000001, &h));
+  EXPECT_EQ(h, 0u);
+  EXPECT_FALSE(ClrFountainColours(FALSE, &fill, (1 << 24) + 1, &h));
 }
 
 TEST_F(FountainTest, HueBlendsTurnTheWayTheyAreTold) {

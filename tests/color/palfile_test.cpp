@@ -355,3 +355,61 @@ TEST_F(PaletteFileTest, LineServices) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<UINT, WPARAM>> g_ownerMessages;
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPalOwnerMessage) g_ownerMessages.push_back({message, wParam});
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(PaletteFileTest, EditsTellTheOwnerWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = "ColourOwner";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND owner = CreateWindowExA(0, "ColourOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  g_ownerMessages.clear();
+  Context()->owner = owner;
+  PalClearCustom(Context(), nullptr);
+  EXPECT_TRUE(g_ownerMessages.empty());
+  ColourRecord c = ClrMakeRgb(1, 2, 3);
+  PalAppendEntry(Context(), &c, "one");
+  ASSERT_EQ(g_ownerMessages.size(), 1u);
+  EXPECT_EQ(g_ownerMessages[0].second, kPalOwnerNotifyCode);
+  DestroyWindow(owner);
+  UnregisterClassA("ColourOwner", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaletteFileTest, PredefinedPalettesComeFromTheDataFolderOnce) {
+  char data[MAX_PATH];
+  ASSERT_GT(CfgGetDataDir(data, sizeof data), 0);
+  std::string prefix = RtLoadString(PalNamePrefixText(2));
+  std::string bytes;
+  Put16(&bytes, 0xCCCC);
+  Put16(&bytes, 1);
+  bytes += OldEntry(ClrMakeRgb(9, 8, 7), prefix + "Teal");
+  std::string path = std::string(data) + RtLoadString(PalFileNameText(2));
+  testsupport::WriteFileBytes(path, bytes);
+  ASSERT_TRUE(PalReadFile(Context(), 2, nullptr));
+  const Palette& shared = Context()->shared;
+  EXPECT_EQ(shared.type, 2);
+  EXPECT_EQ(std::string(shared.fileName), path);
+  ASSERT_EQ(shared.count, 1);
+  EXPECT_STREQ(Entries(shared)[0].name, "Teal");
+  testsupport::WriteFileBytes(path, std::string("\xCC\xDC\x00\x00", 4));
+  EXPECT_TRUE(PalReadFile(Context(), 2, nullptr));  // already loaded: not read again
+  EXPECT_EQ(shared.count, 1);
+  EXPECT_FALSE(PalReadFile(Context(), 7, nullptr));  // no such file: an empty palette of type 7
+  EXPECT_EQ(shared.type, 7);
+  EXPECT_EQ(shared.count, 0);
+}
+
+}  // namespace

@@ -83,8 +83,7 @@ TEST_F(SurfaceTest, Comparison) {
   for (const Case& c : cases) {
     Surface a = Single("s"), b = Single("s");
     c.change(b);
-    if (c.want != 1 || std::string(c.what) == "mix") c.change(a == b ? b : b);
-    if (std::string(c.what) == "mix") (*a)->type = kSurfaceMix;
+    if (std::string(c.what) == "mix") c.change(a);  // both mixes: still never equal
     EXPECT_EQ(EngCompareSurfaces(a, b), c.want) << c.what;
     EngDisposeSurface(a);
     EngDisposeSurface(b);
@@ -189,10 +188,14 @@ TEST_F(SurfaceTest, StoredFormIs616BytesAndRoundTrips) {
   EXPECT_EQ(back.channel[1].kind, 2);
   EXPECT_EQ(back.channel[1].params[239], 0xAB);
   EXPECT_EQ(EngReadSurfaceRecord(bytes, kSurfaceStoredSize - 1, &back, &w), 0x10000);
-  // A stored name length beyond the field is cut to the field.
+  // A stored name length beyond the field is cut to the field; 255 is the
+  // mark of a temporary blend and stays.
   bytes[4] = 200;
   ASSERT_EQ(EngReadSurfaceRecord(bytes, kSurfaceStoredSize, &back, nullptr), kEngOK);
-  EXPECT_EQ(back.name[0], 200);
+  EXPECT_EQ(back.name[0], 31);
+  bytes[4] = 255;
+  ASSERT_EQ(EngReadSurfaceRecord(bytes, kSurfaceStoredSize, &back, nullptr), kEngOK);
+  EXPECT_EQ(back.name[0], 255);
   r->channel[0].shade = nullptr;
   EngDisposeSurface(s);
 }

@@ -184,6 +184,26 @@ TEST(ContextTest, ColourForBitmapConvertsToTheTypesModel) {
   RasterSetHooks(nullptr);
 }
 
+#ifdef RASTER_HAVE_COLOR_LIBRARY
+TEST(ContextTest, ColourForBitmapReachesTheColourLibrary) {
+  RasterSetHooks(nullptr);
+  const ColourRecord rgb = Rgb(200, 100, 50);
+  RasterBitmap grey{};
+  grey.type = RASTER_GREY;
+  ColourRecord out{};
+  RasterColourForBitmap(&out, &grey, &rgb);
+  EXPECT_EQ(out.model, CLR_MODEL_GREY);
+  EXPECT_EQ(out.c[0], (299 * 200 + 587 * 100 + 114 * 50) / 1000);
+  RasterBitmap cmyk{};
+  cmyk.type = RASTER_CMYK;
+  ColourRecord expect{};
+  ClrConvert(&expect, CLR_MODEL_CMYK255, &rgb);
+  RasterColourForBitmap(&out, &cmyk, &rgb);
+  EXPECT_EQ(out.model, CLR_MODEL_CMYK255);
+  EXPECT_EQ(std::memcmp(out.c, expect.c, 4), 0);
+}
+#endif
+
 struct Calls {
   std::vector<uint32_t> done, total;
   int stopAt = -1;

@@ -147,12 +147,16 @@ TEST_F(TextsAndBoxes, FormatCheckTable) {
       {"%*d", "fallback a 7"},
       {"%f", "fallback a 7"},
       {"trailing %", "fallback a 7"},
+      {"%999s=%d", nullptr},                 // widths up to 999 are kept
+      {"%01829045363s %d", "fallback a 7"},  // a huge width would pad for ever
+      {"%s %.12345d", "fallback a 7"},       // so would a huge precision
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     char out[32];
     RtFormatChecked(out, sizeof out, c.format, "fallback %s %d", "sd", "a", 7);
-    EXPECT_STREQ(out, c.expected);
+    if (c.expected) EXPECT_STREQ(out, c.expected);
+    else EXPECT_EQ(std::string(out), std::string(31, ' '));
   }
   char small[4];
   EXPECT_EQ(RtFormatChecked(small, sizeof small, "%s", "", "s", "abcdef"), 3);

@@ -1,0 +1,1 @@
+kinra_fuzz(colourtext SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/colourtext.cpp DEPS color)

@@ -1,0 +1,1 @@
+kinra_fuzz(dib SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/dib.cpp DEPS suite_runtime)

@@ -1,0 +1,1 @@
+kinra_fuzz(palette SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/palette.cpp DEPS color)
