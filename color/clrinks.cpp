@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "color/clrhooks.h"
+#include "platform/base/byteorder.h"
 #include "color/palfile.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/errbox.h"
@@ -36,11 +37,6 @@ DWORD g_generation = 0;
 int g_count = 0;
 std::string g_fileOverride;
 bool g_haveOverride = false;
-
-DWORD Get32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
-void Put32(BYTE* p, DWORD v) {
-  for (int i = 0; i < 4; ++i) p[i] = (BYTE)(v >> (8 * i));
-}
 
 // A catalogue kept across the last HmExit names a block that is gone.
 void ForgetIfStale() {
@@ -106,8 +102,8 @@ bool AddInk(BYTE* block, DWORD* used, const ClrInkLine& line) {
   p[1] = (BYTE)(line.number >> 8);
   ClrRecordStore(&colour, p + 2);
   std::memcpy(p + 2 + kColourRecordBytes, form, formLength);
-  Put32(block + kByPosition + 4 * g_count, *used);
-  Put32(block + kByNumber + 4 * line.number, *used);
+  StoreLE32(block + kByPosition + 4 * g_count, *used);
+  StoreLE32(block + kByNumber + 4 * line.number, *used);
   *used += size;
   ++g_count;
   return true;
@@ -136,7 +132,7 @@ BYTE* Lock() {
 
 const BYTE* FindInk(const BYTE* block, int number, Ink* ink) {
   if (number < 0 || number >= kClrInkMax) return nullptr;
-  DWORD offset = Get32(block + kByNumber + 4 * number);
+  DWORD offset = LoadLE32(block + kByNumber + 4 * number);
   if (offset == 0) return nullptr;
   *ink = InkAt(block, offset);
   return ink->form;
@@ -340,7 +336,7 @@ BOOL ClrInkGetName(int number, LPSTR buffer, int size) {
 BOOL ClrInkGetNameAt(int position, LPSTR buffer, int size) {
   const BYTE* block = Lock();
   if (!block || position < 0 || position >= g_count) return FALSE;
-  Ink ink = InkAt(block, Get32(block + kByPosition + 4 * position));
+  Ink ink = InkAt(block, LoadLE32(block + kByPosition + 4 * position));
   FormatName(ink.number, &ink, buffer, size);
   return TRUE;
 }
@@ -348,7 +344,7 @@ BOOL ClrInkGetNameAt(int position, LPSTR buffer, int size) {
 BOOL ClrInkGetSpotAt(int position, ColourRecord* colour) {
   const BYTE* block = Lock();
   if (!block || position < 0 || position >= g_count) return FALSE;
-  Ink ink = InkAt(block, Get32(block + kByPosition + 4 * position));
+  Ink ink = InkAt(block, LoadLE32(block + kByPosition + 4 * position));
   *colour = ClrMakeSpot(ink.number, 100);
   return TRUE;
 }
@@ -390,7 +386,7 @@ BOOL ClrInkEnumerate(int first, int last, ClrInkEnumProc callback, void* data) {
   if (first < 0 || first > g_count) first = 0;
   if (last <= 0 || last > g_count - 1) last = g_count - 1;
   for (int pos = first; pos <= last; ++pos) {
-    Ink ink = InkAt(block, Get32(block + kByPosition + 4 * pos));
+    Ink ink = InkAt(block, LoadLE32(block + kByPosition + 4 * pos));
     if (ClrInkIsValid(ink.number)) callback(pos, &ink.colour, ink.form, ink.number, data);
   }
   return TRUE;

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "color/clrinks.h"
+#include "platform/base/byteorder.h"
 #include "platform/kernel/savefile.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/config.h"
@@ -54,8 +55,6 @@ const Predefined* FindPredefined(int type) {
     if (p.type == type) return &p;
   return nullptr;
 }
-
-uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 void CopyName(char* out, const char* in, size_t length) {
   if (length > kPalNameBytes - 1) length = kPalNameBytes - 1;
@@ -256,9 +255,9 @@ std::string PalSerialise(const PaletteEntry* entries, int count) {
 }
 
 BOOL PalParseFile(Palette* palette, const uint8_t* data, size_t size, int type) {
-  uint16_t magic = size >= 2 ? Get16(data) : 0;
+  uint16_t magic = size >= 2 ? LoadLE16(data) : 0;
   bool current = magic == kPalMagic, older = magic == kPalMagicOld;
-  size_t count = (current || older) && size >= 4 ? Get16(data + 2) : 0;
+  size_t count = (current || older) && size >= 4 ? LoadLE16(data + 2) : 0;
   // Never more entries than the bytes can hold.
   size_t room = size >= 4 ? (size - 4) / (current ? kCurrentEntryMin : kPalEntryBytes) : 0;
   if (count > room) count = room;
@@ -389,7 +388,7 @@ BOOL PalIsBinaryFile(LPCSTR fileName) {
   bool ok = std::fread(head, 1, 2, file) == 2;
   std::fclose(file);
   if (!ok) return FALSE;
-  uint16_t magic = Get16(head);
+  uint16_t magic = LoadLE16(head);
   return magic == kPalMagic || magic == kPalMagicOld;
 }
 
@@ -402,7 +401,7 @@ BOOL PalTestFileKind(LPCSTR fileName, int kind) {
   BOOL result = FALSE;
   if (kind == 0) {
     uint8_t head[2];
-    if (std::fread(head, 1, 2, file) == 2) result = Get16(head) == kPalMagic || Get16(head) == kPalMagicOld;
+    if (std::fread(head, 1, 2, file) == 2) result = LoadLE16(head) == kPalMagic || LoadLE16(head) == kPalMagicOld;
   } else {
     char line[kTextLineChars + 1];
     if (ClrReadLine(line, sizeof line, file) >= 0) {

@@ -4,6 +4,7 @@
 
 #include "engine/bezier.h"
 #include "mac/memory.h"
+#include "platform/base/byteorder.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ const Shape kShapes[7] = {{kNone, 1},    {kChamfer, 2},    {kFaceted, 3},   {kCo
                           {kConcave, 5}, {kSquareStep, 3}, {kDoubleStep, 5}};
 
 // Little-endian fields of the glyph block.
-int16_t Get16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
-void Put16(uint8_t* p, int16_t v) {
-  p[0] = (uint8_t)((uint16_t)v & 0xFF);
-  p[1] = (uint8_t)((uint16_t)v >> 8);
-}
+int16_t Get16(const uint8_t* p) { return (int16_t)LoadLE16(p); }
+void Put16(uint8_t* p, int16_t v) { StoreLE16(p, (uint16_t)v); }
 
 struct GlyphPoint {
   uint8_t onCurve;

@@ -15,6 +15,7 @@
 #include "mac/appstate.h"
 #include "mac/lists.h"
 #include "mac/memory.h"
+#include "platform/base/byteorder.h"
 
 static float gCurrentTime = 0.0f;
 static int32_t gKeySettingMode = kKeySetNormal;
@@ -682,16 +683,16 @@ void EngTouchTypeKeys3(SceneObject* o) { TouchLinkedKeys(o); }
 static void PutTransform(uint8_t* p, const ObjectTransform& t) {
   const Vec3* v[6] = {&t.size, &t.centreOffset, &t.scale, &t.rotation, &t.reserved, &t.position};
   for (int i = 0; i < 6; ++i) {
-    EngPutLEFloat(p + 12 * i, v[i]->x);
-    EngPutLEFloat(p + 12 * i + 4, v[i]->y);
-    EngPutLEFloat(p + 12 * i + 8, v[i]->z);
+    StoreLEFloat(p + 12 * i, v[i]->x);
+    StoreLEFloat(p + 12 * i + 4, v[i]->y);
+    StoreLEFloat(p + 12 * i + 8, v[i]->z);
   }
 }
 
 static void GetTransform(const uint8_t* p, ObjectTransform* t) {
   Vec3* v[6] = {&t->size, &t->centreOffset, &t->scale, &t->rotation, &t->reserved, &t->position};
   for (int i = 0; i < 6; ++i) {
-    *v[i] = {EngGetLEFloat(p + 12 * i), EngGetLEFloat(p + 12 * i + 4), EngGetLEFloat(p + 12 * i + 8)};
+    *v[i] = {LoadLEFloat(p + 12 * i), LoadLEFloat(p + 12 * i + 4), LoadLEFloat(p + 12 * i + 8)};
   }
 }
 
@@ -699,62 +700,62 @@ void EngWriteKeyRecord(const AnimKeyRecord* k, int32_t surfaceRef, int32_t outli
                        uint8_t out[kKeyStoredSize]) {
   memset(out, 0, kKeyStoredSize);
   // Links and handles as marks: readers only test them for zero.
-  EngPutLE32(out + 0, k->next ? 1 : 0);
-  EngPutLE32(out + 4, k->prev ? 1 : 0);
-  EngPutLE16(out + 8, (uint16_t)k->objectType);
-  EngPutLEFloat(out + 12, k->time);
-  EngPutLE16(out + 16, (uint16_t)k->flags);
-  EngPutLE16(out + 18, (uint16_t)k->easeOut);
-  EngPutLE16(out + 20, (uint16_t)k->easeIn);
-  EngPutLE32(out + 24, (uint32_t)k->sameAsPrevious);
-  EngPutLE32(out + 28, (uint32_t)k->channels);
+  StoreLE32(out + 0, k->next ? 1 : 0);
+  StoreLE32(out + 4, k->prev ? 1 : 0);
+  StoreLE16(out + 8, (uint16_t)k->objectType);
+  StoreLEFloat(out + 12, k->time);
+  StoreLE16(out + 16, (uint16_t)k->flags);
+  StoreLE16(out + 18, (uint16_t)k->easeOut);
+  StoreLE16(out + 20, (uint16_t)k->easeIn);
+  StoreLE32(out + 24, (uint32_t)k->sameAsPrevious);
+  StoreLE32(out + 28, (uint32_t)k->channels);
   PutTransform(out + 32, k->transform);
-  EngPutLE32(out + 104, (uint32_t)k->shown);
-  EngPutLE32(out + 108, (uint32_t)surfaceRef);
-  EngPutLE32(out + 112, k->colour ? 1 : 0);
+  StoreLE32(out + 104, (uint32_t)k->shown);
+  StoreLE32(out + 108, (uint32_t)surfaceRef);
+  StoreLE32(out + 112, k->colour ? 1 : 0);
   memcpy(out + 116, k->reserved, sizeof k->reserved);
   uint8_t* d = out + 148;
   if (EngIsOutlineType(k->objectType)) {
-    EngPutLE32(d, (uint32_t)outlineRef);
-    EngPutLE16(d + 4, (uint16_t)k->typeData.linkCount);
+    StoreLE32(d, (uint32_t)outlineRef);
+    StoreLE16(d + 4, (uint16_t)k->typeData.linkCount);
     if (k->objectType == kObjText && k->typeData.text) {
-      EngPutLE32(out + 204, (uint32_t)(strlen(k->typeData.text) + 1));
+      StoreLE32(out + 204, (uint32_t)(strlen(k->typeData.text) + 1));
     }
   } else if (k->objectType == kObjLight) {
-    for (int i = 0; i < 3; ++i) EngPutLEFloat(d + 4 * i, k->typeData.lightColour[i]);
-    for (int i = 0; i < 4; ++i) EngPutLEFloat(d + 12 + 4 * i, k->typeData.lightValues[i]);
+    for (int i = 0; i < 3; ++i) StoreLEFloat(d + 4 * i, k->typeData.lightColour[i]);
+    for (int i = 0; i < 4; ++i) StoreLEFloat(d + 12 + 4 * i, k->typeData.lightValues[i]);
   } else if (k->objectType == kObjCamera) {
-    EngPutLEFloat(d, k->typeData.lens);
+    StoreLEFloat(d, k->typeData.lens);
   }
 }
 
 void EngReadKeyRecord(const uint8_t in[kKeyStoredSize], AnimKeyRecord* k, KeyStoredWords* w) {
   memset(k, 0, sizeof *k);
   KeyStoredWords words = {};
-  words.next = EngGetLE32(in + 0);
-  words.prev = EngGetLE32(in + 4);
-  k->objectType = (int16_t)EngGetLE16(in + 8);
-  k->time = EngGetLEFloat(in + 12);
-  k->flags = (int16_t)EngGetLE16(in + 16);
-  k->easeOut = (int16_t)EngGetLE16(in + 18);
-  k->easeIn = (int16_t)EngGetLE16(in + 20);
-  k->sameAsPrevious = (int32_t)EngGetLE32(in + 24);
-  k->channels = (int32_t)EngGetLE32(in + 28);
+  words.next = LoadLE32(in + 0);
+  words.prev = LoadLE32(in + 4);
+  k->objectType = (int16_t)LoadLE16(in + 8);
+  k->time = LoadLEFloat(in + 12);
+  k->flags = (int16_t)LoadLE16(in + 16);
+  k->easeOut = (int16_t)LoadLE16(in + 18);
+  k->easeIn = (int16_t)LoadLE16(in + 20);
+  k->sameAsPrevious = (int32_t)LoadLE32(in + 24);
+  k->channels = (int32_t)LoadLE32(in + 28);
   GetTransform(in + 32, &k->transform);
-  k->shown = (int32_t)EngGetLE32(in + 104);
-  words.surface = EngGetLE32(in + 108);
-  words.colour = EngGetLE32(in + 112);
+  k->shown = (int32_t)LoadLE32(in + 104);
+  words.surface = LoadLE32(in + 108);
+  words.colour = LoadLE32(in + 112);
   memcpy(k->reserved, in + 116, sizeof k->reserved);
   const uint8_t* d = in + 148;
   if (EngIsOutlineType(k->objectType)) {
-    words.outline = EngGetLE32(d);
-    k->typeData.linkCount = (int16_t)EngGetLE16(d + 4);
-    if (k->objectType == kObjText) words.text = EngGetLE32(in + 204);
+    words.outline = LoadLE32(d);
+    k->typeData.linkCount = (int16_t)LoadLE16(d + 4);
+    if (k->objectType == kObjText) words.text = LoadLE32(in + 204);
   } else if (k->objectType == kObjLight) {
-    for (int i = 0; i < 3; ++i) k->typeData.lightColour[i] = EngGetLEFloat(d + 4 * i);
-    for (int i = 0; i < 4; ++i) k->typeData.lightValues[i] = EngGetLEFloat(d + 12 + 4 * i);
+    for (int i = 0; i < 3; ++i) k->typeData.lightColour[i] = LoadLEFloat(d + 4 * i);
+    for (int i = 0; i < 4; ++i) k->typeData.lightValues[i] = LoadLEFloat(d + 12 + 4 * i);
   } else if (k->objectType == kObjCamera) {
-    k->typeData.lens = EngGetLEFloat(d);
+    k->typeData.lens = LoadLEFloat(d);
   }
   if (w) *w = words;
 }

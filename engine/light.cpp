@@ -7,6 +7,7 @@
 #include "engine/surface.h"
 #include "mac/memory.h"
 #include "mac/strings.h"
+#include "platform/base/byteorder.h"
 
 static LightBlock* gLightList = nullptr;
 
@@ -98,28 +99,28 @@ LightBlock* EngFindLightByName(ConstStr255Param name) {
 
 void EngWriteLightRecord(const LightBlock* l, uint8_t out[kLightStoredSize]) {
   memset(out, 0, kLightStoredSize);
-  EngPutLE32(out + 0, l->next ? 1 : 0);  // marks: readers relink
-  EngPutLE16(out + 4, (uint16_t)l->kind);
-  EngPutLE32(out + 8, l->owner ? 1 : 0);
+  StoreLE32(out + 0, l->next ? 1 : 0);  // marks: readers relink
+  StoreLE16(out + 4, (uint16_t)l->kind);
+  StoreLE32(out + 8, l->owner ? 1 : 0);
   const float f[13] = {l->colour.red,    l->colour.green,    l->colour.blue,
                        l->position.x,    l->position.y,      l->position.z,
                        l->direction.x,   l->direction.y,     l->direction.z,
                        l->value,         l->spotExponent,    l->coneCosine,
                        l->intensity};
-  for (int i = 0; i < 13; ++i) EngPutLEFloat(out + 12 + 4 * i, f[i]);
-  EngPutLE16(out + 64, (uint16_t)l->editorSwitch);
+  for (int i = 0; i < 13; ++i) StoreLEFloat(out + 12 + 4 * i, f[i]);
+  StoreLE16(out + 64, (uint16_t)l->editorSwitch);
   memcpy(out + 66, l->reserved, sizeof l->reserved);
 }
 
 void EngReadLightRecord(const uint8_t in[kLightStoredSize], LightBlock* l) {
   l->next = nullptr;
   l->owner = nullptr;
-  l->kind = (int16_t)EngGetLE16(in + 4);
+  l->kind = (int16_t)LoadLE16(in + 4);
   float* f[13] = {&l->colour.red,  &l->colour.green, &l->colour.blue,   &l->position.x,
                   &l->position.y,  &l->position.z,   &l->direction.x,   &l->direction.y,
                   &l->direction.z, &l->value,        &l->spotExponent,  &l->coneCosine,
                   &l->intensity};
-  for (int i = 0; i < 13; ++i) *f[i] = EngGetLEFloat(in + 12 + 4 * i);
-  l->editorSwitch = (int16_t)EngGetLE16(in + 64);
+  for (int i = 0; i < 13; ++i) *f[i] = LoadLEFloat(in + 12 + 4 * i);
+  l->editorSwitch = (int16_t)LoadLE16(in + 64);
   memcpy(l->reserved, in + 66, sizeof l->reserved);
 }

@@ -9,6 +9,7 @@
 #include "mac/lists.h"
 #include "mac/memory.h"
 #include "mac/strings.h"
+#include "platform/base/byteorder.h"
 
 static Surface gSurfaceList = nullptr;
 static Str255 gCurrentName;
@@ -17,19 +18,6 @@ static int32_t gAutoSurface = 0;
 static Surface gScratch = nullptr;
 static Surface gSpare = nullptr;
 
-void EngPutLEFloat(uint8_t* p, float v) {
-  uint32_t u;
-  memcpy(&u, &v, 4);
-  EngPutLE32(p, u);
-}
-
-float EngGetLEFloat(const uint8_t* p) {
-  uint32_t u = EngGetLE32(p);
-  float v;
-  memcpy(&v, &u, 4);
-  return v;
-}
-
 // --- Channel parameters ------------------------------------------------------------
 
 static bool ParamInRange(int32_t offset, int32_t width) {
@@ -37,19 +25,19 @@ static bool ParamInRange(int32_t offset, int32_t width) {
 }
 
 float EngChannelFloat(const SurfaceChannel* c, int32_t offset) {
-  return (c && ParamInRange(offset, 4)) ? EngGetLEFloat(c->params + offset) : 0.0f;
+  return (c && ParamInRange(offset, 4)) ? LoadLEFloat(c->params + offset) : 0.0f;
 }
 
 void EngSetChannelFloat(SurfaceChannel* c, int32_t offset, float value) {
-  if (c && ParamInRange(offset, 4)) EngPutLEFloat(c->params + offset, value);
+  if (c && ParamInRange(offset, 4)) StoreLEFloat(c->params + offset, value);
 }
 
 int32_t EngChannelWord32(const SurfaceChannel* c, int32_t offset) {
-  return (c && ParamInRange(offset, 4)) ? (int32_t)EngGetLE32(c->params + offset) : 0;
+  return (c && ParamInRange(offset, 4)) ? (int32_t)LoadLE32(c->params + offset) : 0;
 }
 
 int16_t EngChannelWord16(const SurfaceChannel* c, int32_t offset) {
-  return (c && ParamInRange(offset, 2)) ? (int16_t)EngGetLE16(c->params + offset) : 0;
+  return (c && ParamInRange(offset, 2)) ? (int16_t)LoadLE16(c->params + offset) : 0;
 }
 
 // --- Records ---------------------------------------------------------------------------
@@ -313,15 +301,15 @@ static void PutParams(uint8_t* p, const SurfaceParams& s) {
   const float f[12] = {s.colour.red, s.colour.green, s.colour.blue, s.diffuse, s.highlight,
                        s.reflection, s.transparency, s.glow, s.highlightExponent, s.refraction,
                        s.metal, s.seeThrough};
-  for (int i = 0; i < 12; ++i) EngPutLEFloat(p + 4 * i, f[i]);
-  for (int i = 0; i < 7; ++i) EngPutLE32(p + 48 + 4 * i, (uint32_t)s.runtime[i]);
+  for (int i = 0; i < 12; ++i) StoreLEFloat(p + 4 * i, f[i]);
+  for (int i = 0; i < 7; ++i) StoreLE32(p + 48 + 4 * i, (uint32_t)s.runtime[i]);
 }
 
 static void GetParams(const uint8_t* p, SurfaceParams* s) {
   float* f[12] = {&s->colour.red, &s->colour.green, &s->colour.blue, &s->diffuse, &s->highlight,
                   &s->reflection, &s->transparency, &s->glow, &s->highlightExponent,
                   &s->refraction, &s->metal, &s->seeThrough};
-  for (int i = 0; i < 12; ++i) *f[i] = EngGetLEFloat(p + 4 * i);
+  for (int i = 0; i < 12; ++i) *f[i] = LoadLEFloat(p + 4 * i);
   // The run-time words are cleared after reading.
   memset(s->runtime, 0, sizeof s->runtime);
 }
@@ -331,40 +319,40 @@ static uint32_t Mark(const void* p) { return p ? 1u : 0u; }
 // One channel at its offset: kind, callback mark, parameters with the marks
 // of the native references in their words.
 static void PutChannel(uint8_t* p, const SurfaceChannel& c, bool pictureMap, bool contourMap) {
-  EngPutLE16(p, (uint16_t)c.kind);
-  EngPutLE32(p + 4, Mark(c.shade));
+  StoreLE16(p, (uint16_t)c.kind);
+  StoreLE32(p + 4, Mark(c.shade));
   memcpy(p + 8, c.params, kChannelParamBytes);
   uint8_t* q = p + 8;
   if (pictureMap) {
-    EngPutLE32(q + 136, Mark(c.movieRecord));
-    EngPutLE32(q + 144, Mark(c.loadedPicture));
+    StoreLE32(q + 136, Mark(c.movieRecord));
+    StoreLE32(q + 144, Mark(c.loadedPicture));
   }
   if (contourMap) {
-    EngPutLE32(q + 4, Mark(c.mapSurfaces[0]));
-    EngPutLE32(q + 8, Mark(c.mapSurfaces[1]));
-    EngPutLE32(q + 176, Mark(c.mapContours));
+    StoreLE32(q + 4, Mark(c.mapSurfaces[0]));
+    StoreLE32(q + 8, Mark(c.mapSurfaces[1]));
+    StoreLE32(q + 176, Mark(c.mapContours));
   }
 }
 
 void EngWriteSurfaceRecord(const SurfaceRecord* s, uint8_t out[kSurfaceStoredSize]) {
   memset(out, 0, kSurfaceStoredSize);
-  EngPutLE32(out + 0, 0);  // the list link is written as 0
+  StoreLE32(out + 0, 0);  // the list link is written as 0
   int n = s->name[0] > 31 ? 31 : s->name[0];
   out[4] = s->name[0];  // a temporary blend keeps its length byte 255 as a mark
   memcpy(out + 5, s->name + 1, (size_t)n);
-  EngPutLE16(out + 36, (uint16_t)s->type);
-  EngPutLE32(out + 40, (uint32_t)s->refNumber);
+  StoreLE16(out + 36, (uint16_t)s->type);
+  StoreLE32(out + 40, (uint32_t)s->refNumber);
   PutParams(out + 44, s->params);
   if (s->type == kSurfaceLayered) {
-    EngPutLE32(out + 120, Mark(s->layers));
+    StoreLE32(out + 120, Mark(s->layers));
     // The rest of the first channel area carries nothing for a layered surface.
     PutChannel(out + 368, s->channel[1], false, false);
     return;
   }
   if (s->type == kSurfaceMix) {
-    EngPutLE32(out + 120, Mark(s->mix[0]));
-    EngPutLE32(out + 124, Mark(s->mix[1]));
-    EngPutLEFloat(out + 128, s->mixFactor);
+    StoreLE32(out + 120, Mark(s->mix[0]));
+    StoreLE32(out + 124, Mark(s->mix[1]));
+    StoreLEFloat(out + 128, s->mixFactor);
     PutChannel(out + 368, s->channel[1], false, false);
     return;
   }
@@ -375,8 +363,8 @@ void EngWriteSurfaceRecord(const SurfaceRecord* s, uint8_t out[kSurfaceStoredSiz
 
 static void GetChannel(const uint8_t* p, SurfaceChannel* c, uint32_t* shadeWord) {
   ClearChannel(c);
-  c->kind = (int16_t)EngGetLE16(p);
-  *shadeWord = EngGetLE32(p + 4);
+  c->kind = (int16_t)LoadLE16(p);
+  *shadeWord = LoadLE32(p + 4);
   memcpy(c->params, p + 8, kChannelParamBytes);
 }
 
@@ -385,33 +373,33 @@ EngStatus EngReadSurfaceRecord(const uint8_t* in, int32_t size, SurfaceRecord* s
   if (!in || !s || size < kSurfaceStoredSize) return 0x10000;
   SurfaceStoredWords w = {};
   memset(s, 0, sizeof *s);
-  w.next = EngGetLE32(in);
+  w.next = LoadLE32(in);
   // A length beyond the 31 characters of the field is cut, except 255, the
   // mark of a temporary blend.
   int n = in[4] > 31 ? 31 : in[4];
   s->name[0] = in[4] == kTempBlendNameLength ? (unsigned char)kTempBlendNameLength : (unsigned char)n;
   memcpy(s->name + 1, in + 5, (size_t)n);
-  s->type = (int16_t)EngGetLE16(in + 36);
-  s->refNumber = (int32_t)EngGetLE32(in + 40);
+  s->type = (int16_t)LoadLE16(in + 36);
+  s->refNumber = (int32_t)LoadLE32(in + 40);
   GetParams(in + 44, &s->params);
   if (s->type == kSurfaceLayered) {
-    w.layers = EngGetLE32(in + 120);
+    w.layers = LoadLE32(in + 120);
   } else if (s->type == kSurfaceMix) {
-    w.mix[0] = EngGetLE32(in + 120);
-    w.mix[1] = EngGetLE32(in + 124);
-    s->mixFactor = EngGetLEFloat(in + 128);
+    w.mix[0] = LoadLE32(in + 120);
+    w.mix[1] = LoadLE32(in + 124);
+    s->mixFactor = LoadLEFloat(in + 128);
   } else {
     GetChannel(in + 120, &s->channel[0], &w.shade[0]);
     const uint8_t* q = in + 128;
     if (s->channel[0].kind == kMapPicture) {
-      w.movieRecord = EngGetLE32(q + 136);
-      w.loadedPicture = EngGetLE32(q + 144);
-      EngPutLE32(s->channel[0].params + 136, 0);
-      EngPutLE32(s->channel[0].params + 144, 0);
+      w.movieRecord = LoadLE32(q + 136);
+      w.loadedPicture = LoadLE32(q + 144);
+      StoreLE32(s->channel[0].params + 136, 0);
+      StoreLE32(s->channel[0].params + 144, 0);
     } else if (s->channel[0].kind == kMapContours) {
-      w.mapSurfaces[0] = EngGetLE32(q + 4);
-      w.mapSurfaces[1] = EngGetLE32(q + 8);
-      w.mapContours = EngGetLE32(q + 176);
+      w.mapSurfaces[0] = LoadLE32(q + 4);
+      w.mapSurfaces[1] = LoadLE32(q + 8);
+      w.mapContours = LoadLE32(q + 176);
     }
   }
   GetChannel(in + 368, &s->channel[1], &w.shade[1]);

@@ -147,20 +147,3 @@ void EngWriteSurfaceRecord(const SurfaceRecord* surface, uint8_t out[kSurfaceSto
 EngStatus EngReadSurfaceRecord(const uint8_t* in, int32_t size, SurfaceRecord* surface,
                                SurfaceStoredWords* words);
 
-// Little-endian helpers of the stored records.
-inline void EngPutLE16(uint8_t* p, uint16_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-}
-inline void EngPutLE32(uint8_t* p, uint32_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-  p[2] = (uint8_t)(v >> 16);
-  p[3] = (uint8_t)(v >> 24);
-}
-inline uint16_t EngGetLE16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline uint32_t EngGetLE32(const uint8_t* p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-void EngPutLEFloat(uint8_t* p, float v);
-float EngGetLEFloat(const uint8_t* p);

@@ -8,6 +8,7 @@
 #include "fontman/fmmetrics.h"
 #include "fontman/fmoutbuf.h"
 #include "fontman/fmslot.h"
+#include "platform/base/byteorder.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/winuser.h"
 
@@ -37,12 +38,6 @@ bool ReadNative(HDC dc, UINT code, FmOutlineBuf* out) {
             FmConvertNativeOutline(static_cast<const BYTE*>(data), size, out);
   HmUnlockFree(&block);
   return ok;
-}
-
-void WriteLE32(BYTE* p, LONG v) {
-  DWORD u = static_cast<DWORD>(v);
-  p[0] = static_cast<BYTE>(u), p[1] = static_cast<BYTE>(u >> 8), p[2] = static_cast<BYTE>(u >> 16),
-  p[3] = static_cast<BYTE>(u >> 24);
 }
 
 }  // namespace
@@ -198,8 +193,8 @@ BOOL FmCopyGlyphOutline(int handle, UINT code, HmHandle* block, void** address) 
     BYTE* b = static_cast<BYTE*>(p);
     b[0] = static_cast<BYTE>(count), b[1] = static_cast<BYTE>(count >> 8);
     for (int i = 0; i < count; ++i) {
-      WriteLE32(b + 4 + 8 * i, points[i].x);
-      WriteLE32(b + 8 + 8 * i, points[i].y);
+      StoreLE32(b + 4 + 8 * i, static_cast<uint32_t>(points[i].x));
+      StoreLE32(b + 8 + 8 * i, static_cast<uint32_t>(points[i].y));
     }
     if (count > 0) std::memcpy(b + 4 + 8 * count, flags, static_cast<size_t>(count));
     *block = h;

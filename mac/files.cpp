@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/base/byteorder.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 
@@ -30,14 +31,6 @@ const char* Intern(const std::string& s) {
   static std::unordered_set<std::string> texts;
   std::lock_guard<std::mutex> guard(lock);
   return texts.insert(s).first->c_str();
-}
-
-void PutLE32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
-}
-
-uint32_t GetLE32(const uint8_t* p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 UINT ModeForAccess(uint32_t access) {
@@ -111,8 +104,8 @@ OSErr CreateWithHeader(const char* path, OSType creator, OSType type) {
   if (OpenPath(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary, &rec) != noErr)
     return kPlatformFileErr;
   uint8_t header[8];
-  PutLE32(header, creator);
-  PutLE32(header + 4, type);
+  StoreLE32(header, creator);
+  StoreLE32(header + 4, type);
   OSErr err;
   if (g_tbFileHooks.writeBlock) {
     err = g_tbFileHooks.writeBlock(rec, header, 8);
@@ -451,8 +444,8 @@ void TbFileSpecWrite(const FileSpec* spec, uint8_t out[kFileSpecStoredSize]) {
   // be stored; 1 marks that it was set.
   intptr_t v = spec->volume;
   uint32_t volume = (v >= INT32_MIN && v <= INT32_MAX) ? (uint32_t)(int32_t)v : 1u;
-  PutLE32(out, volume);
-  PutLE32(out + 4, (uint32_t)spec->folderId);
+  StoreLE32(out, volume);
+  StoreLE32(out + 4, (uint32_t)spec->folderId);
   size_t n = spec->name[0] > kStr63Capacity ? (size_t)kStr63Capacity : spec->name[0];
   out[8] = (uint8_t)n;
   memcpy(out + 9, spec->name + 1, n);
@@ -460,8 +453,8 @@ void TbFileSpecWrite(const FileSpec* spec, uint8_t out[kFileSpecStoredSize]) {
 
 void TbFileSpecRead(FileSpec* spec, const uint8_t in[kFileSpecStoredSize]) {
   if (spec == nullptr) return;
-  spec->volume = (intptr_t)(int32_t)GetLE32(in);
-  spec->folderId = (int32_t)GetLE32(in + 4);
+  spec->volume = (intptr_t)(int32_t)LoadLE32(in);
+  spec->folderId = (int32_t)LoadLE32(in + 4);
   memset(spec->name, 0, sizeof spec->name);
   size_t n = in[8] > kStr63Capacity ? (size_t)kStr63Capacity : in[8];
   spec->name[0] = (unsigned char)n;

@@ -1,23 +1,13 @@
 // Little-endian loads and stores at any alignment, for the engine's byte
-// layouts (run-mask row records, packed DIB headers).
+// layouts (run-mask row records, packed DIB headers); thin forwards to the
+// shared helpers.
 #pragma once
 
 #include <cstdint>
 
-inline uint16_t RbLoad16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t RbLoad32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void RbStore16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void RbStore32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+#include "platform/base/byteorder.h"
+
+inline uint16_t RbLoad16(const uint8_t* p) { return LoadLE16(p); }
+inline uint32_t RbLoad32(const uint8_t* p) { return LoadLE32(p); }
+inline void RbStore16(uint8_t* p, uint32_t v) { StoreLE16(p, static_cast<uint16_t>(v)); }
+inline void RbStore32(uint8_t* p, uint32_t v) { StoreLE32(p, v); }

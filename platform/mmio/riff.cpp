@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/byteorder.h"
 #include "platform/mmio/mmfile.h"
 
 namespace {
-
-DWORD GetLE32(const BYTE* p) {
-  return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
-void PutLE32(BYTE* p, DWORD v) {
-  p[0] = (BYTE)v;
-  p[1] = (BYTE)(v >> 8);
-  p[2] = (BYTE)(v >> 16);
-  p[3] = (BYTE)(v >> 24);
-}
 
 bool IsGroup(FOURCC id) { return id == FOURCC_RIFF || id == FOURCC_LIST; }
 
@@ -40,8 +30,8 @@ MMRESULT mmioDescend(HMMIO hmmio, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT 
     BYTE head[8];
     if (mmioRead(hmmio, reinterpret_cast<HPSTR>(head), 8) != 8) return MMIOERR_CHUNKNOTFOUND;
     MMCKINFO ck{};
-    ck.ckid = GetLE32(head);
-    ck.cksize = GetLE32(head + 4);
+    ck.ckid = LoadLE32(head);
+    ck.cksize = LoadLE32(head + 4);
     ck.dwDataOffset = (DWORD)pos + 8;
     int64_t end = (int64_t)ck.dwDataOffset + ck.cksize;
     bool group = IsGroup(ck.ckid);
@@ -54,7 +44,7 @@ MMRESULT mmioDescend(HMMIO hmmio, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT 
     if (group) {
       BYTE type[4];
       if (mmioRead(hmmio, reinterpret_cast<HPSTR>(type), 4) != 4) return MMIOERR_CHUNKNOTFOUND;
-      ck.fccType = GetLE32(type);
+      ck.fccType = LoadLE32(type);
     }
     bool match;
     if (wFlags & MMIO_FINDCHUNK) match = ck.ckid == wantId;
@@ -82,7 +72,7 @@ MMRESULT mmioAscend(HMMIO hmmio, LPMMCKINFO lpck, UINT) {
     DWORD size = (DWORD)pos - lpck->dwDataOffset;
     if (size != lpck->cksize) {
       BYTE b[4];
-      PutLE32(b, size);
+      StoreLE32(b, size);
       if (mmioSeek(hmmio, (LONG)(lpck->dwDataOffset - 4), SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
       if (mmioWrite(hmmio, reinterpret_cast<const char*>(b), 4) != 4) return MMIOERR_CANNOTWRITE;
       lpck->cksize = size;
@@ -112,9 +102,9 @@ MMRESULT mmioCreateChunk(HMMIO hmmio, LPMMCKINFO lpck, UINT wFlags) {
   else if (wFlags & MMIO_CREATELIST) lpck->ckid = FOURCC_LIST;
   bool group = (wFlags & (MMIO_CREATERIFF | MMIO_CREATELIST)) != 0;
   BYTE head[12];
-  PutLE32(head, lpck->ckid);
-  PutLE32(head + 4, lpck->cksize);
-  PutLE32(head + 8, lpck->fccType);
+  StoreLE32(head, lpck->ckid);
+  StoreLE32(head + 4, lpck->cksize);
+  StoreLE32(head + 8, lpck->fccType);
   LONG n = group ? 12 : 8;
   if (mmioWrite(hmmio, reinterpret_cast<const char*>(head), n) != n) return MMIOERR_CANNOTWRITE;
   lpck->dwDataOffset = (DWORD)pos + 8;

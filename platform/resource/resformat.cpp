@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/byteorder.h"
+
 namespace resfile {
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
+// Appends v to out, little-endian.
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back((uint8_t)v);
-  out.push_back((uint8_t)(v >> 8));
+  out.resize(out.size() + 2);
+  StoreLE16(out.data() + out.size() - 2, v);
 }
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+  out.resize(out.size() + 4);
+  StoreLE32(out.data() + out.size() - 4, v);
 }
 
 bool KeyLess(uint16_t t1, uint16_t i1, uint16_t l1, uint16_t t2, uint16_t i2, uint16_t l2) {
@@ -36,10 +36,10 @@ bool Parse(const uint8_t* data, size_t size, std::vector<Entry>* entries, std::s
   if (!data || size < kHeaderSize) return Fail(why, "shorter than the header");
   if (size > kMaxFileSize) return Fail(why, "larger than a resource file may be");
   if (std::memcmp(data, kMagic, 4) != 0) return Fail(why, "not a resource file");
-  if (Get16(data + 4) != kVersion) return Fail(why, "unknown version");
-  if (Get16(data + 6) != 0) return Fail(why, "reserved header field is not 0");
-  uint32_t count = Get32(data + 8);
-  uint32_t total = Get32(data + 12);
+  if (LoadLE16(data + 4) != kVersion) return Fail(why, "unknown version");
+  if (LoadLE16(data + 6) != 0) return Fail(why, "reserved header field is not 0");
+  uint32_t count = LoadLE32(data + 8);
+  uint32_t total = LoadLE32(data + 12);
   if (total != size) return Fail(why, "stored size differs from the file size");
   // 64-bit arithmetic: count * 16 cannot wrap.
   uint64_t dirEnd = (uint64_t)kHeaderSize + (uint64_t)count * kEntrySize;
@@ -47,7 +47,7 @@ bool Parse(const uint8_t* data, size_t size, std::vector<Entry>* entries, std::s
   entries->reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = data + kHeaderSize + (size_t)i * kEntrySize;
-    Entry e{Get16(p), Get16(p + 2), Get16(p + 4), Get16(p + 6), Get32(p + 8), Get32(p + 12)};
+    Entry e{LoadLE16(p), LoadLE16(p + 2), LoadLE16(p + 4), LoadLE16(p + 6), LoadLE32(p + 8), LoadLE32(p + 12)};
     if (e.offset < dirEnd || (uint64_t)e.offset + e.size > size) {
       entries->clear();
       return Fail(why, "entry data outside the data area");

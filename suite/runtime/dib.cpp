@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/byteorder.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/user/winuser.h"
 
@@ -100,12 +101,6 @@ bool Open(DibHandle dib, View* v, bool pixels) {
 BYTE* RowFromTop(const View& v, LONG r) {
   LONG stored = v.hdr->biHeight < 0 ? r : v.rows - 1 - r;
   return v.bits + static_cast<size_t>(stored) * v.stride;
-}
-
-uint16_t Le16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const BYTE* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool WithinLimits(int bitsTotal, int width, int height) {
@@ -205,7 +200,7 @@ BOOL DibGetHeader(DibHandle dib, BITMAPINFOHEADER* out) {
 void DibHeaderFromCore(BITMAPINFOHEADER* header) {
   if (!header) return;
   const BYTE* p = reinterpret_cast<const BYTE*>(header);
-  WORD width = Le16(p + 4), height = Le16(p + 6), planes = Le16(p + 8), bpp = Le16(p + 10);
+  WORD width = LoadLE16(p + 4), height = LoadLE16(p + 6), planes = LoadLE16(p + 8), bpp = LoadLE16(p + 10);
   std::memset(header, 0, sizeof *header);
   header->biSize = sizeof(BITMAPINFOHEADER);
   header->biWidth = width;
@@ -291,7 +286,7 @@ DibHandle DibFromMemory(const void* data, size_t size) {
   bool haveOffset = false;
   unsigned long long bitsAt = 0;
   if (n >= 14 && p[0] == 'B' && p[1] == 'M') {
-    unsigned long long off = Le32(p + 10);
+    unsigned long long off = LoadLE32(p + 10);
     if (off < 14) return nullptr;
     bitsAt = off - 14;
     haveOffset = true;
@@ -299,25 +294,25 @@ DibHandle DibFromMemory(const void* data, size_t size) {
     n -= 14;
   }
   if (n < 12) return nullptr;
-  uint32_t headerSize = Le32(p);
+  uint32_t headerSize = LoadLE32(p);
   long long width, height;
   int bpp;
   uint32_t clrUsed = 0, xppm = 0, yppm = 0, clrImportant = 0;
   unsigned entrySize;
   if (headerSize == 12) {
-    width = Le16(p + 4);
-    height = Le16(p + 6);
-    bpp = Le16(p + 10);
+    width = LoadLE16(p + 4);
+    height = LoadLE16(p + 6);
+    bpp = LoadLE16(p + 10);
     entrySize = 3;
   } else if (headerSize >= 40 && headerSize <= n) {
-    width = static_cast<int32_t>(Le32(p + 4));
-    height = static_cast<int32_t>(Le32(p + 8));
-    bpp = Le16(p + 14);
-    if (Le32(p + 16) != BI_RGB) return nullptr;
-    xppm = Le32(p + 24);
-    yppm = Le32(p + 28);
-    clrUsed = Le32(p + 32);
-    clrImportant = Le32(p + 36);
+    width = static_cast<int32_t>(LoadLE32(p + 4));
+    height = static_cast<int32_t>(LoadLE32(p + 8));
+    bpp = LoadLE16(p + 14);
+    if (LoadLE32(p + 16) != BI_RGB) return nullptr;
+    xppm = LoadLE32(p + 24);
+    yppm = LoadLE32(p + 28);
+    clrUsed = LoadLE32(p + 32);
+    clrImportant = LoadLE32(p + 36);
     entrySize = 4;
   } else {
     return nullptr;

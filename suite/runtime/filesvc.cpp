@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/base/byteorder.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
@@ -71,14 +72,10 @@ BOOL Fail(DWORD error) {
 }
 
 // Little-endian fields of the descriptor.
-DWORD Get32(const BYTE* p) { return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24; }
-ULONGLONG Get64(const BYTE* p) { return (ULONGLONG)Get32(p) | (ULONGLONG)Get32(p + 4) << 32; }
-void Put32(BYTE* p, DWORD v) {
-  for (int i = 0; i < 4; ++i) p[i] = (BYTE)(v >> (8 * i));
-}
+ULONGLONG Get64(const BYTE* p) { return (ULONGLONG)LoadLE32(p) | (ULONGLONG)LoadLE32(p + 4) << 32; }
 void Put64(BYTE* p, ULONGLONG v) {
-  Put32(p, (DWORD)v);
-  Put32(p + 4, (DWORD)(v >> 32));
+  StoreLE32(p, (DWORD)v);
+  StoreLE32(p + 4, (DWORD)(v >> 32));
 }
 
 constexpr size_t kOffLabel = 2, kLabelField = 22, kOffWord = 24, kOffPath = 24, kPathField = 260, kOffSize = 28,
@@ -438,7 +435,7 @@ BOOL MakeRecord(const BYTE* d, DWORD access, DWORD disposition, Record* r) {
       std::string folder;
       {
         Guard guard;
-        if (!FindFolder(Get32(d + kOffWord), &folder)) return Fail(ERROR_DISK_FULL);
+        if (!FindFolder(LoadLE32(d + kOffWord), &folder)) return Fail(ERROR_DISK_FULL);
       }
       char path[MAX_PATH + 1] = {};
       if (GetTempFileNameA(folder.c_str(), kTempPrefix, 0, path) == 0) return FALSE;
@@ -471,16 +468,16 @@ BOOL MakeRecord(const BYTE* d, DWORD access, DWORD disposition, Record* r) {
       return TRUE;
     case FSV_KIND_MEMORY:
       r->block = reinterpret_cast<BYTE*>(Get64(d + kOffPointer));
-      r->blockSize = Get32(d + kOffSize);
+      r->blockSize = LoadLE32(d + kOffSize);
       if (r->block == nullptr && r->blockSize > 0) return Fail(ERROR_INVALID_PARAMETER);
       return TRUE;
     case FSV_KIND_WINDOW: {
       Guard guard;
-      Record* hold = Find(Get32(d + kOffWord));
+      Record* hold = Find(LoadLE32(d + kOffWord));
       if (hold == nullptr) return Fail(ERROR_INVALID_HANDLE);
-      r->holder = Get32(d + kOffWord);
-      r->base = (ULONGLONG)Get32(d + kOffSize) | (ULONGLONG)Get32(d + kOffBaseHigh) << 32;
-      r->length = (ULONGLONG)Get32(d + kOffLength) | (ULONGLONG)Get32(d + kOffLengthHigh) << 32;
+      r->holder = LoadLE32(d + kOffWord);
+      r->base = (ULONGLONG)LoadLE32(d + kOffSize) | (ULONGLONG)LoadLE32(d + kOffBaseHigh) << 32;
+      r->length = (ULONGLONG)LoadLE32(d + kOffLength) | (ULONGLONG)LoadLE32(d + kOffLengthHigh) << 32;
       if (hold->kind == FSV_KIND_WINDOW) {
         // A window of a window is kept against the outermost file.
         r->base += hold->base;
@@ -539,7 +536,7 @@ using fsv::S;
 
 void FsvDescribeTemp(BYTE* d, LPCSTR label, DWORD minFree) {
   fsv::Describe(d, FSV_KIND_TEMP, label);
-  fsv::Put32(d + fsv::kOffWord, minFree);
+  StoreLE32(d + fsv::kOffWord, minFree);
 }
 
 void FsvDescribePath(BYTE* d, LPCSTR label, LPCSTR path) {
@@ -560,12 +557,12 @@ void FsvDescribeStream(BYTE* d, LPCSTR label, HMMIO stream) {
 void FsvDescribeMemory(BYTE* d, LPCSTR label, void* block, DWORD size) {
   fsv::Describe(d, FSV_KIND_MEMORY, label);
   fsv::Put64(d + fsv::kOffPointer, reinterpret_cast<ULONGLONG>(block));
-  fsv::Put32(d + fsv::kOffSize, size);
+  StoreLE32(d + fsv::kOffSize, size);
 }
 
 void FsvDescribeWindow(BYTE* d, LPCSTR label, DWORD fileId, ULONGLONG base, ULONGLONG length) {
   fsv::Describe(d, FSV_KIND_WINDOW, label);
-  fsv::Put32(d + fsv::kOffWord, fileId);
+  StoreLE32(d + fsv::kOffWord, fileId);
   fsv::Put64(d + fsv::kOffSize, base);
   fsv::Put64(d + fsv::kOffLength, length);
 }
