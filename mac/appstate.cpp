@@ -115,8 +115,8 @@ int16_t TbShopRegistryIndex() { return kRegistryShop; }
 
 int32_t TbClampKind3(int32_t kind) { return kind >= 0 && kind <= 2 ? kind : 3; }
 
-void TbSetDefaultFolder(const FileSpec* spec) {
-  if (spec) gDefaultFolder = *spec;
+void TbSetDefaultFolder(const FileSpec* location) {
+  if (location) gDefaultFolder = *location;
 }
 
 void TbGetDefaultFolder(FileSpec* out) {

@@ -64,5 +64,5 @@ int32_t TbClampKind3(int32_t kind);
 
 // The default folder, copied whole; the empty location (volume 0, folder 0,
 // empty name) until set.
-void TbSetDefaultFolder(const FileSpec* spec);
+void TbSetDefaultFolder(const FileSpec* location);
 void TbGetDefaultFolder(FileSpec* out);

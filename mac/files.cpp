@@ -271,9 +271,9 @@ OSErr HOpen(ConstStr255Param name, int32_t, FileRec** out, uint32_t mode) {
   return OpenPath(path.text, mode, out);
 }
 
-OSErr FSpOpenDF(const FileSpec* spec, int8_t, FileRec** out) {
-  if (spec == nullptr || out == nullptr) return kPlatformFileErr;
-  return OpenPath(TbFileSpecPath(spec), CFile::modeReadWrite | CFile::typeBinary, out);
+OSErr FSpOpenDF(const FileSpec* location, int8_t, FileRec** out) {
+  if (location == nullptr || out == nullptr) return kPlatformFileErr;
+  return OpenPath(TbFileSpecPath(location), CFile::modeReadWrite | CFile::typeBinary, out);
 }
 
 OSErr HCreate(ConstStr255Param name, int32_t, OSType creator, OSType type) {
@@ -281,9 +281,9 @@ OSErr HCreate(ConstStr255Param name, int32_t, OSType creator, OSType type) {
   return CreateWithHeader(path.text, creator, type);
 }
 
-OSErr FSpCreate(const FileSpec* spec, OSType creator, OSType type, int16_t) {
-  if (spec == nullptr) return kPlatformFileErr;
-  return CreateWithHeader(TbFileSpecPath(spec), creator, type);
+OSErr FSpCreate(const FileSpec* location, OSType creator, OSType type, int16_t) {
+  if (location == nullptr) return kPlatformFileErr;
+  return CreateWithHeader(TbFileSpecPath(location), creator, type);
 }
 
 OSErr FSRead(FileRec* file, int32_t* count, void* buffer) {
@@ -407,57 +407,57 @@ OSErr TbFileGetCatInfo(ConstStr255Param name, Boolean* locked) {
   return CatInfo(path.text, locked);
 }
 
-OSErr FSpGetCatInfo(const FileSpec* spec, Boolean* locked) {
-  if (spec == nullptr) return kPlatformFileErr;
-  return CatInfo(TbFileSpecPath(spec), locked);
+OSErr FSpGetCatInfo(const FileSpec* location, Boolean* locked) {
+  if (location == nullptr) return kPlatformFileErr;
+  return CatInfo(TbFileSpecPath(location), locked);
 }
 
 // --- File locations -------------------------------------------------------
 
-void TbFileSpecSetPath(FileSpec* spec, const char* path) {
-  if (spec == nullptr) return;
-  memset(spec->name, 0, sizeof spec->name);
-  spec->fullPath = nullptr;
+void TbFileSpecSetPath(FileSpec* location, const char* path) {
+  if (location == nullptr) return;
+  memset(location->name, 0, sizeof location->name);
+  location->fullPath = nullptr;
   if (path == nullptr) return;
   size_t len = strlen(path);
   size_t n = len < (size_t)kStr63Capacity ? len : (size_t)kStr63Capacity;
-  spec->name[0] = (unsigned char)n;
-  memcpy(spec->name + 1, path, n);
-  spec->fullPath = Intern(std::string(path, len));
+  location->name[0] = (unsigned char)n;
+  memcpy(location->name + 1, path, n);
+  location->fullPath = Intern(std::string(path, len));
 }
 
-const char* TbFileSpecPath(const FileSpec* spec) {
-  if (spec == nullptr) return "";
-  size_t n = spec->name[0] > kStr63Capacity ? (size_t)kStr63Capacity : spec->name[0];
-  if (spec->fullPath != nullptr) {
-    size_t len = strlen(spec->fullPath);
+const char* TbFileSpecPath(const FileSpec* location) {
+  if (location == nullptr) return "";
+  size_t n = location->name[0] > kStr63Capacity ? (size_t)kStr63Capacity : location->name[0];
+  if (location->fullPath != nullptr) {
+    size_t len = strlen(location->fullPath);
     size_t prefix = len < (size_t)kStr63Capacity ? len : (size_t)kStr63Capacity;
-    if (n == prefix && memcmp(spec->name + 1, spec->fullPath, n) == 0) return spec->fullPath;
+    if (n == prefix && memcmp(location->name + 1, location->fullPath, n) == 0) return location->fullPath;
   }
-  return Intern(std::string(reinterpret_cast<const char*>(spec->name + 1), n));
+  return Intern(std::string(reinterpret_cast<const char*>(location->name + 1), n));
 }
 
-void TbFileSpecWrite(const FileSpec* spec, uint8_t out[kFileSpecStoredSize]) {
+void TbFileSpecWrite(const FileSpec* location, uint8_t out[kFileSpecStoredSize]) {
   memset(out, 0, kFileSpecStoredSize);
-  if (spec == nullptr) return;
+  if (location == nullptr) return;
   // A volume word that holds a native pointer (an open file record) cannot
   // be stored; 1 marks that it was set.
-  intptr_t v = spec->volume;
+  intptr_t v = location->volume;
   uint32_t volume = (v >= INT32_MIN && v <= INT32_MAX) ? (uint32_t)(int32_t)v : 1u;
   StoreLE32(out, volume);
-  StoreLE32(out + 4, (uint32_t)spec->folderId);
-  size_t n = spec->name[0] > kStr63Capacity ? (size_t)kStr63Capacity : spec->name[0];
+  StoreLE32(out + 4, (uint32_t)location->folderId);
+  size_t n = location->name[0] > kStr63Capacity ? (size_t)kStr63Capacity : location->name[0];
   out[8] = (uint8_t)n;
-  memcpy(out + 9, spec->name + 1, n);
+  memcpy(out + 9, location->name + 1, n);
 }
 
-void TbFileSpecRead(FileSpec* spec, const uint8_t in[kFileSpecStoredSize]) {
-  if (spec == nullptr) return;
-  spec->volume = (intptr_t)(int32_t)LoadLE32(in);
-  spec->folderId = (int32_t)LoadLE32(in + 4);
-  memset(spec->name, 0, sizeof spec->name);
+void TbFileSpecRead(FileSpec* location, const uint8_t in[kFileSpecStoredSize]) {
+  if (location == nullptr) return;
+  location->volume = (intptr_t)(int32_t)LoadLE32(in);
+  location->folderId = (int32_t)LoadLE32(in + 4);
+  memset(location->name, 0, sizeof location->name);
   size_t n = in[8] > kStr63Capacity ? (size_t)kStr63Capacity : in[8];
-  spec->name[0] = (unsigned char)n;
-  memcpy(spec->name + 1, in + 9, n);
-  spec->fullPath = nullptr;
+  location->name[0] = (unsigned char)n;
+  memcpy(location->name + 1, in + 9, n);
+  location->fullPath = nullptr;
 }

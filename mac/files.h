@@ -5,7 +5,7 @@
 //
 // Names arrive as Str255 paths, absolute or relative to the current folder;
 // volume and folder numbers are carried but not used.  The FileSpec forms
-// (FSpCreate, FSpOpenDF, ...) open TbFileSpecPath(spec), so a chosen path
+// (FSpCreate, FSpOpenDF, ...) open TbFileSpecPath(location), so a chosen path
 // longer than the 63 characters of the stored name still reaches its file.
 //
 // Status: 0 success; 1 for any failure of the platform's file calls (also a
@@ -123,13 +123,13 @@ enum : uint32_t { kHOpenReadWrite = 0xFFFFFFFFu };
 // write, binary) as a record of kind 0.  A missing file gives 1 and leaves
 // *out untouched.  The folder is ignored.
 OSErr HOpen(ConstStr255Param name, int32_t folder, FileRec** out, uint32_t mode);
-// HOpen of the spec's path, read and write; the permission is ignored.
-OSErr FSpOpenDF(const FileSpec* spec, int8_t permission, FileRec** out);
+// HOpen of the location's path, read and write; the permission is ignored.
+OSErr FSpOpenDF(const FileSpec* location, int8_t permission, FileRec** out);
 // Creates the file (cutting an existing one), writes the 8-byte header
 // (creator, then type, each a little-endian 32-bit number) and closes it.
 OSErr HCreate(ConstStr255Param name, int32_t folder, OSType creator, OSType type);
-// HCreate of the spec's path; the script code is ignored.
-OSErr FSpCreate(const FileSpec* spec, OSType creator, OSType type, int16_t script);
+// HCreate of the location's path; the script code is ignored.
+OSErr FSpCreate(const FileSpec* location, OSType creator, OSType type, int16_t script);
 // Reads up to *count bytes; *count gets the number read; 0 (also at the end).
 OSErr FSRead(FileRec* file, int32_t* count, void* buffer);
 // Writes *count bytes; *count gets the advance of the file position.
@@ -153,20 +153,20 @@ OSErr TbFileGetLocation(FileRec* file, FileSpec* out);
 // 0 when the named file exists (*locked: it cannot be written), -43 when it
 // does not, 1 when the platform cannot tell.
 OSErr TbFileGetCatInfo(ConstStr255Param name, Boolean* locked);
-OSErr FSpGetCatInfo(const FileSpec* spec, Boolean* locked);
+OSErr FSpGetCatInfo(const FileSpec* location, Boolean* locked);
 
 // --- File locations -------------------------------------------------------
 // Sets the location to a path of any length: the name field gets its first
 // 63 characters, the full path is kept (interned for the life of the
 // process) in fullPath.  A null path empties both.
-void TbFileSpecSetPath(FileSpec* spec, const char* path);
+void TbFileSpecSetPath(FileSpec* location, const char* path);
 // The path the location stands for: the full path while the name field
 // still holds its first characters, else the name (a text that lives as
 // long as the process).
-const char* TbFileSpecPath(const FileSpec* spec);
+const char* TbFileSpecPath(const FileSpec* location);
 // The stored form, 72 bytes little-endian: volume (32 bits), folder id (32
 // bits), the 64-byte name (length at most 63, zero-padded).  A volume word
 // holding a native pointer is stored as 1, a mark that it was set.
-void TbFileSpecWrite(const FileSpec* spec, uint8_t out[kFileSpecStoredSize]);
+void TbFileSpecWrite(const FileSpec* location, uint8_t out[kFileSpecStoredSize]);
 // Reads the stored form; the length byte is cut to 63 and fullPath is null.
-void TbFileSpecRead(FileSpec* spec, const uint8_t in[kFileSpecStoredSize]);
+void TbFileSpecRead(FileSpec* location, const uint8_t in[kFileSpecStoredSize]);

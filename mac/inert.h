@@ -106,7 +106,7 @@ void AddResource(Handle data, ResType type, int16_t id, ConstStr255Param name);
 void CloseResFile(int16_t refNum);
 int16_t CurResFile();                                            // 0
 int16_t ResError();                                              // 0
-int16_t FSpOpenResFile(const FileSpec* spec, int8_t permission);  // 0
+int16_t FSpOpenResFile(const FileSpec* location, int8_t permission);  // 0
 OSErr TbWritePictResource(Handle picture, int16_t id);           // 0
 int32_t TbResourceSizeStub(Handle resource);                     // 0
 int32_t TbResourceSizeStub2(Handle resource);                    // 0
@@ -132,10 +132,10 @@ int32_t GetDblTime();
 
 // --- File manager ----------------------------------------------------------
 // All 0 (the file is left alone).
-OSErr FSpDelete(const FileSpec* spec);
-OSErr TbMarkFile(const FileSpec* spec, int16_t mark);
-OSErr FSpGetFInfo(const FileSpec* spec, void* outInfo);
-OSErr FSpSetFInfo(const FileSpec* spec, const void* info);
+OSErr FSpDelete(const FileSpec* location);
+OSErr TbMarkFile(const FileSpec* location, int16_t mark);
+OSErr FSpGetFInfo(const FileSpec* location, void* outInfo);
+OSErr FSpSetFInfo(const FileSpec* location, const void* info);
 OSErr SetFInfo(ConstStr255Param name, int16_t volume, const void* info);
 OSErr FSDelete(ConstStr255Param name, int16_t volume);
 OSErr HDelete(int16_t volume, int32_t folder, ConstStr255Param name);
@@ -145,24 +145,24 @@ OSErr TbFindCreatorFile(OSType creator, FileSpec* out);
 OSErr TbDeleteByName(ConstStr255Param name);
 OSErr GetFPos(int16_t refNum, int32_t* position);
 OSErr SetEOF(int16_t refNum, int32_t length);
-OSErr TbFileOpenStub(const FileSpec* spec, int16_t* refNum);
-OSErr TbFSpResolveStub(FileSpec* spec);
+OSErr TbFileOpenStub(const FileSpec* location, int16_t* refNum);
+OSErr TbFSpResolveStub(FileSpec* location);
 OSErr TbResolveAliasStub(const FileSpec* from, Handle alias, FileSpec* target, Boolean* changed);
-OSErr TbOpenDocFileStub(const FileSpec* spec, void* document);
-OSErr TbSaveDocFileStub(const FileSpec* spec, void* document);
-OSErr TbSaveDocFileStub2(const FileSpec* spec, void* document);
-OSErr TbSetDocCreatorStub(const FileSpec* spec, OSType creator, OSType type);
+OSErr TbOpenDocFileStub(const FileSpec* location, void* document);
+OSErr TbSaveDocFileStub(const FileSpec* location, void* document);
+OSErr TbSaveDocFileStub2(const FileSpec* location, void* document);
+OSErr TbSetDocCreatorStub(const FileSpec* location, OSType creator, OSType type);
 int32_t TbCountDocFiles();
 OSErr TbReadPrefsFile(void* prefs);
-OSErr TbConvertDocStub(const FileSpec* spec);
+OSErr TbConvertDocStub(const FileSpec* location);
 OSErr TbDocHeaderStub(void* document, void* header);
 OSErr TbDocInfoStub(void* document, void* info);
 OSErr TbDocInfoStub2(void* document, void* info);
 int16_t TbGetPictureDepth(Handle picture);
 // Clears the catalogue record's flag word (given by its address); 0.
 OSErr TbClearCatFlag(uint16_t* flagWord);
-OSErr TbFileNotFoundStub(const FileSpec* spec);                  // -43
-void* TbOpenPrefsFile(const FileSpec* spec);                     // null
+OSErr TbFileNotFoundStub(const FileSpec* location);                  // -43
+void* TbOpenPrefsFile(const FileSpec* location);                     // null
 Handle TbGetColorTable(int16_t id);                              // null
 void TbGetPrefsFolder(FileSpec* out);
 void TbStandardChooser(void* filter, int16_t typeCount, const OSType* types, void* reply);
@@ -215,8 +215,8 @@ OSErr TbOutKind1Finish(void* job);
 OSErr TbOutKind1SetFrame(void* job, int32_t frame);
 OSErr TbOutKind1WriteFrame(void* job, void* port);
 OSErr TbOutKind2Prepare(void* job);
-OSErr TbOutKind2Open(void* job, const FileSpec* spec);
-OSErr TbOutKind2Create(void* job, const FileSpec* spec);
+OSErr TbOutKind2Open(void* job, const FileSpec* location);
+OSErr TbOutKind2Create(void* job, const FileSpec* location);
 OSErr TbOutKind2Options(void* job);
 OSErr TbOutKind2SetFrame(void* job, int32_t frame);
 OSErr TbOutKind2WriteFrame(void* job, void* port);

@@ -100,13 +100,13 @@ TEST_F(RegistryTest, RegistryThatCannotGrowRefusesAndKeepsItsEntries) {
 TEST(DefaultFolderTest, CopiedWholeInAndOut) {
   FileSpec saved;
   TbGetDefaultFolder(&saved);
-  FileSpec spec = {};
-  spec.volume = 7;
-  spec.folderId = 42;
-  std::memcpy(spec.name, "\x05Props", 6);
-  spec.fullPath = "/tmp/Props";
-  TbSetDefaultFolder(&spec);
-  spec.name[1] = 'X';  // the stored copy is the layer's own
+  FileSpec location = {};
+  location.volume = 7;
+  location.folderId = 42;
+  std::memcpy(location.name, "\x05Props", 6);
+  location.fullPath = "/tmp/Props";
+  TbSetDefaultFolder(&location);
+  location.name[1] = 'X';  // the stored copy is the layer's own
   FileSpec out = {};
   TbGetDefaultFolder(&out);
   EXPECT_EQ(out.volume, 7);

@@ -38,9 +38,9 @@ TEST(Files, CreatedFilesStartWithCreatorAndType) {
   // A short path and one far beyond the 63 characters of the stored name.
   for (const std::string& name : {std::string("lib.srf"), std::string(150, 'n') + ".srf"}) {
     std::string path = dir.file(name);
-    FileSpec spec{};
-    TbFileSpecSetPath(&spec, path.c_str());
-    ASSERT_EQ(FSpCreate(&spec, FourCC("ZVLK"), FourCC("LISC"), 0), noErr) << path.size();
+    FileSpec location{};
+    TbFileSpecSetPath(&location, path.c_str());
+    ASSERT_EQ(FSpCreate(&location, FourCC("ZVLK"), FourCC("LISC"), 0), noErr) << path.size();
     EXPECT_EQ(ReadFileBytes(path), header) << path.size();
   }
   // The same through the Str255 form, over an existing file.
@@ -270,17 +270,17 @@ TEST(Files, RecordsOverAnArchive) {
 
 TEST(FileSpecs, LongPathsStayBesideTheName) {
   std::string path = "/some/folder/" + std::string(200, 'p') + ".scn";
-  FileSpec spec{};
-  TbFileSpecSetPath(&spec, path.c_str());
-  EXPECT_EQ(spec.name[0], 63);
-  EXPECT_EQ(std::string((char*)spec.name + 1, 63), path.substr(0, 63));
-  EXPECT_STREQ(TbFileSpecPath(&spec), path.c_str());
+  FileSpec location{};
+  TbFileSpecSetPath(&location, path.c_str());
+  EXPECT_EQ(location.name[0], 63);
+  EXPECT_EQ(std::string((char*)location.name + 1, 63), path.substr(0, 63));
+  EXPECT_STREQ(TbFileSpecPath(&location), path.c_str());
   // A copy of the record keeps its path.
-  FileSpec copy = spec;
+  FileSpec copy = location;
   EXPECT_STREQ(TbFileSpecPath(&copy), path.c_str());
   // A name written over the field wins over the kept path.
-  TbPStrCopyCap(P("/other.scn").text, spec.name, 63);
-  EXPECT_STREQ(TbFileSpecPath(&spec), "/other.scn");
+  TbPStrCopyCap(P("/other.scn").text, location.name, 63);
+  EXPECT_STREQ(TbFileSpecPath(&location), "/other.scn");
   // A record without a kept path is its name.
   FileSpec bare{};
   TbPStrCopyCap(P("rel/name").text, bare.name, 63);
@@ -290,13 +290,13 @@ TEST(FileSpecs, LongPathsStayBesideTheName) {
 }
 
 TEST(FileSpecs, StoredForm) {
-  FileSpec spec{};
-  spec.volume = -2;
-  spec.folderId = 0x01020304;
-  TbFileSpecSetPath(&spec, (std::string(100, 'a') + "z").c_str());
+  FileSpec location{};
+  location.volume = -2;
+  location.folderId = 0x01020304;
+  TbFileSpecSetPath(&location, (std::string(100, 'a') + "z").c_str());
   uint8_t out[kFileSpecStoredSize];
   memset(out, 0xEE, sizeof out);
-  TbFileSpecWrite(&spec, out);
+  TbFileSpecWrite(&location, out);
   const uint8_t head[9] = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 63};
   EXPECT_EQ(memcmp(out, head, 9), 0);
   EXPECT_EQ(std::string((char*)out + 9, 63), std::string(63, 'a'));
@@ -305,14 +305,14 @@ TEST(FileSpecs, StoredForm) {
   TbFileSpecRead(&back, out);
   EXPECT_EQ(back.volume, -2);
   EXPECT_EQ(back.folderId, 0x01020304);
-  EXPECT_EQ(memcmp(back.name, spec.name, 64), 0);
+  EXPECT_EQ(memcmp(back.name, location.name, 64), 0);
   EXPECT_EQ(back.fullPath, nullptr);
 
   // A short name is zero-padded; a pointer in the volume is stored as 1.
   FileRec* rec = reinterpret_cast<FileRec*>(&back);
-  spec.volume = reinterpret_cast<intptr_t>(rec);
-  TbFileSpecSetPath(&spec, "ab");
-  TbFileSpecWrite(&spec, out);
+  location.volume = reinterpret_cast<intptr_t>(rec);
+  TbFileSpecSetPath(&location, "ab");
+  TbFileSpecWrite(&location, out);
   EXPECT_EQ(out[0], 1);
   EXPECT_EQ(out[1] | out[2] | out[3], 0);
   EXPECT_EQ(out[8], 2);
