@@ -10,36 +10,15 @@
 #include "mac/shapes.h"
 #include "mac/text.h"
 #include "platform/gdi/wingdi.h"
+#include "tests/mac/portfixture.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-class DrawingTest : public ::testing::Test {
+class DrawingTest : public OffscreenPortTest {
  protected:
-  void SetUp() override {
-    RECT bounds = {0, 0, 64, 64};
-    ASSERT_EQ(NewGWorld(&port_, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetPort(port_);
-    FillRect(&port_->portRect, &qd.white);
-  }
-  void TearDown() override {
-    SetPort(nullptr);
-    DisposeGWorld(port_);
-  }
-  // 0xRRGGBB of a pixel.
-  uint32_t Pixel(int x, int y) {
-    const uint8_t* px = reinterpret_cast<uint8_t*>((*port_->pixMap)->baseAddr) + y * TbPixMapRowBytes(port_->pixMap) +
-                        x * 4;
-    return (uint32_t)(px[2] << 16 | px[1] << 8 | px[0]);
-  }
-  int Count(uint32_t color) {
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) n += Pixel(x, y) == color;
-    return n;
-  }
-  GWorldPtr port_ = nullptr;
+  DrawingTest() : OffscreenPortTest(64, 64) {}
 };
 
 TEST_F(DrawingTest, PaintRectFillsWithThePatternsMix) {

@@ -11,34 +11,15 @@
 #include "mac/ports.h"
 #include "mac/shapes.h"
 #include "platform/gdi/wingdi.h"
+#include "tests/mac/portfixture.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-class PictureTest : public ::testing::Test {
+class PictureTest : public OffscreenPortTest {
  protected:
-  void SetUp() override {
-    RECT bounds = {0, 0, 160, 64};
-    ASSERT_EQ(NewGWorld(&port_, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetPort(port_);
-    FillRect(&port_->portRect, &qd.white);
-  }
-  void TearDown() override {
-    SetPort(nullptr);
-    DisposeGWorld(port_);
-  }
-  uint32_t Pixel(int x, int y) {
-    const uint8_t* px = reinterpret_cast<uint8_t*>((*port_->pixMap)->baseAddr) + y * TbPixMapRowBytes(port_->pixMap) +
-                        x * 4;
-    return (uint32_t)(px[2] << 16 | px[1] << 8 | px[0]);
-  }
-  int Count(uint32_t color) {
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 160; ++x) n += Pixel(x, y) == color;
-    return n;
-  }
+  PictureTest() : OffscreenPortTest(160, 64) {}
   // A top-down 32-bit image of one colour, in blocks of the bridge's
   // allocator, as the import bridge hands them over.
   void MakeImage(int width, int height, uint32_t rgb, BITMAPINFO** header, void** bits) {
@@ -59,7 +40,6 @@ class PictureTest : public ::testing::Test {
       p[i * 4 + 2] = (rgb >> 16) & 0xFF;
     }
   }
-  GWorldPtr port_ = nullptr;
 };
 
 TEST_F(PictureTest, LinesReplayMovedByTheFrameOffset) {
