@@ -27,6 +27,12 @@ endfunction()
 function(kinra_test target)
   cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    # A test folder that holds no tests yet: an empty binary keeps the
+    # folder's own settings valid.
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${srcs} "// no tests yet\n")
+  endif()
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${KINRA_WARNINGS})
   target_link_libraries(${target} PRIVATE ${K_DEPS} kinra_testsupport GTest::gtest GTest::gtest_main)

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/base/byteorder.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/tempfile.h"
@@ -121,16 +122,14 @@ struct NamedSemaphore : LocalSemaphore {
   bool ReadState(LONG* c, LONG* m) {
     unsigned char b[8];
     if (::pread(dataFd, b, 8, 0) != 8) return false;
-    *c = (LONG)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
-    *m = (LONG)((uint32_t)b[4] | (uint32_t)b[5] << 8 | (uint32_t)b[6] << 16 | (uint32_t)b[7] << 24);
+    *c = (LONG)LoadLE32(b);
+    *m = (LONG)LoadLE32(b + 4);
     return true;
   }
   bool WriteState(LONG c, LONG m) {
     unsigned char b[8];
-    for (int i = 0; i < 4; ++i) {
-      b[i] = (unsigned char)((uint32_t)c >> (8 * i));
-      b[4 + i] = (unsigned char)((uint32_t)m >> (8 * i));
-    }
+    StoreLE32(b, (uint32_t)c);
+    StoreLE32(b + 4, (uint32_t)m);
     return ::pwrite(dataFd, b, 8, 0) == 8;
   }
   void Lock() {

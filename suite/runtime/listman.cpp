@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/byteorder.h"
 #include "suite/runtime/errbox.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr uint64_t kMaxBlock = 0x7FFFFFFFu;
 
 #define LM_REPORT(error) RtErrorBox(error, kModule, __LINE__, nullptr, FALSE)
 
-uint32_t Rd(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Rd(const uint8_t* p) { return LoadLE32(p); }
 
 void Wr(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/byteorder.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/sysinfo.h"
@@ -30,8 +31,8 @@ const Version& TheVersion() {
 
 HGLOBAL (*g_globalAlloc)(UINT, SIZE_T) = nullptr;
 
-LONG ReadLong(const BYTE* p) { return (LONG)((DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24); }
-WORD ReadWord(const BYTE* p) { return (WORD)(p[0] | p[1] << 8); }
+LONG ReadLong(const BYTE* p) { return (LONG)LoadLE32(p); }
+WORD ReadWord(const BYTE* p) { return LoadLE16(p); }
 
 }  // namespace
 

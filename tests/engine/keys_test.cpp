@@ -61,7 +61,9 @@ class KeysTest : public SceneTest {
     AnimKey prev = nullptr;
     for (AnimKey k = obj->keys; k; prev = k, k = (*k)->next) {
       ASSERT_EQ((*k)->prev, prev);
-      if (prev) ASSERT_LT((*prev)->time, (*k)->time);
+      if (prev) {
+        ASSERT_LT((*prev)->time, (*k)->time);
+      }
     }
   }
   SceneObject* obj = nullptr;

@@ -1,0 +1,57 @@
+// Reads an untrusted DXF drawing the way the importer does: every section,
+// the layer table, blocks and entities, through a file stream.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "mac/streams.h"
+#include "scene/dxfread.h"
+
+namespace {
+
+const std::string& InputPath() {
+  static std::string path = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kinra-dxf-XXXXXX";
+    int fd = mkstemp(p.data());
+    if (fd >= 0) close(fd);
+    atexit([] { unlink(InputPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+int32_t Check(void*, int32_t, const DxfEntity* e) {
+  // Touch what the importer reads of each entity.
+  volatile float sum = 0;
+  for (int32_t i = 0; i < e->vertexCount; ++i) sum = sum + e->vertices[i].point[0];
+  if (e->cornerCount < 0 || e->cornerCount > 4) abort();
+  if (std::strlen(e->layer) > 255 || std::strlen(e->name) > 255) abort();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = InputPath();
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  if (size) fwrite(data, 1, size, f);
+  fclose(f);
+  Str255 name;
+  name[0] = (unsigned char)path.size();
+  memcpy(name + 1, path.data(), path.size());
+  FileStream* stream = nullptr;
+  if (TbStreamOpen(name, "r", nullptr, &stream) != noErr) return 0;
+  DxfReader* reader = DxfOpenReader(stream, "r", nullptr);
+  DxfImportState state;
+  DxfInitImportState(&state, nullptr);
+  DxfReadDrawing(reader, &state, Check, nullptr);
+  DxfFreeImportState(&state);
+  DxfCloseReader(reader);
+  TbStreamClose(stream);
+  return 0;
+}
