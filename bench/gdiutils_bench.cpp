@@ -1,0 +1,205 @@
+// Path geometry: the weld's boolean operations on seeded random star-shaped
+// polygons (50, 250 and 1,000 vertices within +-10^6 design units) beside
+// Clipper1 on the same points with even-odd fill, the combining of paths,
+// a union of two curved 500-node paths, and the cutting of an 8,000-node
+// fill into pieces of at most 1,500 nodes.
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "gdiutils/gduband.h"
+#include "gdiutils/gducombine.h"
+
+namespace {
+
+struct Poly {
+  std::vector<PathPoint> p;
+  std::vector<BYTE> t;
+};
+
+Poly Star(uint32_t seed, int n, double cx, double cy, double rmin, double rmax) {
+  uint32_t s = seed * 2654435761u + 7;
+  auto next = [&s]() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+  };
+  Poly r;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * (i + 0.1 + 0.8 * (next() % 1000) / 1000.0) / n;
+    double rad = rmin + (rmax - rmin) * ((next() % 10000) / 10000.0);
+    r.p.push_back({static_cast<LONG>(std::lround(cx + rad * std::cos(a))), static_cast<LONG>(std::lround(cy + rad * std::sin(a)))});
+    r.t.push_back(i == 0 ? PATH_MOVE | PATH_CLOSED : PATH_LINE);
+  }
+  r.p.push_back(r.p[0]);
+  r.t.push_back(PATH_LINE | PATH_CLOSED);
+  return r;
+}
+
+Poly CurvedStar(uint32_t seed, int curves, double cx, double cy) {
+  Poly base = Star(seed, curves, cx, cy, 400000, 900000);
+  Poly r;
+  r.p.push_back(base.p[0]);
+  r.t.push_back(PATH_MOVE | PATH_CLOSED);
+  for (int i = 1; i <= curves; ++i) {
+    PathPoint a = base.p[i - 1], b = base.p[i];
+    // Control points bulge outward from the centre.
+    r.p.push_back({static_cast<LONG>(a.x + (b.x - a.x) / 3 + (a.x - cx) / 10), static_cast<LONG>(a.y + (b.y - a.y) / 3 + (a.y - cy) / 10)});
+    r.p.push_back({static_cast<LONG>(a.x + 2 * (b.x - a.x) / 3 + (b.x - cx) / 10), static_cast<LONG>(a.y + 2 * (b.y - a.y) / 3 + (b.y - cy) / 10)});
+    r.p.push_back(b);
+    r.t.push_back(PATH_CONTROL);
+    r.t.push_back(PATH_CONTROL);
+    r.t.push_back(i == curves ? PATH_CURVE_END | PATH_CLOSED : PATH_CURVE_END);
+  }
+  return r;
+}
+
+ClipperLib::Path ToClipper(const Poly& poly) {
+  ClipperLib::Path c;
+  for (size_t i = 0; i + 1 < poly.p.size(); ++i) c.push_back({poly.p[i].x, poly.p[i].y});
+  return c;
+}
+
+// The even-odd area of a path of straight subpaths, measured by Clipper.
+double EvenOddArea(const std::vector<PathPoint>& p, const std::vector<BYTE>& t, int n) {
+  ClipperLib::Clipper c;
+  ClipperLib::Path cur;
+  for (int i = 0; i < n; ++i) {
+    if (PathIsMove(t[i]) && !cur.empty()) {
+      c.AddPath(cur, ClipperLib::ptSubject, true);
+      cur.clear();
+    }
+    cur.push_back({p[i].x, p[i].y});
+  }
+  if (!cur.empty()) c.AddPath(cur, ClipperLib::ptSubject, true);
+  ClipperLib::Paths out;
+  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  double a = 0;
+  for (const auto& q : out) a += ClipperLib::Area(q);
+  return a;
+}
+
+void BM_WeldVsClipper(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
+  Poly a = Star(n, n, 0, 0, 300000, 1000000), b = Star(n + 1000, n, 250000, 100000, 300000, 1000000);
+  Poly both = a;
+  both.p.insert(both.p.end(), b.p.begin(), b.p.end());
+  both.t.insert(both.t.end(), b.t.begin(), b.t.end());
+  std::vector<PathPoint> out(4000);
+  std::vector<BYTE> ot(4000);
+  int count = static_cast<int>(both.p.size()), rn = 0, ok = 0;
+  int bounds[3] = {0, static_cast<int>(a.p.size()), count};
+  GduClipPathFloat(both.p.data(), both.t.data(), count, bounds, op, out.data(), ot.data(), 4000, &rn, &ok);
+  if (!ok) {
+    state.SkipWithError("weld failed");
+    return;
+  }
+  double ours = EvenOddArea(out, ot, rn);
+  ClipperLib::ClipType ct = op == 0 ? ClipperLib::ctUnion : op == 1 ? ClipperLib::ctIntersection : ClipperLib::ctDifference;
+  ClipperLib::Paths ref;
+  {
+    ClipperLib::Clipper c;
+    c.AddPath(ToClipper(a), ClipperLib::ptSubject, true);
+    c.AddPath(ToClipper(b), ClipperLib::ptClip, true);
+    c.Execute(ct, ref, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  }
+  double theirs = 0;
+  size_t refNodes = 0;
+  for (const auto& q : ref) {
+    theirs += ClipperLib::Area(q);
+    refNodes += q.size();
+  }
+  for (auto _ : state) {
+    int bb[3] = {0, static_cast<int>(a.p.size()), count};
+    GduClipPathFloat(both.p.data(), both.t.data(), count, bb, op, out.data(), ot.data(), 4000, &rn, &ok);
+    benchmark::DoNotOptimize(rn);
+  }
+  state.counters["nodes"] = rn;
+  state.counters["clipper_nodes"] = static_cast<double>(refNodes);
+  state.counters["area_rel_diff"] = theirs != 0 ? std::fabs(ours - theirs) / std::fabs(theirs) : 0;
+}
+
+void BM_Clipper(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
+  Poly a = Star(n, n, 0, 0, 300000, 1000000), b = Star(n + 1000, n, 250000, 100000, 300000, 1000000);
+  ClipperLib::Path ca = ToClipper(a), cb = ToClipper(b);
+  ClipperLib::ClipType ct = op == 0 ? ClipperLib::ctUnion : op == 1 ? ClipperLib::ctIntersection : ClipperLib::ctDifference;
+  for (auto _ : state) {
+    ClipperLib::Clipper c;
+    c.AddPath(ca, ClipperLib::ptSubject, true);
+    c.AddPath(cb, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    c.Execute(ct, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    benchmark::DoNotOptimize(out.size());
+  }
+}
+
+void BM_CombineBMinusA(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Poly a = Star(n, n, 0, 0, 300000, 1000000), b = Star(n + 1000, n, 250000, 100000, 300000, 1000000);
+  std::vector<PathPoint> pa(13000), out(13000);
+  std::vector<BYTE> ta(13000), ot(13000);
+  int rn = 0;
+  for (auto _ : state) {
+    std::copy(a.p.begin(), a.p.end(), pa.begin());
+    std::copy(a.t.begin(), a.t.end(), ta.begin());
+    int countA = static_cast<int>(a.p.size());
+    if (!GduCombinePaths(pa.data(), ta.data(), &countA, 13000, b.p.data(), b.t.data(), static_cast<int>(b.p.size()),
+                         out.data(), ot.data(), 13000, &rn, 0, 1)) {
+      state.SkipWithError("combine failed");
+      return;
+    }
+  }
+  state.counters["nodes"] = rn;
+}
+
+void BM_CurvedUnion(benchmark::State& state) {
+  Poly a = CurvedStar(3, 166, 0, 0), b = CurvedStar(4, 166, 300000, 0);
+  Poly both = a;
+  both.p.insert(both.p.end(), b.p.begin(), b.p.end());
+  both.t.insert(both.t.end(), b.t.begin(), b.t.end());
+  std::vector<PathPoint> out(4000);
+  std::vector<BYTE> ot(4000);
+  int count = static_cast<int>(both.p.size()), rn = 0, ok = 0;
+  for (auto _ : state) {
+    int bounds[3] = {0, static_cast<int>(a.p.size()), count};
+    GduClipPathFloat(both.p.data(), both.t.data(), count, bounds, 0, out.data(), ot.data(), 4000, &rn, &ok);
+    if (!ok) {
+      state.SkipWithError("weld failed");
+      return;
+    }
+  }
+  state.counters["input_nodes"] = count;
+  state.counters["nodes"] = rn;
+}
+
+int32_t CountPiece(const PathPoint*, const BYTE*, int32_t n, uintptr_t user) {
+  *reinterpret_cast<int*>(user) += 1;
+  return n >= 0;
+}
+
+void BM_EnumFillPieces(benchmark::State& state) {
+  Poly p = Star(99, 7999, 0, 0, 600000, 1000000);
+  int pieces = 0;
+  for (auto _ : state) {
+    pieces = 0;
+    if (!GduEnumFillPieces(p.p.data(), p.t.data(), static_cast<int>(p.p.size()), 1500, CountPiece,
+                           reinterpret_cast<uintptr_t>(&pieces))) {
+      state.SkipWithError("cut failed");
+      return;
+    }
+  }
+  state.counters["pieces"] = pieces;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WeldVsClipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombineBMinusA)->Arg(50)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurvedUnion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumFillPieces)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,696 @@
+// Weld geometry: weld space, contours of segments, flattening, output of
+// whole contours, and the crossing search that splits and cross-links the
+// segments of two contours.
+#include "gdiutils/gduweld.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "suite/runtime/waitcur.h"
+
+namespace {
+int g_tolerance = kWeldToleranceFine;
+}  // namespace
+
+int WeldTolerance() { return g_tolerance; }
+void WeldSetTolerance(int tolerance) { g_tolerance = tolerance; }
+
+void WeldToWeldSpace(const PathPoint* points, WeldPoint* weldPoints, int count) {
+  for (int i = 0; i < count; ++i) {
+    weldPoints[i].x = points[i].x * 65536.0;
+    weldPoints[i].y = points[i].y * 65536.0;
+  }
+}
+
+static LONG FromWeld(double v) {
+  double d = std::trunc(v * 0.0000152587890625);
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<LONG>(d);
+}
+
+void WeldFromWeldSpace(const WeldPoint* weldPoints, PathPoint* points, int count) {
+  for (int i = 0; i < count; ++i) {
+    points[i].x = FromWeld(weldPoints[i].x);
+    points[i].y = FromWeld(weldPoints[i].y);
+  }
+}
+
+static double Snap(double v) {
+  double t = std::trunc(v);
+  if (!(t < 9.2e18 && t > -9.2e18)) return v;
+  int64_t i = static_cast<int64_t>(t);
+  i |= static_cast<int64_t>(g_tolerance);
+  return static_cast<double>(i);
+}
+
+void WeldSnapPoint(WeldPoint* p) {
+  p->x = Snap(p->x);
+  p->y = Snap(p->y);
+}
+
+void WeldSegmentBounds(const WeldPoint* p, int n, double* b) {
+  b[0] = b[1] = p[0].x;
+  b[2] = b[3] = p[0].y;
+  for (int i = 1; i < n; ++i) {
+    if (p[i].x < b[0]) b[0] = p[i].x;
+    if (p[i].x > b[1]) b[1] = p[i].x;
+    if (p[i].y < b[2]) b[2] = p[i].y;
+    if (p[i].y > b[3]) b[3] = p[i].y;
+  }
+  b[0] -= 10;
+  b[2] -= 10;
+  b[1] += 10;
+  b[3] += 10;
+}
+
+int WeldBezierSteps(const WeldPoint* points) {
+  double b[4];
+  WeldSegmentBounds(points, 4, b);
+  double e = b[1] - b[0];
+  if (b[3] - b[2] > e) e = b[3] - b[2];
+  double m = e * 0.125;
+  if (m > 64) return 64;
+  if (m > 32) return 32;
+  if (m > 16) return 16;
+  if (m > 4) return 4;
+  if (m > 2) return 2;
+  if (m > 1) return 1;
+  return 2;
+}
+
+static void Horner(const WeldPoint* c, double t, WeldPoint* out) {
+  out->x = c[0].x + t * (3 * (c[1].x - c[0].x) + t * (3 * (c[0].x - 2 * c[1].x + c[2].x) +
+                                                       t * (3 * c[1].x - 3 * c[2].x - c[0].x + c[3].x)));
+  out->y = c[0].y + t * (3 * (c[1].y - c[0].y) + t * (3 * (c[0].y - 2 * c[1].y + c[2].y) +
+                                                       t * (3 * c[1].y - 3 * c[2].y - c[0].y + c[3].y)));
+}
+
+int WeldFlattenSegment(WeldSegment* s) {
+  if (s->state & WSTATE_POLY) return 1;
+  if (s->pointCount == 2) {
+    s->poly = s->points;
+    s->polyCount = 2;
+  } else {
+    if (!s->poly || s->poly == s->points) {
+      s->poly = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * (s->polyCount + 2)));
+      if (!s->poly) return 0;
+    }
+    int n = s->polyCount;
+    double t = 0, dt = 1.0 / (n - 1);
+    for (int i = 0; i < n; ++i, t += dt) Horner(s->points, t, &s->poly[i]);
+    // The ends are the segment's own points, so that joins stay exact.
+    s->poly[0] = s->points[0];
+    s->poly[n - 1] = s->points[3];
+  }
+  s->state |= WSTATE_POLY;
+  return 1;
+}
+
+void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
+  if (count > 64) count = 64;
+  if (count < 1) count = 1;
+  // Halving at t = 1/2 until there are `count` pieces gives the points at
+  // k / count for a power of two; other counts are evaluated directly.
+  for (int k = 0; k <= count; ++k) Horner(curve, static_cast<double>(k) / count, &out[k]);
+  out[0] = curve[0];
+  out[count] = curve[3];
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+namespace {
+
+WeldSegment* NewSegment() {
+  WeldSegment* s = static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
+  return s;
+}
+
+void FreeSegment(WeldSegment* s) {
+  if (!s) return;
+  if (s->poly && s->poly != s->points) std::free(s->poly);
+  if (s->predBlock) HmFree(s->predBlock);
+  if (s->succBlock) HmFree(s->succBlock);
+  std::free(s);
+}
+
+// Fills a segment from the path at node i: a cubic when the next node is a
+// control point and a whole cubic follows, else a line.  The kinds are set
+// right so that the output always parses.
+int InitSegment(WeldSegment* s, const WeldPoint* p, const BYTE* t, int i, int last) {
+  bool cubic = i + 3 <= last && PathIsControl(t[i + 1]) && PathIsControl(t[i + 2]) && !PathIsControl(t[i + 3]);
+  s->pointCount = cubic ? 4 : 2;
+  for (int k = 0; k < s->pointCount; ++k) {
+    s->points[k] = p[i + k];
+    s->types[k] = t[i + k];
+  }
+  if (cubic) {
+    s->types[1] = static_cast<BYTE>((s->types[1] & 0x3F) | PATH_CONTROL);
+    s->types[2] = static_cast<BYTE>((s->types[2] & 0x3F) | PATH_CONTROL);
+    s->types[3] = static_cast<BYTE>((s->types[3] & 0x3F) | PATH_CURVE_END);
+    s->polyCount = WeldBezierSteps(s->points) + 1;
+    s->poly = nullptr;
+  } else {
+    if (!PathIsLine(s->types[1])) s->types[1] = static_cast<BYTE>((s->types[1] & 0x3F) | PATH_LINE);
+    s->polyCount = 2;
+    s->poly = s->points;
+    s->state |= WSTATE_POLY;
+  }
+  WeldSegmentBounds(s->points, s->pointCount, s->bounds);
+  return s->pointCount - 1;  // nodes advanced
+}
+
+void Widen(double* b, const double* o) {
+  if (o[0] < b[0]) b[0] = o[0];
+  if (o[1] > b[1]) b[1] = o[1];
+  if (o[2] < b[2]) b[2] = o[2];
+  if (o[3] > b[3]) b[3] = o[3];
+}
+
+WeldSegment* ReversedCopy(const WeldSegment* s) {
+  WeldSegment* r = NewSegment();
+  if (!r) return nullptr;
+  r->pointCount = s->pointCount;
+  r->polyCount = s->polyCount;
+  std::memcpy(r->bounds, s->bounds, sizeof r->bounds);
+  int n = s->pointCount;
+  for (int k = 0; k < n; ++k) {
+    r->points[k] = s->points[n - 1 - k];
+    r->types[k] = s->types[n - 1 - k];
+  }
+  r->types[0] |= PATH_PIECE;
+  r->types[n - 1] = static_cast<BYTE>((r->types[n - 1] & 0x3F) | (n == 2 ? PATH_LINE : PATH_CURVE_END));
+  if (n == 4) {
+    r->types[1] = static_cast<BYTE>((r->types[1] & 0x3F) | PATH_CONTROL);
+    r->types[2] = static_cast<BYTE>((r->types[2] & 0x3F) | PATH_CONTROL);
+  }
+  if (n == 2) {
+    r->poly = r->points;
+    r->state |= WSTATE_POLY;
+  }
+  return r;
+}
+
+void InsertAfter(WeldSegment* at, WeldSegment* s) {
+  s->prev = at;
+  s->next = at->next;
+  at->next->prev = s;
+  at->next = s;
+}
+
+}  // namespace
+
+int WeldBuildContour(const WeldPoint* p, const BYTE* t, int count, int n, WeldContour* c) {
+  std::memset(c, 0, sizeof *c);
+  int s = -1;
+  for (int i = 0, seen = 0; i + 1 < count; ++i) {
+    if (PathIsMove(t[i]) && !PathIsMove(t[i + 1]) && ++seen == n) {
+      s = i;
+      break;
+    }
+  }
+  if (s < 0) return 0;
+  int last = s;
+  while (last + 1 < count && !PathIsMove(t[last + 1])) ++last;
+  WeldSegment* first = NewSegment();
+  if (!first) return 0;
+  first->flags = WSEG_RING_START;
+  first->prev = first->next = first;
+  c->first = first;
+  int pos = s + InitSegment(first, p, t, s, last);
+  std::memcpy(c->bounds, first->bounds, sizeof c->bounds);
+  WeldSegment* tail = first;
+  bool closedAt = (first->types[first->pointCount - 1] & PATH_CLOSED) != 0;
+  while (!closedAt && pos < last) {
+    WeldSegment* seg = NewSegment();
+    if (!seg) return 0;
+    InsertAfter(tail, seg);
+    tail = seg;
+    pos += InitSegment(seg, p, t, pos, last);
+    Widen(c->bounds, seg->bounds);
+    closedAt = (seg->types[seg->pointCount - 1] & PATH_CLOSED) != 0;
+  }
+  bool closed = (t[last] & PATH_CLOSED) != 0;
+  if (closed) {
+    c->flags = WCON_CLOSED;
+    // A closed subpath whose last point is not its first gets its closing
+    // line, so that the ring meets itself.
+    WeldPoint a = tail->points[tail->pointCount - 1], b = first->points[0];
+    if (a.x != b.x || a.y != b.y) {
+      WeldSegment* seg = NewSegment();
+      if (!seg) return 0;
+      InsertAfter(tail, seg);
+      seg->pointCount = 2;
+      seg->points[0] = a;
+      seg->points[1] = b;
+      seg->types[0] = PATH_LINE;
+      seg->types[1] = PATH_LINE | PATH_CLOSED;
+      tail->types[tail->pointCount - 1] &= static_cast<BYTE>(~PATH_CLOSED);
+      seg->polyCount = 2;
+      seg->poly = seg->points;
+      seg->state = WSTATE_POLY;
+      WeldSegmentBounds(seg->points, 2, seg->bounds);
+      Widen(c->bounds, seg->bounds);
+      tail = seg;
+    }
+  } else {
+    // An open subpath becomes a ring along the subpath and back.
+    WeldSegment* forwardTail = tail;
+    for (WeldSegment* f = forwardTail;; f = f->prev) {
+      WeldSegment* r = ReversedCopy(f);
+      if (!r) return 0;
+      InsertAfter(tail, r);
+      tail = r;
+      if (f == first) break;
+    }
+    BYTE& lt = tail->types[tail->pointCount - 1];
+    lt = static_cast<BYTE>((lt & 0x3F) | PATH_CLOSED | (tail->pointCount == 2 ? PATH_LINE : PATH_CURVE_END));
+    first->types[0] |= PATH_CLOSED;
+  }
+  c->flags &= WCON_CLOSED;
+  return 1;
+}
+
+int WeldBuildSet(WeldPoint* p, const BYTE* t, const int* bounds, int k, WeldSet* set, int noSnap) {
+  set->count = 0;
+  set->contours = nullptr;
+  int from = k >= 2 ? bounds[k - 1] : 0;
+  int to = bounds[k];
+  if (from < 0 || to < from) return 0;
+  int n = to - from;
+  int contours = 0;
+  for (int i = 0; i + 1 < n; ++i)
+    if (PathIsMove(t[from + i]) && !PathIsMove(t[from + i + 1])) ++contours;
+  if (!noSnap)
+    for (int i = 0; i < n; ++i) WeldSnapPoint(&p[from + i]);
+  if (contours == 0) return 1;  // an empty operand
+  set->contours = static_cast<WeldContour*>(std::calloc(static_cast<size_t>(contours), sizeof(WeldContour)));
+  if (!set->contours) return 0;
+  for (int c = 1; c <= contours; ++c) {
+    set->count = c;
+    if (!WeldBuildContour(p + from, t + from, n, c, &set->contours[c - 1])) return 0;
+  }
+  return 1;
+}
+
+void WeldFreeSet(WeldSet* set) {
+  for (int c = 0; c < set->count; ++c) {
+    WeldSegment* f = set->contours[c].first;
+    if (!f) continue;
+    WeldSegment* s = f->next;
+    while (s != f) {
+      WeldSegment* n = s->next;
+      FreeSegment(s);
+      s = n;
+    }
+    FreeSegment(f);
+  }
+  std::free(set->contours);
+  set->contours = nullptr;
+  set->count = 0;
+}
+
+int WeldEmitContour(WeldPoint* op, BYTE* ot, int* count, WeldContour* c, int all) {
+  if (c->flags & WCON_DONE) return 1;
+  if (!c->first) return 1;
+  int n = 1;
+  WeldSegment* s = c->first;
+  do {
+    if (all || !(s->state & WSTATE_EXCLUDED)) n += s->pointCount - 1;
+    s = s->next;
+  } while (s != c->first);
+  if (n == 1) return 1;
+  if (*count + n >= kWeldOutputNodes) return 0;
+  int o = *count;
+  bool firstWritten = false;
+  s = c->first;
+  do {
+    if (all || !(s->state & WSTATE_EXCLUDED)) {
+      if (!firstWritten) {
+        op[o] = s->points[0];
+        ot[o] = s->types[0];
+        firstWritten = true;
+      } else {
+        op[o] = s->points[0];  // overwrites the previous end: the junction
+      }
+      for (int k = 1; k < s->pointCount; ++k) {
+        op[o + k] = s->points[k];
+        ot[o + k] = s->types[k];
+      }
+      o += s->pointCount - 1;
+    }
+    s = s->next;
+  } while (s != c->first);
+  *count = o + 1;
+  return 1;
+}
+
+int WeldEmitSet(WeldPoint* op, BYTE* ot, int* count, WeldSet* set, int all) {
+  for (int c = 0; c < set->count; ++c)
+    if (!WeldEmitContour(op, ot, count, &set->contours[c], all)) return 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Crossings
+
+namespace {
+
+bool BoxesMeet(const double* a, const double* b) {
+  return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3];
+}
+
+bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
+
+double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
+
+int OutCode(const WeldPoint& p, const double* b) {
+  int c = 0;
+  if (p.x < b[0]) c |= 8;
+  else if (p.x > b[1]) c |= 2;
+  if (p.y < b[2]) c |= 4;
+  else if (p.y > b[3]) c |= 1;
+  return c;
+}
+
+// Where X lies on the segment: 1 at its start, 2 at its end, 0 inside.
+int WhereOn(const WeldSegment* s, const WeldPoint& x) {
+  const WeldPoint& a = s->points[0];
+  const WeldPoint& b = s->points[s->pointCount - 1];
+  if (Same(x, a)) return 1;
+  if (Same(x, b)) return 2;
+  if (std::fabs(x.x - a.x) <= 16 && std::fabs(x.y - a.y) <= 16) return 1;
+  if (std::fabs(x.x - b.x) <= 16 && std::fabs(x.y - b.y) <= 16) return 2;
+  return 0;
+}
+
+int SnapToEnd(WeldSegment* s, const WeldPoint& x) {
+  int w = WhereOn(s, x);
+  if (w == 1) {
+    s->flags |= WSEG_START_X;
+    s->prev->flags |= WSEG_END_X;
+  } else if (w == 2) {
+    s->flags |= WSEG_END_X;
+    s->next->flags |= WSEG_START_X;
+  }
+  return w;
+}
+
+void SplitBezierAt(const WeldPoint* c, double t, WeldPoint* first, WeldPoint* second) {
+  double u = 1 - t;
+  WeldPoint p01 = {c[0].x * u + c[1].x * t, c[0].y * u + c[1].y * t};
+  WeldPoint p12 = {c[1].x * u + c[2].x * t, c[1].y * u + c[2].y * t};
+  WeldPoint p23 = {c[2].x * u + c[3].x * t, c[2].y * u + c[3].y * t};
+  WeldPoint p012 = {p01.x * u + p12.x * t, p01.y * u + p12.y * t};
+  WeldPoint p123 = {p12.x * u + p23.x * t, p12.y * u + p23.y * t};
+  WeldPoint m = {p012.x * u + p123.x * t, p012.y * u + p123.y * t};
+  first[0] = c[0];
+  first[1] = p01;
+  first[2] = p012;
+  first[3] = m;
+  second[0] = m;
+  second[1] = p123;
+  second[2] = p23;
+  second[3] = c[3];
+}
+
+int SplitSegment(WeldSegment* s, WeldSegment* n, double t, const WeldPoint& x) {
+  n->owner = s->owner;
+  BYTE oldEnd = s->types[s->pointCount - 1];
+  if (s->pointCount == 2) {
+    n->pointCount = 2;
+    n->points[0] = x;
+    n->points[1] = s->points[1];
+    n->types[0] = PATH_LINE | PATH_PIECE;
+    n->types[1] = oldEnd;
+    s->points[1] = x;
+    s->types[1] = static_cast<BYTE>(oldEnd & ~PATH_CLOSED);
+    n->poly = n->points;
+    n->polyCount = 2;
+    n->state = WSTATE_POLY;
+  } else {
+    if (t < 0) t = 0;
+    if (t > 1) t = 1;
+    WeldPoint a[4], b[4];
+    SplitBezierAt(s->points, t, a, b);
+    double dx = a[3].x - x.x, dy = a[3].y - x.y;
+    a[3] = x;
+    b[0] = x;
+    a[2].x -= dx;
+    a[2].y -= dy;
+    b[1].x -= dx;
+    b[1].y -= dy;
+    n->pointCount = 4;
+    for (int k = 0; k < 4; ++k) {
+      n->points[k] = b[k];
+      s->points[k] = a[k];
+    }
+    n->types[0] = PATH_CURVE_END | PATH_PIECE;
+    n->types[1] = PATH_CONTROL | (s->types[1] & PATH_PIECE);
+    n->types[2] = PATH_CONTROL | (s->types[2] & PATH_PIECE);
+    n->types[3] = static_cast<BYTE>(oldEnd & ~PATH_ATTR);
+    s->types[3] = static_cast<BYTE>(oldEnd & ~(PATH_CLOSED | PATH_ATTR));
+    n->polyCount = WeldBezierSteps(a) + 1;
+    n->poly = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * (n->polyCount + 2)));
+    if (!n->poly) return 0;
+    s->state &= static_cast<uint8_t>(~WSTATE_POLY);
+    if (!WeldFlattenSegment(s) || !WeldFlattenSegment(n)) return 0;
+  }
+  s->types[0] |= PATH_PIECE;
+  s->types[s->pointCount - 1] |= PATH_PIECE;
+  n->types[0] |= PATH_PIECE;
+  n->types[n->pointCount - 1] |= PATH_PIECE;
+  n->flags = static_cast<uint8_t>((s->flags & WSEG_END_X) | WSEG_START_X);
+  n->state = static_cast<uint8_t>(n->state | (s->state & WSTATE_EXCLUDED));
+  s->flags |= WSEG_END_X;
+  WeldSegmentBounds(s->points, s->pointCount, s->bounds);
+  WeldSegmentBounds(n->points, n->pointCount, n->bounds);
+  return 1;
+}
+
+// Adds `to` to a link array unless it is there; 0 when the array cannot grow.
+int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment* to) {
+  for (int i = 0; i < *count; ++i)
+    if ((*array)[i] == to) return 1;
+  void* mem = nullptr;
+  DWORD bytes = static_cast<DWORD>((*count + 1) * sizeof(WeldSegment*));
+  if (!*block) {
+    if (!HmAllocLock(block, &mem, bytes)) return 0;
+  } else if (!HmReAllocLock(block, &mem, bytes)) {
+    return 0;
+  }
+  *array = static_cast<WeldSegment**>(mem);
+  (*array)[(*count)++] = to;
+  return 1;
+}
+
+int AddSucc(WeldSegment* s, WeldSegment* to) { return AddLink(&s->succBlock, &s->succ, &s->succCount, to); }
+int AddPred(WeldSegment* s, WeldSegment* to) { return AddLink(&s->predBlock, &s->pred, &s->predCount, to); }
+
+void ReplaceLink(WeldSegment** array, int count, WeldSegment* from, WeldSegment* to) {
+  for (int i = 0; i < count; ++i)
+    if (array[i] == from) array[i] = to;
+}
+
+int SplitAtCrossing(WeldSegment* p, WeldSegment* q, double S, double T, const WeldPoint& x, int* splitP,
+                    int* splitQ) {
+  WeldSegment* segs[2] = {p, q};
+  double ts[2] = {S, T};
+  int* out[2] = {splitP, splitQ};
+  for (int i = 0; i < 2; ++i) {
+    WeldSegment* s = segs[i];
+    *out[i] = 0;
+    if (SnapToEnd(s, x)) continue;
+    WeldSegment* n = NewSegment();
+    if (!n) return 0;
+    if (!SplitSegment(s, n, ts[i], x)) {
+      FreeSegment(n);
+      return 0;
+    }
+    InsertAfter(s, n);
+    // The new half owns the end, and with it the successor links.
+    n->succ = s->succ;
+    n->succBlock = s->succBlock;
+    n->succCount = s->succCount;
+    s->succ = nullptr;
+    s->succBlock = 0;
+    s->succCount = 0;
+    for (int k = 0; k < n->succCount; ++k) ReplaceLink(n->succ[k]->pred, n->succ[k]->predCount, s, n);
+    *out[i] = 1;
+  }
+  return 1;
+}
+
+int LinkCrossing(WeldSegment* p, WeldSegment* q, const WeldPoint& x) {
+  int a = WhereOn(p, x), b = WhereOn(q, x);
+  WeldSegment* pe = a == 1 ? p->prev : p;
+  WeldSegment* ps = a == 1 ? p : p->next;
+  WeldSegment* qe = b == 1 ? q->prev : q;
+  WeldSegment* qs = b == 1 ? q : q->next;
+  return AddSucc(pe, qs) && AddSucc(qe, ps) && AddPred(ps, qe) && AddPred(qs, pe);
+}
+
+int FindCrossing(const WeldPoint* polyB, int k, int nB, const WeldPoint* polyA, int nA, double* T, double* S, int wanted,
+                 int* found, WeldPoint* x) {
+  for (int j = 0; j + 1 < nA; ++j) {
+    double ta, tb;
+    WeldPoint pt;
+    if (!WeldIntersectEdges(polyB[k], polyB[k + 1], polyA[j], polyA[j + 1], &ta, &tb, &pt)) continue;
+    if (++*found == wanted) {
+      *T = (k + ta) / (nB - 1);
+      *S = (j + tb) / (nA - 1);
+      *x = pt;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool Prepare(WeldSegment* s) {
+  if (s->state & WSTATE_POLY) return true;
+  if (!WeldFlattenSegment(s)) return false;
+  WeldSegmentBounds(s->points, s->pointCount, s->bounds);
+  return true;
+}
+
+}  // namespace
+
+int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* b) {
+  int c0 = OutCode(e0, b), c1 = OutCode(e1, b);
+  if (c0 == 0 || c1 == 0) return 1;
+  if (c0 & c1) return 0;
+  if ((c0 == 4 && c1 == 1) || (c0 == 1 && c1 == 4) || (c0 == 8 && c1 == 2) || (c0 == 2 && c1 == 8)) return 1;
+  double dx = e1.x - e0.x, dy = e1.y - e0.y;
+  // The line through the edge against each side of the box.
+  if (dy != 0) {
+    double ys[2] = {b[2], b[3]};
+    for (double y : ys) {
+      double xx = e0.x + (y - e0.y) * dx / dy;
+      if (xx > b[0] && xx < b[1]) return 1;
+    }
+  }
+  if (dx != 0) {
+    double xs[2] = {b[0], b[1]};
+    for (double xv : xs) {
+      double yy = e0.y + (xv - e0.x) * dy / dx;
+      if (yy > b[2] && yy < b[3]) return 1;
+    }
+  }
+  return 0;
+}
+
+int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
+                       double* tb, WeldPoint* x) {
+  if (Same(b0, a0)) { *ta = 0; *tb = 0; *x = a0; return 1; }
+  if (Same(b1, a0)) { *ta = 0; *tb = 1; *x = a0; return 1; }
+  if (Same(b0, a1)) { *ta = 1; *tb = 0; *x = a1; return 1; }
+  if (Same(b1, a1)) { *ta = 1; *tb = 1; *x = a1; return 1; }
+  double dax = a1.x - a0.x, day = a1.y - a0.y, dbx = b1.x - b0.x, dby = b1.y - b0.y;
+  double wx = b0.x - a0.x, wy = b0.y - a0.y;
+  bool aZero = dax == 0 && day == 0, bZero = dbx == 0 && dby == 0;
+  if (aZero && bZero) return 0;
+  if (aZero || bZero) {
+    // A point meets the other edge only exactly on it.
+    const WeldPoint& p = aZero ? a0 : b0;
+    const WeldPoint& q0 = aZero ? b0 : a0;
+    double ux = aZero ? dbx : dax, uy = aZero ? dby : day;
+    if (Cross(ux, uy, p.x - q0.x, p.y - q0.y) != 0) return 0;
+    double f = std::fabs(ux) >= std::fabs(uy) ? (p.x - q0.x) / ux : (p.y - q0.y) / uy;
+    if (f < 0 || f > 1) return 0;
+    *ta = aZero ? 0 : f;
+    *tb = aZero ? f : 0;
+    *x = p;
+    return 1;
+  }
+  if ((dax == 0 && dbx == 0) || (day == 0 && dby == 0)) return 0;  // both vertical or both horizontal
+  double den = Cross(dax, day, dbx, dby);
+  if (den == 0) return 0;
+  double sa = Cross(wx, wy, dbx, dby) / den;
+  double sb = Cross(wx, wy, dax, day) / den;
+  if (!(sa >= 0 && sa <= 1 && sb >= 0 && sb <= 1)) return 0;
+  WeldPoint p = {a0.x + sa * dax, a0.y + sa * day};
+  // An axis-parallel edge gives its fixed coordinate exactly.
+  if (dax == 0) p.x = a0.x;
+  else if (dbx == 0) p.x = b0.x;
+  if (day == 0) p.y = a0.y;
+  else if (dby == 0) p.y = b0.y;
+  *ta = sa;
+  *tb = sb;
+  *x = p;
+  return 1;
+}
+
+int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b) {
+  if (a == b) return 1;
+  if (a->pointCount != b->pointCount) return 0;
+  int n = a->pointCount;
+  if (n == 2) {
+    return (Same(a->points[0], b->points[0]) && Same(a->points[1], b->points[1])) ||
+           (Same(a->points[0], b->points[1]) && Same(a->points[1], b->points[0]));
+  }
+  bool fwd = true, rev = true;
+  for (int k = 0; k < 4; ++k) {
+    if (std::fabs(a->points[k].x - b->points[k].x) > 6 || std::fabs(a->points[k].y - b->points[k].y) > 6) fwd = false;
+    if (std::fabs(a->points[k].x - b->points[3 - k].x) > 6 || std::fabs(a->points[k].y - b->points[3 - k].y) > 6)
+      rev = false;
+  }
+  return fwd || rev;
+}
+
+int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
+  const bool self = ca == cb;
+  int crossings = 0;
+  long work = 0;
+  const long kWorkBound = 4000000;  // splits and rescans; a bound so that no input can hang the search
+  WeldSegment* q = cb->first;
+  if (!q || !ca->first) return 0;
+  do {
+    if (BoxesMeet(q->bounds, ca->bounds)) {
+      if (!Prepare(q)) return -1;
+      if (BoxesMeet(q->bounds, ca->bounds)) {
+        RtWaitCursorStep();
+        WeldSegment* p = ca->first;
+        do {
+          if (BoxesMeet(p->bounds, q->bounds)) {
+            if (!Prepare(p)) return -1;
+            if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
+              int w = 1;
+              for (;;) {
+                if (++work > kWorkBound) return -1;
+                int found = 0;
+                double T = 0, S = 0;
+                WeldPoint x;
+                bool got = false;
+                for (int k = 0; k + 1 < q->polyCount && !got; ++k) {
+                  if (!WeldEdgeMeetsBox(q->poly[k], q->poly[k + 1], p->bounds)) continue;
+                  got = FindCrossing(q->poly, k, q->polyCount, p->poly, p->polyCount, &T, &S, w, &found, &x);
+                }
+                if (!got) break;
+                // In a contour against itself, ring neighbours meet at their
+                // shared end: that is no crossing.
+                if (self && ((p->next == q && Same(x, p->points[p->pointCount - 1])) ||
+                             (q->next == p && Same(x, q->points[q->pointCount - 1])))) {
+                  ++w;
+                  continue;
+                }
+                int splitP = 0, splitQ = 0;
+                if (!SplitAtCrossing(p, q, S, T, x, &splitP, &splitQ)) return -1;
+                if (!LinkCrossing(p, q, x)) return -1;
+                ++crossings;
+                w = (splitP && splitQ) ? 1 : w + 1;
+              }
+            }
+          }
+          p = p->next;
+        } while (p != ca->first);
+      }
+    }
+    q = q->next;
+  } while (q != cb->first);
+  return crossings;
+}

@@ -1,0 +1,109 @@
+// The floating-point weld library: boolean operations on the areas that
+// paths enclose.  Paths come in as integer design units and are worked on
+// in weld space (each coordinate times 65536, as doubles).  Every subpath of
+// an operand becomes a contour, a circular ring of straight and cubic
+// segments; the crossing search splits segments of both operands at their
+// crossings and cross-links them, the classification gives each segment a
+// side against the other operand, and the tracing chains the kept segments
+// into the result.  Results are written as weld-space paths of at most 3999
+// nodes.  One process-wide tolerance (the precision mode) snaps the second
+// operand's points and decides when two operands are the same.
+#pragma once
+
+#include <cstdint>
+
+#include "gdiutils/gdupath.h"
+#include "suite/runtime/hmem.h"
+
+struct WeldPoint {
+  double x, y;
+};
+
+constexpr int kWeldOutputNodes = 4000;
+constexpr int kWeldToleranceCoarse = 0x1FFFF;
+constexpr int kWeldToleranceFine = 0xFFF;
+
+// Segment flags.
+enum {
+  WSEG_RING_START = 0x01,
+  WSEG_USED = 0x02,
+  WSEG_EITHER = 0x04,
+  WSEG_SIDE_MASK = 0x18,
+  WSEG_SIDE_IN = 0x08,
+  WSEG_SIDE_ON = 0x10,
+  WSEG_START_X = 0x20,
+  WSEG_END_X = 0x40,
+  WSEG_WALK = 0x80,
+};
+// Segment state.
+enum { WSTATE_EXCLUDED = 0x01, WSTATE_POLY = 0x02 };
+// Contour flags.
+enum { WCON_DONE = 0x01, WCON_INSIDE = 0x02, WCON_OUTSIDE = 0x04, WCON_EXCLUDED = 0x08, WCON_CLOSED = 0x10 };
+
+struct WeldSegment {
+  uint8_t flags;
+  uint8_t state;
+  uint8_t owner;  // 0 the first operand, 1 the second: picks the keep side
+  WeldSegment** pred;
+  WeldSegment** succ;
+  HmHandle predBlock, succBlock;
+  int succCount, predCount;
+  double bounds[4];  // x min, x max, y min, y max, widened by 10
+  int pointCount;    // 2 line, 4 cubic
+  WeldPoint points[4];
+  BYTE types[4];
+  int polyCount;
+  WeldPoint* poly;  // the points themselves for a line
+  WeldSegment* prev;
+  WeldSegment* next;
+};
+
+struct WeldContour {
+  double bounds[4];
+  uint8_t flags;
+  WeldSegment* first;
+};
+
+struct WeldSet {
+  int count;
+  WeldContour* contours;
+};
+
+// The tolerance in force (4095 at start).
+int WeldTolerance();
+void WeldSetTolerance(int tolerance);
+
+void WeldToWeldSpace(const PathPoint* points, WeldPoint* weldPoints, int count);
+void WeldFromWeldSpace(const WeldPoint* weldPoints, PathPoint* points, int count);
+// The points of group k (from 1) snapped to the high edge of tolerance cells.
+void WeldSnapPoint(WeldPoint* p);
+
+int WeldBuildSet(WeldPoint* weldPoints, const BYTE* types, const int* bounds, int k, WeldSet* set, int noSnap);
+int WeldBuildContour(const WeldPoint* weldPoints, const BYTE* types, int count, int n, WeldContour* contour);
+int WeldFlattenSegment(WeldSegment* segment);
+void WeldSegmentBounds(const WeldPoint* points, int n, double* bounds);
+int WeldBezierSteps(const WeldPoint* points);
+int WeldEmitContour(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldContour* contour, int all);
+int WeldEmitSet(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldSet* set, int all);
+void WeldFreeSet(WeldSet* set);
+void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out);
+
+// Crossings.  Returns the number found, -1 when memory ran out or the
+// search went past its bound.
+int WeldFindCrossings(WeldContour* a, WeldContour* b);
+int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
+                       double* tb, WeldPoint* x);
+int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);
+int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b);
+
+// Operations.
+int WeldPointInPath(const WeldPoint* points, const BYTE* types, int count, const WeldPoint& p, int* inside);
+int WeldSetsIdentical(const WeldSet* a, const WeldSet* b);
+// op 0 union, 1 intersection, 2 first minus second, 3 second minus first,
+// 5 all three pieces (bounds[0..3] then describe them).  ok is 1 when the
+// result holds a node; returns 1 unless the operation failed (an empty
+// result is no failure).
+int WeldRun(WeldPoint* weldPoints, const BYTE* types, int count, int* bounds, int op, WeldPoint* outPoints,
+            BYTE* outTypes, int* outCount, int* ok);
+// Frees both sets; 1 or 0.
+int WeldOperate(WeldSet* a, WeldSet* b, int op, WeldPoint* outPoints, BYTE* outTypes, int* outCount, int* bounds);

@@ -1,0 +1,667 @@
+// Weld operations: the point test, the classification of segments against
+// the other operand, the tracing of kept segments into result subpaths and
+// the operations built from them.
+#include "gdiutils/gduweld.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "suite/runtime/waitcur.h"
+
+namespace {
+
+bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
+int Side(const WeldSegment* s) { return (s->flags & WSEG_SIDE_MASK) >> 3; }
+void SetSide(WeldSegment* s, int side) {
+  s->flags = static_cast<uint8_t>((s->flags & ~WSEG_SIDE_MASK) | (side << 3));
+}
+
+struct Ray {
+  WeldPoint p;
+  int crossings = 0, up = 0, down = 0;
+  bool on = false;
+
+  void Line(const WeldPoint& a, const WeldPoint& b) {
+    if (on) return;
+    if (p.y == a.y) {
+      if (p.x == a.x) { on = true; return; }
+      if (b.y > p.y && p.x < a.x) up ^= 1;
+      if (b.y < p.y && p.x < a.x) down ^= 1;
+      if (b.y == p.y) {
+        double lo = a.x < b.x ? a.x : b.x, hi = a.x < b.x ? b.x : a.x;
+        if (p.x >= lo && p.x <= hi) on = true;
+      }
+    } else if (p.y == b.y) {
+      if (p.x == b.x) { on = true; return; }
+      if (p.x < b.x) {
+        if (a.y < p.y) down ^= 1;
+        else up ^= 1;
+      }
+    } else if ((a.y < p.y) != (b.y < p.y)) {
+      if (p.x < a.x && p.x < b.x) {
+        ++crossings;
+      } else if (p.x > a.x && p.x > b.x) {
+      } else {
+        double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+        if (x == p.x) on = true;
+        else if (p.x < x) ++crossings;
+      }
+    }
+  }
+  void Curve(const WeldPoint* c) {
+    if (on) return;
+    bool below = true, above = true, right = true, left = true;
+    for (int i = 0; i < 4; ++i) {
+      if (!(p.y < c[i].y)) below = false;
+      if (!(p.y > c[i].y)) above = false;
+      if (!(p.x > c[i].x)) right = false;
+      if (!(p.x < c[i].x)) left = false;
+    }
+    if (below || above || right) return;
+    if (left && ((c[0].y < p.y && p.y < c[3].y) || (c[3].y < p.y && p.y < c[0].y))) {
+      ++crossings;
+      return;
+    }
+    WeldPoint pts[65];
+    int n = WeldBezierSteps(c);
+    WeldSubdivideBezier(c, n, pts);
+    for (int k = 0; k < n; ++k) Line(pts[k], pts[k + 1]);
+  }
+};
+
+}  // namespace
+
+int WeldPointInPath(const WeldPoint* pts, const BYTE* types, int count, const WeldPoint& p, int* inside) {
+  bool anyClosed = false;
+  for (int i = 0; i < count; ++i)
+    if (types[i] & PATH_CLOSED) anyClosed = true;
+  if (!anyClosed) {
+    *inside = 0;
+    return 1;
+  }
+  Ray ray;
+  ray.p = p;
+  for (int i = 0; i < count;) {
+    if (!PathIsMove(types[i])) { ++i; continue; }
+    int s = i, e = i;
+    while (e + 1 < count && !PathIsMove(types[e + 1])) ++e;
+    i = e + 1;
+    int last = s;
+    for (int k = s + 1; k <= e; ++k) {
+      if (PathIsControl(types[k])) continue;
+      if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last) {
+        WeldPoint c[4] = {pts[last], pts[k - 2], pts[k - 1], pts[k]};
+        ray.Curve(c);
+      } else {
+        ray.Line(pts[last], pts[k]);
+      }
+      last = k;
+    }
+    if (!Same(pts[last], pts[s])) ray.Line(pts[last], pts[s]);
+    if (ray.on) return 0;
+  }
+  int c = ray.crossings;
+  if ((ray.up & 1) && (ray.down & 1)) ++c;
+  *inside = c & 1;
+  return 1;
+}
+
+int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
+  if (a->count != b->count || a->count < 1) return 0;
+  double tol = WeldTolerance();
+  auto near = [tol](const WeldPoint& u, const WeldPoint& v) {
+    return std::fabs(u.x - v.x) <= tol && std::fabs(u.y - v.y) <= tol;
+  };
+  for (int i = 0; i < a->count; ++i) {
+    const WeldContour& ca = a->contours[i];
+    const WeldContour& cb = b->contours[i];
+    for (int k = 0; k < 4; ++k)
+      if (std::fabs(ca.bounds[k] - cb.bounds[k]) > tol) return 0;
+    const WeldSegment* sa = ca.first;
+    const WeldSegment* sb = cb.first;
+    if (!sa || !sb) return 0;
+    do {
+      if (sa->pointCount != sb->pointCount) return 0;
+      int n = sa->pointCount;
+      bool fwd = true, rev = true;
+      for (int k = 0; k < n; ++k) {
+        if (!near(sa->points[k], sb->points[k])) fwd = false;
+        if (!near(sa->points[k], sb->points[n - 1 - k])) rev = false;
+      }
+      if (!fwd && !rev) return 0;
+      sa = sa->next;
+      sb = sb->next;
+    } while (sa != ca.first);
+    if (sb != cb.first) return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// Classification of one set's segments against the other set's outline.
+struct Scratch {
+  WeldPoint* points = nullptr;
+  BYTE* types = nullptr;
+  int count = 0;
+  bool Alloc() {
+    points = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * kWeldOutputNodes));
+    types = static_cast<BYTE*>(std::malloc(kWeldOutputNodes));
+    return points && types;
+  }
+  ~Scratch() {
+    std::free(points);
+    std::free(types);
+  }
+};
+
+void TestPoint(const WeldSegment* s, WeldPoint* p) {
+  if (s->pointCount == 2) {
+    p->x = (s->points[0].x + s->points[1].x) / 2;
+    p->y = (s->points[0].y + s->points[1].y) / 2;
+  } else {
+    const WeldPoint* c = s->points;
+    p->x = (c[0].x + 3 * c[1].x + 3 * c[2].x + c[3].x) / 8;
+    p->y = (c[0].y + 3 * c[1].y + 3 * c[2].y + c[3].y) / 8;
+  }
+}
+
+int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
+  Scratch sc;
+  if (!sc.Alloc()) return 0;
+  if (!WeldEmitSet(sc.points, sc.types, &sc.count, other, 1)) return 0;
+  for (int i = 0; i < set->count; ++i) {
+    WeldContour& c = set->contours[i];
+    if (!c.first) continue;
+    WeldSegment* firstTouch = nullptr;
+    if (crossings > 0) {
+      WeldSegment* s = c.first;
+      do {
+        if (s->flags & (WSEG_START_X | WSEG_END_X)) {
+          if (!firstTouch) firstTouch = s;
+          // The middle of the segment: no crossing lies inside a segment,
+          // so it tells the side of the whole segment.
+          WeldPoint p;
+          TestPoint(s, &p);
+          int inside = 0;
+          if (WeldPointInPath(sc.points, sc.types, sc.count, p, &inside)) SetSide(s, inside ? 1 : 0);
+          else SetSide(s, 2);
+        }
+        s = s->next;
+      } while (s != c.first);
+    }
+    if (firstTouch) {
+      int side = Side(firstTouch);
+      WeldSegment* s = firstTouch;
+      do {
+        if (s->flags & (WSEG_START_X | WSEG_END_X)) side = Side(s);
+        else SetSide(s, side);
+        s = s->next;
+      } while (s != firstTouch);
+    } else {
+      int inside = 0;
+      c.flags &= static_cast<uint8_t>(~(WCON_INSIDE | WCON_OUTSIDE));
+      if (WeldPointInPath(sc.points, sc.types, sc.count, c.first->points[0], &inside))
+        c.flags |= inside ? WCON_INSIDE : WCON_OUTSIDE;
+    }
+  }
+  return 1;
+}
+
+// Tracing.
+struct Tracer {
+  WeldPoint* op;
+  BYTE* ot;
+  int* count;
+  int keep[2];
+  bool failed = false;
+
+  int Keep(const WeldSegment* s) const { return keep[s->owner & 1]; }
+  bool SideOk(const WeldSegment* s) const {
+    int side = Side(s);
+    return (s->flags & WSEG_EITHER) || side == Keep(s) || side == 2;
+  }
+  bool Accept(const WeldSegment* s) const {
+    return s && !(s->flags & WSEG_USED) && !(s->state & WSTATE_EXCLUDED) && SideOk(s);
+  }
+
+  void MarkTwin(WeldSegment* p) {
+    WeldSegment* cands[2] = {p->prev->succCount ? p->prev->succ[0] : nullptr,
+                             p->next->predCount ? p->next->pred[0] : nullptr};
+    for (WeldSegment* c : cands) {
+      if (c && c != p && WeldSegmentsCoincide(c, p)) {
+        c->flags |= WSEG_USED;
+        return;
+      }
+    }
+    WeldSegment* s = p;
+    do {
+      if (s->succCount) {
+        WeldSegment* start = s->succ[0];
+        WeldSegment* r = start;
+        do {
+          if (r != p && !(r->flags & WSEG_USED) && WeldSegmentsCoincide(r, p)) {
+            r->flags |= WSEG_USED;
+            return;
+          }
+          r = r->next;
+        } while (r != start);
+        return;
+      }
+      s = s->next;
+    } while (s != p);
+  }
+
+  // Writes a segment forward or reversed; false at the output limit.
+  bool Write(WeldSegment* s, bool fwd, bool firstOfTrace) {
+    int n = s->pointCount;
+    WeldPoint pts[4];
+    BYTE ty[4];
+    for (int k = 0; k < n; ++k) {
+      pts[k] = fwd ? s->points[k] : s->points[n - 1 - k];
+      ty[k] = fwd ? s->types[k] : s->types[n - 1 - k];
+    }
+    if (!fwd) {
+      ty[0] |= PATH_PIECE;
+      ty[n - 1] = static_cast<BYTE>((ty[n - 1] & 0x3F) | (n == 2 ? PATH_LINE : PATH_CURVE_END));
+      if (n == 4) {
+        ty[1] = static_cast<BYTE>((ty[1] & 0x3F) | PATH_CONTROL);
+        ty[2] = static_cast<BYTE>((ty[2] & 0x3F) | PATH_CONTROL);
+      }
+    }
+    for (int k = 0; k < n; ++k) ty[k] &= static_cast<BYTE>(~(PATH_CLOSED | PATH_ATTR));
+    BYTE f0 = ty[0], fl = ty[n - 1];
+    if (PathIsMove(f0)) ty[0] = static_cast<BYTE>((f0 & 0x3F) | PathKind(fl));
+    if (PathIsMove(fl)) ty[n - 1] = static_cast<BYTE>((fl & 0x3F) | PathKind(f0));
+    int o = *count;
+    if (o > 0) {
+      BYTE before = firstOfTrace ? ot[o - 1] : (o >= 2 ? ot[o - 2] : ot[o - 1]);
+      ty[0] = static_cast<BYTE>((ty[0] & 0x3F) | PATH_PIECE | (PathIsControl(before) ? PATH_CURVE_END : PATH_LINE));
+    }
+    int at = firstOfTrace ? o : o - 1;
+    if (at + n >= kWeldOutputNodes) return false;
+    for (int k = 0; k < n; ++k) {
+      op[at + k] = pts[k];
+      ot[at + k] = ty[k];
+    }
+    *count = at + n;
+    s->flags |= WSEG_USED;
+    if (Side(s) == 2) MarkTwin(s);
+    return true;
+  }
+
+  struct Cand {
+    WeldSegment* seg;
+    bool fwd;
+  };
+
+  static Cand Rule1(WeldSegment* cur, bool fwd) {
+    int n = fwd ? cur->succCount : cur->predCount;
+    if (n > 0) return {fwd ? cur->succ[0] : cur->pred[0], fwd};
+    return {fwd ? cur->next : cur->prev, fwd};
+  }
+
+  bool Next(WeldSegment* cur, bool fwd, Cand* out) {
+    Cand c1 = Rule1(cur, fwd);
+    if (Accept(c1.seg)) { *out = c1; return true; }
+    Cand c2 = {fwd ? c1.seg->prev : c1.seg->next, !fwd};
+    if (Accept(c2.seg)) { *out = c2; return true; }
+    Cand c3 = Rule1(c2.seg, fwd);
+    if (Accept(c3.seg)) { *out = c3; return true; }
+    if (Rule4(cur, fwd, out)) return true;
+    WeldSegment* nb = fwd ? cur->next : cur->prev;
+    int nl = fwd ? nb->predCount : nb->succCount;
+    if (nl > 0) {
+      WeldSegment* l = fwd ? nb->pred[0] : nb->succ[0];
+      if (Rule4(l, fwd, out)) return true;
+    }
+    return false;
+  }
+
+  bool Rule4(WeldSegment* cur, bool fwd, Cand* out) {
+    int n = fwd ? cur->succCount : cur->predCount;
+    WeldSegment** links = fwd ? cur->succ : cur->pred;
+    for (int i = 0; i < n; ++i) {
+      WeldSegment* l = links[i];
+      if (Accept(l)) { *out = {l, fwd}; return true; }
+      WeldSegment* o = fwd ? l->prev : l->next;
+      if (Accept(o)) { *out = {o, !fwd}; return true; }
+    }
+    return false;
+  }
+
+  static WeldSegment* FirstAcceptable(const Tracer& t, WeldContour* c) {
+    if (!c->first || (c->flags & (WCON_DONE | WCON_EXCLUDED))) return nullptr;
+    WeldSegment* s = c->first;
+    do {
+      if (t.Accept(s)) return s;
+      s = s->next;
+    } while (s != c->first);
+    return nullptr;
+  }
+
+  // One trace from the start segment; false at the output limit.
+  bool TraceFrom(WeldSegment* start) {
+    bool fwd = SideOk(start->next);
+    int begin = *count;
+    WeldSegment* cur = start;
+    if (!Write(cur, fwd, true)) return false;
+    WeldPoint first = op[begin];
+    int guard = 0;
+    for (;;) {
+      if (Same(op[*count - 1], first)) break;
+      Cand c;
+      if (!Next(cur, fwd, &c)) break;  // ends open
+      cur = c.seg;
+      fwd = c.fwd;
+      if (!Write(cur, fwd, false)) return false;
+      if (++guard > 10000000) return false;
+    }
+    ot[begin] = static_cast<BYTE>(ot[begin] & 0x3F);
+    if (*count - begin >= 2 && Same(op[*count - 1], first)) {
+      ot[begin] |= PATH_CLOSED;
+      ot[*count - 1] |= PATH_CLOSED;
+    }
+    return true;
+  }
+
+  bool WholeContour(WeldContour* c, int keepSide) {
+    if (!c->first || (c->flags & (WCON_DONE | WCON_EXCLUDED))) return true;
+    if (c->flags & WCON_INSIDE) {
+      if (keepSide == 1 && !WeldEmitContour(op, ot, count, c, 0)) return false;
+      c->flags |= WCON_DONE;
+    } else if (c->flags & WCON_OUTSIDE) {
+      if (keepSide == 0 && !WeldEmitContour(op, ot, count, c, 0)) return false;
+      c->flags |= WCON_DONE;
+    }
+    return true;
+  }
+
+  bool Trace(WeldContour* a, WeldContour* b, bool self) {
+    if (!WholeContour(a, keep[0])) return false;
+    if (!self && !WholeContour(b, keep[1])) return false;
+    for (;;) {
+      WeldSegment* start = FirstAcceptable(*this, b);
+      if (!start) {
+        if (self) break;
+        start = FirstAcceptable(*this, a);
+        if (!start) break;
+      }
+      if (!TraceFrom(start)) return false;
+    }
+    a->flags |= WCON_DONE;
+    b->flags |= WCON_DONE;
+    return true;
+  }
+};
+
+void SetOwner(WeldSet* s, int owner) {
+  for (int i = 0; i < s->count; ++i) {
+    WeldSegment* f = s->contours[i].first;
+    if (!f) continue;
+    WeldSegment* g = f;
+    do {
+      g->owner = static_cast<uint8_t>(owner);
+      g = g->next;
+    } while (g != f);
+  }
+}
+
+void ClearTraceMarks(WeldSet* s) {
+  for (int i = 0; i < s->count; ++i) {
+    WeldContour& c = s->contours[i];
+    c.flags &= static_cast<uint8_t>(~WCON_DONE);
+    WeldSegment* f = c.first;
+    if (!f) continue;
+    WeldSegment* g = f;
+    do {
+      g->flags &= static_cast<uint8_t>(~WSEG_USED);
+      g = g->next;
+    } while (g != f);
+  }
+}
+
+void ForEachSeg(WeldContour& c, void (*fn)(WeldSegment*)) {
+  WeldSegment* f = c.first;
+  if (!f) return;
+  WeldSegment* g = f;
+  do {
+    fn(g);
+    g = g->next;
+  } while (g != f);
+}
+
+// Steps shared by combining and the three-way split: the crossing search
+// and the classification.  -1 on failure, else the crossing count.
+int SearchAndClassify(WeldSet* a, WeldSet* b, bool unionOnly) {
+  int total = 0;
+  for (int i = 0; i < a->count; ++i)
+    for (int j = 0; j < b->count; ++j) {
+      if (unionOnly && ((a->contours[i].flags & WCON_DONE) || (b->contours[j].flags & WCON_DONE))) continue;
+      int n = WeldFindCrossings(&a->contours[i], &b->contours[j]);
+      if (n < 0) return -1;
+      total += n;
+    }
+  return total;
+}
+
+int TraceAll(WeldSet* a, WeldSet* b, int keepA, int keepB, WeldPoint* op, BYTE* ot, int* count) {
+  Tracer t{op, ot, count, {keepA, keepB}};
+  for (int i = 0; i < a->count; ++i)
+    for (int j = 0; j < b->count; ++j)
+      if (!t.Trace(&a->contours[i], &b->contours[j], false)) return 0;
+  // Contours of one operand when the other is empty.
+  if (b->count == 0)
+    for (int i = 0; i < a->count; ++i) {
+      a->contours[i].flags |= WCON_OUTSIDE;
+      if (!t.WholeContour(&a->contours[i], keepA)) return 0;
+    }
+  if (a->count == 0)
+    for (int j = 0; j < b->count; ++j) {
+      b->contours[j].flags |= WCON_OUTSIDE;
+      if (!t.WholeContour(&b->contours[j], keepB)) return 0;
+    }
+  return 1;
+}
+
+const int kKeep[4][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+
+int Combine(WeldSet* a, WeldSet* b, int op, WeldPoint* out, BYTE* ot, int* count) {
+  int keepA = kKeep[op][0], keepB = kKeep[op][1];
+  if (op == 0) {
+    // Open contours pass through a union unchanged.
+    WeldSet* sets[2] = {a, b};
+    for (WeldSet* s : sets)
+      for (int i = 0; i < s->count; ++i) {
+        WeldContour& c = s->contours[i];
+        if (!(c.flags & WCON_CLOSED) && !(c.flags & WCON_DONE)) {
+          if (!WeldEmitContour(out, ot, count, &c, 0)) return 0;
+          c.flags |= WCON_DONE;
+        }
+      }
+  }
+  int crossings = SearchAndClassify(a, b, op == 0);
+  if (crossings < 0) return 0;
+  if (op == 1) {
+    bool anyClosed = false;
+    for (int i = 0; i < a->count; ++i)
+      if (a->contours[i].flags & WCON_CLOSED) anyClosed = true;
+    if (anyClosed) {
+      for (int i = 0; i < a->count; ++i) {
+        a->contours[i].flags &= static_cast<uint8_t>(~WCON_EXCLUDED);
+        ForEachSeg(a->contours[i], [](WeldSegment* s) { s->state &= static_cast<uint8_t>(~WSTATE_EXCLUDED); });
+      }
+    } else {
+      // Open paths clipped by an area: B's own outline is not written.
+      for (int j = 0; j < b->count; ++j) {
+        b->contours[j].flags |= WCON_EXCLUDED;
+        ForEachSeg(b->contours[j], [](WeldSegment* s) { s->state |= WSTATE_EXCLUDED; });
+      }
+    }
+  }
+  if (!ClassifySet(b, a, crossings) || !ClassifySet(a, b, crossings)) return 0;
+  return TraceAll(a, b, keepA, keepB, out, ot, count);
+}
+
+int SplitThree(WeldSet* a, WeldSet* b, WeldPoint* out, BYTE* ot, int* count, int* bounds) {
+  int crossings = SearchAndClassify(a, b, false);
+  if (crossings < 0) return 0;
+  if (!ClassifySet(b, a, crossings) || !ClassifySet(a, b, crossings)) return 0;
+  // Contour flags of whole contours are kept: clearing the done marks
+  // below must not lose them.
+  bounds[0] = 0;
+  if (!TraceAll(a, b, 1, 1, out, ot, count)) return 0;
+  bounds[1] = *count;
+  ClearTraceMarks(a);
+  ClearTraceMarks(b);
+  if (!TraceAll(a, b, 0, 1, out, ot, count)) return 0;
+  bounds[2] = *count;
+  ClearTraceMarks(a);
+  ClearTraceMarks(b);
+  if (!TraceAll(a, b, 1, 0, out, ot, count)) return 0;
+  bounds[3] = *count;
+  return 1;
+}
+
+int UntangleContour(WeldContour* c, WeldPoint* op, BYTE* ot, int* count) {
+  int n = WeldFindCrossings(c, c);
+  if (n < 0) return 0;
+  if (n == 0) return WeldEmitContour(op, ot, count, c, 0);
+  // Every segment is kept, whatever its side; side 0 rather than 2, since
+  // twin marking has no meaning within one contour.
+  ForEachSeg(*c, [](WeldSegment* s) { s->flags = static_cast<uint8_t>((s->flags & ~WSEG_SIDE_MASK) | WSEG_EITHER); });
+  Tracer t{op, ot, count, {0, 0}};
+  bool ok = t.Trace(c, c, true);
+  ForEachSeg(*c, [](WeldSegment* s) { s->flags &= static_cast<uint8_t>(~WSEG_EITHER); });
+  return ok ? 1 : 0;
+}
+
+int SelfUnion(WeldSet* a, WeldPoint* op, BYTE* ot, int* count, int* ok) {
+  Scratch sc;
+  int result = 0;
+  *ok = 0;
+  if (sc.Alloc()) {
+    result = 1;
+    for (int i = 0; i < a->count && result; ++i)
+      if (!UntangleContour(&a->contours[i], sc.points, sc.types, &sc.count)) result = 0;
+  }
+  WeldFreeSet(a);
+  if (!result) return 0;
+  int subpaths = 0;
+  for (int i = 0; i + 1 < sc.count; ++i)
+    if (PathIsMove(sc.types[i]) && !PathIsMove(sc.types[i + 1])) ++subpaths;
+  if (subpaths == 0) return 1;
+  if (subpaths == 1) {
+    for (int i = 0; i < sc.count; ++i) {
+      op[i] = sc.points[i];
+      ot[i] = sc.types[i];
+    }
+    *count = sc.count;
+    *ok = sc.count > 0;
+    return 1;
+  }
+  int* bounds = static_cast<int*>(std::calloc(static_cast<size_t>(subpaths) + 2, sizeof(int)));
+  if (!bounds) return 0;
+  int g = 1;
+  for (int i = 1; i < sc.count; ++i)
+    if (PathIsMove(sc.types[i]) && g < subpaths) bounds[g++] = i;
+  bounds[g] = sc.count;
+  int r = WeldRun(sc.points, sc.types, sc.count, bounds, 0, op, ot, count, ok);
+  std::free(bounds);
+  return r;
+}
+
+}  // namespace
+
+int WeldOperate(WeldSet* a, WeldSet* b, int op, WeldPoint* out, BYTE* ot, int* count, int* bounds) {
+  int r;
+  SetOwner(a, 0);
+  SetOwner(b, 1);
+  if (WeldSetsIdentical(a, b)) {
+    // The same operand twice: the result is the first, whatever the op.
+    int start = *count;
+    r = WeldEmitSet(out, ot, count, a, 1);
+    if (op == 5 && bounds) {
+      // Group 1 (the intersection) is the operand; both differences are empty.
+      bounds[0] = start;
+      bounds[1] = bounds[2] = bounds[3] = *count;
+    }
+  } else if (op == 5) {
+    r = SplitThree(a, b, out, ot, count, bounds);
+  } else if (op >= 0 && op <= 3) {
+    r = Combine(a, b, op, out, ot, count);
+  } else {
+    r = 0;
+  }
+  WeldFreeSet(a);
+  WeldFreeSet(b);
+  return r;
+}
+
+int WeldRun(WeldPoint* pts, const BYTE* types, int count, int* bounds, int op, WeldPoint* out, BYTE* ot, int* outCount,
+            int* ok) {
+  *ok = 0;
+  *outCount = 0;
+  if (!(op >= 0 && op <= 3) && op != 5) return 0;
+  if (count <= 0 || !bounds) return 0;
+  // Groups: the smallest k whose bound reaches the count.
+  int groups = 0;
+  for (int k = 1;; ++k) {
+    int prev = k == 1 ? 0 : bounds[k - 1];
+    if (bounds[k] < prev) return 0;
+    if (bounds[k] >= count) {
+      groups = k;
+      break;
+    }
+    if (k > count) return 0;
+  }
+  if (bounds[groups] > count) return 0;
+  if (op == 5 && groups != 2) return 0;
+  RtWaitCursorBegin();
+  int result = 1;
+  WeldSet a, b;
+  if (!WeldBuildSet(pts, types, bounds, 1, &a, 1)) {
+    WeldFreeSet(&a);
+    result = 0;
+  } else if (groups == 1) {
+    result = SelfUnion(&a, out, ot, outCount, ok);
+    RtWaitCursorEnd();
+    return result;
+  } else if (!WeldBuildSet(pts, types, bounds, 2, &b, 0)) {
+    WeldFreeSet(&a);
+    WeldFreeSet(&b);
+    result = 0;
+  } else {
+    result = WeldOperate(&a, &b, op, out, ot, outCount, bounds);
+    // Later groups are welded onto the result so far.
+    for (int i = 3; i <= groups && result; ++i) {
+      WeldPoint* copy = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * (*outCount + 1)));
+      BYTE* copyTypes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(*outCount) + 1));
+      if (!copy || !copyTypes) {
+        std::free(copy);
+        std::free(copyTypes);
+        result = 0;
+        break;
+      }
+      std::memcpy(copy, out, sizeof(WeldPoint) * *outCount);
+      std::memcpy(copyTypes, ot, static_cast<size_t>(*outCount));
+      int ab[2] = {0, *outCount};
+      int ok1 = WeldBuildSet(copy, copyTypes, ab, 1, &a, 1);
+      int ok2 = ok1 && WeldBuildSet(pts, types, bounds, i, &b, 1);
+      std::free(copy);
+      std::free(copyTypes);
+      if (!ok2) {
+        WeldFreeSet(&a);
+        WeldFreeSet(&b);
+        result = 0;
+        break;
+      }
+      *outCount = 0;
+      result = WeldOperate(&a, &b, op, out, ot, outCount, nullptr);
+    }
+  }
+  RtWaitCursorEnd();
+  *ok = (result && *outCount > 0) ? 1 : 0;
+  return result ? 1 : 0;
+}
