@@ -2,6 +2,9 @@
 // answers they give while no colour-profile file or raster engine is there.
 #include "color/clrhooks.h"
 
+#include "color/clrcms.h"
+#include "color/clrdevice.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -47,64 +50,34 @@ void ClrPlainCmykToRgbRows(BYTE* rgb, const BYTE* cmyk, int width, int rows) {
   }
 }
 
-// The plain row conversions write 4 bytes a pixel over 3 (or 3 over 4), so
-// a conversion in place goes through a copy of the source.
 int ClrCmsRgbToCmykRows(ClrTransformSet* set, BYTE* cmyk, const BYTE* rgb, int width, int rows) {
   if (g_cms.rgbToCmykRows) return g_cms.rgbToCmykRows(set, cmyk, rgb, width, rows);
-  if (width <= 0 || rows <= 0) return 1;
-  std::vector<BYTE> copy(rgb, rgb + (size_t)ClrRgbStride(width) * rows);
-  ClrPlainRgbToCmykRows(cmyk, copy.data(), width, rows);
-  return 1;
+  return ClrCmsManagedRgbToCmykRows(set, cmyk, rgb, width, rows);
 }
 
 int ClrCmsCmykToRgbRows(ClrTransformSet* set, BYTE* rgb, const BYTE* cmyk, int width, int rows) {
   if (g_cms.cmykToRgbRows) return g_cms.cmykToRgbRows(set, rgb, cmyk, width, rows);
-  if (width <= 0 || rows <= 0) return 1;
-  std::vector<BYTE> copy(cmyk, cmyk + (size_t)width * 4 * rows);
-  ClrPlainCmykToRgbRows(rgb, copy.data(), width, rows);
-  return 1;
+  return ClrCmsManagedCmykToRgbRows(set, rgb, cmyk, width, rows);
 }
 
 int ProfLibRcsColor(int direction, const float in[3], float out[3]) {
   if (g_cms.rcsColor) return g_cms.rcsColor(direction, in, out);
-  out[0] = out[1] = out[2] = 0;
-  return -1;
+  return ClrCmsManagedRcsColor(direction, in, out);
 }
 
 int ClrConvertForTarget(PaletteContext* context, ColourRecord* out, int target, const ColourRecord* colour) {
   if (g_cms.convertForTarget) return g_cms.convertForTarget(context, out, target, colour);
-  ColourRecord source = *colour;
-  if (target == CLR_TARGET_CMYK && source.model == CLR_MODEL_REGISTRATION) {
-    *out = source;
-    return 1;
-  }
-  int model = target;
-  if (target == CLR_TARGET_MONITOR || target == CLR_TARGET_PRINTER) model = CLR_MODEL_RGB;
-  if (target == CLR_TARGET_CMYK) model = CLR_MODEL_CMYK;
-  ColourRecord result{CLR_MODEL_NONE, PAL_TYPE_CUSTOM, 0, {0, 0, 0, 0}};
-  ClrConvert(&result, model, &source);
-  if (result.model != model) {
-    *out = ColourRecord{CLR_MODEL_NONE, PAL_TYPE_CUSTOM, 0, {0, 0, 0, 0}};
-    return 0;
-  }
-  // The printer's RGB travels under model 0.
-  if (target == CLR_TARGET_PRINTER) result.model = CLR_MODEL_NONE;
-  *out = result;
-  return 1;
+  return ClrManagedConvertForTarget(context, out, target, colour);
 }
 
 COLORREF ClrToColorRef(PaletteContext* context, const ColourRecord* colour, BOOL paletteRelative) {
   if (g_cms.toColorRef) return g_cms.toColorRef(context, colour, paletteRelative);
-  ColourRecord rgb;
-  COLORREF value = 0;
-  if (ClrConvertForTarget(context, &rgb, CLR_TARGET_MONITOR, colour) && rgb.model == CLR_MODEL_RGB)
-    value = (COLORREF)rgb.c[2] | ((COLORREF)rgb.c[1] << 8) | ((COLORREF)rgb.c[0] << 16);
-  return paletteRelative ? value | kClrPaletteRelative : value;
+  return ClrManagedToColorRef(context, colour, paletteRelative);
 }
 
 HPALETTE PalSelect(PaletteContext* context, HDC dc) {
   if (g_cms.palSelect) return g_cms.palSelect(context, dc);
-  return nullptr;
+  return PalManagedSelect(context, dc);
 }
 
 void* ClrRasterCreateBitmap(int type, int width, int height, int xResolution, int yResolution) {
@@ -121,4 +94,24 @@ BOOL ClrRasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info) {
 
 BOOL ClrRasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source) {
   return g_raster.drawBitmapToDC ? g_raster.drawBitmapToDC(display, dc, bitmap, destination, source) : FALSE;
+}
+
+void* ClrRasterCreatePalette(int kind) { return g_raster.createPalette ? g_raster.createPalette(kind) : nullptr; }
+void ClrRasterFreePalette(void* palette) {
+  if (g_raster.freePalette && palette) g_raster.freePalette(palette);
+}
+int ClrRasterPaletteColours(void* palette, PALETTEENTRY* out, int max) {
+  return g_raster.paletteColours && palette ? g_raster.paletteColours(palette, out, max) : 0;
+}
+void ClrRasterSetDisplayPalette(void* display, HPALETTE palette) {
+  if (g_raster.setDisplayPalette && display) g_raster.setDisplayPalette(display, palette);
+}
+void ClrRasterSetDisplayTransformSet(void* display, ClrTransformSet* set) {
+  if (g_raster.setDisplayTransformSet && display) g_raster.setDisplayTransformSet(display, set);
+}
+void ClrRasterSetDisplayHalftone(void* display, int kind) {
+  if (g_raster.setDisplayHalftone && display) g_raster.setDisplayHalftone(display, kind);
+}
+int ClrRasterGetDisplayHalftone(void* display) {
+  return g_raster.getDisplayHalftone && display ? g_raster.getDisplayHalftone(display) : 0;
 }

@@ -1,7 +1,9 @@
-// The colour library's calls into colour management and the raster engine,
-// which are built above it.  Each call goes to its hook when one is set; an
-// unset hook answers as colour management does without a colour-profile
-// file, and as a raster engine that makes no bitmaps.
+// The colour library's calls into colour management and the raster engine.
+// Each colour-management call goes to its hook when one is set (tests set
+// recorders), else to the library's colour management (clrcms, clrdevice),
+// which without a colour-profile file answers with the plain conversions.
+// The raster engine is built above this library: its unset hooks answer as
+// an engine that makes no bitmaps or palettes.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "color/clrmodel.h"
 #include "platform/base/windef.h"
 #include "platform/gdi/gdidef.h"
+#include "platform/gdi/wingdi.h"
 
 struct ClrTransformSet;  // a colour-management transform set (opaque here)
 struct PaletteContext;
@@ -78,6 +81,16 @@ struct ClrRasterHooks {
   // Destination rectangle with inclusive right and bottom; source null for
   // the whole bitmap.  0 when nothing was drawn.
   BOOL (*drawBitmapToDC)(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source);
+  // The standard palette of a kind (5 for 8-bit screens, 6 for 4-bit
+  // ones) and its colours; null when there is none.
+  void* (*createPalette)(int kind);
+  void (*freePalette)(void* palette);
+  int (*paletteColours)(void* palette, PALETTEENTRY* out, int max);
+  // The display record's palette, transform set and dither screen kind.
+  void (*setDisplayPalette)(void* display, HPALETTE palette);
+  void (*setDisplayTransformSet)(void* display, ClrTransformSet* set);
+  void (*setDisplayHalftone)(void* display, int kind);
+  int (*getDisplayHalftone)(void* display);
 };
 void ClrSetRasterHooks(const ClrRasterHooks* hooks);
 // The raster engine's bitmap calls as this library reaches them (through
@@ -87,3 +100,12 @@ void* ClrRasterCreateBitmap(int type, int width, int height, int xResolution, in
 void ClrRasterFreeBitmap(void* bitmap);
 BOOL ClrRasterDescribeBitmap(void* bitmap, ClrRasterBitmapInfo* info);
 BOOL ClrRasterDrawBitmapToDC(void* display, HDC dc, void* bitmap, const RECT* destination, const RECT* source);
+// Unset: no palette (null, nothing, 0), and the display record left alone
+// (halftone kind 0).
+void* ClrRasterCreatePalette(int kind);
+void ClrRasterFreePalette(void* palette);
+int ClrRasterPaletteColours(void* palette, PALETTEENTRY* out, int max);
+void ClrRasterSetDisplayPalette(void* display, HPALETTE palette);
+void ClrRasterSetDisplayTransformSet(void* display, ClrTransformSet* set);
+void ClrRasterSetDisplayHalftone(void* display, int kind);
+int ClrRasterGetDisplayHalftone(void* display);

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "color/clrhooks.h"
+#include "color/inkbook.h"
 #include "platform/base/byteorder.h"
 #include "color/palfile.h"
 #include "suite/runtime/config.h"
@@ -146,11 +147,11 @@ void FormatName(int number, const Ink* ink, LPSTR buffer, int size) {
   } else if (!ink) {
     RtFormatChecked(buffer, size, RtLoadString(kTxtNoInkFormat), "%d", "d", number);
   } else if (ink->form[0] == 0) {
-    std::snprintf(buffer, size, "PANTONE %d CV", ink->number);
+    std::snprintf(buffer, size, "INK %d", ink->number);
   } else if (ink->form[0] == 255) {
-    std::snprintf(buffer, size, "PANTONE %d CV", ink->form[1] | (ink->form[2] << 8));
+    std::snprintf(buffer, size, "INK %d", ink->form[1] | (ink->form[2] << 8));
   } else {
-    std::snprintf(buffer, size, "PANTONE %s CV", (const char*)ink->form);
+    std::snprintf(buffer, size, "INK %s", (const char*)ink->form);
   }
 }
 
@@ -159,33 +160,11 @@ void NameOf(const BYTE* block, int number, LPSTR buffer, int size) {
   FormatName(number, FindInk(block, number, &ink) ? &ink : nullptr, buffer, size);
 }
 
-// The swatch book: the fixed rows of its first and last pages, and between
-// them pages of 15 positions whose eighth position is empty, numbered
-// upward from 100 past the numbers the fixed rows hold.
+// The swatch book, made on first use.
 const int16_t* Book() {
   static int16_t book[kClrInkBookSize];
   static bool made = false;
-  if (made) return book;
-  for (int16_t& v : book) v = kClrInkBookEmpty;
-  const int16_t head[] = {0, 11, 123, 186, 200, 228, 312, 354, 410, 497, 271};
-  for (int i = 0; i < 11; ++i) book[i] = head[i];
-  int at = 20;
-  for (int first : {540, 547, 554, 561}) {
-    int last = first == 540 ? 544 : first == 547 ? 552 : first == 554 ? 558 : 566;
-    for (int n = first; n <= last; ++n) book[at++] = (int16_t)n;
-  }
-  const int16_t tail[] = {797, 798, 806, 807, 808, 809, 810, 811, 812};
-  for (int i = 0; i < 9; ++i) book[788 + i] = tail[i];
-  bool used[kClrInkMax] = {};
-  for (int16_t v : book)
-    if (v >= 0 && v < kClrInkMax) used[v] = true;
-  int next = 100;
-  for (int pos = 42; pos < 788; ++pos) {
-    if ((pos - 42) % 15 == 7) continue;
-    while (used[next]) ++next;
-    used[next] = true;
-    book[pos] = (int16_t)next;
-  }
+  if (!made) inkbook::Fill(book);
   made = true;
   return book;
 }

@@ -303,14 +303,18 @@ void ClrYiqToRgb(ColourRecord* d, const ColourRecord* s) {
   Finish(d, CLR_MODEL_RGB);
 }
 
-// Through the reference colour space's profile.  Without one, the outputs
-// stay 0: the profile colour of lightness 0, and RGB black the other way.
+// Through the reference colour space's profile.  Without one the outputs
+// are not a colour, so the destination is marked failed (model 0) with its
+// components left as they were.
 void ClrRgbToProfileColour(ColourRecord* d, const ColourRecord* s) {
   if (!Accept(d, s, CLR_MODEL_RGB)) return;
   const float k = 1.0f / 255.0f;
   float in[3] = {s->c[2] * k, s->c[1] * k, s->c[0] * k};
   float out[3] = {0, 0, 0};
-  ProfLibRcsColor(0, in, out);
+  if (ProfLibRcsColor(0, in, out) == -1) {
+    Finish(d, CLR_MODEL_NONE);
+    return;
+  }
   float l = out[0] * 2.55f;
   l = l < 0 ? 0 : (l > 255 ? 255 : l);
   // Chroma outside the signed byte range is clamped rather than wrapped.
@@ -325,7 +329,10 @@ void ClrProfileColourToRgb(ColourRecord* d, const ColourRecord* s) {
   if (!Accept(d, s, CLR_MODEL_PROFILE)) return;
   float in[3] = {s->c[0] * (100.0f / 255.0f), (float)(int8_t)s->c[1], (float)(int8_t)s->c[2]};
   float out[3] = {0, 0, 0};
-  ProfLibRcsColor(100, in, out);
+  if (ProfLibRcsColor(100, in, out) == -1) {
+    Finish(d, CLR_MODEL_NONE);
+    return;
+  }
   int v[3];
   for (int i = 0; i < 3; ++i) {
     float x = out[i] * 255.0f;
@@ -377,9 +384,19 @@ ColourRecord ResolveSpot(const ColourRecord* s) {
 
 bool Route(ColourRecord* d, int target, const ColourRecord& s);
 
+// Set when a step on the way failed (the reference-space profile is
+// missing), so that the whole conversion marks its destination failed
+// instead of passing the step's model-0 record on as RGB.
+bool g_stepFailed = false;
+
 // Any model that reaches RGB, into d (which keeps its other fields where the
 // conversion does not set them).
-bool ToRgb(ColourRecord* d, const ColourRecord& s) { return Route(d, CLR_MODEL_RGB, s); }
+bool ToRgb(ColourRecord* d, const ColourRecord& s) {
+  if (!Route(d, CLR_MODEL_RGB, s)) return false;
+  if (d->model == CLR_MODEL_RGB) return true;
+  g_stepFailed = true;
+  return false;
+}
 
 bool Route(ColourRecord* d, int target, const ColourRecord& s) {
   const int m = s.model;
@@ -511,7 +528,11 @@ bool Route(ColourRecord* d, int target, const ColourRecord& s) {
 void ClrConvert(ColourRecord* destination, int target, const ColourRecord* source) {
   ColourRecord s = *source;
   ColourRecord d = *destination;
-  if (Route(&d, target, s)) *destination = d;
+  g_stepFailed = false;
+  if (Route(&d, target, s))
+    *destination = d;
+  else if (g_stepFailed)
+    Finish(destination, CLR_MODEL_NONE);
 }
 
 // ---------------------------------------------------------------------------

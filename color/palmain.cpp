@@ -17,7 +17,8 @@ void SetName(PaletteEntry* entry, LPCSTR name) {
 }  // namespace
 
 void PalNotifyOwner(PaletteContext* context) {
-  if (context && context->owner) SendMessageA(context->owner, kPalOwnerMessage, kPalOwnerNotifyCode, 0);
+  // Posted, so that an owner busy in its own handler never re-enters it.
+  if (context && context->owner) PostMessageA(context->owner, kPalOwnerMessage, kPalOwnerNotifyCode, 0);
 }
 
 void PalFreeEntries(Palette* palette) {

@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "engine/extrude.h"
+#include "engine/object.h"
 #include "engine/primmesh.h"
+#include "engine/surface.h"
 #include "engine/sweep.h"
+#include "mac/resources.h"
 
 namespace {
 
@@ -109,3 +112,94 @@ EngStatus EngBuildLatheMesh(Outline o, Mesh** boxMesh) {
   EngContourNormals(&c[kChainPlusX]);
   return BoxOf(o, EngRevolveContour(&c[kChainPlusX], c[kChainCross].pointCount - 1), boxMesh);
 }
+
+// --- New extruded and lathe objects ----------------------------------------------------
+
+namespace {
+
+// The shared default of one kind: the outline (retained once, never listed)
+// and its box mesh; its mesh is the outline's cached mesh.
+struct SharedDefault {
+  Outline outline;
+  Mesh* box;
+  int meshSlot;
+  int boxSlot;
+};
+
+SharedDefault gLatheDefault = {nullptr, nullptr, 0, 1};
+SharedDefault gExtrudeDefault = {nullptr, nullptr, 2, 3};
+
+enum : int16_t { kFileNameList = 6000, kLatheSurfaceItem = 16, kExtrudeSurfaceItem = 17 };
+
+EngStatus EnsureShared(SharedDefault* d, bool lathe) {
+  if (d->outline) return kEngOK;
+  Outline o = nullptr;
+  EngStatus st = lathe ? EngBuildDefaultLatheOutline(&o) : EngBuildDefaultExtrudeOutline(&o);
+  if (st != kEngOK) return st;
+  Mesh* box = nullptr;
+  st = lathe ? EngBuildLatheMesh(o, &box) : EngBuildExtrudeMesh(o, &box);
+  if (st != kEngOK) {
+    EngDisposeOutline(o);
+    return st;
+  }
+  EngSetSharedMesh(d->meshSlot, (*o)->cachedMesh);
+  EngSetSharedMesh(d->boxSlot, box);
+  EngRetainOutline(o);
+  d->outline = o;
+  d->box = box;
+  return kEngOK;
+}
+
+EngStatus DefaultSurface(int16_t item, Surface* out) {
+  if (!out) return kEngBadArgument;
+  Str255 name;
+  GetIndString(name, kFileNameList, item);
+  Surface s = EngFindSurface(name);
+  *out = s ? s : EngGetCurrentSurface();
+  return kEngOK;
+}
+
+EngStatus MakeDefault(SceneObject* o, bool lathe) {
+  if (!o) return kEngBadArgument;
+  SharedDefault* d = lathe ? &gLatheDefault : &gExtrudeDefault;
+  EngStatus st = EnsureShared(d, lathe);
+  if (st != kEngOK) return st;
+  // The copy is made before the old outline is let go, so that a failure
+  // leaves the object with the outline it had.
+  Outline copy = nullptr;
+  st = EngCopyOutline(d->outline, &copy);
+  if (st != kEngOK) return st;
+  Outline old = (Outline)EngGetAttachment(o, kAttachOutline);
+  st = EngSetAttachment(o, kAttachOutline, copy);
+  if (st != kEngOK) {
+    EngDisposeOutline(copy);
+    return st;
+  }
+  EngRetainOutline(copy);
+  EngAddOutline(copy);
+  Mesh* shared = EngGetOutlineMesh(d->outline);
+  EngSetOutlineMesh(copy, shared);
+  if (old && old != copy) EngReleaseOutline(old);
+  o->objectMesh = o->displayMesh = shared;
+  if (o->boxMesh != d->box) EngDisposeMesh(&o->boxMesh);
+  o->boxMesh = d->box;
+  // A blend or mix belongs to the object alone: it goes with the surface it
+  // is replaced by.
+  if (EngIsObjectOwnedSurface(o->surface)) EngDisposeSurface(o->surface);
+  Surface s = nullptr;
+  DefaultSurface(lathe ? kLatheSurfaceItem : kExtrudeSurfaceItem, &s);
+  o->surface = s;
+  return kEngOK;
+}
+
+}  // namespace
+
+EngStatus EngMakeDefaultExtrusion(SceneObject* o) { return MakeDefault(o, false); }
+
+EngStatus EngMakeDefaultLathe(SceneObject* o) { return MakeDefault(o, true); }
+
+// @text 131
+EngStatus EngDefaultExtrudeSurface(Surface* out) { return DefaultSurface(kExtrudeSurfaceItem, out); }
+
+// @text 10061
+EngStatus EngDefaultLatheSurface(Surface* out) { return DefaultSurface(kLatheSurfaceItem, out); }

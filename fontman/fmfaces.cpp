@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fontman/fmhooks.h"
+#include "fontman/fmmatch.h"
 #include "fontman/fmintern.h"
 #include "fontman/type1.h"
 #include "platform/gdi/wingdi.h"
@@ -515,7 +515,7 @@ void SetState(DWORD flagMask, DWORD state) {
 }  // namespace
 
 BOOL FmRefreshFaces() {
-  if (const auto drop = FmGetHooks().matchDropAvailable) drop();
+  FmMatchDropAvailable();
   SetState(0, FM_STATE_PENDING);
   HDC dc = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
   bool ok = dc != nullptr;
@@ -533,7 +533,7 @@ BOOL FmRefreshFaces() {
 
 BOOL FmAddPrinterFaces(HDC* dc) {
   if (!dc || !*dc || !Records()) return FALSE;
-  if (const auto drop = FmGetHooks().matchDropAvailable) drop();
+  FmMatchDropAvailable();
   SetState(FM_FR_PRINTER, FM_STATE_PENDING);
   // The rasteriser's own list of fonts, so that its fonts are not taken for
   // printer fonts.

@@ -1,7 +1,10 @@
 #include "fontman/fmmetrics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fontman/fmcodes.h"
 #include "fontman/fmslot.h"
@@ -41,11 +44,39 @@ FontSlot* SlotForCode(FontSlot* s, WORD* code) {
   return use;
 }
 
-// The kerning pairs of the slot, read once.
+// The number of kerning pairs the printer driver reports for a Type 1
+// face: etmKernPairs of its extended text metrics.
+DWORD DriverPairCount(HDC dc) {
+  char in[4] = {0x38, 0, 0, 0};
+  char out[56] = {};
+  if (ExtEscape(dc, GETEXTENDEDTEXTMETRICS, sizeof in, in, sizeof out, out) <= 0) return 0;
+  return static_cast<DWORD>(static_cast<uint8_t>(out[48]) | static_cast<uint8_t>(out[49]) << 8);
+}
+
+// Reads up to count pairs of the driver's pair table into the table layout.
+DWORD DriverPairs(HDC dc, DWORD count, KERNINGPAIR* pairs) {
+  std::vector<char> raw(static_cast<size_t>(count) * 4);
+  int got = ExtEscape(dc, GETPAIRKERNTABLE, 0, nullptr, static_cast<int>(raw.size()), raw.data());
+  if (got <= 0) return 0;
+  DWORD n = std::min<DWORD>(static_cast<DWORD>(got), count);
+  for (DWORD i = 0; i < n; ++i) {
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(&raw[4 * i]);
+    pairs[i].wFirst = e[0];
+    pairs[i].wSecond = e[1];
+    pairs[i].iKernAmount = static_cast<int16_t>(e[2] | e[3] << 8);
+  }
+  return n;
+}
+
+// The kerning pairs of the slot, read once: TrueType faces from GDI, Type 1
+// faces from the printer driver's escapes.
 bool LoadKerning(FontSlot* s) {
   if (s->flags & FM_SF_KERNING) return true;
   if (!FmSlotMetrics(s)) return false;
-  DWORD count = s->kind == FM_KIND_GDI ? GetKerningPairsA(s->surface->hdc, 0, nullptr) : 0;
+  HDC dc = s->surface->hdc;
+  DWORD count = s->kind == FM_KIND_GDI ? GetKerningPairsA(dc, 0, nullptr)
+                : s->kind == FM_KIND_TYPE1 ? DriverPairCount(dc)
+                                           : 0;
   s->flags &= ~FM_SF_KERNSORTED;
   if (count == 0) {
     s->flags |= FM_SF_KERNING;
@@ -57,7 +88,7 @@ bool LoadKerning(FontSlot* s) {
   void* address = nullptr;
   if (!HmAllocLockChecked(&table, &address, count * sizeof(KERNINGPAIR), FM_MODULE, __LINE__)) return false;
   auto* pairs = static_cast<KERNINGPAIR*>(address);
-  DWORD read = GetKerningPairsA(s->surface->hdc, count, pairs);
+  DWORD read = s->kind == FM_KIND_GDI ? GetKerningPairsA(dc, count, pairs) : DriverPairs(dc, count, pairs);
   if (read == 0) {
     HmFree(table);
     return false;

@@ -13,8 +13,14 @@ namespace {
 // The fallback faces, by role.
 enum Role { kSwissLight, kSwissRegular, kSwissBlack, kRoman, kModern, kScript, kDecorative, kRoles };
 
-const char* const kFallbackNames[kRoles] = {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans", "DejaVu Serif",
-                                            "DejaVu Sans Mono", "DejaVu Serif", "DejaVu Sans"};
+// The faces that fill the roles, from the faces this system installs: the
+// DejaVu families for the Swiss, Roman and Modern roles (the light cut for
+// light Swiss; DejaVu Sans has no black cut, its bold serves), the URW
+// chancery face Z003 for Script, and DejaVu Sans for Decorative (the
+// installed decorative faces are symbol faces).  A name not in the face
+// list takes the default face.
+const char* const kFallbackNames[kRoles] = {"DejaVu Sans Light", "DejaVu Sans", "DejaVu Sans", "DejaVu Serif",
+                                            "DejaVu Sans Mono", "Z003", "DejaVu Sans"};
 
 struct Fallback {
   int face = -1;

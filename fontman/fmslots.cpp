@@ -2,11 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fontman/fmhooks.h"
+#include "fontman/fmcache.h"
+#include "fontman/fmmatch.h"
 #include "fontman/fmslot.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/btnface.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"
 
@@ -22,17 +25,12 @@ struct Module {
   int refs = 0;
   DWORD counter = 0;
   FontSlot slots[FM_SLOT_COUNT];
-  void* buttonCache = nullptr;
+  BtnImageCache buttonCache = 0;
 };
 
 Module& M() {
   static Module m;
   return m;
-}
-
-FmHooks& Hooks() {
-  static FmHooks h{};
-  return h;
 }
 
 // A task-modal box with a text and a caption of the resource library;
@@ -113,9 +111,6 @@ void UnrealiseSlot(FontSlot* s) {
 }
 
 }  // namespace
-
-void FmSetHooks(const FmHooks* hooks) { Hooks() = hooks ? *hooks : FmHooks{}; }
-const FmHooks& FmGetHooks() { return Hooks(); }
 
 FontSlot* FmSlotAt(int index) { return index >= 0 && index < FM_SLOT_COUNT ? &M().slots[index] : nullptr; }
 
@@ -236,15 +231,15 @@ BOOL FmStartupEx(DrawSurface* surface, int option) {
     g_fmDefaultFace = pick.face;
     g_fmDefaultStyle = pick.face >= 0 ? pick.style : FM_STYLE_REGULAR;
     if (pick.face >= 0) {
-      if (Hooks().matchSetDefault) Hooks().matchSetDefault();
+      FmMatchSetDefault();
     } else {
       ShowBox(kTextNoDefault, MB_ICONEXCLAMATION);
     }
     if (listed) {
-      bool cache = Hooks().glyphCacheAlloc ? Hooks().glyphCacheAlloc() != 0 : true;
+      bool cache = FmGlyphCacheAlloc() != 0;
       result = cache && FmResolveFallbacks() ? TRUE : FALSE;
     }
-    if (Hooks().buttonCacheOpen) m.buttonCache = Hooks().buttonCacheOpen(nullptr);
+    m.buttonCache = BtnInit(RtResourceInstance());
   } else {
     ShowBox(kTextNoFaces, MB_ICONEXCLAMATION);
   }
@@ -269,13 +264,13 @@ BOOL FmShutdown() {
       FmSlotFreeCaches(&s);
     }
     std::memset(m.slots, 0, sizeof m.slots);
-    if (Hooks().matchClose) Hooks().matchClose();
-    if (Hooks().glyphCacheFree && !Hooks().glyphCacheFree()) ok = false;
+    FmMatchClose();
+    if (!FmGlyphCacheFree()) ok = false;
   } else {
     FmFacesFree();
   }
-  if (Hooks().buttonCacheClose && m.buttonCache) Hooks().buttonCacheClose(m.buttonCache);
-  m.buttonCache = nullptr;
+  if (m.buttonCache) BtnExit(m.buttonCache);
+  m.buttonCache = 0;
   g_fmDefaultFace = -1;
   HmExit();
   return ok ? TRUE : FALSE;

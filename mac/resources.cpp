@@ -3,13 +3,16 @@
 
 #include <cstring>
 
+#include "mac/memory.h"
 #include "mac/strings.h"
+#include "platform/base/byteorder.h"
 #include "platform/resource/libloader.h"
 
 namespace {
 
 HMODULE gResourceModule = nullptr;
 TbResourceHooks gHooks = {};
+TbDisplaySettingsProc gDisplaySource = nullptr;
 
 void SetPString(StringPtr out, const char* text, size_t length) {
   if (length > kStr255Capacity) length = kStr255Capacity;
@@ -129,3 +132,75 @@ void GetIndString(StringPtr out, int16_t list, int16_t index) {
 }
 
 void TbSetResourceHooks(const TbResourceHooks& hooks) { gHooks = hooks; }
+
+// --- Built-in resources ------------------------------------------------------
+
+namespace {
+
+constexpr ResType kBookmarkType = FourCC("BkMk");
+// The names of the standard views:
+// @text 10101 @text 10102 @text 10103 @text 10104 @text 10105 @text 10106
+// @text 10107
+constexpr int32_t kViewNameBase = 10100;
+
+struct StandardView {
+  int16_t projection;
+  float eye[3];
+  float angles[3];
+  float zoom;
+};
+constexpr float kQuarter = 1.5707960f;
+constexpr float kHalf = 3.1415930f;
+constexpr StandardView kStandardViews[kBookmarkStandardCount] = {
+    {1, {0, 0, 10}, {0, 0, 0}, 32.0f},
+    {1, {0, -10, 0}, {kQuarter, 0, 0}, 50.0f},
+    {1, {10, 0, 0}, {kQuarter, 0, kQuarter}, 50.0f},
+    {1, {0, 0, -10}, {0, kHalf, 0}, 10.0f},
+    {1, {0, 10, 0}, {kQuarter, 0, kHalf}, 10.0f},
+    {1, {-10, 0, 0}, {kQuarter, 0, -kQuarter}, 10.0f},
+    {0, {0, -10, 0}, {kQuarter, 0, 0}, 10.0f},
+};
+
+void ResetDisplaySettings(uint8_t* d) {
+  std::memset(d, 0, kBookmarkSettingsSize);
+  StoreLEFloat(d + 12, 3.0f);  // origin z
+  StoreLEFloat(d + 28, 50.0f);  // lens
+  StoreLEFloat(d + 32, 1.0f);   // eye distance
+  StoreLEFloat(d + 36, 6.0f);   // window size
+}
+
+}  // namespace
+
+void TbSetDisplaySettingsSource(TbDisplaySettingsProc proc) { gDisplaySource = proc; }
+
+int16_t Count1Resources(ResType type) {
+  return type == kBookmarkType ? (int16_t)kBookmarkStandardCount : 0;
+}
+
+Handle Get1IndResource(ResType type, int16_t n) {
+  if (type != kBookmarkType) return nullptr;
+  Handle h = nullptr;
+  if (NewHandleClear(kBookmarkStoredSize, &h) != noErr || !h) return nullptr;
+  uint8_t* r = (uint8_t*)*h;
+  Str255 name;
+  LoadText(kViewNameBase + n, name, kStr31Capacity);
+  std::memcpy(r + 4, name, (size_t)name[0] + 1);
+  StoreLE16(r + 36, (uint16_t)n);
+  StoreLE32(r + 40, 0xC0);  // standard and protected
+  uint8_t* d = r + kBookmarkSettingsOffset;
+  if (gDisplaySource)
+    gDisplaySource(d);
+  else
+    ResetDisplaySettings(d);
+  if (n >= 1 && n <= kBookmarkStandardCount) {
+    const StandardView& v = kStandardViews[n - 1];
+    StoreLE16(d, (uint16_t)v.projection);
+    for (int i = 0; i < 3; ++i) {
+      StoreLEFloat(d + 4 + 4 * i, v.eye[i]);
+      StoreLEFloat(d + 16 + 4 * i, v.angles[i]);
+    }
+    StoreLEFloat(d + 32, 1.0f);
+    StoreLEFloat(d + 36, v.zoom);
+  }
+  return h;
+}

@@ -49,3 +49,27 @@ struct TbResourceHooks {
   int (*cfgGetDir)(char* buffer, int size, const char* name);
 };
 void TbSetResourceHooks(const TbResourceHooks& hooks);
+
+// --- Built-in resources ------------------------------------------------------
+// The standard view bookmarks are resources of type 'BkMk' built in code.
+enum : int32_t {
+  kBookmarkStoredSize = 100,
+  kBookmarkSettingsOffset = 44,
+  kBookmarkSettingsSize = 56,
+  kBookmarkStandardCount = 7,
+};
+// 7 for 'BkMk', 0 for every other type.
+int16_t Count1Resources(ResType type);
+// For 'BkMk' a new 100-byte handle holding standard bookmark n in its stored
+// layout (little-endian): link 0, name text 10100 + n (at most 31
+// characters), kind n, flags 0xC0, the current display settings with the
+// standard view's projection, eye, angles, scale and zoom; a number outside
+// 1..7 keeps the display settings as they are.  Bytes 38-39 and the flag
+// word's upper half are 0.  Null for other types or when memory is short;
+// the caller owns the handle.
+Handle Get1IndResource(ResType type, int16_t n);
+// The source of the current display settings in their 56-byte stored form
+// (the views, above this layer).  Unset: the reset settings (perspective,
+// origin (0, 0, 3), angles 0, lens 50, eye distance 1, window 6).
+typedef void (*TbDisplaySettingsProc)(uint8_t out[kBookmarkSettingsSize]);
+void TbSetDisplaySettingsSource(TbDisplaySettingsProc proc);

@@ -211,11 +211,6 @@ int WalkBitRun(uint8_t* row, int x, int n, int op) {
   return r;
 }
 
-int32_t AddSaturated(int32_t sum, uint64_t add) {
-  uint64_t total = static_cast<uint64_t>(sum) + add;
-  return total > 0x7FFFFFFFull ? 0x7FFFFFFF : static_cast<int32_t>(total);
-}
-
 }  // namespace
 
 uint32_t RasterRowBytes(int32_t width, int32_t bitsPerPixel) {
@@ -409,7 +404,7 @@ int RasterXorBitRun(uint8_t* row, int x, int count, int set) {
   return set ? WalkBitRun(row, x, count, 2) : 0;
 }
 
-int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int32_t* sums) {
+int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int64_t* sums) {
   if (!a || !b || !sums || !a->bits || !b->bits) return 0;
   if (a->type != b->type || a->width != b->width || a->height != b->height ||
       a->bitsPerPixel != b->bitsPerPixel)
@@ -430,7 +425,7 @@ int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int32_t
       uint64_t differing = 0;
       for (int i = 0; i < (a->width + 7) / 8; ++i)
         differing += static_cast<uint64_t>(__builtin_popcount(pa[i] ^ pb[i]));
-      sums[0] = AddSaturated(sums[0], differing);
+      sums[0] += static_cast<int64_t>(differing);
       continue;
     }
     uint64_t row[4] = {0, 0, 0, 0};
@@ -445,7 +440,7 @@ int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int32_t
     // RGB sums come out red, green, blue; the pixel bytes are blue, green, red.
     for (int c = 0; c < channels; ++c) {
       int slot = a->type == RASTER_RGB ? 2 - c : c;
-      sums[slot] = AddSaturated(sums[slot], row[c]);
+      sums[slot] += static_cast<int64_t>(row[c]);
     }
   }
   return 1;

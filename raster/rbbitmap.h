@@ -119,7 +119,8 @@ int RasterXorBitRun(uint8_t* row, int x, int count, int set);  // inverts when s
 
 // Per-channel sums of squared differences of two bitmaps of the same type
 // and size: type 1 red, green, blue; type 3 one per component byte; type 5
-// one; type 6 the count of differing bits over whole row bytes.  Sums that
-// would pass the 32-bit range stop at its top.  0 for other types or when
-// the bitmaps do not match.
-int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int32_t* sums);
+// one; type 6 the count of differing bits over whole row bytes.  The sums
+// are 64-bit: a 2 GB image of full-range differences needs about 47 bits, so
+// they never wrap or stop short.  0 for other types or when the bitmaps do
+// not match.
+int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int64_t* sums);

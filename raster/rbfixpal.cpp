@@ -135,7 +135,9 @@ uint16_t RasterColourIndexOf(const ColourRecord* colour) {
 void RasterColourToIndex(ColourRecord* out, RasterPalette* palette, const ColourRecord* in) {
   int index;
   if (in->model == CLR_MODEL_PALINDEX) {
+    // An index the palette does not hold becomes its last entry.
     index = RasterColourIndexOf(in);
+    if (palette && palette->count >= 1 && index >= palette->count) index = palette->count - 1;
   } else {
     RasterHookConvert(out, CLR_MODEL_RGB, in);
     index = RasterNearestPaletteIndex(palette, out->c[2], out->c[1], out->c[0]);
@@ -152,8 +154,11 @@ void RasterColourToRgb(ColourRecord* out, const RasterPalette* palette, const Co
     RasterHookConvert(out, CLR_MODEL_RGB, in);
     return;
   }
+  // An index at or above the count (or without a palette) reads as black.
   int r = 0, g = 0, b = 0;
-  RasterGetPaletteEntry(palette, &r, &g, &b, RasterColourIndexOf(in));
+  unsigned index = RasterColourIndexOf(in);
+  if (palette && palette->count >= 1 && index < static_cast<unsigned>(palette->count))
+    RasterGetPaletteEntry(palette, &r, &g, &b, index);
   out->model = CLR_MODEL_RGB;
   out->paletteType = PAL_TYPE_CUSTOM;
   out->reserved = 0;

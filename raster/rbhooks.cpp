@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "color/clrmodel.h"
+#include "raster/rbblit.h"
 #ifdef RASTER_HAVE_COLOR_LIBRARY
 #include "color/clrhooks.h"
 #endif
@@ -63,7 +64,9 @@ int RasterHookRgbToCmykRows(void* cms, uint8_t* cmyk, const uint8_t* rgb, int wi
 int RasterHookBlit(RasterContext* context, RasterBitmap* target, int x, int y, int width, int height,
                    RasterBitmap* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                int operation) {
-  if (!g_hooks.blit) return 0;
+  if (!g_hooks.blit)
+    return RasterBlit(context, target, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                      sourceHeight, operation);
   return g_hooks.blit(context, target, x, y, width, height, source, sourceX, sourceY, sourceWidth,
                       sourceHeight, operation);
 }

@@ -1,9 +1,10 @@
 // Calls the raster engine makes into neighbours that are built beside it:
-// the colour library's conversions and the blit kernels.  Each entry may be
+// the colour library's conversions, and a blit that stands in for the
+// engine's own.  Each entry may be
 // set at start-up.  An empty colour entry goes to the colour library once it
 // is part of the build (ClrConvert, ClrCmsCmykToRgbRows, ClrCmsRgbToCmykRows);
-// without it, and for the blit entry, an empty entry gives the "nothing
-// done" answer listed with it.
+// without it an empty entry gives the "nothing done" answer listed with it.
+// An empty blit entry runs RasterBlit.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct RasterHooks {
   // Rows of RGB pixels (blue, green, red) into rows of CMYK pixels.
   // Empty (and no colour library): returns 0 and writes nothing.
   int (*rgbToCmykRows)(void* cms, uint8_t* cmyk, const uint8_t* rgb, int width, int rows);
-  // The blit engine: applies a raster operation from a source rectangle onto
-  // a destination rectangle (context may be null).  Empty: returns 0.
+  // Stands in for the engine's own blit (tests and callers that route
+  // blits elsewhere).  Empty: RasterBlit.
   int (*blit)(RasterContext* context, RasterBitmap* target, int x, int y, int width, int height,
               RasterBitmap* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
               int operation);

@@ -9,10 +9,16 @@
 
 namespace {
 
+// A palette of up to 256 entries gets room for 256: pixels may hold any
+// 8-bit index whatever the count (a DIB with a short table, plug-in bits),
+// and the row routines read the entry of every index.  Entries past the
+// count are black; the count itself is unchanged.
 RasterPalette* AllocPalette(int kind, int count) {
-  auto* palette = static_cast<RasterPalette*>(
-      RasterAlloc(sizeof(RasterPalette) + 3 * static_cast<size_t>(count)));
+  size_t room = count < kRasterPaletteRoom ? kRasterPaletteRoom : static_cast<size_t>(count);
+  auto* palette = static_cast<RasterPalette*>(RasterAlloc(sizeof(RasterPalette) + 3 * room));
   if (!palette) return nullptr;
+  std::memset(RasterPaletteEntries(palette) + 3 * static_cast<size_t>(count), 0,
+              3 * (room - static_cast<size_t>(count)));
   palette->kind = static_cast<uint16_t>(kind);
   palette->count = static_cast<int16_t>(count);
   palette->mapState = 0;

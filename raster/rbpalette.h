@@ -17,7 +17,11 @@ enum : uint16_t {
   RASTER_PAL_FIXED16 = 6,      // the 16-colour palette
 };
 
-// One block: this header, then count x 3 bytes of entries (blue, green, red).
+// Entries every palette has room for: any 8-bit index can be read.
+constexpr int kRasterPaletteRoom = 256;
+
+// One block: this header, then count x 3 bytes of entries (blue, green, red),
+// padded with black entries to kRasterPaletteRoom when the count is smaller.
 struct RasterPalette {
   uint16_t kind;
   int16_t count;

@@ -129,7 +129,7 @@ const Region& DC::Clip() {
 
 DC* DCOf(HDC h) {
   Object* o = Lookup(h);
-  if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC && o->type != OBJ_ENHMETADC)) {
+  if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC && o->type != OBJ_ENHMETADC && o->type != OBJ_METADC)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }

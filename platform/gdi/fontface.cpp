@@ -4,16 +4,20 @@
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_SYNTHESIS_H
 #include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include "platform/base/winbase.h"
 
@@ -33,21 +37,99 @@ std::vector<FaceInfo>& Private() {
 int WeightOfFace(FT_Face face) {
   if (TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
     if (os2->usWeightClass >= 100 && os2->usWeightClass <= 1000) return os2->usWeightClass;
+  if (face->style_name) {
+    // Type 1 faces carry their weight in the style name only.
+    static const struct {
+      const char* word;
+      int weight;
+    } kWords[] = {{"thin", 100}, {"extralight", 200}, {"ultralight", 200}, {"light", 300},  {"book", 400},
+                  {"medium", 500}, {"demi", 600},     {"semibold", 600},   {"extrabold", 800}, {"bold", 700},
+                  {"black", 900},  {"heavy", 900}};
+    std::string style = face->style_name;
+    for (char& ch : style) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const auto& w : kWords)
+      if (style.find(w.word) != std::string::npos) return w.weight;
+  }
   return (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
 }
 
+// A name of the face's name table, as ANSI text: the Windows English record
+// first, then any Windows record, then the Macintosh Roman one.
+std::string SfntName(FT_Face face, FT_UShort id) {
+  std::string best;
+  int bestRank = 0;
+  FT_UInt n = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt k = 0; k < n; ++k) {
+    FT_SfntName s;
+    if (FT_Get_Sfnt_Name(face, k, &s) || s.name_id != id) continue;
+    int rank = 0;
+    std::string text;
+    if (s.platform_id == TT_PLATFORM_MICROSOFT && (s.encoding_id == TT_MS_ID_UNICODE_CS || s.encoding_id == TT_MS_ID_SYMBOL_CS)) {
+      rank = s.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 3 : 2;
+      for (FT_UInt j = 0; j + 1 < s.string_len; j += 2) {
+        unsigned c = (static_cast<unsigned>(s.string[j]) << 8) | s.string[j + 1];
+        text += c < 0x100 ? static_cast<char>(c) : '?';
+      }
+    } else if (s.platform_id == TT_PLATFORM_MACINTOSH && s.encoding_id == TT_MAC_ID_ROMAN) {
+      rank = 1;
+      text.assign(reinterpret_cast<const char*>(s.string), s.string_len);
+    }
+    if (rank > bestRank && !text.empty()) {
+      bestRank = rank;
+      best = text;
+    }
+  }
+  return best;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+}  // namespace
+
+std::string FaceKey(const std::string& path, int index) {
+  struct stat st {};
+  std::string key = path + "|" + std::to_string(index);
+  if (stat(path.c_str(), &st) == 0)
+    key += "|" + std::to_string(static_cast<long long>(st.st_size)) + "|" +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
+  return key;
+}
+
+// Opens a face file; a Type 1 file takes the metrics file beside it (its
+// kerning pairs).
+bool OpenFace(const std::string& path, int index, FT_Face* face) {
+  if (FT_New_Face(FreeTypeLibrary(), path.c_str(), index, face)) return false;
+  if (EndsWith(path, ".t1") || EndsWith(path, ".pfb") || EndsWith(path, ".pfa")) {
+    std::string afm = path.substr(0, path.rfind('.')) + ".afm";
+    FT_Attach_File(*face, afm.c_str());  // absent: no pairs
+  }
+  return true;
+}
+
+namespace {
+
+// The family is the name-table family (ID 1), so that a condensed or light
+// cut is a family of its own; faces without a name table (Type 1) give their
+// own family name.
 bool ReadFace(const std::string& path, int index, FaceInfo* out) {
   FT_Face face;
   if (FT_New_Face(FreeTypeLibrary(), path.c_str(), index, &face)) return false;
   bool ok = FT_IS_SCALABLE(face) && face->family_name;
   if (ok) {
-    out->family = face->family_name;
-    out->style = face->style_name ? face->style_name : "Regular";
+    std::string family = FT_IS_SFNT(face) ? SfntName(face, TT_NAME_ID_FONT_FAMILY) : std::string();
+    std::string style = FT_IS_SFNT(face) ? SfntName(face, TT_NAME_ID_FONT_SUBFAMILY) : std::string();
+    out->family = family.empty() ? face->family_name : family;
+    out->style = !style.empty() ? style : face->style_name ? face->style_name : "Regular";
     out->path = path;
     out->index = index;
     out->weight = WeightOfFace(face);
     out->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     out->fixed = FT_IS_FIXED_WIDTH(face);
+    out->type1 = !FT_IS_SFNT(face);
   }
   FT_Done_Face(face);
   return ok;
@@ -65,9 +147,19 @@ std::string Substitute(const char* name) {
   return name;
 }
 
-bool FindPrivate(const std::string& family, int weight, bool italic, FaceInfo* out) {
+// Bumped whenever the added font files change, so that looked-up faces
+// are looked up again.
+unsigned& PrivateGeneration() {
+  static unsigned g = 0;
+  return g;
+}
+
+// The best face of a family in the list: the nearest weight, the slant
+// before the weight.
+bool FindListed(const std::vector<FaceInfo>& faces, const std::string& family, int weight, bool italic,
+                FaceInfo* out) {
   int best = -1;
-  for (const FaceInfo& f : Private()) {
+  for (const FaceInfo& f : faces) {
     if (strcasecmp(f.family.c_str(), family.c_str()) != 0) continue;
     int score = std::abs(f.weight - weight) + (f.italic != italic ? 1000 : 0);
     if (best < 0 || score < best) {
@@ -88,9 +180,15 @@ bool ConfigReady() {
   return ready;
 }
 
+std::mutex& ConfigLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+// A face the font configuration offers for a name that no listed family
+// carries (its own substitutions).
 bool FindConfigured(const std::string& family, int weight, bool italic, FaceInfo* out) {
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(ConfigLock());
   if (!ConfigReady()) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -115,9 +213,52 @@ bool FindConfigured(const std::string& family, int weight, bool italic, FaceInfo
   return ok;
 }
 
+// The outline faces of the font configuration, read once: each file's own
+// family name needs the file opened.
+const std::vector<FaceInfo>& ConfiguredFaces() {
+  static std::vector<FaceInfo>* faces = [] {
+    auto* list = new std::vector<FaceInfo>;
+    std::lock_guard<std::mutex> guard(ConfigLock());
+    if (!ConfigReady()) return list;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* found = FcFontList(nullptr, pattern, set);
+    if (found) {
+      for (int i = 0; i < found->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+        FaceInfo f;
+        if (ReadFace(reinterpret_cast<const char*>(file), index, &f)) list->push_back(f);
+      }
+      FcFontSetDestroy(found);
+    }
+    FcObjectSetDestroy(set);
+    FcPatternDestroy(pattern);
+    // By family, weight and slant; of two files of one style the Type 1
+    // file comes first (its metrics file carries the kerning pairs).
+    std::sort(list->begin(), list->end(), [](const FaceInfo& a, const FaceInfo& b) {
+      if (a.family != b.family) return a.family < b.family;
+      if (a.weight != b.weight) return a.weight < b.weight;
+      if (a.italic != b.italic) return a.italic < b.italic;
+      if (a.type1 != b.type1) return a.type1;
+      return a.path < b.path;
+    });
+    return list;
+  }();
+  return *faces;
+}
+
 // Looks faces up once per request.
 bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
   static std::map<std::string, FaceInfo>* cache = new std::map<std::string, FaceInfo>;
+  static unsigned cached = 0;
+  if (cached != PrivateGeneration()) {
+    cache->clear();
+    cached = PrivateGeneration();
+  }
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   std::string family = Substitute(name);
@@ -128,13 +269,14 @@ bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
   int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(lf.lfWeight);
   bool italic = lf.lfItalic != 0;
   std::string key = family + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r");
-  if (FindPrivate(family, weight, italic, out)) return true;
   auto it = cache->find(key);
   if (it != cache->end()) {
     *out = it->second;
     return true;
   }
-  if (!FindConfigured(family, weight, italic, out) && !FindConfigured("DejaVu Sans", weight, italic, out))
+  std::vector<FaceInfo> faces = ListFaces();
+  if (!FindListed(faces, family, weight, italic, out) && !FindConfigured(family, weight, italic, out) &&
+      !FindListed(faces, "DejaVu Sans", weight, italic, out))
     return false;
   (*cache)[key] = *out;
   return true;
@@ -179,11 +321,13 @@ FontCache* RealizeFont(DC* dc) {
   FaceInfo info;
   if (!FindFace(lf, &info)) return nullptr;
   FT_Face face;
-  if (FT_New_Face(FreeTypeLibrary(), info.path.c_str(), info.index, &face)) return nullptr;
+  if (!OpenFace(info.path, info.index, &face)) return nullptr;
   FontCache* c = new FontCache;
   c->face = face;
   c->scale = scale;
   c->family = info.family;
+  c->path = info.path;
+  c->faceIndex = info.index;
   c->style = info.style;
   c->fixedPitch = info.fixed;
   // Symbol faces are reached through their symbol character map.
@@ -222,6 +366,13 @@ FontCache* RealizeFont(DC* dc) {
   c->italicSynth = lf.lfItalic && !info.italic;
   c->antialias = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY ||
                  ((lf.lfQuality == DEFAULT_QUALITY || lf.lfQuality == PROOF_QUALITY) && Smoothing());
+  // Escapement in tenths of a degree; a whole turn is no turn.
+  int tenths = static_cast<int>(lf.lfEscapement % 3600);
+  if (tenths) {
+    c->angle = tenths * 3.14159265358979323846 / 1800.0;
+    c->cosA = std::cos(c->angle);
+    c->sinA = std::sin(c->angle);
+  }
   font->cache = c;
   return c;
 }
@@ -241,6 +392,11 @@ bool LoadOutline(FontCache* c, FT_UInt index, bool hinted) {
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   if (c->italicSynth) FT_GlyphSlot_Oblique(slot);
   if (c->boldSynth) FT_GlyphSlot_Embolden(slot);
+  if (c->angle != 0) {
+    FT_Matrix turn{static_cast<FT_Fixed>(std::lround(c->cosA * 65536)), static_cast<FT_Fixed>(std::lround(-c->sinA * 65536)),
+                   static_cast<FT_Fixed>(std::lround(c->sinA * 65536)), static_cast<FT_Fixed>(std::lround(c->cosA * 65536))};
+    FT_Outline_Transform(&slot->outline, &turn);
+  }
   return true;
 }
 
@@ -271,45 +427,28 @@ const Glyph& GlyphOf(FontCache* c, unsigned char ch) {
   return c->glyphs.emplace(ch, std::move(g)).first->second;
 }
 
+int AdvanceOf(FontCache* c, unsigned char ch) {
+  auto g = c->glyphs.find(ch);
+  if (g != c->glyphs.end()) return g->second.advance;
+  auto a = c->advances.find(ch);
+  if (a != c->advances.end()) return a->second;
+  int advance = 0;
+  if (LoadOutline(c, GlyphIndex(c, ch), true)) advance = static_cast<int>((c->face->glyph->advance.x + 32) >> 6);
+  c->advances.emplace(ch, advance);
+  return advance;
+}
+
 std::vector<FaceInfo> ListFaces() {
-  std::vector<FaceInfo> faces = Private();
-  if (!ConfigReady()) return faces;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-  FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
-  FcFontSet* list = FcFontList(nullptr, pattern, set);
-  if (list) {
-    for (int i = 0; i < list->nfont; ++i) {
-      FcPattern* p = list->fonts[i];
-      FcChar8 *family = nullptr, *style = nullptr, *file = nullptr;
-      int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
-      if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch ||
-          FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
-        continue;
-      FcPatternGetString(p, FC_STYLE, 0, &style);
-      FcPatternGetInteger(p, FC_INDEX, 0, &index);
-      FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-      FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
-      FaceInfo f;
-      f.family = reinterpret_cast<const char*>(family);
-      f.style = style ? reinterpret_cast<const char*>(style) : "Regular";
-      f.path = reinterpret_cast<const char*>(file);
-      f.index = index;
-      f.weight = static_cast<int>(FcWeightToOpenType(weight));
-      f.italic = slant != FC_SLANT_ROMAN;
-      f.fixed = spacing == FC_MONO;
-      faces.push_back(f);
-    }
-    FcFontSetDestroy(list);
-  }
-  FcObjectSetDestroy(set);
-  FcPatternDestroy(pattern);
-  std::sort(faces.begin() + static_cast<ptrdiff_t>(Private().size()), faces.end(),
-            [](const FaceInfo& a, const FaceInfo& b) {
-              return a.family != b.family ? a.family < b.family : a.weight != b.weight ? a.weight < b.weight
-                                                                                       : a.italic < b.italic;
-            });
+  // DejaVu Sans first, so that it is the first face a caller enumerates;
+  // then the added files, then the configured faces.
+  const std::vector<FaceInfo>& configured = ConfiguredFaces();
+  std::vector<FaceInfo> faces;
+  auto isDefault = [](const FaceInfo& f) { return f.family == "DejaVu Sans"; };
+  for (const FaceInfo& f : configured)
+    if (isDefault(f)) faces.push_back(f);
+  for (const FaceInfo& f : Private()) faces.push_back(f);
+  for (const FaceInfo& f : configured)
+    if (!isDefault(f)) faces.push_back(f);
   return faces;
 }
 
@@ -334,6 +473,7 @@ int AddFontResourceExA(LPCSTR fileName, DWORD, void*) {
     if (!known) Private().push_back(info);
     ++added;
   }
+  if (added) ++PrivateGeneration();
   return added;
 }
 
@@ -345,6 +485,7 @@ BOOL RemoveFontResourceExA(LPCSTR fileName, DWORD, void*) {
   size_t before = list.size();
   list.erase(std::remove_if(list.begin(), list.end(), [&](const FaceInfo& f) { return f.path == fileName; }),
              list.end());
+  if (list.size() != before) ++PrivateGeneration();
   return list.size() != before;
 }
 

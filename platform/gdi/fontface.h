@@ -2,8 +2,10 @@
 // metrics and rendered glyphs.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -32,12 +34,19 @@ struct FontCache {
   bool boldSynth = false;
   bool italicSynth = false;
   bool symbol = false;
+  // The escapement, counter-clockwise in radians: glyphs are turned by it
+  // and text runs along it.
+  double angle = 0;
+  double cosA = 1, sinA = 0;
   // Text metrics in device pixels.
   int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
   int avgWidth = 0, maxWidth = 0, weight = FW_NORMAL;
   bool fixedPitch = false;
   std::string family, style;
+  std::string path;  // the face file and the face's index in it
+  int faceIndex = 0;
   std::map<uint32_t, Glyph> glyphs;
+  std::map<uint32_t, int> advances;  // of glyphs measured but not rendered
 };
 
 // The font of the context realized at the context's scale.
@@ -45,11 +54,19 @@ FontCache* RealizeFont(DC* dc);
 // The glyph index of an ANSI character code.
 FT_UInt GlyphIndex(FontCache* font, unsigned char ch);
 const Glyph& GlyphOf(FontCache* font, unsigned char ch);
-// Loads the outline of a glyph index into the face's slot (hinted or not).
+// The advance of a character in whole device pixels, without rendering it.
+int AdvanceOf(FontCache* font, unsigned char ch);
+// Loads the outline of a glyph index into the face's slot (hinted or not),
+// turned by the escapement.
 bool LoadOutline(FontCache* font, FT_UInt index, bool hinted);
 // The Unicode value of a character of the Western code page.
 uint32_t AnsiToUnicode(unsigned char ch);
 FT_Library FreeTypeLibrary();
+// A key naming a face of a file as it is now (path, index, size and time
+// of change), for what is measured once per face.
+std::string FaceKey(const std::string& path, int index);
+// Opens a face of a file; a Type 1 file takes the metrics file beside it.
+bool OpenFace(const std::string& path, int index, FT_Face* face);
 
 // A face found for enumeration.
 struct FaceInfo {
@@ -58,6 +75,7 @@ struct FaceInfo {
   int weight = FW_NORMAL;
   bool italic = false;
   bool fixed = false;
+  bool type1 = false;  // a face file without a name table
 };
 // The outline faces the process can use: fonts added with
 // AddFontResourceExA first, then those of the font configuration.

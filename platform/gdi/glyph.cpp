@@ -152,6 +152,42 @@ int CubicCb(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   return 0;
 }
 
+// A quadratic piece of a split cubic: its control point and end.
+struct QuadPiece {
+  FT_Vector control, end;
+};
+
+// How far (in 26.6 units, 1/16 of a unit of the outline) a quadratic piece
+// may stray from the cubic it stands for.
+const double kQuadTolerance = 4.0;
+
+FT_Vector Round26(double x, double y) {
+  return FT_Vector{static_cast<FT_Pos>(std::lround(x)), static_cast<FT_Pos>(std::lround(y))};
+}
+
+// Splits a cubic into quadratic pieces.  One quadratic with the control
+// point (3 (c1 + c2) - p0 - p3) / 4 strays from the cubic by at most
+// sqrt(3) / 36 |p3 - 3 c2 + 3 c1 - p0|; halving the cubic divides that by 8.
+void CubicToQuads(const FT_Vector& p0, const FT_Vector& c1, const FT_Vector& c2, const FT_Vector& p3, double tol,
+                  int depth, std::vector<QuadPiece>* out) {
+  double ex = static_cast<double>(p3.x) - 3.0 * c2.x + 3.0 * c1.x - p0.x;
+  double ey = static_cast<double>(p3.y) - 3.0 * c2.y + 3.0 * c1.y - p0.y;
+  double error = std::sqrt(3.0) / 36.0 * std::hypot(ex, ey);
+  if (error <= tol || depth >= 10) {
+    double qx = (3.0 * (static_cast<double>(c1.x) + c2.x) - p0.x - p3.x) / 4.0;
+    double qy = (3.0 * (static_cast<double>(c1.y) + c2.y) - p0.y - p3.y) / 4.0;
+    out->push_back(QuadPiece{Round26(qx, qy), p3});
+    return;
+  }
+  auto mid = [](double a, double b) { return (a + b) / 2; };
+  double ax = mid(p0.x, c1.x), ay = mid(p0.y, c1.y), bx = mid(c1.x, c2.x), by = mid(c1.y, c2.y);
+  double cx = mid(c2.x, p3.x), cy = mid(c2.y, p3.y);
+  double dx = mid(ax, bx), dy = mid(ay, by), fx = mid(bx, cx), fy = mid(by, cy);
+  FT_Vector m = Round26(mid(dx, fx), mid(dy, fy));
+  CubicToQuads(p0, Round26(ax, ay), Round26(dx, dy), m, tol, depth + 1, out);
+  CubicToQuads(m, Round26(fx, fy), Round26(cx, cy), p3, tol, depth + 1, out);
+}
+
 // The native form walks the stored points themselves, so that every
 // on-curve point of the font stays in the outline (even one lying exactly
 // between two control points) and no implied point is handed out.
@@ -200,14 +236,38 @@ std::vector<uint8_t> NativeOutline(const FT_Outline& o) {
       }
       if (controls.empty()) {
         if (!closing) w.Line(p);
+      } else if (cubicControls) {
+        // Cubic faces (Type 1, CFF) are handed out in quadratic pieces, as
+        // the native form of an outline has no cubic records.
+        w.FlushLine();
+        FT_Vector from = w.last;
+        std::vector<QuadPiece> pieces;
+        size_t k = 0;
+        for (; k + 1 < controls.size(); k += 2) {
+          // Pairs of control points; a malformed run of more than two ends
+          // its inner pieces between the pairs.
+          FT_Vector to = k + 2 < controls.size() ? FT_Vector{(controls[k + 1].x + controls[k + 2].x) / 2,
+                                                             (controls[k + 1].y + controls[k + 2].y) / 2}
+                                                 : p;
+          CubicToQuads(from, controls[k], controls[k + 1], to, kQuadTolerance, 0, &pieces);
+          from = to;
+        }
+        if (k < controls.size()) pieces.push_back(QuadPiece{controls[k], p});
+        for (const QuadPiece& q : pieces) {
+          w.curve = 0;
+          w.Record(TT_PRIM_QSPLINE);
+          w.Point(q.control);
+          w.Point(q.end);
+        }
+        controls.clear();
+        cubicControls = 0;
       } else {
         w.FlushLine();
         w.curve = 0;
-        w.Record(cubicControls ? TT_PRIM_CSPLINE : TT_PRIM_QSPLINE);
+        w.Record(TT_PRIM_QSPLINE);
         for (const FT_Vector& q : controls) w.Point(q);
         w.Point(p);
         controls.clear();
-        cubicControls = 0;
       }
       if (!closing) w.last = p;
     }
@@ -245,8 +305,10 @@ DWORD GetGlyphOutlineA(HDC h, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD siz
   gm->gmBlackBoxX = static_cast<UINT>(x1 - x0);
   gm->gmBlackBoxY = static_cast<UINT>(y1 - y0);
   gm->gmptGlyphOrigin = POINT{x0, empty ? 0 : y1};
-  gm->gmCellIncX = static_cast<SHORT>(RoundI(advance * Fixed(mat->eM11) / 65536.0));
-  gm->gmCellIncY = static_cast<SHORT>(RoundI(advance * Fixed(mat->eM12) / 65536.0));
+  // The advance runs along the escapement, then through the matrix.
+  double ax = advance * font->cosA, ay = advance * font->sinA;
+  gm->gmCellIncX = static_cast<SHORT>(RoundI((ax * Fixed(mat->eM11) + ay * Fixed(mat->eM21)) / 65536.0));
+  gm->gmCellIncY = static_cast<SHORT>(RoundI((ax * Fixed(mat->eM12) + ay * Fixed(mat->eM22)) / 65536.0));
 
   std::vector<uint8_t> data;
   switch (kind) {
@@ -300,27 +362,115 @@ DWORD GetKerningPairsA(HDC h, DWORD count, LPKERNINGPAIR pairs) {
   if (!dc) return 0;
   FontCache* font = RealizeFont(dc);
   if (!font) return 0;
-  std::vector<KERNINGPAIR> all;
-  if (FT_HAS_KERNING(font->face)) {
-    int upem = font->face->units_per_EM ? font->face->units_per_EM : 2048;
-    double scale = font->emX / static_cast<double>(upem) / std::fabs(ScaleX(dc));
-    FT_UInt glyphs[256];
-    for (int c = 0; c < 256; ++c) glyphs[c] = c >= 0x20 ? GlyphIndex(font, static_cast<unsigned char>(c)) : 0;
-    for (int a = 0x20; a < 256; ++a) {
-      if (!glyphs[a]) continue;
-      for (int b = 0x20; b < 256; ++b) {
-        if (!glyphs[b]) continue;
-        FT_Vector k;
-        if (FT_Get_Kerning(font->face, glyphs[a], glyphs[b], FT_KERNING_UNSCALED, &k) || k.x == 0) continue;
-        int amount = RoundI(k.x * scale);
-        if (amount) all.push_back(KERNINGPAIR{static_cast<WORD>(a), static_cast<WORD>(b), amount});
+  // The pairs in font units, read once per face file and kept for the
+  // process (a scan of every pair of the code page is costly).
+  static auto* known = new std::map<std::string, std::vector<std::pair<uint16_t, int>>>;
+  std::string key = FaceKey(font->path, font->faceIndex);
+  auto found = known->find(key);
+  if (found == known->end()) {
+    std::vector<std::pair<uint16_t, int>> list;
+    if (FT_HAS_KERNING(font->face)) {
+      FT_UInt glyphs[256];
+      for (int c = 0; c < 256; ++c) glyphs[c] = c >= 0x20 ? GlyphIndex(font, static_cast<unsigned char>(c)) : 0;
+      for (int a = 0x20; a < 256; ++a) {
+        if (!glyphs[a]) continue;
+        for (int b = 0x20; b < 256; ++b) {
+          if (!glyphs[b]) continue;
+          FT_Vector k;
+          if (FT_Get_Kerning(font->face, glyphs[a], glyphs[b], FT_KERNING_UNSCALED, &k) || k.x == 0) continue;
+          list.emplace_back(static_cast<uint16_t>(a << 8 | b), static_cast<int>(k.x));
+        }
       }
     }
+    found = known->emplace(key, std::move(list)).first;
+  }
+  std::vector<KERNINGPAIR> all;
+  int upem = font->face->units_per_EM ? font->face->units_per_EM : 2048;
+  double scale = font->emX / static_cast<double>(upem) / std::fabs(ScaleX(dc));
+  for (const auto& kp : found->second) {
+    int amount = RoundI(kp.second * scale);
+    if (amount) all.push_back(KERNINGPAIR{static_cast<WORD>(kp.first >> 8), static_cast<WORD>(kp.first & 0xFF), amount});
   }
   if (!pairs) return static_cast<DWORD>(all.size());
   DWORD n = std::min<DWORD>(count, static_cast<DWORD>(all.size()));
   std::copy(all.begin(), all.begin() + n, pairs);
   return n;
+}
+
+DWORD GetFontData(HDC h, DWORD table, DWORD offset, LPVOID buffer, DWORD size) {
+  DC* dc = DCOf(h);
+  if (!dc) return GDI_ERROR;
+  FontCache* font = RealizeFont(dc);
+  if (!font || !FT_IS_SFNT(font->face)) return GDI_ERROR;
+  // The caller's DWORD holds the tag's letters in file order.
+  FT_ULong tag = table == 0 ? 0
+                            : FT_MAKE_TAG(table & 0xFF, (table >> 8) & 0xFF, (table >> 16) & 0xFF, table >> 24);
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(font->face, tag, 0, nullptr, &length) || offset > length) return GDI_ERROR;
+  FT_ULong available = length - offset;
+  if (!buffer) return static_cast<DWORD>(available);
+  FT_ULong n = std::min<FT_ULong>(available, size);
+  if (n == 0) return 0;
+  std::vector<FT_Byte> bytes(length);
+  if (FT_Load_Sfnt_Table(font->face, tag, 0, bytes.data(), &length)) return GDI_ERROR;
+  std::memcpy(buffer, bytes.data() + offset, n);
+  return static_cast<DWORD>(n);
+}
+
+namespace {
+void PutLE16(LPSTR p, int v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+}  // namespace
+
+int ExtEscape(HDC h, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output) {
+  DC* dc = DCOf(h);
+  if (!dc) return -1;
+  bool printer = dc->technology == DT_RASPRINTER && dc->kind != DCKind::Metafile;
+  auto supported = [&](int e) {
+    return e == QUERYESCSUPPORT ||
+           (printer && (e == GETSCALINGFACTOR || e == GETEXTENDEDTEXTMETRICS || e == GETPAIRKERNTABLE));
+  };
+  if (!supported(escape)) return 0;
+  switch (escape) {
+    case QUERYESCSUPPORT: {
+      if (!input || inputSize < 4) return -1;
+      int asked = static_cast<int>(static_cast<uint8_t>(input[0]) | static_cast<uint8_t>(input[1]) << 8 |
+                                   static_cast<uint8_t>(input[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(input[3])) << 24);
+      return supported(asked) ? 1 : 0;
+    }
+    case GETSCALINGFACTOR:
+      if (!output || outputSize < static_cast<int>(sizeof(POINT))) return -1;
+      std::memset(output, 0, sizeof(POINT));
+      return 1;
+    case GETEXTENDEDTEXTMETRICS: {
+      if (!output || outputSize < 56) return -1;
+      DWORD pairs = GetKerningPairsA(h, 0, nullptr);
+      std::memset(output, 0, 56);
+      PutLE16(output, 52);  // etmSize
+      PutLE16(output + 48, static_cast<int>(std::min<DWORD>(pairs, 0xFFFF)));
+      return 1;
+    }
+    case GETPAIRKERNTABLE: {
+      if (!output || outputSize < 4) return -1;
+      DWORD count = GetKerningPairsA(h, 0, nullptr);
+      std::vector<KERNINGPAIR> pairs(count);
+      if (count) count = GetKerningPairsA(h, count, pairs.data());
+      DWORD room = static_cast<DWORD>(outputSize) / 4, n = 0;
+      for (DWORD i = 0; i < count && n < room; ++i) {
+        const KERNINGPAIR& k = pairs[i];
+        if (k.wFirst > 0xFF || k.wSecond > 0xFF) continue;
+        int amount = std::max(-32768, std::min(32767, k.iKernAmount));
+        output[4 * n] = static_cast<char>(k.wFirst);
+        output[4 * n + 1] = static_cast<char>(k.wSecond);
+        PutLE16(output + 4 * n + 2, amount);
+        ++n;
+      }
+      return static_cast<int>(n > 0 ? n : 1);
+    }
+  }
+  return 0;
 }
 
 BOOL GetCharABCWidthsA(HDC h, UINT first, UINT last, LPABC abc) {
@@ -438,15 +588,26 @@ int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA p
     std::strncpy(reinterpret_cast<char*>(elf.elfFullName), full.c_str(), LF_FULLFACESIZE - 1);
     std::strncpy(reinterpret_cast<char*>(elf.elfStyle), f.style.c_str(), LF_FACESIZE - 1);
     std::strncpy(reinterpret_cast<char*>(elf.elfScript), "Western", LF_FACESIZE - 1);
+    // The metrics of a 16-pixel font of the face, measured once per face.
+    static auto* measured = new std::map<std::string, std::pair<TEXTMETRICA, UINT>>;
+    std::string mkey = FaceKey(f.path, f.index) + "|" + key;
+    auto m = measured->find(mkey);
+    if (m == measured->end()) {
+      TEXTMETRICA tm{};
+      OUTLINETEXTMETRICA otm{};
+      lf.lfHeight = -16;
+      HFONT font = CreateFontIndirectA(&lf);
+      HGDIOBJ old = SelectObject(dc, font);
+      GetTextMetricsA(dc, &tm);
+      GetOutlineTextMetricsA(dc, sizeof otm, &otm);
+      SelectObject(dc, old);
+      DeleteObject(font);
+      m = measured->emplace(mkey, std::make_pair(tm, otm.otmEMSquare)).first;
+    }
     NEWTEXTMETRICEXA ntm{};
-    lf.lfHeight = -16;
-    HFONT font = CreateFontIndirectA(&lf);
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextMetricsA(dc, &ntm.ntmTm.tm);
+    ntm.ntmTm.tm = m->second.first;
     OUTLINETEXTMETRICA otm{};
-    GetOutlineTextMetricsA(dc, sizeof otm, &otm);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    otm.otmEMSquare = m->second.second;
     lf.lfHeight = ntm.ntmTm.tm.tmHeight;
     lf.lfWidth = ntm.ntmTm.tm.tmAveCharWidth;
     ntm.ntmTm.ntmFlags = (f.italic ? NTM_ITALIC : 0) | (f.weight >= FW_BOLD ? NTM_BOLD : 0) |

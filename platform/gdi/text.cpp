@@ -7,6 +7,7 @@
 #include "platform/gdi/fontface.h"
 #include "platform/gdi/path.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/scan.h"
 
 #include FT_OUTLINE_H
 
@@ -25,7 +26,7 @@ std::vector<int> Advances(DC* dc, FontCache* font, const char* text, int count, 
     if (dx)
       adv[i] = RoundI(dx[i] * sx);
     else
-      adv[i] = GlyphOf(font, static_cast<unsigned char>(text[i])).advance + extra;
+      adv[i] = AdvanceOf(font, static_cast<unsigned char>(text[i])) + extra;
   }
   return adv;
 }
@@ -114,12 +115,12 @@ int SinkCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, voi
   return 0;
 }
 
-void PathGlyphs(DC* dc, FontCache* font, const char* text, const std::vector<int>& adv, int x, int baseline) {
-  int pen = x;
+void PathGlyphs(DC* dc, FontCache* font, const char* text, const std::vector<int>& adv, PointF origin) {
+  double pen = 0;
   FT_Outline_Funcs funcs{SinkMove, SinkLine, SinkConic, SinkCubic, 0, 0};
   for (size_t i = 0; i < adv.size(); ++i) {
     if (LoadOutline(font, GlyphIndex(font, static_cast<unsigned char>(text[i])), true)) {
-      PathSink sink{dc, static_cast<double>(pen), static_cast<double>(baseline), {}};
+      PathSink sink{dc, origin.x + pen * font->cosA, origin.y - pen * font->sinA, {}};
       FT_Outline_Decompose(&font->face->glyph->outline, &funcs, &sink);
       sink.Flush();
     }
@@ -157,24 +158,41 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   UINT align = dc->st.textAlign;
   POINT ref = (align & TA_UPDATECP) ? dc->st.pos : POINT{x, y};
   POINT d = ToDevice(dc, ref.x, ref.y);
-  int left = d.x;
+  // Offsets along the text (to its left end) and down across it (to the
+  // baseline); with an escapement both turn with the text.
+  int along = 0;
   switch (align & (TA_CENTER | TA_RIGHT)) {
-    case TA_CENTER: left -= width / 2; break;
-    case TA_RIGHT: left -= width; break;
+    case TA_CENTER: along = -(width / 2); break;
+    case TA_RIGHT: along = -width; break;
   }
-  int baseline = d.y;
+  int down = 0;
   switch (align & TA_BASELINE) {
     case TA_BASELINE: break;
-    case TA_BOTTOM: baseline -= font->descent; break;
-    default: baseline += font->ascent; break;
+    case TA_BOTTOM: down = -font->descent; break;
+    default: down = font->ascent; break;
   }
   if (align & TA_UPDATECP) {
     int logicalWidth = ToLogicalX(dc, width);
     if ((align & (TA_CENTER | TA_RIGHT)) != TA_CENTER)
       dc->st.pos.x += (align & TA_RIGHT) == TA_RIGHT ? -logicalWidth : logicalWidth;
   }
+  // Device y runs down: the text's direction is (cos, -sin), its down (sin, cos).
+  const double ux = font->cosA, uy = -font->sinA, vx = font->sinA, vy = font->cosA;
+  const bool turned = font->angle != 0;
+  auto at = [&](double a, double b) {
+    return PointF{d.x + ux * (along + a) + vx * (down + b), d.y + uy * (along + a) + vy * (down + b)};
+  };
+  // A box of the text's own frame: from a to b along it, from t to u down.
+  auto box = [&](double a0, double a1, double t, double u) {
+    if (!turned) {
+      PointF p = at(a0, t);
+      return Region::FromRect(RoundI(p.x), RoundI(p.y), RoundI(p.x + (a1 - a0)), RoundI(p.y + (u - t)));
+    }
+    Contour c{at(a0, t), at(a1, t), at(a1, u), at(a0, u)};
+    return Region::FromSpans(PolygonSpans({c}, ALTERNATE));
+  };
   if (Recording(dc)) {
-    PathGlyphs(dc, font, text, adv, left, baseline);
+    PathGlyphs(dc, font, text, adv, at(0, 0));
     return TRUE;
   }
   if (!dc->target) return FALSE;
@@ -183,18 +201,19 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (rect && (options & ETO_OPAQUE)) FillDeviceRect(dc, dr, SolidPaint(dc, dc->st.bkColor, R2_COPYPEN));
   Region clip = dc->Clip();
   if (rect && (options & ETO_CLIPPED)) clip = Region::Combine(clip, Region::FromRect(dr), RGN_AND);
-  int top = baseline - font->ascent;
-  if (dc->st.bkMode == OPAQUE && n > 0) {
-    Region cell = Region::Combine(Region::FromRect(left, top, left + width, top + font->ascent + font->descent), clip,
-                                  RGN_AND);
-    Paint bk = SolidPaint(dc, dc->st.bkColor, R2_COPYPEN);
-    for (const Band& b : cell.Bands())
+  auto paintRegion = [&](const Region& r, const Paint& paint) {
+    Region cut = Region::Combine(r, clip, RGN_AND);
+    for (const Band& b : cut.Bands())
       for (int yy = b.top; yy < b.bottom; ++yy)
-        for (size_t k = 0; k < b.xs.size(); k += 2) PaintRun(dc, yy, b.xs[k], b.xs[k + 1], bk);
-  }
-  int pen = left;
+        for (size_t k = 0; k < b.xs.size(); k += 2) PaintRun(dc, yy, b.xs[k], b.xs[k + 1], paint);
+  };
+  if (dc->st.bkMode == OPAQUE && n > 0)
+    paintRegion(box(0, width, -font->ascent, font->descent), SolidPaint(dc, dc->st.bkColor, R2_COPYPEN));
+  double pen = 0;
   for (int i = 0; i < n; ++i) {
-    PaintGlyph(dc, GlyphOf(font, static_cast<unsigned char>(text[i])), pen, baseline, dc->st.textColor, clip);
+    PointF p = at(pen, 0);
+    PaintGlyph(dc, GlyphOf(font, static_cast<unsigned char>(text[i])), RoundI(p.x), RoundI(p.y), dc->st.textColor,
+               clip);
     pen += adv[i];
   }
   Font* f = As<Font>(dc->st.font, OBJ_FONT);
@@ -202,15 +221,10 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     int upem = font->face->units_per_EM ? font->face->units_per_EM : 2048;
     int thick = std::max(1, RoundI(font->face->underline_thickness * font->emY / static_cast<double>(upem)));
     Paint ink = SolidPaint(dc, dc->st.textColor, R2_COPYPEN);
-    auto bar = [&](int yTop) {
-      Region r = Region::Combine(Region::FromRect(left, yTop, left + width, yTop + thick), clip, RGN_AND);
-      for (const Band& b : r.Bands())
-        for (int yy = b.top; yy < b.bottom; ++yy)
-          for (size_t k = 0; k < b.xs.size(); k += 2) PaintRun(dc, yy, b.xs[k], b.xs[k + 1], ink);
-    };
+    auto bar = [&](int top) { paintRegion(box(0, width, top, top + thick), ink); };
     if (f->log.lfUnderline)
-      bar(baseline - RoundI(font->face->underline_position * font->emY / static_cast<double>(upem)) - thick / 2);
-    if (f->log.lfStrikeOut) bar(baseline - RoundI(font->ascent * 0.3));
+      bar(-RoundI(font->face->underline_position * font->emY / static_cast<double>(upem)) - thick / 2);
+    if (f->log.lfStrikeOut) bar(-RoundI(font->ascent * 0.3));
   }
   return TRUE;
 }
@@ -307,7 +321,7 @@ BOOL GetCharWidth32A(HDC h, UINT first, UINT last, INT* widths) {
   FontCache* font = RealizeFont(dc);
   if (!font) return FALSE;
   for (UINT c = first; c <= last; ++c)
-    widths[c - first] = ToLogicalX(dc, GlyphOf(font, static_cast<unsigned char>(c)).advance);
+    widths[c - first] = ToLogicalX(dc, AdvanceOf(font, static_cast<unsigned char>(c)));
   return TRUE;
 }
 

@@ -650,4 +650,13 @@ UINT GdiEnhMetaFileRecordCount(HENHMETAFILE metafile);
 // The frame of the picture in 0.01 mm.
 BOOL GdiGetEnhMetaFileFrame(HENHMETAFILE metafile, LPRECT frame);
 
+// Old-style metafiles: a recording context of the display (object type
+// OBJ_METADC, TECHNOLOGY DT_METAFILE) whose picture has no frame.  The file
+// name is ignored; the recording stays in memory.
+KINRA_DECLARE_HANDLE(HMETAFILE);
+HDC CreateMetaFileA(LPCSTR fileName);
+HMETAFILE CloseMetaFile(HDC dc);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+UINT GdiMetaFileRecordCount(HMETAFILE metafile);
+
 #include "platform/gdi/wingdifont.h"

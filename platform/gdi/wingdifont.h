@@ -310,6 +310,23 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, LPABC widths);
 // The pairs of the face's kerning table among the characters of the code
 // page; with null `pairs` the number of pairs.
 DWORD GetKerningPairsA(HDC dc, DWORD count, LPKERNINGPAIR pairs);
+// The bytes of a table of the selected font's file (the table's four
+// letters as a little-endian DWORD, 0 for the whole file) from offset; with
+// no buffer the bytes there are.  GDI_ERROR for a face without tables (Type
+// 1), a missing table or an offset beyond it.
+DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
+
+// Driver escapes.  The printer stand-in supports QUERYESCSUPPORT,
+// GETSCALINGFACTOR (no scaling: 0, 0), GETEXTENDEDTEXTMETRICS (56 bytes,
+// etmKernPairs at byte 48) and GETPAIRKERNTABLE (4-byte entries: first and
+// second character, signed 16-bit amount in device units); the display
+// supports only QUERYESCSUPPORT.  > 0 on success, 0 for an escape the
+// device does not support, < 0 on failure.
+#define QUERYESCSUPPORT 8
+#define GETSCALINGFACTOR 14
+#define GETEXTENDEDTEXTMETRICS 256
+#define GETPAIRKERNTABLE 258
+int ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
 UINT GetOutlineTextMetricsA(HDC dc, UINT size, LPOUTLINETEXTMETRICA metrics);
 // The glyph of `ch` in the selected font transformed by `mat`: metrics
 // only, a 1-bit bitmap (rows padded to 32 bits, top row first), or the

@@ -33,14 +33,28 @@ unsigned long long Stride(long long width, int bpp) {
   return (static_cast<unsigned long long>(width) * static_cast<unsigned>(bpp) + 31) / 32 * 4;
 }
 
+// Colours of the table: the colours-used field when set (at most 2^bits
+// for depths up to 8, so a wrong field cannot size the table beyond what
+// the pixels can index), else the full table of 1, 4 and 8 bits.
 unsigned long long TableEntries(const BITMAPINFOHEADER* h) {
-  if (h->biClrUsed) return h->biClrUsed;
-  switch (h->biBitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-  }
-  return 0;
+  unsigned long long most = h->biBitCount >= 1 && h->biBitCount <= 8 ? 1ull << h->biBitCount : 0;
+  if (h->biClrUsed) return most && h->biClrUsed > most ? most : h->biClrUsed;
+  return most == 2 || most == 16 || most == 256 ? most : 0;
+}
+
+// The three colour masks in front of the table of a bit-field DIB.
+unsigned long long MaskBytes(const BITMAPINFOHEADER* h) {
+  return h->biCompression == BI_BITFIELDS && (h->biBitCount == 16 || h->biBitCount == 32) ? 12 : 0;
+}
+
+// The pixels' bytes: the image-size field, or for an uncompressed DIB that
+// leaves it 0 the padded rows.
+unsigned long long ImageBytes(const BITMAPINFOHEADER* h) {
+  if (h->biSizeImage) return h->biSizeImage;
+  if (h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS) return 0;
+  unsigned long long rows = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+  long long width = h->biWidth < 0 ? 0 : h->biWidth;
+  return Stride(width, h->biBitCount) * rows;
 }
 
 // A locked DIB block whose parts have been checked against the block size.
@@ -76,12 +90,16 @@ bool Open(DibHandle dib, View* v, bool pixels) {
   v->blockSize = size;
   v->hdr = reinterpret_cast<BITMAPINFOHEADER*>(base);
   const BITMAPINFOHEADER* h = v->hdr;
-  if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biWidth == 0 || h->biHeight == 0) return false;
-  unsigned long long entries = TableEntries(h);
-  if (entries > (size - sizeof(BITMAPINFOHEADER)) / 4) return false;
+  if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biWidth <= 0 || h->biHeight == 0 || h->biHeight == INT_MIN)
+    return false;
+  // More colours than the pixels can index: a damaged header.
+  if (h->biBitCount >= 1 && h->biBitCount <= 8 && h->biClrUsed > (1u << h->biBitCount)) return false;
+  unsigned long long entries = TableEntries(h), masks = MaskBytes(h);
+  // Header, masks, table and pixels all lie inside the block.
+  if (sizeof(BITMAPINFOHEADER) + masks + entries * 4 + ImageBytes(h) > size) return false;
   v->colorCount = static_cast<UINT>(entries);
-  v->colors = entries ? reinterpret_cast<RGBQUAD*>(base + sizeof(BITMAPINFOHEADER)) : nullptr;
-  v->bits = base + sizeof(BITMAPINFOHEADER) + entries * 4;
+  v->colors = entries ? reinterpret_cast<RGBQUAD*>(base + sizeof(BITMAPINFOHEADER) + masks) : nullptr;
+  v->bits = base + sizeof(BITMAPINFOHEADER) + masks + entries * 4;
   if (!pixels) return true;
   if (h->biWidth < 0 || h->biHeight == INT_MIN || h->biCompression != BI_RGB || !SupportedDepth(h->biBitCount))
     return false;
@@ -221,7 +239,8 @@ UINT DibNumColors(const BITMAPINFOHEADER* h) {
 }
 
 UINT DibColorTableSize(const BITMAPINFOHEADER* h) {
-  unsigned long long n = DibNumColors(h) * 4ull;
+  if (!h) return 0;
+  unsigned long long n = DibNumColors(h) * 4ull + MaskBytes(h);
   return n > UINT_MAX ? UINT_MAX : static_cast<UINT>(n);
 }
 
@@ -234,7 +253,7 @@ UINT DibColorTableInfo(const BITMAPINFOHEADER* h, UINT* count, UINT* bytes) {
 
 DWORD DibGetTotalSize(const BITMAPINFOHEADER* h) {
   if (!h) return 0;
-  unsigned long long total = 0ull + h->biSize + DibColorTableSize(h) + h->biSizeImage;
+  unsigned long long total = 0ull + h->biSize + DibColorTableSize(h) + ImageBytes(h);
   return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(total);
 }
 
@@ -248,8 +267,8 @@ RGBQUAD* DibGetColorTable(BITMAPINFOHEADER* h, UINT* count, UINT* bytes) {
   if (h) DibColorTableInfo(h, &n, &size);
   if (count) *count = n;
   if (bytes) *bytes = size;
-  if (!h || n == 0) return nullptr;
-  return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(h) + sizeof(BITMAPINFOHEADER));
+  if (!h || DibNumColors(h) == 0) return nullptr;
+  return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(h) + sizeof(BITMAPINFOHEADER) + MaskBytes(h));
 }
 
 void* DibGetBits(BITMAPINFOHEADER* h) {

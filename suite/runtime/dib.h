@@ -35,17 +35,22 @@ BOOL DibGetHeader(DibHandle dib, BITMAPINFOHEADER* out);
 // Turns a 12-byte core header (16-bit width, height, planes, bits) in place
 // into a 40-byte header; the buffer must hold 40 bytes.
 void DibHeaderFromCore(BITMAPINFOHEADER* header);
-// Header size 40, width and height non-zero, and the block holds the header.
+// Header size 40, width positive, height non-zero, at most 2^bits colours
+// for 1 to 8 bits, and header, masks, colour table and pixels inside the
+// block.
 BOOL DibIsValid(DibHandle dib);
-// The colours-used field when set, else 2, 16 or 256 for 1, 4 or 8 bits,
-// else 0.
+// The colours-used field when set (limited to 2^bits for 1 to 8 bits),
+// else 2, 16 or 256 for 1, 4 or 8 bits, else 0.  The table size counts 4
+// bytes a colour and, for 16- and 32-bit BI_BITFIELDS, the 12 mask bytes.
 UINT DibNumColors(const BITMAPINFOHEADER* header);
 UINT DibColorTableSize(const BITMAPINFOHEADER* header);
 UINT DibColorTableInfo(const BITMAPINFOHEADER* header, UINT* count, UINT* bytes);
-// Header + colour table + the image-size field; 0 for no header.
+// Header + colour table + the image-size field (for an uncompressed DIB
+// whose field is 0, the padded rows); 0 for no header.
 DWORD DibGetTotalSize(const BITMAPINFOHEADER* header);
 DWORD DibGetTotalSizeH(DibHandle dib);
-// The colour table right after the 40-byte header, or null when it has none.
+// The colour table after the 40-byte header (and the masks of a bit-field
+// DIB), or null when it has none.
 RGBQUAD* DibGetColorTable(BITMAPINFOHEADER* header, UINT* count, UINT* bytes);
 // The pixel rows: header size + colour-table size from the start.
 void* DibGetBits(BITMAPINFOHEADER* header);

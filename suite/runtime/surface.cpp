@@ -147,10 +147,7 @@ static DrawSurface* AdoptPicture(HDC dc, int isMetafile) {
   return s;
 }
 
-DrawSurface* SurfCreateMetafile(LPCSTR fileName) {
-  if (!g_platform.createMetaFile) return nullptr;
-  return AdoptPicture(g_platform.createMetaFile(fileName), 1);
-}
+DrawSurface* SurfCreateMetafile(LPCSTR fileName) { return AdoptPicture(CreateMetaFileA(fileName), 1); }
 
 DrawSurface* SurfCreateEnhMetafile(DrawSurface* reference, LPCSTR fileName, const RECT* frame, LPCSTR description) {
   return AdoptPicture(CreateEnhMetaFileA(reference ? reference->hdc : nullptr, fileName, frame, description), 0);

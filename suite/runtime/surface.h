@@ -56,8 +56,8 @@ DrawSurface* SurfCreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEV
 DrawSurface* SurfCreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
 // A memory context compatible with the surface's context (null: the screen).
 DrawSurface* SurfCreateCompatible(DrawSurface* surface);
-// A recorded picture that takes window settings only (isMetafile 1).  Made
-// through the metafile hook of SurfPlatformHooks; null while it is unset.
+// A recorded old-style picture that takes window settings only
+// (isMetafile 1).
 DrawSurface* SurfCreateMetafile(LPCSTR fileName);
 DrawSurface* SurfCreateEnhMetafile(DrawSurface* reference, LPCSTR fileName, const RECT* frame, LPCSTR description);
 DrawSurface* SurfBeginPaint(HWND window, PAINTSTRUCT* paint);
@@ -178,7 +178,6 @@ RECT* RectOffset(RECT* rect, LONG dx, LONG dy);
 // yet.  Unset entries answer "nothing done": null, 0.
 
 struct SurfPlatformHooks {
-  HDC (*createMetaFile)(LPCSTR fileName);
   BOOL (*plgBlt)(HDC dest, const POINT* points, HDC source, int xSrc, int ySrc, int width, int height,
                  HBITMAP mask, int xMask, int yMask);
   LONG (*tabbedTextOut)(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const INT* tabStops,

@@ -160,30 +160,36 @@ void XfTransformPointsFloor(POINT* pts, const XfMatrix* x, int count) {
   }
 }
 
-void XfInverseTransformPoints(POINT* pts, const XfMatrix* x, int count) {
-  if (!pts) return;
+int XfInverseTransformPoints(POINT* pts, const XfMatrix* x, int count) {
+  if (!pts || !x) return 0;
   const double* m = x->m;
+  // A singular matrix has no inverse: the points stay as they are.
+  if (std::fabs(m[0] * m[4] - m[1] * m[3]) < 1e-8) return 0;
   double a = m[0], b = m[1], c = m[3], d = m[4];
   // With m0 near zero the sum of both rows stands in for the first, so the
-  // solve never divides by a value close to zero.
+  // solve rarely divides by a value close to zero.
   bool sums = std::fabs(m[0]) < 0.001;
   if (sums) {
     a = m[0] + m[3];
     b = m[1] + m[4];
   }
   double det = d * a - b * c;
+  // When the first row's pivot is smaller than the second's (0 when
+  // m0 + m3 cancels), X comes from the second row instead.
+  bool second = std::fabs(a) < std::fabs(c);
   for (int i = 0; i < count; ++i) {
     double dx = pts[i].x - m[2], dy = pts[i].y - m[5];
     if (sums) dx += dy;
     double Y = (dy * a - dx * c) / det;
-    double X = (dx - Y * b) / a;
+    double X = second ? (dy - Y * d) / c : (dx - Y * b) / a;
     pts[i].x = DrawRoundHalfAway32(X);
     pts[i].y = DrawRoundHalfAway32(Y);
   }
+  return 1;
 }
 
-void XfInverseTransformPointsClamped(POINT* pts, const XfMatrix* x, int count) {
-  XfInverseTransformPoints(pts, x, count);
+int XfInverseTransformPointsClamped(POINT* pts, const XfMatrix* x, int count) {
+  return XfInverseTransformPoints(pts, x, count);
 }
 
 void XfGetTranslationRounded(POINT* out, const XfMatrix* x) {

@@ -50,9 +50,10 @@ void XfTransformPoints(POINT* points, const XfMatrix* matrix, int count);
 void XfTransformPointsClamped(POINT* points, const XfMatrix* matrix, int count);
 // Rounded down instead.
 void XfTransformPointsFloor(POINT* points, const XfMatrix* matrix, int count);
-// Solves the matrix for each point without inverting it.
-void XfInverseTransformPoints(POINT* points, const XfMatrix* matrix, int count);
-void XfInverseTransformPointsClamped(POINT* points, const XfMatrix* matrix, int count);
+// Solves the matrix for each point without inverting it.  1; a singular
+// matrix (|determinant| below 1e-8) leaves the points unchanged and gives 0.
+int XfInverseTransformPoints(POINT* points, const XfMatrix* matrix, int count);
+int XfInverseTransformPointsClamped(POINT* points, const XfMatrix* matrix, int count);
 void XfGetTranslationRounded(POINT* out, const XfMatrix* matrix);
 void XfGetTranslationRoundedClamped(POINT* out, const XfMatrix* matrix);
 // y-up bounding rectangle; all 0 for no points.

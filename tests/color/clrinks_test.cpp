@@ -47,7 +47,9 @@ TEST_F(InkTest, ParsesTableLines) {
     EXPECT_EQ(line.process, c.process) << c.line;
     for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(line.values[i], c.values[i]) << c.line;
     EXPECT_EQ(line.hasName, c.name != nullptr) << c.line;
-    if (c.name) EXPECT_STREQ(line.name, c.name);
+    if (c.name) {
+      EXPECT_STREQ(line.name, c.name);
+    }
   }
 }
 
@@ -64,16 +66,16 @@ TEST_F(InkTest, CatalogueColoursAndNames) {
   ClrInkGetColour(-4, &c);
   EXPECT_TRUE(SameBytes(c, ClrMakeRgb(0, 0, 0)));
 
-  EXPECT_EQ(Name(105), "PANTONE Process Blue CV");
-  EXPECT_EQ(Name(2), "PANTONE 2 CV");
-  EXPECT_EQ(Name(7), "PANTONE 185 CV");
+  EXPECT_EQ(Name(105), "INK Process Blue");
+  EXPECT_EQ(Name(2), "INK 2");
+  EXPECT_EQ(Name(7), "INK 185");
   EXPECT_EQ(Name(0), RtLoadString(14341));
   char format[64];
   snprintf(format, sizeof format, RtLoadString(14339), 3);
   EXPECT_EQ(Name(3), format);
   char small[10];
   ClrInkGetName(105, small, sizeof small);
-  EXPECT_STREQ(small, "PANTONE P");
+  EXPECT_STREQ(small, "INK Proce");
 
   EXPECT_TRUE(ClrInkIsValid(0));
   EXPECT_TRUE(ClrInkIsValid(10));
@@ -86,7 +88,7 @@ TEST_F(InkTest, CatalogueColoursAndNames) {
   EXPECT_FALSE(ClrInkGetSpotAt(7, &c));
   char name[kClrInkNameMax];
   EXPECT_TRUE(ClrInkGetNameAt(2, name, sizeof name));
-  EXPECT_STREQ(name, "PANTONE Warm Red CV");
+  EXPECT_STREQ(name, "INK Warm Red");
   EXPECT_FALSE(ClrInkGetNameAt(-1, name, sizeof name));
 }
 
@@ -135,7 +137,7 @@ TEST_F(InkTest, CatalogueStopsWhenFull) {
 
 TEST_F(InkTest, FindByName) {
   char name[64];
-  strcpy(name, "pantone warm red cv");
+  strcpy(name, "ink warm red");
   EXPECT_EQ(ClrInkFindByName(name, FALSE), 5);
   strcpy(name, "warm red");
   EXPECT_EQ(ClrInkFindByName(name, FALSE), -1);

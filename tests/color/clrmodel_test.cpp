@@ -56,8 +56,6 @@ TEST_F(ConvertTest, TableOfConversions) {
       {"white to YIQ", Rgb(255, 255, 255), 11, Rec(11, 255, 100, 100, 0)},
       {"YIQ to white", Rec(11, 255, 100, 100, 0), 5, Rgb(255, 255, 255)},
       {"red to YIQ", Rgb(255, 0, 0), 11, Rec(11, 76, 176, 127, 0)},
-      {"RGB to profile colour without a profile", Rgb(200, 100, 50), 12, Rec(12, 0, 0, 0, 0)},
-      {"profile colour to RGB without a profile", Rec(12, 200, 10, 246, 0), 5, Rgb(0, 0, 0)},
       {"registration to CMYK", Rec(20, 100, 100, 100, 100), 3, Rec(3, 255, 255, 255, 255)},
       {"registration to CMYK percent", Rec(20, 100, 100, 100, 100), 2, Rec(2, 100, 100, 100, 100)},
       {"registration to RGB", Rec(20, 100, 100, 100, 100), 5, Rgb(0, 0, 0)},
@@ -96,10 +94,15 @@ TEST_F(ConvertTest, EveryModelReachesEveryTargetItSupports) {
     for (int target : targets) {
       // Registration has no way into CMY, HSB, HLS, grey or black and white.
       bool supported = !(s.model == 20 && (target == 4 || target == 6 || target == 7 || target == 8 || target == 9));
+      // Without a reference-space profile every way into or out of the
+      // profile colour fails.
+      bool viaProfile = (s.model == 12) != (target == 12) && target != 20;
       const ColourRecord marker = Rec(99, 1, 2, 3, 4, 7);
       ColourRecord got = marker;
       ClrConvert(&got, target, &s);
-      if (supported)
+      if (supported && viaProfile)
+        EXPECT_EQ(got.model, 0) << Show(s) << " to " << target;
+      else if (supported)
         EXPECT_EQ(got.model, target) << Show(s) << " to " << target;
       else
         EXPECT_TRUE(SameBytes(got, marker)) << Show(s) << " to " << target << " gave " << Show(got);
@@ -177,7 +180,9 @@ TEST_F(ConvertTest, ExactRoundTrips) {
     for (int through : {4, 3, 2}) {
       ClrConvert(&back, through, &rgb);
       ClrConvert(&back, 5, &back);
-      if (through != 2) EXPECT_TRUE(ClrEqual(&back, &rgb)) << Show(rgb) << " through " << through;
+      if (through != 2) {
+        EXPECT_TRUE(ClrEqual(&back, &rgb)) << Show(rgb) << " through " << through;
+      }
     }
     // Through HSB each channel comes back within rounding.
     ClrConvert(&back, 6, &rgb);
@@ -306,3 +311,41 @@ TEST_F(ConvertTest, Initialisers) {
 }
 
 }  // namespace
+
+namespace {
+// A reference-space profile that answers lightness 50, chroma -20 and 30
+// one way, and RGB 1, 0.5, 0 the other way.
+int FixedRcs(int direction, const float in[3], float out[3]) {
+  if (direction == 0) {
+    out[0] = 50, out[1] = -20, out[2] = 30;
+  } else {
+    out[0] = 1, out[1] = 0.5f, out[2] = 0;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST_F(ConvertTest, ProfileColourNeedsTheReferenceProfile) {
+  // Without the profile both directions fail: model 0, components kept.
+  const ColourRecord rgb = Rgb(200, 100, 50), lab = Rec(12, 200, 10, 246, 0);
+  for (const auto& [source, target] : {std::pair{rgb, 12}, std::pair{lab, 5}}) {
+    ColourRecord got = Rec(7, 1, 2, 3, 4, 9);
+    ClrConvert(&got, target, &source);
+    EXPECT_EQ(got.model, 0) << Show(got);
+    ColourRecord self = source;
+    ClrConvert(&self, target, &self);
+    EXPECT_EQ(self.model, 0);
+    EXPECT_EQ(self.c[0], source.c[0]);
+    EXPECT_EQ(self.c[2], source.c[2]);
+  }
+  ClrCmsHooks hooks{};
+  hooks.rcsColor = FixedRcs;
+  ClrSetCmsHooks(&hooks);
+  ColourRecord got = Rec(0, 0, 0, 0, 0);
+  ClrConvert(&got, 12, &rgb);
+  EXPECT_TRUE(SameBytes(got, Rec(12, 127, (uint8_t)-20, 30, 0))) << Show(got);
+  ClrConvert(&got, 5, &lab);
+  const ColourRecord want = Rgb(255, 127, 0);
+  EXPECT_TRUE(ClrEqual(&got, &want)) << Show(got);
+  ClrSetCmsHooks(nullptr);
+}

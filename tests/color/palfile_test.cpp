@@ -131,8 +131,8 @@ TEST_F(PaletteFileTest, MalformedFilesGiveTheirDefinedResults) {
   };
   std::string longName;
   Put16(&longName, 0xDCCC);
-  Put16(&longName, 1);
-  longName += NewEntry(ClrMakeRgb(1, 1, 1), std::string(40, 'L'));
+  Put16(&longName, 2);
+  longName += NewEntry(ClrMakeRgb(1, 1, 1), std::string(40, 'L')) + NewEntry(ClrMakeRgb(2, 3, 4), "next");
   std::string shortFile;
   Put16(&shortFile, 0xDCCC);
   Put16(&shortFile, 5);
@@ -150,7 +150,7 @@ TEST_F(PaletteFileTest, MalformedFilesGiveTheirDefinedResults) {
       {"empty file", std::string(), 0},
       {"short file keeps its whole entries", shortFile, 2},
       {"count far beyond the data", huge, 1},
-      {"long name", longName, 1},
+      {"long name", longName, 2},
   };
   for (const Case& c : cases) {
     std::string path = dir().file("bad.cpl");
@@ -162,6 +162,9 @@ TEST_F(PaletteFileTest, MalformedFilesGiveTheirDefinedResults) {
     EXPECT_LE(HmGetSize(custom.entries), (DWORD)(c.bytes.size() / 13 + 1) * 44) << c.what;
   }
   EXPECT_EQ(std::string(Entries(Context()->custom)[0].name), std::string(31, 'L'));
+  // The entry after the long name still starts where the file says.
+  EXPECT_STREQ(Entries(Context()->custom)[1].name, "next");
+  EXPECT_TRUE(SameBytes(Entries(Context()->custom)[1].colour, ClrMakeRgb(2, 3, 4)));
   EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
@@ -250,7 +253,7 @@ TEST_F(PaletteFileTest, InkList) {
   EXPECT_TRUE(SameBytes(Entries(custom)[0].colour, Rec(2, 0, 0, 0, 40)));
   EXPECT_STREQ(Entries(custom)[0].name, RtLoadString(14341));
   EXPECT_TRUE(SameBytes(Entries(custom)[1].colour, ClrMakeSpot(105, 50)));
-  EXPECT_STREQ(Entries(custom)[1].name, "PANTONE Process Blue CV");
+  EXPECT_STREQ(Entries(custom)[1].name, "INK Process Blue");
   EXPECT_TRUE(SameBytes(Entries(custom)[2].colour, ClrMakeSpot(5, 100)));  // normalised tint
   EXPECT_TRUE(SameBytes(Entries(custom)[3].colour, Rec(2, 5, 10, 15, 20)));
   EXPECT_STREQ(Entries(custom)[3].name, "");
@@ -314,7 +317,7 @@ TEST_F(PaletteFileTest, InkPaletteNamesEveryInk) {
   EXPECT_EQ(shared.type, PAL_TYPE_SPOT);
   ASSERT_EQ(shared.count, 7);
   EXPECT_TRUE(SameBytes(Entries(shared)[4].colour, ClrMakeSpot(105, 100)));
-  EXPECT_STREQ(Entries(shared)[4].name, "PANTONE Process Blue CV");
+  EXPECT_STREQ(Entries(shared)[4].name, "INK Process Blue");
   HmHandle block = shared.entries;
   EXPECT_TRUE(PalBuildInkPalette(Context()));
   EXPECT_EQ(shared.entries, block);  // already built
@@ -378,6 +381,9 @@ TEST_F(PaletteFileTest, EditsTellTheOwnerWindow) {
   EXPECT_TRUE(g_ownerMessages.empty());
   ColourRecord c = ClrMakeRgb(1, 2, 3);
   PalAppendEntry(Context(), &c, "one");
+  EXPECT_TRUE(g_ownerMessages.empty());  // posted, not sent
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   ASSERT_EQ(g_ownerMessages.size(), 1u);
   EXPECT_EQ(g_ownerMessages[0].second, kPalOwnerNotifyCode);
   DestroyWindow(owner);

@@ -18,20 +18,37 @@ BOOL Collect(const FaceInfo* info, void* user) {
   return TRUE;
 }
 
-TEST_F(Faces, EnumerationListsDejaVuSansWithItsStyles) {
+TEST_F(Faces, EnumerationListsEachFamilyByItsOwnNameWithItsStyles) {
   std::vector<FaceInfo> faces;
   ASSERT_TRUE(FmForEachFace(Collect, &faces, FALSE));
-  const FaceInfo* sans = nullptr;
-  for (const FaceInfo& f : faces)
-    if (std::strcmp(f.faceName, "DejaVu Sans") == 0) sans = &f;
-  ASSERT_NE(sans, nullptr);
-  EXPECT_EQ(sans->kind, static_cast<DWORD>(FM_KIND_GDI));
-  EXPECT_EQ(sans->flags & (FM_FI_TEXT | FM_FI_CONFIRMED), static_cast<DWORD>(FM_FI_TEXT | FM_FI_CONFIRMED));
-  // Book, Oblique, Bold, Bold Oblique and ExtraLight.
-  for (DWORD bit : {0x40u, 0x80u, 0x1000u, 0x2000u, 0x4u}) EXPECT_NE(sans->styleMask & bit, 0u) << std::hex << bit;
+  ASSERT_FALSE(faces.empty());
+  // DejaVu Sans comes first and so is the default face, regular style.
+  EXPECT_STREQ(faces[0].faceName, "DejaVu Sans");
+  int face = -1;
+  FM_STYLE style = 0;
+  FmGetDefaults(&face, &style);
+  EXPECT_EQ(face, sans_);
+  EXPECT_EQ(style, 0x40u);
+  // Condensed and light cuts are families of their own (the family name of
+  // the font's name table), each with exactly its own styles.
+  struct Case {
+    const char* name;
+    DWORD mask;
+  } cases[] = {{"DejaVu Sans", 0x30C0},       {"DejaVu Sans Condensed", 0x30C0}, {"DejaVu Serif", 0x30C0},
+               {"DejaVu Serif Condensed", 0x30C0}, {"DejaVu Sans Mono", 0x30C0},  {"DejaVu Sans Light", 0x4}};
+  for (const Case& c : cases) {
+    int index = FmFindFaceExact(c.name);
+    ASSERT_GE(index, 0) << c.name;
+    FaceInfo info;
+    ASSERT_TRUE(FmGetFaceInfo(index, &info));
+    EXPECT_EQ(info.styleMask, c.mask) << c.name;
+    EXPECT_EQ(info.kind, static_cast<DWORD>(FM_KIND_GDI)) << c.name;
+    EXPECT_EQ(info.flags & (FM_FI_TEXT | FM_FI_CONFIRMED), static_cast<DWORD>(FM_FI_TEXT | FM_FI_CONFIRMED)) << c.name;
+    FmFaceRecord rec;
+    ASSERT_TRUE(FmFaceRecordAt(index, &rec));
+    EXPECT_EQ(rec.state, static_cast<DWORD>(FM_STATE_CONFIRMED)) << c.name;
+  }
   EXPECT_EQ(FmGetTextFaceCount(), static_cast<int>(faces.size()));
-  EXPECT_GE(FmFindFaceExact("DejaVu Serif"), 0);
-  EXPECT_GE(FmFindFaceExact("DejaVu Sans Mono"), 0);
   EXPECT_EQ(FmFindFaceExact("dejavu sans"), -1);  // exact lookup keeps case
 }
 

@@ -237,10 +237,10 @@ TEST_F(GlyphOutlines, EveryGlyphAgreesWithTheFontFile) {
     if (o.count) {
       EXPECT_EQ(o.points[o.count - 1].x, o.points[start].x) << code;
       EXPECT_EQ(o.points[o.count - 1].y, o.points[start].y) << code;
-      EXPECT_NEAR(minX, fxMin, 3) << code;
-      EXPECT_NEAR(maxX, fxMax, 3) << code;
-      EXPECT_NEAR(minY, fyMin, 3) << code;  // y up: descenders below 0
-      EXPECT_NEAR(maxY, fyMax, 3) << code;
+      EXPECT_NEAR(minX, fxMin, 1) << code;
+      EXPECT_NEAR(maxX, fxMax, 1) << code;
+      EXPECT_NEAR(minY, fyMin, 1) << code;  // y up: descenders below 0
+      EXPECT_NEAR(maxY, fyMax, 1) << code;
     }
   }
   FmReleaseFont(h);

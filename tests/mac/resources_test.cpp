@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "mac/memory.h"
+#include "platform/base/byteorder.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 #include "tests/support/testsupport.h"
@@ -175,6 +177,56 @@ TEST(ResourceTextLimits, LongTextsAreCut) {
   EXPECT_EQ(Text(100), longText.substr(0, 255));
   EXPECT_EQ(Item(999, 1), longText.substr(0, 62));
   EXPECT_EQ(Item(8100, 1), longText.substr(0, 255));
+}
+
+// The standard view bookmarks are built in code as 'BkMk' resources.
+TEST_F(ResourceTexts, BookmarkResourcesHoldTheStandardViews) {
+  EXPECT_EQ(Count1Resources(FourCC("BkMk")), 7);
+  EXPECT_EQ(Count1Resources(FourCC("STR#")), 0);
+  EXPECT_EQ(Get1IndResource(FourCC("STR#"), 1), nullptr);
+
+  Handle h = Get1IndResource(FourCC("BkMk"), 4);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(TbHandleSize(h), kBookmarkStoredSize);
+  const uint8_t* r = (const uint8_t*)*h;
+  EXPECT_EQ(LoadLE32(r), 0u);
+  EXPECT_EQ(P(r + 4), Text(10104));
+  EXPECT_EQ(LoadLE16(r + 36), 4);
+  EXPECT_EQ(LoadLE16(r + 38), 0);
+  EXPECT_EQ(LoadLE32(r + 40), 0xC0u);
+  const uint8_t* d = r + kBookmarkSettingsOffset;
+  EXPECT_EQ(LoadLE16(d), 1);                 // parallel
+  EXPECT_FLOAT_EQ(LoadLEFloat(d + 12), -10);  // from -10 on the z axis
+  EXPECT_FLOAT_EQ(LoadLEFloat(d + 20), 3.1415930f);  // a half turn about y
+  EXPECT_FLOAT_EQ(LoadLEFloat(d + 28), 50);  // lens of the display settings
+  EXPECT_FLOAT_EQ(LoadLEFloat(d + 32), 1);
+  EXPECT_FLOAT_EQ(LoadLEFloat(d + 36), 10);
+  DisposeHandle(h);
+}
+
+uint8_t gSettings[kBookmarkSettingsSize];
+void SettingsSource(uint8_t out[kBookmarkSettingsSize]) {
+  std::memcpy(out, gSettings, sizeof gSettings);
+}
+
+TEST_F(ResourceTexts, BookmarkOutsideTheStandardKeepsTheDisplaySettings) {
+  for (size_t i = 0; i < sizeof gSettings; ++i) gSettings[i] = (uint8_t)(i + 1);
+  TbSetDisplaySettingsSource(SettingsSource);
+  Handle h = Get1IndResource(FourCC("BkMk"), 9);
+  ASSERT_NE(h, nullptr);
+  const uint8_t* r = (const uint8_t*)*h;
+  EXPECT_EQ(LoadLE16(r + 36), 9);
+  EXPECT_EQ(LoadLE32(r + 40), 0xC0u);
+  EXPECT_EQ(std::memcmp(r + kBookmarkSettingsOffset, gSettings, sizeof gSettings), 0);
+  DisposeHandle(h);
+  // A standard one takes the source's lens and the rest it does not set.
+  h = Get1IndResource(FourCC("BkMk"), 7);
+  const uint8_t* d = (const uint8_t*)*h + kBookmarkSettingsOffset;
+  EXPECT_EQ(std::memcmp(d + 28, gSettings + 28, 4), 0);
+  EXPECT_EQ(std::memcmp(d + 40, gSettings + 40, 16), 0);
+  EXPECT_EQ(LoadLE16(d), 0);
+  DisposeHandle(h);
+  TbSetDisplaySettingsSource(nullptr);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST(BitmapTest, DifferenceSumsPerChannel) {
   p[2] = 1;
   b->bits[6] = 200;
   b->bits[7] = 200;
-  int32_t sums[3];
+  int64_t sums[3];
   ASSERT_EQ(RasterBitmapDifference(a, b, sums), 1);
   EXPECT_EQ(sums[0], 1);  // red
   EXPECT_EQ(sums[1], 4);  // green
@@ -399,21 +399,22 @@ TEST(BitmapTest, DifferenceSumsPerChannel) {
   RasterFillBits(n, 0);
   n->bits[0] = 0x83;  // one bit inside the width, two beyond it: all count
   n->bits[1] = 0xFF;  // outside the row's whole bytes: does not
-  int32_t count;
+  int64_t count;
   ASSERT_EQ(RasterBitmapDifference(m, n, &count), 1);
   EXPECT_EQ(count, 3);
   RasterFreeBitmap(m);
   RasterFreeBitmap(n);
 }
 
-TEST(BitmapTest, DifferenceStopsAtTheTopOfTheRange) {
-  RasterBitmap* a = RasterCreateBitmap(RASTER_GREY, 200, 200, 0, 0);
-  RasterBitmap* b = RasterCreateBitmap(RASTER_GREY, 200, 200, 0, 0);
+TEST(BitmapTest, DifferenceSumsPassThe32BitRange) {
+  // 182 x 182 pixels of black against white: 33,124 x 65,025 is above 2^31.
+  RasterBitmap* a = RasterCreateBitmap(RASTER_GREY, 182, 182, 0, 0);
+  RasterBitmap* b = RasterCreateBitmap(RASTER_GREY, 182, 182, 0, 0);
   RasterFillBits(a, 0);
   RasterFillBits(b, 255);
-  int32_t sum;
+  int64_t sum;
   ASSERT_EQ(RasterBitmapDifference(a, b, &sum), 1);
-  EXPECT_EQ(sum, 0x7FFFFFFF);  // 40,000 x 65,025 passes 2^31
+  EXPECT_EQ(sum, 2153888100LL);
   RasterFreeBitmap(a);
   RasterFreeBitmap(b);
 }

@@ -286,9 +286,11 @@ TEST(RunMaskTest, FailedReencodingKeepsTheOldRows) {
   EXPECT_EQ(RasterClearRunMask(m), 0);
   RasterLimitAllocations(-1);
   EXPECT_EQ(std::vector<uint8_t>(m->data, m->data + m->dataSize), before);
-  // Without a blit engine masks cannot be combined; the target stays.
+  // A combination that runs out of memory keeps the target's rows.
   RunMask* source = RasterCopyRunMask(m);
+  RasterLimitAllocations(0);
   EXPECT_EQ(RasterBlitRunMask(m, 0, 0, 8, 1, source, 0, 0, 1), 0);
+  RasterLimitAllocations(-1);
   EXPECT_EQ(std::vector<uint8_t>(m->data, m->data + m->dataSize), before);
   RasterFreeRunMask(source);
   RasterFreeRunMask(m);

@@ -224,11 +224,16 @@ TEST(FixedPaletteTest, TableFormAgreesEverywhere) {
   const int32_t* squares = RasterFillSquareTable(storage);
   EXPECT_EQ(squares[-255], 65025);
   EXPECT_EQ(squares[0], 0);
-  for (int r = 0; r < 256; r += 3)
-    for (int g = 0; g < 256; g += 5)
+  // Every one of the 2^24 colours; one failure count keeps the loop cheap.
+  long differ = 0;
+  int firstR = -1, firstG = -1, firstB = -1;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
       for (int b = 0; b < 256; ++b)
-        ASSERT_EQ(RasterNearestVgaIndexTable(squares, r, g, b), RasterNearestVgaIndex(r, g, b))
-            << r << "," << g << "," << b;
+        if (RasterNearestVgaIndexTable(squares, r, g, b) != RasterNearestVgaIndex(r, g, b) &&
+            differ++ == 0)
+          firstR = r, firstG = g, firstB = b;
+  EXPECT_EQ(differ, 0) << "first at " << firstR << "," << firstG << "," << firstB;
 }
 
 TEST(FixedPaletteTest, FullScanFindsTheFirstNearestEntry) {
@@ -244,11 +249,15 @@ TEST(FixedPaletteTest, DrawingColoursBecomeIndicesAndBack) {
   RasterPalette* p = Colours({{0, 0, 0}, {255, 255, 255}, {0, 200, 0}});
   ColourRecord in{}, out{};
   in.model = CLR_MODEL_PALINDEX;
-  in.c[0] = 7;  // kept as it is, whatever the palette holds
+  in.c[0] = 7;  // past the count: the palette's last entry
   RasterColourToIndex(&out, p, &in);
   EXPECT_EQ(out.model, CLR_MODEL_PALINDEX);
   EXPECT_EQ(out.paletteType, PAL_TYPE_CUSTOM);
-  EXPECT_EQ(RasterColourIndexOf(&out), 7);
+  EXPECT_EQ(RasterColourIndexOf(&out), 2);
+  in.c[0] = 1;  // an index the palette holds is kept
+  RasterColourToIndex(&out, p, &in);
+  EXPECT_EQ(RasterColourIndexOf(&out), 1);
+  in.c[0] = 7;
   ColourRecord rgb{};
   rgb.model = CLR_MODEL_RGB;
   rgb.c[1] = 180;  // green

@@ -86,6 +86,69 @@ TEST(Dib, HeaderSizes) {
   EXPECT_EQ(DibGetTotalSize(nullptr), 0u);
 }
 
+// The sizes a header claims: a zero image size of an uncompressed DIB
+// counts its padded rows, colours beyond what the pixels can index are
+// limited, and bit-field masks count as table bytes.
+TEST(Dib, SizesFollowTheImageAndTableRules) {
+  struct Case {
+    LONG w, h;
+    WORD bpp;
+    DWORD compression, used, sizeImage;
+    UINT tableBytes;
+    DWORD total;
+  } cases[] = {
+      {3, 2, 8, BI_RGB, 0, 0, 1024, 40 + 1024 + 8},         // 0: ((3 x 8 + 31) / 32) x 4 x 2
+      {3, -2, 24, BI_RGB, 0, 0, 0, 40 + 24},                // top-down rows count by |h|
+      {33, 1, 1, BI_RGB, 0, 0, 8, 40 + 8 + 8},
+      {3, 2, 8, BI_RGB, 0, 100, 1024, 40 + 1024 + 100},     // a given size is taken
+      {2, 2, 4, BI_RGB, 40, 0, 64, 40 + 64 + 8},            // 40 colours for 4 bits: 16
+      {2, 2, 8, BI_RGB, 3, 0, 12, 40 + 12 + 8},
+      {2, 2, 16, BI_BITFIELDS, 0, 0, 12, 40 + 12 + 8},      // the three masks
+      {2, 2, 32, BI_BITFIELDS, 0, 0, 12, 40 + 12 + 16},
+      {2, 2, 24, BI_BITFIELDS, 0, 0, 0, 40 + 16},           // no masks at 24 bits
+  };
+  for (const Case& c : cases) {
+    BITMAPINFOHEADER h;
+    DibInitHeader(&h, c.w, c.h, c.bpp);
+    h.biCompression = c.compression;
+    h.biClrUsed = c.used;
+    h.biSizeImage = c.sizeImage;
+    EXPECT_EQ(DibColorTableSize(&h), c.tableBytes) << c.w << "x" << c.h << "x" << c.bpp;
+    EXPECT_EQ(DibGetTotalSize(&h), c.total) << c.w << "x" << c.h << "x" << c.bpp;
+  }
+}
+
+// A handed-over block is valid only when it holds everything its header
+// describes, with a positive width and no more colours than 2^bits.
+TEST(Dib, ValidityChecksTheWholeBlock) {
+  auto block = [](LONG w, LONG h, WORD bpp, DWORD used, DWORD sizeImage, size_t extra) {
+    std::vector<BYTE> b = HeaderBytes(w, h, bpp, used);
+    std::memcpy(&b[20], &sizeImage, 4);
+    b.resize(b.size() + extra, 0);
+    return RawBlock(b);
+  };
+  struct Case {
+    LONG w, h;
+    WORD bpp;
+    DWORD used, sizeImage;
+    size_t extra;
+    bool valid;
+  } cases[] = {
+      {4, 2, 8, 2, 0, 8 + 8, true},      // table of 2 and 2 rows of 4 bytes
+      {4, 2, 8, 2, 0, 8 + 7, false},     // one pixel byte short
+      {4, 2, 8, 2, 8, 8 + 7, false},     // the same with the size given
+      {-4, 2, 8, 2, 0, 8 + 8, false},    // a negative width
+      {4, 2, 4, 17, 0, 68 + 8, false},   // 17 colours for 4 bits
+      {4, 2, 4, 16, 0, 64 + 8, true},
+      {4, 2, 8, 0, 0, 1024, false},      // the full table but no pixels
+  };
+  for (const Case& c : cases) {
+    HGLOBAL h = block(c.w, c.h, c.bpp, c.used, c.sizeImage, c.extra);
+    EXPECT_EQ(DibIsValid(h) != 0, c.valid) << c.w << " " << c.bpp << " " << c.used << " " << c.extra;
+    GlobalFree(h);
+  }
+}
+
 TEST(Dib, CreateCopyAndLike) {
   DibHandle d = MakeDib(5, 3, 8, {{1, 2, 3, 0}, {255, 255, 255, 0}}, {1, 1, 1, 1, 1, 0, 0, 0, 7});
   ASSERT_TRUE(DibIsValid(d));

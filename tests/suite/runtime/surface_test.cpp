@@ -356,21 +356,23 @@ TEST(Surface, MappingCallsReportPreviousValues) {
   EXPECT_EQ(SurfOffsetViewportOrg(nullptr, 1, 1, nullptr), 0);
 }
 
-HDC g_madeMetafile = nullptr;
-HDC MakeMetafile(LPCSTR) { return g_madeMetafile = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr); }
-
-TEST(Surface, MetafileSurfaceGoesThroughItsHook) {
-  EXPECT_EQ(SurfCreateMetafile("x.wmf"), nullptr);
-  SurfPlatformHooks hooks{};
-  hooks.createMetaFile = MakeMetafile;
-  SurfSetPlatformHooks(&hooks);
+TEST(Surface, MetafileSurfacesRecordOldAndEnhancedPictures) {
   DrawSurface* s = SurfCreateMetafile("x.wmf");
-  SurfSetPlatformHooks(nullptr);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->hdc, g_madeMetafile);
+  EXPECT_EQ(GetObjectType(s->hdc), static_cast<DWORD>(OBJ_METADC));
   EXPECT_EQ(s->isMetafile, 1);
   EXPECT_EQ(s->mapMode, MM_ANISOTROPIC);
-  DeleteEnhMetaFile(CloseEnhMetaFile(SurfUnwrapDC(s)));
+  EXPECT_EQ(SurfGetDeviceCaps(s, TECHNOLOGY), DT_METAFILE);
+  EXPECT_EQ(SurfCoordLimit(s), 16000);
+  HDC dc = SurfUnwrapDC(s);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 10, 10);
+  HMETAFILE picture = CloseMetaFile(dc);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_GE(GdiMetaFileRecordCount(picture), 2u);
+  EXPECT_EQ(CloseMetaFile(dc), nullptr);  // the context is gone
+  EXPECT_TRUE(DeleteMetaFile(picture));
+  EXPECT_FALSE(DeleteMetaFile(picture));
 
   RECT frame{0, 0, 1000, 1000};
   DrawSurface* e = SurfCreateEnhMetafile(nullptr, nullptr, &frame, "picture");

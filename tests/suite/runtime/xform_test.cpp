@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -160,6 +162,61 @@ TEST(Xform, InverseOfAQuarterTurnTakesTheRowSumPath) {
     XfInverseTransformPoints(&q, &m, 1);
     EXPECT_EQ(q.x, p.x);
     EXPECT_EQ(q.y, p.y);
+  }
+}
+
+// Matrices whose smallest singular value is at least 1: the round trip
+// through the transform and back lands within one unit.
+TEST(Xform, InverseAfterTransformReturnsThePointsWithinOne) {
+  std::mt19937 rng(31337);
+  std::uniform_real_distribution<double> angle(0, 2 * 3.14159265358979), stretch(1.0, 20.0);
+  std::uniform_int_distribution<LONG> coord(-1000000, 1000000);
+  // Matrices that take the row-sum path first: an exchange of the axes, a
+  // quarter turn.
+  std::vector<XfMatrix> cases = {Make(0, 1, 0, 1, 0, 0), Make(0, -1, 7, 1, 0, -7)};
+  for (int i = 0; i < 400; ++i) {
+    // U diag(s1, s2) V with both singular values at least 1.
+    double u = angle(rng), v = angle(rng), s1 = stretch(rng), s2 = stretch(rng);
+    double cu = std::cos(u), su = std::sin(u), cv = std::cos(v), sv = std::sin(v);
+    double flip = (rng() & 1) ? -1 : 1;
+    cases.push_back(Make(cu * s1 * cv - su * s2 * sv * flip, -cu * s1 * sv - su * s2 * cv * flip, coord(rng) / 10.0,
+                         su * s1 * cv + cu * s2 * sv * flip, -su * s1 * sv + cu * s2 * cv * flip, coord(rng) / 10.0));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const XfMatrix& m = cases[i];
+    for (int k = 0; k < 4; ++k) {
+      POINT p{coord(rng), coord(rng)};
+      // Keep the image within the 32-bit range.
+      POINT q = p;
+      XfTransformPoints(&q, &m, 1);
+      if (std::labs(q.x) > 2000000000 || std::labs(q.y) > 2000000000) continue;
+      ASSERT_EQ(XfInverseTransformPoints(&q, &m, 1), 1) << i;
+      ASSERT_LE(std::labs(q.x - p.x), 1) << "case " << i;
+      ASSERT_LE(std::labs(q.y - p.y), 1) << "case " << i;
+    }
+  }
+}
+
+// |m0| < 0.001 and m0 + m3 = 0 make the row sum's pivot 0 although the
+// matrix is invertible: the solve takes the other row.
+TEST(Xform, InverseWithAVanishingRowSumPivotSolvesOnTheOtherRow) {
+  const XfMatrix m = Make(0.0005, 2, 0, -0.0005, 3, 0);
+  POINT p{201, 299};  // the image of (2000, 100)
+  ASSERT_EQ(XfInverseTransformPoints(&p, &m, 1), 1);
+  EXPECT_EQ(p.x, 2000);
+  EXPECT_EQ(p.y, 100);
+}
+
+TEST(Xform, InverseOfASingularMatrixLeavesThePoints) {
+  const XfMatrix singular[] = {Make(0, 0, 5, 0, 0, 5), Make(1, 2, 0, 2, 4, 0), Make(1e-5, 0, 3, 0, 1e-4, 4)};
+  for (const XfMatrix& m : singular) {
+    POINT pts[2] = {{12, -34}, {5600, 78}};
+    EXPECT_EQ(XfInverseTransformPoints(pts, &m, 2), 0);
+    EXPECT_EQ(pts[0].x, 12);
+    EXPECT_EQ(pts[0].y, -34);
+    EXPECT_EQ(pts[1].x, 5600);
+    EXPECT_EQ(pts[1].y, 78);
+    EXPECT_EQ(XfInverseTransformPointsClamped(pts, &m, 2), 0);
   }
 }
 

@@ -1,0 +1,171 @@
+// The scan-line renderer on whole frames: 640 x 480, one light plus
+// ambient, antialiasing off and on.
+//   render 640x480 torus 100x25 quads (5,000 triangles), flat / smooth
+//   render 640x480 bevelled text (two glyph outlines), flat
+// Reported: time per frame and triangles per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/bevel.h"
+#include "engine/extrude.h"
+#include "engine/light.h"
+#include "engine/primmesh.h"
+#include "engine/surface.h"
+#include "engine/tree.h"
+#include "engine/window2d.h"
+#include "render/driver.h"
+#include "render/env.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "render/viewmap.h"
+
+namespace {
+
+constexpr int16_t kW = 640, kH = 480;
+
+const Vec3* TorusVertex(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
+  const float r = 1.0f + 0.35f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.35f * std::sin(v)};
+  return out;
+}
+
+void AddRing(Contour* c, float cx, float cy, float rx, float ry, int n, bool ccw) {
+  for (int i = 0; i <= n; ++i) {
+    const float a = (ccw ? 1.0f : -1.0f) * 6.2831853f * (float)(i % n) / (float)n;
+    EngAddContourPoint(c, cx + rx * std::cos(a), cy + ry * std::sin(a), kPointCorner);
+  }
+}
+
+// A bevelled "O" and a bevelled block letter with a notch, as glyph outlines.
+Mesh* TextMesh(int which) {
+  Contour cross = {};
+  if (which == 0) {
+    AddRing(&cross, 0.5f, 0.7f, 0.5f, 0.7f, 40, true);
+    Contour* hole = EngNewContour();
+    AddRing(hole, 0.5f, 0.7f, 0.3f, 0.5f, 32, true);
+    cross.next = hole;
+  } else {
+    const float pts[][2] = {{0, 0}, {0.7f, 0}, {0.7f, 0.2f}, {0.2f, 0.2f}, {0.2f, 0.6f}, {0.55f, 0.6f},
+                            {0.55f, 0.8f}, {0.2f, 0.8f}, {0.2f, 1.2f}, {0.7f, 1.2f}, {0.7f, 1.4f}, {0, 1.4f}, {0, 0}};
+    for (const auto& p : pts) EngAddContourPoint(&cross, p[0], p[1], kPointCorner);
+  }
+  BevelParams bevel;
+  OlsBevelDefaults(&bevel);
+  bevel.kind = kBevelConvexRound;
+  bevel.width = 0.05f;
+  bevel.depth = 0.3f;
+  Contour* profile = OlsDefaultProfile(&bevel);
+  Mesh* m = EngExtrudeBevelMesh(&cross, profile);
+  EngDisposeContours(profile);
+  EngFreeContourList(&cross);
+  return m;
+}
+
+struct BenchScene {
+  Surface surface = nullptr;
+  LightBlock* light = nullptr;
+  int32_t triangles = 0;
+
+  explicit BenchScene(int kind) {
+    RndInstallTypeHooks();
+    RndInitCallbackTable();
+    EnvSettings env;
+    EnvInitDefaults(&env);
+    EnvSetSettings(&env, 0);
+    DisplaySettings d;
+    EngInitDisplaySettings(&d);
+    d.origin = {0, 0, 5};
+    d.eyeDistance = 1.0f;
+    d.lens = 35.0f;
+    EngSetDisplaySettings(&d);
+    surface = EngNewSurface();
+    EngInitSurface(surface, kSurfaceSingle);
+    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
+    light = EngNewLight(kLightDirectional);
+    light->direction = {0.3f, -0.5f, -0.8f};
+    light->colour = {1, 1, 1};
+    light->intensity = 1.0f;
+    EngAddLight(light);
+    std::vector<Mesh*> meshes;
+    if (kind == 0) {
+      meshes.push_back(EngBuildFunctionGridMesh(TorusVertex, 101, 26, nullptr, 0, nullptr));
+    } else {
+      meshes.push_back(TextMesh(0));
+      meshes.push_back(TextMesh(1));
+    }
+    float x = kind == 0 ? 0.0f : -1.0f;
+    for (Mesh* m : meshes) {
+      if (!m) continue;
+      for (uint16_t f = 0; f < m->faceCount; ++f) triangles += m->faces[f].edgeCount - 2;
+      SceneObject* o = EngNewObject(kObjMesh);
+      o->objectMesh = o->displayMesh = m;
+      o->surface = surface;
+      o->transform.rotation = {-0.6f, 0.3f, 0.1f};
+      o->transform.position = {x, kind == 0 ? 0.0f : -0.7f, 0};
+      if (kind == 1) o->transform.scale = {1, 1, 0.15f};
+      x += 1.1f;
+      // Screen rectangles that never cull: the frame is drawn whole.
+      const MacRect all = {-4000, -4000, 4000, 4000};
+      for (int i = 0; i < kObjViewSlots; ++i) o->screenRect[i] = o->areaRect[i] = all;
+      EngAppendTopLevel(o);
+    }
+    EngUpdateAllMatrices();
+  }
+  ~BenchScene() {
+    EngDeleteScene();
+    EngSetLightList(nullptr);
+    EngFreeLight(light);
+    EngDisposeSurface(surface);
+  }
+};
+
+void RenderFrames(benchmark::State& state, int kind, int16_t antialias, int16_t shading) {
+  BenchScene scene(kind);
+  std::vector<uint32_t> pixels((size_t)kW * kH);
+  const MacRect view = {0, 0, kH, kW};
+  RndSetupViewMapping(view);
+  FRect f;
+  EngGetWorldWindow(&f);
+  const float window[4] = {f.left, f.top, f.right, f.bottom};
+  RenderSettings s;
+  RndInitRenderSettings(&s);
+  s.mode = kRenderShaded;
+  s.antialias = antialias;
+  s.shading = shading;
+  const MacPoint tile = {kH, kW};
+  if (RndBeginRender(&view, window, &tile, nullptr, nullptr, &s) != 1) {
+    state.SkipWithError("buffers");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RndRenderTiled(&view, &view, pixels.data(), kW));
+    benchmark::ClobberMemory();
+  }
+  RndEndRender();
+  int64_t covered = 0;
+  for (uint32_t p : pixels) covered += (p >> 24) != 0;
+  state.counters["covered_pixels"] = (double)covered;
+  state.counters["triangles"] = scene.triangles;
+  state.counters["triangles_per_s"] =
+      benchmark::Counter((double)scene.triangles * (double)state.iterations(),
+                         benchmark::Counter::kIsRate);
+}
+
+void BM_Render640x480_Torus5000_Flat_AA0(benchmark::State& s) { RenderFrames(s, 0, 0, 0); }
+void BM_Render640x480_Torus5000_Flat_AA1(benchmark::State& s) { RenderFrames(s, 0, 1, 0); }
+void BM_Render640x480_Torus5000_Smooth_AA0(benchmark::State& s) { RenderFrames(s, 0, 0, 1); }
+void BM_Render640x480_Torus5000_Smooth_AA1(benchmark::State& s) { RenderFrames(s, 0, 1, 1); }
+void BM_Render640x480_BevelledText_Flat_AA0(benchmark::State& s) { RenderFrames(s, 1, 0, 0); }
+void BM_Render640x480_BevelledText_Flat_AA1(benchmark::State& s) { RenderFrames(s, 1, 1, 0); }
+
+BENCHMARK(BM_Render640x480_Torus5000_Flat_AA0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render640x480_Torus5000_Flat_AA1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render640x480_Torus5000_Smooth_AA0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render640x480_Torus5000_Smooth_AA1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render640x480_BevelledText_Flat_AA0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render640x480_BevelledText_Flat_AA1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,1 @@
+kinra_fuzz(colourprofile SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/colourprofile.cpp DEPS color)

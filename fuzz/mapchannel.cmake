@@ -1,0 +1,1 @@
+kinra_fuzz(mapchannel SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/mapchannel.cpp DEPS render)

@@ -1,0 +1,1 @@
+kinra_fuzz(viewrecords SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/viewrecords.cpp DEPS scene app_edit render)

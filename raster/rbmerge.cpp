@@ -1,0 +1,427 @@
+// Merge-mode arithmetic shared by the span, colour and paint kernels.
+//
+// The mode is resolved once per call into one loop of its own; weighted
+// calls first fill a small stack buffer with the weights of up to 256
+// pixels, so the per-pixel loops carry no test on the variant.
+#include "raster/rbmerge.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "color/clrmodel.h"
+#include "raster/rbhooks.h"
+
+namespace {
+
+inline int Blend(int d, int s, int a) { return d + (s - d) * a / 255; }
+
+// One channel at full weight; K marks CMYK ink amounts.
+template <int M, bool K>
+inline int Full(int d, int s) {
+  if constexpr (M == 1) return K ? std::max(0, d + s - 255) : std::min(255, d + s);
+  if constexpr (M == 2) return K ? std::min(255, d + s) : std::max(0, d + s - 255);
+  if constexpr (M == 3 || M == 7) return d * s / 255;
+  if constexpr (M == 4) return s == 0 ? 255 : 255 * d / s;
+  if constexpr (M == 5) return std::max(d, s);
+  if constexpr (M == 6) return std::min(d, s);
+  if constexpr (M == 8) return K ? std::min(d, s) : std::max(d, s);
+  if constexpr (M == 9) return 255 - s;
+  if constexpr (M == 17) return d > s ? d - s : s - d;
+  if constexpr (M == 18) return d ^ s;
+  if constexpr (M == 19) return d | s;
+  if constexpr (M == 20) return d & s;
+  if constexpr (M == 21) return std::max(0, d - s);
+  return s;
+}
+
+// One channel at weight a.
+template <int M, bool K>
+inline int Partial(int d, int s, int a) {
+  if constexpr (M == 1)
+    return K ? std::max(0, d - a * (255 - s) / 255) : std::min(255, d + a * s / 255);
+  if constexpr (M == 2)
+    return K ? std::min(255, d + a * s / 255) : std::max(0, d - a * (255 - s) / 255);
+  if constexpr (M == 3 || M == 7) return d + (s - 255) * a * d / 65025;
+  if constexpr (M == 4) return s == 0 ? d + a * (255 - d) / 255 : d + a * d * (255 - s) / (255 * s);
+  if constexpr (M == 5) return std::max(d, Blend(d, s, a));
+  if constexpr (M == 6) return std::min(d, Blend(d, s, a));
+  if constexpr (M == 8) return K ? std::min(d, Blend(d, s, a)) : std::max(d, Blend(d, s, a));
+  if constexpr (M == 9) return Blend(d, 255 - s, a);
+  if constexpr (M == 17) {
+    int v = d - a * s / 255;
+    return v < 0 ? -v : v;
+  }
+  if constexpr (M == 18) return Blend(d, s ^ d, a);
+  if constexpr (M == 19) return Blend(d, s | d, a);
+  if constexpr (M == 20) return Blend(d, s & d, a);
+  if constexpr (M == 21) return std::max(0, d - a * s / 255);
+  return Blend(d, s, a);
+}
+
+typedef void (*FullFn)(uint8_t* d, const uint8_t* s, int step, uint32_t n);
+typedef void (*PartialFn)(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n);
+
+// Every channel by the same formula.
+template <int CH, int M>
+void FullLoop(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step)
+    for (int c = 0; c < CH; ++c) d[c] = static_cast<uint8_t>(Full<M, CH == 4>(d[c], s[c]));
+}
+
+template <int CH, int M>
+void PartialLoop(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    int a = w[i];
+    for (int c = 0; c < CH; ++c) d[c] = static_cast<uint8_t>(Partial<M, CH == 4>(d[c], s[c], a));
+  }
+}
+
+// Replace at full weight: a block copy, or a fill with one colour.
+template <int CH>
+void ReplaceFull(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  if (step) {
+    std::memmove(d, s, static_cast<size_t>(n) * CH);
+  } else if (CH == 1) {
+    std::memset(d, s[0], n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i, d += CH) std::memcpy(d, s, CH);
+  }
+}
+
+// One channel only (modes 13-16).
+template <int CH, int K>
+void OneFull(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) d[K] = s[K];
+}
+
+template <int CH, int K>
+void OnePartial(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step)
+    d[K] = static_cast<uint8_t>(Blend(d[K], s[K], w[i]));
+}
+
+// Brightness max(blue, green, red) of a pixel (CMYK through its RGB).
+template <int CH>
+inline int Brightness(const uint8_t* p) {
+  if constexpr (CH == 4) {
+    uint8_t bgr[3];
+    RasterCmykToRgb(bgr, p[0], p[1], p[2], p[3]);
+    return std::max({bgr[0], bgr[1], bgr[2]});
+  }
+  return std::max({p[0], p[1], p[2]});
+}
+
+// Modes 5 and 6 on whole RGB or CMYK pixels.  Lighten writes when the
+// destination is the darker one; darken when it is as bright or brighter.
+template <int CH, bool Lighten>
+void ExtremeFull(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    int bd = Brightness<CH>(d), bs = Brightness<CH>(s);
+    if (Lighten ? bd < bs : bd >= bs) std::memmove(d, s, CH);
+  }
+}
+
+template <int CH, bool Lighten>
+void ExtremePartial(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    uint8_t b[CH];
+    for (int c = 0; c < CH; ++c) b[c] = static_cast<uint8_t>(Blend(d[c], s[c], w[i]));
+    int bd = Brightness<CH>(d), bb = Brightness<CH>(b);
+    if (Lighten ? bd < bb : bd >= bb) std::memcpy(d, b, CH);
+  }
+}
+
+// Mode 7 on RGB or CMYK: the source's luminance scales every channel.
+template <int CH>
+inline int LuminanceOf(const uint8_t* s) {
+  if constexpr (CH == 4) return RasterCmykLuminance(s[0], s[1], s[2], s[3]);
+  return (6 * s[1] + 3 * s[2] + s[0]) / 10;
+}
+
+template <int CH>
+void LuminanceFull(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    int l = LuminanceOf<CH>(s);
+    for (int c = 0; c < CH; ++c) d[c] = static_cast<uint8_t>(d[c] * l / 255);
+  }
+}
+
+template <int CH>
+void LuminancePartial(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    int l = LuminanceOf<CH>(s);
+    for (int c = 0; c < CH; ++c) d[c] = static_cast<uint8_t>(d[c] + w[i] * d[c] * (l - 255) / 65025);
+  }
+}
+
+// Modes 10-12: one HSB component of the destination moves to the source's.
+template <int CH>
+inline void ToHsb(ColourRecord* out, const uint8_t* p) {
+  if constexpr (CH == 4)
+    RasterCmykToHsb(out, p);
+  else
+    RasterRgbToHsb(out, p[2], p[1], p[0]);
+}
+
+inline int HsbComponent(const ColourRecord* h, int k) {
+  return k == 0 ? RasterHsbHue(h) : h->c[k + 1];
+}
+
+inline void SetHsbComponent(ColourRecord* h, int k, int v) {
+  if (k == 0) {
+    h->c[0] = static_cast<uint8_t>(v);
+    h->c[1] = static_cast<uint8_t>(v >> 8);
+  } else {
+    h->c[k + 1] = static_cast<uint8_t>(v);
+  }
+}
+
+template <int CH>
+inline void FromHsb(uint8_t* d, const ColourRecord* hsb) {
+  ColourRecord rgb;
+  RasterHsbToRgb(&rgb, hsb);
+  if constexpr (CH == 4) {
+    uint8_t cmyk[4] = {d[0], d[1], d[2], d[3]};
+    RasterHookRgbToCmykRows(nullptr, cmyk, rgb.c, 1, 1);
+    std::memcpy(d, cmyk, 4);
+  } else {
+    std::memcpy(d, rgb.c, 3);
+  }
+}
+
+template <int CH, int K>
+void HsbFull(uint8_t* d, const uint8_t* s, int step, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    ColourRecord hs, hd;
+    ToHsb<CH>(&hs, s);
+    ToHsb<CH>(&hd, d);
+    SetHsbComponent(&hd, K, HsbComponent(&hs, K));
+    FromHsb<CH>(d, &hd);
+  }
+}
+
+template <int CH, int K>
+void HsbPartial(uint8_t* d, const uint8_t* s, int step, const uint8_t* w, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, d += CH, s += step) {
+    ColourRecord hs, hd;
+    ToHsb<CH>(&hs, s);
+    ToHsb<CH>(&hd, d);
+    int v = HsbComponent(&hd, K);
+    SetHsbComponent(&hd, K, Blend(v, HsbComponent(&hs, K), w[i]));
+    FromHsb<CH>(d, &hd);
+  }
+}
+
+template <int CH>
+FullFn PickFull(uint32_t mode) {
+  constexpr bool grey = CH == 1;
+  switch (mode) {
+    case 1: return FullLoop<CH, 1>;
+    case 2: return FullLoop<CH, 2>;
+    case 3: return FullLoop<CH, 3>;
+    case 4: return FullLoop<CH, 4>;
+    case 5: return grey ? FullLoop<CH, 5> : ExtremeFull<CH, true>;
+    case 6: return grey ? FullLoop<CH, 6> : ExtremeFull<CH, false>;
+    case 7: return grey ? FullLoop<CH, 7> : LuminanceFull<CH>;
+    case 8: return FullLoop<CH, 8>;
+    case 9: return FullLoop<CH, 9>;
+    case 10: return grey ? ReplaceFull<CH> : HsbFull<CH, 0>;
+    case 11: return grey ? ReplaceFull<CH> : HsbFull<CH, 1>;
+    case 12: return grey ? ReplaceFull<CH> : HsbFull<CH, 2>;
+    case 13: return grey ? ReplaceFull<CH> : OneFull<CH, 0>;
+    case 14: return grey ? ReplaceFull<CH> : OneFull<CH, (CH > 1 ? 1 : 0)>;
+    case 15: return grey ? ReplaceFull<CH> : OneFull<CH, (CH > 2 ? 2 : 0)>;
+    case 16: return CH == 4 ? OneFull<CH, (CH > 3 ? 3 : 0)> : ReplaceFull<CH>;
+    case 17: return FullLoop<CH, 17>;
+    case 18: return FullLoop<CH, 18>;
+    case 19: return FullLoop<CH, 19>;
+    case 20: return FullLoop<CH, 20>;
+    case 21: return FullLoop<CH, 21>;
+    default: return ReplaceFull<CH>;
+  }
+}
+
+template <int CH>
+PartialFn PickPartial(uint32_t mode) {
+  constexpr bool grey = CH == 1;
+  switch (mode) {
+    case 1: return PartialLoop<CH, 1>;
+    case 2: return PartialLoop<CH, 2>;
+    case 3: return PartialLoop<CH, 3>;
+    case 4: return PartialLoop<CH, 4>;
+    case 5: return grey ? PartialLoop<CH, 5> : ExtremePartial<CH, true>;
+    case 6: return grey ? PartialLoop<CH, 6> : ExtremePartial<CH, false>;
+    case 7: return grey ? PartialLoop<CH, 7> : LuminancePartial<CH>;
+    case 8: return PartialLoop<CH, 8>;
+    case 9: return PartialLoop<CH, 9>;
+    case 10: return grey ? PartialLoop<CH, 0> : HsbPartial<CH, 0>;
+    case 11: return grey ? PartialLoop<CH, 0> : HsbPartial<CH, 1>;
+    case 12: return grey ? PartialLoop<CH, 0> : HsbPartial<CH, 2>;
+    case 13: return grey ? PartialLoop<CH, 0> : OnePartial<CH, 0>;
+    case 14: return grey ? PartialLoop<CH, 0> : OnePartial<CH, (CH > 1 ? 1 : 0)>;
+    case 15: return grey ? PartialLoop<CH, 0> : OnePartial<CH, (CH > 2 ? 2 : 0)>;
+    case 16: return CH == 4 ? OnePartial<CH, (CH > 3 ? 3 : 0)> : PartialLoop<CH, 0>;
+    case 17: return PartialLoop<CH, 17>;
+    case 18: return PartialLoop<CH, 18>;
+    case 19: return PartialLoop<CH, 19>;
+    case 20: return PartialLoop<CH, 20>;
+    case 21: return PartialLoop<CH, 21>;
+    default: return PartialLoop<CH, 0>;
+  }
+}
+
+// Weights of n pixels by the variant.
+void FillWeights(uint8_t* w, int variant, const uint8_t* a, const uint8_t* b, uint8_t op,
+                 uint32_t n) {
+  switch (variant) {
+    case KERNEL_ONE_ROW: std::memcpy(w, a, n); break;
+    case KERNEL_OPACITY: std::memset(w, op, n); break;
+    case KERNEL_ONE_ROW_OPACITY:
+      for (uint32_t i = 0; i < n; ++i) w[i] = static_cast<uint8_t>(a[i] * op / 255);
+      break;
+    case KERNEL_TWO_ROWS:
+      for (uint32_t i = 0; i < n; ++i) w[i] = static_cast<uint8_t>(a[i] * b[i] / 255);
+      break;
+    default:
+      for (uint32_t i = 0; i < n; ++i) w[i] = static_cast<uint8_t>(a[i] * b[i] * op / 65025);
+      break;
+  }
+}
+
+template <int CH>
+void Merge(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_t* a, const uint8_t* b,
+           uint8_t op, uint32_t n, uint32_t mode) {
+  if (variant == KERNEL_PLAIN) {
+    PickFull<CH>(mode)(d, s, step, n);
+    return;
+  }
+  PartialFn f = PickPartial<CH>(mode);
+  uint8_t w[256];
+  for (uint32_t done = 0; done < n;) {
+    uint32_t k = n - done < 256 ? n - done : 256;
+    FillWeights(w, variant, a ? a + done : nullptr, b ? b + done : nullptr, op, k);
+    f(d + static_cast<size_t>(done) * CH, s + static_cast<size_t>(done) * step, step, w, k);
+    done += k;
+  }
+}
+
+}  // namespace
+
+void RasterMergePixels(int channels, int variant, uint8_t* dst, const uint8_t* src, int sourceStep,
+                       const uint8_t* weightA, const uint8_t* weightB, uint8_t opacity,
+                       uint32_t count, uint32_t mergeMode) {
+  if (count == 0) return;
+  switch (channels) {
+    case 1: Merge<1>(variant, dst, src, sourceStep, weightA, weightB, opacity, count, mergeMode); break;
+    case 3: Merge<3>(variant, dst, src, sourceStep, weightA, weightB, opacity, count, mergeMode); break;
+    case 4: Merge<4>(variant, dst, src, sourceStep, weightA, weightB, opacity, count, mergeMode); break;
+    default: break;
+  }
+}
+
+// HSB conversions.
+
+int RasterHsbHue(const ColourRecord* hsb) {
+  return static_cast<int16_t>(hsb->c[0] | (hsb->c[1] << 8));
+}
+
+void RasterRgbToHsb(ColourRecord* out, int red, int green, int blue) {
+  int v = std::max({red, green, blue}), m = std::min({red, green, blue}), d = v - m;
+  int s = v == 0 ? 0 : d * 255 / v;
+  int hue = 0;
+  if (s != 0) {
+    int x;
+    if (red == v)
+      x = green - blue;
+    else if (green == v)
+      x = blue + 2 * d - red;
+    else
+      x = red + 4 * d - green;
+    hue = (60 * x + d / 2) / d;
+    if (hue < 0) hue += 360;
+  }
+  out->model = CLR_MODEL_HSB;
+  out->paletteType = PAL_TYPE_CUSTOM;
+  out->reserved = 0;
+  out->c[0] = static_cast<uint8_t>(hue);
+  out->c[1] = static_cast<uint8_t>(hue >> 8);
+  out->c[2] = static_cast<uint8_t>(s);
+  out->c[3] = static_cast<uint8_t>(v);
+}
+
+void RasterHsbToRgb(ColourRecord* out, const ColourRecord* hsb) {
+  int h = RasterHsbHue(hsb), s = hsb->c[2], v = hsb->c[3];
+  int r, g, b;
+  if (s == 0) {
+    r = g = b = v;
+  } else {
+    int32_t s16 = s * 65536 / 255;
+    int32_t f = ((h % 60 + 60) % 60) * 65536 / 60;
+    int p = ((65536 - s16) * v + 32768) >> 16;
+    int q = ((65536 - (((f >> 1) * (s16 >> 1)) >> 14)) * v + 32768) >> 16;
+    int t = ((65536 - ((((65536 - f) >> 1) * (s16 >> 1)) >> 14)) * v + 32768) >> 16;
+    int sector = ((h / 60) % 6 + 6) % 6;
+    if (h < 0 && h % 60) sector = (sector + 5) % 6;  // floor for negative hues
+    switch (sector) {
+      case 0: r = v, g = t, b = p; break;
+      case 1: r = q, g = v, b = p; break;
+      case 2: r = p, g = v, b = t; break;
+      case 3: r = p, g = q, b = v; break;
+      case 4: r = t, g = p, b = v; break;
+      default: r = v, g = p, b = q; break;
+    }
+  }
+  out->model = CLR_MODEL_RGB;
+  out->paletteType = PAL_TYPE_CUSTOM;
+  out->reserved = 0;
+  out->c[0] = static_cast<uint8_t>(b);
+  out->c[1] = static_cast<uint8_t>(g);
+  out->c[2] = static_cast<uint8_t>(r);
+  out->c[3] = 0;
+}
+
+// Weighted blends.
+
+uint8_t RasterBlendByTwoWeights(int target, int value, int w1, int w2) {
+  int w = w1 * w2 / 255;
+  return static_cast<uint8_t>(value + w * (target - value) / 255);
+}
+
+uint8_t RasterBlendByThreeWeights(int target, int value, int w1, int w2, int w3) {
+  int w = w1 * w2 * w3 / 65025;
+  return static_cast<uint8_t>(value + w * (target - value) / 255);
+}
+
+// CMYK helpers.
+
+void RasterCmykToRgb(uint8_t* bgr, int cyan, int magenta, int yellow, int black) {
+  uint8_t inks[4] = {static_cast<uint8_t>(cyan), static_cast<uint8_t>(magenta),
+                     static_cast<uint8_t>(yellow), static_cast<uint8_t>(black)};
+  bgr[0] = bgr[1] = bgr[2] = 0;
+  RasterHookCmykToRgbRows(nullptr, bgr, inks, 1, 1);
+}
+
+int RasterCmykLuminance(int cyan, int magenta, int yellow, int black) {
+  uint8_t bgr[3];
+  RasterCmykToRgb(bgr, cyan, magenta, yellow, black);
+  return (6 * bgr[1] + 3 * bgr[2] + bgr[0]) / 10;
+}
+
+void RasterCmykValuesToHsb(ColourRecord* out, int cyan, int magenta, int yellow, int black) {
+  ColourRecord rgb{};
+  rgb.model = CLR_MODEL_RGB;
+  rgb.paletteType = PAL_TYPE_CUSTOM;
+  RasterCmykToRgb(rgb.c, cyan, magenta, yellow, black);
+  RasterHookConvert(out, CLR_MODEL_HSB, &rgb);
+}
+
+void RasterCmykToHsb(ColourRecord* out, const uint8_t* inks) {
+  RasterCmykValuesToHsb(out, inks[0], inks[1], inks[2], inks[3]);
+}
+
+int RasterCmykDarker(int c1, int m1, int y1, int k1, int c2, int m2, int y2, int k2) {
+  uint8_t a[3], b[3];
+  RasterCmykToRgb(a, c1, m1, y1, k1);
+  RasterCmykToRgb(b, c2, m2, y2, k2);
+  return std::max({a[0], a[1], a[2]}) < std::max({b[0], b[1], b[2]}) ? 1 : 0;
+}

@@ -1,0 +1,533 @@
+// Scan conversion of projected faces into the tile's depth and colour
+// samples.
+//
+// A face's vertices are snapped to whole sample positions; an edge from an
+// upper point (rowA, colA) to a lower one (rowB, colB) covers the rows
+// rowA .. rowB - 1, with x in 16.16 fixed point stepped once per row.  On
+// each row the edges that cover it are sorted by x and taken in pairs; a
+// pair's span covers the columns x1 .. x2 - 1 (x1, x2 the whole parts of
+// the two x values).  Depth and the smooth colours are stepped the same
+// way along edges and spans.  Edges clipped at the top of the tile and
+// spans clipped at its left are advanced by whole steps, so a sample's
+// value never depends on the tile.
+#include "render/scan.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/colour.h"
+#include "engine/object.h"
+#include "mac/memory.h"
+#include "render/driver.h"
+#include "render/shade.h"
+
+namespace {
+
+constexpr int32_t kEdgesPerBlock = 256;
+constexpr double kSampleLimit = 30000.0;
+
+int32_t ToSampleCoordinate(double v) {
+  if (!(v > -kSampleLimit)) v = -kSampleLimit;  // also NaN
+  if (v > kSampleLimit) v = kSampleLimit;
+  int32_t i = (int32_t)v;
+  if (v < 0.0) i -= 1;
+  return i;
+}
+
+int32_t ToDepth(double d) {
+  if (!(d > -2147483648.0)) return d != d ? INT32_MAX : INT32_MIN;
+  if (d >= 2147483647.0) return INT32_MAX;
+  return (int32_t)d;
+}
+
+uint32_t PackColour(const int32_t c[3]) {
+  auto byte = [](int32_t v) -> uint32_t {
+    if (v < 0) v = 0;
+    if (v > 65535) v = 65535;
+    return (uint32_t)v >> 8;
+  };
+  return 0xFF000000u | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
+}
+
+// The depth test of one sample: nearer wins; at equal depth the sample
+// wins when the face's depth falls below the stored depth of the sample
+// after it in memory.
+inline bool DepthWins(uint32_t d, const uint32_t* at, const uint32_t* end, int32_t step) {
+  if (d < *at) return true;
+  return d == *at && at + 1 < end && d + (uint32_t)step < at[1];
+}
+
+// Fills one span of a row: columns x1 .. x2 - 1 from the start depth and
+// colour (colour null: the flat colour).
+void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, int32_t depthStep,
+              const int32_t* colour, const int32_t* colourStep) {
+  const MacRect& clip = s->tileSamples;
+  if (row < clip.top || row >= clip.bottom) return;
+  int64_t skip = 0;
+  if (x1 < clip.left) {
+    skip = clip.left - x1;
+    x1 = clip.left;
+  }
+  if (x2 > clip.right) x2 = clip.right;
+  if (x1 >= x2) return;
+
+  const ScanPlane& dp = s->depth;
+  const ScanPlane& cp = s->colour;
+  uint32_t* dRow = dp.base + (int64_t)(row - dp.rect.top) * dp.rowWords - dp.rect.left;
+  const uint32_t* dEnd = dp.base + (int64_t)(dp.rect.bottom - dp.rect.top) * dp.rowWords;
+  uint32_t* cRow = cp.base + (int64_t)(row - cp.rect.top) * cp.rowWords - cp.rect.left;
+  uint32_t d = (uint32_t)(int32_t)(depth + skip * depthStep);
+  if (!colour) {
+    const uint32_t flat = 0xFF000000u | s->flatColour;
+    for (int32_t c = x1; c < x2; ++c, d += (uint32_t)depthStep) {
+      uint32_t* at = dRow + c;
+      if (DepthWins(d, at, dEnd, depthStep)) {
+        *at = d;
+        cRow[c] = flat;
+      }
+    }
+    return;
+  }
+  int32_t rgb[3];
+  for (int k = 0; k < 3; ++k) rgb[k] = (int32_t)(colour[k] + skip * colourStep[k]);
+  for (int32_t c = x1; c < x2; ++c, d += (uint32_t)depthStep) {
+    uint32_t* at = dRow + c;
+    if (DepthWins(d, at, dEnd, depthStep)) {
+      *at = d;
+      cRow[c] = PackColour(rgb);
+    }
+    rgb[0] += colourStep[0];
+    rgb[1] += colourStep[1];
+    rgb[2] += colourStep[2];
+  }
+}
+
+// The span between two edges on their current row (left and right in
+// either order); a span of width 0 covers no sample and is skipped before
+// any step is computed.
+void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t shading) {
+  if (b->x < a->x) {
+    const ScanEdge* t = a;
+    a = b;
+    b = t;
+  }
+  const int32_t x1 = (int32_t)(a->x >> 16), x2 = (int32_t)(b->x >> 16);
+  const int32_t width = x2 - x1;
+  if (width <= 0) return;
+  const int32_t depthStep = (int32_t)(((int64_t)b->depth - a->depth) / width);
+  if (shading == kRndShadeSmooth) {
+    int32_t step[3];
+    for (int k = 0; k < 3; ++k) step[k] = (b->colour[k] - a->colour[k]) / width;
+    FillSpan(s, a->row, x1, x2, a->depth, depthStep, a->colour, step);
+  } else {
+    FillSpan(s, a->row, x1, x2, a->depth, depthStep, nullptr, nullptr);
+  }
+}
+
+// Maps the two ends of an edge slot and sets the edge up; the vertex
+// mapped last is kept, since consecutive edges share a vertex.
+struct VertexMapper {
+  const ScanState* s;
+  const Vec3* projected;
+  int32_t lastVertex = -1;
+  int32_t row = 0, column = 0, depth = 0;
+  void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
+    if (v != lastVertex) {
+      RndMapToSample(s, &projected[v], &row, &column, &depth);
+      lastVertex = v;
+    }
+    *r = row;
+    *c = column;
+    *z = depth;
+  }
+};
+
+// Sets up the edge of one slot; the vertices come out upper first.
+int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdge* e,
+                      uint16_t* upper, uint16_t* lower) {
+  int32_t r0, c0, z0, r1, c1, z1;
+  // Map the vertex the next edge shares last so the mapper keeps it.
+  m->Map(me.v0, &r0, &c0, &z0);
+  m->Map(me.v1, &r1, &c1, &z1);
+  *upper = me.v0;
+  *lower = me.v1;
+  if (r1 < r0) {
+    *upper = me.v1;
+    *lower = me.v0;
+    return RndSetupEdge(r1, c1, r0, c0, z1, z0, s->tileSamples.top, s->tileSamples.bottom, e);
+  }
+  return RndSetupEdge(r0, c0, r1, c1, z0, z1, s->tileSamples.top, s->tileSamples.bottom, e);
+}
+
+void ColourToChannels(const FloatColor& c, int32_t out[3]) {
+  RGBColor rgb;
+  EngFloatsToRGB16(&rgb, c.red, c.green, c.blue);
+  out[0] = rgb.red;
+  out[1] = rgb.green;
+  out[2] = rgb.blue;
+}
+
+// Frees the edges of table rows that were never merged (a stopped fill).
+void FreeTableEdges(ScanState* s) {
+  if (s->lowRow > s->highRow) return;
+  for (int32_t t = s->lowRow; t <= s->highRow; ++t) {
+    RndFreeScanEdges(s->table[t]);
+    s->table[t] = nullptr;
+  }
+}
+
+}  // namespace
+
+void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* column,
+                    int32_t* depth) {
+  *column = ToSampleCoordinate(s->xScale * p->x + s->xOffset);
+  *row = ToSampleCoordinate(s->yScale * p->y + s->yOffset);
+  *depth = ToDepth(((double)p->z - s->depthOffset) * s->depthScale);
+}
+
+int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
+                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
+  const int32_t rows = rowB - rowA;
+  if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
+  const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
+  e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
+  e->depthStep = (int32_t)(((int64_t)zB - zA) / rows);
+  e->x = (int64_t)colA * 65536;
+  e->row = rowA;
+  e->depth = zA;
+  e->rowsLeft = rows - cut;
+  e->rowCount = rows;
+  return 1;
+}
+
+void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (lower[k] - e->colour[k]) / e->rowCount;
+}
+
+void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
+  const int32_t n = row - e->row;
+  if (n <= 0) return;
+  e->x += (int64_t)n * e->xStep;
+  e->depth = (int32_t)((int64_t)e->depth + (int64_t)n * e->depthStep);
+  e->rowsLeft -= n;
+  e->row = row;
+  if (shading == kRndShadeSmooth)
+    for (int k = 0; k < 3; ++k) e->colour[k] += n * e->colourStep[k];
+}
+
+void RndResetEdgeRange(int32_t how) {
+  ScanState* s = RndScanState();
+  if (how == kRndEdgeRangeWhole) {
+    s->lowRow = 0;
+    s->highRow = s->tableRows - 1;
+  } else {
+    s->lowRow = s->tableRows;
+    s->highRow = -1;
+  }
+  s->lastRow = -1;
+}
+
+void RndFileEdge(int32_t row, ScanEdge* e) {
+  ScanState* s = RndScanState();
+  if (s->tableRows <= 0) return;
+  int32_t t = row + s->rowOffset;
+  if (t < 0) t = 0;
+  if (t >= s->tableRows) t = s->tableRows - 1;
+  e->next = s->table[t];
+  s->table[t] = e;
+  if (t < s->lowRow) s->lowRow = t;
+  if (t > s->highRow) s->highRow = t;
+  int64_t last = (int64_t)e->row + e->rowsLeft - 1 + s->rowOffset;
+  if (last >= s->tableRows) last = s->tableRows - 1;
+  if (last > s->lastRow) s->lastRow = (int32_t)last;
+}
+
+void RndClearEdgeRows() {
+  ScanState* s = RndScanState();
+  for (int32_t t = s->lowRow; t <= s->highRow && t < s->tableRows; ++t)
+    if (t >= 0) s->table[t] = nullptr;
+  RndResetEdgeRange(kRndEdgeRangeEmpty);
+}
+
+ScanEdge* RndNewScanEdge() {
+  ScanState* s = RndScanState();
+  if (!s->freeEdges) {
+    Ptr block = nullptr;
+    const int32_t bytes = (int32_t)(sizeof(void*) + kEdgesPerBlock * sizeof(ScanEdge));
+    if (NewPtr(bytes, &block) != noErr || !block) return nullptr;
+    *(void**)block = s->edgeBlocks;
+    s->edgeBlocks = block;
+    ScanEdge* edges = (ScanEdge*)(block + sizeof(void*));
+    for (int32_t i = 0; i < kEdgesPerBlock; ++i) {
+      edges[i].next = s->freeEdges;
+      s->freeEdges = &edges[i];
+    }
+  }
+  ScanEdge* e = s->freeEdges;
+  s->freeEdges = e->next;
+  std::memset(e, 0, sizeof *e);
+  return e;
+}
+
+void RndFreeScanEdge(ScanEdge* e) {
+  if (!e) return;
+  ScanState* s = RndScanState();
+  e->next = s->freeEdges;
+  s->freeEdges = e;
+}
+
+void RndFreeScanEdges(ScanEdge* list) {
+  while (list) {
+    ScanEdge* next = list->next;
+    RndFreeScanEdge(list);
+    list = next;
+  }
+}
+
+void RndReleaseEdgePool() {
+  ScanState* s = RndScanState();
+  void* block = s->edgeBlocks;
+  while (block) {
+    void* next = *(void**)block;
+    DisposePtr((Ptr)block);
+    block = next;
+  }
+  s->edgeBlocks = nullptr;
+  s->freeEdges = nullptr;
+}
+
+void RndMergeEdgeList(ScanEdge** active, ScanEdge* rowList) {
+  if (!rowList) return;
+  ScanEdge* last = rowList;
+  while (last->next) last = last->next;
+  last->next = *active;
+  *active = rowList;
+}
+
+void RndSortEdges(ScanEdge** active) {
+  // Insertion sort by x, ties by the edge's place in the face's walk: the
+  // order of the list before sorting (which depends on where the tile
+  // starts) never shows in the result.
+  ScanEdge* sorted = nullptr;
+  ScanEdge* e = *active;
+  while (e) {
+    ScanEdge* next = e->next;
+    ScanEdge** at = &sorted;
+    while (*at && ((*at)->x < e->x || ((*at)->x == e->x && (*at)->order < e->order)))
+      at = &(*at)->next;
+    e->next = *at;
+    *at = e;
+    e = next;
+  }
+  *active = sorted;
+}
+
+int32_t RndFillSpans(int16_t shading) {
+  ScanState* s = RndScanState();
+  ScanEdge* active = nullptr;
+  int32_t answer = 1;
+  for (int32_t t = s->lowRow; t <= s->lastRow && t < s->tableRows; ++t) {
+    const int32_t row = t - s->rowOffset;
+    if (t <= s->highRow && s->table[t]) {
+      RndMergeEdgeList(&active, s->table[t]);
+      s->table[t] = nullptr;
+    }
+    if (!active) continue;
+    for (ScanEdge* e = active; e; e = e->next) RndStepEdge(e, row, shading);
+    if (active->next && !active->next->next) {
+      if (active->next->x < active->x ||
+          (active->next->x == active->x && active->next->order < active->order)) {
+        ScanEdge* second = active->next;
+        active->next = nullptr;
+        second->next = active;
+        active = second;
+      }
+    } else {
+      RndSortEdges(&active);
+    }
+    for (ScanEdge* e = active; e && e->next; e = e->next->next) {
+      SpanBetween(s, e, e->next, shading);
+      answer = RndYieldIfDue();
+      if (answer != 1) break;
+    }
+    if (answer != 1) break;
+    // Edges that ended on this row leave.
+    for (ScanEdge** at = &active; *at;) {
+      if ((*at)->rowsLeft <= 1) {
+        ScanEdge* done = *at;
+        *at = done->next;
+        RndFreeScanEdge(done);
+      } else {
+        at = &(*at)->next;
+      }
+    }
+  }
+  RndFreeScanEdges(active);
+  FreeTableEdges(s);
+  return answer;
+}
+
+void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot, uint16_t a,
+                          uint16_t b, Vec3* posA, Vec3* normalA, Vec3* posB, Vec3* normalB) {
+  *posA = mesh->positions[a];
+  *posB = mesh->positions[b];
+  if (face->flags & kFaceSmooth) {
+    EngFaceVertexNormal(normalA, a, mesh, face, slot);
+    EngFaceVertexNormal(normalB, b, mesh, face, slot);
+  } else {
+    *normalA = face->normal;
+    *normalB = face->normal;
+  }
+}
+
+int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
+                        const Vec3* projected, int32_t* status) {
+  *status = 0;
+  if (face->edgeCount > 4) return 0;
+  ScanState* s = RndScanState();
+  ScanEdge e[4];
+  int n = 0;
+  VertexMapper mapper{s, projected};
+  const uint16_t* list = EngFaceEdges(face);
+  for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+    uint16_t upper, lower;
+    if (SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], &e[n], &upper, &lower)) {
+      e[n].order = slot;
+      ++n;
+    }
+  }
+  if (n < 2) return 0;
+
+  FloatColor c = {0.0f, 0.0f, 0.0f};
+  const int32_t shaded =
+      RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+  if (shaded != 0) {
+    *status = shaded;
+    return 1;
+  }
+  s->flatColour = EngColorToPacked(c);
+
+  // Into the tile, then in the order of their start rows.
+  const int32_t top = s->tileSamples.top;
+  int idx[4];
+  for (int i = 0; i < n; ++i) {
+    RndStepEdge(&e[i], top, kRndShadeFlat);
+    idx[i] = i;
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
+      int t = idx[j];
+      idx[j] = idx[j - 1];
+      idx[j - 1] = t;
+    }
+
+  // Left and right chains; each edge must start where its chain ends.
+  ScanEdge* left[4];
+  ScanEdge* right[4];
+  int nl = 0, nr = 0;
+  auto placePair = [&](ScanEdge* a, ScanEdge* b) {
+    const bool aLeft = a->x < b->x || (a->x == b->x && a->xStep < b->xStep);
+    left[nl++] = aLeft ? a : b;
+    right[nr++] = aLeft ? b : a;
+  };
+  ScanEdge* a = &e[idx[0]];
+  ScanEdge* b = &e[idx[1]];
+  if (a->row != b->row) return 0;
+  placePair(a, b);
+  int32_t endL = left[0]->row + left[0]->rowsLeft;
+  int32_t endR = right[0]->row + right[0]->rowsLeft;
+  for (int i = 2; i < n;) {
+    ScanEdge* next = &e[idx[i]];
+    if (endL == endR) {
+      if (i + 1 >= n) return 0;
+      ScanEdge* other = &e[idx[i + 1]];
+      if (next->row != endL || other->row != endL) return 0;
+      placePair(next, other);
+      endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
+      endR = right[nr - 1]->row + right[nr - 1]->rowsLeft;
+      i += 2;
+    } else if (endL < endR) {
+      if (next->row != endL) return 0;
+      left[nl++] = next;
+      endL += next->rowsLeft;
+      ++i;
+    } else {
+      if (next->row != endR) return 0;
+      right[nr++] = next;
+      endR += next->rowsLeft;
+      ++i;
+    }
+  }
+  if (endL != endR) return 0;
+
+  int li = 0, ri = 0;
+  ScanEdge* l = left[0];
+  ScanEdge* r = right[0];
+  for (int32_t row = l->row;; ++row) {
+    SpanBetween(s, l, r, kRndShadeFlat);
+    if (l->rowsLeft <= 1) {
+      if (++li >= nl) break;
+      l = left[li];
+    } else {
+      RndStepEdge(l, row + 1, kRndShadeFlat);
+    }
+    if (r->rowsLeft <= 1) {
+      if (++ri >= nr) break;
+      r = right[ri];
+    } else {
+      RndStepEdge(r, row + 1, kRndShadeFlat);
+    }
+  }
+  return 1;
+}
+
+int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex,
+                         int16_t shading, const Vec3* eye, const Point4* homogeneous,
+                         const Vec3* projected) {
+  ScanState* s = RndScanState();
+  if (!s->table || s->tableRows <= 0 || face->edgeCount < 2) return 0;
+  if (shading != kRndShadeSmooth && face->edgeCount <= 4) {
+    int32_t status = 0;
+    if (RndFillFlatQuad(object, mesh, face, eye, projected, &status)) return status;
+  }
+
+  RndResetEdgeRange(kRndEdgeRangeEmpty);
+  VertexMapper mapper{s, projected};
+  const uint16_t* list = EngFaceEdges(face);
+  int32_t filed = 0;
+  for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+    ScanEdge* e = RndNewScanEdge();
+    if (!e) {
+      FreeTableEdges(s);
+      RndClearEdgeRows();
+      return 4;
+    }
+    uint16_t upper, lower;
+    if (!SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], e, &upper, &lower)) {
+      RndFreeScanEdge(e);
+      continue;
+    }
+    e->order = slot;
+    if (shading == kRndShadeSmooth) {
+      Vec3 pu, nu, pl, nl;
+      RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
+      FloatColor cu = {0.0f, 0.0f, 0.0f}, cl = {0.0f, 0.0f, 0.0f};
+      RndShadePoint(object, &pu, &nu, eye, kShadeScanFlags, &face->normal, &cu);
+      RndShadePoint(object, &pl, &nl, eye, kShadeScanFlags, &face->normal, &cl);
+      int32_t lowerColour[3];
+      ColourToChannels(cu, e->colour);
+      ColourToChannels(cl, lowerColour);
+      RndGouraudSteps(e, lowerColour);
+    }
+    RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
+    ++filed;
+  }
+  if (shading != kRndShadeSmooth) {
+    FloatColor c = {0.0f, 0.0f, 0.0f};
+    RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+    s->flatColour = EngColorToPacked(c);
+  }
+  if (filed) RndFillSpans(shading);
+  RndClearEdgeRows();
+  return 0;
+}

@@ -1,0 +1,247 @@
+// Lights and shading of one surface point.
+#include "render/shade.h"
+
+#include <cmath>
+
+#include "engine/matrix.h"
+#include "engine/tree.h"
+#include "render/camera.h"
+#include "render/env.h"
+#include "render/surfeval.h"
+
+namespace {
+
+// The light after which RndNextLight goes on.
+const LightBlock* gLightAt = nullptr;
+
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Walks the list from `light` to the first light reaching the point.
+int32_t FindLight(const LightBlock* light, float x, float y, float z, Vec3* direction,
+                  FloatColor* colour, int16_t* lightSwitch, SceneObject** owner) {
+  for (; light; light = light->next) {
+    if (RndEvalLight(light, x, y, z, direction, colour, lightSwitch)) {
+      gLightAt = light;
+      if (owner) *owner = light->owner;
+      return 1;
+    }
+  }
+  gLightAt = nullptr;
+  return 0;
+}
+
+// Parameters a point gets when no surface applies at all (an empty surface
+// list): those of a new white surface.
+void DefaultParams(SurfaceParams* p) {
+  *p = SurfaceParams{};
+  p->colour = {1.0f, 1.0f, 1.0f};
+  p->diffuse = 1.0f;
+  p->highlight = 0.5f;
+  p->highlightExponent = 80.0f;
+  p->refraction = 1.0f;
+}
+
+// The surface the object itself uses: its own, or the current surface when
+// it inherits or has none.
+Surface OwnSurface(const SceneObject* object) {
+  Surface s = object->surface;
+  if (!s || s == kEngInheritSurface) s = EngGetCurrentSurface();
+  return s;
+}
+
+// Normal of object space into world space: through the transposed rotation
+// part of the world-to-object matrix, normalised.
+void NormalToWorld(const SceneObject* object, const Vec3* n, Vec3* out) {
+  Mat4 t = object->inverse;
+  Mat4TransposeRotation(&object->inverse, &t);
+  Point4 r;
+  Vec3TransformVector(n, &t, &r);
+  *out = {r.x, r.y, r.z};
+  Vec3Normalize(out);
+}
+
+}  // namespace
+
+int32_t RndEvalLight(const LightBlock* light, float x, float y, float z, Vec3* direction,
+                     FloatColor* colour, int16_t* lightSwitch) {
+  FloatColor c = light->colour;
+  if (light->intensity != 1.0f) EngColorScale(&c, light->intensity);
+  if (lightSwitch) *lightSwitch = light->editorSwitch;
+  if (light->kind == kLightDirectional) {
+    *direction = {-light->direction.x, -light->direction.y, -light->direction.z};
+    *colour = c;
+    return 1;
+  }
+  *direction = {light->position.x - x, light->position.y - y, light->position.z - z};
+  if (light->kind == kLightSpot) {
+    Vec3 d = {x - light->position.x, y - light->position.y, z - light->position.z};
+    Vec3Normalize(&d);
+    float cosine = Dot(d, light->direction);
+    if (cosine < light->coneCosine) return 0;
+    EngColorScale(&c, std::pow(cosine, light->spotExponent));
+  }
+  *colour = c;
+  return 1;
+}
+
+int32_t RndFirstLight(float x, float y, float z, Vec3* direction, FloatColor* colour,
+                      int16_t* lightSwitch, SceneObject** owner) {
+  return FindLight(EngGetLightList(), x, y, z, direction, colour, lightSwitch, owner);
+}
+
+int32_t RndNextLight(float x, float y, float z, Vec3* direction, FloatColor* colour,
+                     int16_t* lightSwitch, SceneObject** owner) {
+  if (!gLightAt) return 0;
+  return FindLight(gLightAt->next, x, y, z, direction, colour, lightSwitch, owner);
+}
+
+SceneObject* RndSurfaceOwner(SceneObject* object, Vec3* point) {
+  if (object->surface != kEngInheritSurface) return object;
+  SceneObject* owner = nullptr;
+  for (SceneObject* p = EngGetParent(object); p; p = EngGetParent(p)) {
+    if (p->surface != kEngInheritSurface) {
+      owner = p;
+      break;
+    }
+  }
+  if (!owner || !owner->surface) return object;
+  const SurfaceRecord* s = *owner->surface;
+  if (point && (s->channel[0].kind != 0 || s->channel[1].kind != 0)) {
+    // The map is placed on the ancestor: the point goes into its space.
+    Point4 w, o;
+    Vec3TransformPoint(point, &object->world, &w);
+    Vec3 wp = {w.x, w.y, w.z};
+    Vec3TransformPoint(&wp, &owner->inverse, &o);
+    *point = {o.x, o.y, o.z};
+  }
+  return owner;
+}
+
+int32_t RndObjectSurfaceParams(SceneObject* object, const Vec3* point, SurfaceParams* out) {
+  DefaultParams(out);
+  Surface s = OwnSurface(object);
+  if (!s) return 0;
+  SurfaceSampleRecord record;
+  RndInitSampleRecord(&record);
+  record.output = out;
+  record.point = &point->x;
+  record.projection = object->projection;
+  return RndSurfaceParams(s, &record);
+}
+
+int32_t RndObjectSurfaceSample(SceneObject* object, const Vec3* point, Vec3* vector) {
+  Surface s = OwnSurface(object);
+  if (!s) return 0;
+  float sample[3] = {0.0f, 0.0f, 0.0f};
+  SurfaceSampleRecord2 record;
+  RndInitSampleRecord2(&record);
+  record.output = sample;
+  record.perturb = vector;
+  record.point = &point->x;
+  record.projection = object->projection;
+  RndSurfaceSample(s, &record);
+  if (sample[0] != 0.0f || sample[1] != 0.0f || sample[2] != 0.0f) {
+    vector->x += sample[0];
+    vector->y += sample[1];
+    vector->z += sample[2];
+    Vec3Normalize(vector);
+  }
+  return 0;
+}
+
+int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
+                      int16_t flags, const Vec3* faceNormal, FloatColor* out) {
+  const bool fog = EnvGetFogOn() != 0;
+
+  // The surface's parameters, at the point or at the origin.
+  SurfaceParams sp;
+  SceneObject* owner = object;
+  Vec3 at = {0.0f, 0.0f, 0.0f};
+  if (flags & (kShadeSurfaceAtPoint | kShadePerturbNormal)) {
+    at = *point;
+    owner = RndSurfaceOwner(object, &at);
+  }
+  int32_t status = RndObjectSurfaceParams(owner, &at, &sp);
+  if (status != 0) return status;
+
+  Vec3 n = *normal;
+  if (flags & kShadePerturbNormal) RndObjectSurfaceSample(owner, &at, &n);
+
+  // World point, normal and view direction.
+  Point4 wp;
+  Vec3TransformPoint(point, &object->world, &wp);
+  const Vec3 P = {wp.x, wp.y, wp.z};
+  Vec3 N;
+  NormalToWorld(object, &n, &N);
+  Vec3 eyeWorld;
+  EngGetEyePosition(&eyeWorld);
+  Vec3 V = {eyeWorld.x - P.x, eyeWorld.y - P.y, eyeWorld.z - P.z};
+  const float distance = std::sqrt(Dot(V, V));
+  Vec3Normalize(&V);
+
+  // Turn the surface toward the eye.
+  if (faceNormal) {
+    Vec3 F;
+    NormalToWorld(object, faceNormal, &F);
+    if (Dot(F, V) < 0.0f) N = {-N.x, -N.y, -N.z};
+  } else if (Dot(N, V) < 0.0f) {
+    N = {-N.x, -N.y, -N.z};
+  }
+
+  const FloatColor& sc = sp.colour;
+  FloatColor C = {0.0f, 0.0f, 0.0f};
+  if ((flags & kShadeGlow) && sp.glow > 0.0f)
+    C = {sp.glow * sc.red, sp.glow * sc.green, sp.glow * sc.blue};
+  if (flags & kShadeAmbient) {
+    FloatColor a;
+    EnvGetAmbient(&a);
+    C.red += a.red * sp.diffuse * sc.red;
+    C.green += a.green * sp.diffuse * sc.green;
+    C.blue += a.blue * sp.diffuse * sc.blue;
+  }
+
+  if (flags & (kShadeDiffuse | kShadeHighlight)) {
+    Vec3 L;
+    FloatColor lc;
+    int16_t lightSwitch;
+    for (int32_t found = RndFirstLight(P.x, P.y, P.z, &L, &lc, &lightSwitch, nullptr); found;
+         found = RndNextLight(P.x, P.y, P.z, &L, &lc, &lightSwitch, nullptr)) {
+      Vec3Normalize(&L);
+      const float nl = Dot(N, L);
+      if (nl <= 0.0f) continue;
+      float d = ((flags & kShadeDiffuse) && sp.diffuse != 0.0f) ? sp.diffuse * nl : 0.0f;
+      float s = 0.0f;
+      if ((flags & kShadeHighlight) && sp.highlight != 0.0f) {
+        Vec3 R = {2.0f * nl * N.x - L.x, 2.0f * nl * N.y - L.y, 2.0f * nl * N.z - L.z};
+        Vec3Normalize(&R);
+        const float rv = Dot(R, V);
+        if (rv >= 0.0f) s = std::pow(rv, sp.highlightExponent) * sp.highlight;
+      }
+      if (sp.metal > 0.0f) {
+        // A metal tints its highlight with the surface colour.
+        const float moved = s * sp.metal * nl;
+        d += moved;
+        s -= moved;
+      }
+      C.red += (d * sc.red + s) * lc.red;
+      C.green += (d * sc.green + s) * lc.green;
+      C.blue += (d * sc.blue + s) * lc.blue;
+    }
+  }
+
+  if ((flags & kShadeReflection) && sp.reflection > 0.0f && EnvGetReflectionMap()) {
+    const float nv = Dot(N, V);
+    Vec3 R = {2.0f * nv * N.x - V.x, 2.0f * nv * N.y - V.y, 2.0f * nv * N.z - V.z};
+    Vec3Normalize(&R);
+    FloatColor r;
+    status = EnvSampleReflection(&R, &r);
+    if (status != 0) return status;
+    if (sp.reflection != 1.0f) EngColorScale(&r, sp.reflection);
+    EngColorAdd(&C, &r);
+  }
+
+  if (fog) EnvApplyFog(&C, distance);
+  EngColorClampW(&C);
+  *out = C;
+  return 0;
+}

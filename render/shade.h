@@ -1,0 +1,64 @@
+// Lights and shading: the colour of one point of a surface.
+//
+// The scan converter asks once per flat face and twice per edge of a smooth
+// face.  The point's surface is evaluated, then glow, ambient, diffuse and
+// highlight light of every light of the scene, a reflection of the
+// environment map and fog are summed and the result clamped.  Lights cast
+// no shadows and do not fall off with distance.
+//
+// The light iteration keeps its position in one module variable: one
+// iteration at a time (the scan-line renderer and the ray tracer never run
+// together).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/colour.h"
+#include "engine/light.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "engine/vector.h"
+
+// Terms of the shading.
+enum : int16_t {
+  kShadeAmbient = 0x01,
+  kShadeDiffuse = 0x02,
+  kShadeHighlight = 0x04,
+  kShadeSurfaceAtPoint = 0x08,  // evaluate the surface at the point
+  kShadePerturbNormal = 0x10,   // also add the surface's sample to the normal
+  kShadeGlow = 0x20,
+  kShadeReflection = 0x40,
+  kShadeScanFlags = 0x6F,  // what the scan converter asks for
+};
+
+// The colour of a point of the object (point and normal in object space).
+// `eye` is not read: the eye comes from the camera.  A face normal, when
+// given, decides which way the surface faces the eye.  0, or the status of
+// a failed surface evaluation or reflection lookup (nothing written then).
+int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
+                      int16_t flags, const Vec3* faceNormal, FloatColor* out);
+
+// The light's direction from the point (not normalised; minus the light's
+// direction for a directional light), its colour at the point and its
+// switch.  1 when it reaches the point, 0 when a spot's cone misses it.
+int32_t RndEvalLight(const LightBlock* light, float x, float y, float z, Vec3* direction,
+                     FloatColor* colour, int16_t* lightSwitch);
+// The first light of the scene's list that reaches the point (1), or 0.
+int32_t RndFirstLight(float x, float y, float z, Vec3* direction, FloatColor* colour,
+                      int16_t* lightSwitch, SceneObject** owner);
+// The next one after the light found last.
+int32_t RndNextLight(float x, float y, float z, Vec3* direction, FloatColor* colour,
+                     int16_t* lightSwitch, SceneObject** owner);
+
+// The object whose surface applies to the object: itself when it has a
+// surface (or none applies anywhere up the tree), else the nearest ancestor
+// with one.  When that ancestor's surface carries a map, the point is taken
+// into the ancestor's space.
+SceneObject* RndSurfaceOwner(SceneObject* object, Vec3* point);
+
+// The surface the object uses (its own, or the current surface when it
+// inherits) evaluated at the point with the object's map projection.
+int32_t RndObjectSurfaceParams(SceneObject* object, const Vec3* point, SurfaceParams* out);
+// Adds the surface's sample at the point to the vector and normalises it
+// (nothing when the sample is zero).  Always 0.
+int32_t RndObjectSurfaceSample(SceneObject* object, const Vec3* point, Vec3* vector);

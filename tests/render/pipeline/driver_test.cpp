@@ -1,0 +1,289 @@
+// The driver: time slices and stops, the per-object walk, the meshes it
+// makes, tile counts, the fit search and the stored settings.
+#include <vector>
+
+#include "engine/primmesh.h"
+#include "engine/tree.h"
+#include "fixture.h"
+#include "mac/appstate.h"
+#include "mac/memory.h"
+#include "platform/base/byteorder.h"
+#include "render/view.h"
+
+#include <cstring>
+
+namespace rtest {
+namespace {
+
+constexpr int16_t kW = 48, kH = 40;
+
+// A clock that moves 4 ms each time it is read.
+uint32_t gNow = 0;
+uint32_t SteppingClock() { return gNow += 4; }
+
+std::vector<uint32_t> gYieldTimes;
+int32_t gAnswer = 1;
+int32_t gStopAfter = -1;  // answer 2 from this call on (-1 never)
+int32_t Yield() {
+  gYieldTimes.push_back(gNow);
+  if (gStopAfter >= 0 && (int32_t)gYieldTimes.size() > gStopAfter) return 2;
+  return gAnswer;
+}
+
+class DriverTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    gNow = 0;
+    gYieldTimes.clear();
+    gAnswer = 1;
+    gStopAfter = -1;
+  }
+  // Enough faces that a frame takes many time slices.
+  void AddBusyScene() {
+    Surface s = NewSurface(0.8f, 0.7f, 0.6f);
+    for (int i = 0; i < 4; ++i) {
+      SceneObject* sphere = AddObject(kObjSphere, s);
+      sphere->transform.position = {-1.2f + 0.8f * i, 0, 0};
+      sphere->transform.scale = {0.5f, 0.5f, 0.5f};
+    }
+    AddDirectionalLight({0, 0, -1}, {1, 1, 1});
+    PrepareScene();
+  }
+};
+
+TEST_F(DriverTest, YieldRunsOnlyAfterMoreThanFifteenMilliseconds) {
+  AddBusyScene();
+  RndSetClock(SteppingClock);
+  RndSetYieldCallback(Yield);
+  RndResetTimeSlice();
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Render(Settings(1, 1), kW, kH, {10, 12}, &px), 0);
+  ASSERT_GT(gYieldTimes.size(), 5u);
+  uint32_t last = 0;
+  for (uint32_t t : gYieldTimes) {
+    EXPECT_GT(t - last, 15u);
+    last = t;
+  }
+}
+
+TEST_F(DriverTest, TimeSliceCheckAnswersOneWithinTheSlice) {
+  RndSetClock(SteppingClock);
+  RndSetYieldCallback(Yield);
+  gAnswer = 3;
+  uint32_t start = gNow;
+  EXPECT_EQ(RndTimeSliceCheck(&start), 1);  // 4 ms
+  EXPECT_EQ(RndTimeSliceCheck(&start), 1);  // 8
+  EXPECT_EQ(RndTimeSliceCheck(&start), 1);  // 12
+  EXPECT_EQ(RndTimeSliceCheck(&start), 3);  // 16: the callback's answer
+  EXPECT_EQ(start, 16u);
+  EXPECT_EQ(RndTimeSliceCheck(&start), 1);
+  RndSetYieldCallback(nullptr);
+  start = 0;
+  gNow = 100;
+  EXPECT_EQ(RndTimeSliceCheck(&start), 1);  // no callback: go on
+}
+
+TEST_F(DriverTest, AStopAnswerEndsTheRenderWithoutHandingOutTheTile) {
+  AddBusyScene();
+  for (int32_t stopAt : {0, 3}) {
+    RndSetClock(SteppingClock);
+    RndSetYieldCallback(Yield);
+    RndResetTimeSlice();
+    gYieldTimes.clear();
+    gStopAfter = stopAt;
+    std::vector<uint32_t> px;
+    EXPECT_EQ(Render(Settings(0, 1), kW, kH, {10, 12}, &px), 1) << stopAt;
+    const size_t tiles = tilesOut_.size();
+    EXPECT_LT(tiles, 16u);
+    // The primitives have their standard meshes back.
+    for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
+      EXPECT_EQ(o->objectMesh, EngGetSphereMesh());
+  }
+}
+
+TEST_F(DriverTest, ASingleStopDuringASpanOnlyEndsThatFace) {
+  // One big face: the first check comes inside its span fill, and the
+  // render goes on with the next face.
+  Surface s = NewSurface(1, 1, 1);
+  AddMeshObject(PolygonMesh({{-1.5f, -1.5f, 0}, {1.5f, -1.5f, 0}, {1.2f, 0, 0}, {1.5f, 1.5f, 0},
+                             {-1.5f, 1.5f, 0}}),
+                s);
+  AddMeshObject(PolygonMesh({{-0.2f, -0.2f, 1}, {0.2f, -0.2f, 1}, {0.2f, 0.2f, 1}, {-0.2f, 0.2f, 1}}),
+                s);
+  PrepareScene();
+  RndSetClock(SteppingClock);
+  RndSetYieldCallback(+[]() -> int32_t {
+    gYieldTimes.push_back(gNow);
+    return gYieldTimes.size() == 1 ? 2 : 1;
+  });
+  RndResetTimeSlice();
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Render(Settings(0, 0), kW, kH, {kH, kW}, &px), 0);
+  EXPECT_EQ(tilesOut_.size(), 1u);
+  // The small square, drawn after the stopped face, is there.
+  EXPECT_EQ(Alpha(px[(size_t)(kH / 2) * kW + kW / 2]), 0xFF);
+  EXPECT_LT(Alpha(px[(size_t)(kH - 2) * kW + 1]), 0xFF);
+}
+
+TEST_F(DriverTest, TheStopBitEndsTheRenderAfterAnObject) {
+  AddBusyScene();
+  TbSetModeFlags(MODE_STOP_REQUEST, 1);
+  std::vector<uint32_t> px;
+  EXPECT_EQ(Render(Settings(0, 0), kW, kH, {10, 12}, &px), 1);
+  EXPECT_TRUE(tilesOut_.empty());
+  TbSetModeFlags(MODE_STOP_REQUEST, 0);
+  EXPECT_EQ(Render(Settings(0, 0), kW, kH, {10, 12}, &px), 0);
+  EXPECT_EQ(tilesOut_.size(), 16u);
+}
+
+TEST_F(DriverTest, AnEmptySceneRendersNothing) {
+  std::vector<uint32_t> px;
+  EXPECT_EQ(Render(Settings(0, 0), kW, kH, {10, 12}, &px, 7), 0);
+  EXPECT_TRUE(tilesOut_.empty());
+  for (uint32_t p : px) ASSERT_EQ(p, 7u);
+  const MacRect view = {0, 0, kH, kW};
+  RenderSettings wire;
+  RndInitRenderSettings(&wire);
+  EXPECT_EQ(RndRenderScene(view, view, &wire), 0);
+}
+
+TEST_F(DriverTest, TheSkipObjectIsNeitherDrawnNorCounted) {
+  Surface s = NewSurface(1, 1, 1);
+  SceneObject* a = AddMeshObject(PolygonMesh({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}), s);
+  PrepareScene();
+  RndSetSkipObject(a);
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Render(Settings(0, 0), kW, kH, {kH, kW}, &px), 0);
+  for (uint32_t p : px) ASSERT_EQ(p, 0u);
+  EXPECT_EQ(RndProgressRecord()->objectCount, 0);
+}
+
+TEST_F(DriverTest, GroupsAndPlanesFreeOnlyTheMeshesTheRendererMade) {
+  // An object drawn once with its own mesh, then made a group: the group's
+  // box is the renderer's, the object's mesh stays the object's.
+  Surface s = NewSurface(1, 1, 1);
+  SceneObject* o = AddMeshObject(PolygonMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}), s);
+  SceneObject* plane = AddObject(kObjPlane, s);
+  plane->transform.position = {0, 0, -3};
+  PrepareScene();
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Render(Settings(0, 0), kW, kH, {20, 20}, &px), 0);
+  EXPECT_EQ(o->spareMesh1, o->objectMesh);
+  o->flagsA |= kObjGroup;
+  o->extentBox = {-1, 1, -1, 1, -0.5f, 0.5f};
+  for (int round = 0; round < 3; ++round)
+    ASSERT_EQ(Render(Settings(0, round & 1), kW, kH, {20, 20}, &px), 0);
+  // The object's mesh is intact (the sanitizer checks the frees).
+  EXPECT_EQ(o->objectMesh->faceCount, 1);
+  EXPECT_EQ(o->objectMesh->positions[2].x, 1.0f);
+  EXPECT_EQ(plane->spareMesh1, nullptr);
+  EXPECT_EQ(Alpha(px[(size_t)(kH / 2) * kW + kW / 2]), 0xFF);
+}
+
+TEST_F(DriverTest, ObjectsOutsideTheCullRectangleAreSkippedWithTheirChildren) {
+  Surface s = NewSurface(1, 1, 1);
+  SceneObject* a = AddMeshObject(PolygonMesh({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}), s);
+  PrepareScene();
+  EngSetCurrentViewSlot(3);
+  a->areaRect[3] = {100, 100, 120, 120};  // off the view
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Render(Settings(0, 0), kW, kH, {kH, kW}, &px), 0);
+  for (uint32_t p : px) ASSERT_EQ(p, 0u);
+  a->areaRect[3] = {0, 0, 10, 10};
+  ASSERT_EQ(Render(Settings(0, 0), kW, kH, {kH, kW}, &px), 0);
+  EXPECT_EQ(Alpha(px[(size_t)(kH / 2) * kW + kW / 2]), 0xFF);
+  EngSetCurrentViewSlot(0);
+}
+
+TEST(TileCount, CountsEveryTileOfTheBands) {
+  struct Case {
+    MacPoint tile;
+    int32_t rows, columns, expected;
+  } cases[] = {
+      {{10, 12}, 40, 48, 16}, {{10, 12}, 41, 49, 25}, {{10, 12}, 5, 48, 4},
+      {{40, 48}, 40, 48, 1},  {{7, 5}, 48, 64, 7 * 13},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RndTileCount(&c.tile, c.rows, c.columns, c.columns), c.expected)
+        << c.rows << "x" << c.columns;
+}
+
+TEST(FitSize, NarrowingStopsOnSuccessOrTinyTrials) {
+  const float full[2] = {640, 480};
+  float trial[2] = {640, 480};
+  const float none[2] = {0, 0}, fullGood[2] = {640, 480};
+  EXPECT_EQ(RndNarrowFitSize(none, fullGood, trial, full), 0);
+  EXPECT_EQ(trial[0], 640.0f);
+  float tiny[2] = {7, 7};
+  const float bad[2] = {7, 7};
+  EXPECT_EQ(RndNarrowFitSize(bad, none, tiny, full), 0);
+  EXPECT_EQ(tiny[0], 0.0f);
+  EXPECT_EQ(tiny[1], 0.0f);
+  // After a failure of the full size the next trial has about half the area.
+  float next[2] = {640, 480};
+  const float badFull[2] = {640, 480};
+  EXPECT_EQ(RndNarrowFitSize(badFull, none, next, full), 1);
+  EXPECT_NEAR(next[0] * next[1], 640 * 480 / 2, 640 * 480 / 10);
+  EXPECT_LE(next[0], 640.0f);
+  EXPECT_LE(next[1], 480.0f);
+}
+
+TEST_F(DriverTest, FitSearchGivesTheFullViewOrNothing) {
+  const MacRect view = {0, 0, 120, 160};
+  const float window[4] = {-2, 1.5f, 2, -1.5f};
+  const RenderSettings s = Settings(1, 0);
+  MacPoint fit = RndFitRenderSize(&view, window, &s, 300000);
+  EXPECT_EQ(fit.v, 120);
+  EXPECT_EQ(fit.h, 160);
+  // The reserve handle is had (two blocks), then every buffer fails.
+  TbLimitAllocations(2);
+  fit = RndFitRenderSize(&view, window, &s, 1000);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(fit.v, 0);
+  EXPECT_EQ(fit.h, 0);
+  EXPECT_EQ(RndGetContext()->ready, 0);
+}
+
+TEST(Settings, StoredFormHasTheDefaultsAtTheirOffsets) {
+  RenderSettings s;
+  RndInitRenderSettings(&s);
+  s.mode = 2;
+  s.antialias = 1;
+  s.shading = 1;
+  uint8_t b[kRenderSettingsStoredSize];
+  RndWriteRenderSettings(&s, b);
+  EXPECT_EQ(LoadLE16(b + 0), 2);
+  EXPECT_EQ(LoadLE16(b + 2), 1);
+  EXPECT_EQ(LoadLE16(b + 20), 1);
+  EXPECT_EQ(LoadLE16(b + 26), 1);
+  EXPECT_EQ(LoadLE16(b + 28), 1);
+  EXPECT_EQ(LoadLE16(b + 30), 3);
+  EXPECT_EQ(LoadLE16(b + 32), 6);
+  EXPECT_EQ(LoadLEFloat(b + 36), 0.2f);
+  EXPECT_EQ(LoadLEFloat(b + 40), 0.2f);
+  RenderSettings back;
+  RndReadRenderSettings(b, &back);
+  uint8_t again[kRenderSettingsStoredSize];
+  RndWriteRenderSettings(&back, again);
+  EXPECT_EQ(0, memcmp(b, again, sizeof b));
+}
+
+TEST(Progress, SharesFollowTheRecord) {
+  RndInitProgress();
+  EXPECT_EQ(RndProgressRecord()->reserve, 0.25f);
+  RndSetProgress(0.2f);
+  RndSetTileCount(4);
+  EXPECT_FLOAT_EQ(RndComputeTileShare(), 0.2f);
+  RndSetObjectCount(3);
+  EXPECT_FLOAT_EQ(RndComputeObjectShare(), 0.2f * 0.75f / 3);
+  EXPECT_FLOAT_EQ(RndImageStageShare(), 0.05f);
+  static float reported = 0;
+  RndSetProgressCallback(+[](float f) { reported = f; });
+  RndAddProgress(0.1f);
+  EXPECT_FLOAT_EQ(reported, 0.3f);
+  RndSetProgressCallback(nullptr);
+}
+
+}  // namespace
+}  // namespace rtest

@@ -1,0 +1,187 @@
+// Lights and the shading of single points.
+#include <cmath>
+
+#include "engine/tree.h"
+#include "fixture.h"
+#include "render/env.h"
+#include "render/shade.h"
+#include "render/surfeval.h"
+
+namespace rtest {
+namespace {
+
+TEST(EvalLight, DirectionColourAndCone) {
+  LightBlock* l = EngNewLight(kLightPoint);
+  l->colour = {0.5f, 0.4f, 0.2f};
+  l->position = {1, 2, 3};
+  l->direction = {0, 0, -1};
+  Vec3 d;
+  FloatColor c;
+  int16_t sw = 0;
+  struct Case {
+    int16_t kind;
+    float intensity;
+    Vec3 point;
+    int32_t reaches;
+    Vec3 direction;
+    float scale;
+  } cases[] = {
+      // A point light at the point itself: zero direction, still reached.
+      {kLightPoint, 1.0f, {1, 2, 3}, 1, {0, 0, 0}, 1.0f},
+      {kLightPoint, 2.0f, {0, 0, 0}, 1, {1, 2, 3}, 2.0f},
+      {kLightPoint, 0.5f, {0, 0, 0}, 1, {1, 2, 3}, 0.5f},
+      {kLightDirectional, 1.0f, {9, 9, 9}, 1, {0, 0, 1}, 1.0f},
+      // Straight down the spot's axis: c = 1.
+      {kLightSpot, 1.0f, {1, 2, -7}, 1, {0, 0, 10}, 1.0f},
+      // Beside the cone.
+      {kLightSpot, 1.0f, {11, 2, 2}, 0, {0, 0, 0}, 0.0f},
+  };
+  l->coneCosine = 0.9f;
+  l->spotExponent = 2.0f;
+  for (const Case& k : cases) {
+    l->kind = k.kind;
+    l->intensity = k.intensity;
+    const int32_t r = RndEvalLight(l, k.point.x, k.point.y, k.point.z, &d, &c, &sw);
+    ASSERT_EQ(r, k.reaches) << k.kind;
+    if (!r) continue;
+    EXPECT_FLOAT_EQ(d.x, k.direction.x);
+    EXPECT_FLOAT_EQ(d.y, k.direction.y);
+    EXPECT_FLOAT_EQ(d.z, k.direction.z);
+    EXPECT_FLOAT_EQ(c.red, 0.5f * k.scale);
+    EXPECT_FLOAT_EQ(c.blue, 0.2f * k.scale);
+  }
+  // Exactly on the cut-off the spot lights the point, scaled by c^exponent.
+  l->kind = kLightSpot;
+  l->intensity = 1.0f;
+  l->position = {0, 0, 0};
+  l->direction = {0, 0, -1};
+  l->coneCosine = 0.6f;
+  ASSERT_EQ(RndEvalLight(l, 4, 0, -3, &d, &c, &sw), 1);  // c = 3 / 5
+  EXPECT_NEAR(c.red, 0.5f * 0.36f, 1e-6);
+  EngFreeLight(l);
+}
+
+// A reflection map whose colour tells the direction it was asked for.
+int32_t DirectionShade(SurfaceSampleRecord* r) {
+  float* out = static_cast<float*>(r->output);
+  for (int k = 0; k < 3; ++k) out[k] = (r->point[k] + 1.0f) / 2.0f;
+  return 0;
+}
+
+class ShadeTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    surface_ = NewSurface(0.8f, 0.6f, 0.4f, 0.5f);
+    SurfaceParams& p = surface_[0]->params;
+    p.diffuse = 0.5f;
+    p.highlightExponent = 10.0f;
+    object_ = AddMeshObject(PolygonMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}}), surface_);
+    PrepareScene();
+  }
+  FloatColor Shade(Vec3 normal, const Vec3* face = nullptr, int16_t flags = kShadeScanFlags) {
+    const Vec3 at = {0, 0, 0}, eye = {0, 0, 0};
+    FloatColor c = {-1, -1, -1};
+    EXPECT_EQ(RndShadePoint(object_, &at, &normal, &eye, flags, face, &c), 0);
+    return c;
+  }
+  SurfaceParams& Params() { return surface_[0]->params; }
+  Surface surface_;
+  SceneObject* object_;
+};
+
+TEST_F(ShadeTest, AmbientDiffuseAndHighlightSum) {
+  AddDirectionalLight({0, 0, -1}, {1, 1, 1});
+  const FloatColor c = Shade({0, 0, 1});
+  // amb x kd x C + (kd x N.L x C + ks) x light, N.L = 1 and R.V = 1.
+  EXPECT_NEAR(c.red, std::fmin(1.0f, 0.1f * 0.5f * 0.8f + 0.5f * 0.8f + 0.5f), 1e-5);
+  EXPECT_NEAR(c.blue, 0.1f * 0.5f * 0.4f + 0.5f * 0.4f + 0.5f, 1e-5);
+  // Seen from behind, the face turns its normal toward the eye.
+  const Vec3 back = {0, 0, -1};
+  const FloatColor b = Shade({0, 0, -1}, &back);
+  EXPECT_NEAR(b.blue, c.blue, 1e-5);
+}
+
+TEST_F(ShadeTest, MetalTintsPartOfTheHighlight) {
+  AddDirectionalLight({0, 0, -1}, {1, 1, 1});
+  Params().metal = 0.5f;
+  const FloatColor c = Shade({0, 0, 1});
+  // s = 0.5 moves s x m x n = 0.25 into the diffuse part.
+  const float d = 0.5f + 0.25f, s = 0.25f;
+  EXPECT_NEAR(c.blue, 0.1f * 0.5f * 0.4f + d * 0.4f + s, 1e-5);
+}
+
+TEST_F(ShadeTest, APointLightAtThePointGivesOnlyAmbient) {
+  LightBlock* l = EngNewLight(kLightPoint);
+  l->colour = {1, 1, 1};
+  l->intensity = 1.0f;
+  l->position = {0, 0, 0};
+  EngAddLight(l);
+  lights_.push_back(l);
+  const FloatColor c = Shade({0, 0, 1});
+  EXPECT_NEAR(c.red, 0.1f * 0.5f * 0.8f, 1e-6);
+}
+
+TEST_F(ShadeTest, GlowAndFog) {
+  Params().diffuse = 0;
+  Params().glow = 0.5f;
+  FloatColor c = Shade({0, 0, 1});
+  EXPECT_NEAR(c.red, 0.4f, 1e-6);
+  // The eye of the parallel camera stands 1010 units away: fog starting at
+  // 1000 over a range of 20 gives the halfway blend.
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.fogOn = 1;
+  env.fogStart = 1000;
+  env.fogRange = 20;
+  env.background = {0, 0, 1};
+  EnvSetSettings(&env, 0);
+  c = Shade({0, 0, 1});
+  EXPECT_NEAR(c.red, 0.2f, 1e-3);
+  EXPECT_NEAR(c.blue, (0.2f + 1.0f) / 2, 1e-3);
+}
+
+TEST_F(ShadeTest, ReflectionLooksUpTheMirroredViewDirection) {
+  Surface map = NewSurface(0, 0, 0);
+  map[0]->channel[0].shade = (void*)&DirectionShade;
+  Params().diffuse = 0;
+  Params().highlight = 0;
+  Params().reflection = 1.0f;
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.ambient = {0, 0, 0};
+  EnvSetSettings(&env, 0);
+  EnvSetReflectionMap(map);
+  // N = (1, 0, 1) / sqrt 2 and V = (0, 0, 1): R = 2 (N.V) N - V = (1, 0, 0).
+  FloatColor c = Shade({0.70710678f, 0, 0.70710678f});
+  EXPECT_NEAR(c.red, 1.0f, 1e-4);
+  EXPECT_NEAR(c.green, 0.5f, 1e-4);
+  EXPECT_NEAR(c.blue, 0.5f, 1e-4);
+  Params().reflection = 0.5f;
+  c = Shade({0, 0, 1});  // R = V
+  EXPECT_NEAR(c.blue, 0.5f, 1e-4);
+  EXPECT_NEAR(c.red, 0.25f, 1e-4);
+  // Without the reflection flag, or with the map cleared, nothing is added.
+  c = Shade({0, 0, 1}, nullptr, kShadeScanFlags & ~kShadeReflection);
+  EXPECT_EQ(c.blue, 0.0f);
+  EnvSetReflectionMap(kEngInheritSurface);  // -1
+  EXPECT_EQ(EnvGetReflectionMap(), nullptr);
+  c = Shade({0, 0, 1});
+  EXPECT_EQ(c.blue, 0.0f);
+}
+
+TEST_F(ShadeTest, InheritingObjectsUseTheirAncestorsSurface) {
+  SceneObject* child = EngNewObject(kObjMesh);
+  child->surface = kEngInheritSurface;
+  child->objectMesh = PolygonMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EngAddChild(object_, child);
+  Vec3 p = {0, 0, 0};
+  EXPECT_EQ(RndSurfaceOwner(child, &p), object_);
+  EXPECT_EQ(RndSurfaceOwner(object_, &p), object_);
+  SurfaceParams sp;
+  EXPECT_EQ(RndObjectSurfaceParams(object_, &p, &sp), 0);
+  EXPECT_FLOAT_EQ(sp.colour.red, 0.8f);
+}
+
+}  // namespace
+}  // namespace rtest
