@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/edit/edithooks.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
+#include "render/picmap.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "scene/playsync.h"
 
 namespace {
 
@@ -30,6 +35,18 @@ HMODULE LoadResourceLibrary(const char* name) {
 
 std::string PString(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
 
+// Connects the scene model to the layers above it: object types and
+// surfaces (before the first object or surface is made, since set-ups copy
+// the callbacks), picture maps, views and bounds, the notification hub and
+// slot lists, and the movie end time.
+void InstallSceneHooks() {
+  RndInstallTypeHooks();
+  RndInstallPictureHooks();
+  RndInstallViewHooks();
+  EditInstallSceneHooks();
+  ScnInstallSceneHooks();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +55,7 @@ int main(int argc, char** argv) {
   HMODULE library = LoadResourceLibrary(name);
   if (!library) return 1;
   TbSetResourceModule(library);
+  InstallSceneHooks();
 
   Str255 title, scene;
   TbGetString(kTxtAppTitle, title);

@@ -4,6 +4,8 @@
 
 #include "engine/object.h"
 
+#include <vector>
+
 #include <cstring>
 
 #include "engine/keys.h"
@@ -216,7 +218,10 @@ static void FreeObject(SceneObject* o) {
     EngDisposeMesh(&o->objectMesh);
   }
   if (OwnsBoxMesh(o->type)) EngDisposeMesh(&o->boxMesh);
-  if (o->type == kObjLight && o->surface && o->surface != kEngInheritSurface) {
+  // A light's own surface, and a mix or temporary blend made for this object
+  // alone by the evaluation, go with the object.
+  if (o->surface && o->surface != kEngInheritSurface &&
+      (o->type == kObjLight || EngIsObjectOwnedSurface(o->surface))) {
     EngDisposeSurface(o->surface);
     o->surface = nullptr;
   }
@@ -226,17 +231,23 @@ static void FreeObject(SceneObject* o) {
 }
 
 void EngDeleteObjectChain(SceneObject* o) {
-  // Along the chain by iteration, into children and operands by recursion,
-  // so that a long chain of siblings cannot exhaust the stack.
-  while (o) {
-    SceneObject* next = o->next;
-    EngDeleteObjectChain(o->firstChild);
-    if (o->type == kObjBoolean) {
-      EngDeleteObjectChain(o->operand[0]);
-      EngDeleteObjectChain(o->operand[1]);
+  // Chains waiting to be freed are kept on a list of their own, so that
+  // neither a long chain of siblings nor a deep tree can exhaust the stack.
+  std::vector<SceneObject*> pending;
+  if (o) pending.push_back(o);
+  while (!pending.empty()) {
+    SceneObject* x = pending.back();
+    pending.pop_back();
+    while (x) {
+      SceneObject* next = x->next;
+      if (x->firstChild) pending.push_back(x->firstChild);
+      if (x->type == kObjBoolean) {
+        if (x->operand[0]) pending.push_back(x->operand[0]);
+        if (x->operand[1]) pending.push_back(x->operand[1]);
+      }
+      FreeObject(x);
+      x = next;
     }
-    FreeObject(o);
-    o = next;
   }
 }
 
@@ -326,6 +337,12 @@ SceneObject* EngDuplicateObject(SceneObject* s) {
       c->surface = EngCopySurface(s->surface);
       if (!c->surface) goto fail;
     }
+  } else if (s->surface && s->surface != kEngInheritSurface && EngIsObjectOwnedSurface(s->surface)) {
+    // A mix or temporary blend belongs to its object alone: sharing it would
+    // let the next evaluation of one object free the other's surface.  A
+    // mix's components stay shared.
+    c->surface = EngCopySurface(s->surface);
+    if (!c->surface) goto fail;
   }
   if (s->keys) {
     c->keys = EngDuplicateKeyList(s->keys);

@@ -23,14 +23,6 @@ inline void Merge(uint8_t* d, unsigned v, unsigned mask) {
   *d = static_cast<uint8_t>((*d & ~mask) | (v & mask));
 }
 
-inline bool BitAt(const uint8_t* row, uint32_t p) { return (row[p >> 3] >> (7 - (p & 7))) & 1; }
-inline void PutBit(uint8_t* row, uint32_t p, bool set) {
-  uint8_t m = static_cast<uint8_t>(0x80 >> (p & 7));
-  if (set)
-    row[p >> 3] |= m;
-  else
-    row[p >> 3] &= static_cast<uint8_t>(~m);
-}
 
 }  // namespace
 

@@ -10,14 +10,6 @@ namespace {
 
 inline uint8_t Mix(int d, int s, int w) { return static_cast<uint8_t>((d * (255 - w) + s * w) / 255); }
 
-inline bool BitAt(const uint8_t* row, uint32_t p) { return (row[p >> 3] >> (7 - (p & 7))) & 1; }
-inline void PutBit(uint8_t* row, uint32_t p, bool set) {
-  uint8_t m = static_cast<uint8_t>(0x80 >> (p & 7));
-  if (set)
-    row[p >> 3] |= m;
-  else
-    row[p >> 3] &= static_cast<uint8_t>(~m);
-}
 
 // A paletted destination: blend its entry with the colour, take the nearest
 // index.  The lookup is chosen once per call.

@@ -18,6 +18,16 @@
 // Grey of a colour: (6 x green + 3 x red + blue) / 10, truncated.
 inline int RasterGreyOf(int red, int green, int blue) { return (6 * green + 3 * red + blue) / 10; }
 
+// One pixel of a 1-bit row (bit 7 of byte 0 is pixel 0): read and write.
+inline bool BitAt(const uint8_t* row, uint32_t p) { return (row[p >> 3] >> (7 - (p & 7))) & 1; }
+inline void PutBit(uint8_t* row, uint32_t p, bool set) {
+  uint8_t m = static_cast<uint8_t>(0x80 >> (p & 7));
+  if (set)
+    row[p >> 3] |= m;
+  else
+    row[p >> 3] &= static_cast<uint8_t>(~m);
+}
+
 // 1-bit runs.  Bits of the destination outside the run keep their values.
 // Copies count bits; any pair of offsets, shifting on the fly.
 void RasterCopyBits(uint8_t* dst, int dstBit, const uint8_t* src, int srcBit, uint32_t count);

@@ -292,3 +292,43 @@ TEST_F(ObjectTest, CameraPlacementThroughTheViewHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, MixAndBlendSurfacesAreCopiedWithTheirObjectAndFreedWithIt) {
+  for (int blend = 0; blend < 2; ++blend) {
+    SceneObject* o = EngNewObject(kObjSphere);
+    Surface own = EngNewSurface();
+    ASSERT_NE(own, nullptr);
+    if (blend) {
+      (*own)->name[0] = 255;  // the temporary-blend mark
+    } else {
+      EngInitSurface(own, kSurfaceMix);
+    }
+    o->surface = own;
+    ASSERT_TRUE(EngIsObjectOwnedSurface(own));
+    SceneObject* copy = EngDuplicateObject(o);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->surface, own) << blend;
+    ASSERT_NE(copy->surface, nullptr);
+    EXPECT_EQ((*copy->surface)->type, (*own)->type);
+    // Each object frees its own (the sanitizer build reports a double free
+    // or a leak otherwise).
+    EngDeleteObjectChain(o);
+    EngDeleteObjectChain(copy);
+  }
+}
+
+TEST_F(ObjectTest, DeletingAVeryDeepTreeDoesNotRecurse) {
+  SceneObject* root = EngNewObject(kObjSphere);
+  SceneObject* at = root;
+  for (int i = 0; i < 200000; ++i) {
+    SceneObject* child = EngNewObject(kObjSphere);
+    ASSERT_NE(child, nullptr);
+    at->firstChild = child;
+    at = child;
+  }
+  EngDeleteObjectChain(root);
+}
+
+}  // namespace

@@ -19,12 +19,6 @@ void SetP(StringPtr out, const std::string& s) {
   std::memcpy(out + 1, s.data(), s.size());
 }
 
-std::string Text(int32_t number) {
-  Str255 s;
-  TbGetString(number, s);
-  return P(s);
-}
-
 std::string Item(int16_t list, int16_t index) {
   Str255 s;
   GetIndString(s, list, index);
