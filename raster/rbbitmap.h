@@ -101,9 +101,11 @@ RasterPlane* RasterGetTransparencyPlane(const RasterBitmap* bitmap);
 int64_t RasterSetXResolution(RasterBitmap* bitmap, uint32_t value);
 int64_t RasterSetYResolution(RasterBitmap* bitmap, uint32_t value);
 
-// Address of the byte holding pixel (x, y).  No checks: the caller passes a
-// valid bitmap and a point inside it.
+// Address of the byte holding pixel (x, y); null for a bitmap without bits
+// (a working-row header whose rows are set later).  No other checks: the
+// caller passes a valid bitmap and a point inside it.
 inline uint8_t* RasterPixelAddress(const RasterBitmap* bitmap, int x, int y) {
+  if (bitmap->bits == nullptr) return nullptr;
   return bitmap->bits + static_cast<ptrdiff_t>(y) * bitmap->stride +
          (static_cast<ptrdiff_t>(x) * bitmap->bitsPerPixel) / 8;
 }
