@@ -362,41 +362,48 @@ fail:
   return nullptr;
 }
 
-SceneObject* EngDuplicateObjectTree(SceneObject* o) {
-  if (!o) return nullptr;
-  SceneObject* c = EngDuplicateObject(o);
-  if (!c) return nullptr;
-  if (o->firstChild) {
-    SceneObject* kids = EngDuplicateChain(o->firstChild);
-    if (!kids) {
-      EngDeleteObjectChain(c);
-      return nullptr;
+// Copies an object (or a chain) with everything below it.  The chains still
+// to copy wait on a list, so that neither long chains nor deep trees can
+// exhaust the stack; each copy is linked in as soon as it is made, so a
+// failure frees everything made so far with the result.
+static SceneObject* DuplicateTrees(SceneObject* o, bool wholeChain) {
+  struct Job {
+    SceneObject* source;  // the first object of the chain to copy
+    SceneObject* parent;  // the copy that receives it as its children
+    bool chain;           // the source's following siblings too
+  };
+  SceneObject* result = nullptr;
+  std::vector<Job> jobs;
+  if (o) jobs.push_back({o, nullptr, wholeChain});
+  while (!jobs.empty()) {
+    Job job = jobs.back();
+    jobs.pop_back();
+    SceneObject* last = nullptr;
+    for (SceneObject* src = job.source; src; src = job.chain ? src->next : nullptr) {
+      SceneObject* c = EngDuplicateObject(src);
+      if (!c) {
+        EngDeleteObjectChain(result);
+        return nullptr;
+      }
+      if (last) {
+        last->next = c;
+        c->back = last;
+      } else if (job.parent) {
+        job.parent->firstChild = c;
+        c->back = job.parent;
+      } else {
+        result = c;
+      }
+      last = c;
+      if (src->firstChild) jobs.push_back({src->firstChild, c, true});
     }
-    c->firstChild = kids;
-    kids->back = c;
   }
-  return c;
+  return result;
 }
 
-SceneObject* EngDuplicateChain(SceneObject* o) {
-  SceneObject* first = nullptr;
-  SceneObject* last = nullptr;
-  for (; o; o = o->next) {
-    SceneObject* c = EngDuplicateObjectTree(o);
-    if (!c) {
-      EngDeleteObjectChain(first);
-      return nullptr;
-    }
-    if (last) {
-      last->next = c;
-      c->back = last;
-    } else {
-      first = c;
-    }
-    last = c;
-  }
-  return first;
-}
+SceneObject* EngDuplicateObjectTree(SceneObject* o) { return DuplicateTrees(o, false); }
+
+SceneObject* EngDuplicateChain(SceneObject* o) { return DuplicateTrees(o, true); }
 
 // --- Surfaces of objects -------------------------------------------------------------
 

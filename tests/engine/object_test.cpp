@@ -332,3 +332,37 @@ TEST_F(ObjectTest, DeletingAVeryDeepTreeDoesNotRecurse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, DuplicatingAVeryDeepTreeCopiesEveryLevel) {
+  SceneObject* root = EngNewObject(kObjSphere);
+  SceneObject* at = root;
+  const int kDepth = 100000;
+  for (int i = 0; i < kDepth; ++i) {
+    SceneObject* child = EngNewObject(kObjSphere);
+    ASSERT_NE(child, nullptr);
+    at->firstChild = child;
+    child->back = at;
+    at = child;
+  }
+  at->next = EngNewObject(kObjPlane);  // a sibling at the bottom
+  at->next->back = at;
+  SceneObject* copy = EngDuplicateObjectTree(root);
+  ASSERT_NE(copy, nullptr);
+  int depth = 0;
+  SceneObject* c = copy;
+  for (; c->firstChild; c = c->firstChild) {
+    ASSERT_EQ(c->firstChild->back, c);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+  ASSERT_NE(c->next, nullptr);
+  EXPECT_EQ(c->next->type, kObjPlane);
+  EXPECT_EQ(c->next->back, c);
+  EXPECT_EQ(copy->next, nullptr);
+  EngDeleteObjectChain(copy);
+  EngDeleteObjectChain(root);
+}
+
+}  // namespace
