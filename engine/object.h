@@ -250,6 +250,12 @@ struct EngSceneHooks {
   void* (*ptrListGet)(void* list, int32_t index, int32_t* status);
   // The current document, registered by key-table visits.  Unset: null.
   void* (*currentDocument)();
+
+  // --- editing -----------------------------------------------------------------
+  // Builds an object's default geometry by its type (extrusions and text,
+  // lathes, light and camera blocks).  Low word 1 on success.  Unset: 0 (the
+  // caller treats the object as failed).
+  int32_t (*rebuildMesh)(SceneObject* object);
 };
 extern EngSceneHooks gEngSceneHooks;
 
