@@ -1,5 +1,8 @@
 #include "mac/rects.h"
 
+#include <climits>
+#include <cstdint>
+
 #include <algorithm>
 
 #include "mac/worldmap.h"
@@ -86,7 +89,12 @@ Boolean TbMacRectsOverlap(const MacRect* a, const MacRect* b) {
 
 int32_t TbMacRectArea(const MacRect* rect) {
   if (!rect) return 0;
-  return ((int32_t)rect->right - rect->left) * ((int32_t)rect->bottom - rect->top);
+  // 16-bit sides can span 65,535, whose square passes 32 bits: multiply in 64
+  // bits and saturate rather than wrap to a negative area.
+  int64_t area = ((int64_t)rect->right - rect->left) * ((int64_t)rect->bottom - rect->top);
+  if (area > INT32_MAX) return INT32_MAX;
+  if (area < INT32_MIN) return INT32_MIN;
+  return (int32_t)area;
 }
 
 void TbMacOffsetRect(MacRect* rect, int16_t dh, int16_t dv) {

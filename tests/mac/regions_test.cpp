@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,11 @@ TEST(MacRects, PointTestsAndOverlap) {
 TEST(MacRects, MovesAndConversions) {
   MacRect r = MR(5, 7, 15, 27);
   EXPECT_EQ(TbMacRectArea(&r), 200);
+  // The widest 16-bit rectangle's area passes 32 bits: it saturates.
+  MacRect huge = MR(-32768, -32768, 32767, 32767);
+  EXPECT_EQ(TbMacRectArea(&huge), INT32_MAX);
+  MacRect flipped = MR(32767, -32768, -32768, 32767);
+  EXPECT_EQ(TbMacRectArea(&flipped), INT32_MIN);
   int32_t old = TbMacRectToOrigin(&r);
   EXPECT_EQ(TbPointH(old), 7);
   EXPECT_EQ(TbPointV(old), 5);
