@@ -59,12 +59,13 @@ TEST(BlitClipTest, RectanglesAreClippedTogether) {
   }
 }
 
-TEST(BlitEntryTest, UnknownAndPendingOperationsWriteNothing) {
+TEST(BlitEntryTest, UnknownOperationsWriteNothing) {
   Bitmap d(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
   Bitmap s(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
   RasterFillBits(d, 10);
   RasterFillBits(s, 200);
-  for (int op : {0, 18, -1, 2, 7, 15}) {
+  // 7 needs a destination plane, which a plain grey bitmap lacks.
+  for (int op : {0, 18, -1, 7}) {
     EXPECT_EQ(RasterBlit(nullptr, d, 0, 0, 4, 4, s, 0, 0, 4, 4, op), 0) << op;
     EXPECT_EQ(d->bits[0], 10) << op;
   }
@@ -154,14 +155,16 @@ TEST(BlitRowsTest, ScaledRowsTakeTheNearestSourceRows) {
   for (int x = 0; x < 7; ++x) EXPECT_EQ(RasterPixelAddress(b, x, 0)[1], across[x]) << x;
 }
 
-TEST(BlitRowsTest, SmoothScalingIsNotBuiltYetButQualityOneIsNearest) {
+TEST(BlitRowsTest, SmoothAndNearestScalingOfAFlatSource) {
   Bitmap s(RasterCreateBitmap(RASTER_GREY, 2, 2, 0, 0));
   Bitmap d(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
   RasterFillBits(s, 90);
   RasterFillBits(d, 0);
   RasterContext* ctx = RasterCreateContext();
   ctx->quality = 2;
-  EXPECT_EQ(RasterBlit(ctx, d, 0, 0, 4, 4, s, 0, 0, 2, 2, RASTER_OP_COPY), 0);
+  EXPECT_NE(RasterBlit(ctx, d, 0, 0, 4, 4, s, 0, 0, 2, 2, RASTER_OP_COPY), 0);
+  EXPECT_EQ(*RasterPixelAddress(d, 3, 3), 90);
+  RasterFillBits(d, 0);
   // A one-row source is never smoothed.
   EXPECT_NE(RasterBlit(ctx, d, 0, 0, 4, 1, s, 0, 0, 2, 1, RASTER_OP_COPY), 0);
   EXPECT_EQ(*RasterPixelAddress(d, 3, 0), 90);
