@@ -5,12 +5,16 @@
 #include <string>
 
 #include "app/edit/edithooks.h"
+#include "app/edit/iastate.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
 #include "render/picmap.h"
 #include "render/prim.h"
+#include "render/raycast.h"
+#include "render/rayhooks.h"
 #include "render/view.h"
 #include "scene/playsync.h"
+#include "scene/thumbs.h"
 
 namespace {
 
@@ -38,12 +42,16 @@ std::string PString(const unsigned char* s) { return std::string((const char*)s 
 // Connects the scene model to the layers above it: object types and
 // surfaces (before the first object or surface is made, since set-ups copy
 // the callbacks), picture maps, views and bounds, the notification hub and
-// slot lists, and the movie end time.
+// slot lists, the ray caster's mesh tests and pick-ray state, and the movie
+// end time.
 void InstallSceneHooks() {
   RndInstallTypeHooks();
+  RndInstallRayHooks();
+  RndSetRayMode(0);
   RndInstallPictureHooks();
   RndInstallViewHooks();
   EditInstallSceneHooks();
+  EditInstallRayHooks();
   ScnInstallSceneHooks();
 }
 
@@ -56,6 +64,11 @@ int main(int argc, char** argv) {
   if (!library) return 1;
   TbSetResourceModule(library);
   InstallSceneHooks();
+  // The dialogs' preview scene is made once at start-up.
+  if (!PvwInit()) {
+    std::fprintf(stderr, "Initialization Error: out of memory\n");
+    return 1;
+  }
 
   Str255 title, scene;
   TbGetString(kTxtAppTitle, title);
@@ -63,6 +76,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", PString(title).c_str());
   std::printf("resource library %s loaded; new documents are named \"%s\"\n", name, PString(scene).c_str());
 
+  PvwShutdown();
   TbSetResourceModule(nullptr);
   FreeLibrary(library);
   return 0;

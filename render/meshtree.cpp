@@ -1,0 +1,775 @@
+// Mesh search trees: building, the compact block, traversal, the face test
+// and the normal at a mesh hit.
+#include "render/meshtree.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/object.h"
+#include "mac/memory.h"
+#include "render/raycast.h"
+#include "render/rayhooks.h"
+
+namespace {
+
+MeshTree* gRingHead = nullptr;
+
+Handle AsHandle(MeshTree* tree) { return reinterpret_cast<Handle>(tree); }
+
+float Lo(const Box3& b, int axis) { return axis == 0 ? b.xMin : axis == 1 ? b.yMin : b.zMin; }
+float Hi(const Box3& b, int axis) { return axis == 0 ? b.xMax : axis == 1 ? b.yMax : b.zMax; }
+void SetLo(Box3* b, int axis, float v) { (axis == 0 ? b->xMin : axis == 1 ? b->yMin : b->zMin) = v; }
+void SetHi(Box3* b, int axis, float v) { (axis == 0 ? b->xMax : axis == 1 ? b->yMax : b->zMax) = v; }
+float Coord(const Point4& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// --- Working storage of a build ------------------------------------------------------
+
+// Pointer blocks handed out in parts and freed together when the build ends.
+struct Arena {
+  struct Chunk {
+    Chunk* next;
+    size_t used, size;
+  };
+  Chunk* chunks = nullptr;
+  static constexpr size_t kChunkBytes = 10000 * sizeof(uint16_t);
+
+  void* Take(size_t bytes) {
+    bytes = (bytes + 15) & ~(size_t)15;
+    const size_t head = (sizeof(Chunk) + 15) & ~(size_t)15;
+    if (!chunks || chunks->size - chunks->used < bytes) {
+      const size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
+      if (head + size > 0x7FFFFFFF) return nullptr;
+      Ptr p = nullptr;
+      if (NewPtr((int32_t)(head + size), &p) != noErr || !p) return nullptr;
+      Chunk* c = reinterpret_cast<Chunk*>(p);
+      c->next = chunks;
+      c->used = 0;
+      c->size = size;
+      chunks = c;
+    }
+    uint8_t* base = reinterpret_cast<uint8_t*>(chunks) + head + chunks->used;
+    chunks->used += bytes;
+    return base;
+  }
+  ~Arena() {
+    while (chunks) {
+      Chunk* n = chunks->next;
+      DisposePtr(reinterpret_cast<Ptr>(chunks));
+      chunks = n;
+    }
+  }
+};
+
+struct BuildNode {
+  int32_t kind;
+  int32_t axis;
+  float split;
+  BuildNode* upper;
+  BuildNode* lower;
+  uint16_t count;
+  uint16_t* faces;
+};
+
+struct Build {
+  Arena arena;
+  const Box3* faceBoxes = nullptr;
+  bool failed = false;
+};
+
+// A face box B lies in the node box A unless on some axis it starts at or
+// above A's maximum, ends below A's minimum, or ends exactly on A's minimum
+// while having an extent there: a face flat in the lower plane belongs to
+// the node, one flat in the upper plane does not.
+bool FaceInBox(const Box3& b, const Box3& a) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const float bl = Lo(b, axis), bh = Hi(b, axis), al = Lo(a, axis), ah = Hi(a, axis);
+    if (bl >= ah || bh < al || (bh == al && bh > bl)) return false;
+  }
+  return true;
+}
+
+BuildNode* NewLeaf(Build* build, uint16_t* faces, uint16_t count) {
+  BuildNode* n = static_cast<BuildNode*>(build->arena.Take(sizeof(BuildNode)));
+  if (!n) {
+    build->failed = true;
+    return nullptr;
+  }
+  *n = BuildNode{kTreeLeaf, 0, 0.0f, nullptr, nullptr, count, faces};
+  return n;
+}
+
+// The node over the faces of `list` that lie in the box.  Depth is at most
+// 12, so the recursion is bounded.
+BuildNode* BuildStep(Build* build, const uint16_t* list, uint16_t count, const Box3& box,
+                     int depth) {
+  const float ex = box.xMax - box.xMin, ey = box.yMax - box.yMin, ez = box.zMax - box.zMin;
+  const int axis = (ex > ey && ex > ez) ? 0 : (ez >= ey ? 2 : 1);
+  const float lo = Lo(box, axis), hi = Hi(box, axis);
+  const float mid = (lo + hi) * 0.5f;
+  float below = lo, above = hi;
+  uint16_t* sub = static_cast<uint16_t*>(build->arena.Take((size_t)(count ? count : 1) * 2));
+  if (!sub) {
+    build->failed = true;
+    return nullptr;
+  }
+  uint16_t n = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const Box3& fb = build->faceBoxes[list[i]];
+    if (!FaceInBox(fb, box)) continue;
+    sub[n++] = list[i];
+    const float fmin = Lo(fb, axis), fmax = Hi(fb, axis);
+    if (fmax <= mid) {
+      if (fmax > below) below = fmax;
+    } else if (fmin >= mid) {
+      if (fmin < above) above = fmin;
+    } else {
+      if (fmin > below) below = fmin;
+      if (fmax < above) above = fmax;
+    }
+  }
+  // The sub-list is kept in reverse order of the list.
+  for (uint16_t i = 0, j = (uint16_t)(n ? n - 1 : 0); i < j; ++i, --j) {
+    const uint16_t t = sub[i];
+    sub[i] = sub[j];
+    sub[j] = t;
+  }
+  if (n == 0) return nullptr;
+  if (depth >= kTreeMaxDepth || (n <= 1 && depth >= kTreeLeafDepth)) return NewLeaf(build, sub, n);
+  float split = (mid - below <= above - mid) ? below : above;
+  if (split == lo || split == hi) split = mid;
+
+  BuildNode* node = static_cast<BuildNode*>(build->arena.Take(sizeof(BuildNode)));
+  if (!node) {
+    build->failed = true;
+    return nullptr;
+  }
+  Box3 upperBox = box, lowerBox = box;
+  SetLo(&upperBox, axis, split);
+  SetHi(&lowerBox, axis, split);
+  BuildNode* upper = BuildStep(build, sub, n, upperBox, depth + 1);
+  if (build->failed) return nullptr;
+  BuildNode* lower = BuildStep(build, sub, n, lowerBox, depth + 1);
+  if (build->failed) return nullptr;
+  // A split that separated nothing: both halves still hold every face.
+  if (upper && lower && upper->kind == kTreeLeaf && lower->kind == kTreeLeaf &&
+      upper->count == n && lower->count == n) {
+    *node = BuildNode{kTreeLeaf, 0, 0.0f, nullptr, nullptr, n, upper->faces};
+    return node;
+  }
+  *node = BuildNode{kTreeSplit, axis, split, upper, lower, 0, nullptr};
+  return node;
+}
+
+// --- The compact block ------------------------------------------------------------------
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = (uint8_t)v;
+  p[1] = (uint8_t)(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
+}
+uint32_t Get16(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+void PutFloat(uint8_t* p, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  Put32(p, v);
+}
+float GetFloat(const uint8_t* p) {
+  const uint32_t v = Get32(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+void CountNodes(const BuildNode* n, int32_t* nodes, int32_t* faces) {
+  if (!n) return;
+  ++*nodes;
+  if (n->kind == kTreeLeaf) {
+    *faces += n->count;
+    return;
+  }
+  CountNodes(n->upper, nodes, faces);
+  CountNodes(n->lower, nodes, faces);
+}
+
+struct Writer {
+  uint8_t* block;
+  int16_t form;
+  uint32_t nextNode;
+  uint32_t nextFaces;
+  uint32_t nodeBytes;
+};
+
+// Writes the node, then its upper and its lower subtree; the offset of the
+// node.
+uint32_t WriteNode(Writer* w, const BuildNode* n) {
+  if (!n) return 0;
+  const uint32_t at = w->nextNode;
+  w->nextNode += w->nodeBytes;
+  uint8_t* p = w->block + at;
+  std::memset(p, 0, w->nodeBytes);
+  Put32(p, (uint32_t)n->kind);
+  if (n->kind == kTreeLeaf) {
+    const uint32_t faces = w->nextFaces;
+    for (uint16_t i = 0; i < n->count; ++i) Put16(w->block + faces + 2u * i, n->faces[i]);
+    w->nextFaces += 2u * n->count;
+    if (w->form == kTreeCompact16) {
+      Put16(p + 4, n->count);
+      Put16(p + 6, n->count ? faces : 0);
+    } else {
+      Put32(p + 4, n->count);
+      Put32(p + 8, n->count ? faces : 0);
+    }
+    return at;
+  }
+  if (w->form == kTreeCompact16) {
+    Put32(p + 4, (uint32_t)n->axis);
+    PutFloat(p + 8, n->split);
+    Put16(p + 12, WriteNode(w, n->upper));
+    Put16(p + 14, WriteNode(w, n->lower));
+  } else {
+    Put32(p + 4, (uint32_t)n->axis);
+    PutFloat(p + 8, n->split);
+    Put32(p + 12, WriteNode(w, n->upper));
+    Put32(p + 16, WriteNode(w, n->lower));
+  }
+  return at;
+}
+
+uint32_t Access16(const uint8_t* block, uint32_t node, int32_t what) {
+  switch (what) {
+    case kTreeRoot: return kTreeNodeAreaOffset;
+    case kTreeUpper: return node ? Get16(block + node + 12) : 0;
+    case kTreeLower: return node ? Get16(block + node + 14) : 0;
+    case kTreeFaces: return node ? Get16(block + node + 6) : 0;
+  }
+  return 0;
+}
+
+uint32_t Access32(const uint8_t* block, uint32_t node, int32_t what) {
+  switch (what) {
+    case kTreeRoot: return kTreeNodeAreaOffset;
+    case kTreeUpper: return node ? Get32(block + node + 12) : 0;
+    case kTreeLower: return node ? Get32(block + node + 16) : 0;
+    case kTreeFaces: return node ? Get32(block + node + 8) : 0;
+  }
+  return 0;
+}
+
+// Turns the pointer nodes into the block's node area.  False when the
+// block cannot grow: the pointer nodes live only in the build's working
+// storage, so the build then fails.
+bool Flatten(MeshTree* tree, BuildNode* root) {
+  int32_t nodes = 0, faces = 0;
+  CountNodes(root, &nodes, &faces);
+  const int64_t size16 = (int64_t)kTreeNodeAreaOffset + 16 * (int64_t)nodes + 2 * (int64_t)faces;
+  const int64_t size32 = (int64_t)kTreeNodeAreaOffset + 20 * (int64_t)nodes + 2 * (int64_t)faces;
+  const int16_t form = size16 < 65536 ? kTreeCompact16 : kTreeCompact32;
+  const int64_t size = form == kTreeCompact16 ? size16 : size32;
+  if (size > 0x7FFFFFFF) return false;
+  if (SetHandleSize(AsHandle(tree), (int32_t)size) != noErr) return false;
+  uint8_t* block = reinterpret_cast<uint8_t*>(*AsHandle(tree));
+  Writer w = {block, form, kTreeNodeAreaOffset,
+              kTreeNodeAreaOffset + (uint32_t)nodes * (form == kTreeCompact16 ? 16u : 20u),
+              form == kTreeCompact16 ? 16u : 20u};
+  WriteNode(&w, root);
+  MeshTreeHeader* h = reinterpret_cast<MeshTreeHeader*>(block);
+  h->size = (int32_t)size;
+  h->form = form;
+  h->accessor = form == kTreeCompact16 ? Access16 : Access32;
+  h->root = nullptr;
+  return true;
+}
+
+// --- Face test ---------------------------------------------------------------------------
+
+// The crossing rule of the contours (EngPointInContour), on an array of
+// points closed back to the first.
+bool PointInPolygon(const Vec2* pts, int count, float px, float py) {
+  int crossings = 0;
+  for (int i = 0; i < count; ++i) {
+    const Vec2& a = pts[i];
+    const Vec2& b = pts[(i + 1) % count];
+    const bool aAbove = a.y >= py, bAbove = b.y >= py;
+    if (aAbove == bAbove) continue;
+    const float ax = a.x - px, bx = b.x - px;
+    if (ax > 0.0f && bx > 0.0f) {
+      ++crossings;
+    } else {
+      const float ix = ax + (py - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (ix > 0.0f) ++crossings;
+    }
+  }
+  return (crossings & 1) != 0;
+}
+
+Vec2 Project(const Vec3& p, int drop) {
+  if (drop == 0) return {p.y, p.z};
+  if (drop == 1) return {p.x, p.z};
+  return {p.x, p.y};
+}
+
+// --- Traversal ----------------------------------------------------------------------------
+
+struct Traversal {
+  const Ray* ray;
+  const Mesh* mesh;
+  const uint8_t* block;
+  int16_t form;
+  MeshTreeAccessor access;
+  HitRecord* nearest;
+};
+
+constexpr double kSplitTolerance = 0.0001;
+
+bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
+  if (!node) return tv->nearest != nullptr;
+  MeshTreeNode n;
+  RndMeshTreeReadNode(tv->block, tv->form, node, &n);
+  if (n.kind == kTreeLeaf) {
+    for (uint16_t i = 0; i < n.faceCount; ++i) {
+      const uint16_t face = (uint16_t)Get16(tv->block + n.faces + 2u * i);
+      if (face >= tv->mesh->faceCount) continue;
+      HitRecord* hit = nullptr;
+      if (!RndMeshFaceHit(tv->ray, &hit, tv->mesh, face, 1e30)) continue;
+      const double t = hit->distance;
+      if (t >= tmin - kSplitTolerance && t <= tmax + kSplitTolerance &&
+          (!tv->nearest || t < tv->nearest->distance)) {
+        RndReleaseHit(tv->nearest);
+        tv->nearest = hit;
+      } else {
+        RndReleaseHit(hit);
+      }
+    }
+    return tv->nearest != nullptr;
+  }
+  const double o = Coord(tv->ray->origin, n.axis), d = Coord(tv->ray->direction, n.axis);
+  const double s = n.split;
+  if (d == 0.0) return Visit(tv, o <= s ? n.lower : n.upper, tmin, tmax);
+  const double t = (s - o) / d;
+  const uint32_t nearChild = d > 0.0 ? n.lower : n.upper;
+  const uint32_t farChild = d > 0.0 ? n.upper : n.lower;
+  bool found = false;
+  if (t >= tmin) found = Visit(tv, nearChild, tmin, t < tmax ? t : tmax);
+  if (t <= tmax && !found) found = Visit(tv, farChild, t > tmin ? t : tmin, tmax);
+  return found || tv->nearest != nullptr;
+}
+
+void StatsWalk(const uint8_t* block, int16_t form, uint32_t node, int depth, int32_t* nodes,
+               int32_t* faces, int32_t* maxDepth) {
+  if (!node) return;
+  MeshTreeNode n;
+  RndMeshTreeReadNode(block, form, node, &n);
+  ++*nodes;
+  if (n.kind == kTreeLeaf) {
+    *faces += n.faceCount;
+    if (depth > *maxDepth) *maxDepth = depth;
+    return;
+  }
+  StatsWalk(block, form, n.upper, depth + 1, nodes, faces, maxDepth);
+  StatsWalk(block, form, n.lower, depth + 1, nodes, faces, maxDepth);
+}
+
+}  // namespace
+
+// --- Nodes ------------------------------------------------------------------------------
+
+MeshTreeHeader* RndMeshTreeHeaderOf(MeshTree* tree) {
+  return tree ? reinterpret_cast<MeshTreeHeader*>(*AsHandle(tree)) : nullptr;
+}
+
+void RndMeshTreeReadNode(const uint8_t* block, int16_t form, uint32_t node, MeshTreeNode* out) {
+  const uint8_t* p = block + node;
+  *out = MeshTreeNode{};
+  out->kind = (int32_t)Get32(p);
+  if (form == kTreeCompact16) {
+    if (out->kind == kTreeLeaf) {
+      out->faceCount = (uint16_t)Get16(p + 4);
+      out->faces = Get16(p + 6);
+    } else {
+      out->axis = (int32_t)Get32(p + 4);
+      out->split = GetFloat(p + 8);
+      out->upper = Get16(p + 12);
+      out->lower = Get16(p + 14);
+    }
+  } else {
+    if (out->kind == kTreeLeaf) {
+      out->faceCount = (uint16_t)Get32(p + 4);
+      out->faces = Get32(p + 8);
+    } else {
+      out->axis = (int32_t)Get32(p + 4);
+      out->split = GetFloat(p + 8);
+      out->upper = Get32(p + 12);
+      out->lower = Get32(p + 16);
+    }
+  }
+  if (out->axis < 0 || out->axis > 2) out->axis = 2;
+}
+
+// --- Face test and normal ------------------------------------------------------------------
+
+int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex,
+                       double limit) {
+  if (!mesh || faceIndex >= mesh->faceCount) return 0;
+  const MeshFace* face = &mesh->faces[faceIndex];
+  const Vec3& n = face->normal;
+  const Point4& o = ray->origin;
+  const Point4& d = ray->direction;
+  const double denom = (double)n.x * d.x + (double)n.y * d.y + (double)n.z * d.z;
+  // A face edge-on to the ray has no finite crossing.
+  if (denom == 0.0) return 0;
+  const double t = (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
+  if (!(t <= limit) || !std::isfinite(t)) return 0;
+  Vec3 p;
+  RayPointAt3(&p, ray, t);
+  const float anx = std::fabs(n.x), any = std::fabs(n.y), anz = std::fabs(n.z);
+  const int drop = (anx > any && anx > anz) ? 0 : (any > anz ? 1 : 2);
+  const Vec2 pp = Project(p, drop);
+
+  const uint16_t count = face->edgeCount;
+  if (count < 3) return 0;
+  uint16_t* verts = EngFaceVertexList(mesh, face);
+  if (!verts) return 0;
+  int16_t loops = 1;
+  uint16_t* starts = nullptr;
+  if (count > 5 && EngFaceLoops(mesh, face, &loops, &starts) != kEngOK) {
+    DisposePtr(reinterpret_cast<Ptr>(verts));
+    return 0;
+  }
+  if (loops < 1 || !starts) loops = 1;
+  // Several loops are joined into one outline: each loop closed on its
+  // first vertex, then back through the first vertices of the loops from
+  // the second-last to the second.
+  const int32_t polyCount = count + (loops > 1 ? loops + (loops - 2) : 0);
+  Ptr block = nullptr;
+  if (NewPtr(polyCount * (int32_t)sizeof(Vec2), &block) != noErr || !block) {
+    if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
+    DisposePtr(reinterpret_cast<Ptr>(verts));
+    return 0;
+  }
+  Vec2* poly = reinterpret_cast<Vec2*>(block);
+  int32_t k = 0;
+  bool valid = true;
+  auto vertexAt = [&](uint16_t v) -> Vec2 {
+    if (v >= mesh->vertexCount) {
+      valid = false;
+      return {0, 0};
+    }
+    return Project(mesh->positions[v], drop);
+  };
+  if (loops > 1) {
+    for (int16_t l = 0; l < loops; ++l) {
+      const uint16_t s = starts[l];
+      const uint16_t e = l + 1 < loops ? starts[l + 1] : count;
+      if (s >= e || e > count) {
+        valid = false;
+        break;
+      }
+      for (uint16_t i = s; i < e; ++i) poly[k++] = vertexAt(verts[i]);
+      poly[k++] = vertexAt(verts[s]);
+    }
+    for (int16_t l = (int16_t)(loops - 2); valid && l >= 1; --l) poly[k++] = vertexAt(verts[starts[l]]);
+  } else {
+    for (uint16_t i = 0; i < count; ++i) poly[k++] = vertexAt(verts[i]);
+  }
+  const bool inside = valid && k >= 3 && PointInPolygon(poly, k, pp.x, pp.y);
+  int32_t pushed = 0;
+  if (inside) {
+    HitRecord* h = RndNewHit();
+    if (h) {
+      h->distance = t;
+      h->point = p;
+      h->eye = {0, 0, 0};
+      h->normal = {n.x, n.y, n.z, 0.0f};
+      h->entry = (int16_t)(denom < 0.0 ? 1 : 0);
+      h->object = nullptr;
+      Ptr extra = nullptr;
+      if (NewPtrClear((int32_t)sizeof(MeshHitExtra), &extra) == noErr && extra) {
+        MeshHitExtra* x = reinterpret_cast<MeshHitExtra*>(extra);
+        x->face = faceIndex;
+        if ((face->flags & kFaceSmooth) && count <= 4) {
+          x->point = pp;
+          for (uint16_t i = 0; i < count; ++i) {
+            x->corners[i] = poly[i];
+            x->vertices[i] = verts[i];
+          }
+          x->cornerCount = count;
+        }
+        h->extra = extra;
+      }
+      RndPushHit(out, h);
+      pushed = 1;
+    }
+  }
+  DisposePtr(block);
+  if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
+  DisposePtr(reinterpret_cast<Ptr>(verts));
+  return pushed;
+}
+
+int32_t RndMeshHitNormal(SceneObject* object, HitRecord* hit, Vec3* out) {
+  *out = {hit->normal.x, hit->normal.y, hit->normal.z};
+  const Mesh* mesh = object ? object->objectMesh : nullptr;
+  const MeshHitExtra* x = reinterpret_cast<const MeshHitExtra*>(hit->extra);
+  // Without the extra block the face is unknown: the hit's own normal (the
+  // face normal) stands.
+  if (!mesh || !x || x->face >= mesh->faceCount) return 1;
+  const MeshFace* face = &mesh->faces[x->face];
+  if (!(face->flags & kFaceSmooth) || face->edgeCount > 4 || x->cornerCount < 3) {
+    *out = face->normal;
+    return 1;
+  }
+  const Vec2 C0 = x->corners[0], C1 = x->corners[1], C2 = x->corners[2];
+  const Vec2 C3 = x->cornerCount == 3 ? C0 : x->corners[3];
+  const uint16_t slot3 = x->cornerCount == 3 ? 0 : 3;
+  const Vec2 P = x->point;
+  const Vec2 e1 = {C3.x - C0.x, C3.y - C0.y}, e2 = {C2.x - C1.x, C2.y - C1.y};
+  const float a = e2.x * e1.y - e2.y * e1.x;
+  const float b = e2.x * C0.y + e1.y * C1.x - e2.y * C0.x - e1.x * C1.y +
+                  ((C2.y - C3.y) - (C1.y - C0.y)) * P.x + ((C1.x - C0.x) - (C2.x - C3.x)) * P.y;
+  const float c = (C1.y - C0.y) * P.x - (C1.x - C0.x) * P.y + C0.y * C1.x - C1.y * C0.x;
+  // Degenerate outlines give u = 0 rather than a division by zero.
+  const float linear = b != 0.0f ? -c / b : 0.0f;
+  float u;
+  if (a == 0.0f) {
+    u = linear;
+  } else {
+    const float D = b * b - 4.0f * a * c;
+    float r1, r2;
+    if (D >= 1e-9f) {
+      const float s = std::sqrt(D);
+      r1 = (s - b) / (2.0f * a);
+      r2 = -(s + b) / (2.0f * a);
+    } else {
+      r1 = r2 = -b / (2.0f * a);
+    }
+    if (r1 >= 0.0f && r1 <= 1.0f) u = r1;
+    else if (r2 >= 0.0f && r2 <= 1.0f) u = r2;
+    else u = linear;
+  }
+  const Vec2 A = {C0.x + u * e1.x, C0.y + u * e1.y}, B = {C1.x + u * e2.x, C1.y + u * e2.y};
+  float v = 0.0f;
+  if (std::fabs(B.x - A.x) > std::fabs(B.y - A.y)) v = (P.x - A.x) / (B.x - A.x);
+  else if (B.y != A.y) v = (P.y - A.y) / (B.y - A.y);
+  Vec3 N[4];
+  const uint16_t slots[4] = {0, 1, 2, slot3};
+  for (int i = 0; i < 4; ++i) {
+    const uint16_t vertex = x->vertices[slots[i]];
+    if (vertex >= mesh->vertexCount) {
+      *out = face->normal;
+      return 1;
+    }
+    EngFaceVertexNormal(&N[i], vertex, mesh, face, slots[i]);
+  }
+  const float iu = 1.0f - u, iv = 1.0f - v;
+  out->x = (iu * N[0].x + u * N[3].x) * iv + (iu * N[1].x + u * N[2].x) * v;
+  out->y = (iu * N[0].y + u * N[3].y) * iv + (iu * N[1].y + u * N[2].y) * v;
+  out->z = (iu * N[0].z + u * N[3].z) * iv + (iu * N[1].z + u * N[2].z) * v;
+  return 1;
+}
+
+// --- Ray tests --------------------------------------------------------------------------------
+
+int32_t RndRayHitMeshFaces(const Ray* ray, HitRecord** out, SceneObject* object) {
+  *out = nullptr;
+  const Mesh* mesh = object ? object->objectMesh : nullptr;
+  if (!mesh) return 0;
+  double limit = 1e10;
+  for (uint16_t f = 0; f < mesh->faceCount; ++f) {
+    if (!RndMeshFaceHit(ray, out, mesh, f, limit)) continue;
+    // Only a hit the casts can accept lowers the limit: one behind the
+    // origin must not hide the faces in front of it.
+    const double t = (*out)->distance;
+    if (t >= kRndMinHitDistance && t < limit) limit = t;
+  }
+  return 0;
+}
+
+int32_t RndRayHitMesh(const Ray* ray, HitRecord** out, SceneObject* object) {
+  *out = nullptr;
+  Mesh* mesh = object ? object->objectMesh : nullptr;
+  if (!mesh) return 0;
+  if (!mesh->searchTree) {
+    RndHookBusyCursor();
+    MeshTree* tree = RndBuildMeshTree(object);
+    RndHookArrowCursor();
+    if (!tree) return RndRayHitMeshFaces(ray, out, object);
+    mesh->searchTree = tree;
+    RndMeshTreeHeaderOf(tree)->owner = &mesh->searchTree;
+    RndMeshTreePush(tree);
+  }
+  MeshTree* tree = mesh->searchTree;
+  HSetLock(AsHandle(tree), 1);
+  RndMeshTreeTouch(tree);
+  RndRayMeshTraverse(ray, out, tree, mesh);
+  HSetLock(AsHandle(tree), 0);
+  return 0;
+}
+
+// --- Trees ---------------------------------------------------------------------------------------
+
+MeshTree* RndBuildMeshTree(SceneObject* object) {
+  const Mesh* mesh = object ? object->objectMesh : nullptr;
+  if (!mesh || mesh->faceCount == 0) return nullptr;
+  // The object's local box, widened to the mesh itself so that a box not
+  // yet brought up to date cannot drop faces; then grown by 0.001.
+  Box3 meshBox;
+  EngMeshBounds(mesh, &meshBox);
+  Box3 box = object->localBox;
+  if (!(box.xMin <= box.xMax && box.yMin <= box.yMax && box.zMin <= box.zMax)) box = meshBox;
+  Box3Union(&box, &box, &meshBox);
+  box.xMin -= 0.001f;
+  box.yMin -= 0.001f;
+  box.zMin -= 0.001f;
+  box.xMax += 0.001f;
+  box.yMax += 0.001f;
+  box.zMax += 0.001f;
+
+  Build build;
+  const uint16_t faces = mesh->faceCount;
+  Box3* boxes = static_cast<Box3*>(build.arena.Take(sizeof(Box3) * faces));
+  uint16_t* list = static_cast<uint16_t*>(build.arena.Take(2u * faces));
+  if (!boxes || !list) return nullptr;
+  for (uint16_t f = 0; f < faces; ++f) {
+    list[f] = f;
+    const MeshFace* face = &mesh->faces[f];
+    const uint16_t* edges = EngFaceEdges(face);
+    Box3SetEmpty(&boxes[f]);
+    for (uint16_t i = 0; i < face->edgeCount; ++i) {
+      if (edges[i] >= mesh->edgeCount) continue;
+      const MeshEdge& e = mesh->edges[edges[i]];
+      const uint16_t ends[2] = {e.v0, e.v1};
+      for (uint16_t v : ends) {
+        if (v >= mesh->vertexCount) continue;
+        const Vec3& p = mesh->positions[v];
+        Box3& b = boxes[f];
+        if (p.x < b.xMin) b.xMin = p.x;
+        if (p.x > b.xMax) b.xMax = p.x;
+        if (p.y < b.yMin) b.yMin = p.y;
+        if (p.y > b.yMax) b.yMax = p.y;
+        if (p.z < b.zMin) b.zMin = p.z;
+        if (p.z > b.zMax) b.zMax = p.z;
+      }
+    }
+  }
+  build.faceBoxes = boxes;
+  BuildNode* root = BuildStep(&build, list, faces, box, 0);
+  if (build.failed || !root) return nullptr;
+  MeshTree* tree = RndAllocMeshTree();
+  if (!tree) return nullptr;
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  h->root = root;
+  h->box = box;
+  h->size = 1;
+  h->form = kTreePointers;
+  if (!Flatten(tree, root)) {
+    DisposeHandle(AsHandle(tree));
+    return nullptr;
+  }
+  return tree;
+}
+
+void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const Mesh* mesh) {
+  *out = nullptr;
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  if (!h || h->form == kTreePointers || !h->accessor) return;
+  float entry = 0.0f, exit = 0.0f;
+  EngRayBoxDistances(ray, &h->box, &entry, &exit);
+  if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
+  if (!(exit > entry)) return;
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
+  Traversal tv = {ray, mesh, block, h->form, h->accessor, nullptr};
+  Visit(&tv, h->accessor(block, 0, kTreeRoot), entry, exit);
+  *out = tv.nearest;
+}
+
+void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {
+  *nodes = *faceEntries = 0;
+  *depth = -1;
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  if (!h || h->form == kTreePointers) return;
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
+  StatsWalk(block, h->form, h->accessor(block, 0, kTreeRoot), 0, nodes, faceEntries, depth);
+}
+
+MeshTree* RndAllocMeshTree() {
+  Handle h = nullptr;
+  if (NewHandleClear((int32_t)kTreeNodeAreaOffset, &h) != noErr || !h) return nullptr;
+  MeshTreeHeader* head = reinterpret_cast<MeshTreeHeader*>(*h);
+  head->size = 1;
+  return reinterpret_cast<MeshTree*>(h);
+}
+
+MeshTree* RndNewMeshTree(void* root, MeshTree** owner) {
+  MeshTree* tree = RndAllocMeshTree();
+  if (!tree) return nullptr;
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  h->root = root;
+  h->owner = owner;
+  RndMeshTreePush(tree);
+  return tree;
+}
+
+void RndMeshTreePush(MeshTree* tree) {
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  if (!h) return;
+  if (!gRingHead) {
+    h->next = h->previous = tree;
+  } else {
+    MeshTreeHeader* head = RndMeshTreeHeaderOf(gRingHead);
+    MeshTree* last = head->previous;
+    h->next = gRingHead;
+    h->previous = last;
+    RndMeshTreeHeaderOf(last)->next = tree;
+    head->previous = tree;
+  }
+  gRingHead = tree;
+}
+
+void RndMeshTreeUnlink(MeshTree* tree) {
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  if (!h || !h->next) return;
+  if (h->next == tree) {
+    if (gRingHead == tree) gRingHead = nullptr;
+  } else {
+    RndMeshTreeHeaderOf(h->previous)->next = h->next;
+    RndMeshTreeHeaderOf(h->next)->previous = h->previous;
+    if (gRingHead == tree) gRingHead = h->next;
+  }
+  h->next = h->previous = nullptr;
+}
+
+void RndMeshTreeTouch(MeshTree* tree) {
+  if (!tree || gRingHead == tree) return;
+  RndMeshTreeUnlink(tree);
+  RndMeshTreePush(tree);
+}
+
+void RndFreeMeshTree(MeshTree* tree) {
+  MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
+  if (!h) return;
+  if (h->owner) *h->owner = nullptr;
+  DisposeHandle(AsHandle(tree));
+}
+
+void RndDisposeSearchTree(MeshTree* tree) {
+  if (!tree) return;
+  RndMeshTreeUnlink(tree);
+  RndFreeMeshTree(tree);
+}
+
+void RndMeshTreeTrim(int32_t* count) {
+  if (!gRingHead) return;
+  MeshTree* lru = RndMeshTreeHeaderOf(gRingHead)->previous;
+  const int32_t size = RndMeshTreeHeaderOf(lru)->size;
+  RndMeshTreeUnlink(lru);
+  if (count) *count -= size;
+  RndFreeMeshTree(lru);
+}
+
+MeshTree* RndMeshTreeHead() { return gRingHead; }
+void RndSetMeshTreeHead(MeshTree* tree) { gRingHead = tree; }
