@@ -241,4 +241,21 @@ void BM_LcmsCmykToRgb4096(benchmark::State& state) {
 }
 BENCHMARK(BM_LcmsCmykToRgb4096)->Unit(benchmark::kMillisecond);
 
+// "Little CMS's own cmsDoTransform of the same RGB-to-CMYK link, 4096 x 4096"
+void BM_LcmsRgbToCmyk4096(benchmark::State& state) {
+  Managed& m = UseManaged();
+  cmsHPROFILE link = cmsOpenProfileFromMem(m.toCmyk.data(), (cmsUInt32Number)m.toCmyk.size());
+  cmsHTRANSFORM t = cmsCreateTransform(link, TYPE_BGR_8, nullptr, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+  const int w = 4096, h = 4096;
+  std::vector<BYTE> rgb = RandomBytes((size_t)w * 3 * h, 3), cmyk((size_t)w * 4 * h);
+  for (auto _ : state) {
+    cmsDoTransform(t, rgb.data(), cmyk.data(), (cmsUInt32Number)(w * h));
+    benchmark::DoNotOptimize(cmyk.data());
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)rgb.size());
+  cmsDeleteTransform(t);
+  cmsCloseProfile(link);
+}
+BENCHMARK(BM_LcmsRgbToCmyk4096)->Unit(benchmark::kMillisecond);
+
 }  // namespace

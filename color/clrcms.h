@@ -44,6 +44,10 @@ int ClrProfReadDescription(void* file, BYTE description[kClrDescriptionBytes]);
 // Copies the chunk of the id text into a new file: 0, -5 bad file or no
 // chunk, -6 the file cannot be made or written, -3 no copy buffer.
 int ClrProfExtractChunk(void* file, UINT chunkText, LPCSTR path);
+// Appends the bytes of the file at `path` as a new chunk of the id text and
+// takes it into the form's size: 0, -2 the file cannot be read, -6 a write
+// error (also a read-only colour-profile file), -3 no copy buffer.
+int ClrProfWriteChunk(void* file, UINT chunkText, LPCSTR path);
 // 1 when the file has a non-empty chunk of the id text.
 BOOL ClrProfHasChunk(void* file, UINT chunkText);
 // Opens the chunk's profile in place into the slot: 0, or -2.

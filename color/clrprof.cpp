@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <strings.h>
@@ -220,6 +224,60 @@ int ClrProfExtractChunk(void* file, UINT chunkText, LPCSTR path) {
   }
   if (close(fd) != 0 && result == 0) result = -6;
   if (result != 0) unlink(path);
+  return result;
+}
+
+int ClrProfWriteChunk(void* file, UINT chunkText, LPCSTR path) {
+  if (!file || !path) return -6;
+  HMMIO h = (HMMIO)file;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -2;
+  std::vector<char> buffer;
+  for (size_t size = kCopyBlock; size >= 4; size /= 2) {
+    try {
+      buffer.resize(size);
+      break;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (buffer.empty()) {
+    close(fd);
+    return -3;
+  }
+  // The new chunk goes after the form's last chunk (and its pad byte); the
+  // form's size is then rewritten to take it in.
+  MMCKINFO riff{};
+  riff.fccType = FourCC(kTxtFormType);
+  int result = 0;
+  if (mmioSeek(h, 0, SEEK_SET) != 0 || mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF) != 0) result = -6;
+  LONG end = (LONG)(riff.dwDataOffset + ((riff.cksize + 1) & ~1u));
+  MMCKINFO chunk{};
+  chunk.ckid = FourCC(chunkText);
+  if (result == 0 && (mmioSeek(h, end, SEEK_SET) != end || mmioCreateChunk(h, &chunk, 0) != 0)) result = -6;
+  uint64_t total = 0;
+  while (result == 0) {
+    ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      result = -2;
+    } else if (n == 0) {
+      break;
+    } else if (total + (uint64_t)n > 0x7FFFFF00u) {
+      result = -6;  // the form's 32-bit size could not hold it
+    } else if (mmioWrite(h, buffer.data(), (LONG)n) != (LONG)n) {
+      result = -6;
+    }
+    total += n > 0 ? (uint64_t)n : 0;
+  }
+  close(fd);
+  if (result == 0 && mmioAscend(h, &chunk, 0) != 0) result = -6;
+  if (result == 0) {
+    DWORD size = (DWORD)(chunk.dwDataOffset + ((chunk.cksize + 1) & ~1u) - riff.dwDataOffset);
+    char le[4];
+    for (int i = 0; i < 4; ++i) le[i] = (char)(size >> (8 * i));
+    LONG at = (LONG)riff.dwDataOffset - 4;
+    if (mmioSeek(h, at, SEEK_SET) != at || mmioWrite(h, le, 4) != 4 || mmioFlush(h, 0) != 0) result = -6;
+  }
+  mmioSeek(h, 0, SEEK_SET);
   return result;
 }
 
@@ -552,6 +610,18 @@ BOOL ClrCmsStartManager(HWND owner, BOOL flag) {
     char* argv[] = {program.data(), first.data(), second.data(), nullptr};
     pid_t pid;
     ok = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+    // The manager runs on its own; a thread waits for it so that its exit
+    // leaves no zombie behind.
+    if (ok) {
+      try {
+        std::thread([pid] {
+          while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+          }
+        }).detach();
+      } catch (const std::system_error&) {
+        waitpid(pid, nullptr, WNOHANG);
+      }
+    }
   }
   if (!ok) Box(owner, Text(kTxtManagerFailed), Text(kTxtManagerCaption), MB_OK | MB_ICONERROR);
   return ok ? TRUE : FALSE;
