@@ -13,6 +13,8 @@
 #include "render/raycast.h"
 #include "render/rayhooks.h"
 #include "render/view.h"
+#include "scene/bridge.h"
+#include "scene/dochooks.h"
 #include "scene/playsync.h"
 #include "scene/thumbs.h"
 
@@ -53,6 +55,7 @@ void InstallSceneHooks() {
   EditInstallSceneHooks();
   EditInstallRayHooks();
   ScnInstallSceneHooks();
+  DocConnectLowerHooks();
 }
 
 }  // namespace
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", PString(title).c_str());
   std::printf("resource library %s loaded; new documents are named \"%s\"\n", name, PString(scene).c_str());
 
+  BrgBridge().Shutdown();
   PvwShutdown();
   TbSetResourceModule(nullptr);
   FreeLibrary(library);

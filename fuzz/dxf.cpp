@@ -1,5 +1,6 @@
 // Reads an untrusted DXF drawing the way the importer does: every section,
-// the layer table, blocks and entities, through a file stream.
+// the layer table, blocks and entities, through a file stream; then imports
+// it whole, building the objects, and frees them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <unistd.h>
 
 #include "mac/streams.h"
+#include "engine/defaultoutline.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "scene/dxfimport.h"
 #include "scene/dxfread.h"
 
 namespace {
@@ -53,5 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DxfFreeImportState(&state);
   DxfCloseReader(reader);
   TbStreamClose(stream);
+
+  gEngSceneHooks.rebuildMesh = [](SceneObject* o) -> int32_t { return EngMakeDefaultExtrusion(o) == 0 ? 1 : 0; };
+  DxfHostTable* table = DxfBuildHostTable();
+  if (table == nullptr) return 0;
+  if (DxfSetRequestPath(table, path.c_str()) == kDxfOk && DxfImportFile(table) == 1 && table->result) {
+    EngDeleteObjectChain(table->result);
+    table->result = nullptr;
+  }
+  DxfFreeHostTable(table);
+  // Layer surfaces stay in the global list after an import; each input
+  // starts again without them.
+  for (Surface s = EngGetSurfaceList(); s;) {
+    Surface next = (*s)->next;
+    EngDisposeSurface(s);
+    s = next;
+  }
+  EngSetSurfaceList(nullptr);
   return 0;
 }

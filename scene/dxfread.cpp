@@ -459,13 +459,18 @@ int32_t DxfFindSection(DxfReader* r, char name[256]) {
   return kDxfOk;
 }
 
-int32_t DxfSkipSection(DxfReader* r) {
+int32_t DxfSkipSection(DxfReader* r, bool* closed) {
+  // A section read by its own reader leaves its ENDSEC current.
+  int32_t current;
+  DxfGroup* at = DxfCurrentGroup(r, &current);
+  if (closed) *closed = at != nullptr && IsCodeZero(at, "ENDSEC");
   for (;;) {
     int32_t status;
     DxfGroup* g = DxfReadGroup(r, 1, &status);
     if (g == nullptr) return status;
     if (IsCodeZero(g, "SECTION")) return kDxfOk;
     if (IsCodeZero(g, "ENDSEC")) {
+      if (closed) *closed = true;
       DxfReadGroup(r, 1, &status);
       return status;
     }
@@ -598,8 +603,9 @@ int32_t DxfReadDrawing(DxfReader* r, DxfImportState* state, DxfEntityProc visit,
       return ReadSectionEntities(r, kDxfInEntities, visit, context);
     }
     if (status != kDxfOk) return status;
-    status = DxfSkipSection(r);
-    if (status == kDxfFormatError) return kDxfOk;  // the stream ended between sections
+    bool closed = false;
+    status = DxfSkipSection(r, &closed);
+    if (status == kDxfFormatError && closed) return kDxfOk;  // the stream ended between sections
     if (status != kDxfOk) return status;
   }
 }

@@ -111,8 +111,10 @@ DxfGroup* DxfCurrentGroup(DxfReader* reader, int32_t* status);
 int32_t DxfFindSection(DxfReader* reader, char name[256]);
 // Reads on to the next 0 "SECTION" (left current, status 0), or to 0 "ENDSEC"
 // or the end of the stream, after which one more group is read and its status
-// is the result.
-int32_t DxfSkipSection(DxfReader* reader);
+// is the result.  closed (may be null) tells whether the section's ENDSEC was
+// met (or was current on entry, as a section reader leaves it), so that a file ending after a section can be told from one cut off
+// inside it.
+int32_t DxfSkipSection(DxfReader* reader, bool* closed = nullptr);
 // Reads the TABLES section (the current group is its name); the LAYER table's
 // entries become layer records of the state.  The ENDSEC group is left current.
 int32_t DxfReadTables(DxfReader* reader, DxfImportState* state);

@@ -12,7 +12,7 @@ const int32_t kFaceGrowth = 20;
 const int32_t kEdgeGrowth = 40;
 
 int32_t FindIn(const DxfLayer* records, int32_t count, const char* name) {
-  if (name == nullptr) return -1;
+  if (name == nullptr) name = "";  // a missing name is the empty name
   for (int32_t i = 0; i < count; ++i) {
     if (std::strcmp(records[i].name, name) == 0) return i;
   }

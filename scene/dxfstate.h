@@ -19,7 +19,7 @@ struct DxfOptions {
   double angleLimit;       // radians, for mode 2
   uint8_t fitSwitch;       // scale and centre into a 6-unit box
   uint8_t onePerLayer;     // one object per layer and per insertion
-  uint8_t groupByLayer;    // later pieces of a layer become children of its first
+  uint8_t groupByLayer;    // later objects of a layer become children of its first
   uint8_t oneParent;       // everything goes under one new parent
   uint8_t layerSurfaces;   // layers with a colour get a surface of it
   uint8_t spare;           // set to 1, not read
@@ -33,6 +33,9 @@ struct DxfFace {
   int32_t objectNumber;
 };
 
+// An edge of a layer's or block's edge tree.  The tree is kept balanced (by
+// subtree heights) so that sorted input does not make it a list; entries stay
+// in arrival order, so edge indices do not depend on the balancing.
 struct DxfEdge {
   float a[3];          // endpoints ordered by x, then y, then z, smaller first
   float b[3];
@@ -43,6 +46,7 @@ struct DxfEdge {
   };
   int32_t lower;       // entry indices of the children, 0 for none
   int32_t higher;
+  int32_t height;      // of the subtree below and with this entry (1 for a leaf)
 };
 
 struct DxfInsert {
@@ -94,7 +98,8 @@ void DxfFreeLayer(DxfLayer* layer);
 void DxfInitImportState(DxfImportState* state, const DxfOptions* options);
 void DxfFreeImportState(DxfImportState* state);
 
-// The index of the layer (or block) of exactly that name, or -1.
+// The index of the layer (or block) of exactly that name (null stands for
+// the empty name), or -1.
 int32_t DxfFindLayer(const DxfImportState* state, const char* name);
 int32_t DxfFindBlock(const DxfImportState* state, const char* name);
 // Finds the record of that name or adds a new one; the array starts with one

@@ -50,7 +50,7 @@ void MovSettingsDefaults(MovieSettings* m) {
   if (!m) return;
   std::memset(m, 0, sizeof *m);
   const int32_t flagB = TextNumber(61450, 0) & 1;
-  m->options = 3u | (4u << kMovQualityShift) | (3u << kMovRangeShift) | (flagB ? kMovFlagB : 0) |
+  m->options = 3u | (4u << kMovQualityShift) | (3u << kMovRangeShift) | (flagB ? (uint32_t)kMovFlagB : 0u) |
                (4u << kMovOutputShift);
   m->codecType = FourCC("rle ");
   m->spatialQuality = 768;

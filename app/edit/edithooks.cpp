@@ -2,8 +2,11 @@
 
 #include "app/edit/bookmarks.h"
 #include "app/edit/notify.h"
+#include "app/edit/objrebuild.h"
+#include "app/edit/undorec.h"
 #include "app/edit/ptrlist.h"
 #include "engine/object.h"
+#include "scene/objedithooks.h"
 
 namespace {
 
@@ -31,4 +34,6 @@ void EditInstallSceneHooks() {
   gEngSceneHooks.ptrListGet = ListGet;
   gEngSceneHooks.nameViewFromBookmark = NameViewFromBookmark;
   gEngSceneHooks.syncViewName = BkmSyncViewName;
+  gEngSceneHooks.rebuildMesh = ObjRebuildMesh;
+  gObjEditHooks.insertObject = EditInsertObject;
 }

@@ -1,0 +1,1 @@
+kinra_fuzz(avi SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/avi.cpp DEPS scene)

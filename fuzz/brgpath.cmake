@@ -1,0 +1,1 @@
+kinra_fuzz(brgpath SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/brgpath.cpp DEPS scene)

@@ -1,0 +1,1 @@
+kinra_fuzz(prefs SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/prefs.cpp DEPS scene)

@@ -1,0 +1,55 @@
+// Reads the input as a scene stream (first byte even) or as a surfaces
+// section (odd) through a file, links what was read and frees it: any
+// input must end in a status, never a crash, a leak or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "mac/files.h"
+#include "render/env.h"
+#include "scene/document.h"
+#include "scene/stream.h"
+#include "scene/surfsection.h"
+
+static const std::string& ScratchPath() {
+  static std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/scnstream-XXXXXX";
+    int fd = mkstemp(&p[0]);
+    if (fd >= 0) close(fd);
+    return p;
+  }();
+  return path;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::string& path = ScratchPath();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return 0;
+  std::fwrite(data + 1, 1, size - 1, out);
+  std::fclose(out);
+  Str255 name;
+  name[0] = (unsigned char)(path.size() > 255 ? 255 : path.size());
+  std::memcpy(name + 1, path.data(), name[0]);
+  FileRec* f = nullptr;
+  if (HOpen(name, 0, &f, kHOpenReadWrite) != 0 || !f) return 0;
+  if (data[0] & 1) {
+    Surface list = nullptr;
+    if (SrfReadSection(f, &list) == 0) SrfDisposeList(list);
+  } else {
+    SceneDocRecord doc;
+    std::memset(&doc, 0, sizeof doc);
+    EnvInitDefaults(&doc.environment);
+    doc.file.volume = (intptr_t)f;
+    if (ScnReadScene(&doc) == 0) ScnLinkDocument(&doc);
+    doc.file.volume = 0;
+    ScnDisposeDocContent(&doc);
+  }
+  FSClose(f);
+  return 0;
+}

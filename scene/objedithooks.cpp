@@ -1,0 +1,3 @@
+#include "scene/objedithooks.h"
+
+ObjEditHooks gObjEditHooks;

@@ -1,0 +1,76 @@
+// Render settings that travel from a view to the render command: the render
+// output block (164 stored bytes; the application keeps one current block,
+// which the render command reads and the scene stream's extended header
+// stores) and a document's render setup record with its per-view table.
+#pragma once
+
+#include <cstdint>
+
+#include "mac/mactypes.h"
+#include "render/driver.h"
+
+enum : int32_t {
+  kRenderBlockStoredSize = 164,
+  kRenderSetupSize = 220,
+  kRenderSetupViews = 7,
+  kRenderSetupEntrySize = 104,
+};
+
+struct ViewRenderBlock {
+  int16_t rect[4];  // top, left, bottom, right
+  int16_t resolution;  // 72
+  int16_t outputMode;
+  int16_t word12;
+  int16_t word14;
+  int16_t word16;
+  int16_t depth;
+  int16_t antialiasMode;
+  int16_t word22;
+  int32_t word24;
+  float endTime;
+  unsigned char name[32];
+  RenderSettings settings;  // stored at 64, 48 bytes
+  int16_t word112;
+  int16_t word114;
+  int32_t word116;
+  uint32_t codec;   // four-character code, first character high
+  int32_t word124;
+  int32_t word128;
+  int32_t word132;
+  int32_t word136;
+  uint8_t reserved140[16];
+  int32_t word156;
+  int16_t word160;
+  int16_t word162;
+};
+
+struct RenderSetupRecord {
+  unsigned char name[32];
+  Handle views;       // 4 + 104 x count bytes; count in the first 16 bits
+  int32_t rangeFlag;
+  float start1, end1;
+  float start2, end2;
+  uint8_t choices[220 - 32 - 4 - 4 - 16];  // further choices of the render command
+};
+
+// The stored form, field by field.
+void RsWriteRenderBlock(const ViewRenderBlock* block, uint8_t out[kRenderBlockStoredSize]);
+void RsReadRenderBlock(const uint8_t in[kRenderBlockStoredSize], ViewRenderBlock* block);
+// The application's current block (read by the render command, stored by
+// the scene stream's extended header).
+void RsGetCurrentBlock(ViewRenderBlock* out);
+void RsSetCurrentBlock(const ViewRenderBlock* in);
+
+// Fills the block from the current view (through the hook; without one the
+// block gets the no-view values: rectangle 0, 0, 200, 200, depth 16, mode
+// 0).  -1, as the callers expect.
+int32_t RenderSettingsFromView(RenderSetupRecord* setup, ViewRenderBlock* out);
+RenderSetupRecord* RenderSettingsNew();
+void RenderSettingsFree(RenderSetupRecord* record);
+
+struct View3D;
+struct RenderSetupHooks {
+  // The current view.  Unset: null (the no-view values are used).
+  View3D* (*currentView)();
+};
+extern RenderSetupHooks gRenderSetupHooks;

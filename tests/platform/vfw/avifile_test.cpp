@@ -1,0 +1,404 @@
+// Writing movies and reading them back: layout, frames, codecs, the size
+// limit, and hostile files.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/vfw/vfw.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteFileBytes;
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return (uint8_t)b[at] | ((uint8_t)b[at + 1] << 8) | ((uint8_t)b[at + 2] << 16) | ((uint32_t)(uint8_t)b[at + 3] << 24);
+}
+
+BITMAPINFOHEADER Header(int w, int h, int bits) {
+  BITMAPINFOHEADER bi{};
+  bi.biSize = 40;
+  bi.biWidth = w;
+  bi.biHeight = h;
+  bi.biPlanes = 1;
+  bi.biBitCount = (WORD)bits;
+  bi.biSizeImage = (DWORD)((((w * bits + 31) / 32) * 4) * (h < 0 ? -h : h));
+  return bi;
+}
+
+// A smooth pattern (so that JPEG keeps it close) that differs per frame.
+std::vector<uint8_t> Frame(int w, int h, int k) {
+  int stride = ((w * 24 + 31) / 32) * 4;
+  std::vector<uint8_t> rows((size_t)stride * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rows[(size_t)y * stride + x * 3];
+      p[0] = (uint8_t)(x * 4 + k * 10);
+      p[1] = (uint8_t)(y * 4);
+      p[2] = (uint8_t)(128 + k * 5);
+    }
+  return rows;
+}
+
+struct Movie {
+  PAVIFILE file = nullptr;
+  PAVISTREAM plain = nullptr;
+  PAVISTREAM comp = nullptr;
+};
+
+// Opens a movie for writing with one video stream compressed by `codec`.
+HRESULT Begin(const std::string& path, DWORD codec, int w, int h, Movie* m, int rate = 1500) {
+  HRESULT r = AVIFileOpen(&m->file, path.c_str(), OF_CREATE | OF_READWRITE, nullptr);
+  if (r) return r;
+  AVISTREAMINFOA si{};
+  si.fccType = streamtypeVIDEO;
+  si.dwScale = 100;
+  si.dwRate = (DWORD)rate;
+  si.dwQuality = 1;
+  si.rcFrame = {0, 0, w - 1, h - 1};
+  std::strcpy(si.szName, "Video");
+  if ((r = AVIFileCreateStream(m->file, &m->plain, &si))) return r;
+  AVICOMPRESSOPTIONS opt{};
+  opt.fccType = streamtypeVIDEO;
+  opt.fccHandler = codec;
+  opt.dwQuality = 9000;
+  if ((r = AVIMakeCompressedStream(&m->comp, m->plain, &opt, nullptr))) return r;
+  BITMAPINFOHEADER bi = Header(w, h, 24);
+  return AVIStreamSetFormat(m->comp, 0, &bi, sizeof bi);
+}
+
+void End(Movie* m) {
+  AVIStreamRelease(m->plain);
+  AVIStreamRelease(m->comp);
+  AVIFileRelease(m->file);
+  *m = Movie{};
+}
+
+std::string WriteMovie(const ScratchDir& dir, DWORD codec, int frames, int w = 16, int h = 8) {
+  std::string path = dir.file("m.avi");
+  Movie m;
+  EXPECT_EQ(Begin(path, codec, w, h, &m), AVIERR_OK);
+  for (int k = 0; k < frames; ++k) {
+    std::vector<uint8_t> f = Frame(w, h, k);
+    EXPECT_EQ(AVIStreamWrite(m.comp, k, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_OK);
+  }
+  End(&m);
+  return path;
+}
+
+TEST(AviFile, UncompressedFramesComeBackByteForByte) {
+  ScratchDir dir;
+  std::string path = WriteMovie(dir, kVfwHandlerDIB, 5);
+  PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  AVIFILEINFOA fi{};
+  AVIFileInfo(f, &fi, sizeof fi);
+  EXPECT_EQ(fi.dwStreams, 1u);
+  EXPECT_EQ(fi.dwWidth, 16u);
+  EXPECT_EQ(fi.dwHeight, 8u);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(f, &s, streamtypeVIDEO, 0), AVIERR_OK);
+  AVIFileRelease(f);  // the stream keeps the file open
+  AVISTREAMINFOA si{};
+  AVIStreamInfo(s, &si, sizeof si);
+  EXPECT_EQ(si.dwScale, 100u);
+  EXPECT_EQ(si.dwRate, 1500u);
+  EXPECT_EQ(si.dwLength, 5u);
+  EXPECT_STREQ(si.szName, "Video");
+  EXPECT_EQ(si.rcFrame.right, 15);
+  EXPECT_EQ(si.rcFrame.bottom, 7);
+  BITMAPINFOHEADER bi{};
+  LONG cb = sizeof bi;
+  ASSERT_EQ(AVIStreamReadFormat(s, 0, &bi, &cb), AVIERR_OK);
+  EXPECT_EQ(bi.biWidth, 16);
+  EXPECT_EQ(bi.biBitCount, 24);
+  EXPECT_EQ(bi.biCompression, 0u);
+  PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+  ASSERT_NE(g, nullptr);
+  for (int k : {3, 0, 4}) {  // seeking, not only forward
+    std::vector<uint8_t> want = Frame(16, 8, k), raw(want.size());
+    LONG bytes = 0;
+    ASSERT_EQ(AVIStreamRead(s, k, 1, raw.data(), (LONG)raw.size(), &bytes, nullptr), AVIERR_OK);
+    EXPECT_EQ(raw, want);
+    const uint8_t* dib = static_cast<const uint8_t*>(AVIStreamGetFrame(g, k));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(0, std::memcmp(dib + 40, want.data(), want.size())) << k;
+  }
+  EXPECT_EQ(AVIStreamGetFrame(g, 5), nullptr);
+  EXPECT_EQ(AVIStreamRead(s, 5, 1, nullptr, 0, nullptr, nullptr), AVIERR_NODATA);
+  AVIStreamGetFrameClose(g);
+  EXPECT_EQ(AVIStreamRelease(s), 0u);
+}
+
+TEST(AviFile, LayoutIsAvi10WithIndex) {
+  ScratchDir dir;
+  std::string path = WriteMovie(dir, kVfwHandlerDIB, 3);
+  std::string b = ReadFileBytes(path);
+  ASSERT_GT(b.size(), 4200u);
+  EXPECT_EQ(b.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le32(b, 4), b.size() - 8);
+  EXPECT_EQ(b.substr(8, 4), "AVI ");
+  EXPECT_EQ(b.substr(12, 4), "LIST");
+  EXPECT_EQ(b.substr(20, 8), "hdrlavih");
+  EXPECT_EQ(Le32(b, 32), 66666u);     // microseconds per frame at 15 fps
+  EXPECT_EQ(Le32(b, 44), 0x10u);      // has an index
+  EXPECT_EQ(Le32(b, 48), 3u);         // total frames
+  EXPECT_EQ(Le32(b, 56), 1u);         // streams
+  size_t movi = b.find("movi");
+  ASSERT_NE(movi, std::string::npos);
+  size_t frame = 16 * 3 * 8;
+  EXPECT_EQ(b.substr(movi + 4, 4), "00db");
+  EXPECT_EQ(Le32(b, movi + 8), frame);
+  EXPECT_EQ(Le32(b, movi - 4), 4 + 3 * (8 + frame));
+  size_t idx = movi + 4 + 3 * (8 + frame);
+  EXPECT_EQ(b.substr(idx, 4), "idx1");
+  EXPECT_EQ(Le32(b, idx + 4), 48u);
+  EXPECT_EQ(Le32(b, idx + 8 + 16 + 8), 4 + 8 + frame);  // second entry's offset from "movi"
+  EXPECT_EQ(idx + 8 + 48, b.size());
+}
+
+TEST(AviFile, MotionJpegFramesDecodeCloseToTheOriginal) {
+  ScratchDir dir;
+  std::string path = WriteMovie(dir, kVfwHandlerMJPG, 3, 32, 16);
+  PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(f, &s, 0, 0), AVIERR_OK);
+  AVISTREAMINFOA si{};
+  AVIStreamInfo(s, &si, sizeof si);
+  EXPECT_EQ(si.fccHandler, kVfwHandlerMJPG);
+  LONG bytes = 0;
+  ASSERT_EQ(AVIStreamRead(s, 1, 1, nullptr, 0, &bytes, nullptr), AVIERR_OK);
+  std::vector<uint8_t> raw((size_t)bytes);
+  ASSERT_EQ(AVIStreamRead(s, 1, 1, raw.data(), bytes, nullptr, nullptr), AVIERR_OK);
+  ASSERT_GE(raw.size(), 2u);
+  EXPECT_EQ(raw[0], 0xFF);
+  EXPECT_EQ(raw[1], 0xD8);
+  PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+  ASSERT_NE(g, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> want = Frame(32, 16, k);
+    const uint8_t* dib = static_cast<const uint8_t*>(AVIStreamGetFrame(g, k));
+    ASSERT_NE(dib, nullptr);
+    int worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs((int)dib[40 + i] - (int)want[i]));
+    EXPECT_LE(worst, 24) << k;  // bottom-up and blue-green-red kept
+  }
+  AVIStreamGetFrameClose(g);
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+}
+
+TEST(AviFile, SizeLimitStopsCleanlyWithAValidMovie) {
+  ScratchDir dir;
+  std::string path = dir.file("cut.avi");
+  const int w = 16, h = 8;
+  const uint64_t frame = 16 * 3 * 8;
+  // Room for the header area, the "movi" header, three samples and an index of three.
+  ULONGLONG old = VfwSetFileSizeLimit(4096 + 12 + 3 * (8 + frame) + 8 + 3 * 16);
+  Movie m;
+  ASSERT_EQ(Begin(path, kVfwHandlerDIB, w, h, &m), AVIERR_OK);
+  int k = 0;
+  for (; k < 10; ++k) {
+    std::vector<uint8_t> f = Frame(w, h, k);
+    if (AVIStreamWrite(m.comp, k, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr) != AVIERR_OK) break;
+  }
+  EXPECT_EQ(k, 3);
+  std::vector<uint8_t> f = Frame(w, h, 3);
+  EXPECT_EQ(AVIStreamWrite(m.comp, 3, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_FILEWRITE);
+  End(&m);
+  VfwSetFileSizeLimit(old);
+  std::string b = ReadFileBytes(path);
+  EXPECT_EQ(Le32(b, 4), b.size() - 8);
+  PAVIFILE rf = nullptr;
+  ASSERT_EQ(AVIFileOpen(&rf, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(rf, &s, streamtypeVIDEO, 0), AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(s), 3);
+  std::vector<uint8_t> raw(frame);
+  ASSERT_EQ(AVIStreamRead(s, 2, 1, raw.data(), (LONG)raw.size(), nullptr, nullptr), AVIERR_OK);
+  EXPECT_EQ(raw, Frame(w, h, 2));
+  AVIStreamRelease(s);
+  AVIFileRelease(rf);
+}
+
+TEST(AviFile, LimitIsCappedAtWhatTheRiffLayerAddresses) {
+  ULONGLONG old = VfwSetFileSizeLimit(~0ull);
+  EXPECT_EQ(VfwGetFileSizeLimit(), 0x7FFFFFFFull);
+  VfwSetFileSizeLimit(old);
+}
+
+TEST(AviFile, CallerErrors) {
+  ScratchDir dir;
+  Movie m;
+  std::string path = dir.file("e.avi");
+  ASSERT_EQ(AVIFileOpen(&m.file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
+  AVISTREAMINFOA si{};
+  si.fccType = streamtypeVIDEO;
+  si.dwScale = 1;
+  si.dwRate = 10;
+  ASSERT_EQ(AVIFileCreateStream(m.file, &m.plain, &si), AVIERR_OK);
+  AVICOMPRESSOPTIONS opt{};
+  opt.fccHandler = KINRA_VFW_FOURCC('x', 'v', 'i', 'd');
+  EXPECT_EQ(AVIMakeCompressedStream(&m.comp, m.plain, &opt, nullptr), AVIERR_NOCOMPRESSOR);
+  EXPECT_EQ(m.comp, nullptr);
+  opt.fccHandler = kVfwHandlerMJPG;
+  opt.dwQuality = (DWORD)ICQUALITY_DEFAULT;
+  ASSERT_EQ(AVIMakeCompressedStream(&m.comp, m.plain, &opt, nullptr), AVIERR_OK);
+  std::vector<uint8_t> f = Frame(8, 8, 0);
+  EXPECT_EQ(AVIStreamWrite(m.comp, 0, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_BADFORMAT);
+  BITMAPINFOHEADER bad = Header(8, 8, 16);
+  EXPECT_EQ(AVIStreamSetFormat(m.comp, 0, &bad, sizeof bad), AVIERR_BADFORMAT);
+  BITMAPINFOHEADER huge = Header(40000, 8, 24);
+  EXPECT_EQ(AVIStreamSetFormat(m.comp, 0, &huge, sizeof huge), AVIERR_BADFORMAT);
+  BITMAPINFOHEADER bi = Header(8, 8, 24);
+  ASSERT_EQ(AVIStreamSetFormat(m.comp, 0, &bi, sizeof bi), AVIERR_OK);
+  EXPECT_EQ(AVIStreamWrite(m.comp, 1, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_BADPARAM);
+  EXPECT_EQ(AVIStreamWrite(m.comp, 0, 1, f.data(), 10, 0, nullptr, nullptr), AVIERR_CANTCOMPRESS);
+  LONG wrote = 0;
+  EXPECT_EQ(AVIStreamWrite(m.comp, 0, 1, f.data(), (LONG)f.size(), 0, &wrote, nullptr), AVIERR_OK);
+  EXPECT_EQ(wrote, 1);
+  EXPECT_EQ(AVIStreamSetFormat(m.comp, 0, &bi, sizeof bi), AVIERR_UNSUPPORTED);
+  End(&m);
+
+  PAVIFILE rf = nullptr;
+  ASSERT_EQ(AVIFileOpen(&rf, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  EXPECT_EQ(AVIFileCreateStream(rf, &s, &si), AVIERR_READONLY);
+  EXPECT_EQ(AVIFileGetStream(rf, &s, streamtypeAUDIO, 0), AVIERR_NODATA);
+  AVIFileRelease(rf);
+  EXPECT_EQ(AVIFileOpen(&rf, dir.file("none.avi").c_str(), OF_READ, nullptr), AVIERR_FILEOPEN);
+  EXPECT_EQ(rf, nullptr);
+  EXPECT_EQ(AVIFileOpen(&rf, dir.file("x").c_str(), OF_CREATE, nullptr), AVIERR_BADFLAGS);
+}
+
+TEST(AviFile, EightBitFramesDecodeThroughTheirColourTable) {
+  ScratchDir dir;
+  std::string path = dir.file("p.avi");
+  Movie m;
+  ASSERT_EQ(AVIFileOpen(&m.file, path.c_str(), OF_CREATE | OF_READWRITE, nullptr), AVIERR_OK);
+  AVISTREAMINFOA si{};
+  si.fccType = streamtypeVIDEO;
+  si.dwScale = 1;
+  si.dwRate = 4;
+  ASSERT_EQ(AVIFileCreateStream(m.file, &m.plain, &si), AVIERR_OK);
+  AVICOMPRESSOPTIONS opt{};
+  ASSERT_EQ(AVIMakeCompressedStream(&m.comp, m.plain, &opt, nullptr), AVIERR_OK);
+  std::vector<uint8_t> fmt(40 + 2 * 4);
+  BITMAPINFOHEADER bi = Header(4, 2, 8);
+  bi.biClrUsed = 2;
+  std::memcpy(fmt.data(), &bi, 40);
+  const uint8_t pal[8] = {10, 20, 30, 0, 200, 100, 50, 0};
+  std::memcpy(fmt.data() + 40, pal, 8);
+  ASSERT_EQ(AVIStreamSetFormat(m.comp, 0, fmt.data(), (LONG)fmt.size()), AVIERR_OK);
+  uint8_t rows[8] = {0, 1, 1, 0, 1, 1, 1, 7};  // 7 lies outside the table: black
+  ASSERT_EQ(AVIStreamWrite(m.comp, 0, 1, rows, 8, 0, nullptr, nullptr), AVIERR_OK);
+  End(&m);
+  PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(f, &s, streamtypeVIDEO, 0), AVIERR_OK);
+  PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+  ASSERT_NE(g, nullptr);
+  const uint8_t* dib = static_cast<const uint8_t*>(AVIStreamGetFrame(g, 0));
+  ASSERT_NE(dib, nullptr);
+  const uint8_t want[24] = {10, 20, 30, 200, 100, 50, 200, 100, 50, 10, 20, 30,
+                            200, 100, 50, 200, 100, 50, 200, 100, 50, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(dib + 40, want, 24));
+  AVIStreamGetFrameClose(g);
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+}
+
+// A movie as another writer lays it out: no index, 64-byte stream header.
+std::string UnindexedMovie() {
+  auto le = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)}; };
+  std::string bih = le(40) + le(2) + le(1) + std::string("\1\0\x18\0", 4) + le(0) + le(8) + std::string(16, '\0');
+  std::string strh = "vids" + le(0) + le(0) + le(0) + le(0) + le(1) + le(5) + le(0) + le(2) + le(0) + le(500) +
+                     le(0) + le(0) + le(0) + le(1) + le(0);
+  std::string strl = "strl" + std::string("strh") + le(64) + strh + "strf" + le(40) + bih;
+  std::string avih = le(200000) + std::string(12, '\0') + le(2) + le(0) + le(1) + le(0) + le(2) + le(1) +
+                     std::string(16, '\0');
+  std::string hdrl = "hdrl" + std::string("avih") + le(56) + avih + "LIST" + le((uint32_t)strl.size()) + strl;
+  std::string movi = "movi" + std::string("00db") + le(8) + std::string("\1\2\3\0\0\0\0\0", 8) + "JUNK" + le(1) +
+                     std::string("x\0", 2) +
+                     "00db" + le(8) + std::string("\4\5\6\0\0\0\0\0", 8);
+  std::string body = "AVI " + std::string("LIST") + le((uint32_t)hdrl.size()) + hdrl + "LIST" +
+                     le((uint32_t)movi.size()) + movi;
+  return "RIFF" + le((uint32_t)body.size()) + body;
+}
+
+TEST(AviFile, MovieWithoutIndexIsReadFromItsMoviList) {
+  ScratchDir dir;
+  std::string path = dir.file("raw.avi");
+  WriteFileBytes(path, UnindexedMovie());
+  PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(f, &s, streamtypeVIDEO, 0), AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(s), 2);
+  AVISTREAMINFOA si{};
+  AVIStreamInfo(s, &si, sizeof si);
+  EXPECT_EQ(si.rcFrame.right, 1);
+  PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+  ASSERT_NE(g, nullptr);
+  const uint8_t* dib = static_cast<const uint8_t*>(AVIStreamGetFrame(g, 1));
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib[40], 4);
+  EXPECT_EQ(dib[42], 6);
+  AVIStreamGetFrameClose(g);
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+}
+
+TEST(AviFile, HostileFilesAreRefusedOrReadSafely) {
+  ScratchDir dir;
+  std::string good = ReadFileBytes(WriteMovie(dir, kVfwHandlerDIB, 2));
+  size_t movi = good.find("movi"), idx = good.find("idx1"), strf = good.find("strf");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  auto patch = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = (char)(v >> (8 * i));
+    return b;
+  };
+  std::vector<Case> cases = {
+      {"empty", ""},
+      {"not riff", "RIFX" + good.substr(4)},
+      {"truncated", good.substr(0, good.size() - 100)},
+      {"huge strf", patch(strf + 4, 0x7FFFFFF0)},
+      {"idx1 points outside", patch(idx + 8 + 8, 0x7FFF0000)},
+      {"idx1 size lies", patch(idx + 8 + 12, 0x7FFFFFFF)},
+      {"frame chunk too big", patch(movi + 8, 0x00100000)},
+      {"width huge", patch(strf + 8 + 4, 0x7FFFFFFF)},
+      {"zero streams", patch(good.find("strl") - 8, 4)},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.file("bad.avi");
+    WriteFileBytes(path, c.bytes);
+    PAVIFILE f = nullptr;
+    if (AVIFileOpen(&f, path.c_str(), OF_READ, nullptr) != AVIERR_OK) {
+      EXPECT_EQ(f, nullptr) << c.name;
+      continue;
+    }
+    PAVISTREAM s = nullptr;
+    if (AVIFileGetStream(f, &s, 0, 0) == AVIERR_OK) {
+      LONG n = AVIStreamLength(s);
+      EXPECT_LE(n, 2) << c.name;
+      PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+      for (LONG k = 0; k < n && g; ++k) AVIStreamGetFrame(g, k);
+      if (g) AVIStreamGetFrameClose(g);
+      AVIStreamRelease(s);
+    }
+    AVIFileRelease(f);
+  }
+}
+
+}  // namespace

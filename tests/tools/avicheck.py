@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""An AVI 1.0 checker written apart from the program's own reader.
+
+Walks the RIFF tree of a movie, checks that the main header, the stream
+headers, the "movi" list and the "idx1" index agree, seeks to a frame
+through the index, decodes it when it is an uncompressed DIB, and compares
+its bottom-up rows with a raw file.
+
+    avicheck.py MOVIE [--frames N] [--rate R --scale S] [--width W --height H]
+                      [--frame K --raw FILE] [--require-index]
+
+Exits 0 when every check passes, 1 with a message on the first failure.
+Standard library only.
+"""
+
+import argparse
+import struct
+import sys
+
+
+class Bad(Exception):
+    pass
+
+
+def u32(b, at):
+    if at + 4 > len(b):
+        raise Bad("short read at %d" % at)
+    return struct.unpack_from("<I", b, at)[0]
+
+
+def chunks(data, start, end):
+    """Yields (id, data offset, size, list type or None) for children."""
+    at = start
+    while at + 8 <= end:
+        cid = data[at:at + 4]
+        size = u32(data, at + 4)
+        body = at + 8
+        if body + size > end:
+            raise Bad("chunk %r at %d runs past its parent (%d > %d)" % (cid, at, body + size, end))
+        ltype = None
+        if cid in (b"RIFF", b"LIST"):
+            if size < 4:
+                raise Bad("list %r at %d too small" % (cid, at))
+            ltype = data[body:body + 4]
+        yield cid, body, size, ltype
+        at = body + size + (size & 1)
+
+
+def find(data, start, end, cid, ltype=None):
+    for c, body, size, t in chunks(data, start, end):
+        if c == cid and (ltype is None or t == ltype):
+            return body, size
+    return None
+
+
+def check(args):
+    data = open(args.movie, "rb").read()
+    if len(data) < 12 or data[0:4] != b"RIFF" or data[8:12] != b"AVI ":
+        raise Bad("not a RIFF AVI file")
+    riff_size = u32(data, 4)
+    if riff_size + 8 > len(data):
+        raise Bad("RIFF size %d passes the file (%d bytes)" % (riff_size, len(data)))
+    riff_end = 8 + riff_size
+    hdrl = find(data, 12, riff_end, b"LIST", b"hdrl")
+    if not hdrl:
+        raise Bad("no hdrl list")
+    h_start, h_end = hdrl[0] + 4, hdrl[0] + hdrl[1]
+    avih = find(data, h_start, h_end, b"avih")
+    if not avih or avih[1] < 56:
+        raise Bad("no 56-byte avih")
+    a = avih[0]
+    usec, _maxbps, _pad, flags, total, _init, streams, _buf, width, height = struct.unpack_from("<10I", data, a)
+    strls = [(b, s) for c, b, s, t in chunks(data, h_start, h_end) if c == b"LIST" and t == b"strl"]
+    if streams != len(strls) or streams == 0:
+        raise Bad("avih says %d streams, hdrl holds %d" % (streams, len(strls)))
+    sb, ss = strls[0]
+    strh = find(data, sb + 4, sb + ss, b"strh")
+    strf = find(data, sb + 4, sb + ss, b"strf")
+    if not strh or strh[1] < 48 or not strf or strf[1] < 40:
+        raise Bad("first stream lacks strh or strf")
+    p = strh[0]
+    fcc_type = data[p:p + 4]
+    handler = data[p + 4:p + 8]
+    scale, rate, _start, length = struct.unpack_from("<4I", data, p + 20)
+    if fcc_type != b"vids":
+        raise Bad("first stream is %r, not vids" % fcc_type)
+    f = strf[0]
+    bi_size, bi_w, bi_h, _planes, bi_bits, bi_comp, bi_image = struct.unpack_from("<IiiHHII", data, f)
+    if bi_w != width or abs(bi_h) != height:
+        raise Bad("avih %dx%d, strf %dx%d" % (width, height, bi_w, bi_h))
+    if rate and usec != scale * 1000000 // rate:
+        raise Bad("avih microseconds %d, stream gives %d" % (usec, scale * 1000000 // rate))
+
+    movi = find(data, 12, riff_end, b"LIST", b"movi")
+    if not movi:
+        raise Bad("no movi list")
+    m_type, m_end = movi[0], movi[0] + movi[1]
+    samples = [(body, size) for c, body, size, t in chunks(data, m_type + 4, m_end)
+               if t is None and c[0:2] == b"00" and c[2:4] in (b"db", b"dc")]
+
+    idx = find(data, 12, riff_end, b"idx1")
+    if idx:
+        ib, isz = idx
+        if isz % 16:
+            raise Bad("idx1 size %d is not a multiple of 16" % isz)
+        entries = []
+        for k in range(isz // 16):
+            cid, eflags, off, size = struct.unpack_from("<4sIII", data, ib + 16 * k)
+            if cid[0:2] != b"00":
+                continue
+            at = m_type + off  # offsets count from the "movi" type
+            if at + 8 + size > m_end or data[at:at + 4] != cid or u32(data, at + 4) != size:
+                raise Bad("idx1 entry %d does not name its chunk" % k)
+            entries.append((at + 8, size))
+        if entries != samples:
+            raise Bad("idx1 lists %d samples, movi holds %d (or they differ)" % (len(entries), len(samples)))
+    elif args.require_index:
+        raise Bad("no idx1")
+    if idx and not flags & 0x10:
+        raise Bad("idx1 present but the has-index flag is clear")
+
+    if total != len(samples) or length != len(samples):
+        raise Bad("frames: avih %d, strh %d, movi %d" % (total, length, len(samples)))
+    if args.frames is not None and len(samples) != args.frames:
+        raise Bad("%d frames, expected %d" % (len(samples), args.frames))
+    if args.rate is not None and rate != args.rate:
+        raise Bad("rate %d, expected %d" % (rate, args.rate))
+    if args.scale is not None and scale != args.scale:
+        raise Bad("scale %d, expected %d" % (scale, args.scale))
+    if args.width is not None and width != args.width:
+        raise Bad("width %d, expected %d" % (width, args.width))
+    if args.height is not None and height != args.height:
+        raise Bad("height %d, expected %d" % (height, args.height))
+
+    if args.frame is not None:
+        if not 0 <= args.frame < len(samples):
+            raise Bad("frame %d out of range" % args.frame)
+        if bi_comp != 0 or bi_bits != 24:
+            raise Bad("frame decoding takes uncompressed 24-bit frames only (handler %r)" % handler)
+        body, size = samples[args.frame]
+        stride = (bi_w * 3 + 3) // 4 * 4
+        if size < stride * abs(bi_h):
+            raise Bad("frame %d holds %d bytes, needs %d" % (args.frame, size, stride * abs(bi_h)))
+        rows = data[body:body + stride * abs(bi_h)]
+        if bi_h < 0:  # top-down: bring to bottom-up for the comparison
+            rows = b"".join(rows[y * stride:(y + 1) * stride] for y in reversed(range(-bi_h)))
+        if args.raw:
+            want = open(args.raw, "rb").read()
+            if want != rows:
+                diff = next((i for i in range(min(len(want), len(rows))) if want[i] != rows[i]), None)
+                raise Bad("frame %d differs from %s (first at byte %s, sizes %d/%d)"
+                          % (args.frame, args.raw, diff, len(rows), len(want)))
+    return len(samples)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("movie")
+    ap.add_argument("--frames", type=int)
+    ap.add_argument("--rate", type=int)
+    ap.add_argument("--scale", type=int)
+    ap.add_argument("--width", type=int)
+    ap.add_argument("--height", type=int)
+    ap.add_argument("--frame", type=int)
+    ap.add_argument("--raw")
+    ap.add_argument("--require-index", action="store_true")
+    args = ap.parse_args()
+    try:
+        n = check(args)
+    except (Bad, OSError, struct.error) as e:
+        print("avicheck: %s: %s" % (args.movie, e))
+        return 1
+    print("avicheck: %s: %d frames, all checks passed" % (args.movie, n))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
