@@ -6,6 +6,7 @@
 
 #include "app/edit/edithooks.h"
 #include "app/edit/iastate.h"
+#include "app/edit/viewhooks.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
 #include "render/picmap.h"
@@ -14,7 +15,9 @@
 #include "render/rayhooks.h"
 #include "render/view.h"
 #include "scene/bridge.h"
+#include "scene/clipboard.h"
 #include "scene/dochooks.h"
+#include "scene/eventloop.h"
 #include "scene/playsync.h"
 #include "scene/thumbs.h"
 
@@ -54,6 +57,7 @@ void InstallSceneHooks() {
   RndInstallViewHooks();
   EditInstallSceneHooks();
   EditInstallRayHooks();
+  EditInstallViewHooks();
   ScnInstallSceneHooks();
   DocConnectLowerHooks();
 }
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
   if (!library) return 1;
   TbSetResourceModule(library);
   InstallSceneHooks();
+  EditInitClipboard();
+  AppSetRunning(1);
   // The dialogs' preview scene is made once at start-up.
   if (!PvwInit()) {
     std::fprintf(stderr, "Initialization Error: out of memory\n");
@@ -79,6 +85,8 @@ int main(int argc, char** argv) {
   std::printf("%s\n", PString(title).c_str());
   std::printf("resource library %s loaded; new documents are named \"%s\"\n", name, PString(scene).c_str());
 
+  AppSetRunning(0);
+  ClipEmpty(EditClipboard());
   BrgBridge().Shutdown();
   PvwShutdown();
   TbSetResourceModule(nullptr);

@@ -183,7 +183,25 @@ struct Managed {
     }
     WritePrivateProfileStringA(RtLoadString(14435), RtLoadString(14625), "bench.ccp", ini);
     set = ClrTransformSetCreate();
+    problem = Check();
   }
+
+  // Every managed figure means nothing unless its path really runs: without
+  // the resource library, the kit's data file or the profile file the rows
+  // quietly come out plain.  Empty when all is in place, else the reason.
+  std::string Check() {
+    if (!*RtLoadString(14801)) return "no resource library beside the programs (build kinra_resources)";
+    if (!set) return "no transform set: the kit did not start";
+    if (!ClrCmsIsActive() || !ClrCmsPrinterReady()) return "the profile file was not taken";
+    BYTE rgb[4] = {0, 0, 255, 0}, cmyk[4];
+    ClrTransformSetSlot(set, 3, CLR_SLOT_KIT);
+    if (ClrCmsRgbToCmykRows(set, cmyk, rgb, 1, 1) != 1) return "slot 3 has no profile";
+    if (!ClrCmsLoadSlotProfile(7)) return "slot 7 has no profile";
+    if (!ClrCmsSlotTables(7)) return "slot 7 has no tables";
+    ClrTransformSetSlot(set, 3, CLR_SLOT_OFF);
+    return std::string();
+  }
+  std::string problem;
 };
 Managed& UseManaged() {
   static Managed m;
@@ -191,11 +209,13 @@ Managed& UseManaged() {
 }
 
 // "RGB to CMYK rows of a 4096 x 4096 image: plain (0), through the kit (1),
-// by tables (2; the CMYK direction only has tables), and Little CMS alone"
+// by tables (2), and Little CMS alone".  The RGB-to-CMYK slot has no tables:
+// mode 2 is stored as mode 1, so its line measures the kit again.
 void BM_RgbToCmyk4096(benchmark::State& state) {
   Managed& m = UseManaged();
   const int w = 4096, h = 4096, mode = (int)state.range(0);
   std::vector<BYTE> rgb = RandomBytes((size_t)ClrRgbStride(w) * h, 3), cmyk((size_t)w * 4 * h);
+  if (mode != 0 && !m.problem.empty()) return state.SkipWithError(m.problem.c_str());
   if (m.set) ClrTransformSetSlot(m.set, 3, mode);
   for (auto _ : state) {
     if (mode == 0)
@@ -206,12 +226,13 @@ void BM_RgbToCmyk4096(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * (int64_t)rgb.size());
 }
-BENCHMARK(BM_RgbToCmyk4096)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToCmyk4096)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_CmykToRgb4096(benchmark::State& state) {
   Managed& m = UseManaged();
   const int w = 4096, h = 4096, mode = (int)state.range(0);
   std::vector<BYTE> cmyk = RandomBytes((size_t)w * 4 * h, 4), rgb((size_t)ClrRgbStride(w) * h);
+  if (mode != 0 && !m.problem.empty()) return state.SkipWithError(m.problem.c_str());
   if (m.set) ClrTransformSetSlot(m.set, 7, mode);
   for (auto _ : state) {
     if (mode == 0)

@@ -119,38 +119,83 @@ void TableRgbRows(BYTE* const* planes, BYTE* d, const BYTE* s, int width, int ro
   }
 }
 
+// The order of the four inks by falling fraction, for each outcome of the
+// six comparisons "ink k's fraction exceeds ink j's" (j < k, bit 0 for the
+// pair 0-1, then 0-2, 0-3, 1-2, 1-3, 2-3); ties keep the lower ink first.
+// Impossible outcomes are left at zero and never looked up.
+struct InkOrder {
+  uint8_t ink[4];
+  uint16_t step[4];  // the table offset of each ink's node step
+};
+struct InkOrders {
+  InkOrder at[64];
+  InkOrders() : at() {
+    for (int bits = 0; bits < 64; ++bits) {
+      // ahead[k][j]: ink k comes before ink j.
+      bool ahead[4][4] = {};
+      int b = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int k = j + 1; k < 4; ++k, ++b) {
+          ahead[k][j] = (bits >> b) & 1;
+          ahead[j][k] = !ahead[k][j];
+        }
+      int rank[4], used = 0;
+      for (int k = 0; k < 4; ++k) {
+        rank[k] = 0;
+        for (int j = 0; j < 4; ++j) rank[k] += j != k && ahead[j][k];
+        used |= 1 << rank[k];
+      }
+      if (used != 15) continue;  // a cycle: not a real outcome
+      for (int k = 0; k < 4; ++k) {
+        at[bits].ink[rank[k]] = (uint8_t)k;
+        at[bits].step[rank[k]] = (uint16_t)(1 << (4 * k));
+      }
+    }
+  }
+};
+const InkOrders& Orders() {
+  static const InkOrders orders;
+  return orders;
+}
+
 // CMYK through the 16-node tables, interpolated across all four inks in
 // the simplex of the cell that holds the pixel (5 of the cell's 16 corners,
 // exact for colours that change linearly with each ink); the last interval
-// (values 240-255) is extended from the last two nodes.
+// (values 240-255) is extended from the last two nodes.  The simplex comes
+// from a table of the six pairwise comparisons, so that no branch depends
+// on the pixel (noise and photographs cost the same).
 void TableCmykRows(BYTE* const* planes, BYTE* d, const BYTE* s, int width, int rows) {
   const int stride = ClrRgbStride(width);
   const int scale[4] = {1, 16, 256, 4096};
   const BYTE* t0 = planes[0];
   const BYTE* t1 = planes[1];
   const BYTE* t2 = planes[2];
+  const InkOrder* orders = Orders().at;
+  auto clamp = [](int v) {
+    v = (v + 8) >> 4;
+    return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v));
+  };
   for (int y = 0; y < rows; ++y) {
     const BYTE* in = s + (size_t)y * width * 4;
     BYTE* out = d + (size_t)y * stride;
     for (int x = 0; x < width; ++x, in += 4, out += 3) {
-      int p = 0, t[4], dim[4] = {0, 1, 2, 3};
+      int p = 0, t[4];
       for (int k = 0; k < 4; ++k) {
-        int n = in[k] >> 4, f = in[k] & 15;
-        if (n == 15) n = 14, f += 16;
-        p += n * scale[k];
-        t[k] = f;
+        const int top = in[k] >> 4 == 15;  // node 15 has no neighbour above
+        p += ((in[k] >> 4) - top) * scale[k];
+        t[k] = (in[k] & 15) + 16 * top;
       }
-      // The inks by falling fraction.
-      for (int i = 1; i < 4; ++i)
-        for (int j = i; j > 0 && t[dim[j]] > t[dim[j - 1]]; --j) std::swap(dim[j], dim[j - 1]);
-      int w = 16 - t[dim[0]];
+      const int bits = (t[1] > t[0]) | (t[2] > t[0]) << 1 | (t[3] > t[0]) << 2 | (t[2] > t[1]) << 3 |
+                       (t[3] > t[1]) << 4 | (t[3] > t[2]) << 5;
+      const InkOrder& o = orders[bits];
+      int frac[5] = {t[o.ink[0]], t[o.ink[1]], t[o.ink[2]], t[o.ink[3]], 0};
+      int w = 16 - frac[0];
       int acc0 = w * t0[p], acc1 = w * t1[p], acc2 = w * t2[p];
       for (int i = 0; i < 4; ++i) {
-        p += scale[dim[i]];
-        w = t[dim[i]] - (i < 3 ? t[dim[i + 1]] : 0);
+        p += o.step[i];
+        w = frac[i] - frac[i + 1];
         acc0 += w * t0[p], acc1 += w * t1[p], acc2 += w * t2[p];
       }
-      auto clamp = [](int v) { v = (v + 8) >> 4; return (BYTE)(v < 0 ? 0 : (v > 255 ? 255 : v)); };
       out[0] = clamp(acc0), out[1] = clamp(acc1), out[2] = clamp(acc2);
     }
   }

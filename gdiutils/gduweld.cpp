@@ -4,6 +4,7 @@
 #include "gdiutils/gduweld.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -645,8 +646,10 @@ int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b) {
 int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
   const bool self = ca == cb;
   int crossings = 0;
-  long work = 0;
-  const long kWorkBound = 4000000;  // splits and rescans; a bound so that no input can hang the search
+  // Edge pairs tested over all rescans: a bound so that no input (a
+  // degenerate crossing split again and again) can hang the search.
+  int64_t work = 0;
+  const int64_t kWorkBound = 100000000;
   WeldSegment* q = cb->first;
   if (!q || !ca->first) return 0;
   do {
@@ -661,7 +664,8 @@ int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
             if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
               int w = 1;
               for (;;) {
-                if (++work > kWorkBound) return -1;
+                work += (int64_t)q->polyCount * p->polyCount;
+                if (work > kWorkBound) return -1;
                 int found = 0;
                 double T = 0, S = 0;
                 WeldPoint x;

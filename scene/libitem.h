@@ -14,9 +14,12 @@
 
 #include "mac/files.h"
 #include "mac/mactypes.h"
+#include "engine/outline.h"
+#include "engine/surface.h"
 #include "scene/document.h"
 
 struct SceneObject;
+struct View3D;
 
 // Item kinds, also the file types of item files.
 enum : OSType {
@@ -45,9 +48,26 @@ SceneObject* LibFindItemObject(OSType kind, ConstStr255Param name, int32_t* stat
 // the location is replaced through a temporary file, so a failed write
 // leaves an existing file as it was.  0, or the first failure.
 int32_t LibWriteItem(FileSpec* location, SceneDoc doc, OSType kind, ConstStr255Param name);
-// Writes the stream of one item object.
+// Writes the stream of one item object (a camera with its view record).
+// 0x50000 for an outline object without its outline or a camera without
+// its view; the module's size table is as it was afterwards.
 int32_t LibWriteItemBody(FileRec* file, SceneDoc doc, SceneObject* item, OSType kind,
                          ConstStr255Param caption);
+// Reads an item stream of the kind and merges the item into the current
+// scene.  The stream's size table is in force only for the read; after a
+// failure nothing of the item stays in the scene.  0, -39 for a stream that
+// ends early, 0x10000 for a stored number out of range, 0x40000 for a kind
+// that holds no item, 0x50000 for memory or a refused surfaces section,
+// 0x60000 when the user declines a newer version.
+int32_t LibReadItem(FileRec* file, SceneDoc doc, ConstStr255Param caption, OSType kind);
+// Merges a read item (taking over the tree, the surface and outline lists
+// and, for a camera, its view): equal surfaces are shared, others renamed
+// and added; the tree is linked through the merge table and inserted at top
+// level.  On failure everything given is freed and the scene is untouched.
+int32_t LibMergeItem(SceneDoc doc, SceneObject* item, Surface surfaces, Outline outlines,
+                     View3D* view);
+// Asks for an item file of the kind and reads it: 0 also when cancelled.
+int32_t LibOpenItemFile(SceneDoc doc, OSType kind);
 // The get-file chooser for item files (the standard chooser, whatever the
 // environment flags say): 0 with the location, -128 when cancelled.
 int32_t LibAskItemFile(int32_t typeCount, const OSType* types, FileSpec* out);

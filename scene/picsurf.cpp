@@ -23,3 +23,126 @@ int32_t LibPathIsMovie(const char* path) {
     if (std::toupper((unsigned char)dot[i]) != std::toupper((unsigned char)movie[i])) return 0;
   return 1;
 }
+
+#include "engine/keys.h"
+#include "engine/naming.h"
+#include "render/env.h"
+#include "render/picmap.h"
+#include "scene/document.h"
+
+PicSurfHooks gPicSurfHooks = {};
+
+namespace {
+
+constexpr int32_t kNoArgument = 0x30000;
+constexpr int32_t kNoSurface = 0x50000;
+constexpr int16_t kKindStill = 1;
+constexpr int16_t kKindMovie = 3;
+constexpr int32_t kMovieRate = 1000;
+constexpr int32_t kMovieScaleWord = 128;  // the movie's rate word
+
+void PutLE16(uint8_t* p, int16_t v) {
+  p[0] = (uint8_t)(v & 0xFF);
+  p[1] = (uint8_t)((uint16_t)v >> 8);
+}
+void PutLE32(uint8_t* p, int32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
+// The file name after the last separator.
+const char* FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
+
+// A surface has one list link, so a current document's surfaces and
+// environment are the engine's live ones and its record is not used.
+int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
+  if (!doc || !surface || surface == kEngInheritSurface) return kNoArgument;
+  const bool current = doc == DocGetCurrentRaw();
+  EnvSettings env;
+  if (current) EnvGetSettings(&env);
+  else DocGetEnvSettings(doc, &env);
+  Surface old = backdrop ? env.backdrop : env.reflection;
+  if (old == kEngInheritSurface || old == surface) old = nullptr;
+  if (backdrop) {
+    env.backdrop = surface;
+    env.placement = kBackdropCentred;
+  } else {
+    env.reflection = surface;
+  }
+  if (current) {
+    if (old) EngDetachSurface(old);
+    EngAddSurface(surface);
+    EnvSetSettings(&env, backdrop ? 1 : 0);
+    DocMarkModified();
+  } else {
+    Surface head = DocGetSurfaces(doc);
+    if (old) EngUnlinkSurface(&head, old);
+    EngAppendSurface(&head, surface);
+    DocSetSurfaces(doc, head);
+    DocSetEnvSettings(doc, &env);
+  }
+  if (old) EngDisposeSurface(old);
+  return 0;
+}
+
+}  // namespace
+
+int32_t LibMakePictureSurface(const FileSpec* location, const char* path, Surface* out) {
+  if (out) *out = nullptr;
+  if (!path || !*path || !out) return kNoArgument;
+  Surface s = EngNewSurface();
+  if (!s) return kNoSurface;
+  if (!EngInitSurface(s, kSurfacePicture)) {
+    EngDisposeSurface(s);
+    return kNoSurface;
+  }
+  // The name: the file's name, at most 31 characters, made unique.
+  const char* file = FileNameOf(path);
+  size_t n = std::strlen(file);
+  Str255 name;
+  name[0] = (unsigned char)(n > 31 ? 31 : n);
+  std::memcpy(name + 1, file, name[0]);
+  TbUniqueSurfaceName(name, s);
+  EngSetSurfaceName(s, name);
+
+  uint8_t* map = (*s)->channel[0].params;
+  std::memset(map + kPictureMapName, 0, 64);
+  size_t mapNameLength = n > 63 ? 63 : n;
+  map[kPictureMapName] = (uint8_t)mapNameLength;
+  std::memcpy(map + kPictureMapName + 1, file, mapNameLength);
+  PutLE32(map + kPictureMapVolume, location ? (int32_t)location->volume : 0);
+  PutLE32(map + kPictureMapFolder, location ? location->folderId : 0);
+
+  if (LibPathIsMovie(path)) {
+    PutLE16(map + kPictureMapKind, kKindMovie);
+    int32_t st = gPicSurfHooks.loadMovie ? gPicSurfHooks.loadMovie(s) : kNoArgument;
+    if (st != 0) {
+      EngDisposeSurface(s);
+      return st;
+    }
+    map = (*s)->channel[0].params;
+    PutLE32(map + kMovieScaleWord, kMovieRate);
+    PutLE32(map + kPictureMapMovieTime, (int32_t)(EngGetCurrentTime() * 1000.0f));
+  } else {
+    PutLE16(map + kPictureMapKind, kKindStill);
+  }
+  int16_t depth = 0;
+  int32_t flag = 0;
+  if (gPicSurfHooks.pictureInfo && gPicSurfHooks.pictureInfo(s, &depth, &flag) == 0) {
+    map = (*s)->channel[0].params;
+    PutLE16(map + kPictureMapDepth, depth);
+    PutLE16(map + kPictureMapStoredDepth, depth);
+  }
+  *out = s;
+  return 0;
+}
+
+int32_t LibSetBackdropSurface(SceneDoc doc, Surface surface) { return SetSurface(doc, surface, true); }
+
+int32_t LibSetEnvironmentSurface(SceneDoc doc, Surface surface) {
+  return SetSurface(doc, surface, false);
+}

@@ -24,6 +24,7 @@
 #include "scene/document.h"
 #include "scene/movsettings.h"
 #include "scene/rendersetup.h"
+#include "scene/shoplink.h"
 #include "scene/streamobj.h"
 #include "scene/surfsection.h"
 #include "scene/tlsection.h"
@@ -124,6 +125,9 @@ OSErr ScnReadLong(FileRec* file, int32_t* value) {
 // --- Module state ------------------------------------------------------------------
 
 const ScnSizeTable* ScnGetSizeTable() { return &gTable; }
+void ScnSetSizeTable(const ScnSizeTable* t) {
+  if (t) gTable = *t;
+}
 int32_t ScnStreamVersion() { return gTable.entry[kSzVersion]; }
 void ScnSetExtendedHeader(int32_t on) { gExtended = on != 0; }
 int32_t ScnGetExtendedHeader() { return gExtended ? 1 : 0; }
@@ -424,7 +428,7 @@ static void AdaptMovieSettings(MovieSettings* m) {
   m->options = o;
 }
 
-static EngStatus WriteOutlines(FileRec* f, Outline first) {
+EngStatus ScnWriteOutlineEntries(FileRec* f, Outline first) {
   ScnNumberOutlines(first);
   EngStatus e = 0;
   for (Outline o = first; !e && o; o = (*o)->next) {
@@ -442,7 +446,7 @@ static EngStatus WriteOutlines(FileRec* f, Outline first) {
   return e;
 }
 
-static void FreeOutlines(Outline o) {
+void ScnFreeOutlineList(Outline o) {
   while (o) {
     Outline next = (*o)->next;
     (*o)->next = (*o)->prev = nullptr;
@@ -451,7 +455,7 @@ static void FreeOutlines(Outline o) {
   }
 }
 
-static EngStatus ReadOutlines(FileRec* f, int32_t count, int32_t version, Outline* out) {
+EngStatus ScnReadOutlineEntries(FileRec* f, int32_t count, int32_t version, Outline* out) {
   *out = nullptr;
   Outline head = nullptr;
   EngStatus e = 0;
@@ -489,7 +493,7 @@ static EngStatus ReadOutlines(FileRec* f, int32_t count, int32_t version, Outlin
   if (!e && head) e = ScnBuildOutlineTable(head);
   if (e) {
     ScnFreeOutlineTable();
-    FreeOutlines(head);
+    ScnFreeOutlineList(head);
     return e;
   }
   *out = head;
@@ -522,12 +526,12 @@ void ScnDisposeDocContent(SceneDocRecord* doc) {
   SrfDisposeList(doc->surfaces);
   doc->surfaces = nullptr;
   doc->newObjectSurface = nullptr;
-  FreeOutlines(doc->outlines);
+  ScnFreeOutlineList(doc->outlines);
   doc->outlines = nullptr;
   ScnFreeBookmarks(doc->bookmarks);
   doc->bookmarks = nullptr;
   EngPurgePointPool();
-  doc->linkTable = nullptr;
+  LinkDisposeAll(doc);
   TlFreeEntries(doc->timelineEntries);
   doc->timelineEntries = nullptr;
   doc->timelineCount = 0;
@@ -580,7 +584,7 @@ EngStatus ScnWriteScene(SceneDocRecord* doc, FileRec* stream) {
   }
   if (!e) e = WriteBookmarks(out, doc->bookmarks);
   if (!e) e = WriteViews(out, doc->views);
-  if (!e) e = WriteOutlines(out, doc->outlines);
+  if (!e) e = ScnWriteOutlineEntries(out, doc->outlines);
   if (!e && doc->sceneRoot) e = ScnWriteObjectTree(out, doc->sceneRoot);
   if (!e) {
     const float fc[3] = {doc->environment.background.red, doc->environment.background.green,
@@ -652,7 +656,7 @@ static EngStatus ReadSections(SceneDocRecord* doc, FileRec* f) {
 
   e = ReadBookmarks(f, t[kSzBookmarkCount], t[kSzBookmark], &doc->bookmarks);
   if (!e) e = ReadViews(f, t[kSzViewCount], t[kSzView], version, &doc->views);
-  if (!e) e = ReadOutlines(f, t[kSzOutlineCount], version, &doc->outlines);
+  if (!e) e = ScnReadOutlineEntries(f, t[kSzOutlineCount], version, &doc->outlines);
   if (e) return e;
   if (version <= 108 || t[kSzObjectCount] != 0) {
     e = ScnReadObjectTree(f, &doc->sceneRoot);

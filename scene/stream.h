@@ -121,6 +121,9 @@ EngStatus ScnWriteHeader(FileRec* file, const ScnSizeTable* table);
 EngStatus ScnReadHeader(FileRec* file, ScnSizeTable* table);
 // The table of the stream most recently read or written.
 const ScnSizeTable* ScnGetSizeTable();
+// Replaces the module's table (the library items keep the scene's table
+// around an item's write or read and put it back afterwards).
+void ScnSetSizeTable(const ScnSizeTable* table);
 int32_t ScnStreamVersion();
 // The extended-header switch (on from start-up); the library item writers
 // turn it off around a write.
@@ -165,6 +168,16 @@ EngStatus ScnLinkDocument(SceneDocRecord* doc);
 EngStatus ScnAdaptOutlineProfile(int16_t type, Outline outline);
 // The view of the list whose list index equals the number, or null.
 View3D* ScnFindViewByIndex(View3D* views, int32_t index);
+
+// --- Outline entries ------------------------------------------------------------------------
+// Numbers the list from 0 and writes each outline's entry (size, block,
+// item data length 0, extension word).
+EngStatus ScnWriteOutlineEntries(FileRec* file, Outline first);
+// Reads `count` entries into a new list (front-pushed, doubly linked) and
+// builds its number table; on failure nothing is left allocated.
+EngStatus ScnReadOutlineEntries(FileRec* file, int32_t count, int32_t version, Outline* out);
+// Disposes every outline of a list that nothing else holds.
+void ScnFreeOutlineList(Outline first);
 
 // --- Outline numbering --------------------------------------------------------------------
 void ScnNumberOutlines(Outline first);

@@ -44,6 +44,27 @@ std::vector<Outline> gOutlineTable;
 Outline gFirstOutline = nullptr;
 bool gHaveOutlineTable = false;
 
+// The merge table of a library item being linked (null for a scene).
+const Surface* gMerge = nullptr;
+int32_t gMergeCount = 0;
+bool gItemLink = false;
+
+// A stored surface number: through the merge table while an item is
+// linked, else through the read's index table.
+EngStatus ResolveSurface(int32_t number, Surface* out) {
+  if (!gItemLink) {
+    *out = SrfAt(number);
+    return 0;
+  }
+  if (number == -1) {
+    *out = kEngInheritSurface;
+    return 0;
+  }
+  if (number < 0 || number >= gMergeCount || !gMerge) return kScnOutOfRange;
+  *out = gMerge[number];
+  return 0;
+}
+
 uint32_t Mark(const void* p) { return p ? 1u : 0u; }
 
 void PutTransform(uint8_t* p, const ObjectTransform& t) {
@@ -534,10 +555,12 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
   if (!Ok(r)) return (r & ~0xFFFF) ? r : kEngOutOfMemory;
   if (type == kObjLight) {
     if (light && !EngNewLightSurface(light)) return kEngOutOfMemory;
+    if (light && gItemLink) light->editorSwitch = 0;
   } else if (type == kObjCamera) {
     o->surface = EngScratchSurface();
   } else {
-    o->surface = SrfAt(refs.surface);
+    e = ResolveSurface(refs.surface, &o->surface);
+    if (e) return e;
   }
   for (AnimKey k = o->keys; k; k = (*k)->next) {
     KeyRefs kr = {-1, 0};
@@ -547,7 +570,10 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
     if (type == kObjLight) key->surface = o->surface;
     else if (type == kObjCamera) key->surface = EngScratchSurface();
     else if (key->channels & kKeyNoSurface) key->surface = nullptr;
-    else key->surface = SrfAt(kr.surface);
+    else {
+      e = ResolveSurface(kr.surface, &key->surface);
+      if (e) return e;
+    }
     if (EngIsOutlineType(key->objectType) && !key->typeData.outline) {
       Outline ol = ScnOutlineAt(kr.outline);
       if (!ol) return kScnOutOfRange;
@@ -556,7 +582,7 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
       e = ScnAdaptOutlineProfile(key->objectType, ol);
       if (e) return e;
     }
-    if (key->typeData.linkCount > 0) ++o->linkedKeys;
+    if (key->typeData.linkCount > 0 && !gItemLink) ++o->linkedKeys;
   }
   return 0;
 }
@@ -667,6 +693,18 @@ EngStatus ScnLinkObjectTree(SceneObject* root, View3D* views, LightBlock** light
   return 0;
 }
 
+EngStatus ScnLinkItemTree(SceneObject* root, View3D* views, LightBlock** lights, const Surface* merge,
+                          int32_t mergeCount) {
+  gMerge = merge;
+  gMergeCount = mergeCount;
+  gItemLink = true;
+  EngStatus e = ScnLinkObjectTree(root, views, lights);
+  gItemLink = false;
+  gMerge = nullptr;
+  gMergeCount = 0;
+  return e;
+}
+
 EngStatus ScnLinkDocument(SceneDocRecord* doc) {
   EngStatus e = kEngBadArgument;
   if (doc) {
@@ -754,7 +792,10 @@ void ScnWidenTransform(const uint8_t* old, int32_t stored, uint8_t* out, int32_t
   // Old order: size, centre offset, rotation, position.
   const float wide[18] = {f[0], f[1], f[2], f[3], f[4],  f[5],  1, 1, 1,
                           f[6], f[7], f[8], 1,    1,    1,     f[9], f[10], f[11]};
-  for (int i = 0; i < 18; ++i) StoreLEFloat(out + offset + 4 * i, wide[i]);
+  // A record that ends inside its transform widens only as far as the
+  // output reaches (stored + 24 bytes).
+  for (int i = 0; i < 18; ++i)
+    if (offset + 4 * i + 4 <= stored + kOldTransformGrowth) StoreLEFloat(out + offset + 4 * i, wide[i]);
   if (stored > offset + 48)
     std::memcpy(out + offset + 72, old + offset + 48, (size_t)(stored - offset - 48));
 }

@@ -3,10 +3,12 @@
 #include "app/edit/bookmarks.h"
 #include "app/edit/notify.h"
 #include "app/edit/objrebuild.h"
-#include "app/edit/undorec.h"
 #include "app/edit/ptrlist.h"
+#include "app/edit/undorec.h"
 #include "engine/object.h"
+#include "scene/editcmd.h"
 #include "scene/objedithooks.h"
+#include "scene/renderhooks.h"
 
 namespace {
 
@@ -36,4 +38,10 @@ void EditInstallSceneHooks() {
   gEngSceneHooks.syncViewName = BkmSyncViewName;
   gEngSceneHooks.rebuildMesh = ObjRebuildMesh;
   gObjEditHooks.insertObject = EditInsertObject;
+  // The Edit menu's clipboard commands, with their undo records.
+  gEditCmdHooks.cut = EditCut;
+  gEditCmdHooks.copy = EditCopy;
+  gEditCmdHooks.paste = EditPaste;
+  // The playback's time listener registers with the notification hub.
+  gRenderHooks.addListener = NtfAddListener;
 }

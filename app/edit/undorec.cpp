@@ -7,6 +7,10 @@
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "engine/surface.h"
+#include "mac/alerts.h"
+#include "scene/clipboard.h"
+#include "scene/srflib.h"
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/undo.h"
@@ -143,4 +147,168 @@ int32_t EditUnlinkObject(EditObjectRecord* r, int16_t kind) {
 int32_t EditInsertObject(SceneObject* object, SceneObject* parent, int32_t select, int16_t kind) {
   EditObjectRecord r = {parent, object, select, 0};
   return EditRelinkObject(&r, kind);
+}
+
+// --- Object clipboard commands ---------------------------------------------------
+
+namespace {
+
+enum : int16_t {
+  kClipUndoCut = 1,
+  kClipRedoCut = 2,
+  kClipUndoCopy = 3,
+  kClipRedoCopy = 4,
+  kClipUndoPaste = 5,
+  kClipRedoPaste = 6,
+};
+
+ClipUndoRecord* NewClipRecord(int16_t kind, SceneObject* object, SceneObject* parent) {
+  return new (std::nothrow) ClipUndoRecord{nullptr, nullptr, kind, object, parent, 0};
+}
+
+ObjClipboard SavedOf(ClipUndoRecord* r) { return ObjClipboard{r->savedObject, (Surface)r->savedSurfaces}; }
+
+// The record takes over the clipboard's content; the clipboard is left empty.
+void TakeClipboard(ClipUndoRecord* r) {
+  ObjClipboard* clip = EditClipboard();
+  r->savedObject = clip->object;
+  r->savedSurfaces = clip->surfaces;
+  clip->object = nullptr;
+  clip->surfaces = nullptr;
+}
+
+// The clipboard gets the record's saved content back (its own is freed).
+void RestoreClipboard(ClipUndoRecord* r) {
+  ObjClipboard* clip = EditClipboard();
+  ClipEmpty(clip);
+  clip->object = r->savedObject;
+  clip->surfaces = (Surface)r->savedSurfaces;
+  r->savedObject = nullptr;
+  r->savedSurfaces = nullptr;
+}
+
+void FreeClipRecord(void* data) {
+  ClipUndoRecord* r = (ClipUndoRecord*)data;
+  if (!r) return;
+  ObjClipboard saved = SavedOf(r);
+  ClipEmpty(&saved);
+  if (r->owned && r->object) EngDeleteObjectChain(r->object);
+  delete r;
+}
+
+int32_t ClipRecordRefersTo(void* data, void* item) {
+  ClipUndoRecord* r = (ClipUndoRecord*)data;
+  if (!r) return 0;
+  if (data == item || r->object == item) return 1;
+  ObjClipboard saved = SavedOf(r);
+  return ClipRefersTo(&saved, item);
+}
+
+// Pushes the record; when the undo manager did not keep it, it is freed
+// (with what it owns) and false answered.
+bool PushClip(ClipUndoRecord* r, int16_t undoKind) {
+  UndoPush(ClipUndoApply, r, FreeClipRecord, ClipRecordRefersTo, undoKind);
+  if (UndoRefersTo(r) || RedoRefersTo(r)) return true;
+  FreeClipRecord(r);
+  return false;
+}
+
+// Cut (unlink = true) or Copy of the selected object.
+int32_t CutOrCopy(bool unlink) {
+  SceneObject* o = EngGetSelected(1);
+  if (!o) return kNoRecord;
+  if (ClipTreeHasCamera(o)) {
+    TbErrorBox(kTxtClipCameraRefused);
+    return kNoRecord;
+  }
+  ClipUndoRecord* r = NewClipRecord(unlink ? kClipUndoCut : kClipUndoCopy, o, EngGetParent(o));
+  if (!r) return kNoRecord;
+  // The clipboard's previous content moves into the record; a failed copy
+  // gives it back, so the clipboard is left as it was.
+  TakeClipboard(r);
+  if (!ClipStore(o, EditClipboard())) {
+    RestoreClipboard(r);
+    delete r;
+    return kNoRecord;
+  }
+  if (unlink) {
+    EditObjectRecord out = {r->parent, o, 0, 0};
+    EditUnlinkObject(&out, 0);
+    r->owned = 1;  // outside the scene now: the record keeps it
+  }
+  if (!PushClip(r, unlink ? kUndoCut : kUndoCopy) && unlink) {
+    // FreeClipRecord deleted the cut object with the record: nothing could
+    // bring it back.
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t EditCut() { return CutOrCopy(true); }
+
+int32_t EditCopy() { return CutOrCopy(false); }
+
+int32_t EditPaste() {
+  ObjClipboard* clip = EditClipboard();
+  if (!clip->object) return kNoRecord;
+  SceneObject* copy = ClipMakeSceneCopy(clip);
+  if (!copy) return kNoRecord;
+  EditObjectRecord in = {nullptr, copy, 1, 0};
+  EditRelinkObject(&in, 0);
+  EngSetAutoSurface(copy->surface ? 1 : 0);
+  SrfLibClearChanged();
+  ClipUndoRecord* r = NewClipRecord(kClipUndoPaste, copy, nullptr);
+  if (r) PushClip(r, kUndoPaste);
+  return 0;
+}
+
+void ClipUndoApply(void* data, int16_t) {
+  ClipUndoRecord* r = (ClipUndoRecord*)data;
+  if (!r) return;
+  switch (r->kind) {
+    case kClipUndoCut: {
+      if (!r->object) return;
+      // Back under its former parent; the clipboard gets its earlier
+      // content back.
+      EditObjectRecord in = {r->parent, r->object, 1, 0};
+      EditRelinkObject(&in, 0);
+      r->owned = 0;
+      RestoreClipboard(r);
+      if (ClipUndoRecord* back = NewClipRecord(kClipRedoCut, r->object, r->parent))
+        PushClip(back, kUndoCut);
+      break;
+    }
+    case kClipUndoCopy: {
+      RestoreClipboard(r);
+      if (ClipUndoRecord* back = NewClipRecord(kClipRedoCopy, r->object, r->parent))
+        PushClip(back, kUndoCopy);
+      break;
+    }
+    case kClipRedoCut:
+    case kClipRedoCopy:
+      if (!r->object) return;
+      EngClearSelection();
+      EngSelectObject(r->object);
+      CutOrCopy(r->kind == kClipRedoCut);
+      break;
+    case kClipUndoPaste: {
+      if (!r->object) return;
+      EditObjectRecord out = {nullptr, r->object, 0, 0};
+      EditUnlinkObject(&out, 0);
+      ClipUndoRecord* back = NewClipRecord(kClipRedoPaste, r->object, nullptr);
+      if (back) {
+        back->owned = 1;  // the pasted copy lives on in the redo record
+        PushClip(back, kUndoPaste);
+      } else {
+        EngDeleteObjectChain(r->object);
+      }
+      break;
+    }
+    case kClipRedoPaste:
+      EditPaste();
+      break;
+    default:
+      break;
+  }
 }

@@ -36,3 +36,35 @@ int32_t EditUnlinkObject(EditObjectRecord* record, int16_t kind);
 // The New-object path of the editing commands: a record for the object,
 // relinked with undo of `kind`.
 int32_t EditInsertObject(SceneObject* object, SceneObject* parent, int32_t select, int16_t kind);
+
+// --- Object clipboard commands ---------------------------------------------------
+
+// Undo kinds of the clipboard commands and the refusal shown when the
+// object's tree holds a camera.
+enum : int16_t { kUndoCut = 5, kUndoCopy = 6, kUndoPaste = 7 };
+enum : int32_t { kTxtClipCameraRefused = 249 };
+
+// The clipboard undo record: the clipboard content it replaced (which it
+// owns), what it undoes (1 undo Cut, 2 redo Cut, 3 undo Copy, 4 redo Copy,
+// 5 undo Paste, 6 redo Paste), the object concerned and its parent.  While
+// `owned` is set the object is outside the scene and the record frees it.
+struct ClipUndoRecord {
+  SceneObject* savedObject;
+  void* savedSurfaces;  // Surface of the saved clipboard
+  int16_t kind;
+  SceneObject* object;
+  SceneObject* parent;
+  int32_t owned;
+};
+
+// Cut: the selected object goes to the clipboard and leaves the scene, with
+// undo.  Refused with error box 249 when its tree holds a camera.  0, or
+// 0x30000 when nothing was done.
+int32_t EditCut();
+// Copy: the selected object is copied to the clipboard, with undo.
+int32_t EditCopy();
+// Paste: a scene copy of the clipboard's tree is put at the top level and
+// selected, with undo.  0, or 0x30000 when nothing was done.
+int32_t EditPaste();
+// The undo callback of the clipboard records (also for tests).
+void ClipUndoApply(void* record, int16_t kind);

@@ -1,0 +1,311 @@
+#include "app/edit/vwbands.h"
+
+#include <algorithm>
+
+#include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
+#include "app/edit/viewhooks.h"
+#include "engine/tree.h"
+#include "engine/window2d.h"
+#include "mac/inert.h"
+#include "mac/memory.h"
+#include "mac/offdraw.h"
+#include "mac/pens.h"
+#include "mac/ports.h"
+#include "mac/regions.h"
+#include "mac/utilities.h"
+#include "render/bounds.h"
+#include "render/env.h"
+#include "render/view.h"
+#include "render/viewmap.h"
+
+namespace {
+
+// What the tile callback needs while a band renders.
+struct BandContext {
+  GWorldPtr band;
+  GWorldPtr viewOffscreen;
+  GrafPort* window;
+  Region shown;
+  int16_t penMode;
+};
+
+// The backdrop layer and the composite of the band being rendered.
+GWorldPtr gLayer;
+GWorldPtr gComposite;
+bool gTableReady;
+
+int32_t FreeBytes() { return gVwHooks.freeMemory ? gVwHooks.freeMemory() : FreeMem(); }
+
+RECT ToRECT(const MacRect& r) {
+  RECT out;
+  EngMacRectToRECT(&r, &out);
+  return out;
+}
+
+bool EmptyMac(const MacRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+MacRect SectMac(const MacRect& a, const MacRect& b) {
+  MacRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+            std::min(a.right, b.right)};
+  if (EmptyMac(r)) r = MacRect{0, 0, 0, 0};
+  return r;
+}
+
+// Lays the rectangle (port coordinates of all three ports) of the band over
+// the layer into the destination.
+void LayRect(GWorldPtr band, GWorldPtr layer, GWorldPtr out, const RECT& r) {
+  uint8_t* b = reinterpret_cast<uint8_t*>(TbGetPortPixels(band));
+  uint8_t* l = reinterpret_cast<uint8_t*>(TbGetPortPixels(layer));
+  uint8_t* o = reinterpret_cast<uint8_t*>(TbGetPortPixels(out));
+  if (!b || !l || !o) return;
+  const RECT& bb = band->portRect;
+  const int32_t rowBytes = TbGetPortRowLongs(band) * 4;
+  for (int32_t y = std::max(r.top, bb.top); y < std::min(r.bottom, bb.bottom); ++y) {
+    const int32_t x0 = std::max(r.left, bb.left), x1 = std::min(r.right, bb.right);
+    if (x1 <= x0) return;
+    const size_t at = (size_t)(y - bb.top) * rowBytes + (size_t)(x0 - bb.left) * 4;
+    VwLayPixels32(b + at, l + at, o + at, x1 - x0);
+  }
+}
+
+void ShowTile(BandContext* c, const RECT& r) {
+  GWorldPtr source = c->band;
+  if (gLayer && gComposite) {
+    LayRect(c->band, gLayer, gComposite, r);
+    source = gComposite;
+  }
+  if (c->window) {
+    SetPort(c->window);
+    PenMode(c->penMode);
+    TbCopyOffscreenToPort(c->window, &r, source, &r);
+    PenMode(kPenModeCopy);
+  }
+}
+
+}  // namespace
+
+void VwLayPixels32(const uint8_t* band, const uint8_t* layer, uint8_t* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t alpha = band[4 * i + 3];
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t v = band[4 * i + k] + (256 - alpha) * layer[4 * i + k] / 256;
+      out[4 * i + k] = (uint8_t)(v > 255 ? 255 : v);
+    }
+  }
+}
+
+int32_t VwShadedLayered(const View3D* view) {
+  if (view->flags & (3u << kViewAntialiasModeShift)) return 0;
+  EnvSettings env;
+  EnvGetSettings(&env);
+  const bool picture = EnvGetBackdropPicture() != nullptr && (view->flags & kViewShadedBit15);
+  const bool coloured = env.background.red != 0.0f || env.background.green != 0.0f || env.background.blue != 0.0f;
+  return (picture || coloured) ? 1 : 0;
+}
+
+int32_t VwShadedBandHeight(const MacRect* area, int32_t layered) {
+  const int64_t w = area->right - area->left;
+  int64_t h = area->bottom - area->top;
+  if (w <= 0 || h <= 0) return 0;
+  const int64_t perRow = w * (layered ? 12 : 4);
+  for (;;) {
+    const int64_t need = perRow * h + kVwBandReserve;
+    int64_t freeBytes = FreeBytes();
+    if (freeBytes < need && need <= INT32_MAX) {
+      CompactMem((int32_t)need);
+      freeBytes = FreeBytes();
+    }
+    if (freeBytes > need && need <= INT32_MAX) {
+      Handle probe = nullptr;
+      if (NewHandle((int32_t)need, &probe) == noErr && probe) {
+        DisposeHandle(probe);
+        return (int32_t)h;
+      }
+    }
+    const int64_t rows = (freeBytes - kVwBandReserve) / perRow;
+    if (rows <= 0) return 0;
+    h = std::min(rows, h - 1);
+    if (h <= 0) return 0;
+  }
+}
+
+void VwShadedTileDone(void* context, const RenderOutputRecord* record) {
+  BandContext* c = static_cast<BandContext*>(context);
+  if (!c || !record || record->kind != 0 || !record->tile) return;
+  const RECT r = ToRECT(*record->tile);
+  ShowTile(c, r);
+  if (c->shown) {
+    Region tile = NewRgn();
+    if (tile) {
+      RectRgn(tile, &r);
+      UnionRgn(c->shown, tile, c->shown);
+      DisposeRgn(tile);
+    }
+  }
+}
+
+int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
+  if (!gTableReady) {
+    RndInitCallbackTable();
+    gTableReady = true;
+  }
+  if (!TbOffscreenLockable(view->offscreen[0]) &&
+      (VwEnsureOffscreen(view) != noErr || !TbOffscreenLockable(view->offscreen[0])))
+    return kVwDrawDone;
+  view->flags &= ~kViewStartBit;
+  GWorldPtr viewOff = view->offscreen[0];
+  const int32_t picture = (view->flags & kViewShadedBit15) ? 1 : 0;
+
+  TbRgnRefreshBounds(view->invalid);
+  MacRect invalidBox;
+  EngRECTToMacRect(&(*view->invalid)->bounds, &invalidBox);
+  const MacRect area = SectMac(invalidBox, view->rect);
+  // The scene root is the first top-level object; its chain holds the rest.
+  const MacRect objects = EngSiblingsScreenRect(EngGetSceneRoot());
+  const MacRect objectArea = SectMac(area, objects);
+  Region shown = VwShownRegion(view);
+
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  if (EmptyMac(objectArea)) {
+    if (TbBeginOffscreenDraw(viewOff) == noErr) {
+      EnvDrawBackdrop(&view->rect, nullptr, 1);
+      TbEndOffscreenDraw(viewOff);
+    }
+    TbRestoreGWorld(&saved);
+    if (shown) {
+      const RECT vr = ToRECT(view->rect);
+      RectRgn(shown, &vr);
+    }
+    view->flags |= kViewStartBit;
+    return kVwDrawDone;
+  }
+  if (shown) {
+    const RECT vr = ToRECT(view->rect);
+    RectRgn(shown, &vr);
+    DiffRgn(shown, view->invalid, shown);
+  }
+  const bool layered = VwShadedLayered(view) != 0;
+  const bool direct = !layered && TbGetPortDepth(viewOff) == 32;
+  const MacRect renderArea = direct ? objectArea : area;
+  const int32_t areaHeight = renderArea.bottom - renderArea.top;
+  const int32_t bandHeight = direct ? areaHeight : VwShadedBandHeight(&renderArea, layered ? 1 : 0);
+  if (bandHeight <= 0) return kVwDrawFailed;
+  if (VwYieldCheck() == kVwYieldStop) return kVwDrawStopped;
+
+  if (direct && TbBeginOffscreenDraw(viewOff) == noErr) {
+    // The rest of the area gets the plain background.
+    Region rest = NewRgn(), inner = NewRgn();
+    if (rest && inner) {
+      const RECT a = ToRECT(area), o = ToRECT(objectArea);
+      RectRgn(rest, &a);
+      RectRgn(inner, &o);
+      DiffRgn(rest, inner, rest);
+      if (!EmptyRgn(rest)) EnvDrawBackdrop(&view->rect, rest, 0);
+    }
+    DisposeRgn(rest);
+    DisposeRgn(inner);
+    TbEndOffscreenDraw(viewOff);
+  }
+  TbRestoreGWorld(&saved);
+
+  const int16_t penMode = (view->flags & kViewSwitchA) ? 64 : kPenModeCopy;
+  int32_t result = kVwDrawDone;
+  for (int32_t top = renderArea.top; top < renderArea.bottom && result == kVwDrawDone; top += bandHeight) {
+    VwProgressSetSpan((float)(top - renderArea.top) / (float)areaHeight, (float)bandHeight / (float)areaHeight);
+    MacRect bandRect = renderArea;
+    bandRect.top = (int16_t)top;
+    bandRect.bottom = (int16_t)std::min<int32_t>(top + bandHeight, renderArea.bottom);
+    const RECT br = ToRECT(bandRect);
+    GWorldPtr band = viewOff;
+    bool made = true;
+    if (!direct) {
+      band = nullptr;
+      made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
+      if (made && layered) {
+        made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gLayer) == noErr &&
+               TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gComposite) == noErr;
+        if (made && TbBeginOffscreenDraw(gLayer) == noErr) {
+          EnvDrawBackdrop(&view->rect, nullptr, picture);
+          TbEndOffscreenDraw(gLayer);
+        }
+      }
+    }
+    if (made) {
+      TbBeginOffscreenDraw(band);
+      Region oldClip = NewRgn(), clip = NewRgn();
+      if (oldClip) GetClip(oldClip);
+      if (clip) {
+        RectRgn(clip, &br);
+        SectRgn(clip, view->invalid, clip);
+        SetClip(clip);
+      }
+      // The band's own background is black: the colour goes on the layer.
+      FloatColor fog, black = {0.0f, 0.0f, 0.0f};
+      EnvGetFogColour(&fog);
+      EnvSetFogColour(&black);
+      EnvDrawBackdrop(&view->rect, clip, 0);
+      EnvSetFogColour(&fog);
+
+      RndSetupViewMapping(view->rect);
+      FRect f;
+      EngGetWorldWindow(&f);
+      const float window[4] = {f.left, f.top, f.right, f.bottom};
+      const MacPoint fit = RndFitRenderSize(&view->rect, window, options, kVwRenderBudget);
+      BandContext ctx{band, viewOff, view->port, shown, penMode};
+      if (fit.h > 0 && fit.v > 0 &&
+          RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options) == 1) {
+        RndSetYieldCallback(VwYieldCheck);
+        RndSetProgressCallback(VwProgressUpdate);
+        MacRect pixelRect;
+        EngRECTToMacRect(&band->portRect, &pixelRect);
+        result = RndRenderTiled(&bandRect, &pixelRect, TbGetPortPixels(band), TbGetPortRowLongs(band));
+        RndSetYieldCallback(nullptr);
+        RndSetProgressCallback(nullptr);
+        RndEndRender();
+      } else {
+        result = kVwDrawFailed;
+      }
+      if (oldClip) SetClip(oldClip);
+      DisposeRgn(oldClip);
+      DisposeRgn(clip);
+      TbEndOffscreenDraw(band);
+      TbRestoreGWorld(&saved);
+
+      if (result == kVwDrawDone && band != viewOff) {
+        GWorldPtr source = band;
+        if (layered && gLayer) {
+          LayRect(band, gLayer, gLayer, br);
+          source = gLayer;
+        }
+        RECT cut;
+        const RECT ar = ToRECT(area);
+        if (SectRect(&br, &ar, &cut)) {
+          SetGWorld(source, nullptr);
+          PenMode(penMode);
+          TbCopyOffscreenToOffscreen(source, &cut, viewOff, &cut);
+          SetGWorld(source, nullptr);
+          PenMode(kPenModeCopy);
+          TbRestoreGWorld(&saved);
+        }
+      }
+      if (result == kVwDrawDone && bandRect.bottom < renderArea.bottom && view->port) {
+        SetPort(view->port);
+        PenMode(penMode);
+        TbCopyOffscreenToPort(view->port, &br, viewOff, &br);
+        PenMode(kPenModeCopy);
+        TbRestoreGWorld(&saved);
+      }
+    } else {
+      result = kVwDrawFailed;
+    }
+    if (band != viewOff) TbDisposeOffscreen(band);
+    TbDisposeOffscreen(gLayer);
+    TbDisposeOffscreen(gComposite);
+    gLayer = gComposite = nullptr;
+  }
+  view->flags |= kViewStartBit;
+  if (shown) SetEmptyRgn(shown);
+  return result;
+}

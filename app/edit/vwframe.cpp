@@ -1,0 +1,133 @@
+#include "app/edit/vwframe.h"
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
+#include "mac/appstate.h"
+#include "mac/pens.h"
+#include "mac/ports.h"
+#include "mac/regions.h"
+#include "mac/shapes.h"
+#include "mac/text.h"
+#include "platform/user/winuser.h"
+#include "render/view.h"
+
+namespace {
+
+uint32_t PreferenceBits() {
+  return gRndViewHooks.preferenceBits ? gRndViewHooks.preferenceBits() : kViewDefaultPreferenceBits;
+}
+
+// A system colour, each 8-bit channel widened to 16 bits.
+RGBColor SysColour(int index) {
+  const DWORD c = GetSysColor(index);
+  return RGBColor{(uint16_t)((c & 0xFF) * 256), (uint16_t)(((c >> 8) & 0xFF) * 256),
+                  (uint16_t)(((c >> 16) & 0xFF) * 256)};
+}
+
+void SubtractRect(Region clip, const RECT& r) {
+  Region part = NewRgn();
+  if (!part) return;
+  RectRgn(part, &r);
+  DiffRgn(clip, part, clip);
+  DisposeRgn(part);
+}
+
+}  // namespace
+
+int32_t VwStripHeight() { return GetSystemMetrics(SM_CYCAPTION) / 2; }
+
+int16_t VwKindIcon(int16_t kind) {
+  switch (kind) {
+    case 1: return kVwIconKind1;
+    case 2: return kVwIconKind2;
+    case 3: return kVwIconKind3;
+    default: return 0;
+  }
+}
+
+void VwClipOutFrame(View3D* view) {
+  if (!view || !view->port) return;
+  const uint32_t prefs = PreferenceBits();
+  Region clip = NewRgn();
+  if (!clip) return;
+  GetClip(clip);
+  const RECT& pr = view->port->portRect;
+  if (view->kind != kViewKindCamera && (prefs & kVwPrefIcons)) {
+    // The icon square, 2 pixels right of and above the bottom-left corner.
+    const RECT icon = {pr.left + 2, pr.bottom - 17, pr.left + 17, pr.bottom - 2};
+    SubtractRect(clip, icon);
+  }
+  if (prefs & kVwPrefStrips) SubtractRect(clip, RECT{pr.left, pr.top, pr.right, pr.top + VwStripHeight()});
+  SetClip(clip);
+  DisposeRgn(clip);
+}
+
+void VwClipToContent(View3D* view) {
+  if (!view || !view->port) return;
+  GrafPort* former = TbCurrentPort();
+  SetPort(view->port);
+  RECT r;
+  VwGetDrawRect(view, &r);
+  ClipRect(&r);
+  VwClipOutFrame(view);
+  if (former) SetPort(former);
+}
+
+void VwDrawFrame(View3D* view) {
+  if (!view || !view->port) return;
+  GrafPort* former = TbCurrentPort();
+  SetPort(view->port);
+  Region oldClip = NewRgn();
+  if (oldClip) GetClip(oldClip);
+  const RECT all = view->port->portRect;
+  ClipRect(&all);
+  if (gVwHooks.frameHook) gVwHooks.frameHook(view);
+  const uint32_t prefs = PreferenceBits();
+  const bool active = gVwHooks.isActiveView && gVwHooks.isActiveView(view);
+  const RECT& pr = view->port->portRect;
+  PenNormal();
+  if (prefs & kVwPrefIcons) {
+    const int16_t icon = VwKindIcon(view->kind);
+    if (icon && gVwHooks.drawIcon) gVwHooks.drawIcon(icon, 1, (pr.bottom - pr.top) - 33);
+    int16_t w = 0, h = 0;
+    if (view->kind == kViewKindCamera && !TbTestModeFlags(kVwModePlayback) && gVwHooks.outputSize &&
+        gVwHooks.outputSize(&w, &h)) {
+      const int32_t cx = (pr.left + pr.right) / 2, cy = (pr.top + pr.bottom) / 2;
+      const RECT frame = {cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
+      const RGBColor border = SysColour(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+      RGBForeColor(&border);
+      FrameRect(&frame);
+      MoveTo(frame.right, frame.top + 1);
+      LineTo(frame.right, frame.bottom);
+      LineTo(frame.left + 1, frame.bottom);
+    }
+  }
+  if (prefs & kVwPrefStrips) {
+    const RECT strip = {pr.left, pr.top, pr.right, pr.top + VwStripHeight() + 1};
+    const RGBColor back = SysColour(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    RGBForeColor(&back);
+    PaintRect(&strip);
+    const RGBColor text = SysColour(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    RGBForeColor(&text);
+    TextMode(1);  // transparent
+    int16_t th = 0;
+    const int16_t tw = StringWidth(view->name, &th);
+    MoveTo((pr.left + pr.right - tw) / 2, pr.top + (strip.bottom - strip.top - th) / 2);
+    DrawString(view->name);
+  }
+  ForeColor(33);  // black
+  VwProgressRepost();
+  if (oldClip) {
+    SetClip(oldClip);
+    DisposeRgn(oldClip);
+  }
+  if (former) SetPort(former);
+  VwClipToContent(view);
+}
+
+void VwRedrawWindowView(View3D* view) {
+  if (!view || !view->port) return;
+  VwPaintFromOffscreen(view);
+  VwDrawFrame(view);
+}

@@ -1,0 +1,423 @@
+#include "app/edit/vwredraw.h"
+
+#include "app/edit/vwbands.h"
+#include "app/edit/vwframe.h"
+#include "app/edit/vwrecords.h"
+#include "app/edit/viewhooks.h"
+#include "engine/surface.h"
+#include "mac/appstate.h"
+#include "mac/memory.h"
+#include "mac/offdraw.h"
+#include "mac/pens.h"
+#include "mac/ports.h"
+#include "mac/rects.h"
+#include "mac/regions.h"
+#include "mac/resources.h"
+#include "platform/kernel/clock.h"
+#include "render/env.h"
+#include "render/traceview.h"
+#include "render/view.h"
+#include "render/viewmap.h"
+
+namespace {
+
+// The one redraw progress that can run at a time.
+struct ProgressRecord {
+  bool active;
+  GrafPort* window;
+  uint32_t startTick;
+  bool shown;
+  uint32_t lastTick;
+  float current;
+  float offset;
+  float scale;
+};
+ProgressRecord gProgress;
+bool gLastFailed;
+
+int16_t PenModeFor(const View3D* view) { return (view->flags & kViewSwitchA) ? 64 : kPenModeCopy; }
+
+int16_t Bit(uint32_t flags, uint32_t bit) { return (flags & bit) ? 1 : 0; }
+
+// Puts the view's camera, slot and mapping back as the current drawing
+// context.
+void MakeViewCurrent(View3D* view) {
+  EngSetDisplaySettings(&view->display);
+  EngSetCurrentViewSlot(view->slot);
+  RndSetupViewMapping(view->rect);
+}
+
+void RegionBounds(Region rgn, RECT* out) {
+  TbRgnRefreshBounds(rgn);
+  *out = (*rgn)->bounds;
+}
+
+// After an Esc or a failure a costly mode gives way to a cheaper one and
+// the whole view is drawn again.
+void FallBack(View3D* view, int32_t mode) {
+  EngSetViewDrawMode(view, mode);
+  EngInvalidateView(view);
+}
+
+void CloseView(View3D* view) {
+  if (gVwHooks.closeView) {
+    gVwHooks.closeView(view);
+  } else {
+    view->shown = 0;
+  }
+}
+
+// Copies the invalid part of the offscreen into the window and validates
+// it.  0 or the copy's error.
+OSErr CopyInvalidToWindow(View3D* view) {
+  if (!TbOffscreenLockable(view->offscreen[0])) return kOffNotLockable;
+  SetPort(view->port);
+  PenMode(PenModeFor(view));
+  RECT drawRect;
+  VwGetDrawRect(view, &drawRect);
+  OSErr err = noErr;
+  Region mask = NewRgn();
+  Region clip = NewRgn();
+  if (mask && clip) {
+    RectRgn(mask, &drawRect);
+    SectRgn(view->invalid, mask, mask);
+    VwClipOutFrame(view);
+    GetClip(clip);
+    SectRgn(mask, clip, mask);
+    err = TbCopyOffscreenToPortMasked(view->port, mask, view->offscreen[0]);
+    SetPort(view->port);
+    SetClip(clip);
+    if (err == noErr) ValidRgn(mask);
+  } else {
+    // Without regions the bounding rectangle of the invalid part goes.
+    RECT box, part;
+    RegionBounds(view->invalid, &box);
+    if (SectRect(&box, &drawRect, &part)) {
+      err = TbCopyOffscreenToPort(view->port, &part, view->offscreen[0], &part);
+      SetPort(view->port);
+      if (err == noErr) ValidRect(&part);
+    }
+  }
+  DisposeRgn(mask);
+  DisposeRgn(clip);
+  PenMode(kPenModeCopy);
+  return err;
+}
+
+}  // namespace
+
+int32_t VwLastDrawFailed() { return gLastFailed ? 1 : 0; }
+
+int16_t VwModeQuality(int32_t mode) {
+  switch (mode) {
+    case 1: return 1;
+    case 3:
+    case 4: return 2;
+    case 6: return 3;
+    default: return 0;
+  }
+}
+
+void VwFillDrawOptions(const View3D* view, int16_t offscreenDepth, RenderSettings* out) {
+  *out = RenderSettings{};
+  const uint32_t f = view->flags;
+  const int32_t mode = (int32_t)(f & kViewDrawModeMask);
+  out->mode = VwModeQuality(mode);
+  out->antialias = (int16_t)((f >> kViewAntialiasShift) & 0xF);
+  out->viewSwitchA = Bit(f, kViewSwitchA);
+  out->showAll = Bit(f, kViewShowAll);
+  out->brightnessWire = Bit(f, kViewBrightnessWire);
+  out->shading = (mode == 4) ? 1 : 0;
+  out->spare22 = Bit(f, kViewRenderOption);
+  out->viewSwitchB = Bit(f, kViewSwitchB);
+  out->spareFactor = view->factor;
+  out->viewSwitchC = Bit(f, kViewSwitchC);
+  if (offscreenDepth == 1) out->brightnessWire = 1;
+}
+
+int32_t VwRefreshDirtyView(int32_t* redrawn) {
+  if (redrawn) *redrawn = 0;
+  static const int32_t kOrder[] = {1, 0, 2, 3, 4, 5, 6};
+  View3D* head = EngViewListHead();
+  View3D* chosen = nullptr;
+  for (int32_t mode : kOrder) {
+    for (View3D* v = head; v && !chosen; v = EngViewNext(v)) {
+      if (EngViewDrawMode(v) == mode && VwNeedsRedraw(v) && v->invalid && !EmptyRgn(v->invalid)) chosen = v;
+    }
+    if (chosen) break;
+  }
+  if (chosen) {
+    const int32_t status = VwRedrawView(chosen);
+    if (redrawn) *redrawn = 1;
+    if (status != 0) return status;
+  }
+  head = EngViewListHead();
+  if (head && head->slot >= 0) MakeViewCurrent(head);
+  return 0;
+}
+
+void VwRefreshDirtyViews() {
+  for (View3D* v = EngViewListHead(); v; v = EngViewNext(v)) {
+    if (!VwNeedsRedraw(v)) continue;
+    GrafPort* saved = TbCurrentPort();
+    SetPort(v->port);
+    InvalRect(&v->port->portRect);
+    if (saved) SetPort(saved);
+  }
+}
+
+int32_t VwRedrawView(View3D* view) {
+  gLastFailed = false;
+  if (!view || !view->invalid || EmptyRgn(view->invalid)) return 0;
+  GrafPort* former = TbCurrentPort();
+  const int32_t mode = EngViewDrawMode(view);
+  bool failed = false;
+  if (TbTestModeFlags(MODE_VIEW_DRAWING)) {
+    // Another drawing runs: it stops at its next yield and this view stays
+    // invalid for a later idle call.  The running drawing keeps its
+    // drawing view and offscreen untouched.
+    TbSetModeFlags(MODE_STOP_REQUEST, 1);
+    return 1;
+  }
+  EngSetDrawingView(view);
+  if (!TbOffscreenLockable(view->offscreen[0]) && VwEnsureOffscreen(view) != noErr) failed = true;
+  int32_t status = kVwDrawFailed;
+  if (!failed) {
+    SetPort(view->port);
+    MakeViewCurrent(view);
+    TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+    TbSetModeFlags(MODE_VIEW_DRAWING, 1);
+    VwProgressBegin(view);
+    status = VwDrawByMode(view);
+    VwProgressEnd();
+    TbSetModeFlags(MODE_VIEW_DRAWING, 0);
+  }
+  if (status == kVwDrawDone) {
+    if (CopyInvalidToWindow(view) == noErr) {
+      VwClipToContent(view);
+      VwDrawFrame(view);
+      SetEmptyRgn(view->invalid);
+      EngSetDrawingView(nullptr);
+      if (former) SetPort(former);
+      return 0;
+    }
+    status = kVwDrawFailed;
+  }
+  if (status == kVwDrawStopped) {
+    EngSetDrawingView(nullptr);
+    if (former) SetPort(former);
+    if (!TbTestModeFlags(MODE_ESCAPE)) return 0;  // a change stopped it
+    if (mode != 0 && mode != 1) FallBack(view, 0);
+    return kVwUserStopped;
+  }
+  // Failed: say so, then fall back to the cheapest working form.
+  gLastFailed = true;
+  if (former) SetPort(former);
+  if (gVwHooks.showStopMessage) gVwHooks.showStopMessage(kVwTxtDrawFailed);
+  if (mode != 0 && mode != 1) {
+    FallBack(view, 1);
+  } else {
+    CloseView(view);
+  }
+  EngSetDrawingView(nullptr);
+  return 0;
+}
+
+int32_t VwDrawByMode(View3D* view) {
+  EngLockAllSurfaces();
+  RenderSettings options;
+  VwFillDrawOptions(view, TbGetPortDepth(view->offscreen[0]), &options);
+  if (gVwHooks.beginBusyCursor) gVwHooks.beginBusyCursor(kVwBusyCursorSet);
+  RndSetSkipObject(view->camera);
+  const int32_t mode = EngViewDrawMode(view);
+  int32_t result;
+  if (mode == 6) {
+    result = VwRenderPerPixel(view);
+  } else if (mode == 3 || mode == 4) {
+    result = VwRenderShaded(view, &options);
+  } else {
+    result = VwRenderOnePass(view, &options);
+  }
+  RndSetSkipObject(nullptr);
+  if (gVwHooks.endBusyCursor) gVwHooks.endBusyCursor();
+  EngUnlockAllSurfaces();
+  return (int16_t)result;
+}
+
+int32_t VwRenderOnePass(View3D* view, RenderSettings* options) {
+  if (TbGetPortDepth(view->offscreen[0]) == 1) options->brightnessWire = 1;
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  bool offscreen = TbOffscreenLockable(view->offscreen[0]) != 0;
+  if (!offscreen) offscreen = VwEnsureOffscreen(view) == noErr;
+  if (offscreen) {
+    view->flags &= ~kViewStartBit;
+    TbBeginOffscreenDraw(view->offscreen[0]);
+  } else {
+    SetPort(view->port);
+  }
+  Region oldClip = NewRgn();
+  if (oldClip) GetClip(oldClip);
+  RECT box;
+  RegionBounds(view->invalid, &box);
+  RectRgn(view->invalid, &box);
+  SetClip(view->invalid);
+  EnvDrawBackdrop(&view->rect, view->invalid, Bit(view->flags, kViewShadedBit15));
+  RndSetYieldCallback(VwYieldCheck);
+  RndSetProgressCallback(VwProgressUpdate);
+  const int32_t result = RndRenderScene(view->rect, view->rect, options);
+  RndSetYieldCallback(nullptr);
+  RndSetProgressCallback(nullptr);
+  if (oldClip) {
+    SetClip(oldClip);
+    DisposeRgn(oldClip);
+  }
+  if (offscreen) TbEndOffscreenDraw(view->offscreen[0]);
+  view->flags |= kViewStartBit;
+  TbRestoreGWorld(&saved);
+  return result;
+}
+
+int32_t VwRenderPerPixel(View3D* view) {
+  RECT rect;
+  VwGetDrawRect(view, &rect);
+  rect.right -= 1;
+  RayViewState* state = nullptr;
+  const int32_t ready = RndViewRayStart(view->port, &rect, &state, view->offscreen[0]);
+  int32_t stopped = 0;
+  if (ready) {
+    RndViewRayReset(state);
+    while (!state->done) {
+      RndViewRayRun(state);
+      if (VwYieldCheck() == kVwYieldStop) {
+        stopped = 1;
+        break;
+      }
+    }
+  }
+  // The offscreen is the view's: the tracer's end must not dispose it.
+  if (state) state->offscreen = nullptr;
+  RndViewRayEnd(state);
+  if (!ready) return kVwDrawFailed;
+  return stopped ? kVwDrawStopped : kVwDrawDone;
+}
+
+int32_t VwYieldCheck() {
+  if (TbTestModeFlags(MODE_RENDERING)) {
+    if (gVwHooks.checkCancel) gVwHooks.checkCancel();
+  } else if (gVwHooks.pumpEvents) {
+    gVwHooks.pumpEvents();
+  }
+  return TbTestModeFlags(MODE_STOP_REQUEST) ? kVwYieldStop : kVwYieldGoOn;
+}
+
+OSErr VwPaintFromOffscreen(View3D* view) {
+  if (!view || !view->port) return kOffNullPort;
+  if (!TbOffscreenLockable(view->offscreen[0])) {
+    const OSErr err = VwEnsureOffscreen(view);
+    if (err != noErr) return err;
+  }
+  GrafPort* former = TbCurrentPort();
+  SetPort(view->port);
+  RECT drawRect;
+  VwGetDrawRect(view, &drawRect);
+  const bool live = EngGetDrawingView() == view && !TbTestModeFlags(kVwModeNoLiveCopy);
+  OSErr err = noErr;
+  if (live) {
+    PenMode(PenModeFor(view));
+    Region shown = VwShownRegion(view);
+    if (shown && !EmptyRgn(shown)) err = TbCopyOffscreenToPortMasked(view->port, shown, view->offscreen[0]);
+    SetPort(view->port);
+    Region rest = NewRgn();
+    if (rest && view->invalid) {
+      if (shown) {
+        DiffRgn(view->invalid, shown, rest);
+      } else {
+        CopyRgn(view->invalid, rest);
+      }
+      if (!EmptyRgn(rest)) EnvDrawBackdrop(&view->rect, rest, Bit(view->flags, kViewShadedBit15));
+    }
+    DisposeRgn(rest);
+  } else {
+    if (view->invalid && !EmptyRgn(view->invalid) && TbBeginOffscreenDraw(view->offscreen[0]) == noErr) {
+      EnvDrawBackdrop(&view->rect, view->invalid, Bit(view->flags, kViewShadedBit15));
+      TbEndOffscreenDraw(view->offscreen[0]);
+      SetPort(view->port);
+    }
+    err = TbCopyOffscreenToPort(view->port, &drawRect, view->offscreen[0], &drawRect);
+    SetPort(view->port);
+  }
+  PenMode(kPenModeCopy);
+  if (former) SetPort(former);
+  return err;
+}
+
+// --- Status-bar progress ----------------------------------------------------
+
+static uint32_t Now() { return gVwHooks.tickCount ? gVwHooks.tickCount() : (uint32_t)GetTickCount(); }
+
+void VwProgressBegin(View3D* view) {
+  if (TbTestModeFlags(kVwModeNoStatusProgress) || gProgress.active || !view) return;
+  Str255 text;
+  TbGetString(kVwTxtProgress, text);
+  const int32_t titleLen = view->name[0] > 31 ? 31 : view->name[0];
+  int32_t len = text[0];
+  for (int32_t i = 1; i <= titleLen && len < 255; ++i) text[++len] = view->name[i];
+  text[0] = (unsigned char)len;
+  if (!gVwHooks.progressShow || !gVwHooks.progressShow(text)) return;
+  gProgress = ProgressRecord{};
+  gProgress.active = true;
+  gProgress.window = view->port;
+  gProgress.startTick = Now();
+  gProgress.lastTick = gProgress.startTick;
+  gProgress.scale = 1.0f;
+}
+
+void VwProgressUpdate(float fraction) {
+  if (!gProgress.active) return;
+  float value = gProgress.scale * fraction + gProgress.offset;
+  if (value > 1.0f) value = 1.0f;
+  if (value < gProgress.current) value = gProgress.current;
+  const uint32_t now = Now();
+  if (now - gProgress.lastTick > 15) {
+    if (gProgress.shown) {
+      if (!TbTestModeFlags(kVwModeNoStatusProgress) && gVwHooks.progressSetPosition)
+        gVwHooks.progressSetPosition((int32_t)(value * 100.0f));
+    } else if (now - gProgress.startTick > 60) {
+      gProgress.shown = true;
+      TbSetModeFlags(MODE_REDRAW_PROGRESS, 1);
+    }
+    gProgress.lastTick = Now();
+  }
+  gProgress.current = value;
+}
+
+void VwProgressSetSpan(float offset, float scale) {
+  if (!gProgress.active) return;
+  gProgress.offset = offset;
+  const float room = 1.0f - gProgress.current;
+  gProgress.scale = scale > room ? room : scale;
+}
+
+void VwProgressEnd() {
+  if (!gProgress.active) return;
+  if (gProgress.shown) {
+    TbSetModeFlags(MODE_REDRAW_PROGRESS, 0);
+    if (gVwHooks.progressSetPosition) gVwHooks.progressSetPosition(100);
+  }
+  gProgress = ProgressRecord{};
+  if (gVwHooks.progressHide) gVwHooks.progressHide();
+}
+
+void VwProgressRepost() {
+  if (gProgress.active && gProgress.shown && gVwHooks.progressSetPosition)
+    gVwHooks.progressSetPosition((int32_t)(gProgress.current * 100.0f));
+}
+
+float VwProgressValue() { return gProgress.active ? gProgress.current : -1.0f; }
+
+int32_t VwProgressShown() { return gProgress.active && gProgress.shown ? 1 : 0; }
+
+int32_t VwProgressShownFor(const GrafPort* window) {
+  return gProgress.active && gProgress.shown && window && gProgress.window == window ? 1 : 0;
+}

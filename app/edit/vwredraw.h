@@ -1,0 +1,73 @@
+// The lazy redraw of the scene views.  Edits only add to a view's invalid
+// region; the idle tasks draw one out-of-date view per call into its
+// offscreen picture by the path of its drawing mode and copy the result
+// into the window.  A long drawing yields through VwYieldCheck and shows a
+// status-bar progress once it has lasted 60 ms.
+//
+// Drawing answers: VwRedrawView 0, 1 (another drawing runs), 0x60000
+// (stopped by Esc); the paths 0 done, 1 stopped, 2 failed.
+#pragma once
+
+#include <cstdint>
+
+#include "mac/mactypes.h"
+#include "render/driver.h"
+
+struct GrafPort;
+struct View3D;
+
+enum : int32_t {
+  kVwDrawDone = 0,
+  kVwDrawStopped = 1,
+  kVwDrawFailed = 2,
+  kVwUserStopped = 0x60000,
+  kVwTxtProgress = 277,     // @text 277: the status text before the view's title
+  kVwTxtDrawFailed = 61635, // @text 61635: a drawing failed
+  kVwBusyCursorSet = 2050,
+};
+
+// The yield check answers: 1 go on, 3 stop.
+enum : int32_t { kVwYieldGoOn = 1, kVwYieldStop = 3 };
+
+// Mode bits of the drawing beyond those named in mac/appstate.h.
+enum : uint32_t {
+  kVwModePlayback = 0x4,
+  kVwModeNoLiveCopy = 0x10000,
+  kVwModeNoStatusProgress = 0x100000,
+};
+
+// The render quality code of a drawing mode (0..6); 0 for another value.
+int16_t VwModeQuality(int32_t mode);
+// The drawing options of the view: cleared, then filled from its flags
+// and its mode; a one-bit offscreen (depth 1) asks for single-colour
+// edges.
+void VwFillDrawOptions(const View3D* view, int16_t offscreenDepth, RenderSettings* out);
+
+// Draws at most one out-of-date view (modes tried 1, 0, 2, 3, 4, 5, 6);
+// *redrawn 1 when one was drawn.  0 or the drawing's answer.
+int32_t VwRefreshDirtyView(int32_t* redrawn);
+// Marks the whole window of every drawable view for repainting.
+void VwRefreshDirtyViews();
+int32_t VwRedrawView(View3D* view);
+// 1 when the last VwRedrawView failed (it answers 0 after reporting it).
+int32_t VwLastDrawFailed();
+int32_t VwDrawByMode(View3D* view);
+int32_t VwRenderOnePass(View3D* view, RenderSettings* options);
+int32_t VwRenderPerPixel(View3D* view);
+int32_t VwYieldCheck();
+// Repaints the window from the offscreen picture.  0 or the offscreen
+// error.
+OSErr VwPaintFromOffscreen(View3D* view);
+
+// --- Status-bar progress ----------------------------------------------------
+void VwProgressBegin(View3D* view);
+void VwProgressUpdate(float fraction);
+void VwProgressSetSpan(float offset, float scale);
+void VwProgressEnd();
+void VwProgressRepost();
+// The current value of the running progress; -1 without one (tests).
+float VwProgressValue();
+// 1 while a progress record exists and is marked shown.
+int32_t VwProgressShown();
+// 1 while a shown progress belongs to the window.
+int32_t VwProgressShownFor(const GrafPort* window);

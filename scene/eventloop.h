@@ -1,0 +1,29 @@
+// The message pumps that rendering, playback and view redraws call between
+// steps: they keep the windows alive, let the user stop the operation with
+// Esc, and keep messages that would change the windows under the
+// operation's feet (layout, commands, closing) from being handled in the
+// middle of it.  User-interface thread only.
+#pragma once
+
+#include <cstdint>
+
+// Status of a stopped operation (never shown as an error).
+enum : int32_t { kStatusUserStop = 0x60000 };
+
+// Mode bit of the single-view layout: clicks end the checks at once.
+enum : uint32_t { kModeSingleView = 0x200000 };
+
+// Sets the run state (0: both pumps answer 0 without reading messages);
+// returns the value.
+int32_t AppSetRunning(int32_t value);
+int32_t AppGetRunning();
+
+// The cancel check of the frame loop, real-time play and view drawing:
+// 0 to go on, 0x60000 when the operation must stop (at once, without
+// reading messages, once MODE_CANCELLED is latched), or the time line
+// tick's status.  An Esc key-up stops and also sets MODE_ESCAPE, so that a
+// view being drawn sees the Esc too.
+int32_t AppCheckCancel();
+
+// The pump of view drawing: 0 to go on, 0x60000 when the drawing must stop.
+int32_t AppPumpEvents();

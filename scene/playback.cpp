@@ -1,0 +1,245 @@
+#include "scene/playback.h"
+
+#include "engine/evaluate.h"
+#include "engine/keys.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
+#include "mac/ports.h"
+#include "platform/kernel/clock.h"
+#include "render/view.h"
+#include "scene/eventloop.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/rendercmd.h"
+#include "scene/renderhooks.h"
+
+namespace {
+
+int16_t gBusy = 0;
+
+const float kStepValues[kPlayStepItems] = {0.333333f, 0.5f, 0.666667f, 1.0f, 1.333333f, 1.5f, 1.666667f, 2.0f};
+
+enum : DWORD { kPlaySliceMs = 30 };
+
+int32_t Broadcast(int32_t event, float t) { return EngBroadcast(event, &t); }
+
+int32_t RedrawFirstView() {
+  if (gRenderHooks.redrawFirstView) return gRenderHooks.redrawFirstView();
+  View3D* v = EngGetViewList();
+  if (!v) return 0;
+  return gRenderHooks.redrawView ? gRenderHooks.redrawView(v) : kVwRedrawFailed;
+}
+
+int32_t RedrawAll() {
+  EngStatus prepared = EngPrepareScene();
+  (void)prepared;
+  if (gRenderHooks.redrawAllViews) return gRenderHooks.redrawAllViews();
+  EngInvalidateAllViews();
+  return 0;
+}
+
+int32_t Step(int32_t argument, bool forward) {
+  int32_t fps = EngGetFrameRate();
+  if (fps <= 0) return kRenderBadRate;
+  float now = EngGetCurrentTime();
+  float t;
+  if (forward) {
+    t = now + 1.0f / fps;
+  } else {
+    if (now == 0.0f) return 0;
+    t = now - 1.0f / fps;
+    if (t < 0.0f) t = 0.0f;
+  }
+  EngSetCurrentTime(t);
+  int32_t r = Broadcast(kEvtTimeChanged, t);
+  int32_t d = argument == 1 ? RedrawFirstView() : RedrawAll();
+  return r ? r : d;
+}
+
+int32_t RealTimePlay() {
+  if (TbTestModeFlags(MODE_RENDERING)) return 0;
+  int32_t fps = EngGetFrameRate();
+  if (fps <= 0) return kRenderBadRate;
+  DisplaySettings savedDisplay;
+  EngGetDisplaySettings(&savedDisplay);
+  if (gMovieHooks.clearMenusDirty) gMovieHooks.clearMenusDirty();
+  TbSetModeFlags(MODE_RENDERING, 1);
+  TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
+
+  float start = 0.0f, end = 0.0f;
+  MovGetFrameRange(&start, &end);
+  double step = 1.0 / fps;
+  float remembered = EngGetCurrentTime();
+  View3D* first = EngGetViewList();
+  MovSetRenderView(first);
+  if (first) {
+    EngSetDisplaySettings(&first->display);
+    EngApplyDisplaySettings();
+  }
+  if ((end - start) / step == 0.0) end -= 0.0001f;
+
+  int32_t status = 0;
+  float t = start;
+  bool overshoot = false;
+  bool done = false;
+  while (!done && status == 0) {
+    DWORD deadline = GetTickCount() + kPlaySliceMs;
+    // Frames back to back until the slice has passed; at least one.
+    do {
+      EngSetCurrentTime(t);
+      status = Broadcast(kEvtPlayFrame, t);
+      if (status) break;
+      status = PlayRedrawFrame();
+      if (status) break;
+      t = (float)(EngGetCurrentTime() + step);
+      if (t > end) {
+        if (overshoot) {
+          done = true;
+          break;
+        }
+        overshoot = true;
+      }
+    } while ((int32_t)(GetTickCount() - deadline) < 0);
+    if (status || done) break;
+    status = AppCheckCancel();
+  }
+
+  EngSetCurrentTime(remembered);
+  int32_t r = Broadcast(kEvtPlayFrame, -1.0f);
+  int32_t d = RedrawAll();
+  int32_t b = Broadcast(kEvtTimeChanged, remembered);
+  if (!status) status = r ? r : (d ? d : b);
+
+  TbSetModeFlags(kModeSlowFrame, 1);
+  TbSetModeFlags(MODE_RENDERING, 0);
+  TbSetModeFlags(kModeFramesDone, 1);
+  MovSetRenderView(nullptr);
+  if (gMovieHooks.setMenusDirty) gMovieHooks.setMenusDirty();
+  EngRestoreDisplaySettings(&savedDisplay);
+  return status;
+}
+
+int32_t KeyAndAdvance() {
+  if (!EngSetKeysForTree(EngGetSceneRoot(), 2)) return kRenderFailed;
+  float t = EngGetCurrentTime() + MovGetKeyStep();
+  EngSetCurrentTime(t);
+  int32_t r = Broadcast(kEvtTimeChanged, t);
+  int32_t d = RedrawAll();
+  if (gRenderHooks.markModified) gRenderHooks.markModified();
+  return r ? r : d;
+}
+
+}  // namespace
+
+int32_t PlayBusy() { return gBusy; }
+
+int32_t PlayDoCommand(int32_t command, int32_t argument) {
+  if (TbTestModeFlags(MODE_RENDER_JOB) && command != kPlayRenderJob && command != kPlayStop) {
+    SysBeep(1);
+    return 0;
+  }
+  bool rateMatters = command == kPlayRenderViews || command == kPlayRenderJob || command == kPlayRealTime ||
+                     command == kPlayStepForward || command == kPlayStepBack;
+  if (rateMatters && EngGetFrameRate() <= 0) return kRenderBadRate;
+  int16_t wasBusy = gBusy;
+  gBusy = 1;
+  int32_t status = 0;
+  switch (command) {
+    case kPlayRenderViews:
+    case kPlayRenderJob: {
+      float t = EngGetCurrentTime();
+      Broadcast(kEvtRenderBegin, t);
+      status = MovRenderFrames();
+      Broadcast(kEvtRenderEnd, EngGetCurrentTime());
+      break;
+    }
+    case kPlayRealTime: {
+      float t = EngGetCurrentTime();
+      Broadcast(kEvtPlayBegin, t);
+      status = RealTimePlay();
+      Broadcast(kEvtPlayEnd, EngGetCurrentTime());
+      break;
+    }
+    case kPlayStop: {
+      TbSetModeFlags(MODE_CANCELLED, 1);
+      int32_t event = kEvtRenderEnd;
+      if (TbTestModeFlags(MODE_RENDER_JOB) && !TbTestModeFlags(MODE_RENDERING)) event = kEvtJobStopped;
+      Broadcast(event, EngGetCurrentTime());
+      break;
+    }
+    case kPlayStepForward:
+    case kPlayStepBack:
+      status = Step(argument, command == kPlayStepForward);
+      break;
+    case kPlayKeyAdvance:
+      status = KeyAndAdvance();
+      break;
+    case kPlayPrepare:
+      status = EngPrepareScene();
+      break;
+    case kPlayRedrawAll:
+      status = RedrawAll();
+      break;
+    default:
+      break;
+  }
+  gBusy = wasBusy;
+  return status;
+}
+
+int32_t MovRenderMenu(int32_t item) {
+  int32_t slot = -1;
+  int32_t status = 0;
+  switch (item) {
+    case 1:
+      if (gRenderHooks.openKeySheet) gRenderHooks.openKeySheet();
+      return 0;
+    case 4: slot = 0; status = PlayDoCommand(kPlayKeyAdvance, 0); break;
+    case 6: slot = 1; status = PlayDoCommand(kPlayRealTime, 0); break;
+    case 7: slot = 2; status = PlayDoCommand(kPlayRenderViews, 0); break;
+    case 8: slot = 3; status = PlayDoCommand(kPlayStop, 0); break;
+    case 10:
+      if (gRenderHooks.markModified) gRenderHooks.markModified();
+      return 0;
+    case 11: slot = 8; status = MovRender(nullptr, nullptr, 0); break;
+    default:
+      return 0;
+  }
+  bool quietStop = (item == 6 || item == 7 || item == 11) && status == kStatusUserStop;
+  if (status && !quietStop) MovReportError(slot, status);
+  return status;
+}
+
+void PlayRegisterListener() {
+  if (gRenderHooks.addListener) gRenderHooks.addListener(kEvtTimeChanged, PlayOnTimeChanged);
+}
+
+int32_t PlayOnTimeChanged(int16_t, void*) {
+  if (gBusy) return 0;
+  return PlayDoCommand(kPlayRedrawAll, 0);
+}
+
+float PlayStepValue(int32_t item) { return item >= 0 && item < kPlayStepItems ? kStepValues[item] : 0.0f; }
+
+void PlaySpeedFromMenu(int32_t item) {
+  if (item < 0 || item >= kPlayStepItems) return;
+  MovSetKeyStep(kStepValues[item]);
+  if (gRenderHooks.markModified) gRenderHooks.markModified();
+}
+
+int32_t PlaySyncSpeedMenu() {
+  float step = MovGetKeyStep();
+  for (int32_t i = 0; i < kPlayStepItems; ++i)
+    if (kStepValues[i] == step) return i;
+  return -1;
+}
+
+int32_t PlayEvaluateScene() { return EngEvaluateScene(EngGetSceneRoot()); }
+
+int32_t PlayRedrawFrame() {
+  PlayEvaluateScene();
+  View3D* v = EngGetViewList();
+  if (!v) return 0;
+  if (gRenderHooks.redrawPlayback) return gRenderHooks.redrawPlayback(v);
+  return gRenderHooks.redrawView ? gRenderHooks.redrawView(v) : kVwRedrawFailed;
+}

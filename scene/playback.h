@@ -1,0 +1,57 @@
+// Playback: the play commands and the render menu that reaches them,
+// real-time play, frame stepping, Key-and-advance with its step menu, and
+// the listener that redraws the views whenever the time changes.
+#pragma once
+
+#include <cstdint>
+
+// Play commands.
+enum : int32_t {
+  kPlayRenderViews = 1,  // render the range into the views
+  kPlayRenderJob = 2,    // the frame loop of a render job
+  kPlayRealTime = 3,
+  kPlayStop = 4,
+  kPlayStepForward = 5,
+  kPlayStepBack = 6,
+  kPlayKeyAdvance = 7,
+  kPlayPrepare = 8,
+  kPlayNothing = 9,
+  kPlayRedrawAll = 10,
+};
+
+// Events announced around the play commands.
+enum : int32_t {
+  kEvtTimeChanged = 18,
+  kEvtPlayFrame = 19,    // with the frame's time; -1 when play ended
+  kEvtPlayBegin = 21,
+  kEvtPlayEnd = 22,
+  kEvtRenderBegin = 23,
+  kEvtRenderEnd = 24,
+  kEvtJobStopped = 26,
+};
+
+// Runs a play command; 0, 0x30000 for a frame rate of 0 or less (commands
+// 1, 2, 3, 5, 6), 0x60000 when stopped by the user, or a failure.  While a
+// render job runs, commands other than 2 and 4 beep and answer 0.
+int32_t PlayDoCommand(int32_t command, int32_t argument);
+// The render menu; failures other than a stop are reported.
+int32_t MovRenderMenu(int32_t item);
+
+// Registers PlayOnTimeChanged for event 18 (through the hook table).
+void PlayRegisterListener();
+// Redraws every view at the current time unless a play command runs.
+int32_t PlayOnTimeChanged(int16_t event, void* data);
+// 1 while a play command runs.
+int32_t PlayBusy();
+
+// The step menu: eight items of 1/3 s to 2 s.
+enum : int32_t { kPlayStepItems = 8 };
+float PlayStepValue(int32_t item);
+void PlaySpeedFromMenu(int32_t item);
+// The item whose value is the current key step, or -1.
+int32_t PlaySyncSpeedMenu();
+
+// Evaluates the scene at the current time; the status of the final walk.
+int32_t PlayEvaluateScene();
+// Evaluates and redraws the first view for playback.
+int32_t PlayRedrawFrame();

@@ -1,0 +1,390 @@
+#include "scene/rendercmd.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/evaluate.h"
+#include "engine/keys.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
+#include "mac/errors.h"
+#include "mac/files.h"
+#include "mac/offdraw.h"
+#include "mac/ports.h"
+#include "mac/resources.h"
+#include "platform/kernel/clock.h"
+#include "render/view.h"
+#include "scene/eventloop.h"
+#include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/playback.h"
+#include "scene/prefs.h"
+#include "scene/renderhooks.h"
+#include "scene/renderout.h"
+#include "scene/rendersetup.h"
+
+namespace {
+
+View3D* gRenderView = nullptr;
+int32_t gContentOverride = -1;
+
+enum : int16_t { kErrorList = 7060 };
+enum : int32_t { kEventTimeChanged = 18, kSlowFrameMs = 300 };
+
+int32_t BroadcastTime(float t) { return EngBroadcast(kEventTimeChanged, &t); }
+
+void ShowProgress(float t, float end) {
+  if (gRenderHooks.showProgress) gRenderHooks.showProgress(t, end);
+}
+
+// Without the document layer the settings come from the application's
+// current render block, the movie settings and the engine.
+int32_t DefaultRenderSettings(MovRenderSettings* s) {
+  ViewRenderBlock block;
+  RsGetCurrentBlock(&block);
+  s->width = (int32_t)block.rect[3] - block.rect[1];
+  s->height = (int32_t)block.rect[2] - block.rect[0];
+  s->mode = block.outputMode;
+  s->antialias = block.antialiasMode;
+  s->depth = block.depth;
+  s->framesPerSecond = EngGetFrameRate();
+  s->start1 = 0.0f;
+  s->end1 = EngGetAnimationEnd();
+  s->start2 = MovGetStartTime();
+  s->end2 = MovGetEndTime();
+  s->qualityCode = MovGetQualityCode();
+  s->flagB = MovGetFlagB();
+  s->outputKind = MovGetOutputKind();
+  s->outputScale = 1.0f;
+  return 1;
+}
+
+// Unset: the whole range (the movie hook's own unset answer only says "frames").
+int32_t ContentChoice() { return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 2; }
+
+// The view's flag word takes the render options of the settings.
+void ApplyRenderOptions(View3D* view, const MovRenderSettings& s) {
+  uint32_t f = view->flags & ~(3u << kViewAntialiasModeShift);
+  f |= ((uint32_t)s.antialias & 3u) << kViewAntialiasModeShift;
+  view->flags = f;
+  EngSetViewDrawMode(view, s.mode);
+}
+
+}  // namespace
+
+void MovClampOutputSize(int32_t* width, int32_t* height) {
+  for (int32_t* v : {width, height}) {
+    if (!v) continue;
+    int32_t x = *v < 4 ? 4 : (*v > 2000 ? 2000 : *v);
+    *v = x & ~3;
+  }
+}
+
+void MovGetFrameRange(float* start, float* end) {
+  switch (MovGetRangeMode()) {
+    case 1:
+      *start = EngGetCurrentTime();
+      *end = EngGetAnimationEnd();
+      break;
+    case 2:
+      *start = 0.0f;
+      *end = EngGetAnimationEnd();
+      break;
+    case 3:
+      *start = MovGetStartTime();
+      *end = MovGetEndTime();
+      break;
+    case 4:
+      *start = MovGetCustomStart();
+      *end = MovGetCustomEnd();
+      break;
+    default:
+      break;
+  }
+}
+
+View3D* MovGetRenderView() { return gRenderView; }
+void MovSetRenderView(View3D* view) { gRenderView = view; }
+void MovSetContentOverride(int32_t choice) { gContentOverride = choice; }
+
+int32_t MovDrawFrame(View3D* view) {
+  if (!view) return kVwRedrawFailed;
+  DWORD began = GetTickCount();
+  EngInvalidateView(view);
+  int32_t r = gRenderHooks.redrawView ? gRenderHooks.redrawView(view) : kVwRedrawFailed;
+  TbSetModeFlags(kModeSlowFrame, GetTickCount() - began > (DWORD)kSlowFrameMs);
+  return r;
+}
+
+int32_t MovRenderFrame() {
+  if (!TbTestModeFlags(MODE_RENDERING)) return kStatusUserStop;
+  View3D* view = EngGetViewList();
+  if (TbTestModeFlags(MODE_RENDER_JOB) && gRenderView) view = gRenderView;
+  if (!view) return kVwRedrawFailed;
+  EngStatus prepared = EngPrepareScene();
+  (void)prepared;
+  DisplaySettings saved;
+  EngGetDisplaySettings(&saved);
+  EngSetDisplaySettings(&view->display);
+  EngApplyDisplaySettings();
+  int32_t r = MovDrawFrame(view);
+  EngRestoreDisplaySettings(&saved);
+  // A frame whose drawing failed never reaches the movie.
+  if (r) return r;
+  if (TbTestModeFlags(MODE_RENDER_JOB)) {
+    RenderOutput* output = nullptr;
+    MovGetOutput(&output);
+    RECT frame{view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
+    GrafPort* port = view->offscreen[0] ? view->offscreen[0] : view->port;
+    return MovOutputFrame(port, output, &frame, nullptr);
+  }
+  return 0;
+}
+
+int32_t MovRenderFrames() {
+  if (!EngGetSceneRoot()) {
+    MovRenderMenu(8);
+    return 0;
+  }
+  if (gMovieHooks.clearMenusDirty) gMovieHooks.clearMenusDirty();
+  float start = 0.0f, end = 0.0f;
+  MovGetFrameRange(&start, &end);
+  int32_t fps = EngGetFrameRate();
+  bool keepTime = PrefsGetFlag20000() != 0;
+  float remembered = EngGetCurrentTime();
+
+  int32_t status = 0;
+  bool looped = false;
+  if (fps <= 0) {
+    status = kRenderBadRate;
+  } else {
+    EngSetCurrentTime(start);
+    if (gRenderHooks.openProgress) gRenderHooks.openProgress();
+    status = BroadcastTime(start);
+    ShowProgress(start, end);
+  }
+  if (status == 0) {
+    looped = true;
+    TbSetModeFlags(MODE_RENDERING, 1);
+    TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
+    gRenderView = EngGetViewList();
+    // Frame i at start + i / fps: the count is fixed before the loop, so
+    // the last frame does not depend on how the steps add up.
+    int32_t frames = MovFrameCount(start, end, fps);
+    for (int32_t i = 0; i < frames && status == 0;) {
+      status = AppCheckCancel();
+      if (status) break;
+      status = MovRenderFrame();
+      if (status) break;
+      ++i;
+      float t = (float)((double)start + (double)i / fps);
+      EngSetCurrentTime(t);
+      ShowProgress(t, end);
+      status = BroadcastTime(t);
+    }
+    TbSetModeFlags(kModeSlowFrame, 1);
+    TbSetModeFlags(MODE_RENDERING, 0);
+    TbSetModeFlags(kModeFramesDone, 1);
+  }
+  if (looped && (status == 0 || status == kStatusUserStop)) {
+    int32_t r = 0;
+    if (keepTime) {
+      EngSetCurrentTime(remembered);
+      r = PlayDoCommand(10, 0);
+      int32_t b = BroadcastTime(remembered);
+      if (!r) r = b;
+    } else {
+      if (EngGetCurrentTime() > end) {
+        EngSetCurrentTime(end);
+        r = BroadcastTime(end);
+      }
+      int32_t d = PlayDoCommand(10, 0);
+      if (!r) r = d;
+    }
+    if (r) status = r;
+  }
+  if (fps > 0 && gRenderHooks.closeProgress) gRenderHooks.closeProgress();
+  if (gMovieHooks.setMenusDirty) gMovieHooks.setMenusDirty();
+  bool stopped = TbTestModeFlags(MODE_CANCELLED) != 0;
+  MovRenderMenu(8);
+  return stopped && (status == 0 || status == kStatusUserStop) ? kStatusUserStop : status;
+}
+
+void MovReportError(int32_t slot, int32_t status) {
+  Str255 message;
+  message[0] = 0;
+  GetIndString(message, kErrorList, (int16_t)(slot + 1));
+  if (message[0] == 0 || TbReportError(message, (OSErr)status) != 0) SysBeep(1);
+}
+
+int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
+  MovErrorClass = kMovErrNone;
+  uint32_t prefs = PrefsGetOptions();
+  uint32_t savedBit = prefs & 0x80000u;
+  PrefsSetOptions(prefs & ~0x80000u);
+  MovExportMode = 0;
+  TbSetEnvFlags(ENV_MOVIES, 1);
+  RenderOutput* output = nullptr;
+  MovGetOutput(&output);
+  auto finish = [&](int32_t status) {
+    PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
+    MovExportMode = 0;
+    return status;
+  };
+
+  if (TbTestModeFlags(MODE_RENDER_JOB)) {
+    int32_t status = 0;
+    if (gRenderHooks.confirmStopRender && gRenderHooks.confirmStopRender()) {
+      status = PlayDoCommand(4, 0);
+      if (MovCloseOutput(output) == 0) status = 0;
+      TbSetModeFlags(MODE_RENDER_JOB, 0);
+    }
+    return finish(status);
+  }
+
+  MovRenderSettings s{};
+  int32_t got = gRenderHooks.fetchRenderSettings ? gRenderHooks.fetchRenderSettings(&s) : DefaultRenderSettings(&s);
+  if (!got) return finish(0);
+  // A rate of 0 or less would divide by zero in the movie headers and never
+  // end the loop: refused before anything changes.
+  if (s.framesPerSecond <= 0) return finish(kRenderBadRate);
+
+  // The render range by the range mode.
+  float start = MovGetCustomStart(), end = MovGetCustomEnd();
+  switch (MovGetRangeMode()) {
+    case 1: start = EngGetCurrentTime(); end = s.end1; break;
+    case 2: start = s.start1; end = s.end1; break;
+    case 3: start = s.start2; end = s.end2; break;
+    default: break;
+  }
+
+  // The output file.
+  bool fromDialog = false;
+  if (!path && !archive) {
+    char chosen[1024];
+    if (!MovAskMovieFile(chosen, sizeof chosen, &output->file)) return finish(0);
+    fromDialog = true;
+    const char* name = std::strrchr(chosen, '/');
+    const char* dot = std::strrchr(name ? name : chosen, '.');
+    char ext[8] = {0};
+    for (int i = 0; dot && i < 7 && dot[i]; ++i) ext[i] = (char)((dot[i] >= 'a' && dot[i] <= 'z') ? dot[i] - 32 : dot[i]);
+    if (!dot || std::strcmp(ext, ".AVI") != 0) MovExportMode = 1;
+  } else if (!path) {
+    TbFileSpecSetPath(&output->file, "Archive");
+  } else {
+    if (gMovieHooks.setDocumentMovieName) gMovieHooks.setDocumentMovieName(path);
+    TbFileSpecSetPath(&output->file, path);
+  }
+
+  View3D* view = EngGetViewList();
+  int32_t content = ContentChoice();
+  if (fromDialog) {
+    content = 2;
+  } else if (gContentOverride >= 0) {
+    content = gContentOverride;
+    gContentOverride = -1;
+  }
+
+  int32_t width = s.width, height = s.height;
+  MovClampOutputSize(&width, &height);
+
+  int32_t savedRange = MovGetRangeMode();
+  void* previewFrame = nullptr;
+  void* previewChild = nullptr;
+  bool preview = false;
+  // The render view draws 24 bits deep for the movie; its own depth (flag
+  // bits 4-9) comes back afterwards.
+  const uint32_t depthMask = 0x3Fu << kViewDepthShift;
+  bool depthChanged = false;
+  uint32_t savedDepth = 0;
+  if (content != 0 && view) {
+    savedDepth = view->flags & depthMask;
+    view->flags = (view->flags & ~depthMask) | (24u << kViewDepthShift);
+    depthChanged = true;
+    if (view->port && view->offscreen[0]) TbUpdateOffscreenForPort(view->port, &view->offscreen[0], 24, 0);
+    MovCreatePreviewWindow(&previewFrame, &previewChild, 1);
+    preview = true;
+    if (previewChild) MovAttachPreview(view, previewChild);
+    if (gRenderHooks.sizeView) {
+      gRenderHooks.sizeView(view, width, height);
+    } else {
+      MacRect r{0, 0, (int16_t)height, (int16_t)width};
+      EngSetViewRect(view, &r);
+    }
+    ApplyRenderOptions(view, s);
+  }
+
+  // The compression settings travel with the movie settings (nothing reads
+  // them back): their defaults and the depth of this render.
+  int16_t depth = s.depth;
+  if (depth == 32) depth = s.antialias ? 32 : 24;
+  else if (depth < 16) depth = 16;
+  MovSetCodecType(0x726C6520u);  // "rle "
+  MovSetCodecWord(0);
+  MovSetSpatialQuality(768);
+  MovSetDepth(depth);
+
+  // The movie settings the frame loop reads.
+  MovSetQualityCode(s.qualityCode);
+  MovSetRangeMode(4);
+  MovSetOutputKind(s.outputKind);
+  MovSetFlagB(s.flagB);
+  MovSetCustomStart(start);
+  MovSetCustomEnd(end);
+  EngSetFrameRate(s.framesPerSecond);
+
+  // The render output.
+  output->numberedNames = 0;
+  output->firstFrame = MovFirstFrameNumber(s.framesPerSecond, start);
+  output->kind = (int16_t)s.outputKind;
+  output->antialias = s.antialias;
+  output->outputScale = s.outputScale;
+  output->framesPerSecond = s.framesPerSecond;
+  output->flagB = (uint8_t)(s.flagB & 1);
+  output->movie.rawArchive = archive;
+  output->movie.extraBytes = extraBytes;
+  output->movie.rangeStartSec = (int32_t)start;
+  output->movie.rangeEndSec = (int32_t)end;
+  output->movie.frameCount = content == 1 ? 1 : MovFrameCount(start, end, s.framesPerSecond);
+
+  int32_t status = 0;
+  if (content != 0) {
+    status = MovOpenOutput(output);
+    if (status == 0) {
+      TbSetModeFlags(MODE_RENDER_JOB, 1);
+      gRenderView = view;
+      if (content == 1) MovSetCustomEnd(start);
+      status = PlayDoCommand(2, 0);
+      if (content == 1) MovSetCustomEnd(end);
+      int32_t closed = MovCloseOutput(output);
+      // A stop by the user keeps the frames done and is not a failure; a
+      // failed frame or close is reported.
+      if (status == kStatusUserStop) status = 0;
+      if (status == 0) status = closed;
+      TbSetModeFlags(MODE_RENDER_JOB, 0);
+    }
+  } else {
+    std::memset(&output->movie.frameRect, 0, sizeof output->movie.frameRect);
+    output->movie.file = output->file;
+    output->movie.framesPerSecond = s.framesPerSecond;
+    int32_t begun = AviBeginMovie(nullptr, &output->movie);
+    if (begun == 0) status = kRenderFailed;
+    int32_t ended = AviEndMovie(&output->movie);
+    if (status == 0) status = ended;
+  }
+
+  MovSetRangeMode(savedRange);
+  if (depthChanged) {
+    view->flags = (view->flags & ~depthMask) | savedDepth;
+    int16_t own = (int16_t)(savedDepth >> kViewDepthShift);
+    if (view->port && view->offscreen[0]) TbUpdateOffscreenForPort(view->port, &view->offscreen[0], own, 0);
+  }
+  if (preview) {
+    TbSetModeFlags(MODE_RENDER_JOB, 0);
+    if (previewChild) MovAttachPreview(nullptr, previewChild);
+    MovDestroyPreviewWindow(previewFrame, previewChild);
+  }
+  gRenderView = nullptr;
+  return finish(status);
+}

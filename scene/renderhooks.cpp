@@ -1,0 +1,3 @@
+#include "scene/renderhooks.h"
+
+RenderHooks gRenderHooks;

@@ -1,0 +1,65 @@
+// Calls from the render command, the frame loop, playback and the
+// render-time message pumps up to the view layer and the application shell
+// (views, time line, progress dialog, panes, alerts).  Start-up fills the
+// table; an unset entry does what a headless program would (noted beside
+// each), so tests can script the ones they need.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/windef.h"
+
+struct View3D;
+struct MovRenderSettings;
+
+// What a failed view redraw answers.
+enum : int32_t { kVwRedrawFailed = 61635 };
+
+struct RenderHooks {
+  // Redraws the view into its offscreen port and onto its window; 0 or a
+  // failure status.  Unset: kVwRedrawFailed (no view layer, nothing drawn).
+  int32_t (*redrawView)(View3D* view);
+  // Draws the scene at the current time into the view for playback; 0 or a
+  // status.  Unset: redrawView.
+  int32_t (*redrawPlayback)(View3D* view);
+  // Redraws the whole scene in every view and invalidates them; 0 or a
+  // status.  Unset: every view is invalidated, 0.
+  int32_t (*redrawAllViews)();
+  // Redraws the first view only (the step commands' argument 1).  Unset:
+  // redrawView of the first view; 0 without one.
+  int32_t (*redrawFirstView)();
+  // The progress dialog of the frame loop: opened, shown at a time against
+  // the end, closed.  Unset: nothing.
+  void (*openProgress)();
+  void (*showProgress)(float time, float end);
+  void (*closeProgress)();
+  // The alert that asks whether a running render is to be stopped: 1 for
+  // OK.  Unset: 0 (Cancel).
+  int32_t (*confirmStopRender)();
+  // The current document's render settings; 1, or 0 when there are none.
+  // Unset: taken from the application's current render block, the movie
+  // settings and the engine's frame rate (see rendercmd.cpp).
+  int32_t (*fetchRenderSettings)(MovRenderSettings* out);
+  // Gives the render view the output size (the size message of its
+  // window).  Unset: the view's rectangle becomes 0, 0, height, width.
+  void (*sizeView)(View3D* view, int32_t width, int32_t height);
+  // The time line's idle tick; its status.  Unset: 0.
+  int32_t (*idleTick)();
+  // 1 while the main frame exists.  Unset: 0.
+  int32_t (*hasMainFrame)();
+  // 1 for a window that is one of the four scene view panes or one of the
+  // two splitters.  Unset: 0.
+  int32_t (*isViewPaneOrSplitter)(HWND window);
+  // 1 for one of the two tool windows or a direct child of one.  Unset: 0.
+  int32_t (*isToolWindow)(HWND window);
+  // Opens the key property sheet for the time line's selection.  Unset:
+  // nothing.
+  void (*openKeySheet)();
+  // Marks the current document modified.  Unset: nothing.
+  void (*markModified)();
+  // Adds a listener of a notification event; 0 when added.  Unset:
+  // nothing, 0x30000.
+  int32_t (*addListener)(int32_t event, int32_t (*listener)(int16_t event, void* data));
+};
+
+extern RenderHooks gRenderHooks;

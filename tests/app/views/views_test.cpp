@@ -1,0 +1,553 @@
+// Scene view drawing: the drawing options, the choice of the view to draw,
+// the stop and failure paths, the shaded bands' memory fitting and
+// compositing, the redraw progress and the window decorations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwbands.h"
+#include "app/edit/vwframe.h"
+#include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
+#include "engine/light.h"
+#include "engine/mesh.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
+#include "mac/offdraw.h"
+#include "mac/ports.h"
+#include "mac/regions.h"
+#include "mac/resources.h"
+#include "platform/gdi/surface.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/headless.h"
+#include "platform/user/winuser.h"
+#include "render/env.h"
+#include "render/view.h"
+#include "scene/renderhooks.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct Script {
+  std::vector<int32_t> messages;
+  std::vector<View3D*> closed;
+  std::vector<std::string> shown;
+  std::vector<int32_t> positions;
+  int32_t hidden = 0;
+  uint32_t now = 0;
+  int32_t freeBytes = 0;
+  bool escapeOnPump = false;
+};
+Script* gScript;
+
+class ViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA(testsupport::ResourceFile());
+    TbSetResourceModule(module_);
+    UserResetState();
+    HeadlessClearInput();
+    TbInitModeFlags();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ViewsTestWindow";
+    RegisterClassA(&wc);
+    gScript = &script_;
+    gVwHooks = VwHooks{};
+    gVwHooks.showStopMessage = [](int32_t n) { gScript->messages.push_back(n); };
+    gVwHooks.closeView = [](View3D* v) { gScript->closed.push_back(v); };
+    gVwHooks.tickCount = [] { return gScript->now; };
+    gVwHooks.pumpEvents = [] {
+      if (gScript->escapeOnPump) TbSetModeFlags(MODE_ESCAPE | MODE_STOP_REQUEST, 1);
+    };
+    EnvSettings env;
+    EnvGetSettings(&env);
+    savedEnv_ = env;
+    EngSetSceneRoot(nullptr);
+  }
+  // A top-level object whose screen rectangle for view slot 0 is given, so
+  // that a shaded drawing finds something to render.
+  void AddMarkedObject(View3D* v, MacRect area) {
+    SceneObject* o = EngNewObject(kObjSphere);
+    ASSERT_NE(o, nullptr);
+    o->areaRect[0] = area;
+    EngAppendTopLevel(o);
+    v->slot = 0;
+    EngSetCurrentViewSlot(0);
+  }
+  void TearDown() override {
+    EngDeleteScene();
+    EngSetViewList(nullptr);
+    EngSetDrawingView(nullptr);
+    SetPort(nullptr);
+    for (View3D* v : views_) EngDisposeView(&v);
+    VwForgetAllViews();
+    EnvSetSettings(&savedEnv_, 0);
+    gVwHooks = VwHooks{};
+    gRndViewHooks.preferenceBits = nullptr;
+    gRenderHooks.redrawView = nullptr;
+    UserResetState();
+    TbSetResourceModule(nullptr);
+    if (module_) FreeLibrary(module_);
+    gScript = nullptr;
+  }
+  // A shown view of the kind and drawing mode over a headless window.
+  View3D* MakeView(int16_t kind, int32_t mode, int width = 64, int height = 48) {
+    HWND w = CreateWindowExA(0, "ViewsTestWindow", "v", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                             nullptr, nullptr, nullptr);
+    EXPECT_NE(w, nullptr);
+    View3D* v = EngNewView(kind, nullptr, w);
+    EXPECT_NE(v, nullptr);
+    if (!v) return nullptr;
+    views_.push_back(v);
+    v->shown = 1;
+    MacRect r = {0, 0, (int16_t)height, (int16_t)width};
+    EngSetViewRect(v, &r);
+    EngSetViewDrawMode(v, mode);
+    EngInvalidateView(v);
+    return v;
+  }
+  uint32_t WindowPixel(View3D* v, int x, int y) {
+    GdiSurface s;
+    POINT o;
+    if (!UserGetWindowSurface(v->port->window, &s, &o)) return 0xDEADBEEF;
+    return s.pixels[(o.y + y) * (s.stride / 4) + o.x + x] & 0xFFFFFF;
+  }
+  Script script_;
+  std::vector<View3D*> views_;
+  EnvSettings savedEnv_{};
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(ViewsTest, DrawOptionsFollowModeAndFlags) {
+  struct Case {
+    int32_t mode;
+    uint32_t flags;
+    int16_t depth;
+    int16_t quality, antialias, switchA, showAll, brightness, shading, option, switchB, switchC;
+  };
+  const Case cases[] = {
+      {0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {1, 0, 32, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+      {2, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {3, 0, 32, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+      {4, 0, 32, 2, 0, 0, 0, 0, 1, 0, 0, 0},
+      {5, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {6, 0, 32, 3, 0, 0, 0, 0, 0, 0, 0, 0},
+      {3, 0x5u << 24 | kViewSwitchA | kViewShowAll, 32, 2, 5, 1, 1, 0, 0, 0, 0, 0},
+      {0, kViewBrightnessWire | kViewRenderOption | kViewSwitchB | kViewSwitchC, 32, 0, 0, 0, 0, 1, 0, 1, 1, 1},
+      // A one-bit offscreen draws single-colour edges.
+      {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    View3D v{};
+    EngInitView(&v, 1);
+    v.flags = c.flags | (uint32_t)c.mode;
+    v.factor = 0.25f;
+    RenderSettings s;
+    VwFillDrawOptions(&v, c.depth, &s);
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(s.mode, c.quality);
+    EXPECT_EQ(s.antialias, c.antialias);
+    EXPECT_EQ(s.viewSwitchA, c.switchA);
+    EXPECT_EQ(s.showAll, c.showAll);
+    EXPECT_EQ(s.brightnessWire, c.brightness);
+    EXPECT_EQ(s.shading, c.shading);
+    EXPECT_EQ(s.spare22, c.option);
+    EXPECT_EQ(s.viewSwitchB, c.switchB);
+    EXPECT_EQ(s.viewSwitchC, c.switchC);
+    EXPECT_FLOAT_EQ(s.spareFactor, 0.25f);
+    EXPECT_EQ(s.reflectionRays, 0);  // the record starts cleared
+  }
+}
+
+TEST_F(ViewsTest, CheapestStaleViewIsDrawnFirst) {
+  View3D* shaded = MakeView(1, 4);
+  View3D* boxes = MakeView(2, 1);
+  ASSERT_TRUE(shaded && boxes);
+  EngSetViewList(nullptr);
+  View3D* head = nullptr;
+  EngAppendView(&head, shaded);
+  EngAppendView(&head, boxes);
+  EngSetViewList(head);
+
+  int32_t redrawn = 0;
+  EXPECT_EQ(VwRefreshDirtyView(&redrawn), 0);
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_TRUE(EmptyRgn(boxes->invalid));
+  EXPECT_FALSE(EmptyRgn(shaded->invalid));
+
+  EXPECT_EQ(VwRefreshDirtyView(&redrawn), 0);
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_TRUE(EmptyRgn(shaded->invalid));
+
+  EXPECT_EQ(VwRefreshDirtyView(&redrawn), 0);
+  EXPECT_EQ(redrawn, 0);
+  EXPECT_TRUE(script_.messages.empty());
+  EngUnlinkView(&head, shaded);
+  EngUnlinkView(&head, boxes);
+}
+
+TEST_F(ViewsTest, ClosedOrNarrowViewsAreNeverDrawn) {
+  View3D* closed = MakeView(1, 0);
+  View3D* narrow = MakeView(2, 0, 2, 40);
+  ASSERT_TRUE(closed && narrow);
+  closed->shown = 0;
+  View3D* head = nullptr;
+  EngAppendView(&head, closed);
+  EngAppendView(&head, narrow);
+  EngSetViewList(head);
+  int32_t redrawn = 1;
+  EXPECT_EQ(VwRefreshDirtyView(&redrawn), 0);
+  EXPECT_EQ(redrawn, 0);
+  EXPECT_FALSE(EmptyRgn(closed->invalid));
+  EngUnlinkView(&head, closed);
+  EngUnlinkView(&head, narrow);
+}
+
+TEST_F(ViewsTest, SecondDrawingAsksTheRunningOneToStop) {
+  View3D* running = MakeView(1, 3);
+  View3D* other = MakeView(2, 0);
+  ASSERT_TRUE(running && other);
+  EngSetDrawingView(running);
+  TbSetModeFlags(MODE_VIEW_DRAWING, 1);
+  EXPECT_EQ(VwRedrawView(other), 1);
+  EXPECT_TRUE(TbTestModeFlags(MODE_STOP_REQUEST));
+  EXPECT_FALSE(EmptyRgn(other->invalid));
+  EXPECT_EQ(EngGetDrawingView(), running);  // the running drawing keeps its view
+  TbSetModeFlags(MODE_VIEW_DRAWING, 0);
+}
+
+TEST_F(ViewsTest, EscapeStopsAShadedDrawingAndFallsBackToWireframe) {
+  View3D* v = MakeView(1, 3);
+  ASSERT_TRUE(v);
+  AddMarkedObject(v, MacRect{10, 10, 30, 30});
+  script_.escapeOnPump = true;
+  EXPECT_EQ(VwRedrawView(v), kVwUserStopped);
+  EXPECT_EQ(EngViewDrawMode(v), 0);
+  EXPECT_FALSE(EmptyRgn(v->invalid));
+  EXPECT_EQ(EngGetDrawingView(), nullptr);
+  EXPECT_FALSE(TbTestModeFlags(MODE_VIEW_DRAWING));
+  EXPECT_TRUE(script_.messages.empty());
+  v->slot = -1;
+}
+
+TEST_F(ViewsTest, ChangeDuringDrawingLeavesTheViewForLater) {
+  View3D* v = MakeView(1, 4);
+  ASSERT_TRUE(v);
+  AddMarkedObject(v, MacRect{10, 10, 30, 30});
+  gVwHooks.pumpEvents = [] { TbSetModeFlags(MODE_STOP_REQUEST, 1); };
+  EXPECT_EQ(VwRedrawView(v), 0);
+  EXPECT_EQ(EngViewDrawMode(v), 4);
+  EXPECT_FALSE(EmptyRgn(v->invalid));
+  v->slot = -1;
+}
+
+TEST_F(ViewsTest, FailedShadedDrawingIsReportedAndFallsBackToBoxes) {
+  View3D* v = MakeView(1, 3);
+  ASSERT_TRUE(v);
+  AddMarkedObject(v, MacRect{10, 10, 30, 30});
+  // A coloured background asks for the layered bands; no memory leaves
+  // not one row for them.
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.background = FloatColor{0.5f, 0.0f, 0.0f};
+  EnvSetSettings(&env, 0);
+  script_.freeBytes = 1000;
+  gVwHooks.freeMemory = [] { return gScript->freeBytes; };
+  EditInstallViewHooks();
+  ASSERT_NE(gRenderHooks.redrawView, nullptr);
+  // The render command learns of the failure; the view itself answers 0.
+  EXPECT_EQ(gRenderHooks.redrawView(v), kVwRedrawFailed);
+  EXPECT_EQ(VwLastDrawFailed(), 1);
+  EXPECT_EQ(script_.messages, (std::vector<int32_t>{kVwTxtDrawFailed}));
+  EXPECT_EQ(EngViewDrawMode(v), 1);
+  EXPECT_FALSE(EmptyRgn(v->invalid));
+  EXPECT_TRUE(script_.closed.empty());
+
+  // A view already in a cheap mode that fails is closed.
+  v->slot = -1;
+  View3D* w = MakeView(2, 1);
+  ASSERT_TRUE(w);
+  TbDisposeOffscreen(w->offscreen[0]);
+  w->offscreen[0] = nullptr;
+  GrafPort* port = w->port;
+  w->port = nullptr;  // without its port the offscreen cannot be made again
+  EXPECT_EQ(VwRedrawView(w), 0);
+  w->port = port;
+  EXPECT_EQ(script_.closed, (std::vector<View3D*>{w}));
+  EXPECT_EQ(script_.messages.size(), 2u);
+  EXPECT_EQ(EngGetDrawingView(), nullptr);
+}
+
+TEST_F(ViewsTest, EmptyAreaGetsOnlyTheBackdrop) {
+  View3D* v = MakeView(1, 3);
+  ASSERT_TRUE(v);
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.background = FloatColor{0.0f, 0.5f, 1.0f};
+  EnvSetSettings(&env, 0);
+  EXPECT_EQ(VwRedrawView(v), 0);
+  EXPECT_TRUE(EmptyRgn(v->invalid));
+  const uint32_t p = WindowPixel(v, 30, 30);
+  EXPECT_EQ(p & 0xFF, 0xFFu);          // blue
+  EXPECT_NEAR((p >> 8) & 0xFF, 0x7F, 1);  // green
+  EXPECT_EQ((p >> 16) & 0xFF, 0u);     // red
+}
+
+TEST_F(ViewsTest, BandHeightFitsTheFreeMemory) {
+  struct Case {
+    int16_t width, height;
+    int32_t layered;
+    int32_t freeBytes;
+    int32_t rows;
+  };
+  const Case cases[] = {
+      {100, 50, 0, 50000000, 50},                     // everything fits
+      {100, 50, 0, kVwBandReserve + 100 * 4 * 20, 19},  // strictly more than the need
+      {100, 50, 1, kVwBandReserve + 100 * 12 * 10 + 1, 10},
+      {100, 50, 0, kVwBandReserve + 399, 0},          // not one row
+      {100, 50, 0, 1000, 0},                          // below the reserve
+  };
+  gVwHooks.freeMemory = [] { return gScript->freeBytes; };
+  for (const Case& c : cases) {
+    script_.freeBytes = c.freeBytes;
+    const MacRect area = {10, 5, (int16_t)(10 + c.height), (int16_t)(5 + c.width)};
+    EXPECT_EQ(VwShadedBandHeight(&area, c.layered), c.rows) << c.freeBytes;
+  }
+}
+
+TEST_F(ViewsTest, BandIsLaidOverTheLayerByItsCoverage) {
+  struct Case {
+    uint8_t band[4], layer[4], out[4];
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 255}, {200, 200, 200, 255}, {10, 20, 30, 255}},       // opaque hides
+      {{0, 0, 0, 0}, {200, 100, 50, 7}, {200, 100, 50, 7}},               // empty shows the layer
+      {{64, 0, 0, 128}, {128, 128, 128, 255}, {128, 64, 64, 255}},        // half coverage
+      {{250, 250, 250, 0}, {255, 255, 255, 255}, {255, 255, 255, 255}},   // capped
+  };
+  for (const Case& c : cases) {
+    uint8_t out[4];
+    VwLayPixels32(c.band, c.layer, out, 1);
+    EXPECT_EQ(0, std::memcmp(out, c.out, 4)) << int(out[0]) << " " << int(out[1]) << " " << int(out[2]) << " "
+                                             << int(out[3]);
+  }
+}
+
+TEST_F(ViewsTest, ProgressShowsAfter60MsInStepsThatNeverGoBack) {
+  View3D* v = MakeView(1, 0);
+  ASSERT_TRUE(v);
+  EngSetViewNameField(v->name, (ConstStr255Param) "\x03Top");
+  gVwHooks.progressShow = [](ConstStr255Param text) {
+    gScript->shown.push_back(std::string((const char*)text + 1, text[0]));
+    return (int32_t)1;
+  };
+  gVwHooks.progressSetPosition = [](int32_t p) { gScript->positions.push_back(p); };
+  gVwHooks.progressHide = [] { gScript->hidden++; };
+  script_.now = 1000;
+  VwProgressBegin(v);
+  ASSERT_EQ(script_.shown.size(), 1u);
+  EXPECT_EQ(script_.shown[0], "Redrawing Top");
+
+  const struct {
+    uint32_t at;
+    float fraction;
+  } steps[] = {{1020, 0.1f}, {1040, 0.2f}, {1061, 0.3f}, {1070, 0.4f}, {1080, 0.35f}, {1100, 0.6f}};
+  for (const auto& s : steps) {
+    script_.now = s.at;
+    VwProgressUpdate(s.fraction);
+  }
+  // Shown at 1061, positions at 1080 (kept at 0.4) and 1100.
+  EXPECT_EQ(VwProgressShown(), 1);
+  EXPECT_TRUE(TbTestModeFlags(MODE_REDRAW_PROGRESS));
+  EXPECT_EQ(script_.positions, (std::vector<int32_t>{40, 60}));
+  EXPECT_FLOAT_EQ(VwProgressValue(), 0.6f);
+
+  // A span never reaches past the whole.
+  VwProgressSetSpan(0.5f, 0.9f);
+  script_.now = 1200;
+  VwProgressUpdate(1.0f);
+  EXPECT_FLOAT_EQ(VwProgressValue(), 0.9f);
+
+  VwProgressEnd();
+  EXPECT_EQ(script_.hidden, 1);
+  EXPECT_EQ(script_.positions.back(), 100);
+  EXPECT_FALSE(TbTestModeFlags(MODE_REDRAW_PROGRESS));
+  EXPECT_FLOAT_EQ(VwProgressValue(), -1.0f);
+}
+
+TEST_F(ViewsTest, ShortDrawingNeverMovesTheProgress) {
+  View3D* v = MakeView(1, 0);
+  ASSERT_TRUE(v);
+  gVwHooks.progressShow = [](ConstStr255Param) { return (int32_t)1; };
+  gVwHooks.progressSetPosition = [](int32_t p) { gScript->positions.push_back(p); };
+  script_.now = 0;
+  VwProgressBegin(v);
+  for (uint32_t t = 16; t < 60; t += 16) {
+    script_.now = t;
+    VwProgressUpdate(t / 60.0f);
+  }
+  VwProgressEnd();
+  EXPECT_TRUE(script_.positions.empty());
+
+  // No status progress for a scene served elsewhere.
+  TbSetModeFlags(kVwModeNoStatusProgress, 1);
+  VwProgressBegin(v);
+  EXPECT_FLOAT_EQ(VwProgressValue(), -1.0f);
+}
+
+// A white square of side 2 facing a parallel camera of window 4, centred:
+// it covers the middle half of the view in each direction.
+class ShadedViewsTest : public ViewsTest {
+ protected:
+  void TearDown() override {
+    EngDeleteScene();
+    EngSetLightList(nullptr);
+    if (light_) EngFreeLight(light_);
+    if (surface_) EngDisposeSurface(surface_);
+    ViewsTest::TearDown();
+  }
+  void AddSquare(View3D* v) {
+    Mesh* m = EngNewMesh(4, 4, 1);
+    const Vec3 pts[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    MeshFace* face = &m->faces[0];
+    EngSetFaceEdgeCount(face, 4);
+    uint16_t* el = EngFaceEdges(face);
+    uint16_t* nb = EngFaceNeighbours(face);
+    for (uint16_t i = 0; i < 4; ++i) {
+      m->positions[i] = pts[i];
+      m->edges[i] = {i, (uint16_t)((i + 1) % 4), 0};
+      el[i] = i;
+      nb[i] = kNoFace;
+    }
+    EngMeshFaceNormals(m);
+    EngMeshSmoothFlags(m);
+    surface_ = EngNewSurface();
+    EngInitSurface(surface_, kSurfaceSingle);
+    EngSetSurfaceColor(surface_, 1.0f, 1.0f, 1.0f);
+    SceneObject* o = EngNewObject(kObjMesh);
+    o->surface = surface_;
+    o->objectMesh = m;
+    o->displayMesh = m;
+    EngAppendTopLevel(o);
+    EngUpdateAllMatrices();
+    light_ = EngNewLight(kLightDirectional);
+    light_->direction = {0, 0, -1};
+    light_->colour = {1, 1, 1};
+    light_->intensity = 1.0f;
+    EngAddLight(light_);
+    const MacRect all = {-4000, -4000, 4000, 4000};
+    for (int i = 0; i < kObjViewSlots; ++i) o->screenRect[i] = o->areaRect[i] = all;
+    EngInitDisplaySettings(&v->display);
+    v->display.projection = 1;
+    v->display.origin = {0, 0, 10};
+    v->display.angles = {0, 0, 0};
+    v->display.eyeDistance = 10.0f;
+    v->display.windowSize = 4.0f;
+    v->slot = 0;
+  }
+  Surface surface_ = nullptr;
+  LightBlock* light_ = nullptr;
+};
+
+TEST_F(ShadedViewsTest, DirectModeRendersTheObjectIntoTheWindow) {
+  View3D* v = MakeView(1, 3, 64, 64);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(TbGetPortDepth(v->offscreen[0]), 32);
+  AddSquare(v);
+  EXPECT_EQ(VwRedrawView(v), 0);
+  EXPECT_TRUE(script_.messages.empty());
+  EXPECT_TRUE(EmptyRgn(v->invalid));
+  EXPECT_NE(WindowPixel(v, 32, 32), 0u);  // the square
+  EXPECT_EQ(WindowPixel(v, 4, 40), 0u);   // the black background
+  EXPECT_EQ(WindowPixel(v, 60, 60), 0u);
+  v->slot = -1;
+}
+
+TEST_F(ShadedViewsTest, LayeredModeLaysTheObjectOverTheBackground) {
+  View3D* v = MakeView(1, 4, 64, 64);
+  ASSERT_TRUE(v);
+  AddSquare(v);
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.background = FloatColor{0.0f, 0.0f, 1.0f};
+  EnvSetSettings(&env, 0);
+  ASSERT_EQ(VwShadedLayered(v), 1);
+  // Two bands: memory for half the rows.
+  script_.freeBytes = kVwBandReserve + 64 * 12 * 40;
+  gVwHooks.freeMemory = [] { return gScript->freeBytes; };
+  EXPECT_EQ(VwRedrawView(v), 0);
+  EXPECT_TRUE(script_.messages.empty());
+  const uint32_t square = WindowPixel(v, 32, 32), background = WindowPixel(v, 4, 40);
+  EXPECT_EQ(background & 0xFF, 0xFFu);
+  EXPECT_EQ(background & 0xFFFF00, 0u);
+  EXPECT_NE(square, background);
+  EXPECT_NE(square & 0xFFFF00, 0u);  // lit white, not the background blue
+  EXPECT_EQ(WindowPixel(v, 60, 60), background);
+  // Flag bits 28-29 keep a view out of the layered mode.
+  v->flags |= 1u << kViewAntialiasModeShift;
+  EXPECT_EQ(VwShadedLayered(v), 0);
+  v->slot = -1;
+}
+
+uint32_t gPrefs;
+
+TEST_F(ViewsTest, CameraViewShowsTheOutputFrame) {
+  View3D* v = MakeView(kViewKindCamera, 0, 400, 300);
+  ASSERT_TRUE(v);
+  gPrefs = kVwPrefIcons;
+  gRndViewHooks.preferenceBits = [] { return gPrefs; };
+  gVwHooks.outputSize = [](int16_t* w, int16_t* h) {
+    *w = 320;
+    *h = 240;
+    return (int32_t)1;
+  };
+  const DWORD c = GetSysColor(COLOR_INACTIVEBORDER) & 0xFFFFFF;
+  const uint32_t border = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  VwDrawFrame(v);
+  EXPECT_EQ(WindowPixel(v, 40, 30), border);
+  EXPECT_EQ(WindowPixel(v, 359, 269), border);
+  EXPECT_EQ(WindowPixel(v, 360, 200), border);  // shadow
+  EXPECT_EQ(WindowPixel(v, 200, 270), border);
+  EXPECT_NE(WindowPixel(v, 200, 150), border);
+
+  // During playback there is no output frame.
+  View3D* played = MakeView(kViewKindCamera, 0, 400, 300);
+  ASSERT_TRUE(played);
+  TbSetModeFlags(kVwModePlayback, 1);
+  VwDrawFrame(played);
+  EXPECT_NE(WindowPixel(played, 40, 30), border);
+}
+
+TEST_F(ViewsTest, DecorationsAreClippedOut) {
+  View3D* v = MakeView(4, 0, 100, 80);
+  ASSERT_TRUE(v);
+  gRndViewHooks.preferenceBits = [] { return gPrefs; };
+  struct Case {
+    uint32_t prefs;
+    bool strip, icon;
+  };
+  const Case cases[] = {{0, false, false}, {kVwPrefStrips, true, false}, {kVwPrefIcons, false, true}};
+  for (const Case& c : cases) {
+    gPrefs = c.prefs;
+    for (int16_t kind : {(int16_t)4, (int16_t)kViewKindCamera}) {
+      v->kind = kind;
+      VwClipToContent(v);
+      Region clip = v->port->clipRgn;
+      const POINT inStrip = {50, 0}, inIcon = {5, 75}, middle = {50, 40};
+      EXPECT_EQ(PtInRgn(inStrip, clip) != 0, !c.strip);
+      EXPECT_EQ(PtInRgn(inIcon, clip) != 0, !(c.icon && kind != kViewKindCamera));
+      EXPECT_TRUE(PtInRgn(middle, clip));
+    }
+  }
+  EXPECT_EQ(VwKindIcon(4), 0);
+  EXPECT_EQ(VwKindIcon(2), kVwIconKind2);
+}
+
+}  // namespace

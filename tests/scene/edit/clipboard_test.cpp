@@ -1,0 +1,240 @@
+#include "scene/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include "app/edit/objrebuild.h"
+#include "app/edit/undorec.h"
+#include "engine/outline.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "scene/undo.h"
+#include "tests/engine/scene_fixtures.h"
+#include "tests/scene/edit/editfixture.h"
+
+namespace {
+
+int TopLevelCount() {
+  int n = 0;
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) ++n;
+  return n;
+}
+
+int SurfaceCount() {
+  int n = 0;
+  for (Surface s = EngGetSurfaceList(); s; s = (*s)->next) ++n;
+  return n;
+}
+
+bool InSceneList(Surface s) {
+  for (Surface c = EngGetSurfaceList(); c; c = (*c)->next)
+    if (c == s) return true;
+  return false;
+}
+
+class ClipboardTest : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    edittest::EditTest::SetUp();
+    scenefx::ResetSceneModel();
+    RndInstallTypeHooks();
+    RndInstallViewHooks();
+    UndoReset();
+    EditInitClipboard();
+    red_ = NewSurface("Red", 1, 0, 0);
+  }
+  void TearDown() override {
+    UndoReset();
+    EditInitClipboard();
+    scenefx::ResetSceneModel();
+    edittest::EditTest::TearDown();
+  }
+  static Surface NewSurface(const char* name, float r, float g, float b) {
+    Surface s = EngNewSurface();
+    EngInitSurface(s, kSurfaceSingle);
+    Str255 n;
+    n[0] = (unsigned char)strlen(name);
+    memcpy(n + 1, name, n[0]);
+    EngSetSurfaceName(s, n);
+    EngSetSurfaceColor(s, r, g, b);
+    EngAddSurface(s);
+    return s;
+  }
+  // An extruded outline object with its default outline, at the top level.
+  SceneObject* AddExtrude(Surface surface) {
+    SceneObject* o = EngNewObject(kObjExtrude);
+    EXPECT_EQ(ObjRebuildMesh(o) & 0xFFFF, 1);
+    o->surface = surface;
+    EngAppendTopLevel(o);
+    return o;
+  }
+  static Outline OutlineOf(SceneObject* o) { return (Outline)EngGetAttachment(o, kAttachOutline); }
+  static void Select(SceneObject* o) {
+    EngClearSelection();
+    EngSelectObject(o);
+  }
+
+  Surface red_ = nullptr;
+};
+
+TEST_F(ClipboardTest, CopyMakesAPrivateTreeWithItsOwnSurfaceAndOutline) {
+  SceneObject* o = AddExtrude(red_);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  ObjClipboard* clip = EditClipboard();
+  ASSERT_NE(clip->object, nullptr);
+  EXPECT_NE(clip->object, o);
+  EXPECT_EQ(EngGetParent(clip->object), nullptr);
+  // The private copy refers to its own surface and outline only.
+  ASSERT_NE(clip->surfaces, nullptr);
+  EXPECT_EQ(clip->object->surface, clip->surfaces);
+  EXPECT_FALSE(InSceneList(clip->object->surface));
+  EXPECT_NE(OutlineOf(clip->object), OutlineOf(o));
+  EXPECT_EQ(TopLevelCount(), 1);
+  EXPECT_EQ(UndoLastKind(), kUndoCopy);
+  EXPECT_TRUE(EditClipboardRefersTo(clip->object));
+  EXPECT_FALSE(EditClipboardRefersTo(o));
+  // The clipboard survives its source being deleted.
+  EngUnlinkObject(o);
+  EngDeleteObjectChain(o);
+  EXPECT_EQ(EditPaste(), 0);
+  EXPECT_EQ(TopLevelCount(), 1);
+}
+
+TEST_F(ClipboardTest, PastingTwiceGivesIndependentCopiesSharingEqualSurfaces) {
+  SceneObject* o = AddExtrude(red_);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  int surfaces = SurfaceCount();
+  ASSERT_EQ(EditPaste(), 0);
+  SceneObject* first = EngGetSelected(1);
+  ASSERT_EQ(EditPaste(), 0);
+  SceneObject* second = EngGetSelected(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(TopLevelCount(), 3);
+  // The scene already holds an equal surface: both pastes use it.
+  EXPECT_EQ(first->surface, red_);
+  EXPECT_EQ(second->surface, red_);
+  EXPECT_EQ(SurfaceCount(), surfaces);
+  // Each paste has its own outline, listed in the scene.
+  Outline a = OutlineOf(first), b = OutlineOf(second);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, OutlineOf(o));
+  EXPECT_NE(a, OutlineOf(EditClipboard()->object));
+  bool listed = false;
+  for (Outline l = EngGetOutlineList(); l; l = (*l)->next) listed = listed || l == a;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(UndoLastKind(), kUndoPaste);
+}
+
+TEST_F(ClipboardTest, PasteCopiesASurfaceTheSceneNoLongerHolds) {
+  SceneObject* o = AddExtrude(red_);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  // The scene's surface changes: the clipboard's copy is no longer equal.
+  EngSetSurfaceColor(red_, 0, 0, 1);
+  int surfaces = SurfaceCount();
+  ASSERT_EQ(EditPaste(), 0);
+  SceneObject* pasted = EngGetSelected(1);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_NE(pasted->surface, red_);
+  EXPECT_TRUE(InSceneList(pasted->surface));
+  EXPECT_EQ(SurfaceCount(), surfaces + 1);
+  EXPECT_TRUE(EngSurfaceNameFree((*pasted->surface)->name, pasted->surface));
+  FloatColor c;
+  EngGetSurfaceColor(pasted->surface, &c);
+  EXPECT_FLOAT_EQ(c.red, 1.0f);
+}
+
+TEST_F(ClipboardTest, CutAndUndoPutsTheObjectBackAndRestoresTheClipboard) {
+  SceneObject* parent = AddExtrude(red_);
+  SceneObject* child = EngNewObject(kObjSphere);
+  child->surface = kEngInheritSurface;
+  EngAddChild(parent, child);
+  SceneObject* other = AddExtrude(red_);
+  Select(other);
+  ASSERT_EQ(EditCopy(), 0);
+  SceneObject* before = EditClipboard()->object;
+
+  Select(child);
+  ASSERT_EQ(EditCut(), 0);
+  EXPECT_EQ(parent->firstChild, nullptr);
+  EXPECT_NE(EditClipboard()->object, before);
+  EXPECT_EQ(EditClipboard()->object->type, kObjSphere);
+  EXPECT_EQ(UndoLastKind(), kUndoCut);
+
+  UndoUndo();
+  EXPECT_EQ(parent->firstChild, child);
+  EXPECT_EQ(EngGetParent(child), parent);
+  EXPECT_EQ(EditClipboard()->object, before);
+  EXPECT_EQ(RedoLastKind(), kUndoCut);
+
+  UndoRedo();
+  EXPECT_EQ(parent->firstChild, nullptr);
+  EXPECT_EQ(EditClipboard()->object->type, kObjSphere);
+  UndoUndo();
+  EXPECT_EQ(parent->firstChild, child);
+}
+
+TEST_F(ClipboardTest, UndoCopyAndPaste) {
+  SceneObject* o = AddExtrude(red_);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  ASSERT_EQ(EditPaste(), 0);
+  EXPECT_EQ(TopLevelCount(), 2);
+  UndoUndo();  // the paste
+  EXPECT_EQ(TopLevelCount(), 1);
+  EXPECT_EQ(EngGetSceneRoot(), o);
+  UndoRedo();
+  EXPECT_EQ(TopLevelCount(), 2);
+  UndoUndo();
+  UndoUndo();  // the copy: the clipboard is empty again
+  EXPECT_EQ(EditClipboard()->object, nullptr);
+  EXPECT_FALSE(EditCanPaste());
+  UndoRedo();
+  EXPECT_NE(EditClipboard()->object, nullptr);
+}
+
+TEST_F(ClipboardTest, CamerasAreRefused) {
+  SceneObject* cam = EngNewObject(kObjCamera);
+  ASSERT_EQ(ObjRebuildMesh(cam) & 0xFFFF, 1);
+  EngAppendTopLevel(cam);
+  Select(cam);
+  EXPECT_FALSE(EditCanCut());
+  EXPECT_FALSE(EditCanCopy());
+  EXPECT_FALSE(EditCanClear());
+
+  // A tree holding a camera may be selected but is not cut or copied.
+  SceneObject* group = AddExtrude(red_);
+  SceneObject* cam2 = EngNewObject(kObjCamera);
+  ASSERT_EQ(ObjRebuildMesh(cam2) & 0xFFFF, 1);
+  EngAddChild(group, cam2);
+  Select(group);
+  EXPECT_TRUE(EditCanCut());
+  EXPECT_NE(EditCut(), 0);
+  EXPECT_NE(EditCopy(), 0);
+  EXPECT_EQ(EngGetParent(cam2), group);
+  EXPECT_EQ(EditClipboard()->object, nullptr);
+  EXPECT_FALSE(UndoCanUndo());
+
+  // A clipboard holding a camera is not pasted.
+  ASSERT_EQ(ClipStore(cam, EditClipboard()), 1);
+  EXPECT_FALSE(EditCanPaste());
+}
+
+TEST_F(ClipboardTest, NothingSelectedOrEmptyClipboardDoesNothing) {
+  EngClearSelection();
+  EXPECT_FALSE(EditCanCut());
+  EXPECT_NE(EditCut(), 0);
+  EXPECT_NE(EditCopy(), 0);
+  EXPECT_NE(EditPaste(), 0);
+  EXPECT_FALSE(UndoCanUndo());
+  EXPECT_EQ(ClipStore(nullptr, EditClipboard()), 1);
+  EXPECT_EQ(EditClipboard()->object, nullptr);
+}
+
+}  // namespace
