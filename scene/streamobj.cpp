@@ -782,7 +782,7 @@ void ScnFreeOutlineTable() {
 void ScnWidenTransform(const uint8_t* old, int32_t stored, uint8_t* out, int32_t offset) {
   std::memset(out, 0, (size_t)stored + kOldTransformGrowth);
   if (stored <= offset) {
-    std::memcpy(out, old, (size_t)stored);
+    if (stored > 0 && old) std::memcpy(out, old, (size_t)stored);
     return;
   }
   std::memcpy(out, old, (size_t)offset);
