@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzzinput.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/file.h"
 #include "platform/mfc/memfile.h"
@@ -18,23 +19,6 @@
 #include "scene/chunkstore.h"
 
 namespace {
-
-// One private file for the process, removed at its end.
-struct InputFile {
-  std::string path;
-  InputFile() {
-    char name[] = "/tmp/kinra-fuzz-avi-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path = name;
-  }
-  ~InputFile() { unlink(path.c_str()); }
-};
-
-const std::string& InputPath() {
-  static InputFile file;
-  return file.path;
-}
 
 void ReadMovie(const char* path) {
   PAVIFILE f = nullptr;
@@ -84,11 +68,8 @@ void ReadChunks(const char* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  const std::string& path = InputPath();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  const std::string& path = FuzzInputPath("avi");
+  if (!FuzzWriteInput(path, data, size)) return 0;
   ReadMovie(path.c_str());
   ReadChunks(path.c_str());
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/fuzzinput.h"
 #include "mac/streams.h"
 #include "engine/defaultoutline.h"
 #include "engine/object.h"
@@ -16,18 +17,6 @@
 #include "scene/dxfread.h"
 
 namespace {
-
-const std::string& InputPath() {
-  static std::string path = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kinra-dxf-XXXXXX";
-    int fd = mkstemp(p.data());
-    if (fd >= 0) close(fd);
-    atexit([] { unlink(InputPath().c_str()); });
-    return p;
-  }();
-  return path;
-}
 
 int32_t Check(void*, int32_t, const DxfEntity* e) {
   // Touch what the importer reads of each entity.
@@ -41,11 +30,8 @@ int32_t Check(void*, int32_t, const DxfEntity* e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = InputPath();
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  const std::string& path = FuzzInputPath("dxf");
+  if (!FuzzWriteInput(path, data, size)) return 0;
   Str255 name;
   name[0] = (unsigned char)path.size();
   memcpy(name + 1, path.data(), path.size());

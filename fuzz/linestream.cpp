@@ -9,23 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/fuzzinput.h"
 #include "mac/files.h"
 #include "mac/streams.h"
 
 namespace {
-
-// One temporary file per run, written again for every input.
-const std::string& InputPath() {
-  static std::string path = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kinra-linestream-XXXXXX";
-    int fd = mkstemp(p.data());
-    if (fd >= 0) close(fd);
-    atexit([] { unlink(InputPath().c_str()); });
-    return p;
-  }();
-  return path;
-}
 
 void PString(const std::string& s, Str255 out) {
   size_t n = s.size() < 255 ? s.size() : 255;
@@ -45,11 +33,8 @@ void ReadLines(FileStream* s, int32_t count, size_t limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  const std::string& path = InputPath();
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  const std::string& path = FuzzInputPath("linestream");
+  if (!FuzzWriteInput(path, data, size)) return 0;
 
   Str255 name;
   PString(path, name);

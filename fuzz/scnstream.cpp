@@ -9,30 +9,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/fuzzinput.h"
 #include "mac/files.h"
 #include "render/env.h"
 #include "scene/document.h"
 #include "scene/stream.h"
 #include "scene/surfsection.h"
 
-static const std::string& ScratchPath() {
-  static std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/scnstream-XXXXXX";
-    int fd = mkstemp(&p[0]);
-    if (fd >= 0) close(fd);
-    return p;
-  }();
-  return path;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const std::string& path = ScratchPath();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
+  const std::string& path = FuzzInputPath("scnstream");
+  if (!FuzzWriteInput(path, data + 1, size - 1)) return 0;
   Str255 name;
   name[0] = (unsigned char)(path.size() > 255 ? 255 : path.size());
   std::memcpy(name + 1, path.data(), name[0]);

@@ -7,36 +7,16 @@
 
 #include "raster/rbbitmap.h"
 #include "raster/rbpalette.h"
+#include "tests/raster/rasterfixture.h"
 
 namespace convtest {
 
-struct Bitmap {
-  RasterBitmap* b = nullptr;
-  explicit Bitmap(RasterBitmap* bitmap) : b(bitmap) {}
-  ~Bitmap() { RasterFreeBitmap(b); }
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-  RasterBitmap* operator->() const { return b; }
-  operator RasterBitmap*() const { return b; }
-};
-
-struct Palette {
-  RasterPalette* p = nullptr;
-  explicit Palette(RasterPalette* palette) : p(palette) {}
-  ~Palette() { RasterFreePalette(p); }
-  Palette(const Palette&) = delete;
-  Palette& operator=(const Palette&) = delete;
-  operator RasterPalette*() const { return p; }
-  RasterPalette* operator->() const { return p; }
-};
-
-// A colour palette (kind 4) from red, green, blue triples.
-inline RasterPalette* MakePalette(const std::vector<std::vector<int>>& rgb) {
-  RasterPalette* p = RasterCreatePalette(RASTER_PAL_COLOUR, static_cast<int>(rgb.size()));
-  for (size_t i = 0; i < rgb.size(); ++i)
-    RasterSetPaletteEntry(p, static_cast<unsigned>(i), rgb[i][0], rgb[i][1], rgb[i][2]);
-  return p;
-}
+using rastertest::Bitmap;
+using rastertest::Bytes;
+using rastertest::GetBit;
+using rastertest::MakePalette;
+using rastertest::Palette;
+using rastertest::Row;
 
 // A bitmap of a type with every byte set to fill.
 inline RasterBitmap* Make(int type, int width, int height, int fill = 0) {
@@ -50,11 +30,6 @@ inline RasterBitmap* MakePaletted(RasterPalette* p, int width, int height, int b
   return b;
 }
 
-inline uint8_t* Row(const RasterBitmap* b, int y) { return b->bits + static_cast<size_t>(y) * b->stride; }
-
-inline bool GetBit(const RasterBitmap* b, int x, int y) {
-  return (Row(b, y)[x >> 3] >> (7 - (x & 7))) & 1;
-}
 inline int GetNibble(const RasterBitmap* b, int x, int y) {
   uint8_t v = Row(b, y)[x >> 1];
   return (x & 1) ? (v & 15) : (v >> 4);
@@ -69,8 +44,4 @@ inline void FillRgb(RasterBitmap* b, int r, int g, int bl) {
   for (int y = 0; y < b->height; ++y)
     for (int x = 0; x < b->width; ++x) SetRgb(b, x, y, r, g, bl);
 }
-inline std::vector<uint8_t> Bytes(const RasterBitmap* b) {
-  return std::vector<uint8_t>(b->bits, b->bits + b->imageSize);
-}
-
 }  // namespace convtest

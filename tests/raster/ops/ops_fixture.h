@@ -11,29 +11,17 @@
 #include "raster/rbmask.h"
 #include "raster/rbpalette.h"
 #include "raster/rbplane.h"
+#include "tests/raster/rasterfixture.h"
 
 namespace opstest {
 
-// Owns a bitmap.
-struct Bitmap {
-  RasterBitmap* b = nullptr;
-  explicit Bitmap(RasterBitmap* bitmap) : b(bitmap) {}
-  ~Bitmap() { RasterFreeBitmap(b); }
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-  RasterBitmap* operator->() const { return b; }
-  operator RasterBitmap*() const { return b; }
-};
-
-struct Palette {
-  RasterPalette* p = nullptr;
-  explicit Palette(RasterPalette* palette) : p(palette) {}
-  ~Palette() { RasterFreePalette(p); }
-  Palette(const Palette&) = delete;
-  Palette& operator=(const Palette&) = delete;
-  operator RasterPalette*() const { return p; }
-  RasterPalette* operator->() const { return p; }
-};
+using rastertest::Bitmap;
+using rastertest::Bytes;
+using rastertest::GetBit;
+using rastertest::MakePalette;
+using rastertest::Palette;
+using rastertest::Row;
+using rastertest::SetBit;
 
 struct Context {
   RasterContext* c = RasterCreateContext();
@@ -50,33 +38,6 @@ inline RasterBitmap* Make(int type, int width, int height) {
   RasterBitmap* b = RasterCreateBitmap(type, width, height, 0, 0);
   if (b) RasterFillBits(b, 0);
   return b;
-}
-
-inline RasterPalette* MakePalette(const std::vector<std::vector<int>>& rgb) {
-  RasterPalette* p = RasterCreatePalette(RASTER_PAL_COLOUR, static_cast<int>(rgb.size()));
-  for (size_t i = 0; i < rgb.size(); ++i)
-    RasterSetPaletteEntry(p, static_cast<unsigned>(i), rgb[i][0], rgb[i][1], rgb[i][2]);
-  return p;
-}
-
-inline uint8_t* Row(const RasterBitmap* b, int y) {
-  return b->bits + static_cast<size_t>(y) * b->stride;
-}
-
-inline bool GetBit(const RasterBitmap* b, int x, int y) {
-  return (Row(b, y)[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-inline void SetBit(RasterBitmap* b, int x, int y, bool set) {
-  uint8_t* row = Row(b, y);
-  if (set)
-    row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-  else
-    row[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
-}
-
-inline std::vector<uint8_t> Bytes(const RasterBitmap* b) {
-  return std::vector<uint8_t>(b->bits, b->bits + b->imageSize);
 }
 
 // The whole of src onto the whole of dst.
