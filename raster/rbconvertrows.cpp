@@ -6,6 +6,7 @@
 #include "raster/rbcontext.h"
 #include "raster/rbconvert.h"
 #include "raster/rbditherrow.h"
+#include "raster/rbfamily.h"
 #include "raster/rbfixpal.h"
 #include "raster/rbinvmap.h"
 #include "raster/rbpalette.h"
@@ -108,11 +109,7 @@ int RasterMonoToMono(const RasterContext* context, uint8_t* target, int targetBi
     } else if (one) {
       RasterCopyBits(t, targetBit, s, sourceBit, static_cast<uint32_t>(width));
     } else {
-      // Inverted copy, bit by bit: it needs no realigning buffer.
-      BitIn in(s, sourceBit);
-      BitOut out(t, targetBit);
-      for (int j = 0; j < width; ++j) out.Put(!in.Get());
-      out.Flush();
+      RasterCopyBitsInverted(t, targetBit, s, sourceBit, static_cast<uint32_t>(width));
     }
   });
 }
