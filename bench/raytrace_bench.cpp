@@ -5,8 +5,7 @@
 // two 40x30 figures.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "bench/benchscene.h"
 #include "engine/light.h"
 #include "engine/primmesh.h"
 #include "engine/surface.h"
@@ -25,45 +24,18 @@ namespace {
 
 constexpr int16_t kW = 320, kH = 240;
 
-const Vec3* TorusVertex(Vec3* out, int column, int row, void*) {
-  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
-  const float r = 1.0f + 0.35f * std::cos(v);
-  *out = {r * std::cos(u), r * std::sin(u), 0.35f * std::sin(v)};
-  return out;
-}
-
 struct TorusScene {
-  Surface surface = nullptr;
-  LightBlock* light = nullptr;
+  benchscene::Lighting lighting;
   SceneObject* object = nullptr;
 
   TorusScene() {
-    RndInstallTypeHooks();
     RndInstallRayHooks();
-    RndInitCallbackTable();
-    EnvSettings env;
-    EnvInitDefaults(&env);
-    EnvSetSettings(&env, 0);
-    DisplaySettings d;
-    EngInitDisplaySettings(&d);
-    d.origin = {0, 0, 5};
-    d.eyeDistance = 1.0f;
-    d.lens = 35.0f;
-    EngSetDisplaySettings(&d);
-    surface = EngNewSurface();
-    EngInitSurface(surface, kSurfaceSingle);
-    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
-    light = EngNewLight(kLightDirectional);
-    light->direction = {0.3f, -0.5f, -0.8f};
-    light->colour = {1, 1, 1};
-    light->intensity = 1.0f;
-    EngAddLight(light);
     object = EngNewObject(kObjMesh);
     object->objectMesh = object->displayMesh =
-        EngBuildFunctionGridMesh(TorusVertex, 101, 26, nullptr, 0, nullptr);
+        EngBuildFunctionGridMesh(benchscene::TorusVertex, 101, 26, nullptr, 0, nullptr);
     object->rayHit = RndRayHitMesh;
     object->hitNormal = RndMeshHitNormal;
-    object->surface = surface;
+    object->surface = lighting.surface;
     object->flagsA |= kObjPickable;
     object->transform.rotation = {-0.6f, 0.3f, 0.1f};
     EngAppendTopLevel(object);
@@ -72,12 +44,6 @@ struct TorusScene {
     RndSetupViewMapping(MacRect{0, 0, kH, kW});
     RndSetupRayCamera(kH, kW);
     RndSetRayMode(0);
-  }
-  ~TorusScene() {
-    EngDeleteScene();
-    EngSetLightList(nullptr);
-    EngFreeLight(light);
-    EngDisposeSurface(surface);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/benchscene.h"
 #include "engine/bevel.h"
 #include "engine/extrude.h"
 #include "engine/light.h"
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr int16_t kW = 640, kH = 480;
-
-const Vec3* TorusVertex(Vec3* out, int column, int row, void*) {
-  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
-  const float r = 1.0f + 0.35f * std::cos(v);
-  *out = {r * std::cos(u), r * std::sin(u), 0.35f * std::sin(v)};
-  return out;
-}
 
 void AddRing(Contour* c, float cx, float cy, float rx, float ry, int n, bool ccw) {
   for (int i = 0; i <= n; ++i) {
@@ -65,33 +59,13 @@ Mesh* TextMesh(int which) {
 }
 
 struct BenchScene {
-  Surface surface = nullptr;
-  LightBlock* light = nullptr;
+  benchscene::Lighting lighting;
   int32_t triangles = 0;
 
   explicit BenchScene(int kind) {
-    RndInstallTypeHooks();
-    RndInitCallbackTable();
-    EnvSettings env;
-    EnvInitDefaults(&env);
-    EnvSetSettings(&env, 0);
-    DisplaySettings d;
-    EngInitDisplaySettings(&d);
-    d.origin = {0, 0, 5};
-    d.eyeDistance = 1.0f;
-    d.lens = 35.0f;
-    EngSetDisplaySettings(&d);
-    surface = EngNewSurface();
-    EngInitSurface(surface, kSurfaceSingle);
-    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
-    light = EngNewLight(kLightDirectional);
-    light->direction = {0.3f, -0.5f, -0.8f};
-    light->colour = {1, 1, 1};
-    light->intensity = 1.0f;
-    EngAddLight(light);
     std::vector<Mesh*> meshes;
     if (kind == 0) {
-      meshes.push_back(EngBuildFunctionGridMesh(TorusVertex, 101, 26, nullptr, 0, nullptr));
+      meshes.push_back(EngBuildFunctionGridMesh(benchscene::TorusVertex, 101, 26, nullptr, 0, nullptr));
     } else {
       meshes.push_back(TextMesh(0));
       meshes.push_back(TextMesh(1));
@@ -102,7 +76,7 @@ struct BenchScene {
       for (uint16_t f = 0; f < m->faceCount; ++f) triangles += m->faces[f].edgeCount - 2;
       SceneObject* o = EngNewObject(kObjMesh);
       o->objectMesh = o->displayMesh = m;
-      o->surface = surface;
+      o->surface = lighting.surface;
       o->transform.rotation = {-0.6f, 0.3f, 0.1f};
       o->transform.position = {x, kind == 0 ? 0.0f : -0.7f, 0};
       if (kind == 1) o->transform.scale = {1, 1, 0.15f};
@@ -113,12 +87,6 @@ struct BenchScene {
       EngAppendTopLevel(o);
     }
     EngUpdateAllMatrices();
-  }
-  ~BenchScene() {
-    EngDeleteScene();
-    EngSetLightList(nullptr);
-    EngFreeLight(light);
-    EngDisposeSurface(surface);
   }
 };
 

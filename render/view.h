@@ -118,9 +118,6 @@ struct RndViewHooks {
   int32_t (*viewFont)(int16_t* font, int16_t* size);
   // The preferences' option word.  Unset: kViewDefaultPreferenceBits.
   uint32_t (*preferenceBits)();
-  // Records the pixel size of the view for which rays are made.  Unset:
-  // nothing.
-  void (*setDragOrigin)(int16_t columns, int16_t rows);
 };
 extern RndViewHooks gRndViewHooks;
 

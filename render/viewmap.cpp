@@ -3,10 +3,12 @@
 
 #include "engine/window2d.h"
 #include "render/camera.h"
+#include "render/rayhooks.h"
 #include "render/view.h"
 
 void RndSetupViewMapping(MacRect r) {
-  if (gRndViewHooks.setDragOrigin) gRndViewHooks.setDragOrigin(r.right, r.bottom);
+  // The pick rays are made for the view just mapped.
+  RndHookSetDragOrigin(r.right, r.bottom);
   EngApplyDisplaySettings();
   CameraWindow w;
   EngGetViewWindow(&w);
