@@ -28,6 +28,7 @@ inline const std::string& FuzzInputPath(const char* tag) {
 inline bool FuzzWriteInput(const std::string& path, const uint8_t* data, size_t size) {
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
-  bool ok = std::fwrite(data, 1, size, out) == size;
+  // An empty input may come with a null pointer: nothing to write then.
+  bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
   return std::fclose(out) == 0 && ok;
 }
