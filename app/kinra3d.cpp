@@ -4,22 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/edit/edithooks.h"
-#include "app/edit/iastate.h"
-#include "app/edit/viewhooks.h"
+#include "app/shell/startup.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
-#include "render/picmap.h"
-#include "render/prim.h"
-#include "render/raycast.h"
-#include "render/rayhooks.h"
-#include "render/view.h"
-#include "scene/bridge.h"
-#include "scene/clipboard.h"
-#include "scene/dochooks.h"
-#include "scene/eventloop.h"
-#include "scene/playsync.h"
-#include "scene/thumbs.h"
 
 namespace {
 
@@ -44,24 +31,6 @@ HMODULE LoadResourceLibrary(const char* name) {
 
 std::string PString(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
 
-// Connects the scene model to the layers above it: object types and
-// surfaces (before the first object or surface is made, since set-ups copy
-// the callbacks), picture maps, views and bounds, the notification hub and
-// slot lists, the ray caster's mesh tests and pick-ray state, and the movie
-// end time.
-void InstallSceneHooks() {
-  RndInstallTypeHooks();
-  RndInstallRayHooks();
-  RndSetRayMode(0);
-  RndInstallPictureHooks();
-  RndInstallViewHooks();
-  EditInstallSceneHooks();
-  EditInstallRayHooks();
-  EditInstallViewHooks();
-  ScnInstallSceneHooks();
-  DocConnectLowerHooks();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,11 +39,7 @@ int main(int argc, char** argv) {
   HMODULE library = LoadResourceLibrary(name);
   if (!library) return 1;
   TbSetResourceModule(library);
-  InstallSceneHooks();
-  EditInitClipboard();
-  AppSetRunning(1);
-  // The dialogs' preview scene is made once at start-up.
-  if (!PvwInit()) {
+  if (AppStartServices() != 0) {
     std::fprintf(stderr, "Initialization Error: out of memory\n");
     return 1;
   }
@@ -85,10 +50,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", PString(title).c_str());
   std::printf("resource library %s loaded; new documents are named \"%s\"\n", name, PString(scene).c_str());
 
-  AppSetRunning(0);
-  ClipEmpty(EditClipboard());
-  BrgBridge().Shutdown();
-  PvwShutdown();
+  AppStopServices();
   TbSetResourceModule(nullptr);
   FreeLibrary(library);
   return 0;

@@ -248,6 +248,7 @@ const RenderSettings* RndActiveSettings() {
 // --- Progress ----------------------------------------------------------------------
 
 void RndSetProgressCallback(RndProgressProc callback) { gProgressProc = callback; }
+RndProgressProc RndGetProgressCallback() { return gProgressProc; }
 void RndReportProgress(float fraction) {
   if (gProgressProc) gProgressProc(fraction);
 }
@@ -284,6 +285,7 @@ RenderProgress* RndProgressRecord() { return &gProgress; }
 // --- Time slices ---------------------------------------------------------------------
 
 void RndSetYieldCallback(RndYieldProc callback) { gYield = callback; }
+RndYieldProc RndGetYieldCallback() { return gYield; }
 void RndSetClock(RndClockProc clock) { gClock = clock; }
 
 int32_t RndTimeSliceCheck(uint32_t* sliceStart) {

@@ -81,6 +81,8 @@ struct RenderProgress {
 
 typedef void (*RndProgressProc)(float fraction);
 void RndSetProgressCallback(RndProgressProc callback);
+// The callback set now (null when none), so that a caller can put it back.
+RndProgressProc RndGetProgressCallback();
 void RndReportProgress(float fraction);
 // Cleared, reserve 0.25.
 void RndInitProgress();
@@ -106,6 +108,8 @@ RenderProgress* RndProgressRecord();
 // Answers 1 to go on, anything else to stop.
 typedef int32_t (*RndYieldProc)();
 void RndSetYieldCallback(RndYieldProc callback);
+// The callback set now (null when none), so that a caller can put it back.
+RndYieldProc RndGetYieldCallback();
 // Milliseconds of the clock the slices are measured on.  The default is the
 // tick clock (platform/kernel/clock.h); null restores it.
 typedef uint32_t (*RndClockProc)();

@@ -326,6 +326,8 @@ View3D* EngDuplicateView(View3D* src) {
 void EngDisposeView(View3D** pv) {
   if (!pv || !*pv) return;
   View3D* v = *pv;
+  // Whoever disposes the view, the view layer's records of it go first.
+  if (gRndViewHooks.forgetView) gRndViewHooks.forgetView(v);
   // A disposed view must not stay reachable from the open-view list.
   if (ViewInList(v)) EngUnlinkView(&gViewList, v);
   if (gDrawingView == v) gDrawingView = nullptr;

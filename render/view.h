@@ -118,6 +118,9 @@ struct RndViewHooks {
   int32_t (*viewFont)(int16_t* font, int16_t* size);
   // The preferences' option word.  Unset: kViewDefaultPreferenceBits.
   uint32_t (*preferenceBits)();
+  // Drops what the view layer keeps for the view (its slot, pane binding,
+  // side record), called first when a view is disposed.  Unset: nothing.
+  void (*forgetView)(View3D* view);
 };
 extern RndViewHooks gRndViewHooks;
 

@@ -53,8 +53,12 @@ struct BrgBitmapRecord {
 };
 
 // Slot 23 and 28: a picture handed over (by temporary entry or as an image).
+// An image drawn by the bridge (an export) also carries its placement, in
+// design units centred on 0 under a unit matrix, and the draw mode.
 struct BrgPictureRecord {
   const BrgBitmapRecord* bitmap;  // null: no image
+  RECT place = {0, 0, 0, 0};
+  int32_t drawMode = 0;
 };
 
 // Move-to, line-to and curve-to receive whole points as floats; the picture

@@ -1,7 +1,9 @@
 #include "scene/bridge.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +16,9 @@
 #include "mac/alerts.h"
 #include "mac/resources.h"
 #include "platform/registry/registry.h"
+#include "raster/rbfixpal.h"
+#include "scene/brgexport.h"
+#include "scene/brgraster.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/surface.h"
@@ -31,6 +36,7 @@ uint8_t* gPicturePixels = nullptr;
 
 // The export image of a frame export: the caller's DIB, never taken over.
 const BITMAPINFOHEADER* gExportHeader = nullptr;
+const void* gExportPixels = nullptr;
 
 std::string TextOf(int32_t number) {
   Str255 s;
@@ -64,6 +70,7 @@ struct ImportBridge::Patterns {
 };
 
 BrgResult BrgLastResult() { return gLastResult; }
+void BrgSetLastResult(BrgResult result) { gLastResult = result; }
 
 // Made on first use and never destroyed: the registry and the font
 // manager it calls into may be gone by the time static objects are torn
@@ -76,6 +83,7 @@ ImportBridge& BrgBridge() {
 ImportBridge::~ImportBridge() { Shutdown(); }
 
 void ImportBridge::Shutdown() {
+  EndRead();
   if (key_) RegCloseKey(key_);
   key_ = nullptr;
   if (found_ && gBrgFilterHooks.shutdown) gBrgFilterHooks.shutdown();
@@ -263,63 +271,130 @@ int32_t BrgKeepPicture(BITMAPINFOHEADER* header, const uint8_t* pixels) {
 }
 
 int32_t BrgConvertBitmap(const BrgBitmapRecord* r) {
-  // The record comes from a filter: refuse what does not add up before
-  // allocating anything.
-  if (!r || !r->pixels || r->width <= 0 || r->height <= 0 || r->imageSize <= 0) return 0;
-  if (r->bitCount != 1 && r->bitCount != 4 && r->bitCount != 8 && r->bitCount != 16 && r->bitCount != 24 &&
-      r->bitCount != 32)
-    return 0;
-  int64_t row = (((int64_t)r->width * r->bitCount + 31) / 32) * 4;
-  if (row * r->height > r->imageSize) return 0;
-
-  // Grey and one-bit records without a table get the standard one.
-  RGBQUAD made[256];
-  int32_t count = 0;
-  const uint8_t* table = r->colourTable;
-  bool ownTable = false;
-  if (!table || r->colourCount <= 0) {
-    if (r->type == 5) {
-      count = 256;
-      for (int i = 0; i < 256; ++i) made[i] = {(BYTE)i, (BYTE)i, (BYTE)i, 0};
-      ownTable = true;
-    } else if (r->type == 6) {
-      count = 2;
-      made[0] = {0, 0, 0, 0};
-      made[1] = {255, 255, 255, 0};
-      ownTable = true;
-    } else if (r->type == 9) {
-      count = 16;
-      for (int i = 0; i < 16; ++i) made[i] = {(BYTE)(i * 17), (BYTE)(i * 17), (BYTE)(i * 17), 0};
-      ownTable = true;
-    }
-  } else {
-    count = r->colourCount > 256 ? 256 : r->colourCount;
-  }
-  size_t bytes = sizeof(BITMAPINFOHEADER) + 4 * (size_t)(count > 0 ? count : 1);
-  BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)std::calloc(1, bytes);
+  int32_t noMemory = 0;
+  BITMAPINFOHEADER* h = BrgHeaderForRecord(r, &noMemory);
   if (!h) {
-    TbErrorBox(kTxtBrgNoMemory);
+    if (noMemory) TbErrorBox(kTxtBrgNoMemory);
     return 0;
-  }
-  h->biSize = sizeof(BITMAPINFOHEADER);
-  h->biWidth = r->width;
-  h->biHeight = r->height;
-  h->biPlanes = (WORD)r->planes;
-  h->biBitCount = (WORD)r->bitCount;
-  h->biCompression = 0;
-  h->biSizeImage = (DWORD)r->imageSize;
-  h->biXPelsPerMeter = r->xResolution / 1000;
-  h->biYPelsPerMeter = r->yResolution / 1000;
-  RGBQUAD* entries = (RGBQUAD*)(h + 1);
-  for (int32_t i = 0; i < count; ++i) {
-    if (ownTable) entries[i] = made[i];
-    else entries[i] = {table[3 * i], table[3 * i + 1], table[3 * i + 2], 0};
   }
   if (!BrgKeepPicture(h, r->pixels)) {
     TbErrorBox(kTxtBrgNoMemory);
     return 0;
   }
   return 1;
+}
+
+// --- Picture reads -----------------------------------------------------------------
+
+BrgLibraryHooks gBrgLibraryHooks;
+
+int32_t ImportBridge::ReadPicture(const char* path, char* name, size_t nameSize, int32_t value) {
+  EndRead();  // a new read ends the one before
+  std::string appName = TextOf(kTxtBrgAppName);
+  std::string folder = SuiteFolder();
+  if (!found_) Init();
+  if (!found_) {
+    gLastResult = kBrgNoFilter;
+    return 0;
+  }
+  if (gBrgFilterHooks.request) gBrgFilterHooks.request(kFltRequestStart);
+  ClearRequest(&request, key_);
+  std::snprintf(readName_, sizeof readName_, "%s", appName.c_str());
+  std::snprintf(readFolder_, sizeof readFolder_, "%s", folder.c_str());
+  request.appName = readName_;
+  request.folder = readFolder_;
+  request.formatId = 0;
+  if (!path) {
+    if (gBrgFilterHooks.request) gBrgFilterHooks.request(kFltRequestPictures);
+    if (!RunFileDialog(0xFD000, readPath_, sizeof readPath_)) {
+      gLastResult = kBrgNoFile;
+      return 0;
+    }
+    if (name && nameSize) std::snprintf(name, nameSize, "%s", readPath_);
+  } else {
+    std::snprintf(readPath_, sizeof readPath_, "%s", path);
+  }
+  picture_ = new PictureDevice(mode);
+  if (gBrgFilterHooks.request) gBrgFilterHooks.request(kFltRequestPictures);
+  request.flags = kFltImportVectorFlags;
+  request.path = readPath_;
+  request.deviceTable = picture_->EntryTable();
+  request.device = picture_;
+  request.frameNumber = value;
+  int32_t result = gBrgFilterHooks.import ? gBrgFilterHooks.import(&request) : 0;
+  gLastResult = result ? kBrgDone : kBrgFilterFailed;
+  return result ? 1 : 0;
+}
+
+int32_t ImportBridge::ReadFrame(int32_t frame) {
+  if (!picture_ || !found_) {
+    gLastResult = found_ ? kBrgNoFile : kBrgNoFilter;
+    return 0;
+  }
+  request.frameNumber = frame;
+  int32_t result = gBrgFilterHooks.import ? gBrgFilterHooks.import(&request) : 0;
+  gLastResult = result ? kBrgDone : kBrgFilterFailed;
+  return result ? 1 : 0;
+}
+
+void ImportBridge::EndRead() {
+  if (!picture_) return;
+  if (found_ && gBrgFilterHooks.endImport) gBrgFilterHooks.endImport(&request);
+  delete picture_;
+  picture_ = nullptr;
+  request.device = nullptr;
+  request.deviceTable = nullptr;
+  request.path = nullptr;
+  request.appName = request.folder = nullptr;
+}
+
+int32_t BrgLoadPicture(const char* path, int32_t* length, int32_t* frames) {
+  if (length) *length = 0;
+  if (frames) *frames = 0;
+  ImportBridge& b = BrgBridge();
+  b.mode = kBrgModePicture;
+  FreeReceivedPicture();
+  int32_t r = b.ReadPicture(path, nullptr, 0, 1);
+  if (r) {
+    FreeReceivedPicture();
+    int64_t whole = (int64_t)b.request.frameDelay * b.request.frameCount;
+    if (length) *length = whole > INT32_MAX ? INT32_MAX : whole < 0 ? 0 : (int32_t)whole;
+    if (frames) *frames = b.request.frameCount;
+  }
+  b.EndRead();
+  return r;
+}
+
+int32_t BrgLoadBackdropPicture(double t, const char* path, BITMAPINFOHEADER** header, uint8_t** pixels) {
+  if (header) *header = nullptr;
+  if (pixels) *pixels = nullptr;
+  ImportBridge& b = BrgBridge();
+  b.mode = kBrgModePicture;
+  FreeReceivedPicture();
+  int32_t r = b.ReadPicture(path, nullptr, 0, 1);
+  if (r) {
+    int32_t d = b.request.frameDelay;
+    if (d > 0) {
+      double q = std::floor(t / d);
+      int32_t frame = (q >= 0 && q < 2147483647.0) ? (int32_t)q + 1 : 1;
+      r = b.ReadFrame(frame);
+    }
+  }
+  b.EndRead();
+  if (!r) {
+    FreeReceivedPicture();
+    return 0;
+  }
+  return BrgTakePicture(header, pixels, nullptr);
+}
+
+int32_t BrgLoadPictureSpec(int32_t, const FileSpec*, int32_t* length, int32_t* frames) {
+  if (length) *length = 0;
+  if (frames) *frames = 0;
+  const char* path = gBrgLibraryHooks.currentBackdropPicture ? gBrgLibraryHooks.currentBackdropPicture() : nullptr;
+  if (!path && gBrgLibraryHooks.currentSkyPicture) path = gBrgLibraryHooks.currentSkyPicture();
+  if (!path) return 1;
+  return BrgLoadPicture(path, length, frames) ? 0 : 1;
 }
 
 // --- Frame exports --------------------------------------------------------------------
@@ -340,7 +415,9 @@ int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay
     const BITMAPINFOHEADER* h = gExportHeader;
     frameRequest.width = h->biWidth;
     frameRequest.height = h->biHeight;
-    frameRequest.xResolution = frameRequest.yResolution = (int32_t)(96 * 39.37007874015748);
+    frameRequest.xResolution = BrgScreenDotsPerMetre(LOGPIXELSX);
+    frameRequest.yResolution = BrgScreenDotsPerMetre(LOGPIXELSY);
+    frameRequest.pixels = gExportPixels;
     frameRequest.imageSize = frameRequest.imageSize2 = (int32_t)h->biSizeImage;
     int32_t colours = h->biBitCount <= 8 ? (h->biClrUsed ? (int32_t)h->biClrUsed : 1 << h->biBitCount) : 0;
     frameRequest.colourCount = colours;
@@ -387,9 +464,8 @@ int32_t BrgExportFrame(const char* path, const BITMAPINFOHEADER* header, const v
                        double delay) {
   ImportBridge& b = BrgBridge();
   gExportHeader = header;
-  int32_t r = b.ExportFrames(path, count, delay);
-  b.frameRequest.pixels = pixels;
-  return r;
+  gExportPixels = pixels;
+  return b.ExportFrames(path, count, delay);
 }
 
 int32_t BrgExportNextFrame(const void* pixels, int32_t frame) {
@@ -410,6 +486,7 @@ int32_t BrgEndExport() {
   int32_t r = 0;
   if (b.found() && gBrgFilterHooks.endExport) r = gBrgFilterHooks.endExport(&b.frameRequest);
   gExportHeader = nullptr;
+  gExportPixels = nullptr;
   b.frameRequest.path = nullptr;
   b.frameRequest.pixels = nullptr;
   return r;
@@ -451,6 +528,16 @@ int32_t BrgStandardPalette(RGBQUAD* t, int32_t depth) {
       t[n].rgbBlue = (k & 4) ? on : 0;
     }
     t[8].rgbBlue = t[8].rgbGreen = t[8].rgbRed = 192;
+    return 1;
+  }
+  if (depth == 8) {
+    uint8_t entries[3 * 236];
+    RasterFillFixed236(entries);
+    for (int n = 0; n < 236; ++n) {
+      t[n].rgbBlue = entries[3 * n];
+      t[n].rgbGreen = entries[3 * n + 1];
+      t[n].rgbRed = entries[3 * n + 2];
+    }
     return 1;
   }
   return 0;
@@ -532,31 +619,40 @@ int32_t BrgGetCharAdvance(const LOGFONTA* request, uint32_t code, int32_t* advan
 
 // --- Drawing into a device ------------------------------------------------------------------
 
-int32_t BrgDrawOutlinePath(BridgeDevice* device, const Contour* outline) {
-  if (!device || !outline || outline->pointCount <= 0 || !outline->first) return 1;
-  int32_t n = outline->pointCount;
-  std::vector<POINT> points((size_t)n);
-  std::vector<uint8_t> types((size_t)n);
+int32_t BrgOutlineToPath(const Contour* outline, POINT* points, uint8_t* types, RECT* bounds) {
+  if (bounds) *bounds = {0, 0, 0, 0};
+  if (!outline || outline->pointCount <= 0 || !outline->first || !points || !types) return 0;
+  int32_t n = 0;
   // The bounds start empty and take the first point, so drawings of any size
   // (and at any place) are bounded by their own points.
-  RECT bounds = {0, 0, 0, 0};
+  RECT box = {0, 0, 0, 0};
   const ContourPoint* p = outline->first;
-  for (int32_t i = 0; i < n; ++i, p = p->next) {
+  for (; n < outline->pointCount && p; ++n, p = p->next) {
     long long x = (long long)std::floor(p->x) * kBrgDesignUnitsPerInch / kBrgPointsPerInch;
     long long y = (long long)std::floor(p->y) * kBrgDesignUnitsPerInch / kBrgPointsPerInch;
-    points[i] = {(LONG)x, (LONG)y};
-    types[i] = (uint8_t)(kBrgNodeLine << 6);
-    if (i == 0) types[i] = (uint8_t)((kBrgNodeMove << 6) | kBrgNodeEndpoint);
-    else if (i == n - 1) types[i] = (uint8_t)((kBrgNodeLine << 6) | kBrgNodeEndpoint);
-    if (i == 0) {
-      bounds = {points[i].x, points[i].y, points[i].x, points[i].y};
+    points[n] = {(LONG)x, (LONG)y};
+    if (n == 0) {
+      box = {points[n].x, points[n].y, points[n].x, points[n].y};
     } else {
-      if (points[i].x < bounds.left) bounds.left = points[i].x;
-      if (points[i].y < bounds.top) bounds.top = points[i].y;
-      if (points[i].x > bounds.right) bounds.right = points[i].x;
-      if (points[i].y > bounds.bottom) bounds.bottom = points[i].y;
+      if (points[n].x < box.left) box.left = points[n].x;
+      if (points[n].y < box.top) box.top = points[n].y;
+      if (points[n].x > box.right) box.right = points[n].x;
+      if (points[n].y > box.bottom) box.bottom = points[n].y;
     }
   }
+  for (int32_t i = 0; i < n; ++i) types[i] = (uint8_t)(kBrgNodeLine << 6);
+  if (n > 0) types[n - 1] = (uint8_t)((kBrgNodeLine << 6) | kBrgNodeEndpoint);
+  if (n > 0) types[0] = (uint8_t)((kBrgNodeMove << 6) | kBrgNodeEndpoint);
+  if (bounds) *bounds = box;
+  return n;
+}
+
+int32_t BrgDrawOutlinePath(BridgeDevice* device, const Contour* outline) {
+  if (!device || !outline || outline->pointCount <= 0 || !outline->first) return 1;
+  std::vector<POINT> points((size_t)outline->pointCount);
+  std::vector<uint8_t> types((size_t)outline->pointCount);
+  RECT bounds;
+  int32_t n = BrgOutlineToPath(outline, points.data(), types.data(), &bounds);
   BrgPathRecord path = {n, points.data(), types.data(), bounds};
   static const int32_t kPage[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   BrgLayerRecord layer = {1, 0};

@@ -118,8 +118,10 @@ enum BrgResult : int32_t {
   kBrgNoFilter = 1,   // no filter manager, or its start-up failed
   kBrgNoFile = 2,     // no file given and none chosen
   kBrgFilterFailed = 3,
+  kBrgNotWritten = 4,  // the export ran but had nothing it could write
 };
 BrgResult BrgLastResult();
+void BrgSetLastResult(BrgResult result);
 
 // The registry key of the suite that the bridge keeps open, read-only.
 #define kBrgSuiteKey "SOFTWARE\\HALVO\\Sketra\\6.0"
@@ -154,6 +156,23 @@ class ImportBridge {
 
   // A frame export: begins with the first frame.
   int32_t ExportFrames(const char* path, int32_t count, double delay);
+  // A drawing export of the export source (BrgExportBitmap,
+  // BrgExportOutlines): 1 after a successful export and when nothing was
+  // to be exported (a cancelled dialog, an outline list, a depth the format
+  // refuses); 0 when the filter failed or there is no filter manager.
+  int32_t ExportDrawing();
+
+  // A picture read: the source (null path: the file dialog, whose choice is
+  // also copied to `name`, at most nameSize bytes with the zero) is read
+  // with frame number `value` into the received picture through a picture
+  // device kept until EndRead.  1 when the filter read it, else 0.
+  int32_t ReadPicture(const char* path, char* name, size_t nameSize, int32_t value);
+  // Reads frame n of the current source; 1 when the filter read it.
+  int32_t ReadFrame(int32_t frame);
+  // Ends the read and disposes of the picture device (nothing without one).
+  void EndRead();
+  // 1 between ReadPicture and EndRead.
+  int32_t reading() const { return picture_ != nullptr; }
 
  private:
   void LoadPatterns();
@@ -165,6 +184,12 @@ class ImportBridge {
   struct Patterns;
   Patterns* patterns_ = nullptr;
   char framePath_[1024] = {};
+  // The picture read in progress: its device, and the texts and path the
+  // request points at until EndRead.
+  PictureDevice* picture_ = nullptr;
+  char readPath_[1024] = {};
+  char readName_[256] = {};
+  char readFolder_[1024] = {};
 };
 
 // The one bridge of the program, made on first use.  The application calls
@@ -192,6 +217,28 @@ void BrgFreePicture(uint8_t* pixels, BITMAPINFOHEADER* header);
 // Imports a picture file; 1 when pixels came back.
 int32_t BrgImportPicture(const char* path, BITMAPINFOHEADER** header, uint8_t** pixels, int32_t* third);
 
+// Picture reads.  BrgLoadPicture reads a source and reports its length, the
+// frame duration x the frame count the filter reports (0 on failure), and in
+// `frames` the frame count; non-zero when the source was read.
+int32_t BrgLoadPicture(const char* path, int32_t* length, int32_t* frames);
+// Reads the frame of a source shown at time t (the filter's frame duration
+// units): frame t / d + 1 for a duration d above 0 (frame 1 when that does
+// not fit in 31 bits), else the first picture read.  1 when a picture came
+// back into the outputs (the caller frees them with BrgFreePicture).
+int32_t BrgLoadBackdropPicture(double t, const char* path, BITMAPINFOHEADER** header, uint8_t** pixels);
+// The picture the backdrop library marks as current, else the sky
+// library's (the location itself is not read); 0 when it was read, 1
+// otherwise.
+int32_t BrgLoadPictureSpec(int32_t ignored, const FileSpec* location, int32_t* length, int32_t* frames);
+
+// The backdrop and sky libraries' current pictures.  Unset, or null from an
+// entry: no picture is current.
+struct BrgLibraryHooks {
+  const char* (*currentBackdropPicture)();
+  const char* (*currentSkyPicture)();
+};
+extern BrgLibraryHooks gBrgLibraryHooks;
+
 // Frame exports.  BrgExportFrame begins an export with the first frame (its
 // answer: 1 written, 0 failed or no filter manager); BrgExportNextFrame
 // writes frame n; BrgEndExport ends it.
@@ -205,9 +252,10 @@ int32_t BrgEndExport();
 int32_t BrgFormatTakesDepth(int32_t format, int32_t depth);
 int32_t BrgFileTakesDepth(const char* path, int32_t depth);
 
-// The standard colour tables of 1 and 4 bits (blue, green, red; the fourth
-// byte is left alone).  0 for another depth, whose table belongs to the
-// raster engine.
+// The standard colour tables (blue, green, red; the fourth byte is left
+// alone): 1 bit black and white; 4 bits the 16-colour table; 8 bits the
+// raster engine's 236-colour palette in entries 0-235 (236-255 left as
+// they are).  0 for another depth.
 int32_t BrgStandardPalette(RGBQUAD* table, int32_t depth);
 
 // Glyphs.  The font of the request is selected with an em of 1000 units
@@ -223,6 +271,12 @@ int32_t BrgGetGlyphOutline(Ptr* block, const LOGFONTA* request, uint32_t code, B
 int32_t BrgGetCharAdvance(const LOGFONTA* request, uint32_t code, int32_t* advance);
 enum : int32_t { kBrgGlyphEm = 1000 };
 
+// One contour (floats in points) as a path in design units: each point
+// rounded down and scaled by 253900 / 72, cut toward zero; a move-to with the
+// endpoint bit, line-tos, the last with the endpoint bit; bounds of the
+// points (empty for none).  The points and type bytes are the caller's
+// arrays of at least pointCount entries.  The count converted.
+int32_t BrgOutlineToPath(const Contour* outline, POINT* points, uint8_t* types, RECT* bounds);
 // Draws one contour (points) on a device as a filled path: a page and a
 // layer around one path record in design units, bounded by the points.
 int32_t BrgDrawOutlinePath(BridgeDevice* device, const Contour* outline);

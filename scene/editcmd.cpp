@@ -4,6 +4,7 @@
 #include "mac/menus.h"
 #include "mac/resources.h"
 #include "scene/clipboard.h"
+#include "scene/objedit.h"
 #include "scene/undo.h"
 
 EditCmdHooks gEditCmdHooks = {};
@@ -45,8 +46,11 @@ void EditCommand(int32_t command, int32_t argument) {
     case kCmdEditClear:
       if (TimeLineActive()) {
         if (gEditCmdHooks.timeLineClear) gEditCmdHooks.timeLineClear(argument);
-      } else if (EditCanClear() && gEditCmdHooks.deleteSelected) {
-        gEditCmdHooks.deleteSelected();
+      } else if (EditCanClear()) {
+        if (gEditCmdHooks.deleteSelected)
+          gEditCmdHooks.deleteSelected();
+        else
+          EditDeleteSelected();
       }
       break;
     case kCmdEditUndo:

@@ -19,11 +19,12 @@ enum : int32_t {
 };
 
 struct EditCmdHooks {
-  // The clipboard commands and the deletion of the selected objects.
-  // Unset: nothing done.
+  // The clipboard commands.  Unset: nothing done.
   int32_t (*cut)();
   int32_t (*copy)();
   int32_t (*paste)();
+  // The deletion of the selected object.  Unset: EditDeleteSelected
+  // (scene/objedit.h).
   int32_t (*deleteSelected)();
   // 1 while the time-line window is the active window.  Unset: 0.
   int32_t (*timeLineActive)();

@@ -7,6 +7,7 @@
 #include "engine/object.h"
 #include "engine/tree.h"
 #include "render/view.h"
+#include "scene/objsurf.h"
 
 EngStatus ObjCheckDeletable(SceneObject* object, int32_t* flag) {
   if (flag) *flag = 1;
@@ -52,4 +53,7 @@ void DocDeleteObjectTree(SceneObject* object) {
   }
   object->back = nullptr;
   EngDeleteObjectChain(object);
+  // Surfaces that outlived their undo records for the deleted objects' sake
+  // go once no record is left.
+  SrfPurgeRetired();
 }

@@ -13,5 +13,9 @@ struct SceneObject;
 EngStatus ObjCheckDeletable(SceneObject* object, int32_t* flag);
 // Deletes the object with its children and its following siblings: it is
 // unlinked from its parent or the top level, every object of the chain is
-// checked (ObjCheckDeletable) and the chain freed.
+// checked (ObjCheckDeletable) and the chain freed with what each object
+// owns (meshes, its hold on its outline, light block, camera view, keys,
+// a light's own surface and the surfaces the evaluation made for it alone).
+// Scene surfaces stay: the document's surface list owns them.  Retired
+// surfaces are purged afterwards (SrfPurgeRetired).
 void DocDeleteObjectTree(SceneObject* object);

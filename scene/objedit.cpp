@@ -15,6 +15,7 @@
 #include "mac/memory.h"
 #include "mac/resources.h"
 #include "scene/bridge.h"
+#include "scene/objeditundo.h"
 #include "scene/undo.h"
 
 namespace {
@@ -57,6 +58,11 @@ EngStatus KeyText(SceneObject* head, const char* text) {
 }
 
 }  // namespace
+
+EngStatus TextSetKeyText(SceneObject* head, const char* text) {
+  if (!head || !text) return kNoObject;
+  return KeyText(head, text);
+}
 
 float TextRememberedDepth() { return gDepth; }
 void TextSetRememberedDepth(float depth) { gDepth = depth; }
@@ -323,7 +329,6 @@ EngStatus ObjApplyBevel(SceneObject* o, const BevelParams* bevel) {
   EngDisposeContours(profile);
   // The record's apply puts the former values back, which records the
   // reverse in turn.
-  UndoPush(ApplyBevelUndo, undo, FreeBevelUndo, BevelUndoIsRecord, kUndoBevel);
-  if (!UndoRefersTo(undo) && !RedoRefersTo(undo)) delete undo;
+  if (!ObjEditPushUndo(ApplyBevelUndo, undo, FreeBevelUndo, BevelUndoIsRecord, kUndoBevel)) delete undo;
   return s;
 }

@@ -39,5 +39,21 @@ struct ObjEditHooks {
   // level), selecting it when asked, and records the undo of `kind`.
   // Status; unset: 0x30000 and nothing linked.
   int32_t (*insertObject)(SceneObject* object, SceneObject* parent, int32_t select, int16_t kind);
+  // Takes an object (with its tree) out of the scene and records the undo
+  // of `kind` (0: none), which owns it from then on.  Status; unset:
+  // 0x30000 and nothing unlinked.
+  int32_t (*unlinkObject)(SceneObject* object, int16_t kind);
+  // Key-list snapshots of an object and the objects linked after it.
+  // save: the snapshot, or null (unset: null).  restore: records the
+  // snapshot as the undo of `kind`, which owns it from then on (unset:
+  // 0x30000 and the snapshot is freed with freeKeyLists).  free: unset
+  // does nothing.
+  void* (*saveKeyLists)(SceneObject* object);
+  int32_t (*restoreKeyLists)(void* snapshot, SceneObject* object, int16_t kind);
+  void (*freeKeyLists)(void* snapshot);
+  // Opens the Shop on an outline object (mode 1 extruded, 0 lathe, 2
+  // skinned) and binds it; the Shop finishes the edit.  1 when opened.
+  // Unset: 0.
+  int32_t (*openShop)(SceneObject* object, int32_t mode);
 };
 extern ObjEditHooks gObjEditHooks;

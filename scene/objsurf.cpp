@@ -1,12 +1,20 @@
 #include "scene/objsurf.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/keys.h"
+#include "engine/naming.h"
 #include "engine/object.h"
 #include "engine/tree.h"
 #include "render/env.h"
+#include "render/picmap.h"
+#include "render/surfeval.h"
+#include "render/view.h"
 #include "scene/document.h"
+#include "scene/srflib.h"
+#include "scene/surfsection.h"
 #include "scene/undo.h"
 
 namespace {
@@ -32,6 +40,27 @@ void ForAll(SceneObject* first, F f) {
   }
 }
 
+// Surfaces that left the scene and whose undo record is gone.  An object
+// held by an older undo record (a cut or deleted object) may still refer to
+// one: the undo lists are discarded newest first, so such an object is
+// freed after the record that held the surface.  They wait here until both
+// undo lists are empty.  The list link of a surface is not used for this:
+// something that puts the surface back into a list rewrites it.
+std::vector<Surface>& Retired() {
+  static std::vector<Surface> list;
+  return list;
+}
+
+bool IsRetired(Surface s) {
+  for (Surface c : Retired())
+    if (c == s) return true;
+  return false;
+}
+
+void Retire(Surface s) {
+  if (!IsRetired(s)) Retired().push_back(s);
+}
+
 void ApplyUndo(void* data, int16_t kind) { SrfApplyToObject((SrfApplyRecord*)data, kind); }
 
 // A surface taken out of the scene lives on in the record that would put it
@@ -40,16 +69,139 @@ void FreeRecord(void* data) {
   SrfApplyRecord* r = (SrfApplyRecord*)data;
   if (!r) return;
   if (r->add && IsSurface(r->newSurface) && !Listed(r->newSurface) && !EnvUsesSurface(r->newSurface))
-    EngDisposeSurface(r->newSurface);
+    Retire(r->newSurface);
   delete r;
 }
 
 int32_t RefersTo(void* data, void* item) { return data == item ? 1 : 0; }
 
+// The object's colour in the views and its drawing.
+void RedrawObject(SceneObject* o) {
+  FloatColor c;
+  EngObjectBaseColor(o, &c);
+  EngColorToRGB16(&o->displayColour, c);
+  EngRedrawObjectInAllViews(o);
+  EngInvalidateObjectInViews(o);
+}
+
 }  // namespace
+
+void SrfPurgeRetired() {
+  // A retired surface that an object brought back into the scene wears (an
+  // undone cut) joins the scene's list again: it is the scene's once more.
+  std::vector<Surface>& retired = Retired();
+  for (size_t i = 0; i < retired.size();) {
+    Surface s = retired[i];
+    if (EnvUsesSurface(s)) {
+      if (!Listed(s)) EngAddSurface(s);
+      retired.erase(retired.begin() + (std::ptrdiff_t)i);
+    } else {
+      ++i;
+    }
+  }
+  if (UndoCanUndo() || UndoCanRedo()) return;
+  std::vector<Surface> waiting;
+  waiting.swap(retired);
+  for (Surface s : waiting) {
+    if (Listed(s)) continue;  // back in the list by other means
+    (*s)->next = nullptr;
+    SrfDisposeSurface(s);
+  }
+}
+
+void SrfRetire(Surface surface) {
+  if (!IsSurface(surface)) return;
+  Retire(surface);
+  SrfPurgeRetired();
+}
+
+int32_t SrfIsRetired(Surface surface) { return surface && IsRetired(surface) ? 1 : 0; }
+
+void ObjPropagateSurface(SceneObject* object) {
+  if (!object) return;
+  RedrawObject(object);
+  // The walk covers the object's subtree only (its siblings are not part of
+  // it) and goes down through inheriting objects alone: below an object
+  // with a surface of its own nothing shows this object's surface.
+  std::vector<SceneObject*> pending;
+  auto below = [&](SceneObject* o) {
+    if (o->type == kObjLight || o->type == kObjCamera) return;
+    if (o->firstChild) pending.push_back(o->firstChild);
+    if (o->type == kObjBoolean)
+      for (SceneObject* operand : o->operand)
+        if (operand) pending.push_back(operand);
+  };
+  below(object);
+  while (!pending.empty()) {
+    SceneObject* c = pending.back();
+    pending.pop_back();
+    for (; c; c = c->next) {
+      if (c->surface != kEngInheritSurface) continue;
+      RedrawObject(c);
+      below(c);
+    }
+  }
+}
+
+void SrfRefreshUsers(Surface surface) {
+  if (!IsSurface(surface)) return;
+  const float now = EngGetCurrentTime();
+  ForAll(EngGetSceneRoot(), [&](SceneObject* o) {
+    AnimKey before = nullptr, after = nullptr;
+    EngFindSurfaceKeys(o, now, &before, &after);
+    bool uses = o->surface == surface || (before && (*before)->surface == surface) ||
+                (after && (*after)->surface == surface);
+    if (!uses) return;
+    for (AnimKey k = o->keys; k; k = (*k)->next)
+      if ((*k)->surface == surface) EngSyncKeyColour(k);
+    ObjPropagateSurface(o);
+  });
+  if (EnvGetReflectionMap() == surface) EngInvalidateShadedViews();
+}
+
+Surface SrfNewFromRecord(const uint8_t* record, int32_t size) {
+  if (!record || size < kSurfaceStoredSize) return nullptr;
+  // Only the plain and picture forms are whole in 616 bytes: a layered
+  // surface's channels and a mix's components are not part of the record.
+  const int16_t type = (int16_t)(record[36] | (record[37] << 8));
+  if (type != kSurfaceSingle && type != kSurfacePicture) return nullptr;
+  Surface s = EngNewSurface();
+  if (!s) return nullptr;
+  if (EngReadSurfaceRecord(record, size, *s, nullptr) != kEngOK) {
+    EngDisposeSurface(s);
+    return nullptr;
+  }
+  SurfaceRecord* r = *s;
+  // The evaluation callbacks come from the map kinds, never from the record.
+  SurfaceChannel& c = r->channel[0];
+  if (c.kind < 0 || c.kind > 8) c.kind = kMapConstant;
+  if (c.kind == kMapPicture) {
+    c.loadedPicture = nullptr;
+    c.movieRecord = nullptr;
+    RndSetMapDemandLoad(&c, 1);
+    c.shade = (void*)&RndShadePictureMap;
+  } else {
+    c.shade = (void*)&RndShadeConstant;
+    c.mapSurfaces[0] = c.mapSurfaces[1] = nullptr;
+    c.mapContours = nullptr;
+  }
+  SurfaceChannel& c2 = r->channel[1];
+  if (c2.kind < 0 || c2.kind > 3) c2.kind = kMapConstant;
+  c2.shade = (void*)&EngShadeBlack;
+  // The mark of a temporary blend would make the new list member look like
+  // a surface of one object (freed with it); it gets a name like any other.
+  if (r->name[0] == kTempBlendNameLength) r->name[0] = 0;
+  Str255 name;
+  std::memcpy(name, r->name, 32);
+  TbUniqueSurfaceName(name, s);
+  EngSetSurfaceName(s, name);
+  EngAddSurface(s);
+  return s;
+}
 
 int32_t SrfApplyToObject(SrfApplyRecord* r, int16_t undoKind) {
   if (!r || !r->object) return kNoRecord;
+  SrfPurgeRetired();
   SceneObject* o = r->object;
   if (r->add && IsSurface(r->newSurface) && !Listed(r->newSurface)) EngAddSurface(r->newSurface);
 
@@ -82,6 +234,13 @@ int32_t SrfApplyToObject(SrfApplyRecord* r, int16_t undoKind) {
     }
   }
 
+  // After a change of the whole track, or one made at another time than
+  // the scene's, what the views show must follow.
+  if (r->allKeys || EngGetCurrentTime() != r->time) {
+    ObjPropagateSurface(o);
+    EngInvalidateObjectInViews(o);
+  }
+
   if (r->remove && IsSurface(r->oldSurface)) {
     if (Listed(r->oldSurface)) EngDetachSurface(r->oldSurface);
     if (EnvUsesSurface(r->oldSurface)) EnvForgetSurface(r->oldSurface);
@@ -101,6 +260,7 @@ int32_t SrfApplyToObject(SrfApplyRecord* r, int16_t undoKind) {
     r->remove = 0;
     DocMarkModified();
   }
+  if (r->add) SrfLibClearChanged();
   return 0;
 }
 
@@ -135,12 +295,17 @@ void EnvForgetSurface(Surface s) {
         EngSyncKeyColour(k);
       }
   });
+  std::vector<Surface> changed;
   for (Surface c = EngGetSurfaceList(); c; c = (*c)->next) {
     SurfaceRecord* rec = *c;
     if (rec->type != kSurfaceSingle || rec->channel[0].kind != kMapContours) continue;
     for (Surface& m : rec->channel[0].mapSurfaces)
-      if (m == s) m = current;
+      if (m == s) {
+        m = current;
+        changed.push_back(c);
+      }
   }
+  for (Surface c : changed) SrfRefreshUsers(c);
 }
 
 // --- Surface library files -------------------------------------------------------

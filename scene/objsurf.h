@@ -32,12 +32,41 @@ enum : int32_t { kSrfForgetKeyMode = 4096 };
 // keys around the time (before first), else keeps inheriting.  0, or
 // 0x30000 for a missing record or object.
 int32_t SrfApplyToObject(SrfApplyRecord* record, int16_t undoKind);
+// Redraws the object and the descendants that inherit its surface (surface
+// -1, found down through inheriting objects only), with their colours in
+// the views; the object's following siblings are not touched.
+void ObjPropagateSurface(SceneObject* object);
+// After a surface was edited: every object whose own surface, or whose
+// surface keys around the current time, hold it gets its keys' display
+// colours recomputed and is redrawn with its inheriting descendants; the
+// reflection map also invalidates the shaded views.
+void SrfRefreshUsers(Surface surface);
+// A new surface with the content of a 616-byte stored record (read field by
+// field), appended to the current surface list under a name made unique.
+// Callbacks come from the map kinds; native references are left null.
+// Null for a short record, a layered or mix surface (their channels and
+// components are not in the record), or no memory.
+Surface SrfNewFromRecord(const uint8_t* record, int32_t size);
+// Surfaces that left the scene through an undoable change outlive the
+// record that held them until both undo lists are empty (objects of older
+// records may still refer to them); this frees them then, and does nothing
+// while either list holds a record.  A retired surface that the scene wears
+// again (an object came back) rejoins the scene's list at once.  Runs on
+// every surface change and after a document's objects are deleted.
+void SrfPurgeRetired();
+// Hands over a surface that has left the scene and that nothing else owns:
+// it is freed at once when both undo lists are empty, else by a later
+// SrfPurgeRetired.
+void SrfRetire(Surface surface);
+// 1 while the surface waits for SrfPurgeRetired.
+int32_t SrfIsRetired(Surface surface);
 // 1 when the surface is the reflection map, the backdrop surface, or the
 // surface of an object or key of the scene.
 int32_t EnvUsesSurface(Surface surface);
 // Removes every reference to a surface that leaves the scene: the current
 // surface takes its place as reflection map, in objects and keys and in
-// contour-map surfaces; the backdrop surface becomes none.
+// contour-map surfaces (whose users are then refreshed); the backdrop
+// surface becomes none.
 void EnvForgetSurface(Surface surface);
 
 // --- Surface library files -------------------------------------------------------

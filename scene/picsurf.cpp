@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mac/resources.h"
 
@@ -26,9 +27,13 @@ int32_t LibPathIsMovie(const char* path) {
 
 #include "engine/keys.h"
 #include "engine/naming.h"
+#include "engine/tree.h"
+#include "mac/cursors.h"
 #include "render/env.h"
 #include "render/picmap.h"
 #include "scene/document.h"
+#include "scene/objsurf.h"
+#include "scene/surfsection.h"
 
 PicSurfHooks gPicSurfHooks = {};
 
@@ -57,8 +62,34 @@ const char* FileNameOf(const char* path) {
   return name;
 }
 
+constexpr int16_t kBusyCursorSet = 2010;
+
+// 1 when an object or key of the tree (siblings, children and operands
+// included) uses the surface.
+bool TreeUses(SceneObject* first, Surface s) {
+  std::vector<SceneObject*> pending;
+  if (first) pending.push_back(first);
+  while (!pending.empty()) {
+    SceneObject* o = pending.back();
+    pending.pop_back();
+    for (; o; o = o->next) {
+      if (o->surface == s) return true;
+      for (AnimKey k = o->keys; k; k = (*k)->next)
+        if ((*k)->surface == s) return true;
+      if (o->firstChild) pending.push_back(o->firstChild);
+      if (o->type == kObjBoolean)
+        for (SceneObject* operand : o->operand)
+          if (operand) pending.push_back(operand);
+    }
+  }
+  return false;
+}
+
 // A surface has one list link, so a current document's surfaces and
-// environment are the engine's live ones and its record is not used.
+// environment are the engine's live ones and its record is not used.  An
+// old backdrop (reflection map) that an object of the document still uses
+// stays in the list: freeing it would leave the object with a dangling
+// surface.
 int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
   if (!doc || !surface || surface == kEngInheritSurface) return kNoArgument;
   const bool current = doc == DocGetCurrentRaw();
@@ -73,19 +104,26 @@ int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
   } else {
     env.reflection = surface;
   }
+  // The same picture may also fill the other place of the environment.
+  if (old && old == (backdrop ? env.reflection : env.backdrop)) old = nullptr;
   if (current) {
+    if (old && TreeUses(EngGetSceneRoot(), old)) old = nullptr;
     if (old) EngDetachSurface(old);
     EngAddSurface(surface);
     EnvSetSettings(&env, backdrop ? 1 : 0);
     DocMarkModified();
+    // An object of an undo record (a cut object) may still refer to it.
+    if (old) SrfRetire(old);
   } else {
+    if (old && TreeUses(DocGetSceneRoot(doc), old)) old = nullptr;
     Surface head = DocGetSurfaces(doc);
     if (old) EngUnlinkSurface(&head, old);
     EngAppendSurface(&head, surface);
     DocSetSurfaces(doc, head);
     DocSetEnvSettings(doc, &env);
+    // The undo lists belong to the current document.
+    if (old) SrfDisposeSurface(old);
   }
-  if (old) EngDisposeSurface(old);
   return 0;
 }
 
@@ -132,10 +170,20 @@ int32_t LibMakePictureSurface(const FileSpec* location, const char* path, Surfac
   }
   int16_t depth = 0;
   int32_t flag = 0;
-  if (gPicSurfHooks.pictureInfo && gPicSurfHooks.pictureInfo(s, &depth, &flag) == 0) {
+  const bool busy = TbGetBusyCursorId() == 0;
+  if (busy) TbBeginBusyCursor(kBusyCursorSet);
+  const int16_t kind = LibPathIsMovie(path) ? kKindMovie : kKindStill;
+  const OSErr info = gPicSurfHooks.pictureInfo ? gPicSurfHooks.pictureInfo(s, &depth, &flag)
+                                               : PicInfoAtPath(path, kind, &depth, &flag);
+  if (busy) TbEndBusyCursor();
+  if (info == 0) {
     map = (*s)->channel[0].params;
     PutLE16(map + kPictureMapDepth, depth);
     PutLE16(map + kPictureMapStoredDepth, depth);
+    // The resource flag: the first state byte marks it, the premultiply
+    // byte takes its low byte.
+    map[kPictureMapState] = flag ? 1 : 0;
+    map[kPictureMapPremultiply] = (uint8_t)(flag & 0xFF);
   }
   *out = s;
   return 0;

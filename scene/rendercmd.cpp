@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/colour.h"
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/tree.h"
@@ -13,7 +14,9 @@
 #include "mac/ports.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "render/env.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "scene/eventloop.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -39,12 +42,16 @@ void ShowProgress(float t, float end) {
 }
 
 // Without the document layer the settings come from the application's
-// current render block, the movie settings and the engine.
+// current render block (the working output settings: size, position, mode,
+// antialiasing, depth, the named view and the render options), the movie
+// settings and the engine.
 int32_t DefaultRenderSettings(MovRenderSettings* s) {
   ViewRenderBlock block;
   RsGetCurrentBlock(&block);
   s->width = (int32_t)block.rect[3] - block.rect[1];
   s->height = (int32_t)block.rect[2] - block.rect[0];
+  s->top = block.rect[0];
+  s->left = block.rect[1];
   s->mode = block.outputMode;
   s->antialias = block.antialiasMode;
   s->depth = block.depth;
@@ -57,21 +64,61 @@ int32_t DefaultRenderSettings(MovRenderSettings* s) {
   s->flagB = MovGetFlagB();
   s->outputKind = MovGetOutputKind();
   s->outputScale = 1.0f;
+  s->rangeStart = MovGetCustomStart();
+  s->rangeEnd = MovGetCustomEnd();
+  s->sceneRange = block.word112 ? 1 : 0;
+  std::memcpy(s->viewName, block.name, sizeof s->viewName);
+  s->options = block.settings;
   return 1;
 }
+
+// The view the settings name; a missing or unknown name gives the main
+// view, and without one the engine's first view.
+View3D* NamedView(const MovRenderSettings& s, View3D* mainView) {
+  View3D* view = nullptr;
+  if (s.viewName[0]) {
+    Str255 name;
+    uint8_t n = s.viewName[0] > 31 ? 31 : s.viewName[0];
+    name[0] = n;
+    std::memcpy(name + 1, s.viewName + 1, n);
+    view = EngFindViewByName(name);
+  }
+  if (!view) view = mainView;
+  if (!view) view = EngGetViewList();
+  return view;
+}
+
+View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
 // Unset: the whole range (the movie hook's own unset answer only says "frames").
 int32_t ContentChoice() { return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 2; }
 
-// The view's flag word takes the render options of the settings.
-void ApplyRenderOptions(View3D* view, const MovRenderSettings& s) {
-  uint32_t f = view->flags & ~(3u << kViewAntialiasModeShift);
-  f |= ((uint32_t)s.antialias & 3u) << kViewAntialiasModeShift;
-  view->flags = f;
-  EngSetViewDrawMode(view, s.mode);
-}
-
 }  // namespace
+
+void MovApplyRenderOptions(View3D* view, const MovRenderSettings& s) {
+  if (!view) return;
+  const RenderSettings& o = s.options;
+  uint32_t f = view->flags;
+  auto put = [&f](uint32_t bit, int32_t on) { f = on ? (f | bit) : (f & ~bit); };
+  f = (f & ~(3u << kViewAntialiasModeShift)) | (((uint32_t)s.antialias & 3u) << kViewAntialiasModeShift);
+  put(kViewSwitchA, o.viewSwitchA);
+  put(kViewShowAll, o.showAll);
+  const uint32_t level = (uint32_t)o.antialias & 0xFu;
+  if (s.mode == 6) {
+    // The ray-traced drawing keeps its level in bits 20-23.
+    put(kViewSwitchB, o.viewSwitchB);
+    put(kViewReflectionRays, o.reflectionRays);
+    put(kViewTransparencyRays, o.transparencyRays);
+    view->rayDepth = o.rayDepth;
+    view->rayCount2 = o.spareCount;
+    f = (f & ~(0xFu << kViewAntialias2Shift)) | (level << kViewAntialias2Shift);
+  } else {
+    put(kViewBrightnessWire, o.brightnessWire);
+    put(kViewRenderOption, o.spare22);
+    f = (f & ~(0xFu << kViewAntialiasShift)) | (level << kViewAntialiasShift);
+  }
+  view->flags = f;
+}
 
 void MovClampOutputSize(int32_t* width, int32_t* height) {
   for (int32_t* v : {width, height}) {
@@ -122,6 +169,8 @@ int32_t MovRenderFrame() {
   View3D* view = EngGetViewList();
   if (TbTestModeFlags(MODE_RENDER_JOB) && gRenderView) view = gRenderView;
   if (!view) return kVwRedrawFailed;
+  // A failed preparation is not reported: a scene object without keys
+  // fails the evaluation, and the frame still shows the scene as it stands.
   EngStatus prepared = EngPrepareScene();
   (void)prepared;
   DisplaySettings saved;
@@ -243,6 +292,9 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     return finish(status);
   }
 
+  // The document's state goes into its record before its settings are
+  // read.
+  DocSaveState();
   MovRenderSettings s{};
   int32_t got = gRenderHooks.fetchRenderSettings ? gRenderHooks.fetchRenderSettings(&s) : DefaultRenderSettings(&s);
   if (!got) return finish(0);
@@ -250,13 +302,18 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   // end the loop: refused before anything changes.
   if (s.framesPerSecond <= 0) return finish(kRenderBadRate);
 
-  // The render range by the range mode.
-  float start = MovGetCustomStart(), end = MovGetCustomEnd();
+  // The render range by the range mode (mode 4: the document's own range);
+  // the scene-range option renders the second pair whatever the mode.
+  float start = s.rangeStart, end = s.rangeEnd;
   switch (MovGetRangeMode()) {
     case 1: start = EngGetCurrentTime(); end = s.end1; break;
     case 2: start = s.start1; end = s.end1; break;
     case 3: start = s.start2; end = s.end2; break;
     default: break;
+  }
+  if (s.sceneRange) {
+    start = s.start2;
+    end = s.end2;
   }
 
   // The output file.
@@ -277,7 +334,10 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     TbFileSpecSetPath(&output->file, path);
   }
 
-  View3D* view = EngGetViewList();
+  // The main pane's view is the one the preview shows and the frames are
+  // drawn at the output size in; the named view takes the render options.
+  View3D* mainView = MainView();
+  View3D* view = NamedView(s, mainView);
   int32_t content = ContentChoice();
   if (fromDialog) {
     content = 2;
@@ -293,26 +353,37 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   void* previewFrame = nullptr;
   void* previewChild = nullptr;
   bool preview = false;
-  // The render view draws 24 bits deep for the movie; its own depth (flag
-  // bits 4-9) comes back afterwards.
+  // The engine's first view draws 24 bits deep for the movie; its own
+  // depth (flag bits 4-9) comes back afterwards.
   const uint32_t depthMask = 0x3Fu << kViewDepthShift;
   bool depthChanged = false;
   uint32_t savedDepth = 0;
-  if (content != 0 && view) {
-    savedDepth = view->flags & depthMask;
-    view->flags = (view->flags & ~depthMask) | (24u << kViewDepthShift);
-    depthChanged = true;
-    if (view->port && view->offscreen[0]) TbUpdateOffscreenForPort(view->port, &view->offscreen[0], 24, 0);
+  MacRect savedRect{};
+  if (content != 0 && mainView) {
+    if (mainView == EngGetViewList()) {
+      savedDepth = mainView->flags & depthMask;
+      mainView->flags = (mainView->flags & ~depthMask) | (24u << kViewDepthShift);
+      depthChanged = true;
+      if (mainView->port && mainView->offscreen[0])
+        TbUpdateOffscreenForPort(mainView->port, &mainView->offscreen[0], 24, 0);
+    }
     MovCreatePreviewWindow(&previewFrame, &previewChild, 1);
     preview = true;
-    if (previewChild) MovAttachPreview(view, previewChild);
+    if (previewChild) MovAttachPreview(mainView, previewChild);
+    if (gRenderHooks.placePreview)
+      gRenderHooks.placePreview(previewFrame, previewChild, mainView, s.left, s.top, width, height);
+    EngGetViewRect(mainView, &savedRect);
     if (gRenderHooks.sizeView) {
-      gRenderHooks.sizeView(view, width, height);
+      gRenderHooks.sizeView(mainView, width, height);
     } else {
       MacRect r{0, 0, (int16_t)height, (int16_t)width};
-      EngSetViewRect(view, &r);
+      EngSetViewRect(mainView, &r);
     }
-    ApplyRenderOptions(view, s);
+  }
+  // The render options stay in the view after the render.
+  if (view) {
+    MovApplyRenderOptions(view, s);
+    if (view == mainView) EngSetViewDrawMode(view, s.mode);
   }
 
   // The compression settings travel with the movie settings (nothing reads
@@ -337,6 +408,13 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   // The render output.
   output->numberedNames = 0;
   output->firstFrame = MovFirstFrameNumber(s.framesPerSecond, start);
+  FloatColor fog;
+  EnvGetFogColour(&fog);
+  RGBColor background;
+  EngColorToRGB16(&background, fog);
+  output->background[0] = background.red;
+  output->background[1] = background.green;
+  output->background[2] = background.blue;
   output->kind = (int16_t)s.outputKind;
   output->antialias = s.antialias;
   output->outputScale = s.outputScale;
@@ -376,14 +454,16 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
 
   MovSetRangeMode(savedRange);
   if (depthChanged) {
-    view->flags = (view->flags & ~depthMask) | savedDepth;
+    mainView->flags = (mainView->flags & ~depthMask) | savedDepth;
     int16_t own = (int16_t)(savedDepth >> kViewDepthShift);
-    if (view->port && view->offscreen[0]) TbUpdateOffscreenForPort(view->port, &view->offscreen[0], own, 0);
+    if (mainView->port && mainView->offscreen[0]) TbUpdateOffscreenForPort(mainView->port, &mainView->offscreen[0], own, 0);
   }
   if (preview) {
     TbSetModeFlags(MODE_RENDER_JOB, 0);
     if (previewChild) MovAttachPreview(nullptr, previewChild);
     MovDestroyPreviewWindow(previewFrame, previewChild);
+    if (gRenderHooks.restoreMainView) gRenderHooks.restoreMainView(mainView);
+    else EngSetViewRect(mainView, &savedRect);
   }
   gRenderView = nullptr;
   return finish(status);

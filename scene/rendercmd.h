@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "render/driver.h"
+
 class CFile;
 struct View3D;
 
@@ -25,7 +27,7 @@ enum : uint32_t {
 struct MovRenderSettings {
   int32_t width, height;   // output size before the clamps
   int16_t mode;            // the view's drawing mode (6: ray traced)
-  int16_t antialias;       // 0..3
+  int16_t antialias;       // antialiasing mode 0..3 (view flag bits 28-29)
   int16_t depth;           // the output depth
   int16_t framesPerSecond;
   float start1, end1;      // first pair: the whole animation
@@ -34,7 +36,27 @@ struct MovRenderSettings {
   int32_t flagB;
   int32_t outputKind;      // 4: the movie
   float outputScale;
+  // The render range of range mode 4 (the document's own start and end);
+  // the render command replaces it by the range mode's range.
+  float rangeStart, rangeEnd;
+  // The scene-range option: the second pair is rendered whatever the
+  // range mode.
+  int16_t sceneRange;
+  int16_t left, top;       // the output position (the preview window's place)
+  unsigned char viewName[32];  // the 3D view to render (empty: the main view)
+  // The render options copied into the view's flag word: antialias (the
+  // level), viewSwitchA, showAll; in mode 6 viewSwitchB, reflectionRays,
+  // transparencyRays, rayDepth and spareCount; in the other modes
+  // brightnessWire and spare22 (the drawing's option at bit 30).
+  RenderSettings options;
 };
+
+// Copies the render options into the view's flag word: the antialiasing
+// mode into bits 28-29, viewSwitchA into 14, showAll into 17; mode 6: the
+// three ray switches into 10-12, ray depth and second count into the view
+// record, the level into 20-23; other modes: brightnessWire into 16,
+// spare22 into 30, the level into 24-27.  Other bits stay as they are.
+void MovApplyRenderOptions(View3D* view, const MovRenderSettings& settings);
 
 // The output size clamped to 4..2000 pixels, each rounded down to a
 // multiple of 4.

@@ -43,6 +43,17 @@ struct RenderHooks {
   // Gives the render view the output size (the size message of its
   // window).  Unset: the view's rectangle becomes 0, 0, height, width.
   void (*sizeView)(View3D* view, int32_t width, int32_t height);
+  // The view record of the main frame's first pane.  Unset: the engine's
+  // first view (a headless program's only view).
+  View3D* (*mainView)();
+  // Places the render preview for a render of the view: the child's scale
+  // from the view, the frame window moved to (left, top) with the output
+  // size, its scroll bars updated.  Unset: nothing (no window).
+  void (*placePreview)(void* frame, void* child, View3D* view, int32_t left, int32_t top, int32_t width,
+                       int32_t height);
+  // After the preview is gone: gives the main view back the size of its
+  // pane.  Unset: the rectangle the view had before the render is put back.
+  void (*restoreMainView)(View3D* view);
   // The time line's idle tick; its status.  Unset: 0.
   int32_t (*idleTick)();
   // 1 while the main frame exists.  Unset: 0.

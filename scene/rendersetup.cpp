@@ -39,7 +39,7 @@ void RsWriteRenderBlock(const ViewRenderBlock* b, uint8_t out[kRenderBlockStored
   const int16_t w16[] = {b->resolution, b->outputMode, b->word12, b->word14,
                          b->word16,     b->depth,      b->antialiasMode, b->word22};
   for (int i = 0; i < 8; ++i) StoreLE16(out + 8 + 2 * i, (uint16_t)w16[i]);
-  StoreLE32(out + 24, (uint32_t)b->word24);
+  StoreLEFloat(out + 24, b->startTime);
   StoreLEFloat(out + 28, b->endTime);
   std::memcpy(out + 32, b->name, 32);
   RndWriteRenderSettings(&b->settings, out + 64);
@@ -62,7 +62,7 @@ void RsReadRenderBlock(const uint8_t in[kRenderBlockStoredSize], ViewRenderBlock
   int16_t* w16[] = {&b->resolution, &b->outputMode, &b->word12, &b->word14,
                     &b->word16,     &b->depth,      &b->antialiasMode, &b->word22};
   for (int i = 0; i < 8; ++i) *w16[i] = (int16_t)LoadLE16(in + 8 + 2 * i);
-  b->word24 = (int32_t)LoadLE32(in + 24);
+  b->startTime = LoadLEFloat(in + 24);
   b->endTime = LoadLEFloat(in + 28);
   std::memcpy(b->name, in + 32, 32);
   if (b->name[0] > 31) b->name[0] = 31;  // the field holds 31 characters
@@ -128,7 +128,7 @@ int32_t RenderSettingsFromView(RenderSetupRecord* setup, ViewRenderBlock* b) {
     b->antialiasMode = (int16_t)((flags >> kViewAntialiasModeShift) & 3);
     EngSetViewNameField(b->name, v->name);
   }
-  b->word24 = 0;
+  b->startTime = 0.0f;
   b->endTime = setup ? setup->end1 : 0.0f;
   RenderSettings& s = b->settings;
   RndInitRenderSettings(&s);

@@ -16,21 +16,23 @@ enum : int32_t {
   kRenderSetupEntrySize = 104,
 };
 
+// The render output settings: what a render makes (size, position, mode,
+// depth, range, the renderer's switches) and the movie compression words.
 struct ViewRenderBlock {
-  int16_t rect[4];  // top, left, bottom, right
+  int16_t rect[4];  // top, left, bottom, right: the output position and size
   int16_t resolution;  // 72
-  int16_t outputMode;
-  int16_t word12;
-  int16_t word14;
-  int16_t word16;
+  int16_t outputMode;  // the render mode (the view's drawing mode, 6 ray traced)
+  int16_t word12;      // constant 1
+  int16_t word14;      // the from-zero range option
+  int16_t word16;      // frames per second (15)
   int16_t depth;
-  int16_t antialiasMode;
+  int16_t antialiasMode;  // the view's flag bits 28-29
   int16_t word22;
-  int32_t word24;
-  float endTime;
-  unsigned char name[32];
-  RenderSettings settings;  // stored at 64, 48 bytes
-  int16_t word112;
+  float startTime;     // the document's range start (stored as 32 bits at 24)
+  float endTime;       // and its end
+  unsigned char name[32];  // the 3D view the settings name
+  RenderSettings settings;  // stored at 64, 48 bytes: the render options
+  int16_t word112;     // the scene-range option
   int16_t word114;
   int32_t word116;
   uint32_t codec;   // four-character code, first character high
@@ -44,13 +46,16 @@ struct ViewRenderBlock {
   int16_t word162;
 };
 
+// The render setup of a document: a head (name, per-view table, range flag,
+// the whole animation and the time line's range) and the document's output
+// settings, from which the render command takes its options.
 struct RenderSetupRecord {
   unsigned char name[32];
   Handle views;       // 4 + 104 x count bytes; count in the first 16 bits
   int32_t rangeFlag;
-  float start1, end1;
-  float start2, end2;
-  uint8_t choices[220 - 32 - 4 - 4 - 16];  // further choices of the render command
+  float start1, end1;  // first pair: the whole animation
+  float start2, end2;  // second pair: the time line's range
+  ViewRenderBlock output;  // the output settings (164 stored bytes)
 };
 
 // The stored form, field by field.

@@ -27,14 +27,6 @@ void Discard(UndoRecord record) {
   DisposeHandle((Handle)record);
 }
 
-void DiscardList(UndoRecord head) {
-  while (head) {
-    UndoRecord next = (*head)->next;
-    Discard(head);
-    head = next;
-  }
-}
-
 UndoRecord PopHead(UndoRecord* head) {
   UndoRecord r = *head;
   if (r) {
@@ -42,6 +34,14 @@ UndoRecord PopHead(UndoRecord* head) {
     (*r)->next = nullptr;
   }
   return r;
+}
+
+// Discards the list from its head, one record at a time: while a record's
+// free routine runs, the list holds exactly the records not yet freed, so a
+// routine that asks whether something is still referred to never walks a
+// freed record.
+void DiscardList(UndoRecord* head) {
+  while (*head) Discard(PopHead(head));
 }
 
 // Takes the last record of the list off and discards it.
@@ -119,8 +119,7 @@ int32_t UndoPush(UndoApplyProc apply, void* data, UndoFreeProc free, UndoRefersP
       --gCount;
     }
     if (!gRedoRunning) {
-      DiscardList(gRedo);
-      gRedo = nullptr;
+      DiscardList(&gRedo);
     }
   }
   return UndoUpdateMenu();
@@ -152,11 +151,9 @@ void UndoRedo() {
 }
 
 int32_t UndoReset() {
-  DiscardList(gUndo);
-  gUndo = nullptr;
+  DiscardList(&gUndo);
   gCount = 0;
-  DiscardList(gRedo);
-  gRedo = nullptr;
+  DiscardList(&gRedo);
   return UndoUpdateMenu();
 }
 

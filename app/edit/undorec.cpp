@@ -2,17 +2,23 @@
 
 #include <new>
 
+#include "engine/keys.h"
 #include "engine/light.h"
+#include "engine/outline.h"
 #include "engine/naming.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "engine/surface.h"
 #include "mac/alerts.h"
+#include "mac/inert.h"
+#include "scene/objsurf.h"
 #include "scene/clipboard.h"
 #include "scene/srflib.h"
 #include "render/view.h"
 #include "scene/document.h"
+#include "scene/objedit.h"
+#include "scene/objeditundo.h"
 #include "scene/undo.h"
 
 namespace {
@@ -43,6 +49,50 @@ bool OnViewList(View3D* view) {
   return false;
 }
 
+// Links the object right after `after` in the parent's children (the top
+// level without a parent), or first when `after` is null.  The chain is
+// searched by address only, so an `after` that is gone is never touched.
+// False when `after` is not in the chain.
+bool LinkInPlace(SceneObject* parent, SceneObject* after, SceneObject* o) {
+  SceneObject* first = parent ? parent->firstChild : EngGetSceneRoot();
+  if (!after) {
+    o->next = first;
+    if (first) first->back = o;
+    if (parent) {
+      parent->firstChild = o;
+      o->back = parent;
+      o->operandFlag = parent->operandFlag;
+    } else {
+      EngSetSceneRoot(o);
+      o->back = nullptr;
+    }
+    return true;
+  }
+  for (SceneObject* c = first; c; c = c->next) {
+    if (c != after) continue;
+    o->next = c->next;
+    if (o->next) o->next->back = o;
+    c->next = o;
+    o->back = c;
+    o->operandFlag = c->operandFlag;
+    return true;
+  }
+  return false;
+}
+
+// The sibling the object follows in a child or top-level chain (null when
+// it is first); false for an operand of a boolean object.
+bool PlaceOf(SceneObject* o, SceneObject** after) {
+  *after = nullptr;
+  SceneObject* b = o->back;
+  if (!b) return o == EngGetSceneRoot();
+  if (b->next == o) {
+    *after = b;
+    return true;
+  }
+  return b->firstChild == o;
+}
+
 void ApplyRelink(void* data, int16_t kind) { EditRelinkObject((EditObjectRecord*)data, kind); }
 void ApplyUnlink(void* data, int16_t kind) { EditUnlinkObject((EditObjectRecord*)data, kind); }
 
@@ -53,15 +103,33 @@ int32_t RefersTo(void* data, void* item) {
   return r && (r->object == item || data == item) ? 1 : 0;
 }
 
+// True when the undo manager took the record (it may have freed it at once
+// when no undo levels are kept).
 bool Push(UndoApplyProc apply, EditObjectRecord* record, int16_t kind) {
-  UndoPush(apply, record, EditFreeObjectRecord, RefersTo, kind);
-  return UndoRefersTo(record) || RedoRefersTo(record);
+  return ObjEditPushUndo(apply, record, EditFreeObjectRecord, RefersTo, kind);
+}
+
+// What the scene learns of an object (with its tree) coming in: its lights,
+// the keys of its extrusions and lathes, and the outlines of its outline
+// objects and of their keys, which must be listed to be stored.
+void AnnounceLinked(SceneObject* o) {
+  bool lights = false;
+  ForTree(o, [&lights](SceneObject* x) {
+    if (x->type == kObjLight) lights = true;
+    if (x->type == kObjExtrude || x->type == kObjLathe) EngTouchTypeKeys(x);
+    if (EngIsOutlineType(x->type)) {
+      if (Outline outline = (Outline)EngGetAttachment(x, kAttachOutline)) EngEnsureOutlineListed(outline);
+      for (AnimKey k = x->keys; k; k = (*k)->next)
+        if ((*k)->typeData.outline) EngEnsureOutlineListed((*k)->typeData.outline);
+    }
+  });
+  if (lights) TbLightsChanged();
 }
 
 }  // namespace
 
 EditObjectRecord* EditNewObjectRecord(SceneObject* object, SceneObject* parent, int32_t select) {
-  EditObjectRecord* r = new (std::nothrow) EditObjectRecord{parent, object, select, 0};
+  EditObjectRecord* r = new (std::nothrow) EditObjectRecord{parent, object, select, 0, 0, nullptr};
   return r;
 }
 
@@ -89,10 +157,15 @@ int32_t EditRelinkObject(EditObjectRecord* r, int16_t kind) {
     }
   });
   o->next = nullptr;
-  if (r->parent) EngAddChild(r->parent, o);
-  else EngAppendTopLevel(o);
+  if (!r->keepPlace || !LinkInPlace(r->parent, r->after, o)) {
+    if (r->parent) EngAddChild(r->parent, o);
+    else EngAppendTopLevel(o);
+  }
   TbUniqueNamesInTree(o);
   EngUpdateWorldMatrices(o);
+  AnnounceLinked(o);
+  EngObjectChanged(o);
+  ObjUpdateAfterEdit(o);
   EngBroadcast(kEventLinked, o);
   if (r->select) {
     EngClearSelection();
@@ -100,6 +173,8 @@ int32_t EditRelinkObject(EditObjectRecord* r, int16_t kind) {
   }
   DocMarkModified();
   r->owned = 0;  // the scene holds it now
+  // A retired surface the restored object wears rejoins the scene's list.
+  SrfPurgeRetired();
   if (kind) {
     EditObjectRecord* back = EditNewObjectRecord(o, r->parent, r->select);
     if (back && !Push(ApplyUnlink, back, kind)) delete back;
@@ -111,10 +186,19 @@ int32_t EditUnlinkObject(EditObjectRecord* r, int16_t kind) {
   if (!r || !r->object) return kNoRecord;
   SceneObject* o = r->object;
   SceneObject* parent = EngGetParent(o);
+  SceneObject* after = nullptr;
+  bool placed = PlaceOf(o, &after);
   EngBroadcast(kEventUnlinked, o);
+  EngInvalidateObjectInViews(o);
+  bool refresh = EngHasRefreshAncestor(o) != 0;
   EngUnlinkObject(o);
-  ForTree(o, [](SceneObject* x) {
+  // A group ancestor's boxes stood for the object too.
+  if (refresh && parent) EngRefreshAncestors(parent);
+  bool lights = false;
+  ForTree(o, [&lights](SceneObject* x) {
+    if (x->type == kObjExtrude || x->type == kObjLathe) EngTouchTypeKeys(x);
     if (x->type == kObjLight) {
+      lights = true;
       LightBlock* l = (LightBlock*)EngGetAttachment(x, kAttachLight);
       if (l && OnLightList(l)) EngDetachLight(l);
     } else if (x->type == kObjCamera) {
@@ -126,6 +210,10 @@ int32_t EditUnlinkObject(EditObjectRecord* r, int16_t kind) {
       }
     }
   });
+  if (lights) {
+    EngInvalidateShadedViews();
+    TbLightsChanged();
+  }
   EngClearSelection();
   DocMarkModified();
   r->owned = 0;
@@ -133,19 +221,23 @@ int32_t EditUnlinkObject(EditObjectRecord* r, int16_t kind) {
     EditObjectRecord* back = EditNewObjectRecord(o, parent, r->select);
     if (back) {
       back->owned = 1;  // out of the scene: the record keeps it
+      back->keepPlace = placed ? 1 : 0;
+      back->after = after;
       if (!Push(ApplyRelink, back, kind)) {
         back->owned = 0;
         delete back;
         // Nothing can bring it back: it must not be lost with no owner.
         EngDeleteObjectChain(o);
       }
+    } else {
+      EngDeleteObjectChain(o);
     }
   }
   return 0;
 }
 
 int32_t EditInsertObject(SceneObject* object, SceneObject* parent, int32_t select, int16_t kind) {
-  EditObjectRecord r = {parent, object, select, 0};
+  EditObjectRecord r = {parent, object, select, 0, 0, nullptr};
   return EditRelinkObject(&r, kind);
 }
 
@@ -163,7 +255,7 @@ enum : int16_t {
 };
 
 ClipUndoRecord* NewClipRecord(int16_t kind, SceneObject* object, SceneObject* parent) {
-  return new (std::nothrow) ClipUndoRecord{nullptr, nullptr, kind, object, parent, 0};
+  return new (std::nothrow) ClipUndoRecord{nullptr, nullptr, kind, object, parent, 0, 0, nullptr};
 }
 
 ObjClipboard SavedOf(ClipUndoRecord* r) { return ObjClipboard{r->savedObject, (Surface)r->savedSurfaces}; }
@@ -207,8 +299,7 @@ int32_t ClipRecordRefersTo(void* data, void* item) {
 // Pushes the record; when the undo manager did not keep it, it is freed
 // (with what it owns) and false answered.
 bool PushClip(ClipUndoRecord* r, int16_t undoKind) {
-  UndoPush(ClipUndoApply, r, FreeClipRecord, ClipRecordRefersTo, undoKind);
-  if (UndoRefersTo(r) || RedoRefersTo(r)) return true;
+  if (ObjEditPushUndo(ClipUndoApply, r, FreeClipRecord, ClipRecordRefersTo, undoKind)) return true;
   FreeClipRecord(r);
   return false;
 }
@@ -232,7 +323,8 @@ int32_t CutOrCopy(bool unlink) {
     return kNoRecord;
   }
   if (unlink) {
-    EditObjectRecord out = {r->parent, o, 0, 0};
+    r->keepPlace = PlaceOf(o, &r->after) ? 1 : 0;
+    EditObjectRecord out = {r->parent, o, 0, 0, 0, nullptr};
     EditUnlinkObject(&out, 0);
     r->owned = 1;  // outside the scene now: the record keeps it
   }
@@ -254,7 +346,7 @@ int32_t EditPaste() {
   if (!clip->object) return kNoRecord;
   SceneObject* copy = ClipMakeSceneCopy(clip);
   if (!copy) return kNoRecord;
-  EditObjectRecord in = {nullptr, copy, 1, 0};
+  EditObjectRecord in = {nullptr, copy, 1, 0, 0, nullptr};
   EditRelinkObject(&in, 0);
   EngSetAutoSurface(copy->surface ? 1 : 0);
   SrfLibClearChanged();
@@ -271,7 +363,7 @@ void ClipUndoApply(void* data, int16_t) {
       if (!r->object) return;
       // Back under its former parent; the clipboard gets its earlier
       // content back.
-      EditObjectRecord in = {r->parent, r->object, 1, 0};
+      EditObjectRecord in = {r->parent, r->object, 1, 0, r->keepPlace, r->after};
       EditRelinkObject(&in, 0);
       r->owned = 0;
       RestoreClipboard(r);
@@ -294,7 +386,7 @@ void ClipUndoApply(void* data, int16_t) {
       break;
     case kClipUndoPaste: {
       if (!r->object) return;
-      EditObjectRecord out = {nullptr, r->object, 0, 0};
+      EditObjectRecord out = {nullptr, r->object, 0, 0, 0, nullptr};
       EditUnlinkObject(&out, 0);
       ClipUndoRecord* back = NewClipRecord(kClipRedoPaste, r->object, nullptr);
       if (back) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "mac/mactypes.h"
+#include "platform/base/windef.h"
 
+struct GrafPort;
 struct View3D;
 
 struct VwHooks {
@@ -46,10 +48,36 @@ struct VwHooks {
   void (*drawIcon)(int16_t id, int32_t x, int32_t y);
   // The layer's frame hook run before the decorations.  Unset: nothing.
   void (*frameHook)(View3D* view);
+
+  // --- The scene frame's view panes (1..4) ---------------------------------------
+  // The pane's window; null when there is no main frame.  Unset: the view
+  // layer's own pane records, each with a headless window made on first use.
+  HWND (*paneWindow)(int32_t pane);
+  // The view the pane shows.  Unset: the pane record's view.
+  View3D* (*paneView)(int32_t pane);
+  // Tells the pane its view and the view's window port.  Unset: the pane
+  // record keeps the view.
+  void (*setPaneView)(int32_t pane, View3D* view, GrafPort* window);
+
+  // --- Other parts -----------------------------------------------------------------
+  // Raises the error note (16: a view could not be resized, 18: a view
+  // could not be opened).  Unset: nothing.
+  void (*errorNote)(int32_t note);
+  // Rebuilds the selection marks of the views.  Unset: nothing.
+  void (*rebuildMarks)();
+  // The current document's table of 20 view slots.  Unset: the view
+  // layer's own table.
+  int16_t* (*viewSlots)();
 };
 
 extern VwHooks gVwHooks;
 
-// Fills the hooks of the layers below that reach the view drawing (the
-// render command's view redraw).
+// Fills the hooks of the layers below that reach the view layer: the render
+// command's view redraw and playback redraw, the ray tracer's first-pane
+// view, the renderer's window attachment and view disposal, and the
+// documents' first camera and current view.
 void EditInstallViewHooks();
+// Lets a new document make its four views (three default views and the
+// camera view, with its camera object) on the scene frame's panes: on the
+// headless panes while no shell fills the pane hooks.
+void EditInstallDocumentViewHooks();

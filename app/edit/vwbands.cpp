@@ -256,13 +256,16 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       BandContext ctx{band, viewOff, view->port, shown, penMode};
       if (fit.h > 0 && fit.v > 0 &&
           RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options) == 1) {
+        // The view's checks hold for this band only; the callers' come back after.
+        const RndYieldProc oldYield = RndGetYieldCallback();
+        const RndProgressProc oldProgress = RndGetProgressCallback();
         RndSetYieldCallback(VwYieldCheck);
         RndSetProgressCallback(VwProgressUpdate);
         MacRect pixelRect;
         EngRECTToMacRect(&band->portRect, &pixelRect);
         result = RndRenderTiled(&bandRect, &pixelRect, TbGetPortPixels(band), TbGetPortRowLongs(band));
-        RndSetYieldCallback(nullptr);
-        RndSetProgressCallback(nullptr);
+        RndSetYieldCallback(oldYield);
+        RndSetProgressCallback(oldProgress);
         RndEndRender();
       } else {
         result = kVwDrawFailed;

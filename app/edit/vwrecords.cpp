@@ -13,41 +13,50 @@ namespace {
 struct SideRecord {
   View3D* view;
   Region shown;
+  Picture feedback;
 };
 
 SideRecord gSide[kVwSideRecordCount];
 
-}  // namespace
-
-Region VwShownRegion(View3D* view) {
+SideRecord* FindOrMake(View3D* view) {
   if (!view) return nullptr;
   SideRecord* freeEntry = nullptr;
   for (SideRecord& r : gSide) {
-    if (r.view == view) return r.shown;
+    if (r.view == view) return &r;
     if (!r.view && !freeEntry) freeEntry = &r;
   }
   if (!freeEntry) return nullptr;
   Region rgn = NewRgn();
   if (!rgn) return nullptr;
-  freeEntry->view = view;
-  freeEntry->shown = rgn;
-  return rgn;
+  *freeEntry = SideRecord{view, rgn, nullptr};
+  return freeEntry;
+}
+
+void DropRecord(SideRecord& r) {
+  if (r.shown) DisposeRgn(r.shown);
+  if (r.feedback) KillPicture(r.feedback);
+  r = SideRecord{};
+}
+
+}  // namespace
+
+Region VwShownRegion(View3D* view) {
+  SideRecord* r = FindOrMake(view);
+  return r ? r->shown : nullptr;
+}
+
+Picture* VwFeedbackSlot(View3D* view) {
+  SideRecord* r = FindOrMake(view);
+  return r ? &r->feedback : nullptr;
 }
 
 void VwForgetView(View3D* view) {
-  for (SideRecord& r : gSide) {
-    if (view && r.view == view) {
-      DisposeRgn(r.shown);
-      r = SideRecord{};
-    }
-  }
+  for (SideRecord& r : gSide)
+    if (view && r.view == view) DropRecord(r);
 }
 
 void VwForgetAllViews() {
-  for (SideRecord& r : gSide) {
-    if (r.view) DisposeRgn(r.shown);
-    r = SideRecord{};
-  }
+  for (SideRecord& r : gSide) DropRecord(r);
 }
 
 void VwGetDrawRect(const View3D* view, RECT* out) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "mac/mactypes.h"
+#include "mac/pictures.h"
 #include "mac/regions.h"
 #include "platform/base/windef.h"
 
@@ -16,7 +17,14 @@ enum : int32_t { kVwSideRecordCount = 32 };
 // The view's side record, made on first use; null when the table is full
 // or the region cannot be made.
 Region VwShownRegion(View3D* view);
-// Drops the view's side record (the view is being disposed).
+// Where the view's manipulation feedback picture is kept: the side record's
+// slot (made on first use), null when the table is full.
+Picture* VwFeedbackSlot(View3D* view);
+// Drops the view's side record (the view is being disposed): its region is
+// disposed and its feedback picture killed.  The renderer's EngDisposeView
+// knows nothing of it; VwDisposeView (app/edit/vwwindows.h) calls this
+// before disposing, and start-up points the renderer's disposeView hook of
+// the scene model there.
 void VwForgetView(View3D* view);
 // Drops every side record (shut-down, tests).
 void VwForgetAllViews();

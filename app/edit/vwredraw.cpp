@@ -4,7 +4,10 @@
 #include "app/edit/vwframe.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/viewhooks.h"
+#include "engine/colour.h"
+#include "engine/primmesh.h"
 #include "engine/surface.h"
+#include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/memory.h"
 #include "mac/offdraw.h"
@@ -14,10 +17,12 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "render/camera.h"
 #include "render/env.h"
 #include "render/traceview.h"
 #include "render/view.h"
 #include "render/viewmap.h"
+#include "render/wireedge.h"
 
 namespace {
 
@@ -102,6 +107,71 @@ OSErr CopyInvalidToWindow(View3D* view) {
   DisposeRgn(clip);
   PenMode(kPenModeCopy);
   return err;
+}
+
+// The playback redraw's walk: every object as edges, with the view's
+// mapping and view matrix.
+struct PlaybackWalk {
+  SceneObject* skip;
+  MacRect viewRect;
+  int16_t slot;
+  Mat4 view;
+  Vec3 eye;
+  bool showAll;
+  bool singleColour;
+  int16_t singlePen;  // whiteColor or blackColor
+  int32_t status;
+};
+
+// The last box mesh of the playback redraw, kept until the next replaces it.
+Mesh* gPlaybackBox = nullptr;
+
+EngStatus PlaybackDrawObject(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  PlaybackWalk* w = static_cast<PlaybackWalk*>(user);
+  const bool rectsUsable = o->screenValid != 0 && w->slot >= 0 && w->slot < kObjViewSlots;
+  if (rectsUsable && !TbMacRectsOverlap(&o->areaRect[w->slot], &w->viewRect)) {
+    *control = kWalkSkipChildren;
+    return kEngOK;
+  }
+  const bool group = (o->flagsA & kObjGroup) != 0;
+  const bool drawn = o != w->skip && (o->shown != 0 || w->showAll) &&
+                     (!o->firstChild || !rectsUsable || TbMacRectsOverlap(&o->screenRect[w->slot], &w->viewRect)) &&
+                     o->objectMesh;
+  if (!drawn) return kEngOK;
+  Mesh* mesh = o->objectMesh;
+  if (group || (o->flagsA & kObjDrawBox)) {
+    const Box3& b = group ? o->extentBox : o->localBox;
+    Mesh* box = EngBuildBoxMesh(b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax);
+    if (!box) {
+      w->status = kVwPlaybackNoMemory;
+      return kEngOutOfMemory;
+    }
+    EngDisposeMesh(&gPlaybackBox);
+    gPlaybackBox = box;
+    mesh = box;
+    if (group) *control = kWalkSkipChildren;
+  }
+  if (w->singleColour) {
+    ForeColor(w->singlePen);
+  } else {
+    FloatColor c;
+    EngObjectBaseColor(o, &c);
+    RGBColor rgb;
+    EngColorToRGB16(&rgb, c);
+    RGBForeColor(&rgb);
+  }
+  Mat4 toClip;
+  Mat4Multiply(&o->world, &w->view, &toClip);
+  Point4 e4;
+  Vec3TransformPoint(&w->eye, &o->inverse, &e4);
+  const int16_t twoSided = mesh->twoSided;
+  if (o->flagsA & kObjTwoSided) mesh->twoSided = 1;
+  const int32_t r = EngDrawMeshEdges(mesh, &toClip, e4.x, e4.y, e4.z);
+  mesh->twoSided = twoSided;
+  if (r == kWireDone) return kEngOK;
+  w->status = r == kWireFailed ? kVwPlaybackNoMemory : kVwUserStopped;
+  return kEngUserStopped;
 }
 
 }  // namespace
@@ -263,11 +333,14 @@ int32_t VwRenderOnePass(View3D* view, RenderSettings* options) {
   RectRgn(view->invalid, &box);
   SetClip(view->invalid);
   EnvDrawBackdrop(&view->rect, view->invalid, Bit(view->flags, kViewShadedBit15));
+  // The view's checks hold for this pass only; the callers' come back after.
+  const RndYieldProc oldYield = RndGetYieldCallback();
+  const RndProgressProc oldProgress = RndGetProgressCallback();
   RndSetYieldCallback(VwYieldCheck);
   RndSetProgressCallback(VwProgressUpdate);
   const int32_t result = RndRenderScene(view->rect, view->rect, options);
-  RndSetYieldCallback(nullptr);
-  RndSetProgressCallback(nullptr);
+  RndSetYieldCallback(oldYield);
+  RndSetProgressCallback(oldProgress);
   if (oldClip) {
     SetClip(oldClip);
     DisposeRgn(oldClip);
@@ -301,6 +374,82 @@ int32_t VwRenderPerPixel(View3D* view) {
   if (!ready) return kVwDrawFailed;
   return stopped ? kVwDrawStopped : kVwDrawDone;
 }
+
+int32_t VwRedrawPlayback(View3D* view) {
+  if (!view || !view->port) return kOffNullPort;
+  GrafPort* former = TbCurrentPort();
+  EngSetDrawingView(view);
+  if (!TbOffscreenLockable(view->offscreen[0])) {
+    const OSErr err = VwEnsureOffscreen(view);
+    if (err != noErr) {
+      EngSetDrawingView(nullptr);
+      return err;
+    }
+  }
+  SetPort(view->port);
+  MakeViewCurrent(view);
+  TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+  TbSetModeFlags(MODE_VIEW_DRAWING, 1);
+
+  GWorldPtr off = view->offscreen[0];
+  const int16_t depth = TbGetPortDepth(off);
+  PlaybackWalk walk{};
+  walk.skip = view->camera;
+  walk.viewRect = view->rect;
+  walk.slot = view->slot;
+  EngGetViewMatrix(&walk.view);
+  EngGetEyePosition(&walk.eye);
+  walk.showAll = (view->flags & kViewShowAll) != 0;
+  walk.singleColour = (view->flags & kViewBrightnessWire) != 0 || depth == 1;
+  {
+    EnvSettings env;
+    EnvGetSettings(&env);
+    float grey = (env.background.red + env.background.green + env.background.blue) * 0.33333334f;
+    if (depth == 1) grey -= 0.5f;
+    walk.singlePen = grey < 0.5f ? whiteColor : blackColor;
+  }
+  RndSetSkipObject(view->camera);
+  view->flags &= ~kViewStartBit;
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  int32_t status = 0;
+  if (TbBeginOffscreenDraw(off) == noErr) {
+    EnvDrawBackdrop(&view->rect, nullptr, 0);
+    PenNormal();
+    SceneObject* root = EngGetSceneRoot();
+    if (root) EngWalkTree(root, PlaybackDrawObject, &walk);
+    status = walk.status;
+    ForeColor(blackColor);
+    TbEndOffscreenDraw(off);
+  } else {
+    status = kOffNotLockable;
+  }
+  TbRestoreGWorld(&saved);
+  view->flags |= kViewStartBit;
+  RndSetSkipObject(nullptr);
+  TbSetModeFlags(MODE_VIEW_DRAWING, 0);
+
+  if (status == 0) {
+    SetPort(view->port);
+    Region clip = NewRgn();
+    if (clip) GetClip(clip);
+    PenMode(kPenModeCopy);
+    VwClipOutFrame(view);
+    RECT drawRect;
+    VwGetDrawRect(view, &drawRect);
+    status = TbCopyOffscreenToPort(view->port, &drawRect, off, &drawRect);
+    SetPort(view->port);
+    if (clip) {
+      SetClip(clip);
+      DisposeRgn(clip);
+    }
+  }
+  EngSetDrawingView(nullptr);
+  SetPort(former);
+  return status;
+}
+
+void VwReleasePlaybackMesh() { EngDisposeMesh(&gPlaybackBox); }
 
 int32_t VwYieldCheck() {
   if (TbTestModeFlags(MODE_RENDERING)) {

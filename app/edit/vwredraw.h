@@ -24,6 +24,7 @@ enum : int32_t {
   kVwTxtProgress = 277,     // @text 277: the status text before the view's title
   kVwTxtDrawFailed = 61635, // @text 61635: a drawing failed
   kVwBusyCursorSet = 2050,
+  kVwPlaybackNoMemory = -108,
 };
 
 // The yield check answers: 1 go on, 3 stop.
@@ -55,6 +56,13 @@ int32_t VwDrawByMode(View3D* view);
 int32_t VwRenderOnePass(View3D* view, RenderSettings* options);
 int32_t VwRenderPerPixel(View3D* view);
 int32_t VwYieldCheck();
+// The redraw during playback: the scene as edges, each object in its
+// wireframe colour (or one colour against the background), into the
+// offscreen, then the drawable rectangle onto the window.  0, -108 out of
+// memory, 0x60000 stopped, or the offscreen or copy error.
+int32_t VwRedrawPlayback(View3D* view);
+// Frees the box mesh the playback redraw keeps (shut-down, tests).
+void VwReleasePlaybackMesh();
 // Repaints the window from the offscreen picture.  0 or the offscreen
 // error.
 OSErr VwPaintFromOffscreen(View3D* view);

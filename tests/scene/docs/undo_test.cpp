@@ -204,3 +204,28 @@ TEST_F(UndoTest, EngineReachesTheListsThroughItsHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free routine that asks, for every change of the test, whether the undo
+// list still refers to it; the answers are logged.
+int gItems[3];
+void FreeAndAsk(void* data) {
+  std::string seen = "free " + std::to_string(((Change*)data)->id) + " sees";
+  for (int& item : gItems) seen += UndoRefersTo(&item) ? " 1" : " 0";
+  gLog.calls.push_back(seen);
+  delete (Change*)data;
+}
+
+}  // namespace
+
+TEST_F(UndoTest, ResetFreesNewestFirstAndTheListHoldsOnlyWhatIsLeft) {
+  for (int i = 0; i < 3; ++i)
+    UndoPush(ApplyChange, new Change{i + 1, &gItems[i]}, FreeAndAsk, RefersChange, 1);
+  UndoReset();
+  // Each free sees its own record gone and the older ones still listed
+  // (the list never names a record already freed).
+  const std::vector<std::string> expected = {"free 3 sees 1 1 0", "free 2 sees 1 0 0", "free 1 sees 0 0 0"};
+  EXPECT_EQ(gLog.calls, expected);
+  EXPECT_EQ(UndoCanUndo(), 0);
+}

@@ -238,3 +238,27 @@ TEST_F(ClipboardTest, NothingSelectedOrEmptyClipboardDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undoing a cut puts the object back where it stood among its siblings.
+TEST_F(ClipboardTest, UndoOfCutRestoresTheSiblingOrder) {
+  SceneObject* a = AddExtrude(red_);
+  SceneObject* b = AddExtrude(red_);
+  SceneObject* c = AddExtrude(red_);
+  for (auto [o, name] : {std::pair<SceneObject*, const char*>{a, "A"}, {b, "B"}, {c, "C"}})
+    scenefx::SetName(o->name, name);
+  for (SceneObject* cut : {a, b, c}) {
+    Select(cut);
+    ASSERT_EQ(EditCut(), 0);
+    EXPECT_EQ(TopLevelCount(), 2);
+    UndoUndo();
+    ASSERT_EQ(EngGetSceneRoot(), a);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->next, c);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_EQ(scenefx::CheckTree(EngGetSceneRoot()), "");
+  }
+}
+
+}  // namespace

@@ -34,6 +34,8 @@ struct Scene {
   View3D* view = nullptr;
   std::vector<float> drawn;          // times the view was redrawn at
   std::vector<std::vector<uint8_t>> frames;  // rows of each drawn frame, top first
+  std::vector<uint32_t> flagsDrawn;  // the drawn view's flag word at each redraw
+  std::vector<View3D*> viewsDrawn;   // the view of each redraw
   int32_t failAt = -1;               // the redraw with this index fails
   int32_t escAfter = -1;             // Esc key-up posted after this many redraws
   int32_t width = 0, height = 0;
@@ -99,6 +101,8 @@ struct Scene {
     int32_t index = (int32_t)s.drawn.size();
     float t = EngGetCurrentTime();
     s.drawn.push_back(t);
+    s.flagsDrawn.push_back(v->flags);
+    s.viewsDrawn.push_back(v);
     if (index == s.failAt) return kVwRedrawFailed;
     GWorldPtr port = v->offscreen[0];
     PixMap* pm = *port->pixMap;

@@ -1,0 +1,1 @@
+kinra_fuzz(brgdib SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/brgdib.cpp DEPS scene raster)

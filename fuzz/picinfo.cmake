@@ -1,0 +1,1 @@
+kinra_fuzz(picinfo SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/picinfo.cpp DEPS scene)
