@@ -62,3 +62,18 @@ function(kinra_test_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# kinra_place_resources(<executable>)
+# Copies the resource library next to the executable, the first folder
+# start-up looks for it in, whenever the library changes.
+function(kinra_place_resources target)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/K3DIntl.dll)
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KINRA_RESOURCE_FILE} ${file}
+    DEPENDS ${KINRA_RESOURCE_FILE} kinra_resources
+    COMMENT "Placing K3DIntl.dll next to ${target}"
+    VERBATIM)
+  add_custom_target(${target}_resource_copy DEPENDS ${file})
+  add_dependencies(${target} ${target}_resource_copy)
+endfunction()

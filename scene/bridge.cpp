@@ -15,8 +15,8 @@
 #include "fontman/fontman.h"
 #include "mac/alerts.h"
 #include "mac/resources.h"
+#include "mac/stdpalette.h"
 #include "platform/registry/registry.h"
-#include "raster/rbfixpal.h"
 #include "scene/brgexport.h"
 #include "scene/brgraster.h"
 #include "platform/user/winuser.h"
@@ -513,34 +513,10 @@ int32_t BrgFileTakesDepth(const char* path, int32_t depth) {
 }
 
 int32_t BrgStandardPalette(RGBQUAD* t, int32_t depth) {
-  if (!t) return 0;
-  if (depth == 1) {
-    t[0].rgbBlue = t[0].rgbGreen = t[0].rgbRed = 0;
-    t[1].rgbBlue = t[1].rgbGreen = t[1].rgbRed = 255;
-    return 1;
-  }
-  if (depth == 4) {
-    for (int n = 0; n < 16; ++n) {
-      BYTE on = n < 8 ? 128 : 255;
-      int k = n & 7;
-      t[n].rgbRed = (k & 1) ? on : 0;
-      t[n].rgbGreen = (k & 2) ? on : 0;
-      t[n].rgbBlue = (k & 4) ? on : 0;
-    }
-    t[8].rgbBlue = t[8].rgbGreen = t[8].rgbRed = 192;
-    return 1;
-  }
-  if (depth == 8) {
-    uint8_t entries[3 * 236];
-    RasterFillFixed236(entries);
-    for (int n = 0; n < 236; ++n) {
-      t[n].rgbBlue = entries[3 * n];
-      t[n].rgbGreen = entries[3 * n + 1];
-      t[n].rgbRed = entries[3 * n + 2];
-    }
-    return 1;
-  }
-  return 0;
+  if (!t || (depth != 1 && depth != 4 && depth != 8)) return 0;
+  // The tables offscreen ports of these depths take.
+  BrgStandardPalette(t, (int16_t)depth);
+  return 1;
 }
 
 // --- Glyphs ---------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/keys.h"
 #include "engine/naming.h"
 #include "engine/object.h"
 #include "engine/tree.h"
+#include "mac/choosers.h"
+#include "mac/files.h"
 #include "render/env.h"
 #include "render/picmap.h"
 #include "render/surfeval.h"
@@ -171,23 +174,12 @@ Surface SrfNewFromRecord(const uint8_t* record, int32_t size) {
     EngDisposeSurface(s);
     return nullptr;
   }
-  SurfaceRecord* r = *s;
   // The evaluation callbacks come from the map kinds, never from the record.
-  SurfaceChannel& c = r->channel[0];
-  if (c.kind < 0 || c.kind > 8) c.kind = kMapConstant;
-  if (c.kind == kMapPicture) {
-    c.loadedPicture = nullptr;
-    c.movieRecord = nullptr;
-    RndSetMapDemandLoad(&c, 1);
-    c.shade = (void*)&RndShadePictureMap;
-  } else {
-    c.shade = (void*)&RndShadeConstant;
-    c.mapSurfaces[0] = c.mapSurfaces[1] = nullptr;
-    c.mapContours = nullptr;
+  if (SrfRebuildCallbacks(s) != kEngOK) {
+    EngDisposeSurface(s);
+    return nullptr;
   }
-  SurfaceChannel& c2 = r->channel[1];
-  if (c2.kind < 0 || c2.kind > 3) c2.kind = kMapConstant;
-  c2.shade = (void*)&EngShadeBlack;
+  SurfaceRecord* r = *s;
   // The mark of a temporary blend would make the new list member look like
   // a surface of one object (freed with it); it gets a name like any other.
   if (r->name[0] == kTempBlendNameLength) r->name[0] = 0;
@@ -309,13 +301,6 @@ void EnvForgetSurface(Surface s) {
 }
 
 // --- Surface library files -------------------------------------------------------
-
-#include <cstring>
-#include <string>
-
-#include "mac/choosers.h"
-#include "mac/files.h"
-#include "scene/surfsection.h"
 
 namespace {
 

@@ -66,36 +66,6 @@ void AppendToList(Surface* head, Surface* tail, Surface s) {
   *tail = s;
 }
 
-// The evaluation callbacks of a read surface, from its map kinds only.
-EngStatus RebuildCallbacks(Surface s) {
-  SurfaceRecord* r = *s;
-  if (r->type == kSurfaceLayered || r->type == kSurfaceMix) {
-    r->channel[0].shade = nullptr;
-  } else {
-    SurfaceChannel& c = r->channel[0];
-    if (c.kind < 0 || c.kind > 8) c.kind = kMapConstant;
-    if (c.kind == kMapPicture) {
-      c.loadedPicture = nullptr;
-      c.movieRecord = nullptr;
-      RndSetMapDemandLoad(&c, 1);
-      c.shade = (void*)&RndShadePictureMap;
-    } else {
-      // Kind 0, the contour maps (kind 3) and every kind without a
-      // procedure of its own get the constant colour.
-      c.shade = (void*)&RndShadeConstant;
-      c.mapSurfaces[0] = c.mapSurfaces[1] = nullptr;
-      c.mapContours = nullptr;
-    }
-  }
-  SurfaceChannel& c2 = r->channel[1];
-  if (c2.kind < 0 || c2.kind > 4) c2.kind = 0;
-  if (c2.kind == 4) return kEngUnknownKind;
-  // Kind 0 samples black; a stored callback of kinds 1 to 3 names an
-  // address of another run, so those get the black sample as well.
-  c2.shade = (void*)&EngShadeBlack;
-  return kEngOK;
-}
-
 void FreeChannels(Surface s) {
   MapChannel c = (MapChannel)(*s)->layers;
   while (c) {
@@ -139,6 +109,35 @@ EngStatus ReadChannels(FileRec* file, Surface s, int32_t storedSize, bool* needC
 }
 
 }  // namespace
+
+EngStatus SrfRebuildCallbacks(Surface s) {
+  SurfaceRecord* r = *s;
+  if (r->type == kSurfaceLayered || r->type == kSurfaceMix) {
+    r->channel[0].shade = nullptr;
+  } else {
+    SurfaceChannel& c = r->channel[0];
+    if (c.kind < 0 || c.kind > 8) c.kind = kMapConstant;
+    if (c.kind == kMapPicture) {
+      c.loadedPicture = nullptr;
+      c.movieRecord = nullptr;
+      RndSetMapDemandLoad(&c, 1);
+      c.shade = (void*)&RndShadePictureMap;
+    } else {
+      // Kind 0, the contour maps (kind 3) and every kind without a
+      // procedure of its own get the constant colour.
+      c.shade = (void*)&RndShadeConstant;
+      c.mapSurfaces[0] = c.mapSurfaces[1] = nullptr;
+      c.mapContours = nullptr;
+    }
+  }
+  SurfaceChannel& c2 = r->channel[1];
+  if (c2.kind < 0 || c2.kind > 4) c2.kind = 0;
+  if (c2.kind == 4) return kEngUnknownKind;
+  // Kind 0 samples black; a stored callback of kinds 1 to 3 names an
+  // address of another run, so those get the black sample as well.
+  c2.shade = (void*)&EngShadeBlack;
+  return kEngOK;
+}
 
 void SrfDisposeSurface(Surface s) {
   if (!s || s == kEngInheritSurface) return;
@@ -262,9 +261,9 @@ EngStatus SrfReadSection(FileRec* file, Surface* out) {
     AppendToList(&head, &tail, s);
     if ((*s)->type == kSurfaceLayered) {
       status = ReadChannels(file, s, channelSize, &needCompanion);
-      if (!status) status = RebuildCallbacks(s);
+      if (!status) status = SrfRebuildCallbacks(s);
     } else {
-      status = RebuildCallbacks(s);
+      status = SrfRebuildCallbacks(s);
       if (!status && (*s)->channel[0].kind == kMapPicture && LoadLE32(rec + kOffEmbedded) != 0) {
         // An embedded picture: its bytes are passed over (pictures are
         // imported from their files).

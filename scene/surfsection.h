@@ -50,6 +50,13 @@ int32_t SrfIndexTableCount();
 // Frees one surface of any type (a layered surface with its channels) and
 // a whole list.
 void SrfDisposeSurface(Surface surface);
+// Sets the evaluation callbacks of a surface read from bytes from its map
+// kinds, never from the record (stored addresses belong to another run):
+// picture maps load on demand, every other first-channel kind samples the
+// constant colour, the second channel samples black; a layered or mix
+// surface's first channel gets none.  A second-channel kind outside 0 to 4
+// becomes 0; kEngUnknownKind for kind 4, which has no sampler.
+EngStatus SrfRebuildCallbacks(Surface surface);
 void SrfDisposeList(Surface first);
 
 // Surface library files: one section from the first byte.  The list and

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "mac/appstate.h"
 #include "mac/mactypes.h"
 #include "render/driver.h"
 
@@ -32,7 +33,8 @@ enum : int32_t { kVwYieldGoOn = 1, kVwYieldStop = 3 };
 
 // Mode bits of the drawing beyond those named in mac/appstate.h.
 enum : uint32_t {
-  kVwModePlayback = 0x4,
+  // Playback or a render job runs: the same bit as MODE_RENDER_JOB.
+  kVwModePlayback = MODE_RENDER_JOB,
   kVwModeNoLiveCopy = 0x10000,
   kVwModeNoStatusProgress = 0x100000,
 };

@@ -18,6 +18,7 @@
 #include "scene/bridge.h"
 #include "scene/moviehooks.h"
 #include "suite/runtime/config.h"
+#include "tests/scene/scenewindow.h"
 #include "tests/support/testsupport.h"
 
 namespace bridgetest {
@@ -40,25 +41,10 @@ class BridgeTest : public ::testing::Test {
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     // A scene frame, so that the bridge's alerts are shown (and recorded).
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "BridgeTestFrame";
-    RegisterClassA(&wc);
-    Frame() = CreateWindowExA(0, "BridgeTestFrame", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(Frame(), nullptr);
-    TbShellHooks hooks = {};
-    hooks.sceneFrameWindow = [] { return Frame(); };
-    TbSetShellHooks(&hooks);
-  }
-  static HWND& Frame() {
-    static HWND frame = nullptr;
-    return frame;
+    ASSERT_TRUE(scenetest::OpenSceneFrame("BridgeTestFrame"));
   }
   void TearDown() override {
-    TbSetShellHooks(nullptr);
-    if (Frame()) DestroyWindow(Frame());
-    Frame() = nullptr;
+    scenetest::CloseSceneFrame();
     BrgBridge().Shutdown();
     gBrgFilterHooks = BrgFilterHooks{};
     gBrgLibraryHooks = BrgLibraryHooks{};
@@ -72,16 +58,8 @@ class BridgeTest : public ::testing::Test {
   static void InstallStartingFilter() {
     gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return 1; };
   }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) out.push_back(b.text);
-    return out;
-  }
-  std::string Text(int32_t number) const {
-    Str255 s;
-    TbGetString(number, s);
-    return std::string((const char*)s + 1, s[0]);
-  }
+  std::vector<std::string> Boxes() const { return scenetest::MessageBoxTexts(); }
+  std::string Text(int32_t number) const { return scenetest::LoadedText(number); }
 
   testsupport::ScratchDir home_;
   HMODULE module_ = nullptr;

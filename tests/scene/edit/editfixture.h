@@ -15,6 +15,7 @@
 #include "platform/user/winuser.h"
 #include "scene/bridge.h"
 #include "suite/runtime/config.h"
+#include "tests/scene/scenewindow.h"
 #include "tests/support/testsupport.h"
 
 namespace edittest {
@@ -89,16 +90,8 @@ class EditTest : public ::testing::Test {
     RegCloseKey(key);
   }
   // Texts of the message boxes shown so far.
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) out.push_back(b.text);
-    return out;
-  }
-  std::string Text(int32_t number) const {
-    Str255 s;
-    TbGetString(number, s);
-    return std::string((const char*)s + 1, s[0]);
-  }
+  std::vector<std::string> Boxes() const { return scenetest::MessageBoxTexts(); }
+  std::string Text(int32_t number) const { return scenetest::LoadedText(number); }
 
   testsupport::ScratchDir home_;
   HMODULE module_ = nullptr;

@@ -28,6 +28,7 @@
 #include "scene/objmenu.h"
 #include "scene/undo.h"
 #include "tests/engine/scene_fixtures.h"
+#include "tests/scene/scenewindow.h"
 #include "tests/support/testsupport.h"
 
 namespace menutest {
@@ -48,16 +49,7 @@ class MenuTest : public ::testing::Test {
     ASSERT_NE(module_, nullptr);
     TbSetResourceModule(module_);
     // A scene frame, so that alerts and error boxes are shown (and recorded).
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "MenuTestFrame";
-    RegisterClassA(&wc);
-    Frame() = CreateWindowExA(0, "MenuTestFrame", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(Frame(), nullptr);
-    TbShellHooks shell = {};
-    shell.sceneFrameWindow = [] { return Frame(); };
-    TbSetShellHooks(&shell);
+    ASSERT_TRUE(scenetest::OpenSceneFrame("MenuTestFrame"));
     HeadlessClearMessageBoxes();
     scenefx::ResetSceneModel();
     RndInstallTypeHooks();
@@ -76,16 +68,9 @@ class MenuTest : public ::testing::Test {
     gObjMenuHooks = ObjMenuHooks{};
     gObjEditHooks = ObjEditHooks{};
     scenefx::ResetSceneModel();
-    TbSetShellHooks(nullptr);
-    if (Frame()) DestroyWindow(Frame());
-    Frame() = nullptr;
+    scenetest::CloseSceneFrame();
     TbSetResourceModule(nullptr);
     if (module_) FreeLibrary(module_);
-  }
-
-  static HWND& Frame() {
-    static HWND frame = nullptr;
-    return frame;
   }
 
   // A new object with its default geometry, named, at the top level (or
@@ -108,16 +93,8 @@ class MenuTest : public ::testing::Test {
   static Outline OutlineOf(SceneObject* o) { return (Outline)EngGetAttachment(o, kAttachOutline); }
 
   // Texts of the message boxes shown so far.
-  static std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) out.push_back(b.text);
-    return out;
-  }
-  static std::string Text(int32_t number) {
-    Str255 s;
-    TbGetString(number, s);
-    return S(s);
-  }
+  static std::vector<std::string> Boxes() { return scenetest::MessageBoxTexts(); }
+  static std::string Text(int32_t number) { return scenetest::LoadedText(number); }
 
   HMODULE module_ = nullptr;
 };

@@ -111,23 +111,10 @@ inline int ChainLength(SceneObject* head) {
 
 class ObjCmdTest : public edittest::EditTest {
  protected:
-  static HWND& Frame() {
-    static HWND frame = nullptr;
-    return frame;
-  }
   void SetUp() override {
     edittest::EditTest::SetUp();
     // A real window as the scene frame, so that error boxes have an owner.
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ObjCmdTestFrame";
-    RegisterClassA(&wc);
-    Frame() = CreateWindowExA(0, "ObjCmdTestFrame", "scene", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(Frame(), nullptr);
-    TbShellHooks shell = {};
-    shell.sceneFrameWindow = [] { return Frame(); };
-    TbSetShellHooks(&shell);
+    ASSERT_TRUE(scenetest::OpenSceneFrame("ObjCmdTestFrame"));
     scenefx::ResetSceneModel();
     RndInstallTypeHooks();
     RndInstallViewHooks();
@@ -143,9 +130,7 @@ class ObjCmdTest : public edittest::EditTest {
     gObjEditHooks = ObjEditHooks{};
     scenefx::ResetSceneModel();
     EngPurgeOutlines();
-    TbSetShellHooks(nullptr);
-    if (Frame()) DestroyWindow(Frame());
-    Frame() = nullptr;
+    scenetest::CloseSceneFrame();
     edittest::EditTest::TearDown();
   }
 
