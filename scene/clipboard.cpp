@@ -84,6 +84,16 @@ struct SurfaceMapper {
       Surface m = Map(o->surface);
       if (failed) return;
       o->surface = m;
+      // A mix stays the object's own, but the two surfaces it mixes are
+      // mapped like the keys' (they are the keys' surfaces), so that it
+      // never points into a scene the copy has left.
+      if (m && m != kEngInheritSurface && (*m)->type == kSurfaceMix) {
+        for (int i = 0; i < 2 && !failed; ++i) {
+          Surface part = Map((*m)->mix[i]);
+          if (!failed) (*m)->mix[i] = part;
+        }
+        if (failed) return;
+      }
       for (AnimKey k = o->keys; k && !failed; k = (*k)->next) {
         m = Map((*k)->surface);
         if (!failed) (*k)->surface = m;
@@ -136,6 +146,18 @@ bool CopyOutlines(SceneObject* tree, bool listed) {
   return ok;
 }
 
+// After a failed mapping the copy's surfaces are a mix of private and
+// scene ones: they are pointed away before the private ones go.  A mix or
+// temporary blend is the copy's own and goes with it.
+void ForgetSurfaces(SceneObject* tree) {
+  ForTree(tree, [](SceneObject* o) {
+    if (o->type == kObjLight) return;
+    if (!o->surface || o->surface == kEngInheritSurface || !EngIsObjectOwnedSurface(o->surface))
+      o->surface = kEngInheritSurface;
+    for (AnimKey k = o->keys; k; k = (*k)->next) (*k)->surface = kEngInheritSurface;
+  });
+}
+
 void FreeSurfaceList(Surface head) {
   while (head) {
     Surface next = (*head)->next;
@@ -175,14 +197,7 @@ int32_t ClipStore(SceneObject* object, ObjClipboard* clip) {
   SurfaceMapper mapper{false, &clip->surfaces, {}};
   mapper.MapTree(copy);
   if (mapper.failed || !CopyOutlines(copy, false)) {
-    // The copy's surfaces are a mix of private and scene ones: point them
-    // away before the private ones go.
-    ForTree(copy, [](SceneObject* o) {
-      if (o->type != kObjLight) {
-        o->surface = kEngInheritSurface;
-        for (AnimKey k = o->keys; k; k = (*k)->next) (*k)->surface = kEngInheritSurface;
-      }
-    });
+    ForgetSurfaces(copy);
     EngDeleteObjectChain(copy);
     FreeSurfaceList(clip->surfaces);
     clip->surfaces = nullptr;
@@ -201,12 +216,7 @@ SceneObject* ClipMakeSceneCopy(const ObjClipboard* clip) {
   SurfaceMapper mapper{true, nullptr, {}};
   mapper.MapTree(copy);
   if (mapper.failed || !CopyOutlines(copy, true)) {
-    ForTree(copy, [](SceneObject* o) {
-      if (o->type != kObjLight) {
-        o->surface = kEngInheritSurface;
-        for (AnimKey k = o->keys; k; k = (*k)->next) (*k)->surface = kEngInheritSurface;
-      }
-    });
+    ForgetSurfaces(copy);
     EngDeleteObjectChain(copy);
     return nullptr;
   }

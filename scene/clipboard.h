@@ -25,7 +25,8 @@ void ClipEmpty(ObjClipboard* clip);
 // Copies the object and its tree (not its following siblings) into the
 // empty clipboard: every surface it or its keys use is copied into the
 // private list (none, inherit, mix surfaces and temporary blends are left
-// alone; contour-map surfaces bring the two surfaces they map), and every
+// alone, each the copy's own; the two surfaces a mix mixes are mapped like
+// the keys'; contour-map surfaces bring the two surfaces they map), and every
 // outline gets a private copy (a key sharing its object's outline shares the
 // copy).  Cameras get the scratch surface; lights keep their own.  No object
 // empties the clipboard.  1 on success; 0 leaves the clipboard empty.
@@ -33,7 +34,8 @@ int32_t ClipStore(SceneObject* object, ObjClipboard* clip);
 // A copy of the clipboard's tree made part of the scene's data: a surface
 // equal to a scene surface is replaced by it, others are copied under a
 // unique name and appended to the scene's surface list (copies are shared
-// within one paste); outlines are copied into the scene's outline list.
+// within one paste; a mix keeps its own copy, its two surfaces mapped the
+// same way); outlines are copied into the scene's outline list.
 // The copy is not linked.  Null when the clipboard is empty or on failure
 // (surfaces already appended stay in the list, unused).
 SceneObject* ClipMakeSceneCopy(const ObjClipboard* clip);

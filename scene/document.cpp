@@ -417,6 +417,7 @@ int32_t DocOpenScene(const FileSpec* location, SceneDoc* out) {
   // the new name.
   DocSetName(doc, name);
   (*doc)->hasFile = (*doc)->renamedOnOpen ? 0 : 1;
+  (*doc)->readUnlinked = 1;
   *out = doc;
   return 0;
 }
@@ -443,7 +444,11 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
     return 0;
   }
   if (!r->registryIndex) r->registryIndex = TbRegisterObject(doc);
-  if (ScnLinkDocument(r) != 0) {
+  // Only a read scene holds stored numbers: a new one (New, or a record
+  // filled by DocInitNewRecord) was made with its cameras on their views,
+  // its surfaces and its light list in place, and the stored-number lookups
+  // would point its camera at the wrong view or none.
+  if (r->readUnlinked && ScnLinkDocument(r) != 0) {
     DisposeViews(r->views);
     r->views = nullptr;
     for (SceneObject* o = r->sceneRoot; o; o = o->next)
@@ -451,6 +456,7 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
     ScnDisposeDocContent(r);
     return 0;
   }
+  r->readUnlinked = 0;
   // The keys' display colours follow their linked surfaces.
   std::vector<SceneObject*> pending;
   if (r->sceneRoot) pending.push_back(r->sceneRoot);

@@ -71,6 +71,9 @@ struct SceneDocRecord {
   int32_t renamedOnOpen;
   // The record's index in the object registry, 0 while it has none.
   int16_t registryIndex;
+  // 1 from a successful read until the linking pass turned the stored
+  // numbers into references; a new scene is made linked and stays 0.
+  int32_t readUnlinked;
 };
 
 // Context numbers of DocReportError.
@@ -118,7 +121,8 @@ int32_t DocOpenScene(const FileSpec* location, SceneDoc* out);
 // was current stays until the new one is linked; on failure it is current
 // again and the record is disposed.
 int32_t DocInstall(SceneDoc doc);
-// Opens the record's views and runs the linking pass: 1 linked, 0 failed.
+// Opens the record's views and, for a read record, runs the linking pass
+// of the stream; a new scene is already linked.  1 linked, 0 failed.
 int32_t DocLinkScene(SceneDoc doc, int32_t ignored);
 // Opens each view of a document in the scene frame; 0 or -1.
 int32_t DocOpenViews(View3D* first);

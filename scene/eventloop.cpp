@@ -85,6 +85,19 @@ int32_t AppCheckCancel() {
   return stop ? kStatusUserStop : 0;
 }
 
+uint32_t AppLiftCancelLatch() {
+  const uint32_t bits = (uint32_t)MODE_CANCELLED | (uint32_t)MODE_STOP_REQUEST;
+  uint32_t latched = 0;
+  if (TbTestModeFlags(MODE_CANCELLED)) latched |= (uint32_t)MODE_CANCELLED;
+  if (TbTestModeFlags(MODE_STOP_REQUEST)) latched |= (uint32_t)MODE_STOP_REQUEST;
+  TbSetModeFlags(bits, 0);
+  return latched;
+}
+
+void AppRestoreCancelLatch(uint32_t latched) {
+  if (latched) TbSetModeFlags(latched, 1);
+}
+
 int32_t AppPumpEvents() {
   if (!gRunning) return 0;
   TbSavedGWorld saved;

@@ -27,3 +27,11 @@ int32_t AppCheckCancel();
 
 // The pump of view drawing: 0 to go on, 0x60000 when the drawing must stop.
 int32_t AppPumpEvents();
+
+// The redraw that follows a stopped loop (the views shown at the time the
+// loop leaves) is not part of the stopped operation: it runs with the stop
+// latch lifted, and the latch is put back afterwards so that every outer
+// level of the operation still sees the stop.  Lift answers the latch bits
+// (MODE_CANCELLED, MODE_STOP_REQUEST) that were set; restore sets them again.
+uint32_t AppLiftCancelLatch();
+void AppRestoreCancelLatch(uint32_t latched);

@@ -152,7 +152,8 @@ void ObjRecordFromObject(SceneObject* object, ObjEditRecord* out);
 // unchanged while the raw-name switch is on), with `transform` the
 // transform, the limits, the flag bytes, the value and the shown switch.  A
 // text group head takes its characters along: with the transform they
-// follow the change of its size and centre offset, and they take its flags.
+// follow the change of its size and centre offset (and are keyed now), and
+// they take its flags.
 void ObjRecordToObject(SceneObject* object, const ObjEditRecord* record, int32_t transform);
 // While on, ObjRecordToObject copies names unchanged.
 void ObjSetRawNames(int32_t on);
@@ -161,8 +162,8 @@ void ObjSetRawNames(int32_t on);
 // Null when memory runs out.  Free with ObjDisposeEditHandle.
 ObjEditHandle* ObjNewEditHandle(SceneObject* object);
 void ObjDisposeEditHandle(ObjEditHandle* handle);
-// Applies the handle's new record: a changed transform keys the object at
-// the edit time, a changed first flag byte redraws it without a key, a
+// Applies the handle's new record: a changed transform keys the object (a
+// group head with its characters) at the edit time, a changed first flag byte redraws it without a key, a
 // change of name, limits or value only broadcasts notification 2.  The
 // object becomes the only selection.  With `record` the reverse is pushed
 // with `kind`.  The caller keeps its handle.  0, 0x30000, or 0x50000.
@@ -230,9 +231,16 @@ void TextGetKeyText(SceneObject* head, char* out, size_t size);
 EngStatus TextSetKeyText(SceneObject* head, const char* text);
 // Keys the object and every object linked after it now (flags 0xEFF0).
 void ObjKeyLinkedNow(SceneObject* object);
-// Group upkeep after the head's size, centre offset or flags changed.
+// Group upkeep after the head's size, centre offset or flags changed: the
+// characters follow and are keyed now.
 void TextScaleLinked(SceneObject* head, const Vec3* oldSize);
 void TextShiftLinked(SceneObject* head, const Vec3* oldCentreOffset);
+// The characters follow the head's new size and centre offset (either may
+// be null) without being keyed.  For an edit that keys the head at its own
+// time with EngSetObjectKey, which keys the whole chain at that time: keying
+// the characters now as well would leave them a key at the current time
+// when the edit's time is another (an undo after the time moved).
+void TextFollowHead(SceneObject* head, const Vec3* oldSize, const Vec3* oldCentreOffset);
 void TextCopyFlagsToLinked(SceneObject* head);
 // The last character's position x and its box width.
 void TextGroupEnd(SceneObject* head, float* position, float* width);

@@ -132,8 +132,11 @@ void ObjRecordFromObject(SceneObject* o, ObjEditRecord* r) {
   r->value = o->copiedWord;
 }
 
-void ObjRecordToObject(SceneObject* o, const ObjEditRecord* r, int32_t transform) {
-  if (!o || !r) return;
+namespace {
+
+// ObjRecordToObject; a group head's characters are keyed now only with
+// `keyChain` (ObjApplyRecord keys the chain at the edit time itself).
+void RecordToObject(SceneObject* o, const ObjEditRecord* r, int32_t transform, bool keyChain) {
   if (std::memcmp(o->name, r->name, sizeof o->name) != 0) {
     std::memcpy(o->name, r->name, sizeof o->name);
     if (o->name[0] > 31) o->name[0] = 31;
@@ -154,12 +157,21 @@ void ObjRecordToObject(SceneObject* o, const ObjEditRecord* r, int32_t transform
   o->clearedWord = r->flagsWord;
   o->copiedWord = r->value;
   if (o->flagsB & kObjChainHead) {
-    if (transform) {
+    if (transform && keyChain) {
       TextScaleLinked(o, &oldSize);
       TextShiftLinked(o, &oldOffset);
+    } else if (transform) {
+      TextFollowHead(o, &oldSize, &oldOffset);
     }
     TextCopyFlagsToLinked(o);
   }
+}
+
+}  // namespace
+
+void ObjRecordToObject(SceneObject* o, const ObjEditRecord* r, int32_t transform) {
+  if (!o || !r) return;
+  RecordToObject(o, r, transform, true);
 }
 
 ObjEditHandle* ObjNewEditHandle(SceneObject* o) {
@@ -188,7 +200,10 @@ EngStatus ObjApplyRecord(ObjEditHandle* h, int16_t kind, int32_t record) {
   back->time = h->time;
 
   int change = ClassifyChange(h->newRecord, h->oldRecord);
-  ObjRecordToObject(o, &h->newRecord, change == 1);
+  // A group head's characters are keyed with it below, at the edit time:
+  // keyed now as well, they would keep a stray key at the current time
+  // whenever the edit's time is another (an undo after the time moved).
+  RecordToObject(o, &h->newRecord, change == 1, false);
   // The key set at the edit time replaces the transform of the chain's keys
   // there; the keys are kept (deleting them first would lose the text the
   // head's key holds when it is the only key).

@@ -98,12 +98,14 @@ void ObjKeyLinkedNow(SceneObject* o) {
 
 // --- Group upkeep ----------------------------------------------------------------------
 
-void TextScaleLinked(SceneObject* head, const Vec3* oldSize) {
-  if (!head || !oldSize) return;
+namespace {
+
+// The characters follow the head's new size: false when it did not change.
+bool ScaleLinked(SceneObject* head, const Vec3& oldSize) {
   const Vec3& now = head->transform.size;
-  if (now.x == oldSize->x && now.y == oldSize->y && now.z == oldSize->z) return;
+  if (now.x == oldSize.x && now.y == oldSize.y && now.z == oldSize.z) return false;
   auto ratio = [](float n, float o) { return o == 0 ? n : n / o; };
-  Vec3 r = {ratio(now.x, oldSize->x), ratio(now.y, oldSize->y), ratio(now.z, oldSize->z)};
+  Vec3 r = {ratio(now.x, oldSize.x), ratio(now.y, oldSize.y), ratio(now.z, oldSize.z)};
   float centre = head->transform.centreOffset.x;
   for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) {
     Vec3& s = o->transform.size;
@@ -113,20 +115,39 @@ void TextScaleLinked(SceneObject* head, const Vec3* oldSize) {
     float& x = o->transform.position.x;
     x = centre + (x - centre) * r.x;
   }
-  ObjKeyLinkedNow(EngNextLinkedObject(head));
+  return true;
 }
 
-void TextShiftLinked(SceneObject* head, const Vec3* oldOffset) {
-  if (!head || !oldOffset) return;
+// The characters follow the head's new centre offset: false when it did not
+// change.
+bool ShiftLinked(SceneObject* head, const Vec3& oldOffset) {
   const Vec3& now = head->transform.centreOffset;
-  Vec3 d = {now.x - oldOffset->x, now.y - oldOffset->y, now.z - oldOffset->z};
-  if (d.x == 0 && d.y == 0 && d.z == 0) return;
+  Vec3 d = {now.x - oldOffset.x, now.y - oldOffset.y, now.z - oldOffset.z};
+  if (d.x == 0 && d.y == 0 && d.z == 0) return false;
   for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) {
     o->transform.position.x += d.x;
     o->transform.position.y += d.y;
     o->transform.position.z += d.z;
   }
-  ObjKeyLinkedNow(EngNextLinkedObject(head));
+  return true;
+}
+
+}  // namespace
+
+void TextScaleLinked(SceneObject* head, const Vec3* oldSize) {
+  if (!head || !oldSize) return;
+  if (ScaleLinked(head, *oldSize)) ObjKeyLinkedNow(EngNextLinkedObject(head));
+}
+
+void TextShiftLinked(SceneObject* head, const Vec3* oldOffset) {
+  if (!head || !oldOffset) return;
+  if (ShiftLinked(head, *oldOffset)) ObjKeyLinkedNow(EngNextLinkedObject(head));
+}
+
+void TextFollowHead(SceneObject* head, const Vec3* oldSize, const Vec3* oldOffset) {
+  if (!head) return;
+  if (oldSize) ScaleLinked(head, *oldSize);
+  if (oldOffset) ShiftLinked(head, *oldOffset);
 }
 
 void TextCopyFlagsToLinked(SceneObject* head) {

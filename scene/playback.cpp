@@ -106,7 +106,11 @@ int32_t RealTimePlay() {
 
   EngSetCurrentTime(remembered);
   int32_t r = Broadcast(kEvtPlayFrame, -1.0f);
+  // The views show the time from before the play even after an Esc: the
+  // latched stop is for the play's own levels, not for this redraw.
+  uint32_t latched = AppLiftCancelLatch();
   int32_t d = RedrawAll();
+  AppRestoreCancelLatch(latched);
   int32_t b = Broadcast(kEvtTimeChanged, remembered);
   if (!status) status = r ? r : (d ? d : b);
 
@@ -233,6 +237,8 @@ int32_t PlaySyncSpeedMenu() {
     if (kStepValues[i] == step) return i;
   return -1;
 }
+
+int32_t PlayRedrawAllViews() { return RedrawAll(); }
 
 int32_t PlayEvaluateScene() { return EngEvaluateScene(EngGetSceneRoot()); }
 

@@ -51,6 +51,11 @@ void PlaySpeedFromMenu(int32_t item);
 // The item whose value is the current key step, or -1.
 int32_t PlaySyncSpeedMenu();
 
+// Redraws every view at the current time: play command 10 itself, which
+// the frame loop of a render job runs at its end (the command is refused
+// while a render job runs).
+int32_t PlayRedrawAllViews();
+
 // Evaluates the scene at the current time; the status of the final walk.
 int32_t PlayEvaluateScene();
 // Evaluates and redraws the first view for playback.

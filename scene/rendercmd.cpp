@@ -169,10 +169,10 @@ int32_t MovRenderFrame() {
   View3D* view = EngGetViewList();
   if (TbTestModeFlags(MODE_RENDER_JOB) && gRenderView) view = gRenderView;
   if (!view) return kVwRedrawFailed;
-  // A failed preparation is not reported: a scene object without keys
-  // fails the evaluation, and the frame still shows the scene as it stands.
+  // A failed preparation leaves the objects after the failing one where
+  // they stood, so the frame would show a wrong scene: it ends the loop.
   EngStatus prepared = EngPrepareScene();
-  (void)prepared;
+  if (prepared != kEngOK) return prepared;
   DisplaySettings saved;
   EngGetDisplaySettings(&saved);
   EngSetDisplaySettings(&view->display);
@@ -237,10 +237,15 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(kModeFramesDone, 1);
   }
   if (looped && (status == 0 || status == kStatusUserStop)) {
+    // The views end up drawn at the time the loop leaves, also after an
+    // Esc: the latched stop is lifted for this redraw and put back.  The
+    // redraw is called directly: as play command 10 a render job would
+    // refuse it with a beep.
+    uint32_t latched = AppLiftCancelLatch();
     int32_t r = 0;
     if (keepTime) {
       EngSetCurrentTime(remembered);
-      r = PlayDoCommand(10, 0);
+      r = PlayRedrawAllViews();
       int32_t b = BroadcastTime(remembered);
       if (!r) r = b;
     } else {
@@ -248,9 +253,10 @@ int32_t MovRenderFrames() {
         EngSetCurrentTime(end);
         r = BroadcastTime(end);
       }
-      int32_t d = PlayDoCommand(10, 0);
+      int32_t d = PlayRedrawAllViews();
       if (!r) r = d;
     }
+    AppRestoreCancelLatch(latched);
     if (r) status = r;
   }
   if (fps > 0 && gRenderHooks.closeProgress) gRenderHooks.closeProgress();
@@ -318,15 +324,18 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
 
   // The output file.
   bool fromDialog = false;
+  char chosenPath[1024] = "";
   if (!path && !archive) {
-    char chosen[1024];
-    if (!MovAskMovieFile(chosen, sizeof chosen, &output->file)) return finish(0);
+    char* chosen = chosenPath;
+    const size_t kChosenSize = sizeof chosenPath;
+    if (!MovAskMovieFile(chosen, kChosenSize, &output->file)) return finish(0);
     fromDialog = true;
     const char* name = std::strrchr(chosen, '/');
     const char* dot = std::strrchr(name ? name : chosen, '.');
     char ext[8] = {0};
     for (int i = 0; dot && i < 7 && dot[i]; ++i) ext[i] = (char)((dot[i] >= 'a' && dot[i] <= 'z') ? dot[i] - 32 : dot[i]);
-    if (!dot || std::strcmp(ext, ".AVI") != 0) MovExportMode = 1;
+    // A name without an extension is a movie: it gets ".AVI" below.
+    if (dot && std::strcmp(ext, ".AVI") != 0) MovExportMode = 1;
   } else if (!path) {
     TbFileSpecSetPath(&output->file, "Archive");
   } else {
@@ -406,8 +415,19 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   EngSetFrameRate(s.framesPerSecond);
 
   // The render output.
-  output->numberedNames = 0;
+  // Names are completed (".AVI" after a name without an extension) for a
+  // file chosen in the movie file dialog.  A caller's path is written
+  // exactly: the document's save and the library dialogs store their chunk
+  // into that same path after the render.
+  output->numberedNames = fromDialog ? 1 : 0;
   output->firstFrame = MovFirstFrameNumber(s.framesPerSecond, start);
+  if (fromDialog) {
+    output->currentFrame = output->firstFrame;
+    MovMakeOutputName(output, &output->file);
+    const char* completed = TbFileSpecPath(&output->file);
+    if (completed && std::strcmp(completed, chosenPath) != 0 && gMovieHooks.setDocumentMovieName)
+      gMovieHooks.setDocumentMovieName(completed);
+  }
   FloatColor fog;
   EnvGetFogColour(&fog);
   RGBColor background;

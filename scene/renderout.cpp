@@ -238,7 +238,9 @@ int32_t MovAskMovieFile(char* outPath, size_t outSize, FileSpec* outputFile) {
   const char* dot = std::strrchr(name, '.');
   std::string ext = dot ? dot : "";
   for (char& c : ext) c = (char)std::toupper((unsigned char)c);
-  if (ext != ".AVI") {
+  // A name without an extension becomes a movie (the render gives it
+  // ".AVI"); only another extension goes to an export format.
+  if (!ext.empty() && ext != ".AVI") {
     int32_t pair = MovFilterEntryToPair(entry, aviEntry, list);
     int16_t depth = gMovieHooks.exportDepth ? gMovieHooks.exportDepth() : 24;
     int32_t takes = gMovieHooks.formatTakesDepth ? gMovieHooks.formatTakesDepth(pair, depth) : 1;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/edit/undorec.h"
+#include "app/edit/vwwindows.h"
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/object.h"
@@ -96,11 +97,9 @@ int32_t UndoTransformObject(EditTransformRecord* r, int16_t kind) {
   SetLimits(o, r->applyLimits);
   // A group head's characters follow its size and centre offset.  The key
   // set below replaces the transform of their keys at the record's time
-  // (deleting the keys first would lose the text of the head's only key).
-  if (o->flagsB & kObjChainHead) {
-    TextScaleLinked(o, &oldSize);
-    TextShiftLinked(o, &oldOffset);
-  }
+  // (deleting the keys first would lose the text of the head's only key);
+  // they are not keyed at the current time as well.
+  if (o->flagsB & kObjChainHead) TextFollowHead(o, &oldSize, &oldOffset);
   EngInvalidateObjectInViews(o);
   EngSetObjectKey(o, r->time, r->keyState);
   EngUpdateWorldMatrices(o);
@@ -372,8 +371,7 @@ int32_t BkmApplyEditRecord(BkmEditRecord* r, int16_t kind) {
   if (r->invalidate || view->display.projection != r->apply.projection) EngInvalidateView(view);
   view->display = r->apply;
   if (camera) {
-    EngPlaceCameraObject(camera, view);
-    EngInvalidateObjectInViews(camera);
+    VwSyncCameraObject(view, 1);
     EngSetObjectKey(camera, r->time, r->keyState);
     if (!SameTime(EngGetCurrentTime(), r->time)) EngEvaluateObject(camera, 0);
     EngObjectChanged(camera);

@@ -8,6 +8,8 @@
 #include "render/rayhooks.h"
 #include "render/view.h"
 #include "scene/dochooks.h"
+#include "scene/eventloop.h"
+#include "platform/user/winuser.h"
 #include "scene/renderhooks.h"
 
 VwHooks gVwHooks;
@@ -60,6 +62,60 @@ SceneObject* FirstCamera() {
   return found;
 }
 
+// Between steps of a drawing outside a render: the view-drawing pump, which
+// sets the Esc and stop bits on an Esc key-up.
+void PumpViewEvents() { AppPumpEvents(); }
+
+// The render view is sized as its window would be by a size message; a view
+// whose port is not one of this layer's windows just takes the rectangle.
+// The size a pane had before is kept so that it can be given back.
+struct SizedView {
+  View3D* view;
+  int32_t width;
+  int32_t height;
+};
+SizedView gSized = {nullptr, 0, 0};
+
+bool IsLayerWindow(View3D* view) { return view->port && VwFromWindow(view->port) == view; }
+
+void SizeRenderView(View3D* view, int32_t width, int32_t height) {
+  if (!view) return;
+  if (!IsLayerWindow(view)) {
+    MacRect r{0, 0, (int16_t)height, (int16_t)width};
+    EngSetViewRect(view, &r);
+    return;
+  }
+  if (gSized.view != view) {
+    RECT client = view->port->portRect;
+    if (view->port->window) GetClientRect(view->port->window, &client);
+    gSized.view = view;
+    gSized.width = client.right - client.left;
+    gSized.height = client.bottom - client.top;
+  }
+  VwResize(view->port, width, height);
+}
+
+// After a render: the main view's window gets back the size it had before
+// the render sized it; a view this layer never sized keeps its window and
+// takes its rectangle from it.
+void RestoreRenderView(View3D* view) {
+  if (!view) return;
+  if (gSized.view == view && IsLayerWindow(view)) {
+    gSized.view = nullptr;
+    VwResize(view->port, gSized.width, gSized.height);
+    return;
+  }
+  if (gSized.view == view) gSized.view = nullptr;
+  if (IsLayerWindow(view)) VwSyncViewRect(view, nullptr);
+}
+
+// The render's main view: the first pane's (the camera view); without one,
+// the engine's first view, as in a program without the scene frame.
+View3D* RenderMainView() {
+  View3D* v = VwPaneView(1);
+  return v ? v : EngGetViewList();
+}
+
 View3D* CurrentView() {
   View3D* v = nullptr;
   VwGetCurrentView(&v);
@@ -71,6 +127,13 @@ View3D* CurrentView() {
 void EditInstallViewHooks() {
   gRenderHooks.redrawView = RedrawForRender;
   gRenderHooks.redrawPlayback = VwRedrawPlayback;
+  gRenderHooks.sizeView = SizeRenderView;
+  gRenderHooks.restoreMainView = RestoreRenderView;
+  gRenderHooks.mainView = RenderMainView;
+  // Esc during a drawing: the render-time check while a render or playback
+  // runs, the view-drawing pump otherwise.
+  gVwHooks.checkCancel = AppCheckCancel;
+  gVwHooks.pumpEvents = PumpViewEvents;
   gRndRayHooks.viewPane1 = FirstPaneView;
   gRndRayHooks.renderProgress = VwProgressUpdate;
   gRndViewHooks.attachWindow = VwAttachWindow;

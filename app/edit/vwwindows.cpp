@@ -504,10 +504,16 @@ void VwSetCameraBlock(View3D* view, const DisplaySettings* block) {
   EngInvalidateView(view);
   EngRedrawObjectInView(view, EngGetSceneRoot());
   RebuildMarks();
-  if (view->camera) {
-    EngPlaceCameraObject(view->camera, view);
-    if (view->kind == kViewKindCamera) EngSetKeyAtCurrentTime(view->camera, 0x2200);
-  }
+  // The camera object moved with the view, so its drawings in the other
+  // views are stale too.
+  VwSyncCameraObject(view, 1);
+  if (view->camera && view->kind == kViewKindCamera) EngSetKeyAtCurrentTime(view->camera, 0x2200);
+}
+
+void VwSyncCameraObject(View3D* view, int32_t redraw) {
+  if (!view || view->kind != kViewKindCamera || !view->camera) return;
+  EngPlaceCameraObject(view->camera, view);
+  if (redraw) EngInvalidateObjectInViews(view->camera);
 }
 
 void VwSetFeedback(View3D* view, Picture picture) {

@@ -108,6 +108,10 @@ void VwResize(GrafPort* window, int32_t width, int32_t height);
 void VwSetTitleFromMenu(View3D* view, int16_t item);
 // Replaces the camera block and redraws; a camera view's object follows.
 void VwSetCameraBlock(View3D* view, const DisplaySettings* block);
+// A camera view's (kind 7) camera object is placed from the view's camera;
+// with `redraw` its drawings in the views are invalidated.  Nothing for
+// other views or a view without a camera object.
+void VwSyncCameraObject(View3D* view, int32_t redraw);
 // The manipulation feedback picture (drawn in an inverting pen mode).  The
 // view keeps the picture and kills it when it is replaced or cleared.
 void VwSetFeedback(View3D* view, Picture picture);

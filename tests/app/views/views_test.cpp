@@ -27,7 +27,12 @@
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "render/env.h"
+#include "platform/user/vkeys.h"
+#include "platform/user/winmsg.h"
+#include "render/rayhooks.h"
 #include "render/view.h"
+#include "scene/dochooks.h"
+#include "scene/eventloop.h"
 #include "scene/renderhooks.h"
 #include "tests/support/testsupport.h"
 
@@ -235,6 +240,60 @@ TEST_F(ViewsTest, EscapeStopsAShadedDrawingAndFallsBackToWireframe) {
   EXPECT_FALSE(TbTestModeFlags(MODE_VIEW_DRAWING));
   EXPECT_TRUE(script_.messages.empty());
   v->slot = -1;
+}
+
+// The program's own checks, as start-up connects them: a key waiting in the
+// queue reaches a shaded drawing, inside a render (the render-time check)
+// and outside one (the view-drawing pump).
+TEST_F(ViewsTest, EscapeInTheQueueStopsADrawingThroughTheInstalledChecks) {
+  struct Case {
+    const char* name;
+    bool rendering;
+    WPARAM key;  // 0: nothing waiting
+    bool stops;
+  };
+  const Case cases[] = {
+      {"esc while rendering", true, VK_ESCAPE, true},
+      {"esc while editing", false, VK_ESCAPE, true},
+      {"other key while rendering", true, 'A', false},
+      {"other key while editing", false, 'A', false},
+      {"nothing while rendering", true, 0, false},
+      {"nothing while editing", false, 0, false},
+  };
+  const RenderHooks savedRender = gRenderHooks;
+  const RndRayHooks savedRay = gRndRayHooks;
+  const RndViewHooks savedView = gRndViewHooks;
+  const EngSceneHooks savedScene = gEngSceneHooks;
+  const DocHooks savedDoc = gDocHooks;
+  EditInstallViewHooks();
+  ASSERT_NE(gVwHooks.checkCancel, nullptr);
+  ASSERT_NE(gVwHooks.pumpEvents, nullptr);
+  AppSetRunning(1);
+  for (const Case& c : cases) {
+    View3D* v = MakeView(1, 3);
+    ASSERT_TRUE(v);
+    AddMarkedObject(v, MacRect{10, 10, 30, 30});
+    TbSetModeFlags(MODE_CANCELLED | MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+    TbSetModeFlags(MODE_RENDERING, c.rendering ? 1 : 0);
+    if (c.key) PostMessageA(nullptr, WM_KEYUP, c.key, 0);
+    EXPECT_EQ(VwRedrawView(v), c.stops ? kVwUserStopped : 0) << c.name;
+    EXPECT_EQ(EngViewDrawMode(v), c.stops ? 0 : 3) << c.name;
+    EXPECT_EQ(EmptyRgn(v->invalid), !c.stops) << c.name;
+    EXPECT_FALSE(TbTestModeFlags(MODE_VIEW_DRAWING)) << c.name;
+    MSG left;
+    // The key was read (a window left invalid still has paint messages).
+    EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE)) << c.name;
+    EngDeleteScene();
+    v->slot = -1;
+  }
+  AppSetRunning(0);
+  TbSetModeFlags(MODE_RENDERING | MODE_CANCELLED | MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+  gRenderHooks = savedRender;
+  gRndRayHooks = savedRay;
+  gRndViewHooks = savedView;
+  gEngSceneHooks = savedScene;
+  gDocHooks = savedDoc;
+  EXPECT_TRUE(script_.messages.empty());
 }
 
 TEST_F(ViewsTest, ChangeDuringDrawingLeavesTheViewForLater) {

@@ -496,3 +496,114 @@ TEST_F(ViewWindowsTest, FeedbackPictureIsKeptAndCleared) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t ClientWidth(const View3D* v) {
+  RECT r{};
+  GetClientRect(v->port->window, &r);
+  return r.right - r.left;
+}
+int32_t ClientHeight(const View3D* v) {
+  RECT r{};
+  GetClientRect(v->port->window, &r);
+  return r.bottom - r.top;
+}
+
+}  // namespace
+
+TEST_F(ViewWindowsTest, RenderMainViewIsTheFirstPanesView) {
+  ASSERT_NE(gRenderHooks.mainView, nullptr);
+  EXPECT_EQ(gRenderHooks.mainView(), nullptr);
+  // Without a view in pane 1, the engine's first view, as a headless
+  // program has it.
+  View3D* loose = MakeView(1);
+  EXPECT_EQ(gRenderHooks.mainView(), loose);
+  EngSetViewList(nullptr);
+  View3D* list = NewDocumentViews();
+  ASSERT_NE(list, nullptr);
+  View3D* camera = VwPaneView(1);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->kind, kViewKindCamera);
+  EXPECT_NE(camera, EngGetViewList());
+  EXPECT_EQ(gRenderHooks.mainView(), camera);
+}
+
+TEST_F(ViewWindowsTest, RenderSizesTheMainViewsWindowAndGivesItsSizeBack) {
+  ASSERT_NE(gRenderHooks.sizeView, nullptr);
+  ASSERT_NE(gRenderHooks.restoreMainView, nullptr);
+  NewDocumentViews();
+  View3D* v = gRenderHooks.mainView();
+  ASSERT_NE(v, nullptr);
+  const int32_t w0 = ClientWidth(v), h0 = ClientHeight(v);
+  ASSERT_GT(w0, 0);
+  gMarksRebuilt = 0;
+  gRenderHooks.sizeView(v, 200, 100);
+  EXPECT_EQ(ClientWidth(v), 200);
+  EXPECT_EQ(ClientHeight(v), 100);
+  EXPECT_EQ(v->rect.right - v->rect.left, 200);
+  EXPECT_EQ(v->rect.bottom - v->rect.top, 100);
+  EXPECT_TRUE(TbOffscreenLockable(v->offscreen[0]));
+  EXPECT_EQ(v->offscreen[0]->portRect.right - v->offscreen[0]->portRect.left, 200);
+  EXPECT_EQ(gMarksRebuilt, 1);
+  // A second size message of the same render keeps the pane's first size.
+  gRenderHooks.sizeView(v, 160, 90);
+  gRenderHooks.restoreMainView(v);
+  EXPECT_EQ(ClientWidth(v), w0);
+  EXPECT_EQ(ClientHeight(v), h0);
+  EXPECT_EQ(v->rect.right - v->rect.left, w0);
+  EXPECT_EQ(v->rect.bottom - v->rect.top, h0);
+  // Restoring a view that was never sized leaves its window alone.
+  View3D* other = MakeView(2, 0, 0, 90, 70);
+  gRenderHooks.restoreMainView(other);
+  EXPECT_EQ(ClientWidth(other), 90);
+  EXPECT_EQ(other->rect.right - other->rect.left, 90);
+  EXPECT_TRUE(gNotes.empty());
+}
+
+TEST_F(ViewWindowsTest, SyncPlacesOnlyACameraViewsObject) {
+  View3D* v = nullptr;
+  SceneObject* camera = VwNewCameraWithView(nullptr, bookmarks_, 1, VwPaneWindow(1), &v);
+  ASSERT_NE(camera, nullptr);
+  EngAppendTopLevel(camera);
+  ASSERT_EQ(VwSetViewOpen(v, 1), 1);
+  View3D* other = MakeView(1);
+  ASSERT_EQ(VwSetViewOpen(other, 1), 1);
+  ASSERT_GE(other->slot, 0);
+  camera->areaRect[other->slot] = MacRect{5, 5, 20, 20};
+
+  struct Case {
+    const char* name;
+    int16_t kind;
+    int32_t redraw;
+    bool moves;
+    bool invalidates;
+  };
+  const Case cases[] = {
+      {"camera view", kViewKindCamera, 0, true, false},
+      {"camera view, redraw", kViewKindCamera, 1, true, true},
+      {"front view", 1, 1, false, false},
+  };
+  float x = 1.0f;
+  for (const Case& c : cases) {
+    SetEmptyRgn(other->invalid);
+    const Vec3 before = camera->transform.position;
+    v->kind = c.kind;
+    v->display.origin = {x, 2.0f, 3.0f};
+    v->display.angles = {0.0f, 0.0f, 0.0f};
+    VwSyncCameraObject(v, c.redraw);
+    if (c.moves) {
+      EXPECT_NEAR(camera->transform.position.x, x, 1e-4) << c.name;
+      EXPECT_NEAR(camera->transform.position.z, 3.0f, 1e-4) << c.name;
+    } else {
+      EXPECT_EQ(camera->transform.position.x, before.x) << c.name;
+    }
+    EXPECT_EQ(!EmptyRgn(other->invalid), c.invalidates) << c.name;
+    x += 1.0f;
+  }
+  v->kind = kViewKindCamera;
+  VwSyncCameraObject(nullptr, 1);
+  v->camera = nullptr;
+  VwSyncCameraObject(v, 1);
+  v->camera = camera;
+}

@@ -304,6 +304,55 @@ TEST_F(DocumentTest, InstallClosesTheCurrentDocumentOnSuccess) {
   EXPECT_EQ(EngGetSceneRoot(), DocGetSceneRoot(b));
 }
 
+// A new scene (as the New command makes it) installed like a read one: its
+// objects were made linked, so the camera keeps its own view and the light
+// list is the light's block; the linking of a read stream (cameras by
+// stored view number, surfaces by stored index) is not run on them.
+View3D* gPlainView = nullptr;
+View3D* gCameraView = nullptr;
+SceneObject* gCamera = nullptr;
+
+int32_t MakeTwoViews(View3D** views, SceneObject** camera) {
+  gPlainView = EngAllocView();
+  EngInitView(gPlainView, 1);
+  gCameraView = EngAllocView();
+  EngInitView(gCameraView, 7);
+  View3D* list = nullptr;
+  EngAppendView(&list, gPlainView);
+  EngAppendView(&list, gCameraView);
+  gCamera = EngNewObject(kObjCamera);
+  EXPECT_NE(EngAttachCameraBlock(gCamera, gCameraView), 0);
+  gCameraView->camera = gCamera;
+  *views = list;
+  *camera = gCamera;
+  return 0;
+}
+
+TEST_F(DocumentTest, ANewSceneWithACameraInstalls) {
+  DocHooks hooks = {};
+  hooks.makeDefaultViews = MakeTwoViews;
+  DocSetHooks(&hooks);
+  NewDocument("A");
+  SceneDoc b = DocNewRecord(P("B"));
+  ASSERT_EQ(DocInitNewRecord(b), 0);
+  ASSERT_EQ(DocGetSceneRoot(b), gCamera);
+  SceneObject* light = gCamera->next;
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->type, kObjLight);
+  LightBlock* lightBlock = (LightBlock*)EngGetAttachment(light, kAttachLight);
+
+  ASSERT_EQ(DocInstall(b), 0);
+  EXPECT_EQ(DocGetCurrent(), b);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(EngGetSceneRoot(), gCamera);
+  EXPECT_EQ(EngGetViewList(), gPlainView);
+  EXPECT_EQ(EngGetAttachment(gCamera, kAttachCamera), gCameraView);
+  EXPECT_EQ(gCameraView->camera, gCamera);
+  EXPECT_EQ(gPlainView->camera, nullptr);
+  EXPECT_EQ(EngGetLightList(), lightBlock);
+  EXPECT_EQ(lightBlock->next, nullptr);
+}
+
 }  // namespace
 
 namespace {

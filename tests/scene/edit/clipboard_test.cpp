@@ -4,9 +4,12 @@
 
 #include "app/edit/objrebuild.h"
 #include "app/edit/undorec.h"
+#include "engine/evaluate.h"
+#include "engine/keys.h"
 #include "engine/outline.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "mac/memory.h"
 #include "render/prim.h"
 #include "render/view.h"
 #include "scene/undo.h"
@@ -259,6 +262,169 @@ TEST_F(ClipboardTest, UndoOfCutRestoresTheSiblingOrder) {
     EXPECT_EQ(c->next, nullptr);
     EXPECT_EQ(scenefx::CheckTree(EngGetSceneRoot()), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer blocks and handles come from our own pools, out of the
+// sanitizer's sight: a block freed twice or never shows in the free bytes.
+int64_t PoolFreeBytes() {
+  int64_t total = 0;
+  for (MemPool* p = TbGetFirstPool(); p; p = TbPoolNext(p)) total += TbPoolFreeBytes(p);
+  return total;
+}
+
+bool PoolsSound() {
+  for (MemPool* p = TbGetFirstPool(); p; p = TbPoolNext(p))
+    if (TbPoolCheck(p) != 0) return false;
+  return true;
+}
+
+// A sphere at the top level keyed at 0 s wearing `from` and at 1 s wearing
+// `to`, evaluated at 0.5 s: it wears what the evaluation makes between them
+// (a temporary blend, or a mix when the maps differ).
+SceneObject* SphereBetween(Surface from, Surface to) {
+  SceneObject* o = EngNewObject(kObjSphere);
+  if (!o || (ObjRebuildMesh(o) & 0xFFFF) != 1) return nullptr;
+  o->surface = from;
+  EngAppendTopLevel(o);
+  if (EngSetObjectKey(o, 0.0f, 0) != 1 || EngSetObjectKey(o, 1.0f, 0) != 1) return nullptr;
+  (*EngFindKeyAtTime(o->keys, 0.0f))->surface = from;
+  (*EngFindKeyAtTime(o->keys, 1.0f))->surface = to;
+  EngSetCurrentTime(0.5f);
+  EngEvaluateSurfaceChannel(o, 0.5f);
+  return o;
+}
+
+// An object wearing what the evaluation makes between two keys of different
+// surfaces (a temporary blend, or a mix when the maps differ) goes through
+// the clipboard: its original is deleted, it is pasted twice and everything
+// is deleted again.  Each holder frees its own surface once, and the
+// clipboard's mix never refers to the scene's surfaces, which may be gone
+// when it is pasted.
+TEST_F(ClipboardTest, SurfacesMadeByTheEvaluationTravelWithoutSharing) {
+  for (bool mix : {false, true}) {
+    SCOPED_TRACE(mix ? "mix" : "temporary blend");
+    Surface blue = NewSurface(mix ? "Blue map" : "Blue", 0, 0, 1);
+    if (mix) (*blue)->channel[0].kind = kMapPicture;  // a map that is not blended
+    auto roundTrip = [&] {
+      UndoReset();
+      EditInitClipboard();
+      EngSetCurrentTime(0);
+      SceneObject* o = SphereBetween(red_, blue);
+      ASSERT_NE(o, nullptr);
+      ASSERT_TRUE(EngIsObjectOwnedSurface(o->surface));
+      ASSERT_EQ((*o->surface)->type == kSurfaceMix, mix);
+
+      Select(o);
+      ASSERT_EQ(EditCopy(), 0);
+      SceneObject* kept = EditClipboard()->object;
+      ASSERT_NE(kept, nullptr);
+      EXPECT_NE(kept->surface, o->surface);
+      if (mix) {
+        for (Surface part : (*kept->surface)->mix) {
+          EXPECT_NE(part, red_);
+          EXPECT_NE(part, blue);
+          EXPECT_FALSE(InSceneList(part));
+        }
+      }
+      EngUnlinkObject(o);
+      EngDeleteObjectChain(o);
+
+      ASSERT_EQ(EditPaste(), 0);
+      SceneObject* first = EngGetSelected(1);
+      ASSERT_EQ(EditPaste(), 0);
+      SceneObject* second = EngGetSelected(1);
+      ASSERT_NE(first, second);
+      EXPECT_NE(first->surface, second->surface);
+      EXPECT_NE(first->surface, kept->surface);
+      if (mix) {
+        // A pasted mix is made of the scene's surfaces again.
+        for (SceneObject* p : {first, second}) {
+          EXPECT_EQ((*p->surface)->mix[0], red_);
+          EXPECT_EQ((*p->surface)->mix[1], blue);
+        }
+      }
+
+      UndoReset();
+      EditInitClipboard();
+      for (SceneObject* p : {first, second}) {
+        EngUnlinkObject(p);
+        EngDeleteObjectChain(p);
+      }
+      EXPECT_EQ(TopLevelCount(), 0);
+      EngSetCurrentTime(0);
+    };
+    // The first round fills the pools' and registries' lasting blocks.
+    roundTrip();
+    int64_t before = PoolFreeBytes();
+    int surfaces = SurfaceCount();
+    roundTrip();
+    EXPECT_TRUE(PoolsSound());
+    EXPECT_EQ(PoolFreeBytes(), before);
+    EXPECT_EQ(SurfaceCount(), surfaces);
+  }
+}
+
+// The clipboard outlives the scene it was filled from: a mix copied there
+// and pasted after the surfaces it mixed were freed is made of surfaces of
+// the scene it lands in.
+TEST_F(ClipboardTest, AMixPastedAfterItsSurfacesWentIsMadeOfListedSurfaces) {
+  Surface blue = NewSurface("Blue map", 0, 0, 1);
+  (*blue)->channel[0].kind = kMapPicture;
+  SceneObject* o = SphereBetween(red_, blue);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ((*o->surface)->type, kSurfaceMix);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  UndoReset();
+  EngUnlinkObject(o);
+  EngDeleteObjectChain(o);
+  EngDetachSurface(blue);
+  EngDisposeSurface(blue);
+
+  ASSERT_EQ(EditPaste(), 0);
+  SceneObject* pasted = EngGetSelected(1);
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ((*pasted->surface)->type, kSurfaceMix);
+  EXPECT_EQ((*pasted->surface)->mix[0], red_);
+  Surface part = (*pasted->surface)->mix[1];
+  EXPECT_TRUE(InSceneList(part));
+  EXPECT_EQ((*EngFindKeyAtTime(pasted->keys, 1.0f))->surface, part);
+  EngSetCurrentTime(0);
+}
+
+// A store that runs out of memory part-way leaves the clipboard empty and
+// frees everything it made, the copy's own mix included.
+TEST_F(ClipboardTest, AStoreThatRunsOutOfMemoryFreesWhatItMade) {
+  Surface blue = NewSurface("Blue map", 0, 0, 1);
+  (*blue)->channel[0].kind = kMapPicture;
+  SceneObject* o = SphereBetween(red_, blue);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ((*o->surface)->type, kSurfaceMix);
+  ObjClipboard clip = {nullptr, nullptr};
+  ASSERT_EQ(ClipStore(o, &clip), 1);  // fills the pools' lasting blocks
+  ClipEmpty(&clip);
+  int failures = 0;
+  for (int32_t allowed = 0; allowed < 200; ++allowed) {
+    int64_t before = PoolFreeBytes();
+    TbLimitAllocations(allowed);
+    int32_t stored = ClipStore(o, &clip);
+    TbLimitAllocations(-1);
+    if (stored) {
+      ClipEmpty(&clip);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(clip.object, nullptr);
+    EXPECT_EQ(clip.surfaces, nullptr);
+    EXPECT_EQ(PoolFreeBytes(), before) << "allowed " << allowed;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_TRUE(PoolsSound());
+  EngSetCurrentTime(0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/evaluate.h"
 #include "engine/light.h"
 #include "engine/surface.h"
 #include "mac/appstate.h"
@@ -130,6 +131,50 @@ TEST_F(ObjRecordTest, GroupHeadTakesItsCharactersAlong) {
   EXPECT_STREQ(text, "AB");
   UndoUndo();
   EXPECT_EQ(DescribeScene(), before);
+}
+
+// An edit of a group head is undone after the time moved on: the undo keys
+// the head and its characters at the edit's time, and leaves no key at the
+// current time (the characters' own keys at the edit time get their size
+// and place back).
+TEST_F(ObjRecordTest, GroupEditUndoneAtAnotherTimeKeysOnlyItsOwnTime) {
+  EngSetCurrentTime(0.0f);
+  SceneObject* head = NewText("AB");
+  ASSERT_NE(head, nullptr);
+  SceneObject* b = head->firstChild;
+  ASSERT_NE(b, nullptr);
+  const Vec3 size = b->transform.size;
+  const float x = b->transform.position.x;
+  ObjEditHandle* h = ObjNewEditHandle(head);
+  ASSERT_NE(h, nullptr);
+  h->newRecord.transform.size.x = 2 * h->newRecord.transform.size.x;
+  h->newRecord.transform.centreOffset.y = 0.5f;
+  ASSERT_EQ(ObjApplyRecord(h, 33, 1), 0);
+  ObjDisposeEditHandle(h);
+  ASSERT_EQ(Keys(b), 1);
+  EXPECT_FLOAT_EQ((*EngFindKeyAtTime(b->keys, 0.0f))->transform.size.x, 2 * size.x);
+
+  EngSetCurrentTime(1.0f);
+  EngEvaluateScene(EngGetSceneRoot());
+  UndoUndo();
+  for (SceneObject* o : {head, b}) {
+    SCOPED_TRACE(scenefx::Name(o->name));
+    EXPECT_EQ(Keys(o), 1);
+    EXPECT_EQ(EngFindKeyAtTime(o->keys, 1.0f), nullptr);
+  }
+  AnimKey k = EngFindKeyAtTime(b->keys, 0.0f);
+  ASSERT_NE(k, nullptr);
+  EXPECT_FLOAT_EQ((*k)->transform.size.x, size.x);
+  EXPECT_FLOAT_EQ((*k)->transform.position.x, x);
+  EXPECT_FLOAT_EQ((*k)->transform.position.y, 0.0f);
+  // Redone at yet another time: again only the edit's time is keyed.
+  EngSetCurrentTime(2.0f);
+  EngEvaluateScene(EngGetSceneRoot());
+  UndoRedo();
+  EXPECT_EQ(Keys(b), 1);
+  EXPECT_FLOAT_EQ((*EngFindKeyAtTime(b->keys, 0.0f))->transform.size.x, 2 * size.x);
+  EXPECT_FLOAT_EQ((*EngFindKeyAtTime(b->keys, 0.0f))->transform.position.y, 0.5f);
+  EngSetCurrentTime(0.0f);
 }
 
 TEST_F(ObjRecordTest, LightEditChangesKindAndColourWithUndo) {

@@ -1,4 +1,4 @@
-// A headless render set-up: the program's texts, one scene object, one view
+// A headless render set-up: the program's texts, one keyed scene object, one view
 // with a 24-bit offscreen port, and a scripted view redraw that paints each
 // frame from the current time and records the times it drew.
 #pragma once
@@ -55,7 +55,11 @@ struct Scene {
     MovieSettings d;
     MovSettingsDefaults(&d);
     MovPutSettings(&d);
-    EngSetSceneRoot(EngNewObject(1));
+    // The one object keyed where it stands, as every object of a scene is.
+    EngSetCurrentTime(0.0f);
+    SceneObject* root = EngNewObject(1);
+    EngSetSceneRoot(root);
+    EngSetKeyNow(root);
     view = EngAllocView();
     EngInitView(view, 1);
     EngSetViewList(view);

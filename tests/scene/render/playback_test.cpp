@@ -140,3 +140,99 @@ TEST(Playback, KeyAndAdvanceKeysTheSceneAndMovesByTheKeyStep) {
 }
 
 }  // namespace
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwredraw.h"
+
+namespace {
+
+// A redraw of every view that draws in a few steps and yields between them
+// the way the view layer does; it notes the time of each drawing that ran
+// to its end.
+std::vector<float> gFinished;
+int32_t DrawAllInSteps() {
+  TbSetModeFlags((uint32_t)MODE_STOP_REQUEST | (uint32_t)MODE_ESCAPE, 0);
+  for (int step = 0; step < 3; ++step)
+    if (VwYieldCheck() == kVwYieldStop) return 0;
+  gFinished.push_back(EngGetCurrentTime());
+  return 0;
+}
+void Pump() { AppPumpEvents(); }
+
+// Real-time play and the frame loop stopped with Esc still leave the views
+// drawn at the time they end at, and the stop stays latched for the
+// levels above them.
+TEST(Playback, ViewsAreDrawnAfterAnEscStoppedLoop) {
+  struct Case {
+    const char* name;
+    bool play;
+    float endTime;  // where the views are drawn
+  } cases[] = {{"real-time play", true, 0.3f}, {"frame loop", false, 0.2f}};
+  for (const Case& c : cases) {
+    Scene scene;
+    VwHooks savedVw = gVwHooks;
+    gVwHooks.checkCancel = AppCheckCancel;
+    gVwHooks.pumpEvents = Pump;
+    gRenderHooks.redrawAllViews = DrawAllInSteps;
+    gFinished.clear();
+    EngSetFrameRate(10);
+    MovSetRangeMode(4);
+    MovSetCustomStart(0.0f);
+    MovSetCustomEnd(1000.0f);
+    EngSetCurrentTime(0.3f);
+    scene.escAfter = 2;
+    int32_t status = c.play ? PlayDoCommand(kPlayRealTime, 0) : MovRenderFrames();
+    EXPECT_EQ(status, 0x60000) << c.name;
+    ASSERT_EQ(gFinished.size(), 1u) << c.name;
+    EXPECT_NEAR(gFinished[0], c.endTime, 1e-6) << c.name;
+    EXPECT_NEAR(EngGetCurrentTime(), c.endTime, 1e-6) << c.name;
+    PostMessageA(nullptr, WM_USER + 7, 0, 0);
+    EXPECT_EQ(AppCheckCancel(), 0x60000) << c.name;
+    EXPECT_FALSE(TbTestModeFlags(MODE_RENDERING)) << c.name;
+    gVwHooks = savedVw;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t KeyCount(const SceneObject* o) {
+  int32_t n = 0;
+  for (AnimKey k = o->keys; k; k = (*k)->next) ++n;
+  return n;
+}
+
+// Key-and-advance carries every object that stayed as it was on to the
+// current time; an object the user moved was keyed by the move itself (the
+// drag's release keys it at the current time) and keeps that key.  A change
+// that no edit keyed is not picked up.
+TEST(Playback, KeyAndAdvanceCarriesOnWhatStayedAndKeepsTheMovesKeys) {
+  Scene scene;
+  SceneObject* still = EngGetSceneRoot();
+  SceneObject* moved = EngNewObject(1);
+  ASSERT_TRUE(moved);
+  EngAppendSibling(still, moved);
+  ASSERT_EQ(EngSetKeyNow(moved), 1);
+  MovSetKeyStep(1.0f);
+  ASSERT_EQ(MovRenderMenu(4), 0);
+  ASSERT_FLOAT_EQ(EngGetCurrentTime(), 1.0f);
+
+  moved->transform.position.x = 5.0f;
+  ASSERT_EQ(EngSetObjectKey(moved, EngGetCurrentTime(), kKeyAllChannels), 1);
+  ASSERT_EQ(MovRenderMenu(4), 0);
+  AnimKey carried = EngFindKeyAtTime(still->keys, 1.0f);
+  ASSERT_TRUE(carried);
+  EXPECT_FLOAT_EQ((*carried)->transform.position.x, 0.0f);
+  AnimKey kept = EngFindKeyAtTime(moved->keys, 1.0f);
+  ASSERT_TRUE(kept);
+  EXPECT_FLOAT_EQ((*kept)->transform.position.x, 5.0f);
+  EXPECT_EQ(KeyCount(moved), 2);
+
+  still->transform.position.x = 3.0f;
+  ASSERT_EQ(MovRenderMenu(4), 0);
+  EXPECT_FALSE(EngFindKeyAtTime(still->keys, 2.0f));
+  EXPECT_TRUE(EngFindKeyAtTime(moved->keys, 2.0f));
+}
+
+}  // namespace

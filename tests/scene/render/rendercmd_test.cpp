@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/fileapi.h"
+#include "platform/user/headless.h"
 #include "platform/vfw/vfw.h"
 #include "scene/playback.h"
 #include "tests/scene/render/fixture.h"
@@ -397,6 +398,93 @@ TEST(RenderCommand, ArchiveGetsARawMovieOfTheWholeRange) {
   EXPECT_EQ(m.length, 11u);
   ASSERT_EQ(m.frames.size(), 11u);
   EXPECT_TRUE(m.frames[10] == scene.frames[10]);
+}
+
+// The movie file dialog answers a scripted path; the document's movie name
+// is noted.
+std::string gChosen;
+std::string gMovieName;
+int32_t AnswerDialog(const char*, const char*, const char*, const char*, char* out, size_t size, int32_t* entry) {
+  if (gChosen.size() + 1 > size) return 0;
+  std::memcpy(out, gChosen.c_str(), gChosen.size() + 1);
+  *entry = 1;
+  return 1;
+}
+void NoteMovieName(const char* path) { gMovieName = path; }
+int32_t WholeRange() { return 2; }
+
+// A name chosen in the movie file dialog is completed with ".AVI" and the
+// movie written there, under the name the document is given; a caller's
+// path (a save or a library item, which then stores its chunk in it) and a
+// name that has an extension are used exactly.
+TEST(RenderCommand, DialogNamesAreCompletedAndCallerPathsKept) {
+  struct Case {
+    const char* name;
+    bool dialog;
+    const char* written;
+  } cases[] = {{"take", true, "take.AVI"}, {"clip.avi", true, "clip.avi"}, {"scene", false, "scene"}};
+  for (const Case& c : cases) {
+    Scene scene;
+    ScratchDir dir;
+    gSettings = Settings(16, 8, 10, 0.0f, 0.2f);
+    gRenderHooks.fetchRenderSettings = Fetch;
+    gMovieHooks.runMovieFileDialog = AnswerDialog;
+    gMovieHooks.setDocumentMovieName = NoteMovieName;
+    gMovieHooks.movieContentChoice = WholeRange;
+    MovSetRangeMode(3);
+    gChosen = dir.file(c.name);
+    gMovieName.clear();
+    ASSERT_EQ(MovRender(c.dialog ? nullptr : gChosen.c_str(), nullptr, 0), 0) << c.name;
+    EXPECT_EQ(MovErrorClass, -1) << c.name;
+    const std::string written = dir.file(c.written);
+    EXPECT_EQ(ReadMovie(written, 16, 8).frames.size(), 3u) << c.name;
+    EXPECT_EQ(gMovieName, written) << c.name;
+    if (std::string(c.written) != c.name) {
+      EXPECT_EQ(GetFileAttributesA(gChosen.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+    }
+  }
+}
+
+// An object without keys cannot be evaluated, so the scene the frame would
+// show is not the scene at that time: the render ends with the failure and
+// no frame of it is drawn or written.
+TEST(RenderCommand, FailedPreparationEndsTheRender) {
+  Scene scene;
+  ScratchDir dir;
+  std::string path = dir.file("unkeyed.avi");
+  EngFreeKeyList(&EngGetSceneRoot()->keys);
+  gSettings = Settings(16, 8, 10, 0.0f, 1.0f);
+  gRenderHooks.fetchRenderSettings = Fetch;
+  MovSetRangeMode(3);
+  EXPECT_EQ(MovRender(path.c_str(), nullptr, 0), 0x50000);
+  EXPECT_TRUE(scene.drawn.empty());
+  EXPECT_FALSE(TbTestModeFlags(MODE_RENDER_JOB));
+  EXPECT_FALSE(TbTestModeFlags(MODE_RENDERING));
+}
+
+std::vector<float> gRedrawnAt;
+int32_t NoteRedrawAll() {
+  gRedrawnAt.push_back(EngGetCurrentTime());
+  return 0;
+}
+
+// A render ends with every view redrawn at the end of the range, quietly:
+// the frame loop's last redraw is not refused as a play command would be
+// while the render job runs.
+TEST(RenderCommand, RenderEndsWithTheViewsRedrawnWithoutABeep) {
+  Scene scene;
+  ScratchDir dir;
+  std::string path = dir.file("quiet.avi");
+  gSettings = Settings(16, 8, 10, 0.0f, 0.5f);
+  gRenderHooks.fetchRenderSettings = Fetch;
+  gRenderHooks.redrawAllViews = NoteRedrawAll;
+  MovSetRangeMode(3);
+  gRedrawnAt.clear();
+  HeadlessClearBeeps();
+  ASSERT_EQ(MovRender(path.c_str(), nullptr, 0), 0);
+  EXPECT_TRUE(HeadlessBeeps().empty());
+  ASSERT_FALSE(gRedrawnAt.empty());
+  EXPECT_FLOAT_EQ(gRedrawnAt.back(), 0.5f);
 }
 
 }  // namespace
