@@ -12,6 +12,7 @@
 #include "platform/vfw/vfw.h"
 #include "scene/playback.h"
 #include "tests/scene/render/fixture.h"
+#include "tests/support/moviereader.h"
 
 namespace {
 
@@ -50,30 +51,19 @@ struct MovieInfo {
 };
 
 MovieInfo ReadMovie(const std::string& path, int32_t w, int32_t h) {
+  const testsupport::MovieRead read = testsupport::ReadMovieFile(path);
   MovieInfo info;
-  PAVIFILE f = nullptr;
-  if (AVIFileOpen(&f, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return info;
-  PAVISTREAM s = nullptr;
-  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
-    info.opened = true;
-    AVISTREAMINFOA si{};
-    AVIStreamInfo(s, &si, sizeof si);
-    info.scale = si.dwScale;
-    info.rate = si.dwRate;
-    info.length = si.dwLength;
-    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
-    int32_t stride = (w * 3 + 3) & ~3;
-    for (LONG k = 0; g && k < AVIStreamLength(s); ++k) {
-      const uint8_t* d = static_cast<const uint8_t*>(AVIStreamGetFrame(g, k));
-      if (!d) break;
-      std::vector<uint8_t> rows;
-      for (int32_t y = h - 1; y >= 0; --y) rows.insert(rows.end(), d + 40 + y * stride, d + 40 + y * stride + w * 3);
-      info.frames.push_back(rows);
-    }
-    if (g) AVIStreamGetFrameClose(g);
-    AVIStreamRelease(s);
+  info.opened = read.opened;
+  info.scale = read.scale;
+  info.rate = read.rate;
+  info.length = read.length;
+  const int32_t stride = (w * 3 + 3) & ~3;
+  for (const std::vector<uint8_t>& d : read.frames) {
+    if (d.size() < (size_t)stride * h) break;
+    std::vector<uint8_t> rows;
+    for (int32_t y = h - 1; y >= 0; --y) rows.insert(rows.end(), d.data() + y * stride, d.data() + y * stride + w * 3);
+    info.frames.push_back(rows);
   }
-  AVIFileRelease(f);
   return info;
 }
 

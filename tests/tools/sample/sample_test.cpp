@@ -29,6 +29,7 @@
 #include "scene/document.h"
 #include "scene/rendercmd.h"
 #include "scene/stream.h"
+#include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 #include "tools/sample/sample.h"
 
@@ -71,40 +72,8 @@ Frame DrawAt(View3D* view, float t, int32_t* status) {
   return rows;
 }
 
-struct MovieInfo {
-  bool opened = false;
-  DWORD scale = 0, rate = 0, length = 0;
-  BITMAPINFOHEADER format{};
-  std::vector<Frame> frames;
-};
-
-// Reads a movie back through the AVI file library.
-MovieInfo ReadMovie(const std::string& path) {
-  MovieInfo info;
-  PAVIFILE f = nullptr;
-  if (AVIFileOpen(&f, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return info;
-  PAVISTREAM s = nullptr;
-  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
-    info.opened = true;
-    AVISTREAMINFOA si{};
-    AVIStreamInfo(s, &si, sizeof si);
-    info.scale = si.dwScale;
-    info.rate = si.dwRate;
-    info.length = si.dwLength;
-    LONG size = sizeof info.format;
-    AVIStreamReadFormat(s, 0, &info.format, &size);
-    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
-    for (LONG k = 0; g && k < AVIStreamLength(s); ++k) {
-      const uint8_t* d = static_cast<const uint8_t*>(AVIStreamGetFrame(g, k));
-      if (!d) break;
-      info.frames.emplace_back(d + 40, d + 40 + (size_t)kStride * kH);
-    }
-    if (g) AVIStreamGetFrameClose(g);
-    AVIStreamRelease(s);
-  }
-  AVIFileRelease(f);
-  return info;
-}
+using MovieInfo = testsupport::MovieRead;
+using testsupport::ReadMovieFile;
 
 // Runs a program (found on the path) with its output dropped; its exit
 // code, or -1 when it could not be started.  posix_spawn rather than
@@ -191,7 +160,7 @@ const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
 TEST(SampleTool, MovieHasSixteenFramesAtFifteenPerSecond) {
   const SampleRun& run = TheRun();
   ASSERT_EQ(run.status, 0) << run.step;
-  MovieInfo m = ReadMovie(run.scene.moviePath);
+  MovieInfo m = ReadMovieFile(run.scene.moviePath);
   ASSERT_TRUE(m.opened);
   EXPECT_EQ(m.scale, 100u);
   EXPECT_EQ(m.rate, 1500u);
@@ -210,7 +179,7 @@ TEST(SampleTool, MovieHasSixteenFramesAtFifteenPerSecond) {
 TEST(SampleTool, FramesAreTheRenderersOwnOutput) {
   const SampleRun& run = TheRun();
   ASSERT_EQ(run.status, 0) << run.step;
-  MovieInfo m = ReadMovie(run.scene.moviePath);
+  MovieInfo m = ReadMovieFile(run.scene.moviePath);
   ASSERT_EQ(m.frames.size(), 16u);
   const int index[2] = {0, 15};
   for (int i = 0; i < 2; ++i) {
@@ -231,7 +200,7 @@ TEST(SampleTool, FramesAreTheRenderersOwnOutput) {
 TEST(SampleTool, CameraMovesAndTheTextIsSeen) {
   const SampleRun& run = TheRun();
   ASSERT_EQ(run.status, 0) << run.step;
-  MovieInfo m = ReadMovie(run.scene.moviePath);
+  MovieInfo m = ReadMovieFile(run.scene.moviePath);
   ASSERT_EQ(m.frames.size(), 16u);
   EXPECT_FALSE(m.frames[0] == m.frames[15]);
   EXPECT_FALSE(m.frames[7] == m.frames[8]);
@@ -253,8 +222,8 @@ TEST(SampleTool, DocumentIsTheMovieWithItsSceneChunk) {
   ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
   EXPECT_TRUE(stored == run.scene.stream);
   // Still the same movie: the frames of both files are equal.
-  MovieInfo movie = ReadMovie(run.scene.moviePath);
-  MovieInfo doc = ReadMovie(run.scene.documentPath);
+  MovieInfo movie = ReadMovieFile(run.scene.moviePath);
+  MovieInfo doc = ReadMovieFile(run.scene.documentPath);
   ASSERT_EQ(doc.frames.size(), 16u);
   EXPECT_TRUE(doc.frames == movie.frames);
   // The independent checker's walk of both files (headers, index, frame
