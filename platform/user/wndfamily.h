@@ -1,0 +1,24 @@
+// Calls between the families of the window system: the default window
+// procedure's non-client handling reaches the menu bar and the window
+// scroll bars through these functions.  Private to platform/user.
+#pragma once
+
+#include "platform/user/wndobj.h"
+
+// Menu bar (menubar.cpp).  `bar` is the menu bar's rectangle in window
+// coordinates; `dc` is a window context of the top-level window.
+void MenuBarPaint(Wnd* w, HDC dc, const RECT& bar);
+// A left press on HTMENU at a screen point: tracks the bar and its popups.
+void MenuBarTrackMouse(HWND hwnd, POINT screen);
+// SC_KEYMENU: `key` 0 for Alt or F10 alone (the first title highlighted),
+// else the character typed with Alt (the title with that mnemonic).
+void MenuBarTrackKey(HWND hwnd, UINT key);
+// A press on HTSYSMENU: the system menu below the caption's icon.
+void MenuTrackSystemMenu(HWND hwnd, POINT screen);
+
+// Window scroll bars (scrollbars.cpp): WS_HSCROLL / WS_VSCROLL areas.
+// Draws both scroll bar areas of the window into its window context.
+void ScrollBarsPaint(Wnd* w, HDC dc);
+// A left press on HTHSCROLL or HTVSCROLL at a screen point: tracks the
+// arrow, the page area or the thumb, sending WM_HSCROLL / WM_VSCROLL.
+void ScrollBarsTrack(HWND hwnd, int hitTest, POINT screen);
