@@ -2,8 +2,11 @@
 //
 // Layout of a pool allocation from the C heap:
 //
-//   [next pool link, 8 bytes][pool area, 16,384 bytes                        ]
-//                            [pool header 8][hdr 8][payload][hdr 8][payload]...
+//   [links, 24 bytes][pool area, 16,384 bytes                        ]
+//                    [pool header 8][hdr 8][payload][hdr 8][payload]...
+//
+// The links are the previous pool, the pool's slot in the pool index and the
+// next pool (the list's own link, right in front of the area).
 //
 // The pool header holds the free-bytes count (u16), the first-free hint (u16,
 // counted from the first block) and 4 spare bytes.  A block header holds the
@@ -11,10 +14,19 @@
 // size minus requested size), the header's offset from the start of the area
 // (u16) and the stored payload size (i32).  A fresh pool is one free block of
 // 16,368 bytes.  Heap blocks are the requested size plus the 8-byte header.
+//
+// Finding the pool for a request: the pool index keeps the pools in list
+// order, one slot each, under a tree of maximum free-bytes counts.  A request
+// goes down the tree to the first pool in list order whose count is at least
+// the request; when that pool's first-fit search fails (its free space is cut
+// up), the descent goes on from the next slot.  The pool chosen is therefore
+// the one a walk of the list from its head would choose, at a cost of
+// O(log pools) per pool tried instead of one visit per pool of the list.
 #include "mac/memory.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -34,19 +46,28 @@ static_assert(sizeof(PoolHeader) == 8, "pool header is 8 bytes");
 
 constexpr int32_t kHeader = 8;
 constexpr int32_t kFirstBlock = 8;  // offset of the first block in the area
-constexpr int32_t kLinkSize = 8;    // the next link in front of the area
+constexpr int32_t kLinkSize = 24;   // the links in front of the area
 constexpr int32_t kSplitMin = 16;   // smallest remainder split off as a block
 constexpr uint16_t kHeapFlag = 0x0100;
 constexpr uint16_t kFreeFlag = 0x0200;
 constexpr uint16_t kSlackMask = 0x00FF;
 
+struct PoolLinks {
+  MemPool* prev;
+  size_t slot;
+  MemPool* next;
+};
+static_assert(sizeof(PoolLinks) == kLinkSize, "the links fill the space in front of the area");
+
 MemPool* gFirstPool = nullptr;
 GrowZoneProcPtr gGrowZone = nullptr;
 int32_t gRequestsLeft = -1;  // failure injection; negative = no limit
+bool gSearchByWalk = false;  // the plain list walk, for tests
 
 char* Area(const MemPool* pool) { return (char*)pool; }
 PoolHeader* Head(const MemPool* pool) { return (PoolHeader*)Area(pool); }
-MemPool** LinkOf(const MemPool* pool) { return (MemPool**)(Area(pool) - kLinkSize); }
+PoolLinks* LinksOf(const MemPool* pool) { return (PoolLinks*)(Area(pool) - kLinkSize); }
+MemPool** LinkOf(const MemPool* pool) { return &LinksOf(pool)->next; }
 BlockHeader* At(const MemPool* pool, int32_t off) { return (BlockHeader*)(Area(pool) + off); }
 BlockHeader* HeaderOf(Ptr p) { return (BlockHeader*)(p - kHeader); }
 Ptr PayloadOf(BlockHeader* h) { return (Ptr)h + kHeader; }
@@ -72,11 +93,128 @@ bool TakeRequest() {
   return true;
 }
 
+// The pool index: the pools of the list in list order, one slot each (null
+// once the pool is unlinked), and above them a binary tree whose leaves hold
+// the slots' free-bytes counts (-1 for an empty slot) and whose inner nodes
+// hold the maximum of their two children.  Every change of a pool's count,
+// every pool appended and unlinked is carried into it; a new list head
+// rebuilds it from the list.
+struct PoolIndex {
+  std::vector<MemPool*> slots;
+  std::vector<int32_t> tree;  // 2 * capacity nodes, root at 1, leaves from capacity
+  size_t capacity = 0;
+  size_t live = 0;
+  MemPool* last = nullptr;
+
+  bool Holds(const MemPool* pool) const {
+    size_t s = LinksOf(pool)->slot;
+    return s < slots.size() && slots[s] == pool;
+  }
+
+  void Set(size_t slot, int32_t value) {
+    size_t i = slot + capacity;
+    tree[i] = value;
+    for (i >>= 1; i >= 1; i >>= 1) {
+      int32_t m = tree[2 * i] > tree[2 * i + 1] ? tree[2 * i] : tree[2 * i + 1];
+      if (tree[i] == m) break;
+      tree[i] = m;
+    }
+  }
+
+  // Rebuilds the index from the list, with room for at least `room` pools.
+  void Rebuild(size_t room) {
+    slots.clear();
+    MemPool* prev = nullptr;
+    for (MemPool* p = gFirstPool; p; p = *LinkOf(p)) {
+      LinksOf(p)->prev = prev;
+      LinksOf(p)->slot = slots.size();
+      slots.push_back(p);
+      prev = p;
+    }
+    last = prev;
+    live = slots.size();
+    if (room < 2 * live) room = 2 * live;
+    capacity = 64;
+    while (capacity < room) capacity *= 2;
+    tree.assign(2 * capacity, -1);
+    for (size_t s = 0; s < slots.size(); ++s) tree[capacity + s] = Head(slots[s])->freeBytes;
+    for (size_t i = capacity - 1; i >= 1; --i) tree[i] = tree[2 * i] > tree[2 * i + 1] ? tree[2 * i] : tree[2 * i + 1];
+  }
+
+  // Carries a change of the pool's free-bytes count into the tree.
+  void Update(const MemPool* pool) {
+    if (Holds(pool)) Set(LinksOf(pool)->slot, Head(pool)->freeBytes);
+  }
+
+  // Links a new pool in at the end of the list.
+  void Append(MemPool* pool) {
+    if (slots.size() == capacity) Rebuild(live + 1);
+    PoolLinks* links = LinksOf(pool);
+    links->prev = last;
+    links->next = nullptr;
+    links->slot = slots.size();
+    if (last)
+      *LinkOf(last) = pool;
+    else
+      gFirstPool = pool;
+    last = pool;
+    slots.push_back(pool);
+    ++live;
+    Set(links->slot, Head(pool)->freeBytes);
+  }
+
+  // Takes the pool out of the list; a pool not in the list is left alone.
+  // Slots are packed again once three quarters of them are empty.
+  void Unlink(MemPool* pool) {
+    if (!Holds(pool)) return;
+    PoolLinks* links = LinksOf(pool);
+    if (links->prev)
+      *LinkOf(links->prev) = links->next;
+    else
+      gFirstPool = links->next;
+    if (links->next)
+      LinksOf(links->next)->prev = links->prev;
+    else
+      last = links->prev;
+    slots[links->slot] = nullptr;
+    Set(links->slot, -1);
+    --live;
+    if (slots.size() > 64 && live * 4 < slots.size()) Rebuild(0);
+  }
+
+  // The first slot from `from` on whose count is at least `need`; -1 when none.
+  int64_t FindFrom(size_t from, int32_t need) const {
+    if (from >= slots.size()) return -1;
+    size_t i = from + capacity;
+    if (tree[i] < need) {
+      // Up while i is a right child (or the root), then over to the right sibling.
+      for (;;) {
+        while (i & 1) {
+          i >>= 1;
+          if (i == 0) return -1;
+        }
+        ++i;
+        if (tree[i] >= need) break;
+      }
+      while (i < capacity) {
+        i *= 2;
+        if (tree[i] < need) ++i;
+      }
+    }
+    return (int64_t)(i - capacity);
+  }
+};
+
+PoolIndex gIndex;
+
 MemPool* NewPool() {
   char* raw = (char*)HeapRequest(kLinkSize + kMemPoolSize);
   if (!raw) return nullptr;
   MemPool* pool = (MemPool*)(raw + kLinkSize);
-  *LinkOf(pool) = nullptr;
+  PoolLinks* links = LinksOf(pool);
+  links->prev = nullptr;
+  links->slot = (size_t)-1;
+  links->next = nullptr;
   PoolHeader* ph = Head(pool);
   ph->freeBytes = kMemPoolMaxRequest;
   ph->hint = 0;
@@ -90,9 +228,7 @@ MemPool* NewPool() {
 
 // Unlinks the pool from the pool list and returns it to the C heap.
 void FreePool(MemPool* pool) {
-  MemPool** link = &gFirstPool;
-  while (*link && *link != pool) link = LinkOf(*link);
-  if (*link) *link = *LinkOf(pool);
+  gIndex.Unlink(pool);
   std::free(Area(pool) - kLinkSize);
 }
 
@@ -179,18 +315,28 @@ OSErr NewPtr(int32_t size, Ptr* out) {
     *out = PayloadOf(b);
     return noErr;
   }
-  MemPool* last = nullptr;
-  for (MemPool* pool = gFirstPool; pool; pool = *LinkOf(pool)) {
-    if (Head(pool)->freeBytes >= size && PoolAlloc(pool, size, out)) return noErr;
-    last = pool;
+  if (gSearchByWalk) {
+    for (MemPool* pool = gFirstPool; pool; pool = *LinkOf(pool)) {
+      if (Head(pool)->freeBytes >= size && PoolAlloc(pool, size, out)) {
+        gIndex.Update(pool);
+        return noErr;
+      }
+    }
+  } else {
+    for (int64_t s = gIndex.FindFrom(0, size); s >= 0; s = gIndex.FindFrom((size_t)s + 1, size)) {
+      MemPool* pool = gIndex.slots[(size_t)s];
+      if (PoolAlloc(pool, size, out)) {
+        gIndex.Update(pool);
+        return noErr;
+      }
+    }
   }
   MemPool* pool = NewPool();
   if (!pool) return memFailErr;
-  if (last)
-    *LinkOf(last) = pool;
-  else
-    gFirstPool = pool;
-  return PoolAlloc(pool, size, out) ? noErr : memFailErr;
+  gIndex.Append(pool);
+  bool taken = PoolAlloc(pool, size, out);
+  gIndex.Update(pool);
+  return taken ? noErr : memFailErr;
 }
 
 OSErr NewPtrClear(int32_t size, Ptr* out) {
@@ -228,6 +374,7 @@ OSErr DisposePtr(Ptr p) {
     return noErr;
   }
   LowerHint(pool, off);
+  gIndex.Update(pool);
   return noErr;
 }
 
@@ -290,6 +437,7 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
   }
   b->flags = (uint16_t)((b->size - size) & kSlackMask);
   LowerHint(pool, off);
+  gIndex.Update(pool);
   return noErr;
 }
 
@@ -298,7 +446,10 @@ GrowZoneProcPtr SetGrowZone(GrowZoneProcPtr proc) {
   return proc;
 }
 
-void TbSetFirstPool(MemPool* pool) { gFirstPool = pool; }
+void TbSetFirstPool(MemPool* pool) {
+  gFirstPool = pool;
+  gIndex.Rebuild(0);
+}
 MemPool* TbGetFirstPool() { return gFirstPool; }
 
 static OSErr NewHandleOf(int32_t size, Handle* out, bool clear) {
@@ -425,3 +576,5 @@ OSErr TbPoolCheck(const MemPool* pool) {
 }
 
 void TbLimitAllocations(int32_t count) { gRequestsLeft = count < 0 ? -1 : count; }
+
+void TbPoolSearchByWalk(bool walk) { gSearchByWalk = walk; }

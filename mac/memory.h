@@ -19,8 +19,9 @@
 
 // A pool: the address of its 16,384-byte area.  The area starts with an
 // 8-byte pool header (free bytes, first-free hint, 4 spare bytes) followed by
-// the blocks packed end to end.  The link to the next pool is kept outside
-// the area.
+// the blocks packed end to end.  The links to the neighbouring pools are kept
+// outside the area.  Finding the pool for a request costs O(log pools) per
+// pool whose first-fit search is tried, not a visit of every pool before it.
 typedef struct MemPool MemPool;
 
 enum : int32_t {
@@ -100,3 +101,8 @@ OSErr TbPoolCheck(const MemPool* pool);
 // as the C heap's refusal would; a callback that lifts the limit lets the
 // retried request through.  A negative count lifts the limit (the default).
 void TbLimitAllocations(int32_t count);
+
+// For tests: true makes requests find their pool by walking the pool list
+// from its head, pool by pool (the reference the pool index must agree with);
+// false (the default) goes through the index.  Placement is the same either way.
+void TbPoolSearchByWalk(bool walk);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -429,6 +431,164 @@ TEST_F(MemoryTest, RandomTrafficKeepsPoolsSoundAndContentsIntact) {
     EXPECT_TRUE(verify(b));
     DisposePtr(b.p);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a block lies: the pool (numbered in the order pools first served a
+// block, a number dropped when its pool is released) and the header's offset.
+struct Placement {
+  int32_t pool;
+  int32_t offset;
+  bool operator==(const Placement&) const = default;
+};
+
+// Runs a seeded mix of pointer requests, frees, handle requests and handle
+// resizes and returns the placement of every block served, in order.  Pools
+// are recognised through the documented block header (offset of the header
+// inside its pool at payload - 6), so the trace does not depend on where the
+// C heap put the pools.
+std::vector<Placement> RunPlacementMix(uint32_t seed, int ops) {
+  std::mt19937 rng(seed);
+  struct Pool {
+    int32_t id;
+    int32_t blocks;
+  };
+  std::unordered_map<uintptr_t, Pool> pools;
+  int32_t nextId = 0;
+  std::vector<Placement> trace;
+  trace.reserve((size_t)ops * 2);
+  auto poolOf = [](Ptr p, int32_t* offset) -> uintptr_t {
+    uint16_t flags, off;
+    std::memcpy(&flags, p - 8, 2);
+    std::memcpy(&off, p - 6, 2);
+    *offset = off;
+    return (flags & 0x0100) ? 0 : (uintptr_t)(p - 8 - off);
+  };
+  auto placed = [&](Ptr p) {
+    int32_t offset = 0;
+    uintptr_t key = poolOf(p, &offset);
+    if (!key) {
+      trace.push_back({-1, 0});
+      return;
+    }
+    auto it = pools.find(key);
+    if (it == pools.end()) it = pools.emplace(key, Pool{nextId++, 0}).first;
+    it->second.blocks++;
+    trace.push_back({it->second.id, offset});
+  };
+  auto released = [&](Ptr p) {
+    int32_t offset = 0;
+    uintptr_t key = poolOf(p, &offset);
+    if (!key) return;
+    auto it = pools.find(key);
+    if (it != pools.end() && --it->second.blocks == 0) pools.erase(it);
+  };
+  // Mostly small records, some medium blocks that cut pools up, a few that
+  // go to the C heap; the live set swells and shrinks in waves so that pools
+  // fill, fragment, empty and are released.
+  auto size = [&]() -> int32_t {
+    uint32_t r = rng() % 100;
+    if (r < 70) return (int32_t)(rng() % 200);
+    if (r < 97) return 200 + (int32_t)(rng() % 6000);
+    if (r < 99) return 6000 + (int32_t)(rng() % (kMemPoolMaxRequest - 6000 + 1));
+    return kMemPoolMaxRequest + 1 + (int32_t)(rng() % 1000);
+  };
+  std::vector<Ptr> ptrs;
+  std::vector<Handle> handles;
+  auto take = [&](auto& v) {
+    size_t i = rng() % v.size();
+    auto x = v[i];
+    v[i] = v.back();
+    v.pop_back();
+    return x;
+  };
+  for (int step = 0; step < ops; ++step) {
+    // Waves of 10,000 steps: the live set grows by about 2,000 blocks, then
+    // falls back by as many.
+    bool growing = (step / 10000) % 2 == 0;
+    uint32_t op = rng() % 100;
+    uint32_t allocShare = growing ? 55 : 35;
+    if (op < allocShare / 2 || (ptrs.empty() && handles.empty())) {
+      Ptr p = nullptr;
+      EXPECT_EQ(NewPtr(size(), &p), noErr);
+      placed(p);
+      ptrs.push_back(p);
+    } else if (op < allocShare) {
+      Handle h = nullptr;
+      EXPECT_EQ(NewHandle(size(), &h), noErr);
+      placed((Ptr)h);
+      placed(*h);
+      handles.push_back(h);
+    } else if (op < allocShare + 10 && !handles.empty()) {
+      Handle h = handles[rng() % handles.size()];
+      Ptr old = *h;
+      EXPECT_EQ(SetHandleSize(h, size()), noErr);
+      placed(*h);
+      released(old);
+    } else if (!ptrs.empty() && (handles.empty() || op % 2 == 0)) {
+      Ptr p = take(ptrs);
+      released(p);
+      EXPECT_EQ(DisposePtr(p), noErr);
+    } else if (!handles.empty()) {
+      Handle h = take(handles);
+      released(*h);
+      released((Ptr)h);
+      EXPECT_EQ(DisposeHandle(h), noErr);
+    }
+  }
+  for (MemPool* p = TbGetFirstPool(); p; p = TbPoolNext(p)) EXPECT_EQ(TbPoolCheck(p), noErr);
+  for (Ptr p : ptrs) DisposePtr(p);
+  for (Handle h : handles) DisposeHandle(h);
+  return trace;
+}
+
+// The pool index places every block where a walk of the pool list from its
+// head places it: the same pool and the same offset, request after request.
+TEST_F(MemoryTest, IndexedSearchPlacesEveryBlockWhereTheListWalkDoes) {
+  const int kOps = 200000;
+  TbPoolSearchByWalk(true);
+  std::vector<Placement> walked = RunPlacementMix(2024, kOps);
+  TbPoolSearchByWalk(false);
+  ASSERT_EQ(TbGetFirstPool(), nullptr);
+  std::vector<Placement> indexed = RunPlacementMix(2024, kOps);
+  ASSERT_EQ(indexed.size(), walked.size());
+  int32_t maxPool = 0;
+  for (const Placement& p : walked) maxPool = std::max(maxPool, p.pool);
+  EXPECT_GT(maxPool, 200) << "the mix must make and release many pools";
+  for (size_t i = 0; i < walked.size(); ++i)
+    ASSERT_EQ(indexed[i], walked[i]) << "block " << i << ": pool " << indexed[i].pool << " offset "
+                                     << indexed[i].offset << ", the walk gives pool " << walked[i].pool
+                                     << " offset " << walked[i].offset;
+}
+
+// A new list head replaces the index: blocks of the old list's pools stay
+// where they are, the new list is searched from its own head, and the old
+// list is searched again once it is back.
+TEST_F(MemoryTest, ANewListHeadIsSearchedFromItsOwnHead) {
+  Ptr a = Alloc(kMemPoolMaxRequest - 64);  // pool 1: 56 bytes left
+  Ptr b = Alloc(kMemPoolMaxRequest);       // pool 2: full
+  MemPool* first = TbGetFirstPool();
+  ASSERT_EQ(PoolCount(), 2);
+
+  TbSetFirstPool(nullptr);
+  Ptr c = Alloc(16);
+  EXPECT_NE(TbGetFirstPool(), first) << "a fresh pool, not the hidden list's room";
+  EXPECT_EQ(PoolCount(), 1);
+  DisposePtr(c);
+  EXPECT_EQ(TbGetFirstPool(), nullptr);
+
+  TbSetFirstPool(first);
+  EXPECT_EQ(PoolCount(), 2);
+  Ptr d = Alloc(16);
+  EXPECT_EQ(d, a + kMemPoolMaxRequest - 64 + 8) << "the room left in the first pool is found again";
+  DisposePtr(a);
+  EXPECT_EQ(TbPoolFreeBytes(TbGetFirstPool()), kMemPoolMaxRequest - 16 - 2 * 8) << "d and the tail after it";
+  DisposePtr(b);
+  EXPECT_EQ(PoolCount(), 1);
+  DisposePtr(d);
 }
 
 }  // namespace
