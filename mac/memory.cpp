@@ -15,13 +15,22 @@
 // (u16) and the stored payload size (i32).  A fresh pool is one free block of
 // 16,368 bytes.  Heap blocks are the requested size plus the 8-byte header.
 //
-// Finding the pool for a request: the pool index keeps the pools in list
-// order, one slot each, under a tree of maximum free-bytes counts.  A request
-// goes down the tree to the first pool in list order whose count is at least
-// the request; when that pool's first-fit search fails (its free space is cut
-// up), the descent goes on from the next slot.  The pool chosen is therefore
-// the one a walk of the list from its head would choose, at a cost of
-// O(log pools) per pool tried instead of one visit per pool of the list.
+// Finding the pool for a request: a pool's first-fit search takes a request
+// exactly when one of its free blocks holds the rounded size (no free block
+// lies before the hint), and then its free-bytes count holds the request too.
+// (A freed block of 0 bytes leaves a free block of 0 bytes.)
+// Every pool keeps a bound on its largest free block: raised to the size of
+// every block that a free or a shrink leaves, set to the exact largest size
+// by a search that fails.  The pool index keeps the pools in list order, one
+// slot each, under a tree of maximum keys, a pool's key being the smaller of
+// its bound and its free-bytes count.  A request goes down the tree to the
+// first pool in list order whose key holds the rounded size; when that pool's
+// search fails after all (its bound was stale), the descent goes on from the
+// next slot.  Pools whose key is too small would fail the search, so the pool
+// chosen is the one a walk of the list from its head would choose, at
+// O(log pools) per pool tried instead of one visit per pool of the list; and
+// since a failed search makes the bound exact, a pool fails at most once
+// between changes.
 #include "mac/memory.h"
 
 #include <cstdlib>
@@ -54,9 +63,12 @@ constexpr uint16_t kSlackMask = 0x00FF;
 
 struct PoolLinks {
   MemPool* prev;
-  size_t slot;
+  uint32_t slot;    // kNoSlot while the pool is not in the index
+  int32_t largest;  // at least the payload size of the pool's largest free
+                    // block; -1 when the pool is known to have none
   MemPool* next;
 };
+constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 static_assert(sizeof(PoolLinks) == kLinkSize, "the links fill the space in front of the area");
 
 MemPool* gFirstPool = nullptr;
@@ -95,8 +107,8 @@ bool TakeRequest() {
 
 // The pool index: the pools of the list in list order, one slot each (null
 // once the pool is unlinked), and above them a binary tree whose leaves hold
-// the slots' free-bytes counts (-1 for an empty slot) and whose inner nodes
-// hold the maximum of their two children.  Every change of a pool's count,
+// the slots' keys (-1 for an empty slot) and whose inner nodes hold the
+// maximum of their two children.  Every change of a pool's count or bound,
 // every pool appended and unlinked is carried into it; a new list head
 // rebuilds it from the list.
 struct PoolIndex {
@@ -107,8 +119,13 @@ struct PoolIndex {
   MemPool* last = nullptr;
 
   bool Holds(const MemPool* pool) const {
-    size_t s = LinksOf(pool)->slot;
+    uint32_t s = LinksOf(pool)->slot;
     return s < slots.size() && slots[s] == pool;
+  }
+
+  static int32_t Key(const MemPool* pool) {
+    int32_t bytes = Head(pool)->freeBytes, largest = LinksOf(pool)->largest;
+    return largest < bytes ? largest : bytes;
   }
 
   void Set(size_t slot, int32_t value) {
@@ -126,8 +143,9 @@ struct PoolIndex {
     slots.clear();
     MemPool* prev = nullptr;
     for (MemPool* p = gFirstPool; p; p = *LinkOf(p)) {
-      LinksOf(p)->prev = prev;
-      LinksOf(p)->slot = slots.size();
+      PoolLinks* links = LinksOf(p);
+      links->prev = prev;
+      links->slot = (uint32_t)slots.size();
       slots.push_back(p);
       prev = p;
     }
@@ -137,13 +155,13 @@ struct PoolIndex {
     capacity = 64;
     while (capacity < room) capacity *= 2;
     tree.assign(2 * capacity, -1);
-    for (size_t s = 0; s < slots.size(); ++s) tree[capacity + s] = Head(slots[s])->freeBytes;
+    for (size_t s = 0; s < slots.size(); ++s) tree[capacity + s] = Key(slots[s]);
     for (size_t i = capacity - 1; i >= 1; --i) tree[i] = tree[2 * i] > tree[2 * i + 1] ? tree[2 * i] : tree[2 * i + 1];
   }
 
-  // Carries a change of the pool's free-bytes count into the tree.
+  // Carries a change of the pool's free-bytes count or bound into the tree.
   void Update(const MemPool* pool) {
-    if (Holds(pool)) Set(LinksOf(pool)->slot, Head(pool)->freeBytes);
+    if (Holds(pool)) Set(LinksOf(pool)->slot, Key(pool));
   }
 
   // Links a new pool in at the end of the list.
@@ -152,7 +170,7 @@ struct PoolIndex {
     PoolLinks* links = LinksOf(pool);
     links->prev = last;
     links->next = nullptr;
-    links->slot = slots.size();
+    links->slot = (uint32_t)slots.size();
     if (last)
       *LinkOf(last) = pool;
     else
@@ -160,7 +178,7 @@ struct PoolIndex {
     last = pool;
     slots.push_back(pool);
     ++live;
-    Set(links->slot, Head(pool)->freeBytes);
+    Set(links->slot, Key(pool));
   }
 
   // Takes the pool out of the list; a pool not in the list is left alone.
@@ -213,7 +231,8 @@ MemPool* NewPool() {
   MemPool* pool = (MemPool*)(raw + kLinkSize);
   PoolLinks* links = LinksOf(pool);
   links->prev = nullptr;
-  links->slot = (size_t)-1;
+  links->slot = kNoSlot;
+  links->largest = kMemPoolMaxRequest;
   links->next = nullptr;
   PoolHeader* ph = Head(pool);
   ph->freeBytes = kMemPoolMaxRequest;
@@ -232,16 +251,25 @@ void FreePool(MemPool* pool) {
   std::free(Area(pool) - kLinkSize);
 }
 
-// First-fit allocation inside one pool; false when the pool cannot serve it.
+// Raises the pool's bound to a free block's size.
+void NoteFreeBlock(MemPool* pool, int32_t size) {
+  PoolLinks* links = LinksOf(pool);
+  if (size > links->largest) links->largest = size;
+}
+
+// First-fit allocation inside one pool; false when the pool cannot serve it,
+// and then the pool's bound is its largest free block.
 bool PoolAlloc(MemPool* pool, int32_t size, Ptr* out) {
   PoolHeader* ph = Head(pool);
   int32_t rounded = Round8(size);
   bool passedSmaller = false;
+  int32_t largest = -1;  // no free block at all
   for (int32_t off = kFirstBlock + ph->hint; off < kMemPoolSize; off = NextOffset(pool, off)) {
     BlockHeader* b = At(pool, off);
     if (!IsFree(b)) continue;
     if (b->size < rounded) {
       passedSmaller = true;
+      if (b->size > largest) largest = b->size;
       continue;
     }
     int32_t stored = b->size;
@@ -266,6 +294,7 @@ bool PoolAlloc(MemPool* pool, int32_t size, Ptr* out) {
     *out = PayloadOf(b);
     return true;
   }
+  LinksOf(pool)->largest = largest;
   return false;
 }
 
@@ -317,18 +346,18 @@ OSErr NewPtr(int32_t size, Ptr* out) {
   }
   if (gSearchByWalk) {
     for (MemPool* pool = gFirstPool; pool; pool = *LinkOf(pool)) {
-      if (Head(pool)->freeBytes >= size && PoolAlloc(pool, size, out)) {
-        gIndex.Update(pool);
-        return noErr;
-      }
+      if (Head(pool)->freeBytes < size) continue;
+      bool taken = PoolAlloc(pool, size, out);
+      gIndex.Update(pool);
+      if (taken) return noErr;
     }
   } else {
-    for (int64_t s = gIndex.FindFrom(0, size); s >= 0; s = gIndex.FindFrom((size_t)s + 1, size)) {
+    int32_t need = Round8(size);
+    for (int64_t s = gIndex.FindFrom(0, need); s >= 0; s = gIndex.FindFrom((size_t)s + 1, need)) {
       MemPool* pool = gIndex.slots[(size_t)s];
-      if (PoolAlloc(pool, size, out)) {
-        gIndex.Update(pool);
-        return noErr;
-      }
+      bool taken = PoolAlloc(pool, size, out);
+      gIndex.Update(pool);
+      if (taken) return noErr;
     }
   }
   MemPool* pool = NewPool();
@@ -373,6 +402,7 @@ OSErr DisposePtr(Ptr p) {
     FreePool(pool);
     return noErr;
   }
+  NoteFreeBlock(pool, At(pool, off)->size);
   LowerHint(pool, off);
   gIndex.Update(pool);
   return noErr;
@@ -424,6 +454,7 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
       rest->flags = kFreeFlag;
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
       rest->size = tail + neighbour;
+      NoteFreeBlock(pool, rest->size);
       ph->freeBytes = (uint16_t)(ph->freeBytes + tail);
       b->size = rounded;
     } else if (tail >= kSplitMin) {
@@ -431,6 +462,7 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
       rest->flags = kFreeFlag;
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
       rest->size = tail - kHeader;
+      NoteFreeBlock(pool, rest->size);
       ph->freeBytes = (uint16_t)(ph->freeBytes + tail - kHeader);
       b->size = rounded;
     }
