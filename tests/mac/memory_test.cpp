@@ -479,12 +479,15 @@ std::vector<Placement> RunPlacementMix(uint32_t seed, int ops) {
     it->second.blocks++;
     trace.push_back({it->second.id, offset});
   };
-  auto released = [&](Ptr p) {
-    int32_t offset = 0;
-    uintptr_t key = poolOf(p, &offset);
+  auto releasedFrom = [&](uintptr_t key) {
     if (!key) return;
     auto it = pools.find(key);
     if (it != pools.end() && --it->second.blocks == 0) pools.erase(it);
+  };
+  // Called while the block is still live: its header is read.
+  auto released = [&](Ptr p) {
+    int32_t offset = 0;
+    releasedFrom(poolOf(p, &offset));
   };
   // Mostly small records, some medium blocks that cut pools up, a few that
   // go to the C heap; the live set swells and shrinks in waves so that pools
@@ -524,10 +527,11 @@ std::vector<Placement> RunPlacementMix(uint32_t seed, int ops) {
       handles.push_back(h);
     } else if (op < allocShare + 10 && !handles.empty()) {
       Handle h = handles[rng() % handles.size()];
-      Ptr old = *h;
+      int32_t offset = 0;
+      uintptr_t old = poolOf(*h, &offset);
       EXPECT_EQ(SetHandleSize(h, size()), noErr);
-      placed(*h);
-      released(old);
+      placed(*h);  // the new block is placed while the old one is still held
+      releasedFrom(old);
     } else if (!ptrs.empty() && (handles.empty() || op % 2 == 0)) {
       Ptr p = take(ptrs);
       released(p);
