@@ -12,6 +12,7 @@
 #include "mac/appstate.h"
 #include "mac/offscreen.h"
 #include "mac/resources.h"
+#include "platform/kernel/clock.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
@@ -38,6 +39,8 @@ struct Scene {
   std::vector<View3D*> viewsDrawn;   // the view of each redraw
   int32_t failAt = -1;               // the redraw with this index fails
   int32_t escAfter = -1;             // Esc key-up posted after this many redraws
+  DWORD frameMs = 0;                 // manual-clock time each redraw takes (FramesTake)
+  bool manualClock = false;
   int32_t width = 0, height = 0;
 
   Scene() {
@@ -76,6 +79,7 @@ struct Scene {
     EngDisposeView(&view);
     EngDeleteScene();
     AppSetRunning(0);
+    if (manualClock) KernelClockSetManual(false);
     TbInitModeFlags();
     gMovieHooks = MovieHooks{};
     gRenderHooks = RenderHooks{};
@@ -100,8 +104,18 @@ struct Scene {
 
   static void SizeView(View3D*, int32_t w, int32_t h) { gScene->Resize(w, h); }
 
+  // From now on the tick clock is the kernel's manual clock and every redraw
+  // takes `ms` of it, so loops that draw until a deadline has passed draw
+  // the same frames on every machine and in every build.
+  void FramesTake(DWORD ms) {
+    KernelClockSetManual(true);
+    manualClock = true;
+    frameMs = ms;
+  }
+
   static int32_t Redraw(View3D* v) {
     Scene& s = *gScene;
+    if (s.frameMs) KernelClockAdvance(s.frameMs);
     int32_t index = (int32_t)s.drawn.size();
     float t = EngGetCurrentTime();
     s.drawn.push_back(t);

@@ -33,7 +33,11 @@ TEST(Playback, RealTimePlayStopsOnEsc) {
   MovSetCustomStart(0.0f);
   MovSetCustomEnd(1000.0f);
   scene.escAfter = 1;
+  // A frame that takes longer than play's 30 ms slice is followed by a look
+  // at the messages: the Esc posted during the first frame ends the play.
+  scene.FramesTake(40);
   EXPECT_EQ(PlayDoCommand(kPlayRealTime, 0), 0x60000);
+  EXPECT_EQ(scene.drawn.size(), 1u);
   EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.0f);
   EXPECT_FALSE(TbTestModeFlags(MODE_RENDERING));
 }
@@ -181,8 +185,10 @@ TEST(Playback, ViewsAreDrawnAfterAnEscStoppedLoop) {
     MovSetCustomEnd(1000.0f);
     EngSetCurrentTime(0.3f);
     scene.escAfter = 2;
+    scene.FramesTake(40);
     int32_t status = c.play ? PlayDoCommand(kPlayRealTime, 0) : MovRenderFrames();
     EXPECT_EQ(status, 0x60000) << c.name;
+    EXPECT_EQ(scene.drawn.size(), 2u) << c.name << ": the Esc is seen after the frame it came in";
     ASSERT_EQ(gFinished.size(), 1u) << c.name;
     EXPECT_NEAR(gFinished[0], c.endTime, 1e-6) << c.name;
     EXPECT_NEAR(EngGetCurrentTime(), c.endTime, 1e-6) << c.name;
