@@ -14,12 +14,9 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/sysinfo.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
-
-#ifndef ERROR_INVALID_DATA
-#define ERROR_INVALID_DATA 13L
-#endif
 
 namespace {
 
@@ -232,9 +229,10 @@ std::mutex& IconLock() {
   static std::mutex m;
   return m;
 }
+// Never destroyed, so objects still alive at exit stay reachable.
 std::set<IconObject*>& LiveIcons() {
-  static std::set<IconObject*> live;
-  return live;
+  static auto* live = new std::set<IconObject*>;
+  return *live;
 }
 
 IconObject* Find(HICON h) {
@@ -501,8 +499,26 @@ struct SharedKey {
 };
 
 std::vector<SharedKey>& Shared() {
-  static std::vector<SharedKey> shared;
-  return shared;
+  static auto* shared = new std::vector<SharedKey>;
+  return *shared;
+}
+
+// Frees the shared objects of modules that are no longer loaded (the
+// caller holds the lock).
+void DropUnloaded() {
+  std::vector<SharedKey>& shared = Shared();
+  for (size_t k = 0; k < shared.size();) {
+    char name[8];
+    if (GetModuleFileNameA(shared[k].module, name, sizeof name) != 0) {
+      ++k;
+      continue;
+    }
+    if (IconObject* o = Find(shared[k].handle)) {
+      LiveIcons().erase(o);
+      Free(o);
+    }
+    shared.erase(shared.begin() + (std::ptrdiff_t)k);
+  }
 }
 
 HANDLE IconFromModule(HINSTANCE module, LPCSTR name, bool icon, int cx, int cy, UINT flags) {
@@ -522,6 +538,9 @@ HANDLE IconFromModule(HINSTANCE module, LPCSTR name, bool icon, int cx, int cy, 
   std::vector<uint8_t> groupCopy(group, group + groupSize);
   if (shared) {
     std::lock_guard<std::mutex> hold(IconLock());
+    DWORD error = GetLastError();
+    DropUnloaded();
+    SetLastError(error);
     for (const SharedKey& s : Shared())
       if (s.module == module && s.icon == icon && s.cx == cx && s.cy == cy && s.group == groupCopy &&
           s.id == entries[(size_t)k].id && Find(s.handle))
