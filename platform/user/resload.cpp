@@ -22,6 +22,8 @@ namespace {
 
 uint32_t Word(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 uint32_t Dword(const uint8_t* p) { return Word(p) | Word(p + 2) << 16; }
+constexpr uint64_t kMaxPixels = 16ull << 20;
+
 uint32_t Stride(uint32_t width, uint32_t bpp) { return (uint32_t)((((uint64_t)width * bpp + 31) / 32) * 4); }
 
 // ---------------------------------------------------------------------------
@@ -110,7 +112,9 @@ bool ReadDib(const uint8_t* p, size_t size, Dib* dib, int rowsOverride = 0) {
       (compression == BI_BITFIELDS && bpp != 16 && bpp != 32) || (rle && height < 0))
     return false;
   int rows = rowsOverride ? rowsOverride : (height < 0 ? -height : height);
-  if ((uint64_t)Stride((uint32_t)width, bpp) * (uint32_t)rows > 0x10000000ull) return false;
+  // At most 16 M pixels (4096 x 4096), so that neither a short RLE stream nor a deep
+  // bitmap made of a 1-bit one can ask for gigabytes.
+  if ((uint64_t)width * (uint32_t)rows > kMaxPixels) return false;
   uint32_t colours = 0;
   if (bpp <= 8) {
     if (used > (1u << bpp)) return false;
