@@ -352,7 +352,7 @@ void SizeMoveLoop(HWND hwnd, WPARAM command, LPARAM lParam) {
             int dx = msg.wParam == VK_LEFT ? -8 : msg.wParam == VK_RIGHT ? 8 : 0;
             int dy = msg.wParam == VK_UP ? -8 : msg.wParam == VK_DOWN ? 8 : 0;
             if (!move && !edge) {
-              // The first arrow of keyboard sizing picks the edge.
+              // The first arrow of keyboard sizing picks the edge it moves.
               edge = dx < 0 ? WMSZ_LEFT : dx > 0 ? WMSZ_RIGHT : dy < 0 ? WMSZ_TOP : WMSZ_BOTTOM;
             }
             follow(POINT{at.x + dx, at.y + dy});
@@ -679,6 +679,8 @@ LRESULT NonClientProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* 
         WndSend(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, lParam);
       else if (wParam == HTSYSMENU)
         WndSend(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      else if (wParam != HTCAPTION)
+        return NcButtonDown(w, wParam, lParam);  // a second press of a button, bar or frame
       return 0;
     case WM_NCRBUTTONUP:
       if (wParam == HTCAPTION || wParam == HTSYSMENU) WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
