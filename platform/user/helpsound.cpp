@@ -22,7 +22,11 @@ std::string SoundName(LPCSTR sound, DWORD flags) {
   if (!sound) return "";
   bool resource = (flags & SND_RESOURCE) == SND_RESOURCE;
   if ((flags & SND_MEMORY) && !resource) return "";
-  if (IS_INTRESOURCE(sound)) return "#" + std::to_string(unsigned(ULONG_PTR(sound)));
+  if (IS_INTRESOURCE(sound)) {
+    std::string name(1, '#');
+    name += std::to_string(unsigned(ULONG_PTR(sound)));
+    return name;
+  }
   return sound;
 }
 

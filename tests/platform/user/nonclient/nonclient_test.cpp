@@ -3,6 +3,8 @@
 // and help.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/base/winbase.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winhook.h"
@@ -25,8 +27,9 @@ RECT WindowRect(HWND hwnd) {
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 std::string Show(const RECT& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
+  char text[80];
+  std::snprintf(text, sizeof text, "(%d, %d, %d, %d)", int(r.left), int(r.top), int(r.right), int(r.bottom));
+  return text;
 }
 
 // A window procedure that answers WM_GETMINMAXINFO with tracking limits
