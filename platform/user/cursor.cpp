@@ -2,6 +2,7 @@
 // and the display count.
 #include "platform/base/winbase.h"
 #include "platform/user/presenter.h"
+#include "platform/user/resload.h"
 #include "platform/user/userhooks.h"
 #include "platform/user/wndobj.h"
 
@@ -50,7 +51,7 @@ void CursorReset() {
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (instance) {
-    HCURSOR c = g_hooks.loadCursor ? g_hooks.loadCursor(instance, name) : nullptr;
+    HCURSOR c = g_hooks.loadCursor ? g_hooks.loadCursor(instance, name) : UserLoadModuleCursor(instance, name);
     if (!c) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return c;
   }
@@ -61,7 +62,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (instance) {
-    HICON i = g_hooks.loadIcon ? g_hooks.loadIcon(instance, name) : nullptr;
+    HICON i = g_hooks.loadIcon ? g_hooks.loadIcon(instance, name) : UserLoadModuleIcon(instance, name);
     if (!i) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return i;
   }
@@ -88,6 +89,4 @@ int ShowCursor(BOOL show) {
   return g_showCount;
 }
 
-// Stock shapes are never destroyed; other shapes belong to whoever made them.
-BOOL DestroyCursor(HCURSOR cursor) { return cursor != nullptr; }
-BOOL DestroyIcon(HICON icon) { return icon != nullptr; }
+// DestroyCursor and DestroyIcon are in resload.cpp, with the objects they free.

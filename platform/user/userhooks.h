@@ -6,7 +6,8 @@
 
 struct UserHooks {
   // A cursor or an icon of a module's resources (the instance is not null).
-  // Unset: null, with ERROR_RESOURCE_NAME_NOT_FOUND.
+  // Unset: the module's own cursor and icon resources (resload.h); null,
+  // with ERROR_RESOURCE_NAME_NOT_FOUND, when it has none of that number.
   HCURSOR (*loadCursor)(HINSTANCE instance, LPCSTR name);
   HICON (*loadIcon)(HINSTANCE instance, LPCSTR name);
   // Runs a real message box (for a display) and returns the button chosen.

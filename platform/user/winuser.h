@@ -602,8 +602,8 @@ UINT MapVirtualKeyA(UINT code, UINT mapType);
 #define IDI_INFORMATION IDI_ASTERISK
 
 // The stock cursors (null instance, an IDC_ number): one fixed handle each.
-// Cursors of a module's resources are not known here: null with
-// ERROR_RESOURCE_NAME_NOT_FOUND.
+// With a module: its cursor (icon) resource of that number, shared, at the
+// system size (resload.h); null with ERROR_RESOURCE_NAME_NOT_FOUND.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 // Records the current cursor and returns the previous one.

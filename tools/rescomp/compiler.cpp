@@ -5,80 +5,29 @@
 #include <iterator>
 #include <sstream>
 
+#include "tools/rescomp/lexer.h"
+
 namespace rescomp {
 namespace {
 
 constexpr unsigned long kMaxTextNumber = 0xFFFF;
 constexpr size_t kMaxTextLength = 0xFFFF;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Hex2(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
-  return buf;
-}
-
-// Reads one quoted literal starting at line[*pos] == '"', appending its
-// bytes.  Returns an empty string on success, else the fault.
-std::string ReadLiteral(const std::string& line, size_t* pos, std::vector<uint8_t>* out) {
-  size_t i = *pos + 1;
-  while (true) {
-    if (i >= line.size()) return "unterminated text";
-    unsigned char c = (unsigned char)line[i];
-    if (c == '"') break;
-    if (c >= 0x80) return "character 0x" + Hex2(c) + " outside ASCII: write it as \\x" + Hex2(c);
-    if (c < 0x20 || c == 0x7F) return "control character in a text: write it as an escape";
-    if (c != '\\') {
-      out->push_back(c);
-      ++i;
-      continue;
-    }
-    if (++i >= line.size()) return "unterminated text";
-    char e = line[i++];
-    unsigned value = 0;
-    switch (e) {
-      case 'n': value = '\n'; break;
-      case 'r': value = '\r'; break;
-      case 't': value = '\t'; break;
-      case 'a': value = '\a'; break;
-      case 'b': value = '\b'; break;
-      case 'f': value = '\f'; break;
-      case 'v': value = '\v'; break;
-      case '\\': value = '\\'; break;
-      case '"': value = '"'; break;
-      case '\'': value = '\''; break;
-      case '?': value = '?'; break;
-      case 'x': {
-        int digits = 0;
-        while (digits < 2 && i < line.size() && HexValue(line[i]) >= 0) {
-          value = value * 16 + (unsigned)HexValue(line[i++]);
-          ++digits;
-        }
-        if (digits == 0) return "\\x needs one or two hex digits";
-        break;
-      }
-      default:
-        if (e >= '0' && e <= '7') {
-          value = (unsigned)(e - '0');
-          for (int digits = 1; digits < 3 && i < line.size() && line[i] >= '0' && line[i] <= '7'; ++digits)
-            value = value * 8 + (unsigned)(line[i++] - '0');
-          if (value > 0xFF) return "octal escape above \\377";
-          break;
-        }
-        return std::string("unknown escape \\") + e;
-    }
-    if (value == 0) return "a text cannot hold a NUL character";
-    out->push_back((uint8_t)value);
+std::string TypeName(uint16_t type) {
+  switch (type) {
+    case kTypeString: return "text";
+    case kTypeDialog: return "dialog";
+    case kTypeMenu: return "menu";
+    case kTypeAccelerator: return "accelerator table";
+    case kTypeBitmap: return "bitmap";
+    case kTypeGroupIcon: return "icon";
+    case kTypeGroupCursor: return "cursor";
+    case kTypeIcon: return "icon image";
+    case kTypeCursor: return "cursor image";
+    case kTypeRawData: return "raw data";
+    case kTypeHelpTable: return "help table";
+    default: return "resource " + std::to_string(type) + ":";
   }
-  *pos = i + 1;
-  return std::string();
 }
 
 }  // namespace
@@ -92,12 +41,26 @@ void Compiler::Add(uint16_t type, uint16_t id, std::vector<uint8_t> bytes, const
   auto key = std::make_pair(type, id);
   auto it = defined_.find(key);
   if (it != defined_.end()) {
-    Error(path, line,
-          (type == kTypeString ? "text " : "resource ") + std::to_string(id) + " already defined at " + it->second);
+    Error(path, line, TypeName(type) + " " + std::to_string(id) + " already defined at " + it->second);
     return;
   }
   defined_.emplace(key, where);
   items_.push_back(resfile::Item{type, id, 0, std::move(bytes)});
+}
+
+uint16_t Compiler::NextImageId(uint16_t type) {
+  uint32_t& next = nextImage_[type];
+  if (next == 0) next = 1;
+  if (next > 0xFFFF) return 0;
+  return (uint16_t)next++;
+}
+
+bool Compiler::ReadFile(const std::string& path, std::string* bytes) const {
+  if (reader_) return reader_(path, bytes);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 // A string source holds one text a line:
@@ -211,7 +174,10 @@ bool WriteAtomically(const std::string& path, const void* data, size_t size) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: rescomp [--cpp] -o <output> --strings <file>...\n");
+  std::fprintf(stderr,
+               "usage: rescomp [--cpp] -o <output> [--<kind> <file>...]...\n"
+               "kinds: strings dialogs menus accelerators data (sources),\n"
+               "       bitmaps icons cursors rawdata (manifests)\n");
   return 2;
 }
 
@@ -222,26 +188,53 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The sources' kinds by their switch.
+struct KindSwitch {
+  const char* option;
+  enum { Strings, Blocks, Manifest } how;
+  BlockKind block;
+  FileKind file;
+};
+const KindSwitch kKinds[] = {
+    {"--strings", KindSwitch::Strings, BlockKind::Data, FileKind::RawData},
+    {"--dialogs", KindSwitch::Blocks, BlockKind::Dialogs, FileKind::RawData},
+    {"--menus", KindSwitch::Blocks, BlockKind::Menus, FileKind::RawData},
+    {"--accelerators", KindSwitch::Blocks, BlockKind::Accelerators, FileKind::RawData},
+    {"--data", KindSwitch::Blocks, BlockKind::Data, FileKind::RawData},
+    {"--bitmaps", KindSwitch::Manifest, BlockKind::Data, FileKind::Bitmaps},
+    {"--icons", KindSwitch::Manifest, BlockKind::Data, FileKind::Icons},
+    {"--cursors", KindSwitch::Manifest, BlockKind::Data, FileKind::Cursors},
+    {"--rawdata", KindSwitch::Manifest, BlockKind::Data, FileKind::RawData},
+};
+
+}  // namespace
+
 int Main(int argc, char** argv) {
   std::string output;
   bool cpp = false;
-  enum class Kind { None, Strings } kind = Kind::None;
-  std::vector<std::pair<Kind, std::string>> inputs;
+  const KindSwitch* kind = nullptr;
+  std::vector<std::pair<const KindSwitch*, std::string>> inputs;
   for (int a = 1; a < argc; ++a) {
     std::string arg = argv[a];
+    const KindSwitch* named = nullptr;
+    for (const KindSwitch& k : kKinds)
+      if (arg == k.option) named = &k;
     if (arg == "-o") {
       if (++a >= argc) return Usage();
       output = argv[a];
     } else if (arg == "--cpp") {
       cpp = true;
-    } else if (arg == "--strings") {
-      kind = Kind::Strings;
+    } else if (named) {
+      kind = named;
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "rescomp: unknown option %s\n", arg.c_str());
       return Usage();
     } else {
-      if (kind == Kind::None) {
-        std::fprintf(stderr, "rescomp: %s: no kind given for this source (use --strings)\n", arg.c_str());
+      if (!kind) {
+        std::fprintf(stderr, "rescomp: %s: no kind given for this source (use --strings, --dialogs, ...)\n",
+                     arg.c_str());
         return 2;
       }
       inputs.emplace_back(kind, arg);
@@ -257,7 +250,9 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
       return 1;
     }
-    if (k == Kind::Strings) compiler.AddStrings(path, content);
+    if (k->how == KindSwitch::Strings) compiler.AddStrings(path, content);
+    else if (k->how == KindSwitch::Blocks) compiler.AddBlocks(k->block, path, content);
+    else compiler.AddManifest(k->file, path, content);
     from += (from.empty() ? "" : ", ") + BaseName(path);
   }
   std::vector<uint8_t> image;
