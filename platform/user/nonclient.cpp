@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winhook.h"
@@ -156,22 +157,24 @@ void Fill(HDC dc, const RECT& r, int color) {
   if (!Empty(r)) FillRect(dc, &r, GetSysColorBrush(color));
 }
 
-// The icon box: the small icon of the window or its class, else a plain
-// raised box with a bar, the look of a system menu without an icon.
+// The icon box: the small icon of the window or its class on the caption
+// colour, else (no icon with pixels) a plain raised box with a bar, the
+// look of a system menu without an icon.
 void PaintIconBox(Wnd* w, HDC dc, const RECT& box) {
   HICON icon = reinterpret_cast<HICON>(WndSend(w->handle, WM_GETICON, 0 /* ICON_SMALL */, 0));
   if (!(w = WndGet(w->handle))) return;
   if (!icon) icon = w->cls->smallIcon ? w->cls->smallIcon : w->cls->icon;
+  if (icon && UserIconBitmaps(icon, nullptr, nullptr, nullptr, nullptr)) {
+    int s = GetSystemMetrics(SM_CXSMICON);
+    DrawIconEx(dc, box.left + (Width(box) - s) / 2, box.top + (Height(box) - s) / 2, icon, s, s, 0, nullptr,
+               DI_NORMAL);
+    return;
+  }
   RECT face{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
   if (Empty(face)) return;
   DrawEdge(dc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
   RECT dash{face.left + 3, face.top + Height(face) / 2 - 1, face.right - 3, face.top + Height(face) / 2 + 1};
   Fill(dc, dash, COLOR_BTNTEXT);
-  if (icon) {
-    int s = GetSystemMetrics(SM_CXSMICON);
-    DrawIconEx(dc, box.left + (Width(box) - s) / 2, box.top + (Height(box) - s) / 2, icon, s, s, 0, nullptr,
-               DI_NORMAL);
-  }
 }
 
 void PaintButton(Wnd* w, HDC dc, const RECT& r, UINT kind, int hit, bool enabled) {

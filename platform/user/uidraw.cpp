@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/resload.h"
 
 namespace {
-
-UiIconReader g_iconReader = nullptr;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -526,13 +525,11 @@ bool BitmapSize(HBITMAP bitmap, int* w, int* h) {
 }
 
 bool IconSize(HICON icon, int* w, int* h) {
-  HBITMAP color = nullptr, mask = nullptr;
-  if (g_iconReader && g_iconReader(icon, &color, &mask)) {
-    if (color) return BitmapSize(color, w, h);
-    if (BitmapSize(mask, w, h)) {
-      *h /= 2;
-      return true;
-    }
+  SIZE size{};
+  if (UserIconBitmaps(icon, nullptr, nullptr, &size, nullptr)) {
+    *w = size.cx;
+    *h = size.cy;
+    return true;
   }
   *w = GetSystemMetrics(SM_CXICON);
   *h = GetSystemMetrics(SM_CYICON);
@@ -801,21 +798,17 @@ BOOL GrayStringA(HDC dc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM data, int cou
   return TRUE;
 }
 
-void UiSetIconReader(UiIconReader reader) { g_iconReader = reader; }
-
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags) {
   if (!dc || !icon) return FALSE;
   if (!(flags & DI_NORMAL)) flags |= DI_NORMAL;
   HBITMAP color = nullptr, mask = nullptr;
-  if (!g_iconReader || !g_iconReader(icon, &color, &mask) || !mask) {
-    // An icon without pixels (a stock shape before the resources give
-    // them) draws nothing.
+  SIZE size{};
+  if (!UserIconBitmaps(icon, &color, &mask, &size, nullptr) || !mask) {
+    // A handle without pixels (a stock shape) draws nothing.
     return TRUE;
   }
-  int w = 0, h = 0;
-  BitmapSize(mask, &w, &h);
+  int w = size.cx, h = size.cy;
   bool mono = !color;
-  if (mono) h /= 2;
   if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : w;
   if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : h;
   if (cx <= 0 || cy <= 0 || w <= 0 || h <= 0) return TRUE;

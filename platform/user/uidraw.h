@@ -190,7 +190,10 @@ BOOL GrayStringA(HDC dc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM data, int cou
 #define DI_DEFAULTSIZE 0x0008
 #define DI_NOMIRROR 0x0010
 
-// Draws the icon at its size (SM_CXICON x SM_CYICON when it has none).
+// Icons and cursors are the objects of resload.h (LoadImageA,
+// CreateIconIndirect ...); other handles, stock shapes included, draw
+// nothing.
+// Draws the icon at the system icon size (SM_CXICON x SM_CYICON).
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // Draws the icon stretched to cx x cy (0 with DI_DEFAULTSIZE: the system
 // icon size; 0 without: the icon's own size): the mask ANDed, then the
@@ -198,11 +201,3 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // flicker-free brush, the icon is composed on a cx x cy rectangle of the
 // brush first.
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
-
-// Extras of this window system: where the icon drawing finds an icon's
-// pixels.  The reader gives the icon's colour bitmap (null for a monochrome
-// icon, whose mask is then twice as high: AND mask over XOR image) and its
-// 1-bit mask, both still owned by the icon; FALSE for a handle that is not
-// an icon of the reader.  The icon loading of the resources installs it.
-typedef BOOL (*UiIconReader)(HICON icon, HBITMAP* color, HBITMAP* mask);
-void UiSetIconReader(UiIconReader reader);

@@ -1,5 +1,6 @@
 // The drawing helpers, by the pixels they leave in a 32-bit memory bitmap.
 #include "platform/user/uidraw.h"
+#include "platform/user/resload.h"
 #include "platform/user/wincalls.h"
 
 #include <gtest/gtest.h>
@@ -353,16 +354,8 @@ TEST_F(DrawTest, GrayStringDithersTheText) {
   DeleteObject(blue);
 }
 
-// An icon reader over one test icon: a 4 x 4 colour image with a mask
-// that leaves its left half transparent.
-HBITMAP g_color, g_mask;
-BOOL ReadIcon(HICON icon, HBITMAP* color, HBITMAP* mask) {
-  if (icon != reinterpret_cast<HICON>(0x1234)) return FALSE;
-  *color = g_color;
-  *mask = g_mask;
-  return TRUE;
-}
-
+// A 4 x 4 icon: green on its right half, its mask leaving the left half
+// transparent.
 TEST_F(DrawTest, IconDrawsThroughItsMask) {
   Canvas src(4, 4);
   src.Clear(RGB(0, 0, 0));
@@ -370,30 +363,39 @@ TEST_F(DrawTest, IconDrawsThroughItsMask) {
   HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
   FillRect(src.dc(), &right, green);
   DeleteObject(green);
-  g_color = CreateCompatibleBitmap(src.dc(), 4, 4);
+  HBITMAP color = CreateCompatibleBitmap(src.dc(), 4, 4);
   HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, g_color);
+  HGDIOBJ old = SelectObject(mem, color);
   BitBlt(mem, 0, 0, 4, 4, src.dc(), 0, 0, SRCCOPY);
   SelectObject(mem, old);
+  DeleteDC(mem);
   // The mask: 1 (keep the screen) on the left half, 0 on the right.
   const WORD rows[4] = {0xC0, 0xC0, 0xC0, 0xC0};
-  g_mask = CreateBitmap(4, 4, 1, 1, rows);
-  DeleteDC(mem);
-  UiSetIconReader(ReadIcon);
+  HBITMAP mask = CreateBitmap(4, 4, 1, 1, rows);
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(color);
+  DeleteObject(mask);
+  ASSERT_NE(icon, nullptr);
   Canvas cv(10, 10);
   cv.Clear(RGB(10, 20, 30));
-  ASSERT_TRUE(DrawIconEx(cv.dc(), 2, 2, reinterpret_cast<HICON>(0x1234), 0, 0, 0, nullptr, DI_NORMAL));
+  ASSERT_TRUE(DrawIconEx(cv.dc(), 2, 2, icon, 0, 0, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(cv.At(2, 2), RGB(10, 20, 30)) << "transparent half";
   EXPECT_EQ(cv.At(4, 3), RGB(0, 200, 0));
   EXPECT_EQ(cv.At(6, 3), RGB(10, 20, 30)) << "nothing beyond the icon";
   // Stretched to 8 x 8.
   cv.Clear(RGB(10, 20, 30));
-  DrawIconEx(cv.dc(), 0, 0, reinterpret_cast<HICON>(0x1234), 8, 8, 0, nullptr, DI_NORMAL);
+  DrawIconEx(cv.dc(), 0, 0, icon, 8, 8, 0, nullptr, DI_NORMAL);
   EXPECT_EQ(cv.At(3, 7), RGB(10, 20, 30));
   EXPECT_EQ(cv.At(4, 7), RGB(0, 200, 0));
-  UiSetIconReader(nullptr);
-  DeleteObject(g_color);
-  DeleteObject(g_mask);
+  // DI_MASK alone copies the mask: black where the icon is opaque.
+  cv.Clear(RGB(10, 20, 30));
+  DrawIconEx(cv.dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_MASK);
+  EXPECT_EQ(cv.At(3, 1), RGB(0, 0, 0));
+  EXPECT_EQ(cv.At(1, 1), RGB(255, 255, 255));
+  EXPECT_TRUE(DrawIconEx(cv.dc(), 0, 0, LoadIconA(nullptr, IDI_APPLICATION), 0, 0, 0, nullptr, DI_NORMAL))
+      << "a stock icon without pixels draws nothing, successfully";
+  DestroyIcon(icon);
 }
 
 }  // namespace
