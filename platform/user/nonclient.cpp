@@ -506,7 +506,7 @@ LRESULT SysCommand(Wnd* w, WPARAM wParam, LPARAM lParam) {
       SizeMoveLoop(hwnd, wParam, lParam);
       break;
     case SC_CLOSE:
-      if (!(w->cls->style & CS_NOCLOSE)) WndSend(hwnd, WM_CLOSE, 0, 0);
+      WndSend(hwnd, WM_CLOSE, 0, 0);
       break;
     case SC_MINIMIZE:
       ShowWindow(hwnd, SW_MINIMIZE);
@@ -686,7 +686,7 @@ LRESULT NonClientProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* 
         return NcButtonDown(w, wParam, lParam);  // a second press of a button, bar or frame
       return 0;
     case WM_NCRBUTTONUP:
-      if (wParam == HTCAPTION || wParam == HTSYSMENU) WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
+      WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), lParam);
       return 0;
     case WM_SYSCOMMAND:
       return SysCommand(w, wParam, lParam);
@@ -718,7 +718,9 @@ LRESULT NonClientProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* 
       }
       g_altAlone = false;
       if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
-        PostMessageA(Root(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 closes the top-level window, unless its class has no Close.
+        Wnd* root = WndGet(Root(hwnd));
+        if (root && !(root->cls->style & CS_NOCLOSE)) PostMessageA(root->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
         WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), kKeyboardPoint);
       }

@@ -391,6 +391,12 @@ TEST_F(NonClientTest, CaptionColoursFollowActivationAndSetSysColors) {
   SetActiveWindow(a);
   EXPECT_EQ(PixelAt(a, 150, 10), RGB(200, 0, 0));
   EXPECT_EQ(PixelAt(b, 100, 10), RGB(0, 150, 0));
+  // Flashing swaps the look without activating.
+  EXPECT_TRUE(FlashWindow(a, TRUE));
+  EXPECT_EQ(PixelAt(a, 150, 10), RGB(0, 150, 0));
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_FALSE(FlashWindow(a, FALSE)) << "it looked inactive";
+  EXPECT_EQ(PixelAt(a, 150, 10), RGB(200, 0, 0)) << "back to the active look";
   // A fresh window system has the default colours again.
   UserResetState();
   EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
