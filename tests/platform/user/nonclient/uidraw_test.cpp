@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -283,6 +284,67 @@ TEST_F(DrawTest, TextWrapsMeasuresAndShortens) {
   shown = buffer;
   EXPECT_NE(shown.find("..."), std::string::npos);
   EXPECT_EQ(shown.substr(shown.size() - 10), "/final.k3d");
+}
+
+// The ink's bounding box in the canvas (left, top, right, bottom), empty
+// when nothing was drawn.
+RECT InkBox(const Canvas& cv, int w, int h) {
+  RECT box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (cv.At(x, y) != RGB(255, 255, 255)) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box;
+}
+
+TEST_F(DrawTest, TextAlignsInItsRectangleAndKeepsMargins) {
+  struct Case {
+    UINT format;
+    int horizontal;  // -1 left, 0 centre, 1 right
+    int vertical;
+  } cases[] = {
+      {DT_SINGLELINE, -1, -1},
+      {DT_SINGLELINE | DT_CENTER | DT_VCENTER, 0, 0},
+      {DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, 1, 1},
+      {DT_SINGLELINE | DT_RIGHT | DT_VCENTER, 1, 0},
+  };
+  const int W = 160, H = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << std::hex << c.format);
+    Canvas cv(W, H);
+    RECT r{10, 5, 150, 55};
+    DrawTextA(cv.dc(), "Mm", -1, &r, c.format);
+    RECT ink = InkBox(cv, W, H);
+    ASSERT_LT(ink.left, ink.right);
+    int cx = (ink.left + ink.right) / 2, cy = (ink.top + ink.bottom) / 2;
+    if (c.horizontal < 0) EXPECT_LT(ink.left, 14);
+    if (c.horizontal == 0) EXPECT_NEAR(cx, 80, 3);
+    if (c.horizontal > 0) EXPECT_GT(ink.right, 146);
+    if (c.vertical < 0) EXPECT_LT(ink.top, 12);
+    if (c.vertical == 0) EXPECT_NEAR(cy, 30, 4);
+    if (c.vertical > 0) EXPECT_GT(ink.bottom, 48);
+    EXPECT_GE(ink.left, 10) << "clipped to the rectangle";
+    EXPECT_LE(ink.right, 150);
+  }
+  // Margins move the text in, and the length drawn comes back.
+  Canvas cv(W, H);
+  char text[] = "Mm";
+  RECT r{10, 5, 150, 55};
+  DRAWTEXTPARAMS params{sizeof params, 0, 30, 40, 0};
+  DrawTextExA(cv.dc(), text, -1, &r, DT_SINGLELINE | DT_RIGHT, &params);
+  EXPECT_EQ(params.uiLengthDrawn, 2u);
+  RECT ink = InkBox(cv, W, H);
+  EXPECT_LE(ink.right, 110);
+  EXPECT_GT(ink.right, 100);
+  // Measuring with margins includes them.
+  RECT calc{0, 0, 0, 0}, plain{0, 0, 0, 0};
+  DrawTextExA(cv.dc(), text, -1, &calc, DT_SINGLELINE | DT_CALCRECT, &params);
+  DrawTextA(cv.dc(), "Mm", -1, &plain, DT_SINGLELINE | DT_CALCRECT);
+  EXPECT_EQ(calc.right - calc.left, plain.right - plain.left + 70);
 }
 
 TEST_F(DrawTest, TextPrefixUnderlinesAndNoPrefixKeepsAmpersand) {

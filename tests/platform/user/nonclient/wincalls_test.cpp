@@ -104,6 +104,18 @@ TEST_F(WinCallsTest, ScrollWindowExKeepsToItsRectanglesAndMovesChildren) {
   EXPECT_EQ(ScrollWindowEx(reinterpret_cast<HWND>(0x7777), 1, 1, nullptr, nullptr, nullptr, nullptr, 0), ERROR);
 }
 
+TEST_F(WinCallsTest, AnInvalidPartMovesWithTheScrolledPixels) {
+  HWND w = Painted();
+  RECT dirty{0, 0, 10, 10};
+  InvalidateRect(w, &dirty, FALSE);
+  ScrollWindowEx(w, 20, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  HRGN invalid = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(w, invalid, FALSE);
+  EXPECT_TRUE(PtInRegion(invalid, 25, 5)) << "the invalid square moved along";
+  EXPECT_FALSE(PtInRegion(invalid, 50, 50));
+  DeleteObject(invalid);
+}
+
 TEST_F(WinCallsTest, DeferredPositionsApplyTogether) {
   HWND top = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
   HWND a = Child(top, 1, 0, 0, 10, 10);
