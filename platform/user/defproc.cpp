@@ -1,23 +1,22 @@
-// The default window procedure, and the plain look of the non-client frame.
+// The default window procedure.  The frame and caption, hit testing, the
+// system commands and keys, context menus and help are nonclient.cpp's.
 //
 // Defaults kept: WM_NCCREATE stores the title; WM_NCCALCSIZE takes the frame,
 // caption, menu bar and scroll bars off the window rectangle (nothing for a
-// minimised window); WM_NCHITTEST names the part under the point;
-// WM_NCPAINT draws the frame and the caption; WM_NCACTIVATE redraws the
-// caption; WM_SETTEXT redraws it; WM_CLOSE destroys the window; WM_ERASEBKGND fills the client area
+// minimised window); WM_SETTEXT redraws the caption; WM_CLOSE destroys the window; WM_ERASEBKGND fills the client area
 // with the class brush; WM_PAINT validates through BeginPaint / EndPaint;
 // WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH work on the stored text;
 // WM_WINDOWPOSCHANGING applies the WM_GETMINMAXINFO limits to sizable
 // windows; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE; WM_ACTIVATE
 // focuses the window; WM_MOUSEACTIVATE, WM_SETCURSOR, WM_MOUSEWHEEL and
 // WM_CONTEXTMENU go to the parent first; WM_SETCURSOR sets the class
-// cursor; WM_SYSCOMMAND closes, minimises, maximises and restores;
-// Alt+F4 closes; WM_CANCELMODE releases the capture; WM_SETREDRAW sets or
+// cursor, or the sizing arrows over a sizing frame; WM_CANCELMODE releases the capture; WM_SETREDRAW sets or
 // clears WS_VISIBLE; WM_CTLCOLOR... give the system colours.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -30,106 +29,6 @@ HBRUSH ClassBrush(const Wnd* w) {
   ULONG_PTR value = ULONG_PTR(brush);
   if (value > 0 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) return GetSysColorBrush(int(value - 1));
   return brush;
-}
-
-int HitTest(Wnd* w, POINT pt) {
-  RECT window = WndScreenRect(w);
-  if (!PtInRect(&window, pt)) return HTNOWHERE;
-  RECT client = WndClientScreenRect(w);
-  if (PtInRect(&client, pt)) return HTCLIENT;
-  if (w->style & WS_MINIMIZE) return HTCAPTION;
-  // The parts between the frame and the client area.
-  RECT inner = WndCalcClient(w->style & ~DWORD(WS_CAPTION | WS_VSCROLL | WS_HSCROLL), 0, false, window);
-  if (!PtInRect(&inner, pt)) {
-    if (!(w->style & WS_THICKFRAME)) return HTBORDER;
-    const int corner = GetSystemMetrics(SM_CXSIZE);
-    bool left = pt.x < inner.left, right = pt.x >= inner.right;
-    bool top = pt.y < inner.top, bottom = pt.y >= inner.bottom;
-    bool nearLeft = pt.x < window.left + corner, nearRight = pt.x >= window.right - corner;
-    bool nearTop = pt.y < window.top + corner, nearBottom = pt.y >= window.bottom - corner;
-    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
-    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
-    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
-    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-    if (top) return HTTOP;
-    return HTBOTTOM;
-  }
-  int y = inner.top;
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int caption = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
-    if (pt.y < y + caption) {
-      int button = caption - 1;
-      if ((w->style & WS_SYSMENU) && pt.x >= inner.right - button) return HTCLOSE;
-      return HTCAPTION;
-    }
-    y += caption;
-  }
-  if (WndHasMenuBar(w)) {
-    if (pt.y < y + GetSystemMetrics(SM_CYMENU)) return HTMENU;
-  }
-  if ((w->style & WS_VSCROLL) && pt.x >= client.right) return (w->style & WS_HSCROLL) && pt.y >= client.bottom ? HTSIZE : HTVSCROLL;
-  if ((w->style & WS_HSCROLL) && pt.y >= client.bottom) return HTHSCROLL;
-  return HTBORDER;
-}
-
-void Fill(HDC dc, int left, int top, int right, int bottom, int color) {
-  RECT r{left, top, right, bottom};
-  if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, GetSysColorBrush(color));
-}
-
-// The frame: a dark outline, the sizing or dialog frame in the border
-// colour, the caption bar with its title, and the client edge.
-void PaintFrame(Wnd* w) {
-  HWND hwnd = w->handle;
-  HDC dc = GetWindowDC(hwnd);
-  if (!dc) return;
-  RECT r{0, 0, Width(w->rect), Height(w->rect)};
-  bool active = GetActiveWindow() == WndSurfaceOwner(w)->handle;
-  RECT inner = WndCalcClient(w->style & ~DWORD(WS_CAPTION | WS_VSCROLL | WS_HSCROLL), 0, false, r);
-  if (inner.left > r.left || inner.top > r.top) {
-    HRGN frame = CreateRectRgnIndirect(&r);
-    HRGN hole = CreateRectRgnIndirect(&inner);
-    CombineRgn(frame, frame, hole, RGN_DIFF);
-    FillRgn(dc, frame, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
-    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-    DeleteObject(hole);
-    DeleteObject(frame);
-  }
-  int y = inner.top;
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int caption = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
-    Fill(dc, inner.left, y, inner.right, y + caption - 1, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-    Fill(dc, inner.left, y + caption - 1, inner.right, y + caption, COLOR_WINDOWFRAME);
-    if (!w->text.empty()) {
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-      RECT clip{inner.left + 2, y, inner.right - 2, y + caption - 1};
-      ExtTextOutA(dc, inner.left + 4, y + 2, ETO_CLIPPED, &clip, w->text.c_str(), UINT(w->text.size()), nullptr);
-    }
-    y += caption;
-  }
-  if (WndHasMenuBar(w)) {
-    Fill(dc, inner.left, y, inner.right, y + GetSystemMetrics(SM_CYMENU), COLOR_MENU);
-    y += GetSystemMetrics(SM_CYMENU);
-  }
-  RECT client = w->client;
-  OffsetRect(&client, -w->rect.left, -w->rect.top);
-  if (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
-    int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 1;
-    RECT e{inner.left, y, inner.right, inner.bottom};
-    Fill(dc, e.left, e.top, e.right, e.top + edge, COLOR_BTNSHADOW);
-    Fill(dc, e.left, e.top, e.left + edge, e.bottom, COLOR_BTNSHADOW);
-    Fill(dc, e.left, e.bottom - edge, e.right, e.bottom, COLOR_BTNHIGHLIGHT);
-    Fill(dc, e.right - edge, e.top, e.right, e.bottom, COLOR_BTNHIGHLIGHT);
-  }
-  // Scroll bar areas until a scroll bar draws itself there.
-  if (w->style & WS_VSCROLL) Fill(dc, client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom, COLOR_SCROLLBAR);
-  if (w->style & WS_HSCROLL) Fill(dc, client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_SCROLLBAR);
-  if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
-    Fill(dc, client.right, client.bottom, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom + GetSystemMetrics(SM_CYHSCROLL), COLOR_BTNFACE);
-  ReleaseDC(hwnd, dc);
 }
 
 void CalcClient(Wnd* w, RECT* rect) {
@@ -158,6 +57,11 @@ LRESULT ToParent(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Wnd* w = WndGet(hwnd);
   if (!w) return 0;
+  // The frame, the caption, the system keys, moving and sizing, context
+  // menus and help (nonclient.cpp).
+  bool handled = false;
+  LRESULT result = NonClientProc(w, message, wParam, lParam, &handled);
+  if (handled) return result;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -171,14 +75,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       else
         CalcClient(w, reinterpret_cast<RECT*>(lParam));
       return 0;
-    case WM_NCHITTEST:
-      return HitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT:
-      if (WndVisible(w)) PaintFrame(w);
-      return 0;
-    case WM_NCACTIVATE:
-      if ((w->style & WS_CAPTION) == WS_CAPTION && WndVisible(w)) PaintFrame(w);
-      return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -197,7 +93,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      if ((w->style & WS_CAPTION) == WS_CAPTION && WndVisible(w)) PaintFrame(w);
+      if ((w->style & WS_CAPTION) == WS_CAPTION && WndVisible(w)) NonClientPaint(w);
       return TRUE;
     case WM_GETTEXT: {
       if (!lParam || wParam == 0) return 0;
@@ -264,6 +160,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case HTTOPLEFT:
         case HTBOTTOMRIGHT:
+        case HTSIZE:
           SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE));
           return TRUE;
         case HTTOPRIGHT:
@@ -277,40 +174,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEWHEEL:
       return ToParent(w, message, wParam, lParam);
-    case WM_CONTEXTMENU:
-      return ToParent(w, message, wParam, lParam);
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(hwnd, &p);
       WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(p.x, p.y));
       return 0;
     }
-    case WM_NCLBUTTONUP:
-      if (wParam == HTCLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      return 0;
-    case WM_NCLBUTTONDBLCLK:
-      if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && !WndIsChild(w))
-        PostMessageA(hwnd, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-      return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return 0;
-    case WM_SYSCOMMAND:
-      switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-          WndSend(hwnd, WM_CLOSE, 0, 0);
-          break;
-        case SC_MINIMIZE:
-          ShowWindow(hwnd, SW_MINIMIZE);
-          break;
-        case SC_MAXIMIZE:
-          ShowWindow(hwnd, SW_MAXIMIZE);
-          break;
-        case SC_RESTORE:
-          ShowWindow(hwnd, SW_RESTORE);
-          break;
-      }
-      return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;

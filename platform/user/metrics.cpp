@@ -1,6 +1,7 @@
 // System metrics and colours of the plain look, the screen size, and the
 // non-client frame that the metrics give each window style.
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/user/wndobj.h"
@@ -54,6 +55,18 @@ const COLORREF kSysColors[] = {
 };
 const int kSysColorCount = int(sizeof(kSysColors) / sizeof(kSysColors[0]));
 HBRUSH g_sysBrushes[kSysColorCount] = {};
+// The colours in effect: the defaults until SetSysColors.  A brush given out
+// by GetSysColorBrush stays valid after its colour changes (callers keep
+// them), so replaced brushes are kept, not deleted.
+COLORREF g_sysColors[kSysColorCount] = {};
+bool g_sysColorsSet = false;
+std::vector<HBRUSH> g_oldSysBrushes;
+
+void StartColors() {
+  if (g_sysColorsSet) return;
+  g_sysColorsSet = true;
+  for (int i = 0; i < kSysColorCount; ++i) g_sysColors[i] = kSysColors[i];
+}
 
 int FrameWidth(DWORD style, DWORD exStyle) {
   if (style & WS_THICKFRAME) return kSizingFrame;
@@ -212,11 +225,28 @@ int GetSystemMetrics(int index) {
 
 DWORD GetSysColor(int index) {
   if (index < 0 || index >= kSysColorCount) return 0;
-  return kSysColors[index];
+  StartColors();
+  return g_sysColors[index];
 }
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= kSysColorCount) return nullptr;
-  if (!g_sysBrushes[index]) g_sysBrushes[index] = CreateSolidBrush(kSysColors[index]);
+  StartColors();
+  if (!g_sysBrushes[index]) g_sysBrushes[index] = CreateSolidBrush(g_sysColors[index]);
   return g_sysBrushes[index];
+}
+
+bool SysColorSet(int index, COLORREF color) {
+  if (index < 0 || index >= kSysColorCount) return false;
+  StartColors();
+  if (g_sysColors[index] == color) return true;
+  g_sysColors[index] = color;
+  if (g_sysBrushes[index]) g_oldSysBrushes.push_back(g_sysBrushes[index]);
+  g_sysBrushes[index] = nullptr;
+  return true;
+}
+
+void SysColorReset() {
+  StartColors();
+  for (int i = 0; i < kSysColorCount; ++i) SysColorSet(i, kSysColors[i]);
 }

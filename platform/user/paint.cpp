@@ -93,6 +93,8 @@ POINT DcOrigin(Wnd* w, DWORD flags) {
 // and, for a paint context, with the update region being painted.
 HRGN ContextRegion(Wnd* w, DWORD flags, HRGN clip, HRGN paintRegion) {
   HRGN region = VisibleRegion(w, flags);
+  // A locked window draws nothing, except through DCX_LOCKWINDOWUPDATE.
+  if (!(flags & DCX_LOCKWINDOWUPDATE) && PaintUpdateLocked(w)) SetRectRgn(region, 0, 0, 0, 0);
   Wnd* owner = WndSurfaceOwner(w);
   if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
     HRGN moved = EmptyRgn();

@@ -513,6 +513,13 @@ void UserResetState() {
   CursorReset();
   MessageBoxReset();
   HeadlessReset();
+  SysColorReset();
+  NonClientReset();
+  HookReset();
+  HelpSoundReset();
+  SysParamsReset();
+  DeferReset();
+  LockReset();
   ClassResetAll();
   desktop->cls = ClassFind("#32769");
   desktop->cls->windows = 1;

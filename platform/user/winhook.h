@@ -1,14 +1,44 @@
-// Window hooks: message filters that modal loops (dialogs, menus) call.
+// Window hooks: message filters that modal loops (dialogs, menus, the
+// moving and sizing of windows) call, and the hook chains behind them.
 #pragma once
 
 #include "platform/user/winuser.h"
 
 // Message filter codes passed by the modal loops.
 #define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
 #define MSGF_MENU 2
+#define MSGF_MOVE 3
+#define MSGF_SIZE 4
 #define MSGF_SCROLLBAR 5
 #define MSGF_NEXTWINDOW 6
+#define MSGF_USER 4096
 
-// Passes a message a modal loop took to the WH_MSGFILTER hooks; TRUE when a
-// hook handled it (the loop then does not process it).
+// Passes a message a modal loop took to the WH_SYSMSGFILTER hooks, then the
+// WH_MSGFILTER hooks; TRUE when a hook handled it (the loop then does not
+// process it).
 BOOL CallMsgFilterA(LPMSG msg, int code);
+
+#define WH_MSGFILTER (-1)
+#define WH_KEYBOARD 2
+#define WH_GETMESSAGE 3
+#define WH_CALLWNDPROC 4
+#define WH_CBT 5
+#define WH_SYSMSGFILTER 6
+#define WH_MOUSE 7
+
+#define HC_ACTION 0
+
+struct HHOOK__;
+typedef HHOOK__* HHOOK;
+typedef LRESULT (*HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+
+// Installs a hook at the head of its chain.  Only WH_MSGFILTER and
+// WH_SYSMSGFILTER are called (by CallMsgFilterA); other kinds are kept but
+// never called.  `threadId` 0 or the user-interface thread.  Null with
+// ERROR_INVALID_PARAMETER for an unknown kind or a missing procedure.
+HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+// Removes the hook (safe while its chain is being called).
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// Calls the next hook of the chain after `hook`; 0 at the end of the chain.
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);

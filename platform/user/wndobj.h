@@ -143,6 +143,20 @@ void PaintReset();
 void CursorReset();
 void MessageBoxReset();
 void HeadlessReset();
+// System colours (metrics.cpp): sets one (false for a bad index), and
+// goes back to the defaults.
+bool SysColorSet(int index, COLORREF color);
+void SysColorReset();
+// The non-client area, hooks and sinks of this window system's extras
+// (nonclient.cpp, msgfilter.cpp, helpsound.cpp): back to the start state.
+void NonClientReset();
+void HookReset();
+void HelpSoundReset();
+void SysParamsReset();
+void DeferReset();
+void LockReset();
+// LockWindowUpdate (lockupdate.cpp): the window lies in the locked one.
+bool PaintUpdateLocked(const Wnd* w);
 
 // Painting helpers used by the window code (paint.cpp).  Regions are in
 // the window's client coordinates; `frame` also marks the frame.
