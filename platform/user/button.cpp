@@ -51,7 +51,7 @@ void Notify(HWND hwnd, UINT code) {
   if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), LPARAM(hwnd));
 }
 
-void Redraw(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+void Redraw(HWND hwnd) { DlgRedrawControl(hwnd); }
 
 std::string TextOf(HWND hwnd) {
   int n = GetWindowTextLengthA(hwnd);

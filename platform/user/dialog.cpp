@@ -604,3 +604,14 @@ HBRUSH DlgControlBrush(HWND control, HDC dc, UINT message) {
   if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(control, message, WPARAM(dc), LPARAM(control)));
   return brush;
 }
+
+void DlgRedrawControl(HWND control) {
+  for (HWND p = GetParent(control); p; p = GetParent(p)) {
+    if (GetUpdateRect(p, nullptr, FALSE)) {
+      InvalidateRect(control, nullptr, FALSE);
+      return;
+    }
+    if (!(GetWindowLongA(p, GWL_STYLE) & WS_CHILD)) break;
+  }
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}

@@ -31,5 +31,10 @@ HWND DlgOf(HWND control);
 // none).  The parent may set the text and background colours of `dc`.
 HBRUSH DlgControlBrush(HWND control, HDC dc, UINT message);
 
+// Redraws a control after a change of its state: at once, unless a parent
+// still has to paint (it would paint over the control afterwards), in which
+// case the control is invalidated to be painted after it.
+void DlgRedrawControl(HWND control);
+
 // The loaders of DialogSetLoaders.
 const DialogLoaders& DlgLoaders();

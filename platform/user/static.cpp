@@ -28,7 +28,7 @@ StaticState& State(HWND hwnd) { return Statics()[hwnd]; }
 DWORD Style(HWND hwnd) { return DWORD(GetWindowLongA(hwnd, GWL_STYLE)); }
 DWORD Type(HWND hwnd) { return Style(hwnd) & SS_TYPEMASK; }
 
-void Redraw(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+void Redraw(HWND hwnd) { DlgRedrawControl(hwnd); }
 
 void Notify(HWND hwnd, UINT code) {
   if (!(Style(hwnd) & SS_NOTIFY)) return;

@@ -341,6 +341,21 @@ TEST_F(ControlPixels, CheckBoxesShowTheirMark) {
   EXPECT_GT(Count(radio, mark, ink), before);
 }
 
+TEST_F(ControlPixels, ACheckSetBeforeTheDialogsFirstPaintIsNotPaintedOver) {
+  HWND dlg = DialogTest::Make(
+      MakeTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, "P", {ButtonItem("", 1, BS_AUTOCHECKBOX, 0, 0, 60, 12)}));
+  ASSERT_NE(dlg, nullptr);
+  CheckDlgButton(dlg, 1, BST_CHECKED);  // the dialog has not painted yet
+  PumpDialog(dlg);
+  HWND box = GetDlgItem(dlg, 1);
+  RECT r;
+  GetClientRect(box, &r);
+  int top = (r.bottom - 13) / 2;
+  RECT mark{3, top + 3, 10, top + 10};
+  EXPECT_GT(Count(box, mark, GetSysColor(COLOR_WINDOWTEXT)), 5);
+  DestroyWindow(dlg);
+}
+
 TEST_F(ControlPixels, StaticTextAlignment) {
   struct Case {
     DWORD style;
