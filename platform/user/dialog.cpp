@@ -615,3 +615,7 @@ void DlgRedrawControl(HWND control) {
   }
   RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
+
+HWND DlgCreateFromBytes(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param) {
+  return Create(instance, bytes, size, parent, proc, param, false);
+}

@@ -36,5 +36,9 @@ HBRUSH DlgControlBrush(HWND control, HDC dc, UINT message);
 // case the control is invalidated to be painted after it.
 void DlgRedrawControl(HWND control);
 
+// A modeless dialog from `size` bytes of template (the indirect calls read
+// a template in memory without knowing its size).
+HWND DlgCreateFromBytes(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param);
+
 // The loaders of DialogSetLoaders.
 const DialogLoaders& DlgLoaders();
