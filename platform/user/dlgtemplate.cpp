@@ -1,0 +1,207 @@
+// The reader of dialog templates.  Every read goes through a cursor that
+// knows the end of the bytes, so a template cut short fails with a reason
+// instead of reading past the resource.
+#include "platform/user/dlgtemplate.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kSetFont = 0x40;  // DS_SETFONT
+
+// A Unicode character in the Western code page; '?' when it has no place.
+char ToAnsi(uint32_t c) {
+  static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  for (int i = 0; i < 32; ++i)
+    if (k80[i] == c) return char(0x80 + i);
+  return '?';
+}
+
+struct Cursor {
+  const BYTE* base;
+  size_t size;
+  size_t at = 0;
+  std::string fault;
+
+  bool Fail(const std::string& why) {
+    if (fault.empty()) fault = why + " at byte " + std::to_string(at);
+    return false;
+  }
+  bool Word(WORD* v, const char* what) {
+    if (size - at < 2) return Fail(std::string(what) + " runs past the end");
+    *v = WORD(base[at] | (base[at + 1] << 8));
+    at += 2;
+    return true;
+  }
+  bool Dword(DWORD* v, const char* what) {
+    if (size - at < 4) return Fail(std::string(what) + " runs past the end");
+    *v = DWORD(base[at]) | (DWORD(base[at + 1]) << 8) | (DWORD(base[at + 2]) << 16) | (DWORD(base[at + 3]) << 24);
+    at += 4;
+    return true;
+  }
+  bool Short(short* v, const char* what) {
+    WORD w;
+    if (!Word(&w, what)) return false;
+    *v = short(w);
+    return true;
+  }
+  // A NUL-ended 16-bit text, surrogate pairs joined.
+  bool Text(std::string* out, const char* what) {
+    out->clear();
+    for (;;) {
+      WORD c;
+      if (!Word(&c, what)) return Fail(std::string(what) + " has no end");
+      if (c == 0) return true;
+      uint32_t code = c;
+      if (c >= 0xD800 && c < 0xDC00 && size - at >= 2) {
+        WORD low = WORD(base[at] | (base[at + 1] << 8));
+        if (low >= 0xDC00 && low < 0xE000) {
+          at += 2;
+          code = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (low - 0xDC00);
+        }
+      }
+      out->push_back(ToAnsi(code));
+    }
+  }
+  // 0x0000 (none), 0xFFFF and an ordinal, or a text.
+  bool Name(DlgTemplateName* out, const char* what) {
+    *out = DlgTemplateName{};
+    if (size - at < 2) return Fail(std::string(what) + " runs past the end");
+    WORD first = WORD(base[at] | (base[at + 1] << 8));
+    if (first == 0) {
+      at += 2;
+      return true;
+    }
+    if (first == 0xFFFF) {
+      at += 2;
+      out->isOrdinal = true;
+      return Word(&out->ordinal, what);
+    }
+    return Text(&out->text, what);
+  }
+  bool Align4(const char* what) {
+    size_t next = (at + 3) & ~size_t(3);
+    if (next > size) return Fail(std::string(what) + " runs past the end");
+    at = next;
+    return true;
+  }
+};
+
+bool ReadItem(Cursor& c, bool extended, DlgTemplateItem* item) {
+  if (!c.Align4("an item")) return false;
+  if (extended) {
+    if (!c.Dword(&item->helpId, "an item's help id") || !c.Dword(&item->exStyle, "an item's extended style") ||
+        !c.Dword(&item->style, "an item's style"))
+      return false;
+  } else {
+    if (!c.Dword(&item->style, "an item's style") || !c.Dword(&item->exStyle, "an item's extended style"))
+      return false;
+  }
+  if (!c.Short(&item->x, "an item's position") || !c.Short(&item->y, "an item's position") ||
+      !c.Short(&item->cx, "an item's size") || !c.Short(&item->cy, "an item's size"))
+    return false;
+  if (extended) {
+    if (!c.Dword(&item->id, "an item's id")) return false;
+  } else {
+    WORD id;
+    if (!c.Word(&id, "an item's id")) return false;
+    item->id = id;
+  }
+  if (!c.Name(&item->cls, "an item's class") || !c.Name(&item->title, "an item's title")) return false;
+  WORD extra;
+  if (!c.Word(&extra, "an item's creation data size")) return false;
+  if (extra > 0) {
+    // The size counts the bytes after the size word.
+    if (c.size - c.at < extra) return c.Fail("an item's creation data runs past the end");
+    item->creationData.assign(c.base + c.at, c.base + c.at + extra);
+    c.at += extra;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* DlgTemplateClassName(WORD ordinal) {
+  static const char* const kNames[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+  if (ordinal < 0x80 || ordinal > 0x85) return nullptr;
+  return kNames[ordinal - 0x80];
+}
+
+std::string DlgTemplateItem::className() const {
+  if (cls.isOrdinal) {
+    const char* name = DlgTemplateClassName(cls.ordinal);
+    return name ? name : "";
+  }
+  return cls.text;
+}
+
+bool DlgTemplateParse(const void* data, size_t size, DlgTemplate* out, std::string* why) {
+  DlgTemplate t;
+  Cursor c{static_cast<const BYTE*>(data), data ? size : 0};
+  auto fail = [&]() {
+    if (why) *why = c.fault.empty() ? std::string("bad template") : c.fault;
+    return false;
+  };
+  WORD first = 0, second = 0;
+  if (c.size >= 4) {
+    first = WORD(c.base[0] | (c.base[1] << 8));
+    second = WORD(c.base[2] | (c.base[3] << 8));
+  }
+  t.extended = first == 1 && second == 0xFFFF;
+  WORD count = 0;
+  if (t.extended) {
+    c.at = 4;
+    if (!c.Dword(&t.helpId, "the help id") || !c.Dword(&t.exStyle, "the extended style") ||
+        !c.Dword(&t.style, "the style"))
+      return fail();
+  } else {
+    if (!c.Dword(&t.style, "the style") || !c.Dword(&t.exStyle, "the extended style")) return fail();
+  }
+  if (!c.Word(&count, "the item count") || !c.Short(&t.x, "the position") || !c.Short(&t.y, "the position") ||
+      !c.Short(&t.cx, "the size") || !c.Short(&t.cy, "the size"))
+    return fail();
+  if (!c.Name(&t.menu, "the menu") || !c.Name(&t.cls, "the class")) return fail();
+  DlgTemplateName title;
+  if (!c.Name(&title, "the title")) return fail();
+  t.title = title.text;  // an ordinal title means nothing for a dialog
+  if (t.style & kSetFont) {
+    t.hasFont = true;
+    if (!c.Word(&t.pointSize, "the font size")) return fail();
+    if (t.extended) {
+      WORD weight;
+      if (!c.Word(&weight, "the font weight")) return fail();
+      t.weight = weight;
+      if (c.size - c.at < 2) {
+        c.Fail("the font's italic flag runs past the end");
+        return fail();
+      }
+      t.italic = c.base[c.at] != 0;
+      t.charSet = c.base[c.at + 1];
+      c.at += 2;
+    }
+    if (!c.Text(&t.face, "the font name")) return fail();
+  }
+  // Every item takes at least 18 bytes (24 extended): a count beyond what
+  // the bytes can hold fails before anything is reserved for it.
+  size_t least = t.extended ? 24 : 18;
+  if (count > (c.size - c.at) / least + 1) {
+    c.Fail("the item count " + std::to_string(count) + " runs past the end");
+    return fail();
+  }
+  t.items.reserve(count);
+  for (WORD i = 0; i < count; ++i) {
+    DlgTemplateItem item;
+    if (!ReadItem(c, t.extended, &item)) {
+      c.fault = "item " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + c.fault;
+      return fail();
+    }
+    t.items.push_back(std::move(item));
+  }
+  *out = std::move(t);
+  return true;
+}

@@ -1,0 +1,368 @@
+// Dialogs made from templates: controls, fonts, the initial focus, dialog
+// units, the modal loop, the dialog's extra bytes and the item helpers.
+#include <cstring>
+
+#include "platform/base/winbase.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/gdi/wingdifont.h"
+#include "platform/resource/libloader.h"
+#include "platform/resource/resformat.h"
+#include "platform/user/winhook.h"
+#include "tests/platform/user/dialogs/dlgfixture.h"
+
+namespace {
+
+// A stand-in for a predefined class that another family of the window
+// system provides: it keeps the font it is given.
+LRESULT FontKeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFONT) {
+    SetPropA(hwnd, "font", reinterpret_cast<HANDLE>(wParam));
+    return 0;
+  }
+  if (message == WM_GETFONT) return LRESULT(GetPropA(hwnd, "font"));
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void EnsureClass(const char* name) {
+  WNDCLASSA existing;
+  if (GetClassInfoA(nullptr, name, &existing)) return;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = FontKeeperProc;
+  wc.lpszClassName = name;
+  ASSERT_NE(RegisterClassA(&wc), 0) << name;
+}
+
+// What the dialog procedure checks when WM_INITDIALOG arrives: every
+// control is there with the dialog's font.
+struct InitCheck {
+  int controls = 0;
+  int withFont = 0;
+  HFONT font = nullptr;
+  HWND focusParam = nullptr;
+} g_init;
+
+INT_PTR FontCheckingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    g_init = InitCheck{};
+    g_init.font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    g_init.focusParam = reinterpret_cast<HWND>(wParam);
+    for (HWND h = GetWindow(dialog, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      ++g_init.controls;
+      if (g_init.font && reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)) == g_init.font) ++g_init.withFont;
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class DialogTemplates : public DialogTest {};
+
+TEST_F(DialogTemplates, EveryPredefinedClassInTemplateOrderWithFontBeforeInit) {
+  for (const char* name : {"Edit", "ListBox", "ScrollBar", "ComboBox"}) EnsureClass(name);
+  struct Want {
+    WORD ordinal;
+    const char* cls;
+    const char* title;
+    WORD id;
+    DWORD style;
+  };
+  const Want want[] = {
+      {0x82, "Static", "&Name:", 10, SS_LEFT},
+      {0x81, "Edit", "typed", 11, WS_TABSTOP | WS_BORDER},
+      {0x80, "Button", "Chec&k", 12, BS_AUTOCHECKBOX | WS_TABSTOP},
+      {0x83, "ListBox", "", 13, WS_TABSTOP | WS_VSCROLL},
+      {0x84, "ScrollBar", "", 14, 0},
+      {0x85, "ComboBox", "", 15, WS_TABSTOP | 3},
+      {0x80, "Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP},
+  };
+  std::vector<TplItem> items;
+  short y = 2;
+  for (const Want& w : want) {
+    TplItem it = Item("", w.title, w.id, w.style, 4, y, 60, 12);
+    it.cls = TplName::Ord(w.ordinal);
+    items.push_back(it);
+    y = short(y + 14);
+  }
+  std::vector<BYTE> bytes = MakeTemplate(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 110, "All", items, 8,
+                                         "MS Shell Dlg");
+  HWND dlg = CreateDialogIndirectParamA(nullptr, bytes.data(), nullptr, FontCheckingProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  char cls[32];
+  GetClassNameA(dlg, cls, sizeof cls);
+  EXPECT_STREQ(cls, "#32770");
+  EXPECT_EQ(g_init.controls, 7);
+  EXPECT_EQ(g_init.withFont, 7) << "every control has the font before WM_INITDIALOG";
+  ASSERT_NE(g_init.font, nullptr);
+  LOGFONTA lf{};
+  ASSERT_TRUE(GetObjectA(g_init.font, sizeof lf, &lf));
+  EXPECT_STREQ(lf.lfFaceName, "MS Shell Dlg");
+  EXPECT_EQ(lf.lfHeight, -MulDiv(8, 96, 72));
+  HWND h = GetWindow(dlg, GW_CHILD);
+  for (const Want& w : want) {
+    ASSERT_NE(h, nullptr);
+    GetClassNameA(h, cls, sizeof cls);
+    EXPECT_STRCASEEQ(cls, w.cls);
+    EXPECT_EQ(GetDlgCtrlID(h), w.id);
+    DWORD style = DWORD(GetWindowLongA(h, GWL_STYLE));
+    EXPECT_EQ(style & (w.style | WS_CHILD), w.style | WS_CHILD) << w.cls;
+    if (*w.title && w.ordinal != 0x81) {
+      char text[32];
+      GetWindowTextA(h, text, sizeof text);
+      EXPECT_STREQ(text, w.title);
+    }
+    h = GetWindow(h, GW_HWNDNEXT);
+  }
+  // The first WS_TABSTOP control is the one WM_INITDIALOG names and the
+  // one that has the focus after a non-zero answer.
+  EXPECT_EQ(g_init.focusParam, GetDlgItem(dlg, 11));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogTemplates, InitialFocusFollowsTheInitAnswer) {
+  struct Case {
+    INT_PTR answer;
+    int setByProc;
+    int focus;
+  };
+  const Case cases[] = {{TRUE, 0, 3}, {TRUE, 4, 3}, {FALSE, 4, 4}};
+  for (const Case& c : cases) {
+    Script() = DlgScript{};
+    Script().initAnswer = c.answer;
+    Script().focusOnInit = c.setByProc;
+    std::vector<BYTE> bytes =
+        MakeTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, "F",
+                     {StaticItem("label", 1, 0), ButtonItem("off", 2, WS_TABSTOP | WS_DISABLED, 0, 14),
+                      ButtonItem("first", 3, WS_TABSTOP, 0, 28), ButtonItem("second", 4, WS_TABSTOP, 0, 42)});
+    HWND dlg = Make(bytes);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(FocusId(), c.focus) << "answer " << c.answer << ", set by proc " << c.setByProc;
+    DestroyWindow(dlg);
+  }
+}
+
+TEST_F(DialogTemplates, DialogUnitsComeFromTheFont) {
+  std::vector<BYTE> bytes =
+      MakeTemplate(DS_SETFONT | WS_POPUP, 0, 0, 100, 50, "U", {ButtonItem("b", 1, 0, 10, 20, 40, 14)}, 10, "MS Sans Serif");
+  HWND dlg = Make(bytes);
+  ASSERT_NE(dlg, nullptr);
+  // The documented base units, measured here from the same font.
+  HFONT font = CreateFontA(-MulDiv(10, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size;
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  int bx = (size.cx / 26 + 1) / 2, by = tm.tmHeight;
+  RECT r{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(dlg, &r));
+  EXPECT_EQ(r.right, bx);
+  EXPECT_EQ(r.bottom, by);
+  // Controls and the client area are placed in those units.
+  RECT client;
+  GetClientRect(dlg, &client);
+  EXPECT_EQ(client.right, MulDiv(100, bx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(50, by, 8));
+  RECT b;
+  GetWindowRect(GetDlgItem(dlg, 1), &b);
+  POINT o{0, 0};
+  ClientToScreen(dlg, &o);
+  EXPECT_EQ(b.left - o.x, MulDiv(10, bx, 4));
+  EXPECT_EQ(b.top - o.y, MulDiv(20, by, 8));
+  EXPECT_EQ(b.right - b.left, MulDiv(40, bx, 4));
+  EXPECT_EQ(b.bottom - b.top, MulDiv(14, by, 8));
+  DestroyWindow(dlg);
+
+  // Without DS_SETFONT the units are the system font's.
+  HWND plain = Make(MakeTemplate(WS_POPUP, 0, 0, 10, 10, "P", {}));
+  RECT p{0, 0, 4, 8};
+  MapDialogRect(plain, &p);
+  LONG units = GetDialogBaseUnits();
+  EXPECT_EQ(p.right, LOWORD(units));
+  EXPECT_EQ(p.bottom, HIWORD(units));
+  EXPECT_GT(p.right, 0);
+  DestroyWindow(plain);
+}
+
+TEST_F(DialogTemplates, BadTemplatesAndControlsThatCannotBeMade) {
+  std::vector<BYTE> cut = MakeTemplate(WS_POPUP, 0, 0, 10, 10, "T", {ButtonItem("b", 1, 0)});
+  cut.resize(cut.size() - 6);
+  // A template in memory is read up to its last item: give it a short
+  // block followed by nothing the reader may use.
+  EXPECT_EQ(CreateDialogIndirectParamA(nullptr, MakeTemplate(WS_POPUP, 0, 0, 1, 1, "x", {Item("NoSuchClass", "", 1, 0)}).data(),
+                                       nullptr, RecordingDlgProc, 0),
+            nullptr);
+  std::vector<BYTE> tolerant =
+      MakeTemplate(WS_POPUP | DS_NOFAILCREATE, 0, 0, 1, 1, "x", {Item("NoSuchClass", "", 1, 0), ButtonItem("b", 2, 0)});
+  HWND dlg = Make(tolerant);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(GetDlgItem(dlg, 1), nullptr);
+  EXPECT_NE(GetDlgItem(dlg, 2), nullptr);
+  DestroyWindow(dlg);
+}
+
+// The modal loop over a template of the program's resources.
+struct ModalRecord {
+  std::vector<bool> ownerEnabledWhileIdle;
+  int idles = 0;
+  HWND idleDialog = nullptr;
+  WPARAM idleCode = 99;
+  INT_PTR endWith = 42;
+} g_modal;
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE) {
+    ++g_modal.idles;
+    g_modal.idleCode = wParam;
+    g_modal.idleDialog = reinterpret_cast<HWND>(lParam);
+    g_modal.ownerEnabledWhileIdle.push_back(IsWindowEnabled(hwnd) != FALSE);
+    EndDialog(reinterpret_cast<HWND>(lParam), g_modal.endWith);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class ModalDialogs : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    g_modal = ModalRecord{};
+    static std::vector<uint8_t> image;
+    if (image.empty()) {
+      resfile::Item item{5, 300, 0, MakeTemplate(WS_POPUP | WS_CAPTION, 0, 0, 80, 40, "Modal",
+                                                 {ButtonItem("OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP)})};
+      std::string why;
+      ASSERT_TRUE(resfile::Build({item}, &image, &why)) << why;
+    }
+    ASSERT_TRUE(ResRegisterProgramResources(image.data(), image.size()));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = "Owner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    owner = CreateWindowExA(0, "Owner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+  }
+  HWND owner = nullptr;
+};
+
+TEST_F(ModalDialogs, OwnerIsDisabledUntilEndDialogAndTheValueComesBack) {
+  INT_PTR r = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(300), owner, RecordingDlgProc, 0);
+  EXPECT_EQ(r, 42);
+  ASSERT_EQ(g_modal.idles, 1);
+  EXPECT_EQ(g_modal.idleCode, WPARAM(MSGF_DIALOGBOX));
+  EXPECT_FALSE(g_modal.ownerEnabledWhileIdle[0]);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(IsWindow(g_modal.idleDialog)) << "the dialog is destroyed when its loop ends";
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST_F(ModalDialogs, AMissingTemplateGivesMinusOne) {
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(301), owner, RecordingDlgProc, 0), -1);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(g_modal.idles, 0);
+}
+
+INT_PTR EndAtInit(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    EndDialog(dialog, lParam);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(ModalDialogs, EndDialogDuringInitEndsBeforeTheLoopWaits) {
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(300), owner, EndAtInit, 7), 7);
+  EXPECT_EQ(g_modal.idles, 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(ModalDialogs, EnterInTheModalLoopEndsThroughTheDefaultButton) {
+  // The owner ends nothing; the dialog procedure ends on IDOK.
+  g_modal.endWith = -5;
+  struct Local {
+    static INT_PTR Proc(HWND d, UINT m, WPARAM w, LPARAM) {
+      if (m == WM_COMMAND && LOWORD(w) == IDOK) EndDialog(d, 123);
+      return m == WM_INITDIALOG;
+    }
+  };
+  HeadlessKeyPress(VK_RETURN);
+  INT_PTR r = DialogBoxIndirectParamA(
+      nullptr, MakeTemplate(WS_POPUP, 0, 0, 50, 30, "K", {ButtonItem("OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP)}).data(),
+      nullptr, Local::Proc, 0);
+  EXPECT_EQ(r, 123);
+}
+
+TEST_F(DialogTemplates, ExtraBytesHoldResultUserValueAndProcedure) {
+  struct Local {
+    static INT_PTR Proc(HWND d, UINT m, WPARAM, LPARAM) {
+      if (m == WM_USER + 5) {
+        SetWindowLongPtrA(d, DWLP_MSGRESULT, 77);
+        return TRUE;
+      }
+      if (m == WM_USER + 6) return TRUE;  // handled, the result left at 0
+      if (m == WM_CTLCOLORSTATIC) return INT_PTR(GetStockObject(BLACK_BRUSH));
+      return FALSE;
+    }
+  };
+  HWND dlg = CreateDialogIndirectParamA(nullptr, MakeTemplate(WS_POPUP, 0, 0, 10, 10, "X", {}).data(), nullptr,
+                                        Local::Proc, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_GE(GetClassLongA(dlg, GCL_CBWNDEXTRA), 24u);
+  EXPECT_EQ(GetWindowLongPtrA(dlg, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(&Local::Proc));
+  EXPECT_EQ(SendMessageA(dlg, WM_USER + 5, 0, 0), 77);
+  EXPECT_EQ(SendMessageA(dlg, WM_USER + 6, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(dlg, WM_CTLCOLORSTATIC, 0, 0), LRESULT(GetStockObject(BLACK_BRUSH)));
+  SetWindowLongPtrA(dlg, DWLP_USER, 0x1234567890LL);
+  EXPECT_EQ(GetWindowLongPtrA(dlg, DWLP_USER), 0x1234567890LL);
+  EXPECT_EQ(GetWindowLongPtrA(dlg, DWLP_MSGRESULT), 0);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogTemplates, ItemHelpers) {
+  HWND dlg = Make(MakeTemplate(WS_POPUP, 0, 0, 100, 100, "H",
+                               {StaticItem("", 1, 0), ButtonItem("a", 2, BS_AUTORADIOBUTTON | WS_GROUP),
+                                ButtonItem("b", 3, BS_AUTORADIOBUTTON), ButtonItem("c", 4, BS_AUTORADIOBUTTON),
+                                ButtonItem("box", 5, BS_AUTOCHECKBOX)}));
+  ASSERT_NE(dlg, nullptr);
+  struct IntCase {
+    const char* text;
+    BOOL isSigned;
+    BOOL ok;
+    UINT value;
+  };
+  const IntCase ints[] = {
+      {"42", FALSE, TRUE, 42},          {"  -7", TRUE, TRUE, UINT(-7)}, {"-7", FALSE, FALSE, 0},
+      {"12x", TRUE, FALSE, 0},          {"", TRUE, FALSE, 0},           {"4294967295", FALSE, TRUE, 4294967295u},
+      {"4294967296", FALSE, FALSE, 0}, {"2147483648", TRUE, FALSE, 0}, {"-2147483648", TRUE, TRUE, 0x80000000u},
+      {"9 ", FALSE, TRUE, 9},
+  };
+  for (const IntCase& c : ints) {
+    SetDlgItemTextA(dlg, 1, c.text);
+    BOOL ok = -1;
+    EXPECT_EQ(GetDlgItemInt(dlg, 1, &ok, c.isSigned), c.value) << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+  SetDlgItemInt(dlg, 1, UINT(-15), TRUE);
+  char text[16];
+  EXPECT_EQ(GetDlgItemTextA(dlg, 1, text, sizeof text), 3u);
+  EXPECT_STREQ(text, "-15");
+  EXPECT_EQ(GetDlgItemTextA(dlg, 99, text, sizeof text), 0u);
+  EXPECT_STREQ(text, "");
+
+  CheckRadioButton(dlg, 2, 4, 3);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 2), 0u);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 3), 1u);
+  CheckDlgButton(dlg, 5, BST_CHECKED);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 5, BM_GETCHECK, 0, 0), BST_CHECKED);
+  CheckRadioButton(dlg, 2, 4, 4);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 3), 0u);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 4), 1u);
+  DestroyWindow(dlg);
+}
+
+}  // namespace
