@@ -22,3 +22,6 @@ void ScrollBarsPaint(Wnd* w, HDC dc);
 // A left press on HTHSCROLL or HTVSCROLL at a screen point: tracks the
 // arrow, the page area or the thumb, sending WM_HSCROLL / WM_VSCROLL.
 void ScrollBarsTrack(HWND hwnd, int hitTest, POINT screen);
+
+// The clipboard (clipboard.cpp): forgets the contents and the open state.
+void ClipboardReset();
