@@ -515,6 +515,7 @@ void UserResetState() {
   MessageBoxReset();
   HeadlessReset();
   ClipboardReset();
+  CaretReset();
   ClassResetAll();
   desktop->cls = ClassFind("#32769");
   desktop->cls->windows = 1;

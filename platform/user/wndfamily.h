@@ -25,3 +25,13 @@ void ScrollBarsTrack(HWND hwnd, int hitTest, POINT screen);
 
 // The clipboard (clipboard.cpp): forgets the contents and the open state.
 void ClipboardReset();
+
+// The caret (caret.cpp): BeginPaint hides the caret of the window it paints
+// and EndPaint shows it again; reset forgets it.
+void CaretPaintBegin(HWND hwnd);
+void CaretPaintEnd(HWND hwnd);
+void CaretReset();
+
+// The standard controls' classes ("Edit", "ListBox", "ComboBox",
+// "ComboLBox", "ScrollBar"), registered with the system classes.
+void ControlsRegisterClasses();
