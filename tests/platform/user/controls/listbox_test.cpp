@@ -1,3 +1,8 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "tests/platform/user/controls/controls_fixture.h"
@@ -275,6 +280,32 @@ TEST_F(ListBoxTest, IntegralHeightShrinksTheWindow) {
   GetClientRect(lb, &c);
   EXPECT_EQ(c.bottom % h, 0);
   EXPECT_LE(c.bottom, 103);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, DirListsFilesAndFolders) {
+  char folder[] = "/tmp/lbdirXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string base = folder;
+  for (const char* name : {"b.txt", "a.txt", "c.dat"}) {
+    FILE* f = std::fopen((base + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  mkdir((base + "/sub").c_str(), 0700);
+  HWND lb = List(LBS_SORT);
+  EXPECT_GE(SendMessageA(lb, LB_DIR, DDL_READWRITE, LPARAM((base + "/*.txt").c_str())), 0);
+  EXPECT_EQ(Items(lb), (std::vector<std::string>{"a.txt", "b.txt"}));
+  SendMessageA(lb, LB_RESETCONTENT, 0, 0);
+  SendMessageA(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, LPARAM((base + "/*").c_str()));
+  EXPECT_EQ(Items(lb), (std::vector<std::string>{"[..]", "[sub]"}));
+  EXPECT_EQ(SendMessageA(lb, LB_DIR, 0, LPARAM("/no/such/folder/*")), LB_ERR);
+  for (const char* name : {"b.txt", "a.txt", "c.dat"}) unlink((base + "/" + name).c_str());
+  rmdir((base + "/sub").c_str());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -242,3 +242,44 @@ TEST_F(ScrollBarTest, WindowScrollBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the track position while the thumb moves.
+std::vector<int> g_trackPositions;
+LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL && LOWORD(wParam) == SB_THUMBTRACK) {
+    SCROLLINFO si{sizeof si, SIF_TRACKPOS | SIF_POS};
+    GetScrollInfo(hwnd, SB_HORZ, &si);
+    g_trackPositions.push_back(si.nTrackPos);
+    EXPECT_EQ(si.nPos, 0);
+  }
+  return BarsProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ScrollBarTest, WindowBarThumbAndTrackPosition) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TrackProc;
+  wc.lpszClassName = "HBars";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  // A horizontal bar 216 long: a thumb of 184 / 2 = 92 over 0 .. 99 with a page of 50.
+  HWND w = CreateWindowExA(0, "HBars", "", WS_POPUP | WS_VISIBLE | WS_HSCROLL, 300, 300, 216, 100, nullptr, nullptr,
+                           nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 99, 50, 0, 0};
+  SetScrollInfo(w, SB_HORZ, &si, TRUE);
+  Pump();
+  g_trackPositions.clear();
+  Log().clear();
+  int y = 300 + 100 - 8;
+  HeadlessMouseDown(300 + 16 + 10, y);
+  HeadlessMouseMove(300 + 16 + 10 + 46, y);  // half the free travel of 92
+  HeadlessMouseUp(300 + 16 + 10 + 46, y);
+  Pump();
+  EXPECT_EQ(g_trackPositions, std::vector<int>{25});
+  EXPECT_EQ(Codes(w), (std::vector<int>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+  si = {sizeof si, SIF_TRACKPOS};
+  GetScrollInfo(w, SB_HORZ, &si);
+  EXPECT_EQ(si.nTrackPos, 0);  // after tracking, the position's
+}
+
+}  // namespace
