@@ -6,6 +6,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/user/dialogpriv.h"
+#include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -203,6 +204,7 @@ void ClassRegisterSystem() {
   cls->system = true;
   g_classes.push_back(std::move(cls));
   DialogRegisterClasses();
+  ControlsRegisterClasses();
 }
 
 ATOM RegisterClassA(const WNDCLASSA* c) {
