@@ -19,6 +19,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "platform/user/wndobj.h"
+#include "platform/user/wndfamily.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void PaintFrame(Wnd* w) {
   }
   if (WndHasMenuBar(w)) {
     Fill(dc, inner.left, y, inner.right, y + GetSystemMetrics(SM_CYMENU), COLOR_MENU);
+    MenuBarPaint(w, dc, RECT{inner.left, y, inner.right, y + GetSystemMetrics(SM_CYMENU)});
     y += GetSystemMetrics(SM_CYMENU);
   }
   RECT client = w->client;
@@ -285,6 +287,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(p.x, p.y));
       return 0;
     }
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU) MenuBarTrackMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     case WM_NCLBUTTONUP:
       if (wParam == HTCLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
       return 0;
@@ -308,6 +313,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           break;
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
+          break;
+        case SC_KEYMENU:
+          MenuBarTrackKey(hwnd, UINT(lParam));
+          break;
+        case SC_MOUSEMENU:
+          MenuBarTrackMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
           break;
       }
       return 0;

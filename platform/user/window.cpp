@@ -11,6 +11,7 @@
 #include "platform/gdi/gdihooks.h"
 #include "platform/user/presenter.h"
 #include "platform/user/wndobj.h"
+#include "platform/user/wndfamily.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void Forget(Wnd* w) {
   TimerWindowGone(hwnd);
   QueueWindowGone(hwnd);
   InputDiscardFor(hwnd);
+  MenuWindowGone(w);
   w->cls->windows--;
   WndRemove(w);
   delete w;
@@ -512,6 +514,7 @@ void UserResetState() {
   PaintReset();
   CursorReset();
   MessageBoxReset();
+  MenuReset();
   HeadlessReset();
   ClassResetAll();
   desktop->cls = ClassFind("#32769");
