@@ -10,6 +10,7 @@
 // WM_ENTERIDLE (MSGF_MENU, the deepest popup window).
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
@@ -125,13 +126,21 @@ void FitOnScreen(int* x, int* y, int w, int h, int anchorLeft, int anchorTop) {
   *y = std::max(*y, int(s.top));
 }
 
-// Opens `sub` as the next level.  `how`: where to put it given its size.
-bool OpenPopup(HMENU sub, int indexInParent, bool system, int x, int y, int anchorLeft, int anchorTop) {
+// Where a popup goes for its size: its top-left corner, and in `anchor`
+// the point it is placed against (for FitOnScreen).
+using Place = std::function<POINT(SIZE size, POINT* anchor)>;
+
+// Opens `sub` as the next level: WM_INITMENUPOPUP, then the layout (owner-
+// drawn items measured), then the window at the place.
+bool OpenPopup(HMENU sub, int indexInParent, bool system, const Place& place) {
   Notify(WM_INITMENUPOPUP, WPARAM(sub), MAKELPARAM(indexInParent, system ? 1 : 0));
   Menu* menu = MenuGet(sub);
   if (!menu || !g_track.active || g_track.done || !WndGet(g_track.owner)) return false;
   MenuLayoutPopup(menu, g_track.owner);
-  FitOnScreen(&x, &y, menu->size.cx, menu->size.cy, anchorLeft, anchorTop);
+  POINT anchor{};
+  POINT at = place(menu->size, &anchor);
+  int x = at.x, y = at.y;
+  FitOnScreen(&x, &y, menu->size.cx, menu->size.cy, anchor.x, anchor.y);
   if (g_track.hasExclude && g_track.levels.empty() && !g_track.bar) {
     RECT r{x, y, x + menu->size.cx, y + menu->size.cy}, overlap;
     const RECT& e = g_track.exclude;
@@ -191,12 +200,15 @@ void OpenSubmenu(size_t depth, bool selectFirst) {
   RECT parent = WndScreenRect(WndGet(g_track.levels[depth].window));
   POINT origin = WndClientScreenOrigin(WndGet(g_track.levels[depth].window));
   int y = origin.y + item.rect.top - 2;
-  Menu* sub = MenuGet(item.sub);
-  MenuLayoutPopup(sub, g_track.owner);
+  int itemHeight = item.rect.bottom - item.rect.top;
   // Beside the parent on the right; on its left when there is no room.
-  int x = parent.right - 2;
-  if (x + sub->size.cx > ScreenRect().right) x = parent.left + 2 - sub->size.cx;
-  if (OpenPopup(item.sub, index, false, x, y, x, y + (item.rect.bottom - item.rect.top)) && selectFirst)
+  Place place = [&](SIZE size, POINT* anchor) {
+    int x = parent.right - 2;
+    if (x + size.cx > ScreenRect().right) x = parent.left + 2 - size.cx;
+    *anchor = POINT{x, y + itemHeight};
+    return POINT{x, y};
+  };
+  if (OpenPopup(item.sub, index, false, place) && selectFirst)
     SelectFirst(depth + 1);
 }
 
@@ -219,7 +231,11 @@ void OpenBarTitle(int index, bool selectFirst, bool mouse) {
   RECT title = item.rect;
   OffsetRect(&title, origin.x, origin.y);
   HMENU sub = item.sub;
-  if (OpenPopup(sub, index, false, title.left, title.bottom, title.left, title.top) && selectFirst) SelectFirst(0);
+  Place place = [&](SIZE, POINT* anchor) {
+    *anchor = POINT{title.left, title.top};
+    return POINT{title.left, title.bottom};
+  };
+  if (OpenPopup(sub, index, false, place) && selectFirst) SelectFirst(0);
 }
 
 int BarStep(int from, int direction) {
@@ -592,25 +608,25 @@ long MenuTrack(const MenuTrackRequest& request) {
 
   bool run = true;
   if (popupStart) {
-    Menu* menu = MenuGet(request.menu);
-    if (menu) {
-      MenuLayoutPopup(menu, owner);
-      int x = request.pt.x, y = request.pt.y;
-      if (request.flags & TPM_CENTERALIGN)
-        x -= menu->size.cx / 2;
-      else if (request.flags & TPM_RIGHTALIGN)
-        x -= menu->size.cx;
-      if (request.flags & TPM_VCENTERALIGN)
-        y -= menu->size.cy / 2;
-      else if (request.flags & TPM_BOTTOMALIGN)
-        y -= menu->size.cy;
-      int anchorLeft = (request.flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) ? x : request.pt.x;
-      int anchorTop = (request.flags & (TPM_VCENTERALIGN | TPM_BOTTOMALIGN)) ? y : request.pt.y;
-      run = OpenPopup(request.menu, 0, g_track.system, x, y, anchorLeft, anchorTop);
-      if (run && request.keyboard) SelectFirst(0);
-    } else {
-      run = false;
-    }
+    UINT flags = request.flags;
+    POINT pt = request.pt;
+    Place place = [&](SIZE size, POINT* anchor) {
+      int x = pt.x, y = pt.y;
+      if (flags & TPM_CENTERALIGN)
+        x -= size.cx / 2;
+      else if (flags & TPM_RIGHTALIGN)
+        x -= size.cx;
+      if (flags & TPM_VCENTERALIGN)
+        y -= size.cy / 2;
+      else if (flags & TPM_BOTTOMALIGN)
+        y -= size.cy;
+      // A popup past an edge goes to the other side of the point.
+      *anchor = POINT{(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) ? x : pt.x,
+                      (flags & (TPM_VCENTERALIGN | TPM_BOTTOMALIGN)) ? y : pt.y};
+      return POINT{x, y};
+    };
+    run = OpenPopup(request.menu, 0, g_track.system, place);
+    if (run && request.keyboard) SelectFirst(0);
   } else if (request.start == kTrackBarMouse) {
     Hit hit = HitAt(request.pt);
     if (hit.onBar && hit.item >= 0)
