@@ -41,6 +41,7 @@ struct Track {
   bool chosenByMouse = false;
   RECT exclude{};
   bool hasExclude = false;
+  bool captured = false;  // the loop holds the mouse capture
 };
 
 Track g_track;
@@ -556,7 +557,8 @@ void RunLoop() {
     } else {
       DispatchMessageA(&msg);
     }
-    if (GetCapture() != g_track.owner && WndGet(g_track.owner) && !g_track.done) Cancel();  // someone took the mouse
+    // Someone else took the mouse: the menu ends, as on WM_CANCELMODE.
+    if (g_track.captured && GetCapture() != g_track.owner && !g_track.done) Cancel();
   }
 }
 
@@ -602,7 +604,10 @@ long MenuTrack(const MenuTrackRequest& request) {
   if (request.start == kTrackSystem) PrepareSystemMenu(owner, request.menu);
 
   // Take the mouse for the whole loop.
-  if (Wnd* ow = WndGet(owner); ow && !(ow->style & WS_DISABLED)) SetCapture(owner);
+  if (Wnd* ow = WndGet(owner); ow && !(ow->style & WS_DISABLED)) {
+    SetCapture(owner);
+    g_track.captured = GetCapture() == owner;
+  }
   Notify(WM_ENTERMENULOOP, popupStart ? TRUE : FALSE, 0);
   Notify(WM_INITMENU, WPARAM(request.menu), 0);
 

@@ -213,4 +213,54 @@ TEST_F(MenuDrawing, OwnerDrawnItemsAreMeasuredThenDrawnByTheOwner) {
   EXPECT_EQ(draws[2].itemState, UINT(ODS_SELECTED));
 }
 
+TEST_F(MenuDrawing, BreaksStartColumnsAndBitmapsAreDrawn) {
+  HWND w = Frame();
+  Pump();
+  // A 13 x 13 monochrome check bitmap with all bits 0 (drawn in the text
+  // colour), and a 24 x 10 colour bitmap item filled blue.
+  std::vector<BYTE> zeros(2 * 13, 0);
+  HBITMAP check = CreateBitmap(13, 13, 1, 1, zeros.data());
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateCompatibleBitmap(screen, 24, 10);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, picture);
+  RECT all{0, 0, 24, 10};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(mem, &all, blue);
+  DeleteObject(blue);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+
+  HMENU m = CreatePopupMenu();
+  AppendMenuA(m, MF_STRING | MF_CHECKED, 1, "One");
+  AppendMenuA(m, MF_STRING, 2, "Two");
+  AppendMenuA(m, MF_STRING | MF_MENUBARBREAK, 3, "Three");
+  AppendMenuA(m, MF_BITMAP, 4, reinterpret_cast<LPCSTR>(picture));
+  SetMenuItemBitmaps(m, 1, MF_BYCOMMAND, nullptr, check);
+  RECT one{}, two{}, three{}, pic{};
+  int checkPixels = -1, bluePixels = -1;
+  Then([&] {
+    HWND popup = MenuPopupWindow(0);
+    one = ItemRectInPopup(0, 0);
+    two = ItemRectInPopup(0, 1);
+    three = ItemRectInPopup(0, 2);
+    pic = ItemRectInPopup(0, 3);
+    int box = GetSystemMetrics(SM_CXMENUCHECK) + 2;
+    checkPixels = CountColour(popup, RECT{one.left, one.top, one.left + box, one.bottom}, GetSysColor(COLOR_MENUTEXT));
+    bluePixels = CountColour(popup, pic, RGB(0, 0, 255));
+    HeadlessKeyPress(VK_ESCAPE);
+  });
+  TrackPopupMenu(m, TPM_RETURNCMD, 10, 10, 0, w, nullptr);
+  EXPECT_EQ(two.left, one.left);
+  EXPECT_EQ(two.top, one.bottom);
+  EXPECT_GT(three.left, one.right);  // a new column, level with the first item
+  EXPECT_EQ(three.top, one.top);
+  EXPECT_EQ(pic.left, three.left);
+  EXPECT_EQ(checkPixels, 13 * 13);  // the whole bitmap, in the text colour
+  EXPECT_EQ(bluePixels, 24 * 10);
+  DeleteObject(check);
+  DeleteObject(picture);
+}
+
 }  // namespace
