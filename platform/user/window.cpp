@@ -12,6 +12,7 @@
 #include "platform/user/presenter.h"
 #include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
+#include "platform/user/wndfamily.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ void Forget(Wnd* w) {
   TimerWindowGone(hwnd);
   QueueWindowGone(hwnd);
   InputDiscardFor(hwnd);
+  MenuWindowGone(w);
   w->cls->windows--;
   WndRemove(w);
   delete w;
@@ -513,6 +515,7 @@ void UserResetState() {
   PaintReset();
   CursorReset();
   MessageBoxReset();
+  MenuReset();
   HeadlessReset();
   SysColorReset();
   NonClientReset();

@@ -15,6 +15,10 @@ void MenuBarTrackMouse(HWND hwnd, POINT screen);
 void MenuBarTrackKey(HWND hwnd, UINT key);
 // A press on HTSYSMENU: the system menu below the caption's icon.
 void MenuTrackSystemMenu(HWND hwnd, POINT screen);
+// A window going away (its menu bar and system menu go with it), and the
+// reset of the window system (every menu and accelerator table).
+void MenuWindowGone(Wnd* w);
+void MenuReset();
 
 // Window scroll bars (scrollbars.cpp): WS_HSCROLL / WS_VSCROLL areas.
 // Draws both scroll bar areas of the window into its window context.
