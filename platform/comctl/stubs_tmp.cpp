@@ -1,0 +1,5 @@
+#include "platform/comctl/ccpriv.h"
+void TreeRegisterClass() {}
+void ListViewRegisterClass() {}
+void ToolTipRegisterClass() {}
+void ToolbarRegisterClass() {}
