@@ -9,6 +9,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/presenter.h"
+#include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -446,6 +447,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   if (!w || !ps) return nullptr;
   *ps = PAINTSTRUCT{};
   w->beganPaint = true;
+  CaretPaintBegin(hwnd);
   if (w->ncPaint) {
     w->ncPaint = false;
     WndSend(hwnd, WM_NCPAINT, 1, 0);
@@ -484,6 +486,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  CaretPaintEnd(hwnd);
   if (!ps || !ps->hdc) return TRUE;
   DcRecord* r = FindDc(ps->hdc);
   Wnd* w = WndGet(hwnd);

@@ -10,6 +10,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/gdihooks.h"
 #include "platform/user/presenter.h"
+#include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -513,6 +514,8 @@ void UserResetState() {
   CursorReset();
   MessageBoxReset();
   HeadlessReset();
+  ClipboardReset();
+  CaretReset();
   ClassResetAll();
   desktop->cls = ClassFind("#32769");
   desktop->cls->windows = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/winbase.h"
+#include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -201,6 +202,7 @@ void ClassRegisterSystem() {
   cls->background = reinterpret_cast<HBRUSH>(ULONG_PTR(COLOR_BACKGROUND + 1));
   cls->system = true;
   g_classes.push_back(std::move(cls));
+  ControlsRegisterClasses();
 }
 
 ATOM RegisterClassA(const WNDCLASSA* c) {

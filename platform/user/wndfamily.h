@@ -22,3 +22,16 @@ void ScrollBarsPaint(Wnd* w, HDC dc);
 // A left press on HTHSCROLL or HTVSCROLL at a screen point: tracks the
 // arrow, the page area or the thumb, sending WM_HSCROLL / WM_VSCROLL.
 void ScrollBarsTrack(HWND hwnd, int hitTest, POINT screen);
+
+// The clipboard (clipboard.cpp): forgets the contents and the open state.
+void ClipboardReset();
+
+// The caret (caret.cpp): BeginPaint hides the caret of the window it paints
+// and EndPaint shows it again; reset forgets it.
+void CaretPaintBegin(HWND hwnd);
+void CaretPaintEnd(HWND hwnd);
+void CaretReset();
+
+// The standard controls' classes ("Edit", "ListBox", "ComboBox",
+// "ComboLBox", "ScrollBar"), registered with the system classes.
+void ControlsRegisterClasses();

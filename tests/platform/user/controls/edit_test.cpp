@@ -1,0 +1,272 @@
+#include <cstring>
+
+#include "platform/kernel/globalmem.h"
+#include "platform/kernel/thread.h"
+#include "tests/platform/user/controls/controls_fixture.h"
+
+namespace {
+
+class EditTest : public ControlTest {
+ protected:
+  HWND Edit(DWORD style = ES_AUTOHSCROLL, const char* text = "") {
+    HWND e = Make("Edit", WS_BORDER | style, 10, 10, 200, 24, text);
+    SetFocus(e);
+    Pump();
+    return e;
+  }
+  std::pair<int, int> Sel(HWND e) {
+    DWORD lo = 0, hi = 0;
+    SendMessageA(e, EM_GETSEL, WPARAM(&lo), LPARAM(&hi));
+    return {int(lo), int(hi)};
+  }
+  std::string ClipboardText() {
+    if (!OpenClipboard(nullptr)) return "<busy>";
+    std::string s = "<none>";
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      s = static_cast<const char*>(GlobalLock(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return s;
+  }
+};
+
+TEST_F(EditTest, LimitKeepsTheTextAndBeeps) {
+  HWND e = Edit();
+  SendMessageA(e, EM_LIMITTEXT, 5, 0);
+  HeadlessClearBeeps();
+  Log().clear();
+  Type("abcdefg");
+  EXPECT_EQ(Text(e), "abcde");
+  EXPECT_EQ(HeadlessBeeps().size(), 2u);
+  std::vector<int> notes = Notes(e);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), EN_MAXTEXT), 2);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), EN_CHANGE), 5);
+  // Replacing a selection inside the limit still works.
+  SendMessageA(e, EM_SETSEL, 0, 2);
+  Type("xy");
+  EXPECT_EQ(Text(e), "xycde");
+}
+
+// Each case: the text, a selection to start from, the keys, and the text and
+// selection expected after them.
+struct KeyCase {
+  const char* name;
+  const char* text;
+  int selStart, selEnd;
+  std::vector<std::pair<UINT, std::vector<UINT>>> keys;
+  const char* typed;
+  const char* expectText;
+  int expectStart, expectEnd;
+};
+
+TEST_F(EditTest, KeyboardSelectionAndEditing) {
+  const std::vector<KeyCase> cases = {
+      {"shift+home selects to the start", "hello world", 8, 8, {{VK_HOME, {VK_SHIFT}}}, "", "hello world", 0, 8},
+      {"shift+end selects to the end", "hello world", 3, 3, {{VK_END, {VK_SHIFT}}}, "", "hello world", 3, 11},
+      {"shift+left twice", "hello", 5, 5, {{VK_LEFT, {VK_SHIFT}}, {VK_LEFT, {VK_SHIFT}}}, "", "hello", 3, 5},
+      {"ctrl+left goes to the word start", "one two three", 13, 13, {{VK_LEFT, {VK_CONTROL}}}, "", "one two three", 8, 8},
+      {"ctrl+shift+right selects a word", "one two", 0, 0, {{VK_RIGHT, {VK_CONTROL, VK_SHIFT}}}, "", "one two", 0, 4},
+      {"typing replaces the selection", "hello", 1, 4, {}, "EY", "hEYo", 3, 3},
+      {"backspace", "hello", 5, 5, {{VK_BACK, {}}}, "", "hell", 4, 4},
+      {"delete", "hello", 0, 0, {{VK_DELETE, {}}}, "", "ello", 0, 0},
+      {"left collapses a selection", "hello", 1, 4, {{VK_LEFT, {}}}, "", "hello", 1, 1},
+      {"ctrl+z undoes the typed run", "ab", 2, 2, {}, "cd\x1A", "ab", 2, 2},
+      {"ctrl+z twice gives the change back", "ab", 2, 2, {}, "cd\x1A\x1A", "abcd", 4, 4},
+      {"ctrl+z undoes a deletion", "hello", 0, 5, {{VK_DELETE, {}}}, "\x1A", "hello", 0, 5},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND e = Edit(ES_AUTOHSCROLL, c.text);
+    SendMessageA(e, EM_SETSEL, WPARAM(c.selStart), LPARAM(c.selEnd));
+    for (const auto& k : c.keys) Key(k.first, k.second);
+    for (const char* p = c.typed; *p; ++p) {
+      if (*p == '\x1A') {
+        Key('Z', {VK_CONTROL});
+      } else {
+        char one[2] = {*p, 0};
+        Type(one);
+      }
+    }
+    EXPECT_EQ(Text(e), c.expectText);
+    EXPECT_EQ(Sel(e), std::make_pair(c.expectStart, c.expectEnd));
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(EditTest, CutAndPasteGoThroughTheClipboard) {
+  HWND a = Edit(ES_AUTOHSCROLL, "cut me please");
+  SendMessageA(a, EM_SETSEL, 4, 7);
+  Key('X', {VK_CONTROL});
+  EXPECT_EQ(Text(a), "cut please");
+  EXPECT_EQ(ClipboardText(), "me ");
+  EXPECT_EQ(GetClipboardOwner(), a);
+
+  HWND b = Make("Edit", WS_BORDER | ES_AUTOHSCROLL, 10, 50, 200, 24, "[]", 8);
+  SetFocus(b);
+  SendMessageA(b, EM_SETSEL, 1, 1);
+  Key('V', {VK_CONTROL});
+  EXPECT_EQ(Text(b), "[me ]");
+  // Shift+Ins pastes too, Ctrl+Ins copies, Shift+Del cuts.
+  Key(VK_INSERT, {VK_SHIFT});
+  EXPECT_EQ(Text(b), "[me me ]");
+  SendMessageA(b, EM_SETSEL, 0, 1);
+  Key(VK_INSERT, {VK_CONTROL});
+  EXPECT_EQ(ClipboardText(), "[");
+  Key(VK_DELETE, {VK_SHIFT});
+  EXPECT_EQ(Text(b), "me me ]");
+  // The messages do the same.
+  SendMessageA(b, EM_SETSEL, 0, 2);
+  SendMessageA(b, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), "me");
+  SendMessageA(b, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(b), " me ]");
+  SendMessageA(b, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(b), "me me ]");
+  // A password edit never gives its text away.
+  HWND p = Make("Edit", ES_PASSWORD | ES_AUTOHSCROLL, 10, 90, 100, 24, "secret", 9);
+  SendMessageA(p, EM_SETSEL, 0, -1);
+  SendMessageA(p, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), "me");
+  EXPECT_EQ(SendMessageA(p, EM_GETPASSWORDCHAR, 0, 0), '*');
+}
+
+TEST_F(EditTest, StylesFilterWhatIsTyped) {
+  struct Case {
+    DWORD style;
+    const char* typed;
+    const char* expect;
+  } cases[] = {
+      {ES_UPPERCASE, "Mixed Case", "MIXED CASE"},
+      {ES_LOWERCASE, "Mixed Case", "mixed case"},
+      {ES_NUMBER, "a1b2", "12"},
+      {ES_READONLY, "abc", "start"},
+  };
+  for (const Case& c : cases) {
+    HWND e = Edit(ES_AUTOHSCROLL | c.style, c.style == ES_READONLY ? "start" : "");
+    Type(c.typed);
+    EXPECT_EQ(Text(e), c.expect) << c.typed;
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(EditTest, MultiLineLinesAndWrapping) {
+  HWND e = Make("Edit", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, 10, 10, 160, 100, "");
+  SetFocus(e);
+  Type("first\rsecond");
+  EXPECT_EQ(Text(e), "first\r\nsecond");
+  EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 1, 0), 7);
+  EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, 7, 0), 6);
+  EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, 3, 0), 0);
+  EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, 9, 0), 1);
+  char line[16];
+  *reinterpret_cast<WORD*>(line) = sizeof line;
+  ASSERT_EQ(SendMessageA(e, EM_GETLINE, 1, LPARAM(line)), 6);
+  EXPECT_EQ(std::string(line, 6), "second");
+  // Up moves to the line above, Home to its start.
+  Key(VK_UP);
+  Key(VK_HOME, {VK_SHIFT});
+  EXPECT_EQ(SendMessageA(e, EM_GETSEL, 0, 0) & 0xFFFF, 0);
+  // A long paragraph wraps at spaces in a control without horizontal
+  // scrolling.
+  SetWindowTextA(e, "word word word word word word word word word word word word");
+  LRESULT lines = SendMessageA(e, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 1);
+  for (int i = 1; i < lines; ++i) {
+    LRESULT start = SendMessageA(e, EM_LINEINDEX, WPARAM(i), 0);
+    EXPECT_EQ(start % 5, 0) << "line " << i << " starts inside a word";
+  }
+  EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0),
+            DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+}
+
+TEST_F(EditTest, MessagesAndNotifications) {
+  HWND e = Edit(ES_AUTOHSCROLL, "abc");
+  EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+  EXPECT_FALSE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+  Log().clear();
+  SendMessageA(e, EM_SETSEL, 1, 2);
+  SendMessageA(e, EM_REPLACESEL, TRUE, LPARAM("XYZ"));
+  EXPECT_EQ(Text(e), "aXYZc");
+  EXPECT_EQ(Notes(e), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
+  EXPECT_TRUE(SendMessageA(e, EM_GETMODIFY, 0, 0));
+  EXPECT_TRUE(SendMessageA(e, EM_CANUNDO, 0, 0));
+  SendMessageA(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(e), "abc");
+  SendMessageA(e, EM_EMPTYUNDOBUFFER, 0, 0);
+  EXPECT_FALSE(SendMessageA(e, EM_CANUNDO, 0, 0));
+  // EM_SETSEL with -1 as the end selects to the end; a start of -1 only
+  // takes the selection away.
+  SendMessageA(e, EM_SETSEL, 1, -1);
+  EXPECT_EQ(SendMessageA(e, EM_GETSEL, 0, 0), MAKELONG(1, 3));
+  SendMessageA(e, EM_SETSEL, WPARAM(-1), 0);
+  EXPECT_EQ(SendMessageA(e, EM_GETSEL, 0, 0), MAKELONG(3, 3));
+  // Focus notifications.
+  Log().clear();
+  SetFocus(parent);
+  SetFocus(e);
+  EXPECT_EQ(Notes(e), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}));
+  SendMessageA(e, EM_SETREADONLY, TRUE, 0);
+  EXPECT_TRUE(GetWindowLongA(e, GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(EditTest, MouseSelection) {
+  HWND e = Edit(ES_AUTOHSCROLL, "alpha beta gamma");
+  // A drag from the far left to the far right selects everything.
+  POINT a = At(e, 0, 10), b = At(e, 199, 10);
+  HeadlessMouseDown(a.x, a.y);
+  HeadlessMouseMove((a.x + b.x) / 2, a.y);
+  HeadlessMouseMove(b.x, b.y);
+  HeadlessMouseUp(b.x, b.y);
+  Pump();
+  EXPECT_EQ(Sel(e), std::make_pair(0, 16));
+  // A double click selects the word under the pointer.
+  LRESULT pos = SendMessageA(e, EM_POSFROMCHAR, 8, 0);
+  POINT w = At(e, short(LOWORD(pos)), short(HIWORD(pos)) + 4);
+  HeadlessClick(w.x, w.y);
+  HeadlessClick(w.x, w.y);
+  Pump();
+  EXPECT_EQ(Sel(e), std::make_pair(6, 10));
+}
+
+TEST_F(EditTest, DrawsSelectionAndCaret) {
+  HWND e = Edit(ES_AUTOHSCROLL, "wide selection");
+  SendMessageA(e, EM_SETSEL, 0, -1);
+  Pump();
+  // The field is the window colour; the selection the highlight colour.
+  RECT r;
+  GetClientRect(e, &r);
+  LRESULT end = SendMessageA(e, EM_POSFROMCHAR, 13, 0);
+  int selEnd = short(LOWORD(end));
+  // The top row of the line holds no glyph pixels.
+  int mid = short(HIWORD(end));
+  EXPECT_EQ(ClientPixel(e, selEnd / 2, mid), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(ClientPixel(e, r.right - 3, mid), GetSysColor(COLOR_WINDOW));
+  // Without the focus the selection is hidden.
+  SetFocus(parent);
+  Pump();
+  EXPECT_NE(ClientPixel(e, selEnd / 2, mid), GetSysColor(COLOR_HIGHLIGHT));
+  // The caret inverts its pixels and blinks by the clock.
+  SetFocus(e);
+  SendMessageA(e, EM_SETSEL, 0, 0);
+  Pump();
+  POINT caret;
+  ASSERT_TRUE(GetCaretPos(&caret));
+  COLORREF on = ClientPixel(e, caret.x, caret.y + 2);
+  EXPECT_EQ(on, GetSysColor(COLOR_WINDOW) ^ 0xFFFFFF);
+  Sleep(GetCaretBlinkTime());
+  Pump();
+  EXPECT_EQ(ClientPixel(e, caret.x, caret.y + 2), GetSysColor(COLOR_WINDOW));
+  Sleep(GetCaretBlinkTime());
+  Pump();
+  EXPECT_EQ(ClientPixel(e, caret.x, caret.y + 2), on);
+  // Painting the control hides and shows the caret without leaving a trace.
+  InvalidateRect(e, nullptr, TRUE);
+  UpdateWindow(e);
+  EXPECT_EQ(ClientPixel(e, caret.x, caret.y + 2), on);
+  DestroyCaret();
+  EXPECT_EQ(ClientPixel(e, caret.x, caret.y + 2), GetSysColor(COLOR_WINDOW));
+}
+
+}  // namespace
