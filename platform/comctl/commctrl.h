@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/controls.h"
 #include "platform/user/winuser.h"
 
 // ---------------------------------------------------------------------------
@@ -22,37 +23,6 @@ struct NMHDR {
 typedef NMHDR* LPNMHDR;
 #endif
 
-#ifndef KINRA_DRAWITEMSTRUCT_DEFINED
-#define KINRA_DRAWITEMSTRUCT_DEFINED
-#define ODT_MENU 1
-#define ODT_LISTBOX 2
-#define ODT_COMBOBOX 3
-#define ODT_BUTTON 4
-#define ODT_STATIC 5
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODA_FOCUS 0x0004
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_FOCUS 0x0010
-#define ODS_DEFAULT 0x0020
-#define ODS_NOACCEL 0x0100
-#define ODS_NOFOCUSRECT 0x0200
-struct DRAWITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-#endif
 
 // ---------------------------------------------------------------------------
 // Start-up

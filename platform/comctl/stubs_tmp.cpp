@@ -1,5 +1,4 @@
 #include "platform/comctl/ccpriv.h"
-void TreeRegisterClass() {}
 void ListViewRegisterClass() {}
 void ToolTipRegisterClass() {}
 void ToolbarRegisterClass() {}

@@ -5,6 +5,8 @@ namespace {
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NOTIFY) {
     auto* h = reinterpret_cast<NMHDR*>(lParam);
+    // Focus changes are left out: the tests look at what the user did.
+    if (h->code == NM_SETFOCUS || h->code == NM_KILLFOCUS) return 0;
     Note n{};
     n.from = h->hwndFrom;
     n.code = h->code;
@@ -98,6 +100,12 @@ std::vector<UINT> CcTest::Codes() {
   std::vector<UINT> out;
   for (const Note& n : Notes()) out.push_back(n.code);
   return out;
+}
+
+long CcTest::Count(UINT code) {
+  long n = 0;
+  for (const Note& note : Notes()) n += note.code == code;
+  return n;
 }
 
 std::map<UINT, LRESULT>& CcTest::Answers() {

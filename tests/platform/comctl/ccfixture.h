@@ -40,6 +40,8 @@ class CcTest : public UserTest {
   static std::vector<Command>& Commands();
   // Codes of the notifications, in order.
   static std::vector<UINT> Codes();
+  // How many notifications of the code came.
+  static long Count(UINT code);
   // The parent answers WM_NOTIFY with this code by the value.
   static std::map<UINT, LRESULT>& Answers();
   // Called for every notification before it is answered.
