@@ -1,4 +1,3 @@
 #include "platform/comctl/ccpriv.h"
-void ListViewRegisterClass() {}
 void ToolTipRegisterClass() {}
 void ToolbarRegisterClass() {}

@@ -42,9 +42,7 @@ struct Tree {
   COLORREF back = CLR_NONE;
   COLORREF fore = CLR_NONE;
   HWND edit = nullptr;
-  WNDPROC editProc = nullptr;
   TREEITEM* editing = nullptr;
-  bool ending = false;
   bool pressing = false;
   POINT pressAt{0, 0};
   TREEITEM* pressItem = nullptr;
@@ -595,8 +593,12 @@ void Paint(HWND hwnd, Tree* t, HDC dc) {
 LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND tree = GetParent(edit);
   Tree* t = tree ? CcData<Tree>(tree) : nullptr;
-  WNDPROC base = t && t->editProc ? t->editProc : DefWindowProcA;
-  if (!t || t->edit != edit) return CallWindowProcA(base, edit, message, wParam, lParam);
+  auto base = reinterpret_cast<WNDPROC>(GetPropA(edit, "CcEditProc"));
+  if (!base) base = DefWindowProcA;
+  if (!t || t->edit != edit) {
+    if (message == WM_NCDESTROY) RemovePropA(edit, "CcEditProc");
+    return CallWindowProcA(base, edit, message, wParam, lParam);
+  }
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | CallWindowProcA(base, edit, message, wParam, lParam);
@@ -611,7 +613,7 @@ LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_KILLFOCUS: {
       LRESULT r = CallWindowProcA(base, edit, message, wParam, lParam);
-      if (t->edit == edit && !t->ending) EndEdit(tree, t, false);
+      if (t->edit == edit) EndEdit(tree, t, false);
       return r;
     }
   }
@@ -646,7 +648,8 @@ HWND BeginEdit(HWND hwnd, Tree* t, TREEITEM* n) {
   SendMessageA(edit, EM_LIMITTEXT, 259, 0);
   t->edit = edit;
   t->editing = n;
-  t->editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclass)));
+  SetPropA(edit, "CcEditProc",
+           reinterpret_cast<HANDLE>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclass))));
   SendMessageA(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
   Invalidate(hwnd);
@@ -654,12 +657,14 @@ HWND BeginEdit(HWND hwnd, Tree* t, TREEITEM* n) {
 }
 
 // Ends the edit: TVN_ENDLABELEDIT with the text (null when cancelled); a
-// non-zero answer takes the text.
+// non-zero answer takes the text.  The parent may open a new edit from its
+// handler: the old one is let go before it is asked.
 void EndEdit(HWND hwnd, Tree* t, bool cancel) {
-  if (!t->edit || t->ending) return;
-  t->ending = true;
   HWND edit = t->edit;
+  if (!edit) return;
   TREEITEM* n = t->editing;
+  t->edit = nullptr;
+  t->editing = nullptr;
   std::string text;
   int len = GetWindowTextLengthA(edit);
   text.resize(static_cast<size_t>(len) + 1);
@@ -679,12 +684,9 @@ void EndEdit(HWND hwnd, Tree* t, bool cancel) {
       n->callbackText = false;
     }
   }
-  t->edit = nullptr;
-  t->editing = nullptr;
   bool hadFocus = GetFocus() == edit;
   DestroyWindow(edit);
   if (hadFocus && IsWindow(hwnd)) SetFocus(hwnd);
-  t->ending = false;
   Invalidate(hwnd);
 }
 
@@ -790,11 +792,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       break;
     }
     case WM_DESTROY:
-      if (t->edit) {
-        t->ending = true;
-        t->edit = nullptr;
-        t->editing = nullptr;
-      }
+      t->edit = nullptr;
+      t->editing = nullptr;
       // Everything goes: the parent hears of each item.
       for (TREEITEM* k : t->root.kids) TellDeleted(hwnd, t, k);
       return 0;

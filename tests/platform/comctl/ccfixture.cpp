@@ -1,5 +1,7 @@
 #include "tests/platform/comctl/ccfixture.h"
 
+#include <algorithm>
+
 namespace {
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -45,6 +47,13 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void CcCopyTest(const std::string& s, char* buffer, int size) {
+  if (!buffer || size <= 0) return;
+  size_t n = std::min(s.size(), size_t(size - 1));
+  s.copy(buffer, n);
+  buffer[n] = 0;
+}
 
 void CcTest::SetUp() {
   UserTest::SetUp();

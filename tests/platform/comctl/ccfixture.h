@@ -20,6 +20,9 @@ struct Note {
   int item = -1;
 };
 
+// Copies a text into a notification's buffer of `size` characters.
+void CcCopyTest(const std::string& s, char* buffer, int size);
+
 struct Command {
   int id;
   int code;
