@@ -1,0 +1,3 @@
+#include "platform/comctl/ccpriv.h"
+void ToolTipRegisterClass() {}
+void ToolbarRegisterClass() {}
