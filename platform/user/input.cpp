@@ -506,6 +506,7 @@ BOOL TranslateMessage(const MSG* msg) {
   if (g_typedKey.valid && k.hwnd == msg->hwnd && k.message == m && k.wParam == msg->wParam &&
       k.lParam == msg->lParam && k.time == msg->time) {
     UINT ch = g_typedKey.typed & 0xFFFF;
+    g_typedKey.valid = false;  // once: a later copy of the message is the program's own
     if (ch != USER_TYPED_NONE)
       PostMessageA(msg->hwnd, m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), msg->lParam);
     return TRUE;

@@ -719,6 +719,10 @@ void X11Presenter::Handle(XEvent& ev) {
     case ConfigureNotify:
       OnConfigure(ev.xconfigure);
       break;
+    case MappingNotify:
+      // The keyboard layout changed: lookups use the new one.
+      XRefreshKeyboardMapping(&ev.xmapping);
+      break;
     case ReparentNotify:
       if (HWND hwnd = HandleOf(ev.xreparent.window)) windows_[hwnd].parent = ev.xreparent.parent;
       break;
