@@ -2,11 +2,13 @@
 // with the shell; until then the program loads its resource library, the
 // way start-up does, and reports what it finds.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/shell/startup.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
+#include "platform/x11/x11presenter.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ std::string PString(const unsigned char* s) { return std::string((const char*)s 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // With a display the window system shows its windows there; without one
+  // (or when it cannot be opened) it stays headless.
+  const char* display = std::getenv("DISPLAY");
+  bool onDisplay = display && *display && X11PresenterOpen(nullptr);
   char name[MAX_PATH];
   LoadStringA(GetModuleHandleA(nullptr), kOwnTxtResourceLibrary, name, sizeof name);
   HMODULE library = LoadResourceLibrary(name);
@@ -53,5 +59,6 @@ int main(int argc, char** argv) {
   AppStopServices();
   TbSetResourceModule(nullptr);
   FreeLibrary(library);
+  if (onDisplay) X11PresenterClose();
   return 0;
 }

@@ -44,6 +44,15 @@ struct LastClick {
   POINT pt;
 } g_lastClick{};
 
+// The character a presenter's own keyboard layout gave the last key-down
+// message taken, for TranslateMessage to post instead of the built-in
+// layout's (only for that very message).
+struct TypedKey {
+  bool valid;
+  MSG msg;
+  UINT typed;
+} g_typedKey{};
+
 bool IsMouse(UserInputKind k) { return k != USER_INPUT_KEYDOWN && k != USER_INPUT_KEYUP; }
 
 UINT QueueBitsOf(const UserInputEvent& ev) {
@@ -375,6 +384,7 @@ bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
         *msg = e.msg;
         if (remove) {
           std::memcpy(g_sync, e.keys, sizeof(g_sync));
+          if (e.ev.kind == USER_INPUT_KEYDOWN) g_typedKey = {(e.ev.typed & USER_TYPED_OWN) != 0, e.msg, e.ev.typed};
           g_raw.erase(g_raw.begin() + long(i));
         }
         return true;
@@ -416,6 +426,7 @@ void InputReset() {
   g_clipOn = false;
   g_doubleClickTime = 500;
   g_lastClick = {};
+  g_typedKey = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -491,6 +502,15 @@ BOOL TranslateMessage(const MSG* msg) {
   if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
   bool shift = g_sync[VK_SHIFT] & 0x80, ctrl = g_sync[VK_CONTROL] & 0x80, alt = g_sync[VK_MENU] & 0x80;
   bool caps = g_sync[VK_CAPITAL] & 0x01;
+  const MSG& k = g_typedKey.msg;
+  if (g_typedKey.valid && k.hwnd == msg->hwnd && k.message == m && k.wParam == msg->wParam &&
+      k.lParam == msg->lParam && k.time == msg->time) {
+    UINT ch = g_typedKey.typed & 0xFFFF;
+    g_typedKey.valid = false;  // once: a later copy of the message is the program's own
+    if (ch != USER_TYPED_NONE)
+      PostMessageA(msg->hwnd, m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), msg->lParam);
+    return TRUE;
+  }
   int ch = KeyToChar(UINT(msg->wParam), shift, caps, ctrl, alt && m == WM_KEYDOWN);
   if (ch >= 0) PostMessageA(msg->hwnd, m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), msg->lParam);
   return TRUE;

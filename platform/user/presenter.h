@@ -19,7 +19,15 @@ struct UserInputEvent {
   POINT pt;  // screen coordinates (mouse events)
   UINT vk;
   int wheel;
+  // KEYDOWN of a presenter that applies the display's own keyboard layout:
+  // USER_TYPED_OWN with the character the press typed in the program's code
+  // page (USER_TYPED_NONE: it typed none), which TranslateMessage then posts
+  // as WM_CHAR / WM_SYSCHAR.  0: the built-in US layout decides.
+  UINT typed;
 };
+
+#define USER_TYPED_OWN 0x10000u
+#define USER_TYPED_NONE 0xFFFFu
 
 class UserPresenter {
  public:
@@ -43,11 +51,16 @@ class UserPresenter {
   virtual void WindowShown(HWND hwnd) {}
   virtual void WindowHidden(HWND hwnd) {}
   virtual void WindowResized(HWND hwnd) {}
+  // A top-level window moved on the screen (its size unchanged).
+  virtual void WindowMoved(HWND hwnd) {}
   // Pixels of a top-level window's backing surface changed inside `rect`
   // (surface coordinates) at the end of a paint or a released context.
   virtual void SurfaceChanged(HWND hwnd, const RECT& rect) {}
   virtual void CursorChanged(HCURSOR cursor) {}
   virtual void Beep(UINT type) {}
+  // Called from any thread after a message was posted or WM_QUIT asked for,
+  // so that a presenter blocked in Wait wakes at once.
+  virtual void PostArrived() {}
 };
 
 // The presenter in use; null restores the headless one.  The window system

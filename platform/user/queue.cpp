@@ -45,6 +45,7 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_posted.push_back(msg);
   }
   g_posted_cv.notify_all();
+  UserGetPresenter()->PostArrived();
   if (OnUiThread()) QueueNoteArrival(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
   return true;
 }
@@ -244,6 +245,7 @@ void PostQuitMessage(int exitCode) {
     g_quitCode = exitCode;
   }
   g_posted_cv.notify_all();
+  UserGetPresenter()->PostArrived();
 }
 
 LONG GetMessageTime() { return LONG(g_last.time); }

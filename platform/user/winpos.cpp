@@ -137,6 +137,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
   if (WndIsTopLevel(w) && sized) {
     WndSizeSurface(w);
     UserGetPresenter()->WindowResized(hwnd);
+  } else if (WndIsTopLevel(w) && moved) {
+    UserGetPresenter()->WindowMoved(hwnd);
   }
   bool reordered = !(flags & SWP_NOZORDER) && WndSetZOrder(w, wp.hwndInsertAfter);
   bool shown = flags & SWP_SHOWWINDOW;

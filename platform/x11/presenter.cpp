@@ -1,0 +1,932 @@
+// The X11 presenter: X windows for the shown top-level windows, their
+// pixels put from the backing surfaces (through shared memory when the
+// server offers it), and the display's events turned into the window
+// system's input and window changes.
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "platform/base/winbase.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/thread.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/presenter.h"
+#include "platform/user/winuser.h"
+#include "platform/x11/keys.h"
+#include "platform/x11/seldata.h"
+#include "platform/x11/x11presenter.h"
+#include "platform/x11/x11private.h"
+
+namespace {
+
+struct XWin {
+  Window window = 0;
+  bool popup = false;     // override-redirect
+  bool mapped = false;    // asked to be shown
+  bool viewable = false;  // MapNotify seen
+  Window parent = 0;      // where the window manager put it
+  // Geometries we asked for whose ConfigureNotify has not come back yet.
+  std::vector<RECT> requested;
+};
+
+// A window's rectangle as the window system has it.
+RECT Placement(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// A side of an X window: at least 1.
+unsigned Extent(LONG from, LONG to) { return to - from > 0 ? unsigned(to - from) : 1u; }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+struct ErrorTrap {
+  bool active = false;
+  int code = 0;
+};
+ErrorTrap g_trap;
+
+// Errors about windows that went away meanwhile are expected; others are
+// noted, never fatal.
+int OnXError(Display* dpy, XErrorEvent* e) {
+  if (g_trap.active) {
+    if (!g_trap.code) g_trap.code = e->error_code;
+    return 0;
+  }
+  if (e->error_code == BadWindow || e->error_code == BadMatch) return 0;
+  char text[128];
+  XGetErrorText(dpy, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "X11 presenter: X error %s (request %d)\n", text, e->request_code);
+  return 0;
+}
+
+// The stock cursor ids and the X font cursors shown for them.
+struct StockCursor {
+  WORD id;
+  unsigned shape;
+};
+const StockCursor kStockCursors[] = {
+    {32512, XC_left_ptr},           {32513, XC_xterm},
+    {32514, XC_watch},              {32515, XC_crosshair},
+    {32516, XC_sb_up_arrow},        {32640, XC_fleur},
+    {32641, XC_icon},               {32642, XC_bottom_right_corner},
+    {32643, XC_bottom_left_corner}, {32644, XC_sb_h_double_arrow},
+    {32645, XC_sb_v_double_arrow},  {32646, XC_fleur},
+    {32648, XC_X_cursor},           {32649, XC_hand2},
+    {32650, XC_watch},              {32651, XC_question_arrow},
+};
+
+class X11Presenter : public UserPresenter {
+ public:
+  bool Open(const char* name);
+  void Close();
+
+  bool NextInput(UserInputEvent* event) override {
+    Process(true);
+    if (input_.empty()) return false;
+    *event = input_.front();
+    input_.pop_front();
+    return true;
+  }
+
+  size_t PendingInput() override {
+    Process(false);
+    return input_.size();
+  }
+
+  void Wait(DWORD milliseconds) override;
+
+  void Poll() override {
+    Process(false);
+    while (!input_.empty()) {
+      UserInputEvent ev = input_.front();
+      input_.pop_front();
+      UserApplyInput(ev);
+    }
+  }
+
+  void WindowShown(HWND hwnd) override;
+  void WindowHidden(HWND hwnd) override;
+  void WindowResized(HWND hwnd) override { Place(hwnd); }
+  void WindowMoved(HWND hwnd) override { Place(hwnd); }
+  void SurfaceChanged(HWND hwnd, const RECT& rect) override;
+  void CursorChanged(HCURSOR cursor) override;
+  void Beep(UINT type) override {
+    XBell(dpy_, 0);
+    XFlush(dpy_);
+  }
+  void PostArrived() override {
+    if (wake_[1] >= 0) {
+      char b = 1;
+      ssize_t n = write(wake_[1], &b, 1);
+      (void)n;
+    }
+  }
+
+  Window WindowOf(HWND hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.window;
+  }
+  HWND HandleOf(Window w) const {
+    auto it = byWindow_.find(w);
+    return it == byWindow_.end() ? nullptr : it->second;
+  }
+  bool UsingShm() const { return shmOffered_ && shmWanted_; }
+  void UseShm(bool use) { shmWanted_ = use; }
+  void ProcessNow() { Process(true); }
+  // Handles one event (also those taken while waiting for a selection).
+  void Handle(XEvent& ev);
+
+ private:
+  XWin* Ensure(HWND hwnd);
+  void Configure(HWND hwnd, XWin& w);
+  void Place(HWND hwnd);
+  void Put(HWND hwnd, XWin& w, RECT r);
+  bool PutShm(Window window, const GdiSurface& s, const RECT& r);
+  void ReleaseShm();
+  void Process(bool runDeferred);
+  void SyncFocusAndCapture();
+  void SweepGone();
+  void Push(const UserInputEvent& ev);
+  void OnButton(const XButtonEvent& e, bool down);
+  void OnKey(XKeyEvent& e, bool down);
+  void OnConfigure(const XConfigureEvent& e);
+  void ReleaseKeys();
+  Cursor CursorFor(HCURSOR cursor);
+
+  Display* dpy_ = nullptr;
+  int screen_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Colormap colormap_ = 0;
+  GC gc_ = nullptr;
+  Pixmap gcPixmap_ = 0;
+  int wake_[2] = {-1, -1};
+  std::map<HWND, XWin> windows_;
+  std::map<Window, HWND> byWindow_;
+  std::deque<UserInputEvent> input_;
+  std::set<UINT> keysDown_;
+  bool processing_ = false;
+  bool deferring_ = false;
+  bool following_ = false;  // applying the window manager's geometry
+  HWND focusSynced_ = nullptr;
+  bool grabbed_ = false;
+  // Shared memory for putting pixels.
+  bool shmOffered_ = false;
+  bool shmWanted_ = true;
+  XShmSegmentInfo shm_{};
+  size_t shmSize_ = 0;
+  bool shmBusy_ = false;
+  int shmCompletion_ = 0;
+  // Cursors.
+  std::map<HCURSOR, unsigned> stockShapes_;
+  std::map<unsigned, Cursor> fontCursors_;
+  Cursor blankCursor_ = 0;
+  Cursor current_ = 0;
+};
+
+X11Presenter* g_presenter = nullptr;
+X11Shared g_shared;
+
+bool X11Presenter::Open(const char* name) {
+  dpy_ = XOpenDisplay(name);
+  if (!dpy_) {
+    std::fprintf(stderr, "X11 presenter: cannot open display %s\n", name ? name : "(DISPLAY)");
+    return false;
+  }
+  XSetErrorHandler(OnXError);
+  screen_ = DefaultScreen(dpy_);
+  XVisualInfo vi;
+  if (!XMatchVisualInfo(dpy_, screen_, 24, TrueColor, &vi) || vi.red_mask != 0xFF0000 || vi.green_mask != 0xFF00 ||
+      vi.blue_mask != 0xFF) {
+    std::fprintf(stderr, "X11 presenter: the display has no 24-bit TrueColor visual\n");
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    return false;
+  }
+  visual_ = vi.visual;
+  depth_ = vi.depth;
+  Window root = RootWindow(dpy_, screen_);
+  colormap_ = visual_ == DefaultVisual(dpy_, screen_) ? DefaultColormap(dpy_, screen_)
+                                                      : XCreateColormap(dpy_, root, visual_, AllocNone);
+  gcPixmap_ = XCreatePixmap(dpy_, root, 1, 1, unsigned(depth_));
+  gc_ = XCreateGC(dpy_, gcPixmap_, 0, nullptr);
+  XSetGraphicsExposures(dpy_, gc_, False);
+  int major, minor;
+  Bool pixmaps;
+  shmOffered_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+  shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+  if (pipe(wake_) == 0) {
+    for (int fd : wake_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  } else {
+    wake_[0] = wake_[1] = -1;
+  }
+
+  g_shared.dpy = dpy_;
+  g_shared.root = root;
+  X11Atoms& a = g_shared.atoms;
+  struct {
+    Atom* atom;
+    const char* name;
+  } names[] = {{&a.wmProtocols, "WM_PROTOCOLS"},   {&a.wmDeleteWindow, "WM_DELETE_WINDOW"},
+               {&a.netWmPing, "_NET_WM_PING"},     {&a.motifHints, "_MOTIF_WM_HINTS"},
+               {&a.netWmName, "_NET_WM_NAME"},     {&a.utf8String, "UTF8_STRING"},
+               {&a.clipboard, "CLIPBOARD"},        {&a.targets, "TARGETS"},
+               {&a.timestamp, "TIMESTAMP"},        {&a.text, "TEXT"},
+               {&a.multiple, "MULTIPLE"},          {&a.incr, "INCR"},
+               {&a.textPlain, "text/plain"},       {&a.textPlainUtf8, "text/plain;charset=utf-8"},
+               {&a.imageBmp, "image/bmp"},         {&a.property, "KINRA_SELECTION"},
+               {&a.netWmPid, "_NET_WM_PID"},       {&a.xdndAware, "XdndAware"},
+               {&a.xdndEnter, "XdndEnter"},        {&a.xdndPosition, "XdndPosition"},
+               {&a.xdndStatus, "XdndStatus"},      {&a.xdndLeave, "XdndLeave"},
+               {&a.xdndDrop, "XdndDrop"},          {&a.xdndFinished, "XdndFinished"},
+               {&a.xdndSelection, "XdndSelection"}, {&a.xdndTypeList, "XdndTypeList"},
+               {&a.xdndActionCopy, "XdndActionCopy"}, {&a.uriList, "text/uri-list"},
+               {&a.xdndProperty, "KINRA_DROP"}};
+  for (auto& n : names) *n.atom = XInternAtom(dpy_, n.name, False);
+
+  // An unmapped window of our own owns the selections and takes their
+  // replies; it also stamps times (a property change gives the server time).
+  XSetWindowAttributes attrs{};
+  attrs.event_mask = PropertyChangeMask;
+  g_shared.selectionWindow =
+      XCreateWindow(dpy_, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attrs);
+
+  for (const StockCursor& c : kStockCursors)
+    if (HCURSOR h = LoadCursorA(nullptr, MAKEINTRESOURCEA(c.id))) stockShapes_[h] = c.shape;
+  char none[8] = {};
+  Pixmap empty = XCreateBitmapFromData(dpy_, root, none, 8, 8);
+  XColor black{};
+  blankCursor_ = XCreatePixmapCursor(dpy_, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(dpy_, empty);
+  current_ = CursorFor(GetCursor());
+
+  UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
+  X11SelectionOpen();
+  XFlush(dpy_);
+  return true;
+}
+
+void X11Presenter::Close() {
+  if (!dpy_) return;
+  X11SelectionClose();
+  X11DndReset();
+  ReleaseShm();
+  for (auto& [hwnd, w] : windows_) XDestroyWindow(dpy_, w.window);
+  windows_.clear();
+  byWindow_.clear();
+  for (auto& [shape, c] : fontCursors_) XFreeCursor(dpy_, c);
+  fontCursors_.clear();
+  if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
+  XDestroyWindow(dpy_, g_shared.selectionWindow);
+  XFreeGC(dpy_, gc_);
+  XFreePixmap(dpy_, gcPixmap_);
+  if (colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
+  XCloseDisplay(dpy_);
+  dpy_ = nullptr;
+  for (int& fd : wake_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  g_shared = X11Shared();
+}
+
+Cursor X11Presenter::CursorFor(HCURSOR cursor) {
+  if (!cursor) return blankCursor_;
+  auto it = stockShapes_.find(cursor);
+  unsigned shape = it == stockShapes_.end() ? XC_left_ptr : it->second;
+  Cursor& c = fontCursors_[shape];
+  if (!c) c = XCreateFontCursor(dpy_, shape);
+  return c;
+}
+
+void X11Presenter::CursorChanged(HCURSOR cursor) {
+  Cursor c = CursorFor(cursor);
+  if (c == current_) return;
+  current_ = c;
+  for (auto& [hwnd, w] : windows_) XDefineCursor(dpy_, w.window, c);
+}
+
+XWin* X11Presenter::Ensure(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it != windows_.end()) return &it->second;
+  if (!IsWindow(hwnd)) return nullptr;
+  RECT r = Placement(hwnd);
+  XSetWindowAttributes a{};
+  a.colormap = colormap_;
+  a.border_pixel = 0;
+  a.background_pixmap = None;  // we put every pixel ourselves
+  a.bit_gravity = NorthWestGravity;
+  a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                 KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+  a.cursor = current_;
+  Window window = XCreateWindow(dpy_, g_shared.root, r.left, r.top, (Extent(r.left, r.right)),
+                                (Extent(r.top, r.bottom)), 0, depth_, InputOutput, visual_,
+                                CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask | CWCursor, &a);
+  XWin& w = windows_[hwnd];
+  w.window = window;
+  w.parent = g_shared.root;
+  byWindow_[window] = hwnd;
+
+  const X11Atoms& at = g_shared.atoms;
+  Atom protocols[] = {at.wmDeleteWindow, at.netWmPing};
+  XSetWMProtocols(dpy_, window, protocols, 2);
+  // No decorations: the window system draws every frame itself.
+  long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+  XChangeProperty(dpy_, window, at.motifHints, at.motifHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
+  XClassHint cls{const_cast<char*>("kinra3d"), const_cast<char*>("Kinra3d")};
+  XSetClassHint(dpy_, window, &cls);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(dpy_, window, &hints);
+  long pid = long(getpid());
+  XChangeProperty(dpy_, window, at.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid),
+                  1);
+  X11DndMakeAware(window);
+  return &w;
+}
+
+// Settings that follow the window's style and owner, made while unmapped.
+void X11Presenter::Configure(HWND hwnd, XWin& w) {
+  DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+  bool popup = (style & WS_CAPTION) != WS_CAPTION;
+  XSetWindowAttributes a{};
+  a.override_redirect = popup ? True : False;
+  XChangeWindowAttributes(dpy_, w.window, CWOverrideRedirect, &a);
+  w.popup = popup;
+  HWND owner = GetWindow(hwnd, GW_OWNER);
+  XWin* ow = owner ? Ensure(owner) : nullptr;
+  if (ow)
+    XSetTransientForHint(dpy_, w.window, ow->window);
+  else
+    XDeleteProperty(dpy_, w.window, XA_WM_TRANSIENT_FOR);
+  char title[512];
+  int n = GetWindowTextA(hwnd, title, sizeof title);
+  std::string utf8 = TextToUtf8(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
+  XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XStoreName(dpy_, w.window, title);
+  RECT r = Placement(hwnd);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = r.left;
+  size.y = r.top;
+  size.width = Extent(r.left, r.right);
+  size.height = Extent(r.top, r.bottom);
+  XSetWMNormalHints(dpy_, w.window, &size);
+}
+
+void X11Presenter::WindowShown(HWND hwnd) {
+  XWin* w = Ensure(hwnd);
+  if (!w || w->mapped) return;
+  Configure(hwnd, *w);
+  RECT r = Placement(hwnd);
+  XMoveResizeWindow(dpy_, w->window, r.left, r.top, (Extent(r.left, r.right)),
+                    (Extent(r.top, r.bottom)));
+  if (!w->popup) w->requested.push_back(r);
+  XMapRaised(dpy_, w->window);
+  w->mapped = true;
+  XFlush(dpy_);
+}
+
+void X11Presenter::WindowHidden(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return;
+  XWin& w = it->second;
+  if (w.mapped) {
+    if (w.popup)
+      XUnmapWindow(dpy_, w.window);
+    else
+      XWithdrawWindow(dpy_, w.window, screen_);
+  }
+  w.mapped = false;
+  w.viewable = false;
+  w.requested.clear();
+  if (focusSynced_ == hwnd) focusSynced_ = nullptr;
+  XFlush(dpy_);
+}
+
+void X11Presenter::Place(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || following_) return;
+  XWin& w = it->second;
+  RECT r = Placement(hwnd);
+  XMoveResizeWindow(dpy_, w.window, r.left, r.top, (Extent(r.left, r.right)),
+                    (Extent(r.top, r.bottom)));
+  if (w.mapped && !w.popup) {
+    if (w.requested.size() >= 16) w.requested.erase(w.requested.begin());
+    w.requested.push_back(r);
+  }
+}
+
+void X11Presenter::SurfaceChanged(HWND hwnd, const RECT& rect) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || !it->second.mapped) return;
+  Put(hwnd, it->second, rect);
+}
+
+void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
+  GdiSurface s;
+  if (!UserGetWindowSurface(hwnd, &s, nullptr) || !s.pixels) return;
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, s.width);
+  r.bottom = std::min<LONG>(r.bottom, s.height);
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (UsingShm() && PutShm(w.window, s, r)) return;
+  // The surface's own rows, sent as they are.
+  XImage image{};
+  image.width = s.width;
+  image.height = s.height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(s.pixels);
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = s.stride;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  if (!XInitImage(&image)) return;
+  XPutImage(dpy_, w.window, gc_, &image, int(r.left), int(r.top), int(r.left), int(r.top),
+            unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+}
+
+bool X11Presenter::PutShm(Window window, const GdiSurface& s, const RECT& r) {
+  int width = int(r.right - r.left), height = int(r.bottom - r.top);
+  size_t need = size_t(width) * size_t(height) * 4;
+  // The server may still be reading the segment's last picture.
+  if (shmBusy_) {
+    XEvent ev;
+    if (!X11WaitFor(&ev, [this](const XEvent& e) { return e.type == shmCompletion_; }, 2000)) shmBusy_ = false;
+  }
+  if (need > shmSize_) {
+    ReleaseShm();
+    size_t size = std::max(need, size_t(1024) * 768 * 4);
+    int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+      shmOffered_ = false;
+      return false;
+    }
+    void* addr = shmat(id, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+      shmctl(id, IPC_RMID, nullptr);
+      shmOffered_ = false;
+      return false;
+    }
+    shm_ = XShmSegmentInfo{};
+    shm_.shmid = id;
+    shm_.shmaddr = static_cast<char*>(addr);
+    shm_.readOnly = True;
+    g_trap = {true, 0};
+    XShmAttach(dpy_, &shm_);
+    XSync(dpy_, False);
+    bool failed = g_trap.code != 0;
+    g_trap = {};
+    shmctl(id, IPC_RMID, nullptr);  // gone once both sides detach
+    if (failed) {
+      // A server on another machine cannot reach our memory.
+      shmdt(addr);
+      shm_ = XShmSegmentInfo{};
+      shmOffered_ = false;
+      return false;
+    }
+    shmSize_ = size;
+  }
+  char* dst = shm_.shmaddr;
+  const char* src = reinterpret_cast<const char*>(s.pixels) + size_t(r.top) * size_t(s.stride) + size_t(r.left) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dst + size_t(y) * size_t(width) * 4, src + size_t(y) * size_t(s.stride), size_t(width) * 4);
+  XImage image{};
+  image.width = width;
+  image.height = height;
+  image.format = ZPixmap;
+  image.data = shm_.shmaddr;
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = width * 4;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  image.obdata = reinterpret_cast<char*>(&shm_);
+  if (!XInitImage(&image)) return false;
+  XShmPutImage(dpy_, window, gc_, &image, 0, 0, int(r.left), int(r.top), unsigned(width), unsigned(height), True);
+  shmBusy_ = true;
+  return true;
+}
+
+void X11Presenter::ReleaseShm() {
+  if (!shmSize_) return;
+  if (shmBusy_) {
+    XEvent ev;
+    X11WaitFor(&ev, [this](const XEvent& e) { return e.type == shmCompletion_; }, 2000);
+    shmBusy_ = false;
+  }
+  XShmDetach(dpy_, &shm_);
+  XSync(dpy_, False);
+  shmdt(shm_.shmaddr);
+  shm_ = XShmSegmentInfo{};
+  shmSize_ = 0;
+}
+
+void X11Presenter::Push(const UserInputEvent& ev) {
+  // Motion between other events is folded into its last position.
+  if (ev.kind == USER_INPUT_MOUSEMOVE && !input_.empty() && input_.back().kind == USER_INPUT_MOUSEMOVE) {
+    input_.back().pt = ev.pt;
+    return;
+  }
+  input_.push_back(ev);
+}
+
+void X11Presenter::OnButton(const XButtonEvent& e, bool down) {
+  HWND hwnd = HandleOf(e.window);
+  if (!hwnd) return;
+  RECT r = Placement(hwnd);
+  POINT pt{r.left + e.x, r.top + e.y};
+  UserInputEvent ev{};
+  ev.pt = pt;
+  if (e.button == Button4 || e.button == Button5) {
+    if (!down) return;
+    ev.kind = USER_INPUT_WHEEL;
+    ev.wheel = e.button == Button4 ? 120 : -120;
+  } else if (e.button == Button1 || e.button == Button2 || e.button == Button3) {
+    ev.kind = down ? USER_INPUT_BUTTONDOWN : USER_INPUT_BUTTONUP;
+    ev.vk = e.button == Button1 ? VK_LBUTTON : e.button == Button2 ? VK_MBUTTON : VK_RBUTTON;
+  } else {
+    return;  // sideways wheel and extra buttons
+  }
+  // The press lands where the pointer is: a move first when it is elsewhere.
+  UserInputEvent move{USER_INPUT_MOUSEMOVE, pt, 0, 0, 0};
+  Push(move);
+  Push(ev);
+}
+
+void X11Presenter::OnKey(XKeyEvent& e, bool down) {
+  char text[32];
+  KeySym actual = NoSymbol;
+  XLookupString(&e, text, sizeof text, &actual, nullptr);
+  KeySym plain = XLookupKeysym(&e, 0);
+  UINT vk = X11VirtualKey(plain, actual, e.keycode);
+  if (!vk) return;
+  UserInputEvent ev{};
+  ev.kind = down ? USER_INPUT_KEYDOWN : USER_INPUT_KEYUP;
+  ev.vk = vk;
+  if (down) {
+    bool ctrl = e.state & ControlMask, alt = e.state & Mod1Mask;
+    ev.typed = X11TypedValue(actual, ctrl, alt);
+    keysDown_.insert(vk);
+  } else {
+    keysDown_.erase(vk);
+  }
+  Push(ev);
+}
+
+// Keys held when the focus leaves for another client are released, or they
+// would stay down for ever.
+void X11Presenter::ReleaseKeys() {
+  for (UINT vk : keysDown_) {
+    UserInputEvent ev{USER_INPUT_KEYUP, {0, 0}, vk, 0, 0};
+    Push(ev);
+  }
+  keysDown_.clear();
+}
+
+void X11Presenter::OnConfigure(const XConfigureEvent& e) {
+  HWND hwnd = HandleOf(e.window);
+  if (!hwnd) return;
+  XWin& w = windows_[hwnd];
+  if (w.popup || !w.mapped) return;
+  int x = e.x, y = e.y;
+  if (!e.send_event && w.parent != g_shared.root) {
+    Window child;
+    XTranslateCoordinates(dpy_, e.window, g_shared.root, 0, 0, &x, &y, &child);
+  }
+  RECT got{x, y, x + e.width, y + e.height};
+  for (size_t i = 0; i < w.requested.size(); ++i) {
+    if (SameRect(w.requested[i], got)) {
+      // The echo of our own request.
+      w.requested.erase(w.requested.begin(), w.requested.begin() + long(i) + 1);
+      return;
+    }
+  }
+  RECT now = Placement(hwnd);
+  if (SameRect(now, got)) return;
+  // The window manager moved or sized the window: the window system
+  // follows, so that screen coordinates stay where the pixels are.
+  w.requested.clear();
+  g_shared.deferred.push_back([this, hwnd, got] {
+    if (!IsWindow(hwnd)) return;
+    following_ = true;
+    SetWindowPos(hwnd, nullptr, got.left, got.top, got.right - got.left, got.bottom - got.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    following_ = false;
+  });
+}
+
+void X11Presenter::Handle(XEvent& ev) {
+  if (X11SelectionEvent(ev) || X11DndEvent(ev)) return;
+  switch (ev.type) {
+    case Expose: {
+      HWND hwnd = HandleOf(ev.xexpose.window);
+      if (!hwnd) break;
+      auto it = windows_.find(hwnd);
+      if (it == windows_.end() || !it->second.mapped) break;
+      RECT r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+      Put(hwnd, it->second, r);
+      break;
+    }
+    case MotionNotify: {
+      HWND hwnd = HandleOf(ev.xmotion.window);
+      g_shared.lastTime = ev.xmotion.time;
+      if (!hwnd) break;
+      RECT r = Placement(hwnd);
+      Push(UserInputEvent{USER_INPUT_MOUSEMOVE, {r.left + ev.xmotion.x, r.top + ev.xmotion.y}, 0, 0, 0});
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      g_shared.lastTime = ev.xbutton.time;
+      OnButton(ev.xbutton, ev.type == ButtonPress);
+      break;
+    case KeyPress:
+      g_shared.lastTime = ev.xkey.time;
+      OnKey(ev.xkey, true);
+      break;
+    case KeyRelease: {
+      g_shared.lastTime = ev.xkey.time;
+      // Auto-repeat sends a release and a press at the same time: the key
+      // stays down and the press becomes a repeated key-down.
+      if (XEventsQueued(dpy_, QueuedAfterReading)) {
+        XEvent next;
+        XPeekEvent(dpy_, &next);
+        if (next.type == KeyPress && next.xkey.time == ev.xkey.time && next.xkey.keycode == ev.xkey.keycode) break;
+      }
+      OnKey(ev.xkey, false);
+      break;
+    }
+    case FocusIn: {
+      if (ev.xfocus.mode != NotifyNormal && ev.xfocus.mode != NotifyWhileGrabbed) break;
+      if (ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) break;
+      HWND hwnd = HandleOf(ev.xfocus.window);
+      if (!hwnd) break;
+      focusSynced_ = hwnd;
+      // The window manager gave the window the focus: activate it.
+      g_shared.deferred.push_back([hwnd] {
+        if (IsWindow(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd)
+          SetActiveWindow(hwnd);
+      });
+      break;
+    }
+    case FocusOut:
+      if (ev.xfocus.mode != NotifyNormal && ev.xfocus.mode != NotifyWhileGrabbed) break;
+      if (ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) break;
+      {
+        Window focus;
+        int revert;
+        XGetInputFocus(dpy_, &focus, &revert);
+        if (!HandleOf(focus)) ReleaseKeys();
+      }
+      break;
+    case ConfigureNotify:
+      OnConfigure(ev.xconfigure);
+      break;
+    case MappingNotify:
+      // The keyboard layout changed: lookups use the new one.
+      XRefreshKeyboardMapping(&ev.xmapping);
+      break;
+    case ReparentNotify:
+      if (HWND hwnd = HandleOf(ev.xreparent.window)) windows_[hwnd].parent = ev.xreparent.parent;
+      break;
+    case MapNotify:
+      if (HWND hwnd = HandleOf(ev.xmap.window)) {
+        windows_[hwnd].viewable = true;
+        if (GetActiveWindow() == hwnd) focusSynced_ = nullptr;  // give it the focus now
+      }
+      break;
+    case UnmapNotify:
+      if (HWND hwnd = HandleOf(ev.xunmap.window)) windows_[hwnd].viewable = false;
+      break;
+    case ClientMessage: {
+      const X11Atoms& a = g_shared.atoms;
+      if (ev.xclient.message_type != a.wmProtocols || ev.xclient.format != 32) break;
+      Atom protocol = Atom(ev.xclient.data.l[0]);
+      if (protocol == a.wmDeleteWindow) {
+        if (HWND hwnd = HandleOf(ev.xclient.window)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (protocol == a.netWmPing) {
+        XEvent reply = ev;
+        reply.xclient.window = g_shared.root;
+        XSendEvent(dpy_, g_shared.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+      }
+      break;
+    }
+    default:
+      if (ev.type == shmCompletion_) shmBusy_ = false;
+      break;
+  }
+}
+
+// The X focus follows the window system's active window, and a captured
+// mouse grabs the pointer, so that presses outside our windows reach the
+// capture window (a menu closes on them).
+void X11Presenter::SyncFocusAndCapture() {
+  HWND active = GetActiveWindow();
+  if (active != focusSynced_) {
+    auto it = windows_.find(active);
+    if (it != windows_.end() && it->second.viewable) {
+      g_trap = {true, 0};
+      XSetInputFocus(dpy_, it->second.window, RevertToParent, CurrentTime);
+      XSync(dpy_, False);
+      g_trap = {};
+      focusSynced_ = active;
+    }
+  }
+  HWND capture = GetCapture();
+  HWND top = capture ? GetAncestor(capture, GA_ROOT) : nullptr;
+  auto it = top ? windows_.find(top) : windows_.end();
+  bool want = it != windows_.end() && it->second.viewable;
+  if (want && !grabbed_) {
+    grabbed_ = XGrabPointer(dpy_, it->second.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                            GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  } else if (!want && grabbed_) {
+    XUngrabPointer(dpy_, CurrentTime);
+    grabbed_ = false;
+  }
+}
+
+// X windows of destroyed top-level windows go (the window system only says
+// they were hidden).
+void X11Presenter::SweepGone() {
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (IsWindow(it->first)) {
+      ++it;
+      continue;
+    }
+    byWindow_.erase(it->second.window);
+    XDestroyWindow(dpy_, it->second.window);
+    if (focusSynced_ == it->first) focusSynced_ = nullptr;
+    it = windows_.erase(it);
+  }
+}
+
+void X11Presenter::Process(bool runDeferred) {
+  if (!processing_) {
+    processing_ = true;
+    while (XPending(dpy_)) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      Handle(ev);
+    }
+    processing_ = false;
+  }
+  if (runDeferred && !deferring_) {
+    deferring_ = true;
+    while (!g_shared.deferred.empty()) {
+      std::vector<std::function<void()>> actions;
+      actions.swap(g_shared.deferred);
+      for (auto& a : actions) a();
+    }
+    SweepGone();
+    SyncFocusAndCapture();
+    deferring_ = false;
+  }
+  XFlush(dpy_);
+}
+
+void X11Presenter::Wait(DWORD milliseconds) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    size_t before = input_.size();
+    Process(true);
+    if (input_.size() != before || !input_.empty() || UserPostPending()) return;
+    DWORD elapsed = GetTickCount() - start;
+    if (milliseconds != INFINITE && elapsed >= milliseconds) return;
+    pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    int timeout = milliseconds == INFINITE ? -1 : int(milliseconds - elapsed);
+    int n = poll(fds, wake_[0] >= 0 ? 2 : 1, timeout);
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+      char buf[64];
+      while (read(wake_[0], buf, sizeof buf) > 0) {
+      }
+      return;
+    }
+    if (n > 0) {
+      // Something came from the display: handle it, and return when it
+      // made input or changes (the loop looks again).
+      Process(true);
+      return;
+    }
+    if (n == 0) {
+      // Timed out: when the tick count lags real time (a manual clock),
+      // Sleep moves it by what is left.
+      elapsed = GetTickCount() - start;
+      if (milliseconds != INFINITE && elapsed < milliseconds) Sleep(milliseconds - elapsed);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+X11Shared& X11() { return g_shared; }
+
+HWND X11WindowHandle(Window window) { return g_presenter ? g_presenter->HandleOf(window) : nullptr; }
+
+bool X11WaitFor(XEvent* event, const std::function<bool(const XEvent&)>& match, int timeoutMs) {
+  Display* dpy = g_shared.dpy;
+  if (!dpy) return false;
+  struct Ctx {
+    const std::function<bool(const XEvent&)>* match;
+  } ctx{&match};
+  auto pred = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    return (*reinterpret_cast<Ctx*>(arg)->match)(*e) ? True : False;
+  };
+  auto serve = [](Display*, XEvent* e, XPointer) -> Bool {
+    return e->type == SelectionRequest || (e->type == PropertyNotify && e->xproperty.state == PropertyDelete)
+               ? True
+               : False;
+  };
+  // Real time, whatever the tick clock does.
+  struct timespec startTs;
+  clock_gettime(CLOCK_MONOTONIC, &startTs);
+  auto realElapsed = [&startTs] {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - startTs.tv_sec) * 1000 + (now.tv_nsec - startTs.tv_nsec) / 1000000;
+  };
+  XFlush(dpy);
+  for (;;) {
+    if (XCheckIfEvent(dpy, event, pred, reinterpret_cast<XPointer>(&ctx))) return true;
+    XEvent other;
+    while (XCheckIfEvent(dpy, &other, serve, nullptr)) {
+      if (g_presenter) g_presenter->Handle(other);
+    }
+    long left = timeoutMs - realElapsed();
+    if (left <= 0) return false;
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    if (poll(&fd, 1, int(left)) > 0) XEventsQueued(dpy, QueuedAfterReading);
+  }
+}
+
+UserPresenter* X11PresenterOpen(const char* display) {
+  if (g_presenter) return g_presenter;
+  auto* p = new X11Presenter;
+  g_presenter = p;
+  if (!p->Open(display)) {
+    delete p;
+    g_presenter = nullptr;
+    return nullptr;
+  }
+  UserSetPresenter(p);
+  return p;
+}
+
+void X11PresenterClose() {
+  if (!g_presenter) return;
+  UserSetPresenter(nullptr);
+  g_presenter->Close();
+  delete g_presenter;
+  g_presenter = nullptr;
+}
+
+unsigned long X11WindowOf(HWND hwnd) { return g_presenter ? g_presenter->WindowOf(hwnd) : 0; }
+
+void* X11Connection() { return g_shared.dpy; }
+
+bool X11UsingSharedMemory() { return g_presenter && g_presenter->UsingShm(); }
+
+void X11UseSharedMemory(bool use) {
+  if (g_presenter) g_presenter->UseShm(use);
+}
+
+void X11ProcessEvents() {
+  if (g_presenter) g_presenter->ProcessNow();
+}

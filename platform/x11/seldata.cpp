@@ -1,0 +1,306 @@
+// Text, bitmap and file-list conversions for the display's selections.
+#include "platform/x11/seldata.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/gdi/fontface.h"
+#include "platform/gdi/wingdi.h"
+
+namespace {
+
+void PutUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    out->push_back(char(c));
+  } else if (c < 0x800) {
+    out->push_back(char(0xC0 | (c >> 6)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(char(0xE0 | (c >> 12)));
+    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(char(0xF0 | (c >> 18)));
+    out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
+// Calls `put(unicode)` for each character of the program's text, CR LF
+// folded to LF, up to a NUL.
+template <typename Put>
+void EachProgramChar(const uint8_t* text, size_t size, Put put) {
+  for (size_t i = 0; i < size && text[i]; ++i) {
+    if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') continue;
+    put(gdi::AnsiToUnicode(text[i]));
+  }
+}
+
+// Appends a character of another client's text to the program's.
+void PutProgramChar(std::string* out, uint32_t c) {
+  if (c == '\n' && (out->empty() || out->back() != '\r')) {
+    out->push_back('\r');
+    out->push_back('\n');
+    return;
+  }
+  int b = UnicodeToCodePage(c);
+  out->push_back(b < 0 ? '?' : char(b));
+}
+
+uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void Put32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower((unsigned char)s[i]) != prefix[i]) return false;
+  return true;
+}
+
+bool SameHostNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int UnicodeToCodePage(uint32_t ch) {
+  if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return int(ch);
+  for (int b = 0x80; b < 0xA0; ++b)
+    if (gdi::AnsiToUnicode((unsigned char)b) == ch) return b;
+  return -1;
+}
+
+std::string TextToUtf8(const uint8_t* text, size_t size) {
+  std::string out;
+  EachProgramChar(text, size, [&](uint32_t c) { PutUtf8(&out, c); });
+  return out;
+}
+
+std::string TextToLatin1(const uint8_t* text, size_t size) {
+  std::string out;
+  EachProgramChar(text, size, [&](uint32_t c) { out.push_back(c <= 0xFF ? char(c) : '?'); });
+  return out;
+}
+
+std::string TextFromLatin1(const uint8_t* text, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size && text[i]; ++i) PutProgramChar(&out, text[i]);
+  return out;
+}
+
+std::string TextFromUtf8(const uint8_t* text, size_t size) {
+  std::string out;
+  size_t i = 0;
+  while (i < size && text[i]) {
+    uint8_t b = text[i];
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + size_t(k) >= size || (text[i + k] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      c = (c << 6) | (text[i + k] & 0x3F);
+    }
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    PutProgramChar(&out, c);
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+bool NormalizeForeignDib(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+  dib->clear();
+  if (!data || size < 40 || size > kX11SelectionMaxBytes) return false;
+  uint32_t headerSize = Read32(data);
+  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+  if (size < headerSize) return false;
+  int32_t width = int32_t(Read32(data + 4));
+  int32_t height = int32_t(Read32(data + 8));
+  uint16_t planes = Read16(data + 12);
+  uint16_t bits = Read16(data + 14);
+  uint32_t compression = Read32(data + 16);
+  uint32_t used = Read32(data + 32);
+  if (width <= 0 || width > 32768 || height == 0 || height < -32768 || height > 32768) return false;
+  if (planes != 1) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  size_t at = headerSize;
+  uint32_t masks[3] = {0, 0, 0};
+  if (compression == BI_BITFIELDS) {
+    if (bits != 16 && bits != 32) return false;
+    if (headerSize == 40) {
+      if (size - at < 12) return false;
+      for (int i = 0; i < 3; ++i) masks[i] = Read32(data + at + 4 * i);
+      at += 12;
+    } else {
+      for (int i = 0; i < 3; ++i) masks[i] = Read32(data + 40 + 4 * i);
+    }
+    if (!masks[0] || !masks[1] || !masks[2] || (masks[0] & masks[1]) || (masks[1] & masks[2]) ||
+        (masks[0] & masks[2]))
+      return false;
+    if (bits == 16 && ((masks[0] | masks[1] | masks[2]) >> 16)) return false;
+  } else if (compression != BI_RGB) {
+    return false;
+  }
+  // The colour table: biClrUsed entries (2^bits when 0) for 8 bits or fewer;
+  // above that, biClrUsed entries of an optional table that is skipped.
+  uint64_t colours = used;
+  if (bits <= 8) {
+    if (colours == 0) colours = uint64_t(1) << bits;
+    if (colours > (uint64_t(1) << bits)) return false;
+  } else if (colours > 256) {
+    return false;
+  }
+  if (colours * 4 > size - at) return false;
+  const uint8_t* table = data + at;
+  at += size_t(colours) * 4;
+  uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
+  uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
+  uint64_t image = stride * rows;
+  if (image > size - at) return false;
+  size_t keptColours = bits <= 8 ? size_t(colours) : 0;
+  size_t total = 40 + (compression == BI_BITFIELDS ? 12 : 0) + keptColours * 4 + size_t(image);
+  dib->resize(total);
+  uint8_t* out = dib->data();
+  std::memcpy(out, data, 40);
+  Put32(out, 40);
+  Put32(out + 20, uint32_t(image));
+  Put32(out + 32, uint32_t(keptColours));
+  Put32(out + 36, Read32(data + 36) > keptColours ? uint32_t(keptColours) : Read32(data + 36));
+  size_t o = 40;
+  if (compression == BI_BITFIELDS) {
+    for (int i = 0; i < 3; ++i) Put32(out + o + 4 * i, masks[i]);
+    o += 12;
+  }
+  if (keptColours) std::memcpy(out + o, table, keptColours * 4);
+  o += keptColours * 4;
+  std::memcpy(out + o, data + at, size_t(image));
+  return true;
+}
+
+bool DibFromBmpFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+  dib->clear();
+  if (!data || size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
+  uint32_t offBits = Read32(data + 10);
+  const uint8_t* info = data + 14;
+  // Check the header and table first, then take the bits from where the
+  // file says they are (a gap after the table is allowed).
+  std::vector<uint8_t> head;
+  uint32_t headerSize = Read32(info);
+  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+  uint16_t bits = Read16(info + 14);
+  uint32_t compression = Read32(info + 16);
+  uint32_t used = Read32(info + 32);
+  uint64_t colours = bits <= 8 && used == 0 ? (uint64_t(1) << (bits & 15)) : used;
+  uint64_t tableBytes = colours * 4;
+  if (compression == BI_BITFIELDS && headerSize == 40) tableBytes += 12;
+  uint64_t headEnd = 14 + uint64_t(headerSize) + tableBytes;
+  if (offBits < headEnd || offBits > size) return false;
+  // Rebuild header + table + bits contiguously, then normalise (which checks
+  // every size against the bytes).
+  head.assign(info, info + (headEnd - 14));
+  head.insert(head.end(), data + offBits, data + size);
+  return NormalizeForeignDib(head.data(), head.size(), dib);
+}
+
+bool BmpFileFromDib(const uint8_t* dib, size_t size, std::vector<uint8_t>* file) {
+  file->clear();
+  std::vector<uint8_t> norm;
+  if (!NormalizeForeignDib(dib, size, &norm)) return false;
+  uint32_t image = Read32(norm.data() + 20);
+  size_t offBits = 14 + norm.size() - image;
+  file->resize(14 + norm.size());
+  uint8_t* out = file->data();
+  out[0] = 'B';
+  out[1] = 'M';
+  Put32(out + 2, uint32_t(file->size()));
+  Put32(out + 6, 0);
+  Put32(out + 10, uint32_t(offBits));
+  std::memcpy(out + 14, norm.data(), norm.size());
+  return true;
+}
+
+std::vector<std::string> ParseUriList(const char* text, size_t size, const std::string& localHost) {
+  std::vector<std::string> paths;
+  if (!text) return paths;
+  size_t at = 0;
+  while (at < size) {
+    size_t end = at;
+    while (end < size && text[end] != '\n' && text[end] != '\r') ++end;
+    std::string line(text + at, end - at);
+    at = end;
+    while (at < size && (text[at] == '\n' || text[at] == '\r')) ++at;
+    // Spaces around a line are not part of the URI.
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t lead = line.find_first_not_of(" \t");
+    if (lead == std::string::npos || line[lead] == '#') continue;
+    line.erase(0, lead);
+    if (!StartsWithNoCase(line, "file:")) continue;
+    std::string rest = line.substr(5);
+    std::string encoded;
+    if (rest.compare(0, 2, "//") == 0) {
+      size_t slash = rest.find('/', 2);
+      if (slash == std::string::npos) continue;
+      std::string host = rest.substr(2, slash - 2);
+      if (!host.empty() && !SameHostNoCase(host, "localhost") && !SameHostNoCase(host, localHost)) continue;
+      encoded = rest.substr(slash);
+    } else if (!rest.empty() && rest[0] == '/') {
+      encoded = rest;  // file:/path
+    } else {
+      continue;
+    }
+    std::string path;
+    bool ok = true;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+      char c = encoded[i];
+      if (c == '%') {
+        int hi = i + 2 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+        int lo = hi >= 0 ? HexValue(encoded[i + 2]) : -1;
+        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) {
+          ok = false;
+          break;
+        }
+        path.push_back(char(hi * 16 + lo));
+        i += 2;
+      } else if (c == 0) {
+        ok = false;
+        break;
+      } else {
+        path.push_back(c);
+      }
+    }
+    if (ok && !path.empty()) paths.push_back(path);
+  }
+  return paths;
+}

@@ -1,0 +1,47 @@
+// Data that crosses the display between this program and other clients: the
+// program's 8-bit text against UTF-8 and Latin-1, device-independent bitmaps
+// against BMP files, and the file lists of drag and drop.  Everything that
+// comes from another client is checked here before the program sees it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The largest selection (or single drop list) taken from another client.
+constexpr size_t kX11SelectionMaxBytes = size_t(64) << 20;
+
+// The program's text (Windows-1252, CR LF line ends, ends at a NUL) as UTF-8
+// or Latin-1 with LF line ends.  Latin-1 has no place for the code page's
+// 0x80-0x9F characters: they become '?'.
+std::string TextToUtf8(const uint8_t* text, size_t size);
+std::string TextToLatin1(const uint8_t* text, size_t size);
+// Another client's UTF-8 or Latin-1 text as the program's (LF becomes CR LF;
+// a NUL ends it).  Malformed UTF-8 bytes and characters the code page lacks
+// become '?'.
+std::string TextFromUtf8(const uint8_t* text, size_t size);
+std::string TextFromLatin1(const uint8_t* text, size_t size);
+// A Unicode character in the code page; -1 when it has none.
+int UnicodeToCodePage(uint32_t ch);
+
+// Checks a packed DIB (header, masks, colour table, bits) against its bytes
+// and gives it back in the one shape the program's readers expect: a 40-byte
+// header, the three masks for BI_BITFIELDS, exactly biClrUsed (or 2^bits)
+// colours for 8 bits or fewer and none above, then exactly the bits the
+// header describes (biSizeImage set).  Accepts 40, 108 and 124-byte headers,
+// 1, 4, 8, 16, 24 and 32 bits, BI_RGB and BI_BITFIELDS, up to 32768 pixels
+// each way; false for anything else or when the bytes fall short.
+bool NormalizeForeignDib(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
+// A BMP file's DIB (the bits found where the file header says), normalised
+// as above; false for a bad file.
+bool DibFromBmpFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
+// The BMP file of a DIB: the 14-byte file header, then the normalised DIB;
+// false when the DIB does not check.
+bool BmpFileFromDib(const uint8_t* dib, size_t size, std::vector<uint8_t>* file);
+
+// The local paths of a text/uri-list: one URI a line (CR LF or LF), '#'
+// lines skipped; file URIs with an empty host, "localhost" or `localHost`
+// give their percent-decoded path.  Other URIs, other hosts, bad escapes
+// and paths holding a NUL are left out.
+std::vector<std::string> ParseUriList(const char* text, size_t size, const std::string& localHost);

@@ -1,0 +1,28 @@
+// The presenter on an X11 display: one X window for each shown top-level
+// window, the display's input, cursor and bell, the CLIPBOARD selection as
+// the clipboard, and files dropped through XDND.
+#pragma once
+
+#include "platform/base/windef.h"
+#include "platform/user/presenter.h"
+
+// Opens the display (null: $DISPLAY), makes its screen the window system's
+// screen and installs the presenter, the display's clipboard and file drops.
+// Null (nothing installed, a note on stderr) when the display cannot be
+// opened or offers no 24-bit TrueColor visual.
+UserPresenter* X11PresenterOpen(const char* display);
+// Removes the presenter (the headless one is back), the display's clipboard
+// and the X windows, and closes the display.  Nothing when none is open.
+void X11PresenterClose();
+
+// For tests and benchmarks.  The X window of a top-level window (0: none yet).
+unsigned long X11WindowOf(HWND hwnd);
+// The open display's connection (a Display*), null when none is open.
+void* X11Connection();
+// Whether surfaces go out through shared memory (the server offers MIT-SHM
+// and it was not turned off); X11UseSharedMemory(false) forces XPutImage.
+bool X11UsingSharedMemory();
+void X11UseSharedMemory(bool use);
+// Reads and handles what the display sent so far (as a waiting loop does)
+// and sends what is buffered.
+void X11ProcessEvents();

@@ -1,0 +1,771 @@
+// The X11 presenter on a virtual X server (KINRA_TEST_DISPLAY; skipped
+// without one).  A second connection plays the other clients: it reads the
+// windows' pixels and properties, drives input through XTest, and owns or
+// reads the clipboard and drags files.
+#include <gtest/gtest.h>
+// Xlib's macros (Bool, None, Status) after the test framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/surface.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/dropfiles.h"
+#include "platform/user/winuser.h"
+#include "platform/x11/x11presenter.h"
+
+namespace {
+
+struct Seen {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Seen> g_log;
+std::vector<std::string> g_dropped;
+POINT g_dropPoint;
+
+LRESULT Recording(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_log.push_back({hwnd, message, wParam, lParam});
+  if (message == WM_DROPFILES) {
+    HDROP drop = HDROP(wParam);
+    UINT n = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      std::string name(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+      DragQueryFileA(drop, i, name.data(), UINT(name.size()));
+      name.pop_back();
+      g_dropped.push_back(name);
+    }
+    DragQueryPoint(drop, &g_dropPoint);
+    DragFinish(drop);
+    return 0;
+  }
+  if (message == WM_PAINT) {
+    // Stripes of colours and a text, so that every put is seen.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    static const COLORREF kColours[] = {RGB(200, 30, 40), RGB(20, 180, 60), RGB(10, 40, 220), RGB(250, 250, 10)};
+    for (int i = 0; i < 4; ++i) {
+      RECT band{rc.left + i * rc.right / 4, rc.top, rc.left + (i + 1) * rc.right / 4, rc.bottom};
+      HBRUSH b = CreateSolidBrush(kColours[i]);
+      FillRect(dc, &band, b);
+      DeleteObject(b);
+    }
+    TextOutA(dc, 3, 3, "Pixels", 6);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Milliseconds of real time since `start`.
+long Since(std::chrono::steady_clock::time_point start) {
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+class X11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("KINRA_TEST_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
+    UserResetState();
+    g_log.clear();
+    g_dropped.clear();
+    ASSERT_NE(X11PresenterOpen(display), nullptr);
+    peer = XOpenDisplay(display);
+    ASSERT_NE(peer, nullptr);
+    XSetErrorHandler(IgnoreErrors);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Recording;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "Rec";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+  }
+
+  void TearDown() override {
+    if (!peer) return;
+    UserResetState();
+    X11PresenterClose();
+    XCloseDisplay(peer);
+  }
+
+  HWND Window(DWORD style, int x, int y, int w, int h, HWND owner = nullptr) {
+    return CreateWindowExA(0, "Rec", "Test", style, x, y, w, h, owner, nullptr, nullptr, nullptr);
+  }
+
+  // Runs the loop (display events, then every message) until `done` holds
+  // or two seconds of real time pass.
+  bool PumpUntil(const std::function<bool()>& done, int ms = 2000) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      XSync(peer, False);
+      X11ProcessEvents();
+      XSync(static_cast<Display*>(X11Connection()), False);
+      X11ProcessEvents();
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      if (done && done()) return true;
+      if (Since(start) > ms) return false;
+      usleep(2000);
+    }
+  }
+  void Pump() { PumpUntil(nullptr, 60); }
+
+  bool Logged(UINT message, HWND hwnd = nullptr) {
+    for (const Seen& s : g_log)
+      if (s.message == message && (!hwnd || s.hwnd == hwnd)) return true;
+    return false;
+  }
+
+  ::Window XOf(HWND hwnd) { return ::Window(X11WindowOf(hwnd)); }
+
+  // The window's pixels on the server against its backing surface; the
+  // number of pixels that differ.
+  long Differences(HWND hwnd) {
+    XSync(static_cast<Display*>(X11Connection()), False);
+    GdiSurface s;
+    if (!UserGetWindowSurface(hwnd, &s, nullptr)) return -1;
+    XImage* image = XGetImage(peer, XOf(hwnd), 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
+    if (!image) return -1;
+    long bad = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        uint32_t want = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)] & 0xFFFFFF;
+        uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+        if (want != got) ++bad;
+      }
+    XDestroyImage(image);
+    return bad;
+  }
+
+  Display* peer = nullptr;
+};
+
+TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
+  HWND popup = Window(WS_POPUP | WS_VISIBLE, 100, 50, 200, 150);
+  HWND frame = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200, 320, 240);
+  HWND owned = Window(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 340, 240, 120, 90, frame);
+  Pump();
+  ASSERT_NE(XOf(popup), 0u);
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(popup), &a));
+  EXPECT_EQ(a.x, 100);
+  EXPECT_EQ(a.y, 50);
+  EXPECT_EQ(a.width, 200);
+  EXPECT_EQ(a.height, 150);
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_TRUE(a.override_redirect);  // no caption: a popup the manager leaves alone
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(frame), &a));
+  EXPECT_FALSE(a.override_redirect);
+  EXPECT_EQ(a.width, 320);
+
+  // No decorations asked of the window manager.
+  Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False), type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(peer, XOf(frame), motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data),
+            Success);
+  ASSERT_EQ(count, 5u);
+  const long* hints = reinterpret_cast<const long*>(data);
+  EXPECT_TRUE(hints[0] & 2);
+  EXPECT_EQ(hints[2], 0);
+  XFree(data);
+
+  ::Window transientFor = 0;
+  ASSERT_TRUE(XGetTransientForHint(peer, XOf(owned), &transientFor));
+  EXPECT_EQ(transientFor, XOf(frame));
+  EXPECT_FALSE(XGetTransientForHint(peer, XOf(frame), &transientFor));
+
+  // Moves and sizes of the window system, twice in a row: the X window ends
+  // where the window is, and the echoes of the requests move nothing back.
+  SetWindowPos(frame, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(frame, nullptr, 60, 70, 250, 180, SWP_NOZORDER);
+  Pump();
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(frame), &a));
+  EXPECT_EQ(a.x, 60);
+  EXPECT_EQ(a.y, 70);
+  EXPECT_EQ(a.width, 250);
+  EXPECT_EQ(a.height, 180);
+  RECT r;
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r.left, 60);
+  EXPECT_EQ(r.top, 70);
+
+  // A move by another client (a window manager's) is followed.
+  XMoveWindow(peer, XOf(frame), 90, 95);
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowRect(frame, &r);
+    return r.left == 90 && r.top == 95;
+  }));
+  EXPECT_EQ(r.right - r.left, 250);
+
+  ShowWindow(popup, SW_HIDE);
+  Pump();
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(popup), &a));
+  EXPECT_EQ(a.map_state, IsUnmapped);
+
+  ::Window gone = XOf(popup);
+  DestroyWindow(popup);
+  Pump();
+  EXPECT_FALSE(XGetWindowAttributes(peer, gone, &a));
+}
+
+class X11PixelTest : public X11Test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11PixelTest, WindowShowsItsSurfacePixelForPixel) {
+  X11UseSharedMemory(GetParam());
+  EXPECT_EQ(X11UsingSharedMemory(), GetParam());
+  HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 40, 260, 190);
+  Pump();
+  ASSERT_TRUE(Logged(WM_PAINT, hwnd));
+  EXPECT_EQ(Differences(hwnd), 0);
+
+  // A part drawn later goes out too.
+  HDC dc = GetDC(hwnd);
+  RECT part{20, 20, 90, 60};
+  FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, dc);
+  EXPECT_EQ(Differences(hwnd), 0);
+
+  // Exposed parts are put again from the surface, with no WM_PAINT: spoil
+  // the window's pixels from the other client, then expose it.
+  Pump();
+  g_log.clear();
+  GC gc = XCreateGC(peer, XOf(hwnd), 0, nullptr);
+  XSetForeground(peer, gc, 0xFF00FF);
+  XFillRectangle(peer, XOf(hwnd), gc, 0, 0, 260, 190);
+  XFreeGC(peer, gc);
+  XSync(peer, False);
+  EXPECT_GT(Differences(hwnd), 1000);
+  XClearArea(peer, XOf(hwnd), 0, 0, 0, 0, True);
+  PumpUntil([&] { return Differences(hwnd) == 0; }, 1000);
+  EXPECT_EQ(Differences(hwnd), 0);
+  EXPECT_FALSE(Logged(WM_PAINT));
+
+  // After a resize the new part is painted and shown.
+  SetWindowPos(hwnd, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(Differences(hwnd), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PixelTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ShmPutImage" : "PutImage");
+                         });
+
+TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
+  HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  HWND child = CreateWindowExA(0, "Rec", "", WS_CHILD | WS_VISIBLE, 50, 40, 100, 80, top, nullptr, nullptr, nullptr);
+  Pump();
+  struct Case {
+    int x, y;  // on the screen
+    HWND to;
+    int cx, cy;  // in the window's client area
+  } cases[] = {{100 + 60, 80 + 50, child, 10, 10}, {100 + 250, 80 + 150, top, 250, 150}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), c.x, c.y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    ASSERT_TRUE(PumpUntil([&] { return Logged(WM_LBUTTONUP); }));
+    for (const Seen& s : g_log) {
+      if (s.message != WM_LBUTTONDOWN && s.message != WM_LBUTTONUP) continue;
+      EXPECT_EQ(s.hwnd, c.to);
+      EXPECT_EQ(GET_X_LPARAM(s.lParam), c.cx);
+      EXPECT_EQ(GET_Y_LPARAM(s.lParam), c.cy);
+    }
+    EXPECT_TRUE(Logged(WM_LBUTTONDOWN, c.to));
+  }
+  POINT at;
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, 100 + 250);
+  EXPECT_EQ(at.y, 80 + 150);
+  // A polling loop sees the button go down without taking messages.
+  XTestFakeButtonEvent(peer, 3, True, CurrentTime);
+  XSync(peer, False);
+  auto start = std::chrono::steady_clock::now();
+  while (!(GetAsyncKeyState(VK_RBUTTON) & 0x8000) && Since(start) < 2000) usleep(1000);
+  EXPECT_TRUE(GetAsyncKeyState(VK_RBUTTON) & 0x8000);
+  XTestFakeButtonEvent(peer, 3, False, CurrentTime);
+  Pump();
+}
+
+TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
+  HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  Pump();
+  ASSERT_EQ(GetFocus(), top);
+  XSetInputFocus(peer, XOf(top), RevertToParent, CurrentTime);
+  // Two spare key codes get keysyms the US layout lacks.
+  int minCode, maxCode;
+  XDisplayKeycodes(peer, &minCode, &maxCode);
+  int perCode;
+  KeySym* map = XGetKeyboardMapping(peer, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+  std::vector<int> spare;
+  for (int code = maxCode; code >= minCode && spare.size() < 2; --code) {
+    bool empty = true;
+    for (int k = 0; k < perCode; ++k)
+      if (map[(code - minCode) * perCode + k] != NoSymbol) empty = false;
+    if (empty) spare.push_back(code);
+  }
+  XFree(map);
+  ASSERT_EQ(spare.size(), 2u);
+  KeySym eacute[] = {XK_eacute, XK_Eacute}, euro[] = {0x20AC /* EuroSign */, 0x20AC};
+  XChangeKeyboardMapping(peer, spare[0], 2, eacute, 1);
+  XChangeKeyboardMapping(peer, spare[1], 2, euro, 1);
+  XSync(peer, False);
+  Pump();
+
+  KeyCode a = XKeysymToKeycode(peer, XK_a), shift = XKeysymToKeycode(peer, XK_Shift_L);
+  auto press = [&](KeyCode code) {
+    XTestFakeKeyEvent(peer, code, True, CurrentTime);
+    XTestFakeKeyEvent(peer, code, False, CurrentTime);
+  };
+  g_log.clear();
+  press(a);
+  XTestFakeKeyEvent(peer, shift, True, CurrentTime);
+  press(a);
+  XTestFakeKeyEvent(peer, shift, False, CurrentTime);
+  press(KeyCode(spare[0]));
+  press(KeyCode(spare[1]));
+  ASSERT_TRUE(PumpUntil([&] {
+    int chars = 0;
+    for (const Seen& s : g_log) chars += s.message == WM_CHAR;
+    return chars >= 4;
+  }));
+  std::vector<WPARAM> chars, downs;
+  for (const Seen& s : g_log) {
+    EXPECT_EQ(s.hwnd, top);
+    if (s.message == WM_CHAR) chars.push_back(s.wParam);
+    if (s.message == WM_KEYDOWN && s.wParam == 'A') downs.push_back(s.wParam);
+  }
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 'A', 0xE9, 0x80}));
+  EXPECT_EQ(downs.size(), 2u);
+
+  // Auto-repeat: a release and a press at the same time keep the key down;
+  // the press is a repeated key-down (bit 30), with no key-up between.
+  g_log.clear();
+  XTestFakeKeyEvent(peer, a, True, CurrentTime);
+  XSync(peer, False);
+  XEvent ev{};
+  ev.xkey.type = KeyRelease;
+  ev.xkey.display = peer;
+  ev.xkey.window = XOf(top);
+  ev.xkey.root = DefaultRootWindow(peer);
+  ev.xkey.time = 123456;
+  ev.xkey.keycode = a;
+  ev.xkey.same_screen = True;
+  XSendEvent(peer, XOf(top), False, KeyReleaseMask, &ev);
+  ev.xkey.type = KeyPress;
+  XSendEvent(peer, XOf(top), False, KeyPressMask, &ev);
+  XSync(peer, False);
+  XTestFakeKeyEvent(peer, a, False, CurrentTime);
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_KEYUP); }));
+  std::vector<UINT> order;
+  bool repeated = false;
+  for (const Seen& s : g_log) {
+    if (s.message != WM_KEYDOWN && s.message != WM_KEYUP) continue;
+    order.push_back(s.message);
+    if (s.message == WM_KEYDOWN && (s.lParam & (LPARAM(1) << 30))) repeated = true;
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_TRUE(repeated);
+
+  KeySym none[] = {NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(peer, spare[0], 2, none, 1);
+  XChangeKeyboardMapping(peer, spare[1], 2, none, 1);
+  XSync(peer, False);
+}
+
+TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
+  HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+  Pump();
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = XOf(hwnd);
+  ev.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(peer, XOf(hwnd), False, NoEventMask, &ev);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+  bool scClose = false;
+  for (const Seen& s : g_log)
+    if (s.message == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE) scClose = true;
+  EXPECT_TRUE(scClose);
+  EXPECT_TRUE(Logged(WM_CLOSE));
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard
+
+// Converts CLIPBOARD to `target` as another client; the property's bytes.
+bool PeerRead(Display* peer, ::Window into, const char* target, std::string* out, Atom* type,
+              const std::function<void()>& pump) {
+  Atom clipboard = XInternAtom(peer, "CLIPBOARD", False), t = XInternAtom(peer, target, False);
+  Atom prop = XInternAtom(peer, "PEER_GOT", False);
+  XConvertSelection(peer, clipboard, t, prop, into, CurrentTime);
+  XFlush(peer);
+  auto start = std::chrono::steady_clock::now();
+  XEvent ev;
+  for (;;) {
+    pump();
+    if (XCheckTypedWindowEvent(peer, into, SelectionNotify, &ev)) break;
+    if (Since(start) > 2000) return false;
+    usleep(1000);
+  }
+  if (ev.xselection.property == None) return false;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(peer, into, prop, 0, 1 << 20, True, AnyPropertyType, type, &format, &count, &after, &data);
+  size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+  out->assign(reinterpret_cast<char*>(data), count * unit);
+  if (data) XFree(data);
+  return true;
+}
+
+void SetLocalText(const char* text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  size_t n = std::strlen(text) + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+  std::memcpy(GlobalLock(block), text, n);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(X11Test, TextSetHereIsReadByAnotherClient) {
+  SetLocalText("caf\xE9\r\n\x80 5");
+  ::Window into = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+  auto pump = [] { X11ProcessEvents(); };
+  std::string got;
+  Atom type;
+  ASSERT_TRUE(PeerRead(peer, into, "UTF8_STRING", &got, &type, pump));
+  EXPECT_EQ(got, "caf\xC3\xA9\n\xE2\x82\xAC 5");
+  EXPECT_EQ(type, XInternAtom(peer, "UTF8_STRING", False));
+  ASSERT_TRUE(PeerRead(peer, into, "STRING", &got, &type, pump));
+  EXPECT_EQ(got, "caf\xE9\n? 5");
+  ASSERT_TRUE(PeerRead(peer, into, "TARGETS", &got, &type, pump));
+  EXPECT_EQ(type, XA_ATOM);
+  const long* atoms = reinterpret_cast<const long*>(got.data());
+  bool utf8 = false;
+  for (size_t i = 0; i < got.size() / sizeof(long); ++i)
+    if (Atom(atoms[i]) == XInternAtom(peer, "UTF8_STRING", False)) utf8 = true;
+  EXPECT_TRUE(utf8);
+  EXPECT_FALSE(PeerRead(peer, into, "image/bmp", &got, &type, pump));  // not offered
+
+  // Large text goes in INCR chunks.
+  std::string big(600000, 'x');
+  big[599999] = 'y';
+  SetLocalText(big.c_str());
+  Atom clipboard = XInternAtom(peer, "CLIPBOARD", False), prop = XInternAtom(peer, "PEER_GOT", False);
+  XSelectInput(peer, into, PropertyChangeMask);
+  ASSERT_TRUE(PeerRead(peer, into, "UTF8_STRING", &got, &type, pump));
+  ASSERT_EQ(type, XInternAtom(peer, "INCR", False));
+  std::string whole;
+  auto start = std::chrono::steady_clock::now();
+  for (bool done = false; !done && Since(start) < 4000;) {
+    X11ProcessEvents();
+    XEvent ev;
+    if (!XCheckTypedWindowEvent(peer, into, PropertyNotify, &ev)) {
+      usleep(500);
+      continue;
+    }
+    if (ev.xproperty.state != PropertyNewValue || ev.xproperty.atom != prop) continue;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(peer, into, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (type == None || type == XInternAtom(peer, "INCR", False)) {
+      // An old notice (the property was read already) or the INCR one.
+      if (data) XFree(data);
+      continue;
+    }
+    if (count == 0) done = true;
+    whole.append(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+  }
+  EXPECT_EQ(whole.size(), big.size());
+  EXPECT_TRUE(whole == big);
+  (void)clipboard;
+  XDestroyWindow(peer, into);
+}
+
+// Another client owning CLIPBOARD, answering from its own thread and
+// connection: TARGETS, and each offered target's bytes (INCR when asked).
+class ForeignOwner {
+ public:
+  ForeignOwner(const char* display, std::vector<std::pair<std::string, std::string>> offers, bool incr = false,
+               bool stall = false)
+      : offers_(std::move(offers)), incr_(incr), stall_(stall) {
+    dpy_ = XOpenDisplay(display);
+    window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
+    XSync(dpy_, False);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ForeignOwner() {
+    stop_ = true;
+    thread_.join();
+    XDestroyWindow(dpy_, window_);
+    XCloseDisplay(dpy_);
+  }
+
+ private:
+  void Run() {
+    Atom targets = XInternAtom(dpy_, "TARGETS", False), incrAtom = XInternAtom(dpy_, "INCR", False);
+    ::Window requestor = 0;
+    Atom property = 0, type = 0;
+    std::string pending;
+    size_t sent = 0;
+    bool sending = false;
+    while (!stop_) {
+      pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+      if (!XPending(dpy_)) {
+        poll(&fd, 1, 5);
+        continue;
+      }
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      if (ev.type == PropertyNotify && sending && ev.xproperty.window == requestor && ev.xproperty.atom == property &&
+          ev.xproperty.state == PropertyDelete) {
+        if (stall_) continue;
+        size_t n = std::min<size_t>(65536, pending.size() - sent);
+        XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pending.data() + sent), int(n));
+        sent += n;
+        if (n == 0) sending = false;
+        XFlush(dpy_);
+        continue;
+      }
+      if (ev.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& r = ev.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.time = r.time;
+      reply.xselection.property = None;
+      if (r.target == targets) {
+        std::vector<long> list{long(targets)};
+        for (auto& o : offers_) list.push_back(long(XInternAtom(dpy_, o.first.c_str(), False)));
+        XChangeProperty(dpy_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
+        reply.xselection.property = r.property;
+      } else {
+        for (auto& o : offers_) {
+          if (XInternAtom(dpy_, o.first.c_str(), False) != r.target) continue;
+          if (incr_) {
+            XSelectInput(dpy_, r.requestor, PropertyChangeMask);
+            long size = long(o.second.size());
+            XChangeProperty(dpy_, r.requestor, r.property, incrAtom, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&size), 1);
+            requestor = r.requestor;
+            property = r.property;
+            type = r.target;
+            pending = o.second;
+            sent = 0;
+            sending = true;
+          } else {
+            XChangeProperty(dpy_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
+          }
+          reply.xselection.property = r.property;
+        }
+      }
+      XSendEvent(dpy_, r.requestor, False, NoEventMask, &reply);
+      XFlush(dpy_);
+    }
+  }
+
+  Display* dpy_;
+  ::Window window_;
+  std::vector<std::pair<std::string, std::string>> offers_;
+  bool incr_, stall_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// CF_TEXT and CF_DIB as this process reads them from another client.
+struct Read {
+  bool text = false, dib = false;
+  std::string textBytes;
+  size_t dibSize = 0;
+};
+
+Read ReadClipboard() {
+  Read r;
+  if (!OpenClipboard(nullptr)) return r;
+  r.text = IsClipboardFormatAvailable(CF_TEXT);
+  r.dib = IsClipboardFormatAvailable(CF_DIB);
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    r.textBytes = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  if (HANDLE h = GetClipboardData(CF_DIB)) r.dibSize = GlobalSize(h);
+  CloseClipboard();
+  return r;
+}
+
+std::string Bmp(int32_t width, int32_t height, size_t bitsGiven) {
+  std::string f = "BM";
+  auto u32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(char(v >> (8 * i)));
+  };
+  auto u16 = [&f](uint16_t v) {
+    f.push_back(char(v));
+    f.push_back(char(v >> 8));
+  };
+  u32(uint32_t(14 + 40 + bitsGiven));
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(uint32_t(width));
+  u32(uint32_t(height));
+  u16(1);
+  u16(24);
+  for (int i = 0; i < 6; ++i) u32(0);
+  f.append(bitsGiven, '\x7F');
+  return f;
+}
+
+TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC"}, {"image/bmp", Bmp(2, 2, 16)}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_TRUE(r.text);
+    EXPECT_TRUE(r.dib);
+    EXPECT_EQ(r.textBytes, "gr\xFC\xDF" "e\r\n\x80");
+    EXPECT_EQ(r.dibSize, 40u + 16u);
+  }
+  {
+    // A bitmap whose header promises more than its bytes is refused.
+    ForeignOwner owner(display, {{"image/bmp", Bmp(1000, 1000, 64)}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_FALSE(r.text);
+    EXPECT_EQ(r.dibSize, 0u);
+  }
+  {
+    // Large text in INCR chunks.
+    std::string big(300000, 'q');
+    ForeignOwner owner(display, {{"UTF8_STRING", big}}, true);
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_EQ(r.textBytes.size(), big.size());
+    EXPECT_TRUE(r.textBytes == big);
+  }
+  {
+    // An INCR transfer that stalls is dropped.
+    ForeignOwner owner(display, {{"UTF8_STRING", std::string(300000, 'z')}}, true, true);
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_TRUE(r.text);
+    EXPECT_EQ(r.textBytes, "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files dragged from another client
+
+TEST_F(X11Test, FilesDraggedFromAnotherClientArriveAsDropFiles) {
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+  DragAcceptFiles(hwnd, TRUE);
+  Pump();
+  ::Window target = XOf(hwnd);
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  std::atomic<bool> finished{false}, accepted{false};
+  std::thread source([&] {
+    Display* d = XOpenDisplay(display);
+    ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom sel = XInternAtom(d, "XdndSelection", False), uriList = XInternAtom(d, "text/uri-list", False);
+    XSetSelectionOwner(d, sel, w, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = target;
+      ev.xclient.message_type = XInternAtom(d, type, False);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = long(w);
+      ev.xclient.data.l[1] = l1;
+      ev.xclient.data.l[2] = l2;
+      ev.xclient.data.l[3] = l3;
+      ev.xclient.data.l[4] = l4;
+      XSendEvent(d, target, False, NoEventMask, &ev);
+      XFlush(d);
+    };
+    send("XdndEnter", 5L << 24, long(uriList), 0, 0);
+    send("XdndPosition", 0, (150L << 16) | 160L, CurrentTime, long(XInternAtom(d, "XdndActionCopy", False)));
+    auto start = std::chrono::steady_clock::now();
+    bool dropped = false;
+    while (!finished && Since(start) < 4000) {
+      if (!XPending(d)) {
+        usleep(1000);
+        continue;
+      }
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == XInternAtom(d, "XdndStatus", False)) {
+        accepted = ev.xclient.data.l[1] & 1;
+        if (!dropped) send("XdndDrop", 0, CurrentTime, 0, 0);
+        dropped = true;
+      } else if (ev.type == ClientMessage && ev.xclient.message_type == XInternAtom(d, "XdndFinished", False)) {
+        finished = true;
+      } else if (ev.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = ev.xselectionrequest;
+        const char list[] = "file:///tmp/drop%20one.txt\r\nhttp://example.com/no\r\nfile://localhost/tmp/two\r\n";
+        XChangeProperty(d, r.requestor, r.property, uriList, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list), int(sizeof list - 1));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = r.property;
+        reply.xselection.time = r.time;
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  });
+  bool got = PumpUntil([&] { return finished && !g_dropped.empty(); }, 4000);
+  source.join();
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(g_dropped, (std::vector<std::string>{"/tmp/drop one.txt", "/tmp/two"}));
+  EXPECT_EQ(g_dropPoint.x, 150 - 100);
+  EXPECT_EQ(g_dropPoint.y, 160 - 100);
+}
+
+}  // namespace
