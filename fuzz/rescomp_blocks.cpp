@@ -61,9 +61,13 @@ void WalkDialog(const uint8_t* p, size_t size) {
     for (int k = 0; k < 9; ++k) w.Word();  // styles, rectangle, id
     w.Name();
     w.Name();
+    // The creation data's size counts its own word.
     uint32_t extra = w.Word();
-    w.Need(extra);
-    w.at += extra;
+    if (extra == 1) std::abort();
+    if (extra >= 2) {
+      w.Need(extra - 2);
+      w.at += extra - 2;
+    }
   }
   if (w.at != size) std::abort();
 }

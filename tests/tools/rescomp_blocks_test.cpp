@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/fontface.h"
 #include "platform/resource/resformat.h"
 #include "tools/rescomp/compiler.h"
+#include "tools/rescomp/lexer.h"
 
 namespace {
 
@@ -143,7 +145,8 @@ TEST(ResourceCompilerDialogs, WritesTheTemplateFieldByField) {
     EXPECT_EQ(r.Word(), w.id);
     EXPECT_EQ(r.Name(), U(w.cls));
     EXPECT_EQ(r.Name(), U(w.text));
-    EXPECT_EQ(r.Word(), w.data.size());
+    // The size word of creation data counts itself.
+    EXPECT_EQ(r.Word(), w.data.empty() ? 0u : w.data.size() + 2);
     for (uint8_t d : w.data) EXPECT_EQ(b[r.at++], d);
   }
   EXPECT_TRUE(r.AtEnd());
@@ -166,6 +169,12 @@ TEST(ResourceCompilerDialogs, FontDecidesDsSetFontAndTextsAreWidened) {
   // The Western code page's 0x80 and 0x9F are not their own values.
   EXPECT_EQ(r.Wide(), (std::u16string{0x20AC, 0x00E9, 0x0178, '!'}));
   EXPECT_TRUE(r.AtEnd());
+}
+
+// The compiler widens texts with the same code page the GDI draws them in,
+// so a text read back from a template and drawn shows what was written.
+TEST(ResourceCompilerDialogs, WidensWithTheGdisCodePage) {
+  for (int c = 1; c < 256; ++c) EXPECT_EQ(rescomp::WideOf((uint8_t)c), gdi::AnsiToUnicode((unsigned char)c)) << c;
 }
 
 TEST(ResourceCompilerMenus, WritesTheTemplateWithEndMarksOnEachLevel) {

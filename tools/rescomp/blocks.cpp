@@ -211,7 +211,9 @@ class DialogBlock : public Block {
       PutWord(&out, item.id);
       PutName(&out, item.cls);
       PutName(&out, item.text);
-      PutWord(&out, (uint32_t)item.data.size());
+      // The creation data's size word counts itself, as the template's
+      // documentation has it; 0 means none.
+      PutWord(&out, item.data.empty() ? 0 : (uint32_t)item.data.size() + 2);
       out.insert(out.end(), item.data.begin(), item.data.end());
     }
     return out;
@@ -273,6 +275,7 @@ class DialogBlock : public Block {
         while (i < t.size() && t[i].kind == Token::Number)
           item.data.push_back((uint8_t)NumberAt(t, &i, 0, 255, "a data byte"));
         if (item.data.empty()) throw Fault{"data needs at least one byte"};
+        if (item.data.size() > 0xFFFD) throw Fault{"more than 65533 data bytes"};
       } else {
         throw Fault{"expected style, exstyle or data (each once), found " + Describe(t, i)};
       }
