@@ -455,6 +455,35 @@ TEST_F(MenuTracking, DestroyingTheOwnerFromTheLoopEndsIt) {
   EXPECT_TRUE(IsMenu(m));
 }
 
+TEST_F(MenuTracking, OwnersMayChangeTheMenuWhileItIsTracked) {
+  HWND w = Frame();
+  Pump();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 51, "Inner");
+  HMENU m = CreatePopupMenu();
+  AppendMenuA(m, MF_OWNERDRAW, 41, nullptr);
+  AppendMenuA(m, MF_OWNERDRAW, 42, nullptr);
+  AppendMenuA(m, MF_POPUP, UINT_PTR(sub), "Sub");
+  bool added = false;
+  onMessage = [&](UINT message, WPARAM wParam, LPARAM) {
+    // Items added while measuring, the selected item deleted, the submenu
+    // destroyed as it is about to open.
+    if (message == WM_MEASUREITEM && !added) {
+      added = true;
+      for (int i = 0; i < 8; ++i) AppendMenuA(m, MF_STRING, UINT_PTR(60 + i), "More");
+    }
+    if (message == WM_MENUSELECT && LOWORD(wParam) == 42) DeleteMenu(m, 42, MF_BYCOMMAND);
+    if (message == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(wParam) == sub) DestroyMenu(sub);
+  };
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RIGHT, VK_ESCAPE}) HeadlessKeyPress(vk);
+  BOOL r = TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, w, nullptr);
+  onMessage = nullptr;
+  EXPECT_NE(r, 42);
+  EXPECT_TRUE(PopupsGone());
+  EXPECT_EQ(GetMenuState(m, 42, MF_BYCOMMAND), UINT(-1));
+  EXPECT_FALSE(IsMenu(sub));
+}
+
 TEST_F(MenuTracking, TheSystemMenuSendsSysCommandAndGreysWhatDoesNotApply) {
   HWND w = Frame();
   Pump();
