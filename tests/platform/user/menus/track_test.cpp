@@ -262,7 +262,9 @@ TEST_P(PopupKeys, ReturnOrPostTheCommand) {
   MSG msg;
   bool posted = PeekMessageA(&msg, w, WM_COMMAND, WM_COMMAND, PM_NOREMOVE);
   EXPECT_EQ(posted, c.posted != 0) << c.name;
-  if (posted) EXPECT_EQ(msg.wParam, MAKEWPARAM(c.posted, 0)) << c.name;
+  if (posted) {
+    EXPECT_EQ(msg.wParam, MAKEWPARAM(c.posted, 0)) << c.name;
+  }
   EXPECT_TRUE(PopupsGone());
   if (!(c.flags & TPM_NONOTIFY)) {
     ASSERT_EQ(Of(WM_ENTERMENULOOP).size(), 1u);
@@ -357,12 +359,24 @@ TEST_P(PopupPlace, KeepsTheAlignmentOnTheScreenOffTheExclusion) {
   EXPECT_GE(r.top, screen.top);
   EXPECT_LE(r.right, screen.right);
   EXPECT_LE(r.bottom, screen.bottom);
-  if (c.left != kAny) EXPECT_EQ(r.left, c.left);
-  if (c.top != kAny) EXPECT_EQ(r.top, c.top);
-  if (c.right != kAny) EXPECT_EQ(r.right, c.right);
-  if (c.bottom != kAny) EXPECT_EQ(r.bottom, c.bottom);
-  if (c.centreX != kAny) EXPECT_LE(std::abs(int(r.left + width / 2) - c.centreX), 1);
-  if (c.centreY != kAny) EXPECT_LE(std::abs(int(r.top + height / 2) - c.centreY), 1);
+  if (c.left != kAny) {
+    EXPECT_EQ(r.left, c.left);
+  }
+  if (c.top != kAny) {
+    EXPECT_EQ(r.top, c.top);
+  }
+  if (c.right != kAny) {
+    EXPECT_EQ(r.right, c.right);
+  }
+  if (c.bottom != kAny) {
+    EXPECT_EQ(r.bottom, c.bottom);
+  }
+  if (c.centreX != kAny) {
+    EXPECT_LE(std::abs(int(r.left + width / 2) - c.centreX), 1);
+  }
+  if (c.centreY != kAny) {
+    EXPECT_LE(std::abs(int(r.top + height / 2) - c.centreY), 1);
+  }
   if (c.exclude) {
     RECT overlap;
     EXPECT_FALSE(IntersectRect(&overlap, &r, &c.excludeRect));
