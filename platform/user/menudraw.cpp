@@ -193,6 +193,7 @@ char MenuMnemonic(const std::string& text) {
 }
 
 void MenuLayoutPopup(Menu* menu, HWND owner) {
+  HMENU handle = menu->handle;
   MeasureDC m;
   int lineHeight = std::max(TextHeight(m.dc), GetSystemMetrics(SM_CYMENUCHECK)) + 4;
   struct Size {
@@ -200,12 +201,13 @@ void MenuLayoutPopup(Menu* menu, HWND owner) {
   };
   std::vector<Size> sizes;
   for (size_t i = 0; i < menu->items.size(); ++i) {
-    const MenuItem& item = menu->items[i];
+    const MenuItem item = menu->items[i];  // a copy: the owner may change the menu
     Size s{0, lineHeight, 0};
     if (item.type & MFT_SEPARATOR) {
       s = {0, kSeparator, 0};
     } else if (item.type & MFT_OWNERDRAW) {
       SIZE o = Measure(owner, item);
+      if (!(menu = MenuGet(handle))) return;
       s = {int(o.cx), int(o.cy), 0};
     } else if (item.type & MFT_BITMAP) {
       SIZE b = BitmapSize(item.bitmap);
@@ -217,6 +219,8 @@ void MenuLayoutPopup(Menu* menu, HWND owner) {
     }
     sizes.push_back(s);
   }
+  // Items the owner added while measuring get a plain line.
+  sizes.resize(menu->items.size(), Size{0, lineHeight, 0});
   // Columns: a break starts a new one; accelerator texts line up in a column.
   int x = kFrame, bottom = kFrame;
   size_t start = 0;
@@ -244,13 +248,16 @@ void MenuLayoutPopup(Menu* menu, HWND owner) {
 }
 
 void MenuLayoutBar(Menu* menu, HWND owner, const RECT& bar) {
+  HMENU handle = menu->handle;
   MeasureDC m;
   std::vector<int> widths;
-  for (const MenuItem& item : menu->items) {
+  for (size_t i = 0; i < menu->items.size(); ++i) {
+    const MenuItem item = menu->items[i];  // a copy: the owner may change the menu
     int width;
-    if (item.type & MFT_OWNERDRAW)
+    if (item.type & MFT_OWNERDRAW) {
       width = int(Measure(owner, item).cx);
-    else if (item.type & MFT_BITMAP)
+      if (!(menu = MenuGet(handle))) return;
+    } else if (item.type & MFT_BITMAP)
       width = int(BitmapSize(item.bitmap).cx) + 2 * kBarPad;
     else if (item.type & MFT_SEPARATOR)
       width = kBarPad;
@@ -258,6 +265,7 @@ void MenuLayoutBar(Menu* menu, HWND owner, const RECT& bar) {
       width = Extent(m.dc, Split(item.text).shown).cx + 2 * kBarPad;
     widths.push_back(width);
   }
+  widths.resize(menu->items.size(), 2 * kBarPad);
   // One line: the titles from the left, those from a right-justified one on
   // placed against the right end.
   size_t right = menu->items.size();
@@ -288,8 +296,8 @@ int MenuPopupItemAt(Menu* menu, POINT client) {
 
 void MenuDrawPopupItem(Menu* menu, HWND owner, HDC dc, int index, bool selected, UINT action) {
   if (index < 0 || size_t(index) >= menu->items.size()) return;
-  const MenuItem& item = menu->items[size_t(index)];
-  const RECT& r = item.rect;
+  const MenuItem item = menu->items[size_t(index)];  // a copy: the owner may change the menu
+  const RECT r = item.rect;
   if (item.type & MFT_SEPARATOR) {
     Fill(dc, r, COLOR_MENU);
     int mid = r.top + (r.bottom - r.top) / 2 - 1;
@@ -337,10 +345,11 @@ void MenuDrawPopupItem(Menu* menu, HWND owner, HDC dc, int index, bool selected,
 }
 
 void MenuDrawPopup(Menu* menu, HWND owner, HDC dc, int selected) {
+  HMENU handle = menu->handle;
   RECT all{0, 0, menu->size.cx, menu->size.cy};
   Fill(dc, all, COLOR_MENU);
   FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
-  for (size_t i = 0; i < menu->items.size(); ++i) {
+  for (size_t i = 0; (menu = MenuGet(handle)) && i < menu->items.size(); ++i) {
     const MenuItem& item = menu->items[i];
     if (i > 0 && (item.type & MFT_MENUBARBREAK)) {
       int lx = item.rect.left - kColumnGap / 2 - 1;
@@ -352,13 +361,15 @@ void MenuDrawPopup(Menu* menu, HWND owner, HDC dc, int selected) {
 }
 
 void MenuDrawBar(Menu* menu, HWND owner, HDC dc, const RECT& bar, int selected) {
+  HMENU handle = menu->handle;
   MenuLayoutBar(menu, owner, bar);
+  if (!MenuGet(handle)) return;
   Fill(dc, bar, COLOR_MENU);
   int saved = SaveDC(dc);
   IntersectClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
   SetBkMode(dc, TRANSPARENT);
-  for (size_t i = 0; i < menu->items.size(); ++i) {
-    const MenuItem& item = menu->items[i];
+  for (size_t i = 0; (menu = MenuGet(handle)) && i < menu->items.size(); ++i) {
+    const MenuItem item = menu->items[i];  // a copy: the owner may change the menu
     bool on = int(i) == selected || (item.state & MFS_HILITE);
     if (item.type & MFT_SEPARATOR) continue;
     if (item.type & MFT_OWNERDRAW) {

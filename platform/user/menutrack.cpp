@@ -195,9 +195,10 @@ void OpenSubmenu(size_t depth, bool selectFirst) {
   if (!menu) return;
   int index = g_track.levels[depth].selected;
   if (index < 0 || size_t(index) >= menu->items.size()) return;
-  const MenuItem& item = menu->items[size_t(index)];
+  const MenuItem item = menu->items[size_t(index)];  // a copy: handlers may change the menu
   if (!item.sub || !Enabled(item) || !MenuGet(item.sub)) return;
   CloseFrom(depth + 1);
+  if (depth >= g_track.levels.size() || !WndGet(g_track.levels[depth].window)) return;
   RECT parent = WndScreenRect(WndGet(g_track.levels[depth].window));
   POINT origin = WndClientScreenOrigin(WndGet(g_track.levels[depth].window));
   int y = origin.y + item.rect.top - 2;
@@ -226,7 +227,10 @@ void OpenBarTitle(int index, bool selectFirst, bool mouse) {
   if (!bar || index < 0 || size_t(index) >= bar->items.size()) return;
   CloseFrom(0);
   SelectBar(index, mouse);
-  const MenuItem& item = bar->items[size_t(index)];
+  // The handlers of the messages sent may have changed the bar.
+  bar = BarMenu();
+  if (!bar || size_t(index) >= bar->items.size() || g_track.done) return;
+  const MenuItem item = bar->items[size_t(index)];
   if (!item.sub || !Enabled(item) || !MenuGet(item.sub)) return;
   POINT origin = WndScreenOrigin(WndGet(g_track.bar));
   RECT title = item.rect;
@@ -262,6 +266,8 @@ void Execute(size_t depth, int index) {
   Menu* menu = LevelMenu(depth);
   if (!menu || index < 0 || size_t(index) >= menu->items.size()) return;
   Select(depth, index, false);
+  menu = LevelMenu(depth);  // WM_MENUSELECT may have changed it
+  if (!menu || size_t(index) >= menu->items.size()) return;
   if (menu->items[size_t(index)].sub)
     OpenSubmenu(depth, true);
   else
@@ -276,7 +282,8 @@ void ExecuteBar(int index) {
   } else {
     CloseFrom(0);
     SelectBar(index, false);
-    Choose(bar, index, false, false, POINT{0, 0});
+    bar = BarMenu();
+    if (bar && size_t(index) < bar->items.size()) Choose(bar, index, false, false, POINT{0, 0});
   }
 }
 
@@ -394,10 +401,10 @@ void OnMouse(const MSG& msg) {
 }
 
 // WM_MENUCHAR for a character that is no item's mnemonic.
-void MenuChar(UINT ch, Menu* menu, bool popup, bool system, int depth) {
+void MenuChar(UINT ch, HMENU menu, bool popup, bool system, int depth) {
   LRESULT r = 0;
   if (g_track.notify)
-    r = Notify(WM_MENUCHAR, MAKEWPARAM(ch, (popup ? MF_POPUP : 0) | (system ? MF_SYSMENU : 0)), LPARAM(menu->handle));
+    r = Notify(WM_MENUCHAR, MAKEWPARAM(ch, (popup ? MF_POPUP : 0) | (system ? MF_SYSMENU : 0)), LPARAM(menu));
   switch (HIWORD(r)) {
     case MNC_CLOSE:
       Cancel();
@@ -406,10 +413,13 @@ void MenuChar(UINT ch, Menu* menu, bool popup, bool system, int depth) {
       if (depth >= 0) Execute(size_t(depth), LOWORD(r));
       else ExecuteBar(LOWORD(r));
       break;
-    case MNC_SELECT:
-      if (depth >= 0) Select(size_t(depth), LOWORD(r) < menu->items.size() ? int(LOWORD(r)) : -1, false);
-      else SelectBar(LOWORD(r) < menu->items.size() ? int(LOWORD(r)) : -1, false);
+    case MNC_SELECT: {
+      Menu* now = depth >= 0 ? LevelMenu(size_t(depth)) : BarMenu();
+      int to = now && LOWORD(r) < now->items.size() ? int(LOWORD(r)) : -1;
+      if (depth >= 0) Select(size_t(depth), to, false);
+      else SelectBar(to, false);
       break;
+    }
     default:
       MessageBeep(0);
   }
@@ -425,7 +435,7 @@ void OnChar(UINT ch) {
   for (size_t i = 0; i < menu->items.size(); ++i)
     if (Selectable(menu->items[i]) && key && MenuMnemonic(menu->items[i].text) == key) matches.push_back(int(i));
   if (matches.empty()) {
-    MenuChar(ch, menu, depth >= 0, depth >= 0 && IsSystemLevel(size_t(depth)), depth);
+    MenuChar(ch, menu->handle, depth >= 0, depth >= 0 && IsSystemLevel(size_t(depth)), depth);
     return;
   }
   if (matches.size() > 1) {

@@ -262,7 +262,9 @@ TEST_P(PopupKeys, ReturnOrPostTheCommand) {
   MSG msg;
   bool posted = PeekMessageA(&msg, w, WM_COMMAND, WM_COMMAND, PM_NOREMOVE);
   EXPECT_EQ(posted, c.posted != 0) << c.name;
-  if (posted) EXPECT_EQ(msg.wParam, MAKEWPARAM(c.posted, 0)) << c.name;
+  if (posted) {
+    EXPECT_EQ(msg.wParam, MAKEWPARAM(c.posted, 0)) << c.name;
+  }
   EXPECT_TRUE(PopupsGone());
   if (!(c.flags & TPM_NONOTIFY)) {
     ASSERT_EQ(Of(WM_ENTERMENULOOP).size(), 1u);
@@ -357,12 +359,24 @@ TEST_P(PopupPlace, KeepsTheAlignmentOnTheScreenOffTheExclusion) {
   EXPECT_GE(r.top, screen.top);
   EXPECT_LE(r.right, screen.right);
   EXPECT_LE(r.bottom, screen.bottom);
-  if (c.left != kAny) EXPECT_EQ(r.left, c.left);
-  if (c.top != kAny) EXPECT_EQ(r.top, c.top);
-  if (c.right != kAny) EXPECT_EQ(r.right, c.right);
-  if (c.bottom != kAny) EXPECT_EQ(r.bottom, c.bottom);
-  if (c.centreX != kAny) EXPECT_LE(std::abs(int(r.left + width / 2) - c.centreX), 1);
-  if (c.centreY != kAny) EXPECT_LE(std::abs(int(r.top + height / 2) - c.centreY), 1);
+  if (c.left != kAny) {
+    EXPECT_EQ(r.left, c.left);
+  }
+  if (c.top != kAny) {
+    EXPECT_EQ(r.top, c.top);
+  }
+  if (c.right != kAny) {
+    EXPECT_EQ(r.right, c.right);
+  }
+  if (c.bottom != kAny) {
+    EXPECT_EQ(r.bottom, c.bottom);
+  }
+  if (c.centreX != kAny) {
+    EXPECT_LE(std::abs(int(r.left + width / 2) - c.centreX), 1);
+  }
+  if (c.centreY != kAny) {
+    EXPECT_LE(std::abs(int(r.top + height / 2) - c.centreY), 1);
+  }
   if (c.exclude) {
     RECT overlap;
     EXPECT_FALSE(IntersectRect(&overlap, &r, &c.excludeRect));
@@ -453,6 +467,35 @@ TEST_F(MenuTracking, DestroyingTheOwnerFromTheLoopEndsIt) {
   EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, w, nullptr), 0);
   EXPECT_TRUE(PopupsGone());
   EXPECT_TRUE(IsMenu(m));
+}
+
+TEST_F(MenuTracking, OwnersMayChangeTheMenuWhileItIsTracked) {
+  HWND w = Frame();
+  Pump();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 51, "Inner");
+  HMENU m = CreatePopupMenu();
+  AppendMenuA(m, MF_OWNERDRAW, 41, nullptr);
+  AppendMenuA(m, MF_OWNERDRAW, 42, nullptr);
+  AppendMenuA(m, MF_POPUP, UINT_PTR(sub), "Sub");
+  bool added = false;
+  onMessage = [&](UINT message, WPARAM wParam, LPARAM) {
+    // Items added while measuring, the selected item deleted, the submenu
+    // destroyed as it is about to open.
+    if (message == WM_MEASUREITEM && !added) {
+      added = true;
+      for (int i = 0; i < 8; ++i) AppendMenuA(m, MF_STRING, UINT_PTR(60 + i), "More");
+    }
+    if (message == WM_MENUSELECT && LOWORD(wParam) == 42) DeleteMenu(m, 42, MF_BYCOMMAND);
+    if (message == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(wParam) == sub) DestroyMenu(sub);
+  };
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RIGHT, VK_ESCAPE}) HeadlessKeyPress(vk);
+  BOOL r = TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, w, nullptr);
+  onMessage = nullptr;
+  EXPECT_NE(r, 42);
+  EXPECT_TRUE(PopupsGone());
+  EXPECT_EQ(GetMenuState(m, 42, MF_BYCOMMAND), UINT(-1));
+  EXPECT_FALSE(IsMenu(sub));
 }
 
 TEST_F(MenuTracking, TheSystemMenuSendsSysCommandAndGreysWhatDoesNotApply) {
