@@ -321,12 +321,24 @@ TEST_F(DrawTest, TextAlignsInItsRectangleAndKeepsMargins) {
     RECT ink = InkBox(cv, W, H);
     ASSERT_LT(ink.left, ink.right);
     int cx = (ink.left + ink.right) / 2, cy = (ink.top + ink.bottom) / 2;
-    if (c.horizontal < 0) EXPECT_LT(ink.left, 14);
-    if (c.horizontal == 0) EXPECT_NEAR(cx, 80, 3);
-    if (c.horizontal > 0) EXPECT_GT(ink.right, 146);
-    if (c.vertical < 0) EXPECT_LT(ink.top, 12);
-    if (c.vertical == 0) EXPECT_NEAR(cy, 30, 4);
-    if (c.vertical > 0) EXPECT_GT(ink.bottom, 48);
+    if (c.horizontal < 0) {
+      EXPECT_LT(ink.left, 14);
+    }
+    if (c.horizontal == 0) {
+      EXPECT_NEAR(cx, 80, 3);
+    }
+    if (c.horizontal > 0) {
+      EXPECT_GT(ink.right, 146);
+    }
+    if (c.vertical < 0) {
+      EXPECT_LT(ink.top, 12);
+    }
+    if (c.vertical == 0) {
+      EXPECT_NEAR(cy, 30, 4);
+    }
+    if (c.vertical > 0) {
+      EXPECT_GT(ink.bottom, 48);
+    }
     EXPECT_GE(ink.left, 10) << "clipped to the rectangle";
     EXPECT_LE(ink.right, 150);
   }
