@@ -172,6 +172,7 @@ class X11Presenter : public UserPresenter {
   void OnConfigure(const XConfigureEvent& e);
   void ReleaseKeys();
   Cursor CursorFor(HCURSOR cursor);
+  Cursor ImageCursor(HCURSOR cursor);
 
   Display* dpy_ = nullptr;
   int screen_ = 0;
@@ -202,10 +203,12 @@ class X11Presenter : public UserPresenter {
   std::map<unsigned, Cursor> fontCursors_;
   Cursor blankCursor_ = 0;
   Cursor current_ = 0;
+  Cursor imageCursor_ = 0;  // current_ when it came from the image hook
 };
 
 X11Presenter* g_presenter = nullptr;
 X11Shared g_shared;
+X11CursorImageHook g_cursorHook = nullptr;
 
 bool X11Presenter::Open(const char* name) {
   dpy_ = XOpenDisplay(name);
@@ -278,7 +281,7 @@ bool X11Presenter::Open(const char* name) {
   XColor black{};
   blankCursor_ = XCreatePixmapCursor(dpy_, empty, empty, &black, &black, 0, 0);
   XFreePixmap(dpy_, empty);
-  current_ = CursorFor(GetCursor());
+  CursorChanged(GetCursor());
 
   UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
   X11SelectionOpen();
@@ -297,6 +300,7 @@ void X11Presenter::Close() {
   for (auto& [shape, c] : fontCursors_) XFreeCursor(dpy_, c);
   fontCursors_.clear();
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
+  if (imageCursor_) XFreeCursor(dpy_, imageCursor_);
   XDestroyWindow(dpy_, g_shared.selectionWindow);
   XFreeGC(dpy_, gc_);
   XFreePixmap(dpy_, gcPixmap_);
@@ -313,17 +317,58 @@ void X11Presenter::Close() {
 Cursor X11Presenter::CursorFor(HCURSOR cursor) {
   if (!cursor) return blankCursor_;
   auto it = stockShapes_.find(cursor);
+  if (it == stockShapes_.end()) {
+    if (Cursor c = ImageCursor(cursor)) return c;
+  }
   unsigned shape = it == stockShapes_.end() ? XC_left_ptr : it->second;
   Cursor& c = fontCursors_[shape];
   if (!c) c = XCreateFontCursor(dpy_, shape);
   return c;
 }
 
+// A cursor of the image hook's pixels; 0 when there is none.  It lives
+// while it is the current cursor (a handle's image may change with it).
+Cursor X11Presenter::ImageCursor(HCURSOR cursor) {
+  X11CursorImage image{};
+  if (!g_cursorHook || !g_cursorHook(cursor, &image)) return 0;
+  int w = image.width, h = image.height;
+  if (w <= 0 || h <= 0 || w > 256 || h > 256 || image.argb.size() != size_t(w) * size_t(h)) return 0;
+  int stride = (w + 7) / 8;
+  std::vector<char> source(size_t(stride) * size_t(h)), mask(source.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = image.argb[size_t(y) * size_t(w) + size_t(x)];
+      int lum = int(((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+      char bit = char(1 << (x % 8));  // bitmaps from data are least significant bit first
+      if ((p >> 24) >= 128) mask[size_t(y) * size_t(stride) + size_t(x / 8)] |= bit;
+      if (lum < 128) source[size_t(y) * size_t(stride) + size_t(x / 8)] |= bit;
+    }
+  Pixmap src = XCreateBitmapFromData(dpy_, g_shared.root, source.data(), unsigned(w), unsigned(h));
+  Pixmap msk = XCreateBitmapFromData(dpy_, g_shared.root, mask.data(), unsigned(w), unsigned(h));
+  XColor black{}, white{};
+  white.red = white.green = white.blue = 0xFFFF;
+  unsigned hx = unsigned(std::clamp(image.hotX, 0, w - 1)), hy = unsigned(std::clamp(image.hotY, 0, h - 1));
+  Cursor c = XCreatePixmapCursor(dpy_, src, msk, &black, &white, hx, hy);
+  XFreePixmap(dpy_, src);
+  XFreePixmap(dpy_, msk);
+  return c;
+}
+
 void X11Presenter::CursorChanged(HCURSOR cursor) {
   Cursor c = CursorFor(cursor);
   if (c == current_) return;
+  Cursor old = current_;
   current_ = c;
   for (auto& [hwnd, w] : windows_) XDefineCursor(dpy_, w.window, c);
+  if (old == imageCursor_) {
+    XFreeCursor(dpy_, old);
+    imageCursor_ = 0;
+  }
+  bool fromImage = c != blankCursor_;
+  for (auto& [shape, fc] : fontCursors_)
+    if (fc == c) fromImage = false;
+  if (fromImage) imageCursor_ = c;
+  XFlush(dpy_);
 }
 
 XWin* X11Presenter::Ensure(HWND hwnd) {
@@ -916,6 +961,8 @@ void X11PresenterClose() {
   delete g_presenter;
   g_presenter = nullptr;
 }
+
+void X11SetCursorImageHook(X11CursorImageHook hook) { g_cursorHook = hook; }
 
 unsigned long X11WindowOf(HWND hwnd) { return g_presenter ? g_presenter->WindowOf(hwnd) : 0; }
 

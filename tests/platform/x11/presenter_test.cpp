@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
@@ -418,6 +419,48 @@ TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
     if (s.message == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE) scClose = true;
   EXPECT_TRUE(scClose);
   EXPECT_TRUE(Logged(WM_CLOSE));
+}
+
+// A cursor of the image hook: 20 x 24 with its hotspot at (3, 5).
+bool TestCursorImage(HCURSOR cursor, X11CursorImage* image) {
+  if (cursor != reinterpret_cast<HCURSOR>(0x5150)) return false;
+  image->width = 20;
+  image->height = 24;
+  image->hotX = 3;
+  image->hotY = 5;
+  image->argb.assign(20 * 24, 0xFF000000);
+  return true;
+}
+
+TEST_F(X11Test, CursorsShowOverOurWindows) {
+  X11SetCursorImageHook(TestCursorImage);
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 100, 80, 200, 150);
+  Pump();
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), 150, 120, CurrentTime);
+  Pump();
+  struct Case {
+    HCURSOR cursor;
+    int width, height, hotX, hotY;  // 0 width: any font cursor
+  } cases[] = {{reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5},
+               {LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)), 0, 0, 0, 0},
+               {reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5}};
+  for (const Case& c : cases) {
+    SetCursor(c.cursor);
+    XSync(static_cast<Display*>(X11Connection()), False);
+    XFixesCursorImage* shown = XFixesGetCursorImage(peer);
+    ASSERT_NE(shown, nullptr);
+    if (c.width) {
+      EXPECT_EQ(shown->width, c.width);
+      EXPECT_EQ(shown->height, c.height);
+      EXPECT_EQ(shown->xhot, c.hotX);
+      EXPECT_EQ(shown->yhot, c.hotY);
+    } else {
+      EXPECT_FALSE(shown->width == 20 && shown->height == 24);
+    }
+    XFree(shown);
+  }
+  X11SetCursorImageHook(nullptr);
+  (void)hwnd;
 }
 
 // ---------------------------------------------------------------------------
