@@ -64,6 +64,7 @@ struct ErrorTrap {
   int code = 0;
 };
 ErrorTrap g_trap;
+unsigned long g_errors = 0;  // errors noted since the display was opened
 
 // Errors about windows that went away meanwhile are expected; others are
 // noted, never fatal.
@@ -73,6 +74,7 @@ int OnXError(Display* dpy, XErrorEvent* e) {
     return 0;
   }
   if (e->error_code == BadWindow || e->error_code == BadMatch) return 0;
+  ++g_errors;
   char text[128];
   XGetErrorText(dpy, e->error_code, text, sizeof text);
   std::fprintf(stderr, "X11 presenter: X error %s (request %d)\n", text, e->request_code);
@@ -217,6 +219,7 @@ bool X11Presenter::Open(const char* name) {
     return false;
   }
   XSetErrorHandler(OnXError);
+  g_errors = 0;
   screen_ = DefaultScreen(dpy_);
   XVisualInfo vi;
   if (!XMatchVisualInfo(dpy_, screen_, 24, TrueColor, &vi) || vi.red_mask != 0xFF0000 || vi.green_mask != 0xFF00 ||
@@ -360,7 +363,7 @@ void X11Presenter::CursorChanged(HCURSOR cursor) {
   Cursor old = current_;
   current_ = c;
   for (auto& [hwnd, w] : windows_) XDefineCursor(dpy_, w.window, c);
-  if (old == imageCursor_) {
+  if (imageCursor_ && old == imageCursor_) {
     XFreeCursor(dpy_, old);
     imageCursor_ = 0;
   }
@@ -965,6 +968,11 @@ void X11PresenterClose() {
 void X11SetCursorImageHook(X11CursorImageHook hook) { g_cursorHook = hook; }
 
 unsigned long X11WindowOf(HWND hwnd) { return g_presenter ? g_presenter->WindowOf(hwnd) : 0; }
+
+unsigned long X11ErrorsNoted() {
+  if (g_shared.dpy) XSync(g_shared.dpy, False);
+  return g_errors;
+}
 
 void* X11Connection() { return g_shared.dpy; }
 

@@ -35,6 +35,9 @@ void X11SetCursorImageHook(X11CursorImageHook hook);
 
 // For tests and benchmarks.  The X window of a top-level window (0: none yet).
 unsigned long X11WindowOf(HWND hwnd);
+// The X errors noted (on stderr) since the display was opened, after a
+// round trip; errors about windows that went away meanwhile do not count.
+unsigned long X11ErrorsNoted();
 // The open display's connection (a Display*), null when none is open.
 void* X11Connection();
 // Whether surfaces go out through shared memory (the server offers MIT-SHM

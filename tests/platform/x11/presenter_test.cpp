@@ -77,8 +77,6 @@ LRESULT Recording(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 // Milliseconds of real time since `start`.
 long Since(std::chrono::steady_clock::time_point start) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
@@ -95,7 +93,6 @@ class X11Test : public ::testing::Test {
     ASSERT_NE(X11PresenterOpen(display), nullptr);
     peer = XOpenDisplay(display);
     ASSERT_NE(peer, nullptr);
-    XSetErrorHandler(IgnoreErrors);
     WNDCLASSA wc{};
     wc.lpfnWndProc = Recording;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -106,6 +103,7 @@ class X11Test : public ::testing::Test {
   void TearDown() override {
     if (!peer) return;
     UserResetState();
+    EXPECT_EQ(X11ErrorsNoted(), 0u);
     X11PresenterClose();
     XCloseDisplay(peer);
   }
