@@ -10,10 +10,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +90,13 @@ class X11Test : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("KINRA_TEST_DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
+    // Tests on one display share its pointer, focus and selections: one at
+    // a time, whatever runs them in parallel.
+    std::string lock = "/tmp/kinra-x11-tests-";
+    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
+    lockFd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
     UserResetState();
     g_log.clear();
     g_dropped.clear();
@@ -101,11 +111,13 @@ class X11Test : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!peer) return;
-    UserResetState();
-    EXPECT_EQ(X11ErrorsNoted(), 0u);
-    X11PresenterClose();
-    XCloseDisplay(peer);
+    if (peer) {
+      UserResetState();
+      EXPECT_EQ(X11ErrorsNoted(), 0u);
+      X11PresenterClose();
+      XCloseDisplay(peer);
+    }
+    if (lockFd >= 0) close(lockFd);  // lets the next test in
   }
 
   HWND Window(DWORD style, int x, int y, int w, int h, HWND owner = nullptr) {
@@ -161,6 +173,7 @@ class X11Test : public ::testing::Test {
   }
 
   Display* peer = nullptr;
+  int lockFd = -1;
 };
 
 TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
