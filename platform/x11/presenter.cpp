@@ -162,10 +162,11 @@ class X11Presenter : public UserPresenter {
   XWin* Ensure(HWND hwnd);
   void Configure(HWND hwnd, XWin& w);
   void Place(HWND hwnd);
+  void Remember(XWin& w, const RECT& r);
   void Put(HWND hwnd, XWin& w, RECT r);
   bool PutShm(Window window, const GdiSurface& s, const RECT& r);
   void ReleaseShm();
-  void Process(bool runDeferred);
+  bool Process(bool runDeferred);
   void SyncFocusAndCapture();
   void SweepGone();
   void Push(const UserInputEvent& ev);
@@ -453,7 +454,7 @@ void X11Presenter::WindowShown(HWND hwnd) {
   RECT r = Placement(hwnd);
   XMoveResizeWindow(dpy_, w->window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
-  if (!w->popup) w->requested.push_back(r);
+  Remember(*w, r);
   XMapRaised(dpy_, w->window);
   w->mapped = true;
   XFlush(dpy_);
@@ -471,7 +472,6 @@ void X11Presenter::WindowHidden(HWND hwnd) {
   }
   w.mapped = false;
   w.viewable = false;
-  w.requested.clear();
   if (focusSynced_ == hwnd) focusSynced_ = nullptr;
   XFlush(dpy_);
 }
@@ -483,10 +483,13 @@ void X11Presenter::Place(HWND hwnd) {
   RECT r = Placement(hwnd);
   XMoveResizeWindow(dpy_, w.window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
-  if (w.mapped && !w.popup) {
-    if (w.requested.size() >= 16) w.requested.erase(w.requested.begin());
-    w.requested.push_back(r);
-  }
+  Remember(w, r);
+}
+
+// Our geometry requests, so that their ConfigureNotify echoes are known.
+void X11Presenter::Remember(XWin& w, const RECT& r) {
+  if (w.requested.size() >= 16) w.requested.erase(w.requested.begin());
+  w.requested.push_back(r);
 }
 
 void X11Presenter::SurfaceChanged(HWND hwnd, const RECT& rect) {
@@ -672,7 +675,6 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
   HWND hwnd = HandleOf(e.window);
   if (!hwnd) return;
   XWin& w = windows_[hwnd];
-  if (w.popup || !w.mapped) return;
   int x = e.x, y = e.y;
   if (!e.send_event && w.parent != g_shared.root) {
     Window child;
@@ -686,6 +688,7 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
       return;
     }
   }
+  if (w.popup || !w.mapped) return;  // nobody else places those
   RECT now = Placement(hwnd);
   if (SameRect(now, got)) return;
   // The window manager moved or sized the window: the window system
@@ -845,19 +848,24 @@ void X11Presenter::SweepGone() {
   }
 }
 
-void X11Presenter::Process(bool runDeferred) {
+// Handles what the display sent; with `runDeferred`, also the changes that
+// run window procedures.  True when anything was handled or done.
+bool X11Presenter::Process(bool runDeferred) {
+  bool did = false;
   if (!processing_) {
     processing_ = true;
     while (XPending(dpy_)) {
       XEvent ev;
       XNextEvent(dpy_, &ev);
       Handle(ev);
+      did = true;
     }
     processing_ = false;
   }
   if (runDeferred && !deferring_) {
     deferring_ = true;
     while (!g_shared.deferred.empty()) {
+      did = true;
       std::vector<std::function<void()>> actions;
       actions.swap(g_shared.deferred);
       for (auto& a : actions) a();
@@ -867,14 +875,15 @@ void X11Presenter::Process(bool runDeferred) {
     deferring_ = false;
   }
   XFlush(dpy_);
+  return did;
 }
 
 void X11Presenter::Wait(DWORD milliseconds) {
   DWORD start = GetTickCount();
   for (;;) {
-    size_t before = input_.size();
-    Process(true);
-    if (input_.size() != before || !input_.empty() || UserPostPending()) return;
+    // Anything handled may have made messages (input, paints after a
+    // change of size, posts): the loop looks again.
+    if (Process(true) || !input_.empty() || UserPostPending()) return;
     DWORD elapsed = GetTickCount() - start;
     if (milliseconds != INFINITE && elapsed >= milliseconds) return;
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};

@@ -236,6 +236,19 @@ TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
   }));
   EXPECT_EQ(r.right - r.left, 250);
 
+  // Moved while hidden, then shown: the late echoes move nothing back.
+  ShowWindow(frame, SW_HIDE);
+  SetWindowPos(frame, nullptr, 200, 210, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(frame, nullptr, 220, 230, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(frame, SW_SHOWNA);
+  Pump();
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r.left, 220);
+  EXPECT_EQ(r.top, 230);
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(frame), &a));
+  EXPECT_EQ(a.x, 220);
+  EXPECT_EQ(a.y, 230);
+
   ShowWindow(popup, SW_HIDE);
   Pump();
   ASSERT_TRUE(XGetWindowAttributes(peer, XOf(popup), &a));
@@ -746,6 +759,15 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
     EXPECT_TRUE(r.text);
     EXPECT_EQ(r.textBytes, "");
   }
+}
+
+TEST_F(X11Test, ContentsSetJustAfterAnotherClientTookTheClipboardStayOurs) {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  ForeignOwner owner(display, {{"UTF8_STRING", "theirs"}});
+  // Its owner notice still waits when this process sets new contents.
+  SetLocalText("ours");
+  Pump();
+  EXPECT_EQ(ReadClipboard().textBytes, "ours");
 }
 
 // ---------------------------------------------------------------------------
