@@ -27,6 +27,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dropfiles.h"
@@ -424,6 +425,59 @@ TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
   XChangeKeyboardMapping(peer, spare[0], 2, none, 1);
   XChangeKeyboardMapping(peer, spare[1], 2, none, 1);
   XSync(peer, False);
+}
+
+TEST_F(X11Test, FocusGivenByAnotherClientActivatesTheWindow) {
+  HWND first = Window(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  HWND second = Window(WS_POPUP | WS_VISIBLE, 200, 10, 100, 100);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), second);
+  XSetInputFocus(peer, XOf(first), RevertToParent, CurrentTime);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == first; }));
+  ::Window focus;
+  int revert;
+  XGetInputFocus(peer, &focus, &revert);
+  EXPECT_EQ(focus, XOf(first));
+  // And the window system's activation moves the X focus.
+  SetActiveWindow(second);
+  Pump();
+  XGetInputFocus(peer, &focus, &revert);
+  EXPECT_EQ(focus, XOf(second));
+}
+
+// GetMessage waits on the display: a timer under the manual clock ends
+// the wait with the clock moved to it, and a post from another thread ends
+// an endless one at once.
+TEST_F(X11Test, WaitingEndsForTimersAndPostsFromOtherThreads) {
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  Pump();
+  KernelClockSetManual(true);
+  DWORD start = GetTickCount();
+  SetTimer(hwnd, 7, 250, nullptr);
+  MSG msg;
+  do {
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    DispatchMessageA(&msg);
+  } while (msg.message != WM_TIMER);
+  EXPECT_GE(DWORD(GetTickCount() - start), 250u);
+  EXPECT_LT(DWORD(GetTickCount() - start), 400u);
+  KillTimer(hwnd, 7);
+  KernelClockSetManual(false);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+
+  SetTimer(hwnd, 8, 3000, nullptr);  // a missed wake-up fails instead of hanging
+  auto begin = std::chrono::steady_clock::now();
+  std::thread poster([hwnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessageA(hwnd, WM_APP + 5, 0, 0);
+  });
+  do {
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    DispatchMessageA(&msg);
+  } while (msg.message != WM_APP + 5);
+  poster.join();
+  EXPECT_LT(Since(begin), 1000);
+  KillTimer(hwnd, 8);
 }
 
 TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
