@@ -207,6 +207,7 @@ class X11Presenter : public UserPresenter {
   Cursor blankCursor_ = 0;
   Cursor current_ = 0;
   Cursor imageCursor_ = 0;  // current_ when it came from the image hook
+  SIZE oldScreen_{1024, 768};  // the window system's screen before the display's
 };
 
 X11Presenter* g_presenter = nullptr;
@@ -287,6 +288,7 @@ bool X11Presenter::Open(const char* name) {
   XFreePixmap(dpy_, empty);
   CursorChanged(GetCursor());
 
+  oldScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
   X11SelectionOpen();
   XFlush(dpy_);
@@ -311,6 +313,7 @@ void X11Presenter::Close() {
   if (colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
   XCloseDisplay(dpy_);
   dpy_ = nullptr;
+  UserSetScreenSize(oldScreen_.cx, oldScreen_.cy);
   for (int& fd : wake_) {
     if (fd >= 0) close(fd);
     fd = -1;
