@@ -64,6 +64,7 @@ struct ErrorTrap {
   int code = 0;
 };
 ErrorTrap g_trap;
+unsigned long g_errors = 0;  // errors noted since the display was opened
 
 // Errors about windows that went away meanwhile are expected; others are
 // noted, never fatal.
@@ -73,6 +74,7 @@ int OnXError(Display* dpy, XErrorEvent* e) {
     return 0;
   }
   if (e->error_code == BadWindow || e->error_code == BadMatch) return 0;
+  ++g_errors;
   char text[128];
   XGetErrorText(dpy, e->error_code, text, sizeof text);
   std::fprintf(stderr, "X11 presenter: X error %s (request %d)\n", text, e->request_code);
@@ -160,10 +162,11 @@ class X11Presenter : public UserPresenter {
   XWin* Ensure(HWND hwnd);
   void Configure(HWND hwnd, XWin& w);
   void Place(HWND hwnd);
+  void Remember(XWin& w, const RECT& r);
   void Put(HWND hwnd, XWin& w, RECT r);
   bool PutShm(Window window, const GdiSurface& s, const RECT& r);
   void ReleaseShm();
-  void Process(bool runDeferred);
+  bool Process(bool runDeferred);
   void SyncFocusAndCapture();
   void SweepGone();
   void Push(const UserInputEvent& ev);
@@ -172,6 +175,7 @@ class X11Presenter : public UserPresenter {
   void OnConfigure(const XConfigureEvent& e);
   void ReleaseKeys();
   Cursor CursorFor(HCURSOR cursor);
+  Cursor ImageCursor(HCURSOR cursor);
 
   Display* dpy_ = nullptr;
   int screen_ = 0;
@@ -202,10 +206,13 @@ class X11Presenter : public UserPresenter {
   std::map<unsigned, Cursor> fontCursors_;
   Cursor blankCursor_ = 0;
   Cursor current_ = 0;
+  Cursor imageCursor_ = 0;  // current_ when it came from the image hook
+  SIZE oldScreen_{1024, 768};  // the window system's screen before the display's
 };
 
 X11Presenter* g_presenter = nullptr;
 X11Shared g_shared;
+X11CursorImageHook g_cursorHook = nullptr;
 
 bool X11Presenter::Open(const char* name) {
   dpy_ = XOpenDisplay(name);
@@ -214,6 +221,7 @@ bool X11Presenter::Open(const char* name) {
     return false;
   }
   XSetErrorHandler(OnXError);
+  g_errors = 0;
   screen_ = DefaultScreen(dpy_);
   XVisualInfo vi;
   if (!XMatchVisualInfo(dpy_, screen_, 24, TrueColor, &vi) || vi.red_mask != 0xFF0000 || vi.green_mask != 0xFF00 ||
@@ -278,8 +286,9 @@ bool X11Presenter::Open(const char* name) {
   XColor black{};
   blankCursor_ = XCreatePixmapCursor(dpy_, empty, empty, &black, &black, 0, 0);
   XFreePixmap(dpy_, empty);
-  current_ = CursorFor(GetCursor());
+  CursorChanged(GetCursor());
 
+  oldScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
   X11SelectionOpen();
   XFlush(dpy_);
@@ -297,12 +306,14 @@ void X11Presenter::Close() {
   for (auto& [shape, c] : fontCursors_) XFreeCursor(dpy_, c);
   fontCursors_.clear();
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
+  if (imageCursor_) XFreeCursor(dpy_, imageCursor_);
   XDestroyWindow(dpy_, g_shared.selectionWindow);
   XFreeGC(dpy_, gc_);
   XFreePixmap(dpy_, gcPixmap_);
   if (colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
   XCloseDisplay(dpy_);
   dpy_ = nullptr;
+  UserSetScreenSize(oldScreen_.cx, oldScreen_.cy);
   for (int& fd : wake_) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -313,17 +324,58 @@ void X11Presenter::Close() {
 Cursor X11Presenter::CursorFor(HCURSOR cursor) {
   if (!cursor) return blankCursor_;
   auto it = stockShapes_.find(cursor);
+  if (it == stockShapes_.end()) {
+    if (Cursor c = ImageCursor(cursor)) return c;
+  }
   unsigned shape = it == stockShapes_.end() ? XC_left_ptr : it->second;
   Cursor& c = fontCursors_[shape];
   if (!c) c = XCreateFontCursor(dpy_, shape);
   return c;
 }
 
+// A cursor of the image hook's pixels; 0 when there is none.  It lives
+// while it is the current cursor (a handle's image may change with it).
+Cursor X11Presenter::ImageCursor(HCURSOR cursor) {
+  X11CursorImage image{};
+  if (!g_cursorHook || !g_cursorHook(cursor, &image)) return 0;
+  int w = image.width, h = image.height;
+  if (w <= 0 || h <= 0 || w > 256 || h > 256 || image.argb.size() != size_t(w) * size_t(h)) return 0;
+  int stride = (w + 7) / 8;
+  std::vector<char> source(size_t(stride) * size_t(h)), mask(source.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = image.argb[size_t(y) * size_t(w) + size_t(x)];
+      int lum = int(((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+      char bit = char(1 << (x % 8));  // bitmaps from data are least significant bit first
+      if ((p >> 24) >= 128) mask[size_t(y) * size_t(stride) + size_t(x / 8)] |= bit;
+      if (lum < 128) source[size_t(y) * size_t(stride) + size_t(x / 8)] |= bit;
+    }
+  Pixmap src = XCreateBitmapFromData(dpy_, g_shared.root, source.data(), unsigned(w), unsigned(h));
+  Pixmap msk = XCreateBitmapFromData(dpy_, g_shared.root, mask.data(), unsigned(w), unsigned(h));
+  XColor black{}, white{};
+  white.red = white.green = white.blue = 0xFFFF;
+  unsigned hx = unsigned(std::clamp(image.hotX, 0, w - 1)), hy = unsigned(std::clamp(image.hotY, 0, h - 1));
+  Cursor c = XCreatePixmapCursor(dpy_, src, msk, &black, &white, hx, hy);
+  XFreePixmap(dpy_, src);
+  XFreePixmap(dpy_, msk);
+  return c;
+}
+
 void X11Presenter::CursorChanged(HCURSOR cursor) {
   Cursor c = CursorFor(cursor);
   if (c == current_) return;
+  Cursor old = current_;
   current_ = c;
   for (auto& [hwnd, w] : windows_) XDefineCursor(dpy_, w.window, c);
+  if (imageCursor_ && old == imageCursor_) {
+    XFreeCursor(dpy_, old);
+    imageCursor_ = 0;
+  }
+  bool fromImage = c != blankCursor_;
+  for (auto& [shape, fc] : fontCursors_)
+    if (fc == c) fromImage = false;
+  if (fromImage) imageCursor_ = c;
+  XFlush(dpy_);
 }
 
 XWin* X11Presenter::Ensure(HWND hwnd) {
@@ -405,7 +457,7 @@ void X11Presenter::WindowShown(HWND hwnd) {
   RECT r = Placement(hwnd);
   XMoveResizeWindow(dpy_, w->window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
-  if (!w->popup) w->requested.push_back(r);
+  Remember(*w, r);
   XMapRaised(dpy_, w->window);
   w->mapped = true;
   XFlush(dpy_);
@@ -423,7 +475,6 @@ void X11Presenter::WindowHidden(HWND hwnd) {
   }
   w.mapped = false;
   w.viewable = false;
-  w.requested.clear();
   if (focusSynced_ == hwnd) focusSynced_ = nullptr;
   XFlush(dpy_);
 }
@@ -435,10 +486,13 @@ void X11Presenter::Place(HWND hwnd) {
   RECT r = Placement(hwnd);
   XMoveResizeWindow(dpy_, w.window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
-  if (w.mapped && !w.popup) {
-    if (w.requested.size() >= 16) w.requested.erase(w.requested.begin());
-    w.requested.push_back(r);
-  }
+  Remember(w, r);
+}
+
+// Our geometry requests, so that their ConfigureNotify echoes are known.
+void X11Presenter::Remember(XWin& w, const RECT& r) {
+  if (w.requested.size() >= 16) w.requested.erase(w.requested.begin());
+  w.requested.push_back(r);
 }
 
 void X11Presenter::SurfaceChanged(HWND hwnd, const RECT& rect) {
@@ -624,7 +678,6 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
   HWND hwnd = HandleOf(e.window);
   if (!hwnd) return;
   XWin& w = windows_[hwnd];
-  if (w.popup || !w.mapped) return;
   int x = e.x, y = e.y;
   if (!e.send_event && w.parent != g_shared.root) {
     Window child;
@@ -638,6 +691,7 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
       return;
     }
   }
+  if (w.popup || !w.mapped) return;  // nobody else places those
   RECT now = Placement(hwnd);
   if (SameRect(now, got)) return;
   // The window manager moved or sized the window: the window system
@@ -797,19 +851,24 @@ void X11Presenter::SweepGone() {
   }
 }
 
-void X11Presenter::Process(bool runDeferred) {
+// Handles what the display sent; with `runDeferred`, also the changes that
+// run window procedures.  True when anything was handled or done.
+bool X11Presenter::Process(bool runDeferred) {
+  bool did = false;
   if (!processing_) {
     processing_ = true;
     while (XPending(dpy_)) {
       XEvent ev;
       XNextEvent(dpy_, &ev);
       Handle(ev);
+      did = true;
     }
     processing_ = false;
   }
   if (runDeferred && !deferring_) {
     deferring_ = true;
     while (!g_shared.deferred.empty()) {
+      did = true;
       std::vector<std::function<void()>> actions;
       actions.swap(g_shared.deferred);
       for (auto& a : actions) a();
@@ -819,14 +878,15 @@ void X11Presenter::Process(bool runDeferred) {
     deferring_ = false;
   }
   XFlush(dpy_);
+  return did;
 }
 
 void X11Presenter::Wait(DWORD milliseconds) {
   DWORD start = GetTickCount();
   for (;;) {
-    size_t before = input_.size();
-    Process(true);
-    if (input_.size() != before || !input_.empty() || UserPostPending()) return;
+    // Anything handled may have made messages (input, paints after a
+    // change of size, posts): the loop looks again.
+    if (Process(true) || !input_.empty() || UserPostPending()) return;
     DWORD elapsed = GetTickCount() - start;
     if (milliseconds != INFINITE && elapsed >= milliseconds) return;
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -917,7 +977,14 @@ void X11PresenterClose() {
   g_presenter = nullptr;
 }
 
+void X11SetCursorImageHook(X11CursorImageHook hook) { g_cursorHook = hook; }
+
 unsigned long X11WindowOf(HWND hwnd) { return g_presenter ? g_presenter->WindowOf(hwnd) : 0; }
+
+unsigned long X11ErrorsNoted() {
+  if (g_shared.dpy) XSync(g_shared.dpy, False);
+  return g_errors;
+}
 
 void* X11Connection() { return g_shared.dpy; }
 

@@ -345,6 +345,7 @@ bool X11SelectionEvent(const XEvent& ev) {
     case SelectionClear:
       if (ev.xselectionclear.window != x.selectionWindow || ev.xselectionclear.selection != x.atoms.clipboard)
         return true;
+      if (XGetSelectionOwner(x.dpy, x.atoms.clipboard) == x.selectionWindow) return true;  // ours again since
       g_sel.owning = false;
       x.deferred.push_back([] { ClipboardExternalTookOwnership(); });
       return true;
@@ -365,7 +366,9 @@ bool X11SelectionEvent(const XEvent& ev) {
   }
   if (g_sel.fixesEvent >= 0 && ev.type == g_sel.fixesEvent + XFixesSelectionNotify) {
     const auto& f = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
-    if (f.selection == x.atoms.clipboard && f.owner != x.selectionWindow) {
+    // A notice that arrives after we took the selection back is old news.
+    if (f.selection == x.atoms.clipboard && f.owner != x.selectionWindow &&
+        XGetSelectionOwner(x.dpy, x.atoms.clipboard) != x.selectionWindow) {
       g_sel.owning = false;
       // New contents of another client (or none): what was fetched is old.
       x.deferred.push_back([] { ClipboardExternalTookOwnership(); });

@@ -3,6 +3,9 @@
 // the clipboard, and files dropped through XDND.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/base/windef.h"
 #include "platform/user/presenter.h"
 
@@ -15,8 +18,26 @@ UserPresenter* X11PresenterOpen(const char* display);
 // and the X windows, and closes the display.  Nothing when none is open.
 void X11PresenterClose();
 
+// A cursor that is not a stock shape, as pixels (0xAARRGGBB, rows top
+// first; alpha below 128 shows the screen, dark pixels are drawn black and
+// light ones white, as the display's core cursors have two colours).  The
+// presenter asks the hook for each such cursor shown; without a hook, or
+// when it answers false, the arrow is shown.
+struct X11CursorImage {
+  int width;
+  int height;
+  int hotX;
+  int hotY;
+  std::vector<uint32_t> argb;
+};
+typedef bool (*X11CursorImageHook)(HCURSOR cursor, X11CursorImage* image);
+void X11SetCursorImageHook(X11CursorImageHook hook);
+
 // For tests and benchmarks.  The X window of a top-level window (0: none yet).
 unsigned long X11WindowOf(HWND hwnd);
+// The X errors noted (on stderr) since the display was opened, after a
+// round trip; errors about windows that went away meanwhile do not count.
+unsigned long X11ErrorsNoted();
 // The open display's connection (a Display*), null when none is open.
 void* X11Connection();
 // Whether surfaces go out through shared memory (the server offers MIT-SHM

@@ -8,11 +8,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dropfiles.h"
@@ -76,8 +81,6 @@ LRESULT Recording(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 // Milliseconds of real time since `start`.
 long Since(std::chrono::steady_clock::time_point start) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
@@ -88,13 +91,19 @@ class X11Test : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("KINRA_TEST_DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
+    // Tests on one display share its pointer, focus and selections: one at
+    // a time, whatever runs them in parallel.
+    std::string lock = "/tmp/kinra-x11-tests-";
+    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
+    lockFd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
     UserResetState();
     g_log.clear();
     g_dropped.clear();
     ASSERT_NE(X11PresenterOpen(display), nullptr);
     peer = XOpenDisplay(display);
     ASSERT_NE(peer, nullptr);
-    XSetErrorHandler(IgnoreErrors);
     WNDCLASSA wc{};
     wc.lpfnWndProc = Recording;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -103,10 +112,13 @@ class X11Test : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!peer) return;
-    UserResetState();
-    X11PresenterClose();
-    XCloseDisplay(peer);
+    if (peer) {
+      UserResetState();
+      EXPECT_EQ(X11ErrorsNoted(), 0u);
+      X11PresenterClose();
+      XCloseDisplay(peer);
+    }
+    if (lockFd >= 0) close(lockFd);  // lets the next test in
   }
 
   HWND Window(DWORD style, int x, int y, int w, int h, HWND owner = nullptr) {
@@ -162,6 +174,7 @@ class X11Test : public ::testing::Test {
   }
 
   Display* peer = nullptr;
+  int lockFd = -1;
 };
 
 TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
@@ -223,6 +236,19 @@ TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
     return r.left == 90 && r.top == 95;
   }));
   EXPECT_EQ(r.right - r.left, 250);
+
+  // Moved while hidden, then shown: the late echoes move nothing back.
+  ShowWindow(frame, SW_HIDE);
+  SetWindowPos(frame, nullptr, 200, 210, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(frame, nullptr, 220, 230, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(frame, SW_SHOWNA);
+  Pump();
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r.left, 220);
+  EXPECT_EQ(r.top, 230);
+  ASSERT_TRUE(XGetWindowAttributes(peer, XOf(frame), &a));
+  EXPECT_EQ(a.x, 220);
+  EXPECT_EQ(a.y, 230);
 
   ShowWindow(popup, SW_HIDE);
   Pump();
@@ -401,6 +427,59 @@ TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
   XSync(peer, False);
 }
 
+TEST_F(X11Test, FocusGivenByAnotherClientActivatesTheWindow) {
+  HWND first = Window(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  HWND second = Window(WS_POPUP | WS_VISIBLE, 200, 10, 100, 100);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), second);
+  XSetInputFocus(peer, XOf(first), RevertToParent, CurrentTime);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == first; }));
+  ::Window focus;
+  int revert;
+  XGetInputFocus(peer, &focus, &revert);
+  EXPECT_EQ(focus, XOf(first));
+  // And the window system's activation moves the X focus.
+  SetActiveWindow(second);
+  Pump();
+  XGetInputFocus(peer, &focus, &revert);
+  EXPECT_EQ(focus, XOf(second));
+}
+
+// GetMessage waits on the display: a timer under the manual clock ends
+// the wait with the clock moved to it, and a post from another thread ends
+// an endless one at once.
+TEST_F(X11Test, WaitingEndsForTimersAndPostsFromOtherThreads) {
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  Pump();
+  KernelClockSetManual(true);
+  DWORD start = GetTickCount();
+  SetTimer(hwnd, 7, 250, nullptr);
+  MSG msg;
+  do {
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    DispatchMessageA(&msg);
+  } while (msg.message != WM_TIMER);
+  EXPECT_GE(DWORD(GetTickCount() - start), 250u);
+  EXPECT_LT(DWORD(GetTickCount() - start), 400u);
+  KillTimer(hwnd, 7);
+  KernelClockSetManual(false);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+
+  SetTimer(hwnd, 8, 3000, nullptr);  // a missed wake-up fails instead of hanging
+  auto begin = std::chrono::steady_clock::now();
+  std::thread poster([hwnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessageA(hwnd, WM_APP + 5, 0, 0);
+  });
+  do {
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    DispatchMessageA(&msg);
+  } while (msg.message != WM_APP + 5);
+  poster.join();
+  EXPECT_LT(Since(begin), 1000);
+  KillTimer(hwnd, 8);
+}
+
 TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
   HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
   Pump();
@@ -418,6 +497,48 @@ TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
     if (s.message == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE) scClose = true;
   EXPECT_TRUE(scClose);
   EXPECT_TRUE(Logged(WM_CLOSE));
+}
+
+// A cursor of the image hook: 20 x 24 with its hotspot at (3, 5).
+bool TestCursorImage(HCURSOR cursor, X11CursorImage* image) {
+  if (cursor != reinterpret_cast<HCURSOR>(0x5150)) return false;
+  image->width = 20;
+  image->height = 24;
+  image->hotX = 3;
+  image->hotY = 5;
+  image->argb.assign(20 * 24, 0xFF000000);
+  return true;
+}
+
+TEST_F(X11Test, CursorsShowOverOurWindows) {
+  X11SetCursorImageHook(TestCursorImage);
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 100, 80, 200, 150);
+  Pump();
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), 150, 120, CurrentTime);
+  Pump();
+  struct Case {
+    HCURSOR cursor;
+    int width, height, hotX, hotY;  // 0 width: any font cursor
+  } cases[] = {{reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5},
+               {LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)), 0, 0, 0, 0},
+               {reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5}};
+  for (const Case& c : cases) {
+    SetCursor(c.cursor);
+    XSync(static_cast<Display*>(X11Connection()), False);
+    XFixesCursorImage* shown = XFixesGetCursorImage(peer);
+    ASSERT_NE(shown, nullptr);
+    if (c.width) {
+      EXPECT_EQ(shown->width, c.width);
+      EXPECT_EQ(shown->height, c.height);
+      EXPECT_EQ(shown->xhot, c.hotX);
+      EXPECT_EQ(shown->yhot, c.hotY);
+    } else {
+      EXPECT_FALSE(shown->width == 20 && shown->height == 24);
+    }
+    XFree(shown);
+  }
+  X11SetCursorImageHook(nullptr);
+  (void)hwnd;
 }
 
 // ---------------------------------------------------------------------------
@@ -692,6 +813,15 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
     EXPECT_TRUE(r.text);
     EXPECT_EQ(r.textBytes, "");
   }
+}
+
+TEST_F(X11Test, ContentsSetJustAfterAnotherClientTookTheClipboardStayOurs) {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  ForeignOwner owner(display, {{"UTF8_STRING", "theirs"}});
+  // Its owner notice still waits when this process sets new contents.
+  SetLocalText("ours");
+  Pump();
+  EXPECT_EQ(ReadClipboard().textBytes, "ours");
 }
 
 // ---------------------------------------------------------------------------
