@@ -35,7 +35,8 @@
 
 namespace {
 
-// `count` triangles ten units apart on one layer: no two touch, so each
+// `count` triangles ten units apart, 10,000 to a layer (the numbers that
+// name a layer's parts stay within their limit): no two touch, so each
 // becomes an object of its own.
 std::string MakeDrawing(int count) {
   std::string t = "0\nSECTION\n2\nENTITIES\n";
@@ -43,9 +44,9 @@ std::string MakeDrawing(int count) {
   for (int i = 0; i < count; ++i) {
     double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
     std::snprintf(buf, sizeof buf,
-                  "0\n3DFACE\n8\nFACES\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n"
+                  "0\n3DFACE\n8\nL%d\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n"
                   "12\n%g\n22\n%g\n32\n1\n13\n%g\n23\n%g\n33\n1\n",
-                  x, y, x + 1, y, x, y + 1, x, y + 1);
+                  i / 10000, x, y, x + 1, y, x, y + 1, x, y + 1);
     t += buf;
   }
   t += "0\nENDSEC\n0\nEOF\n";
@@ -78,7 +79,7 @@ void UseResources() {
   gDxfHooks.undoReset = [] {};
   gDxfHooks.markModified = [] {};
   gDxfHooks.clearSurfaceLibraryChanged = [] {};
-  gDxfHooks.messageBox = [](ConstStr255Param) {};
+  gDxfHooks.messageBox = [](ConstStr255Param t) { std::fprintf(stderr, "import: %.*s\n", t[0], (const char*)t + 1); };
 }
 
 int32_t CountTree(SceneObject* o) {
@@ -135,7 +136,7 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     prepare += Seconds(t);
 
     t = Clock::now();
-    for (SceneObject* o = root; o; o = o->next) EngUpdateWorldMatrices(o);
+    EngUpdateWorldMatrices(root);
     update += Seconds(t);
 
     t = Clock::now();
