@@ -331,14 +331,20 @@ void EngAdvancePictureSequences() {
   }
 }
 
-static EngStatus EvaluateProc(SceneObject* o, int32_t* control, void*) {
+// Evaluating an object asks for its parent (an inherited surface): the walk
+// knows it, so a long chain is not walked back for every object.
+static EngStatus EvaluateProc(SceneObject* o, int32_t* control, void* user) {
   *control = kWalkGoOn;
-  return EngEvaluateObject(o, 0);
+  EngSetParentHint(o, EngParentInWalk(o, (EngParentMemo*)user));
+  EngStatus st = EngEvaluateObject(o, 0);
+  EngSetParentHint(nullptr, nullptr);
+  return st;
 }
 
 EngStatus EngEvaluateScene(SceneObject* start) {
   EngLockAllSurfaces();
-  EngStatus st = EngWalkTree(start, EvaluateProc, nullptr);
+  EngParentMemo memo;
+  EngStatus st = EngWalkTree(start, EvaluateProc, &memo);
   EngUnlockAllSurfaces();
   return st;
 }
@@ -349,10 +355,7 @@ EngStatus EngPrepareScene() {
   EngStatus st = EngEvaluateScene(root);
   if (st == kEngOK) {
     ProgressStep();
-    for (SceneObject* o = root; o; o = o->next) {
-      EngUpdateWorldMatrices(o);
-      ProgressStep();
-    }
+    EngUpdateChainWorldMatrices(root, ProgressStep);
     ProgressStep();
     st = EngWalkTree(root, EngUpdateLightsAndCameras, nullptr);
     if (st == kEngOK) {

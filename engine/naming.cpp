@@ -42,6 +42,7 @@ int32_t TbUniqueSurfaceName(StringPtr name, Surface surface) {
 int32_t TbUniqueObjectName(SceneObject* o) {
   if (!o) return 0;
   int32_t r = TbUniqueNameForObject(o->type, o->name, o);
+  EngNameIndexRenamed(o);
   if (o->type == kObjCamera && gEngSceneHooks.setViewName) {
     View3D* v = (View3D*)EngGetAttachment(o, kAttachCamera);
     if (v) gEngSceneHooks.setViewName(v, o->name);
@@ -51,12 +52,15 @@ int32_t TbUniqueObjectName(SceneObject* o) {
 
 void TbUniqueNamesInTree(SceneObject* o) {
   if (!o) return;
+  EngNameIndexBegin();
   TbUniqueNamesRecursive(o->firstChild);
   TbUniqueObjectName(o);
+  EngNameIndexEnd();
 }
 
 void TbUniqueNamesRecursive(SceneObject* o) {
   if (!o) return;
+  EngNameIndexBegin();
   // The chain from its last object back to this one, each after its
   // descendants; iteration along the chain, recursion only into depth.
   SceneObject* last = o;
@@ -66,4 +70,5 @@ void TbUniqueNamesRecursive(SceneObject* o) {
     TbUniqueObjectName(c);
     if (c == o) break;
   }
+  EngNameIndexEnd();
 }

@@ -4,12 +4,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "mac/lists.h"
 #include "mac/memory.h"
 #include "mac/strings.h"
 
 static SceneObject* gSceneRoot = nullptr;
+static const SceneObject* gHintObject = nullptr;  // EngSetParentHint
+static SceneObject* gHintParent = nullptr;
+
+static void DropHint(const SceneObject* o) {
+  if (o == gHintObject) gHintObject = nullptr;
+}
 
 SceneObject* EngGetSceneRoot() { return gSceneRoot; }
 void EngSetSceneRoot(SceneObject* o) { gSceneRoot = o; }
@@ -18,6 +26,7 @@ void EngSetSceneRoot(SceneObject* o) { gSceneRoot = o; }
 
 void EngAppendSibling(SceneObject* chain, SceneObject* o) {
   if (!chain || !o) return;
+  DropHint(o);
   SceneObject* last = chain;
   while (last->next) last = last->next;
   last->next = o;
@@ -27,6 +36,7 @@ void EngAppendSibling(SceneObject* chain, SceneObject* o) {
 
 void EngAppendTopLevel(SceneObject* o) {
   if (!o) return;
+  DropHint(o);
   if (!gSceneRoot) {
     gSceneRoot = o;
     o->back = nullptr;
@@ -37,6 +47,7 @@ void EngAppendTopLevel(SceneObject* o) {
 
 void EngAddChild(SceneObject* parent, SceneObject* o) {
   if (!parent || !o) return;
+  DropHint(o);
   if (!parent->firstChild) {
     parent->firstChild = o;
     o->back = parent;
@@ -48,6 +59,8 @@ void EngAddChild(SceneObject* parent, SceneObject* o) {
 
 SceneObject* EngUnlinkObject(SceneObject* o) {
   if (!o) return nullptr;
+  DropHint(o);
+  DropHint(o->next);
   SceneObject* next = o->next;
   if (o == gSceneRoot) {
     gSceneRoot = next;
@@ -71,8 +84,14 @@ static bool HoldsAsChild(const SceneObject* b, const SceneObject* o) {
   return b->type == kObjBoolean && (b->operand[0] == o || b->operand[1] == o);
 }
 
+void EngSetParentHint(const SceneObject* o, SceneObject* parent) {
+  gHintObject = o;
+  gHintParent = parent;
+}
+
 SceneObject* EngGetParent(const SceneObject* o) {
   if (!o) return nullptr;
+  if (o == gHintObject) return gHintParent;
   // Back links lead through the previous siblings to the object that holds
   // the chain; a boolean object's next sibling also links back to it, so the
   // operand words decide, not the type alone.
@@ -257,7 +276,62 @@ EngStatus EngFindOtherObjectByName(ConstStr255Param name, const SceneObject* o, 
   return st;
 }
 
+// The names of the scene's objects while a naming pass runs: how many objects
+// carry each name, and the name each object was counted under.  A test of a
+// name is then one look-up instead of a walk of the whole scene, which made
+// naming the n objects of a chain cost n * n name comparisons.
+namespace {
+struct NameIndex {
+  int32_t depth = 0;
+  bool valid = false;  // every name of the scene is in it
+  std::unordered_map<std::string, int32_t> counts;
+  std::unordered_map<const SceneObject*, std::string> keys;
+};
+NameIndex gNames;
+
+// The bytes that EqualString compares.
+std::string NameKey(ConstStr255Param n) { return std::string((const char*)n + 1, n[0]); }
+
+EngStatus CountNameProc(SceneObject* o, int32_t* control, void*) {
+  *control = kWalkGoOn;
+  auto added = gNames.keys.emplace(o, NameKey(o->name));
+  if (added.second) ++gNames.counts[added.first->second];
+  return kEngOK;
+}
+}  // namespace
+
+void EngNameIndexBegin() {
+  if (gNames.depth++ > 0) return;
+  // Without every name in it the index is not used: tests walk the scene.
+  gNames.valid = EngWalkTree(gSceneRoot, CountNameProc, nullptr) == kEngOK;
+}
+
+void EngNameIndexEnd() {
+  if (gNames.depth <= 0 || --gNames.depth > 0) return;
+  gNames = NameIndex{};
+}
+
+void EngNameIndexRenamed(const SceneObject* o) {
+  if (!gNames.valid || !o) return;
+  auto it = gNames.keys.find(o);
+  if (it == gNames.keys.end()) return;
+  auto c = gNames.counts.find(it->second);
+  if (c != gNames.counts.end() && --c->second == 0) gNames.counts.erase(c);
+  it->second = NameKey(o->name);
+  ++gNames.counts[it->second];
+}
+
 int32_t EngObjectNameUnique(ConstStr255Param name, const SceneObject* o) {
+  if (gNames.valid && name) {
+    std::string key = NameKey(name);
+    auto c = gNames.counts.find(key);
+    int32_t n = c == gNames.counts.end() ? 0 : c->second;
+    if (n > 0) {
+      auto own = gNames.keys.find(o);
+      if (own != gNames.keys.end() && own->second == key) --n;
+    }
+    return n > 0 ? 0 : 1;
+  }
   SceneObject* found = nullptr;
   EngFindOtherObjectByName(name, o, &found);
   return found ? 0 : 1;
@@ -426,12 +500,29 @@ static void HandFrame(SceneObject* chain, const Mat4* f, const Mat4* i) {
   }
 }
 
-EngStatus EngObjectMatricesCallback(SceneObject* o, int32_t* control, void*) {
-  if (control) *control = kWalkGoOn;
-  if (!o) return kEngBadArgument;
+// The walk goes along a chain before it goes down, so an object whose back
+// link is the object visited last and which that object does not hold as a
+// child shares its parent: no walk back through the chain is needed, which
+// made a chain of n objects cost n * n steps.
+SceneObject* EngParentInWalk(SceneObject* o, EngParentMemo* memo) {
+  SceneObject* p;
+  if (memo && memo->last && o->back == memo->last && !HoldsAsChild(memo->last, o))
+    p = memo->parent;
+  else
+    p = EngGetParent(o);
+  if (memo) {
+    memo->last = o;
+    memo->parent = p;
+  }
+  return p;
+}
+typedef EngParentMemo ParentMemo;
+static SceneObject* ParentOf(SceneObject* o, ParentMemo* memo) { return EngParentInWalk(o, memo); }
+
+static void ObjectMatrices(SceneObject* o, SceneObject* parent) {
   Mat4 f, i;
   EngTransformMatrices(&o->transform, &f, &i);
-  if (EngGetParent(o)) {
+  if (parent) {
     Mat4Multiply(&f, &o->world, &o->world);
     Mat4Multiply(&o->inverse, &i, &o->inverse);
   } else {
@@ -446,33 +537,44 @@ EngStatus EngObjectMatricesCallback(SceneObject* o, int32_t* control, void*) {
     HandFrame(o->operand[0], &cf, &ci);
     HandFrame(o->operand[1], &cf, &ci);
   }
+}
+
+EngStatus EngObjectMatricesCallback(SceneObject* o, int32_t* control, void*) {
+  if (control) *control = kWalkGoOn;
+  if (!o) return kEngBadArgument;
+  ObjectMatrices(o, EngGetParent(o));
   return kEngOK;
 }
 
-EngStatus EngUpdateAllMatrices() {
-  return EngWalkTree(gSceneRoot, EngObjectMatricesCallback, nullptr);
+// The same, in a walk of its own: `user` is the walk's parent memo.
+static EngStatus MatricesProc(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  ObjectMatrices(o, ParentOf(o, (ParentMemo*)user));
+  return kEngOK;
 }
 
-EngStatus EngUpdateSubtreeMatrices(SceneObject* o) {
-  return EngWalkTree(o, EngObjectMatricesCallback, nullptr);
+static EngStatus WalkMatrices(SceneObject* start) {
+  ParentMemo memo;
+  return EngWalkTree(start, MatricesProc, &memo);
 }
 
-void EngUpdateWorldMatrices(SceneObject* o) {
-  if (!o) return;
-  SceneObject* p = EngGetParent(o);
+EngStatus EngUpdateAllMatrices() { return WalkMatrices(gSceneRoot); }
+
+EngStatus EngUpdateSubtreeMatrices(SceneObject* o) { return WalkMatrices(o); }
+
+static void UpdateWorldMatrices(SceneObject* o, SceneObject* p) {
   if (p) {
     EngSizeOffsetMatrices(&p->transform, &p->world, &p->inverse, &o->world, &o->inverse);
   } else {
     Mat4Identity(&o->world);
     Mat4Identity(&o->inverse);
   }
-  int32_t control;
-  EngObjectMatricesCallback(o, &control, nullptr);
+  ObjectMatrices(o, p);
   if (o->type == kObjBoolean) {
-    EngWalkTree(o->operand[0], EngObjectMatricesCallback, nullptr);
-    EngWalkTree(o->operand[1], EngObjectMatricesCallback, nullptr);
+    WalkMatrices(o->operand[0]);
+    WalkMatrices(o->operand[1]);
   }
-  EngWalkTree(o->firstChild, EngObjectMatricesCallback, nullptr);
+  WalkMatrices(o->firstChild);
   if (gEngSceneHooks.updateTreeBounds) gEngSceneHooks.updateTreeBounds(o, 0);
   for (; p; p = EngGetParent(p)) {
     if (gEngSceneHooks.objectLocalBox) gEngSceneHooks.objectLocalBox(p);
@@ -480,6 +582,19 @@ void EngUpdateWorldMatrices(SceneObject* o) {
     for (SceneObject* c = p->firstChild; c; c = c->next) {
       Box3Union(&p->hierarchyBox, &p->hierarchyBox, &c->hierarchyBox);
     }
+  }
+}
+
+void EngUpdateWorldMatrices(SceneObject* o) {
+  if (!o) return;
+  UpdateWorldMatrices(o, EngGetParent(o));
+}
+
+void EngUpdateChainWorldMatrices(SceneObject* first, void (*after)()) {
+  ParentMemo memo;
+  for (SceneObject* o = first; o; o = o->next) {
+    UpdateWorldMatrices(o, ParentOf(o, &memo));
+    if (after) after();
   }
 }
 

@@ -25,6 +25,20 @@ void EngAddChild(SceneObject* parent, SceneObject* object);
 // stands in its place, or null.
 SceneObject* EngUnlinkObject(SceneObject* object);
 SceneObject* EngGetParent(const SceneObject* object);
+// The parent of an object met in a tree walk, through a memo of the object
+// visited before it (start each walk with a fresh memo): an object that
+// follows that one in its chain has the same parent, so long chains are not
+// walked back object by object.  The answer is EngGetParent's.
+struct EngParentMemo {
+  const SceneObject* last = nullptr;
+  SceneObject* parent = nullptr;
+};
+SceneObject* EngParentInWalk(SceneObject* object, EngParentMemo* memo);
+// While set, EngGetParent(object) answers `parent` at once.  For a caller
+// that knows the parent and runs work on the object that asks for it; the
+// linking calls below drop the hint for the object they move.  A null object
+// clears it.
+void EngSetParentHint(const SceneObject* object, SceneObject* parent);
 SceneObject* EngBooleanOwner(SceneObject* object);
 int32_t EngHasRefreshAncestor(const SceneObject* object);
 // The next object of a linked chain (flag byte B bit 0), or null.
@@ -42,6 +56,13 @@ EngStatus EngFindObjectByName(ConstStr255Param name, SceneObject** out);
 EngStatus EngFindOtherObjectByName(ConstStr255Param name, const SceneObject* object,
                                    SceneObject** out);
 int32_t EngObjectNameUnique(ConstStr255Param name, const SceneObject* object);
+// A naming pass: between Begin and End (which nest) EngObjectNameUnique
+// answers from an index of the scene's names made at Begin.  Only the
+// objects' names may change meanwhile, and each renamed object is reported
+// with EngNameIndexRenamed.
+void EngNameIndexBegin();
+void EngNameIndexEnd();
+void EngNameIndexRenamed(const SceneObject* object);
 EngStatus EngObjectIndex(const SceneObject* object, SceneObject* tree, int32_t* index);
 EngStatus EngObjectAtIndex(int32_t index, SceneObject* tree, SceneObject** out);
 EngStatus EngIsInSubtree(const SceneObject* object, SceneObject* root, int32_t* flag);
@@ -65,6 +86,10 @@ SceneObject* EngListObjectAt(int32_t number, void* list);
 
 // --- Matrices and placement ------------------------------------------------------
 void EngUpdateWorldMatrices(SceneObject* object);
+// EngUpdateWorldMatrices for the object and every object after it in its
+// chain, in order, each followed by `after` when set; the chain's parent is
+// found once, not once per object.
+void EngUpdateChainWorldMatrices(SceneObject* first, void (*after)() = nullptr);
 EngStatus EngUpdateAllMatrices();
 EngStatus EngUpdateSubtreeMatrices(SceneObject* object);
 EngStatus EngObjectMatricesCallback(SceneObject* object, int32_t* control, void* user);

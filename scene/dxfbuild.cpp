@@ -406,13 +406,14 @@ int32_t MakeParent(SceneObject** head, bool* made) {
 
 struct FitBounds {
   float mn[3], mx[3];
+  EngParentMemo parents;
 };
 
 EngStatus TakeBox(SceneObject* o, int32_t* control, void* user) {
   *control = kWalkGoOn;
   FitBounds* fb = static_cast<FitBounds*>(user);
   Vec3 off = o->transform.position;
-  SceneObject* parent = EngGetParent(o);
+  SceneObject* parent = EngParentInWalk(o, &fb->parents);
   if (parent) {
     off.x += parent->transform.position.x;
     off.y += parent->transform.position.y;

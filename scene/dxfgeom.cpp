@@ -19,15 +19,23 @@ DxfFace* Faces(const DxfLayer* l) { return reinterpret_cast<DxfFace*>(*l->faces)
 DxfEdge* Edges(const DxfLayer* l) { return reinterpret_cast<DxfEdge*>(*l->edges); }
 
 // Makes room for entry `last` in a handle of records of `size` bytes,
-// growing by `step` entries; new entries are cleared.
+// growing to a multiple of `step` entries; new entries are cleared.  A
+// growing handle takes at least half as much again each time: every growth
+// copies the whole handle, and steps of a fixed size made a drawing of n
+// faces cost n * n copying.
 int32_t Reserve(Handle h, int32_t last, int32_t step, int32_t size) {
   int32_t bytes = 0;
   if (GetHandleSize(h, &bytes) != noErr) return kDxfNoMemory;
   int32_t have = bytes / size;
   if (last < have) return kDxfOk;
   if (last >= kMaxRecords) return kDxfNoMemory;
-  int32_t want = (last / step + 1) * step;
-  if (SetHandleSize(h, want * size) != noErr) return kDxfNoMemory;
+  int64_t want = ((int64_t)last / step + 1) * step;
+  int64_t half = ((int64_t)have + have / 2 + step - 1) / step * step;
+  if (want < half) want = half;
+  if (want > kMaxRecords) want = kMaxRecords;
+  if (want * size > INT32_MAX) want = INT32_MAX / size;
+  if (want <= last) return kDxfNoMemory;
+  if (SetHandleSize(h, (int32_t)(want * size)) != noErr) return kDxfNoMemory;
   std::memset(*h + (size_t)have * size, 0, (size_t)(want - have) * size);
   return kDxfOk;
 }

@@ -1,0 +1,195 @@
+// Scenes at scale, as a user makes them: a DXF drawing of separate faces
+// (one object each, all in one chain) imported through the import command,
+// then the scene prepared (evaluation, world matrices and boxes), unique
+// names made over the tree, the scene stream written and read back.  Each
+// step reports its time per object at 10,000 and 100,000 faces; the time per
+// object must not grow with the scene.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/edit/edithooks.h"
+#include "engine/evaluate.h"
+#include "engine/naming.h"
+#include "engine/object.h"
+#include "engine/outline.h"
+#include "engine/surface.h"
+#include "engine/tree.h"
+#include "mac/files.h"
+#include "mac/resources.h"
+#include "platform/resource/libloader.h"
+#include "render/driver.h"
+#include "render/env.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "scene/document.h"
+#include "scene/dxfhooks.h"
+#include "scene/dxfimport.h"
+#include "scene/stream.h"
+
+namespace {
+
+// `count` triangles ten units apart, 10,000 to a layer (the numbers that
+// name a layer's parts stay within their limit): no two touch, so each
+// becomes an object of its own.
+std::string MakeDrawing(int count) {
+  std::string t = "0\nSECTION\n2\nENTITIES\n";
+  char buf[512];
+  for (int i = 0; i < count; ++i) {
+    double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
+    std::snprintf(buf, sizeof buf,
+                  "0\n3DFACE\n8\nL%d\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n"
+                  "12\n%g\n22\n%g\n32\n1\n13\n%g\n23\n%g\n33\n1\n",
+                  i / 10000, x, y, x + 1, y, x, y + 1, x, y + 1);
+    t += buf;
+  }
+  t += "0\nENDSEC\n0\nEOF\n";
+  return t;
+}
+
+std::string WriteTemp(const std::string& text, const char* pattern) {
+  std::string path = pattern;
+  int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+  close(fd);
+  return ok ? path : "";
+}
+
+void UseResources() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char exe[1024] = "";
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string self = n > 0 ? std::string(exe, (size_t)n) : std::string();
+  std::string lib = self.substr(0, self.find_last_of('/')) + "/../resources/K3DIntl.dll";
+  TbSetResourceModule(LoadLibraryA(lib.c_str()));
+  // The hooks the program installs at start-up.
+  RndInstallTypeHooks();
+  RndInitCallbackTable();
+  RndInstallViewHooks();
+  EditInstallSceneHooks();
+  gDxfHooks.undoReset = [] {};
+  gDxfHooks.markModified = [] {};
+  gDxfHooks.clearSurfaceLibraryChanged = [] {};
+  gDxfHooks.messageBox = [](ConstStr255Param t) { std::fprintf(stderr, "import: %.*s\n", t[0], (const char*)t + 1); };
+}
+
+int32_t CountTree(SceneObject* o) {
+  int32_t n = 0;
+  EngWalkTree(
+      o, [](SceneObject*, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        ++*(int32_t*)user;
+        return kEngOK;
+      },
+      &n);
+  return n;
+}
+
+FileRec* OpenFile(const std::string& path) {
+  Str255 name;
+  name[0] = (unsigned char)path.size();
+  std::memcpy(name + 1, path.data(), path.size());
+  FileRec* f = nullptr;
+  HOpen(name, 0, &f, kHOpenReadWrite);
+  return f;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void BM_SceneOfSeparateFaces(benchmark::State& state) {
+  UseResources();
+  const int faces = (int)state.range(0);
+  std::string dxf = WriteTemp(MakeDrawing(faces), "/tmp/kinra-scale-XXXXXX");
+  std::string scn = WriteTemp("", "/tmp/kinra-scale-scn-XXXXXX");
+  if (dxf.empty() || scn.empty()) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  double import = 0, prepare = 0, update = 0, names = 0, save = 0, load = 0;
+  int32_t objects = 0;
+  for (auto _ : state) {
+    using Clock = std::chrono::steady_clock;
+    auto t = Clock::now();
+    DxfCommandRequest request{0, 1, dxf.c_str()};
+    DxfImportCommand(&request);
+    import += Seconds(t);
+    SceneObject* root = EngGetSceneRoot();
+    if (!root) {
+      state.SkipWithError("import failed");
+      break;
+    }
+    objects = CountTree(root);
+
+    t = Clock::now();
+    EngPrepareScene();
+    prepare += Seconds(t);
+
+    t = Clock::now();
+    EngUpdateWorldMatrices(root);
+    update += Seconds(t);
+
+    t = Clock::now();
+    TbUniqueNamesInTree(root);
+    names += Seconds(t);
+
+    SceneDocRecord doc;
+    std::memset(&doc, 0, sizeof doc);
+    EnvInitDefaults(&doc.environment);
+    doc.sceneRoot = root;
+    doc.surfaces = EngGetSurfaceList();
+    doc.outlines = EngGetOutlineList();
+    t = Clock::now();
+    FileRec* f = OpenFile(scn);
+    EngStatus written = ScnWriteScene(&doc, f);
+    FSClose(f);
+    save += Seconds(t);
+
+    SceneDocRecord back;
+    std::memset(&back, 0, sizeof back);
+    EnvInitDefaults(&back.environment);
+    t = Clock::now();
+    f = OpenFile(scn);
+    back.file.volume = (intptr_t)f;
+    EngStatus read = ScnReadScene(&back);
+    FSClose(f);
+    back.file.volume = 0;
+    if (read == kEngOK) {
+      read = ScnLinkDocument(&back);
+      if (read != kEngOK) std::fprintf(stderr, "link failed\n");
+    }
+    load += Seconds(t);
+    state.PauseTiming();
+    ScnDisposeDocContent(&back);
+    EngDeleteScene();
+    state.ResumeTiming();
+    if (written != kEngOK || read != kEngOK) {
+      std::fprintf(stderr, "stream: write %d, read %d\n", (int)written, (int)read);
+      state.SkipWithError("stream failed");
+      break;
+    }
+  }
+  unlink(dxf.c_str());
+  unlink(scn.c_str());
+  const double n = (double)state.iterations() * faces;
+  state.counters["objects"] = objects;
+  state.counters["import_us/face"] = import / n * 1e6;
+  state.counters["prepare_us/face"] = prepare / n * 1e6;
+  state.counters["update_us/face"] = update / n * 1e6;
+  state.counters["names_us/face"] = names / n * 1e6;
+  state.counters["save_us/face"] = save / n * 1e6;
+  state.counters["load_us/face"] = load / n * 1e6;
+}
+BENCHMARK(BM_SceneOfSeparateFaces)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
