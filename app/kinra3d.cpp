@@ -2,13 +2,12 @@
 // with the shell; until then the program loads its resource library, the
 // way start-up does, and reports what it finds.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "app/shell/display.h"
 #include "app/shell/startup.h"
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
-#include "platform/x11/x11presenter.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ std::string PString(const unsigned char* s) { return std::string((const char*)s 
 int main(int argc, char** argv) {
   // With a display the window system shows its windows there; without one
   // (or when it cannot be opened) it stays headless.
-  const char* display = std::getenv("DISPLAY");
-  bool onDisplay = display && *display && X11PresenterOpen(nullptr);
+  bool onDisplay = AppOpenDisplay(nullptr);
   char name[MAX_PATH];
   LoadStringA(GetModuleHandleA(nullptr), kOwnTxtResourceLibrary, name, sizeof name);
   HMODULE library = LoadResourceLibrary(name);
@@ -59,6 +57,6 @@ int main(int argc, char** argv) {
   AppStopServices();
   TbSetResourceModule(nullptr);
   FreeLibrary(library);
-  if (onDisplay) X11PresenterClose();
+  if (onDisplay) AppCloseDisplay();
   return 0;
 }
