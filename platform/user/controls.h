@@ -8,8 +8,9 @@
 #include "platform/user/winuser.h"
 
 // ---------------------------------------------------------------------------
-// Owner-drawn items
+// Owner-drawn items (unless winuser.h already gives them)
 
+#ifndef ODT_MENU
 #define ODT_MENU 1
 #define ODT_LISTBOX 2
 #define ODT_COMBOBOX 3
@@ -71,6 +72,7 @@ struct DELETEITEMSTRUCT {
   ULONG_PTR itemData;
 };
 typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
+#endif  // ODT_MENU
 
 // WM_GETDLGCODE answers.
 #define DLGC_WANTARROWS 0x0001

@@ -71,5 +71,16 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The combo box a drop-down list belongs to, for its list procedure.
+// A combo box's list tells its combo box (combobox.cpp): the LBN_ codes,
+// and for a shown drop-down list an item chosen by the mouse or a press
+// outside it.
+#define COMBOLIST_CHOSEN 0x7F01
+#define COMBOLIST_CANCEL 0x7F02
 void ComboListNotify(HWND combo, HWND list, int code);
+// The combo box reaches its list's record (listbox.cpp): the single
+// selection, set without notifying (scrolled into view with `show`), and
+// the drop-down state (`buttonDown`: the mouse button is still held from
+// the press that opened it).
+int ComboListSelection(HWND list);
+void ComboListSetSelection(HWND list, int i, bool show);
+void ComboListSetDropped(HWND list, bool dropped, bool buttonDown);

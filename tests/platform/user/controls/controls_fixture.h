@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "tests/platform/user/fixture.h"
 

@@ -270,3 +270,120 @@ TEST_F(EditTest, DrawsSelectionAndCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parent's colour for its edits.
+LRESULT CALLBACK ColourParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+  if (message == WM_CTLCOLOREDIT) {
+    SetTextColor(HDC(wParam), RGB(0, 0, 255));
+    return LRESULT(yellow);
+  }
+  return RecordingProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(EditTest, ParentColoursTheField) {
+  SetWindowLongPtrA(parent, GWLP_WNDPROC, LONG_PTR(ColourParent));
+  HWND e = Edit(ES_AUTOHSCROLL, "");
+  Pump();
+  EXPECT_EQ(ClientPixel(e, 150, 3), RGB(255, 255, 0));
+  // Read-only fields ask WM_CTLCOLORSTATIC instead, whose default is the
+  // dialog face.
+  SendMessageA(e, EM_SETREADONLY, TRUE, 0);
+  Pump();
+  EXPECT_EQ(ClientPixel(e, 150, 3), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(EditTest, AlignmentPlacesTheText) {
+  struct Case {
+    DWORD style;
+  } cases[] = {{ES_LEFT}, {ES_RIGHT}, {ES_CENTER}};
+  for (const Case& c : cases) {
+    HWND e = Make("Edit", ES_MULTILINE | c.style, 10, 10, 200, 40, "abc");
+    RECT r;
+    GetClientRect(e, &r);
+    int start = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 0, 0)));
+    int end = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 3, 0)));
+    int width = end - start;
+    ASSERT_GT(width, 0);
+    if (c.style == ES_LEFT) {
+      EXPECT_EQ(start, 1);
+    } else if (c.style == ES_RIGHT) {
+      EXPECT_EQ(end, r.right - 1);
+    } else {
+      EXPECT_NEAR(start + width / 2, r.right / 2, 1);
+    }
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(EditTest, MultiLineScrollsToTheCaretAndByItsBar) {
+  HWND e = Make("Edit", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 10, 10, 160, 60, "");
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "line\r\n";
+  text += "last";
+  SetWindowTextA(e, text.c_str());
+  SetFocus(e);
+  Key(VK_END, {VK_CONTROL});
+  LRESULT first = SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(first, 15);
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), first);
+  Key(VK_HOME, {VK_CONTROL});
+  EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // A press on the bar's down arrow scrolls a line and tells the parent.
+  Log().clear();
+  RECT w;
+  GetWindowRect(e, &w);
+  HeadlessClick(w.right - 8, w.bottom - 8);
+  Pump();
+  EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  EXPECT_EQ(Notes(e), std::vector<int>{EN_VSCROLL});
+  // EM_SCROLL answers the lines it moved.
+  LRESULT scrolled = SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(HIWORD(scrolled), TRUE);
+  EXPECT_EQ(LOWORD(scrolled), SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0) - 1);
+  EXPECT_GT(LOWORD(scrolled), 0);
+}
+
+TEST_F(EditTest, CaretShowAndHideCount) {
+  HWND w = Make("Edit", 0, 10, 10, 100, 20, "");
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
+  POINT p;
+  ASSERT_TRUE(GetCaretPos(&p));
+  EXPECT_EQ(p.x, 0);
+  SetCaretPos(20, 4);
+  Pump();
+  COLORREF field = ClientPixel(w, 20, 5);
+  // Hidden at first; one ShowCaret shows it.
+  ShowCaret(w);
+  EXPECT_EQ(ClientPixel(w, 20, 5), field ^ 0xFFFFFF);
+  EXPECT_EQ(ClientPixel(w, 22, 5), ClientPixel(w, 23, 5));  // two pixels wide
+  // Two hides need two shows.
+  HideCaret(w);
+  HideCaret(w);
+  ShowCaret(w);
+  EXPECT_EQ(ClientPixel(w, 20, 5), field);
+  ShowCaret(w);
+  EXPECT_EQ(ClientPixel(w, 20, 5), field ^ 0xFFFFFF);
+  // Moving it moves the inverted pixels.
+  SetCaretPos(40, 4);
+  EXPECT_EQ(ClientPixel(w, 20, 5), field);
+  EXPECT_EQ(ClientPixel(w, 40, 5), field ^ 0xFFFFFF);
+  // Outside the client area nothing is drawn, not even on the parent.
+  RECT pr;
+  GetWindowRect(w, &pr);
+  COLORREF below = PixelAt(parent, pr.left - 100 + 40, pr.bottom - 100 + 4);
+  SetCaretPos(40, 22);
+  EXPECT_EQ(PixelAt(parent, pr.left - 100 + 40, pr.bottom - 100 + 4), below);
+  SetCaretPos(40, 4);
+  // Another window cannot hide it.
+  EXPECT_FALSE(HideCaret(parent));
+  EXPECT_TRUE(SetCaretBlinkTime(300));
+  EXPECT_EQ(GetCaretBlinkTime(), 300u);
+  DestroyCaret();
+  EXPECT_EQ(ClientPixel(w, 40, 5), field);
+  EXPECT_FALSE(GetCaretPos(&p));
+}
+
+}  // namespace
