@@ -1,7 +1,7 @@
 // "ToolbarWindow32", in the small form the file dialog needs: one row of
 // picture buttons (push, check and check-group buttons, separators), their
-// states, the library's own view and standard pictures, and WM_COMMAND to
-// the parent when a button is clicked.
+// states, the library's own view and standard pictures, WM_COMMAND to the
+// parent when a button is clicked, and tips with TBSTYLE_TOOLTIPS.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -32,6 +32,7 @@ struct Toolbar {
   int pressed = -1;
   bool inside = false;
   bool placing = false;
+  bool ownTips = false;
 };
 
 HIMAGELIST Images(Toolbar* tb) { return tb->external ? tb->external : tb->own; }
@@ -85,6 +86,28 @@ void Place(HWND hwnd, Toolbar* tb) {
   tb->placing = true;
   SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   tb->placing = false;
+}
+
+// With TBSTYLE_TOOLTIPS every button is a tool of the toolbar's tip, by
+// its command id, its text asked for with TTN_NEEDTEXT (passed on to the
+// parent).
+void SyncTips(HWND hwnd, Toolbar* tb) {
+  if (!tb->tooltips || !IsWindow(tb->tooltips)) return;
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  while (SendMessageA(tb->tooltips, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti)))
+    SendMessageA(tb->tooltips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  for (size_t i = 0; i < tb->buttons.size(); ++i) {
+    const Button& b = tb->buttons[i];
+    if ((b.style & TBSTYLE_SEP) || (b.state & TBSTATE_HIDDEN)) continue;
+    TOOLINFOA add{};
+    add.cbSize = sizeof add;
+    add.hwnd = hwnd;
+    add.uId = static_cast<UINT_PTR>(b.command);
+    add.rect = ButtonRect(hwnd, tb, static_cast<int>(i));
+    add.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(tb->tooltips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&add));
+  }
 }
 
 // The library's own pictures, drawn here: `count` images of 16 x 16 (or
@@ -264,6 +287,10 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   Toolbar* tb = CcData<Toolbar>(hwnd);
   if (!tb && message != WM_NCCREATE) return DefWindowProcA(hwnd, message, wParam, lParam);
   auto byCommand = [&](WPARAM id) { return Index(tb, static_cast<int>(id)); };
+  if (tb && tb->tooltips && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    MSG m{hwnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), POINT{0, 0}};
+    SendMessageA(tb->tooltips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+  }
   switch (message) {
     case WM_NCCREATE:
       CcSetData(hwnd, new Toolbar);
@@ -271,7 +298,23 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE:
       tb->notify = GetParent(hwnd);
       Place(hwnd, tb);
+      if (GetWindowLongA(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS) {
+        tb->tooltips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP, 0, 0, 0, 0, hwnd, nullptr,
+                                       nullptr, nullptr);
+        tb->ownTips = tb->tooltips != nullptr;
+      }
       return 0;
+    case WM_DESTROY:
+      if (tb->ownTips && IsWindow(tb->tooltips)) DestroyWindow(tb->tooltips);
+      tb->tooltips = nullptr;
+      return 0;
+    case WM_NOTIFY: {
+      // The tip's requests go on to the parent, as the toolbar's own.
+      auto* h = reinterpret_cast<NMHDR*>(lParam);
+      HWND to = tb->notify ? tb->notify : GetParent(hwnd);
+      if (h && h->hwndFrom == tb->tooltips && to) return SendMessageA(to, WM_NOTIFY, wParam, lParam);
+      return 0;
+    }
     case WM_NCDESTROY:
       if (tb->own) ImageList_Destroy(tb->own);
       delete tb;
@@ -371,12 +414,14 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         tb->buttons.insert(tb->buttons.begin() + static_cast<std::ptrdiff_t>(at + size_t(k)), b);
       }
+      SyncTips(hwnd, tb);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
     case TB_DELETEBUTTON: {
       if (wParam >= tb->buttons.size()) return FALSE;
       tb->buttons.erase(tb->buttons.begin() + static_cast<std::ptrdiff_t>(wParam));
+      SyncTips(hwnd, tb);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
@@ -421,6 +466,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         CheckButton(tb, i, on);
       else
         b.state = on ? (b.state | bit) : (b.state & ~bit);
+      if (bit == TBSTATE_HIDDEN) SyncTips(hwnd, tb);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
@@ -453,6 +499,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       tb->btnCx = std::max<int>(LOWORD(lParam), 1);
       tb->btnCy = std::max<int>(HIWORD(lParam), 1);
       Place(hwnd, tb);
+      SyncTips(hwnd, tb);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case TB_SETBITMAPSIZE:
@@ -479,7 +526,11 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case TB_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(Images(tb));
     case TB_SETTOOLTIPS:
+      if (tb->ownTips && IsWindow(tb->tooltips) && tb->tooltips != reinterpret_cast<HWND>(wParam))
+        DestroyWindow(tb->tooltips);
+      tb->ownTips = false;
       tb->tooltips = reinterpret_cast<HWND>(wParam);
+      SyncTips(hwnd, tb);
       return 0;
     case TB_GETTOOLTIPS:
       return reinterpret_cast<LRESULT>(tb->tooltips);

@@ -126,3 +126,46 @@ TEST_F(ToolbarTest, ACheckedButtonIsDrawnSunkenOverALighterFace) {
 }
 
 }  // namespace
+
+namespace {
+
+using ToolbarTipTest = CcTest;
+
+TEST_F(ToolbarTipTest, TipsAskTheParentForTheButtonsText) {
+  Parent(400, 300);
+  HWND bar = Control(TOOLBARCLASSNAMEA, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_TOOLTIPS, 10, 10,
+                     200, 30, 9);
+  ASSERT_TRUE(bar);
+  HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(tips);
+  TBBUTTON buttons[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    buttons[i].iBitmap = i;
+    buttons[i].idCommand = 201 + i;
+    buttons[i].fsState = TBSTATE_ENABLED;
+  }
+  SendMessageA(bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+  EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+  static UINT_PTR askedFor;
+  askedFor = 0;
+  OnNotify() = [](NMHDR* h) {
+    if (h->code != TTN_NEEDTEXT) return;
+    askedFor = h->idFrom;
+    std::string s = h->idFrom == 202 ? "Details" : "List";
+    CcCopyTest(s, reinterpret_cast<NMTTDISPINFOA*>(h)->szText, 80);
+  };
+  RECT r{};
+  SendMessageA(bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  POINT p = Screen(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HeadlessMouseMove(p.x, p.y);
+  Pump();
+  KernelClockAdvance(SendMessageA(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(tips));
+  EXPECT_EQ(askedFor, 202u);
+  // Destroying the toolbar takes its tip along.
+  DestroyWindow(bar);
+  EXPECT_FALSE(IsWindow(tips));
+}
+
+}  // namespace
