@@ -48,10 +48,6 @@ void CcFill(HDC dc, const RECT& r, COLORREF colour);
 void CcFillSys(HDC dc, const RECT& r, int sysColour);
 // Text in one line, clipped to the rectangle, in the context's font.
 void CcText(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colour);
-// The brush the parent answers to WM_CTLCOLORSTATIC (its default when the
-// parent leaves it), for controls that ask like static text does.
-HBRUSH CcCtlColor(HWND ctl, HDC dc, UINT message);
-
 // A copy of a text that may be null.
 inline std::string CcString(const char* s) { return s ? std::string(s) : std::string(); }
 // Copies a text into a caller's buffer of `size` characters.

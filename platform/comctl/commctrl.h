@@ -5,6 +5,9 @@
 // WM_NOTIFY (an NMHDR first) and WM_COMMAND.
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/winuser.h"
@@ -23,6 +26,17 @@ struct NMHDR {
 typedef NMHDR* LPNMHDR;
 #endif
 
+
+// What the message macros below send: SendMessageA with the answer in the
+// macro's type (a call, so that an unused answer draws no warning).
+template <class T>
+inline T CommCtrlSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = SendMessageA(hwnd, message, wParam, lParam);
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<T>(r);
+  else
+    return static_cast<T>(r);
+}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -153,6 +167,10 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
 // Replaces image `index` by the first image of the bitmap.
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
+// Replaces image `index` (-1: appends one) by the icon drawn at the list's
+// size, its mask taken from what the icon leaves clear; the index or -1.
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+#define ImageList_AddIcon(list, icon) ImageList_ReplaceIcon(list, -1, icon)
 // Removes image `index` (-1: every image).
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 #define ImageList_RemoveAll(list) ImageList_Remove(list, -1)
@@ -296,23 +314,23 @@ struct NMTCKEYDOWN {
 #define TCN_SELCHANGE (TCN_FIRST - 1)
 #define TCN_SELCHANGING (TCN_FIRST - 2)
 
-#define TabCtrl_GetItemCount(hwnd) ((int)SendMessageA((hwnd), TCM_GETITEMCOUNT, 0, 0))
-#define TabCtrl_InsertItem(hwnd, i, item) ((int)SendMessageA((hwnd), TCM_INSERTITEM, (WPARAM)(i), (LPARAM)(item)))
-#define TabCtrl_DeleteItem(hwnd, i) ((BOOL)SendMessageA((hwnd), TCM_DELETEITEM, (WPARAM)(i), 0))
-#define TabCtrl_DeleteAllItems(hwnd) ((BOOL)SendMessageA((hwnd), TCM_DELETEALLITEMS, 0, 0))
-#define TabCtrl_GetItem(hwnd, i, item) ((BOOL)SendMessageA((hwnd), TCM_GETITEM, (WPARAM)(i), (LPARAM)(item)))
-#define TabCtrl_SetItem(hwnd, i, item) ((BOOL)SendMessageA((hwnd), TCM_SETITEM, (WPARAM)(i), (LPARAM)(item)))
-#define TabCtrl_GetCurSel(hwnd) ((int)SendMessageA((hwnd), TCM_GETCURSEL, 0, 0))
-#define TabCtrl_SetCurSel(hwnd, i) ((int)SendMessageA((hwnd), TCM_SETCURSEL, (WPARAM)(i), 0))
-#define TabCtrl_GetItemRect(hwnd, i, rect) ((BOOL)SendMessageA((hwnd), TCM_GETITEMRECT, (WPARAM)(i), (LPARAM)(rect)))
-#define TabCtrl_HitTest(hwnd, info) ((int)SendMessageA((hwnd), TCM_HITTEST, 0, (LPARAM)(info)))
+#define TabCtrl_GetItemCount(hwnd) (CommCtrlSend<int>((hwnd), TCM_GETITEMCOUNT, 0, 0))
+#define TabCtrl_InsertItem(hwnd, i, item) (CommCtrlSend<int>((hwnd), TCM_INSERTITEM, (WPARAM)(i), (LPARAM)(item)))
+#define TabCtrl_DeleteItem(hwnd, i) (CommCtrlSend<BOOL>((hwnd), TCM_DELETEITEM, (WPARAM)(i), 0))
+#define TabCtrl_DeleteAllItems(hwnd) (CommCtrlSend<BOOL>((hwnd), TCM_DELETEALLITEMS, 0, 0))
+#define TabCtrl_GetItem(hwnd, i, item) (CommCtrlSend<BOOL>((hwnd), TCM_GETITEM, (WPARAM)(i), (LPARAM)(item)))
+#define TabCtrl_SetItem(hwnd, i, item) (CommCtrlSend<BOOL>((hwnd), TCM_SETITEM, (WPARAM)(i), (LPARAM)(item)))
+#define TabCtrl_GetCurSel(hwnd) (CommCtrlSend<int>((hwnd), TCM_GETCURSEL, 0, 0))
+#define TabCtrl_SetCurSel(hwnd, i) (CommCtrlSend<int>((hwnd), TCM_SETCURSEL, (WPARAM)(i), 0))
+#define TabCtrl_GetItemRect(hwnd, i, rect) (CommCtrlSend<BOOL>((hwnd), TCM_GETITEMRECT, (WPARAM)(i), (LPARAM)(rect)))
+#define TabCtrl_HitTest(hwnd, info) (CommCtrlSend<int>((hwnd), TCM_HITTEST, 0, (LPARAM)(info)))
 #define TabCtrl_AdjustRect(hwnd, larger, rect) \
   ((void)SendMessageA((hwnd), TCM_ADJUSTRECT, (WPARAM)(BOOL)(larger), (LPARAM)(rect)))
-#define TabCtrl_SetImageList(hwnd, list) ((HIMAGELIST)SendMessageA((hwnd), TCM_SETIMAGELIST, 0, (LPARAM)(list)))
-#define TabCtrl_GetImageList(hwnd) ((HIMAGELIST)SendMessageA((hwnd), TCM_GETIMAGELIST, 0, 0))
-#define TabCtrl_SetItemSize(hwnd, x, y) ((DWORD)SendMessageA((hwnd), TCM_SETITEMSIZE, 0, MAKELPARAM(x, y)))
+#define TabCtrl_SetImageList(hwnd, list) (CommCtrlSend<HIMAGELIST>((hwnd), TCM_SETIMAGELIST, 0, (LPARAM)(list)))
+#define TabCtrl_GetImageList(hwnd) (CommCtrlSend<HIMAGELIST>((hwnd), TCM_GETIMAGELIST, 0, 0))
+#define TabCtrl_SetItemSize(hwnd, x, y) (CommCtrlSend<DWORD>((hwnd), TCM_SETITEMSIZE, 0, MAKELPARAM(x, y)))
 #define TabCtrl_SetPadding(hwnd, x, y) ((void)SendMessageA((hwnd), TCM_SETPADDING, 0, MAKELPARAM(x, y)))
-#define TabCtrl_GetRowCount(hwnd) ((int)SendMessageA((hwnd), TCM_GETROWCOUNT, 0, 0))
+#define TabCtrl_GetRowCount(hwnd) (CommCtrlSend<int>((hwnd), TCM_GETROWCOUNT, 0, 0))
 
 // ---------------------------------------------------------------------------
 // Tree view
@@ -554,18 +572,22 @@ typedef NMTVKEYDOWN TV_KEYDOWN;
 #define TVN_BEGINLABELEDIT TVN_BEGINLABELEDITA
 #define TVN_ENDLABELEDIT TVN_ENDLABELEDITA
 
-#define TreeView_InsertItem(hwnd, is) ((HTREEITEM)SendMessageA((hwnd), TVM_INSERTITEM, 0, (LPARAM)(is)))
-#define TreeView_DeleteItem(hwnd, item) ((BOOL)SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(item)))
-#define TreeView_DeleteAllItems(hwnd) ((BOOL)SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT))
-#define TreeView_Expand(hwnd, item, code) ((BOOL)SendMessageA((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(item)))
-#define TreeView_GetItemRect(hwnd, item, rect, textOnly) \
-  (*(HTREEITEM*)(rect) = (item), (BOOL)SendMessageA((hwnd), TVM_GETITEMRECT, (WPARAM)(textOnly), (LPARAM)(rect)))
-#define TreeView_GetCount(hwnd) ((UINT)SendMessageA((hwnd), TVM_GETCOUNT, 0, 0))
+#define TreeView_InsertItem(hwnd, is) (CommCtrlSend<HTREEITEM>((hwnd), TVM_INSERTITEM, 0, (LPARAM)(is)))
+#define TreeView_DeleteItem(hwnd, item) (CommCtrlSend<BOOL>((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(item)))
+#define TreeView_DeleteAllItems(hwnd) (CommCtrlSend<BOOL>((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT))
+#define TreeView_Expand(hwnd, item, code) (CommCtrlSend<BOOL>((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(item)))
+// The item handle goes in the rectangle's first bytes, as TVM_GETITEMRECT expects.
+inline BOOL CommCtrlTreeItemRect(HWND hwnd, HTREEITEM item, RECT* rect, BOOL textOnly) {
+  std::memcpy(rect, &item, sizeof item);
+  return static_cast<BOOL>(SendMessageA(hwnd, TVM_GETITEMRECT, static_cast<WPARAM>(textOnly), reinterpret_cast<LPARAM>(rect)));
+}
+#define TreeView_GetItemRect(hwnd, item, rect, textOnly) CommCtrlTreeItemRect((hwnd), (item), (rect), (textOnly))
+#define TreeView_GetCount(hwnd) (CommCtrlSend<UINT>((hwnd), TVM_GETCOUNT, 0, 0))
 #define TreeView_SetImageList(hwnd, list, kind) \
-  ((HIMAGELIST)SendMessageA((hwnd), TVM_SETIMAGELIST, (WPARAM)(kind), (LPARAM)(list)))
-#define TreeView_GetImageList(hwnd, kind) ((HIMAGELIST)SendMessageA((hwnd), TVM_GETIMAGELIST, (WPARAM)(kind), 0))
+  (CommCtrlSend<HIMAGELIST>((hwnd), TVM_SETIMAGELIST, (WPARAM)(kind), (LPARAM)(list)))
+#define TreeView_GetImageList(hwnd, kind) (CommCtrlSend<HIMAGELIST>((hwnd), TVM_GETIMAGELIST, (WPARAM)(kind), 0))
 #define TreeView_GetNextItem(hwnd, item, code) \
-  ((HTREEITEM)SendMessageA((hwnd), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(item)))
+  (CommCtrlSend<HTREEITEM>((hwnd), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(item)))
 #define TreeView_GetChild(hwnd, item) TreeView_GetNextItem(hwnd, item, TVGN_CHILD)
 #define TreeView_GetNextSibling(hwnd, item) TreeView_GetNextItem(hwnd, item, TVGN_NEXT)
 #define TreeView_GetPrevSibling(hwnd, item) TreeView_GetNextItem(hwnd, item, TVGN_PREVIOUS)
@@ -578,25 +600,25 @@ typedef NMTVKEYDOWN TV_KEYDOWN;
 #define TreeView_GetRoot(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_ROOT)
 #define TreeView_GetLastVisible(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_LASTVISIBLE)
 #define TreeView_Select(hwnd, item, code) \
-  ((BOOL)SendMessageA((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(item)))
+  (CommCtrlSend<BOOL>((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(item)))
 #define TreeView_SelectItem(hwnd, item) TreeView_Select(hwnd, item, TVGN_CARET)
 #define TreeView_SelectDropTarget(hwnd, item) TreeView_Select(hwnd, item, TVGN_DROPHILITE)
 #define TreeView_SelectSetFirstVisible(hwnd, item) TreeView_Select(hwnd, item, TVGN_FIRSTVISIBLE)
-#define TreeView_GetItem(hwnd, item) ((BOOL)SendMessageA((hwnd), TVM_GETITEM, 0, (LPARAM)(item)))
-#define TreeView_SetItem(hwnd, item) ((BOOL)SendMessageA((hwnd), TVM_SETITEM, 0, (LPARAM)(item)))
-#define TreeView_EditLabel(hwnd, item) ((HWND)SendMessageA((hwnd), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(item)))
-#define TreeView_GetEditControl(hwnd) ((HWND)SendMessageA((hwnd), TVM_GETEDITCONTROL, 0, 0))
+#define TreeView_GetItem(hwnd, item) (CommCtrlSend<BOOL>((hwnd), TVM_GETITEM, 0, (LPARAM)(item)))
+#define TreeView_SetItem(hwnd, item) (CommCtrlSend<BOOL>((hwnd), TVM_SETITEM, 0, (LPARAM)(item)))
+#define TreeView_EditLabel(hwnd, item) (CommCtrlSend<HWND>((hwnd), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(item)))
+#define TreeView_GetEditControl(hwnd) (CommCtrlSend<HWND>((hwnd), TVM_GETEDITCONTROL, 0, 0))
 #define TreeView_EndEditLabelNow(hwnd, cancel) \
-  ((BOOL)SendMessageA((hwnd), TVM_ENDEDITLABELNOW, (WPARAM)(cancel), 0))
-#define TreeView_GetVisibleCount(hwnd) ((UINT)SendMessageA((hwnd), TVM_GETVISIBLECOUNT, 0, 0))
-#define TreeView_HitTest(hwnd, info) ((HTREEITEM)SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(info)))
+  (CommCtrlSend<BOOL>((hwnd), TVM_ENDEDITLABELNOW, (WPARAM)(cancel), 0))
+#define TreeView_GetVisibleCount(hwnd) (CommCtrlSend<UINT>((hwnd), TVM_GETVISIBLECOUNT, 0, 0))
+#define TreeView_HitTest(hwnd, info) (CommCtrlSend<HTREEITEM>((hwnd), TVM_HITTEST, 0, (LPARAM)(info)))
 #define TreeView_SortChildren(hwnd, item, recurse) \
-  ((BOOL)SendMessageA((hwnd), TVM_SORTCHILDREN, (WPARAM)(recurse), (LPARAM)(HTREEITEM)(item)))
+  (CommCtrlSend<BOOL>((hwnd), TVM_SORTCHILDREN, (WPARAM)(recurse), (LPARAM)(HTREEITEM)(item)))
 #define TreeView_SortChildrenCB(hwnd, sort, recurse) \
-  ((BOOL)SendMessageA((hwnd), TVM_SORTCHILDRENCB, (WPARAM)(recurse), (LPARAM)(sort)))
-#define TreeView_EnsureVisible(hwnd, item) ((BOOL)SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(item)))
+  (CommCtrlSend<BOOL>((hwnd), TVM_SORTCHILDRENCB, (WPARAM)(recurse), (LPARAM)(sort)))
+#define TreeView_EnsureVisible(hwnd, item) (CommCtrlSend<BOOL>((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(item)))
 #define TreeView_GetItemState(hwnd, item, mask) \
-  ((UINT)SendMessageA((hwnd), TVM_GETITEMSTATE, (WPARAM)(item), (LPARAM)(mask)))
+  (CommCtrlSend<UINT>((hwnd), TVM_GETITEMSTATE, (WPARAM)(item), (LPARAM)(mask)))
 
 // ---------------------------------------------------------------------------
 // List view
@@ -875,39 +897,39 @@ typedef NMLVKEYDOWN LV_KEYDOWN;
 #define LVN_GETDISPINFO LVN_GETDISPINFOA
 #define LVN_SETDISPINFO LVN_SETDISPINFOA
 
-#define ListView_GetItemCount(hwnd) ((int)SendMessageA((hwnd), LVM_GETITEMCOUNT, 0, 0))
-#define ListView_InsertItem(hwnd, item) ((int)SendMessageA((hwnd), LVM_INSERTITEM, 0, (LPARAM)(item)))
-#define ListView_GetItem(hwnd, item) ((BOOL)SendMessageA((hwnd), LVM_GETITEM, 0, (LPARAM)(item)))
-#define ListView_SetItem(hwnd, item) ((BOOL)SendMessageA((hwnd), LVM_SETITEM, 0, (LPARAM)(item)))
-#define ListView_DeleteItem(hwnd, i) ((BOOL)SendMessageA((hwnd), LVM_DELETEITEM, (WPARAM)(i), 0))
-#define ListView_DeleteAllItems(hwnd) ((BOOL)SendMessageA((hwnd), LVM_DELETEALLITEMS, 0, 0))
+#define ListView_GetItemCount(hwnd) (CommCtrlSend<int>((hwnd), LVM_GETITEMCOUNT, 0, 0))
+#define ListView_InsertItem(hwnd, item) (CommCtrlSend<int>((hwnd), LVM_INSERTITEM, 0, (LPARAM)(item)))
+#define ListView_GetItem(hwnd, item) (CommCtrlSend<BOOL>((hwnd), LVM_GETITEM, 0, (LPARAM)(item)))
+#define ListView_SetItem(hwnd, item) (CommCtrlSend<BOOL>((hwnd), LVM_SETITEM, 0, (LPARAM)(item)))
+#define ListView_DeleteItem(hwnd, i) (CommCtrlSend<BOOL>((hwnd), LVM_DELETEITEM, (WPARAM)(i), 0))
+#define ListView_DeleteAllItems(hwnd) (CommCtrlSend<BOOL>((hwnd), LVM_DELETEALLITEMS, 0, 0))
 #define ListView_GetNextItem(hwnd, i, flags) \
-  ((int)SendMessageA((hwnd), LVM_GETNEXTITEM, (WPARAM)(i), MAKELPARAM((flags), 0)))
+  (CommCtrlSend<int>((hwnd), LVM_GETNEXTITEM, (WPARAM)(i), MAKELPARAM((flags), 0)))
 #define ListView_FindItem(hwnd, start, info) \
-  ((int)SendMessageA((hwnd), LVM_FINDITEM, (WPARAM)(start), (LPARAM)(info)))
+  (CommCtrlSend<int>((hwnd), LVM_FINDITEM, (WPARAM)(start), (LPARAM)(info)))
 #define ListView_GetItemRect(hwnd, i, rect, code) \
-  ((rect) ? ((rect)->left = (code), (BOOL)SendMessageA((hwnd), LVM_GETITEMRECT, (WPARAM)(i), (LPARAM)(rect))) : FALSE)
-#define ListView_HitTest(hwnd, info) ((int)SendMessageA((hwnd), LVM_HITTEST, 0, (LPARAM)(info)))
+  ((rect) ? ((rect)->left = (code), CommCtrlSend<BOOL>((hwnd), LVM_GETITEMRECT, (WPARAM)(i), (LPARAM)(rect))) : FALSE)
+#define ListView_HitTest(hwnd, info) (CommCtrlSend<int>((hwnd), LVM_HITTEST, 0, (LPARAM)(info)))
 #define ListView_EnsureVisible(hwnd, i, partial) \
-  ((BOOL)SendMessageA((hwnd), LVM_ENSUREVISIBLE, (WPARAM)(i), MAKELPARAM((partial), 0)))
-#define ListView_Scroll(hwnd, dx, dy) ((BOOL)SendMessageA((hwnd), LVM_SCROLL, (WPARAM)(dx), (LPARAM)(dy)))
+  (CommCtrlSend<BOOL>((hwnd), LVM_ENSUREVISIBLE, (WPARAM)(i), MAKELPARAM((partial), 0)))
+#define ListView_Scroll(hwnd, dx, dy) (CommCtrlSend<BOOL>((hwnd), LVM_SCROLL, (WPARAM)(dx), (LPARAM)(dy)))
 #define ListView_RedrawItems(hwnd, first, last) \
-  ((BOOL)SendMessageA((hwnd), LVM_REDRAWITEMS, (WPARAM)(first), (LPARAM)(last)))
-#define ListView_EditLabel(hwnd, i) ((HWND)SendMessageA((hwnd), LVM_EDITLABEL, (WPARAM)(i), 0))
-#define ListView_GetEditControl(hwnd) ((HWND)SendMessageA((hwnd), LVM_GETEDITCONTROL, 0, 0))
-#define ListView_GetColumn(hwnd, i, col) ((BOOL)SendMessageA((hwnd), LVM_GETCOLUMN, (WPARAM)(i), (LPARAM)(col)))
-#define ListView_SetColumn(hwnd, i, col) ((BOOL)SendMessageA((hwnd), LVM_SETCOLUMN, (WPARAM)(i), (LPARAM)(col)))
-#define ListView_InsertColumn(hwnd, i, col) ((int)SendMessageA((hwnd), LVM_INSERTCOLUMN, (WPARAM)(i), (LPARAM)(col)))
-#define ListView_DeleteColumn(hwnd, i) ((BOOL)SendMessageA((hwnd), LVM_DELETECOLUMN, (WPARAM)(i), 0))
-#define ListView_GetColumnWidth(hwnd, i) ((int)SendMessageA((hwnd), LVM_GETCOLUMNWIDTH, (WPARAM)(i), 0))
+  (CommCtrlSend<BOOL>((hwnd), LVM_REDRAWITEMS, (WPARAM)(first), (LPARAM)(last)))
+#define ListView_EditLabel(hwnd, i) (CommCtrlSend<HWND>((hwnd), LVM_EDITLABEL, (WPARAM)(i), 0))
+#define ListView_GetEditControl(hwnd) (CommCtrlSend<HWND>((hwnd), LVM_GETEDITCONTROL, 0, 0))
+#define ListView_GetColumn(hwnd, i, col) (CommCtrlSend<BOOL>((hwnd), LVM_GETCOLUMN, (WPARAM)(i), (LPARAM)(col)))
+#define ListView_SetColumn(hwnd, i, col) (CommCtrlSend<BOOL>((hwnd), LVM_SETCOLUMN, (WPARAM)(i), (LPARAM)(col)))
+#define ListView_InsertColumn(hwnd, i, col) (CommCtrlSend<int>((hwnd), LVM_INSERTCOLUMN, (WPARAM)(i), (LPARAM)(col)))
+#define ListView_DeleteColumn(hwnd, i) (CommCtrlSend<BOOL>((hwnd), LVM_DELETECOLUMN, (WPARAM)(i), 0))
+#define ListView_GetColumnWidth(hwnd, i) (CommCtrlSend<int>((hwnd), LVM_GETCOLUMNWIDTH, (WPARAM)(i), 0))
 #define ListView_SetColumnWidth(hwnd, i, cx) \
-  ((BOOL)SendMessageA((hwnd), LVM_SETCOLUMNWIDTH, (WPARAM)(i), MAKELPARAM((cx), 0)))
-#define ListView_GetHeader(hwnd) ((HWND)SendMessageA((hwnd), LVM_GETHEADER, 0, 0))
-#define ListView_GetTopIndex(hwnd) ((int)SendMessageA((hwnd), LVM_GETTOPINDEX, 0, 0))
-#define ListView_GetCountPerPage(hwnd) ((int)SendMessageA((hwnd), LVM_GETCOUNTPERPAGE, 0, 0))
+  (CommCtrlSend<BOOL>((hwnd), LVM_SETCOLUMNWIDTH, (WPARAM)(i), MAKELPARAM((cx), 0)))
+#define ListView_GetHeader(hwnd) (CommCtrlSend<HWND>((hwnd), LVM_GETHEADER, 0, 0))
+#define ListView_GetTopIndex(hwnd) (CommCtrlSend<int>((hwnd), LVM_GETTOPINDEX, 0, 0))
+#define ListView_GetCountPerPage(hwnd) (CommCtrlSend<int>((hwnd), LVM_GETCOUNTPERPAGE, 0, 0))
 #define ListView_SetImageList(hwnd, list, kind) \
-  ((HIMAGELIST)SendMessageA((hwnd), LVM_SETIMAGELIST, (WPARAM)(kind), (LPARAM)(list)))
-#define ListView_GetImageList(hwnd, kind) ((HIMAGELIST)SendMessageA((hwnd), LVM_GETIMAGELIST, (WPARAM)(kind), 0))
+  (CommCtrlSend<HIMAGELIST>((hwnd), LVM_SETIMAGELIST, (WPARAM)(kind), (LPARAM)(list)))
+#define ListView_GetImageList(hwnd, kind) (CommCtrlSend<HIMAGELIST>((hwnd), LVM_GETIMAGELIST, (WPARAM)(kind), 0))
 #define ListView_SetItemState(hwnd, i, data, mask)                              \
   do {                                                                          \
     LVITEMA lvi_{};                                                             \
@@ -915,11 +937,11 @@ typedef NMLVKEYDOWN LV_KEYDOWN;
     lvi_.state = (data);                                                        \
     SendMessageA((hwnd), LVM_SETITEMSTATE, (WPARAM)(i), (LPARAM)&lvi_);         \
   } while (0)
-#define ListView_GetItemState(hwnd, i, mask) ((UINT)SendMessageA((hwnd), LVM_GETITEMSTATE, (WPARAM)(i), (LPARAM)(mask)))
+#define ListView_GetItemState(hwnd, i, mask) (CommCtrlSend<UINT>((hwnd), LVM_GETITEMSTATE, (WPARAM)(i), (LPARAM)(mask)))
 #define ListView_SetCheckState(hwnd, i, check) \
   ListView_SetItemState(hwnd, i, INDEXTOSTATEIMAGEMASK((check) ? 2 : 1), LVIS_STATEIMAGEMASK)
 #define ListView_GetCheckState(hwnd, i) \
-  ((((UINT)SendMessageA((hwnd), LVM_GETITEMSTATE, (WPARAM)(i), LVIS_STATEIMAGEMASK)) >> 12) - 1)
+  (((CommCtrlSend<UINT>((hwnd), LVM_GETITEMSTATE, (WPARAM)(i), LVIS_STATEIMAGEMASK)) >> 12) - 1)
 #define ListView_GetItemText(hwnd, i, sub, text, size)                          \
   do {                                                                          \
     LVITEMA lvi_{};                                                             \
@@ -937,13 +959,13 @@ typedef NMLVKEYDOWN LV_KEYDOWN;
   } while (0)
 #define ListView_SetItemCount(hwnd, n) ((void)SendMessageA((hwnd), LVM_SETITEMCOUNT, (WPARAM)(n), 0))
 #define ListView_SortItems(hwnd, compare, data) \
-  ((BOOL)SendMessageA((hwnd), LVM_SORTITEMS, (WPARAM)(LPARAM)(data), (LPARAM)(PFNLVCOMPARE)(compare)))
-#define ListView_GetSelectedCount(hwnd) ((UINT)SendMessageA((hwnd), LVM_GETSELECTEDCOUNT, 0, 0))
+  (CommCtrlSend<BOOL>((hwnd), LVM_SORTITEMS, (WPARAM)(LPARAM)(data), (LPARAM)(PFNLVCOMPARE)(compare)))
+#define ListView_GetSelectedCount(hwnd) (CommCtrlSend<UINT>((hwnd), LVM_GETSELECTEDCOUNT, 0, 0))
 #define ListView_SetExtendedListViewStyle(hwnd, style) \
-  ((DWORD)SendMessageA((hwnd), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)(style)))
+  (CommCtrlSend<DWORD>((hwnd), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)(style)))
 #define ListView_SetExtendedListViewStyleEx(hwnd, mask, style) \
-  ((DWORD)SendMessageA((hwnd), LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)(mask), (LPARAM)(style)))
-#define ListView_GetExtendedListViewStyle(hwnd) ((DWORD)SendMessageA((hwnd), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0))
+  (CommCtrlSend<DWORD>((hwnd), LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)(mask), (LPARAM)(style)))
+#define ListView_GetExtendedListViewStyle(hwnd) (CommCtrlSend<DWORD>((hwnd), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0))
 
 // ---------------------------------------------------------------------------
 // Tool tips

@@ -105,15 +105,6 @@ void CcText(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colou
   SetBkMode(dc, oldMode);
 }
 
-HBRUSH CcCtlColor(HWND ctl, HDC dc, UINT message) {
-  HWND parent = GetParent(ctl);
-  HBRUSH b = nullptr;
-  if (parent)
-    b = reinterpret_cast<HBRUSH>(SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc),
-                                              reinterpret_cast<LPARAM>(ctl)));
-  return b ? b : GetSysColorBrush(COLOR_BTNFACE);
-}
-
 void CcCopyOut(const std::string& s, char* buffer, int size) {
   if (!buffer || size <= 0) return;
   size_t n = s.size() < static_cast<size_t>(size - 1) ? s.size() : static_cast<size_t>(size - 1);

@@ -269,6 +269,50 @@ void CcDrawImage(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
   if (ValidIndex(list, index)) ImageList_Draw(list, index, dc, x, y, style);
 }
 
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
+  if (!list || !icon || (index != -1 && !ValidIndex(list, index))) return -1;
+  // The icon drawn over black and over white: where both agree the pixel is
+  // the icon's own, where they differ its mask lets the background through.
+  int w = list->cx, h = list->cy;
+  std::vector<uint32_t> onBlack, onWhite;
+  for (uint32_t ground : {0x000000u, 0xFFFFFFu}) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi = Top32(w, h);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bm || !bits) {
+      DeleteDC(mem);
+      return -1;
+    }
+    HGDIOBJ old = SelectObject(mem, bm);
+    CcFill(mem, RECT{0, 0, w, h}, ToColorref(ground));
+    DrawIconEx(mem, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t>& out = ground ? onWhite : onBlack;
+    out.assign(p, p + size_t(w) * size_t(h));
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+  }
+  std::vector<uint32_t> img(size_t(w) * size_t(h));
+  std::vector<uint8_t> m(img.size());
+  for (size_t k = 0; k < img.size(); ++k) {
+    bool same = (onBlack[k] & 0xFFFFFF) == (onWhite[k] & 0xFFFFFF);
+    img[k] = same ? (onBlack[k] & 0xFFFFFF) : 0;
+    m[k] = same ? 0 : 1;
+  }
+  int at = index == -1 ? static_cast<int>(list->pixels.size()) : index;
+  if (index == -1) {
+    list->pixels.push_back(std::move(img));
+    if (HasMask(list)) list->masks.push_back(std::move(m));
+  } else {
+    list->pixels[size_t(at)] = std::move(img);
+    if (HasMask(list)) list->masks[size_t(at)] = std::move(m);
+  }
+  return at;
+}
+
 HIMAGELIST ImageList_Duplicate(HIMAGELIST list) {
   if (!list) return nullptr;
   return new IMAGELIST(*list);

@@ -87,19 +87,19 @@ void DrawPart(HWND hwnd, Status* s, HDC dc, const Part& p, RECT r, int index) {
     return;
   }
   RECT t{r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
-  // Tabs split the text into left, centred and right-aligned pieces.
-  std::string pieces[3];
-  int piece = 0;
+  // Tabs split the text into left, centred and right-aligned segments.
+  std::string segments[3];
+  int segment = 0;
   for (char ch : p.text) {
-    if (ch == '\t' && piece < 2) {
-      ++piece;
+    if (ch == '\t' && segment < 2) {
+      ++segment;
       continue;
     }
-    pieces[piece] += ch;
+    segments[segment] += ch;
   }
   UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
   COLORREF colour = GetSysColor(COLOR_BTNTEXT);
-  for (int k = 0; k < 3; ++k) CcText(dc, pieces[k], t, align[k] | DT_VCENTER | DT_NOPREFIX, colour);
+  for (int k = 0; k < 3; ++k) CcText(dc, segments[k], t, align[k] | DT_VCENTER | DT_NOPREFIX, colour);
 }
 
 void Paint(HWND hwnd, Status* s, HDC dc) {

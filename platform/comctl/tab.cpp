@@ -149,7 +149,7 @@ void Paint(HWND hwnd, Tab* t, HDC dc) {
   bool buttons = (style & TCS_BUTTONS) != 0;
   RECT c;
   GetClientRect(hwnd, &c);
-  FillRect(dc, &c, CcCtlColor(hwnd, dc, WM_CTLCOLORSTATIC));
+  CcFillSys(dc, c, COLOR_BTNFACE);
   if (!buttons) {
     RECT frame = c;
     frame.top = TabAreaHeight(t, false);

@@ -23,7 +23,7 @@ struct Caret {
   POINT pos{0, 0};
   int hidden = 1;     // HideCaret calls not yet matched; starts hidden
   bool on = false;    // drawn now
-  POINT drawnAt{0, 0};
+  RECT drawn{0, 0, 0, 0};  // where it was inverted: inside the window's client area
   std::vector<COLORREF> under;  // pixels before inverting, row by row
   UINT_PTR timer = 0;
   int paintHidden = 0;  // BeginPaint hid it
@@ -36,12 +36,17 @@ void Invert(bool draw) {
   Caret& c = g_caret;
   HDC dc = GetDC(c.hwnd);
   if (!dc) return;
-  RECT r{c.drawnAt.x, c.drawnAt.y, c.drawnAt.x + c.width, c.drawnAt.y + c.height};
+  RECT& r = c.drawn;
   if (draw) {
+    // Never outside the window: a caret scrolled out of view shows nothing.
+    RECT client;
+    GetClientRect(c.hwnd, &client);
+    RECT want{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height};
+    if (!IntersectRect(&r, &want, &client)) r = RECT{0, 0, 0, 0};
     c.under.clear();
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) c.under.push_back(GetPixel(dc, x, y));
-    PatBlt(dc, r.left, r.top, c.width, c.height, DSTINVERT);
+    PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
   } else {
     // Only what still shows the caret is inverted back.
     size_t i = 0;
@@ -52,14 +57,13 @@ void Invert(bool draw) {
         if (was == CLR_INVALID) continue;
         if (GetPixel(dc, x, y) != (was ^ 0x00FFFFFF)) intact = false;
       }
-    if (intact) PatBlt(dc, r.left, r.top, c.width, c.height, DSTINVERT);
+    if (intact) PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
   }
   ReleaseDC(c.hwnd, dc);
 }
 
 void Draw() {
   if (g_caret.on || !IsWindow(g_caret.hwnd)) return;
-  g_caret.drawnAt = g_caret.pos;
   Invert(true);
   g_caret.on = true;
 }

@@ -58,9 +58,9 @@ void ControlRegister(const char* name, WNDPROC proc, UINT style, HCURSOR cursor,
 
 void ControlsRegisterClasses() {
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-  ControlRegister("Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM), -1);
-  ControlRegister("ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, arrow, -1);
-  ControlRegister("ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, arrow, -1);
+  ControlRegister("Edit", EditProc, CS_DBLCLKS, LoadCursorA(nullptr, IDC_IBEAM), -1);
+  ControlRegister("ListBox", ListBoxProc, CS_DBLCLKS, arrow, -1);
+  ControlRegister("ComboBox", ComboBoxProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, arrow, -1);
   ControlRegister("ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, arrow, -1);
-  ControlRegister("ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, arrow, -1);
+  ControlRegister("ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, arrow, -1);
 }

@@ -85,6 +85,12 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_SETFONT:
+      // Kept only to be given back: a scroll bar draws no text.
+      SetWindowLongPtrA(hwnd, 0, LONG_PTR(wParam));
+      return 0;
+    case WM_GETFONT:
+      return GetWindowLongPtrA(hwnd, 0);
     case SBM_SETPOS:
       return SetScrollPos(hwnd, SB_CTL, int(wParam), BOOL(lParam));
     case SBM_GETPOS:

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/resource/libloader.h"
+#include "platform/user/uidraw.h"
+#include "platform/resource/resformat.h"
 #include "tests/platform/comctl/ccfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -187,6 +191,57 @@ TEST_F(ImageListTest, LoadsABitmapWithTheTopLeftColourAsMaskByDefault) {
             nullptr);
   std::remove(path.c_str());
   std::remove(bad.c_str());
+}
+
+TEST_F(ImageListTest, LoadsABitmapResourceOfAModule) {
+  // A packed bitmap (header and rows, no file header) as the resource.
+  std::string file = testsupport::ReadFileBytes(
+      WriteBmp("cc_res.bmp", 4, 2, {kRed, kBlue, kRed, kGreen,  //
+                                    kRed, kRed, kRed, kRed}));
+  ASSERT_GT(file.size(), 14u);
+  std::vector<uint8_t> dib(file.begin() + 14, file.end());
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(resfile::Build({{2, 300, 0, dib}, {2, 301, 0, std::vector<uint8_t>(dib.begin(), dib.begin() + 30)}},
+                             &image, nullptr));
+  testsupport::ScratchDir dir;
+  testsupport::WriteFileBytes(dir.file("pics.dll"), std::string(image.begin(), image.end()));
+  HMODULE module = LoadLibraryA(dir.file("pics.dll").c_str());
+  ASSERT_TRUE(module);
+  HIMAGELIST l = ImageList_LoadBitmap(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEA(300), 2, 1, kRed);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(ImageList_GetImageCount(l), 2);
+  EXPECT_EQ(DrawAndRead(l, 0, ILD_TRANSPARENT), (std::vector<COLORREF>{kWhite, kBlue, kWhite, kWhite}));
+  EXPECT_EQ(DrawAndRead(l, 1, ILD_TRANSPARENT, 20, 20), (std::vector<COLORREF>{kWhite, kGreen, kWhite, kWhite}));
+  ImageList_Destroy(l);
+  // A cut resource and a missing one give nothing.
+  EXPECT_EQ(ImageList_LoadBitmap(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEA(301), 2, 1, kRed), nullptr);
+  EXPECT_EQ(ImageList_LoadBitmap(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEA(302), 2, 1, kRed), nullptr);
+  FreeLibrary(module);
+}
+
+TEST_F(ImageListTest, AddIconTakesTheIconsPixelsAndItsMask) {
+  // An icon of 2 x 2: blue top-left, green bottom-right, the rest clear.
+  static HBITMAP colour, mask;
+  colour = Bitmap(2, 2, {kBlue, RGB(0, 0, 0), RGB(0, 0, 0), kGreen});
+  const BYTE maskBits[4] = {0x40, 0, 0x80, 0};
+  mask = CreateBitmap(2, 2, 1, 1, maskBits);
+  HICON icon = reinterpret_cast<HICON>(static_cast<UINT_PTR>(0x5150));
+  UiSetIconReader([](HICON i, HBITMAP* c, HBITMAP* m) -> BOOL {
+    if (i != reinterpret_cast<HICON>(static_cast<UINT_PTR>(0x5150))) return FALSE;
+    *c = colour;
+    *m = mask;
+    return TRUE;
+  });
+  HIMAGELIST l = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 1, 1);
+  EXPECT_EQ(ImageList_AddIcon(l, icon), 0);
+  EXPECT_EQ(ImageList_AddIcon(l, icon), 1);
+  EXPECT_EQ(DrawAndRead(l, 1, ILD_TRANSPARENT), (std::vector<COLORREF>{kBlue, kWhite, kWhite, kGreen}));
+  EXPECT_EQ(DrawAndRead(l, 0, ILD_MASK, 20, 20), (std::vector<COLORREF>{RGB(0, 0, 0), kWhite, kWhite, RGB(0, 0, 0)}));
+  EXPECT_EQ(ImageList_ReplaceIcon(l, 5, icon), -1);
+  UiSetIconReader(nullptr);
+  ImageList_Destroy(l);
+  DeleteObject(colour);
+  DeleteObject(mask);
 }
 
 TEST_F(ImageListTest, TheDragImageMovesOverTheWindowAndLeavesItAsItWas) {

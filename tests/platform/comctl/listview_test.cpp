@@ -114,8 +114,11 @@ TEST_F(ListViewTest, ClickingSelectsWithItemChangedNotifications) {
   EXPECT_EQ(codes.front(), UINT(LVN_ITEMCHANGING));
   EXPECT_EQ(codes.back(), UINT(NM_CLICK));
   EXPECT_EQ(Notes().back().item, 1);
-  for (const Note& n : Notes())
-    if (n.code == LVN_ITEMCHANGED) EXPECT_EQ(n.list.lParam, 101);
+  for (const Note& n : Notes()) {
+    if (n.code == LVN_ITEMCHANGED) {
+      EXPECT_EQ(n.list.lParam, 101);
+    }
+  }
   EXPECT_EQ(GetFocus(), list);
 
   Notes().clear();
@@ -299,7 +302,7 @@ TEST_F(ListViewTest, ColumnClicksDoubleClicksAndDeletes) {
 TEST_F(ListViewTest, CheckBoxesToggleOnTheStateImageAndWithSpace) {
   Make(LVS_REPORT);
   Columns();
-  ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES);
+  (void)ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES);
   Add("a", 1);
   Add("b", 2);
   EXPECT_EQ(ListView_GetCheckState(list, 0), 0u);
@@ -337,7 +340,7 @@ TEST_F(ListViewTest, LabelEditEndsWithANullTextOnEscAndMayBeReopenedByTheParent)
   OnNotify() = [](NMHDR* h) {
     if (h->code != LVN_ENDLABELEDIT) return;
     auto* d = reinterpret_cast<NMLVDISPINFOA*>(h);
-    if (d->item.pszText && !*d->item.pszText) ListView_EditLabel(theList, d->item.iItem);
+    if (d->item.pszText && !*d->item.pszText) (void)ListView_EditLabel(theList, d->item.iItem);
   };
   Answers()[LVN_ENDLABELEDIT] = TRUE;
   edit = ListView_EditLabel(list, 0);

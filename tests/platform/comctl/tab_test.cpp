@@ -203,3 +203,31 @@ TEST_F(TabTest, OwnerDrawnTabsAskTheParentToDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+using TabPaintTest = CcTest;
+
+TEST_F(TabPaintTest, TheSelectedTabStandsAboveTheOthers) {
+  Parent(400, 300);
+  HWND t = Control(WC_TABCONTROLA, 0, 10, 10, 300, 150);
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>("One");
+  TabCtrl_InsertItem(t, 0, &item);
+  TabCtrl_InsertItem(t, 1, &item);
+  Paint(t);
+  RECT sel, other;
+  TabCtrl_GetItemRect(t, 0, &sel);
+  TabCtrl_GetItemRect(t, 1, &other);
+  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  EXPECT_EQ(PixelAt(t, sel.left + 8, sel.top - 2), light);  // the raised top line
+  EXPECT_NE(PixelAt(t, other.left + 8, other.top - 2), light);
+  EXPECT_EQ(PixelAt(t, other.left + 8, other.top), light);
+  TabCtrl_SetCurSel(t, 1);
+  Paint(t);
+  EXPECT_EQ(PixelAt(t, other.left + 8, other.top - 2), light);
+  EXPECT_NE(PixelAt(t, sel.left + 8, sel.top - 2), light);
+}
+
+}  // namespace

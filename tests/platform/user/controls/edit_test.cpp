@@ -298,8 +298,7 @@ TEST_F(EditTest, ParentColoursTheField) {
 TEST_F(EditTest, AlignmentPlacesTheText) {
   struct Case {
     DWORD style;
-    int expectX;  // -1: centred
-  } cases[] = {{ES_LEFT, 1}, {ES_RIGHT, 0}, {ES_CENTER, -1}};
+  } cases[] = {{ES_LEFT}, {ES_RIGHT}, {ES_CENTER}};
   for (const Case& c : cases) {
     HWND e = Make("Edit", ES_MULTILINE | c.style, 10, 10, 200, 40, "abc");
     RECT r;
@@ -308,9 +307,13 @@ TEST_F(EditTest, AlignmentPlacesTheText) {
     int end = short(LOWORD(SendMessageA(e, EM_POSFROMCHAR, 3, 0)));
     int width = end - start;
     ASSERT_GT(width, 0);
-    if (c.style == ES_LEFT) EXPECT_EQ(start, 1);
-    if (c.style == ES_RIGHT) EXPECT_EQ(end, r.right - 1);
-    if (c.style == ES_CENTER) EXPECT_NEAR(start + width / 2, r.right / 2, 1);
+    if (c.style == ES_LEFT) {
+      EXPECT_EQ(start, 1);
+    } else if (c.style == ES_RIGHT) {
+      EXPECT_EQ(end, r.right - 1);
+    } else {
+      EXPECT_NEAR(start + width / 2, r.right / 2, 1);
+    }
     DestroyWindow(e);
   }
 }
@@ -336,7 +339,11 @@ TEST_F(EditTest, MultiLineScrollsToTheCaretAndByItsBar) {
   Pump();
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
   EXPECT_EQ(Notes(e), std::vector<int>{EN_VSCROLL});
-  EXPECT_EQ(SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0) & 0xFFFF, LRESULT(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0) - 1));
+  // EM_SCROLL answers the lines it moved.
+  LRESULT scrolled = SendMessageA(e, EM_SCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(HIWORD(scrolled), TRUE);
+  EXPECT_EQ(LOWORD(scrolled), SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0) - 1);
+  EXPECT_GT(LOWORD(scrolled), 0);
 }
 
 TEST_F(EditTest, CaretShowAndHideCount) {
@@ -363,6 +370,13 @@ TEST_F(EditTest, CaretShowAndHideCount) {
   SetCaretPos(40, 4);
   EXPECT_EQ(ClientPixel(w, 20, 5), field);
   EXPECT_EQ(ClientPixel(w, 40, 5), field ^ 0xFFFFFF);
+  // Outside the client area nothing is drawn, not even on the parent.
+  RECT pr;
+  GetWindowRect(w, &pr);
+  COLORREF below = PixelAt(parent, pr.left - 100 + 40, pr.bottom - 100 + 4);
+  SetCaretPos(40, 22);
+  EXPECT_EQ(PixelAt(parent, pr.left - 100 + 40, pr.bottom - 100 + 4), below);
+  SetCaretPos(40, 4);
   // Another window cannot hide it.
   EXPECT_FALSE(HideCaret(parent));
   EXPECT_TRUE(SetCaretBlinkTime(300));

@@ -1,3 +1,4 @@
+#include "platform/gdi/wingdifont.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/wndfamily.h"
 #include "tests/platform/user/controls/controls_fixture.h"
@@ -280,6 +281,22 @@ TEST_F(ScrollBarTest, WindowBarThumbAndTrackPosition) {
   si = {sizeof si, SIF_TRACKPOS};
   GetScrollInfo(w, SB_HORZ, &si);
   EXPECT_EQ(si.nTrackPos, 0);  // after tracking, the position's
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlTest, EveryControlGivesBackItsFont) {
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  for (const char* cls : {"Edit", "ListBox", "ComboBox", "ScrollBar"}) {
+    HWND c = Make(cls, 0, 10, 10, 100, 60);
+    ASSERT_NE(c, nullptr) << cls;
+    SendMessageA(c, WM_SETFONT, WPARAM(font), TRUE);
+    EXPECT_EQ(HFONT(SendMessageA(c, WM_GETFONT, 0, 0)), font) << cls;
+    DestroyWindow(c);
+  }
+  DeleteObject(font);
 }
 
 }  // namespace

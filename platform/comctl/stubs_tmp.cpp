@@ -1,3 +1,0 @@
-#include "platform/comctl/ccpriv.h"
-void ToolTipRegisterClass() {}
-void ToolbarRegisterClass() {}
