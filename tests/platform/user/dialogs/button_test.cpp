@@ -314,6 +314,19 @@ TEST_F(ControlPixels, PushButtonsShowRaisedPushedAndDefault) {
   EXPECT_EQ(PixelAt(d, 1, 1), GetSysColor(COLOR_3DLIGHT));
 }
 
+TEST_F(ControlPixels, BitmapButtonsShowTheirImageCentred) {
+  std::vector<uint32_t> red(6 * 4, 0x00C80000u);
+  HBITMAP bm = CreateBitmap(6, 4, 1, 32, red.data());
+  HWND b = Make("Button", "text", BS_PUSHBUTTON | BS_BITMAP, 1, 10, 10, 40, 20);
+  EXPECT_EQ(SendMessageA(b, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bm)), 0);
+  EXPECT_EQ(SendMessageA(b, BM_GETIMAGE, IMAGE_BITMAP, 0), LRESULT(bm));
+  Pump();
+  EXPECT_EQ(PixelAt(b, 20, 10), RGB(200, 0, 0));
+  EXPECT_EQ(PixelAt(b, 12, 10), GetSysColor(COLOR_BTNFACE)) << "the image, not the text";
+  DestroyWindow(b);
+  DeleteObject(bm);
+}
+
 TEST_F(ControlPixels, DisabledTextIsGrayed) {
   HWND on = Make("Button", "WWWW", BS_PUSHBUTTON, 1, 10, 10, 80, 24);
   HWND off = Make("Button", "WWWW", BS_PUSHBUTTON | WS_DISABLED, 2, 10, 50, 80, 24);
