@@ -54,7 +54,7 @@ struct Cursor {
   bool Text(std::string* out, const char* what) {
     out->clear();
     for (;;) {
-      WORD c;
+      WORD c = 0;
       if (!Word(&c, what)) return Fail(std::string(what) + " has no end");
       if (c == 0) return true;
       uint32_t code = c;

@@ -197,7 +197,9 @@ TEST_F(DialogKeys, AltMnemonicsClickButtonsOrFocusTheControlAfterAStatic) {
     EXPECT_EQ(FocusId(), c.focus) << c.what;
     EXPECT_EQ(Script().commands, c.commands) << c.what;
     EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), c.checked) << c.what;
-    if (c.letter == '2') EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    if (c.letter == '2') {
+      EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    }
     DestroyWindow(dlg);
   }
 }
