@@ -297,6 +297,57 @@ TEST_F(ModalDialogs, EnterInTheModalLoopEndsThroughTheDefaultButton) {
   EXPECT_EQ(r, 123);
 }
 
+TEST_F(ModalDialogs, ADialogDestroyedInItsOwnLoopGivesTheOwnerBack) {
+  struct Local {
+    static INT_PTR Proc(HWND d, UINT m, WPARAM, LPARAM) {
+      if (m == WM_INITDIALOG) PostMessageA(d, WM_USER + 1, 0, 0);
+      if (m == WM_USER + 1) DestroyWindow(d);
+      return m == WM_INITDIALOG;
+    }
+  };
+  g_modal.endWith = -5;  // the owner's idle handler must not be what ends it
+  INT_PTR r = DialogBoxIndirectParamA(nullptr, MakeTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 50, 30, "D", {}).data(),
+                                      owner, Local::Proc, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTemplates, ATemplateMayNameADialogClassOfTheCaller) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefDlgProcA;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
+  wc.lpszClassName = "CallerDialog";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND dlg = CreateDialogIndirectParamA(
+      nullptr, MakeTemplate(WS_POPUP, 0, 0, 40, 20, "C", {ButtonItem("b", 1, WS_TABSTOP)}, 8, "", {}, TplName::Text("CallerDialog")).data(),
+      nullptr, RecordingDlgProc, 33);
+  ASSERT_NE(dlg, nullptr);
+  char cls[32];
+  GetClassNameA(dlg, cls, sizeof cls);
+  EXPECT_STREQ(cls, "CallerDialog");
+  bool init = false;
+  for (const DlgSeen& seen : Script().seen)
+    if (seen.message == WM_INITDIALOG && seen.lParam == 33) init = true;
+  EXPECT_TRUE(init);
+  DestroyWindow(dlg);
+  // The dialog class is also named by its atom.
+  HWND plain = CreateWindowExA(0, WC_DIALOG, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  GetClassNameA(plain, cls, sizeof cls);
+  EXPECT_STREQ(cls, "#32770");
+  DestroyWindow(plain);
+}
+
+TEST_F(DialogTemplates, AnIconStaticLoadsTheIconItsTemplateNames) {
+  TplItem icon = StaticItem("", 1, SS_ICON);
+  icon.title = TplName::Ord(32516);  // IDI_ASTERISK
+  HWND dlg = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "I", {icon}));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 1, STM_GETICON, 0, 0), LRESULT(LoadIconA(nullptr, IDI_ASTERISK)));
+  EXPECT_EQ(GetWindowTextLengthA(GetDlgItem(dlg, 1)), 0);
+  DestroyWindow(dlg);
+}
+
 TEST_F(DialogTemplates, ExtraBytesHoldResultUserValueAndProcedure) {
   struct Local {
     static INT_PTR Proc(HWND d, UINT m, WPARAM, LPARAM) {
