@@ -307,10 +307,12 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   for (const DlgTemplateItem& item : t.items) {
     std::string name = item.className();
     RECT ir = MapRect(baseX, baseY, item.x, item.y, item.x + item.cx, item.y + item.cy);
+    // The control's creation parameter: a size word (counting itself)
+    // followed by the creation data, or null without data.
     std::vector<BYTE> data;
-    if (!item.creationData.empty()) {
+    if (!item.creationData.empty() && item.creationData.size() <= 0xFFFD) {
       data.resize(item.creationData.size() + 2);
-      WORD n = WORD(item.creationData.size());
+      WORD n = WORD(item.creationData.size() + 2);
       std::memcpy(data.data(), &n, 2);
       std::memcpy(data.data() + 2, item.creationData.data(), item.creationData.size());
     }

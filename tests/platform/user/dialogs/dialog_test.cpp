@@ -338,6 +338,36 @@ TEST_F(DialogTemplates, ATemplateMayNameADialogClassOfTheCaller) {
   DestroyWindow(plain);
 }
 
+std::vector<BYTE> g_created;
+bool g_createdNull = false;
+
+LRESULT DataKeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    const BYTE* p = static_cast<const BYTE*>(cs->lpCreateParams);
+    g_createdNull = p == nullptr;
+    g_created.clear();
+    if (p) g_created.assign(p, p + (p[0] | (p[1] << 8)));
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTemplates, CreationDataReachesTheControlWithItsSizeWord) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DataKeeperProc;
+  wc.lpszClassName = "DataKeeper";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  TplItem it = Item("DataKeeper", "", 1, 0);
+  it.data = {7, 8, 9};
+  HWND dlg = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "D", {it}));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(g_created, (std::vector<BYTE>{5, 0, 7, 8, 9}));
+  DestroyWindow(dlg);
+  HWND none = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "D", {Item("DataKeeper", "", 1, 0)}));
+  EXPECT_TRUE(g_createdNull);
+  DestroyWindow(none);
+}
+
 TEST_F(DialogTemplates, AnIconStaticLoadsTheIconItsTemplateNames) {
   TplItem icon = StaticItem("", 1, SS_ICON);
   icon.title = TplName::Ord(32516);  // IDI_ASTERISK
