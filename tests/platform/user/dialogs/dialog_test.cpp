@@ -211,6 +211,8 @@ struct ModalRecord {
   int idles = 0;
   HWND idleDialog = nullptr;
   WPARAM idleCode = 99;
+  POINT dialogClient{-1, -1};
+  bool dialogVisible = false;
   INT_PTR endWith = 42;
 } g_modal;
 
@@ -220,6 +222,10 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_modal.idleCode = wParam;
     g_modal.idleDialog = reinterpret_cast<HWND>(lParam);
     g_modal.ownerEnabledWhileIdle.push_back(IsWindowEnabled(hwnd) != FALSE);
+    POINT o{0, 0};
+    ClientToScreen(g_modal.idleDialog, &o);
+    g_modal.dialogClient = o;
+    g_modal.dialogVisible = IsWindowVisible(g_modal.idleDialog) != FALSE;
     EndDialog(reinterpret_cast<HWND>(lParam), g_modal.endWith);
     return 0;
   }
@@ -259,6 +265,13 @@ TEST_F(ModalDialogs, OwnerIsDisabledUntilEndDialogAndTheValueComesBack) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_FALSE(IsWindow(g_modal.idleDialog)) << "the dialog is destroyed when its loop ends";
   EXPECT_EQ(GetActiveWindow(), owner);
+  // The template's position (0, 0) is the owner's client origin; the loop
+  // shows the dialog although its template lacks WS_VISIBLE.
+  POINT o{0, 0};
+  ClientToScreen(owner, &o);
+  EXPECT_EQ(g_modal.dialogClient.x, o.x);
+  EXPECT_EQ(g_modal.dialogClient.y, o.y);
+  EXPECT_TRUE(g_modal.dialogVisible);
 }
 
 TEST_F(ModalDialogs, AMissingTemplateGivesMinusOne) {

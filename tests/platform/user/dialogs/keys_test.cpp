@@ -256,6 +256,17 @@ TEST_F(DialogKeys, NextTabAndGroupItems) {
   DestroyWindow(dlg);
 }
 
+TEST_F(DialogKeys, TheFocusComesBackWhenTheDialogIsActivatedAgain) {
+  HWND dlg = MakeKeysDialog();
+  SetFocus(GetDlgItem(dlg, IDCANCEL));
+  HWND other = TopLevel(WS_POPUP | WS_VISIBLE, 400, 400, 50, 50);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(FocusId(), IDCANCEL);
+  DestroyWindow(other);
+  DestroyWindow(dlg);
+}
+
 TEST_F(DialogKeys, CloseAsksForCancel) {
   HWND dlg = MakeKeysDialog();
   SendMessageA(dlg, WM_CLOSE, 0, 0);
