@@ -99,7 +99,9 @@ HWND TopLevelOf(HWND hwnd) {
 
 HWND FirstTabItem(HWND dialog) { return GetNextDlgTabItem(dialog, nullptr, FALSE); }
 
-bool Messages(UINT m) {
+// The messages whose answer from the dialog procedure is the result itself
+// (for the others an answer TRUE means "the result is in DWLP_MSGRESULT").
+bool AnswerIsResult(UINT m) {
   return m == WM_INITDIALOG || m == WM_COMPAREITEM || m == WM_VKEYTOITEM || m == WM_CHARTOITEM ||
          m == WM_QUERYDRAGICON || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC);
 }
@@ -449,9 +451,9 @@ LRESULT DefDlgProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     bool extra = HasExtra(hwnd, DWLP_MSGRESULT);
     if (extra) SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
     INT_PTR answer = proc(hwnd, message, wParam, lParam);
-    if (!IsWindow(hwnd)) return Messages(message) ? answer : 0;
+    if (!IsWindow(hwnd)) return AnswerIsResult(message) ? answer : 0;
     if (answer) {
-      if (Messages(message)) return answer;
+      if (AnswerIsResult(message)) return answer;
       return extra ? GetWindowLongPtrA(hwnd, DWLP_MSGRESULT) : 0;
     }
   }

@@ -231,6 +231,14 @@ TEST_F(Buttons, OwnerDrawnButtonsAskTheParentWithTheirState) {
   ASSERT_FALSE(g_drawn.empty());
   EXPECT_EQ(g_drawn.back().itemAction, UINT(ODA_SELECT));
   EXPECT_FALSE(g_drawn.back().itemState & ODS_SELECTED);
+  // An owner-drawn static asks the same way.
+  g_drawn.clear();
+  HWND s = Make("Static", "", SS_OWNERDRAW | WS_DISABLED, 6, 10, 50, 30, 10);
+  Pump();
+  ASSERT_FALSE(g_drawn.empty());
+  EXPECT_EQ(g_drawn.back().CtlType, UINT(ODT_STATIC));
+  EXPECT_EQ(g_drawn.back().hwndItem, s);
+  EXPECT_TRUE(g_drawn.back().itemState & ODS_DISABLED);
 }
 
 TEST_F(Buttons, StaticsNotifyOnlyWithSsNotify) {
