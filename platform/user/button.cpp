@@ -112,6 +112,30 @@ void DrawOwner(HWND hwnd, HDC dc, UINT action) {
   if (HWND parent = GetParent(hwnd)) SendMessageA(parent, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
 }
 
+// The image of a BS_ICON or BS_BITMAP push button, centred in `r`; false
+// when the button shows its text.
+bool DrawImage(HDC dc, const ButtonState& s, DWORD style, const RECT& r) {
+  if (!s.image) return false;
+  if ((style & BS_ICON) && s.imageType == IMAGE_ICON) {
+    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    DrawIconEx(dc, (r.left + r.right - w) / 2, (r.top + r.bottom - h) / 2, static_cast<HICON>(s.image), 0, 0, 0,
+               nullptr, DI_NORMAL);
+    return true;
+  }
+  if ((style & BS_BITMAP) && s.imageType == IMAGE_BITMAP) {
+    BITMAP bm{};
+    if (!GetObjectA(s.image, sizeof bm, &bm)) return false;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, s.image);
+    BitBlt(dc, (r.left + r.right - bm.bmWidth) / 2, (r.top + r.bottom - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+           mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return true;
+  }
+  return false;
+}
+
 void Paint(HWND hwnd, HDC dc) {
   ButtonState& s = State(hwnd);
   DWORD style = Style(hwnd);
@@ -140,7 +164,7 @@ void Paint(HWND hwnd, HDC dc) {
     RECT t = r;
     if (down) OffsetRect(&t, 1, 1);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    DrawLabel(dc, text, t, TextFormat(style, DT_CENTER), nullptr);
+    if (!DrawImage(dc, s, style, t)) DrawLabel(dc, text, t, TextFormat(style, DT_CENTER), nullptr);
     if (s.focus) {
       RECT f = r;
       InflateRect(&f, -1, -1);

@@ -99,7 +99,9 @@ HWND TopLevelOf(HWND hwnd) {
 
 HWND FirstTabItem(HWND dialog) { return GetNextDlgTabItem(dialog, nullptr, FALSE); }
 
-bool Messages(UINT m) {
+// The messages whose answer from the dialog procedure is the result itself
+// (for the others an answer TRUE means "the result is in DWLP_MSGRESULT").
+bool AnswerIsResult(UINT m) {
   return m == WM_INITDIALOG || m == WM_COMPAREITEM || m == WM_VKEYTOITEM || m == WM_CHARTOITEM ||
          m == WM_QUERYDRAGICON || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC);
 }
@@ -307,10 +309,12 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   for (const DlgTemplateItem& item : t.items) {
     std::string name = item.className();
     RECT ir = MapRect(baseX, baseY, item.x, item.y, item.x + item.cx, item.y + item.cy);
+    // The control's creation parameter: a size word (counting itself)
+    // followed by the creation data, or null without data.
     std::vector<BYTE> data;
-    if (!item.creationData.empty()) {
+    if (!item.creationData.empty() && item.creationData.size() <= 0xFFFD) {
       data.resize(item.creationData.size() + 2);
-      WORD n = WORD(item.creationData.size());
+      WORD n = WORD(item.creationData.size() + 2);
       std::memcpy(data.data(), &n, 2);
       std::memcpy(data.data() + 2, item.creationData.data(), item.creationData.size());
     }
@@ -447,9 +451,9 @@ LRESULT DefDlgProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     bool extra = HasExtra(hwnd, DWLP_MSGRESULT);
     if (extra) SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
     INT_PTR answer = proc(hwnd, message, wParam, lParam);
-    if (!IsWindow(hwnd)) return Messages(message) ? answer : 0;
+    if (!IsWindow(hwnd)) return AnswerIsResult(message) ? answer : 0;
     if (answer) {
-      if (Messages(message)) return answer;
+      if (AnswerIsResult(message)) return answer;
       return extra ? GetWindowLongPtrA(hwnd, DWLP_MSGRESULT) : 0;
     }
   }

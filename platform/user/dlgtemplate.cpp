@@ -54,7 +54,7 @@ struct Cursor {
   bool Text(std::string* out, const char* what) {
     out->clear();
     for (;;) {
-      WORD c;
+      WORD c = 0;
       if (!Word(&c, what)) return Fail(std::string(what) + " has no end");
       if (c == 0) return true;
       uint32_t code = c;
@@ -115,8 +115,12 @@ bool ReadItem(Cursor& c, bool extended, DlgTemplateItem* item) {
   if (!c.Name(&item->cls, "an item's class") || !c.Name(&item->title, "an item's title")) return false;
   WORD extra;
   if (!c.Word(&extra, "an item's creation data size")) return false;
+  if (extra > 0 && !extended) {
+    // The plain form's size counts the size word itself.
+    if (extra < 2) return c.Fail("an item's creation data size " + std::to_string(extra) + " is less than its own word");
+    extra = WORD(extra - 2);
+  }
   if (extra > 0) {
-    // The size counts the bytes after the size word.
     if (c.size - c.at < extra) return c.Fail("an item's creation data runs past the end");
     item->creationData.assign(c.base + c.at, c.base + c.at + extra);
     c.at += extra;

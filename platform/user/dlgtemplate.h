@@ -33,7 +33,9 @@ struct DlgTemplateItem {
   // "ListBox", "ScrollBar", "ComboBox" (see className()); else a text.
   DlgTemplateName cls;
   DlgTemplateName title;  // an ordinal names a resource (an icon, a bitmap)
-  std::vector<BYTE> creationData;  // the bytes after the size word
+  // The creation data without its size word (whose value counts itself in
+  // the plain form and only the bytes after it in the extended form).
+  std::vector<BYTE> creationData;
   // The class name to create: the predefined class of an ordinal (empty
   // for an unknown ordinal), else the stored text.
   std::string className() const;

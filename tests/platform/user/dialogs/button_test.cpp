@@ -231,6 +231,14 @@ TEST_F(Buttons, OwnerDrawnButtonsAskTheParentWithTheirState) {
   ASSERT_FALSE(g_drawn.empty());
   EXPECT_EQ(g_drawn.back().itemAction, UINT(ODA_SELECT));
   EXPECT_FALSE(g_drawn.back().itemState & ODS_SELECTED);
+  // An owner-drawn static asks the same way.
+  g_drawn.clear();
+  HWND s = Make("Static", "", SS_OWNERDRAW | WS_DISABLED, 6, 10, 50, 30, 10);
+  Pump();
+  ASSERT_FALSE(g_drawn.empty());
+  EXPECT_EQ(g_drawn.back().CtlType, UINT(ODT_STATIC));
+  EXPECT_EQ(g_drawn.back().hwndItem, s);
+  EXPECT_TRUE(g_drawn.back().itemState & ODS_DISABLED);
 }
 
 TEST_F(Buttons, StaticsNotifyOnlyWithSsNotify) {
@@ -312,6 +320,19 @@ TEST_F(ControlPixels, PushButtonsShowRaisedPushedAndDefault) {
   EXPECT_EQ(PixelAt(b, 0, 0), GetSysColor(COLOR_3DLIGHT));
   EXPECT_EQ(PixelAt(d, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
   EXPECT_EQ(PixelAt(d, 1, 1), GetSysColor(COLOR_3DLIGHT));
+}
+
+TEST_F(ControlPixels, BitmapButtonsShowTheirImageCentred) {
+  std::vector<uint32_t> red(6 * 4, 0x00C80000u);
+  HBITMAP bm = CreateBitmap(6, 4, 1, 32, red.data());
+  HWND b = Make("Button", "text", BS_PUSHBUTTON | BS_BITMAP, 1, 10, 10, 40, 20);
+  EXPECT_EQ(SendMessageA(b, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bm)), 0);
+  EXPECT_EQ(SendMessageA(b, BM_GETIMAGE, IMAGE_BITMAP, 0), LRESULT(bm));
+  Pump();
+  EXPECT_EQ(PixelAt(b, 20, 10), RGB(200, 0, 0));
+  EXPECT_EQ(PixelAt(b, 12, 10), GetSysColor(COLOR_BTNFACE)) << "the image, not the text";
+  DestroyWindow(b);
+  DeleteObject(bm);
 }
 
 TEST_F(ControlPixels, DisabledTextIsGrayed) {

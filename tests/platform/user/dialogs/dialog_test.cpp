@@ -211,6 +211,8 @@ struct ModalRecord {
   int idles = 0;
   HWND idleDialog = nullptr;
   WPARAM idleCode = 99;
+  POINT dialogClient{-1, -1};
+  bool dialogVisible = false;
   INT_PTR endWith = 42;
 } g_modal;
 
@@ -220,6 +222,10 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_modal.idleCode = wParam;
     g_modal.idleDialog = reinterpret_cast<HWND>(lParam);
     g_modal.ownerEnabledWhileIdle.push_back(IsWindowEnabled(hwnd) != FALSE);
+    POINT o{0, 0};
+    ClientToScreen(g_modal.idleDialog, &o);
+    g_modal.dialogClient = o;
+    g_modal.dialogVisible = IsWindowVisible(g_modal.idleDialog) != FALSE;
     EndDialog(reinterpret_cast<HWND>(lParam), g_modal.endWith);
     return 0;
   }
@@ -259,6 +265,13 @@ TEST_F(ModalDialogs, OwnerIsDisabledUntilEndDialogAndTheValueComesBack) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_FALSE(IsWindow(g_modal.idleDialog)) << "the dialog is destroyed when its loop ends";
   EXPECT_EQ(GetActiveWindow(), owner);
+  // The template's position (0, 0) is the owner's client origin; the loop
+  // shows the dialog although its template lacks WS_VISIBLE.
+  POINT o{0, 0};
+  ClientToScreen(owner, &o);
+  EXPECT_EQ(g_modal.dialogClient.x, o.x);
+  EXPECT_EQ(g_modal.dialogClient.y, o.y);
+  EXPECT_TRUE(g_modal.dialogVisible);
 }
 
 TEST_F(ModalDialogs, AMissingTemplateGivesMinusOne) {
@@ -295,6 +308,87 @@ TEST_F(ModalDialogs, EnterInTheModalLoopEndsThroughTheDefaultButton) {
       nullptr, MakeTemplate(WS_POPUP, 0, 0, 50, 30, "K", {ButtonItem("OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP)}).data(),
       nullptr, Local::Proc, 0);
   EXPECT_EQ(r, 123);
+}
+
+TEST_F(ModalDialogs, ADialogDestroyedInItsOwnLoopGivesTheOwnerBack) {
+  struct Local {
+    static INT_PTR Proc(HWND d, UINT m, WPARAM, LPARAM) {
+      if (m == WM_INITDIALOG) PostMessageA(d, WM_USER + 1, 0, 0);
+      if (m == WM_USER + 1) DestroyWindow(d);
+      return m == WM_INITDIALOG;
+    }
+  };
+  g_modal.endWith = -5;  // the owner's idle handler must not be what ends it
+  INT_PTR r = DialogBoxIndirectParamA(nullptr, MakeTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 50, 30, "D", {}).data(),
+                                      owner, Local::Proc, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTemplates, ATemplateMayNameADialogClassOfTheCaller) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefDlgProcA;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
+  wc.lpszClassName = "CallerDialog";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND dlg = CreateDialogIndirectParamA(
+      nullptr, MakeTemplate(WS_POPUP, 0, 0, 40, 20, "C", {ButtonItem("b", 1, WS_TABSTOP)}, 8, "", {}, TplName::Text("CallerDialog")).data(),
+      nullptr, RecordingDlgProc, 33);
+  ASSERT_NE(dlg, nullptr);
+  char cls[32];
+  GetClassNameA(dlg, cls, sizeof cls);
+  EXPECT_STREQ(cls, "CallerDialog");
+  bool init = false;
+  for (const DlgSeen& seen : Script().seen)
+    if (seen.message == WM_INITDIALOG && seen.lParam == 33) init = true;
+  EXPECT_TRUE(init);
+  DestroyWindow(dlg);
+  // The dialog class is also named by its atom.
+  HWND plain = CreateWindowExA(0, WC_DIALOG, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  GetClassNameA(plain, cls, sizeof cls);
+  EXPECT_STREQ(cls, "#32770");
+  DestroyWindow(plain);
+}
+
+std::vector<BYTE> g_created;
+bool g_createdNull = false;
+
+LRESULT DataKeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    const BYTE* p = static_cast<const BYTE*>(cs->lpCreateParams);
+    g_createdNull = p == nullptr;
+    g_created.clear();
+    if (p) g_created.assign(p, p + (p[0] | (p[1] << 8)));
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTemplates, CreationDataReachesTheControlWithItsSizeWord) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DataKeeperProc;
+  wc.lpszClassName = "DataKeeper";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  TplItem it = Item("DataKeeper", "", 1, 0);
+  it.data = {7, 8, 9};
+  HWND dlg = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "D", {it}));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(g_created, (std::vector<BYTE>{5, 0, 7, 8, 9}));
+  DestroyWindow(dlg);
+  HWND none = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "D", {Item("DataKeeper", "", 1, 0)}));
+  EXPECT_TRUE(g_createdNull);
+  DestroyWindow(none);
+}
+
+TEST_F(DialogTemplates, AnIconStaticLoadsTheIconItsTemplateNames) {
+  TplItem icon = StaticItem("", 1, SS_ICON);
+  icon.title = TplName::Ord(32516);  // IDI_ASTERISK
+  HWND dlg = Make(MakeTemplate(WS_POPUP, 0, 0, 40, 40, "I", {icon}));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(dlg, 1, STM_GETICON, 0, 0), LRESULT(LoadIconA(nullptr, IDI_ASTERISK)));
+  EXPECT_EQ(GetWindowTextLengthA(GetDlgItem(dlg, 1)), 0);
+  DestroyWindow(dlg);
 }
 
 TEST_F(DialogTemplates, ExtraBytesHoldResultUserValueAndProcedure) {

@@ -173,7 +173,10 @@ TEST(DlgTemplate, FaultsNameWhatRanPastTheEnd) {
   big.data.assign(10, 9);
   std::vector<BYTE> data = MakeTemplate(0, 0, 0, 1, 1, "", {big});
   data.resize(data.size() - 4);
+  std::vector<BYTE> tiny = MakeTemplate(0, 0, 0, 1, 1, "", {one});
+  tiny[tiny.size() - 2] = 1;  // a size below its own word
   const Case cases[] = {
+      {"a creation data size of 1", tiny, "less than its own word"},
       {"an item count beyond the bytes", manyItems, "item count"},
       {"one item missing", twoForOne, "item 2 of 2"},
       {"a title without its end", noEnd, "title"},

@@ -89,7 +89,7 @@ inline std::vector<BYTE> MakeTemplate(DWORD style, short x, short y, short cx, s
     w.Word(it.id);
     w.Name(it.cls);
     w.Name(it.title);
-    w.Word(WORD(it.data.size()));
+    w.Word(WORD(it.data.empty() ? 0 : it.data.size() + 2));  // the size counts its own word
     for (BYTE b : it.data) w.bytes.push_back(b);
   }
   return w.bytes;

@@ -197,7 +197,9 @@ TEST_F(DialogKeys, AltMnemonicsClickButtonsOrFocusTheControlAfterAStatic) {
     EXPECT_EQ(FocusId(), c.focus) << c.what;
     EXPECT_EQ(Script().commands, c.commands) << c.what;
     EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), c.checked) << c.what;
-    if (c.letter == '2') EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    if (c.letter == '2') {
+      EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    }
     DestroyWindow(dlg);
   }
 }
@@ -251,6 +253,17 @@ TEST_F(DialogKeys, NextTabAndGroupItems) {
   SetFocus(GetDlgItem(page, 40));
   Keys(dlg, {VK_TAB});
   EXPECT_EQ(FocusId(), kField);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogKeys, TheFocusComesBackWhenTheDialogIsActivatedAgain) {
+  HWND dlg = MakeKeysDialog();
+  SetFocus(GetDlgItem(dlg, IDCANCEL));
+  HWND other = TopLevel(WS_POPUP | WS_VISIBLE, 400, 400, 50, 50);
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(dlg);
+  EXPECT_EQ(FocusId(), IDCANCEL);
+  DestroyWindow(other);
   DestroyWindow(dlg);
 }
 
