@@ -293,6 +293,16 @@ bool ClipboardGetLocal(UINT format, std::vector<uint8_t>* bytes) {
   return true;
 }
 
+void ClipboardWindowGone(HWND hwnd) {
+  if (!hwnd || g_clip.owner != hwnd || g_clip.foreign) return;
+  bool delayed = std::any_of(g_clip.entries.begin(), g_clip.entries.end(), [](const Entry& e) { return !e.data; });
+  if (delayed) SendMessageA(hwnd, WM_RENDERALLFORMATS, 0, 0);
+  // What is still not rendered can never be.
+  auto& entries = g_clip.entries;
+  entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.data; }), entries.end());
+  g_clip.owner = nullptr;
+}
+
 void ClipboardReset() {
   FreeAll(&g_clip.entries);
   FreeAll(&g_clip.fetched);

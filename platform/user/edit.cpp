@@ -129,9 +129,12 @@ void Layout(Edit* e) {
     int p = start;
     if (Wraps(e) && width > 0) {
       while (p < end) {
-        std::vector<int> ext = Extents(e, t.data() + p, end - p, 0);
+        // A line never holds more characters than it has pixels (and a
+        // little more), so long paragraphs are measured a line at a time.
+        int probe = std::min(end - p, std::max(64, width + 8));
+        std::vector<int> ext = Extents(e, t.data() + p, probe, 0);
         int fit = 0;
-        while (fit < end - p && ext[size_t(fit) + 1] <= width) ++fit;
+        while (fit < probe && ext[size_t(fit) + 1] <= width) ++fit;
         if (fit >= end - p) break;
         int cut = fit;
         while (cut > 0 && t[size_t(p + cut - 1)] != ' ') --cut;

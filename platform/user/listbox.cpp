@@ -421,9 +421,17 @@ void SetFont(ListBox* lb, HFONT font) {
   Invalidate(lb);
 }
 
+bool NoSelection(const ListBox* lb) { return (Style(lb) & LBS_NOSEL) != 0; }
+
 // A press or drag of the mouse at item i.
 void MouseAt(ListBox* lb, int i, bool press, WPARAM keys) {
   if (!Valid(lb, i)) return;
+  if (NoSelection(lb)) {
+    // Items can be looked at, never chosen.
+    SetCaret(lb, i);
+    ShowItem(lb, i);
+    return;
+  }
   bool changed = false;
   if (!Multiple(lb)) {
     changed = SelectOne(lb, i);
@@ -455,7 +463,9 @@ void KeyTo(ListBox* lb, int i) {
   i = std::clamp(i, 0, Count(lb) - 1);
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool changed = false;
-  if (!Multiple(lb)) {
+  if (NoSelection(lb)) {
+    SetCaret(lb, i);
+  } else if (!Multiple(lb)) {
     changed = SelectOne(lb, i);
   } else if (Extended(lb)) {
     if (!shift || lb->anchor < 0) lb->anchor = i;

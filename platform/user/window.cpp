@@ -89,6 +89,7 @@ void SendDestroy(HWND hwnd) {
   Wnd* w = WndGet(hwnd);
   if (!w) return;
   w->destroying = true;
+  ClipboardWindowGone(hwnd);
   WndSend(hwnd, WM_DESTROY, 0, 0);
   w = WndGet(hwnd);
   if (!w) return;

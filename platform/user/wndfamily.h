@@ -27,8 +27,11 @@ void ScrollBarsPaint(Wnd* w, HDC dc);
 // arrow, the page area or the thumb, sending WM_HSCROLL / WM_VSCROLL.
 void ScrollBarsTrack(HWND hwnd, int hitTest, POINT screen);
 
-// The clipboard (clipboard.cpp): forgets the contents and the open state.
+// The clipboard (clipboard.cpp): forgets the contents and the open state;
+// a window about to get WM_DESTROY renders its delayed formats first
+// (WM_RENDERALLFORMATS) when it owns the clipboard.
 void ClipboardReset();
+void ClipboardWindowGone(HWND hwnd);
 
 // The caret (caret.cpp): BeginPaint hides the caret of the window it paints
 // and EndPaint shows it again; reset forgets it.

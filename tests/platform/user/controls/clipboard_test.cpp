@@ -73,8 +73,14 @@ TEST_F(ClipboardTest, RegisteredNamesKeepTheirNumbers) {
   EXPECT_EQ(RegisterClipboardFormatA("Test Format B"), b);
 }
 
+UINT g_lateFormat = 0;
+
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_RENDERFORMAT) SetClipboardData(UINT(wParam), TextBlock("rendered"));
+  if (message == WM_RENDERALLFORMATS && OpenClipboard(hwnd)) {
+    SetClipboardData(g_lateFormat, TextBlock("rendered at the end"));
+    CloseClipboard();
+  }
   return RecordingProc(hwnd, message, wParam, lParam);
 }
 
@@ -114,6 +120,29 @@ TEST_F(ClipboardTest, DelayedRenderingAndOrderOfFormats) {
   EXPECT_EQ(Messages(owner), (std::vector<UINT>{WM_RENDERFORMAT, WM_DESTROYCLIPBOARD}));
   EXPECT_EQ(GetClipboardOwner(), nullptr);
   EXPECT_EQ(CountClipboardFormats(), 0);
+  CloseClipboard();
+}
+
+TEST_F(ClipboardTest, DestroyedOwnerRendersWhatIsDelayed) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = "ClipOwner";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND owner = TopLevel(WS_POPUP, 0, 0, 10, 10, "ClipOwner");
+  g_lateFormat = RegisterClipboardFormatA("Late Format");
+  UINT never = RegisterClipboardFormatA("Never Rendered");
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  SetClipboardData(g_lateFormat, nullptr);
+  SetClipboardData(never, nullptr);
+  CloseClipboard();
+  Log().clear();
+  DestroyWindow(owner);
+  EXPECT_EQ(Messages(owner).front(), UINT(WM_RENDERALLFORMATS));
+  EXPECT_TRUE(IsClipboardFormatAvailable(g_lateFormat));
+  EXPECT_FALSE(IsClipboardFormatAvailable(never));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(BlockText(GetClipboardData(g_lateFormat)), "rendered at the end");
   CloseClipboard();
 }
 

@@ -179,6 +179,14 @@ TEST_F(EditTest, MultiLineLinesAndWrapping) {
   }
   EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0),
             DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+  // A paragraph of 30,000 characters wraps into many lines, none longer
+  // than the control is wide.
+  std::string big;
+  while (big.size() < 30000) big += "abcdef ";
+  SetWindowTextA(e, big.c_str());
+  lines = SendMessageA(e, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 500);
+  EXPECT_LE(SendMessageA(e, EM_LINELENGTH, WPARAM(SendMessageA(e, EM_LINEINDEX, 100, 0)), 0), 40);
 }
 
 TEST_F(EditTest, MessagesAndNotifications) {

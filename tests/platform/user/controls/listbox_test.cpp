@@ -273,6 +273,18 @@ TEST_F(ListBoxTest, TabStopsScrollingAndPixels) {
   EXPECT_EQ(ClientPixel(lb, r.right - 2, r.bottom + 1), GetSysColor(COLOR_WINDOW));
 }
 
+TEST_F(ListBoxTest, NoSelectionListsOnlyMoveTheFocusItem) {
+  HWND lb = List(LBS_NOSEL | LBS_NOTIFY);
+  Add(lb, {"a", "b", "c"});
+  Log().clear();
+  ClickItem(lb, 1);
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(lb, LB_GETCARETINDEX, 0, 0), 2);
+  std::vector<int> notes = Notes(lb);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), LBN_SELCHANGE), 0);
+}
+
 TEST_F(ListBoxTest, IntegralHeightShrinksTheWindow) {
   HWND lb = Make("ListBox", WS_BORDER, 10, 10, 100, 105);
   LRESULT h = SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0);
