@@ -13,6 +13,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/dialogpriv.h"
 #include "platform/user/dlgtemplate.h"
+#include "platform/user/menu.h"
 #include "platform/user/winhook.h"
 #include "platform/user/wndobj.h"
 
@@ -52,7 +53,6 @@ DlgState* Find(HWND hwnd) {
 
 DlgState& State(HWND hwnd) { return Dialogs()[hwnd]; }
 
-DialogLoaders g_loaders{};
 
 bool HasExtra(HWND hwnd, int index) {
   Wnd* w = WndGet(hwnd);
@@ -256,7 +256,7 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   BaseUnits(font, &baseX, &baseY);
 
   HMENU menu = nullptr;
-  if (!t.menu.empty() && !(style & WS_CHILD) && g_loaders.loadMenu) menu = g_loaders.loadMenu(instance, NameArg(t.menu));
+  if (!t.menu.empty() && !(style & WS_CHILD)) menu = LoadMenuA(instance, NameArg(t.menu));
 
   RECT r = MapRect(baseX, baseY, t.x, t.y, t.x + t.cx, t.y + t.cy);
   AdjustWindowRectEx(&r, style, menu != nullptr, exStyle);
@@ -421,8 +421,6 @@ constexpr size_t kIndirectLimit = 1u << 20;
 
 }  // namespace
 
-void DialogSetLoaders(const DialogLoaders* loaders) { g_loaders = loaders ? *loaders : DialogLoaders{}; }
-const DialogLoaders& DlgLoaders() { return g_loaders; }
 
 namespace {
 LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

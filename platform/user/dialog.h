@@ -244,16 +244,3 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
 #define STN_DBLCLK 1
 #define STN_ENABLE 2
 #define STN_DISABLE 3
-
-// ---------------------------------------------------------------------------
-// Extras of this window system (not in the platform's interface)
-
-// Loaders of the resources a template names that another family of the
-// window system loads: the menu of a dialog and the bitmap of an SS_BITMAP
-// static.  Unset: a named menu is left out, a named bitmap gives an empty
-// static.  Null clears both.
-struct DialogLoaders {
-  HMENU (*loadMenu)(HINSTANCE instance, LPCSTR name);
-  HBITMAP (*loadBitmap)(HINSTANCE instance, LPCSTR name);
-};
-void DialogSetLoaders(const DialogLoaders* loaders);

@@ -40,5 +40,3 @@ void DlgRedrawControl(HWND control);
 // a template in memory without knowing its size).
 HWND DlgCreateFromBytes(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param);
 
-// The loaders of DialogSetLoaders.
-const DialogLoaders& DlgLoaders();

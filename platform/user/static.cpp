@@ -8,6 +8,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/user/dialogpriv.h"
+#include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
 #include "platform/user/wndobj.h"
 
@@ -170,8 +171,8 @@ void LoadImageOf(HWND hwnd, const CREATESTRUCTA* cs) {
       State(hwnd).icon = icon;
       FitToImage(hwnd, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     }
-  } else if (type == SS_BITMAP && DlgLoaders().loadBitmap) {
-    HBITMAP bitmap = DlgLoaders().loadBitmap(cs->hInstance, cs->lpszName);
+  } else if (type == SS_BITMAP) {
+    HBITMAP bitmap = LoadBitmapA(cs->hInstance, cs->lpszName);
     if (bitmap) {
       State(hwnd).bitmap = bitmap;
       int w, h;

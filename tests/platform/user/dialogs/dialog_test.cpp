@@ -7,30 +7,11 @@
 #include "platform/gdi/wingdifont.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
+#include "platform/user/controls.h"
 #include "platform/user/winhook.h"
 #include "tests/platform/user/dialogs/dlgfixture.h"
 
 namespace {
-
-// A stand-in for a predefined class that another family of the window
-// system provides: it keeps the font it is given.
-LRESULT FontKeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETFONT) {
-    SetPropA(hwnd, "font", reinterpret_cast<HANDLE>(wParam));
-    return 0;
-  }
-  if (message == WM_GETFONT) return LRESULT(GetPropA(hwnd, "font"));
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-void EnsureClass(const char* name) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(nullptr, name, &existing)) return;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = FontKeeperProc;
-  wc.lpszClassName = name;
-  ASSERT_NE(RegisterClassA(&wc), 0) << name;
-}
 
 // What the dialog procedure checks when WM_INITDIALOG arrives: every
 // control is there with the dialog's font.
@@ -58,7 +39,6 @@ INT_PTR FontCheckingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 class DialogTemplates : public DialogTest {};
 
 TEST_F(DialogTemplates, EveryPredefinedClassInTemplateOrderWithFontBeforeInit) {
-  for (const char* name : {"Edit", "ListBox", "ScrollBar", "ComboBox"}) EnsureClass(name);
   struct Want {
     WORD ordinal;
     const char* cls;
@@ -70,7 +50,7 @@ TEST_F(DialogTemplates, EveryPredefinedClassInTemplateOrderWithFontBeforeInit) {
       {0x82, "Static", "&Name:", 10, SS_LEFT},
       {0x81, "Edit", "typed", 11, WS_TABSTOP | WS_BORDER},
       {0x80, "Button", "Chec&k", 12, BS_AUTOCHECKBOX | WS_TABSTOP},
-      {0x83, "ListBox", "", 13, WS_TABSTOP | WS_VSCROLL},
+      {0x83, "ListBox", "", 13, WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL},
       {0x84, "ScrollBar", "", 14, 0},
       {0x85, "ComboBox", "", 15, WS_TABSTOP | 3},
       {0x80, "Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP},
