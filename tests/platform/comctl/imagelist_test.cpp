@@ -5,8 +5,9 @@
 #include <fstream>
 
 #include "platform/resource/libloader.h"
-#include "platform/user/uidraw.h"
 #include "platform/resource/resformat.h"
+#include "platform/user/resload.h"
+#include "platform/user/uidraw.h"
 #include "tests/platform/comctl/ccfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -221,24 +222,22 @@ TEST_F(ImageListTest, LoadsABitmapResourceOfAModule) {
 
 TEST_F(ImageListTest, AddIconTakesTheIconsPixelsAndItsMask) {
   // An icon of 2 x 2: blue top-left, green bottom-right, the rest clear.
-  static HBITMAP colour, mask;
-  colour = Bitmap(2, 2, {kBlue, RGB(0, 0, 0), RGB(0, 0, 0), kGreen});
+  HBITMAP colour = Bitmap(2, 2, {kBlue, RGB(0, 0, 0), RGB(0, 0, 0), kGreen});
   const BYTE maskBits[4] = {0x40, 0, 0x80, 0};
-  mask = CreateBitmap(2, 2, 1, 1, maskBits);
-  HICON icon = reinterpret_cast<HICON>(static_cast<UINT_PTR>(0x5150));
-  UiSetIconReader([](HICON i, HBITMAP* c, HBITMAP* m) -> BOOL {
-    if (i != reinterpret_cast<HICON>(static_cast<UINT_PTR>(0x5150))) return FALSE;
-    *c = colour;
-    *m = mask;
-    return TRUE;
-  });
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskBits);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask;
+  info.hbmColor = colour;
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
   HIMAGELIST l = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 1, 1);
   EXPECT_EQ(ImageList_AddIcon(l, icon), 0);
   EXPECT_EQ(ImageList_AddIcon(l, icon), 1);
   EXPECT_EQ(DrawAndRead(l, 1, ILD_TRANSPARENT), (std::vector<COLORREF>{kBlue, kWhite, kWhite, kGreen}));
   EXPECT_EQ(DrawAndRead(l, 0, ILD_MASK, 20, 20), (std::vector<COLORREF>{RGB(0, 0, 0), kWhite, kWhite, RGB(0, 0, 0)}));
   EXPECT_EQ(ImageList_ReplaceIcon(l, 5, icon), -1);
-  UiSetIconReader(nullptr);
+  DestroyIcon(icon);
   ImageList_Destroy(l);
   DeleteObject(colour);
   DeleteObject(mask);
