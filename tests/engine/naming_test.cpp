@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "mac/resources.h"
 #include "platform/resource/libloader.h"
@@ -100,6 +102,79 @@ TEST_F(NamingTest, TreeNamesDescendantsBeforeTheObject) {
   EXPECT_EQ(Name(b->name), "Ball 1");
   EXPECT_EQ(Name(a->name), "Ball 2");
   EXPECT_EQ(Name(head->name), "Ball");
+}
+
+}  // namespace
+
+namespace {
+
+// The naming order of TbUniqueNamesInTree, one object at a time outside a
+// naming pass, so that every test walks the scene: the reference.
+void NameOneByOne(SceneObject* chain) {
+  if (!chain) return;
+  SceneObject* last = chain;
+  while (last->next) last = last->next;
+  for (SceneObject* c = last;; c = c->back) {
+    NameOneByOne(c->firstChild);
+    TbUniqueObjectName(c);
+    if (c == chain) break;
+  }
+}
+
+// A scene with clashing names, numbered names, empty names and names at the
+// length limit, inside and outside the named tree.
+SceneObject* ClashingScene(uint32_t seed) {
+  std::mt19937 rng(seed);
+  const char* names[] = {"Ball", "Ball", "Ball 1", "Ball 7", "", "Face", "Face 31", "Face 32",
+                         "A name that is thirty-one chars", "Ball 2147483646"};
+  auto make = [&](int16_t type) {
+    SceneObject* o = EngNewObject(type);
+    SetName(o->name, names[rng() % (sizeof names / sizeof names[0])]);
+    return o;
+  };
+  for (int i = 0; i < 20; ++i) EngAppendTopLevel(make(kObjSphere));
+  SceneObject* head = make(kObjSphere);
+  EngAppendTopLevel(head);
+  std::vector<SceneObject*> all = {head};
+  for (int i = 0; i < 600; ++i) {
+    SceneObject* at = all[rng() % all.size()];
+    SceneObject* o = make(rng() % 5 == 0 ? kObjCube : kObjSphere);
+    EngAddChild(at, o);
+    all.push_back(o);
+  }
+  return head;
+}
+
+std::vector<std::string> AllNames() {
+  std::vector<std::string> out;
+  EngWalkTree(
+      EngGetSceneRoot(),
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        ((std::vector<std::string>*)user)->push_back(Name(o->name));
+        return kEngOK;
+      },
+      &out);
+  return out;
+}
+
+// Naming a tree through the name index gives every object the name that
+// naming it object by object against the whole scene gives.
+TEST_F(NamingTest, TreeNamesThroughTheIndexMatchTestsAgainstTheScene) {
+  TbUniqueNamesInTree(ClashingScene(5));
+  std::vector<std::string> indexed = AllNames();
+  ResetSceneModel();
+  SceneObject* head = ClashingScene(5);
+  NameOneByOne(head->firstChild);
+  TbUniqueObjectName(head);
+  std::vector<std::string> walked = AllNames();
+  ASSERT_EQ(indexed.size(), walked.size());
+  for (size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(indexed[i], walked[i]) << "object " << i;
+  // Outside a pass the index is gone: a clash is seen by the walk again.
+  SceneObject* extra = EngNewObject(kObjSphere);
+  SetName(extra->name, walked[3]);
+  EngAppendTopLevel(extra);
+  EXPECT_EQ(EngObjectNameUnique(extra->name, nullptr), 0);
 }
 
 }  // namespace

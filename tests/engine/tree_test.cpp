@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/matrix.h"
 #include "mac/memory.h"
 #include "tests/engine/scene_fixtures.h"
 
@@ -298,6 +300,149 @@ TEST_F(TreeTest, NextLinkedObjectFollowsFlaggedChain) {
   EXPECT_EQ(EngNextLinkedObject(head), x);
   EXPECT_EQ(EngNextLinkedObject(x), y);
   EXPECT_EQ(EngNextLinkedObject(y), nullptr);  // Z is not flagged
+}
+
+}  // namespace
+
+namespace {
+
+// A seeded tree of spheres with random transforms: chains of siblings,
+// children, and boolean objects with operand chains.  Returns the objects.
+std::vector<SceneObject*> RandomTree(uint32_t seed, int count, SceneObject** root) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> f(0.5f, 2.0f), p(-5.0f, 5.0f), a(-3.0f, 3.0f);
+  std::vector<SceneObject*> all;
+  auto make = [&](int16_t type) {
+    SceneObject* o = EngNewObject(type);
+    o->transform.size = {f(rng), f(rng), f(rng)};
+    o->transform.centreOffset = {p(rng), p(rng), p(rng)};
+    o->transform.rotation = {a(rng), a(rng), a(rng)};
+    o->transform.position = {p(rng), p(rng), p(rng)};
+    all.push_back(o);
+    return o;
+  };
+  *root = make(kObjSphere);
+  EngSetSceneRoot(*root);
+  for (int i = 1; i < count; ++i) {
+    SceneObject* at = all[rng() % all.size()];
+    uint32_t how = rng() % 10;
+    if (how < 5) {
+      EngAppendSibling(at, make(kObjSphere));
+    } else if (how < 9 || at->type != kObjBoolean) {
+      EngAddChild(at, make(rng() % 8 == 0 ? kObjBoolean : kObjSphere));
+    } else {
+      int side = (int)(rng() % 2);
+      SceneObject* o = make(kObjSphere);
+      o->operandFlag = 1;
+      if (!at->operand[side]) {
+        at->operand[side] = o;
+        o->back = at;
+      } else {
+        EngAppendSibling(at->operand[side], o);
+      }
+    }
+  }
+  return all;
+}
+
+// A walk's parent memo gives EngGetParent's answer for every object of a
+// tree with long chains, children and operands.
+TEST_F(TreeTest, ParentsThroughTheWalkAgreeWithTheLinks) {
+  SceneObject* root = nullptr;
+  RandomTree(7, 3000, &root);
+  struct Check {
+    EngParentMemo memo;
+    int32_t objects = 0, wrong = 0;
+  } check;
+  EngWalkTree(
+      root,
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        Check* c = (Check*)user;
+        ++c->objects;
+        if (EngParentInWalk(o, &c->memo) != EngGetParent(o)) ++c->wrong;
+        return kEngOK;
+      },
+      &check);
+  EXPECT_EQ(check.objects, 3000);
+  EXPECT_EQ(check.wrong, 0);
+  // A hint answers for its object only, and moving the object drops it.
+  SceneObject* other = EngNewObject(kObjSphere);
+  EngSetParentHint(root->next, other);
+  EXPECT_EQ(EngGetParent(root->next), other);
+  EXPECT_EQ(EngGetParent(root), nullptr);
+  SceneObject* moved = root->next;
+  EngUnlinkObject(moved);
+  EXPECT_EQ(EngGetParent(moved), nullptr);
+  EngAddChild(root, moved);
+  EXPECT_EQ(EngGetParent(moved), root);
+  EngSetParentHint(nullptr, nullptr);
+  EngDeleteObjectChain(other);
+}
+
+// The matrix updates that go through the walk's parents give every object
+// the world and inverse matrices that the plain callback gives, bit for bit.
+TEST_F(TreeTest, MatrixUpdatesMatchTheCallbackObjectByObject) {
+  SceneObject* root = nullptr;
+  std::vector<SceneObject*> all = RandomTree(11, 2000, &root);
+  auto snapshot = [&] {
+    std::vector<Mat4> m;
+    for (SceneObject* o : all) {
+      m.push_back(o->world);
+      m.push_back(o->inverse);
+    }
+    return m;
+  };
+  auto same = [](const std::vector<Mat4>& x, const std::vector<Mat4>& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Mat4)) == 0;
+  };
+  // The reference: the public callback, which looks every parent up.
+  EngWalkTree(root, EngObjectMatricesCallback, nullptr);
+  std::vector<Mat4> want = snapshot();
+  for (SceneObject* o : all) Mat4Identity(&o->world), Mat4Identity(&o->inverse);
+  EXPECT_EQ(EngUpdateAllMatrices(), kEngOK);
+  EXPECT_TRUE(same(snapshot(), want)) << "EngUpdateAllMatrices";
+
+  // Each top-level object on its own, and the chain in one call.
+  for (SceneObject* o = root; o; o = o->next) EngUpdateWorldMatrices(o);
+  want = snapshot();
+  for (SceneObject* o : all) Mat4Identity(&o->world), Mat4Identity(&o->inverse);
+  int steps = 0;
+  static int* gSteps;
+  gSteps = &steps;
+  EngUpdateChainWorldMatrices(root, [] { ++*gSteps; });
+  EXPECT_TRUE(same(snapshot(), want)) << "EngUpdateChainWorldMatrices";
+  int topLevel = 0;
+  for (SceneObject* o = root; o; o = o->next) ++topLevel;
+  EXPECT_EQ(steps, topLevel);
+}
+
+// One parent with 100,000 children in one chain: updating it reaches the last
+// child with its parent's frame (the walk used to go back through the whole
+// chain for every child).
+TEST_F(TreeTest, AHundredThousandChildrenUpdateInOnePass) {
+  SceneObject* parent = EngNewObject(kObjSphere);
+  EngSetSceneRoot(parent);
+  parent->transform.position = {1, 2, 3};
+  SceneObject* last = nullptr;
+  SceneObject* tail = nullptr;
+  for (int i = 0; i < 100000; ++i) {
+    SceneObject* c = EngNewObject(kObjSphere);
+    ASSERT_NE(c, nullptr);
+    if (!tail) {
+      parent->firstChild = c;
+      c->back = parent;
+    } else {
+      tail->next = c;
+      c->back = tail;
+    }
+    tail = last = c;
+  }
+  last->transform.position = {0, 0, 1};
+  EngUpdateWorldMatrices(parent);
+  EXPECT_FLOAT_EQ(last->world.m[12], 1.0f);
+  EXPECT_FLOAT_EQ(last->world.m[13], 2.0f);
+  EXPECT_FLOAT_EQ(last->world.m[14], 4.0f);
 }
 
 }  // namespace
