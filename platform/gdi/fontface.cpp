@@ -19,6 +19,7 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
+#include "platform/base/codepage.h"
 #include "platform/base/winbase.h"
 
 namespace gdi {
@@ -301,13 +302,7 @@ FontCache::~FontCache() {
 
 void DestroyFontCache(FontCache* cache) { delete cache; }
 
-uint32_t AnsiToUnicode(unsigned char ch) {
-  static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  return ch >= 0x80 && ch < 0xA0 ? k80[ch - 0x80] : ch;
-}
+uint32_t AnsiToUnicode(unsigned char ch) { return CodePageToUnicode(ch); }
 
 FontCache* RealizeFont(DC* dc) {
   Font* font = As<Font>(dc->st.font, OBJ_FONT);

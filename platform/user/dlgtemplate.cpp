@@ -6,20 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/codepage.h"
+
 namespace {
 
 constexpr DWORD kSetFont = 0x40;  // DS_SETFONT
 
 // A Unicode character in the Western code page; '?' when it has no place.
 char ToAnsi(uint32_t c) {
-  static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-  for (int i = 0; i < 32; ++i)
-    if (k80[i] == c) return char(0x80 + i);
-  return '?';
+  uint8_t byte;
+  return CodePageFromUnicode(c, &byte) ? char(byte) : '?';
 }
 
 struct Cursor {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/gdi/fontface.h"
+#include "platform/base/codepage.h"
 #include "platform/gdi/wingdi.h"
 
 namespace {
@@ -33,7 +33,7 @@ template <typename Put>
 void EachProgramChar(const uint8_t* text, size_t size, Put put) {
   for (size_t i = 0; i < size && text[i]; ++i) {
     if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') continue;
-    put(gdi::AnsiToUnicode(text[i]));
+    put(CodePageToUnicode(text[i]));
   }
 }
 
@@ -83,10 +83,8 @@ bool SameHostNoCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 int UnicodeToCodePage(uint32_t ch) {
-  if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return int(ch);
-  for (int b = 0x80; b < 0xA0; ++b)
-    if (gdi::AnsiToUnicode((unsigned char)b) == ch) return b;
-  return -1;
+  uint8_t byte;
+  return CodePageFromUnicode(ch, &byte) ? byte : -1;
 }
 
 std::string TextToUtf8(const uint8_t* text, size_t size) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/base/codepage.h"
+
 namespace rescomp {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
@@ -139,15 +141,7 @@ std::string Tokenize(const std::string& line, std::vector<Token>* tokens) {
   }
 }
 
-uint16_t WideOf(uint8_t c) {
-  // The Western code page differs from the first 256 characters of the
-  // 16-bit set only in 0x80..0x9F; its five unassigned bytes keep their value.
-  static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-}
+uint16_t WideOf(uint8_t c) { return uint16_t(CodePageToUnicode(c)); }
 
 void PutWord(std::vector<uint8_t>* out, uint32_t v) {
   out->push_back((uint8_t)(v & 0xFF));
