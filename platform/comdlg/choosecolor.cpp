@@ -288,7 +288,9 @@ INT_PTR CALLBACK ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     Init(d);
     INT_PTR focus = TRUE;
     if (Hooked(d)) focus = INT_PTR(d->cc->lpfnHook(dialog, WM_INITDIALOG, wParam, LPARAM(d->cc)));
-    return focus;
+    // The focus starts on OK, so that Enter takes the colour shown.
+    if (focus) SetFocus(GetDlgItem(dialog, IDOK));
+    return FALSE;
   }
   if (!d) return FALSE;
   if (message == WM_NCDESTROY) {

@@ -126,19 +126,27 @@ TEST_F(ColorDialogTest, HueSaturationLuminanceMatchRedGreenBlue) {
   for (COLORREF c : custom_) EXPECT_EQ(c, RGB(255, 255, 255));
 }
 
-TEST_F(ColorDialogTest, PreventFullOpenKeepsTheFieldsAway) {
+// Without full open the fields stay out of reach; a basic box clicked
+// becomes the colour (the boxes fill the space over the custom ones, eight
+// to a row, the second row starting with pure red).
+TEST_F(ColorDialogTest, PreventFullOpenAndBasicBoxClicked) {
   bool mixEnabled = true;
-  Steps({[&](HWND dialog) {
-    mixEnabled = IsWindowEnabled(GetDlgItem(dialog, COLOR_MIX));
-    // A basic box clicked becomes the colour.
-    RECT r;
-    GetClientRect(dialog, &r);
-    HeadlessKeyPress(VK_RETURN);
-  }});
+  Steps({
+      [&](HWND dialog) {
+        mixEnabled = IsWindowEnabled(GetDlgItem(dialog, COLOR_MIX));
+        RECT area = {6, 14, 146, 98};
+        MapDialogRect(dialog, &area);
+        const int w = (area.right - area.left) / 8, h = (area.bottom - area.top) / 6;
+        POINT p = {area.left + w / 2, area.top + h + h / 2};
+        ClientToScreen(dialog, &p);
+        HeadlessClick(p.x, p.y);
+      },
+      [&](HWND dialog) { ClickOn(dialog, IDOK); },
+  });
   CHOOSECOLORA cc = Cc(CC_PREVENTFULLOPEN | CC_RGBINIT, RGB(1, 2, 3));
   ASSERT_TRUE(ChooseColorA(&cc));
   EXPECT_FALSE(mixEnabled);
-  EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+  EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
 }
 
 }  // namespace
