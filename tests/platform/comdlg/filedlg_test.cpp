@@ -249,6 +249,73 @@ TEST_P(FileDialogTest, HookAnsweringOneToFileOkKeepsTheDialogOpen) {
   }
 }
 
+UINT_PTR CALLBACK RecordingHook(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY) gHook.codes.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
+  return FALSE;
+}
+
+// The list-view style tells its hook what the user does: a file clicked in
+// the list (its name goes into the name field), a folder entered, a type
+// chosen.
+TEST_F(ComDlgTest, ListViewStyleNotifiesSelectionFolderAndType) {
+  gHook = HookLog{};
+  std::string named;
+  std::vector<UINT> afterClick, afterFolder;
+  char folder[512] = "";
+  Steps({
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, lst1);
+        // Item 0 is the folder "sub", item 1 the file "b.txt".
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 1, LPARAM(&r)));
+        POINT p = {r.left + 4, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        HeadlessClick(p.x, p.y);
+      },
+      [&](HWND dialog) {
+        char text[64] = "";
+        GetDlgItemTextA(dialog, edt1, text, sizeof text);
+        named = text;
+        afterClick = gHook.codes;
+        // The name field's text replaced by a folder's name.
+        SetFocus(GetDlgItem(dialog, edt1));
+        HeadlessKeyPress(VK_END);
+        HeadlessKeyDown(VK_SHIFT);
+        HeadlessKeyPress(VK_HOME);
+        HeadlessKeyUp(VK_SHIFT);
+        Type("sub\n");
+      },
+      [&](HWND dialog) {
+        afterFolder = gHook.codes;
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder));
+        SetFocus(GetDlgItem(dialog, cmb1));
+        HeadlessKeyPress(VK_DOWN);
+      },
+      [&](HWND) { HeadlessKeyPress(VK_ESCAPE); },
+  });
+  char file[256] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = RecordingHook;
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(named, "b.txt");
+  ASSERT_FALSE(afterClick.empty());
+  EXPECT_EQ(afterClick.front(), CDN_INITDONE);
+  EXPECT_EQ(afterClick.back(), CDN_SELCHANGE);
+  ASSERT_FALSE(afterFolder.empty());
+  EXPECT_EQ(afterFolder.back(), CDN_FOLDERCHANGE);
+  EXPECT_EQ(std::string(folder), dir_.path() + "/sub");
+  ASSERT_FALSE(gHook.codes.empty());
+  EXPECT_EQ(gHook.codes.back(), CDN_TYPECHANGE);
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
 // A classic caller's template replaces the dialog's own.
 TEST_F(ComDlgTest, ClassicCallerTemplateReplacesOurs) {
   std::vector<BYTE> tpl = MakeTemplate(
