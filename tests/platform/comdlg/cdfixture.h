@@ -28,4 +28,5 @@ class ComDlgTest : public UserTest {
   testsupport::ScratchDir dir_;
   std::vector<std::function<void(HWND)>> steps_;
   size_t step_ = 0;
+  int idle_ = 0;
 };
