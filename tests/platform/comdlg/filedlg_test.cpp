@@ -316,6 +316,31 @@ TEST_F(ComDlgTest, ListViewStyleNotifiesSelectionFolderAndType) {
   EXPECT_EQ(ofn.nFilterIndex, 2u);
 }
 
+int gSwallowed = 0;
+
+// Takes the first Cancel for itself: the dialog must not see it.
+UINT_PTR CALLBACK SwallowingHook(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && gSwallowed++ == 0) return TRUE;
+  return FALSE;
+}
+
+TEST_F(ComDlgTest, ClassicHookSeesTheDialogsMessagesFirst) {
+  gSwallowed = 0;
+  char file[256] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = SwallowingHook;
+  HeadlessKeyPress(VK_ESCAPE);
+  Type("a.txt\n");
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(gSwallowed, 1);
+  EXPECT_EQ(std::string(file), dir_.path() + "/a.txt");
+}
+
 // A classic caller's template replaces the dialog's own.
 TEST_F(ComDlgTest, ClassicCallerTemplateReplacesOurs) {
   std::vector<BYTE> tpl = MakeTemplate(
