@@ -58,6 +58,7 @@ int32_t AppStartServices() {
   const int32_t status = NtfInit();
   if (status != 0) return status;
   AppInstallSceneHooks();
+  AppInstallDialogHooks();
   PlayRegisterListener();
   EditInitClipboard();
   AppSetRunning(1);

@@ -19,6 +19,11 @@ void AppInstallSceneHooks();
 // made).
 int32_t AppStartServices();
 
+// The choosers over the common dialogs (after the resource library is
+// loaded, for the dialogs' templates): the scene layer's file choosers and
+// the class library's colour chooser.  Done by AppStartServices.
+void AppInstallDialogHooks();
+
 // The reverse of AppStartServices: the run state cleared, the clipboard
 // emptied, the import bridge shut down, the preview scene freed and the
 // notification hub closed.

@@ -1,0 +1,244 @@
+// The common dialogs: the open-file and save-file dialogs (the classic
+// style with list boxes and the style with a list view and a caller's page),
+// the colour dialog, and the error code of the last one that failed.  The
+// dialogs' templates are resources of the resource library (dialogs 1536,
+// 1547 and 1560 of resources/dialogs/comdlg.txt).
+#pragma once
+
+#include "platform/comctl/commctrl.h"
+#include "platform/user/dialog.h"
+#include "platform/user/winuser.h"
+
+// ---------------------------------------------------------------------------
+// Control ids of the dialogs' templates (a caller's template reuses them)
+
+#define chx1 0x0410
+#define psh15 0x040e
+#define pshHelp psh15
+#define stc1 0x0440
+#define stc2 0x0441
+#define stc3 0x0442
+#define stc4 0x0443
+#define stc32 0x045f
+#define lst1 0x0460
+#define lst2 0x0461
+#define cmb1 0x0470
+#define cmb2 0x0471
+#define edt1 0x0480
+#define ctl1 0x04A0
+
+// The templates of the dialogs, by number.
+#define FILEOPENORD 1536
+#define NEWFILEOPENORD 1547
+#define CHOOSECOLORORD 1560
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// The code of the last common dialog call that returned FALSE (0 after a
+// Cancel or a success).
+DWORD CommDlgExtendedError();
+
+#define CDERR_DIALOGFAILURE 0xFFFF
+#define CDERR_GENERALCODES 0x0000
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define CDERR_NOTEMPLATE 0x0003
+#define CDERR_NOHINSTANCE 0x0004
+#define CDERR_LOADSTRFAILURE 0x0005
+#define CDERR_FINDRESFAILURE 0x0006
+#define CDERR_LOADRESFAILURE 0x0007
+#define CDERR_LOCKRESFAILURE 0x0008
+#define CDERR_MEMALLOCFAILURE 0x0009
+#define CDERR_MEMLOCKFAILURE 0x000A
+#define CDERR_NOHOOK 0x000B
+#define CDERR_REGISTERMSGFAIL 0x000C
+#define FNERR_FILENAMECODES 0x3000
+#define FNERR_SUBCLASSFAILURE 0x3001
+#define FNERR_INVALIDFILENAME 0x3002
+#define FNERR_BUFFERTOOSMALL 0x3003
+#define CCERR_CHOOSECOLORCODES 0x5000
+
+// Registered messages of the dialogs (RegisterWindowMessageA names).
+#define FILEOKSTRINGA "commdlg_FileNameOK"
+#define LBSELCHSTRINGA "commdlg_LBSelChangedNotify"
+#define HELPMSGSTRINGA "commdlg_help"
+#define SETRGBSTRINGA "commdlg_SetRGBColor"
+#define COLOROKSTRINGA "commdlg_ColorOK"
+#define FILEOKSTRING FILEOKSTRINGA
+#define LBSELCHSTRING LBSELCHSTRINGA
+#define HELPMSGSTRING HELPMSGSTRINGA
+#define SETRGBSTRING SETRGBSTRINGA
+#define COLOROKSTRING COLOROKSTRINGA
+
+// ---------------------------------------------------------------------------
+// File dialogs
+
+typedef UINT_PTR (*LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;  // the template's module, or the template itself
+  LPCSTR lpstrFilter;   // "text\0pattern;pattern\0...\0\0"
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;  // 1-based; 0 takes the custom filter
+  LPSTR lpstrFile;     // in: the initial name; out: the chosen path
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;  // out: the name without its folder
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;     // out: offset of the name in lpstrFile
+  WORD nFileExtension;  // out: offset of the extension (after the dot)
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+};
+typedef OPENFILENAMEA* LPOPENFILENAMEA;
+typedef OPENFILENAMEA OPENFILENAME;
+typedef LPOPENFILENAMEA LPOPENFILENAME;
+
+#define OFN_READONLY 0x00000001
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
+#define OFN_NOCHANGEDIR 0x00000008
+#define OFN_SHOWHELP 0x00000010
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
+#define OFN_ENABLETEMPLATEHANDLE 0x00000080
+#define OFN_NOVALIDATE 0x00000100
+#define OFN_ALLOWMULTISELECT 0x00000200
+#define OFN_EXTENSIONDIFFERENT 0x00000400
+#define OFN_PATHMUSTEXIST 0x00000800
+#define OFN_FILEMUSTEXIST 0x00001000
+#define OFN_CREATEPROMPT 0x00002000
+#define OFN_SHAREAWARE 0x00004000
+#define OFN_NOREADONLYRETURN 0x00008000
+#define OFN_NOTESTFILECREATE 0x00010000
+#define OFN_NONETWORKBUTTON 0x00020000
+#define OFN_NOLONGNAMES 0x00040000
+#define OFN_EXPLORER 0x00080000
+#define OFN_NODEREFERENCELINKS 0x00100000
+#define OFN_LONGNAMES 0x00200000
+#define OFN_ENABLEINCLUDENOTIFY 0x00400000
+#define OFN_ENABLESIZING 0x00800000
+#define OFN_DONTADDTORECENT 0x02000000
+#define OFN_FORCESHOWHIDDEN 0x10000000
+
+// The record of the WM_NOTIFY messages sent to the hook of a page.
+struct OFNOTIFYA {
+  NMHDR hdr;
+  LPOPENFILENAMEA lpOFN;
+  LPSTR pszFile;
+};
+typedef OFNOTIFYA* LPOFNOTIFYA;
+typedef OFNOTIFYA OFNOTIFY;
+typedef LPOFNOTIFYA LPOFNOTIFY;
+
+#define CDN_FIRST (0U - 601U)
+#define CDN_LAST (0U - 699U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002)
+#define CDN_SHAREVIOLATION (CDN_FIRST - 0x0003)
+#define CDN_HELP (CDN_FIRST - 0x0004)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+#define CDN_INCLUDEITEM (CDN_FIRST - 0x0007)
+
+// Sent by a page's hook to its parent (the dialog).  The answers of the
+// GET messages are the length the text needs with its terminator (the text
+// copied when it fits), or a negative number on failure.
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_LAST (WM_USER + 200)
+#define CDM_GETSPEC (CDM_FIRST + 0x0000)
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)
+#define CDM_GETFOLDERPATH (CDM_FIRST + 0x0002)
+#define CDM_GETFOLDERIDLIST (CDM_FIRST + 0x0003)
+#define CDM_SETCONTROLTEXT (CDM_FIRST + 0x0004)
+#define CDM_HIDECONTROL (CDM_FIRST + 0x0005)
+#define CDM_SETDEFEXT (CDM_FIRST + 0x0006)
+
+// Runs the open-file dialog; TRUE with the chosen path in lpstrFile, FALSE
+// on Cancel (CommDlgExtendedError 0) or failure (its code).
+BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
+// The same for the save-file dialog.
+BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+#define GetOpenFileName GetOpenFileNameA
+#define GetSaveFileName GetSaveFileNameA
+
+// The number of characters of the file name from offset nFileOffset: the
+// name part of a path (0 when the path ends in a separator), -1 for null.
+short GetFileTitleA(LPCSTR file, LPSTR title, WORD size);
+
+// ---------------------------------------------------------------------------
+// Colour dialog
+
+typedef UINT_PTR (*LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;  // the template's module, or the template itself
+  COLORREF rgbResult;
+  COLORREF* lpCustColors;  // 16 colours, read and written back on OK
+  DWORD Flags;
+  LPARAM lCustData;
+  LPCCHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+};
+typedef CHOOSECOLORA* LPCHOOSECOLORA;
+typedef CHOOSECOLORA CHOOSECOLOR;
+typedef LPCHOOSECOLORA LPCHOOSECOLOR;
+
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_ENABLETEMPLATE 0x00000020
+#define CC_ENABLETEMPLATEHANDLE 0x00000040
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+
+// Control ids of the colour dialog.
+#define COLOR_HUE 703
+#define COLOR_SAT 704
+#define COLOR_LUM 705
+#define COLOR_RED 706
+#define COLOR_GREEN 707
+#define COLOR_BLUE 708
+#define COLOR_CURRENT 709
+#define COLOR_RAINBOW 710
+#define COLOR_SAVE 711
+#define COLOR_ADD 712
+#define COLOR_SOLID 713
+#define COLOR_TUNE 714
+#define COLOR_SCHEMES 715
+#define COLOR_ELEMENT 716
+#define COLOR_SAMPLES 717
+#define COLOR_PALETTE 718
+#define COLOR_MIX 719
+#define COLOR_BOX1 720
+#define COLOR_CUSTOM1 721
+
+// Runs the colour dialog: 48 basic colours, 16 custom ones and, opened in
+// full, hue / saturation / luminance (0-240) and red / green / blue fields.
+// TRUE with rgbResult (and lpCustColors) on OK.
+BOOL ChooseColorA(LPCHOOSECOLORA cc);
+#define ChooseColor ChooseColorA
+
+// ---------------------------------------------------------------------------
+// Extras of this system (not in the platform's interface)
+
+// The module whose templates the dialogs use (the resource library; set by
+// start-up).  Unset (null), the program's own module is searched.
+void CommDlgSetTemplateModule(HMODULE module);
+HMODULE CommDlgTemplateModule();
