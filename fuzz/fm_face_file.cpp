@@ -72,10 +72,6 @@ Setup g_setup;
 
 }  // namespace
 
-// The font configuration keeps a few blocks of its parsed settings that it
-// never frees; they are its own, not a leak of the code under test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HDC dc = g_setup.dc;
   const std::set<std::string>& installed = g_setup.installed;
