@@ -7,72 +7,8 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/winuser.h"
 
-// ---------------------------------------------------------------------------
-// Owner-drawn items (unless winuser.h already gives them)
-
-#ifndef ODT_MENU
-#define ODT_MENU 1
-#define ODT_LISTBOX 2
-#define ODT_COMBOBOX 3
-#define ODT_BUTTON 4
-#define ODT_STATIC 5
-
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODA_FOCUS 0x0004
-
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_FOCUS 0x0010
-#define ODS_DEFAULT 0x0020
-#define ODS_COMBOBOXEDIT 0x1000
-
-struct MEASUREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemWidth;
-  UINT itemHeight;
-  ULONG_PTR itemData;
-};
-typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
-
-struct DRAWITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-
-struct COMPAREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  HWND hwndItem;
-  UINT itemID1;
-  ULONG_PTR itemData1;
-  UINT itemID2;
-  ULONG_PTR itemData2;
-  DWORD dwLocaleId;
-};
-typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
-
-struct DELETEITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  HWND hwndItem;
-  ULONG_PTR itemData;
-};
-typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
-#endif  // ODT_MENU
+// The owner-drawn item records (WM_MEASUREITEM, WM_DRAWITEM, WM_COMPAREITEM,
+// WM_DELETEITEM) come from winuser.h.
 
 // WM_GETDLGCODE answers.
 #define DLGC_WANTARROWS 0x0001
