@@ -266,13 +266,22 @@ int GduClipToBand(const PathPoint* points, const BYTE* types, int count, PathPoi
 
 namespace {
 
+// Clips one split may make in all.  A genuine split of the largest path
+// (8191 nodes into pieces of a few nodes) needs a few thousand; a path whose
+// halves keep every node (many nodes on one point) would otherwise double
+// the work at every level.
+constexpr long kSplitClipBudget = 1L << 16;
+
 int SplitFill(const PathPoint* points, const BYTE* types, int count, int maxNodes, GduPieceCallback callback,
-              uintptr_t user, int depth) {
+              uintptr_t user, int depth, long* budget) {
   if (count <= maxNodes) return callback(points, types, count, user) ? 1 : 0;
   RECT box;
   XfBoundPoints(points, count, &box);
   int64_t w = static_cast<int64_t>(box.right) - box.left, h = static_cast<int64_t>(box.top) - box.bottom;
-  if (w == 1 && h == 1) return 0;
+  // A box no more than 1 wide and high cannot be cut further; a flat one
+  // (width or height 0) is no different, and halving it would keep every
+  // node in both halves.
+  if (w <= 1 && h <= 1) return 0;
   if (depth > 80) return 0;  // no halving makes progress any more
   std::vector<PathPoint> piece(8192);
   std::vector<BYTE> pieceTypes(8192);
@@ -301,8 +310,9 @@ int SplitFill(const PathPoint* points, const BYTE* types, int count, int maxNode
     if (half == 0 && b.low > INT32_MIN) --b.low;
     if (half == 1 && b.high < INT32_MAX) ++b.high;
     int n = 0;
+    if (--*budget < 0) return 0;
     if (!GduClipToBand(points, types, count, piece.data(), pieceTypes.data(), &n, &b)) return 0;
-    if (!SplitFill(piece.data(), pieceTypes.data(), n, maxNodes, callback, user, depth + 1)) return 0;
+    if (!SplitFill(piece.data(), pieceTypes.data(), n, maxNodes, callback, user, depth + 1, budget)) return 0;
   }
   return 1;
 }
@@ -312,7 +322,8 @@ int SplitFill(const PathPoint* points, const BYTE* types, int count, int maxNode
 int GduSplitFillPath(const PathPoint* points, const BYTE* types, int count, int maxNodes, GduPieceCallback callback,
                      uintptr_t user) {
   if (!callback) return 0;
-  return SplitFill(points, types, count, maxNodes, callback, user, 0);
+  long budget = kSplitClipBudget;
+  return SplitFill(points, types, count, maxNodes, callback, user, 0, &budget);
 }
 
 int GduEnumFillPieces(const PathPoint* points, const BYTE* types, int count, int maxNodes, GduPieceCallback callback,

@@ -156,4 +156,39 @@ TEST(FillPiecesTest, SmallAndRefusedPaths) {
   for (const OraclePath& p : ps.list) EXPECT_EQ(p.count(), 0);
 }
 
+// Degenerate fills: many nodes on one point, on one line, or in a box of
+// one unit.  A box that cannot be halved is refused at once (halving it
+// would keep every node in both halves, doubling the work per level); a flat
+// path is cut like any other.
+TEST(FillPiecesTest, DegeneratePathsEndPromptly) {
+  struct Case {
+    const char* name;
+    int dx, dy;  // the step between the two places the path goes between
+    int want;
+  } cases[] = {{"one point", 0, 0, 0}, {"one-unit box", 1, 1, 0}, {"vertical line", 0, 7000, 1},
+               {"horizontal line", 9000, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OraclePath path;
+    for (int i = 0; i < 60; ++i) path.Add(100 + (i % 2) * c.dx, 200 + (i % 2) * c.dy, i == 0 ? PATH_MOVE : PATH_LINE);
+    path.types.back() |= PATH_CLOSED;
+    Pieces ps;
+    EXPECT_EQ(GduEnumFillPieces(path.points.data(), path.types.data(), path.count(), 8, Keep,
+                                reinterpret_cast<uintptr_t>(&ps)),
+              c.want);
+    if (c.want) EXPECT_LE(ps.largest, 8);
+  }
+  // A square holding a knot of coincident nodes still comes out in pieces
+  // that fit.
+  OraclePath knot = Square(0, 0, 100, 100);
+  knot.types.back() &= static_cast<BYTE>(~PATH_CLOSED);
+  for (int i = 0; i < 100; ++i) knot.Add(50, 50, PATH_LINE);
+  knot.types.back() |= PATH_CLOSED;
+  Pieces ps;
+  EXPECT_EQ(GduEnumFillPieces(knot.points.data(), knot.types.data(), knot.count(), 8, Keep,
+                              reinterpret_cast<uintptr_t>(&ps)),
+            1);
+  EXPECT_LE(ps.largest, 8);
+}
+
 }  // namespace
