@@ -266,11 +266,14 @@ int GduClipToBand(const PathPoint* points, const BYTE* types, int count, PathPoi
 
 namespace {
 
-// Clips one split may make in all.  A genuine split of the largest path
-// (8191 nodes into pieces of a few nodes) needs a few thousand; a path whose
-// halves keep every node (many nodes on one point) would otherwise double
-// the work at every level.
-constexpr long kSplitClipBudget = 1L << 16;
+// Clips one split may make in all.  A genuine split ends in some multiple
+// of count / maxNodes pieces (every cut adds a few nodes along the cut
+// line), and the halving tree has about twice as many clips as pieces.  A
+// path whose halves never get smaller (a knot of nodes, curves that every
+// cut multiplies) would otherwise double the work at every level.
+long SplitClipBudget(int count, int maxNodes) {
+  return 256 + 16 * (static_cast<long>(count) / std::max(maxNodes, 1) + 1);
+}
 
 int SplitFill(const PathPoint* points, const BYTE* types, int count, int maxNodes, GduPieceCallback callback,
               uintptr_t user, int depth, long* budget) {
@@ -322,7 +325,7 @@ int SplitFill(const PathPoint* points, const BYTE* types, int count, int maxNode
 int GduSplitFillPath(const PathPoint* points, const BYTE* types, int count, int maxNodes, GduPieceCallback callback,
                      uintptr_t user) {
   if (!callback) return 0;
-  long budget = kSplitClipBudget;
+  long budget = SplitClipBudget(count, maxNodes);
   return SplitFill(points, types, count, maxNodes, callback, user, 0, &budget);
 }
 
