@@ -416,7 +416,7 @@ TEST_F(OwnerDrawnMenus, EleventhCopyTakesTheFirstSlot) {
 }
 
 // Drawing in distinct colours, so that every pixel tells which part drew it.
-class MenuDrawing : public OwnerDrawnMenus {
+class OwnerDrawnPixels : public OwnerDrawnMenus {
  protected:
   static constexpr COLORREF kFace = RGB(192, 192, 192), kShadow = RGB(128, 128, 128),
                             kLight = RGB(255, 255, 255), kText = RGB(0, 0, 0), kGray = RGB(200, 0, 0);
@@ -460,7 +460,7 @@ class MenuDrawing : public OwnerDrawnMenus {
   HMENU source_ = nullptr, copy_ = nullptr;
 };
 
-TEST_F(MenuDrawing, ItemsInTheirStates) {
+TEST_F(OwnerDrawnPixels, ItemsInTheirStates) {
   const int w = 120, h = 20;
   SIZE box = Box();
   int boxTop = (h - box.cy) / 2;
@@ -498,7 +498,7 @@ TEST_F(MenuDrawing, ItemsInTheirStates) {
   }
 }
 
-TEST_F(MenuDrawing, CheckBitmapItemsTakeTheSecondMark) {
+TEST_F(OwnerDrawnPixels, CheckBitmapItemsTakeTheSecondMark) {
   const int w = 120, h = 20;
   SIZE box = Box();
   int boxTop = (h - box.cy) / 2;
@@ -513,7 +513,7 @@ TEST_F(MenuDrawing, CheckBitmapItemsTakeTheSecondMark) {
   EXPECT_FALSE(plain.SameAs(withBitmaps));
 }
 
-TEST_F(MenuDrawing, SelectedTextThatWouldVanishTakesTheHighlight) {
+TEST_F(OwnerDrawnPixels, SelectedTextThatWouldVanishTakesTheHighlight) {
   INT index = COLOR_BTNTEXT;
   COLORREF text = kShadow;
   SetSysColors(1, &index, &text);
@@ -522,7 +522,7 @@ TEST_F(MenuDrawing, SelectedTextThatWouldVanishTakesTheHighlight) {
   EXPECT_GT(CountIn(canvas, TextLeft(), 0, 118, 20, kLight), 0);
 }
 
-TEST_F(MenuDrawing, SeparatorLines) {
+TEST_F(OwnerDrawnPixels, SeparatorLines) {
   const int w = 60, h = 9;
   Canvas canvas(w, h, RGB(1, 1, 1));
   Draw(canvas, 1, 0, 0);
@@ -537,7 +537,7 @@ TEST_F(MenuDrawing, SeparatorLines) {
   }
 }
 
-TEST_F(MenuDrawing, TitleIsFaceTextOnButtonText) {
+TEST_F(OwnerDrawnPixels, TitleIsFaceTextOnButtonText) {
   const int w = 80, h = 20;
   Canvas canvas(w, h, RGB(1, 1, 1));
   Draw(canvas, 2, 0, 0);
