@@ -21,6 +21,7 @@
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/runtime/sysutil.h"
+#include "suite/runtime/uires.h"
 
 namespace {
 
@@ -305,6 +306,25 @@ void RtDrawTextItemColored(HDC dc, const RECT* rect, LPCSTR text, BOOL selected,
 
 void RtDrawTextItem(HDC dc, const RECT* rect, LPCSTR text, BOOL selected, BOOL disabled) {
   RtDrawTextItemColored(dc, rect, text, selected, disabled, nullptr);
+}
+
+void RtDrawGripBar(HDC dc, const RECT* rect, BOOL pressed) {
+  if (!dc || !rect) return;
+  const int m = (rect->top + rect->bottom) / 2;
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, pressed ? UiGetShadowBrush() : UiGetFaceBrush());
+  // The outline, one pixel out to the left, top and bottom.
+  Rectangle(dc, rect->left - 1, rect->top - 1, rect->right, rect->bottom + 1);
+  // The groove along the middle, without a pen.
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, UiGetShadowBrush());
+  Rectangle(dc, rect->left + 2, m - 1, rect->right - 1, m + 3);
+  // The ridge over it: lit when up, shadowed with a white edge when pressed.
+  SelectObject(dc, GetStockObject(pressed ? WHITE_PEN : BLACK_PEN));
+  SelectObject(dc, pressed ? UiGetShadowBrush() : UiGetHighlightBrush());
+  Rectangle(dc, rect->left + 1, m - 2, rect->right - 3, m + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 // Test helper for the dialog utilities: a fresh window system on a
 // 1024 x 768 screen with the manual clock, a window class whose procedure
-// answers WM_MDIGETACTIVE with a chosen child and otherwise acts as the
-// default, and no temporary window objects left behind.
+// answers WM_MDIGETACTIVE with a chosen child, WM_NCHITTEST with a chosen
+// code and WM_GETMINMAXINFO with a chosen maximum tracking size (when set)
+// and otherwise acts as the default, and no temporary window objects left
+// behind.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "platform/kernel/clock.h"
 #include "platform/mfc/wnd.h"
+#include "platform/user/headless.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 
@@ -16,8 +19,24 @@ inline HWND& ActiveMdiChild() {
   return active;
 }
 
+// 0: the default answer.
+inline LRESULT& HitAnswer() {
+  static LRESULT hit = 0;
+  return hit;
+}
+// (0, 0): the limits stay as they come.
+inline POINT& MaxTrackAnswer() {
+  static POINT max{0, 0};
+  return max;
+}
+
 inline LRESULT DlgUtilTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MDIGETACTIVE) return reinterpret_cast<LRESULT>(ActiveMdiChild());
+  if (message == WM_NCHITTEST && HitAnswer()) return HitAnswer();
+  if (message == WM_GETMINMAXINFO && (MaxTrackAnswer().x || MaxTrackAnswer().y)) {
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMaxTrackSize = MaxTrackAnswer();
+    return 0;
+  }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -29,6 +48,8 @@ class DlgUtilTest : public ::testing::Test {
     UserSetScreenSize(1024, 768);
     UserClearHelpRequests();
     ActiveMdiChild() = nullptr;
+    HitAnswer() = 0;
+    MaxTrackAnswer() = POINT{0, 0};
     WNDCLASSA wc{};
     wc.lpfnWndProc = DlgUtilTestProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -37,6 +58,8 @@ class DlgUtilTest : public ::testing::Test {
   }
   void TearDown() override {
     AfxDeleteTempWindowMap();
+    HeadlessSetIdleHook(nullptr, nullptr);
+    HeadlessClearInput();
     UserResetState();
     UserClearHelpRequests();
     KernelClockSetManual(false);
