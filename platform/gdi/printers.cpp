@@ -152,7 +152,7 @@ BOOL GetPrinterDriverA(HANDLE printer, LPSTR, DWORD level, LPBYTE buffer, DWORD 
   }
   const std::string environment = "Linux";
   Packer count(nullptr, 0, 1, sizeof(DRIVER_INFO_2A));
-  for (const std::string* s : {&entry.driverName, &environment, &entry.driverPath, &entry.driverPath, &entry.driverPath})
+  for (const std::string* s : std::initializer_list<const std::string*>{&entry.driverName, &environment, &entry.driverPath, &entry.driverPath, &entry.driverPath})
     count.Text(*s);
   *needed = count.needed();
   if (!buffer || size < *needed) {

@@ -570,6 +570,12 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, L
   return ERROR_SUCCESS;
 }
 
+void RegSetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName) {
+  State& s = Registry();
+  std::lock_guard<std::mutex> guard(s.lock);
+  reg::SetDisplayAnswers(adapterName, driverName);
+}
+
 LSTATUS RegFlushKey(HKEY key) {
   State& s = Registry();
   std::lock_guard<std::mutex> guard(s.lock);

@@ -2,16 +2,11 @@
 
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 
 #include "platform/registry/regtree.h"
 
 namespace {
-
-std::mutex g_displayLock;
-std::string g_adapter = REG_HEADLESS_DISPLAY_NAME;
-std::string g_driver = REG_HEADLESS_DISPLAY_DRIVER;
 
 using KeyRef = std::shared_ptr<reg::Key>;
 
@@ -49,6 +44,8 @@ Answers& Build() {
     if (reg::CpuInfoShowsFpu(text)) Child(fpu, "0");
     a->display = Path(a->machine, {"SYSTEM", "CurrentControlSet", "Services", "Class", "Display", "0000"});
     a->driver = Child(a->display, "DEFAULT");
+    a->display->SetValue("DriverDesc", 1, String(REG_HEADLESS_DISPLAY_NAME));
+    a->driver->SetValue("drv", 1, String(REG_HEADLESS_DISPLAY_DRIVER));
     return a;
   }();
   return *answers;
@@ -56,13 +53,13 @@ Answers& Build() {
 
 }  // namespace
 
-void RegSetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName) {
-  std::lock_guard<std::mutex> guard(g_displayLock);
-  g_adapter = adapterName ? adapterName : REG_HEADLESS_DISPLAY_NAME;
-  g_driver = driverName ? driverName : REG_HEADLESS_DISPLAY_DRIVER;
-}
-
 namespace reg {
+
+void SetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName) {
+  Answers& a = Build();
+  a.display->SetValue("DriverDesc", 1, String(adapterName ? adapterName : REG_HEADLESS_DISPLAY_NAME));
+  a.driver->SetValue("drv", 1, String(driverName ? driverName : REG_HEADLESS_DISPLAY_DRIVER));
+}
 
 bool CpuInfoShowsFpu(const std::string& cpuinfo) {
   std::istringstream lines(cpuinfo);
@@ -85,11 +82,6 @@ bool CpuInfoShowsFpu(const std::string& cpuinfo) {
 std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path) {
   if (root != 2 || path.empty()) return nullptr;  // all answers lie under HKEY_LOCAL_MACHINE
   Answers& a = Build();
-  {
-    std::lock_guard<std::mutex> guard(g_displayLock);
-    a.display->SetValue("DriverDesc", 1, String(g_adapter));
-    a.driver->SetValue("drv", 1, String(g_driver));
-  }
   KeyRef k = a.machine;
   for (const std::string& name : path) {
     Key* c = k->Child(name);

@@ -1,6 +1,7 @@
 // Keys the registry answers from the running system rather than from its
 // file: read-only, never written, and only where the stored tree has no key
-// of the same path (a stored key wins).  Under HKEY_LOCAL_MACHINE:
+// of the same path (a stored key wins; a key it lacks below a stored key is
+// still answered).  Under HKEY_LOCAL_MACHINE:
 //   HARDWARE\DESCRIPTION\System\FloatingPointProcessor
 //       with a subkey "0" when /proc/cpuinfo shows a floating-point unit
 //       (the x86 flag "fpu", or "fp" among the features of other machines)
@@ -32,6 +33,8 @@ struct Key;
 // The answered key at a path of names below a root (by its index in
 // kRootNames), or null.  Called with the registry's lock held.
 std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path);
+// Sets the display keys' values; called with the registry's lock held.
+void SetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName);
 // Whether a /proc/cpuinfo text shows a floating-point unit.
 bool CpuInfoShowsFpu(const std::string& cpuinfo);
 }  // namespace reg

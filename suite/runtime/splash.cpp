@@ -11,7 +11,9 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/lstr.h"
 #include "platform/kernel/thread.h"
+#include "platform/resource/libloader.h"
 #include "platform/user/dialog.h"
 #include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
@@ -283,8 +285,12 @@ void Paint(HWND hwnd) {
     DrawLine(dc, (HFONT)font, s.bitmapText, s.bitmapArea, s.inset, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+  // A paint that reaches no pixel (the screen locked) does not count as
+  // being on the screen.
+  RECT box;
+  bool reached = GetClipBox(dc, &box) != NULLREGION;
   EndPaint(hwnd, &ps);
-  if (!s.painted) {
+  if (!s.painted && reached) {
     s.painted = true;
     s.shownUntil = GetTickCount() + kMinimumTime;
   }
@@ -352,6 +358,7 @@ INT_PTR CALLBACK SplashProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
 
 HWND SplashShow(const SplashInfo* info, int showCommand) {
   Splash& s = S();
+  if (s.window && !IsWindow(s.window)) s.window = nullptr;  // the window system was reset under it
   if (!info || s.window) return nullptr;
   if (showCommand == SW_HIDE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
       showCommand == SW_SHOWMINNOACTIVE)

@@ -24,6 +24,7 @@
 #include "platform/kernel/sysinfo.h"
 #include "platform/kernel/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/wincalls.h"
@@ -215,14 +216,16 @@ void DisplayLines(std::vector<std::string>* lines) {
   DeleteDC(dc);
 }
 
-// The printers in the order of the enumeration; false when the category
-// ended early (a printer that does not open, or driver facts that cannot be
-// held), which leaves the heading out.
+// The printers in the order of the enumeration; false when there are none
+// or the category ended early (a printer that does not open, or driver
+// facts that cannot be held): the heading is then left out.
 bool PrinterLines(std::vector<std::string>* lines) {
   DWORD needed = 0, count = 0;
   EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
-  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), (DWORD)buffer.size(), &needed, &count)) return true;
+  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), (DWORD)buffer.size(), &needed, &count) ||
+      count == 0)
+    return false;
   const auto* printers = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     HANDLE printer = nullptr;
@@ -345,7 +348,7 @@ void FillList(HWND dialog, int category) {
   if (!heading.empty()) SendMessageA(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(heading.c_str()));
 
   SIZE base{4, 8};
-  UiGetDialogCharSize(&base);
+  if (!UiGetDialogCharSize(&base)) base.cx = LOWORD(GetDialogBaseUnits());
   HDC dc = GetDC(list);
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0));
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
