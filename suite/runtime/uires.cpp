@@ -137,6 +137,7 @@ BOOL CALLBACK SendFontToChild(HWND child, LPARAM font) {
 
 BOOL UiInitResources() {
   Resources& r = R();
+  UiFreeResources();  // a second call replaces the first set rather than leak it
   MakeBrushes();
   HWND dialog = CreateDialogParamA(RtResourceInstance(), MAKEINTRESOURCEA(kFontTemplate), nullptr, IgnoreAll, 0);
   MakeDialogFont(dialog);

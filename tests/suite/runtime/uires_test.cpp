@@ -346,7 +346,9 @@ TEST_F(OwnerDrawnMenus, CopyKeepsIdsAndStatesAsOwnerDrawnItems) {
     EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
     EXPECT_FALSE(info.fType & MFT_SEPARATOR);
     EXPECT_EQ(info.dwItemData, (ULONG_PTR(position) << 16) | slot);
-    if (position < 3) EXPECT_EQ(info.wID, ids[position]);
+    if (position < 3) {
+      EXPECT_EQ(info.wID, ids[position]);
+    }
     if (position == 2) {
       EXPECT_TRUE(info.fState & MFS_CHECKED);
       EXPECT_TRUE(info.fState & MF_GRAYED);
@@ -486,7 +488,9 @@ TEST_F(OwnerDrawnPixels, ItemsInTheirStates) {
     EXPECT_EQ(CountIn(canvas, w - 2, 0, w, h, kShadow), 2 * h);
     // The text in its colour after the box (and none of another ink).
     EXPECT_GT(CountIn(canvas, TextLeft(), 0, w - 2, h, c.ink), 0);
-    if (c.ink != kText) EXPECT_EQ(CountIn(canvas, TextLeft(), 0, w - 2, h, kText), 0);
+    if (c.ink != kText) {
+      EXPECT_EQ(CountIn(canvas, TextLeft(), 0, w - 2, h, kText), 0);
+    }
     // Left of the text: the ground and, when checked, the mark's ink only.
     EXPECT_EQ(CountIn(canvas, 1, 0, TextLeft() - 1, h, c.background) + CountIn(canvas, 1, 0, TextLeft() - 1, h, kText),
               (TextLeft() - 2) * h);
