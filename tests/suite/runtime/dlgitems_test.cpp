@@ -4,9 +4,12 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/user/uidraw.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/btnface.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/uires.h"
+#include "tests/suite/runtime/btndib.h"
 #include "tests/suite/runtime/drawcanvas.h"
+#include "tests/suite/runtime/textlib.h"
 
 namespace {
 
@@ -151,6 +154,61 @@ TEST_F(DlgItems, GripBarOutlineGrooveAndRidge) {
     EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_BRUSH), brush);
   }
   UiFreeResources();
+}
+
+// A strip of three 10 x 10 images in two rows: red, green, blue above;
+// yellow, cyan, magenta below (colours no selection map changes).
+std::string ColumnStrip() {
+  btntest::DibSpec d;
+  d.bits = 4;
+  d.width = 30;
+  d.height = 20;
+  d.table = btntest::Table16();
+  const uint32_t rows[2][3] = {{9, 10, 12}, {11, 14, 13}};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) d.pixels.push_back(rows[y / 10][x / 10]);
+  return btntest::PackDib(d);
+}
+
+TEST_F(DlgItems, ColumnsDrawTheirImagePartsThenTheText) {
+  TextLibrary lib({}, {{2, 0x6001, ColumnStrip()}});
+  BtnImageCache cache = BtnInit(lib.module());
+  ASSERT_NE(cache, 0u);
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+  const COLORREF yellow = RGB(255, 255, 0), magenta = RGB(255, 0, 255), cyan = RGB(0, 255, 255);
+  const int widths[3] = {10, 10, 10};
+  const BOOL someShown[3] = {TRUE, FALSE, TRUE};
+  struct Case {
+    const BOOL* show;
+    int bitmap;
+    BOOL selected;
+    COLORREF cells[3];  // 0: the background
+  } cases[] = {
+      {someShown, 0x6001, TRUE, {red, 0, blue}},       // a selected item shows the first row
+      {someShown, 0x6001, FALSE, {yellow, 0, magenta}},  // else the second
+      {nullptr, 0x6001, TRUE, {red, green, blue}},      // no flags: every column
+      {nullptr, 0, TRUE, {0, 0, 0}},                    // no bitmap: none
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(100, 10, kPaper);
+    const RECT r{0, 0, 100, 10};
+    RtDrawColumnsItem(canvas.dc(), cache, &r, "Wi", 3, c.show, c.bitmap, 0, 0, widths, 10, c.selected, FALSE);
+    const COLORREF back = GetSysColor(c.selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    for (int i = 0; i < 3; ++i) {
+      const COLORREF want = c.cells[i] ? c.cells[i] : back;
+      EXPECT_TRUE(canvas.Is(10 * i, 0, want) && canvas.Is(10 * i + 9, 9, want)) << "column " << i;
+    }
+    // The text starts one pixel right of the last cell.
+    EXPECT_TRUE(canvas.Is(30, 5, back));
+    const COLORREF text = GetSysColor(c.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    int textLeft = 100;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 30; x < 100; ++x)
+        if (canvas.Is(x, y, text) && x < textLeft) textLeft = x;
+    EXPECT_GE(textLeft, 31);
+    EXPECT_LT(textLeft, 40);
+  }
+  BtnExit(cache);
 }
 
 }  // namespace
