@@ -308,6 +308,25 @@ void RtDrawTextItem(HDC dc, const RECT* rect, LPCSTR text, BOOL selected, BOOL d
   RtDrawTextItemColored(dc, rect, text, selected, disabled, nullptr);
 }
 
+void RtDrawColumnsItem(HDC dc, BtnImageCache cache, const RECT* rect, LPCSTR text, int columns, const BOOL* show,
+                       int bitmapId, int sourceX, int sourceY, const int* widths, int sourceHeight, BOOL selected,
+                       BOOL disabled) {
+  if (!dc || !rect) return;
+  RtFillItemBackground(dc, rect, selected);
+  LONG x = rect->left;
+  for (int i = 0; widths && i < columns; ++i) {
+    const RECT cell{x, rect->top, x + widths[i], rect->bottom};
+    // The selected flag picks the row of a two-row strip (the first row
+    // for a selected item).
+    if (bitmapId != 0 && (!show || show[i]))
+      BtnDrawCachedBitmap(cache, dc, &cell, UINT(bitmapId), sourceX, sourceY, widths[i], sourceHeight, selected);
+    sourceX += widths[i];
+    x += widths[i];
+  }
+  const RECT textRect{x + 1, rect->top, rect->right, rect->bottom};
+  if (text) RtDrawItemText(dc, &textRect, text, selected, disabled);
+}
+
 void RtDrawGripBar(HDC dc, const RECT* rect, BOOL pressed) {
   if (!dc || !rect) return;
   const int m = (rect->top + rect->bottom) / 2;

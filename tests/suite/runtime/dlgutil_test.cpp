@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/dlgutil.h"
+#include "suite/runtime/sysutil.h"
 #include "tests/suite/runtime/dlgutil_fixture.h"
 #include "tests/suite/runtime/textlib.h"
 
@@ -241,6 +243,104 @@ TEST(DlgUtilGeometry, SquareRect) {
     EXPECT_EQ(r.right, c.out.right);
     EXPECT_EQ(r.bottom, c.out.bottom);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Menu texts
+
+struct CutCase {
+  const char* in;
+  BOOL keep;
+  int size;  // the buffer's size; 0: just the text and its terminator
+  const char* out;
+};
+
+void RunCutCases(const CutCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const CutCase& c = cases[i];
+    const size_t needed = strlen(c.in) + 1;
+    const size_t size = c.size ? size_t(c.size) : needed;
+    // A buffer of exactly the size handed over (the sanitizer sees its end).
+    std::unique_ptr<char[]> buffer(new char[size > needed ? size : needed]);
+    memcpy(buffer.get(), c.in, needed);
+    const int length = RtCutTextAtTab(buffer.get(), int(size), c.keep);
+    EXPECT_STREQ(buffer.get(), c.out) << "case " << i;
+    EXPECT_EQ(length, int(strlen(c.out))) << "case " << i;
+  }
+}
+
+TEST(DlgUtilMenuText, PlainTextFromMenuItems) {
+  TextLibrary lib({{0x51EE, "..."}});
+  const CutCase cases[] = {
+      {"&Open...\tCtrl+O", TRUE, 0, "Open  Ctrl+O"},
+      {"&Open...\tCtrl+O", FALSE, 0, "Open"},
+      {"Save &As...", TRUE, 0, "Save As"},           // no accelerator: nothing appended
+      {"Fish && Chips\tF5", TRUE, 0, "Fish & Chips  F5"},
+      {"A&&&B", FALSE, 0, "A&B"},
+      {"&&", FALSE, 0, "&"},
+      {"Trailing&", FALSE, 0, "Trailing"},
+      {"Ring\aBell", TRUE, 32, "Ring  Bell"},           // a bell marks the accelerator too
+      {"One\tTwo\tThree", TRUE, 32, "One\tTwo  Three"},  // the last mark counts
+      {"More....", FALSE, 0, "More."},              // one ending cut off
+      {"Dots...x", FALSE, 0, "Dots...x"},           // not at the end
+      {"\tCtrl+N", TRUE, 0, ""},
+      {"", TRUE, 0, ""},
+      {"&Open...\tCtrl+O", TRUE, 10, "Open  Ctr"},  // cut to the buffer
+      {"A\tB", TRUE, 0, "A  "},                     // would grow past the buffer by one
+      {"&A\tB", TRUE, 0, "A  B"},
+      {"Long\tABCDEFGHIJKLMNOPQRSTUVWXYZ0123", TRUE, 64, "Long  ABCDEFGHIJKLMNOPQRSTUVWXYZ0"},  // 27 kept
+      {"Open", TRUE, 1, ""},
+  };
+  RunCutCases(cases, sizeof cases / sizeof cases[0]);
+  char none[4] = "abc";
+  EXPECT_EQ(RtCutTextAtTab(none, 0, TRUE), 0);
+  EXPECT_STREQ(none, "abc");  // a buffer of no size is left alone
+  EXPECT_EQ(RtCutTextAtTab(nullptr, 10, TRUE), 0);
+}
+
+TEST(DlgUtilMenuText, EndingComparedWithoutCase) {
+  TextLibrary lib({{0x51EE, "More"}});
+  const CutCase cases[] = {
+      {"Show more\tF2", TRUE, 0, "Show   F2"},
+      {"SHOW MORE", FALSE, 0, "SHOW "},
+      {"More", FALSE, 0, ""},
+  };
+  RunCutCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(DlgUtilMenuText, WithoutTheEndingTextTheAnswerIsZero) {
+  TextLibrary lib({{0x1234, "other"}});
+  char text[] = "&Open...\tCtrl+O";
+  EXPECT_EQ(RtCutTextAtTab(text, sizeof text, TRUE), 0);
+  EXPECT_STREQ(text, "&Open...");
+}
+
+BOOL LeadsAbove0x80(BYTE b) { return b >= 0x81 ? TRUE : FALSE; }
+
+TEST(DlgUtilMenuText, DoubleByteCharactersStayWhole) {
+  TextLibrary lib({{0x51EE, "..."}});
+  SysTextHooks hooks{};
+  hooks.isLeadByte = LeadsAbove0x80;
+  SysSetTextHooks(&hooks);
+  const CutCase cases[] = {
+      {"\x81&X", FALSE, 0, "\x81&X"},            // the trail byte is no ampersand
+      {"Ab\x81\t", TRUE, 0, "Ab\x81\t"},         // nor a tab
+      {"A\x81\x82\x83\x84", FALSE, 4, "A\x81\x82"},  // the cut keeps whole characters
+      {"A\x81\x82\x83\x84", FALSE, 5, "A\x81\x82"},
+      {"A\x81...", FALSE, 0, "A\x81..."},          // the ending would start inside a character
+  };
+  RunCutCases(cases, sizeof cases / sizeof cases[0]);
+  SysSetTextHooks(nullptr);
+}
+
+TEST(DlgUtilResources, TheEllipsisTextIsInTheResourceLibrary) {
+  HMODULE lib = LoadLibraryA(KINRA_RESOURCE_FILE);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(FindResourceA(lib, MAKEINTRESOURCEA(0x51EE), RT_STRING), nullptr);
+  char text[32];
+  EXPECT_EQ(LoadStringA(lib, 0x51EE, text, sizeof text), 3);
+  EXPECT_STREQ(text, "...");
+  FreeLibrary(lib);
 }
 
 // ---------------------------------------------------------------------------
