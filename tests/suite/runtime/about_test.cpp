@@ -170,39 +170,51 @@ TEST_F(AboutTest, DoubleClickOnTheMarkRunsTheAnimation) {
   HWND owner = Owner();
   AboutInfo info = Info(owner);
   info.callback = Callback;
-  HWND animation = nullptr;
-  bool topmost = false;
-  RECT area{};
-  size_t sounds = 0;
-  std::vector<std::function<void(HWND)>> steps = {[](HWND dialog) { DoubleClick(GetDlgItem(dialog, 101)); },
-                                                   [&](HWND active) {
-                                                     animation = active;
-                                                     GetWindowRect(active, &area);
-                                                     topmost = (GetWindowLongA(active, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-                                                   }};
-  // 35 ticks of the 100 ms timer: past the first burst of its own.
-  for (int i = 0; i < 35; ++i) steps.push_back(nullptr);
-  steps.push_back([&](HWND) {
-    sounds = UserSoundRequests().size();
-    HeadlessKeyPress(VK_ESCAPE);
-  });
-  DWORD start = GetTickCount();
-  Steps(steps);
-  EXPECT_EQ(RtShowAboutBox(&info), 1);
-  EXPECT_GE(GetTickCount() - start, 3500u);
-  EXPECT_EQ(g_callbacks, 0);
-  ASSERT_NE(animation, nullptr);
-  EXPECT_EQ(area.right - area.left, 1024);
-  EXPECT_EQ(area.bottom - area.top, 768);
-  EXPECT_TRUE(topmost);
-  EXPECT_FALSE(IsWindow(animation));
-  // Without Alt the third variant runs: fireworks with the burst sound,
-  // played from memory, and the sound stopped at the end.
-  EXPECT_GE(sounds, 1u);
-  ASSERT_FALSE(UserSoundRequests().empty());
-  EXPECT_TRUE(UserSoundRequests()[0].flags & SND_MEMORY);
-  EXPECT_EQ(UserSoundRequests().back().flags, 0u);
-  EXPECT_TRUE(IsWindowEnabled(owner));
+  // Ctrl held as the animation opens keeps its bursts silent.
+  for (bool ctrl : {false, true}) {
+    UserClearSoundRequests();
+    HWND animation = nullptr;
+    bool topmost = false;
+    RECT area{};
+    size_t sounds = 0;
+    std::vector<std::function<void(HWND)>> steps = {[ctrl](HWND dialog) {
+                                                       if (ctrl) HeadlessKeyDown(VK_CONTROL);
+                                                       DoubleClick(GetDlgItem(dialog, 101));
+                                                     },
+                                                     [&](HWND active) {
+                                                       animation = active;
+                                                       GetWindowRect(active, &area);
+                                                       topmost = (GetWindowLongA(active, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+                                                       if (ctrl) HeadlessKeyUp(VK_CONTROL);
+                                                     }};
+    // 35 ticks of the 100 ms timer: past the first burst of its own.
+    for (int i = 0; i < 35; ++i) steps.push_back(nullptr);
+    steps.push_back([&](HWND) {
+      sounds = UserSoundRequests().size();
+      HeadlessKeyPress(VK_ESCAPE);
+    });
+    DWORD start = GetTickCount();
+    Steps(steps);
+    EXPECT_EQ(RtShowAboutBox(&info), 1);
+    EXPECT_GE(GetTickCount() - start, 3500u);
+    EXPECT_EQ(g_callbacks, 0);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(area.right - area.left, 1024);
+    EXPECT_EQ(area.bottom - area.top, 768);
+    EXPECT_TRUE(topmost);
+    EXPECT_FALSE(IsWindow(animation));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    // Without Alt the third variant runs: fireworks with the burst sound
+    // played from memory; the close stops any sound still playing.
+    ASSERT_FALSE(UserSoundRequests().empty());
+    EXPECT_EQ(UserSoundRequests().back().flags, 0u);
+    if (ctrl) {
+      EXPECT_EQ(sounds, 0u);
+    } else {
+      EXPECT_GE(sounds, 1u);
+      EXPECT_TRUE(UserSoundRequests()[0].flags & SND_MEMORY);
+    }
+  }
 }
 
 TEST_F(AboutTest, TextBlockChecksum) {
