@@ -118,3 +118,34 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
 // (0 with ERROR_FILE_NOT_FOUND otherwise).  Results as GetFullPathNameA.
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR buffer, DWORD size);
 DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR buffer, DWORD size);
+
+// The processor, as the platform's system information reports it.
+#define PROCESSOR_INTEL_386 386
+#define PROCESSOR_INTEL_486 486
+#define PROCESSOR_INTEL_PENTIUM 586
+#define PROCESSOR_AMD_X8664 8664
+#define PROCESSOR_ARM 2577
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xFFFF
+
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+typedef SYSTEM_INFO* LPSYSTEM_INFO;
+// The machine this program was built for (x86-64: PROCESSOR_AMD_X8664,
+// 32-bit x86: PROCESSOR_INTEL_PENTIUM, ARM: PROCESSOR_ARM, others 0), the
+// processors online, the page size and a 64 KB allocation granularity.
+void GetSystemInfo(SYSTEM_INFO* info);

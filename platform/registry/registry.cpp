@@ -16,6 +16,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/savefile.h"
 #include "platform/registry/regtree.h"
+#include "platform/registry/sysanswers.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void Refresh(State& s) {
   }
   for (auto& entry : s.handles) {
     OpenKey& open = entry.second;
+    if (open.key->answered) continue;  // not part of the file
     KeyRef key = Find(*tree, open.root, open.path);
     if (!key) {
       key = std::make_shared<Key>();
@@ -221,7 +223,8 @@ int RootOf(const State& s, const Key* key, std::vector<std::string>* path) {
 HKEY NewHandle(State& s, const KeyRef& key, REGSAM access) {
   OpenKey open;
   open.key = key;
-  open.access = access;
+  // Keys answered from the system can be read, never changed.
+  open.access = key->answered ? access & (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) : access;
   open.root = RootOf(s, key.get(), &open.path);
   s.nextHandle += 4;
   HKEY h = reinterpret_cast<HKEY>(s.nextHandle);
@@ -243,6 +246,17 @@ size_t Depth(const Key* key) {
   size_t d = 0;
   for (; key->parent; key = key->parent) ++d;
   return d;
+}
+
+// The key at the path below `from`; when the stored tree has none, the key
+// the system answers for that path (see sysanswers.h), if any.
+KeyRef WalkOrAnswer(State& s, const KeyRef& from, const std::vector<std::string>& parts) {
+  KeyRef key = Walk(from, parts);
+  if (key || from->answered || parts.empty()) return key;
+  std::vector<std::string> full;
+  int root = RootOf(s, from.get(), &full);
+  full.insert(full.end(), parts.begin(), parts.end());
+  return reg::AnsweredKey(root, full);
 }
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -282,7 +296,7 @@ LSTATUS OpenKeyLocked(State& s, HKEY key, LPCSTR subKey, REGSAM access, PHKEY re
   if (st != ERROR_SUCCESS) return st;
   std::vector<std::string> parts;
   if ((st = SplitPath(subKey, &parts)) != ERROR_SUCCESS) return st;
-  KeyRef target = Walk(from, parts);
+  KeyRef target = WalkOrAnswer(s, from, parts);
   if (!target) return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(s, target, access);
   return ERROR_SUCCESS;
@@ -407,7 +421,7 @@ LSTATUS RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize) {
   if (st != ERROR_SUCCESS) return st;
   std::vector<std::string> parts;
   if ((st = SplitPath(subKey, &parts)) != ERROR_SUCCESS) return st;
-  KeyRef k = Walk(from, parts);
+  KeyRef k = WalkOrAnswer(s, from, parts);
   if (!k) return ERROR_FILE_NOT_FOUND;
   std::string text;
   if (reg::Value* v = k->FindValue("")) {
@@ -481,7 +495,7 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if ((st = SplitPath(subKey, &parts)) != ERROR_SUCCESS) return st;
   KeyRef target = Walk(from, parts);
   if (!target) return ERROR_FILE_NOT_FOUND;
-  if (!target->parent || !target->children.empty()) return ERROR_ACCESS_DENIED;
+  if (!target->parent || !target->children.empty() || target->answered) return ERROR_ACCESS_DENIED;
   bool wasVolatile = target->isVolatile;
   Key* parent = target->parent;
   target->deleted = true;
@@ -554,6 +568,12 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, L
   if (securityDescriptorSize) *securityDescriptorSize = 0;
   if (lastWrite) *lastWrite = k->lastWrite;
   return ERROR_SUCCESS;
+}
+
+void RegSetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName) {
+  State& s = Registry();
+  std::lock_guard<std::mutex> guard(s.lock);
+  reg::SetDisplayAnswers(adapterName, driverName);
 }
 
 LSTATUS RegFlushKey(HKEY key) {

@@ -39,6 +39,7 @@ struct Key {
   Key* parent = nullptr;                       // only followed while not deleted
   bool deleted = false;
   bool isVolatile = false;
+  bool answered = false;  // answered from the system (sysanswers.cpp): read-only, never stored
   FILETIME lastWrite = {0, 0};
 
   Key* Child(std::string_view n) const;

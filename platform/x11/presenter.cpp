@@ -19,12 +19,14 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread.h"
+#include "platform/registry/sysanswers.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/presenter.h"
 #include "platform/user/winuser.h"
@@ -966,12 +968,16 @@ UserPresenter* X11PresenterOpen(const char* display) {
     return nullptr;
   }
   UserSetPresenter(p);
+  // The registry's display keys name this display.
+  std::string name = std::string("X11 display ") + DisplayString(static_cast<Display*>(X11Connection()));
+  RegSetDisplayAnswers(name.c_str(), "x11");
   return p;
 }
 
 void X11PresenterClose() {
   if (!g_presenter) return;
   UserSetPresenter(nullptr);
+  RegSetDisplayAnswers(nullptr, nullptr);
   g_presenter->Close();
   delete g_presenter;
   g_presenter = nullptr;

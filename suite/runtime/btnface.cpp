@@ -1,6 +1,7 @@
 #include "suite/runtime/btnface.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/user/winuser.h"
@@ -68,6 +69,26 @@ void DropShared() {
   s = Shared{};
 }
 
+// Collects the ids of the cached bitmaps (every property but 0).
+BOOL CollectIds(void*, DWORD id, LONG, LPARAM user) {
+  if (id != 0) reinterpret_cast<std::vector<DWORD>*>(user)->push_back(id);
+  return TRUE;
+}
+
+bool ReadHeader(BtnImageCache cache, CacheHeader* header) {
+  return cache && LmGetProp(cache, 0, header, sizeof *header) == static_cast<LONG>(sizeof *header);
+}
+
+HBITMAP CachedBitmap(BtnImageCache cache, UINT id) {
+  HBITMAP bitmap = nullptr;
+  if (LmGetProp(cache, id, &bitmap, sizeof bitmap) != static_cast<LONG>(sizeof bitmap)) return nullptr;
+  return bitmap;
+}
+
+bool StoreBitmap(BtnImageCache cache, UINT id, HBITMAP bitmap) {
+  return LmSetProp(cache, id, &bitmap, sizeof bitmap) == 0;
+}
+
 BOOL DeleteCached(void* data, DWORD id, LONG size, LPARAM) {
   if (id != 0 && size == static_cast<LONG>(sizeof(HBITMAP))) {
     HBITMAP bitmap;
@@ -118,3 +139,93 @@ HDC BtnImageDC() { return S().image; }
 HDC BtnMaskDC() { return S().mask; }
 HBRUSH BtnHalftoneBrush() { return S().halftone; }
 int BtnUserCount() { return S().users; }
+
+const BtnColorMap BtnButtonMap[4] = {
+    {{0, 0, 0, 0}, COLOR_BTNTEXT},
+    {{128, 128, 128, 0}, COLOR_BTNSHADOW},
+    {{192, 192, 192, 0}, COLOR_BTNFACE},
+    {{255, 255, 255, 0}, COLOR_BTNHIGHLIGHT},
+};
+
+// Stored blue, green, red: (128, 0, 0) red is {0, 0, 128}.
+const BtnColorMap BtnSelectionMap[2] = {
+    {{0, 0, 128, 0}, COLOR_HIGHLIGHT},
+    {{128, 0, 128, 0}, COLOR_WINDOW},
+};
+
+void BtnCheckColors(BtnImageCache cache) {
+  CacheHeader header;
+  if (!ReadHeader(cache, &header)) return;
+  bool changed = false;
+  for (int i = 0; i < 6; ++i) {
+    COLORREF now = GetSysColor(kColorIndex[i]);
+    if (now != header.colors[i]) changed = true;
+    header.colors[i] = now;
+  }
+  if (!changed) return;
+  LmSetProp(cache, 0, &header, sizeof header);
+  Shared& s = S();
+  if (s.users > 0) {
+    if (s.halftone) DeleteObject(s.halftone);
+    s.halftone = MakeHalftone();
+  }
+  // The images were made for the old colours: delete them, keep their ids.
+  std::vector<DWORD> ids;
+  LmEnumProps(cache, CollectIds, reinterpret_cast<LPARAM>(&ids));
+  for (DWORD id : ids) {
+    HBITMAP bitmap = CachedBitmap(cache, id);
+    if (!bitmap) continue;
+    DeleteObject(bitmap);
+    StoreBitmap(cache, id, nullptr);
+  }
+}
+
+HINSTANCE BtnGetInstance(BtnImageCache cache) {
+  CacheHeader header;
+  return ReadHeader(cache, &header) ? header.instance : nullptr;
+}
+
+BOOL BtnHasInstance(BtnImageCache cache) { return BtnGetInstance(cache) != nullptr; }
+
+BOOL BtnLoadImage(BtnImageCache cache, UINT id) {
+  if (!cache || id == 0) return FALSE;
+  BtnCheckColors(cache);
+  if (LmHasProp(cache, id)) return TRUE;
+  HBITMAP bitmap = BtnLoadMappedBitmap(BtnGetInstance(cache), id, BtnButtonMap, BTN_BUTTON_MAP_SIZE);
+  if (!bitmap) return FALSE;
+  if (!StoreBitmap(cache, id, bitmap)) {
+    DeleteObject(bitmap);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HBITMAP BtnGetImage(BtnImageCache cache, UINT id, const BtnColorMap* map, int mapSize) {
+  if (!cache || id == 0) return nullptr;
+  BtnCheckColors(cache);
+  if (HBITMAP cached = CachedBitmap(cache, id)) return cached;
+  HBITMAP bitmap = BtnLoadMappedBitmap(BtnGetInstance(cache), id, map, mapSize);
+  if (bitmap && !StoreBitmap(cache, id, bitmap)) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  return bitmap;
+}
+
+void BtnFreeImage(BtnImageCache cache, UINT id) {
+  if (!cache || id == 0) return;
+  if (HBITMAP bitmap = CachedBitmap(cache, id)) DeleteObject(bitmap);
+  LmSetProp(cache, id, nullptr, 0);
+}
+
+BOOL BtnLoadImageForWindow(BtnImageCache cache, UINT id, HWND window) {
+  if (!cache || id == 0) return FALSE;
+  if (LmHasProp(cache, id)) return TRUE;
+  HBITMAP bitmap = BtnLoadWindowTextBitmap(BtnGetInstance(cache), window);
+  if (!bitmap) return FALSE;
+  if (!StoreBitmap(cache, id, bitmap)) {
+    DeleteObject(bitmap);
+    return FALSE;
+  }
+  return TRUE;
+}

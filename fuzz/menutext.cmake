@@ -1,0 +1,1 @@
+kinra_fuzz(menutext SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/menutext.cpp DEPS suite_runtime)

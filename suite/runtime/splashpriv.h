@@ -1,0 +1,33 @@
+// What the about box, its animation and the system information share.
+#pragma once
+
+#include <string>
+
+#include "platform/base/windef.h"
+
+// The free space, in KB, of the file system holding the path (its nearest
+// existing folder; null: the current folder), taken in 64 bits and capped at
+// 4294967295; 0 when it cannot be read.  *letter (may be null) gets the
+// path's first character.
+DWORD RtFreeKilobytes(LPCSTR path, char* letter);
+
+// Runs the full-screen animation over the owner with the unscrambled text
+// (lines joined by '\n') until OK, Cancel or Esc.
+void RtRunAboutAnimation(HWND owner, const std::string& text);
+
+// The resource numbers the about box and its animation use.
+constexpr int kAboutTemplate = 0x5021;
+constexpr int kAnimationTemplate = 0x5020;
+constexpr int kAnimationTextBlock = 0x5001;  // RT_RCDATA
+constexpr int kAnimationSound = 0x5000;      // RT_RCDATA, a WAVE
+constexpr int kAnimationLogo = 0x5000;       // + variant
+constexpr int kAnimationSprite = 0x5010;     // to 0x5012
+constexpr int kAnimationDragCursor = 0x5000;
+constexpr int kAnimationAimCursor = 0x5001;
+constexpr int kSysInfoTemplate = 0x5060;
+
+// Unscrambles the animation's text block: a 32-bit length, a 32-bit
+// checksum (FNV-1a of the plain bytes), then the bytes, each XORed with a
+// running key (0xA7, then key * 29 + 0x3B, modulo 256).  False when the
+// block is cut short or the checksum does not match.
+bool RtUnscrambleText(const BYTE* block, size_t size, std::string* text);
