@@ -187,6 +187,7 @@ TEST_F(DlgItems, ColumnsDrawTheirImagePartsThenTheText) {
       {someShown, 0x6001, TRUE, {red, 0, blue}},       // a selected item shows the first row
       {someShown, 0x6001, FALSE, {yellow, 0, magenta}},  // else the second
       {nullptr, 0x6001, TRUE, {red, green, blue}},      // no flags: every column
+      {nullptr, 0x6001, FALSE, {yellow, cyan, magenta}},
       {nullptr, 0, TRUE, {0, 0, 0}},                    // no bitmap: none
   };
   for (const Case& c : cases) {

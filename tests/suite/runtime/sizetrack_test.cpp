@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/surface.h"
@@ -113,6 +114,18 @@ TEST(SizingFrameStep, CallbackSizeRebuildsFromTheEdgesNotDragged) {
   }
 }
 
+// The desktop surface's pixels (the screen context draws there), row by
+// row without the pitch's padding.
+std::vector<uint32_t> ScreenPixels() {
+  GdiSurface s;
+  std::vector<uint32_t> out;
+  if (!UserGetWindowSurface(GetDesktopWindow(), &s)) return out;
+  out.resize(size_t(s.width) * size_t(s.height));
+  for (int y = 0; y < s.height; ++y)
+    memcpy(&out[size_t(y) * size_t(s.width)], s.pixels + size_t(y) * size_t(s.stride / 4), size_t(s.width) * 4);
+  return out;
+}
+
 // The whole drag, with scripted mouse input.
 class SizingFrameTrack : public DlgUtilTest {
  protected:
@@ -126,15 +139,6 @@ class SizingFrameTrack : public DlgUtilTest {
     DlgUtilTest::TearDown();
   }
 
-  // The desktop surface's pixels (the screen context draws there).
-  static std::vector<uint32_t> Screen() {
-    GdiSurface s;
-    std::vector<uint32_t> out;
-    if (!UserGetWindowSurface(GetDesktopWindow(), &s)) return out;
-    for (int y = 0; y < s.height; ++y)
-      for (int x = 0; x < s.width; ++x) out.push_back(s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)]);
-    return out;
-  }
 };
 
 struct DragScript {
@@ -150,12 +154,7 @@ BOOL DragIdle(void* context) {
   ++d->idles;
   if (d->idles == 1) {
     // The frame is on the screen now: look, then let the button go.
-    GdiSurface s;
-    if (UserGetWindowSurface(GetDesktopWindow(), &s)) {
-      for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x)
-          d->during.push_back(s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)]);
-    }
+    d->during = ScreenPixels();
     if (d->cancel)
       PostMessageA(d->window, WM_CANCELMODE, 0, 0);
     else
@@ -171,7 +170,7 @@ TEST_F(SizingFrameTrack, DragTheRightEdgeWithARatioCallback) {
   HitAnswer() = HTBOTTOMRIGHT;
   MaxTrackAnswer() = POINT{480, 400};  // the window's own limit is kept
 
-  DragScript script{w, Screen(), {}, 0, false};
+  DragScript script{w, ScreenPixels(), {}, 0, false};
   HeadlessMouseMove(450, 350);
   HeadlessMouseMove(700, 350);  // beyond the maximum width
   HeadlessSetIdleHook(DragIdle, &script);
@@ -193,13 +192,15 @@ TEST_F(SizingFrameTrack, DragTheRightEdgeWithARatioCallback) {
   ASSERT_EQ(script.during.size(), script.before.size());
   ASSERT_FALSE(script.before.empty());
   const int width = GetSystemMetrics(SM_CXSCREEN);
-  auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[size_t(y) * size_t(width) + size_t(x)]; };
   int changedInBars = 0, changedElsewhere = 0;
   const RECT frame{100, 100, 580, 420};
   const int bar = GetSystemMetrics(SM_CXFRAME) - 1;
   for (int y = 0; y < GetSystemMetrics(SM_CYSCREEN); ++y) {
+    const uint32_t* before = &script.before[size_t(y) * size_t(width)];
+    const uint32_t* during = &script.during[size_t(y) * size_t(width)];
+    if (memcmp(before, during, size_t(width) * 4) == 0) continue;
     for (int x = 0; x < width; ++x) {
-      if (at(script.before, x, y) == at(script.during, x, y)) continue;
+      if (before[x] == during[x]) continue;
       const bool inside = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
       const bool core = x >= frame.left + bar && x < frame.right - bar && y >= frame.top + bar &&
                         y < frame.bottom - bar;
@@ -211,13 +212,13 @@ TEST_F(SizingFrameTrack, DragTheRightEdgeWithARatioCallback) {
   }
   EXPECT_GT(changedInBars, 0);
   EXPECT_EQ(changedElsewhere, 0);
-  EXPECT_TRUE(Screen() == script.before);
+  EXPECT_TRUE(ScreenPixels() == script.before);
 }
 
 TEST_F(SizingFrameTrack, CancelModeEndsWithTheLastFrame) {
   HWND w = Top(100, 100, 300, 200, WS_POPUP | WS_VISIBLE | WS_THICKFRAME);
   HitAnswer() = HTLEFT;
-  DragScript script{w, Screen(), {}, 0, true};
+  DragScript script{w, ScreenPixels(), {}, 0, true};
   HeadlessMouseMove(50, 150);
   HeadlessSetIdleHook(DragIdle, &script);
   EXPECT_EQ(RtTrackSizingFrame(w, 0, 0, MAKELPARAM(100, 150), Recording), 0);
@@ -239,7 +240,7 @@ TEST_F(SizingFrameTrack, CancelModeEndsWithTheLastFrame) {
   EXPECT_EQ(gSeen.nonClient.cx, (r.right - r.left) - client.right);
   EXPECT_EQ(gSeen.nonClient.cy, (r.bottom - r.top) - client.bottom);
   EXPECT_GT(gSeen.nonClient.cx, 0);
-  EXPECT_TRUE(Screen() == script.before);
+  EXPECT_TRUE(ScreenPixels() == script.before);
 }
 
 }  // namespace
