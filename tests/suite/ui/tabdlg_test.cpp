@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -629,28 +630,31 @@ TEST_F(TabDlgTest, TabAndShiftTabCrossBetweenTheOwnerAndThePage) {
       {"the other page is current", 2, {-1, kTabId}, false, {2, kC1}},
       {"a control that takes Tab keeps it", 1, {1, kB2}, false, {1, kB2}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PageSetup setup;
-    Steps steps;
-    HWND focus = nullptr, want = nullptr;
-    steps.steps = {
-        [&] {
-          TabCtrl_SetCurSel(Tab(steps.dialog), c.showPage);
-          TabDlgShowSelectedPage(steps.dialog);
-          SetFocus(Resolve(steps.dialog, c.from));
-          ASSERT_EQ(GetFocus(), Resolve(steps.dialog, c.from));
-          PressTab(c.shift);
-        },
-        [&] {
-          focus = GetFocus();
-          want = Resolve(steps.dialog, c.want);
-        },
-    };
-    Modal(&setup, &steps);
-    ASSERT_EQ(setup.result, TRUE);
-    ASSERT_NE(want, nullptr);
-    EXPECT_EQ(focus, want);
+  for (bool sibling : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (sibling ? " (sibling pages)" : ""));
+      PageSetup setup;
+      setup.sibling = sibling;
+      Steps steps;
+      HWND focus = nullptr, want = nullptr;
+      steps.steps = {
+          [&] {
+            TabCtrl_SetCurSel(Tab(steps.dialog), c.showPage);
+            TabDlgShowSelectedPage(steps.dialog);
+            SetFocus(Resolve(steps.dialog, c.from));
+            ASSERT_EQ(GetFocus(), Resolve(steps.dialog, c.from));
+            PressTab(c.shift);
+          },
+          [&] {
+            focus = GetFocus();
+            want = Resolve(steps.dialog, c.want);
+          },
+      };
+      Modal(&setup, &steps);
+      ASSERT_EQ(setup.result, TRUE);
+      ASSERT_NE(want, nullptr);
+      EXPECT_EQ(focus, want);
+    }
   }
 }
 
