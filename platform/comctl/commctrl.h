@@ -140,12 +140,13 @@ typedef IMAGELIST* HIMAGELIST;
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 
-#define LR_DEFAULTCOLOR 0x00000000
-#define LR_MONOCHROME 0x00000001
-#define LR_LOADFROMFILE 0x00000010
-#define LR_LOADTRANSPARENT 0x00000020
-#define LR_CREATEDIBSECTION 0x00002000
-#define LR_SHARED 0x00008000
+// Spelled as in platform/user/resload.h, so that both headers may be used.
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_MONOCHROME 0x0001
+#define LR_LOADFROMFILE 0x0010
+#define LR_LOADTRANSPARENT 0x0020
+#define LR_CREATEDIBSECTION 0x2000
+#define LR_SHARED 0x8000
 
 
 // An empty list of images `cx` x `cy`; `flags` ILC_MASK keeps a mask for
