@@ -63,6 +63,9 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 // The address of loaded resource bytes (the handle itself).
 LPVOID LockResource(HGLOBAL data);
+// Loaded resources stay with their module until it is freed, so there is
+// nothing to free: FALSE, as the platform answers.
+BOOL FreeResource(HGLOBAL data);
 // The resource's size in bytes; 0 for an unknown resource.
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 

@@ -346,6 +346,8 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 
 LPVOID LockResource(HGLOBAL data) { return data; }
 
+BOOL FreeResource(HGLOBAL) { return FALSE; }
+
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
   std::lock_guard<std::mutex> hold(ModuleLock());
   const resfile::Entry* e = CheckEntry(FindModule(module), resource);

@@ -59,6 +59,10 @@ LRESULT RtTrackSizingFrame(HWND window, WPARAM unused1, LPARAM unused2, LPARAM m
 // The help-id table of type 0x1000 and the given id, locked; null when any
 // step fails.  *resource receives the loaded resource for the free.
 const DWORD* RtLoadHelpIdTable(HINSTANCE module, int tableId, HGLOBAL* resource);
+// The number of (control, topic) pairs in `size` bytes of table data before
+// the ending pair (control id 0; the tables end with a pair of zeros); -1
+// when no ending pair lies wholly inside.  The load refuses such tables.
+int RtHelpIdTableLength(const void* data, DWORD size);
 BOOL RtHelpOnWmHelp(HINSTANCE module, LPCSTR helpFile, HWND window, const HELPINFO* info, int tableId);
 BOOL RtHelpOnContextMenu(HINSTANCE module, LPCSTR helpFile, HWND window, LPARAM mousePosition, int tableId);
 BOOL RtHelpContext(HWND window, LPCSTR helpFile, DWORD contextId);
@@ -66,3 +70,4 @@ BOOL RtHelpContext(HWND window, LPCSTR helpFile, DWORD contextId);
 int RtGetHelpFilePath(LPSTR buffer, int size);
 // The suite's technical-support help file, by its fixed name.
 BOOL RtShowSupportHelp(HWND window);
+LPCSTR RtSupportHelpFileName();  // "K3DSupp.hlp"

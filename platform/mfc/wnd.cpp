@@ -1,0 +1,143 @@
+// Window objects and the calling thread's handle maps.
+#include "platform/mfc/wnd.h"
+
+#include <unordered_map>
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
+namespace {
+
+struct HandleMaps {
+  std::unordered_map<HWND, CWnd*> permanent;
+  std::unordered_map<HWND, CWnd*> temporary;
+  ~HandleMaps();
+};
+
+// Set once the thread's maps are gone (objects that outlive them, such as
+// window objects of static storage, then detach without a map).
+thread_local bool tMapsGone = false;
+
+HandleMaps& Maps() {
+  thread_local HandleMaps maps;
+  return maps;
+}
+
+void DeleteTemporaries(HandleMaps& maps) {
+  // Take the map first: a temporary object's destructor must not find
+  // itself in a map that is being walked.
+  std::unordered_map<HWND, CWnd*> temps;
+  temps.swap(maps.temporary);
+  for (auto& [hwnd, wnd] : temps) {
+    wnd->m_hWnd = nullptr;  // a temporary object was never attached
+    delete wnd;
+  }
+}
+
+HandleMaps::~HandleMaps() {
+  DeleteTemporaries(*this);
+  tMapsGone = true;
+}
+
+}  // namespace
+
+CWnd::CWnd() : m_hWnd(nullptr) {}
+
+CWnd::~CWnd() {
+  if (m_hWnd && !tMapsGone) Detach();
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+  if (!hWnd || tMapsGone) return nullptr;
+  HandleMaps& maps = Maps();
+  auto it = maps.permanent.find(hWnd);
+  return it == maps.permanent.end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+  if (!hWnd || tMapsGone) return nullptr;
+  if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
+  HandleMaps& maps = Maps();
+  auto it = maps.temporary.find(hWnd);
+  if (it != maps.temporary.end()) return it->second;
+  if (!::IsWindow(hWnd)) return nullptr;
+  CWnd* wnd = new CWnd;
+  wnd->m_hWnd = hWnd;
+  maps.temporary.emplace(hWnd, wnd);
+  return wnd;
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+  if (!hWndNew || m_hWnd || tMapsGone || !::IsWindow(hWndNew)) return FALSE;
+  HandleMaps& maps = Maps();
+  if (!maps.permanent.emplace(hWndNew, this).second) return FALSE;
+  m_hWnd = hWndNew;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND hwnd = m_hWnd;
+  if (!hwnd) return nullptr;
+  if (!tMapsGone) {
+    HandleMaps& maps = Maps();
+    auto it = maps.permanent.find(hwnd);
+    if (it != maps.permanent.end() && it->second == this) maps.permanent.erase(it);
+  }
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+void AfxDeleteTempWindowMap() {
+  if (!tMapsGone) DeleteTemporaries(Maps());
+}
+
+size_t AfxTempWindowCount() { return tMapsGone ? 0 : Maps().temporary.size(); }
+
+CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+
+void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
+void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
+void CWnd::ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+void CWnd::ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+  ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
+DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  return ::SetWindowPos(m_hWnd, AfxGetSafeHwnd(pWndInsertAfter), x, y, cx, cy, nFlags);
+}
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::PostMessageA(m_hWnd, message, wParam, lParam);
+}
+void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowTextA(m_hWnd, lpszString); }
+int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
+  return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount);
+}
+
+BOOL CWnd::DestroyWindow() {
+  HWND hwnd = m_hWnd;
+  if (!hwnd) return FALSE;
+  // An attached object lets go first: the window's destruction may reach
+  // code that asks for the object of the handle.  A temporary object keeps
+  // its handle until the temporary map is emptied.
+  if (FromHandlePermanent(hwnd) == this) Detach();
+  return ::DestroyWindow(hwnd);
+}
