@@ -185,12 +185,12 @@ BOOL SetPos(PrgRecord* r, LONG p) {
   return r->cancelled ? FALSE : TRUE;
 }
 
-// Ends the progress: completes it when it ran to the end of the outermost
-// range unfinished, calls the callback with -1, gives the parent back and
+// Ends the progress: completes it (when asked) when it stands unfinished at
+// the outermost range, calls the callback with -1, gives the parent back and
 // closes the dialog.
-void End(PrgRecord* r) {
+void End(PrgRecord* r, bool complete) {
   RecordRef ref = RefOf(r);
-  if (!r->cancelled && r->top == 0) {
+  if (complete && !r->cancelled && r->top == 0) {
     const PrgRange* ranges = PrgRanges(r);
     if (ranges && ranges[0].position < ranges[0].maximum) {
       SetPos(r, ranges[0].maximum);
@@ -250,8 +250,9 @@ BOOL PrgRun(HWND parent, LPCSTR title, LPCSTR text, PrgCallback callback, LPARAM
 BOOL PrgBeginEx(HWND parent, LPCSTR title, LPCSTR text, PrgCallback callback, LPARAM userValue, LONG maximum,
                 BOOL show, LPCSTR dialogTemplate) {
   if (PrgRecord* running = Find()) {
-    // One progress per thread: a second begin ends the first.
-    End(running);
+    // One progress per thread: a second begin ends the first, which is cut
+    // off rather than completed (its callback sees -1 without a 100).
+    End(running, false);
     return FALSE;
   }
   HmHandle handle = HmAlloc(1, 0, sizeof(PrgRecord));
@@ -307,7 +308,7 @@ BOOL PrgBeginEx(HWND parent, LPCSTR title, LPCSTR text, PrgCallback callback, LP
 }
 
 void PrgEnd() {
-  if (PrgRecord* r = Find()) End(r);
+  if (PrgRecord* r = Find()) End(r, true);
 }
 
 BOOL PrgSetPos(LONG position) {
