@@ -286,7 +286,9 @@ TEST_F(Progress, SubRangesMapIntoTheOutermostRange) {
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.outerPosition << " share " << c.share << " inner " << c.innerPosition);
     ASSERT_TRUE(Run("units", 100));
-    if (c.outerPosition) ASSERT_TRUE(PrgSetPos(c.outerPosition));
+    if (c.outerPosition) {
+      ASSERT_TRUE(PrgSetPos(c.outerPosition));
+    }
     ASSERT_TRUE(PrgSetPercentRange(c.share));
     EXPECT_TRUE(PrgSetPos(c.innerPosition));
     EXPECT_EQ(Number(), std::to_string(c.shownInside));
