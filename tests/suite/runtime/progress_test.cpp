@@ -442,6 +442,23 @@ TEST_F(Progress, ScriptedClickOnCancelIsTakenByTheNextStep) {
   EXPECT_EQ(g_calls, (std::vector<int>{0}));
 }
 
+// Esc and the close box reach Cancel through the dialog manager; with the
+// button hidden and disabled they no longer cancel.
+TEST_F(Progress, EscapeAndCloseCancelUnlessCancelIsHidden) {
+  for (bool hidden : {false, true}) {
+    for (bool escape : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (escape ? "Esc" : "close") << (hidden ? ", hidden" : ""));
+      ASSERT_TRUE(Run(nullptr, 100));
+      if (hidden) ASSERT_TRUE(PrgHideCancel());
+      if (escape) HeadlessKeyPress(VK_ESCAPE);
+      else PostMessageA(PrgGetDialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_EQ(PrgPumpMessages() == FALSE, !hidden);
+      EXPECT_EQ(PrgIsCancelled() != FALSE, !hidden);
+      PrgEnd();
+    }
+  }
+}
+
 TEST_F(Progress, InactiveProgressIgnoresPositionsAndCancel) {
   ASSERT_TRUE(Run(nullptr, 100));
   EXPECT_TRUE(PrgSetActive(FALSE));
