@@ -449,7 +449,9 @@ TEST_F(Progress, EscapeAndCloseCancelUnlessCancelIsHidden) {
     for (bool escape : {true, false}) {
       SCOPED_TRACE(testing::Message() << (escape ? "Esc" : "close") << (hidden ? ", hidden" : ""));
       ASSERT_TRUE(Run(nullptr, 100));
-      if (hidden) ASSERT_TRUE(PrgHideCancel());
+      if (hidden) {
+        ASSERT_TRUE(PrgHideCancel());
+      }
       if (escape) HeadlessKeyPress(VK_ESCAPE);
       else PostMessageA(PrgGetDialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
       EXPECT_EQ(PrgPumpMessages() == FALSE, !hidden);
