@@ -231,8 +231,9 @@ TEST_F(ButtonDrawing, ArrowButtonIsAFrameWithTheGlyphInside) {
   BtnDrawArrowButton(canvas.dc(), &rect, 0x200);
   // Inner (2, 2, 18, 18): the glyph of a 16 x 16 box moved by 2.
   for (int y = 2; y < 18; ++y)
-    for (int x = 2; x < 18; ++x)
-      if (x < 17 && y < 17) EXPECT_TRUE(canvas.Is(x, y, InArrow(0x200, x - 2, y - 2) ? kText : kFaceColor)) << x << "," << y;
+    for (int x = 2; x < 18; ++x) {
+      EXPECT_TRUE(canvas.Is(x, y, InArrow(0x200, x - 2, y - 2) ? kText : kFaceColor)) << x << "," << y;
+    }
   EXPECT_TRUE(canvas.Is(0, 0, kLight));
   EXPECT_TRUE(canvas.Is(19, 19, kFrame));
 }
@@ -479,7 +480,9 @@ TEST_F(ButtonText, TextButtonTextOnTheLeftArrowOnTheRight) {
         arrow += dark;
       } else {
         text += dark;
-        if (dark) EXPECT_GE(x, 6) << "text starts 4 pixels in";
+        if (dark) {
+          EXPECT_GE(x, 6) << "text starts 4 pixels in";
+        }
       }
     }
   EXPECT_EQ(arrow, 16);
