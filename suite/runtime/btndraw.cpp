@@ -319,7 +319,9 @@ void BtnDrawBitmapFace(BtnImageCache cache, HDC dc, const RECT* face, UINT id, i
   int bw, bh;
   int fw = face->right - face->left, fh = face->bottom - face->top;
   if (image && SizeOf(image, &bw, &bh) && fw > 0 && fh > 0) {
-    int sw = srcWidth ? srcWidth : bw, sh = srcHeight ? srcHeight : bh;
+    // 0 takes the image's own size; a part cannot be larger than the image.
+    int sw = srcWidth > 0 && srcWidth <= bw ? srcWidth : bw;
+    int sh = srcHeight > 0 && srcHeight <= bh ? srcHeight : bh;
     HGDIOBJ oldImage = SelectObject(imageDC, image);
     HDC src = imageDC;
     int sx = srcX, sy = srcY, iw = sw, ih = sh;
@@ -401,7 +403,8 @@ void BtnDrawCachedBitmap(BtnImageCache cache, HDC dc, const RECT* rect, UINT id,
   HBITMAP image = imageDC ? BtnGetImage(cache, id, BtnSelectionMap, BTN_SELECTION_MAP_SIZE) : nullptr;
   int bw, bh;
   if (!image || !SizeOf(image, &bw, &bh)) return;
-  int sw = srcWidth ? srcWidth : bw, sh = srcHeight ? srcHeight : bh;
+  int sw = srcWidth > 0 && srcWidth <= bw ? srcWidth : bw;
+  int sh = srcHeight > 0 && srcHeight <= bh ? srcHeight : bh;
   if (!firstRow) srcY += sh;
   int w = rect->right - rect->left, h = rect->bottom - rect->top;
   HGDIOBJ old = SelectObject(imageDC, image);

@@ -22,6 +22,7 @@ struct DibSpec {
   std::vector<RGBQUAD> table;    // written as given
   std::vector<uint32_t> pixels;  // top-down; indexes, or 0xRRGGBB above 8 bits
   uint32_t colorsUsed = 0;       // the header's field
+  std::vector<uint32_t> masks;   // bit-field masks (16 and 32 bits), after the header
 };
 
 inline void Put32(std::string& s, size_t at, uint32_t v) {
@@ -36,6 +37,11 @@ inline std::string PackDib(const DibSpec& d) {
   out[12] = 1;
   out[14] = static_cast<char>(d.bits);
   Put32(out, 32, d.colorsUsed);
+  if (!d.masks.empty()) Put32(out, 16, BI_BITFIELDS);
+  for (uint32_t m : d.masks) {
+    out.append(4, '\0');
+    Put32(out, out.size() - 4, m);
+  }
   for (const RGBQUAD& q : d.table) out.append(reinterpret_cast<const char*>(&q), 4);
   size_t stride = ((static_cast<size_t>(d.width) * d.bits + 31) / 32) * 4;
   for (int y = d.height - 1; y >= 0; --y) {
@@ -46,6 +52,10 @@ inline std::string PackDib(const DibSpec& d) {
         case 1: row[x / 8] |= static_cast<char>((v & 1) << (7 - x % 8)); break;
         case 4: row[x / 2] |= static_cast<char>((v & 15) << (x % 2 ? 0 : 4)); break;
         case 8: row[x] = static_cast<char>(v); break;
+        case 16:
+          row[2 * x] = static_cast<char>(v);
+          row[2 * x + 1] = static_cast<char>(v >> 8);
+          break;
         case 24:
           row[3 * x] = static_cast<char>(v);
           row[3 * x + 1] = static_cast<char>(v >> 8);

@@ -79,6 +79,13 @@ TEST_F(ButtonImages, FixedColoursOfEveryDepthBecomeSystemColoursAndOthersStay) {
       // No table: the pixels are the colours, not remapped.
       {"24 bits", Row(24, {}, {0xC0C0C0, 0x000000, 0x0A141E}), {RGB(192, 192, 192), RGB(0, 0, 0), RGB(10, 20, 30)}},
       {"32 bits", Row(32, {}, {0xC0C0C0, 0xFFFFFF}), {RGB(192, 192, 192), RGB(255, 255, 255)}},
+      // Bit fields with red in the low byte: the masks reach the drawing.
+      {"32 bits, bit fields", [] {
+         DibSpec d = Row(32, {}, {0x0000C0, 0xC0C0C0, 0x800000});
+         d.masks = {0x0000FF, 0x00FF00, 0xFF0000};
+         return d;
+       }(),
+       {RGB(192, 0, 0), RGB(192, 192, 192), RGB(0, 0, 128)}},
       // A short table of two entries: the pixels start right after it.
       {"4 bits, 2 colours used", Row(4, {Q(255, 255, 255), Q(192, 192, 192)}, {1, 0, 1}, 2),
        {kFaceColor, kLight, kFaceColor}},
@@ -86,6 +93,18 @@ TEST_F(ButtonImages, FixedColoursOfEveryDepthBecomeSystemColoursAndOthersStay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto lib = Library({{2, 300, PackDib(c.dib)}});
+    // The same image behind a 108-byte header: the table follows the header.
+    std::string longer = PackDib(c.dib);
+    if (c.dib.masks.empty()) {
+      longer.insert(40, std::string(68, '\0'));
+      Put32(longer, 0, 108);
+    }
+    auto longLib = Library({{2, 300, longer}});
+    HBITMAP viaLong = BtnLoadMappedBitmap(longLib->module(), 300, BtnButtonMap, BTN_BUTTON_MAP_SIZE);
+    ASSERT_NE(viaLong, nullptr);
+    for (size_t x = 0; x < c.expected.size(); ++x)
+      EXPECT_EQ(PixelOf(viaLong, static_cast<int>(x), 0), c.expected[x]) << "long header, pixel " << x;
+    DeleteObject(viaLong);
     HBITMAP bitmap = BtnLoadMappedBitmap(lib->module(), 300, BtnButtonMap, BTN_BUTTON_MAP_SIZE);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(InfoOf(bitmap).bmWidth, c.dib.width);
