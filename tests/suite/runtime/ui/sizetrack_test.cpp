@@ -10,7 +10,7 @@
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/sizetrack.h"
 #include "suite/runtime/uires.h"
-#include "tests/suite/runtime/dlgutil_fixture.h"
+#include "tests/suite/runtime/ui/dlgutil_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "suite/runtime/btnface.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
-#include "tests/suite/runtime/btndib.h"
+#include "tests/suite/runtime/ui/btndib.h"
 #include "tests/suite/runtime/drawcanvas.h"
 #include "tests/suite/runtime/textlib.h"
 #include "tests/support/testsupport.h"

@@ -13,7 +13,7 @@
 #include "platform/user/winuser.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/sysutil.h"
-#include "tests/suite/runtime/dlgutil_fixture.h"
+#include "tests/suite/runtime/ui/dlgutil_fixture.h"
 #include "tests/suite/runtime/textlib.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "suite/runtime/waitcur.h"
-#include "tests/suite/runtime/scratchres.h"
+#include "tests/suite/runtime/ui/scratchres.h"
 
 namespace {
 

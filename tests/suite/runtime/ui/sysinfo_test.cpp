@@ -16,7 +16,7 @@
 #include "platform/user/winuser.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/splash.h"
-#include "tests/suite/runtime/splashfix.h"
+#include "tests/suite/runtime/ui/splashfix.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/btnface.h"
-#include "tests/suite/runtime/btndib.h"
+#include "tests/suite/runtime/ui/btndib.h"
 #include "tests/suite/runtime/textlib.h"
 #include "tests/support/testsupport.h"
 

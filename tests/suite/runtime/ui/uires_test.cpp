@@ -18,7 +18,7 @@
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "tests/suite/runtime/drawcanvas.h"
-#include "tests/suite/runtime/scratchres.h"
+#include "tests/suite/runtime/ui/scratchres.h"
 
 namespace {
 

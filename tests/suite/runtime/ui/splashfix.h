@@ -22,7 +22,7 @@
 #include "suite/runtime/splash.h"
 #include "suite/runtime/uires.h"
 #include "tests/platform/kernel/envguard.h"
-#include "tests/suite/runtime/scratchres.h"
+#include "tests/suite/runtime/ui/scratchres.h"
 #include "tests/support/testsupport.h"
 
 struct DialogNotice {

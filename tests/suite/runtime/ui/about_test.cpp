@@ -11,7 +11,7 @@
 #include "platform/user/winuser.h"
 #include "suite/runtime/splash.h"
 #include "suite/runtime/splashpriv.h"
-#include "tests/suite/runtime/splashfix.h"
+#include "tests/suite/runtime/ui/splashfix.h"
 #include "tests/suite/runtime/textlib.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/splash.h"
-#include "tests/suite/runtime/splashfix.h"
+#include "tests/suite/runtime/ui/splashfix.h"
 
 namespace {
 
