@@ -413,3 +413,24 @@ TEST(ArchiveObjects, StoringRefusesWhatCannotBeReadBack) {
   }
   EXPECT_EQ(cause, CArchiveException::writeOnly);
 }
+
+TEST(ArchiveObjects, CountsAreCheckedAgainstTheBytesLeft) {
+  struct Case {
+    DWORD count;
+    size_t following;
+    int cause;
+  } cases[] = {
+      {0, 0, -1},
+      {4, 4, -1},
+      {5, 4, CArchiveException::endOfFile},
+      {0xFFFFFFFF, 16, CArchiveException::endOfFile},
+  };
+  for (const Case& c : cases) {
+    DWORD_PTR got = 12345;
+    EXPECT_EQ(Load(Le32(c.count) + std::string(c.following, '\0'), [&](CArchive& ar) { got = ar.ReadCount(); }), c.cause)
+        << c.count;
+    if (c.cause == -1) EXPECT_EQ(got, c.count);
+    else EXPECT_EQ(got, 12345u);  // refused before the caller sees it
+  }
+  EXPECT_EQ(Store([](CArchive& ar) { ar.WriteCount(7); }), Le32(7));
+}
