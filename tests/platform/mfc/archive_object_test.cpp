@@ -47,13 +47,21 @@ int Load(const std::string& bytes, const std::function<void(CArchive&)>& f) {
   return -1;
 }
 
+// A tag byte and what follows it.
+std::string Tagged(char tag, const std::string& rest) {
+  std::string s(1, tag);
+  s.append(rest);
+  return s;
+}
 // A class record of the object form: tag, schema, name.
 std::string NewClass(WORD schema, const std::string& name) {
-  return std::string("\x01", 1) + (char)schema + (char)(schema >> 8) + (char)name.size() + name;
+  std::string s{'\x01', (char)schema, (char)(schema >> 8), (char)name.size()};
+  s.append(name);
+  return s;
 }
-std::string ClassIndex(DWORD i) { return "\x02" + Le32(i); }
-std::string ObjectIndex(DWORD i) { return "\x03" + Le32(i); }
-std::string Str(const std::string& s) { return (char)s.size() + s; }
+std::string ClassIndex(DWORD i) { return Tagged('\x02', Le32(i)); }
+std::string ObjectIndex(DWORD i) { return Tagged('\x03', Le32(i)); }
+std::string Str(const std::string& s) { return Tagged((char)s.size(), s); }
 
 }  // namespace
 
