@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/mfc/object.h"
 
 namespace {
 
@@ -18,6 +22,22 @@ uint64_t GetLE(const BYTE* p, int n) {
 }
 
 }  // namespace
+
+// What the archive has met so far: classes and objects in the order of
+// their first appearance; their indices are the stored ones.
+struct CArchive::ObjectMaps {
+  // Storing.
+  std::unordered_map<const CRuntimeClass*, DWORD> storedClasses;
+  std::unordered_map<const CObject*, DWORD> storedObjects;
+  // Loading.  An object whose read failed leaves a null entry, so that a
+  // later reference to it is refused instead of reaching freed memory.
+  struct LoadedClass {
+    const CRuntimeClass* cls;
+    UINT schema;
+  };
+  std::vector<LoadedClass> loadedClasses;
+  std::vector<CObject*> loadedObjects;
+};
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
     : m_pFile(pFile), m_nMode(nMode), m_nBufSize(nBufSize < 128 ? 128 : nBufSize), m_bUserBuf(lpBuf != nullptr) {
@@ -41,6 +61,7 @@ CArchive::~CArchive() {
     }
   }
   if (!m_bUserBuf) free(m_lpBufStart);
+  delete m_pMaps;
 }
 
 void CArchive::CheckLoading() const {
@@ -285,4 +306,173 @@ CArchive& operator>>(CArchive& ar, CString& s) {
     AfxThrowArchiveException(CArchiveException::endOfFile,
                              ar.GetFile() ? (LPCSTR)ar.GetFile()->GetFilePath() : nullptr);
   return ar;
+}
+
+// ---- Object form ----------------------------------------------------------
+
+namespace {
+
+// The tag byte in front of every object or class part.
+enum : BYTE {
+  kTagNull = 0,       // a null object
+  kTagNewClass = 1,   // a class record follows (schema, name)
+  kTagClassIndex = 2, // a DWORD index into the classes met so far
+  kTagObjectIndex = 3 // a DWORD index into the objects met so far
+};
+
+// Counts nesting for the life of one object's Serialize.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+  ~DepthGuard() { --m_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& m_depth;
+};
+
+bool Storable(const CRuntimeClass* c) { return c != nullptr && c->m_pfnCreateObject != nullptr && c->m_wSchema != 0xFFFF; }
+
+}  // namespace
+
+
+CArchive::ObjectMaps& CArchive::Maps() {
+  if (m_pMaps == nullptr) m_pMaps = new ObjectMaps;
+  return *m_pMaps;
+}
+
+void CArchive::Fail(int cause) const {
+  AfxThrowArchiveException(cause, m_pFile ? (LPCSTR)m_pFile->GetFilePath() : nullptr);
+}
+
+void CArchive::WriteCount(DWORD_PTR dwCount) {
+  if (dwCount > 0xFFFFFFFFu) Fail(CArchiveException::genericException);
+  *this << (DWORD)dwCount;
+}
+
+DWORD_PTR CArchive::ReadCount() {
+  DWORD n;
+  *this >> n;
+  if (n > Remaining()) Fail(CArchiveException::endOfFile);
+  return n;
+}
+
+void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
+  CheckStoring();
+  if (!Storable(pClassRef)) Fail(CArchiveException::badClass);
+  ObjectMaps& maps = Maps();
+  auto it = maps.storedClasses.find(pClassRef);
+  if (it != maps.storedClasses.end()) {
+    *this << (BYTE)kTagClassIndex << it->second;
+    return;
+  }
+  *this << (BYTE)kTagNewClass;
+  pClassRef->Store(*this);
+  DWORD index = (DWORD)maps.storedClasses.size();
+  maps.storedClasses.emplace(pClassRef, index);
+}
+
+void CArchive::WriteObject(const CObject* pOb) {
+  CheckStoring();
+  if (pOb == nullptr) {
+    *this << (BYTE)kTagNull;
+    return;
+  }
+  ObjectMaps& maps = Maps();
+  auto it = maps.storedObjects.find(pOb);
+  if (it != maps.storedObjects.end()) {
+    *this << (BYTE)kTagObjectIndex << it->second;
+    return;
+  }
+  if (m_nObjectDepth >= kMaxObjectDepth) Fail(CArchiveException::genericException);
+  WriteClass(pOb->GetRuntimeClass());
+  // Entered before its data, so that an object reached again from inside
+  // itself is written as a reference.
+  DWORD index = (DWORD)maps.storedObjects.size();
+  maps.storedObjects.emplace(pOb, index);
+  DepthGuard depth(m_nObjectDepth);
+  const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+// Reads a class part, its tag byte first.
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema) {
+  CheckLoading();
+  BYTE tag;
+  *this >> tag;
+  ObjectMaps& maps = Maps();
+  const CRuntimeClass* cls = nullptr;
+  UINT schema = 0;
+  if (tag == kTagNewClass) {
+    cls = CRuntimeClass::Load(*this, &schema);
+    if (!Storable(cls)) Fail(CArchiveException::badClass);
+    UINT own = cls->m_wSchema;
+    if (!(own & VERSIONABLE_SCHEMA) && schema != (own & 0xFFFF)) Fail(CArchiveException::badSchema);
+    maps.loadedClasses.push_back({cls, schema});
+  } else if (tag == kTagClassIndex) {
+    DWORD index;
+    *this >> index;
+    if (index >= maps.loadedClasses.size()) Fail(CArchiveException::badIndex);
+    cls = maps.loadedClasses[index].cls;
+    schema = maps.loadedClasses[index].schema;
+  } else {
+    Fail(CArchiveException::badIndex);
+  }
+  if (pClassRefRequested && !cls->IsDerivedFrom(pClassRefRequested)) Fail(CArchiveException::badClass);
+  if (pSchema) *pSchema = schema;
+  return cls;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
+  CheckLoading();
+  // Look at the tag without taking it: class parts are read by ReadClass.
+  Need(1);
+  BYTE tag = *m_lpBufCur;
+  ObjectMaps& maps = Maps();
+  if (tag == kTagNull) {
+    ++m_lpBufCur;
+    return nullptr;
+  }
+  if (tag == kTagObjectIndex) {
+    ++m_lpBufCur;
+    DWORD index;
+    *this >> index;
+    if (index >= maps.loadedObjects.size() || maps.loadedObjects[index] == nullptr) Fail(CArchiveException::badIndex);
+    CObject* pOb = maps.loadedObjects[index];
+    if (pClassRefRequested && !pOb->IsKindOf(pClassRefRequested)) Fail(CArchiveException::badClass);
+    return pOb;
+  }
+  if (m_nObjectDepth >= kMaxObjectDepth) Fail(CArchiveException::genericException);
+  UINT schema;
+  const CRuntimeClass* cls = ReadClass(pClassRefRequested, &schema);
+  CObject* pOb = cls->CreateObject();
+  if (pOb == nullptr) Fail(CArchiveException::badClass);
+  size_t slot = maps.loadedObjects.size();
+  try {
+    maps.loadedObjects.push_back(pOb);
+  } catch (...) {
+    delete pOb;
+    AfxThrowMemoryException();
+  }
+  UINT outerSchema = m_nObjectSchema;
+  m_nObjectSchema = schema;
+  try {
+    DepthGuard depth(m_nObjectDepth);
+    pOb->Serialize(*this);
+  } catch (...) {
+    // The half-read object goes, and so do the entries of everything read
+    // inside it (it owned them or dropped them).
+    for (size_t i = slot; i < maps.loadedObjects.size(); ++i) maps.loadedObjects[i] = nullptr;
+    m_nObjectSchema = outerSchema;
+    delete pOb;
+    throw;
+  }
+  m_nObjectSchema = outerSchema;
+  return pOb;
+}
+
+UINT CArchive::GetObjectSchema() {
+  UINT schema = m_nObjectSchema;
+  m_nObjectSchema = (UINT)-1;
+  return schema;
 }

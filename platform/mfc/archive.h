@@ -5,6 +5,18 @@
 // DWORD) followed by its characters.  A value that the file does not hold
 // whole throws CArchiveException::endOfFile; storing into a loading archive
 // throws readOnly, loading from a storing one writeOnly.
+//
+// The object form (WriteObject / ReadObject, `ar << pObject`, `ar >>
+// pObject`) stores objects of classes made with IMPLEMENT_SERIAL: the first
+// time a class is met its record (schema and name), later only its index; an
+// object already written in this archive is written again as its index, so
+// shared objects come back shared.  The bytes are given in docs/formats.md
+// ("Archive object form").  Reading refuses what the bytes cannot hold: an
+// unknown tag or index throws badIndex, an unknown class or one that is not
+// derived from the expected one badClass, a schema the class does not
+// accept badSchema, bytes that run out endOfFile, nesting deeper than
+// kMaxObjectDepth genericException; the object whose data was being read is
+// deleted before the exception leaves.
 #pragma once
 
 #include "platform/mfc/cstring.h"
@@ -12,6 +24,8 @@
 #include "platform/mfc/file.h"
 
 class CDocument;
+class CObject;
+struct CRuntimeClass;
 
 class CArchive {
  public:
@@ -69,10 +83,47 @@ class CArchive {
   CArchive& operator>>(float& f);
   CArchive& operator>>(double& d);
 
+  // Object form.  Storing writes null as a null tag; an object of a class
+  // that cannot be made by name or has no schema throws badClass.
+  void WriteObject(const CObject* pOb);
+  // Reads one object (or null) that must be of pClassRefRequested or derive
+  // from it (any class when null).  An object that was already read comes
+  // back as the same pointer; a new one belongs to the caller.
+  CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+  // The class part alone: the record the first time, the index later.
+  void WriteClass(const CRuntimeClass* pClassRef);
+  // Reads a class part (never null); the stored schema into *pSchema.
+  const CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr);
+  // While an object's Serialize loads: the schema stored for its class.
+  // It answers once per object, then (UINT)-1, as it does outside loading.
+  UINT GetObjectSchema();
+  // A count of the items that follow, as a DWORD.  Reading refuses a count
+  // larger than the bytes the archive still holds (every item takes at
+  // least one), with endOfFile, before the caller allocates for it.
+  void WriteCount(DWORD_PTR dwCount);
+  DWORD_PTR ReadCount();
+
+  CArchive& operator<<(const CObject* pOb) {
+    WriteObject(pOb);
+    return *this;
+  }
+  CArchive& operator>>(CObject*& pOb) {
+    pOb = ReadObject(nullptr);
+    return *this;
+  }
+
+  // Objects inside objects deeper than this are refused on both sides, so
+  // that hostile input cannot exhaust the stack.
+  static constexpr int kMaxObjectDepth = 256;
+
   // The document being serialised, for the classes that need it.
   CDocument* m_pDocument = nullptr;
 
  private:
+  struct ObjectMaps;
+  ObjectMaps& Maps();
+  [[noreturn]] void Fail(int cause) const;
+
   // Loading: makes at least n bytes available in the buffer or throws
   // endOfFile.
   void Need(UINT n);
@@ -92,6 +143,9 @@ class CArchive {
   BYTE* m_lpBufCur;
   BYTE* m_lpBufMax;
   BOOL m_bUserBuf;
+  ObjectMaps* m_pMaps = nullptr;
+  UINT m_nObjectSchema = (UINT)-1;
+  int m_nObjectDepth = 0;
 };
 
 CArchive& operator<<(CArchive& ar, const CString& s);

@@ -10,8 +10,12 @@
 #include <utility>
 
 #include "platform/mfc/exceptions.h"
+#include "platform/mfc/module.h"
 
-CStringHooks g_cstringHooks = {nullptr};
+// Texts come from the current resource handle from the start, so that no
+// start-up step has to remember to connect them; a test may put its own
+// loader in.
+CStringHooks g_cstringHooks = {AfxLoadStringResource};
 
 // The header in front of the characters.  The empty text of every object
 // without characters is one shared, never written, header.

@@ -9,8 +9,9 @@
 
 class CString;
 
-// Filled in by the resource module at start-up: loads string resource nID
-// into out.  Unset, CString::LoadString answers FALSE and leaves the text.
+// Loads string resource nID into out.  It holds AfxLoadStringResource
+// (platform/mfc/module.h, the current resource handle) from the start;
+// null, CString::LoadString answers FALSE and leaves the text.
 struct CStringHooks {
   BOOL (*loadString)(UINT nID, CString& out);
 };
