@@ -38,25 +38,6 @@ struct AboutState {
   std::string animationText;  // unscrambled when the box closes with 101
 };
 
-std::string LoadText(HINSTANCE module, UINT id, bool* found = nullptr) {
-  char buffer[1024];
-  int n = id ? LoadStringA(module, id, buffer, sizeof buffer) : 0;
-  if (found) *found = n > 0;
-  return n > 0 ? std::string(buffer, n) : std::string();
-}
-
-std::string JoinList(HINSTANCE module, UINT first, UINT count, const char* separator) {
-  std::string out;
-  for (UINT i = 0; i < count; ++i) {
-    bool found = false;
-    std::string s = LoadText(module, first + i, &found);
-    if (!found) continue;
-    if (!out.empty()) out += separator;
-    out += s;
-  }
-  return out;
-}
-
 // A child's rectangle in the dialog's client coordinates.
 RECT ChildRect(HWND dialog, HWND child) {
   RECT r;
@@ -148,7 +129,7 @@ void Init(HWND dialog, AboutState* st) {
   // 2. The caption: the template's title as a format of the product name.
   char format[1024] = {}, caption[1024] = {};
   GetWindowTextA(dialog, format, sizeof format);
-  std::string product = LoadText(strings, in.productName);
+  std::string product = RtLoadModuleText(strings, in.productName);
   wsprintfA(caption, format, product.c_str());
   SetWindowTextA(dialog, caption);
 
@@ -157,20 +138,20 @@ void Init(HWND dialog, AboutState* st) {
     st->icon = LoadIconA(in.iconModule, MAKEINTRESOURCEA(in.iconId));
     if (st->icon) SendDlgItemMessageA(dialog, kIdIcon, STM_SETICON, reinterpret_cast<WPARAM>(st->icon), 0);
   }
-  SetDlgItemTextA(dialog, kIdName, LoadText(strings, in.string102).c_str());
+  SetDlgItemTextA(dialog, kIdName, RtLoadModuleText(strings, in.string102).c_str());
   bool found = false;
-  std::string notice = LoadText(strings, in.string103, &found);
-  if (!found) notice = LoadText(strings, in.string103Fallback);
+  std::string notice = RtLoadModuleText(strings, in.string103, &found);
+  if (!found) notice = RtLoadModuleText(strings, in.string103Fallback);
   SetDlgItemTextA(dialog, kIdNotice, notice.c_str());
 
   // 4. The lists: A one string a line, B a paragraph (hidden when empty).
-  SetSizedText(dialog, kIdListA, JoinList(strings, in.listAFirst, in.listACount, "\r\n"));
-  std::string listB = JoinList(strings, in.listBFirst, in.listBCount, " ");
+  SetSizedText(dialog, kIdListA, RtJoinTextList(strings, in.listAFirst, in.listACount, "\r\n", false));
+  std::string listB = RtJoinTextList(strings, in.listBFirst, in.listBCount, " ", false);
   if (listB.empty()) HideAndClose(dialog, kIdListB);
   else SetSizedText(dialog, kIdListB, listB);
 
   // 5. 107 on one line, centred; 108 the record's text.
-  std::string line = LoadText(strings, in.string107, &found);
+  std::string line = RtLoadModuleText(strings, in.string107, &found);
   if (HWND c = GetDlgItem(dialog, kId107)) {
     if (!found) {
       ShowWindow(c, SW_HIDE);
@@ -233,15 +214,11 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       }
       return FALSE;
     }
-    case WM_HELP: {
-      char file[MAX_PATH] = {};
-      RtGetHelpFilePath(file, sizeof file);
-      return RtHelpOnWmHelp(RtResourceInstance(), file, dialog, reinterpret_cast<const HELPINFO*>(lParam), kAboutTemplate);
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU: {
-      char file[MAX_PATH] = {};
-      RtGetHelpFilePath(file, sizeof file);
-      return RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kAboutTemplate);
+      INT_PTR answer = 0;
+      RtAnswerDialogHelp(dialog, message, wParam, lParam, kAboutTemplate, &answer);
+      return answer;
     }
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:

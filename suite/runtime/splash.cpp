@@ -3,6 +3,7 @@
 // screen for at least 1500 ms after its first paint.
 
 #include "suite/runtime/splash.h"
+#include "suite/runtime/splashpriv.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,29 +55,6 @@ struct Splash {
 Splash& S() {
   static Splash splash;
   return splash;
-}
-
-std::string LoadText(HINSTANCE module, UINT id, bool* found = nullptr) {
-  char buffer[1024];
-  int n = id ? LoadStringA(module, id, buffer, sizeof buffer) : 0;
-  if (found) *found = n > 0;
-  return n > 0 ? std::string(buffer, n) : std::string();
-}
-
-bool EndsWithBreak(const std::string& s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
-
-// Consecutive strings joined by the separator, except after a string that
-// ends with a line break.
-std::string JoinList(HINSTANCE module, UINT first, UINT count, const char* separator) {
-  std::string out;
-  for (UINT i = 0; i < count; ++i) {
-    bool found = false;
-    std::string s = LoadText(module, first + i, &found);
-    if (!found) continue;
-    if (!out.empty() && !EndsWithBreak(out)) out += separator;
-    out += s;
-  }
-  return out;
 }
 
 // The size of a text drawn in the font (word-wrapped in `wrap` when above 0).
@@ -136,12 +114,12 @@ HPALETTE MakePalette(HDC screen, HBITMAP bitmap) {
 void Prepare(HWND hwnd) {
   Splash& s = S();
   const SplashInfo& in = s.info;
-  s.caption = LoadText(in.textModule, in.caption);
+  s.caption = RtLoadModuleText(in.textModule, in.caption);
   SetWindowTextA(hwnd, s.caption.c_str());
-  s.product = LoadText(in.textModule, in.productLine);
-  s.bitmapText = LoadText(in.textModule, in.bitmapText);
-  s.listA = JoinList(in.textModule, in.listAFirst, in.listACount, "  ");
-  s.listB = JoinList(in.textModule, in.listBFirst, in.listBCount, " ");
+  s.product = RtLoadModuleText(in.textModule, in.productLine);
+  s.bitmapText = RtLoadModuleText(in.textModule, in.bitmapText);
+  s.listA = RtJoinTextList(in.textModule, in.listAFirst, in.listACount, "  ", true);
+  s.listB = RtJoinTextList(in.textModule, in.listBFirst, in.listBCount, " ", true);
   s.hasStatus = in.status != nullptr;
   if (in.status) lstrcpynA(s.status, in.status, kStatusRoom);
 

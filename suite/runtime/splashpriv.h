@@ -31,3 +31,15 @@ constexpr int kSysInfoTemplate = 0x5060;
 // running key (0xA7, then key * 29 + 0x3B, modulo 256).  False when the
 // block is cut short or the checksum does not match.
 bool RtUnscrambleText(const BYTE* block, size_t size, std::string* text);
+
+// A text of the module by number; empty (and *found false) when it is
+// missing or the number is 0.
+std::string RtLoadModuleText(HINSTANCE module, UINT id, bool* found = nullptr);
+// The texts first .. first + count - 1 that exist, joined by the separator;
+// with breakEndsJoin no separator follows a text that ends with a line
+// break.
+std::string RtJoinTextList(HINSTANCE module, UINT first, UINT count, const char* separator, bool breakEndsJoin);
+// The library dialogs' help requests: WM_HELP and WM_CONTEXTMENU answered
+// from the help table of the dialog's template with the application's help
+// file.  False for any other message.
+bool RtAnswerDialogHelp(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int tableId, INT_PTR* result);

@@ -446,16 +446,11 @@ INT_PTR CALLBACK SysInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       }
       return FALSE;
     }
-    case WM_HELP: {
-      char file[MAX_PATH] = {};
-      RtGetHelpFilePath(file, sizeof file);
-      return RtHelpOnWmHelp(RtResourceInstance(), file, dialog, reinterpret_cast<const HELPINFO*>(lParam),
-                            kSysInfoTemplate);
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU: {
-      char file[MAX_PATH] = {};
-      RtGetHelpFilePath(file, sizeof file);
-      return RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kSysInfoTemplate);
+      INT_PTR answer = 0;
+      RtAnswerDialogHelp(dialog, message, wParam, lParam, kSysInfoTemplate, &answer);
+      return answer;
     }
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:

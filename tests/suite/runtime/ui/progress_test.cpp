@@ -19,6 +19,7 @@
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/runtime/uires.h"
+#include "tests/suite/runtime/tempenv.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -38,23 +39,7 @@ int Record(int percent, LPARAM user) {
   return percent == g_cancelAt ? 0 : 1;
 }
 
-class SavedEnv {
- public:
-  explicit SavedEnv(const char* name) : name_(name) {
-    const char* v = std::getenv(name);
-    had_ = v != nullptr;
-    if (v) value_ = v;
-  }
-  ~SavedEnv() {
-    if (had_) setenv(name_, value_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string value_;
-  bool had_ = false;
-};
+using tempenv::SavedEnv;
 
 class Progress : public ::testing::Test {
  protected:
