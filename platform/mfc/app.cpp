@@ -1,6 +1,7 @@
 // The application object.
 #include "platform/mfc/app.h"
 
+#include "platform/mfc/imagelist.h"
 #include "platform/mfc/wnd.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CObject)
@@ -48,6 +49,7 @@ int CWinApp::ExitInstance() { return 0; }
 
 BOOL CWinApp::OnIdle(LONG) {
   AfxDeleteTempWindowMap();
+  AfxDeleteTempImageListMap();
   return FALSE;
 }
 

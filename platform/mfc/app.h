@@ -35,7 +35,7 @@ class CWinApp : public CObject {
 
   virtual BOOL InitInstance();  // TRUE
   virtual int ExitInstance();   // 0
-  // The idle step: empties the calling thread's temporary window map.
+  // The idle step: empties the calling thread's temporary window and image-list maps.
   // FALSE (no more idle work wanted).
   virtual BOOL OnIdle(LONG lCount);
 

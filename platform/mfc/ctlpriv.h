@@ -1,0 +1,17 @@
+// What the control wrappers share: making a control window for an object.
+#pragma once
+
+#include "platform/comctl/commctrl.h"
+#include "platform/mfc/wnd.h"
+
+// Makes a window of the control class with the style, rectangle (in the
+// parent's client coordinates), parent and child id, and attaches it to the
+// object.  The control classes are registered first (harmless when they
+// are).  FALSE when the object already has a window, the window cannot be
+// made, or it cannot be attached (the window is then destroyed again).
+BOOL AfxCreateControl(CWnd* self, LPCSTR className, LPCSTR windowName, DWORD exStyle, DWORD style, const RECT& rect,
+                      HWND parent, UINT_PTR id);
+
+// Destroys the object's window when it still has a live one (the wrappers'
+// destructors: a control object takes its control with it).
+void AfxDestroyControl(CWnd* self);
