@@ -143,3 +143,18 @@ void CcTest::Paint(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, TRUE);
   UpdateWindow(GetAncestor(hwnd, GA_ROOT));
 }
+
+HBITMAP CcBitmap32(int w, int h, const std::vector<COLORREF>& px) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* p = static_cast<uint32_t*>(bits);
+  for (size_t i = 0; i < px.size(); ++i)
+    p[i] = (uint32_t(GetRValue(px[i])) << 16) | (uint32_t(GetGValue(px[i])) << 8) | GetBValue(px[i]);
+  return bm;
+}

@@ -20,6 +20,9 @@ struct Note {
   int item = -1;
 };
 
+// A 32-bit top-down bitmap of the given pixels (top row first).
+HBITMAP CcBitmap32(int w, int h, const std::vector<COLORREF>& px);
+
 // Copies a text into a notification's buffer of `size` characters.
 void CcCopyTest(const std::string& s, char* buffer, int size);
 

@@ -18,26 +18,11 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// A 32-bit bitmap of the given pixels (rows top first).
-HBITMAP Bitmap(int w, int h, const std::vector<COLORREF>& px) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  auto* p = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < px.size(); ++i)
-    p[i] = (uint32_t(GetRValue(px[i])) << 16) | (uint32_t(GetGValue(px[i])) << 8) | GetBValue(px[i]);
-  return bm;
-}
 
 // Two 2 x 2 images side by side: image 0 is red with a blue top-left pixel,
 // image 1 red with a green bottom-right pixel.
 HBITMAP TwoImages() {
-  return Bitmap(4, 2, {kBlue, kRed, kRed, kRed,  //
+  return CcBitmap32(4, 2, {kBlue, kRed, kRed, kRed,  //
                        kRed, kRed, kRed, kGreen});
 }
 
@@ -112,7 +97,7 @@ TEST_F(ImageListTest, BlendingMixesWithTheForegroundColour) {
 TEST_F(ImageListTest, AMaskBitmapMarksTransparentPixelsAndListsWithoutMaskAreOpaque) {
   HIMAGELIST masked = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 1, 1);
   HIMAGELIST plain = ImageList_Create(2, 2, ILC_COLOR32, 1, 1);
-  HBITMAP bm = Bitmap(2, 2, {kBlue, kBlue, kGreen, kGreen});
+  HBITMAP bm = CcBitmap32(2, 2, {kBlue, kBlue, kGreen, kGreen});
   // Monochrome mask: 1 bits (white) are transparent.  Rows are padded to 16 bits.
   const BYTE maskBits[4] = {0x40, 0, 0x80, 0};  // (1, 0) and (0, 1) clear
   HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskBits);
@@ -129,7 +114,7 @@ TEST_F(ImageListTest, AMaskBitmapMarksTransparentPixelsAndListsWithoutMaskAreOpa
 TEST_F(ImageListTest, ReplaceRemoveAndBadIndexes) {
   HIMAGELIST l = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 1, 1);
   HBITMAP bm = TwoImages();
-  HBITMAP green = Bitmap(2, 2, {kGreen, kGreen, kGreen, kGreen});
+  HBITMAP green = CcBitmap32(2, 2, {kGreen, kGreen, kGreen, kGreen});
   ImageList_AddMasked(l, bm, kRed);
   EXPECT_TRUE(ImageList_Replace(l, 0, green, nullptr));
   EXPECT_EQ(DrawAndRead(l, 0, ILD_TRANSPARENT)[1], kGreen);
@@ -222,7 +207,7 @@ TEST_F(ImageListTest, LoadsABitmapResourceOfAModule) {
 
 TEST_F(ImageListTest, AddIconTakesTheIconsPixelsAndItsMask) {
   // An icon of 2 x 2: blue top-left, green bottom-right, the rest clear.
-  HBITMAP colour = Bitmap(2, 2, {kBlue, RGB(0, 0, 0), RGB(0, 0, 0), kGreen});
+  HBITMAP colour = CcBitmap32(2, 2, {kBlue, RGB(0, 0, 0), RGB(0, 0, 0), kGreen});
   const BYTE maskBits[4] = {0x40, 0, 0x80, 0};
   HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskBits);
   ICONINFO info{};

@@ -52,21 +52,6 @@ std::vector<uint8_t> PackedBitmap(int w, int h, const std::vector<COLORREF>& top
   return out;
 }
 
-// A 32-bit bitmap of the given pixels (top row first).
-HBITMAP Bitmap(int w, int h, const std::vector<COLORREF>& px) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  auto* p = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < px.size(); ++i)
-    p[i] = (uint32_t(GetRValue(px[i])) << 16) | (uint32_t(GetGValue(px[i])) << 8) | GetBValue(px[i]);
-  return bm;
-}
 
 // Three 4 x 4 images side by side (red, blue, green), each with a white
 // top-left pixel, the mask colour of the lists made from it.
@@ -171,7 +156,7 @@ TEST_F(WrapperTest, ImageListFromABitmapResourceDrawsTransparentWhereTheMaskColo
 TEST_F(WrapperTest, ImageListAddsWithAMaskColourAndRemoves) {
   CImageList images;
   ASSERT_TRUE(images.Create(2, 2, ILC_COLOR24 | ILC_MASK, 2, 2));
-  HBITMAP pair = Bitmap(4, 2, {kBlue, kRed, kGreen, kGreen,  //
+  HBITMAP pair = CcBitmap32(4, 2, {kBlue, kRed, kGreen, kGreen,  //
                                kRed, kRed, kGreen, kBlue});
   EXPECT_EQ(images.Add(pair, kBlue), 0);
   EXPECT_EQ(images.Add(pair, kBlue), 2);
@@ -237,7 +222,7 @@ TEST_F(WrapperTest, ImageListOwnershipAndTheTemporaryMap) {
 TEST_F(WrapperTest, ImageListDragImageFollowsTheStaticCalls) {
   CImageList images;
   ASSERT_TRUE(images.Create(2, 2, ILC_MASK, 1, 1));
-  HBITMAP one = Bitmap(2, 2, {kRed, kRed, kRed, kRed});
+  HBITMAP one = CcBitmap32(2, 2, {kRed, kRed, kRed, kRed});
   ASSERT_EQ(images.Add(one, static_cast<HBITMAP>(nullptr)), 0);
   DeleteObject(one);
   ASSERT_TRUE(images.BeginDrag(0, POINT{1, 1}));
