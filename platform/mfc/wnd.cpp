@@ -40,9 +40,12 @@ HandleMaps::~HandleMaps() {
 
 }  // namespace
 
-CWnd::CWnd() : m_hWnd(nullptr) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
 
 CWnd::~CWnd() {
+  // A subclassed window gets its own procedure back, so that it does not
+  // route to an object that is gone.
+  if (m_hWnd && m_pfnSuper && FromHandlePermanent(m_hWnd) == this && ::IsWindow(m_hWnd)) UnsubclassWindow();
   if (m_hWnd && !tMapsGone) Detach();
 }
 
@@ -138,6 +141,9 @@ BOOL CWnd::DestroyWindow() {
   // An attached object lets go first: the window's destruction may reach
   // code that asks for the object of the handle.  A temporary object keeps
   // its handle until the temporary map is emptied.
-  if (FromHandlePermanent(hwnd) == this) Detach();
+  // A routed object (subclassed or made through the creation hook) stays
+  // attached: it handles WM_DESTROY, and WM_NCDESTROY detaches it.
+  bool routed = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) == &AfxWndProc;
+  if (!routed && FromHandlePermanent(hwnd) == this) Detach();
   return ::DestroyWindow(hwnd);
 }

@@ -12,9 +12,17 @@
 // Destroying an object detaches it; it never destroys the window.  The
 // dialog framework that owns windows through their objects destroys them
 // itself.
+//
+// Routing (wndproc.cpp): an object made with Create/CreateEx, or that
+// subclassed its window, gets the window's messages through AfxWndProc:
+// WindowProc -> OnWndMsg (the message maps, msgmap.h) -> DefWindowProc
+// (the window's own procedure from before the subclassing).  On
+// WM_NCDESTROY the object is detached and PostNcDestroy is called, the last
+// call on the object (it may delete itself there).
 #pragma once
 
 #include "platform/base/windef.h"
+#include "platform/mfc/msgmap.h"
 #include "platform/mfc/object.h"
 #include "platform/user/winuser.h"
 
@@ -77,8 +85,112 @@ class CWnd : public CObject {
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void SetWindowText(LPCSTR lpszString);
   int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
+  // Destroys the window.  A plain attached object is detached first; a
+  // routed one stays attached through WM_DESTROY until WM_NCDESTROY.
   BOOL DestroyWindow();
+
+  // Creation through the creation hook: the object is attached to the new
+  // window before its first message, so every message reaches the maps.
+  // FALSE (the object without a window) when the window is not made.
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                        int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+  // A child window (WS_CHILD added) of the parent with control id nID.
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+  // May change the creation parameters; FALSE stops the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+
+  // Attaches the object to an existing window and routes its messages
+  // through the object; the window's procedure is kept for DefWindowProc.
+  // FALSE as Attach fails.
+  BOOL SubclassWindow(HWND hWnd);
+  // SubclassWindow on the parent's control of that id.
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // Puts the window's own procedure back and detaches; the handle.
+  HWND UnsubclassWindow();
+
+  // The message the calling thread's window objects are handling (the
+  // innermost one), with its time and cursor position; all zero outside a
+  // handler.
+  static const MSG* GetCurrentMessage();
+
+  // Filters a message before the loop translates and dispatches it; TRUE
+  // when it was handled.  The dialog loop calls it for the dialog's
+  // window and its ancestors' objects, from the target up.
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+  // The route of one message (see above).  DefWindowProc calls the window's
+  // procedure from before the subclassing, else DefWindowProcA.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_COMMAND: the maps' WM_COMMAND entries (OnCmdMsg); TRUE when handled.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // WM_NOTIFY: the maps' WM_NOTIFY entries; TRUE when handled.
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // Finds the WM_COMMAND entry of the id and code (CN_COMMAND for menus and
+  // accelerators) in the maps and calls it; TRUE when one was found.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+  // Called after WM_NCDESTROY, the object already detached.
+  virtual void PostNcDestroy();
+
+  // The default handling of the current message.
+  LRESULT Default();
+
+  // The procedure the object's window had before it was subclassed.
+  WNDPROC m_pfnSuper;
+
+ protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+
+  // The standard handlers: each does the default handling of its message,
+  // so a map entry of a class that does not define its own still works.
+  afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
+  afx_msg void OnDestroy();
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnClose();
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg HBRUSH OnCtlColor(HDC hDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+
+ private:
+  // Walks the maps for an entry of the message (and, for WM_COMMAND and
+  // WM_NOTIFY, of the code and id); TRUE when its handler ran.
+  BOOL DispatchEntry(UINT message, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };
+
+// The window procedure of subclassed windows and of windows made through
+// the creation hook: finds the attached object and calls its WindowProc
+// with the current-message record set.  A handler that throws while
+// WM_INITDIALOG is handled ends the dialog with IDABORT (3); at any other
+// message the exception is passed to the handler-exception hook and the
+// message answers 0.
+LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+class CException;
+// Called with an exception a message handler threw (null for one that is
+// no CException); the exception is deleted after it returns.  Unset: the
+// exception is dropped.
+typedef void (*AfxHandlerExceptionHook)(HWND hWnd, UINT message, CException* e);
+void AfxSetHandlerExceptionHook(AfxHandlerExceptionHook hook);
+
+// The creation hook: the next window the calling thread makes is attached
+// to pWnd (and subclassed) before its first message.  AfxUnhookWindowCreate
+// ends the wait; TRUE when a window was attached meanwhile.
+void AfxHookWindowCreate(CWnd* pWnd);
+BOOL AfxUnhookWindowCreate();
 
 // The handle of an object that may be null.
 inline HWND AfxGetSafeHwnd(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }

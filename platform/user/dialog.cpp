@@ -392,7 +392,7 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
       break;
     }
     if (got == -1) break;
-    if (CallMsgFilterA(&msg, MSGF_DIALOGBOX)) continue;
+    // IsDialogMessageA passes the message to the filter hooks first.
     if (run.destroyed || !IsDialogMessageA(dlg, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/user/dialogpriv.h"
+#include "platform/user/winhook.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -180,6 +181,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !IsWindow(dialog)) return FALSE;
+  // The message filter hooks see every message first, as they do in the
+  // modal loop (which leaves this call to do it).
+  if (CallMsgFilterA(msg, MSGF_DIALOGBOX)) return TRUE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   HWND target = msg->hwnd;
   switch (msg->message) {

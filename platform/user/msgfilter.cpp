@@ -115,3 +115,5 @@ BOOL CallMsgFilterA(LPMSG msg, int code) {
   if (CallChain(WH_SYSMSGFILTER, code, 0, LPARAM(msg))) return TRUE;
   return CallChain(WH_MSGFILTER, code, 0, LPARAM(msg)) != 0;
 }
+
+LRESULT HookCallCbt(int code, WPARAM wParam, LPARAM lParam) { return CallChain(WH_CBT, code, wParam, lParam); }

@@ -10,8 +10,10 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/gdihooks.h"
 #include "platform/user/presenter.h"
+#include "platform/user/winhook.h"
 #include "platform/user/wndfamily.h"
 #include "platform/user/wndobj.h"
+#include "platform/user/winhook.h"
 #include "platform/user/wndfamily.h"
 
 namespace {
@@ -402,6 +404,29 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   cls->windows++;
   InsertNew(w);
   if (!child) WndSizeSurface(w);
+
+  // The creation hook sees the window before its first message.
+  {
+    CREATESTRUCTA hookCs{};
+    hookCs.lpCreateParams = param;
+    hookCs.hInstance = instance;
+    hookCs.hMenu = menu;
+    hookCs.hwndParent = parentHandle;
+    hookCs.cx = width;
+    hookCs.cy = height;
+    hookCs.x = x;
+    hookCs.y = y;
+    hookCs.style = LONG(style);
+    hookCs.lpszName = windowName;
+    hookCs.lpszClass = className;
+    hookCs.dwExStyle = exStyle;
+    CBT_CREATEWNDA cbt{&hookCs, HWND_TOP};
+    if (HookCallCbt(HCBT_CREATEWND, WPARAM(hwnd), LPARAM(&cbt))) {
+      if (WndGet(hwnd)) FreeTree(hwnd);
+      return nullptr;
+    }
+    if (!(w = WndGet(hwnd))) return nullptr;
+  }
 
   // Framed top-level windows learn their size limits first.
   if (!child && ((style & WS_THICKFRAME) || overlapped)) {

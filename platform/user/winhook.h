@@ -33,12 +33,23 @@ struct HHOOK__;
 typedef HHOOK__* HHOOK;
 typedef LRESULT (*HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
 
-// Installs a hook at the head of its chain.  Only WH_MSGFILTER and
-// WH_SYSMSGFILTER are called (by CallMsgFilterA); other kinds are kept but
-// never called.  `threadId` 0 or the user-interface thread.  Null with
+// Installs a hook at the head of its chain.  WH_MSGFILTER and
+// WH_SYSMSGFILTER are called by CallMsgFilterA; WH_CBT is called with
+// HCBT_CREATEWND only; other kinds are kept but never called.  `threadId` 0 or the user-interface thread.  Null with
 // ERROR_INVALID_PARAMETER for an unknown kind or a missing procedure.
 HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 // Removes the hook (safe while its chain is being called).
 BOOL UnhookWindowsHookEx(HHOOK hook);
 // Calls the next hook of the chain after `hook`; 0 at the end of the chain.
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// WH_CBT: a window is being made.  wParam is the new window, lParam a
+// CBT_CREATEWNDA.  The hook runs before the window's first message
+// (WM_GETMINMAXINFO or WM_NCCREATE), so it may subclass the window; a
+// non-zero answer cancels the creation (CreateWindowExA gives null).
+#define HCBT_CREATEWND 3
+
+struct CBT_CREATEWNDA {
+  LPCREATESTRUCTA lpcs;
+  HWND hwndInsertAfter;
+};

@@ -151,6 +151,8 @@ void SysColorReset();
 // (nonclient.cpp, msgfilter.cpp, helpsound.cpp): back to the start state.
 void NonClientReset();
 void HookReset();
+// Calls the WH_CBT chain (msgfilter.cpp); 0 without hooks.
+LRESULT HookCallCbt(int code, WPARAM wParam, LPARAM lParam);
 void HelpSoundReset();
 void SysParamsReset();
 void DeferReset();
