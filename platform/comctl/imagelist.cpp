@@ -337,17 +337,23 @@ HBITMAP BitmapFromPackedDib(const uint8_t* data, size_t size) {
   if (hdr.biCompression != BI_RGB && !(hdr.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))) return nullptr;
   size_t colours = hdr.biClrUsed ? hdr.biClrUsed : (bpp <= 8 ? (size_t(1) << bpp) : 0);
   if (bpp <= 8 && colours > (size_t(1) << bpp)) return nullptr;
-  size_t table = colours * sizeof(RGBQUAD) + (hdr.biCompression == BI_BITFIELDS && hdr.biSize == 40 ? 12 : 0);
+  // Bit-field masks sit at byte 40 either way: right after a 40-byte header,
+  // or inside a longer one, which must then hold all three.
+  const bool bitfields = hdr.biCompression == BI_BITFIELDS;
+  if (bitfields && hdr.biSize > 40 && hdr.biSize < 52) return nullptr;
+  const size_t masks = bitfields ? 12 : 0;
+  size_t table = colours * sizeof(RGBQUAD) + (bitfields && hdr.biSize == 40 ? 12 : 0);
   size_t height = size_t(hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight);
   size_t stride = ((size_t(hdr.biWidth) * size_t(bpp) + 31) / 32) * 4;
   size_t offset = size_t(hdr.biSize) + table;
   if (offset > size || stride * height > size - offset) return nullptr;
-  // A copy with a 40-byte header and a full colour table for GDI.
-  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + table + 4);
+  // A copy with a 40-byte header, the masks and a full colour table for GDI.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + masks + colours * sizeof(RGBQUAD) + 4);
   BITMAPINFOHEADER h40 = hdr;
   h40.biSize = sizeof(BITMAPINFOHEADER);
   std::memcpy(info.data(), &h40, sizeof h40);
-  std::memcpy(info.data() + sizeof h40, data + hdr.biSize, table);
+  if (masks) std::memcpy(info.data() + sizeof h40, data + sizeof h40, masks);
+  std::memcpy(info.data() + sizeof h40 + masks, data + offset - colours * sizeof(RGBQUAD), colours * sizeof(RGBQUAD));
   HDC screen = CreateCompatibleDC(nullptr);
   BITMAPINFO bi = Top32(hdr.biWidth, static_cast<int>(height));
   HBITMAP bm = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
