@@ -1,0 +1,132 @@
+// WGroup: the window that holds rollups.  It shows one rollup at a time
+// below a caption it paints itself, with three caption buttons (stay open,
+// roll up or down, close), and beside it a tree of its rollups.  A group
+// floats over the frame or is docked in the left or right column that the
+// rollup manager lays out.  The window is a modeless dialog of the group
+// template, with the frame as parent.
+#pragma once
+
+#include "platform/mfc/archive.h"
+#include "platform/mfc/cstring.h"
+#include "platform/mfc/obarray.h"
+#include "suite/ui/grouptree.h"
+#include "suite/ui/wdialog.h"
+
+class WRollup;
+class WRollupManager;
+
+// The values the record constructor takes, in its order.
+struct WGroupRecord {
+  WRollupManager* pManager;
+  CWnd* pParent;
+  int nGroupId;
+  int nCaptionStringId;
+  BOOL bCollapsed;
+  BOOL bDocked;
+  int nOption2;
+  int nOption1;
+  int nSide;
+};
+
+// Dock sides of a group: 1 the left column, anything else the right one.
+constexpr int kGroupSideLeft = 1;
+constexpr int kGroupSideRight = 2;
+// The tree's control id in the group template.
+constexpr UINT kGroupTreeId = 101;
+// The group window's template.
+constexpr UINT kGroupTemplateId = 0x54CE;
+
+class WGroup : public WDialog {
+  DECLARE_SERIAL(WGroup)
+
+ public:
+  // No manager, parent or command target; id 0; floating, collapsed, tree
+  // shown, stays open, deletes kept rollups; first option word 1; side 1.
+  WGroup();
+  // The parent is also the command target; the caption is loaded from the
+  // current resource handle (at most 127 characters).
+  WGroup(WRollupManager* pManager, CWnd* pParent, int nGroupId, int nCaptionStringId, BOOL bCollapsed, BOOL bDocked,
+         int nOption2, int nOption1, int nSide);
+  // The same without loading the caption.
+  explicit WGroup(const WGroupRecord& record);
+  ~WGroup() override;
+
+  void Serialize(CArchive& ar) override;
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  // Makes the window when the group is not open; 1 when it exists.
+  BOOL EnsureWindow();
+  // Makes (when needed) and shows the rollup as the current one, fits the
+  // group around it and gives it the focus.
+  void ActivateRollup(WRollup* pRollup, LPARAM initValue);
+  void FitToRollup(WRollup* pRollup);
+  // Collapse to the caption strip (bAtOnce: no animation); expand
+  // (command 53256; 0 when a rollup refused).
+  void Collapse(BOOL bAtOnce);
+  BOOL Expand();
+  // Commands 53255 (0 when a rollup refused), 53258 and 53264.
+  BOOL CloseGroup();
+  void Dock();
+  void TearOff();
+
+  void AddRollup(WRollup* pRollup);
+  void RemoveRollup(WRollup* pRollup);
+  void TakeRollupsFrom(WGroup* pOther);
+  // Run on the target with the source: every rollup of the source moves here.
+  void MergeInto(WGroup* pSource);
+  void CopyFrom(const WGroup& other);
+  // 1 when no rollup refuses WM_ROLLUP_MAYCLOSE (kept ones only when asked).
+  BOOL AskRollupsToClose(BOOL bIncludeKept);
+  void AnimateHeight(int nHeight);
+  void FillTree();
+
+  INT_PTR GetRollupCount() const { return m_rollups.GetSize(); }
+  WRollup* GetRollup(INT_PTR index) const;
+  // The current rollup, else the first one, else null.
+  WRollup* GetCurrentOrFirst() const;
+
+  // Shared by all groups: caption bitmaps, font and the caption rectangle
+  // (window coordinates of the first caption painted, widened by the
+  // border plus 1).  Made by the first constructor; the manager's
+  // destructor frees them.
+  static void CreateSharedResources();
+  static void FreeSharedResources();
+  static HFONT GetCaptionFont();
+  static RECT GetCaptionRect();
+
+  WRollupManager* m_pManager;
+  CObArray m_rollups;
+  WRollup* m_pCurrent;
+  CString m_strCaption;
+  int m_nGroupId;
+  int m_nCaptionStringId;
+  BOOL m_bOpen;
+  BOOL m_bSavedOpen;
+  int m_nOption1;
+  BOOL m_bCollapsed;
+  BOOL m_bSavedCollapsed;
+  int m_nOption2;
+  BOOL m_bDraggingGroup;
+  BOOL m_bDraggingRollup;  // while the window is made: take m_rcClient's position
+  BOOL m_bDocked;
+  BOOL m_bShowTree;
+  BOOL m_bStayOpen;
+  BYTE m_nSide;
+  RECT m_rcLastClient;
+  BOOL m_bDestroyKept;
+  CWnd* m_pCommandTarget;
+  RECT m_rcClient;
+  RECT m_rcRestore;
+  WGroupTree m_tree;
+  BOOL m_bActive;
+  BOOL m_pressed[5];  // roll up, roll down, close, rollup list, stay open
+  BOOL m_shown[5];
+  WRollup* m_pDragRollup;
+  HTREEITEM m_hDragItem;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
