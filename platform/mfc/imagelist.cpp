@@ -2,45 +2,14 @@
 // thread's handle maps that find the object of a list.
 #include "platform/mfc/imagelist.h"
 
-#include <unordered_map>
-
+#include "platform/mfc/handlemap.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/wnd.h"
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 
 namespace {
-
-struct ListMaps {
-  std::unordered_map<HIMAGELIST, CImageList*> permanent;
-  std::unordered_map<HIMAGELIST, CImageList*> temporary;
-  ~ListMaps();
-};
-
-// Set once the thread's maps are gone: objects of static storage that
-// outlive them then let go of their lists without a map.
-thread_local bool tListMapsGone = false;
-
-ListMaps& Maps() {
-  thread_local ListMaps maps;
-  return maps;
-}
-
-void DeleteTemporaries(ListMaps& maps) {
-  // Take the map first, so that no destructor finds itself in a map being walked.
-  std::unordered_map<HIMAGELIST, CImageList*> temps;
-  temps.swap(maps.temporary);
-  for (auto& [handle, list] : temps) {
-    list->m_hImageList = nullptr;  // a temporary object never owns its list
-    delete list;
-  }
-}
-
-ListMaps::~ListMaps() {
-  DeleteTemporaries(*this);
-  tListMapsGone = true;
-}
-
+using ListMap = HandleMap<HIMAGELIST, CImageList, &CImageList::m_hImageList>;
 }  // namespace
 
 CImageList::CImageList() : m_hImageList(nullptr) {}
@@ -48,40 +17,31 @@ CImageList::CImageList() : m_hImageList(nullptr) {}
 CImageList::~CImageList() { DeleteImageList(); }
 
 CImageList* CImageList::FromHandlePermanent(HIMAGELIST hImageList) {
-  if (!hImageList || tListMapsGone) return nullptr;
-  auto& permanent = Maps().permanent;
-  auto it = permanent.find(hImageList);
-  return it == permanent.end() ? nullptr : it->second;
+  ListMap* maps = ListMap::Current();
+  return hImageList && maps ? maps->FindPermanent(hImageList) : nullptr;
 }
 
 CImageList* CImageList::FromHandle(HIMAGELIST hImageList) {
-  if (!hImageList || tListMapsGone) return nullptr;
-  if (CImageList* attached = FromHandlePermanent(hImageList)) return attached;
-  auto& temporary = Maps().temporary;
-  auto it = temporary.find(hImageList);
-  if (it != temporary.end()) return it->second;
+  ListMap* maps = ListMap::Current();
+  if (!hImageList || !maps) return nullptr;
+  if (CImageList* attached = maps->FindPermanent(hImageList)) return attached;
+  if (CImageList* temporary = maps->FindTemporary(hImageList)) return temporary;
   auto* temp = new CImageList;
   temp->m_hImageList = hImageList;
-  temporary.emplace(hImageList, temp);
+  maps->AddTemporary(hImageList, temp);
   return temp;
 }
 
 void AfxDeleteTempImageListMap() {
-  if (!tListMapsGone) DeleteTemporaries(Maps());
+  if (ListMap* maps = ListMap::Current()) maps->DeleteTemporaries();
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {
-  if (!hImageList || m_hImageList || tListMapsGone) return FALSE;
-  auto& maps = Maps();
-  if (maps.permanent.count(hImageList)) return FALSE;
+  ListMap* maps = ListMap::Current();
+  if (!hImageList || m_hImageList || !maps) return FALSE;
+  if (!maps->AddPermanent(hImageList, this)) return FALSE;
   // A temporary object of the handle gives way to the owner.
-  auto temp = maps.temporary.find(hImageList);
-  if (temp != maps.temporary.end()) {
-    temp->second->m_hImageList = nullptr;
-    delete temp->second;
-    maps.temporary.erase(temp);
-  }
-  maps.permanent.emplace(hImageList, this);
+  maps->DropTemporary(hImageList);
   m_hImageList = hImageList;
   return TRUE;
 }
@@ -89,11 +49,7 @@ BOOL CImageList::Attach(HIMAGELIST hImageList) {
 HIMAGELIST CImageList::Detach() {
   HIMAGELIST handle = m_hImageList;
   if (!handle) return nullptr;
-  if (!tListMapsGone) {
-    auto& permanent = Maps().permanent;
-    auto it = permanent.find(handle);
-    if (it != permanent.end() && it->second == this) permanent.erase(it);
-  }
+  if (ListMap* maps = ListMap::Current()) maps->RemovePermanent(handle, this);
   m_hImageList = nullptr;
   return handle;
 }

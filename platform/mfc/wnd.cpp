@@ -1,43 +1,12 @@
 // Window objects and the calling thread's handle maps.
 #include "platform/mfc/wnd.h"
 
-#include <unordered_map>
+#include "platform/mfc/handlemap.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
 
 namespace {
-
-struct HandleMaps {
-  std::unordered_map<HWND, CWnd*> permanent;
-  std::unordered_map<HWND, CWnd*> temporary;
-  ~HandleMaps();
-};
-
-// Set once the thread's maps are gone (objects that outlive them, such as
-// window objects of static storage, then detach without a map).
-thread_local bool tMapsGone = false;
-
-HandleMaps& Maps() {
-  thread_local HandleMaps maps;
-  return maps;
-}
-
-void DeleteTemporaries(HandleMaps& maps) {
-  // Take the map first: a temporary object's destructor must not find
-  // itself in a map that is being walked.
-  std::unordered_map<HWND, CWnd*> temps;
-  temps.swap(maps.temporary);
-  for (auto& [hwnd, wnd] : temps) {
-    wnd->m_hWnd = nullptr;  // a temporary object was never attached
-    delete wnd;
-  }
-}
-
-HandleMaps::~HandleMaps() {
-  DeleteTemporaries(*this);
-  tMapsGone = true;
-}
-
+using WindowMap = HandleMap<HWND, CWnd, &CWnd::m_hWnd>;
 }  // namespace
 
 CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
@@ -46,33 +15,30 @@ CWnd::~CWnd() {
   // A subclassed window gets its own procedure back, so that it does not
   // route to an object that is gone.
   if (m_hWnd && m_pfnSuper && FromHandlePermanent(m_hWnd) == this && ::IsWindow(m_hWnd)) UnsubclassWindow();
-  if (m_hWnd && !tMapsGone) Detach();
+  if (m_hWnd && WindowMap::Current()) Detach();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-  if (!hWnd || tMapsGone) return nullptr;
-  HandleMaps& maps = Maps();
-  auto it = maps.permanent.find(hWnd);
-  return it == maps.permanent.end() ? nullptr : it->second;
+  WindowMap* maps = WindowMap::Current();
+  return hWnd && maps ? maps->FindPermanent(hWnd) : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-  if (!hWnd || tMapsGone) return nullptr;
-  if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
-  HandleMaps& maps = Maps();
-  auto it = maps.temporary.find(hWnd);
-  if (it != maps.temporary.end()) return it->second;
+  WindowMap* maps = WindowMap::Current();
+  if (!hWnd || !maps) return nullptr;
+  if (CWnd* permanent = maps->FindPermanent(hWnd)) return permanent;
+  if (CWnd* temporary = maps->FindTemporary(hWnd)) return temporary;
   if (!::IsWindow(hWnd)) return nullptr;
   CWnd* wnd = new CWnd;
   wnd->m_hWnd = hWnd;
-  maps.temporary.emplace(hWnd, wnd);
+  maps->AddTemporary(hWnd, wnd);
   return wnd;
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
-  if (!hWndNew || m_hWnd || tMapsGone || !::IsWindow(hWndNew)) return FALSE;
-  HandleMaps& maps = Maps();
-  if (!maps.permanent.emplace(hWndNew, this).second) return FALSE;
+  WindowMap* maps = WindowMap::Current();
+  if (!hWndNew || m_hWnd || !maps || !::IsWindow(hWndNew)) return FALSE;
+  if (!maps->AddPermanent(hWndNew, this)) return FALSE;
   m_hWnd = hWndNew;
   return TRUE;
 }
@@ -80,20 +46,19 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
   HWND hwnd = m_hWnd;
   if (!hwnd) return nullptr;
-  if (!tMapsGone) {
-    HandleMaps& maps = Maps();
-    auto it = maps.permanent.find(hwnd);
-    if (it != maps.permanent.end() && it->second == this) maps.permanent.erase(it);
-  }
+  if (WindowMap* maps = WindowMap::Current()) maps->RemovePermanent(hwnd, this);
   m_hWnd = nullptr;
   return hwnd;
 }
 
 void AfxDeleteTempWindowMap() {
-  if (!tMapsGone) DeleteTemporaries(Maps());
+  if (WindowMap* maps = WindowMap::Current()) maps->DeleteTemporaries();
 }
 
-size_t AfxTempWindowCount() { return tMapsGone ? 0 : Maps().temporary.size(); }
+size_t AfxTempWindowCount() {
+  WindowMap* maps = WindowMap::Current();
+  return maps ? maps->TemporaryCount() : 0;
+}
 
 CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
