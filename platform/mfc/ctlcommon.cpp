@@ -5,14 +5,10 @@ BOOL AfxCreateControl(CWnd* self, LPCSTR className, LPCSTR windowName, DWORD exS
                       HWND parent, UINT_PTR id) {
   if (self->m_hWnd) return FALSE;
   InitCommonControls();
-  HWND hwnd = CreateWindowExA(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                              rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
-  if (!hwnd) return FALSE;
-  if (!self->Attach(hwnd)) {
-    ::DestroyWindow(hwnd);
-    return FALSE;
-  }
-  return TRUE;
+  // Through the creation hook, so that the object is attached and routes
+  // the control's messages (a derived control's message map sees them).
+  return self->CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(id));
 }
 
 void AfxDestroyControl(CWnd* self) {

@@ -279,6 +279,34 @@ TEST_F(TreeWrapperTest, CreateMakesAChildControlAttachedToTheObject) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// A control class of the caller's, with a message map of its own.
+class DlgCodeTree : public CTreeCtrl {
+ public:
+  int getDlgCodeSeen = 0;
+
+ protected:
+  afx_msg LRESULT OnGetDlgCode(WPARAM, LPARAM) {
+    ++getDlgCodeSeen;
+    return LRESULT(Default() | DLGC_WANTTAB);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DlgCodeTree, CTreeCtrl)
+ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+END_MESSAGE_MAP()
+
+TEST_F(TreeWrapperTest, AControlMadeByCreateRoutesItsMessagesThroughTheObject) {
+  DlgCodeTree derived;
+  ASSERT_TRUE(derived.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, &parentWnd, 104));
+  LRESULT code = SendMessageA(derived.m_hWnd, WM_GETDLGCODE, 0, 0);
+  EXPECT_EQ(derived.getDlgCodeSeen, 1);
+  EXPECT_TRUE(code & DLGC_WANTTAB);
+  // The control's own handling still runs underneath.
+  HTREEITEM item = derived.InsertItem("one");
+  EXPECT_EQ(derived.GetItemText(item), CString("one"));
+}
+
 TEST_F(TreeWrapperTest, BuildsWalksAndEditsItems) {
   MakeTree();
   HTREEITEM root = tree.InsertItem("Group");
