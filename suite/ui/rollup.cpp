@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/base/winbase.h"
+#include "platform/resource/libloader.h"
 #include "platform/mfc/app.h"
 #include "platform/user/controls.h"
 #include "platform/user/winuser.h"

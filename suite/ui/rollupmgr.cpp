@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/winbase.h"
+#include "platform/resource/libloader.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/module.h"
 #include "platform/user/dialog.h"
