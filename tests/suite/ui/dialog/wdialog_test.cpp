@@ -412,6 +412,60 @@ TEST_F(WDialogTest, ButtonToolTipsTakeTheTextAfterTheFirstLineFeed) {
   dlg.DestroyWindow();
 }
 
+// A modal run: the pointer rests on a button with a tool; the dialog
+// loop's filter hands the moves to the tool tips, whose tip shows after its
+// delay with the button's text.
+class TipDialog : public WDialog {
+ public:
+  TipDialog(CWnd* parent) : WDialog(kButtonsTpl, parent) {}
+  int stage = 0;
+  bool shownAtRest = false;
+  std::string shownText;
+
+  BOOL OnInitDialog() override {
+    WDialog::OnInitDialog();
+    AddButtonToolTips();
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(m_hWnd, kTipButton), &r);
+    HeadlessMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return TRUE;
+  }
+  static BOOL Idle(void* context) {
+    TipDialog* self = static_cast<TipDialog*>(context);
+    if (!self->m_hWnd) return FALSE;
+    switch (self->stage++) {
+      case 0:
+        KernelClockAdvance(1500);
+        return TRUE;
+      case 1: {
+        HWND tip = self->m_pToolTip->m_hWnd;
+        self->shownAtRest = ::IsWindowVisible(tip);
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        char text[80] = "";
+        if (::SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&ti))) {
+          ti.lpszText = text;
+          ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+          self->shownText = text;
+        }
+        self->PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+      }
+      default:
+        return FALSE;
+    }
+  }
+};
+
+TEST_F(WDialogTest, TipShowsWhenThePointerRestsOnAButtonOfAModalDialog) {
+  TipDialog dlg(&owner);
+  HeadlessSetIdleHook(&TipDialog::Idle, &dlg);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_TRUE(dlg.shownAtRest);
+  EXPECT_EQ(dlg.shownText, "Apply");
+}
+
 TEST(WDialogResources, UntitledTextIsInTheCompiledLibrary) {
   HMODULE lib = LoadLibraryA(testsupport::ResourceFile());
   ASSERT_NE(lib, nullptr);
