@@ -322,7 +322,9 @@ TEST_F(WDialogTest, MouseMessagesOfChildrenAreRelayedExceptDoubleClicks) {
     MSG msg{button, c.message, 0, MAKELPARAM(3, 3), 0, {0, 0}};
     EXPECT_FALSE(dlg.PreTranslateMessage(&msg));
     EXPECT_EQ(gRelayed.size(), c.relayed ? 1u : 0u) << std::hex << c.message;
-    if (c.relayed && !gRelayed.empty()) EXPECT_EQ(gRelayed[0], c.message);
+    if (c.relayed && !gRelayed.empty()) {
+      EXPECT_EQ(gRelayed[0], c.message);
+    }
   }
   // The dialog's own window is no child of itself, nor is an outside window.
   gRelayed.clear();
