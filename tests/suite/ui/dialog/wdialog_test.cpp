@@ -134,6 +134,21 @@ TEST_F(WDialogTest, TemplateComesFromTheOwnModuleElseTheCurrentHandle) {
   }
 }
 
+TEST_F(WDialogTest, TemplateInMemoryComesWithTheInstanceHandleUnlessTheClassNamesAModule) {
+  std::vector<BYTE> tpl = Captioned("In memory");
+  Probe byName(kTpl, &owner);
+  EXPECT_EQ(byName.GetTemplateInstance(), current.module());
+  Probe inMemory;
+  inMemory.InitModalIndirect(tpl.data(), &owner);
+  EXPECT_EQ(inMemory.GetTemplateInstance(), AfxGetInstanceHandle());
+  inMemory.own = other.module();
+  EXPECT_EQ(inMemory.GetTemplateInstance(), other.module());
+  inMemory.own = nullptr;
+  inMemory.endInInit = true;
+  EXPECT_EQ(inMemory.DoModal(), IDOK);
+  EXPECT_EQ(inMemory.caption, "In memory");
+}
+
 TEST_F(WDialogTest, MissingTemplateFailsAndGivesTheUntitledText) {
   Probe modal(kMissingTpl, &owner);
   EXPECT_EQ(modal.DoModal(), -1);
@@ -378,7 +393,9 @@ TEST_F(WDialogTest, ToolTipsOfControlIds) {
   EXPECT_STREQ(text, "First tip");
   EXPECT_EQ(dlg.m_toolTipTexts.size(), 62u);
 
+  HWND tipWindow = tip->m_hWnd;
   dlg.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(tipWindow));
   EXPECT_EQ(dlg.m_pToolTip, nullptr);
   EXPECT_TRUE(dlg.m_toolTipTexts.empty());
   EXPECT_EQ(dlg.AddToolTip(UINT(kEdit), 0x6001), 0);
