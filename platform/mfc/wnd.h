@@ -85,6 +85,16 @@ class CWnd : public CObject {
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void SetWindowText(LPCSTR lpszString);
   int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
+  // The bar layout (frame.h): every child with an id from nIDFirst to
+  // nIDLast is sent WM_SIZEPARENT with the layout record, whose rect starts
+  // as lpRectClient (else the client rectangle) and loses what each child
+  // takes.  reposDefault then moves the child nIDLeftOver into what is left;
+  // reposExtra does the same after adding lpRectParam's left, top, right
+  // and bottom to that rectangle as insets; reposQuery moves nothing and
+  // writes what is left into *lpRectParam.
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
   // Destroys the window.  A plain attached object is detached first; a
   // routed one stays attached through WM_DESTROY until WM_NCDESTROY.
   BOOL DestroyWindow();
@@ -113,6 +123,10 @@ class CWnd : public CObject {
   // innermost one), with its time and cursor position; all zero outside a
   // handler.
   static const MSG* GetCurrentMessage();
+  // Makes msg the calling thread's current-message record and answers the
+  // record it replaces (for a dialog procedure that is not reached through
+  // AfxWndProc; the caller puts the old record back).
+  static MSG ExchangeCurrentMessage(const MSG& msg);
 
   // Filters a message before the loop translates and dispatches it; TRUE
   // when it was handled.  The dialog loop calls it for the dialog's

@@ -54,6 +54,10 @@ struct RollupQuery {
 // The marker of a kept rollup (hidden instead of destroyed).
 constexpr int kKeptRollup = 999;
 
+// Texts of the resource library: the marker that, after a line feed in a
+// template's caption, makes the rollup a kept one.
+constexpr UINT kRollupKeptMarkerText = 21830;
+
 class WRollup : public WDialog {
   DECLARE_SERIAL(WRollup)
 
@@ -116,5 +120,23 @@ class WRollup : public WDialog {
   std::vector<void*> m_items;
 
  protected:
+  // Stores the number as m_nTemplateId, the dialog id and the template.
+  void SetTemplateNumber(int nTemplateId);
+
+  // WM_NCCREATE: takes the caption off (and shrinks the window by it) and
+  // recognises a kept rollup by its caption.
+  afx_msg LRESULT OnNcCreate(WPARAM wParam, LPARAM lParam);
+  // Command 53255: hides, or saves the rectangle and destroys the window.
+  afx_msg void OnClose();
+  afx_msg LRESULT OnOwnerDraw(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLButtonUpMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHelpMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnContextMenuMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBusyOn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBusyOff(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetFocusMsg(WPARAM wParam, LPARAM lParam);
+  // Disables child tab controls, then the dialog base's handling.
+  afx_msg void OnDestroy();
+
   DECLARE_MESSAGE_MAP()
 };

@@ -13,6 +13,15 @@
 #include "suite/ui/group.h"
 #include "suite/ui/rollup.h"
 
+// Texts of the resource library: the base word of made-up group names
+// ("%s %d"), and the rollup menu's only item when no group holds two rollups.
+constexpr UINT kRollupGroupBaseText = 21552;
+constexpr UINT kRollupMenuEmptyText = 53297;
+// Made-up group names: captions are compared on this many characters, and a
+// name whose number is larger than the last one is reported as a failure.
+constexpr int kGroupNameCompareLength = 30;
+constexpr int kMaxGroupNameNumber = 200;
+
 // One entry the rollup menu added: its command id, and the rollup id and
 // command id of the group's current rollup.
 class RollupMenuEntry : public CObject {
