@@ -77,11 +77,23 @@ class WGroup : public WDialog {
   void TakeRollupsFrom(WGroup* pOther);
   // Run on the target with the source: every rollup of the source moves here.
   void MergeInto(WGroup* pSource);
-  void CopyFrom(const WGroup& other);
+  // A kept rollup of the other group moves here (the other group lets it
+  // go); the others are copied.
+  void CopyFrom(WGroup& other);
   // 1 when no rollup refuses WM_ROLLUP_MAYCLOSE (kept ones only when asked).
   BOOL AskRollupsToClose(BOOL bIncludeKept);
   void AnimateHeight(int nHeight);
   void FillTree();
+
+  // The window rectangle of a client rectangle (the group's own frame and
+  // caption strip).
+  void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = 0);
+  // Command 53257: asks the current rollup, closes it and collapses with
+  // animation; 0 when the rollup refused.
+  BOOL CollapseCommand();
+  // The context menu as it is shown now: the loaded menu (the caller
+  // destroys it) and its popup in *pPopup; null when the menu is missing.
+  HMENU BuildContextMenu(HMENU* pPopup);
 
   INT_PTR GetRollupCount() const { return m_rollups.GetSize(); }
   WRollup* GetRollup(INT_PTR index) const;
@@ -128,5 +140,48 @@ class WGroup : public WDialog {
   HTREEITEM m_hDragItem;
 
  protected:
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg LRESULT OnNcHitTestMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcCalcSizeMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcPaintMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcActivateMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcLButtonDownMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcLButtonDblClkMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGetMinMaxInfoMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSysCommandMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnActivateMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHelpMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnGroupCommand(UINT nID);
+  afx_msg void OnTreeSelChanged(NMHDR* pNotify, LRESULT* pResult);
+  afx_msg void OnTreeBeginDrag(NMHDR* pNotify, LRESULT* pResult);
+  afx_msg void OnTreeBeginLabelEdit(NMHDR* pNotify, LRESULT* pResult);
+  afx_msg void OnTreeEndLabelEdit(NMHDR* pNotify, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  static BOOL HasWindow(const CWnd* pWnd);
+  BOOL TreeExists() const;
+  INT_PTR IndexOf(const WRollup* pRollup) const;
+  // The rollup's parent (and its window's) becomes this group.
+  void AdoptRollup(WRollup* pRollup);
+  // Command 53255 to every open rollup with a window (kept ones destroyed).
+  void CloseRollupWindows();
+  void RepaintCaption();
+  // m_rcRestore from the window, in the frame's client coordinates.
+  void SaveRestoreRect();
+  void MoveToColumnEnd(WGroup* pGroup);
+  CString CaptionText() const;
+  // A new floating group of this one's manager and side, its window made
+  // at the screen point (tear-off and drop).
+  WGroup* MakeGroupFor(POINT screenPos);
+  void MoveRollupTo(WRollup* pRollup, WGroup* pTarget, BOOL bOpenThere);
+  WGroup* GroupAtPoint(POINT screen) const;
+  HCURSOR DragCursor(POINT screen) const;
+  void ClearPressed();
+  void AdoptReadRollups(int nCurrentId);
 };
