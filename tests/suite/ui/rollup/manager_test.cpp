@@ -8,42 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/controls.h"
 #include "platform/user/menu.h"
+#include "platform/user/vkeys.h"
 #include "tests/suite/runtime/textlib.h"
 #include "tests/suite/ui/rollup/rollfixture.h"
 
 namespace {
-
-constexpr UINT kPlain = 0x5480;
-
-class ManagerTest : public RollupTest {
- protected:
-  void TearDown() override {
-    delete mgr;
-    mgr = nullptr;
-    RollupTest::TearDown();
-  }
-  void MakeManager() { mgr = new WRollupManager(&frame); }
-  WGroup* Group(int id, int side, BOOL docked = FALSE, BOOL collapsed = TRUE, const char* caption = "") {
-    auto* g = new WGroup(WGroupRecord{mgr, &frame, id, 0, collapsed, docked, 0, 1, side});
-    g->m_strCaption = caption;
-    mgr->AddGroup(g, -1);
-    return g;
-  }
-  WRollup* Rollup(WGroup* g, int rollupId, UINT tpl = kPlain) {
-    auto* r = new WRollup(g, rollupId, int(tpl), 1000 + rollupId, 2000 + rollupId, 0, FALSE, TRUE);
-    EXPECT_TRUE(mgr->AttachRollup(r, g->m_nGroupId));
-    return r;
-  }
-  std::vector<WGroup*> Left() const { return List(mgr->m_leftGroups); }
-  std::vector<WGroup*> Right() const { return List(mgr->m_rightGroups); }
-  static std::vector<WGroup*> List(const CObArray& a) {
-    std::vector<WGroup*> out;
-    for (INT_PTR i = 0; i < a.GetSize(); ++i) out.push_back(static_cast<WGroup*>(a.GetAt(i)));
-    return out;
-  }
-  WRollupManager* mgr = nullptr;
-};
 
 TEST_F(ManagerTest, AnIdHeldInBothColumnsIsTheLeftOne) {
   MakeManager();
@@ -402,9 +373,9 @@ TEST_F(ManagerTest, CaptionsCountOnThirtyCharacters) {
 TEST_F(ManagerTest, AddRollupsMakesGroupsAndRollupsFromRows) {
   MakeManager();
   const RollupDescriptor rows[] = {
-      {-1, 0, TRUE, 5, TRUE, FALSE, 0x101, 6, 10, int(kPlain), 1010, 2010, nullptr},
-      {7, 0, FALSE, 5, FALSE, TRUE, 2, 6, 20, int(kPlain), 1020, 2020, nullptr},
-      {7, 0, FALSE, 5, FALSE, TRUE, 2, 6, 21, int(kPlain), 1021, 2021, nullptr},
+      {-1, 0, TRUE, 5, TRUE, FALSE, 0x101, 6, 10, int(kSampleRollup), 1010, 2010, nullptr},
+      {7, 0, FALSE, 5, FALSE, TRUE, 2, 6, 20, int(kSampleRollup), 1020, 2020, nullptr},
+      {7, 0, FALSE, 5, FALSE, TRUE, 2, 6, 21, int(kSampleRollup), 1021, 2021, nullptr},
   };
   ASSERT_TRUE(mgr->AddRollups(rows, 3, 4000, 9));
   EXPECT_EQ(mgr->m_firstMenuId, 4000);
@@ -429,6 +400,76 @@ TEST_F(ManagerTest, AddRollupsMakesGroupsAndRollupsFromRows) {
   EXPECT_FALSE(r->m_bKeepFocus);
   EXPECT_EQ(r->m_nCommandId, 1010);
   EXPECT_EQ(r->m_nIDHelp, 2010u);
+}
+
+// ---------------------------------------------------------------------------
+// Rollups in their group
+
+TEST_F(ManagerTest, APushButtonGivesTheFocusBackToTheFrameEditListAndComboDoNot) {
+  MakeManager();
+  WGroup* g = Group(1, kGroupSideLeft);
+  auto* r = new WRollup(g, 10, int(kSampleRollup), 1010, 0, 0, FALSE, FALSE);  // keep-focus 0
+  ASSERT_TRUE(mgr->AttachRollup(r, 1));
+  ASSERT_NE(mgr->ShowRollup(10, TRUE, 0, FALSE, 0, 0), nullptr);
+  PumpRollups();
+  // The first activation hands the focus back at once.
+  EXPECT_EQ(GetFocus(), frame.m_hWnd);
+
+  HWND edit = GetDlgItem(r->m_hWnd, 101), button = GetDlgItem(r->m_hWnd, 104);
+  SetFocus(edit);
+  HeadlessTypeText("ab");
+  PumpRollups();
+  EXPECT_EQ(GetFocus(), edit);
+  POINT c = Center(button);
+  HeadlessClick(c.x, c.y);
+  PumpRollups();
+  EXPECT_EQ(GetFocus(), frame.m_hWnd);
+
+  struct Case {
+    int id;
+    WORD code;
+    bool toFrame;
+  };
+  const Case cases[] = {{104, BN_CLICKED, true}, {101, EN_CHANGE, false}, {102, LBN_SELCHANGE, false},
+                        {103, CBN_SELCHANGE, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    HWND control = GetDlgItem(r->m_hWnd, k.id);
+    SetFocus(edit);
+    SendMessageA(r->m_hWnd, WM_COMMAND, MAKEWPARAM(k.id, k.code), LPARAM(control));
+    EXPECT_EQ(GetFocus(), k.toFrame ? frame.m_hWnd : edit);
+  }
+  // A rollup that keeps the focus keeps it after a button too.
+  r->m_bKeepFocus = TRUE;
+  SetFocus(edit);
+  SendMessageA(r->m_hWnd, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), LPARAM(button));
+  EXPECT_EQ(GetFocus(), edit);
+}
+
+TEST_F(ManagerTest, EnterClosesTheGroupUnlessItStaysOpenAndEscNever) {
+  for (BOOL stayOpen : {TRUE, FALSE}) {
+    SCOPED_TRACE(stayOpen);
+    MakeManager();
+    WGroup* g = Group(1, kGroupSideLeft);
+    WRollup* r = Rollup(g, 10);
+    g->m_bStayOpen = stayOpen;
+    ASSERT_NE(mgr->ShowRollup(10, TRUE, 0, FALSE, 0, 0), nullptr);
+    PumpRollups();
+    SetFocus(GetDlgItem(r->m_hWnd, 101));
+    HeadlessKeyPress(VK_ESCAPE);
+    PumpRollups();
+    EXPECT_TRUE(g->m_bOpen);
+    EXPECT_TRUE(r->m_bOpen);
+    ASSERT_TRUE(IsWindow(r->m_hWnd));
+    SetFocus(GetDlgItem(r->m_hWnd, 101));
+    HeadlessKeyPress(VK_RETURN);
+    PumpRollups();
+    EXPECT_EQ(g->m_bOpen, stayOpen);
+    EXPECT_EQ(r->m_bOpen, stayOpen);
+    EXPECT_EQ(g->m_hWnd != nullptr, bool(stayOpen));
+    delete mgr;
+    mgr = nullptr;
+  }
 }
 
 }  // namespace

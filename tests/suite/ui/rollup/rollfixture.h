@@ -88,3 +88,51 @@ inline TplItem Control(uint16_t clsOrdinal, WORD id, DWORD style, short x, short
 inline bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
+
+// The sample rollup template of the resource library.
+constexpr UINT kSampleRollup = 0x5480;
+
+// A manager of the frame (deleted after the test), with helpers that make
+// groups and rollups.
+class ManagerTest : public RollupTest {
+ protected:
+  void TearDown() override {
+    delete mgr;
+    mgr = nullptr;
+    RollupTest::TearDown();
+  }
+  void MakeManager() { mgr = new WRollupManager(&frame); }
+  WGroup* Group(int id, int side, BOOL docked = FALSE, BOOL collapsed = TRUE, const char* caption = "") {
+    auto* g = new WGroup(WGroupRecord{mgr, &frame, id, 0, collapsed, docked, 0, 1, side});
+    g->m_strCaption = caption;
+    mgr->AddGroup(g, -1);
+    return g;
+  }
+  WRollup* Rollup(WGroup* g, int rollupId, UINT tpl = kSampleRollup) {
+    auto* r = new WRollup(g, rollupId, int(tpl), 1000 + rollupId, 2000 + rollupId, 0, FALSE, TRUE);
+    EXPECT_TRUE(mgr->AttachRollup(r, g->m_nGroupId));
+    return r;
+  }
+  std::vector<WGroup*> Left() const { return List(mgr->m_leftGroups); }
+  std::vector<WGroup*> Right() const { return List(mgr->m_rightGroups); }
+  static std::vector<WGroup*> List(const CObArray& a) {
+    std::vector<WGroup*> out;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i) out.push_back(static_cast<WGroup*>(a.GetAt(i)));
+    return out;
+  }
+  // The application's loop: rollups get their dialog keys first.
+  void PumpRollups() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (mgr && mgr->PreTranslateRollupMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  static POINT Center(HWND hwnd) {
+    RECT r = WindowRect(hwnd);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  WRollupManager* mgr = nullptr;
+};
+
