@@ -143,8 +143,12 @@ TEST_F(ArrangementTest, CutInputKeepsOnlyWholeGroups) {
     std::vector<std::string> left = Captions(back.m_leftGroups), right = Captions(back.m_rightGroups);
     ASSERT_LE(left.size(), 2u);
     EXPECT_TRUE(right.empty());
-    if (left.size() >= 1) EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(0))->GetRollupCount(), 2);
-    if (left.size() == 2) EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(1))->GetRollupCount(), 1);
+    if (left.size() >= 1) {
+      EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(0))->GetRollupCount(), 2);
+    }
+    if (left.size() == 2) {
+      EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(1))->GetRollupCount(), 1);
+    }
   }
 }
 
