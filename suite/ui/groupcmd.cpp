@@ -143,7 +143,7 @@ void WGroup::TearOff() {
 
 HMENU WGroup::BuildContextMenu(HMENU* pPopup) {
   if (pPopup) *pPopup = nullptr;
-  HMENU root = ::LoadMenuA(WLibGetResourceHandle(), MAKEINTRESOURCEA(kGroupMenu));
+  HMENU root = ::LoadMenuA(GroupResources(), MAKEINTRESOURCEA(kGroupMenu));
   HMENU popup = root ? ::GetSubMenu(root, 0) : nullptr;
   if (!popup) {
     if (root) ::DestroyMenu(root);

@@ -230,7 +230,8 @@ LRESULT WGroup::OnNcPaintMsg(WPARAM, LPARAM) {
   RECT area = strip;
   ::InflateRect(&area, -(bw + 1), -(bh + 1));
   fill(area, ::GetSysColor(m_bActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  if (::IsRectEmpty(&s.captionRect)) {
+  if (!s.captionPainted) {
+    s.captionPainted = true;
     s.captionRect = strip;
     ::InflateRect(&s.captionRect, bw + 1, bh + 1);
   }
