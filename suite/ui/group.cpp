@@ -462,7 +462,6 @@ void WGroup::FillTree() {
 
 void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
   if (!pRollup) return;
-  bool kept = pRollup->m_nKeepMarker == kKeptRollup;
   if (!pRollup->m_bOpen) {
     if (initValue) pRollup->SetItem(1, reinterpret_cast<void*>(initValue));
     BOOL made = HasWindow(pRollup);
@@ -470,11 +469,12 @@ void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
     if (made) pRollup->m_bOpen = TRUE;
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
-  } else if (kept && pRollup != m_pCurrent) {
+  } else if (pRollup->m_nKeepMarker == kKeptRollup && pRollup != m_pCurrent) {
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
   }
-  if (pRollup->m_bOpen && kept) pRollup->m_bDestroyOnClose = FALSE;
+  // The window tells whether the rollup is kept (its caption marks it).
+  if (pRollup->m_bOpen && pRollup->m_nKeepMarker == kKeptRollup) pRollup->m_bDestroyOnClose = FALSE;
   FitToRollup(pRollup);
   if (HasWindow(pRollup)) {
     pRollup->ShowWindow(SW_SHOW);

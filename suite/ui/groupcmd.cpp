@@ -240,7 +240,6 @@ LRESULT WGroup::OnSysCommandMsg(WPARAM wParam, LPARAM lParam) {
       RECT before;
       ::GetWindowRect(m_hWnd, &before);
       LRESULT result = DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
-      // The object may be gone with its window during the move.
       if (!m_bDocked || !HasWindow(this)) return result;
       RECT after;
       ::GetWindowRect(m_hWnd, &after);

@@ -159,7 +159,7 @@ LRESULT WGroup::OnNcActivateMsg(WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
-CString WGroup::CaptionText() const {
+CString WGroup::GetCaptionText() const {
   WRollup* current = m_pCurrent;
   if (!current) return m_strCaption;
   if (m_rollups.GetSize() >= 2 && (!m_bShowTree || m_bCollapsed)) {
@@ -238,7 +238,7 @@ LRESULT WGroup::OnNcPaintMsg(WPARAM, LPARAM) {
 
   int w = s.buttonWidth, h = s.buttonHeight;
   if (s.font) {
-    CString text = CaptionText();
+    CString text = GetCaptionText();
     HGDIOBJ oldFont = ::SelectObject(dc, s.font);
     TEXTMETRICA tm{};
     ::GetTextMetricsA(dc, &tm);
