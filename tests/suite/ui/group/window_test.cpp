@@ -43,8 +43,11 @@ TEST_F(GroupTest, ResourcesExistWithTheirKinds) {
   EXPECT_EQ(GetMenuItemID(list, 1), ID_GROUP_HIDETREE);
   std::set<UINT> ids;
   for (int i = 0; i < GetMenuItemCount(popup); ++i) ids.insert(GetMenuItemID(popup, i));
-  for (UINT id = ID_GROUP_CLOSEALL; id <= ID_GROUP_TEAROFF; ++id)
-    if (id != ID_GROUP_SHOWTREE && id != ID_GROUP_HIDETREE) EXPECT_TRUE(ids.count(id)) << id;
+  for (UINT id = ID_GROUP_CLOSEALL; id <= ID_GROUP_TEAROFF; ++id) {
+    if (id != ID_GROUP_SHOWTREE && id != ID_GROUP_HIDETREE) {
+      EXPECT_TRUE(ids.count(id)) << id;
+    }
+  }
   DestroyMenu(menu);
   // The template: a tree of id 101.
   WGroup* group = AddGroup(1);
