@@ -45,6 +45,12 @@ TEST_F(GroupTest, AnimatedHeightEndsAtTheTarget) {
     group->AnimateHeight(target);
     EXPECT_EQ(Height(group), target);
   }
+  // One pixel above the target: no steps, the target at once.
+  group->AnimateHeight(150);
+  DWORD ticks = GetTickCount();
+  group->AnimateHeight(149);
+  EXPECT_EQ(GetTickCount(), ticks);
+  EXPECT_EQ(Height(group), 149);
   // Hidden: no steps, the height at once.
   group->ShowWindow(SW_HIDE);
   DWORD before = GetTickCount();

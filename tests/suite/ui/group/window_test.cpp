@@ -1,5 +1,6 @@
 // The group's resources, its window, fitting around a rollup, the hit test
 // of the caption and the caption's pixels.
+#include <algorithm>
 #include <set>
 
 #include "platform/resource/resformat.h"
@@ -295,6 +296,36 @@ TEST_F(GroupTest, CaptionPixels) {
   EXPECT_EQ(PixelAt(h, pushed.left, pushed.top), RGB(0x3F, 0x3F, 0x3F));
   EXPECT_EQ(PixelAt(h, pushed.left - 1, pushed.top), RGB(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(PixelAt(h, pushed.left, pushed.top - 1), RGB(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(GroupTest, CaptionTextStaysInItsArea) {
+  WGroup* group = AddGroup(1);
+  WRollup* rollup = AddRollup(group, 10);
+  Open(group, rollup);
+  rollup->m_strTitle = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  group->SendMessage(WM_NCACTIVATE, TRUE, 0);
+  group->SendMessage(WM_NCPAINT, 1, 0);
+  HWND h = group->m_hWnd;
+  RECT gr = WindowRect(group);
+  int W = gr.right - gr.left, w = GroupSharedData().buttonWidth;
+  COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  // The colour area is (4, 4) - (W - 4, 20); the text is clipped 3w + 8
+  // short of its right edge (under the buttons, whose cells leave gaps of
+  // caption colour between roll and close and after close).
+  int clipRight = (W - 4) - (3 * w + 8);
+  int marked = 0;
+  for (int y = 4; y < 20; ++y) {
+    for (int x = 4; x < W - 4; ++x) {
+      bool inGap = (x >= W - w - 10 && x < W - w - 6) || (x >= W - 6);
+      COLORREF c = PixelAt(h, x, y);
+      if (inGap) EXPECT_EQ(c, caption) << x << "," << y;
+      if (x < clipRight && c != caption) {
+        ++marked;
+        EXPECT_GE(x, 6) << "starts 2 right of the area";
+      }
+    }
+  }
+  EXPECT_GT(marked, 50) << "the title is drawn";
 }
 
 }  // namespace
