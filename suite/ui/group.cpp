@@ -11,6 +11,7 @@
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/resload.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "suite/ui/grouppriv.h"
 #include "suite/ui/rollup.h"
@@ -21,6 +22,11 @@ IMPLEMENT_SERIAL(WGroup, WDialog, 1)
 
 // ---------------------------------------------------------------------------
 // Shared resources.
+
+HINSTANCE GroupResources() {
+  HINSTANCE module = RtResourceInstance();
+  return module ? module : WLibGetResourceHandle();
+}
 
 GroupShared& GroupSharedData() {
   static GroupShared shared;
@@ -55,7 +61,7 @@ void GroupCaptionLogFont(LPCSTR text, LPCSTR face, int pixelsPerInch, LOGFONTA* 
 
 void WGroup::CreateSharedResources() {
   GroupShared& s = GroupSharedData();
-  HINSTANCE module = WLibGetResourceHandle();
+  HINSTANCE module = GroupResources();
   auto load = [&](HBITMAP& bitmap, UINT id) {
     if (!bitmap) bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));
   };
@@ -217,7 +223,7 @@ WGroup::~WGroup() {
 
 BOOL WGroup::OnInitDialog() {
   WDialog::OnInitDialog();
-  UiSetDialogFont(m_hWnd, WLibGetResourceHandle(), TRUE);
+  UiSetDialogFont(m_hWnd, GroupResources(), TRUE);
   return TRUE;
 }
 
@@ -417,6 +423,8 @@ BOOL WGroup::EnsureWindow() {
     return FALSE;
   }
   m_bOpen = TRUE;
+  GroupShared& shared = GroupSharedData();
+  if (!shared.captionPainted && ::IsRectEmpty(&shared.captionRect)) shared.captionRect = GroupCaptionRectFor(m_hWnd);
   if (m_strCaption.IsEmpty() && m_pManager) {
     CString name;
     if (m_pManager->MakeUniqueGroupName(name)) m_strCaption = name;
@@ -454,7 +462,6 @@ void WGroup::FillTree() {
 
 void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
   if (!pRollup) return;
-  bool kept = pRollup->m_nKeepMarker == kKeptRollup;
   if (!pRollup->m_bOpen) {
     if (initValue) pRollup->SetItem(1, reinterpret_cast<void*>(initValue));
     BOOL made = HasWindow(pRollup);
@@ -462,11 +469,12 @@ void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
     if (made) pRollup->m_bOpen = TRUE;
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
-  } else if (kept && pRollup != m_pCurrent) {
+  } else if (pRollup->m_nKeepMarker == kKeptRollup && pRollup != m_pCurrent) {
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
   }
-  if (pRollup->m_bOpen && kept) pRollup->m_bDestroyOnClose = FALSE;
+  // The window tells whether the rollup is kept (its caption marks it).
+  if (pRollup->m_bOpen && pRollup->m_nKeepMarker == kKeptRollup) pRollup->m_bDestroyOnClose = FALSE;
   FitToRollup(pRollup);
   if (HasWindow(pRollup)) {
     pRollup->ShowWindow(SW_SHOW);
