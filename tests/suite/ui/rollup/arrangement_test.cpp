@@ -61,7 +61,8 @@ class ArrangementTest : public ManagerTest {
   }
   static std::vector<std::string> Captions(const CObArray& groups) {
     std::vector<std::string> out;
-    for (INT_PTR i = 0; i < groups.GetSize(); ++i) out.push_back(static_cast<WGroup*>(groups.GetAt(i))->m_strCaption.operator LPCSTR());
+    for (INT_PTR i = 0; i < groups.GetSize(); ++i)
+      out.push_back(static_cast<LPCSTR>(static_cast<WGroup*>(groups.GetAt(i))->m_strCaption));
     return out;
   }
 };
