@@ -357,6 +357,27 @@ TEST_F(ManagerTest, CloseAllGroupsClosesEveryOpenGroup) {
   sink.DestroyWindow();
 }
 
+TEST_F(ManagerTest, HelpIsAnsweredOnlyWhileTheRollupIsOpen) {
+  MakeManager();
+  WGroup* g = Group(1, kGroupSideLeft);
+  WRollup* r = Rollup(g, 10);
+  ASSERT_NE(mgr->ShowRollup(10, TRUE, 0, FALSE, 0, 0), nullptr);
+  HWND edit = GetDlgItem(r->m_hWnd, 101);
+  HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 101, edit, 0, {0, 0}};
+  UserClearHelpRequests();
+  r->SendMessage(WM_HELP, 0, LPARAM(&info));
+  ASSERT_EQ(UserHelpRequests().size(), 1u);
+  const UserHelpRequest& req = UserHelpRequests()[0];
+  EXPECT_EQ(req.command, UINT(HELP_WM_HELP));
+  EXPECT_EQ(req.hwnd, edit);
+  // The table of the template's number.
+  EXPECT_EQ(req.ids, (std::vector<DWORD>{101, 0x5480, 104, 0x5481}));
+  UserClearHelpRequests();
+  r->m_bOpen = FALSE;
+  r->SendMessage(WM_HELP, 0, LPARAM(&info));
+  EXPECT_TRUE(UserHelpRequests().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Menu and names
 

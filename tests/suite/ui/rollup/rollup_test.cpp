@@ -30,6 +30,7 @@ TEST_F(RollupTest, TheLibraryHoldsTheTextsAndSampleTemplates) {
     EXPECT_GT(LoadStringA(library, t.id, buf, sizeof buf), 0) << t.id;
     EXPECT_STREQ(buf, t.text) << t.id;
   }
+  EXPECT_NE(FindResourceA(library, MAKEINTRESOURCEA(kPlain), MAKEINTRESOURCEA(0x1000)), nullptr);
   for (UINT id : {kPlain, kKeeper, kOther})
     EXPECT_NE(FindResourceA(library, MAKEINTRESOURCEA(id), RT_DIALOG), nullptr) << id;
 }
