@@ -395,7 +395,8 @@ void WGroup::CloseRollupWindows() {
 // The window.
 
 void WGroup::RepaintCaption() {
-  if (HasWindow(this)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+  // A hidden window's frame is painted when it is shown.
+  if (HasWindow(this) && ::IsWindowVisible(m_hWnd)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
 }
 
 void WGroup::SaveRestoreRect() {
