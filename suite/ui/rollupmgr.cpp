@@ -100,7 +100,9 @@ BOOL WRollupManager::SetMenuIds(int nFirstMenuId, int nMenuValue) {
   return TRUE;
 }
 
-CObArray& WRollupManager::SideArray(int nSide) { return (nSide & 0xFF) == kGroupSideLeft ? m_leftGroups : m_rightGroups; }
+CObArray& WRollupManager::SideArray(int nSide) {
+  return (nSide & 0xFF) == kGroupSideLeft ? m_leftGroups : m_rightGroups;
+}
 
 // ---------------------------------------------------------------------------
 // Rollups by id

@@ -7,11 +7,28 @@
 #include <string>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/vkeys.h"
+#include "suite/ui/rollup.h"
 #include "tests/suite/ui/dialog/dlgfixture.h"
 
 namespace {
 
 constexpr UINT kTreeId = 101;
+constexpr WORD kRollupTpl = 0x5110;
+constexpr WORD kRollupEdit = 10;
+constexpr UINT kKeptMarker = 21830;
+
+// A rollup of template kRollupTpl with no window yet.
+struct TestRollup : WRollup {
+  explicit TestRollup(const char* title = "") : WRollup(static_cast<CWnd*>(nullptr), 1, kRollupTpl, 0, 0, 0, FALSE, TRUE, 0) {
+    m_strTitle = title;
+  }
+};
+
+std::vector<BYTE> RollupTemplate(const std::string& caption) {
+  return MakeTemplate(WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, caption,
+                      {TplControl(0x81, "", kRollupEdit, WS_TABSTOP | WS_BORDER, 4, 4)});
+}
 
 class GroupTreeTest : public DialogTest {
  protected:
@@ -210,6 +227,132 @@ TEST_F(GroupTreeTest, NullRollupsFindNothing) {
   EXPECT_EQ(tree.SelectRollup(nullptr), 0);
   EXPECT_EQ(tree.RemoveRollupItem(nullptr), 0);
   EXPECT_EQ(tree.GetCount(), 2u);
+}
+
+TEST_F(GroupTreeTest, RollupItemsTakeTheirTitleAndShowImageOneSelectedTwo) {
+  const std::string longName(300, 'n');
+  struct Case {
+    const char* title;        // the rollup's own title
+    std::string caption;      // its template's caption
+    bool marker;              // the library has the kept-rollup marker
+    int result;
+    const char* item;         // null: no item
+  };
+  const Case cases[] = {
+      {"Lights", "Name\nKept", false, 0, "Lights"},  // a title needs no marker
+      {"Lights\nKept", "", true, 0, "Lights\nKept"}, // only a template caption is cut
+      {"", "Name\nKept", true, 0, "Name"},
+      {"", "Name\nkEPT", true, 0, "Name"},
+      {"", "Name\nOther", true, 0, "Name\nOther"},
+      {"", "Name\nKept\nmore", true, 0, "Name\nKept\nmore"},
+      {"", "Name", true, 0, "Name"},
+      {"", "", true, 0, "No title"},
+      {"", "Name\nKept", false, 0, nullptr},
+      {"", longName + "\nKept", true, 0, nullptr},  // checked below: 254 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption + "|" + c.title);
+    WGroupTree tree;
+    Make(tree);
+    HTREEITEM root = tree.AddRoot("Group");
+    std::vector<ResLibrary::Res> items{ResLibrary::Dialog(kRollupTpl, RollupTemplate(c.caption)),
+                                       ResLibrary::Text(0x5431, "No title")};
+    if (c.marker) items.push_back(ResLibrary::Text(kKeptMarker, "Kept"));
+    ResLibrary lib{items};
+    lib.MakeCurrent();
+    TestRollup rollup(c.title);
+    EXPECT_EQ(tree.AddRollupItem(&rollup), c.result);
+    HTREEITEM item = tree.FindRollupItem(&rollup);
+    bool cutLong = c.caption.size() > 300;
+    if (!c.item && !cutLong) {
+      EXPECT_EQ(item, nullptr);
+      EXPECT_EQ(tree.GetChildItem(root), nullptr);
+      AfxSetResourceHandle(library);
+      continue;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(tree.GetParentItem(item), root);
+    EXPECT_EQ(tree.GetItemData(item), reinterpret_cast<DWORD_PTR>(&rollup));
+    EXPECT_STREQ(tree.GetItemText(item), cutLong ? longName.substr(0, 254).c_str() : c.item);
+    int image, selected;
+    Images(tree, item, &image, &selected);
+    EXPECT_EQ(image, 1);
+    EXPECT_EQ(selected, 2);
+    tree.SelectItem(item);
+    EXPECT_EQ(tree.GetSelectedRollup(), &rollup);
+    AfxSetResourceHandle(library);
+  }
+}
+
+TEST_F(GroupTreeTest, RollupsWithTheSameStartOfTitleAreToldApart) {
+  WGroupTree tree;
+  Make(tree);
+  tree.AddRoot("Group");
+  // The first 30 characters agree.
+  TestRollup a("Material editor settings panel, first");
+  TestRollup b("Material editor settings panel, second");
+  TestRollup absent("Material editor settings panel, first");
+  ASSERT_EQ(tree.AddRollupItem(&a), 0);
+  ASSERT_EQ(tree.AddRollupItem(&b), 0);
+  HTREEITEM itemA = tree.FindRollupItem(&a);
+  HTREEITEM itemB = tree.FindRollupItem(&b);
+  ASSERT_NE(itemA, nullptr);
+  ASSERT_NE(itemB, nullptr);
+  EXPECT_NE(itemA, itemB);
+  EXPECT_EQ(tree.FindRollupItem(&absent), nullptr);
+
+  EXPECT_EQ(tree.SelectRollup(&b), 1);
+  EXPECT_EQ(tree.GetSelectedItem(), itemB);
+  EXPECT_EQ(tree.SelectRollup(&b), 1);  // already selected
+  EXPECT_EQ(tree.SelectRollup(&absent), 0);
+  EXPECT_EQ(tree.GetSelectedRollup(), &b);
+
+  // A title changed after the item was made does not lose the item.
+  b.m_strTitle = "Renamed";
+  EXPECT_EQ(tree.SelectRollup(&a), 1);
+  EXPECT_EQ(tree.GetSelectedRollup(), &a);
+  EXPECT_EQ(tree.RemoveRollupItem(&b), 1);
+  EXPECT_EQ(tree.FindRollupItem(&b), nullptr);
+  EXPECT_EQ(tree.FindRollupItem(&a), itemA);
+  EXPECT_EQ(tree.RemoveRollupItem(&b), 0);
+  EXPECT_EQ(tree.RemoveRollupItem(&absent), 0);
+  EXPECT_EQ(tree.GetCount(), 2u);
+}
+
+TEST_F(GroupTreeTest, TabGoesIntoTheSelectedRollupsWindow) {
+  WGroupTree tree;
+  Make(tree);
+  tree.AddRoot("Group");
+  // No caption: the rollup window needs no marker text to be made.
+  ResLibrary lib{{ResLibrary::Dialog(kRollupTpl, RollupTemplate(""))}};
+  lib.MakeCurrent();
+  TestRollup shown("Shown");
+  TestRollup hidden("No window");
+  ASSERT_TRUE(shown.Create(kRollupTpl, &owner));
+  tree.AddRollupItem(&shown);
+  tree.AddRollupItem(&hidden);
+
+  // A rollup without a window: the focus stays in the tree.
+  tree.SelectRollup(&hidden);
+  ::SetFocus(tree.m_hWnd);
+  HeadlessKeyPress(VK_TAB);
+  Pump();
+  EXPECT_EQ(::GetFocus(), tree.m_hWnd);
+
+  tree.SelectRollup(&shown);
+  HeadlessKeyPress(VK_TAB);
+  Pump();
+  HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == shown.m_hWnd || ::IsChild(shown.m_hWnd, focus));
+
+  // Other keys are the control's own: Up moves the selection to the root.
+  ::SetFocus(tree.m_hWnd);
+  HeadlessKeyPress(VK_UP);
+  Pump();
+  EXPECT_EQ(::GetFocus(), tree.m_hWnd);
+  EXPECT_EQ(tree.GetSelectedItem(), tree.m_hRoot);
+  shown.DestroyWindow();
+  AfxSetResourceHandle(library);
 }
 
 }  // namespace

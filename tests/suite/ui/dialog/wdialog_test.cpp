@@ -134,6 +134,21 @@ TEST_F(WDialogTest, TemplateComesFromTheOwnModuleElseTheCurrentHandle) {
   }
 }
 
+TEST_F(WDialogTest, TemplateInMemoryComesWithTheInstanceHandleUnlessTheClassNamesAModule) {
+  std::vector<BYTE> tpl = Captioned("In memory");
+  Probe byName(kTpl, &owner);
+  EXPECT_EQ(byName.GetTemplateInstance(), current.module());
+  Probe inMemory;
+  inMemory.InitModalIndirect(tpl.data(), &owner);
+  EXPECT_EQ(inMemory.GetTemplateInstance(), AfxGetInstanceHandle());
+  inMemory.own = other.module();
+  EXPECT_EQ(inMemory.GetTemplateInstance(), other.module());
+  inMemory.own = nullptr;
+  inMemory.endInInit = true;
+  EXPECT_EQ(inMemory.DoModal(), IDOK);
+  EXPECT_EQ(inMemory.caption, "In memory");
+}
+
 TEST_F(WDialogTest, MissingTemplateFailsAndGivesTheUntitledText) {
   Probe modal(kMissingTpl, &owner);
   EXPECT_EQ(modal.DoModal(), -1);
@@ -322,7 +337,9 @@ TEST_F(WDialogTest, MouseMessagesOfChildrenAreRelayedExceptDoubleClicks) {
     MSG msg{button, c.message, 0, MAKELPARAM(3, 3), 0, {0, 0}};
     EXPECT_FALSE(dlg.PreTranslateMessage(&msg));
     EXPECT_EQ(gRelayed.size(), c.relayed ? 1u : 0u) << std::hex << c.message;
-    if (c.relayed && !gRelayed.empty()) EXPECT_EQ(gRelayed[0], c.message);
+    if (c.relayed && !gRelayed.empty()) {
+      EXPECT_EQ(gRelayed[0], c.message);
+    }
   }
   // The dialog's own window is no child of itself, nor is an outside window.
   gRelayed.clear();
@@ -376,7 +393,9 @@ TEST_F(WDialogTest, ToolTipsOfControlIds) {
   EXPECT_STREQ(text, "First tip");
   EXPECT_EQ(dlg.m_toolTipTexts.size(), 62u);
 
+  HWND tipWindow = tip->m_hWnd;
   dlg.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(tipWindow));
   EXPECT_EQ(dlg.m_pToolTip, nullptr);
   EXPECT_TRUE(dlg.m_toolTipTexts.empty());
   EXPECT_EQ(dlg.AddToolTip(UINT(kEdit), 0x6001), 0);
@@ -410,6 +429,60 @@ TEST_F(WDialogTest, ButtonToolTipsTakeTheTextAfterTheFirstLineFeed) {
   }
   EXPECT_EQ(tip->GetToolCount(), 3);
   dlg.DestroyWindow();
+}
+
+// A modal run: the pointer rests on a button with a tool; the dialog
+// loop's filter hands the moves to the tool tips, whose tip shows after its
+// delay with the button's text.
+class TipDialog : public WDialog {
+ public:
+  TipDialog(CWnd* parent) : WDialog(kButtonsTpl, parent) {}
+  int stage = 0;
+  bool shownAtRest = false;
+  std::string shownText;
+
+  BOOL OnInitDialog() override {
+    WDialog::OnInitDialog();
+    AddButtonToolTips();
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(m_hWnd, kTipButton), &r);
+    HeadlessMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return TRUE;
+  }
+  static BOOL Idle(void* context) {
+    TipDialog* self = static_cast<TipDialog*>(context);
+    if (!self->m_hWnd) return FALSE;
+    switch (self->stage++) {
+      case 0:
+        KernelClockAdvance(1500);
+        return TRUE;
+      case 1: {
+        HWND tip = self->m_pToolTip->m_hWnd;
+        self->shownAtRest = ::IsWindowVisible(tip);
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        char text[80] = "";
+        if (::SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&ti))) {
+          ti.lpszText = text;
+          ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+          self->shownText = text;
+        }
+        self->PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+      }
+      default:
+        return FALSE;
+    }
+  }
+};
+
+TEST_F(WDialogTest, TipShowsWhenThePointerRestsOnAButtonOfAModalDialog) {
+  TipDialog dlg(&owner);
+  HeadlessSetIdleHook(&TipDialog::Idle, &dlg);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_TRUE(dlg.shownAtRest);
+  EXPECT_EQ(dlg.shownText, "Apply");
 }
 
 TEST(WDialogResources, UntitledTextIsInTheCompiledLibrary) {

@@ -61,7 +61,8 @@ class ArrangementTest : public ManagerTest {
   }
   static std::vector<std::string> Captions(const CObArray& groups) {
     std::vector<std::string> out;
-    for (INT_PTR i = 0; i < groups.GetSize(); ++i) out.push_back(static_cast<WGroup*>(groups.GetAt(i))->m_strCaption.operator LPCSTR());
+    for (INT_PTR i = 0; i < groups.GetSize(); ++i)
+      out.push_back(static_cast<LPCSTR>(static_cast<WGroup*>(groups.GetAt(i))->m_strCaption));
     return out;
   }
 };
@@ -143,8 +144,12 @@ TEST_F(ArrangementTest, CutInputKeepsOnlyWholeGroups) {
     std::vector<std::string> left = Captions(back.m_leftGroups), right = Captions(back.m_rightGroups);
     ASSERT_LE(left.size(), 2u);
     EXPECT_TRUE(right.empty());
-    if (left.size() >= 1) EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(0))->GetRollupCount(), 2);
-    if (left.size() == 2) EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(1))->GetRollupCount(), 1);
+    if (left.size() >= 1) {
+      EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(0))->GetRollupCount(), 2);
+    }
+    if (left.size() == 2) {
+      EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(1))->GetRollupCount(), 1);
+    }
   }
 }
 
@@ -193,6 +198,79 @@ TEST_F(ArrangementTest, AGroupOrRollupReferredToTwiceIsRefused) {
     EXPECT_EQ(back.m_rightGroups.GetSize(), 0);
     EXPECT_EQ(static_cast<WGroup*>(back.m_leftGroups.GetAt(0))->GetRollupCount(), 1);
   }
+}
+
+// A window that records the commands it gets.
+class CommandSink : public CWnd {
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ArrangementTest, AfterReadingTheLayoutReopensCollapsedGroupsAndAsksForExpandedOnes) {
+  MakeManager();
+  WGroup* expanded = Group(1, kGroupSideLeft, FALSE, FALSE, "Expanded");
+  Rollup(expanded, 10);
+  WGroup* collapsed = Group(2, kGroupSideLeft, FALSE, TRUE, "Collapsed");
+  Rollup(collapsed, 20);
+  mgr->m_restoreMode = 1;
+  std::string bytes = Store(*mgr);
+
+  WRollupManager back(&frame);
+  ASSERT_TRUE(Load(back, bytes));
+  CommandSink sink;
+  ASSERT_TRUE(sink.Create("Static", "", 0, RECT{0, 0, 5, 5}, &frame, 77));
+  back.SetCommandTarget(&sink);
+  back.ResetLayout();
+  RECT dock, client;
+  back.GetDockRect(&dock);
+  frame.GetClientRect(&client);
+  frame.ClientToScreen(&client);
+  EXPECT_TRUE(SameRect(dock, client));
+  // The collapsed group has its window again, still collapsed; the
+  // application is asked to make the expanded group's rollup.
+  WGroup* c = back.FindGroup(2);
+  WGroup* e = back.FindGroup(1);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(c->m_hWnd, nullptr);
+  EXPECT_TRUE(c->m_bOpen);
+  EXPECT_TRUE(c->m_bCollapsed);
+  EXPECT_EQ(sink.commands, std::vector<UINT>{1010});
+  EXPECT_EQ(e->m_hWnd, nullptr);
+  EXPECT_TRUE(e->m_bCollapsed);
+  sink.DestroyWindow();
+}
+
+TEST_F(ArrangementTest, OpenAndCollapsedStatesAreSavedAndRestored) {
+  Arrange();
+  WGroup* one = mgr->FindGroup(1);
+  WGroup* two = mgr->FindGroup(2);
+  one->m_bOpen = TRUE;
+  two->m_bOpen = FALSE;
+  mgr->SaveGroupOpenStates();
+  one->m_bOpen = FALSE;
+  two->m_bOpen = TRUE;
+  mgr->RestoreGroupOpenStates();
+  EXPECT_TRUE(one->m_bOpen);
+  EXPECT_FALSE(two->m_bOpen);
+  EXPECT_FALSE(one->m_bSavedOpen);
+  two->m_bSavedCollapsed = FALSE;
+  mgr->RestoreGroupCollapsedStates();
+  EXPECT_FALSE(two->m_bCollapsed);
+  EXPECT_TRUE(two->m_bSavedCollapsed);
+  mgr->DockAllGroups(TRUE);
+  for (CObArray* groups : {&mgr->m_leftGroups, &mgr->m_rightGroups})
+    for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
+      auto* g = static_cast<WGroup*>(groups->GetAt(i));
+      EXPECT_TRUE(g->m_bDocked);
+      EXPECT_TRUE(g->m_bCollapsed);
+    }
 }
 
 }  // namespace

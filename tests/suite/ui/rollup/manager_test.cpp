@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
+#include "suite/ui/grouppriv.h"
 #include "tests/suite/runtime/textlib.h"
 #include "tests/suite/ui/rollup/rollfixture.h"
 
@@ -278,6 +279,82 @@ TEST_F(ManagerTest, FrameMovesAreMeasuredOnTheViewPane) {
   RECT after;
   mgr->GetDockRect(&after);
   EXPECT_TRUE(SameRect(after, dock));
+}
+
+TEST_F(ManagerTest, DockedGroupsStackAsCaptionStripsDownTheirColumn) {
+  MakeManager();
+  WGroup* a = Group(1, kGroupSideLeft, TRUE);
+  WGroup* b = Group(2, kGroupSideLeft, TRUE);
+  WGroup* c = Group(3, kGroupSideLeft, TRUE);
+  WGroup* r = Group(4, kGroupSideRight, TRUE);
+  Rollup(a, 10);
+  Rollup(b, 20);
+  Rollup(c, 30);
+  Rollup(r, 40);
+  // Shown without activation, a collapsed group opens as its strip.
+  for (int id : {10, 20, 40}) ASSERT_NE(mgr->ShowRollup(id, FALSE, 0, FALSE, 0, 0), nullptr);
+  ASSERT_NE(mgr->ShowRollup(30, TRUE, 0, FALSE, 0, 0), nullptr);
+  Pump();
+  EXPECT_EQ(Left(), (std::vector<WGroup*>{a, b, c}));
+  RECT dock;
+  mgr->GetDockRect(&dock);
+  RECT client;
+  frame.GetClientRect(&client);
+  frame.ClientToScreen(&client);
+  EXPECT_TRUE(SameRect(dock, client));  // the frame's free area
+  const RECT strip = GroupCaptionRectFor(a->m_hWnd);
+  const int w = strip.right - strip.left, h = strip.bottom - strip.top;
+  RECT ra = WindowRect(a->m_hWnd), rb = WindowRect(b->m_hWnd), rc = WindowRect(c->m_hWnd);
+  RECT rr = WindowRect(r->m_hWnd);
+  EXPECT_EQ(ra.left, dock.left);
+  EXPECT_EQ(ra.top, dock.top);
+  EXPECT_EQ(ra.right - ra.left, w);
+  EXPECT_EQ(ra.bottom - ra.top, h);
+  EXPECT_EQ(rb.left, dock.left);
+  EXPECT_EQ(rb.top, dock.top + strip.bottom);
+  EXPECT_EQ(rc.top, dock.top + 2 * strip.bottom);
+  EXPECT_FALSE(c->m_bCollapsed);
+  // The right column's strips end at the dock rectangle's right edge.
+  EXPECT_EQ(rr.right, dock.right);
+  EXPECT_EQ(rr.top, dock.top);
+  EXPECT_EQ(rr.bottom - rr.top, h);
+}
+
+TEST_F(ManagerTest, CloseAllGroupsClosesEveryOpenGroup) {
+  MakeManager();
+  WGroup* a = Group(1, kGroupSideLeft);
+  WGroup* b = Group(2, kGroupSideRight);
+  WGroup* idle = Group(3, kGroupSideRight);
+  Rollup(a, 10);
+  Rollup(b, 20);
+  Rollup(idle, 30);
+  ASSERT_NE(mgr->ShowRollup(10, TRUE, 0, FALSE, 0, 0), nullptr);
+  ASSERT_NE(mgr->ShowRollup(20, TRUE, 0, FALSE, 0, 0), nullptr);
+  Pump();
+  EXPECT_TRUE(mgr->AnyRollupOpen());
+  mgr->CloseAllGroups(TRUE);
+  Pump();
+  for (WGroup* g : {a, b, idle}) {
+    EXPECT_FALSE(g->m_bOpen);
+    EXPECT_EQ(g->m_hWnd, nullptr);
+  }
+  EXPECT_FALSE(mgr->AnyRollupOpen());
+  EXPECT_TRUE(mgr->IsRollupClosed(10));
+  // Reopening shows the rollups whose windows are gone through the
+  // application: the command target gets their command ids.
+  struct Sink : CWnd {
+    std::vector<UINT> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } sink;
+  ASSERT_TRUE(sink.Create("Static", "", 0, RECT{0, 0, 5, 5}, &frame, 77));
+  mgr->SetCommandTarget(&sink);
+  EXPECT_EQ(a->m_pCommandTarget, &sink);
+  mgr->ReopenAllRollups(TRUE);
+  EXPECT_EQ(sink.commands, (std::vector<UINT>{1010, 1030, 1020}));  // each column from its end
+  sink.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------

@@ -30,7 +30,8 @@ TEST_F(RollupTest, TheLibraryHoldsTheTextsAndSampleTemplates) {
     EXPECT_GT(LoadStringA(library, t.id, buf, sizeof buf), 0) << t.id;
     EXPECT_STREQ(buf, t.text) << t.id;
   }
-  for (UINT id : {kPlain, kKeeper, kOther}) EXPECT_NE(FindResourceA(library, MAKEINTRESOURCEA(id), RT_DIALOG), nullptr) << id;
+  for (UINT id : {kPlain, kKeeper, kOther})
+    EXPECT_NE(FindResourceA(library, MAKEINTRESOURCEA(id), RT_DIALOG), nullptr) << id;
 }
 
 // The window the same template makes as an ordinary dialog of the frame.
