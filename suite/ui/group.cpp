@@ -48,7 +48,8 @@ void GroupCaptionLogFont(LPCSTR text, LPCSTR face, int pixelsPerInch, LOGFONTA* 
     length = lineFeed ? size_t(lineFeed - text) : std::strlen(text);
     if (lineFeed) {
       int points = 0;
-      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p) points = points * 10 + (*p - '0');
+      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p)
+        points = points * 10 + (*p - '0');
       if (points > 0) lf->lfHeight = -MulDiv(points, pixelsPerInch, 72);
     }
   } else {
