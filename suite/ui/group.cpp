@@ -48,7 +48,8 @@ void GroupCaptionLogFont(LPCSTR text, LPCSTR face, int pixelsPerInch, LOGFONTA* 
     length = lineFeed ? size_t(lineFeed - text) : std::strlen(text);
     if (lineFeed) {
       int points = 0;
-      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p) points = points * 10 + (*p - '0');
+      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p)
+        points = points * 10 + (*p - '0');
       if (points > 0) lf->lfHeight = -MulDiv(points, pixelsPerInch, 72);
     }
   } else {
@@ -395,7 +396,8 @@ void WGroup::CloseRollupWindows() {
 // The window.
 
 void WGroup::RepaintCaption() {
-  if (HasWindow(this)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+  // A hidden window's frame is painted when it is shown.
+  if (HasWindow(this) && ::IsWindowVisible(m_hWnd)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
 }
 
 void WGroup::SaveRestoreRect() {

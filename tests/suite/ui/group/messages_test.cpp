@@ -1,6 +1,9 @@
 // The group's answers to the window system: frame sizes, size limits,
 // sizing a lone sizable rollup, deactivation, system commands, the caption
 // text, label editing, the context menu run, docking and the group's end.
+#include <utility>
+#include <vector>
+
 #include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
 #include "suite/ui/grouppriv.h"
@@ -288,6 +291,32 @@ TEST_F(GroupTest, CopyMovesKeptRollupsAndCopiesTheOthers) {
   EXPECT_EQ(kept->m_pParentWnd, &copy);
   ASSERT_EQ(source->GetRollupCount(), 1) << "the kept rollup left the source";
   EXPECT_EQ(source->GetRollup(0), plain);
+}
+
+std::vector<std::pair<UINT, LPARAM>> gHelpAsked;
+
+LONG HelpRecorder(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == kGroupHelpMessage) gHelpAsked.push_back({message, lParam});
+  return kRollupDefault;
+}
+
+TEST_F(GroupTest, HelpCommandAsksTheCurrentRollup) {
+  gHelpAsked.clear();
+  WGroup* group = AddGroup(1);
+  WRollup* rollup = new WRollup(group, 10, kPlainTemplate, 40010, 777, 0, FALSE, TRUE);
+  group->m_rollups.Add(rollup);
+  group->m_pCurrent = rollup;
+  rollup->m_pfnCallback = HelpRecorder;
+  Open(group, rollup);
+  ASSERT_EQ(rollup->m_nIDHelp, 777u);
+  group->SendMessage(WM_COMMAND, ID_GROUP_HELP, 0);
+  ASSERT_EQ(gHelpAsked.size(), 1u);
+  EXPECT_EQ(gHelpAsked[0].second, 777);
+  // WM_HELP on the group answers 0 and asks nothing.
+  HELPINFO info{};
+  info.cbSize = sizeof(info);
+  EXPECT_EQ(group->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(gHelpAsked.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/resource/resformat.h"
 #include "platform/user/menu.h"
+#include "platform/user/wincalls.h"
 #include "platform/user/resload.h"
 #include "suite/ui/grouppriv.h"
 #include "tests/suite/ui/group/groupfixture.h"
@@ -288,6 +289,14 @@ TEST_F(GroupTest, CaptionPixels) {
   int closeLeft = W - 2 - w - 4;
   EXPECT_EQ(PixelAt(h, closeLeft, 6), RGB(0xC0, 0xC0, 0xC0));
   EXPECT_NE(PixelAt(h, closeLeft - 1, 6), RGB(0xC0, 0xC0, 0xC0));
+  // The frame takes the system's 3-D colours (the new shell's look), not
+  // fixed greys.
+  const int elements[] = {COLOR_3DLIGHT, COLOR_3DDKSHADOW};
+  const COLORREF colours[] = {RGB(10, 200, 30), RGB(90, 0, 90)};
+  SetSysColors(2, elements, colours);
+  group->SendMessage(WM_NCPAINT, 1, 0);
+  EXPECT_EQ(PixelAt(h, 10, 0), RGB(10, 200, 30));
+  EXPECT_EQ(PixelAt(h, W - 1, 40), RGB(90, 0, 90));
   // Pressed: the button's inside is inverted, its outer ring is not.
   group->m_pressed[kBtnClose] = group->m_shown[kBtnClose] = TRUE;
   group->SendMessage(WM_NCPAINT, 1, 0);
