@@ -76,8 +76,8 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   }
   const bool byDefault = rect.left == CW_USEDEFAULT;
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                  byDefault ? CW_USEDEFAULT : rect.right - rect.left, byDefault ? CW_USEDEFAULT : rect.bottom - rect.top,
-                  AfxGetSafeHwnd(pParentWnd), nullptr);
+                  byDefault ? CW_USEDEFAULT : rect.right - rect.left,
+                  byDefault ? CW_USEDEFAULT : rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd), nullptr);
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {

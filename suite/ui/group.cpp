@@ -11,6 +11,7 @@
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/resload.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "suite/ui/grouppriv.h"
 #include "suite/ui/rollup.h"
@@ -21,6 +22,11 @@ IMPLEMENT_SERIAL(WGroup, WDialog, 1)
 
 // ---------------------------------------------------------------------------
 // Shared resources.
+
+HINSTANCE GroupResources() {
+  HINSTANCE module = RtResourceInstance();
+  return module ? module : WLibGetResourceHandle();
+}
 
 GroupShared& GroupSharedData() {
   static GroupShared shared;
@@ -42,7 +48,8 @@ void GroupCaptionLogFont(LPCSTR text, LPCSTR face, int pixelsPerInch, LOGFONTA* 
     length = lineFeed ? size_t(lineFeed - text) : std::strlen(text);
     if (lineFeed) {
       int points = 0;
-      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p) points = points * 10 + (*p - '0');
+      for (const char* p = lineFeed + 1; *p >= '0' && *p <= '9' && points < 10000; ++p)
+        points = points * 10 + (*p - '0');
       if (points > 0) lf->lfHeight = -MulDiv(points, pixelsPerInch, 72);
     }
   } else {
@@ -55,7 +62,7 @@ void GroupCaptionLogFont(LPCSTR text, LPCSTR face, int pixelsPerInch, LOGFONTA* 
 
 void WGroup::CreateSharedResources() {
   GroupShared& s = GroupSharedData();
-  HINSTANCE module = WLibGetResourceHandle();
+  HINSTANCE module = GroupResources();
   auto load = [&](HBITMAP& bitmap, UINT id) {
     if (!bitmap) bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));
   };
@@ -217,7 +224,7 @@ WGroup::~WGroup() {
 
 BOOL WGroup::OnInitDialog() {
   WDialog::OnInitDialog();
-  UiSetDialogFont(m_hWnd, WLibGetResourceHandle(), TRUE);
+  UiSetDialogFont(m_hWnd, GroupResources(), TRUE);
   return TRUE;
 }
 
@@ -389,7 +396,8 @@ void WGroup::CloseRollupWindows() {
 // The window.
 
 void WGroup::RepaintCaption() {
-  if (HasWindow(this)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
+  // A hidden window's frame is painted when it is shown.
+  if (HasWindow(this) && ::IsWindowVisible(m_hWnd)) ::SendMessageA(m_hWnd, WM_NCPAINT, 1, 0);
 }
 
 void WGroup::SaveRestoreRect() {
@@ -417,6 +425,8 @@ BOOL WGroup::EnsureWindow() {
     return FALSE;
   }
   m_bOpen = TRUE;
+  GroupShared& shared = GroupSharedData();
+  if (!shared.captionPainted && ::IsRectEmpty(&shared.captionRect)) shared.captionRect = GroupCaptionRectFor(m_hWnd);
   if (m_strCaption.IsEmpty() && m_pManager) {
     CString name;
     if (m_pManager->MakeUniqueGroupName(name)) m_strCaption = name;
@@ -454,7 +464,6 @@ void WGroup::FillTree() {
 
 void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
   if (!pRollup) return;
-  bool kept = pRollup->m_nKeepMarker == kKeptRollup;
   if (!pRollup->m_bOpen) {
     if (initValue) pRollup->SetItem(1, reinterpret_cast<void*>(initValue));
     BOOL made = HasWindow(pRollup);
@@ -462,11 +471,12 @@ void WGroup::ActivateRollup(WRollup* pRollup, LPARAM initValue) {
     if (made) pRollup->m_bOpen = TRUE;
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
-  } else if (kept && pRollup != m_pCurrent) {
+  } else if (pRollup->m_nKeepMarker == kKeptRollup && pRollup != m_pCurrent) {
     m_pCurrent = pRollup;
     if (TreeExists()) m_tree.SelectRollup(pRollup);
   }
-  if (pRollup->m_bOpen && kept) pRollup->m_bDestroyOnClose = FALSE;
+  // The window tells whether the rollup is kept (its caption marks it).
+  if (pRollup->m_bOpen && pRollup->m_nKeepMarker == kKeptRollup) pRollup->m_bDestroyOnClose = FALSE;
   FitToRollup(pRollup);
   if (HasWindow(pRollup)) {
     pRollup->ShowWindow(SW_SHOW);

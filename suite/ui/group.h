@@ -95,6 +95,12 @@ class WGroup : public WDialog {
   // destroys it) and its popup in *pPopup; null when the menu is missing.
   HMENU BuildContextMenu(HMENU* pPopup);
 
+  // The caption's text: the current rollup's title, preceded by the group's
+  // name and the joining text when the group holds several rollups and the
+  // tree does not show them (hidden, or the group collapsed); the group's
+  // name alone without a current rollup.
+  CString GetCaptionText() const;
+
   INT_PTR GetRollupCount() const { return m_rollups.GetSize(); }
   WRollup* GetRollup(INT_PTR index) const;
   // The current rollup, else the first one, else null.
@@ -175,7 +181,6 @@ class WGroup : public WDialog {
   // m_rcRestore from the window, in the frame's client coordinates.
   void SaveRestoreRect();
   void MoveToColumnEnd(WGroup* pGroup);
-  CString CaptionText() const;
   // A new floating group of this one's manager and side, its window made
   // at the screen point (tear-off and drop).
   WGroup* MakeGroupFor(POINT screenPos);

@@ -143,7 +143,7 @@ void WGroup::TearOff() {
 
 HMENU WGroup::BuildContextMenu(HMENU* pPopup) {
   if (pPopup) *pPopup = nullptr;
-  HMENU root = ::LoadMenuA(WLibGetResourceHandle(), MAKEINTRESOURCEA(kGroupMenu));
+  HMENU root = ::LoadMenuA(GroupResources(), MAKEINTRESOURCEA(kGroupMenu));
   HMENU popup = root ? ::GetSubMenu(root, 0) : nullptr;
   if (!popup) {
     if (root) ::DestroyMenu(root);
@@ -240,7 +240,6 @@ LRESULT WGroup::OnSysCommandMsg(WPARAM wParam, LPARAM lParam) {
       RECT before;
       ::GetWindowRect(m_hWnd, &before);
       LRESULT result = DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
-      // The object may be gone with its window during the move.
       if (!m_bDocked || !HasWindow(this)) return result;
       RECT after;
       ::GetWindowRect(m_hWnd, &after);

@@ -8,7 +8,7 @@
 #include "suite/ui/rollupmgr.h"
 #include "suite/ui/settings.h"
 
-HCURSOR GroupLoadCursor(UINT id) { return ::LoadCursorA(WLibGetResourceHandle(), MAKEINTRESOURCEA(id)); }
+HCURSOR GroupLoadCursor(UINT id) { return ::LoadCursorA(GroupResources(), MAKEINTRESOURCEA(id)); }
 
 WGroup* WGroup::GroupAtPoint(POINT screen) const {
   if (!m_pManager) return nullptr;

@@ -159,7 +159,7 @@ LRESULT WGroup::OnNcActivateMsg(WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
-CString WGroup::CaptionText() const {
+CString WGroup::GetCaptionText() const {
   WRollup* current = m_pCurrent;
   if (!current) return m_strCaption;
   if (m_rollups.GetSize() >= 2 && (!m_bShowTree || m_bCollapsed)) {
@@ -230,14 +230,15 @@ LRESULT WGroup::OnNcPaintMsg(WPARAM, LPARAM) {
   RECT area = strip;
   ::InflateRect(&area, -(bw + 1), -(bh + 1));
   fill(area, ::GetSysColor(m_bActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  if (::IsRectEmpty(&s.captionRect)) {
+  if (!s.captionPainted) {
+    s.captionPainted = true;
     s.captionRect = strip;
     ::InflateRect(&s.captionRect, bw + 1, bh + 1);
   }
 
   int w = s.buttonWidth, h = s.buttonHeight;
   if (s.font) {
-    CString text = CaptionText();
+    CString text = GetCaptionText();
     HGDIOBJ oldFont = ::SelectObject(dc, s.font);
     TEXTMETRICA tm{};
     ::GetTextMetricsA(dc, &tm);

@@ -48,7 +48,11 @@ struct GroupShared {
   HFONT font = nullptr;
   bool fontTried = false;
   int pixelsPerInch = 96;
-  RECT captionRect{};  // empty until the first caption is painted
+  // The caption rectangle: measured on the first group window made (the
+  // column layout needs it before anything is painted), then fixed by the
+  // first caption painted.
+  RECT captionRect{};
+  bool captionPainted = false;
 };
 GroupShared& GroupSharedData();
 
@@ -71,5 +75,8 @@ LRESULT GroupHitTest(HWND hwnd, POINT pt, BOOL collapsed);
 int GroupButtonOfHit(LRESULT hit);
 // The inverted rectangle of a pushed button (window coordinates).
 RECT GroupPushedRect(int button, int windowWidth, int captionBottom);
+// The module of the library's resources the group uses (the suite's
+// resource library, else the class library's current resource handle).
+HINSTANCE GroupResources();
 // The cursor of the group drags.
 HCURSOR GroupLoadCursor(UINT id);

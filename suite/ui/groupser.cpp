@@ -11,6 +11,7 @@
 // values (a window left of or above the frame, and group id -1, come back as
 // they were), every other word as an unsigned one.
 #include "platform/mfc/archive.h"
+#include "platform/mfc/exceptions.h"
 #include "suite/ui/group.h"
 #include "suite/ui/rollup.h"
 
@@ -28,6 +29,22 @@ int Signed(CArchive& ar) {
   short s = 0;
   ar >> s;
   return int(s);
+}
+
+// Reads the rollups in the object-array form.  Only rollups are accepted
+// (the archive refuses any other class), and each once: a rollup that a
+// group (this one or another) holds already would be deleted twice, so a
+// second reference to it ends the read.
+void ReadRollups(CArchive& ar, CWnd* group, CObArray& into) {
+  into.RemoveAll();
+  DWORD_PTR count = ar.ReadCount();
+  for (DWORD_PTR i = 0; i < count; ++i) {
+    auto* rollup = static_cast<WRollup*>(ar.ReadObject(RUNTIME_CLASS(WRollup)));
+    if (!rollup) continue;
+    if (rollup->m_pParentWnd) AfxThrowArchiveException(CArchiveException::badIndex);
+    rollup->m_pParentWnd = group;
+    into.Add(rollup);
+  }
 }
 
 }  // namespace
@@ -66,7 +83,7 @@ void WGroup::Serialize(CArchive& ar) {
   // A read that fails part-way still leaves the array holding only rollups
   // of this group, for the destructor to delete.
   try {
-    m_rollups.Serialize(ar);
+    ReadRollups(ar, this, m_rollups);
   } catch (...) {
     AdoptReadRollups(currentId);
     throw;

@@ -13,6 +13,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/reslib.h"
+#include "suite/ui/grouppriv.h"
 
 IMPLEMENT_DYNCREATE(WRollupManager, CDocument)
 
@@ -99,7 +100,9 @@ BOOL WRollupManager::SetMenuIds(int nFirstMenuId, int nMenuValue) {
   return TRUE;
 }
 
-CObArray& WRollupManager::SideArray(int nSide) { return (nSide & 0xFF) == kGroupSideLeft ? m_leftGroups : m_rightGroups; }
+CObArray& WRollupManager::SideArray(int nSide) {
+  return (nSide & 0xFF) == kGroupSideLeft ? m_leftGroups : m_rightGroups;
+}
 
 // ---------------------------------------------------------------------------
 // Rollups by id
@@ -517,7 +520,9 @@ void WRollupManager::GetDockRect(RECT* pRect) const {
 
 void WRollupManager::LayoutColumn(WGroup* pGroup) {
   if (!pGroup || !pGroup->m_hWnd) return;
-  const RECT caption = WGroup::GetCaptionRect();
+  // The shared caption rectangle, or before any caption was painted the
+  // one this group's first paint will give.
+  const RECT caption = GroupCaptionRectFor(pGroup->m_hWnd);
   const int stripWidth = caption.right - caption.left;
   const int stripHeight = caption.bottom - caption.top;
   if (pGroup->m_bCollapsed) {
