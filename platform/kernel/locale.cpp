@@ -60,13 +60,17 @@ std::string ToWestern(const char* text, bool utf8) {
   return out;
 }
 
+struct Separators {
+  std::string decimal{'.'};
+  std::string thousands{','};
+};
+
 // The environment's LC_NUMERIC separators, or "." and "," when it names no
 // locale of its own or its values do not fit.
-void FromEnvironment(std::string* decimal, std::string* thousands) {
-  *decimal = ".";
-  *thousands = ",";
+Separators FromEnvironment() {
+  Separators s;
   locale_t numeric = newlocale(LC_NUMERIC_MASK, "", (locale_t)0);
-  if (numeric == (locale_t)0) return;
+  if (numeric == (locale_t)0) return s;
   locale_t ctype = newlocale(LC_CTYPE_MASK, "", numeric);
   if (ctype != (locale_t)0) numeric = ctype;
   const char* codeset = nl_langinfo_l(CODESET, numeric);
@@ -74,11 +78,14 @@ void FromEnvironment(std::string* decimal, std::string* thousands) {
   std::string d = ToWestern(nl_langinfo_l(RADIXCHAR, numeric), utf8);
   std::string t = ToWestern(nl_langinfo_l(THOUSEP, numeric), utf8);
   freelocale(numeric);
+  if (!d.empty() && d.size() <= 3) s.decimal.swap(d);
   // The C and POSIX locales have no thousands separator; they answer as the
   // English locale does.  A separator over 3 characters is not one.
-  if (!d.empty() && d.size() <= 3) *decimal = d;
-  if (d == "." && t.empty()) t = ",";
-  if (!t.empty() && t.size() <= 3 && t != *decimal) *thousands = t;
+  if (!t.empty() && t.size() <= 3) s.thousands.swap(t);
+  // Never the decimal separator itself (a locale without a thousands
+  // separator whose decimal separator is ",").
+  if (s.thousands == s.decimal) s.thousands.assign(1, s.decimal == "," ? '.' : ',');
+  return s;
 }
 
 std::string Value(LCTYPE type, bool* known) {
@@ -88,17 +95,16 @@ std::string Value(LCTYPE type, bool* known) {
     std::lock_guard<std::mutex> guard(g_lock);
     o = g_override;
   }
-  std::string decimal, thousands;
-  FromEnvironment(&decimal, &thousands);
-  if (o.decimalSet) decimal = o.decimal;
-  if (o.thousandsSet) thousands = o.thousands;
+  Separators env = FromEnvironment();
+  const std::string& decimal = o.decimalSet ? o.decimal : env.decimal;
+  const std::string& thousands = o.thousandsSet ? o.thousands : env.thousands;
   switch (type) {
     case LOCALE_SDECIMAL:
       return decimal;
     case LOCALE_STHOUSAND:
       return thousands;
     case LOCALE_SLIST:
-      return decimal == "," ? ";" : ",";
+      return std::string(1, decimal == "," ? ';' : ',');
     case LOCALE_SNEGATIVESIGN:
       return "-";
     case LOCALE_ILZERO:
