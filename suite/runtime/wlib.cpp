@@ -6,9 +6,12 @@
 // no class registered) and a later start can run the whole sequence again.
 #include "suite/runtime/wlib.h"
 
+#include <cstring>
+
 #include "platform/comctl/commctrl.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
+#include "platform/kernel/locale.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -17,6 +20,7 @@
 #include "suite/runtime/fareast.h"
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
+#include "suite/runtime/sysutil.h"
 #include "suite/runtime/uires.h"
 #include "suite/runtime/waitcur.h"
 
@@ -125,6 +129,25 @@ void ConnectFarEast() {
   FeSetHooks(&hooks);
 }
 
+// The separators of the string routines, from the user's locale (the same
+// source the unit fields read).
+int LocaleSeparator(LCTYPE type, LPSTR buffer, int size) {
+  char text[8] = {};
+  int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, text, sizeof text) - 1;
+  if (n <= 0 || n > 3 || !buffer || n >= size) return 0;
+  std::memcpy(buffer, text, (size_t)n + 1);
+  return n;
+}
+int DecimalSeparator(LPSTR buffer, int size) { return LocaleSeparator(LOCALE_SDECIMAL, buffer, size); }
+int ThousandsSeparator(LPSTR buffer, int size) { return LocaleSeparator(LOCALE_STHOUSAND, buffer, size); }
+
+void ConnectLocale() {
+  SysTextHooks hooks{};
+  hooks.decimalSeparator = DecimalSeparator;
+  hooks.thousandsSeparator = ThousandsSeparator;
+  SysSetTextHooks(&hooks);
+}
+
 // The steps of the start that can fail, undone in the stop's order.
 enum Done { kNothing, kHandleMemory, kResources, kButtonFaces };
 
@@ -197,6 +220,7 @@ BOOL WLibInit() {
   InitCommonControls();
   ConnectFarEast();
   FeInit();
+  ConnectLocale();
   s.count = 1;
   return TRUE;
 }

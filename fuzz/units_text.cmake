@@ -1,0 +1,1 @@
+kinra_fuzz(units_text SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/units_text.cpp DEPS suite_controls)

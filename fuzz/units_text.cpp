@@ -1,0 +1,63 @@
+// Typed unit texts and values to write: a head of 12 bytes (kind, locale
+// choice, decimals, a double in internal units, the pixel resolution's
+// choice), then the text.  Every text is read in the kind, checked with and
+// without a place for the value, and the value read is written back; the
+// head's double is written with the head's decimals.  A written text must
+// fit its 52-byte buffer, and a valid text must read the same both ways.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/kernel/debugout.h"
+#include "platform/kernel/locale.h"
+#include "suite/controls/units.h"
+#include "suite/runtime/rthooks.h"
+
+namespace {
+
+void CheckText(LPCSTR text) {
+  if (text && std::strlen(text) > UNIT_TEXT_MAX) std::abort();
+}
+
+const char* const kDecimals[] = {".", ",", "::", "abc", "\xA0", "0"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 12) return 0;
+  static bool once = [] {
+    RtHooks hooks{};
+    hooks.errorBox = [](int, LPCSTR, int, LPCSTR, BOOL) { return 1; };
+    RtSetHooks(&hooks);
+    KernelSetDebugOutputHook([](LPCSTR) {});
+    return true;
+  }();
+  (void)once;
+  UNIT_KIND kind = (int8_t)data[0] % 27;
+  KernelLocaleOverride locale{kDecimals[(data[1] & 0x7F) % 6], " ", (data[1] & 0x80) ? TRUE : FALSE};
+  KernelSetLocaleOverride(&locale);
+  UnitResetLocale();
+  int decimals = (int8_t)data[2];
+  if (decimals == 100) decimals = UNIT_NO_DECIMALS;
+  double value;
+  std::memcpy(&value, data + 3, sizeof value);
+  double resolution = data[11] & 1 ? 0 : (double)data[11] * 50000.0;
+  std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
+  text = text.c_str();  // the text ends at its first zero
+
+  double read = 0;
+  BOOL valid = UnitParseText(text.c_str(), kind, &read);
+  if (UnitParseText(text.c_str(), kind, nullptr) != valid) std::abort();
+  CheckText(UnitFormatValue(UnitToInternal(kind, resolution, read), kind, resolution, decimals));
+  CheckText(UnitFormatValue(value, kind, resolution, decimals));
+  CheckText(UnitFormatDefault(value, kind, resolution));
+  double stepped = value;
+  UnitParseAndStep(text.c_str(), kind, &stepped, data[2] % 4, (int8_t)data[1], data[0] & 1, resolution);
+  UnitFindSuffix(text.c_str(), nullptr);
+  char separator[UNIT_SEPARATOR_SIZE];
+  if (UnitGetSeparatorText(kind, separator) >= UNIT_SEPARATOR_SIZE) std::abort();
+  KernelSetLocaleOverride(nullptr);
+  return 0;
+}

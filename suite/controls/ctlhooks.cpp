@@ -1,0 +1,10 @@
+#include "suite/controls/ctlhooks.h"
+
+#include "suite/controls/units.h"
+#include "suite/runtime/wlib.h"
+
+void CtlConnectLibraryHooks() {
+  WLibClassHooks hooks{};
+  hooks.unitLoadNameTables = UnitLoadNameTables;
+  WLibSetClassHooks(&hooks);
+}
