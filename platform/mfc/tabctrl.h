@@ -45,4 +45,8 @@ class CTabCtrl : public CWnd {
   // (a temporary one when no object owns it), null when there was none.
   CImageList* SetImageList(CImageList* pImageList);
   CImageList* GetImageList() const;
+
+ private:
+  // A control is made by its own Create only.
+  using CWnd::Create;
 };

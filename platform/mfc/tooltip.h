@@ -57,6 +57,8 @@ class CToolTipCtrl : public CWnd {
   void Pop();
 
  private:
+  // A control is made by its own Create only.
+  using CWnd::Create;
   // The record that names the tool, as described above.
   static void FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool);
 };

@@ -92,4 +92,8 @@ class CTreeCtrl : public CWnd {
   // the callback's order of item values.
   BOOL SortChildren(HTREEITEM hItem);
   BOOL SortChildrenCB(LPTVSORTCB pSort);
+
+ private:
+  // A control is made by its own Create only.
+  using CWnd::Create;
 };
