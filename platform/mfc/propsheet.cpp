@@ -308,7 +308,7 @@ void CPropertySheet::UpdateApplyButton() {
   HWND apply = ::GetDlgItem(m_hWnd, ID_APPLY_NOW);
   if (!apply) return;
   bool any = std::any_of(m_pages.begin(), m_pages.end(), [](const CPropertyPage* p) { return p->IsModified(); });
-  ::EnableWindow(apply, any && !m_bModeless);
+  ::EnableWindow(apply, any);
 }
 
 void CPropertySheet::SetTitle(LPCSTR lpszText) {
