@@ -65,7 +65,14 @@ INT_PTR AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   return FALSE;
 }
 
-CDialog::CDialog() : m_lpszTemplateName(nullptr), m_nIDHelp(0), m_lpDialogTemplate(nullptr), m_pParentWnd(nullptr) {}
+CDialog::CDialog()
+    : m_lpszTemplateName(nullptr),
+      m_nIDHelp(0),
+      m_lpDialogTemplate(nullptr),
+      m_pParentWnd(nullptr),
+      m_pfnDlgProc(AfxDlgProc),
+      m_lInitParam(0),
+      m_bHookConsumed(FALSE) {}
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog() {
   m_lpszTemplateName = MAKEINTRESOURCEA(nIDTemplate);
@@ -96,20 +103,22 @@ HWND CDialog::PreModal() {
 
 HWND CDialog::CreateWindowFromTemplate(HWND parent, bool modal, INT_PTR* modalResult) {
   if (m_hWnd) return nullptr;
+  m_bHookConsumed = FALSE;
   if (!m_lpDialogTemplate && !m_lpszTemplateName) return nullptr;
   HINSTANCE instance = GetTemplateInstance();
+  DLGPROC proc = m_pfnDlgProc ? m_pfnDlgProc : AfxDlgProc;
   HWND made = nullptr;
   AfxHookWindowCreate(this);
   if (modal) {
     ModalFilter filter;
     *modalResult = m_lpDialogTemplate
-                       ? ::DialogBoxIndirectParamA(instance, m_lpDialogTemplate, parent, AfxDlgProc, 0)
-                       : ::DialogBoxParamA(instance, m_lpszTemplateName, parent, AfxDlgProc, 0);
+                       ? ::DialogBoxIndirectParamA(instance, m_lpDialogTemplate, parent, proc, m_lInitParam)
+                       : ::DialogBoxParamA(instance, m_lpszTemplateName, parent, proc, m_lInitParam);
   } else {
-    made = m_lpDialogTemplate ? ::CreateDialogIndirectParamA(instance, m_lpDialogTemplate, parent, AfxDlgProc, 0)
-                              : ::CreateDialogParamA(instance, m_lpszTemplateName, parent, AfxDlgProc, 0);
+    made = m_lpDialogTemplate ? ::CreateDialogIndirectParamA(instance, m_lpDialogTemplate, parent, proc, m_lInitParam)
+                              : ::CreateDialogParamA(instance, m_lpszTemplateName, parent, proc, m_lInitParam);
   }
-  AfxUnhookWindowCreate();
+  m_bHookConsumed = AfxUnhookWindowCreate();
   return made;
 }
 

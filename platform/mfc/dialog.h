@@ -18,6 +18,8 @@
 #include "platform/mfc/wnd.h"
 #include "platform/user/dialog.h"
 
+INT_PTR AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
 
@@ -83,6 +85,15 @@ class CDialog : public CWnd {
   // The owner a modal run disables: the top-level window of the parent
   // (or of the application's main window); null when there is none.
   HWND PreModal();
+
+  // What the windows made from the template get: the dialog procedure
+  // (AfxDlgProc unless a derived class sets its own) and the value passed
+  // with WM_INITDIALOG (0 unless set).
+  DLGPROC m_pfnDlgProc;
+  LPARAM m_lInitParam;
+  // Whether the last creation from the template attached this object to a
+  // window (the creation hook was consumed).
+  BOOL m_bHookConsumed;
 
   DECLARE_MESSAGE_MAP()
 

@@ -113,6 +113,10 @@ class CWnd : public CObject {
   // innermost one), with its time and cursor position; all zero outside a
   // handler.
   static const MSG* GetCurrentMessage();
+  // Makes msg the calling thread's current-message record and answers the
+  // record it replaces (for a dialog procedure that is not reached through
+  // AfxWndProc; the caller puts the old record back).
+  static MSG ExchangeCurrentMessage(const MSG& msg);
 
   // Filters a message before the loop translates and dispatches it; TRUE
   // when it was handled.  The dialog loop calls it for the dialog's

@@ -175,6 +175,12 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 const MSG* CWnd::GetCurrentMessage() { return &tCurrent; }
 
+MSG CWnd::ExchangeCurrentMessage(const MSG& msg) {
+  MSG old = tCurrent;
+  tCurrent = msg;
+  return old;
+}
+
 LRESULT CWnd::Default() { return DefWindowProc(tCurrent.message, tCurrent.wParam, tCurrent.lParam); }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {

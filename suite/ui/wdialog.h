@@ -34,12 +34,14 @@ class WDialog : public CDialog {
   // Deletes the object (the last release of an automation reference).
   virtual void OnFinalRelease();
 
-  // Modal run from the template in GetTemplateInstance(); -1 when the
-  // template is missing.
+  // Modal run from the template in GetTemplateInstance() through
+  // WDialogProc; -1 when the template is missing.
   INT_PTR DoModal() override;
   // Modeless: a null parent becomes the thread's main window; a numeric
   // template becomes the help id when that is still 0; the dialog gets
-  // initValue with WM_INITDIALOG.  TRUE when a window was made.
+  // initValue with WM_INITDIALOG.  TRUE when a window was made; when none
+  // was and the object was never attached, PostNcDestroy is called (a
+  // window that went at its creation had it called already).
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr, LPARAM initValue = 0);
   BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr, LPARAM initValue = 0);
 
@@ -54,8 +56,13 @@ class WDialog : public CDialog {
   // current resource handle (or, for a template in memory, the current
   // instance handle).
   virtual HINSTANCE GetResourceInstance() const;
-  // GetResourceInstance(), else the current resource handle.
+  // GetResourceInstance(), else the current resource handle (the current
+  // instance handle for a template in memory without a name).
   HINSTANCE GetTemplateInstance() const override;
+
+  // WM_SETFONT of the dialog's window, before the window system's default
+  // handling keeps the font; nothing here.
+  virtual void OnSetFont(HFONT hFont);
 
   // The title from the template's caption; an empty caption (or a missing
   // template) gives the library's untitled text.
@@ -84,5 +91,10 @@ class WDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// The dialog procedure of every WDialog: WM_SETFONT and WM_INITDIALOG only.
+// The dialog procedure of every WDialog: WM_SETFONT (OnSetFont) and
+// WM_INITDIALOG (OnInitDialog, whose result it answers) only, 0 for the
+// others.  The object is the one attached to the window; a child-style
+// dialog without one uses its parent's.  The call runs with the thread's
+// current-message record set to the message; a handler that throws ends
+// the dialog with IDABORT (3) and the message answers 0.
 INT_PTR WDialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
