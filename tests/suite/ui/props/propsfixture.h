@@ -18,6 +18,8 @@
 #include "platform/user/headless.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/reslib.h"
+#include "suite/runtime/uires.h"
 #include "tests/support/testsupport.h"
 
 // The sample resources of the property and product classes.
@@ -36,6 +38,8 @@ class PropsTest : public ::testing::Test {
     library_ = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(library_, nullptr);
     AfxSetResourceHandle(library_);
+    RtSetResourceInstance(library_);
+    ASSERT_TRUE(UiInitResources());
     app_ = new CWinApp("props");
     app_->SetHelpFilePath(kHelpFile);
     WNDCLASSA wc{};
@@ -52,6 +56,8 @@ class PropsTest : public ::testing::Test {
     HeadlessSetIdleHook(nullptr, nullptr);
     owner.DestroyWindow();
     delete app_;
+    UiFreeResources();
+    RtSetResourceInstance(nullptr);
     AfxSetResourceHandle(nullptr);
     if (library_) FreeLibrary(library_);
     AfxDeleteTempWindowMap();
