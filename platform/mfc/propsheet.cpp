@@ -167,8 +167,14 @@ BOOL CPropertyPage::OnApply() {
   return TRUE;
 }
 
-void CPropertyPage::OnOK() {}
-void CPropertyPage::OnCancel() {}
+// In a sheet the sheet ends; a page run as a dialog of its own ends as a
+// dialog does.
+void CPropertyPage::OnOK() {
+  if (!m_pSheet) CDialog::OnOK();
+}
+void CPropertyPage::OnCancel() {
+  if (!m_pSheet) CDialog::OnCancel();
+}
 
 void CPropertyPage::SetModified(BOOL bChanged) {
   m_bModified = bChanged ? TRUE : FALSE;
@@ -244,7 +250,10 @@ CPropertySheet::CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelect
 
 CPropertySheet::~CPropertySheet() {
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-  for (CPropertyPage* page : m_pages) page->m_pSheet = nullptr;
+  for (CPropertyPage* page : m_pages) {
+    page->m_pSheet = nullptr;
+    if (page->m_pParentWnd == this) page->m_pParentWnd = nullptr;
+  }
 }
 
 void CPropertySheet::AddPage(CPropertyPage* pPage) {

@@ -49,8 +49,9 @@ class CPropertyPage : public CDialog {
   // OK or Apply of the sheet: OnOK, then the page counts as unmodified.
   // FALSE stops the sheet's OK or Apply.
   virtual BOOL OnApply();
-  // OK and Cancel of the sheet reach every page with a window; the page
-  // itself does nothing (the sheet ends, not the page).
+  // OK and Cancel of the sheet reach every page with a window; in a sheet
+  // the page does nothing (the sheet ends, not the page); a page outside a
+  // sheet (run as a dialog of its own) ends as CDialog does.
   void OnOK() override;
   void OnCancel() override;
 

@@ -386,4 +386,25 @@ TEST_F(PropSheetTest, APageGoneBeforeItsSheetLeavesTheSheetSound) {
   EXPECT_NE(kept.m_hWnd, nullptr);
 }
 
+TEST_F(PropSheetTest, APageOutsideASheetRunsAsADialog) {
+  // OK and Cancel end a page of its own; in a sheet they are the sheet's.
+  CPropertyPage alone(kFramed);
+  HeadlessKeyPress(VK_ESCAPE);
+  EXPECT_EQ(alone.DoModal(), IDCANCEL);
+  EXPECT_EQ(alone.GetSheet(), nullptr);
+  {
+    CPropertySheet sheet("Holder", &owner);
+    sheet.AddPage(&alone);
+    EXPECT_EQ(alone.GetSheet(), &sheet);
+    ASSERT_TRUE(sheet.Create());
+    alone.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(alone.IsWindowVisible());
+    EXPECT_EQ(alone.m_pParentWnd, &sheet);
+  }
+  // The sheet let go of the page.
+  EXPECT_EQ(alone.GetSheet(), nullptr);
+  EXPECT_EQ(alone.m_pParentWnd, nullptr);
+  EXPECT_EQ(alone.m_hWnd, nullptr);
+}
+
 }  // namespace

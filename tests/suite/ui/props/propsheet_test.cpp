@@ -245,7 +245,10 @@ TEST_F(PropertySheetTest, TheCallbackNamesTheTemplateModule) {
   // A module of its own holding a template the resource library lacks.
   constexpr WORD kOwnTemplate = 0x7301;
   std::vector<BYTE> tpl = MakeTemplate(WS_CHILD | DS_SETFONT, 0, 0, 80, 30, "Own", {});
-  std::vector<resfile::Item> items{{5, kOwnTemplate, 0, std::vector<uint8_t>(tpl.begin(), tpl.end())}};
+  constexpr WORD kOwnPopup = 0x7302;
+  std::vector<BYTE> popup = MakeTemplate(WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 80, 30, "Own popup", {});
+  std::vector<resfile::Item> items{{5, kOwnTemplate, 0, std::vector<uint8_t>(tpl.begin(), tpl.end())},
+                                   {5, kOwnPopup, 0, std::vector<uint8_t>(popup.begin(), popup.end())}};
   std::vector<uint8_t> image;
   std::string why;
   ASSERT_TRUE(resfile::Build(items, &image, &why)) << why;
@@ -270,6 +273,13 @@ TEST_F(PropertySheetTest, TheCallbackNamesTheTemplateModule) {
   EXPECT_NE(page.m_hWnd, nullptr);
   EXPECT_GE(g_moduleAsks, 2);
   sheet.DestroyWindow();
+  // A modal run takes its template from there too.
+  WPropertyPage modal(kOwnPopup);
+  modal.SetCallback(PageCallback);
+  HeadlessKeyPress(VK_ESCAPE);
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  modal.SetCallback(nullptr);
+  EXPECT_EQ(modal.DoModal(), -1);  // not in the library
   // A callback that names no module leaves the library's handle.
   g_templateModule = nullptr;
   EXPECT_EQ(page.GetResourceInstance(), nullptr);
@@ -288,21 +298,31 @@ TEST_F(PropertySheetTest, PageHelpUsesTheTemplatesTableAndNeedsTheApplication) {
   info.hItemHandle = edit;
   EXPECT_EQ(page.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 1);
   ASSERT_EQ(UserHelpRequests().size(), 1u);
-  const UserHelpRequest& r = UserHelpRequests()[0];
-  EXPECT_EQ(r.hwnd, edit);
-  EXPECT_EQ(r.file, kHelpFile);
-  EXPECT_EQ(r.command, UINT(HELP_WM_HELP));
-  EXPECT_EQ(r.ids, (std::vector<DWORD>{1001, 50001, 1002, 50002, 9, 50009}));
+  const UserHelpRequest first = UserHelpRequests()[0];
+  EXPECT_EQ(first.hwnd, edit);
+  EXPECT_EQ(first.file, kHelpFile);
+  EXPECT_EQ(first.command, UINT(HELP_WM_HELP));
+  EXPECT_EQ(first.ids, (std::vector<DWORD>{1001, 50001, 1002, 50002, 9, 50009}));
   // The Help button: the template number as the context.
   page.SendMessage(WM_COMMAND, 9, 0);
   ASSERT_EQ(UserHelpRequests().size(), 2u);
   EXPECT_EQ(UserHelpRequests()[1].command, UINT(HELP_CONTEXT));
   EXPECT_EQ(UserHelpRequests()[1].data, ULONG_PTR(kPageAlpha));
-  // Without an application object nothing is asked and WM_HELP answers 0.
+  // A context-menu click inside the page: the table for the menu of help.
+  RECT r;
+  page.GetWindowRect(&r);
+  LPARAM inside = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(page.SendMessage(WM_CONTEXTMENU, WPARAM(page.m_hWnd), inside), 1);
+  ASSERT_EQ(UserHelpRequests().size(), 3u);
+  EXPECT_EQ(UserHelpRequests()[2].hwnd, page.m_hWnd);
+  EXPECT_EQ(UserHelpRequests()[2].command, UINT(HELP_CONTEXTMENU));
+  EXPECT_EQ(UserHelpRequests()[2].ids, first.ids);
+  // Without an application object nothing is asked and both answer 0.
   DropApp();
   EXPECT_EQ(page.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(page.SendMessage(WM_CONTEXTMENU, WPARAM(page.m_hWnd), inside), 0);
   page.SendMessage(WM_COMMAND, 9, 0);
-  EXPECT_EQ(UserHelpRequests().size(), 2u);
+  EXPECT_EQ(UserHelpRequests().size(), 3u);
   page.DestroyWindow();
 }
 
