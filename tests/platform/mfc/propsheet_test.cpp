@@ -186,6 +186,10 @@ TEST_F(PropSheetTest, ModalSheetIsSizedForTheLargestPageAndEndsWithOk) {
     EXPECT_EQ(wide.m_hWnd, nullptr);
     EXPECT_EQ(framed.m_hWnd, nullptr);
     EXPECT_EQ(GetParent(small.m_hWnd), h);
+    // The focus starts on the page's first control, and Tab walks on to the
+    // tab row (the page's controls count as the sheet's).
+    EXPECT_EQ(GetFocus(), GetDlgItem(small.m_hWnd, kEdit));
+    EXPECT_EQ(GetNextDlgTabItem(h, GetDlgItem(small.m_hWnd, kEdit), FALSE), sheet.GetTabControl()->m_hWnd);
     RECT page = WindowRectOf(small.m_hWnd);
     EXPECT_EQ(page.right - page.left, s2.cx);
     EXPECT_EQ(page.bottom - page.top, s3.cy);

@@ -243,7 +243,9 @@ TEST_F(ProdTest, RightClicksChooseTheControlsMenu) {
       EXPECT_TRUE(UserHelpRequests().empty());
     }
     EXPECT_EQ(dlg.m_nClickedId, c.clickedId);
-    if (c.target == kLabel || c.target == kEdit) EXPECT_EQ(dlg.m_hClicked, edit);
+    if (c.target == kLabel || c.target == kEdit) {
+      EXPECT_EQ(dlg.m_hClicked, edit);
+    }
     if (c.target == kBackground) {
       EXPECT_EQ(dlg.m_hClicked, h);
       EXPECT_TRUE(UserHelpRequests().empty());
