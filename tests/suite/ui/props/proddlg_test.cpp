@@ -27,6 +27,7 @@ const ControlMenuTable kMenus[] = {{kProductEdit, 0}, {kProductHelp, 1}, {1200, 
 // What AdjustContextMenu saw of the menu about to be shown.
 struct SeenMenu {
   int calls = 0;
+  int x = 0, y = 0;
   UINT id = 0;
   std::vector<UINT> items;  // item ids, 0 for a separator
   std::string lastText;
@@ -49,6 +50,8 @@ class Dialog : public WProdDialog {
   SeenMenu seen;
   int AdjustContextMenu(int x, int y, UINT id, HMENU menu) override {
     Record(&seen, id, menu);
+    seen.x = x;
+    seen.y = y;
     return WProdDialog::AdjustContextMenu(x, y, id, menu);
   }
 };
@@ -470,6 +473,32 @@ TEST_F(ProdTest, ASheetWithoutLayoutHasNoHelpKey) {
   EXPECT_EQ(sheet.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 0);
   EXPECT_EQ(sheet.SendMessage(WM_COMMANDHELP), 1);
   sheet.DestroyWindow();
+}
+
+TEST_F(ProdTest, KeyboardHelpAndMenusReachTheFocusedControl) {
+  Dialog dlg(kProductDialog, kContextMenu, kMenus, FALSE);
+  ASSERT_TRUE(dlg.Create(kProductDialog, &owner));
+  dlg.ShowWindow(SW_SHOW);
+  HWND edit = GetDlgItem(dlg.m_hWnd, kProductEdit);
+  SetFocus(edit);
+  // F1: the control help of the focused edit.
+  HeadlessKeyPress(VK_F1);
+  Pump();
+  ASSERT_EQ(UserHelpRequests().size(), 1u);
+  EXPECT_EQ(UserHelpRequests()[0].hwnd, edit);
+  EXPECT_EQ(UserHelpRequests()[0].command, UINT(HELP_WM_HELP));
+  EXPECT_EQ(UserHelpRequests()[0].ids, kProductList);
+  // The context-menu key: the edit's menu, opened at the cursor.
+  HeadlessMouseMove(300, 200);
+  Pump();
+  HeadlessKeyPress(VK_APPS);
+  HeadlessKeyPress(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(dlg.seen.calls, 1);
+  EXPECT_EQ(dlg.seen.id, UINT(kProductEdit));
+  EXPECT_EQ(dlg.seen.x, 300);
+  EXPECT_EQ(dlg.seen.y, 200);
+  dlg.DestroyWindow();
 }
 
 }  // namespace
