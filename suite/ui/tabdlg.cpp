@@ -390,11 +390,15 @@ BOOL TabDlgRemovePage(HWND dialog, int index) {
   return TRUE;
 }
 
+BOOL TabDlgBroadcastAnds(UINT message) {
+  return message == WM_DESTROY || message == WM_MOVE || message == WM_SIZE || message == WM_CLOSE ||
+         message == WM_COMMAND || (message >= 0x5000 && message <= 0x5FFF);
+}
+
 LRESULT TabDlgBroadcast(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   TabDlgData* d = DataOf(dialog);
   if (!d) return 0;
-  bool combined = message == WM_DESTROY || message == WM_MOVE || message == WM_SIZE || message == WM_CLOSE ||
-                  message == WM_COMMAND || (message >= 0x5000 && message <= 0x5FFF);
+  bool combined = TabDlgBroadcastAnds(message);
   LRESULT result = 1;
   // A page may remove pages while it handles the message: the windows are
   // taken first and each is checked before it is sent to.

@@ -87,6 +87,9 @@ BOOL TabDlgRemovePage(HWND dialog, int index);
 // WM_CLOSE, WM_COMMAND and the messages 0x5000-0x5FFF the result is 1 ANDed
 // with every page's answer; for any other message it is 0.
 LRESULT TabDlgBroadcast(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a broadcast of the message answers the AND of the pages' answers
+// (the messages named above); other broadcasts answer 0.
+BOOL TabDlgBroadcastAnds(UINT message);
 
 // For a page whose parent is a tab control, the dialog holding the tab
 // control; null otherwise.
