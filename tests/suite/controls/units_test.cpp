@@ -107,7 +107,9 @@ void CheckParse(const ParseCase* cases, size_t count) {
     const ParseCase& c = cases[i];
     double value = 12345;
     EXPECT_EQ(UnitParseText(c.text, c.kind, &value) != 0, c.valid) << '"' << c.text << "\" kind " << c.kind;
-    if (c.valid) EXPECT_DOUBLE_EQ(value, c.value) << '"' << c.text << "\" kind " << c.kind;
+    if (c.valid) {
+      EXPECT_DOUBLE_EQ(value, c.value) << '"' << c.text << "\" kind " << c.kind;
+    }
     // Only checking, without a place for the value, answers the same.
     EXPECT_EQ(UnitParseText(c.text, c.kind, nullptr) != 0, c.valid) << '"' << c.text << '"';
   }

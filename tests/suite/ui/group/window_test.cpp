@@ -327,7 +327,9 @@ TEST_F(GroupTest, CaptionTextStaysInItsArea) {
     for (int x = 4; x < W - 4; ++x) {
       bool inGap = (x >= W - w - 10 && x < W - w - 6) || (x >= W - 6);
       COLORREF c = PixelAt(h, x, y);
-      if (inGap) EXPECT_EQ(c, caption) << x << "," << y;
+      if (inGap) {
+        EXPECT_EQ(c, caption) << x << "," << y;
+      }
       if (x < clipRight && c != caption) {
         ++marked;
         EXPECT_GE(x, 6) << "starts 2 right of the area";
