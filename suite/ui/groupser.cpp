@@ -14,22 +14,9 @@
 #include "platform/mfc/exceptions.h"
 #include "suite/ui/group.h"
 #include "suite/ui/rollup.h"
+#include "suite/ui/storeword.h"
 
 namespace {
-
-WORD Low(LONG value) { return WORD(value & 0xFFFF); }
-
-int Unsigned(CArchive& ar) {
-  WORD w = 0;
-  ar >> w;
-  return int(w);
-}
-
-int Signed(CArchive& ar) {
-  short s = 0;
-  ar >> s;
-  return int(s);
-}
 
 // Reads the rollups in the object-array form.  Only rollups are accepted
 // (the archive refuses any other class), and each once: a rollup that a
@@ -52,33 +39,33 @@ void ReadRollups(CArchive& ar, CWnd* group, CObArray& into) {
 void WGroup::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << m_strCaption;
-    ar << Low(m_nCaptionStringId) << Low(m_nGroupId) << Low(m_bOpen) << Low(m_nOption1) << Low(m_bCollapsed)
-       << Low(m_nOption2) << Low(m_bDocked) << Low(m_bShowTree) << Low(m_bStayOpen) << WORD(m_nSide)
-       << Low(m_bDestroyKept);
+    ar << StoreLow(m_nCaptionStringId) << StoreLow(m_nGroupId) << StoreLow(m_bOpen) << StoreLow(m_nOption1) << StoreLow(m_bCollapsed)
+       << StoreLow(m_nOption2) << StoreLow(m_bDocked) << StoreLow(m_bShowTree) << StoreLow(m_bStayOpen) << WORD(m_nSide)
+       << StoreLow(m_bDestroyKept);
     if (HasWindow(this)) SaveRestoreRect();
-    ar << Low(m_rcRestore.left) << Low(m_rcRestore.top) << Low(m_rcRestore.right) << Low(m_rcRestore.bottom);
+    ar << StoreLow(m_rcRestore.left) << StoreLow(m_rcRestore.top) << StoreLow(m_rcRestore.right) << StoreLow(m_rcRestore.bottom);
     WRollup* current = GetCurrentOrFirst();
-    ar << Low(current ? current->m_nRollupId : 0);
+    ar << StoreLow(current ? current->m_nRollupId : 0);
     m_rollups.Serialize(ar);
     return;
   }
   ar >> m_strCaption;
-  m_nCaptionStringId = Unsigned(ar);
-  m_nGroupId = Signed(ar);
-  m_bOpen = Unsigned(ar);
-  m_nOption1 = Unsigned(ar);
-  m_bCollapsed = Unsigned(ar);
-  m_nOption2 = Unsigned(ar);
-  m_bDocked = Unsigned(ar);
-  m_bShowTree = Unsigned(ar);
-  m_bStayOpen = Unsigned(ar);
-  m_nSide = BYTE(Unsigned(ar) & 0xFF);
-  m_bDestroyKept = Unsigned(ar);
-  m_rcRestore.left = Signed(ar);
-  m_rcRestore.top = Signed(ar);
-  m_rcRestore.right = Signed(ar);
-  m_rcRestore.bottom = Signed(ar);
-  int currentId = Unsigned(ar);
+  m_nCaptionStringId = StoreReadWord(ar);
+  m_nGroupId = StoreReadSigned(ar);
+  m_bOpen = StoreReadWord(ar);
+  m_nOption1 = StoreReadWord(ar);
+  m_bCollapsed = StoreReadWord(ar);
+  m_nOption2 = StoreReadWord(ar);
+  m_bDocked = StoreReadWord(ar);
+  m_bShowTree = StoreReadWord(ar);
+  m_bStayOpen = StoreReadWord(ar);
+  m_nSide = BYTE(StoreReadWord(ar) & 0xFF);
+  m_bDestroyKept = StoreReadWord(ar);
+  m_rcRestore.left = StoreReadSigned(ar);
+  m_rcRestore.top = StoreReadSigned(ar);
+  m_rcRestore.right = StoreReadSigned(ar);
+  m_rcRestore.bottom = StoreReadSigned(ar);
+  int currentId = StoreReadWord(ar);
   m_pCurrent = nullptr;
   // A read that fails part-way still leaves the array holding only rollups
   // of this group, for the destructor to delete.

@@ -8,23 +8,7 @@
 #include "platform/mfc/exceptions.h"
 #include "suite/ui/rollup.h"
 #include "suite/ui/rollupmgr.h"
-
-namespace {
-
-WORD ReadWord(CArchive& ar) {
-  WORD w = 0;
-  ar >> w;
-  return w;
-}
-
-// A coordinate: the word read as a signed value.
-LONG ReadCoordinate(CArchive& ar) { return LONG(short(ReadWord(ar))); }
-
-void WriteRect(CArchive& ar, const RECT& r) {
-  ar << WORD(r.left) << WORD(r.top) << WORD(r.right) << WORD(r.bottom);
-}
-
-}  // namespace
+#include "suite/ui/storeword.h"
 
 void WRollup::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
@@ -32,7 +16,7 @@ void WRollup::Serialize(CArchive& ar) {
     ar << WORD(m_nRollupId) << WORD(m_nTemplateId) << WORD(m_nCommandId) << WORD(m_bOpen) << WORD(m_nUserWord)
        << WORD(m_bSizable) << WORD(m_bKeepFocus) << WORD(m_nIDHelp) << WORD(m_bKeepFocus) << WORD(m_nKeepMarker)
        << WORD(m_bDestroyOnClose);
-    WriteRect(ar, m_rcInitial);
+    StoreWriteRect(ar, m_rcInitial);
     // A rollup that cannot be sized keeps its size from the template: its
     // saved rectangle holds only the corner, written twice.
     ar << WORD(m_rcSaved.left) << WORD(m_rcSaved.top);
@@ -42,26 +26,26 @@ void WRollup::Serialize(CArchive& ar) {
       ar << WORD(m_rcSaved.left) << WORD(m_rcSaved.top);
     return;
   }
-  m_nRollupId = ReadWord(ar);
-  SetTemplateNumber(ReadWord(ar));
-  m_nCommandId = ReadWord(ar);
-  ReadWord(ar);  // the open flag: a rollup read is never open
+  m_nRollupId = StoreReadWord(ar);
+  SetTemplateNumber(StoreReadWord(ar));
+  m_nCommandId = StoreReadWord(ar);
+  StoreReadWord(ar);  // the open flag: a rollup read is never open
   m_bOpen = FALSE;
-  m_nUserWord = ReadWord(ar);
-  m_bSizable = ReadWord(ar);
-  m_bKeepFocus = ReadWord(ar);
-  m_nIDHelp = ReadWord(ar);
-  m_bKeepFocus = ReadWord(ar);
-  m_nKeepMarker = ReadWord(ar);
-  m_bDestroyOnClose = ReadWord(ar);
-  m_rcInitial.left = ReadCoordinate(ar);
-  m_rcInitial.top = ReadCoordinate(ar);
-  m_rcInitial.right = ReadCoordinate(ar);
-  m_rcInitial.bottom = ReadCoordinate(ar);
-  m_rcSaved.left = ReadCoordinate(ar);
-  m_rcSaved.top = ReadCoordinate(ar);
-  m_rcSaved.right = ReadCoordinate(ar);
-  m_rcSaved.bottom = ReadCoordinate(ar);
+  m_nUserWord = StoreReadWord(ar);
+  m_bSizable = StoreReadWord(ar);
+  m_bKeepFocus = StoreReadWord(ar);
+  m_nIDHelp = StoreReadWord(ar);
+  m_bKeepFocus = StoreReadWord(ar);
+  m_nKeepMarker = StoreReadWord(ar);
+  m_bDestroyOnClose = StoreReadWord(ar);
+  m_rcInitial.left = StoreReadSigned(ar);
+  m_rcInitial.top = StoreReadSigned(ar);
+  m_rcInitial.right = StoreReadSigned(ar);
+  m_rcInitial.bottom = StoreReadSigned(ar);
+  m_rcSaved.left = StoreReadSigned(ar);
+  m_rcSaved.top = StoreReadSigned(ar);
+  m_rcSaved.right = StoreReadSigned(ar);
+  m_rcSaved.bottom = StoreReadSigned(ar);
 }
 
 namespace {
