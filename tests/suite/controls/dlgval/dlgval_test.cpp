@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
@@ -85,7 +86,9 @@ TEST_F(WalConversion, TextToStoredValue) {
   for (const Case& c : cases) {
     int16_t v = 0;
     EXPECT_EQ(WalParseValue(c.text, c.kind, c.resolution, &v), c.ok ? TRUE : FALSE) << c.text << " kind " << c.kind;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text << " kind " << c.kind;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text << " kind " << c.kind;
+    }
   }
   EXPECT_TRUE(Reports().empty());
   int16_t v;
@@ -145,6 +148,7 @@ class WalDialog : public UnitsTest {
   void SetUp() override {
     UnitsTest::SetUp();
     UserResetState();
+    KernelClockSetManual(true);
     HeadlessClearMessageBoxes();
     ASSERT_TRUE(UiInitResources());
     UnitLoadNameTables();
@@ -444,6 +448,48 @@ TEST_F(WalDialog, ADoubleFieldShowsAndReadsItsDouble) {
   WalSetDouble(dialog_, 108, table_.get(), 12.25);
   EXPECT_FALSE(WalGetDouble(dialog_, 108, table_.get(), &d));
   EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+}
+
+TEST_F(WalDialog, APressOnTheInstalledArrowsStepsTheField) {
+  ASSERT_TRUE(WalSetValue(dialog_, 104, table_.get(), 1000));
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog_, 105), &r);
+  HeadlessMouseDown((r.left + r.right) / 2, r.top + 1);
+  HeadlessMouseUp((r.left + r.right) / 2, r.top + 1);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(Text(104), " 1.05");
+  HeadlessMouseDown((r.left + r.right) / 2, r.bottom - 2);
+  HeadlessMouseUp((r.left + r.right) / 2, r.bottom - 2);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(Text(104), " 1.00");
+}
+
+TEST_F(WalDialog, ScaleAndOverrideKindOfLengthFields) {
+  WalSetScaleAll(table_.get(), 2.0, 0);
+  // The inch and pica fields take the scale; the hundredths field does not.
+  EXPECT_EQ(table_[107]->c, 2);
+  EXPECT_EQ(table_[111]->c, 2);
+  EXPECT_EQ(table_[115]->c, 0);
+  Type(104, "1");
+  EXPECT_EQ(WalGetValue(dialog_, 104, table_.get()), 500) << "typed values are divided";
+  WalSetValue(dialog_, 104, table_.get(), 500);
+  EXPECT_EQ(Text(104), " 1.00") << "shown values multiplied";
+  WalSetScaleAll(table_.get(), 0, UNIT_MILLIMETRE);  // the scale stays, the kind is overridden
+  WalSetValue(dialog_, 104, table_.get(), 500);
+  EXPECT_EQ(Text(104), " 25.40");
+  EXPECT_EQ(WalGetUnitKind(104, table_.get()), UNIT_INCH);
+  EXPECT_STREQ(WalFormatValue(1000, UNIT_INCH, 0), " 1.00") << "the settings end with the field";
+}
+
+TEST_F(WalDialog, FieldOrderPutsTheCompanionsAfterTheField) {
+  HWND first = GetDlgItem(dialog_, 100);
+  WalSetFieldOrder(dialog_, 108, table_.get(), first);
+  HWND w = GetWindow(first, GW_HWNDNEXT);
+  for (int id : {108, 109, 110, 111}) {
+    EXPECT_EQ(GetDlgCtrlID(w), id);
+    w = GetWindow(w, GW_HWNDNEXT);
+  }
 }
 
 }  // namespace
