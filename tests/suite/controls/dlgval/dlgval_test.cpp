@@ -16,6 +16,7 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/uires.h"
+#include "suite/runtime/waltable.h"
 #include "tests/suite/controls/unitfix.h"
 
 namespace {
@@ -490,6 +491,33 @@ TEST_F(WalDialog, FieldOrderPutsTheCompanionsAfterTheField) {
     EXPECT_EQ(GetDlgCtrlID(w), id);
     w = GetWindow(w, GW_HWNDNEXT);
   }
+}
+
+// A table kept as a resource drives the dialog of the same number.
+TEST_F(WalDialog, ATableFromTheResourceLibrary) {
+  HGLOBAL handle = nullptr;
+  void* table = nullptr;
+  ASSERT_TRUE(WalLoadTableResource(RtResourceInstance(), 0x5541, &handle, &table));
+  HWND dialog = CreateDialogParamA(RtResourceInstance(), MAKEINTRESOURCEA(0x5541), nullptr, ValuesProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WalInitControls(dialog, table, TRUE));
+  char text[32];
+  GetDlgItemTextA(dialog, 202, text, sizeof text);
+  EXPECT_STREQ(text, "millimetres");
+  SetDlgItemTextA(dialog, 200, "12.5");
+  WalOnCommand(dialog, MAKEWPARAM(200, EN_CHANGE), table, 0);
+  int v = 0;
+  EXPECT_TRUE(WalGetValueEx(dialog, 200, table, &v));
+  EXPECT_EQ(v, 492);  // 12.5 mm in thousandths of an inch
+  SetDlgItemTextA(dialog, 200, "26");  // 1023 is above the maximum
+  WalOnCommand(dialog, MAKEWPARAM(200, EN_CHANGE), table, 0);
+  EXPECT_FALSE(WalGetValueEx(dialog, 200, table, &v));
+  EXPECT_FALSE(WalValidateAll(dialog, table));
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Width");
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, "Please enter a value between 0.00 and 25.40 millimetres.");
+  DestroyWindow(dialog);
+  WalFreeTable(handle);
 }
 
 }  // namespace
