@@ -143,7 +143,9 @@ bool FloatToLong(double number, UNIT_KIND kind, int resolution, double* out) {
   UNIT_KIND k = Effective(kind);
   double v;
   if (k == UNIT_PIXEL) {
-    v = resolution != 0 ? std::trunc(number / resolution * 1000) : number;
+    // Without a resolution the number of pixels is kept as it is (and shown
+    // back so by WalFormatValue).
+    v = resolution > 0 ? std::trunc(number / resolution * 1000) : number;
   } else {
     double factor;
     if (!TypedFactor(k, &factor)) {
@@ -373,7 +375,7 @@ LPCSTR WalFormatValue(int value, UNIT_KIND kind, int resolution) {
   UNIT_KIND k = Effective(kind);
   double shown;
   if (k == UNIT_PIXEL) {
-    shown = std::floor(value * (double)resolution * 0.001 + 0.5);
+    shown = resolution > 0 ? std::floor(value * (double)resolution * 0.001 + 0.5) : value;
   } else {
     double factor;
     if (!ShownFactor(k, &factor)) {

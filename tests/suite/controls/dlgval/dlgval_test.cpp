@@ -111,7 +111,8 @@ TEST_F(WalConversion, StoredValueToText) {
       {250, UNIT_PICA, 0, "1,6"},            {-250, UNIT_PICA, 0, "-1,6"},
       {1000, UNIT_POINT, 0, " 72.0"},        {25, UNIT_DEGREE, 0, " 2.5"},
       {42, UNIT_INTEGER, 0, "42"},           {1234, UNIT_THOUSANDTH_INCH_WHOLE, 0, " 1.234"},
-      {1000, UNIT_PIXEL, 300, " 300.0"},     {1000, UNIT_METRE, 0, " 25.40"},
+      {1000, UNIT_PIXEL, 300, " 300.0"},
+      {12, UNIT_PIXEL, 0, " 12.0"},  // no resolution: pixels are kept as typed     {1000, UNIT_METRE, 0, " 25.40"},
   };
   for (const Case& c : cases) EXPECT_STREQ(WalFormatValue(c.value, c.kind, c.resolution), c.text) << c.value;
   WalSetThreeDecimals(TRUE);
