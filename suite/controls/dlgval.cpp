@@ -83,12 +83,15 @@ bool IsOverrideKind(UNIT_KIND k) { return (k >= 1 && k <= 4) || k == 12 || k == 
 class FieldSettings {
  public:
   explicit FieldSettings(const Field& f) {
+    // A field in hundredths of a unit chosen by second names shows plain
+    // hundredths: none of the settings apply.
+    if (f.unit && f.unit->type == WAL_UNIT_SECOND) return;
     if (f.spin) g_settings.threeDecimals = f.spin->c != 0;
     if (f.label) {
       int32_t fixed = (int32_t)(((uint32_t)(uint16_t)f.label->c << 16) | (uint16_t)f.label->d);
       if (fixed > 0) g_settings.scale = fixed / 65536.0;
     }
-    if (f.unit && f.unit->type != WAL_UNIT_SECOND && IsOverrideKind(f.unit->d)) g_settings.override = f.unit->d;
+    if (f.unit && IsOverrideKind(f.unit->d)) g_settings.override = f.unit->d;
   }
   ~FieldSettings() { g_settings = Settings{}; }
 };

@@ -371,6 +371,8 @@ TEST_F(WalDialog, SpinStepsByTheKindAndStopsAtTheRange) {
 }
 
 TEST_F(WalDialog, SecondNamesGiveHundredthsAndTheirRange) {
+  table_[113]->c = 1;    // a three-decimals flag and an override kind do
+  table_[114]->d = UNIT_PICA;  // not apply to plain hundredths
   ASSERT_TRUE(WalSetValue(dialog_, 112, table_.get(), 250));
   EXPECT_EQ(Text(112), " 2.50");
   ChooseInCombo(114, "millimetre");
