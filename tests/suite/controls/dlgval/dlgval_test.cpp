@@ -523,4 +523,23 @@ TEST_F(WalDialog, ATableFromTheResourceLibrary) {
   WalFreeTable(handle);
 }
 
+TEST_F(WalDialog, UnitControlsTakeAKind) {
+  WalSetValue(dialog_, 106, table_.get(), 30);  // outside 0-22: inches
+  EXPECT_EQ(WalGetValue(dialog_, 106, table_.get()), UNIT_INCH);
+  EXPECT_EQ(Text(106), "inches");
+  WalSetValue(dialog_, 110, table_.get(), UNIT_POINT);
+  EXPECT_EQ(Text(110), "points");
+  // An abbreviation text changes its unit when its owner says so.
+  table_[110]->type = WAL_UNIT_ABBREV;
+  WalSetValue(dialog_, 110, table_.get(), UNIT_INCH);
+  EXPECT_EQ(Text(110), "in");
+  WalSetValue(dialog_, 108, table_.get(), 2000);
+  EXPECT_EQ(Text(108), " 2.00");
+  WalOnCommand(dialog_, MAKEWPARAM(110, 0), table_.get(), UNIT_MILLIMETRE);
+  EXPECT_EQ(Text(110), "mm");
+  EXPECT_EQ(Text(108), " 50.80");
+  EXPECT_EQ(WalGetValue(dialog_, 107, table_.get()), 0) << "a label has no value";
+  EXPECT_TRUE(Reports().empty());
+}
+
 }  // namespace
