@@ -434,10 +434,20 @@ TEST_F(WalDialog, BadIdsAndTypesAreReported) {
     EXPECT_EQ(Reports()[0].line, c.line);
   }
   Reports().clear();
-  Table empty(5, 4);
-  EXPECT_FALSE(WalInitControls(dialog_, empty.get(), FALSE));
+  Table backwards(5, 4), zero(0, 4);
+  for (Table* t : {&backwards, &zero}) {
+    Reports().clear();
+    EXPECT_FALSE(WalInitControls(dialog_, t->get(), FALSE));
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].line, 229);
+  }
+  // A combo offering kinds past the name tables gets the names up to there.
+  Reports().clear();
+  table_[104]->e = 15;
+  EXPECT_TRUE(WalInitControls(dialog_, table_.get(), FALSE));
   ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_EQ(Reports()[0].line, 229);
+  EXPECT_EQ(Reports()[0].line, 257);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, 106, CB_GETCOUNT, 0, 0), 13);
 }
 
 TEST_F(WalDialog, ADoubleFieldShowsAndReadsItsDouble) {
