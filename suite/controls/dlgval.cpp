@@ -248,7 +248,8 @@ std::string ComboName(int type, UNIT_KIND kind) {
 
 void SelectComboKind(HWND dialog, int id, const WAL_RECORD* r) {
   std::string name = ComboName(r->type, r->value);
-  LRESULT index = name.empty() ? CB_ERR : SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str());
+  LRESULT index =
+      name.empty() ? CB_ERR : SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str());
   SendDlgItemMessageA(dialog, id, CB_SETCURSEL, (WPARAM)index, 0);
 }
 
@@ -520,7 +521,8 @@ void WalRemoveUnit(HWND dialog, void* table, UNIT_KIND kind) {
     WAL_RECORD* r = WalGetRecord(table, id);
     if (r->type != WAL_UNIT_COMBO && r->type != WAL_UNIT_SECOND) continue;
     std::string name = ComboName(r->type, kind);
-    LRESULT index = name.empty() ? CB_ERR : SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str());
+    LRESULT index =
+        name.empty() ? CB_ERR : SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str());
     if (index != CB_ERR) SendDlgItemMessageA(dialog, id, CB_DELETESTRING, (WPARAM)index, 0);
     SelectComboKind(dialog, id, r);
   }
