@@ -12,6 +12,7 @@
 
 #include "platform/kernel/debugout.h"
 #include "platform/kernel/locale.h"
+#include "suite/controls/dlgval.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/rthooks.h"
 
@@ -19,6 +20,22 @@ namespace {
 
 void CheckText(LPCSTR text) {
   if (text && std::strlen(text) > UNIT_TEXT_MAX) std::abort();
+}
+
+// The dialog value fields' parse: the text read in the kind into a 16-bit
+// value (a refused text delivers nothing), and that value and the head's
+// first two bytes written back within the fields' 64-byte text buffer.
+void CheckDialogValue(const std::string& text, UNIT_KIND kind, int resolution, int16_t raw) {
+  int16_t stored = 0x5A5A;
+  if (!WalParseValue(text.c_str(), kind, resolution, &stored)) {
+    if (stored != 0x5A5A) std::abort();
+  }
+  for (int16_t value : {stored, raw}) {
+    LPCSTR shown = WalFormatValue(value, kind, resolution);
+    if (!shown || std::strlen(shown) > 63) std::abort();
+  }
+  double number;
+  WalParseFloat(text.c_str(), kind, &number);
 }
 
 const char* const kDecimals[] = {".", ",", "::", "abc", "\xA0", "0"};
@@ -58,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnitFindSuffix(text.c_str(), nullptr);
   char separator[UNIT_SEPARATOR_SIZE];
   if (UnitGetSeparatorText(kind, separator) >= UNIT_SEPARATOR_SIZE) std::abort();
+  int16_t raw;
+  std::memcpy(&raw, data + 3, sizeof raw);
+  CheckDialogValue(text, kind, (int8_t)data[11], raw);
   KernelSetLocaleOverride(nullptr);
   return 0;
 }
