@@ -393,4 +393,33 @@ TEST_F(TabCtlTest, EmptyPagesTakeTheirTemplateLater) {
   DestroyWindow(t);
 }
 
+TEST_F(TabCtlTest, TheCurrentTabStandsTallerAndMovesWithTheSelection) {
+  AddRanges();
+  Show();
+  ASSERT_EQ(TabCtlGetCurSel(tab), 0);
+  // The strip's width tells the tab width: two tabs and a pixel.
+  int stripRight = 0;
+  for (int x = 1; x < 400; ++x) {
+    POINT p{x, 5};
+    ClientToScreen(tab, &p);
+    if (SendMessageA(tab, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) != HTCLIENT) {
+      stripRight = x;
+      break;
+    }
+  }
+  const int w = (stripRight - 1) / 2;
+  ASSERT_GT(w, 6);
+  const COLORREF black = RGB(0, 0, 0);
+  auto topEdges = [&](int tabIndex) {
+    const int mid = tabIndex * w + w / 2;
+    return std::make_pair(PixelAt(tab, mid, 0) == black, PixelAt(tab, mid, 2) == black);
+  };
+  EXPECT_EQ(topEdges(0), std::make_pair(true, false));  // current: top edge at 0
+  EXPECT_EQ(topEdges(1), std::make_pair(false, true));  // the others at 2
+  SendMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  EXPECT_EQ(topEdges(0), std::make_pair(false, true));
+  EXPECT_EQ(topEdges(1), std::make_pair(true, false));
+}
+
 }  // namespace
