@@ -90,12 +90,16 @@ void StripMnemonic(HWND control) {
   SetWindowTextA(control, with.c_str());
 }
 
+// Reads the whole text, so that a long text of the caller's that starts
+// with the prefix loses only the prefix.
 void RestoreMnemonic(HWND control) {
   if (!control || !TakesPrefix(control)) return;
-  char text[128] = {};
-  GetWindowTextA(control, text, sizeof text);
-  if (std::strncmp(text, TABCTL_MNEMONIC_PREFIX, kPrefixLen) != 0) return;
-  SetWindowTextA(control, text + kPrefixLen);
+  const int n = GetWindowTextLengthA(control);
+  if (n < int(kPrefixLen)) return;
+  std::string text(size_t(n) + 1, '\0');
+  GetWindowTextA(control, text.data(), n + 1);
+  if (std::strncmp(text.c_str(), TABCTL_MNEMONIC_PREFIX, kPrefixLen) != 0) return;
+  SetWindowTextA(control, text.c_str() + kPrefixLen);
 }
 
 // ---------------------------------------------------------------------------
@@ -621,7 +625,7 @@ int TabCtlKeepHidden(HWND window, UINT templateId, HWND control) {
       p.enabled[i] = 0;
       // On the current page the control goes at once, so that hiding the
       // page (which reads the states back) keeps the mark.
-      if (&p == &d->pages[size_t(std::max(d->current, 0))] && d->current >= 0 && IsWindow(control)) {
+      if (d->current >= 0 && &p == &d->pages[size_t(d->current)] && IsWindow(control)) {
         EnableWindow(control, FALSE);
         ShowWindow(control, SW_HIDE);
       }

@@ -208,6 +208,8 @@ TEST_F(TabCtlTest, ThePrefixGoesOnceAndOnlyOnTextsShorterThan120) {
       {std::string(119, 'a'), "&^  " + std::string(119, 'a')},
       {std::string(120, 'a'), std::string(120, 'a')},
       {"", "&^  "},
+      // A long text of the caller's with the prefix: shown, all of the rest stays.
+      {"&^  " + std::string(200, 'b'), "&^  " + std::string(200, 'b')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
