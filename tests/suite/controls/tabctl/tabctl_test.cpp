@@ -39,8 +39,14 @@ std::vector<Cmd>& Commands() {
   return seen;
 }
 
+std::vector<WPARAM>& HostKeys() {
+  static std::vector<WPARAM> keys;
+  return keys;
+}
+
 INT_PTR HostProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) Commands().push_back({wParam, lParam});
+  if (message == WM_KEYDOWN) HostKeys().push_back(wParam);
   return message == WM_INITDIALOG;
 }
 
@@ -81,6 +87,7 @@ class TabCtlTest : public UserTest {
     UserTest::SetUp();
     Commands().clear();
     PageCalls().clear();
+    HostKeys().clear();
     library = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(library, nullptr);
     RtSetResourceInstance(reinterpret_cast<HINSTANCE>(library));
@@ -422,6 +429,44 @@ TEST_F(TabCtlTest, TheCurrentTabStandsTallerAndMovesWithTheSelection) {
   Pump();
   EXPECT_EQ(topEdges(0), std::make_pair(false, true));
   EXPECT_EQ(topEdges(1), std::make_pair(true, false));
+}
+
+TEST_F(TabCtlTest, FixedMetricsPlaceTheTabsAndTheTemplateControls) {
+  HWND t = TemplateTab();
+  ASSERT_EQ(TabCtlSetMetrics(reinterpret_cast<HINSTANCE>(library), t, 50, 20), 1);
+  ASSERT_EQ(TabCtlAddTemplatePage(t, kSizePage, nullptr, 0, 0), 0);
+  ASSERT_EQ(TabCtlAddTemplatePage(t, kColourPage, nullptr, 0, 0), 1);
+  // Items sit below the strip: the control's corner, the tab height, then
+  // the item's own position in the parent's dialog units.
+  RECT expect{6, 6, 46, 15};
+  MapDialogRect(dialog, &expect);
+  RECT own{}, item{};
+  GetWindowRect(t, &own);
+  GetWindowRect(Item(301), &item);
+  EXPECT_EQ(item.left - own.left, expect.left);
+  EXPECT_EQ(item.top - own.top, 20 + expect.top);
+  EXPECT_EQ(item.right - item.left, expect.right - expect.left);
+  // Tabs of 50 pixels: x 49 is the first, 50 the second, far right the last.
+  struct Case {
+    int x;
+    int tab;
+  } clicks[] = {{49, 0}, {50, 1}, {99, 1}, {0, 0}, {3000, 1}};
+  for (const Case& c : clicks) {
+    SendMessageA(t, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 5));
+    EXPECT_EQ(TabCtlGetCurSel(t), c.tab) << c.x;
+  }
+  // Enter and Esc go to the parent, with the focus.
+  SetFocus(t);
+  EXPECT_EQ(SendMessageA(t, WM_KEYDOWN, VK_ESCAPE, 0), 0);
+  EXPECT_EQ(SendMessageA(t, WM_KEYDOWN, VK_RETURN, 0), 0);
+  EXPECT_EQ(HostKeys(), (std::vector<WPARAM>{VK_ESCAPE, VK_RETURN}));
+  EXPECT_NE(GetFocus(), t);
+  EXPECT_EQ(TabCtlGetCurSel(t), 1);
+  // The font it is given is the one it answers.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  SendMessageA(t, WM_SETFONT, WPARAM(font), 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(t, WM_GETFONT, 0, 0)), font);
+  DestroyWindow(t);
 }
 
 }  // namespace
