@@ -276,7 +276,6 @@ void Paint(TabCtlData* d, HDC dc) {
     TabCtlSelectPage(d->window, 0);
     if (IsWindowVisible(d->window)) SetFocus(d->window);
   }
-  const RECT& s = d->strip;
   RECT client{};
   GetClientRect(d->window, &client);
   const int w = d->tabWidth, h = d->tabHeight;
@@ -344,7 +343,6 @@ void Paint(TabCtlData* d, HDC dc) {
   SelectObject(dc, oldPen);
   if (shadow != g_shadowPen) DeleteObject(shadow);
   if (oldFont) SelectObject(dc, oldFont);
-  (void)s;
 }
 
 // ---------------------------------------------------------------------------
