@@ -82,6 +82,10 @@ LRESULT CALLBACK MoreBtnProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
+    case WM_ENABLE:
+      // Drawn greyed (or no longer) at once, not at the next repaint.
+      InvalidateRect(window, nullptr, FALSE);
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);

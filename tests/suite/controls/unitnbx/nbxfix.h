@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/gdi/surface.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -108,6 +110,18 @@ class ControlDialogTest : public UnitsTest {
   void Type(const char* text) {
     HeadlessTypeText(text);
     Pump();
+  }
+  // The pixel at (x, y) of the More button's backing surface.
+  COLORREF PixelOf(int x, int y) {
+    HWND w = GetDlgItem(dialog_, 102);
+    GdiSurface s;
+    POINT origin;
+    if (!UserGetWindowSurface(w, &s, &origin)) return CLR_INVALID;
+    x += origin.x;
+    y += origin.y;
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
   HWND dialog_ = nullptr;
 };
