@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "suite/controls/spin.h"
+#include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "tests/suite/controls/unitnbx/nbxfix.h"
@@ -198,6 +200,35 @@ TEST_F(UnitNumBoxTest, NotifyOptionTellsEveryStep) {
   EXPECT_EQ(Commands(), Cmds{});
   EXPECT_EQ(Shown(), "0.05000");
   Up(DownArrow());
+}
+
+TEST_F(UnitNumBoxTest, DragOnTheBarTellsTheChangeOnlyAfterAPauseAndAtTheRelease) {
+  UnitNumBoxSetup(dialog_, kNumBox, -1, 0, 100, 50, 0, 0, UNIT_NONE, 0, 1, 1.0);
+  // The bar of the arrows at the right end of the control.
+  RECT client, box;
+  GetClientRect(Box(), &client);
+  GetWindowRect(Box(), &box);
+  SIZE unit{};
+  UiGetDialogCharSize(&unit);
+  RECT area{client.right - 2 * unit.cx, CfgGet3DLook() ? -1 : 0, client.right, client.bottom + (CfgGet3DLook() ? 1 : 0)};
+  RECT up, bar, down;
+  SpinArrowLayout(&area, &up, &bar, &down);
+  int step = (bar.bottom - bar.top) / 2 > 1 ? (bar.bottom - bar.top) / 2 : 1;
+  POINT press{box.left + area.left + 2, box.top + bar.top};
+  Down(press);
+  EXPECT_EQ(Shown(), "50");  // a press on the bar does not step
+  int from = bar.top / step;
+  Move(POINT{press.x, press.y + 5 * step});
+  int steps = (bar.top + 5 * step) / step - from;
+  EXPECT_EQ(Shown(), std::to_string(50 - steps));
+  EXPECT_EQ(Commands(), Cmds{});  // no end of the sequence after a drag step
+  EXPECT_EQ(After(499), Cmds{});
+  EXPECT_EQ(After(1), (Cmds{{kNumBox, EN_CHANGE}}));
+  Commands().clear();
+  Up(POINT{press.x, press.y + 5 * step});
+  ASSERT_FALSE(Commands().empty());
+  for (const Cmd& c : Commands()) EXPECT_EQ(c, (Cmd{kNumBox, EN_CHANGE}));
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(UnitNumBoxTest, SpinStartsFromTypedTextAndStopsAtTheBounds) {
