@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/user/vkeys.h"
 #include "suite/runtime/reslib.h"
 #include "tests/suite/controls/unitnbx/nbxfix.h"
@@ -13,6 +15,15 @@ namespace {
 
 class MoreBtnTest : public ControlDialogTest {
  protected:
+  // The button's pixels, row by row.
+  std::vector<COLORREF> Face() {
+    RECT client;
+    GetClientRect(Button(), &client);
+    std::vector<COLORREF> face;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) face.push_back(PixelOf(x, y));
+    return face;
+  }
   HWND Button() { return Item(kMore); }
   POINT Inside() { return At(kMore, 5, 5); }
   POINT Outside() { return At(kMore, 5, 60); }
@@ -25,6 +36,7 @@ TEST_F(MoreBtnTest, LibraryStartRegistersUnderTheResourceInstanceAndTheTemplateC
   EXPECT_EQ(wc.style, (UINT)(CS_HREDRAW | CS_VREDRAW));
   EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
   EXPECT_EQ(wc.cbWndExtra, 4);
+  EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, IDC_ARROW));
   char cls[32] = "";
   GetClassNameA(Button(), cls, sizeof cls);
   EXPECT_STREQ(cls, MOREBTN_CLASS);
@@ -52,6 +64,26 @@ TEST_F(MoreBtnTest, ToggleTurnsTheArrowRoundAndKeepsTheOtherBits) {
   EXPECT_EQ(MoreBtnGetState(dialog_, kNumBox), 0u);
   MoreBtnSetState(dialog_, kNumBox, 0x22);
   EXPECT_EQ(MoreBtnGetState(dialog_, kNumBox), 0u);
+}
+
+// The state is drawn at once: each direction, the label and the focus
+// rectangle give a face of their own.
+TEST_F(MoreBtnTest, StateLabelAndFocusShowAtOnce) {
+  std::vector<std::vector<COLORREF>> faces;
+  for (DWORD state : {0u, 1u, 2u, 3u, 4u, 0x21u}) {
+    MoreBtnSetState(dialog_, kMore, state);
+    faces.push_back(Face());
+  }
+  SetFocus(Button());
+  Pump();
+  faces.push_back(Face());
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (size_t j = i + 1; j < faces.size(); ++j) EXPECT_NE(faces[i], faces[j]) << i << " " << j;
+  // A direction outside 1-4 draws no arrow, as 0 does.
+  SetFocus(Item(kOther));
+  MoreBtnSetState(dialog_, kMore, 6);
+  Pump();
+  EXPECT_EQ(Face(), faces[0]);
 }
 
 TEST_F(MoreBtnTest, ReleaseInsideSendsTheCommandOutsideNothing) {
@@ -104,17 +136,10 @@ TEST_F(MoreBtnTest, SpaceKeySendsTheCommand) {
 
 TEST_F(MoreBtnTest, DisabledButtonIsGreyedAtOnceAndNeverReports) {
   MoreBtnSetState(dialog_, kMore, MOREBTN_RIGHT);
-  RECT client;
-  GetClientRect(Button(), &client);
-  std::vector<COLORREF> enabled;
-  for (int y = 0; y < client.bottom; ++y)
-    for (int x = 0; x < client.right; ++x) enabled.push_back(PixelOf(x, y));
+  std::vector<COLORREF> enabled = Face();
   EnableWindow(Button(), FALSE);
   Pump();
-  size_t changed = 0, i = 0;
-  for (int y = 0; y < client.bottom; ++y)
-    for (int x = 0; x < client.right; ++x) changed += PixelOf(x, y) != enabled[i++];
-  EXPECT_GT(changed, 0u);
+  EXPECT_NE(Face(), enabled);
   Down(Inside());
   Up(Inside());
   EXPECT_EQ(Commands(), Cmds{});
