@@ -9,6 +9,7 @@
 
 #include "platform/gdi/rect.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "suite/controls/spin.h"
@@ -351,10 +352,15 @@ void UnitNumBoxSetup(HWND dialog, int id, int comboId, double minimum, double ma
   Record* r = Find(dialog, id);
   if (!r) return;
   if (comboId != -1) {
+    // Inches to centimetres is the standard unit combo (kinds 1-6, 12, 13:
+    // the kind list of flag 2), which UnitComboGetKind and SetKind index.
     if (first == UNIT_INCH && last == UNIT_CENTIMETRE)
-      UnitFillControl(dialog, comboId, UnitGetKindList(UNIT_NAME_SECOND), UNIT_NAME_LIST | UNIT_CTL_COMBO);
-    else
+      UnitFillControl(dialog, comboId, UnitGetKindList(2), UNIT_NAME_LIST | UNIT_CTL_COMBO);
+    else {
+      // Emptied first, so that a second setup does not list the kinds twice.
+      SendDlgItemMessageA(dialog, comboId, CB_RESETCONTENT, 0, 0);
       UnitFillComboRange(dialog, comboId, first, last, resolution != 0);
+    }
     UnitComboSetKind(dialog, comboId, kind);
   }
   if (factor == 0 || !std::isfinite(factor)) factor = 1.0;

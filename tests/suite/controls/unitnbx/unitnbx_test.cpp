@@ -75,6 +75,9 @@ TEST_F(UnitNumBoxTest, SetupFillsTheStandardComboAndShowsTheValue) {
   EXPECT_EQ(SendDlgItemMessageA(dialog_, kCombo, CB_GETCOUNT, 0, 0), 8);  // kinds 1-6, 12, 13
   EXPECT_EQ(UnitComboGetKind(dialog_, kCombo), UNIT_MILLIMETRE);
   EXPECT_EQ(Shown(), "25.400");
+  char name[32] = "";
+  SendDlgItemMessageA(dialog_, kCombo, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, "ciceros");
   EXPECT_EQ(UnitNumBoxGetKind(dialog_, kNumBox), UNIT_MILLIMETRE);
   // Outside the range the value shown is the nearer bound.
   UnitNumBoxSetValue(dialog_, kNumBox, 20 * kInch);
@@ -90,6 +93,13 @@ TEST_F(UnitNumBoxTest, SetupFillsTheStandardComboAndShowsTheValue) {
   EXPECT_EQ(Shown(), "2.00");
   // No change notices while the control writes its own text.
   EXPECT_EQ(Commands(), Cmds{});
+  // Another span lists its kinds, with pixels when a resolution is given.
+  UnitNumBoxSetup(dialog_, kNumBox, kCombo, 0, 10 * kInch, 0, UNIT_INCH, UNIT_POINT, UNIT_POINT,
+                  UnitResolutionFromDpi(72), 1, 1.0);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, kCombo, CB_GETCOUNT, 0, 0), 5);
+  SendDlgItemMessageA(dialog_, kCombo, CB_GETLBTEXT, 4, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, "pixels");
+  EXPECT_EQ(UnitComboGetKind(dialog_, kCombo), UNIT_POINT);
   // Missing controls and controls of another class read 0 and keep still.
   EXPECT_EQ(UnitNumBoxGetValue(dialog_, 999), 0);
   EXPECT_EQ(UnitNumBoxGetValue(dialog_, kMore), 0);
