@@ -287,6 +287,26 @@ TEST_F(UnitNumBoxTest, DisplayFactorScalesTheShownValue) {
   EXPECT_DOUBLE_EQ(UnitNumBoxGetValue(dialog_, kNumBox), 100);
 }
 
+// Hiding the control repaints the dialog over it and 1 pixel round it (the
+// arrows may reach past the control's rectangle).
+TEST_F(UnitNumBoxTest, HidingRepaintsTheDialogRoundTheControl) {
+  for (bool byPosition : {false, true}) {
+    ShowWindow(Box(), SW_SHOW);
+    UpdateWindow(dialog_);
+    ValidateRect(dialog_, nullptr);
+    if (byPosition) SetWindowPos(Box(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    else ShowWindow(Box(), SW_HIDE);
+    RECT box, update;
+    GetWindowRect(Box(), &box);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<LPPOINT>(&box), 2);
+    ASSERT_TRUE(GetUpdateRect(dialog_, &update, FALSE)) << byPosition;
+    EXPECT_LE(update.left, box.left - 1) << byPosition;
+    EXPECT_LE(update.top, box.top - 1) << byPosition;
+    EXPECT_GE(update.right, box.right + 1) << byPosition;
+    EXPECT_GE(update.bottom, box.bottom + 1) << byPosition;
+  }
+}
+
 TEST(UnitNumBoxParse, Table) {
   struct Case {
     const char* text;
