@@ -4,6 +4,7 @@
 // without a place for the value, and the value read is written back; the
 // head's double is written with the head's decimals.  A written text must
 // fit its 52-byte buffer, and a valid text must read the same both ways.
+// The unit numbox reads the text too, with a range and factor from the head.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/kernel/debugout.h"
 #include "platform/kernel/locale.h"
 #include "suite/controls/dlgval.h"
+#include "suite/controls/unitnbx.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/rthooks.h"
 
@@ -36,6 +38,20 @@ void CheckDialogValue(const std::string& text, UNIT_KIND kind, int resolution, i
   }
   double number;
   WalParseFloat(text.c_str(), kind, &number);
+}
+
+// The unit numbox's reading of the text, with a range and a display factor
+// from the head: the result is a bound for a text not taken, and a taken one
+// lies within the range.
+void CheckNumBoxParse(const uint8_t* head, const std::string& text, UNIT_KIND kind, double resolution) {
+  double minimum = (int8_t)head[4] * 2540.0, maximum = minimum + head[5] * 25400.0;
+  const double factors[] = {1.0, 2.0, 0.5, 0.0, -1.0, 1e-300, 1e300, 3.0};
+  double factor = factors[head[6] & 7];
+  double result = 0;
+  BOOL taken = UnitNumBoxParseText(text.c_str(), kind, resolution, minimum, maximum, factor, &result);
+  if (UnitNumBoxParseText(text.c_str(), kind, resolution, minimum, maximum, factor, nullptr) != taken) std::abort();
+  if (std::isnan(result)) std::abort();
+  if (taken && factor > 0 && (result < minimum / factor || result > maximum / factor)) std::abort();
 }
 
 const char* const kDecimals[] = {".", ",", "::", "abc", "\xA0", "0"};
@@ -73,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double stepped = value;
   UnitParseAndStep(text.c_str(), kind, &stepped, data[2] % 4, (int8_t)data[1], data[0] & 1, resolution);
   UnitFindSuffix(text.c_str(), nullptr);
+  CheckNumBoxParse(data, text, kind, resolution);
   char separator[UNIT_SEPARATOR_SIZE];
   if (UnitGetSeparatorText(kind, separator) >= UNIT_SEPARATOR_SIZE) std::abort();
   int16_t raw;

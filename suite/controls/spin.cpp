@@ -27,9 +27,11 @@ void LoadCursors() {
   if (!g_arrowCursor) g_arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 
-void Layout(HWND window, RECT* up, RECT* bar, RECT* down) {
+// The parts within the area, or within the client area when it is empty.
+void Layout(HWND window, const RECT* area, RECT* up, RECT* bar, RECT* down) {
   RECT client;
-  GetClientRect(window, &client);
+  if (area && !IsRectEmpty(area)) client = *area;
+  else GetClientRect(window, &client);
   SpinArrowLayout(&client, up, bar, down);
 }
 
@@ -37,9 +39,9 @@ void Notify(HWND owner, HWND window, WORD code, WORD extra) {
   if (owner) SendMessageA(owner, WM_VSCROLL, MAKEWPARAM(code, extra), (LPARAM)window);
 }
 
-void DrawArrow(HWND window, int arrow, bool pressed) {
+void DrawArrow(HWND window, const RECT* area, int arrow, bool pressed) {
   RECT up, bar, down;
-  Layout(window, &up, &bar, &down);
+  Layout(window, area, &up, &bar, &down);
   HDC dc = GetDC(window);
   DWORD flags = arrow == 0 ? SPIN_DRAW_UP : SPIN_DRAW_DOWN;
   if (pressed) flags |= SPIN_DRAW_PRESSED;
@@ -95,9 +97,11 @@ void SpinArrowInstall(HWND control, BOOL adjust) {
                SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
-void SpinArrowPaint(HWND window, HDC dc, const RECT* update) {
+void SpinArrowPaint(HWND window, HDC dc, const RECT* update) { SpinArrowPaintArea(window, dc, update, nullptr); }
+
+void SpinArrowPaintArea(HWND window, HDC dc, const RECT* update, const RECT* area) {
   RECT up, bar, down, all;
-  Layout(window, &up, &bar, &down);
+  Layout(window, area, &up, &bar, &down);
   GetClientRect(window, &all);
   if (!update) update = &all;
   RECT meet;
@@ -123,7 +127,7 @@ void SpinArrowPaint(HWND window, HDC dc, const RECT* update) {
 
 void SpinArrowPress(SpinArrowState* state, HWND window, HWND owner, POINT point) {
   RECT up, bar, down;
-  Layout(window, &up, &bar, &down);
+  Layout(window, &state->area, &up, &bar, &down);
   if (PtInRect(&bar, point)) {
     state->dragging = TRUE;
     HDC dc = GetDC(window);
@@ -155,7 +159,7 @@ void SpinArrowTimer(SpinArrowState* state, HWND window, HWND owner) {
   BOOL inside = PtInRect(&state->tracked, p);
   if (inside != state->pointerInside) {
     state->pointerInside = inside;
-    DrawArrow(window, state->pressedArrow, inside != FALSE);
+    DrawArrow(window, &state->area, state->pressedArrow, inside != FALSE);
   }
   if (!inside) return;
   Notify(owner, window, state->pressedArrow == 0 ? SB_LINEUP : SB_LINEDOWN, 0);
@@ -171,7 +175,7 @@ void SpinArrowMove(SpinArrowState* state, HWND window, HWND owner, POINT point, 
   LoadCursors();
   if (!state->tracking) {
     RECT up, bar, down;
-    Layout(window, &up, &bar, &down);
+    Layout(window, &state->area, &up, &bar, &down);
     SetCursor(PtInRect(&bar, point) ? g_dragCursor : g_arrowCursor);
     return;
   }

@@ -22,6 +22,8 @@ struct SpinArrowState {
   RECT tracked;        // the pressed arrow or the bar, client coordinates
   POINT last;          // the pointer of the last drag step
   int repeatPeriod;    // 0, then 500, then 100 ms
+  RECT area;           // the part of the window the arrows take, client
+                       // coordinates; empty: the whole client area
 };
 
 // The timer of the auto-repeat.
@@ -56,3 +58,6 @@ void SpinArrowRelease(SpinArrowState* state, HWND window, HWND owner);
 // Draws the parts that meet the update rectangle (null: all), enabled or
 // disabled as the window is.
 void SpinArrowPaint(HWND window, HDC dc, const RECT* update);
+// The same for arrows that take only the area (client coordinates) of a
+// larger control; null or empty: the whole client area.
+void SpinArrowPaintArea(HWND window, HDC dc, const RECT* update, const RECT* area);
