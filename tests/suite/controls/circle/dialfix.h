@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/comctl/commctrl.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/headless.h"
