@@ -325,7 +325,8 @@ void Paint(HWND hwnd) {
   if (Min(hwnd) != Max(hwnd) && len > 0) {
     if (vertical) {
       int right = c.right - 1;
-      Ticks(hwnd, dc, c.bottom - m.half, len, m.t + 1, right - (m.t + 1) + 1);
+      // From the minimum at the bottom, on the rows the thumb centre takes.
+      Ticks(hwnd, dc, c.bottom - m.half - 1, len, m.t + 1, right - (m.t + 1) + 1);
       Thumb(dc, true, m, m.t + 2, ThumbCentre(hwnd, m) - m.half);
     } else {
       int bottom = c.bottom - 1;

@@ -232,6 +232,29 @@ TEST_F(SliderTest, VerticalSliderGrowsByTheThumbHalfAtBothEnds) {
   EXPECT_EQ(HIWORD(sent[0].wParam), 90);
 }
 
+// A vertical slider's scale runs from the minimum at the bottom to the
+// maximum at the top, on the rows of the thumb centres (top + h - 1 for the
+// maximum): 0..100 on 100 pixels has a step of 5, full ticks every 50 values,
+// two thirds every 10.
+TEST_F(SliderTest, VerticalTicksMeetTheThumbRows) {
+  HWND s = Child(SCROLLSLIDER_CLASS, SSS_VERTICAL, 300, 100, 20, 101, 32);
+  ASSERT_NE(s, nullptr);
+  Pump();
+  UpdateWindow(s);
+  auto columns = [&](int y) {
+    int n = 0;
+    for (int x = 7; x < 20; ++x)
+      if (Pixel(s, x, y) == Text()) ++n;
+    return n;
+  };
+  struct Case {
+    int value, columns;
+  } cases[] = {{0, 13}, {5, 4}, {10, 8}, {45, 4}, {50, 13}, {60, 8}, {100, 13}};
+  for (const Case& c : cases) EXPECT_EQ(columns(4 + (100 - c.value)), c.columns) << c.value;
+  EXPECT_EQ(columns(4 + 100 - 1), 0);
+  EXPECT_EQ(columns(3), 0);  // nothing above the maximum's row
+}
+
 TEST_F(SliderTest, MissingSliderBeeps) {
   EXPECT_EQ(ScrollSliderGetPos(nullptr), 0);
   ScrollSliderSetPos(nullptr, 5, TRUE);
