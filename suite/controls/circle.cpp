@@ -473,6 +473,8 @@ BOOL CircleRegister(HINSTANCE instance) {
   wc.hInstance = instance;
   HINSTANCE res = RtResourceInstance();
   wc.hCursor = res ? LoadCursorA(res, MAKEINTRESOURCEA(CIRCLE_CURSOR)) : nullptr;
+  // The library may lack the cursor: the system's arrow, which it copies.
+  if (!wc.hCursor) wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   wc.lpszClassName = CIRCLE_CLASS;
   return RegisterClassA(&wc) != 0;

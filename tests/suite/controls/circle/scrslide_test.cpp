@@ -148,6 +148,20 @@ TEST_F(SliderTest, PressOnTheThumbKeepsItsOffset) {
   Pump();
 }
 
+// Moving the thumb paints its old place over in the face colour, then
+// repaints the band between old and new at once: the scale under the old
+// thumb is whole again.
+TEST_F(SliderTest, MovedThumbLeavesTheScaleWhole) {
+  HWND s = Slider(200);
+  ScrollSliderSetPos(s, 50, TRUE);  // the thumb centre at x 105
+  // 50 ticks 4 pixels apart (step 2): tick 25 (value 50) is full.
+  for (int tick : {24, 25, 26}) EXPECT_EQ(TickRows(s, 5 + tick * 4), tick == 25 ? 13 : 4) << tick;
+  EXPECT_EQ(ScrollSliderSetPos(s, 0, TRUE), 50);
+  for (int tick : {0, 1, 24, 25, 26}) EXPECT_EQ(TickRows(s, 5 + tick * 4), tick % 25 == 0 ? 13 : 4) << tick;
+  EXPECT_EQ(TickRows(s, 104), 0);
+  EXPECT_EQ(Pixel(s, 104, 9), GetSysColor(COLOR_BTNFACE));
+}
+
 TEST_F(SliderTest, HandleScroll) {
   HWND s = Slider(200);
   struct Case {
