@@ -256,6 +256,27 @@ TEST_F(CircleEditTest, TypedAngleSnapsAtOnceAndIsRewrittenASecondLater) {
   EXPECT_EQ(Text(), "45");
 }
 
+TEST_F(CircleEditTest, FocusLossCommitsAndStopsTheTimer) {
+  HeadlessTypeText("100");
+  Pump();
+  EXPECT_EQ(CircleGetValue(owner_, 22), 90);
+  Take();
+  SetFocus(owner_);
+  Pump();
+  EXPECT_EQ(Text(), "90");
+  std::vector<Sent> sent = Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, static_cast<UINT>(WM_COMMAND));
+  KernelClockAdvance(2000);
+  Pump();
+  EXPECT_TRUE(Take().empty());  // no second commit
+  // Disabling the dial disables its field too.
+  EnableWindow(dial_, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(edit_));
+  EnableWindow(dial_, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(edit_));
+}
+
 TEST_F(CircleEditTest, OverlargeTypedAngleShowsTheMaximumAndSetsZero) {
   HeadlessTypeText("400");
   Pump();
