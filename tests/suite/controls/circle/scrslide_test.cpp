@@ -52,6 +52,13 @@ class SliderTest : public DialTest {
     return s;
   }
   static COLORREF Text() { return GetSysColor(COLOR_BTNTEXT); }
+  // Puts the thumb far outside the window (the slider keeps any position)
+  // so that the whole scale shows, and repaints.
+  static void ThumbAway(HWND s, bool vertical = false) {
+    ScrollSliderSetPos(s, vertical ? 1000000 : -1000000, FALSE);
+    InvalidateRect(s, nullptr, TRUE);
+    UpdateWindow(s);
+  }
   // The rows 7.. of a column that hold the tick colour.
   static int TickRows(HWND s, int x) {
     int rows = 0;
@@ -80,8 +87,8 @@ TEST_F(SliderTest, ClickSendsTheTrackedValueAndLeavesTheThumb) {
 
 TEST_F(SliderTest, TicksOfAByteRange) {
   HWND s = Slider(200);
-  ScrollSliderSetRange(s, 0, 255, TRUE);
-  UpdateWindow(s);
+  ScrollSliderSetRange(s, 0, 255, FALSE);
+  ThumbAway(s);
   // 64 intervals of 200 / 64 pixels from x 5: full every 64 values (16
   // ticks), two thirds every 16 (4 ticks), a third between.
   struct Case {
@@ -100,11 +107,12 @@ TEST_F(SliderTest, StepAboveTheCountDrawsOneInterval) {
   } cases[] = {{0, 4, 7}, {0, 1, 4}, {10, 11, 4}};
   for (const Case& c : cases) {
     HWND s = Slider(c.len);
-    ScrollSliderSetRange(s, c.minimum, c.maximum, TRUE);
-    UpdateWindow(s);
+    ScrollSliderSetRange(s, c.minimum, c.maximum, FALSE);
+    ThumbAway(s);
     EXPECT_EQ(TickRows(s, 5), 13) << c.maximum << " on " << c.len;
     EXPECT_EQ(TickRows(s, 5 + c.len), 13) << c.maximum << " on " << c.len;
     for (int x = 6; x < 5 + c.len; ++x) EXPECT_EQ(TickRows(s, x), 0) << x;
+    ScrollSliderSetPos(s, c.minimum, FALSE);
     Take();
     // On the slider past the track's end (a press within h of the thumb
     // would grab it).
@@ -153,13 +161,28 @@ TEST_F(SliderTest, PressOnTheThumbKeepsItsOffset) {
 // thumb is whole again.
 TEST_F(SliderTest, MovedThumbLeavesTheScaleWhole) {
   HWND s = Slider(200);
-  ScrollSliderSetPos(s, 50, TRUE);  // the thumb centre at x 105
+  ThumbAway(s);
+  ScrollSliderSetPos(s, 50, TRUE);  // the thumb centre at x 105, over tick 25
+  EXPECT_EQ(Pixel(s, 105, 15), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ScrollSliderSetPos(s, 75, TRUE), 50);
   // 50 ticks 4 pixels apart (step 2): tick 25 (value 50) is full.
   for (int tick : {24, 25, 26}) EXPECT_EQ(TickRows(s, 5 + tick * 4), tick == 25 ? 13 : 4) << tick;
-  EXPECT_EQ(ScrollSliderSetPos(s, 0, TRUE), 50);
-  for (int tick : {0, 1, 24, 25, 26}) EXPECT_EQ(TickRows(s, 5 + tick * 4), tick % 25 == 0 ? 13 : 4) << tick;
   EXPECT_EQ(TickRows(s, 104), 0);
-  EXPECT_EQ(Pixel(s, 104, 9), GetSysColor(COLOR_BTNFACE));
+  // The thumb now from x 150: over tick 37 (x 153), beside the top of tick 38.
+  EXPECT_EQ(Pixel(s, 153, 10), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(Pixel(s, 157, 8), Text());
+  EXPECT_EQ(ScrollSliderSetPos(s, 75, TRUE), 75);  // unchanged: nothing happens
+}
+
+// The thumb is drawn through its mask: its face in the button-face colour
+// over the scale, the scale still seen beside its pointed end.
+TEST_F(SliderTest, ThumbIsDrawnThroughItsMask) {
+  HWND s = Slider(200);
+  ScrollSliderSetPos(s, 50, TRUE);  // from x 100, rows 8..17
+  EXPECT_EQ(Pixel(s, 105, 15), GetSysColor(COLOR_BTNFACE));  // over the full tick 25
+  EXPECT_EQ(Pixel(s, 105, 18), Text());                      // the tick below the thumb
+  EXPECT_EQ(Pixel(s, 101, 8), Text());                       // tick 24 beside the point
+  EXPECT_EQ(Pixel(s, 100, 17), RGB(255, 255, 255));          // the highlight edge
 }
 
 TEST_F(SliderTest, HandleScroll) {
@@ -254,7 +277,7 @@ TEST_F(SliderTest, VerticalTicksMeetTheThumbRows) {
   HWND s = Child(SCROLLSLIDER_CLASS, SSS_VERTICAL, 300, 100, 20, 101, 32);
   ASSERT_NE(s, nullptr);
   Pump();
-  UpdateWindow(s);
+  ThumbAway(s, true);
   auto columns = [&](int y) {
     int n = 0;
     for (int x = 7; x < 20; ++x)
