@@ -53,9 +53,13 @@ const int kCos[91] = {
 
 Dial* Get(HWND hwnd) { return reinterpret_cast<Dial*>(GetWindowLongPtrA(hwnd, 0)); }
 
+// The dial of a dialog item; null when the item is missing or of another
+// class (whose extra data is not a dial record).
 HWND Item(HWND dialog, int id) {
-  HWND dial = GetDlgItem(dialog, id);
-  return dial && Get(dial) ? dial : nullptr;
+  HWND dial = dialog ? GetDlgItem(dialog, id) : nullptr;
+  char name[32] = "";
+  if (!dial || !GetClassNameA(dial, name, sizeof name) || std::strcmp(name, CIRCLE_CLASS) != 0) return nullptr;
+  return Get(dial) ? dial : nullptr;
 }
 
 // The largest r whose square is below n (0 for n 0).

@@ -189,6 +189,16 @@ TEST_F(CircleTest, SetupClampsAndKeepsTheGrid) {
   EXPECT_TRUE(Take().empty());  // no notification
   EXPECT_EQ(CircleGetValue(owner_, 99), 0);
   CircleSetup(owner_, 99, 0, 360, 45, 90);  // a missing dial: nothing
+  // An item of another class with window data of its own is no dial.
+  HWND slider = Child(SCROLLSLIDER_CLASS, 0, 10, 200, 100, 20, 23);
+  ScrollSliderSetRange(slider, 1234, 5678, FALSE);
+  EXPECT_EQ(CircleGetValue(owner_, 23), 0);
+  CircleRefresh(owner_, 23, 0);
+  CircleSetup(owner_, 23, 0, 360, 45, 90);
+  int lo = 0, hi = 0;
+  ScrollSliderGetRange(slider, &lo, &hi);
+  EXPECT_EQ(lo, 1234);
+  EXPECT_EQ(hi, 5678);
 }
 
 // The pointer: a line from radius 29 to 13 at the angle, seen on the
