@@ -3,6 +3,8 @@
 #include "suite/controls/tabctl.h"
 #include "suite/controls/morebtn.h"
 #include "suite/controls/unitnbx.h"
+#include "suite/controls/circle.h"
+#include "suite/controls/scrslide.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/wlib.h"
 
@@ -15,5 +17,9 @@ void CtlConnectLibraryHooks() {
   hooks.moreBtnUnregister = MoreBtnUnregister;
   hooks.unitNumBoxRegister = UnitNumBoxRegister;
   hooks.unitNumBoxUnregister = UnitNumBoxUnregister;
+  hooks.circleRegister = CircleRegister;
+  hooks.circleUnregister = CircleUnregister;
+  hooks.scrollSliderRegister = ScrollSliderRegister;
+  hooks.scrollSliderUnregister = ScrollSliderUnregister;
   WLibSetClassHooks(&hooks);
 }
