@@ -185,11 +185,11 @@ RECT ThumbRect(HWND window, const Slider& s) {
   return t;
 }
 
-int TickCount(HWND window, const Slider& s) {
+long long TickCount(HWND window, const Slider& s) {
   long long range = Range(s);
-  if ((Style(window) & SLS_STEPTICKS) && !s.autoTicks) return s.step > 0 ? int(range / s.step + 1) : 0;
+  if ((Style(window) & SLS_STEPTICKS) && !s.autoTicks) return s.step > 0 ? range / s.step + 1 : 0;
   if (s.tickInterval == 0) return 0;
-  return int(range / s.tickInterval + 1);
+  return range / s.tickInterval + 1;
 }
 
 void Notify(HWND window) {
@@ -593,7 +593,7 @@ void Paint(HWND window, Slider& s, HDC dc) {
   RECT client;
   GetClientRect(window, &client);
   int clientEnd = vertical ? client.right : client.bottom;
-  int n = TickCount(window, s);
+  long long n = TickCount(window, s);
   if (!(Style(window) & SLS_NOTICKS) && clientEnd - tc1 >= 2 && n >= 2 && ca1 > ca0) {
     int width = ca1 - ca0;
     double spacing = double(width) / (n - 1);
@@ -605,7 +605,7 @@ void Paint(HWND window, Slider& s, HDC dc) {
     p.Pen(g_pens[kText]);
     p.Line(ca0, c, ca0, c + 3);
     p.Line(ca1, c, ca1, c + 3);
-    for (int i = 1; i <= n - 2; ++i) {
+    for (long long i = 1; i <= n - 2; ++i) {
       int a = ca0 + int(i * spacing);
       p.Line(a, c, a, c + 2);
     }

@@ -514,6 +514,28 @@ TEST_F(SliderTest, PressedThumbIsHatched) {
   EXPECT_GT(hatched(), 4);
   Up(54, 12);
   EXPECT_EQ(hatched(), 0);
+  // A disabled slider is hatched always.
+  EnableWindow(w, FALSE);
+  InvalidateRect(w, nullptr, TRUE);
+  EXPECT_GT(hatched(), 4);
+}
+
+// Disabling the slider disables its edit field alike.
+TEST_F(SliderTest, EnableReachesTheEditField) {
+  HWND w = Make(SLS_EDITBEFORE, 200, 23);
+  HWND edit = GetWindow(w, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  EnableWindow(w, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(edit));
+  EnableWindow(w, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(edit));
+  // The field sits at the left, the slider's area after it.
+  RECT r;
+  GetWindowRect(edit, &r);
+  MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_LT(r.right, 100);
 }
 
 }  // namespace
