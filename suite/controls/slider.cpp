@@ -73,11 +73,11 @@ SIZE CharSize() {
   return size;
 }
 
-HFONT DialogFont(HWND window) {
-  HWND parent = GetParent(window);
-  HFONT font = parent ? reinterpret_cast<HFONT>(SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
-  if (!font) font = UiGetDialogFont();
-  return font;
+// The font the edit field has, or will get: the parent dialog's font; none
+// (the system font) when the parent has none.
+HFONT EditFont(HWND window, const Slider& s) {
+  HWND source = s.edit ? s.edit : GetParent(window);
+  return source ? reinterpret_cast<HFONT>(SendMessageA(source, WM_GETFONT, 0, 0)) : nullptr;
 }
 
 // The width the edit field needs for the texts of the range: the wider of
@@ -85,7 +85,7 @@ HFONT DialogFont(HWND window) {
 // one when that text is longer than one character).
 int MeasureEditWidth(HWND window, const Slider& s) {
   HDC dc = GetDC(s.edit ? s.edit : window);
-  HFONT font = DialogFont(window);
+  HFONT font = EditFont(window, s);
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   char low[16], high[16];
   int lowLen = std::snprintf(low, sizeof low, "%d", s.minimum);

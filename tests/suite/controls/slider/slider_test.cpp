@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/gdi/wingdifont.h"
 #include "platform/kernel/clock.h"
 #include "platform/registry/registry.h"
 #include "platform/resource/libloader.h"
@@ -384,6 +386,7 @@ TEST_F(SliderTest, Typing) {
       {0, 100, "42", 42, "42"},
       {20, 100, "5", 50, "5"},      // below a positive minimum: still being typed
       {20, 100, "25", 25, "25"},
+      {20, 100, "05", 50, "5"},     // only the leading zero goes
       {-50, 50, "-", 0, "-"},       // a sign alone waits for its digits
       {-50, 50, "-30", -30, "-30"},
       {-50, 50, "-80", -50, "-50"},
@@ -518,6 +521,43 @@ TEST_F(SliderTest, PressedThumbIsHatched) {
   EnableWindow(w, FALSE);
   InvalidateRect(w, nullptr, TRUE);
   EXPECT_GT(hatched(), 4);
+}
+
+// A range whose texts no longer fit the edit field widens it; the channel
+// gives up the room.
+TEST_F(SliderTest, WiderRangeWidensTheEditField) {
+  HWND w = Make(SLS_EDITAFTER, 300, 23);
+  HWND edit = GetWindow(w, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  auto clientWidth = [&] {
+    RECT r;
+    GetClientRect(edit, &r);
+    return int(r.right);
+  };
+  auto textWidth = [&](const char* text) {
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    return int(size.cx);
+  };
+  int before = clientWidth();
+  EXPECT_GE(before, textWidth("100"));
+  SliderSetRange(parent_, kId, -1000000, 1000000, 1, 0);
+  EXPECT_GT(clientWidth(), before);
+  EXPECT_GE(clientWidth(), textWidth("-1000000"));
+  EXPECT_EQ(Text(edit), "0");
+  // The field still ends at the slider's right edge.
+  RECT r;
+  GetWindowRect(edit, &r);
+  MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.right, 300);
+  // A narrower range keeps the wider field.
+  int wide = clientWidth();
+  SliderSetRange(parent_, kId, 0, 10, 1, 0);
+  EXPECT_EQ(clientWidth(), wide);
 }
 
 // Disabling the slider disables its edit field alike.
