@@ -1,10 +1,11 @@
 #include "suite/controls/ctlhooks.h"
 
-#include "suite/controls/tabctl.h"
-#include "suite/controls/morebtn.h"
-#include "suite/controls/unitnbx.h"
 #include "suite/controls/circle.h"
+#include "suite/controls/morebtn.h"
 #include "suite/controls/scrslide.h"
+#include "suite/controls/slider.h"
+#include "suite/controls/tabctl.h"
+#include "suite/controls/unitnbx.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/wlib.h"
 
@@ -21,5 +22,7 @@ void CtlConnectLibraryHooks() {
   hooks.circleUnregister = CircleUnregister;
   hooks.scrollSliderRegister = ScrollSliderRegister;
   hooks.scrollSliderUnregister = ScrollSliderUnregister;
+  hooks.sliderRegister = SliderRegister;
+  hooks.sliderUnregister = SliderUnregister;
   WLibSetClassHooks(&hooks);
 }
