@@ -73,6 +73,9 @@ void WGroup::Serialize(CArchive& ar) {
     ReadRollups(ar, this, m_rollups);
   } catch (...) {
     AdoptReadRollups(currentId);
+    // A group that fails to read is deleted by the archive, and nobody
+    // else holds its rollups: it deletes its kept ones too.
+    m_bDestroyKept = TRUE;
     throw;
   }
   AdoptReadRollups(currentId);
