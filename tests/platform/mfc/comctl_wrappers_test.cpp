@@ -16,7 +16,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 #include "tests/platform/comctl/ccfixture.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 namespace {
 
@@ -67,22 +67,13 @@ std::vector<uint8_t> ThreeImages() {
 // handle for the test's life.
 class ResourceModule {
  public:
-  explicit ResourceModule(std::vector<resfile::Item> items) {
-    std::vector<uint8_t> image;
-    EXPECT_TRUE(resfile::Build(std::move(items), &image, nullptr));
-    testsupport::WriteFileBytes(dir_.file("res.dll"), std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(dir_.file("res.dll").c_str());
-    EXPECT_NE(module_, nullptr);
-    AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(module_));
+  explicit ResourceModule(const std::vector<resfile::Item>& items) : lib_(items) {
+    AfxSetResourceHandle(lib_.module());
   }
-  ~ResourceModule() {
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
-  }
+  ~ResourceModule() { AfxSetResourceHandle(nullptr); }
 
  private:
-  testsupport::ScratchDir dir_;
-  HMODULE module_ = nullptr;
+  testsupport::BuiltLibrary lib_;
 };
 
 class WrapperTest : public CcTest {

@@ -15,7 +15,7 @@
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "tests/platform/user/dialogs/dlgwriter.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 namespace {
 
@@ -45,27 +45,13 @@ std::vector<BYTE> Template() {
 // it lives.
 class TemplateLibrary {
  public:
-  TemplateLibrary() {
-    std::vector<BYTE> tpl = Template();
-    std::vector<resfile::Item> items{{5, kTemplate, 0, std::vector<uint8_t>(tpl.begin(), tpl.end())}};
-    std::vector<uint8_t> image;
-    std::string why;
-    EXPECT_TRUE(resfile::Build(items, &image, &why)) << why;
-    path_ = dir_.file("dialogs.dll");
-    testsupport::WriteFileBytes(path_, std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(path_.c_str());
-    EXPECT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
+  TemplateLibrary() : lib_({{5, kTemplate, 0, testsupport::ResBytes(Template())}}, "dialogs.dll") {
+    AfxSetResourceHandle(lib_.module());
   }
-  ~TemplateLibrary() {
-    AfxSetResourceHandle(nullptr);
-    if (module_) FreeLibrary(module_);
-  }
+  ~TemplateLibrary() { AfxSetResourceHandle(nullptr); }
 
  private:
-  testsupport::ScratchDir dir_;
-  std::string path_;
-  HINSTANCE module_ = nullptr;
+  testsupport::BuiltLibrary lib_;
 };
 
 class TestDlg : public CDialog {

@@ -7,7 +7,7 @@
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 namespace {
 
@@ -17,25 +17,15 @@ std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s
 // the framework's handles are put back afterwards.
 class TextModule {
  public:
-  explicit TextModule(std::vector<resfile::Item> texts) {
-    std::vector<uint8_t> image;
-    EXPECT_TRUE(resfile::Build(std::move(texts), &image, nullptr));
-    path_ = dir_.file("texts.dll");
-    testsupport::WriteFileBytes(path_, std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(path_.c_str());
-    EXPECT_NE(module_, nullptr);
-  }
+  explicit TextModule(const std::vector<resfile::Item>& texts) : lib_(texts, "texts.dll") {}
   ~TextModule() {
     AfxSetResourceHandle(nullptr);
     AfxSetInstanceHandle(nullptr);
-    FreeLibrary(module_);
   }
-  HINSTANCE handle() const { return (HINSTANCE)module_; }
+  HINSTANCE handle() const { return lib_.module(); }
 
  private:
-  testsupport::ScratchDir dir_;
-  std::string path_;
-  HMODULE module_ = nullptr;
+  testsupport::BuiltLibrary lib_;
 };
 
 }  // namespace

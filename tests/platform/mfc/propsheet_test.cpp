@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "tests/platform/user/dialogs/dlgwriter.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 namespace {
 
@@ -53,24 +54,13 @@ class PageLibrary {
         // A template written for a popup still becomes a child page.
         item(5, kFramed, PageTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT, 80, 90, "Framed")),
         {6, uint16_t(kCaptionText), 0, std::vector<uint8_t>(caption.begin(), caption.end())}};
-    std::vector<uint8_t> image;
-    std::string why;
-    EXPECT_TRUE(resfile::Build(items, &image, &why)) << why;
-    path_ = dir_.file("pages.dll");
-    testsupport::WriteFileBytes(path_, std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(path_.c_str());
-    EXPECT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
+    lib_ = std::make_unique<testsupport::BuiltLibrary>(items, "pages.dll");
+    AfxSetResourceHandle(lib_->module());
   }
-  ~PageLibrary() {
-    AfxSetResourceHandle(nullptr);
-    if (module_) FreeLibrary(module_);
-  }
+  ~PageLibrary() { AfxSetResourceHandle(nullptr); }
 
  private:
-  testsupport::ScratchDir dir_;
-  std::string path_;
-  HINSTANCE module_ = nullptr;
+  std::unique_ptr<testsupport::BuiltLibrary> lib_;
 };
 
 // A page that counts its calls and can refuse to be left.

@@ -13,7 +13,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 #include "suite/runtime/reslib.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 class TextLibrary {
  public:
@@ -23,27 +23,20 @@ class TextLibrary {
     std::string bytes;
   };
 
-  TextLibrary(const std::vector<std::pair<uint16_t, std::string>>& texts, const std::vector<Raw>& raws = {}) {
-    std::vector<resfile::Item> items;
-    for (const auto& [id, text] : texts) items.push_back({6, id, 0, std::vector<uint8_t>(text.begin(), text.end())});
-    for (const Raw& r : raws) items.push_back({r.type, r.id, 0, std::vector<uint8_t>(r.bytes.begin(), r.bytes.end())});
-    std::vector<uint8_t> image;
-    std::string why;
-    EXPECT_TRUE(resfile::Build(items, &image, &why)) << why;
-    path_ = dir_.file("texts.dll");
-    testsupport::WriteFileBytes(path_, std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(path_.c_str());
-    EXPECT_NE(module_, nullptr);
-    RtSetResourceInstance(module_);
+  TextLibrary(const std::vector<std::pair<uint16_t, std::string>>& texts, const std::vector<Raw>& raws = {})
+      : lib_(Items(texts, raws), "texts.dll") {
+    RtSetResourceInstance(lib_.module());
   }
-  ~TextLibrary() {
-    RtSetResourceInstance(nullptr);
-    if (module_) FreeLibrary(module_);
-  }
-  HINSTANCE module() const { return module_; }
+  ~TextLibrary() { RtSetResourceInstance(nullptr); }
+  HINSTANCE module() const { return lib_.module(); }
 
  private:
-  testsupport::ScratchDir dir_;
-  std::string path_;
-  HINSTANCE module_ = nullptr;
+  static std::vector<resfile::Item> Items(const std::vector<std::pair<uint16_t, std::string>>& texts,
+                                          const std::vector<Raw>& raws) {
+    std::vector<resfile::Item> items;
+    for (const auto& [id, text] : texts) items.push_back({6, id, 0, testsupport::ResBytes(text)});
+    for (const Raw& r : raws) items.push_back({r.type, r.id, 0, testsupport::ResBytes(r.bytes)});
+    return items;
+  }
+  testsupport::BuiltLibrary lib_;
 };

@@ -18,7 +18,7 @@
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "tests/platform/user/dialogs/dlgwriter.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/builtlib.h"
 
 // A resource library of raw resources, loaded while the object lives.
 class ResLibrary {
@@ -31,31 +31,24 @@ class ResLibrary {
   static Res Text(uint16_t id, const std::string& text) { return {6, id, text}; }
   static Res Dialog(uint16_t id, const std::vector<BYTE>& tpl) { return {5, id, std::string(tpl.begin(), tpl.end())}; }
 
-  explicit ResLibrary(const std::vector<Res>& items) {
-    std::vector<resfile::Item> list;
-    for (const Res& r : items) list.push_back({r.type, r.id, 0, std::vector<uint8_t>(r.bytes.begin(), r.bytes.end())});
-    std::vector<uint8_t> image;
-    std::string why;
-    EXPECT_TRUE(resfile::Build(list, &image, &why)) << why;
-    std::string path = dir_.file("res.dll");
-    testsupport::WriteFileBytes(path, std::string(image.begin(), image.end()));
-    module_ = LoadLibraryA(path.c_str());
-    EXPECT_NE(module_, nullptr);
-  }
+  explicit ResLibrary(const std::vector<Res>& items) : lib_(Items(items)) {}
   ~ResLibrary() {
-    if (AfxGetResourceHandle() == module_) AfxSetResourceHandle(nullptr);
-    if (module_) FreeLibrary(module_);
+    if (AfxGetResourceHandle() == lib_.module()) AfxSetResourceHandle(nullptr);
   }
   ResLibrary(const ResLibrary&) = delete;
   ResLibrary& operator=(const ResLibrary&) = delete;
 
-  HINSTANCE module() const { return module_; }
+  HINSTANCE module() const { return lib_.module(); }
   // Makes the library the current resource handle.
-  void MakeCurrent() const { AfxSetResourceHandle(module_); }
+  void MakeCurrent() const { AfxSetResourceHandle(lib_.module()); }
 
  private:
-  testsupport::ScratchDir dir_;
-  HINSTANCE module_ = nullptr;
+  static std::vector<resfile::Item> Items(const std::vector<Res>& items) {
+    std::vector<resfile::Item> list;
+    for (const Res& r : items) list.push_back({r.type, r.id, 0, testsupport::ResBytes(r.bytes)});
+    return list;
+  }
+  testsupport::BuiltLibrary lib_;
 };
 
 // An item of a template (dialog units).
