@@ -39,10 +39,19 @@ function(kinra_test target)
   if(TARGET kinra_resources)
     add_dependencies(${target} kinra_resources)
   endif()
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KINRA3D_RESDIR=${KINRA_RESOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  if(KINRA_TEST_PER_CASE)
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "KINRA3D_RESDIR=${KINRA_RESOURCE_DIR}"
+      DISCOVERY_TIMEOUT 60)
+  else()
+    # The whole binary is one test: starting a sanitized binary costs about
+    # as much as most of its tests, so one process per binary keeps the
+    # suite quick on a small machine.  A failure names its test case in the
+    # binary's output (ctest --output-on-failure).
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "KINRA3D_RESDIR=${KINRA_RESOURCE_DIR}")
+  endif()
 endfunction()
 
 if(KINRA_FUZZ)
