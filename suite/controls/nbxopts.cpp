@@ -29,6 +29,12 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+// A value as the numbox formats it; "" when the units cannot format.
+LPCSTR FormatOrEmpty(double value, UNIT_KIND kind, double resolution, int decimals) {
+  LPCSTR text = UnitFormatValue(value, kind, resolution, decimals);
+  return text ? text : "";
+}
+
 // Whether the text holds nothing but blanks.
 bool IsBlank(const char* text) {
   for (; *text; ++text)
@@ -105,9 +111,9 @@ BOOL NumboxOptionsDialog::OnInitDialog() {
   double scale = ShownScale(*numbox);
   double resolution = numbox->GetOption(NBXO_RESOLUTION);
   int decimals = numbox->m_nDecimals;
-  m_maxText.SetWindowText(UnitFormatValue(numbox->GetMax(-1) * scale, m_nUnit, resolution, decimals));
-  m_minText.SetWindowText(UnitFormatValue(numbox->GetMin(-1) * scale, m_nUnit, resolution, decimals));
-  m_stepText.SetWindowText(UnitFormatValue(m_dStep * scale, m_nUnit, resolution, decimals));
+  m_maxText.SetWindowText(FormatOrEmpty(numbox->GetMax(-1) * scale, m_nUnit, resolution, decimals));
+  m_minText.SetWindowText(FormatOrEmpty(numbox->GetMin(-1) * scale, m_nUnit, resolution, decimals));
+  m_stepText.SetWindowText(FormatOrEmpty(m_dStep * scale, m_nUnit, resolution, decimals));
 
   // The entry starts as the numbox's text: empty for a blank numbox.
   m_entry.SetWindowText(TextOf(numbox->m_edit.m_hWnd).c_str());
@@ -134,7 +140,7 @@ void NumboxOptionsDialog::OnEntryKillFocus() {
   double clamped = std::min(std::max(read, numbox->GetMin(-1)), numbox->GetMax(-1));
   m_dValue = clamped;
   if (clamped != read)
-    m_entry.SetWindowText(UnitFormatValue(clamped * ShownScale(*numbox), numbox->m_nUnit,
+    m_entry.SetWindowText(FormatOrEmpty(clamped * ShownScale(*numbox), numbox->m_nUnit,
                                           numbox->GetOption(NBXO_RESOLUTION), numbox->m_nDecimals));
 }
 
