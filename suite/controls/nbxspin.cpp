@@ -28,6 +28,7 @@ void WNumbox::SpinRects(RECT* up, RECT* strip, RECT* down) const {
 void WNumbox::Step(int) {}
 void WNumbox::FullEditRect(RECT* rect) const { *rect = RECT{0, 0, 0, 0}; }
 void WNumbox::BuildUnitMenu(HMENU) {}
+LRESULT WNumbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) { return CWnd::WindowProc(message, wParam, lParam); }
 LRESULT WNumbox::OnUnitCommand(WPARAM wParam, LPARAM lParam) { return CWnd::WindowProc(WM_COMMAND, wParam, lParam); }
 void WNumbox::OnPaint() { Default(); }
 void WNumbox::OnLButtonDown(UINT, CPoint) { Default(); }
