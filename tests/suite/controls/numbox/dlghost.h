@@ -123,10 +123,11 @@ class NumboxHostTest : public UnitsTest {
 
   // Attaches the labels and the combo (ids 0 leave them out) and sets the
   // numbox up in millimetres (or the unit given) from the list.
+  // Numbers in internal units (the step 1 mm unless given).
   void Make(DWORD style, double minimum, double maximum, double value, UNIT_KIND unit = UNIT_MILLIMETRE,
-            bool nameLabel = true, double step = 1.0) {
+            bool nameLabel = true, double step = 10000.0) {
     ASSERT_TRUE(numbox_->Attach(nullptr, style, nameLabel ? kNameLabel : 0, kUnitLabel, kCombo, nullptr));
-    numbox_->Setup(minimum, maximum, value, kUnits, unit, 0.0, step, unit);
+    numbox_->Setup(minimum, maximum, value, kUnits, unit, 0.0, step, -1);
     Pump();
     Recorded().clear();
   }

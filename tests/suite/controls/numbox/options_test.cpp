@@ -69,7 +69,7 @@ TEST_F(OptionsTest, ShowsTheNumboxsCaptionLimitsUnitNamesAndText) {
     SCOPED_TRACE(c.unit);
     TearDown();
     SetUp();
-    Make(NBXS_CLAMP, Mm(-5), Mm(100), Mm(12.5), c.unit, c.nameLabel, 2.0);
+    Make(NBXS_CLAMP, Mm(-5), Mm(100), Mm(12.5), c.unit, c.nameLabel, Mm(2));
     numbox_->LimitText(9);
     std::string caption, minText, maxText, stepText, entry;
     std::vector<std::string> units;
@@ -103,7 +103,7 @@ TEST_F(OptionsTest, ShowsTheNumboxsCaptionLimitsUnitNamesAndText) {
 // The millimetre texts themselves, once, so a formatter that writes
 // nothing cannot pass the test above.
 TEST_F(OptionsTest, LimitTextsAreTheNumbersTheNumboxShows) {
-  Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5), UNIT_MILLIMETRE, true, 2.0);
+  Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5), UNIT_MILLIMETRE, true, Mm(2));
   std::string minText, maxText, stepText;
   Run({[&] {
     minText = CtlText(IDC_NBXOPT_MIN);
@@ -111,10 +111,10 @@ TEST_F(OptionsTest, LimitTextsAreTheNumbersTheNumboxShows) {
     stepText = CtlText(IDC_NBXOPT_STEP);
     HeadlessKeyPress(VK_ESCAPE);
   }});
-  EXPECT_EQ(EditText(), "12.50");
-  EXPECT_EQ(minText, "0.00");
-  EXPECT_EQ(maxText, "100.00");
-  EXPECT_EQ(stepText, "2.00");
+  EXPECT_EQ(EditText(), "12.500");
+  EXPECT_EQ(minText, "0.000");
+  EXPECT_EQ(maxText, "100.000");
+  EXPECT_EQ(stepText, "2.000");
 }
 
 TEST_F(OptionsTest, AboveTheMaximumTheEntryShowsTheMaximumOnceTheFocusLeavesAndOkStoresIt) {
@@ -132,9 +132,9 @@ TEST_F(OptionsTest, AboveTheMaximumTheEntryShowsTheMaximumOnceTheFocusLeavesAndO
                  }}),
             IDOK);
   EXPECT_EQ(typed, "500");
-  EXPECT_EQ(afterClick, "100.00");
+  EXPECT_EQ(afterClick, "100.000");
   EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(100));
-  EXPECT_EQ(EditText(), "100.00");
+  EXPECT_EQ(EditText(), "100.000");
   EXPECT_EQ(Count(NBXN_COMMIT), 1);
 }
 
@@ -152,13 +152,13 @@ TEST_F(OptionsTest, OkStoresTheEntryAndCommitsCancelChangesNothing) {
     const char* text;
     int commits;
   } cases[] = {
-      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.50", 1},
-      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.00", 1},
+      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.500", 1},
+      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.000", 1},
       // Enter gives the entry no focus loss: the numbox clamps on its own.
-      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.00", 1},
-      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.00", 1},
-      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.50", 0},
-      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.50", 0},
+      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1},
+      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.000", 1},
+      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.500", 0},
+      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.500", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +194,7 @@ TEST_F(OptionsTest, TypedButUncommittedNumboxTextIsWhatTheEntryStartsWith) {
             IDOK);
   EXPECT_EQ(entry, "7");
   EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(7));
-  EXPECT_EQ(EditText(), "7.00");
+  EXPECT_EQ(EditText(), "7.000");
   EXPECT_EQ(Count(NBXN_COMMIT), 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(OptionsTest, EmptyEntryStaysEmptyAndOkChangesNothing) {
     const char* text;
   } cases[] = {
       {"blank numbox", true, false, ""},
-      {"entry emptied", false, true, "20.00"},
+      {"entry emptied", false, true, "20.000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,7 +232,7 @@ TEST_F(OptionsTest, EmptyEntryStaysEmptyAndOkChangesNothing) {
                      ClickButton(IDOK);
                    }}),
               IDOK);
-    EXPECT_EQ(opened, c.blank ? "" : "20.00");
+    EXPECT_EQ(opened, c.blank ? "" : "20.000");
     EXPECT_EQ(afterLeaving, "");
     EXPECT_EQ(bool(numbox_->m_bValueShown), !c.blank);
     EXPECT_EQ(EditText(), c.text);
@@ -248,7 +248,7 @@ TEST_F(OptionsTest, ValueTypedForABlankNumboxIsStoredAndShown) {
   numbox_->ShowValue(FALSE);
   EXPECT_EQ(Run({[&] { TypeIntoEntry("30"); }, [&] { HeadlessKeyPress(VK_RETURN); }}), IDOK);
   EXPECT_TRUE(numbox_->m_bValueShown);
-  EXPECT_EQ(EditText(), "30.00");
+  EXPECT_EQ(EditText(), "30.000");
   EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(30));
   EXPECT_EQ(Count(NBXN_COMMIT), 1);
 }
@@ -290,8 +290,8 @@ TEST_F(OptionsTest, EntryAcceptsOnlyTextOfTheNumboxsUnit) {
 // clamp uses the scaled maximum.
 TEST_F(OptionsTest, ScaledNumboxKeepsItsValueAndClampsToTheScaledMaximum) {
   ASSERT_TRUE(numbox_->Attach(nullptr, NBXS_CLAMP | NBXS_SCALED, kNameLabel, kUnitLabel, kCombo, nullptr));
-  numbox_->Setup(Mm(0), Mm(100), Mm(10), kUnits, UNIT_MILLIMETRE, 2.0, 1.0, UNIT_MILLIMETRE);
-  ASSERT_EQ(EditText(), "20.00");
+  numbox_->Setup(Mm(0), Mm(100), Mm(10), kUnits, UNIT_MILLIMETRE, 2.0, Mm(1), -1);
+  ASSERT_EQ(EditText(), "20.000");
   std::string entry, maxText;
   EXPECT_EQ(Run({[&] {
               entry = CtlText(IDC_NBXOPT_VALUE);
@@ -299,10 +299,10 @@ TEST_F(OptionsTest, ScaledNumboxKeepsItsValueAndClampsToTheScaledMaximum) {
               HeadlessKeyPress(VK_RETURN);
             }}),
             IDOK);
-  EXPECT_EQ(entry, "20.00");
-  EXPECT_EQ(maxText, "200.00");
+  EXPECT_EQ(entry, "20.000");
+  EXPECT_EQ(maxText, "200.000");
   EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(10));
-  EXPECT_EQ(EditText(), "20.00");
+  EXPECT_EQ(EditText(), "20.000");
 
   std::string clamped;
   EXPECT_EQ(Run({[&] { TypeIntoEntry("300"); },
@@ -312,9 +312,9 @@ TEST_F(OptionsTest, ScaledNumboxKeepsItsValueAndClampsToTheScaledMaximum) {
                    HeadlessKeyPress(VK_RETURN);
                  }}),
             IDOK);
-  EXPECT_EQ(clamped, "200.00");
+  EXPECT_EQ(clamped, "200.000");
   EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(100));
-  EXPECT_EQ(EditText(), "200.00");
+  EXPECT_EQ(EditText(), "200.000");
 }
 
 TEST_F(OptionsTest, WithoutANumboxTheDialogStillRunsAndEnds) {
