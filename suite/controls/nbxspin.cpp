@@ -7,14 +7,10 @@
 #include "platform/user/menu.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "suite/controls/nbxopts.h"
 #include "suite/controls/numbox.h"
 #include "suite/runtime/btnface.h"
 #include "suite/ui/settings.h"
-
-#if __has_include("suite/controls/nbxopts.h")
-#include "suite/controls/nbxopts.h"
-#define NBX_HAVE_OPTIONS 1
-#endif
 
 namespace {
 
@@ -394,14 +390,12 @@ void WNumbox::OnNumboxHelp() {
 }
 
 void WNumbox::OnOptions() {
-#ifdef NBX_HAVE_OPTIONS
   NumboxOptionsDialog dialog;
   HINSTANCE previous = AfxGetResourceHandle();
   AfxSetResourceHandle(WLibGetResourceHandle());
   dialog.SetNumbox(this);
   dialog.DoModal();
   AfxSetResourceHandle(previous);
-#endif
 }
 
 // ---------------------------------------------------------------------------

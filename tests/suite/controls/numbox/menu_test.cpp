@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/ui/settings.h"
 #include "tests/suite/controls/numbox/spinfix.h"
 
 namespace nbxspin {
@@ -237,6 +238,49 @@ TEST_F(MenuTest, HelpGoesToTheParent) {
   EXPECT_EQ(Helps()[0].iCtrlId, kNumboxId);
   EXPECT_EQ(Helps()[0].hItemHandle, static_cast<HANDLE>(nb->m_hWnd));
   EXPECT_EQ(Helps()[0].cbSize, UINT(sizeof(HELPINFO)));
+}
+
+// Options from the menu: the options dialog runs modally over the numbox
+// with the resource handle of the UI library, which is put back after;
+// its OK stores the entry and commits.
+TEST_F(MenuTest, OptionsRunTheOptionsDialog) {
+  WNumbox* nb = Inches(0);
+  ASSERT_NE(nb, nullptr);
+  struct Run {
+    HWND dialog = nullptr;
+    std::string entry;
+    HINSTANCE resources = nullptr;
+    int calls = 0;
+  } run;
+  HeadlessSetIdleHook(
+      [](void* context) -> BOOL {
+        Run* r = static_cast<Run*>(context);
+        HWND active = GetActiveWindow();
+        if (r->calls++ == 0 && active && GetDlgItem(active, 108)) {
+          r->dialog = active;
+          r->resources = AfxGetResourceHandle();
+          char text[64] = "";
+          GetDlgItemTextA(active, 108, text, int(sizeof text));
+          r->entry = text;
+          SetDlgItemTextA(active, 108, "4");
+          PostMessageA(active, WM_COMMAND, IDOK, 0);
+          return TRUE;
+        }
+        if (active && GetDlgItem(active, 108)) EndDialog(active, IDCANCEL);  // never hangs
+        return FALSE;
+      },
+      &run);
+  HINSTANCE before = AfxGetResourceHandle();
+  SendMessageA(nb->m_hWnd, WM_COMMAND, ID_NUMBOX_OPTIONS, 0);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  Pump();
+  ASSERT_NE(run.dialog, nullptr);
+  EXPECT_FALSE(IsWindow(run.dialog));
+  EXPECT_EQ(run.entry, "1.00000");
+  EXPECT_EQ(run.resources, WLibGetResourceHandle());
+  EXPECT_EQ(AfxGetResourceHandle(), before);
+  EXPECT_EQ(nb->m_dValue, 4 * kInch);
+  EXPECT_EQ(Codes(), std::vector<int>{NBXN_COMMIT});
 }
 
 }  // namespace
