@@ -232,6 +232,31 @@ TEST_F(SpinTest, StripColours) {
   EXPECT_EQ(pixel(70, 10), COLORREF(GetSysColor(COLOR_BTNFACE)));
 }
 
+// The edges around the arrows: the window frame (the shadow when disabled)
+// just above the up arrow and down the strip's right column, the shadow a
+// row higher, the highlight below the down arrow and up the right side.
+TEST_F(SpinTest, EdgesAroundTheArrows) {
+  struct Case {
+    int x, y;
+    int enabledColour, disabledColour;
+  } cases[] = {
+      {70, 2, COLOR_WINDOWFRAME, COLOR_BTNSHADOW},  {66, 2, COLOR_WINDOWFRAME, COLOR_BTNSHADOW},
+      {77, 10, COLOR_WINDOWFRAME, COLOR_BTNSHADOW}, {70, 1, COLOR_BTNSHADOW, COLOR_BTNSHADOW},
+      {70, 20, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT}, {79, 10, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT},
+  };
+  WNumbox* nb = MakePlain();
+  ASSERT_NE(nb, nullptr);
+  for (bool enabled : {true, false}) {
+    EnableWindow(nb->m_hWnd, enabled);
+    UpdateWindow(nb->m_hWnd);
+    HDC dc = GetDC(nb->m_hWnd);
+    for (const Case& c : cases)
+      EXPECT_EQ(GetPixel(dc, c.x, c.y), COLORREF(GetSysColor(enabled ? c.enabledColour : c.disabledColour)))
+          << c.x << "," << c.y << (enabled ? " enabled" : " disabled");
+    ReleaseDC(nb->m_hWnd, dc);
+  }
+}
+
 // A spin starts from the text shown, typed but not yet entered.
 TEST_F(SpinTest, TypedTextIsTheBase) {
   WNumbox* nb = MakePlain();
