@@ -1,5 +1,7 @@
 // The numbox's spin arrows, drag strip, keys, auto-repeat, context menu,
 // unit commands and wide edit.
+#include <string>
+
 #include "platform/gdi/rect.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/module.h"
@@ -440,9 +442,11 @@ void WNumbox::OnFullEdit() {
   ::SetWindowPos(m_pFullEdit->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ::SetFocus(m_pFullEdit->m_hWnd);
   ::SendMessageA(m_pFullEdit->m_hWnd, EM_LIMITTEXT, WPARAM(m_nTextLimit), 0);
-  char text[UNIT_TEXT_MAX + 1 + 256] = "";
-  ::GetWindowTextA(m_edit.m_hWnd, text, int(sizeof text));
-  ::SetWindowTextA(m_pFullEdit->m_hWnd, text);
+  // The field's whole text, at any length (the wide edit is for long ones).
+  int length = ::GetWindowTextLengthA(m_edit.m_hWnd);
+  std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
+  ::GetWindowTextA(m_edit.m_hWnd, text.data(), int(text.size()));
+  ::SetWindowTextA(m_pFullEdit->m_hWnd, text.c_str());
 }
 
 WFullEdit::WFullEdit() : m_bCommit(TRUE) {}

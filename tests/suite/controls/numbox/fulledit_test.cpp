@@ -80,6 +80,21 @@ TEST_F(FullEditTest, StartsWithTheFieldsTextAndLimit) {
   EXPECT_EQ(GetParent(wide), parent_);
 }
 
+// A long text (pasted or set, past any buffer of a formatted number) comes
+// over whole.
+TEST_F(FullEditTest, LongTextComesOverWhole) {
+  WNumbox* nb = Inches();
+  ASSERT_NE(nb, nullptr);
+  std::string text(400, '1');
+  SetWindowTextA(nb->m_edit.m_hWnd, text.c_str());
+  HWND wide = OpenWide(nb);
+  ASSERT_NE(wide, nullptr);
+  char buffer[512] = "";
+  GetWindowTextA(wide, buffer, int(sizeof buffer));
+  EXPECT_EQ(std::string(buffer), text);
+  DestroyWindow(nb->m_hWnd);
+}
+
 // Enter stores the typed value into the numbox and tells the parent with
 // NBXN_COMMIT after the value is stored; the wide edit closes.
 TEST_F(FullEditTest, EnterStoresAndCommits) {

@@ -128,7 +128,9 @@ TEST_F(MenuTest, ItemsByStyleAndUnit) {
     if (!c.unitIds.empty()) {
       EXPECT_EQ(s.mmText, UnitGetName(UNIT_MILLIMETRE, UNIT_NAME_LIST)) << c.name;
     }
-    if (c.style & NBXS_AUTOUNIT && !c.plain) EXPECT_EQ(s.followText, "&Default unit");
+    if ((c.style & NBXS_AUTOUNIT) && !c.plain) {
+      EXPECT_EQ(s.followText, "&Default unit");
+    }
     EXPECT_EQ(GetFocus(), nb->m_edit.m_hWnd) << c.name;  // the numbox took the focus
     DestroyWindow(nb->m_hWnd);
   }
