@@ -102,9 +102,17 @@ TEST_F(FullEditTest, EnterStoresAndCommits) {
   ASSERT_NE(nb, nullptr);
   HWND wide = OpenWide(nb);
   ASSERT_NE(wide, nullptr);
+  Notes().clear();
   Retype("2.5");
   EXPECT_EQ(nb->m_dValue, kInch);  // nothing stored while typing
-  Notes().clear();
+  // The keystroke filter reads in the numbox's unit; the wide edit's
+  // typing is never announced as NBXN_EDIT.
+  HeadlessClearBeeps();
+  HeadlessTypeText("x");
+  Pump();
+  EXPECT_EQ(Text(wide), "2.5");
+  EXPECT_EQ(HeadlessBeeps().size(), 1u);
+  EXPECT_EQ(Codes(), std::vector<int>{});
   HeadlessKeyPress(VK_RETURN);
   Pump();
   EXPECT_FALSE(IsWindow(wide));
@@ -196,6 +204,9 @@ TEST_F(NumboxTest, EnterInTheWideEditDoesNotPressTheDefaultButton) {
   ASSERT_NE(box->m_pFullEdit, nullptr);
   HWND wide = box->m_pFullEdit->m_hWnd;
   ASSERT_EQ(GetFocus(), wide);
+  // The dialog's font.
+  EXPECT_NE(SendMessageA(dialog_, WM_GETFONT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(wide, WM_GETFONT, 0, 0), SendMessageA(dialog_, WM_GETFONT, 0, 0));
   SendMessageA(wide, EM_SETSEL, 0, -1);
   Type("3");
   Commands().clear();
