@@ -521,6 +521,8 @@ BOOL WNumbox::Validate(BOOL flag) {
       factor = CutToInt(m_dResolution);
     m_bOutOfRange = m_pfnValidate(&result, m_nUnit, factor) ? FALSE : TRUE;
   } else {
+    // A value that is not a number lies in no range: it becomes the bound.
+    if (result != result) result = m_dMin;
     if (result < m_dMin) result = m_dMin;
     if (result > m_dMax) result = m_dMax;
     m_bOutOfRange = result != m_dValue ? TRUE : FALSE;
