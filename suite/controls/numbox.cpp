@@ -342,6 +342,11 @@ BOOL WNumbox::SetValueInternal(double value) {
 
 double WNumbox::ParseText(BOOL toInternal) {
   std::string text = WindowText(m_edit.m_hWnd);
+  // The text of a value too long for the formatter stands for the stored
+  // value; read as a number it would be 0.
+  if (text == UNIT_OVERSIZE_TEXT) {
+    return toInternal ? m_dValue : UnitFromInternal(m_nUnit, m_dResolution, m_dValue);
+  }
   double number = 0;
   UnitParseText(text.c_str(), m_nUnit, &number);
   if (toInternal) number = UnitToInternal(m_nUnit, m_dResolution, number);
@@ -459,6 +464,8 @@ BOOL WNumbox::SelectUnitInCombo(int comboId) {
     id = m_pUnitCombo->GetDlgCtrlID();
   } else {
     dialog = ::GetParent(m_hWnd);
+    // No such control: nothing is selected.
+    if (!dialog || !::GetDlgItem(dialog, id)) return FALSE;
   }
   if (!dialog) return FALSE;
   UNIT_KIND kind = UnitGetSelection(dialog, id, m_pUnitList, UNIT_CTL_COMBO);
@@ -515,6 +522,8 @@ BOOL WNumbox::Validate(BOOL flag) {
       factor = CutToInt(m_dResolution);
     m_bOutOfRange = m_pfnValidate(&result, m_nUnit, factor) ? FALSE : TRUE;
   } else {
+    // A value that is not a number lies in no range: it becomes the bound.
+    if (result != result) result = m_dMin;
     if (result < m_dMin) result = m_dMin;
     if (result > m_dMax) result = m_dMax;
     m_bOutOfRange = result != m_dValue ? TRUE : FALSE;
@@ -635,6 +644,7 @@ WNbxBaseEdit::~WNbxBaseEdit() = default;
 double WNbxBaseEdit::GetValue() {
   if (!m_pOwner) return 0;
   std::string text = WindowText(m_hWnd);
+  if (text == UNIT_OVERSIZE_TEXT) return m_pOwner->m_dValue;
   double number = 0;
   UnitParseText(text.c_str(), m_pOwner->m_nUnit, &number);
   return UnitToInternal(m_pOwner->m_nUnit, m_pOwner->m_dResolution, number);
@@ -705,9 +715,14 @@ LRESULT WNumboxEdit::OnKeyDown(WPARAM wParam, LPARAM lParam) {
     case VK_ESCAPE:
       if (parent) ::SendMessageA(parent, WM_COMMAND, IDCANCEL, 0);
       return 0;
-    case VK_TAB:
-      if (parent) ::SendMessageA(parent, WM_NEXTDLGCTL, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+    case VK_TAB: {
+      // The field is the numbox's child, not the dialog's: the dialog's
+      // next control is the one after the numbox, so it is named outright.
+      if (!parent) return 0;
+      HWND next = ::GetNextDlgTabItem(parent, owner->m_hWnd, ::GetKeyState(VK_SHIFT) < 0);
+      if (next) ::SendMessageA(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
       return 0;
+    }
     case VK_RETURN: {
       if (!owner) return 0;
       HWND box = owner->m_hWnd;

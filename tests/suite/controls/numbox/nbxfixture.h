@@ -46,9 +46,16 @@ inline Cmds& Commands() {
   return c;
 }
 
-inline INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+// The help record of the last WM_HELP the dialog received (cbSize 0: none).
+inline HELPINFO& LastHelp() {
+  static HELPINFO h;
+  return h;
+}
+
+inline INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) != kOther && LOWORD(wParam) != kCombo)
     Commands().push_back({LOWORD(wParam), HIWORD(wParam)});
+  if (message == WM_HELP && lParam) LastHelp() = *reinterpret_cast<const HELPINFO*>(lParam);
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
@@ -73,6 +80,7 @@ class NumboxTest : public UnitsTest {
     UserResetState();
     KernelClockSetManual(true);
     Commands().clear();
+    LastHelp() = HELPINFO{};
     HeadlessClearBeeps();
     HeadlessClearMessageBoxes();
     AfxSetResourceHandle(library_);
@@ -110,11 +118,13 @@ class NumboxTest : public UnitsTest {
   WNumbox* Full(DWORD style = 0, NbxValidateProc validate = nullptr) {
     WNumbox* box = Box();
     EXPECT_NE(box, nullptr);
-    if (box) EXPECT_TRUE(box->Attach(nullptr, style, kName, kUnitLabel, kCombo, validate));
+    if (box) {
+      EXPECT_TRUE(box->Attach(nullptr, style, kName, kUnitLabel, kCombo, validate));
+    }
     return box;
   }
-  // The full numbox in inches 0..max with the value, the unit list of the
-  // standard combo.
+  // The full numbox over internal units min..max with the value, shown in
+  // inches, the unit list of the standard combo.
   WNumbox* Inches(DWORD style, double max, double value, double min = 0) {
     WNumbox* box = Full(style);
     if (box) box->Setup(min, max, value, UnitGetKindList(2), UNIT_INCH, 0, 0, -1);
