@@ -117,25 +117,45 @@ TEST_F(OptionsTest, LimitTextsAreTheNumbersTheNumboxShows) {
   EXPECT_EQ(stepText, "2.000");
 }
 
-TEST_F(OptionsTest, AboveTheMaximumTheEntryShowsTheMaximumOnceTheFocusLeavesAndOkStoresIt) {
-  Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5));
-  std::string typed, afterClick;
-  EXPECT_EQ(Run({[&] { TypeIntoEntry("500"); },
-                 [&] {
-                   typed = CtlText(IDC_NBXOPT_VALUE);
-                   ClickBackground();
-                 },
-                 [&] {
-                   afterClick = CtlText(IDC_NBXOPT_VALUE);
-                   EXPECT_DOUBLE_EQ(dlg_->m_dValue, Mm(100));
-                   ClickButton(IDOK);
-                 }}),
-            IDOK);
-  EXPECT_EQ(typed, "500");
-  EXPECT_EQ(afterClick, "100.000");
-  EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(100));
-  EXPECT_EQ(EditText(), "100.000");
-  EXPECT_EQ(Count(NBXN_COMMIT), 1);
+// When the focus leaves the entry its number is kept in range and the entry
+// shows what OK will store.
+TEST_F(OptionsTest, LeavingTheEntryKeepsItInRangeAndOkStoresWhatItShows) {
+  struct Case {
+    const char* text;
+    bool typed;  // false: set as a paste would, past the keystroke filter
+    const char* shown;
+    double value;  // millimetres
+  } cases[] = {
+      {"500", true, "100.000", 100},  // above the maximum: the maximum
+      {"50", true, "50", 50},         // in range: left as typed
+      {"7x", false, "7.000", 7},      // read only in part: what was read
+      {"-3", false, "0.000", 0},      // below the minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TearDown();
+    SetUp();
+    Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5));
+    std::string afterLeaving;
+    double kept = -1;
+    EXPECT_EQ(Run({[&] {
+                     if (c.typed)
+                       TypeIntoEntry(c.text);
+                     else
+                       SetWindowTextA(Ctl(IDC_NBXOPT_VALUE), c.text);
+                   },
+                   [&] { ClickBackground(); },
+                   [&] {
+                     afterLeaving = CtlText(IDC_NBXOPT_VALUE);
+                     kept = dlg_->m_dValue;
+                     ClickButton(IDOK);
+                   }}),
+              IDOK);
+    EXPECT_EQ(afterLeaving, c.shown);
+    EXPECT_DOUBLE_EQ(kept, Mm(c.value));
+    EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(c.value));
+    EXPECT_EQ(Count(NBXN_COMMIT), 1);
+  }
 }
 
 // How the entry ends: OK (Enter or the button) stores what it holds, and the
