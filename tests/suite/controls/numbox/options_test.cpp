@@ -171,14 +171,16 @@ TEST_F(OptionsTest, OkStoresTheEntryAndCommitsCancelChangesNothing) {
     double value;  // millimetres afterwards
     const char* text;
     int commits;
+    size_t boxes;
   } cases[] = {
-      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.500", 1},
-      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.000", 1},
+      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.500", 1, 0},
+      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.000", 1, 0},
       // Enter gives the entry no focus loss: the numbox clamps on its own.
-      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1},
-      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.000", 1},
-      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.500", 0},
-      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.500", 0},
+      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1, 0},
+      {"above the maximum, warned", NBXS_CLAMPWARN, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1, 1},
+      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.000", 1, 0},
+      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.500", 0, 0},
+      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.500", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +199,7 @@ TEST_F(OptionsTest, OkStoresTheEntryAndCommitsCancelChangesNothing) {
     EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(c.value));
     EXPECT_EQ(EditText(), c.text);
     EXPECT_EQ(Count(NBXN_COMMIT), c.commits);
-    EXPECT_TRUE(HeadlessMessageBoxes().empty());
+    EXPECT_EQ(HeadlessMessageBoxes().size(), c.boxes);
   }
 }
 
