@@ -458,6 +458,8 @@ BOOL WNumbox::SelectUnitInCombo(int comboId) {
     id = m_pUnitCombo->GetDlgCtrlID();
   } else {
     dialog = ::GetParent(m_hWnd);
+    // No such control: nothing is selected.
+    if (!dialog || !::GetDlgItem(dialog, id)) return FALSE;
   }
   if (!dialog) return FALSE;
   UNIT_KIND kind = UnitGetSelection(dialog, id, m_pUnitList, UNIT_CTL_COMBO);
@@ -704,9 +706,14 @@ LRESULT WNumboxEdit::OnKeyDown(WPARAM wParam, LPARAM lParam) {
     case VK_ESCAPE:
       if (parent) ::SendMessageA(parent, WM_COMMAND, IDCANCEL, 0);
       return 0;
-    case VK_TAB:
-      if (parent) ::SendMessageA(parent, WM_NEXTDLGCTL, ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+    case VK_TAB: {
+      // The field is the numbox's child, not the dialog's: the dialog's
+      // next control is the one after the numbox, so it is named outright.
+      if (!parent) return 0;
+      HWND next = ::GetNextDlgTabItem(parent, owner->m_hWnd, ::GetKeyState(VK_SHIFT) < 0);
+      if (next) ::SendMessageA(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
       return 0;
+    }
     case VK_RETURN: {
       if (!owner) return 0;
       HWND box = owner->m_hWnd;

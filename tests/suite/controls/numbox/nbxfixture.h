@@ -46,9 +46,16 @@ inline Cmds& Commands() {
   return c;
 }
 
-inline INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+// The help record of the last WM_HELP the dialog received (cbSize 0: none).
+inline HELPINFO& LastHelp() {
+  static HELPINFO h;
+  return h;
+}
+
+inline INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) != kOther && LOWORD(wParam) != kCombo)
     Commands().push_back({LOWORD(wParam), HIWORD(wParam)});
+  if (message == WM_HELP && lParam) LastHelp() = *reinterpret_cast<const HELPINFO*>(lParam);
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
@@ -73,6 +80,7 @@ class NumboxTest : public UnitsTest {
     UserResetState();
     KernelClockSetManual(true);
     Commands().clear();
+    LastHelp() = HELPINFO{};
     HeadlessClearBeeps();
     HeadlessClearMessageBoxes();
     AfxSetResourceHandle(library_);
