@@ -341,6 +341,11 @@ BOOL WNumbox::SetValueInternal(double value) {
 
 double WNumbox::ParseText(BOOL toInternal) {
   std::string text = WindowText(m_edit.m_hWnd);
+  // The text of a value too long for the formatter stands for the stored
+  // value; read as a number it would be 0.
+  if (text == UNIT_OVERSIZE_TEXT) {
+    return toInternal ? m_dValue : UnitFromInternal(m_nUnit, m_dResolution, m_dValue);
+  }
   double number = 0;
   UnitParseText(text.c_str(), m_nUnit, &number);
   if (toInternal) number = UnitToInternal(m_nUnit, m_dResolution, number);
@@ -636,6 +641,7 @@ WNbxBaseEdit::~WNbxBaseEdit() = default;
 double WNbxBaseEdit::GetValue() {
   if (!m_pOwner) return 0;
   std::string text = WindowText(m_hWnd);
+  if (text == UNIT_OVERSIZE_TEXT) return m_pOwner->m_dValue;
   double number = 0;
   UnitParseText(text.c_str(), m_pOwner->m_nUnit, &number);
   return UnitToInternal(m_pOwner->m_nUnit, m_pOwner->m_dResolution, number);

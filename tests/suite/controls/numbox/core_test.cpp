@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/mfc/dialog.h"
 #include "suite/controls/numbox.h"
 #include "tests/suite/controls/numbox/nbxfixture.h"
 
@@ -626,6 +627,54 @@ TEST_F(NumboxTest, LimitTextHoldsAgainstTyping) {
   EXPECT_EQ(box->m_nTextLimit, 3);
   Retype("12345");
   EXPECT_EQ(Shown(), "123");
+}
+
+}  // namespace
+}  // namespace nbxtest
+
+namespace nbxtest {
+namespace {
+
+// The formatter writes at most 51 characters; a longer value shows "###",
+// and that text stands for the stored value wherever the field is read.
+TEST_F(NumboxTest, AValueTooLongToShowKeepsItsStoredValueWhenTheFieldIsRead) {
+  WNumbox* box = Full();
+  box->Setup(0, 1e80, 1e60, nullptr, UNIT_NUMBER, 0, 0, -1);
+  EXPECT_EQ(Shown(), UNIT_OVERSIZE_TEXT);
+  EXPECT_EQ(box->GetValue(-1), 1e60);
+  EXPECT_EQ(box->ParseText(FALSE), 1e60);
+  EXPECT_EQ(box->m_edit.GetValue(), 1e60);
+  Focus(kBox);
+  Press(VK_RETURN);
+  EXPECT_EQ(box->m_dValue, 1e60);
+  EXPECT_EQ(CodesOf(Commands(), kBox).front(), NBXN_COMMIT);
+  // A typed text longer than that is read like any other.
+  Retype("123456789012345678901234567890123456789012345678901234567890");
+  Press(VK_RETURN);
+  EXPECT_DOUBLE_EQ(box->m_dValue, 123456789012345678901234567890123456789012345678901234567890.0);
+  EXPECT_EQ(Shown(), UNIT_OVERSIZE_TEXT);
+}
+
+// A dialog of the class library: its window procedure is the class
+// library's, and the unit combo's picks still reach the numbox.
+TEST_F(NumboxTest, TheUnitComboWorksInAClassLibraryDialog) {
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  CDialog dlg(kTemplate);
+  ASSERT_TRUE(dlg.Create(kTemplate));
+  dialog_ = dlg.m_hWnd;
+  WNumbox* box = Inches(0, 10 * kInch, kInch);
+  ASSERT_NE(box, nullptr);
+  Focus(kCombo);
+  Press(VK_DOWN);
+  EXPECT_EQ(box->m_nUnit, UNIT_MILLIMETRE);
+  EXPECT_EQ(Shown(), "25.400");
+  // A combo serves one numbox: a second cannot take it over.
+  EXPECT_FALSE(Box(kBare)->Attach(nullptr, 0, 0, 0, kCombo, nullptr));
+  Press(VK_DOWN);
+  EXPECT_EQ(box->m_nUnit, UNIT_PICA);
+  dlg.DestroyWindow();
+  dialog_ = nullptr;
 }
 
 }  // namespace

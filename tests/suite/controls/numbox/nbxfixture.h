@@ -118,11 +118,13 @@ class NumboxTest : public UnitsTest {
   WNumbox* Full(DWORD style = 0, NbxValidateProc validate = nullptr) {
     WNumbox* box = Box();
     EXPECT_NE(box, nullptr);
-    if (box) EXPECT_TRUE(box->Attach(nullptr, style, kName, kUnitLabel, kCombo, validate));
+    if (box) {
+      EXPECT_TRUE(box->Attach(nullptr, style, kName, kUnitLabel, kCombo, validate));
+    }
     return box;
   }
-  // The full numbox in inches 0..max with the value, the unit list of the
-  // standard combo.
+  // The full numbox over internal units min..max with the value, shown in
+  // inches, the unit list of the standard combo.
   WNumbox* Inches(DWORD style, double max, double value, double min = 0) {
     WNumbox* box = Full(style);
     if (box) box->Setup(min, max, value, UnitGetKindList(2), UNIT_INCH, 0, 0, -1);
