@@ -122,11 +122,14 @@ BOOL NumboxOptionsDialog::OnInitDialog() {
 
 // The entry's number in internal units, read as the numbox's field reads its
 // text (divided by the scale under NBXS_SCALED).  false for an empty entry.
-static bool ReadEntry(WNbxBaseEdit& entry, const WNumbox& numbox, double* value) {
+// *valid tells whether the whole text read (a pasted text may read only in
+// part).
+static bool ReadEntry(WNbxBaseEdit& entry, const WNumbox& numbox, double* value, bool* valid = nullptr) {
   std::string text = TextOf(entry.m_hWnd);
   if (IsBlank(text.c_str())) return false;
   double number = 0.0;
-  UnitParseText(text.c_str(), numbox.m_nUnit, &number);
+  BOOL whole = UnitParseText(text.c_str(), numbox.m_nUnit, &number);
+  if (valid) *valid = whole != FALSE;
   *value = UnitToInternal(numbox.m_nUnit, numbox.GetOption(NBXO_RESOLUTION), number) / ShownScale(numbox);
   return true;
 }
@@ -135,11 +138,14 @@ void NumboxOptionsDialog::OnEntryKillFocus() {
   WNumbox* numbox = m_pNumbox;
   if (!numbox || !m_entry.m_hWnd) return;
   double read = 0.0;
-  if (!ReadEntry(m_entry, *numbox, &read)) return;
+  bool valid = true;
+  if (!ReadEntry(m_entry, *numbox, &read, &valid)) return;
   // The minimum first, then the maximum: the maximum wins when they cross.
   double clamped = std::min(std::max(read, numbox->GetMin(-1)), numbox->GetMax(-1));
   m_dValue = clamped;
-  if (clamped != read)
+  // Rewritten when the clamp changed it, and when only a part of the text
+  // read (a pasted text), so that the entry shows what OK stores.
+  if (clamped != read || !valid)
     m_entry.SetWindowText(FormatOrEmpty(clamped * ShownScale(*numbox), numbox->m_nUnit,
                                           numbox->GetOption(NBXO_RESOLUTION), numbox->m_nDecimals));
 }

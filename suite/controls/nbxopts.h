@@ -15,9 +15,11 @@
 // selection) opens with an empty entry; an entry left empty changes nothing
 // at OK, so the blank state and the stored value are kept.
 //
-// The entry reads, clamps and rewrites numbers in the shown unit without the
-// numbox's scale (option NBXO_SCALE), as the numbox's own wide edit does;
-// the three limit texts are shown with the scale applied.
+// The dialog shows and reads the numbers the numbox's own field shows: under
+// NBXS_SCALED the limits, the step and the entry are the values times the
+// numbox's scale (option NBXO_SCALE), and the entry is divided by it when
+// read; without NBXS_SCALED nothing is scaled.  A number typed for a blank
+// numbox makes it show its value again.
 //
 // User-interface thread only.
 #pragma once

@@ -104,7 +104,9 @@ TEST_F(NumboxDialogTest, TabMovesThroughTheNumboxInTemplateOrder) {
     else
       Key(VK_TAB);
     EXPECT_EQ(FocusControl(), Item(m.to)) << m.to;
-    if (m.to == kNumbox) EXPECT_EQ(GetFocus(), Edit());
+    if (m.to == kNumbox) {
+      EXPECT_EQ(GetFocus(), Edit());
+    }
   }
   // Tab never reached the field as a character.
   EXPECT_EQ(EditText(), "12.500");

@@ -117,25 +117,45 @@ TEST_F(OptionsTest, LimitTextsAreTheNumbersTheNumboxShows) {
   EXPECT_EQ(stepText, "2.000");
 }
 
-TEST_F(OptionsTest, AboveTheMaximumTheEntryShowsTheMaximumOnceTheFocusLeavesAndOkStoresIt) {
-  Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5));
-  std::string typed, afterClick;
-  EXPECT_EQ(Run({[&] { TypeIntoEntry("500"); },
-                 [&] {
-                   typed = CtlText(IDC_NBXOPT_VALUE);
-                   ClickBackground();
-                 },
-                 [&] {
-                   afterClick = CtlText(IDC_NBXOPT_VALUE);
-                   EXPECT_DOUBLE_EQ(dlg_->m_dValue, Mm(100));
-                   ClickButton(IDOK);
-                 }}),
-            IDOK);
-  EXPECT_EQ(typed, "500");
-  EXPECT_EQ(afterClick, "100.000");
-  EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(100));
-  EXPECT_EQ(EditText(), "100.000");
-  EXPECT_EQ(Count(NBXN_COMMIT), 1);
+// When the focus leaves the entry its number is kept in range and the entry
+// shows what OK will store.
+TEST_F(OptionsTest, LeavingTheEntryKeepsItInRangeAndOkStoresWhatItShows) {
+  struct Case {
+    const char* text;
+    bool typed;  // false: set as a paste would, past the keystroke filter
+    const char* shown;
+    double value;  // millimetres
+  } cases[] = {
+      {"500", true, "100.000", 100},  // above the maximum: the maximum
+      {"50", true, "50", 50},         // in range: left as typed
+      {"7x", false, "7.000", 7},      // read only in part: what was read
+      {"-3", false, "0.000", 0},      // below the minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TearDown();
+    SetUp();
+    Make(NBXS_CLAMP, Mm(0), Mm(100), Mm(12.5));
+    std::string afterLeaving;
+    double kept = -1;
+    EXPECT_EQ(Run({[&] {
+                     if (c.typed)
+                       TypeIntoEntry(c.text);
+                     else
+                       SetWindowTextA(Ctl(IDC_NBXOPT_VALUE), c.text);
+                   },
+                   [&] { ClickBackground(); },
+                   [&] {
+                     afterLeaving = CtlText(IDC_NBXOPT_VALUE);
+                     kept = dlg_->m_dValue;
+                     ClickButton(IDOK);
+                   }}),
+              IDOK);
+    EXPECT_EQ(afterLeaving, c.shown);
+    EXPECT_DOUBLE_EQ(kept, Mm(c.value));
+    EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(c.value));
+    EXPECT_EQ(Count(NBXN_COMMIT), 1);
+  }
 }
 
 // How the entry ends: OK (Enter or the button) stores what it holds, and the
@@ -151,14 +171,16 @@ TEST_F(OptionsTest, OkStoresTheEntryAndCommitsCancelChangesNothing) {
     double value;  // millimetres afterwards
     const char* text;
     int commits;
+    size_t boxes;
   } cases[] = {
-      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.500", 1},
-      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.000", 1},
+      {"unchanged, Enter", NBXS_CLAMP, nullptr, VK_RETURN, 0, IDOK, 12.5, "12.500", 1, 0},
+      {"typed, OK button", NBXS_CLAMP, "40", 0, IDOK, IDOK, 40, "40.000", 1, 0},
       // Enter gives the entry no focus loss: the numbox clamps on its own.
-      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1},
-      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.000", 1},
-      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.500", 0},
-      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.500", 0},
+      {"above the maximum, Enter", NBXS_CLAMP, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1, 0},
+      {"above the maximum, warned", NBXS_CLAMPWARN, "500", VK_RETURN, 0, IDOK, 100, "100.000", 1, 1},
+      {"above the maximum kept", NBXS_NOCLAMP, "500", VK_RETURN, 0, IDOK, 500, "500.000", 1, 0},
+      {"typed, Esc", NBXS_CLAMP, "40", VK_ESCAPE, 0, IDCANCEL, 12.5, "12.500", 0, 0},
+      {"typed, Cancel button", NBXS_CLAMP, "40", 0, IDCANCEL, IDCANCEL, 12.5, "12.500", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +199,7 @@ TEST_F(OptionsTest, OkStoresTheEntryAndCommitsCancelChangesNothing) {
     EXPECT_DOUBLE_EQ(numbox_->GetValue(-1), Mm(c.value));
     EXPECT_EQ(EditText(), c.text);
     EXPECT_EQ(Count(NBXN_COMMIT), c.commits);
-    EXPECT_TRUE(HeadlessMessageBoxes().empty());
+    EXPECT_EQ(HeadlessMessageBoxes().size(), c.boxes);
   }
 }
 
