@@ -117,7 +117,8 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
 // The next (or previous) WS_TABSTOP control that is visible and enabled,
 // wrapping; controls inside WS_EX_CONTROLPARENT children count as the
-// dialog's.  Null `control` starts at the first (last) one.
+// dialog's.  Null `control` starts at the first (last) one; a window inside
+// a control (a custom control's own child) starts at that control.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 // The next (or previous) visible, enabled control of the control's group
 // (from a WS_GROUP control to the one before the next WS_GROUP), wrapping.

@@ -154,6 +154,9 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   int n = int(items.size());
   if (!n) return nullptr;
   int at = control ? IndexOf(items, control) : -1;
+  // A window inside a dialog item (the edit field of a custom control)
+  // starts from the item that holds it.
+  for (HWND up = control; at < 0 && up && up != dialog; up = GetParent(up)) at = IndexOf(items, up);
   if (at < 0) at = previous ? n : -1;
   for (int k = 1; k <= n; ++k) {
     int i = ((at + (previous ? -k : k)) % n + n) % n;

@@ -151,6 +151,8 @@ class WFullEdit : public WNbxBaseEdit {
   afx_msg LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
   // Esc cancels and destroys; Enter hands the focus to the numbox.
   afx_msg LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+  // The field wants Enter and Esc itself (it is a child of the dialog).
+  afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -242,8 +244,12 @@ class WNumbox : public CWnd {
   void Step(int n);
   void FullEditRect(RECT* rect) const;
   void BuildUnitMenu(HMENU unitMenu);
-  // WM_COMMAND of the unit ids 1-9, 12, 13 and 50; then the default route.
+  // WM_COMMAND of the unit ids 1-10, 12, 13 and 50; then the default route.
   LRESULT OnUnitCommand(WPARAM wParam, LPARAM lParam);
+  // Ends a mouse spin or drag: flags, capture and timers cleared, the
+  // arrows repainted released, then NBXN_SPINEND and NBXN_COMMIT while the
+  // value is shown.
+  void EndMouseSpin();
 
   // The window class.
   static LRESULT CALLBACK NumboxClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -256,6 +256,23 @@ TEST_F(DialogKeys, NextTabAndGroupItems) {
   DestroyWindow(dlg);
 }
 
+// A window inside a control (a custom control's own edit field) counts as
+// that control: the search goes on from the control, and WM_NEXTDLGCTL from
+// the inner window moves past it.
+TEST_F(DialogKeys, NextTabItemFromAWindowInsideAControlStartsAtThatControl) {
+  HWND dlg = MakeKeysDialog();
+  auto id = [](HWND h) { return h ? GetDlgCtrlID(h) : 0; };
+  HWND inner = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, GetDlgItem(dlg, kField),
+                               reinterpret_cast<HMENU>(INT_PTR(77)), nullptr, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(id(GetNextDlgTabItem(dlg, inner, FALSE)), kCheck);
+  EXPECT_EQ(id(GetNextDlgTabItem(dlg, inner, TRUE)), IDCANCEL);
+  SetFocus(inner);
+  SendMessageA(dlg, WM_NEXTDLGCTL, 0, 0);
+  EXPECT_EQ(FocusId(), kCheck);
+  DestroyWindow(dlg);
+}
+
 TEST_F(DialogKeys, TheFocusComesBackWhenTheDialogIsActivatedAgain) {
   HWND dlg = MakeKeysDialog();
   SetFocus(GetDlgItem(dlg, IDCANCEL));
