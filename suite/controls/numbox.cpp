@@ -554,8 +554,8 @@ BOOL WNumbox::Validate(BOOL flag) {
       HWND self = m_hWnd;
       m_bBoxShowing = TRUE;
       int answer = ::MessageBoxA(self ? ::GetParent(self) : nullptr, text, caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
-      // The box's loop may have destroyed the numbox.
-      if (!self || CWnd::FromHandlePermanent(self) != this) return FALSE;
+      // The box's loop may have destroyed the numbox (and deleted it).
+      if (self && CWnd::FromHandlePermanent(self) != this) return FALSE;
       m_bBoxShowing = FALSE;
       if (warnRange && answer == IDOK) ::SetFocus(m_hWnd);
     }

@@ -56,6 +56,7 @@ TEST_F(NumboxTest, EnterOverTheMaximumClampsShowsTheMaximumAndCommits) {
   EXPECT_EQ(Shown(), "100.00000");
   EXPECT_DOUBLE_EQ(box->m_dValue, 100 * kInch);
   EXPECT_EQ(CodesOf(Commands(), kBox), std::vector<int>{NBXN_COMMIT});
+  EXPECT_EQ(Commands()[0].from, reinterpret_cast<LPARAM>(Item(kBox)));  // the numbox window
   EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
