@@ -72,7 +72,11 @@ BOOL WHalvoToolBar::Create(CFrameWnd* frame, UINT barId, DWORD style, UINT contr
   SetClassLongA(m_hWnd, GCL_STYLE, LONG(CS_DBLCLKS));
   ToolbarBarList* list = ToolbarGetBarList(frame);
   if (!m_bFlyoutStyle && list) list->bars.push_back(this);
-  if (list && list->commandWindow) SetBarOwner(CWnd::FromHandle(list->commandWindow));
+  // Only an attached object may be kept: temporary ones go at idle time.
+  if (list && list->commandWindow) {
+    m_hCommandWnd = list->commandWindow;
+    if (CWnd* owner = CWnd::FromHandlePermanent(list->commandWindow)) SetBarOwner(owner);
+  }
   return TRUE;
 }
 
@@ -89,9 +93,8 @@ BOOL WHalvoToolBar::SetBarId(UINT id) {
 }
 
 HWND WHalvoToolBar::CommandTarget() const {
-  if (CWnd* owner = m_pOwner) return owner->m_hWnd;
-  if (ToolbarBarList* list = ToolbarGetBarList(m_pOwnerFrame))
-    if (list->commandWindow) return list->commandWindow;
+  if (m_hCommandWnd && IsWindow(m_hCommandWnd)) return m_hCommandWnd;
+  if (m_pOwner && m_pOwner->m_hWnd) return m_pOwner->m_hWnd;
   return m_hWnd ? GetParent(m_hWnd) : nullptr;
 }
 

@@ -307,6 +307,9 @@ class WHalvoToolBar : public CControlBar {
   POINT m_ptLoadedFloat{100, 100};
 
   WBareToolItem* m_pCapturedItem = nullptr;
+  // The window that gets the bar's commands (its frame list's command
+  // window), kept as a handle.
+  HWND m_hCommandWnd = nullptr;
 
  protected:
   void OnWindowPosChanged(WINDOWPOS* pos);
