@@ -36,8 +36,8 @@ BOOL IsReadOnly(LPCSTR path) {
 
 BOOL Exists(LPCSTR path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-void DeleteArchive(CArchive* ar) {
-  CFile* file = ar->GetFile();
+// The file is given separately: a closed archive no longer names it.
+void DeleteArchive(CArchive* ar, CFile* file) {
   ar->Abort();
   delete ar;
   if (file) {
@@ -78,7 +78,7 @@ void ReadRect(CArchive& ar, RECT& r) {
 void WriteBody(CArchive& ar, const ToolbarBarList& list, const UINT* showIds, const UINT* hideIds) {
   ar << DWORD(list.bars.size());
   for (WHalvoToolBar* bar : list.bars) {
-    DWORD visible = bar->m_hWnd && IsWindowVisible(bar->m_hWnd) ? 1 : 0;
+    DWORD visible = bar->m_hWnd && ::IsWindowVisible(bar->m_hWnd) ? 1 : 0;
     if (InList(showIds, bar->m_nBarId)) visible = 1;
     if (InList(hideIds, bar->m_nBarId)) visible = 0;
     CString title = ToolbarWindowText(bar->m_hWnd);
@@ -88,7 +88,7 @@ void WriteBody(CArchive& ar, const ToolbarBarList& list, const UINT* showIds, co
     POINT floating = bar->m_ptFloat;
     if (bar->IsFloatingBar()) {
       RECT frame{};
-      if (HWND f = bar->FloatingFrameWindow()) GetWindowRect(f, &frame);
+      if (HWND f = bar->FloatingFrameWindow()) ::GetWindowRect(f, &frame);
       floating = POINT{frame.left, frame.top};
     } else {
       docked = bar->DockedRectInDockBar();
@@ -233,7 +233,7 @@ CArchive* BarsCfgOpen(BOOL loading) {
       *ar << s->identity1 << s->identity2 << CString(BARSCFG_TITLE) << BARSCFG_MAGIC << BARSCFG_VERSION_NUMBER;
     } catch (CException* e) {
       e->Delete();
-      DeleteArchive(ar);
+      DeleteArchive(ar, file);
       BarsCfgErrorBox(path, FALSE, BARSCFG_CANNOT_OPEN);
       return nullptr;
     }
@@ -255,18 +255,18 @@ CArchive* BarsCfgOpen(BOOL loading) {
     *ar >> id1 >> id2 >> title >> magic >> version;
   } catch (CException* e) {
     e->Delete();
-    DeleteArchive(ar);
+    DeleteArchive(ar, file);
     BarsCfgErrorBox(path, TRUE, BARSCFG_FOREIGN);
     return nullptr;
   }
   // The version first: an old file says so even when its texts differ.
   if (version != BARSCFG_VERSION_NUMBER) {
-    DeleteArchive(ar);
+    DeleteArchive(ar, file);
     BarsCfgErrorBox(path, TRUE, BARSCFG_VERSION);
     return nullptr;
   }
   if (id1 != s->identity1 || id2 != s->identity2 || title != BARSCFG_TITLE || magic != BARSCFG_MAGIC) {
-    DeleteArchive(ar);
+    DeleteArchive(ar, file);
     BarsCfgErrorBox(path, TRUE, BARSCFG_FOREIGN);
     return nullptr;
   }
@@ -276,8 +276,9 @@ CArchive* BarsCfgOpen(BOOL loading) {
 BOOL BarsCfgClose(CArchive* ar, BOOL commit) {
   if (!ar) return FALSE;
   BOOL ok = TRUE;
+  CFile* file = ar->GetFile();
   if (ar->IsStoring() && commit) {
-    auto* mem = static_cast<CMemFile*>(ar->GetFile());
+    auto* mem = static_cast<CMemFile*>(file);
     CString path = mem->GetFilePath();
     std::string bytes;
     try {
@@ -293,7 +294,7 @@ BOOL BarsCfgClose(CArchive* ar, BOOL commit) {
     if (ok && kernel::SaveWholeFile(std::string(path), bytes) != ERROR_SUCCESS) ok = FALSE;
     if (!ok) BarsCfgErrorBox(path, FALSE, BARSCFG_CANNOT_OPEN);
   }
-  DeleteArchive(ar);
+  DeleteArchive(ar, file);
   return ok;
 }
 
@@ -313,9 +314,10 @@ BOOL BarsCfgRead(CFrameWnd* frame, CWnd* commandWindow) {
     try {
       DWORD count;
       *ar >> count;
-      // A count the rest of the file cannot hold stops the read here.
-      if (ULONGLONG(count) * BARSCFG_MIN_BAR_BYTES > BytesLeft(*ar)) ThrowTruncated(*ar);
       for (DWORD i = 0; i < count; ++i) {
+        // The read stops where the rest of the file cannot hold another
+        // bar, as at a cut, so a count larger than the file costs nothing.
+        if (BytesLeft(*ar) < BARSCFG_MIN_BAR_BYTES) break;
         if (!ReadFileBar(*ar, frame)) {
           result = FALSE;
           break;

@@ -8,6 +8,7 @@
 
 #include "platform/mfc/app.h"
 #include "platform/mfc/miniframe.h"
+#include "platform/user/menu.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/rtstring.h"
@@ -22,12 +23,6 @@ BOOL RectsMeet(const RECT& a, const RECT& b) {
 }
 
 BOOL Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-// Moves a rectangle so that its centre (the integer halves) lies on p.
-void CentreOn(RECT& r, POINT p) {
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  OffsetRect(&r, p.x - cx, p.y - cy);
-}
 
 int Clamp(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
 
@@ -81,11 +76,11 @@ BOOL WHalvoToolBar::Create(CFrameWnd* frame, UINT barId, DWORD style, UINT contr
 }
 
 BOOL WHalvoToolBar::SetBarId(UINT id) {
-  HWND parent = m_hWnd ? GetParent(m_hWnd) : nullptr;
+  HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
   if (ToolbarBarList* list = ToolbarGetBarList(m_pOwnerFrame)) {
     for (WHalvoToolBar* other : list->bars) {
       if (other == this || other->m_nBarId != id) continue;
-      if (!other->m_hWnd || GetParent(other->m_hWnd) == parent) return FALSE;
+      if (!other->m_hWnd || ::GetParent(other->m_hWnd) == parent) return FALSE;
     }
   }
   m_nBarId = id;
@@ -93,17 +88,17 @@ BOOL WHalvoToolBar::SetBarId(UINT id) {
 }
 
 HWND WHalvoToolBar::CommandTarget() const {
-  if (m_hCommandWnd && IsWindow(m_hCommandWnd)) return m_hCommandWnd;
+  if (m_hCommandWnd && ::IsWindow(m_hCommandWnd)) return m_hCommandWnd;
   if (m_pOwner && m_pOwner->m_hWnd) return m_pOwner->m_hWnd;
-  return m_hWnd ? GetParent(m_hWnd) : nullptr;
+  return m_hWnd ? ::GetParent(m_hWnd) : nullptr;
 }
 
 BOOL WHalvoToolBar::IsFloatingBar() const { return m_pDockBar ? IsFloating() : m_nDockSide == TB_SIDE_FLOAT; }
 
 HWND WHalvoToolBar::FloatingFrameWindow() const {
   if (!m_hWnd || !IsFloatingBar()) return nullptr;
-  HWND dockBar = GetParent(m_hWnd);
-  return dockBar ? GetParent(dockBar) : nullptr;
+  HWND dockBar = ::GetParent(m_hWnd);
+  return dockBar ? ::GetParent(dockBar) : nullptr;
 }
 
 void WHalvoToolBar::ShowBar(BOOL show, BOOL delay) {
@@ -174,10 +169,10 @@ BOOL WHalvoToolBar::ResetToDefinition() {
   if (vertical) SetOrientation(FALSE, TRUE);
   if (m_hWnd) {
     RECT r;
-    GetClientRect(m_hWnd, &r);
+    ::GetClientRect(m_hWnd, &r);
     InflateRect(&r, -2, -2);
     PlaceItems(&r, TRUE, m_nDockSide);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_pOwnerFrame) m_pOwnerFrame->RecalcLayout();
   }
   return TRUE;
@@ -201,24 +196,24 @@ int WHalvoToolBar::IndexOfItem(WBareToolItem* item) const {
 
 void WHalvoToolBar::CaptureItem(WBareToolItem* item) {
   m_pCapturedItem = item;
-  if (m_hWnd) SetCapture(m_hWnd);
+  if (m_hWnd) ::SetCapture(m_hWnd);
 }
 
 void WHalvoToolBar::ReleaseItemCapture() {
   m_pCapturedItem = nullptr;
-  if (m_hWnd && GetCapture() == m_hWnd) ReleaseCapture();
+  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
-BOOL WHalvoToolBar::IsNotCapturing() const { return !m_hWnd || GetCapture() != m_hWnd; }
+BOOL WHalvoToolBar::IsNotCapturing() const { return !m_hWnd || ::GetCapture() != m_hWnd; }
 
 void WHalvoToolBar::StartItemTimer(WBareToolItem* item) {
   if (!m_hWnd) return;
   m_pTimerItem = item;
-  m_nItemTimer = SetTimer(m_hWnd, TB_ITEM_TIMER, m_nItemTimerDelay, nullptr);
+  m_nItemTimer = ::SetTimer(m_hWnd, TB_ITEM_TIMER, m_nItemTimerDelay, nullptr);
 }
 
 void WHalvoToolBar::StopItemTimer() {
-  if (m_nItemTimer && m_hWnd) KillTimer(m_hWnd, TB_ITEM_TIMER);
+  if (m_nItemTimer && m_hWnd) ::KillTimer(m_hWnd, TB_ITEM_TIMER);
   m_nItemTimer = 0;
 }
 
@@ -250,11 +245,11 @@ void WHalvoToolBar::SetLayoutValue(int sizeClass) {
 void WHalvoToolBar::PlaceInClient() {
   if (!m_hWnd) return;
   RECT r;
-  GetClientRect(m_hWnd, &r);
+  ::GetClientRect(m_hWnd, &r);
   if (IsRectEmpty(&r)) return;
   InflateRect(&r, -2, -2);
   PlaceItems(&r, TRUE, m_nDockSide);
-  InvalidateRect(m_hWnd, nullptr, TRUE);
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void WHalvoToolBar::RecalcLayout() {
@@ -267,7 +262,7 @@ void WHalvoToolBar::RecalcLayout() {
   if (!vertical) SetOrientation(TRUE, TRUE);
   if (m_hWnd) {
     RECT w;
-    GetWindowRect(m_hWnd, &w);
+    ::GetWindowRect(m_hWnd, &w);
     if (!IsRectEmpty(&w)) PlaceInClient();
   }
 }
@@ -307,12 +302,12 @@ CSize WHalvoToolBar::CalcFixedLayout(BOOL, BOOL bHorz) {
 RECT WHalvoToolBar::DockedRectInDockBar() const {
   RECT r{0, 0, 0, 0};
   if (!m_hWnd) return r;
-  GetWindowRect(m_hWnd, &r);
+  ::GetWindowRect(m_hWnd, &r);
   CWnd* dock = ToolbarDockBarOf(m_pOwnerFrame, m_nDockSide);
   if (dock && dock->m_hWnd) {
     POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ScreenToClient(dock->m_hWnd, &a);
-    ScreenToClient(dock->m_hWnd, &b);
+    ::ScreenToClient(dock->m_hWnd, &a);
+    ::ScreenToClient(dock->m_hWnd, &b);
     r = RECT{a.x, a.y, b.x, b.y};
   }
   return r;
@@ -323,7 +318,7 @@ void WHalvoToolBar::SaveDockPos() {
   if (IsFloatingBar()) {
     if (HWND f = FloatingFrameWindow()) {
       RECT r;
-      GetWindowRect(f, &r);
+      ::GetWindowRect(f, &r);
       m_ptFloat = POINT{r.left, r.top};
     }
   } else if (m_pDockBar) {
@@ -347,8 +342,8 @@ void WHalvoToolBar::RestorePos() {
     RECT r = m_rcDocked;
     if (CWnd* dock = ToolbarDockBarOf(frame, m_nPrevDockSide)) {
       POINT a{r.left, r.top}, b{r.right, r.bottom};
-      ClientToScreen(dock->m_hWnd, &a);
-      ClientToScreen(dock->m_hWnd, &b);
+      ::ClientToScreen(dock->m_hWnd, &a);
+      ::ClientToScreen(dock->m_hWnd, &b);
       r = RECT{a.x, a.y, b.x, b.y};
     }
     ToolbarDockBar(frame, this, ToolbarDockBarIdOfSide(m_nPrevDockSide), &r);
@@ -403,8 +398,8 @@ void WHalvoToolBar::DoPaint(CDC* pDC) {
 
 void WHalvoToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   if (!pTarget || !m_hWnd) return;
-  HWND focus = GetFocus();
-  if (focus && (focus == m_hWnd || IsChild(m_hWnd, focus))) return;
+  HWND focus = ::GetFocus();
+  if (focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) return;
   const ToolbarSwitches& sw = ToolbarGetSwitches();
   // A copy of the array: an update may replace items.
   std::vector<WBareToolItem*> items = m_items;
@@ -455,7 +450,7 @@ LRESULT WHalvoToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMPAREITEM:
     case WM_COMMAND: {
       HWND to = CommandTarget();
-      return to ? SendMessageA(to, message, wParam, lParam) : 0;
+      return to ? ::SendMessageA(to, message, wParam, lParam) : 0;
     }
     case WM_ERASEBKGND:
       return 1;
@@ -511,6 +506,10 @@ LRESULT WHalvoToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_HELPHITTEST:
       return OnHelpHitTest(wParam, lParam);
+    case WM_CAPTURECHANGED:
+      // A drag loop waiting for input learns of the lost capture at once.
+      if (m_bDragging && HWND(lParam) != m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+      break;
     default:
       break;
   }
@@ -544,7 +543,7 @@ void WHalvoToolBar::OnLButtonDown(UINT flags, CPoint point) {
   POINT p{point.x, point.y};
   WBareToolItem* item = TargetItem(p);
   POINT screen = p;
-  ClientToScreen(m_hWnd, &screen);
+  ::ClientToScreen(m_hWnd, &screen);
   if (item && !item->IsSeparator()) {
     const ToolbarSwitches& sw = ToolbarGetSwitches();
     BOOL toolDrag = sw.customiseAllowed && !ToolbarIsLayoutLocked() &&
@@ -612,12 +611,12 @@ BOOL WHalvoToolBar::PreTranslateMessage(MSG* pMsg) {
     POINT screen = pMsg->pt;
     FilterTipMessage(this, pMsg->message, screen);
   }
-  if (pMsg->message == WM_KEYDOWN && pMsg->hwnd && IsChild(m_hWnd, pMsg->hwnd) &&
+  if (pMsg->message == WM_KEYDOWN && pMsg->hwnd && ::IsChild(m_hWnd, pMsg->hwnd) &&
       (pMsg->wParam == VK_TAB || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
     RECT cr;
-    GetWindowRect(pMsg->hwnd, &cr);
+    ::GetWindowRect(pMsg->hwnd, &cr);
     POINT centre{(cr.left + cr.right) / 2, (cr.top + cr.bottom) / 2};
-    ScreenToClient(m_hWnd, &centre);
+    ::ScreenToClient(m_hWnd, &centre);
     WBareToolItem* item = ItemAt(centre.x, centre.y);
     int at = IndexOfItem(item);
     if (pMsg->wParam == VK_TAB) {
@@ -637,7 +636,7 @@ BOOL WHalvoToolBar::PreTranslateMessage(MSG* pMsg) {
         if (pMsg->wParam == VK_RETURN) item->CommitInput();
         else item->CancelInput();
       }
-      if (m_pOwnerFrame && m_pOwnerFrame->m_hWnd) SetFocus(m_pOwnerFrame->m_hWnd);
+      if (m_pOwnerFrame && m_pOwnerFrame->m_hWnd) ::SetFocus(m_pOwnerFrame->m_hWnd);
     }
     return TRUE;
   }
@@ -649,7 +648,7 @@ BOOL WHalvoToolBar::PreTranslateMessage(MSG* pMsg) {
 void WHalvoToolBar::OnContextMenu(CPoint point) {
   POINT screen{point.x, point.y};
   POINT client = screen;
-  ScreenToClient(m_hWnd, &client);
+  ::ScreenToClient(m_hWnd, &client);
   WBareToolItem* item = ItemAt(client.x, client.y);
   if (item && item->IsEnabled() && item->OnContextMenu(screen)) return;
   UINT command = RunBarMenu(screen);

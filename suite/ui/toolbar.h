@@ -143,6 +143,7 @@ class WHalvoToolBar : public CControlBar {
   // flyout) and takes the list's command window as owner.  controlId 0xE800
   // adds style bit 0x8.  0 when the window cannot be made.
   virtual BOOL Create(CFrameWnd* frame, UINT barId, DWORD style, UINT controlId);
+  using CControlBar::Create;
   // 0 when another bar of the same parent holds the id.
   BOOL SetBarId(UINT id);
   UINT GetBarId() const { return m_nBarId; }

@@ -42,7 +42,7 @@ void WHalvoToolBar::BeginDrag(int x, int y) {
   BOOL floating = IsFloatingBar();
   HWND moving = floating && FloatingFrameWindow() ? FloatingFrameWindow() : m_hWnd;
   RECT w;
-  GetWindowRect(moving, &w);
+  ::GetWindowRect(moving, &w);
   m_rcDragHorz = RECT{w.left, w.top, w.left + m_sizeHorz.cx, w.top + m_sizeHorz.cy};
   m_rcDragVert = RECT{w.left, w.top, w.left + m_sizeVert.cx, w.top + m_sizeVert.cy};
   if (floating) {
@@ -55,10 +55,10 @@ void WHalvoToolBar::BeginDrag(int x, int y) {
       CMiniDockFrameWnd* temp = m_pOwnerFrame->CreateFloatingFrame(0x1000);
       if (temp && temp->m_hWnd) {
         RECT wr, cr;
-        GetWindowRect(temp->m_hWnd, &wr);
-        GetClientRect(temp->m_hWnd, &cr);
+        ::GetWindowRect(temp->m_hWnd, &wr);
+        ::GetClientRect(temp->m_hWnd, &cr);
         POINT origin{0, 0};
-        ClientToScreen(temp->m_hWnd, &origin);
+        ::ClientToScreen(temp->m_hWnd, &origin);
         r.left -= origin.x - wr.left;
         r.top -= origin.y - wr.top;
         r.right += wr.right - (origin.x + cr.right);
@@ -72,7 +72,7 @@ void WHalvoToolBar::BeginDrag(int x, int y) {
   }
   HWND desktop = GetDesktopWindow();
   m_bDesktopLocked = LockWindowUpdate(desktop);
-  m_hDragDC = GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
+  m_hDragDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
   m_nDragTarget = DragTargetAt(m_ptDragStart);
   DragTo(x, y);
   DragLoop();
@@ -92,10 +92,10 @@ int WHalvoToolBar::DragTargetAt(POINT p) {
     CWnd* dock = ToolbarDockBarOf(m_pOwnerFrame, side);
     if (!dock || !dock->m_hWnd) continue;
     RECT r;
-    GetWindowRect(dock->m_hWnd, &r);
+    ::GetWindowRect(dock->m_hWnd, &r);
     if (WHalvoToolBar* anchor = ToolbarAnchorBarOnSide(m_pOwnerFrame, side)) {
       RECT a;
-      GetWindowRect(anchor->m_hWnd, &a);
+      ::GetWindowRect(anchor->m_hWnd, &a);
       if (side == TB_SIDE_TOP) r.bottom = a.bottom;
       else if (side == TB_SIDE_BOTTOM) r.top = a.top;
       else if (side == TB_SIDE_LEFT) r.right = a.right;
@@ -179,12 +179,12 @@ void WHalvoToolBar::DrawDragFrame(BOOL erase) {
 }
 
 int WHalvoToolBar::DragLoop() {
-  HWND holder = GetCapture();
+  HWND holder = ::GetCapture();
   if (holder && holder != m_hWnd) {
     StopDrag();
     return 0;
   }
-  SetCapture(m_hWnd);
+  ::SetCapture(m_hWnd);
   GetClipCursor(&m_rcSavedClip);
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
@@ -195,7 +195,7 @@ int WHalvoToolBar::DragLoop() {
       StopDrag();
       return 0;
     }
-    if (GetCapture() != m_hWnd) {
+    if (::GetCapture() != m_hWnd) {
       StopDrag();
       DispatchMessageA(&msg);
       return 0;
@@ -226,7 +226,7 @@ int WHalvoToolBar::DragLoop() {
         return 0;
       case WM_MOUSEMOVE: {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
+        ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
         DragTo(p.x, p.y);
         break;
       }
@@ -244,11 +244,11 @@ void WHalvoToolBar::StopDrag() {
   m_bDragging = FALSE;
   if (!m_hDragDC) return;
   DrawDragFrame(TRUE);
-  if (m_hWnd && GetCapture() == m_hWnd) ReleaseCapture();
+  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
   ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
   if (m_bDesktopLocked) LockWindowUpdate(nullptr);
   m_bDesktopLocked = FALSE;
-  ReleaseDC(GetDesktopWindow(), m_hDragDC);
+  ::ReleaseDC(GetDesktopWindow(), m_hDragDC);
   m_hDragDC = nullptr;
 }
 
@@ -265,12 +265,12 @@ void WHalvoToolBar::EndDrag() {
     ToolbarRelayoutDocks(frame);
   } else if (IsFloatingBar()) {
     if (HWND f = FloatingFrameWindow())
-      SetWindowPos(f, nullptr, m_rcDragFloat.left, m_rcDragFloat.top, 0, 0,
+      ::SetWindowPos(f, nullptr, m_rcDragFloat.left, m_rcDragFloat.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     ToolbarFloatBar(frame, this, m_rcDragFloat.left, m_rcDragFloat.top,
                     (m_dwDockStyle & CBRS_FLOAT_MULTI) | CBRS_ALIGN_TOP);
   }
   if (ToolbarGetSwitches().customiseDialogOpen && AfxGetApp()) AfxGetApp()->OnIdle(0);
-  if (frame->m_hWnd) SetFocus(frame->m_hWnd);
+  if (frame->m_hWnd) ::SetFocus(frame->m_hWnd);
 }

@@ -324,7 +324,7 @@ BOOL ToolbarDeleteBar(WHalvoToolBar* bar) {
   ToolbarForgetBar(bar);
   if (bar->m_hWnd) {
     HWND floating = bar->IsFloatingBar() ? bar->FloatingFrameWindow() : nullptr;
-    if (floating) DestroyWindow(floating);
+    if (floating) ::DestroyWindow(floating);
     if (bar->m_hWnd) bar->DestroyWindow();
   }
   delete bar;

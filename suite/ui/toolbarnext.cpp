@@ -67,8 +67,8 @@ void ToolbarApplyLoadedLayout(CFrameWnd* frame) {
     } else {
       RECT r = bar->m_rcLoadedDocked;
       POINT a{r.left, r.top}, b{r.right, r.bottom};
-      ClientToScreen(dock->m_hWnd, &a);
-      ClientToScreen(dock->m_hWnd, &b);
+      ::ClientToScreen(dock->m_hWnd, &a);
+      ::ClientToScreen(dock->m_hWnd, &b);
       r = RECT{a.x, a.y, b.x, b.y};
       ToolbarDockBar(frame, bar, bar->m_nLoadedDockBarId, &r);
     }

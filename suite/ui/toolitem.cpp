@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/kernel/clock.h"
+#include "platform/user/menu.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/ui/btnimages.h"
 #include "suite/ui/toolbar.h"
@@ -26,9 +27,9 @@ void PostToolCommand(WHalvoToolBar* bar, UINT commandId) {
   if (!bar || !bar->m_hWnd) return;
   WPARAM wp = WPARAM(commandId) + 0x10000;
   if (bar->m_bFlyoutStyle) {
-    PostMessageA(bar->CommandTarget(), WM_COMMAND, wp, 0);
+    ::PostMessageA(bar->CommandTarget(), WM_COMMAND, wp, 0);
   } else {
-    PostMessageA(bar->m_hWnd, WM_COMMAND, wp, 0);
+    ::PostMessageA(bar->m_hWnd, WM_COMMAND, wp, 0);
   }
 }
 
@@ -40,19 +41,15 @@ RECT ScreenRectOf(WBareToolItem* item) {
   item->GetRect(&r);
   if (item->m_pBar && item->m_pBar->m_hWnd) {
     POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ClientToScreen(item->m_pBar->m_hWnd, &a);
-    ClientToScreen(item->m_pBar->m_hWnd, &b);
+    ::ClientToScreen(item->m_pBar->m_hWnd, &a);
+    ::ClientToScreen(item->m_pBar->m_hWnd, &b);
     r = RECT{a.x, a.y, b.x, b.y};
   }
   return r;
 }
 
-// Whether the client point of the item's bar lies in the item (screen
-// rectangles, so that points of other windows compare too).
-BOOL ScreenPointInItem(WBareToolItem* item, POINT screen) { return PointInRect(ScreenRectOf(item), screen); }
-
 POINT ToScreen(WHalvoToolBar* bar, POINT client) {
-  if (bar && bar->m_hWnd) ClientToScreen(bar->m_hWnd, &client);
+  if (bar && bar->m_hWnd) ::ClientToScreen(bar->m_hWnd, &client);
   return client;
 }
 
@@ -223,7 +220,7 @@ void WToolButton::Repaint(BOOL erase) {
   if (!m_pBar || !m_pBar->m_hWnd) return;
   RECT r;
   GetRect(&r);
-  InvalidateRect(m_pBar->m_hWnd, &r, erase);
+  ::InvalidateRect(m_pBar->m_hWnd, &r, erase);
 }
 
 BOOL WToolButton::OnLButtonDown(UINT, POINT) {
@@ -270,7 +267,7 @@ void WToolButton::PressAt(UINT, POINT) {
 void WToolButton::ReleaseAt(UINT, POINT point) {
   WHalvoToolBar* bar = m_pBar;
   if (PointInside(point) && IsPressed()) {
-    if (bar) PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentId) + 0x10000, 0);
+    if (bar) ::PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentId) + 0x10000, 0);
     if (bar && bar->m_bFlyoutStyle) {
       CloseFlyout();
       return;
@@ -311,7 +308,7 @@ void WToolRadioButton::ReleaseAt(UINT, POINT point) {
   WHalvoToolBar* bar = m_pBar;
   if (PointInside(point) && IsPressed() && CheckBits() != TOOL_CHECK_CHECKED) {
     SetCheckBits(TOOL_CHECK_CHECKED);
-    if (bar) PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentId) + 0x10000, 0);
+    if (bar) ::PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentId) + 0x10000, 0);
     if (bar && bar->m_bFlyoutStyle) {
       CloseFlyout();
       return;
@@ -338,7 +335,7 @@ BOOL WToolFlyoutButton::PointInOpenFlyout(POINT screen) {
   HWND w = flyout->m_hWnd;
   if (!w) return FALSE;
   RECT r{};
-  GetWindowRect(w, &r);
+  ::GetWindowRect(w, &r);
   return PointInRect(r, screen);
 }
 
@@ -346,7 +343,7 @@ void WToolFlyoutButton::OpenFlyoutHere() {
   WHalvoToolBar* bar = m_pBar;
   if (!bar || !bar->m_hWnd) return;
   RECT barRect{}, item{};
-  GetWindowRect(bar->m_hWnd, &barRect);
+  ::GetWindowRect(bar->m_hWnd, &barRect);
   GetRect(&item);
   BOOL horizontal = (barRect.right - barRect.left) > (barRect.bottom - barRect.top);
   POINT at = horizontal ? POINT{item.left, item.bottom - 1} : POINT{item.right - 1, item.top};
@@ -376,7 +373,7 @@ BOOL WToolFlyoutButton::OnLButtonUp(UINT, POINT point) {
   POINT screen = ToScreen(m_pBar, point);
   WHalvoToolBar* flyout = ToolbarOpenFlyout();
   if (flyout && (PointInOpenFlyout(screen) || PointInside(point))) {
-    SetFocus(flyout->m_hWnd);
+    ::SetFocus(flyout->m_hWnd);
   } else {
     CloseFlyout();
   }
@@ -390,7 +387,7 @@ BOOL WToolFlyoutButton::OnMouseMove(UINT flags, POINT point) {
     // The press goes on in the flyout: its tracking takes over there.
     m_pBar->ReleaseItemCapture();
     POINT p = ToScreen(m_pBar, point);
-    if (fly->m_hWnd) ScreenToClient(fly->m_hWnd, &p);
+    if (fly->m_hWnd) ::ScreenToClient(fly->m_hWnd, &p);
     fly->FlyoutTrackBegin(flags, p);
   }
   return TRUE;
@@ -401,7 +398,7 @@ void WToolFlyoutButton::PressAt(UINT, POINT) {
   SetPressBits(TOOL_PRESS_DOWN);
   Repaint();
   OpenFlyoutHere();
-  if (m_pBar && m_pBar->m_hWnd) UpdateWindow(m_pBar->m_hWnd);
+  if (m_pBar && m_pBar->m_hWnd) ::UpdateWindow(m_pBar->m_hWnd);
 }
 
 void WToolFlyoutButton::ReleaseAt(UINT, POINT point) {
@@ -470,7 +467,7 @@ BOOL WToolCurrentFlyoutButton::OnLButtonUp(UINT flags, POINT point) {
   if (!ToolbarOpenFlyout()) {
     if (bar->GetCapturedItem() == this) bar->ReleaseItemCapture();
     if (IsPressed() && CheckBits() != TOOL_CHECK_CHECKED && m_nCurrentTool) {
-      PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentTool) + 0x10000, 0);
+      ::PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentTool) + 0x10000, 0);
       SetCheckBits(TOOL_CHECK_CHECKED);
     }
     SetPressBits(TOOL_PRESS_UP);
@@ -508,14 +505,14 @@ void WToolCurrentFlyoutButton::ReleaseAt(UINT, POINT point) {
   if (ToolbarOpenFlyout()) {
     POINT screen = ToScreen(bar, point);
     if (PointInOpenFlyout(screen) || PointInside(point)) {
-      if (bar->m_hWnd) UpdateWindow(bar->m_hWnd);
+      if (bar->m_hWnd) ::UpdateWindow(bar->m_hWnd);
       return;
     }
     CloseFlyout();
   } else {
     bar->StopItemTimer();
     if (PointInside(point) && CheckBits() != TOOL_CHECK_CHECKED && m_nCurrentTool) {
-      PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentTool) + 0x10000, 0);
+      ::PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nCurrentTool) + 0x10000, 0);
       SetCheckBits(TOOL_CHECK_CHECKED);
     }
   }
@@ -605,7 +602,7 @@ BOOL WToolNamedButton::OnLButtonUp(UINT flags, POINT point) {
     WHalvoToolBar* bar = m_pBar;
     BOOL held = bar->GetCapturedItem() == this;
     if (held) bar->ReleaseItemCapture();
-    if (held && IsPressed()) PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nToolId) + 0x10000, 0);
+    if (held && IsPressed()) ::PostMessageA(bar->CommandTarget(), WM_COMMAND, WPARAM(m_nToolId) + 0x10000, 0);
     SetPressBits(TOOL_PRESS_UP);
     Repaint();
   }

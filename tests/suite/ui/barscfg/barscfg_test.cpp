@@ -57,7 +57,7 @@ std::string Header(const std::string& id1 = "Kinra 3D", const std::string& id2 =
 // One bar record of the file.
 std::string BarRecord(uint32_t id, const std::string& title, const std::vector<uint32_t>& items, uint32_t side = 2) {
   std::string r = Dword(1) + Dword(id) + Dword(0x7FFFFFFF) + Dword(0) + Str(title) + Dword(1) + Dword(side);
-  for (int v : {0, 0x80000000, 0, 0}) r += Dword(uint32_t(v));
+  for (uint32_t v : {0u, 0x80000000u, 0u, 0u}) r += Dword(v);
   r += Dword(100) + Dword(100);
   r += Dword(1) + Dword(0) + Dword(0) + Dword(0);
   for (int i = 0; i < 5; ++i) r += Dword(0);
@@ -208,7 +208,9 @@ TEST_F(BarsCfgTest, BadHeadersGiveTheirCodeAndTheDefinitions) {
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(CfgPath(), c.header + Dword(1) + BarRecord(40, "File bar", {32001}));
+    // A whole header is followed by a bar; a broken one stands alone.
+    std::string rest = c.header.size() >= Header().size() ? Dword(1) + BarRecord(40, "File bar", {32001}) : "";
+    WriteBytes(CfgPath(), c.header + rest);
     HeadlessClearMessageBoxes();
     ToolbarDestroyBars(frame);
     ASSERT_TRUE(BarsCfgRead(frame, nullptr));
@@ -258,7 +260,7 @@ TEST_F(BarsCfgTest, ATruncatedBodyKeepsTheBarsBeforeTheCut) {
   } cuts[] = {
       {start + 2, 0, 0},                          // inside the first bar's visible flag
       {start + b1.size(), 1, 2},                  // exactly after the first bar
-      {start + b1.size() + 9, 2, 0},              // after the second bar's id: it was made
+      {start + b1.size() + 9, 1, 2},              // inside the second bar: too short for one
       {start + b1.size() + b2.size() - 2, 2, 0},  // inside its items: the count no longer fits
   };
   for (const Cut& c : cuts) {
@@ -276,10 +278,12 @@ TEST_F(BarsCfgTest, ATruncatedBodyKeepsTheBarsBeforeTheCut) {
 
 TEST_F(BarsCfgTest, CountsTheRestOfTheFileCannotHoldEndTheReadAsACutDoes) {
   std::string b1 = BarRecord(41, "One", {32001, 32002});
-  // A bar count far beyond the bytes: the read stops before any bar.
+  // A bar count far beyond the bytes: the bars the file holds, then the
+  // read stops.
   WriteBytes(CfgPath(), Header() + Dword(0xFFFFFFF0u) + b1);
   ASSERT_TRUE(BarsCfgRead(frame, nullptr));
-  EXPECT_TRUE(Bars().empty());
+  ASSERT_EQ(Bars().size(), 1u);
+  EXPECT_EQ(Items(Bars()[0]), (std::vector<UINT>{32001, 32002}));
   // An item count beyond the bytes: the bar stays without items, and the
   // bars after it are not read.
   std::string b2 = BarRecord(42, "Two", {});

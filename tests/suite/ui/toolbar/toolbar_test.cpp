@@ -209,7 +209,6 @@ TEST_F(DragTest, EscTheRightButtonOrALostCaptureLeaveTheBarWhereItWas) {
     HeadlessMouseMove(400, 300);
     if (how == 0) HeadlessKeyPress(VK_ESCAPE);
     if (how == 1) HeadlessMouseDown(400, 300, VK_RBUTTON);
-    if (how == 2) PostMessageA(frame->m_hWnd, WM_NULL, 0, 0);
     if (how == 2) {
       // Taking the capture away ends the drag at the next message.
       HeadlessSetIdleHook(
@@ -232,6 +231,9 @@ TEST_F(DragTest, EscTheRightButtonOrALostCaptureLeaveTheBarWhereItWas) {
     EXPECT_EQ(now.left, start.left);
     EXPECT_EQ(now.top, start.top);
     EXPECT_TRUE(IsRectEmpty(&bar->m_rcLastDrawn));
+    // The loop ended by itself, not by the window system's WM_QUIT.
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   }
 }
 

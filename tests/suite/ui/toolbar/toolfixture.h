@@ -21,6 +21,7 @@
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
+#include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
