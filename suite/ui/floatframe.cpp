@@ -61,6 +61,9 @@ BOOL WHalvoMiniFrameWnd::Create(CFrameWnd* frame, DWORD barStyle, WHalvoToolBar*
     m_bCreating = 0;
     return FALSE;
   }
+  // The dock bar also keeps the bar style's own alignment bits, so that a
+  // later float of its bar with any of them only moves this frame.
+  m_wndDockBar.m_dwStyle |= barStyle & CBRS_ALIGN_ANY;
   m_wndDockBar.SetParent(this);
   m_bCreating = 0;
   if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) ::DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);

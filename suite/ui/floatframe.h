@@ -25,8 +25,9 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
   // as a popup of the frame (caption, system menu and thick frame for a
   // plain bar; a four-edge frame without caption for a flyout); its
   // floating dock bar under the frame (aligned left when the bar style has
-  // a left or right bit, else top), then moved into this frame; no Size
-  // entry in the system menu.  1, or 0 with nothing left made.
+  // a left or right bit, else top; it keeps the bar style's alignment bits
+  // too), then moved into this frame; no Size entry in the system menu.
+  // 1, or 0 with nothing left made.
   virtual BOOL Create(CFrameWnd* frame, DWORD barStyle, WHalvoToolBar* bar);
   using CMiniDockFrameWnd::Create;
 

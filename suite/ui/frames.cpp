@@ -23,15 +23,6 @@ WHalvoToolBar* AsToolBar(CControlBar* bar) {
   return bar && bar->IsKindOf(RUNTIME_CLASS(WHalvoToolBar)) ? static_cast<WHalvoToolBar*>(bar) : nullptr;
 }
 
-// Shared by the SDI and MDI frames: preview keeps the bars' visibility.
-void PreviewMode(CFrameWnd* frame, BOOL preview, CPrintPreviewState* state,
-                 void (CFrameWnd::*base)(BOOL, CPrintPreviewState*)) {
-  const BOOL bars = ToolbarHasBars(frame);
-  if (preview && bars) ToolbarSaveRestoreVisibility(1, frame);
-  (frame->*base)(preview, state);
-  if (!preview && bars) ToolbarSaveRestoreVisibility(0, frame);
-}
-
 }  // namespace
 
 void HalvoFrameEnableDocking(CFrameWnd* frame, DWORD sides) {
@@ -91,7 +82,10 @@ WHalvoSDIFrameWnd::WHalvoSDIFrameWnd() : m_bFirstShow(TRUE) {}
 WHalvoSDIFrameWnd::~WHalvoSDIFrameWnd() = default;
 
 void WHalvoSDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
-  PreviewMode(this, bPreview, pState, &CFrameWnd::OnSetPreviewMode);
+  const BOOL bars = ToolbarHasBars(this);
+  if (bPreview && bars) ToolbarSaveRestoreVisibility(1, this);
+  CFrameWnd::OnSetPreviewMode(bPreview, pState);
+  if (!bPreview && bars) ToolbarSaveRestoreVisibility(0, this);
 }
 
 void WHalvoSDIFrameWnd::OnWindowPosChanged(WINDOWPOS* pos) {
@@ -112,7 +106,10 @@ WHalvoMDIFrameWnd::WHalvoMDIFrameWnd() : m_bFirstShow(TRUE) {}
 WHalvoMDIFrameWnd::~WHalvoMDIFrameWnd() = default;
 
 void WHalvoMDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
-  PreviewMode(this, bPreview, pState, &CFrameWnd::OnSetPreviewMode);
+  const BOOL bars = ToolbarHasBars(this);
+  if (bPreview && bars) ToolbarSaveRestoreVisibility(1, this);
+  CMDIFrameWnd::OnSetPreviewMode(bPreview, pState);
+  if (!bPreview && bars) ToolbarSaveRestoreVisibility(0, this);
 }
 
 void WHalvoMDIFrameWnd::OnWindowPosChanged(WINDOWPOS* pos) {

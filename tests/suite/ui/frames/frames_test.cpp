@@ -48,6 +48,7 @@ TEST_F(FramesTest, DockingOnASideTurnsTheItemsAndRemembersTheSide) {
 TEST_F(FramesTest, FloatingMakesOneLibraryFrameThatLaterOnlyMoves) {
   WHalvoToolBar* bar = MakeBar(3, {kVariantA, kButton0});
   ToolbarDockBar(frame, bar, AFX_IDW_DOCKBAR_LEFT, nullptr);
+  frame->ShowControlBar(bar, TRUE, FALSE);
   ASSERT_EQ(bar->m_items[0]->GetCommandId(), kVariantB);
   ToolbarFloatBar(frame, bar, 250, 180, CBRS_ALIGN_TOP);
   ASSERT_TRUE(bar->IsFloating());
@@ -67,7 +68,8 @@ TEST_F(FramesTest, FloatingMakesOneLibraryFrameThatLaterOnlyMoves) {
   HMENU sys = GetSystemMenu(floating, FALSE);
   if (sys) EXPECT_EQ(GetMenuState(sys, SC_SIZE, MF_BYCOMMAND), UINT(-1));
 
-  ToolbarFloatBar(frame, bar, 300, 220, CBRS_ALIGN_TOP);
+  // Either alignment of the bar style finds the frame.
+  ToolbarFloatBar(frame, bar, 300, 220, CBRS_ALIGN_LEFT);
   EXPECT_EQ(FloatingFrameOf(bar), floating);
   GetWindowRect(floating, &r);
   EXPECT_EQ(r.left, 300);
@@ -203,7 +205,9 @@ TEST_F(FramesTest, TheInPlaceFrameStandsForTheContainersFrame) {
   EXPECT_EQ(bar->m_nDockSide, TB_SIDE_LEFT);
   bar->m_bRememberedVisible = FALSE;
   EXPECT_TRUE(inPlace.m_bFirstFocus);
+  SetFocus(container);
   SetFocus(inPlace.m_hWnd);
+  ASSERT_EQ(GetFocus(), inPlace.m_hWnd);
   EXPECT_FALSE(inPlace.m_bFirstFocus);
   EXPECT_FALSE(bar->IsVisible());
 
