@@ -406,3 +406,42 @@ TEST_F(DockingTest, TheTipLockIsReentrantAndTheTipWindowFitsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar that asks its frame for a layout whenever it is moved, as bars do
+// that rearrange the docks after a move.
+class EagerBar : public TestBar {
+ public:
+  EagerBar() : TestBar(100, 30) {}
+  int moves = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WINDOWPOSCHANGED && m_pDockSite) {
+      ++moves;
+      m_pDockSite->RecalcLayout();
+    }
+    return TestBar::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(DockingTest, ALayoutAskedForDuringTheLayoutIsDoneAtTheNextIdleUpdate) {
+  EagerBar bar;
+  ASSERT_TRUE(bar.Make(&frame));
+  frame.DockControlBar(&bar);
+  frame.RecalcLayout();
+  ASSERT_FALSE(frame.IsLayoutPending());
+  // The bar grows: the layout moves it, and it asks for a layout again
+  // from inside the running one.
+  bar.m_thickness = 40;
+  const int before = bar.moves;
+  frame.RecalcLayout();
+  EXPECT_GT(bar.moves, before);
+  EXPECT_TRUE(frame.IsLayoutPending());
+  frame.SendIdleUpdate();
+  EXPECT_FALSE(frame.IsLayoutPending());
+  EXPECT_EQ(RectIn(Dock(AFX_IDW_DOCKBAR_TOP)->m_hWnd, frame.m_hWnd).bottom, 38);
+}
+
+}  // namespace
