@@ -93,6 +93,8 @@ void Setup() {
   WLibSetSettings(&s);
   static const UINT ids[] = {101, 0, 104, 102};
   ToolbarDefineBar("Standard", 1, ids, 4, TRUE, TRUE, TB_SIDE_TOP, nullptr, TB_NO_WRAP);
+  // The definitions live for the run; they go before the leak check.
+  std::atexit([] { ToolbarExit(); });
 }
 
 // Every bar of the list has its window and items; the list holds no bar
