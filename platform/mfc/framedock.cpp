@@ -147,7 +147,13 @@ void CFrameWnd::RemoveControlBar(CControlBar* pBar) {
 void CFrameWnd::DelayRecalcLayout(BOOL) { m_bLayoutPending = TRUE; }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-  if (!m_hWnd || m_bInRecalcLayout) return;
+  if (!m_hWnd) return;
+  if (m_bInRecalcLayout) {
+    // Asked again from inside the layout (a bar that moved): done at the
+    // next idle update rather than lost.
+    m_bLayoutPending = TRUE;
+    return;
+  }
   m_bInRecalcLayout = TRUE;
   m_bLayoutPending = FALSE;
 

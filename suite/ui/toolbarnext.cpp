@@ -9,32 +9,8 @@
 #include "platform/mfc/app.h"
 #include "suite/ui/toolbar.h"
 
-// ---- frames: the main frame and the frame's toolbar dock and float calls --
-
-CFrameWnd* ToolbarGetMainFrame() {
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app ? app->m_pMainWnd : nullptr;
-  return dynamic_cast<CFrameWnd*>(main);
-}
-
-// The bar keeps its place and side, then the platform docks it.
-void ToolbarDockBar(CFrameWnd* frame, WHalvoToolBar* bar, UINT dockBarId, const RECT* rect) {
-  if (!frame || !bar || !bar->m_hWnd) return;
-  bar->SaveDockPos();
-  bar->SetDockSide(dockBarId);
-  bar->SetOrientation(dockBarId != TB_DOCK_LEFT && dockBarId != TB_DOCK_RIGHT, FALSE);
-  frame->DockControlBar(bar, dockBarId, rect);
-}
-
-// The bar keeps its place, then the platform floats it; its items go
-// horizontal.
-void ToolbarFloatBar(CFrameWnd* frame, WHalvoToolBar* bar, int x, int y, DWORD style) {
-  if (!frame || !bar || !bar->m_hWnd) return;
-  bar->SaveDockPos();
-  frame->FloatControlBar(bar, CPoint(x, y), style);
-  bar->SetDockSide(TB_DOCK_FLOAT);
-  bar->SetOrientation(TRUE, FALSE);
-}
+// ---- frames: ToolbarGetMainFrame, ToolbarDockBar and ToolbarFloatBar are
+// the frames' (frames.cpp). ------------------------------------------------
 
 // ---- item placement ----------------------------------------------------------
 

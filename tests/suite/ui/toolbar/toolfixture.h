@@ -25,6 +25,7 @@
 #include "platform/user/winuser.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
+#include "suite/ui/frames.h"
 #include "suite/ui/settings.h"
 #include "suite/ui/toolbar.h"
 
@@ -130,7 +131,7 @@ class ToolbarTest : public ::testing::Test {
     WLibSetSettings(&s);
     app = new CWinApp;
     RECT r{0, 0, 800, 600};
-    frame = new CFrameWnd;
+    frame = new WHalvoSDIFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_POPUP | WS_VISIBLE, r));
     app->m_pMainWnd = frame;
     frame->EnableDocking(CBRS_ALIGN_ANY);
