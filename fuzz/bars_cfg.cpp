@@ -18,6 +18,7 @@
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "suite/ui/barscfg.h"
+#include "suite/ui/frames.h"
 #include "suite/ui/settings.h"
 #include "suite/ui/toolbar.h"
 
@@ -117,7 +118,7 @@ std::string ReadOnce(std::string* written) {
   UserResetState();
   HeadlessClearMessageBoxes();
   ToolbarInit(kTools, int(sizeof kTools / sizeof kTools[0]), 0, 0, 0, 0, "fuzz", kFlyouts, 1, nullptr, TRUE);
-  auto* frame = new CFrameWnd;
+  auto* frame = new WHalvoSDIFrameWnd;
   RECT r{0, 0, 640, 480};
   if (!frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, r)) std::abort();
   frame->EnableDocking(CBRS_ALIGN_ANY);

@@ -1,10 +1,9 @@
 // STAND-INS.  The toolbar calls into the item placement, the flyouts and
-// tool categories, the dock layout, the tool customisation with the tips,
-// and the customize dialog through the functions below (the tips are in
-// toolbartips.cpp).  Until those parts
-// of the library are written, each answers here as "nothing done" (or, for
-// the few the bars cannot work without, the least that keeps them usable,
-// said at each one).  Every function of this file is to be replaced by its
+// tool categories, the dock layout, the tool customisation and flyout
+// tracking, and the customize dialog through the functions below.  Until
+// those parts of the library are written, each answers here as "nothing
+// done" (or, for the one the bars cannot work without, the least that keeps
+// them usable, said there).  Every function of this file is to be replaced by its
 // real body; nothing else in the library needs to change for that.
 #include "platform/mfc/app.h"
 #include "suite/ui/toolbar.h"
