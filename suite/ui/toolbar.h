@@ -324,8 +324,6 @@ class WHalvoToolBar : public CControlBar {
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnRButtonDblClk(UINT flags, CPoint point);
-  void OnDestroy();
-  void OnTimer(UINT_PTR id);
   void OnContextMenu(CPoint point);
   LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
   // The tracking loop of moving the bar: 1 dropped, 0 cancelled.
