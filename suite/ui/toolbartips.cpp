@@ -121,7 +121,10 @@ void ToolbarShowTip(WHalvoToolBar* bar, POINT screen, INT_PTR hit) {
     if (ttt.hinst) {
       ::LoadStringA(ttt.hinst, UINT(LOWORD(reinterpret_cast<UINT_PTR>(ttt.lpszText))), text, int(sizeof text));
     } else if (ttt.lpszText) {
-      std::strncpy(text, ttt.lpszText, sizeof text - 1);
+      // At most 79 characters, whatever the owner filled in.
+      size_t n = strnlen(ttt.lpszText, sizeof text - 1);
+      std::memcpy(text, ttt.lpszText, n);
+      text[n] = 0;
     }
     if (text[0]) {
       tip->SetTipText(text);
@@ -224,8 +227,9 @@ BOOL WHalvoToolBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     if (WBareToolItem* item = ItemAt(cursor.x, cursor.y)) {
       CString tip = item->GetTipText();
       // At most 79 characters and the terminator.
-      std::strncpy(ttt->szText, tip, sizeof ttt->szText - 1);
-      ttt->szText[sizeof ttt->szText - 1] = 0;
+      size_t n = strnlen(tip, sizeof ttt->szText - 1);
+      std::memcpy(ttt->szText, (LPCSTR)tip, n);
+      ttt->szText[n] = 0;
       ttt->lpszText = ttt->szText;
     }
     if (pResult) *pResult = 0;
