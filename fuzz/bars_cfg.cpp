@@ -18,6 +18,7 @@
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "suite/ui/barscfg.h"
+#include "suite/ui/frames.h"
 #include "suite/ui/settings.h"
 #include "suite/ui/toolbar.h"
 
@@ -93,6 +94,8 @@ void Setup() {
   WLibSetSettings(&s);
   static const UINT ids[] = {101, 0, 104, 102};
   ToolbarDefineBar("Standard", 1, ids, 4, TRUE, TRUE, TB_SIDE_TOP, nullptr, TB_NO_WRAP);
+  // The definitions live for the run; they go before the leak check.
+  std::atexit([] { ToolbarExit(); });
 }
 
 // Every bar of the list has its window and items; the list holds no bar
@@ -115,7 +118,7 @@ std::string ReadOnce(std::string* written) {
   UserResetState();
   HeadlessClearMessageBoxes();
   ToolbarInit(kTools, int(sizeof kTools / sizeof kTools[0]), 0, 0, 0, 0, "fuzz", kFlyouts, 1, nullptr, TRUE);
-  auto* frame = new CFrameWnd;
+  auto* frame = new WHalvoSDIFrameWnd;
   RECT r{0, 0, 640, 480};
   if (!frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, r)) std::abort();
   frame->EnableDocking(CBRS_ALIGN_ANY);

@@ -67,6 +67,12 @@ BOOL InList(const UINT* ids, UINT id) {
   return FALSE;
 }
 
+// Places from the file are kept within a million pixels of the origin, so
+// that converting them between window coordinates cannot overflow; the
+// no-position mark of a docked top stays as it is.
+constexpr LONG kPlaceLimit = 1000000;
+LONG ClampPlace(LONG v) { return v < -kPlaceLimit ? -kPlaceLimit : v > kPlaceLimit ? kPlaceLimit : v; }
+
 void WriteRect(CArchive& ar, const RECT& r) { ar << LONG(r.left) << LONG(r.top) << LONG(r.right) << LONG(r.bottom); }
 void ReadRect(CArchive& ar, RECT& r) {
   LONG v[4];
@@ -144,10 +150,15 @@ BOOL ReadFileBar(CArchive& ar, CFrameWnd* frame) {
   ar >> prevSide >> side;
   bar->m_nLoadedPrevSide = int(prevSide);
   bar->m_nLoadedDockBarId = ToolbarDockBarIdOfSide(int(side));
-  ReadRect(ar, bar->m_rcLoadedDocked);
+  RECT docked;
+  ReadRect(ar, docked);
+  BOOL noPosition = docked.top == TB_NO_POSITION;
+  docked = RECT{ClampPlace(docked.left), ClampPlace(docked.top), ClampPlace(docked.right), ClampPlace(docked.bottom)};
+  if (noPosition) docked.top = TB_NO_POSITION;
+  bar->m_rcLoadedDocked = docked;
   LONG x, y;
   ar >> x >> y;
-  bar->m_ptLoadedFloat = POINT{x, y};
+  bar->m_ptLoadedFloat = POINT{ClampPlace(x), ClampPlace(y)};
   ar >> bar->m_bPredefined >> bar->m_bResetLocked >> bar->m_bFlyoutStyle >> bar->m_bMenuVisibleOnly;
   for (int i = 0; i < 5; ++i) {
     DWORD spare;

@@ -596,9 +596,6 @@ void WHalvoToolBar::OnLButtonDblClk(UINT flags, CPoint point) {
   RestorePos();
 }
 
-void WHalvoToolBar::OnDestroy() {}
-void WHalvoToolBar::OnTimer(UINT_PTR) {}
-
 LRESULT WHalvoToolBar::OnHelpHitTest(WPARAM, LPARAM lParam) {
   WBareToolItem* item = ItemAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   return item ? LRESULT(item->GetHelpId()) : LRESULT(0x54010000);

@@ -216,6 +216,8 @@ class WHalvoToolBar : public CControlBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   void DoPaint(CDC* pDC) override;
+  // Fills in the tip text (TTN_NEEDTEXTA) from the item under the cursor.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The command hit test: the base's answer; when that is -1, the help id
   // of the item under the point (-1 for none), with the item's rectangle
   // and centre in pTI when given.
@@ -322,8 +324,6 @@ class WHalvoToolBar : public CControlBar {
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnRButtonDblClk(UINT flags, CPoint point);
-  void OnDestroy();
-  void OnTimer(UINT_PTR id);
   void OnContextMenu(CPoint point);
   LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
   // The tracking loop of moving the bar: 1 dropped, 0 cancelled.
@@ -449,8 +449,20 @@ WBareToolItem* ToolbarFlyoutOpener();
 WHalvoToolBar* OpenFlyout(WHalvoToolBar* bar, WBareToolItem* openingItem, int x, int y, UINT definitionId,
                        BOOL horizontal, int sizeClass, LPCSTR title, const UINT* ids, int count);
 void CloseFlyout();
-// The tip and prompt filter of the bars.
+// The tip and prompt filter of the bars (toolbartips.cpp): every message of
+// a bar while tips or prompts are on.  Under the control bars' tip lock.
 void FilterTipMessage(WHalvoToolBar* bar, UINT message, POINT screen);
+// Shows the tip and the prompt of the tool at the point when the hit or the
+// bar differs from the last ones.
+void ToolbarShowTip(WHalvoToolBar* bar, POINT screen, INT_PTR hit);
+// Removes the tip: restore puts the frame's idle text back when a prompt
+// replaced it, stopTimer kills the tip timer and ends the fast mode.
+void ToolbarRemoveTip(WHalvoToolBar* bar, BOOL restore, BOOL stopTimer);
+// The tip hit test at a screen point: 0 on a tool (its hit in *hit), -1 on
+// the bar off the tools, -2 off the bar, -3 capture held in the same
+// top-level window, -4 that window inactive, -5 disabled, -6 the focus in
+// the bar.
+int ToolbarTipHitTest(WHalvoToolBar* bar, POINT screen, INT_PTR* hit);
 // The category map's calls of named-tool buttons.
 UINT CategoryFindTool(WCategoryRegistry* map, LPCSTR category, LPCSTR tool);
 BOOL CategoryReleaseTool(WCategoryRegistry* map, UINT commandId);

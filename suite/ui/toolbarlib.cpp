@@ -138,7 +138,7 @@ void ToolbarAddDefinition(LPCSTR title, UINT barId, const UINT* commandIds, int 
 
 void ToolbarDefineBar(LPCSTR title, UINT barId, const UINT* commandIds, int count, BOOL visible, BOOL resetLocked,
                       int side, const POINT* position, int wrapWidth) {
-  DWORD flags = (visible ? TB_DEF_VISIBLE : 0) | (resetLocked ? TB_DEF_RESETLOCKED : 0);
+  DWORD flags = (visible ? DWORD(TB_DEF_VISIBLE) : 0u) | (resetLocked ? DWORD(TB_DEF_RESETLOCKED) : 0u);
   switch (side) {
     case TB_SIDE_TOP: flags |= TB_DEF_TOP; break;
     case TB_SIDE_BOTTOM: flags |= TB_DEF_BOTTOM; break;

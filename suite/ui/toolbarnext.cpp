@@ -1,9 +1,9 @@
 // STAND-INS.  The toolbar calls into the item placement, the flyouts and
-// tool categories, the dock layout, the tool customisation with the tips,
-// and the customize dialog through the functions below.  Until those parts
-// of the library are written, each answers here as "nothing done" (or, for
-// the few the bars cannot work without, the least that keeps them usable,
-// said at each one).  Every function of this file is to be replaced by its
+// tool categories, the dock layout, the tool customisation and flyout
+// tracking, and the customize dialog through the functions below.  Until
+// those parts of the library are written, each answers here as "nothing
+// done" (or, for the one the bars cannot work without, the least that keeps
+// them usable, said there).  Every function of this file is to be replaced by its
 // real body; nothing else in the library needs to change for that.
 #include "platform/mfc/app.h"
 #include "suite/ui/toolbar.h"
@@ -80,7 +80,7 @@ void ToolbarApplyLoadedLayout(CFrameWnd* frame) {
 void WHalvoToolBar::AvoidAnchorBar(RECT*, UINT) {}
 WHalvoToolBar* ToolbarAnchorBarOnSide(CFrameWnd*, int) { return nullptr; }
 
-// ---- tool customisation, flyout tracking and tips --------------------------------
+// ---- tool customisation and flyout tracking --------------------------------
 
 int WHalvoToolBar::StartToolDrag(POINT) { return 0; }
 int WHalvoToolBar::FlyoutTrackBegin(UINT, POINT) { return 0; }
@@ -93,7 +93,6 @@ void WHalvoToolBar::ToolDragTo(POINT) {}
 void WHalvoToolBar::StopToolDrag() {}
 int WHalvoToolBar::ToolDragLoop() { return 0; }
 HCURSOR WHalvoToolBar::SetToolDragCursor(POINT) { return nullptr; }
-void FilterTipMessage(WHalvoToolBar*, UINT, POINT) {}
 
 // ---- customize dialog -------------------------------------------------------------
 

@@ -271,8 +271,10 @@ TEST_F(BarsCfgTest, ATruncatedBodyKeepsTheBarsBeforeTheCut) {
     ASSERT_TRUE(BarsCfgRead(frame, nullptr));
     EXPECT_TRUE(HeadlessMessageBoxes().empty());
     ASSERT_EQ(Bars().size(), c.bars);
-    if (c.bars) EXPECT_EQ(Bars().back()->m_items.size(), c.itemsOfLast);
-    if (c.bars) EXPECT_EQ(Items(Bars()[0]).front(), 32001u);
+    if (c.bars) {
+      EXPECT_EQ(Bars().back()->m_items.size(), c.itemsOfLast);
+      EXPECT_EQ(Items(Bars()[0]).front(), 32001u);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // bar's tools send to their command window.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/user/winuser.h"
@@ -11,8 +12,18 @@ inline std::vector<WPARAM>& RecordedCommands() {
   return seen;
 }
 
+// The status texts sent with WM_SETMESSAGESTRING (0x0362): the text, or
+// "#<id>" for a string id.
+inline std::vector<std::string>& RecordedPrompts() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
 inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) RecordedCommands().push_back(wParam);
+  if (message == 0x0362)
+    RecordedPrompts().push_back(lParam ? std::string(reinterpret_cast<const char*>(lParam))
+                                       : "#" + std::to_string(wParam));
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -20,6 +31,7 @@ inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 // reset of the window system).
 inline HWND MakeRecorder() {
   RecordedCommands().clear();
+  RecordedPrompts().clear();
   WNDCLASSA wc{};
   wc.lpfnWndProc = RecorderProc;
   wc.lpszClassName = "TbRecorder";

@@ -3,6 +3,7 @@
 #include "suite/ui/toolbar.h"
 
 #include "platform/mfc/cmdui.h"
+#include "suite/ui/barscfg.h"
 #include "tests/suite/ui/toolbar/recorder.h"
 #include "tests/suite/ui/toolbar/toolfixture.h"
 
@@ -185,6 +186,53 @@ TEST_F(ToolBarClassTest, DoubleClickOnEmptySpaceFloatsADockedBarAndDocksItBack) 
   bar->RestorePos();
   EXPECT_FALSE(bar->IsFloatingBar());
   EXPECT_EQ(bar->m_nDockSide, TB_SIDE_TOP);
+}
+
+TEST_F(ToolBarClassTest, ResetGivesTheDefinitionBackExceptToResetLockedBars) {
+  DefineFixtureBars();
+  ASSERT_TRUE(BarsCfgRead(frame, nullptr));
+  WHalvoToolBar* locked = ToolbarFindBarById(11, frame);
+  WHalvoToolBar* free = ToolbarFindBarById(9, frame);
+  ASSERT_NE(locked, nullptr);
+  ASSERT_NE(free, nullptr);
+  locked->DeleteItems();
+  free->DeleteItems();
+  free->InsertItem(0, 32001, nullptr);
+  EXPECT_FALSE(locked->ResetToDefinition());
+  EXPECT_TRUE(locked->m_items.empty());
+  EXPECT_TRUE(free->ResetToDefinition());
+  EXPECT_EQ(Current(free), (std::vector<UINT>{32051, 32052, 32053, 32054}));
+  // On a vertical side the definition's tools come back in their vertical
+  // form.
+  WHalvoToolBar* user = MakeBar(40, {32001});
+  EXPECT_FALSE(user->ResetToDefinition());  // no definition
+  ToolbarAddDefinition("Variant", 41, &kVariantA, 1, 0, nullptr, TB_NO_WRAP);
+  WHalvoToolBar* turned = MakeBar(41, {});
+  ToolbarDockBar(frame, turned, TB_DOCK_LEFT, nullptr);
+  EXPECT_TRUE(turned->ResetToDefinition());
+  EXPECT_EQ(Current(turned), (std::vector<UINT>{kVariantB}));
+}
+
+TEST_F(ToolBarClassTest, VisibilityIsStoredAndAppliedAgainAndShowBarsTakesBothLists) {
+  DefineFixtureBars();
+  ASSERT_TRUE(BarsCfgRead(frame, nullptr));
+  ToolbarSaveRestoreVisibility(0, frame);  // what the first showing of the frame does
+  std::vector<BOOL> before;
+  for (WHalvoToolBar* b : ToolbarGetBarList(frame)->bars) before.push_back(b->IsVisible());
+  EXPECT_TRUE(ToolbarIsBarVisibleById(11, frame));
+  EXPECT_FALSE(ToolbarIsBarVisibleById(8, frame));
+  ToolbarSaveRestoreVisibility(1, frame);
+  const UINT show[] = {8, 9, 0};
+  const UINT hide[] = {11, 7, 6, 0};
+  ToolbarShowBars(show, hide, frame);
+  EXPECT_TRUE(ToolbarIsBarVisibleById(8, frame));
+  EXPECT_TRUE(ToolbarIsBarVisibleById(9, frame));
+  EXPECT_FALSE(ToolbarIsBarVisibleById(11, frame));
+  EXPECT_FALSE(ToolbarIsBarVisibleByTitle(RtLoadString(279), frame));  // bar 7
+  ToolbarSaveRestoreVisibility(0, frame);
+  std::vector<BOOL> after;
+  for (WHalvoToolBar* b : ToolbarGetBarList(frame)->bars) after.push_back(b->IsVisible());
+  EXPECT_EQ(after, before);
 }
 
 class DragTest : public ToolbarTest {
