@@ -4,6 +4,7 @@
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
@@ -70,6 +71,11 @@ void AfxThrowMemoryException() {
   // memory to report it.
   static CMemoryException s_memoryException(FALSE);
   throw static_cast<CMemoryException*>(&s_memoryException);
+}
+
+void AfxThrowResourceException() {
+  static CResourceException s_resourceException(FALSE);
+  throw static_cast<CResourceException*>(&s_resourceException);
 }
 
 void AfxThrowNotSupportedException() {

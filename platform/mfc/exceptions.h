@@ -27,6 +27,13 @@ class CMemoryException : public CException {
   explicit CMemoryException(BOOL bAutoDelete = TRUE) : CException(bAutoDelete) {}
 };
 
+// A window or other system resource could not be made.
+class CResourceException : public CException {
+  DECLARE_DYNAMIC(CResourceException)
+ public:
+  explicit CResourceException(BOOL bAutoDelete = TRUE) : CException(bAutoDelete) {}
+};
+
 class CNotSupportedException : public CException {
   DECLARE_DYNAMIC(CNotSupportedException)
  public:
@@ -96,5 +103,6 @@ class CArchiveException : public CException {
 // Throw helpers of the framework.
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowNotSupportedException();
+[[noreturn]] void AfxThrowResourceException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = nullptr);
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCSTR lpszArchiveName = nullptr);

@@ -1,6 +1,8 @@
 // The bar layout of CWnd and the least frame window.
 #include "platform/mfc/frame.h"
 
+#include "platform/mfc/ctlbar.h"
+
 #include "platform/mfc/module.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
@@ -51,11 +53,24 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd() = default;
+CFrameWnd::CFrameWnd()
+    : m_pFloatingFrameClass(nullptr),
+      m_dwDockStyle(0),
+      m_bLayoutPending(FALSE),
+      m_bInRecalcLayout(FALSE),
+      m_bPreview(FALSE),
+      m_nIDLastMessage(0) {}
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+  // Bars that outlive the frame object no longer name it.
+  for (CControlBar* bar : m_listControlBars)
+    if (bar->m_pDockSite == this) bar->m_pDockSite = nullptr;
+}
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, DWORD dwExStyle) {
@@ -80,9 +95,6 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                   byDefault ? CW_USEDEFAULT : rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd), nullptr);
 }
 
-void CFrameWnd::RecalcLayout(BOOL) {
-  RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
-}
 
 CWnd* CFrameWnd::GetViewPane() const { return GetDlgItem(int(AFX_IDW_PANE_FIRST)); }
 

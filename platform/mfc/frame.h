@@ -5,13 +5,38 @@
 // child in an id range is offered the parent-size message so that it can
 // take its part of the client area, and the leftover child gets the rest.
 //
-// Here a frame has no bars of its own, no menus, docking, command update
-// or document/view plumbing; those come with the toolbars.  It answers the
-// free client area (RepositionBars in query mode) and keeps its view pane
-// in that area when it is sized (RecalcLayout).
+// A frame answers the free client area (RepositionBars in query mode) and
+// keeps its view pane in that area when it is sized (RecalcLayout).
+//
+// Docking (EnableDocking and the calls after it): the frame gets four dock
+// bars (ctlbar.h) and keeps the list of its control bars; bars dock on its
+// edges or float in CMiniDockFrameWnd frames (miniframe.h) that it owns.
+// Its layout gives the dock bars their part first (top and bottom across
+// the whole width, then left and right in the height they leave), then the
+// other bars in child order, then the view pane.  The frame shows status
+// prompts sent to it with WM_SETMESSAGESTRING in its status bar and keeps
+// the last text.  No menus or document/view plumbing here.
 #pragma once
 
+#include <vector>
+
+#include "platform/mfc/cstring.h"
+#include "platform/mfc/geom.h"
 #include "platform/mfc/wnd.h"
+
+class CControlBar;
+class CDockBar;
+class CMiniDockFrameWnd;
+struct CRuntimeClass;
+
+// What a print preview keeps of the frame while it runs.  Nothing here
+// makes a preview; the record is the frame's to fill.
+struct CPrintPreviewState {
+  UINT nIDMainPane = 0xE900;
+  HMENU hMenu = nullptr;
+  DWORD dwStates = 0;
+  HWND hWndFocus = nullptr;
+};
 
 // Child ids the frame's layout knows.  The view pane is the leftover child.
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
@@ -60,12 +85,105 @@ class CFrameWnd : public CWnd {
   // The class a null class name stands for.
   static constexpr const char* kFrameClassName = "KinraFrameWnd";
 
+  // --- Docking ---
+  // Makes the dock bars of the sides named by CBRS_ALIGN_ bits (once each;
+  // a later call adds the missing ones) and sets the floating-frame class
+  // to CMiniDockFrameWnd.  Order: top, bottom, left, right.
+  void EnableDocking(DWORD dwDockStyle);
+  // Docks the bar on the dock bar nDockBarID (0: the first of top, bottom,
+  // left, right that the bar's docking style and the frame allow) at lpRect
+  // (screen coordinates; null: a new row at the end).  Nothing happens
+  // when there is no such dock bar.  The frame's layout is marked to be
+  // redone (DelayRecalcLayout), the bars of the dock bar are placed at once.
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  // Floats the bar with its floating frame's top-left at point (screen).
+  // A bar that is already alone in a floating frame whose dock bar shares
+  // an alignment bit with dwStyle only moves that frame; otherwise a new
+  // floating frame (CreateFloatingFrame) takes the bar, is laid out, and is
+  // shown (without activation) when the bar's window is visible.
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+  // Shows or hides the bar; with bDelay only marks it for the next layout
+  // (DelayShow, DelayRecalcLayout), else at once and the layout of the
+  // frame that holds it (its floating frame or this one) is redone.
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // The first bar of the list with that child id, else null.
+  CControlBar* GetControlBar(UINT nID) const;
+  // The bar list (the bars made under the frame; the dock bars of floating
+  // frames too), in creation order.  Bars add and remove themselves.
+  void AddControlBar(CControlBar* pBar);
+  void RemoveControlBar(CControlBar* pBar);
+  std::vector<CControlBar*> m_listControlBars;
+  // The class of floating frames (CMiniDockFrameWnd unless changed); its
+  // objects must derive from CMiniDockFrameWnd.
+  const CRuntimeClass* m_pFloatingFrameClass;
+  // A new floating frame of m_pFloatingFrameClass made by Create(this,
+  // dwStyle).  Throws the memory exception when the object cannot be made
+  // and the resource exception when its window cannot.
+  virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+  // The docking sides enabled so far (CBRS_ALIGN_ bits).
+  DWORD m_dwDockStyle;
+
+  // --- Layout and idle ---
+  // Marks the layout to be redone at the next idle update.
+  void DelayRecalcLayout(BOOL bNotify = TRUE);
+  BOOL IsLayoutPending() const { return m_bLayoutPending; }
+  // The frame's idle update: a pending layout is done, then every window
+  // under the frame and every bar of its list (floating ones included) gets
+  // WM_IDLEUPDATECMDUI with the flag, so visible bars update their
+  // elements against this frame.
+  void SendIdleUpdate(BOOL bDisableIfNoHndler = TRUE);
+  // The frame of the active document: this one here.
+  virtual CFrameWnd* GetActiveFrame();
+  // Routes a command to the view pane's object first, then to the frame.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+  // --- Print preview ---
+  // Entering: every visible bar of the list (not the dock bars) is hidden
+  // and marked; leaving: the marked bars are shown again.  The layout is
+  // redone either way.
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
+  BOOL IsInPreviewMode() const { return m_bPreview; }
+
+  // --- Status prompts ---
+  // The text of a message id: the string of that id up to its first line
+  // break (empty when there is none).
+  virtual void GetMessageString(UINT nID, CString& rMessage) const;
+  // The last status text set (WM_SETMESSAGESTRING) and its id (0 for a text).
+  const CString& GetLastMessageText() const { return m_strMessage; }
+  UINT GetLastMessageID() const { return m_nIDLastMessage; }
+
  protected:
   // The layout follows every size change except minimising.
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdleUpdateCmdUIMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
 
+  BOOL m_bLayoutPending;
+  BOOL m_bInRecalcLayout;
+  BOOL m_bPreview;
+  CString m_strMessage;
+  UINT m_nIDLastMessage;
+
  private:
   using CWnd::Create;
+};
+
+// The multiple-document frame, as far as docking needs it: a CFrameWnd
+// with no MDI client window (nothing here makes child frames), so its
+// active child is always none.
+class CMDIFrameWnd : public CFrameWnd {
+  DECLARE_DYNAMIC(CMDIFrameWnd)
+
+ public:
+  CMDIFrameWnd();
+  ~CMDIFrameWnd() override;
+  HWND m_hWndMDIClient;  // null: no client
+  // The active child frame: none.
+  CFrameWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+  // The active child frame, else the frame itself.
+  CFrameWnd* GetActiveFrame() override;
 };

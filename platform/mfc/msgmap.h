@@ -158,6 +158,31 @@ struct AFX_MSGMAP {
                                                UINT(short(LOWORD(lParam))), UINT(HIWORD(lParam)));        \
                   return TRUE;)
 
+// void OnSetFocus(CWnd* pOldWnd), void OnKillFocus(CWnd* pNewWnd)
+#define ON_WM_SETFOCUS()                                                                                        \
+  KINRA_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));      \
+                  *pResult = 0; return TRUE;)
+#define ON_WM_KILLFOCUS()                                                                                       \
+  KINRA_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));    \
+                  *pResult = 0; return TRUE;)
+// void OnWindowPosChanging(WINDOWPOS*), void OnWindowPosChanged(WINDOWPOS*)
+#define ON_WM_WINDOWPOSCHANGING()                                                                         \
+  KINRA_MSG_ENTRY(WM_WINDOWPOSCHANGING, 0, 0, 0, self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); \
+                  *pResult = 0; return TRUE;)
+#define ON_WM_WINDOWPOSCHANGED()                                                                        \
+  KINRA_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); \
+                  *pResult = 0; return TRUE;)
+// void OnNcXxx(UINT nHitTest, CPoint point): point in screen coordinates.
+#define KINRA_NCMOUSE_ENTRY(msg, fn) \
+  KINRA_MSG_ENTRY(msg, 0, 0, 0, self->fn(UINT(wParam), KINRA_POINT_OF(lParam)); *pResult = 0; return TRUE;)
+#define ON_WM_NCLBUTTONDOWN() KINRA_NCMOUSE_ENTRY(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() KINRA_NCMOUSE_ENTRY(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+#define ON_WM_NCMOUSEMOVE() KINRA_NCMOUSE_ENTRY(WM_NCMOUSEMOVE, OnNcMouseMove)
+#define ON_WM_RBUTTONDBLCLK() KINRA_MOUSE_ENTRY(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+// BOOL OnEraseBkgnd(HDC hDC): non-zero when the background was erased.
+#define ON_WM_ERASEBKGND() \
+  KINRA_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, *pResult = self->OnEraseBkgnd(reinterpret_cast<HDC>(wParam)); return TRUE;)
+
 // void fn(): WM_COMMAND of the id with notification code 0 (menus,
 // accelerators and BN_CLICKED).
 #define ON_COMMAND(id, memberFxn) KINRA_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, id, self->memberFxn(); return TRUE;)

@@ -95,6 +95,37 @@ class CWnd : public CObject {
   enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
   void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
                       LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+  // Relatives and state for the frames and control bars (wndmore.cpp).
+  // The owner window (GW_OWNER), else null.
+  CWnd* GetOwner() const;
+  // Makes pWndNewParent (null: the desktop) the parent; the old parent.
+  CWnd* SetParent(CWnd* pWndNewParent);
+  BOOL IsChild(const CWnd* pWnd) const;
+  void Invalidate(BOOL bErase = TRUE);
+  void UpdateWindow();
+  // Removes and adds style bits; with nFlags also SetWindowPos(nFlags |
+  // SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE).  TRUE when
+  // the style changed.
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  // The nearest ancestor (parent chain) that is a CFrameWnd, else null.
+  class CFrameWnd* GetParentFrame() const;
+  // The frame that is not a child: this window's own when it is a frame
+  // and no frame is above it, else the topmost frame of the parent chain.
+  class CFrameWnd* GetTopLevelFrame() const;
+  // Sends the message to every child (with bDeep every descendant),
+  // parents before their children.
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
+  // Brings this dialog's (or window's) child controls up to date from the
+  // target's update handlers: each control with an id gets a CCmdUI with
+  // the id and m_pOther = the control.  With bDisableIfNoHndler a control
+  // without a handler is disabled, except buttons that keep their own
+  // state (automatic check boxes and radio buttons, three-state boxes,
+  // group boxes) and controls that are no buttons.
+  void UpdateDialogControls(CWnd* pTarget, BOOL bDisableIfNoHndler);
+  // A message of a child control that its parent passes back to the
+  // child's object first (WM_NOTIFY from a control with an object);
+  // TRUE when the child took it.  The base takes nothing.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // Destroys the window.  A plain attached object is detached first; a
   // routed one stays attached through WM_DESTROY until WM_NCDESTROY.
   BOOL DestroyWindow();
@@ -178,6 +209,15 @@ class CWnd : public CObject {
   afx_msg HBRUSH OnCtlColor(HDC hDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+  afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg BOOL OnEraseBkgnd(HDC hDC);
 
  private:
   // Walks the maps for an entry of the message (and, for WM_COMMAND and

@@ -4,6 +4,7 @@
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/wnd.h"
+#include "platform/mfc/cmdui.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winhook.h"
 
@@ -159,13 +160,36 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
   if (!hdr) return FALSE;
   LRESULT result = 0;
+  // The sender's own object sees its notification first (reflection).
+  if (hdr->hwndFrom && hdr->hwndFrom != m_hWnd) {
+    CWnd* child = FromHandlePermanent(hdr->hwndFrom);
+    if (child && child->OnChildNotify(WM_NOTIFY, wParam, lParam, &result)) {
+      if (pResult) *pResult = result;
+      return TRUE;
+    }
+  }
   BOOL handled = DispatchEntry(WM_NOTIFY, hdr->code, UINT(hdr->idFrom), wParam, lParam, &result);
   if (handled && pResult) *pResult = result;
   return handled;
 }
 
-BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void*, void*) {
+BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (pHandlerInfo) {
+    // A query: is there an entry for the command (never called)?
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+      for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
+        if (e->nMessage == WM_COMMAND && e->nCode == UINT(nCode) && nID >= e->nID && nID <= e->nLastID) {
+          static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo)->pTarget = this;
+          return TRUE;
+        }
+      }
+    }
+    return FALSE;
+  }
   LRESULT ignored = 0;
+  // Update handlers get their CCmdUI record as lParam.
+  if (UINT(nCode) == CN_UPDATE_COMMAND_UI)
+    return DispatchEntry(WM_COMMAND, UINT(nCode), nID, 0, reinterpret_cast<LPARAM>(pExtra), &ignored);
   return DispatchEntry(WM_COMMAND, UINT(nCode), nID, tCurrent.wParam, tCurrent.lParam, &ignored);
 }
 

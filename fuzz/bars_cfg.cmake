@@ -1,0 +1,1 @@
+kinra_fuzz(bars_cfg SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/bars_cfg.cpp DEPS suite_ui)

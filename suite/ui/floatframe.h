@@ -1,0 +1,62 @@
+// The floating frames of the library's bars: WHalvoMiniFrameWnd, in which
+// a floating WHalvoToolBar lives, and WFloatFrame, the floating-frame class
+// the library's frames name for the platform's docking.
+//
+// Made here: the classes with their run-time records, WHalvoMiniFrameWnd's
+// Create (its window class, style and floating dock bar) and WFloatFrame's
+// style.  Their caption drags, double clicks and edge resizing are the
+// frames' mouse handling, which comes with the bars' item placement; until
+// then a caption moves the frame as any small frame moves.
+#pragma once
+
+#include "platform/mfc/miniframe.h"
+
+class WHalvoToolBar;
+
+class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
+  DECLARE_DYNCREATE(WHalvoMiniFrameWnd)
+
+ public:
+  WHalvoMiniFrameWnd();
+  ~WHalvoMiniFrameWnd() override;
+
+  // Makes the frame for the bar: a class of double clicks (and saved bits
+  // under a flyout) with the arrow cursor and no background; the window
+  // as a popup of the frame (caption, system menu and thick frame for a
+  // plain bar; a four-edge frame without caption for a flyout); its
+  // floating dock bar under the frame (aligned left when the bar style has
+  // a left or right bit, else top; it keeps the bar style's alignment bits
+  // too), then moved into this frame; no Size entry in the system menu.
+  // 1, or 0 with nothing left made.
+  virtual BOOL Create(CFrameWnd* frame, DWORD barStyle, WHalvoToolBar* bar);
+  using CMiniDockFrameWnd::Create;
+
+  BOOL m_bCreating;  // 1 while Create runs
+  // Edge resize state (used by the edge resizing).
+  int m_nTrackWidth;
+  POINT m_ptAnchor;
+  RECT m_rcTrack;
+  RECT m_rcLastDrawn;
+  UINT m_nTrackEdge;
+  POINT m_ptLast;
+  HDC m_hTrackDC;
+};
+
+class WFloatFrame : public CMiniDockFrameWnd {
+  DECLARE_DYNCREATE(WFloatFrame)
+
+ public:
+  WFloatFrame();
+  ~WFloatFrame() override;
+  // The frame moves only by its caption: MFS_MOVEFRAME is taken out.
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+  RECT m_rcTrack;
+  RECT m_rcLastDrawn;
+  RECT m_rcClient;
+  UINT m_nTrackEdge;
+  POINT m_ptAnchor;
+  POINT m_ptLast;
+  HDC m_hTrackDC;
+  RECT m_rcSavedClip;
+};
