@@ -304,6 +304,31 @@ TEST_F(DragTest, ADropInsideTheStartSquareKeepsTheSide) {
   EXPECT_EQ(bar->m_nDockSide, TB_SIDE_TOP);
 }
 
+TEST_F(DragTest, ADropOnTheLeftDockBarDocksTheBarThereWithVerticalItems) {
+  bar->DeleteItems();
+  bar->InsertItem(0, kVariantA, nullptr);
+  bar->RecalcLayout();
+  // A bar already on the left gives that side its extent.
+  WHalvoToolBar* other = MakeBar(2, {32010, 32011});
+  frame->ShowControlBar(other, TRUE, FALSE);
+  ToolbarDockBar(frame, other, TB_DOCK_LEFT, nullptr);
+  frame->RecalcLayout();
+  CWnd* left = ToolbarDockBarOf(frame, TB_SIDE_LEFT);
+  ASSERT_NE(left, nullptr);
+  RECT r;
+  GetWindowRect(left->m_hWnd, &r);
+  ASSERT_FALSE(IsRectEmpty(&r));
+  POINT to{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  HeadlessMouseMove(300, 300);
+  HeadlessMouseMove(to.x, to.y);
+  HeadlessMouseUp(to.x, to.y);
+  bar->BeginDrag(from.x, from.y);
+  EXPECT_EQ(bar->m_nDockSide, TB_SIDE_LEFT);
+  EXPECT_EQ(bar->m_nPrevDockSide, TB_SIDE_TOP);
+  EXPECT_EQ(Current(bar), (std::vector<UINT>{kVariantB}));
+  EXPECT_EQ(GetParent(bar->m_hWnd), left->m_hWnd);
+}
+
 TEST_F(DragTest, LeavingTheStartSquareOnceEndsItsRule) {
   // Out into the middle of the frame (floating), then back to the start.
   HeadlessMouseMove(400, 350);
