@@ -521,6 +521,8 @@ BOOL WNumbox::Validate(BOOL flag) {
       factor = CutToInt(m_dResolution);
     m_bOutOfRange = m_pfnValidate(&result, m_nUnit, factor) ? FALSE : TRUE;
   } else {
+    // A value that is not a number lies in no range: it becomes the bound.
+    if (result != result) result = m_dMin;
     if (result < m_dMin) result = m_dMin;
     if (result > m_dMax) result = m_dMax;
     m_bOutOfRange = result != m_dValue ? TRUE : FALSE;
@@ -551,8 +553,8 @@ BOOL WNumbox::Validate(BOOL flag) {
       HWND self = m_hWnd;
       m_bBoxShowing = TRUE;
       int answer = ::MessageBoxA(self ? ::GetParent(self) : nullptr, text, caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
-      // The box's loop may have destroyed the numbox.
-      if (!self || CWnd::FromHandlePermanent(self) != this) return FALSE;
+      // The box's loop may have destroyed the numbox (and deleted it).
+      if (self && CWnd::FromHandlePermanent(self) != this) return FALSE;
       m_bBoxShowing = FALSE;
       if (warnRange && answer == IDOK) ::SetFocus(m_hWnd);
     }

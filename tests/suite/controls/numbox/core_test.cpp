@@ -3,6 +3,7 @@
 // field's keys and character filter, focus, showing and the blank state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/mfc/dialog.h"
@@ -55,6 +56,7 @@ TEST_F(NumboxTest, EnterOverTheMaximumClampsShowsTheMaximumAndCommits) {
   EXPECT_EQ(Shown(), "100.00000");
   EXPECT_DOUBLE_EQ(box->m_dValue, 100 * kInch);
   EXPECT_EQ(CodesOf(Commands(), kBox), std::vector<int>{NBXN_COMMIT});
+  EXPECT_EQ(Commands()[0].from, reinterpret_cast<LPARAM>(Item(kBox)));  // the numbox window
   EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
@@ -234,10 +236,16 @@ TEST_F(NumboxTest, NoClampKeepsTheValueAndOnlyAnExplicitValidationWarnsAndRefocu
 TEST_F(NumboxTest, AMinimumAboveTheMaximumMakesEveryValueTheMaximum) {
   WNumbox* box = Full();
   box->Setup(10, 5, 0, nullptr, UNIT_NUMBER, 0, 0, -1);
-  for (double v : {-100.0, 7.0, 12.0}) {
+  for (double v : {-100.0, 7.0, 12.0, std::nan("")}) {
     box->SetValue(v, -1);
     EXPECT_EQ(box->m_dValue, 5) << v;
   }
+  // Not a number is out of any range: it becomes the minimum.
+  box->SetMin(-3, -1);
+  box->SetValue(std::nan(""), -1);
+  EXPECT_EQ(box->m_dValue, -3);
+  EXPECT_TRUE(box->m_bOutOfRange);
+  EXPECT_EQ(Shown(), "-3");
 }
 
 TEST_F(NumboxTest, AValidationCallbackReplacesTheRangeAndGetsTheFactor) {

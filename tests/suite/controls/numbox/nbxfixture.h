@@ -27,9 +27,11 @@
 
 namespace nbxtest {
 
+// One WM_COMMAND: id and code compare; the lParam (the sender) is kept.
 struct Cmd {
   int id;
   int code;
+  LPARAM from = 0;
   bool operator==(const Cmd& o) const { return id == o.id && code == o.code; }
 };
 inline std::ostream& operator<<(std::ostream& os, const Cmd& c) { return os << "{" << c.id << ", " << c.code << "}"; }
@@ -54,7 +56,7 @@ inline HELPINFO& LastHelp() {
 
 inline INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) != kOther && LOWORD(wParam) != kCombo)
-    Commands().push_back({LOWORD(wParam), HIWORD(wParam)});
+    Commands().push_back({LOWORD(wParam), HIWORD(wParam), lParam});
   if (message == WM_HELP && lParam) LastHelp() = *reinterpret_cast<const HELPINFO*>(lParam);
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
