@@ -2,12 +2,14 @@
 // lists of the list manager: the entries (300 bytes each) and the folders
 // that whole-drive results live in.  The list view shows the entries by
 // index, asking for their texts when it draws.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/findfile.h"
@@ -57,9 +59,34 @@ DWORD FolderIndex(OpenDlgContext* c, const std::string& folder, FolderCache* cac
   return DWORD(at + 1);
 }
 
+// Entries wait here and go into the entry list in batches at least as big
+// as the list already is: the list keeps its exact size, so one append per
+// entry would move the whole list each time, and growing batches copy each
+// entry a bounded number of times.
+class EntryBatch {
+ public:
+  explicit EntryBatch(OpenDlgContext* c) : c_(c) {}
+  BOOL Add(const OpenDlgFileEntry& e) {
+    pending_.push_back(e);
+    return pending_.size() < kBatch || pending_.size() < size_t(LmGetCount(c_->entries)) || Flush();
+  }
+  BOOL Flush() {
+    if (pending_.empty()) return TRUE;
+    const LONG r = LmAppendMany(c_->entries, pending_.data(), LONG(sizeof(OpenDlgFileEntry)), LONG(pending_.size()));
+    pending_.clear();
+    return r >= 0;
+  }
+
+ private:
+  static constexpr size_t kBatch = 4096;
+  OpenDlgContext* c_;
+  std::vector<OpenDlgFileEntry> pending_;
+};
+
 // Splits a found name into its folder and name; a folder part goes into
 // the folder list.  FALSE when a list could not take it.
-BOOL AddFileEntry(OpenDlgContext* c, const char* found, const WIN32_FIND_DATAA& data, FolderCache* cache) {
+BOOL AddFileEntry(OpenDlgContext* c, const char* found, const WIN32_FIND_DATAA& data, FolderCache* cache,
+                  EntryBatch* batch) {
   OpenDlgFileEntry e{};
   const char* slash = std::strrchr(found, '/');
   const char* name = slash ? slash + 1 : found;
@@ -76,7 +103,7 @@ BOOL AddFileEntry(OpenDlgContext* c, const char* found, const WIN32_FIND_DATAA& 
   e.created = data.ftCreationTime;
   e.written = data.ftLastWriteTime;
   e.accessed = data.ftLastAccessTime;
-  return LmAppend(c->entries, &e, LONG(sizeof e)) > 0;
+  return batch->Add(e);
 }
 
 // Folders before files, then names without regard to case.
@@ -157,11 +184,12 @@ BOOL OpenDlgListFolder(OpenDlgContext* c, LPCSTR folder, LPCSTR pattern) {
   HANDLE find = FindFirstFileA(search.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return TRUE;  // nothing matched
   BOOL ok = TRUE;
+  EntryBatch batch(c);
   do {
-    if (IsListable(data.dwFileAttributes) && !AddFileEntry(c, data.cFileName, data, nullptr)) ok = FALSE;
+    if (IsListable(data.dwFileAttributes) && !AddFileEntry(c, data.cFileName, data, nullptr, &batch)) ok = FALSE;
   } while (ok && FindNextFileA(find, &data));
   FindClose(find);
-  return ok;
+  return batch.Flush() && ok;
 }
 
 BOOL OpenDlgEntryPath(OpenDlgContext* c, const OpenDlgFileEntry* e, LPSTR out, int size) {
@@ -409,6 +437,7 @@ struct SearchRun {
   bool whole;
   dev_t device;
   FolderCache cache;
+  EntryBatch* batch;
 };
 
 BOOL SearchFolder(SearchRun* run, const std::string& folder) {
@@ -431,7 +460,7 @@ BOOL SearchFolder(SearchRun* run, const std::string& folder) {
     }
     // Whole-drive results keep their folder; results of the listed folder
     // are named alone.
-    if (!AddFileEntry(c, run->whole ? path.c_str() : data.cFileName, data, &run->cache)) ok = FALSE;
+    if (!AddFileEntry(c, run->whole ? path.c_str() : data.cFileName, data, &run->cache, run->batch)) ok = FALSE;
     RtWaitCursorStep();
   } while (ok && FindNextFileA(find, &data));
   FindClose(find);
@@ -439,24 +468,27 @@ BOOL SearchFolder(SearchRun* run, const std::string& folder) {
 }
 
 // Depth first.  A symbolic link is never followed (a link to a folder
-// above would never end), nor a folder of another file system.
+// above would never end), nor a folder of another file system.  The
+// sub-folders are read straight from the directory: its entry kinds tell
+// folders and links apart without a look at each file.
 BOOL SearchTree(SearchRun* run, const std::string& folder, int depth) {
   if (!SearchFolder(run, folder)) return FALSE;
   if (depth > 256) return TRUE;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(JoinPath(folder, "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return TRUE;
-  BOOL ok = TRUE;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
-    const std::string sub = JoinPath(folder, data.cFileName);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return TRUE;
+  std::vector<std::string> subs;
+  while (struct dirent* e = ::readdir(dir)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+    const std::string sub = JoinPath(folder, e->d_name);
     if (sub.size() >= OPENDLG_PATH * 4) continue;
     struct stat info;
     if (::lstat(sub.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != run->device) continue;
-    ok = SearchTree(run, sub, depth + 1);
-  } while (ok && FindNextFileA(find, &data));
-  FindClose(find);
+    subs.push_back(sub);
+  }
+  ::closedir(dir);
+  BOOL ok = TRUE;
+  for (size_t i = 0; ok && i < subs.size(); ++i) ok = SearchTree(run, subs[i], depth + 1);
   return ok;
 }
 
@@ -535,12 +567,14 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 BOOL OpenDlgSearchTreeAt(OpenDlgContext* c, LPCSTR start, BOOL whole, const OpenDlgQuery* query) {
-  SearchRun run{c, query, whole != FALSE, 0, {}};
-  if (!whole) return SearchFolder(&run, start);
+  EntryBatch batch(c);
+  SearchRun run{c, query, whole != FALSE, 0, {}, &batch};
+  if (!whole) return SearchFolder(&run, start) && batch.Flush();
   struct stat info;
   if (::stat(start, &info) != 0) return TRUE;
   run.device = info.st_dev;
-  return SearchTree(&run, start, 0);
+  const BOOL ok = SearchTree(&run, start, 0);
+  return batch.Flush() && ok;
 }
 
 int OpenDlgRunSearchDialog(HWND dialog, OpenDlgContext* c) {
