@@ -11,6 +11,7 @@
 
 #include "platform/user/vkeys.h"
 #include "suite/runtime/reslib.h"
+#include "suite/runtime/rtstring.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/ui/opendlg.h"
 #include "suite/ui/opendlgpriv.h"
@@ -126,6 +127,13 @@ struct HookState {
   std::vector<std::string> typeTexts;
   LPARAM initCustData = 0;
   int cancels = 0;
+  int selChanges = 0;
+  std::vector<std::string> saved;  // ODN_SAVEINFO paths
+  UINT_PTR saveAnswer = 1;
+  UINT_PTR previewOn = 0;               // answered to ODN_GETPREVIEWSTATE
+  std::vector<LPARAM> previewStates;    // ODN_PREVIEWSTATE
+  std::vector<std::string> previews;    // ODN_DRAWPREVIEW paths
+  HWND previewBox = nullptr;
 };
 HookState gState;
 
@@ -144,6 +152,23 @@ UINT_PTR CALLBACK CallerHook(HWND, UINT message, WPARAM, LPARAM lParam) {
     case ODN_CANCEL:
       ++gState.cancels;
       return 0;
+    case ODN_SELCHANGE:
+      ++gState.selChanges;
+      return 0;
+    case ODN_SAVEINFO:
+      gState.saved.push_back(reinterpret_cast<OpenDlgSaveInfoRec*>(lParam)->path);
+      return gState.saveAnswer;
+    case ODN_GETPREVIEWSTATE:
+      return gState.previewOn;
+    case ODN_PREVIEWSTATE:
+      gState.previewStates.push_back(lParam);
+      return 0;
+    case ODN_DRAWPREVIEW: {
+      auto* rec = reinterpret_cast<OpenDlgPreviewRec*>(lParam);
+      gState.previews.push_back(rec->path);
+      gState.previewBox = rec->preview;
+      return 0;
+    }
     case ODN_GETKEYWORDS: {
       auto* rec = reinterpret_cast<OpenDlgKeywordsRec*>(lParam);
       gState.keywordAsks.push_back(rec->path);
@@ -444,6 +469,142 @@ TEST_F(OpenDlgTest, TypeFolderAnsweredByTheCallerIsEntered) {
     ASSERT_FALSE(gState.typeTexts.empty());
     EXPECT_EQ(gState.typeTexts.back(), "Scenes and texts");
   }
+}
+
+// The options part folds away at start (its controls disabled, the dialog
+// as high as three frame widths below button 110) and comes back whole.
+TEST_F(OpenDlgTest, OptionsPartFoldsAndShows) {
+  RECT full{}, folded{}, shown{}, button{};
+  std::string foldedText, shownText;
+  bool foldedDisabled = false, shownEnabled = false, browserStaysOff = false;
+  int selChanges = -1;
+  Steps({
+      [&](HWND dialog) {
+        GetWindowRect(dialog, &folded);
+        GetWindowRect(GetDlgItem(dialog, IDC_OPENDLG_OPTIONS), &button);
+        foldedText = Text(dialog, IDC_OPENDLG_OPTIONS);
+        foldedDisabled = true;
+        for (int id : {IDC_OPENDLG_VIEW, IDC_OPENDLG_SEARCH, IDC_OPENDLG_BROWSER, IDC_OPENDLG_INFO1, IDC_OPENDLG_INFO2})
+          foldedDisabled = foldedDisabled && !IsWindowEnabled(GetDlgItem(dialog, id));
+        selChanges = gState.selChanges;
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPENDLG_OPTIONS, BN_CLICKED), 0);
+      },
+      [&](HWND dialog) {
+        GetWindowRect(dialog, &shown);
+        shownText = Text(dialog, IDC_OPENDLG_OPTIONS);
+        shownEnabled = true;
+        for (int id : {IDC_OPENDLG_VIEW, IDC_OPENDLG_SEARCH, IDC_OPENDLG_INFO1, IDC_OPENDLG_INFO2})
+          shownEnabled = shownEnabled && IsWindowEnabled(GetDlgItem(dialog, id));
+        browserStaysOff = !IsWindowEnabled(GetDlgItem(dialog, IDC_OPENDLG_BROWSER));
+        selChanges = gState.selChanges - selChanges;
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  OPENFILENAMEA ofn = Ofn(true, true);
+  EXPECT_EQ(OpenDlgRunOpen(&ofn, TRUE), 1);
+  EXPECT_EQ(folded.bottom, button.bottom + 3 * GetSystemMetrics(SM_CYDLGFRAME));
+  EXPECT_GT(shown.bottom, folded.bottom);
+  EXPECT_EQ(shown.right - shown.left, folded.right - folded.left);
+  EXPECT_EQ(foldedText, RtLoadString(21811));
+  EXPECT_EQ(shownText, RtLoadString(21810));
+  EXPECT_TRUE(foldedDisabled);
+  EXPECT_TRUE(shownEnabled);
+  EXPECT_TRUE(browserStaysOff);
+  EXPECT_EQ(selChanges, 1);
+  (void)full;
+}
+
+// Edited file information is offered for saving before OK goes on: Yes
+// hands the caller the file's path, a failed save is told; the preview
+// switch starts from the caller's answer and is reported on OK, and the
+// preview is drawn for the chosen name.
+TEST_F(OpenDlgTest, InformationSaveAndPreviewTalkToTheCaller) {
+  struct Case {
+    UINT_PTR saveAnswer;
+    std::vector<std::string> boxes;
+  };
+  for (const Case& c : {Case{1, {RtLoadString(21813)}}, Case{0, {RtLoadString(21813), RtLoadString(21814)}}}) {
+    SCOPED_TRACE(c.saveAnswer);
+    gState = HookState{};
+    gState.saveAnswer = c.saveAnswer;
+    gState.previewOn = 1;
+    HeadlessClearMessageBoxes();
+    HeadlessQueueMessageBoxAnswer(IDYES);
+    if (c.boxes.size() > 1) HeadlessQueueMessageBoxAnswer(IDOK);
+    bool checked = false;
+    HWND box = nullptr;
+    Steps({
+        [&](HWND dialog) {
+          checked = IsDlgButtonChecked(dialog, IDC_OPENDLG_PREVCHK) == BST_CHECKED;
+          box = GetDlgItem(dialog, IDC_OPENDLG_PREVIEW);
+          PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPENDLG_OPTIONS, BN_CLICKED), 0);
+        },
+        [&](HWND dialog) {
+          SetFocus(GetDlgItem(dialog, IDC_OPENDLG_INFO1));
+          Type("A title");
+        },
+        [&](HWND dialog) {
+          SetFocus(GetDlgItem(dialog, edt1));
+          Type("shot\n");
+        },
+    });
+    OPENFILENAMEA ofn = Ofn(true, true);
+    EXPECT_EQ(OpenDlgRunOpen(&ofn, TRUE), 2);
+    HeadlessClearInput();
+    EXPECT_TRUE(checked);
+    std::vector<std::string> texts;
+    for (const HeadlessMessageBox& m : HeadlessMessageBoxes()) texts.push_back(m.text);
+    EXPECT_EQ(texts, c.boxes);
+    ASSERT_EQ(gState.saved.size(), 1u);
+    EXPECT_EQ(gState.previewStates, (std::vector<LPARAM>{BST_CHECKED}));
+    ASSERT_FALSE(gState.previews.empty());
+    EXPECT_EQ(gState.previews.back(), dir_.path() + "/shot.k3d");
+    EXPECT_EQ(gState.previewBox, box);
+  }
+}
+
+// With multiple selection only the first typed name counts.
+TEST_F(OpenDlgTest, MultipleSelectionTakesTheFirstName) {
+  OPENFILENAMEA ofn = Ofn(true, true);
+  ofn.Flags |= OFN_ALLOWMULTISELECT;
+  gState.refuseFileOk = 1;
+  Type("one two\n");
+  HeadlessKeyPress(VK_ESCAPE);
+  EXPECT_EQ(OpenDlgRunOpen(&ofn, TRUE), 1);
+  EXPECT_EQ(gState.fileOk, (std::vector<std::string>{dir_.path() + "/one.k3d"}));
+}
+
+// Typing in the name field scrolls the list to the first name that begins
+// with the text, without regard to case.
+TEST_F(OpenDlgTest, TypingScrollsTheListToTheFirstMatch) {
+  for (int i = 0; i < 60; ++i) testsupport::WriteFileBytes(dir_.file("a" + std::to_string(100 + i) + ".k3d"), "x");
+  for (const char* name : {"Mango.k3d", "melon.k3d"}) testsupport::WriteFileBytes(dir_.file(name), "x");
+  for (int i = 0; i < 60; ++i) testsupport::WriteFileBytes(dir_.file("z" + std::to_string(100 + i) + ".k3d"), "x");
+  int top = -1, match = -1;
+  LONG left = -1;
+  Steps({
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, edt1));
+        Type("me");
+      },
+      [&](HWND dialog) {
+        std::vector<std::string> names = ListViewNames(dialog);
+        for (size_t i = 0; i < names.size(); ++i)
+          if (names[i] == "melon.k3d") match = int(i);
+        HWND list = GetDlgItem(dialog, IDC_OPENDLG_LIST);
+        top = int(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessageA(list, LVM_GETITEMRECT, WPARAM(match), LPARAM(&r));
+        left = r.left;
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  OPENFILENAMEA ofn = Ofn(true, true);
+  EXPECT_EQ(OpenDlgRunOpen(&ofn, TRUE), 1);
+  ASSERT_EQ(match, 61);
+  EXPECT_GT(top, 0);
+  EXPECT_EQ(left, 0) << "the match stands in the first column shown";
 }
 
 // The keyword search over the whole drive: results of every folder of the
