@@ -2,6 +2,7 @@
 // child of the platform's dialog.  It moves the platform's OK and Cancel
 // beside the page's buttons, lays out the preview box, and remembers the
 // details view from one dialog to the next.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -182,10 +183,25 @@ void InitPage(HWND page, OpenDlgContext* c) {
 
 UINT_PTR PageNotify(HWND page, OpenDlgContext* c, NMHDR* hdr) {
   switch (hdr->code) {
-    case CDN_INITDONE:
-      SubclassToolbar(GetParent(page));
-      RtCenterWindowOnScreen(GetParent(page));
+    case CDN_INITDONE: {
+      HWND common = GetParent(page);
+      SubclassToolbar(common);
+      // The platform's dialog does not grow for buttons moved past its
+      // client area: it is widened here, so that they can be reached.
+      RECT client, outer;
+      GetClientRect(common, &client);
+      GetWindowRect(common, &outer);
+      int right = client.right;
+      for (int id : {IDOK, IDCANCEL})
+        if (HWND button = GetDlgItem(common, id)) right = std::max(right, int(ChildRect(common, button).right));
+      if (right > client.right) {
+        const int margin = 3 * (LOWORD(GetDialogBaseUnits()) / 4);
+        SetWindowPos(common, nullptr, 0, 0, outer.right - outer.left + right - client.right + margin,
+                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      RtCenterWindowOnScreen(common);
       return 1;
+    }
     case CDN_SELCHANGE:
       OpenDlgNameChanged(c);
       if (HWND box = GetDlgItem(page, IDC_OPENDLG_PREVIEW)) InvalidateRect(box, nullptr, TRUE);

@@ -729,8 +729,9 @@ TEST_F(OpenDlgTest, TreeWalkSkipsSymbolicLinks) {
 }
 
 // The list-view style's page: the platform's OK and Cancel move to the right
-// of the platform's controls, one above the other; the preview box gets a
-// 100 x 100 client area and the buttons its width.
+// of the platform's controls, one above the other, and the dialog widens to
+// show them; the preview box gets a 100 x 100 client area and the buttons
+// its width.
 TEST_F(OpenDlgTest, ExplorerPageMovesTheButtonsAndLaysOutThePreview) {
   RECT ok{}, cancel{}, client{}, previewClient{}, preview{};
   Steps({[&](HWND dialog) {
@@ -764,6 +765,8 @@ TEST_F(OpenDlgTest, ExplorerPageMovesTheButtonsAndLaysOutThePreview) {
   EXPECT_EQ(cancel.top, ok.bottom + 4 * unitY);
   EXPECT_EQ(ok.top, 3 * unitY);
   EXPECT_GT(ok.left, 3 * unitX);
+  // The dialog was widened to show them.
+  EXPECT_LE(ok.right, client.right);
   EXPECT_EQ(previewClient.right, 100);
   EXPECT_EQ(previewClient.bottom, 100);
 }
