@@ -739,3 +739,28 @@ void* LmPropAt(void* lockedList, LONG index, DWORD* id, LONG* size) {
 LONG LmLockedPropCount(const void* lockedList) { return LmLockedCount(lockedList); }
 
 LONG LmLockedPropUsed(const void* lockedList) { return LmLockedUsed(lockedList); }
+
+// Appends `count` elements of `size` bytes each with one resize and one
+// move of the data, so that building a long list costs what its bytes do.
+// The table grows by count words (a spare word is used up first).
+LONG LmAppendMany(LmList list, const void* data, LONG size, LONG count) {
+  if (count == 0) return LmGetCount(list);
+  if (size <= 0 || count < 0 || !data) return LM_REPORT(5002), -1;
+  Block b;
+  if (!LM_OPEN(list, &b)) return -1;
+  const uint64_t bytes = uint64_t(size) * uint64_t(count);
+  const uint32_t c = b.count, sp = b.Spare(), e0 = b.E(0), used = b.used;
+  const uint64_t grow = 4 * uint64_t(count) - sp;  // table bytes added
+  if (bytes + grow + used > kMaxBlock) return RtErrorBox(1002, kModule, __LINE__, nullptr, FALSE), -1;
+  if (!Resize(&b, used + grow + bytes, __LINE__)) return -1;
+  uint8_t* p = b.p;
+  std::memmove(p + e0 + grow, p + e0, used - e0);
+  for (uint32_t j = 0; j <= c; ++j) b.SetE(j, b.E(j) + uint32_t(grow));
+  const uint32_t start = uint32_t(used + grow);
+  std::memcpy(p + start, data, size_t(bytes));
+  for (LONG k = 1; k <= count; ++k) b.SetE(c + uint32_t(k), start + uint32_t(k) * uint32_t(size));
+  b.count = c + uint32_t(count);
+  b.used = uint32_t(used + grow + bytes);
+  b.Store();
+  return LONG(b.count);
+}

@@ -41,6 +41,9 @@ HmHandle LmDuplicate(HmHandle list);
 LONG LmGetCount(LmList list);
 // The new count, or -1.  Length 0 gives -1 without a report.
 LONG LmAppend(LmList list, const void* data, LONG length);
+// Appends count elements of size bytes each, laid end to end in data, with
+// one resize: the new count, or -1.  Count 0 changes nothing.
+LONG LmAppendMany(LmList list, const void* data, LONG size, LONG count);
 LONG LmInsertFirst(LmList list, const void* data, LONG length);
 // Inserts before element index; an index at or past the end appends.
 LONG LmInsertAt(LmList list, LONG index, const void* data, LONG length);

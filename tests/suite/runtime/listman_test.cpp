@@ -161,6 +161,36 @@ TEST_F(Lists, SeededChangesMatchAModel) {
   LmDestroyList(list);
 }
 
+// Appending many at once gives the block one-by-one appends give, from a
+// list with a spare word and from one without, and keeps a caller header.
+TEST_F(Lists, AppendingManyMatchesAppendingOneByOne) {
+  for (int before : {0, 1, 2, 3}) {
+    SCOPED_TRACE(before);
+    LmList list = LmCreateList();
+    std::vector<std::string> model;
+    for (int i = 0; i < before; ++i) {
+      model.push_back("old" + std::to_string(i));
+      Append(list, model.back());
+    }
+    const char records[] = "aaaabbbbcccc";
+    EXPECT_EQ(LmAppendMany(list, records, 4, 3), LONG(before + 3));
+    for (const char* r : {"aaaa", "bbbb", "cccc"}) model.push_back(r);
+    ExpectList(list, model);
+    EXPECT_EQ(LmAppendMany(list, records, 4, 0), LONG(before + 3));
+    Append(list, "after");
+    model.push_back("after");
+    ExpectList(list, model);
+    LmDestroyList(list);
+  }
+  LmList withHeader = LmCreateListWithHeader(20);
+  std::memcpy(static_cast<char*>(HmLock(withHeader, 2)) + 12, "HEADERS!", 8);
+  EXPECT_EQ(LmAppendMany(withHeader, "xyxy", 2, 2), 2);
+  EXPECT_EQ(Bytes(withHeader, 12, 8), "HEADERS!");
+  EXPECT_EQ(Item(withHeader, 1), "xy");
+  EXPECT_EQ(LmAppendMany(withHeader, "x", 0, 1), -1);
+  LmDestroyList(withHeader);
+}
+
 TEST_F(Lists, SettingPastTheEndAddsEmptyElements) {
   LmList list = LmCreateList();
   EXPECT_EQ(LmSetItem(list, 3, "q", 1), 0);

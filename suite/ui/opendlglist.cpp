@@ -1,0 +1,584 @@
+// The open dialog's file list and keyword search.  Files are kept in two
+// lists of the list manager: the entries (300 bytes each) and the folders
+// that whole-drive results live in.  The list view shows the entries by
+// index, asking for their texts when it draws.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/comctl/commctrl.h"
+#include "platform/kernel/findfile.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/user/dialog.h"
+#include "platform/user/winuser.h"
+#include "suite/runtime/dlgutil.h"
+#include "suite/runtime/errbox.h"
+#include "suite/runtime/reslib.h"
+#include "suite/runtime/uires.h"
+#include "suite/runtime/waitcur.h"
+#include "suite/ui/opendlgpriv.h"
+
+namespace {
+
+constexpr const char* kSearchProp = "opendlg.search";
+
+bool IsListable(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)) != 0;
+}
+
+std::string JoinPath(const std::string& folder, const char* name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// The folder list index (1-based) of a folder, appended when new; 0 on
+// failure.  Results come folder by folder, so the last one is kept at hand.
+struct FolderCache {
+  std::string folder;
+  DWORD index = 0;
+};
+
+DWORD FolderIndex(OpenDlgContext* c, const std::string& folder, FolderCache* cache) {
+  if (cache && cache->index && cache->folder == folder) return cache->index;
+  const LONG size = LONG(folder.size() + 1);
+  LONG at = LmFindExact(c->folders, 0, folder.c_str(), size);
+  if (at < 0) {
+    LONG count = LmAppend(c->folders, folder.c_str(), size);
+    if (count < 0) return 0;
+    at = count - 1;
+  }
+  if (cache) {
+    cache->folder = folder;
+    cache->index = DWORD(at + 1);
+  }
+  return DWORD(at + 1);
+}
+
+// Entries wait here and go into the entry list in batches at least as big
+// as the list already is: the list keeps its exact size, so one append per
+// entry would move the whole list each time, and growing batches copy each
+// entry a bounded number of times.
+class EntryBatch {
+ public:
+  explicit EntryBatch(OpenDlgContext* c) : c_(c) {}
+  BOOL Add(const OpenDlgFileEntry& e) {
+    pending_.push_back(e);
+    return pending_.size() < kBatch || pending_.size() < size_t(LmGetCount(c_->entries)) || Flush();
+  }
+  BOOL Flush() {
+    if (pending_.empty()) return TRUE;
+    const LONG r = LmAppendMany(c_->entries, pending_.data(), LONG(sizeof(OpenDlgFileEntry)), LONG(pending_.size()));
+    pending_.clear();
+    return r >= 0;
+  }
+
+ private:
+  static constexpr size_t kBatch = 4096;
+  OpenDlgContext* c_;
+  std::vector<OpenDlgFileEntry> pending_;
+};
+
+// Splits a found name into its folder and name; a folder part goes into
+// the folder list.  FALSE when a list could not take it.
+BOOL AddFileEntry(OpenDlgContext* c, const char* found, const WIN32_FIND_DATAA& data, FolderCache* cache,
+                  EntryBatch* batch) {
+  OpenDlgFileEntry e{};
+  const char* slash = std::strrchr(found, '/');
+  const char* name = slash ? slash + 1 : found;
+  if (std::strlen(name) >= sizeof e.name) return TRUE;  // cannot be named: left out
+  std::snprintf(e.name, sizeof e.name, "%s", name);
+  if (slash) {
+    std::string folder = slash == found ? "/" : std::string(found, size_t(slash - found));
+    e.folderIndex = FolderIndex(c, folder, cache);
+    if (!e.folderIndex) return FALSE;
+  }
+  e.attributes = data.dwFileAttributes;
+  e.sizeLow = data.nFileSizeLow;
+  e.sizeHigh = data.nFileSizeHigh;
+  e.created = data.ftCreationTime;
+  e.written = data.ftLastWriteTime;
+  e.accessed = data.ftLastAccessTime;
+  return batch->Add(e);
+}
+
+// Folders before files, then names without regard to case.
+int CALLBACK CompareEntries(LPARAM a, LPARAM b, LPARAM data) {
+  void* locked = reinterpret_cast<void*>(data);
+  LONG la = 0, lb = 0;
+  auto* ea = static_cast<const OpenDlgFileEntry*>(LmItemAddress(locked, LONG(a), &la));
+  auto* eb = static_cast<const OpenDlgFileEntry*>(LmItemAddress(locked, LONG(b), &lb));
+  if (!ea || !eb) return 0;
+  const bool fa = ea->attributes & FILE_ATTRIBUTE_DIRECTORY, fb = eb->attributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (fa != fb) return fa ? -1 : 1;
+  return strcasecmp(ea->name, eb->name);
+}
+
+bool GetEntry(OpenDlgContext* c, LONG index, OpenDlgFileEntry* e) {
+  return LmGetItem(c->entries, index, e, LONG(sizeof *e)) == LONG(sizeof *e);
+}
+
+// The search layout widens the list and the name field over the folder
+// controls; the folder layout gives them back.
+void SwitchLayout(HWND dialog, OpenDlgContext* c, bool search) {
+  HWND list = GetDlgItem(dialog, IDC_OPENDLG_LIST);
+  HWND name = GetDlgItem(dialog, edt1);
+  HWND folders = GetDlgItem(dialog, lst2);
+  auto rectOf = [&](HWND w) {
+    RECT r{};
+    if (w) {
+      GetWindowRect(w, &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    }
+    return r;
+  };
+  for (int id : {IDC_OPENDLG_STATIC, stc1, lst2})
+    if (HWND w = GetDlgItem(dialog, id)) ShowWindow(w, search ? SW_HIDE : SW_SHOW);
+  if (search) {
+    c->listRect = rectOf(list);
+    c->nameRect = rectOf(name);
+    const int right = folders ? rectOf(folders).right : c->listRect.right;
+    if (list)
+      MoveWindow(list, c->listRect.left, c->listRect.top, right - c->listRect.left,
+                 c->listRect.bottom - c->listRect.top, TRUE);
+    if (name)
+      MoveWindow(name, c->nameRect.left, c->nameRect.top, right - c->nameRect.left,
+                 c->nameRect.bottom - c->nameRect.top, TRUE);
+  } else {
+    if (list)
+      MoveWindow(list, c->listRect.left, c->listRect.top, c->listRect.right - c->listRect.left,
+                 c->listRect.bottom - c->listRect.top, TRUE);
+    if (name)
+      MoveWindow(name, c->nameRect.left, c->nameRect.top, c->nameRect.right - c->nameRect.left,
+                 c->nameRect.bottom - c->nameRect.top, TRUE);
+  }
+  if (name) InvalidateRect(name, nullptr, TRUE);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+BOOL OpenDlgNewLists(OpenDlgContext* c) {
+  OpenDlgFreeLists(c);
+  c->entries = LmCreateList();
+  c->folders = LmCreateList();
+  return c->entries && c->folders;
+}
+
+void OpenDlgFreeLists(OpenDlgContext* c) {
+  if (c->entries) LmDestroyList(c->entries);
+  if (c->folders) LmDestroyList(c->folders);
+  c->entries = 0;
+  c->folders = 0;
+}
+
+BOOL OpenDlgListFolder(OpenDlgContext* c, LPCSTR folder, LPCSTR pattern) {
+  std::string search = JoinPath(folder, pattern);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(search.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return TRUE;  // nothing matched
+  BOOL ok = TRUE;
+  EntryBatch batch(c);
+  do {
+    if (IsListable(data.dwFileAttributes) && !AddFileEntry(c, data.cFileName, data, nullptr, &batch)) ok = FALSE;
+  } while (ok && FindNextFileA(find, &data));
+  FindClose(find);
+  return batch.Flush() && ok;
+}
+
+BOOL OpenDlgEntryPath(OpenDlgContext* c, const OpenDlgFileEntry* e, LPSTR out, int size) {
+  std::string folder;
+  if (e->folderIndex) {
+    char buffer[OPENDLG_PATH * 4];
+    if (LmGetItem(c->folders, LONG(e->folderIndex - 1), buffer, sizeof buffer) <= 0) return FALSE;
+    buffer[sizeof buffer - 1] = 0;
+    folder = buffer;
+  } else {
+    folder = c->listedFolder;
+  }
+  std::string path = JoinPath(folder, e->name);
+  if (int(path.size()) >= size) return FALSE;
+  std::snprintf(out, size_t(size), "%s", path.c_str());
+  return TRUE;
+}
+
+BOOL OpenDlgRefreshListView(HWND dialog, OpenDlgContext* c, short oldSearchMode) {
+  HWND list = GetDlgItem(dialog, IDC_OPENDLG_LIST);
+  if (!list) return 1;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  const LONG count = c->entries ? LmGetCount(c->entries) : 0;
+  c->lastItem = -1;
+  for (LONG i = 0; i < count; ++i) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = int(i);
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    item.cchTextMax = 30;
+    item.iImage = I_IMAGECALLBACK;
+    item.lParam = i;
+    int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item)));
+    if (at < 0) break;
+    c->lastItem = at;
+  }
+  SendMessageA(list, LVM_SETITEMCOUNT, WPARAM(count), 0);
+  if (count > 1) {
+    if (void* locked = HmLock(c->entries, 0)) {
+      SendMessageA(list, LVM_SORTITEMS, WPARAM(locked), LPARAM(CompareEntries));
+      HmUnlock(c->entries);
+    }
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  if (c->searchMode && !oldSearchMode) SwitchLayout(dialog, c, true);
+  if (!c->searchMode && oldSearchMode) SwitchLayout(dialog, c, false);
+  return 1;
+}
+
+void OpenDlgRefreshList(HWND dialog, OpenDlgContext* c) {
+  if (!c->listView || c->resultsShown) return;
+  char folder[OPENDLG_PATH];
+  if (!OpenDlgCurrentFolder(c, folder, sizeof folder)) return;
+  RtWaitCursorBegin();
+  const short old = c->searchMode;
+  c->searchMode = 0;
+  std::snprintf(c->listedFolder, sizeof c->listedFolder, "%s", folder);
+  BOOL ok = OpenDlgNewLists(c);
+  // Every pattern of the pattern list, into one list.
+  for (const char* p = c->patterns; ok && *p;) {
+    const char* end = std::strchr(p, ';');
+    std::string one = end ? std::string(p, size_t(end - p)) : std::string(p);
+    if (!one.empty()) ok = OpenDlgListFolder(c, folder, one.c_str());
+    if (!end) break;
+    p = end + 1;
+  }
+  OpenDlgRefreshListView(dialog, c, old);
+  RtWaitCursorEnd();
+  if (!ok) OpenDlgWarn(c, 21812);
+}
+
+void OpenDlgRelist(HWND dialog, OpenDlgContext* c) {
+  RtWaitCursorBegin();
+  BOOL ok = OpenDlgRefreshListView(dialog, c, c->searchMode);
+  RtWaitCursorEnd();
+  if (!ok) OpenDlgWarn(c, 21812);
+}
+
+BOOL OpenDlgCreateListView(HWND dialog, OpenDlgContext* c) {
+  HWND placeholder = GetDlgItem(dialog, IDC_OPENDLG_LIST);
+  HWND files = GetDlgItem(dialog, lst1);
+  if (!placeholder || !files) return FALSE;
+  SetWindowLongPtrA(placeholder, GWLP_ID, IDC_OPENDLG_OLDLIST);
+  ShowWindow(placeholder, SW_HIDE);
+  ShowWindow(files, SW_HIDE);
+  RECT r;
+  GetWindowRect(files, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "",
+                              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_AUTOARRANGE | LVS_LIST, r.left,
+                              r.top, r.right - r.left, r.bottom - r.top, dialog,
+                              reinterpret_cast<HMENU>(INT_PTR(IDC_OPENDLG_LIST)), RtResourceInstance(), nullptr);
+  if (!list) return FALSE;
+  SendMessageA(list, WM_SETFONT, WPARAM(SendMessageA(dialog, WM_GETFONT, 0, 0)), FALSE);
+  c->listView = TRUE;
+  c->listRect = r;
+  return TRUE;
+}
+
+INT_PTR OpenDlgListNotify(HWND dialog, OpenDlgContext* c, NMHDR* hdr) {
+  switch (hdr->code) {
+    case LVN_GETDISPINFOA: {
+      auto* info = reinterpret_cast<NMLVDISPINFOA*>(hdr);
+      if (info->item.iSubItem != 0 || !(info->item.mask & LVIF_TEXT) || !info->item.pszText) return 1;
+      OpenDlgFileEntry e;
+      if (info->item.cchTextMax > 0 && GetEntry(c, LONG(info->item.lParam), &e))
+        std::snprintf(info->item.pszText, size_t(info->item.cchTextMax), "%s", e.name);
+      return 1;
+    }
+    case LVN_ITEMCHANGED: {
+      auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+      const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+      if (nm->iItem < 0 || !(nm->uChanged & LVIF_STATE) || (nm->uNewState & both) != both) return 1;
+      OpenDlgFileEntry e;
+      if (!GetEntry(c, LONG(nm->lParam), &e)) return 1;
+      // A result found in another folder is named with its folder, so that
+      // choosing it opens that file.
+      char path[OPENDLG_PATH * 4];
+      if (e.folderIndex && OpenDlgEntryPath(c, &e, path, sizeof path))
+        SetDlgItemTextA(dialog, edt1, path);
+      else
+        SetDlgItemTextA(dialog, edt1, e.name);
+      return 1;
+    }
+    case NM_DBLCLK:
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+      return 1;
+  }
+  return 1;
+}
+
+void OpenDlgScrollToPrefix(HWND dialog, OpenDlgContext* c, LPCSTR text) {
+  const size_t n = std::strlen(text);
+  HWND list = GetDlgItem(dialog, IDC_OPENDLG_LIST);
+  if (!n || !list) return;
+  const int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item))) continue;
+    OpenDlgFileEntry e;
+    if (!GetEntry(c, LONG(item.lParam), &e) || strncasecmp(e.name, text, n) != 0) continue;
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    if (SendMessageA(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(&r))) SendMessageA(list, LVM_SCROLL, r.left, r.top);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Query
+
+void OpenDlgParseQuery(LPCSTR text, OpenDlgQuery* q) {
+  std::memset(q, 0, sizeof *q);
+  if (!text) return;
+  char work[OPENDLG_MAX_QUERY];
+  std::snprintf(work, sizeof work, "%s", text);
+  // Trimmed and in upper case.
+  char* s = work;
+  while (*s == ' ') ++s;
+  size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') s[--n] = 0;
+  if (!n) return;
+  size_t used = 0;
+  char separator = ',';
+  const char* p = s;
+  while (q->count < OPENDLG_MAX_QUERY) {
+    const char* end = p;
+    while (*end && *end != ',' && *end != '+') ++end;
+    const char* e = end;
+    while (e > p && e[-1] == ' ') --e;
+    q->offsets[q->count] = short(used);
+    q->separators[q->count] = separator;
+    for (const char* r = p; r < e; ++r) q->text[used++] = char(std::toupper((unsigned char)*r));
+    q->text[used++] = 0;
+    ++q->count;
+    if (!*end) break;
+    separator = *end;
+    p = end + 1;
+    while (*p == ' ') ++p;
+  }
+}
+
+namespace {
+
+// The keywords in upper case with the blanks around each item gone.
+std::string TidyKeywords(LPCSTR keywords) {
+  std::string out;
+  const char* p = keywords;
+  while (true) {
+    const char* end = std::strchr(p, ',');
+    if (!end) end = p + std::strlen(p);
+    const char* s = p;
+    const char* e = end;
+    while (s < e && *s == ' ') ++s;
+    while (e > s && e[-1] == ' ') --e;
+    for (const char* r = s; r < e; ++r) out += char(std::toupper((unsigned char)*r));
+    if (!*end) break;
+    out += ',';
+    p = end + 1;
+  }
+  return out;
+}
+
+bool HasItem(const std::string& items, const char* term) {
+  const size_t n = std::strlen(term);
+  if (!n) return false;
+  for (size_t at = items.find(term); at != std::string::npos; at = items.find(term, at + 1)) {
+    const bool starts = at == 0 || items[at - 1] == ',';
+    const bool ends = at + n == items.size() || items[at + n] == ',';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOL OpenDlgMatchKeywords(const OpenDlgQuery* q, LPCSTR keywords) {
+  if (!q || !keywords) return FALSE;
+  const std::string items = TidyKeywords(keywords);
+  bool running = false;
+  for (int i = 0; i < q->count; ++i) {
+    const bool match = HasItem(items, q->text + q->offsets[i]);
+    if (q->separators[i] == ',') {
+      if (running) return TRUE;
+      running = match;
+    } else {
+      running = running && match;
+    }
+  }
+  return running;
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+namespace {
+
+struct SearchRun {
+  OpenDlgContext* c;
+  const OpenDlgQuery* query;
+  bool whole;
+  dev_t device;
+  FolderCache cache;
+  EntryBatch* batch;
+};
+
+BOOL SearchFolder(SearchRun* run, const std::string& folder) {
+  OpenDlgContext* c = run->c;
+  // Only files of the type's first extension are candidates.
+  std::string pattern = c->defExt[0] && std::strcmp(c->defExt, "*") != 0 ? "*." + std::string(c->defExt) : "*";
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(JoinPath(folder, pattern.c_str()).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return TRUE;
+  BOOL ok = TRUE;
+  do {
+    if (!IsListable(data.dwFileAttributes) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::string path = JoinPath(folder, data.cFileName);
+    if (run->query && run->query->count) {
+      char keywords[OPENDLG_PATH] = "";
+      OpenDlgKeywordsRec rec{path.c_str(), keywords};
+      if (!OpenDlgCallHook(c, ODN_GETKEYWORDS, 0, LPARAM(&rec))) continue;
+      keywords[OPENDLG_PATH - 1] = 0;
+      if (!OpenDlgMatchKeywords(run->query, keywords)) continue;
+    }
+    // Whole-drive results keep their folder; results of the listed folder
+    // are named alone.
+    if (!AddFileEntry(c, run->whole ? path.c_str() : data.cFileName, data, &run->cache, run->batch)) ok = FALSE;
+    RtWaitCursorStep();
+  } while (ok && FindNextFileA(find, &data));
+  FindClose(find);
+  return ok;
+}
+
+// Depth first.  A symbolic link is never followed (a link to a folder
+// above would never end), nor a folder of another file system.  The
+// sub-folders are read straight from the directory: its entry kinds tell
+// folders and links apart without a look at each file.
+BOOL SearchTree(SearchRun* run, const std::string& folder, int depth) {
+  if (!SearchFolder(run, folder)) return FALSE;
+  if (depth > 256) return TRUE;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return TRUE;
+  std::vector<std::string> subs;
+  while (struct dirent* e = ::readdir(dir)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+    const std::string sub = JoinPath(folder, e->d_name);
+    if (sub.size() >= OPENDLG_PATH * 4) continue;
+    struct stat info;
+    if (::lstat(sub.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != run->device) continue;
+    subs.push_back(sub);
+  }
+  ::closedir(dir);
+  BOOL ok = TRUE;
+  for (size_t i = 0; ok && i < subs.size(); ++i) ok = SearchTree(run, subs[i], depth + 1);
+  return ok;
+}
+
+void Search(HWND fileDialog, OpenDlgContext* c, LPCSTR text, BOOL whole) {
+  OpenDlgQuery* query = nullptr;
+  HmHandle queryHandle = 0;
+  if (text) {
+    if (!HmAllocLockChecked(&queryHandle, reinterpret_cast<void**>(&query), sizeof(OpenDlgQuery), "opendlg3",
+                            __LINE__))
+      return;
+    OpenDlgParseQuery(text, query);
+  }
+  RtWaitCursorBegin();
+  const short old = c->searchMode;
+  c->searchMode = short(whole ? 1 : 0);
+  BOOL ok = OpenDlgNewLists(c);
+  if (ok) {
+    char start[OPENDLG_PATH] = "";
+    if (whole ? OpenDlgCurrentDrive(c, start, sizeof start) : OpenDlgCurrentFolder(c, start, sizeof start)) {
+      if (!whole) std::snprintf(c->listedFolder, sizeof c->listedFolder, "%s", start);
+      ok = OpenDlgSearchTreeAt(c, start, whole, query);
+    }
+    ok = OpenDlgRefreshListView(fileDialog, c, old) && ok;
+  }
+  if (!ok) OpenDlgWarn(c, 21812);
+  if (queryHandle) HmUnlockFree(&queryHandle);
+  RtWaitCursorEnd();
+}
+
+INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  OpenDlgContext* c = static_cast<OpenDlgContext*>(GetPropA(dialog, kSearchProp));
+  switch (message) {
+    case WM_INITDIALOG:
+      c = reinterpret_cast<OpenDlgContext*>(lParam);
+      SetPropA(dialog, kSearchProp, c);
+      UiSetDialogFont3d(dialog, RtResourceInstance(), c->look3d);
+      SendDlgItemMessageA(dialog, IDC_OPENDLG_SEARCHTEXT, EM_LIMITTEXT, 255, 0);
+      SetDlgItemTextA(dialog, IDC_OPENDLG_SEARCHTEXT, c->lastSearch);
+      RtCenterWindow(dialog);
+      return TRUE;
+    case WM_NCDESTROY:
+      RemovePropA(dialog, kSearchProp);
+      return FALSE;
+    case WM_COMMAND:
+      if (!c) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        char text[256] = "";
+        GetDlgItemTextA(dialog, IDC_OPENDLG_SEARCHTEXT, text, sizeof text);
+        const BOOL whole = IsDlgButtonChecked(dialog, IDC_OPENDLG_WHOLEDRIVE) == BST_CHECKED;
+        if (!text[0]) {
+          Search(GetParent(dialog), c, nullptr, whole);
+        } else {
+          std::snprintf(c->lastSearch, sizeof c->lastSearch, "%s", text);
+          Search(GetParent(dialog), c, text, whole);
+        }
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return INT_PTR(UiCtlColor3d(message, wParam, lParam, c ? c->look3d : FALSE));
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL OpenDlgSearchTreeAt(OpenDlgContext* c, LPCSTR start, BOOL whole, const OpenDlgQuery* query) {
+  EntryBatch batch(c);
+  SearchRun run{c, query, whole != FALSE, 0, {}, &batch};
+  if (!whole) return SearchFolder(&run, start) && batch.Flush();
+  struct stat info;
+  if (::stat(start, &info) != 0) return TRUE;
+  run.device = info.st_dev;
+  const BOOL ok = SearchTree(&run, start, 0);
+  return batch.Flush() && ok;
+}
+
+int OpenDlgRunSearchDialog(HWND dialog, OpenDlgContext* c) {
+  INT_PTR r = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(IDD_OPENDLG_SEARCH), dialog, SearchProc,
+                              LPARAM(c));
+  return r == 1 ? 1 : 0;
+}
