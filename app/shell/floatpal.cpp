@@ -51,7 +51,9 @@ void AddText(HWND list, int32_t text) {
   SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)c);
 }
 
-bool Listed(Surface s) { return s && ((*s)->type == 0 || (*s)->type == 3); }
+// Surfaces of kinds 0 and 3; a temporary blend's length byte 255 is a mark,
+// not a name, so it is left out.
+bool Listed(Surface s) { return s && ((*s)->type == 0 || (*s)->type == 3) && (*s)->name[0] != 255; }
 
 void Controls(HWND* combo, HWND* list, HWND* third) {
   *combo = *list = *third = nullptr;
