@@ -2,8 +2,15 @@
 // window, idle tasks and the small input helpers.
 #include "mac/winlayer.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "mac/appstate.h"
 #include "mac/memory.h"
+#include "mac/pens.h"
+#include "mac/rects.h"
+#include "mac/regions.h"
+#include "mac/shapes.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/vkeys.h"
@@ -276,6 +283,114 @@ void TbLocalToGlobalRect(RECT* rect) {
   LocalToGlobal(&a);
   LocalToGlobal(&b);
   *rect = RECT{a.x, a.y, b.x, b.y};
+}
+
+namespace {
+
+// The rectangle spanned by the anchor and the point; with `square` both
+// sides take the smaller extent, keeping their directions.
+RECT Spanned(int32_t h, int32_t v, POINT p, int32_t square) {
+  int32_t dx = p.x - h;
+  int32_t dy = p.y - v;
+  if (square) {
+    const int32_t side = std::min(std::abs(dx), std::abs(dy));
+    dx = dx < 0 ? -side : side;
+    dy = dy < 0 ? -side : side;
+  }
+  return RECT{std::min(h, h + dx), std::min(v, v + dy), std::max(h, h + dx), std::max(v, v + dy)};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void FocusFrame(const RECT& r) {
+  if (HDC dc = TbCurrentDC()) DrawFocusRect(dc, &r);
+}
+
+POINT PinnedMouse(const RECT* limit) {
+  POINT m;
+  GetMouse(&m);
+  return *TbPinPoint(limit, m.x, m.y);
+}
+
+}  // namespace
+
+int32_t TbDragConstrainedRect(RECT* out, const RECT* limit, int32_t h, int32_t v, int32_t finish, int32_t square,
+                              int32_t constrained) {
+  if (!constrained && TbTestModifier(1)) square = !square;
+  RECT r{h, v, h, v};
+  PenMode(kPenModeXor);
+  PenPat(&qd.gray);
+  POINT last{h, v};
+  bool drawn = false;
+  while (Button()) {
+    const POINT p = PinnedMouse(limit);
+    if (p.x == last.x && p.y == last.y) continue;
+    last = p;
+    const RECT next = Spanned(h, v, p, square);
+    FocusFrame(next);
+    if (drawn) FocusFrame(r);
+    r = next;
+    drawn = true;
+  }
+  if (finish == 1 && drawn) FocusFrame(r);
+  PenPat(&qd.black);
+  PenMode(kPenModeCopy);
+  if (out) *out = r;
+  return EmptyRect(&r) ? 0 : 1;
+}
+
+int32_t TbDragRubberRect(const RECT* limit, int32_t h, int32_t v, int32_t frame, TbRubberProc callback, void* user,
+                         RECT* out) {
+  Region saved = NewRgn();
+  if (!saved) return 0x50000;
+  GetClip(saved);
+  if (limit) ClipRect(limit);
+  PenMode(kPenModeXor);
+  PenPat(&qd.gray);
+  RECT r{h, v, h, v};
+  bool drawn = false;
+  int32_t result = 0;
+  while (Button()) {
+    const RECT next = Spanned(h, v, PinnedMouse(limit), 0);
+    if (callback) {
+      PenMode(kPenModeCopy);
+      result = callback(&next, user);
+      PenMode(kPenModeXor);
+      if (result) break;
+    }
+    if (drawn && SameRect(next, r)) continue;
+    if (drawn) FrameRect(&r);
+    FrameRect(&next);
+    r = next;
+    drawn = true;
+  }
+  if (frame && drawn) FrameRect(&r);
+  PenNormal();
+  SetClip(saved);
+  DisposeRgn(saved);
+  if (out) *out = r;
+  return result;
+}
+
+int32_t TbTrackRect(const RECT* rect, TbTrackAction action, TbTrackHighlight highlight, void* user) {
+  if (!rect) return 0;
+  bool inside = false;
+  while (Button()) {
+    POINT m;
+    GetMouse(&m);
+    const bool now = PtInRect(m, rect) != 0;
+    if (now != inside) {
+      inside = now;
+      if (highlight) highlight(rect, inside ? 1 : 0, 0, user);
+    }
+    if (inside && action) action(user);
+  }
+  TbWaitTicks(2);
+  if (!inside) return 0;
+  if (highlight) highlight(rect, 0, 1, user);
+  return 1;
 }
 
 void TbWaitTicks(int32_t n) {

@@ -169,6 +169,29 @@ POINT* TbPinPoint(const RECT* rect, int32_t h, int32_t v);
 POINT* TbPinPointToRect(POINT point, const RECT* rect);
 // Both corners from the current port's window to the screen.
 void TbLocalToGlobalRect(RECT* rect);
+// The rubber-band rectangle from the anchor (h, v) to the mouse pinned into
+// the limit, drawn as xor focus rectangles while a button is down.  Unless
+// `constrained` is set, Shift toggles `square` (both sides take the smaller
+// extent).  After release, with finish 1 the last rectangle is erased.  The
+// pen is then black in copy mode.  1 with *out set, 0 for an empty one.
+int32_t TbDragConstrainedRect(RECT* out, const RECT* limit, int32_t h, int32_t v, int32_t finish, int32_t square,
+                              int32_t constrained);
+// Called with each rectangle of TbDragRubberRect, the pen in copy mode; a
+// non-zero answer ends the drag.
+typedef int32_t (*TbRubberProc)(const RECT* rect, void* user);
+// The rectangle from the anchor to the pinned mouse framed in xor, clipped
+// to the limit, while a button is down; the callback may end the loop.
+// With `frame` the last frame is erased after release.  The callback's
+// last answer, or 0; 0x50000 when no clip region can be made.
+int32_t TbDragRubberRect(const RECT* limit, int32_t h, int32_t v, int32_t frame, TbRubberProc callback, void* user,
+                         RECT* out);
+typedef void (*TbTrackAction)(void* user);
+typedef void (*TbTrackHighlight)(const RECT* rect, int32_t inside, int32_t done, void* user);
+// While a button is down: the highlight called with (rect, inside, 0) as
+// the mouse enters or leaves, the action on every poll while inside.  After
+// release, 2 ms; when the mouse was inside, the highlight with (rect, 0, 1)
+// and 1, else 0.
+int32_t TbTrackRect(const RECT* rect, TbTrackAction action, TbTrackHighlight highlight, void* user);
 // Waits n milliseconds by polling the tick count.
 void TbWaitTicks(int32_t n);
 // The current port's clip becomes its port rectangle.
