@@ -211,6 +211,44 @@ TEST_F(WinLayerTest, ToolCommandsSelectTheirTools) {
   for (int16_t t = 0; t <= 14; ++t) EXPECT_NE(std::find(tools.begin(), tools.end(), t), tools.end()) << t;
 }
 
+TEST_F(WinLayerTest, PaletteDrawsTheCurrentButtonOrGreysOutWhenDisabled) {
+  ASSERT_EQ(TbCreateToolPalette(), noErr);
+  WindowPtr p = TbGetToolPalette();
+  HWND hwnd = TopLevel(WS_POPUP | WS_VISIBLE, 100, 50, 40, 440);
+  Pump();
+  TbAttachPortWindow(p, nullptr, hwnd);
+  const COLORREF white = PixelAt(hwnd, 15, 5);
+  RECT current, other;
+  TbGetToolRect(4, &current);
+  TbGetToolRect(7, &other);
+  const auto inside = [&](const RECT& r) { return PixelAt(hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+
+  TbSetMenusDirty();
+  TbSetCurrentTool(4);
+  TbRedrawWindow(p);
+  const COLORREF black = RGB(0, 0, 0);
+  EXPECT_EQ(inside(current), black);
+  EXPECT_EQ(inside(other), white);
+  EXPECT_EQ(PixelAt(hwnd, other.left, (other.top + other.bottom) / 2), black);  // its frame
+  // Another tool: the old button is plain again.
+  TbSetCurrentTool(7);
+  TbRedrawWindow(p);
+  EXPECT_EQ(inside(current), white);
+  EXPECT_EQ(inside(other), black);
+
+  // Setting the tool made the palette's port current.
+  EXPECT_EQ(TbCurrentPort(), p);
+  SetPort(nullptr);
+  TbClearMenusDirty();
+  TbRedrawWindow(p);
+  const COLORREF greyed = PixelAt(hwnd, 28, 300);
+  EXPECT_NE(greyed, white);
+  EXPECT_NE(greyed, black);
+  EXPECT_EQ(TbCurrentPort(), nullptr);  // the previous port is current again
+  EXPECT_EQ(p->pnMode, kPenModeCopy);   // and the pen is reset
+  TbAttachPortWindow(p, nullptr, nullptr);
+}
+
 // --- Floater registry ---------------------------------------------------------------
 
 TEST_F(WinLayerTest, RegistryKeepsAddressOrderAndTheRegisteredKinds) {
