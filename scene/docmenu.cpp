@@ -9,6 +9,7 @@
 #include "mac/names.h"
 #include "mac/resources.h"
 #include "mac/shellhooks.h"
+#include "mac/utilities.h"
 #include "platform/user/winuser.h"
 #include "scene/dochooks.h"
 #include "scene/document.h"
@@ -62,8 +63,12 @@ int32_t AskAndSave() {
   }
 }
 
+int64_t (*gFreeMemorySource)() = nullptr;
+constexpr int32_t kDocNoMemory = -108;
+
 int32_t OpenDocument() {
   if (TbTestModeFlags(MODE_RENDER_JOB)) return kDocErrBusyRendering;
+  if (DocFreeMemory() < kDocOpenMinFree) return kDocNoMemory;
   FileSpec location = {};
   int32_t status = DocAskOpenFile(&location);
   if (status != 0) return status;
@@ -98,6 +103,10 @@ int32_t RevertDocument() {
 
 }  // namespace
 
+int64_t DocFreeMemory() { return gFreeMemorySource ? gFreeMemorySource() : (int64_t)FreeMem(); }
+
+void DocSetFreeMemorySource(int64_t (*source)()) { gFreeMemorySource = source; }
+
 int32_t DocNewDocument() {
   if (TbTestModeFlags(MODE_RENDER_JOB)) return kDocErrBusyRendering;
   Str31 name = {0};
@@ -108,6 +117,10 @@ int32_t DocNewDocument() {
   if (status != 0) {
     DocDispose(doc);
     return status;
+  }
+  if (DocFreeMemory() <= kDocNewMinFree) {
+    DocDispose(doc);
+    return kDocNoMemory;
   }
   DocListAdd(doc);
   LayerChange(0);

@@ -51,7 +51,8 @@ int32_t DocFileMenu(int32_t item);
 
 // A new, empty scene document made current: refused with 0x1910000 while a
 // render job runs; named from text 101, made unique among the open
-// documents.  0, 0x50000 or -108 (nothing left made).
+// documents; -108 when no more than 204,799 bytes are free once the record
+// is made (the record is freed).  0, 0x50000 or -108 (nothing left made).
 int32_t DocNewDocument();
 
 // Closes the current document, asking first when it is modified.  0 when
@@ -86,6 +87,15 @@ void MenuWindowItemText(int32_t item, StringPtr out);
 int32_t MenuWindowItemChecked(int32_t item);
 // Empties the window menu (shut-down and tests).
 void MenuResetWindowList();
+
+// Free memory that File New needs more than, and that File Open needs at
+// least; below them they answer -108 (nothing made or asked).
+constexpr int64_t kDocNewMinFree = 204799;
+constexpr int64_t kDocOpenMinFree = 409600;
+// The free-memory figure they compare, in 64 bits: FreeMem() unless a
+// source is set (tests).  Null restores FreeMem().
+int64_t DocFreeMemory();
+void DocSetFreeMemorySource(int64_t (*source)());
 
 // Connects the document layer's menu hooks (gDocHooks.rebuildWindowMenu,
 // gDocHooks.rebuildObjectMenus) to the menus kept here.  Start-up calls it

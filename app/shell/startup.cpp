@@ -1,5 +1,15 @@
 #include "app/shell/startup.h"
 
+#include "app/shell/engstart.h"
+#include "app/shell/floatpal.h"
+#include "app/shell/pick.h"
+#include "mac/appstate.h"
+#include "mac/toolpal.h"
+#include "mac/winlayer.h"
+#include "platform/base/byteorder.h"
+#include "scene/moviehooks.h"
+#include "scene/prefs.h"
+
 #include "app/edit/edithooks.h"
 #include "app/edit/iastate.h"
 #include "app/edit/notify.h"
@@ -24,7 +34,28 @@
 #include "suite/runtime/config.h"
 
 namespace {
-constexpr int32_t kStartNoMemory = -108;
+
+// The stored "Toolbox" rectangle, when tool windows keep their places.
+int32_t ToolboxPlacement(RECT* out) {
+  if (!PrefsRestoreToolWindows() || !PrefsBytes()) return 0;
+  uint8_t place[kPrefsPlaceSize];
+  PrefsGetToolboxPlace(place);
+  *out = RECT{(LONG)(int32_t)LoadLE32(place + 4), (LONG)(int32_t)LoadLE32(place + 8),
+              (LONG)(int32_t)LoadLE32(place + 12), (LONG)(int32_t)LoadLE32(place + 16)};
+  return 1;
+}
+
+// The document layer enables the palette while a document is current.
+void SetPaletteEnabled(int32_t dirty) {
+  if (dirty) {
+    TbSetMenusDirty();
+  } else {
+    TbClearMenusDirty();
+  }
+}
+
+void EnsureFloatingLayer() { TbCreateFloatingPalette(); }
+
 }  // namespace
 
 void AppInstallSceneHooks() {
@@ -46,7 +77,21 @@ void AppInstallSceneHooks() {
   DocInstallMenuHooks();
 }
 
-int32_t AppStartServices() {
+void AppInstallWindowLayerHooks() {
+  TbWinLayerHooks layer = TbGetWinLayerHooks();
+  layer.toolReleaseMode = PrefsGetToolReleaseMode;
+  layer.toolboxPlacement = ToolboxPlacement;
+  TbSetWinLayerHooks(&layer);
+  gRndRayHooks.recordRayHit = TbRecordRayHit;
+  gDocHooks.setMenusDirty = SetPaletteEnabled;
+  gDocHooks.layerChange = TbNotifyLayerChange;
+  gDocHooks.ensureFloatingLayer = EnsureFloatingLayer;
+  gDocHooks.showFloatingPalette = TbShowFloatingPalette;
+  gMovieHooks.setMenusDirty = TbSetMenusDirty;
+  gMovieHooks.clearMenusDirty = TbClearMenusDirty;
+}
+
+void AppStartProgramServices() {
   // The configuration folder with its defaults on a first start; the
   // preferences file lives in the program's folder named there.
   CfgEnsureDefaults();
@@ -54,23 +99,30 @@ int32_t AppStartServices() {
   TbResourceHooks resources{};
   resources.cfgGetDir = CfgGetDir;
   TbSetResourceHooks(resources);
-  // Without its table every broadcast (a time change among them) fails.
-  const int32_t status = NtfInit();
-  if (status != 0) return status;
   AppInstallSceneHooks();
   AppInstallDialogHooks();
-  PlayRegisterListener();
-  EditInitClipboard();
+  AppInstallWindowLayerHooks();
+}
+
+int32_t AppStartServices() {
+  AppStartProgramServices();
+  const int32_t status = TbCreateStartupWindows();
+  if (status != 0) return status;
   AppSetRunning(1);
-  // The dialogs' preview scene is made once at start-up.
-  if (!PvwInit()) return kStartNoMemory;
   return 0;
 }
 
-void AppStopServices() {
+void AppFreeServices() {
   AppSetRunning(0);
   ClipEmpty(EditClipboard());
   BrgBridge().Shutdown();
   PvwShutdown();
-  NtfExit();
+  TbDisposeToolPalette();
+  TbResetWindowLayer();
+  TbFreeObjectRegistry();
+}
+
+void AppStopServices() {
+  AppFreeServices();
+  TbShutDownEngine();
 }

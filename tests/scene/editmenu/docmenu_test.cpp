@@ -271,4 +271,48 @@ TEST_F(DocMenuTest, CancelledOpenIsNotAnError) {
   EXPECT_EQ(DocCount(), 0);
 }
 
+int64_t gFreeBytes = 0;
+int gChooserCalls = 0;
+
+// File New needs more than 204,799 free bytes once its record is made, File
+// Open at least 409,600 before it asks; the figure is 64-bit, so a machine
+// with more memory than 32 bits count is never short of it.
+TEST_F(DocMenuTest, NewAndOpenNeedTheirFreeMemory) {
+  DocSetFreeMemorySource([] { return gFreeBytes; });
+  DocHooks hooks = gDocHooks;
+  hooks.getFile = [](int32_t, const OSType*, FileSpec*) -> int32_t {
+    ++gChooserCalls;
+    return -128;
+  };
+  DocSetHooks(&hooks);
+  struct Case {
+    int64_t free;
+    int32_t newStatus;
+    int32_t openStatus;
+    int chooser;
+  } cases[] = {
+      {204799, -108, -108, 0},
+      {204800, 0, -108, 0},
+      {409599, 0, -108, 0},
+      {409600, 0, 0x60000, 1},
+      {(int64_t)1 << 40, 0, 0x60000, 1},  // more than 32 bits hold
+      {(int64_t)0xFFFFFFFF, 0, 0x60000, 1},
+      {-1, -108, -108, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free);
+    gFreeBytes = c.free;
+    const int32_t before = DocCount();
+    gChooserCalls = 0;
+    EXPECT_EQ(DocFileMenu(kFileItemNew), c.newStatus);
+    EXPECT_EQ(DocCount(), before + (c.newStatus == 0 ? 1 : 0));
+    EXPECT_EQ(DocFileMenu(kFileItemOpen), c.openStatus);
+    EXPECT_EQ(gChooserCalls, c.chooser);
+  }
+  // The system's own figure is large enough here.
+  DocSetFreeMemorySource(nullptr);
+  EXPECT_GT(DocFreeMemory(), kDocOpenMinFree);
+  EXPECT_EQ(DocFileMenu(kFileItemNew), 0);
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// Picking in a view.
+#include "app/shell/pick.h"
+
+#include <cmath>
+
+#include "engine/box.h"
+#include "engine/matrix.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "mac/winlayer.h"
+#include "render/hits.h"
+#include "render/raycam.h"
+#include "render/raycast.h"
+#include "render/rayhooks.h"
+
+namespace {
+
+HitRecord* gRecorded = nullptr;
+
+void SetConstraint(int32_t on) {
+  if (gRndRayHooks.setConstraint) gRndRayHooks.setConstraint(on);
+}
+
+// The box a click on the object's handles is tested against.
+void HandleBox(SceneObject* object, Box3* out) {
+  if ((object->flagsA & kObjGroup) || (object->flagsB & kObjChainHead)) {
+    *out = object->extentBox;
+  } else if (object->flagsA & kObjDrawBox) {
+    *out = object->localBox;
+  } else {
+    EngObjectMeshBox(out, object);
+  }
+}
+
+bool Near(float value, float edge, float tolerance) { return std::fabs(value - edge) <= tolerance; }
+
+float Tolerance(float minimum, float maximum) {
+  const float t = 0.05f * (maximum - minimum);
+  return t == 0.0f ? 1e-5f : std::fabs(t);
+}
+
+}  // namespace
+
+SceneObject* TbPickObjectAt(int16_t h, int16_t v, uint8_t option) {
+  RndHookComputeDragStep();
+  RndSetRayThroughPixel(EngGetSceneRoot(), v, h);
+  RndHookSetDragMode(v, h);
+  HitRecord nearest = {};
+  nearest.distance = -1.0;
+
+  const int16_t savedMode = RndGetRayMode();
+  RndSetRayMode(0);
+  RndHookSetPickRays(1);
+  RndSetRayOption(option);
+  const int32_t constrained = TbMouseFlagDown();
+  SetConstraint(constrained);
+
+  Ray world;
+  RndScreenPointToRay(&world, h, v);
+  if (RndCastProc cast = RndPickRayCallback()) cast(&world, &nearest);
+
+  RndSetRayMode(savedMode);
+  RndHookSetPickRays(0);
+  RndSetRayOption(0);
+  SetConstraint(0);
+
+  SceneObject* picked = nullptr;
+  if (constrained) {
+    RndSortHits(&gRecorded);
+    picked = gRecorded ? gRecorded->object : nullptr;
+    TbFreeRecordedHits();
+  } else if (nearest.distance > 0.0) {
+    picked = nearest.object;
+    while (picked && (picked->flagsB & kObjLinked)) {
+      SceneObject* parent = EngGetParent(picked);
+      if (!parent) break;
+      picked = parent;
+    }
+  }
+  RndFreeHitExtra(&nearest);
+  return picked;
+}
+
+int32_t TbPickHandleWithRay(const Ray* world, SceneObject* object, int16_t* faces) {
+  if (!world || !object) return 0;
+  const Vec3& s = object->transform.scale;
+  if (s.x == 0.0f && s.y == 0.0f && s.z == 0.0f) return 0;
+  Ray local;
+  Vec4MulMat4(&world->origin, &object->inverse, &local.origin);
+  Vec4MulMat4(&world->direction, &object->inverse, &local.direction);
+  Box3 box;
+  HandleBox(object, &box);
+  float entry = 0.0f;
+  float exit = 0.0f;
+  EngRayBoxDistances(&local, &box, &entry, &exit);
+  if (exit < entry) return 0;
+  const float x = local.origin.x + entry * local.direction.x;
+  const float y = local.origin.y + entry * local.direction.y;
+  const float z = local.origin.z + entry * local.direction.z;
+  int16_t bits = 0;
+  const float tx = Tolerance(box.xMin, box.xMax);
+  const float ty = Tolerance(box.yMin, box.yMax);
+  const float tz = Tolerance(box.zMin, box.zMax);
+  if (Near(x, box.xMin, tx) || Near(x, box.xMax, tx)) bits |= kPickFaceX;
+  if (Near(y, box.yMin, ty) || Near(y, box.yMax, ty)) bits |= kPickFaceY;
+  if (Near(z, box.zMin, tz) || Near(z, box.zMax, tz)) bits |= kPickFaceZ;
+  if (faces) *faces = bits;
+  return 1;
+}
+
+int32_t TbPickObjectHandle(int16_t h, int16_t v, SceneObject* object, int16_t* faces) {
+  if (!object) return 0;
+  Ray world;
+  RndScreenPointToRay(&world, h, v);
+  return TbPickHandleWithRay(&world, object, faces);
+}
+
+void TbRecordRayHit(const HitRecord* hit) {
+  if (!hit) return;
+  HitRecord* copy = RndNewHit();
+  if (!copy) return;
+  copy->object = hit->object;
+  copy->distance = hit->distance;
+  copy->point = hit->point;
+  RndPushHit(&gRecorded, copy);
+}
+
+HitRecord* TbRecordedHits() { return gRecorded; }
+
+void TbFreeRecordedHits() {
+  RndReleaseHitList(gRecorded);
+  gRecorded = nullptr;
+}
