@@ -42,8 +42,9 @@ void CSceneSplitter::SetBorderShare(int horizontal, int vertical) {
 
 void CSceneSplitter::PlaceInPane(int row, int col, CWnd* pWnd) {
   if (!m_hWnd || !pWnd || !pWnd->m_hWnd) return;
-  ::SetWindowLongPtrA(pWnd->m_hWnd, GWLP_ID, LONG_PTR(IdFromRowCol(row, col)));
+  // Parent first: a window out of the tree keeps no control id.
   ::SetParent(pWnd->m_hWnd, m_hWnd);
+  ::SetWindowLongPtrA(pWnd->m_hWnd, GWLP_ID, LONG_PTR(IdFromRowCol(row, col)));
 }
 
 // --- SceneLayouts ----------------------------------------------------------------------
