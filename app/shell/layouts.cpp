@@ -173,6 +173,23 @@ CSceneView* SceneLayouts::GetViewPane(int32_t position) const {
   return PaneAt(position);
 }
 
+HWND SceneLayouts::PaneWindow(int32_t position) const {
+  CSceneView* view = GetViewPane(position);
+  return view ? view->m_hWnd : nullptr;
+}
+
+View3D* SceneLayouts::PaneView(int32_t position) const {
+  CSceneView* view = GetViewPane(position);
+  return view ? view->GetViewRecord() : nullptr;
+}
+
+void SceneLayouts::SetPaneView(int32_t position, View3D* view, GrafPort* window) {
+  CSceneView* pane = GetViewPane(position);
+  if (!pane) return;
+  pane->SetViewRecord(view);
+  pane->SetMacPort(window);
+}
+
 void SceneLayouts::SwitchTo(int32_t layout, bool storedSizes) {
   layout = KnownLayout(layout);
   if (!m_wndOuter.m_hWnd || !m_wndInner.m_hWnd) return;

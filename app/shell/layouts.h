@@ -94,6 +94,14 @@ class SceneLayouts {
   // mode bit kVwModeSingleView is set, the frame's active view for all four.
   CSceneView* GetViewPane(int32_t position) const;
 
+  // The view code's pane seams (gVwHooks.paneWindow, paneView and
+  // setPaneView): the window of the view at a position, the engine view it
+  // shows, and binding an engine view and its window port to it.  Null and
+  // nothing for a position without a view.
+  HWND PaneWindow(int32_t position) const;
+  View3D* PaneView(int32_t position) const;
+  void SetPaneView(int32_t position, View3D* view, GrafPort* window);
+
   // Runs a layout command; FALSE for an id that is not one.
   BOOL OnCommand(UINT nID);
   // The check mark of 32877, 32879, 32880 and 32881: the chosen layout is
