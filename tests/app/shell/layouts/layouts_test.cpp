@@ -9,6 +9,7 @@
 
 #include "app/edit/vwwindows.h"
 #include "mac/appstate.h"
+#include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "scene/prefs.h"
 #include "sceneframe.h"
@@ -136,6 +137,27 @@ TEST_F(LayoutsTest, Layout0InA900By600ClientGivesHalfWidthsAndThirdHeights) {
   EXPECT_EQ(ClientSize(L().GetViewPane(3)).cx, 442);
   EXPECT_EQ(inner.BorderShareX(), 0);
   EXPECT_EQ(inner.BorderShareY(), 0);
+}
+
+TEST_F(LayoutsTest, DraggingTheOuterBarResizesTheLargeViewAndTheInnerSplitter) {
+  MakeFrame(0, 0);
+  // The frame's client area is at (0, 0) of the screen; the outer bar runs
+  // from x 450 to 455.
+  HeadlessMouseMove(452, 300);
+  HeadlessMouseDown(452, 300);
+  HeadlessMouseMove(420, 300);
+  HeadlessMouseMove(402, 300);
+  HeadlessMouseUp(402, 300);
+  Pump();
+  EXPECT_EQ(Cur(L().Outer(), true, 0), 400);
+  EXPECT_EQ(ClientSize(L().GetViewPane(1)).cx, 400);
+  EXPECT_EQ(ClientSize(&L().Inner()).cx, 900 - 400 - 6 - 2);
+  EXPECT_EQ(ClientSize(L().GetViewPane(2)).cx, 900 - 400 - 6 - 2);
+  // Stored, the drag is what comes back.
+  ASSERT_TRUE(L().OnCommand(ID_VIEW_LAYOUT_STORE));
+  int32_t s[kPrefsPaneSizeCount];
+  PrefsGetPaneSizes(s);
+  EXPECT_EQ(s[0], 400);
 }
 
 TEST_F(LayoutsTest, SwitchingAroundKeepsTheSameFourViewsAtTheSamePositions) {
