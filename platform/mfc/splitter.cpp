@@ -27,6 +27,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr const char kSplitterClass[] = "KinraSplitter";
+constexpr int kMaxPaneExtent = 0x7FFF;
 
 }  // namespace
 
@@ -72,7 +73,10 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
   auto* pane = static_cast<CWnd*>(object);
   m_pColInfo[size_t(col)].nIdealSize = std::max(0, int(sizeInit.cx));
   m_pRowInfo[size_t(row)].nIdealSize = std::max(0, int(sizeInit.cy));
-  const RECT r{0, 0, std::max(0, int(sizeInit.cx)), std::max(0, int(sizeInit.cy))};
+  // The window starts at its ideal size, kept to what window coordinates
+  // hold (a size read from a damaged file would overflow the edges); the
+  // layout gives it its place.
+  const RECT r{0, 0, std::clamp(int(sizeInit.cx), 0, kMaxPaneExtent), std::clamp(int(sizeInit.cy), 0, kMaxPaneExtent)};
   if (!pane->Create(nullptr, "", WS_CHILD | WS_VISIBLE, r, this, UINT(IdFromRowCol(row, col)), pContext)) {
     // No window keeps the object: it is ours to delete.
     if (pane->m_hWnd) pane->DestroyWindow();

@@ -170,6 +170,19 @@ TEST_F(SplitterTest, CreateViewRefusesWithoutLeavingAnything) {
   EXPECT_EQ(split.GetColumnIdeal(0), 120);
 }
 
+TEST_F(SplitterTest, AHugeInitialSizeIsLaidOutInsideTheSplitter) {
+  MakeSplitter(1, 2, 400, 100);
+  ASSERT_TRUE(split.CreateView(0, 0, RUNTIME_CLASS(ColourPane), SIZE{0x7FFFFFFF, 0x7FFFFFFF}, nullptr));
+  ASSERT_TRUE(split.CreateView(0, 1, RUNTIME_CLASS(ColourPane), SIZE{-50, -50}, nullptr));
+  EXPECT_EQ(split.GetColumnIdeal(1), 0);
+  frame.RecalcLayout();
+  EXPECT_EQ(ColumnWidth(0), 400);
+  EXPECT_EQ(ColumnWidth(1), 0);
+  RECT r = PaneRect(0, 0);
+  EXPECT_EQ(r.right - r.left, 400);
+  EXPECT_EQ(r.bottom - r.top, 100);
+}
+
 TEST_F(SplitterTest, LastColumnTakesWhatTheOthersAndTheBarsLeave) {
   // Three columns in 400 pixels, 6 pixels between panes (a bar of 4 with
   // 1 kept on either side).

@@ -257,6 +257,34 @@ TEST_F(LayoutsTest, TheStoredLayoutWithNothingStoredIsLayout0WithSizesOfOne) {
   EXPECT_FALSE(L().IsChecked(ID_VIEW_LAYOUT_STORE));
 }
 
+TEST_F(LayoutsTest, DamagedStoredSizesStayInsideTheFrame) {
+  // The preferences file is read as it is: sizes may be negative or huge.
+  const int32_t damaged[][kPrefsPaneSizeCount] = {
+      {-5, -1, -7, -100, -2, -3},
+      {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+      {int32_t(0x80000000), 10, int32_t(0x80000000), 20, int32_t(0x80000000), 30},
+  };
+  for (int32_t layout = 0; layout <= 2; ++layout) {
+    for (const auto& sizes : damaged) {
+      SCOPED_TRACE(layout);
+      if (frame_->m_hWnd) frame_->DestroyWindow();
+      frame_ = std::make_unique<TestSceneFrame>();
+      PrefsSetPaneSizes(sizes);
+      PrefsSetLayout3Variant(layout);
+      MakeFrame(kLayoutStored, layout);  // made with the stored sizes
+      ASSERT_TRUE(L().OnCommand(ID_VIEW_LAYOUT_STORED));
+      ExpectPlaces(layout);
+      for (int p = 1; p <= 4; ++p) {
+        const SIZE size = ClientSize(L().GetViewPane(p));
+        EXPECT_GE(size.cx, 0) << p;
+        EXPECT_LE(size.cx, 900) << p;
+        EXPECT_GE(size.cy, 0) << p;
+        EXPECT_LE(size.cy, 600) << p;
+      }
+    }
+  }
+}
+
 TEST_F(LayoutsTest, StoringTheSizesKeepsWhatEachLayoutUses) {
   struct Case {
     UINT command;
