@@ -190,6 +190,16 @@ void SceneLayouts::SetPaneView(int32_t position, View3D* view, GrafPort* window)
   pane->SetMacPort(window);
 }
 
+BOOL SceneLayouts::IsViewPaneOrSplitter(HWND hWnd) const {
+  if (!hWnd) return FALSE;
+  if (hWnd == m_wndOuter.m_hWnd || hWnd == m_wndInner.m_hWnd) return TRUE;
+  for (int32_t position = 1; position <= 4; ++position) {
+    CSceneView* view = PaneAt(position);
+    if (view && view->m_hWnd == hWnd) return TRUE;
+  }
+  return FALSE;
+}
+
 void SceneLayouts::SwitchTo(int32_t layout, bool storedSizes) {
   layout = KnownLayout(layout);
   if (!m_wndOuter.m_hWnd || !m_wndInner.m_hWnd) return;

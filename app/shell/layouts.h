@@ -102,6 +102,10 @@ class SceneLayouts {
   View3D* PaneView(int32_t position) const;
   void SetPaneView(int32_t position, View3D* view, GrafPort* window);
 
+  // TRUE for the window of one of the four views or of either splitter
+  // (gRenderHooks.isViewPaneOrSplitter); FALSE for null and anything else.
+  BOOL IsViewPaneOrSplitter(HWND hWnd) const;
+
   // Runs a layout command; FALSE for an id that is not one.
   BOOL OnCommand(UINT nID);
   // The check mark of 32877, 32879, 32880 and 32881: the chosen layout is

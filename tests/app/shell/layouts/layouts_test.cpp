@@ -392,6 +392,18 @@ TEST_F(LayoutsTest, TheSingleViewModeAnswersTheActiveViewAndFreezesTheSplitters)
   EXPECT_EQ(Cur(L().Outer(), true, 0), 100);
 }
 
+TEST_F(LayoutsTest, TheViewsAndBothSplittersAreKnownAsPanesInEveryLayout) {
+  MakeFrame(0, 0);
+  for (UINT command : {ID_VIEW_LAYOUT_LEFT, ID_VIEW_LAYOUT_GRID, ID_VIEW_LAYOUT_TOP}) {
+    ASSERT_TRUE(L().OnCommand(command));
+    for (int p = 1; p <= 4; ++p) EXPECT_TRUE(L().IsViewPaneOrSplitter(L().GetViewPane(p)->m_hWnd)) << p;
+    EXPECT_TRUE(L().IsViewPaneOrSplitter(L().Outer().m_hWnd));
+    EXPECT_TRUE(L().IsViewPaneOrSplitter(L().Inner().m_hWnd));
+    EXPECT_FALSE(L().IsViewPaneOrSplitter(frame_->m_hWnd));
+    EXPECT_FALSE(L().IsViewPaneOrSplitter(nullptr));
+  }
+}
+
 TEST_F(LayoutsTest, ASplitterOfOnePaneIsNotLaidOut) {
   MakeFrame(1, 1);  // the inner splitter is 1 x 1
   CSceneSplitter& inner = L().Inner();
