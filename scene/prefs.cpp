@@ -310,3 +310,19 @@ uint8_t* PrefsGetRenderSettings() { return gRecord ? (uint8_t*)*gRecord + kPrefs
 int32_t PrefsStubOne() { return 1; }
 int32_t PrefsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0; }
 int32_t PrefsZero() { return 0; }
+
+void PrefsSetLayoutVariant(int32_t layout) {
+  if (gRecord && *gRecord) StoreLE32((uint8_t*)*gRecord + kPrefsLayoutVariant, (uint32_t)layout);
+}
+void PrefsSetLayout3Variant(int32_t layout) {
+  if (gRecord && *gRecord) StoreLE32((uint8_t*)*gRecord + kPrefsLayout3Variant, (uint32_t)layout);
+}
+void PrefsGetPaneSizes(int32_t out[kPrefsPaneSizeCount]) {
+  for (int32_t i = 0; i < kPrefsPaneSizeCount; ++i)
+    out[i] = (gRecord && *gRecord) ? (int32_t)LoadLE32((uint8_t*)*gRecord + kPrefsPaneSizes + 4 * i) : 0;
+}
+void PrefsSetPaneSizes(const int32_t sizes[kPrefsPaneSizeCount]) {
+  if (!gRecord || !*gRecord) return;
+  for (int32_t i = 0; i < kPrefsPaneSizeCount; ++i)
+    StoreLE32((uint8_t*)*gRecord + kPrefsPaneSizes + 4 * i, (uint32_t)sizes[i]);
+}

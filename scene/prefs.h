@@ -102,3 +102,15 @@ uint8_t* PrefsGetRenderSettings();
 int32_t PrefsStubOne();
 int32_t PrefsShiftDown();
 int32_t PrefsZero();
+
+// The scene frame's layout words and pane sizes.  332 is the splitter
+// layout whose pane sizes were stored last, 340 the splitter layout on
+// screen; 344 holds the six stored pane sizes in pixels: three column
+// widths, then three row heights (0 for a size the layout does not use).
+enum : int32_t { kPrefsPaneSizes = 344, kPrefsPaneSizeCount = 6 };
+void PrefsSetLayoutVariant(int32_t layout);
+void PrefsSetLayout3Variant(int32_t layout);
+// Copies the six sizes out (zeros without a record) and in (nothing without
+// a record).
+void PrefsGetPaneSizes(int32_t out[kPrefsPaneSizeCount]);
+void PrefsSetPaneSizes(const int32_t sizes[kPrefsPaneSizeCount]);

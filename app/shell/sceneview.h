@@ -1,0 +1,94 @@
+// CSceneView: the view of the scene document.  The frame shows four of
+// them (app/shell/layouts.h), each drawing one engine view record from its
+// offscreen picture through the window's port.
+//
+// The scene view reaches the rest of the program through small seams:
+// - its engine view is the one bound to its port (VwFromWindow), so the
+//   view code of app/edit binds a view to a pane by binding its window port
+//   (SetMacPort) to the pane's CSceneView;
+// - its document completes a pending document record at the first view's
+//   initial update through SceneViewDocument, which the scene document
+//   implements;
+// - the Shop's open state and hiding the selection marks come through
+//   gSceneViewHooks until those parts exist.
+#pragma once
+
+#include <cstdint>
+
+#include "app/shell/macview.h"
+
+// What a scene view asks of the document it shows.
+class SceneViewDocument {
+ public:
+  virtual ~SceneViewDocument() = default;
+  // When a document record is pending (made by the open or the new
+  // command, not yet completed), completes it and forgets it; otherwise
+  // nothing.
+  virtual void CompletePendingRecord() = 0;
+};
+
+struct SceneViewHooks {
+  // 1 while the Shop is open.  Unset: 0.
+  int32_t (*shopActive)();
+  // Hides the selection marks before a paint.  Unset: nothing.
+  void (*hideSelectionMarks)();
+};
+extern SceneViewHooks gSceneViewHooks;
+
+// The window class of the scene views, "KinraSceneView": redrawn on size
+// changes both ways, double clicks, no cursor, black background, no icon.
+// Registered once at start-up (again after a reset); FALSE when it fails.
+BOOL SceneViewRegisterClass();
+constexpr const char kSceneViewClassName[] = "KinraSceneView";
+
+class CSceneView : public CMacView {
+  DECLARE_DYNCREATE(CSceneView)
+
+ public:
+  CSceneView();
+  ~CSceneView() override;
+
+  // Makes the window with the scene view class (whatever class is asked
+  // for).  When it is made, the class's background becomes the black stock
+  // brush and its cursor none.  In any case the cursor kind becomes 1, mode
+  // bit MODE_NO_SCENE_VIEW is cleared and the window accepts dropped files
+  // (when there is one).  The creation's result.
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+              UINT nID, LPVOID lpParam = nullptr) override;
+
+  // 0 to 3, given when the frame makes the views; 0 is the view at
+  // position 1.
+  int32_t GetViewIndex() const { return m_nViewIndex; }
+  void SetViewIndex(int32_t index) { m_nViewIndex = index; }
+
+  // The embedded item selected in this view (null when none).
+  CObject* GetSelection() const { return m_pSelection; }
+  void SetSelection(CObject* item) { m_pSelection = item; }
+  BOOL IsSelected(const CObject* item) const { return item == m_pSelection; }
+
+  // The base's initial update; no selection; the view of index 0 lets the
+  // document complete its pending record.
+  void OnInitialUpdate() override;
+  // Nothing while no document is open, a scene is read, a view is drawn or
+  // a render or playback runs; otherwise the base's activation, then the
+  // engine view of the port is activated or deactivated.
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+  // Repaints the engine view of the port from its offscreen picture, with
+  // its decorations, through the port with the paint's context lent.
+  // Nothing while a scene is read, no document is open or the Shop is
+  // open, without a port, or when the port is narrower or lower than 3.
+  void OnDraw(HDC hDC) override;
+
+ protected:
+  // The engine view follows the window's size; while a view is drawn or a
+  // render runs the resize is deferred (the stop bit, or the latch bit, is
+  // set instead).
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  // No scene view is left to show progress in; no more dropped files.
+  afx_msg void OnDestroy();
+
+  int32_t m_nViewIndex = 0;
+  CObject* m_pSelection = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,88 @@
+// CView: a child window that shows a document.  A view draws itself in
+// OnDraw (its paint handler lends the paint context), learns once that its
+// document is ready (OnInitialUpdate) and is told when it becomes or stops
+// being its frame's active view (OnActivateView).  A view belongs to one
+// document (GetDocument) and lives inside one frame window (GetParentFrame),
+// possibly several windows deep (a splitter's panes).
+//
+// Views are made on the heap by whoever creates their windows (a frame or a
+// splitter, from a run-time class and a creation context) and delete
+// themselves when their window goes (PostNcDestroy).
+//
+// There is no device-context object yet: OnDraw takes the paint's HDC.
+#pragma once
+
+#include "platform/mfc/wnd.h"
+
+class CDocument;
+class CFrameWnd;
+class CView;
+struct CRuntimeClass;
+
+// What a frame or a splitter passes to the windows it creates for a
+// document: the view class to make, the document the view shows, the
+// template and the frame, and the view the new one follows.  It travels as
+// the creation parameter (CREATESTRUCT's lpCreateParams) of the view.
+struct CCreateContext {
+  const CRuntimeClass* m_pNewViewClass = nullptr;
+  CDocument* m_pCurrentDoc = nullptr;
+  void* m_pNewDocTemplate = nullptr;  // the document template (the shell's)
+  CView* m_pLastView = nullptr;
+  CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+
+ public:
+  CView();
+  ~CView() override;
+
+  // The document the view shows; null until a creation context named one.
+  CDocument* GetDocument() const { return m_pDocument; }
+  // Binds the view to a document (the creation does it from the context).
+  void SetDocument(CDocument* pDocument) { m_pDocument = pDocument; }
+
+  // The nearest ancestor window whose object is a CFrameWnd; null when none.
+  CFrameWnd* GetParentFrame() const;
+
+  // A child window; a null class is the view class (registered on first
+  // use, "KinraView": double clicks, arrow cursor, window colour).  lpParam
+  // is the creation context (CCreateContext*) or null; its document is
+  // bound before the window's first message.  A window that is destroyed
+  // while it is being made leaves the object alive (FALSE): the caller
+  // deletes it, as after any failed creation.
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+              UINT nID, LPVOID lpParam = nullptr) override;
+
+  // Draws the view into the context (the paint's).  The base draws nothing.
+  virtual void OnDraw(HDC hDC);
+  // The document is ready: the view is told its contents changed (OnUpdate).
+  virtual void OnInitialUpdate();
+  // The document changed: the base invalidates the whole view (erasing).
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+  // The frame's active view changes.  The view being activated takes the
+  // keyboard focus when its top-level window is the active window.
+  virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+
+  static constexpr const char* kViewClassName = "KinraView";
+
+ protected:
+  // The view of the paint: a paint context lent to OnDraw.
+  afx_msg void OnPaint();
+  // The document of the creation context (lpCreateParams), when there is one.
+  afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
+  // Views live on the heap: the object goes with its window.
+  void PostNcDestroy() override;
+
+  CDocument* m_pDocument = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool m_bCreating = false;  // inside Create: PostNcDestroy keeps the object
+};
+
+// Registers the framework's view class with the instance handle when the
+// window system does not know it (after a reset too); FALSE when it fails.
+BOOL AfxRegisterViewClass();
