@@ -16,6 +16,11 @@ thread_local MSG tCurrent{};
 // The object waiting for the next window the thread makes, and the hook
 // that attaches it.
 thread_local CWnd* tCreating = nullptr;
+// The object inside CreateEx on this thread (the innermost one), and
+// whether its window ended (WM_NCDESTROY) before CreateEx returned: its
+// PostNcDestroy may have deleted it, so CreateEx must not touch it.
+thread_local CWnd* tInCreateEx = nullptr;
+thread_local bool tInCreateExEnded = false;
 thread_local HHOOK tCbtHook = nullptr;
 
 AfxHandlerExceptionHook gExceptionHook = nullptr;
@@ -42,6 +47,7 @@ void EndOfWindow(HWND hWnd, CWnd* wnd) {
     wnd->m_pfnSuper = nullptr;
   }
   wnd->Detach();
+  if (wnd == tInCreateEx) tInCreateExEnded = true;
   wnd->PostNcDestroy();
 }
 
@@ -252,10 +258,20 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   cs.hInstance = AfxGetInstanceHandle();
   cs.lpCreateParams = lpParam;
   if (!PreCreateWindow(cs)) return FALSE;
+  CWnd* outerObject = tInCreateEx;
+  bool outerEnded = tInCreateExEnded;
+  tInCreateEx = this;
+  tInCreateExEnded = false;
   AfxHookWindowCreate(this);
   HWND hwnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   AfxUnhookWindowCreate();
+  bool ended = tInCreateExEnded;
+  tInCreateEx = outerObject;
+  tInCreateExEnded = outerEnded;
+  // A window destroyed during its creation (WM_CREATE answered -1) has had
+  // its last call; an object that deleted itself there is gone.
+  if (!hwnd && ended) return FALSE;
   if (!hwnd) {
     // A creation refused at WM_NCCREATE leaves the object attached to a
     // handle that is gone.

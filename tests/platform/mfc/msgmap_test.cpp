@@ -303,6 +303,32 @@ TEST_F(MsgMapTest, NcDestroyDetachesThenPostNcDestroyMayDeleteTheObject) {
   EXPECT_NE(std::find(gOriginal.begin(), gOriginal.end(), UINT(WM_NCDESTROY)), gOriginal.end());
 }
 
+// Refuses its creation at WM_CREATE, so its window ends (and the object
+// deletes itself) before CreateEx returns.
+class SelfDeletingRefuser : public SelfDeleting {
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCTA) { return -1; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfDeletingRefuser, SelfDeleting)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, AnObjectDeletedWhileItsCreationFailsIsNotTouchedAfterwards) {
+  bool deleted = false;
+  HWND atEnd = HWND(1);
+  auto* w = new SelfDeletingRefuser;
+  w->deleted = &deleted;
+  w->handleAtEnd = &atEnd;
+  // The sanitizer build reports any use of the freed object here.
+  EXPECT_FALSE(w->CreateEx(0, "MapTest", "W", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+  EXPECT_TRUE(deleted);
+  // A later creation on the thread is tracked afresh.
+  DerivedWnd other;
+  ASSERT_TRUE(other.CreateEx(0, "MapTest", "W", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+  other.DestroyWindow();
+}
+
 class Thrower : public CWnd {
  protected:
   afx_msg void OnClose() { throw new CNotSupportedException; }
