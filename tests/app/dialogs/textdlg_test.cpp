@@ -17,11 +17,13 @@
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
+#include "mac/choosers.h"
 #include "mac/resources.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/app.h"
+#include "platform/mfc/colordlg.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
@@ -331,7 +333,13 @@ TEST_F(TextDialogTest, NoMainWindowAnswersZeroWithoutADialog) {
 
 TEST_F(TextDialogTest, NewTextBuildsItsObjectFromTheDialogRecord) {
   AppInstallSceneHooks();
-  DialogsInstallHooks();
+  // The program's start-up path puts the text dialog in.
+  gObjEditHooks.textDlgRun = nullptr;
+  AppInstallDialogHooks();
+  ASSERT_NE(gObjEditHooks.textDlgRun, nullptr);
+  TbChooserHooks noChoosers{};
+  TbSetChooserHooks(&noChoosers);
+  CColorDialog::SetRunner(nullptr);
   static SceneObject* inserted = nullptr;
   inserted = nullptr;
   gObjEditHooks.insertObject = [](SceneObject* o, SceneObject*, int32_t, int16_t) -> int32_t {
@@ -354,6 +362,8 @@ TEST_F(TextDialogTest, NewTextBuildsItsObjectFromTheDialogRecord) {
   EXPECT_EQ(EngNextLinkedObject(head), head->firstChild);
   EngClearSelection();
   EngDeleteObjectChain(head);
+  DialogsRemoveHooks();
+  EXPECT_EQ(gObjEditHooks.textDlgRun, nullptr);
   gObjEditHooks = ObjEditHooks{};
 }
 
