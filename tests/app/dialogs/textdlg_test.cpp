@@ -211,6 +211,11 @@ TEST_F(TextDialogTest, TextModeShowsOnlyTheTextPageWithTheFixedEntry) {
   record_.depth = 0.75f;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_TRUE(probed);
+  // The pages and the tab data went with the window, and the keyboard hook
+  // with the last tabbed dialog; the page object let its window go.
+  EXPECT_EQ(dlg.TextPage()->m_hWnd, nullptr);
+  EXPECT_EQ(TabDlgHookedDialogCount(), 0);
+  EXPECT_FALSE(TabDlgHookInstalled());
 }
 
 TEST_F(TextDialogTest, HiBoldAndSizeFillTheRecordAtOk) {
