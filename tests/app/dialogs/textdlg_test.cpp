@@ -185,7 +185,7 @@ TEST_F(TextDialogTest, TextModeShowsOnlyTheTextPageWithTheFixedEntry) {
     item.pszText = caption;
     item.cchTextMax = sizeof caption;
     TabCtrl_GetItem(tabs, 0, &item);
-    EXPECT_EQ(std::string(caption), Text(IDS_PAGE_CAPTION_FIRST + kPropPageText));
+    EXPECT_EQ(std::string(caption), Text(int(IDS_PAGE_CAPTION_FIRST) + int(kPropPageText)));
     CTextPage* page = d.TextPage();
     ASSERT_NE(page->m_hWnd, nullptr);
     EXPECT_EQ(GetParent(page->m_hWnd), tabs);
