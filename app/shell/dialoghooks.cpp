@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/dialogs/objprops.h"
 #include "app/shell/startup.h"
 #include "mac/choosers.h"
 #include "mac/resources.h"
@@ -87,4 +88,6 @@ void AppInstallDialogHooks() {
   TbChooserHooks hooks = {OpenFile, SaveFile};
   TbSetChooserHooks(&hooks);
   CColorDialog::SetRunner(RunColorDialog);
+  // The application's own dialogs the lower layers call (the text dialog).
+  DialogsInstallHooks();
 }

@@ -34,7 +34,8 @@ int32_t AppStartServices();
 
 // The choosers over the common dialogs (after the resource library is
 // loaded, for the dialogs' templates): the scene layer's file choosers and
-// the class library's colour chooser.  Done by AppStartProgramServices.
+// the class library's colour chooser, and the application dialogs' hooks
+// (DialogsInstallHooks: the text dialog).  Done by AppStartProgramServices.
 void AppInstallDialogHooks();
 
 // What the program frees after the engine's shut-down: the run state

@@ -242,3 +242,11 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc);
 // start-up).  Unset (null), the program's own module is searched.
 void CommDlgSetTemplateModule(HMODULE module);
 HMODULE CommDlgTemplateModule();
+
+// Flags of the font dialog (CHOOSEFONT's Flags), as callers pass them.
+#define CF_SCREENFONTS 0x00000001L
+#define CF_INITTOLOGFONTSTRUCT 0x00000040L
+#define CF_NOSIMULATIONS 0x00001000L
+#define CF_LIMITSIZE 0x00002000L
+#define CF_FORCEFONTEXIST 0x00010000L
+#define CF_SCALABLEONLY 0x00020000L

@@ -1,0 +1,84 @@
+// The object properties dialog (template 220): a modal tab dialog with an
+// object list (1120) at the top, a tab control (1015) of pages and an Apply
+// button (1036) that writes every page at once; OK writes them and closes.
+//
+// Text mode edits the text record of a new (or edited) 3D text object: the
+// list holds the single entry of text 299, selected and disabled, Apply
+// stays disabled, only the text page is shown, and the scene itself is not
+// changed: the caller applies the record.  Object mode (the name, surface,
+// bevel and light pages of a scene object) comes with those pages; the
+// table of pages and the page slots are already laid out for them.
+#pragma once
+
+#include <cstdint>
+
+#include "app/dialogs/dlghlp.h"
+#include "app/dialogs/textpage.h"
+#include "scene/objedithooks.h"
+#include "suite/ui/tabdlg.h"
+
+struct SceneObject;
+
+// Page slots of the table, in template order 158, 177, 168, 223, 235.
+enum : int { kPropPageName, kPropPageText, kPropPageBevel, kPropPageSurface, kPropPageLight, kPropPageCount };
+
+class CObjectPropsDlg : public CDlgHlp {
+ public:
+  // The dialog on an object (not owned) or, in text mode, on the text
+  // record (not owned; null: the dialog makes one and frees it).
+  CObjectPropsDlg(SceneObject* object, TextDialogRecord* record, CWnd* pParentWnd, BOOL textMode);
+  ~CObjectPropsDlg() override;
+  CObjectPropsDlg(const CObjectPropsDlg&) = delete;
+  CObjectPropsDlg& operator=(const CObjectPropsDlg&) = delete;
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+  // Called by the pages with their changed flag: the members go out to the
+  // controls and, outside text mode, Apply follows the flag.
+  void EnableApply(BOOL on);
+  // Writes every page (outside text mode; a page may ask for it).
+  void OnApply();
+
+  CTextPage* TextPage() const { return m_textPage; }
+  TextDialogRecord* Record() const { return m_record; }
+  BOOL IsTextMode() const { return m_textMode; }
+  int PageCount() const { return m_pageCount; }
+  const TabDlgPage* PageTable() const { return m_pageTable; }
+
+ protected:
+  afx_msg void OnDestroy();
+  afx_msg void OnTabChange(NMHDR* header, LRESULT* result);
+  afx_msg void OnObjectSelect();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Makes an owned record for the edited object.
+  void MakeTextRecord();
+  // The text page's part of apply and OK: a bevel change marks the text
+  // page changed (always changed at OK in text mode), then it applies.
+  void ApplyTextPage(bool atOk);
+
+  SceneObject* m_object;
+  BOOL m_textMode;
+  TextDialogRecord* m_record;
+  TextFontBlock* m_ownedFont = nullptr;  // with an owned record
+  bool m_ownsRecord = false;
+  void* m_undoSnapshot = nullptr;
+  int m_pageCount = 0;
+  TabDlgPage m_pageTable[kPropPageCount] = {};
+  CTextPage* m_textPage = nullptr;
+  bool m_running = false;
+  int32_t m_changedWord = 0;
+};
+
+// Runs the dialog in text mode on the record, owned by the application's
+// main window: 1, with *ok set to 1, when it ended with OK; 0 otherwise,
+// and 0 without a main window.
+int32_t TextDlgRun(TextDialogRecord* record, int32_t* ok);
+
+// Puts the dialogs into the hook tables of the lower layers
+// (gObjEditHooks.textDlgRun); the application calls it at its start.
+// DialogsRemoveHooks takes them out again.
+void DialogsInstallHooks();
+void DialogsRemoveHooks();
