@@ -226,7 +226,7 @@ TEST_F(SceneDocTest, FailedRenderLeavesThePreviousFile) {
   ASSERT_TRUE(doc_->SaveMovieFile(path.c_str()));
   const std::string before = ReadFileBytes(path);
   DocMarkModified();
-  scene_->failAt = 0;
+  scene_->failAt = (int32_t)scene_->drawn.size() + 1;  // the second frame of this render
   EXPECT_FALSE(doc_->SaveMovieFile(path.c_str()));
   ASSERT_EQ(gMessages.size(), 1u);
   EXPECT_GE(gMessages[0].first, (UINT)kMsgMovieDiskFull);
