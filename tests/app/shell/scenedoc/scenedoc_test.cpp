@@ -236,6 +236,30 @@ TEST_F(SceneDocTest, FailedRenderLeavesThePreviousFile) {
   EXPECT_TRUE(doc_->IsModified());
 }
 
+TEST_F(SceneDocTest, FailedFinalWriteKeepsTheSceneModified) {
+  // The target is a folder with a file in it: the movie and its chunk are
+  // written beside it, but nothing can replace it.
+  const std::string path = dir_.file("folder.k3d");
+  ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+  WriteFileBytes(path + "/inside", "x");
+  DocMarkModified();
+  EXPECT_FALSE(doc_->SaveMovieFile(path.c_str()));
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].first, (UINT)kMsgSceneNotSaved);
+  EXPECT_EQ(DocIsModified(record_), 1);  // the stream's write had cleared it
+  EXPECT_EQ(GetFileAttributesA((path + ".save~").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadFileBytes(path + "/inside"), "x");
+  EXPECT_TRUE(doc_->GetPathName().IsEmpty());
+}
+
+TEST_F(SceneDocTest, KeepingAMovieThatIsNotThereRendersOne) {
+  const std::string path = dir_.file("new.k3d");
+  doc_->SetSkipRender(TRUE);
+  ASSERT_TRUE(doc_->SaveMovieFile(path.c_str()));
+  EXPECT_EQ(scene_->drawn.size(), 3u);
+  EXPECT_EQ(AviHasChunk(path.c_str(), kSceneChunkTag), 1);
+}
+
 TEST_F(SceneDocTest, FailedSaveAsKeepsTheChosenFile) {
   const std::string path = dir_.file("chosen.k3d");
   WriteFileBytes(path, "the user's own file");
@@ -375,14 +399,20 @@ TEST_F(SceneDocTest, NativeHeaderCountedStringForms) {
 }
 
 TEST_F(SceneDocTest, ModifiedIsTheEngineRecordsFlag) {
+  struct Recorder : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  };
   DocClearModified();
   EXPECT_FALSE(doc_->IsModified());
-  CCmdUI ui;
+  Recorder ui;
   ui.m_nID = kCmdFileSave;
   doc_->OnUpdateFileSave(&ui);
-  EXPECT_TRUE(ui.m_bEnableChanged);
+  EXPECT_EQ(ui.enabled, 0);
   DocMarkModified();
   EXPECT_TRUE(doc_->IsModified());
+  doc_->OnUpdateFileSave(&ui);
+  EXPECT_EQ(ui.enabled, 1);
   doc_->SetModifiedFlag(FALSE);
   EXPECT_EQ(DocIsModified(record_), 0);
   doc_->SetModifiedFlag(TRUE);
