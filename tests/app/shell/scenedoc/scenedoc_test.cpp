@@ -211,6 +211,40 @@ TEST_F(SceneDocTest, KeepMovieReplacesOnlyTheChunk) {
   EXPECT_GT(scene_->drawn.size(), drawn);
 }
 
+TEST_F(SceneDocTest, SaveOptionsSetTheOptionWordTheRenderLeaves) {
+  struct Case {
+    SceneSaveOptions answer;
+    int32_t ok;
+    int32_t optionAfter;  // -1: not set
+    bool rendered;
+  } cases[] = {
+      {{0, 1, 0}, 1, 0, true},
+      {{0, 0, 1}, 1, 2, true},
+      {{0, 1, 1}, 1, 2, true},  // 1162 wins
+      {{0, 0, 0}, 1, -1, true},
+      {{1, 1, 1}, 0, -1, true},  // cancelled: nothing taken
+  };
+  static SceneSaveOptions answer;
+  static int32_t ok, option;
+  gSceneDocHooks.renderOptionWord = [] { return 2; };
+  gSceneDocHooks.setRenderOptionWord = [](int32_t v) { option = v; };
+  gSceneDocHooks.saveOptions = [](SceneSaveOptions* o) {
+    *o = answer;
+    return ok;
+  };
+  const std::string path = dir_.file("options.k3d");
+  ASSERT_TRUE(doc_->SaveMovieFile(path.c_str()));
+  for (const Case& c : cases) {
+    answer = c.answer;
+    ok = c.ok;
+    option = -1;
+    const size_t drawn = scene_->drawn.size();
+    ASSERT_TRUE(doc_->OnFileSave());
+    EXPECT_EQ(option, c.optionAfter);
+    EXPECT_EQ(scene_->drawn.size() > drawn, c.rendered);
+  }
+}
+
 TEST_F(SceneDocTest, EscDuringTheRenderStillWritesTheChunk) {
   const std::string path = dir_.file("esc.k3d");
   scene_->escAfter = 1;
