@@ -11,7 +11,10 @@
 #include "platform/mfc/file.h"
 #include "platform/mfc/memfile.h"
 #include "scene/chunkstore.h"
+#include "scene/dochooks.h"
 #include "scene/docmenu.h"
+#include "scene/moviehooks.h"
+#include "scene/renderhooks.h"
 #include "scene/moviefile.h"
 #include "scene/rendercmd.h"
 
@@ -132,8 +135,6 @@ void CSceneDoc::LoadNative(CArchive& ar) {
   if (SceneReadNativeHeader(source, limit, &header) != 0) {
     Message(kMsgNotASceneFile, GetPathName());
     m_reported = TRUE;
-    CArchiveException e(CArchiveException::generic);
-    ReportSaveLoadException(GetPathName(), &e, FALSE);
     AfxThrowArchiveException(CArchiveException::generic);
   }
   // The archive gives back what it read ahead: the file is then at the
@@ -191,10 +192,8 @@ BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
   } catch (CException* e) {
     file.Abort();
     m_strPathName = previousPath;
-    if (!m_reported) {
-      Message(kMsgNotASceneFile, lpszPathName);
-      ReportSaveLoadException(lpszPathName, e, FALSE);
-    }
+    if (!m_reported) Message(kMsgNotASceneFile, lpszPathName);
+    ReportSaveLoadException(lpszPathName, e, FALSE);
     m_reported = FALSE;
     e->Delete();
     return FALSE;
@@ -358,4 +357,23 @@ void CSceneDoc::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
 BOOL CSceneDoc::CanCloseFrame(CFrameWnd* pFrame) {
   if (TbTestModeFlags(MODE_RENDER_JOB) || TbTestModeFlags(MODE_VIEW_DRAWING)) return FALSE;
   return COleServerDoc::CanCloseFrame(pFrame);
+}
+
+// --- The active document ------------------------------------------------------------
+
+namespace {
+CSceneDoc* gActive = nullptr;
+}
+
+void SceneDocSetActive(CSceneDoc* doc) { gActive = doc; }
+CSceneDoc* SceneDocActive() { return gActive; }
+
+void SceneDocConnectHooks() {
+  gMovieHooks.setDocumentMovieName = [](const char* path) {
+    if (gActive) gActive->SetMovieName(path);
+  };
+  gDocHooks.markFrameDocModified = [] {
+    if (gActive) gActive->MirrorModified(TRUE);
+  };
+  gRenderHooks.markModified = [] { DocMarkModified(); };
 }

@@ -167,6 +167,10 @@ class CSceneDoc : public COleServerDoc {
   // Hands the pending record over (the caller installs it); null when none.
   SceneDoc TakePendingRecord();
 
+  // Sets the class library's flag only (the engine's record already holds
+  // the change): what the engine's "modified" notice reaches.
+  void MirrorModified(BOOL bModified) { CDocument::SetModifiedFlag(bModified); }
+
   DWORD GetFileWord() const { return m_fileWord; }
   void SetFileWord(DWORD word) { m_fileWord = word; }
   const CString& GetMovieName() const { return m_movieName; }
@@ -187,3 +191,14 @@ class CSceneDoc : public COleServerDoc {
   BOOL m_reported = FALSE;  // the load's failure already told the user
   int32_t m_nextRenderOption = -1;  // the option word the next render leaves, -1 none
 };
+
+// The frame's active scene document, which the engine's notices reach:
+// the frame sets it when it makes or drops its document.
+void SceneDocSetActive(CSceneDoc* doc);
+CSceneDoc* SceneDocActive();
+// Connects the engine's notices to the active document: the render's
+// movie name (gMovieHooks.setDocumentMovieName), the record's modified
+// mark (gDocHooks.markFrameDocModified) and the playback's modified mark
+// (gRenderHooks.markModified, DocMarkModified).  Start-up calls it after
+// the scene layer's hooks are filled.
+void SceneDocConnectHooks();

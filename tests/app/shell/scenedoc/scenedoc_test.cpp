@@ -18,6 +18,7 @@
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/memfile.h"
 #include "scene/chunkstore.h"
+#include "scene/dochooks.h"
 #include "scene/docmenu.h"
 #include "scene/document.h"
 #include "tests/scene/render/fixture.h"
@@ -364,10 +365,13 @@ TEST_F(SceneDocTest, DamagedFilesFailTheOpenWithNoPendingRecord) {
       {"no scene stream", Native(4, "SCNE", 0, name, 0)},
       {"half a scene stream", Native(4, "SCNE", 0, name, 0) + stream.substr(0, stream.size() / 2)},
   };
+  static int invalidated;
+  gSceneDocHooks.invalidateMainFrame = [] { ++invalidated; };
   for (const Case& c : cases) {
     const std::string path = dir_.file("bad.k3d");
     WriteFileBytes(path, c.bytes);
     gMessages.clear();
+    invalidated = 0;
     CSceneDoc other;
     EXPECT_FALSE(other.OnOpenDocument(path.c_str())) << c.what;
     EXPECT_EQ(other.GetPendingRecord(), nullptr) << c.what;
@@ -375,6 +379,7 @@ TEST_F(SceneDocTest, DamagedFilesFailTheOpenWithNoPendingRecord) {
     EXPECT_EQ(gMessages[0].first, (UINT)kMsgNotASceneFile) << c.what;
     EXPECT_EQ(gMessages[0].second, path) << c.what;
     EXPECT_FALSE(TbTestModeFlags(MODE_LOADING)) << c.what;
+    EXPECT_EQ(invalidated, 1) << c.what;  // the frame redrawn after the report
     EXPECT_EQ(DocGetCurrent(), record_);
   }
   // A wrong tag inside a real scene file.
@@ -481,6 +486,25 @@ TEST_F(SceneDocTest, CancelledCloseKeepsTheScene) {
   EXPECT_FALSE(TbTestModeFlags(MODE_LOADING));
   EXPECT_FALSE(doc_->CloseScene(TRUE));
   EXPECT_EQ(DocGetCurrent(), record_);
+}
+
+TEST_F(SceneDocTest, EngineNoticesReachTheActiveDocument) {
+  const DocHooks savedDoc = gDocHooks;
+  SceneDocConnectHooks();
+  SceneDocSetActive(doc_);
+  gMovieHooks.setDocumentMovieName("/movies/a.avi");
+  EXPECT_EQ(std::string(doc_->GetMovieName()), "/movies/a.avi");
+  DocClearModified();
+  doc_->MirrorModified(FALSE);
+  gRenderHooks.markModified();
+  EXPECT_EQ(DocIsModified(record_), 1);
+  EXPECT_TRUE(doc_->CDocument::IsModified());  // the mark came back as a mirror
+  // Without an active document the notices do nothing.
+  SceneDocSetActive(nullptr);
+  gMovieHooks.setDocumentMovieName("/movies/b.avi");
+  EXPECT_EQ(std::string(doc_->GetMovieName()), "/movies/a.avi");
+  DocMarkModified();
+  gDocHooks = savedDoc;
 }
 
 TEST(SceneDocLock, TheApplicationStaysWhileADocumentExists) {
