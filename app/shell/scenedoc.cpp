@@ -291,10 +291,17 @@ BOOL CSceneDoc::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
   }
   if (gSceneDocHooks.beginWaitCursor) gSceneDocHooks.beginWaitCursor();
   // A failed save leaves the chosen file as it was: nothing is removed.
+  const CString previousPath = m_strPathName, previousTitle = m_strTitle;
   const BOOL saved = OnSaveDocument(name);
   if (gSceneDocHooks.endWaitCursor) gSceneDocHooks.endWaitCursor();
   if (!saved) return FALSE;
-  if (bReplace) SetPathName(name);
+  if (bReplace) {
+    SetPathName(name);
+  } else {
+    // A copy leaves the document under its own name.
+    m_strPathName = previousPath;
+    m_strTitle = previousTitle;
+  }
   return TRUE;
 }
 

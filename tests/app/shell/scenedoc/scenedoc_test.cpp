@@ -310,6 +310,24 @@ TEST_F(SceneDocTest, FailedSaveAsKeepsTheChosenFile) {
   EXPECT_TRUE(doc_->GetPathName().IsEmpty());
 }
 
+TEST_F(SceneDocTest, SaveCopyKeepsTheDocumentsName) {
+  static std::string chosen;
+  chosen = dir_.file("copy.k3d");
+  gSceneDocHooks.promptFileName = [](CString& name, UINT, DWORD) {
+    name = chosen.c_str();
+    return 1;
+  };
+  doc_->SetTitle("Mine");
+  ASSERT_TRUE(doc_->DoSave(nullptr, FALSE));
+  EXPECT_EQ(AviHasChunk(chosen.c_str(), kSceneChunkTag), 1);
+  EXPECT_TRUE(doc_->GetPathName().IsEmpty());
+  EXPECT_EQ(std::string(doc_->GetTitle()), "Mine");
+  chosen = dir_.file("as.k3d");
+  ASSERT_TRUE(doc_->DoSave(nullptr, TRUE));
+  EXPECT_EQ(std::string(doc_->GetPathName()), chosen);
+  EXPECT_EQ(std::string(doc_->GetTitle()), "as.k3d");
+}
+
 TEST_F(SceneDocTest, SaveAsOffersTheProgramsNameAndTitle) {
   static std::string offered;
   static UINT title;
