@@ -379,7 +379,9 @@ int32_t DocInitNewRecord(SceneDoc doc) {
   return kDocErrMemory;
 }
 
-int32_t DocOpenScene(const FileSpec* location, SceneDoc* out) {
+int32_t DocOpenScene(const FileSpec* location, SceneDoc* out) { return DocOpenSceneFrom(nullptr, location, out); }
+
+int32_t DocOpenSceneFrom(FileRec* from, const FileSpec* location, SceneDoc* out) {
   if (!location || !out) return kDocErrNoArgument;
   *out = nullptr;
   SceneDoc doc = DocNewRecord(location->name);
@@ -394,13 +396,16 @@ int32_t DocOpenScene(const FileSpec* location, SceneDoc* out) {
   (*doc)->file = *location;
   // The stream reads from the open file record held in the location's
   // first word for the length of the read.
-  FileRec* file = nullptr;
-  int32_t status = FSpOpenDF(location, 3, &file);
-  if (status == 0 && !file) status = -43;
+  FileRec* file = from;
+  int32_t status = 0;
+  if (!file) {
+    status = FSpOpenDF(location, 3, &file);
+    if (status == 0 && !file) status = -43;
+  }
   if (status == 0) {
     (*doc)->file.volume = (intptr_t)file;
     status = ScnReadScene(*doc);
-    FSClose(file);
+    if (file != from) FSClose(file);
     (*doc)->file.volume = location->volume;
   }
   if (status != 0) {

@@ -30,6 +30,7 @@ struct TileBlock;
 struct LinkTable;
 struct TlObjectEntry;  // a time-line entry of the document (36 stored bytes)
 struct RenderSetupRecord;
+struct FileRec;
 
 struct SceneDocRecord;
 typedef SceneDocRecord** SceneDoc;
@@ -117,6 +118,10 @@ int32_t DocInitNewRecord(SceneDoc doc);
 // in the list.  0x30000 without a location, 0x50000 when no record can be
 // made, the stream's status otherwise (the record then freed).
 int32_t DocOpenScene(const FileSpec* location, SceneDoc* out);
+// The same read from an open file record at its current position (a scene
+// stream inside a larger file); the record stays open.  A null record opens
+// the location's file as DocOpenScene does.
+int32_t DocOpenSceneFrom(FileRec* from, const FileSpec* location, SceneDoc* out);
 // Makes a read or new record the open, current document.  The document that
 // was current stays until the new one is linked; on failure it is current
 // again and the record is disposed.

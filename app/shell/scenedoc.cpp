@@ -1,0 +1,386 @@
+#include "app/shell/scenedoc.h"
+
+#include <cstring>
+
+#include "mac/appstate.h"
+#include "mac/files.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/cmdui.h"
+#include "platform/mfc/file.h"
+#include "platform/mfc/memfile.h"
+#include "scene/chunkstore.h"
+#include "scene/dochooks.h"
+#include "scene/docmenu.h"
+#include "scene/moviehooks.h"
+#include "scene/renderhooks.h"
+#include "scene/moviefile.h"
+#include "scene/rendercmd.h"
+
+SceneDocHooks gSceneDocHooks;
+
+IMPLEMENT_DYNCREATE(CSceneDoc, COleServerDoc)
+
+namespace {
+
+// The archive's bytes as the native-data reader's source.
+class ArchiveSource : public SceneNativeSource {
+ public:
+  explicit ArchiveSource(CArchive& ar) : ar_(ar) {}
+  size_t Read(void* into, size_t n) override { return ar_.Read(into, (UINT)n); }
+
+ private:
+  CArchive& ar_;
+};
+
+// The message of the movie writer's error class.
+UINT MovieErrorMessage(int32_t errorClass) {
+  switch (errorClass) {
+    case 1: return kMsgMovieNoFile;
+    case 2: return kMsgMovieNoCompressor;
+    case 3: return kMsgMovieDiskFull;
+    case 4: return kMsgSceneNotSaved;
+    default: return kMsgMovieFailed;
+  }
+}
+
+bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+CSceneDoc::CSceneDoc() {
+  // A plain file, not structured storage; automation on; the application
+  // stays while the document exists.
+  EnableCompoundFile(FALSE);
+  EnableAutomation();
+  AfxOleLockApp();
+}
+
+CSceneDoc::~CSceneDoc() {
+  // A read record no view completed is not in the engine's list: it is
+  // ours to free.
+  if (m_pending) DocDispose(m_pending);
+  m_pending = nullptr;
+  AfxOleUnlockApp();
+}
+
+void CSceneDoc::Message(UINT id, LPCSTR path) {
+  if (gSceneDocHooks.message) gSceneDocHooks.message(id, path ? path : "");
+}
+
+SceneDoc CSceneDoc::TakePendingRecord() {
+  SceneDoc doc = m_pending;
+  m_pending = nullptr;
+  return doc;
+}
+
+BOOL CSceneDoc::IsModified() {
+  SceneDoc doc = DocGetCurrent();
+  return doc && DocIsModified(doc) ? TRUE : FALSE;
+}
+
+void CSceneDoc::SetModifiedFlag(BOOL bModified) {
+  CDocument::SetModifiedFlag(bModified);
+  if (!DocGetCurrent()) return;
+  if (bModified) DocMarkModified();
+  else DocClearModified();
+}
+
+// --- The native data ------------------------------------------------------------
+
+void CSceneDoc::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) StoreNative(ar);
+  else LoadNative(ar);
+}
+
+void CSceneDoc::StoreNative(CArchive& ar) {
+  ar << (BYTE)4;
+  ar.Write("SCNE", 4);
+  ar << 1.0;
+  ar << (DWORD)m_fileWord;
+  ar << m_movieName;
+  ar << (DWORD)GetNonBlankItemCount();
+  // The scene stream goes straight to the file after what the archive holds.
+  ar.Flush();
+  FileRec* rec = nullptr;
+  if (TbFileRecWrap(ar.GetFile(), &rec) != noErr) AfxThrowArchiveException(CArchiveException::generic);
+  const int32_t status = DocSaveCurrent(rec);
+  TbFileRecDispose(rec);
+  ar.Flush();
+  if (status != 0) AfxThrowArchiveException(CArchiveException::generic);
+}
+
+void CSceneDoc::LoadNative(CArchive& ar) {
+  CFile* file = ar.GetFile();
+  const uint64_t length = file->GetLength();
+  // Inside a scene file the data is the "SCNE" chunk's payload; a block of
+  // native data alone (as a container keeps it) is read from where it is.
+  uint64_t limit = 0;
+  if (AviSeekChunk(file, kSceneChunkTag)) {
+    const DWORD at = file->GetPosition();
+    uint8_t size[4] = {};
+    file->Seek((LONG)at - 4, CFile::begin);
+    const UINT got = file->Read(size, 4);
+    file->Seek((LONG)at, CFile::begin);
+    const uint64_t chunk = got == 4 ? (uint64_t)size[0] | (uint64_t)size[1] << 8 | (uint64_t)size[2] << 16 | (uint64_t)size[3] << 24 : 0;
+    limit = length > at ? length - at : 0;
+    if (chunk < limit) limit = chunk;
+  } else {
+    const DWORD at = file->GetPosition();
+    limit = length > at ? length - at : 0;
+  }
+  ArchiveSource source(ar);
+  SceneNativeHeader header;
+  if (SceneReadNativeHeader(source, limit, &header) != 0) {
+    Message(kMsgNotASceneFile, GetPathName());
+    m_reported = TRUE;
+    AfxThrowArchiveException(CArchiveException::generic);
+  }
+  // The archive gives back what it read ahead: the file is then at the
+  // scene stream.
+  ar.Flush();
+
+  CString name = GetPathName();
+  if (name.IsEmpty() && !name.LoadString(kTxtUntitledScene)) name = "Untitled";
+  FileSpec location = {};
+  TbFileSpecSetPath(&location, name);
+  FileRec* rec = nullptr;
+  if (TbFileRecWrap(file, &rec) != noErr) AfxThrowArchiveException(CArchiveException::generic);
+  if (gSceneDocHooks.toolPalettePort) gSceneDocHooks.toolPalettePort();
+  TbSetModeFlags(MODE_LOADING, 1);
+  SceneDoc doc = nullptr;
+  const int32_t status = DocOpenSceneFrom(rec, &location, &doc);
+  TbFileRecDispose(rec);
+  ar.Flush();
+  TbSetModeFlags(MODE_LOADING, 0);
+  // A scene that did not read whole is not opened: it would stand under
+  // the file's name and the next save would overwrite the file.
+  if (status != 0 || !doc) {
+    if (doc) DocDispose(doc);
+    if (status != kDocCancelled) Message(kMsgNotASceneFile, GetPathName());
+    m_reported = TRUE;
+    AfxThrowArchiveException(CArchiveException::generic);
+  }
+  if (m_pending) DocDispose(m_pending);
+  m_pending = doc;
+  m_fileWord = header.fileWord;
+  m_movieName = header.movieName.c_str();
+}
+
+// --- Opening and saving ------------------------------------------------------------
+
+BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
+  // The plain document open, without the base's modified marks: "modified"
+  // belongs to the engine's current record, which a read does not touch.
+  CFileException fileError;
+  CFile file;
+  if (!lpszPathName || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fileError)) {
+    Message(kMsgNotASceneFile, lpszPathName);
+    ReportSaveLoadException(lpszPathName, &fileError, FALSE);
+    return FALSE;
+  }
+  const CString previousPath = GetPathName();
+  m_strPathName = lpszPathName;
+  m_reported = FALSE;
+  try {
+    CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+    ar.m_pDocument = this;
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+  } catch (CException* e) {
+    file.Abort();
+    m_strPathName = previousPath;
+    if (!m_reported) Message(kMsgNotASceneFile, lpszPathName);
+    ReportSaveLoadException(lpszPathName, e, FALSE);
+    m_reported = FALSE;
+    e->Delete();
+    return FALSE;
+  }
+  m_strPathName = previousPath;
+  return TRUE;
+}
+
+BOOL CSceneDoc::OnSaveDocument(LPCSTR lpszPathName) {
+  if (lpszPathName && *lpszPathName) return SaveMovieFile(lpszPathName);
+  return COleServerDoc::OnSaveDocument(lpszPathName);
+}
+
+BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
+  const std::string target = lpszPathName;
+  // Everything is written into a file beside the target, which replaces the
+  // target in one rename only when it is complete: a failed render or chunk
+  // write leaves the previous file (or no file) as it was.
+  const std::string temp = target + ".save~";
+  DeleteFileA(temp.c_str());
+  // Keeping the movie needs a movie to keep.
+  const bool keep = m_skipRender && FileExists(target.c_str());
+  m_skipRender = FALSE;
+  if (keep) {
+    if (!CopyFileA(target.c_str(), temp.c_str(), FALSE)) {
+      Message(kMsgSceneNotSaved, lpszPathName);
+      DeleteFileA(temp.c_str());
+      return FALSE;
+    }
+  } else {
+    const int32_t status = MovRender(temp.c_str(), nullptr, 0);
+    // The movie this document last rendered is the one that becomes the
+    // target.
+    if (m_movieName == temp.c_str()) m_movieName = lpszPathName;
+    if (m_nextRenderOption >= 0 && gSceneDocHooks.setRenderOptionWord)
+      gSceneDocHooks.setRenderOptionWord(m_nextRenderOption);
+    m_nextRenderOption = -1;
+    // Esc ends the render early; the frames done are kept and saved.
+    if (status != 0 && status != kDocCancelled) {
+      Message(MovieErrorMessage(MovErrorClass), lpszPathName);
+      DeleteFileA(temp.c_str());
+      return FALSE;
+    }
+  }
+
+  SceneDoc doc = DocGetCurrent();
+  const int32_t wasModified = doc ? (*doc)->modified : 0;
+  const int32_t hadFile = doc ? (*doc)->hasFile : 0;
+  bool ok = false;
+  try {
+    CMemFile memory(1024);
+    memory.SetFilePath(lpszPathName);
+    {
+      CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete, 512);
+      ar.m_pDocument = this;
+      Serialize(ar);
+      ar.Close();
+    }
+    ok = AviWriteChunk(&memory, temp.c_str(), kSceneChunkTag, nullptr, 0) == 1 &&
+         MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    memory.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = false;
+  }
+  if (!ok) {
+    DeleteFileA(temp.c_str());
+    // The scene stream's write marked the record saved; it is not.
+    doc = DocGetCurrent();
+    if (doc) {
+      (*doc)->modified = wasModified;
+      (*doc)->hasFile = hadFile;
+    }
+    Message(kMsgSceneNotSaved, lpszPathName);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  SetPathName(lpszPathName);
+  if (gSceneDocHooks.addRecentFile) gSceneDocHooks.addRecentFile(lpszPathName);
+  return TRUE;
+}
+
+BOOL CSceneDoc::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
+  CString name = lpszPathName ? lpszPathName : "";
+  if (!lpszPathName) {
+    name = GetPathName();
+    if (bReplace && name.IsEmpty()) {
+      const char* ext = gSceneDocHooks.filterExtension ? gSceneDocHooks.filterExtension() : ".k3d";
+      name = SceneProposedName(GetTitle(), ext).c_str();
+    }
+    const UINT title = bReplace ? kTxtSaveAsTitle : kTxtSaveCopyTitle;
+    if (!gSceneDocHooks.promptFileName ||
+        !gSceneDocHooks.promptFileName(name, title, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST))
+      return FALSE;
+  }
+  if (gSceneDocHooks.beginWaitCursor) gSceneDocHooks.beginWaitCursor();
+  // A failed save leaves the chosen file as it was: nothing is removed.
+  const CString previousPath = m_strPathName, previousTitle = m_strTitle;
+  const BOOL saved = OnSaveDocument(name);
+  if (gSceneDocHooks.endWaitCursor) gSceneDocHooks.endWaitCursor();
+  if (!saved) return FALSE;
+  if (bReplace) {
+    SetPathName(name);
+  } else {
+    // A copy leaves the document under its own name.
+    m_strPathName = previousPath;
+    m_strTitle = previousTitle;
+  }
+  return TRUE;
+}
+
+BOOL CSceneDoc::OnFileSave() {
+  if (!GetPathName().IsEmpty() && gSceneDocHooks.renderOptionWord && gSceneDocHooks.renderOptionWord() == 2 &&
+      gSceneDocHooks.saveOptions) {
+    SceneSaveOptions options = {1, 0, 0};
+    if (gSceneDocHooks.saveOptions(&options)) {
+      if (options.keepMovie) m_skipRender = TRUE;
+      if (options.optionTwo) m_nextRenderOption = 2;
+      else if (options.optionZero) m_nextRenderOption = 0;
+    }
+  }
+  if (GetPathName().IsEmpty()) return DoSave(nullptr, TRUE);
+  return DoSave(GetPathName(), TRUE);
+}
+
+void CSceneDoc::OnUpdateContainer() {
+  SetModifiedFlag(TRUE);
+  // No container is served: the update handler and the items have nothing
+  // to tell.
+  UpdateAllItems();
+}
+
+void CSceneDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
+  if (pCmdUI) pCmdUI->Enable(IsModified());
+}
+
+BOOL CSceneDoc::OnCmdMsg(UINT nID) {
+  switch (nID) {
+    case kCmdFileSave: OnFileSave(); return TRUE;
+    case kCmdFileSaveAs: OnFileSaveAs(); return TRUE;
+    case kCmdUpdateContainer: OnUpdateContainer(); return TRUE;
+    default: return FALSE;
+  }
+}
+
+// --- Closing -------------------------------------------------------------------------
+
+BOOL CSceneDoc::CloseScene(BOOL bQuitting) {
+  TbSetModeFlags(MODE_LOADING, 1);
+  const int32_t status = DocFileMenu(bQuitting ? kFileItemQuit : kFileItemClose);
+  TbSetModeFlags(MODE_LOADING, 0);
+  // Item 4 answers 0 when closed; item 17 answers 1 when everything closed.
+  return bQuitting ? status == 1 : status == 0;
+}
+
+void CSceneDoc::OnCloseDocument() {
+  m_closeDone = CloseScene(FALSE);
+  // Cancelled or failed: the scene is still open, so the document stays.
+  if (!m_closeDone) return;
+  COleServerDoc::OnCloseDocument();
+}
+
+void CSceneDoc::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving) {
+  COleServerDoc::ReportSaveLoadException(lpszPathName, e, bSaving);
+  if (gSceneDocHooks.invalidateMainFrame) gSceneDocHooks.invalidateMainFrame();
+}
+
+BOOL CSceneDoc::CanCloseFrame(CFrameWnd* pFrame) {
+  if (TbTestModeFlags(MODE_RENDER_JOB) || TbTestModeFlags(MODE_VIEW_DRAWING)) return FALSE;
+  return COleServerDoc::CanCloseFrame(pFrame);
+}
+
+// --- The active document ------------------------------------------------------------
+
+namespace {
+CSceneDoc* gActive = nullptr;
+}
+
+void SceneDocSetActive(CSceneDoc* doc) { gActive = doc; }
+CSceneDoc* SceneDocActive() { return gActive; }
+
+void SceneDocConnectHooks() {
+  gMovieHooks.setDocumentMovieName = [](const char* path) {
+    if (gActive) gActive->SetMovieName(path);
+  };
+  gDocHooks.markFrameDocModified = [] {
+    if (gActive) gActive->MirrorModified(TRUE);
+  };
+  gRenderHooks.markModified = [] { DocMarkModified(); };
+}
