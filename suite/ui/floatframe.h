@@ -40,7 +40,34 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
   UINT m_nTrackEdge;
   POINT m_ptLast;
   HDC m_hTrackDC;
+  BOOL m_bTrackLocked = FALSE;  // the desktop's window updates are locked
+  BOOL m_bTracking = FALSE;     // the resize loop runs
+
+  // The floating WHalvoToolBar: the owner window's, else the first of the
+  // frame's dock bar.
+  WHalvoToolBar* OwnerBar() const;
+  // The edge resize of the frame (HTLEFT, HTRIGHT, HTTOP or HTBOTTOM) from
+  // a screen point: a modal loop that draws the new frame on the desktop
+  // and, on the left button's release, gives the bar the new wrap width.
+  // 1 applied, 0 cancelled or not started (another window has the capture).
+  BOOL TrackEdge(UINT edge, POINT screen);
+
+ protected:
+  afx_msg void OnClose();
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ResizeStep(POINT screen);
+  void StopTracking();
 };
+
+// The platform's hit test of a sizing frame with the corners folded into
+// the nearer edge, so a floating frame is only ever sized along one edge.
+LRESULT FoldCornerHit(HWND frame, LRESULT hit, POINT screen);
 
 class WFloatFrame : public CMiniDockFrameWnd {
   DECLARE_DYNCREATE(WFloatFrame)

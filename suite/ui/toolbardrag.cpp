@@ -93,7 +93,7 @@ int WHalvoToolBar::DragTargetAt(POINT p) {
     if (!dock || !dock->m_hWnd) continue;
     RECT r;
     ::GetWindowRect(dock->m_hWnd, &r);
-    if (WHalvoToolBar* anchor = ToolbarAnchorBarOnSide(m_pOwnerFrame, side)) {
+    if (CControlBar* anchor = ToolbarAnchorBarOnSide(m_pOwnerFrame, side)) {
       RECT a;
       ::GetWindowRect(anchor->m_hWnd, &a);
       if (side == TB_SIDE_TOP) r.bottom = a.bottom;
