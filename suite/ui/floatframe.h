@@ -42,6 +42,7 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
   HDC m_hTrackDC;
   BOOL m_bTrackLocked = FALSE;  // the desktop's window updates are locked
   BOOL m_bTracking = FALSE;     // the resize loop runs
+  RECT m_rcStart{0, 0, 0, 0};   // the window rectangle when the resize began
 
   // The floating WHalvoToolBar: the owner window's, else the first of the
   // frame's dock bar.
@@ -58,6 +59,7 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
   afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGetMinMaxInfoMsg(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -13,9 +13,17 @@
 
 namespace {
 
+// Paints pending before the loop draws on the desktop.  A WM_QUIT comes
+// whatever the filter: it is posted again for the loop to meet.
 void DispatchPendingPaints() {
   MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageA(&msg);
+  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
 RECT ClientScreenRect(HWND hwnd) {
@@ -49,6 +57,7 @@ BEGIN_MESSAGE_MAP(WHalvoMiniFrameWnd, CMiniDockFrameWnd)
   ON_WM_NCLBUTTONDBLCLK()
   ON_WM_NCHITTEST()
   ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChangedMsg)
+  ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfoMsg)
 END_MESSAGE_MAP()
 
 WHalvoToolBar* WHalvoMiniFrameWnd::OwnerBar() const {
@@ -103,6 +112,7 @@ BOOL WHalvoMiniFrameWnd::TrackEdge(UINT edge, POINT screen) {
   if (holder && holder != m_hWnd) return FALSE;
   DispatchPendingPaints();
   ::GetWindowRect(m_hWnd, &m_rcTrack);
+  m_rcStart = m_rcTrack;
   m_nTrackEdge = edge;
   m_ptLast = screen;
   const RECT client = ClientScreenRect(m_hWnd);
@@ -142,21 +152,36 @@ BOOL WHalvoMiniFrameWnd::TrackEdge(UINT edge, POINT screen) {
       case WM_CHAR:
         break;
       case WM_RBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
         StopTracking();
         return FALSE;
-      case WM_MOUSEMOVE: {
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE: {
+        // Input read before the capture was taken may still come as
+        // non-client messages, with screen points.
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
+        if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
         ResizeStep(p);
         break;
       }
-      case WM_LBUTTONUP: {
+      case WM_LBUTTONUP:
+      case WM_NCLBUTTONUP: {
         StopTracking();
         bar->SetFloatWidth(m_nTrackWidth);
         ShowWindow(SW_HIDE);
         ::SetWindowPos(m_hWnd, nullptr, m_rcTrack.left, m_rcTrack.top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         RecalcLayout(TRUE);
+        // The bar's size is its placement plus its own margins, a little
+        // more than the tracked frame: the edge opposite the dragged one
+        // stays exactly where it was.
+        if (m_nTrackEdge == HTLEFT || m_nTrackEdge == HTTOP) {
+          RECT now;
+          ::GetWindowRect(m_hWnd, &now);
+          const int x = m_nTrackEdge == HTLEFT ? m_rcStart.right - (now.right - now.left) : now.left;
+          const int y = m_nTrackEdge == HTTOP ? m_rcStart.bottom - (now.bottom - now.top) : now.top;
+          ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         if (m_wndDockBar.GetDockedVisibleCount() > 0) ShowWindow(SW_SHOWNA);
         return TRUE;
       }
@@ -223,4 +248,16 @@ LRESULT WHalvoMiniFrameWnd::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
   // A resize waiting for input learns of the lost capture at once.
   if (m_bTracking && HWND(lParam) != m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
   return Default();
+}
+
+LRESULT WHalvoMiniFrameWnd::OnGetMinMaxInfoMsg(WPARAM wParam, LPARAM lParam) {
+  LRESULT r = Default();
+  // The frame fits its bar, however small: no minimum beyond its borders.
+  if (auto* mm = reinterpret_cast<MINMAXINFO*>(lParam)) {
+    RECT none{0, 0, 0, 0};
+    CalcWindowRect(&none);
+    mm->ptMinTrackSize = POINT{none.right - none.left, none.bottom - none.top};
+  }
+  (void)wParam;
+  return r;
 }
