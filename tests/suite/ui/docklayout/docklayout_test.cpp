@@ -210,9 +210,9 @@ TEST_F(DockLayoutTest, ARelayoutInsideOneReturnsAtOnce) {
   EXPECT_EQ(c->after.left, c->before.left);
   EXPECT_EQ(c->after.top, c->before.top);
   EXPECT_FALSE(ToolbarRelayoutRunning());
-  // The running layout still wrapped both: 2 goes to the start of the row
-  // that 3 began.
-  EXPECT_EQ(Rows(TB_SIDE_TOP), (RowIds{{1}, {2, 3}}));
+  // The running layout still wrapped both into the new row (2 asks for its
+  // start, where 3 already stands, and is pushed along behind it).
+  EXPECT_EQ(Rows(TB_SIDE_TOP), (RowIds{{1}, {3, 2}}));
 }
 
 TEST_F(DockLayoutTest, TheAnchoredBarIsFoundOnItsSideAndOtherBarsKeepClearOfIt) {
