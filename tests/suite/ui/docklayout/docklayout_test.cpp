@@ -152,15 +152,38 @@ TEST_F(DockLayoutTest, ABarWithLessThanTwentyPixelsInsideTheSideMovesToANewRow) 
   }
 }
 
+// A bar that counts how often the dock layout moves it.
+class CountingBar : public WHalvoToolBar {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WINDOWPOSCHANGED && ToolbarRelayoutRunning() &&
+        !(reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE))
+      ++moves;
+    return WHalvoToolBar::WindowProc(message, wParam, lParam);
+  }
+  int moves = 0;
+};
+
 TEST_F(DockLayoutTest, ASideNarrowerThanABarNeverWrapsABarAtItsStart) {
   ToolbarMakeBarList(frame, nullptr);
-  Docked(1, TB_SIDE_TOP, 0, 0);
-  Docked(2, TB_SIDE_TOP, 30, 0);
-  // 10 pixels: every bar passes left + 20, the one at the start too.
+  CountingBar* bars[2];
+  for (int i = 0; i < 2; ++i) {
+    bars[i] = new CountingBar;
+    ASSERT_TRUE(bars[i]->Create(frame, UINT(i + 1), TB_BAR_STYLE, TB_BAR_CONTROL_ID));
+    bars[i]->EnableDocking(CBRS_ALIGN_ANY);
+    bars[i]->SetItems(kThree.data(), int(kThree.size()));
+    frame->ShowControlBar(bars[i], TRUE, FALSE);
+    DockAt(bars[i], TB_SIDE_TOP, i * 30, 0);
+  }
+  // 10 pixels: every bar passes left + 20, the one at the start too.  Only
+  // the second moves, once, to the start of a new row; the first stays.
   Resize(10, 600);
   EXPECT_EQ(Rows(TB_SIDE_TOP), (RowIds{{1}, {2}}));
+  EXPECT_EQ(bars[0]->moves, 0);
+  EXPECT_EQ(bars[1]->moves, 1);
   ToolbarRelayoutDocks(frame);
   EXPECT_EQ(Rows(TB_SIDE_TOP), (RowIds{{1}, {2}}));
+  EXPECT_EQ(bars[0]->moves + bars[1]->moves, 1);
 }
 
 TEST_F(DockLayoutTest, RefittingAHiddenOrEmptySideChangesNothing) {
