@@ -2,11 +2,12 @@
 // a floating WHalvoToolBar lives, and WFloatFrame, the floating-frame class
 // the library's frames name for the platform's docking.
 //
-// Made here: the classes with their run-time records, WHalvoMiniFrameWnd's
-// Create (its window class, style and floating dock bar) and WFloatFrame's
-// style.  Their caption drags, double clicks and edge resizing are the
-// frames' mouse handling, which comes with the bars' item placement; until
-// then a caption moves the frame as any small frame moves.
+// floatframe.cpp makes the classes with their run-time records,
+// WHalvoMiniFrameWnd's Create (its window class, style and floating dock
+// bar) and WFloatFrame's style; floatresize.cpp gives WHalvoMiniFrameWnd
+// its mouse: the caption drags the bar by the bar's own drag, a double
+// click on it docks the bar back, and the borders resize along one edge at
+// a time, re-wrapping the bar's items.
 #pragma once
 
 #include "platform/mfc/miniframe.h"

@@ -1,9 +1,7 @@
-// STAND-INS.  The toolbar calls into the item placement, the flyouts and
-// tool categories, the dock layout, the tool customisation and flyout
-// tracking, and the customize dialog through the functions below.  Until
-// those parts of the library are written, each answers here as "nothing
-// done" (or, for the one the bars cannot work without, the least that keeps
-// them usable, said there).  Every function of this file is to be replaced by its
+// STAND-INS.  The toolbar calls into the flyouts and tool categories, the
+// tool customisation and flyout tracking, and the customize dialog through
+// the functions below.  Until those parts of the library are written, each
+// answers here as "nothing done".  Every function of this file is to be replaced by its
 // real body; nothing else in the library needs to change for that.
 #include "platform/mfc/app.h"
 #include "suite/ui/toolbar.h"
