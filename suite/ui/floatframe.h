@@ -89,4 +89,26 @@ class WFloatFrame : public CMiniDockFrameWnd {
   POINT m_ptLast;
   HDC m_hTrackDC;
   RECT m_rcSavedClip;
+  BOOL m_bTrackLocked = FALSE;
+  BOOL m_bTracking = FALSE;
+
+  // The WToolBar the frame floats, or null (then the platform's handling
+  // stands).
+  class WToolBar* OwnerToolBar() const;
+  // The edge resize for a WToolBar owner: as WHalvoMiniFrameWnd's, with the
+  // cursor clipped to the work area and the owner's AdjustFloatRect in
+  // place of a fit.  1 applied, 0 cancelled or not started.
+  BOOL TrackEdge(UINT edge, POINT screen);
+
+ protected:
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ResizeStep(POINT screen);
+  void StopTracking();
 };
