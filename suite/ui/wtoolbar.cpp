@@ -124,6 +124,7 @@ UINT WToolBar::DockTarget(POINT p) {
     else if (id == AFX_IDW_DOCKBAR_LEFT) r.right = r.left + 1;
     else r.left = r.right - 1;
     if (r.right <= r.left) r.right = r.left + 1;
+    if (r.bottom <= r.top) r.bottom = r.top + 1;
     if (Meet(r, square)) return id;
   }
   return AFX_IDW_DOCKBAR_FLOAT;
