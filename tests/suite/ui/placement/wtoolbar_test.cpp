@@ -120,4 +120,56 @@ TEST_F(WToolBarTest, ItsFloatingFrameStaysHiddenUntilTheFlagIsClearedAndItsCapti
   EXPECT_EQ(GetParent(bar->m_hWnd), frame->GetControlBar(AFX_IDW_DOCKBAR_TOP)->m_hWnd);
 }
 
+// Records what its floating frame hands it during an edge resize.
+class RecordingToolBar : public WToolBar {
+ public:
+  void AdjustFloatRect(RECT* rect, BOOL tracking) override {
+    calls.push_back(tracking);
+    widths.push_back(rect->right - rect->left);
+  }
+  std::vector<BOOL> calls;
+  std::vector<int> widths;
+};
+
+TEST_F(WToolBarTest, AnEdgeResizeOfItsFloatingFrameAsksTheBarAndRestoresTheCursorClip) {
+  auto* rec = new RecordingToolBar;
+  ASSERT_TRUE(rec->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 6));
+  const UINT ids[] = {32001, 32002};
+  rec->SetButtons(ids, 2);
+  rec->EnableDocking(CBRS_ALIGN_ANY);
+  rec->SetKeepFloatingFrameHidden(FALSE);
+  rec->Float(300, 200, CBRS_ALIGN_TOP);
+  ASSERT_TRUE(rec->IsFloating());
+  HWND f = GetParent(rec->m_pDockBar->m_hWnd);
+  ASSERT_TRUE(IsWindowVisible(f));
+  RECT before;
+  GetWindowRect(f, &before);
+  RECT clipBefore;
+  GetClipCursor(&clipBefore);
+  RECT c;
+  GetClientRect(f, &c);
+  POINT o{0, 0};
+  ClientToScreen(f, &o);
+  OffsetRect(&c, o.x, o.y);
+  POINT press{c.right + 1, (c.top + c.bottom) / 2};
+  HeadlessMouseMove(press.x + 30, press.y);
+  HeadlessMouseMove(press.x + 40, press.y);
+  HeadlessMouseUp(press.x + 40, press.y);
+  SendMessageA(f, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(press.x, press.y));
+  EXPECT_EQ(rec->calls, (std::vector<BOOL>{TRUE, TRUE, FALSE}));
+  ASSERT_EQ(rec->widths.size(), 3u);
+  EXPECT_EQ(rec->widths[1], c.right - c.left + 40);
+  // The bar kept its size, so the frame only keeps its place.
+  RECT after;
+  GetWindowRect(f, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  RECT clipAfter;
+  GetClipCursor(&clipAfter);
+  EXPECT_TRUE(EqualRect(&clipAfter, &clipBefore));
+  EXPECT_EQ(GetCapture(), nullptr);
+  rec->DestroyWindow();
+  delete rec;
+}
+
 }  // namespace
