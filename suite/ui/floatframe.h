@@ -2,11 +2,12 @@
 // a floating WHalvoToolBar lives, and WFloatFrame, the floating-frame class
 // the library's frames name for the platform's docking.
 //
-// Made here: the classes with their run-time records, WHalvoMiniFrameWnd's
-// Create (its window class, style and floating dock bar) and WFloatFrame's
-// style.  Their caption drags, double clicks and edge resizing are the
-// frames' mouse handling, which comes with the bars' item placement; until
-// then a caption moves the frame as any small frame moves.
+// floatframe.cpp makes the classes with their run-time records,
+// WHalvoMiniFrameWnd's Create (its window class, style and floating dock
+// bar) and WFloatFrame's style; floatresize.cpp gives WHalvoMiniFrameWnd
+// its mouse: the caption drags the bar by the bar's own drag, a double
+// click on it docks the bar back, and the borders resize along one edge at
+// a time, re-wrapping the bar's items.
 #pragma once
 
 #include "platform/mfc/miniframe.h"
@@ -40,7 +41,36 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
   UINT m_nTrackEdge;
   POINT m_ptLast;
   HDC m_hTrackDC;
+  BOOL m_bTrackLocked = FALSE;  // the desktop's window updates are locked
+  BOOL m_bTracking = FALSE;     // the resize loop runs
+  RECT m_rcStart{0, 0, 0, 0};   // the window rectangle when the resize began
+
+  // The floating WHalvoToolBar: the owner window's, else the first of the
+  // frame's dock bar.
+  WHalvoToolBar* OwnerBar() const;
+  // The edge resize of the frame (HTLEFT, HTRIGHT, HTTOP or HTBOTTOM) from
+  // a screen point: a modal loop that draws the new frame on the desktop
+  // and, on the left button's release, gives the bar the new wrap width.
+  // 1 applied, 0 cancelled or not started (another window has the capture).
+  BOOL TrackEdge(UINT edge, POINT screen);
+
+ protected:
+  afx_msg void OnClose();
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGetMinMaxInfoMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ResizeStep(POINT screen);
+  void StopTracking();
 };
+
+// The platform's hit test of a sizing frame with the corners folded into
+// the nearer edge, so a floating frame is only ever sized along one edge.
+LRESULT FoldCornerHit(HWND frame, LRESULT hit, POINT screen);
 
 class WFloatFrame : public CMiniDockFrameWnd {
   DECLARE_DYNCREATE(WFloatFrame)
@@ -59,4 +89,26 @@ class WFloatFrame : public CMiniDockFrameWnd {
   POINT m_ptLast;
   HDC m_hTrackDC;
   RECT m_rcSavedClip;
+  BOOL m_bTrackLocked = FALSE;
+  BOOL m_bTracking = FALSE;
+
+  // The WToolBar the frame floats, or null (then the platform's handling
+  // stands).
+  class WToolBar* OwnerToolBar() const;
+  // The edge resize for a WToolBar owner: as WHalvoMiniFrameWnd's, with the
+  // cursor clipped to the work area and the owner's AdjustFloatRect in
+  // place of a fit.  1 applied, 0 cancelled or not started.
+  BOOL TrackEdge(UINT edge, POINT screen);
+
+ protected:
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+  afx_msg LRESULT OnCaptureChangedMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ResizeStep(POINT screen);
+  void StopTracking();
 };

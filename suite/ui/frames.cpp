@@ -90,6 +90,8 @@ void WHalvoSDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pSta
 
 void WHalvoSDIFrameWnd::OnWindowPosChanged(WINDOWPOS* pos) {
   Default();
+  // A new size may push docked bars past the end of their side.
+  if (pos && !(pos->flags & SWP_NOSIZE) && ToolbarHasBars(this)) ToolbarRelayoutDocks(this);
   if (m_bFirstShow && pos && (pos->flags & SWP_SHOWWINDOW) && ToolbarHasBars(this)) {
     ToolbarSaveRestoreVisibility(0, this);
     m_bFirstShow = FALSE;
@@ -114,6 +116,7 @@ void WHalvoMDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pSta
 
 void WHalvoMDIFrameWnd::OnWindowPosChanged(WINDOWPOS* pos) {
   Default();
+  if (pos && !(pos->flags & SWP_NOSIZE) && ToolbarHasBars(this)) ToolbarRelayoutDocks(this);
   CFrameWnd* main = ToolbarGetMainFrame();
   if (m_bFirstShow && pos && (pos->flags & SWP_SHOWWINDOW) && main && ToolbarHasBars(main)) {
     ToolbarSaveRestoreVisibility(0, main);

@@ -250,6 +250,20 @@ class WHalvoToolBar : public CControlBar {
   // Item placement (the layout of rows and groups); grows the rectangle to
   // what the items need and, with move, moves them.
   void PlaceItems(RECT* rect, BOOL move, int type);
+  // Places one row from item *next on into the row rectangle (left, top and
+  // the wrap limit as right given; right and bottom come out) and sets *next
+  // to the row after.  groupStart 0 finishes a group the row before split.
+  // 1 when the row ended at a group boundary (4 pixels added below it).
+  BOOL PlaceRow(BOOL groupStart, int* next, RECT* row, BOOL move, int type);
+  // The narrowest width (tried in steps of 8) whose placement is no taller
+  // than the rectangle's height, never narrower than one row needs less
+  // (edge resizing along the top or bottom).
+  void FitWidthToHeight(RECT* rect);
+  // The narrowest width (steps of 8) that needs no more height than the
+  // rectangle's width needs (edge resizing along the left or right).
+  void FitWidthKeepHeight(RECT* rect);
+  // The button cell of the bar's size class; untouched for another class.
+  void GetButtonCellSize(SIZE* size);
   // Moves a rectangle (screen) off the frame's anchored bar on a side.
   void AvoidAnchorBar(RECT* rect, UINT dockBarId);
 
@@ -441,7 +455,7 @@ void ToolbarRunCustomize();
 // Places every bar of the frame's list by its loaded placement.
 void ToolbarApplyLoadedLayout(CFrameWnd* frame);
 // The frame's anchored bar on a dock side (2 to 5) when it is visible.
-WHalvoToolBar* ToolbarAnchorBarOnSide(CFrameWnd* frame, int side);
+CControlBar* ToolbarAnchorBarOnSide(CFrameWnd* frame, int side);
 // The open flyout and the item that opened it.
 WHalvoToolBar* ToolbarOpenFlyout();
 WBareToolItem* ToolbarFlyoutOpener();

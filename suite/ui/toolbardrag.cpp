@@ -23,7 +23,14 @@ BOOL Overlap(const RECT& a, const RECT& b) {
 
 void DispatchPendingPaints() {
   MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageA(&msg);
+  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
+    // A WM_QUIT comes whatever the filter: posted again for the loop.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
 }  // namespace
@@ -93,7 +100,7 @@ int WHalvoToolBar::DragTargetAt(POINT p) {
     if (!dock || !dock->m_hWnd) continue;
     RECT r;
     ::GetWindowRect(dock->m_hWnd, &r);
-    if (WHalvoToolBar* anchor = ToolbarAnchorBarOnSide(m_pOwnerFrame, side)) {
+    if (CControlBar* anchor = ToolbarAnchorBarOnSide(m_pOwnerFrame, side)) {
       RECT a;
       ::GetWindowRect(anchor->m_hWnd, &a);
       if (side == TB_SIDE_TOP) r.bottom = a.bottom;

@@ -123,6 +123,9 @@ TEST_F(BarsCfgTest, ARoundTripKeepsEveryBarFieldAndItemList) {
   bars[2]->SetLayoutValue(2);
   bars[3]->SetFloatWidth(160);
   bars[5]->DeleteItems();
+  // An emptied bar takes its new size, as after any change of its items.
+  bars[5]->RecalcLayout();
+  frame->RecalcLayout();
   bars[6]->SetWindowText("Renamed");
   ToolbarFloatBar(frame, bars[7], 240, 180, CBRS_ALIGN_TOP);
   struct Kept {

@@ -1,0 +1,328 @@
+// WToolBar: creation, titles, layouts, docking and floating, and its dock
+// drag.  The drag loop runs with the mouse captured, dispatches what it
+// does not use, ends on Esc, the right button or a lost capture, and posts
+// a WM_QUIT it meets back to the queue.
+#include "suite/ui/wtoolbar.h"
+
+#include "platform/mfc/cdc.h"
+#include "platform/mfc/exceptions.h"
+#include "platform/mfc/miniframe.h"
+#include "platform/user/wincalls.h"
+#include "platform/user/winuser.h"
+
+IMPLEMENT_DYNAMIC(WToolBar, CToolBar)
+
+namespace {
+
+constexpr UINT kDockIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
+                              AFX_IDW_DOCKBAR_RIGHT};
+
+void CentreOn(RECT& r, POINT p) {
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  OffsetRect(&r, p.x - cx, p.y - cy);
+}
+
+BOOL Meet(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void DispatchPendingPaints() {
+  MSG msg;
+  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
+    // A WM_QUIT comes whatever the filter: posted again for the loop.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return;
+    }
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
+WToolBar::WToolBar() = default;
+WToolBar::~WToolBar() { StopDrag(); }
+
+BOOL WToolBar::Create(CFrameWnd* parent, DWORD style, UINT id) {
+  m_pSite = parent;
+  return CToolBar::Create(parent, style, id);
+}
+
+HWND WToolBar::FloatingFrame() const {
+  if (!m_hWnd || !IsFloating() || !m_pDockBar->m_hWnd) return nullptr;
+  return ::GetParent(m_pDockBar->m_hWnd);
+}
+
+void WToolBar::SetTitle(LPCSTR text) {
+  if (!m_hWnd) return;
+  ::SetWindowTextA(m_hWnd, text);
+  if (!IsFloating()) return;
+  ::SetWindowTextA(m_pDockBar->m_hWnd, text);
+  if (HWND f = FloatingFrame()) ::SetWindowTextA(f, text);
+}
+
+void WToolBar::RecalcParentFrame(BOOL notify) {
+  if (CFrameWnd* f = GetParentFrame()) f->RecalcLayout(notify);
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+BOOL WToolBar::IsDockedVert() const { return !IsFloating() && !(m_dwStyle & CBRS_ORIENT_HORZ); }
+BOOL WToolBar::IsDockedHorz() const { return !IsFloating() && (m_dwStyle & CBRS_ORIENT_HORZ); }
+BOOL WToolBar::IsDockedHorzId() const {
+  return m_nDockBarId == AFX_IDW_DOCKBAR_TOP || m_nDockBarId == AFX_IDW_DOCKBAR_BOTTOM;
+}
+
+CSize WToolBar::CalcHorzLayout() { return CToolBar::CalcFixedLayout(FALSE, TRUE); }
+CSize WToolBar::CalcVertLayout() { return CToolBar::CalcFixedLayout(FALSE, FALSE); }
+CSize WToolBar::CalcFloatLayout(BOOL horizontal) { return horizontal ? CalcHorzLayout() : CalcVertLayout(); }
+CSize WToolBar::CalcFixedLayout(BOOL, BOOL bHorz) {
+  if (IsFloating()) return CalcFloatLayout(bHorz);
+  return bHorz ? CalcHorzLayout() : CalcVertLayout();
+}
+void WToolBar::AdjustFloatRect(RECT*, BOOL) {}
+BOOL WToolBar::CanDockHere() { return TRUE; }
+BOOL WToolBar::CanFloatHere() { return TRUE; }
+
+void WToolBar::Dock(UINT dockBarId, const RECT* rect) {
+  if (dockBarId) m_nDockBarId = dockBarId;
+  if (rect) {
+    m_rcDocked = *rect;
+    m_bHasDockedRect = TRUE;
+  }
+  if (!m_pSite || !m_nDockBarId) return;
+  m_pSite->DockControlBar(this, m_nDockBarId, m_bHasDockedRect ? &m_rcDocked : nullptr);
+  m_pSite->RecalcLayout();
+}
+
+void WToolBar::Float(int x, int y, DWORD style) {
+  m_ptFloat = POINT{x, y};
+  if (m_pSite) m_pSite->FloatControlBar(this, CPoint(x, y), style);
+}
+
+void WToolBar::FloatAgain(DWORD style) { Float(m_ptFloat.x, m_ptFloat.y, style); }
+
+UINT WToolBar::DockTarget(POINT p) {
+  const int thumb = GetSystemMetrics(SM_CXHTHUMB);
+  RECT square{p.x - thumb, p.y - thumb, p.x + thumb, p.y + thumb};
+  if (m_bInStartSquare) {
+    if (m_ptStart.x >= square.left && m_ptStart.x <= square.right && m_ptStart.y >= square.top &&
+        m_ptStart.y <= square.bottom) {
+      if (IsFloating()) return AFX_IDW_DOCKBAR_FLOAT;
+      if (m_pDockBar && m_pDockBar->m_hWnd) return UINT(::GetDlgCtrlID(m_pDockBar->m_hWnd));
+      return m_nDockBarId ? m_nDockBarId : AFX_IDW_DOCKBAR_FLOAT;
+    }
+    m_bInStartSquare = FALSE;
+  }
+  for (UINT id : kDockIds) {
+    CControlBar* dock = m_pSite ? m_pSite->GetControlBar(id) : nullptr;
+    if (!dock || !dock->m_hWnd) continue;
+    RECT r;
+    ::GetWindowRect(dock->m_hWnd, &r);
+    // The dock bar's outer edge line.
+    if (id == AFX_IDW_DOCKBAR_TOP) r.bottom = r.top + 1;
+    else if (id == AFX_IDW_DOCKBAR_BOTTOM) r.top = r.bottom - 1;
+    else if (id == AFX_IDW_DOCKBAR_LEFT) r.right = r.left + 1;
+    else r.left = r.right - 1;
+    if (r.right <= r.left) r.right = r.left + 1;
+    if (r.bottom <= r.top) r.bottom = r.top + 1;
+    if (Meet(r, square)) return id;
+  }
+  return AFX_IDW_DOCKBAR_FLOAT;
+}
+
+int WToolBar::BeginDrag(int x, int y) {
+  if (!m_hWnd || !m_pSite) return 0;
+  DispatchPendingPaints();
+  m_bDragging = TRUE;
+  SetRectEmpty(&m_rcLastDrawn);
+  m_sizeLastBorder = SIZE{0, 0};
+  m_ptStart = m_ptCurrent = POINT{x, y};
+  m_bInStartSquare = TRUE;
+  m_bCtrlHeld = FALSE;
+  RECT w;
+  ::GetWindowRect(m_hWnd, &w);
+  const CSize horz = CalcHorzLayout(), vert = CalcVertLayout();
+  m_rcHorz = RECT{w.left, w.top, w.left + horz.cx, w.top + horz.cy};
+  m_rcVert = RECT{w.left, w.top, w.left + vert.cx, w.top + vert.cy};
+  if (HWND f = FloatingFrame()) {
+    ::GetWindowRect(f, &m_rcFloat);
+  } else {
+    const CSize fl = CalcFloatLayout(TRUE);
+    RECT r{w.left, w.top, w.left + fl.cx, w.top + fl.cy};
+    try {
+      CMiniDockFrameWnd* temp = m_pSite->CreateFloatingFrame(0x1000);
+      temp->CalcWindowRect(&r);
+      temp->DestroyWindow();
+    } catch (CException* e) {
+      e->Delete();
+    }
+    m_rcFloat = r;
+  }
+  HWND desktop = GetDesktopWindow();
+  m_bDesktopLocked = LockWindowUpdate(desktop);
+  m_hDragDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
+  m_nTarget = DockTarget(m_ptStart);
+  DragTo(x, y);
+  return DragLoop();
+}
+
+void WToolBar::DragTo(int x, int y) {
+  const POINT p{x, y};
+  const int dx = x - m_ptCurrent.x, dy = y - m_ptCurrent.y;
+  m_ptCurrent = p;
+  m_nTarget = m_bCtrlHeld ? AFX_IDW_DOCKBAR_FLOAT : DockTarget(p);
+  if (m_nTarget == AFX_IDW_DOCKBAR_FLOAT) {
+    OffsetRect(&m_rcFloat, dx, dy);
+  } else {
+    CentreOn(m_rcFloat, p);
+    CControlBar* dock = m_pSite->GetControlBar(m_nTarget);
+    RECT d{0, 0, 0, 0};
+    if (dock && dock->m_hWnd) ::GetWindowRect(dock->m_hWnd, &d);
+    const CSize horz = CalcHorzLayout(), vert = CalcVertLayout();
+    switch (m_nTarget) {
+      case AFX_IDW_DOCKBAR_TOP: m_rcHorz = RECT{d.left, d.top, d.right, d.top + horz.cy}; break;
+      case AFX_IDW_DOCKBAR_BOTTOM: m_rcHorz = RECT{d.left, d.bottom - horz.cy, d.right, d.bottom}; break;
+      case AFX_IDW_DOCKBAR_LEFT: m_rcVert = RECT{d.left, d.top, d.left + vert.cx, d.bottom}; break;
+      default: m_rcVert = RECT{d.right - vert.cx, d.top, d.right, d.bottom}; break;
+    }
+  }
+  DrawFrame(FALSE);
+}
+
+void WToolBar::DrawFrame(BOOL erase) {
+  if (!m_hDragDC) return;
+  RECT frame;
+  SIZE border;
+  BOOL halftone;
+  if (erase) {
+    frame = m_rcLastDrawn;
+    border = SIZE{0, 0};
+    halftone = m_bLastHalftone;
+  } else if (m_nTarget == AFX_IDW_DOCKBAR_FLOAT) {
+    frame = m_rcFloat;
+    InflateRect(&frame, -1, -1);
+    border = SIZE{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
+    halftone = TRUE;
+  } else {
+    frame = (m_nTarget == AFX_IDW_DOCKBAR_TOP || m_nTarget == AFX_IDW_DOCKBAR_BOTTOM) ? m_rcHorz : m_rcVert;
+    border = SIZE{1, 1};
+    halftone = FALSE;
+  }
+  CDC dc;
+  dc.Attach(m_hDragDC);
+  CBrush white, whiteLast;
+  white.m_hObject = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  whiteLast.m_hObject = white.m_hObject;
+  const BOOL hadLast = !IsRectEmpty(&m_rcLastDrawn);
+  dc.DrawDragRect(&frame, border, hadLast ? &m_rcLastDrawn : nullptr, m_sizeLastBorder, halftone ? nullptr : &white,
+                  m_bLastHalftone ? nullptr : &whiteLast);
+  white.m_hObject = nullptr;  // stock brushes are never deleted
+  whiteLast.m_hObject = nullptr;
+  dc.Detach();
+  if (erase) {
+    SetRectEmpty(&m_rcLastDrawn);
+    m_sizeLastBorder = SIZE{0, 0};
+  } else {
+    m_rcLastDrawn = frame;
+    m_sizeLastBorder = border;
+    m_bLastHalftone = halftone;
+  }
+}
+
+int WToolBar::DragLoop() {
+  HWND holder = ::GetCapture();
+  if (holder && holder != m_hWnd) {
+    StopDrag();
+    return 0;
+  }
+  ::SetCapture(m_hWnd);
+  GetClipCursor(&m_rcSavedClip);
+  RECT work{};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
+  MSG msg;
+  for (;;) {
+    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      StopDrag();
+      return 0;
+    }
+    if (::GetCapture() != m_hWnd) {
+      StopDrag();
+      DispatchMessageA(&msg);
+      return 0;
+    }
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+        if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
+          StopDrag();
+          return 0;
+        }
+        if (msg.wParam == VK_CONTROL) {
+          m_bCtrlHeld = msg.message == WM_KEYDOWN;
+          DragTo(m_ptCurrent.x, m_ptCurrent.y);
+        }
+        break;
+      case WM_RBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+        StopDrag();
+        return 0;
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE: {
+        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
+        DragTo(p.x, p.y);
+        break;
+      }
+      case WM_LBUTTONUP:
+      case WM_NCLBUTTONUP:
+        EndDrag();
+        return 1;
+      default:
+        DispatchMessageA(&msg);
+        break;
+    }
+  }
+}
+
+void WToolBar::StopDrag() {
+  m_bDragging = FALSE;
+  if (!m_hDragDC) return;
+  DrawFrame(TRUE);
+  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
+  if (m_bDesktopLocked) LockWindowUpdate(nullptr);
+  m_bDesktopLocked = FALSE;
+  ::ReleaseDC(GetDesktopWindow(), m_hDragDC);
+  m_hDragDC = nullptr;
+}
+
+void WToolBar::EndDrag() {
+  StopDrag();
+  if (m_nTarget != AFX_IDW_DOCKBAR_FLOAT) {
+    RECT r = (m_nTarget == AFX_IDW_DOCKBAR_TOP || m_nTarget == AFX_IDW_DOCKBAR_BOTTOM) ? m_rcHorz : m_rcVert;
+    Dock(m_nTarget, &r);
+  } else if (HWND f = FloatingFrame()) {
+    ::SetWindowPos(f, nullptr, m_rcFloat.left, m_rcFloat.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    Float(m_rcFloat.left, m_rcFloat.top, CBRS_ALIGN_TOP);
+  }
+}
+
+LRESULT WToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ::ClientToScreen(m_hWnd, &p);
+      BeginDrag(p.x, p.y);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      // A drag waiting for input learns of the lost capture at once.
+      if (m_bDragging && HWND(lParam) != m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+      break;
+    default:
+      break;
+  }
+  return CToolBar::WindowProc(message, wParam, lParam);
+}
