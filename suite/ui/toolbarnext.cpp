@@ -23,21 +23,6 @@ void WHalvoToolBar::PlaceItems(RECT* rect, BOOL, int) {
   rect->bottom = rect->top + cell.cy + 8;
 }
 
-// ---- flyouts and tool categories ------------------------------------------------
-
-WHalvoToolBar* ToolbarOpenFlyout() { return nullptr; }
-WBareToolItem* ToolbarFlyoutOpener() { return nullptr; }
-WHalvoToolBar* OpenFlyout(WHalvoToolBar*, WBareToolItem*, int, int, UINT, BOOL, int, LPCSTR, const UINT*, int) {
-  return nullptr;
-}
-void CloseFlyout() {}
-UINT CategoryFindTool(WCategoryRegistry*, LPCSTR, LPCSTR) { return 0; }
-BOOL CategoryReleaseTool(WCategoryRegistry*, UINT) { return FALSE; }
-BOOL CategoryGetToolPrompt(WCategoryRegistry*, LPCSTR, LPCSTR, CString* out) {
-  if (out) out->Empty();
-  return FALSE;
-}
-
 // ---- dock layout ------------------------------------------------------------------
 
 void ToolbarRelayoutDocks(CFrameWnd*) {}
@@ -79,21 +64,3 @@ void ToolbarApplyLoadedLayout(CFrameWnd* frame) {
 
 void WHalvoToolBar::AvoidAnchorBar(RECT*, UINT) {}
 WHalvoToolBar* ToolbarAnchorBarOnSide(CFrameWnd*, int) { return nullptr; }
-
-// ---- tool customisation and flyout tracking --------------------------------
-
-int WHalvoToolBar::StartToolDrag(POINT) { return 0; }
-int WHalvoToolBar::FlyoutTrackBegin(UINT, POINT) { return 0; }
-void WHalvoToolBar::FlyoutTrackEnd(UINT, POINT) {}
-void WHalvoToolBar::FlyoutTrackMove(UINT, POINT) {}
-void WHalvoToolBar::FlyoutTrackStop() {}
-int WHalvoToolBar::FlyoutTrackLoop() { return 0; }
-void WHalvoToolBar::DropTool(POINT) {}
-void WHalvoToolBar::ToolDragTo(POINT) {}
-void WHalvoToolBar::StopToolDrag() {}
-int WHalvoToolBar::ToolDragLoop() { return 0; }
-HCURSOR WHalvoToolBar::SetToolDragCursor(POINT) { return nullptr; }
-
-// ---- customize dialog -------------------------------------------------------------
-
-void ToolbarRunCustomize() {}

@@ -1,0 +1,3 @@
+// placeholder
+#include "suite/ui/toolbar.h"
+void ToolbarRunCustomize() {}
