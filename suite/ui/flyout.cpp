@@ -24,7 +24,14 @@ BOOL g_closing = FALSE;
 
 void DispatchPendingPaints() {
   MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageA(&msg);
+  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
+    // A WM_QUIT comes whatever the filter: it stays for the loop to meet.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
 int ButtonWidth(int sizeClass) {
@@ -159,6 +166,8 @@ LRESULT WFlyoutBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void WFlyoutBar::EndDrag() {
+  // The last drawn frame is where a docked bar goes; stopping erases it.
+  RECT drawn = m_rcLastDrawn;
   StopDrag();
   CFrameWnd* frame = m_pOwnerFrame;
   WHalvoToolBar* target = frame ? ToolbarFindBarById(m_nDefinitionId, frame) : nullptr;
@@ -169,7 +178,7 @@ void WFlyoutBar::EndDrag() {
     ToolbarFloatBar(frame, target, m_rcDragFloat.left, m_rcDragFloat.top, (m_dwDockStyle & 0x40) | 0x2000);
     if (frame->m_hWnd) ::SetFocus(frame->m_hWnd);
   } else {
-    RECT r = m_rcLastDrawn;
+    RECT r = drawn;
     UINT id = ToolbarDockBarIdOfSide(m_nDragTarget);
     target->ShowBar(TRUE, TRUE);
     ToolbarDockBar(frame, target, id, &r);

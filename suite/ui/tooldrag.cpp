@@ -20,7 +20,14 @@ namespace {
 
 void DispatchPendingPaints() {
   MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageA(&msg);
+  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
+    // A WM_QUIT comes whatever the filter: it stays for the loop to meet.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
 RECT ItemRect(WBareToolItem* item) {
