@@ -196,8 +196,6 @@ TEST_F(CustomizeTest, DeleteRemovesUserBarsAtOkAndResetRestoresAPredefinedBarAtO
             ASSERT_EQ(d->m_list.GetItemCount(), 1);
             // The last one went: the new last one is selected.
             EXPECT_EQ(d->m_list.GetNextItem(-1, LVNI_SELECTED), 0);
-            d->OnNew();
-            d->OnDeleteOrReset();  // the new item is selected? only its item goes
           },
       },
       IDCANCEL);
@@ -239,21 +237,33 @@ TEST_F(CustomizeTest, TheFrameCommandEndsTheDialogAndIsForwardedToTheMainFrame) 
   EXPECT_EQ(msg.wParam, WPARAM(0x1D066));
 }
 
-TEST_F(CustomizeTest, TheBarMenusCustomizeEntriesOpenTheDialog) {
-  WHalvoToolBar* bar = Docked(1, {32001}, "Tools");
-  bool opened = false;
-  Run({[&opened](ToolbarCustomizeDialog*) { opened = true; }});
-  EXPECT_TRUE(opened);
-  opened = false;
-  script = {[&opened](ToolbarCustomizeDialog* d) {
-    opened = true;
-    d->PostMessage(WM_COMMAND, IDCANCEL);
-  }};
-  next = 0;
-  HeadlessSetIdleHook(&CustomizeTest::Idle, this);
-  bar->ApplyBarMenuCommand(2);
-  HeadlessSetIdleHook(nullptr, nullptr);
-  EXPECT_TRUE(opened);
+// With more than fifteen bars the bar menu's last entry, like its first,
+// opens the dialog.
+TEST_F(CustomizeTest, TheBarMenusFirstAndLastEntriesOpenTheDialog) {
+  WHalvoToolBar* bar = nullptr;
+  for (UINT id = 1; id <= 16; ++id) bar = Docked(id, {32001}, "Bar");
+  HMENU menu = bar->BuildBarMenu();
+  ASSERT_NE(menu, nullptr);
+  int n = GetMenuItemCount(menu);
+  ASSERT_EQ(n, 1 + 1 + 15 + 1);
+  UINT first = GetMenuItemID(menu, 0), last = GetMenuItemID(menu, n - 1);
+  DestroyMenu(menu);
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 2u);
+  for (UINT command : {first, last}) {
+    SCOPED_TRACE(command);
+    int listed = -1;
+    script = {[&listed](ToolbarCustomizeDialog* d) {
+      listed = d->m_list.GetItemCount();
+      d->PostMessage(WM_COMMAND, IDCANCEL);
+    }};
+    next = 0;
+    HeadlessSetIdleHook(&CustomizeTest::Idle, this);
+    bar->ApplyBarMenuCommand(command);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    // Every bar is listed, not only the fifteen of the menu.
+    EXPECT_EQ(listed, 16);
+  }
 }
 
 class LockedCustomizeTest : public CustomizeTest {
