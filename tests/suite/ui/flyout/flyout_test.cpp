@@ -122,7 +122,9 @@ TEST_F(FlyoutTest, AFlyoutNearTheScreenEdgeOpensOnTheOtherSideOfTheButton) {
     GetWindowRect(fly->FloatingFrameWindow(), &r);
     EXPECT_EQ(r.left, x);
     EXPECT_EQ(r.top, y);
-    if (!c.horizontal && c.x == sw - 10) EXPECT_LT(r.right, c.x);
+    if (!c.horizontal && c.x == sw - 10) {
+      EXPECT_LT(r.right, c.x);
+    }
   }
 }
 
@@ -310,7 +312,9 @@ TEST_F(FlyoutTest, TrackingEndsOnEscTheRightButtonAndRepostsAQuit) {
     MSG msg;
     BOOL quit = PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     EXPECT_EQ(quit, way == 2);
-    if (quit) EXPECT_EQ(msg.wParam, 7u);
+    if (quit) {
+      EXPECT_EQ(msg.wParam, 7u);
+    }
     Pump();
   }
   EXPECT_EQ(ToolbarOpenFlyout(), fly);
