@@ -236,7 +236,8 @@ class CDockBar : public CControlBar {
   // Lays the bars out in the dock bar's client area (moves their windows)
   // and answers the extent of the rows across the edge; *pLongest gets
   // the longest row's length along it.
-  int LayoutBars(int* pLongest = nullptr);
+  // With bMove FALSE nothing moves (a layout in query mode).
+  int LayoutBars(int* pLongest = nullptr, BOOL bMove = TRUE);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -248,6 +249,7 @@ class CDockBar : public CControlBar {
     int pos;  // wanted start along the edge (client coordinates)
   };
   std::vector<std::vector<Slot>> m_rows;
+  BOOL m_bQuery = FALSE;  // answering a layout in query mode
   // The laid-out top and thickness of each row (across the edge).
   void RowExtents(std::vector<int>& tops, std::vector<int>& thick) const;
   CSize BarSize(CControlBar* pBar) const;

@@ -180,7 +180,7 @@ void CDockBar::ShowAll(BOOL bShow) {
   }
 }
 
-int CDockBar::LayoutBars(int* pLongest) {
+int CDockBar::LayoutBars(int* pLongest, BOOL bMove) {
   std::vector<int> tops, thick;
   RowExtents(tops, thick);
   const int overlap = m_bFloating ? 0 : kOverlap;
@@ -197,7 +197,7 @@ int CDockBar::LayoutBars(int* pLongest) {
       RECT now;
       ::GetWindowRect(s.bar->m_hWnd, &now);
       ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
-      if (now.left != want.left || now.top != want.top || now.right != want.right || now.bottom != want.bottom)
+      if (bMove && (now.left != want.left || now.top != want.top || now.right != want.right || now.bottom != want.bottom))
         ::SetWindowPos(s.bar->m_hWnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
       cursor = at + size.cx - overlap;
@@ -211,7 +211,7 @@ int CDockBar::LayoutBars(int* pLongest) {
 
 CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL) {
   int longest = 0;
-  const int extent = LayoutBars(&longest);
+  const int extent = LayoutBars(&longest, !m_bQuery);
   if (extent == 0) return CSize(0, 0);
   const bool horz = IsHorzDock();
   if (horz) return CSize(bStretch ? (m_sizeAvail.cx > 0 ? m_sizeAvail.cx : longest) : longest, extent);
@@ -219,6 +219,15 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL) {
 }
 
 LRESULT CDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZEPARENT) {
+    // A layout in query mode (no move list) may measure but move nothing.
+    const auto* layout = reinterpret_cast<const AFX_SIZEPARENTPARAMS*>(lParam);
+    const BOOL saved = m_bQuery;
+    m_bQuery = layout && !layout->hDWP;
+    LRESULT r = CControlBar::WindowProc(message, wParam, lParam);
+    m_bQuery = saved;
+    return r;
+  }
   if (message == WM_DESTROY) {
     // The bars go with the window (they are its children): none keeps a
     // pointer to this dock bar.

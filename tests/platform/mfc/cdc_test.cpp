@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/cdc.h"
+
+#include "platform/user/wincalls.h"
 #include "tests/platform/user/fixture.h"
 
 namespace {
@@ -71,6 +73,38 @@ TEST_F(DragRectTest, TheDefaultBrushIsTheHalftoneChecker) {
   EXPECT_GT(drawn, 0);
   dc.DrawDragRect(&a, SIZE{4, 4}, nullptr, SIZE{0, 0});
   EXPECT_EQ(DarkCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Drag frames are drawn on the desktop's own surface (what the window
+// system shows above the windows), with the desktop's updates locked, as
+// the drag loops do; erasing gives the surface back.
+class DesktopDragTest : public UserTest {};
+
+TEST_F(DesktopDragTest, AFrameIsDrawnAndErasedOnTheDesktopsSurface) {
+  HWND top = TopLevel(WS_POPUP | WS_VISIBLE, 100, 50, 200, 150);
+  UpdateWindow(top);
+  HWND desktop = GetDesktopWindow();
+  const COLORREF corner = PixelAt(desktop, 120, 70), inside = PixelAt(desktop, 125, 75);
+  ASSERT_NE(corner, CLR_INVALID);
+  ASSERT_TRUE(LockWindowUpdate(desktop));
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE)));
+  CBrush white(RGB(255, 255, 255));
+  RECT frame{120, 70, 180, 120};
+  dc.DrawDragRect(&frame, SIZE{1, 1}, nullptr, SIZE{0, 0}, &white);
+  EXPECT_EQ(PixelAt(desktop, 120, 70), corner ^ RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(desktop, 125, 75), inside);
+  // The window itself is not drawn on.
+  EXPECT_EQ(PixelAt(top, 20, 20), RGB(255, 255, 255));
+  dc.DrawDragRect(&frame, SIZE{0, 0}, &frame, SIZE{1, 1}, &white);
+  EXPECT_EQ(PixelAt(desktop, 120, 70), corner);
+  ReleaseDC(desktop, dc.Detach());
+  LockWindowUpdate(nullptr);
+  DestroyWindow(top);
 }
 
 }  // namespace

@@ -445,3 +445,23 @@ TEST_F(DockingTest, ALayoutAskedForDuringTheLayoutIsDoneAtTheNextIdleUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DockingTest, AQueryLayoutMeasuresTheDockedBarsButMovesNone) {
+  TestBar bar(120, 30);
+  ASSERT_TRUE(bar.Make(&frame));
+  frame.DockControlBar(&bar);
+  frame.RecalcLayout();
+  const RECT placed = RectIn(bar.m_hWnd, frame.m_hWnd);
+  bar.m_thickness = 50;
+  RECT free{};
+  frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, CWnd::reposQuery,
+                       &free);
+  EXPECT_EQ(free.top, 48);  // the bar as it would be
+  EXPECT_TRUE(SameRect(RectIn(bar.m_hWnd, frame.m_hWnd), placed));
+  frame.RecalcLayout();
+  EXPECT_EQ(RectIn(bar.m_hWnd, frame.m_hWnd).bottom, 48);
+}
+
+}  // namespace
