@@ -64,6 +64,26 @@ TEST_F(ToolDragTest, ANudgeOfNineRightPutsASeparatorBeforeTheToolAndNineLeftTake
   EXPECT_EQ(Ids(a), (std::vector<UINT>{32001, 32002, 0, 32003}));
 }
 
+// On a bar one cell wide the nudges count vertically.
+TEST_F(ToolDragTest, OnAOneCellWideBarANudgeDownPutsASeparatorBeforeTheTool) {
+  auto nudge = [&](int index, int dx, int dy) {
+    LayColumn(a);
+    ASSERT_TRUE(ToolbarIsOneCellWide(a));
+    POINT from = ItemCentre(a, a->m_items[size_t(index)]);
+    HeadlessMouseMove(from.x + dx, from.y + dy);
+    HeadlessMouseUp(from.x + dx, from.y + dy);
+    a->StartToolDrag(from);
+    Pump();
+  };
+  // Sideways does not count on such a bar.
+  nudge(1, 10, 0);
+  EXPECT_EQ(Ids(a), (std::vector<UINT>{32001, 32002, 32003}));
+  nudge(1, 0, 9);
+  EXPECT_EQ(Ids(a), (std::vector<UINT>{32001, 0, 32002, 32003}));
+  nudge(2, 0, -9);
+  EXPECT_EQ(Ids(a), (std::vector<UINT>{32001, 32002, 32003}));
+}
+
 TEST_F(ToolDragTest, MovingToAnotherBarMovesCtrlCopies) {
   struct Case {
     const char* name;

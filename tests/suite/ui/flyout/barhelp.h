@@ -8,49 +8,37 @@
 #include "platform/user/winuser.h"
 #include "suite/ui/toolbar.h"
 
-// Lays the bar's items in one row from (8, 6), each in its cell (7 pixels
-// for a separator), and makes the bar and the windows holding it large
-// enough to show the row (the holders first, so that their own layout
-// cannot shrink the bar again).
-inline void LayRow(WHalvoToolBar* bar) {
+// Lays the bar's items in one row (or one column) from (8, 6), each in its
+// cell (7 pixels for a separator), gives the bar that size in every layout
+// and lets the frame holding it (its floating frame or the main frame) lay
+// it out, so that the tests can point at every item whatever the bars' own
+// placement does.
+inline SIZE PlaceLine(WHalvoToolBar* bar, bool column) {
   SIZE cell{24, 22};
   ToolButtonCellSize(bar->m_nSizeClass, &cell);
-  int x = 8;
+  int x = 8, y = 6;
   for (WBareToolItem* item : bar->m_items) {
-    item->SetPosition(x, 6);
-    x += item->IsSeparator() ? 7 : cell.cx;
+    item->SetPosition(x, y);
+    if (column) y += item->IsSeparator() ? 7 : cell.cy;
+    else x += item->IsSeparator() ? 7 : cell.cx;
   }
-  int cx = x + 8, cy = cell.cy + 12;
-  std::vector<HWND> chain;
-  for (HWND w = bar->m_hWnd; w; w = GetParent(w)) {
-    chain.push_back(w);
-    if (!(GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) break;
-  }
-  // Each holder grows by what its child lacks, from the top-level window down.
-  RECT br;
-  GetWindowRect(bar->m_hWnd, &br);
-  for (size_t i = chain.size(); i-- > 1;) {
-    HWND holder = chain[i];
-    RECT hr, cr;
-    GetWindowRect(holder, &hr);
-    GetClientRect(holder, &cr);
-    POINT origin{0, 0};
-    ClientToScreen(holder, &origin);
-    int needRight = br.left + cx - origin.x, needBottom = br.top + cy - origin.y;
-    int growX = needRight > cr.right ? needRight - cr.right + 2 : 0;
-    int growY = needBottom > cr.bottom ? needBottom - cr.bottom + 2 : 0;
-    if (growX || growY)
-      SetWindowPos(holder, nullptr, 0, 0, hr.right - hr.left + growX, hr.bottom - hr.top + growY,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  SetWindowPos(bar->m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // A size change re-places the items: lay them again.
-  x = 8;
-  for (WBareToolItem* item : bar->m_items) {
-    item->SetPosition(x, 6);
-    x += item->IsSeparator() ? 7 : cell.cx;
-  }
+  return column ? SIZE{cell.cx + 16, y + 6} : SIZE{x + 8, cell.cy + 12};
 }
+
+inline void LayLine(WHalvoToolBar* bar, bool column) {
+  SIZE size = PlaceLine(bar, column);
+  bar->m_sizeFloat = bar->m_sizeHorz = bar->m_sizeVert = CSize(size.cx, size.cy);
+  if (bar->IsFloatingBar()) {
+    if (CFrameWnd* holder = bar->GetParentFrame()) holder->RecalcLayout(TRUE);
+  } else if (bar->m_pOwnerFrame) {
+    bar->m_pOwnerFrame->RecalcLayout();
+  }
+  // The window's own size change may have placed the items again.
+  PlaceLine(bar, column);
+}
+
+inline void LayRow(WHalvoToolBar* bar) { LayLine(bar, false); }
+inline void LayColumn(WHalvoToolBar* bar) { LayLine(bar, true); }
 
 // The screen centre of an item.
 inline POINT ItemCentre(WHalvoToolBar* bar, WBareToolItem* item) {

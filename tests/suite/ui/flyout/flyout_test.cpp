@@ -297,6 +297,28 @@ TEST_F(FlyoutTest, TrackingChoosesTheToolUnderTheReleaseAndAReleaseOffEverything
   }
 }
 
+// Dragging over the flyout's tools follows the cursor: the tool under the
+// release is the one chosen, and the one passed over is left released.
+TEST_F(FlyoutTest, TrackingFollowsTheCursorAcrossTheTools) {
+  WHalvoToolBar* bar = Docked(20, {32001});
+  WHalvoToolBar* fly = Open(bar, TRUE, 200, 300, Range(32037, 2));
+  ASSERT_NE(fly, nullptr);
+  LayRow(fly);
+  EnableAll(fly);
+  POINT first = ItemCentre(fly, fly->m_items[0]);
+  POINT second = ItemCentre(fly, fly->m_items[1]);
+  POINT client = first;
+  ScreenToClient(fly->m_hWnd, &client);
+  HeadlessMouseMove(second.x, second.y);
+  HeadlessMouseUp(second.x, second.y);
+  EXPECT_EQ(fly->FlyoutTrackBegin(MK_LBUTTON, client), 1);
+  EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
+  std::vector<WPARAM> commands;
+  MSG msg;
+  while (PeekMessageA(&msg, frame->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) commands.push_back(msg.wParam);
+  EXPECT_EQ(commands, std::vector<WPARAM>{32038 + 0x10000});
+}
+
 TEST_F(FlyoutTest, TrackingEndsOnEscTheRightButtonAndRepostsAQuit) {
   WHalvoToolBar* bar = Docked(20, {32001});
   WHalvoToolBar* fly = Open(bar, TRUE, 300, 300, Range(32037, 2));
