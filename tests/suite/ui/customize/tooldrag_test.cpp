@@ -225,18 +225,50 @@ TEST_F(ToolDragTest, TheDragDoesNotStartWhileAnotherWindowHoldsTheCapture) {
   EXPECT_EQ(Ids(a), (std::vector<UINT>{32001, 32002, 32003}));
 }
 
-TEST_F(ToolDragTest, WithTheDialogFlagAPressOnAToolStartsADragAndALockedLayoutNever) {
+// The left-button handler starts a tool drag with Alt held or while the
+// customize dialog is open, and never while the layout is locked.
+TEST_F(ToolDragTest, APressOnAToolDragsItWithAltOrTheDialogFlagUnlessTheLayoutIsLocked) {
+  struct Case {
+    const char* name;
+    bool alt, dialog, lock;
+    std::vector<UINT> after;
+  };
+  const Case cases[] = {
+      {"Alt held", true, false, false, {32002, 32003}},
+      {"dialog open", false, true, false, {32002, 32003}},
+      {"plain press", false, false, false, {32001, 32002, 32003}},
+      {"locked layout, Alt held", true, false, true, {32001, 32002, 32003}},
+  };
   ToolbarSwitches& sw = ToolbarGetSwitches();
-  sw.customiseDialogOpen = TRUE;
-  POINT from = ItemCentre(a, a->m_items[0]);
-  POINT client = from;
-  ScreenToClient(a->m_hWnd, &client);
-  HeadlessMouseMove(600, 520);
-  HeadlessMouseUp(600, 520);
-  SendMessageA(a->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
-  Pump();
-  sw.customiseDialogOpen = FALSE;
-  EXPECT_EQ(Ids(a), (std::vector<UINT>{32002, 32003}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.lock) {
+      ToolbarExit();
+      const auto& tools = FixtureTools();
+      ToolbarInit(tools.data(), int(tools.size()), 260, 130, 0, 0, "Kinra", nullptr, 0, nullptr, TRUE);
+    }
+    a->DeleteItems();
+    for (UINT id : {32001, 32002, 32003}) a->InsertItem(int(a->m_items.size()), id, nullptr);
+    LayRow(a);
+    if (c.alt) {
+      HeadlessKeyDown(VK_MENU);
+      Pump();
+    }
+    sw.customiseDialogOpen = c.dialog;
+    POINT from = ItemCentre(a, a->m_items[0]);
+    POINT client = from;
+    ScreenToClient(a->m_hWnd, &client);
+    HeadlessMouseMove(600, 520);
+    HeadlessMouseUp(600, 520);
+    SendMessageA(a->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    sw.customiseDialogOpen = FALSE;
+    if (c.alt) HeadlessKeyUp(VK_MENU);
+    Pump();
+    HeadlessClearInput();
+    if (GetCapture()) ReleaseCapture();
+    a->ReleaseItemCapture();
+    EXPECT_EQ(Ids(a), c.after);
+  }
 }
 
 TEST_F(ToolDragTest, RemovingAToolTakesTheSeparatorsThatWouldLeadEndOrDoubleUp) {
