@@ -508,7 +508,7 @@ LRESULT WHalvoToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnHelpHitTest(wParam, lParam);
     case WM_CAPTURECHANGED:
       // A drag loop waiting for input learns of the lost capture at once.
-      if (m_bDragging && HWND(lParam) != m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+      if ((m_bDragging || m_bToolDragging || m_bFlyoutTracking) && HWND(lParam) != m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
       break;
     default:
       break;

@@ -442,8 +442,9 @@ BOOL ToolbarFlyoutDefaultTool(UINT commandId, UINT* out);
 // when the main window is not a CFrameWnd.
 CFrameWnd* ToolbarResolveFrame(CFrameWnd* frame);
 
-// ---- Calls whose work belongs to the frames, floating frames, flyouts,
-// dock layout, customisation and customize dialog (toolbarnext.cpp) ------
+// ---- Calls whose work belongs to the frames (frames.cpp), placement
+// (placement.cpp), flyouts (flyout.cpp), dock layout (docklayout.cpp),
+// customisation (tooldrag.cpp) and the customize dialog (customize.cpp) ---
 
 // The application's main frame.
 CFrameWnd* ToolbarGetMainFrame();
