@@ -40,6 +40,17 @@ int ToolbarSideOfDockBarId(UINT dockBarId);
 // Sides 1 to 3 lay out in rows, 4 and 5 in columns.
 inline BOOL ToolbarSideIsHorizontal(int side) { return side >= TB_SIDE_FLOAT && side <= TB_SIDE_BOTTOM; }
 
+// The frame a bar drag shows: over a floating place the float rectangle one
+// pixel in with the sizing border in halftone, over a dock side the docked
+// rectangle with a one-pixel white border.
+void ToolbarDragFrameShape(BOOL floating, const RECT& floatRect, const RECT& dockedRect, RECT* frame, SIZE* border,
+                           BOOL* halftone);
+// Draws a drag frame on the DC (the desktop's), moving the one drawn last
+// (kept in *lastDrawn, *lastBorder, *lastHalftone); erase takes the last one
+// away instead.  Both toolbar kinds draw their drags through it.
+void ToolbarDrawDragTrail(HDC hdc, RECT frame, SIZE border, BOOL halftone, BOOL erase, RECT* lastDrawn,
+                          SIZE* lastBorder, BOOL* lastHalftone);
+
 // No docked position (the top of a docked rectangle).
 constexpr LONG TB_NO_POSITION = LONG(0x80000000u);
 // No wrapping in the floating layout.

@@ -143,46 +143,60 @@ void WHalvoToolBar::DragTo(int x, int y) {
   DrawDragFrame(FALSE);
 }
 
-void WHalvoToolBar::DrawDragFrame(BOOL erase) {
-  if (!m_hDragDC) return;
-  RECT frame;
-  SIZE border;
-  BOOL halftone;
-  if (m_nDragTarget == TB_SIDE_FLOAT) {
-    frame = m_rcDragFloat;
-    InflateRect(&frame, -1, -1);
-    border = SIZE{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-    halftone = TRUE;
+void ToolbarDragFrameShape(BOOL floating, const RECT& floatRect, const RECT& dockedRect, RECT* frame, SIZE* border,
+                           BOOL* halftone) {
+  if (floating) {
+    *frame = floatRect;
+    InflateRect(frame, -1, -1);
+    *border = SIZE{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
+    *halftone = TRUE;
   } else {
-    frame = ToolbarSideIsHorizontal(m_nDragTarget) ? m_rcDragHorz : m_rcDragVert;
-    border = SIZE{1, 1};
-    halftone = FALSE;
+    *frame = dockedRect;
+    *border = SIZE{1, 1};
+    *halftone = FALSE;
   }
+}
+
+void ToolbarDrawDragTrail(HDC hdc, RECT frame, SIZE border, BOOL halftone, BOOL erase, RECT* lastDrawn,
+                          SIZE* lastBorder, BOOL* lastHalftone) {
+  if (!hdc) return;
   if (erase) {
-    frame = m_rcLastDrawn;
+    frame = *lastDrawn;
     border = SIZE{0, 0};
-    halftone = m_bLastHalftone;
+    halftone = *lastHalftone;
   }
   CDC dc;
-  dc.Attach(m_hDragDC);
+  dc.Attach(hdc);
   CBrush white, whiteLast;
   white.m_hObject = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   whiteLast.m_hObject = white.m_hObject;
-  BOOL hadLast = !IsRectEmpty(&m_rcLastDrawn);
-  dc.DrawDragRect(&frame, border, hadLast ? &m_rcLastDrawn : nullptr, m_sizeLastBorder, halftone ? nullptr : &white,
-                  m_bLastHalftone ? nullptr : &whiteLast);
+  BOOL hadLast = !IsRectEmpty(lastDrawn);
+  dc.DrawDragRect(&frame, border, hadLast ? lastDrawn : nullptr, *lastBorder, halftone ? nullptr : &white,
+                  *lastHalftone ? nullptr : &whiteLast);
   // Stock brushes are never deleted.
   white.m_hObject = nullptr;
   whiteLast.m_hObject = nullptr;
   dc.Detach();
   if (erase) {
-    SetRectEmpty(&m_rcLastDrawn);
-    m_sizeLastBorder = SIZE{0, 0};
+    SetRectEmpty(lastDrawn);
+    *lastBorder = SIZE{0, 0};
   } else {
-    m_rcLastDrawn = frame;
-    m_sizeLastBorder = border;
-    m_bLastHalftone = halftone;
+    *lastDrawn = frame;
+    *lastBorder = border;
+    *lastHalftone = halftone;
   }
+}
+
+void WHalvoToolBar::DrawDragFrame(BOOL erase) {
+  if (!m_hDragDC) return;
+  RECT frame;
+  SIZE border;
+  BOOL halftone;
+  ToolbarDragFrameShape(m_nDragTarget == TB_SIDE_FLOAT, m_rcDragFloat,
+                        ToolbarSideIsHorizontal(m_nDragTarget) ? m_rcDragHorz : m_rcDragVert, &frame, &border,
+                        &halftone);
+  ToolbarDrawDragTrail(m_hDragDC, frame, border, halftone, erase, &m_rcLastDrawn, &m_sizeLastBorder,
+                       &m_bLastHalftone);
 }
 
 int WHalvoToolBar::DragLoop() {

@@ -4,6 +4,8 @@
 // a WM_QUIT it meets back to the queue.
 #include "suite/ui/wtoolbar.h"
 
+#include "suite/ui/toolbar.h"
+
 #include "platform/mfc/cdc.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/miniframe.h"
@@ -194,39 +196,11 @@ void WToolBar::DrawFrame(BOOL erase) {
   RECT frame;
   SIZE border;
   BOOL halftone;
-  if (erase) {
-    frame = m_rcLastDrawn;
-    border = SIZE{0, 0};
-    halftone = m_bLastHalftone;
-  } else if (m_nTarget == AFX_IDW_DOCKBAR_FLOAT) {
-    frame = m_rcFloat;
-    InflateRect(&frame, -1, -1);
-    border = SIZE{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-    halftone = TRUE;
-  } else {
-    frame = (m_nTarget == AFX_IDW_DOCKBAR_TOP || m_nTarget == AFX_IDW_DOCKBAR_BOTTOM) ? m_rcHorz : m_rcVert;
-    border = SIZE{1, 1};
-    halftone = FALSE;
-  }
-  CDC dc;
-  dc.Attach(m_hDragDC);
-  CBrush white, whiteLast;
-  white.m_hObject = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  whiteLast.m_hObject = white.m_hObject;
-  const BOOL hadLast = !IsRectEmpty(&m_rcLastDrawn);
-  dc.DrawDragRect(&frame, border, hadLast ? &m_rcLastDrawn : nullptr, m_sizeLastBorder, halftone ? nullptr : &white,
-                  m_bLastHalftone ? nullptr : &whiteLast);
-  white.m_hObject = nullptr;  // stock brushes are never deleted
-  whiteLast.m_hObject = nullptr;
-  dc.Detach();
-  if (erase) {
-    SetRectEmpty(&m_rcLastDrawn);
-    m_sizeLastBorder = SIZE{0, 0};
-  } else {
-    m_rcLastDrawn = frame;
-    m_sizeLastBorder = border;
-    m_bLastHalftone = halftone;
-  }
+  ToolbarDragFrameShape(m_nTarget == AFX_IDW_DOCKBAR_FLOAT, m_rcFloat,
+                        (m_nTarget == AFX_IDW_DOCKBAR_TOP || m_nTarget == AFX_IDW_DOCKBAR_BOTTOM) ? m_rcHorz : m_rcVert,
+                        &frame, &border, &halftone);
+  ToolbarDrawDragTrail(m_hDragDC, frame, border, halftone, erase, &m_rcLastDrawn, &m_sizeLastBorder,
+                       &m_bLastHalftone);
 }
 
 int WToolBar::DragLoop() {
