@@ -14,19 +14,6 @@
 
 namespace {
 
-// Paints pending before the loop draws on the desktop.  A WM_QUIT comes
-// whatever the filter: it is posted again for the loop to meet.
-void DispatchPendingPaints() {
-  MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      return;
-    }
-    DispatchMessageA(&msg);
-  }
-}
-
 RECT ClientScreenRect(HWND hwnd) {
   RECT r;
   ::GetClientRect(hwnd, &r);
@@ -111,7 +98,7 @@ BOOL WHalvoMiniFrameWnd::TrackEdge(UINT edge, POINT screen) {
   if (!bar || !IsEdge(edge) || !m_hWnd) return FALSE;
   HWND holder = ::GetCapture();
   if (holder && holder != m_hWnd) return FALSE;
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   ::GetWindowRect(m_hWnd, &m_rcTrack);
   m_rcStart = m_rcTrack;
   m_nTrackEdge = edge;
@@ -325,7 +312,7 @@ BOOL WFloatFrame::TrackEdge(UINT edge, POINT screen) {
   if (!bar || !IsEdge(edge) || !m_hWnd) return FALSE;
   HWND holder = ::GetCapture();
   if (holder && holder != m_hWnd) return FALSE;
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   ::GetWindowRect(m_hWnd, &m_rcTrack);
   m_nTrackEdge = edge;
   m_ptLast = screen;

@@ -22,18 +22,6 @@ WFlyoutBar* g_flyout = nullptr;
 WBareToolItem* g_opener = nullptr;
 BOOL g_closing = FALSE;
 
-void DispatchPendingPaints() {
-  MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
-    // A WM_QUIT comes whatever the filter: it stays for the loop to meet.
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      break;
-    }
-    DispatchMessageA(&msg);
-  }
-}
-
 int ButtonWidth(int sizeClass) {
   SIZE cell{24, 22};
   ToolButtonCellSize(sizeClass, &cell);
@@ -191,7 +179,7 @@ void WFlyoutBar::EndDrag() {
 // ---- flyout click tracking --------------------------------------------------
 
 int WHalvoToolBar::FlyoutTrackBegin(UINT flags, POINT client) {
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   m_bFlyoutTracking = TRUE;
   FlyoutTrackMove(flags, client);
   return FlyoutTrackLoop();

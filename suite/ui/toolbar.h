@@ -45,6 +45,9 @@ inline BOOL ToolbarSideIsHorizontal(int side) { return side >= TB_SIDE_FLOAT && 
 // rectangle with a one-pixel white border.
 void ToolbarDragFrameShape(BOOL floating, const RECT& floatRect, const RECT& dockedRect, RECT* frame, SIZE* border,
                            BOOL* halftone);
+// Paints what is pending before a modal loop draws on the desktop.  A
+// WM_QUIT comes whatever the filter: it is posted again for the loop to meet.
+void ToolbarDispatchPendingPaints();
 // Draws a drag frame on the DC (the desktop's), moving the one drawn last
 // (kept in *lastDrawn, *lastBorder, *lastHalftone); erase takes the last one
 // away instead.  Both toolbar kinds draw their drags through it.

@@ -21,7 +21,9 @@ BOOL Overlap(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void DispatchPendingPaints() {
+}  // namespace
+
+void ToolbarDispatchPendingPaints() {
   MSG msg;
   for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
     // A WM_QUIT comes whatever the filter: posted again for the loop.
@@ -33,13 +35,11 @@ void DispatchPendingPaints() {
   }
 }
 
-}  // namespace
-
 void WHalvoToolBar::DoNothing() {}
 
 void WHalvoToolBar::BeginDrag(int x, int y) {
   if (!m_hWnd || !m_pOwnerFrame) return;
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   m_bDragging = TRUE;
   SetRectEmpty(&m_rcLastDrawn);
   m_sizeLastBorder = SIZE{0, 0};

@@ -18,18 +18,6 @@
 
 namespace {
 
-void DispatchPendingPaints() {
-  MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
-    // A WM_QUIT comes whatever the filter: it stays for the loop to meet.
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      break;
-    }
-    DispatchMessageA(&msg);
-  }
-}
-
 RECT ItemRect(WBareToolItem* item) {
   RECT r{0, 0, 0, 0};
   if (item) item->GetRect(&r);
@@ -265,7 +253,7 @@ int WHalvoToolBar::StartToolDrag(POINT screen) {
   ::ScreenToClient(m_hWnd, &client);
   WBareToolItem* item = ItemAt(client.x, client.y);
   if (!item) return 0;
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   m_bToolDragging = TRUE;
   m_bToolCopy = m_bResetLocked ? TRUE : GetAsyncKeyState(VK_CONTROL) < 0;
   m_hCursorBefore = SetToolDragCursor(screen);

@@ -28,18 +28,6 @@ BOOL Meet(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void DispatchPendingPaints() {
-  MSG msg;
-  for (int n = 0; n < 256 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) {
-    // A WM_QUIT comes whatever the filter: posted again for the loop.
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      return;
-    }
-    DispatchMessageA(&msg);
-  }
-}
-
 }  // namespace
 
 WToolBar::WToolBar() = default;
@@ -134,7 +122,7 @@ UINT WToolBar::DockTarget(POINT p) {
 
 int WToolBar::BeginDrag(int x, int y) {
   if (!m_hWnd || !m_pSite) return 0;
-  DispatchPendingPaints();
+  ToolbarDispatchPendingPaints();
   m_bDragging = TRUE;
   SetRectEmpty(&m_rcLastDrawn);
   m_sizeLastBorder = SIZE{0, 0};
