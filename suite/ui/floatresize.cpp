@@ -117,67 +117,31 @@ BOOL WHalvoMiniFrameWnd::TrackEdge(UINT edge, POINT screen) {
   m_hTrackDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bTrackLocked ? DCX_LOCKWINDOWUPDATE : 0));
   m_bTracking = TRUE;
   ::SetCapture(m_hWnd);
-  MSG msg;
-  for (;;) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      StopTracking();
-      return FALSE;
-    }
-    if (::GetCapture() != m_hWnd) {
-      StopTracking();
-      DispatchMessageA(&msg);
-      return FALSE;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-        if (msg.wParam == VK_ESCAPE) {
-          StopTracking();
-          return FALSE;
-        }
-        break;
-      case WM_KEYUP:
-      case WM_CHAR:
-        break;
-      case WM_RBUTTONDOWN:
-      case WM_NCRBUTTONDOWN:
-        StopTracking();
-        return FALSE;
-      case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE: {
-        // Input read before the capture was taken may still come as
-        // non-client messages, with screen points.
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
-        ResizeStep(p);
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP: {
-        StopTracking();
-        bar->SetFloatWidth(m_nTrackWidth);
-        ShowWindow(SW_HIDE);
-        ::SetWindowPos(m_hWnd, nullptr, m_rcTrack.left, m_rcTrack.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        RecalcLayout(TRUE);
-        // The bar's size is its placement plus its own margins, a little
-        // more than the tracked frame: the edge opposite the dragged one
-        // stays exactly where it was.
-        if (m_nTrackEdge == HTLEFT || m_nTrackEdge == HTTOP) {
-          RECT now;
-          ::GetWindowRect(m_hWnd, &now);
-          const int x = m_nTrackEdge == HTLEFT ? m_rcStart.right - (now.right - now.left) : now.left;
-          const int y = m_nTrackEdge == HTTOP ? m_rcStart.bottom - (now.bottom - now.top) : now.top;
-          ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if (m_wndDockBar.GetDockedVisibleCount() > 0) ShowWindow(SW_SHOWNA);
-        return TRUE;
-      }
-      default:
-        DispatchMessageA(&msg);
-        break;
-    }
+  struct Steps : ToolbarCaptureSteps {
+    WHalvoMiniFrameWnd* frame;
+    void Move(POINT p) override { frame->ResizeStep(p); }
+    void Cancel() override { frame->StopTracking(); }
+  } steps;
+  steps.frame = this;
+  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return FALSE;
+  StopTracking();
+  bar->SetFloatWidth(m_nTrackWidth);
+  ShowWindow(SW_HIDE);
+  ::SetWindowPos(m_hWnd, nullptr, m_rcTrack.left, m_rcTrack.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RecalcLayout(TRUE);
+  // The bar's size is its placement plus its own margins, a little
+  // more than the tracked frame: the edge opposite the dragged one
+  // stays exactly where it was.
+  if (m_nTrackEdge == HTLEFT || m_nTrackEdge == HTTOP) {
+    RECT now;
+    ::GetWindowRect(m_hWnd, &now);
+    const int x = m_nTrackEdge == HTLEFT ? m_rcStart.right - (now.right - now.left) : now.left;
+    const int y = m_nTrackEdge == HTTOP ? m_rcStart.bottom - (now.bottom - now.top) : now.top;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  if (m_wndDockBar.GetDockedVisibleCount() > 0) ShowWindow(SW_SHOWNA);
+  return TRUE;
 }
 
 void WHalvoMiniFrameWnd::ResizeStep(POINT p) {
@@ -333,53 +297,19 @@ BOOL WFloatFrame::TrackEdge(UINT edge, POINT screen) {
   GetClipCursor(&m_rcSavedClip);
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
-  MSG msg;
-  for (;;) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      StopTracking();
-      return FALSE;
-    }
-    if (::GetCapture() != m_hWnd) {
-      StopTracking();
-      DispatchMessageA(&msg);
-      return FALSE;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-        if (msg.wParam == VK_ESCAPE) {
-          StopTracking();
-          return FALSE;
-        }
-        break;
-      case WM_KEYUP:
-      case WM_CHAR:
-        break;
-      case WM_RBUTTONDOWN:
-      case WM_NCRBUTTONDOWN:
-        StopTracking();
-        return FALSE;
-      case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE: {
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
-        ResizeStep(p);
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP: {
-        StopTracking();
-        bar->AdjustFloatRect(&m_rcClient, FALSE);
-        bar->RecalcParentFrame(TRUE);
-        ::SetWindowPos(m_hWnd, nullptr, m_rcTrack.left, m_rcTrack.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-      }
-      default:
-        DispatchMessageA(&msg);
-        break;
-    }
-  }
+  struct Steps : ToolbarCaptureSteps {
+    WFloatFrame* frame;
+    void Move(POINT p) override { frame->ResizeStep(p); }
+    void Cancel() override { frame->StopTracking(); }
+  } steps;
+  steps.frame = this;
+  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return FALSE;
+  StopTracking();
+  bar->AdjustFloatRect(&m_rcClient, FALSE);
+  bar->RecalcParentFrame(TRUE);
+  ::SetWindowPos(m_hWnd, nullptr, m_rcTrack.left, m_rcTrack.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
 }
 
 void WFloatFrame::ResizeStep(POINT p) {

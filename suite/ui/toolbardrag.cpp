@@ -35,6 +35,56 @@ void ToolbarDispatchPendingPaints() {
   }
 }
 
+int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* release) {
+  MSG msg;
+  for (;;) {
+    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      steps.Cancel();
+      return 0;
+    }
+    if (::GetCapture() != tracker) {
+      steps.Cancel();
+      DispatchMessageA(&msg);
+      return 0;
+    }
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+        if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
+          steps.Cancel();
+          return 0;
+        }
+        if (msg.wParam == VK_CONTROL) steps.ControlKey(msg.message == WM_KEYDOWN, msg.pt);
+        break;
+      case WM_SYSKEYDOWN:
+      case WM_SYSKEYUP:
+      case WM_CHAR:
+        break;
+      case WM_RBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+        steps.Cancel();
+        return 0;
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE:
+      case WM_LBUTTONUP:
+      case WM_NCLBUTTONUP: {
+        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) ::ClientToScreen(msg.hwnd ? msg.hwnd : tracker, &p);
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
+          steps.Move(p);
+          break;
+        }
+        if (release) *release = p;
+        return 1;
+      }
+      default:
+        DispatchMessageA(&msg);
+        break;
+    }
+  }
+}
+
 void WHalvoToolBar::DoNothing() {}
 
 void WHalvoToolBar::BeginDrag(int x, int y) {
@@ -209,56 +259,21 @@ int WHalvoToolBar::DragLoop() {
   GetClipCursor(&m_rcSavedClip);
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
-  MSG msg;
-  for (;;) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      StopDrag();
-      return 0;
+  struct Steps : ToolbarCaptureSteps {
+    WHalvoToolBar* bar;
+    void Move(POINT p) override { bar->DragTo(p.x, p.y); }
+    void ControlKey(BOOL down, POINT) override {
+      if (down == bar->m_bCtrlHeld) return;
+      bar->m_bCtrlHeld = down;
+      bar->m_nDragTarget = bar->DragTargetAt(bar->m_ptDragCurrent);
+      bar->DrawDragFrame(FALSE);
     }
-    if (::GetCapture() != m_hWnd) {
-      StopDrag();
-      DispatchMessageA(&msg);
-      return 0;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-      case WM_KEYUP: {
-        if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
-          StopDrag();
-          return 0;
-        }
-        if (msg.wParam == VK_CONTROL) {
-          BOOL held = msg.message == WM_KEYDOWN;
-          if (held != m_bCtrlHeld) {
-            m_bCtrlHeld = held;
-            m_nDragTarget = DragTargetAt(m_ptDragCurrent);
-            DrawDragFrame(FALSE);
-          }
-        }
-        break;
-      }
-      case WM_SYSKEYDOWN:
-      case WM_SYSKEYUP:
-      case WM_CHAR:
-        break;
-      case WM_RBUTTONDOWN:
-        StopDrag();
-        return 0;
-      case WM_MOUSEMOVE: {
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
-        DragTo(p.x, p.y);
-        break;
-      }
-      case WM_LBUTTONUP:
-        EndDrag();
-        return 1;
-      default:
-        DispatchMessageA(&msg);
-        break;
-    }
-  }
+    void Cancel() override { bar->StopDrag(); }
+  } steps;
+  steps.bar = this;
+  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return 0;
+  EndDrag();
+  return 1;
 }
 
 void WHalvoToolBar::StopDrag() {

@@ -351,53 +351,20 @@ int WHalvoToolBar::ToolDragLoop() {
   GetClipCursor(&m_rcSavedClip);
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
-  MSG msg;
-  for (;;) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      StopToolDrag();
-      return 0;
+  struct Steps : ToolbarCaptureSteps {
+    WHalvoToolBar* bar;
+    void Move(POINT p) override { bar->ToolDragTo(p); }
+    void ControlKey(BOOL down, POINT pt) override {
+      bar->m_bToolCopy = down;
+      bar->SetToolDragCursor(pt);
     }
-    if (::GetCapture() != m_hWnd) {
-      StopToolDrag();
-      DispatchMessageA(&msg);
-      return 0;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-      case WM_KEYUP:
-        if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
-          StopToolDrag();
-          return 0;
-        }
-        if (msg.wParam == VK_CONTROL) {
-          m_bToolCopy = msg.message == WM_KEYDOWN;
-          SetToolDragCursor(msg.pt);
-        }
-        break;
-      case WM_SYSKEYDOWN:
-      case WM_SYSKEYUP:
-      case WM_CHAR:
-        break;
-      case WM_RBUTTONDOWN:
-        StopToolDrag();
-        return 0;
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONUP: {
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
-        if (msg.message == WM_MOUSEMOVE) {
-          ToolDragTo(p);
-          break;
-        }
-        DropTool(p);
-        return 1;
-      }
-      default:
-        DispatchMessageA(&msg);
-        break;
-    }
-  }
+    void Cancel() override { bar->StopToolDrag(); }
+  } steps;
+  steps.bar = this;
+  POINT drop{};
+  if (!ToolbarRunCaptureLoop(m_hWnd, steps, &drop)) return 0;
+  DropTool(drop);
+  return 1;
 }
 
 void WHalvoToolBar::DropTool(POINT screen) {

@@ -201,50 +201,19 @@ int WToolBar::DragLoop() {
   GetClipCursor(&m_rcSavedClip);
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
-  MSG msg;
-  for (;;) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      StopDrag();
-      return 0;
+  struct Steps : ToolbarCaptureSteps {
+    WToolBar* bar;
+    void Move(POINT p) override { bar->DragTo(p.x, p.y); }
+    void ControlKey(BOOL down, POINT) override {
+      bar->m_bCtrlHeld = down;
+      bar->DragTo(bar->m_ptCurrent.x, bar->m_ptCurrent.y);
     }
-    if (::GetCapture() != m_hWnd) {
-      StopDrag();
-      DispatchMessageA(&msg);
-      return 0;
-    }
-    switch (msg.message) {
-      case WM_KEYDOWN:
-      case WM_KEYUP:
-        if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
-          StopDrag();
-          return 0;
-        }
-        if (msg.wParam == VK_CONTROL) {
-          m_bCtrlHeld = msg.message == WM_KEYDOWN;
-          DragTo(m_ptCurrent.x, m_ptCurrent.y);
-        }
-        break;
-      case WM_RBUTTONDOWN:
-      case WM_NCRBUTTONDOWN:
-        StopDrag();
-        return 0;
-      case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE: {
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-        if (msg.message == WM_MOUSEMOVE) ::ClientToScreen(msg.hwnd ? msg.hwnd : m_hWnd, &p);
-        DragTo(p.x, p.y);
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP:
-        EndDrag();
-        return 1;
-      default:
-        DispatchMessageA(&msg);
-        break;
-    }
-  }
+    void Cancel() override { bar->StopDrag(); }
+  } steps;
+  steps.bar = this;
+  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return 0;
+  EndDrag();
+  return 1;
 }
 
 void WToolBar::StopDrag() {
