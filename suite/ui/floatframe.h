@@ -11,10 +11,11 @@
 #pragma once
 
 #include "platform/mfc/miniframe.h"
+#include "suite/ui/captureloop.h"
 
 class WHalvoToolBar;
 
-class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
+class WHalvoMiniFrameWnd : public CMiniDockFrameWnd, private ToolbarCaptureSteps {
   DECLARE_DYNCREATE(WHalvoMiniFrameWnd)
 
  public:
@@ -66,13 +67,16 @@ class WHalvoMiniFrameWnd : public CMiniDockFrameWnd {
  private:
   void ResizeStep(POINT screen);
   void StopTracking();
+  // The steps of the edge resize's capture loop.
+  void Move(POINT screen) override { ResizeStep(screen); }
+  void Cancel() override { StopTracking(); }
 };
 
 // The platform's hit test of a sizing frame with the corners folded into
 // the nearer edge, so a floating frame is only ever sized along one edge.
 LRESULT FoldCornerHit(HWND frame, LRESULT hit, POINT screen);
 
-class WFloatFrame : public CMiniDockFrameWnd {
+class WFloatFrame : public CMiniDockFrameWnd, private ToolbarCaptureSteps {
   DECLARE_DYNCREATE(WFloatFrame)
 
  public:
@@ -111,4 +115,7 @@ class WFloatFrame : public CMiniDockFrameWnd {
  private:
   void ResizeStep(POINT screen);
   void StopTracking();
+  // The steps of the edge resize's capture loop.
+  void Move(POINT screen) override { ResizeStep(screen); }
+  void Cancel() override { StopTracking(); }
 };

@@ -117,13 +117,7 @@ BOOL WHalvoMiniFrameWnd::TrackEdge(UINT edge, POINT screen) {
   m_hTrackDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bTrackLocked ? DCX_LOCKWINDOWUPDATE : 0));
   m_bTracking = TRUE;
   ::SetCapture(m_hWnd);
-  struct Steps : ToolbarCaptureSteps {
-    WHalvoMiniFrameWnd* frame;
-    void Move(POINT p) override { frame->ResizeStep(p); }
-    void Cancel() override { frame->StopTracking(); }
-  } steps;
-  steps.frame = this;
-  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return FALSE;
+  if (!ToolbarRunCaptureLoop(m_hWnd, *this, nullptr)) return FALSE;
   StopTracking();
   bar->SetFloatWidth(m_nTrackWidth);
   ShowWindow(SW_HIDE);
@@ -293,17 +287,8 @@ BOOL WFloatFrame::TrackEdge(UINT edge, POINT screen) {
   m_bTrackLocked = LockWindowUpdate(desktop);
   m_hTrackDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bTrackLocked ? DCX_LOCKWINDOWUPDATE : 0));
   m_bTracking = TRUE;
-  ::SetCapture(m_hWnd);
-  GetClipCursor(&m_rcSavedClip);
-  RECT work{};
-  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
-  struct Steps : ToolbarCaptureSteps {
-    WFloatFrame* frame;
-    void Move(POINT p) override { frame->ResizeStep(p); }
-    void Cancel() override { frame->StopTracking(); }
-  } steps;
-  steps.frame = this;
-  if (!ToolbarRunCaptureLoop(m_hWnd, steps, nullptr)) return FALSE;
+  ToolbarTakeCapture(m_hWnd, &m_rcSavedClip);  // free: checked above
+  if (!ToolbarRunCaptureLoop(m_hWnd, *this, nullptr)) return FALSE;
   StopTracking();
   bar->AdjustFloatRect(&m_rcClient, FALSE);
   bar->RecalcParentFrame(TRUE);

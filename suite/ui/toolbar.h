@@ -48,28 +48,6 @@ void ToolbarDragFrameShape(BOOL floating, const RECT& floatRect, const RECT& doc
 // Paints what is pending before a modal loop draws on the desktop.  A
 // WM_QUIT comes whatever the filter: it is posted again for the loop to meet.
 void ToolbarDispatchPendingPaints();
-
-// What a modal capture loop asks of the window that tracks the mouse.
-class ToolbarCaptureSteps {
- public:
-  virtual ~ToolbarCaptureSteps() = default;
-  // The pointer moved to a screen point.
-  virtual void Move(POINT screen) = 0;
-  // Ctrl went down or up (pt: where the pointer was).
-  virtual void ControlKey(BOOL down, POINT pt) {}
-  // The tracking is cancelled: the window takes its frame away and lets
-  // the capture go.
-  virtual void Cancel() = 0;
-};
-// The loop of every toolbar drag and floating-frame resize.  The caller
-// holds the capture.  It ends with 1 when the left button goes up (the
-// screen point in *release; the caller ends the tracking), or with 0 after
-// Cancel on Esc, the right button, a lost capture (the message that found
-// it lost is dispatched after Cancel) or WM_QUIT (posted again).  Client
-// and non-client mouse messages both count (input read before the capture
-// was taken may still come as non-client messages, with screen points);
-// other keys and characters are swallowed, everything else is dispatched.
-int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* release);
 // Draws a drag frame on the DC (the desktop's), moving the one drawn last
 // (kept in *lastDrawn, *lastBorder, *lastHalftone); erase takes the last one
 // away instead.  Both toolbar kinds draw their drags through it.

@@ -8,6 +8,7 @@
 #include "platform/mfc/miniframe.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
+#include "suite/ui/captureloop.h"
 #include "suite/ui/toolbar.h"
 
 namespace {
@@ -33,6 +34,16 @@ void ToolbarDispatchPendingPaints() {
     }
     DispatchMessageA(&msg);
   }
+}
+
+BOOL ToolbarTakeCapture(HWND tracker, RECT* savedClip) {
+  HWND holder = ::GetCapture();
+  if (holder && holder != tracker) return FALSE;
+  ::SetCapture(tracker);
+  GetClipCursor(savedClip);
+  RECT work{};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
+  return TRUE;
 }
 
 int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* release) {
@@ -250,15 +261,10 @@ void WHalvoToolBar::DrawDragFrame(BOOL erase) {
 }
 
 int WHalvoToolBar::DragLoop() {
-  HWND holder = ::GetCapture();
-  if (holder && holder != m_hWnd) {
+  if (!ToolbarTakeCapture(m_hWnd, &m_rcSavedClip)) {
     StopDrag();
     return 0;
   }
-  ::SetCapture(m_hWnd);
-  GetClipCursor(&m_rcSavedClip);
-  RECT work{};
-  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
   struct Steps : ToolbarCaptureSteps {
     WHalvoToolBar* bar;
     void Move(POINT p) override { bar->DragTo(p.x, p.y); }

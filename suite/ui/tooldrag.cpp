@@ -15,6 +15,7 @@
 #include "platform/mfc/memfile.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
+#include "suite/ui/captureloop.h"
 
 namespace {
 
@@ -342,15 +343,10 @@ void WHalvoToolBar::StopToolDrag() {
 }
 
 int WHalvoToolBar::ToolDragLoop() {
-  HWND holder = ::GetCapture();
-  if (holder && holder != m_hWnd) {
+  if (!ToolbarTakeCapture(m_hWnd, &m_rcSavedClip)) {
     StopToolDrag();
     return 0;
   }
-  ::SetCapture(m_hWnd);
-  GetClipCursor(&m_rcSavedClip);
-  RECT work{};
-  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
   struct Steps : ToolbarCaptureSteps {
     WHalvoToolBar* bar;
     void Move(POINT p) override { bar->ToolDragTo(p); }

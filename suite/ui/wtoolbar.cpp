@@ -4,6 +4,7 @@
 // a WM_QUIT it meets back to the queue.
 #include "suite/ui/wtoolbar.h"
 
+#include "suite/ui/captureloop.h"
 #include "suite/ui/toolbar.h"
 
 #include "platform/mfc/cdc.h"
@@ -192,15 +193,10 @@ void WToolBar::DrawFrame(BOOL erase) {
 }
 
 int WToolBar::DragLoop() {
-  HWND holder = ::GetCapture();
-  if (holder && holder != m_hWnd) {
+  if (!ToolbarTakeCapture(m_hWnd, &m_rcSavedClip)) {
     StopDrag();
     return 0;
   }
-  ::SetCapture(m_hWnd);
-  GetClipCursor(&m_rcSavedClip);
-  RECT work{};
-  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
   struct Steps : ToolbarCaptureSteps {
     WToolBar* bar;
     void Move(POINT p) override { bar->DragTo(p.x, p.y); }
