@@ -11,6 +11,7 @@
 //     numbers the code computes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,38 +47,56 @@ int LineOf(const std::string& text, size_t pos) {
   return 1 + (int)std::count(text.begin(), text.begin() + (std::ptrdiff_t)pos, '\n');
 }
 
+// Runs the pattern only where one of the keywords starts a word (marker
+// keywords anywhere), on a short window from there: a whole-file regular
+// expression search per file was most of the test's time.  The window is
+// long enough for any call the patterns describe.
+template <typename Fn>
+void MatchAt(const std::string& text, std::initializer_list<const char*> keywords, bool wordStart,
+             const std::regex& pattern, Fn&& fn) {
+  constexpr size_t kWindow = 512;
+  for (const char* keyword : keywords) {
+    for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+      if (wordStart && at > 0 && (std::isalnum((unsigned char)text[at - 1]) || text[at - 1] == '_')) continue;
+      const std::string window = text.substr(at, kWindow);
+      std::smatch m;
+      if (std::regex_search(window, m, pattern, std::regex_constants::match_continuous)) fn(m, at);
+    }
+  }
+}
+
 void ScanFile(const fs::path& path, const std::string& rel, std::vector<Use>* uses) {
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string num = "(0[xX][0-9A-Fa-f]+|[0-9]+)";
   static const std::regex call(
-      "\\b(?:TbGetString|TbGetStringRet|TbGetString16|TbLoadPString|TbLoadPStringRet|RtLoadString|"
+      "(?:TbGetString|TbGetStringRet|TbGetString16|TbLoadPString|TbLoadPStringRet|RtLoadString|"
       "OkCancelAlert|TbErrorBox)\\s*\\(\\s*" + num + "\\s*[,)]");
-  static const std::regex indString("\\bGetIndString\\s*\\([^,()]*,\\s*" + num + "\\s*,\\s*" + num + "\\s*\\)");
-  static const std::regex loadString("\\bLoadStringA\\s*\\(((?:[^,()]|\\([^()]*\\))*),\\s*" + num + "\\s*,");
-  static const std::regex constant("\\b(kTxt|kOwnTxt)\\w*\\s*=\\s*" + num + "\\s*;");
+  static const std::regex indString("GetIndString\\s*\\([^,()]*,\\s*" + num + "\\s*,\\s*" + num + "\\s*\\)");
+  static const std::regex loadString("LoadStringA\\s*\\(((?:[^,()]|\\([^()]*\\))*),\\s*" + num + "\\s*,");
+  static const std::regex constant("(kTxt|kOwnTxt)\\w*\\s*=\\s*" + num + "\\s*;");
   static const std::regex marker("@text\\s+" + num + "(?:\\s*-\\s*" + num + ")?");
+  static const std::regex nullModule("\\s*(nullptr|NULL|0)\\s*");
 
   auto add = [&](long n, bool own, size_t pos) { uses->push_back({n, own, rel + ":" + std::to_string(LineOf(text, pos))}); };
-  for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
-    add(Number((*it)[1]), false, (size_t)it->position());
-  for (std::sregex_iterator it(text.begin(), text.end(), indString), end; it != end; ++it) {
-    int32_t n = TbIndStringTextNumber((int16_t)Number((*it)[1]), (int16_t)Number((*it)[2]));
-    if (n >= 0) add(n, false, (size_t)it->position());
-  }
-  for (std::sregex_iterator it(text.begin(), text.end(), loadString), end; it != end; ++it) {
-    std::string module = (*it)[1];
-    bool own = module.find("GetModuleHandleA") != std::string::npos ||
-               std::regex_match(module, std::regex("\\s*(nullptr|NULL|0)\\s*"));
-    add(Number((*it)[2]), own, (size_t)it->position());
-  }
-  for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it)
-    add(Number((*it)[2]), (*it)[1] == "kOwnTxt", (size_t)it->position());
-  for (std::sregex_iterator it(text.begin(), text.end(), marker), end; it != end; ++it) {
-    long first = Number((*it)[1]);
-    long last = (*it)[2].matched ? Number((*it)[2]) : first;
-    for (long n = first; n <= last && n - first < 1000; ++n) add(n, false, (size_t)it->position());
-  }
+  MatchAt(text, {"TbGetString", "TbLoadPString", "RtLoadString", "OkCancelAlert", "TbErrorBox"}, true, call,
+          [&](const std::smatch& m, size_t at) { add(Number(m[1]), false, at); });
+  MatchAt(text, {"GetIndString"}, true, indString, [&](const std::smatch& m, size_t at) {
+    int32_t n = TbIndStringTextNumber((int16_t)Number(m[1]), (int16_t)Number(m[2]));
+    if (n >= 0) add(n, false, at);
+  });
+  MatchAt(text, {"LoadStringA"}, true, loadString, [&](const std::smatch& m, size_t at) {
+    std::string module = m[1];
+    bool own = module.find("GetModuleHandleA") != std::string::npos || std::regex_match(module, nullModule);
+    add(Number(m[2]), own, at);
+  });
+  MatchAt(text, {"kTxt", "kOwnTxt"}, true, constant,
+          [&](const std::smatch& m, size_t at) { add(Number(m[2]), m[1] == "kOwnTxt", at); });
+  MatchAt(text, {"@text"}, false, marker, [&](const std::smatch& m, size_t at) {
+    long first = Number(m[1]);
+    long last = m[2].matched ? Number(m[2]) : first;
+    for (long n = first; n <= last && n - first < 1000; ++n) add(n, false, at);
+  });
 }
 
 std::vector<Use> ScanTree() {
