@@ -288,6 +288,14 @@ void WGraphicListBox::Paint() {
   const int caret = int(::SendMessageA(m_hWnd, LB_GETCARETINDEX, 0, 0));
   const bool focused = ::GetFocus() == m_hWnd;
   const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
+  // The background first: the rows' grid lines run on below the last row.
+  {
+    RECT first{};
+    const int n = Count();
+    const int below = n > top && ::SendMessageA(m_hWnd, LB_GETITEMRECT, WPARAM(n - 1), LPARAM(&first)) != LB_ERR
+                          ? std::max(0, int(first.bottom)) : 0;
+    if (below < c.bottom) FillColour(dc, RECT{c.left, below, c.right, c.bottom}, GetSysColor(COLOR_WINDOW));
+  }
   int y = 0;
   for (int i = top; i < Count() && y < c.bottom; ++i) {
     RECT r{};
@@ -305,7 +313,6 @@ void WGraphicListBox::Paint() {
       DrawItem(&d);
     }
   }
-  if (y < c.bottom) FillColour(dc, RECT{c.left, y, c.right, c.bottom}, GetSysColor(COLOR_WINDOW));
   if (oldFont) SelectObject(dc, oldFont);
   ::EndPaint(m_hWnd, &ps);
 }
