@@ -264,7 +264,8 @@ void WGraphicListBox::OpenEditor(int index) {
 // a refusal selects all the text again and answers false.
 bool WGraphicListBox::CommitEdit() {
   HWND edit = m_editor.m_hWnd;
-  if (!edit || !::SendMessageA(edit, EM_GETMODIFY, 0, 0)) return true;
+  // An editor being closed (its item already -1) commits nothing.
+  if (!edit || m_editor.m_item < 0 || !::SendMessageA(edit, EM_GETMODIFY, 0, 0)) return true;
   char text[kEditChars + 1] = {};
   ::GetWindowTextA(edit, text, sizeof text);
   const int index = m_editor.m_item;

@@ -239,6 +239,72 @@ TEST_F(GlbEditor, LosingTheFocusCommits) {
   EXPECT_EQ(Label(single, 1), "delta");
 }
 
+// The focus leaves the editor as the dialog goes: the text is committed
+// once, while the records still exist.
+TEST_F(GlbEditor, DestroyingTheDialogWithTheEditorOpen) {
+  ASSERT_EQ(SendMessageA(single, GLBM_EDITLABEL, 1, 0), 1);
+  HeadlessTypeText("lost");
+  Pump();
+  DestroyWindow(dialog);
+  dialog = nullptr;
+  Pump();
+  for (const GlbSeen& n : GlbHost::Get().notes) {
+    EXPECT_EQ(n.code, UINT(GLBN_ENDLABELEDIT));
+    EXPECT_EQ(n.item, 1);
+    EXPECT_EQ(n.text, "lost");
+  }
+  EXPECT_LE(GlbHost::Get().notes.size(), 1u);
+}
+
+struct SwatchCall {
+  RECT rect;
+  std::string data;
+  LONG value;
+};
+std::vector<SwatchCall> gSwatchCalls;
+int RecordSwatch(HDC dc, const RECT* rect, const void* data, int length, LONG value) {
+  gSwatchCalls.push_back({*rect, std::string(static_cast<const char*>(data), size_t(length)), value});
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT wide{rect->left - 5, rect->top - 5, rect->right + 5, rect->bottom + 5};
+  FillRect(dc, &wide, green);  // clipped to the swatch rectangle
+  DeleteObject(green);
+  return 0;
+}
+
+TEST_F(GlbMouse, TheSwatchProcedurePaintsAndAClickOnItIsReported) {
+  gSwatchCalls.clear();
+  SendMessageA(single, GLBM_SETSTYLE, GLBS_SWATCH, 0);
+  ASSERT_TRUE(GlbSetSwatchProc(single, RecordSwatch, 42));
+  Rows(single, {"a", "b"});
+  ASSERT_EQ(SendMessageA(single, GLBM_SETSWATCHDATA, MAKEWPARAM(1, 3), LPARAM("rgb")), 1);
+  gSwatchCalls.clear();
+  RedrawWindow(single, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  ASSERT_EQ(gSwatchCalls.size(), 1u) << "only the row with data";
+  const RECT c = [this] { RECT r{}; GetClientRect(single, &r); return r; }();
+  const int lr = c.right - 19;
+  EXPECT_EQ(gSwatchCalls[0].rect.left, lr + 2);
+  EXPECT_EQ(gSwatchCalls[0].rect.right - gSwatchCalls[0].rect.left, 15);
+  EXPECT_EQ(gSwatchCalls[0].rect.top, 14 + 1);
+  EXPECT_EQ(gSwatchCalls[0].rect.bottom - gSwatchCalls[0].rect.top, 12);
+  EXPECT_EQ(gSwatchCalls[0].data, "rgb");
+  EXPECT_EQ(gSwatchCalls[0].value, 42);
+  POINT origin{0, 0};
+  ClientToScreen(single, &origin);
+  RECT w{};
+  GetWindowRect(single, &w);
+  const int ox = origin.x - w.left, oy = origin.y - w.top;
+  EXPECT_EQ(PixelAt(single, ox + lr + 8, oy + 14 + 7), RGB(0, 255, 0));
+  EXPECT_NE(PixelAt(single, ox + lr + 1, oy + 14 + 7), RGB(0, 255, 0)) << "clipped to the swatch";
+  // A release on the caret row's swatch: GLBN_SWATCHCLICK with the caret.
+  Click(single, lr + 8, Row(1));
+  ASSERT_EQ(Codes(), std::vector<UINT>{GLBN_SWATCHCLICK});
+  EXPECT_EQ(GlbHost::Get().notes[0].item, 1);
+  // A selected row's label cell shows the highlight.
+  EXPECT_EQ(PixelAt(single, ox + 2, oy + 14 + 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PixelAt(single, ox + 2, oy + 1), GetSysColor(COLOR_WINDOW));
+}
+
 class GlbDrag : public GlbTest {
  protected:
   void SetUp() override {
@@ -267,7 +333,26 @@ TEST_F(GlbDrag, AnAllowedDropMovesTheRecord) {
 
 TEST_F(GlbDrag, ARefusedDropKeepsTheRowsAndReselectsTheSource) {
   GlbHost::Get().allow[GLBN_DROPITEM] = 0;
-  Drag(0, 2);
+  // While dragging, the drop line lies below row 2 (y = 42), dotted in
+  // exclusive-or; after the refused drop it is gone.
+  POINT origin{0, 0};
+  ClientToScreen(single, &origin);
+  RECT w{};
+  GetWindowRect(single, &w);
+  auto blackOnLine = [&] {
+    int n = 0;
+    for (int x = 0; x < 40; ++x)
+      if (PixelAt(single, origin.x - w.left + x, origin.y - w.top + 42) == RGB(0, 0, 0)) ++n;
+    return n;
+  };
+  EXPECT_EQ(blackOnLine(), 0);
+  Press(single, 60, Row(0));
+  MoveTo(single, 60, Row(2));
+  MoveTo(single, 60, Row(2) + 1);
+  EXPECT_GT(blackOnLine(), 0);
+  EXPECT_LT(blackOnLine(), 40);
+  Release(single, 60, Row(2) + 1);
+  EXPECT_EQ(blackOnLine(), 0);
   ASSERT_EQ(Codes(), std::vector<UINT>{GLBN_DROPITEM});
   EXPECT_EQ(Label(single, 0), "a");
   EXPECT_EQ(Label(single, 1), "b");
