@@ -468,6 +468,19 @@ TEST_F(GlbMenu, SetForAllSkipsDisabledCellsAndCanBeRefused) {
   EXPECT_EQ(SendMessageA(single, GLBM_GETCELLVALUE, 1, 2), 0);
 }
 
+TEST_F(GlbMenu, AChoiceInTheMenuReachesTheControl) {
+  Columns(single);
+  HeadlessKeyPress(VK_DOWN);
+  HeadlessKeyPress(VK_RETURN);
+  MenuSeen m = Open(single, 3, Row(1));
+  ASSERT_TRUE(m.opened);
+  ASSERT_EQ(Codes(), (std::vector<UINT>{GLBN_CELLCHANGED, GLBN_CELLSDONE}));
+  EXPECT_EQ(GlbHost::Get().notes[0].item, 1);
+  EXPECT_EQ(GlbHost::Get().notes[0].key, 1);
+  EXPECT_EQ(SendMessageA(single, GLBM_GETCELLVALUE, 1, 1), 0);
+  EXPECT_EQ(GetFocus(), single);
+}
+
 TEST_F(GlbMenu, OverTheLabelTheRowIsSelectedAndTheParentAsked) {
   Columns(single);
   std::vector<std::pair<WPARAM, LPARAM>>& cmds = GlbHost::Get().commands;
