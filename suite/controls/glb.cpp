@@ -586,7 +586,7 @@ LRESULT WGraphicListBox::Private(UINT message, WPARAM wParam, LPARAM lParam, boo
       return item ? item->value : -1;
     }
     case GLBM_SETSTYLE:
-      m_style = (UINT(wParam) & 0xFFFF) | (m_style & 0x380);
+      m_style = UINT(wParam) | (m_style & 0x380);
       return 0;
     case GLBM_GETSTYLE: return LRESULT(m_style);
     case GLBM_SETTEXTCELL: {
@@ -605,7 +605,7 @@ LRESULT WGraphicListBox::Private(UINT message, WPARAM wParam, LPARAM lParam, boo
         c.text.reset(grown);
         c.capacity = capacity;
       }
-      std::memcpy(c.text.get(), text, n + 1);
+      std::memmove(c.text.get(), text, n + 1);
       RepaintRow(index, kText, lb(LB_GETSEL, WPARAM(index)) > 0 ? 1 : 0);
       return 1;
     }

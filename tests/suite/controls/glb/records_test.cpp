@@ -233,6 +233,29 @@ TEST_F(GlbRecords, SelectionStyleBitsCannotBeRemoved) {
   EXPECT_FALSE(GetWindowLongA(single, GWL_STYLE) & LBS_MULTIPLESEL);
 }
 
+TEST_F(GlbRecords, SelectionMessagesOfAMultipleSelectionList) {
+  const char* labels[] = {"a", "b", "c", "d", "e"};
+  ASSERT_EQ(SendMessageA(multi, GLBM_ADDITEMS, WPARAM(labels), 5), 1);
+  EXPECT_EQ(SendMessageA(multi, GLBM_GETSELCOUNT, 0, 0), 1);  // item 0, as a click would
+  EXPECT_EQ(SendMessageA(multi, GLBM_GETCARETINDEX, 0, 0), 0);
+  SendMessageA(multi, GLBM_SELITEMRANGE, TRUE, MAKELPARAM(1, 3));
+  EXPECT_EQ(SendMessageA(multi, GLBM_GETSELCOUNT, 0, 0), 4);
+  SendMessageA(multi, GLBM_SELITEMRANGE, FALSE, MAKELPARAM(2, 3));
+  int items[8] = {};
+  ASSERT_EQ(SendMessageA(multi, GLBM_GETSELITEMS, 8, LPARAM(items)), 2);
+  EXPECT_EQ(items[0], 0);
+  EXPECT_EQ(items[1], 1);
+  SendMessageA(multi, GLBM_SETSEL, 4, TRUE);
+  EXPECT_GT(SendMessageA(multi, GLBM_GETSEL, 4, 0), 0);
+  SendMessageA(multi, GLBM_SETANCHORINDEX, 3, 0);
+  EXPECT_EQ(SendMessageA(multi, GLBM_GETANCHORINDEX, 0, 0), 3);
+  SendMessageA(multi, GLBM_SETCARETINDEX, 2, 0);
+  EXPECT_EQ(SendMessageA(multi, GLBM_GETCARETINDEX, 0, 0), 2);
+  // The hit test: rows of 14 pixels from the top item.
+  EXPECT_EQ(SendMessageA(multi, GLBM_HITTEST, MAKEWPARAM(50, 14 * 3 + 2), 0), 3);
+  EXPECT_EQ(SendMessageA(multi, GLBM_HITTEST, MAKEWPARAM(50, 14 * 5), 0), -1);
+}
+
 TEST_F(GlbRecords, ItemsAndSwatchDataRoundTrip) {
   const char* labels[] = {"one", "two", "three"};
   EXPECT_EQ(SendMessageA(single, GLBM_ADDITEMS, WPARAM(labels), 3), 1);
