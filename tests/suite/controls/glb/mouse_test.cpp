@@ -493,3 +493,57 @@ TEST_F(GlbMenu, OverTheLabelTheRowIsSelectedAndTheParentAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HighlightCase {
+  const char* name;
+  UINT style;
+  bool swatch;
+  bool text;
+};
+
+class GlbHighlight : public GlbTest, public ::testing::WithParamInterface<HighlightCase> {};
+
+// A selected row: the label cell always shows the highlight; the swatch
+// cell unless the swatch separator is on, the text columns unless either
+// separator is on; full highlight overrides both.
+TEST_P(GlbHighlight, OfTheCellsOfASelectedRow) {
+  const HighlightCase& c = GetParam();
+  const int widths[] = {30};
+  ASSERT_TRUE(GlbSetTextColumns(single, 1, widths, nullptr));
+  SendMessageA(single, GLBM_SETSTYLE, GLBS_SWATCH | c.style, 0);
+  Rows(single, {"a", "b"});
+  SendMessageA(single, GLBM_SETCURSEL, 0, 0);
+  RedrawWindow(single, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  RECT r{};
+  GetClientRect(single, &r);
+  POINT origin{0, 0};
+  ClientToScreen(single, &origin);
+  RECT w{};
+  GetWindowRect(single, &w);
+  const int ox = origin.x - w.left, oy = origin.y - w.top;
+  const bool textSep = (c.style & GLBS_TEXTSEPARATORS) != 0;
+  const bool swatchSep = (c.style & GLBS_SWATCHSEPARATOR) != 0;
+  const int lr = r.right - (30 + (textSep ? 1 : 0)) - 19;
+  const int textCell = lr + (swatchSep ? 3 : 2) + 15 + 2 + (textSep ? 1 : 0);
+  const COLORREF high = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+  EXPECT_EQ(PixelAt(single, ox + 2, oy + 7), high) << "label";
+  EXPECT_EQ(PixelAt(single, ox + lr + 1, oy + 7), c.swatch ? high : window) << "swatch cell";
+  EXPECT_EQ(PixelAt(single, ox + textCell + 5, oy + 7), c.text ? high : window) << "text column";
+  // The unselected row shows none.
+  EXPECT_EQ(PixelAt(single, ox + 2, oy + 14 + 7), window);
+  EXPECT_EQ(PixelAt(single, ox + textCell + 5, oy + 14 + 7), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, GlbHighlight,
+    ::testing::Values(HighlightCase{"Plain", 0, true, true},
+                      HighlightCase{"TextSeparators", GLBS_TEXTSEPARATORS, true, false},
+                      HighlightCase{"SwatchSeparator", GLBS_SWATCHSEPARATOR, false, false},
+                      HighlightCase{"SwatchSeparatorFull", GLBS_SWATCHSEPARATOR | GLBS_FULLHIGHLIGHT, true, true},
+                      HighlightCase{"TextSeparatorsFull", GLBS_TEXTSEPARATORS | GLBS_FULLHIGHLIGHT, true, true}),
+    [](const ::testing::TestParamInfo<HighlightCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
