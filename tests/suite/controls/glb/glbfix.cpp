@@ -27,6 +27,7 @@ INT_PTR HostProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (message == WM_COMMAND) h.commands.push_back({wParam, lParam});
+  if (message == WM_CONTEXTMENU) h.contextMenus.push_back({wParam, lParam});
   return message == WM_INITDIALOG;
 }
 

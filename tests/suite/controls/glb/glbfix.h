@@ -25,6 +25,7 @@ struct GlbSeen {
 struct GlbHost {
   std::vector<GlbSeen> notes;
   std::vector<std::pair<WPARAM, LPARAM>> commands;
+  std::vector<std::pair<WPARAM, LPARAM>> contextMenus;
   std::map<UINT, int> allow;       // code -> allow answered (absent: 1)
   HBITMAP ownerBitmap = nullptr;   // answered to GLBN_GETBITMAP
   std::vector<std::pair<int, int>> bitmapAsks;  // (item, key)

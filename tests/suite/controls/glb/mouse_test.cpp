@@ -490,6 +490,20 @@ TEST_F(GlbMenu, OverTheLabelTheRowIsSelectedAndTheParentAsked) {
   EXPECT_EQ(SendMessageA(single, GLBM_GETCURSEL, 0, 0), 2);
   ASSERT_FALSE(cmds.empty());
   EXPECT_EQ(cmds.back().first, MAKEWPARAM(100, LBN_SELCHANGE));
+  auto& menus = GlbHost::Get().contextMenus;
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].first, WPARAM(single));
+  EXPECT_EQ(menus[0].second, MAKELPARAM(p.x, p.y));
+  // From the keyboard, and below the last row: passed on, nothing selected.
+  SendMessageA(single, WM_CONTEXTMENU, WPARAM(single), -1);
+  POINT below = Screen(single, 60, 100);
+  SendMessageA(single, WM_CONTEXTMENU, WPARAM(single), MAKELPARAM(below.x, below.y));
+  EXPECT_EQ(menus.size(), 3u);
+  EXPECT_EQ(menus[1].second, -1);
+  EXPECT_EQ(SendMessageA(single, GLBM_GETCURSEL, 0, 0), 2);
+  // Over the icon columns the parent hears nothing.
+  Open(single, 3, Row(0));
+  EXPECT_EQ(menus.size(), 3u);
 }
 
 }  // namespace
