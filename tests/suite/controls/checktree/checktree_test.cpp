@@ -215,6 +215,21 @@ TEST_F(CheckTree, AClickOnThePictureTogglesAndTellsTheParent) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(CheckTree, TheSecondClickOfADoubleClickPressesAgain) {
+  HTREEITEM a = Add(nullptr, "a", 0);
+  Pump();
+  Log().clear();
+  POINT p = Screen(StatePoint(a));
+  HeadlessClick(p.x, p.y);
+  HeadlessMouseDown(p.x, p.y);  // arrives as a double click
+  Pump();
+  EXPECT_EQ(Picture(a), 5u) << "checked, pushed";
+  HeadlessMouseUp(p.x, p.y);
+  Pump();
+  EXPECT_EQ(State(a), 0);
+  EXPECT_EQ(Commands().size(), 2u);
+}
+
 TEST_F(CheckTree, AReleaseOffThePictureTogglesNothing) {
   HTREEITEM a = Add(nullptr, "a", 1);
   Pump();

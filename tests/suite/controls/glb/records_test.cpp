@@ -59,7 +59,16 @@ TEST_F(GlbRecords, UnregisteringTakesAsManyCallsAsRegistering) {
   EXPECT_TRUE(GetClassInfoA(WLibGetResourceHandle(), GLB_CLASS, &wc));
   GlbUnregister();
   EXPECT_FALSE(GetClassInfoA(WLibGetResourceHandle(), GLB_CLASS, &wc));
-  ASSERT_NE(GlbRegister(), 0);  // for the fixture's own last call
+  // A class of that name that is not ours answers 0.
+  WNDCLASSA foreign{};
+  foreign.lpfnWndProc = DefWindowProcA;
+  foreign.hInstance = WLibGetResourceHandle();
+  foreign.lpszClassName = GLB_CLASS;
+  ASSERT_NE(RegisterClassA(&foreign), 0);
+  EXPECT_EQ(GlbRegister(), 0);
+  GlbUnregister();
+  EXPECT_FALSE(GetClassInfoA(WLibGetResourceHandle(), GLB_CLASS, &wc));
+  ASSERT_GT(GlbRegister(), 1);  // a real atom, for the fixture's own last call
 }
 
 TEST_F(GlbRecords, GlbCreateNeedsAParentWithAWindowObject) {
