@@ -38,17 +38,18 @@ class RulerDrawTest : public RulerTest {
       if (Pixel(Horz(), x, Baseline()) == ink) xs.push_back(x);
     return xs;
   }
-  // Spans of columns with ink in the label band (rows 1 .. above the
-  // major ticks), columns closer than 4 pixels joined.
+  // Spans of columns with text in the label band (rows 1 .. above the
+  // major ticks: anything but the face there), columns closer than 4
+  // pixels joined.
   std::vector<std::pair<int, int>> LabelSpans() {
-    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const int lowest = Baseline() - RulerGlobals().metrics.majorTick;
     RECT r{};
     GetClientRect(Horz(), &r);
     std::vector<std::pair<int, int>> spans;
     for (int x = Clear(); x < r.right; ++x) {
       bool any = false;
-      for (int y = 1; y <= lowest && !any; ++y) any = Pixel(Horz(), x, y) == ink;
+      for (int y = 1; y <= lowest && !any; ++y) any = Pixel(Horz(), x, y) != face;
       if (!any) continue;
       if (!spans.empty() && x - spans.back().second <= 4)
         spans.back().second = x;
@@ -135,15 +136,15 @@ TEST_F(RulerDrawTest, DegenerateScalesDrawNoTicks) {
 TEST_F(RulerDrawTest, CrowdedLabelsAreSkipped) {
   MakeWindows();
   RulerSetUnit(set_, UNIT_PIXEL, 3);
-  // Values around 123456 pixels: six-digit labels every 50 pixels.
-  RulerSetOriginValues(set_, -123400.0, 0, 1);
+  // Values around 1234567 pixels: seven-digit labels every 50 pixels.
+  RulerSetOriginValues(set_, -1234400.0, 0, 1);
   Repaint();
   const int f = RulerGlobals().metrics.labelGap;
   const std::vector<std::pair<int, int>> spans = LabelSpans();
   ASSERT_GE(spans.size(), 3u);
   for (size_t i = 1; i < spans.size(); ++i)
     EXPECT_GE(spans[i].first - spans[i - 1].second, f) << i;
-  // Every major tick (every 50 pixels, from x = 50 - 400 % 50 = 50) is drawn.
+  // Every major tick (every 50 pixels) is drawn.
   const int major = RulerGlobals().metrics.majorTick;
   RECT r{};
   GetClientRect(Horz(), &r);
@@ -159,7 +160,8 @@ TEST_F(RulerDrawTest, CrowdedLabelsAreSkipped) {
   ASSERT_GT(j, 0);
   EXPECT_GE(spans.back().first, j);
   EXPECT_LT(spans[spans.size() - 2].second, j);
-  // Six-digit labels do not fit every 50 pixels: some were skipped.
+  // Seven-digit labels and the label gap do not fit in 50 pixels: some
+  // were skipped.
   EXPECT_LT(int(spans.size()) - 1, majors - 1);
 }
 

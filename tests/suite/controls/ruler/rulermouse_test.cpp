@@ -3,6 +3,7 @@
 // and indent drags, the context menu and its commands.
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <string>
 
 #include "platform/user/menu.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int kInch = 254000;
 constexpr int kPagePx = 40;  // the page origin on both rulers
-// Internal units of a pixel offset at 300 dpi.
-constexpr int Units(int pixels) { return pixels * kInch / 300; }
+// Internal units of a pixel offset at the default resolution.
+int Units(int pixels) { return int(std::lround(UnitToInternal(UNIT_PIXEL, 11811024.0, pixels))); }
 
 class RulerMouseTest : public RulerTest {
  protected:
@@ -266,14 +267,15 @@ TEST_F(RulerColumnTest, DragsNeverGoNegative) {
   } cases[] = {
       // Whole gap left past the page start: the first column shrinks to 0.
       {130, {100, 70, 45}, 0, kInch / 10, kInch / 2},
-      // Whole gap right: the second column shrinks to 0.
-      {130, {170, 200, 239}, kInch / 2, kInch / 10, 0},
+      // Whole gap right (moves stay on the page, which ends at 220): the
+      // second column shrinks to 0.
+      {130, {170, 200, 219}, kInch / 2, kInch / 10, 0},
       // Start edge right past the gap's end: the gap shrinks to 0.
       {116, {140, 160, 180}, kInch / 4 + kInch / 10, 0, kInch / 4},
       // End edge left past the gap's start: the gap shrinks to 0.
       {144, {120, 100}, kInch / 4, 0, kInch / 4 + kInch / 10},
       // End edge right: the second column shrinks to 0, the gap grows.
-      {144, {200, 239}, kInch / 4, kInch / 10 + kInch / 4, 0},
+      {144, {200, 219}, kInch / 4, kInch / 10 + kInch / 4, 0},
   };
   for (const Case& c : cases) {
     Columns(0);
@@ -356,7 +358,7 @@ TEST_F(RulerMouseTest, IndentDrags) {
   // The right marker stops at the larger of the left and first-line indents.
   RulerGetIndents(&in, set_);
   const int size = RulerCurrentColumnSize(set_);
-  const POINT grip{in.rightRect.left + 4, in.rightRect.top + 4};
+  const POINT grip{in.rightRect.left + 2, in.rightRect.top + 4};
   Drag(Horz(), grip, {POINT{grip.x - 200, grip.y}, POINT{5, grip.y}});
   RulerGetIndents(&in, set_);
   EXPECT_EQ(in.rightIndent, size - Units(60));
