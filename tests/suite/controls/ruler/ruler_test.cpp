@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/user/resload.h"
+#include "platform/user/wincalls.h"
 #include "tests/suite/controls/ruler/rulerfix.h"
 
 namespace rulertest {
@@ -327,6 +329,45 @@ TEST_F(RulerSetTest, GuidesSnapAndClamp) {
   RulerSetGuideSnap(set_, 0, UNIT_INCH);
   RulerGetGuides(set_, marks, UNIT_INCH);
   EXPECT_NEAR(marks[1], 1.2345, 1e-5);
+}
+
+}  // namespace
+}  // namespace rulertest
+
+namespace rulertest {
+namespace {
+
+// The marker pictures are loaded with the greys mapped to the 3D colours:
+// the face grey inside a marker becomes the system face colour.
+TEST_F(RulerSetTest, MarkerPicturesTakeTheFaceColour) {
+  const INT index = COLOR_BTNFACE;
+  const COLORREF green = RGB(10, 200, 30);
+  ASSERT_TRUE(SetSysColors(1, &index, &green));
+  auto inside = [](HIMAGELIST list) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 12;
+    bi.bmiHeader.biHeight = -10;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    ImageList_Draw(list, 1, dc, 0, 0, ILD_TRANSPARENT);
+    const COLORREF c = GetPixel(dc, 4, 7);  // inside the left-indent box
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return c;
+  };
+  for (UINT flags : {UINT(LR_LOADMAP3DCOLORS), 0u}) {
+    HIMAGELIST list = ImageList_LoadImageA(library_, MAKEINTRESOURCEA(RULER_BITMAP_MARKERS), 12, 1, RGB(255, 0, 0),
+                                           IMAGE_BITMAP, flags);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 8);
+    EXPECT_EQ(inside(list), flags ? green : RGB(192, 192, 192)) << flags;
+    ImageList_Destroy(list);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/user/menu.h"
@@ -364,6 +365,54 @@ TEST_F(RulerMouseTest, IndentDrags) {
   EXPECT_EQ(in.rightIndent, size - Units(60));
   EXPECT_EQ(Actions().back().code, RLN_INDENTDONE);
   EXPECT_EQ(Actions().back().value, 4);
+}
+
+// The fourth marker follows the drag; a press and release in place leaves
+// it where it was.
+TEST_F(RulerMouseTest, FourthMarkerDrag) {
+  Page(30);
+  auto content = std::make_unique<RulerContent>();
+  RulerGetContent(content.get(), set_);
+  content->fourthShown = 1;
+  content->indents.fourth = Units(100);
+  RulerSetContent(set_, content.get());
+  Pump();
+  RulerGetContent(content.get(), set_);
+  const RECT r = content->fourthRect;
+  ASSERT_EQ(r.left, kPagePx + 100 - 6);
+  const int y = (r.top + r.bottom) / 2;
+  Notes().clear();
+  Click(Horz(), r.left + 6, y);
+  RulerGetContent(content.get(), set_);
+  EXPECT_EQ(content->indents.fourth, Units(100));
+  EXPECT_EQ(Codes(), std::vector<int>{RLN_MARKERDONE});
+  KernelClockAdvance(1000);
+  Notes().clear();
+  Drag(Horz(), POINT{r.left + 6, y}, {POINT{r.left + 40, y}, POINT{r.left + 66, y}});
+  RulerGetContent(content.get(), set_);
+  EXPECT_EQ(content->indents.fourth, Units(160));
+  EXPECT_EQ(Codes(), std::vector<int>{RLN_MARKERDONE});
+  EXPECT_EQ(Actions()[0].value, 1);
+}
+
+// A drag whose capture another window takes ends there, with its one done
+// notification; the release that follows sends nothing more.
+TEST_F(RulerMouseTest, CaptureTakenEndsTheDrag) {
+  Page(30);
+  const int y = TabY();
+  Click(Horz(), 100, y - 6);
+  KernelClockAdvance(1000);
+  Notes().clear();
+  Down(Horz(), 100, y);
+  Move(Horz(), 120, y);
+  EXPECT_EQ(RulerGetState(set_), 13);
+  SetCapture(owner_);
+  EXPECT_EQ(RulerGetState(set_), 1);
+  EXPECT_EQ(Codes(), std::vector<int>{RLN_TABDONE});
+  Up(Horz(), 120, y);
+  ReleaseCapture();
+  EXPECT_EQ(Codes(), std::vector<int>{RLN_TABDONE});
+  EXPECT_EQ(Tabs().count, 1);
 }
 
 // A right click with the left button held opens no menu; without it the
