@@ -44,7 +44,24 @@ void ContentChanged(RulerSet* set, UINT flags) {
   RulerRedraw(set, 3, TRUE);
 }
 
+// Deletes the pen and the picture lists and clears the shared state but
+// the counts; false when a list could not be destroyed.
+bool DropResources() {
+  RulerShared& g = g_shared;
+  if (g.dotPen) DeleteObject(g.dotPen);
+  bool ok = true;
+  for (HIMAGELIST l : {g.tabs, g.markers, g.corner})
+    if (l && !ImageList_Destroy(l)) ok = false;
+  const int registrations = g.registrations, live = g.liveSets;
+  g = RulerShared{};
+  g.registrations = registrations;
+  g.liveSets = live;
+  g.maxTabs = RULER_MAX_TABS;
+  return ok;
+}
+
 bool InitResources() {
+  DropResources();
   RulerShared& g = g_shared;
   HINSTANCE res = WLibGetResourceHandle();
   const COLORREF red = RGB(255, 0, 0);
@@ -70,23 +87,13 @@ bool InitResources() {
   g.dotPen = CreatePen(PS_DOT, 0, RGB(255, 255, 255));
   g.metrics = RulerMetricsFor(UiGetDialogCharHeight());
   g.maxTabs = RULER_MAX_TABS;
-  g.liveSets = 0;
   g.tabLeftRuler = FALSE;
   return true;
 }
 
 int FreeResources() {
-  RulerShared& g = g_shared;
-  if (g.liveSets > 0) return g.liveSets;
-  if (g.dotPen) DeleteObject(g.dotPen);
-  BOOL ok = TRUE;
-  for (HIMAGELIST l : {g.tabs, g.markers, g.corner})
-    if (l && !ImageList_Destroy(l)) ok = FALSE;
-  const int registrations = g.registrations;
-  g = RulerShared{};
-  g.registrations = registrations;
-  g.maxTabs = RULER_MAX_TABS;
-  return ok;
+  if (g_shared.liveSets > 0) return g_shared.liveSets;
+  return DropResources() ? 1 : 0;
 }
 
 bool ClassIsOurs(HINSTANCE instance) {
@@ -331,7 +338,13 @@ ATOM RulerRegister() {
   HINSTANCE instance = WLibGetInstance();
   HINSTANCE resource = WLibGetResourceHandle();
   WNDCLASSA existing{};
-  if (GetClassInfoA(instance, RULER_CLASS, &existing)) return ClassIsOurs(instance) ? 1 : 0;
+  if (GetClassInfoA(instance, RULER_CLASS, &existing)) {
+    if (!ClassIsOurs(instance)) return 0;
+    // Resources freed by an earlier unregistration while the class stayed
+    // are made again.
+    if (!g.font) InitResources();
+    return 1;
+  }
   ATOM atom = RegisterFor(instance);
   if (!atom) return 0;
   if (resource && resource != instance && !GetClassInfoA(resource, RULER_CLASS, &existing)) RegisterFor(resource);

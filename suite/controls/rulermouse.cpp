@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/gdi/wingdi.h"
@@ -151,6 +152,9 @@ GapHit HitColumns(RulerSet* set, int index, POINT pt) {
   return hit;
 }
 
+// a + b held in 32 bits (saturated), for lengths callers may make huge.
+int32_t Sum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+
 // Applies a column drag step of d pixels (previous minus current).
 void Resize(RulerSet* set, int index, int d) {
   if (d == 0 || set->gapPart < 1) return;
@@ -175,39 +179,39 @@ void Resize(RulerSet* set, int index, int d) {
         if (forward) {
           if (gap <= 8) return;
           amount = std::min<int64_t>(amount, gap);
-          gap -= int32_t(amount);
-          size += int32_t(amount);
+          gap = Sum(gap, -amount);
+          size = Sum(size, amount);
         } else {
           if (size <= 24) return;
           amount = std::min<int64_t>(amount, size);
-          gap += int32_t(amount);
-          size -= int32_t(amount);
+          gap = Sum(gap, amount);
+          size = Sum(size, -amount);
         }
         break;
       case 2:  // end edge: the gap and the next column trade
         if (!forward) {
           if (gap <= 8) return;
           amount = std::min<int64_t>(amount, gap);
-          gap -= int32_t(amount);
-          next += int32_t(amount);
+          gap = Sum(gap, -amount);
+          next = Sum(next, amount);
         } else {
           if (next <= 24) return;
           amount = std::min<int64_t>(amount, next);
-          gap += int32_t(amount);
-          next -= int32_t(amount);
+          gap = Sum(gap, amount);
+          next = Sum(next, -amount);
         }
         break;
       case 3:  // whole gap: the columns on both sides trade
         if (forward) {
           if (next <= 24) return;
           amount = std::min<int64_t>(amount, next);
-          size += int32_t(amount);
-          next -= int32_t(amount);
+          size = Sum(size, amount);
+          next = Sum(next, -amount);
         } else {
           if (size <= 24) return;
           amount = std::min<int64_t>(amount, size);
-          size -= int32_t(amount);
-          next += int32_t(amount);
+          size = Sum(size, -amount);
+          next = Sum(next, amount);
         }
         break;
     }
@@ -229,15 +233,15 @@ void Resize(RulerSet* set, int index, int d) {
         E = c.size;
         D = E * n / (n - 1);
       }
-      c.gap = int32_t(c.gap + D);
-      c.size = int32_t(c.size - E);
+      c.gap = Sum(c.gap, D);
+      c.size = Sum(c.size, -E);
     } else {
       if (c.gap - D < 0) {
         D = c.gap / 2;
         E = D * (n - 1) / n;
       }
-      c.gap = int32_t(c.gap - D);
-      c.size = int32_t(c.size + E);
+      c.gap = Sum(c.gap, -D);
+      c.size = Sum(c.size, E);
     }
   }
 }
