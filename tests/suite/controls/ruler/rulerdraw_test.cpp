@@ -131,6 +131,75 @@ TEST_F(RulerDrawTest, DegenerateScalesDrawNoTicks) {
   EXPECT_EQ(InkOnBaseline(), plain);
 }
 
+// The vertical ruler: ticks leftward from right - 3 at the same inch
+// pattern, its labels one character a line and never overlapping.
+TEST_F(RulerDrawTest, VerticalTicksAndLabels) {
+  MakeWindows();
+  Repaint();
+  RECT r{};
+  GetClientRect(Vert(), &r);
+  const int x0 = r.right - 3;
+  const int major = RulerGlobals().metrics.majorTick;
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  auto runLeft = [&](int y) {
+    int n = 0;
+    while (x0 - n >= 0 && Pixel(Vert(), x0 - n, y) == ink) ++n;
+    return n;
+  };
+  const int pattern[7] = {3, 5, 3, 8, 3, 5, 3};
+  const int top = RulerGlobals().metrics.plain;  // below the corner
+  for (int k = 0; k < 3; ++k) {
+    for (int u = 0; u < 8; ++u) {
+      const int y = int(std::lround(75.0 * k + 75.0 * u / 8));
+      if (y <= top) continue;
+      if (u == 0)
+        EXPECT_GE(runLeft(y), major - 3) << y;  // from right - 3 to right - M
+      else
+        EXPECT_EQ(runLeft(y), major * pattern[u - 1] / 16) << y;
+    }
+  }
+  // Label rows (text left of the ticks' column band) come in groups that
+  // do not touch each other.
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<std::pair<int, int>> groups;
+  for (int y = top; y < r.bottom; ++y) {
+    bool any = false;
+    for (int x = 2; x < x0 - major && !any; ++x) any = Pixel(Vert(), x, y) != face;
+    if (!any) continue;
+    if (!groups.empty() && y - groups.back().second <= 1)
+      groups.back().second = y;
+    else
+      groups.push_back({y, y});
+  }
+  EXPECT_GE(groups.size(), 2u);
+}
+
+// In kind 30 the corner shows the tab kind new stops take; a click steps
+// it, four clicks bring the first picture back.
+TEST_F(RulerDrawTest, CornerShowsTheTabKind) {
+  MakeWindows(30);
+  Repaint();
+  RECT r{};
+  GetClientRect(Corner(), &r);
+  auto picture = [&] {
+    std::vector<COLORREF> p;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) p.push_back(Pixel(Corner(), x, y));
+    return p;
+  };
+  const std::vector<COLORREF> first = picture();
+  std::vector<std::vector<COLORREF>> seen{first};
+  for (int i = 0; i < 4; ++i) {
+    Click(Corner(), 5, 5);
+    KernelClockAdvance(1000);
+    Pump();
+    seen.push_back(picture());
+  }
+  EXPECT_EQ(seen[4], first);
+  for (int i = 1; i < 4; ++i)
+    for (int j = 0; j < i; ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+}
+
 // Labels too close to the one before are skipped, their ticks kept; no
 // label reaches the unit label at the right end.
 TEST_F(RulerDrawTest, CrowdedLabelsAreSkipped) {

@@ -471,5 +471,24 @@ TEST_F(RulerMouseTest, ContextMenu) {
   EXPECT_EQ(Actions().back().value, 2);
 }
 
+// Without the menu in the resources, RLN_NOMENU tells which window asked.
+TEST_F(RulerMouseTest, NoMenu) {
+  MakeWindows(1);
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x7000));
+  struct Case {
+    int window, value;
+  } cases[] = {{0, 2}, {1, 1}, {2, 3}};
+  for (const Case& c : cases) {
+    Notes().clear();
+    HWND w = RulerGetWindow(set_, c.window);
+    POINT s = Screen(w, 5, 5);
+    SendMessageA(w, WM_CONTEXTMENU, WPARAM(w), MAKELPARAM(s.x, s.y));
+    ASSERT_EQ(Actions().size(), 1u) << c.window;
+    EXPECT_EQ(Actions()[0].code, RLN_NOMENU);
+    EXPECT_EQ(Actions()[0].value, c.value);
+  }
+  AfxSetResourceHandle(library_);
+}
+
 }  // namespace
 }  // namespace rulertest
