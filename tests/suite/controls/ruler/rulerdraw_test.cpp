@@ -88,7 +88,9 @@ TEST_F(RulerDrawTest, TicksOfInches) {
         EXPECT_GE(RunUp(Horz(), x, y), major) << x;
       } else {
         const int length = major * pattern[u - 1] / 16;
-        if (length > 0) EXPECT_EQ(RunUp(Horz(), x, y), length) << x;
+        if (length > 0) {
+          EXPECT_EQ(RunUp(Horz(), x, y), length) << x;
+        }
       }
     }
   }
@@ -152,10 +154,11 @@ TEST_F(RulerDrawTest, VerticalTicksAndLabels) {
     for (int u = 0; u < 8; ++u) {
       const int y = int(std::lround(75.0 * k + 75.0 * u / 8));
       if (y <= top) continue;
-      if (u == 0)
+      if (u == 0) {
         EXPECT_GE(runLeft(y), major - 3) << y;  // from right - 3 to right - M
-      else
+      } else {
         EXPECT_EQ(runLeft(y), major * pattern[u - 1] / 16) << y;
+      }
     }
   }
   // Label rows (text left of the ticks' column band) come in groups that
