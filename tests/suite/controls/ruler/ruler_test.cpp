@@ -232,6 +232,44 @@ TEST_F(RulerSetTest, DestroyingWindows) {
   EXPECT_FALSE(RulerShow(set_, 3, TRUE));
 }
 
+TEST_F(RulerSetTest, ShowMoveAndKind) {
+  MakeWindows();
+  // Showing what is shown changes nothing; hiding does.
+  EXPECT_FALSE(RulerShow(set_, 3, TRUE));
+  EXPECT_TRUE(RulerShow(set_, 1, FALSE));
+  EXPECT_FALSE(IsWindowVisible(Horz()));
+  EXPECT_FALSE(IsWindowVisible(Corner()));  // any flag takes the corner along
+  EXPECT_TRUE(IsWindowVisible(Vert()));
+  EXPECT_TRUE(RulerShow(set_, 3, TRUE));
+  // A move with width and height 0 keeps the client size.
+  RECT before{}, after{};
+  GetClientRect(Horz(), &before);
+  RulerMoveWindows(set_, 1, 10, 20, 0, 0);
+  GetClientRect(Horz(), &after);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  RECT w{};
+  GetWindowRect(Horz(), &w);
+  EXPECT_EQ(w.left, kOwnerX + 10);
+  EXPECT_EQ(w.top, kOwnerY + 20);
+
+  struct Case {
+    int value, kind, layout, indents, fourth, tabs, corner;
+  } cases[] = {
+      {16, 16, 1, 0, 0, 0, 1}, {30, 30, 1, 1, 1, 1, 1}, {1, 1, 0, 0, 0, 0, 1},
+      {6, 1, 0, 1, 1, 0, 1},   // bits alone keep kind and layout
+  };
+  for (const Case& c : cases) {
+    RulerSetKind(set_, c.value);
+    EXPECT_EQ(RulerGetKind(set_), c.kind) << c.value;
+    EXPECT_EQ(RulerGetLayout(set_), c.layout) << c.value;
+    EXPECT_EQ(set_->indentsShown, c.indents) << c.value;
+    EXPECT_EQ(set_->fourthEnabled, c.fourth) << c.value;
+    EXPECT_EQ(set_->tabsEnabled, c.tabs) << c.value;
+    EXPECT_EQ(RulerGetCornerTabKind(set_), c.corner) << c.value;
+  }
+}
+
 // A set freed before its windows leaves them harmless.
 TEST_F(RulerSetTest, WindowsOutlivingTheirSet) {
   MakeWindows();
