@@ -471,6 +471,26 @@ TEST_F(RulerMouseTest, ContextMenu) {
   EXPECT_EQ(Actions().back().value, 2);
 }
 
+// The current column names the text area; an index past the list takes
+// the last column rather than reading beyond the table.
+TEST_F(RulerColumnTest, CurrentColumnPastTheList) {
+  Page(30);
+  Columns(0, 2);
+  struct Case {
+    int index, left, right;
+  } cases[] = {{0, kPagePx, kPagePx + 75}, {1, kPagePx + 105, kPagePx + 180}, {40, kPagePx + 105, kPagePx + 180},
+               {1000, kPagePx + 105, kPagePx + 180}};
+  for (const Case& c : cases) {
+    RulerSetColumnIndex(set_, c.index);
+    RulerRedraw(set_, 3, TRUE);
+    RECT text{};
+    RulerGetTextArea(&text, set_);
+    EXPECT_EQ(text.left, c.left) << c.index;
+    EXPECT_EQ(text.right, c.right) << c.index;
+    EXPECT_EQ(RulerCurrentColumnSize(set_), kInch / 4) << c.index;
+  }
+}
+
 // Without the menu in the resources, RLN_NOMENU tells which window asked.
 TEST_F(RulerMouseTest, NoMenu) {
   MakeWindows(1);
