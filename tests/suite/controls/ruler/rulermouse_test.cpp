@@ -491,6 +491,33 @@ TEST_F(RulerColumnTest, CurrentColumnPastTheList) {
   }
 }
 
+// A menu opened over a stop re-kinds that stop; opened elsewhere, the
+// corner.
+TEST_F(RulerMouseTest, TabCommandsFollowWhereTheMenuOpened) {
+  Page(30);
+  Click(Horz(), 100, TabY() - 6);
+  KernelClockAdvance(1000);
+  ASSERT_EQ(Tabs().count, 1);
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x7000));  // no menus: only the hit test runs
+  auto menuAt = [&](int x, int y) {
+    POINT s = Screen(Horz(), x, y);
+    SendMessageA(Horz(), WM_CONTEXTMENU, WPARAM(Horz()), MAKELPARAM(s.x, s.y));
+  };
+  menuAt(101, TabY());
+  Notes().clear();
+  SendMessageA(Horz(), WM_COMMAND, WPARAM(RULER_CMD_TAB2), 0);
+  EXPECT_EQ(Tabs().stops[0].kind, 2);
+  EXPECT_EQ(RulerGetCornerTabKind(set_), 1);
+  EXPECT_EQ(Codes(), std::vector<int>{RLN_TABCHANGED});
+  menuAt(300, TabY());
+  Notes().clear();
+  SendMessageA(Horz(), WM_COMMAND, WPARAM(RULER_CMD_TAB3), 0);
+  EXPECT_EQ(Tabs().stops[0].kind, 2);
+  EXPECT_EQ(RulerGetCornerTabKind(set_), 3);
+  EXPECT_TRUE(Actions().empty());
+  AfxSetResourceHandle(library_);
+}
+
 // Without the menu in the resources, RLN_NOMENU tells which window asked.
 TEST_F(RulerMouseTest, NoMenu) {
   MakeWindows(1);
