@@ -145,7 +145,9 @@ LRESULT WGridDropDn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
       // Outside a dialog's loop no filter runs: a character or system key
-      // that reaches the grid still closes the popup without a choice.
+      // that reaches the grid still closes the popup without a choice (the
+      // characters of Tab, Enter and Esc follow keys handled already).
+      if (message == WM_CHAR && (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE)) return 0;
       if (m_pPopup) m_pPopup->PostClose();
       return 0;
     case WM_CONTEXTMENU: {
@@ -195,6 +197,7 @@ LRESULT WDdgMoreButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     else
       m_pPopup->PostClose();
   }
+  if (message == WM_CHAR && wParam == VK_TAB) return 0;
   if ((message == WM_CHAR || message == WM_SYSKEYDOWN) && m_pPopup) {
     m_pPopup->PostClose();
     return 0;

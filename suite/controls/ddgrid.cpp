@@ -228,7 +228,11 @@ void WDropDnGrid::OpenPopup() {
   int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   int x = control.left, y = control.bottom;
   if (x + width > screenW) x = std::max(0, screenW - 1 - width);
-  if (y + height > screenH) y = std::max(0, int(control.top) - height);
+  bool above = false;
+  if (y + height > screenH) {
+    y = std::max(0, int(control.top) - height);
+    above = true;
+  }
   RECT at{x, y, x + width, y + height};
   // One popup in the program: another control's is closed first.
   if (WMruDropDn* other = WMruDropDn::Current()) {
@@ -249,6 +253,14 @@ void WDropDnGrid::OpenPopup() {
     return;
   }
   m_hPopup = popup->m_hWnd;
+  if (above) {
+    // The popup fitted itself to its grid: its bottom goes back to the
+    // control's top.
+    RECT made;
+    ::GetWindowRect(m_hPopup, &made);
+    int top = std::max(0, int(control.top) - int(made.bottom - made.top));
+    ::SetWindowPos(m_hPopup, nullptr, made.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (popup->m_pGrid) {
     if (m_nSelection == DDG_VALUE_NONECELL && popup->m_pGrid->m_bHasNoneCell) {
       popup->m_pGrid->m_nCurrent = 0;

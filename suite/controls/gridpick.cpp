@@ -348,7 +348,11 @@ void WGridPicker::Relayout(WINDOWPOS* pos) {
   if (pos->cx == now.right - now.left && pos->cy == now.bottom - now.top) return;
   SIZE frame = FrameSize(m_hWnd);
   int width = std::max(0, pos->cx - frame.cx), height = std::max(0, pos->cy - frame.cy);
-  m_nColumns = std::max(1, width / m_nCellWidth);
+  // The columns are counted in the width the cells had: less the scroll
+  // bar when the cells outnumber the positions, so that a grid laid out
+  // with a scroll bar keeps its columns.
+  int cellsWidth = m_nRows * m_nColumns < m_nTotal ? width - ScrollBarWidth() : width;
+  m_nColumns = std::max(1, cellsWidth / m_nCellWidth);
   // At least one row: a window lower than a cell, or no cells, still lays out.
   m_nRows = std::max(1, std::min(height / m_nCellWidth, CeilDiv(m_nTotal - m_nFirst, m_nColumns)));
   RECT rect{0, 0, width, height};

@@ -378,7 +378,10 @@ TEST_F(GridTest, AWindowNarrowerThanOneCellKeepsItsColumnCount) {
 
 TEST_F(GridTest, ResizingLaysTheGridOutAgain) {
   Make(30, 2, 5, GRIDF_FLAT);
-  SetWindowPos(Hwnd(), nullptr, 0, 0, 8 * kCell + 5, 10 * kCell, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(grid_->ScrollBarShown());
+  // The grid had a scroll bar: its width is not counted for the columns.
+  int sb = GetSystemMetrics(SM_CXVSCROLL);
+  SetWindowPos(Hwnd(), nullptr, 0, 0, 8 * kCell + 5 + sb, 10 * kCell, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   EXPECT_EQ(grid_->m_nColumns, 8);
   EXPECT_EQ(grid_->m_nRows, 4);  // the 30 cells need 4 rows of 8
