@@ -295,6 +295,60 @@ TEST_F(DropDownTest, TheApplicationsDeactivationClosesThePopup) {
   EXPECT_EQ(Chosen(Take()), std::vector<int>{DDGN_CLOSED});
 }
 
+TEST_F(DropDownTest, AClickElsewhereInTheDialogClosesThePopup) {
+  HWND control = Make(Desc(20, 5, 4, GRIDF_FLAT));
+  DdgSetSelection(control, 4);
+  Press(control);
+  ASSERT_NE(Popup(), nullptr);
+  Take();
+  HWND other = GetDlgItem(dialog_, 104);
+  RECT r;
+  GetClientRect(other, &r);
+  ClickAt(other, r.right / 2, r.bottom / 2);
+  EXPECT_EQ(Popup(), nullptr);
+  std::vector<int> codes;
+  for (const Note& n : Take())
+    if (n.message == WM_COMMAND && n.id == kPlain && n.code != DDGN_HOVER) codes.push_back(n.code);
+  EXPECT_EQ(codes, std::vector<int>{DDGN_CLOSED});
+  EXPECT_EQ(DdgGetSelection(control), 4);
+}
+
+TEST_F(DropDownTest, OpeningAnotherControlsPopupClosesTheFirst) {
+  HWND first = Make(Desc(20, 5, 4, GRIDF_FLAT));
+  HWND second = Make(Desc(8, 4, 2, GRIDF_FLAT), kWide);
+  Press(first);
+  ASSERT_NE(Popup(), nullptr);
+  EXPECT_EQ(Popup()->m_pOwner, Obj(kPlain));
+  Take();
+  // The first popup covers the second control: the second opens its own
+  // popup without a click (no activation moves meanwhile).
+  (void)second;
+  Obj(kWide)->OpenPopup();
+  Pump();
+  ASSERT_NE(Popup(), nullptr);
+  EXPECT_EQ(Popup()->m_pOwner, Obj(kWide));
+  std::vector<Note> notes = Take();
+  int closedFirst = 0;
+  for (const Note& n : notes)
+    if (n.message == WM_COMMAND && n.id == kPlain && n.code == DDGN_CLOSED) ++closedFirst;
+  EXPECT_EQ(closedFirst, 1);
+  EXPECT_TRUE(Obj(kWide)->m_bPopupOpen);
+  EXPECT_FALSE(Obj(kPlain)->m_bPopupOpen);
+}
+
+TEST_F(DropDownTest, AnMruStripOfCellSizeZeroStillLaysOut) {
+  WMruCtrl* mru = MakeMru(Desc(40, 5, 4, GRIDF_FLAT, 0), 40);
+  EXPECT_EQ(mru->m_desc.cellSize, 1);
+  EXPECT_EQ(mru->Strip().size(), size_t(40 - GetSystemMetrics(SM_CXVSCROLL) - 6));
+  RECT client;
+  GetClientRect(mru->m_hWnd, &client);
+  ClickAt(mru->m_hWnd, 5, client.bottom / 2);
+  EXPECT_EQ(DdgGetSelection(mru->m_hWnd), 2);
+  ClickAt(mru->m_hWnd, client.right - 3, client.bottom / 2);
+  ASSERT_NE(Popup(), nullptr);
+  EXPECT_GE(Popup()->m_pGrid->m_nColumns, 1);
+}
+
 TEST_F(DropDownTest, TheMoreButtonChoosesMinusThreeUnlessTheOwnerSetsAnother) {
   HWND control = Make(Desc(20, 5, 4, GRIDF_FLAT | GRIDF_MOREBUTTON));
   for (int ownerPick : {-100, 5}) {
