@@ -215,7 +215,8 @@ WMruDropDn::WMruDropDn()
       m_pOwner(nullptr),
       m_bCloseOnDeactivate(TRUE),
       m_pGrid(nullptr),
-      m_desc{} {
+      m_desc{},
+      m_bLive(FALSE) {
   m_more.m_pPopup = this;
 }
 
@@ -240,6 +241,7 @@ BOOL WMruDropDn::Open(const DdgDescriptor* desc, UINT gridFlags, const RECT& rec
     if (gCurrent == this) gCurrent = nullptr;
     return FALSE;
   }
+  m_bLive = TRUE;
   return TRUE;
 }
 
@@ -357,5 +359,7 @@ LRESULT WMruDropDn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WMruDropDn::PostNcDestroy() {
   if (gCurrent == this) gCurrent = nullptr;
-  delete this;
+  // A window that failed in its creation is left to the opener, which
+  // deletes the object when Open answers FALSE.
+  if (m_bLive) delete this;
 }

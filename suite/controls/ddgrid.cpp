@@ -150,7 +150,9 @@ void WDropDnGrid::Notify(int code) {
 void WDropDnGrid::SetSelection(int value, BOOL notify) {
   m_nSelection = value;
   if (notify) Notify(value == DDG_VALUE_NONECELL ? DDGN_NONE : DDGN_CHOSEN);
-  if (!m_hWnd) return;
+  // A selection set while a dropped value is being reported leaves the
+  // strip alone: the strip is in the middle of its own change.
+  if (!m_hWnd || m_bBusy) return;
   if (std::find(m_strip.begin(), m_strip.end(), value) != m_strip.end()) {
     if (value == DDG_VALUE_MORE) ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return;
@@ -249,7 +251,7 @@ void WDropDnGrid::OpenPopup() {
   if (!popup->Open(&copy, m_nPopupFlags, at, this)) {
     m_bPopupOpen = FALSE;
     m_hPopup = nullptr;
-    if (!popup->m_hWnd) delete popup;
+    delete popup;
     return;
   }
   m_hPopup = popup->m_hWnd;

@@ -279,6 +279,7 @@ class WMruDropDn : public CWnd {
   WGridDropDn* m_pGrid;
   WDdgMoreButton m_more;
   DdgDescriptor m_desc;
+  BOOL m_bLive;  // the window was made: the object is deleted with it
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ void Line(HDC dc, HPEN pen, int x0, int y0, int x1, int y1) {
 LPCSTR GridWindowClass(UINT style, HCURSOR cursor, HBRUSH background) {
   // The names live as long as the program: a class is registered again
   // under its old name when the window system was reset meanwhile.
-  static std::vector<std::string>* names = new std::vector<std::string>;
+  static std::deque<std::string>* names = new std::deque<std::string>;  // stable addresses
   char name[96];
   std::snprintf(name, sizeof name, "KinraWnd:%x:%p:%p", style, static_cast<void*>(cursor),
                 static_cast<void*>(background));
@@ -117,7 +118,15 @@ LRESULT WGridMagnifier::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void WGridMagnifier::PostNcDestroy() { delete this; }
+void WGridMagnifier::PostNcDestroy() {
+  // Also when the window system destroys it with its owner, the grid
+  // forgets it.
+  if (m_pGrid && m_pGrid->m_pMagnifier == this) {
+    m_pGrid->m_pMagnifier = nullptr;
+    m_pGrid->m_bMagnifierOpen = FALSE;
+  }
+  delete this;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and set-up
@@ -1063,6 +1072,9 @@ LRESULT WGridPicker::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       // Only a top-level grid can be the active window.
       if (lParam && !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD)) ::SetActiveWindow(m_hWnd);
+      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_DESTROY:
+      CloseMagnifier();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:

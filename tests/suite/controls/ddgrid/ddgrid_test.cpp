@@ -438,6 +438,38 @@ TEST_F(DropDownTest, ACustomValueLeavingTheStripIsReportedWhileItsDataAnswers) {
   EXPECT_EQ(seen[2].data, reinterpret_cast<LPARAM>(&dataA));
 }
 
+TEST_F(DropDownTest, ASelectionSetWhileAValueIsDroppedLeavesTheStripAlone) {
+  HWND control = Make(Desc(12, 4, 3, GRIDF_FLAT));
+  int data = 7;
+  ASSERT_TRUE(DdgAddCustom(control, &data));
+  int custom = DdgGetSelection(control);
+  DdgSetSelection(control, custom);
+  OnCommand() = [&](HWND c, int code) {
+    if (code == DDGN_DROPPED) DdgSetSelection(c, 9);
+  };
+  DdgSetSelection(control, 4);
+  OnCommand() = nullptr;
+  EXPECT_EQ(Obj()->Strip(), std::vector<int>{4});
+  EXPECT_EQ(DdgGetCustomData(control, custom), 0);
+}
+
+TEST_F(DropDownTest, TheDialogGoesAwayWithThePopupOpen) {
+  HWND control = Make(Desc(20, 5, 4, GRIDF_FLAT | GRIDF_MOREBUTTON));
+  int data = 1;
+  DdgAddCustom(control, &data);
+  Press(control);
+  ASSERT_NE(Popup(), nullptr);
+  HWND popup = Popup()->m_hWnd;
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  Pump();
+  EXPECT_EQ(Popup(), nullptr);
+  EXPECT_FALSE(IsWindow(popup));
+  std::vector<int> codes = Chosen(Take());
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), DDGN_CLOSED), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), DDGN_DROPPED), 1);
+}
+
 TEST_F(DropDownTest, ThePlainStripIsHitWhereItIsPainted) {
   HWND control = Make(Desc(12, 4, 3, GRIDF_FLAT | GRIDF_RIGHTBUTTON));
   DdgSetSelection(control, 7);

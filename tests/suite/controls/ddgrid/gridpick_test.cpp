@@ -342,6 +342,21 @@ TEST_F(GridTest, TheMagnifierShowsWhileTheButtonIsHeld) {
   EXPECT_FALSE(IsWindow(magnifier));
 }
 
+TEST_F(GridTest, TheGridGoesAwayWhileItsMagnifierIsOpen) {
+  Make(12, 3, 5, GRIDF_FLAT | GRIDF_MAGNIFY);
+  POINT p = Screen(Hwnd(), kCell + 8, 8);
+  HeadlessMouseMove(p.x, p.y);
+  HeadlessMouseDown(p.x, p.y);
+  Pump();
+  ASSERT_NE(grid_->m_pMagnifier, nullptr);
+  HWND magnifier = grid_->m_pMagnifier->m_hWnd;
+  DestroyWindow(Hwnd());
+  grid_ = nullptr;
+  EXPECT_FALSE(IsWindow(magnifier));
+  HeadlessMouseUp(p.x, p.y);
+  Pump();
+}
+
 TEST_F(GridTest, DegenerateSizesKeepARowAndAColumn) {
   struct Case {
     int cell, width, height, count;
