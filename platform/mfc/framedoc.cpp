@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/mfc/app.h"
+#include "platform/mfc/cmdui.h"
+#include "platform/mfc/ctlbar.h"
 #include "platform/mfc/document.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/module.h"

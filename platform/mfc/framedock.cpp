@@ -9,6 +9,7 @@
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/miniframe.h"
+#include "platform/mfc/view.h"
 #include "platform/mfc/module.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"

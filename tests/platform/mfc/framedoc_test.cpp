@@ -398,8 +398,18 @@ TEST_F(FrameDocTest, CommandsGoToTheViewThenTheDocumentThenTheFrameThenTheApplic
   Calls().clear();
   SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(kAppOff, 0), 0);
   EXPECT_TRUE(Calls().empty());
-  // Without an active view the document is not asked.
+  // Without an active view the view pane stands in (and asks its document).
   frame->SetActiveView(nullptr);
+  Calls().clear();
+  SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(kDocUp, 0), 0);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"doc:" + std::to_string(kDocUp)});
+  // A view that is not the active one is not asked: the active one is.
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(TView);
+  context.m_pCurrentDoc = nullptr;
+  auto* other = static_cast<TView*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+  ASSERT_NE(other, nullptr);
+  frame->SetActiveView(other);
   Calls().clear();
   SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(kDocUp, 0), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"frame:" + std::to_string(kDocUp)});
