@@ -259,3 +259,104 @@ TEST_F(TemplateTest, SaveAllModifiedStopsAtTheFirstCancel) {
 }
 
 }  // namespace
+
+// --- With the framework's own frame -------------------------------------------------
+
+// A frame that is the framework's own in everything.
+class PlainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(PlainFrame)
+};
+IMPLEMENT_DYNCREATE(PlainFrame, CFrameWnd)
+
+namespace {
+
+std::string TitleOf(CWnd* w) {
+  char text[256] = "";
+  GetWindowTextA(w->GetSafeHwnd(), text, sizeof text);
+  return text;
+}
+
+TEST_F(TemplateTest, TheFrameworksFrameShowsTheDocumentAndClosesWithIt) {
+  auto* t = new CSingleDocTemplate(kDocRes, RUNTIME_CLASS(TDoc), RUNTIME_CLASS(PlainFrame), RUNTIME_CLASS(TView));
+  app_->AddDocTemplate(t);
+  auto* doc = static_cast<TDoc*>(t->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  CWnd* frame = app_->m_pMainWnd;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsKindOf(RUNTIME_CLASS(PlainFrame)));
+  EXPECT_TRUE(IsWindowVisible(frame->GetSafeHwnd()));
+  EXPECT_EQ(TitleOf(frame), "Doc - Doc Window");
+  EXPECT_TRUE(Saw("update 0"));  // the view's initial update
+  POSITION pos = doc->GetFirstViewPosition();
+  CView* view = doc->GetNextView(pos);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetParentFrame(), frame);
+  EXPECT_EQ(static_cast<CFrameWnd*>(frame)->GetActiveDocument(), doc);
+
+  // Opening a file into it renames the frame.
+  const std::string path = WriteDoc("shown.tdc", 2);
+  EXPECT_EQ(t->OpenDocumentFile(path.c_str()), doc);
+  EXPECT_EQ(TitleOf(frame), "shown.tdc - Doc Window");
+
+  // Closing the frame asks about the changes; Cancel keeps both.
+  doc->SetModifiedFlag();
+  HWND hwnd = frame->GetSafeHwnd();
+  HeadlessQueueMessageBoxAnswer(IDCANCEL);
+  SendMessageA(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(TDoc::s_alive, 1);
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  SendMessageA(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(TDoc::s_alive, 0);
+  EXPECT_EQ(TView::s_alive, 0);
+  EXPECT_EQ(app_->m_pMainWnd, nullptr);
+  EXPECT_EQ(t->GetFirstDocPosition(), nullptr);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 2u);
+  // The main window going ends the message loop.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A program in one piece: AfxWinMain, a template, File New on start, and the
+// main frame closed from the idle step ends the loop with 0.
+class WholeApp : public CWinApp {
+ public:
+  WholeApp() : CWinApp("Whole") {}
+  BOOL InitInstance() override {
+    AddDocTemplate(new CSingleDocTemplate(kDocRes, RUNTIME_CLASS(TDoc), RUNTIME_CLASS(PlainFrame),
+                                          RUNTIME_CLASS(TView)));
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    return ProcessShellCommand(info);
+  }
+  BOOL OnIdle(LONG lCount) override {
+    const BOOL more = CWinApp::OnIdle(lCount);
+    if (lCount == 1 && m_pMainWnd) {
+      title = TitleOf(m_pMainWnd);
+      PostMessageA(m_pMainWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    }
+    ++idles;
+    if (idles > 100) PostQuitMessage(99);  // never hangs
+    return more;
+  }
+  std::string title;
+  int idles = 0;
+};
+
+TEST_F(TemplateTest, AProgramRunsFromStartToItsLastFrame) {
+  app_.reset();
+  const std::string path = WriteDoc("start.tdc", 4);
+  WholeApp app;
+  std::string arg = path;
+  char* argv[] = {const_cast<char*>("whole"), arg.data()};
+  EXPECT_EQ(AfxWinMain(&app, 2, argv), 0);
+  EXPECT_EQ(app.title, "start.tdc - Doc Window");
+  EXPECT_EQ(TDoc::s_alive, 0);
+  EXPECT_EQ(TView::s_alive, 0);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_TRUE(Saw("open " + path));
+  app_ = std::make_unique<CWinApp>("DocTest");  // for the fixture's tear-down
+}
+
+}  // namespace
