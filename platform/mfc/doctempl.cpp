@@ -3,6 +3,7 @@
 // document.
 #include "platform/mfc/doctempl.h"
 
+#include <cstdint>
 #include <strings.h>
 
 #include <string>
