@@ -13,7 +13,6 @@
 #include "app/shell/floatpal.h"
 #include "app/shell/macview.h"
 #include "app/shell/sceneframe.h"
-#include "app/shell/vexaapp.h"
 #include "mac/shellhooks.h"
 #include "mac/toolpal.h"
 #include "platform/comctl/commctrl.h"
@@ -26,6 +25,10 @@
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
 #include "suite/ui/rollupmgr.h"
+
+// The application object's module state (app/shell/vexaapp.h).
+extern CSceneFrame* AppMainFrame;
+extern WRollupManager* AppRollupManager;
 
 namespace {
 
@@ -323,4 +326,10 @@ void AppConnectFrameHooks() {
   gQuitDone = false;
   gRedrawProgressUp = false;
   gSavedStatus.clear();
+}
+
+void AppConnectShellHooks() {
+  AppConnectCursorHooks();
+  AppConnectEngineHooks();
+  AppConnectFrameHooks();
 }
