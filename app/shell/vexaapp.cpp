@@ -421,9 +421,9 @@ int CVexaApp::ExitInstance() {
     TmpExit();
     SetPort(nullptr);
     if (m_pDebugView) {
+      // A view object goes with its window.
       m_pDebugView->SetMacPort(nullptr);
       m_pDebugView->DestroyWindow();
-      delete m_pDebugView;
       m_pDebugView = nullptr;
       if (m_pDebugPort) DisposeWindow(m_pDebugPort);
       m_pDebugPort = nullptr;
@@ -616,11 +616,16 @@ void CVexaApp::OnFileOpen() {
 
 void CVexaApp::OpenDebugWindow() {
   if (m_pDebugView) return;
+  AppTraceStep("debug window");
   m_pDebugView = new CDebugWnd;
   HWND desktop = GetDesktopWindow();
   RECT rect{};
   GetClientRect(desktop, &rect);
-  if (!m_pDebugView->Create(nullptr, "Debug", WS_CHILD, rect, CWnd::FromHandle(desktop), UINT(-1))) return;
+  if (!m_pDebugView->Create(nullptr, "Debug", WS_CHILD, rect, CWnd::FromHandle(desktop), UINT(-1))) {
+    delete m_pDebugView;
+    m_pDebugView = nullptr;
+    return;
+  }
   static const unsigned char kTitle[] = "\x05" "Debug";
   m_pDebugPort = NewWindow(nullptr, &rect, kTitle, false, 0, nullptr, false, 0);
   if (!m_pDebugPort) return;
