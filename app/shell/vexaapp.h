@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/shell/macview.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/oletmpl.h"
 
 class CDocTemplate;
 class CDocument;
@@ -25,6 +27,7 @@ class CSceneFrame;
 class CSingleDocTemplate;
 class WRollupManager;
 struct GrafPort;
+struct OPENFILENAMEA;
 
 // Texts of the program's own string table, and of the resource library.
 enum : UINT {
@@ -32,9 +35,10 @@ enum : UINT {
   kOwnTxtProductLine = 5001,
   kOwnTxtAbout2 = 5002,
   kOwnTxtAbout3 = 5003,
-  kOwnTxtAbout4 = 5004,           // absent: reads as empty
   kOwnTxtAbout5 = 5005,
   kOwnTxtSplash7 = 5007,
+  // Not in the program's table: reads as empty.
+  kOwnAboutMissing = 5004,
   kOwnBmpSplashMany = 102,
   kOwnBmpSplashFew = 101,
   kOwnBmpSplashMono = 103,
@@ -100,6 +104,12 @@ extern void* AppPaletteContext;
 // loaded when there is one; null when loading failed (the loader showed
 // its message).
 HINSTANCE AppLoadResourceLibrary();
+// Another file name for the resource library than text 5010 (tests; null
+// or empty goes back to text 5010).
+void AppSetResourceLibraryName(const char* name);
+// Shows message `id` of the resource library in an OK box over the main
+// window.
+void AppShowMessage(UINT id);
 
 // The start-up and idle calls into parts that come later, or from other
 // libraries that register themselves.  Unset: nothing, and the answer in
@@ -140,6 +150,8 @@ struct AppStartHooks {
   void (*step)(const char* name);
 };
 void AppSetStartHooks(const AppStartHooks* hooks);
+// Tells AppStartHooks.step that a start-up step runs.
+void AppTraceStep(const char* name);
 const AppStartHooks& AppGetStartHooks();
 
 // The hidden view whose drawing port is the engine's first current port.
@@ -192,9 +204,18 @@ class CVexaApp : public CWinApp {
   // windows call it once).
   void OpenDebugWindow();
 
+  // Runs the platform's open or save dialog on the record.  TRUE on OK.
+  virtual BOOL RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog);
+
   void OnAppAbout();
-  void OnFileNew() override;
-  void OnFileOpen() override;
+  void OnFileNew();
+  void OnFileOpen();
+
+  // --screenshot: once no view is out of date, the frame's pixels go to
+  // this PNG file and the frame closes normally.  Null or empty: none.
+  void SetScreenshotPath(const char* path);
+  // 1 written, -1 failed, 0 not yet.
+  int ScreenshotStatus() const { return m_screenshotStatus; }
 
   uint32_t RunMode() const { return m_runMode; }
   CDebugWnd* DebugView() const { return m_pDebugView; }
@@ -202,8 +223,11 @@ class CVexaApp : public CWinApp {
   CSingleDocTemplate* SceneTemplate() const { return m_pSceneTemplate; }
   CSingleDocTemplate* ShopTemplate() const { return m_pShopTemplate; }
   BOOL SplashShown() const { return m_bSplashShown; }
+  const COleTemplateServer& TemplateServer() const { return m_server; }
 
  private:
+  void TakeScreenshotWhenDrawn();
+
   uint32_t m_runMode = 0;
   CDebugWnd* m_pDebugView = nullptr;
   GrafPort* m_pDebugPort = nullptr;
@@ -211,7 +235,11 @@ class CVexaApp : public CWinApp {
   CSingleDocTemplate* m_pSceneTemplate = nullptr;
   BOOL m_bSplashShown = FALSE;
   BOOL m_bShopAdded = FALSE;
+  BOOL m_bWLibStarted = FALSE;
+  COleTemplateServer m_server;
   CString m_profileName;
+  std::string m_screenshotPath;
+  int m_screenshotStatus = 0;
 };
 
 // The program's application object while one exists (null otherwise).
