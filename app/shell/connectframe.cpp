@@ -13,6 +13,7 @@
 #include "app/shell/floatpal.h"
 #include "app/shell/macview.h"
 #include "app/shell/sceneframe.h"
+#include "app/shell/vexaapp.h"
 #include "mac/shellhooks.h"
 #include "mac/toolpal.h"
 #include "platform/comctl/commctrl.h"
@@ -25,10 +26,6 @@
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
 #include "suite/ui/rollupmgr.h"
-
-// The application object's module state (app/shell/vexaapp.h).
-extern CSceneFrame* AppMainFrame;
-extern WRollupManager* AppRollupManager;
 
 namespace {
 
