@@ -20,6 +20,7 @@
 #include "mac/alerts.h"
 #include "mac/appstate.h"
 #include "mac/progress.h"
+#include "mac/regions.h"
 #include "mac/resources.h"
 #include "mac/shellhooks.h"
 #include "mac/toolpal.h"
@@ -27,7 +28,9 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
+#include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
+#include "platform/resource/libloader.h"
 #include "render/view.h"
 #include "scene/docmenu.h"
 #include "scene/dochooks.h"
@@ -270,6 +273,46 @@ TEST_F(FrameHooksTest, AReadDocumentsPendingRecordReachesTheFirstView) {
   EXPECT_EQ(first->kind, kViewKindCamera);
   ASSERT_NE(first->port, nullptr);
   EXPECT_EQ(first->port->window, frame_->GetViewPane(1)->GetSafeHwnd());
+}
+
+// Views of the list whose picture is out of date.
+int OutOfDate() {
+  int n = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v))
+    if (v->port && v->shown && v->invalid && !EmptyRgn(v->invalid)) ++n;
+  return n;
+}
+
+// The application's idle step runs the engine's idle tasks, which draw one
+// out-of-date view per call, and none while no document is open.
+TEST_F(FrameHooksTest, EachIdleCallDrawsOneOutOfDateView) {
+  NewScene();
+  EngInvalidateAllViews();
+  const int stale = OutOfDate();
+  ASSERT_GE(stale, 2);
+  TbSetModeFlags(MODE_NO_DOCUMENT, 1);
+  app_.OnIdle(0);
+  EXPECT_EQ(OutOfDate(), stale);
+  TbSetModeFlags(MODE_NO_DOCUMENT, 0);
+  for (int left = stale - 1; left >= 0; --left) {
+    app_.OnIdle(1);
+    EXPECT_EQ(OutOfDate(), left);
+  }
+}
+
+// The class library's strings come from the resource library the
+// application made current.
+TEST_F(FrameHooksTest, ClassLibraryStringsComeFromTheResourceLibrary) {
+  EXPECT_EQ(AfxGetResourceHandle(), AppResourceInstance);
+  ASSERT_NE(AppResourceInstance, nullptr);
+  for (UINT id : {61697u, 290u, 57344u}) {
+    SCOPED_TRACE(id);
+    char expected[512] = {};
+    ASSERT_GT(LoadStringA(AppResourceInstance, id, expected, sizeof expected), 0);
+    CString text;
+    ASSERT_TRUE(text.LoadString(id));
+    EXPECT_STREQ((LPCSTR)text, expected);
+  }
 }
 
 TEST_F(FrameHooksTest, QuittingShutsTheEngineDownAndClosesTheFrame) {
