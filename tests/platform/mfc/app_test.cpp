@@ -380,6 +380,8 @@ class LoopApp : public CWinApp {
 class LoopTest : public UserTest {};
 
 TEST_F(LoopTest, AfxWinMainJoinsTheArgumentsAndRunsTheSteps) {
+  testsupport::ScratchDir config;
+  setenv("KINRA3D_CONFIG", config.path().c_str(), 1);
   {
     LoopApp app;
     app.init = FALSE;
@@ -389,6 +391,7 @@ TEST_F(LoopTest, AfxWinMainJoinsTheArgumentsAndRunsTheSteps) {
     EXPECT_EQ(AfxWinMain(&app, 4, argv), 3);  // ExitInstance's answer
     EXPECT_EQ(app.log, (std::vector<std::string>{"init \"a b/x.k3d\" -Embedding \"\"", "exit"}));
     EXPECT_STREQ(app.m_pszExeName, "kinra3d");
+    EXPECT_STREQ(app.m_pszProfileName, config.file("kinra3d.ini").c_str());  // settled before InitInstance
     CCommandLineInfo info;
     app.ParseCommandLine(info);
     EXPECT_STREQ(info.m_strFileName, "a b/x.k3d");
@@ -404,6 +407,7 @@ TEST_F(LoopTest, AfxWinMainJoinsTheArgumentsAndRunsTheSteps) {
     EXPECT_EQ(AfxWinMain(&app, 1, argv), 5);  // WM_QUIT's code through ExitInstance
     EXPECT_EQ(app.log, (std::vector<std::string>{"init ", "run", "idle 0", "exit"}));
   }
+  unsetenv("KINRA3D_CONFIG");
 }
 
 TEST_F(LoopTest, IdleCallsCountUpUntilFalseAndNewsStartsThemAgain) {
