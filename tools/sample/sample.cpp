@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/shell/scenedoc.h"
 #include "app/shell/startup.h"
 #include "engine/bevel.h"
 #include "engine/keys.h"
@@ -17,6 +18,7 @@
 #include "mac/resources.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/mfc/archive.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/memfile.h"
 #include "platform/resource/libloader.h"
@@ -307,23 +309,36 @@ int32_t SampleRenderMovie(SampleScene* scene, const std::string& moviePath) {
 
 int32_t SampleWriteDocument(SampleScene* scene, const std::string& documentPath) {
   scene->documentPath = Absolute(documentPath);
-  // The document's scene stream, written into memory.
+  // The document's native data as the scene document writes and reads it:
+  // the header (the document is its own movie) and the scene stream.
   CMemFile memory;
-  FileRec* file = nullptr;
-  if (TbFileRecWrap(&memory, &file) != 0 || !file) return Fail(scene, kSampleStepStream, kDocErrNoRecord);
-  int32_t status = DocSaveCurrent(file);
-  TbFileRecDispose(file);
-  if (status != 0) return Fail(scene, kSampleStepStream, status);
   try {
-    scene->stream.resize(memory.GetLength());
+    CSceneDoc doc;
+    doc.SetMovieName(scene->documentPath.c_str());
+    CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete, 512);
+    ar.m_pDocument = &doc;
+    doc.Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return Fail(scene, kSampleStepStream, kDocErrNoRecord);
+  }
+  // The stream alone, for the callers that look at it.
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(memory.GetLength());
     memory.SeekToBegin();
-    if (!scene->stream.empty() && memory.Read(scene->stream.data(), (UINT)scene->stream.size()) != scene->stream.size())
+    if (!bytes.empty() && memory.Read(bytes.data(), (UINT)bytes.size()) != bytes.size())
       return Fail(scene, kSampleStepStream, kScnEndOfStream);
   } catch (CException* e) {
     e->Delete();
     return Fail(scene, kSampleStepStream, kDocErrMemory);
   }
-  // The document is the movie with the stream as its chunk.
+  SceneNativeHeader header;
+  if (SceneParseNative(bytes.data(), bytes.size(), &header) != 0)
+    return Fail(scene, kSampleStepStream, kScnEndOfStream);
+  scene->stream.assign(bytes.begin() + (ptrdiff_t)header.headerBytes, bytes.end());
+  // The document is the movie with the native data as its chunk.
   if (!CopyFileA(scene->moviePath.c_str(), scene->documentPath.c_str(), FALSE))
     return Fail(scene, kSampleStepChunk, (int32_t)GetLastError());
   if (!AviWriteChunk(&memory, scene->documentPath.c_str(), kSceneChunk, nullptr, 0))

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/scenedoc.h"
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/object.h"
@@ -220,7 +221,13 @@ TEST(SampleTool, DocumentIsTheMovieWithItsSceneChunk) {
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
   std::vector<uint8_t> stored(chunk.GetLength());
   ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
-  EXPECT_TRUE(stored == run.scene.stream);
+  // The scene document's header (the document is its own movie), then the
+  // stream.
+  SceneNativeHeader header;
+  ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
+  EXPECT_EQ(header.movieName, run.scene.documentPath);
+  EXPECT_EQ(header.itemCount, 0u);
+  EXPECT_TRUE(std::vector<uint8_t>(stored.begin() + (ptrdiff_t)header.headerBytes, stored.end()) == run.scene.stream);
   // Still the same movie: the frames of both files are equal.
   MovieInfo movie = ReadMovieFile(run.scene.moviePath);
   MovieInfo doc = ReadMovieFile(run.scene.documentPath);
@@ -246,6 +253,11 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   ASSERT_EQ(run.status, 0) << run.step;
   CMemFile chunk;
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
+  std::vector<uint8_t> stored(chunk.GetLength());
+  ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
+  SceneNativeHeader header;
+  ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
+  chunk.Seek((LONG)header.headerBytes, CFile::begin);
   const unsigned char name[] = "\x06Sample";
   SceneDoc doc = DocNewRecord(name);
   ASSERT_NE(doc, nullptr);
@@ -273,6 +285,21 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   for (SceneObject* o = root; o; o = o->next) lights += o->type == kObjLight;
   EXPECT_EQ(lights, 2);
   DocDispose(doc);
+}
+
+// The program opens what the tool writes: the scene document's own reader
+// takes the file (header and stream) and gives the text back.
+TEST(SampleTool, SceneDocumentOpensTheSample) {
+  const SampleRun& run = TheRun();
+  ASSERT_EQ(run.status, 0) << run.step;
+  CSceneDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(run.scene.documentPath.c_str()));
+  EXPECT_EQ(std::string(doc.GetMovieName()), run.scene.documentPath);
+  SceneDoc read = doc.GetPendingRecord();
+  ASSERT_NE(read, nullptr);
+  SceneObject* text = FindObject((*read)->sceneRoot, [](SceneObject* o) { return o->type == kObjText && o->name[0]; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(PName(text->name), "'KINRA'");
 }
 
 TEST(SampleTool, UnusableFolderFailsBeforeAnythingIsMade) {
