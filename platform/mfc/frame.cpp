@@ -61,10 +61,18 @@ END_MESSAGE_MAP()
 CFrameWnd::CFrameWnd()
     : m_pFloatingFrameClass(nullptr),
       m_dwDockStyle(0),
+      m_hMenuDefault(nullptr),
+      m_hAccelTable(nullptr),
+      m_bAutoMenuEnable(TRUE),
+      m_bAutoDelete(FALSE),
+      m_nIDHelp(0),
+      m_nIDTracking(0),
+      m_nShowCount(0),
       m_bLayoutPending(FALSE),
       m_bInRecalcLayout(FALSE),
       m_bPreview(FALSE),
-      m_nIDLastMessage(0) {}
+      m_nIDLastMessage(0),
+      m_pViewActive(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {
   // Bars that outlive the frame object no longer name it.

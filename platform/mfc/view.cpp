@@ -13,6 +13,7 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_PAINT()
   ON_WM_CREATE()
+  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -87,4 +88,19 @@ void CView::PostNcDestroy() {
   // A window refused while it is made: the creator still holds the object.
   if (m_bCreating) return;
   delete this;
+}
+
+void CView::OnActivateFrame(UINT, CFrameWnd*) {}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
+  OnInitialUpdate();
+  return 0;
+}
+
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CWnd::WindowProc(message, wParam, lParam);
 }
