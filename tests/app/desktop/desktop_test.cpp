@@ -38,6 +38,7 @@
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
 #include "mac/files.h"
+#include "platform/kernel/fileapi.h"
 #include "platform/mfc/memfile.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
@@ -64,6 +65,8 @@ using xdrive::Image;
 
 // The program's texts: the application title names the frame window.
 constexpr UINT kTxtAppTitle = 57344;
+// The scene template's resources: its frame's menu bar.
+constexpr UINT kSceneTemplateMenu = 129;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Bounds of the waits, in milliseconds of real time (a sanitized program
 // starts in well under the first).
@@ -141,12 +144,13 @@ class Program {
 
 struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
+  std::string name;  // a view's name
   int width() const { return right - left; }
   int height() const { return bottom - top; }
 };
 
-// The geometry file: "frame L T R B" and "view P L T R B" lines, screen
-// coordinates.  False while the file is missing or holds no frame.
+// The geometry file: "frame L T R B" and "view P L T R B NAME" lines, screen
+// coordinates (a view's window's client area; its record's name).  False while the file is missing or holds no frame.
 bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views) {
   std::ifstream in(path);
   if (!in) return false;
@@ -163,7 +167,10 @@ bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* vie
       haveFrame = true;
     } else if (what == "view") {
       int position = 0;
-      if (s >> position >> r.left >> r.top >> r.right >> r.bottom) (*views)[position] = r;
+      if (s >> position >> r.left >> r.top >> r.right >> r.bottom) {
+        std::getline(s >> std::ws, r.name);
+        (*views)[position] = r;
+      }
     }
   }
   return haveFrame;
@@ -369,7 +376,7 @@ struct DesktopRun {
       return;
     }
     HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kIdrSceneTemplate)) : nullptr;
+    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
     char title[256] = "";
     if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
     if (!bar || !title[0]) {
@@ -452,7 +459,7 @@ struct DesktopRun {
     if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return (void)Fail("the save");
 
     // The saved scene, and its position-1 view redrawn headless.
-    ReadSaved(v1.width(), v1.height());
+    ReadSaved(v1.name, v1.width(), v1.height());
     auto viewMatches = [&] {
       if (!grabView(&textView)) return false;
       viewDifferences = textView.Differences(expectedView);
@@ -496,7 +503,8 @@ struct DesktopRun {
         kStepWait);
   }
 
-  void ReadSaved(int width, int height) {
+  void ReadSaved(const std::string& viewName, int width, int height) {
+    if (!DesktopStartServices(&readError)) return;
     SavedScene scene;
     if (!scene.Read(savedPath)) {
       readError = scene.error;
@@ -512,7 +520,7 @@ struct DesktopRun {
       }
     }
     std::string why;
-    if (!DesktopHeadlessViewRedraw(scene.doc, 1, width, height, &expectedView, &why)) readError = why;
+    if (!DesktopHeadlessViewRedraw(scene.doc, viewName, width, height, &expectedView, &why)) readError = why;
   }
 };
 
@@ -537,7 +545,10 @@ DesktopRun* TheRun() {
 
 class RunCleanup : public ::testing::Environment {
  public:
-  void TearDown() override { gRun.reset(); }
+  void TearDown() override {
+    gRun.reset();
+    DesktopStopServices();
+  }
 };
 const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
 
