@@ -17,6 +17,7 @@
 #include "app/shell/macview.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/oletmpl.h"
 
 class CDocTemplate;
 class CDocument;
@@ -25,6 +26,7 @@ class CSceneFrame;
 class CSingleDocTemplate;
 class WRollupManager;
 struct GrafPort;
+struct OPENFILENAMEA;
 
 // Texts of the program's own string table, and of the resource library.
 enum : UINT {
@@ -32,9 +34,10 @@ enum : UINT {
   kOwnTxtProductLine = 5001,
   kOwnTxtAbout2 = 5002,
   kOwnTxtAbout3 = 5003,
-  kOwnTxtAbout4 = 5004,           // absent: reads as empty
   kOwnTxtAbout5 = 5005,
   kOwnTxtSplash7 = 5007,
+  // Not in the program's table: reads as empty.
+  kOwnAboutMissing = 5004,
   kOwnBmpSplashMany = 102,
   kOwnBmpSplashFew = 101,
   kOwnBmpSplashMono = 103,
@@ -100,6 +103,12 @@ extern void* AppPaletteContext;
 // loaded when there is one; null when loading failed (the loader showed
 // its message).
 HINSTANCE AppLoadResourceLibrary();
+// Another file name for the resource library than text 5010 (tests; null
+// or empty goes back to text 5010).
+void AppSetResourceLibraryName(const char* name);
+// Shows message `id` of the resource library in an OK box over the main
+// window.
+void AppShowMessage(UINT id);
 
 // The start-up and idle calls into parts that come later, or from other
 // libraries that register themselves.  Unset: nothing, and the answer in
@@ -192,6 +201,9 @@ class CVexaApp : public CWinApp {
   // windows call it once).
   void OpenDebugWindow();
 
+  // Runs the platform's open or save dialog on the record.  TRUE on OK.
+  virtual BOOL RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog);
+
   void OnAppAbout();
   void OnFileNew() override;
   void OnFileOpen() override;
@@ -202,6 +214,7 @@ class CVexaApp : public CWinApp {
   CSingleDocTemplate* SceneTemplate() const { return m_pSceneTemplate; }
   CSingleDocTemplate* ShopTemplate() const { return m_pShopTemplate; }
   BOOL SplashShown() const { return m_bSplashShown; }
+  const COleTemplateServer& TemplateServer() const { return m_server; }
 
  private:
   uint32_t m_runMode = 0;
@@ -211,6 +224,8 @@ class CVexaApp : public CWinApp {
   CSingleDocTemplate* m_pSceneTemplate = nullptr;
   BOOL m_bSplashShown = FALSE;
   BOOL m_bShopAdded = FALSE;
+  BOOL m_bWLibStarted = FALSE;
+  COleTemplateServer m_server;
   CString m_profileName;
 };
 

@@ -42,10 +42,10 @@ class COleServerDoc : public CDocument {
 
   // Closes the document: its contents deleted and the document marked
   // closed.  The frames are the caller's (the shell's document template).
-  virtual void OnCloseDocument();
+  void OnCloseDocument() override;
   BOOL IsClosed() const { return m_bClosed; }
   // Whether the frame may close: the base has nothing to ask and says TRUE.
-  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+  BOOL CanCloseFrame(CFrameWnd* pFrame) override;
   // Tells every server item to update its presentation: there are none.
   void UpdateAllItems() {}
 
