@@ -504,6 +504,9 @@ struct DesktopRun {
   }
 
   void ReadSaved(const std::string& viewName, int width, int height) {
+    // This process's services read a configuration of their own, as empty
+    // as the program's was.
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
     if (!DesktopStartServices(&readError)) return;
     SavedScene scene;
     if (!scene.Read(savedPath)) {

@@ -4,6 +4,7 @@
 
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
+#include "app/shell/connect.h"
 #include "app/shell/startup.h"
 #include "mac/resources.h"
 #include "platform/gdi/surface.h"
@@ -39,6 +40,11 @@ bool DesktopStartServices(std::string* why) {
     *why = "AppStartServices " + std::to_string(status);
     return false;
   }
+  // The program's own hooks, as the application object connects them
+  // before its first frame: the preference bits, the view font, the icons
+  // and the rest of what a view's drawing asks.  Without a frame the
+  // frame's hooks answer "nothing there".
+  AppConnectShellHooks();
   gStarted = true;
   return true;
 }
