@@ -20,6 +20,7 @@
 #include "mac/errors.h"
 #include "mac/inert.h"
 #include "mac/resources.h"
+#include "mac/shapes.h"
 #include "mac/shellhooks.h"
 #include "mac/winlayer.h"
 #include "platform/comdlg/commdlg.h"
@@ -42,6 +43,7 @@
 #include "scene/rendercmd.h"
 #include "scene/renderhooks.h"
 #include "scene/renderout.h"
+#include "scene/rendersetup.h"
 #include "scene/thumbs.h"
 
 namespace {
@@ -310,6 +312,18 @@ void DrawResourceIcon(int16_t id, int32_t x, int32_t y) {
 
 void FrameHook(View3D*) { TbDrawFloaterFrame(); }
 
+// The output picture's size from the current render block.
+int32_t OutputSize(int16_t* width, int16_t* height) {
+  ViewRenderBlock block;
+  RsGetCurrentBlock(&block);
+  const int32_t w = (int32_t)block.rect[3] - block.rect[1];
+  const int32_t h = (int32_t)block.rect[2] - block.rect[0];
+  if (w <= 0 || h <= 0) return 0;
+  if (width) *width = (int16_t)w;
+  if (height) *height = (int16_t)h;
+  return 1;
+}
+
 void ErrorNote(int32_t note) { TbNoteError(note); }
 
 // The idle tasks' redraw: at most one out-of-date view per call.
@@ -382,6 +396,7 @@ void AppConnectEngineHooks() {
   gVwHooks.tickCount = ShellTickCount;
   gVwHooks.freeMemory = FreeMemory32;
   gVwHooks.drawIcon = DrawResourceIcon;
+  gVwHooks.outputSize = OutputSize;
   gVwHooks.frameHook = FrameHook;
   gVwHooks.errorNote = ErrorNote;
   gVwHooks.viewSlots = ViewSlots;

@@ -17,6 +17,7 @@
 #include "app/shell/layouts.h"
 #include "suite/ui/frames.h"
 
+class CCmdUI;
 class CSceneDoc;
 class CStatusBar;
 struct GrafPort;
@@ -102,7 +103,7 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // cancelled or failed, nothing else happens and FALSE is returned.
   // Then the placement written to [Placement], the progress control and
   // the tool dialogs gone, mode bit 0x100000 set, and the window destroyed.
-  virtual BOOL DestroyWindow();
+  BOOL DestroyWindow() override;
   // Layout commands, close (57602), exit (57665) and their updates; Undo
   // and Redo's state; commands the program does not answer yet are greyed.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -149,6 +150,17 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   CWnd* GetToolRollup() const { return m_pToolRollup; }
   void SetToolRollup(CWnd* rollup) { m_pToolRollup = rollup; }
 
+  // File Close (57602): the engine's close of the current scene (item 4);
+  // when it went ahead, the four views are unbound from their ports and
+  // view records.
+  void CloseCurrentScene();
+
+  // The engine's quit item ran (every scene closed, the engine shut
+  // down): the frame does not run it again, and closes when the quit did
+  // not come from its own close.
+  void QuitFromEngine();
+  BOOL QuitDone() const { return m_bQuitDone; }
+
   // TRUE once WM_CREATE set the toolbars up.
   BOOL ToolbarsMade() const { return m_bToolbarsMade; }
 
@@ -156,17 +168,21 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
-  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadId);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg LRESULT OnToolbarCustomizeNotice(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
-  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
-  afx_msg BOOL OnQueryNewPalette();
+  afx_msg LRESULT OnActivateAppMsg(WPARAM wParam, LPARAM lParam);
+  // WM_DRAWITEM and WM_MEASUREITEM are taken and do nothing.
+  afx_msg LRESULT OnOwnerDrawMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnToolbarCustomizeNotice();
   DECLARE_MESSAGE_MAP()
 
  private:
   void SetUpToolbars();
   void WritePlacement();
+  // File menu item 17 (through the document's CloseScene): TRUE when every
+  // scene closed and the engine quit (or that happened before).
+  BOOL RunEngineQuit();
+  BOOL IsOwnCommand(UINT nID) const;
   // Runs a command the frame answers; FALSE when it is not one.
   BOOL RunCommand(UINT nID);
   // Updates a command's menu item or button; FALSE when the frame has no
@@ -185,4 +201,6 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   BOOL m_bWLibStarted = FALSE;
   BOOL m_bToolbarsMade = FALSE;
   BOOL m_bClosing = FALSE;
+  BOOL m_bDestroying = FALSE;
+  BOOL m_bQuitDone = FALSE;
 };

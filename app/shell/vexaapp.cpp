@@ -72,9 +72,7 @@ constexpr uint32_t kModeSingleView = 0x200000;
 constexpr char kDebugIni[] = "Debug.ini";
 constexpr int kNameBufferSize = 260;
 
-void Step(const char* name) {
-  if (gStartHooks.step) gStartHooks.step(name);
-}
+void Step(const char* name) { AppTraceStep(name); }
 
 CString OwnText(UINT id) {
   char buffer[512];
@@ -116,6 +114,10 @@ CDebugWnd::~CDebugWnd() = default;
 
 void AppSetStartHooks(const AppStartHooks* hooks) { gStartHooks = hooks ? *hooks : AppStartHooks{}; }
 const AppStartHooks& AppGetStartHooks() { return gStartHooks; }
+
+void AppTraceStep(const char* name) {
+  if (gStartHooks.step) gStartHooks.step(name);
+}
 
 void AppSetResourceLibraryName(const char* name) { gResourceLibraryName = name ? name : ""; }
 

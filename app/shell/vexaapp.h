@@ -149,6 +149,8 @@ struct AppStartHooks {
   void (*step)(const char* name);
 };
 void AppSetStartHooks(const AppStartHooks* hooks);
+// Tells AppStartHooks.step that a start-up step runs.
+void AppTraceStep(const char* name);
 const AppStartHooks& AppGetStartHooks();
 
 // The hidden view whose drawing port is the engine's first current port.

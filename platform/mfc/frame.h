@@ -210,6 +210,9 @@ class CFrameWnd : public CWnd {
   // Keyboard messages through the frame's accelerators; TRUE when one
   // matched (its command was sent).
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // A command from a menu or an accelerator (lParam 0) that its update
+  // handler disables does not run; then CWnd's handling (OnCmdMsg).
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The status bar (child AFX_IDW_STATUS_BAR) shows the text of the id
   // (its prompt) or the idle text for 0.
   void SetMessageText(UINT nID);
@@ -276,6 +279,10 @@ class CFrameWnd : public CWnd {
  private:
   using CWnd::Create;
 };
+
+// Registers the framework's frame class (kFrameClassName) with the
+// instance handle when the window system does not know it; FALSE when that fails.
+BOOL AfxRegisterFrameClass();
 
 // The multiple-document frame, as far as docking needs it: a CFrameWnd
 // with no MDI client window (nothing here makes child frames), so its

@@ -18,7 +18,11 @@ END_MESSAGE_MAP()
 
 CView::CView() = default;
 
-CView::~CView() = default;
+CView::~CView() {
+  // The document's view list loses the view (which may close the document
+  // when it was its last).
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
 
 BOOL AfxRegisterViewClass() {
   HINSTANCE instance = AfxGetInstanceHandle();
@@ -59,7 +63,10 @@ CFrameWnd* CView::GetParentFrame() const {
 
 int CView::OnCreate(LPCREATESTRUCTA cs) {
   auto* context = cs ? static_cast<CCreateContext*>(cs->lpCreateParams) : nullptr;
-  if (context && context->m_pCurrentDoc) m_pDocument = context->m_pCurrentDoc;
+  if (context && context->m_pCurrentDoc && !m_pDocument) {
+    context->m_pCurrentDoc->AddView(this);
+    if (!m_pDocument) m_pDocument = context->m_pCurrentDoc;
+  }
   return int(Default());
 }
 
@@ -93,7 +100,8 @@ void CView::PostNcDestroy() {
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
-  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
@@ -102,5 +110,21 @@ LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
 }
 
 LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      CFrameWnd* frame = GetParentFrame();
+      if (frame && frame->GetActiveView() != this) frame->SetActiveView(this);
+      break;
+    }
+    case WM_DESTROY: {
+      CFrameWnd* frame = GetParentFrame();
+      if (frame && frame->GetActiveView() == this) frame->SetActiveView(nullptr, FALSE);
+      break;
+    }
+    default:
+      break;
+  }
   return CWnd::WindowProc(message, wParam, lParam);
 }
