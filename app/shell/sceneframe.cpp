@@ -37,8 +37,6 @@ constexpr char kDebugIniFrame[] = "Debug.Ini";
 constexpr char kPlacement[] = "Placement";
 // Double-byte character support of the system (no such system here).
 constexpr int kSmDbcsEnabled = 42;
-// The object menu's New Text item.
-constexpr int32_t kObjItemNewText = 8;
 
 // The application's tool table: command, vertical variant, kind, image.
 // The second button kind is the current-tool flyout button.

@@ -7,6 +7,8 @@
 
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
+#include "app/shell/pngfile.h"
+#include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
@@ -18,6 +20,7 @@
 #include "mac/resources.h"
 #include "mac/toolpal.h"
 #include "mac/winlayer.h"
+#include "platform/resource/libloader.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/sysinfo.h"
@@ -67,7 +70,7 @@ constexpr KinraClassId kSceneClassId = {"{6F1C2A40-3B7D-4E59-9A21-5D0C8E3F7A14}"
 // Mode bits the start-up clears once the frame stands: the frame's windows
 // going, the start-up in progress, the single-view layout.
 constexpr uint32_t kModeStarting = 0x80000;
-constexpr uint32_t kModeSingleView = 0x200000;
+constexpr uint32_t kModeOneView = 0x200000;
 
 constexpr char kDebugIni[] = "Debug.ini";
 constexpr int kNameBufferSize = 260;
@@ -183,6 +186,12 @@ BOOL CVexaApp::InitInstance() {
     if (gApp) gApp->OpenDebugWindow();
   };
   AppSetEngineHooks(&engine);
+  // Quitting: the engine's shut-down, then the frame closes (the shell's
+  // hooks may put their own in place below).
+  gDocMenuHooks.quitApplication = [] {
+    TbQuitApplication();
+    if (AppMainFrame) AppMainFrame->QuitFromEngine();
+  };
 #ifdef KINRA_HAVE_SHELL_HOOKS
   AppConnectShellHooks();
 #endif
@@ -315,7 +324,7 @@ BOOL CVexaApp::InitInstance() {
 
   // 17. The first document, whose frame starts the engine side.
   Step("first document");
-  TbSetModeFlags(kModeSingleView, 0);
+  TbSetModeFlags(kModeOneView, 0);
   SceneViewRegisterClass();
   WritePrivateProfileStringA("", "InitInstance : - command line", m_lpCmdLine ? m_lpCmdLine : "", kDebugIni);
   if (m_lpCmdLine && *m_lpCmdLine) {
@@ -327,7 +336,7 @@ BOOL CVexaApp::InitInstance() {
   // 18. The run state once the frame stands.
   Step("run state");
   if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) {
-    TbSetModeFlags(MODE_NO_SCENE_VIEW | kModeStarting | kModeSingleView, 0);
+    TbSetModeFlags(MODE_NO_SCENE_VIEW | kModeStarting | kModeOneView, 0);
     AppSetRunning(1);
   }
 
@@ -363,7 +372,29 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
       TbIdleTasks();
     }
   }
+  if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
   return more;
+}
+
+void CVexaApp::SetScreenshotPath(const char* path) {
+  m_screenshotPath = path ? path : "";
+  m_screenshotStatus = 0;
+}
+
+void CVexaApp::TakeScreenshotWhenDrawn() {
+  // A view still out of date is drawn now (the idle redraw would do it
+  // next); the picture waits for a call that finds none.
+  if (!TbTestModeFlags(MODE_NO_DOCUMENT)) {
+    int32_t redrawn = 0;
+    VwRefreshDirtyView(&redrawn);
+    if (redrawn) return;
+  }
+  HWND frame = AppMainFrame->GetSafeHwnd();
+  ::RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::string path = m_screenshotPath;
+  m_screenshotPath.clear();
+  m_screenshotStatus = AppWriteWindowPng(frame, path.c_str()) ? 1 : -1;
+  ::PostMessageA(frame, WM_CLOSE, 0, 0);
 }
 
 int CVexaApp::ExitInstance() {
@@ -390,9 +421,9 @@ int CVexaApp::ExitInstance() {
     TmpExit();
     SetPort(nullptr);
     if (m_pDebugView) {
+      // A view object goes with its window.
       m_pDebugView->SetMacPort(nullptr);
       m_pDebugView->DestroyWindow();
-      delete m_pDebugView;
       m_pDebugView = nullptr;
       if (m_pDebugPort) DisposeWindow(m_pDebugPort);
       m_pDebugPort = nullptr;
@@ -530,7 +561,7 @@ BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     default:
       return CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   }
-  if (nCode == CN_UPDATE_COMMAND_UI) {
+  if (nCode == int(CN_UPDATE_COMMAND_UI)) {
     // The help commands have nothing to show on this platform yet.
     const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen;
     if (!enabled) return FALSE;
@@ -585,11 +616,16 @@ void CVexaApp::OnFileOpen() {
 
 void CVexaApp::OpenDebugWindow() {
   if (m_pDebugView) return;
+  AppTraceStep("debug window");
   m_pDebugView = new CDebugWnd;
   HWND desktop = GetDesktopWindow();
   RECT rect{};
   GetClientRect(desktop, &rect);
-  if (!m_pDebugView->Create(nullptr, "Debug", WS_CHILD, rect, CWnd::FromHandle(desktop), UINT(-1))) return;
+  if (!m_pDebugView->Create(nullptr, "Debug", WS_CHILD, rect, CWnd::FromHandle(desktop), UINT(-1))) {
+    delete m_pDebugView;
+    m_pDebugView = nullptr;
+    return;
+  }
   static const unsigned char kTitle[] = "\x05" "Debug";
   m_pDebugPort = NewWindow(nullptr, &rect, kTitle, false, 0, nullptr, false, 0);
   if (!m_pDebugPort) return;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/shell/macview.h"
 #include "platform/mfc/app.h"
@@ -207,8 +208,14 @@ class CVexaApp : public CWinApp {
   virtual BOOL RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog);
 
   void OnAppAbout();
-  void OnFileNew() override;
-  void OnFileOpen() override;
+  void OnFileNew();
+  void OnFileOpen();
+
+  // --screenshot: once no view is out of date, the frame's pixels go to
+  // this PNG file and the frame closes normally.  Null or empty: none.
+  void SetScreenshotPath(const char* path);
+  // 1 written, -1 failed, 0 not yet.
+  int ScreenshotStatus() const { return m_screenshotStatus; }
 
   uint32_t RunMode() const { return m_runMode; }
   CDebugWnd* DebugView() const { return m_pDebugView; }
@@ -219,6 +226,8 @@ class CVexaApp : public CWinApp {
   const COleTemplateServer& TemplateServer() const { return m_server; }
 
  private:
+  void TakeScreenshotWhenDrawn();
+
   uint32_t m_runMode = 0;
   CDebugWnd* m_pDebugView = nullptr;
   GrafPort* m_pDebugPort = nullptr;
@@ -229,6 +238,8 @@ class CVexaApp : public CWinApp {
   BOOL m_bWLibStarted = FALSE;
   COleTemplateServer m_server;
   CString m_profileName;
+  std::string m_screenshotPath;
+  int m_screenshotStatus = 0;
 };
 
 // The program's application object while one exists (null otherwise).

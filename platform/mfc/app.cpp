@@ -319,6 +319,9 @@ int AfxWinMain(CWinApp* app, int argc, char** argv) {
     app->m_pszExeName = app->m_exeName.c_str();
   }
   if (!app->m_hInstance) app->m_hInstance = AfxGetInstanceHandle();
+  // The default profile name is settled before InitInstance, which reads it
+  // (and may replace it with SetProfileName).
+  app->GetProfileName();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
     return app->ExitInstance();

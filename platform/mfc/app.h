@@ -101,9 +101,10 @@ class CWinApp : public CObject {
   CWnd* m_pMainWnd;
   int m_nCmdShow;     // how the main frame first shows: SW_SHOWNORMAL
   LPSTR m_lpCmdLine;  // the arguments after the program's name, as one line
-  // The profile file: null until asked for; then the configuration folder,
-  // '/', the application's name (else the program's, else "kinra") and
-  // ".ini".  SetProfileName copies a name of the caller's.
+  // The profile file: null until asked for (AfxWinMain asks before
+  // InitInstance); then the configuration folder, '/', the application's
+  // name (else the program's, else "kinra") and ".ini".  SetProfileName
+  // copies a name of the caller's.
   LPCSTR m_pszProfileName;
 
   void SetHelpFilePath(LPCSTR path);  // null clears
@@ -244,6 +245,8 @@ CWnd* AfxGetMainWnd();
 
 // Runs a program's application object: m_lpCmdLine becomes argv[1..] joined
 // with single spaces (an argument holding a blank, or empty, in double
-// quotes), m_pszExeName the last part of argv[0] when unset; InitInstance,
-// then Run when it answered TRUE, else ExitInstance.  Answers the exit code.
+// quotes; quotes inside arguments are kept as they are), m_pszExeName the
+// last part of argv[0] when unset, m_pszProfileName its default when unset;
+// InitInstance, then Run when it answered TRUE, else (the main window
+// destroyed when there is one) ExitInstance.  Answers the exit code.
 int AfxWinMain(CWinApp* app, int argc, char** argv);

@@ -92,7 +92,7 @@ void CDocument::OnChangedViewList() {
     OnCloseDocument();
     return;
   }
-  UpdateFrameTitles();
+  if (!m_bClosing) UpdateFrameTitles();
 }
 
 // --- Closing and saving -------------------------------------------------------------

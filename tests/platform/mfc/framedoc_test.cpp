@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
 #include "platform/mfc/view.h"
+#include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "tests/platform/user/fixture.h"
 #include "tests/support/builtlib.h"
@@ -192,15 +195,34 @@ class TFrame : public CFrameWnd {
  protected:
   void OnRun(UINT nID) { Calls().push_back("frame:" + std::to_string(nID)); }
   void OnRunOff() { OnRun(kAppOff); }
+  // Steps of a scripted menu, run while the menu loop waits; an empty
+  // script ends the menu.
+  LRESULT OnEnterIdle(WPARAM wParam, LPARAM) {
+    if (wParam != 2 /* the menu's loop */) return 0;
+    if (s_steps.empty()) {
+      EndMenu();
+      return 0;
+    }
+    auto step = std::move(s_steps.front());
+    s_steps.pop_front();
+    step();
+    PostMessageA(m_hWnd, WM_NULL, 0, 0);
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
+
+ public:
+  static std::deque<std::function<void()>> s_steps;
 };
 int TFrame::s_alive = 0;
 BOOL TFrame::s_refuse = FALSE;
 CREATESTRUCTA TFrame::s_seen{};
+std::deque<std::function<void()>> TFrame::s_steps;
 IMPLEMENT_DYNCREATE(TFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(TFrame, CFrameWnd)
   ON_COMMAND_RANGE(kAll, kFrameUp, OnRun)
   ON_COMMAND(kAppOff, OnRunOff)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
 END_MESSAGE_MAP()
 
 class TApp : public CWinApp {
@@ -227,6 +249,7 @@ class FrameDocTest : public UserTest {
     TDoc::s_alive = TView::s_alive = TFrame::s_alive = 0;
     TDoc::s_canClose = TRUE;
     TFrame::s_refuse = FALSE;
+    TFrame::s_steps.clear();
     lib_ = std::make_unique<testsupport::BuiltLibrary>(Resources(), "framedoc.dll");
     AfxSetResourceHandle(lib_->module());
     app_ = std::make_unique<TApp>();
@@ -447,6 +470,57 @@ TEST_F(FrameDocTest, MenuItemsAreUpdatedWhenTheirPopupOpens) {
   EnableMenuItem(file, kNobody, MF_BYCOMMAND | MF_ENABLED);
   SendMessageA(frame->m_hWnd, WM_INITMENUPOPUP, WPARAM(file), MAKELPARAM(0, TRUE));
   EXPECT_EQ(GetMenuState(file, kNobody, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+// The centre of item `index` of the popup being shown.
+POINT ItemCentre(int index) {
+  HWND popup = MenuPopupWindow(0);
+  HMENU menu = reinterpret_cast<HMENU>(GetWindowLongPtrA(popup, 0));
+  RECT r{};
+  GetMenuItemRect(nullptr, menu, UINT(index), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(FrameDocTest, TheMenuBarShowsUpdatedItemsAndRunsTheChosenOne) {
+  TDoc* doc;
+  TFrame* frame;
+  TView* view;
+  OpenThroughTemplate(&doc, &frame, &view);
+  CStatusBar bar;
+  ASSERT_TRUE(bar.Create(frame));
+  const UINT ids[] = {ID_SEPARATOR};
+  ASSERT_TRUE(bar.SetIndicators(ids, 1));
+  frame->RecalcLayout();
+  Pump();
+  HMENU file = FilePopup(frame);
+  RECT title{};
+  ASSERT_TRUE(GetMenuItemRect(frame->m_hWnd, GetMenu(frame->m_hWnd), 0, &title));
+  UINT nobodyState = 0;
+  std::string prompt;
+  TFrame::s_steps.push_back([&] {
+    nobodyState = GetMenuState(file, kNobody, MF_BYCOMMAND);
+    // Over the first item: its prompt in the status bar.
+    POINT p = ItemCentre(0);
+    HeadlessMouseMove(p.x, p.y);
+  });
+  TFrame::s_steps.push_back([&] {
+    prompt = static_cast<LPCSTR>(bar.GetPaneText(0));
+    // The disabled item does nothing: the menu stays.
+    POINT p = ItemCentre(4);
+    HeadlessClick(p.x, p.y);
+  });
+  TFrame::s_steps.push_back([&] {
+    POINT p = ItemCentre(2);  // the frame's command
+    HeadlessClick(p.x, p.y);
+  });
+  HeadlessClick((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+  Pump();
+  EXPECT_TRUE(nobodyState & MF_GRAYED);
+  EXPECT_EQ(prompt, "Runs the command of all");
+  EXPECT_EQ(Calls(), std::vector<std::string>{"frame:" + std::to_string(kFrameUp)});
+  // The menu closed: the idle text is back.
+  EXPECT_STREQ(bar.GetPaneText(0), "Ready");
+  bar.DestroyWindow();
 }
 
 TEST_F(FrameDocTest, AcceleratorsRunOnlyEnabledCommands) {
