@@ -7,6 +7,7 @@
 
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
+#include "app/shell/geomfile.h"
 #include "app/shell/pngfile.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
@@ -372,6 +373,8 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
       TbIdleTasks();
     }
   }
+  // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).
+  if (frameValid) AppWriteGeometryFile();
   if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
   return more;
 }

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -430,9 +431,22 @@ struct DesktopRun {
         frame.height != frameRect.height())
       return (void)Fail("the frame window's place against the geometry file");
 
-    // Before any input: the frame as the headless start drew it.
+    // Before any input: the frame as the headless start drew it, in the
+    // part of the frame's rectangle on the screen (a maximised frame's
+    // borders lie outside it, where the server has no pixels).
+    int screenWidth = 0, screenHeight = 0;
+    x.ScreenSize(&screenWidth, &screenHeight);
+    if (screenWidth != kScreenWidth || screenHeight != kScreenHeight)
+      return (void)Fail("the display's size (" + std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
+                        ", not the headless screen's)");
+    const int x0 = frame.x < 0 ? -frame.x : 0, y0 = frame.y < 0 ? -frame.y : 0;
+    const int x1 = std::min(frame.width, screenWidth - frame.x), y1 = std::min(frame.height, screenHeight - frame.y);
+    const Image shown = headlessShot.Crop(x0, y0, x1 - x0, y1 - y0);
+    if (headlessShot.width != frame.width || headlessShot.height != frame.height || shown.pixels.empty())
+      return (void)Fail("the headless screenshot's size against the frame's");
+    headlessShot = shown;
     auto frameMatches = [&] {
-      if (!x.Grab(frame.id, 0, 0, frame.width, frame.height, &frameGrab)) return false;
+      if (!x.Grab(frame.id, x0, y0, x1 - x0, y1 - y0, &frameGrab)) return false;
       frameDifferences = frameGrab.Differences(headlessShot);
       return frameDifferences == 0;
     };

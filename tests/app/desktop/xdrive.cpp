@@ -94,6 +94,12 @@ std::vector<TopWindow> Driver::WindowsOf(pid_t pid) {
   return out;
 }
 
+void Driver::ScreenSize(int* width, int* height) {
+  Display* dpy = D(dpy_);
+  *width = DisplayWidth(dpy, DefaultScreen(dpy));
+  *height = DisplayHeight(dpy, DefaultScreen(dpy));
+}
+
 unsigned long Driver::Focus() {
   Window focus = 0;
   int revert = 0;

@@ -49,6 +49,8 @@ class Driver {
   // The viewable top-level windows whose _NET_WM_PID is `pid`, in stacking
   // order (bottom first).
   std::vector<TopWindow> WindowsOf(pid_t pid);
+  // The size of the screen (the root window).
+  void ScreenSize(int* width, int* height);
   // The window that has the input focus (0: none, or the root).
   unsigned long Focus();
 
