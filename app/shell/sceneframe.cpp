@@ -298,8 +298,10 @@ BOOL CSceneFrame::DestroyWindow() {
   if (gSceneFrameHooks.destroyToolDialogs) gSceneFrameHooks.destroyToolDialogs();
   // The frame's windows are going: the status progress is not touched.
   TbSetModeFlags(MODE_NO_SCENE_VIEW, 1);
+  // A frame made by its template is deleted with its window: nothing of
+  // the object is touched after a destruction that went ahead.
   const BOOL done = WHalvoSDIFrameWnd::DestroyWindow();
-  m_bDestroying = FALSE;
+  if (!done) m_bDestroying = FALSE;
   return done;
 }
 

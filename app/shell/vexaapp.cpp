@@ -23,6 +23,7 @@
 #include "mac/winlayer.h"
 #include "platform/resource/libloader.h"
 #include "platform/comdlg/commdlg.h"
+#include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
@@ -198,8 +199,9 @@ BOOL CVexaApp::InitInstance() {
 #endif
   AppProductFolder[0] = 0;
   if (CfgGetDir(AppProductFolder, sizeof AppProductFolder, "KINRA3D") > 0 && AppProductFolder[0]) {
-    // The folder already ends in a separator.
-    m_profileName = CString(AppProductFolder) + LibraryText(kTxtProfileName);
+    // The profile lives in the configuration folder, beside Debug.ini and
+    // the other profile files.
+    m_profileName = CString(KernelConfigFolder().c_str()) + "/" + LibraryText(kTxtProfileName);
     SetProfileName(m_profileName);
   }
 

@@ -14,8 +14,10 @@ BOOL AfxOleCanExitApp() { return gOleLocks == 0; }
 LONG AfxOleLockCount() { return gOleLocks; }
 
 void COleServerDoc::OnCloseDocument() {
-  DeleteContents();
   m_bClosed = TRUE;
+  // The class library's close: the frames of its views destroyed, the
+  // contents deleted, and the object deleted when it is auto-delete.
+  CDocument::OnCloseDocument();
 }
 
 BOOL COleServerDoc::CanCloseFrame(CFrameWnd*) { return TRUE; }

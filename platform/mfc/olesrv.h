@@ -40,8 +40,9 @@ class COleServerDoc : public CDocument {
   // Embedded in a container: never.
   BOOL IsEmbedded() const { return FALSE; }
 
-  // Closes the document: its contents deleted and the document marked
-  // closed.  The frames are the caller's (the shell's document template).
+  // Closes the document: marked closed, then the class library's close
+  // (the frames of its views destroyed, the contents deleted, the object
+  // deleted when m_bAutoDelete).
   void OnCloseDocument() override;
   BOOL IsClosed() const { return m_bClosed; }
   // Whether the frame may close: the base has nothing to ask and says TRUE.

@@ -11,7 +11,10 @@
 #include "appfixture.h"
 #include "fontman/fontman.h"
 #include "mac/appstate.h"
-#include "mac/choosers.h"
+#include "scene/dochooks.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/profile.h"
+#include "platform/mfc/doctempl.h"
 #include "platform/mfc/oletmpl.h"
 #include "platform/registry/registry.h"
 #include "raster/rbengine.h"
@@ -165,12 +168,10 @@ TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithoutADocument) {
   hooks_.step = [](const char* name) {
     Steps().push_back(name);
     if (std::string(name) == "first document") {
-      TbChooserHooks choosers{};
-      choosers.openFile = [](TbFileDialogRequest*) -> BOOL {
+      gDocHooks.getFile = [](int32_t, const OSType*, FileSpec*) -> int32_t {
         ++asked;
-        return FALSE;
+        return -128;
       };
-      TbSetChooserHooks(&choosers);
     }
   };
   AppSetStartHooks(&hooks_);
@@ -207,7 +208,8 @@ TEST_F(StartupTest, IdleRecreatesAMissingTimeLineAndGivesTheFocusBack) {
   exists = false;
   app.OnIdle(0);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(::GetFocus(), frame);
+  // The frame hands the focus on to its active view.
+  EXPECT_TRUE(::GetFocus() == frame || ::IsChild(frame, ::GetFocus()));
   // Present again: nothing is made and the focus stays where it is.
   ::SetFocus(other);
   app.OnIdle(1);
