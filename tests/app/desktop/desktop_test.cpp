@@ -68,6 +68,7 @@ using xdrive::Image;
 constexpr UINT kTxtAppTitle = 57344;
 // The scene template's resources: its frame's menu bar.
 constexpr UINT kSceneTemplateMenu = 129;
+constexpr UINT kCmdFileNew = 57600;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // Bounds of the waits, in milliseconds of real time (a sanitized program
 // starts in well under the first).
@@ -418,13 +419,11 @@ struct DesktopRun {
       return false;
     };
     if (!xdrive::Driver::WaitFor(findFrame, kStartWait)) return (void)Fail("the frame window");
+    // The start's first idle pass with nothing out of date.
     Rect frameRect;
     std::map<int, Rect> views;
-    auto viewsShown = [&] {
-      return ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0 &&
-             views[1].height() > 0;
-    };
-    if (!xdrive::Driver::WaitFor(viewsShown, kStartWait)) return (void)Fail("the geometry file's views");
+    if (!xdrive::Driver::WaitFor([&] { return ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
+      return (void)Fail("the geometry file");
     if (!xdrive::Driver::WaitFor(findFrame, kStepWait)) return (void)Fail("the frame window");
     // The frame's X window is where the frame is.
     if (frame.x != frameRect.left || frame.y != frameRect.top || frame.width != frameRect.width() ||
@@ -451,6 +450,15 @@ struct DesktopRun {
       return frameDifferences == 0;
     };
     xdrive::Driver::WaitFor(frameMatches, kStepWait);
+
+    // The program comes up without a scene (the preferences' start-up
+    // mode): File > New makes the empty scene and its four views.
+    if (!Command(x, bar, kCmdFileNew, frame.id, false)) return;
+    auto viewsShown = [&] {
+      return ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0 &&
+             views[1].height() > 0;
+    };
+    if (!xdrive::Driver::WaitFor(viewsShown, kStepWait)) return (void)Fail("the geometry file's views after File > New");
     const Rect v1 = views[1];
     auto grabView = [&](Image* out) {
       return x.Grab(frame.id, v1.left - frame.x, v1.top - frame.y, v1.width(), v1.height(), out);
@@ -483,20 +491,20 @@ struct DesktopRun {
     else Settled(grabView, &textView);
 
     // File > Exit.
-    if (!Command(x, bar, kCmdAppExit, frame.id)) return;
+    if (!Command(x, bar, kCmdAppExit, frame.id, false)) return;
     if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
   }
 
-  // Runs a menu command by its keys; for a dialog, waits until a window
-  // other than the frame has the focus.
-  bool Command(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame) {
+  // Runs a menu command by its keys; for a command with a dialog, waits
+  // until a window other than the frame has the focus.
+  bool Command(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog = true) {
     MenuKeys k = KeysFor(bar, command);
     if (!k.error.empty()) return Fail(k.error);
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait))
       return Fail("the frame's focus before command " + std::to_string(command));
     x.KeyWith(keys::kAlt, (unsigned char)k.title);
     for (unsigned long key : k.keys) x.Key(key);
-    if (command == kCmdAppExit) return true;
+    if (!dialog) return true;
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame; }, kStepWait))
       return Fail("the dialog of command " + std::to_string(command));
     return true;
