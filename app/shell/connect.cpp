@@ -19,6 +19,7 @@
 #include "mac/cursors.h"
 #include "mac/errors.h"
 #include "mac/inert.h"
+#include "mac/memory.h"
 #include "mac/resources.h"
 #include "mac/shapes.h"
 #include "mac/shellhooks.h"
@@ -44,6 +45,7 @@
 #include "scene/renderhooks.h"
 #include "scene/renderout.h"
 #include "scene/rendersetup.h"
+#include "scene/stream.h"
 #include "scene/thumbs.h"
 
 namespace {
@@ -135,10 +137,87 @@ int32_t OpenViewInPane(View3D* view, int32_t pane) {
   return 0;
 }
 
-void* NewStandardBookmarks() { return BkmLoadStandard(); }
-void* GetBookmarks() { return BkmGetList(); }
-void SetBookmarks(void* list) { BkmSetList(static_cast<Bookmark>(list)); }
-void DisposeBookmarks(void* list) { BkmDisposeList(static_cast<Bookmark>(list)); }
+// A document record keeps its bookmarks as the scene stream writes and
+// reads them (ScnBookmark, the 100 stored bytes each); the view layer works
+// on a chain of bookmark handles made from them while the document is
+// current.  The two are converted when the state moves between them.
+
+// The stored form of a handle chain, in chain order; null (nothing left
+// over) when memory is short.
+ScnBookmark* StoredFrom(Bookmark head, bool* ok) {
+  *ok = true;
+  ScnBookmark* first = nullptr;
+  ScnBookmark** tail = &first;
+  for (Bookmark b = head; b; b = (Bookmark)(*b)->next) {
+    Ptr p = nullptr;
+    if (NewPtrClear((int32_t)sizeof(ScnBookmark), &p) != noErr || !p) {
+      ScnFreeBookmarks(first);
+      *ok = false;
+      return nullptr;
+    }
+    ScnBookmark* s = (ScnBookmark*)p;
+    BkmWriteRecord(b, s->bytes);
+    *tail = s;
+    tail = &s->next;
+  }
+  return first;
+}
+
+// The handle chain of a stored list, in list order.
+Bookmark LiveFrom(const ScnBookmark* head, bool* ok) {
+  *ok = true;
+  Bookmark first = nullptr;
+  Bookmark last = nullptr;
+  for (const ScnBookmark* s = head; s; s = s->next) {
+    Bookmark b = BkmReadRecord(s->bytes, sizeof s->bytes);
+    if (!b) {
+      BkmDisposeList(first);
+      *ok = false;
+      return nullptr;
+    }
+    (*b)->next = nullptr;
+    if (last)
+      (*last)->next = (Handle)b;
+    else
+      first = b;
+    last = b;
+  }
+  return first;
+}
+
+void* NewStandardBookmarks() {
+  Bookmark live = BkmLoadStandard();
+  if (!live) return nullptr;
+  bool ok = false;
+  ScnBookmark* stored = StoredFrom(live, &ok);
+  BkmDisposeList(live);
+  return stored;
+}
+
+// The view layer's bookmarks for the current record (which gets the
+// answer): its former list is replaced.  When memory is short the record
+// keeps what it had.
+void* GetBookmarks() {
+  SceneDoc doc = DocGetCurrent();
+  ScnBookmark* former = doc && *doc ? static_cast<ScnBookmark*>((*doc)->bookmarks) : nullptr;
+  bool ok = false;
+  ScnBookmark* now = StoredFrom(BkmGetList(), &ok);
+  if (!ok) return former;
+  ScnFreeBookmarks(former);
+  return now;
+}
+
+// The record's list becomes the view layer's (the chain it had before is
+// freed); null empties it.
+void SetBookmarks(void* list) {
+  bool ok = false;
+  Bookmark live = LiveFrom(static_cast<ScnBookmark*>(list), &ok);
+  Bookmark former = BkmGetList();
+  BkmSetList(live);
+  BkmDisposeList(former);
+}
+
+void DisposeBookmarks(void* list) { ScnFreeBookmarks(static_cast<ScnBookmark*>(list)); }
 void RefreshBookmarkViews() { BkmUpdateStandardViews(); }
 
 // A library item joins the scene at top level, selected, with the undo of
@@ -415,10 +494,4 @@ void AppConnectEngineHooks() {
   TbWinLayerHooks layer = TbGetWinLayerHooks();
   layer.redrawOneView = RedrawOneView;
   TbSetWinLayerHooks(&layer);
-}
-
-void AppConnectShellHooks() {
-  AppConnectCursorHooks();
-  AppConnectEngineHooks();
-  AppConnectFrameHooks();
 }

@@ -324,3 +324,9 @@ void AppConnectFrameHooks() {
   gRedrawProgressUp = false;
   gSavedStatus.clear();
 }
+
+void AppConnectShellHooks() {
+  AppConnectCursorHooks();
+  AppConnectEngineHooks();
+  AppConnectFrameHooks();
+}

@@ -309,35 +309,34 @@ int32_t SampleRenderMovie(SampleScene* scene, const std::string& moviePath) {
 
 int32_t SampleWriteDocument(SampleScene* scene, const std::string& documentPath) {
   scene->documentPath = Absolute(documentPath);
-  // The document's native data as the scene document writes and reads it:
-  // the header (the document is its own movie) and the scene stream.
+  // The document's native data (its header, then the scene stream),
+  // written into memory by the scene document itself, so the program
+  // opens the file as one of its own.
   CMemFile memory;
   try {
     CSceneDoc doc;
-    doc.SetMovieName(scene->documentPath.c_str());
-    CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete, 512);
-    ar.m_pDocument = &doc;
+    CArchive ar(&memory, CArchive::store);
     doc.Serialize(ar);
     ar.Close();
   } catch (CException* e) {
     e->Delete();
     return Fail(scene, kSampleStepStream, kDocErrNoRecord);
   }
-  // The stream alone, for the callers that look at it.
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> native;
   try {
-    bytes.resize(memory.GetLength());
+    native.resize(memory.GetLength());
     memory.SeekToBegin();
-    if (!bytes.empty() && memory.Read(bytes.data(), (UINT)bytes.size()) != bytes.size())
+    if (!native.empty() && memory.Read(native.data(), (UINT)native.size()) != native.size())
       return Fail(scene, kSampleStepStream, kScnEndOfStream);
   } catch (CException* e) {
     e->Delete();
     return Fail(scene, kSampleStepStream, kDocErrMemory);
   }
   SceneNativeHeader header;
-  if (SceneParseNative(bytes.data(), bytes.size(), &header) != 0)
+  if (SceneParseNative(native.data(), native.size(), &header) != 0 || header.headerBytes > native.size())
     return Fail(scene, kSampleStepStream, kScnEndOfStream);
-  scene->stream.assign(bytes.begin() + (ptrdiff_t)header.headerBytes, bytes.end());
+  scene->native = native;
+  scene->stream.assign(native.begin() + (long)header.headerBytes, native.end());
   // The document is the movie with the native data as its chunk.
   if (!CopyFileA(scene->moviePath.c_str(), scene->documentPath.c_str(), FALSE))
     return Fail(scene, kSampleStepChunk, (int32_t)GetLastError());

@@ -1,8 +1,8 @@
 // The sample scene: 3D text "KINRA" with a bevel, two lights and a camera
 // that moves over one second, made with the commands a user's actions call
 // and rendered the way the render command does into a movie, then written
-// as a scene document (the same movie carrying the scene as its "SCNE"
-// chunk, as the program saves it).
+// as a scene document (the same movie carrying the scene stream as its
+// "SCNE" chunk).
 //
 // The steps are separate so that a test can look at the scene between them
 // (render a frame itself, read the document back); SampleMake runs them all.
@@ -50,7 +50,8 @@ struct SampleScene {
   SceneObject* text = nullptr;    // the head of the text group
   std::string moviePath;          // absolute
   std::string documentPath;       // absolute
-  std::vector<uint8_t> stream;    // the scene stream stored as "SCNE"
+  std::vector<uint8_t> native;    // the native data stored as "SCNE": header, then the stream
+  std::vector<uint8_t> stream;    // the scene stream in it
   SampleStep failedStep = kSampleStepNone;
   int32_t status = 0;             // the failing step's status
 };
@@ -71,10 +72,10 @@ int32_t SampleBuildScene(SampleScene* scene);
 // Renders the movie to `moviePath` through the render command, the movie
 // file dialog answered with the path.  0, or a status.
 int32_t SampleRenderMovie(SampleScene* scene, const std::string& moviePath);
-// Writes the document's native data (the scene document's header, then the
-// scene stream, which also goes into scene->stream), copies the movie to
-// `documentPath` and stores the data there as its "SCNE" chunk, the file
-// the program opens.  0, or a status.
+// Writes the document's native data as the scene document writes it (the
+// header, then the scene stream) into scene->native and the stream alone
+// into scene->stream, copies the movie to `documentPath` and stores the
+// native data there as its "SCNE" chunk.  0, or a status.
 int32_t SampleWriteDocument(SampleScene* scene, const std::string& documentPath);
 // Closes the document and its window.
 void SampleCloseScene(SampleScene* scene);

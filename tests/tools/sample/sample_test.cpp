@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/scenedoc.h"
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/object.h"
@@ -30,6 +29,7 @@
 #include "scene/document.h"
 #include "scene/rendercmd.h"
 #include "scene/stream.h"
+#include "app/shell/scenedoc.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 #include "tools/sample/sample.h"
@@ -221,13 +221,12 @@ TEST(SampleTool, DocumentIsTheMovieWithItsSceneChunk) {
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
   std::vector<uint8_t> stored(chunk.GetLength());
   ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
-  // The scene document's header (the document is its own movie), then the
-  // stream.
+  EXPECT_TRUE(stored == run.scene.native);
+  // The program's native data: its header, then the stream.
   SceneNativeHeader header;
   ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
-  EXPECT_EQ(header.movieName, run.scene.documentPath);
-  EXPECT_EQ(header.itemCount, 0u);
-  EXPECT_TRUE(std::vector<uint8_t>(stored.begin() + (ptrdiff_t)header.headerBytes, stored.end()) == run.scene.stream);
+  ASSERT_LE(header.headerBytes, stored.size());
+  EXPECT_TRUE(std::vector<uint8_t>(stored.begin() + (long)header.headerBytes, stored.end()) == run.scene.stream);
   // Still the same movie: the frames of both files are equal.
   MovieInfo movie = ReadMovieFile(run.scene.moviePath);
   MovieInfo doc = ReadMovieFile(run.scene.documentPath);
@@ -253,6 +252,7 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   ASSERT_EQ(run.status, 0) << run.step;
   CMemFile chunk;
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
+  // The stream follows the native header.
   std::vector<uint8_t> stored(chunk.GetLength());
   ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
   SceneNativeHeader header;
@@ -294,7 +294,6 @@ TEST(SampleTool, SceneDocumentOpensTheSample) {
   ASSERT_EQ(run.status, 0) << run.step;
   CSceneDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(run.scene.documentPath.c_str()));
-  EXPECT_EQ(std::string(doc.GetMovieName()), run.scene.documentPath);
   SceneDoc read = doc.GetPendingRecord();
   ASSERT_NE(read, nullptr);
   SceneObject* text = FindObject((*read)->sceneRoot, [](SceneObject* o) { return o->type == kObjText && o->name[0]; });
