@@ -48,6 +48,8 @@ void AppWriteGeometryFile() {
     OffsetRect(&c, origin.x, origin.y);
     text += "view " + std::to_string(position) + " " + RectText(c) + " " +
             std::string((const char*)view->name + 1, view->name[0]) + "\n";
+    if (AppMainFrame->GetActiveView() == AppMainFrame->GetViewPane(position))
+      text += "active " + std::to_string(position) + "\n";
   }
   if (text == gWritten) return;
   const std::string temp = std::string(path) + ".new";

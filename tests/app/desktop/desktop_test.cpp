@@ -151,13 +151,15 @@ struct Rect {
   int height() const { return bottom - top; }
 };
 
-// The geometry file: "frame L T R B" and "view P L T R B NAME" lines, screen
-// coordinates (a view's window's client area; its record's name).  False while the file is missing or holds no frame.
-bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views) {
+// The geometry file: "frame L T R B", "view P L T R B NAME" and "active P"
+// lines, screen coordinates (a view's window's client area; its record's
+// name; the position of the frame's active view).  False while the file is missing or holds no frame.
+bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr) {
   std::ifstream in(path);
   if (!in) return false;
   bool haveFrame = false;
   views->clear();
+  if (active) *active = 0;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream s(line);
@@ -167,6 +169,8 @@ bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* vie
     if (what == "frame" && (s >> r.left >> r.top >> r.right >> r.bottom)) {
       *frame = r;
       haveFrame = true;
+    } else if (what == "active") {
+      if (active) s >> *active;
     } else if (what == "view") {
       int position = 0;
       if (s >> position >> r.left >> r.top >> r.right >> r.bottom) {
@@ -327,6 +331,7 @@ struct DesktopRun {
   std::string savedPath;
   int exitStatus = -2;
   std::string output;   // the program's own output, for failures
+  Program headless;     // the start for the screenshot
   Image headlessShot;
   Image frameGrab;      // before any input
   long frameDifferences = -1;
@@ -349,24 +354,16 @@ struct DesktopRun {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
     };
-    // The same start without a display, for the screenshot.
-    {
-      std::map<std::string, std::string> env = common;
-      env["KINRA3D_CONFIG"] = dir.file("config-headless");
-      Program headless;
-      const std::string shot = dir.file("headless.png");
-      if (!headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
-                           "--screenshot", shot},
-                          {"DISPLAY"}, env, dir.file("headless.log"))) {
-        Fail("the headless start");
-        return;
-      }
-      int status = -2;
-      if (!headless.Wait(kStartWait, &status) || status != 0 || !ReadPng(shot, &headlessShot)) {
-        output = headless.Output();
-        Fail("the headless screenshot (status " + std::to_string(status) + ")");
-        return;
-      }
+    // The same start without a display, for the screenshot; it runs while
+    // the desktop start is driven, and is waited for before the frame is
+    // compared.
+    std::map<std::string, std::string> env = common;
+    env["KINRA3D_CONFIG"] = dir.file("config-headless");
+    if (!headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+                         "--screenshot", dir.file("headless.png")},
+                        {"DISPLAY"}, env, dir.file("headless.log"))) {
+      Fail("the headless start");
+      return;
     }
     Drive(display, common);
   }
@@ -397,6 +394,11 @@ struct DesktopRun {
       Fail("the start");
       return;
     }
+    // This process's own services (for reading the saved scene and drawing
+    // its view) start while the programs do; they read a configuration of
+    // their own, as empty as the programs' were.
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+    DesktopStartServices(&readError);
     Steps(x, program, bar, title, geometry);
     DestroyMenu(bar);
     FreeLibrary(resources);
@@ -433,6 +435,11 @@ struct DesktopRun {
     // Before any input: the frame as the headless start drew it, in the
     // part of the frame's rectangle on the screen (a maximised frame's
     // borders lie outside it, where the server has no pixels).
+    int status = -2;
+    if (!headless.Wait(kStartWait, &status) || status != 0 || !ReadPng(dir.file("headless.png"), &headlessShot)) {
+      output = headless.Output();
+      return (void)Fail("the headless screenshot (status " + std::to_string(status) + ")");
+    }
     int screenWidth = 0, screenHeight = 0;
     x.ScreenSize(&screenWidth, &screenHeight);
     if (screenWidth != kScreenWidth || screenHeight != kScreenHeight)
@@ -454,8 +461,9 @@ struct DesktopRun {
     // The program comes up without a scene (the preferences' start-up
     // mode): File > New makes the empty scene and its four views.
     if (!Command(x, bar, kCmdFileNew, frame.id, false)) return;
+    int active = 0;
     auto viewsShown = [&] {
-      return ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0 &&
+      return ReadGeometry(geometry, &frameRect, &views, &active) && views.count(1) && views[1].width() > 0 &&
              views[1].height() > 0;
     };
     if (!xdrive::Driver::WaitFor(viewsShown, kStepWait)) return (void)Fail("the geometry file's views after File > New");
@@ -481,7 +489,8 @@ struct DesktopRun {
     if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return (void)Fail("the save");
 
     // The saved scene, and its position-1 view redrawn headless.
-    ReadSaved(v1.name, v1.width(), v1.height());
+    ReadGeometry(geometry, &frameRect, &views, &active);
+    ReadSaved(v1.name, v1.width(), v1.height(), active == 1);
     auto viewMatches = [&] {
       if (!grabView(&textView)) return false;
       viewDifferences = textView.Differences(expectedView);
@@ -525,10 +534,7 @@ struct DesktopRun {
         kStepWait);
   }
 
-  void ReadSaved(const std::string& viewName, int width, int height) {
-    // This process's services read a configuration of their own, as empty
-    // as the program's was.
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+  void ReadSaved(const std::string& viewName, int width, int height, bool active) {
     if (!DesktopStartServices(&readError)) return;
     SavedScene scene;
     if (!scene.Read(savedPath)) {
@@ -545,7 +551,7 @@ struct DesktopRun {
       }
     }
     std::string why;
-    if (!DesktopHeadlessViewRedraw(scene.doc, viewName, width, height, &expectedView, &why)) readError = why;
+    if (!DesktopHeadlessViewRedraw(scene.doc, viewName, width, height, active, &expectedView, &why)) readError = why;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/edit/viewhooks.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/connect.h"
@@ -17,6 +18,7 @@ namespace {
 
 HMODULE gResources = nullptr;
 bool gStarted = false;
+const View3D* gActiveView = nullptr;
 constexpr const char* kWindowClass = "DesktopHeadlessView";
 
 View3D* ViewNamed(View3D* list, const std::string& name) {
@@ -57,8 +59,8 @@ void DesktopStopServices() {
   gResources = nullptr;
 }
 
-bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width, int height, xdrive::Image* out,
-                               std::string* why) {
+bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width, int height, bool active,
+                               xdrive::Image* out, std::string* why) {
   if (!DesktopStartServices(why)) return false;
   View3D* view = ViewNamed((*doc)->views, name);
   if (!view) {
@@ -77,6 +79,10 @@ bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width,
   }
   DocListAdd(doc);
   DocMakeCurrent(doc);
+  // Without a frame no view is active; the program's view may be.
+  VwHooks savedHooks = gVwHooks;
+  gActiveView = active ? view : nullptr;
+  gVwHooks.isActiveView = [](const View3D* v) -> int32_t { return v && v == gActiveView; };
   bool ok = false;
   if (!EngOpenViewPort(view, nullptr, window)) {
     *why = "no port on the headless window";
@@ -101,6 +107,8 @@ bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width,
       ok = true;
     }
   }
+  gVwHooks = savedHooks;
+  gActiveView = nullptr;
   EngSetViewList(nullptr);
   DocListRemove(doc);
   DocSetCurrent(nullptr);

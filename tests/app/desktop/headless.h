@@ -16,8 +16,9 @@ void DesktopStopServices();
 
 // Makes the read record the current document, opens its view named `name`
 // on a headless window of width x height and draws it with the views' own
-// redraw (VwRedrawView); the window's pixels go to *out.  False with the
+// redraw (VwRedrawView), as the frame's active view when `active` (its
+// title strip shows it); the window's pixels go to *out.  False with the
 // reason in *why.  The record stays the caller's (taken out of the document
 // list again).
-bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width, int height, xdrive::Image* out,
-                               std::string* why);
+bool DesktopHeadlessViewRedraw(SceneDoc doc, const std::string& name, int width, int height, bool active,
+                               xdrive::Image* out, std::string* why);
