@@ -330,11 +330,11 @@ BOOL CVexaApp::InitInstance() {
   TbSetModeFlags(kModeOneView, 0);
   SceneViewRegisterClass();
   WritePrivateProfileStringA("", "InitInstance : - command line", m_lpCmdLine ? m_lpCmdLine : "", kDebugIni);
-  if (m_lpCmdLine && *m_lpCmdLine) {
-    OpenDocumentFile(m_lpCmdLine);
-  } else {
-    m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE);
-  }
+  CDocument* first = nullptr;
+  if (m_lpCmdLine && *m_lpCmdLine) first = OpenDocumentFile(m_lpCmdLine);
+  // A file that did not open (its message was shown) leaves the program
+  // with a new document rather than with no window at all.
+  if (!first) first = m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE);
 
   // 18. The run state once the frame stands.
   Step("run state");
@@ -348,7 +348,8 @@ BOOL CVexaApp::InitInstance() {
     Step("splash close");
     SplashClose();
   }
-  return TRUE;
+  // Without a frame nothing could end the message loop.
+  return AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
 }
 
 BOOL CVexaApp::OnIdle(LONG lCount) {
