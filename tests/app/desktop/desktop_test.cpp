@@ -325,7 +325,6 @@ SceneObject* FindObject(SceneObject* o, Test test) {
 // One start of the program on the display, driven through all the steps,
 // and one headless start for the screenshot; each test looks at a part.
 struct DesktopRun {
-  bool skipped = true;
   std::string failure;  // the step that could not be done
   ScratchDir dir;
   std::string savedPath;
@@ -349,7 +348,6 @@ struct DesktopRun {
   }
 
   void Run(const char* display) {
-    skipped = false;
     std::map<std::string, std::string> common = {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
@@ -379,6 +377,7 @@ struct DesktopRun {
     char title[256] = "";
     if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
     if (!bar || !title[0]) {
+      if (resources) FreeLibrary(resources);
       Fail("the menu bar or the title in the resource library");
       return;
     }
@@ -391,6 +390,8 @@ struct DesktopRun {
     env["DISPLAY"] = display;
     Program program;
     if (!program.Start({}, {}, env, dir.file("desktop.log"))) {
+      DestroyMenu(bar);
+      FreeLibrary(resources);
       Fail("the start");
       return;
     }
@@ -402,10 +403,8 @@ struct DesktopRun {
     Steps(x, program, bar, title, geometry);
     DestroyMenu(bar);
     FreeLibrary(resources);
-    if (program.Running()) {
-      output = program.Output();
-      return;  // killed by the destructor
-    }
+    // A program still running after a failed step is stopped by the
+    // destructor.
     output = program.Output();
   }
 
