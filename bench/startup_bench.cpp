@@ -4,7 +4,9 @@
 // idle pass in which no view is out of date (the moment it writes the
 // geometry file that KINRA3D_GEOMETRY_FILE names, docs/shell.md).  The
 // program then writes its screenshot and ends by itself; that part is not
-// timed.  Milliseconds per start.  No other program opens this format: no
+// timed.  Milliseconds per start.  The time holds the splash screen's
+// minimum of 1.5 s from its showing (start-up waits for it before the splash
+// goes), so the start's own work is the figure less about that.  No other program opens this format: no
 // installable anchor (the label says so).
 //
 // The sample (kinra-sample's sample.k3d) is made once into a scratch folder
