@@ -128,7 +128,7 @@ void AppSetResourceLibraryName(const char* name) { gResourceLibraryName = name ?
 void AppShowMessage(UINT id) {
   CString text = LibraryText(id);
   if (text.IsEmpty()) text.Format("Message %u", id);
-  CString caption = LibraryText(57344);  // @text 57344
+  CString caption = LibraryText(kTxtAppTitle);
   CWinApp* app = AfxGetApp();
   HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
   MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -167,7 +167,7 @@ BOOL CVexaApp::InitInstance() {
   AppProgramInstance = GetModuleHandleA(nullptr);
   RtSetLibraryInstance(AppProgramInstance);
   if (!AppLoadResourceLibrary()) return FALSE;
-  if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(57344));  // @text 57344
+  if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(kTxtAppTitle));
 
   // 2. The configuration folder and every layer's call tables, then the
   // product folder and the profile file in it.
