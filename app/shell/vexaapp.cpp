@@ -276,7 +276,7 @@ BOOL CVexaApp::InitInstance() {
   WLibClearSettings(&settings);
   const CString barsPath = LibraryText(kTxtWLibThird);
   const CString identity2 = LibraryText(kTxtWLibSeventh);
-  settings.profileFile = m_pszProfileName;
+  settings.profileFile = GetProfileName();
   settings.appFolder = AppProductFolder;
   settings.secondFolder = "";
   settings.barsSubPath = barsPath;
@@ -290,7 +290,7 @@ BOOL CVexaApp::InitInstance() {
   AppRasterDisplay = gStartHooks.rasterDisplay ? gStartHooks.rasterDisplay() : nullptr;
   AppPaletteContext = nullptr;
   if (AppRasterDisplay && gStartHooks.clrUiOpenContext)
-    AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, m_pszProfileName, 0, 7);
+    AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
 
   // 12. The import bridge.
   Step("import bridge");
