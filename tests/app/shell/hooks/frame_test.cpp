@@ -190,7 +190,7 @@ TEST_F(FrameHooksTest, ANewScenesViewsAreTheFramesFourViews) {
   EXPECT_EQ(gRenderHooks.hasMainFrame(), 1);
 }
 
-TEST_F(FrameHooksTest, TheActiveViewIsTheFramesActiveScenView) {
+TEST_F(FrameHooksTest, TheActiveViewIsTheFramesActiveSceneView) {
   NewScene();
   CSceneView* second = frame_->GetViewPane(2);
   ASSERT_NE(second, nullptr);
@@ -198,6 +198,21 @@ TEST_F(FrameHooksTest, TheActiveViewIsTheFramesActiveScenView) {
   EXPECT_EQ(gVwHooks.isActiveView(VwPaneView(2)), 1);
   EXPECT_EQ(gVwHooks.isActiveView(VwPaneView(1)), 0);
   EXPECT_EQ(gVwHooks.isActiveView(nullptr), 0);
+}
+
+// A view whose drawing failed in the cheap modes is closed: its pane
+// window hidden, its slot given back.
+TEST_F(FrameHooksTest, AClosedViewsPaneIsHidden) {
+  NewScene();
+  View3D* v = VwPaneView(2);
+  ASSERT_NE(v, nullptr);
+  HWND pane = frame_->GetViewPane(2)->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowVisible(pane));
+  ASSERT_GE(v->slot, 0);
+  gVwHooks.closeView(v);
+  EXPECT_FALSE(::IsWindowVisible(pane));
+  EXPECT_EQ(v->shown, 0);
+  EXPECT_EQ(v->slot, -1);
 }
 
 TEST_F(FrameHooksTest, UndoAndRedoStateReachTheFrame) {
