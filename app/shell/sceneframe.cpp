@@ -224,7 +224,7 @@ void CSceneFrame::SetUpToolbars() {
   // The frame's own reference of the UI library, dropped with its window.
   if (!WLibInit()) return;
   m_bWLibStarted = TRUE;
-  const char* profile = App() && App()->m_pszProfileName ? App()->m_pszProfileName : "";
+  const char* profile = App() ? App()->GetProfileName() : "";
   ToolbarInit(kTools, int(sizeof kTools / sizeof kTools[0]), kBmpToolsLarge, kBmpToolsSmall, 0, 0, profile, kFlyouts,
               int(sizeof kFlyouts / sizeof kFlyouts[0]), nullptr, TRUE);
   for (const BarDef& d : kBars) {
@@ -310,7 +310,8 @@ void CSceneFrame::OnClose() { CloseFrame(); }
 void CSceneFrame::CloseFrame() {
   if (m_bClosing || !m_hWnd) return;
   m_bClosing = TRUE;
-  BarsCfgWrite(this);
+  // Without its bars the frame would store an empty layout.
+  if (m_bToolbarsMade) BarsCfgWrite(this);
   OSErr status = 0;
   PrefsSaveToolWindows(&status);
   CSceneDoc* doc = SceneDocument();
@@ -371,7 +372,7 @@ LRESULT CSceneFrame::OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam) {
 void CSceneFrame::OnToolbarCustomizeNotice() {
   // The customize dialog changed the bars (New, Delete): their layout is
   // kept at once.
-  BarsCfgWrite(this);
+  if (m_bToolbarsMade) BarsCfgWrite(this);
   RecalcLayout();
 }
 

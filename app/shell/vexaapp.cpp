@@ -7,6 +7,7 @@
 
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
+#include "app/shell/geomfile.h"
 #include "app/shell/pngfile.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
@@ -128,7 +129,7 @@ void AppSetResourceLibraryName(const char* name) { gResourceLibraryName = name ?
 void AppShowMessage(UINT id) {
   CString text = LibraryText(id);
   if (text.IsEmpty()) text.Format("Message %u", id);
-  CString caption = LibraryText(57344);  // @text 57344
+  CString caption = LibraryText(kTxtAppTitle);
   CWinApp* app = AfxGetApp();
   HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
   MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -167,7 +168,7 @@ BOOL CVexaApp::InitInstance() {
   AppProgramInstance = GetModuleHandleA(nullptr);
   RtSetLibraryInstance(AppProgramInstance);
   if (!AppLoadResourceLibrary()) return FALSE;
-  if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(57344));  // @text 57344
+  if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(kTxtAppTitle));
 
   // 2. The configuration folder and every layer's call tables, then the
   // product folder and the profile file in it.
@@ -276,7 +277,7 @@ BOOL CVexaApp::InitInstance() {
   WLibClearSettings(&settings);
   const CString barsPath = LibraryText(kTxtWLibThird);
   const CString identity2 = LibraryText(kTxtWLibSeventh);
-  settings.profileFile = m_pszProfileName;
+  settings.profileFile = GetProfileName();
   settings.appFolder = AppProductFolder;
   settings.secondFolder = "";
   settings.barsSubPath = barsPath;
@@ -290,7 +291,7 @@ BOOL CVexaApp::InitInstance() {
   AppRasterDisplay = gStartHooks.rasterDisplay ? gStartHooks.rasterDisplay() : nullptr;
   AppPaletteContext = nullptr;
   if (AppRasterDisplay && gStartHooks.clrUiOpenContext)
-    AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, m_pszProfileName, 0, 7);
+    AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
 
   // 12. The import bridge.
   Step("import bridge");
@@ -375,6 +376,8 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
       TbIdleTasks();
     }
   }
+  // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).
+  if (frameValid) AppWriteGeometryFile();
   if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
   return more;
 }

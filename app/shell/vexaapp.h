@@ -29,27 +29,31 @@ class WRollupManager;
 struct GrafPort;
 struct OPENFILENAMEA;
 
-// Texts of the program's own string table, and of the resource library.
-enum : UINT {
-  kOwnTxtResourceLibrary = 5010,  // file name of the resource library
-  kOwnTxtProductLine = 5001,
-  kOwnTxtAbout2 = 5002,
-  kOwnTxtAbout3 = 5003,
-  kOwnTxtAbout5 = 5005,
-  kOwnTxtSplash7 = 5007,
-  // Not in the program's table: reads as empty.
-  kOwnAboutMissing = 5004,
-  kOwnBmpSplashMany = 102,
-  kOwnBmpSplashFew = 101,
-  kOwnBmpSplashMono = 103,
-  kMsgOleInitFailed = 100,
-  kTxtProfileName = 291,          // the profile file's name in the configuration folder
-  kTxtWLibThird = 292,
-  kTxtFileOpenTitle = 61440,
-  kTxtAllFilesFilter = 61442,
-  kTxtWLibSeventh = 61602,
-  kMsgNoTemplateMatches = 61697,
-};
+// Texts of the program's own string table.
+constexpr UINT kOwnTxtResourceLibrary = 5010;  // file name of the resource library
+constexpr UINT kOwnTxtProductLine = 5001;
+constexpr UINT kOwnTxtAbout2 = 5002;
+constexpr UINT kOwnTxtAbout3 = 5003;
+constexpr UINT kOwnTxtAbout5 = 5005;
+constexpr UINT kOwnTxtAbout6 = 5006;  // the second line of list A
+constexpr UINT kOwnTxtSplash7 = 5007;
+// Not in the program's table: reads as empty.
+constexpr UINT kOwnAboutMissing = 5004;
+// Bitmaps of the program file (none yet: the splash draws its caption).
+constexpr UINT kOwnBmpSplashMany = 102;
+constexpr UINT kOwnBmpSplashFew = 101;
+constexpr UINT kOwnBmpSplashMono = 103;
+
+// Texts of the resource library.
+constexpr UINT kMsgOleInitFailed = 100;        // @text 100
+constexpr UINT kTxtSceneTemplate = 129;        // the scene template's fields
+constexpr UINT kTxtProfileName = 291;          // the profile file's name
+constexpr UINT kTxtWLibThird = 292;            // bars.cfg's sub-folder
+constexpr UINT kTxtAppTitle = 57344;
+constexpr UINT kTxtFileOpenTitle = 61440;
+constexpr UINT kTxtAllFilesFilter = 61442;
+constexpr UINT kTxtWLibSeventh = 61602;
+constexpr UINT kMsgNoTemplateMatches = 61697;  // @text 61697
 
 // Resource ids of the two templates and their OLE resources.
 enum : UINT {

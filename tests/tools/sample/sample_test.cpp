@@ -287,6 +287,20 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   DocDispose(doc);
 }
 
+// The program opens what the tool writes: the scene document's own reader
+// takes the file (header and stream) and gives the text back.
+TEST(SampleTool, SceneDocumentOpensTheSample) {
+  const SampleRun& run = TheRun();
+  ASSERT_EQ(run.status, 0) << run.step;
+  CSceneDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(run.scene.documentPath.c_str()));
+  SceneDoc read = doc.GetPendingRecord();
+  ASSERT_NE(read, nullptr);
+  SceneObject* text = FindObject((*read)->sceneRoot, [](SceneObject* o) { return o->type == kObjText && o->name[0]; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(PName(text->name), "'KINRA'");
+}
+
 TEST(SampleTool, UnusableFolderFailsBeforeAnythingIsMade) {
   ScratchDir dir;
   WriteFileBytes(dir.file("plain"), "a file, not a folder");

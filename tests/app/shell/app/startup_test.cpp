@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/shell/engstart.h"
+#include "app/shell/scenedoc.h"
 #include "appfixture.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/file.h"
+#include "tests/support/testsupport.h"
 #include "fontman/fontman.h"
 #include "mac/appstate.h"
 #include "scene/dochooks.h"
@@ -146,6 +150,44 @@ TEST_F(StartupTest, NoResourceLibraryEndsStartUpWithZero) {
   EXPECT_EQ(Steps(), std::vector<std::string>{"resource library"});
   EXPECT_EQ(AppResourceInstance, nullptr);
   EXPECT_EQ(AppMainFrame, nullptr);
+}
+
+TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {
+  testsupport::ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.file("a b").c_str(), nullptr));
+  const std::string path = dir.file("a b/x.k3d");
+  {
+    // A scene of the program's own, kept as its native data alone.
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    ASSERT_NE(DocGetCurrent(), nullptr);
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    AppMainFrame->SceneDocument()->Serialize(ar);
+    ar.Close();
+    file.Close();
+    DocClearModified();
+    Stop(app);
+  }
+  const std::string line = "\"" + path + "\"";
+  CVexaApp app;
+  ASSERT_TRUE(Start(app, line.c_str()));
+  ASSERT_NE(AppMainFrame, nullptr);
+  CSceneDoc* doc = AppMainFrame->SceneDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(std::string(doc->GetPathName()), path);
+  EXPECT_NE(DocGetCurrent(), nullptr);
+  EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  // The command line in Debug.ini's section without a name (the profile
+  // reader drops one pair of surrounding quotes).
+  char buffer[600] = "";
+  GetPrivateProfileStringA("", "InitInstance : - command line", "", buffer, sizeof buffer,
+                           ConfigFile("Debug.ini").c_str());
+  EXPECT_EQ(std::string(buffer), path);
+  Stop(app);
 }
 
 TEST_F(StartupTest, ModeZeroComesUpWithoutADocument) {
