@@ -1,6 +1,7 @@
 // The application's documents: its templates, opening by name, the file
 // dialog, File New and File Open, the recent file list, the commands that
 // end at the application, and the shell's file types.
+#include <cstdint>
 #include <unistd.h>
 
 #include <algorithm>

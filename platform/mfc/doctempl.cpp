@@ -3,6 +3,7 @@
 // document.
 #include "platform/mfc/doctempl.h"
 
+#include <cstdint>
 #include <strings.h>
 
 #include <string>
@@ -147,15 +148,16 @@ BOOL CDocTemplate::SaveAllModified() {
 }
 
 void CDocTemplate::CloseAllDocuments(BOOL) {
-  // Each close takes the document out of the list: always close the first.
-  for (POSITION pos = GetFirstDocPosition(); pos; pos = GetFirstDocPosition()) {
-    CDocument* doc = GetNextDoc(pos);
-    if (!doc) break;
-    doc->OnCloseDocument();
-    // A document that stays (no auto-delete, or a close that was refused)
-    // leaves the template, so the loop ends.
-    POSITION again = GetFirstDocPosition();
-    if (again && GetNextDoc(again) == doc) RemoveDocument(doc);
+  // The documents of the start, each closed once: a close takes the
+  // document out of the list, and one that stays (no auto-delete, or a
+  // derived close that was refused) stays the template's.
+  std::vector<CDocument*> docs;
+  for (POSITION pos = GetFirstDocPosition(); pos;)
+    if (CDocument* doc = GetNextDoc(pos)) docs.push_back(doc);
+  for (CDocument* doc : docs) {
+    bool still = false;
+    for (POSITION pos = GetFirstDocPosition(); pos && !still;) still = GetNextDoc(pos) == doc;
+    if (still) doc->OnCloseDocument();
   }
 }
 

@@ -87,7 +87,8 @@ class CDocTemplate : public CObject {
   // Asks every document of the template to save its changes; FALSE as soon
   // as one answers FALSE (the user cancelled).
   virtual BOOL SaveAllModified();
-  // Closes every document of the template (OnCloseDocument).
+  // Closes every document of the template (OnCloseDocument, once each); a
+  // document that does not go stays in the template.
   virtual void CloseAllDocuments(BOOL bEndSession);
 
   // Opens the file in a document of the template (null: a new document)

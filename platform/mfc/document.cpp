@@ -1,5 +1,6 @@
 #include "platform/mfc/document.h"
 
+#include <cstdint>
 #include <unistd.h>
 
 #include <algorithm>

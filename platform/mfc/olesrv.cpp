@@ -14,9 +14,8 @@ BOOL AfxOleCanExitApp() { return gOleLocks == 0; }
 LONG AfxOleLockCount() { return gOleLocks; }
 
 void COleServerDoc::OnCloseDocument() {
+  // Marked first: the document's own closing may delete the object.
   m_bClosed = TRUE;
-  // The class library's close: the frames of its views destroyed, the
-  // contents deleted, and the object deleted when it is auto-delete.
   CDocument::OnCloseDocument();
 }
 

@@ -40,9 +40,10 @@ class COleServerDoc : public CDocument {
   // Embedded in a container: never.
   BOOL IsEmbedded() const { return FALSE; }
 
-  // Closes the document: marked closed, then the class library's close
-  // (the frames of its views destroyed, the contents deleted, the object
-  // deleted when m_bAutoDelete).
+  // Closes the document: marked closed, then closed as every document is
+  // (CDocument::OnCloseDocument: the frames of its views destroyed, the
+  // contents deleted, the object deleted when m_bAutoDelete).  A derived
+  // document that decides not to close does not call it.
   void OnCloseDocument() override;
   BOOL IsClosed() const { return m_bClosed; }
   // Whether the frame may close: the base has nothing to ask and says TRUE.

@@ -235,6 +235,22 @@ TEST_F(TemplateTest, ClosingAllDocumentsTakesTheFramesAlong) {
   EXPECT_TRUE(Saw("doc deleted"));
 }
 
+TEST_F(TemplateTest, ADocumentThatStaysAfterClosingStaysTheTemplates) {
+  CSingleDocTemplate* t = MakeTemplate();
+  app_->AddDocTemplate(t);
+  CDocument* doc = t->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  doc->m_bAutoDelete = FALSE;
+  app_->CloseAllDocuments(FALSE);
+  EXPECT_EQ(TFrame::s_alive, 0);  // its frame went
+  EXPECT_EQ(TDoc::s_alive, 1);
+  POSITION pos = t->GetFirstDocPosition();
+  EXPECT_EQ(t->GetNextDoc(pos), doc);
+  EXPECT_EQ(doc->GetDocTemplate(), t);
+  delete doc;  // leaves the template
+  EXPECT_EQ(t->GetFirstDocPosition(), nullptr);
+}
+
 TEST_F(TemplateTest, SaveAllModifiedStopsAtTheFirstCancel) {
   CSingleDocTemplate* a = MakeTemplate(kDocRes);
   CSingleDocTemplate* b = MakeTemplate(kOtherRes, RUNTIME_CLASS(TOtherDoc));

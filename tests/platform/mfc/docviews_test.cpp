@@ -5,6 +5,7 @@
 
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/cmdui.h"
+#include "platform/mfc/olesrv.h"
 #include "tests/platform/mfc/docfixture.h"
 
 namespace {
@@ -271,6 +272,33 @@ TEST_F(DocViewsTest, AnOpenedOrSavedPathEntersTheRecentFiles) {
   ASSERT_EQ(app_->GetRecentFileCount(), 2);
   EXPECT_STREQ(app_->GetRecentFile(0), dir_.file("three.tdc").c_str());
   EXPECT_STREQ(app_->GetRecentFile(1), dir_.file("one.tdc").c_str());
+}
+
+// A server document that counts its closings.
+class CountedServerDoc : public COleServerDoc {
+ public:
+  ~CountedServerDoc() override { ++deleted; }
+  void OnCloseDocument() override {
+    ++closings;
+    COleServerDoc::OnCloseDocument();
+  }
+  static int closings, deleted;
+};
+int CountedServerDoc::closings = 0;
+int CountedServerDoc::deleted = 0;
+
+TEST_F(DocViewsTest, AServerDocumentClosesOnceWithItsFrames) {
+  CountedServerDoc::closings = CountedServerDoc::deleted = 0;
+  auto* doc = new CountedServerDoc;
+  TFrame* frame = Frame();
+  ViewIn(frame, doc, AFX_IDW_PANE_FIRST);
+  ViewIn(frame, doc, AFX_IDW_PANE_FIRST + 1);
+  doc->OnCloseDocument();
+  // The views going with the frame did not start a second closing.
+  EXPECT_EQ(CountedServerDoc::closings, 1);
+  EXPECT_EQ(CountedServerDoc::deleted, 1);
+  EXPECT_EQ(TFrame::s_alive, 0);
+  EXPECT_EQ(TView::s_alive, 0);
 }
 
 }  // namespace
