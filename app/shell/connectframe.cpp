@@ -275,15 +275,15 @@ int32_t ShowRollup(int32_t id, int32_t left, int32_t top) {
 
 // --- Quitting -------------------------------------------------------------------------------
 
-// The engine's quit runs once a run; the frame's own destruction runs the
-// quit item again after it, which then finds nothing more to do.
+// The engine's shut-down runs once a run, then the frame closes (at once
+// when the quit came from elsewhere than its own close).
 bool gQuitDone = false;
 
 void QuitApplication() {
   if (gQuitDone) return;
   gQuitDone = true;
   TbQuitApplication();
-  if (HWND frame = SceneFrameWindow()) ::PostMessageA(frame, WM_CLOSE, 0, 0);
+  if (AppMainFrame) AppMainFrame->QuitFromEngine();
 }
 
 }  // namespace
