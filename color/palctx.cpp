@@ -31,7 +31,6 @@ constexpr UINT kTxtCustomType = 14493;
 constexpr UINT kTxtNoName = 14337;
 constexpr UINT kTxtNameTaken = 14489;
 constexpr UINT kTxtNameTakenCaption = 14336;
-constexpr int kEditCap = kPalEditMax - 1;  // 3005: the index a full palette overwrites
 
 int g_users = 0;
 

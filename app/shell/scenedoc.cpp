@@ -335,13 +335,25 @@ void CSceneDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
   if (pCmdUI) pCmdUI->Enable(IsModified());
 }
 
-BOOL CSceneDoc::OnCmdMsg(UINT nID) {
+BOOL CSceneDoc::RunCommand(UINT nID) {
   switch (nID) {
     case kCmdFileSave: OnFileSave(); return TRUE;
     case kCmdFileSaveAs: OnFileSaveAs(); return TRUE;
     case kCmdUpdateContainer: OnUpdateContainer(); return TRUE;
     default: return FALSE;
   }
+}
+
+BOOL CSceneDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  const bool ours = nID == kCmdFileSave || nID == kCmdFileSaveAs || nID == kCmdUpdateContainer;
+  if (!ours) return COleServerDoc::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+    if (nID != kCmdFileSave) return FALSE;
+    OnUpdateFileSave(static_cast<CCmdUI*>(pExtra));
+    return TRUE;
+  }
+  if (nCode != CN_COMMAND) return FALSE;
+  return pHandlerInfo ? TRUE : RunCommand(nID);
 }
 
 // --- Closing -------------------------------------------------------------------------

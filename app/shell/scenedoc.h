@@ -134,7 +134,7 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   void ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving) override;
   BOOL CanCloseFrame(CFrameWnd* pFrame) override;
   // Save As flow with the program's file dialog: path null offers a name.
-  virtual BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE);
+  BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
 
   // The engine's record is the one owner of "modified".
   BOOL IsModified() override;
@@ -153,7 +153,10 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   // Save (57603) is enabled while the engine's document is modified.
   void OnUpdateFileSave(CCmdUI* pCmdUI);
   // Runs a command of the document's map; FALSE for an id it does not hold.
-  BOOL OnCmdMsg(UINT nID);
+  BOOL RunCommand(UINT nID);
+  // The class library's routing: the commands of RunCommand, and Save's
+  // update.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
   // The closing that the frame runs: item 4 (or 17 when quitting) of the
   // engine's File menu under MODE_LOADING.  TRUE when it went ahead (the

@@ -448,7 +448,7 @@ BOOL CSceneFrame::RunCommand(UINT nID) {
       return TRUE;
     case kCmdFileSave:
     case kCmdFileSaveAs:
-      if (CSceneDoc* doc = SceneDocument()) doc->OnCmdMsg(nID);
+      if (CSceneDoc* doc = SceneDocument()) doc->RunCommand(nID);
       return TRUE;
     default:
       return FALSE;

@@ -37,6 +37,8 @@
 #include "scene/docmenu.h"
 #include "scene/eventloop.h"
 #include "suite/controls/ctlhooks.h"
+#include "suite/controls/ddgrid.h"
+#include "suite/controls/glb.h"
 #include "suite/controls/numbox.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
@@ -264,8 +266,10 @@ BOOL CVexaApp::InitInstance() {
   Step("suite libraries");
   TmpInit();
   FmStartup();
-  if (gStartHooks.mruCtrlRegister) gStartHooks.mruCtrlRegister();
-  if (gStartHooks.glbRegister) gStartHooks.glbRegister();
+  Step("MruCtrlRegister");
+  MruCtrlRegister();
+  Step("GlbRegister");
+  GlbRegister();
   RasterOpen();
   CtlConnectLibraryHooks();
   if (!WLibInit()) return FALSE;

@@ -119,10 +119,6 @@ void AppShowMessage(UINT id);
 // libraries that register themselves.  Unset: nothing, and the answer in
 // brackets.
 struct AppStartHooks {
-  // The MRU control class and the graphic list class (suite libraries).
-  // Unset: nothing (registered).
-  BOOL (*mruCtrlRegister)();
-  BOOL (*glbRegister)();
   // The screen's raster display record and its release.  Unset: no record.
   void* (*rasterDisplay)();
   void (*rasterFreeDisplay)(void* display);

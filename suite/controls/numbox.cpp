@@ -60,9 +60,6 @@ BEGIN_MESSAGE_MAP(WFullEdit, WNbxBaseEdit)
   ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
 END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(WNumboxCombo, CComboBox)
-END_MESSAGE_MAP()
-
 namespace {
 
 // Users of the window class (NumboxRegister / NumboxUnregister).

@@ -169,7 +169,6 @@ class WNumboxCombo : public CComboBox {
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  DECLARE_MESSAGE_MAP()
 };
 
 class WNumbox : public CWnd {

@@ -59,14 +59,6 @@ void AppTest::SetUp() {
   AppSetResourceLibraryName(testsupport::ResourceFile());
   hooks_ = AppStartHooks{};
   hooks_.step = Record;
-  hooks_.mruCtrlRegister = [] {
-    Record("MruCtrlRegister");
-    return TRUE;
-  };
-  hooks_.glbRegister = [] {
-    Record("GlbRegister");
-    return TRUE;
-  };
   AppSetStartHooks(&hooks_);
 }
 

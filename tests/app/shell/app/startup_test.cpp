@@ -12,6 +12,9 @@
 #include "appfixture.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
+#include "suite/controls/ddgrid.h"
+#include "suite/controls/glb.h"
+#include "suite/ui/settings.h"
 #include "tests/support/testsupport.h"
 #include "fontman/fontman.h"
 #include "mac/appstate.h"
@@ -71,6 +74,10 @@ TEST_F(StartupTest, StepsRunInTheirOrderAndLeaveTheProgramRunning) {
   EXPECT_GT(RasterOpenCount(), rasterBefore);
   EXPECT_TRUE(WLibIsInitialised());
   EXPECT_TRUE(FmIsRunning());
+  // The suite's own window classes, which dialog templates name.
+  WNDCLASSA wc{};
+  EXPECT_TRUE(GetClassInfoA(WLibGetResourceHandle(), MRUCONTROL_CLASS, &wc));
+  EXPECT_TRUE(GetClassInfoA(WLibGetResourceHandle(), GLB_CLASS, &wc));
   ASSERT_NE(AppMainFrame, nullptr);
   EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
   EXPECT_EQ(app.m_pMainWnd, static_cast<CWnd*>(AppMainFrame));

@@ -476,9 +476,9 @@ TEST_F(SceneDocTest, ModifiedIsTheEngineRecordsFlag) {
   EXPECT_EQ(DocIsModified(record_), 1);
   // Update the container (57609) marks the scene modified.
   DocClearModified();
-  EXPECT_TRUE(doc_->OnCmdMsg(kCmdUpdateContainer));
+  EXPECT_TRUE(doc_->RunCommand(kCmdUpdateContainer));
   EXPECT_EQ(DocIsModified(record_), 1);
-  EXPECT_FALSE(doc_->OnCmdMsg(12345));
+  EXPECT_FALSE(doc_->RunCommand(12345));
 }
 
 TEST_F(SceneDocTest, FrameDoesNotCloseWhileAViewDrawsOrARenderRuns) {
