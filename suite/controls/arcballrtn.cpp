@@ -43,6 +43,13 @@ LRESULT TabKey(CWnd* self, UINT message, WPARAM wParam) {
 LRESULT WTabButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) return CButton::WindowProc(message, wParam, lParam) | DLGC_WANTTAB;
   if (message == WM_KEYDOWN) TabKey(this, message, wParam);
+  // The focus sits on a button of the trackball (the trackball hands it on
+  // at once), so Ctrl pressed or released during a drag reaches the
+  // trackball from here.
+  if ((message == WM_KEYDOWN || message == WM_KEYUP) && wParam == VK_CONTROL) {
+    auto* ball = dynamic_cast<CArcball*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+    if (ball && ball->m_bDragging) ball->SendMessage(message, wParam, lParam);
+  }
   return CButton::WindowProc(message, wParam, lParam);
 }
 
