@@ -202,6 +202,9 @@ BOOL ArcballDrawContext::Flush() {
   if (!m_pTarget || !m_hDC) return FALSE;
   ::BitBlt(m_pTarget->GetSafeHdc(), m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
            m_hDC, 0, 0, SRCCOPY);
+  // A drag keeps its client context to the end: the picture is to show at
+  // once, not when the context is released.
+  GdiFlush();
   return TRUE;
 }
 
