@@ -3,9 +3,12 @@
 #include "suite/controls/arckit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/kernel/globalmem.h"
+#include "suite/runtime/dib.h"
 
 namespace {
 
@@ -534,5 +537,121 @@ int ArcRing::Draw(HDC dc, const ArcballViewport* viewport) {
     box.Translate(&m_points[p]);
     box.Draw(dc, viewport);
   }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The sphere
+
+namespace {
+
+int RowBytes(int side) { return ((side * 3) + 3) & ~3; }
+
+}  // namespace
+
+ArcSphere::ArcSphere()
+    : m_stale(1), m_radius(1.0), m_exponent(5), m_centre{0, 0, 0}, m_dib(nullptr), m_bits(nullptr),
+      m_colour(RGB(128, 128, 128)) {
+  MakePicture(m_exponent);
+}
+
+ArcSphere::~ArcSphere() { FreePicture(); }
+
+bool ArcSphere::MakePicture(int e) {
+  FreePicture();
+  const int side = 1 << (e + 1);
+  m_dib = DibCreate(side, side, 24);
+  if (!m_dib) return false;
+  m_bits = static_cast<uint8_t*>(DibLockBits(m_dib));
+  if (!m_bits) {
+    DibFreeHandle(&m_dib);
+    return false;
+  }
+  m_exponent = e;
+  m_stale = 1;
+  return true;
+}
+
+void ArcSphere::FreePicture() {
+  if (m_dib) {
+    if (m_bits) GlobalUnlock(m_dib);
+    DibFreeHandle(&m_dib);
+  }
+  m_bits = nullptr;
+}
+
+int ArcSphere::SetSizeExponent(int e, const ArcLighting& lighting) {
+  if (e < 1) e = 1;
+  if (e > 9) e = 9;
+  if (e == m_exponent && m_dib) return m_stale ? -1 : 1;
+  if (!MakePicture(e)) return -1;
+  return Update(lighting);
+}
+
+int ArcSphere::SetColour(COLORREF c) {
+  m_colour = c;
+  m_stale = 1;
+  return -1;
+}
+
+int ArcSphere::Translate(const ArcVector* v) {
+  if (v) m_centre = {m_centre.x + v->x, m_centre.y + v->y, m_centre.z + v->z};
+  return m_stale ? -1 : 1;
+}
+
+int ArcSphere::Rotate(const ArcQuat* q) {
+  if (q) ArcQuatRotate(*q, &m_centre);
+  return m_stale ? -1 : 1;
+}
+
+int ArcSphere::Update(const ArcLighting& lighting) {
+  if (!m_bits) return -1;
+  const int R = 1 << m_exponent, side = 2 * R, stride = RowBytes(side);
+  const ArcVector position{m_centre.x * R, m_centre.y * R, m_centre.z * R};
+  for (int j = -R; j < R; ++j) {
+    uint8_t* row = m_bits + size_t(j + R) * size_t(stride);  // bottom-up
+    for (int k = -R; k < R; ++k) {
+      const int d2 = k * k + j * j;
+      COLORREF c = 0;
+      if (d2 < R * R) {
+        const int32_t n[3] = {k, j, int32_t(std::sqrt(double(R * R - d2)))};
+        c = lighting.ShadeFixed(m_colour, &position, n, m_exponent);
+      } else if (d2 <= (R + 2) * (R + 2)) {
+        // The two-pixel rim: normals in the picture's plane.
+        const int r = int(std::sqrt(double(d2)));
+        int32_t n[3] = {k * R / r, j * R / r, 0};
+        for (int i = 0; i < 2; ++i)
+          if (n[i] < -R / 4) n[i] += 1;
+        c = lighting.ShadeFixed(m_colour, &position, n, m_exponent);
+      }
+      uint8_t* p = row + size_t(k + R) * 3;
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+  m_stale = 0;
+  return 1;
+}
+
+COLORREF ArcSphere::PixelAt(int k, int j) const {
+  const int R = 1 << m_exponent;
+  if (!m_bits || k < -R || k >= R || j < -R || j >= R) return 0;
+  const uint8_t* p = m_bits + size_t(j + R) * size_t(RowBytes(2 * R)) + size_t(k + R) * 3;
+  return RGB(p[2], p[1], p[0]);
+}
+
+int ArcSphere::Draw(HDC dc, const ArcballViewport* viewport) {
+  if (m_stale || !viewport || !m_dib) return -1;
+  const POINT at = viewport->ToWindow({m_centre.x - m_radius, m_centre.y + m_radius, 0});
+  const int w = std::abs(2 * Trunc(viewport->m_scaleX * m_radius));
+  const int h = std::abs(2 * Trunc(viewport->m_scaleY * m_radius));
+  const int side = 2 << m_exponent;
+  const int saved = SaveDC(dc);
+  HRGN clip = CreateEllipticRgn(at.x, at.y, at.x + w, at.y + h);
+  SelectClipRgn(dc, clip);
+  DibStretchToDevice(dc, at.x, at.y, w, h, 0, 0, side, side, m_dib, SRCCOPY);
+  RestoreDC(dc, saved);
+  DeleteObject(clip);
   return 1;
 }

@@ -255,3 +255,38 @@ class ArcRing : public ArcShape {
   void LinkBoxes();
   void SortPoints();
 };
+
+// A shaded sphere drawn from a 24-bit DIB of side 2^(e+1) rendered once per
+// Update (the trackball does not use it).  The size exponent is kept within
+// 1..9 (a DIB of at most 1024 pixels a side).
+class ArcSphere : public ArcShape {
+ public:
+  ArcSphere();
+  ~ArcSphere() override;
+  ArcSphere(const ArcSphere&) = delete;
+  ArcSphere& operator=(const ArcSphere&) = delete;
+
+  // A new exponent replaces the picture and updates it with the lighting.
+  int SetSizeExponent(int e, const ArcLighting& lighting);
+  // The radius keeps the stale flag; the colour sets it.
+  void SetRadius(double r) { m_radius = r; }
+  int SetColour(COLORREF c);
+  int Translate(const ArcVector* v) override;
+  int Rotate(const ArcQuat* q) override;
+  int Draw(HDC dc, const ArcballViewport* viewport) override;
+  int Update(const ArcLighting& lighting) override;
+  // The picture's pixel at column k, row j (-R..R-1, y up); 0 outside.
+  COLORREF PixelAt(int k, int j) const;
+
+  int32_t m_stale;
+  double m_radius;
+  int32_t m_exponent;
+  ArcVector m_centre;
+  HGLOBAL m_dib;
+  uint8_t* m_bits;  // the DIB's rows, kept locked
+  COLORREF m_colour;
+
+ private:
+  bool MakePicture(int e);
+  void FreePicture();
+};

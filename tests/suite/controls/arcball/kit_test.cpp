@@ -318,3 +318,49 @@ TEST(ArcKit, PlaneHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArcKit, SphereShadesItsPictureAndDrawsInsideItsCircle) {
+  ArcSphere sphere;
+  ArcLightingOneLight l;
+  l.ambient.SetColour(RGB(0x60, 0x60, 0x60));
+  l.light.SetColour(RGB(0xA0, 0xA0, 0xA0));
+  ArcballViewport v;
+  v.SetScale(20, -20);
+  v.SetCentre(30, 30);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(60, 60, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 60, 60};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(sphere.Draw(dc, &v), -1);
+  EXPECT_EQ(sphere.Update(l), 1);
+  sphere.SetRadius(0.5);
+  EXPECT_EQ(sphere.Translate(nullptr), 1) << "the radius keeps the sphere up to date";
+  sphere.SetRadius(1.0);
+  // The top left of the sphere faces the light, the bottom right only the
+  // ambient share; the corners are black.
+  const COLORREF lit = sphere.PixelAt(-10, 10), dark = sphere.PixelAt(20, -20);
+  EXPECT_GT(GetRValue(lit), GetRValue(dark));
+  EXPECT_EQ(dark, RGB((96 * 128) >> 8, (96 * 128) >> 8, (96 * 128) >> 8));
+  EXPECT_EQ(sphere.PixelAt(-32, -32), 0u);
+  EXPECT_EQ(sphere.Draw(dc, &v), 1);
+  EXPECT_NE(GetPixel(dc, 30, 30), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 11, 11), RGB(255, 255, 255)) << "outside the circle nothing is drawn";
+  // A colour change makes it stale until the next Update; a new exponent
+  // makes a new picture and updates it.
+  EXPECT_EQ(sphere.SetColour(RGB(255, 0, 0)), -1);
+  EXPECT_EQ(sphere.Draw(dc, &v), -1);
+  EXPECT_EQ(sphere.SetSizeExponent(3, l), 1);
+  EXPECT_EQ(sphere.m_exponent, 3);
+  EXPECT_EQ(GetGValue(sphere.PixelAt(-2, 2)), 0);
+  EXPECT_GT(GetRValue(sphere.PixelAt(-2, 2)), 0);
+  EXPECT_EQ(sphere.SetSizeExponent(40, l), 1);
+  EXPECT_EQ(sphere.m_exponent, 9);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
