@@ -144,6 +144,72 @@ TEST_F(ArcballTest, CtrlAtTheCentreTurnsAboutYInFifteenDegreeSteps) {
   EXPECT_EQ(CountColour(kBare, kArc), 0);
 }
 
+TEST_F(ArcballTest, CtrlReleasedDuringAConstrainedDragFreesTheStepsButKeepsTheCircle) {
+  Size(kBare, 100, 100);
+  CArcballRTN* ball = Ball(kBare);
+  SetFocus(Item(kBare));
+  Pump();
+  Key(VK_CONTROL, true);
+  Press(kBare, 50, 50);
+  Move(kBare, 60, 50);
+  Key(VK_CONTROL, false);
+  Move(kBare, 63, 41);
+  // Free: the end point is where the pointer is, off the horizontal circle.
+  const ArcVector free = ball->MouseOnSphere({63, 41});
+  ExpectVector(ball->m_end, free.x, free.y, free.z);
+  EXPECT_GT(ball->m_end.y, 0.1);
+  EXPECT_TRUE(ball->m_bConstrainRow);
+  EXPECT_EQ(Pixel(kBare, 20, 50), kCircle) << "the last axis's circle stays until the end";
+  Release(kBare, 63, 41);
+}
+
+TEST_F(ArcballTest, APressWithoutAPictureStartsNoDrag) {
+  // A window of no size: the off-screen bitmap cannot be made.
+  Size(kBare, 0, 0);
+  SendMessageA(Item(kBare), WM_LBUTTONDOWN, 0, MAKELPARAM(0, 0));
+  EXPECT_FALSE(Ball(kBare)->m_bDragging);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(Notes().empty());
+  SendMessageA(Item(kBare), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+  SendMessageA(Item(kBare), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST_F(ArcballTest, ButtonFacesComeFromTheBitmapAndShowTheEnabledState) {
+  Size(kBare, 100, 100);
+  HWND reset = GetDlgItem(Item(kBare), ARC_ID_RESET);
+  RECT r{};
+  GetClientRect(reset, &r);
+  ASSERT_GT(r.right, 4);
+  auto blackPixels = [&] {
+    int n = 0;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) {
+        POINT p{x, y};
+        MapWindowPoints(reset, Item(kBare), &p, 1);
+        if (Pixel(kBare, p.x, p.y) == RGB(0, 0, 0)) ++n;
+      }
+    return n;
+  };
+  InvalidateRect(reset, nullptr, TRUE);
+  UpdateWindow(reset);
+  // Disabled face (embossed) before the first WM_ENABLE: no black ring.
+  const int before = blackPixels();
+  ArcballEnable(Item(kBare), TRUE);
+  InvalidateRect(reset, nullptr, TRUE);
+  UpdateWindow(reset);
+  const int after = blackPixels();
+  EXPECT_GT(after, before + 5) << "the reset face's ring in black once enabled";
+}
+
+TEST_F(ArcballTest, StaticLabelsGetTheFaceColour) {
+  HDC dc = GetDC(Item(kFull));
+  const LRESULT brush = SendMessageA(Item(kFull), WM_CTLCOLORSTATIC, WPARAM(dc), 0);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), CArcball::FaceBrush());
+  EXPECT_EQ(GetBkColor(dc), CArcball::FaceColour());
+  ReleaseDC(Item(kFull), dc);
+}
+
 TEST_F(ArcballTest, CtrlPressedLaterConstrainsTheStartOnlyAndDrawsNoCircle) {
   Size(kBare, 100, 100);
   CArcballRTN* ball = Ball(kBare);
