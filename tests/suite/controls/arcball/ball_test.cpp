@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "suite/controls/ctlhooks.h"
+#include "suite/controls/unitnbx.h"
 #include "suite/runtime/wlib.h"
 #include "tests/suite/controls/arcball/arcfix.h"
 
@@ -459,6 +460,39 @@ TEST_F(ArcballTest, DestroyedMidDragLeavesNoCaptureOrPicture) {
   EXPECT_EQ(CArcball::SharedUsers(), 0);
   HeadlessMouseUp(0, 0);
   Pump();
+}
+
+}  // namespace
+}  // namespace arctest
+
+namespace arctest {
+namespace {
+
+TEST_F(ArcballTest, ATabUnitNumBoxHandsTabToItsParent) {
+  ASSERT_NE(UnitNumBoxRegister(), 0);
+  auto* box = new WTabUnitNumBox;
+  const RECT r{10, 130, 70, 144};
+  ASSERT_TRUE(box->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, CWnd::FromHandle(dialog_), 300));
+  HWND edit = GetDlgItem(box->m_hWnd, UNB_EDIT_ID);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(edit), &box->m_edit);
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB);
+  // The box is the dialog's last item: Tab wraps to the first, Shift+Tab
+  // goes back to OK.
+  SetFocus(edit);
+  Pump();
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), Item(kEdit));
+  SetFocus(edit);
+  Pump();
+  Key(VK_SHIFT, true);
+  Press(VK_TAB);
+  Key(VK_SHIFT, false);
+  EXPECT_EQ(GetFocus(), Item(IDOK));
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  delete box;
+  UnitNumBoxUnregister();
 }
 
 }  // namespace
