@@ -1,62 +1,71 @@
-// The program's entry point.  The application object and its windows come
-// with the shell; until then the program loads its resource library, the
-// way start-up does, and reports what it finds.
+// The program's entry point: the application object run by the class
+// library's main loop.
+//
+//     kinra3d [--screen WxH] [--screenshot FILE] [FILE]
+//
+// With DISPLAY set the windows are shown on X11; without it the window
+// system stays headless.  --screen sets the headless screen's size
+// (1024 x 768 otherwise); --screenshot writes the frame's pixels as PNG
+// once no view is out of date, then closes the frame as the user would.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/shell/display.h"
-#include "app/shell/startup.h"
-#include "mac/resources.h"
-#include "platform/resource/libloader.h"
+#include "app/shell/vexaapp.h"
+#include "platform/user/winuser.h"
 
 namespace {
 
-// The file name of the resource library, in the program's own table.
-constexpr UINT kOwnTxtResourceLibrary = 5010;
-// The application title, in the resource library.
-constexpr int32_t kTxtAppTitle = 57344;
-constexpr int32_t kTxtSceneName = 101;
-
-// Loads the resource library by name.  Its failure box's texts are built
-// in, since the library that would hold them is the one that failed; with
-// no window system yet the box goes to standard error.
-HMODULE LoadResourceLibrary(const char* name) {
-  HMODULE module = LoadLibraryA(name);
-  if (!module) {
-    char message[296];
-    std::snprintf(message, sizeof message, "Unable to load resource DLL \n%s!", name);
-    std::fprintf(stderr, "Initialization Error: %s\n", message);
-  }
-  return module;
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s [--screen WxH] [--screenshot FILE] [FILE]\n", program);
+  return 2;
 }
 
-std::string PString(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
+bool ParseSize(const char* text, int* w, int* h) {
+  char x = 0;
+  char rest = 0;
+  return std::sscanf(text, "%d%c%d%c", w, &x, h, &rest) == 3 && (x == 'x' || x == 'X') && *w >= 64 && *h >= 64 &&
+         *w <= 16384 && *h <= 16384;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // With a display the window system shows its windows there; without one
-  // (or when it cannot be opened) it stays headless.
-  bool onDisplay = AppOpenDisplay(nullptr);
-  char name[MAX_PATH];
-  LoadStringA(GetModuleHandleA(nullptr), kOwnTxtResourceLibrary, name, sizeof name);
-  HMODULE library = LoadResourceLibrary(name);
-  if (!library) return 1;
-  TbSetResourceModule(library);
-  if (AppStartServices() != 0) {
-    std::fprintf(stderr, "Initialization Error: out of memory\n");
-    return 1;
+  std::string screenshot;
+  int width = 0, height = 0;
+  // The program's own switches are taken out; the rest is the command line
+  // the application object reads.
+  std::vector<char*> rest;
+  rest.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0) {
+      if (++i >= argc) return Usage(argv[0]);
+      screenshot = argv[i];
+    } else if (std::strcmp(argv[i], "--screen") == 0) {
+      if (++i >= argc || !ParseSize(argv[i], &width, &height)) return Usage(argv[0]);
+    } else {
+      rest.push_back(argv[i]);
+    }
   }
 
-  Str255 title, scene;
-  TbGetString(kTxtAppTitle, title);
-  TbGetString(kTxtSceneName, scene);
-  std::printf("%s\n", PString(title).c_str());
-  std::printf("resource library %s loaded; new documents are named \"%s\"\n", name, PString(scene).c_str());
+  // With a display the window system shows its windows there; without one
+  // (or when it cannot be opened) it stays headless.
+  const bool onDisplay = AppOpenDisplay(nullptr);
+  if (!onDisplay && width > 0) UserSetScreenSize(width, height);
 
-  AppStopServices();
-  TbSetResourceModule(nullptr);
-  FreeLibrary(library);
+  int code;
+  {
+    CVexaApp app;
+    if (!screenshot.empty()) app.SetScreenshotPath(screenshot.c_str());
+    code = AfxWinMain(&app, int(rest.size()), rest.data());
+    if (!screenshot.empty() && app.ScreenshotStatus() != 1) {
+      std::fprintf(stderr, "kinra3d: the screenshot %s was not written\n", screenshot.c_str());
+      if (code == 0) code = 1;
+    }
+  }
   if (onDisplay) AppCloseDisplay();
-  return 0;
+  return code;
 }

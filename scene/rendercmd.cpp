@@ -488,3 +488,5 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   gRenderView = nullptr;
   return finish(status);
 }
+
+int32_t MovDefaultRenderSettings(MovRenderSettings* out) { return out ? DefaultRenderSettings(out) : 0; }

@@ -92,3 +92,8 @@ void MovReportError(int32_t slot, int32_t status);
 
 // The movie content choice override for the next render (-1: none).
 void MovSetContentOverride(int32_t choice);
+
+// The render settings the command takes without a settings hook: the
+// application's current render block, the movie settings and the engine's
+// frame rate.  1; 0 without a record to fill.
+int32_t MovDefaultRenderSettings(MovRenderSettings* out);

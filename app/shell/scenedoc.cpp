@@ -75,6 +75,11 @@ SceneDoc CSceneDoc::TakePendingRecord() {
   return doc;
 }
 
+void CSceneDoc::CompletePendingRecord() {
+  SceneDoc doc = TakePendingRecord();
+  if (doc) DocInstall(doc);
+}
+
 BOOL CSceneDoc::IsModified() {
   SceneDoc doc = DocGetCurrent();
   return doc && DocIsModified(doc) ? TRUE : FALSE;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/sceneview.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/olesrv.h"
 #include "scene/document.h"
@@ -120,7 +121,7 @@ int32_t SceneParseNative(const uint8_t* data, size_t size, SceneNativeHeader* ou
 // extension.
 std::string SceneProposedName(const char* title, const char* extension);
 
-class CSceneDoc : public COleServerDoc {
+class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   DECLARE_DYNCREATE(CSceneDoc)
  public:
   CSceneDoc();
@@ -166,6 +167,10 @@ class CSceneDoc : public COleServerDoc {
   SceneDoc GetPendingRecord() const { return m_pending; }
   // Hands the pending record over (the caller installs it); null when none.
   SceneDoc TakePendingRecord();
+  // The first view's initial update: the pending record installed as the
+  // open, current document (DocInstall, which disposes of it when it
+  // fails) and forgotten; nothing when none is pending.
+  void CompletePendingRecord() override;
 
   // Sets the class library's flag only (the engine's record already holds
   // the change): what the engine's "modified" notice reaches.

@@ -192,7 +192,8 @@ HIMAGELIST ImageList_Duplicate(HIMAGELIST list);
 // An image list from an RT_BITMAP resource (or a bitmap file with
 // LR_LOADFROMFILE): images `cx` wide and as high as the bitmap; `maskColor`
 // CLR_DEFAULT takes the top-left pixel's colour, CLR_NONE keeps no mask.
-// Only IMAGE_BITMAP is read.
+// Only IMAGE_BITMAP is read; LR_LOADMAP3DCOLORS maps the greys of a palette
+// bitmap of a module to the 3D colours as LoadImageA does.
 HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF maskColor, UINT type,
                                 UINT flags);
 #define ImageList_LoadImage ImageList_LoadImageA

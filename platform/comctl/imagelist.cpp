@@ -9,6 +9,7 @@
 
 #include "platform/comctl/ccpriv.h"
 #include "platform/resource/libloader.h"
+#include "platform/user/resload.h"
 
 struct IMAGELIST {
   int cx = 0;
@@ -378,6 +379,10 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int gro
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') return nullptr;
     bm = BitmapFromPackedDib(file.data() + 14, file.size() - 14);
+  } else if (flags & LR_LOADMAP3DCOLORS) {
+    // The greys of a palette bitmap become the system 3D colours, as
+    // LoadImageA maps them.
+    bm = static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION));
   } else {
     HMODULE module = reinterpret_cast<HMODULE>(instance);
     HRSRC res = FindResourceA(module, name, RT_BITMAP);

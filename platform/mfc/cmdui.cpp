@@ -13,6 +13,7 @@ CCmdUI::CCmdUI()
       m_nIndex(0),
       m_pMenu(nullptr),
       m_pSubMenu(nullptr),
+      m_hMenu(nullptr),
       m_pOther(nullptr),
       m_nIndexMax(0),
       m_bEnableChanged(FALSE),

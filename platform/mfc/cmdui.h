@@ -37,8 +37,9 @@ class CCmdUI {
 
   UINT m_nID;         // the command id
   UINT m_nIndex;      // the element's index (menus, bars)
-  CMenu* m_pMenu;     // unused here: menus update through the shell
+  CMenu* m_pMenu;     // unused here: menus are handles (m_hMenu)
   CMenu* m_pSubMenu;
+  HMENU m_hMenu;      // the popup whose item m_nIndex is updated, or null
   CWnd* m_pOther;     // the window updated, when it is one
   UINT m_nIndexMax;   // the number of elements
   BOOL m_bEnableChanged;    // Enable was called

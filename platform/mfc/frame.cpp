@@ -54,6 +54,11 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_DESTROY()
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MENUSELECT()
+  ON_WM_SETFOCUS()
   ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
 END_MESSAGE_MAP()
@@ -61,10 +66,18 @@ END_MESSAGE_MAP()
 CFrameWnd::CFrameWnd()
     : m_pFloatingFrameClass(nullptr),
       m_dwDockStyle(0),
+      m_hMenuDefault(nullptr),
+      m_hAccelTable(nullptr),
+      m_bAutoMenuEnable(TRUE),
+      m_bAutoDelete(FALSE),
+      m_nIDHelp(0),
+      m_nIDTracking(0),
+      m_nShowCount(0),
       m_bLayoutPending(FALSE),
       m_bInRecalcLayout(FALSE),
       m_bPreview(FALSE),
-      m_nIDLastMessage(0) {}
+      m_nIDLastMessage(0),
+      m_pViewActive(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {
   // Bars that outlive the frame object no longer name it.
@@ -72,21 +85,24 @@ CFrameWnd::~CFrameWnd() {
     if (bar->m_pDockSite == this) bar->m_pDockSite = nullptr;
 }
 
+BOOL AfxRegisterFrameClass() {
+  HINSTANCE instance = AfxGetInstanceHandle();
+  WNDCLASSA wc{};
+  // The window system may have been reset since the last frame: look.
+  if (::GetClassInfoA(instance, CFrameWnd::kFrameClassName, &wc)) return TRUE;
+  wc = WNDCLASSA{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = CFrameWnd::kFrameClassName;
+  return ::RegisterClassA(&wc) != 0;
+}
+
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, DWORD dwExStyle) {
   if (!lpszClassName) {
-    HINSTANCE instance = AfxGetInstanceHandle();
-    WNDCLASSA wc{};
-    // The window system may have been reset since the last frame: look.
-    if (!::GetClassInfoA(instance, kFrameClassName, &wc)) {
-      wc = WNDCLASSA{};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = DefWindowProcA;
-      wc.hInstance = instance;
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      wc.lpszClassName = kFrameClassName;
-      if (!::RegisterClassA(&wc)) return FALSE;
-    }
+    if (!AfxRegisterFrameClass()) return FALSE;
     lpszClassName = kFrameClassName;
   }
   const bool byDefault = rect.left == CW_USEDEFAULT;
@@ -94,7 +110,6 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                   byDefault ? CW_USEDEFAULT : rect.right - rect.left,
                   byDefault ? CW_USEDEFAULT : rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd), nullptr);
 }
-
 
 CWnd* CFrameWnd::GetViewPane() const { return GetDlgItem(int(AFX_IDW_PANE_FIRST)); }
 

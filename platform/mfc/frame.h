@@ -15,7 +15,14 @@
 // the whole width, then left and right in the height they leave), then the
 // other bars in child order, then the view pane.  The frame shows status
 // prompts sent to it with WM_SETMESSAGESTRING in its status bar and keeps
-// the last text.  No menus or document/view plumbing here.
+// the last text.
+//
+// Documents (framedoc.cpp): LoadFrame makes the frame from one resource
+// number (its title text, menu and accelerators) and hands a creation
+// context to OnCreateClient, which makes the view; the frame keeps its
+// active view, routes commands through it (view, its document, the frame,
+// the application), brings menu items up to date when their popup opens,
+// shows menu prompts in the status bar and closes through the document.
 #pragma once
 
 #include <vector>
@@ -23,11 +30,25 @@
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/geom.h"
 #include "platform/mfc/wnd.h"
+#include "platform/user/menu.h"
 
 class CControlBar;
 class CDockBar;
+class CDocument;
 class CMiniDockFrameWnd;
+class CView;
+struct CCreateContext;
 struct CRuntimeClass;
+
+// Frame styles kept in the window style's free bits: the title is
+// "<document> - <title>" (FWS_ADDTOTITLE), the document's name first
+// (FWS_PREFIXTITLE, set by PreCreateWindow with FWS_ADDTOTITLE).
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00040000L
+
+// Sent to every descendant of a frame when its document is ready; views
+// answer with OnInitialUpdate.
+#define WM_INITIALUPDATE 0x0364
 
 // What a print preview keeps of the frame while it runs.  Nothing here
 // makes a preview; the record is the frame's to fill.
@@ -135,8 +156,77 @@ class CFrameWnd : public CWnd {
   void SendIdleUpdate(BOOL bDisableIfNoHndler = TRUE);
   // The frame of the active document: this one here.
   virtual CFrameWnd* GetActiveFrame();
-  // Routes a command to the view pane's object first, then to the frame.
+  // Routes a command: the active view (which asks its document after its
+  // own map), else the view pane's object; then the frame's own map; then
+  // the application (CWinApp::OnCmdMsg).  TRUE when one took it.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+  // --- Documents and views (framedoc.cpp) ---
+  // Makes the frame from resource nIDResource: the title is the first
+  // field (up to '\n') of text nIDResource, the menu resource nIDResource
+  // becomes its menu when there is one, the accelerator table nIDResource
+  // its accelerators when there is one.  PreCreateWindow runs first (through
+  // CreateEx); the context travels as the creation parameter to OnCreate,
+  // which passes it to OnCreateClient.  A context that names a template
+  // makes the frame delete itself when its window goes (m_bAutoDelete).
+  // FALSE when the window is not made (the menu loaded here is destroyed).
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  // A null class becomes the frame class; FWS_ADDTOTITLE adds FWS_PREFIXTITLE.
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  // Makes the client area's windows from the context: the base makes one
+  // view of the context's view class as pane AFX_IDW_PANE_FIRST (nothing
+  // without a context or a class).  FALSE stops the frame's creation.
+  virtual BOOL OnCreateClient(LPCREATESTRUCTA lpcs, CCreateContext* pContext);
+  // An object of the context's view class (a CWnd made by name), its window
+  // a visible child with id nID and the context as creation parameter.
+  // Null, with no object left behind, when any of it fails.
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  // The view that gets commands first; null when none was made active.
+  CView* GetActiveView() const;
+  // Makes the view the active one; with bNotify the old view gets
+  // OnActivateView(FALSE, new, old) and the new one
+  // OnActivateView(TRUE, new, old).  Null leaves no active view.
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  // The active view's document, else null.
+  virtual CDocument* GetActiveDocument();
+  // The document is ready: WM_INITIALUPDATE to every descendant (views run
+  // OnInitialUpdate), the first view made active when none is, the frame
+  // shown (ActivateFrame) when bMakeVisible, and the title brought up to
+  // date.
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible = TRUE);
+  // Shows the frame: nCmdShow -1 takes SW_SHOW, or for the application's
+  // main window at its first showing the application's m_nCmdShow; the
+  // frame is brought to the top.
+  virtual void ActivateFrame(int nCmdShow = -1);
+  // With FWS_ADDTOTITLE the window text is "<document title> - <title>",
+  // else the title alone (also without a document).
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  // The frame's own title (the first field of the LoadFrame text).
+  void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
+  const CString& GetTitle() const { return m_strTitle; }
+  // The accelerators of LoadFrame (or set by the caller), null when none.
+  HACCEL GetDefaultAccelerator() const { return m_hAccelTable; }
+  // Keyboard messages through the frame's accelerators; TRUE when one
+  // matched (its command was sent).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // A command from a menu or an accelerator (lParam 0) that its update
+  // handler disables does not run; then CWnd's handling (OnCmdMsg).
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The status bar (child AFX_IDW_STATUS_BAR) shows the text of the id
+  // (its prompt) or the idle text for 0.
+  void SetMessageText(UINT nID);
+  void SetMessageText(LPCSTR lpszText);
+  // The frame object goes with its window when m_bAutoDelete is set.
+  void PostNcDestroy() override;
+
+  HMENU m_hMenuDefault;     // the menu of LoadFrame (destroyed with the frame)
+  HACCEL m_hAccelTable;     // the accelerators of LoadFrame
+  BOOL m_bAutoMenuEnable;   // items without a handler are disabled (TRUE)
+  BOOL m_bAutoDelete;       // delete the object after WM_NCDESTROY
+  UINT m_nIDHelp;           // the resource number of LoadFrame
+  UINT m_nIDTracking;       // the menu item whose prompt shows, 0 none
+  int m_nShowCount;         // how often ActivateFrame showed the frame
 
   // --- Print preview ---
   // Entering: every visible bar of the list (not the dock bars) is hidden
@@ -159,6 +249,22 @@ class CFrameWnd : public CWnd {
   afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIdleUpdateCmdUIMsg(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
+  // The context of the creation parameter goes to OnCreateClient; -1 when it fails.
+  afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
+  // The active document's CanCloseFrame (FALSE keeps the frame); then the
+  // document is closed when this was its last frame or the application's
+  // main window (OnCloseDocument destroys its frames), else the frame is
+  // destroyed.
+  afx_msg void OnClose();
+  // One CCmdUI per item of the opening popup (not the system menu), routed
+  // through OnCmdMsg; with m_bAutoMenuEnable an item without a handler is
+  // disabled.  Popups and separators are left alone.
+  afx_msg void OnInitMenuPopup(HMENU hPopup, UINT nIndex, BOOL bSysMenu);
+  // The prompt of the selected item to the status bar; the idle text when
+  // the menu closes.
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hMenu);
+  // The focus goes on to the active view.
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
 
   DECLARE_MESSAGE_MAP()
 
@@ -167,10 +273,16 @@ class CFrameWnd : public CWnd {
   BOOL m_bPreview;
   CString m_strMessage;
   UINT m_nIDLastMessage;
+  CString m_strTitle;
+  CView* m_pViewActive;
 
  private:
   using CWnd::Create;
 };
+
+// Registers the framework's frame class (kFrameClassName) with the
+// instance handle when the window system does not know it; FALSE when that fails.
+BOOL AfxRegisterFrameClass();
 
 // The multiple-document frame, as far as docking needs it: a CFrameWnd
 // with no MDI client window (nothing here makes child frames), so its

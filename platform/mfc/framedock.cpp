@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/mfc/app.h"
 #include "platform/mfc/ctlbar.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/miniframe.h"
+#include "platform/mfc/view.h"
 #include "platform/mfc/module.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
@@ -216,9 +218,12 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUIMsg(WPARAM, LPARAM) {
 CFrameWnd* CFrameWnd::GetActiveFrame() { return this; }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
-  CWnd* view = m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(AFX_IDW_PANE_FIRST))) : nullptr;
+  CWnd* view = m_pViewActive;
+  if (!view && m_hWnd) view = CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(AFX_IDW_PANE_FIRST)));
   if (view && view != this && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState*) {
@@ -276,6 +281,19 @@ void CFrameWnd::OnDestroy() {
   }
   for (HWND frame : floating)
     if (::IsWindow(frame)) ::DestroyWindow(frame);
+  // A menu that is no longer the window's goes with the frame too (the
+  // window system destroys the window's own).
+  if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault && ::IsMenu(m_hMenuDefault))
+    ::DestroyMenu(m_hMenuDefault);
+  m_hMenuDefault = nullptr;
+  if (m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
+  m_hAccelTable = nullptr;
+  // The main window's end is the program's: the message loop ends.
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd == this) {
+    ::PostQuitMessage(0);
+    app->m_pMainWnd = nullptr;
+  }
   Default();
 }
 

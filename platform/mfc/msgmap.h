@@ -183,6 +183,21 @@ struct AFX_MSGMAP {
 #define ON_WM_ERASEBKGND() \
   KINRA_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, *pResult = self->OnEraseBkgnd(reinterpret_cast<HDC>(wParam)); return TRUE;)
 
+// void OnInitMenuPopup(HMENU hPopup, UINT nIndex, BOOL bSysMenu): a popup opens.
+#define ON_WM_INITMENUPOPUP()                                                                         \
+  KINRA_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                          \
+                  self->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam), UINT(LOWORD(lParam)),        \
+                                        BOOL(HIWORD(lParam) != 0));                                   \
+                  *pResult = 0; return TRUE;)
+// void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hMenu): the item (or
+// popup position) under the selection; nFlags 0xFFFF with a null menu
+// when the menu closes.
+#define ON_WM_MENUSELECT()                                                                            \
+  KINRA_MSG_ENTRY(WM_MENUSELECT, 0, 0, 0,                                                             \
+                  self->OnMenuSelect(UINT(LOWORD(wParam)), UINT(HIWORD(wParam)),                      \
+                                     reinterpret_cast<HMENU>(lParam));                                \
+                  *pResult = 0; return TRUE;)
+
 // void fn(): WM_COMMAND of the id with notification code 0 (menus,
 // accelerators and BN_CLICKED).
 #define ON_COMMAND(id, memberFxn) KINRA_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, id, self->memberFxn(); return TRUE;)

@@ -12,6 +12,11 @@
 class CObject;
 class CArchive;
 
+// A place in one of the framework's lists (templates, documents, views):
+// opaque to callers, null past the end.  GetFirst...Position answers the
+// first place, GetNext...(pos) the element there and moves pos on.
+using POSITION = struct __POSITION*;
+
 // Set in a class's schema (IMPLEMENT_SERIAL) when its Serialize reads every
 // stored schema itself (through CArchive::GetObjectSchema); without it a
 // stored schema other than the class's own is refused.

@@ -14,8 +14,9 @@ BOOL AfxOleCanExitApp() { return gOleLocks == 0; }
 LONG AfxOleLockCount() { return gOleLocks; }
 
 void COleServerDoc::OnCloseDocument() {
-  DeleteContents();
+  // Marked first: the document's own closing may delete the object.
   m_bClosed = TRUE;
+  CDocument::OnCloseDocument();
 }
 
 BOOL COleServerDoc::CanCloseFrame(CFrameWnd*) { return TRUE; }

@@ -40,12 +40,14 @@ class COleServerDoc : public CDocument {
   // Embedded in a container: never.
   BOOL IsEmbedded() const { return FALSE; }
 
-  // Closes the document: its contents deleted and the document marked
-  // closed.  The frames are the caller's (the shell's document template).
-  virtual void OnCloseDocument();
+  // Closes the document: marked closed, then closed as every document is
+  // (CDocument::OnCloseDocument: the frames of its views destroyed, the
+  // contents deleted, the object deleted when m_bAutoDelete).  A derived
+  // document that decides not to close does not call it.
+  void OnCloseDocument() override;
   BOOL IsClosed() const { return m_bClosed; }
   // Whether the frame may close: the base has nothing to ask and says TRUE.
-  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+  BOOL CanCloseFrame(CFrameWnd* pFrame) override;
   // Tells every server item to update its presentation: there are none.
   void UpdateAllItems() {}
 

@@ -13,11 +13,16 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_PAINT()
   ON_WM_CREATE()
+  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
 
-CView::~CView() = default;
+CView::~CView() {
+  // The document's view list loses the view (which may close the document
+  // when it was its last).
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
 
 BOOL AfxRegisterViewClass() {
   HINSTANCE instance = AfxGetInstanceHandle();
@@ -58,7 +63,10 @@ CFrameWnd* CView::GetParentFrame() const {
 
 int CView::OnCreate(LPCREATESTRUCTA cs) {
   auto* context = cs ? static_cast<CCreateContext*>(cs->lpCreateParams) : nullptr;
-  if (context && context->m_pCurrentDoc) m_pDocument = context->m_pCurrentDoc;
+  if (context && context->m_pCurrentDoc && !m_pDocument) {
+    context->m_pCurrentDoc->AddView(this);
+    if (!m_pDocument) m_pDocument = context->m_pCurrentDoc;
+  }
   return int(Default());
 }
 
@@ -87,4 +95,36 @@ void CView::PostNcDestroy() {
   // A window refused while it is made: the creator still holds the object.
   if (m_bCreating) return;
   delete this;
+}
+
+void CView::OnActivateFrame(UINT, CFrameWnd*) {}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
+  OnInitialUpdate();
+  return 0;
+}
+
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      CFrameWnd* frame = GetParentFrame();
+      if (frame && frame->GetActiveView() != this) frame->SetActiveView(this);
+      break;
+    }
+    case WM_DESTROY: {
+      CFrameWnd* frame = GetParentFrame();
+      if (frame && frame->GetActiveView() == this) frame->SetActiveView(nullptr, FALSE);
+      break;
+    }
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -7,13 +7,18 @@
 //
 // Views are made on the heap by whoever creates their windows (a frame or a
 // splitter, from a run-time class and a creation context) and delete
-// themselves when their window goes (PostNcDestroy).
+// themselves when their window goes (PostNcDestroy).  A view made with a
+// context's document joins that document's view list (CDocument::AddView)
+// and leaves it when the object goes; a view that goes while it is its
+// frame's active view leaves the frame with none.  Commands reach the
+// view's own map, then its document (CDocument::OnCmdMsg).
 //
 // There is no device-context object yet: OnDraw takes the paint's HDC.
 #pragma once
 
 #include "platform/mfc/wnd.h"
 
+class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CView;
@@ -26,7 +31,7 @@ struct CRuntimeClass;
 struct CCreateContext {
   const CRuntimeClass* m_pNewViewClass = nullptr;
   CDocument* m_pCurrentDoc = nullptr;
-  void* m_pNewDocTemplate = nullptr;  // the document template (the shell's)
+  CDocTemplate* m_pNewDocTemplate = nullptr;  // the template making the frame, or null
   CView* m_pLastView = nullptr;
   CFrameWnd* m_pCurrentFrame = nullptr;
 };
@@ -40,7 +45,8 @@ class CView : public CWnd {
 
   // The document the view shows; null until a creation context named one.
   CDocument* GetDocument() const { return m_pDocument; }
-  // Binds the view to a document (the creation does it from the context).
+  // Binds the view to a document without touching any view list
+  // (CDocument::AddView/RemoveView call it; the creation goes through them).
   void SetDocument(CDocument* pDocument) { m_pDocument = pDocument; }
 
   // The nearest ancestor window whose object is a CFrameWnd; null when none.
@@ -64,6 +70,11 @@ class CView : public CWnd {
   // The frame's active view changes.  The view being activated takes the
   // keyboard focus when its top-level window is the active window.
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+  // The view's frame is activated or deactivated (nState WA_ codes) while
+  // this is its active view.  The base does nothing.
+  virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
+  // The view's own map, then its document's OnCmdMsg.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
   static constexpr const char* kViewClassName = "KinraView";
 
@@ -72,6 +83,12 @@ class CView : public CWnd {
   afx_msg void OnPaint();
   // The document of the creation context (lpCreateParams), when there is one.
   afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
+  // WM_INITIALUPDATE: OnInitialUpdate.
+  afx_msg LRESULT OnInitialUpdateMsg(WPARAM wParam, LPARAM lParam);
+  // Before the maps see them (so derived handlers need not call the
+  // base): a button press makes the view its frame's active view, and
+  // WM_DESTROY makes the frame forget the view when it was the active one.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Views live on the heap: the object goes with its window.
   void PostNcDestroy() override;
 

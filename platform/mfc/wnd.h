@@ -128,7 +128,8 @@ class CWnd : public CObject {
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // Destroys the window.  A plain attached object is detached first; a
   // routed one stays attached through WM_DESTROY until WM_NCDESTROY.
-  BOOL DestroyWindow();
+  // Virtual, so that a frame's own destruction steps run whoever destroys it.
+  virtual BOOL DestroyWindow();
 
   // Creation through the creation hook: the object is attached to the new
   // window before its first message, so every message reaches the maps.

@@ -867,3 +867,28 @@ struct DELETEITEMSTRUCT {
   ULONG_PTR itemData;
 };
 typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
+
+// ---------------------------------------------------------------------------
+// Window placement (placement.cpp)
+
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+
+struct WINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+typedef WINDOWPLACEMENT* LPWINDOWPLACEMENT;
+
+// The show state (SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED or SW_SHOWNORMAL), the
+// minimised and maximised positions (-1, -1: none kept) and the normal
+// rectangle, which a minimised or maximised window keeps from before.
+// FALSE for a bad window or a null record.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Sets the normal rectangle and then shows the window by showCmd; a
+// minimised or maximised window only keeps the rectangle for its restore.
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);

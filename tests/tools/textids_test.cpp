@@ -134,8 +134,8 @@ TEST(TextNumbers, EveryTextTheCodeAsksForExists) {
     return false;
   };
   EXPECT_TRUE(found(288, "mac/resources.cpp", false));
-  EXPECT_TRUE(found(5010, "app/kinra3d.cpp", true));
-  EXPECT_TRUE(found(57344, "app/kinra3d.cpp", false));
+  EXPECT_TRUE(found(5010, "app/shell/vexaapp.h", true));
+  EXPECT_TRUE(found(57344, "app/shell/vexaapp.h", false));
 
   for (const Use& u : uses)
     EXPECT_TRUE(HasText(u.own ? own : library, u.number))

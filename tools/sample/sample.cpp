@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/shell/scenedoc.h"
 #include "app/shell/startup.h"
 #include "engine/bevel.h"
 #include "engine/keys.h"
@@ -17,6 +18,7 @@
 #include "mac/resources.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/mfc/archive.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/memfile.h"
 #include "platform/resource/libloader.h"
@@ -307,23 +309,35 @@ int32_t SampleRenderMovie(SampleScene* scene, const std::string& moviePath) {
 
 int32_t SampleWriteDocument(SampleScene* scene, const std::string& documentPath) {
   scene->documentPath = Absolute(documentPath);
-  // The document's scene stream, written into memory.
+  // The document's native data (its header, then the scene stream),
+  // written into memory by the scene document itself, so the program
+  // opens the file as one of its own.
   CMemFile memory;
-  FileRec* file = nullptr;
-  if (TbFileRecWrap(&memory, &file) != 0 || !file) return Fail(scene, kSampleStepStream, kDocErrNoRecord);
-  int32_t status = DocSaveCurrent(file);
-  TbFileRecDispose(file);
-  if (status != 0) return Fail(scene, kSampleStepStream, status);
   try {
-    scene->stream.resize(memory.GetLength());
+    CSceneDoc doc;
+    CArchive ar(&memory, CArchive::store);
+    doc.Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return Fail(scene, kSampleStepStream, kDocErrNoRecord);
+  }
+  std::vector<uint8_t> native;
+  try {
+    native.resize(memory.GetLength());
     memory.SeekToBegin();
-    if (!scene->stream.empty() && memory.Read(scene->stream.data(), (UINT)scene->stream.size()) != scene->stream.size())
+    if (!native.empty() && memory.Read(native.data(), (UINT)native.size()) != native.size())
       return Fail(scene, kSampleStepStream, kScnEndOfStream);
   } catch (CException* e) {
     e->Delete();
     return Fail(scene, kSampleStepStream, kDocErrMemory);
   }
-  // The document is the movie with the stream as its chunk.
+  SceneNativeHeader header;
+  if (SceneParseNative(native.data(), native.size(), &header) != 0 || header.headerBytes > native.size())
+    return Fail(scene, kSampleStepStream, kScnEndOfStream);
+  scene->native = native;
+  scene->stream.assign(native.begin() + (long)header.headerBytes, native.end());
+  // The document is the movie with the native data as its chunk.
   if (!CopyFileA(scene->moviePath.c_str(), scene->documentPath.c_str(), FALSE))
     return Fail(scene, kSampleStepChunk, (int32_t)GetLastError());
   if (!AviWriteChunk(&memory, scene->documentPath.c_str(), kSceneChunk, nullptr, 0))

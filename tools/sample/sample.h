@@ -50,7 +50,8 @@ struct SampleScene {
   SceneObject* text = nullptr;    // the head of the text group
   std::string moviePath;          // absolute
   std::string documentPath;       // absolute
-  std::vector<uint8_t> stream;    // the scene stream stored as "SCNE"
+  std::vector<uint8_t> native;    // the native data stored as "SCNE": header, then the stream
+  std::vector<uint8_t> stream;    // the scene stream in it
   SampleStep failedStep = kSampleStepNone;
   int32_t status = 0;             // the failing step's status
 };
@@ -71,9 +72,10 @@ int32_t SampleBuildScene(SampleScene* scene);
 // Renders the movie to `moviePath` through the render command, the movie
 // file dialog answered with the path.  0, or a status.
 int32_t SampleRenderMovie(SampleScene* scene, const std::string& moviePath);
-// Writes the document's scene stream into scene->stream, copies the movie
-// to `documentPath` and stores the stream there as its "SCNE" chunk.  0,
-// or a status.
+// Writes the document's native data as the scene document writes it (the
+// header, then the scene stream) into scene->native and the stream alone
+// into scene->stream, copies the movie to `documentPath` and stores the
+// native data there as its "SCNE" chunk.  0, or a status.
 int32_t SampleWriteDocument(SampleScene* scene, const std::string& documentPath);
 // Closes the document and its window.
 void SampleCloseScene(SampleScene* scene);

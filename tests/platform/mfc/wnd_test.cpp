@@ -173,7 +173,10 @@ TEST_F(WndTest, ApplicationObjectAndItsIdleStep) {
     HWND a = Make();
     ASSERT_NE(CWnd::FromHandle(a), nullptr);
     EXPECT_EQ(AfxTempWindowCount(), 1u);
-    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_TRUE(app.OnIdle(0));  // the first idle call asks for another
+    EXPECT_EQ(AfxTempWindowCount(), 0u);
+    ASSERT_NE(CWnd::FromHandle(a), nullptr);
+    EXPECT_FALSE(app.OnIdle(1));
     EXPECT_EQ(AfxTempWindowCount(), 0u);
     app.SetHelpFilePath(nullptr);
     EXPECT_EQ(app.m_pszHelpFilePath, nullptr);

@@ -29,6 +29,7 @@
 #include "scene/document.h"
 #include "scene/rendercmd.h"
 #include "scene/stream.h"
+#include "app/shell/scenedoc.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 #include "tools/sample/sample.h"
@@ -220,7 +221,12 @@ TEST(SampleTool, DocumentIsTheMovieWithItsSceneChunk) {
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
   std::vector<uint8_t> stored(chunk.GetLength());
   ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
-  EXPECT_TRUE(stored == run.scene.stream);
+  EXPECT_TRUE(stored == run.scene.native);
+  // The program's native data: its header, then the stream.
+  SceneNativeHeader header;
+  ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
+  ASSERT_LE(header.headerBytes, stored.size());
+  EXPECT_TRUE(std::vector<uint8_t>(stored.begin() + (long)header.headerBytes, stored.end()) == run.scene.stream);
   // Still the same movie: the frames of both files are equal.
   MovieInfo movie = ReadMovieFile(run.scene.moviePath);
   MovieInfo doc = ReadMovieFile(run.scene.documentPath);
@@ -246,6 +252,12 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   ASSERT_EQ(run.status, 0) << run.step;
   CMemFile chunk;
   ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
+  // The stream follows the native header.
+  std::vector<uint8_t> stored(chunk.GetLength());
+  ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
+  SceneNativeHeader header;
+  ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
+  chunk.Seek((LONG)header.headerBytes, CFile::begin);
   const unsigned char name[] = "\x06Sample";
   SceneDoc doc = DocNewRecord(name);
   ASSERT_NE(doc, nullptr);
@@ -273,6 +285,20 @@ TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   for (SceneObject* o = root; o; o = o->next) lights += o->type == kObjLight;
   EXPECT_EQ(lights, 2);
   DocDispose(doc);
+}
+
+// The program opens what the tool writes: the scene document's own reader
+// takes the file (header and stream) and gives the text back.
+TEST(SampleTool, SceneDocumentOpensTheSample) {
+  const SampleRun& run = TheRun();
+  ASSERT_EQ(run.status, 0) << run.step;
+  CSceneDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(run.scene.documentPath.c_str()));
+  SceneDoc read = doc.GetPendingRecord();
+  ASSERT_NE(read, nullptr);
+  SceneObject* text = FindObject((*read)->sceneRoot, [](SceneObject* o) { return o->type == kObjText && o->name[0]; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(PName(text->name), "'KINRA'");
 }
 
 TEST(SampleTool, UnusableFolderFailsBeforeAnythingIsMade) {

@@ -25,6 +25,9 @@ class CustomiseTest : public ToolbarTest {
   void SetUp() override {
     ToolbarTest::SetUp();
     if (HasFatalFailure()) return;
+    // Not the main window while it goes: the main window's end would post
+    // the quit message that ends the dialogs' loops.
+    app->m_pMainWnd = nullptr;
     frame->DestroyWindow();
     delete frame;
     frame = new CommandFrame;

@@ -1,0 +1,38 @@
+// The calls the lower layers make up into the program's shell: the
+// compatibility layer's shell table (the scene frame's window, its status
+// bar, progress control and Undo/Redo state) and cursors, the documents',
+// movie, edit, DXF, render and ray-tracer tables, and the view layer's
+// frame, pane and progress seams.
+//
+// Every hook is filled field by field, so the tables may already hold what
+// other parts of the start-up put there (AppStartProgramServices, the
+// dialogs, SceneDocConnectHooks); a hook filled here is filled nowhere
+// else.  The frame is reached through AppMainFrame at the time of each
+// call: without a frame every hook gives its "nothing there" answer, so the
+// hooks may be connected before the frame is made.
+#pragma once
+
+#include <cstdint>
+
+// Connects every hook below.  The application object runs it once, after
+// AppStartProgramServices and SceneDocConnectHooks and before its first
+// frame.
+void AppConnectShellHooks();
+
+// The parts of AppConnectShellHooks.
+// g_tbCursorHooks: the standard shapes and the resource library's cursors.
+void AppConnectCursorHooks();
+// The hooks that need no frame: the documents' choosers, bookmarks, undo
+// inserts, messages and reports, playback; the movie, edit and DXF
+// tables; the busy cursors, tick count, free memory, waiting messages,
+// preference bits and view font; the idle redraw of one out-of-date view.
+void AppConnectEngineHooks();
+// The hooks that reach the frame: TbShellHooks, the view panes and the
+// status-bar progress of the view layer, the frame's existence, its panes
+// and splitters, the active view, the tool windows and the rollups.
+void AppConnectFrameHooks();
+
+// The free memory the document commands and the view layer compare, in
+// bytes: the larger of the available physical and virtual memory, as a
+// 64-bit figure (a machine with more than 4 GB free does not wrap it).
+int64_t AppFreeMemory();

@@ -1,0 +1,60 @@
+#include "app/shell/geomfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/edit/vwrecords.h"
+#include "app/shell/sceneframe.h"
+#include "app/shell/vexaapp.h"
+#include "mac/regions.h"
+#include "platform/gdi/rect.h"
+#include "platform/user/winuser.h"
+#include "render/view.h"
+
+namespace {
+
+std::string gWritten;  // the text last written
+
+bool AnyViewOutOfDate() {
+  for (View3D* v = EngViewListHead(); v; v = EngViewNext(v))
+    if (VwNeedsRedraw(v) && v->invalid && !EmptyRgn(v->invalid)) return true;
+  return false;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
+}  // namespace
+
+void AppWriteGeometryFile() {
+  const char* path = std::getenv("KINRA3D_GEOMETRY_FILE");
+  if (!path || !*path || !AppMainFrame) return;
+  HWND frame = AppMainFrame->GetSafeHwnd();
+  if (!::IsWindow(frame) || !::IsWindowVisible(frame) || AnyViewOutOfDate()) return;
+  RECT r;
+  ::GetWindowRect(frame, &r);
+  std::string text = "frame " + RectText(r) + "\n";
+  for (int32_t position = 1; position <= 4; ++position) {
+    HWND pane = AppMainFrame->PaneWindow(position);
+    View3D* view = AppMainFrame->PaneView(position);
+    if (!pane || !view || !::IsWindowVisible(pane)) continue;
+    RECT c;
+    ::GetClientRect(pane, &c);
+    POINT origin{0, 0};
+    ::ClientToScreen(pane, &origin);
+    OffsetRect(&c, origin.x, origin.y);
+    text += "view " + std::to_string(position) + " " + RectText(c) + " " +
+            std::string((const char*)view->name + 1, view->name[0]) + "\n";
+    if (AppMainFrame->GetActiveView() == AppMainFrame->GetViewPane(position))
+      text += "active " + std::to_string(position) + "\n";
+  }
+  if (text == gWritten) return;
+  const std::string temp = std::string(path) + ".new";
+  FILE* f = std::fopen(temp.c_str(), "w");
+  if (!f) return;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && ok && std::rename(temp.c_str(), path) == 0) gWritten = text;
+}

@@ -1,0 +1,14 @@
+// For the desktop test: where the program's windows are.  With
+// KINRA3D_GEOMETRY_FILE set, every idle pass in which no view is out of
+// date writes the main frame's window rectangle and the client rectangle
+// of each view pane's window (screen coordinates) with its view's name:
+//
+//   frame LEFT TOP RIGHT BOTTOM
+//   view POSITION LEFT TOP RIGHT BOTTOM NAME      (positions 1-4)
+//   active POSITION                              (the frame's active view)
+//
+// The file is replaced in one rename, and only when its text changes.
+// Without the variable nothing is done.
+#pragma once
+
+void AppWriteGeometryFile();

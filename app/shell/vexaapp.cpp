@@ -1,0 +1,641 @@
+// The application object: start-up, idle, shut-down, opening by name and
+// the program's file dialog.
+#include "app/shell/vexaapp.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/shell/engstart.h"
+#include "app/shell/floatpal.h"
+#include "app/shell/geomfile.h"
+#include "app/shell/pngfile.h"
+#include "app/edit/vwredraw.h"
+#include "app/shell/sceneframe.h"
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneview.h"
+#include "app/shell/startup.h"
+#include "fontman/fontman.h"
+#include "mac/appstate.h"
+#include "mac/offdraw.h"
+#include "mac/ports.h"
+#include "mac/resources.h"
+#include "mac/toolpal.h"
+#include "mac/winlayer.h"
+#include "platform/resource/libloader.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/sysinfo.h"
+#include "platform/mfc/doctempl.h"
+#include "platform/mfc/document.h"
+#include "platform/mfc/frame.h"
+#include "platform/mfc/module.h"
+#include "platform/mfc/oletmpl.h"
+#include "platform/mfc/view.h"
+#include "raster/rbengine.h"
+#include "scene/bridge.h"
+#include "scene/docmenu.h"
+#include "scene/eventloop.h"
+#include "suite/controls/ctlhooks.h"
+#include "suite/controls/numbox.h"
+#include "suite/runtime/config.h"
+#include "suite/runtime/reslib.h"
+#include "suite/runtime/splash.h"
+#include "suite/runtime/sysutil.h"
+#include "suite/runtime/tmpfile.h"
+#include "suite/runtime/wlib.h"
+#include "suite/ui/rollupmgr.h"
+#include "suite/ui/settings.h"
+
+#if __has_include("app/shell/connect.h")
+#include "app/shell/connect.h"
+#define KINRA_HAVE_SHELL_HOOKS 1
+#endif
+
+HINSTANCE AppResourceInstance = nullptr;
+HINSTANCE AppProgramInstance = nullptr;
+char AppProductFolder[256] = {};
+CSceneFrame* AppMainFrame = nullptr;
+WRollupManager* AppRollupManager = nullptr;
+void* AppRasterDisplay = nullptr;
+void* AppPaletteContext = nullptr;
+
+namespace {
+
+AppStartHooks gStartHooks = {};
+std::string gResourceLibraryName;  // empty: text 5010 of the program's table
+CVexaApp* gApp = nullptr;
+
+// The program's OLE class; no container ever asks for it.
+constexpr KinraClassId kSceneClassId = {"{6F1C2A40-3B7D-4E59-9A21-5D0C8E3F7A14}"};
+
+// Mode bits the start-up clears once the frame stands: the frame's windows
+// going, the start-up in progress, the single-view layout.
+constexpr uint32_t kModeStarting = 0x80000;
+constexpr uint32_t kModeOneView = 0x200000;
+
+constexpr char kDebugIni[] = "Debug.ini";
+constexpr int kNameBufferSize = 260;
+
+void Step(const char* name) { AppTraceStep(name); }
+
+CString OwnText(UINT id) {
+  char buffer[512];
+  buffer[0] = 0;
+  LoadStringA(AppProgramInstance ? AppProgramInstance : GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+  return CString(buffer);
+}
+
+CString LibraryText(UINT id) {
+  CString text;
+  if (!text.LoadString(id)) text.Empty();
+  return text;
+}
+
+// The frame of a document's first view.
+CFrameWnd* FirstViewFrame(CDocument* doc) {
+  if (!doc) return nullptr;
+  POSITION pos = doc->GetFirstViewPosition();
+  CView* view = pos ? doc->GetNextView(pos) : nullptr;
+  return view ? view->GetParentFrame() : nullptr;
+}
+
+// The scene template's filter extension for the document's save.
+const char* SceneExtension() {
+  static CString ext;
+  if (gApp && gApp->SceneTemplate()) {
+    gApp->SceneTemplate()->GetDocString(ext, CDocTemplate::filterExt);
+    if (!ext.IsEmpty()) return ext;
+  }
+  return ".k3d";
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CDebugWnd, CMacView)
+
+CDebugWnd::CDebugWnd() = default;
+CDebugWnd::~CDebugWnd() = default;
+
+void AppSetStartHooks(const AppStartHooks* hooks) { gStartHooks = hooks ? *hooks : AppStartHooks{}; }
+const AppStartHooks& AppGetStartHooks() { return gStartHooks; }
+
+void AppTraceStep(const char* name) {
+  if (gStartHooks.step) gStartHooks.step(name);
+}
+
+void AppSetResourceLibraryName(const char* name) { gResourceLibraryName = name ? name : ""; }
+
+void AppShowMessage(UINT id) {
+  CString text = LibraryText(id);
+  if (text.IsEmpty()) text.Format("Message %u", id);
+  CString caption = LibraryText(kTxtAppTitle);
+  CWinApp* app = AfxGetApp();
+  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+  MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+HINSTANCE AppLoadResourceLibrary() {
+  if (AppResourceInstance) return AppResourceInstance;
+  CString name = gResourceLibraryName.empty() ? OwnText(kOwnTxtResourceLibrary) : CString(gResourceLibraryName.c_str());
+  HINSTANCE library = RtLoadResourceLibrary(name);
+  if (!library) return nullptr;
+  AppResourceInstance = library;
+  // Every text, dialog, menu and bitmap asked for by number comes from it.
+  AfxSetResourceHandle(library);
+  RtSetResourceInstance(library);
+  TbSetResourceModule(library);
+  return library;
+}
+
+CVexaApp* VexaApp() { return gApp; }
+
+IMPLEMENT_DYNAMIC(CVexaApp, CWinApp)
+
+CVexaApp::CVexaApp() : CWinApp(nullptr) {
+  gApp = this;
+  TbInitModeFlags();
+}
+
+CVexaApp::~CVexaApp() {
+  if (gApp == this) gApp = nullptr;
+}
+
+BOOL CVexaApp::InitInstance() {
+  // 1. The resource library: without it the program ends (the loader has
+  // shown its message).
+  Step("resource library");
+  AppProgramInstance = GetModuleHandleA(nullptr);
+  RtSetLibraryInstance(AppProgramInstance);
+  if (!AppLoadResourceLibrary()) return FALSE;
+  if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(kTxtAppTitle));
+
+  // 2. The configuration folder and every layer's call tables, then the
+  // product folder and the profile file in it.
+  Step("product folder");
+  AppStartProgramServices();
+  SceneDocConnectHooks();
+  gSceneDocHooks.promptFileName = [](CString& name, UINT titleId, DWORD flags) -> int32_t {
+    return gApp && gApp->DoPromptFileName(name, titleId, flags, FALSE, gApp->SceneTemplate()) ? 1 : 0;
+  };
+  gSceneDocHooks.filterExtension = SceneExtension;
+  gSceneDocHooks.toolPalettePort = [] { SetPort(TbGetToolPalette()); };
+  gSceneDocHooks.addRecentFile = [](const char* path) {
+    if (gApp) gApp->AddToRecentFileList(path);
+  };
+  AppEngineHooks engine = AppGetEngineHooks();
+  engine.openDebugWindow = [] {
+    if (gApp) gApp->OpenDebugWindow();
+  };
+  AppSetEngineHooks(&engine);
+  // Quitting: the engine's shut-down, then the frame closes (the shell's
+  // hooks may put their own in place below).
+  gDocMenuHooks.quitApplication = [] {
+    TbQuitApplication();
+    if (AppMainFrame) AppMainFrame->QuitFromEngine();
+  };
+#ifdef KINRA_HAVE_SHELL_HOOKS
+  AppConnectShellHooks();
+#endif
+  AppProductFolder[0] = 0;
+  if (CfgGetDir(AppProductFolder, sizeof AppProductFolder, "KINRA3D") > 0 && AppProductFolder[0]) {
+    // The profile lives in the configuration folder, beside Debug.ini and
+    // the other profile files.
+    m_profileName = CString(KernelConfigFolder().c_str()) + "/" + LibraryText(kTxtProfileName);
+    SetProfileName(m_profileName);
+  }
+
+  // 3. OLE.
+  Step("OLE");
+  if (!AfxOleInit()) {
+    AppShowMessage(kMsgOleInitFailed);
+    return FALSE;
+  }
+
+  // 4. The dialog look and the recent files.
+  Step("recent files");
+  Enable3dControls();
+  LoadStdProfileSettings(4);
+
+  // 5. The scene template.
+  Step("scene template");
+  m_pSceneTemplate = new CSingleDocTemplate(kIdrSceneTemplate, RUNTIME_CLASS(CSceneDoc), RUNTIME_CLASS(CSceneFrame),
+                                            RUNTIME_CLASS(CSceneView));
+  m_pSceneTemplate->SetContainerInfo(kIdrSceneContainer);
+  m_pSceneTemplate->SetServerInfo(kIdrSceneServerEmbedded, kIdrSceneServerInPlace, nullptr, nullptr);
+  AddDocTemplate(m_pSceneTemplate);
+
+  // 6. The Shop template, added after the shell registration.
+  Step("shop template");
+  m_pShopTemplate = gStartHooks.makeShopTemplate ? gStartHooks.makeShopTemplate() : nullptr;
+  if (m_pShopTemplate) m_pShopTemplate->SetContainerInfo(kIdrShopContainer);
+
+  // 7. The embedding and automation switches.
+  Step("switches");
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  m_runMode = 0;
+  if (cmdInfo.m_bRunEmbedded) m_runMode |= kRunEmbedded;
+  if (cmdInfo.m_bRunAutomated) m_runMode |= kRunAutomated;
+
+  // 8. The splash, for a start of the user's.
+  m_bSplashShown = FALSE;
+  if (m_runMode == 0) {
+    Step("splash");
+    SplashInfo info{};
+    info.parent = nullptr;
+    info.bitmapModule = AppProgramInstance;
+    info.bitmapManyColours = kOwnBmpSplashMany;
+    info.bitmapFewColours = kOwnBmpSplashFew;
+    info.bitmapMono = kOwnBmpSplashMono;
+    info.textModule = AppProgramInstance;
+    info.bitmapText = kOwnAboutMissing;
+    info.caption = kOwnTxtProductLine;
+    info.productLine = kOwnTxtAbout2;
+    info.listAFirst = kOwnTxtAbout5;
+    info.listACount = 2;
+    info.listBFirst = kOwnTxtSplash7;
+    info.listBCount = 1;
+    SplashShow(&info, SW_SHOWNORMAL);
+    m_bSplashShown = TRUE;
+  }
+
+  // 9. The suite libraries, in their order.
+  Step("suite libraries");
+  TmpInit();
+  FmStartup();
+  if (gStartHooks.mruCtrlRegister) gStartHooks.mruCtrlRegister();
+  if (gStartHooks.glbRegister) gStartHooks.glbRegister();
+  RasterOpen();
+  CtlConnectLibraryHooks();
+  if (!WLibInit()) return FALSE;
+  m_bWLibStarted = TRUE;
+
+  // 10. The UI library's settings.
+  Step("library settings");
+  WLibSettings settings;
+  WLibClearSettings(&settings);
+  const CString barsPath = LibraryText(kTxtWLibThird);
+  const CString identity2 = LibraryText(kTxtWLibSeventh);
+  settings.profileFile = GetProfileName();
+  settings.appFolder = AppProductFolder;
+  settings.secondFolder = "";
+  settings.barsSubPath = barsPath;
+  settings.identity1 = m_pszAppName;
+  settings.identity2 = identity2;
+  settings.mainResourceId = kIdrSceneTemplate;
+  WLibSetSettings(&settings);
+
+  // 11. The display record and the colour context on it.
+  Step("display");
+  AppRasterDisplay = gStartHooks.rasterDisplay ? gStartHooks.rasterDisplay() : nullptr;
+  AppPaletteContext = nullptr;
+  if (AppRasterDisplay && gStartHooks.clrUiOpenContext)
+    AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
+
+  // 12. The import bridge.
+  Step("import bridge");
+  BrgBridge().Init();
+
+  // 13. The numbox class.
+  Step("numbox");
+  if (!NumboxRegister()) return FALSE;
+
+  // 14. The shell: only the scene type is registered, then the Shop
+  // template joins.
+  Step("shell registration");
+  EnableShellOpen();
+  RegisterShellFileTypes(TRUE);
+  if (m_pShopTemplate && !m_bShopAdded) {
+    AddDocTemplate(m_pShopTemplate);
+    m_bShopAdded = TRUE;
+  }
+
+  // 15. The template server.
+  Step("template server");
+  m_server.ConnectTemplate(kSceneClassId, m_pSceneTemplate, FALSE);
+
+  // 16. Embedded or automated: the class factories, and nothing more.
+  // There is no container to serve here, so the program then ends.
+  if (m_runMode != 0) {
+    Step("class factories");
+    COleTemplateServer::RegisterAll();
+    if (gStartHooks.registerClassFactories) gStartHooks.registerClassFactories();
+    AppSetRunning(0);
+    return FALSE;
+  }
+
+  // 17. The first document, whose frame starts the engine side.
+  Step("first document");
+  TbSetModeFlags(kModeOneView, 0);
+  SceneViewRegisterClass();
+  WritePrivateProfileStringA("", "InitInstance : - command line", m_lpCmdLine ? m_lpCmdLine : "", kDebugIni);
+  CDocument* first = nullptr;
+  if (m_lpCmdLine && *m_lpCmdLine) first = OpenDocumentFile(m_lpCmdLine);
+  // A file that did not open (its message was shown) leaves the program
+  // with a new document rather than with no window at all.
+  if (!first) first = m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE);
+
+  // 18. The run state once the frame stands.
+  Step("run state");
+  if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) {
+    TbSetModeFlags(MODE_NO_SCENE_VIEW | kModeStarting | kModeOneView, 0);
+    AppSetRunning(1);
+  }
+
+  // 19. The splash goes.
+  if (m_bSplashShown) {
+    Step("splash close");
+    SplashClose();
+  }
+  // Without a frame nothing could end the message loop.
+  return AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
+}
+
+BOOL CVexaApp::OnIdle(LONG lCount) {
+  const BOOL more = CWinApp::OnIdle(lCount);
+  BOOL recreated = FALSE;
+  if (gStartHooks.timeLineExists && !gStartHooks.timeLineExists()) {
+    if (gStartHooks.timeLineOpen) gStartHooks.timeLineOpen();
+    if (gStartHooks.timeLineExists()) recreated = TRUE;
+  }
+  const BOOL frameValid = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd());
+  // The floating layer window needs the frame; its making answers whether
+  // it was made now.
+  if (frameValid && !TbFloatingPaletteExists() && TbCreateFloatingPalette()) recreated = TRUE;
+  if (frameValid && gStartHooks.toolRollupExists && !gStartHooks.toolRollupExists()) {
+    AppMainFrame->CreateToolRollup();
+    if (gStartHooks.toolRollupExists()) recreated = TRUE;
+  }
+  if (recreated && frameValid) ::SetFocus(AppMainFrame->GetSafeHwnd());
+  if (frameValid) {
+    CView* view = AppMainFrame->GetActiveView();
+    const BOOL shopOpen = gStartHooks.shopActive ? gStartHooks.shopActive() != 0 : FALSE;
+    if (view && ::IsWindow(view->GetSafeHwnd()) && !shopOpen) {
+      TbClearCurrentPort();
+      TbIdleTasks();
+    }
+  }
+  // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).
+  if (frameValid) AppWriteGeometryFile();
+  if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
+  return more;
+}
+
+void CVexaApp::SetScreenshotPath(const char* path) {
+  m_screenshotPath = path ? path : "";
+  m_screenshotStatus = 0;
+}
+
+void CVexaApp::TakeScreenshotWhenDrawn() {
+  // A view still out of date is drawn now (the idle redraw would do it
+  // next); the picture waits for a call that finds none.
+  if (!TbTestModeFlags(MODE_NO_DOCUMENT)) {
+    int32_t redrawn = 0;
+    VwRefreshDirtyView(&redrawn);
+    if (redrawn) return;
+  }
+  HWND frame = AppMainFrame->GetSafeHwnd();
+  ::RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::string path = m_screenshotPath;
+  m_screenshotPath.clear();
+  m_screenshotStatus = AppWriteWindowPng(frame, path.c_str()) ? 1 : -1;
+  ::PostMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+int CVexaApp::ExitInstance() {
+  if (!AppResourceInstance) return CWinApp::ExitInstance();
+  RtFreeResourceLibrary(AppResourceInstance);
+  AppResourceInstance = nullptr;
+  AfxSetResourceHandle(nullptr);
+  TbSetResourceModule(nullptr);
+  // Each step's failure skips the rest of the block; the class library's
+  // exit still runs.
+  try {
+    delete AppRollupManager;
+    AppRollupManager = nullptr;
+    if (m_bWLibStarted) {
+      WLibExit();
+      m_bWLibStarted = FALSE;
+    }
+    if (AppRasterDisplay && gStartHooks.rasterFreeDisplay) gStartHooks.rasterFreeDisplay(AppRasterDisplay);
+    AppRasterDisplay = nullptr;
+    RasterClose();
+    FmShutdown();
+    if (AppPaletteContext && gStartHooks.palCloseContext) gStartHooks.palCloseContext(AppPaletteContext);
+    AppPaletteContext = nullptr;
+    TmpExit();
+    SetPort(nullptr);
+    if (m_pDebugView) {
+      // A view object goes with its window.
+      m_pDebugView->SetMacPort(nullptr);
+      m_pDebugView->DestroyWindow();
+      m_pDebugView = nullptr;
+      if (m_pDebugPort) DisposeWindow(m_pDebugPort);
+      m_pDebugPort = nullptr;
+    }
+  } catch (...) {
+  }
+  // What the engine's start-up made and its quit left: the run state, the
+  // clipboard, the preview scene, the palette, the layer window and the
+  // registries.
+  AppFreeServices();
+  return CWinApp::ExitInstance();
+}
+
+CDocument* CVexaApp::OpenDocumentFile(LPCSTR lpszFileName) {
+  std::string name = lpszFileName ? lpszFileName : "";
+  const size_t first = name.find('"');
+  if (first != std::string::npos) {
+    const size_t last = name.rfind('"');
+    if (last != first) name = name.substr(first + 1, last - first - 1);
+  }
+  char full[MAX_PATH];
+  LPSTR filePart = nullptr;
+  if (!name.empty() && GetFullPathNameA(name.c_str(), sizeof full, full, &filePart) > 0 &&
+      std::strlen(full) < sizeof full)
+    name = full;
+
+  CDocTemplate* best = nullptr;
+  CDocument* openDoc = nullptr;
+  CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+  POSITION pos = GetFirstDocTemplatePosition();
+  while (pos) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    CDocument* match = nullptr;
+    const CDocTemplate::Confidence c = t->MatchDocType(name.c_str(), match);
+    if (c > bestMatch) {
+      bestMatch = c;
+      best = t;
+      openDoc = c == CDocTemplate::yesAlreadyOpen ? match : nullptr;
+    }
+  }
+  if (bestMatch == CDocTemplate::yesAlreadyOpen && openDoc) {
+    CFrameWnd* frame = FirstViewFrame(openDoc);
+    if (frame) {
+      frame->ActivateFrame();
+      CFrameWnd* main = m_pMainWnd && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))
+                            ? static_cast<CFrameWnd*>(m_pMainWnd)
+                            : nullptr;
+      if (main && main != frame) main->ActivateFrame();
+    }
+    return openDoc;
+  }
+  if (!best) {
+    AppShowMessage(kMsgNoTemplateMatches);
+    return nullptr;
+  }
+  return best->OpenDocumentFile(name.c_str(), TRUE);
+}
+
+BOOL CVexaApp::RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog) {
+  return bOpenFileDialog ? GetOpenFileNameA(ofn) : GetSaveFileNameA(ofn);
+}
+
+BOOL CVexaApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate) {
+  // The filters: "name\0*ext\0" for the template, or for every template
+  // that has both, then all files.
+  std::string filter;
+  std::string defExt;
+  DWORD filterIndex = 0;
+  auto addTemplate = [&](CDocTemplate* t, bool given) {
+    CString name, ext;
+    if (!t->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty()) return;
+    if (!t->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty()) return;
+    filter += (LPCSTR)name;
+    filter.push_back('\0');
+    filter += "*";
+    filter += (LPCSTR)ext;
+    filter.push_back('\0');
+    if (given) {
+      defExt = (LPCSTR)ext;
+      if (!defExt.empty() && defExt[0] == '.') defExt.erase(0, 1);
+      filterIndex = 1;
+    }
+  };
+  if (pTemplate) {
+    addTemplate(pTemplate, true);
+  } else {
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos) addTemplate(GetNextDocTemplate(pos), false);
+  }
+  filter += (LPCSTR)LibraryText(kTxtAllFilesFilter);
+  filter.push_back('\0');
+  filter += "*.*";
+  filter.push_back('\0');
+  filter.push_back('\0');
+
+  char buffer[kNameBufferSize];
+  std::strncpy(buffer, fileName ? (LPCSTR)fileName : "", sizeof buffer - 1);
+  buffer[sizeof buffer - 1] = 0;
+  const CString title = LibraryText(nIDSTitle);
+
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = nullptr;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = filterIndex;
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = sizeof buffer;
+  ofn.lpstrTitle = title.IsEmpty() ? nullptr : (LPCSTR)title;
+  ofn.lpstrDefExt = defExt.empty() ? nullptr : defExt.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags;
+  const BOOL ok = RunFileDialog(&ofn, bOpenFileDialog) ? TRUE : FALSE;
+
+  // Whatever the answer, the folder of the name is remembered.
+  char dir[MAX_PATH];
+  dir[0] = 0;
+  PathSplitDirName(buffer, dir, nullptr);
+  if (std::strlen(dir) > 1) WriteProfileString("SaveAs", "DefDir", dir);
+  fileName = buffer;
+  return ok;
+}
+
+BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  switch (nID) {
+    case kCmdAppAbout:
+    case kCmdFileNew:
+    case kCmdFileOpen:
+    case kCmdFilePrintSetup:
+    case kCmdHelpFinder:
+    case kCmdHelpIndex:
+    case kCmdContextHelp:
+    case kCmdAppNothing1:
+    case kCmdAppNothing2:
+      break;
+    default:
+      return CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+  if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+    // The help commands have nothing to show on this platform yet.
+    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen;
+    if (!enabled) return FALSE;
+    if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+    return TRUE;
+  }
+  if (nCode != CN_COMMAND) return FALSE;
+  if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen ||
+                           nID == kCmdAppNothing1 || nID == kCmdAppNothing2;
+  switch (nID) {
+    case kCmdAppAbout: OnAppAbout(); return TRUE;
+    case kCmdFileNew: OnFileNew(); return TRUE;
+    case kCmdFileOpen: OnFileOpen(); return TRUE;
+    case kCmdAppNothing1:
+    case kCmdAppNothing2: return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CVexaApp::OnAppAbout() {
+  AboutInfo info{};
+  info.owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  info.iconModule = AppProgramInstance;
+  info.iconId = 1;
+  info.stringModule = AppProgramInstance;
+  info.string107 = kOwnAboutMissing;
+  info.productName = kOwnTxtProductLine;
+  info.string102 = kOwnTxtProductLine;
+  info.string103Fallback = kOwnTxtAbout2;
+  info.string103 = kOwnTxtAbout3;
+  info.listAFirst = kOwnTxtAbout5;
+  info.listACount = 2;
+  RtShowAboutBox(&info);
+}
+
+void CVexaApp::OnFileNew() {
+  if (!m_pSceneTemplate) return;
+  if (!m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) return;
+  TbSetModeFlags(MODE_LOADING, 1);
+  DocFileMenu(kFileItemNew);
+  TbSetModeFlags(MODE_LOADING, 0);
+}
+
+void CVexaApp::OnFileOpen() {
+  TbSetModeFlags(MODE_LOADING, 1);
+  SetPort(TbGetToolPalette());
+  CString name;
+  if (DoPromptFileName(name, kTxtFileOpenTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+    OpenDocumentFile(name);
+  TbSetModeFlags(MODE_LOADING, 0);
+}
+
+void CVexaApp::OpenDebugWindow() {
+  if (m_pDebugView) return;
+  AppTraceStep("debug window");
+  m_pDebugView = new CDebugWnd;
+  HWND desktop = GetDesktopWindow();
+  RECT rect{};
+  GetClientRect(desktop, &rect);
+  if (!m_pDebugView->Create(nullptr, "Debug", WS_CHILD, rect, CWnd::FromHandle(desktop), UINT(-1))) {
+    delete m_pDebugView;
+    m_pDebugView = nullptr;
+    return;
+  }
+  static const unsigned char kTitle[] = "\x05" "Debug";
+  m_pDebugPort = NewWindow(nullptr, &rect, kTitle, false, 0, nullptr, false, 0);
+  if (!m_pDebugPort) return;
+  TbAttachPortWindow(m_pDebugPort, m_pDebugView, m_pDebugView->GetSafeHwnd());
+  m_pDebugView->SetMacPort(m_pDebugPort);
+  SetPort(m_pDebugPort);
+}

@@ -1,0 +1,619 @@
+// The program on a desktop: kinra3d started on the virtual X server
+// (KINRA_TEST_DISPLAY; skipped without one) with an empty configuration,
+// and driven as a user does through its menu bar: Object > New Text, "Hi"
+// typed into the text dialog and OK, File > Save As with a path typed into
+// the file dialog, File > Exit.  Then:
+//   - the program ends with status 0;
+//   - the saved file's "SCNE" chunk reads back into a scene whose text
+//     object holds the characters "H" and "i";
+//   - the position-1 view's window, grabbed before quitting, equals the view
+//     redraw of the same view record (read from the file) on a headless
+//     window of the same size, and differs from the empty scene's view;
+//   - the whole frame, grabbed before any input, equals the program's own
+//     headless screenshot (--screenshot) of the same start.
+// The program writes its frame's and views' rectangles into the file named
+// by KINRA3D_GEOMETRY_FILE (docs/shell.md, "The desktop test"); the keys of
+// each menu command are worked out from the menu resource itself.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneframe.h"
+#include "mac/files.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/mfc/memfile.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/menu.h"
+#include "platform/user/winuser.h"
+#include "scene/chunkstore.h"
+#include "scene/document.h"
+#include "scene/stream.h"
+#include "tests/app/desktop/headless.h"
+#include "tests/app/desktop/xdrive.h"
+#include "tests/support/testsupport.h"
+
+// Keysyms used here (X11/keysymdef.h), without Xlib's macros in this file.
+namespace keys {
+constexpr unsigned long kAlt = 0xFFE9;     // Alt_L
+constexpr unsigned long kReturn = 0xFF0D;
+constexpr unsigned long kDown = 0xFF54;
+constexpr unsigned long kEnd = 0xFF57;
+}  // namespace keys
+
+namespace {
+
+using testsupport::ScratchDir;
+using xdrive::Image;
+
+// The program's texts: the application title names the frame window.
+constexpr UINT kTxtAppTitle = 57344;
+// The scene template's resources: its frame's menu bar.
+constexpr UINT kSceneTemplateMenu = 129;
+constexpr UINT kCmdFileNew = 57600;
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// Bounds of the waits, in milliseconds of real time (a sanitized program
+// starts in well under the first).
+constexpr int kStartWait = 20000;
+constexpr int kStepWait = 10000;
+constexpr int kSaveWait = 20000;
+
+// --- The program as a child process ---------------------------------------------
+
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);  // only when a wait failed: the child we started
+      int status;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  // Starts kinra3d with the arguments; `unset` names variables taken out
+  // of the environment, `set` those put in.  Its output goes to `log`.
+  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& unset,
+             const std::map<std::string, std::string>& set, const std::string& log) {
+    log_ = log;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      std::string name = entry.substr(0, entry.find('='));
+      bool drop = set.count(name) != 0;
+      for (const std::string& u : unset) drop = drop || u == name;
+      if (!drop) env.push_back(entry);
+    }
+    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+    std::vector<std::string> argv{KINRA3D_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> a, e;
+    for (std::string& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (std::string& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    int rc = posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = -1;
+    return rc == 0;
+  }
+  pid_t pid() const { return pid_; }
+  // Waits for the end; true with the exit status (-1 for a signal).
+  bool Wait(int ms, int* status) {
+    if (pid_ <= 0) return false;
+    int raw = 0;
+    bool ended = xdrive::Driver::WaitFor([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; }, ms);
+    if (!ended) return false;
+    pid_ = -1;
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return true;
+  }
+  bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+  std::string Output() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string log_;
+};
+
+// --- What the program tells about its windows ----------------------------------
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::string name;  // a view's name
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+// The geometry file: "frame L T R B", "view P L T R B NAME" and "active P"
+// lines, screen coordinates (a view's window's client area; its record's
+// name; the position of the frame's active view).  False while the file is missing or holds no frame.
+bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr) {
+  std::ifstream in(path);
+  if (!in) return false;
+  bool haveFrame = false;
+  views->clear();
+  if (active) *active = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    s >> what;
+    Rect r;
+    if (what == "frame" && (s >> r.left >> r.top >> r.right >> r.bottom)) {
+      *frame = r;
+      haveFrame = true;
+    } else if (what == "active") {
+      if (active) s >> *active;
+    } else if (what == "view") {
+      int position = 0;
+      if (s >> position >> r.left >> r.top >> r.right >> r.bottom) {
+        std::getline(s >> std::ws, r.name);
+        (*views)[position] = r;
+      }
+    }
+  }
+  return haveFrame;
+}
+
+// --- The keys of a menu command -------------------------------------------------
+
+char Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+std::string ItemText(HMENU menu, int i) {
+  char text[256] = "";
+  GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+// How a user reaches a command of the frame's menu bar with the keyboard:
+// Alt with the title's letter opens its popup with the first item
+// selected; then the item's letter when no other item shares it, else End
+// for the last item, else Down to it; Return.
+struct MenuKeys {
+  char title = 0;
+  std::vector<unsigned long> keys;
+  std::string error;
+};
+
+MenuKeys KeysFor(HMENU bar, UINT command) {
+  MenuKeys out;
+  for (int t = 0; t < GetMenuItemCount(bar); ++t) {
+    HMENU popup = GetSubMenu(bar, t);
+    if (!popup) continue;
+    std::vector<int> selectable;
+    int target = -1;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
+      if (GetMenuItemID(popup, i) == command) target = int(selectable.size());
+      selectable.push_back(i);
+    }
+    if (target < 0) continue;
+    out.title = Mnemonic(ItemText(bar, t));
+    if (!out.title) {
+      out.error = "the title \"" + ItemText(bar, t) + "\" has no letter";
+      return out;
+    }
+    char letter = Mnemonic(ItemText(popup, selectable[size_t(target)]));
+    int sharing = 0;
+    for (int i : selectable) sharing += letter && Mnemonic(ItemText(popup, i)) == letter;
+    if (letter && sharing == 1) {
+      out.keys.push_back((unsigned char)letter);
+      return out;
+    }
+    if (target == int(selectable.size()) - 1) {
+      out.keys.push_back(keys::kEnd);
+    } else {
+      for (int k = 0; k < target; ++k) out.keys.push_back(keys::kDown);
+    }
+    out.keys.push_back(keys::kReturn);
+    return out;
+  }
+  out.error = "command " + std::to_string(command) + " is in no popup of the menu bar";
+  return out;
+}
+
+// --- Pictures ---------------------------------------------------------------------
+
+bool ReadPng(const std::string& path, Image* out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  out->width = int(image.width);
+  out->height = int(image.height);
+  out->pixels.resize(size_t(image.width) * image.height);
+  for (size_t i = 0; i < out->pixels.size(); ++i)
+    out->pixels[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  return true;
+}
+
+// --- The saved scene ------------------------------------------------------------------
+
+std::string PName(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
+
+// The saved file's "SCNE" chunk: the scene document's header, then the scene
+// stream, read and linked into a record of its own.
+struct SavedScene {
+  SceneDoc doc = nullptr;
+  std::string error;
+  ~SavedScene() {
+    if (doc) DocDispose(doc);
+  }
+  bool Read(const std::string& path) {
+    CMemFile chunk;
+    if (AviReadChunk(&chunk, path.c_str(), kSceneChunkTag) != 1) return Fail("no SCNE chunk");
+    std::vector<uint8_t> bytes(chunk.GetLength());
+    if (chunk.Read(bytes.data(), (UINT)bytes.size()) != bytes.size()) return Fail("short chunk");
+    SceneNativeHeader header;
+    if (SceneParseNative(bytes.data(), bytes.size(), &header) != 0) return Fail("the chunk's header is refused");
+    chunk.Seek((LONG)header.headerBytes, CFile::begin);
+    const unsigned char name[] = "\x05Saved";
+    doc = DocNewRecord(name);
+    if (!doc) return Fail("no record");
+    FileRec* file = nullptr;
+    if (TbFileRecWrap(&chunk, &file) != 0) return Fail("no file record");
+    (*doc)->file.volume = (intptr_t)file;
+    const EngStatus read = ScnReadScene(*doc);
+    TbFileRecDispose(file);
+    (*doc)->file.volume = 0;
+    if (read != 0) return Fail("ScnReadScene " + std::to_string(read));
+    const EngStatus linked = ScnLinkDocument(*doc);
+    if (linked != 0) return Fail("ScnLinkDocument " + std::to_string(linked));
+    return true;
+  }
+  bool Fail(const std::string& why) {
+    error = why;
+    return false;
+  }
+};
+
+// The first object of the tree (siblings, children) that passes the test.
+template <typename Test>
+SceneObject* FindObject(SceneObject* o, Test test) {
+  for (; o; o = o->next) {
+    if (test(o)) return o;
+    if (SceneObject* c = FindObject(o->firstChild, test)) return c;
+  }
+  return nullptr;
+}
+
+// --- The run -----------------------------------------------------------------------------
+
+// One start of the program on the display, driven through all the steps,
+// and one headless start for the screenshot; each test looks at a part.
+struct DesktopRun {
+  std::string failure;  // the step that could not be done
+  ScratchDir dir;
+  std::string savedPath;
+  int exitStatus = -2;
+  std::string output;   // the program's own output, for failures
+  Program headless;     // the start for the screenshot
+  Image headlessShot;
+  Image frameGrab;      // before any input
+  long frameDifferences = -1;
+  Image emptyView;      // position 1 before New Text
+  Image textView;       // position 1 after the save
+  Image expectedView;   // the redraw of the saved view record
+  long viewDifferences = -1;
+  std::string textName, childName;
+  int textChildren = -1;
+  std::string readError;
+
+  bool Fail(const std::string& step) {
+    failure = step;
+    return false;
+  }
+
+  void Run(const char* display) {
+    std::map<std::string, std::string> common = {
+        {"HOME", dir.file("home")},
+        {"XDG_CONFIG_HOME", dir.file("xdg")},
+    };
+    // The same start without a display, for the screenshot; it runs while
+    // the desktop start is driven, and is waited for before the frame is
+    // compared.
+    std::map<std::string, std::string> env = common;
+    env["KINRA3D_CONFIG"] = dir.file("config-headless");
+    if (!headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+                         "--screenshot", dir.file("headless.png")},
+                        {"DISPLAY"}, env, dir.file("headless.log"))) {
+      Fail("the headless start");
+      return;
+    }
+    Drive(display, common);
+  }
+
+  void Drive(const char* display, std::map<std::string, std::string> env) {
+    xdrive::Driver x;
+    if (!x.Open(display) || !x.HasTest()) {
+      Fail("the display or its XTest extension");
+      return;
+    }
+    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
+    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
+    char title[256] = "";
+    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
+    if (!bar || !title[0]) {
+      if (resources) FreeLibrary(resources);
+      Fail("the menu bar or the title in the resource library");
+      return;
+    }
+    // The pointer out of the way of every hover effect.
+    x.MovePointer(kScreenWidth - 1, kScreenHeight - 1);
+
+    const std::string geometry = dir.file("geometry.txt");
+    env["KINRA3D_CONFIG"] = dir.file("config-desktop");
+    env["KINRA3D_GEOMETRY_FILE"] = geometry;
+    env["DISPLAY"] = display;
+    Program program;
+    if (!program.Start({}, {}, env, dir.file("desktop.log"))) {
+      DestroyMenu(bar);
+      FreeLibrary(resources);
+      Fail("the start");
+      return;
+    }
+    // This process's own services (for reading the saved scene and drawing
+    // its view) start while the programs do; they read a configuration of
+    // their own, as empty as the programs' were.
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+    DesktopStartServices(&readError);
+    Steps(x, program, bar, title, geometry);
+    DestroyMenu(bar);
+    FreeLibrary(resources);
+    // A program still running after a failed step is stopped by the
+    // destructor.
+    output = program.Output();
+  }
+
+  void Steps(xdrive::Driver& x, Program& program, HMENU bar, const std::string& title, const std::string& geometry) {
+    // The frame: the program's window named after the application.
+    xdrive::TopWindow frame;
+    auto findFrame = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name.find(title) != std::string::npos) {
+          frame = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(findFrame, kStartWait)) return (void)Fail("the frame window");
+    // The start's first idle pass with nothing out of date.
+    Rect frameRect;
+    std::map<int, Rect> views;
+    if (!xdrive::Driver::WaitFor([&] { return ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
+      return (void)Fail("the geometry file");
+    if (!xdrive::Driver::WaitFor(findFrame, kStepWait)) return (void)Fail("the frame window");
+    // The frame's X window is where the frame is.
+    if (frame.x != frameRect.left || frame.y != frameRect.top || frame.width != frameRect.width() ||
+        frame.height != frameRect.height())
+      return (void)Fail("the frame window's place against the geometry file");
+
+    // Before any input: the frame as the headless start drew it, in the
+    // part of the frame's rectangle on the screen (a maximised frame's
+    // borders lie outside it, where the server has no pixels).
+    int status = -2;
+    if (!headless.Wait(kStartWait, &status) || status != 0 || !ReadPng(dir.file("headless.png"), &headlessShot)) {
+      output = headless.Output();
+      return (void)Fail("the headless screenshot (status " + std::to_string(status) + ")");
+    }
+    int screenWidth = 0, screenHeight = 0;
+    x.ScreenSize(&screenWidth, &screenHeight);
+    if (screenWidth != kScreenWidth || screenHeight != kScreenHeight)
+      return (void)Fail("the display's size (" + std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
+                        ", not the headless screen's)");
+    const int x0 = frame.x < 0 ? -frame.x : 0, y0 = frame.y < 0 ? -frame.y : 0;
+    const int x1 = std::min(frame.width, screenWidth - frame.x), y1 = std::min(frame.height, screenHeight - frame.y);
+    const Image shown = headlessShot.Crop(x0, y0, x1 - x0, y1 - y0);
+    if (headlessShot.width != frame.width || headlessShot.height != frame.height || shown.pixels.empty())
+      return (void)Fail("the headless screenshot's size against the frame's");
+    headlessShot = shown;
+    auto frameMatches = [&] {
+      if (!x.Grab(frame.id, x0, y0, x1 - x0, y1 - y0, &frameGrab)) return false;
+      frameDifferences = frameGrab.Differences(headlessShot);
+      return frameDifferences == 0;
+    };
+    xdrive::Driver::WaitFor(frameMatches, kStepWait);
+
+    // The program comes up without a scene (the preferences' start-up
+    // mode): File > New makes the empty scene and its four views.
+    if (!Command(x, bar, kCmdFileNew, frame.id, false)) return;
+    int active = 0;
+    auto viewsShown = [&] {
+      return ReadGeometry(geometry, &frameRect, &views, &active) && views.count(1) && views[1].width() > 0 &&
+             views[1].height() > 0;
+    };
+    if (!xdrive::Driver::WaitFor(viewsShown, kStepWait)) return (void)Fail("the geometry file's views after File > New");
+    const Rect v1 = views[1];
+    auto grabView = [&](Image* out) {
+      return x.Grab(frame.id, v1.left - frame.x, v1.top - frame.y, v1.width(), v1.height(), out);
+    };
+    if (!Settled(grabView, &emptyView)) return (void)Fail("a settled grab of the empty view");
+
+    // Object > New Text, "Hi", OK.
+    if (!Command(x, bar, kCmdObjectNewText, frame.id)) return;
+    x.Type("Hi");
+    x.Key(keys::kReturn);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the text dialog's closing");
+
+    // File > Save As, the path, OK; the save renders the movie first.
+    savedPath = dir.file("desktop.k3d");
+    if (!Command(x, bar, kCmdFileSaveAs, frame.id)) return;
+    x.Type(savedPath);
+    x.Key(keys::kReturn);
+    auto saved = [&] { return x.Focus() == frame.id && GetFileAttributesA(savedPath.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return (void)Fail("the save");
+
+    // The saved scene, and its position-1 view redrawn headless.
+    ReadGeometry(geometry, &frameRect, &views, &active);
+    ReadSaved(v1.name, v1.width(), v1.height(), active == 1);
+    auto viewMatches = [&] {
+      if (!grabView(&textView)) return false;
+      viewDifferences = textView.Differences(expectedView);
+      return viewDifferences == 0;
+    };
+    if (!expectedView.pixels.empty()) xdrive::Driver::WaitFor(viewMatches, kStepWait);
+    else Settled(grabView, &textView);
+
+    // File > Exit.
+    if (!Command(x, bar, kCmdAppExit, frame.id, false)) return;
+    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+  }
+
+  // Runs a menu command by its keys; for a command with a dialog, waits
+  // until a window other than the frame has the focus.
+  bool Command(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog = true) {
+    MenuKeys k = KeysFor(bar, command);
+    if (!k.error.empty()) return Fail(k.error);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait))
+      return Fail("the frame's focus before command " + std::to_string(command));
+    x.KeyWith(keys::kAlt, (unsigned char)k.title);
+    for (unsigned long key : k.keys) x.Key(key);
+    if (!dialog) return true;
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame; }, kStepWait))
+      return Fail("the dialog of command " + std::to_string(command));
+    return true;
+  }
+
+  // Two grabs a moment apart that are equal: what the program has drawn.
+  static bool Settled(const std::function<bool(Image*)>& grab, Image* out) {
+    Image last;
+    return xdrive::Driver::WaitFor(
+        [&] {
+          Image now;
+          if (!grab(&now)) return false;
+          const bool same = now == last;
+          last = now;
+          if (same) *out = now;
+          return same;
+        },
+        kStepWait);
+  }
+
+  void ReadSaved(const std::string& viewName, int width, int height, bool active) {
+    if (!DesktopStartServices(&readError)) return;
+    SavedScene scene;
+    if (!scene.Read(savedPath)) {
+      readError = scene.error;
+      return;
+    }
+    SceneObject* text = FindObject((*scene.doc)->sceneRoot, [](SceneObject* o) { return o->type == kObjText; });
+    if (text) {
+      textName = PName(text->name);
+      textChildren = 0;
+      for (SceneObject* c = text->firstChild; c; c = c->next) {
+        ++textChildren;
+        if (c->type == kObjText) childName = PName(c->name);
+      }
+    }
+    std::string why;
+    if (!DesktopHeadlessViewRedraw(scene.doc, viewName, width, height, active, &expectedView, &why)) readError = why;
+  }
+};
+
+std::unique_ptr<DesktopRun> gRun;
+
+DesktopRun* TheRun() {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  if (!display || !*display) return nullptr;
+  if (!gRun) {
+    gRun = std::make_unique<DesktopRun>();
+    // Tests on one display share its pointer and focus: one at a time,
+    // whatever runs them in parallel (the display tests' own lock).
+    std::string lock = "/tmp/kinra-x11-tests-";
+    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
+    int fd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) flock(fd, LOCK_EX);
+    gRun->Run(display);
+    if (fd >= 0) close(fd);
+  }
+  return gRun.get();
+}
+
+class RunCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    gRun.reset();
+    DesktopStopServices();
+  }
+};
+const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
+
+#define DESKTOP_RUN(run)                                                              \
+  DesktopRun* run = TheRun();                                                         \
+  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                  \
+  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output
+
+TEST(Desktop, MenuDrivenSessionEndsWithStatusZero) {
+  DESKTOP_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+TEST(Desktop, SavedSceneHoldsTheTypedText) {
+  DESKTOP_RUN(run);
+  ASSERT_TRUE(run->readError.empty() || !run->textName.empty()) << run->readError;
+  EXPECT_EQ(run->textName, "'Hi'");
+  EXPECT_EQ(run->textChildren, 1);
+  EXPECT_EQ(run->childName.substr(run->childName.size() > 3 ? run->childName.size() - 3 : 0), "'i'")
+      << run->childName;
+}
+
+TEST(Desktop, FirstViewEqualsItsHeadlessRedrawAndShowsTheText) {
+  DESKTOP_RUN(run);
+  ASSERT_TRUE(run->readError.empty()) << run->readError;
+  ASSERT_FALSE(run->expectedView.pixels.empty());
+  EXPECT_EQ(run->viewDifferences, 0) << "of " << run->textView.width << " x " << run->textView.height;
+  EXPECT_GT(run->textView.Differences(run->emptyView), 0);
+}
+
+TEST(Desktop, FrameEqualsTheHeadlessScreenshot) {
+  DESKTOP_RUN(run);
+  EXPECT_EQ(run->frameGrab.width, run->headlessShot.width);
+  EXPECT_EQ(run->frameGrab.height, run->headlessShot.height);
+  EXPECT_EQ(run->frameDifferences, 0);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "tests/app/desktop/xdrive.h"
+
+// Xlib's macros (Bool, None, Status) only in this file.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace xdrive {
+
+namespace {
+
+Display* D(void* p) { return static_cast<Display*>(p); }
+
+// Errors about windows that went away between listing and asking are
+// expected while another program opens and closes its windows.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+long Image::Differences(const Image& o) const {
+  if (width != o.width || height != o.height) return long(width) * height > long(o.width) * o.height
+                                                          ? long(width) * height
+                                                          : long(o.width) * o.height;
+  long bad = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) bad += pixels[i] != o.pixels[i];
+  return bad;
+}
+
+Image Image::Crop(int x, int y, int w, int h) const {
+  Image out;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height) return out;
+  out.width = w;
+  out.height = h;
+  out.pixels.reserve(size_t(w) * size_t(h));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) out.pixels.push_back(pixels[size_t(y + r) * size_t(width) + size_t(x + c)]);
+  return out;
+}
+
+Driver::~Driver() {
+  if (dpy_) XCloseDisplay(D(dpy_));
+}
+
+bool Driver::Open(const char* display) {
+  dpy_ = XOpenDisplay(display);
+  if (!dpy_) return false;
+  XSetErrorHandler(IgnoreErrors);
+  int event, error, major, minor;
+  test_ = XTestQueryExtension(D(dpy_), &event, &error, &major, &minor);
+  return true;
+}
+
+std::vector<TopWindow> Driver::WindowsOf(pid_t pid) {
+  std::vector<TopWindow> out;
+  Display* dpy = D(dpy_);
+  XSync(dpy, False);
+  Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
+  for (unsigned int i = 0; i < n; ++i) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) != Success)
+      continue;
+    bool ours = data && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data) XFree(data);
+    if (!ours) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    TopWindow w;
+    w.id = children[i];
+    w.x = a.x;
+    w.y = a.y;
+    w.width = a.width;
+    w.height = a.height;
+    char* name = nullptr;
+    if (XFetchName(dpy, children[i], &name) && name) {
+      w.name = name;
+      XFree(name);
+    }
+    out.push_back(w);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+void Driver::ScreenSize(int* width, int* height) {
+  Display* dpy = D(dpy_);
+  *width = DisplayWidth(dpy, DefaultScreen(dpy));
+  *height = DisplayHeight(dpy, DefaultScreen(dpy));
+}
+
+unsigned long Driver::Focus() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(D(dpy_), &focus, &revert);
+  return focus == PointerRoot || focus == DefaultRootWindow(D(dpy_)) ? 0 : focus;
+}
+
+void Driver::Key(unsigned long keysym) {
+  Display* dpy = D(dpy_);
+  KeyCode code = XKeysymToKeycode(dpy, KeySym(keysym));
+  if (!code) return;
+  bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != KeySym(keysym) && XkbKeycodeToKeysym(dpy, code, 0, 1) == KeySym(keysym);
+  KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+void Driver::KeyWith(unsigned long modifier, unsigned long keysym) {
+  Display* dpy = D(dpy_);
+  KeyCode mod = XKeysymToKeycode(dpy, KeySym(modifier));
+  XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
+  Key(keysym);
+  XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+void Driver::Type(const std::string& text) {
+  // Printable ASCII keysyms are the characters themselves.
+  for (unsigned char c : text) Key(c);
+}
+
+void Driver::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(D(dpy_), -1, x, y, CurrentTime);
+  XSync(D(dpy_), False);
+}
+
+bool Driver::Grab(unsigned long window, int x, int y, int width, int height, Image* out) {
+  Display* dpy = D(dpy_);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, Window(window), &a)) return false;
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > a.width || y + height > a.height) return false;
+  XImage* image = XGetImage(dpy, Window(window), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  out->width = width;
+  out->height = height;
+  out->pixels.resize(size_t(width) * size_t(height));
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      out->pixels[size_t(r) * size_t(width) + size_t(c)] = uint32_t(XGetPixel(image, c, r)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return true;
+}
+
+bool Driver::WaitFor(const std::function<bool()>& done, int ms) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ms)) return false;
+    usleep(5000);
+  }
+}
+
+}  // namespace xdrive

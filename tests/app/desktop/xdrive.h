@@ -1,0 +1,81 @@
+// Driving another program's windows on an X server the way a user does:
+// its top-level windows found by process id, keys typed through XTest into
+// the window that has the focus, and the pixels of a rectangle of a window
+// read back.  Every wait is a bounded poll of the server (or of a
+// predicate the caller gives).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xdrive {
+
+// Pixels as 0x00RRGGBB, rows top first.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  bool operator==(const Image& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+  // Pixels that differ (every pixel when the sizes differ).
+  long Differences(const Image& o) const;
+  // The rectangle (x, y, w, h) of this image; empty when it does not fit.
+  Image Crop(int x, int y, int w, int h) const;
+};
+
+// A top-level window as the server shows it.
+struct TopWindow {
+  unsigned long id = 0;
+  std::string name;  // WM_NAME
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Driver {
+ public:
+  Driver() = default;
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // Connects to the display; false when it cannot.
+  bool Open(const char* display);
+  // False when the server lacks the XTest extension.
+  bool HasTest() const { return test_; }
+
+  // The viewable top-level windows whose _NET_WM_PID is `pid`, in stacking
+  // order (bottom first).
+  std::vector<TopWindow> WindowsOf(pid_t pid);
+  // The size of the screen (the root window).
+  void ScreenSize(int* width, int* height);
+  // The window that has the input focus (0: none, or the root).
+  unsigned long Focus();
+
+  // Key presses: a key by its keysym (Shift held when the keysym is on the
+  // key's shifted level), a key with a modifier key held, and a text of
+  // printable ASCII characters typed one key at a time.  Each press is
+  // followed by a round trip, so the events are in the server's queue
+  // before the call returns.
+  void Key(unsigned long keysym);
+  void KeyWith(unsigned long modifier, unsigned long keysym);
+  void Type(const std::string& text);
+  // Moves the pointer (root coordinates).
+  void MovePointer(int x, int y);
+
+  // The pixels of the rectangle of a window (window coordinates); false
+  // when the window is gone or the rectangle is outside it.
+  bool Grab(unsigned long window, int x, int y, int width, int height, Image* out);
+
+  // Polls `done` every few milliseconds until it holds or `ms` of real
+  // time pass; whether it held.
+  static bool WaitFor(const std::function<bool()>& done, int ms);
+
+ private:
+  void* dpy_ = nullptr;  // Display*
+  bool test_ = false;
+};
+
+}  // namespace xdrive

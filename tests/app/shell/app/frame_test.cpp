@@ -1,0 +1,303 @@
+// The scene frame on a real start: its placement from [Placement] and back,
+// the toolbars shown whatever bars.cfg says, the status bar and its
+// progress control, the 450 ms timer, the menu's command states, a close
+// that the user cancels, and the screenshot of the whole program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell/scenedoc.h"
+#include "appfixture.h"
+#include "mac/appstate.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/profile.h"
+#include "platform/mfc/cmdui.h"
+#include "platform/mfc/statusbar.h"
+#include "platform/user/menu.h"
+#include "scene/document.h"
+#include "suite/ui/toolbar.h"
+#include "tests/support/testsupport.h"
+
+namespace apptest {
+namespace {
+
+class FrameTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    std::remove((ConfigFolder() + "/kinra3d/bars.cfg").c_str());
+  }
+  void Place(const char* key, const char* value) {
+    WritePrivateProfileStringA("Placement", key, value, ConfigFile("kinra3d.ini").c_str());
+  }
+  std::string Placed(const char* key) { return ProfileValue(ConfigFile("kinra3d.ini"), "Placement", key); }
+  HWND FrameWindow() { return AppMainFrame ? AppMainFrame->GetSafeHwnd() : nullptr; }
+};
+
+TEST_F(FrameTest, WithoutPlacementTheFrameOpensMaximisedAt640By480) {
+  CVexaApp app;
+  app.m_nCmdShow = SW_SHOWNORMAL;
+  ASSERT_TRUE(Start(app));
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(GetWindowPlacement(FrameWindow(), &wp));
+  EXPECT_EQ(wp.rcNormalPosition.left, 0);
+  EXPECT_EQ(wp.rcNormalPosition.top, 0);
+  EXPECT_EQ(wp.rcNormalPosition.right, 640);
+  EXPECT_EQ(wp.rcNormalPosition.bottom, 480);
+  EXPECT_TRUE(::IsZoomed(FrameWindow()));
+  EXPECT_EQ(app.m_nCmdShow, SW_SHOWMAXIMIZED);
+  Stop(app);
+}
+
+struct PlacementCase {
+  const char* left;
+  const char* top;
+  const char* right;
+  const char* bottom;
+  const char* command;
+  int cmdShowBefore;
+  RECT created;  // x, y, x + cx, y + cy of the creation record
+  int cmdShowAfter;
+};
+
+TEST_F(FrameTest, PlacementComesFromTheProfile) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  const PlacementCase cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, nullptr, 1, {0, 0, 640, 480}, 3},  // no [Placement]
+      {"100", "50", "100", "400", "1", 3, {100, 50, 104, 400}, 1},           // right = left: width 4
+      {"10", "20", "300", "21", "2", 1, {10, 20, 300, 24}, 2},               // height 4
+      {"300", "20", "10", "400", "1", 1, {300, 20, 304, 400}, 1},            // right before left: 4
+      {"5", "6", "205", "106", "0", 1, {5, 6, 205, 106}, 1},                 // Command 0 keeps the show command
+      {"5", "6", "205", "106", "3", 0, {5, 6, 205, 106}, 0},                 // so does a show command 0
+  };
+  for (const PlacementCase& c : cases) {
+    WritePrivateProfileStringA("Placement", nullptr, nullptr, ConfigFile("kinra3d.ini").c_str());
+    if (c.left) {
+      Place("left", c.left);
+      Place("top", c.top);
+      Place("right", c.right);
+      Place("bottom", c.bottom);
+      Place("Command", c.command);
+    }
+    app.m_nCmdShow = c.cmdShowBefore;
+    CREATESTRUCTA cs{};
+    ASSERT_TRUE(AppMainFrame->PreCreateWindow(cs));
+    EXPECT_EQ(cs.x, c.created.left) << c.left;
+    EXPECT_EQ(cs.y, c.created.top) << c.left;
+    EXPECT_EQ(cs.x + cs.cx, c.created.right) << c.left;
+    EXPECT_EQ(cs.y + cs.cy, c.created.bottom) << c.left;
+    EXPECT_EQ(app.m_nCmdShow, c.cmdShowAfter) << c.left;
+  }
+  WritePrivateProfileStringA("Placement", nullptr, nullptr, ConfigFile("kinra3d.ini").c_str());
+  Stop(app);
+}
+
+TEST_F(FrameTest, ClosingAMaximisedFrameStoresItsNormalRectangle) {
+  Place("left", "30");
+  Place("top", "40");
+  Place("right", "530");
+  Place("bottom", "440");
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  ASSERT_TRUE(::IsZoomed(FrameWindow()));
+  Stop(app);
+  EXPECT_EQ(Placed("left"), "30");
+  EXPECT_EQ(Placed("top"), "40");
+  EXPECT_EQ(Placed("right"), "530");
+  EXPECT_EQ(Placed("bottom"), "440");
+  EXPECT_EQ(Placed("Command"), "3");
+  EXPECT_EQ(Placed("flags"), "0");
+  EXPECT_EQ(Placed("ptminx"), "-1");
+}
+
+TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    ASSERT_TRUE(AppMainFrame->ToolbarsMade());
+    for (UINT id : {7u, 11u, 6u}) {
+      EXPECT_TRUE(ToolbarIsBarVisibleById(id, AppMainFrame)) << id;
+      ToolbarShowBarById(id, FALSE, AppMainFrame);
+    }
+    Stop(app);  // the close writes bars.cfg with the three bars hidden
+  }
+  ASSERT_NE(GetFileAttributesA((ConfigFolder() + "/kinra3d/bars.cfg").c_str()), 0xFFFFFFFFu);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  EXPECT_TRUE(ToolbarIsBarVisibleById(7, AppMainFrame));
+  EXPECT_TRUE(ToolbarIsBarVisibleById(11, AppMainFrame));
+  // The file was read: the other bar keeps its stored state.
+  EXPECT_FALSE(ToolbarIsBarVisibleById(6, AppMainFrame));
+  Stop(app);
+}
+
+TEST_F(FrameTest, StatusBarHoldsOneStretchingPaneAndTheHiddenProgressControl) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  CStatusBar* bar = AppMainFrame->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(::IsWindow(bar->GetSafeHwnd()));
+  EXPECT_EQ(::GetDlgCtrlID(bar->GetSafeHwnd()), 0xE801);
+  EXPECT_EQ(::GetParent(bar->GetSafeHwnd()), FrameWindow());
+  ASSERT_EQ(bar->GetCount(), 1);
+  UINT id = 1, style = 0;
+  int cx = 0;
+  bar->GetPaneInfo(0, id, style, cx);
+  EXPECT_EQ(id, 0u);
+  EXPECT_TRUE(style & SBPS_STRETCH);
+  RECT client{}, pane{};
+  ::GetClientRect(bar->GetSafeHwnd(), &client);
+  bar->GetItemRect(0, &pane);
+  EXPECT_GT(pane.right - pane.left, (client.right - client.left) / 2);
+  // Along the bottom of the frame's client area.
+  RECT frameClient{}, barRect{};
+  ::GetClientRect(FrameWindow(), &frameClient);
+  ::GetWindowRect(bar->GetSafeHwnd(), &barRect);
+  POINT bottom{0, frameClient.bottom};
+  ::ClientToScreen(FrameWindow(), &bottom);
+  EXPECT_EQ(barRect.bottom, bottom.y);
+
+  HWND progress = AppMainFrame->GetProgressWindow();
+  ASSERT_TRUE(::IsWindow(progress));
+  EXPECT_EQ(::GetParent(progress), bar->GetSafeHwnd());
+  EXPECT_EQ(::GetDlgCtrlID(progress), 15);
+  EXPECT_FALSE(::IsWindowVisible(progress));
+  RECT pr{};
+  ::GetWindowRect(progress, &pr);
+  POINT origin{0, 0};
+  ::ClientToScreen(bar->GetSafeHwnd(), &origin);
+  EXPECT_EQ(pr.left - origin.x, 100);
+  EXPECT_EQ(pr.right - origin.x, 200);
+  EXPECT_EQ(pr.bottom - pr.top, 20);
+  Stop(app);
+}
+
+TEST_F(FrameTest, TimerZeroFiresEvery450Milliseconds) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  MSG msg;
+  KernelClockAdvance(449);
+  EXPECT_FALSE(PeekMessageA(&msg, FrameWindow(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  KernelClockAdvance(1);
+  ASSERT_TRUE(PeekMessageA(&msg, FrameWindow(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+  KernelClockAdvance(450);
+  EXPECT_TRUE(PeekMessageA(&msg, FrameWindow(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  Stop(app);
+}
+
+// The state an update leaves.
+class StateUI : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  BOOL enabled = -1;
+  int checked = -1;
+};
+
+struct CommandCase {
+  UINT id;
+  BOOL enabled;
+  int checked;  // -1: not touched
+};
+
+void ExpectStates(CFrameWnd* frame, const std::vector<CommandCase>& cases, const char* when) {
+  for (const CommandCase& c : cases) {
+    StateUI ui;
+    ui.m_nID = c.id;
+    ui.DoUpdate(frame, frame->m_bAutoMenuEnable);
+    EXPECT_EQ(ui.enabled, c.enabled) << when << " " << c.id;
+    EXPECT_EQ(ui.checked, c.checked) << when << " " << c.id;
+  }
+}
+
+TEST_F(FrameTest, MenuCommandsTheFrameDoesNotAnswerAreGreyed) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  HMENU menu = ::GetMenu(FrameWindow());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(::GetMenuItemCount(menu), 6);
+  // A fresh preferences record shows the grid (layout 1); no document yet.
+  ExpectStates(AppMainFrame,
+               {{57600, TRUE, -1}, {57601, TRUE, -1}, {57664, TRUE, -1}, {57665, TRUE, -1},
+                {32877, TRUE, 0}, {32879, TRUE, 1}, {32880, TRUE, 0}, {32881, TRUE, 0}, {32882, TRUE, -1},
+                {57603, FALSE, -1}, {57602, FALSE, -1}, {kCmdObjectNewText, FALSE, -1},
+                {57643, FALSE, -1}, {57644, FALSE, -1}, {57635, FALSE, -1}, {57634, FALSE, -1},
+                {57637, FALSE, -1}, {32791, FALSE, -1}, {32795, FALSE, -1}},
+               "no document");
+  app.OnFileNew();
+  ASSERT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  ExpectStates(AppMainFrame, {{57602, TRUE, -1}, {kCmdObjectNewText, TRUE, -1}, {57603, FALSE, -1}}, "new");
+  DocMarkModified();
+  ExpectStates(AppMainFrame, {{57603, TRUE, -1}}, "modified");
+  // The layout command moves the check mark.
+  ::SendMessageA(FrameWindow(), WM_COMMAND, 32877, 0);
+  ExpectStates(AppMainFrame, {{32877, TRUE, 1}, {32879, TRUE, 0}}, "layout 0");
+  DocClearModified();
+  Stop(app);
+}
+
+TEST_F(FrameTest, ACancelledCloseKeepsTheFrameAndTheScene) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  SceneDoc scene = DocGetCurrent();
+  ASSERT_NE(scene, nullptr);
+  DocMarkModified();
+  HWND frame = FrameWindow();
+
+  HeadlessClearMessageBoxes();
+  HeadlessQueueMessageBoxAnswer(IDCANCEL);
+  ::SendMessageA(frame, WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);  // asked once
+  EXPECT_TRUE(::IsWindow(frame));
+  EXPECT_EQ(AppMainFrame->GetSafeHwnd(), frame);
+  EXPECT_EQ(DocGetCurrent(), scene);
+  EXPECT_FALSE(AppMainFrame->QuitDone());
+  EXPECT_EQ(AppMainFrame->GetViewPane(1)->GetDocument(), static_cast<CDocument*>(AppMainFrame->SceneDocument()));
+
+  // The exit command asks again; "No" lets everything go.
+  HeadlessClearMessageBoxes();
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  ::SendMessageA(frame, WM_COMMAND, kCmdAppExit, 0);
+  Pump();
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_FALSE(::IsWindow(frame));
+  EXPECT_EQ(AppMainFrame, nullptr);
+  EXPECT_EQ(DocGetCurrent(), nullptr);
+  app.ExitInstance();
+}
+
+TEST_F(FrameTest, TheScreenshotIsTheFramesPixelsAndThenTheProgramEnds) {
+  testsupport::ScratchDir dir;
+  const std::string png = dir.file("screen.png");
+  CVexaApp app;
+  app.SetScreenshotPath(png.c_str());
+  ASSERT_TRUE(Start(app));
+  RECT r{};
+  ::GetWindowRect(FrameWindow(), &r);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.ScreenshotStatus(), 1);
+  EXPECT_EQ(AppMainFrame, nullptr);
+  const std::string bytes = testsupport::ReadFileBytes(png);
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  EXPECT_EQ(be32(16), uint32_t(r.right - r.left));
+  EXPECT_EQ(be32(20), uint32_t(r.bottom - r.top));
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,265 @@
+// Start-up and shut-down of the application object: the order of the
+// steps and of the engine's start, the embedding and automation switches,
+// a missing resource library, the start-up document modes, and the exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/shell/engstart.h"
+#include "app/shell/scenedoc.h"
+#include "appfixture.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/file.h"
+#include "tests/support/testsupport.h"
+#include "fontman/fontman.h"
+#include "mac/appstate.h"
+#include "scene/dochooks.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/profile.h"
+#include "platform/mfc/doctempl.h"
+#include "platform/mfc/oletmpl.h"
+#include "platform/registry/registry.h"
+#include "raster/rbengine.h"
+#include "scene/document.h"
+#include "scene/eventloop.h"
+#include "suite/runtime/wlib.h"
+
+namespace apptest {
+namespace {
+
+// Where each name stands in the record (-1: missing).
+int IndexOf(const std::vector<std::string>& steps, const std::string& name) {
+  auto it = std::find(steps.begin(), steps.end(), name);
+  return it == steps.end() ? -1 : int(it - steps.begin());
+}
+
+class StartupTest : public AppTest {};
+
+TEST_F(StartupTest, StepsRunInTheirOrderAndLeaveTheProgramRunning) {
+  AppEngineHooks engine = AppGetEngineHooks();
+  engine.installDialogCallbacks = [] { Steps().push_back("dialog callbacks"); };
+  engine.shopInit = [] { Steps().push_back("shop state"); };
+  AppSetEngineHooks(&engine);
+  hooks_.rasterDisplay = []() -> void* {
+    Steps().push_back("RasterDisplay");
+    return nullptr;
+  };
+  hooks_.clrUiOpenContext = [](void*, const char*, int32_t, int32_t) -> void* {
+    Steps().push_back("ClrUiOpenContext");
+    return nullptr;
+  };
+  AppSetStartHooks(&hooks_);
+  const LONG oleBefore = AfxOleInitCount();
+  const int rasterBefore = RasterOpenCount();
+
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  const std::vector<std::string> expected = {
+      "resource library", "product folder", "OLE", "recent files", "scene template", "shop template", "switches",
+      "splash", "suite libraries", "MruCtrlRegister", "GlbRegister", "library settings", "display", "RasterDisplay",
+      "import bridge", "numbox", "shell registration", "template server", "first document", "frame",
+      "engine start", "dialog callbacks", "shop state", "debug window", "rollup manager", "status bar", "toolbars",
+      "progress control", "timer", "run state", "splash close"};
+  EXPECT_EQ(Steps(), expected);
+  // No display record: the colour context is not asked for.
+  EXPECT_EQ(IndexOf(Steps(), "ClrUiOpenContext"), -1);
+
+  // What the steps leave.
+  EXPECT_EQ(AfxOleInitCount(), oleBefore + 1);
+  EXPECT_GT(RasterOpenCount(), rasterBefore);
+  EXPECT_TRUE(WLibIsInitialised());
+  EXPECT_TRUE(FmIsRunning());
+  ASSERT_NE(AppMainFrame, nullptr);
+  EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
+  EXPECT_EQ(app.m_pMainWnd, static_cast<CWnd*>(AppMainFrame));
+  EXPECT_NE(app.DebugView(), nullptr);
+  EXPECT_EQ(AppGetRunning(), 1);
+  EXPECT_FALSE(TbTestModeFlags(0x100000));
+  EXPECT_FALSE(TbTestModeFlags(0x80000));
+  EXPECT_FALSE(TbTestModeFlags(0x200000));
+  // The profile is the product folder's text 291; the empty command line
+  // went to Debug.ini's section without a name.
+  EXPECT_EQ(std::string(app.m_pszProfileName), ConfigFolder() + "/kinra3d.ini");
+  EXPECT_EQ(ProfileValue(ConfigFile("Debug.ini"), "Debug", "Frame Creation"), "Here");
+  char buffer[64] = "unset";
+  GetPrivateProfileStringA("", "InitInstance : - command line", "unset", buffer, sizeof buffer,
+                           ConfigFile("Debug.ini").c_str());
+  EXPECT_STREQ(buffer, "");
+  // Only the scene type went to the shell's classes.
+  char type[64] = "";
+  LONG size = sizeof type;
+  EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, ".k3d", type, &size), 0);
+  EXPECT_STREQ(type, "Kinra3D.Scene");
+
+  Stop(app);
+  EXPECT_EQ(AppMainFrame, nullptr);
+  EXPECT_EQ(AppResourceInstance, nullptr);
+  EXPECT_FALSE(WLibIsInitialised());
+  EXPECT_FALSE(FmIsRunning());
+  EXPECT_EQ(RasterOpenCount(), rasterBefore);
+  EXPECT_EQ(AppGetRunning(), 0);
+}
+
+struct SwitchCase {
+  const char* commandLine;
+  uint32_t runMode;
+};
+
+class SwitchTest : public AppTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, EmbeddingAndAutomationRegisterTheFactoriesAndEnd) {
+  static int factories = 0;
+  factories = 0;
+  hooks_.registerClassFactories = [] { ++factories; };
+  AppSetStartHooks(&hooks_);
+  const LONG registered = COleTemplateServer::RegisterAllCount();
+
+  CVexaApp app;
+  EXPECT_FALSE(Start(app, GetParam().commandLine));
+  EXPECT_EQ(app.RunMode(), GetParam().runMode);
+  EXPECT_EQ(COleTemplateServer::RegisterAllCount(), registered + 1);
+  EXPECT_EQ(factories, 1);
+  EXPECT_EQ(app.TemplateServer().GetTemplate(), static_cast<CDocTemplate*>(app.SceneTemplate()));
+  // No splash, no Debug.ini entry, no frame, not running.
+  EXPECT_FALSE(app.SplashShown());
+  EXPECT_EQ(IndexOf(Steps(), "splash"), -1);
+  EXPECT_EQ(IndexOf(Steps(), "first document"), -1);
+  EXPECT_EQ(ProfileValue(ConfigFile("Debug.ini"), "", "InitInstance : - command line"), "");
+  EXPECT_EQ(GetFileAttributesA(ConfigFile("Debug.ini").c_str()), 0xFFFFFFFFu);
+  EXPECT_EQ(AppMainFrame, nullptr);
+  EXPECT_EQ(AppGetRunning(), 0);
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SwitchTest,
+                         ::testing::Values(SwitchCase{"-Embedding", kRunEmbedded},
+                                           SwitchCase{"/Embedding", kRunEmbedded},
+                                           SwitchCase{"-Automation", kRunAutomated}));
+
+TEST_F(StartupTest, NoResourceLibraryEndsStartUpWithZero) {
+  AppSetResourceLibraryName((ConfigFolder() + "/missing.dll").c_str());
+  CVexaApp app;
+  std::string exe = "kinra3d";
+  char* argv[] = {exe.data()};
+  EXPECT_EQ(AfxWinMain(&app, 1, argv), 0);
+  // The loader said which file it missed; nothing after the first step ran.
+  ASSERT_FALSE(HeadlessMessageBoxes().empty());
+  EXPECT_NE(HeadlessMessageBoxes().back().text.find("missing.dll"), std::string::npos);
+  EXPECT_EQ(Steps(), std::vector<std::string>{"resource library"});
+  EXPECT_EQ(AppResourceInstance, nullptr);
+  EXPECT_EQ(AppMainFrame, nullptr);
+}
+
+TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {
+  testsupport::ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.file("a b").c_str(), nullptr));
+  const std::string path = dir.file("a b/x.k3d");
+  {
+    // A scene of the program's own, kept as its native data alone.
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    ASSERT_NE(DocGetCurrent(), nullptr);
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    AppMainFrame->SceneDocument()->Serialize(ar);
+    ar.Close();
+    file.Close();
+    DocClearModified();
+    Stop(app);
+  }
+  const std::string line = "\"" + path + "\"";
+  CVexaApp app;
+  ASSERT_TRUE(Start(app, line.c_str()));
+  ASSERT_NE(AppMainFrame, nullptr);
+  CSceneDoc* doc = AppMainFrame->SceneDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(std::string(doc->GetPathName()), path);
+  EXPECT_NE(DocGetCurrent(), nullptr);
+  EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  // The command line in Debug.ini's section without a name (the profile
+  // reader drops one pair of surrounding quotes).
+  char buffer[600] = "";
+  GetPrivateProfileStringA("", "InitInstance : - command line", "", buffer, sizeof buffer,
+                           ConfigFile("Debug.ini").c_str());
+  EXPECT_EQ(std::string(buffer), path);
+  Stop(app);
+}
+
+TEST_F(StartupTest, ModeZeroComesUpWithoutADocument) {
+  SetStartupMode(0);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  EXPECT_EQ(DocGetCurrent(), nullptr);
+  ASSERT_NE(AppMainFrame, nullptr);
+  EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
+  Stop(app);
+}
+
+TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithoutADocument) {
+  SetStartupMode(2);
+  static int asked = 0;
+  asked = 0;
+  // The chooser is put in place once the shell's hooks are connected,
+  // before the frame starts the engine.
+  hooks_.step = [](const char* name) {
+    Steps().push_back(name);
+    if (std::string(name) == "first document") {
+      gDocHooks.getFile = [](int32_t, const OSType*, FileSpec*) -> int32_t {
+        ++asked;
+        return -128;
+      };
+    }
+  };
+  AppSetStartHooks(&hooks_);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  EXPECT_EQ(DocGetCurrent(), nullptr);
+  ASSERT_NE(AppMainFrame, nullptr);
+  EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
+  Stop(app);
+}
+
+TEST_F(StartupTest, IdleRecreatesAMissingTimeLineAndGivesTheFocusBack) {
+  static bool exists = true;
+  static int opened = 0;
+  exists = true;
+  opened = 0;
+  hooks_.timeLineExists = []() -> int32_t { return exists ? 1 : 0; };
+  hooks_.timeLineOpen = [] {
+    ++opened;
+    exists = true;
+  };
+  AppSetStartHooks(&hooks_);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  HWND frame = AppMainFrame->GetSafeHwnd();
+  EXPECT_EQ(opened, 0);
+
+  // Another window has the focus when the time line goes.
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ::SetFocus(other);
+  ASSERT_EQ(::GetFocus(), other);
+  exists = false;
+  app.OnIdle(0);
+  EXPECT_EQ(opened, 1);
+  // The frame hands the focus on to its active view.
+  EXPECT_TRUE(::GetFocus() == frame || ::IsChild(frame, ::GetFocus()));
+  // Present again: nothing is made and the focus stays where it is.
+  ::SetFocus(other);
+  app.OnIdle(1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(::GetFocus(), other);
+  ::DestroyWindow(other);
+  Stop(app);
+}
+
+}  // namespace
+}  // namespace apptest
