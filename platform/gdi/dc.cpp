@@ -306,7 +306,21 @@ void GdiSetScreenFormat(int width, int height, int bitsPerPixel) {
   ScreenReady() = false;
 }
 
-BOOL GdiFlush() { return TRUE; }
+namespace {
+GdiFlushHook& FlushHook() {
+  static GdiFlushHook hook = nullptr;
+  return hook;
+}
+}  // namespace
+
+void GdiSetFlushHook(GdiFlushHook hook) { FlushHook() = hook; }
+
+// Nothing is batched here; the drawing done so far is handed to the
+// window system's hook, which shows what its held contexts drew.
+BOOL GdiFlush() {
+  if (GdiFlushHook hook = FlushHook()) hook();
+  return TRUE;
+}
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
   bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) || (!driver && device && strcasecmp(device, "DISPLAY") == 0);

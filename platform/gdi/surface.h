@@ -25,3 +25,10 @@ HDC GdiCreateSurfaceDC(GdiSurface* surface, int originX, int originY, HRGN visib
 void GdiDeleteSurfaceDC(HDC dc);
 // Changes the visible region of such a DC (the window moved or was uncovered).
 void GdiSetSurfaceDCVisible(HDC dc, int originX, int originY, HRGN visible);
+
+// Called by GdiFlush: the window system reports to its presenter what the
+// contexts it handed out and that are still held (GetDC without ReleaseDC)
+// drew so far, so that drawing outside a paint shows before the context is
+// released.  Null: GdiFlush only answers TRUE.
+typedef void (*GdiFlushHook)();
+void GdiSetFlushHook(GdiFlushHook hook);

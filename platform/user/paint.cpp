@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/base/winbase.h"
+#include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/presenter.h"
 #include "platform/user/wndfamily.h"
@@ -114,7 +115,21 @@ DcRecord* FindDc(HDC dc) {
   return nullptr;
 }
 
+void NoteChanged(Wnd* w, DWORD flags, HRGN paintRegion);
+
+// GdiFlush: every held context other than a paint's (EndPaint reports
+// those) is reported as changed in all it can reach.
+void FlushHeldContexts() {
+  for (size_t i = 0; i < g_dcs.size(); ++i) {
+    const DcRecord r = g_dcs[i];
+    if (r.paint) continue;
+    if (Wnd* w = WndGet(r.hwnd)) NoteChanged(w, r.flags, nullptr);
+  }
+}
+
 HDC MakeContext(Wnd* w, DWORD flags, HRGN clip, HRGN paintRegion, bool own, bool paint) {
+  static const bool flushHooked = (GdiSetFlushHook(FlushHeldContexts), true);
+  (void)flushHooked;
   Wnd* owner = WndSurfaceOwner(w);
   if (!owner->surface) WndSizeSurface(owner);
   HRGN region = ContextRegion(w, flags, clip, paintRegion);

@@ -1,5 +1,6 @@
 #include "suite/controls/ctlhooks.h"
 
+#include "suite/controls/arcball.h"
 #include "suite/controls/circle.h"
 #include "suite/controls/morebtn.h"
 #include "suite/controls/scrslide.h"
@@ -24,5 +25,7 @@ void CtlConnectLibraryHooks() {
   hooks.scrollSliderUnregister = ScrollSliderUnregister;
   hooks.sliderRegister = SliderRegister;
   hooks.sliderUnregister = SliderUnregister;
+  hooks.arcballRegister = []() -> BOOL { return ArcballRegister(); };
+  hooks.arcballUnregister = [](HINSTANCE instance) { ArcballUnregisterUnder(instance); };
   WLibSetClassHooks(&hooks);
 }
