@@ -426,17 +426,23 @@ int32_t VwSetViewOpen(View3D* view, int32_t open) {
 
 void VwActivateViews(View3D* list, int32_t show) {
   const bool want = show != 0;
+  // A view read with its document is marked open and put in a pane whose
+  // window is already shown, but holds no slot until it is opened: showing
+  // opens it like a view whose window is hidden.
+  auto differs = [want](const View3D* v) {
+    return v->shown == 1 && (WindowShown(v) != want || (want && !SlotInRange(v->slot)));
+  };
   View3D* remembered = nullptr;
   int32_t count = 0;
   for (View3D* v = list; v; v = v->next) {
     ++count;
-    if (want && !remembered && v->shown == 1 && WindowShown(v) != want) remembered = v;
+    if (want && !remembered && differs(v)) remembered = v;
   }
   // From the last view of the list to the first.
   for (int32_t i = count - 1; i >= 0; --i) {
     View3D* v = list;
     for (int32_t k = 0; k < i; ++k) v = v->next;
-    if (v->shown == 1 && WindowShown(v) != want) VwSetViewOpen(v, show ? 1 : 0);
+    if (differs(v)) VwSetViewOpen(v, show ? 1 : 0);
   }
   if (want && remembered) VwBringToFront(remembered);
 }

@@ -94,7 +94,8 @@ SceneObject* VwNewCameraWithView(ConstStr255Param name, Bookmark bookmarks, int3
 // Opens (open 1) or closes (0) the view.  1, or 0 for a null view, no free
 // view slot or an offscreen that cannot be made (the view then closed).
 int32_t VwSetViewOpen(View3D* view, int32_t open);
-// Shows (1) or hides (0) every open view of the list together.
+// Shows (1) or hides (0) every open view of the list together; showing also
+// opens an open view that holds no slot yet (one read with its document).
 void VwActivateViews(View3D* list, int32_t show);
 // The layer-change flag: while set, opening and closing leave the open field.
 void VwSetLayerChange(int32_t on);

@@ -405,6 +405,19 @@ int32_t OutputSize(int16_t* width, int16_t* height) {
 
 void ErrorNote(int32_t note) { TbNoteError(note); }
 
+// The end of a document change (1): the current document's views are shown
+// with the layer-change flag set.  A document's views read from its file
+// were bound to their panes before it became current, so only now do they
+// take their slots from its table and their objects' screen areas from its
+// scene.  The start of a change (0) hides nothing: the panes belong to the
+// frame, whichever document they show, and a read that fails sends no end.
+void ActivateViewList(int32_t on) {
+  if (!on) return;
+  VwSetLayerChange(1);
+  VwActivateViews(EngGetViewList(), 1);
+  VwSetLayerChange(0);
+}
+
 // The idle tasks' redraw: at most one out-of-date view per call.
 int32_t RedrawOneView() {
   int32_t redrawn = 0;
@@ -493,5 +506,6 @@ void AppConnectEngineHooks() {
   // The idle tasks draw one out-of-date view per call.
   TbWinLayerHooks layer = TbGetWinLayerHooks();
   layer.redrawOneView = RedrawOneView;
+  layer.activateViewList = ActivateViewList;
   TbSetWinLayerHooks(&layer);
 }

@@ -322,6 +322,36 @@ TEST_F(ViewWindowsTest, LayerHideAndShowKeepsTheOpenFields) {
   EXPECT_EQ(EngGetViewList(), a);  // the first one shown again is current
 }
 
+// A view as a document read from a file leaves it in its pane: marked open,
+// its window shown, but holding no slot.  Showing the list opens it: a slot,
+// and the scene's screen areas for that slot.
+TEST_F(ViewWindowsTest, ShowingOpensAViewMarkedOpenThatHoldsNoSlot) {
+  View3D* read = MakeView(1);
+  View3D* closed = MakeView(2);
+  read->shown = 1;
+  ShowWindow(read->port->window, SW_SHOW);
+  ShowWindow(closed->port->window, SW_SHOW);
+  SceneObject* o = EngNewObject(kObjCube);
+  ASSERT_NE(o, nullptr);
+  EngAppendTopLevel(o);
+  EngObjectChanged(o);  // no view holds a slot: nothing is computed
+  ASSERT_EQ(read->slot, -1);
+
+  VwSetLayerChange(1);
+  VwActivateViews(EngGetViewList(), 1);
+  VwSetLayerChange(0);
+  EXPECT_EQ(read->shown, 1);
+  EXPECT_TRUE(IsWindowVisible(read->port->window));
+  ASSERT_GE(read->slot, 0);
+  EXPECT_NE(gTestSlots[read->slot], 0);
+  const MacRect& area = o->areaRect[read->slot];
+  EXPECT_LT(area.left, area.right);
+  EXPECT_LT(area.top, area.bottom);
+  // A view not marked open stays closed whatever its window shows.
+  EXPECT_EQ(closed->shown, 0);
+  EXPECT_EQ(closed->slot, -1);
+}
+
 TEST_F(ViewWindowsTest, CameraQueriesOnListsAndTrees) {
   View3D* a = MakeView(1);
   MakeView(2);

@@ -1,0 +1,159 @@
+// A scene read from a file, started on the command line as the program is:
+// its views are bound to the frame's panes while the document is read, and
+// they are drawn from that document's scene once it is current.  A shaded
+// camera view that held no view slot drew only its backdrop, since the
+// objects' screen areas are kept per slot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "app/edit/vwrecords.h"
+#include "app/edit/vwwindows.h"
+#include "app/shell/scenedoc.h"
+#include "appfixture.h"
+#include "platform/gdi/surface.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/file.h"
+#include "render/view.h"
+#include "scene/document.h"
+#include "scene/objedit.h"
+#include "scene/objedithooks.h"
+#include "tests/support/testsupport.h"
+
+namespace apptest {
+namespace {
+
+int32_t AnswerText(TextDialogRecord* record) {
+  std::snprintf(record->text, sizeof record->text, "%s", "KINRA");
+  return 1;
+}
+
+class ReadViewsTest : public AppTest {
+ protected:
+  // A scene of the program's own New with a text object in front of the
+  // camera, the camera view shaded, kept as its native data alone.
+  void WriteScene(const std::string& path) {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    ASSERT_NE(DocGetCurrent(), nullptr);
+    gObjEditHooks.textDlgRun = AnswerText;
+    SceneObject* head = nullptr;
+    const EngStatus made = EditCreateTextObject(&head, 1);
+    gObjEditHooks.textDlgRun = nullptr;
+    ASSERT_EQ(made, 0);
+    ASSERT_NE(head, nullptr);
+    View3D* camera = VwPaneView(1);
+    ASSERT_NE(camera, nullptr);
+    EngSetViewDrawMode(camera, 4);
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    AppMainFrame->SceneDocument()->Serialize(ar);
+    ar.Close();
+    file.Close();
+    DocClearModified();
+    Stop(app);
+  }
+
+  // The idle work of the message loop until no view is left to draw
+  // (bounded), then the paints.
+  void RunIdle(CVexaApp& app) {
+    Pump();
+    for (LONG i = 0; i < 16; ++i) app.OnIdle(i);
+    Pump();
+  }
+
+  testsupport::ScratchDir dir_;
+};
+
+// The coloured pixels of the view's window in its drawing area (below the
+// title strip): the backdrop is black and the view's decorations (the
+// output frame) are grey, the shaded text is yellow.
+int CountColouredPixels(View3D* view) {
+  HWND pane = view && view->port ? view->port->window : nullptr;
+  if (!pane) return -1;
+  GdiSurface surface{};
+  POINT origin{0, 0};
+  if (!UserGetWindowSurface(pane, &surface, &origin) || !surface.pixels) return -1;
+  // The client area's place inside the window.
+  RECT outer{}, draw{};
+  GetWindowRect(pane, &outer);
+  POINT client{0, 0};
+  ClientToScreen(pane, &client);
+  origin.x += client.x - outer.left;
+  origin.y += client.y - outer.top;
+  VwGetDrawRect(view, &draw);
+  if (draw.right - draw.left < 8 || draw.bottom - draw.top < 8) return -1;
+  int count = 0;
+  for (int y = draw.top; y < draw.bottom; ++y) {
+    for (int x = draw.left; x < draw.right; ++x) {
+      const uint32_t p = surface.pixels[size_t(origin.y + y) * size_t(surface.stride / 4) + size_t(origin.x + x)];
+      const int c[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+      const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+      if (hi - lo > 48) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(ReadViewsTest, TheShadedCameraViewOfAReadSceneShowsItsObjects) {
+  const std::string path = dir_.file("text.k3d");
+  WriteScene(path);
+  if (HasFatalFailure()) return;
+
+  CVexaApp app;
+  const std::string line = "\"" + path + "\"";
+  ASSERT_TRUE(Start(app, line.c_str()));
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  View3D* camera = VwPaneView(1);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->kind, kViewKindCamera);
+  EXPECT_EQ(EngViewDrawMode(camera), 4);
+  RunIdle(app);
+  // The text covers a good part of the view.
+  RECT draw{};
+  VwGetDrawRect(camera, &draw);
+  const int area = (draw.right - draw.left) * (draw.bottom - draw.top);
+  EXPECT_GT(CountColouredPixels(camera), area / 50);
+
+  Stop(app);
+}
+
+TEST_F(ReadViewsTest, EveryViewOfAReadSceneHoldsItsOwnSlotOfTheDocumentsTable) {
+  const std::string path = dir_.file("four.k3d");
+  WriteScene(path);
+  if (HasFatalFailure()) return;
+
+  CVexaApp app;
+  const std::string line = "\"" + path + "\"";
+  ASSERT_TRUE(Start(app, line.c_str()));
+  SceneDoc doc = DocGetCurrent();
+  ASSERT_NE(doc, nullptr);
+  int16_t table[kViewSlotCount];
+  std::memcpy(table, (*doc)->viewSlots, sizeof table);
+  // The New scene's four views: kinds 1, 2, 3 and the camera view.
+  std::set<int16_t> slots;
+  int views = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    ++views;
+    EXPECT_EQ(v->shown, 1) << "kind " << v->kind;
+    ASSERT_GE(v->slot, 0) << "kind " << v->kind;
+    ASSERT_LT(v->slot, kViewSlotCount);
+    EXPECT_NE(table[v->slot], 0) << "kind " << v->kind;
+    slots.insert(v->slot);
+  }
+  EXPECT_EQ(views, 4);
+  EXPECT_EQ(slots.size(), size_t(views));
+  int taken = 0;
+  for (int16_t s : table) taken += s != 0;
+  EXPECT_EQ(taken, views);
+  Stop(app);
+}
+
+}  // namespace
+}  // namespace apptest
