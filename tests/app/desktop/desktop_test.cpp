@@ -20,7 +20,6 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +49,7 @@
 #include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/x11peer.h"
 
 // Keysyms used here (X11/keysymdef.h), without Xlib's macros in this file.
 namespace keys {
@@ -561,14 +561,10 @@ DesktopRun* TheRun() {
   if (!display || !*display) return nullptr;
   if (!gRun) {
     gRun = std::make_unique<DesktopRun>();
-    // Tests on one display share its pointer and focus: one at a time,
-    // whatever runs them in parallel (the display tests' own lock).
-    std::string lock = "/tmp/kinra-x11-tests-";
-    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
-    int fd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) flock(fd, LOCK_EX);
+    // One test on the display at a time (the display tests' own lock).
+    x11test::DisplayLock lock;
+    lock.Take(display);
     gRun->Run(display);
-    if (fd >= 0) close(fd);
   }
   return gRun.get();
 }
