@@ -23,6 +23,7 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/wlib.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace rulertest {
@@ -173,14 +174,7 @@ class RulerTest : public ::testing::Test {
   }
 
   COLORREF Pixel(HWND w, int x, int y) {
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(w, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(w, x, y);
   }
   // The length of the text-coloured run going up from (x, y).
   int RunUp(HWND w, int x, int y) {

@@ -24,6 +24,7 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/wlib.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -130,14 +131,7 @@ class SliderTest : public ::testing::Test {
   COLORREF Pixel(HWND slider, int x, int y) {
     UpdateWindow(parent_);
     UpdateWindow(slider);
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(slider, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(slider, x, y);
   }
 
   // The first and last columns (horizontal) or rows (vertical) of the
