@@ -274,6 +274,12 @@ class FrameDocTest : public UserTest {
     EXPECT_EQ(TFrame::s_alive, 0);
     EXPECT_EQ(TView::s_alive, 0);
   }
+  // A status bar of the frame with one pane, for the menus' prompts.
+  static void MakeStatusBar(CStatusBar* bar, CFrameWnd* frame) {
+    ASSERT_TRUE(bar->Create(frame));
+    const UINT ids[] = {ID_SEPARATOR};
+    ASSERT_TRUE(bar->SetIndicators(ids, 1));
+  }
   // A new document shown by the template: the document, its frame and view.
   void OpenThroughTemplate(TDoc** doc, TFrame** frame, TView** view) {
     auto* tpl = new CSingleDocTemplate(kRes, RUNTIME_CLASS(TDoc), RUNTIME_CLASS(TFrame), RUNTIME_CLASS(TView));
@@ -491,9 +497,7 @@ TEST_F(FrameDocTest, TheMenuBarShowsUpdatedItemsAndRunsTheChosenOne) {
   TView* view;
   OpenThroughTemplate(&doc, &frame, &view);
   CStatusBar bar;
-  ASSERT_TRUE(bar.Create(frame));
-  const UINT ids[] = {ID_SEPARATOR};
-  ASSERT_TRUE(bar.SetIndicators(ids, 1));
+  ASSERT_NO_FATAL_FAILURE(MakeStatusBar(&bar, frame));
   frame->RecalcLayout();
   Pump();
   HMENU file = FilePopup(frame);
@@ -554,9 +558,7 @@ TEST_F(FrameDocTest, MenuSelectionShowsPromptsInTheStatusBar) {
   TView* view;
   OpenThroughTemplate(&doc, &frame, &view);
   CStatusBar bar;
-  ASSERT_TRUE(bar.Create(frame));
-  const UINT ids[] = {ID_SEPARATOR};
-  ASSERT_TRUE(bar.SetIndicators(ids, 1));
+  ASSERT_NO_FATAL_FAILURE(MakeStatusBar(&bar, frame));
   HMENU file = FilePopup(frame);
   struct Case {
     WPARAM wParam;
