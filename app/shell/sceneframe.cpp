@@ -105,6 +105,15 @@ void ProfileText(const char* key, long value) {
   App()->WriteProfileString(kPlacement, key, text);
 }
 
+// An item of the engine's File menu, run as the engine runs it while no
+// scene document is open: under the loading mode.  The item's answer.
+int32_t RunFileItem(int32_t item) {
+  TbSetModeFlags(MODE_LOADING, 1);
+  const int32_t answer = DocFileMenu(item);
+  TbSetModeFlags(MODE_LOADING, 0);
+  return answer;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CSceneFrame, WHalvoSDIFrameWnd)
@@ -266,9 +275,7 @@ BOOL CSceneFrame::RunEngineQuit() {
   if (doc) {
     went = doc->CloseScene(TRUE);
   } else {
-    TbSetModeFlags(MODE_LOADING, 1);
-    went = DocFileMenu(kFileItemQuit) == 1;
-    TbSetModeFlags(MODE_LOADING, 0);
+    went = RunFileItem(kFileItemQuit) == 1;
   }
   if (went) m_bQuitDone = TRUE;
   return went;
@@ -398,9 +405,7 @@ void CSceneFrame::CloseCurrentScene() {
   if (doc) {
     closed = doc->CloseScene(FALSE);
   } else {
-    TbSetModeFlags(MODE_LOADING, 1);
-    closed = DocFileMenu(kFileItemClose) == 0;
-    TbSetModeFlags(MODE_LOADING, 0);
+    closed = RunFileItem(kFileItemClose) == 0;
   }
   if (!closed) return;
   for (int32_t position = 1; position <= 4; ++position) {

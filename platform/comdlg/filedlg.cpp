@@ -15,6 +15,7 @@
 #include "platform/comdlg/cdpriv.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
+#include "platform/kernel/pathtext.h"
 
 namespace {
 
@@ -65,22 +66,7 @@ std::string Normalize(const std::string& path) {
     std::string base = (n > 0 && n < sizeof cwd) ? std::string(cwd, n) : "/";
     full = base + "/" + full;
   }
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= full.size()) {
-    size_t j = full.find('/', i);
-    if (j == std::string::npos) j = full.size();
-    std::string part = full.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
+  return kernel::FoldPath(full);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {

@@ -16,6 +16,7 @@
 #include "platform/base/winbase.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/pathtext.h"
 
 namespace {
 
@@ -254,22 +255,8 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
     path = std::string(cwd) + "/" + path;
   }
   bool trailing = path.back() == '/';
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t next = path.find('/', pos);
-    if (next == std::string::npos) next = path.size();
-    std::string part = path.substr(pos, next - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = next + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  if (out.empty() || trailing) out += "/";
+  std::string out = kernel::FoldPath(path);
+  if (trailing && out != "/") out += "/";
   DWORD n = PutString(out, buffer, size);
   if (n == out.size() && filePart && out.back() != '/') *filePart = buffer + out.find_last_of('/') + 1;
   return n;

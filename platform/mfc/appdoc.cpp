@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "platform/comdlg/commdlg.h"
+#include "platform/kernel/pathtext.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
@@ -60,24 +61,7 @@ CString AfxFullPath(LPCSTR lpszPath) {
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
   }
-  // Take out empty and "." parts and fold ".." into the part before it.
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
-  return CString(out.c_str());
+  return CString(kernel::FoldPath(path).c_str());
 }
 
 // --- Templates ----------------------------------------------------------------------

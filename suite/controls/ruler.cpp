@@ -303,30 +303,44 @@ void RulerComputeTextArea(RulerSet* set) {
   set->textArea = t;
 }
 
-int RulerValueToPixel(const RulerSet* set, UINT flag, double value) {
-  const bool h = flag == 1;
+namespace {
+
+// A ruler's values: the pixel of value 0, and their scale, resolution and
+// unit.
+struct Axis {
   double origin;
+  double scale;
+  double res;
+  UNIT_KIND unit;
+};
+
+Axis AxisOf(const RulerSet* set, UINT flag) {
+  const bool h = flag == 1;
+  Axis a;
   if (set->layout == 1)
-    origin = h ? set->textArea.left : set->pageOrigin.y + (set->vertPage.bottom - set->vertPage.top);
+    a.origin = h ? set->textArea.left : set->pageOrigin.y + (set->vertPage.bottom - set->vertPage.top);
   else
-    origin = h ? set->zeroX : set->zeroY;
-  const double scale = h ? set->horzScale : set->vertScale;
-  const double res = h ? set->horzResolution : set->vertResolution;
-  const UNIT_KIND unit = h ? set->horzUnit : set->vertUnit;
-  return RulerRound(UnitConvert(UNIT_PIXEL, unit, res, value * scale) + origin);
+    a.origin = h ? set->zeroX : set->zeroY;
+  a.scale = h ? set->horzScale : set->vertScale;
+  a.res = h ? set->horzResolution : set->vertResolution;
+  a.unit = h ? set->horzUnit : set->vertUnit;
+  return a;
+}
+
+}  // namespace
+
+double RulerValuePixel(const RulerSet* set, UINT flag, double value) {
+  const Axis a = AxisOf(set, flag);
+  return UnitConvert(UNIT_PIXEL, a.unit, a.res, value * a.scale) + a.origin;
+}
+
+int RulerValueToPixel(const RulerSet* set, UINT flag, double value) {
+  return RulerRound(RulerValuePixel(set, flag, value));
 }
 
 double RulerPixelToValue(const RulerSet* set, UINT flag, double pixel) {
-  const bool h = flag == 1;
-  double origin;
-  if (set->layout == 1)
-    origin = h ? set->textArea.left : set->pageOrigin.y + (set->vertPage.bottom - set->vertPage.top);
-  else
-    origin = h ? set->zeroX : set->zeroY;
-  const double scale = h ? set->horzScale : set->vertScale;
-  const double res = h ? set->horzResolution : set->vertResolution;
-  const UNIT_KIND unit = h ? set->horzUnit : set->vertUnit;
-  return UnitConvert(unit, UNIT_PIXEL, res, pixel - origin) / scale;
+  const Axis a = AxisOf(set, flag);
+  return UnitConvert(a.unit, UNIT_PIXEL, a.res, pixel - a.origin) / a.scale;
 }
 
 // ---------------------------------------------------------------------------

@@ -63,21 +63,6 @@ void DrawPicture(HIMAGELIST list, int index, HDC dc, int x, int y) {
 
 bool Usable(double v) { return std::isfinite(v) && v != 0; }
 
-// The pixel of a value on the ruler as a double (not rounded), so that the
-// scale can tell a far value from one at the origin.
-double PixelOf(const RulerSet* set, UINT flag, double value) {
-  const bool h = flag == 1;
-  double origin;
-  if (set->layout == 1)
-    origin = h ? set->textArea.left : set->pageOrigin.y + (set->vertPage.bottom - set->vertPage.top);
-  else
-    origin = h ? set->zeroX : set->zeroY;
-  const double scale = h ? set->horzScale : set->vertScale;
-  const double res = h ? set->horzResolution : set->vertResolution;
-  const UNIT_KIND unit = h ? set->horzUnit : set->vertUnit;
-  return UnitConvert(UNIT_PIXEL, unit, res, value * scale) + origin;
-}
-
 // Rounds a pixel half away from zero; false when it lies far off.
 bool ToPixel(double p, int* out) {
   if (!std::isfinite(p) || std::fabs(p) > 1e7) return false;
@@ -179,11 +164,11 @@ void HorizontalScale(RulerSet* set, HWND window, HDC dc, const RECT& rc) {
   const TickRange t = Ticks(set, 1, iv, rc.left + a, rc.right + a);
   for (double k = t.first; t.ok && (t.step > 0 ? k <= t.last : k >= t.last); k += t.step) {
     int x;
-    if (!ToPixel(PixelOf(set, 1, k * iv.value) - a, &x)) continue;
+    if (!ToPixel(RulerValuePixel(set, 1, k * iv.value) - a, &x)) continue;
     if (rc.left < x && x < limit) Lines(dc, Text(), {{x, y}, {x, y - major}});
     for (int u = 1; u < n; ++u) {
       int xu;
-      if (!ToPixel(PixelOf(set, 1, (k + double(u) / n) * iv.value) - a, &xu)) continue;
+      if (!ToPixel(RulerValuePixel(set, 1, (k + double(u) / n) * iv.value) - a, &xu)) continue;
       if (!(rc.left < xu && xu < limit)) continue;
       const int length = major * RulerTickPattern(n, u) / 16;
       const int from = set->layout == 1 ? rc.top + m.f / 2 + 2 : y;
@@ -236,11 +221,11 @@ void VerticalScale(RulerSet* set, HWND window, HDC dc, const RECT& rc) {
   const TickRange t = Ticks(set, 2, iv, rc.top + a, rc.bottom + a);
   for (double k = t.first; t.ok && (t.step > 0 ? k <= t.last : k >= t.last); k += t.step) {
     int y;
-    if (!ToPixel(PixelOf(set, 2, k * iv.value) - a, &y)) continue;
+    if (!ToPixel(RulerValuePixel(set, 2, k * iv.value) - a, &y)) continue;
     if (rc.top < y && y < rc.bottom) Lines(dc, Text(), {{x0, y}, {rc.right - major, y}});
     for (int u = 1; u < n; ++u) {
       int yu;
-      if (!ToPixel(PixelOf(set, 2, (k + double(u) / n) * iv.value) - a, &yu)) continue;
+      if (!ToPixel(RulerValuePixel(set, 2, (k + double(u) / n) * iv.value) - a, &yu)) continue;
       if (!(rc.top < yu && yu < rc.bottom)) continue;
       const int length = major * RulerTickPattern(n, u) / 16;
       Lines(dc, Text(), {{x0, yu}, {x0 - length, yu}});

@@ -137,6 +137,9 @@ int32_t RulerCurrentColumnSize(const RulerSet* set);
 // Value of a ruler (flag 1 horizontal, 2 vertical) to pixel and back.
 int RulerValueToPixel(const RulerSet* set, UINT flag, double value);
 double RulerPixelToValue(const RulerSet* set, UINT flag, double pixel);
+// The pixel of a value as a double (not rounded), so that the scale can
+// tell a far value from one at the origin.
+double RulerValuePixel(const RulerSet* set, UINT flag, double value);
 
 // The major interval of a ruler, its pixel length and its subdivisions.
 // The interval is 0 when no scale can be drawn.

@@ -31,3 +31,12 @@ int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* relea
 // (the clip before it in *savedClip, for the drag's end to put back).
 // FALSE, with nothing taken, while another window holds the capture.
 BOOL ToolbarTakeCapture(HWND tracker, RECT* savedClip);
+// Lets the capture go when the tracker still holds it and puts back the
+// clip from before the drag (none when it was empty).
+void ToolbarReleaseCapture(HWND tracker, const RECT& savedClip);
+
+// The drawing context of the desktop for a drag's frame, with the desktop's
+// updates locked when the lock can be had (*locked says whether).
+HDC ToolbarTakeDesktopDC(BOOL* locked);
+// Gives the desktop's drawing context and lock back; both are reset.
+void ToolbarReleaseDesktopDC(HDC* dc, BOOL* locked);

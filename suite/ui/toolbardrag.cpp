@@ -46,6 +46,24 @@ BOOL ToolbarTakeCapture(HWND tracker, RECT* savedClip) {
   return TRUE;
 }
 
+void ToolbarReleaseCapture(HWND tracker, const RECT& savedClip) {
+  if (tracker && ::GetCapture() == tracker) ::ReleaseCapture();
+  ClipCursor(IsRectEmpty(&savedClip) ? nullptr : &savedClip);
+}
+
+HDC ToolbarTakeDesktopDC(BOOL* locked) {
+  HWND desktop = GetDesktopWindow();
+  *locked = LockWindowUpdate(desktop);
+  return ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (*locked ? DCX_LOCKWINDOWUPDATE : 0));
+}
+
+void ToolbarReleaseDesktopDC(HDC* dc, BOOL* locked) {
+  if (*locked) LockWindowUpdate(nullptr);
+  *locked = FALSE;
+  ::ReleaseDC(GetDesktopWindow(), *dc);
+  *dc = nullptr;
+}
+
 int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* release) {
   MSG msg;
   for (;;) {
@@ -138,9 +156,7 @@ void WHalvoToolBar::BeginDrag(int x, int y) {
     }
     m_rcDragFloat = r;
   }
-  HWND desktop = GetDesktopWindow();
-  m_bDesktopLocked = LockWindowUpdate(desktop);
-  m_hDragDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
+  m_hDragDC = ToolbarTakeDesktopDC(&m_bDesktopLocked);
   m_nDragTarget = DragTargetAt(m_ptDragStart);
   DragTo(x, y);
   DragLoop();
@@ -286,12 +302,8 @@ void WHalvoToolBar::StopDrag() {
   m_bDragging = FALSE;
   if (!m_hDragDC) return;
   DrawDragFrame(TRUE);
-  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-  ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
-  if (m_bDesktopLocked) LockWindowUpdate(nullptr);
-  m_bDesktopLocked = FALSE;
-  ::ReleaseDC(GetDesktopWindow(), m_hDragDC);
-  m_hDragDC = nullptr;
+  ToolbarReleaseCapture(m_hWnd, m_rcSavedClip);
+  ToolbarReleaseDesktopDC(&m_hDragDC, &m_bDesktopLocked);
 }
 
 void WHalvoToolBar::EndDrag() {

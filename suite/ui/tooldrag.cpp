@@ -272,9 +272,7 @@ int WHalvoToolBar::StartToolDrag(POINT screen) {
   m_nDragTarget = TB_SIDE_FLOAT;
   m_rcDragFloat = m_rcDragItem;
   m_ptToolLast = screen;
-  HWND desktop = GetDesktopWindow();
-  m_bDesktopLocked = LockWindowUpdate(desktop);
-  m_hDragDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
+  m_hDragDC = ToolbarTakeDesktopDC(&m_bDesktopLocked);
   ToolDragTo(screen);
   return ToolDragLoop();
 }
@@ -332,14 +330,10 @@ void WHalvoToolBar::StopToolDrag() {
     DrawMarker(m_hDragDC, r);
     SetRectEmpty(&r);
   }
-  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-  ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
+  ToolbarReleaseCapture(m_hWnd, m_rcSavedClip);
   if (m_hCursorBefore) ::SetCursor(m_hCursorBefore);
   m_hCursorBefore = nullptr;
-  if (m_bDesktopLocked) LockWindowUpdate(nullptr);
-  m_bDesktopLocked = FALSE;
-  ::ReleaseDC(GetDesktopWindow(), m_hDragDC);
-  m_hDragDC = nullptr;
+  ToolbarReleaseDesktopDC(&m_hDragDC, &m_bDesktopLocked);
 }
 
 int WHalvoToolBar::ToolDragLoop() {

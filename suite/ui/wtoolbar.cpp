@@ -149,9 +149,7 @@ int WToolBar::BeginDrag(int x, int y) {
     }
     m_rcFloat = r;
   }
-  HWND desktop = GetDesktopWindow();
-  m_bDesktopLocked = LockWindowUpdate(desktop);
-  m_hDragDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bDesktopLocked ? DCX_LOCKWINDOWUPDATE : 0));
+  m_hDragDC = ToolbarTakeDesktopDC(&m_bDesktopLocked);
   m_nTarget = DockTarget(m_ptStart);
   DragTo(x, y);
   return DragLoop();
@@ -216,12 +214,8 @@ void WToolBar::StopDrag() {
   m_bDragging = FALSE;
   if (!m_hDragDC) return;
   DrawFrame(TRUE);
-  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-  ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
-  if (m_bDesktopLocked) LockWindowUpdate(nullptr);
-  m_bDesktopLocked = FALSE;
-  ::ReleaseDC(GetDesktopWindow(), m_hDragDC);
-  m_hDragDC = nullptr;
+  ToolbarReleaseCapture(m_hWnd, m_rcSavedClip);
+  ToolbarReleaseDesktopDC(&m_hDragDC, &m_bDesktopLocked);
 }
 
 void WToolBar::EndDrag() {

@@ -20,7 +20,6 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +48,9 @@
 #include "scene/stream.h"
 #include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/xdrive.h"
+#include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/x11peer.h"
 
 // Keysyms used here (X11/keysymdef.h), without Xlib's macros in this file.
 namespace keys {
@@ -272,10 +273,10 @@ bool ReadPng(const std::string& path, Image* out) {
 
 // --- The saved scene ------------------------------------------------------------------
 
-std::string PName(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
+using testsupport::FindObject;
+using testsupport::PName;
 
-// The saved file's "SCNE" chunk: the scene document's header, then the scene
-// stream, read and linked into a record of its own.
+// The saved file's scene, read into a record of its own.
 struct SavedScene {
   SceneDoc doc = nullptr;
   std::string error;
@@ -283,42 +284,11 @@ struct SavedScene {
     if (doc) DocDispose(doc);
   }
   bool Read(const std::string& path) {
-    CMemFile chunk;
-    if (AviReadChunk(&chunk, path.c_str(), kSceneChunkTag) != 1) return Fail("no SCNE chunk");
-    std::vector<uint8_t> bytes(chunk.GetLength());
-    if (chunk.Read(bytes.data(), (UINT)bytes.size()) != bytes.size()) return Fail("short chunk");
-    SceneNativeHeader header;
-    if (SceneParseNative(bytes.data(), bytes.size(), &header) != 0) return Fail("the chunk's header is refused");
-    chunk.Seek((LONG)header.headerBytes, CFile::begin);
     const unsigned char name[] = "\x05Saved";
-    doc = DocNewRecord(name);
-    if (!doc) return Fail("no record");
-    FileRec* file = nullptr;
-    if (TbFileRecWrap(&chunk, &file) != 0) return Fail("no file record");
-    (*doc)->file.volume = (intptr_t)file;
-    const EngStatus read = ScnReadScene(*doc);
-    TbFileRecDispose(file);
-    (*doc)->file.volume = 0;
-    if (read != 0) return Fail("ScnReadScene " + std::to_string(read));
-    const EngStatus linked = ScnLinkDocument(*doc);
-    if (linked != 0) return Fail("ScnLinkDocument " + std::to_string(linked));
-    return true;
-  }
-  bool Fail(const std::string& why) {
-    error = why;
-    return false;
+    doc = testsupport::ReadSceneChunk(path, name, &error);
+    return doc != nullptr;
   }
 };
-
-// The first object of the tree (siblings, children) that passes the test.
-template <typename Test>
-SceneObject* FindObject(SceneObject* o, Test test) {
-  for (; o; o = o->next) {
-    if (test(o)) return o;
-    if (SceneObject* c = FindObject(o->firstChild, test)) return c;
-  }
-  return nullptr;
-}
 
 // --- The run -----------------------------------------------------------------------------
 
@@ -561,14 +531,10 @@ DesktopRun* TheRun() {
   if (!display || !*display) return nullptr;
   if (!gRun) {
     gRun = std::make_unique<DesktopRun>();
-    // Tests on one display share its pointer and focus: one at a time,
-    // whatever runs them in parallel (the display tests' own lock).
-    std::string lock = "/tmp/kinra-x11-tests-";
-    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
-    int fd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) flock(fd, LOCK_EX);
+    // One test on the display at a time (the display tests' own lock).
+    x11test::DisplayLock lock;
+    lock.Take(display);
     gRun->Run(display);
-    if (fd >= 0) close(fd);
   }
   return gRun.get();
 }

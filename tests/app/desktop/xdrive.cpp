@@ -1,12 +1,11 @@
 #include "tests/app/desktop/xdrive.h"
 
+#include "tests/support/x11peer.h"
+
 // Xlib's macros (Bool, None, Status) only in this file.
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,27 +106,9 @@ unsigned long Driver::Focus() {
   return focus == PointerRoot || focus == DefaultRootWindow(D(dpy_)) ? 0 : focus;
 }
 
-void Driver::Key(unsigned long keysym) {
-  Display* dpy = D(dpy_);
-  KeyCode code = XKeysymToKeycode(dpy, KeySym(keysym));
-  if (!code) return;
-  bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != KeySym(keysym) && XkbKeycodeToKeysym(dpy, code, 0, 1) == KeySym(keysym);
-  KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
-  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
-  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
-  XSync(dpy, False);
-}
+void Driver::Key(unsigned long keysym) { x11test::PressKey(D(dpy_), keysym); }
 
-void Driver::KeyWith(unsigned long modifier, unsigned long keysym) {
-  Display* dpy = D(dpy_);
-  KeyCode mod = XKeysymToKeycode(dpy, KeySym(modifier));
-  XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
-  Key(keysym);
-  XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
-  XSync(dpy, False);
-}
+void Driver::KeyWith(unsigned long modifier, unsigned long keysym) { x11test::PressKey(D(dpy_), keysym, modifier); }
 
 void Driver::Type(const std::string& text) {
   // Printable ASCII keysyms are the characters themselves.
@@ -140,19 +121,9 @@ void Driver::MovePointer(int x, int y) {
 }
 
 bool Driver::Grab(unsigned long window, int x, int y, int width, int height, Image* out) {
-  Display* dpy = D(dpy_);
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(dpy, Window(window), &a)) return false;
-  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > a.width || y + height > a.height) return false;
-  XImage* image = XGetImage(dpy, Window(window), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-  if (!image) return false;
+  if (!x11test::Grab(D(dpy_), window, x, y, width, height, &out->pixels)) return false;
   out->width = width;
   out->height = height;
-  out->pixels.resize(size_t(width) * size_t(height));
-  for (int r = 0; r < height; ++r)
-    for (int c = 0; c < width; ++c)
-      out->pixels[size_t(r) * size_t(width) + size_t(c)] = uint32_t(XGetPixel(image, c, r)) & 0xFFFFFFu;
-  XDestroyImage(image);
   return true;
 }
 

@@ -173,6 +173,14 @@ BEGIN_MESSAGE_MAP(TView, CView)
   ON_COMMAND(kAll, OnAll)
 END_MESSAGE_MAP()
 
+// A creation context that makes a TView of `doc`.
+CCreateContext TViewContext(CDocument* doc) {
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(TView);
+  context.m_pCurrentDoc = doc;
+  return context;
+}
+
 class TFrame : public CFrameWnd {
   DECLARE_DYNCREATE(TFrame)
 
@@ -266,6 +274,12 @@ class FrameDocTest : public UserTest {
     EXPECT_EQ(TFrame::s_alive, 0);
     EXPECT_EQ(TView::s_alive, 0);
   }
+  // A status bar of the frame with one pane, for the menus' prompts.
+  static void MakeStatusBar(CStatusBar* bar, CFrameWnd* frame) {
+    ASSERT_TRUE(bar->Create(frame));
+    const UINT ids[] = {ID_SEPARATOR};
+    ASSERT_TRUE(bar->SetIndicators(ids, 1));
+  }
   // A new document shown by the template: the document, its frame and view.
   void OpenThroughTemplate(TDoc** doc, TFrame** frame, TView** view) {
     auto* tpl = new CSingleDocTemplate(kRes, RUNTIME_CLASS(TDoc), RUNTIME_CLASS(TFrame), RUNTIME_CLASS(TView));
@@ -325,9 +339,7 @@ TEST_F(FrameDocTest, LoadFrameTakesTitleMenuAndAcceleratorsOfTheNumber) {
 TEST_F(FrameDocTest, PreCreateWindowShapesTheFrameAndMayRefuseIt) {
   TDoc doc;
   doc.m_bAutoDelete = FALSE;
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(TView);
-  context.m_pCurrentDoc = &doc;
+  CCreateContext context = TViewContext(&doc);
   {
     TFrame frame;
     ASSERT_TRUE(frame.LoadFrame(kRes, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context));
@@ -427,9 +439,7 @@ TEST_F(FrameDocTest, CommandsGoToTheViewThenTheDocumentThenTheFrameThenTheApplic
   SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(kDocUp, 0), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"doc:" + std::to_string(kDocUp)});
   // A view that is not the active one is not asked: the active one is.
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(TView);
-  context.m_pCurrentDoc = nullptr;
+  CCreateContext context = TViewContext(nullptr);
   auto* other = static_cast<TView*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
   ASSERT_NE(other, nullptr);
   frame->SetActiveView(other);
@@ -487,9 +497,7 @@ TEST_F(FrameDocTest, TheMenuBarShowsUpdatedItemsAndRunsTheChosenOne) {
   TView* view;
   OpenThroughTemplate(&doc, &frame, &view);
   CStatusBar bar;
-  ASSERT_TRUE(bar.Create(frame));
-  const UINT ids[] = {ID_SEPARATOR};
-  ASSERT_TRUE(bar.SetIndicators(ids, 1));
+  ASSERT_NO_FATAL_FAILURE(MakeStatusBar(&bar, frame));
   frame->RecalcLayout();
   Pump();
   HMENU file = FilePopup(frame);
@@ -550,9 +558,7 @@ TEST_F(FrameDocTest, MenuSelectionShowsPromptsInTheStatusBar) {
   TView* view;
   OpenThroughTemplate(&doc, &frame, &view);
   CStatusBar bar;
-  ASSERT_TRUE(bar.Create(frame));
-  const UINT ids[] = {ID_SEPARATOR};
-  ASSERT_TRUE(bar.SetIndicators(ids, 1));
+  ASSERT_NO_FATAL_FAILURE(MakeStatusBar(&bar, frame));
   HMENU file = FilePopup(frame);
   struct Case {
     WPARAM wParam;
@@ -607,9 +613,7 @@ TEST_F(FrameDocTest, AFrameThatIsNotTheMainWindowClosesOnlyItself) {
   // A document shown in two frames: closing one keeps the document; closing
   // its last frame closes it (which takes the frame along).
   auto* doc = new TDoc;
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(TView);
-  context.m_pCurrentDoc = doc;
+  CCreateContext context = TViewContext(doc);
   auto* one = new TFrame;
   auto* two = new TFrame;
   ASSERT_TRUE(one->LoadFrame(kRes, WS_OVERLAPPEDWINDOW, nullptr, &context));
@@ -642,9 +646,7 @@ TEST_F(FrameDocTest, AFrameThatIsNotTheMainWindowClosesOnlyItself) {
 TEST_F(FrameDocTest, TheActiveViewHearsOfEveryChange) {
   TDoc doc;
   doc.m_bAutoDelete = FALSE;
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(TView);
-  context.m_pCurrentDoc = &doc;
+  CCreateContext context = TViewContext(&doc);
   CFrameWnd frame;
   ASSERT_TRUE(frame.LoadFrame(kBare, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, &context));
   auto* a = static_cast<TView*>(frame.GetViewPane());
@@ -683,9 +685,7 @@ TEST_F(FrameDocTest, TheTitleNamesTheDocumentWhenTheStyleAsks) {
   TDoc doc;
   doc.m_bAutoDelete = FALSE;
   doc.SetTitle("scene.k3d");
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(TView);
-  context.m_pCurrentDoc = &doc;
+  CCreateContext context = TViewContext(&doc);
   struct Case {
     DWORD style;
     bool withDoc;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
+#include "tests/support/surfacepixel.h"
 
 std::vector<Seen>& Log() {
   static std::vector<Seen> log;
@@ -62,12 +63,5 @@ void UserTest::Pump() {
 }
 
 COLORREF UserTest::PixelAt(HWND hwnd, int x, int y) {
-  GdiSurface s;
-  POINT origin;
-  if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-  x += origin.x;
-  y += origin.y;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-  uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  return testsupport::ClientPixel(hwnd, x, y);
 }

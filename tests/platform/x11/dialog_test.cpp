@@ -9,17 +9,8 @@
 // Xlib's macros (Bool, None, Status) after the test framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +22,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
+#include "tests/support/x11fixture.h"
 #include "tools/rescomp/compiler.h"
 
 namespace {
@@ -79,11 +71,7 @@ INT_PTR CALLBACK DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-long Since(std::chrono::steady_clock::time_point start) {
-  return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-class X11Dialog : public ::testing::Test {
+class X11Dialog : public X11PresenterTest {
  public:
   // For the timer that runs inside the menu's loop.
   Display* Peer() { return peer; }
@@ -92,16 +80,8 @@ class X11Dialog : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    const char* display = std::getenv("KINRA_TEST_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
-    // One test on the display at a time (the presenter's tests take the
-    // same lock).
-    std::string lock = "/tmp/kinra-x11-tests-";
-    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
-    lockFd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lockFd, 0);
-    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
-    UserResetState();
+    X11PresenterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     g_commands.clear();
     InitCommonControls();
 
@@ -110,81 +90,6 @@ class X11Dialog : public ::testing::Test {
     c.AddBlocks(rescomp::BlockKind::Menus, "menus.txt", kMenus);
     ASSERT_TRUE(c.Build(&image_)) << (c.Errors().empty() ? "" : c.Errors()[0]);
     ASSERT_TRUE(ResRegisterProgramResources(image_.data(), image_.size()));
-
-    ASSERT_NE(X11PresenterOpen(display), nullptr);
-    peer = XOpenDisplay(display);
-    ASSERT_NE(peer, nullptr);
-  }
-
-  void TearDown() override {
-    if (peer) {
-      UserResetState();
-      EXPECT_EQ(X11ErrorsNoted(), 0u);
-      X11PresenterClose();
-      XCloseDisplay(peer);
-    }
-    if (lockFd >= 0) close(lockFd);
-  }
-
-  // Runs the display's events and the dialog's messages until `done` or
-  // two seconds of real time.
-  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = 2000) {
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      XSync(peer, False);
-      X11ProcessEvents();
-      XSync(static_cast<Display*>(X11Connection()), False);
-      X11ProcessEvents();
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageA(dialog, &msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageA(&msg);
-        }
-      if (done && done()) return true;
-      if (Since(start) > ms) return false;
-      usleep(2000);
-    }
-  }
-
-  void ClickAt(POINT p) {
-    XTestFakeMotionEvent(peer, DefaultScreen(peer), p.x, p.y, CurrentTime);
-    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
-    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
-    XFlush(peer);
-  }
-  void Key(KeySym sym, KeySym modifier = 0) {
-    KeyCode mod = modifier ? XKeysymToKeycode(peer, modifier) : 0;
-    if (mod) XTestFakeKeyEvent(peer, mod, True, CurrentTime);
-    KeyCode code = XKeysymToKeycode(peer, sym);
-    XTestFakeKeyEvent(peer, code, True, CurrentTime);
-    XTestFakeKeyEvent(peer, code, False, CurrentTime);
-    if (mod) XTestFakeKeyEvent(peer, mod, False, CurrentTime);
-    XFlush(peer);
-  }
-  static POINT Centre(HWND hwnd) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
-
-  // Pixels of the window on the server that differ from its surface.
-  long Differences(HWND hwnd) {
-    XSync(static_cast<Display*>(X11Connection()), False);
-    GdiSurface s;
-    if (!UserGetWindowSurface(hwnd, &s, nullptr)) return -1;
-    ::Window xw = ::Window(X11WindowOf(hwnd));
-    if (!xw) return -1;
-    XImage* image = XGetImage(peer, xw, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
-    if (!image) return -1;
-    long bad = 0;
-    for (int y = 0; y < s.height; ++y)
-      for (int x = 0; x < s.width; ++x) {
-        uint32_t want = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)] & 0xFFFFFF;
-        if ((uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF) != want) ++bad;
-      }
-    XDestroyImage(image);
-    return bad;
   }
 
   // The CLIPBOARD selection as UTF-8, read by the second client while this
@@ -218,8 +123,6 @@ class X11Dialog : public ::testing::Test {
   }
 
   std::vector<uint8_t> image_;
-  Display* peer = nullptr;
-  int lockFd = -1;
 };
 
 // The menu's own loop runs while the popup is open: a timer of the thread

@@ -10,13 +10,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +30,7 @@
 #include "platform/user/dropfiles.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
+#include "tests/support/x11fixture.h"
 
 namespace {
 
@@ -81,29 +79,15 @@ LRESULT Recording(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Milliseconds of real time since `start`.
-long Since(std::chrono::steady_clock::time_point start) {
-  return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
+using x11test::Since;
 
-class X11Test : public ::testing::Test {
+class X11Test : public X11PresenterTest {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("KINRA_TEST_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
-    // Tests on one display share its pointer, focus and selections: one at
-    // a time, whatever runs them in parallel.
-    std::string lock = "/tmp/kinra-x11-tests-";
-    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
-    lockFd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lockFd, 0);
-    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
-    UserResetState();
+    X11PresenterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     g_log.clear();
     g_dropped.clear();
-    ASSERT_NE(X11PresenterOpen(display), nullptr);
-    peer = XOpenDisplay(display);
-    ASSERT_NE(peer, nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = Recording;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -111,39 +95,10 @@ class X11Test : public ::testing::Test {
     ASSERT_NE(RegisterClassA(&wc), 0);
   }
 
-  void TearDown() override {
-    if (peer) {
-      UserResetState();
-      EXPECT_EQ(X11ErrorsNoted(), 0u);
-      X11PresenterClose();
-      XCloseDisplay(peer);
-    }
-    if (lockFd >= 0) close(lockFd);  // lets the next test in
-  }
-
   HWND Window(DWORD style, int x, int y, int w, int h, HWND owner = nullptr) {
     return CreateWindowExA(0, "Rec", "Test", style, x, y, w, h, owner, nullptr, nullptr, nullptr);
   }
 
-  // Runs the loop (display events, then every message) until `done` holds
-  // or two seconds of real time pass.
-  bool PumpUntil(const std::function<bool()>& done, int ms = 2000) {
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      XSync(peer, False);
-      X11ProcessEvents();
-      XSync(static_cast<Display*>(X11Connection()), False);
-      X11ProcessEvents();
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      if (done && done()) return true;
-      if (Since(start) > ms) return false;
-      usleep(2000);
-    }
-  }
   void Pump() { PumpUntil(nullptr, 60); }
 
   bool Logged(UINT message, HWND hwnd = nullptr) {
@@ -151,30 +106,6 @@ class X11Test : public ::testing::Test {
       if (s.message == message && (!hwnd || s.hwnd == hwnd)) return true;
     return false;
   }
-
-  ::Window XOf(HWND hwnd) { return ::Window(X11WindowOf(hwnd)); }
-
-  // The window's pixels on the server against its backing surface; the
-  // number of pixels that differ.
-  long Differences(HWND hwnd) {
-    XSync(static_cast<Display*>(X11Connection()), False);
-    GdiSurface s;
-    if (!UserGetWindowSurface(hwnd, &s, nullptr)) return -1;
-    XImage* image = XGetImage(peer, XOf(hwnd), 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
-    if (!image) return -1;
-    long bad = 0;
-    for (int y = 0; y < s.height; ++y)
-      for (int x = 0; x < s.width; ++x) {
-        uint32_t want = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)] & 0xFFFFFF;
-        uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
-        if (want != got) ++bad;
-      }
-    XDestroyImage(image);
-    return bad;
-  }
-
-  Display* peer = nullptr;
-  int lockFd = -1;
 };
 
 TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
@@ -315,9 +246,7 @@ TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   } cases[] = {{100 + 60, 80 + 50, child, 10, 10}, {100 + 250, 80 + 150, top, 250, 150}};
   for (const Case& c : cases) {
     g_log.clear();
-    XTestFakeMotionEvent(peer, DefaultScreen(peer), c.x, c.y, CurrentTime);
-    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
-    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    ClickAt(POINT{c.x, c.y});
     ASSERT_TRUE(PumpUntil([&] { return Logged(WM_LBUTTONUP); }));
     for (const Seen& s : g_log) {
       if (s.message != WM_LBUTTONDOWN && s.message != WM_LBUTTONUP) continue;
@@ -778,7 +707,6 @@ std::string Bmp(int32_t width, int32_t height, size_t bitsGiven) {
 }
 
 TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
   {
     ForeignOwner owner(display, {{"UTF8_STRING", "gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC"}, {"image/bmp", Bmp(2, 2, 16)}});
     ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
@@ -816,7 +744,6 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
 }
 
 TEST_F(X11Test, ContentsSetJustAfterAnotherClientTookTheClipboardStayOurs) {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
   ForeignOwner owner(display, {{"UTF8_STRING", "theirs"}});
   // Its owner notice still waits when this process sets new contents.
   SetLocalText("ours");
@@ -832,7 +759,6 @@ TEST_F(X11Test, FilesDraggedFromAnotherClientArriveAsDropFiles) {
   DragAcceptFiles(hwnd, TRUE);
   Pump();
   ::Window target = XOf(hwnd);
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
   std::atomic<bool> finished{false}, accepted{false};
   std::thread source([&] {
     Display* d = XOpenDisplay(display);

@@ -31,6 +31,7 @@
 #include "scene/stream.h"
 #include "app/shell/scenedoc.h"
 #include "tests/support/moviereader.h"
+#include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
 #include "tools/sample/sample.h"
 
@@ -113,7 +114,7 @@ int CountNotBackground(const Frame& f) {
   return n;
 }
 
-std::string PName(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
+using testsupport::PName;
 
 // One run of the sample per test process: the files, the stream written,
 // and the renderer's own frames 0 and 15, drawn after the movie and before
@@ -237,38 +238,16 @@ TEST(SampleTool, DocumentIsTheMovieWithItsSceneChunk) {
   // output.
 }
 
-// The first object of the tree (siblings, children) that passes the test.
-template <typename Test>
-SceneObject* FindObject(SceneObject* o, Test test) {
-  for (; o; o = o->next) {
-    if (test(o)) return o;
-    if (SceneObject* c = FindObject(o->firstChild, test)) return c;
-  }
-  return nullptr;
-}
+using testsupport::FindObject;
 
 TEST(SampleTool, SceneChunkReadsBackIntoTheScene) {
   const SampleRun& run = TheRun();
   ASSERT_EQ(run.status, 0) << run.step;
-  CMemFile chunk;
-  ASSERT_EQ(AviReadChunk(&chunk, run.scene.documentPath.c_str(), kScne), 1);
   // The stream follows the native header.
-  std::vector<uint8_t> stored(chunk.GetLength());
-  ASSERT_EQ(chunk.Read(stored.data(), (UINT)stored.size()), stored.size());
-  SceneNativeHeader header;
-  ASSERT_EQ(SceneParseNative(stored.data(), stored.size(), &header), 0);
-  chunk.Seek((LONG)header.headerBytes, CFile::begin);
   const unsigned char name[] = "\x06Sample";
-  SceneDoc doc = DocNewRecord(name);
-  ASSERT_NE(doc, nullptr);
-  FileRec* file = nullptr;
-  ASSERT_EQ(TbFileRecWrap(&chunk, &file), 0);
-  (*doc)->file.volume = (intptr_t)file;
-  int32_t status = ScnReadScene(*doc);
-  TbFileRecDispose(file);
-  (*doc)->file.volume = 0;
-  ASSERT_EQ(status, 0);
-  ASSERT_EQ(ScnLinkDocument(*doc), 0);
+  std::string error;
+  SceneDoc doc = testsupport::ReadSceneChunk(run.scene.documentPath, name, &error);
+  ASSERT_NE(doc, nullptr) << error;
 
   SceneObject* root = (*doc)->sceneRoot;
   SceneObject* text = FindObject(root, [](SceneObject* o) { return o->type == kObjText && o->name[0]; });

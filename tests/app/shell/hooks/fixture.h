@@ -40,18 +40,14 @@
 #include "scene/renderhooks.h"
 #include "scene/rendersetup.h"
 #include "scene/thumbs.h"
-#include "tests/platform/user/fixture.h"
+#include "tests/app/shell/enginefix.h"
 #include "tests/support/testsupport.h"
 
-class ShellHooksTest : public UserTest {
+class ShellHooksTest : public EngineResourceTest {
  protected:
   void SetUp() override {
-    UserTest::SetUp();
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    TbSetResourceModule(library_);
-    PrefsDispose();
-    PrefsSetFileName(dir_.file("prefs.bin").c_str());
+    EngineResourceTest::SetUp();
+    if (HasFatalFailure()) return;
     TbInitModeFlags();
     AppInstallSceneHooks();
     AppInstallDialogHooks();
@@ -94,15 +90,8 @@ class ShellHooksTest : public UserTest {
     gPvwHooks = PvwHooks{};
     gBkmHooks = BkmHooks{};
     gRenderSetupHooks = RenderSetupHooks{};
-    PrefsDispose();
-    PrefsSetFileName(nullptr);
     TbInitModeFlags();
     SetPort(nullptr);
-    TbSetResourceModule(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserTest::TearDown();
+    EngineResourceTest::TearDown();
   }
-
-  testsupport::ScratchDir dir_;
-  HMODULE library_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "scene/document.h"
 #include "scene/prefs.h"
 #include "scene/thumbs.h"
+#include "tests/app/shell/enginefix.h"
 #include "tests/platform/user/fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -50,15 +51,11 @@ void Note(const char* step) {
 HWND gFrame = nullptr;
 HWND gGroup = nullptr;
 
-class EngStartTest : public UserTest {
+class EngStartTest : public EngineResourceTest {
  protected:
   void SetUp() override {
-    UserTest::SetUp();
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    TbSetResourceModule(library_);
-    PrefsDispose();
-    PrefsSetFileName(dir_.file("prefs.bin").c_str());
+    EngineResourceTest::SetUp();
+    if (HasFatalFailure()) return;
     AppInstallSceneHooks();
     AppInstallWindowLayerHooks();
     gSteps.clear();
@@ -90,13 +87,9 @@ class EngStartTest : public UserTest {
     TbShutDownEngine();
     AppSetEngineHooks(nullptr);
     TbSetWinLayerHooks(nullptr);
-    PrefsDispose();
-    PrefsSetFileName(nullptr);
     DocSetHooks(nullptr);
     TbInitModeFlags();
-    TbSetResourceModule(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserTest::TearDown();
+    EngineResourceTest::TearDown();
   }
   // A preferences file with the option bits, written before start-up.
   void WritePrefs(uint32_t options) {
@@ -107,8 +100,6 @@ class EngStartTest : public UserTest {
     ASSERT_EQ(PrefsWriteFile(), 0);
     PrefsDispose();
   }
-  testsupport::ScratchDir dir_;
-  HMODULE library_ = nullptr;
 };
 
 TEST_F(EngStartTest, StartUpRunsItsStepsInOrder) {

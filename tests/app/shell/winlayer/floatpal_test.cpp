@@ -20,6 +20,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
 #include "scene/prefs.h"
+#include "tests/app/shell/enginefix.h"
 #include "tests/platform/user/fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -32,15 +33,11 @@ bool gGroupFails = false;
 int gRefreshes = 0;
 std::vector<std::string> gCalls;
 
-class FloatPalTest : public UserTest {
+class FloatPalTest : public EngineResourceTest {
  protected:
   void SetUp() override {
-    UserTest::SetUp();
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    TbSetResourceModule(library_);
-    PrefsDispose();
-    PrefsSetFileName(dir_.file("prefs.bin").c_str());
+    EngineResourceTest::SetUp();
+    if (HasFatalFailure()) return;
     OSErr status = 0;
     PrefsInit(&status);
     ASSERT_EQ(NtfInit(), 0);
@@ -82,11 +79,7 @@ class FloatPalTest : public UserTest {
     EngClearSelection();
     for (Surface s : surfaces_) EngDisposeSurface(s);
     EngSetSurfaceList(nullptr);
-    PrefsDispose();
-    PrefsSetFileName(nullptr);
-    TbSetResourceModule(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserTest::TearDown();
+    EngineResourceTest::TearDown();
   }
   Surface AddSurface(const char* name, int16_t type) {
     Surface s = EngNewSurface();
@@ -114,8 +107,6 @@ class FloatPalTest : public UserTest {
     return text;
   }
   std::vector<Surface> surfaces_;
-  testsupport::ScratchDir dir_;
-  HMODULE library_ = nullptr;
 };
 
 TEST_F(FloatPalTest, MadeOnlyOverAFrameWhoseGroupWindowCanBeMade) {

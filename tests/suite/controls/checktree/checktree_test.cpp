@@ -73,6 +73,14 @@ class CheckTree : public UserTest {
     tv.state = INDEXTOSTATEIMAGEMASK(picture);
     SendMessageA(tree, TVM_SETITEMA, 0, LPARAM(&tv));
   }
+  // The item selected in the tree, the tree given the focus, the log
+  // cleared.
+  void SelectWithFocus(HTREEITEM item) {
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+    SetFocus(tree);
+    Pump();
+    Log().clear();
+  }
   // A client point on the item's state picture.
   POINT StatePoint(HTREEITEM item) {
     RECT text{};
@@ -251,10 +259,7 @@ TEST_F(CheckTree, AReleaseOffThePictureTogglesNothing) {
 TEST_F(CheckTree, SpaceTogglesTheSelectedItemOnRelease) {
   HTREEITEM a = Add(nullptr, "a", 0);
   HTREEITEM b = Add(nullptr, "b", 0);
-  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(b));
-  SetFocus(tree);
-  Pump();
-  Log().clear();
+  SelectWithFocus(b);
   HeadlessKeyDown(VK_SPACE);
   Pump();
   EXPECT_EQ(Picture(b), 4u);
@@ -270,10 +275,7 @@ TEST_F(CheckTree, SpaceTogglesTheSelectedItemOnRelease) {
 TEST_F(CheckTree, SpaceDuringAMousePressDoesNothing) {
   HTREEITEM a = Add(nullptr, "a", 0);
   HTREEITEM b = Add(nullptr, "b", 0);
-  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(b));
-  SetFocus(tree);
-  Pump();
-  Log().clear();
+  SelectWithFocus(b);
   POINT p = Screen(StatePoint(a));
   HeadlessMouseDown(p.x, p.y);
   HeadlessKeyDown(VK_SPACE);

@@ -18,6 +18,7 @@
 #include "suite/controls/scrslide.h"
 #include "suite/runtime/uires.h"
 #include "tests/suite/controls/unitfix.h"
+#include "tests/support/surfacepixel.h"
 
 struct Sent {
   UINT message;
@@ -95,14 +96,7 @@ class DialTest : public UnitsTest {
   }
   // A pixel of a borderless child's client area from its backing surface.
   static COLORREF Pixel(HWND hwnd, int x, int y) {
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-    // The controls have no border: the client area starts at the origin.
-    int sx = origin.x + x, sy = origin.y + y;
-    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) return CLR_INVALID;
-    uint32_t v = s.pixels[size_t(sy) * size_t(s.stride / 4) + size_t(sx)];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return testsupport::ClientPixel(hwnd, x, y);
   }
   HWND owner_ = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "suite/controls/ddgrid.h"
 #include "suite/controls/gridpick.h"
 #include "tests/suite/controls/unitfix.h"
+#include "tests/support/surfacepixel.h"
 
 namespace ddgtest {
 
@@ -148,13 +149,7 @@ class DdgTest : public UnitsTest {
   }
   // A client pixel of a borderless window from its backing surface.
   static COLORREF Pixel(HWND hwnd, int x, int y) {
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-    int sx = origin.x + x, sy = origin.y + y;
-    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) return CLR_INVALID;
-    uint32_t v = s.pixels[size_t(sy) * size_t(s.stride / 4) + size_t(sx)];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return testsupport::ClientPixel(hwnd, x, y);
   }
   // A client point of a window in screen coordinates.
   static POINT Screen(HWND hwnd, int x, int y) {

@@ -23,6 +23,8 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/wlib.h"
+#include "tests/suite/suitefix.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace rulertest {
@@ -57,20 +59,12 @@ constexpr int kOwnerX = 100, kOwnerY = 100;  // the owner's client origin on the
 constexpr int kOwnerW = 600, kOwnerH = 300;
 constexpr int kNotifyId = 0x4321;
 
-class RulerTest : public ::testing::Test {
+class RulerTest : public SuiteLibraryTest {
  protected:
   void SetUp() override {
-    setenv("KINRA3D_CONFIG", config_.path().c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    UserResetState();
-    KernelClockSetManual(true);
-    HeadlessClearInput();
-    HeadlessClearMessageBoxes();
+    SuiteLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
     Notes().clear();
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    RtSetResourceInstance(library_);
     // The host makes the resource library the class library's resources.
     AfxSetResourceHandle(library_);
     RtSetLibraryInstance(reinterpret_cast<HINSTANCE>(0x7000));
@@ -105,12 +99,8 @@ class RulerTest : public ::testing::Test {
     while (WLibIsInitialised()) WLibExit();
     WLibSetClassHooks(nullptr);
     RtSetLibraryInstance(nullptr);
-    RtSetResourceInstance(nullptr);
     AfxSetResourceHandle(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserResetState();
-    KernelClockSetManual(false);
-    CfgResetForTests();
+    SuiteLibraryTest::TearDown();
   }
 
   // The three windows, laid out and shown, in the kind given.  The corner
@@ -173,14 +163,7 @@ class RulerTest : public ::testing::Test {
   }
 
   COLORREF Pixel(HWND w, int x, int y) {
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(w, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(w, x, y);
   }
   // The length of the text-coloured run going up from (x, y).
   int RunUp(HWND w, int x, int y) {
@@ -190,8 +173,6 @@ class RulerTest : public ::testing::Test {
     return n;
   }
 
-  testsupport::ScratchDir config_;
-  HINSTANCE library_ = nullptr;
   HWND owner_ = nullptr;
   RulerSet* set_ = nullptr;
 };

@@ -24,6 +24,8 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/wlib.h"
+#include "tests/suite/suitefix.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -54,19 +56,12 @@ constexpr int kId = 77;
 // The library started the way the application starts it (the class comes
 // from the controls' registration table), and a parent window to put
 // sliders in.
-class SliderTest : public ::testing::Test {
+class SliderTest : public SuiteLibraryTest {
  protected:
   void SetUp() override {
-    setenv("KINRA3D_CONFIG", config_.path().c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    UserResetState();
-    KernelClockSetManual(true);
-    HeadlessClearInput();
+    SuiteLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
     Commands().clear();
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    RtSetResourceInstance(library_);
     RtSetLibraryInstance(reinterpret_cast<HINSTANCE>(0x7000));
     CtlConnectLibraryHooks();
     ASSERT_TRUE(WLibInit());
@@ -87,11 +82,7 @@ class SliderTest : public ::testing::Test {
     while (WLibIsInitialised()) WLibExit();
     WLibSetClassHooks(nullptr);
     RtSetLibraryInstance(nullptr);
-    RtSetResourceInstance(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserResetState();
-    KernelClockSetManual(false);
-    CfgResetForTests();
+    SuiteLibraryTest::TearDown();
   }
   // A slider of the client size given at (10, 10) of the parent.
   HWND Make(DWORD style, int width, int height) {
@@ -130,14 +121,7 @@ class SliderTest : public ::testing::Test {
   COLORREF Pixel(HWND slider, int x, int y) {
     UpdateWindow(parent_);
     UpdateWindow(slider);
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(slider, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(slider, x, y);
   }
 
   // The first and last columns (horizontal) or rows (vertical) of the
@@ -155,8 +139,6 @@ class SliderTest : public ::testing::Test {
     return {first, last};
   }
 
-  testsupport::ScratchDir config_;
-  HINSTANCE library_ = nullptr;
   HWND parent_ = nullptr;
 };
 

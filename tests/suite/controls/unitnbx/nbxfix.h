@@ -21,6 +21,7 @@
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/wlib.h"
 #include "tests/suite/controls/unitfix.h"
+#include "tests/support/surfacepixel.h"
 
 struct Cmd {
   int id;
@@ -113,15 +114,7 @@ class ControlDialogTest : public UnitsTest {
   }
   // The pixel at (x, y) of the More button's backing surface.
   COLORREF PixelOf(int x, int y) {
-    HWND w = GetDlgItem(dialog_, 102);
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(w, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(GetDlgItem(dialog_, 102), x, y);
   }
   HWND dialog_ = nullptr;
 };

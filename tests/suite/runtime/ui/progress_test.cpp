@@ -20,6 +20,7 @@
 #include "suite/runtime/rtstring.h"
 #include "suite/runtime/uires.h"
 #include "tests/suite/runtime/tempenv.h"
+#include "tests/suite/suitefix.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -41,22 +42,14 @@ int Record(int percent, LPARAM user) {
 
 using tempenv::SavedEnv;
 
-class Progress : public ::testing::Test {
+class Progress : public SuiteLibraryTest {
  protected:
   void SetUp() override {
-    setenv("KINRA3D_CONFIG", config_.path().c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    UserResetState();
-    KernelClockSetManual(true);
-    HeadlessClearMessageBoxes();
-    HeadlessClearInput();
+    SuiteLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
     g_calls.clear();
     g_parentEnabled.clear();
     g_cancelAt = -2;
-    library_ = LoadLibraryA(testsupport::ResourceFile());
-    ASSERT_NE(library_, nullptr);
-    RtSetResourceInstance(library_);
     ASSERT_TRUE(UiInitResources());
 
     WNDCLASSA wc{};
@@ -74,11 +67,7 @@ class Progress : public ::testing::Test {
     PrgEnd();
     g_parent = nullptr;
     UiFreeResources();
-    RtSetResourceInstance(nullptr);
-    if (library_) FreeLibrary(library_);
-    UserResetState();
-    KernelClockSetManual(false);
-    CfgResetForTests();
+    SuiteLibraryTest::TearDown();
   }
 
   // A progress over the parent, shown, with the recording callback.
@@ -151,8 +140,6 @@ class Progress : public ::testing::Test {
   }
 
   SavedEnv savedConfig_{"KINRA3D_CONFIG"};
-  testsupport::ScratchDir config_;
-  HINSTANCE library_ = nullptr;
   HWND parent_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/user/winuser.h"
 #include "suite/runtime/splash.h"
 #include "tests/suite/runtime/ui/splashfix.h"
+#include "tests/support/surfacepixel.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ std::string SolidBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 COLORREF Pixel(HWND hwnd, int x, int y) {
-  GdiSurface s;
-  POINT origin;
-  if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-  x += origin.x;
-  y += origin.y;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-  uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  return testsupport::ClientPixel(hwnd, x, y);
 }
 
 int Inset() { return 2 * GetSystemMetrics(SM_CXDLGFRAME) + 2; }

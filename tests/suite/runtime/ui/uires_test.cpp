@@ -19,6 +19,7 @@
 #include "platform/user/winuser.h"
 #include "tests/suite/runtime/drawcanvas.h"
 #include "tests/suite/runtime/ui/scratchres.h"
+#include "tests/support/surfacepixel.h"
 
 namespace {
 
@@ -602,14 +603,7 @@ struct ShownPopup {
 ShownPopup* g_shown = nullptr;
 
 COLORREF SurfacePixel(HWND hwnd, int x, int y) {
-  GdiSurface s;
-  POINT origin;
-  if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-  x += origin.x;
-  y += origin.y;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-  uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  return testsupport::ClientPixel(hwnd, x, y);
 }
 
 LRESULT MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

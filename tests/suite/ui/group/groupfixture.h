@@ -18,6 +18,7 @@
 #include "suite/ui/group.h"
 #include "suite/ui/rollup.h"
 #include "suite/ui/rollupmgr.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 // Sample rollup templates of the resource library: a plain rollup, a kept
@@ -92,14 +93,7 @@ class GroupTest : public ::testing::Test {
     return r;
   }
   static COLORREF PixelAt(HWND hwnd, int x, int y) {
-    GdiSurface s;
-    POINT origin;
-    if (!UserGetWindowSurface(hwnd, &s, &origin)) return CLR_INVALID;
-    x += origin.x;
-    y += origin.y;
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-    uint32_t p = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return testsupport::ClientPixel(hwnd, x, y);
   }
 
   HINSTANCE library = nullptr;

@@ -3,21 +3,10 @@
 // the control opens the popup as its own X window showing the pixels of its
 // surface, and a click on a cell chooses the value and closes it.
 #include <gtest/gtest.h>
-// Xlib's macros (Bool, None, Status) after the test framework's headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <string>
+#include <vector>
 
-#include "platform/gdi/surface.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/dialog.h"
@@ -26,6 +15,7 @@
 #include "suite/controls/ddgapi.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/x11fixture.h"
 
 namespace {
 
@@ -45,94 +35,28 @@ INT_PTR CALLBACK HostProc(HWND, UINT message, WPARAM wParam, LPARAM) {
   return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-long Since(std::chrono::steady_clock::time_point start) {
-  return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-class PopupX11Test : public ::testing::Test {
+class PopupX11Test : public X11PresenterTest {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("KINRA_TEST_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";
-    // One test on the display at a time (the other display tests take the
-    // same lock).
-    std::string lock = "/tmp/kinra-x11-tests-";
-    for (const char* c = display; *c; ++c) lock += std::isalnum((unsigned char)*c) ? *c : '_';
-    lockFd_ = open((lock + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lockFd_, 0);
-    ASSERT_EQ(flock(lockFd_, LOCK_EX), 0);
-    UserResetState();
+    X11PresenterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     g_codes.clear();
     library_ = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(library_, nullptr);
     RtSetResourceInstance(library_);
     AfxSetResourceHandle(library_);
-    ASSERT_NE(X11PresenterOpen(display), nullptr);
-    peer_ = XOpenDisplay(display);
-    ASSERT_NE(peer_, nullptr);
     // The test dialog's placeholders.
     ASSERT_NE(MruCtrlRegister(), 0);
     ASSERT_NE(GridPickerRegister(), 0);
   }
   void TearDown() override {
-    if (peer_) {
-      UserResetState();
-      EXPECT_EQ(X11ErrorsNoted(), 0u);
-      X11PresenterClose();
-      XCloseDisplay(peer_);
-    }
+    X11PresenterTest::TearDown();
     AfxSetResourceHandle(nullptr);
     RtSetResourceInstance(nullptr);
     if (library_) FreeLibrary(library_);
-    if (lockFd_ >= 0) close(lockFd_);
-  }
-  // The display's events and the messages until `done` or two seconds.
-  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = 2000) {
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      XSync(peer_, False);
-      X11ProcessEvents();
-      XSync(static_cast<Display*>(X11Connection()), False);
-      X11ProcessEvents();
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageA(dialog, &msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageA(&msg);
-        }
-      if (done && done()) return true;
-      if (Since(start) > ms) return false;
-      usleep(2000);
-    }
-  }
-  void ClickAt(POINT p) {
-    XTestFakeMotionEvent(peer_, DefaultScreen(peer_), p.x, p.y, CurrentTime);
-    XTestFakeButtonEvent(peer_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(peer_, 1, False, CurrentTime);
-    XFlush(peer_);
-  }
-  // Pixels of the window on the server that differ from its surface.
-  long Differences(HWND hwnd) {
-    XSync(static_cast<Display*>(X11Connection()), False);
-    GdiSurface s;
-    if (!UserGetWindowSurface(hwnd, &s, nullptr)) return -1;
-    ::Window xw = ::Window(X11WindowOf(hwnd));
-    if (!xw) return -1;
-    XImage* image = XGetImage(peer_, xw, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
-    if (!image) return -1;
-    long bad = 0;
-    for (int y = 0; y < s.height; ++y)
-      for (int x = 0; x < s.width; ++x) {
-        uint32_t want = s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)] & 0xFFFFFF;
-        if ((uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF) != want) ++bad;
-      }
-    XDestroyImage(image);
-    return bad;
   }
 
   HINSTANCE library_ = nullptr;
-  Display* peer_ = nullptr;
-  int lockFd_ = -1;
 };
 
 TEST_F(PopupX11Test, AClickOpensThePopupAndAClickOnACellChooses) {
