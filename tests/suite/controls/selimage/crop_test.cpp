@@ -120,6 +120,23 @@ TEST_F(SelImageTest, HandlesAreTestedInTheirOrder) {
   for (const HitCase& c : cases) EXPECT_EQ(selimage::HitTest({c.x, c.y}, r), c.code) << c.x << "," << c.y;
 }
 
+TEST_F(SelImageTest, TheHoverCursorFollowsTheHitCode) {
+  Standard();
+  const HCURSOR move = LoadCursorA(RtResourceInstance(), MAKEINTRESOURCEA(IDC_SELIMAGE_MOVE));
+  ASSERT_NE(move, nullptr);
+  ASSERT_NE(LoadCursorA(nullptr, IDC_SIZENS), LoadCursorA(nullptr, IDC_SIZEWE));
+  struct Case {
+    int x, y;
+    LPCSTR shape;  // null: the move cursor
+  } cases[] = {{5, 25, IDC_SIZENWSE},  {204, 25, IDC_SIZENESW}, {105, 25, IDC_SIZENS}, {5, 75, IDC_SIZEWE},
+               {204, 124, IDC_SIZENWSE}, {5, 124, IDC_SIZENESW}, {105, 124, IDC_SIZENS}, {204, 75, IDC_SIZEWE},
+               {60, 60, nullptr}};
+  for (const Case& c : cases) {
+    Move(c.x, c.y);
+    EXPECT_EQ(GetCursor(), c.shape ? LoadCursorA(nullptr, c.shape) : move) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(SelImageTest, CornersKeepTheProportionsEdgesChangeThem) {
   Standard();
   // Bottom right, mostly sideways: the bottom follows, the width from the height.
