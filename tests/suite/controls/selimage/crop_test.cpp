@@ -103,6 +103,22 @@ TEST_F(SelImageTest, AByteLimitHoldsTheFirstSelectionAndNotifies) {
   EXPECT_EQ(Commands(), std::vector<int>{kId});
 }
 
+TEST_F(SelImageTest, TheByteLimitHoldsCornerDragsBack) {
+  Make(209, 150);
+  ASSERT_TRUE(SelImageSetImage(parent_, kId, Source(200, 100), 400, 200, 40000, 0, nullptr));
+  ExpectRect(State()->sel, 5, 25, 145, 95);
+  // Outward while the limit holds: back to where it was.
+  Drag(145, 95, 185, 115);
+  ExpectRect(State()->sel, 5, 25, 145, 95);
+  // Inward: free.
+  Drag(145, 95, 105, 75);
+  ExpectRect(State()->sel, 5, 25, 104, 75);
+  // Outward to the picture's corner: scaled down to the limit about the
+  // opposite corner, proportions kept.
+  Drag(104, 75, 204, 124);
+  ExpectRect(State()->sel, 5, 25, 144, 96);
+}
+
 struct HitCase {
   int x, y, code;
 };
