@@ -119,6 +119,25 @@ TEST_F(SelImageTest, TheByteLimitHoldsCornerDragsBack) {
   ExpectRect(State()->sel, 5, 25, 144, 96);
 }
 
+TEST_F(SelImageTest, AControlOfAnotherClassIsAMissingControl) {
+  // Its window long 0 is not a state of this class: nothing reads it.
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 50, 50, parent_,
+                               reinterpret_cast<HMENU>(intptr_t(kId + 2)), library_, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetWindowLongPtrA(other, GWLP_USERDATA, 12345);
+  RECT r{};
+  EXPECT_FALSE(SelImageGetSelection(parent_, kId + 2, &r));
+  EXPECT_FALSE(SelImageSetImage(parent_, kId + 2, Source(4, 4), 4, 4, 100, 0, nullptr));
+  EXPECT_FALSE(SelImageSetSelWidth(parent_, kId + 2, 50));
+  SelImageSetTile(parent_, kId + 2, 4, 4, POINT{0, 0});
+  SelImageSetTileEdit(parent_, kId + 2, TRUE);
+  int w = -7, h = -7;
+  POINT o{-7, -7};
+  SelImageGetTile(parent_, kId + 2, &w, &h, &o);
+  EXPECT_EQ(w, -7);
+  EXPECT_TRUE(Commands().empty());
+}
+
 struct HitCase {
   int x, y, code;
 };
