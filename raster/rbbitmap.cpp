@@ -445,3 +445,13 @@ int RasterBitmapDifference(const RasterBitmap* a, const RasterBitmap* b, int64_t
   }
   return 1;
 }
+
+RasterBitmap* RasterCreateLikeBitmap(const RasterBitmap* model, int width, int height) {
+  if (!model || width < 1 || height < 1) return nullptr;
+  RasterBitmap* b = model->type == RASTER_PALETTED
+                        ? RasterCreatePalettedBitmap(model->palette, width, height, model->bitsPerPixel,
+                                                     model->planes, model->xResolution, model->yResolution)
+                        : RasterCreateBitmap(model->type, width, height, model->xResolution, model->yResolution);
+  if (b) RasterFillBits(b, 0);
+  return b;
+}

@@ -85,6 +85,10 @@ int RasterClassifyDib(const void* dib, RasterDibClass* out);
 RasterBitmap* RasterBitmapFromDib(void* dib);
 // Header over a packed DIB that stays the caller's.
 RasterBitmap* RasterBitmapOverDib(void* dib);
+// A new bitmap of the given size like another: the same type, depth and
+// resolution, and for type 10 the same palette, shared (not owned).  Pixels
+// cleared to 0.  Null for no model, a size below 1 or a failed allocation.
+RasterBitmap* RasterCreateLikeBitmap(const RasterBitmap* model, int width, int height);
 // Deep copy with its own pixels, palette, transparency plane and clip mask.
 RasterBitmap* RasterDuplicateBitmap(const RasterBitmap* bitmap);
 

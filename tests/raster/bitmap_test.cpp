@@ -420,3 +420,45 @@ TEST(BitmapTest, DifferenceSumsPassThe32BitRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitmapTest, LikeBitmapTakesTypeDepthAndSharesThePalette) {
+  RasterBitmap* grey = RasterCreateBitmap(RASTER_GREY, 7, 3, 1000, 2000);
+  ASSERT_NE(grey, nullptr);
+  RasterBitmap* like = RasterCreateLikeBitmap(grey, 5, 9);
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(like->type, RASTER_GREY);
+  EXPECT_EQ(like->width, 5);
+  EXPECT_EQ(like->height, 9);
+  EXPECT_EQ(like->bitsPerPixel, 8);
+  EXPECT_EQ(like->xResolution, 1000u);
+  EXPECT_EQ(like->yResolution, 2000u);
+  for (uint32_t i = 0; i < like->imageSize; ++i) ASSERT_EQ(like->bits[i], 0) << i;
+  RasterFreeBitmap(like);
+
+  RasterPalette* palette = RasterCreatePalette(2, 16);
+  ASSERT_NE(palette, nullptr);
+  RasterBitmap* indexed = RasterCreatePalettedBitmap(palette, 4, 4, 4, 1, 0, 0);
+  ASSERT_NE(indexed, nullptr);
+  like = RasterCreateLikeBitmap(indexed, 3, 2);
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(like->type, RASTER_PALETTED);
+  EXPECT_EQ(like->bitsPerPixel, 4);
+  EXPECT_EQ(like->palette, palette);
+  EXPECT_TRUE(like->flags & RASTER_FLAG_SHARED_PALETTE);
+  // Freeing the copy leaves the palette to its owner.
+  RasterFreeBitmap(like);
+  EXPECT_EQ(RasterGetPaletteCount(palette), 16);
+
+  // No model, or a size below 1: nothing.
+  EXPECT_EQ(RasterCreateLikeBitmap(nullptr, 3, 3), nullptr);
+  EXPECT_EQ(RasterCreateLikeBitmap(grey, 0, 3), nullptr);
+  EXPECT_EQ(RasterCreateLikeBitmap(grey, 3, 0), nullptr);
+  EXPECT_EQ(RasterCreateLikeBitmap(grey, -2, 3), nullptr);
+  RasterFreeBitmap(indexed);
+  RasterFreePalette(palette);
+  RasterFreeBitmap(grey);
+}
+
+}  // namespace
