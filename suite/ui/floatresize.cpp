@@ -25,6 +25,40 @@ RECT ClientScreenRect(HWND hwnd) {
 
 BOOL IsEdge(UINT hit) { return hit == HTLEFT || hit == HTRIGHT || hit == HTTOP || hit == HTBOTTOM; }
 
+// The sizing border of the resize frame drawn on the desktop.
+SIZE ResizeBorder() { return SIZE{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1}; }
+
+// Moves the resize frame on the desktop's context to `now`; *lastDrawn is
+// the frame drawn before (empty: none) and becomes `now`.
+void DrawResizeFrame(HDC hdc, const RECT& now, RECT* lastDrawn) {
+  const SIZE border = ResizeBorder();
+  CDC dc;
+  dc.Attach(hdc);
+  const BOOL hadLast = !IsRectEmpty(lastDrawn);
+  dc.DrawDragRect(&now, border, hadLast ? lastDrawn : nullptr, border);
+  dc.Detach();
+  *lastDrawn = now;
+}
+
+// Takes the last resize frame away (when one was drawn) and empties it.
+void EraseResizeFrame(HDC hdc, RECT* lastDrawn) {
+  if (hdc && !IsRectEmpty(lastDrawn)) {
+    CDC dc;
+    dc.Attach(hdc);
+    dc.DrawDragRect(lastDrawn, SIZE{0, 0}, lastDrawn, ResizeBorder());
+    dc.Detach();
+  }
+  SetRectEmpty(lastDrawn);
+}
+
+// Gives the desktop's updates and drawing context back; both are reset.
+void ReleaseResizeDC(HDC* hdc, BOOL* locked) {
+  if (*locked) LockWindowUpdate(nullptr);
+  *locked = FALSE;
+  if (*hdc) ::ReleaseDC(GetDesktopWindow(), *hdc);
+  *hdc = nullptr;
+}
+
 }  // namespace
 
 LRESULT FoldCornerHit(HWND frame, LRESULT hit, POINT p) {
@@ -163,31 +197,14 @@ void WHalvoMiniFrameWnd::ResizeStep(POINT p) {
   if (m_nTrackEdge == HTLEFT) OffsetRect(&c, previous.right - c.right, 0);
   if (m_nTrackEdge == HTTOP) OffsetRect(&c, 0, previous.bottom - c.bottom);
   m_rcTrack = c;
-  if (!m_hTrackDC) return;
-  const SIZE border{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-  CDC dc;
-  dc.Attach(m_hTrackDC);
-  const BOOL hadLast = !IsRectEmpty(&m_rcLastDrawn);
-  dc.DrawDragRect(&m_rcTrack, border, hadLast ? &m_rcLastDrawn : nullptr, border);
-  dc.Detach();
-  m_rcLastDrawn = m_rcTrack;
+  if (m_hTrackDC) DrawResizeFrame(m_hTrackDC, m_rcTrack, &m_rcLastDrawn);
 }
 
 void WHalvoMiniFrameWnd::StopTracking() {
   m_bTracking = FALSE;
-  if (m_hTrackDC && !IsRectEmpty(&m_rcLastDrawn)) {
-    const SIZE border{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-    CDC dc;
-    dc.Attach(m_hTrackDC);
-    dc.DrawDragRect(&m_rcLastDrawn, SIZE{0, 0}, &m_rcLastDrawn, border);
-    dc.Detach();
-  }
-  SetRectEmpty(&m_rcLastDrawn);
+  EraseResizeFrame(m_hTrackDC, &m_rcLastDrawn);
   if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-  if (m_bTrackLocked) LockWindowUpdate(nullptr);
-  m_bTrackLocked = FALSE;
-  if (m_hTrackDC) ::ReleaseDC(GetDesktopWindow(), m_hTrackDC);
-  m_hTrackDC = nullptr;
+  ReleaseResizeDC(&m_hTrackDC, &m_bTrackLocked);
 }
 
 LRESULT WHalvoMiniFrameWnd::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
@@ -317,33 +334,16 @@ void WFloatFrame::ResizeStep(POINT p) {
   if (m_nTrackEdge == HTLEFT) OffsetRect(&c, previous.right - c.right, 0);
   if (m_nTrackEdge == HTTOP) OffsetRect(&c, 0, previous.bottom - c.bottom);
   m_rcTrack = c;
-  if (!m_hTrackDC) return;
-  const SIZE border{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-  CDC dc;
-  dc.Attach(m_hTrackDC);
-  const BOOL hadLast = !IsRectEmpty(&m_rcLastDrawn);
-  dc.DrawDragRect(&m_rcTrack, border, hadLast ? &m_rcLastDrawn : nullptr, border);
-  dc.Detach();
-  m_rcLastDrawn = m_rcTrack;
+  if (m_hTrackDC) DrawResizeFrame(m_hTrackDC, m_rcTrack, &m_rcLastDrawn);
 }
 
 void WFloatFrame::StopTracking() {
   m_bTracking = FALSE;
-  if (m_hTrackDC && !IsRectEmpty(&m_rcLastDrawn)) {
-    const SIZE border{GetSystemMetrics(SM_CXFRAME) - 1, GetSystemMetrics(SM_CYFRAME) - 1};
-    CDC dc;
-    dc.Attach(m_hTrackDC);
-    dc.DrawDragRect(&m_rcLastDrawn, SIZE{0, 0}, &m_rcLastDrawn, border);
-    dc.Detach();
-  }
-  SetRectEmpty(&m_rcLastDrawn);
+  EraseResizeFrame(m_hTrackDC, &m_rcLastDrawn);
   const BOOL held = m_hTrackDC != nullptr;
   if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (held) ClipCursor(IsRectEmpty(&m_rcSavedClip) ? nullptr : &m_rcSavedClip);
-  if (m_bTrackLocked) LockWindowUpdate(nullptr);
-  m_bTrackLocked = FALSE;
-  if (m_hTrackDC) ::ReleaseDC(GetDesktopWindow(), m_hTrackDC);
-  m_hTrackDC = nullptr;
+  ReleaseResizeDC(&m_hTrackDC, &m_bTrackLocked);
 }
 
 LRESULT WFloatFrame::OnCaptureChangedMsg(WPARAM, LPARAM lParam) {
