@@ -12,6 +12,8 @@
 #include "mac/ports.h"
 #include "platform/user/controls.h"
 #include "render/view.h"
+#include "scene/dxfhooks.h"
+#include "scene/editcmd.h"
 #include "scene/moviehooks.h"
 #include "scene/renderhooks.h"
 #include "tests/app/shell/dialogs/dlgfixture.h"
@@ -39,6 +41,8 @@ class PreviewTest : public ShellDialogTest {
     gSceneViewHooks = SceneViewHooks{};
     gMovieHooks = MovieHooks{};
     gRenderHooks = RenderHooks{};
+    gDxfHooks.debugCommand = nullptr;
+    gEditCmdHooks.runPreferences = nullptr;
     TbInitModeFlags();
     ShellDialogTest::TearDown();
   }
