@@ -34,6 +34,9 @@ class CMovieFileDialog {
                    LPCSTR lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                    LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
   virtual ~CMovieFileDialog() = default;
+  // m_ofn points into the object's own buffers.
+  CMovieFileDialog(const CMovieFileDialog&) = delete;
+  CMovieFileDialog& operator=(const CMovieFileDialog&) = delete;
 
   // Replaces the filter with a list already in the dialog's form (texts and
   // patterns, each zero-terminated, ended by an empty one).
