@@ -78,8 +78,8 @@ HWND ModalOwner(CWnd* parent) {
 
 std::string DefaultFolder() { return AppProductFolderText(); }
 
-// The window the controls are moved into: the hook's own window in the
-// classic style, the dialog that holds the page otherwise.
+// The common dialog's window: the hook's own window in the classic style,
+// the dialog that holds the page otherwise.
 HWND CommonDialogOf(HWND hook) {
   if (::GetWindowLongA(hook, GWL_STYLE) & WS_CHILD) {
     HWND parent = ::GetParent(hook);
