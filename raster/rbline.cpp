@@ -142,8 +142,9 @@ struct RunSlice {
   }
   // Extra pixels handed out over the first k middle runs.
   int64_t Extras(int64_t k) const {
+    // The error starts above -adjDown, or at it when adjUp is 0.
     if (k <= 0) return 0;
-    return CeilDiv(error0 + k * adjUp, adjDown);
+    return std::max<int64_t>(0, CeilDiv(error0 + k * adjUp, adjDown));
   }
   // The run j without trims: offset and length along the major axis.
   void Run(int64_t j, int64_t* off, int64_t* len) const {

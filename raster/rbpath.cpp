@@ -489,7 +489,9 @@ struct EdgeRuns {
     if (whole & 1) error0 += d;
     --final;  // the end row or column is not part of this edge
   }
-  int64_t Extras(int64_t k) const { return k <= 0 ? 0 : CeilDiv(error0 + k * adjUp, adjDown); }
+  int64_t Extras(int64_t k) const {
+    return k <= 0 ? 0 : std::max<int64_t>(0, CeilDiv(error0 + k * adjUp, adjDown));
+  }
   void Run(int64_t j, int64_t* off, int64_t* len) const {
     if (j == 0) {
       *off = 0;
