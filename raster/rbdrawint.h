@@ -22,7 +22,32 @@ struct RasterPixelPainter {
   PaintKernelFn kernel = nullptr;
 
   void Prepare(RasterBitmap* bitmap, const ColourRecord* colour, int opacity, int rop, int merge);
+  // Changes the opacity, choosing the kernel again only when it moves
+  // between opaque and translucent.
+  void SetOpacity(int opacity);
   void Paint(int x, int y) const;
+};
+
+// The span painter of RasterPaintHSpan prepared once for a context, a
+// bitmap and a converted colour, for callers that paint many spans.
+struct RasterSpanPainter {
+  RasterBitmap* bitmap = nullptr;
+  ColourRecord colour{};
+  ColourRecord mono{};  // a 1-bit paletted bitmap's colour as black and white
+  int rop = 1;
+  uint8_t opacity = 255;
+  uint32_t merge = 0;
+  ColourKernelFn kernel = nullptr;
+  int channels = 0;
+  int kind = 0;
+
+  // 0 when the type, depth or operation is refused (RasterPaintHSpan's 0).
+  int Prepare(const RasterContext* context, RasterBitmap* bitmap, const ColourRecord* colour);
+  // Pixels x .. x + n - 1 of row y cut to the bitmap; 0 when wholly outside.
+  int Paint(int64_t y, int64_t x, int64_t n) const;
+  // A span inside the bitmap, through the clip mask.
+  void PaintInside(int y, int x, int n) const;
+  void PaintPiece(int y, int x, int n) const;
 };
 
 // The scan-line fill with an explicit subpath count (lengths may be null

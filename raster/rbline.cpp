@@ -185,6 +185,8 @@ int RasterLinePixels(RasterContext* context, RasterBitmap* bitmap, const RasterP
     return 1;
   }
   RunSlice w;
+  RasterSpanPainter spans;
+  if (!spans.Prepare(context, bitmap, colour)) return 1;
   if (adx > dy) {
     // x-major: one horizontal run per row.
     w.Setup(adx, dy);
@@ -200,7 +202,7 @@ int RasterLinePixels(RasterContext* context, RasterBitmap* bitmap, const RasterP
       if (j == dy) len -= s.b;
       if (len <= 0) continue;
       int64_t x0 = sx > 0 ? s.px + off : s.px - (off + len - 1);
-      HSpan64(context, bitmap, s.py + j, x0, len, colour);
+      spans.Paint(s.py + j, x0, len);
     }
   } else {
     // y-major: one vertical run per column.
@@ -237,13 +239,12 @@ double RasterPenCoverage(int d) {
   return v < 0 ? 0.0 : v;
 }
 
-int RasterBuildPenProfile(uint8_t** table, int penWidth) {
-  if (!table || penWidth < 1) return 0;
+namespace {
+
+// Fills count = 128 (w + 2) entries; false when a value leaves 0-1.
+bool FillPenProfile(uint8_t* t, int penWidth) {
   int half = 128 * penWidth;
   int count = 128 * (penWidth + 2);
-  auto* t = static_cast<uint8_t*>(RasterAlloc(static_cast<size_t>(count)));
-  *table = t;
-  if (!t) return 0;
   int first = 0;
   for (int i = 0; i < count; ++i) {
     double value;
@@ -253,7 +254,7 @@ int RasterBuildPenProfile(uint8_t** table, int penWidth) {
       value = RasterPenCoverage(i - half) - RasterPenCoverage(i + half);
     else
       value = RasterPenCoverage(std::abs(i - half));
-    if (value < 0.0 || value > 1.0) return 0;
+    if (value < 0.0 || value > 1.0) return false;
     if (i == 0) {
       first = static_cast<int>(255.0 * value);
       t[0] = static_cast<uint8_t>(first);
@@ -263,7 +264,17 @@ int RasterBuildPenProfile(uint8_t** table, int penWidth) {
     }
   }
   t[0] = 255;
-  return 1;
+  return true;
+}
+
+}  // namespace
+
+int RasterBuildPenProfile(uint8_t** table, int penWidth) {
+  if (!table || penWidth < 1 || penWidth > 1000) return 0;
+  auto* t = static_cast<uint8_t*>(RasterAlloc(static_cast<size_t>(128) * (penWidth + 2)));
+  *table = t;
+  if (!t) return 0;
+  return FillPenProfile(t, penWidth) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,20 +345,16 @@ int RasterSmoothLinePixels(RasterContext* context, RasterBitmap* bitmap, const R
   LineSetup s;
   int r = CommonSteps(context, bitmap, first, second, startTrim, endTrim, colour, &s);
   if (r != 2) return r;
-  uint8_t* profile = nullptr;
-  if (!RasterBuildPenProfile(&profile, 1)) {
-    RasterFreeBlock(profile);
-    return 0;
-  }
+  // The width-1 profile is a constant of the engine: built once, read only.
+  static uint8_t shared[kProfileEntries];
+  static const bool built = FillPenProfile(shared, 1);
+  if (!built) return 0;
+  const uint8_t* profile = shared;
   int op = Opacity(context), rop = Rop(context), merge = Merge(context);
-  // One painter per distinct weight would be cheapest; the weights change
-  // per pixel, so the painter is re-aimed with each.
   RasterPixelPainter painter;
   painter.Prepare(bitmap, colour, op, rop, merge);
   auto paint = [&](int64_t x, int64_t y, int entry) {
-    int weight = op * entry / 255;
-    if (weight != painter.opacity || painter.kernel == nullptr)
-      painter.Prepare(bitmap, colour, weight, rop, merge);
+    painter.SetOpacity(op * entry / 255);
     return PaintAt(painter, x, y);
   };
   int64_t dx = s.qx - s.px, dy = s.qy - s.py;
@@ -403,7 +410,6 @@ int RasterSmoothLinePixels(RasterContext* context, RasterBitmap* bitmap, const R
     }
     if (context) context->position = *second;
   }
-  RasterFreeBlock(profile);
   return result;
 }
 

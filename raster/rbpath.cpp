@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "raster/rbbitmap.h"
 #include "raster/rbcontext.h"
@@ -376,78 +377,35 @@ struct Crossing {
   int32_t dir;
 };
 
-constexpr int kPoolBlock = 8192;
-constexpr int kRowStart = 10;
+// A row holds at most this many crossings; one more makes the fill fail.
 constexpr int kRowMost = 5120;
+// Rows are filled in bands: the crossings of one band at a time, counted
+// exactly first, so their storage stays small and is allocated once.
+constexpr int64_t kBandRows = 64;
 
-// Blocks of crossings chained newest first; a request takes room from the
-// newest block or chains a new one.
-struct CrossingPool {
-  struct Block {
-    Block* next;
-    int used;
-    Crossing data[kPoolBlock];
-  };
-  Block* head = nullptr;
-  ~CrossingPool() {
-    while (head) {
-      Block* n = head->next;
-      RasterFreeBlock(head);
-      head = n;
-    }
-  }
-  Crossing* Take(int n) {
-    if (n > kPoolBlock) return nullptr;
-    if (!head || kPoolBlock - head->used < n) {
-      auto* b = static_cast<Block*>(RasterAlloc(sizeof(Block)));
-      if (!b) return nullptr;
-      b->next = head;
-      b->used = 0;
-      head = b;
-    }
-    Crossing* p = head->data + head->used;
-    head->used += n;
-    return p;
-  }
+struct Edge {
+  int64_t x0, y0, x1, y1;  // y0 <= y1
+  int dir;
 };
 
-struct EdgeRow {
-  int32_t count;
-  int32_t capacity;
-  Crossing* data;
-};
-
-// One row entry per bitmap row from rowLo to rowHi, and the painting state.
+// The rows rowLo .. rowHi of the band in hand, and the painting state.
 struct Fill {
   RasterContext* context;
   RasterBitmap* bitmap;
   ColourRecord colour;
   RasterPixelPainter painter;
+  RasterSpanPainter spans;
+  bool spansOk = false;
   int64_t rowLo, rowHi;
-  EdgeRow* rows;
-  CrossingPool pool;
+  int32_t* start = nullptr;  // per row of the band: first crossing
+  int32_t* count = nullptr;  // per row: crossings recorded so far
+  Crossing* data = nullptr;
   bool stepwise;  // walk every row from the edge's start (the reference walk)
-  bool failed = false;
 
   void Record(int64_t y, int64_t x, int dir) {
-    if (y < rowLo || y > rowHi || failed) return;
-    EdgeRow& r = rows[y - rowLo];
-    if (r.count == r.capacity) {
-      int cap = r.capacity ? r.capacity * 2 : kRowStart;
-      if (cap > kRowMost) {
-        failed = true;
-        return;
-      }
-      Crossing* p = pool.Take(cap);
-      if (!p) {
-        failed = true;
-        return;
-      }
-      if (r.count) std::memcpy(p, r.data, sizeof(Crossing) * static_cast<size_t>(r.count));
-      r.data = p;
-      r.capacity = cap;
-    }
-    r.data[r.count++] = {static_cast<int32_t>(x), dir};
+    if (y < rowLo || y > rowHi) return;
+    size_t r = static_cast<size_t>(y - rowLo);
+    data[start[r] + count[r]++] = {static_cast<int32_t>(x), dir};
   }
   void Pixel(int64_t x, int64_t y) {
     RasterBitmap* b = bitmap;
@@ -458,15 +416,7 @@ struct Fill {
     painter.Paint(static_cast<int>(x), static_cast<int>(y));
   }
   void Span(int64_t y, int64_t x, int64_t n) {
-    if (y < 0 || y >= bitmap->height) return;
-    if (x < 0) {
-      n += x;
-      x = 0;
-    }
-    if (x >= bitmap->width || n <= 0) return;
-    n = std::min<int64_t>(n, bitmap->width - x);
-    RasterPaintHSpan(context, bitmap, static_cast<int>(y), static_cast<int>(x),
-                     static_cast<int>(n), &colour);
+    if (spansOk && n > 0) spans.Paint(y, x, n);
   }
 };
 
@@ -543,7 +493,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   // Rows that can matter: the table's rows.
   int64_t jlo = std::max<int64_t>(0, f.rowLo - y0), jhi = std::min<int64_t>(dy - 1, f.rowHi - y0);
   if (dy == 0) {
-    f.Span(y0, std::min(x0, x1), adx + 1);
+    if (y0 >= f.rowLo && y0 <= f.rowHi) f.Span(y0, std::min(x0, x1), adx + 1);
     return;
   }
   if (f.stepwise) {
@@ -624,8 +574,10 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   }
 }
 
-void WalkLoop(Fill& f, const RasterPoint* p, int n) {
-  for (int i = 0; i < n && !f.failed; ++i) {
+// The edges of a closed loop, each from its lower end; a zero-length edge
+// paints its pixel now and records nothing.
+void CollectLoop(Fill& f, const RasterPoint* p, int n, std::vector<Edge>* edges) {
+  for (int i = 0; i < n; ++i) {
     const RasterPoint& a = p[i];
     const RasterPoint& b = p[(i + 1) % n];
     if (a.x == b.x && a.y == b.y) {
@@ -634,9 +586,9 @@ void WalkLoop(Fill& f, const RasterPoint* p, int n) {
     }
     int dir = b.y > a.y ? 1 : (b.y < a.y ? -1 : 0);
     if (b.y > a.y)
-      WalkEdge(f, a.x, a.y, b.x, b.y, dir);
+      edges->push_back({a.x, a.y, b.x, b.y, dir});
     else
-      WalkEdge(f, b.x, b.y, a.x, a.y, dir);
+      edges->push_back({b.x, b.y, a.x, a.y, dir});
   }
 }
 
@@ -652,6 +604,7 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   f.stepwise = stepwise;
   RasterColourForDrawing(&f.colour, bitmap, &context->fill->stops[0]);
   f.painter.Prepare(bitmap, &f.colour, context->opacity, context->displayRop, context->mergeMode);
+  f.spansOk = f.spans.Prepare(context, bitmap, &f.colour) != 0;
   int64_t minY = points[0].y, maxY = points[0].y;
   for (int i = 1; i < total; ++i) {
     minY = std::min<int64_t>(minY, points[i].y);
@@ -659,65 +612,93 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   }
   // Rows of the polygon's range, but only those of the bitmap (one below
   // and one above included).
-  f.rowLo = std::max<int64_t>(minY - 1, -1);
-  f.rowHi = std::min<int64_t>(maxY + 1, bitmap->height);
-  if (f.rowHi < f.rowLo) f.rowHi = f.rowLo - 1;
-  size_t rowCount = static_cast<size_t>(f.rowHi - f.rowLo + 1);
-  f.rows = static_cast<EdgeRow*>(RasterAlloc(sizeof(EdgeRow) * std::max<size_t>(rowCount, 1)));
-  if (!f.rows) return 0;
-  std::memset(f.rows, 0, sizeof(EdgeRow) * rowCount);
-  int result = 1;
+  int64_t rowLo = std::max<int64_t>(minY - 1, -1);
+  int64_t rowHi = std::min<int64_t>(maxY + 1, bitmap->height);
   int one = total;
   if (!lengths) {
     lengths = &one;
     subpaths = 1;
   }
+  std::vector<Edge> edges;
   const RasterPoint* p = points;
   int remaining = total;
-  for (int s = 0; s < subpaths && result; ++s) {
+  for (int s = 0; s < subpaths; ++s) {
     int n = std::min(lengths[s], remaining);
     if (n <= 0) continue;
     if (n == 1) {
       RasterPaintPixelConverted(bitmap, p[0].x, p[0].y, &f.colour, context->opacity,
                                 context->displayRop, context->mergeMode);
     } else if (n == 2) {
-      result = context->antialias == 1
-                   ? RasterSmoothLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour)
-                   : RasterLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour);
+      int r = context->antialias == 1
+                  ? RasterSmoothLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour)
+                  : RasterLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour);
+      if (!r) return 0;
     } else {
-      WalkLoop(f, p, n);
-      if (f.failed) result = 0;
+      CollectLoop(f, p, n, &edges);
     }
     p += n;
     remaining -= n;
   }
-  if (result) {
-    for (size_t r = 0; r < rowCount; ++r) {
-      EdgeRow& row = f.rows[r];
-      if (row.count < 2) continue;
-      int64_t y = f.rowLo + static_cast<int64_t>(r);
-      std::sort(row.data, row.data + row.count,
-                [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-      if (y < 0 || y >= bitmap->height) continue;
+  if (edges.empty() || rowHi < rowLo) return 1;
+  // The reference walk steps every row of an edge, so it takes all rows as
+  // one band.
+  int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
+  std::vector<int32_t> diff(static_cast<size_t>(band) + 1), start(static_cast<size_t>(band)),
+      count(static_cast<size_t>(band));
+  std::vector<Crossing> data;
+  for (int64_t lo = rowLo; lo <= rowHi; lo += band) {
+    int64_t hi = std::min(lo + band - 1, rowHi);
+    size_t rows = static_cast<size_t>(hi - lo + 1);
+    // Each edge records one crossing in each of its rows y0 .. y1 - 1.
+    std::fill(diff.begin(), diff.end(), 0);
+    for (const Edge& e : edges) {
+      int64_t a = std::max(e.y0, lo), b = std::min(e.y1 - 1, hi);
+      if (a > b) continue;
+      ++diff[static_cast<size_t>(a - lo)];
+      --diff[static_cast<size_t>(b - lo + 1)];
+    }
+    int64_t totalCrossings = 0;
+    int32_t running = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      running += diff[r];
+      if (running > kRowMost) return 0;
+      start[r] = static_cast<int32_t>(totalCrossings);
+      count[r] = 0;
+      totalCrossings += running;
+    }
+    if (data.size() < static_cast<size_t>(totalCrossings))
+      data.resize(static_cast<size_t>(totalCrossings));
+    f.rowLo = lo;
+    f.rowHi = hi;
+    f.start = start.data();
+    f.count = count.data();
+    f.data = data.data();
+    for (const Edge& e : edges)
+      if (e.y1 >= lo && e.y0 <= hi) WalkEdge(f, e.x0, e.y0, e.x1, e.y1, e.dir);
+    for (size_t r = 0; r < rows; ++r) {
+      int64_t y = lo + static_cast<int64_t>(r);
+      int n = count[r];
+      if (n < 2 || y < 0 || y >= bitmap->height) continue;
+      Crossing* c = data.data() + start[r];
+      std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
       if (fillRule == 1) {
         int sum = 0;
-        int64_t start = 0;
-        for (int i = 0; i < row.count; ++i) {
+        int64_t from = 0;
+        for (int i = 0; i < n; ++i) {
           int before = sum;
-          sum += row.data[i].dir;
+          sum += c[i].dir;
           if (before == 0 && sum != 0)
-            start = row.data[i].x;
+            from = c[i].x;
           else if (before != 0 && sum == 0)
-            f.Span(y, start, row.data[i].x - start);
+            f.Span(y, from, c[i].x - from);
         }
       } else {
-        for (int i = 0; i + 1 < row.count; i += 2)
-          f.Span(y, row.data[i].x, static_cast<int64_t>(row.data[i + 1].x) - row.data[i].x);
+        for (int i = 0; i + 1 < n; i += 2)
+          f.Span(y, c[i].x, static_cast<int64_t>(c[i + 1].x) - c[i].x);
       }
     }
   }
-  RasterFreeBlock(f.rows);
-  return result;
+  return 1;
 }
 
 int RasterFillPolygonPixels(RasterContext* context, RasterBitmap* bitmap, const RasterPoint* points,

@@ -116,6 +116,17 @@ void RasterPixelPainter::Prepare(RasterBitmap* b, const ColourRecord* c, int op,
     kernel = RasterPaintKernelCell(0, (opacity == 255 ? 0 : 2) + (b->transparency ? 1 : 0));
 }
 
+void RasterPixelPainter::SetOpacity(int op) {
+  uint8_t o = static_cast<uint8_t>(op);
+  bool changes = (o == 255) != (opacity == 255);
+  opacity = o;
+  if (!changes) return;
+  if (kind == PAINT_BYTES || kind == PAINT_BIT || kind == PAINT_INDEX8)
+    kernel = RasterSelectPaintKernel(bitmap, opacity);
+  else if (kind == PAINT_INDEX1)
+    kernel = RasterPaintKernelCell(0, (opacity == 255 ? 0 : 2) + (bitmap->transparency ? 1 : 0));
+}
+
 void RasterPixelPainter::Paint(int x, int y) const {
   uint8_t* row = RowOf(bitmap, y);
   switch (kind) {
@@ -293,22 +304,9 @@ void RasterFillNibbleRun(uint8_t* row, int x, int n, int index) {
   if (n & 1) *p = static_cast<uint8_t>((*p & 0x0F) | (v << 4));
 }
 
-namespace {
-
-struct SpanState {
-  RasterBitmap* bitmap;
-  const ColourRecord* colour;
-  ColourRecord mono;  // a 1-bit paletted bitmap's colour as black and white
-  int rop;
-  uint8_t opacity;
-  uint32_t merge;
-  ColourKernelFn kernel;
-  int channels;
-  int kind;
-};
-
 // The span painters of one piece x .. x + n - 1 of row y.
-void PaintPiece(const SpanState& s, int y, int x, int n) {
+void RasterSpanPainter::PaintPiece(int y, int x, int n) const {
+  const RasterSpanPainter& s = *this;
   RasterBitmap* b = s.bitmap;
   uint8_t* row = RowOf(b, y);
   const uint8_t* plane = PlaneByte(b, x, y);
@@ -316,14 +314,14 @@ void PaintPiece(const SpanState& s, int y, int x, int n) {
     case RasterPixelPainter::PAINT_BYTES: {
       uint8_t* px = row + static_cast<ptrdiff_t>(x) * s.channels;
       if (s.rop == 1)
-        s.kernel(px, 0, s.colour, plane, nullptr, s.opacity, static_cast<uint32_t>(n), s.merge);
+        s.kernel(px, 0, &s.colour, plane, nullptr, s.opacity, static_cast<uint32_t>(n), s.merge);
       else
-        CombineRun(px, s.colour->c, s.channels, s.rop, n);
+        CombineRun(px, s.colour.c, s.channels, s.rop, n);
       break;
     }
     case RasterPixelPainter::PAINT_BIT:
     case RasterPixelPainter::PAINT_INDEX1: {
-      const ColourRecord* c = s.kind == RasterPixelPainter::PAINT_BIT ? s.colour : &s.mono;
+      const ColourRecord* c = s.kind == RasterPixelPainter::PAINT_BIT ? &s.colour : &s.mono;
       int flag = ColourWord(c) != 0;
       if (s.rop == 1)
         s.kernel(row + (x >> 3), x & 7, c, plane, nullptr, s.opacity, static_cast<uint32_t>(n),
@@ -338,11 +336,11 @@ void PaintPiece(const SpanState& s, int y, int x, int n) {
     }
     case RasterPixelPainter::PAINT_INDEX8:
       if (s.rop == 1)
-        s.kernel(row + x, RasterPaletteAux(b->palette), s.colour, plane, nullptr, s.opacity,
+        s.kernel(row + x, RasterPaletteAux(b->palette), &s.colour, plane, nullptr, s.opacity,
                  static_cast<uint32_t>(n), s.merge);
       break;
     case RasterPixelPainter::PAINT_NIBBLE:
-      RasterFillNibbleRun(row, x, n, s.colour->c[0]);
+      RasterFillNibbleRun(row, x, n, s.colour.c[0]);
       break;
     default:
       break;
@@ -350,10 +348,11 @@ void PaintPiece(const SpanState& s, int y, int x, int n) {
 }
 
 // Sets up the span state; 0 when the type, depth or operation is refused.
-int PrepareSpan(SpanState* s, const RasterContext* context, RasterBitmap* bitmap,
-                const ColourRecord* colour) {
+int RasterSpanPainter::Prepare(const RasterContext* context, RasterBitmap* bitmap,
+                               const ColourRecord* colour) {
+  RasterSpanPainter* s = this;
   s->bitmap = bitmap;
-  s->colour = colour;
+  s->colour = *colour;
   s->rop = context ? context->displayRop : 1;
   s->opacity = context ? context->opacity : 255;
   s->merge = context ? static_cast<uint32_t>(context->mergeMode) : 0;
@@ -416,10 +415,10 @@ int PrepareSpan(SpanState* s, const RasterContext* context, RasterBitmap* bitmap
 
 // Paints x .. x + n - 1 of row y (already inside the bitmap) through the
 // clip mask's set runs.
-void PaintClipped(const SpanState& s, int y, int x, int n) {
-  const RunMask* mask = s.bitmap->clipMask;
+void RasterSpanPainter::PaintInside(int y, int x, int n) const {
+  const RunMask* mask = bitmap->clipMask;
   if (!mask || !mask->data) {
-    PaintPiece(s, y, x, n);
+    PaintPiece(y, x, n);
     return;
   }
   const uint8_t* record = RasterRunMaskRow(mask, y);
@@ -430,14 +429,24 @@ void PaintClipped(const SpanState& s, int y, int x, int n) {
   while (index >= 0 && start < end) {
     int a = std::max(x, start);
     int b = std::min(end, start + length);
-    if (b > a) PaintPiece(s, y, a, b - a);
+    if (b > a) PaintPiece(y, a, b - a);
     int distance = 0;
     index = RasterRunMaskNextRun(record, &distance, &length, index);
     start += distance;
   }
 }
 
-}  // namespace
+int RasterSpanPainter::Paint(int64_t y, int64_t x, int64_t n) const {
+  if (y < 0 || y >= bitmap->height || x >= bitmap->width) return 0;
+  if (x < 0) {
+    n += x;
+    if (n <= 0) return 0;
+    x = 0;
+  }
+  n = std::min<int64_t>(n, bitmap->width - x);
+  if (n > 0) PaintInside(static_cast<int>(y), static_cast<int>(x), static_cast<int>(n));
+  return 1;
+}
 
 int RasterPaintHSpan(const RasterContext* context, RasterBitmap* bitmap, int y, int x, int n,
                      const ColourRecord* colour) {
@@ -450,10 +459,10 @@ int RasterPaintHSpan(const RasterContext* context, RasterBitmap* bitmap, int y, 
     x = 0;
   }
   n = std::min(n, bitmap->width - x);
-  SpanState s;
-  if (!PrepareSpan(&s, context, bitmap, colour)) return 0;
+  RasterSpanPainter s;
+  if (!s.Prepare(context, bitmap, colour)) return 0;
   // An empty span inside the bitmap paints nothing and succeeds.
-  if (n > 0) PaintClipped(s, y, x, n);
+  if (n > 0) s.PaintInside(y, x, n);
   return 1;
 }
 
@@ -543,10 +552,10 @@ int RasterFillPixelRect(const RasterContext* context, RasterBitmap* bitmap, cons
       std::memcpy(RowOf(bitmap, y) + static_cast<ptrdiff_t>(r.left) * px, first, bytes);
     return 1;
   }
-  SpanState s;
-  if (!PrepareSpan(&s, context, bitmap, &c)) return 1;
+  RasterSpanPainter s;
+  if (!s.Prepare(context, bitmap, &c)) return 1;
   int n = r.right - r.left + 1;
-  for (int y = r.bottom; y <= r.top; ++y) PaintClipped(s, y, r.left, n);
+  for (int y = r.bottom; y <= r.top; ++y) s.PaintInside(y, r.left, n);
   return 1;
 }
 
