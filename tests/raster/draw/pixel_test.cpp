@@ -275,3 +275,47 @@ TEST(Scratch, LikeTheModelAndPointTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pixels, PalettedDepthsStoreTheIndex) {
+  drawtest::Palette pal(drawtest::MakePalette({{0, 0, 0}, {255, 255, 255}, {255, 0, 0}}));
+  ColourRecord red = drawtest::Rgb(250, 5, 5), white = drawtest::Rgb(255, 255, 255);
+  RasterBitmap* eight = RasterCreatePalettedBitmap(pal, 4, 1, 8, 1, 0, 0);
+  RasterFillBits(eight, 0);
+  EXPECT_EQ(RasterPaintPixel(eight, 2, 0, &red, 255, 1, 0), 1);
+  EXPECT_EQ(eight->bits[2], 2);
+  ColourRecord read;
+  ASSERT_EQ(RasterReadPixel(&read, eight, 2, 0), 1);
+  EXPECT_EQ(read.c[2], 255);
+  EXPECT_EQ(read.c[1], 0);
+  RasterFreeBitmap(eight);
+  drawtest::Palette bw(drawtest::MakePalette({{0, 0, 0}, {255, 255, 255}}));
+  RasterBitmap* one = RasterCreatePalettedBitmap(bw, 16, 1, 1, 1, 0, 0);
+  RasterFillBits(one, 0);
+  EXPECT_EQ(RasterPaintPixel(one, 9, 0, &white, 255, 4, 0), 1);
+  EXPECT_EQ(one->bits[1], 0x40);
+  Context c;
+  ColourRecord index;
+  RasterColourForDrawing(&index, one, &white);
+  EXPECT_EQ(RasterPaintHSpan(c, one, 0, 0, 3, &index), 1);
+  EXPECT_EQ(one->bits[0], 0xE0);
+  RasterFreeBitmap(one);
+}
+
+TEST(Pixels, LogicalPixelCallsMoveThePosition) {
+  Context c;
+  Bitmap b(Make(RASTER_GREY, 8, 8));
+  ColourRecord grey = Grey(77);
+  ASSERT_EQ(RasterSetPixel(c, b, &grey, 3, 5), 1);
+  EXPECT_EQ(Row(b, 5)[3], 77);
+  ColourRecord out;
+  ASSERT_EQ(RasterGetPixelAtPosition(&out, c, b), 1);
+  EXPECT_EQ(out.c[0], 77);
+  ASSERT_EQ(RasterGetPixel(&out, c, b, 0, 0), 1);
+  EXPECT_EQ(out.c[0], 0);
+  EXPECT_EQ(RasterGetPixel(&out, nullptr, b, 0, 0), 0);
+  EXPECT_EQ(out.model, 0);
+}
+
+}  // namespace

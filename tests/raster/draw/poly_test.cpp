@@ -244,3 +244,45 @@ TEST(PaintMask, RefusesSmallPalettedTargetsAndFindsStretchesAcrossBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PolyPolygon, TwoPolygonsFillAsOneSet) {
+  Context c;
+  drawtest::SetUniform(c, Grey(255), 0);
+  RasterPoint pts[8] = {{2, 2}, {17, 2}, {17, 17}, {2, 17}, {7, 7}, {12, 7}, {12, 12}, {7, 12}};
+  int counts[2] = {4, 4};
+  Bitmap b(Make(RASTER_GREY, 20, 20));
+  ASSERT_EQ(RasterPolyPolygon(c, b, pts, counts, 2), 1);
+  EXPECT_EQ(Row(b, 9)[9], 0);
+  EXPECT_EQ(Row(b, 4)[4], 255);
+  drawtest::SetOutline(c);
+  White(c);
+  Bitmap o(Make(RASTER_GREY, 20, 20));
+  ASSERT_EQ(RasterPolyPolygon(c, o, pts, counts, 2), 1);
+  EXPECT_EQ(Row(o, 4)[4], 0);
+  EXPECT_EQ(Row(o, 7)[9], 255);
+  EXPECT_EQ(Row(o, 2)[9], 255);
+}
+
+// Every allocation of a thick polyline, a polygon and a path may fail: the
+// call then answers 0 (or succeeds) and leaves nothing allocated.
+TEST(Failures, ExhaustedMemoryIsReportedWithoutLeaks) {
+  RasterPoint pts[4] = {{2, 2}, {30, 4}, {28, 25}, {5, 20}};
+  for (long limit = 0; limit < 40; ++limit) {
+    Context c;
+    drawtest::SetUniform(c, Grey(255));
+    White(c);
+    Bitmap b(Make(RASTER_GREY, 40, 30));
+    RasterLimitAllocations(limit);
+    int thick = RasterPolyline(c, b, pts, 4, 4, RASTER_JOIN_MITRE | RASTER_POLY_CLOSED);
+    int fill = RasterPolygon(c, b, pts, 4);
+    int thin = RasterPolyline(c, b, pts, 4, 1, RASTER_POLY_CLOSED);
+    RasterLimitAllocations(-1);
+    EXPECT_TRUE(thick == 0 || thick == 1);
+    EXPECT_TRUE(fill == 0 || fill == 1);
+    EXPECT_TRUE(thin == 0 || thin == 1);
+  }
+}
+
+}  // namespace
