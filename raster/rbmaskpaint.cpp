@@ -33,11 +33,11 @@ int RasterScanBits(const uint8_t** cursor, int start, int end, int wantSet) {
     pos += 8;
     ++p;
   }
-  while (pos < end) {
-    bool set = (*p >> (7 - (pos & 7))) & 1;
-    if (set == (wantSet != 0)) break;
-    ++pos;
-    if ((pos & 7) == 0) ++p;
+  // Now at a byte boundary: the first wanted bit of this byte, if any.
+  if (pos < end) {
+    uint8_t wanted = wantSet ? *p : static_cast<uint8_t>(~*p);
+    int bit = wanted ? __builtin_clz(static_cast<unsigned>(wanted)) - 24 : 8;
+    pos = std::min(pos + bit, end);
   }
   *cursor = p;
   return std::min(pos, end);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <random>
 #include <vector>
 
 #include "raster/rbmerge.h"
@@ -282,6 +283,30 @@ TEST(Failures, ExhaustedMemoryIsReportedWithoutLeaks) {
     EXPECT_TRUE(thick == 0 || thick == 1);
     EXPECT_TRUE(fill == 0 || fill == 1);
     EXPECT_TRUE(thin == 0 || thin == 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanBits, FindsWhatABitByBitScanFinds) {
+  std::mt19937 rng(102);
+  for (int i = 0; i < 4000; ++i) {
+    uint8_t row[12];
+    for (uint8_t& b : row) {
+      int k = rng() % 4;
+      b = k == 0 ? 0x00 : k == 1 ? 0xFF : uint8_t(rng());
+    }
+    int start = rng() % 96, end = rng() % 97, want = rng() & 1;
+    int naive = start;
+    if (start < end) {
+      while (naive < end && ((row[naive >> 3] >> (7 - (naive & 7))) & 1) != want) ++naive;
+    }
+    const uint8_t* cursor = row + start / 8;
+    int got = RasterScanBits(&cursor, start, end, want);
+    ASSERT_EQ(got, naive) << start << " " << end << " " << want;
+    if (start < end && got < end) ASSERT_EQ(cursor, row + got / 8);
   }
 }
 
