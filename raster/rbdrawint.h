@@ -20,12 +20,14 @@ struct RasterPixelPainter {
   int kind = PAINT_NONE;
   int channels = 0;
   PaintKernelFn kernel = nullptr;
+  bool direct = false;
 
   void Prepare(RasterBitmap* bitmap, const ColourRecord* colour, int opacity, int rop, int merge);
   // Changes the opacity, choosing the kernel again only when it moves
   // between opaque and translucent.
   void SetOpacity(int opacity);
   void Paint(int x, int y) const;
+  void UpdateDirect();
 };
 
 // The span painter of RasterPaintHSpan prepared once for a context, a

@@ -114,6 +114,14 @@ void RasterPixelPainter::Prepare(RasterBitmap* b, const ColourRecord* c, int op,
     kernel = RasterSelectPaintKernel(b, opacity);
   else if (kind == PAINT_INDEX1)
     kernel = RasterPaintKernelCell(0, (opacity == 255 ? 0 : 2) + (b->transparency ? 1 : 0));
+  UpdateDirect();
+}
+
+// An opaque copy in replace mode without a plane stores the bytes (what the
+// kernel's replace does) without the kernel call.
+void RasterPixelPainter::UpdateDirect() {
+  direct = kind == PAINT_BYTES && rop == 1 && opacity == 255 && merge == 0 &&
+           bitmap->transparency == nullptr;
 }
 
 void RasterPixelPainter::SetOpacity(int op) {
@@ -121,6 +129,7 @@ void RasterPixelPainter::SetOpacity(int op) {
   bool changes = (o == 255) != (opacity == 255);
   opacity = o;
   if (!changes) return;
+  UpdateDirect();
   if (kind == PAINT_BYTES || kind == PAINT_BIT || kind == PAINT_INDEX8)
     kernel = RasterSelectPaintKernel(bitmap, opacity);
   else if (kind == PAINT_INDEX1)
@@ -132,7 +141,9 @@ void RasterPixelPainter::Paint(int x, int y) const {
   switch (kind) {
     case PAINT_BYTES: {
       uint8_t* px = row + static_cast<ptrdiff_t>(x) * channels;
-      if (rop == 1)
+      if (direct)
+        std::memcpy(px, colour.c, static_cast<size_t>(channels));
+      else if (rop == 1)
         kernel(px, 0, &colour, PlaneByte(bitmap, x, y), opacity, merge);
       else if (rop >= 2 && rop <= 4)
         CombineBytes(px, colour.c, channels, rop);
