@@ -1,6 +1,8 @@
 // Paths: flattening, stroking, the scan-line fill and its rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -177,6 +179,8 @@ TEST(PolygonFill, FarVerticesPaintWhatTheWholeWalkPaints) {
     for (int rule : {0, 1}) {
       Context c;
       drawtest::SetUniform(c, Grey(255), rule);
+      // Under XOR a pixel painted twice (by two bands) would show.
+      if (rule == 1) RasterSetDisplayRop(c, 4);
       Bitmap quick(Make(RASTER_GREY, 64, 64)), whole(Make(RASTER_GREY, 64, 64));
       ASSERT_EQ(RasterFillPolygonPixelsEx(c, quick, pts.data(), 3, nullptr, 0, rule, false), 1);
       ASSERT_EQ(RasterFillPolygonPixelsEx(c, whole, pts.data(), 3, nullptr, 0, rule, true), 1);
@@ -188,6 +192,46 @@ TEST(PolygonFill, FarVerticesPaintWhatTheWholeWalkPaints) {
   Bitmap b(Make(RASTER_GREY, 64, 64));
   RasterFillPolygonPixels(c, b, shapes[0].data(), 3, nullptr, 0);
   EXPECT_GT(drawtest::Painted(b).size(), 100u);
+}
+
+// Random triangles against geometry: every pixel whose centre lies more than
+// a pixel inside is painted, and no painted pixel lies more than a pixel
+// outside.
+double SegmentDistance(double px, double py, const RasterPoint& a, const RasterPoint& b) {
+  double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  double ex = a.x + t * dx - px, ey = a.y + t * dy - py;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+TEST(PolygonFill, TrianglesCoverTheirInsideAndNothingFarOutside) {
+  std::mt19937 rng(1050);
+  std::uniform_int_distribution<int> d(-20, 220);
+  for (int i = 0; i < 60; ++i) {
+    RasterPoint t[3] = {{d(rng), d(rng)}, {d(rng), d(rng)}, {d(rng), d(rng)}};
+    Context c;
+    drawtest::SetUniform(c, Grey(255), i & 1);
+    Bitmap b(Make(RASTER_GREY, 200, 200));
+    ASSERT_EQ(RasterFillPolygonPixels(c, b, t, 3, nullptr, i & 1), 1);
+    double area = (t[1].x - t[0].x) * double(t[2].y - t[0].y) -
+                  (t[2].x - t[0].x) * double(t[1].y - t[0].y);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        double edge = 1e9;
+        int sign = 0;
+        for (int k = 0; k < 3; ++k) {
+          const RasterPoint& a = t[k];
+          const RasterPoint& e = t[(k + 1) % 3];
+          edge = std::min(edge, SegmentDistance(x, y, a, e));
+          double cross = (e.x - a.x) * double(y - a.y) - (e.y - a.y) * double(x - a.x);
+          sign += (cross > 0) - (cross < 0);
+        }
+        bool inside = area != 0 && (sign == 3 || sign == -3);
+        bool painted = Row(b, y)[x] != 0;
+        if (inside && edge > 1.0) ASSERT_TRUE(painted) << i << ": " << x << "," << y;
+        if (!inside && edge > 1.0) ASSERT_FALSE(painted) << i << ": " << x << "," << y;
+      }
+  }
 }
 
 TEST(PolygonFill, MoreCrossingsThanARowHoldsFails) {
