@@ -17,9 +17,14 @@
 
 namespace {
 
-// Quotients rounded toward minus and plus infinity, d > 0.
-inline int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-inline int64_t CeilDiv(int64_t a, int64_t d) { return a >= 0 ? (a + d - 1) / d : -((-a) / d); }
+// Quotients rounded toward plus and minus infinity of 128-bit numerators
+// (products of two 33-bit lengths), d > 0; the quotients fit 64 bits.
+inline int64_t CeilDivWide(__int128 a, int64_t d) {
+  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
+}
+inline int64_t FloorDivWide(__int128 a, int64_t d) {
+  return static_cast<int64_t>(a >= 0 ? a / d : -((-a + d - 1) / d));
+}
 
 inline int Opacity(const RasterContext* c) { return c ? c->opacity : 255; }
 inline int Rop(const RasterContext* c) { return c ? c->displayRop : 1; }
@@ -144,7 +149,7 @@ struct RunSlice {
   int64_t Extras(int64_t k) const {
     // The error starts above -adjDown, or at it when adjUp is 0.
     if (k <= 0) return 0;
-    return std::max<int64_t>(0, CeilDiv(error0 + k * adjUp, adjDown));
+    return std::max<int64_t>(0, CeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
   }
   // The run j without trims: offset and length along the major axis.
   void Run(int64_t j, int64_t* off, int64_t* len) const {
@@ -299,11 +304,11 @@ struct SmoothWalk {
 
   int64_t Decision(int64_t k, int64_t* steps) const {
     int64_t e0 = 2 * minor - major;
-    int64_t x = e0 + 2 * minor * k;
-    int64_t m = FloorDiv(x - 2 * minor, 2 * major) + 1;
+    __int128 x = static_cast<__int128>(e0) + static_cast<__int128>(2 * minor) * k;
+    int64_t m = FloorDivWide(x - 2 * minor, 2 * major) + 1;
     if (k == 0) m = 0;
     *steps = m;
-    return x - 2 * major * m;
+    return static_cast<int64_t>(x - static_cast<__int128>(2 * major) * m);
   }
   // State for painting at step k.
   void At(int64_t k, int64_t* e, int64_t* u, int64_t* m) const {

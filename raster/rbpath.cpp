@@ -420,7 +420,12 @@ struct Fill {
   }
 };
 
-inline int64_t CeilDiv(int64_t a, int64_t d) { return a >= 0 ? (a + d - 1) / d : -((-a) / d); }
+// The same of a 128-bit numerator (products of two 33-bit lengths); the
+// quotient fits 64 bits.
+inline int64_t CeilDivWide(__int128 a, int64_t d) {
+  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
+}
+
 
 // Run-slice runs of an edge with major length M and minor length D
 // (0 < D < M): run j (0 .. D) covers major offsets off .. off + len - 1; the
@@ -440,7 +445,7 @@ struct EdgeRuns {
     --final;  // the end row or column is not part of this edge
   }
   int64_t Extras(int64_t k) const {
-    return k <= 0 ? 0 : std::max<int64_t>(0, CeilDiv(error0 + k * adjUp, adjDown));
+    return k <= 0 ? 0 : std::max<int64_t>(0, CeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
   }
   void Run(int64_t j, int64_t* off, int64_t* len) const {
     if (j == 0) {

@@ -253,25 +253,47 @@ int DrawShapes(RasterContext* painter, RasterBitmap* mask, const std::vector<Sha
   return 1;
 }
 
-void ShapesBounds(RasterRect* r, const std::vector<Shape>& shapes, int w) {
-  bool first = true;
-  for (const Shape& s : shapes) {
-    int k = s.circle ? 1 : 4;
-    for (int i = 0; i < k; ++i) {
-      RasterRect one{s.p[i].x, s.p[i].y, s.p[i].x, s.p[i].y};
-      if (s.circle) RasterInflateRect(&one, w, w);
-      if (first) {
-        *r = one;
-        first = false;
-      } else {
-        r->left = std::min(r->left, one.left);
-        r->right = std::max(r->right, one.right);
-        r->bottom = std::min(r->bottom, one.bottom);
-        r->top = std::max(r->top, one.top);
-      }
-    }
+// A box in 64-bit coordinates, so that growing it around far points cannot
+// wrap.
+struct Box {
+  int64_t left = INT64_MAX, top = INT64_MIN, right = INT64_MIN, bottom = INT64_MAX;
+  void Add(int64_t x, int64_t y, int64_t grow) {
+    left = std::min(left, x - grow);
+    right = std::max(right, x + grow);
+    bottom = std::min(bottom, y - grow);
+    top = std::max(top, y + grow);
   }
+  void Grow(int64_t d) {
+    left -= d;
+    bottom -= d;
+    right += d;
+    top += d;
+  }
+  // The part within `margin` pixels of the bitmap; false when none.
+  bool CutTo(RasterRect* out, const RasterBitmap* b, int64_t margin) const {
+    int64_t l = std::max<int64_t>(left, -margin), r = std::min<int64_t>(right, b->width - 1 + margin);
+    int64_t bo = std::max<int64_t>(bottom, -margin), t = std::min<int64_t>(top, b->height - 1 + margin);
+    if (l > r || bo > t) return false;
+    *out = {static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+            static_cast<int32_t>(bo)};
+    return true;
+  }
+};
+
+Box ShapesBounds(const std::vector<Shape>& shapes, int w) {
+  Box box;
+  for (const Shape& s : shapes) {
+    if (s.circle)
+      box.Add(s.p[0].x, s.p[0].y, w);
+    else
+      for (int i = 0; i < 4; ++i) box.Add(s.p[i].x, s.p[i].y, 0);
+  }
+  return box;
 }
+
+// Pens wider than this are refused: their supersampled widths would leave
+// 32 bits.
+constexpr int kWidestPen = 1 << 24;
 
 }  // namespace
 
@@ -314,20 +336,17 @@ int ThickPolyline(RasterContext* context, RasterBitmap* bitmap, const RasterPoin
   if (!p) return 0;
   std::vector<Shape> shapes;
   if (!ThickShapes(p, n, w, flags, &shapes)) return 0;
-  RasterRect box;
+  Box whole;
   if ((flags & RASTER_JOIN_MASK) == RASTER_JOIN_MITRE) {
-    ShapesBounds(&box, shapes, 0);
-    RasterInflateRect(&box, 1, 1);  // rounding of the mitre corners
+    whole = ShapesBounds(shapes, 0);
+    whole.Grow(1);  // rounding of the mitre corners
   } else {
-    RasterPointsBounds(&box, p, n);
-    RasterInflateRect(&box, w, w);
+    for (int i = 0; i < n; ++i) whole.Add(p[i].x, p[i].y, w);
   }
-  // A box far larger than the bitmap is cut to the bitmap and a pen's
-  // width around it: nothing beyond can show.
-  RasterRect near{-2 * w - 2, bitmap->height + 2 * w + 1, bitmap->width + 2 * w + 1, -2 * w - 2};
-  RasterRect cut;
-  if (!RasterIntersectRect(&cut, &box, &near)) return 1;
-  box = cut;
+  // A box far larger than the bitmap is cut to the bitmap and two pen
+  // widths around it: nothing beyond can show.
+  RasterRect box;
+  if (!whole.CutTo(&box, bitmap, 2 * static_cast<int64_t>(w) + 2)) return 1;
   int64_t W = static_cast<int64_t>(box.right) - box.left + 1;
   int64_t H = static_cast<int64_t>(box.top) - box.bottom + 1;
   bool aa = context->antialias == 1;
@@ -370,7 +389,7 @@ int ThickPolyline(RasterContext* context, RasterBitmap* bitmap, const RasterPoin
 
 int RasterPolyline(RasterContext* context, RasterBitmap* bitmap, const RasterPoint* points, int n,
                    int penWidth, uint32_t flags) {
-  if (!context || !bitmap || !points || n < 2 || penWidth < 1) return 0;
+  if (!context || !bitmap || !points || n < 2 || penWidth < 1 || penWidth > kWidestPen) return 0;
   if (penWidth == 1) {
     if (!(flags & RASTER_POLY_CLOSED)) return RasterPolylineThin(context, bitmap, points, n);
     BlockOwner copy;
@@ -722,14 +741,12 @@ int RasterThickLine(RasterContext* context, RasterBitmap* bitmap, const RasterPo
   RasterPoint p, q;
   RasterLogicalToBitmap(&p, context, first);
   RasterLogicalToBitmap(&q, context, second);
-  RasterRect box, raw{p.x, p.y, q.x, q.y};
-  RasterNormalizeRect(&box, &raw);
-  RasterInflateRect(&box, penWidth, penWidth);
-  RasterRect near{-2 * penWidth - 2, bitmap->height + 2 * penWidth + 1,
-                  bitmap->width + 2 * penWidth + 1, -2 * penWidth - 2};
-  RasterRect cut;
-  if (!RasterIntersectRect(&cut, &box, &near)) return 1;
-  box = cut;
+  if (penWidth > kWidestPen) return 0;
+  Box whole;
+  whole.Add(p.x, p.y, penWidth);
+  whole.Add(q.x, q.y, penWidth);
+  RasterRect box;
+  if (!whole.CutTo(&box, bitmap, 2 * static_cast<int64_t>(penWidth) + 2)) return 1;
   int W = box.right - box.left + 1, H = box.top - box.bottom + 1;
   double ratio = static_cast<double>(H) / W;
   int f = (ratio > 10 || ratio < 0.1) ? 16 : (ratio > 5 || ratio < 0.2) ? 8 : 4;
