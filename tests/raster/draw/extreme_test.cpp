@@ -35,6 +35,7 @@ TEST(Extremes, EveryCallSurvivesPointsAnywhereIn32Bits) {
     ColourRecord white = Grey(255);
     RasterSwapSecondColour(nullptr, c, &white);
     c->antialias = (i % 4 == 3) ? 1 : 0;
+    if (i % 5 == 4) RasterSetMapping(c, 1, 1, 3, 2);  // logical units scaled up
     RasterSetDisplayRop(c, 1 + static_cast<int>(rng() % 4));
     Bitmap b(Make(RASTER_GREY, 32, 24));
     Bitmap m(Make(RASTER_MONO, 32, 24));
