@@ -228,8 +228,9 @@ TEST(PolygonFill, TrianglesCoverTheirInsideAndNothingFarOutside) {
         }
         bool inside = area != 0 && (sign == 3 || sign == -3);
         bool painted = Row(b, y)[x] != 0;
-        if (inside && edge > 1.0) ASSERT_TRUE(painted) << i << ": " << x << "," << y;
-        if (!inside && edge > 1.0) ASSERT_FALSE(painted) << i << ": " << x << "," << y;
+        if (edge > 1.0) {
+          ASSERT_EQ(painted, inside) << i << ": " << x << "," << y;
+        }
       }
   }
 }

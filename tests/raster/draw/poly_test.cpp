@@ -306,7 +306,9 @@ TEST(ScanBits, FindsWhatABitByBitScanFinds) {
     const uint8_t* cursor = row + start / 8;
     int got = RasterScanBits(&cursor, start, end, want);
     ASSERT_EQ(got, naive) << start << " " << end << " " << want;
-    if (start < end && got < end) ASSERT_EQ(cursor, row + got / 8);
+    if (start < end && got < end) {
+      ASSERT_EQ(cursor, row + got / 8);
+    }
   }
 }
 
