@@ -20,9 +20,17 @@ namespace {
 // Quotients rounded toward plus and minus infinity of 128-bit numerators
 // (products of two 33-bit lengths), d > 0; the quotients fit 64 bits.
 inline int64_t CeilDivWide(__int128 a, int64_t d) {
+  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
+    int64_t n = static_cast<int64_t>(a);
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+  }
   return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
 }
 inline int64_t FloorDivWide(__int128 a, int64_t d) {
+  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {
+    int64_t n = static_cast<int64_t>(a);
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+  }
   return static_cast<int64_t>(a >= 0 ? a / d : -((-a + d - 1) / d));
 }
 

@@ -423,6 +423,10 @@ struct Fill {
 // The same of a 128-bit numerator (products of two 33-bit lengths); the
 // quotient fits 64 bits.
 inline int64_t CeilDivWide(__int128 a, int64_t d) {
+  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
+    int64_t n = static_cast<int64_t>(a);
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+  }
   return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
 }
 
