@@ -43,8 +43,10 @@ TEST(Line, RunSliceRunsAndTheReversedLine) {
 TEST(Line, EveryShortLineIsSymmetricAndTight) {
   std::mt19937 rng(4511);
   std::uniform_int_distribution<int> d(-20, 20);
-  for (int i = 0; i < 3000; ++i) {
-    RasterPoint p{32 + d(rng), 32 + d(rng)}, q{32 + d(rng), 32 + d(rng)};
+  // Every direction from one start, then random pairs.
+  for (int i = 0; i < 1681 + 1500; ++i) {
+    RasterPoint p{32, 32}, q{12 + i % 41, 12 + i / 41};
+    if (i >= 1681) p = {32 + d(rng), 32 + d(rng)}, q = {32 + d(rng), 32 + d(rng)};
     PixelSet forward = LinePixels(64, 64, p, q), back = LinePixels(64, 64, q, p);
     ASSERT_EQ(forward, back) << p.x << "," << p.y << " " << q.x << "," << q.y;
     int dx = q.x - p.x, dy = q.y - p.y;
