@@ -1,0 +1,726 @@
+// Paths: flattening to pixel points (cubic curves into line segments),
+// stroking subpaths with one-pixel lines, and the scan-line polygon fill
+// that every filled polygon of the engine goes through.
+//
+// The fill keeps crossing rows only for the bitmap's rows (one below and
+// one above included) and walks each edge only over them, entering at the
+// column the run-slice walk reaches there, so a polygon whose mapped points
+// lie millions of pixels away costs what its visible part costs.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "raster/rbbitmap.h"
+#include "raster/rbcontext.h"
+#include "raster/rbdraw.h"
+#include "raster/rbdrawint.h"
+#include "raster/rbengine.h"
+#include "raster/rbfill.h"
+#include "raster/rbmask.h"
+#include "raster/rbrect.h"
+
+// ---------------------------------------------------------------------------
+// Point lists.
+
+RasterPointList* RasterCreatePointList(int n) {
+  if (n < 1) n = 1;
+  auto* list = static_cast<RasterPointList*>(RasterAlloc(sizeof(RasterPointList)));
+  if (!list) return nullptr;
+  list->points = static_cast<RasterPoint*>(RasterAlloc(sizeof(RasterPoint) * static_cast<size_t>(n)));
+  list->codes = static_cast<uint32_t*>(RasterAlloc(sizeof(uint32_t) * static_cast<size_t>(n)));
+  if (!list->points || !list->codes) {
+    RasterFreeBlock(list->points);
+    RasterFreeBlock(list->codes);
+    RasterFreeBlock(list);
+    return nullptr;
+  }
+  list->count = 0;
+  list->growth = 256;
+  list->room = n;
+  return list;
+}
+
+int RasterAppendPoint(RasterPointList* list, const RasterPoint* point, uint32_t code) {
+  if (!list || !point) return 0;
+  if (list->room == 0) {
+    size_t n = static_cast<size_t>(list->count) + static_cast<size_t>(list->growth);
+    if (n > static_cast<size_t>(INT32_MAX)) return 0;
+    auto* p = static_cast<RasterPoint*>(RasterRealloc(list->points, sizeof(RasterPoint) * n));
+    if (!p) return 0;
+    list->points = p;
+    auto* c = static_cast<uint32_t*>(RasterRealloc(list->codes, sizeof(uint32_t) * n));
+    if (!c) return 0;
+    list->codes = c;
+    list->room = list->growth;
+  }
+  list->points[list->count] = *point;
+  list->codes[list->count] = code;
+  ++list->count;
+  --list->room;
+  return 1;
+}
+
+int RasterFreePointList(RasterPointList* list) {
+  if (!list) return 0;
+  RasterFreeBlock(list->points);
+  RasterFreeBlock(list->codes);
+  RasterFreeBlock(list);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Flattening.
+
+int RasterBezierSegmentCount(const RasterPoint* p) {
+  int64_t minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min<int64_t>(minX, p[i].x);
+    maxX = std::max<int64_t>(maxX, p[i].x);
+    minY = std::min<int64_t>(minY, p[i].y);
+    maxY = std::max<int64_t>(maxY, p[i].y);
+  }
+  int64_t extent = std::max(maxX - minX, maxY - minY);
+  if (extent > 649) return 32;
+  if (extent >= 160) return 16;
+  if (extent >= 30) return 8;
+  return 4;
+}
+
+namespace {
+
+struct DPoint {
+  double x, y;
+};
+
+inline DPoint Mid(DPoint a, DPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// Appends the curve's points at k / 2^depth for k = 1 .. 2^depth - 1 by
+// halving the control polygon, in order.
+bool Subdivide(const RasterContext* context, RasterPointList* list, DPoint p0, DPoint p1,
+               DPoint p2, DPoint p3, int depth) {
+  if (depth == 0) return true;
+  DPoint a = Mid(p0, p1), b = Mid(p1, p2), c = Mid(p2, p3);
+  DPoint d = Mid(a, b), e = Mid(b, c);
+  DPoint m = Mid(d, e);
+  if (!Subdivide(context, list, p0, a, d, m, depth - 1)) return false;
+  RasterPoint logical{static_cast<int32_t>(std::trunc(m.x)), static_cast<int32_t>(std::trunc(m.y))};
+  RasterPoint pixel;
+  RasterLogicalToBitmap(&pixel, context, &logical);
+  if (!RasterAppendPoint(list, &pixel, RASTER_NODE_LINE)) return false;
+  return Subdivide(context, list, m, e, c, p3, depth - 1);
+}
+
+bool AppendBezier(const RasterContext* context, RasterPointList* list, const RasterPoint* logical) {
+  RasterPoint pixels[4];
+  for (int i = 0; i < 4; ++i) RasterLogicalToBitmap(&pixels[i], context, &logical[i]);
+  int n = RasterBezierSegmentCount(pixels);
+  int depth = n == 32 ? 5 : n == 16 ? 4 : n == 8 ? 3 : 2;
+  DPoint d[4];
+  for (int i = 0; i < 4; ++i) d[i] = {static_cast<double>(logical[i].x), static_cast<double>(logical[i].y)};
+  return Subdivide(context, list, d[0], d[1], d[2], d[3], depth);
+}
+
+}  // namespace
+
+RasterPointList* RasterFlattenPath(const RasterContext* context, const RasterPath* path) {
+  if (!context || !path || path->count < 1 || !path->points || !path->codes) return nullptr;
+  RasterPointList* list = RasterCreatePointList(256);
+  if (!list) return nullptr;
+  int n = path->count;
+  const RasterPoint* pts = path->points;
+  const uint32_t* codes = path->codes;
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) {
+    uint32_t kind = codes[i] & RASTER_NODE_KIND;
+    RasterPoint pixel;
+    if (kind == RASTER_NODE_LINE) {
+      RasterLogicalToBitmap(&pixel, context, &pts[i]);
+      ok = RasterAppendPoint(list, &pixel, codes[i]) != 0;
+    } else if (kind == RASTER_NODE_MOVE) {
+      // Of a run of move-tos only the last stays.
+      if (i + 2 < n && (codes[i + 1] & RASTER_NODE_KIND) == RASTER_NODE_MOVE) continue;
+      RasterLogicalToBitmap(&pixel, context, &pts[i]);
+      ok = RasterAppendPoint(list, &pixel, codes[i]) != 0;
+    } else if (kind == RASTER_NODE_CONTROL) {
+      if (i < 1 || i + 2 >= n || (codes[i + 1] & RASTER_NODE_KIND) != RASTER_NODE_CONTROL ||
+          (codes[i + 2] & RASTER_NODE_KIND) != RASTER_NODE_CURVE_END) {
+        ok = false;
+        break;
+      }
+      RasterPoint curve[4] = {pts[i - 1], pts[i], pts[i + 1], pts[i + 2]};
+      ok = AppendBezier(context, list, curve);
+      if (!ok) break;
+      RasterLogicalToBitmap(&pixel, context, &pts[i + 2]);
+      uint32_t code = (codes[i + 2] & ~RASTER_NODE_KIND) | RASTER_NODE_LINE;
+      ok = RasterAppendPoint(list, &pixel, code) != 0;
+      i += 2;
+    } else {
+      ok = false;  // a curve end that no control points lead to
+    }
+  }
+  if (!ok) {
+    RasterFreePointList(list);
+    return nullptr;
+  }
+  return list;
+}
+
+namespace {
+
+// The subpath lengths of a flattened list: the points before the first
+// move-to directly followed by another are used; each move-to starts a
+// subpath.  Returns the used point count (0 when none), lengths appended.
+int SplitSubpaths(const RasterPointList* list, int** lengthsOut, int* countOut) {
+  int used = list->count;
+  for (int i = 0; i + 1 < list->count; ++i)
+    if ((list->codes[i] & RASTER_NODE_KIND) == RASTER_NODE_MOVE &&
+        (list->codes[i + 1] & RASTER_NODE_KIND) == RASTER_NODE_MOVE) {
+      used = i;
+      break;
+    }
+  *lengthsOut = nullptr;
+  *countOut = 0;
+  if (used == 0) return 0;
+  auto* lengths = static_cast<int*>(RasterAlloc(sizeof(int) * static_cast<size_t>(used)));
+  if (!lengths) return -1;
+  int count = 0, start = 0;
+  for (int i = 1; i <= used; ++i) {
+    if (i == used || (list->codes[i] & RASTER_NODE_KIND) == RASTER_NODE_MOVE) {
+      lengths[count++] = i - start;
+      start = i;
+    }
+  }
+  *lengthsOut = lengths;
+  *countOut = count;
+  return used;
+}
+
+}  // namespace
+
+int RasterPathHasClose(const RasterPath* path) {
+  if (!path || !path->codes) return 0;
+  for (int i = 1; i < path->count; ++i)
+    if (path->codes[i] & RASTER_NODE_CLOSE) return 1;
+  return 0;
+}
+
+int RasterStrokePath(RasterContext* context, RasterBitmap* bitmap, const RasterPath* path) {
+  if (!context || !bitmap || !bitmap->bits || !path) return 0;
+  RasterPointList* list = RasterFlattenPath(context, path);
+  if (!list) return 0;
+  int* lengths;
+  int subpaths;
+  int used = SplitSubpaths(list, &lengths, &subpaths);
+  if (used <= 0) {
+    RasterFreePointList(list);
+    return 0;
+  }
+  ColourRecord c;
+  RasterColourForDrawing(&c, bitmap, &context->secondColour);
+  bool smooth = context->antialias == 1;
+  int start = 0;
+  for (int s = 0; s < subpaths; ++s) {
+    const RasterPoint* p = list->points + start;
+    context->position = p[0];
+    for (int i = 0; i + 1 < lengths[s]; ++i) {
+      int r = smooth ? RasterSmoothLinePixels(context, bitmap, &p[i], &p[i + 1], 0, 1, &c)
+                     : RasterLinePixels(context, bitmap, &p[i], &p[i + 1], 0, 1, &c);
+      if (!r) break;
+    }
+    context->position = p[0];
+    start += lengths[s];
+  }
+  RasterFreeBlock(lengths);
+  RasterFreePointList(list);
+  return 1;
+}
+
+int RasterFillPath(RasterContext* context, RasterBitmap* bitmap, const RasterPath* path) {
+  if (!context || !bitmap || !bitmap->bits || !path || !context->fill) return 0;
+  uint32_t type = context->fill->type;
+  if (type < FILL_UNIFORM || type > FILL_CALLBACK) return 0;
+  RasterPointList* list = RasterFlattenPath(context, path);
+  if (!list) return 0;
+  int* lengths;
+  int subpaths;
+  int used = SplitSubpaths(list, &lengths, &subpaths);
+  int result = 0;
+  if (used > 0) {
+    // The path fill is never antialiased.
+    int aa = context->antialias;
+    context->antialias = 0;
+    if (type == FILL_UNIFORM)
+      result = RasterFillPolygonPixelsEx(context, bitmap, list->points, used, lengths, subpaths,
+                                         context->fill->fillRule, false);
+    else
+      result = RasterFillPolygonStyledEx(context, bitmap, list->points, used, lengths, subpaths);
+    context->antialias = aa;
+  }
+  RasterFreeBlock(lengths);
+  RasterFreePointList(list);
+  return result;
+}
+
+int RasterDrawPath(RasterContext* context, RasterBitmap* bitmap, const RasterPath* path) {
+  if (!context || !bitmap || !path) return 0;
+  // A context whose default style could not be made strokes.
+  if (!context->fill || context->fill->type == FILL_OUTLINE)
+    return RasterStrokePath(context, bitmap, path);
+  if (path->count > 2 && RasterPathHasClose(path)) return RasterFillPath(context, bitmap, path);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Stand-alone curves.
+
+namespace {
+
+DPoint BezierAt(const DPoint* p, double t) {
+  double u = 1 - t;
+  double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x,
+          a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
+}
+
+// Squared distance of p from the line through a and b (from a when they
+// coincide).
+double ChordDistance(const RasterPoint& a, const RasterPoint& b, const RasterPoint& p) {
+  double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
+  double len2 = dx * dx + dy * dy;
+  if (len2 == 0) return px * px + py * py;
+  double cross = dx * py - dy * px;
+  return cross * cross / len2;
+}
+
+}  // namespace
+
+int RasterBezierPixels(RasterContext* context, RasterBitmap* bitmap, const RasterPoint* points,
+                       const ColourRecord* colour) {
+  if (!bitmap || !bitmap->bits || !points || !colour) return 0;
+  DPoint d[4];
+  for (int i = 0; i < 4; ++i) d[i] = {static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+  struct Entry {
+    double t;
+    RasterPoint p;
+  };
+  // Depth is bounded: past 40 halvings the piece is drawn as it stands.
+  Entry stack[48];
+  int top = 0;
+  stack[top++] = {1.0, points[3]};
+  Entry start{0.0, points[0]};
+  bool first = true;
+  while (top > 0) {
+    const Entry& t = stack[top - 1];
+    double mt = (start.t + t.t) / 2;
+    DPoint m = BezierAt(d, mt);
+    RasterPoint mp{static_cast<int32_t>(std::trunc(m.x)), static_cast<int32_t>(std::trunc(m.y))};
+    if ((first || ChordDistance(start.p, t.p, mp) >= 8.0) && top < 40) {
+      first = false;
+      stack[top++] = {mt, mp};
+      continue;
+    }
+    RasterLinePixels(context, bitmap, &start.p, &mp, 0, 1, colour);
+    RasterLinePixels(context, bitmap, &mp, &t.p, 0, 1, colour);
+    start = t;
+    --top;
+  }
+  RasterPaintPixelConverted(bitmap, points[3].x, points[3].y, colour,
+                            context ? context->opacity : 255, context ? context->displayRop : 1,
+                            context ? context->mergeMode : 0);
+  return 1;
+}
+
+int RasterBezierFromPosition(RasterContext* context, RasterBitmap* bitmap,
+                             const RasterPoint* control1, const RasterPoint* control2,
+                             const RasterPoint* end) {
+  if (!context || !bitmap || !bitmap->bits || !control1 || !control2 || !end) return 0;
+  RasterPoint p[4];
+  p[0] = context->position;
+  RasterLogicalToBitmap(&p[1], context, control1);
+  RasterLogicalToBitmap(&p[2], context, control2);
+  RasterLogicalToBitmap(&p[3], context, end);
+  ColourRecord c;
+  RasterColourForDrawing(&c, bitmap, &context->secondColour);
+  RasterPoint saved = p[0];
+  int r = RasterBezierPixels(context, bitmap, p, &c);
+  // The current position stays at the curve's start.
+  context->position = saved;
+  return r;
+}
+
+int RasterBezier(RasterContext* context, RasterBitmap* bitmap, const RasterPoint* start,
+                 const RasterPoint* control1, const RasterPoint* control2, const RasterPoint* end) {
+  if (!context || !start) return 0;
+  RasterSetPosition(context, start);
+  return RasterBezierFromPosition(context, bitmap, control1, control2, end);
+}
+
+int32_t RasterTrapezoidSum(const RasterPoint* points, int n) {
+  if (!points || n < 2) return 0;
+  uint32_t sum = 0;  // wraps as 32-bit two's complement
+  for (int i = 0; i + 1 < n; ++i)
+    sum += (static_cast<uint32_t>(points[i].y) + static_cast<uint32_t>(points[i + 1].y)) *
+           (static_cast<uint32_t>(points[i + 1].x) - static_cast<uint32_t>(points[i].x));
+  return static_cast<int32_t>(sum);
+}
+
+// ---------------------------------------------------------------------------
+// Scan-line polygon fill.
+
+namespace {
+
+struct Crossing {
+  int32_t x;
+  int32_t dir;
+};
+
+// A row holds at most this many crossings; one more makes the fill fail.
+constexpr int kRowMost = 5120;
+// Rows are filled in bands: the crossings of one band at a time, counted
+// exactly first, so their storage stays small and is allocated once.
+constexpr int64_t kBandRows = 64;
+
+struct Edge {
+  int64_t x0, y0, x1, y1;  // y0 <= y1
+  int dir;
+};
+
+// The rows rowLo .. rowHi of the band in hand, and the painting state.
+struct Fill {
+  RasterContext* context;
+  RasterBitmap* bitmap;
+  ColourRecord colour;
+  RasterPixelPainter painter;
+  RasterSpanPainter spans;
+  bool spansOk = false;
+  int64_t rowLo, rowHi;
+  int32_t* start = nullptr;  // per row of the band: first crossing
+  int32_t* count = nullptr;  // per row: crossings recorded so far
+  Crossing* data = nullptr;
+  bool stepwise;  // walk every row from the edge's start (the reference walk)
+
+  void Record(int64_t y, int64_t x, int dir) {
+    if (y < rowLo || y > rowHi) return;
+    size_t r = static_cast<size_t>(y - rowLo);
+    data[start[r] + count[r]++] = {static_cast<int32_t>(x), dir};
+  }
+  void Pixel(int64_t x, int64_t y) {
+    RasterBitmap* b = bitmap;
+    if (x < 0 || y < 0 || x >= b->width || y >= b->height) return;
+    if (b->clipMask && b->clipMask->data &&
+        !RasterRunMaskTest(b->clipMask, static_cast<int>(x), static_cast<int>(y)))
+      return;
+    painter.Paint(static_cast<int>(x), static_cast<int>(y));
+  }
+  void Span(int64_t y, int64_t x, int64_t n) {
+    if (spansOk && n > 0) spans.Paint(y, x, n);
+  }
+};
+
+// The same of a 128-bit numerator (products of two 33-bit lengths); the
+// quotient fits 64 bits.
+inline int64_t CeilDivWide(__int128 a, int64_t d) {
+  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
+    int64_t n = static_cast<int64_t>(a);
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+  }
+  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
+}
+
+
+// Run-slice runs of an edge with major length M and minor length D
+// (0 < D < M): run j (0 .. D) covers major offsets off .. off + len - 1; the
+// last run leaves out the end point.
+struct EdgeRuns {
+  int64_t whole, adjUp, adjDown, error0, initial, final, major, minor;
+  void Setup(int64_t m, int64_t d) {
+    major = m;
+    minor = d;
+    whole = m / d;
+    adjUp = 2 * (m % d);
+    adjDown = 2 * d;
+    error0 = (m % d) - 2 * d;
+    initial = final = whole / 2 + 1;
+    if (adjUp == 0 && (whole & 1) == 0) --initial;
+    if (whole & 1) error0 += d;
+    --final;  // the end row or column is not part of this edge
+  }
+  int64_t Extras(int64_t k) const {
+    return k <= 0 ? 0 : std::max<int64_t>(0, CeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
+  }
+  void Run(int64_t j, int64_t* off, int64_t* len) const {
+    if (j == 0) {
+      *off = 0;
+      *len = initial;
+    } else if (j == minor) {
+      *off = major - final;
+      *len = final;
+    } else {
+      int64_t before = Extras(j - 1);
+      *off = initial + (j - 1) * whole + before;
+      *len = whole + (Extras(j) - before);
+    }
+  }
+};
+
+// The same runs stepped one by one from the edge's start, as the reference
+// the jumping walk must equal.
+struct EdgeStepper {
+  const EdgeRuns& r;
+  int64_t j = 0, off = 0, error;
+  explicit EdgeStepper(const EdgeRuns& runs) : r(runs), error(runs.error0) {}
+  int64_t Next(int64_t* start) {
+    int64_t len;
+    if (j == 0)
+      len = r.initial;
+    else if (j == r.minor)
+      len = r.final;
+    else {
+      len = r.whole;
+      error += r.adjUp;
+      if (error > 0) {
+        ++len;
+        error -= r.adjDown;
+      }
+    }
+    *start = off;
+    off += len;
+    ++j;
+    return len;
+  }
+};
+
+// Walks an edge from (x0, y0) to (x1, y1), y0 <= y1: paints its pixels but
+// the end point and records a crossing per row y0 .. y1 - 1.
+void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) {
+  int64_t dy = y1 - y0, dx = x1 - x0;
+  int sx = dx < 0 ? -1 : 1;
+  int64_t adx = std::llabs(dx);
+  // Rows that can matter: the table's rows.
+  int64_t jlo = std::max<int64_t>(0, f.rowLo - y0), jhi = std::min<int64_t>(dy - 1, f.rowHi - y0);
+  if (dy == 0) {
+    if (y0 >= f.rowLo && y0 <= f.rowHi) f.Span(y0, std::min(x0, x1), adx + 1);
+    return;
+  }
+  if (f.stepwise) {
+    jlo = 0;
+    jhi = dy - 1;
+  }
+  if (adx == 0 || adx == dy) {
+    for (int64_t j = jlo; j <= jhi; ++j) {
+      int64_t x = x0 + (adx ? sx * j : 0);
+      f.Pixel(x, y0 + j);
+      f.Record(y0 + j, x, dir);
+    }
+    return;
+  }
+  EdgeRuns runs;
+  if (dy > adx) {
+    // Steep: one pixel per row, the column stepping between runs of rows.
+    runs.Setup(dy, adx);
+    if (f.stepwise) {
+      EdgeStepper st(runs);
+      for (int64_t c = 0; c <= adx; ++c) {
+        int64_t off, len = st.Next(&off);
+        for (int64_t k = 0; k < len; ++k) {
+          f.Pixel(x0 + sx * c, y0 + off + k);
+          f.Record(y0 + off + k, x0 + sx * c, dir);
+        }
+      }
+      return;
+    }
+    if (jlo > jhi) return;
+    // The column of row jlo: the run whose rows hold it, found by bisection
+    // over the run starts (which grow with the column).
+    int64_t lo = 0, hi = adx;
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo + 1) / 2;
+      int64_t off, len;
+      runs.Run(mid, &off, &len);
+      if (off <= jlo)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    for (int64_t c = lo; c <= adx; ++c) {
+      int64_t off, len;
+      runs.Run(c, &off, &len);
+      if (off > jhi) break;
+      int64_t a = std::max(off, jlo), b = std::min(off + len - 1, jhi);
+      for (int64_t k = a; k <= b; ++k) {
+        f.Pixel(x0 + sx * c, y0 + k);
+        f.Record(y0 + k, x0 + sx * c, dir);
+      }
+    }
+    return;
+  }
+  // Flat: one run of pixels per row painted as a span, the crossing at the
+  // run's leftmost pixel.
+  runs.Setup(adx, dy);
+  auto row = [&](int64_t j, int64_t off, int64_t len) {
+    if (len <= 0) return;
+    int64_t left = sx > 0 ? x0 + off : x0 - (off + len - 1);
+    f.Span(y0 + j, left, len);
+    if (j < dy) f.Record(y0 + j, left, dir);
+  };
+  if (f.stepwise) {
+    EdgeStepper st(runs);
+    for (int64_t j = 0; j <= dy; ++j) {
+      int64_t off, len = st.Next(&off);
+      row(j, off, len);
+    }
+    return;
+  }
+  // The end row is painted (all but the end pixel) though not recorded.
+  int64_t last = std::min<int64_t>(dy, f.rowHi - y0);
+  for (int64_t j = jlo; j <= last; ++j) {
+    int64_t off, len;
+    runs.Run(j, &off, &len);
+    row(j, off, len);
+  }
+}
+
+// The edges of a closed loop, each from its lower end; a zero-length edge
+// paints its pixel now and records nothing.
+void CollectLoop(Fill& f, const RasterPoint* p, int n, std::vector<Edge>* edges) {
+  for (int i = 0; i < n; ++i) {
+    const RasterPoint& a = p[i];
+    const RasterPoint& b = p[(i + 1) % n];
+    if (a.x == b.x && a.y == b.y) {
+      f.Pixel(a.x, a.y);
+      continue;
+    }
+    int dir = b.y > a.y ? 1 : (b.y < a.y ? -1 : 0);
+    if (b.y > a.y)
+      edges->push_back({a.x, a.y, b.x, b.y, dir});
+    else
+      edges->push_back({b.x, b.y, a.x, a.y, dir});
+  }
+}
+
+}  // namespace
+
+int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
+                              const RasterPoint* points, int total, const int* lengths,
+                              int subpaths, int fillRule, bool stepwise) {
+  if (!context || !bitmap || !bitmap->bits || !points || total < 1 || !context->fill) return 0;
+  Fill f;
+  f.context = context;
+  f.bitmap = bitmap;
+  f.stepwise = stepwise;
+  RasterColourForDrawing(&f.colour, bitmap, &context->fill->stops[0]);
+  f.painter.Prepare(bitmap, &f.colour, context->opacity, context->displayRop, context->mergeMode);
+  f.spansOk = f.spans.Prepare(context, bitmap, &f.colour) != 0;
+  int64_t minY = points[0].y, maxY = points[0].y;
+  for (int i = 1; i < total; ++i) {
+    minY = std::min<int64_t>(minY, points[i].y);
+    maxY = std::max<int64_t>(maxY, points[i].y);
+  }
+  // Rows of the polygon's range, but only those of the bitmap (one below
+  // and one above included).
+  int64_t rowLo = std::max<int64_t>(minY - 1, -1);
+  int64_t rowHi = std::min<int64_t>(maxY + 1, bitmap->height);
+  int one = total;
+  if (!lengths) {
+    lengths = &one;
+    subpaths = 1;
+  }
+  std::vector<Edge> edges;
+  const RasterPoint* p = points;
+  int remaining = total;
+  for (int s = 0; s < subpaths; ++s) {
+    int n = std::min(lengths[s], remaining);
+    if (n <= 0) continue;
+    if (n == 1) {
+      RasterPaintPixelConverted(bitmap, p[0].x, p[0].y, &f.colour, context->opacity,
+                                context->displayRop, context->mergeMode);
+    } else if (n == 2) {
+      int r = context->antialias == 1
+                  ? RasterSmoothLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour)
+                  : RasterLinePixels(context, bitmap, &p[0], &p[1], 0, 0, &f.colour);
+      if (!r) return 0;
+    } else {
+      CollectLoop(f, p, n, &edges);
+    }
+    p += n;
+    remaining -= n;
+  }
+  if (edges.empty() || rowHi < rowLo) return 1;
+  // The reference walk steps every row of an edge, so it takes all rows as
+  // one band.
+  int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
+  std::vector<int32_t> diff(static_cast<size_t>(band) + 1), start(static_cast<size_t>(band)),
+      count(static_cast<size_t>(band));
+  std::vector<Crossing> data;
+  for (int64_t lo = rowLo; lo <= rowHi; lo += band) {
+    int64_t hi = std::min(lo + band - 1, rowHi);
+    size_t rows = static_cast<size_t>(hi - lo + 1);
+    // Each edge records one crossing in each of its rows y0 .. y1 - 1.
+    std::fill(diff.begin(), diff.end(), 0);
+    for (const Edge& e : edges) {
+      int64_t a = std::max(e.y0, lo), b = std::min(e.y1 - 1, hi);
+      if (a > b) continue;
+      ++diff[static_cast<size_t>(a - lo)];
+      --diff[static_cast<size_t>(b - lo + 1)];
+    }
+    int64_t totalCrossings = 0;
+    int32_t running = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      running += diff[r];
+      if (running > kRowMost) return 0;
+      start[r] = static_cast<int32_t>(totalCrossings);
+      count[r] = 0;
+      totalCrossings += running;
+    }
+    if (data.size() < static_cast<size_t>(totalCrossings))
+      data.resize(static_cast<size_t>(totalCrossings));
+    f.rowLo = lo;
+    f.rowHi = hi;
+    f.start = start.data();
+    f.count = count.data();
+    f.data = data.data();
+    for (const Edge& e : edges)
+      if (e.y1 >= lo && e.y0 <= hi) WalkEdge(f, e.x0, e.y0, e.x1, e.y1, e.dir);
+    for (size_t r = 0; r < rows; ++r) {
+      int64_t y = lo + static_cast<int64_t>(r);
+      int n = count[r];
+      if (n < 2 || y < 0 || y >= bitmap->height) continue;
+      Crossing* c = data.data() + start[r];
+      std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+      if (fillRule == 1) {
+        int sum = 0;
+        int64_t from = 0;
+        for (int i = 0; i < n; ++i) {
+          int before = sum;
+          sum += c[i].dir;
+          if (before == 0 && sum != 0)
+            from = c[i].x;
+          else if (before != 0 && sum == 0)
+            f.Span(y, from, c[i].x - from);
+        }
+      } else {
+        for (int i = 0; i + 1 < n; i += 2)
+          f.Span(y, c[i].x, static_cast<int64_t>(c[i + 1].x) - c[i].x);
+      }
+    }
+  }
+  return 1;
+}
+
+int RasterFillPolygonPixels(RasterContext* context, RasterBitmap* bitmap, const RasterPoint* points,
+                            int total, const int* lengths, int fillRule) {
+  // Subpath lengths given without a count run until the points are used.
+  int subpaths = 0;
+  if (lengths) {
+    int sum = 0;
+    while (sum < total) {
+      if (lengths[subpaths] <= 0) return 0;
+      sum += lengths[subpaths++];
+    }
+  }
+  return RasterFillPolygonPixelsEx(context, bitmap, points, total, lengths, subpaths, fillRule,
+                                   false);
+}
