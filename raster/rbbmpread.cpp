@@ -13,9 +13,7 @@
 #include "suite/runtime/memfile.h"
 #include "suite/runtime/sysutil.h"
 
-#if RASTER_HAVE_COLOR_LIBRARY
-#include "color/clreffect.h"
-#endif
+#include "raster/rbfx.h"
 
 namespace {
 
@@ -24,40 +22,9 @@ uint32_t Stride(uint64_t width, int bits) {
   return s > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(s);
 }
 
-bool FxApplyRgb(ColourEffectList* list, uint8_t* bgr) {
-#if RASTER_HAVE_COLOR_LIBRARY
-  int32_t r = bgr[2], g = bgr[1], b = bgr[0];
-  if (!ClrFxListApplyToRgb(list, &r, &g, &b)) return false;
-  bgr[0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-  bgr[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-  bgr[2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-  return true;
-#else
-  (void)list;
-  (void)bgr;
-  return false;
-#endif
-}
-
-bool FxApplyRow(ColourEffectList* list, uint8_t* row, int pixels) {
-#if RASTER_HAVE_COLOR_LIBRARY
-  return ClrFxListApplyToRow(list, row, pixels) != 0;
-#else
-  (void)list;
-  (void)row;
-  (void)pixels;
-  return false;
-#endif
-}
-
-bool FxChannelWise(const ColourEffectList* list) {
-#if RASTER_HAVE_COLOR_LIBRARY
-  return ClrFxListIsChannelWise(list) != 0;
-#else
-  (void)list;
-  return false;
-#endif
-}
+bool FxApplyRgb(ColourEffectList* list, uint8_t* bgr) { return RasterFxApplyBgr(list, bgr); }
+bool FxApplyRow(ColourEffectList* list, uint8_t* row, int pixels) { return RasterFxApplyRow(list, row, pixels); }
+bool FxChannelWise(const ColourEffectList* list) { return RasterFxChannelWise(list); }
 
 void StandardTable(uint8_t* table, int bits) {
   int n = 1 << bits;
