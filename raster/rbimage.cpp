@@ -409,20 +409,21 @@ int RasterImageWritePixels(RasterImage* image, int bitsPerPixel, int rowStep, in
   if (h->type == RASTER_PALETTED && bitsPerPixel != h->bitsPerPixel) {
     if (h->bitsPerPixel != 8 || (bitsPerPixel != 1 && bitsPerPixel != 4)) return 0;
     // Not clipped: the rectangle must lie inside the image, and each row
-    // must hold its pixels.
+    // must hold its pixels.  Caller rows hold the image's pixels from 0, so
+    // pixel x lies in byte x / 8 or x / 2 of its row.
     if (x < 0 || y < 0 || width < 1 || height < 1 || x > h->width - width || y > h->height - height) return 0;
-    if (rowStep < 0 || static_cast<int64_t>(rowStep) < (static_cast<int64_t>(width) * bitsPerPixel + 7) / 8) return 0;
+    if (rowStep < 0 || static_cast<int64_t>(rowStep) < (static_cast<int64_t>(x + width) * bitsPerPixel + 7) / 8)
+      return 0;
     const auto* in = static_cast<const uint8_t*>(rows);
     for (int r = 0; r < height; ++r) {
       const uint8_t* src = in + static_cast<ptrdiff_t>(r) * rowStep;
       uint8_t* dst = RasterPixelAddress(h, x, y + r);
       for (int k = 0; k < width; ++k) {
-        int px = x + k;
-        (void)px;
+        const int px = x + k;
         if (bitsPerPixel == 4)
-          dst[k] = static_cast<uint8_t>((k & 1) ? src[k >> 1] & 15 : src[k >> 1] >> 4);
+          dst[k] = static_cast<uint8_t>((px & 1) ? src[px >> 1] & 15 : src[px >> 1] >> 4);
         else
-          dst[k] = static_cast<uint8_t>((src[k >> 3] >> (7 - (k & 7))) & 1);
+          dst[k] = static_cast<uint8_t>((src[px >> 3] >> (7 - (px & 7))) & 1);
       }
     }
     return 1;

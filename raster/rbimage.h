@@ -64,8 +64,9 @@ int RasterImageWriteRect(RasterImage* image, int tx, int ty, int width, int heig
                          const RasterBitmap* source, int sx, int sy);
 // Caller rows into the image.  Into a paletted 8-bit image, 1- and 4-bit
 // rows write one index byte per pixel and need a rectangle wholly inside
-// the image and a row step of at least ceil(width x bits / 8) (else 0,
-// nothing written); other rows go through RasterWriteRows (clipped).
+// the image and a row step of at least ceil((x + width) x bits / 8): the
+// rows hold the image's pixels from pixel 0 (else 0, nothing written).
+// Other rows go through RasterWriteRows (clipped).
 int RasterImageWritePixels(RasterImage* image, int bitsPerPixel, int rowStep, int x, int y,
                            int width, int height, const void* rows);
 int RasterImageBounds(const RasterImage* image, RasterRect* rect);
