@@ -5,6 +5,7 @@
 #include "platform/kernel/globalmem.h"
 #include "suite/runtime/sysutil.h"
 
+#include "color/clreffect.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbbmp.h"
 #include "raster/rbengine.h"
@@ -299,6 +300,77 @@ TEST_F(ImageObjects, UnpackingRefusesRecordsThatDoNotCheckOut) {
   good->packedSize = 2000 * 10 - 1;  // the last record cut
   EXPECT_EQ(ImgUnpackBitmap(good), nullptr);
   good->packedSize = size;
+}
+
+}  // namespace
+
+namespace {
+
+struct InvertList {
+  ColourEffectList* list = ClrFxListNew();
+  InvertList() { ClrFxListPush(list, ClrFxCreate(nullptr, 1000, CLR_FX_INVERT)); }
+  ~InvertList() { ClrFxListFree(list); }
+};
+
+// Effects set on the object reach the image that is found, and a converted
+// copy holds them in its pixels (or, paletted, in its palette).
+TEST_F(ImageObjects, EffectsFollowTheObjectAndConvertBakesThemIn) {
+  InvertList invert;
+  Object o(ImgCreate(RASTER_GREY, nullptr, 40, 20, 0, 0));
+  RasterFillBits(ImgGetImage(o)->header, 30);
+  ASSERT_EQ(ImgAddRendition(o, 20, 0), 1);
+  EXPECT_EQ(ImgSetEffects(o, invert.list), nullptr);
+  EXPECT_EQ(RasterImageGetEffects(ImgGetPreview(o)), invert.list);
+  Object c(ImgConvert(o));
+  ASSERT_NE(c.o, nullptr);
+  EXPECT_EQ(ImgGetEffects(c), nullptr);
+  EXPECT_EQ(Renditions(c), 2);
+  RasterImage* main = ImgGetImage(c);
+  ASSERT_EQ(main->header->type, RASTER_RGB);
+  EXPECT_EQ(RasterPixelAddress(main->header, 7, 3)[1], 225);
+  EXPECT_EQ(RasterPixelAddress(c->last->image->header, 5, 5)[0], 225);
+
+  rastertest::Palette p(rastertest::MakePalette({{0, 0, 0}, {255, 200, 100}}));
+  Object pal(ImgCreate(RASTER_PALETTED, p, 4, 4, 0, 0));
+  RasterFillBits(ImgGetImage(pal)->header, 1);
+  ImgSetEffects(pal, invert.list);
+  Object pc(ImgConvert(pal));
+  ASSERT_NE(pc.o, nullptr);
+  int r = 0, g = 0, b = 0;
+  RasterGetPaletteEntry(pc->palette, &r, &g, &b, 1);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(g, 55);
+  EXPECT_EQ(b, 155);
+  EXPECT_EQ(ImgGetImage(pc)->header->bits[0], 1);
+  RasterGetPaletteEntry(pal->palette, &r, &g, &b, 1);
+  EXPECT_EQ(r, 255);  // the source keeps its palette
+}
+
+TEST_F(ImageObjects, ScaledReadsAndReaderInfo) {
+  Object o(ImgCreate(RASTER_GREY, nullptr, 2, 2, 0, 0));
+  RasterBitmap* h = ImgGetImage(o)->header;
+  RasterPixelAddress(h, 0, 0)[0] = 10;
+  RasterPixelAddress(h, 1, 1)[0] = 40;
+  Bitmap big(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
+  ASSERT_NE(RasterImageReadRectScaled(big, 0, 0, 4, 4, ImgGetImage(o), 0, 0, 2, 2), 0);
+  EXPECT_EQ(RasterPixelAddress(big, 1, 1)[0], 10);
+  EXPECT_EQ(RasterPixelAddress(big, 3, 2)[0], 40);
+
+  Bitmap rgb(RasterCreateBitmap(RASTER_RGB, 640, 480, 2835000, 2835000));
+  TmpId id = 0;
+  ASSERT_EQ(BmpRegisterMemoryBitmap(&id, rgb), 1);
+  int width = 0, height = 0, depth = 0;
+  BmpHandle* r = BmpOpenReader(id, 300, 200, &width, &height, &depth, nullptr, 0, 8);
+  ASSERT_NE(r, nullptr);
+  BITMAPINFOHEADER info{};
+  ASSERT_EQ(BmpGetReaderInfo(r, &info), 1);
+  EXPECT_EQ(info.biWidth, 640);  // the full image's size
+  EXPECT_EQ(info.biBitCount, 8);
+  EXPECT_EQ(info.biClrUsed, 216u);
+  EXPECT_EQ(info.biSizeImage, 320u * 240);  // the chosen level's at 8 bits
+  BmpCloseReader(&r);
+  EXPECT_EQ(r, nullptr);
+  BmpFreeId(id);
 }
 
 }  // namespace
