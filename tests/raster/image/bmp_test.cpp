@@ -63,7 +63,9 @@ TEST(BmpLevels, FactorsSizesAndOffsets) {
     EXPECT_EQ(l[n - 1].width, c.lastWidth) << c.width;
     EXPECT_EQ(l[n - 1].height, c.lastHeight) << c.width;
     EXPECT_EQ(l[n - 1].stride, c.lastStride) << c.width;
-    if (n == 1) EXPECT_EQ(total, 1000u);
+    if (n == 1) {
+      EXPECT_EQ(total, 1000u);
+    }
   }
   BmpLevel l[kBmpMaxLevels];
   uint32_t total = 0;

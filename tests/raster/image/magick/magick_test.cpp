@@ -95,29 +95,34 @@ TEST_F(OutsideBmp, FilesOfTheToolReadWithItsPixels) {
                {91, "-type Palette -compress None", 8},
                {16, "-type Palette -compress None", 4},
                {2, "-type Palette -compress None", 1}};
-  for (const Case& c : cases)
-    for (const char* format : {"BMP3", "BMP"}) {
-      std::string ppm = dir_.file("in.ppm"), bmp = dir_.file("out.bmp");
-      testsupport::WriteFileBytes(ppm, Ppm(w, h, Picture(w, h, c.colours)));
-      ASSERT_NE(Shell("convert " + ppm + " " + c.options + " " + format + ":" + bmp), "<failed>");
-      std::string file = testsupport::ReadFileBytes(bmp);
+  for (const Case& c : cases) {
+    // One call writes both header forms, one more reports both pictures.
+    std::string ppm = dir_.file("in.ppm"), v3 = dir_.file("v3.bmp"), v5 = dir_.file("v5.bmp");
+    testsupport::WriteFileBytes(ppm, Ppm(w, h, Picture(w, h, c.colours)));
+    ASSERT_NE(Shell("convert " + ppm + " " + c.options + " -write BMP3:" + v3 + " BMP:" + v5), "<failed>");
+    const std::string reported = Shell("convert " + v3 + " " + v5 + " -depth 8 rgb:-");
+    ASSERT_EQ(reported.size(), 2 * 3u * w * h);
+    const std::string files[2] = {v3, v5};
+    for (int k = 0; k < 2; ++k) {
+      const char* format = k == 0 ? "BMP3" : "BMP";
+      std::string file = testsupport::ReadFileBytes(files[k]);
       ASSERT_GT(file.size(), 54u);
       ASSERT_EQ(imagetest::U16(file, 28), c.bits) << format << " " << c.bits;
-      ASSERT_EQ(imagetest::U32(file, 14), std::string(format) == "BMP" ? 124u : 40u);
-      const std::string reported = Shell("convert " + bmp + " -depth 8 rgb:-");
-      ASSERT_EQ(reported.size(), 3u * w * h);
+      ASSERT_EQ(imagetest::U32(file, 14), k == 0 ? 40u : 124u);
+      ASSERT_EQ(imagetest::U32(file, 30), 0u);  // BI_RGB
       TmpId id = IdOf(file);
       Reader r(id, 65535, 65535, 0, 24);
       ASSERT_NE(r.h, nullptr) << format << " " << c.bits;
       RasterRect rect{0, h - 1, w - 1, 0}, got{};
       Bitmap b(BmpReadRectBitmap(r.h, &rect, &got));
       ASSERT_NE(b.b, nullptr);
-      EXPECT_EQ(TopDownRgb(b), reported) << format << " " << c.bits;
-      // Kept at its depth it arrives as a stream with the same colours.
+      EXPECT_EQ(TopDownRgb(b), reported.substr(k * 3u * w * h, 3u * w * h)) << format << " " << c.bits;
+      // The import into a stream takes it too.
       Stream s(file), out;
-      ASSERT_EQ(RasterImportBmpStream(out, s), 1);
+      EXPECT_EQ(RasterImportBmpStream(out, s), 1);
       BmpFreeId(id);
     }
+  }
 }
 
 TEST_F(OutsideBmp, FilesTheReaderRefuses) {
