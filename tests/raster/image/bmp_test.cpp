@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include "color/clreffect.h"
 #include "platform/kernel/globalmem.h"
+#include "suite/runtime/dib.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbbmp.h"
 #include "raster/rbpalette.h"
@@ -457,6 +459,101 @@ TEST_F(BmpFiles, ShortRowReadsDeliverConvertedRows) {
   EXPECT_EQ(out[width], 17);
   EXPECT_EQ(out[width + 1], 51);
   EXPECT_EQ(BmpSeekRow(r.h, 4), 0);
+  BmpFreeId(id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BmpFiles, CmykWrittenInStripsKeepsEveryRow) {
+  // 1,000 x 200 at 24 bits is 600,000 bytes: two strips.
+  Bitmap cmyk(RasterCreateBitmap(RASTER_CMYK, 1000, 200, 0, 0));
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 1000; ++x) {
+      uint8_t* p = RasterPixelAddress(cmyk, x, y);
+      p[0] = static_cast<uint8_t>(y);  // cyan: red = 255 - y
+      p[1] = 0;
+      p[2] = static_cast<uint8_t>(x % 200);
+      p[3] = 0;
+    }
+  TmpId id = 0;
+  ASSERT_EQ(BmpRegisterMemoryBitmap(&id, cmyk), 1);
+  Stream out;
+  ASSERT_EQ(BmpWriteToFile(out, id, 0), 1);
+  std::string f = out.Bytes();
+  ASSERT_EQ(f.size(), 54u + 3000 * 200);
+  for (int y : {0, 173, 174, 199}) {
+    const uint8_t* row = reinterpret_cast<const uint8_t*>(f.data()) + 54 + 3000 * y;
+    EXPECT_EQ(row[2], 255 - y) << y;
+    EXPECT_EQ(row[3 * 999], 255 - 999 % 200) << y;
+  }
+  BmpFreeId(id);
+}
+
+TEST_F(BmpFiles, EffectsOfAnIdReachTheDisplayForm) {
+  ColourEffectList* invert = ClrFxListNew();
+  ClrFxListPush(invert, ClrFxCreate(nullptr, 1000, CLR_FX_INVERT));
+  std::vector<uint32_t> greys;
+  for (uint32_t i = 0; i < 256; ++i) greys.push_back(i * 0x010101u);
+  TmpId grey = IdOf(imagetest::BmpFile(2, 1, 8, greys, std::string("\x10\x80\0\0", 4)));
+  TmpId rgb = IdOf(imagetest::BmpFile(1, 1, 24, {}, std::string("\x01\x02\x03\0", 4)));
+  BmpSetEffects(grey, invert);
+  BmpSetEffects(rgb, invert);
+  {
+    // A standard grey table would come as 8 bits; with effects as 24.
+    Reader g(grey, 65535, 65535, 0, 0);
+    ASSERT_NE(g.h, nullptr);
+    EXPECT_EQ(g.depth, 24);
+    Bitmap gb(ReadAll(g.h, 2, 1));
+    ASSERT_NE(gb.b, nullptr);
+    EXPECT_EQ(RasterPixelAddress(gb, 0, 0)[0], 0xEF);
+    EXPECT_EQ(RasterPixelAddress(gb, 1, 0)[2], 0x7F);
+    Reader c(rgb, 65535, 65535, 0, 0);
+    Bitmap cb(ReadAll(c.h, 1, 1));
+    ASSERT_NE(cb.b, nullptr);
+    EXPECT_EQ(RasterPixelAddress(cb, 0, 0)[0], 0xFE);
+    EXPECT_EQ(RasterPixelAddress(cb, 0, 0)[2], 0xFC);
+    // A forced depth takes no effects.
+    Reader k(rgb, 65535, 65535, 0, 24);
+    Bitmap kb(ReadAll(k.h, 1, 1));
+    EXPECT_EQ(RasterPixelAddress(kb, 0, 0)[0], 0x01);
+  }
+  BmpSetEffects(grey, nullptr);
+  BmpSetEffects(rgb, nullptr);
+  ClrFxListFree(invert);
+  BmpFreeId(grey);
+  BmpFreeId(rgb);
+}
+
+TEST_F(BmpFiles, CopiesWithLevelsAndSavedDibs) {
+  std::string rows;
+  for (int i = 0; i < 300 * 100 * 3; ++i) rows.push_back(static_cast<char>(i));
+  std::string file = imagetest::BmpFile(300, 100, 24, {}, rows);
+  Stream src(std::string("xx") + file + "tail");
+  mmioSeek(src, 2, SEEK_SET);
+  TmpId id = 0;
+  ASSERT_EQ(BmpCopyWithLevels(&id, src, static_cast<LONG>(file.size())), 1);
+  EXPECT_EQ(mmioSeek(src, 0, SEEK_CUR), static_cast<LONG>(2 + file.size()));
+  std::string copy = BytesOf(id);
+  EXPECT_EQ(copy.substr(0, 2), "RI");
+  EXPECT_EQ(U16(copy, 8), 0x3542);
+  Reader r(id, 65535, 65535, 1, 0);
+  ASSERT_NE(r.h, nullptr);
+  Bitmap b(ReadAll(r.h, 300, 100));
+  ASSERT_NE(b.b, nullptr);
+  EXPECT_EQ(std::memcmp(b->bits, rows.data(), rows.size()), 0);
+  BmpFreeId(id);
+
+  HGLOBAL dib = DibCreate(8, 4, 8);
+  ASSERT_NE(dib, nullptr);
+  ASSERT_EQ(BmpSaveDib(&id, dib), 1);
+  uint16_t magic = 0;
+  uint32_t size = 0;
+  ASSERT_EQ(BmpGetImageInfo(id, &magic, &size), 1);
+  EXPECT_EQ(magic, kStreamMagicRi);
+  EXPECT_EQ(size, 14u + 68 + 12 + 3 * 256 + 32);  // the DIB's 256-entry table as a palette
+  GlobalFree(dib);
   BmpFreeId(id);
 }
 
