@@ -358,7 +358,7 @@ int ConvertInto(RasterBitmap* target, int tx, int ty, const RasterBitmap* source
 
 int RasterImageReadRect(RasterBitmap* target, int tx, int ty, int width, int height, RasterImage* image, int sx,
                         int sy) {
-  if (!target || !image) return 0;
+  if (!target || !image || !target->bits) return 0;
   int result;
   {
     PaletteSwap swap(image);
@@ -374,7 +374,7 @@ int RasterImageReadRect(RasterBitmap* target, int tx, int ty, int width, int hei
 
 int RasterImageReadRectScaled(RasterBitmap* target, int tx, int ty, int tw, int th, RasterImage* image, int sx,
                               int sy, int sw, int sh) {
-  if (!target || !image) return 0;
+  if (!target || !image || !target->bits) return 0;
   int result;
   {
     PaletteSwap swap(image);
@@ -386,7 +386,8 @@ int RasterImageReadRectScaled(RasterBitmap* target, int tx, int ty, int tw, int 
 
 int RasterImageWriteRect(RasterImage* image, int tx, int ty, int width, int height, const RasterBitmap* source,
                          int sx, int sy) {
-  if (!image || !source) return 0;
+  // A header without pixels (a working-row header) has nothing to write.
+  if (!image || !source || !source->bits) return 0;
   RasterBitmap* h = image->header;
   if (source->type == h->type && source->bitsPerPixel == h->bitsPerPixel)
     return RasterBlit(nullptr, h, tx, ty, width, height, source, sx, sy, width, height, RASTER_OP_COPY);

@@ -178,11 +178,10 @@ TEST_F(ImageObjects, FromBitmapsAndTemporaryFiles) {
   ASSERT_NE(f.o, nullptr);
   const uint8_t want[4] = {1, 15, 7, 0};
   EXPECT_EQ(std::memcmp(ImgGetImage(f)->header->bits, want, 4), 0);
-  // CMYK pixels cannot be written into a paletted image... a type the image
-  // cannot take fails instead of leaving undefined pixels.
-  Bitmap odd(RasterCreateBitmap(RASTER_GREY, 3, 3, 0, 0));
-  odd->type = 2;
-  EXPECT_EQ(ImgCreateFromBitmap(odd), nullptr);
+  // Pixels that cannot be written fail the object instead of leaving its
+  // pixels undefined.
+  Bitmap none(RasterCreateBitmapOverBits(RASTER_RGB, 3, 3, 0, 0, nullptr));
+  EXPECT_EQ(ImgCreateFromBitmap(none), nullptr);
   TmpId id = 0;
   ASSERT_EQ(BmpSaveBitmap(&id, rgb), 1);
   Object t(ImgCreateFromTempFile(id));
