@@ -515,7 +515,9 @@ void Effects24(const BmpHandle* h, uint8_t* row, int width) {
 void ConvertRow(const BmpHandle* h, const uint8_t* src, uint8_t* dst, int width) {
   const int s = h->srcBits, t = h->dstBits;
   std::memset(dst, 0, Stride(static_cast<uint64_t>(width), t));
-  if (s == t && t != 24 && t != 1) {
+  // Same depth: bytes as they are, but for 1-bit normalisation and the
+  // effects of 24-bit display rows.
+  if (s == t && t != 1 && !(t == 24 && h->type == 1 && h->hasEffects)) {
     std::memcpy(dst, src, (static_cast<size_t>(width) * s + 7) / 8);
     return;
   }
@@ -636,7 +638,10 @@ HGLOBAL ReadRect(BmpHandle* h, const RasterRect* rect, RasterRect* out, bool as2
   const uint32_t dstStride = Stride(static_cast<uint64_t>(width), t);
   const uint32_t head = 40 + 4 * static_cast<uint32_t>(colours);
   SIZE_T size = head + static_cast<SIZE_T>(dstStride) * rows;
-  HGLOBAL dib = GlobalAllocShrinking(GMEM_MOVEABLE | GMEM_ZEROINIT, &size);
+  // The shrinking allocation stops at 0xFF0000 bytes; a larger picture is
+  // tried whole first, so that it is not cut for want of that limit alone.
+  HGLOBAL dib = size > 0xFF0000 ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size) : nullptr;
+  if (!dib) dib = GlobalAllocShrinking(GMEM_MOVEABLE | GMEM_ZEROINIT, &size);
   uint8_t* row = static_cast<uint8_t*>(RasterAlloc(srcStride));
   uint8_t* scratch = static_cast<uint8_t*>(RasterAlloc(h->rec[0].stride + 4));
   bool ok = dib && row && scratch && size >= head + dstStride;

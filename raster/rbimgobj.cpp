@@ -539,14 +539,40 @@ RasterBitmap* ImgPackBitmap(const RasterBitmap* b) {
   return result;
 }
 
+namespace {
+
+// Walks the row records of packed data: every row present, each record at
+// least 4 bytes, even, inside the data, its runs adding up to the width.
+bool CheckPackedRows(const uint8_t* data, uint64_t size, int width, int height) {
+  if (width < 0 || height < 0) return false;
+  uint64_t at = 0;
+  for (int y = 0; y < height; ++y) {
+    if (at + 4 > size) return false;
+    const uint32_t length = RbLoad32(data + at);
+    if (length < 4 || (length & 1) || at + length > size) return false;
+    uint64_t x = 0;
+    for (uint32_t i = 4; i < length; i += 2) x += RbLoad16(data + at + i);
+    if (x != static_cast<uint64_t>(width)) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace
+
 RasterBitmap* ImgUnpackBitmap(const RasterBitmap* b) {
   if (!b || !b->bits) return nullptr;
+  const bool packed = b->encoding == RASTER_ENCODING_PACKED;
+  if (!packed && b->encoding != RASTER_ENCODING_PLAIN) return nullptr;
+  // Packed rows are checked before the new bitmap is made.
+  if (packed && (b->bitsPerPixel != 1 || b->planes != 1 || !CheckPackedRows(b->bits, b->packedSize, b->width, b->height)))
+    return nullptr;
   RasterBitmap* out = b->type == RASTER_PALETTED
                           ? RasterCreatePalettedBitmap(b->palette, b->width, b->height, b->bitsPerPixel, b->planes,
                                                        b->xResolution, b->yResolution)
                           : RasterCreateBitmap(b->type, b->width, b->height, b->xResolution, b->yResolution);
   if (!out) return nullptr;
-  if (b->encoding == RASTER_ENCODING_PLAIN) {
+  if (!packed) {
     if (b->imageSize != out->imageSize) {
       RasterFreeBitmap(out);
       return nullptr;
@@ -554,34 +580,19 @@ RasterBitmap* ImgUnpackBitmap(const RasterBitmap* b) {
     std::memcpy(out->bits, b->bits, out->imageSize);
     return out;
   }
-  if (out->bitsPerPixel != 1 || b->encoding != RASTER_ENCODING_PACKED) {
-    RasterFreeBitmap(out);
-    return nullptr;
-  }
   const uint8_t* data = b->bits;
-  const uint64_t size = b->packedSize;
   uint64_t at = 0;
   for (int y = 0; y < out->height; ++y) {
     uint8_t* row = out->bits + static_cast<size_t>(y) * out->stride;
     std::memset(row, 0, out->stride);
-    if (at + 4 > size) goto bad;
-    {
-      const uint32_t length = RbLoad32(data + at);
-      if (length < 4 || (length & 1) || at + length > size) goto bad;
-      uint64_t x = 0;
-      const int runs = static_cast<int>((length - 4) / 2);
-      for (int i = 0; i < runs; ++i) {
-        const uint32_t run = RbLoad16(data + at + 4 + 2 * i);
-        if (x + run > static_cast<uint64_t>(out->width)) goto bad;
-        if (i & 1) RasterSetBitRun(row, static_cast<int>(x), static_cast<int>(run), 1);
-        x += run;
-      }
-      if (x != static_cast<uint64_t>(out->width)) goto bad;
-      at += length;
+    const uint32_t length = RbLoad32(data + at);
+    int x = 0;
+    for (uint32_t i = 4, k = 0; i < length; i += 2, ++k) {
+      const int run = RbLoad16(data + at + i);
+      if (k & 1) RasterSetBitRun(row, x, run, 1);
+      x += run;
     }
+    at += length;
   }
   return out;
-bad:
-  RasterFreeBitmap(out);
-  return nullptr;
 }

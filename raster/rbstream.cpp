@@ -275,11 +275,8 @@ RasterBitmap* RasterReadBitmapStream(HMMIO handle) {
   const uint32_t planeAt = RbLoad32(h + 56), maskAt = RbLoad32(h + 60);
   // Every block must lie inside the stream before anything is allocated.
   if (static_cast<uint64_t>(bitsAt) + image > room) return nullptr;
-  if ((type == RASTER_PALETTED) != (paletteAt != 0)) {
-    // Types other than 10 may carry a palette (a grey bitmap's ramp), but
-    // a paletted bitmap needs one.
-    if (type == RASTER_PALETTED) return nullptr;
-  }
+  // A paletted bitmap needs its palette (other types may carry one).
+  if (type == RASTER_PALETTED && !paletteAt) return nullptr;
   if (paletteAt && static_cast<uint64_t>(paletteAt) + 12 > room) return nullptr;
   if (planeAt && static_cast<uint64_t>(planeAt) + kStreamBlockHeader > room) return nullptr;
   if (maskAt && static_cast<uint64_t>(maskAt) + kStreamBlockHeader > room) return nullptr;

@@ -558,3 +558,32 @@ TEST_F(BmpFiles, CopiesWithLevelsAndSavedDibs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures above the shrinking allocation's limit come whole; 1-bit
+// pictures get no level block.
+TEST_F(BmpFiles, BigPicturesWholeAndOneBitWithoutLevels) {
+  Bitmap big(RasterCreateBitmap(RASTER_RGB, 3000, 2000, 0, 0));
+  RasterFillBits(big, 0x33);
+  TmpId id = 0;
+  ASSERT_EQ(BmpRegisterMemoryBitmap(&id, big), 1);
+  Reader r(id, 65535, 65535, 1, 0);
+  ASSERT_NE(r.h, nullptr);
+  RasterRect got{};
+  Bitmap whole(ReadAll(r.h, 3000, 2000, &got));
+  ASSERT_NE(whole.b, nullptr);
+  EXPECT_EQ(got.top, 1999);
+  EXPECT_EQ(RasterPixelAddress(whole, 2999, 1999)[2], 0x33);
+  BmpFreeId(id);
+
+  Bitmap mono(RasterCreateBitmap(RASTER_MONO, 2000, 1000, 0, 0));
+  RasterFillBits(mono, 0x0F);
+  ASSERT_EQ(BmpSaveBitmap(&id, mono), 1);
+  std::string f = BytesOf(id);
+  EXPECT_EQ(f.size(), U32(f, 2));
+  EXPECT_EQ(U16(f, 8), 0);
+  BmpFreeId(id);
+}
+
+}  // namespace
