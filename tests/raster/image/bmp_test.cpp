@@ -587,3 +587,53 @@ TEST_F(BmpFiles, BigPicturesWholeAndOneBitWithoutLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// What BmpWriteToFile makes of each kind of source, with and without the
+// keep flag.
+TEST_F(BmpFiles, WriteToFileByKindAndKeepFlag) {
+  std::string rows;
+  for (int i = 0; i < 200 * 100 * 3; ++i) rows.push_back(static_cast<char>(i * 7));
+  const std::string bm = imagetest::BmpFile(200, 100, 24, {}, rows);
+  Bitmap memory(RasterCreateBitmap(RASTER_RGB, 200, 100, 0, 0));
+  std::memcpy(memory->bits, rows.data(), rows.size());
+  TmpId fileId = IdOf(bm), memId = 0, riId = 0;
+  ASSERT_EQ(BmpRegisterMemoryBitmap(&memId, memory), 1);
+  Stream plain;
+  ASSERT_EQ(RasterWriteBitmapStream(plain, memory), 1);
+  riId = IdOf(plain.Bytes());
+  struct Case {
+    const char* what;
+    TmpId id;
+    int keep;
+    const char* magic;
+    bool marked;
+  } cases[] = {
+      {"BM as it is", fileId, 0, "BM", false}, {"BM kept as a stream", fileId, 1, "RI", true},
+      {"RI as BM", riId, 0, "BM", false},      {"RI kept with levels", riId, 1, "RI", true},
+      {"memory as BM", memId, 0, "BM", false}, {"memory kept", memId, 1, "RI", true},
+  };
+  for (const Case& c : cases) {
+    Stream out;
+    ASSERT_EQ(BmpWriteToFile(out, c.id, c.keep), 1) << c.what;
+    std::string f = out.Bytes();
+    EXPECT_EQ(f.substr(0, 2), c.magic) << c.what;
+    EXPECT_EQ(U16(f, 8) == 0x3542, c.marked) << c.what;
+    if (std::string(c.what) == "BM as it is") {
+      EXPECT_EQ(f, bm);
+    }
+    TmpId back = IdOf(f);
+    Reader r(back, 65535, 65535, 1, 0);
+    ASSERT_NE(r.h, nullptr) << c.what;
+    Bitmap b(ReadAll(r.h, 200, 100));
+    ASSERT_NE(b.b, nullptr) << c.what;
+    EXPECT_EQ(std::memcmp(b->bits, rows.data(), rows.size()), 0) << c.what;
+    BmpFreeId(back);
+  }
+  BmpFreeId(fileId);
+  BmpFreeId(memId);
+  BmpFreeId(riId);
+}
+
+}  // namespace
