@@ -112,6 +112,10 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*,
     SetLastError(kernel::ErrnoToError(errno));
     return INVALID_HANDLE_VALUE;
   }
+  // The name goes at once: nothing can open the file again, and the data
+  // stays until the last descriptor or mapping is gone, however the process
+  // ends.
+  if (flags & FILE_FLAG_DELETE_ON_CLOSE) ::unlink(path.c_str());
   auto* file = new kernel::FileObject();
   file->fd = fd;
   // As on the platform, opening "always" an existing file reports it.

@@ -22,6 +22,8 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_ARCHIVE 0x20u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+#define FILE_ATTRIBUTE_TEMPORARY 0x100u
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
@@ -36,6 +38,9 @@ struct SECURITY_ATTRIBUTES;
 
 // Opens or creates a file.  Unknown attribute and share flags are ignored;
 // the result is INVALID_HANDLE_VALUE with the last error set on failure.
+// FILE_FLAG_DELETE_ON_CLOSE removes the name as soon as the file is open:
+// the data lives on until the last handle (or mapping) goes, also when the
+// process dies without closing it.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // Reads up to count bytes; reading at the end gives TRUE with 0 bytes read.

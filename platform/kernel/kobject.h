@@ -12,6 +12,7 @@ enum class ObjectKind : uint32_t {
   Thread = 0x54485244,     // 'THRD'
   Event = 0x45564e54,      // 'EVNT'
   Find = 0x46494e44,       // 'FIND'
+  Mapping = 0x4d415050,    // 'MAPP'
 };
 
 struct KernelObject {

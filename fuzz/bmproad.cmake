@@ -1,0 +1,1 @@
+kinra_fuzz(bmproad SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/bmproad.cpp DEPS raster suite_runtime platform_registry)
