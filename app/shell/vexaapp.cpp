@@ -9,6 +9,7 @@
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
 #include "app/shell/pngfile.h"
+#include "app/shell/player.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
@@ -310,6 +311,7 @@ BOOL CVexaApp::InitInstance() {
   Step("shell registration");
   EnableShellOpen();
   RegisterShellFileTypes(TRUE);
+  AppRegisterMoviePlayer();  // the program's own player for ".avi" when none is there
   if (m_pShopTemplate && !m_bShopAdded) {
     AddDocTemplate(m_pShopTemplate);
     m_bShopAdded = TRUE;
