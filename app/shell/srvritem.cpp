@@ -1,7 +1,6 @@
 // The scene's server item: Copy's data and the verbs.
 #include "app/shell/srvritem.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/shell/player.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/vexaapp.h"
@@ -25,8 +25,6 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
-
-extern char** environ;
 
 SrvrItemHooks gSrvrItemHooks;
 
@@ -55,18 +53,15 @@ SIZE ScreenPixelsPerInch() {
   return ppi;
 }
 
-// This program started again as the player of one movie: "--play" and the
-// name as one argument each, no shell between.  The child is reaped by a
-// thread of its own so it leaves nothing behind.
+// This program started again as the player of one movie; the child is
+// reaped by a thread of its own so it leaves nothing behind.
 int32_t StartPlayer(const char* movie) {
   char self[PATH_MAX + 1] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);
   if (n <= 0) return 0;
   self[n] = 0;
-  std::string program(self), flag("--play"), name(movie);
-  char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return 0;
+  const pid_t pid = (pid_t)AppStartPlayer(self, movie);
+  if (pid <= 0) return 0;
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
   return 1;
 }

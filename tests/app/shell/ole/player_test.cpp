@@ -3,6 +3,7 @@
 #include "app/shell/player.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,15 +20,15 @@
 
 namespace {
 
-std::string ThreeFrames(const testsupport::ScratchDir& dir) {
-  std::string path = dir.file("three.avi");
+std::string ThreeFrames(const testsupport::ScratchDir& dir, DWORD rate = 10, const char* name = "three.avi") {
+  std::string path = dir.file(name);
   PAVIFILE f = nullptr;
   PAVISTREAM s = nullptr, c = nullptr;
   EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
   AVISTREAMINFOA si{};
   si.fccType = streamtypeVIDEO;
   si.dwScale = 1;
-  si.dwRate = 10;
+  si.dwRate = rate;
   EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
   AVICOMPRESSOPTIONS opt{};
   EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
@@ -86,6 +87,28 @@ TEST_F(PlayerTest, AMovieThatCannotBeOpenedEndsWithOneAndNoWindow) {
     EXPECT_EQ(AppRunPlayer(path.c_str()), 1) << path;
     EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr) << path;
   }
+}
+
+// The program's exit code for `--play name`, started as the play verb
+// starts it; -1 when it could not be started or did not exit.
+int PlayInTheProgram(const std::string& name) {
+  // Headless: no display for the child.
+  const char* display = getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  const int pid = AppStartPlayer(KINRA3D_PROGRAM, name.c_str());
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  if (pid <= 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(PlayerTest, ProgramPlaysANameAShellWouldSplitAsOneArgument) {
+  // A thousand frames a second: the child plays on the real clock.
+  const std::string movie = ThreeFrames(dir_, 1000, "a b;c $(x).avi");
+  // Split into words, "--play" would get a name that is not there (1).
+  EXPECT_EQ(PlayInTheProgram(movie), 0);
 }
 
 TEST_F(PlayerTest, AviIsRegisteredForTheProgramsPlayerOnlyWhenNoPlayerIsThere) {
