@@ -66,6 +66,32 @@ int32_t StartPlayer(const char* movie) {
   return 1;
 }
 
+// The scene stream's write marks the engine's record saved (not modified,
+// with a file).  Copy is no save: the marks are given back when the
+// document's data was written for the item, whatever way it ends.
+class KeepSaveMarks {
+ public:
+  KeepSaveMarks() : record_(DocGetCurrent()) {
+    if (record_) {
+      modified_ = (*record_)->modified;
+      hasFile_ = (*record_)->hasFile;
+    }
+  }
+  ~KeepSaveMarks() {
+    if (record_ && DocGetCurrent() == record_) {
+      (*record_)->modified = modified_;
+      (*record_)->hasFile = hasFile_;
+    }
+  }
+  KeepSaveMarks(const KeepSaveMarks&) = delete;
+  KeepSaveMarks& operator=(const KeepSaveMarks&) = delete;
+
+ private:
+  SceneDoc record_;
+  int32_t modified_ = 0;
+  int32_t hasFile_ = 0;
+};
+
 uint32_t Le32(const uint8_t* b) {
   return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
 }
@@ -105,7 +131,10 @@ void CVexaSrvrItem::Serialize(CArchive& ar) {
   CSceneDoc* doc = GetDocument();
   const bool embedded = doc && IsEmbeddedItem();
   if (ar.IsStoring()) {
-    if (embedded) doc->Serialize(ar);
+    if (embedded) {
+      KeepSaveMarks keep;
+      doc->Serialize(ar);
+    }
     if (m_movieName.IsEmpty() && doc)
       m_movieName = doc->GetMovieName().IsEmpty() ? doc->GetPathName() : doc->GetMovieName();
     const uint32_t n = (uint32_t)m_movieName.GetLength() + 1;
