@@ -330,4 +330,5 @@ void AppConnectShellHooks() {
   AppConnectEngineHooks();
   AppConnectFrameHooks();
   AppConnectDialogHooks();
+  AppConnectOleHooks();
 }
