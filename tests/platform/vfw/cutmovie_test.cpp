@@ -238,7 +238,7 @@ TEST(CutMovie, ChunkSizePastTheEndStopsTheWalk) {
   if (HavePython()) EXPECT_EQ(AviCheck({path, "--allow-cut", "--frames", "6"}), 0);
 }
 
-// The movie player (the preview of the movie dialogs) shows a cut movie's
+// The movie player ("avivideo", which previews play through) shows a cut movie's
 // frames: its length is what it holds, and its first frame decodes.
 TEST(CutMovie, PlayerOpensACutMovie) {
   ScratchDir dir;
