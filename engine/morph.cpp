@@ -50,6 +50,15 @@ bool CountsMatch(Outline o, const uint16_t* profile, const uint16_t* cross) {
   return same;
 }
 
+// Extruded and text outlines are built from their cross-section and their
+// bevel profile alone: the other three profile chains are unused (a text's
+// are empty) and take no part in a morph.
+bool UsesChain(Outline o, int chain) {
+  const int16_t kind = (*o)->kind;
+  if (kind != kOutlineExtruded && kind != kOutlineText) return true;
+  return chain == kChainPlusX || chain == kChainCross;
+}
+
 // The version of x matched to the wanted counts against its partner: its
 // cached matched copy, x itself, or a new matched copy cached in x.
 Outline Matched(Outline x, Outline partner, const uint16_t* profile, const uint16_t* cross) {
@@ -67,7 +76,7 @@ Outline Matched(Outline x, Outline partner, const uint16_t* profile, const uint1
   (*copy)->sourceItem = nullptr;
   bool ok = true;
   for (int k = kChainPlusX; k <= kChainMinusY && ok; ++k)
-    ok = EngMatchPointCounts(EngOutlineChain(copy, k), profile, EngOutlineChain(partner, k)) != 0;
+    if (UsesChain(x, k)) ok = EngMatchPointCounts(EngOutlineChain(copy, k), profile, EngOutlineChain(partner, k)) != 0;
   ok = ok && EngMatchPointCounts(EngOutlineChain(copy, kChainCross), cross, EngOutlineChain(partner, kChainCross));
   if (!ok) {
     EngDisposeOutline(copy);
@@ -222,6 +231,7 @@ Outline EngMorphOutlines(Outline a, Outline b, float t, float weight) {
   if (ma && mb && EngNewOutline(&result) == kEngOK) {
     bool ok = true;
     for (int k = 0; k < kOutlineChains && ok; ++k) {
+      if (!UsesChain(a, k)) continue;  // left empty
       ok = EngInterpolateContours(EngOutlineChain(result, k), EngOutlineChain(ma, k), EngOutlineChain(mb, k), t) &&
            ChainPoints(EngOutlineChain(result, k)) > 0;
     }

@@ -49,7 +49,17 @@ void ReadMovie(const char* path) {
     }
     AVIStreamRelease(s);
   }
+  const bool cut = VfwFileIsCut(f);
   AVIFileRelease(f);
+  // A movie cut short is read only: asked for writing it is refused, and
+  // the file is never written.
+  if (cut) {
+    PAVIFILE w = nullptr;
+    if (AVIFileOpen(&w, path, OF_READWRITE, nullptr) == AVIERR_OK) {
+      std::fprintf(stderr, "a cut movie opened for writing\n");
+      std::abort();
+    }
+  }
 }
 
 void ReadChunks(const char* path) {

@@ -309,6 +309,23 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
 
   if (!s) s = TextSetKeyText(head, text);
   ObjKeyLinkedNow(head);
+  // The characters a longer text adds are keyed only now; at the head's
+  // other key times its text is still the shorter one, so they wait there
+  // at scale 0 where they stand (as the characters a shorter text leaves
+  // do) and every object of the group has a key wherever the head has one.
+  const float now = EngGetCurrentTime();
+  for (SceneObject* o : added) {
+    const Vec3 scale = o->transform.scale;
+    o->transform.scale = {0, 0, 0};
+    for (AnimKey h = head->keys; h; h = (*h)->next) {
+      const float t = (*h)->time;
+      if (std::fabs(t - now) < kKeyTimeTolerance) continue;
+      EngSetCurrentTime(t);
+      EngSetKeyAtCurrentTime(o, kKeyEditChannels);
+    }
+    EngSetCurrentTime(now);
+    o->transform.scale = scale;
+  }
   if (snapshot) {
     if (!gObjEditHooks.restoreKeyLists) FreeSnapshot(snapshot);
     else gObjEditHooks.restoreKeyLists(snapshot, head, kUndoTextEdit);

@@ -90,6 +90,7 @@ struct AVIFILE {
   uint64_t end = 0;  // where the next sample goes
   std::vector<IndexEntry> index;
   // Reading.
+  bool cut = false;  // the file ends before its RIFF size says: read-only
   uint32_t avihFlags = 0;
   uint32_t width = 0, height = 0, totalFrames = 0, microSecPerFrame = 0, maxBytesPerSec = 0;
 };
@@ -406,11 +407,59 @@ void ScanMovi(AVIFILE* f, const MMCKINFO& movi) {
   }
 }
 
+// The file's "RIFF" form.  A movie cut short (a render stopped by a crash
+// or a full disk, a copy broken off) claims more than the file holds; its
+// form is then taken as ending where the file does, and the file as cut.
+bool FindForm(AVIFILE* f, MMCKINFO* riff) {
+  HMMIO h = f->h;
+  *riff = MMCKINFO{};
+  riff->fccType = kAvi;
+  if (mmioDescend(h, riff, nullptr, MMIO_FINDRIFF) == 0) return riff->dwDataOffset == 8;
+  LONG fileEnd = mmioSeek(h, 0, SEEK_END);
+  uint8_t head[12];
+  if (fileEnd < 12 || !ReadAt(h, 0, head, 12)) return false;
+  if (vfw::GetLe32(head) != FOURCC_RIFF || vfw::GetLe32(head + 8) != kAvi) return false;
+  if ((uint64_t)vfw::GetLe32(head + 4) + 8 <= (uint64_t)fileEnd) return false;  // refused for another reason
+  riff->ckid = FOURCC_RIFF;
+  riff->cksize = (DWORD)fileEnd - 8;
+  riff->dwDataOffset = 8;
+  f->cut = true;
+  return mmioSeek(h, 12, SEEK_SET) == 12;
+}
+
+// The "movi" list among the form's children.  In a cut file it runs past
+// the end: it is taken up to the end of the file, and the walk of its
+// samples stops at the first one cut short.
+bool FindMovi(AVIFILE* f, const MMCKINFO& riff, MMCKINFO* movi) {
+  HMMIO h = f->h;
+  *movi = MMCKINFO{};
+  if (mmioSeek(h, (LONG)(riff.dwDataOffset + 4), SEEK_SET) < 0) return false;
+  movi->fccType = kMovi;
+  if (mmioDescend(h, movi, &riff, MMIO_FINDLIST) == 0) return true;
+  if (!f->cut) return false;
+  const uint64_t end = (uint64_t)riff.dwDataOffset + riff.cksize;
+  uint64_t at = riff.dwDataOffset + 4;
+  while (at + 12 <= end) {
+    uint8_t head[12];
+    if (!ReadAt(h, at, head, 12)) return false;
+    const uint32_t size = vfw::GetLe32(head + 4);
+    if (vfw::GetLe32(head) == FOURCC_LIST && vfw::GetLe32(head + 8) == kMovi && size >= 4) {
+      movi->ckid = FOURCC_LIST;
+      movi->dwDataOffset = (DWORD)(at + 8);
+      movi->cksize = (DWORD)std::min<uint64_t>(size, end - (at + 8));
+      return true;
+    }
+    // Any other child must be whole: what lies behind it cannot be trusted.
+    if (at + 8 + size > end) return false;
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
 HRESULT OpenForReading(AVIFILE* f) {
   HMMIO h = f->h;
   MMCKINFO riff{};
-  riff.fccType = kAvi;
-  if (mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF) != 0 || riff.dwDataOffset != 8) return AVIERR_BADFORMAT;
+  if (!FindForm(f, &riff)) return AVIERR_BADFORMAT;
   MMCKINFO hdrl{};
   hdrl.fccType = kHdrl;
   if (mmioDescend(h, &hdrl, &riff, MMIO_FINDLIST) != 0) return AVIERR_BADFORMAT;
@@ -434,12 +483,16 @@ HRESULT OpenForReading(AVIFILE* f) {
     if (mmioSeek(h, (LONG)(strl.dwDataOffset + strl.cksize + (strl.cksize & 1)), SEEK_SET) < 0) break;
   }
   if (f->streams.empty()) return AVIERR_BADFORMAT;
-  mmioSeek(h, (LONG)(riff.dwDataOffset + 4), SEEK_SET);
   MMCKINFO movi{};
-  movi.fccType = kMovi;
-  if (mmioDescend(h, &movi, &riff, MMIO_FINDLIST) != 0) return AVIERR_BADFORMAT;
+  if (!FindMovi(f, riff, &movi)) return AVIERR_BADFORMAT;
   if (!ReadIndex(f, riff, movi)) ScanMovi(f, movi);
-  for (AVISTREAM* s : f->streams) s->info.dwLength = (DWORD)s->samples.size();
+  size_t samples = 0;
+  for (AVISTREAM* s : f->streams) {
+    s->info.dwLength = (DWORD)s->samples.size();
+    samples += s->samples.size();
+  }
+  // A cut file that holds no complete sample has nothing to show.
+  if (f->cut && samples == 0) return AVIERR_BADFORMAT;
   return AVIERR_OK;
 }
 
@@ -487,6 +540,8 @@ ULONGLONG VfwSetFileSizeLimit(ULONGLONG bytes) {
 }
 ULONGLONG VfwGetFileSizeLimit() { return gSizeLimit; }
 
+BOOL VfwFileIsCut(PAVIFILE pfile) { return pfile && pfile->cut ? TRUE : FALSE; }
+
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) {
   if (!ppfile) return AVIERR_BADPARAM;
   *ppfile = nullptr;
@@ -514,6 +569,8 @@ HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) 
     f->end = kMoviOffset + 12;
   } else {
     HRESULT r = OpenForReading(f);
+    // A cut file is read only: asked for writing, it is refused.
+    if (r == AVIERR_OK && f->cut && (uMode & (OF_WRITE | OF_READWRITE))) r = AVIERR_READONLY;
     if (r != AVIERR_OK) {
       DestroyFile(f);
       return r;
@@ -537,6 +594,7 @@ HRESULT AVIFileInfoA(PAVIFILE pfile, AVIFILEINFOA* pfi, LONG lSize) {
   AVIFILEINFOA i{};
   i.dwStreams = (DWORD)pfile->streams.size();
   i.dwFlags = pfile->writing ? kAvifHasIndex : pfile->avihFlags;
+  i.dwCaps = pfile->writing ? AVIFILECAPS_CANREAD | AVIFILECAPS_CANWRITE : AVIFILECAPS_CANREAD;
   i.dwMaxBytesPerSec = pfile->maxBytesPerSec;
   i.dwWidth = pfile->width;
   i.dwHeight = pfile->height;

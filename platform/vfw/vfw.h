@@ -106,6 +106,10 @@ struct AVISTREAMINFOA {
 };
 typedef AVISTREAMINFOA AVISTREAMINFO;
 
+// AVIFILEINFOA.dwCaps.
+#define AVIFILECAPS_CANREAD 0x00000001
+#define AVIFILECAPS_CANWRITE 0x00000002
+
 struct AVIFILEINFOA {
   DWORD dwMaxBytesPerSec;
   DWORD dwFlags;
@@ -148,6 +152,11 @@ void AVIFileExit();
 // OF_WRITE or OF_READWRITE; an existing file is replaced).  The handler is
 // ignored: every file is AVI.  AVIERR_FILEOPEN when the file cannot be
 // opened or made, AVIERR_BADFORMAT when it is not a movie we can read.
+// A movie cut short (the file ends before its RIFF size says) opens for
+// reading with the samples its "movi" list holds whole (VfwFileIsCut);
+// asked for with OF_WRITE or OF_READWRITE and no OF_CREATE it is refused
+// with AVIERR_READONLY, and one without a single whole sample with
+// AVIERR_BADFORMAT.
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID* lpHandler);
 #define AVIFileOpen AVIFileOpenA
 // One reference more; the new count.
@@ -211,3 +220,6 @@ HRESULT AVIStreamGetFrameClose(PGETFRAME pg);
 // movie stop at the limit.  Returns the previous value.
 ULONGLONG VfwSetFileSizeLimit(ULONGLONG bytes);
 ULONGLONG VfwGetFileSizeLimit();
+// TRUE for a file opened for reading that was cut short (read only, its
+// streams as long as the whole samples found).
+BOOL VfwFileIsCut(PAVIFILE pfile);

@@ -163,6 +163,50 @@ TEST(Morph, MissingContourGrowsFromThePartnersCentroid) {
   EngDisposeOutline(b);
 }
 
+// A text or extruded outline as the text commands build it: the
+// cross-section and the bevel profile, the three other profile chains
+// empty.
+Outline ProfileOnly(int16_t kind, const std::vector<std::vector<Pt>>& cross, const std::vector<Pt>& profile) {
+  Outline o = nullptr;
+  EXPECT_EQ(EngNewOutline(&o), kEngOK);
+  (*o)->kind = kind;
+  fixtures::Fill(&(*o)->chains[kChainPlusX], profile, false);
+  fixtures::FillChain(&(*o)->chains[kChainCross], cross);
+  return o;
+}
+
+TEST(Morph, ProfileOnlyOutlinesMorphWithTheirUnusedChainsEmpty) {
+  const std::vector<Pt> flat = {{0, 1}, {0, -1}};
+  const std::vector<Pt> chamfer = {{0, 1}, {0.1f, 0.9f}, {0.1f, -0.9f}, {0, -1}};
+  std::vector<Pt> small = {{5, 5}, {7, 5}, {7, 7}, {5, 7}};
+  struct Case {
+    const char* name;
+    int16_t kind;
+    std::vector<std::vector<Pt>> crossA, crossB;
+    std::vector<Pt> profileA, profileB;
+  } cases[] = {
+      {"same counts, text", kOutlineText, {kSquare}, {fixtures::Reversed(kSquare)}, flat, flat},
+      {"more points and a second contour", kOutlineText, {kSquare}, {fixtures::Ellipse(0, 0, 1, 1, 12), small}, flat, chamfer},
+      {"extruded", kOutlineExtruded, {kSquare}, {fixtures::Ellipse(0, 0, 1, 1, 9)}, chamfer, flat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outline a = ProfileOnly(c.kind, c.crossA, c.profileA);
+    Outline b = ProfileOnly(c.kind, c.crossB, c.profileB);
+    Outline m = EngMorphOutlines(a, b, 0.5f, 0.5f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ((*m)->kind, c.kind);
+    for (int k = kChainMinusX; k <= kChainMinusY; ++k) EXPECT_EQ(EngOutlineChain(m, k)->pointCount, 0) << k;
+    EXPECT_GT(EngOutlineChain(m, kChainPlusX)->pointCount, 0);
+    EXPECT_GT(EngOutlineChain(m, kChainCross)->pointCount, 0);
+    ASSERT_NE(EngGetOutlineMesh(m), nullptr);
+    EXPECT_EQ(EngMeshCheck(EngGetOutlineMesh(m)), kEngOK);
+    EngDisposeOutline(m);
+    EngDisposeOutline(a);
+    EngDisposeOutline(b);
+  }
+}
+
 TEST(Morph, OnePointContourGrowsByCopies) {
   Outline a = Extruded({kSquare});
   Contour* dot = EngNewContour();

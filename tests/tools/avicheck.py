@@ -7,9 +7,18 @@ through the index, decodes it when it is an uncompressed DIB, and compares
 its bottom-up rows with a raw file.
 
     avicheck.py MOVIE [--frames N] [--rate R --scale S] [--width W --height H]
-                      [--frame K --raw FILE] [--require-index]
+                      [--frame K --raw FILE] [--require-index] [--allow-cut]
+    avicheck.py --count [--allow-cut] MOVIE...
+
+A movie cut short (its RIFF size runs past the end of the file) fails,
+unless --allow-cut is given: then its header list must be whole, its
+"movi" list is read up to the end of the file, the frames are the sample
+chunks found whole before the first one cut short, and an index that is
+not whole is not used.  A cut movie without a whole frame fails.
 
 Exits 0 when every check passes, 1 with a message on the first failure.
+With --count it checks each movie in turn and prints one line for each,
+"MOVIE: N" with its frame count or "MOVIE: refused: why", and exits 0.
 Standard library only.
 """
 
@@ -28,14 +37,19 @@ def u32(b, at):
     return struct.unpack_from("<I", b, at)[0]
 
 
-def chunks(data, start, end):
-    """Yields (id, data offset, size, list type or None) for children."""
+def chunks(data, start, end, stop_at_cut=False):
+    """Yields (id, data offset, size, list type or None) for children.
+
+    With stop_at_cut, a child that runs past `end` (or a header cut short)
+    ends the walk instead of failing it."""
     at = start
     while at + 8 <= end:
         cid = data[at:at + 4]
         size = u32(data, at + 4)
         body = at + 8
         if body + size > end:
+            if stop_at_cut:
+                return
             raise Bad("chunk %r at %d runs past its parent (%d > %d)" % (cid, at, body + size, end))
         ltype = None
         if cid in (b"RIFF", b"LIST"):
@@ -53,15 +67,44 @@ def find(data, start, end, cid, ltype=None):
     return None
 
 
+def find_whole(data, start, end, cid, ltype, cut):
+    """find() in a form that may be cut: a cut child ends the search."""
+    for c, body, size, t in chunks(data, start, end, stop_at_cut=cut):
+        if c == cid and (ltype is None or t == ltype):
+            return body, size
+    return None
+
+
+def find_movi(data, start, end, cut):
+    """The movi list; in a cut file the list that runs past the end is taken
+    up to the end."""
+    at = start
+    while at + 12 <= end:
+        cid, size, ltype = data[at:at + 4], u32(data, at + 4), data[at + 8:at + 12]
+        if cid == b"LIST" and ltype == b"movi" and size >= 4:
+            if at + 8 + size > end:
+                if not cut:
+                    raise Bad("movi list at %d runs past its parent" % at)
+                size = end - (at + 8)
+            return at + 8, size
+        if at + 8 + size > end:
+            if cut:
+                return None
+            raise Bad("chunk %r at %d runs past its parent" % (cid, at))
+        at += 8 + size + (size & 1)
+    return None
+
+
 def check(args):
     data = open(args.movie, "rb").read()
     if len(data) < 12 or data[0:4] != b"RIFF" or data[8:12] != b"AVI ":
         raise Bad("not a RIFF AVI file")
     riff_size = u32(data, 4)
-    if riff_size + 8 > len(data):
+    cut = riff_size + 8 > len(data)
+    if cut and not args.allow_cut:
         raise Bad("RIFF size %d passes the file (%d bytes)" % (riff_size, len(data)))
-    riff_end = 8 + riff_size
-    hdrl = find(data, 12, riff_end, b"LIST", b"hdrl")
+    riff_end = len(data) if cut else 8 + riff_size
+    hdrl = find_whole(data, 12, riff_end, b"LIST", b"hdrl", cut)
     if not hdrl:
         raise Bad("no hdrl list")
     h_start, h_end = hdrl[0] + 4, hdrl[0] + hdrl[1]
@@ -91,14 +134,16 @@ def check(args):
     if rate and usec != scale * 1000000 // rate:
         raise Bad("avih microseconds %d, stream gives %d" % (usec, scale * 1000000 // rate))
 
-    movi = find(data, 12, riff_end, b"LIST", b"movi")
+    movi = find_movi(data, 12, riff_end, cut)
     if not movi:
         raise Bad("no movi list")
     m_type, m_end = movi[0], movi[0] + movi[1]
-    samples = [(body, size) for c, body, size, t in chunks(data, m_type + 4, m_end)
+    samples = [(body, size) for c, body, size, t in chunks(data, m_type + 4, m_end, stop_at_cut=cut)
                if t is None and c[0:2] == b"00" and c[2:4] in (b"db", b"dc")]
+    if cut and not samples:
+        raise Bad("cut short before its first whole frame")
 
-    idx = find(data, 12, riff_end, b"idx1")
+    idx = find_whole(data, 12, riff_end, b"idx1", None, cut)
     if idx:
         ib, isz = idx
         if isz % 16:
@@ -119,7 +164,8 @@ def check(args):
     if idx and not flags & 0x10:
         raise Bad("idx1 present but the has-index flag is clear")
 
-    if total != len(samples) or length != len(samples):
+    # The headers of a cut movie count the frames it was meant to hold.
+    if not cut and (total != len(samples) or length != len(samples)):
         raise Bad("frames: avih %d, strh %d, movi %d" % (total, length, len(samples)))
     if args.frames is not None and len(samples) != args.frames:
         raise Bad("%d frames, expected %d" % (len(samples), args.frames))
@@ -150,12 +196,12 @@ def check(args):
                 diff = next((i for i in range(min(len(want), len(rows))) if want[i] != rows[i]), None)
                 raise Bad("frame %d differs from %s (first at byte %s, sizes %d/%d)"
                           % (args.frame, args.raw, diff, len(rows), len(want)))
-    return len(samples)
+    return len(samples), cut
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("movie")
+    ap.add_argument("movie", nargs="+")
     ap.add_argument("--frames", type=int)
     ap.add_argument("--rate", type=int)
     ap.add_argument("--scale", type=int)
@@ -164,13 +210,26 @@ def main():
     ap.add_argument("--frame", type=int)
     ap.add_argument("--raw")
     ap.add_argument("--require-index", action="store_true")
+    ap.add_argument("--allow-cut", action="store_true")
+    ap.add_argument("--count", action="store_true")
     args = ap.parse_args()
-    try:
-        n = check(args)
-    except (Bad, OSError, struct.error) as e:
-        print("avicheck: %s: %s" % (args.movie, e))
-        return 1
-    print("avicheck: %s: %d frames, all checks passed" % (args.movie, n))
+    movies = args.movie
+    if not args.count and len(movies) != 1:
+        ap.error("one movie, unless --count")
+    for movie in movies:
+        args.movie = movie
+        try:
+            n, cut = check(args)
+        except (Bad, OSError, struct.error) as e:
+            if args.count:
+                print("%s: refused: %s" % (movie, e))
+                continue
+            print("avicheck: %s: %s" % (movie, e))
+            return 1
+        if args.count:
+            print("%s: %d" % (movie, n))
+        else:
+            print("avicheck: %s: %d frames%s, all checks passed" % (movie, n, " (cut short)" if cut else ""))
     return 0
 
 

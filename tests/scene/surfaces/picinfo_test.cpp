@@ -213,6 +213,30 @@ TEST_F(PicInfoTest, FilesAndMovies) {
   EXPECT_EQ(PicReadFileInfo(Write("bad.avi", riff).c_str(), &info), kPicErrFormat);
 }
 
+// A movie cut short (the file ends before its index) still reads as the
+// movie it is; one cut inside its header does not.
+TEST_F(PicInfoTest, MovieCutShortReadsWhileItsHeaderIsWhole) {
+  const std::string path = WriteMovie("cut.avi", 8, 6, 24);
+  std::string bytes = testsupport::ReadFileBytes(path);
+  const size_t idx = bytes.rfind("idx1");
+  ASSERT_NE(idx, std::string::npos);
+  struct Case {
+    const char* what;
+    size_t length;
+    OSErr status;
+  } cases[] = {{"before the index", idx, 0}, {"inside the frame", idx - 20, kPicErrFormat}, {"inside the header", 100, kPicErrFormat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PicFileInfo info;
+    EXPECT_EQ(PicReadFileInfo(Write("cut-" + std::to_string(c.length) + ".avi", Bytes(bytes.begin(), bytes.begin() + (long)c.length)).c_str(), &info), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(info.format, kPicFormatMovie);
+      EXPECT_EQ(info.width, 8);
+      EXPECT_EQ(info.height, 6);
+    }
+  }
+}
+
 TEST_F(PicInfoTest, DepthAndResourceFlagByMapKind) {
   const std::string still = Write("sky.bmp", Bmp(4, 4, 8));
   const std::string movie = WriteMovie("sea.avi", 4, 4, 24);
