@@ -31,6 +31,9 @@ void AppConnectEngineHooks();
 // status-bar progress of the view layer, the frame's existence, its panes
 // and splitters, the active view, the tool windows and the rollups.
 void AppConnectFrameHooks();
+// The OLE items' hooks and the player: the movie window of the platform's
+// player shows the frames the MCI player plays.
+void AppConnectOleHooks();
 
 // The free memory the document commands and the view layer compare, in
 // bytes: the larger of the available physical and virtual memory, as a

@@ -186,6 +186,10 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   void SetSkipRender(BOOL skip) { m_skipRender = skip; }
   BOOL GetSkipRender() const { return m_skipRender; }
 
+ protected:
+  // The embedded server item (app/shell/srvritem.h), made on demand.
+  COleServerItem* OnGetEmbeddedItem() override;
+
  private:
   void LoadNative(CArchive& ar);
   void StoreNative(CArchive& ar);
