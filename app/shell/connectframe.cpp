@@ -329,4 +329,5 @@ void AppConnectShellHooks() {
   AppConnectCursorHooks();
   AppConnectEngineHooks();
   AppConnectFrameHooks();
+  AppConnectCommandHooks();
 }
