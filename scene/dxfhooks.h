@@ -5,6 +5,7 @@
 // answer written beside it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,10 +42,12 @@ struct DxfHooks {
 };
 extern DxfHooks gDxfHooks;
 
-// The debug dialog's flags: plain words that the dialog's thread writes and
-// the progress checks read.
+// The debug dialog's flags: written by the dialog (its Cancel asks the
+// import to stop) and by the import at its start and end, read by the
+// import's progress checks.  Atomic, since the dialog need not run on the
+// import's thread.
 struct DxfDebugFlags {
-  volatile int32_t open;
-  volatile int32_t closeRequest;
+  std::atomic<int32_t> open{0};
+  std::atomic<int32_t> closeRequest{0};
 };
 extern DxfDebugFlags gDxfDebugFlags;
