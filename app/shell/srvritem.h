@@ -111,6 +111,7 @@ class CVexaSrvrItem : public COleServerItem {
 
  private:
   CString m_movieName;
+  BOOL m_bUpdating = FALSE;
 };
 
 // The document's embedded item (the whole scene), made on demand; the one

@@ -1,0 +1,298 @@
+// The OLE items without OLE: the server item's data on this process's
+// clipboard and its verbs, and the client item that never holds an object.
+#include "platform/mfc/oleitem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/wingdi.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/mfc/app.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/cdc.h"
+#include "platform/mfc/frame.h"
+#include "platform/mfc/memfile.h"
+#include "platform/mfc/olesrv.h"
+#include "platform/mfc/view.h"
+#include "platform/mfc/wnd.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/winuser.h"
+
+IMPLEMENT_DYNAMIC(COleException, CException)
+IMPLEMENT_DYNAMIC(COleServerItem, CObject)
+IMPLEMENT_DYNAMIC(COleClientItem, CObject)
+
+void AfxThrowOleException(SCODE sc) { throw new COleException(sc); }
+
+UINT AfxOleNativeFormat() { return RegisterClipboardFormatA("Native"); }
+UINT AfxOleExtentFormat() { return RegisterClipboardFormatA("Object Descriptor"); }
+
+namespace {
+
+// A movable global block holding the bytes; null when it cannot be made.
+HGLOBAL BlockOf(const void* bytes, size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) return nullptr;
+  void* at = GlobalLock(block);
+  if (!at) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  if (size) std::memcpy(at, bytes, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+// The distinct frames of the document's views, in view order.
+std::vector<CFrameWnd*> FramesOf(CDocument* doc) {
+  std::vector<CFrameWnd*> frames;
+  if (!doc) return frames;
+  POSITION pos = doc->GetFirstViewPosition();
+  while (pos) {
+    CView* view = doc->GetNextView(pos);
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+  }
+  return frames;
+}
+
+}  // namespace
+
+// --- The server document's items ------------------------------------------------------
+
+COleServerDoc::~COleServerDoc() {
+  // An item cannot outlive its document: whatever is still listed goes.
+  while (!m_items.empty()) {
+    COleServerItem* item = m_items.back();
+    m_items.pop_back();
+    item->m_pDocument = nullptr;
+    delete item;
+  }
+  m_pEmbeddedItem = nullptr;
+}
+
+void COleServerDoc::AddItem(COleServerItem* item) { m_items.push_back(item); }
+
+void COleServerDoc::RemoveItem(COleServerItem* item) {
+  m_items.erase(std::remove(m_items.begin(), m_items.end(), item), m_items.end());
+  if (m_pEmbeddedItem == item) m_pEmbeddedItem = nullptr;
+}
+
+COleServerItem* COleServerDoc::GetEmbeddedItem() {
+  if (!m_pEmbeddedItem) {
+    m_pEmbeddedItem = OnGetEmbeddedItem();
+    // Made for some other document (or not listed): not ours to keep.
+    if (m_pEmbeddedItem && m_pEmbeddedItem->GetDocument() != this) m_pEmbeddedItem = nullptr;
+  }
+  return m_pEmbeddedItem;
+}
+
+void COleServerDoc::UpdateAllItems(COleServerItem* pSender) {
+  // A copy: an item's update may make or release items.
+  const std::vector<COleServerItem*> items = m_items;
+  for (COleServerItem* item : items)
+    if (item != pSender && std::find(m_items.begin(), m_items.end(), item) != m_items.end()) item->OnUpdateItems();
+}
+
+// --- Server items --------------------------------------------------------------------------
+
+COleServerItem::COleServerItem(COleServerDoc* pServerDoc, BOOL bAutoDelete)
+    : m_pDocument(pServerDoc), m_bAutoDelete(bAutoDelete) {
+  if (m_pDocument) m_pDocument->AddItem(this);
+}
+
+COleServerItem::~COleServerItem() {
+  if (m_pDocument) m_pDocument->RemoveItem(this);
+}
+
+BOOL COleServerItem::IsEmbeddedItem() const {
+  return m_pDocument && m_pDocument->PeekEmbeddedItem() == this ? TRUE : FALSE;
+}
+
+DWORD COleServerItem::ExternalAddRef() { return ++m_dwRef; }
+
+DWORD COleServerItem::ExternalRelease() {
+  if (m_dwRef == 0) return 0;
+  const DWORD left = --m_dwRef;
+  if (left == 0 && m_bAutoDelete) delete this;
+  return left;
+}
+
+void COleServerItem::Serialize(CArchive&) {}
+
+BOOL COleServerItem::OnDraw(CDC*, CSize&) { return FALSE; }
+
+BOOL COleServerItem::OnGetExtent(DVASPECT, CSize&) { return FALSE; }
+
+void COleServerItem::OnDoVerb(LONG iVerb) {
+  switch (iVerb) {
+    case OLEIVERB_HIDE: OnHide(); return;
+    case OLEIVERB_SHOW: OnShow(); return;
+    case OLEIVERB_OPEN:
+    case OLEIVERB_PRIMARY: OnOpen(); return;
+    default: AfxThrowOleException(E_NOTIMPL);
+  }
+}
+
+void COleServerItem::OnUpdateItems() { ++m_nUpdates; }
+
+void COleServerItem::OnShow() { OnOpen(); }
+
+void COleServerItem::OnOpen() {
+  const std::vector<CFrameWnd*> frames = FramesOf(m_pDocument);
+  for (CFrameWnd* frame : frames)
+    if (frame->m_hWnd) ::ShowWindow(frame->m_hWnd, SW_SHOW);
+  if (!frames.empty() && frames.front()->m_hWnd) ::BringWindowToTop(frames.front()->m_hWnd);
+}
+
+void COleServerItem::OnHide() {
+  for (CFrameWnd* frame : FramesOf(m_pDocument))
+    if (frame->m_hWnd) ::ShowWindow(frame->m_hWnd, SW_HIDE);
+}
+
+CSize COleServerItem::GetPictureSize() {
+  CSize extent;
+  if (!OnGetExtent(DVASPECT_CONTENT, extent)) return CSize(0, 0);
+  HDC screen = ::GetDC(nullptr);
+  const int px = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  const int py = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return CSize((int)((int64_t)extent.cx * (px > 0 ? px : 96) / 2540),
+               (int)((int64_t)extent.cy * (py > 0 ? py : 96) / 2540));
+}
+
+BOOL COleServerItem::RenderPicture(std::string* packedDib, CSize* extent) {
+  if (packedDib) packedDib->clear();
+  const CSize size = GetPictureSize();
+  // Pictures past 16384 pixels a side are not drawn for the clipboard.
+  if (size.cx <= 0 || size.cy <= 0 || size.cx > 16384 || size.cy > 16384) return FALSE;
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  if (!memory) return FALSE;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = size.cy;  // bottom-up, as a packed DIB is
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return FALSE;
+  }
+  HGDIOBJ former = ::SelectObject(memory, bitmap);
+  ::PatBlt(memory, 0, 0, size.cx, size.cy, WHITENESS);
+  CSize drawn;
+  BOOL ok = FALSE;
+  {
+    CDC dc;
+    dc.Attach(memory);
+    ok = OnDraw(&dc, drawn);
+    dc.Detach();
+  }
+  ::GdiFlush();
+  if (ok && packedDib) {
+    const size_t stride = ((size_t)size.cx * 3 + 3) & ~(size_t)3;
+    const size_t pixels = stride * (size_t)size.cy;
+    BITMAPINFOHEADER header = info.bmiHeader;
+    header.biSizeImage = (DWORD)pixels;
+    packedDib->assign(reinterpret_cast<const char*>(&header), sizeof header);
+    packedDib->append(static_cast<const char*>(bits), pixels);
+  }
+  if (ok && extent) *extent = drawn;
+  ::SelectObject(memory, former);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return ok;
+}
+
+BOOL COleServerItem::CopyToClipboard(BOOL) {
+  // Everything is made before the clipboard is touched: a failure leaves
+  // it as it was.
+  std::string native;
+  try {
+    CMemFile memory(1024);
+    {
+      CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete, 512);
+      Serialize(ar);
+      ar.Close();
+    }
+    native.resize(memory.GetLength());
+    memory.SeekToBegin();
+    if (!native.empty()) memory.Read(native.data(), (UINT)native.size());
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  std::string dib;
+  CSize extent;
+  const bool picture = RenderPicture(&dib, &extent) && !dib.empty();
+  if (!picture) {
+    extent = CSize();
+    OnGetExtent(DVASPECT_CONTENT, extent);
+  }
+
+  CWnd* main = AfxGetMainWnd();
+  if (!::OpenClipboard(main ? main->m_hWnd : nullptr)) return FALSE;
+  ::EmptyClipboard();
+  BOOL ok = FALSE;
+  if (HGLOBAL block = BlockOf(native.data(), native.size())) {
+    ok = ::SetClipboardData(AfxOleNativeFormat(), block) != nullptr;
+    if (!ok) GlobalFree(block);
+  }
+  if (ok && picture) {
+    if (HGLOBAL block = BlockOf(dib.data(), dib.size()))
+      if (!::SetClipboardData(CF_DIB, block)) GlobalFree(block);
+  }
+  if (ok) {
+    const OleItemExtent info{sizeof(OleItemExtent), DVASPECT_CONTENT, extent.cx, extent.cy};
+    if (HGLOBAL block = BlockOf(&info, sizeof info))
+      if (!::SetClipboardData(AfxOleExtentFormat(), block)) GlobalFree(block);
+  }
+  ::CloseClipboard();
+  return ok;
+}
+
+// --- Client items ----------------------------------------------------------------------------
+
+COleClientItem::COleClientItem(CDocument* pContainerDoc) : m_pDocument(pContainerDoc) {}
+
+COleClientItem::~COleClientItem() = default;
+
+void COleClientItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << (DWORD)0;
+    return;
+  }
+  DWORD bytes = 0;
+  ar >> bytes;
+  // An object's data would follow: there is nothing here that could hold it.
+  if (bytes != 0) AfxThrowArchiveException(CArchiveException::badSchema);
+}
+
+void COleClientItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam) {
+  if (nCode == OLE_CHANGED_STATE && dwParam <= (DWORD)activeUIState) m_nItemState = (ItemState)dwParam;
+}
+
+void COleClientItem::OnGetItemPosition(CRect& rPosition) { rPosition = CRect(0, 0, 0, 0); }
+
+void COleClientItem::OnDeactivateUI(BOOL) {
+  if (m_nItemState == activeUIState) m_nItemState = activeState;
+}
+
+BOOL COleClientItem::CanActivate() { return FALSE; }
+
+BOOL COleClientItem::OnChangeItemPosition(const CRect& rectPos) {
+  m_rectPosition = rectPos;
+  return TRUE;
+}
+
+void COleClientItem::Deactivate() {
+  if (IsInPlaceActive()) m_nItemState = emptyState;
+}
+
+void COleClientItem::DeactivateUI() {
+  if (m_nItemState == activeUIState) OnDeactivateUI(FALSE);
+}
