@@ -157,7 +157,7 @@ void TabDialog() {
   if (RunAndDelete(gShellCmdHooks.makeTabDialog133()) == 1) EngInvalidateAllViews();
 }
 
-void MovieSettings() {
+void RunMovieSettings() {
   if (!gShellCmdHooks.makeMovieSettingsDialog) return;
   if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) != 0) EngInvalidateAllViews();
 }
@@ -447,7 +447,7 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kEnvironment: if (!NoDocument()) InsertPicture(kLibInsertEnvironment); break;
     case kLayerWindow: LayerWindow(); break;
     case kToolRollup: ToolRollup(); break;
-    case kMovieSettings: MovieSettings(); break;
+    case kMovieSettings: RunMovieSettings(); break;
     case kPlayRegistered: FrameCmdPlayRegistered(frame->SceneDocument()); break;
     default: break;  // the commands that do nothing
   }
