@@ -34,6 +34,9 @@ void AppConnectFrameHooks();
 // The OLE items' hooks and the player: the movie window of the platform's
 // player shows the frames the MCI player plays.
 void AppConnectOleHooks();
+// The shell's dialogs and the render preview: the movie file dialog, the
+// preview's frame and child, the debug dialog and the preferences dialog.
+void AppConnectDialogHooks();
 
 // The free memory the document commands and the view layer compare, in
 // bytes: the larger of the available physical and virtual memory, as a

@@ -329,5 +329,6 @@ void AppConnectShellHooks() {
   AppConnectCursorHooks();
   AppConnectEngineHooks();
   AppConnectFrameHooks();
+  AppConnectDialogHooks();
   AppConnectCommandHooks();
 }

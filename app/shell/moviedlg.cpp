@@ -11,6 +11,7 @@
 #include "app/shell/vexaapp.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/module.h"
+#include "platform/resource/libloader.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/filepreview.h"
@@ -128,7 +129,7 @@ void TakeChoice(HWND hook) {
   if (!combo || !gHook.placed) return;
   const LRESULT chosen = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
   if (chosen < 0) return;
-  if (gHook.dialog) gHook.dialog->m_comboChoice = int32_t(chosen);
+  if (gHook.dialog) gHook.dialog->NoteComboChoice(int32_t(chosen));
   if (View3D* view = MovieDialogMainView()) view->outputWord = int16_t(chosen);
 }
 

@@ -55,6 +55,7 @@ class CMovieFileDialog {
   // The render option chosen in template 233's box when the dialog went
   // (-1 before).
   int32_t GetComboChoice() const { return m_comboChoice; }
+  void NoteComboChoice(int32_t choice) { m_comboChoice = choice; }
 
   // The structure handed to the common dialog (its fields may be set before
   // DoModal, as with the class library's dialog).
@@ -68,8 +69,6 @@ class CMovieFileDialog {
   static const char* PreviewDeviceType() { return "avivideo"; }
 
  private:
-  friend UINT_PTR MovieDialogHook(HWND, UINT, WPARAM, LPARAM);
-
   BOOL m_bOpenFileDialog;
   int32_t m_mode;
   int32_t m_value;

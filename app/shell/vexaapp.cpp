@@ -8,6 +8,7 @@
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
+#include "app/shell/moviedlg.h"
 #include "app/shell/pngfile.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
@@ -493,7 +494,20 @@ CDocument* CVexaApp::OpenDocumentFile(LPCSTR lpszFileName) {
 }
 
 BOOL CVexaApp::RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog) {
-  return bOpenFileDialog ? GetOpenFileNameA(ofn) : GetSaveFileNameA(ofn);
+  if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
+  // The movie file dialog: mode 1 (with the render option box) for a save,
+  // mode 0 for an open.
+  CMovieFileDialog dialog(bOpenFileDialog, bOpenFileDialog ? kMovieDlgPlain : kMovieDlgSaveOptions, 0,
+                          ofn->lpstrDefExt, ofn->lpstrFile, ofn->Flags);
+  dialog.SetFilterList(ofn->lpstrFilter);
+  dialog.m_ofn.nFilterIndex = ofn->nFilterIndex;
+  dialog.m_ofn.lpstrTitle = ofn->lpstrTitle;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  const std::string path = dialog.GetPathName();
+  if (path.size() + 1 > ofn->nMaxFile) return FALSE;
+  std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+  ofn->nFilterIndex = dialog.GetFilterIndex();
+  return TRUE;
 }
 
 BOOL CVexaApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
