@@ -2,11 +2,14 @@
 // library's main loop.
 //
 //     kinra3d [--screen WxH] [--screenshot FILE] [FILE]
+//     kinra3d [--screen WxH] --play MOVIE
 //
 // With DISPLAY set the windows are shown on X11; without it the window
 // system stays headless.  --screen sets the headless screen's size
 // (1024 x 768 otherwise); --screenshot writes the frame's pixels as PNG
 // once no view is out of date, then closes the frame as the user would.
+// --play shows the movie in the program's own player, plays it once and
+// ends (the command the registry names for ".avi").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +17,15 @@
 #include <vector>
 
 #include "app/shell/display.h"
+#include "app/shell/player.h"
 #include "app/shell/vexaapp.h"
 #include "platform/user/winuser.h"
 
 namespace {
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--screen WxH] [--screenshot FILE] [FILE]\n", program);
+  std::fprintf(stderr, "usage: %s [--screen WxH] [--screenshot FILE] [FILE]\n       %s [--screen WxH] --play MOVIE\n",
+               program, program);
   return 2;
 }
 
@@ -35,6 +40,7 @@ bool ParseSize(const char* text, int* w, int* h) {
 
 int main(int argc, char** argv) {
   std::string screenshot;
+  const char* play = nullptr;
   int width = 0, height = 0;
   // The program's own switches are taken out; the rest is the command line
   // the application object reads.
@@ -44,6 +50,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       if (++i >= argc) return Usage(argv[0]);
       screenshot = argv[i];
+    } else if (std::strcmp(argv[i], "--play") == 0) {
+      if (++i >= argc) return Usage(argv[0]);
+      play = argv[i];
     } else if (std::strcmp(argv[i], "--screen") == 0) {
       if (++i >= argc || !ParseSize(argv[i], &width, &height)) return Usage(argv[0]);
     } else {
@@ -57,6 +66,11 @@ int main(int argc, char** argv) {
   if (!onDisplay && width > 0) UserSetScreenSize(width, height);
 
   int code;
+  if (play) {
+    code = AppRunPlayer(play);
+    if (onDisplay) AppCloseDisplay();
+    return code;
+  }
   {
     CVexaApp app;
     if (!screenshot.empty()) app.SetScreenshotPath(screenshot.c_str());

@@ -330,5 +330,6 @@ void AppConnectShellHooks() {
   AppConnectEngineHooks();
   AppConnectFrameHooks();
   AppConnectDialogHooks();
+  AppConnectOleHooks();
   AppConnectCommandHooks();
 }

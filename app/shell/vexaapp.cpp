@@ -10,6 +10,7 @@
 #include "app/shell/geomfile.h"
 #include "app/shell/moviedlg.h"
 #include "app/shell/pngfile.h"
+#include "app/shell/player.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
@@ -311,6 +312,7 @@ BOOL CVexaApp::InitInstance() {
   Step("shell registration");
   EnableShellOpen();
   RegisterShellFileTypes(TRUE);
+  AppRegisterMoviePlayer();  // the program's own player for ".avi" when none is there
   if (m_pShopTemplate && !m_bShopAdded) {
     AddDocTemplate(m_pShopTemplate);
     m_bShopAdded = TRUE;

@@ -1,0 +1,80 @@
+// The program's movie player and its registration for ".avi".
+#include "app/shell/player.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "app/shell/connect.h"
+#include "app/shell/srvritem.h"
+#include "platform/registry/registry.h"
+#include "platform/user/winuser.h"
+#include "platform/vfw/mciwnd.h"
+
+namespace {
+
+// The default value of a classes-root key, empty when it is missing.
+std::string DefaultValue(const std::string& key) {
+  char text[1024] = {};
+  LONG size = sizeof text;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), text, &size) != ERROR_SUCCESS) return std::string();
+  return text;
+}
+
+void PumpWaiting() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
+int AppRunPlayer(const char* path) {
+  VfwMciSetFrameCallback(MCIWndFrameShown);
+  HWND movie = MCIWndCreate(nullptr, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE | MCIWNDF_SHOWNAME, path);
+  if (!movie) {
+    std::fprintf(stderr, "kinra3d: no window for the movie\n");
+    return 1;
+  }
+  if (SendMessageA(movie, MCIWNDM_GETDEVICEID, 0, 0) == 0) {
+    std::fprintf(stderr, "kinra3d: the movie %s cannot be played\n", path ? path : "");
+    DestroyWindow(movie);
+    return 1;
+  }
+  // Shown before the first frame, then played to its end.
+  UpdateWindow(movie);
+  PumpWaiting();
+  const LONG error = MCIWndPlay(movie);
+  if (IsWindow(movie)) DestroyWindow(movie);
+  PumpWaiting();
+  return error == 0 ? 0 : 1;
+}
+
+std::string AppPlayerCommand(const char* program) {
+  return std::string("\"") + (program ? program : "") + "\" --play \"%1\"";
+}
+
+int32_t AppRegisterMoviePlayer() {
+  const std::string type = DefaultValue(".avi");
+  if (!type.empty() && !DefaultValue(type + "\\shell\\open\\command").empty()) return 0;
+  char self[PATH_MAX + 1] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);
+  if (n <= 0) return 0;
+  self[n] = 0;
+  const std::string command = AppPlayerCommand(self);
+  const std::string key = std::string(kPlayerFileType) + "\\shell\\open\\command";
+  if (RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(), 0) != ERROR_SUCCESS) return 0;
+  if (RegSetValueA(HKEY_CLASSES_ROOT, ".avi", REG_SZ, kPlayerFileType, 0) != ERROR_SUCCESS) return 0;
+  return 1;
+}
+
+void AppConnectOleHooks() {
+  // The movie windows show what the player plays.
+  VfwMciSetFrameCallback(MCIWndFrameShown);
+  static HCURSOR former = nullptr;
+  gSrvrItemHooks.beginWaitCursor = [] { former = SetCursor(LoadCursorA(nullptr, IDC_WAIT)); };
+  gSrvrItemHooks.endWaitCursor = [] { SetCursor(former); };
+}

@@ -1,0 +1,25 @@
+// The program's own movie player: `kinra3d --play FILE` shows the movie in
+// a movie window (platform/vfw/mciwnd.h), plays it once and closes.  It is
+// the player the registry names for ".avi" when no other is there, and
+// the one the scene's play verb starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The file type the program registers for ".avi" and its open command.
+constexpr const char kPlayerFileType[] = "Kinra3D.Movie";
+
+// Plays the movie once in a window of its own, then closes it.  0 when it
+// played; 1 when the movie could not be opened (a line on stderr says so).
+int AppRunPlayer(const char* path);
+
+// The open command of the program's player for `program`:
+// "<program>" --play "%1".
+std::string AppPlayerCommand(const char* program);
+
+// When the classes root names no open command for ".avi" (no file type,
+// or a type without "shell\open\command"), ".avi" becomes kPlayerFileType
+// with this program's player as its command.  1 when it registered, 0
+// when a player was there (nothing changed) or the registry refused.
+int32_t AppRegisterMoviePlayer();
