@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "mac/appstate.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/user/headless.h"
+#include "scene/document.h"
 #include "tests/app/shell/app/appfixture.h"
 
 namespace cmdtest {
@@ -37,8 +39,9 @@ class CommandTest : public apptest::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     gShellCmdHooks = ShellCmdHooks{};
-    ASSERT_TRUE(Start(app_));
-    app_.OnFileNew();
+    appObject_.reset(NewApp());
+    ASSERT_TRUE(Start(App()));
+    App().OnFileNew();
     Pump();
     ASSERT_NE(AppMainFrame, nullptr);
     ASSERT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
@@ -47,7 +50,10 @@ class CommandTest : public apptest::AppTest {
   }
   void TearDown() override {
     HeadlessClearMessageBoxes();
-    Stop(app_);
+    // A test's changes are not saved: the close asks nothing.
+    DocClearModified();
+    if (appObject_) Stop(App());
+    appObject_.reset();
     gShellCmdHooks = ShellCmdHooks{};
     AppTest::TearDown();
   }
@@ -76,7 +82,13 @@ class CommandTest : public apptest::AppTest {
     return (LPCSTR)text;
   }
 
-  CVexaApp app_;
+  // The application object of the test (a test may record what it is
+  // asked).
+  virtual CVexaApp* NewApp() { return new CVexaApp; }
+
+  CVexaApp& App() { return *appObject_; }
+
+  std::unique_ptr<CVexaApp> appObject_;
 };
 
 }  // namespace cmdtest

@@ -308,7 +308,7 @@ TEST_F(FrameCommandTest, TheLayerCommandHidesTheWindowAcrossIdleAndShowsItAtTheS
   Command(32887);
   EXPECT_EQ(TbFloatingPaletteExists(), 1);
   EXPECT_FALSE(::IsWindowVisible(window));
-  for (LONG i = 0; i < 3; ++i) app_.OnIdle(i);
+  for (LONG i = 0; i < 3; ++i) App().OnIdle(i);
   EXPECT_EQ(TbFloatingPaletteWindow(), window);
   EXPECT_FALSE(::IsWindowVisible(window));
   // Moved by the rollup manager meanwhile: it still comes back where it was.
