@@ -4,6 +4,7 @@
 // layer window.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,12 @@
 #include "cmdfixture.h"
 #include "mac/regions.h"
 #include "platform/mfc/dialog.h"
+#include "app/edit/vwwindows.h"
+#include "mac/offscreen.h"
+#include "platform/registry/registry.h"
 #include "render/view.h"
+#include "scene/bridge.h"
+#include "scene/brgexport.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
 #include "scene/rendercmd.h"
@@ -321,6 +327,60 @@ TEST_F(FrameCommandTest, TheLayerCommandHidesTheWindowAcrossIdleAndShowsItAtTheS
   EXPECT_EQ(Update(32887).enabled, -1);
   TbDisposeFloatingPalette();
   TbSetFloaterHooks(nullptr);
+}
+
+// What the export bridge was handed: the header's height and the first
+// byte of the first and the last row of the pixels.
+struct Exported {
+  LONG height = 0;
+  uint8_t firstRow = 0, lastRow = 0;
+  bool seen = false;
+} gExported;
+
+TEST_F(FrameCommandTest, ExportPictureHandsTheBridgeABottomUpCopy) {
+  View3D* view = EngGetViewList();
+  ASSERT_NE(view, nullptr);
+  GWorldPtr off = VwGetOffscreenPort(view);
+  ASSERT_NE(off, nullptr);
+  ASSERT_NE(off->pixMap, nullptr);
+  const PixMap& pm = **off->pixMap;
+  ASSERT_LT(pm.header->bmiHeader.biHeight, 0);  // the offscreen picture is top-down
+  const LONG height = -pm.header->bmiHeader.biHeight;
+  const size_t rowBytes = pm.rowBytes & kPixMapRowBytesMask;
+  auto* bits = reinterpret_cast<uint8_t*>(pm.baseAddr);
+  std::memset(bits, 0x11, rowBytes);                                  // the top row
+  std::memset(bits + size_t(height - 1) * rowBytes, 0x22, rowBytes);  // the bottom row
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const BrgFilterHooks saved = gBrgFilterHooks;
+  gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return int32_t(1); };
+  gBrgFilterHooks.fileDialog = [](const BrgDialogRecord*, char*, size_t) -> int32_t {
+    const BITMAPINFOHEADER* h = BrgExportHeader();
+    const auto* p = static_cast<const uint8_t*>(BrgExportPixels());
+    if (h && p) {
+      const size_t row = ((size_t(h->biWidth) * h->biBitCount + 31) / 32) * 4;
+      gExported = {h->biHeight, p[0], p[size_t(h->biHeight - 1) * row], true};
+    }
+    return 0;
+  };
+  gExported = Exported{};
+  Command(32774);
+  gBrgFilterHooks = saved;
+  BrgBridge().Shutdown();
+  ASSERT_TRUE(gExported.seen);
+  EXPECT_EQ(gExported.height, height);
+  // Bottom-up: the picture's bottom row comes first.
+  EXPECT_EQ(gExported.firstRow, 0x22);
+  EXPECT_EQ(gExported.lastRow, 0x11);
+  // The picture itself stays as it was.
+  EXPECT_LT(pm.header->bmiHeader.biHeight, 0);
+  EXPECT_EQ(bits[0], 0x11);
+  // Disabled while a view is drawn.
+  TbSetModeFlags(MODE_VIEW_DRAWING, 1);
+  EXPECT_EQ(Update(32774).enabled, 0);
+  TbSetModeFlags(MODE_VIEW_DRAWING, 0);
+  EXPECT_EQ(Update(32774).enabled, 1);
 }
 
 }  // namespace
