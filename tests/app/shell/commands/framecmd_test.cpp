@@ -306,7 +306,9 @@ TbFloaterHooks LayerHooks() {
 TEST_F(FrameCommandTest, TheLayerCommandHidesTheWindowAcrossIdleAndShowsItAtTheSamePlace) {
   const TbFloaterHooks hooks = LayerHooks();
   TbSetFloaterHooks(&hooks);
-  if (!TbFloatingPaletteExists()) ASSERT_EQ(TbCreateFloatingPalette(), 1);
+  if (!TbFloatingPaletteExists()) {
+    ASSERT_EQ(TbCreateFloatingPalette(), 1);
+  }
   HWND window = TbFloatingPaletteWindow();
   ASSERT_TRUE(::IsWindowVisible(window));
   RECT before{};

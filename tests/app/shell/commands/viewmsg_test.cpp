@@ -150,7 +150,9 @@ TEST_F(ViewInputTest, ContextMenusKeepTheCameraAndLightItemOnlyForThose) {
     EXPECT_EQ(ids[0], c.firstItem) << c.type;
     const bool has = std::find(ids.begin(), ids.end(), 32781u) != ids.end();
     EXPECT_EQ(has, c.kept) << c.type;
-    if (c.kept) EXPECT_EQ(ids[9], 32781u);
+    if (c.kept) {
+      EXPECT_EQ(ids[9], 32781u);
+    }
     ::DestroyMenu(menu);
   }
 }
@@ -236,14 +238,18 @@ TEST_F(ViewInputTest, DroppedPicturesAndUnknownFilesByTheirKinds) {
     if (c.message) {
       ASSERT_FALSE(texts.empty()) << c.path;
       EXPECT_EQ(texts[0], Text(c.message)) << c.path;
-      if (c.message == 289) EXPECT_TRUE(HeadlessMessageBoxes()[0].type & MB_ICONEXCLAMATION);
+      if (c.message == 289) {
+        EXPECT_TRUE(HeadlessMessageBoxes()[0].type & MB_ICONEXCLAMATION);
+      }
     }
     EXPECT_EQ(!HeadlessBeeps().empty(), c.beeps) << c.path;
     const char* kept = ScnGetBackdropPath();
     EXPECT_EQ(kept && c.path == kept, c.backdrop) << c.path;
     // The chooser's hint is cleared after the insertion.
     EXPECT_EQ(LibGetPictureNameHint(), nullptr);
-    if (!c.backdrop && !c.message) EXPECT_TRUE(texts.empty()) << c.path;
+    if (!c.backdrop && !c.message) {
+      EXPECT_TRUE(texts.empty()) << c.path;
+    }
   }
   ScnSetBackdropPath(nullptr);
 }
