@@ -18,6 +18,7 @@
 #include "mac/toolpal.h"
 #include "mac/winlayer.h"
 #include "platform/user/dropfiles.h"
+#include "platform/mfc/module.h"
 #include "platform/user/menu.h"
 #include "scene/dxfhooks.h"
 #include "scene/picsurf.h"
@@ -125,6 +126,30 @@ TEST_F(ViewInputTest, ADoubleClickWithTool12IsIgnoredOnceItsUpdateRan) {
     Mouse(WM_LBUTTONDOWN, 5, 5);
     EXPECT_EQ(gPresses.size(), 1u);
   }
+}
+
+TEST_F(ViewInputTest, ThePointerTakesTheCurrentToolsCursorUnlessTheShopIsOpen) {
+  struct Case {
+    UINT command;
+    int32_t kind;
+  } cases[] = {{32835, 290}, {32905, 1004}, {32906, 1005}, {32838, 291}, {32836, 291}, {32837, 291},
+               {32929, 291}, {32995, 163},  {32996, 1003}, {32993, 157}, {32994, 158}, {32833, 1},
+               {32904, 1},   {32871, 1},    {32907, 1}};
+  for (const Case& c : cases) {
+    Command(c.command);
+    Mouse(WM_MOUSEMOVE, 20, 20);
+    EXPECT_EQ(view_->GetCursorKind(), c.kind) << c.command;
+    HCURSOR expected = c.kind == 1 ? LoadCursorA(nullptr, IDC_ARROW)
+                                   : LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(c.kind));
+    ASSERT_NE(expected, nullptr) << c.kind;
+    EXPECT_EQ(view_->GetViewCursor(), expected) << c.command;
+    EXPECT_EQ(GetCursor(), expected) << c.command;
+  }
+  // While the Shop is open the cursor stays as it is.
+  gShellCmdHooks.shopActive = [] { return int32_t(1); };
+  Command(32835);
+  Mouse(WM_MOUSEMOVE, 21, 21);
+  EXPECT_EQ(view_->GetCursorKind(), 1);
 }
 
 std::vector<UINT> Items(HMENU popup) {
