@@ -108,7 +108,6 @@ class CSceneView : public CMacView {
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);

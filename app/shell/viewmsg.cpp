@@ -111,7 +111,7 @@ void CSceneView::OnLButtonDblClk(UINT, CPoint point) {
 
 void CSceneView::OnRButtonUp(UINT, CPoint) { Default(); }
 
-void CSceneView::OnMouseMove(UINT, CPoint) {
+void CMacView::OnMouseMove(UINT, CPoint) {
   if (!ShellShopActive()) {
     SetCursorKind(ToolCursorKind(TbGetCurrentTool()));
     if (m_hCursor) ::SetCursor(m_hCursor);
