@@ -73,8 +73,9 @@ struct SizedView {
   View3D* view;
   int32_t width;
   int32_t height;
+  HWND window;  // the window the port drew into when it was sized
 };
-SizedView gSized = {nullptr, 0, 0};
+SizedView gSized = {nullptr, 0, 0, nullptr};
 
 bool IsLayerWindow(View3D* view) { return view->port && VwFromWindow(view->port) == view; }
 
@@ -91,6 +92,7 @@ void SizeRenderView(View3D* view, int32_t width, int32_t height) {
     gSized.view = view;
     gSized.width = client.right - client.left;
     gSized.height = client.bottom - client.top;
+    gSized.window = view->port->window;
   }
   VwResize(view->port, width, height);
 }
@@ -102,6 +104,14 @@ void RestoreRenderView(View3D* view) {
   if (!view) return;
   if (gSized.view == view && IsLayerWindow(view)) {
     gSized.view = nullptr;
+    // The port lent to the render preview's child was sized there: back in
+    // its own window, the view takes that window's size again.
+    if (view->port->window != gSized.window && view->port->window) {
+      RECT client{};
+      GetClientRect(view->port->window, &client);
+      VwResize(view->port, client.right - client.left, client.bottom - client.top);
+      return;
+    }
     VwResize(view->port, gSized.width, gSized.height);
     return;
   }

@@ -38,6 +38,7 @@ struct HookRecord {
   UINT fileNameOk = 0;
   UINT help = 0;
   bool placed = false;
+  int32_t selection = -1;  // the box's selection as last seen
   CMovieFileDialog* dialog = nullptr;
 };
 HookRecord gHook;
@@ -77,8 +78,8 @@ HWND ModalOwner(CWnd* parent) {
 
 std::string DefaultFolder() { return AppProductFolderText(); }
 
-// The window the controls are moved into: the hook's own window in the
-// classic style, the dialog that holds the page otherwise.
+// The common dialog's window: the hook's own window in the classic style,
+// the dialog that holds the page otherwise.
 HWND CommonDialogOf(HWND hook) {
   if (::GetWindowLongA(hook, GWL_STYLE) & WS_CHILD) {
     HWND parent = ::GetParent(hook);
@@ -87,15 +88,13 @@ HWND CommonDialogOf(HWND hook) {
   return hook;
 }
 
-HWND FindControl(HWND hook, HWND dialog, int id) {
-  HWND c = ::GetDlgItem(hook, id);
-  return c ? c : ::GetDlgItem(dialog, id);
-}
-
-// Moves a control into the dialog (keeping it in front) with its new place.
-void PlaceInto(HWND control, HWND dialog, int x, int y, int cx, int cy) {
-  if (::GetParent(control) != dialog) ::SetParent(control, dialog);
-  ::SetWindowPos(control, HWND_TOP, x, y, cx, cy, SWP_NOACTIVATE);
+// Places a control of the page at a place given in the common dialog's
+// client coordinates.  The control stays the page's own, so that its
+// notifications reach the hook.
+void PlaceAt(HWND control, HWND hook, HWND dialog, int x, int y, int cx, int cy) {
+  POINT at{x, y};
+  if (hook != dialog) ::MapWindowPoints(dialog, hook, &at, 1);
+  ::SetWindowPos(control, nullptr, at.x, at.y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PlaceControls(HWND hook) {
@@ -103,11 +102,11 @@ void PlaceControls(HWND hook) {
   RECT client{};
   ::GetClientRect(dialog, &client);
   const int fromBottom = Number(kTxtFromBottom);
-  if (HWND combo = FindControl(hook, dialog, kIdcRenderOption)) {
+  if (HWND combo = ::GetDlgItem(hook, kIdcRenderOption)) {
     RECT r{};
     ::GetWindowRect(combo, &r);
-    PlaceInto(combo, dialog, Number(kTxtComboLeft), client.bottom - fromBottom, r.right - r.left,
-              r.bottom - r.top + kComboDropExtra);
+    PlaceAt(combo, hook, dialog, Number(kTxtComboLeft), client.bottom - fromBottom, r.right - r.left,
+            r.bottom - r.top + kComboDropExtra);
     ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (UINT id : kTxtOptions) {
       const std::string t = Text(id);
@@ -115,33 +114,41 @@ void PlaceControls(HWND hook) {
     }
     View3D* view = MovieDialogMainView();
     ::SendMessageA(combo, CB_SETCURSEL, WPARAM(view ? view->outputWord : 0), 0);
+    gHook.selection = int32_t(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
   }
-  if (HWND label = FindControl(hook, dialog, kIdcRenderOptionLabel)) {
+  if (HWND label = ::GetDlgItem(hook, kIdcRenderOptionLabel)) {
     RECT r{};
     ::GetWindowRect(label, &r);
-    PlaceInto(label, dialog, Number(kTxtLabelLeft), client.bottom - fromBottom + 3, r.right - r.left,
-              r.bottom - r.top);
+    PlaceAt(label, hook, dialog, Number(kTxtLabelLeft), client.bottom - fromBottom + 3, r.right - r.left,
+            r.bottom - r.top);
   }
 }
 
+// The box's list may be gone before the page hears WM_DESTROY (it is a
+// window of its own): the selection last seen then stands.
 void TakeChoice(HWND hook) {
-  HWND combo = FindControl(hook, CommonDialogOf(hook), kIdcRenderOption);
-  if (!combo || !gHook.placed) return;
-  const LRESULT chosen = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (!gHook.placed) return;
+  HWND combo = ::GetDlgItem(hook, kIdcRenderOption);
+  int32_t chosen = gHook.selection;
+  if (combo && ::SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) chosen = int32_t(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
   if (chosen < 0) return;
-  if (gHook.dialog) gHook.dialog->NoteComboChoice(int32_t(chosen));
+  if (gHook.dialog) gHook.dialog->NoteComboChoice(chosen);
   if (View3D* view = MovieDialogMainView()) view->outputWord = int16_t(chosen);
 }
 
 }  // namespace
 
-UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM, LPARAM) {
+UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       if (!gHook.placed) {
         gHook.placed = true;
         PlaceControls(hdlg);
       }
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kIdcRenderOption && HIWORD(wParam) == CBN_SELCHANGE)
+        gHook.selection = int32_t(::SendMessageA(reinterpret_cast<HWND>(lParam), CB_GETCURSEL, 0, 0));
       break;
     case WM_DESTROY:
       TakeChoice(hdlg);
@@ -175,6 +182,7 @@ CMovieFileDialog::CMovieFileDialog(BOOL bOpenFileDialog, int32_t mode, int32_t v
   gHook.fileNameOk = ::RegisterWindowMessageA(FILEOKSTRINGA);
   gHook.help = ::RegisterWindowMessageA(HELPMSGSTRINGA);
   gHook.placed = false;
+  gHook.selection = -1;
   m_comboChoice = -1;
 }
 

@@ -34,6 +34,9 @@ class CMovieFileDialog {
                    LPCSTR lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                    LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
   virtual ~CMovieFileDialog() = default;
+  // m_ofn points into the object's own buffers.
+  CMovieFileDialog(const CMovieFileDialog&) = delete;
+  CMovieFileDialog& operator=(const CMovieFileDialog&) = delete;
 
   // Replaces the filter with a list already in the dialog's form (texts and
   // patterns, each zero-terminated, ended by an empty one).
@@ -81,10 +84,12 @@ class CMovieFileDialog {
   std::vector<char> m_file;
 };
 
-// The hook of template 233 (mode 1): on the first paint it moves the render
-// option box and its label into the common dialog's window, fills the box
-// and selects the main view's render option; when the dialog goes it
-// writes the choice back.  Every message is left to the common dialog (0).
+// The hook of template 233 (mode 1): on the first paint it places the render
+// option box and its label in the common dialog's window (at the places of
+// texts 250 to 252, in the dialog's client coordinates; they stay children
+// of the template's page, so that the hook hears the box), fills the box and
+// selects the main view's render option; when the dialog goes it writes the
+// choice back.  Every message is left to the common dialog (0).
 UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The main view whose render option the box shows (the main frame's first

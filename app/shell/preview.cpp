@@ -233,11 +233,15 @@ int32_t PreviewCreate(void** frameOut, void** childOut, int32_t visible) {
   auto* frame = new CParentFrame;
   const DWORD shown = visible ? WS_VISIBLE : 0;
   const std::string title = PreviewTitle();
+  // The object goes with its window only once the window is made: a
+  // creation that fails leaves it to be deleted here.
+  frame->m_bAutoDelete = FALSE;
   if (!frame->Create(nullptr, title.c_str(), WS_CAPTION | WS_THICKFRAME | shown, CFrameWnd::rectDefault, owner)) {
-    // A frame whose window was never made is not deleted by its window.
-    if (!frame->GetSafeHwnd()) delete frame;
+    if (frame->GetSafeHwnd()) frame->DestroyWindow();
+    delete frame;
     return 0;
   }
+  frame->m_bAutoDelete = TRUE;
   RECT client{};
   ::GetClientRect(frame->GetSafeHwnd(), &client);
   auto* child = new CPreviewChild;

@@ -591,6 +591,36 @@ TEST_F(ViewWindowsTest, RenderSizesTheMainViewsWindowAndGivesItsSizeBack) {
   EXPECT_TRUE(gNotes.empty());
 }
 
+// A render shown in a preview window: the port is lent to the preview's
+// window while the render sizes it, and given back before the restore; the
+// view's own window was never sized and the view takes its size again.
+TEST_F(ViewWindowsTest, RenderSizedInALentWindowGivesTheViewItsOwnWindowsSize) {
+  NewDocumentViews();
+  View3D* v = gRenderHooks.mainView();
+  ASSERT_NE(v, nullptr);
+  HWND own = v->port->window;
+  void* owner = v->port->owner;
+  const int32_t w0 = ClientWidth(v), h0 = ClientHeight(v);
+  // The preview's window already has the output size when the render
+  // sizes the view.
+  HWND lent = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 212, 148, nullptr, nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(lent, nullptr);
+  RECT lentClient{};
+  GetClientRect(lent, &lentClient);
+  ASSERT_NE(lentClient.right, w0);
+  TbAttachPortWindow(v->port, nullptr, lent);
+  gRenderHooks.sizeView(v, lentClient.right, lentClient.bottom);
+  EXPECT_EQ(v->rect.right - v->rect.left, lentClient.right);
+  TbAttachPortWindow(v->port, owner, own);
+  gRenderHooks.restoreMainView(v);
+  EXPECT_EQ(ClientWidth(v), w0);
+  EXPECT_EQ(ClientHeight(v), h0);
+  EXPECT_EQ(v->rect.right - v->rect.left, w0);
+  EXPECT_EQ(v->rect.bottom - v->rect.top, h0);
+  DestroyWindow(lent);
+}
+
 TEST_F(ViewWindowsTest, SyncPlacesOnlyACameraViewsObject) {
   View3D* v = nullptr;
   SceneObject* camera = VwNewCameraWithView(nullptr, bookmarks_, 1, VwPaneWindow(1), &v);
