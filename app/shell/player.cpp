@@ -1,6 +1,7 @@
 // The program's movie player and its registration for ".avi".
 #include "app/shell/player.h"
 
+#include <spawn.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,8 @@
 #include "platform/registry/registry.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/mciwnd.h"
+
+extern char** environ;
 
 namespace {
 
@@ -51,6 +54,15 @@ int AppRunPlayer(const char* path) {
   if (IsWindow(movie)) DestroyWindow(movie);
   PumpWaiting();
   return error == 0 ? 0 : 1;
+}
+
+int AppStartPlayer(const char* program, const char* movie) {
+  if (!program || !*program || !movie) return 0;
+  std::string path(program), flag("--play"), name(movie);
+  char* argv[] = {path.data(), flag.data(), name.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+  return (int)pid;
 }
 
 std::string AppPlayerCommand(const char* program) {

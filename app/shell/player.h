@@ -14,6 +14,11 @@ constexpr const char kPlayerFileType[] = "Kinra3D.Movie";
 // played; 1 when the movie could not be opened (a line on stderr says so).
 int AppRunPlayer(const char* path);
 
+// Starts `program` as the player of `movie`: "--play" and the name as one
+// argument each, no shell between.  The child's process id (the caller
+// reaps it), or 0 when it could not be started.
+int AppStartPlayer(const char* program, const char* movie);
+
 // The open command of the program's player for `program`:
 // "<program>" --play "%1".
 std::string AppPlayerCommand(const char* program);

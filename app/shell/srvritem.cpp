@@ -1,7 +1,6 @@
 // The scene's server item: Copy's data and the verbs.
 #include "app/shell/srvritem.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/shell/player.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/vexaapp.h"
@@ -25,8 +25,6 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
-
-extern char** environ;
 
 SrvrItemHooks gSrvrItemHooks;
 
@@ -55,21 +53,44 @@ SIZE ScreenPixelsPerInch() {
   return ppi;
 }
 
-// This program started again as the player of one movie: "--play" and the
-// name as one argument each, no shell between.  The child is reaped by a
-// thread of its own so it leaves nothing behind.
+// This program started again as the player of one movie; the child is
+// reaped by a thread of its own so it leaves nothing behind.
 int32_t StartPlayer(const char* movie) {
   char self[PATH_MAX + 1] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);
   if (n <= 0) return 0;
   self[n] = 0;
-  std::string program(self), flag("--play"), name(movie);
-  char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return 0;
+  const pid_t pid = (pid_t)AppStartPlayer(self, movie);
+  if (pid <= 0) return 0;
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
   return 1;
 }
+
+// The scene stream's write marks the engine's record saved (not modified,
+// with a file).  Copy is no save: the marks are given back when the
+// document's data was written for the item, whatever way it ends.
+class KeepSaveMarks {
+ public:
+  KeepSaveMarks() : record_(DocGetCurrent()) {
+    if (record_) {
+      modified_ = (*record_)->modified;
+      hasFile_ = (*record_)->hasFile;
+    }
+  }
+  ~KeepSaveMarks() {
+    if (record_ && DocGetCurrent() == record_) {
+      (*record_)->modified = modified_;
+      (*record_)->hasFile = hasFile_;
+    }
+  }
+  KeepSaveMarks(const KeepSaveMarks&) = delete;
+  KeepSaveMarks& operator=(const KeepSaveMarks&) = delete;
+
+ private:
+  SceneDoc record_;
+  int32_t modified_ = 0;
+  int32_t hasFile_ = 0;
+};
 
 uint32_t Le32(const uint8_t* b) {
   return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
@@ -110,7 +131,10 @@ void CVexaSrvrItem::Serialize(CArchive& ar) {
   CSceneDoc* doc = GetDocument();
   const bool embedded = doc && IsEmbeddedItem();
   if (ar.IsStoring()) {
-    if (embedded) doc->Serialize(ar);
+    if (embedded) {
+      KeepSaveMarks keep;
+      doc->Serialize(ar);
+    }
     if (m_movieName.IsEmpty() && doc)
       m_movieName = doc->GetMovieName().IsEmpty() ? doc->GetPathName() : doc->GetMovieName();
     const uint32_t n = (uint32_t)m_movieName.GetLength() + 1;

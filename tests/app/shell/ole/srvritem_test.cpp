@@ -324,6 +324,20 @@ TEST_F(SrvrItemTest, RefusedCountAfterTheDocumentsPartLoadsNothing) {
   }
 }
 
+TEST_F(SrvrItemTest, CopyIsNoSave) {
+  // A modified scene without a file stays modified and without a file:
+  // the close still asks, and Save still asks for a name.
+  DocMarkModified();
+  ASSERT_EQ((*record_)->hasFile, 0);
+  ASSERT_TRUE(SceneDocEmbeddedItem(doc_)->CopyToClipboard());
+  EXPECT_TRUE(doc_->IsModified());
+  EXPECT_EQ((*record_)->modified, 1);
+  EXPECT_EQ((*record_)->hasFile, 0);
+  DocClearModified();
+  ASSERT_TRUE(SceneDocEmbeddedItem(doc_)->CopyToClipboard());
+  EXPECT_FALSE(doc_->IsModified());
+}
+
 TEST_F(SrvrItemTest, SceneFileWrittenAfterACopyOpensAgain) {
   doc_->SetMovieName("/m/copied.avi");
   ASSERT_TRUE(SceneDocEmbeddedItem(doc_)->CopyToClipboard());

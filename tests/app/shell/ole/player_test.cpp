@@ -1,0 +1,148 @@
+// The program's own player: plays a movie once in its window and closes,
+// and ".avi" names it when no player is registered.
+#include "app/shell/player.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/clock.h"
+#include "platform/registry/registry.h"
+#include "platform/vfw/mciwnd.h"
+#include "platform/vfw/vfw.h"
+#include "tests/platform/user/fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+std::string ThreeFrames(const testsupport::ScratchDir& dir, DWORD rate = 10, const char* name = "three.avi") {
+  std::string path = dir.file(name);
+  PAVIFILE f = nullptr;
+  PAVISTREAM s = nullptr, c = nullptr;
+  EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
+  AVISTREAMINFOA si{};
+  si.fccType = streamtypeVIDEO;
+  si.dwScale = 1;
+  si.dwRate = rate;
+  EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
+  AVICOMPRESSOPTIONS opt{};
+  EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
+  BITMAPINFOHEADER bi{40, 4, 2, 1, 24, 0, 24, 0, 0, 0, 0};
+  EXPECT_EQ(AVIStreamSetFormat(c, 0, &bi, 40), AVIERR_OK);
+  std::vector<uint8_t> rows(24, 0x40);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(AVIStreamWrite(c, k, 1, rows.data(), 24, 0, nullptr, nullptr), AVIERR_OK);
+  AVIStreamRelease(c);
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+  return path;
+}
+
+std::string Default(const char* key) {
+  char text[1024] = {};
+  LONG size = sizeof text;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key, text, &size) != ERROR_SUCCESS) return "<missing>";
+  return text;
+}
+
+std::string Self() {
+  char self[PATH_MAX + 1] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, PATH_MAX);
+  return n > 0 ? std::string(self, (size_t)n) : std::string();
+}
+
+class PlayerTest : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    setenv("KINRA3D_CONFIG", config_.path().c_str(), 1);
+    RegistryReloadForTests();
+  }
+  void TearDown() override {
+    VfwMciSetFrameCallback(nullptr);
+    unsetenv("KINRA3D_CONFIG");
+    RegistryReloadForTests();
+    UserTest::TearDown();
+  }
+  testsupport::ScratchDir config_;
+  testsupport::ScratchDir dir_;
+};
+
+TEST_F(PlayerTest, PlaysTheMovieOnceAtItsRateAndCloses) {
+  const std::string movie = ThreeFrames(dir_);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(AppRunPlayer(movie.c_str()), 0);
+  // Three frames at ten a second, on the manual clock.
+  EXPECT_EQ(GetTickCount64() - start, 300u);
+  EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
+}
+
+TEST_F(PlayerTest, AMovieThatCannotBeOpenedEndsWithOneAndNoWindow) {
+  testsupport::WriteFileBytes(dir_.file("junk.avi"), "RIFF\4\0\0\0AVI ");
+  for (const std::string& path : {dir_.file("none.avi"), dir_.file("junk.avi")}) {
+    EXPECT_EQ(AppRunPlayer(path.c_str()), 1) << path;
+    EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr) << path;
+  }
+}
+
+// The program's exit code for `--play name`, started as the play verb
+// starts it; -1 when it could not be started or did not exit.
+int PlayInTheProgram(const std::string& name) {
+  // Headless: no display for the child.
+  const char* display = getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  const int pid = AppStartPlayer(KINRA3D_PROGRAM, name.c_str());
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  if (pid <= 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(PlayerTest, ProgramPlaysANameAShellWouldSplitAsOneArgument) {
+  // A thousand frames a second: the child plays on the real clock.
+  const std::string movie = ThreeFrames(dir_, 1000, "a b;c $(x).avi");
+  // Split into words, "--play" would get a name that is not there (1).
+  EXPECT_EQ(PlayInTheProgram(movie), 0);
+}
+
+TEST_F(PlayerTest, AviIsRegisteredForTheProgramsPlayerOnlyWhenNoPlayerIsThere) {
+  const std::string ours = "\"" + Self() + "\" --play \"%1\"";
+  EXPECT_EQ(AppPlayerCommand(Self().c_str()), ours);
+  struct Case {
+    const char* what;
+    const char* aviType;  // null: no ".avi" key
+    const char* typeCommand;  // the command under that type; null: none
+    int32_t registers;
+  } cases[] = {
+      {"nothing registered", nullptr, nullptr, 1},
+      {"a type without a command", "Dangling.Type", nullptr, 1},
+      {"an empty type", "", nullptr, 1},
+      {"another player", "Other.Player", "other --show \"%1\"", 0},
+  };
+  for (const Case& c : cases) {
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, ".avi");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "Kinra3D.Movie\\shell\\open\\command");
+    if (c.aviType) RegSetValueA(HKEY_CLASSES_ROOT, ".avi", REG_SZ, c.aviType, 0);
+    if (c.typeCommand)
+      RegSetValueA(HKEY_CLASSES_ROOT, (std::string(c.aviType) + "\\shell\\open\\command").c_str(), REG_SZ,
+                   c.typeCommand, 0);
+    EXPECT_EQ(AppRegisterMoviePlayer(), c.registers) << c.what;
+    if (c.registers) {
+      EXPECT_EQ(Default(".avi"), kPlayerFileType) << c.what;
+      EXPECT_EQ(Default("Kinra3D.Movie\\shell\\open\\command"), ours) << c.what;
+      // The next start finds it and changes nothing.
+      EXPECT_EQ(AppRegisterMoviePlayer(), 0) << c.what;
+    } else {
+      EXPECT_EQ(Default(".avi"), c.aviType) << c.what;
+      EXPECT_EQ(Default("Kinra3D.Movie\\shell\\open\\command"), "<missing>") << c.what;
+    }
+  }
+}
+
+}  // namespace
