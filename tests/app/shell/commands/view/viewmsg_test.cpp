@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/viewcmd.h"
-#include "cmdfixture.h"
+#include "tests/app/shell/commands/cmdfixture.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
