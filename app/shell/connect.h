@@ -42,3 +42,8 @@ void AppConnectDialogHooks();
 // bytes: the larger of the available physical and virtual memory, as a
 // 64-bit figure (a machine with more than 4 GB free does not wrap it).
 int64_t AppFreeMemory();
+
+// The frame's and the view's command hooks (app/shell/cmdhooks.h): the
+// scene view's and the frame's seams ask gShellCmdHooks; the toolbars
+// dialog is the toolbar library's.
+void AppConnectCommandHooks();

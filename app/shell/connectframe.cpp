@@ -331,4 +331,5 @@ void AppConnectShellHooks() {
   AppConnectFrameHooks();
   AppConnectDialogHooks();
   AppConnectOleHooks();
+  AppConnectCommandHooks();
 }

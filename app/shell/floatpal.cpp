@@ -120,6 +120,8 @@ void TbGetFloatingPaletteRect(RECT* out) {
 
 int32_t TbFloatingPalettePlaced() { return gPlaced; }
 
+HWND TbFloatingPaletteWindow() { return gGroup; }
+
 void TbShowFloatingPalette(const uint8_t* placement) {
   if (!gGroup || !gHooks.rollupManagerExists || !gHooks.rollupManagerExists()) return;
   const RECT r = placement ? PlacementRect(placement) : RECT{0, 0, 0, 0};

@@ -53,6 +53,8 @@ int32_t TbFloatingPaletteExists();
 // Whether the group window exists and is visible; its screen rectangle.
 int32_t TbFloatingPaletteVisible();
 void TbGetFloatingPaletteRect(RECT* out);
+// The group window (null when the window does not exist).
+HWND TbFloatingPaletteWindow();
 int32_t TbFloatingPalettePlaced();
 // With the rollup manager and the window: rollup 232 shown through the
 // manager when the window was placed or the stored rectangle (the 52-byte

@@ -6,6 +6,10 @@
 
 IMPLEMENT_DYNAMIC(CMacView, CView)
 
+BEGIN_MESSAGE_MAP(CMacView, CView)
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
 CMacView::CMacView() = default;
 
 CMacView::~CMacView() = default;

@@ -39,6 +39,11 @@ class CMacView : public CView {
   void OnDraw(HDC hDC) override;
 
  protected:
+  // Unless the Shop is open, the pointer takes the current tool's cursor
+  // (app/shell/viewmsg.cpp); then the default handling.
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
   GrafPort* m_pPort = nullptr;
   View3D* m_pViewRecord = nullptr;
   int32_t m_nCursorKind = 0;

@@ -6,6 +6,7 @@
 
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
+#include "app/shell/framecmd.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
@@ -497,5 +498,10 @@ BOOL CSceneFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo
     if (nCode == int(CN_UPDATE_COMMAND_UI)) return UpdateCommand(nID, static_cast<CCmdUI*>(pExtra));
     if (nCode == CN_COMMAND) return pHandlerInfo ? TRUE : RunCommand(nID);
   }
-  return WHalvoSDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  // The active view, the frame's own map and the application first; the
+  // frame's command table (app/shell/framecmd.h) takes what they leave.
+  if (WHalvoSDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (nCode == int(CN_UPDATE_COMMAND_UI)) return FrameCmdUpdate(this, nID, static_cast<CCmdUI*>(pExtra));
+  if (nCode == CN_COMMAND) return pHandlerInfo ? FrameCmdHandles(nID) : FrameCmdRun(this, nID);
+  return FALSE;
 }

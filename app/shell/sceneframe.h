@@ -150,6 +150,11 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   CWnd* GetToolRollup() const { return m_pToolRollup; }
   void SetToolRollup(CWnd* rollup) { m_pToolRollup = rollup; }
 
+  // The object library dialog while its command runs it (a second command
+  // opens none); the frame's destruction deletes one still held.
+  CWnd* GetLibraryDialog() const { return m_pLibraryDialog; }
+  void SetLibraryDialog(CWnd* dialog) { m_pLibraryDialog = dialog; }
+
   // File Close (57602): the engine's close of the current scene (item 4);
   // when it went ahead, the four views are unbound from their ports and
   // view records.

@@ -79,6 +79,22 @@ class CSceneView : public CMacView {
   // open, without a port, or when the port is narrower or lower than 3.
   void OnDraw(HDC hDC) override;
 
+  // The view's command table first (app/shell/viewcmd.h), then the
+  // class library's routing (the view's map, then the document).
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+  // What a file dropped on the view does, by its kind (AppClassifyDroppedFile):
+  // a DXF imported without asking, a picture or movie as the backdrop, a
+  // scene opened, a library item file nothing; an unknown kind shows text
+  // 289 and beeps.
+  void DropFile(const char* path);
+
+  // The context menu: 247 with an object selected, else 248; its first
+  // submenu without the item at position 9 unless the selected object is
+  // a camera or a light.  The caller destroys the menu (the whole one,
+  // which holds the submenu); null when the menu is missing.
+  static HMENU MakeContextMenu(HMENU* submenu);
+
  protected:
   // The engine view follows the window's size; while a view is drawn or a
   // render runs the resize is deferred (the stop bit, or the latch bit, is
@@ -86,6 +102,15 @@ class CSceneView : public CMacView {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // No scene view is left to show progress in; no more dropped files.
   afx_msg void OnDestroy();
+  // Presses, double clicks and releases go to the interaction layer
+  // (app/shell/viewmsg.cpp); the pointer takes the current tool's cursor.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);
 
   int32_t m_nViewIndex = 0;
   CObject* m_pSelection = nullptr;

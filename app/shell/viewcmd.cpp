@@ -1,0 +1,297 @@
+// The scene view's command table: tools, group buttons, drawing modes,
+// zoom, Edit and object commands, and their update rules.
+#include "app/shell/viewcmd.h"
+
+#include <string>
+
+#include "app/shell/cmdhooks.h"
+#include "app/shell/framecmd.h"
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneview.h"
+#include "app/shell/srvritem.h"
+#include "app/shell/vexaapp.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "mac/toolpal.h"
+#include "platform/mfc/cmdui.h"
+#include "render/view.h"
+#include "scene/clipboard.h"
+#include "scene/editcmd.h"
+#include "scene/objmenu.h"
+#include "scene/undo.h"
+#include "suite/ui/toolbar.h"
+
+namespace {
+
+// The tool commands: command, tool, group.
+enum Group { kNoGroup, kSelectionGroup, kTransformGroup, kCameraGroup };
+struct ToolCommand {
+  UINT command;
+  int16_t tool;
+  Group group;
+};
+constexpr ToolCommand kToolCommands[] = {
+    {32833, 0, kSelectionGroup},  {32904, 1, kSelectionGroup}, {32835, 2, kTransformGroup},
+    {32905, 3, kTransformGroup},  {32906, 4, kTransformGroup}, {32871, 5, kNoGroup},
+    {32907, 6, kNoGroup},         {32838, 7, kNoGroup},        {32836, 8, kNoGroup},
+    {32837, 9, kNoGroup},         {32834, 10, kNoGroup},       {32995, 10, kCameraGroup},
+    {32996, 11, kCameraGroup},    {32993, 12, kCameraGroup},   {32994, 13, kCameraGroup},
+    {32929, 14, kNoGroup},
+};
+
+// The group buttons of the toolbar (the current-tool flyout buttons).
+enum : UINT {
+  kSelectionButton = 32992,
+  kTransformButton = 32990,
+  kCameraButton = 32991,
+};
+
+// The drawing-mode commands: command, the control press's two values (a
+// second value of -1 sends none), and the drawing mode checked (-1: the
+// antialiasing bits instead).
+struct ModeCommand {
+  UINT command;
+  int16_t first;
+  int16_t second;
+  int32_t checkedMode;
+};
+constexpr ModeCommand kModeCommands[] = {
+    {32783, 3, 1, 1}, {32870, 3, 2, 0}, {32784, 3, 3, 3}, {32786, 3, 4, 4}, {32940, 3, 6, 6}, {32787, 4, 0, -1},
+};
+constexpr uint32_t kAntialiasBits = 0xFu << kViewAntialiasShift;
+
+enum : UINT {
+  kZoomIn = 32930,
+  kZoomOut = 32931,
+};
+enum : int32_t {
+  kViewCmdZoomIn = 15,
+  kViewCmdZoomOut = 16,
+};
+
+// The object commands of the object menu: command, the menu's item.
+struct ObjectCommand {
+  UINT command;
+  int32_t item;
+};
+constexpr ObjectCommand kObjectCommands[] = {{32771, 5}, {32785, 2}, {32876, 9}, {32779, 12}};
+
+enum : UINT {
+  kLightDialog = 32781,
+  kSurfaceEditor = 32872,
+  kTabDialogCommand = 32800,
+  kInsertObject = 57856,
+  kCancelInPlace = 32768,
+  kCancelServerInPlace = 32769,
+};
+constexpr UINT kNothingCommands[] = {32874, 32932, 32939};
+// The Undo and Redo items keep at most this many characters of the text
+// the engine reported.
+constexpr size_t kUndoTextLimit = 259;
+
+UINT gLastSelection = 32833;
+UINT gLastTransform = 32835;
+UINT gLastCamera = 32995;
+int32_t gDoubleClickSwitch1 = 1;
+int32_t gDoubleClickSwitch2 = 1;
+
+const ToolCommand* FindTool(UINT id) {
+  for (const ToolCommand& t : kToolCommands)
+    if (t.command == id) return &t;
+  return nullptr;
+}
+
+const ModeCommand* FindMode(UINT id) {
+  for (const ModeCommand& m : kModeCommands)
+    if (m.command == id) return &m;
+  return nullptr;
+}
+
+const ObjectCommand* FindObject(UINT id) {
+  for (const ObjectCommand& o : kObjectCommands)
+    if (o.command == id) return &o;
+  return nullptr;
+}
+
+bool IsNothing(UINT id) {
+  for (UINT n : kNothingCommands)
+    if (n == id) return true;
+  return false;
+}
+
+bool IsEdit(UINT id) {
+  switch (id) {
+    case kCmdEditCopy: case kCmdEditCut: case kCmdEditClear: case kCmdEditPaste: case kCmdEditUndo:
+    case kCmdEditRedo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsGroupButton(UINT id) { return id == kSelectionButton || id == kTransformButton || id == kCameraButton; }
+
+bool Takes(UINT id) {
+  return FindTool(id) || FindMode(id) || FindObject(id) || IsNothing(id) || IsEdit(id) || id == kZoomIn ||
+         id == kZoomOut || id == kLightDialog || id == kSurfaceEditor || id == kInsertObject ||
+         id == kCancelInPlace || id == kCancelServerInPlace;
+}
+
+// --- Commands --------------------------------------------------------------------------
+
+void ChooseTool(const ToolCommand& t) {
+  TbSetCurrentTool(t.tool);
+  switch (t.group) {
+    case kSelectionGroup: gLastSelection = t.command; break;
+    case kTransformGroup: gLastTransform = t.command; break;
+    case kCameraGroup: gLastCamera = t.command; break;
+    default: break;
+  }
+}
+
+// The control press that the interaction layer passes to the camera
+// view's actions.
+void ModePress(const ModeCommand& m) {
+  if (!gShellCmdHooks.mouseDown) return;
+  const VwPressEvent event{0, m.first, m.second};
+  gShellCmdHooks.mouseDown(&event, 0, kVwPressModeControl);
+}
+
+void Zoom(int32_t code) {
+  View3D* view = FrameCmdPane1View();
+  if (view && gShellCmdHooks.doViewCommand) gShellCmdHooks.doViewCommand(view, code, 0, nullptr);
+  ShellUpdateSelectionMarks();
+}
+
+// Copy: the selected object to the engine's object clipboard, then the
+// scene's server item to the clipboard (also with nothing selected).
+void Copy() {
+  EditCommand(kCmdEditCopy, 0);
+  if (!AppMainFrame) return;
+  if (CVexaSrvrItem* item = SceneDocEmbeddedItem(FrameCmdPane1Document())) item->CopyToClipboard(TRUE);
+}
+
+void LightDialog() {
+  SceneObject* selected = EngGetSelected(1);
+  if (!selected) {
+    FrameCmdRun(AppMainFrame, kTabDialogCommand);
+    return;
+  }
+  if (gShellCmdHooks.lightDialogRun) gShellCmdHooks.lightDialogRun(selected, 0, nullptr);
+}
+
+void SurfaceEditor() {
+  if (gShellCmdHooks.surfaceEditorOpen) gShellCmdHooks.surfaceEditorOpen(nullptr, nullptr);
+  UndoReset();
+}
+
+void Run(UINT id) {
+  if (const ToolCommand* t = FindTool(id)) return ChooseTool(*t);
+  if (const ModeCommand* m = FindMode(id)) return ModePress(*m);
+  if (const ObjectCommand* o = FindObject(id)) {
+    EditDoCommand(0, o->item);
+    return;
+  }
+  switch (id) {
+    case kZoomIn: Zoom(kViewCmdZoomIn); break;
+    case kZoomOut: Zoom(kViewCmdZoomOut); break;
+    case kCmdEditCopy: Copy(); break;
+    case kCmdEditCut: case kCmdEditClear: case kCmdEditPaste: case kCmdEditUndo: case kCmdEditRedo:
+      EditCommand(int32_t(id), 0);
+      break;
+    case kLightDialog: LightDialog(); break;
+    case kSurfaceEditor: SurfaceEditor(); break;
+    // No object type can be inserted and no item is ever active in place:
+    // these find nothing to do.
+    case kInsertObject: case kCancelInPlace: case kCancelServerInPlace: break;
+    default: break;
+  }
+}
+
+// --- Update rules ------------------------------------------------------------------------
+
+// A group button shows the group's last tool and is checked while one of
+// the group's tools is current.
+void UpdateGroupButton(CCmdUI* ui, UINT last, int16_t lowTool, int16_t highTool) {
+  if (auto* tool = dynamic_cast<WToolCmdUI*>(ui)) tool->SetCurrentTool(last);
+  const int16_t current = TbGetCurrentTool();
+  ui->SetCheck(current >= lowTool && current <= highTool ? 1 : 0);
+  ui->Enable(TRUE);
+}
+
+void UpdateUndoRedo(CCmdUI* ui, BOOL redo) {
+  if (!AppMainFrame) return;
+  std::string text;
+  ui->Enable(FrameCmdUndoState(redo, &text));
+  if (text.size() > kUndoTextLimit) text.resize(kUndoTextLimit);
+  CString suffix;
+  if (!suffix.LoadString(redo ? kTxtRedoSuffix : kTxtUndoSuffix)) suffix.Empty();
+  text += (LPCSTR)suffix;
+  ui->SetText(text.c_str());
+}
+
+BOOL Update(UINT id, CCmdUI* ui) {
+  if (const ToolCommand* t = FindTool(id)) {
+    const int16_t current = TbGetCurrentTool();
+    ui->SetCheck(current == t->tool ? 1 : 0);
+    if (id == 32993) gDoubleClickSwitch1 = current != 12 ? 1 : 0;
+    if (id == 32994) gDoubleClickSwitch2 = current != 13 ? 1 : 0;
+    return TRUE;
+  }
+  switch (id) {
+    case kSelectionButton: UpdateGroupButton(ui, gLastSelection, 0, 1); return TRUE;
+    case kTransformButton: UpdateGroupButton(ui, gLastTransform, 2, 4); return TRUE;
+    case kCameraButton: UpdateGroupButton(ui, gLastCamera, 10, 13); return TRUE;
+    default: break;
+  }
+  if (const ModeCommand* m = FindMode(id)) {
+    View3D* view = AppMainFrame ? FrameCmdPane1View() : nullptr;
+    if (!view) return TRUE;
+    const bool on = m->checkedMode < 0 ? (view->flags & kAntialiasBits) != 0
+                                       : int32_t(view->flags & kViewDrawModeMask) == m->checkedMode;
+    ui->SetCheck(on ? 1 : 0);
+    return TRUE;
+  }
+  switch (id) {
+    case kCmdEditCopy: ui->Enable(TRUE); return TRUE;
+    case kCmdEditCut: ui->Enable(EditCanCut() != 0); return TRUE;
+    case kCmdEditClear: ui->Enable(EditCanClear() != 0); return TRUE;
+    case kCmdEditPaste: ui->Enable(EditCanPaste() != 0); return TRUE;
+    case kCmdEditUndo: UpdateUndoRedo(ui, FALSE); return TRUE;
+    case kCmdEditRedo: UpdateUndoRedo(ui, TRUE); return TRUE;
+    case 32771: ui->Enable(EngGetSelected(1) != nullptr); return TRUE;
+    case 32876: {
+      SceneObject* selected = EngGetSelected(1);
+      ui->Enable(selected && selected->type == kObjText);
+      return TRUE;
+    }
+    case 32779: ui->Enable(EditCanCopy() != 0); return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+BOOL ViewCmdOnCmdMsg(CSceneView*, UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+    if (!pExtra || !(Takes(nID) || IsGroupButton(nID))) return FALSE;
+    return Update(nID, static_cast<CCmdUI*>(pExtra));
+  }
+  if (nCode != CN_COMMAND || !Takes(nID)) return FALSE;
+  if (!pHandlerInfo) Run(nID);
+  return TRUE;
+}
+
+void ViewCmdEditCommand(int32_t command) { EditCommand(command, 0); }
+
+UINT ViewCmdLastSelectionTool() { return gLastSelection; }
+UINT ViewCmdLastTransformTool() { return gLastTransform; }
+UINT ViewCmdLastCameraTool() { return gLastCamera; }
+int32_t ViewCmdDoubleClickAllowed() { return gDoubleClickSwitch1 && gDoubleClickSwitch2 ? 1 : 0; }
+
+void ViewCmdResetState() {
+  gLastSelection = 32833;
+  gLastTransform = 32835;
+  gLastCamera = 32995;
+  gDoubleClickSwitch1 = gDoubleClickSwitch2 = 1;
+}
