@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "mac/memory.h"
 #include "render/driver.h"
@@ -332,6 +333,31 @@ int32_t RndStagePointRun(ImageStageJob* job) {
   return 0;
 }
 
+namespace {
+
+// One pixel of the vertical pass: the taps' sums below s, weighted.
+inline void FilterColumnPixel(const int32_t* w, int32_t taps, int32_t shift, const uint8_t* s,
+                              ptrdiff_t tapStep, uint8_t* d) {
+  int32_t acc[4] = {0, 0, 0, 0};
+  for (int32_t t = 0; t < taps; ++t) {
+    if (w[t] == 0) continue;
+    uint16_t sums[4];
+    std::memcpy(sums, s + (ptrdiff_t)t * tapStep, 8);
+    for (int b = 0; b < 4; ++b) acc[b] += w[t] * sums[b];
+  }
+  uint8_t out[4] = {0, 0, 0, 0};
+  int32_t alpha = (acc[3] > 0 ? acc[3] : 0) >> shift;
+  if (alpha >= kFilterMinAlpha) {
+    for (int b = 0; b < 4; ++b) {
+      int32_t v = (acc[b] > 0 ? acc[b] : 0) >> shift;
+      out[b] = (uint8_t)(v > 255 ? 255 : v);
+    }
+  }
+  std::memcpy(d, out, 4);
+}
+
+}  // namespace
+
 int32_t RndStageFilterRun(ImageStageJob* job) {
   ImageStage* stage = job->stage;
   const MacRect& t = job->tile;
@@ -371,6 +397,32 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
   k.outStep = colour->rowBytes * 2;
   k.count = rows;
   k.destination = stage->lineBuffer;
+  if (stage->kernelV == RndFilterColumnsV) {
+    // The vertical pass of the standard kernel for a block of columns at a
+    // time, walking along the rows of the buffer rather than down its
+    // columns; each column is then written out, counted and followed by
+    // its time-slice check as below.
+    constexpr int32_t kBlock = 32;
+    const int32_t shift = (int32_t)stage->shift;
+    std::vector<uint8_t> block((size_t)kBlock * rows * 4);
+    for (int32_t c0 = 0; c0 < cols; c0 += kBlock) {
+      const int32_t n = cols - c0 < kBlock ? cols - c0 : kBlock;
+      const uint8_t* top = RndScanBufferAt(colour, sTop - kFilterHalf, sLeft + 2 * c0);
+      for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* s = top + (ptrdiff_t)r * k.outStep;
+        for (int32_t j = 0; j < n; ++j)
+          FilterColumnPixel(k.weights, k.taps, shift, s + 8 * j, k.tapStep, &block[((size_t)j * rows + r) * 4]);
+      }
+      for (int32_t j = 0; j < n; ++j) {
+        const int32_t c = c0 + j;
+        for (int32_t r = 0; r < rows; ++r)
+          std::memcpy(RndScanBufferAt(job->output, t.top + r, t.left + c), &block[((size_t)j * rows + r) * 4], 4);
+        RndAddProgress(share);
+        if (RndYieldIfDue() != 1) return 1;
+      }
+    }
+    return 0;
+  }
   for (int32_t c = 0; c < cols; ++c) {
     k.source = RndScanBufferAt(colour, sTop - kFilterHalf, sLeft + 2 * c);
     stage->kernelV(&k);
@@ -405,28 +457,13 @@ void RndFilterRowsH(const ImageKernelJob* job) {
   }
 }
 
+
 void RndFilterColumnsV(const ImageKernelJob* job) {
-  const int32_t* w = job->weights;
-  int32_t shift = job->stage ? (int32_t)job->stage->shift : (int32_t)kFilterShift;
+  const int32_t shift = job->stage ? (int32_t)job->stage->shift : (int32_t)kFilterShift;
   const uint8_t* s = job->source;
   uint8_t* d = job->destination;
   for (int32_t k = 0; k < job->count; ++k) {
-    int32_t acc[4] = {0, 0, 0, 0};
-    for (int32_t t = 0; t < job->taps; ++t) {
-      if (w[t] == 0) continue;
-      uint16_t sums[4];
-      std::memcpy(sums, s + (ptrdiff_t)t * job->tapStep, 8);
-      for (int b = 0; b < 4; ++b) acc[b] += w[t] * sums[b];
-    }
-    uint8_t out[4] = {0, 0, 0, 0};
-    int32_t alpha = (acc[3] > 0 ? acc[3] : 0) >> shift;
-    if (alpha >= kFilterMinAlpha) {
-      for (int b = 0; b < 4; ++b) {
-        int32_t v = (acc[b] > 0 ? acc[b] : 0) >> shift;
-        out[b] = (uint8_t)(v > 255 ? 255 : v);
-      }
-    }
-    std::memcpy(d, out, 4);
+    FilterColumnPixel(job->weights, job->taps, shift, s, job->tapStep, d);
     s += job->outStep;
     d += 4;
   }
