@@ -3,6 +3,7 @@
 // the operations built from them.
 #include "gdiutils/gduweld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +107,7 @@ class OutlineIndex {
     bool first = true;
     for (const Piece& q : pieces_) {
       double lo, hi;
-      if (!Extent(q, &lo, &hi)) return;  // walked whole
+      if (!Extent(q, &lo, &hi) || !XFinite(q)) return;  // walked whole
       if (first || lo < ylo_) ylo_ = lo;
       if (first || hi > yhi_) yhi_ = hi;
       first = false;
@@ -128,6 +129,13 @@ class OutlineIndex {
       Extent(pieces_[i], &lo, &hi);
       for (int b = Band(lo); b <= Band(hi); ++b) filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
     }
+    // Each band rightmost first: a piece wholly left of the test point
+    // changes nothing, so the walk of a band stops at the first such piece.
+    right_.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
+    for (int b = 0; b < bands_; ++b)
+      std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
+                [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
     banded_ = true;
   }
 
@@ -144,7 +152,9 @@ class OutlineIndex {
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
       for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const Piece& q = pieces_[static_cast<size_t>(filed_[static_cast<size_t>(k)])];
+        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
+        if (right_[i] < p.x) break;
+        const Piece& q = pieces_[i];
         double lo, hi;
         Extent(q, &lo, &hi);
         if (p.y >= lo && p.y <= hi) Walk(&ray, q);
@@ -180,6 +190,25 @@ class OutlineIndex {
     return finite;
   }
 
+  bool XFinite(const Piece& q) const {
+    const WeldPoint* c = pts_ + q.a;
+    if (q.b >= 0) return std::isfinite(c[0].x) && std::isfinite(pts_[q.b].x);
+    return std::isfinite(c[0].x) && std::isfinite(c[1].x) && std::isfinite(c[2].x) && std::isfinite(c[3].x);
+  }
+
+  // The greatest x of a piece's points.
+  double RightEnd(const Piece& q) const {
+    const WeldPoint* c = pts_ + q.a;
+    double r = c[0].x;
+    if (q.b < 0) {
+      for (int k = 1; k < 4; ++k)
+        if (c[k].x > r) r = c[k].x;
+    } else if (pts_[q.b].x > r) {
+      r = pts_[q.b].x;
+    }
+    return r;
+  }
+
   void Walk(Ray* ray, const Piece& q) const {
     if (q.b < 0)
       ray->Curve(pts_ + q.a);
@@ -197,6 +226,7 @@ class OutlineIndex {
   const WeldPoint* pts_;
   std::vector<Piece> pieces_;
   std::vector<int> start_, filed_;
+  std::vector<double> right_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;
