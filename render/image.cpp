@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mac/memory.h"
 #include "render/driver.h"
 
@@ -444,7 +448,40 @@ void RndFilterRowsH(const ImageKernelJob* job) {
   uint8_t left[4], centre[4], right[4];
   std::memcpy(left, s, 4);
   uint8_t* d = job->destination;
-  for (int32_t k = 0; k < job->count; ++k) {
+  int32_t k = 0;
+#if defined(__SSE2__)
+  // Four results at a time where the results are written over their own
+  // centre samples (the standard layout): the centres and right taps of
+  // the four are read before any is written, the left taps are the right
+  // taps of the result before, the first carried in from the last group.
+  if (job->tapStep == 4 && job->outStep == 8 && d == s + 4) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i w3 = _mm_set1_epi16((int16_t)w[3]), w4 = _mm_set1_epi16((int16_t)w[4]),
+                  w5 = _mm_set1_epi16((int16_t)w[5]);
+    uint32_t carry;
+    std::memcpy(&carry, left, 4);
+    for (; k + 4 <= job->count; k += 4) {
+      const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+      const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)));
+      const __m128i c = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m128i r = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m128i l = _mm_or_si128(_mm_slli_si128(r, 4), _mm_cvtsi32_si128((int)carry));
+      carry = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(r, 12));
+      const __m128i lo = _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(w3, _mm_unpacklo_epi8(l, z)), _mm_mullo_epi16(w4, _mm_unpacklo_epi8(c, z))),
+          _mm_mullo_epi16(w5, _mm_unpacklo_epi8(r, z)));
+      const __m128i hi = _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(w3, _mm_unpackhi_epi8(l, z)), _mm_mullo_epi16(w4, _mm_unpackhi_epi8(c, z))),
+          _mm_mullo_epi16(w5, _mm_unpackhi_epi8(r, z)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), hi);
+      s += 4 * job->outStep;
+      d += 32;
+    }
+    std::memcpy(left, &carry, 4);
+  }
+#endif
+  for (; k < job->count; ++k) {
     std::memcpy(centre, s + job->tapStep, 4);
     std::memcpy(right, s + 2 * job->tapStep, 4);
     uint16_t sums[4];
