@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -123,6 +125,86 @@ void BM_WeldVsClipper(benchmark::State& state) {
   state.counters["area_rel_diff"] = theirs != 0 ? std::fabs(ours - theirs) / std::fabs(theirs) : 0;
 }
 
+// The weld and Clipper on the same pair in each iteration: the reported
+// time is the weld's (manual time); the counters give the best time of each
+// in microseconds and their ratio.
+void WeldBesideClipper(benchmark::State& state, const Poly& a, const Poly& b, int op) {
+  Poly both = a;
+  both.p.insert(both.p.end(), b.p.begin(), b.p.end());
+  both.t.insert(both.t.end(), b.t.begin(), b.t.end());
+  std::vector<PathPoint> out(4000);
+  std::vector<BYTE> ot(4000);
+  int count = static_cast<int>(both.p.size()), rn = 0, ok = 0;
+  ClipperLib::Path ca = ToClipper(a), cb = ToClipper(b);
+  ClipperLib::ClipType ct = op == 0 ? ClipperLib::ctUnion : op == 1 ? ClipperLib::ctIntersection : ClipperLib::ctDifference;
+  using Clock = std::chrono::steady_clock;
+  double bestOurs = 1e30, bestTheirs = 1e30;
+  size_t refNodes = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    int bb[3] = {0, static_cast<int>(a.p.size()), count};
+    GduClipPathFloat(both.p.data(), both.t.data(), count, bb, op, out.data(), ot.data(), 4000, &rn, &ok);
+    benchmark::DoNotOptimize(rn);
+    auto t1 = Clock::now();
+    ClipperLib::Clipper c;
+    c.AddPath(ca, ClipperLib::ptSubject, true);
+    c.AddPath(cb, ClipperLib::ptClip, true);
+    ClipperLib::Paths ref;
+    c.Execute(ct, ref, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    auto t2 = Clock::now();
+    refNodes = 0;
+    for (const auto& q : ref) refNodes += q.size();
+    double o = std::chrono::duration<double>(t1 - t0).count(), r = std::chrono::duration<double>(t2 - t1).count();
+    bestOurs = std::min(bestOurs, o);
+    bestTheirs = std::min(bestTheirs, r);
+    state.SetIterationTime(o);
+  }
+  if (!ok) {
+    state.SkipWithError("weld failed");
+    return;
+  }
+  state.counters["nodes"] = rn;
+  state.counters["clipper_nodes"] = static_cast<double>(refNodes);
+  state.counters["best_us"] = bestOurs * 1e6;
+  state.counters["clipper_us"] = bestTheirs * 1e6;
+  state.counters["ratio"] = bestOurs / bestTheirs;
+}
+
+// Random stars as above (50 and 250 vertices).
+void BM_WeldBesideClipper_RandomStars(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
+  WeldBesideClipper(state, Star(n, n, 0, 0, 300000, 1000000), Star(n + 1000, n, 250000, 100000, 300000, 1000000),
+                    op);
+}
+
+// A regular polygon of n vertices whose radius swings `spikes` times
+// between r0 and r1, turned by `turn` radians about (cx, cy).
+Poly SpikyStar(int n, int spikes, double cx, double cy, double r0, double r1, double turn) {
+  Poly r;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * i / n;
+    double rad = r0 + (r1 - r0) * 0.5 * (1 + std::cos(spikes * a));
+    r.p.push_back({static_cast<LONG>(std::lround(cx + rad * std::cos(a + turn))),
+                   static_cast<LONG>(std::lround(cy + rad * std::sin(a + turn)))});
+    r.t.push_back(i == 0 ? PATH_MOVE | PATH_CLOSED : PATH_LINE);
+  }
+  r.p.push_back(r.p[0]);
+  r.t.push_back(PATH_LINE | PATH_CLOSED);
+  return r;
+}
+
+// 1,000-vertex inputs whose results fit the output: two 12-point stars, the
+// second turned and moved; and two rings (a wavy circle offset by a tenth of
+// its radius from another).
+void BM_WeldBesideClipper_Stars1000(benchmark::State& state) {
+  WeldBesideClipper(state, SpikyStar(1000, 12, 0, 0, 500000, 1000000, 0),
+                    SpikyStar(1000, 12, 120000, 50000, 500000, 1000000, 0.13), static_cast<int>(state.range(0)));
+}
+void BM_WeldBesideClipper_OffsetRings1000(benchmark::State& state) {
+  WeldBesideClipper(state, SpikyStar(1000, 40, 0, 0, 950000, 1000000, 0),
+                    SpikyStar(1000, 40, 100000, 0, 950000, 1000000, 0.05), static_cast<int>(state.range(0)));
+}
+
 void BM_Clipper(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
   Poly a = Star(n, n, 0, 0, 300000, 1000000), b = Star(n + 1000, n, 250000, 100000, 300000, 1000000);
@@ -199,6 +281,9 @@ void BM_EnumFillPieces(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WeldVsClipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldBesideClipper_RandomStars)->ArgsProduct({{50, 250}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldBesideClipper_Stars1000)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldBesideClipper_OffsetRings1000)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Clipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CombineBMinusA)->Arg(50)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurvedUnion)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,10 @@
 // 512 square; items are pixels, bytes the destination's bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <pixman.h>
@@ -75,27 +78,95 @@ void BM_MemcpyGreyRows(benchmark::State& s) { Memcpy(s, RASTER_GREY, 1); }
 
 // A reference composite of n x n pixels of one format, optionally through
 // a solid 0x80 alpha mask.
-void Pixman(benchmark::State& state, pixman_format_code_t format, int bpp, pixman_op_t op,
-            bool halfMask) {
-  int n = int(state.range(0));
-  int stride = ((n * bpp) + 3) & ~3;
-  std::vector<uint8_t> a(size_t(stride) * n), b(size_t(stride) * n);
-  for (size_t i = 0; i < a.size(); ++i) a[i] = uint8_t(i * 31 + 7), b[i] = uint8_t(i * 17 + 3);
-  pixman_image_t* src = pixman_image_create_bits(format, n, n, reinterpret_cast<uint32_t*>(a.data()), stride);
-  pixman_image_t* dst = pixman_image_create_bits(format, n, n, reinterpret_cast<uint32_t*>(b.data()), stride);
+struct PixmanJob {
+  int n;
+  pixman_op_t op;
+  std::vector<uint8_t> a, b;
+  pixman_image_t* src = nullptr;
+  pixman_image_t* dst = nullptr;
   pixman_image_t* mask = nullptr;
-  if (halfMask) {
-    pixman_color_t half = {0, 0, 0, 0x8080};
-    mask = pixman_image_create_solid_fill(&half);
+  PixmanJob(int size, pixman_format_code_t format, int bpp, pixman_op_t o, bool halfMask)
+      : n(size), op(o) {
+    int stride = ((n * bpp) + 3) & ~3;
+    a.resize(size_t(stride) * n);
+    b.resize(size_t(stride) * n);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = uint8_t(i * 31 + 7), b[i] = uint8_t(i * 17 + 3);
+    src = pixman_image_create_bits(format, n, n, reinterpret_cast<uint32_t*>(a.data()), stride);
+    dst = pixman_image_create_bits(format, n, n, reinterpret_cast<uint32_t*>(b.data()), stride);
+    if (halfMask) {
+      pixman_color_t half = {0, 0, 0, 0x8080};
+      mask = pixman_image_create_solid_fill(&half);
+    }
   }
-  for (auto _ : state) {
+  void Run() {
     pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, n, n);
     benchmark::DoNotOptimize(b.data());
   }
-  if (mask) pixman_image_unref(mask);
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  ~PixmanJob() {
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+  }
+};
+
+void Pixman(benchmark::State& state, pixman_format_code_t format, int bpp, pixman_op_t op,
+            bool halfMask) {
+  int n = int(state.range(0));
+  PixmanJob job(n, format, bpp, op, halfMask);
+  for (auto _ : state) job.Run();
   Count(state, n, bpp);
+}
+
+// Ours beside the anchor in the same run: each iteration runs both, the
+// reported time is ours (manual time), and the counters give the best time
+// of each in milliseconds and their ratio.
+void Beside(benchmark::State& state, const std::function<void()>& ours,
+            const std::function<void()>& anchor) {
+  using Clock = std::chrono::steady_clock;
+  double bestOurs = 1e30, bestAnchor = 1e30;
+  ours();
+  anchor();
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ours();
+    auto t1 = Clock::now();
+    anchor();
+    auto t2 = Clock::now();
+    double o = std::chrono::duration<double>(t1 - t0).count();
+    double a = std::chrono::duration<double>(t2 - t1).count();
+    bestOurs = std::min(bestOurs, o);
+    bestAnchor = std::min(bestAnchor, a);
+    state.SetIterationTime(o);
+  }
+  state.counters["best_ms"] = bestOurs * 1e3;
+  state.counters["anchor_ms"] = bestAnchor * 1e3;
+  state.counters["ratio"] = bestOurs / bestAnchor;
+}
+
+void BlitBeside(benchmark::State& state, int mode, int opacity, pixman_op_t op, bool halfMask) {
+  int n = int(state.range(0));
+  Pair p(RASTER_RGB, n);
+  RasterContext* ctx = RasterCreateContext();
+  ctx->mergeMode = mode;
+  ctx->opacity = uint8_t(opacity);
+  PixmanJob job(n, PIXMAN_x8r8g8b8, 4, op, halfMask);
+  Beside(
+      state,
+      [&] {
+        RasterBlit(ctx, p.dst, 0, 0, n, n, p.src, 0, 0, n, n, RASTER_OP_COPY);
+        benchmark::DoNotOptimize(p.dst->bits);
+      },
+      [&] { job.Run(); });
+  RasterFreeContext(ctx);
+  Count(state, n, 3);
+}
+
+// Merge 0 at opacity 128 beside OVER through a half mask; merge 1 beside ADD.
+void BM_RgbMerge0Opacity128_BesidePixmanOver(benchmark::State& s) {
+  BlitBeside(s, 0, 128, PIXMAN_OP_OVER, true);
+}
+void BM_RgbMerge1Add_BesidePixmanAdd(benchmark::State& s) {
+  BlitBeside(s, 1, 255, PIXMAN_OP_ADD, false);
 }
 
 void BM_PixmanSrcR8G8B8(benchmark::State& s) { Pixman(s, PIXMAN_r8g8b8, 3, PIXMAN_OP_SRC, false); }
@@ -111,41 +182,70 @@ void BM_PixmanHslHueHalfMask(benchmark::State& s) {
 }
 
 // One colour along every row through a weight row (variant 1).
-void BM_RgbColourSpanWeighted(benchmark::State& state) {
-  int n = int(state.range(0));
-  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, n, n, 0, 0);
-  std::memset(b->bits, 40, b->imageSize);
-  std::vector<uint8_t> weights(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) weights[size_t(i)] = uint8_t(i);
+struct ColourSpanJob {
+  int n;
+  RasterBitmap* b;
+  std::vector<uint8_t> weights;
   ColourRecord colour{CLR_MODEL_RGB, 5, 0, {30, 150, 220, 0}};
-  ColourKernelFn kernel = RasterSelectColourKernel(nullptr, b, weights.data());
-  for (auto _ : state) {
+  ColourKernelFn kernel;
+  explicit ColourSpanJob(int size) : n(size), weights(size_t(size)) {
+    b = RasterCreateBitmap(RASTER_RGB, n, n, 0, 0);
+    std::memset(b->bits, 40, b->imageSize);
+    for (int i = 0; i < n; ++i) weights[size_t(i)] = uint8_t(i);
+    kernel = RasterSelectColourKernel(nullptr, b, weights.data());
+  }
+  void Run() {
     for (int y = 0; y < n; ++y)
       kernel(RasterPixelAddress(b, 0, y), 0, &colour, weights.data(), nullptr, 255, uint32_t(n), 0);
     benchmark::DoNotOptimize(b->bits);
   }
-  RasterFreeBitmap(b);
+  ~ColourSpanJob() { RasterFreeBitmap(b); }
+};
+
+// A solid colour OVER each row through one a8 mask row.
+struct SolidRowJob {
+  int n;
+  std::vector<uint8_t> d, m;
+  pixman_image_t *dst, *row, *solid;
+  explicit SolidRowJob(int size) : n(size), d(size_t(size) * 4 * size, 40), m(size_t((size + 3) & ~3)) {
+    for (int i = 0; i < n; ++i) m[size_t(i)] = uint8_t(i);
+    dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, n, n, reinterpret_cast<uint32_t*>(d.data()), n * 4);
+    row = pixman_image_create_bits(PIXMAN_a8, n, 1, reinterpret_cast<uint32_t*>(m.data()), (n + 3) & ~3);
+    pixman_color_t c = {220 * 257, 150 * 257, 30 * 257, 0xFFFF};
+    solid = pixman_image_create_solid_fill(&c);
+  }
+  void Run() {
+    for (int y = 0; y < n; ++y)
+      pixman_image_composite32(PIXMAN_OP_OVER, solid, row, dst, 0, 0, 0, 0, 0, y, n, 1);
+    benchmark::DoNotOptimize(d.data());
+  }
+  ~SolidRowJob() {
+    pixman_image_unref(solid);
+    pixman_image_unref(row);
+    pixman_image_unref(dst);
+  }
+};
+
+void BM_RgbColourSpanWeighted(benchmark::State& state) {
+  int n = int(state.range(0));
+  ColourSpanJob job(n);
+  for (auto _ : state) job.Run();
   Count(state, n, 3);
 }
 
 void BM_PixmanSolidThroughA8Row(benchmark::State& state) {
   int n = int(state.range(0));
-  int stride = n * 4;
-  std::vector<uint8_t> d(size_t(stride) * n, 40), m(size_t((n + 3) & ~3));
-  for (int i = 0; i < n; ++i) m[size_t(i)] = uint8_t(i);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, n, n, reinterpret_cast<uint32_t*>(d.data()), stride);
-  pixman_image_t* row = pixman_image_create_bits(PIXMAN_a8, n, 1, reinterpret_cast<uint32_t*>(m.data()), (n + 3) & ~3);
-  pixman_color_t c = {220 * 257, 150 * 257, 30 * 257, 0xFFFF};
-  pixman_image_t* solid = pixman_image_create_solid_fill(&c);
-  for (auto _ : state) {
-    for (int y = 0; y < n; ++y)
-      pixman_image_composite32(PIXMAN_OP_OVER, solid, row, dst, 0, 0, 0, 0, 0, y, n, 1);
-    benchmark::DoNotOptimize(d.data());
-  }
-  pixman_image_unref(solid);
-  pixman_image_unref(row);
-  pixman_image_unref(dst);
+  SolidRowJob job(n);
+  for (auto _ : state) job.Run();
   Count(state, n, 4);
+}
+
+void BM_RgbColourSpanWeighted_BesidePixmanSolidA8(benchmark::State& state) {
+  int n = int(state.range(0));
+  ColourSpanJob ours(n);
+  SolidRowJob anchor(n);
+  Beside(state, [&] { ours.Run(); }, [&] { anchor.Run(); });
+  Count(state, n, 3);
 }
 
 #define SIZES ->Arg(4096)->Arg(512)->Unit(benchmark::kMillisecond)
@@ -166,5 +266,9 @@ BENCHMARK(BM_RgbMerge10Opacity128) SIZES;
 BENCHMARK(BM_PixmanHslHueHalfMask) SIZES;
 BENCHMARK(BM_RgbColourSpanWeighted) SIZES;
 BENCHMARK(BM_PixmanSolidThroughA8Row) SIZES;
+#define BESIDE SIZES->UseManualTime()
+BENCHMARK(BM_RgbMerge0Opacity128_BesidePixmanOver) BESIDE;
+BENCHMARK(BM_RgbMerge1Add_BesidePixmanAdd) BESIDE;
+BENCHMARK(BM_RgbColourSpanWeighted_BesidePixmanSolidA8) BESIDE;
 
 }  // namespace

@@ -2,16 +2,29 @@
 // ambient, antialiasing off and on.
 //   render 640x480 torus 100x25 quads (5,000 triangles), flat / smooth
 //   render 640x480 bevelled text (two glyph outlines), flat
+//   the four torus frames beside a software GL rasteriser (one thread, the
+//   same triangles, a window fitted to the same covered pixels) when its
+//   off-screen library is installed
 // Reported: time per frame and triangles per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
+
+#if defined(KINRA_BENCH_OSMESA)
+#include "bench/osmesa_anchor.h"
+#endif
 
 #include "bench/benchscene.h"
 #include "engine/bevel.h"
 #include "engine/extrude.h"
 #include "engine/light.h"
+#include "engine/matrix.h"
+#include "engine/mesh.h"
+#include "engine/object.h"
+#include "mac/memory.h"
 #include "engine/primmesh.h"
 #include "engine/surface.h"
 #include "engine/tree.h"
@@ -61,6 +74,7 @@ Mesh* TextMesh(int which) {
 struct BenchScene {
   benchscene::Lighting lighting;
   int32_t triangles = 0;
+  std::vector<SceneObject*> objects;
 
   explicit BenchScene(int kind) {
     std::vector<Mesh*> meshes;
@@ -85,6 +99,7 @@ struct BenchScene {
       const MacRect all = {-4000, -4000, 4000, 4000};
       for (int i = 0; i < kObjViewSlots; ++i) o->screenRect[i] = o->areaRect[i] = all;
       EngAppendTopLevel(o);
+      objects.push_back(o);
     }
     EngUpdateAllMatrices();
   }
@@ -121,6 +136,97 @@ void RenderFrames(benchmark::State& state, int kind, int16_t antialias, int16_t 
       benchmark::Counter((double)scene.triangles * (double)state.iterations(),
                          benchmark::Counter::kIsRate);
 }
+
+#if defined(KINRA_BENCH_OSMESA)
+// The torus in world space for the anchor: positions, vertex normals and
+// the faces as triangle fans.
+struct WorldTriangles {
+  std::vector<float> xyz, normals;
+  std::vector<unsigned> tris;
+  explicit WorldTriangles(const SceneObject* o) {
+    const Mesh* m = o->objectMesh;
+    for (uint16_t i = 0; i < m->vertexCount; ++i) {
+      Point4 p, n;
+      Vec3TransformPoint(&m->positions[i], &o->world, &p);
+      const Vec3 vn = m->normals ? m->normals[i] : Vec3{0, 0, 1};
+      Vec3TransformVector(&vn, &o->world, &n);
+      xyz.insert(xyz.end(), {p.x, p.y, p.z});
+      normals.insert(normals.end(), {n.x, n.y, n.z});
+    }
+    for (uint16_t f = 0; f < m->faceCount; ++f) {
+      uint16_t* v = EngFaceVertexList(m, &m->faces[f]);
+      if (!v) continue;
+      for (uint16_t i = 1; i + 1 < m->faces[f].edgeCount; ++i) tris.insert(tris.end(), {v[0], v[i], v[i + 1]});
+      DisposePtr(reinterpret_cast<Ptr>(v));
+    }
+  }
+};
+
+// Our frame and the anchor's in each iteration: the reported time is ours
+// (manual time), the counters the best of each in milliseconds, their
+// ratio and both covered pixel counts.
+void RenderBeside(benchmark::State& state, int16_t antialias, int16_t shading) {
+  BenchScene scene(0);
+  std::vector<uint32_t> pixels((size_t)kW * kH);
+  const MacRect view = {0, 0, kH, kW};
+  RndSetupViewMapping(view);
+  FRect f;
+  EngGetWorldWindow(&f);
+  const float window[4] = {f.left, f.top, f.right, f.bottom};
+  RenderSettings s;
+  RndInitRenderSettings(&s);
+  s.mode = kRenderShaded;
+  s.antialias = antialias;
+  s.shading = shading;
+  const MacPoint tile = {kH, kW};
+  WorldTriangles world(scene.objects[0]);
+  OsmAnchor* anchor = OsmAnchorNew(kW, kH, world.xyz.data(), world.normals.data(), (int)world.xyz.size() / 3,
+                                   world.tris.data(), (int)world.tris.size() / 3);
+  if (!anchor) {
+    state.SkipWithError("off-screen context");
+    return;
+  }
+  if (RndBeginRender(&view, window, &tile, nullptr, nullptr, &s) != 1) {
+    OsmAnchorFree(anchor);
+    state.SkipWithError("buffers");
+    return;
+  }
+  RndRenderTiled(&view, &view, pixels.data(), kW);
+  int64_t covered = 0;
+  for (uint32_t p : pixels) covered += (p >> 24) != 0;
+  const double half = OsmAnchorFit(anchor, antialias ? 33249 : (int)covered);
+  using Clock = std::chrono::steady_clock;
+  double best = 1e30, bestAnchor = 1e30;
+  int anchorCovered = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(RndRenderTiled(&view, &view, pixels.data(), kW));
+    benchmark::ClobberMemory();
+    double o = std::chrono::duration<double>(Clock::now() - t0).count();
+    double a = 0;
+    anchorCovered = OsmAnchorFrame(anchor, half, shading, antialias, &a);
+    best = std::min(best, o);
+    bestAnchor = std::min(bestAnchor, a);
+    state.SetIterationTime(o);
+  }
+  RndEndRender();
+  OsmAnchorFree(anchor);
+  state.counters["covered_pixels"] = (double)covered;
+  state.counters["anchor_covered_pixels"] = anchorCovered;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["llvmpipe_ms"] = bestAnchor * 1e3;
+  state.counters["ratio"] = best / bestAnchor;
+}
+
+void BM_Torus5000_Flat_AA0_BesideLlvmpipe(benchmark::State& s) { RenderBeside(s, 0, 0); }
+void BM_Torus5000_Smooth_AA0_BesideLlvmpipe(benchmark::State& s) { RenderBeside(s, 0, 1); }
+void BM_Torus5000_Flat_AA1_BesideLlvmpipe(benchmark::State& s) { RenderBeside(s, 1, 0); }
+void BM_Torus5000_Smooth_AA1_BesideLlvmpipe(benchmark::State& s) { RenderBeside(s, 1, 1); }
+BENCHMARK(BM_Torus5000_Flat_AA0_BesideLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Torus5000_Smooth_AA0_BesideLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Torus5000_Flat_AA1_BesideLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Torus5000_Smooth_AA1_BesideLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_Render640x480_Torus5000_Flat_AA0(benchmark::State& s) { RenderFrames(s, 0, 0, 0); }
 void BM_Render640x480_Torus5000_Flat_AA1(benchmark::State& s) { RenderFrames(s, 0, 1, 0); }

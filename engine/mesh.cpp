@@ -357,6 +357,14 @@ uint16_t* EngFaceVertexList(const Mesh* m, const MeshFace* face) {
   return list;
 }
 
+void EngFaceVerticesInto(const Mesh* m, const MeshFace* face, uint16_t* list) {
+  FaceWalk w(m, face);
+  if (w.empty()) return;
+  do {
+    list[w.position()] = w.vertex();
+  } while (w.Next());
+}
+
 int EngFaceLoopCount(const Mesh* m, const MeshFace* face) {
   FaceWalk w(m, face);
   if (w.empty()) return 0;

@@ -138,6 +138,8 @@ void EngFaceVertexNormal(Vec3* out, uint16_t vertex, const Mesh* mesh, const Mes
 // A new pointer block of edgeCount vertex indices, loop after loop; null
 // when memory runs out.  Free with DisposePtr.
 uint16_t* EngFaceVertexList(const Mesh* mesh, const MeshFace* face);
+// The same list written to out, which has room for face->edgeCount entries.
+void EngFaceVerticesInto(const Mesh* mesh, const MeshFace* face, uint16_t* out);
 int EngFaceLoopCount(const Mesh* mesh, const MeshFace* face);
 // The loop count and, with more than one loop, a new pointer block of the
 // positions in the vertex list where each loop starts (the first is 0);

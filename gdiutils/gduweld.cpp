@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+#include <algorithm>
 
 #include "suite/runtime/waitcur.h"
 
 namespace {
 int g_tolerance = kWeldToleranceFine;
+// Ring sizes whose product reaches this search through the grid.
+constexpr int64_t kGridPairs = 1024;
 }  // namespace
 
 int WeldTolerance() { return g_tolerance; }
@@ -643,15 +647,266 @@ int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b) {
   return fwd || rev;
 }
 
-int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
+namespace {
+
+// Edge pairs tested over all rescans: a bound so that no input (a
+// degenerate crossing split again and again) can hang the search.
+constexpr int64_t kWorkBound = 100000000;
+
+// Every crossing of p and q, which met by their boxes and do not coincide:
+// each is split at it and cross-linked, and onSplit(splitP, splitQ) told.
+// -1 on failure.
+template <class OnSplit>
+int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* crossings, OnSplit&& onSplit) {
+  int w = 1;
+  for (;;) {
+    *work += (int64_t)q->polyCount * p->polyCount;
+    if (*work > kWorkBound) return -1;
+    int found = 0;
+    double T = 0, S = 0;
+    WeldPoint x;
+    bool got = false;
+    for (int k = 0; k + 1 < q->polyCount && !got; ++k) {
+      if (!WeldEdgeMeetsBox(q->poly[k], q->poly[k + 1], p->bounds)) continue;
+      got = FindCrossing(q->poly, k, q->polyCount, p->poly, p->polyCount, &T, &S, w, &found, &x);
+    }
+    if (!got) break;
+    // In a contour against itself, ring neighbours meet at their shared
+    // end: that is no crossing.
+    if (self && ((p->next == q && Same(x, p->points[p->pointCount - 1])) ||
+                 (q->next == p && Same(x, q->points[q->pointCount - 1])))) {
+      ++w;
+      continue;
+    }
+    int splitP = 0, splitQ = 0;
+    if (!SplitAtCrossing(p, q, S, T, x, &splitP, &splitQ)) return -1;
+    onSplit(splitP != 0, splitQ != 0);
+    if (!LinkCrossing(p, q, x)) return -1;
+    ++*crossings;
+    w = (splitP && splitQ) ? 1 : w + 1;
+  }
+  return 0;
+}
+
+int RingLength(const WeldContour* c) {
+  int n = 0;
+  const WeldSegment* s = c->first;
+  do {
+    ++n;
+    s = s->next;
+  } while (s != c->first);
+  return n;
+}
+
+// The segments of one contour filed by their boxes in a grid over the
+// contour's box.  A box past the grid is filed in the edge cells, so two
+// boxes that meet always share a cell.
+struct SegmentGrid {
+  WeldContour* ring;
+  double x0, y0, fx, fy;
+  int g;
+  // Each cell a list through the pool: its first entry in head, the next
+  // of an entry in its link (-1 ends).
+  struct Entry {
+    WeldSegment* s;
+    int next;
+  };
+  std::vector<int> head;
+  std::vector<Entry> pool;
+
+  SegmentGrid(WeldContour* c, int segments) : ring(c) {
+    g = 1;
+    while (g * g < segments && g < 128) ++g;
+    x0 = c->bounds[0];
+    y0 = c->bounds[2];
+    double w = c->bounds[1] - c->bounds[0], h = c->bounds[3] - c->bounds[2];
+    fx = w > 0 && std::isfinite(w) ? g / w : 0;
+    fy = h > 0 && std::isfinite(h) ? g / h : 0;
+    head.assign(static_cast<size_t>(g) * g, -1);
+    pool.reserve(static_cast<size_t>(segments) * 4);
+  }
+
+  int Cell(double v, double origin, double f) const {
+    double t = (v - origin) * f;
+    if (!(t >= 0)) return 0;
+    if (t >= g - 1) return g - 1;
+    return static_cast<int>(t);
+  }
+
+  void Range(const double* b, int* r) const {
+    r[0] = Cell(b[0], x0, fx);
+    r[1] = Cell(b[1], x0, fx);
+    r[2] = Cell(b[2], y0, fy);
+    r[3] = Cell(b[3], y0, fy);
+    if (r[1] < r[0]) r[1] = r[0];  // NaN bounds
+    if (r[3] < r[2]) r[3] = r[2];
+  }
+
+  void FileRange(WeldSegment* s, const int* r) {
+    for (int y = r[2]; y <= r[3]; ++y)
+      for (int x = r[0]; x <= r[1]; ++x) {
+        int& h = head[static_cast<size_t>(y) * g + x];
+        pool.push_back({s, h});
+        h = static_cast<int>(pool.size()) - 1;
+      }
+  }
+
+  void File(WeldSegment* s) {
+    Range(s->bounds, s->searchCells);
+    FileRange(s, s->searchCells);
+  }
+
+  // Files a segment again when its box has grown past the cells it holds.
+  void Refile(WeldSegment* s) {
+    int r[4];
+    Range(s->bounds, r);
+    int* c = s->searchCells;
+    if (r[0] >= c[0] && r[1] <= c[1] && r[2] >= c[2] && r[3] <= c[3]) return;
+    FileRange(s, r);
+    if (r[0] < c[0]) c[0] = r[0];
+    if (r[1] > c[1]) c[1] = r[1];
+    if (r[2] < c[2]) c[2] = r[2];
+    if (r[3] > c[3]) c[3] = r[3];
+  }
+
+  // Ring order keys with room between them for the halves of later splits.
+  void Number() {
+    uint64_t k = 0;
+    WeldSegment* s = ring->first;
+    do {
+      k += uint64_t(1) << 32;
+      s->searchKey = k;
+      s = s->next;
+    } while (s != ring->first);
+  }
+
+  // Keys the segment just inserted after s.
+  void NumberAfter(WeldSegment* s, WeldSegment* n) {
+    for (;;) {
+      uint64_t lo = s->searchKey;
+      uint64_t hi = n->next == ring->first ? lo + (uint64_t(1) << 33) : n->next->searchKey;
+      if (hi - lo >= 2) {
+        n->searchKey = lo + (hi - lo) / 2;
+        return;
+      }
+      n->searchKey = lo;  // renumbered below in its place
+      Number();
+    }
+  }
+};
+
+bool KeyBefore(const WeldSegment* a, const WeldSegment* b) { return a->searchKey < b->searchKey; }
+
+// The all-pairs walk with the inner ring's segments taken from the grid:
+// for each q the candidates whose cells meet q's, in ring order, with the
+// halves that splits insert and, should q's box grow, the segments of the
+// cells it grows into.  Pairs are met in the same order as by the walk.
+int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   const bool self = ca == cb;
   int crossings = 0;
-  // Edge pairs tested over all rescans: a bound so that no input (a
-  // degenerate crossing split again and again) can hang the search.
   int64_t work = 0;
-  const int64_t kWorkBound = 100000000;
+  SegmentGrid grid(ca, segmentsA);
+  grid.Number();
+  {
+    WeldSegment* s = ca->first;
+    do {
+      s->searchMark = 0;
+      grid.File(s);
+      s = s->next;
+    } while (s != ca->first);
+  }
+  uint32_t pass = 0;
+  std::vector<WeldSegment*> cand;
+  WeldSegment* q = cb->first;
+  do {
+    if (BoxesMeet(q->bounds, ca->bounds)) {
+      if (!Prepare(q)) return -1;
+      if (self) grid.Refile(q);
+      if (BoxesMeet(q->bounds, ca->bounds)) {
+        RtWaitCursorStep();
+        ++pass;
+        cand.clear();
+        int have[4];
+        grid.Range(q->bounds, have);
+        auto gather = [&](const int* r, const WeldSegment* after) {
+          size_t from = cand.size();
+          for (int y = r[2]; y <= r[3]; ++y)
+            for (int x = r[0]; x <= r[1]; ++x)
+              for (int e = grid.head[static_cast<size_t>(y) * grid.g + x]; e >= 0; e = grid.pool[static_cast<size_t>(e)].next) {
+                WeldSegment* s = grid.pool[static_cast<size_t>(e)].s;
+                if (s->searchMark == pass) continue;
+                if (after && s->searchKey <= after->searchKey) continue;
+                s->searchMark = pass;
+                cand.push_back(s);
+              }
+          std::sort(cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), KeyBefore);
+          std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(),
+                             KeyBefore);
+        };
+        gather(have, nullptr);
+        for (size_t i = 0; i < cand.size(); ++i) {
+          WeldSegment* p = cand[i];
+          if (!BoxesMeet(p->bounds, q->bounds)) continue;
+          if (!Prepare(p)) return -1;
+          grid.Refile(p);
+          if (!BoxesMeet(p->bounds, q->bounds) || WeldSegmentsCoincide(p, q)) continue;
+          auto onSplit = [&](bool splitP, bool splitQ) {
+            // The position of p may move in cand when segments are added
+            // before the end: find it again by its key.
+            auto place = [&](WeldSegment* n) {
+              n->searchMark = pass;
+              auto at = std::upper_bound(cand.begin() + static_cast<std::ptrdiff_t>(i) + 1, cand.end(), n,
+                                         KeyBefore);
+              cand.insert(at, n);
+            };
+            if (splitP) {
+              WeldSegment* n = p->next;
+              grid.NumberAfter(p, n);
+              grid.File(n);
+              grid.Refile(p);
+              place(n);
+            }
+            if (splitQ) {
+              if (self) {
+                WeldSegment* n = q->next;
+                grid.NumberAfter(q, n);
+                grid.File(n);
+                grid.Refile(q);
+                if (n->searchKey > p->searchKey) place(n);
+              }
+              int r[4];
+              grid.Range(q->bounds, r);
+              if (r[0] < have[0] || r[1] > have[1] || r[2] < have[2] || r[3] > have[3]) {
+                if (r[0] > have[0]) r[0] = have[0];
+                if (r[1] < have[1]) r[1] = have[1];
+                if (r[2] > have[2]) r[2] = have[2];
+                if (r[3] < have[3]) r[3] = have[3];
+                std::memcpy(have, r, sizeof have);
+                std::vector<WeldSegment*> head(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                cand.erase(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                gather(have, p);
+                cand.insert(cand.begin(), head.begin(), head.end());
+              }
+            }
+          };
+          if (CrossPair(p, q, self, &work, &crossings, onSplit) < 0) return -1;
+        }
+      }
+    }
+    q = q->next;
+  } while (q != cb->first);
+  return crossings;
+}
+
+}  // namespace
+
+int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
+  const bool self = ca == cb;
+  int crossings = 0;
+  int64_t work = 0;
   WeldSegment* q = cb->first;
   if (!q || !ca->first) return 0;
+  auto none = [](bool, bool) {};
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
       if (!Prepare(q)) return -1;
@@ -661,34 +916,8 @@ int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
         do {
           if (BoxesMeet(p->bounds, q->bounds)) {
             if (!Prepare(p)) return -1;
-            if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
-              int w = 1;
-              for (;;) {
-                work += (int64_t)q->polyCount * p->polyCount;
-                if (work > kWorkBound) return -1;
-                int found = 0;
-                double T = 0, S = 0;
-                WeldPoint x;
-                bool got = false;
-                for (int k = 0; k + 1 < q->polyCount && !got; ++k) {
-                  if (!WeldEdgeMeetsBox(q->poly[k], q->poly[k + 1], p->bounds)) continue;
-                  got = FindCrossing(q->poly, k, q->polyCount, p->poly, p->polyCount, &T, &S, w, &found, &x);
-                }
-                if (!got) break;
-                // In a contour against itself, ring neighbours meet at their
-                // shared end: that is no crossing.
-                if (self && ((p->next == q && Same(x, p->points[p->pointCount - 1])) ||
-                             (q->next == p && Same(x, q->points[q->pointCount - 1])))) {
-                  ++w;
-                  continue;
-                }
-                int splitP = 0, splitQ = 0;
-                if (!SplitAtCrossing(p, q, S, T, x, &splitP, &splitQ)) return -1;
-                if (!LinkCrossing(p, q, x)) return -1;
-                ++crossings;
-                w = (splitP && splitQ) ? 1 : w + 1;
-              }
-            }
+            if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q))
+              if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
           }
           p = p->next;
         } while (p != ca->first);
@@ -697,4 +926,11 @@ int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
     q = q->next;
   } while (q != cb->first);
   return crossings;
+}
+
+int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
+  if (!cb->first || !ca->first) return 0;
+  int na = RingLength(ca), nb = ca == cb ? na : RingLength(cb);
+  if (static_cast<int64_t>(na) * nb < kGridPairs) return WeldFindCrossingsAllPairs(ca, cb);
+  return GridCrossings(ca, cb, na);
 }

@@ -56,6 +56,12 @@ struct WeldSegment {
   WeldPoint* poly;  // the points themselves for a line
   WeldSegment* prev;
   WeldSegment* next;
+  // Crossing search bookkeeping: the place in its ring's order, the last
+  // pass that took it as a candidate, and the grid cells it is filed in
+  // (x from, x to, y from, y to).
+  uint64_t searchKey;
+  uint32_t searchMark;
+  int searchCells[4];
 };
 
 struct WeldContour {
@@ -90,7 +96,11 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out);
 
 // Crossings.  Returns the number found, -1 when memory ran out or the
 // search went past its bound.
+// Segments of the first contour are found through a grid of buckets, in
+// ring order, once the two rings are large; the result is the same as the
+// all-pairs walk, which stays for small rings and as the tests' reference.
 int WeldFindCrossings(WeldContour* a, WeldContour* b);
+int WeldFindCrossingsAllPairs(WeldContour* a, WeldContour* b);
 int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
                        double* tb, WeldPoint* x);
 int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);
@@ -98,6 +108,11 @@ int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b);
 
 // Operations.
 int WeldPointInPath(const WeldPoint* points, const BYTE* types, int count, const WeldPoint& p, int* inside);
+// The point test of n points against one outline, through the outline's
+// pieces filed by height: results[i] is what WeldPointInPath gives the
+// point i in *inside, or -1 where it returns 0 (the point on the outline).
+void WeldPointsInPath(const WeldPoint* points, const BYTE* types, int count, const WeldPoint* tests, int n,
+                      int* results);
 int WeldSetsIdentical(const WeldSet* a, const WeldSet* b);
 // op 0 union, 1 intersection, 2 first minus second, 3 second minus first,
 // 5 all three pieces (bounds[0..3] then describe them).  ok is 1 when the

@@ -3,9 +3,11 @@
 // the operations built from them.
 #include "gdiutils/gduweld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "suite/runtime/waitcur.h"
 
@@ -72,6 +74,166 @@ struct Ray {
 
 }  // namespace
 
+namespace {
+
+// The pieces of a path that the point test walks, filed by their y extent
+// in horizontal bands, so that a test point meets only the pieces of its
+// band.  The count of crossings and the parities add up in any order, so
+// the answer is the walk's; a path with a coordinate that is not finite is
+// walked whole.
+class OutlineIndex {
+ public:
+  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count) : pts_(pts) {
+    for (int i = 0; i < count; ++i)
+      if (types[i] & PATH_CLOSED) anyClosed_ = true;
+    pieces_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count;) {
+      if (!PathIsMove(types[i])) { ++i; continue; }
+      int s = i, e = i;
+      while (e + 1 < count && !PathIsMove(types[e + 1])) ++e;
+      i = e + 1;
+      int last = s;
+      for (int k = s + 1; k <= e; ++k) {
+        if (PathIsControl(types[k])) continue;
+        if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last)
+          pieces_.push_back({last, -1});
+        else
+          pieces_.push_back({last, k});
+        last = k;
+      }
+      if (!Same(pts[last], pts[s])) pieces_.push_back({last, s});
+    }
+    if (pieces_.empty()) return;
+    bool first = true;
+    for (const Piece& q : pieces_) {
+      double lo, hi;
+      if (!Extent(q, &lo, &hi) || !XFinite(q)) return;  // walked whole
+      if (first || lo < ylo_) ylo_ = lo;
+      if (first || hi > yhi_) yhi_ = hi;
+      first = false;
+    }
+    bands_ = 1;
+    while (bands_ * 4 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
+    f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
+    start_.assign(static_cast<size_t>(bands_) + 1, 0);
+    for (const Piece& q : pieces_) {
+      double lo, hi;
+      Extent(q, &lo, &hi);
+      for (int b = Band(lo); b <= Band(hi); ++b) ++start_[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 0; b < bands_; ++b) start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
+    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
+    std::vector<int> at(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      double lo, hi;
+      Extent(pieces_[i], &lo, &hi);
+      for (int b = Band(lo); b <= Band(hi); ++b) filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
+    }
+    // Each band rightmost first: a piece wholly left of the test point
+    // changes nothing, so the walk of a band stops at the first such piece.
+    right_.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
+    for (int b = 0; b < bands_; ++b)
+      std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
+                [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
+    banded_ = true;
+  }
+
+  // As WeldPointInPath.
+  int Test(const WeldPoint& p, int* inside) const {
+    if (!anyClosed_) {
+      *inside = 0;
+      return 1;
+    }
+    Ray ray;
+    ray.p = p;
+    if (!banded_) {
+      for (const Piece& q : pieces_) Walk(&ray, q);
+    } else if (p.y >= ylo_ && p.y <= yhi_) {
+      int b = Band(p.y);
+      for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
+        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
+        if (right_[i] < p.x) break;
+        const Piece& q = pieces_[i];
+        double lo, hi;
+        Extent(q, &lo, &hi);
+        if (p.y >= lo && p.y <= hi) Walk(&ray, q);
+      }
+    }
+    if (ray.on) return 0;
+    int c = ray.crossings;
+    if ((ray.up & 1) && (ray.down & 1)) ++c;
+    *inside = c & 1;
+    return 1;
+  }
+
+ private:
+  // A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
+  struct Piece {
+    int a, b;
+  };
+
+  // The y extent of a piece; false when a y is not finite.
+  bool Extent(const Piece& q, double* lo, double* hi) const {
+    const WeldPoint* c = pts_ + q.a;
+    double y0 = c[0].y, y1 = q.b < 0 ? c[3].y : pts_[q.b].y;
+    *lo = y0 < y1 ? y0 : y1;
+    *hi = y0 < y1 ? y1 : y0;
+    bool finite = std::isfinite(y0) && std::isfinite(y1);
+    if (q.b < 0) {
+      for (int k = 1; k < 3; ++k) {
+        if (c[k].y < *lo) *lo = c[k].y;
+        if (c[k].y > *hi) *hi = c[k].y;
+        finite = finite && std::isfinite(c[k].y);
+      }
+    }
+    return finite;
+  }
+
+  bool XFinite(const Piece& q) const {
+    const WeldPoint* c = pts_ + q.a;
+    if (q.b >= 0) return std::isfinite(c[0].x) && std::isfinite(pts_[q.b].x);
+    return std::isfinite(c[0].x) && std::isfinite(c[1].x) && std::isfinite(c[2].x) && std::isfinite(c[3].x);
+  }
+
+  // The greatest x of a piece's points.
+  double RightEnd(const Piece& q) const {
+    const WeldPoint* c = pts_ + q.a;
+    double r = c[0].x;
+    if (q.b < 0) {
+      for (int k = 1; k < 4; ++k)
+        if (c[k].x > r) r = c[k].x;
+    } else if (pts_[q.b].x > r) {
+      r = pts_[q.b].x;
+    }
+    return r;
+  }
+
+  void Walk(Ray* ray, const Piece& q) const {
+    if (q.b < 0)
+      ray->Curve(pts_ + q.a);
+    else
+      ray->Line(pts_[q.a], pts_[q.b]);
+  }
+
+  int Band(double y) const {
+    double t = (y - ylo_) * f_;
+    if (!(t >= 0)) return 0;
+    if (t >= bands_ - 1) return bands_ - 1;
+    return static_cast<int>(t);
+  }
+
+  const WeldPoint* pts_;
+  std::vector<Piece> pieces_;
+  std::vector<int> start_, filed_;
+  std::vector<double> right_;
+  double ylo_ = 0, yhi_ = 0, f_ = 0;
+  int bands_ = 0;
+  bool anyClosed_ = false, banded_ = false;
+};
+
+}  // namespace
+
 int WeldPointInPath(const WeldPoint* pts, const BYTE* types, int count, const WeldPoint& p, int* inside) {
   bool anyClosed = false;
   for (int i = 0; i < count; ++i)
@@ -105,6 +267,15 @@ int WeldPointInPath(const WeldPoint* pts, const BYTE* types, int count, const We
   if ((ray.up & 1) && (ray.down & 1)) ++c;
   *inside = c & 1;
   return 1;
+}
+
+void WeldPointsInPath(const WeldPoint* pts, const BYTE* types, int count, const WeldPoint* tests, int n,
+                      int* results) {
+  OutlineIndex outline(pts, types, count);
+  for (int i = 0; i < n; ++i) {
+    int inside = 0;
+    results[i] = outline.Test(tests[i], &inside) ? inside : -1;
+  }
 }
 
 int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
@@ -171,6 +342,7 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
   Scratch sc;
   if (!sc.Alloc()) return 0;
   if (!WeldEmitSet(sc.points, sc.types, &sc.count, other, 1)) return 0;
+  OutlineIndex outline(sc.points, sc.types, sc.count);
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
     if (!c.first) continue;
@@ -185,7 +357,7 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
           WeldPoint p;
           TestPoint(s, &p);
           int inside = 0;
-          if (WeldPointInPath(sc.points, sc.types, sc.count, p, &inside)) SetSide(s, inside ? 1 : 0);
+          if (outline.Test(p, &inside)) SetSide(s, inside ? 1 : 0);
           else SetSide(s, 2);
         }
         s = s->next;
@@ -202,7 +374,7 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
     } else {
       int inside = 0;
       c.flags &= static_cast<uint8_t>(~(WCON_INSIDE | WCON_OUTSIDE));
-      if (WeldPointInPath(sc.points, sc.types, sc.count, c.first->points[0], &inside))
+      if (outline.Test(c.first->points[0], &inside))
         c.flags |= inside ? WCON_INSIDE : WCON_OUTSIDE;
     }
   }

@@ -11,6 +11,11 @@
 #include "color/clrmodel.h"
 #include "raster/rbhooks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 inline int Blend(int d, int s, int a) { return d + (s - d) * a / 255; }
@@ -270,6 +275,112 @@ PartialFn PickPartial(uint32_t mode) {
   }
 }
 
+// Replace and add (modes 0 and 1) on flat runs of bytes.  Their formulas
+// treat every channel alike, so a run of pixels is a run of bytes with one
+// weight per byte; the vector loops below give the same bytes as Partial and
+// Full.  The weighted forms avoid signed quotients: with X = d (255 - a) + s a,
+// d + (s - d) a / 255 truncated toward zero is X / 255 rounded down when
+// s >= d and rounded up when s < d, that is (X + 254) / 255; X + 254 stays
+// below 65536, where x / 255 is exactly (x * 0x8081) >> 23.
+#if defined(__SSE2__)
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Eight channels widened to 16 bits: d, s and their weight w.
+template <int M, bool K>
+inline __m128i PartialLanes(__m128i d, __m128i s, __m128i w) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  if constexpr (M == 0) {
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, w)), _mm_mullo_epi16(s, w));
+    x = _mm_add_epi16(x, _mm_and_si128(_mm_cmpgt_epi16(d, s), _mm_set1_epi16(254)));
+    return Div255(x);
+  } else if constexpr (K) {
+    // max(0, d - a (255 - s) / 255): the pack clamps below 0.
+    return _mm_sub_epi16(d, Div255(_mm_mullo_epi16(w, _mm_sub_epi16(c255, s))));
+  } else {
+    // min(255, d + a s / 255): the pack clamps above 255.
+    return _mm_add_epi16(d, Div255(_mm_mullo_epi16(w, s)));
+  }
+}
+#endif
+
+// n bytes at weights wb[i], or all at weight a when wb is null.
+template <int M, bool K>
+void PartialBytes(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i z = _mm_setzero_si128();
+  const __m128i wc = _mm_set1_epi16(static_cast<short>(a));
+  for (; i + 16 <= n; i += 16) {
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i wl = wc, wh = wc;
+    if (wb) {
+      __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wb + i));
+      wl = _mm_unpacklo_epi8(wv, z);
+      wh = _mm_unpackhi_epi8(wv, z);
+    }
+    __m128i lo = PartialLanes<M, K>(_mm_unpacklo_epi8(dv, z), _mm_unpacklo_epi8(sv, z), wl);
+    __m128i hi = PartialLanes<M, K>(_mm_unpackhi_epi8(dv, z), _mm_unpackhi_epi8(sv, z), wh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>(Partial<M, K>(d[i], s[i], wb ? wb[i] : a));
+}
+
+// Each of k weights copied into the three bytes of its pixel.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("ssse3"))) void WidenThreeShuffle(uint8_t* wb, const uint8_t* w, uint32_t k) {
+  const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  uint32_t i = 0;
+  for (; i + 16 <= k; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    __m128i* out = reinterpret_cast<__m128i*>(wb + 3 * i);
+    _mm_storeu_si128(out, _mm_shuffle_epi8(v, m0));
+    _mm_storeu_si128(out + 1, _mm_shuffle_epi8(v, m1));
+    _mm_storeu_si128(out + 2, _mm_shuffle_epi8(v, m2));
+  }
+  for (; i < k; ++i) wb[3 * i] = wb[3 * i + 1] = wb[3 * i + 2] = w[i];
+}
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+#endif
+
+// Each of k weights copied into all CH bytes of its pixel, by one four-byte
+// store per pixel (the next store overwrites the spare bytes; wb has room
+// for four past the end).
+template <int CH>
+void WidenWeights(uint8_t* wb, const uint8_t* w, uint32_t k) {
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  if (CH == 3 && kHasShuffle) {
+    WidenThreeShuffle(wb, w, k);
+    return;
+  }
+#endif
+  for (uint32_t i = 0; i < k; ++i) {
+    uint32_t v = w[i] * 0x01010101u;
+    std::memcpy(wb + i * CH, &v, 4);
+  }
+}
+
+// Add at full weight: saturating byte sums (ink amounts: d + s - 255, at
+// least 0, which is d less the complement of s).
+template <bool K>
+void AddBytes(uint8_t* d, const uint8_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i r = K ? _mm_subs_epu8(dv, _mm_xor_si128(sv, _mm_set1_epi8(-1))) : _mm_adds_epu8(dv, sv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
+  }
+#endif
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>(Full<1, K>(d[i], s[i]));
+}
+
 // Weights of n pixels by the variant.
 void FillWeights(uint8_t* w, int variant, const uint8_t* a, const uint8_t* b, uint8_t op,
                  uint32_t n) {
@@ -288,9 +399,65 @@ void FillWeights(uint8_t* w, int variant, const uint8_t* a, const uint8_t* b, ui
   }
 }
 
+// Modes 0 and 1 run as flat bytes; the other formulas keep their per-pixel
+// loops.  A source that does not advance (one colour) is repeated into a
+// buffer, the per-pixel weights widened to one per channel byte.
+inline bool FlatMode(int channels, int variant, uint32_t mode) {
+  if (mode == RASTER_MERGE_ADD) return true;
+  // Grey runs the replace loop for modes 10-16 too.
+  bool replace = mode == 0 || mode > 21 || (channels == 1 && mode >= 10 && mode <= 16);
+  return replace && variant != KERNEL_PLAIN;
+}
+
+template <int CH>
+void MergeFlat(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_t* a,
+               const uint8_t* b, uint8_t op, uint32_t n, uint32_t mode) {
+  constexpr bool K = CH == 4;
+  const bool add = mode == RASTER_MERGE_ADD;
+  uint8_t colour[256 * CH];
+  if (step == 0) {
+    for (uint32_t i = 0; i < n && i < 256; ++i) std::memcpy(colour + i * CH, s, CH);
+  }
+  uint8_t w[256], wb[256 * CH + 4];
+  for (uint32_t done = 0; done < n;) {
+    uint32_t k = n - done < 256 ? n - done : 256;
+    size_t bytes = static_cast<size_t>(k) * CH;
+    uint8_t* dd = d + static_cast<size_t>(done) * CH;
+    const uint8_t* ss = step ? s + static_cast<size_t>(done) * CH : colour;
+    if (variant == KERNEL_PLAIN) {
+      AddBytes<K>(dd, ss, bytes);
+    } else if (variant == KERNEL_OPACITY) {
+      if (add)
+        PartialBytes<1, K>(dd, ss, nullptr, op, bytes);
+      else
+        PartialBytes<0, K>(dd, ss, nullptr, op, bytes);
+    } else {
+      FillWeights(w, variant, a ? a + done : nullptr, b ? b + done : nullptr, op, k);
+      const uint8_t* wp = w;
+      if constexpr (CH > 1) {
+        WidenWeights<CH>(wb, w, k);
+        wp = wb;
+      }
+      if (add)
+        PartialBytes<1, K>(dd, ss, wp, 0, bytes);
+      else
+        PartialBytes<0, K>(dd, ss, wp, 0, bytes);
+    }
+    done += k;
+  }
+}
+
 template <int CH>
 void Merge(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_t* a, const uint8_t* b,
            uint8_t op, uint32_t n, uint32_t mode) {
+  // A source overlapping the destination at an offset keeps the pixel order
+  // of the per-pixel loops.
+  size_t bytes = static_cast<size_t>(n) * CH;
+  bool shifted = step == CH && s != d && s < d + bytes && d < s + bytes;
+  if ((step == 0 || step == CH) && !shifted && FlatMode(CH, variant, mode)) {
+    MergeFlat<CH>(variant, d, s, step, a, b, op, n, mode);
+    return;
+  }
   if (variant == KERNEL_PLAIN) {
     PickFull<CH>(mode)(d, s, step, n);
     return;

@@ -3,6 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mac/memory.h"
 #include "render/driver.h"
@@ -332,6 +337,31 @@ int32_t RndStagePointRun(ImageStageJob* job) {
   return 0;
 }
 
+namespace {
+
+// One pixel of the vertical pass: the taps' sums below s, weighted.
+inline void FilterColumnPixel(const int32_t* w, int32_t taps, int32_t shift, const uint8_t* s,
+                              ptrdiff_t tapStep, uint8_t* d) {
+  int32_t acc[4] = {0, 0, 0, 0};
+  for (int32_t t = 0; t < taps; ++t) {
+    if (w[t] == 0) continue;
+    uint16_t sums[4];
+    std::memcpy(sums, s + (ptrdiff_t)t * tapStep, 8);
+    for (int b = 0; b < 4; ++b) acc[b] += w[t] * sums[b];
+  }
+  uint8_t out[4] = {0, 0, 0, 0};
+  int32_t alpha = (acc[3] > 0 ? acc[3] : 0) >> shift;
+  if (alpha >= kFilterMinAlpha) {
+    for (int b = 0; b < 4; ++b) {
+      int32_t v = (acc[b] > 0 ? acc[b] : 0) >> shift;
+      out[b] = (uint8_t)(v > 255 ? 255 : v);
+    }
+  }
+  std::memcpy(d, out, 4);
+}
+
+}  // namespace
+
 int32_t RndStageFilterRun(ImageStageJob* job) {
   ImageStage* stage = job->stage;
   const MacRect& t = job->tile;
@@ -371,6 +401,32 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
   k.outStep = colour->rowBytes * 2;
   k.count = rows;
   k.destination = stage->lineBuffer;
+  if (stage->kernelV == RndFilterColumnsV) {
+    // The vertical pass of the standard kernel for a block of columns at a
+    // time, walking along the rows of the buffer rather than down its
+    // columns; each column is then written out, counted and followed by
+    // its time-slice check as below.
+    constexpr int32_t kBlock = 32;
+    const int32_t shift = (int32_t)stage->shift;
+    std::vector<uint8_t> block((size_t)kBlock * rows * 4);
+    for (int32_t c0 = 0; c0 < cols; c0 += kBlock) {
+      const int32_t n = cols - c0 < kBlock ? cols - c0 : kBlock;
+      const uint8_t* top = RndScanBufferAt(colour, sTop - kFilterHalf, sLeft + 2 * c0);
+      for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* s = top + (ptrdiff_t)r * k.outStep;
+        for (int32_t j = 0; j < n; ++j)
+          FilterColumnPixel(k.weights, k.taps, shift, s + 8 * j, k.tapStep, &block[((size_t)j * rows + r) * 4]);
+      }
+      for (int32_t j = 0; j < n; ++j) {
+        const int32_t c = c0 + j;
+        for (int32_t r = 0; r < rows; ++r)
+          std::memcpy(RndScanBufferAt(job->output, t.top + r, t.left + c), &block[((size_t)j * rows + r) * 4], 4);
+        RndAddProgress(share);
+        if (RndYieldIfDue() != 1) return 1;
+      }
+    }
+    return 0;
+  }
   for (int32_t c = 0; c < cols; ++c) {
     k.source = RndScanBufferAt(colour, sTop - kFilterHalf, sLeft + 2 * c);
     stage->kernelV(&k);
@@ -392,7 +448,40 @@ void RndFilterRowsH(const ImageKernelJob* job) {
   uint8_t left[4], centre[4], right[4];
   std::memcpy(left, s, 4);
   uint8_t* d = job->destination;
-  for (int32_t k = 0; k < job->count; ++k) {
+  int32_t k = 0;
+#if defined(__SSE2__)
+  // Four results at a time where the results are written over their own
+  // centre samples (the standard layout): the centres and right taps of
+  // the four are read before any is written, the left taps are the right
+  // taps of the result before, the first carried in from the last group.
+  if (job->tapStep == 4 && job->outStep == 8 && d == s + 4) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i w3 = _mm_set1_epi16((int16_t)w[3]), w4 = _mm_set1_epi16((int16_t)w[4]),
+                  w5 = _mm_set1_epi16((int16_t)w[5]);
+    uint32_t carry;
+    std::memcpy(&carry, left, 4);
+    for (; k + 4 <= job->count; k += 4) {
+      const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+      const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)));
+      const __m128i c = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m128i r = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m128i l = _mm_or_si128(_mm_slli_si128(r, 4), _mm_cvtsi32_si128((int)carry));
+      carry = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(r, 12));
+      const __m128i lo = _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(w3, _mm_unpacklo_epi8(l, z)), _mm_mullo_epi16(w4, _mm_unpacklo_epi8(c, z))),
+          _mm_mullo_epi16(w5, _mm_unpacklo_epi8(r, z)));
+      const __m128i hi = _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(w3, _mm_unpackhi_epi8(l, z)), _mm_mullo_epi16(w4, _mm_unpackhi_epi8(c, z))),
+          _mm_mullo_epi16(w5, _mm_unpackhi_epi8(r, z)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), hi);
+      s += 4 * job->outStep;
+      d += 32;
+    }
+    std::memcpy(left, &carry, 4);
+  }
+#endif
+  for (; k < job->count; ++k) {
     std::memcpy(centre, s + job->tapStep, 4);
     std::memcpy(right, s + 2 * job->tapStep, 4);
     uint16_t sums[4];
@@ -405,28 +494,13 @@ void RndFilterRowsH(const ImageKernelJob* job) {
   }
 }
 
+
 void RndFilterColumnsV(const ImageKernelJob* job) {
-  const int32_t* w = job->weights;
-  int32_t shift = job->stage ? (int32_t)job->stage->shift : (int32_t)kFilterShift;
+  const int32_t shift = job->stage ? (int32_t)job->stage->shift : (int32_t)kFilterShift;
   const uint8_t* s = job->source;
   uint8_t* d = job->destination;
   for (int32_t k = 0; k < job->count; ++k) {
-    int32_t acc[4] = {0, 0, 0, 0};
-    for (int32_t t = 0; t < job->taps; ++t) {
-      if (w[t] == 0) continue;
-      uint16_t sums[4];
-      std::memcpy(sums, s + (ptrdiff_t)t * job->tapStep, 8);
-      for (int b = 0; b < 4; ++b) acc[b] += w[t] * sums[b];
-    }
-    uint8_t out[4] = {0, 0, 0, 0};
-    int32_t alpha = (acc[3] > 0 ? acc[3] : 0) >> shift;
-    if (alpha >= kFilterMinAlpha) {
-      for (int b = 0; b < 4; ++b) {
-        int32_t v = (acc[b] > 0 ? acc[b] : 0) >> shift;
-        out[b] = (uint8_t)(v > 255 ? 255 : v);
-      }
-    }
-    std::memcpy(d, out, 4);
+    FilterColumnPixel(job->weights, job->taps, shift, s, job->tapStep, d);
     s += job->outStep;
     d += 4;
   }

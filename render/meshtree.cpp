@@ -315,37 +315,86 @@ Vec2 Project(const Vec3& p, int drop) {
 
 // --- Traversal ----------------------------------------------------------------------------
 
+// The face test of RndMeshFaceHit (limit 1e30) without its record, in two
+// steps so that a face whose plane is met out of range is dropped before
+// its outline is looked at.  Same arithmetic in the same order, so the
+// same answers and distances.
+
+// The distance to the face's plane; false where RndMeshFaceHit finds none.
+inline bool PlaneDistance(const Ray* ray, const MeshFace* face, double* tOut) {
+  const Vec3& n = face->normal;
+  const Point4& o = ray->origin;
+  const Point4& d = ray->direction;
+  const double denom = (double)n.x * d.x + (double)n.y * d.y + (double)n.z * d.z;
+  if (denom == 0.0) return false;
+  const double t = (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
+  if (!(t <= 1e30) || !std::isfinite(t)) return false;
+  *tOut = t;
+  return true;
+}
+
+// Whether the plane point at t lies inside a face of three to five vertices.
+bool InsideSmallFace(const Ray* ray, const Mesh* mesh, const MeshFace* face, double t) {
+  const Vec3& n = face->normal;
+  Vec3 p;
+  RayPointAt3(&p, ray, t);
+  const float anx = std::fabs(n.x), any = std::fabs(n.y), anz = std::fabs(n.z);
+  const int drop = (anx > any && anx > anz) ? 0 : (any > anz ? 1 : 2);
+  const Vec2 pp = Project(p, drop);
+  const uint16_t count = face->edgeCount;
+  if (count < 3) return false;
+  uint16_t verts[5];
+  EngFaceVerticesInto(mesh, face, verts);
+  Vec2 poly[5];
+  for (uint16_t i = 0; i < count; ++i) {
+    if (verts[i] >= mesh->vertexCount) return false;
+    poly[i] = Project(mesh->positions[verts[i]], drop);
+  }
+  return PointInPolygon(poly, count, pp.x, pp.y);
+}
+
 struct Traversal {
   const Ray* ray;
   const Mesh* mesh;
   const uint8_t* block;
   int16_t form;
   MeshTreeAccessor access;
-  HitRecord* nearest;
+  bool found;
+  double nearestT;
+  uint16_t nearestFace;
 };
 
 constexpr double kSplitTolerance = 0.0001;
 
 bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
-  if (!node) return tv->nearest != nullptr;
+  if (!node) return tv->found;
   MeshTreeNode n;
   RndMeshTreeReadNode(tv->block, tv->form, node, &n);
   if (n.kind == kTreeLeaf) {
     for (uint16_t i = 0; i < n.faceCount; ++i) {
       const uint16_t face = (uint16_t)Get16(tv->block + n.faces + 2u * i);
       if (face >= tv->mesh->faceCount) continue;
-      HitRecord* hit = nullptr;
-      if (!RndMeshFaceHit(tv->ray, &hit, tv->mesh, face, 1e30)) continue;
-      const double t = hit->distance;
-      if (t >= tmin - kSplitTolerance && t <= tmax + kSplitTolerance &&
-          (!tv->nearest || t < tv->nearest->distance)) {
-        RndReleaseHit(tv->nearest);
-        tv->nearest = hit;
-      } else {
+      // Faces are tested without a record; the record of the nearest is
+      // made once the walk is over.
+      const MeshFace* f = &tv->mesh->faces[face];
+      double t = 0;
+      if (f->edgeCount > 5) {
+        // Possibly several loops: the full test.
+        HitRecord* hit = nullptr;
+        if (!RndMeshFaceHit(tv->ray, &hit, tv->mesh, face, 1e30)) continue;
+        t = hit->distance;
         RndReleaseHit(hit);
+      } else if (!PlaneDistance(tv->ray, f, &t)) {
+        continue;
+      }
+      if (t >= tmin - kSplitTolerance && t <= tmax + kSplitTolerance && (!tv->found || t < tv->nearestT)) {
+        if (f->edgeCount <= 5 && !InsideSmallFace(tv->ray, tv->mesh, f, t)) continue;
+        tv->found = true;
+        tv->nearestT = t;
+        tv->nearestFace = face;
       }
     }
-    return tv->nearest != nullptr;
+    return tv->found;
   }
   const double o = Coord(tv->ray->origin, n.axis), d = Coord(tv->ray->direction, n.axis);
   const double s = n.split;
@@ -356,7 +405,7 @@ bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
   bool found = false;
   if (t >= tmin) found = Visit(tv, nearChild, tmin, t < tmax ? t : tmax);
   if (t <= tmax && !found) found = Visit(tv, farChild, t > tmin ? t : tmin, tmax);
-  return found || tv->nearest != nullptr;
+  return found || tv->found;
 }
 
 void StatsWalk(const uint8_t* block, int16_t form, uint32_t node, int depth, int32_t* nodes,
@@ -432,12 +481,21 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
 
   const uint16_t count = face->edgeCount;
   if (count < 3) return 0;
-  uint16_t* verts = EngFaceVertexList(mesh, face);
+  // Small faces keep their vertex list and outline on the stack.
+  uint16_t localVerts[5];
+  uint16_t* verts = localVerts;
+  if (count <= 5)
+    EngFaceVerticesInto(mesh, face, localVerts);
+  else
+    verts = EngFaceVertexList(mesh, face);
   if (!verts) return 0;
+  auto freeVerts = [&] {
+    if (verts != localVerts) DisposePtr(reinterpret_cast<Ptr>(verts));
+  };
   int16_t loops = 1;
   uint16_t* starts = nullptr;
   if (count > 5 && EngFaceLoops(mesh, face, &loops, &starts) != kEngOK) {
-    DisposePtr(reinterpret_cast<Ptr>(verts));
+    freeVerts();
     return 0;
   }
   if (loops < 1 || !starts) loops = 1;
@@ -445,13 +503,14 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   // first vertex, then back through the first vertices of the loops from
   // the second-last to the second.
   const int32_t polyCount = count + (loops > 1 ? loops + (loops - 2) : 0);
+  Vec2 localPoly[5];
   Ptr block = nullptr;
-  if (NewPtr(polyCount * (int32_t)sizeof(Vec2), &block) != noErr || !block) {
+  if (polyCount > 5 && (NewPtr(polyCount * (int32_t)sizeof(Vec2), &block) != noErr || !block)) {
     if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
-    DisposePtr(reinterpret_cast<Ptr>(verts));
+    freeVerts();
     return 0;
   }
-  Vec2* poly = reinterpret_cast<Vec2*>(block);
+  Vec2* poly = block ? reinterpret_cast<Vec2*>(block) : localPoly;
   int32_t k = 0;
   bool valid = true;
   auto vertexAt = [&](uint16_t v) -> Vec2 {
@@ -505,9 +564,9 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
       pushed = 1;
     }
   }
-  DisposePtr(block);
+  if (block) DisposePtr(block);
   if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
-  DisposePtr(reinterpret_cast<Ptr>(verts));
+  freeVerts();
   return pushed;
 }
 
@@ -682,9 +741,9 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
   if (!(exit > entry)) return;
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
-  Traversal tv = {ray, mesh, block, h->form, h->accessor, nullptr};
+  Traversal tv = {ray, mesh, block, h->form, h->accessor, false, 0.0, 0};
   Visit(&tv, h->accessor(block, 0, kTreeRoot), entry, exit);
-  *out = tv.nearest;
+  if (tv.found) RndMeshFaceHit(ray, out, mesh, tv.nearestFace, 1e30);
 }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {

@@ -139,6 +139,29 @@ HitRecord* HitObject(SceneObject* object, const Ray* worldRay, int16_t pickRays,
   return result;
 }
 
+// A stack of objects for the scene walks: the first 64 entries in place,
+// so that a cast allocates nothing for an ordinary scene.
+class ObjectStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  void push_back(SceneObject* o) {
+    if (size_ < kLocal) local_[size_] = o;
+    else more_.push_back(o);
+    ++size_;
+  }
+  SceneObject* back() const { return size_ <= kLocal ? local_[size_ - 1] : more_.back(); }
+  void pop_back() {
+    if (size_ > kLocal) more_.pop_back();
+    --size_;
+  }
+
+ private:
+  static constexpr size_t kLocal = 64;
+  SceneObject* local_[kLocal];
+  std::vector<SceneObject*> more_;
+  size_t size_ = 0;
+};
+
 bool Accepted(double t, const Ray* worldRay) {
   if (!(t > 0.0)) return false;
   if (t >= kRndMinHitDistance) return true;
@@ -165,7 +188,7 @@ void RayWalk(SceneObject* first) {
   RenderSettings settings;
   RndGetRenderSettings(&settings);
   const int32_t pickMode = RndHookGetPickRays();
-  std::vector<SceneObject*> stack;
+  ObjectStack stack;
   if (first) stack.push_back(first);
   while (!stack.empty()) {
     SceneObject* o = stack.back();
@@ -190,7 +213,7 @@ void PickWalk(SceneObject* first) {
   const int32_t point = RndHookGetPickPoint();
   const int16_t slot = EngGetCurrentViewSlot();
   const bool rects = slot >= 0 && slot < kObjViewSlots;
-  std::vector<SceneObject*> stack;
+  ObjectStack stack;
   if (first) stack.push_back(first);
   while (!stack.empty()) {
     SceneObject* o = stack.back();

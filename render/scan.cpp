@@ -495,6 +495,31 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   VertexMapper mapper{s, projected};
   const uint16_t* list = EngFaceEdges(face);
   int32_t filed = 0;
+  // Each vertex ends two edge slots: its colour is shaded once per face and
+  // kept by vertex and normal (the same inputs give the same colour).
+  struct Shaded {
+    uint16_t vertex;
+    Vec3 normal;
+    int32_t colour[3];
+  };
+  Shaded shaded[8];
+  int shadedCount = 0;
+  auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
+    for (int i = 0; i < shadedCount; ++i)
+      if (shaded[i].vertex == v && std::memcmp(&shaded[i].normal, &normal, sizeof normal) == 0) {
+        std::memcpy(out, shaded[i].colour, sizeof shaded[i].colour);
+        return;
+      }
+    FloatColor c = {0.0f, 0.0f, 0.0f};
+    RndShadePoint(object, &pos, &normal, eye, kShadeScanFlags, &face->normal, &c);
+    ColourToChannels(c, out);
+    if (shadedCount < 8) {
+      shaded[shadedCount].vertex = v;
+      shaded[shadedCount].normal = normal;
+      std::memcpy(shaded[shadedCount].colour, out, sizeof shaded[shadedCount].colour);
+      ++shadedCount;
+    }
+  };
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     ScanEdge* e = RndNewScanEdge();
     if (!e) {
@@ -511,12 +536,9 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     if (shading == kRndShadeSmooth) {
       Vec3 pu, nu, pl, nl;
       RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
-      FloatColor cu = {0.0f, 0.0f, 0.0f}, cl = {0.0f, 0.0f, 0.0f};
-      RndShadePoint(object, &pu, &nu, eye, kShadeScanFlags, &face->normal, &cu);
-      RndShadePoint(object, &pl, &nl, eye, kShadeScanFlags, &face->normal, &cl);
       int32_t lowerColour[3];
-      ColourToChannels(cu, e->colour);
-      ColourToChannels(cl, lowerColour);
+      shadeVertex(upper, pu, nu, e->colour);
+      shadeVertex(lower, pl, nl, lowerColour);
       RndGouraudSteps(e, lowerColour);
     }
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);

@@ -1,0 +1,226 @@
+// The crossing search through the grid against the all-pairs walk, and the
+// banded point test against the plain one, on seeded inputs: random and
+// self-crossing polygons, curves, shared and overlapping edges.  Both
+// searches must leave the same rings node for node, the same flags and the
+// same cross-links.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gdiutils/gduweld.h"
+#include "oracle.h"
+
+namespace {
+
+struct Rng {
+  uint32_t s;
+  uint32_t Next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+  }
+  LONG Range(LONG lo, LONG hi) { return lo + static_cast<LONG>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+};
+
+// A closed polygon of n vertices at random points: it crosses itself often.
+OraclePath Scribble(uint32_t seed, int n, LONG size) {
+  Rng r{seed * 2654435761u + 1};
+  OraclePath p;
+  p.Move(r.Range(0, size), r.Range(0, size));
+  for (int i = 1; i < n; ++i) p.Line(r.Range(0, size), r.Range(0, size));
+  p.Close();
+  return p;
+}
+
+// A closed path of n curves and lines around (cx, cy).
+OraclePath Wobbly(uint32_t seed, int n, LONG cx, LONG cy, LONG r0, LONG r1) {
+  OraclePath star = StarPolygon(seed, n, cx, cy, r0, r1);
+  OraclePath p;
+  p.Move(star.points[0].x, star.points[0].y);
+  Rng r{seed + 99};
+  for (int i = 1; i < n; ++i) {
+    PathPoint a = star.points[size_t(i) - 1], b = star.points[size_t(i)];
+    if (r.Next() % 3 == 0) {
+      p.Line(b.x, b.y);
+    } else {
+      LONG dx = r.Range(-r0 / 4, r0 / 4), dy = r.Range(-r0 / 4, r0 / 4);
+      p.Curve(a.x + (b.x - a.x) / 3 + dx, a.y + (b.y - a.y) / 3 + dy, a.x + 2 * (b.x - a.x) / 3 - dy,
+              a.y + 2 * (b.y - a.y) / 3 + dx, b.x, b.y);
+    }
+  }
+  p.Close();
+  return p;
+}
+
+// A staircase on a coarse lattice: its edges lie on the lattice lines, so
+// two of them share vertices and overlap along whole edges.
+OraclePath Lattice(uint32_t seed, int n, LONG step) {
+  Rng r{seed * 7919u + 3};
+  OraclePath p;
+  LONG x = 0, y = 0;
+  p.Move(x, y);
+  for (int i = 1; i < n; ++i) {
+    if (i & 1)
+      x = step * r.Range(0, 12);
+    else
+      y = step * r.Range(0, 12);
+    p.Line(x, y);
+  }
+  p.Close();
+  return p;
+}
+
+struct Built {
+  std::vector<WeldPoint> w;
+  WeldSet set{};
+  Built(const OraclePath& path, bool snap) : w(path.points.size()) {
+    WeldToWeldSpace(path.points.data(), w.data(), path.count());
+    int bounds[2] = {0, path.count()};
+    EXPECT_EQ(WeldBuildSet(w.data(), path.types.data(), bounds, 1, &set, snap ? 0 : 1), 1);
+  }
+  ~Built() { WeldFreeSet(&set); }
+};
+
+// The rings of both sets in order, every segment's data and its links as
+// ring positions.
+std::vector<std::string> Describe(const WeldSet& a, const WeldSet& b) {
+  std::map<const WeldSegment*, std::string> names;
+  const WeldSet* sets[2] = {&a, &b};
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < sets[k]->count; ++c) {
+      const WeldSegment* s = sets[k]->contours[c].first;
+      int i = 0;
+      do {
+        names[s] = std::to_string(k) + "." + std::to_string(c) + "." + std::to_string(i++);
+        s = s->next;
+      } while (s != sets[k]->contours[c].first);
+    }
+  std::vector<std::string> out;
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < sets[k]->count; ++c) {
+      const WeldSegment* s = sets[k]->contours[c].first;
+      do {
+        char buf[96];
+        std::string d = names[s] + " f" + std::to_string(s->flags) + " s" + std::to_string(s->state) + " o" +
+                        std::to_string(s->owner) + " n" + std::to_string(s->polyCount);
+        for (int i = 0; i < s->pointCount; ++i) {
+          std::snprintf(buf, sizeof buf, " (%.17g,%.17g,%d)", s->points[i].x, s->points[i].y, s->types[i]);
+          d += buf;
+        }
+        for (int i = 0; i < 4; ++i) {
+          std::snprintf(buf, sizeof buf, " b%.17g", s->bounds[i]);
+          d += buf;
+        }
+        d += " succ";
+        for (int i = 0; i < s->succCount; ++i) d += " " + names[s->succ[i]];
+        d += " pred";
+        for (int i = 0; i < s->predCount; ++i) d += " " + names[s->pred[i]];
+        out.push_back(d);
+        s = s->next;
+      } while (s != sets[k]->contours[c].first);
+    }
+  return out;
+}
+
+// Runs one search over fresh copies of a and b (b against itself when
+// a is empty) and describes the rings it leaves, with the count.
+std::vector<std::string> Search(const OraclePath& a, const OraclePath& b, bool grid, int* found) {
+  Built x(a, false), y(b, true);
+  *found = 0;
+  WeldSet* sa = a.count() ? &x.set : &y.set;
+  for (int i = 0; i < sa->count; ++i)
+    for (int j = 0; j < y.set.count; ++j) {
+      WeldContour* ca = &sa->contours[i];
+      WeldContour* cb = &y.set.contours[j];
+      if (!a.count() && i != j) continue;
+      int n = grid ? WeldFindCrossings(ca, cb) : WeldFindCrossingsAllPairs(ca, cb);
+      if (n < 0) {
+        *found = -1;
+        return {};
+      }
+      *found += n;
+    }
+  return Describe(x.set, y.set);
+}
+
+struct SearchCase {
+  const char* name;
+  OraclePath a, b;  // a empty: b against itself
+};
+
+std::vector<SearchCase> Cases() {
+  std::vector<SearchCase> cases;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    int n = 40 + 60 * int(seed);
+    cases.push_back({"random stars", StarPolygon(seed, n, 0, 0, 300000, 1000000),
+                     StarPolygon(seed + 50, n, 250000, 100000, 300000, 1000000)});
+    cases.push_back({"curves", Wobbly(seed, n / 2, 0, 0, 300000, 900000), Wobbly(seed + 7, n / 2, 200000, 0, 300000, 900000)});
+    cases.push_back({"scribble against itself", OraclePath(), Scribble(seed, 30 + 15 * int(seed), 1000000)});
+    cases.push_back({"lattice", Lattice(seed, 60, 50000), Lattice(seed + 20, 60, 50000)});
+    cases.push_back({"lattice against itself", OraclePath(), Lattice(seed + 40, 90, 50000)});
+  }
+  // Two contours on each side: a ring with a hole against a scribble.
+  OraclePath ring = Circle(0, 0, 900000);
+  ring.Append(Circle(0, 0, 500000));
+  OraclePath two = StarPolygon(9, 120, 300000, 0, 200000, 800000);
+  two.Append(Scribble(10, 40, 600000));
+  cases.push_back({"two contours each", ring, two});
+  return cases;
+}
+
+TEST(WeldSearchTest, GridGivesTheAllPairsRings) {
+  for (const SearchCase& c : Cases()) {
+    int fg = 0, fa = 0;
+    std::vector<std::string> grid = Search(c.a, c.b, true, &fg);
+    std::vector<std::string> all = Search(c.a, c.b, false, &fa);
+    ASSERT_EQ(fg, fa) << c.name;
+    ASSERT_EQ(grid.size(), all.size()) << c.name;
+    for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], all[i]) << c.name << " segment " << i;
+    if (std::string(c.name) == "random stars") EXPECT_GT(fg, 20) << "the stars cross";
+  }
+}
+
+TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
+  std::vector<OraclePath> outlines;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    outlines.push_back(Scribble(seed, 200, 1000));
+    outlines.push_back(Wobbly(seed, 80, 500, 500, 100, 450));
+    outlines.push_back(Lattice(seed, 150, 50));
+  }
+  OraclePath open;  // no closed subpath: always outside
+  open.Add(0, 0, PATH_MOVE);
+  open.Add(1000, 1000, PATH_LINE);
+  outlines.push_back(open);
+  for (const OraclePath& o : outlines) {
+    std::vector<WeldPoint> w(o.points.size());
+    for (size_t i = 0; i < w.size(); ++i) w[i] = {double(o.points[i].x), double(o.points[i].y)};
+    // Points on a lattice that hits vertices, edges and horizontal runs,
+    // and points between.
+    std::vector<WeldPoint> tests;
+    for (int y = -50; y <= 1050; y += 25)
+      for (int x = -50; x <= 1050; x += 25) {
+        tests.push_back({double(x), double(y)});
+        tests.push_back({x + 0.37, y + 0.5});
+      }
+    for (const WeldPoint& p : w) tests.push_back(p);
+    std::vector<int> got(tests.size());
+    WeldPointsInPath(w.data(), o.types.data(), o.count(), tests.data(), int(tests.size()), got.data());
+    int on = 0, in = 0;
+    for (size_t i = 0; i < tests.size(); ++i) {
+      int inside = 0;
+      int want = WeldPointInPath(w.data(), o.types.data(), o.count(), tests[i], &inside) ? inside : -1;
+      ASSERT_EQ(got[i], want) << "point " << tests[i].x << "," << tests[i].y;
+      on += want < 0;
+      in += want > 0;
+    }
+    if (&o != &outlines.back()) EXPECT_GT(on, 0);
+    if (&o != &outlines.back()) EXPECT_GT(in, 0);
+  }
+}
+
+}  // namespace
