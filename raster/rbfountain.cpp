@@ -135,7 +135,9 @@ int RasterBandColours(const FillStyle* style, ColourRecord* out, int model, int 
       if (p1 >= end) break;
     }
     for (int k = 0; k < 4; ++k)
-      bands[4 * band + k] = D > 0 ? static_cast<int>(sum[k] / D) : comp[k];
+      // Truncated, with a margin for the rounding of the sum: a flat stretch
+      // of the ramp keeps its colour exactly.
+      bands[4 * band + k] = D > 0 ? static_cast<int>(sum[k] / D + 1e-7) : comp[k];
   }
   for (int i = 0; i < count; ++i) {
     int b = count == S ? i : static_cast<int>(int64_t{i} * S / count);
