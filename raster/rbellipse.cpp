@@ -73,11 +73,19 @@ struct EllipseFrame {
 
 struct SpanFrame : EllipseFrame {
   RasterSpanPainter painter;
+  // A turned frame's spans run along the bitmap's columns; painting them as
+  // columns costs a pixel call each, so their half-lengths are kept by
+  // column offset Y and painted as rows at the end.
+  int64_t* half = nullptr;
 
   // The two mirrored spans of (X, Y), along the frame's X.
-  void Spans(int64_t X, int64_t Y) const {
+  void Spans(int64_t X, int64_t Y) {
     int64_t fx = turned ? ey : ex, fy = turned ? ex : ey;
     int64_t len = fx + 2 * X + 1;
+    if (half) {
+      if (Y >= 0 && Y <= B) half[Y] = std::max(half[Y], X);
+      return;
+    }
     if (!turned) {
       painter.Paint(cy + Y, cx - X - fx, len);
       if (fy || Y) painter.Paint(cy - fy - Y, cx - X - fx, len);
@@ -85,6 +93,19 @@ struct SpanFrame : EllipseFrame {
     }
     VSpan(cx + Y, cy - X - fx, len);
     if (fy || Y) VSpan(cx - fy - Y, cy - X - fx, len);
+  }
+  // The kept columns as rows: row offset t spans the columns whose
+  // half-length reaches t (half-lengths do not grow with Y).
+  void FlushColumns() {
+    int64_t fx = ey, fy = ex;  // the frame's even flags
+    int64_t y = B;
+    for (int64_t t = 0; t <= half[0]; ++t) {
+      while (y > 0 && half[y] < t) --y;
+      if (half[y] < t) break;
+      int64_t len = fy + 2 * y + 1;
+      painter.Paint(cy + t, cx - y - fy, len);
+      if (fx || t) painter.Paint(cy - fx - t, cx - y - fy, len);
+    }
   }
   void VSpan(int64_t x, int64_t y, int64_t n) const {
     if (x < 0 || x >= bitmap->width) return;
@@ -325,6 +346,10 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
   SpanFrame e;
   e.Init(context, bitmap, w, h, colour, centreX, centreY);
   if (!e.painter.Prepare(context, bitmap, colour)) return 0;
+  if (e.turned && e.B <= (int64_t{1} << 22)) {
+    e.half = static_cast<int64_t*>(RasterAlloc(sizeof(int64_t) * static_cast<size_t>(e.B + 1)));
+    if (e.half) std::fill(e.half, e.half + e.B + 1, int64_t{-1});
+  }
   const double A2 = e.A2, B2 = e.B2;
   int64_t X = 0, Y = e.B;
   double d1 = A2 / 4 + B2 - A2 * double(e.B);
@@ -354,6 +379,10 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
     }
     --Y;
     e.Spans(X, Y);
+  }
+  if (e.half) {
+    e.FlushColumns();
+    RasterFreeBlock(e.half);
   }
   return 1;
 }

@@ -245,3 +245,29 @@ TEST(Ellipse, FillCircleAndRowsStayInsideTheirBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Ellipse, WideEllipsesAreTheTransposeOfTallOnesAndPaintOnce) {
+  // A wide ellipse walks a turned frame; its spans must cover exactly the
+  // tall ellipse's pixels with x and y exchanged, each pixel once.
+  for (auto [w, h] : {std::pair{7, 3}, {20, 9}, {10, 4}, {25, 24}, {31, 6}}) {
+    Bitmap wide(Make(RASTER_GREY, 48, 48)), tall(Make(RASTER_GREY, 48, 48)),
+        xored(Make(RASTER_GREY, 48, 48));
+    Context c;
+    SetUniform(c, Grey(255));
+    c->position = {24, 24};
+    ASSERT_EQ(RasterEllipse(c, wide, w, h), 1);
+    ASSERT_EQ(RasterEllipse(c, tall, h, w), 1);
+    RasterSetDisplayRop(c, 4);
+    ASSERT_EQ(RasterEllipse(c, xored, w, h), 1);
+    PixelSet t;
+    for (auto [x, y] : Painted(tall)) t.insert({24 + (y - 24), 24 + (x - 24)});
+    EXPECT_EQ(Painted(wide), t) << w << "x" << h;
+    EXPECT_EQ(Painted(wide), Painted(xored)) << w << "x" << h;
+  }
+}
+
+}  // namespace
