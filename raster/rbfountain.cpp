@@ -306,7 +306,7 @@ namespace {
 // 3, 5) over the rectangle cut to the bitmap, through its clip mask and
 // blended by its transparency plane.
 void PaintDirect(RasterBitmap* bitmap, int x, int y, const RasterBandMap* map,
-                 const ColourRecord* colours, int channels) {
+                 const ColourRecord* colours, int count, int channels) {
   RasterRect bounds, rect{x, y + map->height - 1, x + map->width - 1, y}, cut;
   RasterBitmapBounds(&bounds, bitmap);
   if (!RasterIntersectRect(&cut, &rect, &bounds)) return;
@@ -320,7 +320,8 @@ void PaintDirect(RasterBitmap* bitmap, int x, int y, const RasterBandMap* map,
     const uint8_t* trow = tp ? tp->data + static_cast<size_t>(yy) * tp->stride : nullptr;
     auto span = [&](int a, int n) {
       for (int xx = a; xx < a + n; ++xx) {
-        const ColourRecord& c = colours[MapEntry(map, mrow, xx - x)];
+        // An entry past the table (a map made for more steps) takes the last.
+        const ColourRecord& c = colours[std::min(MapEntry(map, mrow, xx - x), count - 1)];
         uint8_t* px = row + static_cast<size_t>(xx) * channels;
         if (trow) {
           int t = trow[xx];
@@ -362,12 +363,12 @@ int RasterPaintBands(RasterContext* context, RasterBitmap* bitmap, int x, int y,
   if (!colours) return 0;
   int result = 0;
   if (RasterBandColours(context->fill, colours, model, stepCount)) {
-    // Map entries never pass the table: a map made for more steps is cut.
     RasterBandMap view = *map;
     view.width = width;
     view.height = height;
     if (type == RASTER_RGB || type == RASTER_CMYK || type == RASTER_GREY) {
-      PaintDirect(bitmap, x, y, &view, colours, type == RASTER_RGB ? 3 : type == RASTER_CMYK ? 4 : 1);
+      PaintDirect(bitmap, x, y, &view, colours, stepCount,
+                  type == RASTER_RGB ? 3 : type == RASTER_CMYK ? 4 : 1);
       result = 1;
     } else {
       // One bit and paletted: the bands laid into a grey or RGB bitmap,
@@ -376,7 +377,7 @@ int RasterPaintBands(RasterContext* context, RasterBitmap* bitmap, int x, int y,
                                                  width, height, 0, 0);
       RasterBitmap* converted = RasterCreateLikeBitmap(bitmap, width, height);
       if (staging && converted) {
-        PaintDirect(staging, 0, 0, &view, colours, type == RASTER_MONO ? 1 : 3);
+        PaintDirect(staging, 0, 0, &view, colours, stepCount, type == RASTER_MONO ? 1 : 3);
         RasterRect bounds, src, dst, sb;
         RasterBitmapBounds(&bounds, bitmap);
         RasterBitmapBounds(&sb, converted);

@@ -282,7 +282,8 @@ int RasterFountainRect(RasterContext* context, RasterBitmap* bitmap, int x, int 
   FillStyle* padded = RasterApplyEdgePad(style);
   if (padded) RasterSetFillStyle(context, padded);
   const FillStyle* s = context->fill;
-  int steps = s->stepCount;
+  // Band indices are stored in 16 bits.
+  int steps = std::min(s->stepCount, 65536);
   int result = 0;
   RasterBandMap* map = RasterCreateBandMap(width, height, steps);
   if (map) {
