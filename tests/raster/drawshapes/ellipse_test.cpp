@@ -271,3 +271,28 @@ TEST(Ellipse, WideEllipsesAreTheTransposeOfTallOnesAndPaintOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Ellipse, ThickEllipseIsARingOfThePenWidth) {
+  Bitmap b(Make(RASTER_GREY, 64, 64));
+  Context c;
+  ColourRecord white = Grey(255);
+  c->position = {32, 32};
+  ASSERT_EQ(RasterThickEllipse(c, b, 41, 41, &white, 4), 1);
+  PixelSet s = Painted(b);
+  EXPECT_FALSE(s.empty());
+  for (auto [x, y] : s) {
+    double d = std::hypot(x + 0.5 - 32.5, y + 0.5 - 32.5);
+    EXPECT_GT(d, 20.5 - 4 - 1.0) << x << "," << y;
+    EXPECT_LT(d, 20.5 + 1.0) << x << "," << y;
+  }
+  EXPECT_TRUE(s.count({32, 51}));
+  EXPECT_FALSE(s.count({32, 32}));
+  EXPECT_EQ(RasterThickEllipse(c, b, 41, 41, &white, 0), 1);
+  EXPECT_EQ(RasterThickEllipse(c, b, 0, 41, &white, 3), 0);
+}
+
+}  // namespace

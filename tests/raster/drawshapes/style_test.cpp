@@ -415,3 +415,28 @@ TEST(RegionFill, FillsTheConnectedAreaWithTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Coverage, PalettedWeightsWithATransparencyPlane) {
+  // Weight: the plane value at full coverage, else coverage x plane / 255.
+  Palette pal(MakePalette({{0, 0, 0}, {128, 0, 0}, {64, 0, 0}, {255, 0, 0}}));
+  Bitmap b(RasterCreatePalettedBitmap(pal.p, 3, 1, 8, 1, 0, 0));
+  RasterFillBits(b, 0);
+  RasterPlane* t = RasterCreatePlane(3, 1);
+  t->data[0] = 128, t->data[1] = 255, t->data[2] = 0;
+  RasterSetTransparencyPlane(b, t);
+  RasterPlane* p = RasterCreatePlane(3, 1);
+  p->data[0] = 255, p->data[1] = 128, p->data[2] = 255;
+  Context c;
+  ColourRecord red = Rgb(255, 0, 0);
+  ASSERT_EQ(RasterPaintCoverage(c, b, 0, 0, 3, 1, p, 0, 0, &red), 1);
+  EXPECT_EQ(Row(b, 0)[0], 1);
+  EXPECT_EQ(Row(b, 0)[1], 1);
+  EXPECT_EQ(Row(b, 0)[2], 0);
+  RasterFreePlane(p);
+}
+
+}  // namespace
