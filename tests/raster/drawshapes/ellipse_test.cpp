@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "raster/rbmerge.h"
 #include "tests/raster/draw/draw_fixture.h"
@@ -293,6 +294,45 @@ TEST(Ellipse, ThickEllipseIsARingOfThePenWidth) {
   EXPECT_FALSE(s.count({32, 32}));
   EXPECT_EQ(RasterThickEllipse(c, b, 41, 41, &white, 0), 1);
   EXPECT_EQ(RasterThickEllipse(c, b, 0, 41, &white, 3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Ellipse, SmoothOutlinesOfEllipsesStayNearTheCurve) {
+  for (auto [w, h] : {std::pair{41, 25}, {15, 41}, {51, 9}, {6, 30}}) {
+    Bitmap b(Make(RASTER_GREY, 64, 64));
+    Context c;
+    SetOutline(c);
+    ColourRecord white = Grey(255);
+    RasterSwapSecondColour(nullptr, c, &white);
+    c->antialias = 1;
+    c->position = {32, 32};
+    ASSERT_EQ(RasterEllipse(c, b, w, h), 1);
+    double a = (w - 1) / 2, bb = (h - 1) / 2;
+    double cx = 32 - (w % 2 == 0 ? 0.5 : 0), cy = 32 - (h % 2 == 0 ? 0.5 : 0);
+    PixelSet s = Painted(b);
+    EXPECT_GT(s.size(), size_t(w + h)) << w << "x" << h;
+    // The exact distance to the curve, from dense samples of it.
+    std::vector<std::pair<double, double>> curve;
+    for (int i = 0; i < 4000; ++i) {
+      double t = i * 2 * 3.14159265358979323846 / 4000;
+      // An even size's centre lies between pixels; its semi-axis reaches
+      // half a pixel further.
+      curve.push_back({cx + (a + (w % 2 == 0 ? 0.5 : 0)) * std::cos(t),
+                       cy + (bb + (h % 2 == 0 ? 0.5 : 0)) * std::sin(t)});
+    }
+    for (auto [x, y] : s) {
+      double best = 1e9;
+      for (auto [u, v] : curve) best = std::min(best, std::hypot(x - u, y - v));
+      EXPECT_LE(best, 1.6) << w << "x" << h << " at " << x << "," << y;
+    }
+    // Symmetric about the centre.
+    for (auto [x, y] : s) EXPECT_TRUE(s.count({int(2 * cx) - x, y})) << w << "x" << h;
+  }
 }
 
 }  // namespace
