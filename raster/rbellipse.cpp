@@ -139,6 +139,10 @@ int DrawPixelRect(RasterContext* context, RasterBitmap* bitmap, int left, int bo
   return r;
 }
 
+int Clamp32(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 int SuperFactor(int64_t w, int64_t h) { return (w * h > 20000 || w > 1000 || h > 1000) ? 2 : 4; }
 
 int MergeForRop(int rop, int merge) {
@@ -153,15 +157,22 @@ int MergeForRop(int rop, int merge) {
 // The antialiased filled ellipse: a solid ellipse f times larger in a
 // one-bit mask, reduced onto a coverage plane, painted with the style.
 int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h) {
-  int cx = context->position.x, cy = context->position.y;
+  int64_t cx = context->position.x, cy = context->position.y;
   int savedRop = context->displayRop;
   int savedMerge = context->mergeMode;
-  int left = cx - w / 2, bottom = cy - h / 2;
+  int64_t left = cx - w / 2, bottom = cy - h / 2;
   int f = SuperFactor(w, h);
-  int64_t mw = int64_t{f} * (w + 1), mh = int64_t{f} * (h + 1);
-  if (mw > 65535 * 4 || mh > 65535 * 4) return 0;
+  // Only the part of the box over the bitmap is sampled: an ellipse of a
+  // mapped size far larger than the bitmap keeps its mask small.
+  int64_t visLeft = std::max<int64_t>(left, -1), visBottom = std::max<int64_t>(bottom, -1);
+  int64_t visRight = std::min<int64_t>(left + w, bitmap->width);
+  int64_t visTop = std::min<int64_t>(bottom + h, bitmap->height);
+  if (visLeft > visRight || visBottom > visTop) return 1;
+  int pw = static_cast<int>(visRight - visLeft + 1), ph = static_cast<int>(visTop - visBottom + 1);
+  int64_t mw = int64_t{f} * pw, mh = int64_t{f} * ph;
+  if (mw > INT32_MAX || mh > INT32_MAX) return 0;
   RasterBitmap* mask = RasterCreateBitmap(RASTER_MONO, static_cast<int>(mw), static_cast<int>(mh), 0, 0);
-  RasterPlane* plane = RasterCreatePlane(w + 1, h + 1);
+  RasterPlane* plane = RasterCreatePlane(pw, ph);
   RasterBitmap* grey = plane ? RasterGreyFromPlane(plane) : nullptr;
   RasterContext* temp = RasterCreateContext();
   int result = 0;
@@ -170,23 +181,25 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
     RasterClearPlane(plane, 0);
     // The centre in mask pixels: an odd size centres on the middle of a
     // pixel, an even one on the corner between two.
-    int mcx = (cx - left) * f + (w % 2 ? f / 2 : 0);
-    int mcy = (cy - bottom) * f + (h % 2 ? f / 2 : 0);
+    int64_t mcx = (cx - visLeft) * f + (w % 2 ? f / 2 : 0);
+    int64_t mcy = (cy - visBottom) * f + (h % 2 ? f / 2 : 0);
     ColourRecord ink = BwOne();
-    RasterFillEllipse(temp, mask, w * f, h * f, &ink, mcx, mcy);
+    RasterFillEllipse(temp, mask, Clamp32(int64_t{w} * f), Clamp32(int64_t{h} * f), &ink,
+                      Clamp32(mcx), Clamp32(mcy));
     RasterSetQuality(temp, 2);
-    if (RasterBlit(temp, grey, 0, 0, w + 1, h + 1, mask, 0, 0, static_cast<int>(mw),
+    if (RasterBlit(temp, grey, 0, 0, pw, ph, mask, 0, 0, static_cast<int>(mw),
                    static_cast<int>(mh), 1)) {
       context->mergeMode = MergeForRop(savedRop, savedMerge);
       context->displayRop = 1;
+      int px = static_cast<int>(visLeft), py = static_cast<int>(visBottom);
       if (context->fill->type == FILL_UNIFORM) {
         ColourRecord stop;
         RasterGetFillStop(&stop, context->fill, 0);
-        result = RasterPaintCoverage(context, bitmap, left, bottom, w + 1, h + 1, plane, 0, 0, &stop);
+        result = RasterPaintCoverage(context, bitmap, px, py, pw, ph, plane, 0, 0, &stop);
         if (!result) result = 1;  // nothing of it shows
       } else {
-        RasterPoint origin{left, bottom};
-        RasterRect rect{0, h, w, 0};
+        RasterPoint origin{px, py};
+        RasterRect rect{0, ph - 1, pw - 1, 0};
         result = RasterFillThroughCoverage(context, bitmap, nullptr, plane, &origin, &rect);
       }
     }
@@ -346,7 +359,7 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
   SpanFrame e;
   e.Init(context, bitmap, w, h, colour, centreX, centreY);
   if (!e.painter.Prepare(context, bitmap, colour)) return 0;
-  if (e.turned && e.B <= (int64_t{1} << 22)) {
+  if (e.turned && e.B <= (int64_t{1} << 20)) {
     e.half = static_cast<int64_t*>(RasterAlloc(sizeof(int64_t) * static_cast<size_t>(e.B + 1)));
     if (e.half) std::fill(e.half, e.half + e.B + 1, int64_t{-1});
   }

@@ -336,3 +336,33 @@ TEST(Ellipse, SmoothOutlinesOfEllipsesStayNearTheCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Ellipse, HugeSmoothFillSamplesOnlyThePartOverTheBitmap) {
+  Bitmap b(Make(RASTER_GREY, 256, 256));
+  Context c;
+  SetUniform(c, Grey(255));
+  c->antialias = 1;
+  const double a = 50000, bb = 30000;
+  c->position = {128, 128 - 30000};
+  ASSERT_EQ(RasterEllipse(c, b, 100000, 60000), 1);
+  int partial = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      double dx = x - 128.0, dy = y - (128.0 - 30000);
+      double f = std::sqrt(dx * dx / (a * a) + dy * dy / (bb * bb));
+      double dist = (f - 1) * bb;  // near the top the curve runs almost flat
+      int v = At(b, x, y);
+      if (dist < -1.5) EXPECT_EQ(v, 255) << x << "," << y;
+      if (dist > 1.5) EXPECT_EQ(v, 0) << x << "," << y;
+      if (v > 0 && v < 255) ++partial;
+    }
+  (void)partial;  // the curve runs almost flat here: few or no partial pixels
+  EXPECT_EQ(At(b, 128, 100), 255);
+  EXPECT_EQ(At(b, 128, 140), 0);
+}
+
+}  // namespace
