@@ -404,15 +404,31 @@ int RasterFillEllipseStyled(RasterContext* context, RasterBitmap* bitmap, int w,
                             int centreX, int centreY) {
   if (!context || !bitmap || !bitmap->bits || w <= 0 || h <= 0) return 0;
   int hx = std::max(1, w / 2), hy = std::max(1, h / 2);
+  // The mask covers the ellipse's box; a box far larger than the bitmap (a
+  // mapped size) keeps only the part over the bitmap, and the style then
+  // spans that part.
+  int64_t left = int64_t{centreX} - hx, bottom = int64_t{centreY} - hy;
+  int64_t mx = left, my = bottom, mw = w, mh = h;
+  int64_t area = int64_t{bitmap->width} * bitmap->height;
+  if (int64_t{w} * h > 16 * area + (1 << 20)) {
+    mx = std::max<int64_t>(left, -1);
+    my = std::max<int64_t>(bottom, -1);
+    int64_t right = std::min<int64_t>(left + w - 1, bitmap->width);
+    int64_t top = std::min<int64_t>(bottom + h - 1, bitmap->height);
+    if (mx > right || my > top) return 1;
+    mw = right - mx + 1;
+    mh = top - my + 1;
+  }
   RasterContext* temp = RasterCreateMaskContext(context);
-  RasterBitmap* mask = RasterCreateBitmap(RASTER_MONO, w, h, 0, 0);
+  RasterBitmap* mask =
+      RasterCreateBitmap(RASTER_MONO, static_cast<int>(mw), static_cast<int>(mh), 0, 0);
   int result = 0;
   if (temp && mask) {
     RasterFillBits(mask, 0);
-    temp->position = {hx, hy};
+    temp->position = {static_cast<int>(hx - (mx - left)), static_cast<int>(hy - (my - bottom))};
     if (RasterEllipse(temp, mask, w, h)) {
-      RasterPoint origin{centreX - hx, centreY - hy};
-      RasterRect rect{0, h - 1, w - 1, 0};
+      RasterPoint origin{static_cast<int>(mx), static_cast<int>(my)};
+      RasterRect rect{0, static_cast<int32_t>(mh - 1), static_cast<int32_t>(mw - 1), 0};
       result = RasterFillThroughMask(context, bitmap, mask, &origin, &rect);
     }
   }

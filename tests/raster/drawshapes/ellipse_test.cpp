@@ -349,7 +349,6 @@ TEST(Ellipse, HugeSmoothFillSamplesOnlyThePartOverTheBitmap) {
   const double a = 50000, bb = 30000;
   c->position = {128, 128 - 30000};
   ASSERT_EQ(RasterEllipse(c, b, 100000, 60000), 1);
-  int partial = 0;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       double dx = x - 128.0, dy = y - (128.0 - 30000);
@@ -358,11 +357,30 @@ TEST(Ellipse, HugeSmoothFillSamplesOnlyThePartOverTheBitmap) {
       int v = At(b, x, y);
       if (dist < -1.5) EXPECT_EQ(v, 255) << x << "," << y;
       if (dist > 1.5) EXPECT_EQ(v, 0) << x << "," << y;
-      if (v > 0 && v < 255) ++partial;
     }
-  (void)partial;  // the curve runs almost flat here: few or no partial pixels
   EXPECT_EQ(At(b, 128, 100), 255);
   EXPECT_EQ(At(b, 128, 140), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Ellipse, HugeStyledFillPaintsTheVisiblePart) {
+  Bitmap b(Make(RASTER_GREY, 128, 128));
+  Context c;
+  ColourRecord stops[2] = {Grey(100), Grey(100)};
+  FillStyle* s = RasterCreateFill(FILL_LINEAR, 4, 2, stops, nullptr, nullptr, nullptr, 0, 0, 0, 0,
+                                  nullptr, nullptr, 0);
+  RasterFreeFill(RasterSetFillStyle(c, s));
+  c->position = {64, 64 - 40000};
+  ASSERT_EQ(RasterEllipse(c, b, 120001, 80001), 1);  // top at row 64
+  EXPECT_EQ(At(b, 64, 10), 100);
+  EXPECT_EQ(At(b, 0, 60), 100);
+  EXPECT_EQ(At(b, 64, 66), 0);
+  EXPECT_EQ(At(b, 64, 64), 100);
 }
 
 }  // namespace
