@@ -274,3 +274,25 @@ TEST(RoundRect, OutlineStaysOnTheBorderBand) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace drawtest;
+
+TEST(Pie, HugeStyledPiePaintsTheVisiblePart) {
+  // The lower half of a pie of radius 50,000 whose centre sits just above
+  // the bitmap.
+  Bitmap b(Make(RASTER_GREY, 64, 64));
+  Context c;
+  ColourRecord stops[2] = {Grey(90), Grey(90)};
+  FillStyle* s = RasterCreateFill(FILL_LINEAR, 4, 2, stops, nullptr, nullptr, nullptr, 0, 0, 0, 0,
+                                  nullptr, nullptr, 0);
+  RasterFreeFill(RasterSetFillStyle(c, s));
+  c->position = {32, 80};
+  ASSERT_EQ(RasterArc(c, b, 50000, 50000, 1800, 3600), 1);
+  EXPECT_EQ(At(b, 32, 10), 90);
+  EXPECT_EQ(At(b, 0, 0), 90);
+  EXPECT_EQ(At(b, 63, 63), 90);
+}
+
+}  // namespace
