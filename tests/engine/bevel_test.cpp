@@ -230,7 +230,7 @@ TEST(Glyph, ControlPointRunsAreReadByTheirLength) {
     // Flattened pieces are smooth; the on-curve ends of the base line turn.
     for (size_t i = 0; i + 1 < v.size(); ++i) {
       const bool end = (v[i].x == 0 || v[i].x == 1) && v[i].y == 0;
-      if (!end) EXPECT_EQ(v[i].kind, kPointSmooth) << k.what << " point " << i;
+      EXPECT_TRUE(end || v[i].kind == kPointSmooth) << k.what << " point " << i;
     }
     EngDisposeContours(c);
     TextFreeGlyphBlock(b);

@@ -293,7 +293,9 @@ TEST_F(GlyphCurveTest, ContoursFollowTheFontsOwnOutline) {
   const bool table = std::getenv("KINRA_GLYPH_TABLE") != nullptr;
   if (table) std::printf("%-24s %5s %9s %9s %9s %6s\n", "face", "glyph", "max dist", "area", "cap wrong", "points");
   for (const Face& f : kFaces) {
-    if (f.added) ASSERT_GT(AddFontResourceExA(f.file, FR_PRIVATE, nullptr), 0) << f.file;
+    if (f.added) {
+      ASSERT_GT(AddFontResourceExA(f.file, FR_PRIVATE, nullptr), 0) << f.file;
+    }
     const LOGFONTA lf = Request(f);
     ASSERT_EQ(SelectsSfnt(lf), f.sfnt) << f.what << ": not the face of " << f.file;
     for (const char* g = kGlyphs; *g; ++g) {
