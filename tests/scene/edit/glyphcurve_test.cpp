@@ -19,6 +19,7 @@
 
 #include "engine/bevel.h"
 #include "engine/extrude.h"
+#include "fontman/fontman.h"
 #include "mac/memory.h"
 #include "platform/gdi/wingdi.h"
 #include "scene/bridge.h"
@@ -104,18 +105,19 @@ Rings Reference(const char* file, char ch) {
 
 // --- Measures ------------------------------------------------------------------------
 
-double SegmentDistance(P p, P a, P b) {
+double SegmentDistance2(P p, P a, P b) {
   double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
   double t = len > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+  return ex * ex + ey * ey;
 }
 
 double OutlineDistance(P p, const Rings& rings) {
   double best = 1e30;
   for (const Ring& r : rings)
-    for (size_t i = 0; i < r.size(); ++i) best = std::min(best, SegmentDistance(p, r[i], r[(i + 1) % r.size()]));
-  return best;
+    for (size_t i = 0; i < r.size(); ++i) best = std::min(best, SegmentDistance2(p, r[i], r[(i + 1) % r.size()]));
+  return std::sqrt(best);
 }
 
 // The spans of a horizontal line inside the rings by the non-zero rule.
@@ -256,9 +258,16 @@ constexpr double kTolerance = 0.005;
 
 class GlyphCurveTest : public edittest::EditTest {
  protected:
+  // The font manager is kept started, so that each glyph the bridge fetches
+  // does not start it anew.
+  void SetUp() override {
+    edittest::EditTest::SetUp();
+    ASSERT_TRUE(FmStartup());
+  }
   void TearDown() override {
     for (const Face& f : kFaces)
       if (f.added) RemoveFontResourceExA(f.file, FR_PRIVATE, nullptr);
+    while (FmIsRunning()) FmShutdown();
     edittest::EditTest::TearDown();
   }
   static LOGFONTA Request(const Face& f) {
