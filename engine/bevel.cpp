@@ -67,8 +67,17 @@ int AddPiece(const Vec2* piece, int points, void* data) {
   return EngAddSmoothPoint(t->contour, piece[0].x, piece[0].y) != nullptr;
 }
 
+// Whether p is the first of exactly two control points between two on-curve
+// points: the font manager's cubic segments come as such pairs.
+bool StartsCubic(const ContourPoint* p) {
+  return !p->work[0] && p->prev->work[0] && !p->next->work[0] && p->next->next->work[0];
+}
+
 // Rebuilds one contour with its control points replaced by flattened
-// quadratic pieces.  The on-curve byte of each point is in work[0].
+// pieces.  Two control points between on-curve points are one cubic
+// segment; any other control point is the control point of a quadratic
+// segment, with implied on-curve midpoints between successive ones.  The
+// on-curve byte of each point is in work[0].
 bool FlattenContour(const Contour* src, Contour* dst) {
   const int n = src->pointCount;
   const ContourPoint* p = src->first;
@@ -77,16 +86,24 @@ bool FlattenContour(const Contour* src, Contour* dst) {
       if (!EngAddContourPoint(dst, p->x, p->y, p->kind)) return false;
       continue;
     }
+    // The second control point of a cubic was flattened with the first.
+    if (StartsCubic(p->prev)) continue;
     const ContourPoint* a = p->prev;
+    // The segment's start is an on-curve point added in its own right
+    // (before the piece, or at the end of the walk when the contour starts
+    // with a control point), so it is left out here.
+    FlattenTarget target = {dst, a->work[0] != 0};
+    if (StartsCubic(p)) {
+      const ContourPoint* c = p->next;
+      const Vec2 seg[4] = {{a->x, a->y}, {p->x, p->y}, {c->x, c->y}, {c->next->x, c->next->y}};
+      if (!EngFlattenCubic(seg, 0.005f, AddPiece, &target, 10)) return false;
+      continue;
+    }
     const ContourPoint* b = p->next;
     Vec2 seg[3];
     seg[0] = a->work[0] ? Vec2{a->x, a->y} : Vec2{(a->x + p->x) / 2.0f, (a->y + p->y) / 2.0f};
     seg[1] = {p->x, p->y};
     seg[2] = b->work[0] ? Vec2{b->x, b->y} : Vec2{(p->x + b->x) / 2.0f, (p->y + b->y) / 2.0f};
-    // An on-curve start is added as that point itself (before the piece, or
-    // at the end of the walk when the contour starts with a control point),
-    // so it is left out here.
-    FlattenTarget target = {dst, a->work[0] != 0};
     if (!EngFlattenQuadratic(seg, 0.005f, AddPiece, &target, 10)) return false;
   }
   return true;

@@ -60,9 +60,11 @@ void TextSetGlyphPoint(Ptr block, int index, uint8_t onCurve, int16_t contour, i
 // allocated contours (free with EngDisposeContours), or null for no points,
 // a malformed block or no memory.  Every contour is closed by a copy of its
 // first point and runs counter-clockwise for an outer shape.  With
-// `flatten`, control points are replaced by the flattened quadratic pieces,
-// the contours are sorted by box area and each starts at its point of
-// smallest |x| + |y|.
+// `flatten`, control points are replaced by flattened curve pieces (two
+// control points between on-curve points are one cubic segment, as the font
+// manager hands curves out; any other control point is a quadratic one,
+// with implied on-curve midpoints between successive ones), the contours
+// are sorted by box area and each starts at its point of smallest |x| + |y|.
 Contour* TextGlyphPointsToContours(Ptr block, int flatten);
 
 // The outline path of Type 1 fonts does not exist on this platform: the

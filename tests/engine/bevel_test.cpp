@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,10 +126,9 @@ TEST(Glyph, NearlyStraightOnCurvePointsAreSmooth) {
   TextFreeGlyphBlock(b);
 }
 
-TEST(Glyph, FlatteningFollowsTheCurvesAndImpliedPoints) {
-  // One contour: on (0,0), off (0,1000), off (1000,1000), on (1000,0):
-  // two control points in a row imply an on-curve point at (500, 1000).
-  // A second, smaller square contour comes first to check the sort.
+TEST(Glyph, FlattenedContoursAreSortedClosedAndStartNearTheOrigin) {
+  // A small square comes first in the block, a curved contour (on (0,0),
+  // a cubic to (1000,0)) second.
   Ptr b = Block({{1, 0, 2000, 0}, {1, 0, 2000, 100}, {1, 0, 2100, 100}, {1, 0, 2100, 0},
                  {1, 1, 0, 0}, {0, 1, 0, 1000}, {0, 1, 1000, 1000}, {1, 1, 1000, 0}},
                 2);
@@ -142,13 +142,6 @@ TEST(Glyph, FlatteningFollowsTheCurvesAndImpliedPoints) {
   EXPECT_FLOAT_EQ(x1, 1.0f);
   std::vector<Pt> v = Points(c);
   EXPECT_GT(v.size(), 8u);
-  bool implied = false;
-  for (const Pt& p : v) {
-    if (std::fabs(p.x - 0.5f) < 1e-6 && std::fabs(p.y - 1.0f) < 1e-6) implied = true;
-    EXPECT_LE(p.y, 1.0f + 1e-6);  // the curves stay inside their control points
-    EXPECT_GE(p.x, -1e-6);
-  }
-  EXPECT_TRUE(implied);
   // Closed by a copy of the first point; no point repeats the one before.
   EXPECT_EQ(v.front().x, v.back().x);
   EXPECT_EQ(v.front().y, v.back().y);
@@ -158,6 +151,90 @@ TEST(Glyph, FlatteningFollowsTheCurvesAndImpliedPoints) {
   EXPECT_EQ(v.back().y, 0.0f);
   EngDisposeContours(c);
   TextFreeGlyphBlock(b);
+}
+
+// One exact curve piece of a case, in font units: a line (2 points), a
+// quadratic (3) or a cubic (4).
+using Piece = std::vector<std::pair<double, double>>;
+
+double PieceDistance(double x, double y, const Piece& piece) {
+  double best = 1e30;
+  for (int k = 0; k <= 4000; ++k) {
+    const double t = k / 4000.0, s = 1 - t;
+    double w[4];
+    switch (piece.size()) {
+      case 2: w[0] = s, w[1] = t; break;
+      case 3: w[0] = s * s, w[1] = 2 * s * t, w[2] = t * t; break;
+      default: w[0] = s * s * s, w[1] = 3 * s * s * t, w[2] = 3 * s * t * t, w[3] = t * t * t;
+    }
+    double px = 0, py = 0;
+    for (size_t i = 0; i < piece.size(); ++i) px += w[i] * piece[i].first, py += w[i] * piece[i].second;
+    best = std::min(best, std::hypot(x * 1000 - px, y * 1000 - py));
+  }
+  return best;
+}
+
+// Runs of control points read by their length: two between on-curve points
+// are one cubic (as the font manager hands curves out), one is a quadratic,
+// and longer runs are quadratics joined at implied midpoints.  Every
+// flattened point lies on the case's exact curve, and the named points (the
+// curve's middle, the implied on-curve points) are among them.
+TEST(Glyph, ControlPointRunsAreReadByTheirLength) {
+  const Piece kCubic = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+  const Piece kBase = {{1000, 0}, {0, 0}};
+  struct Case {
+    const char* what;
+    std::vector<GlyphPoint> block;
+    std::vector<Piece> curve;
+    std::vector<std::pair<float, float>> through;  // engine units
+  } cases[] = {
+      {"pair: cubic",
+       {{1, 0, 0, 0}, {0, 0, 0, 1000}, {0, 0, 1000, 1000}, {1, 0, 1000, 0}},
+       {kCubic, kBase},
+       {{0.5f, 0.75f}}},
+      {"pair at the contour's start: the same cubic",
+       {{0, 0, 0, 1000}, {0, 0, 1000, 1000}, {1, 0, 1000, 0}, {1, 0, 0, 0}},
+       {kCubic, kBase},
+       {{0.5f, 0.75f}}},
+      {"single: quadratic",
+       {{1, 0, 0, 0}, {0, 0, 500, 1000}, {1, 0, 1000, 0}},
+       {{{0, 0}, {500, 1000}, {1000, 0}}, kBase},
+       {{0.5f, 0.5f}}},
+      {"three: quadratics through implied midpoints",
+       {{1, 0, 0, 0}, {0, 0, 0, 1000}, {0, 0, 500, 1000}, {0, 0, 1000, 1000}, {1, 0, 1000, 0}},
+       {{{0, 0}, {0, 1000}, {250, 1000}}, {{250, 1000}, {500, 1000}, {750, 1000}},
+        {{750, 1000}, {1000, 1000}, {1000, 0}}, kBase},
+       {{0.25f, 1.0f}, {0.75f, 1.0f}}},
+      {"controls only: quadratics all round",
+       {{0, 0, 0, 0}, {0, 0, 0, 1000}, {0, 0, 1000, 1000}, {0, 0, 1000, 0}},
+       {{{500, 0}, {0, 0}, {0, 500}}, {{0, 500}, {0, 1000}, {500, 1000}}, {{500, 1000}, {1000, 1000}, {1000, 500}},
+        {{1000, 500}, {1000, 0}, {500, 0}}},
+       {{0.0f, 0.5f}, {0.5f, 1.0f}}},
+  };
+  for (const Case& k : cases) {
+    Ptr b = Block(k.block, 1);
+    Contour* c = TextGlyphPointsToContours(b, 1);
+    ASSERT_NE(c, nullptr) << k.what;
+    std::vector<Pt> v = Points(c);
+    EXPECT_GT(v.size(), k.block.size() + 4) << k.what;
+    for (size_t i = 0; i < v.size(); ++i) {
+      double d = 1e30;
+      for (const Piece& piece : k.curve) d = std::min(d, PieceDistance(v[i].x, v[i].y, piece));
+      EXPECT_LT(d, 0.5) << k.what << " point " << i << " (" << v[i].x << ", " << v[i].y << ")";
+    }
+    for (auto [x, y] : k.through) {
+      bool found = false;
+      for (const Pt& p : v) found = found || (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6);
+      EXPECT_TRUE(found) << k.what << ": no point at (" << x << ", " << y << ")";
+    }
+    // Flattened pieces are smooth; the on-curve ends of the base line turn.
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+      const bool end = (v[i].x == 0 || v[i].x == 1) && v[i].y == 0;
+      EXPECT_TRUE(end || v[i].kind == kPointSmooth) << k.what << " point " << i;
+    }
+    EngDisposeContours(c);
+    TextFreeGlyphBlock(b);
+  }
 }
 
 TEST(Glyph, ContourStartingWithAControlPointHasNoRepeatedPoint) {
