@@ -11,6 +11,9 @@
 struct GrafPort;
 struct SceneObject;
 
+// Undo kind of an object made by a creation tool.
+enum : int16_t { kUndoCreateByTool = 12 };
+
 // Tool numbers of the tool palette.
 enum : int16_t {
   kToolText = 7,
