@@ -39,6 +39,14 @@ void ReadMouse(int16_t* h, int16_t* v) {
   *v = (int16_t)p.y;
 }
 
+void Warn(int32_t number) {
+  if (gVwDragHooks.warning) {
+    gVwDragHooks.warning(number);
+  } else {
+    TbErrorBox(number);
+  }
+}
+
 int32_t ButtonDown() { return gVwDragHooks.stillDown ? gVwDragHooks.stillDown() : StillDown(); }
 
 float Component(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -331,7 +339,7 @@ void VwManipApply(SceneObject* object, int16_t mode, int16_t stepKind, float dx,
 SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t mode, int16_t axes) {
   SceneObject* target = VwManipTarget(object, mode);
   if (!target) {
-    if (ButtonDown()) TbErrorBox(kTxtManipNoTarget);
+    if (ButtonDown()) Warn(kTxtManipNoTarget);
     return nullptr;
   }
   const int32_t modifiers = press ? press->modifiers : 0;
@@ -413,7 +421,7 @@ SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t
   if (modifiers & kVwModCtrl) {
     if (object->type == kObjCamera || HoldsCamera(object)) {
       ShowCursor();
-      TbErrorBox(object->type == kObjCamera ? kTxtDupCamera : kTxtDupHoldsCamera);
+      Warn(object->type == kObjCamera ? kTxtDupCamera : kTxtDupHoldsCamera);
       return nullptr;
     }
     copy = EngDuplicateObjectTree(object);

@@ -61,6 +61,8 @@ enum : int32_t { kVwModShift = 1, kVwModAlt = 4, kVwModCtrl = 8 };
 struct VwDragHooks {
   void (*getMouse)(int16_t* h, int16_t* v);
   int32_t (*stillDown)();
+  // The warning of a refused drag or duplicate.  Unset: TbErrorBox.
+  void (*warning)(int32_t number);
 };
 extern VwDragHooks gVwDragHooks;
 

@@ -46,6 +46,14 @@ void MarkModified() {
   }
 }
 
+void ResetTool() {
+  if (gVwMouseHooks.resetTool) {
+    gVwMouseHooks.resetTool();
+  } else {
+    TbResetToolAfterUse();
+  }
+}
+
 void SelectAlone(SceneObject* object) {
   if (EngIsSelected(object)) return;
   EngClearSelection();
@@ -149,7 +157,7 @@ SceneObject* ObjCreateByTool(int16_t tool, float x, float y, const VwMouseEvent*
     return nullptr;
   }
   EngUpdateWorldMatrices(object);
-  if (StillDown() || (gVwDragHooks.stillDown && gVwDragHooks.stillDown())) {
+  if (gVwDragHooks.stillDown ? gVwDragHooks.stillDown() : StillDown()) {
     TbUniqueNameForObject(type, object->name, object);
     EngClearSelection();
     EngSelectObject(object);
@@ -174,7 +182,7 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
   VwGetCurrentView(&view);
   GrafPort* window = view ? VwGetWindow(view) : nullptr;
   if (window) SetPort(window);
-  const int16_t tool = TbGetCurrentTool();
+  const int16_t tool = gVwMouseHooks.currentTool ? gVwMouseHooks.currentTool() : TbGetCurrentTool();
 
   if (controlPart != 0) {
     if (gVwMouseHooks.cameraControl) gVwMouseHooks.cameraControl(window, event->h, event->v, controlPart, 0);
@@ -212,7 +220,7 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
       MarkModified();
       gPickSelection = tool == kToolLathe ? 1 : 0;
     }
-    TbResetToolAfterUse();
+    ResetTool();
     return;
   }
 
@@ -226,7 +234,7 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
       object = nullptr;
     }
     if (!object) {
-      TbResetToolAfterUse();
+      ResetTool();
       return;
     }
     ObjPlaceAtPoint(object, x, y);
@@ -238,7 +246,7 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
       EngSetKeyNow(object);
     }
     MarkModified();
-    TbResetToolAfterUse();
+    ResetTool();
     return;
   }
 
@@ -259,13 +267,13 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
 
   if (tool >= kToolCameraFirst && tool <= kToolCameraLast) {
     if (gVwMouseHooks.cameraDrag) gVwMouseHooks.cameraDrag(event, tool, faces);
-    TbResetToolAfterUse();
+    ResetTool();
   } else if (object) {
     SelectAlone(object);
     if (tool >= kManipMovePlane && tool <= kManipSize) {
       VwDragPress press{event->h, event->v, event->modifiers};
       VwManipulate(object, &press, tool, faces);
-      TbResetToolAfterUse();
+      ResetTool();
     }
   } else {
     EngClearSelection();

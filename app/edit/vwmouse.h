@@ -50,7 +50,11 @@ struct VwMouseHooks {
   // 10..13 (nothing).
   void (*cameraControl)(GrafPort* window, int32_t first, int32_t second, int32_t kind, int32_t third);
   void (*cameraDrag)(const VwMouseEvent* event, int16_t tool, int16_t axes);
-  // Marks the current document modified (nothing).
+  // The tool palette's current tool (TbGetCurrentTool) and its reset after
+  // use (TbResetToolAfterUse).
+  int16_t (*currentTool)();
+  void (*resetTool)();
+  // Marks the current document modified (DocMarkModified).
   void (*markModified)();
 };
 extern VwMouseHooks gVwMouseHooks;
