@@ -458,7 +458,7 @@ SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t
     }
     if (copy) {
       EngSetParentHint(nullptr, nullptr);
-      EditRelinkObject(EditNewObjectRecord(copy, parent, 1), VwManipUndoKind(mode, 1));
+      EditInsertObject(copy, parent, 1, VwManipUndoKind(mode, 1));
       EngClearSelection();
       EngSelectObject(copy);
     }

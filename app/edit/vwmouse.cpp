@@ -216,7 +216,7 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
     VwPointToUnitSquare(event->h, event->v, &rect, &x, &y);
     SceneObject* object = ObjCreateByTool(tool, x, y, event);
     if (object) {
-      EditRelinkObject(EditNewObjectRecord(object, nullptr, 1), kUndoCreateByTool);
+      EditInsertObject(object, nullptr, 1, kUndoCreateByTool);
       MarkModified();
       gPickSelection = tool == kToolLathe ? 1 : 0;
     }
