@@ -38,6 +38,14 @@ int32_t gShowLinks = 0;
 constexpr int16_t kMarkEvents[] = {4, 7, 14, 15, 16, 20};
 constexpr int16_t kEventKeyAdded = 14;
 
+// 1 while a view of the list still draws into the marks' window port.
+bool WindowStillShown() {
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    if (VwGetWindow(v) == gWindow) return gWindow->window && IsWindow(gWindow->window);
+  }
+  return false;
+}
+
 }  // namespace
 
 void VwDrawObjectMarks(SceneObject* object) {
@@ -132,7 +140,15 @@ void VwUpdateSelectionMarks() {
 
 int32_t VwToggleSelectionMarks() {
   if (TbTestModeFlags(MODE_LOADING) || !gWindow || !gPicture) return gShown;
-  if (!gWindow->window || !IsWindow(gWindow->window)) return gShown;
+  // The port goes with its view: a window that no open view draws into any
+  // more is not touched again, and its picture is dropped.
+  if (!WindowStillShown()) {
+    KillPicture(gPicture);
+    gPicture = nullptr;
+    gWindow = nullptr;
+    gShown = 0;
+    return 0;
+  }
   GrafPort* former = nullptr;
   GetPort(&former);
   SetPort(gWindow);

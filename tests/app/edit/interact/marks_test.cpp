@@ -157,3 +157,26 @@ TEST_F(MarksTest, NothingSelectedDisposesAndTheMenuToggleFlipsTheLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view disposed of while its marks exist: the next blink touches no freed
+// port and drops the picture.
+TEST_F(MarksTest, AViewDisposedOfTakesItsMarksAlong) {
+  ASSERT_TRUE(view_);
+  EngSelectObject(square_);
+  VwUpdateSelectionMarks();
+  VwBlinkSelectionMarks();
+  ASSERT_EQ(VwMarksShown(), 1);
+  EngSetViewList(nullptr);
+  View3D* v = view_;
+  views_.clear();
+  VwDisposeView(&v);
+  VwHideSelectionMarks();
+  KernelClockAdvance(500);
+  VwBlinkSelectionMarks();
+  EXPECT_EQ(VwMarksPicture(), nullptr);
+  EXPECT_EQ(VwMarksShown(), 0);
+}
+
+}  // namespace
