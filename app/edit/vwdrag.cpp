@@ -390,12 +390,14 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
     VwManipApply(target, mode, stepKind, dx, dy, &horizontal, &vertical, &axis, axes, &savedAngles);
     moved = 1;
     if (cross) VwUpdateCross(cross, &target->transform);
+    // The mouse is read again after each view: while it moves on, the
+    // remaining views wait for a later step.
     for (View3D* view = EngGetViewList(); view; view = view->next) {
       if (!VwNeedsRedraw(view)) continue;
+      DrawFeedback(view, target, mesh, links, cross, stepKind);
       int16_t ch = 0, cv = 0;
       ReadMouse(&ch, &cv);
       if (ch != h) break;
-      DrawFeedback(view, target, mesh, links, cross, stepKind);
     }
   }
   EngSetDisplaySettings(&savedDisplay);

@@ -277,3 +277,44 @@ TEST_F(DragTest, AimPointsLocalMinusZAtTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t gPolls2 = 0;
+int32_t gReads = 0;
+bool gFast = false;
+View3D* gSecond = nullptr;
+bool gSecondShown = false;
+View3D* gFirst = nullptr;
+bool gFirstShown = false;
+
+// A moving mouse limits the feedback to the first views of the list; a
+// mouse that waits for each view gets it drawn in all of them.
+TEST_F(DragTest, AFastDragShowsFeedbackInTheFirstViewsOnly) {
+  ASSERT_TRUE(view_);
+  gSecond = MakeView(64, 64);
+  ASSERT_TRUE(gSecond);
+  gFirst = view_;
+  gVwDragHooks.stillDown = [] { return ++gPolls2 <= 6 ? 1 : 0; };
+  gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
+    if (VwGetFeedback(gSecond)) gSecondShown = true;
+    if (VwGetFeedback(gFirst)) gFirstShown = true;
+    ++gReads;
+    *h = (int16_t)(32 + 6 * gPolls2 + (gFast ? gReads : 0));
+    *v = 32;
+  };
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast);
+    gFast = fast;
+    gPolls2 = gReads = 0;
+    gSecondShown = gFirstShown = false;
+    VwDragPress press{32, 32, 0};
+    ASSERT_NE(VwManipDrag(square_, &press, kManipMovePlane, 0), nullptr);
+    EXPECT_TRUE(gFirstShown);
+    EXPECT_EQ(gSecondShown, !fast);
+    EXPECT_EQ(VwGetFeedback(view_), nullptr);  // erased after the release
+  }
+  gSecond = nullptr;
+}
+
+}  // namespace
