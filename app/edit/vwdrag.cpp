@@ -319,7 +319,7 @@ void VwManipApply(SceneObject* object, int16_t mode, int16_t stepKind, float dx,
     }
     case kStepSize: {
       const float f = 1.0f + (dx + dy) * kManipFactorPerPixel;
-      const int16_t chosen = axes ? axes : kManipAxisAll;
+      const int16_t chosen = axes ? axes : (int16_t)kManipAxisAll;
       Vec3 s = t.size;
       const ObjectLimits& l = object->scaleLimits;
       for (int a = 0; a < 3; ++a) {
