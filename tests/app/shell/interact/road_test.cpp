@@ -6,13 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "app/edit/viewhooks.h"
 #include "app/edit/vwdrag.h"
+#include "app/edit/vwmarks.h"
 #include "app/edit/vwwindows.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/toolpal.h"
 #include "render/view.h"
+#include "scene/objmenu.h"
 #include "scene/undo.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 
@@ -84,6 +87,10 @@ TEST_F(InteractRoadTest, CreateDragAndUndoThroughTheView) {
   EXPECT_EQ(made->type, kObjExtrude);
   EXPECT_EQ(UndoLastKind(), 12);
   const ObjectTransform placed = made->transform;
+  // The selection of the new object reached the marks through the hub.
+  EXPECT_NE(VwMarksPicture(), nullptr);
+  EXPECT_TRUE(gObjMenuHooks.toggleManipulation);
+  EXPECT_EQ(gVwHooks.rebuildMarks, &VwUpdateSelectionMarks);
 
   // The move tool on the selected object's handle: a drag of 20 pixels.
   TbSetCurrentTool(0);
