@@ -389,6 +389,7 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
     v = mv;
     VwManipApply(target, mode, stepKind, dx, dy, &horizontal, &vertical, &axis, axes, &savedAngles);
     moved = 1;
+    if (gVwDragHooks.showStep) gVwDragHooks.showStep(target, stepKind);
     if (cross) VwUpdateCross(cross, &target->transform);
     // The mouse is read again after each view: while it moves on, the
     // remaining views wait for a later step.

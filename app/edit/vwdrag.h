@@ -61,6 +61,9 @@ enum : int32_t { kVwModShift = 1, kVwModAlt = 4, kVwModCtrl = 8 };
 struct VwDragHooks {
   void (*getMouse)(int16_t* h, int16_t* v);
   int32_t (*stillDown)();
+  // Each step's new position, rotation or size shown by the numeric
+  // transform editor (the kind of step says which).  Unset: nothing.
+  void (*showStep)(SceneObject* object, int16_t stepKind);
   // The warning of a refused drag or duplicate.  Unset: TbErrorBox.
   void (*warning)(int32_t number);
 };

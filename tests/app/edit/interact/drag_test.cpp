@@ -111,7 +111,14 @@ TEST_F(DragTest, NothingChangesBeforeFourPixelsThenOneUndoOfKind16) {
   EXPECT_TRUE(EngIsSelected(square_));
 
   const float u = VwUnitsPerPixel(square_);
+  static int32_t shown;
+  shown = 0;
+  gVwDragHooks.showStep = [](SceneObject*, int16_t kind) {
+    EXPECT_EQ(kind, kStepPosition);
+    ++shown;
+  };
   EXPECT_EQ(Drag(square_, kManipMovePlane, {{34, 34}, {36, 32}, {40, 28}}), square_);
+  EXPECT_EQ(shown, 2);  // the two points after the start distance
   EXPECT_NEAR(square_->transform.position.x, start.position.x + 8 * u, 1e-4);
   EXPECT_NEAR(square_->transform.position.y, start.position.y + 4 * u, 1e-4);  // up is up
   EXPECT_EQ(UndoCount(), 1);
