@@ -278,6 +278,9 @@ void VwManipApply(SceneObject* object, int16_t mode, int16_t stepKind, float dx,
                   const Vec3* vertical, const Vec3* axis, int16_t axes, const Vec3* savedAngles) {
   (void)savedAngles;
   if (!object) return;
+  // A step without the vectors its kind needs changes nothing.
+  if ((stepKind == kStepPosition || stepKind == kStepCentre) && (!horizontal || !vertical)) return;
+  if (stepKind == kStepRotation && !axis) return;
   ObjectTransform& t = object->transform;
   switch (stepKind) {
     case kStepPosition:
@@ -611,6 +614,8 @@ int32_t ObjAimAt(SceneObject* object, SceneObject* target) {
   // The object's frame without its size and centre offset, where the turn
   // is a pure rotation about its pivot.
   const ObjectTransform& t = object->transform;
+  // A flat object has no frame to turn.
+  if (t.size.x == 0 || t.size.y == 0 || t.size.z == 0) return 0;
   Mat4 s{}, c{}, si{}, ci{}, tmp{};
   Mat4Scale(&s, t.size.x, t.size.y, t.size.z);
   Mat4Translation(&c, t.centreOffset.x, t.centreOffset.y, t.centreOffset.z);

@@ -281,6 +281,19 @@ TEST_F(DragTest, AimPointsLocalMinusZAtTheTarget) {
   const ObjectTransform before = square_->transform;
   EXPECT_EQ(ObjAimAt(square_, target), 0);
   EXPECT_TRUE(SameTransform(square_->transform, before));
+
+  // Bad input changes nothing: no target, a flat object, a step without
+  // its vectors.
+  EXPECT_EQ(ObjAimAt(square_, nullptr), 0);
+  target->transform.position = {0, 0, -5};
+  square_->transform.size.z = 0;
+  EngUpdateAllMatrices();
+  const ObjectTransform flat = square_->transform;
+  EXPECT_EQ(ObjAimAt(square_, target), 0);
+  EXPECT_TRUE(SameTransform(square_->transform, flat));
+  VwManipApply(square_, kManipMovePlane, kStepPosition, 5, 5, nullptr, nullptr, nullptr, 0, nullptr);
+  VwManipApply(square_, kManipTurnX, kStepRotation, 5, 5, nullptr, nullptr, nullptr, 0, nullptr);
+  EXPECT_TRUE(SameTransform(square_->transform, flat));
 }
 
 }  // namespace
