@@ -218,6 +218,17 @@ TEST_F(MouseTest, APressOnASelectedHandleDragsIt) {
   EXPECT_GT(square->transform.position.x, x);
   EXPECT_EQ(UndoLastKind(), 16);
   EXPECT_EQ(gResets, 1);
+
+  // With Shift the handle's face (x here) limits the move to that axis: a
+  // diagonal drag leaves y; without Shift y follows the mouse.
+  const ObjectTransform start = square->transform;
+  SetPath({{40, 24}, {48, 16}, {48, 16}});
+  Press(0, kVwModShift);
+  EXPECT_GT(square->transform.position.x, start.position.x);
+  EXPECT_NEAR(square->transform.position.y, start.position.y, 1e-6);
+  SetPath({{40, 24}, {48, 16}, {48, 16}});
+  Press();
+  EXPECT_GT(square->transform.position.y, start.position.y);
 }
 
 TEST_F(MouseTest, ControlPartsGoToTheCameraAndBlockedPressesDoNothing) {
