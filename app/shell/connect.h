@@ -47,3 +47,8 @@ int64_t AppFreeMemory();
 // scene view's and the frame's seams ask gShellCmdHooks; the toolbars
 // dialog is the toolbar library's.
 void AppConnectCommandHooks();
+
+// The interaction layer (app/edit): the view presses, the selection marks
+// with their idle blink and hub listeners, the scene menu's show-links
+// toggle, and the picks and dialogs a press reaches.
+void AppConnectInteractionHooks();
