@@ -160,12 +160,12 @@ int32_t UdxDevice::RestoreLastGlobalTransform() { UDX_FORWARD(UDX_E_NO_DEVICE, n
 UdxDevice* UdxDevice::FindTransformFilter() { UDX_FORWARD(nullptr, next_->FindTransformFilter()); }
 int32_t UdxDevice::BeginTextStream(int32_t kind) { UDX_FORWARD(0, next_->BeginTextStream(kind)); }
 int32_t UdxDevice::EndTextStream() { UDX_FORWARD(0, next_->EndTextStream()); }
-int32_t UdxDevice::TextFrame(const UdxTextFrame* frame, int32_t x, int32_t y, const XfMatrix* transform) {
+int32_t UdxDevice::TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) {
   UDX_FORWARD(0, next_->TextFrame(frame, x, y, transform));
 }
 int32_t UdxDevice::BeginParagraph(const UdxParagraph* paragraph) { UDX_FORWARD(0, next_->BeginParagraph(paragraph)); }
 int32_t UdxDevice::EndParagraph() { UDX_FORWARD(0, next_->EndParagraph()); }
-int32_t UdxDevice::CharInfo(const UdxCharInfo* info) { UDX_FORWARD(0, next_->CharInfo(info)); }
+int32_t UdxDevice::CharInfo(const UdxCharInfoRecord* info) { UDX_FORWARD(0, next_->CharInfo(info)); }
 int32_t UdxDevice::Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) {
   UDX_FORWARD(0, next_->Characters(count, infoNumbers, codes));
 }

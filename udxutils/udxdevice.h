@@ -32,9 +32,9 @@ struct XfMatrix;
 // Records that later parts of the layer define; the interface passes them
 // through untouched.
 struct UdxLayerRecord;
-struct UdxTextFrame;
+struct UdxTextFrameRecord;
 struct UdxParagraph;
-struct UdxCharInfo;
+struct UdxCharInfoRecord;
 struct UdxTileCell;
 struct UdxHalftoneScreen;
 
@@ -204,10 +204,10 @@ class UdxDevice : public UdxClipDevice {
   virtual UdxDevice* FindTransformFilter();
   virtual int32_t BeginTextStream(int32_t kind);
   virtual int32_t EndTextStream();
-  virtual int32_t TextFrame(const UdxTextFrame* frame, int32_t x, int32_t y, const XfMatrix* transform);
+  virtual int32_t TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform);
   virtual int32_t BeginParagraph(const UdxParagraph* paragraph);
   virtual int32_t EndParagraph();
-  virtual int32_t CharInfo(const UdxCharInfo* info);
+  virtual int32_t CharInfo(const UdxCharInfoRecord* info);
   virtual int32_t Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes);
   virtual int32_t ExpandsProcedures();
   virtual int32_t FillPolygons(const POINT* points, int32_t count, const ColourRecord* colour);

@@ -57,6 +57,7 @@ class UdxTransformFilter : public UdxFilter {
   UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const RECT* window, const POINT* corners);
   const XfMatrix& Transform() const { return transform_; }
   int32_t IsMappingMode() const { return mappingMode_; }
+  int32_t Flags() const { return flags_; }
   UdxDevice* FindTransformFilter() override { return this; }
 
  private:
@@ -124,6 +125,7 @@ class UdxPathListFilter : public UdxFilter {
   UdxPathListFilter(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list);
   ~UdxPathListFilter() override;
   const UdxPathList* List() const { return list_; }
+  int32_t Depth() const { return depth_; }
 
  private:
   UdxPathList* list_;

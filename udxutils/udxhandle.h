@@ -93,7 +93,7 @@ class UdxDeviceHandle : public UdxDevice {
   int32_t RestoreLastGlobalTransform() override;
   int32_t BeginTextStream(int32_t kind) override;
   int32_t EndTextStream() override;
-  int32_t TextFrame(const UdxTextFrame* frame, int32_t x, int32_t y, const XfMatrix* transform) override;
+  int32_t TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) override;
   int32_t BeginParagraph(const UdxParagraph* paragraph) override;
   int32_t EndParagraph() override;
   int32_t Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) override;
@@ -138,3 +138,10 @@ int32_t UdxDestroyDevice(UdxDeviceHandle* handle);
 // The back end for a device type, made with the handle as owner; null for
 // a type without one.  The factory's first step.
 UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params);
+
+// Back ends that live in libraries above this one (the GDI, print,
+// PostScript, resource, raster and metafile devices) register their maker
+// for their type numbers.  Types 3-8 and 17 never have one (refused, null).
+// Returns the maker registered before; a null maker removes the entry.
+typedef UdxDevice* (*UdxBackEndMaker)(int32_t type, UdxDeviceHandle* owner, void* params);
+UdxBackEndMaker UdxRegisterBackEnd(int32_t type, UdxBackEndMaker maker);
