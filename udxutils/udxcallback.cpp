@@ -121,14 +121,14 @@ int32_t UdxCallbackDevice::BeginTextStream(int32_t kind) {
   UDX_CALLBACK(beginTextStream, UdxDriver::BeginTextStream(kind), kind);
 }
 int32_t UdxCallbackDevice::EndTextStream() { UDX_CALLBACK(endTextStream, UdxDriver::EndTextStream()); }
-int32_t UdxCallbackDevice::TextFrame(const UdxTextFrame* frame, int32_t x, int32_t y, const XfMatrix* transform) {
+int32_t UdxCallbackDevice::TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) {
   UDX_CALLBACK(textFrame, UdxDriver::TextFrame(frame, x, y, transform), frame, x, y, transform);
 }
 int32_t UdxCallbackDevice::BeginParagraph(const UdxParagraph* paragraph) {
   UDX_CALLBACK(beginParagraph, UdxDriver::BeginParagraph(paragraph), paragraph);
 }
 int32_t UdxCallbackDevice::EndParagraph() { UDX_CALLBACK(endParagraph, UdxDriver::EndParagraph()); }
-int32_t UdxCallbackDevice::CharInfo(const UdxCharInfo* info) {
+int32_t UdxCallbackDevice::CharInfo(const UdxCharInfoRecord* info) {
   UDX_CALLBACK(charInfo, UdxDriver::CharInfo(info), info);
 }
 int32_t UdxCallbackDevice::Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) {

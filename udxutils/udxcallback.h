@@ -65,11 +65,11 @@ struct UdxCallbackTable {
   int32_t (*restoreLastGlobalTransform)(UdxUserData user);                                  // 32
   int32_t (*beginTextStream)(UdxUserData user, int32_t kind);                               // 33
   int32_t (*endTextStream)(UdxUserData user);                                               // 34
-  int32_t (*textFrame)(UdxUserData user, const UdxTextFrame* frame, int32_t x, int32_t y,
+  int32_t (*textFrame)(UdxUserData user, const UdxTextFrameRecord* frame, int32_t x, int32_t y,
                        const XfMatrix* transform);                                          // 35
   int32_t (*beginParagraph)(UdxUserData user, const UdxParagraph* paragraph);               // 36
   int32_t (*endParagraph)(UdxUserData user);                                                // 37
-  int32_t (*charInfo)(UdxUserData user, const UdxCharInfo* info);                           // 38
+  int32_t (*charInfo)(UdxUserData user, const UdxCharInfoRecord* info);                           // 38
   int32_t (*characters)(UdxUserData user, int32_t count, const uint16_t* infoNumbers,
                         const uint32_t* codes);                                             // 39
   int32_t (*fillPolygons)(UdxUserData user, const POINT* points, int32_t count, const ColourRecord* colour);   // 40
@@ -138,10 +138,10 @@ class UdxCallbackDevice : public UdxDriver {
   int32_t RestoreLastGlobalTransform() override;
   int32_t BeginTextStream(int32_t kind) override;
   int32_t EndTextStream() override;
-  int32_t TextFrame(const UdxTextFrame* frame, int32_t x, int32_t y, const XfMatrix* transform) override;
+  int32_t TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) override;
   int32_t BeginParagraph(const UdxParagraph* paragraph) override;
   int32_t EndParagraph() override;
-  int32_t CharInfo(const UdxCharInfo* info) override;
+  int32_t CharInfo(const UdxCharInfoRecord* info) override;
   int32_t Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) override;
   int32_t FillPolygons(const POINT* points, int32_t count, const ColourRecord* colour) override;
   int32_t StrokePolyline(const POINT* points, int32_t count, const ColourRecord* colour) override;

@@ -3,6 +3,7 @@
 
 #include "gdiutils/gduparams.h"
 #include "suite/runtime/hmem.h"
+#include "udxutils/udxcallback.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxhandle.h"
 
@@ -48,7 +49,7 @@ UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params) {
   if (g_makers[type]) return g_makers[type](type, owner, params);
   switch (type) {
     case UDX_DEVICE_CALLBACK:
-      return nullptr;  // the callback device connects here
+      return UdxCreateCallbackDevice(owner, params);
     default:
       return nullptr;
   }
