@@ -20,8 +20,3 @@ int32_t UdxDrawEllipseAsPath(UdxDevice* device, const UdxStyle* style, int32_t c
                              const RECT* bounds, RECT* extent);
 // count at least 1.
 void UdxPointsBounds(const POINT* points, int32_t count, RECT* out);
-
-// The effective width of an outline: 0 for none; the width, stretched when
-// the stretch is above 100; with flag 0x20 the length of the transformed
-// vector (width, width).
-int32_t UdxOutlineWidth(const OutlineRecord* outline);

@@ -3,8 +3,6 @@
 // not drawn yet (202).
 #include "udxutils/udxgeom.h"
 
-#include "gdiutils/gdufill.h"
-
 int32_t UdxRectToPath(int32_t left, int32_t top, int32_t right, int32_t bottom, POINT* points, BYTE* types) {
   points[0] = POINT{left, top};
   points[1] = POINT{right, top};
@@ -38,10 +36,4 @@ void UdxPointsBounds(const POINT* points, int32_t count, RECT* out) {
     if (points[i].y < r.bottom) r.bottom = points[i].y;
   }
   *out = r;
-}
-
-// The plain width until the stroker's measure lands: 0 for no outline.
-int32_t UdxOutlineWidth(const OutlineRecord* outline) {
-  if (!outline || (outline->flags & 7) == OUTLINE_NONE) return 0;
-  return outline->width;
 }

@@ -10,6 +10,9 @@
 #include "udxutils/udxbase.h"
 #include "udxutils/udxgeom.h"
 
+// The effective width of an outline, measured by the outline stroker.
+int32_t UdxOutlineWidth(const OutlineRecord* outline);
+
 int32_t UdxDrawGlyphOutlines(UdxDevice* device, int32_t font, const UdxCharSettings* settings, const uint16_t* codes,
                              int32_t count, const POINT* positions, const XfMatrix* transform, int32_t angle,
                              const UdxStyle* style, const RECT* bounds, RECT* extent) {
