@@ -323,7 +323,16 @@ TEST_F(HandleTest, RectangleHelpers) {
   RECT rect{10, 50, 30, 20};
   EXPECT_EQ(0, UdxDrawRectPath(h, nullptr, &rect, nullptr, nullptr));
   EXPECT_EQ("DrawPath 5", back->log.back());
-  EXPECT_EQ(3, h->GetObjectCount());
+  const POINT corners[5] = {{10, 50}, {30, 50}, {30, 20}, {10, 20}, {10, 50}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(corners[i].x, back->lastPoints[i].x) << i;
+    EXPECT_EQ(corners[i].y, back->lastPoints[i].y) << i;
+  }
+  EXPECT_EQ((std::vector<BYTE>{0x0C, 0x44, 0x44, 0x44, 0x48}), back->lastTypes);
+  EXPECT_EQ(50, back->lastBounds.top);  // the rectangle stands in for missing bounds
+  EXPECT_EQ(0, UdxDrawRectPath(h, nullptr, &rect, &given, nullptr));
+  EXPECT_EQ(3, back->lastBounds.right);
+  EXPECT_EQ(4, h->GetObjectCount());
 }
 
 TEST_F(HandleTest, CloneKeepsTarget) {
@@ -334,6 +343,12 @@ TEST_F(HandleTest, CloneKeepsTarget) {
   EXPECT_EQ(0, clone->GetObjectCount());
   clone->SetNext(nullptr);
   delete clone;
+}
+
+TEST(UdxHandle, EmptyChain) {
+  UdxDeviceHandle empty;
+  EXPECT_EQ(0, empty.GetDeviceType());
+  EXPECT_EQ(0, UdxDestroyDevice(nullptr));
 }
 
 TEST(UdxGdiParams, InitDefaults) {

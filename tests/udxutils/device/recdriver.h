@@ -89,8 +89,15 @@ class RecDriver : public UdxDriver {
     Log(s);
     return UdxDriver::DrawChars(count, codes, positions);
   }
-  int32_t DrawPath(const UdxStyle*, int32_t count, const POINT*, const BYTE*, const RECT*, RECT*) override {
+  std::vector<POINT> lastPoints;
+  std::vector<BYTE> lastTypes;
+  RECT lastBounds{};
+  int32_t DrawPath(const UdxStyle*, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT*) override {
     Log("DrawPath " + std::to_string(count));
+    lastPoints.assign(points, points + count);
+    lastTypes.assign(types, types + count);
+    lastBounds = bounds ? *bounds : RECT{};
     chainAtDraw.clear();
     containersAtDraw = 0;
     for (UdxDevice* d = owner_; d; d = d->Next()) {
