@@ -193,3 +193,15 @@ int32_t UdxBandIteratorFree(UdxBandIterator* iterator);  // 1, or 0 for null
 // The number of nodes from the start through the end of the first span
 // (nodes flagged 0x02 start a span).
 int32_t PathSpanLength(const BYTE* types, int32_t count);
+
+// Draws each character's glyph outline as a path on the device: glyphs
+// whose cell cannot show (IsVisible 0) are skipped, the glyph is turned by
+// the character angle about its origin and placed by the transform at its
+// position.  1 when every glyph was drawn or skipped; 0 when an outline
+// cannot be read or a DrawPath fails.
+int32_t UdxDrawGlyphOutlines(UdxDevice* device, int32_t font, const UdxCharSettings* settings, const uint16_t* codes,
+                             int32_t count, const POINT* positions, const XfMatrix* transform, int32_t angle,
+                             const UdxStyle* style, const RECT* bounds, RECT* extent);
+// 1 when text of the settings' size under the transform is at most limit
+// device units across in x or in y.
+int32_t UdxIsSmallText(UdxDevice* device, const UdxCharSettings* settings, const XfMatrix* transform, int32_t limit);
