@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdiutils/gdufill.h"
 #include "gdiutils/gduparams.h"
 #include "tests/udxutils/device/recdriver.h"
 #include "udxutils/udxcontain.h"
@@ -295,21 +296,30 @@ TEST_F(HandleTest, PushClipList) {
 }
 
 TEST_F(HandleTest, ContainerFilterForOneDrawPath) {
+  // A uniform fill reaches the back end through the container filter; the
+  // contents record is a real one, as the filter reads it.
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  UdxContentsRecord contents{99, 0, 0};
   UdxStyle style{};
-  style.contents = 99;
+  style.fill = &fill;
+  style.contents = reinterpret_cast<uintptr_t>(&contents);
+  // An open path: no contents walk (the chain end answers DrawContents 0,
+  // which would stop it with 50).
+  BYTE open[3] = {0x00, 0x40, 0x40};
   std::vector<UdxDevice*> before = ChainOf(h);
   back->caps[4] = 0;
-  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, types, nullptr, nullptr));
+  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, open, nullptr, nullptr));
   ASSERT_EQ(3u, back->chainAtDraw.size());
   EXPECT_EQ(1, back->containersAtDraw);
   EXPECT_EQ(before, ChainOf(h));
   // With containers, or without a contents reference, no filter.
   back->caps[4] = 1;
-  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, types, nullptr, nullptr));
+  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, open, nullptr, nullptr));
   EXPECT_EQ(2u, back->chainAtDraw.size());
   back->caps[4] = 0;
   style.contents = 0;
-  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, types, nullptr, nullptr));
+  EXPECT_EQ(0, h->DrawPath(&style, 3, pts, open, nullptr, nullptr));
   EXPECT_EQ(2u, back->chainAtDraw.size());
   EXPECT_EQ(3, h->GetObjectCount());
 }
