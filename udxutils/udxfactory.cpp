@@ -1,0 +1,108 @@
+// The factory: builds a chain for a device type and a parameter record.
+#include <new>
+
+#include "gdiutils/gduparams.h"
+#include "suite/runtime/hmem.h"
+#include "udxutils/udxcallback.h"
+#include "udxutils/udxfilters.h"
+#include "udxutils/udxhandle.h"
+
+namespace {
+
+constexpr int32_t kMaxType = 32;
+UdxBackEndMaker g_makers[kMaxType + 1] = {};
+
+bool NeverHasBackEnd(int32_t type) { return (type >= 3 && type <= 8) || type == 17; }
+
+// Where the miter limit comes from: the GDI devices' record; the raster,
+// PostScript, print and preview devices read theirs from their own records
+// (their makers set it through the filters once those devices exist).
+int32_t FactoryMiterLimit(int32_t type, void* params) {
+  switch (type) {
+    case UDX_DEVICE_GDI:
+    case UDX_DEVICE_GDI_SIMPLE:
+    case UDX_DEVICE_GDI_UNCULLED:
+      if (params) return static_cast<UdxGdiParams*>(params)->miterLimit;
+      return kUdxDefaultMiterLimit;
+    default:
+      return kUdxDefaultMiterLimit;
+  }
+}
+
+// The capabilities whose lack the complex-object filter stands in for, in
+// the order they are asked.
+constexpr int32_t kComplexCaps[] = {UDX_CAP_TRANSFORMED_TEXT, UDX_CAP_OUTLINES,       UDX_CAP_TEXT_FILLS,
+                                    UDX_CAP_GENERAL,          UDX_CAP_MASKED_BITMAPS, UDX_CAP_COLOUR_BITMAP,
+                                    UDX_CAP_FILL,             UDX_CAP_GLYPH_RUNS};
+
+}  // namespace
+
+UdxBackEndMaker UdxRegisterBackEnd(int32_t type, UdxBackEndMaker maker) {
+  if (type < 1 || type > kMaxType || NeverHasBackEnd(type)) return nullptr;
+  UdxBackEndMaker old = g_makers[type];
+  g_makers[type] = maker;
+  return old;
+}
+
+UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params) {
+  if (type < 1 || type > kMaxType || NeverHasBackEnd(type)) return nullptr;
+  if (g_makers[type]) return g_makers[type](type, owner, params);
+  switch (type) {
+    case UDX_DEVICE_CALLBACK:
+      return UdxCreateCallbackDevice(owner, params);
+    default:
+      return nullptr;
+  }
+}
+
+UdxDeviceHandle::UdxDeviceHandle(int32_t type, void* params) : UdxDevice(this), type_(type) {
+  UdxDevice* backEnd = UdxNewBackEnd(type, this, params);
+  if (!backEnd) return;
+  next_ = backEnd;
+  miterLimit_ = FactoryMiterLimit(type, params);
+  if (!backEnd->QueryCapability(UDX_CAP_CLIP_REGIONS, nullptr)) {
+    UdxClipFilter* clip = new (std::nothrow) UdxClipFilter(this, backEnd, 1, kUdxDefaultMiterLimit);
+    if (!clip) {
+      // An incomplete chain: UdxCreateDevice destroys it.
+      delete next_;
+      next_ = nullptr;
+      return;
+    }
+    clip->SetMiterLimit(miterLimit_);
+    next_ = clip;
+  }
+  bool complete = true;
+  for (int32_t cap : kComplexCaps) {
+    if (!next_->QueryCapability(cap, nullptr)) {
+      complete = false;
+      break;
+    }
+  }
+  if (!complete) {
+    UdxComplexObjectFilter* complex = new (std::nothrow) UdxComplexObjectFilter(this, next_);
+    if (!complex) {
+      delete next_;
+      next_ = nullptr;
+      return;
+    }
+    complex->SetMiterLimit(miterLimit_);
+    next_ = complex;
+  }
+}
+
+UdxDeviceHandle* UdxCreateDevice(int32_t type, void* params) {
+  UdxDeviceHandle* handle = new (std::nothrow) UdxDeviceHandle(type, params);
+  if (!handle) return nullptr;
+  if (!handle->Next() || !handle->IsValid()) {
+    delete handle;
+    return nullptr;
+  }
+  return handle;
+}
+
+// HmCompact gives free memory back and cannot fail: 0.
+int32_t UdxDestroyDevice(UdxDeviceHandle* handle) {
+  delete handle;
+  HmCompact();
+  return 0;
+}

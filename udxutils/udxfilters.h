@@ -1,0 +1,133 @@
+// The filters that the factory and the device handle put into a chain:
+// the clip filter, the complex-object filter, the tint and transform
+// filters, the path recorder and the path-list filter, with the path lists
+// they share.  Here they are forwarding shells that give chains their
+// final shape; what each one changes comes with the device filters.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "suite/runtime/xform.h"
+#include "udxutils/udxbase.h"
+
+class UdxClipFilter : public UdxFilter {
+ public:
+  UdxClipFilter(UdxDeviceHandle* owner, UdxDevice* next, int32_t quality, int32_t miterLimit);
+  void SetMiterLimit(int32_t limit) { miterLimit_ = limit; }
+  int32_t MiterLimit() const { return miterLimit_; }
+  int32_t Quality() const { return quality_; }
+
+ private:
+  int32_t quality_;
+  int32_t miterLimit_;
+};
+
+class UdxComplexObjectFilter : public UdxFilter {
+ public:
+  UdxComplexObjectFilter(UdxDeviceHandle* owner, UdxDevice* next);
+  virtual void SetMiterLimit(int32_t limit) { miterLimit_ = limit; }
+  int32_t MiterLimit() const { return miterLimit_; }
+
+ private:
+  int32_t miterLimit_ = 45000000;
+};
+
+// Applies its effects to every colour drawn behind it.  Made with one
+// tint (PushTint) or on a list it then owns (PushColourEffect).
+class UdxTintFilter : public UdxFilter {
+ public:
+  // The tint is copied; Valid() is 0 when the copy failed.
+  UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, const ColourEffect* tint);
+  UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, ColourEffectList* effects);
+  ~UdxTintFilter() override;
+  int32_t Valid() const { return effects_ != nullptr; }
+  const ColourEffectList* Effects() const { return effects_; }
+  UdxDevice* FindTintFilter() override { return this; }
+
+ private:
+  ColourEffectList* effects_ = nullptr;
+};
+
+// A global transform, or the transform of a mapping mode (a logical
+// window onto two corner points).
+class UdxTransformFilter : public UdxFilter {
+ public:
+  UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const XfMatrix* transform, int32_t flags);
+  UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const RECT* window, const POINT* corners);
+  const XfMatrix& Transform() const { return transform_; }
+  int32_t IsMappingMode() const { return mappingMode_; }
+  int32_t Flags() const { return flags_; }
+  UdxDevice* FindTransformFilter() override { return this; }
+
+ private:
+  XfMatrix transform_;
+  int32_t flags_ = 0;
+  int32_t mappingMode_ = 0;
+};
+
+// One recorded lens area.
+struct UdxPathItem {
+  int32_t key;
+  int32_t sourceKey;
+  RECT bounds;
+  int32_t container;
+  int32_t transform;
+  int32_t distortion;
+};
+
+// An ordered list of path items; the list owns them.
+class UdxPathList {
+ public:
+  UdxPathList() = default;
+  ~UdxPathList() { Clear(); }
+  UdxPathList(const UdxPathList&) = delete;
+  UdxPathList& operator=(const UdxPathList&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  UdxPathItem* At(int32_t index) const { return items_[index]; }
+  void Add(UdxPathItem* item) { items_.push_back(item); }
+  void Clear();
+  // A deep copy, or null when memory runs out.
+  static UdxPathList* Copy(const UdxPathList* list);
+
+ private:
+  std::vector<UdxPathItem*> items_;
+};
+
+// Takes every lens object drawn while it stands first in the chain and
+// draws nothing of it.
+class UdxPathRecorder : public UdxFilter {
+ public:
+  // With a list, the list is cleared and used but not owned; without one a
+  // new list is made and owned.
+  UdxPathRecorder(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list);
+  ~UdxPathRecorder() override;
+  int32_t Valid() const { return list_ != nullptr; }
+  int32_t OwnsList() const { return ownsList_; }
+  // The recorded list, or null when it holds no item; the recorder lets
+  // go of a list it returns.
+  UdxPathList* DetachList();
+
+  int32_t IsVisible(const RECT* bounds) override { return 1; }
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+  int32_t QueryCapability(int32_t capability, const void* argument) override;
+
+ private:
+  UdxPathList* list_ = nullptr;
+  int32_t ownsList_ = 0;
+};
+
+// Draws lens objects through the recorded lens areas.  Takes the list over.
+class UdxPathListFilter : public UdxFilter {
+ public:
+  UdxPathListFilter(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list);
+  ~UdxPathListFilter() override;
+  const UdxPathList* List() const { return list_; }
+  int32_t Depth() const { return depth_; }
+
+ private:
+  UdxPathList* list_;
+  int32_t depth_ = 0;
+};
