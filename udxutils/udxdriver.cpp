@@ -62,7 +62,10 @@ int32_t UdxDriver::DrawString(const UdxStyle* style, int32_t face, uint32_t styl
       if (n < 0) n = static_cast<int32_t>(std::strlen(text));
       HmHandle handle = 0;
       void* block = nullptr;
-      if (!HmAllocLock(&handle, &block, static_cast<DWORD>(n > 0 ? n * 2 : 2))) {
+      // Two bytes a character; at least one cell so an empty text still
+      // has a buffer.
+      DWORD bytes = static_cast<DWORD>(n > 0 ? static_cast<uint64_t>(n) * 2 : 2);
+      if (!HmAllocLock(&handle, &block, bytes)) {
         result = UDX_E_NO_MEMORY;
       } else {
         uint16_t* codes = static_cast<uint16_t*>(block);

@@ -27,6 +27,11 @@ int32_t CodeLength(const uint16_t* codes, int32_t count) {
   return n;
 }
 
+// The counter wraps instead of overflowing.
+int32_t Grow(int32_t counter, int32_t by) {
+  return static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(by));
+}
+
 }  // namespace
 
 UdxDeviceHandle::UdxDeviceHandle() : UdxDevice(this) {}
@@ -90,14 +95,14 @@ int32_t UdxDeviceHandle::Characters(int32_t count, const uint16_t* infoNumbers, 
 
 int32_t UdxDeviceHandle::DrawChar(uint32_t code, const POINT* position) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   return UdxDevice::DrawChar(code, position);
 }
 
 int32_t UdxDeviceHandle::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
   if (aborted_) return UDX_E_ABORTED;
   int32_t result = UdxDevice::DrawChars(count, codes, positions);
-  counter_ += count;
+  counter_ = Grow(counter_, count);
   return result;
 }
 
@@ -110,7 +115,7 @@ int32_t UdxDeviceHandle::DrawString(const UdxStyle* style, int32_t face, uint32_
   int32_t result = next_ ? next_->DrawString(style, face, styleWord, size, angle, transform, positions, text, length,
                                              bounds)
                          : 0;
-  counter_ += TextLength(text, length);
+  counter_ = Grow(counter_, TextLength(text, length));
   return result;
 }
 
@@ -120,7 +125,7 @@ int32_t UdxDeviceHandle::DrawWideText(const UdxStyle* style, int32_t face, uint3
   if (aborted_) return UDX_E_ABORTED;
   int32_t result = UdxDevice::DrawWideText(style, face, styleWord, size, angle, transform, positions, codes, count,
                                            bounds);
-  counter_ += CodeLength(codes, count);
+  counter_ = Grow(counter_, CodeLength(codes, count));
   return result;
 }
 
@@ -129,7 +134,7 @@ int32_t UdxDeviceHandle::DrawWideText(const UdxStyle* style, int32_t face, uint3
 int32_t UdxDeviceHandle::DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types,
                                   const RECT* bounds, RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   if (style && style->contents && !recording_ && next_ && !next_->QueryCapability(UDX_CAP_CONTAINERS, nullptr)) {
     UdxContainerFilter* filter = new (std::nothrow) UdxContainerFilter(this, next_);
     if (!filter) return UDX_E_NO_MEMORY;
@@ -144,14 +149,14 @@ int32_t UdxDeviceHandle::DrawPath(const UdxStyle* style, int32_t count, const PO
 int32_t UdxDeviceHandle::DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
                                     const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   return UdxDevice::DrawBitmap(style, image, kind, imageRect, transform, crop, render, extra);
 }
 
 int32_t UdxDeviceHandle::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
                                        int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   return UdxDevice::DrawRectangle(style, cx, cy, width, height, radius, rotation, bounds, extent);
 }
 
@@ -159,14 +164,14 @@ int32_t UdxDeviceHandle::DrawEllipse(const UdxStyle* style, int32_t cx, int32_t 
                                      int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation,
                                      const RECT* bounds, RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   return UdxDevice::DrawEllipse(style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds, extent);
 }
 
 int32_t UdxDeviceHandle::DrawRectangleAt(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,
                                          int32_t height, const RECT* bounds, RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   RECT built;
   if (!bounds) {
     int32_t hw = width / 2;
@@ -181,7 +186,7 @@ int32_t UdxDeviceHandle::DrawRectangleAt(const UdxStyle* style, int32_t cx, int3
 
 int32_t UdxDeviceHandle::DrawRectPath(const UdxStyle* style, const RECT* rect, const RECT* bounds, RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   POINT points[5];
   BYTE types[5];
   UdxRectToPath(rect->left, rect->top, rect->right, rect->bottom, points, types);
@@ -191,7 +196,7 @@ int32_t UdxDeviceHandle::DrawRectPath(const UdxStyle* style, const RECT* rect, c
 int32_t UdxDeviceHandle::DrawEllipseInRect(const UdxStyle* style, const RECT* rect, const RECT* bounds,
                                            RECT* extent) {
   if (aborted_) return UDX_E_ABORTED;
-  ++counter_;
+  counter_ = Grow(counter_, 1);
   if (!next_) return UDX_E_NO_DEVICE;
   int32_t cx = static_cast<int32_t>((static_cast<int64_t>(rect->left) + rect->right) / 2);
   int32_t cy = static_cast<int32_t>((static_cast<int64_t>(rect->top) + rect->bottom) / 2);
