@@ -20,8 +20,6 @@
 #include "engine/matrix.h"
 #include "engine/object.h"
 
-class CDialog;
-
 // The pages' members.
 struct TrfPageValues {
   float position[3];    // position page: world units
@@ -52,10 +50,9 @@ struct TrfHooks {
   // controls, 0 takes the members from them.  Unset: nothing (the members
   // are what they are).
   void (*exchange)(int32_t page, int32_t toControls);
-  // Makes the settings dialog for the object (may be null) with the main
-  // frame as parent; the caller runs DoModal and deletes it.  Unset: null,
-  // nothing runs.
-  CDialog* (*makeDialog)(SceneObject* object);
+  // Runs the settings dialog modally for the object (may be null) with the
+  // main frame as parent; returns when it closed.  Unset: nothing runs.
+  void (*runDialog)(SceneObject* object);
 };
 extern TrfHooks gTrfHooks;
 
@@ -94,4 +91,4 @@ void TrfRequestRefresh();
 // The open state the preferences keep for the editor: always 0.
 int32_t TrfIsRollupOpen();
 // The editor's listener on the hub: shows the selection; answers 0.
-int32_t TrfOnNotify(int32_t event, void* data);
+int32_t TrfOnNotify(int16_t event, void* data);
