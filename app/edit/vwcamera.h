@@ -73,8 +73,13 @@ struct VwCameraHooks {
   void (*note)(int32_t number);
   // The transform editor is told the camera object moved.  Unset: nothing.
   void (*transformChanged)(SceneObject* object);
-  // The document is marked modified.  Unset: nothing.
-  void (*markModified)();
+  // Hides the selection marks.  Unset: nothing.
+  void (*hideMarks)();
+  // The preferences' render settings follow a camera view's drawing-mode
+  // choice (quality word, mode, smooth flag) or its antialiasing switch
+  // (on, factor).  Unset: nothing.
+  void (*renderChoice)(int16_t quality, int16_t mode, int16_t smooth);
+  void (*renderAntialias)(int32_t on, float factor);
 };
 extern VwCameraHooks gVwCameraHooks;
 
@@ -93,6 +98,9 @@ VwStepSizes VwComputeStepSizes(const View3D* view, int32_t modifiers);
 // One step of the current code on the head of the view list; the redraw's
 // answer, or the mode-flag test while a view is being drawn.
 int32_t VwCameraDragStep();
+// One step on the view: made the head of the list for the step, the
+// list's order put back after.  VwCameraDragStep's answer.
+int32_t VwStepOnView(View3D* view);
 // The camera object's outline in every other view (feedback pictures).
 void VwCameraOutline(View3D* cameraView);
 // A view command (codes 0..17); 1 when the projection switched.
