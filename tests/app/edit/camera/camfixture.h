@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,14 @@ class CameraTest : public objcmdtest::ObjCmdTest {
   View3D* AxisView() const { return loose_.empty() ? nullptr : loose_.front(); }
   static bool SameCamera(const DisplaySettings& a, const DisplaySettings& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+  }
+  // The same camera up to the rounding of placing a camera object.
+  static bool NearCamera(const DisplaySettings& a, const DisplaySettings& b) {
+    const float x[] = {a.origin.x, a.origin.y, a.origin.z, a.angles.x, a.angles.y, a.angles.z, a.lens, a.windowSize};
+    const float y[] = {b.origin.x, b.origin.y, b.origin.z, b.angles.x, b.angles.y, b.angles.z, b.lens, b.windowSize};
+    for (int i = 0; i < 8; ++i)
+      if (std::fabs(x[i] - y[i]) > 1e-4f) return false;
+    return a.projection == b.projection;
   }
   static void ValidateAll() {
     for (View3D* v = EngGetViewList(); v; v = v->next)
