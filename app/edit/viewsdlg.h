@@ -51,6 +51,9 @@ void BkmBeginViewEdit(View3D* view);
 void BkmEndViewEdit();
 BkmEditRecord* ViewsDlgEditRecord();
 void ViewsDlgLoadFields(View3D* view);
+// The page's fields as they stand are what it shows (the dialog filled
+// them from a chosen bookmark).
+void ViewsDlgMarkShown();
 // Writes the fields back with undo kind 34 when item is 1; 1 when item was 1.
 int32_t ViewsDlgCommit(int32_t item, View3D* view);
 void ViewsDlgSyncChecks(View3D* view);
