@@ -47,3 +47,7 @@ int64_t AppFreeMemory();
 // scene view's and the frame's seams ask gShellCmdHooks; the toolbars
 // dialog is the toolbar library's.
 void AppConnectCommandHooks();
+
+// The interaction layer's camera steps and view commands, the transform
+// editor and the views dialog support (app/edit) into gShellCmdHooks.
+void AppConnectCameraHooks();

@@ -332,4 +332,5 @@ void AppConnectShellHooks() {
   AppConnectDialogHooks();
   AppConnectOleHooks();
   AppConnectCommandHooks();
+  AppConnectCameraHooks();
 }
