@@ -2,11 +2,13 @@
 #include "app/edit/vwcamera.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "app/edit/undorec.h"
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwframe.h"
+#include "app/edit/vwnav.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "engine/keys.h"
@@ -317,4 +319,58 @@ void VwCameraControl(GrafPort* /*window*/, int32_t first, int32_t second, int32_
   VwClipToContent(view);
 }
 
-void VwToolCameraDrag(int32_t /*h*/, int32_t /*v*/, int32_t /*tool*/) {}
+namespace {
+
+int32_t ButtonDown() {
+  if (gVwCameraHooks.buttonDown) return gVwCameraHooks.buttonDown();
+  return GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0;
+}
+
+POINT Mouse() {
+  POINT p = {0, 0};
+  if (gVwCameraHooks.mousePosition) {
+    int32_t h = 0, v = 0;
+    gVwCameraHooks.mousePosition(&h, &v);
+    p = {h, v};
+  } else {
+    GetCursorPos(&p);
+  }
+  return p;
+}
+
+void PutMouse(POINT p) {
+  if (gVwCameraHooks.setMousePosition) gVwCameraHooks.setMousePosition(p.x, p.y);
+  else SetCursorPos(p.x, p.y);
+}
+
+// Offsets of 5 pixels or less are the hand's jitter.
+int32_t Jitter(int32_t d) { return d >= -5 && d <= 5 ? 0 : d; }
+
+}  // namespace
+
+void VwToolCameraDrag(int32_t h, int32_t v, int32_t tool) {
+  if (tool < 10 || tool > 13) return;
+  const int32_t kind = tool == 11 ? 1 : tool >= 12 ? 4 : 0;
+  if (kind != 4) {
+    for (;;) {
+      if (!ButtonDown()) return;
+      const POINT p = Mouse();
+      if (std::abs(p.x - h) + std::abs(p.y - v) > 2) break;
+    }
+  }
+  HideCursor();
+  VwDragBegin(kind, 0, 0);
+  const POINT start = Mouse();
+  while (ButtonDown()) {
+    if (kind == 4) {
+      const int32_t d = tool == 12 ? 1 : -1;
+      VwDragMove(kind, d, d);
+      continue;
+    }
+    const POINT p = Mouse();
+    PutMouse(start);
+    VwDragMove(kind, Jitter(-(p.x - start.x)), Jitter(-(p.y - start.y)));
+  }
+  VwDragEnd(0, 0, 0);
+  ShowCursor();
+}

@@ -80,6 +80,12 @@ struct VwCameraHooks {
   // (on, factor).  Unset: nothing.
   void (*renderChoice)(int16_t quality, int16_t mode, int16_t smooth);
   void (*renderAntialias)(int32_t on, float factor);
+  // The camera drag's mouse: a button (left or right) held, the mouse
+  // position, and putting the cursor at a position.  Unset: the mouse
+  // buttons' state, GetCursorPos and SetCursorPos.
+  int32_t (*buttonDown)();
+  void (*mousePosition)(int32_t* h, int32_t* v);
+  void (*setMousePosition)(int32_t h, int32_t v);
 };
 extern VwCameraHooks gVwCameraHooks;
 
@@ -116,5 +122,9 @@ int32_t VwGetModeChoice(const View3D* view);
 int32_t VwBookmarkCommand(View3D* view, int32_t command);
 // Sets the view's drawing mode (hides the marks, invalidates); the old mode.
 int32_t VwSetDrawMode(View3D* view, int32_t mode);
-// The camera drag of tools 10..13 (the press at h, v of the view's window).
+// The camera drag of tools 10..13 with the cursor hidden: tool 10 pans,
+// 11 dollies (after more than 2 pixels of motion; the cursor is put back
+// on the start point after each poll, offsets of 5 pixels or less count
+// as none), 12 and 13 zoom in and out by one step per poll while a button
+// is held.  The press point (h, v) is in the mouse's coordinates.
 void VwToolCameraDrag(int32_t h, int32_t v, int32_t tool);
