@@ -9,17 +9,23 @@
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwframe.h"
 #include "app/edit/vwnav.h"
+#include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "engine/keys.h"
 #include "engine/matrix.h"
 #include "engine/selection.h"
 #include "mac/appstate.h"
+#include "mac/pens.h"
+#include "mac/pictures.h"
 #include "mac/ports.h"
 #include "mac/winlayer.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winuser.h"
+#include "render/camera.h"
 #include "render/view.h"
+#include "render/viewmap.h"
+#include "render/wireedge.h"
 #include "scene/document.h"
 
 VwCameraHooks gVwCameraHooks;
@@ -28,6 +34,8 @@ namespace {
 
 int16_t gStepCode = kVwStepLeft;
 
+// The inverting pen mode of the feedback pictures, and the copy mode.
+constexpr int16_t kPenInvert = 7, kPenCopy = 13;
 constexpr float kLensMin = 5, kLensMax = 1000;
 constexpr float kViewSizeMin = 1, kViewSizeMax = 1000;
 // Set in the preferences' option word: no camera outline in the other
@@ -178,9 +186,38 @@ int32_t VwCameraDragStep() {
   return VwRedrawView(view);
 }
 
-void VwCameraOutline(View3D* /*cameraView*/) {
-  // The outline is drawn while a mouse button is held (a drag); the view
-  // commands step without one.
+namespace {
+int32_t ButtonDown();
+}
+
+void VwCameraOutline(View3D* cameraView) {
+  // Shown only while a mouse button is held (a drag); a view command steps
+  // without one.
+  SceneObject* cam = cameraView ? cameraView->camera : nullptr;
+  if (!cam || !cam->objectMesh || !ButtonDown()) return;
+  DisplaySettings saved;
+  EngGetDisplaySettings(&saved);
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    if (v == cameraView || !VwNeedsRedraw(v) || !v->port) continue;
+    EngSetDisplaySettings(&v->display);
+    RndSetupViewMapping(v->rect);
+    Mat4 view, m;
+    EngGetViewMatrix(&view);
+    Mat4Multiply(&cam->world, &view, &m);
+    GrafPort* former = TbCurrentPort();
+    SetPort(v->port);
+    const RECT frame = v->port->portRect;
+    Picture picture = OpenPicture(&frame);
+    PenMode(kPenInvert);
+    // Every edge of the display mesh (a camera's is lines, without faces to
+    // cull).
+    EngDrawMeshEdgesC(&m, cam->objectMesh);
+    PenMode(kPenCopy);
+    ClosePicture();
+    if (former) SetPort(former);
+    VwSetFeedback(v, picture);
+  }
+  EngRestoreDisplaySettings(&saved);
 }
 
 int32_t VwDoViewCommand(View3D* view, int32_t code, int32_t /*spare*/, const MacRect* rect) {

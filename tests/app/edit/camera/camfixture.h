@@ -15,6 +15,8 @@
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwwindows.h"
 #include "mac/appstate.h"
+#include "engine/numeric.h"
+#include "render/lines.h"
 #include "render/view.h"
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
@@ -31,6 +33,9 @@ class CameraTest : public objcmdtest::ObjCmdTest {
   void SetUp() override {
     objcmdtest::ObjCmdTest::SetUp();
     TbInitModeFlags();
+    // The line drawing the program installs at start-up.
+    RndInitLineHooks();
+    EngInstallLineHooks();
     EditInstallViewHooks();
     EditInstallDocumentViewHooks();
     EngClearViewSlots(gSlots);

@@ -6,6 +6,7 @@
 
 #include "app/edit/undorec.h"
 #include "app/edit/vwnav.h"
+#include "mac/pictures.h"
 #include "tests/app/edit/camera/camfixture.h"
 
 namespace {
@@ -76,6 +77,35 @@ TEST_F(ToolDragTest, ZoomToolsStepEachPollWithoutAThreshold) {
   EXPECT_NEAR(head->display.lens, 50, 1e-3f);
   EXPECT_EQ(UndoCount(), 2);
   EXPECT_TRUE(gMouse.putBack.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolDragTest, TheCameraOutlineShowsInTheOtherViewsOnlyWhileAButtonIsHeld) {
+  auto outlines = [&] {
+    int drawn = 0;
+    for (View3D* v = EngGetViewList(); v; v = v->next) {
+      Picture p = VwGetFeedback(v);
+      if (v == camView_) EXPECT_EQ(p, nullptr);
+      else if (p && TbPictureOpCount(p) > 2) ++drawn;
+    }
+    return drawn;
+  };
+  gVwCameraHooks.buttonDown = [] { return 0; };
+  VwSetStepCode(kVwStepLeft);
+  VwStepOnView(camView_);
+  EXPECT_EQ(outlines(), 0);
+  gVwCameraHooks.buttonDown = [] { return 1; };
+  VwStepOnView(camView_);
+  int drawable = 0;
+  for (View3D* v = EngGetViewList(); v; v = v->next) drawable += v != camView_ && VwNeedsRedraw(v);
+  ASSERT_GT(drawable, 0);
+  EXPECT_EQ(outlines(), drawable);
+  // A navigation step erases the pictures again.
+  VwClearFeedback(EngGetViewList());
+  EXPECT_EQ(outlines(), 0);
 }
 
 }  // namespace
