@@ -27,6 +27,7 @@
 #include "render/viewmap.h"
 #include "render/wireedge.h"
 #include "scene/document.h"
+#include "scene/objedit.h"
 
 VwCameraHooks gVwCameraHooks;
 
@@ -410,4 +411,21 @@ void VwToolCameraDrag(int32_t h, int32_t v, int32_t tool) {
   }
   VwDragEnd(0, 0, 0);
   ShowCursor();
+}
+
+int32_t VwKeyCommand(int32_t key, int32_t alt) {
+  if (alt) {
+    if (key == 'W' || key == 'w') {
+      for (View3D* v = EngGetViewList(); v; v = v->next) {
+        VwSyncViewRect(v, nullptr);
+        EngInvalidateView(v);
+      }
+    }
+    return 1;
+  }
+  if (key == VK_BACK) {
+    EditDeleteSelected();
+    return 1;
+  }
+  return 0;
 }

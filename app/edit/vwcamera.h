@@ -122,6 +122,12 @@ int32_t VwGetModeChoice(const View3D* view);
 int32_t VwBookmarkCommand(View3D* view, int32_t command);
 // Sets the view's drawing mode (hides the marks, invalidates); the old mode.
 int32_t VwSetDrawMode(View3D* view, int32_t mode);
+// The view window's shortcuts: with Alt, "W" takes every view's rectangle
+// from its window again and invalidates it; Backspace deletes the
+// selection.  1 when handled.  (Alt with "1".."4" / "P", "R", "N", "B",
+// the camera window's control states, counts as handled and changes
+// nothing yet.)
+int32_t VwKeyCommand(int32_t key, int32_t alt);
 // The camera drag of tools 10..13 with the cursor hidden: tool 10 pans,
 // 11 dollies (after more than 2 pixels of motion; the cursor is put back
 // on the start point after each poll, offsets of 5 pixels or less count

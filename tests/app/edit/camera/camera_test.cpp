@@ -5,6 +5,8 @@
 
 #include "app/edit/undorec.h"
 #include "engine/matrix.h"
+#include "engine/selection.h"
+#include "platform/user/vkeys.h"
 #include "tests/app/edit/camera/camfixture.h"
 
 namespace {
@@ -264,6 +266,26 @@ TEST_F(CameraTest, BookmarkCommands) {
   gVwCameraHooks.storeBookmarkFromDialog = [](View3D*) { return -108; };
   EXPECT_EQ(VwBookmarkCommand(camView_, kVwBkmStore), 1);
   EXPECT_EQ(note, kVwNoteBookmarkStore);
+}
+
+}  // namespace
+
+namespace {
+
+using KeysTest = camtest::CameraTest;
+
+TEST_F(KeysTest, KeyShortcutsOfTheViewWindow) {
+  SceneObject* cube = Add(kObjCube, "Cube");
+  EngClearSelection();
+  EngSelectObject(cube);
+  EXPECT_EQ(VwKeyCommand('A', 0), 0);
+  EXPECT_EQ(Find("Cube"), cube);
+  EXPECT_EQ(VwKeyCommand(VK_BACK, 0), 1);
+  EXPECT_EQ(Find("Cube"), nullptr);
+  ValidateAll();
+  EXPECT_EQ(VwKeyCommand('W', 1), 1);
+  for (View3D* v = EngGetViewList(); v; v = v->next)
+    if (v->shown == 1) EXPECT_TRUE(WhollyInvalid(v));
 }
 
 }  // namespace
