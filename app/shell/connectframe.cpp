@@ -333,4 +333,5 @@ void AppConnectShellHooks() {
   AppConnectOleHooks();
   AppConnectCommandHooks();
   AppConnectCameraHooks();
+  AppConnectInteractionHooks();
 }

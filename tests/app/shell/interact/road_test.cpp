@@ -1,0 +1,111 @@
+// The road of an edit in the running program: a press with the extrusion
+// tool in the current view creates an object, a press on it with the move
+// tool and a drag moves it, and Undo puts the scene back step by step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwdrag.h"
+#include "app/edit/vwmarks.h"
+#include "app/edit/vwwindows.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
+#include "mac/toolpal.h"
+#include "render/view.h"
+#include "scene/objmenu.h"
+#include "scene/undo.h"
+#include "tests/app/shell/commands/cmdfixture.h"
+
+namespace cmdtest {
+namespace {
+
+std::vector<POINT> gPath;
+size_t gAt = 0;
+int32_t gPolls = 0;
+
+class InteractRoadTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    gPath.clear();
+    gAt = 0;
+    gPolls = 0;
+    gVwDragHooks.stillDown = [] {
+      if (gPolls++ > 0) ++gAt;
+      return gAt < gPath.size() ? 1 : 0;
+    };
+    gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
+      if (gPath.empty()) return;
+      const POINT& p = gPath[std::min(gAt, gPath.size() - 1)];
+      *h = (int16_t)p.x;
+      *v = (int16_t)p.y;
+    };
+    View3D* head = nullptr;
+    VwGetCurrentView(&head);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(VwGetWindow(head), nullptr);
+    window_ = VwGetWindow(head)->window;
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    gVwDragHooks = VwDragHooks{};
+    CommandTest::TearDown();
+  }
+  void Press(int x, int y) {
+    gAt = 0;
+    gPolls = 0;
+    ::SendMessageA(window_, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    ::SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  }
+  static int32_t Count() {
+    int32_t n = 0;
+    EngCountObjects(EngGetSceneRoot(), &n);
+    return n;
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(InteractRoadTest, CreateDragAndUndoThroughTheView) {
+  ASSERT_TRUE(gShellCmdHooks.mouseDown);
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const int cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
+  const int32_t before = Count();
+
+  TbSetMenusDirty();  // the palette takes tools
+  TbSetCurrentTool(8);
+  ASSERT_EQ(TbGetCurrentTool(), 8);
+  Press(cx, cy);
+  ASSERT_EQ(Count(), before + 1);
+  SceneObject* made = EngGetSelected(1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->type, kObjExtrude);
+  EXPECT_EQ(UndoLastKind(), 12);
+  const ObjectTransform placed = made->transform;
+  // The selection of the new object reached the marks through the hub.
+  EXPECT_NE(VwMarksPicture(), nullptr);
+  EXPECT_TRUE(gObjMenuHooks.toggleManipulation);
+  EXPECT_EQ(gVwHooks.rebuildMarks, &VwUpdateSelectionMarks);
+
+  // The move tool on the selected object's handle: a drag of 20 pixels.
+  TbSetCurrentTool(0);
+  gPath = {{cx + 10, cy}, {cx + 20, cy}, {cx + 20, cy}};
+  Press(cx, cy);
+  EXPECT_EQ(UndoLastKind(), 16);
+  EXPECT_NE(std::memcmp(&made->transform, &placed, sizeof placed), 0);
+  EXPECT_GT(made->transform.position.x - placed.position.x, 0.0f);
+
+  // Undo puts it back, then takes it out.
+  Command(kUndoMenuUndo);
+  EXPECT_EQ(std::memcmp(&made->transform, &placed, sizeof placed), 0);
+  Command(kUndoMenuUndo);
+  EXPECT_EQ(Count(), before);
+}
+
+}  // namespace
+}  // namespace cmdtest
