@@ -50,8 +50,8 @@ uint32_t PreferenceBits() {
 int32_t Modifiers() {
   if (gVwCameraHooks.modifiers) return gVwCameraHooks.modifiers();
   int32_t m = 0;
-  if (GetKeyState(VK_MENU) < 0) m |= kVwModAlt;
-  if (GetKeyState(VK_CONTROL) < 0) m |= kVwModCtrl;
+  if (GetKeyState(VK_MENU) < 0) m |= kVwCamAlt;
+  if (GetKeyState(VK_CONTROL) < 0) m |= kVwCamCtrl;
   return m;
 }
 
@@ -157,9 +157,9 @@ VwStepSizes VwComputeStepSizes(const View3D* view, int32_t modifiers) {
   float zoom = (view->zoomFactor - 1) * 100;
   // Alt and Ctrl both: x 10 x 0.1, the plain sizes.
   float factor = 1;
-  if (modifiers & kVwModAlt) factor *= 10;
-  if (modifiers & kVwModCtrl) factor *= 0.1f;
-  if ((modifiers & (kVwModAlt | kVwModCtrl)) == (kVwModAlt | kVwModCtrl)) factor = 1;
+  if (modifiers & kVwCamAlt) factor *= 10;
+  if (modifiers & kVwCamCtrl) factor *= 0.1f;
+  if ((modifiers & (kVwCamAlt | kVwCamCtrl)) == (kVwCamAlt | kVwCamCtrl)) factor = 1;
   move *= factor;
   turn *= factor;
   zoom *= factor;

@@ -55,10 +55,10 @@ enum : int32_t {
 enum : int32_t { kVwBkmApply = 13, kVwBkmStore = 14, kVwBkmDelete = 15, kVwNoteBookmarkStore = 11 };
 
 // Modifier bits of a step.
-enum : int32_t { kVwModAlt = 1, kVwModCtrl = 2 };
+enum : int32_t { kVwCamAlt = 1, kVwCamCtrl = 2 };
 
 struct VwCameraHooks {
-  // Alt and Ctrl held (kVwModAlt | kVwModCtrl).  Unset: the keyboard state.
+  // Alt and Ctrl held (kVwCamAlt | kVwCamCtrl).  Unset: the keyboard state.
   int32_t (*modifiers)();
   // Tracks the mouse over the rectangle; 1 when released inside.  Unset:
   // TbTrackRect.

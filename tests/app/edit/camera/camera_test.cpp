@@ -26,13 +26,13 @@ TEST_F(CameraTest, StepSizesFollowTheModifiers) {
   const float turn = 0.0523599f * 1.5707963f;
   const Case cases[] = {
       {0, 0, 0.5f, turn, 1.05f},
-      {0, kVwModAlt, 5.0f, turn * 10, 1.5f},
-      {0, kVwModCtrl, 0.05f, turn * 0.1f, 1.005f},
-      {0, kVwModAlt | kVwModCtrl, 0.5f, turn, 1.05f},
+      {0, kVwCamAlt, 5.0f, turn * 10, 1.5f},
+      {0, kVwCamCtrl, 0.05f, turn * 0.1f, 1.005f},
+      {0, kVwCamAlt | kVwCamCtrl, 0.5f, turn, 1.05f},
       {1, 0, 0.5f, turn, 0.5f},
-      {1, kVwModAlt, 5.0f, turn * 10, 5.0f},
-      {1, kVwModCtrl, 0.05f, turn * 0.1f, 0.05f},
-      {1, kVwModAlt | kVwModCtrl, 0.5f, turn, 0.5f},
+      {1, kVwCamAlt, 5.0f, turn * 10, 5.0f},
+      {1, kVwCamCtrl, 0.05f, turn * 0.1f, 0.05f},
+      {1, kVwCamAlt | kVwCamCtrl, 0.5f, turn, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.projection * 10 + c.mods);
@@ -56,10 +56,10 @@ TEST_F(CameraTest, ZoomStepsKeepLensAndViewSizeInRange) {
   const Case cases[] = {
       {0, kVwStepZoomIn, 0, 50, 52.5f},      {0, kVwStepZoomOut, 0, 52.5f, 50},
       {0, kVwStepZoomIn, 0, 990, 1000},      {0, kVwStepZoomOut, 0, 5.1f, 5},
-      {0, kVwStepZoomIn, kVwModAlt, 10, 15}, {1, kVwStepZoomIn, 0, 32, 30},
-      {1, kVwStepZoomOut, 0, 32, 34},        {1, kVwStepZoomIn, kVwModAlt, 32, 12},
-      {1, kVwStepZoomOut, kVwModCtrl, 32, 32.2f}, {1, kVwStepZoomIn, 0, 1.5f, 1},
-      {1, kVwStepZoomOut, kVwModAlt, 990, 1000},
+      {0, kVwStepZoomIn, kVwCamAlt, 10, 15}, {1, kVwStepZoomIn, 0, 32, 30},
+      {1, kVwStepZoomOut, 0, 32, 34},        {1, kVwStepZoomIn, kVwCamAlt, 32, 12},
+      {1, kVwStepZoomOut, kVwCamCtrl, 32, 32.2f}, {1, kVwStepZoomIn, 0, 1.5f, 1},
+      {1, kVwStepZoomOut, kVwCamAlt, 990, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.projection * 1000 + c.code * 10 + c.mods);
