@@ -48,6 +48,10 @@ int64_t AppFreeMemory();
 // dialog is the toolbar library's.
 void AppConnectCommandHooks();
 
+// The interaction layer's camera steps and view commands, the transform
+// editor and the views dialog support (app/edit) into gShellCmdHooks.
+void AppConnectCameraHooks();
+
 // The interaction layer (app/edit): the view presses, the selection marks
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.

@@ -332,5 +332,6 @@ void AppConnectShellHooks() {
   AppConnectDialogHooks();
   AppConnectOleHooks();
   AppConnectCommandHooks();
+  AppConnectCameraHooks();
   AppConnectInteractionHooks();
 }
