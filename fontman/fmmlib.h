@@ -1,0 +1,112 @@
+// The font-matching library: the classification of face names into PANOSE
+// numbers, the PANOSE distance matcher and the segmented record lists of the
+// substitution file.  Status codes are 16-bit values from 25000.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/base/windef.h"
+
+// Ten classification digits: family kind, serif style, weight, proportion,
+// contrast, stroke variation, arm style, letterform, midline, x-height.
+struct PanoseNumber {
+  BYTE digit[10];
+};
+
+constexpr uint16_t kFmmOk = 0;
+constexpr uint16_t kFmmErrNoMemory = 25000;
+constexpr uint16_t kFmmErrNoTable = 25018;
+
+// Every digit 1 ("no fit"): the classification of an unknown face.
+PanoseNumber FmmNoFitPanose();
+
+// ---- Classification lookup -------------------------------------------------
+
+// The name without blanks and hyphens, upper-cased (a to z only); at most
+// size - 1 characters.  Returns the length.
+int FmmNormalizeName(const char* name, char* out, int size);
+// The 16-bit hash of a normalised key: h = (h >> 3) + (h << 5) + c, with c
+// the character as a signed byte.
+uint16_t FmmHashName(const char* key);
+
+// Loads the built-in table resource (once) and opens the classification
+// database at `databasePath` (null: the data folder's file) when it is not
+// yet open.  0, or 25018 when the table resource is missing.  A database that
+// is missing or fails a header check is simply not used.
+uint16_t FmmClassOpen(const char* databasePath);
+// The same over an already open file, which the lookup then owns (tests and
+// the fuzz target hand in memory files).  True when the database was taken.
+bool FmmClassOpenDatabaseFile(FILE* file);
+// Closes the database (the table stays loaded).
+void FmmClassClose();
+// Drops the loaded table, so that the next open loads it again (tests).
+void FmmClassForgetTable();
+// 1 while a database file is in use.
+bool FmmClassDatabaseOpen();
+
+// The PANOSE of a face name from the database, the built-in table or the
+// installed font; every digit 1 (and false) when none knew it.  Weight class
+// 0 and italic -1 mean any.
+bool FmmLookupPanose(const char* name, int16_t weightClass, int16_t italic, PanoseNumber* out);
+// The database part of the lookup alone (the fuzz target drives it).
+bool FmmLookupDatabase(const char* name, int16_t weightClass, int16_t italic, PanoseNumber* out);
+// The built-in table part of the lookup alone.
+bool FmmLookupTable(const char* name, PanoseNumber* out);
+// The installed TrueType face's own classification (its OS/2 table, version
+// 0 or 1 only), under the name without a style text ending it.
+bool FmmProbeFontPanose(const char* name, int16_t weightClass, int16_t italic, PanoseNumber* out);
+
+// The style text of a weight class (bit 0 of `italic` picks the slanted
+// one); returns the characters loaded.
+int FmmGetStyleName(int weightClass, int italic, char* buffer, int size);
+// Cuts a style text ending the name; true with its weight class and slant.
+bool FmmParseStyleSuffix(char* name, int16_t* weightClass, int16_t* italic);
+
+// ---- PANOSE matcher --------------------------------------------------------
+
+struct FmmMatcher {
+  uint32_t id;
+  uint16_t threshold;
+  int16_t relax;
+  uint16_t databases;
+  uint16_t zero;
+  uint16_t useDefault;
+  PanoseNumber defaultPanose;
+  BYTE slotFirst[8];
+  BYTE slotSecond[8];
+  BYTE slotWeights[8][10];
+};
+constexpr uint32_t kFmmMatcherId = 0xD0CACA12u;
+constexpr int kFmmMatcherSize = 120;
+
+// Makes the state valid: returns the size used, or minus the size needed
+// when `size` is too small.
+int FmmMapperInit(FmmMatcher* m, int size);
+void FmmMapperClose(FmmMatcher* m);
+bool FmmMatcherValid(const FmmMatcher* m);
+uint16_t FmmGetThreshold(const FmmMatcher* m);
+bool FmmSetThreshold(FmmMatcher* m, uint16_t threshold);
+void FmmRelax(FmmMatcher* m, bool on);
+bool FmmSetUseDefault(FmmMatcher* m, bool on);
+bool FmmGetDefaultPanose(const FmmMatcher* m, PanoseNumber* out);
+bool FmmSetDefaultPanose(FmmMatcher* m, const PanoseNumber* p);
+bool FmmGetWeights(const FmmMatcher* m, int a, int b, BYTE weights[10], bool* custom);
+bool FmmSetWeights(FmmMatcher* m, int a, int b, const BYTE weights[10]);
+bool FmmClearWeights(FmmMatcher* m, int a, int b);
+
+// How far apart two numbers are; 0xFFFF when they do not match.
+uint16_t FmmPanoseDistance(const FmmMatcher* m, const PanoseNumber* wanted, int wantedLen, const PanoseNumber* cand,
+                           int candLen, int family);
+using FmmPanoseAccessor = const PanoseNumber* (*)(const void* list, int index);
+// The up to n nearest candidates, sorted by score; returns how many.
+int FmmBestMatches(FmmMatcher* m, uint16_t* indices, uint16_t* scores, const PanoseNumber* wanted, int n,
+                   const void* list, int count, FmmPanoseAccessor accessor, int family);
+// A pitch-and-family byte from a number (selector 2 only).
+BYTE FmmPanoseToPitchFamily(int selector, const PanoseNumber* p);
+// A family digit and at most five other digits of 0 or 1.
+bool FmmIsValidPanose(const PanoseNumber* p);
+
+// The penalty database the matcher reads (authored by tools/fmmgen).
+const BYTE* FmmPenaltyDatabase();
+int FmmPenaltyDatabaseSize();
