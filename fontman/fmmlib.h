@@ -110,3 +110,68 @@ bool FmmIsValidPanose(const PanoseNumber* p);
 // The penalty database the matcher reads (authored by tools/fmmgen).
 const BYTE* FmmPenaltyDatabase();
 int FmmPenaltyDatabaseSize();
+
+// ---- The library: contexts, font lists and the mapping ----------------------
+
+struct FmmContext;
+struct FmmRecordList;
+struct FmmSubstFile;
+
+constexpr uint16_t kFmmErrCancelled = 25001;
+constexpr uint16_t kFmmErrBadTag = 25006;
+constexpr uint16_t kFmmErrNoTags = 25007;
+constexpr uint16_t kFmmErrNoLock = 25014;
+constexpr uint16_t kFmmErrWrite = 25017;
+constexpr int kFmmTagEnd = 254;
+constexpr int kFmmTagName = 1, kFmmTagPanose = 2, kFmmTagUser = 4, kFmmTagKeep = 5, kFmmTagScore = 6,
+              kFmmTagKind = 7, kFmmTagDefaultFace = 8, kFmmTagThreshold = 10, kFmmTagReport = 11,
+              kFmmTagSubstUser = 12;
+
+// Flags of a font entry.
+constexpr uint32_t kFmmKeep = 0x1, kFmmDefaultFace = 0x2, kFmmSystemFace = 0x4, kFmmUserChanged = 0x8;
+
+// One entry of a font list (stored field by field in 96-byte elements).
+struct FmmFontEntry {
+  char name[64];
+  PanoseNumber panose;
+  uint32_t user;
+  uint32_t flags;
+  uint16_t score;
+  int32_t substUser;
+  uint16_t kind;
+};
+constexpr uint16_t kFmmFontEntrySize = 96;
+void FmmGetEntry(const FmmRecordList* list, int n, FmmFontEntry* out);
+bool FmmPutEntry(FmmRecordList* list, int n, const FmmFontEntry& e);
+
+uint16_t FmmOpen(FmmContext** context, const char* path, uint16_t flags);
+uint16_t FmmClose(FmmContext* context, int mode);
+// Tags and pointers, ended by kFmmTagEnd.
+uint16_t FmmListAdd(FmmContext* context, FmmRecordList** list, ...);
+int FmmListGet(FmmContext* context, FmmRecordList* list, int index, ...);
+uint16_t FmmListFree(FmmContext* context, FmmRecordList* list);
+int FmmListCountEntries(const FmmRecordList* list);
+FmmRecordList* FmmMapFonts(FmmContext* context, FmmRecordList* available, FmmRecordList* wanted, HWND parent,
+                           int aliasDirection, int reportMode, int* cancelled);
+int FmmIsEnabled(FmmContext* context);
+uint16_t FmmGetSettings(FmmContext* context, ...);
+uint16_t FmmSetSettings(FmmContext* context, ...);
+int FmmGetFacePanose(FmmContext* context, int selector, const char* face, PanoseNumber* out);
+void FmmNoFitPanose(PanoseNumber* out);
+void FmmSetSystemFace(const char* face);
+const char* FmmSystemFaceName();
+const char* FmmGetVersion();
+uint16_t FmmPreferencesDialog(FmmContext* context, HWND parent);
+
+// The context's parts, for the dialogs and tests.
+FmmSubstFile* FmmContextFile(FmmContext* context);
+FmmMatcher* FmmContextMatcher(FmmContext* context);
+uint16_t* FmmContextDetail(FmmContext* context);
+
+// The report dialog over a mapping's result: IDOK, IDCANCEL, or -1 when it
+// could not be made.  Replaceable (tests stand in for the user).
+using FmmReportProc = int (*)(FmmContext* context, FmmRecordList* result, FmmRecordList* available,
+                              FmmRecordList* wanted, HWND parent);
+void FmmSetReportProc(FmmReportProc proc);
+int FmmReportDialog(FmmContext* context, FmmRecordList* result, FmmRecordList* available, FmmRecordList* wanted,
+                    HWND parent);
