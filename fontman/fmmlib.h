@@ -175,3 +175,17 @@ using FmmReportProc = int (*)(FmmContext* context, FmmRecordList* result, FmmRec
 void FmmSetReportProc(FmmReportProc proc);
 int FmmReportDialog(FmmContext* context, FmmRecordList* result, FmmRecordList* available, FmmRecordList* wanted,
                     HWND parent);
+
+// ---- The report's edits (the report dialog's logic) --------------------------
+
+constexpr uint16_t kFmmChoiceSystem = 0xFFFE, kFmmChoiceDefault = 0xFFFF;
+// Gives result entry n the chosen substitute: the system face, the default
+// face, or available entry `choice`; sets its changed bit and the list's
+// changed flag.  The substitute's user value and kind follow the choice as
+// the mapping would set them, so the font manager selects the chosen face.
+bool FmmReportChoose(FmmContext* context, FmmRecordList* result, FmmRecordList* available, int n, uint16_t choice);
+// Sets or clears the keep bit of result entry n (a change marks it).
+bool FmmReportSetKeep(FmmRecordList* result, int n, bool keep);
+// The report's Yes: a substitution element for each changed result entry;
+// returns how many were added (refusals are dropped).
+int FmmReportAddSubstitutions(FmmContext* context, FmmRecordList* result, FmmRecordList* wanted);

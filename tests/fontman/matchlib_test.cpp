@@ -264,3 +264,66 @@ TEST_F(MatchLibTest, ReportModesAndEmptyLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MatchLibTest, ReportChoicesSelectTheChosenFace) {
+  Have("DejaVu Serif Regular", 10);
+  Have("DejaVu Sans Regular", 11);
+  PanoseNumber far = {{2, 2, 2, 2, 2, 2, 2, 2, 2, 2}};
+  Want("Face A", 1, &kSans);
+  Want("Face B", 2, &kSans);
+  Want("Face C", 3, &far);
+  Want("Face D", 4, &kSans);
+  Map();
+  ASSERT_NE(result_, nullptr);
+  result_->changed = 0;
+  ASSERT_TRUE(FmmReportChoose(ctx_, result_, avail_, 0, kFmmChoiceDefault));
+  ASSERT_TRUE(FmmReportChoose(ctx_, result_, avail_, 1, kFmmChoiceSystem));
+  ASSERT_TRUE(FmmReportChoose(ctx_, result_, avail_, 2, 0));
+  EXPECT_EQ(result_->changed, 1u);
+  struct Expect {
+    int32_t subst;
+    uint16_t kind;
+    uint32_t flags;
+  } want[] = {{11, 4, kFmmKeep | kFmmDefaultFace | kFmmUserChanged},
+              {-1, 1, kFmmKeep | kFmmSystemFace | kFmmUserChanged},
+              {10, 4, kFmmKeep | kFmmUserChanged},  // the kind stays the mapping's
+              {11, 2, kFmmKeep}};
+  for (int i = 0; i < 4; ++i) {
+    FmmFontEntry e = Result(i);
+    EXPECT_EQ(e.substUser, want[i].subst) << i;
+    EXPECT_EQ(e.kind, want[i].kind) << i;
+    EXPECT_EQ(e.flags, want[i].flags) << i;
+  }
+  EXPECT_STREQ(Result(2).name, "DejaVu Serif Regular");
+  ASSERT_TRUE(FmmReportSetKeep(result_, 3, true));
+  EXPECT_EQ(Result(3).flags, kFmmKeep);  // no change, no mark
+  ASSERT_TRUE(FmmReportSetKeep(result_, 3, false));
+  EXPECT_EQ(Result(3).flags, kFmmUserChanged);
+  // Yes: one element per changed entry, the kinds from the flags.
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  int before = FmmSfSubstitutionCount(f);
+  EXPECT_EQ(FmmReportAddSubstitutions(ctx_, result_, wanted_), 4);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), before + 4);
+  EXPECT_EQ(FmmSfFindSubstitution(f, "Face A", nullptr)->kind, 0);
+  EXPECT_EQ(FmmSfFindSubstitution(f, "Face B", nullptr)->kind, 1);
+  EXPECT_EQ(FmmSfFindSubstitution(f, "Face C", nullptr)->kind, 2);
+  // Added again, every source is taken: nothing more.
+  EXPECT_EQ(FmmReportAddSubstitutions(ctx_, result_, wanted_), 0);
+}
+
+TEST_F(MatchLibTest, ChoosingAnUninstalledDefaultGivesTheSystemFace) {
+  Have("DejaVu Serif Regular", 10);
+  Want("Face A", 1, &kSans);
+  Map();
+  ASSERT_TRUE(FmmReportChoose(ctx_, result_, avail_, 0, kFmmChoiceDefault));
+  FmmFontEntry e = Result(0);
+  EXPECT_EQ(e.substUser, -1);
+  EXPECT_EQ(e.kind, 1);
+  EXPECT_EQ(e.flags & (kFmmDefaultFace | kFmmSystemFace), kFmmSystemFace);
+  EXPECT_FALSE(FmmReportChoose(ctx_, result_, avail_, 0, 5));
+  EXPECT_FALSE(FmmReportChoose(ctx_, result_, avail_, 1, 0));
+}
+
+}  // namespace
