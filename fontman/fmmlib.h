@@ -189,3 +189,21 @@ bool FmmReportSetKeep(FmmRecordList* result, int n, bool keep);
 // The report's Yes: a substitution element for each changed result entry;
 // returns how many were added (refusals are dropped).
 int FmmReportAddSubstitutions(FmmContext* context, FmmRecordList* result, FmmRecordList* wanted);
+
+// ---- Pieces of the matching dialogs ------------------------------------------
+
+// The threshold after a scroll-bar code: line -1/+1, page -5/+5, tracking
+// the thumb, the left end 60 and the right end 0, clamped to 0..60; the
+// thumb-position code changes nothing.
+int FmmThresholdScroll(int code, int thumb, int current);
+// The pixel limit of a list column `dialogUnits` wide: 90 % of its width
+// with the dialog's horizontal base unit.
+int FmmColumnLimit(int dialogUnits, int baseUnitX);
+// A name for a list column: blank runs reduced to one, then, while its width
+// on `dc` is not below `limit`, its tail given up one more character at a
+// time for the ellipsis text (27927, "..." when missing).
+void FmmShortenName(HDC dc, const char* name, int limit, char* out, int size);
+// Shows the refusal in the context's detail cell (caption 28064 + d, text
+// 28065 + d, a warning box over the active window) and clears the cell;
+// nothing is shown when either text is missing.
+void FmmShowDetail(FmmContext* context);
