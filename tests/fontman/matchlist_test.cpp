@@ -228,3 +228,38 @@ TEST_F(MatchFileTest, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the preferences dialog's and the list editors' Cancel rely on.
+TEST_F(MatchFileTest, BackupsUndoEdits) {
+  FmmSubstFile* f = FmmSfCreate(Path().c_str());
+  ASSERT_NE(f, nullptr);
+  FmmSfBackupSettings(f);
+  FmmSfSetThreshold(f, 75);
+  EXPECT_EQ(f->settings.threshold, 60);
+  FmmSfSetDefaultFace(f, "DejaVu Serif Regular");
+  EXPECT_STREQ(f->settings.defaultDisplay, "DejaVu Serif Regular (default face)");
+  EXPECT_EQ(f->settings.defaultPanose.digit[1], 6);
+  f->settingsChanged = 1;
+  FmmSfRestoreSettings(f);
+  EXPECT_EQ(f->settings.threshold, 30);
+  EXPECT_STREQ(f->settings.defaultFace, "DejaVu Sans Regular");
+  EXPECT_EQ(f->settingsChanged, 0u);
+
+  int before = FmmSfSubstitutionCount(f);
+  std::string first = FmmSfSubstitution(f, 0)->source;
+  ASSERT_EQ(FmmRlBackup(&f->substitutions), 0);
+  uint16_t d;
+  FmmSubstitution a = S("Added One", "T"), b = S("Added Two", "T");
+  ASSERT_GE(FmmSfAddSubstitution(f, &a, &d), 0);
+  ASSERT_GE(FmmSfAddSubstitution(f, &b, &d), 0);
+  FmmSfDeleteSubstitution(f, 0);
+  FmmRlRestore(&f->substitutions);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), before);
+  EXPECT_EQ(FmmSfSubstitution(f, 0)->source, first);
+  EXPECT_EQ(FmmSfFindSubstitution(f, "Added One", nullptr), nullptr);
+  FmmSfFree(f);
+}
+
+}  // namespace
