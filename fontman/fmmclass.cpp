@@ -135,8 +135,10 @@ uint16_t FmmClassOpen(const char* databasePath) {
   if (databasePath) {
     path = databasePath;
   } else {
+    // Without a data folder there is no database (none is looked for in
+    // the working folder).
     char dir[MAX_PATH];
-    CfgGetDataDir(dir, sizeof dir);
+    if (CfgGetDataDir(dir, sizeof dir) <= 0) return kFmmOk;
     path = dir;
     if (!path.empty() && path.back() != '/') path += '/';
     path += RtLoadString(kTxtDatabaseName);
