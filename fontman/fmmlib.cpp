@@ -445,4 +445,3 @@ int FmmReportDialog(FmmContext* c, FmmRecordList* result, FmmRecordList* availab
   return IDOK;
 }
 
-uint16_t FmmPreferencesDialog(FmmContext* c, HWND) { return c ? kFmmOk : kFmmErrNoTable; }

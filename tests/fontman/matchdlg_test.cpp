@@ -9,7 +9,9 @@
 #include "fontman/fmmlist.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
 #include "platform/user/winuser.h"
 #include "tests/fontman/matchfixture.h"
 
@@ -88,6 +90,116 @@ TEST_F(MatchDialogTest, RefusalShowsItsDetailMessage) {
   EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(*FmmContextDetail(ctx), 0);
   FmmClose(ctx, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One scripted step inside the preferences dialog's modal loop.
+struct Script {
+  void (*act)(HWND dialog);
+  bool done = false;
+};
+
+BOOL RunScript(void* data) {
+  auto* s = static_cast<Script*>(data);
+  if (s->done) return FALSE;
+  for (HWND w : HeadlessShownWindows()) {
+    if (!GetDlgItem(w, 28111)) continue;
+    s->done = true;
+    s->act(w);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class MatchPrefsTest : public MatchDialogTest {
+ protected:
+  void SetUp() override {
+    MatchDialogTest::SetUp();
+    ASSERT_EQ(FmmOpen(&ctx_, CustomFile("fontsubs.dat").c_str(), 0), 0);
+  }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    HeadlessClearInput();
+    if (ctx_) FmmClose(ctx_, 0);
+    MatchDialogTest::TearDown();
+  }
+  uint16_t Run(void (*act)(HWND)) {
+    script_.act = act;
+    script_.done = false;
+    HeadlessSetIdleHook(RunScript, &script_);
+    uint16_t r = FmmPreferencesDialog(ctx_, nullptr);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_TRUE(script_.done);
+    return r;
+  }
+  FmmContext* ctx_ = nullptr;
+  Script script_;
+};
+
+// Moves the threshold to the left end (60), picks another default face and
+// presses a button.
+void Edit(HWND dlg) {
+  SendMessageA(dlg, WM_HSCROLL, SB_LEFT, LPARAM(GetDlgItem(dlg, 28110)));
+  HWND combo = GetDlgItem(dlg, 28115);
+  LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("DejaVu Serif Regular"));
+  SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+  SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(28115, CBN_SELENDOK), LPARAM(combo));
+}
+
+TEST_F(MatchPrefsTest, CancelRestoresThresholdAndDefaultFace) {
+  EXPECT_EQ(Run([](HWND dlg) {
+              Edit(dlg);
+              EXPECT_EQ(GetDlgItemInt(dlg, 28116, nullptr, FALSE), 60u);
+              PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+            }),
+            0);
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  EXPECT_EQ(f->settings.threshold, 30);
+  EXPECT_STREQ(f->settings.defaultFace, "DejaVu Sans Regular");
+  EXPECT_EQ(f->settingsChanged, 0u);
+}
+
+TEST_F(MatchPrefsTest, OkKeepsTheEditsAndScrollEndsClamp) {
+  EXPECT_EQ(Run([](HWND dlg) {
+              Edit(dlg);
+              SendMessageA(dlg, WM_HSCROLL, SB_RIGHT, LPARAM(GetDlgItem(dlg, 28110)));
+              SendMessageA(dlg, WM_HSCROLL, SB_LINELEFT, LPARAM(GetDlgItem(dlg, 28110)));
+              PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+            }),
+            0);
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  EXPECT_EQ(f->settings.threshold, 0);
+  EXPECT_STREQ(f->settings.defaultFace, "DejaVu Serif Regular");
+  EXPECT_EQ(f->settings.defaultPanose.digit[1], 6);
+  EXPECT_EQ(f->settingsChanged, 1u);
+}
+
+// Alt held at OK or Cancel: the run reports it (1 for OK, 2 for Cancel), so
+// that every open dialog of the family closes the same way.
+TEST_F(MatchPrefsTest, AltWithOkOrCancelChains) {
+  struct Case {
+    int button;
+    bool alt;
+    uint16_t expect;
+  } cases[] = {{IDOK, true, 1}, {IDCANCEL, true, 2}, {IDOK, false, 0}};
+  for (const Case& c : cases) {
+    static int button;
+    static bool alt;
+    button = c.button;
+    alt = c.alt;
+    EXPECT_EQ(Run([](HWND dlg) {
+                if (alt) HeadlessKeyDown(VK_MENU);
+                PostMessageA(dlg, WM_COMMAND, WPARAM(button), 0);
+              }),
+              c.expect)
+        << c.button << " " << c.alt;
+    if (c.alt) HeadlessKeyUp(VK_MENU);
+    GetAsyncKeyState(VK_MENU);
+    HeadlessClearInput();
+  }
 }
 
 }  // namespace
