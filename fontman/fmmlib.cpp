@@ -137,6 +137,7 @@ void FmmSetSystemFace(const char* face) {
 }
 
 const char* FmmSystemFaceName() { return Sys().name; }
+const char* FmmSystemFaceDisplay() { return Sys().display; }
 
 uint16_t FmmOpen(FmmContext** out, const char* path, uint16_t flags) {
   if (!out) return kFmmErrNoTable;

@@ -160,6 +160,7 @@ int FmmGetFacePanose(FmmContext* context, int selector, const char* face, Panose
 void FmmNoFitPanose(PanoseNumber* out);
 void FmmSetSystemFace(const char* face);
 const char* FmmSystemFaceName();
+const char* FmmSystemFaceDisplay();
 const char* FmmGetVersion();
 uint16_t FmmPreferencesDialog(FmmContext* context, HWND parent);
 

@@ -2,7 +2,11 @@
 // settings in place and restores them from their backup on Cancel.  Alt held
 // with OK or Cancel closes the whole family of preference dialogs alike (the
 // chain flag).
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fontman/fmmatch.h"
 #include "fontman/fmmlib.h"
@@ -58,8 +62,175 @@ void ShowThreshold(HWND dlg, int value) {
 
 void Close(HWND dlg, int id) {
   if (GetAsyncKeyState(VK_MENU) & 0x8000) P().chain = true;
-  if (id == IDCANCEL) FmmSfRestoreSettings(File());
   EndDialog(dlg, id);
+}
+
+constexpr int kTemplateSubsts = 27912, kTemplateAddSubst = 27913;
+constexpr int kList = 28101, kAdd = 28102, kDelete = 28103, kChange = 28104;
+constexpr int kSource = 28099, kTarget = 28100;
+
+// Runs a dialog of the family as a chain step: 0 go on, 1 the child closed
+// with Alt and OK, 2 with Alt and Cancel, -1 it could not be made.
+int ChainStep(HWND parent, int templ, DLGPROC proc) {
+  INT_PTR r = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(templ), parent, proc, 0);
+  if (r == -1) return -1;
+  if (!P().chain) return 0;
+  return r == IDOK ? 1 : 2;
+}
+
+// Acts on a chain step's result; true when the parent goes on.
+bool FollowStep(HWND dlg, int step) {
+  if (step == 0) return true;
+  if (step == 1) PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  if (step == 2) PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+  return false;
+}
+
+void Close(HWND dlg, int id);
+
+const char* TargetShown(const FmmSubstitution* e) {
+  if (e->kind == 0) return File()->settings.defaultDisplay;
+  if (e->kind == 1) return FmmSystemFaceDisplay();
+  return e->target;
+}
+
+void FillSubsts(HWND dlg, int select) {
+  FmmSubstFile* f = File();
+  HWND list = GetDlgItem(dlg, kList);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  int n = FmmSfSubstitutionCount(f);
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+  auto upper = [](const char* s) {
+    std::string u = s;
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return upper(FmmSfSubstitution(f, a)->source) < upper(FmmSfSubstitution(f, b)->source);
+  });
+  for (int i : order) {
+    const FmmSubstitution* e = FmmSfSubstitution(f, i);
+    std::string line = std::string(e->source) + "\t" + TargetShown(e);
+    LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+    SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
+  }
+  if (n > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(select < 0 ? 0 : select >= n ? n - 1 : select), 0);
+  EnableWindow(GetDlgItem(dlg, kDelete), n > 0);
+  EnableWindow(GetDlgItem(dlg, kChange), n > 0);
+}
+
+BOOL AddTargetFace(LPCSTR name, DWORD*, void* data) {
+  HWND combo = static_cast<HWND>(data);
+  if (SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name)) == CB_ERR) {
+    LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(name));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), 2);
+  }
+  return 1;
+}
+
+int& AddKind() {
+  static int kind = 2;
+  return kind;
+}
+
+INT_PTR CALLBACK AddSubstProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      UiSetDialogFont(dlg, RtResourceInstance(), TRUE);
+      RtCenterWindow(dlg);
+      AddKind() = 2;
+      HWND combo = GetDlgItem(dlg, kTarget);
+      LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(File()->settings.defaultDisplay));
+      SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), 0);
+      at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(FmmSystemFaceDisplay()));
+      SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), 1);
+      FmEnumFaceStyles(AddTargetFace, combo);
+      SetFocus(GetDlgItem(dlg, kSource));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case kTarget:
+          if (HIWORD(wp) == CBN_SELCHANGE) {
+            LRESULT at = SendDlgItemMessageA(dlg, kTarget, CB_GETCURSEL, 0, 0);
+            if (at != CB_ERR) AddKind() = int(SendDlgItemMessageA(dlg, kTarget, CB_GETITEMDATA, WPARAM(at), 0));
+          } else if (HIWORD(wp) == CBN_EDITCHANGE) {
+            AddKind() = 2;
+          }
+          return TRUE;
+        case IDOK: {
+          FmmSubstitution e{};
+          GetDlgItemTextA(dlg, kSource, e.source, 64);
+          GetDlgItemTextA(dlg, kTarget, e.target, 64);
+          e.kind = BYTE(AddKind());
+          if (FmmSfAddSubstitution(File(), &e, FmmContextDetail(P().ctx)) < 0) {
+            P().chain = false;
+            FmmShowDetail(P().ctx);
+            return TRUE;
+          }
+          Close(dlg, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          Close(dlg, IDCANCEL);
+          return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      Close(dlg, IDCANCEL);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK SubstsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  FmmSubstFile* f = File();
+  switch (msg) {
+    case WM_INITDIALOG: {
+      UiSetDialogFont(dlg, RtResourceInstance(), TRUE);
+      RtCenterWindow(dlg);
+      if (FmmRlBackup(&f->substitutions) != kFmmOk) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+      }
+      INT stop = 108;
+      SendDlgItemMessageA(dlg, kList, LB_SETTABSTOPS, 1, LPARAM(&stop));
+      FillSubsts(dlg, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case kAdd: {
+          LRESULT sel = SendDlgItemMessageA(dlg, kList, LB_GETCURSEL, 0, 0);
+          if (FollowStep(dlg, ChainStep(dlg, kTemplateAddSubst, AddSubstProc))) FillSubsts(dlg, sel == LB_ERR ? 0 : int(sel));
+          return TRUE;
+        }
+        case kDelete: {
+          LRESULT sel = SendDlgItemMessageA(dlg, kList, LB_GETCURSEL, 0, 0);
+          if (sel == LB_ERR) return TRUE;
+          int n = int(SendDlgItemMessageA(dlg, kList, LB_GETITEMDATA, WPARAM(sel), 0));
+          FmmSfDeleteSubstitution(f, n);
+          FillSubsts(dlg, int(sel));
+          return TRUE;
+        }
+        case IDOK:
+          FmmRlDropBackup(&f->substitutions);
+          if (f->substitutions.changed) f->settingsChanged = 1;
+          Close(dlg, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          FmmRlRestore(&f->substitutions);
+          Close(dlg, IDCANCEL);
+          return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      FmmRlRestore(&f->substitutions);
+      Close(dlg, IDCANCEL);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 INT_PTR CALLBACK PrefsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
@@ -114,13 +285,20 @@ INT_PTR CALLBACK PrefsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
             }
           }
           return TRUE;
+        case kSubsts:
+          FollowStep(dlg, ChainStep(dlg, kTemplateSubsts, SubstsProc));
+          return TRUE;
         case IDOK:
+          Close(dlg, IDOK);
+          return TRUE;
         case IDCANCEL:
-          Close(dlg, LOWORD(wp));
+          FmmSfRestoreSettings(f);
+          Close(dlg, IDCANCEL);
           return TRUE;
       }
       break;
     case WM_CLOSE:
+      FmmSfRestoreSettings(f);
       Close(dlg, IDCANCEL);
       return TRUE;
   }

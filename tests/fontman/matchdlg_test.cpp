@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontman/fmmlib.h"
 #include "fontman/fmmlist.h"
@@ -200,6 +201,142 @@ TEST_F(MatchPrefsTest, AltWithOkOrCancelChains) {
     GetAsyncKeyState(VK_MENU);
     HeadlessClearInput();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A script over the nested dialogs of the family: each step waits for the
+// dialog holding its control to be the newest shown, then acts on it.
+struct Step {
+  int control;
+  void (*act)(HWND dialog);
+};
+struct Steps {
+  std::vector<Step> steps;
+  size_t next = 0;
+};
+
+BOOL RunSteps(void* data) {
+  auto* s = static_cast<Steps*>(data);
+  if (s->next >= s->steps.size()) return FALSE;
+  std::vector<HWND> shown = HeadlessShownWindows();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    if (!IsWindowVisible(*it) || !IsWindowEnabled(*it)) continue;
+    if (!GetDlgItem(*it, s->steps[s->next].control)) return FALSE;
+    s->steps[s->next++].act(*it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void Press(HWND dlg, int id) { PostMessageA(dlg, WM_COMMAND, WPARAM(id), LPARAM(GetDlgItem(dlg, id))); }
+void OpenSubsts(HWND dlg) { Press(dlg, 28113); }
+void Add(HWND dlg) { Press(dlg, 28102); }
+void TypeSubst(HWND dlg, const char* source) {
+  SetDlgItemTextA(dlg, 28099, source);
+  SetDlgItemTextA(dlg, 28100, "DejaVu Serif Regular");
+  Press(dlg, IDOK);
+}
+int LineCount(HWND dlg) { return int(SendDlgItemMessageA(dlg, 28101, LB_GETCOUNT, 0, 0)); }
+
+class MatchEditorTest : public MatchPrefsTest {
+ protected:
+  uint16_t RunSteps(std::vector<Step> steps) {
+    steps_.steps = std::move(steps);
+    steps_.next = 0;
+    HeadlessSetIdleHook(::RunSteps, &steps_);
+    uint16_t r = FmmPreferencesDialog(ctx_, nullptr);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(steps_.next, steps_.steps.size());
+    return r;
+  }
+  Steps steps_;
+};
+
+TEST_F(MatchEditorTest, AltWithOkInTheAddDialogClosesTheFamily) {
+  int before = FmmSfSubstitutionCount(FmmContextFile(ctx_));
+  EXPECT_EQ(RunSteps({{28111, OpenSubsts},
+                      {28101, Add},
+                      {28099,
+                       [](HWND dlg) {
+                         HeadlessKeyDown(VK_MENU);
+                         TypeSubst(dlg, "Chained Face");
+                       }}}),
+            1);
+  HeadlessKeyUp(VK_MENU);
+  GetAsyncKeyState(VK_MENU);
+  EXPECT_EQ(FmmSfSubstitutionCount(FmmContextFile(ctx_)), before + 1);
+  EXPECT_NE(FmmSfFindSubstitution(FmmContextFile(ctx_), "Chained Face", nullptr), nullptr);
+}
+
+TEST_F(MatchEditorTest, CancelAfterTwoAddsLeavesTheList) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  int before = FmmSfSubstitutionCount(f);
+  static int lines;
+  lines = 0;
+  EXPECT_EQ(RunSteps({{28111, OpenSubsts},
+                      {28101, Add},
+                      {28099, [](HWND dlg) { TypeSubst(dlg, "First Added"); }},
+                      {28101, Add},
+                      {28099, [](HWND dlg) { TypeSubst(dlg, "Second Added"); }},
+                      {28101,
+                       [](HWND dlg) {
+                         lines = LineCount(dlg);
+                         Press(dlg, IDCANCEL);
+                       }},
+                      {28111, [](HWND dlg) { Press(dlg, IDOK); }}}),
+            0);
+  EXPECT_EQ(lines, before + 2);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), before);
+  EXPECT_EQ(FmmSfFindSubstitution(f, "First Added", nullptr), nullptr);
+}
+
+TEST_F(MatchEditorTest, RefusedAddShowsItsMessageAndStaysOpen) {
+  HeadlessClearMessageBoxes();
+  static bool stillOpen;
+  stillOpen = false;
+  RunSteps({{28111, OpenSubsts},
+            {28101, Add},
+            {28099, [](HWND dlg) { TypeSubst(dlg, "   "); }},
+            {28099,
+             [](HWND dlg) {
+               stillOpen = true;
+               Press(dlg, IDCANCEL);
+             }},
+            {28101, [](HWND dlg) { Press(dlg, IDCANCEL); }},
+            {28111, [](HWND dlg) { Press(dlg, IDCANCEL); }}});
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Empty Name");
+}
+
+TEST_F(MatchEditorTest, DeletingLines) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  while (FmmSfSubstitutionCount(f) > 2) FmmSfDeleteSubstitution(f, 0);
+  static int selAfterLast, countAfterLast, selAfterOnly;
+  static BOOL deleteEnabled, changeEnabled;
+  RunSteps({{28111, OpenSubsts},
+            {28101,
+             [](HWND dlg) {
+               SendDlgItemMessageA(dlg, 28101, LB_SETCURSEL, 1, 0);
+               SendMessageA(dlg, WM_COMMAND, 28103, 0);
+               selAfterLast = int(SendDlgItemMessageA(dlg, 28101, LB_GETCURSEL, 0, 0));
+               countAfterLast = LineCount(dlg);
+               SendMessageA(dlg, WM_COMMAND, 28103, 0);
+               selAfterOnly = int(SendDlgItemMessageA(dlg, 28101, LB_GETCURSEL, 0, 0));
+               deleteEnabled = IsWindowEnabled(GetDlgItem(dlg, 28103));
+               changeEnabled = IsWindowEnabled(GetDlgItem(dlg, 28104));
+               Press(dlg, IDCANCEL);
+             }},
+            {28111, [](HWND dlg) { Press(dlg, IDCANCEL); }}});
+  EXPECT_EQ(countAfterLast, 1);
+  EXPECT_EQ(selAfterLast, 0);
+  EXPECT_EQ(selAfterOnly, LB_ERR);
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_FALSE(changeEnabled);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), 2);  // Cancel restored both
 }
 
 }  // namespace
