@@ -42,10 +42,6 @@ SystemFace& Sys() {
   return s;
 }
 
-FmmReportProc& ReportProc() {
-  static FmmReportProc proc = nullptr;
-  return proc;
-}
 
 FmmRecordList* NewFontList(int initial) {
   auto* l = new FmmRecordList;
@@ -349,7 +345,6 @@ int FmmGetFacePanose(FmmContext* c, int selector, const char* face, PanoseNumber
   return 10;
 }
 
-void FmmSetReportProc(FmmReportProc proc) { ReportProc() = proc; }
 
 FmmRecordList* FmmMapFonts(FmmContext* c, FmmRecordList* available, FmmRecordList* wanted, HWND parent,
                            int aliasDirection, int reportMode, int* cancelled) {
@@ -440,9 +435,4 @@ FmmRecordList* FmmMapFonts(FmmContext* c, FmmRecordList* available, FmmRecordLis
   return nullptr;
 }
 
-int FmmReportDialog(FmmContext* c, FmmRecordList* result, FmmRecordList* available, FmmRecordList* wanted,
-                    HWND parent) {
-  if (ReportProc()) return ReportProc()(c, result, available, wanted, parent);
-  return IDOK;
-}
 

@@ -2,6 +2,7 @@
 // column names and refusal messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -337,6 +338,97 @@ TEST_F(MatchEditorTest, DeletingLines) {
   EXPECT_FALSE(deleteEnabled);
   EXPECT_FALSE(changeEnabled);
   EXPECT_EQ(FmmSfSubstitutionCount(f), 2);  // Cancel restored both
+}
+
+}  // namespace
+
+namespace {
+
+class MatchReportTest : public MatchEditorTest {
+ protected:
+  void SetUp() override {
+    MatchEditorTest::SetUp();
+    const PanoseNumber sans = {{2, 11, 6, 3, 3, 8, 4, 2, 2, 4}};
+    uint32_t user = 10;
+    FmmListAdd(ctx_, &avail_, kFmmTagName, "DejaVu Serif Regular", kFmmTagUser, &user, kFmmTagEnd);
+    user = 11;
+    FmmListAdd(ctx_, &avail_, kFmmTagName, "DejaVu Sans Regular", kFmmTagUser, &user, kFmmTagEnd);
+    for (const char* n : {"Face B", "Face A", "Face C"}) {
+      user = 0;
+      FmmListAdd(ctx_, &wanted_, kFmmTagName, n, kFmmTagUser, &user, kFmmTagPanose, &sans, kFmmTagEnd);
+    }
+  }
+  void TearDown() override {
+    for (FmmRecordList* l : {avail_, wanted_, result_})
+      if (l) FmmListFree(ctx_, l);
+    MatchEditorTest::TearDown();
+  }
+  // Maps with the report always shown, the script acting in it.
+  void MapWithReport(int answer) {
+    HeadlessClearMessageBoxes();
+    HeadlessQueueMessageBoxAnswer(answer);
+    steps_.steps = {{28124, [](HWND dlg) {
+                       // Line 0 is "Face A": an installed face; line 1 "Face B": the default face.
+                       Choose(dlg, 0, "DejaVu Serif Regular");
+                       char display[128];
+                       std::snprintf(display, sizeof display, "%s", "DejaVu Sans Regular (default face)");
+                       Choose(dlg, 1, display);
+                       Press(dlg, IDOK);
+                     }}};
+    steps_.next = 0;
+    HeadlessSetIdleHook(::RunSteps, &steps_);
+    int cancelled = -1;
+    result_ = FmmMapFonts(ctx_, avail_, wanted_, nullptr, 1, 0, &cancelled);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(steps_.next, 1u);
+    EXPECT_EQ(cancelled, 0);
+  }
+  static void Choose(HWND dlg, int line, const char* text) {
+    SendDlgItemMessageA(dlg, 28124, LB_SETCURSEL, WPARAM(line), 0);
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(28124, LBN_SELCHANGE), 0);
+    HWND combo = GetDlgItem(dlg, 28123);
+    SendMessageA(combo, CB_SETCURSEL, WPARAM(SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text))), 0);
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(28123, CBN_SELENDOK), LPARAM(combo));
+  }
+  FmmFontEntry Result(int i) {
+    FmmFontEntry e{};
+    FmmGetEntry(result_, i, &e);
+    return e;
+  }
+  FmmRecordList* avail_ = nullptr;
+  FmmRecordList* wanted_ = nullptr;
+  FmmRecordList* result_ = nullptr;
+};
+
+TEST_F(MatchReportTest, YesAddsTheTwoChangedEntries) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  int before = FmmSfSubstitutionCount(f);
+  MapWithReport(IDYES);
+  ASSERT_NE(result_, nullptr);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), before + 2);
+  const FmmSubstitution* a = FmmSfFindSubstitution(f, "Face A", nullptr);
+  const FmmSubstitution* b = FmmSfFindSubstitution(f, "Face B", nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->kind, 2);
+  EXPECT_STREQ(a->target, "DejaVu Serif Regular");
+  EXPECT_EQ(b->kind, 0);
+  // Entry 1 is "Face A": the chosen face and its user value.
+  EXPECT_EQ(Result(1).substUser, 10);
+  EXPECT_EQ(Result(0).substUser, 11);
+  EXPECT_EQ(Result(0).kind, 4);
+}
+
+TEST_F(MatchReportTest, NoAddsNoneButKeepsTheChanges) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  int before = FmmSfSubstitutionCount(f);
+  MapWithReport(IDNO);
+  ASSERT_NE(result_, nullptr);
+  EXPECT_EQ(FmmSfSubstitutionCount(f), before);
+  EXPECT_STREQ(Result(1).name, "DejaVu Serif Regular");
+  EXPECT_NE(Result(1).flags & kFmmUserChanged, 0u);
+  EXPECT_EQ(Result(2).flags & kFmmUserChanged, 0u);
 }
 
 }  // namespace
