@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontman/fmmlib.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -74,13 +75,24 @@ void Fill(HWND dlg, int select) {
   std::stable_sort(order.begin(), order.end(), [](int a, int b) {
     return std::strcmp(Entry(R().wanted, a).name, Entry(R().wanted, b).name) < 0;
   });
+  // The first two columns are cut to 104 and 92 dialog units.
+  HDC dc = GetDC(list);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  RECT widths = {104, 0, 92, 0};
+  MapDialogRect(dlg, &widths);
   for (int n : order) {
     FmmFontEntry r = Entry(R().result, n);
-    std::string line = std::string(Entry(R().wanted, n).name) + "\t" + Substitute(r) + "\t" +
+    char wantedShown[96], substShown[128];
+    FmmShortenName(dc, Entry(R().wanted, n).name, widths.left * 9 / 10, wantedShown, sizeof wantedShown);
+    FmmShortenName(dc, Substitute(r).c_str(), widths.right * 9 / 10, substShown, sizeof substShown);
+    std::string line = std::string(wantedShown) + "\t" + substShown + "\t" +
                        RtLoadString((r.flags & kFmmKeep) ? kTxtKeepSet : kTxtKeepClear);
     LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
     SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(n));
   }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
   if (count > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(std::min(std::max(select, 0), count - 1)), 0);
   ShowSelection(dlg);
 }

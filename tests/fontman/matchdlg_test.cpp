@@ -420,6 +420,31 @@ TEST_F(MatchReportTest, YesAddsTheTwoChangedEntries) {
   EXPECT_EQ(Result(0).kind, 4);
 }
 
+TEST_F(MatchReportTest, LongNamesAreCutInTheirColumn) {
+  const PanoseNumber sans = {{2, 11, 6, 3, 3, 8, 4, 2, 2, 4}};
+  uint32_t user = 0;
+  FmmListAdd(ctx_, &wanted_, kFmmTagName, "An Extraordinarily Long Wanted Face Name", kFmmTagUser, &user,
+             kFmmTagPanose, &sans, kFmmTagEnd);
+  static std::string line;
+  steps_.steps = {{28124, [](HWND dlg) {
+                     char text[256] = {};
+                     SendDlgItemMessageA(dlg, 28124, LB_GETTEXT, 0, LPARAM(text));
+                     line = text;
+                     Press(dlg, IDOK);
+                   }}};
+  steps_.next = 0;
+  HeadlessSetIdleHook(::RunSteps, &steps_);
+  int cancelled = -1;
+  result_ = FmmMapFonts(ctx_, avail_, wanted_, nullptr, 1, 0, &cancelled);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_NE(result_, nullptr);
+  // Sorted first; its name column ends in the ellipsis before the tab.
+  size_t tab = line.find('\t');
+  ASSERT_NE(tab, std::string::npos) << line;
+  EXPECT_EQ(line.substr(0, 3), "An ");
+  EXPECT_EQ(line.substr(tab - 3, 3), "...") << line;
+}
+
 TEST_F(MatchReportTest, NoAddsNoneButKeepsTheChanges) {
   FmmSubstFile* f = FmmContextFile(ctx_);
   int before = FmmSfSubstitutionCount(f);
