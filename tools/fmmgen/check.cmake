@@ -1,0 +1,13 @@
+# Runs fmmgen into a fresh folder and compares its files with the kept ones.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/resources/data ${WORK}/fontman)
+execute_process(COMMAND ${FMMGEN} ${WORK} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "fmmgen failed: ${result}")
+endif()
+foreach(name resources/data/fontman-match.txt fontman/fmmpenalty.inc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name} ${KEPT}/${name} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${name} is not what fmmgen writes; run fmmgen on the source root")
+  endif()
+endforeach()
