@@ -205,3 +205,39 @@ int32_t UdxDrawGlyphOutlines(UdxDevice* device, int32_t font, const UdxCharSetti
 // 1 when text of the settings' size under the transform is at most limit
 // device units across in x or in y.
 int32_t UdxIsSmallText(UdxDevice* device, const UdxCharSettings* settings, const XfMatrix* transform, int32_t limit);
+
+// The parameter record of the raster device (type 11), in the order of its
+// words; the raster device's library reads it.  Addresses are native
+// pointers.
+struct RasterBitmap;
+struct UdxRasterParams {
+  int32_t isDib;              // 0: the target is a packed DIB in `dib`
+  int32_t create;             // 1: a new bitmap (or DIB) is made
+  HGLOBAL dib;                // 2
+  RasterBitmap* bitmap;       // 3: in, the bitmap drawn into; out, the one made
+  int32_t kind;               // 4: kind of a new bitmap (1: 8-bit grey delivered at 1 bit)
+  int32_t width, height;      // 5, 6: pixels
+  int32_t xResolution;        // 7: dots per inch
+  int32_t left, top, right, bottom;  // 8-11: logical rectangle on the whole bitmap (y up)
+  int32_t fountainSteps;      // 12
+  int32_t limitWord;          // 13: the factory's miter limit
+  int32_t word14;             // 14
+  UdxProcedurePlayer player;  // 15-19
+  int32_t word20;             // 20
+  int32_t ditherSelector;     // 21
+  int32_t word22;             // 22
+  int32_t yResolution;        // 23: dots per inch
+  int32_t* smoothing;         // 24: non-zero word switches smoothing on
+};
+
+// A 1-bit mask of the path (white on black) of the given size, the
+// rectangle mapped onto the whole bitmap, drawn by a raster device of type
+// 11; null when no such device can be made (nothing is left behind).
+RasterBitmap* UdxPathToMaskBitmap(int32_t width, int32_t height, int32_t count, const POINT* points,
+                                  const BYTE* types, const RECT* rect);
+int32_t UdxFreeMaskBitmap(RasterBitmap* bitmap);  // 1
+
+// A new 1-bit raster bitmap with the picture of a packed 1-bit DIB (global
+// memory handle: header, two-entry table, bottom-up rows); null when the
+// block is not such a DIB or memory runs out.
+RasterBitmap* UdxDibToMonoBitmap(HGLOBAL dib);

@@ -67,3 +67,41 @@ void UdxClipRegionToGdu(const UdxClipRegion* region, GduClipShape* out);
 // True for a range or rectangle that shows nothing, and for a path of no
 // nodes.
 bool UdxClipRegionIsEmpty(const UdxClipRegion* region);
+
+// One entry of a list of clip regions (the clip filter's stack and the path
+// recorder's clip list): a copy of a region and how it joins the regions
+// before it.  Lists are destroyed from their first item: destroying an
+// item destroys the next one when that one's value word is 0.
+class UdxClipItem {
+ public:
+  enum { REPLACE = 0, INTERSECT = 1 };
+
+  // A new item holding a copy of the region (kind 0 for null), or null
+  // when the item or the copy of a path cannot be allocated.
+  static UdxClipItem* Create(int32_t mode, const UdxClipRegion* region, uintptr_t value);
+  ~UdxClipItem();
+  UdxClipItem(const UdxClipItem&) = delete;
+  UdxClipItem& operator=(const UdxClipItem&) = delete;
+
+  // Walks from this item along the next links: mode 0, or an accumulated
+  // region of kind 0, replaces the accumulated region by a copy of the
+  // item's; mode 1 intersects it with the item's; other modes leave it.
+  // 1; 0 when a copy or a path intersection fails (the walk stops, the
+  // accumulated region is then of kind 0).
+  int32_t Combine(UdxClipRegion* accumulated) const;
+  // Links the item behind the last item of this list and returns it.
+  UdxClipItem* Append(UdxClipItem* item);
+  UdxClipItem* Last();
+
+  uintptr_t value = 0;
+  UdxClipRegion region;
+  int32_t mode = REPLACE;
+  UdxClipItem* previous = nullptr;
+  UdxClipItem* next = nullptr;
+  // The clip filter keeps its native-clip flag here as it was after the
+  // item was applied.
+  int32_t savedFlag = 0;
+
+ private:
+  UdxClipItem(int32_t mode, uintptr_t value);
+};
