@@ -295,7 +295,16 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart) {
   return gYield ? gYield() : 1;
 }
 
-int32_t RndYieldIfDue() { return RndTimeSliceCheck(&gSliceStart); }
+// Reading the real clock costs about as much as filling a short span, and
+// the scan loop asks once per span: with the real clock the time is read on
+// every 16th call only (the slice of 15 ms ends a few spans late at most).
+// A clock set by RndSetClock and the manual kernel clock are read on every
+// call, so that stepped and advanced clocks see each call as before.
+int32_t RndYieldIfDue() {
+  static thread_local uint32_t calls = 0;
+  if (!gClock && !KernelClockIsManual() && (++calls & 15) != 0) return 1;
+  return RndTimeSliceCheck(&gSliceStart);
+}
 void RndResetTimeSlice() { gSliceStart = Now(); }
 
 // --- Context -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "mac/appstate.h"
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
+#include "platform/kernel/clock.h"
 #include "render/view.h"
 
 #include <cstring>
@@ -65,6 +66,25 @@ TEST_F(DriverTest, YieldRunsOnlyAfterMoreThanFifteenMilliseconds) {
     EXPECT_GT(t - last, 15u);
     last = t;
   }
+}
+
+// The check skips most reads of the real clock; the manual kernel clock is
+// read on every call, so a slice that ran out there ends at the next check.
+TEST_F(DriverTest, ManualKernelClockIsReadOnEveryCheck) {
+  RndSetClock(nullptr);
+  RndSetYieldCallback(Yield);
+  KernelClockSetManual(true);
+  RndResetTimeSlice();
+  gAnswer = 2;
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(RndYieldIfDue(), 1);
+  EXPECT_TRUE(gYieldTimes.empty());
+  for (int step = 0; step < 3; ++step) {
+    KernelClockAdvance(16);
+    EXPECT_EQ(RndYieldIfDue(), 2) << step;
+    EXPECT_EQ(gYieldTimes.size(), static_cast<size_t>(step + 1));
+  }
+  KernelClockSetManual(false);
+  RndSetYieldCallback(nullptr);
 }
 
 TEST_F(DriverTest, TimeSliceCheckAnswersOneWithinTheSlice) {
