@@ -38,6 +38,7 @@ RndProgressProc gProgressProc = nullptr;
 RndYieldProc gYield = nullptr;
 RndClockProc gClock = nullptr;
 uint32_t gSliceStart = 0;
+uint32_t gYieldCalls = 0;
 
 RenderContext* gContext = nullptr;
 
@@ -292,8 +293,12 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart) {
   const uint32_t now = Now();
   if (now - *sliceStart <= kRndTimeSlice) return 1;
   *sliceStart = now;
-  return gYield ? gYield() : 1;
+  if (!gYield) return 1;
+  ++gYieldCalls;
+  return gYield();
 }
+
+uint32_t RndYieldCalls() { return gYieldCalls; }
 
 // Reading the real clock costs about as much as filling a short span, and
 // the scan loop asks once per span: with the real clock the time is read on
