@@ -305,5 +305,27 @@ TEST(Progress, SharesFollowTheRecord) {
   RndSetProgressCallback(nullptr);
 }
 
+// Smooth colours are kept per vertex for the faces of a mesh and dropped
+// whenever the yield callback has run.  A clock that makes every check call
+// the callback (so nothing is kept past one face) must give the very frame
+// that a render without yields gives, plain and antialiased.
+TEST_F(DriverTest, SmoothFrameIsTheSameWhetherColoursAreKeptOrNot) {
+  AddBusyScene();
+  for (int16_t aa = 0; aa <= 1; ++aa) {
+    RndSetClock(nullptr);
+    RndSetYieldCallback(nullptr);
+    std::vector<uint32_t> kept, fresh;
+    ASSERT_EQ(Render(Settings(aa, 1), kW, kH, {kH, kW}, &kept), 0);
+    RndSetClock(+[]() -> uint32_t { return gNow += 16; });
+    RndSetYieldCallback(Yield);
+    gYieldTimes.clear();
+    ASSERT_EQ(Render(Settings(aa, 1), kW, kH, {kH, kW}, &fresh), 0);
+    EXPECT_GT(gYieldTimes.size(), 50u);
+    RndSetYieldCallback(nullptr);
+    RndSetClock(nullptr);
+    EXPECT_EQ(kept, fresh) << "antialias " << aa;
+  }
+}
+
 }  // namespace
 }  // namespace rtest
