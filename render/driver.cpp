@@ -38,6 +38,7 @@ RndProgressProc gProgressProc = nullptr;
 RndYieldProc gYield = nullptr;
 RndClockProc gClock = nullptr;
 uint32_t gSliceStart = 0;
+uint32_t gYieldCalls = 0;
 
 RenderContext* gContext = nullptr;
 
@@ -292,10 +293,23 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart) {
   const uint32_t now = Now();
   if (now - *sliceStart <= kRndTimeSlice) return 1;
   *sliceStart = now;
-  return gYield ? gYield() : 1;
+  if (!gYield) return 1;
+  ++gYieldCalls;
+  return gYield();
 }
 
-int32_t RndYieldIfDue() { return RndTimeSliceCheck(&gSliceStart); }
+uint32_t RndYieldCalls() { return gYieldCalls; }
+
+// Reading the real clock costs about as much as filling a short span, and
+// the scan loop asks once per span: with the real clock the time is read on
+// every 16th call only (the slice of 15 ms ends a few spans late at most).
+// A clock set by RndSetClock and the manual kernel clock are read on every
+// call, so that stepped and advanced clocks see each call as before.
+int32_t RndYieldIfDue() {
+  static thread_local uint32_t calls = 0;
+  if (!gClock && !KernelClockIsManual() && (++calls & 15) != 0) return 1;
+  return RndTimeSliceCheck(&gSliceStart);
+}
 void RndResetTimeSlice() { gSliceStart = Now(); }
 
 // --- Context -------------------------------------------------------------------------

@@ -122,6 +122,9 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart);
 // every span, every 2001 pixels of the point stage, every row or column of
 // the filtered stage and every 21 faces of the wireframe drawer.
 int32_t RndYieldIfDue();
+// How many times the yield callback has been called: what was worked out
+// before a call may be out of date after it (the callback may change the scene).
+uint32_t RndYieldCalls();
 // Starts the shared slice now.
 void RndResetTimeSlice();
 

@@ -65,12 +65,20 @@ int32_t RndRenderMesh(SceneObject* object, Mesh* mesh, const Mat4* toClip, const
 
   const uint16_t first = mesh->keepFirstFace ? 1 : 0;
   const float faceShare = RndGetObjectShare() / (float)mesh->faceCount;
+  RndBeginMeshShading(object, mesh);
   for (uint16_t f = first; f < mesh->faceCount; ++f) {
-    if (RndRenderFace(object, mesh, f, eye, shading, clip ? 1 : 0) != 0) return kRndMeshNoMemory;
+    if (RndRenderFace(object, mesh, f, eye, shading, clip ? 1 : 0) != 0) {
+      RndEndMeshShading();
+      return kRndMeshNoMemory;
+    }
     RndAddProgress(faceShare);
     const int32_t answer = RndYieldIfDue();
-    if (answer != 1) return answer;
+    if (answer != 1) {
+      RndEndMeshShading();
+      return answer;
+    }
   }
+  RndEndMeshShading();
   return kRndMeshDone;
 }
 

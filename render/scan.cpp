@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/colour.h"
 #include "engine/object.h"
@@ -481,6 +482,54 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
   return 1;
 }
 
+namespace {
+
+// The colours of one vertex for the faces of the mesh being drawn: up to
+// two point-and-normal pairs, each with its view direction and its colour
+// kept and turned toward the eye (bit 0 and bit 1 of have).
+struct VertexShade {
+  uint32_t stamp;
+  uint8_t slots;
+  struct Slot {
+    Vec3 point, normal, view;
+    uint8_t have;
+    int32_t colour[2][3];
+  } slot[2];
+};
+
+const SceneObject* gShadeObject = nullptr;
+const Mesh* gShadeMesh = nullptr;
+uint32_t gShadeStamp = 0;
+uint32_t gShadeYields = 0;  // yield calls when the stamp was taken
+std::vector<VertexShade> gVertexShades;
+
+}  // namespace
+
+namespace {
+
+// Forgets every kept colour.
+void NewShadeStamp() {
+  gShadeYields = RndYieldCalls();
+  if (++gShadeStamp == 0) {
+    for (VertexShade& v : gVertexShades) v.stamp = 0;
+    gShadeStamp = 1;
+  }
+}
+
+}  // namespace
+
+void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
+  gShadeObject = object;
+  gShadeMesh = mesh;
+  if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
+  NewShadeStamp();
+}
+
+void RndEndMeshShading() {
+  gShadeObject = nullptr;
+  gShadeMesh = nullptr;
+}
+
 int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex,
                          int16_t shading, const Vec3* eye, const Point4* homogeneous,
                          const Vec3* projected) {
@@ -504,7 +553,46 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   };
   Shaded shaded[8];
   int shadedCount = 0;
+  const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
+  // A yield may have changed the scene: colours kept before it are dropped.
+  if (shared && gShadeYields != RndYieldCalls()) NewShadeStamp();
+  Vec3 worldFace;
+  bool haveWorldFace = false;
   auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
+    if (shared && v < mesh->vertexCount) {
+      VertexShade& vs = gVertexShades[v];
+      if (vs.stamp != gShadeStamp) {
+        vs.stamp = gShadeStamp;
+        vs.slots = 0;
+      }
+      VertexShade::Slot* slot = nullptr;
+      for (int i = 0; i < vs.slots; ++i)
+        if (std::memcmp(&vs.slot[i].point, &pos, sizeof pos) == 0 &&
+            std::memcmp(&vs.slot[i].normal, &normal, sizeof normal) == 0)
+          slot = &vs.slot[i];
+      if (!slot && vs.slots < 2) {
+        slot = &vs.slot[vs.slots++];
+        slot->point = pos;
+        slot->normal = normal;
+        slot->have = 0;
+        RndShadeViewDirection(object, &pos, &slot->view);
+      }
+      if (slot) {
+        if (!haveWorldFace) {
+          RndShadeWorldNormal(object, &face->normal, &worldFace);
+          haveWorldFace = true;
+        }
+        const int turned = RndShadeTurns(&worldFace, &slot->view) ? 1 : 0;
+        if (!(slot->have & (1 << turned))) {
+          FloatColor c = {0.0f, 0.0f, 0.0f};
+          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c);
+          ColourToChannels(c, slot->colour[turned]);
+          slot->have = static_cast<uint8_t>(slot->have | (1 << turned));
+        }
+        std::memcpy(out, slot->colour[turned], sizeof slot->colour[turned]);
+        return;
+      }
+    }
     for (int i = 0; i < shadedCount; ++i)
       if (shaded[i].vertex == v && std::memcmp(&shaded[i].normal, &normal, sizeof normal) == 0) {
         std::memcpy(out, shaded[i].colour, sizeof shaded[i].colour);

@@ -93,6 +93,13 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          int16_t shading, const Vec3* eye, const Point4* homogeneous,
                          const Vec3* projected);
 
+// Between these two calls the smooth colours of the mesh's vertices are
+// kept and shared by its faces: a vertex with the same point and normal,
+// turned the same way toward the eye, has the same colour on every face.
+// Only faces of that mesh itself share them (not clipped copies).
+void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh);
+void RndEndMeshShading();
+
 // Sets up an edge between an upper and a lower sample point for the rows
 // clipTop .. clipBottom - 1.  1 when it covers at least one of them, else 0
 // (the edge is then not changed).

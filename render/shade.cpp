@@ -149,8 +149,25 @@ int32_t RndObjectSurfaceSample(SceneObject* object, const Vec3* point, Vec3* vec
   return 0;
 }
 
-int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
-                      int16_t flags, const Vec3* faceNormal, FloatColor* out) {
+void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* view) {
+  Point4 wp;
+  Vec3TransformPoint(point, &object->world, &wp);
+  Vec3 eyeWorld;
+  EngGetEyePosition(&eyeWorld);
+  *view = {eyeWorld.x - wp.x, eyeWorld.y - wp.y, eyeWorld.z - wp.z};
+  Vec3Normalize(view);
+}
+
+void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out) { NormalToWorld(object, normal, out); }
+
+bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) { return Dot(*worldFaceNormal, *view) < 0.0f; }
+
+namespace {
+
+// The shading with the turn toward the eye: decided by the face normal
+// when one is given (turn -1), else given (0 keep, 1 turn the normal).
+int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags,
+                   const Vec3* faceNormal, int turn, FloatColor* out) {
   const bool fog = EnvGetFogOn() != 0;
 
   // The surface's parameters, at the point or at the origin.
@@ -180,7 +197,9 @@ int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal
   Vec3Normalize(&V);
 
   // Turn the surface toward the eye.
-  if (faceNormal) {
+  if (turn >= 0) {
+    if (turn) N = {-N.x, -N.y, -N.z};
+  } else if (faceNormal) {
     Vec3 F;
     NormalToWorld(object, faceNormal, &F);
     if (Dot(F, V) < 0.0f) N = {-N.x, -N.y, -N.z};
@@ -244,4 +263,17 @@ int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal
   EngColorClampW(&C);
   *out = C;
   return 0;
+}
+
+}  // namespace
+
+int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
+                      int16_t flags, const Vec3* faceNormal, FloatColor* out) {
+  (void)eye;
+  return ShadePoint(object, point, normal, flags, faceNormal, -1, out);
+}
+
+int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
+                            FloatColor* out) {
+  return ShadePoint(object, point, normal, flags, nullptr, turned ? 1 : 0, out);
 }

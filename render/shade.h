@@ -37,6 +37,16 @@ enum : int16_t {
 // a failed surface evaluation or reflection lookup (nothing written then).
 int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
                       int16_t flags, const Vec3* faceNormal, FloatColor* out);
+// The pieces of the turn toward the eye, for callers that shade one vertex
+// for many faces: the unit direction from the point (object space) to the
+// eye in world space, a normal in world space, and whether a face of that
+// world normal turns the surface's normal round.  RndShadePointTurned then
+// gives what RndShadePoint gives with that face normal.
+void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* view);
+void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out);
+bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view);
+int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
+                            FloatColor* out);
 
 // The light's direction from the point (not normalised; minus the light's
 // direction for a directional light), its colour at the point and its

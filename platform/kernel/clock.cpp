@@ -108,6 +108,8 @@ void KernelClockSetManual(bool manual) {
 
 void KernelClockAdvance(DWORD milliseconds) { g_manualMs.fetch_add(milliseconds); }
 
+bool KernelClockIsManual() { return g_manual.load(); }
+
 void Sleep(DWORD milliseconds) {
   if (g_manual.load()) {
     g_manualMs.fetch_add(milliseconds);

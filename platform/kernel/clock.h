@@ -39,6 +39,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // objects always use real time.  The calendar clock is never affected.
 void KernelClockSetManual(bool manual);
 void KernelClockAdvance(DWORD milliseconds);
+// True while the manual clock of KernelClockSetManual(true) is in force.
+bool KernelClockIsManual();
 
 // The calendar clock in UTC and in local time.
 void GetSystemTime(SYSTEMTIME* time);

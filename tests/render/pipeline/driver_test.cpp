@@ -8,6 +8,7 @@
 #include "mac/appstate.h"
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
+#include "platform/kernel/clock.h"
 #include "render/view.h"
 
 #include <cstring>
@@ -65,6 +66,25 @@ TEST_F(DriverTest, YieldRunsOnlyAfterMoreThanFifteenMilliseconds) {
     EXPECT_GT(t - last, 15u);
     last = t;
   }
+}
+
+// The check skips most reads of the real clock; the manual kernel clock is
+// read on every call, so a slice that ran out there ends at the next check.
+TEST_F(DriverTest, ManualKernelClockIsReadOnEveryCheck) {
+  RndSetClock(nullptr);
+  RndSetYieldCallback(Yield);
+  KernelClockSetManual(true);
+  RndResetTimeSlice();
+  gAnswer = 2;
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(RndYieldIfDue(), 1);
+  EXPECT_TRUE(gYieldTimes.empty());
+  for (int step = 0; step < 3; ++step) {
+    KernelClockAdvance(16);
+    EXPECT_EQ(RndYieldIfDue(), 2) << step;
+    EXPECT_EQ(gYieldTimes.size(), static_cast<size_t>(step + 1));
+  }
+  KernelClockSetManual(false);
+  RndSetYieldCallback(nullptr);
 }
 
 TEST_F(DriverTest, TimeSliceCheckAnswersOneWithinTheSlice) {
@@ -283,6 +303,28 @@ TEST(Progress, SharesFollowTheRecord) {
   RndAddProgress(0.1f);
   EXPECT_FLOAT_EQ(reported, 0.3f);
   RndSetProgressCallback(nullptr);
+}
+
+// Smooth colours are kept per vertex for the faces of a mesh and dropped
+// whenever the yield callback has run.  A clock that makes every check call
+// the callback (so nothing is kept past one face) must give the very frame
+// that a render without yields gives, plain and antialiased.
+TEST_F(DriverTest, SmoothFrameIsTheSameWhetherColoursAreKeptOrNot) {
+  AddBusyScene();
+  for (int16_t aa = 0; aa <= 1; ++aa) {
+    RndSetClock(nullptr);
+    RndSetYieldCallback(nullptr);
+    std::vector<uint32_t> kept, fresh;
+    ASSERT_EQ(Render(Settings(aa, 1), kW, kH, {kH, kW}, &kept), 0);
+    RndSetClock(+[]() -> uint32_t { return gNow += 16; });
+    RndSetYieldCallback(Yield);
+    gYieldTimes.clear();
+    ASSERT_EQ(Render(Settings(aa, 1), kW, kH, {kH, kW}, &fresh), 0);
+    EXPECT_GT(gYieldTimes.size(), 50u);
+    RndSetYieldCallback(nullptr);
+    RndSetClock(nullptr);
+    EXPECT_EQ(kept, fresh) << "antialias " << aa;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Lights and the shading of single points.
 #include <cmath>
+#include <cstring>
 
 #include "engine/tree.h"
 #include "fixture.h"
@@ -181,6 +182,40 @@ TEST_F(ShadeTest, InheritingObjectsUseTheirAncestorsSurface) {
   SurfaceParams sp;
   EXPECT_EQ(RndObjectSurfaceParams(object_, &p, &sp), 0);
   EXPECT_FLOAT_EQ(sp.colour.red, 0.8f);
+}
+
+// A vertex shaded once for many faces: the view direction and the turn
+// decided apart from the shading give the very bits that the shading with
+// the face normal gives, for faces toward and away from the eye, on an
+// object moved, turned and scaled, with a highlight, two lights and fog.
+TEST_F(ShadeTest, TurnDecidedApartGivesTheSameBits) {
+  AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
+  AddDirectionalLight({-0.5f, 0.4f, -0.7f}, {0.4f, 0.5f, 0.6f});
+  object_->transform.position = {0.7f, -0.3f, 1.1f};
+  object_->transform.scale = {1.3f, 0.8f, 1.1f};
+  object_->transform.rotation = {0.4f, -0.6f, 0.25f};
+  PrepareScene();
+  const Vec3 points[] = {{0, 0, 0}, {0.31f, -0.77f, 0.12f}, {-0.9f, 0.45f, -0.3f}};
+  const Vec3 normals[] = {{0, 0, 1}, {0.2f, 0.7f, 0.68f}, {-0.6f, 0.1f, -0.79f}};
+  const Vec3 faces[] = {{0, 0, 1}, {0, 0, -1}, {0.5f, -0.5f, 0.7f}, {-0.3f, 0.9f, -0.3f}};
+  int turnedSeen[2] = {0, 0};
+  for (const Vec3& p : points)
+    for (const Vec3& n : normals)
+      for (const Vec3& f : faces) {
+        const Vec3 eye = {0, 0, 0};
+        FloatColor want = {-1, -1, -1}, got = {-2, -2, -2};
+        ASSERT_EQ(RndShadePoint(object_, &p, &n, &eye, kShadeScanFlags, &f, &want), 0);
+        Vec3 view, worldFace;
+        RndShadeViewDirection(object_, &p, &view);
+        RndShadeWorldNormal(object_, &f, &worldFace);
+        const bool turned = RndShadeTurns(&worldFace, &view);
+        ++turnedSeen[turned ? 1 : 0];
+        ASSERT_EQ(RndShadePointTurned(object_, &p, &n, kShadeScanFlags, turned, &got), 0);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << p.x << " " << n.x << " " << f.z;
+      }
+  // Both ways round were met.
+  EXPECT_GT(turnedSeen[0], 0);
+  EXPECT_GT(turnedSeen[1], 0);
 }
 
 }  // namespace
