@@ -65,9 +65,12 @@ void Close(HWND dlg, int id) {
   EndDialog(dlg, id);
 }
 
-constexpr int kTemplateSubsts = 27912, kTemplateAddSubst = 27913;
+constexpr int kTemplateAliases = 27909, kTemplateAddAlias = 27910, kTemplateChangeAlias = 27911;
+constexpr int kTemplateSubsts = 27912, kTemplateAddSubst = 27913, kTemplateChangeSubst = 27914;
 constexpr int kList = 28101, kAdd = 28102, kDelete = 28103, kChange = 28104;
 constexpr int kSource = 28099, kTarget = 28100;
+constexpr int kFirst = 28148, kSecond = 28147;
+constexpr int kEditorColumn = 108;  // dialog units, both columns of the list editors
 
 // Runs a dialog of the family as a chain step: 0 go on, 1 the child closed
 // with Alt and OK, 2 with Alt and Cancel, -1 it could not be made.
@@ -86,36 +89,63 @@ bool FollowStep(HWND dlg, int step) {
   return false;
 }
 
-void Close(HWND dlg, int id);
-
 const char* TargetShown(const FmmSubstitution* e) {
   if (e->kind == 0) return File()->settings.defaultDisplay;
   if (e->kind == 1) return FmmSystemFaceDisplay();
   return e->target;
 }
 
-void FillSubsts(HWND dlg, int select) {
-  FmmSubstFile* f = File();
+std::string Upper(const char* s) {
+  std::string u = s;
+  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The two list editors differ only in their list and its line texts.
+struct EditorKind {
+  bool aliases;
+  int count() const { return aliases ? FmmSfAliasCount(File()) : FmmSfSubstitutionCount(File()); }
+  // The sort key: a substitution's source, an alias's first name, both
+  // compared without regard to case.
+  std::string key(int n) const {
+    return Upper(aliases ? FmmSfAlias(File(), n)->first : FmmSfSubstitution(File(), n)->source);
+  }
+  const char* left(int n) const { return aliases ? FmmSfAlias(File(), n)->second : FmmSfSubstitution(File(), n)->source; }
+  const char* right(int n) const {
+    return aliases ? FmmSfAlias(File(), n)->first : TargetShown(FmmSfSubstitution(File(), n));
+  }
+  FmmRecordList* list() const { return aliases ? &File()->aliases : &File()->substitutions; }
+};
+
+// Refills the editor's list, both columns cut to their width, and selects
+// line `select` (the last line when past the end) with `top` as first shown.
+void FillEditor(HWND dlg, const EditorKind& k, int select, int top) {
   HWND list = GetDlgItem(dlg, kList);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  int n = FmmSfSubstitutionCount(f);
+  int n = k.count();
   std::vector<int> order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) order[size_t(i)] = i;
-  auto upper = [](const char* s) {
-    std::string u = s;
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return upper(FmmSfSubstitution(f, a)->source) < upper(FmmSfSubstitution(f, b)->source);
-  });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return k.key(a) < k.key(b); });
+  HDC dc = GetDC(list);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  RECT width = {kEditorColumn, 0, 0, 0};
+  MapDialogRect(dlg, &width);
+  int limit = width.left * 9 / 10;
   for (int i : order) {
-    const FmmSubstitution* e = FmmSfSubstitution(f, i);
-    std::string line = std::string(e->source) + "\t" + TargetShown(e);
+    char left[96], right[128];
+    FmmShortenName(dc, k.left(i), limit, left, sizeof left);
+    FmmShortenName(dc, k.right(i), limit, right, sizeof right);
+    std::string line = std::string(left) + "\t" + right;
     LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
     SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
   }
-  if (n > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(select < 0 ? 0 : select >= n ? n - 1 : select), 0);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  if (n > 0) {
+    if (top > 0) SendMessageA(list, LB_SETTOPINDEX, WPARAM(std::min(top, n - 1)), 0);
+    SendMessageA(list, LB_SETCURSEL, WPARAM(select < 0 ? 0 : select >= n ? n - 1 : select), 0);
+  }
   EnableWindow(GetDlgItem(dlg, kDelete), n > 0);
   EnableWindow(GetDlgItem(dlg, kChange), n > 0);
 }
@@ -129,23 +159,44 @@ BOOL AddTargetFace(LPCSTR name, DWORD*, void* data) {
   return 1;
 }
 
-int& AddKind() {
-  static int kind = 2;
-  return kind;
+// The element an add or change dialog works on: -1 for an add, else the
+// number of the element being changed; and the substitution kind kept.
+struct EditState {
+  int element = -1;
+  int kind = 2;
+};
+
+EditState& Edit() {
+  static EditState e;
+  return e;
 }
 
-INT_PTR CALLBACK AddSubstProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+// Refused: the chain ends here, the message is shown and the dialog stays.
+void Refuse() {
+  P().chain = false;
+  FmmShowDetail(P().ctx);
+}
+
+INT_PTR CALLBACK SubstProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  bool adding = Edit().element < 0;
   switch (msg) {
     case WM_INITDIALOG: {
       UiSetDialogFont(dlg, RtResourceInstance(), TRUE);
       RtCenterWindow(dlg);
-      AddKind() = 2;
       HWND combo = GetDlgItem(dlg, kTarget);
       LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(File()->settings.defaultDisplay));
       SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), 0);
       at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(FmmSystemFaceDisplay()));
       SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), 1);
       FmEnumFaceStyles(AddTargetFace, combo);
+      Edit().kind = 2;
+      if (!adding) {
+        if (const FmmSubstitution* e = FmmSfSubstitution(File(), Edit().element)) {
+          Edit().kind = e->kind <= 2 ? e->kind : 2;
+          SetDlgItemTextA(dlg, kSource, e->source);
+          SetDlgItemTextA(dlg, kTarget, TargetShown(e));
+        }
+      }
       SetFocus(GetDlgItem(dlg, kSource));
       return FALSE;
     }
@@ -154,19 +205,25 @@ INT_PTR CALLBACK AddSubstProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         case kTarget:
           if (HIWORD(wp) == CBN_SELCHANGE) {
             LRESULT at = SendDlgItemMessageA(dlg, kTarget, CB_GETCURSEL, 0, 0);
-            if (at != CB_ERR) AddKind() = int(SendDlgItemMessageA(dlg, kTarget, CB_GETITEMDATA, WPARAM(at), 0));
+            if (at == CB_ERR) return TRUE;
+            Edit().kind = int(SendDlgItemMessageA(dlg, kTarget, CB_GETITEMDATA, WPARAM(at), 0));
+            if (Edit().kind < 2) {
+              SendDlgItemMessageA(dlg, kTarget, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+              if (adding) SetFocus(GetDlgItem(dlg, kTarget));
+            }
           } else if (HIWORD(wp) == CBN_EDITCHANGE) {
-            AddKind() = 2;
+            Edit().kind = 2;
           }
           return TRUE;
         case IDOK: {
           FmmSubstitution e{};
           GetDlgItemTextA(dlg, kSource, e.source, 64);
           GetDlgItemTextA(dlg, kTarget, e.target, 64);
-          e.kind = BYTE(AddKind());
-          if (FmmSfAddSubstitution(File(), &e, FmmContextDetail(P().ctx)) < 0) {
-            P().chain = false;
-            FmmShowDetail(P().ctx);
+          e.kind = BYTE(Edit().kind);
+          int r = adding ? FmmSfAddSubstitution(File(), &e, FmmContextDetail(P().ctx))
+                         : FmmSfReplaceSubstitution(File(), Edit().element, &e, FmmContextDetail(P().ctx));
+          if (r < 0) {
+            Refuse();
             return TRUE;
           }
           Close(dlg, IDOK);
@@ -184,54 +241,124 @@ INT_PTR CALLBACK AddSubstProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   return FALSE;
 }
 
-INT_PTR CALLBACK SubstsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  FmmSubstFile* f = File();
+INT_PTR CALLBACK AliasProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  bool adding = Edit().element < 0;
   switch (msg) {
     case WM_INITDIALOG: {
       UiSetDialogFont(dlg, RtResourceInstance(), TRUE);
       RtCenterWindow(dlg);
-      if (FmmRlBackup(&f->substitutions) != kFmmOk) {
+      FmEnumFaceStyles(AddTargetFace, GetDlgItem(dlg, kSecond));
+      if (!adding) {
+        if (const FmmAlias* a = FmmSfAlias(File(), Edit().element)) {
+          SetDlgItemTextA(dlg, kFirst, a->first);
+          SetDlgItemTextA(dlg, kSecond, a->second);
+        }
+        return TRUE;
+      }
+      SetFocus(GetDlgItem(dlg, kSecond));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case IDOK: {
+          FmmAlias a{};
+          GetDlgItemTextA(dlg, kFirst, a.first, 64);
+          GetDlgItemTextA(dlg, kSecond, a.second, 64);
+          int r = adding ? FmmSfAddAlias(File(), &a, FmmContextDetail(P().ctx))
+                         : FmmSfReplaceAlias(File(), Edit().element, &a, FmmContextDetail(P().ctx));
+          if (r < 0) {
+            Refuse();
+            return TRUE;
+          }
+          Close(dlg, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          Close(dlg, IDCANCEL);
+          return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      Close(dlg, IDCANCEL);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// Runs the add (element -1) or change dialog as a chain step and, unless
+// the step says to stop, refills the list keeping the top line and the
+// selection.
+void RunEditStep(HWND dlg, const EditorKind& k, int element) {
+  LRESULT sel = SendDlgItemMessageA(dlg, kList, LB_GETCURSEL, 0, 0);
+  LRESULT top = SendDlgItemMessageA(dlg, kList, LB_GETTOPINDEX, 0, 0);
+  Edit() = EditState{element, 2};
+  int templ = k.aliases ? (element < 0 ? kTemplateAddAlias : kTemplateChangeAlias)
+                        : (element < 0 ? kTemplateAddSubst : kTemplateChangeSubst);
+  int step = ChainStep(dlg, templ, k.aliases ? AliasProc : SubstProc);
+  Edit() = EditState{};
+  if (FollowStep(dlg, step)) FillEditor(dlg, k, sel == LB_ERR ? 0 : int(sel), top == LB_ERR ? 0 : int(top));
+}
+
+INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wp, const EditorKind& k) {
+  FmmRecordList* list = k.list();
+  switch (msg) {
+    case WM_INITDIALOG: {
+      UiSetDialogFont(dlg, RtResourceInstance(), TRUE);
+      RtCenterWindow(dlg);
+      if (FmmRlBackup(list) != kFmmOk) {
         EndDialog(dlg, IDCANCEL);
         return TRUE;
       }
-      INT stop = 108;
+      INT stop = kEditorColumn;
       SendDlgItemMessageA(dlg, kList, LB_SETTABSTOPS, 1, LPARAM(&stop));
-      FillSubsts(dlg, 0);
+      FillEditor(dlg, k, 0, 0);
       return TRUE;
     }
     case WM_COMMAND:
       switch (LOWORD(wp)) {
-        case kAdd: {
+        case kAdd:
+          RunEditStep(dlg, k, -1);
+          return TRUE;
+        case kList:
+          if (HIWORD(wp) != LBN_DBLCLK) return TRUE;
+          [[fallthrough]];
+        case kChange: {
           LRESULT sel = SendDlgItemMessageA(dlg, kList, LB_GETCURSEL, 0, 0);
-          if (FollowStep(dlg, ChainStep(dlg, kTemplateAddSubst, AddSubstProc))) FillSubsts(dlg, sel == LB_ERR ? 0 : int(sel));
+          if (sel != LB_ERR) RunEditStep(dlg, k, int(SendDlgItemMessageA(dlg, kList, LB_GETITEMDATA, WPARAM(sel), 0)));
           return TRUE;
         }
         case kDelete: {
           LRESULT sel = SendDlgItemMessageA(dlg, kList, LB_GETCURSEL, 0, 0);
           if (sel == LB_ERR) return TRUE;
           int n = int(SendDlgItemMessageA(dlg, kList, LB_GETITEMDATA, WPARAM(sel), 0));
-          FmmSfDeleteSubstitution(f, n);
-          FillSubsts(dlg, int(sel));
+          if (k.aliases)
+            FmmSfDeleteAlias(File(), n);
+          else
+            FmmSfDeleteSubstitution(File(), n);
+          FillEditor(dlg, k, int(sel), 0);
           return TRUE;
         }
         case IDOK:
-          FmmRlDropBackup(&f->substitutions);
-          if (f->substitutions.changed) f->settingsChanged = 1;
+          FmmRlDropBackup(list);
+          if (list->changed) File()->settingsChanged = 1;
           Close(dlg, IDOK);
           return TRUE;
         case IDCANCEL:
-          FmmRlRestore(&f->substitutions);
+          FmmRlRestore(list);
           Close(dlg, IDCANCEL);
           return TRUE;
       }
       break;
     case WM_CLOSE:
-      FmmRlRestore(&f->substitutions);
+      FmmRlRestore(list);
       Close(dlg, IDCANCEL);
       return TRUE;
   }
   return FALSE;
 }
+
+INT_PTR CALLBACK SubstsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) { return EditorProc(dlg, msg, wp, EditorKind{false}); }
+INT_PTR CALLBACK AliasesProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) { return EditorProc(dlg, msg, wp, EditorKind{true}); }
 
 INT_PTR CALLBACK PrefsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   FmmSubstFile* f = File();
@@ -284,6 +411,9 @@ INT_PTR CALLBACK PrefsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
               f->settingsChanged = 1;
             }
           }
+          return TRUE;
+        case kAliases:
+          FollowStep(dlg, ChainStep(dlg, kTemplateAliases, AliasesProc));
           return TRUE;
         case kSubsts:
           FollowStep(dlg, ChainStep(dlg, kTemplateSubsts, SubstsProc));

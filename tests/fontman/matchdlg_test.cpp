@@ -457,3 +457,227 @@ TEST_F(MatchReportTest, NoAddsNoneButKeepsTheChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+void OpenAliases(HWND dlg) { Press(dlg, 28112); }
+void Change(HWND dlg) { Press(dlg, 28104); }
+void DoubleClick(HWND dlg) {
+  PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(28101, LBN_DBLCLK), LPARAM(GetDlgItem(dlg, 28101)));
+}
+std::string Line(HWND dlg, int n) {
+  char text[256] = {};
+  SendDlgItemMessageA(dlg, 28101, LB_GETTEXT, WPARAM(n), LPARAM(text));
+  return text;
+}
+std::string Text(HWND dlg, int id) {
+  char text[128] = {};
+  GetDlgItemTextA(dlg, id, text, sizeof text);
+  return text;
+}
+// Selects the line whose text starts with `prefix`.
+void SelectLine(HWND dlg, const char* prefix) {
+  for (int i = 0, n = LineCount(dlg); i < n; ++i)
+    if (Line(dlg, i).rfind(prefix, 0) == 0) SendDlgItemMessageA(dlg, 28101, LB_SETCURSEL, WPARAM(i), 0);
+}
+
+// The alias editor lists the second name, then the first, sorted by the
+// first name; Alt with OK in its add dialog closes the family as OK.
+TEST_F(MatchEditorTest, AliasEditorListsAndAltOkAddsThroughTheFamily) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  EXPECT_EQ(RunSteps({{28111, OpenAliases},
+                      {28101,
+                       [](HWND dlg) {
+                         for (int i = 0; i < LineCount(dlg); ++i) lines.push_back(Line(dlg, i));
+                         Add(dlg);
+                       }},
+                      {28148,
+                       [](HWND dlg) {
+                         // The focus is in the face combo (its edit field).
+                         HWND combo = GetDlgItem(dlg, 28147), focus = GetFocus();
+                         EXPECT_TRUE(focus == combo || IsChild(combo, focus));
+                         SetDlgItemTextA(dlg, 28148, "  Sans Book ");
+                         SetDlgItemTextA(dlg, 28147, "DejaVu Sans Regular");
+                         HeadlessKeyDown(VK_MENU);
+                         Press(dlg, IDOK);
+                       }}}),
+            1);
+  HeadlessKeyUp(VK_MENU);
+  GetAsyncKeyState(VK_MENU);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Courier\tCourier 10 Pitch");
+  EXPECT_EQ(lines[2], "Times\tTimes Roman");
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  ASSERT_EQ(FmmSfAliasCount(f), 4);
+  EXPECT_STREQ(FmmSfAlias(f, 3)->first, "Sans Book");
+  EXPECT_STREQ(FmmSfAlias(f, 3)->second, "DejaVu Sans Regular");
+  EXPECT_EQ(f->settingsChanged, 1u);
+}
+
+// Button 28104 and a double click both open the change dialog on the
+// selected line, filled with its names; OK replaces the element in place
+// and the editor reselects the line.
+TEST_F(MatchEditorTest, ChangeDialogsOpenFromButtonAndDoubleClick) {
+  struct Case {
+    bool aliases;
+    void (*open)(HWND);
+  } cases[] = {{false, Change}, {false, DoubleClick}, {true, Change}, {true, DoubleClick}};
+  for (const Case& c : cases) {
+    static Case now;
+    static std::string shownFirst, shownSecond, lineAfter;
+    static int selAfter;
+    now = c;
+    shownFirst = shownSecond = lineAfter = "";
+    selAfter = -1;
+    FmmSubstFile* f = FmmContextFile(ctx_);
+    int count = c.aliases ? FmmSfAliasCount(f) : FmmSfSubstitutionCount(f);
+    RunSteps({{28111, c.aliases ? OpenAliases : OpenSubsts},
+              {28101,
+               [](HWND dlg) {
+                 SelectLine(dlg, "Helvetica\t");
+                 now.open(dlg);
+               }},
+              {now.aliases ? 28148 : 28099,
+               [](HWND dlg) {
+                 if (now.aliases) {
+                   shownFirst = Text(dlg, 28148);
+                   shownSecond = Text(dlg, 28147);
+                   SetDlgItemTextA(dlg, 28148, "Helvetica Light");
+                 } else {
+                   shownFirst = Text(dlg, 28099);
+                   shownSecond = Text(dlg, 28100);
+                   SetDlgItemTextA(dlg, 28100, "DejaVu Sans Bold");
+                   SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(28100, CBN_EDITCHANGE), LPARAM(GetDlgItem(dlg, 28100)));
+                 }
+                 Press(dlg, IDOK);
+               }},
+              {28101,
+               [](HWND dlg) {
+                 selAfter = int(SendDlgItemMessageA(dlg, 28101, LB_GETCURSEL, 0, 0));
+                 lineAfter = Line(dlg, selAfter);
+                 Press(dlg, IDOK);
+               }},
+              {28111, [](HWND dlg) { Press(dlg, IDCANCEL); }}});
+    SCOPED_TRACE(std::string(c.aliases ? "aliases " : "substitutions ") + (c.open == Change ? "button" : "double click"));
+    if (c.aliases) {
+      EXPECT_EQ(shownFirst, "Helvetica Neue");
+      EXPECT_EQ(shownSecond, "Helvetica");
+      EXPECT_EQ(lineAfter, "Helvetica\tHelvetica Light");
+      EXPECT_STREQ(FmmSfAlias(f, 1)->first, "Helvetica Light");
+      EXPECT_EQ(FmmSfAliasCount(f), count);
+      FmmAlias back{};
+      std::strcpy(back.first, "Helvetica Neue");
+      std::strcpy(back.second, "Helvetica");
+      ASSERT_EQ(FmmSfReplaceAlias(f, 1, &back, FmmContextDetail(ctx_)), 1);
+    } else {
+      EXPECT_EQ(shownFirst, "Helvetica");
+      EXPECT_EQ(shownSecond, "Nimbus Sans Regular");
+      EXPECT_EQ(lineAfter, "Helvetica\tDejaVu Sans Bold");
+      const FmmSubstitution* s = FmmSfFindSubstitution(f, "Helvetica", nullptr);
+      ASSERT_NE(s, nullptr);
+      EXPECT_STREQ(s->target, "DejaVu Sans Bold");
+      EXPECT_EQ(s->kind, 2);
+      EXPECT_EQ(FmmSfSubstitutionCount(f), count);
+      FmmSubstitution back{};
+      std::strcpy(back.source, "Helvetica");
+      std::strcpy(back.target, "Nimbus Sans Regular");
+      back.kind = 2;
+      ASSERT_GE(FmmSfReplaceSubstitution(f, 0, &back, FmmContextDetail(ctx_)), 0);
+    }
+    EXPECT_GE(selAfter, 0);
+  }
+}
+
+// The change dialog of a default-face substitution shows the default
+// face's display name; choosing the system face sets kind 1 and the
+// editor then shows the system face's display name.
+TEST_F(MatchEditorTest, ChangeSubstitutionKindFollowsTheChoice) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  FmmSubstitution e{};
+  std::strcpy(e.source, "Aardvark Grotesk");
+  e.kind = 0;
+  ASSERT_GE(FmmSfAddSubstitution(f, &e, FmmContextDetail(ctx_)), 0);
+  static std::string shown, lineAfter;
+  RunSteps({{28111, OpenSubsts},
+            {28101,
+             [](HWND dlg) {
+               SelectLine(dlg, "Aardvark");
+               Change(dlg);
+             }},
+            {28099,
+             [](HWND dlg) {
+               shown = Text(dlg, 28100);
+               HWND combo = GetDlgItem(dlg, 28100);
+               SendMessageA(combo, CB_SETCURSEL, 1, 0);
+               SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(28100, CBN_SELCHANGE), LPARAM(combo));
+               Press(dlg, IDOK);
+             }},
+            {28101,
+             [](HWND dlg) {
+               lineAfter = Line(dlg, 0);
+               Press(dlg, IDOK);
+             }},
+            {28111, [](HWND dlg) { Press(dlg, IDOK); }}});
+  EXPECT_EQ(shown, f->settings.defaultDisplay);
+  const FmmSubstitution* s = FmmSfFindSubstitution(f, "Aardvark Grotesk", nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->kind, 1);
+  EXPECT_EQ(lineAfter, std::string("Aardvark Grotesk\t") + FmmSystemFaceDisplay());
+}
+
+// A change that would give a source another element has is refused with
+// its message; the dialog stays open and the element keeps its names.
+TEST_F(MatchEditorTest, RefusedChangeStaysOpen) {
+  HeadlessClearMessageBoxes();
+  static bool stillOpen;
+  stillOpen = false;
+  RunSteps({{28111, OpenSubsts},
+            {28101,
+             [](HWND dlg) {
+               SelectLine(dlg, "Times\t");
+               Change(dlg);
+             }},
+            {28099,
+             [](HWND dlg) {
+               SetDlgItemTextA(dlg, 28099, "Courier");
+               Press(dlg, IDOK);
+             }},
+            {28099,
+             [](HWND dlg) {
+               stillOpen = true;
+               Press(dlg, IDCANCEL);
+             }},
+            {28101, [](HWND dlg) { Press(dlg, IDOK); }},
+            {28111, [](HWND dlg) { Press(dlg, IDOK); }}});
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, "This face already has a substitution.");
+  EXPECT_NE(FmmSfFindSubstitution(FmmContextFile(ctx_), "Times", nullptr), nullptr);
+}
+
+// Both columns of a list editor are cut to their width.
+TEST_F(MatchEditorTest, EditorColumnsAreCut) {
+  FmmSubstFile* f = FmmContextFile(ctx_);
+  FmmSubstitution e{};
+  std::strcpy(e.source, "AAA An Extraordinarily Long Source Face");
+  std::strcpy(e.target, "An Extraordinarily Long Target Face Name");
+  e.kind = 2;
+  ASSERT_GE(FmmSfAddSubstitution(f, &e, FmmContextDetail(ctx_)), 0);
+  static std::string line;
+  RunSteps({{28111, OpenSubsts},
+            {28101,
+             [](HWND dlg) {
+               line = Line(dlg, 0);
+               Press(dlg, IDOK);
+             }},
+            {28111, [](HWND dlg) { Press(dlg, IDOK); }}});
+  size_t tab = line.find('\t');
+  ASSERT_NE(tab, std::string::npos) << line;
+  EXPECT_EQ(line.substr(0, 4), "AAA ");
+  EXPECT_EQ(line.substr(tab - 3, 3), "...") << line;
+  EXPECT_EQ(line.substr(tab + 1, 3), "An ");
+  EXPECT_EQ(line.substr(line.size() - 3), "...") << line;
+}
+
+}  // namespace
