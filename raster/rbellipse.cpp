@@ -213,6 +213,26 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   return result;
 }
 
+// The second region of the midpoint walk (the slope steeper than one),
+// from where the first left off at X, Y down to row 0: plot(X, Y) after
+// every row step.
+template <class Plot>
+void EllipseSecondRegion(double A2, double B2, int64_t X, int64_t Y, Plot plot) {
+  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
+  double s = 2 * B2 * double(X + 1);
+  while (Y > 0) {
+    if (d2 < 0) {
+      ++X;
+      d2 += s + A2 * double(3 - 2 * Y);
+      s += 2 * B2;
+    } else {
+      d2 += A2 * double(3 - 2 * Y);
+    }
+    --Y;
+    plot(X, Y);
+  }
+}
+
 }  // namespace
 
 int RasterEllipse(RasterContext* context, RasterBitmap* bitmap, int logicalWidth,
@@ -268,19 +288,7 @@ int RasterEllipseOutline(RasterContext* context, RasterBitmap* bitmap, int w, in
     ++X;
     e.Plot4(X, Y, 255);
   }
-  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
-  double s = 2 * B2 * double(X + 1);
-  while (Y > 0) {
-    if (d2 < 0) {
-      ++X;
-      d2 += s + A2 * double(3 - 2 * Y);
-      s += 2 * B2;
-    } else {
-      d2 += A2 * double(3 - 2 * Y);
-    }
-    --Y;
-    e.Plot4(X, Y, 255);
-  }
+  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Plot4(x, y, 255); });
   return 1;
 }
 
@@ -380,19 +388,7 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
     ++X;
   }
   e.Spans(X, Y);
-  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
-  double s = 2 * B2 * double(X + 1);
-  while (Y > 0) {
-    if (d2 < 0) {
-      ++X;
-      d2 += s + A2 * double(3 - 2 * Y);
-      s += 2 * B2;
-    } else {
-      d2 += A2 * double(3 - 2 * Y);
-    }
-    --Y;
-    e.Spans(X, Y);
-  }
+  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Spans(x, y); });
   if (e.half) {
     e.FlushColumns();
     RasterFreeBlock(e.half);
