@@ -38,30 +38,30 @@ inline int Opacity(const RasterContext* c) { return c ? c->opacity : 255; }
 inline int Rop(const RasterContext* c) { return c ? c->displayRop : 1; }
 inline int Merge(const RasterContext* c) { return c ? c->mergeMode : 0; }
 
+// Cuts the run start .. start + n - 1 to 0 .. limit - 1; false when nothing
+// of it is left.
+inline bool CutRun(int64_t* start, int64_t* n, int64_t limit) {
+  if (*start < 0) {
+    *n += *start;
+    *start = 0;
+  }
+  if (*start >= limit || *n <= 0) return false;
+  *n = std::min<int64_t>(*n, limit - *start);
+  return true;
+}
+
 // Spans with 64-bit ends: what lies outside the bitmap is cut before the
 // painters see it.
 int HSpan64(RasterContext* context, RasterBitmap* b, int64_t y, int64_t x, int64_t n,
             const ColourRecord* colour) {
-  if (y < 0 || y >= b->height) return 0;
-  if (x < 0) {
-    n += x;
-    x = 0;
-  }
-  if (x >= b->width || n <= 0) return 0;
-  n = std::min<int64_t>(n, b->width - x);
+  if (y < 0 || y >= b->height || !CutRun(&x, &n, b->width)) return 0;
   return RasterPaintHSpan(context, b, static_cast<int>(y), static_cast<int>(x),
                           static_cast<int>(n), colour);
 }
 
 int VSpan64(RasterContext* context, RasterBitmap* b, int64_t x, int64_t y, int64_t n,
             const ColourRecord* colour) {
-  if (x < 0 || x >= b->width) return 0;
-  if (y < 0) {
-    n += y;
-    y = 0;
-  }
-  if (y >= b->height || n <= 0) return 0;
-  n = std::min<int64_t>(n, b->height - y);
+  if (x < 0 || x >= b->width || !CutRun(&y, &n, b->height)) return 0;
   return RasterPaintVSpan(context, b, static_cast<int>(x), static_cast<int>(y),
                           static_cast<int>(n), colour);
 }
