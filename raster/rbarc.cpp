@@ -437,31 +437,12 @@ int RasterFillPieStyled(RasterContext* context, RasterBitmap* bitmap, int rx, in
   ry = std::abs(ry);
   int64_t mw = 2 * int64_t{rx} + 1, mh = 2 * int64_t{ry} + 1;
   int64_t left = int64_t{context->position.x} - rx, bottom = int64_t{context->position.y} - ry;
-  int64_t mx = left, my = bottom;
-  // A box far larger than the bitmap keeps only the part over it.
-  int64_t area = int64_t{bitmap->width} * bitmap->height;
-  if (mw * mh > 16 * area + (1 << 20)) {
-    mx = std::max<int64_t>(left, -1);
-    my = std::max<int64_t>(bottom, -1);
-    int64_t right = std::min<int64_t>(left + mw - 1, bitmap->width);
-    int64_t top = std::min<int64_t>(bottom + mh - 1, bitmap->height);
-    if (mx > right || my > top) return 1;
-    mw = right - mx + 1;
-    mh = top - my + 1;
-  }
-  RasterBitmap* mask = RasterCreateBitmap(RASTER_MONO, static_cast<int>(mw), static_cast<int>(mh), 0, 0);
-  RasterContext* temp = RasterCreateMaskContext(context);
-  int result = 0;
-  if (mask && temp) {
-    RasterFillBits(mask, 0);
-    temp->position = {static_cast<int>(rx - (mx - left)), static_cast<int>(ry - (my - bottom))};
-    if (RasterArcPixels(temp, mask, rx, ry, startAngle, endAngle)) {
-      RasterPoint origin{static_cast<int>(mx), static_cast<int>(my)};
-      RasterRect rect{0, static_cast<int32_t>(mh - 1), static_cast<int32_t>(mw - 1), 0};
-      result = RasterFillThroughMask(context, bitmap, mask, &origin, &rect);
-    }
-  }
-  RasterFreeBitmap(mask);
-  RasterFreeContext(temp);
-  return result;
+  struct Shape {
+    int rx, ry, startAngle, endAngle;
+  } shape{rx, ry, startAngle, endAngle};
+  auto draw = [](const void* p, RasterContext* temp, RasterBitmap* mask) {
+    const Shape* s = static_cast<const Shape*>(p);
+    return RasterArcPixels(temp, mask, s->rx, s->ry, s->startAngle, s->endAngle);
+  };
+  return RasterFillShapeThroughMask(context, bitmap, left, bottom, mw, mh, rx, ry, draw, &shape);
 }

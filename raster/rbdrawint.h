@@ -63,3 +63,12 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
 int RasterFillPolygonStyledEx(RasterContext* context, RasterBitmap* bitmap,
                               const RasterPoint* points, int total, const int* lengths,
                               int subpaths);
+
+// Fills a shape in the context's style: draw paints the shape into a mono
+// mask covering the box left, bottom, width x height (the mask context's
+// position at offset ox, oy of the box), and the style spans the mask.  A
+// box far larger than the bitmap keeps only the part over the bitmap.
+using RasterMaskShapeFn = int (*)(const void* shape, RasterContext* maskContext, RasterBitmap* mask);
+int RasterFillShapeThroughMask(RasterContext* context, RasterBitmap* bitmap, int64_t left, int64_t bottom,
+                               int64_t width, int64_t height, int64_t ox, int64_t oy, RasterMaskShapeFn draw,
+                               const void* shape);

@@ -213,6 +213,26 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   return result;
 }
 
+// The second region of the midpoint walk (the slope steeper than one),
+// from where the first left off at X, Y down to row 0: plot(X, Y) after
+// every row step.
+template <class Plot>
+void EllipseSecondRegion(double A2, double B2, int64_t X, int64_t Y, Plot plot) {
+  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
+  double s = 2 * B2 * double(X + 1);
+  while (Y > 0) {
+    if (d2 < 0) {
+      ++X;
+      d2 += s + A2 * double(3 - 2 * Y);
+      s += 2 * B2;
+    } else {
+      d2 += A2 * double(3 - 2 * Y);
+    }
+    --Y;
+    plot(X, Y);
+  }
+}
+
 }  // namespace
 
 int RasterEllipse(RasterContext* context, RasterBitmap* bitmap, int logicalWidth,
@@ -268,19 +288,7 @@ int RasterEllipseOutline(RasterContext* context, RasterBitmap* bitmap, int w, in
     ++X;
     e.Plot4(X, Y, 255);
   }
-  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
-  double s = 2 * B2 * double(X + 1);
-  while (Y > 0) {
-    if (d2 < 0) {
-      ++X;
-      d2 += s + A2 * double(3 - 2 * Y);
-      s += 2 * B2;
-    } else {
-      d2 += A2 * double(3 - 2 * Y);
-    }
-    --Y;
-    e.Plot4(X, Y, 255);
-  }
+  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Plot4(x, y, 255); });
   return 1;
 }
 
@@ -380,19 +388,7 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
     ++X;
   }
   e.Spans(X, Y);
-  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
-  double s = 2 * B2 * double(X + 1);
-  while (Y > 0) {
-    if (d2 < 0) {
-      ++X;
-      d2 += s + A2 * double(3 - 2 * Y);
-      s += 2 * B2;
-    } else {
-      d2 += A2 * double(3 - 2 * Y);
-    }
-    --Y;
-    e.Spans(X, Y);
-  }
+  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Spans(x, y); });
   if (e.half) {
     e.FlushColumns();
     RasterFreeBlock(e.half);
@@ -400,21 +396,16 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
   return 1;
 }
 
-int RasterFillEllipseStyled(RasterContext* context, RasterBitmap* bitmap, int w, int h,
-                            int centreX, int centreY) {
-  if (!context || !bitmap || !bitmap->bits || w <= 0 || h <= 0) return 0;
-  int hx = std::max(1, w / 2), hy = std::max(1, h / 2);
-  // The mask covers the ellipse's box; a box far larger than the bitmap (a
-  // mapped size) keeps only the part over the bitmap, and the style then
-  // spans that part.
-  int64_t left = int64_t{centreX} - hx, bottom = int64_t{centreY} - hy;
-  int64_t mx = left, my = bottom, mw = w, mh = h;
+int RasterFillShapeThroughMask(RasterContext* context, RasterBitmap* bitmap, int64_t left, int64_t bottom,
+                               int64_t width, int64_t height, int64_t ox, int64_t oy, RasterMaskShapeFn draw,
+                               const void* shape) {
+  int64_t mx = left, my = bottom, mw = width, mh = height;
   int64_t area = int64_t{bitmap->width} * bitmap->height;
-  if (int64_t{w} * h > 16 * area + (1 << 20)) {
+  if (width * height > 16 * area + (1 << 20)) {
     mx = std::max<int64_t>(left, -1);
     my = std::max<int64_t>(bottom, -1);
-    int64_t right = std::min<int64_t>(left + w - 1, bitmap->width);
-    int64_t top = std::min<int64_t>(bottom + h - 1, bitmap->height);
+    int64_t right = std::min<int64_t>(left + width - 1, bitmap->width);
+    int64_t top = std::min<int64_t>(bottom + height - 1, bitmap->height);
     if (mx > right || my > top) return 1;
     mw = right - mx + 1;
     mh = top - my + 1;
@@ -425,8 +416,8 @@ int RasterFillEllipseStyled(RasterContext* context, RasterBitmap* bitmap, int w,
   int result = 0;
   if (temp && mask) {
     RasterFillBits(mask, 0);
-    temp->position = {static_cast<int>(hx - (mx - left)), static_cast<int>(hy - (my - bottom))};
-    if (RasterEllipse(temp, mask, w, h)) {
+    temp->position = {static_cast<int>(ox - (mx - left)), static_cast<int>(oy - (my - bottom))};
+    if (draw(shape, temp, mask)) {
       RasterPoint origin{static_cast<int>(mx), static_cast<int>(my)};
       RasterRect rect{0, static_cast<int32_t>(mh - 1), static_cast<int32_t>(mw - 1), 0};
       result = RasterFillThroughMask(context, bitmap, mask, &origin, &rect);
@@ -435,6 +426,22 @@ int RasterFillEllipseStyled(RasterContext* context, RasterBitmap* bitmap, int w,
   RasterFreeBitmap(mask);
   RasterFreeContext(temp);
   return result;
+}
+
+int RasterFillEllipseStyled(RasterContext* context, RasterBitmap* bitmap, int w, int h,
+                            int centreX, int centreY) {
+  if (!context || !bitmap || !bitmap->bits || w <= 0 || h <= 0) return 0;
+  int hx = std::max(1, w / 2), hy = std::max(1, h / 2);
+  // The mask covers the ellipse's box, its centre at hx, hy.
+  struct Shape {
+    int w, h;
+  } shape{w, h};
+  auto draw = [](const void* p, RasterContext* temp, RasterBitmap* mask) {
+    const Shape* s = static_cast<const Shape*>(p);
+    return RasterEllipse(temp, mask, s->w, s->h);
+  };
+  return RasterFillShapeThroughMask(context, bitmap, int64_t{centreX} - hx, int64_t{centreY} - hy, w, h, hx, hy,
+                                    draw, &shape);
 }
 
 int RasterFillEllipseRows(RasterContext* context, RasterBitmap* bitmap, int w, int h,

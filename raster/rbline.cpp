@@ -14,18 +14,12 @@
 #include "raster/rbengine.h"
 #include "raster/rbmask.h"
 #include "raster/rbrect.h"
+#include "raster/rbrunslice.h"
 
 namespace {
 
-// Quotients rounded toward plus and minus infinity of 128-bit numerators
-// (products of two 33-bit lengths), d > 0; the quotients fit 64 bits.
-inline int64_t CeilDivWide(__int128 a, int64_t d) {
-  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
-    int64_t n = static_cast<int64_t>(a);
-    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
-  }
-  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
-}
+// Quotient rounded toward minus infinity of a 128-bit numerator (products
+// of two 33-bit lengths), d > 0; the quotient fits 64 bits.
 inline int64_t FloorDivWide(__int128 a, int64_t d) {
   if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {
     int64_t n = static_cast<int64_t>(a);
@@ -38,30 +32,30 @@ inline int Opacity(const RasterContext* c) { return c ? c->opacity : 255; }
 inline int Rop(const RasterContext* c) { return c ? c->displayRop : 1; }
 inline int Merge(const RasterContext* c) { return c ? c->mergeMode : 0; }
 
+// Cuts the run start .. start + n - 1 to 0 .. limit - 1; false when nothing
+// of it is left.
+inline bool CutRun(int64_t* start, int64_t* n, int64_t limit) {
+  if (*start < 0) {
+    *n += *start;
+    *start = 0;
+  }
+  if (*start >= limit || *n <= 0) return false;
+  *n = std::min<int64_t>(*n, limit - *start);
+  return true;
+}
+
 // Spans with 64-bit ends: what lies outside the bitmap is cut before the
 // painters see it.
 int HSpan64(RasterContext* context, RasterBitmap* b, int64_t y, int64_t x, int64_t n,
             const ColourRecord* colour) {
-  if (y < 0 || y >= b->height) return 0;
-  if (x < 0) {
-    n += x;
-    x = 0;
-  }
-  if (x >= b->width || n <= 0) return 0;
-  n = std::min<int64_t>(n, b->width - x);
+  if (y < 0 || y >= b->height || !CutRun(&x, &n, b->width)) return 0;
   return RasterPaintHSpan(context, b, static_cast<int>(y), static_cast<int>(x),
                           static_cast<int>(n), colour);
 }
 
 int VSpan64(RasterContext* context, RasterBitmap* b, int64_t x, int64_t y, int64_t n,
             const ColourRecord* colour) {
-  if (x < 0 || x >= b->width) return 0;
-  if (y < 0) {
-    n += y;
-    y = 0;
-  }
-  if (y >= b->height || n <= 0) return 0;
-  n = std::min<int64_t>(n, b->height - y);
+  if (x < 0 || x >= b->width || !CutRun(&y, &n, b->height)) return 0;
   return RasterPaintVSpan(context, b, static_cast<int>(x), static_cast<int>(y),
                           static_cast<int>(n), colour);
 }
@@ -136,44 +130,8 @@ int CommonSteps(RasterContext* context, RasterBitmap* bitmap, const RasterPoint*
   return 2;
 }
 
-// The run-slice walk of a line with major length M (> 0) and minor length
-// D (> 0, D < M): run j (0 .. D) covers major offsets off .. off + len - 1.
-struct RunSlice {
-  int64_t whole, adjUp, adjDown, error0, initial, final;
-  int64_t majorLength, minorLength;
-
-  void Setup(int64_t major, int64_t minor) {
-    majorLength = major;
-    minorLength = minor;
-    whole = major / minor;
-    adjUp = 2 * (major % minor);
-    adjDown = 2 * minor;
-    error0 = (major % minor) - 2 * minor;
-    initial = final = whole / 2 + 1;
-    if (adjUp == 0 && (whole & 1) == 0) --initial;
-    if (whole & 1) error0 += minor;
-  }
-  // Extra pixels handed out over the first k middle runs.
-  int64_t Extras(int64_t k) const {
-    // The error starts above -adjDown, or at it when adjUp is 0.
-    if (k <= 0) return 0;
-    return std::max<int64_t>(0, CeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
-  }
-  // The run j without trims: offset and length along the major axis.
-  void Run(int64_t j, int64_t* off, int64_t* len) const {
-    if (j == 0) {
-      *off = 0;
-      *len = initial;
-    } else if (j == minorLength) {
-      *off = majorLength - final + 1;
-      *len = final;
-    } else {
-      int64_t before = Extras(j - 1);
-      *off = initial + (j - 1) * whole + before;
-      *len = whole + (Extras(j) - before);
-    }
-  }
-};
+// The run-slice walk of a line: its last run takes in the end point.
+using RunSlice = RasterRunSlice;
 
 }  // namespace
 
@@ -202,7 +160,7 @@ int RasterLinePixels(RasterContext* context, RasterBitmap* bitmap, const RasterP
   if (!spans.Prepare(context, bitmap, colour)) return 1;
   if (adx > dy) {
     // x-major: one horizontal run per row.
-    w.Setup(adx, dy);
+    w.Setup(adx, dy, true);
     int64_t lo, hi;
     VisibleRange(s.py, 1, bitmap->height, dy, &lo, &hi);
     for (int64_t j = lo; j <= hi; ++j) {
@@ -219,7 +177,7 @@ int RasterLinePixels(RasterContext* context, RasterBitmap* bitmap, const RasterP
     }
   } else {
     // y-major: one vertical run per column.
-    w.Setup(dy, adx);
+    w.Setup(dy, adx, true);
     int64_t lo, hi;
     VisibleRange(s.px, sx, bitmap->width, adx, &lo, &hi);
     for (int64_t j = lo; j <= hi; ++j) {

@@ -20,6 +20,7 @@
 #include "raster/rbfill.h"
 #include "raster/rbmask.h"
 #include "raster/rbrect.h"
+#include "raster/rbrunslice.h"
 
 // ---------------------------------------------------------------------------
 // Point lists.
@@ -420,51 +421,10 @@ struct Fill {
   }
 };
 
-// The same of a 128-bit numerator (products of two 33-bit lengths); the
-// quotient fits 64 bits.
-inline int64_t CeilDivWide(__int128 a, int64_t d) {
-  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
-    int64_t n = static_cast<int64_t>(a);
-    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
-  }
-  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
-}
 
 
-// Run-slice runs of an edge with major length M and minor length D
-// (0 < D < M): run j (0 .. D) covers major offsets off .. off + len - 1; the
-// last run leaves out the end point.
-struct EdgeRuns {
-  int64_t whole, adjUp, adjDown, error0, initial, final, major, minor;
-  void Setup(int64_t m, int64_t d) {
-    major = m;
-    minor = d;
-    whole = m / d;
-    adjUp = 2 * (m % d);
-    adjDown = 2 * d;
-    error0 = (m % d) - 2 * d;
-    initial = final = whole / 2 + 1;
-    if (adjUp == 0 && (whole & 1) == 0) --initial;
-    if (whole & 1) error0 += d;
-    --final;  // the end row or column is not part of this edge
-  }
-  int64_t Extras(int64_t k) const {
-    return k <= 0 ? 0 : std::max<int64_t>(0, CeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
-  }
-  void Run(int64_t j, int64_t* off, int64_t* len) const {
-    if (j == 0) {
-      *off = 0;
-      *len = initial;
-    } else if (j == minor) {
-      *off = major - final;
-      *len = final;
-    } else {
-      int64_t before = Extras(j - 1);
-      *off = initial + (j - 1) * whole + before;
-      *len = whole + (Extras(j) - before);
-    }
-  }
-};
+// Run-slice runs of an edge: the last run leaves out the end point.
+using EdgeRuns = RasterRunSlice;
 
 // The same runs stepped one by one from the edge's start, as the reference
 // the jumping walk must equal.
@@ -520,7 +480,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   EdgeRuns runs;
   if (dy > adx) {
     // Steep: one pixel per row, the column stepping between runs of rows.
-    runs.Setup(dy, adx);
+    runs.Setup(dy, adx, false);
     if (f.stepwise) {
       EdgeStepper st(runs);
       for (int64_t c = 0; c <= adx; ++c) {
@@ -559,7 +519,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   }
   // Flat: one run of pixels per row painted as a span, the crossing at the
   // run's leftmost pixel.
-  runs.Setup(adx, dy);
+  runs.Setup(adx, dy, false);
   auto row = [&](int64_t j, int64_t off, int64_t len) {
     if (len <= 0) return;
     int64_t left = sx > 0 ? x0 + off : x0 - (off + len - 1);

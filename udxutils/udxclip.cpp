@@ -89,6 +89,16 @@ int32_t ClipOwnPath(UdxClipRegion* region, const UdxClipRegion* clip) {
   return 1;
 }
 
+// Turns region into the rectangle an x range and a y range cross in.
+void RangesToRect(UdxClipRegion* region, int32_t xLow, int32_t xHigh, int32_t yLow, int32_t yHigh) {
+  region->kind = UDX_CLIP_RECT;
+  region->top = yHigh;
+  region->left = xLow;
+  region->bottom = yLow;
+  region->right = xHigh;
+  region->low = region->high = 0;
+}
+
 }  // namespace
 
 void UdxClipRegionInit(UdxClipRegion* region) {
@@ -213,16 +223,9 @@ int32_t UdxClipRegionIntersect(UdxClipRegion* region, const UdxClipRegion* other
           r.low = std::max(r.low, o.low);
           r.high = std::min(r.high, o.high);
           return 1;
-        case UDX_CLIP_YRANGE: {
-          int32_t lo = r.low, hi = r.high;
-          r.kind = UDX_CLIP_RECT;
-          r.top = hi;
-          r.left = o.low;
-          r.bottom = lo;
-          r.right = o.high;
-          r.low = r.high = 0;
+        case UDX_CLIP_YRANGE:
+          RangesToRect(&r, o.low, o.high, r.low, r.high);
           return 1;
-        }
         case UDX_CLIP_RECT:
           r.left = std::max(r.left, o.low);
           r.right = std::min(r.right, o.high);
@@ -233,16 +236,9 @@ int32_t UdxClipRegionIntersect(UdxClipRegion* region, const UdxClipRegion* other
       return 1;
     case UDX_CLIP_YRANGE:
       switch (r.kind) {
-        case UDX_CLIP_XRANGE: {
-          int32_t lo = r.low, hi = r.high;
-          r.kind = UDX_CLIP_RECT;
-          r.top = o.high;
-          r.left = lo;
-          r.bottom = o.low;
-          r.right = hi;
-          r.low = r.high = 0;
+        case UDX_CLIP_XRANGE:
+          RangesToRect(&r, r.low, r.high, o.low, o.high);
           return 1;
-        }
         case UDX_CLIP_YRANGE:
           r.low = std::max(r.low, o.low);
           r.high = std::min(r.high, o.high);

@@ -86,6 +86,28 @@ void Subdivide(const DPoint* c, int depth, POINT* out, int32_t* n) {
   Subdivide(r, depth - 1, out, n);
 }
 
+// Builds a path of at most cap points in locked scratch blocks (build
+// returns its point count, 0 when it failed) and draws it on the device.
+template <class Build>
+int32_t DrawBuiltPath(UdxDevice* device, const UdxStyle* style, int32_t cap, const RECT* bounds, RECT* extent,
+                      Build build) {
+  HmHandle hp = 0, ht = 0;
+  void* p = nullptr;
+  void* t = nullptr;
+  if (!HmAllocLock(&hp, &p, static_cast<DWORD>(cap * sizeof(POINT)))) return UDX_E_NO_MEMORY;
+  if (!HmAllocLock(&ht, &t, static_cast<DWORD>(cap))) {
+    HmFree(hp);
+    return UDX_E_NO_MEMORY;
+  }
+  auto* points = static_cast<POINT*>(p);
+  auto* types = static_cast<BYTE*>(t);
+  int32_t n = build(points, types);
+  int32_t result = n ? device->DrawPath(style, n, points, types, bounds, extent) : UDX_E_NO_MEMORY;
+  HmFree(hp);
+  HmFree(ht);
+  return result;
+}
+
 }  // namespace
 
 UdxBezierConverter UdxBezierConverterFor(UdxDevice* device) {
@@ -279,21 +301,9 @@ int32_t UdxDrawRectangleAsPath(UdxDevice* device, const UdxStyle* style, int32_t
                                int32_t height, int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
   if (!device) return UDX_E_NO_MEMORY;
   int32_t cap = radius > 0 ? 17 : 5;
-  HmHandle hp = 0, ht = 0;
-  void* p = nullptr;
-  void* t = nullptr;
-  if (!HmAllocLock(&hp, &p, static_cast<DWORD>(cap * sizeof(POINT)))) return UDX_E_NO_MEMORY;
-  if (!HmAllocLock(&ht, &t, static_cast<DWORD>(cap))) {
-    HmFree(hp);
-    return UDX_E_NO_MEMORY;
-  }
-  auto* points = static_cast<POINT*>(p);
-  auto* types = static_cast<BYTE*>(t);
-  int32_t n = UdxRectanglePath(cx, cy, width, height, radius, rotation, cap, points, types);
-  int32_t result = n ? device->DrawPath(style, n, points, types, bounds, extent) : UDX_E_NO_MEMORY;
-  HmFree(hp);
-  HmFree(ht);
-  return result;
+  return DrawBuiltPath(device, style, cap, bounds, extent, [&](POINT* points, BYTE* types) {
+    return UdxRectanglePath(cx, cy, width, height, radius, rotation, cap, points, types);
+  });
 }
 
 int32_t UdxDrawEllipseAsPath(UdxDevice* device, const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,
@@ -301,21 +311,9 @@ int32_t UdxDrawEllipseAsPath(UdxDevice* device, const UdxStyle* style, int32_t c
                              const RECT* bounds, RECT* extent) {
   if (!device) return UDX_E_NO_MEMORY;
   int32_t cap = pie ? 18 : 16;
-  HmHandle hp = 0, ht = 0;
-  void* p = nullptr;
-  void* t = nullptr;
-  if (!HmAllocLock(&hp, &p, static_cast<DWORD>(cap * sizeof(POINT)))) return UDX_E_NO_MEMORY;
-  if (!HmAllocLock(&ht, &t, static_cast<DWORD>(cap))) {
-    HmFree(hp);
-    return UDX_E_NO_MEMORY;
-  }
-  auto* points = static_cast<POINT*>(p);
-  auto* types = static_cast<BYTE*>(t);
-  int32_t n = UdxEllipsePath(cx, cy, width, height, 0, 0, startAngle, endAngle, 1, pie, rotation, cap, points, types);
-  int32_t result = n ? device->DrawPath(style, n, points, types, bounds, extent) : UDX_E_NO_MEMORY;
-  HmFree(hp);
-  HmFree(ht);
-  return result;
+  return DrawBuiltPath(device, style, cap, bounds, extent, [&](POINT* points, BYTE* types) {
+    return UdxEllipsePath(cx, cy, width, height, 0, 0, startAngle, endAngle, 1, pie, rotation, cap, points, types);
+  });
 }
 
 RECT UdxBezierControlBox(const POINT* curve, RECT* box) {

@@ -34,6 +34,7 @@
 #include "scene/playback.h"
 #include "scene/renderhooks.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewfixture.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ class DrawnViewTest : public rtest::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    module_ = LoadLibraryA(testsupport::ResourceFile());
-    TbSetResourceModule(module_);
-    UserResetState();
-    HeadlessClearInput();
-    RndInstallRayHooks();
-    gRndRayHooks = RndRayHooks{};
-    EditInstallViewHooks();
-    gVwHooks = VwHooks{};
+    module_ = testsupport::StartHeadlessViews();
     gEscapeOnPump = false;
     gVwHooks.pumpEvents = [] {
       if (gEscapeOnPump) TbSetModeFlags(MODE_ESCAPE | MODE_STOP_REQUEST, 1);

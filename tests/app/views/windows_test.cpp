@@ -31,6 +31,7 @@
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewfixture.h"
 
 namespace {
 
@@ -64,20 +65,7 @@ class ViewWindowsTest : public ::testing::Test {
     BkmSetList(bookmarks_);
   }
   void TearDown() override {
-    // Views of the list go first; the scene then deletes camera objects,
-    // which dispose of their own views.
-    for (View3D* v : loose_) VwDisposeView(&v);
-    EngDeleteScene();
-    EngSetViewList(nullptr);
-    VwForgetAllViews();
-    VwResetPanes();
-    BkmSetList(nullptr);
-    BkmDisposeList(bookmarks_);
-    gVwHooks = VwHooks{};
-    gRenderHooks = RenderHooks{};
-    gDocHooks.makeDefaultViews = nullptr;
-    gDocHooks.findFirstCamera = nullptr;
-    gDocHooks.currentView = nullptr;
+    testsupport::DisposeViewsAndScene(loose_, bookmarks_);
     gRndRayHooks.viewPane1 = nullptr;
     gRndRayHooks.renderProgress = nullptr;
     gRndViewHooks.attachWindow = nullptr;

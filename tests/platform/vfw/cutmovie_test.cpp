@@ -16,6 +16,7 @@
 
 #include "platform/vfw/mci.h"
 #include "platform/vfw/vfw.h"
+#include "tests/support/moviewriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -46,26 +47,9 @@ std::vector<uint8_t> Rows(int k) {
 // A whole movie of kFrames uncompressed 24-bit frames.
 std::string WriteMovie(const ScratchDir& dir) {
   std::string path = dir.file("whole.avi");
-  PAVIFILE f = nullptr;
-  PAVISTREAM s = nullptr, c = nullptr;
-  EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-  AVISTREAMINFOA si{};
-  si.fccType = streamtypeVIDEO;
-  si.dwScale = 1;
-  si.dwRate = 15;
-  EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
-  AVICOMPRESSOPTIONS opt{};
-  opt.fccHandler = kVfwHandlerDIB;
-  EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
-  BITMAPINFOHEADER bi{40, kW, kH, 1, 24, 0, (DWORD)kFrameBytes, 0, 0, 0, 0};
-  EXPECT_EQ(AVIStreamSetFormat(c, 0, &bi, 40), AVIERR_OK);
-  for (int k = 0; k < kFrames; ++k) {
-    std::vector<uint8_t> r = Rows(k);
-    EXPECT_EQ(AVIStreamWrite(c, k, 1, r.data(), (LONG)r.size(), AVIIF_KEYFRAME, nullptr, nullptr), AVIERR_OK);
-  }
-  AVIStreamRelease(c);
-  AVIStreamRelease(s);
-  AVIFileRelease(f);
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k < kFrames; ++k) frames.push_back(Rows(k));
+  testsupport::WriteTestMovie(path, kW, kH, 15, frames, kVfwHandlerDIB, AVIIF_KEYFRAME);
   return path;
 }
 

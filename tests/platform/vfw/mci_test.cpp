@@ -7,6 +7,7 @@
 
 #include "platform/vfw/mci.h"
 #include "platform/vfw/vfw.h"
+#include "tests/support/moviewriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -22,26 +23,13 @@ void Shown(MCIDEVICEID, LONG frame, const void* dib) {
 // Three 4 x 2 frames whose first blue byte is the frame number times 10.
 std::string ThreeFrameMovie(const testsupport::ScratchDir& dir) {
   std::string path = dir.file("m.avi");
-  PAVIFILE f = nullptr;
-  PAVISTREAM s = nullptr, c = nullptr;
-  EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-  AVISTREAMINFOA si{};
-  si.fccType = streamtypeVIDEO;
-  si.dwScale = 1;
-  si.dwRate = 4;
-  EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
-  AVICOMPRESSOPTIONS opt{};
-  EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
-  BITMAPINFOHEADER bi{40, 4, 2, 1, 24, 0, 24, 0, 0, 0, 0};
-  EXPECT_EQ(AVIStreamSetFormat(c, 0, &bi, 40), AVIERR_OK);
+  std::vector<std::vector<uint8_t>> frames;
   for (int k = 0; k < 3; ++k) {
     std::vector<uint8_t> rows(24, 0);
     rows[0] = (uint8_t)(k * 10);
-    EXPECT_EQ(AVIStreamWrite(c, k, 1, rows.data(), 24, 0, nullptr, nullptr), AVIERR_OK);
+    frames.push_back(rows);
   }
-  AVIStreamRelease(c);
-  AVIStreamRelease(s);
-  AVIFileRelease(f);
+  testsupport::WriteTestMovie(path, 4, 2, 4, frames);
   return path;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/vfw/vfw.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/support/moviewriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -21,18 +22,7 @@ COLORREF FrameColour(int k) { return RGB(40 + 60 * k, 200 - 50 * k, 10 * k); }
 // Three 8 x 6 frames, each one colour, at `rate` frames a second.
 std::string SolidMovie(const testsupport::ScratchDir& dir, DWORD rate) {
   std::string path = dir.file("solid.avi");
-  PAVIFILE f = nullptr;
-  PAVISTREAM s = nullptr, c = nullptr;
-  EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-  AVISTREAMINFOA si{};
-  si.fccType = streamtypeVIDEO;
-  si.dwScale = 1;
-  si.dwRate = rate;
-  EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
-  AVICOMPRESSOPTIONS opt{};
-  EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
-  BITMAPINFOHEADER bi{40, 8, 6, 1, 24, 0, 144, 0, 0, 0, 0};
-  EXPECT_EQ(AVIStreamSetFormat(c, 0, &bi, 40), AVIERR_OK);
+  std::vector<std::vector<uint8_t>> frames;
   for (int k = 0; k < 3; ++k) {
     std::vector<uint8_t> rows(144);
     for (size_t i = 0; i < rows.size(); i += 3) {
@@ -40,11 +30,9 @@ std::string SolidMovie(const testsupport::ScratchDir& dir, DWORD rate) {
       rows[i + 1] = GetGValue(FrameColour(k));
       rows[i + 2] = GetRValue(FrameColour(k));
     }
-    EXPECT_EQ(AVIStreamWrite(c, k, 1, rows.data(), 144, 0, nullptr, nullptr), AVIERR_OK);
+    frames.push_back(rows);
   }
-  AVIStreamRelease(c);
-  AVIStreamRelease(s);
-  AVIFileRelease(f);
+  testsupport::WriteTestMovie(path, 8, 6, rate, frames);
   return path;
 }
 

@@ -420,11 +420,7 @@ TEST_F(BmpFiles, TamperedLevelBlocksAreRefused) {
       {"count", block + 2, 3, false},
   };
   for (const Case& c : cases) {
-    std::string bad = good;
-    if (c.wide)
-      imagetest::Put32(bad, c.at, c.value);
-    else
-      imagetest::Put16(bad, c.at, c.value);
+    std::string bad = imagetest::Patched(good, c.at, c.value, c.wide);
     TmpId t = IdOf(bad);
     Reader r(t, 65535, 65535, 1, 0);
     EXPECT_EQ(r.h, nullptr) << c.what;

@@ -56,6 +56,15 @@ inline void Put32(std::string& s, size_t at, uint32_t v) {
 inline void Put16(std::string& s, size_t at, uint32_t v) {
   RbStore16(reinterpret_cast<uint8_t*>(s.data()) + at, v);
 }
+// A copy of bytes with the field at `at` set to v: 32 bits wide, else 16.
+inline std::string Patched(const std::string& bytes, size_t at, uint32_t v, bool wide) {
+  std::string out = bytes;
+  if (wide)
+    Put32(out, at, v);
+  else
+    Put16(out, at, v);
+  return out;
+}
 
 // A BMP file: file header, an info header of headerSize bytes (BI_RGB,
 // bottom-up unless height < 0), the table (0x00RRGGBB entries), the rows.

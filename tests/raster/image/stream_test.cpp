@@ -169,11 +169,7 @@ TEST(BitmapStream, ReaderRefusesImplausibleFields) {
       {"mask row record", maskAt + 20, 3, true},
   };
   for (const Case& c : cases) {
-    std::string bad = good;
-    if (c.wide)
-      imagetest::Put32(bad, c.at, c.value);
-    else
-      imagetest::Put16(bad, c.at, c.value);
+    std::string bad = imagetest::Patched(good, c.at, c.value, c.wide);
     Stream in(bad);
     RasterBitmap* r = RasterReadBitmapStream(in);
     EXPECT_EQ(r, nullptr) << c.what;

@@ -21,6 +21,7 @@
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
 #include "tests/scene/objcmd/objcmdfixture.h"
+#include "tests/support/viewfixture.h"
 
 namespace camtest {
 
@@ -64,19 +65,8 @@ class CameraTest : public objcmdtest::ObjCmdTest {
   }
   void TearDown() override {
     UndoReset();
-    for (View3D* v : loose_) VwDisposeView(&v);
-    EngDeleteScene();
-    EngSetViewList(nullptr);
-    VwForgetAllViews();
-    VwResetPanes();
-    BkmSetList(nullptr);
-    BkmDisposeList(bookmarks_);
-    gVwHooks = VwHooks{};
+    testsupport::DisposeViewsAndScene(loose_, bookmarks_);
     gVwCameraHooks = VwCameraHooks{};
-    gRenderHooks = RenderHooks{};
-    gDocHooks.makeDefaultViews = nullptr;
-    gDocHooks.findFirstCamera = nullptr;
-    gDocHooks.currentView = nullptr;
     gRndViewHooks.attachWindow = nullptr;
     objcmdtest::ObjCmdTest::TearDown();
   }

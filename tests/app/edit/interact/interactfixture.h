@@ -34,6 +34,7 @@
 #include "scene/renderhooks.h"
 #include "scene/undo.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewfixture.h"
 
 namespace itest {
 
@@ -57,14 +58,7 @@ class InteractTest : public rtest::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    module_ = LoadLibraryA(testsupport::ResourceFile());
-    TbSetResourceModule(module_);
-    UserResetState();
-    HeadlessClearInput();
-    RndInstallRayHooks();
-    gRndRayHooks = RndRayHooks{};
-    EditInstallViewHooks();
-    gVwHooks = VwHooks{};
+    module_ = testsupport::StartHeadlessViews();
     gRndViewHooks.preferenceBits = [] { return 0u; };  // no title strips
     RndInitLineHooks();
     EngInstallLineHooks();

@@ -16,29 +16,14 @@
 #include "platform/vfw/mciwnd.h"
 #include "platform/vfw/vfw.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/support/moviewriter.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
 std::string ThreeFrames(const testsupport::ScratchDir& dir, DWORD rate = 10, const char* name = "three.avi") {
   std::string path = dir.file(name);
-  PAVIFILE f = nullptr;
-  PAVISTREAM s = nullptr, c = nullptr;
-  EXPECT_EQ(AVIFileOpen(&f, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-  AVISTREAMINFOA si{};
-  si.fccType = streamtypeVIDEO;
-  si.dwScale = 1;
-  si.dwRate = rate;
-  EXPECT_EQ(AVIFileCreateStream(f, &s, &si), AVIERR_OK);
-  AVICOMPRESSOPTIONS opt{};
-  EXPECT_EQ(AVIMakeCompressedStream(&c, s, &opt, nullptr), AVIERR_OK);
-  BITMAPINFOHEADER bi{40, 4, 2, 1, 24, 0, 24, 0, 0, 0, 0};
-  EXPECT_EQ(AVIStreamSetFormat(c, 0, &bi, 40), AVIERR_OK);
-  std::vector<uint8_t> rows(24, 0x40);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(AVIStreamWrite(c, k, 1, rows.data(), 24, 0, nullptr, nullptr), AVIERR_OK);
-  AVIStreamRelease(c);
-  AVIStreamRelease(s);
-  AVIFileRelease(f);
+  testsupport::WriteTestMovie(path, 4, 2, rate, std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(24, 0x40)));
   return path;
 }
 

@@ -1,0 +1,58 @@
+// The run-slice walk the line drawer and the path edges share.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// Quotient rounded toward plus infinity of a 128-bit numerator (products of
+// two 33-bit lengths), d > 0; the quotient fits 64 bits.
+inline int64_t RasterCeilDivWide(__int128 a, int64_t d) {
+  if (a >= INT64_MIN / 2 && a <= INT64_MAX / 2) {  // the common case, in 64 bits
+    int64_t n = static_cast<int64_t>(a);
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+  }
+  return static_cast<int64_t>(a >= 0 ? (a + d - 1) / d : -((-a) / d));
+}
+
+// The runs of a line or edge with major length M (> 0) and minor length D
+// (0 < D < M): run j (0 .. D) covers major offsets off .. off + len - 1.  A
+// line's last run takes in its end point; an edge's leaves it out.
+struct RasterRunSlice {
+  int64_t whole, adjUp, adjDown, error0, initial, final, major, minor;
+  int64_t lastOff;
+
+  void Setup(int64_t m, int64_t d, bool withEnd) {
+    major = m;
+    minor = d;
+    whole = m / d;
+    adjUp = 2 * (m % d);
+    adjDown = 2 * d;
+    error0 = (m % d) - 2 * d;
+    initial = final = whole / 2 + 1;
+    if (adjUp == 0 && (whole & 1) == 0) --initial;
+    if (whole & 1) error0 += d;
+    lastOff = m - final + 1;
+    if (!withEnd) --final;  // the end row or column is not part of an edge
+  }
+  // Extra pixels handed out over the first k middle runs.
+  int64_t Extras(int64_t k) const {
+    // The error starts above -adjDown, or at it when adjUp is 0.
+    if (k <= 0) return 0;
+    return std::max<int64_t>(
+        0, RasterCeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
+  }
+  // The run j without trims: offset and length along the major axis.
+  void Run(int64_t j, int64_t* off, int64_t* len) const {
+    if (j == 0) {
+      *off = 0;
+      *len = initial;
+    } else if (j == minor) {
+      *off = lastOff;
+      *len = final;
+    } else {
+      int64_t before = Extras(j - 1);
+      *off = initial + (j - 1) * whole + before;
+      *len = whole + (Extras(j) - before);
+    }
+  }
+};
