@@ -119,8 +119,12 @@ BOOL FmMatchOpen() {
   Match& m = M();
   if (m.database) return 1;
   char dir[MAX_PATH] = {};
-  // Without a custom folder there is no place for the substitution file
-  // (and none is made in the working folder): matching stays off.
+  // Without a configuration, or without a custom folder in it, there is no
+  // place for the substitution file (and none is made in the working
+  // folder): matching stays off.  The configuration is looked for quietly:
+  // its missing-file warnings belong to the program's start, not to every
+  // font the matching is asked about.
+  if (!CfgInit(FALSE)) return 0;
   if (CfgGetCustomDir(dir, sizeof dir) <= 0) return 0;
   std::string path = dir;
   if (!path.empty() && path.back() != '/') path += '/';

@@ -135,9 +135,11 @@ uint16_t FmmClassOpen(const char* databasePath) {
   if (databasePath) {
     path = databasePath;
   } else {
-    // Without a data folder there is no database (none is looked for in
-    // the working folder).
+    // Without a configuration or a data folder there is no database (none
+    // is looked for in the working folder); the configuration is looked for
+    // quietly, as the matching does.
     char dir[MAX_PATH];
+    if (!CfgInit(FALSE)) return kFmmOk;
     if (CfgGetDataDir(dir, sizeof dir) <= 0) return kFmmOk;
     path = dir;
     if (!path.empty() && path.back() != '/') path += '/';

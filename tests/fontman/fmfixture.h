@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fontman/fontman.h"
+#include "platform/registry/registry.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/surface.h"
 #include "tests/support/testsupport.h"
@@ -14,7 +15,10 @@
 class FontManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The registry and the profiles live in the test's own folder, so the
+    // font-matching tests' configuration never reaches the user's.
     setenv("KINRA3D_CONFIG", home_.path().c_str(), 1);
+    RegistryReloadForTests();
     CfgResetForTests();
     ASSERT_TRUE(FmStartup());
     surface_ = SurfCreateCompatible(nullptr);
@@ -27,6 +31,7 @@ class FontManagerTest : public ::testing::Test {
     while (FmIsRunning()) FmShutdown();
     CfgResetForTests();
     unsetenv("KINRA3D_CONFIG");
+    RegistryReloadForTests();
   }
   FontHandle Select(int height, FM_STYLE style = FM_STYLE_REGULAR, const XfMatrix* xf = nullptr, int face = -1) {
     return FmSelectFace(surface_, face < 0 ? sans_ : face, style, height, xf, 0, FALSE);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/registry.h"
 #include "platform/user/vkeys.h"
+#include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/runtime/sysutil.h"
@@ -192,6 +194,13 @@ class OpenDlgTest : public ComDlgTest {
  protected:
   void SetUp() override {
     ComDlgTest::SetUp();
+    // A configuration of the test's own, made as the program's start makes
+    // it: the dialog asks it whether the media browser is installed, and a
+    // missing one would warn (the user's own registry is never read).
+    setenv("KINRA3D_CONFIG", config_.path().c_str(), 1);
+    RegistryReloadForTests();
+    CfgResetForTests();
+    ASSERT_TRUE(CfgEnsureDefaults());
     RtSetResourceInstance(module_);
     OpenDlgSetClassicForTests(FALSE);
     OpenDlgResetViewMemoryForTests();
@@ -200,8 +209,12 @@ class OpenDlgTest : public ComDlgTest {
   void TearDown() override {
     OpenDlgSetClassicForTests(FALSE);
     RtSetResourceInstance(nullptr);
+    CfgResetForTests();
+    unsetenv("KINRA3D_CONFIG");
+    RegistryReloadForTests();
     ComDlgTest::TearDown();
   }
+  testsupport::ScratchDir config_;
 
   // A record for the folder; the caller's template of the style when asked.
   OPENFILENAMEA Ofn(bool classic, bool withTemplate) {
