@@ -196,6 +196,13 @@ bool FmmRlRead(FmmRecordList* l, FILE* f, uint32_t kind) {
     allocSum += allocated[s];
   }
   if (usedSum > kFmmListMax || allocSum > kFmmListMax) return false;
+  // Elements are numbered across the segments in order, so only the last
+  // segment holding elements may be partly used: a gap before a later
+  // segment's elements would leave numbers without an element.
+  for (int s = 0; s + 1 < kFmmSegments; ++s)
+    if (used[s] < capacity)
+      for (int t = s + 1; t < kFmmSegments; ++t)
+        if (used[t] != 0) return false;
   l->kind = kind;
   l->changed = LoadLE32(h + 4) ? 1 : 0;
   l->elementSize = size;
