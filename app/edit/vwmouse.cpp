@@ -6,6 +6,7 @@
 #include "app/edit/undorec.h"
 #include "app/edit/vwdrag.h"
 #include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "engine/keys.h"
 #include "engine/naming.h"
@@ -182,6 +183,9 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
   VwGetCurrentView(&view);
   GrafPort* window = view ? VwGetWindow(view) : nullptr;
   if (window) SetPort(window);
+  // Placements and picks read the current wireframe camera: it is the
+  // pressed view's, not the one of whichever view was drawn last.
+  if (view && view->slot >= 0) VwMakeViewCurrent(view);
   const int16_t tool = gVwMouseHooks.currentTool ? gVwMouseHooks.currentTool() : TbGetCurrentTool();
 
   if (controlPart != 0) {

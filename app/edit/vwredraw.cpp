@@ -44,13 +44,6 @@ int16_t PenModeFor(const View3D* view) { return (view->flags & kViewSwitchA) ? 6
 
 int16_t Bit(uint32_t flags, uint32_t bit) { return (flags & bit) ? 1 : 0; }
 
-// Puts the view's camera, slot and mapping back as the current drawing
-// context.
-void MakeViewCurrent(View3D* view) {
-  EngSetDisplaySettings(&view->display);
-  EngSetCurrentViewSlot(view->slot);
-  RndSetupViewMapping(view->rect);
-}
 
 void RegionBounds(Region rgn, RECT* out) {
   TbRgnRefreshBounds(rgn);
@@ -222,7 +215,7 @@ int32_t VwRefreshDirtyView(int32_t* redrawn) {
     if (status != 0) return status;
   }
   head = EngViewListHead();
-  if (head && head->slot >= 0) MakeViewCurrent(head);
+  if (head && head->slot >= 0) VwMakeViewCurrent(head);
   return 0;
 }
 
@@ -254,7 +247,7 @@ int32_t VwRedrawView(View3D* view) {
   int32_t status = kVwDrawFailed;
   if (!failed) {
     SetPort(view->port);
-    MakeViewCurrent(view);
+    VwMakeViewCurrent(view);
     TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
     TbSetModeFlags(MODE_VIEW_DRAWING, 1);
     VwProgressBegin(view);
@@ -387,7 +380,7 @@ int32_t VwRedrawPlayback(View3D* view) {
     }
   }
   SetPort(view->port);
-  MakeViewCurrent(view);
+  VwMakeViewCurrent(view);
   TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
   TbSetModeFlags(MODE_VIEW_DRAWING, 1);
 
@@ -569,4 +562,11 @@ int32_t VwProgressShown() { return gProgress.active && gProgress.shown ? 1 : 0; 
 
 int32_t VwProgressShownFor(const GrafPort* window) {
   return gProgress.active && gProgress.shown && window && gProgress.window == window ? 1 : 0;
+}
+
+void VwMakeViewCurrent(View3D* view) {
+  if (!view) return;
+  EngSetDisplaySettings(&view->display);
+  EngSetCurrentViewSlot(view->slot);
+  RndSetupViewMapping(view->rect);
 }

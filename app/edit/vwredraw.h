@@ -52,6 +52,9 @@ int32_t VwRefreshDirtyView(int32_t* redrawn);
 // Marks the whole window of every drawable view for repainting.
 void VwRefreshDirtyViews();
 int32_t VwRedrawView(View3D* view);
+// Puts the view's camera, slot and mapping in place as the current
+// drawing context (the wireframe camera the picks and placements use).
+void VwMakeViewCurrent(View3D* view);
 // 1 when the last VwRedrawView failed (it answers 0 after reporting it).
 int32_t VwLastDrawFailed();
 int32_t VwDrawByMode(View3D* view);

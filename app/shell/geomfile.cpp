@@ -11,6 +11,8 @@
 #include "platform/gdi/rect.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "suite/ui/toolbar.h"
+#include "suite/ui/toolitem.h"
 
 namespace {
 
@@ -25,6 +27,28 @@ bool AnyViewOutOfDate() {
 std::string RectText(const RECT& r) {
   return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
          std::to_string(r.bottom);
+}
+
+// The buttons of the frame's shown tool bars, docked or floating: their
+// commands and rectangles on the screen.
+std::string ButtonLines() {
+  std::string text;
+  for (CControlBar* c : AppMainFrame->m_listControlBars) {
+    auto* bar = dynamic_cast<WHalvoToolBar*>(c);
+    HWND window = bar ? bar->GetSafeHwnd() : nullptr;
+    if (!window || !::IsWindowVisible(window)) continue;
+    for (WBareToolItem* item : bar->m_items) {
+      if (!item || item->IsSeparator()) continue;
+      RECT r;
+      item->GetRect(&r);
+      if (IsRectEmpty(&r)) continue;
+      POINT origin{0, 0};
+      ::ClientToScreen(window, &origin);
+      OffsetRect(&r, origin.x, origin.y);
+      text += "button " + std::to_string(item->GetCommandId()) + " " + RectText(r) + "\n";
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -51,6 +75,7 @@ void AppWriteGeometryFile() {
     if (AppMainFrame->GetActiveView() == AppMainFrame->GetViewPane(position))
       text += "active " + std::to_string(position) + "\n";
   }
+  text += ButtonLines();
   if (text == gWritten) return;
   const std::string temp = std::string(path) + ".new";
   FILE* f = std::fopen(temp.c_str(), "w");

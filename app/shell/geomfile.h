@@ -6,6 +6,7 @@
 //   frame LEFT TOP RIGHT BOTTOM
 //   view POSITION LEFT TOP RIGHT BOTTOM NAME      (positions 1-4)
 //   active POSITION                              (the frame's active view)
+//   button COMMAND LEFT TOP RIGHT BOTTOM          (each button of a shown tool bar)
 //
 // The file is replaced in one rename, and only when its text changes.
 // Without the variable nothing is done.

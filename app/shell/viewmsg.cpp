@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/dropclass.h"
 #include "app/shell/sceneview.h"
@@ -57,8 +58,16 @@ int32_t ToolCursorKind(int16_t tool) {
   }
 }
 
-void Press(CPoint point, int32_t secondFlag) {
+// A press works in the view it falls in: that view becomes the current one
+// first.  (The frame's first active view is chosen while the document
+// loads, when activation leaves the view order alone, so the active view
+// need not be the current one.)
+void Press(GrafPort* port, CPoint point, int32_t secondFlag) {
   if (!gShellCmdHooks.mouseDown) return;
+  View3D* pressed = port ? VwFromWindow(port) : nullptr;
+  View3D* current = nullptr;
+  VwGetCurrentView(&current);
+  if (pressed && pressed != current && !TbTestModeFlags(MODE_LOADING)) VwBringToFront(pressed);
   const VwPressEvent event{0, int16_t(point.x), int16_t(point.y)};
   gShellCmdHooks.mouseDown(&event, secondFlag, kVwPressClick);
 }
@@ -86,7 +95,7 @@ BOOL CSceneView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 void CSceneView::OnLButtonDown(UINT, CPoint point) {
   if (!TbTestModeFlags(MODE_NO_DOCUMENT)) {
     TbSetDoubleClick(0);
-    Press(point, 0);
+    Press(m_pPort, point, 0);
   }
   Default();
 }
@@ -94,7 +103,7 @@ void CSceneView::OnLButtonDown(UINT, CPoint point) {
 void CSceneView::OnRButtonDown(UINT, CPoint point) {
   if (!TbTestModeFlags(MODE_NO_DOCUMENT)) {
     TbSetDoubleClick(0);
-    Press(point, 0);
+    Press(m_pPort, point, 0);
   }
   Default();
 }
@@ -104,7 +113,7 @@ void CSceneView::OnRButtonDown(UINT, CPoint point) {
 void CSceneView::OnLButtonDblClk(UINT, CPoint point) {
   if (!TbTestModeFlags(MODE_NO_DOCUMENT) && ViewCmdDoubleClickAllowed()) {
     TbSetDoubleClick(1);
-    Press(point, 1);
+    Press(m_pPort, point, 1);
   }
   Default();
 }

@@ -47,23 +47,24 @@
 #include "scene/document.h"
 #include "scene/stream.h"
 #include "tests/app/desktop/headless.h"
+#include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/x11peer.h"
 
-// Keysyms used here (X11/keysymdef.h), without Xlib's macros in this file.
-namespace keys {
-constexpr unsigned long kAlt = 0xFFE9;     // Alt_L
-constexpr unsigned long kReturn = 0xFF0D;
-constexpr unsigned long kDown = 0xFF54;
-constexpr unsigned long kEnd = 0xFF57;
-}  // namespace keys
-
 namespace {
 
 using testsupport::ScratchDir;
 using xdrive::Image;
+using desktop::kSaveWait;
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Program;
+using desktop::ReadGeometry;
+using desktop::Rect;
+using desktop::Settled;
+namespace keys = desktop::keys;
 
 // The program's texts: the application title names the frame window.
 constexpr UINT kTxtAppTitle = 57344;
@@ -71,185 +72,6 @@ constexpr UINT kTxtAppTitle = 57344;
 constexpr UINT kSceneTemplateMenu = 129;
 constexpr UINT kCmdFileNew = 57600;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-// Bounds of the waits, in milliseconds of real time (a sanitized program
-// starts in well under the first).
-constexpr int kStartWait = 20000;
-constexpr int kStepWait = 10000;
-constexpr int kSaveWait = 20000;
-
-// --- The program as a child process ---------------------------------------------
-
-class Program {
- public:
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);  // only when a wait failed: the child we started
-      int status;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  // Starts kinra3d with the arguments; `unset` names variables taken out
-  // of the environment, `set` those put in.  Its output goes to `log`.
-  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& unset,
-             const std::map<std::string, std::string>& set, const std::string& log) {
-    log_ = log;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      std::string name = entry.substr(0, entry.find('='));
-      bool drop = set.count(name) != 0;
-      for (const std::string& u : unset) drop = drop || u == name;
-      if (!drop) env.push_back(entry);
-    }
-    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
-    std::vector<std::string> argv{KINRA3D_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> a, e;
-    for (std::string& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (std::string& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    int rc = posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) pid_ = -1;
-    return rc == 0;
-  }
-  pid_t pid() const { return pid_; }
-  // Waits for the end; true with the exit status (-1 for a signal).
-  bool Wait(int ms, int* status) {
-    if (pid_ <= 0) return false;
-    int raw = 0;
-    bool ended = xdrive::Driver::WaitFor([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; }, ms);
-    if (!ended) return false;
-    pid_ = -1;
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return true;
-  }
-  bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
-  std::string Output() const {
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string log_;
-};
-
-// --- What the program tells about its windows ----------------------------------
-
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  std::string name;  // a view's name
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-};
-
-// The geometry file: "frame L T R B", "view P L T R B NAME" and "active P"
-// lines, screen coordinates (a view's window's client area; its record's
-// name; the position of the frame's active view).  False while the file is missing or holds no frame.
-bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr) {
-  std::ifstream in(path);
-  if (!in) return false;
-  bool haveFrame = false;
-  views->clear();
-  if (active) *active = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string what;
-    s >> what;
-    Rect r;
-    if (what == "frame" && (s >> r.left >> r.top >> r.right >> r.bottom)) {
-      *frame = r;
-      haveFrame = true;
-    } else if (what == "active") {
-      if (active) s >> *active;
-    } else if (what == "view") {
-      int position = 0;
-      if (s >> position >> r.left >> r.top >> r.right >> r.bottom) {
-        std::getline(s >> std::ws, r.name);
-        (*views)[position] = r;
-      }
-    }
-  }
-  return haveFrame;
-}
-
-// --- The keys of a menu command -------------------------------------------------
-
-char Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
-  }
-  return 0;
-}
-
-std::string ItemText(HMENU menu, int i) {
-  char text[256] = "";
-  GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-  return text;
-}
-
-// How a user reaches a command of the frame's menu bar with the keyboard:
-// Alt with the title's letter opens its popup with the first item
-// selected; then the item's letter when no other item shares it, else End
-// for the last item, else Down to it; Return.
-struct MenuKeys {
-  char title = 0;
-  std::vector<unsigned long> keys;
-  std::string error;
-};
-
-MenuKeys KeysFor(HMENU bar, UINT command) {
-  MenuKeys out;
-  for (int t = 0; t < GetMenuItemCount(bar); ++t) {
-    HMENU popup = GetSubMenu(bar, t);
-    if (!popup) continue;
-    std::vector<int> selectable;
-    int target = -1;
-    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
-      if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
-      if (GetMenuItemID(popup, i) == command) target = int(selectable.size());
-      selectable.push_back(i);
-    }
-    if (target < 0) continue;
-    out.title = Mnemonic(ItemText(bar, t));
-    if (!out.title) {
-      out.error = "the title \"" + ItemText(bar, t) + "\" has no letter";
-      return out;
-    }
-    char letter = Mnemonic(ItemText(popup, selectable[size_t(target)]));
-    int sharing = 0;
-    for (int i : selectable) sharing += letter && Mnemonic(ItemText(popup, i)) == letter;
-    if (letter && sharing == 1) {
-      out.keys.push_back((unsigned char)letter);
-      return out;
-    }
-    if (target == int(selectable.size()) - 1) {
-      out.keys.push_back(keys::kEnd);
-    } else {
-      for (int k = 0; k < target; ++k) out.keys.push_back(keys::kDown);
-    }
-    out.keys.push_back(keys::kReturn);
-    return out;
-  }
-  out.error = "command " + std::to_string(command) + " is in no popup of the menu bar";
-  return out;
-}
-
 // --- Pictures ---------------------------------------------------------------------
 
 bool ReadPng(const std::string& path, Image* out) {
@@ -473,34 +295,10 @@ struct DesktopRun {
     if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
   }
 
-  // Runs a menu command by its keys; for a command with a dialog, waits
-  // until a window other than the frame has the focus.
+  // Runs a menu command by its keys (desktop::RunMenuCommand).
   bool Command(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog = true) {
-    MenuKeys k = KeysFor(bar, command);
-    if (!k.error.empty()) return Fail(k.error);
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait))
-      return Fail("the frame's focus before command " + std::to_string(command));
-    x.KeyWith(keys::kAlt, (unsigned char)k.title);
-    for (unsigned long key : k.keys) x.Key(key);
-    if (!dialog) return true;
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame; }, kStepWait))
-      return Fail("the dialog of command " + std::to_string(command));
-    return true;
-  }
-
-  // Two grabs a moment apart that are equal: what the program has drawn.
-  static bool Settled(const std::function<bool(Image*)>& grab, Image* out) {
-    Image last;
-    return xdrive::Driver::WaitFor(
-        [&] {
-          Image now;
-          if (!grab(&now)) return false;
-          const bool same = now == last;
-          last = now;
-          if (same) *out = now;
-          return same;
-        },
-        kStepWait);
+    std::string why;
+    return desktop::RunMenuCommand(x, bar, command, frame, dialog, &why) || Fail(why);
   }
 
   void ReadSaved(const std::string& viewName, int width, int height, bool active) {

@@ -120,6 +120,11 @@ void Driver::MovePointer(int x, int y) {
   XSync(D(dpy_), False);
 }
 
+void Driver::PointerButton(unsigned int button, bool down) {
+  XTestFakeButtonEvent(D(dpy_), button, down ? True : False, CurrentTime);
+  XSync(D(dpy_), False);
+}
+
 bool Driver::Grab(unsigned long window, int x, int y, int width, int height, Image* out) {
   if (!x11test::Grab(D(dpy_), window, x, y, width, height, &out->pixels)) return false;
   out->width = width;

@@ -64,6 +64,8 @@ class Driver {
   void Type(const std::string& text);
   // Moves the pointer (root coordinates).
   void MovePointer(int x, int y);
+  // Presses or releases a pointer button (1 the left one).
+  void PointerButton(unsigned int button, bool down);
 
   // The pixels of the rectangle of a window (window coordinates); false
   // when the window is gone or the rectangle is outside it.

@@ -10,6 +10,7 @@
 #include "app/edit/vwdrag.h"
 #include "app/edit/vwmarks.h"
 #include "app/edit/vwwindows.h"
+#include "app/shell/sceneframe.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
@@ -105,6 +106,40 @@ TEST_F(InteractRoadTest, CreateDragAndUndoThroughTheView) {
   EXPECT_EQ(std::memcmp(&made->transform, &placed, sizeof placed), 0);
   Command(kUndoMenuUndo);
   EXPECT_EQ(Count(), before);
+}
+
+// A press in a view that is not the current one (the frame's first active
+// view is chosen while the document loads) works in the view pressed: it
+// becomes the current view, and the new object lies under the click in its
+// camera, not under the same pixel of the view drawn last.
+TEST_F(InteractRoadTest, ToolPressInAnotherViewWorksInThatView) {
+  View3D* head = nullptr;
+  VwGetCurrentView(&head);
+  View3D* pressed = nullptr;
+  HWND pane = nullptr;
+  for (int32_t p = 1; p <= 4 && !pressed; ++p) {
+    View3D* v = AppMainFrame->PaneView(p);
+    if (v && v != head && v->kind == kViewKindCamera) {
+      pressed = v;
+      pane = AppMainFrame->PaneWindow(p);
+    }
+  }
+  ASSERT_NE(pressed, nullptr) << "no camera view beside the current one";
+  ASSERT_EQ(VwGetWindow(pressed)->window, pane);
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  TbSetMenusDirty();
+  TbSetCurrentTool(8);
+  ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+  ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+  Pump();
+  VwGetCurrentView(&head);
+  EXPECT_EQ(head, pressed);
+  SceneObject* made = EngGetSelected(1);
+  ASSERT_NE(made, nullptr);
+  // The camera looks down the depth axis from the origin's side: the
+  // middle of its view is on that axis.
+  EXPECT_NEAR(made->transform.position.x, pressed->display.origin.x, 0.05f);
 }
 
 }  // namespace

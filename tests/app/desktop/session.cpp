@@ -1,0 +1,202 @@
+#include "tests/app/desktop/session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/user/menu.h"
+
+namespace desktop {
+
+Program::~Program() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);  // only when a wait failed: the child we started
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+bool Program::Start(const std::vector<std::string>& args, const std::vector<std::string>& unset,
+                    const std::map<std::string, std::string>& set, const std::string& log) {
+  log_ = log;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool drop = set.count(name) != 0;
+    for (const std::string& u : unset) drop = drop || u == name;
+    if (!drop) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  std::vector<std::string> argv{KINRA3D_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> a, e;
+  for (std::string& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  for (std::string& s : env) e.push_back(s.data());
+  e.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int rc = posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), e.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) pid_ = -1;
+  return rc == 0;
+}
+
+bool Program::Wait(int ms, int* status) {
+  if (pid_ <= 0) return false;
+  int raw = 0;
+  bool ended = xdrive::Driver::WaitFor([&] { return waitpid(pid_, &raw, WNOHANG) == pid_; }, ms);
+  if (!ended) return false;
+  pid_ = -1;
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return true;
+}
+
+bool Program::Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+std::string Program::Output() const {
+  std::ifstream in(log_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active,
+                  std::map<UINT, Rect>* buttons) {
+  std::ifstream in(path);
+  if (!in) return false;
+  bool haveFrame = false;
+  views->clear();
+  if (active) *active = 0;
+  if (buttons) buttons->clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    s >> what;
+    Rect r;
+    if (what == "frame" && (s >> r.left >> r.top >> r.right >> r.bottom)) {
+      *frame = r;
+      haveFrame = true;
+    } else if (what == "active") {
+      if (active) s >> *active;
+    } else if (what == "view") {
+      int position = 0;
+      if (s >> position >> r.left >> r.top >> r.right >> r.bottom) {
+        std::getline(s >> std::ws, r.name);
+        (*views)[position] = r;
+      }
+    } else if (what == "button" && buttons) {
+      UINT command = 0;
+      if (s >> command >> r.left >> r.top >> r.right >> r.bottom) (*buttons)[command] = r;
+    }
+  }
+  return haveFrame;
+}
+
+namespace {
+
+char Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+std::string ItemText(HMENU menu, int i) {
+  char text[256] = "";
+  GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+}  // namespace
+
+MenuKeys KeysFor(HMENU bar, UINT command) {
+  MenuKeys out;
+  for (int t = 0; t < GetMenuItemCount(bar); ++t) {
+    HMENU popup = GetSubMenu(bar, t);
+    if (!popup) continue;
+    std::vector<int> selectable;
+    int target = -1;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
+      if (GetMenuItemID(popup, i) == command) target = int(selectable.size());
+      selectable.push_back(i);
+    }
+    if (target < 0) continue;
+    out.title = Mnemonic(ItemText(bar, t));
+    if (!out.title) {
+      out.error = "the title \"" + ItemText(bar, t) + "\" has no letter";
+      return out;
+    }
+    char letter = Mnemonic(ItemText(popup, selectable[size_t(target)]));
+    int sharing = 0;
+    for (int i : selectable) sharing += letter && Mnemonic(ItemText(popup, i)) == letter;
+    if (letter && sharing == 1) {
+      out.keys.push_back((unsigned char)letter);
+      return out;
+    }
+    if (target == int(selectable.size()) - 1) {
+      out.keys.push_back(keys::kEnd);
+    } else {
+      for (int k = 0; k < target; ++k) out.keys.push_back(keys::kDown);
+    }
+    out.keys.push_back(keys::kReturn);
+    return out;
+  }
+  out.error = "command " + std::to_string(command) + " is in no popup of the menu bar";
+  return out;
+}
+
+bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog,
+                    std::string* why) {
+  MenuKeys k = KeysFor(bar, command);
+  if (!k.error.empty()) {
+    *why = k.error;
+    return false;
+  }
+  if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait)) {
+    *why = "the frame's focus before command " + std::to_string(command) + " (focus " +
+           std::to_string(x.Focus()) + ", frame " + std::to_string(frame) + ")";
+    return false;
+  }
+  x.KeyWith(keys::kAlt, (unsigned char)k.title);
+  for (unsigned long key : k.keys) x.Key(key);
+  if (!dialog) return true;
+  if (!xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame; }, kStepWait)) {
+    *why = "the dialog of command " + std::to_string(command);
+    return false;
+  }
+  return true;
+}
+
+bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out) {
+  xdrive::Image last;
+  return xdrive::Driver::WaitFor(
+      [&] {
+        xdrive::Image now;
+        if (!grab(&now)) return false;
+        const bool same = now == last;
+        last = now;
+        if (same) *out = now;
+        return same;
+      },
+      kStepWait);
+}
+
+}  // namespace desktop
