@@ -24,9 +24,10 @@ FmAtmMatrix AtmMatrix(const XfMatrix& m) {
                      static_cast<LONG>(m.m[2] / 254), static_cast<LONG>(m.m[5] / 254)};
 }
 
-// Reads the TrueType outline of the font selected in the context.
-bool ReadNative(HDC dc, UINT code, FmOutlineBuf* out) {
-  static const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+// Reads the TrueType outline of the font selected in the context, scaled
+// by a whole factor (1 for the outline as realised).
+bool ReadNative(HDC dc, UINT code, FmOutlineBuf* out, int factor) {
+  const MAT2 identity{{0, SHORT(factor)}, {0, 0}, {0, 0}, {0, SHORT(factor)}};
   GLYPHMETRICS gm;
   DWORD size = GetGlyphOutlineA(dc, code, GGO_NATIVE, &gm, 0, nullptr, &identity);
   if (size == GDI_ERROR) return false;
@@ -43,8 +44,12 @@ bool ReadNative(HDC dc, UINT code, FmOutlineBuf* out) {
 }  // namespace
 
 BOOL FmBuildGlyphOutline(int handle, UINT code, POINT** points, BYTE** flags, int* count) {
+  return FmBuildGlyphOutlineFine(handle, code, 1, points, flags, count);
+}
+
+BOOL FmBuildGlyphOutlineFine(int handle, UINT code, int factor, POINT** points, BYTE** flags, int* count) {
   FontSlot* main = FmSlotOf(handle);
-  if (!main || !points || !flags || !count) return FALSE;
+  if (!main || !points || !flags || !count || factor < 1 || factor > 64) return FALSE;
   *points = nullptr;
   *flags = nullptr;
   *count = 0;
@@ -110,11 +115,11 @@ BOOL FmBuildGlyphOutline(int handle, UINT code, POINT** points, BYTE** flags, in
   FmOutlineBuf buf;
   bool ok = d > 0;
   if (ok && face.kind == FM_KIND_GDI) {
-    ok = ReadNative(dc, c, &buf);
+    ok = ReadNative(dc, c, &buf, factor);
   } else if (ok) {
     XfMatrix m;
     XfSetIdentity(&m);
-    XfScaleAbout(&m, double(h) / v, double(h) / v, 0, 0);
+    XfScaleAbout(&m, double(h) * factor / v, double(h) * factor / v, 0, 0);
     FmAtmMatrix am = AtmMatrix(m);
     ok = FmReadType1Outline(dc, static_cast<BYTE>(c), &am, &buf);
   }
@@ -137,7 +142,7 @@ BOOL FmBuildGlyphOutline(int handle, UINT code, POINT** points, BYTE** flags, in
       XfSetIdentity(&k);
       XfScaleAbout(&k, s->scale, s->scale, 0, 0);
       XfTransformPoints(&shift, &k, 1);
-      for (int i = 0; i < buf.count; ++i) buf.points[i].y += shift.y;
+      for (int i = 0; i < buf.count; ++i) buf.points[i].y += shift.y * factor;
     }
     buf.flags[0] |= FM_PT_FIRST;
   }

@@ -32,6 +32,9 @@ BOOL FmGetGlyphOutline(int handle, UINT code, POINT** points, BYTE** flags, int*
 // The same in the surface's logical units at the scaled logical height
 // (before the slot's factor).
 BOOL FmBuildGlyphOutline(int handle, UINT code, POINT** points, BYTE** flags, int* count);
+// The same outline `factor` (1-64) times larger, for callers that need
+// fractions of a logical unit.
+BOOL FmBuildGlyphOutlineFine(int handle, UINT code, int factor, POINT** points, BYTE** flags, int* count);
 // The copied form for devices: one handle block of a 16-bit count, two
 // spare bytes, the points from byte 4 and the flag bytes after them.  The
 // caller frees the block with HmFree.  Codes 0-255 are cached per slot.

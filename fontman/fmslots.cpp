@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fontman/fmcache.h"
+#include "fontman/fmglyphs.h"
 #include "fontman/fmmatch.h"
 #include "fontman/fmslot.h"
 #include "platform/gdi/wingdi.h"
@@ -266,6 +267,7 @@ BOOL FmShutdown() {
     std::memset(m.slots, 0, sizeof m.slots);
     FmMatchClose();
     if (!FmGlyphCacheFree()) ok = false;
+    FmGlyphWorkFree();
   } else {
     FmFacesFree();
   }

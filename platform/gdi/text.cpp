@@ -130,9 +130,20 @@ void PathGlyphs(DC* dc, FontCache* font, const char* text, const std::vector<int
 
 }  // namespace
 
+namespace {
+std::vector<UINT>& TextOutCalls() {
+  static std::vector<UINT> calls;
+  return calls;
+}
+}  // namespace
+
+const std::vector<UINT>& GdiTextOutCalls() { return TextOutCalls(); }
+void GdiClearTextOutCalls() { TextOutCalls().clear(); }
+
 BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
   DC* dc = DCOf(h);
   if (!dc || (count && !text) || count > 0x7FFFFFFF) return FALSE;
+  TextOutCalls().push_back(count);
   if (dc->meta) {
     std::string s(text ? text : "", count);
     std::vector<INT> d(dx ? dx : nullptr, dx ? dx + count : nullptr);

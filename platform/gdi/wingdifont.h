@@ -2,6 +2,8 @@
 // outline faces, text output and measurement, glyph outlines and metrics.
 #pragma once
 
+#include <vector>
+
 #include "platform/gdi/gdidef.h"
 
 #define LF_FACESIZE 32
@@ -22,6 +24,7 @@
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
 #define OEM_CHARSET 255
 
 #define OUT_DEFAULT_PRECIS 0
@@ -294,6 +297,10 @@ void GdiSetFontSmoothing(BOOL on);
 // Text.  The ANSI strings are read as the Western code page.
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
+// For tests: the character count of every text-output call (ExtTextOutA,
+// and TextOutA through it) on a valid context since the last clear.
+const std::vector<UINT>& GdiTextOutCalls();
+void GdiClearTextOutCalls();
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
 BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, LPSIZE size);
 // How many characters fit in maxExtent, and the extent after each of them.

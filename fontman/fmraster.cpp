@@ -1,0 +1,485 @@
+// The glyph rasteriser: a glyph outline scan-converted with an edge-flag
+// fill at pixel centres into a monochrome work bitmap, with dropout control
+// for stems thinner than a pixel, and the glyph bitmap cache that keeps the
+// results by code, face, style and device-space transform.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fontman/fmcache.h"
+#include "fontman/fmglyphs.h"
+#include "fontman/fmoutline.h"
+#include "fontman/fmslot.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/gdi/wingdifont.h"
+#include "suite/runtime/surface.h"
+
+namespace {
+
+constexpr LONG kMaxSide = 2000;        // pixels of a rasterised glyph, each way
+constexpr LONG kMaxWords = 8000;       // 16-bit words of its bitmap
+constexpr DWORD kMaxCachedBytes = 16000;
+constexpr int kMaxCrossings = 512;     // per list
+constexpr LONG kCrossingBias = 0x4000;
+constexpr DWORD kCrossingBlock = 8192;  // two lists of 512 pairs of 32-bit values
+constexpr LONG kFlatLeg = 32;          // 2 pixels in 1/16 pixel
+
+// The work bitmap, kept between calls and grown as needed.
+struct Work {
+  HmHandle block = 0;
+  BYTE* bits = nullptr;
+  DWORD capacity = 0;
+  DWORD generation = 0;
+  FmGlyphBitmapInfo info{};
+};
+
+Work& W() {
+  static Work w;
+  return w;
+}
+
+LONG Stride(LONG width) { return ((width + 15) / 16) * 2; }
+
+// The work buffer with room for `bytes`; false when it cannot grow.
+bool GrowWork(DWORD bytes) {
+  Work& w = W();
+  if (w.block && w.generation != HmGeneration()) w = Work{};  // the handle memory was emptied meanwhile
+  if (w.block && w.capacity >= bytes) return true;
+  void* address = nullptr;
+  if (!w.block) {
+    if (!HmAllocLock(&w.block, &address, bytes ? bytes : 2)) return false;
+    w.generation = HmGeneration();
+  } else if (!HmReAllocLock(&w.block, &address, bytes)) {
+    return false;
+  }
+  w.bits = static_cast<BYTE*>(address);
+  w.capacity = bytes;
+  return true;
+}
+
+// The printer's scaling factors 2^a, 2^b (1 where the escape fails).
+void ScalingFactors(HDC dc, LONG* sx, LONG* sy) {
+  POINT factor{0, 0};
+  *sx = *sy = 1;
+  if (ExtEscape(dc, GETSCALINGFACTOR, 0, nullptr, sizeof factor, reinterpret_cast<LPSTR>(&factor)) > 0) {
+    if (factor.x > 0 && factor.x < 16) *sx = 1L << factor.x;
+    if (factor.y > 0 && factor.y < 16) *sy = 1L << factor.y;
+  }
+}
+
+// --- The cache --------------------------------------------------------------------
+
+// Orders entries by code, then face, then the bytes that follow in the key.
+int CompareKeys(const FmGlyphCacheEntry& a, const FmGlyphCacheEntry& b) {
+  if (a.code != b.code) return a.code < b.code ? -1 : 1;
+  if (a.face != b.face) return a.face < b.face ? -1 : 1;
+  const size_t from = offsetof(FmGlyphCacheEntry, style);
+  const size_t to = offsetof(FmGlyphCacheEntry, bitmap);
+  return std::memcmp(reinterpret_cast<const BYTE*>(&a) + from, reinterpret_cast<const BYTE*>(&b) + from, to - from);
+}
+
+// The first entry not before the key; *found when it equals the key.
+DWORD LowerBound(const FmGlyphCacheBlock* b, const FmGlyphCacheEntry& key, bool* found) {
+  DWORD lo = 0, hi = std::min<DWORD>(b->count, FM_GLYPH_CACHE_ENTRIES);
+  while (lo < hi) {
+    DWORD mid = (lo + hi) / 2;
+    if (CompareKeys(b->entries[mid], key) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  *found = lo < std::min<DWORD>(b->count, FM_GLYPH_CACHE_ENTRIES) && CompareKeys(b->entries[lo], key) == 0;
+  return lo;
+}
+
+// A cached bitmap copied into the work bitmap; false when there is none.
+bool FindCached(const FmGlyphCacheEntry& key) {
+  HmHandle h = FmGlyphCacheHandle();
+  if (!h) return false;
+  auto* b = static_cast<FmGlyphCacheBlock*>(HmLock(h, 0));
+  if (!b) return false;
+  bool found = false;
+  DWORD at = LowerBound(b, key, &found);
+  bool ok = false;
+  if (found) {
+    HmHandle bitmap = b->entries[at].bitmap;
+    const auto* p = static_cast<const LONG*>(bitmap ? HmLock(bitmap, 0) : nullptr);
+    if (p) {
+      FmGlyphBitmapInfo info{p[0], p[1], p[2], p[3]};
+      const DWORD bytes = DWORD(Stride(info.width) * info.height);
+      if (info.width > 0 && info.height > 0 && bytes <= kMaxCachedBytes && HmGetSize(bitmap) >= 16 + bytes &&
+          GrowWork(bytes)) {
+        std::memcpy(W().bits, p + 4, bytes);
+        W().info = info;
+        ok = true;
+      }
+      HmUnlock(bitmap);
+    }
+  }
+  HmUnlock(h);
+  return ok;
+}
+
+// The work bitmap stored under the key at its sorted place, while the cache
+// holds fewer than 400 entries.
+void StoreCached(const FmGlyphCacheEntry& key) {
+  HmHandle h = FmGlyphCacheHandle();
+  if (!h) return;
+  const FmGlyphBitmapInfo& info = W().info;
+  const DWORD bytes = DWORD(Stride(info.width) * info.height);
+  if (bytes > kMaxCachedBytes) return;
+  auto* b = static_cast<FmGlyphCacheBlock*>(HmLock(h, 0));
+  if (!b) return;
+  bool found = false;
+  const DWORD at = LowerBound(b, key, &found);
+  if (b->count < FM_GLYPH_CACHE_ENTRIES && !found) {
+    HmHandle bitmap = 0;
+    void* address = nullptr;
+    if (HmAllocLock(&bitmap, &address, 16 + bytes)) {
+      auto* p = static_cast<LONG*>(address);
+      p[0] = info.width;
+      p[1] = info.height;
+      p[2] = info.left;
+      p[3] = info.top;
+      std::memcpy(p + 4, W().bits, bytes);
+      HmUnlock(bitmap);
+      std::memmove(&b->entries[at + 1], &b->entries[at], (b->count - at) * sizeof(FmGlyphCacheEntry));
+      b->entries[at] = key;
+      b->entries[at].bitmap = bitmap;
+      ++b->count;
+    }
+  }
+  HmUnlock(h);
+}
+
+// --- Scan conversion -----------------------------------------------------------
+
+struct Crossing {
+  LONG coordinate;  // 1/16 pixel plus the bias
+  LONG line;        // the scan line, 1/16 pixel
+};
+
+// One glyph's fill: the bitmap, its place in 1/16 pixel and the crossing
+// lists of the horizontal and the vertical scan lines.
+class Filler {
+ public:
+  Filler(BYTE* bits, const FmGlyphBitmapInfo& info, Crossing* horizontal, Crossing* vertical)
+      : bits_(bits), info_(info), stride_(Stride(info.width)), h_(horizontal), v_(vertical) {}
+
+  // A line between two points in 1/16 device pixel, y up.
+  void Line(LONG x0, LONG y0, LONG x1, LONG y1) {
+    // Horizontal scan lines at the rows' centres: row r lies between
+    // top - r - 1 and top - r pixels.
+    if (y0 != y1) {
+      const LONG lo = std::min(y0, y1), hi = std::max(y0, y1);
+      // Centres c = 16 (top - r) - 8; crossed when lo <= c < hi.
+      const LONG top16 = info_.top * 16;
+      LONG rFirst = CeilDiv(top16 - 8 - hi + 1, 16);  // c < hi  <=> r > (top16 - 8 - hi) / 16
+      LONG rLast = FloorDiv(top16 - 8 - lo, 16);     // c >= lo <=> r <= (top16 - 8 - lo) / 16
+      rFirst = std::max<LONG>(rFirst, 0);
+      rLast = std::min<LONG>(rLast, info_.height - 1);
+      for (LONG r = rFirst; r <= rLast; ++r) {
+        const LONG c = top16 - 8 - 16 * r;
+        const LONG x = x0 + LONG(std::lround(double(x1 - x0) * double(c - y0) / double(y1 - y0)));
+        InvertFrom(r, x);
+        Record(h_, &hCount_, x, c);
+      }
+    }
+    // Vertical scan lines at the columns' centres, for dropout control.
+    if (x0 != x1) {
+      const LONG lo = std::min(x0, x1), hi = std::max(x0, x1);
+      const LONG left16 = info_.left * 16;
+      LONG cFirst = CeilDiv(lo - left16 - 8, 16);
+      LONG cLast = CeilDiv(hi - left16 - 8, 16) - 1;
+      cFirst = std::max<LONG>(cFirst, 0);
+      cLast = std::min<LONG>(cLast, info_.width - 1);
+      for (LONG col = cFirst; col <= cLast; ++col) {
+        const LONG c = left16 + 16 * col + 8;
+        const LONG y = y0 + LONG(std::lround(double(y1 - y0) * double(c - x0) / double(x1 - x0)));
+        Record(v_, &vCount_, y, c);
+      }
+    }
+  }
+
+  // A cubic Bezier, halved until every leg of its control polygon is
+  // shorter than 2 pixels (|dx| + |dy|), then drawn as its three legs.
+  void Bezier(LONG x0, LONG y0, LONG x1, LONG y1, LONG x2, LONG y2, LONG x3, LONG y3, int depth = 0) {
+    auto shortLeg = [](LONG ax, LONG ay, LONG bx, LONG by) { return std::labs(bx - ax) + std::labs(by - ay) < kFlatLeg; };
+    if (depth >= 16 || (shortLeg(x0, y0, x1, y1) && shortLeg(x1, y1, x2, y2) && shortLeg(x2, y2, x3, y3))) {
+      Line(x0, y0, x1, y1);
+      Line(x1, y1, x2, y2);
+      Line(x2, y2, x3, y3);
+      return;
+    }
+    const LONG ax = (x0 + x1) / 2, ay = (y0 + y1) / 2;
+    const LONG bx = (x1 + x2) / 2, by = (y1 + y2) / 2;
+    const LONG cx = (x2 + x3) / 2, cy = (y2 + y3) / 2;
+    const LONG dx = (ax + bx) / 2, dy = (ay + by) / 2;
+    const LONG ex = (bx + cx) / 2, ey = (by + cy) / 2;
+    const LONG mx = (dx + ex) / 2, my = (dy + ey) / 2;
+    Bezier(x0, y0, ax, ay, dx, dy, mx, my, depth + 1);
+    Bezier(mx, my, ex, ey, cx, cy, x3, y3, depth + 1);
+  }
+
+  // Pairs of crossings on one scan line less than 2 pixels apart set the
+  // pixel between them: a stem thinner than a pixel keeps a pixel per scan
+  // line.  A list that overflowed is left alone.
+  void Dropouts() {
+    DropoutList(h_, hCount_, true);
+    DropoutList(v_, vCount_, false);
+  }
+
+ private:
+  static LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+  static LONG CeilDiv(LONG a, LONG b) { return -FloorDiv(-a, b); }
+
+  void Record(Crossing* list, int* count, LONG coordinate, LONG line) {
+    if (*count < kMaxCrossings) list[*count] = Crossing{coordinate + kCrossingBias, line};
+    if (*count <= kMaxCrossings) ++*count;  // one past the end marks the overflow
+  }
+
+  // Inverts the row from the first pixel whose centre is at or right of x.
+  void InvertFrom(LONG row, LONG x16) {
+    LONG col = CeilDiv(x16 - info_.left * 16 - 8, 16);
+    if (col < 0) col = 0;
+    if (col >= info_.width) return;
+    BYTE* p = bits_ + row * stride_;
+    LONG byte = col / 8;
+    p[byte] ^= BYTE(0xFF >> (col % 8));
+    for (LONG i = byte + 1; i < stride_; ++i) p[i] ^= 0xFF;
+  }
+
+  void SetInk(LONG row, LONG col) {
+    if (row < 0 || row >= info_.height || col < 0 || col >= info_.width) return;
+    bits_[row * stride_ + col / 8] &= BYTE(~(0x80 >> (col % 8)));
+  }
+
+  void DropoutList(Crossing* list, int count, bool horizontal) {
+    if (count >= kMaxCrossings) return;
+    std::sort(list, list + count, [](const Crossing& a, const Crossing& b) {
+      return a.line != b.line ? a.line < b.line : a.coordinate < b.coordinate;
+    });
+    for (int i = 0; i + 1 < count;) {
+      if (list[i].line != list[i + 1].line) {
+        ++i;
+        continue;
+      }
+      const LONG a = list[i].coordinate - kCrossingBias, b = list[i + 1].coordinate - kCrossingBias;
+      if (b - a < 32) {
+        const LONG mid = (a + b) / 2;
+        if (horizontal) {
+          const LONG row = (info_.top * 16 - 8 - list[i].line) / 16;
+          SetInk(row, FloorDiv(mid - info_.left * 16, 16));
+        } else {
+          const LONG col = (list[i].line - info_.left * 16 - 8) / 16;
+          SetInk(FloorDiv(info_.top * 16 - mid, 16), col);
+        }
+      }
+      i += 2;
+    }
+  }
+
+  BYTE* bits_;
+  FmGlyphBitmapInfo info_;
+  LONG stride_;
+  Crossing* h_;
+  Crossing* v_;
+  int hCount_ = 0;
+  int vCount_ = 0;
+};
+
+}  // namespace
+
+BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* width, LONG* height, LONG* left,
+                      LONG* top) {
+  FontSlot* s = FmSlotOf(handle);
+  if (!surface || !s) return FALSE;
+  // The key: the font transform's linear part in device-height units.
+  XfMatrix t = s->fontXf;
+  XfSetTranslation(&t, 0, 0);
+  const double e = std::max<LONG>(std::labs(s->deviceHeight), 1);
+  FmGlyphCacheEntry key;
+  std::memset(&key, 0, sizeof key);
+  key.code = WORD(code);
+  key.face = s->faceIndex;
+  key.style = s->style;
+  key.linear[0] = t.m[0] * e;
+  key.linear[1] = t.m[3] * e;
+  key.linear[2] = t.m[1] * e;
+  key.linear[3] = t.m[4] * e;
+
+  auto handOut = [&]() {
+    const FmGlyphBitmapInfo& info = W().info;
+    if (width) *width = info.width;
+    if (height) *height = info.height;
+    if (left) *left = info.left;
+    if (top) *top = info.top;
+    return TRUE;
+  };
+  if (FindCached(key)) return handOut();
+
+  POINT* points = nullptr;
+  BYTE* flags = nullptr;
+  int count = 0;
+  // The outline in 1/16 logical unit, so that the scan conversion at 1/16
+  // pixel keeps its fractions.
+  if (!FmBuildGlyphOutlineFine(handle, code, 16, &points, &flags, &count)) return FALSE;
+  std::vector<POINT> fine;  // the points in 1/16 device pixel
+  bool ok = true;
+  LONG x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (count > 0) {
+    LONG sx = 1, sy = 1;
+    ScalingFactors(surface->hdc, &sx, &sy);
+    const double wx = std::abs(double(surface->windowExt.cx)), wy = std::abs(double(surface->windowExt.cy));
+    const double kx = wx > 0 ? std::abs(double(surface->viewportExt.cx)) / wx : 1.0;
+    const double ky = wy > 0 ? std::abs(double(surface->viewportExt.cy)) / wy : 1.0;
+    auto map = [&](double x, double y, double unit, double* ox, double* oy) {
+      const double mx = t.m[0] * x + t.m[1] * y, my = t.m[3] * x + t.m[4] * y;
+      *ox = std::round(mx * kx * unit) / sx;
+      *oy = std::round(my * ky * unit) / sy;
+    };
+    // The box of all points, control points included, corner by corner.
+    LONG bx0 = points[0].x, bx1 = points[0].x, by0 = points[0].y, by1 = points[0].y;
+    for (int i = 1; i < count; ++i) {
+      bx0 = std::min(bx0, points[i].x);
+      bx1 = std::max(bx1, points[i].x);
+      by0 = std::min(by0, points[i].y);
+      by1 = std::max(by1, points[i].y);
+    }
+    double cx[4], cy[4];
+    map(bx0, by0, 1.0 / 16, &cx[0], &cy[0]);
+    map(bx1, by0, 1.0 / 16, &cx[1], &cy[1]);
+    map(bx0, by1, 1.0 / 16, &cx[2], &cy[2]);
+    map(bx1, by1, 1.0 / 16, &cx[3], &cy[3]);
+    const double minX = *std::min_element(cx, cx + 4), maxX = *std::max_element(cx, cx + 4);
+    const double minY = *std::min_element(cy, cy + 4), maxY = *std::max_element(cy, cy + 4);
+    ok = minX >= -kMaxSide && maxX <= kMaxSide && minY >= -kMaxSide && maxY <= kMaxSide;
+    if (ok) {
+      x0 = LONG(std::floor(minX));
+      x1 = LONG(std::ceil(maxX));
+      y0 = LONG(std::floor(minY));
+      y1 = LONG(std::ceil(maxY));
+      const LONG w = x1 - x0 + 2, h = y1 - y0 + 2;
+      ok = w <= kMaxSide && h <= kMaxSide && (w + 15) / 16 * h <= kMaxWords;
+    }
+    if (ok) {
+      fine.resize(size_t(count));
+      for (int i = 0; i < count; ++i) {
+        double fx, fy;
+        map(points[i].x, points[i].y, 1, &fx, &fy);
+        fine[size_t(i)] = POINT{LONG(std::lround(fx)), LONG(std::lround(fy))};
+      }
+    }
+  }
+  std::free(points);
+  if (!ok) {
+    std::free(flags);
+    return FALSE;
+  }
+  FmGlyphBitmapInfo info{x1 - x0 + 2, y1 - y0 + 2, x0 - 1, y1 + 1};
+  if (count == 0) info = FmGlyphBitmapInfo{1, 1, 0, 0};
+  const DWORD bytes = DWORD(Stride(info.width) * info.height);
+  if (!GrowWork(bytes)) {
+    std::free(flags);
+    return FALSE;
+  }
+  std::memset(W().bits, 0xFF, bytes);
+  W().info = info;
+
+  HmHandle crossingBlock = 0;
+  void* crossingAddress = nullptr;
+  if (!HmAllocLock(&crossingBlock, &crossingAddress, kCrossingBlock)) {
+    std::free(flags);
+    return FALSE;
+  }
+  auto* lists = static_cast<Crossing*>(crossingAddress);
+  Filler fill(W().bits, info, lists, lists + kMaxCrossings);
+  // Contours close back to their start; line points add lines, a Bezier
+  // end with its two pending control points adds a cubic.
+  POINT start{0, 0}, current{0, 0};
+  POINT controls[2];
+  int pending = 0;
+  bool open = false;
+  for (int i = 0; i < count; ++i) {
+    const POINT p = fine[size_t(i)];
+    switch (flags[i] & FM_NODE_MASK) {
+      case FM_NODE_START:
+        if (open && (current.x != start.x || current.y != start.y)) fill.Line(current.x, current.y, start.x, start.y);
+        start = current = p;
+        open = true;
+        pending = 0;
+        break;
+      case FM_NODE_CONTROL:
+        if (pending < 2) controls[pending++] = p;
+        break;
+      case FM_NODE_CURVE:
+        if (pending == 2) {
+          fill.Bezier(current.x, current.y, controls[0].x, controls[0].y, controls[1].x, controls[1].y, p.x, p.y);
+        } else {
+          fill.Line(current.x, current.y, p.x, p.y);
+        }
+        pending = 0;
+        current = p;
+        break;
+      default:  // a line point
+        fill.Line(current.x, current.y, p.x, p.y);
+        pending = 0;
+        current = p;
+        break;
+    }
+  }
+  if (open && (current.x != start.x || current.y != start.y)) fill.Line(current.x, current.y, start.x, start.y);
+  fill.Dropouts();
+  HmUnlockFree(&crossingBlock);
+  std::free(flags);
+  StoreCached(key);
+  return handOut();
+}
+
+BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
+  if (!surface || !surface->hdc || !W().bits) return FALSE;
+  const FmGlyphBitmapInfo info = W().info;
+  if (info.width <= 0 || info.height <= 0) return FALSE;
+  HDC dc = surface->hdc;
+  const DWORD rop = GetROP2(dc) == R2_NOTCOPYPEN ? 0x8B0666 : 0xB8074A;
+  POINT device{x, y};
+  if (!SurfLPtoDP(surface, &device, &device, 1)) return FALSE;
+  LONG sx = 1, sy = 1;
+  ScalingFactors(dc, &sx, &sy);
+  const int level = SaveDC(dc);
+  if (!level) return FALSE;
+  SetBkMode(dc, TRANSPARENT);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  // The monochrome source becomes black glyph on white: the raster
+  // operation then paints the brush where the source is black only.
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  bool ok = false;
+  HBITMAP bitmap = CreateBitmap(int(info.width), int(info.height), 1, 1, W().bits);
+  HDC memory = bitmap ? CreateCompatibleDC(dc) : nullptr;
+  if (memory) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    ok = StretchBlt(dc, int(info.left * sx + device.x), int(device.y - info.top * sy), int(info.width * sx),
+                    int(info.height * sy), memory, 0, 0, int(info.width), int(info.height), rop) != 0;
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  RestoreDC(dc, level);
+  return ok ? TRUE : FALSE;
+}
+
+const BYTE* FmGlyphWorkBits(FmGlyphBitmapInfo* info) {
+  if (info) *info = W().info;
+  if (W().block && W().generation != HmGeneration()) return nullptr;
+  return W().bits;
+}
+
+void FmGlyphWorkFree() {
+  Work& w = W();
+  if (w.block && w.generation == HmGeneration()) HmUnlockFree(&w.block);
+  w = Work{};
+}
