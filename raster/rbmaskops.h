@@ -60,6 +60,10 @@ struct RasterHill {
 // The first hill of the n values at or after position; false when only
 // zeros remain.
 bool RasterFindHill(const uint8_t* values, int n, int position, RasterHill* hill);
+// One line of the grow and the shrink: out (holding the source values on
+// entry) receives the moved edges of the n source values.
+void RasterGrowPlaneLine(uint8_t* out, const uint8_t* source, int n, int distance);
+void RasterShrinkPlaneLine(uint8_t* out, const uint8_t* source, int n, int distance);
 
 // Fills the rectangle (clipped to the plane) with value inside the mask
 // (aligned with the plane; null for everywhere); with clearFirst the whole

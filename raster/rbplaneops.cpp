@@ -306,9 +306,7 @@ bool RasterFindHill(const uint8_t* v, int n, int position, RasterHill* hill) {
   return true;
 }
 
-namespace {
-
-void GrowLine(uint8_t* out, const uint8_t* s, int n, int a) {
+void RasterGrowPlaneLine(uint8_t* out, const uint8_t* s, int n, int a) {
   int limit = 0;
   int position = 0;
   RasterHill hill;
@@ -330,7 +328,7 @@ void GrowLine(uint8_t* out, const uint8_t* s, int n, int a) {
   }
 }
 
-void ShrinkLine(uint8_t* out, const uint8_t* s, int n, int a) {
+void RasterShrinkPlaneLine(uint8_t* out, const uint8_t* s, int n, int a) {
   bool leftGap = true;
   int position = 0;
   RasterHill hill;
@@ -363,6 +361,8 @@ void ShrinkLine(uint8_t* out, const uint8_t* s, int n, int a) {
     out[n - 1 - k] = 0;
   }
 }
+
+namespace {
 
 template <class LineOp>
 int ShiftEdges(RasterContext* context, RasterPlane* plane, int distance, LineOp op) {
@@ -407,11 +407,11 @@ int ShiftEdges(RasterContext* context, RasterPlane* plane, int distance, LineOp 
 }  // namespace
 
 int RasterGrowPlane(RasterContext* context, RasterPlane* plane, int distance) {
-  return ShiftEdges(context, plane, distance, GrowLine);
+  return ShiftEdges(context, plane, distance, RasterGrowPlaneLine);
 }
 
 int RasterShrinkPlane(RasterContext* context, RasterPlane* plane, int distance) {
-  return ShiftEdges(context, plane, distance, ShrinkLine);
+  return ShiftEdges(context, plane, distance, RasterShrinkPlaneLine);
 }
 
 void RasterGatherLine(uint8_t* buffer, const uint8_t* line, int n, ptrdiff_t step) {
