@@ -24,7 +24,7 @@
 
 void RasterSetXform(XfMatrix* m, double m0, double m1, double m2, double m3, double m4,
                     double m5) {
-  *m = {m0, m1, m2, m3, m4, m5};
+  *m = XfMatrix{{m0, m1, m2, m3, m4, m5}};
 }
 
 void RasterXformIdentity(XfMatrix* m) { RasterSetXform(m, 1, 0, 0, 0, 1, 0); }
@@ -52,16 +52,16 @@ int RasterXformRotateRight(XfMatrix* m, int degrees) {
 void RasterXformShear(XfMatrix* m, double a, double b) { RasterSetXform(m, 1, b, 0, a, a * b + 1, 0); }
 
 void RasterXformConcat(XfMatrix* result, const XfMatrix* f, const XfMatrix* s) {
-  const XfMatrix r = {s->m0 * f->m0 + s->m1 * f->m3,          s->m0 * f->m1 + s->m1 * f->m4,
-                      s->m0 * f->m2 + s->m1 * f->m5 + s->m2, s->m3 * f->m0 + s->m4 * f->m3,
-                      s->m3 * f->m1 + s->m4 * f->m4,          s->m3 * f->m2 + s->m4 * f->m5 + s->m5};
+  const XfMatrix r = {{s->m[0] * f->m[0] + s->m[1] * f->m[3],          s->m[0] * f->m[1] + s->m[1] * f->m[4],
+                      s->m[0] * f->m[2] + s->m[1] * f->m[5] + s->m[2], s->m[3] * f->m[0] + s->m[4] * f->m[3],
+                      s->m[3] * f->m[1] + s->m[4] * f->m[4],          s->m[3] * f->m[2] + s->m[4] * f->m[5] + s->m[5]}};
   *result = r;
 }
 
 void RasterXformPoint(const XfMatrix* m, RasterPoint* out, const RasterPoint* in) {
   const double x = in->x, y = in->y;
-  const RasterPoint p = {static_cast<int32_t>(m->m0 * x + m->m1 * y + m->m2),
-                         static_cast<int32_t>(m->m3 * x + m->m4 * y + m->m5)};
+  const RasterPoint p = {static_cast<int32_t>(m->m[0] * x + m->m[1] * y + m->m[2]),
+                         static_cast<int32_t>(m->m[3] * x + m->m[4] * y + m->m[5])};
   *out = p;
 }
 
@@ -265,7 +265,7 @@ void TransformRow(const SpanJob& job, int y, int from, int to, const Mapping& m,
 
 int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterBitmap* destination,
                      const RasterRect& rect, const XfMatrix& xf, bool smooth) {
-  const double det = xf.m0 * xf.m4 - xf.m3 * xf.m1;
+  const double det = xf.m[0] * xf.m[4] - xf.m[3] * xf.m[1];
   const int64_t t = static_cast<int64_t>(16384.0 * det);
   SpanJob job{source, destination, LayoutOf(source), false, nullptr, nullptr, nullptr};
   if (t == 0 || job.layout == kUnsupported) return 0;
@@ -300,15 +300,15 @@ int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterB
   for (int i = 0; i < 4; ++i) table.Edge(corners[i], corners[(i + 1) & 3]);
 
   Mapping m;
-  const double d = -xf.m2;
-  const double dy = table.low - xf.m5;
+  const double d = -xf.m[2];
+  const double dy = table.low - xf.m[5];
   m.t = t;
-  m.n = static_cast<int64_t>(16384.0 * (xf.m4 * d - xf.m1 * dy));
-  m.ax = static_cast<int64_t>(16384.0 * xf.m4);
-  m.bx = static_cast<int64_t>(-16384.0 * xf.m1);
-  m.k = static_cast<int64_t>(16384.0 * (xf.m0 * dy - xf.m3 * d));
-  m.ay = static_cast<int64_t>(-16384.0 * xf.m3);
-  m.by = static_cast<int64_t>(16384.0 * xf.m0);
+  m.n = static_cast<int64_t>(16384.0 * (xf.m[4] * d - xf.m[1] * dy));
+  m.ax = static_cast<int64_t>(16384.0 * xf.m[4]);
+  m.bx = static_cast<int64_t>(-16384.0 * xf.m[1]);
+  m.k = static_cast<int64_t>(16384.0 * (xf.m[0] * dy - xf.m[3] * d));
+  m.ay = static_cast<int64_t>(-16384.0 * xf.m[3]);
+  m.by = static_cast<int64_t>(16384.0 * xf.m[0]);
 
   ProgressTracker tracker;
   RasterProgressBegin(&tracker, context, static_cast<uint32_t>(table.high - table.low + 1));
@@ -327,39 +327,39 @@ int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterB
 
 int TransformAxisAligned(RasterContext* context, const RasterBitmap* source,
                          RasterBitmap* destination, const RasterRect& rect, const XfMatrix& xf) {
-  if (xf.m0 == 0 || xf.m4 == 0) return 0;
+  if (xf.m[0] == 0 || xf.m[4] == 0) return 0;
   RasterRect bounds, target, s, sourceBounds, clipped;
   RasterBitmapBounds(&bounds, destination);
   RasterIntersectRect(&target, &rect, &bounds);
   RasterNormalizeRect(&target, &target);
-  RasterRect raw = {static_cast<int32_t>((target.left - xf.m2) / xf.m0),
-                    static_cast<int32_t>((target.top - xf.m5) / xf.m4),
-                    static_cast<int32_t>((target.right - xf.m2) / xf.m0),
-                    static_cast<int32_t>((target.bottom - xf.m5) / xf.m4)};
+  RasterRect raw = {static_cast<int32_t>((target.left - xf.m[2]) / xf.m[0]),
+                    static_cast<int32_t>((target.top - xf.m[5]) / xf.m[4]),
+                    static_cast<int32_t>((target.right - xf.m[2]) / xf.m[0]),
+                    static_cast<int32_t>((target.bottom - xf.m[5]) / xf.m[4])};
   RasterNormalizeRect(&s, &raw);
   RasterBitmapBounds(&sourceBounds, source);
   if (!RasterIntersectRect(&clipped, &s, &sourceBounds)) return 0;
   if (!RasterEqualRect(&clipped, &s)) {
-    RasterRect back = {static_cast<int32_t>(xf.m2 + xf.m0 * clipped.left),
-                       static_cast<int32_t>(xf.m5 + xf.m4 * clipped.top),
-                       static_cast<int32_t>(xf.m2 + xf.m0 * clipped.right),
-                       static_cast<int32_t>(xf.m5 + xf.m4 * clipped.bottom)};
+    RasterRect back = {static_cast<int32_t>(xf.m[2] + xf.m[0] * clipped.left),
+                       static_cast<int32_t>(xf.m[5] + xf.m[4] * clipped.top),
+                       static_cast<int32_t>(xf.m[2] + xf.m[0] * clipped.right),
+                       static_cast<int32_t>(xf.m[5] + xf.m[4] * clipped.bottom)};
     RasterNormalizeRect(&target, &back);
   }
   ProgressScope scope;
-  const uint32_t parts = 1 + (xf.m0 < 0) + (xf.m4 < 0);
+  const uint32_t parts = 1 + (xf.m[0] < 0) + (xf.m[4] < 0);
   RasterProgressPushScope(&scope, context, 1, parts);
   const int tw = target.right - target.left + 1, th = target.top - target.bottom + 1;
   int result = RasterBlit(context, destination, target.left, target.bottom, tw, th, source,
                           clipped.left, clipped.bottom, clipped.right - clipped.left + 1,
                           clipped.top - clipped.bottom + 1, RASTER_OP_COPY) != 0;
   RasterProgressNextPart(&scope, 1);
-  if (xf.m0 < 0) {
+  if (xf.m[0] < 0) {
     result &= RasterBlit(context, destination, target.left, target.bottom, tw, th, destination,
                          target.left, target.bottom, tw, th, RASTER_OP_FLIP_HORIZONTAL) != 0;
     RasterProgressNextPart(&scope, 1);
   }
-  if (xf.m4 < 0) {
+  if (xf.m[4] < 0) {
     result &= RasterBlit(context, destination, target.left, target.bottom, tw, th, destination,
                          target.left, target.bottom, tw, th, RASTER_OP_FLIP_VERTICAL) != 0;
     RasterProgressNextPart(&scope, 1);
@@ -385,7 +385,7 @@ int RasterTransformBitmap(RasterContext* context, const RasterBitmap* source,
     if (destination->width <= 0 || destination->height <= 0) return 0;
     RasterBitmapBounds(&r, destination);
   }
-  const XfMatrix xf = {m0, m1, m2, m3, m4, m5};
+  const XfMatrix xf = {{m0, m1, m2, m3, m4, m5}};
   const bool smooth = context && RasterGetQuality(context) == 2;
   // The blit engine copies no 1- or 4-bit paletted pairs: those always take
   // the resampler, which handles mirrors and scales as well.
@@ -411,8 +411,8 @@ int RasterRotateBitmapInto(RasterContext* context, RasterBitmap* destination,
   } else {
     RasterFillBits(destination, 0);
   }
-  return RasterTransformBitmap(context, source, destination, nullptr, m.m0, m.m1, m.m2, m.m3, m.m4,
-                               m.m5);
+  return RasterTransformBitmap(context, source, destination, nullptr, m.m[0], m.m[1], m.m[2], m.m[3], m.m[4],
+                               m.m[5]);
 }
 
 RasterBitmap* RasterRotateBitmap(RasterContext* context, const RasterBitmap* source, int angle,

@@ -10,11 +10,10 @@
 
 #include "color/clrmodel.h"
 #include "raster/rbtypes.h"
+#include "suite/runtime/xform.h"
 
-// Maps (x, y) to (m0 x + m1 y + m2, m3 x + m4 y + m5).
-struct XfMatrix {
-  double m0, m1, m2, m3, m4, m5;
-};
+// Matrices are the drawing libraries' XfMatrix: m[0] .. m[5] map (x, y) to
+// (m0 x + m1 y + m2, m3 x + m4 y + m5).
 
 // Maps the source into the destination (same type) over the destination
 // rectangle (null: whole), every destination pixel inside the image of the

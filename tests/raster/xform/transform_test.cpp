@@ -130,12 +130,12 @@ TEST(Transform, Refusals) {
   EXPECT_EQ(RasterTransformBitmap(nullptr, src, dst, &outside, 1, 0, 0, 0, 1, 0), 0);
   XfMatrix m;
   EXPECT_EQ(RasterXformRotateRight(&m, 45), 0);
-  EXPECT_EQ(m.m0, 1);
-  EXPECT_EQ(m.m1, 0);
-  EXPECT_EQ(m.m4, 1);
+  EXPECT_EQ(m.m[0], 1);
+  EXPECT_EQ(m.m[1], 0);
+  EXPECT_EQ(m.m[4], 1);
   EXPECT_EQ(RasterXformRotateRight(&m, 270), 1);
-  EXPECT_EQ(m.m1, 1);
-  EXPECT_EQ(m.m3, -1);
+  EXPECT_EQ(m.m[1], 1);
+  EXPECT_EQ(m.m[3], -1);
 }
 
 TEST(Transform, OnlyReachedPixelsAreWritten) {
