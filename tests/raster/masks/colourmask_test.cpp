@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "raster/rbengine.h"
 #include "raster/rbfill.h"
 #include "raster/rbpalette.h"
 #include "tests/raster/masks/masks_fixture.h"
@@ -243,7 +244,9 @@ TEST(FeatherByColour, UniformBitmapFillsTheBlock) {
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       const bool block = std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1;
-      if (block) EXPECT_EQ(p.at(x, y), 255) << x << "," << y;
+      if (block) {
+        EXPECT_EQ(p.at(x, y), 255) << x << "," << y;
+      }
     }
   EXPECT_EQ(p.at(0, 0), p.at(8, 8));
 }
@@ -283,6 +286,39 @@ TEST(FeatherByColour, RectangleIsCutToPlaneAndBitmap) {
   ASSERT_EQ(RasterFeatherByColour(nullptr, p, sel, b, -3, -3, 500, 500, 5), 1);
   EXPECT_EQ(p.at(1, 0), 255);
   EXPECT_EQ(p.at(0, 1), 255);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace masktest;
+
+// Allocations failing in turn: the selection is grown whole or left as it
+// was, and a range mask comes back whole or not at all.
+TEST(ColourMaskMemory, WholeOrUnchanged) {
+  Bitmap g(RasterCreateBitmap(RASTER_GREY, 12, 4, 0, 0));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x) Row(g, y)[x] = x < 6 ? 10 : 90;
+  auto selected = [](int x, int y) { return x == 0 && y == 0; };
+  for (long limit = 0; limit < 20; ++limit) {
+    Mask sel(MaskWhere(12, 4, selected));
+    Context c;
+    RasterLimitAllocations(limit);
+    const int ok = RasterGrowSelectionByColour(c, g, sel);
+    RasterBitmap* m = nullptr;
+    ColourRecord lo[1] = {Grey(0)}, hi[1] = {Grey(50)};
+    m = RasterColourRangeMask(nullptr, g, lo, hi, 1, 1);
+    RasterLimitAllocations(-1);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 12; ++x) {
+        ASSERT_EQ(RasterRunMaskTest(sel, x, y), ok ? x < 6 : selected(x, y)) << limit;
+        if (m) {
+          ASSERT_EQ(GetBit(m, x, y), x < 6) << limit;
+        }
+      }
+    RasterFreeBitmap(m);
+  }
 }
 
 }  // namespace

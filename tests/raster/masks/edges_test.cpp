@@ -135,7 +135,7 @@ TEST(MaskEdges, EveryKernelMatchesThePerPixelReference) {
               else if (e)
                 SetBit(expect, tx, ty, true);
             }
-          const uint32_t flags = opFlags[op] | (replace ? RASTER_EDGE_REPLACE : 0);
+          const uint32_t flags = opFlags[op] | (replace ? uint32_t{RASTER_EDGE_REPLACE} : 0u);
           ASSERT_EQ(RasterMaskEdges(src, dst, &r, dx, dy, flags), 1);
           const bool aligned = ((r.left - (dx & 7)) % 8 + 8) % 8 == 0;
           used[4 * op + 2 * aligned + replace] = true;

@@ -128,9 +128,13 @@ TEST(Distort, TriangleWithARepeatedCorner) {
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 21; ++x) {
       // The triangle (0, 20), (20, 20), (20, 0) lies above x + y = 20.
-      if (x + y < 19) EXPECT_EQ(Pixel(dst, x, y), 0u) << x << "," << y;
+      if (x + y < 19) {
+        EXPECT_EQ(Pixel(dst, x, y), 0u) << x << "," << y;
+      }
       const bool corner = (x == 20 && y == 20) || (x == 0 && y == 20) || (x == 20 && y == 0);
-      if (x + y > 21 && !corner) EXPECT_EQ(Pixel(dst, x, y), 77u) << x << "," << y;
+      if (x + y > 21 && !corner) {
+        EXPECT_EQ(Pixel(dst, x, y), 77u) << x << "," << y;
+      }
       written += Pixel(dst, x, y) != 0;
     }
   EXPECT_GT(written, 180);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "raster/rbmask.h"
+#include "raster/rbengine.h"
 #include "raster/rbnib.h"
 #include "tests/raster/xform/xform_fixture.h"
 
@@ -227,6 +228,47 @@ TEST(Scratch, WordsAndRefusals) {
   Context c;
   Bitmap a(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
   EXPECT_EQ(RasterStampFromSource(c, a, 1, 1, nullptr, a, 1, 1), 0);  // no shape
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xformtest;
+
+// Every allocation of the build failing in turn: a nib comes back whole
+// (with its plane) or not at all, and a failed resize keeps the old plane.
+TEST(NibMemory, NoNibWithoutItsPlane) {
+  const ColourRecord c = Rgb(1, 2, 3);
+  Nib whole(RasterCreateNib(9, 0, 60, 30, 20, 90, 1, &c, nullptr));
+  ASSERT_TRUE(whole.n);
+  int nulls = 0;
+  for (long limit = 0; limit < 40; ++limit) {
+    RasterLimitAllocations(limit);
+    BrushNib* nib = RasterCreateNib(9, 0, 60, 30, 20, 90, 1, &c, nullptr);
+    RasterLimitAllocations(-1);
+    if (!nib) {
+      ++nulls;
+      continue;
+    }
+    ASSERT_TRUE(nib->plane) << limit;
+    EXPECT_EQ(nib->plane->width, whole->plane->width);
+    RasterFreeNib(nib);
+  }
+  EXPECT_GT(nulls, 0);
+  for (long limit = 0; limit < 40; ++limit) {
+    RasterPlane* before = whole->plane;
+    RasterLimitAllocations(limit);
+    const int ok = RasterSetNibSize(whole.n, whole->size == 9 ? 15 : 9);
+    RasterLimitAllocations(-1);
+    if (!ok) {
+      EXPECT_EQ(whole->plane, before) << limit;
+    }
+    ASSERT_TRUE(whole->plane);
+    int w = 0, h = 0;  // the plane is the turned square of the size
+    RasterRotatedSize(&w, &h, whole->size, whole->size, 30, 0);
+    EXPECT_EQ(whole->plane->width, w) << limit;
+  }
 }
 
 }  // namespace

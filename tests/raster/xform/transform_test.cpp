@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "raster/rbengine.h"
+#include "raster/rbmask.h"
 #include "tests/raster/xform/xform_fixture.h"
 
 namespace {
@@ -209,6 +211,61 @@ TEST(Transform, SmoothPalettedBlendsThroughThePalette) {
   RasterFillBits(dst, 0);
   ASSERT_EQ(RasterTransformBitmap(smooth, tall, dst, nullptr, 2, 1e-9, 0, 1e-9, 2, 0), 1);
   EXPECT_EQ(Pixel(dst, 1, 0), 2u);  // halfway between black and 200: entry 2
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xformtest;
+
+// Allocations failing in turn: a rotation is whole or null, never a bitmap
+// left unfilled or unturned; a distortion likewise.
+TEST(TransformMemory, RotationIsWholeOrNull) {
+  Bitmap src(RasterCreateBitmap(RASTER_RGB, 9, 5, 0, 0));
+  Seed(src, 8);
+  const ColourRecord blue = Rgb(0, 0, 255);
+  Bitmap expect(RasterRotateBitmap(nullptr, src, 30, 0, &blue));
+  ASSERT_TRUE(expect.b);
+  int nulls = 0;
+  for (long limit = 0; limit < 30; ++limit) {
+    RasterLimitAllocations(limit);
+    RasterBitmap* turned = RasterRotateBitmap(nullptr, src, 30, 0, &blue);
+    RasterLimitAllocations(-1);
+    if (!turned) {
+      ++nulls;
+      continue;
+    }
+    EXPECT_TRUE(SamePixels(turned, expect)) << limit;
+    RasterFreeBitmap(turned);
+  }
+  EXPECT_GT(nulls, 0);
+}
+
+TEST(TransformMemory, DistortionIsWholeOrNull) {
+  Bitmap src(RasterCreateBitmap(RASTER_GREY, 6, 6, 0, 0));
+  Seed(src, 9);
+  Bitmap mono(RasterCreateBitmap(RASTER_MONO, 6, 6, 0, 0));
+  RasterFillBits(mono, 0xA5);
+  RasterSetClipMask(src, RasterRunMaskFromMono(mono));
+  RasterSetTransparencyPlane(src, [] {
+    RasterPlane* p = RasterCreatePlane(6, 6);
+    RasterClearPlane(p, 200);
+    return p;
+  }());
+  Context c;
+  const RasterRect r = {0, 5, 5, 0};
+  const RasterPoint q[4] = {{2, 12}, {11, 10}, {12, 1}, {0, 0}};
+  Bitmap expect(RasterDistortBitmap(c, nullptr, src, &r, q));
+  ASSERT_TRUE(expect.b);
+  for (long limit = 0; limit < 30; ++limit) {
+    RasterLimitAllocations(limit);
+    RasterBitmap* made = RasterDistortBitmap(c, nullptr, src, &r, q);
+    RasterLimitAllocations(-1);
+    if (!made) continue;
+    EXPECT_TRUE(SamePixels(made, expect)) << limit;
+    RasterFreeBitmap(made);
+  }
 }
 
 }  // namespace
