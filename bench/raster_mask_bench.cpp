@@ -5,8 +5,9 @@
 // nearest peer), and the feather of radius 10.  On a 4096 x 4096 RGB
 // picture: the turn by 30 degrees, nearest and smooth, beside pixman's
 // nearest and bilinear filters, and the four-corner distortion onto a
-// trapezoid (time only).  ImageMagick runs on one thread, like the engine.
-// Items are destination pixels.
+// trapezoid (time only).  ImageMagick runs on one thread, like the engine;
+// its wide windows run on a smaller cut (compare items per second).  Items
+// are destination pixels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,22 +48,6 @@ RasterPlane* GreyPlane() {
   return p;
 }
 
-struct Magick {
-  ExceptionInfo* exception = nullptr;
-  Image* image = nullptr;
-  Magick() {
-    MagickCoreGenesis(nullptr, MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
-    exception = AcquireExceptionInfo();
-    image = ConstituteImage(kGrey, kGrey, "I", CharPixel, GreyPixels().data(), exception);
-  }
-};
-
-Magick& TheMagick() {
-  static Magick m;
-  return m;
-}
-
 void Filter(benchmark::State& state, int (*filter)(RasterContext*, RasterPlane*, int)) {
   const int r = static_cast<int>(state.range(0));
   RasterPlane* p = GreyPlane();
@@ -87,15 +72,43 @@ void Feather(benchmark::State& state) {
   });
 }
 
+// ImageMagick's statistic filters cost work in proportion to the window's
+// area per pixel: the wide windows run on a smaller square cut from the
+// same picture (the second argument), and the ratio is taken from the
+// per-pixel rates.
+struct Magick {
+  ExceptionInfo* exception = nullptr;
+  Magick() {
+    MagickCoreGenesis(nullptr, MagickFalse);
+    SetMagickResourceLimit(ThreadResource, 1);
+    exception = AcquireExceptionInfo();
+  }
+  Image* Picture(int side) {
+    std::vector<uint8_t> cut(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+      std::memcpy(cut.data() + static_cast<size_t>(y) * side,
+                  GreyPixels().data() + static_cast<size_t>(y) * kGrey, side);
+    return ConstituteImage(side, side, "I", CharPixel, cut.data(), exception);
+  }
+};
+
+Magick& TheMagick() {
+  static Magick m;
+  return m;
+}
+
 void MagickStatistic(benchmark::State& state, StatisticType type) {
-  const size_t side = 2 * static_cast<size_t>(state.range(0)) + 1;
+  const size_t window = 2 * static_cast<size_t>(state.range(0)) + 1;
+  const int side = static_cast<int>(state.range(1));
   Magick& m = TheMagick();
+  Image* picture = m.Picture(side);
   for (auto _ : state) {
-    Image* out = StatisticImage(m.image, type, side, side, m.exception);
+    Image* out = StatisticImage(picture, type, window, window, m.exception);
     benchmark::DoNotOptimize(out);
     DestroyImage(out);
   }
-  state.SetItemsProcessed(int64_t(kGrey) * kGrey * state.iterations());
+  state.SetItemsProcessed(int64_t(side) * side * state.iterations());
+  DestroyImage(picture);
 }
 
 void MagickMean(benchmark::State& state) { MagickStatistic(state, MeanStatistic); }
@@ -179,9 +192,9 @@ void Distort(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BoxBlur)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(MagickMean)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(MagickMean)->Args({1, kGrey})->Args({5, 512})->Args({20, 128})->Args({50, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(Median)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(MagickMedian)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(MagickMedian)->Args({1, kGrey})->Args({5, 512})->Args({10, 256})->Unit(benchmark::kMillisecond);
 BENCHMARK(Feather)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Turn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PixmanTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

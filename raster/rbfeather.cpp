@@ -250,8 +250,9 @@ int RasterBoxBlurPlane(RasterContext* context, RasterPlane* plane, int radius) {
     return 0;
   }
   if (radius <= 0) return 1;
+  // One step per row of each pass.
   ProgressTracker tracker;
-  RasterProgressBegin(&tracker, context, static_cast<uint32_t>(w + h));
+  RasterProgressBegin(&tracker, context, static_cast<uint32_t>(2 * h));
   auto blur = [&](uint8_t* start, int n, ptrdiff_t step) {
     (void)RasterProgressTick(&tracker);
     RasterGatherLine(in.data(), start, n, step);
@@ -268,7 +269,36 @@ int RasterBoxBlurPlane(RasterContext* context, RasterPlane* plane, int radius) {
     RasterScatterLine(start, out.data(), n, step);
   };
   for (int y = 0; y < h; ++y) blur(PlaneRow(plane, y), w, 1);
-  for (int x = 0; x < w; ++x) blur(plane->data + x, h, plane->stride);
+  // The column pass walks the rows in memory order with one running sum per
+  // column (the same averages as a pass down each column, without striding
+  // through memory); it reads a copy of the row pass's result.
+  std::vector<uint8_t> rows;
+  std::vector<uint32_t> sums;
+  try {
+    rows.resize(static_cast<size_t>(w) * h);
+    sums.assign(w, 0);
+  } catch (...) {
+    return 0;
+  }
+  for (int y = 0; y < h; ++y) std::memcpy(rows.data() + static_cast<size_t>(y) * w, PlaneRow(plane, y), w);
+  auto rowAt = [&](int y) { return rows.data() + static_cast<size_t>(y) * w; };
+  int lo = 0, hi = -1;
+  for (int y = 0; y < h; ++y) {
+    (void)RasterProgressTick(&tracker);
+    const int wantLo = y - radius < 0 ? 0 : y - radius;
+    const int wantHi = y + radius > h - 1 ? h - 1 : y + radius;
+    while (hi < wantHi) {
+      const uint8_t* r = rowAt(++hi);
+      for (int x = 0; x < w; ++x) sums[x] += r[x];
+    }
+    while (lo < wantLo) {
+      const uint8_t* r = rowAt(lo++);
+      for (int x = 0; x < w; ++x) sums[x] -= r[x];
+    }
+    const uint32_t count = static_cast<uint32_t>(hi - lo + 1);
+    uint8_t* out = PlaneRow(plane, y);
+    for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(sums[x] / count);
+  }
   return 1;
 }
 
