@@ -205,6 +205,8 @@ inline const uint8_t* PlaneAt(const RasterPlane* p, int x, int y) {
 bool SourcePoint(Work& w, int64_t x, Pt* out) {
   double tv, tu;
   if (!Solve(w.c, x, &tv) || !Solve(w.r, x, &tu)) return false;
+  // Fractions far outside 0 .. 1 belong to points far outside the source.
+  if (!(std::fabs(tv) <= 1024) || !(std::fabs(tu) <= 1024)) return false;
   // The fractions in 1/65536 and the products brought back to quarter
   // pixels are rounded to nearest: truncating both (the first toward zero,
   // the second toward minus infinity) lands a point that should fall on a
@@ -447,6 +449,12 @@ RasterBitmap* RasterDistortBitmap(RasterContext* context, RasterBitmap* destinat
   if (!context || !source || !rect || !corners || !source->bits) return nullptr;
   if (destination && (destination->type == RASTER_PALETTED || destination->type != source->type))
     return nullptr;
+  // Quarter-pixel products of coordinates beyond 2^24 would not fit 64 bits.
+  constexpr int32_t kFar = 1 << 24;
+  auto far = [](int32_t v) { return v > kFar || v < -kFar; };
+  for (int i = 0; i < 4; ++i)
+    if (far(corners[i].x) || far(corners[i].y)) return nullptr;
+  if (far(rect->left) || far(rect->right) || far(rect->top) || far(rect->bottom)) return nullptr;
   State st;
   st.source = source;
   st.context = context;

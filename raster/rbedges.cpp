@@ -105,8 +105,8 @@ int RasterMaskEdges(const RasterBitmap* source, RasterBitmap* destination, const
   // A negative point would write before the destination's first row or
   // byte; refused like a rectangle reaching past the far edges.
   if (x < 0 || y < 0) return 0;
-  const int64_t lastColumn = static_cast<int64_t>(x) + r.right - r.left;
-  const int64_t topRow = static_cast<int64_t>(y) + r.top - r.bottom;
+  const int64_t lastColumn = static_cast<int64_t>(x) + (static_cast<int64_t>(r.right) - r.left);
+  const int64_t topRow = static_cast<int64_t>(y) + (static_cast<int64_t>(r.top) - r.bottom);
   if (lastColumn >= destination->width || topRow >= destination->height) return 0;
 
   int group = kChange;
@@ -139,7 +139,7 @@ int RasterMaskEdges(const RasterBitmap* source, RasterBitmap* destination, const
   // otherwise each row is copied into a buffer with the columns outside the
   // bitmap cleared.
   const int64_t c0Byte = c0 >= 0 ? c0 >> 3 : -1;
-  const bool direct = c0 >= 0 && r.right + 1 < source->width &&
+  const bool direct = c0 >= 0 && static_cast<int64_t>(r.right) + 1 < source->width &&
                       c0Byte + readBytes <= static_cast<int64_t>(source->stride);
   std::vector<uint8_t> zero, buffers;
   try {
@@ -165,10 +165,11 @@ int RasterMaskEdges(const RasterBitmap* source, RasterBitmap* destination, const
     return b;
   };
 
-  const int rows = r.top - r.bottom + 1;
+  const int rows = static_cast<int>(topRow - y + 1);  // fits: the rows fit the destination
   const bool flip = (flags & RASTER_EDGE_FLIP) != 0;
   for (int j = 0; j < rows; ++j) {
-    const int row = r.bottom + j;
+    const int64_t row64 = static_cast<int64_t>(r.bottom) + j;
+    const int row = row64 < -1 ? -2 : (row64 > source->height ? source->height + 1 : static_cast<int>(row64));
     const int dstRow = flip ? static_cast<int>(topRow) - j : y + j;
     job.previous = rowFor(row - 1, 0);
     job.current = rowFor(row, 1);

@@ -110,6 +110,7 @@ int Spread(RasterContext* context, RasterPlane* plane, int r, int profile, int e
            int edgeValue) {
   if (!plane) return 0;
   if (r <= 0) return 1;
+  if (r > (1 << 20)) return 0;  // its table alone would pass 256 MB
   const int w = plane->width, h = plane->height;
   const int longest = w > h ? w : h;
   SpreadTable table;
@@ -250,6 +251,8 @@ int RasterBoxBlurPlane(RasterContext* context, RasterPlane* plane, int radius) {
     return 0;
   }
   if (radius <= 0) return 1;
+  // A window wider than the line is cut to it anyway.
+  if (radius > (w > h ? w : h)) radius = w > h ? w : h;
   // One step per row of each pass.
   ProgressTracker tracker;
   RasterProgressBegin(&tracker, context, static_cast<uint32_t>(2 * h));

@@ -369,6 +369,9 @@ int ShiftEdges(RasterContext* context, RasterPlane* plane, int distance, LineOp 
   if (!plane) return 0;
   if (distance <= 0) return 1;
   const int w = plane->width, h = plane->height;
+  // Edges moved further than a line is long give what moving them the
+  // line's length gives.
+  if (distance > (w > h ? w : h)) distance = w > h ? w : h;
   std::vector<uint8_t> in, out;
   try {
     in.resize(static_cast<size_t>(w > h ? w : h));

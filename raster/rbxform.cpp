@@ -5,6 +5,7 @@
 // stay exact) and copies the nearest source pixel or blends four.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,19 @@
 #include "raster/rbplane.h"
 #include "raster/rbrect.h"
 #include "raster/rbxform.h"
+
+namespace {
+
+// A coordinate converted toward zero, held to the 32-bit range (a point the
+// matrix sends far away stays far away instead of wrapping).
+int32_t Sat32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Matrices.
@@ -60,8 +74,8 @@ void RasterXformConcat(XfMatrix* result, const XfMatrix* f, const XfMatrix* s) {
 
 void RasterXformPoint(const XfMatrix* m, RasterPoint* out, const RasterPoint* in) {
   const double x = in->x, y = in->y;
-  const RasterPoint p = {static_cast<int32_t>(m->m[0] * x + m->m[1] * y + m->m[2]),
-                         static_cast<int32_t>(m->m[3] * x + m->m[4] * y + m->m[5])};
+  const RasterPoint p = {Sat32(m->m[0] * x + m->m[1] * y + m->m[2]),
+                         Sat32(m->m[3] * x + m->m[4] * y + m->m[5])};
   *out = p;
 }
 
@@ -166,8 +180,9 @@ struct RowTable {
     }
     const int lo = std::max<int>(std::min(p0.y, p1.y), limits.bottom);
     const int hi = std::min<int>(std::max(p0.y, p1.y), limits.top);
+    const int64_t dx = static_cast<int64_t>(p1.x) - p0.x, dy = static_cast<int64_t>(p1.y) - p0.y;
     for (int row = lo; row <= hi; ++row) {
-      const int64_t x = p0.x + static_cast<int64_t>(p1.x - p0.x) * (row - p0.y) / (p1.y - p0.y);
+      const int64_t x = p0.x + dx * (static_cast<int64_t>(row) - p0.y) / dy;
       Widen(row, x);
     }
   }
@@ -332,18 +347,18 @@ int TransformAxisAligned(RasterContext* context, const RasterBitmap* source,
   RasterBitmapBounds(&bounds, destination);
   RasterIntersectRect(&target, &rect, &bounds);
   RasterNormalizeRect(&target, &target);
-  RasterRect raw = {static_cast<int32_t>((target.left - xf.m[2]) / xf.m[0]),
-                    static_cast<int32_t>((target.top - xf.m[5]) / xf.m[4]),
-                    static_cast<int32_t>((target.right - xf.m[2]) / xf.m[0]),
-                    static_cast<int32_t>((target.bottom - xf.m[5]) / xf.m[4])};
+  RasterRect raw = {Sat32((target.left - xf.m[2]) / xf.m[0]),
+                    Sat32((target.top - xf.m[5]) / xf.m[4]),
+                    Sat32((target.right - xf.m[2]) / xf.m[0]),
+                    Sat32((target.bottom - xf.m[5]) / xf.m[4])};
   RasterNormalizeRect(&s, &raw);
   RasterBitmapBounds(&sourceBounds, source);
   if (!RasterIntersectRect(&clipped, &s, &sourceBounds)) return 0;
   if (!RasterEqualRect(&clipped, &s)) {
-    RasterRect back = {static_cast<int32_t>(xf.m[2] + xf.m[0] * clipped.left),
-                       static_cast<int32_t>(xf.m[5] + xf.m[4] * clipped.top),
-                       static_cast<int32_t>(xf.m[2] + xf.m[0] * clipped.right),
-                       static_cast<int32_t>(xf.m[5] + xf.m[4] * clipped.bottom)};
+    RasterRect back = {Sat32(xf.m[2] + xf.m[0] * clipped.left),
+                       Sat32(xf.m[5] + xf.m[4] * clipped.top),
+                       Sat32(xf.m[2] + xf.m[0] * clipped.right),
+                       Sat32(xf.m[5] + xf.m[4] * clipped.bottom)};
     RasterNormalizeRect(&target, &back);
   }
   ProgressScope scope;
@@ -386,6 +401,13 @@ int RasterTransformBitmap(RasterContext* context, const RasterBitmap* source,
     RasterBitmapBounds(&r, destination);
   }
   const XfMatrix xf = {{m0, m1, m2, m3, m4, m5}};
+  // The fixed-point walk stays inside 64 bits for scales up to 65,536 and
+  // translations up to 2^30 pixels; other matrices (and any that are not
+  // finite) are refused.
+  for (int i = 0; i < 6; ++i) {
+    const double limit = (i == 2 || i == 5) ? 1073741824.0 : 65536.0;
+    if (!std::isfinite(xf.m[i]) || std::fabs(xf.m[i]) > limit) return 0;
+  }
   const bool smooth = context && RasterGetQuality(context) == 2;
   // The blit engine copies no 1- or 4-bit paletted pairs: those always take
   // the resampler, which handles mirrors and scales as well.

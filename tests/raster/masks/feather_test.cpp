@@ -175,3 +175,41 @@ TEST(Median, EqualsABruteForceDiscMedian) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace masktest;
+
+TEST(FilterLimits, HugeRadiiAndDistances) {
+  Plane p(6, 4);
+  p.at(2, 2) = 200;
+  EXPECT_EQ(RasterFeatherPlane(nullptr, p, 1 << 21, RASTER_FEATHER_DILATE, 0, 0), 0);
+  EXPECT_EQ(p.at(2, 2), 200);
+  Plane a(6, 4), b(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) a.at(x, y) = b.at(x, y) = static_cast<uint8_t>(x * 30 + y * 7);
+  ASSERT_EQ(RasterBoxBlurPlane(nullptr, a, INT32_MAX), 1);
+  ASSERT_EQ(RasterBoxBlurPlane(nullptr, b, 6), 1);
+  EXPECT_EQ(a.all(), b.all());
+  Plane g(LinePlane({0, 0, 9, 0, 0}));
+  ASSERT_EQ(RasterGrowPlane(nullptr, g, INT32_MAX), 1);
+  EXPECT_EQ(g.row(0), (std::vector<int>{9, 9, 9, 9, 9}));
+  ASSERT_EQ(RasterShrinkPlane(nullptr, g, INT32_MAX), 1);
+  EXPECT_EQ(g.row(0), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST(FilterLimits, EdgeRectanglesFarOutsideTheSource) {
+  Bitmap src(MonoBitmap(8, 8));
+  SetBit(src, 0, 0, true);
+  Bitmap dst(MonoBitmap(16, 16));
+  const RasterRect far = {INT32_MIN, INT32_MIN + 3, INT32_MIN + 3, INT32_MIN};
+  ASSERT_EQ(RasterMaskEdges(src, dst, &far, 0, 0, RASTER_EDGE_BOTH), 1);
+  const RasterRect high = {INT32_MAX - 3, INT32_MAX, INT32_MAX, INT32_MAX - 3};
+  ASSERT_EQ(RasterMaskEdges(src, dst, &high, 0, 0, RASTER_EDGE_BOTH), 1);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_FALSE(GetBit(dst, x, y));
+  const RasterRect wide = {INT32_MIN, 0, INT32_MAX, 0};
+  EXPECT_EQ(RasterMaskEdges(src, dst, &wide, 0, 0, RASTER_EDGE_BOTH), 0);
+}
+
+}  // namespace

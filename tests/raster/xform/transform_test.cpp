@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "raster/rbengine.h"
 #include "raster/rbmask.h"
@@ -266,6 +267,40 @@ TEST(TransformMemory, DistortionIsWholeOrNull) {
     EXPECT_TRUE(SamePixels(made, expect)) << limit;
     RasterFreeBitmap(made);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xformtest;
+
+TEST(TransformLimits, MatricesOutsideTheFixedPointRangeAreRefused) {
+  Bitmap src(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
+  Bitmap dst(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
+  RasterFillBits(dst, 5);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double bad[][6] = {{1, 0.5, 0, 0.5, 1, inf}, {nan, 0, 0, 0, 1, 0}, {1, 0.5, 1e12, 0.5, 1, 0},
+                           {1e9, 0.5, 0, 0.5, 1, 0}, {1, 0, -1e15, 0, 1, 0}};
+  for (const auto& m : bad)
+    EXPECT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, m[0], m[1], m[2], m[3], m[4], m[5]), 0);
+  EXPECT_EQ(Pixel(dst, 0, 0), 5u);
+  // A tiny axis-aligned scale maps the whole destination into one source
+  // pixel without overflowing its rectangle.
+  RasterFillBits(src, 9);
+  const int tiny = RasterTransformBitmap(nullptr, src, dst, nullptr, 1e-9, 0, 0, 0, 1e-9, 0);
+  EXPECT_TRUE(tiny == 0 || tiny == 1);
+}
+
+TEST(TransformLimits, FarCornersAreRefusedByTheDistortion) {
+  Bitmap src(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
+  Context c;
+  const RasterRect r = {0, 3, 3, 0};
+  const RasterPoint q[4] = {{0, 3}, {INT32_MAX, 3}, {3, 0}, {INT32_MIN, 0}};
+  EXPECT_EQ(RasterDistortBitmap(c, nullptr, src, &r, q), nullptr);
+  Bitmap dst(RasterCreateBitmap(RASTER_GREY, 4, 4, 0, 0));
+  EXPECT_EQ(RasterDistortBitmap(c, dst, src, &r, q), nullptr);
 }
 
 }  // namespace
