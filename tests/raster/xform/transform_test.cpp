@@ -304,3 +304,39 @@ TEST(TransformLimits, FarCornersAreRefusedByTheDistortion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Matrix, ConcatAppliesFirstThenSecond) {
+  XfMatrix t, r, both;
+  RasterXformTranslate(&t, 10, 0);
+  RasterXformRotateRight(&r, 90);
+  RasterXformConcat(&both, &t, &r);  // (1, 2) -> (11, 2) -> (-2, 11)
+  RasterPoint p = {1, 2}, out;
+  RasterXformPoint(&both, &out, &p);
+  EXPECT_EQ(out.x, -2);
+  EXPECT_EQ(out.y, 11);
+  RasterXformConcat(&both, &r, &t);  // (1, 2) -> (-2, 1) -> (8, 1)
+  RasterXformPoint(&both, &out, &p);
+  EXPECT_EQ(out.x, 8);
+  EXPECT_EQ(out.y, 1);
+  XfMatrix s;
+  RasterXformShear(&s, 2, 3);
+  EXPECT_EQ(s.m[1], 3);
+  EXPECT_EQ(s.m[3], 2);
+  EXPECT_EQ(s.m[4], 7);
+  // Points are truncated toward zero.
+  RasterXformScale(&s, 0.5, 0.5);
+  p = {-3, 3};
+  RasterXformPoint(&s, &out, &p);
+  EXPECT_EQ(out.x, -1);
+  EXPECT_EQ(out.y, 1);
+  RasterPoint corners[4];
+  RasterXformIdentity(&s);
+  RasterXformCorners(&s, corners, 5, 3);
+  EXPECT_EQ(corners[1].y, 2);
+  EXPECT_EQ(corners[2].x, 4);
+  EXPECT_EQ(corners[3].y, 0);
+}
+
+}  // namespace
