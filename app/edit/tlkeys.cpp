@@ -34,7 +34,7 @@ TlKeyHooks gHooks = {};
 void* gPending = nullptr;
 bool gPendingFreed = false;
 
-bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
+bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 float KeyTime(AnimKey k) { return (*k)->time; }
 
