@@ -397,13 +397,14 @@ int32_t TlOnObjectLinked(SceneObject* object, SceneObject* parent) {
   if (pi > oi && pi < oi + n) return 0;  // a parent inside the block
   TlObjectEntry* o = Entry(oi);
   TlObjectEntry* p = Entry(pi);
+  // The object becomes the parent's last child: after the parent's block
+  // as it stands before the move (the object's block taken out of it).
+  const int32_t pn = BlockSize(pi);
+  int32_t dest = pi + pn;
+  if (oi < pi + pn) dest -= n;
   const int64_t delta = (int64_t)p->depth - (int64_t)o->depth + 1;
   for (int32_t k = oi; k < oi + n; ++k) Entry(k)->depth = (uint32_t)((int64_t)Entry(k)->depth + delta);
   if (!p->collapsed && !p->hidden) RecomputeBlockHidden(oi, n);
-  // The object became the parent's last child: after the parent's block.
-  int32_t pn = BlockSize(pi);
-  int32_t dest = pi + pn;
-  if (pi > oi) dest -= n;
   int32_t r = MoveBlock(oi, n, dest);
   if (r) return r;
   return TlRebuildRows();
@@ -733,7 +734,8 @@ int32_t TlSetCurrentRow(int32_t row, SceneObject* object) {
     gCurrentObject = object;
     int32_t found = -2;
     TlFindRowOfObject(object, &found);
-    gCurrentRow = found;
+    // The copy follows, so a collapse right after shifts the row it shows.
+    gCurrentRow = gCurrentCopy = found;
     return 0;
   }
   gCurrentRow = gCurrentCopy = row;
