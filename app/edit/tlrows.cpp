@@ -1,6 +1,7 @@
 #include "app/edit/tlrows.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "app/edit/undorec.h"
@@ -300,12 +301,24 @@ int32_t TlAdoptEntries(const TlObjectEntry* entries, int32_t count) {
   TlFreeLists();
   int32_t r = EnsureLists(count);
   if (r) return r;
+  // The entries come from a file: each object is taken once, the flags
+  // become 0 or 1, and no entry lies more than one level below the one
+  // before it, so blocks and collapsed rows stay well formed.
+  uint32_t previousDepth = 0;
+  std::unordered_set<const SceneObject*> taken;
   for (int32_t i = 0; i < count && entries; ++i) {
-    if (!entries[i].object) continue;
+    const TlObjectEntry& in = entries[i];
+    if (!in.object || !taken.insert(in.object).second) continue;
     TlObjectEntry* e = NewEntry();
     if (!e) return kNoMemory;
-    *e = entries[i];
+    *e = in;
+    e->collapsed = in.collapsed ? 1 : 0;
+    e->hidden = in.hidden ? 1 : 0;
     e->span = 1;
+    const uint32_t limit = Count(gObjects) == 0 ? 0 : previousDepth + 1;
+    if (e->depth > limit) e->depth = limit;
+    if (e->depth == 0) e->hidden = TlIsLinkedPart(e->object) ? 1 : 0;
+    previousDepth = e->depth;
     r = PtrListAppend(gObjects, e);
     if (r) {
       FreeEntry(e);

@@ -243,6 +243,20 @@ TEST_F(TimeLineKeysTest, RefindingRowsFollowsObjectsAndDropsThoseWithoutARow) {
   EXPECT_EQ(TlKeySelected(ck), 0);
 }
 
+TEST_F(TimeLineKeysTest, AnObjectLeavingTakesItsAndItsChildrensKeysOutOfTheSelection) {
+  SceneObject* child = Add("Child", a_);
+  AnimKey ck = Key(child, 0.0f, 0.0f);
+  TlSelectKey(a_, a0_, 0);
+  TlSelectKey(b_, b0_, 1);
+  TlSelectKey(child, ck, -2);
+  TlSelectKey(a_, a2_, 0);
+  TlDeselectObjectKeys(a_);
+  ASSERT_EQ(TlEntryCount(TlGetSelection()), 1);
+  EXPECT_EQ(TlGetSelection()->key, b0_);
+  EXPECT_EQ(TlKeySelected(ck), 0);
+  EXPECT_EQ(TlKeySelected(a2_), 0);
+}
+
 TEST_F(TimeLineKeysTest, SelectionRowsAreRedrawnOnceEach) {
   static std::vector<int32_t> drawn;
   drawn.clear();

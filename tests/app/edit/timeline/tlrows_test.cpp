@@ -247,6 +247,27 @@ TEST_F(TimeLineRowsTest, StoredEntriesComeBackWithTheirCollapsedRows) {
   EXPECT_EQ(rows, 0);
 }
 
+TEST_F(TimeLineRowsTest, DamagedStoredEntriesStayWellFormed) {
+  BuildTree();
+  TlObjectEntry stored[5] = {};
+  stored[0].object = a_;
+  stored[0].collapsed = 7;  // any non-zero value means collapsed
+  stored[0].depth = 3;      // the first entry is top-level
+  stored[1].object = a1_;
+  stored[1].depth = 9;  // at most one below the entry before
+  stored[1].hidden = 1;
+  stored[2].object = a_;  // a repeated object: dropped
+  stored[3].object = b_;
+  stored[3].hidden = 5;  // top-level entries are never hidden
+  stored[4].object = nullptr;
+  ASSERT_EQ(TlAdoptEntries(stored, 5), 0);
+  EXPECT_EQ(Entries(), (Names{"A:0c", "A1:1h", "B:0"}));
+  EXPECT_EQ(RowNames(), (Names{"A", "B"}));
+  // Removing the object of a dropped repeat leaves nothing behind.
+  ASSERT_EQ(TlRemoveObject(a_), 0);
+  EXPECT_EQ(Entries(), (Names{"B:0"}));
+}
+
 TEST_F(TimeLineRowsTest, BlockSpanAndLastRow) {
   BuildTree();
   ASSERT_EQ(TlExpandAll(), 0);
