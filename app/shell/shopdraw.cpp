@@ -7,6 +7,7 @@
 #include "app/shell/shophooks.h"
 #include "app/shell/shopruler.h"
 #include "app/shell/shopshape.h"
+#include "app/shell/shoptools.h"
 #include "app/shell/shopwin.h"
 #include "mac/offdraw.h"
 #include "mac/pens.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kNodeDrawn = 1;
-constexpr uint32_t kNodeCurve = 2;
-constexpr uint32_t kNodeSelected = 4;
-constexpr uint32_t kNodeBreak = 8;
-constexpr uint32_t kShapeActive = 2;
-constexpr uint32_t kShapePointMode = 4;
 
 constexpr int32_t kBlack = 33;
 constexpr int32_t kWhite = 30;
@@ -29,9 +24,23 @@ constexpr int32_t kWhite = 30;
 // makes the spacing tiny in one direction cannot make the loop endless.
 constexpr int32_t kMaxGridSteps = 4096;
 
-}  // namespace
+// The trace picture centred on the world origin's screen point, scaled by
+// 1 / the view scale, into the view's offscreen.
+void DrawTrace(GWorldPtr offscreen, float scale) {
+  GWorldPtr trace = ShopGetTracePicture();
+  if (!trace || !offscreen || !(scale > 0.0f)) return;
+  const RECT src = trace->portRect;
+  const float w = (float)(src.right - src.left) / scale;
+  const float h = (float)(src.bottom - src.top) / scale;
+  if (!(w >= 1.0f) || !(h >= 1.0f) || w > 32767.0f || h > 32767.0f) return;
+  const POINT o = ShopWorldToScreen(0.0f, 0.0f);
+  const RECT dst{o.x - (int32_t)(w / 2), o.y - (int32_t)(h / 2), o.x - (int32_t)(w / 2) + (int32_t)w,
+                 o.y - (int32_t)(h / 2) + (int32_t)h};
+  TbCopyOffscreenToOffscreen(trace, &src, offscreen, &dst);
+  TbBeginOffscreenDraw(offscreen);
+}
 
-bool ShopRulersShown() { return ShopHookRulersShown(); }
+}  // namespace
 
 void ShopDrawWindow(WindowPtr port, bool xor_) {
   const int32_t which = ShopWindowIndexOf(port);
@@ -49,7 +58,7 @@ void ShopDrawWindow(WindowPtr port, bool xor_) {
   clip.bottom += 1;
   ClipRect(&clip);
 
-  GWorldPtr offscreen = ShopHookViewOffscreen();
+  GWorldPtr offscreen = ShopViewOffscreen();
   bool intoOffscreen = false;
   if (offscreen) {
     RGBColor black{0, 0, 0};
@@ -75,7 +84,7 @@ void ShopDrawWindow(WindowPtr port, bool xor_) {
   }
 
   ForeColor(kWhite);
-  ShopHookDrawTrace(port, ShopGetViewScale());
+  if (intoOffscreen) DrawTrace(offscreen, ShopGetViewScale());
 
   PenMode(kPenModeXor);
   ForeColor(kWhite);
@@ -105,7 +114,7 @@ void ShopDrawWindow(WindowPtr port, bool xor_) {
     ShopDrawShape(s, false);
   }
   PenMode(kPenModeXor);
-  if (shapes[0] && !(shapes[0]->flags & kShapePointMode) && (shapes[0]->flags & kShapeActive))
+  if (shapes[0] && !(shapes[0]->flags & kShopShapePointMode) && (shapes[0]->flags & kShopShapeActive))
     ShopDrawFrameHandles(shapes[0], shapes[1]);
 
   if (intoOffscreen) {
@@ -119,7 +128,7 @@ void ShopDrawWindow(WindowPtr port, bool xor_) {
   PenMode(xor_ ? kPenModeXor : kPenModeCopy);
   ForeColor(kWhite);
   ClipRect(&area);
-  if (shapes[0] && (shapes[0]->flags & kShapePointMode)) ShopDrawNodeHandles(shapes[0]);
+  if (shapes[0] && (shapes[0]->flags & kShopShapePointMode)) ShopDrawNodeHandles(shapes[0]);
   ClipRect(&portRect);
   PenMode(kPenModeXor);
   SetPenState(&savedPen);
@@ -202,11 +211,11 @@ void ShopDrawShape(ShopShape* shape, bool withHandles) {
     n->v = p.y;
     if (n->next) ShopDrawSegment(n, n->next);
   }
-  if (withHandles && (shape->flags & kShapePointMode)) ShopDrawNodeHandles(shape);
+  if (withHandles && (shape->flags & kShopShapePointMode)) ShopDrawNodeHandles(shape);
 }
 
 void ShopDrawSegment(const ShopNode* a, const ShopNode* b) {
-  if (!a || !b || (a->flags & kNodeBreak)) return;
+  if (!a || !b || (a->flags & kShopNodeBreak)) return;
   EngDrawLine2D(Vec2{a->x, a->y}, Vec2{b->x, b->y});
 }
 
@@ -228,7 +237,7 @@ void ShopDrawHandle(int32_t h, int32_t v, bool curve, bool selected) {
 void ShopDrawNodeHandles(ShopShape* shape) {
   if (!shape) return;
   for (ShopNode* n = shape->first; n; n = n->next)
-    ShopDrawHandle(n->h, n->v, (n->flags & kNodeCurve) != 0, (n->flags & kNodeSelected) != 0);
+    ShopDrawHandle(n->h, n->v, (n->flags & kShopNodeCurve) != 0, (n->flags & kShopNodeSelected) != 0);
 }
 
 void ShopFrameRect(ShopShape* shape, ShopShape* partner, RECT* out) {
@@ -241,7 +250,7 @@ void ShopFrameRect(ShopShape* shape, ShopShape* partner, RECT* out) {
 }
 
 void ShopDrawFrameHandles(ShopShape* shape, ShopShape* partner) {
-  if (!shape || shape->count <= 0 || (shape->flags & kShapePointMode)) return;
+  if (!shape || shape->count <= 0 || (shape->flags & kShopShapePointMode)) return;
   RECT f;
   ShopFrameRect(shape, partner, &f);
   const int32_t cx = (f.left + f.right) / 2;
@@ -256,18 +265,18 @@ void ShopDrawFrameHandles(ShopShape* shape, ShopShape* partner) {
 
 void ShopDrawNodeSegments(ShopNode* node) {
   if (!node) return;
-  if (node->previous && !(node->flags & kNodeDrawn)) {
+  if (node->previous && !(node->flags & kShopNodeDrawn)) {
     ShopDrawSegment(node->previous, node);
-    node->flags |= kNodeDrawn;
+    node->flags |= kShopNodeDrawn;
   }
-  if (node->next && !(node->next->flags & kNodeDrawn)) {
+  if (node->next && !(node->next->flags & kShopNodeDrawn)) {
     ShopDrawSegment(node, node->next);
-    node->next->flags |= kNodeDrawn;
+    node->next->flags |= kShopNodeDrawn;
   }
-  ShopDrawHandle(node->h, node->v, (node->flags & kNodeCurve) != 0, (node->flags & kNodeSelected) != 0);
+  ShopDrawHandle(node->h, node->v, (node->flags & kShopNodeCurve) != 0, (node->flags & kShopNodeSelected) != 0);
 }
 
 void ShopClearSegmentMarks(ShopShape* shape) {
   if (!shape) return;
-  for (ShopNode* n = shape->first; n; n = n->next) n->flags &= ~kNodeDrawn;
+  for (ShopNode* n = shape->first; n; n = n->next) n->flags &= ~kShopNodeDrawn;
 }

@@ -12,10 +12,6 @@
 struct ShopShape;
 struct ShopNode;
 
-// Whether the Shop view shows its rulers (shown when the view says
-// nothing).
-bool ShopRulersShown();
-
 // Draws one editing window; xor draws the shapes and handles inverting (the
 // tools do this before an inverting drag).
 void ShopDrawWindow(WindowPtr port, bool xor_);

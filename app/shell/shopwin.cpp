@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/shell/shopdraw.h"
+#include "app/shell/shophooks.h"
 #include "app/shell/shoppreview.h"
 #include "app/shell/shopruler.h"
 #include "app/shell/shopshape.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kShapeActive = 2;
-constexpr uint32_t kShapePointMode = 4;
 
 ShopWindowRec gWindows[kShopWinCount];
 bool gMade = false;
@@ -26,8 +25,6 @@ int16_t gMode = 0;
 int32_t gCurrent = -1;
 ShopShape* gCurShape = nullptr;
 ShopShape* gCurPartner = nullptr;
-
-ShopViewPortBinder gBinder = nullptr;
 
 int16_t ModeIndex(int16_t mode) { return mode >= 0 && mode <= 2 ? mode : 0; }
 
@@ -68,8 +65,6 @@ void SetShapeFlag(ShopShape* shape, uint32_t bit, bool on) {
 void SetTitle(int32_t which, int16_t title) { gWindows[which].titleId = title; }
 
 }  // namespace
-
-void ShopSetViewPortBinder(ShopViewPortBinder binder) { gBinder = binder; }
 
 bool ShopCreateWindows() {
   if (gMade) return true;
@@ -189,13 +184,13 @@ void ShopActivateWindow(WindowPtr port, bool activate) {
   if (activate) {
     gCurrent = which;
     ShopWindowShapes(which, &gCurShape, &gCurPartner);
-    if (gBinder) gBinder(port);
-    SetShapeFlag(gCurShape, kShapeActive, true);
-    SetShapeFlag(gCurPartner, kShapeActive, true);
+    ShopHookBindViewPort(port);
+    SetShapeFlag(gCurShape, kShopShapeActive, true);
+    SetShapeFlag(gCurPartner, kShopShapeActive, true);
     ShopSetMapping(&gWindows[which].world, &gWindows[which].placement[ModeIndex(gMode)]);
   } else {
-    SetShapeFlag(gCurShape, kShapeActive, false);
-    SetShapeFlag(gCurPartner, kShapeActive, false);
+    SetShapeFlag(gCurShape, kShopShapeActive, false);
+    SetShapeFlag(gCurPartner, kShopShapeActive, false);
   }
 }
 
@@ -290,8 +285,8 @@ void ShopArrangeWindows(int16_t mode) {
   if (gMode == 0) {
     take(kShopWinFirst, kShopTxtTitleLathe);
     ShopShape* profile = ShopGetProfileShape();
-    SetShapeFlag(profile, kShapeActive, true);
-    SetShapeFlag(profile, kShapePointMode, false);
+    SetShapeFlag(profile, kShopShapeActive, true);
+    SetShapeFlag(profile, kShopShapePointMode, false);
   } else if (gMode == 1) {
     take(kShopWinSection, kShopTxtTitleExtrusion);
   } else {

@@ -91,10 +91,6 @@ ShopShape* ShopGetCurrentPartner();
 FRect* ShopGetCurrentWorldWindow();
 float ShopGetViewScale();
 void ShopSetViewScale(float scale);
-// Binds the Shop view to a newly activated editing window's port (the
-// view's SetMacPort); unset, nothing is bound.
-typedef void (*ShopViewPortBinder)(WindowPtr port);
-void ShopSetViewPortBinder(ShopViewPortBinder binder);
 // Forgets the current editing window (the workshop's opening does this).
 void ShopClearCurrentWindow();
 // The shape and partner that a window shows as its current pair in the
