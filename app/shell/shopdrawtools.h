@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/base/windef.h"
+
 struct ShopShape;
 
 enum : int32_t {
