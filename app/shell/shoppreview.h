@@ -52,6 +52,9 @@ void ShopPreviewMouseDown(int32_t h, int32_t v);
 void ShopResetPreviewView();
 void ShopShowPreview(int16_t mode);
 void ShopHidePreview(int16_t mode);
+// Records the preview window's placement for the mode, leaving the shown
+// switch as it is.
+void ShopSavePreviewPlacement(int16_t mode);
 
 // One tracking step of the preview: kind 17 turns about the screen axes by
 // (a, b), kind 10 about the viewing axis by a, kind 11 changes the lens by a
