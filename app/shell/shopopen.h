@@ -6,37 +6,9 @@
 #include <cstdint>
 
 #include "engine/outline.h"
+#include "scene/shopblock.h"
 
 struct SceneObject;
-
-// The workshop options: the first 8 bytes of the 188-byte workshop block of
-// every scene document record and of the scene stream.
-struct ShopOptions {
-  uint32_t flags;         // kShopOpt...
-  int16_t latheSegments;  // points of the lathe cross-section circle
-  int16_t reserved;       // 0
-};
-enum : uint32_t {
-  kShopOptCurvePoints = 4,   // new points are curve points
-  kShopOptFromCentre = 16,   // rectangles and ellipses drawn from the centre
-  kShopOptMirrorSkin = 32,   // skin mode mirrors profile figures into the partner
-};
-enum : int32_t {
-  kShopBlockSize = 188,
-  kShopDefaultOptionFlags = 0x12,
-  kShopDefaultSegments = 24,
-  kShopMaxSegments = 32766,
-};
-
-// Zero-fills the 188 bytes and writes the default options into the first 8.
-void ShopInitOptionsBlock(uint8_t* block);
-// Copy the 8 option bytes out of and into the current options.
-void ShopGetOptions(uint8_t* out);
-void ShopSetOptions(const uint8_t* in);
-ShopOptions* ShopCurrentOptions();
-// A lathe segment count as the workshop keeps it: below 1 the default 24,
-// above kShopMaxSegments that maximum, else as given.
-int16_t ShopCheckedSegments(int32_t count);
 
 // --- Global state ----------------------------------------------------------------
 int16_t ShopGetMode();
