@@ -24,6 +24,11 @@ ShopShape* gScratch = nullptr;
 ShopNode* gLastHit = nullptr;
 float gMirrorAxis = 0.0f;
 int16_t gMemoryAlertShown = 0;
+// The node appended last and its shape: appends of long figures (and of
+// outlines being opened) start from it instead of walking the list.  A
+// freed node or shape forgets it.
+const ShopShape* gTailShape = nullptr;
+ShopNode* gTailNode = nullptr;
 
 // Shows the out-of-memory alert once until the switch is cleared.
 void MemoryFailed() {
@@ -55,6 +60,7 @@ ShopNode* NewNode(const ShopShape* shape) {
 
 void FreeNode(ShopNode* n) {
   if (n == gLastHit) gLastHit = nullptr;
+  if (n == gTailNode) gTailNode = nullptr, gTailShape = nullptr;
   DisposePtr(reinterpret_cast<Ptr>(n));
 }
 
@@ -65,7 +71,7 @@ ShopNode* LastNode(const ShopShape* shape) {
 }
 
 void LinkAtEnd(ShopShape* shape, ShopNode* n) {
-  ShopNode* last = LastNode(shape);
+  ShopNode* last = gTailShape == shape && gTailNode && !gTailNode->next ? gTailNode : LastNode(shape);
   n->next = nullptr;
   n->previous = last;
   if (last) {
@@ -74,6 +80,8 @@ void LinkAtEnd(ShopShape* shape, ShopNode* n) {
     shape->first = n;
   }
   shape->count++;
+  gTailShape = shape;
+  gTailNode = n;
 }
 
 // Removes the nodes after `keep` (the first `keepCount` nodes stay).
@@ -140,6 +148,7 @@ ShopShape* ShopShapeNew() {
 void ShopShapeFree(ShopShape* shape) {
   if (!shape) return;
   ShopShapeFreeNodes(shape);
+  if (gTailShape == shape) gTailShape = nullptr, gTailNode = nullptr;
   DisposePtr(reinterpret_cast<Ptr>(shape));
 }
 
