@@ -18,11 +18,15 @@
 #include "app/shell/shopruler.h"
 #include "app/shell/shopshape.h"
 #include "app/shell/shopwin.h"
+#include "engine/contour.h"
 #include "engine/numeric.h"
+#include "engine/object.h"
+#include "engine/outline.h"
 #include "mac/ports.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/headless.h"
 #include "render/lines.h"
+#include "scene/stream.h"
 #include "tests/app/shell/enginefix.h"
 
 namespace shoptest {
@@ -152,6 +156,25 @@ class ShopTest : public EngineResourceTest {
 
   HWND windows_[kShopWinCount] = {};
 };
+
+// An outline object of the type with lists 1-5 of corner points.
+inline SceneObject* MakeObject(int16_t type, const std::vector<std::vector<Vec2>>& lists) {
+  SceneObject* o = EngNewObject(type);
+  if (!o) return nullptr;
+  Contour c[5] = {};
+  for (size_t i = 0; i < 5 && i < lists.size(); ++i)
+    for (const Vec2& p : lists[i]) EngAddContourPoint(&c[i], p.x, p.y, kPointCorner);
+  EngNewObjectOutline(o, &c[0], &c[1], &c[2], &c[3], &c[4]);
+  return o;
+}
+
+// A skinned object every list of which has length: straight profiles (the
+// minus sides mirrored) and a square section, which makes a box.
+inline SceneObject* SkinObject() {
+  const std::vector<Vec2> plus = {{1, 1}, {1, -1}};
+  const std::vector<Vec2> minus = {{-1, 1}, {-1, -1}};
+  return MakeObject(14, {plus, minus, plus, minus, {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}}});
+}
 
 inline int NodeCount(const ShopShape* s) {
   int n = 0;
