@@ -100,10 +100,15 @@ Picture RecordEdges(Mesh* figure, const RECT& portRect) {
   Mat4 matrix;
   Vec3 eye;
   SetUpView(portRect, &matrix, &eye);
+  // The pen is shown while recording, so the edges are drawn as well; the
+  // closing shows it once more, which is taken back.
   Picture picture = OpenPicture(&portRect);
   ShowPen();
   ShopPreviewDrawEdges(figure, &matrix, eye.x, eye.y, eye.z, false);
-  if (picture) ClosePicture();
+  if (picture) {
+    ClosePicture();
+    HidePen();
+  }
   return picture;
 }
 
