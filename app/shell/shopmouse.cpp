@@ -32,6 +32,17 @@ enum : int32_t { kVkBack = 8, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown =
 
 bool Down(int32_t mask) { return TbModifierDown(mask) != 0; }
 
+// True while the button is down and once more after its release, so that
+// a tracking loop's last reading takes the point the button went up at.
+struct Track {
+  bool done = false;
+  bool operator()() {
+    if (done) return false;
+    if (!StillDown()) done = true;
+    return true;
+  }
+};
+
 RECT PortRect() {
   RECT r{0, 0, 0, 0};
   if (GrafPort* p = TbCurrentPort()) r = p->portRect;
@@ -148,20 +159,25 @@ void HandleDrag(ShopShape* shape, ShopShape* partner, const RECT& frame, int32_t
   RECT r = frame;
   XorFrame(r);
   POINT last{press.x - 100000, press.y};
-  do {
+  // The reading after the release takes the point the button went up at.
+  bool down = true;
+  while (true) {
     POINT m = ScreenMouse();
-    if (m.x == last.x && m.y == last.y) continue;
-    last = m;
-    POINT p{m.x + inset.x, m.y + inset.y};
-    ShopSnapScreenPoint(&p);
-    RECT next = frame;
-    MoveSides(&next, handle, p);
-    if (next.left != r.left || next.top != r.top || next.right != r.right || next.bottom != r.bottom) {
-      XorFrame(r);
-      r = next;
-      XorFrame(r);
+    if (m.x != last.x || m.y != last.y) {
+      last = m;
+      POINT p{m.x + inset.x, m.y + inset.y};
+      ShopSnapScreenPoint(&p);
+      RECT next = frame;
+      MoveSides(&next, handle, p);
+      if (next.left != r.left || next.top != r.top || next.right != r.right || next.bottom != r.bottom) {
+        XorFrame(r);
+        r = next;
+        XorFrame(r);
+      }
     }
-  } while (StillDown());
+    if (!down) break;
+    down = StillDown() != 0;
+  }
   XorFrame(r);
   SetPenState(&saved);
   ShopEraseRulerMarks();
@@ -182,6 +198,7 @@ void MoveDrag(ShopShape* shape, ShopShape* partner, const RECT& frame, POINT pre
   XorFrame(r);
   int32_t axis = 0;  // 0 free, 1 horizontal only, 2 vertical only
   int32_t dh = 0, dv = 0;
+  Track track;
   do {
     POINT m = ScreenMouse();
     ShopSnapScreenPoint(&m);
@@ -197,7 +214,7 @@ void MoveDrag(ShopShape* shape, ShopShape* partner, const RECT& frame, POINT pre
     dv = ndv;
     r = RECT{frame.left + dh, frame.top + dv, frame.right + dh, frame.bottom + dv};
     XorFrame(r);
-  } while (StillDown());
+  } while (track());
   XorFrame(r);
   SetPenState(&saved);
   ShopEraseRulerMarks();
@@ -321,13 +338,14 @@ void NodePress(ShopShape* shape, ShopShape* partner, POINT press) {
   // Wait for a movement or the release.
   POINT m = press;
   bool moved = false;
+  Track track;
   do {
     m = ScreenMouse();
     if (m.x != press.x || m.y != press.y) {
       moved = true;
       break;
     }
-  } while (StillDown());
+  } while (track());
   if (!moved) {
     ShopEraseRulerMarks();
     InvalidateCurrent();
@@ -340,6 +358,7 @@ void NodePress(ShopShape* shape, ShopShape* partner, POINT press) {
   const float startX = node->x;
   Vec2 previous{node->x, node->y};
   bool changed = false;
+  Track drag;
   for (;;) {
     Vec2 w = WorldMouse(true);
     if (mirror && ((w.x < 0.0f) != (startX < 0.0f)) && w.x != 0.0f) w.x = -w.x;
@@ -357,7 +376,7 @@ void NodePress(ShopShape* shape, ShopShape* partner, POINT press) {
       previous = w;
       changed = true;
     }
-    if (!StillDown()) break;
+    if (!drag()) break;
   }
   ShopEraseRulerMarks();
   InvalidateCurrent();
@@ -417,6 +436,7 @@ void DeleteInStep(ShopShape* shape, ShopShape* partner, int32_t i) {
 void DeletePointsPress(ShopShape* shape, ShopShape* partner) {
   bool deleted = false;
   POINT last{-100000, -100000};
+  Track track;
   do {
     const Vec2 w = WorldMouse(false);
     const POINT c = ShopWorldToScreen(w.x, w.y);
@@ -438,7 +458,7 @@ void DeletePointsPress(ShopShape* shape, ShopShape* partner) {
         ++i;
       }
     }
-  } while (StillDown());
+  } while (track());
   if (partner) {
     ShopInvalidateWindow(ShopGetWindowPort(kShopWinFirst));
     ShopInvalidateWindow(ShopGetWindowPort(kShopWinSecond));

@@ -8,6 +8,7 @@
 #include "mac/appstate.h"
 #include "mac/memory.h"
 #include "mac/ports.h"
+#include "platform/user/vkeys.h"
 #include "scene/stream.h"
 
 ShopUndoStack* ShopTest::stack_ = nullptr;
@@ -45,6 +46,12 @@ void ShopTest::SetUp() {
 }
 
 void ShopTest::TearDown() {
+  if (object_) {
+    ShopSetCancelled(true);
+    ShopClose(object_);
+    FreeObject(object_);
+    object_ = nullptr;
+  }
   ShopShutdown();
   ShopSetHooks(nullptr);
   ShopUndoStackFree(stack_);
@@ -123,15 +130,30 @@ void ShopTest::Activate(int32_t which) {
   ShopShapeToScreen(p);
 }
 
-void ShopTest::Press(POINT p) { HeadlessMouseDown(p.x, p.y); }
+void ShopTest::Settle() {
+  while (HeadlessPendingInput() > 0) GetAsyncKeyState(VK_LBUTTON);
+}
 
-void ShopTest::Drag(POINT from, POINT to) {
+void ShopTest::Drag(POINT from, POINT to, std::vector<UINT> keys) {
+  for (UINT k : keys) HeadlessKeyDown(k);
   HeadlessMouseDown(from.x, from.y);
+  Settle();
   if (from.x != to.x || from.y != to.y) {
     HeadlessMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    HeadlessMouseMove(to.x, to.y);
+    for (int i = 0; i < 3; ++i) HeadlessMouseMove(to.x, to.y);
   }
   HeadlessMouseUp(to.x, to.y);
+  ShopMouseDown(from.x, from.y, false);
+  Settle();
+  for (UINT k : keys) HeadlessKeyUp(k);
+  Settle();
+}
+
+void ShopTest::OpenSquare() {
+  object_ = MakeObject(kObjExtrude, {{}, {}, {}, {}, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
+  ShopOpen(object_, kShopModeExtrusion);
+  Activate(kShopWinSection);
+  selected_.clear();
 }
 
 std::vector<COLORREF> ShopTest::Pixels(int32_t which) {

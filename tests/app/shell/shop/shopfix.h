@@ -54,10 +54,19 @@ class ShopTest : public UserTest {
   static void Activate(int32_t which);
   // The screen (window) point of a world point in the current port.
   static POINT Screen(float x, float y) { return ShopWorldToScreen(x, y); }
-  // Scripted presses in the current port's window (client coordinates).
-  void Press(POINT p);
-  void Drag(POINT from, POINT to);
-  void Click(POINT p) { Drag(p, p); }
+  // Scripted presses in the current port's window (client coordinates):
+  // the modifier keys (virtual keys) go down and the button is pressed
+  // before the press reaches the editor; the moves and the release wait in
+  // the script for its tracking loop; then the keys go up again.
+  void Drag(POINT from, POINT to, std::vector<UINT> keys = {});
+  void Click(POINT p, std::vector<UINT> keys = {}) { Drag(p, p, keys); }
+  // Applies every scripted event waiting.
+  static void Settle();
+  // Opens the workshop in extrusion mode on a square section
+  // (-1, -1)-(1, 1) (screen (100, 300), (300, 300), (300, 100), (100, 100)),
+  // the section window current.
+  void OpenSquare();
+  SceneObject* object_ = nullptr;
   HWND WindowOf(int32_t which) const { return windows_[which]; }
   // The pixels of a window's backing surface, row by row.
   std::vector<COLORREF> Pixels(int32_t which);
