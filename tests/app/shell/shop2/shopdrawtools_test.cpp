@@ -116,6 +116,25 @@ TEST_F(ShopToolsTest, LineTakesItsEndsAndLeavesNoRubber) {
   EXPECT_TRUE(GetUpdateRect(Window(kShopWinSection), &update, FALSE));
 }
 
+TEST_F(ShopToolsTest, SkinLineShowsItsRubberInTheOtherProfileWindowAndTakesItAway) {
+  Start(kShopModeSkin, kShopWinSecond);
+  ShopCurrentOptions()->flags &= ~(uint32_t)kShopOptMirrorSkin;
+  for (int w : {kShopWinFirst, kShopWinSecond}) ShopDrawWindow(Port(w), false);
+  const std::vector<COLORREF> first = ShopTest::Pixels(kShopWinFirst);
+  const std::vector<COLORREF> second = ShopTest::Pixels(kShopWinSecond);
+  shoptest::Script({At({30, 40}, true), At({90, 40}, true), At({150, 120}, true), At({150, 120}, false)});
+  ShopDrawFigure(kShopToolLine, 30, 40);
+  EXPECT_EQ(ShopTest::Pixels(kShopWinFirst), first);
+  EXPECT_EQ(ShopTest::Pixels(kShopWinSecond), second);
+  // Not mirrored: the two ends are split between the pair, and the first
+  // pair gets the same.
+  EXPECT_EQ(ShopGetSecondShape()->count + ShopGetSecondPartner()->count, 4);
+  EXPECT_EQ(ShopGetProfileShape()->count, ShopGetSecondShape()->count);
+  EXPECT_EQ(ShopGetProfilePartner()->count, ShopGetSecondPartner()->count);
+  EXPECT_FALSE(ShopGetSecondShape()->flags & kShopShapeMirrored);
+  EXPECT_EQ(ShopGetCurrentPort(), Port(kShopWinSecond));
+}
+
 TEST_F(ShopToolsTest, SkinRectangleGivesItsHalvesToBothProfilePairs) {
   Start(kShopModeSkin, kShopWinSecond);
   ShopCurrentOptions()->flags &= ~(uint32_t)(kShopOptFromCentre | kShopOptMirrorSkin);
