@@ -201,10 +201,14 @@ TEST_F(ShopToolsTest, EllipsePointCounts) {
   // Through the tool, in a window without partner: the full figure, of the
   // options' point kind.
   ShopSetEllipsePoints(12);
-  ShopCurrentOptions()->flags |= kShopOptCurvePoints;
-  shoptest::Script({At({100, 100}, true), At({140, 160}, true), At({140, 160}, false)});
+  ShopCurrentOptions()->flags |= kShopOptCurvePoints | kShopOptFromCentre;
+  ShopDrawWindow(Port(kShopWinSection), false);
+  const std::vector<COLORREF> before = ShopTest::Pixels(kShopWinSection);
+  shoptest::Script({At({100, 100}, true), At({120, 130}, true), At({140, 160}, true), At({140, 160}, false)});
   ShopDrawFigure(kShopToolEllipse, 100, 100);
   EXPECT_EQ(ShopGetSectionShape()->count, 13);
+  // The oval and its clipped guide line are taken away again.
+  EXPECT_EQ(ShopTest::Pixels(kShopWinSection), before);
   for (const ShopNode* n = ShopGetSectionShape()->first; n; n = n->next) EXPECT_TRUE(n->flags & kShopNodeCurve);
 }
 
