@@ -46,10 +46,15 @@ bool Store(ShopShape* target, const ShopShape* from, int32_t append) {
   if (!append) return ShopShapeCopy(target, from);
   ShopShapeClearMarks(target);
   const int32_t before = target->count;
-  if (before + from->count > kShopShapeMaxNodes) return false;
+  // An append past the node count fails as a failed allocation does: the
+  // alert, and the shape as it was.
+  if (before + from->count > kShopShapeMaxNodes) {
+    ShopReportMemoryFailure();
+    return false;
+  }
   for (const ShopNode* n = from->first; n; n = n->next) {
     if (!ShopShapeAddPointB(target, n->x, n->y, n->flags)) {
-      while (target->count > before) ShopShapeDeleteNode(target, ShopShapeNodeAt(target, target->count - 1));
+      ShopShapeTruncate(target, before);
       return false;
     }
   }
@@ -103,9 +108,11 @@ void AppConnectShopHooks() {
   TbLinkHooks links = TbGetLinkHooks();
   links.shopLinkTable = ShopLinkTableGet;
   TbSetLinkHooks(&links);
+  // The workshop's start-up and shut-down fill the engine's entries when
+  // nothing else holds them (a scripted start keeps its own).
   AppEngineHooks engine = AppGetEngineHooks();
-  engine.shopInit = [] { ShopInit(); };
-  engine.shopShutdown = ShopShutdown;
+  if (!engine.shopInit) engine.shopInit = [] { ShopInit(); };
+  if (!engine.shopShutdown) engine.shopShutdown = ShopShutdown;
   AppSetEngineHooks(&engine);
   gShellCmdHooks.shopActive = ShopActive;
   AppStartHooks start = AppGetStartHooks();

@@ -864,4 +864,18 @@ void ShopJoinContours() {
   ShopUndoCommit(kShopUndoJoin);
 }
 
-void ShopJoinSelectedPoints() {}
+void ShopJoinSelectedPoints() {
+  ShopShape* s = ShopGetCurrentShape();
+  const ShopNode* anchor = nullptr;
+  for (ShopNode* n = s ? s->first : nullptr; n; n = n->next) {
+    if (!(n->flags & kShopNodeSelected)) continue;
+    if (!anchor) {
+      anchor = n;
+      continue;
+    }
+    n->x = anchor->x;
+    n->y = anchor->y;
+    n->h = anchor->h;
+    n->v = anchor->v;
+  }
+}

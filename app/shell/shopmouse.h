@@ -57,8 +57,8 @@ void ShopNudgeShape(int32_t dh, int32_t dv);
 void ShopBreakContour();
 bool ShopCanJoin();
 void ShopJoinContours();
-// Joins the selected nodes when they are not two contour ends: nothing is
-// changed here (the joining of arbitrary points is the document's command).
+// Every selected node after the first takes the first's world and screen
+// position; no node is removed.
 void ShopJoinSelectedPoints();
 
 // The frame handle 1-8 under the point (frame = the pair bounds), or 0.

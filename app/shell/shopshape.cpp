@@ -679,5 +679,11 @@ void ShopMergeFigure(ShopShape* target, ShopShape* partner, bool mirrored) {
   gMemoryAlertShown = 0;
 }
 
+void ShopShapeTruncate(ShopShape* shape, int32_t count) {
+  if (shape) TruncateTo(shape, count);
+}
+
+void ShopReportMemoryFailure() { MemoryFailed(); }
+
 void ShopClearMemoryAlert() { gMemoryAlertShown = 0; }
 bool ShopMemoryAlertShown() { return gMemoryAlertShown != 0; }

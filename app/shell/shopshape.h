@@ -151,6 +151,11 @@ void ShopMergeFigure(ShopShape* target, ShopShape* partner, bool mirrored);
 void ShopOtherPair(const ShopShape* shape, ShopShape** first, ShopShape** second);
 void ShopMergeIntoOtherPair(ShopShape* target, bool mirrored);
 
+// Keeps the first `count` nodes and frees the rest.
+void ShopShapeTruncate(ShopShape* shape, int32_t count);
+
 // --- The out-of-memory alert ----------------------------------------------------------
+// Shows alert 192 unless it was shown since the switch was last cleared.
+void ShopReportMemoryFailure();
 void ShopClearMemoryAlert();
 bool ShopMemoryAlertShown();

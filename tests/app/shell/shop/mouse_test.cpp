@@ -287,3 +287,21 @@ TEST_F(MouseTest, ToolboxButtonsFollowTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShopTest, JoiningSelectedPointsPutsThemOnTheFirst) {
+  OpenSquare();
+  ShopShape* s = ShopGetSectionShape();
+  ShopShapeNodeAt(s, 1)->flags |= kShopNodeSelected;
+  ShopShapeNodeAt(s, 3)->flags |= kShopNodeSelected;
+  ShopJoinSelectedPoints();
+  EXPECT_EQ(s->count, 4);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 3)->x, 1);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 3)->y, -1);
+  EXPECT_EQ(ShopShapeNodeAt(s, 3)->h, ShopShapeNodeAt(s, 1)->h);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 2)->x, 1);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 2)->y, 1);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // writing back at closing; the workshop options block.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "mac/appstate.h"
 #include "mac/memory.h"
@@ -231,6 +232,40 @@ TEST_F(OpenTest, TheLinkTableIsNeverMade) {
   EXPECT_EQ(ShopLinkTableGet(), nullptr);
   EXPECT_EQ(ShopUpdateLink(1), 0);
   EXPECT_EQ(ShopRemoveLink(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Outlines as stored scenes, library items and imports may bring them:
+// empty lists, one-point contours, NaN coordinates; every mode opens, edits
+// nothing and writes back without a fault.
+TEST_F(OpenTest, OddOutlinesOpenAndCloseInEveryMode) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<std::vector<Pt>>> outlines = {
+      {{}, {}, {}, {}, {}},
+      {{{1, 1}}, {{-1, 1}}, {{1, 1}}, {{-1, 1}}, {{0, 0}}},
+      {{{nan, 0}, {1, nan}}, {}, {{nan, nan}}, {{0, 1}, {nan, 2}}, {{nan, 0}, {0, nan}, {1, 1}}},
+  };
+  for (size_t k = 0; k < outlines.size(); ++k) {
+    for (int16_t mode : {kShopModeLathe, kShopModeExtrusion, kShopModeSkin}) {
+      {
+        // Refused closes are covered above; here the leave is accepted.
+        const bool commit = true;
+        SCOPED_TRACE(testing::Message() << k << " mode " << mode);
+        SceneObject* o = MakeObject(kObjExtrude, outlines[k]);
+        ShopOpen(o, mode);
+        if (mode == kShopModeLathe) EXPECT_EQ(ShopGetSectionShape()->count, ShopCurrentOptions()->latheSegments + 1);
+        ShopSetEditing(!commit);
+        ShopSetModified(commit);
+        ShopClose(o);
+        EXPECT_NE(OutlineOf(o), nullptr);
+        EXPECT_EQ((*OutlineOf(o))->refCount, 1);
+        FreeObject(o);
+      }
+    }
+  }
 }
 
 }  // namespace
