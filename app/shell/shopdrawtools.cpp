@@ -300,9 +300,24 @@ void BuildRectangle(ShopShape* scratch, const RECT& f, bool half) {
   ShopSetSnapYOnly(yOnly);
 }
 
-void TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bool partner) {
+// False when the centred ellipse's guide clip cannot be had (nothing drawn).
+bool TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bool partner) {
   const bool oval = tool == kShopToolEllipse;
   const bool fromCentre = (Options() & kShopOptFromCentre) != 0;
+  // The centred ellipse's guide line is clipped to the oval.
+  Region ovalClip = nullptr;
+  Region savedClip = nullptr;
+  if (oval && fromCentre) {
+    ovalClip = NewRgn();
+    savedClip = NewRgn();
+    if (!ovalClip || !savedClip) {
+      if (ovalClip) DisposeRgn(ovalClip);
+      if (savedClip) DisposeRgn(savedClip);
+      WaitRelease();
+      return false;
+    }
+    GetClip(savedClip);
+  }
   POINT centre = press;
   POINT anchor = press;
   if (fromCentre) {
@@ -319,10 +334,16 @@ void TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bo
   };
   auto show = [&](const RECT& f, POINT m) {
     ShowFrame(f, oval, mirrored);
-    if (fromCentre) {
-      MoveTo(centre.x, centre.y);
-      LineTo(m.x, m.y);
+    if (!fromCentre) return;
+    if (ovalClip) {
+      OpenRgn();
+      FrameOval(&f);
+      CloseRgn(ovalClip);
+      SetClip(ovalClip);
     }
+    MoveTo(centre.x, centre.y);
+    LineTo(m.x, m.y);
+    if (ovalClip) SetClip(savedClip);
   };
   RECT frame = frameOf(mouse);
   show(frame, mouse);
@@ -336,6 +357,10 @@ void TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bo
     show(frame, mouse);
   }
   show(frame, mouse);
+  if (ovalClip) {
+    DisposeRgn(ovalClip);
+    DisposeRgn(savedClip);
+  }
   if (fromCentre) {
     // Both corners of the final frame on the grid.
     POINT a{frame.left, frame.top};
@@ -354,6 +379,7 @@ void TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bo
   } else {
     BuildRectangle(scratch, frame, half);
   }
+  return true;
 }
 
 }  // namespace
@@ -450,7 +476,10 @@ void ShopDrawFigure(int32_t tool, int32_t h, int32_t v) {
     case kShopToolRectangle:
     case kShopToolEllipse:
       label = tool == kShopToolRectangle ? kUndoRectangle : kUndoEllipse;
-      TrackFrame(scratch, tool, press, mirrored, partner != nullptr);
+      if (!TrackFrame(scratch, tool, press, mirrored, partner != nullptr)) {
+        ShopEraseRulerMarks();
+        return;
+      }
       // A half figure is mirrored into the partner by the merge.
       mergeMirrored = partner != nullptr;
       centredEllipse = tool == kShopToolEllipse && (Options() & kShopOptFromCentre) != 0;

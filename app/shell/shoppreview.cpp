@@ -103,7 +103,7 @@ Picture RecordEdges(Mesh* figure, const RECT& portRect) {
   // The pen is shown while recording, so the edges are drawn as well; the
   // closing shows it once more, which is taken back.
   Picture picture = OpenPicture(&portRect);
-  ShowPen();
+  if (picture) ShowPen();
   ShopPreviewDrawEdges(figure, &matrix, eye.x, eye.y, eye.z, false);
   if (picture) {
     ClosePicture();

@@ -4,6 +4,9 @@
 #include "app/shell/shopdraw.h"
 
 #include "app/shell/shoptools.h"
+#include "mac/offdraw.h"
+#include "mac/pens.h"
+#include "mac/shapes.h"
 #include "tests/app/shell/shop2/shopfix.h"
 #include "tests/support/surfacepixel.h"
 
@@ -49,6 +52,43 @@ TEST_F(ShopDrawTest, GridDoublesItsSpacingUntilPointsAreTenPixelsApart) {
   // The axes.
   EXPECT_TRUE(White(kShopWinSection, 100, 50));
   EXPECT_TRUE(White(kShopWinSection, 37, 100));
+}
+
+GWorldPtr gOffscreen = nullptr;
+GWorldPtr TheOffscreen() { return gOffscreen; }
+
+TEST_F(ShopDrawTest, DrawingThroughTheViewsOffscreenGivesTheSamePicture) {
+  HideRulers();
+  ShopSetGridSpacing(0.1f);
+  Map(kShopWinSection, 40.0f, 100, 100);
+  ShopShape* s = ShopGetSectionShape();
+  shoptest::Fill(s, {{1, -1}, {2, -1}, {2, -2}});
+  s->flags |= kShopShapeActive;
+  ShopDrawWindow(Port(kShopWinSection), false);
+  const std::vector<COLORREF> direct = Pixels(kShopWinSection);
+  ASSERT_EQ(TbNewOffscreenForPort(Port(kShopWinSection), 0, 0, &gOffscreen), 0);
+  ShopEditorHooks hooks{};
+  hooks.rulersShown = NoRulers;
+  hooks.viewOffscreen = TheOffscreen;
+  ShopSetHooks(&hooks);
+  // Scribble over the port first: the offscreen's copy must cover it all.
+  SetPort(Port(kShopWinSection));
+  ForeColor(30);
+  PaintRect(&Port(kShopWinSection)->portRect);
+  ShopDrawWindow(Port(kShopWinSection), false);
+  const std::vector<COLORREF> through = Pixels(kShopWinSection);
+  // Grid points and frame handles are where they were drawn directly (the
+  // offscreen's lines may be smoothed, so only those are compared).
+  EXPECT_TRUE(White(kShopWinSection, 116, 116));
+  EXPECT_TRUE(White(kShopWinSection, 132, 84));
+  RECT frame;
+  ShopFrameRect(s, nullptr, &frame);
+  EXPECT_TRUE(White(kShopWinSection, frame.left, frame.top));
+  EXPECT_EQ(through[frame.top * kSize + frame.left], direct[frame.top * kSize + frame.left]);
+  EXPECT_TRUE(Black(kShopWinSection, 5, 200));
+  ShopSetHooks(nullptr);
+  TbDisposeOffscreen(gOffscreen);
+  gOffscreen = nullptr;
 }
 
 TEST_F(ShopDrawTest, GridPointsFarApartAreFiveByFiveSquares) {

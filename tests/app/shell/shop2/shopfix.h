@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/shell/shopdraw.h"
@@ -57,6 +59,12 @@ inline MouseScript gScript;
 inline void PollHook(void*) {
   MouseScript& s = gScript;
   KernelClockAdvance(s.perRead);
+  // A loop still polling long after the script ended waits for input the
+  // script never gives: stop rather than hang.
+  if (s.next >= s.states.size() && s.reads > (int)(s.states.size() + 1) * s.hold + 200000) {
+    std::fprintf(stderr, "mouse script exhausted: a tracking loop never ended\n");
+    std::abort();
+  }
   if (s.reads++ % s.hold != 0 || s.next >= s.states.size()) return;
   const MouseState& st = s.states[s.next++];
   if (st.key != s.key) {

@@ -136,4 +136,54 @@ TEST_F(ShopWinTest, ResetScaleAndCentreView) {
   EXPECT_NEAR(ShopGetCurrentWorldWindow()->left + ShopGetCurrentWorldWindow()->right, 0.0f, 1e-4);
 }
 
+TEST_F(ShopWinTest, ClosingSavesTheModesWorldWindowsAndPlacements) {
+  ShopOpen(nullptr, kShopModeSkin);
+  EXPECT_EQ(ShopGetWindowsMode(), kShopModeSkin);
+  const int used[] = {kShopWinFirst, kShopWinSecond, kShopWinSection};
+  for (int w : used) ShopGetWindowRec(w)->world = FRect{-1.0f - (float)w, 1, 1, -1};
+  const FRect lathe = ShopGetWindowRec(kShopWinFirst)->saved[kShopModeLathe];
+  ShopSetCancelled(true);
+  ShopClose(nullptr);
+  for (int w : used) {
+    SCOPED_TRACE(w);
+    const ShopWindowRec* rec = ShopGetWindowRec(w);
+    EXPECT_EQ(rec->saved[kShopModeSkin].left, -1.0f - (float)w);
+    RECT window;
+    GetWindowRect(Window(w), &window);
+    EXPECT_EQ(rec->placement[kShopModeSkin].left, window.left);
+    EXPECT_EQ(rec->placement[kShopModeSkin].right - rec->placement[kShopModeSkin].left, kSize);
+  }
+  // Another mode's record is left alone.
+  EXPECT_EQ(ShopGetWindowRec(kShopWinFirst)->saved[kShopModeLathe].left, lathe.left);
+  // Opening again takes the saved world windows.
+  ShopOpen(nullptr, kShopModeSkin);
+  EXPECT_EQ(ShopGetWindowRec(kShopWinSecond)->world.left, -1.0f - (float)kShopWinSecond);
+  ShopSetCancelled(true);
+  ShopClose(nullptr);
+}
+
+TEST_F(ShopWinTest, RulerMarksFollowTheMouseAndAreTakenAway) {
+  UseWindow(kShopWinSection, -2, 2, 2, -2);
+  ShopDrawWindow(Port(kShopWinSection), false);
+  const std::vector<COLORREF> before = Pixels(kShopWinSection);
+  const POINT at = ShopWorldToScreen(0.5f, -0.5f);
+  ShopTrackRulerMarks(0.5f, -0.5f);
+  EXPECT_TRUE(ShopRulerMarksShown());
+  EXPECT_EQ(ShopGetRulerMarks().x, at.x);
+  EXPECT_EQ(ShopGetRulerMarks().y, at.y);
+  // A mark in each ruler.
+  EXPECT_NE(PixelAt(Window(kShopWinSection), at.x, 7), before[7 * kSize + at.x]);
+  EXPECT_NE(PixelAt(Window(kShopWinSection), 7, at.y), before[at.y * kSize + 7]);
+  ShopTrackRulerMarks(1.0f, -1.0f);
+  EXPECT_EQ(PixelAt(Window(kShopWinSection), at.x, 7), before[7 * kSize + at.x]);
+  // Marks are kept inside the rulers' reach of the editing area.
+  ShopTrackRulerMarks(-50.0f, 50.0f);
+  EXPECT_EQ(ShopGetRulerMarks().x, 15);
+  EXPECT_EQ(ShopGetRulerMarks().y, 15);
+  ShopEraseRulerMarks();
+  EXPECT_FALSE(ShopRulerMarksShown());
+  EXPECT_EQ(ShopGetRulerMarks().x, -1);
+  EXPECT_EQ(Pixels(kShopWinSection), before);
+}
+
 }  // namespace
