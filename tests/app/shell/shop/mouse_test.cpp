@@ -1,6 +1,8 @@
 // Scripted mouse and keys in the section window: node selection and drags,
 // the selection band, frame handles, moves, deleting points, the node
 // commands and nudges.
+#include <cmath>
+
 #include "app/shell/shopdraw.h"
 #include "app/shell/shopdrawtools.h"
 #include "app/shell/shoptools.h"
@@ -302,6 +304,32 @@ TEST_F(ShopTest, JoiningSelectedPointsPutsThemOnTheFirst) {
   EXPECT_EQ(ShopShapeNodeAt(s, 3)->h, ShopShapeNodeAt(s, 1)->h);
   EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 2)->x, 1);
   EXPECT_FLOAT_EQ(ShopShapeNodeAt(s, 2)->y, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: open, draw a rectangle with the tool, close; the
+// object's section list holds the new contour.
+TEST_F(ShopTest, OpenDrawARectangleCloseWritesItBack) {
+  OpenSquare();
+  ShopCurrentOptions()->flags &= ~kShopOptFromCentre;  // from a corner
+  ShopSetToolId(kShopToolRectangle);
+  Drag(Screen(1.5f, 1.5f), Screen(1.8f, 1.2f));
+  ShopShape* s = ShopGetSectionShape();
+  ASSERT_GT(s->count, 4);
+  EXPECT_EQ(ShopGetToolId(), kShopToolArrow);
+  ShopSetEditing(false);
+  EXPECT_TRUE(ShopClose(object_));
+  Outline out = OutlineOf(object_);
+  ASSERT_EQ(ContourCount(out, kChainCross), 2);
+  bool corner = false;
+  for (const Pt& p : ListPoints(out, kChainCross, 1))
+    if (std::fabs(p.x - 1.8f) < 1e-4f && std::fabs(p.y - 1.2f) < 1e-4f) corner = true;
+  EXPECT_TRUE(corner);
+  FreeObject(object_);
+  object_ = nullptr;
 }
 
 }  // namespace
