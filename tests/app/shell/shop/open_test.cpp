@@ -273,3 +273,28 @@ TEST_F(OpenTest, OddOutlinesOpenAndCloseInEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object's outline cannot be copied: empty shapes, no working outline,
+// and closing changes nothing.
+TEST_F(OpenTest, AFailedCopyOpensEmpty) {
+  SceneObject* o = MakeObject(kObjExtrude, {{}, {}, {}, {}, {{-1, -1}, {1, -1}, {1, 1}}});
+  Outline before = OutlineOf(o);
+  Fill(ShopGetSectionShape(), {{5, 5}});
+  EngPurgePointPool();
+  TbLimitAllocations(0);
+  ShopOpen(o, kShopModeExtrusion);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(ShopWorkingOutline(), nullptr);
+  EXPECT_EQ(ShopGetSectionShape()->count, 0);
+  Fill(ShopGetSectionShape(), {{0, 0}, {2, 2}});
+  ShopSetEditing(false);
+  ShopSetModified(true);
+  ShopClose(o);
+  EXPECT_EQ(OutlineOf(o), before);
+  EXPECT_EQ(ListPoints(before, kChainCross).size(), 3u);
+  FreeObject(o);
+}
+
+}  // namespace
