@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "mac/appstate.h"
 #include "mac/cursors.h"
+#include "mac/winlayer.h"
 #include "scene/eventloop.h"
 
 namespace {
@@ -244,8 +245,14 @@ void ShopOpen(SceneObject* object, int16_t mode) {
   ShopUpdateWindow();
   ShopForgetTracePicture();
   ShopArrangeWindows(mode);
-  if (WindowPtr active = ShopGetWindowPort(mode == kShopModeExtrusion ? kShopWinSection : kShopWinFirst))
-    ShopActivateWindow(active, true);
+  // The window the arrangement left active becomes the current editing
+  // window (the section window, or the first profile window in lathe mode,
+  // when the window layer names none of the editing windows).
+  WindowPtr active = TbGetActiveWindow();
+  const int32_t which = ShopWindowIndexOf(active);
+  if (which < 0 || which == kShopWinPreview)
+    active = ShopGetWindowPort(mode == kShopModeLathe ? kShopWinFirst : kShopWinSection);
+  if (active) ShopActivateWindow(active, true);
   ShopSelectTool(kShopToolArrow, false);
 }
 

@@ -185,7 +185,9 @@ TEST_F(OpenTest, RefusedClosesLeaveTheOutline) {
     EXPECT_EQ(OutlineOf(o), before);
     EXPECT_TRUE(Same(ListPoints(before, kChainCross), square_));
     EXPECT_EQ((*before)->refCount, 1);
-    if (road == 1) EXPECT_FALSE(changed);
+    if (road == 1) {
+      EXPECT_FALSE(changed);
+    }
     EXPECT_EQ(ShopWorkingOutline(), nullptr);
     FreeObject(o);
   }
@@ -256,7 +258,9 @@ TEST_F(OpenTest, OddOutlinesOpenAndCloseInEveryMode) {
         SCOPED_TRACE(testing::Message() << k << " mode " << mode);
         SceneObject* o = MakeObject(kObjExtrude, outlines[k]);
         ShopOpen(o, mode);
-        if (mode == kShopModeLathe) EXPECT_EQ(ShopGetSectionShape()->count, ShopCurrentOptions()->latheSegments + 1);
+        if (mode == kShopModeLathe) {
+          EXPECT_EQ(ShopGetSectionShape()->count, ShopCurrentOptions()->latheSegments + 1);
+        }
         ShopSetEditing(!commit);
         ShopSetModified(commit);
         ShopClose(o);

@@ -30,6 +30,9 @@ void ShopTest::SetUp() {
   ShopSetHooks(&hooks);
   ASSERT_TRUE(ShopInit());
   ShopResetGridSettings();
+  // The grid is not what these tests look at; drawing it is slow under the
+  // sanitizers.
+  ShopSetGridShown(false);
   for (int32_t i = 0; i < kShopWinCount; ++i) {
     windows_[i] = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 400, 400);
     TbAttachPortWindow(ShopGetWindowPort(i), nullptr, windows_[i]);

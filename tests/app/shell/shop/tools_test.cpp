@@ -140,3 +140,22 @@ TEST_F(ToolsTest, SettingsCommandsAndTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+int gForgotten = 0;
+
+// Without a chosen file the import brings no picture; the old one is
+// dropped and the document's reference forgotten.
+TEST_F(ToolsTest, TraceImportWithoutAFileLeavesNoPicture) {
+  ShopSetTraceForget([] { ++gForgotten; });
+  gForgotten = 0;
+  EXPECT_EQ(ShopImportTracePicture(), nullptr);
+  EXPECT_EQ(ShopGetTracePicture(), nullptr);
+  EXPECT_EQ(gForgotten, 1);
+  ShopDropTracePicture();
+  EXPECT_EQ(gForgotten, 2);
+  ShopSetTraceForget(nullptr);
+}
+
+}  // namespace

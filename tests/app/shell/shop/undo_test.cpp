@@ -186,3 +186,25 @@ TEST_F(UndoTest, WithoutAStackTheBracketRecordsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document layer's Undo while the workshop is open: the stack's step
+// is applied and every window is asked to redraw.
+TEST_F(UndoTest, RefreshAllAppliesTheStepAndInvalidatesTheWindows) {
+  Activate(kShopWinSection);
+  Fill(ShopGetSectionShape(), {{0, 0}});
+  ShopUndoBegin();
+  Fill(ShopGetSectionShape(), {{5, 0}});
+  ShopUndoCommit(10071);
+  for (int i = 0; i < kShopWinCount; ++i) ValidateRect(WindowOf(i), nullptr);
+  ShopUndoDirection = 1;
+  ShopRefreshAll();
+  EXPECT_EQ(State(), 0.0f);
+  RECT r;
+  EXPECT_TRUE(GetUpdateRect(WindowOf(kShopWinSection), &r, FALSE));
+  EXPECT_TRUE(GetUpdateRect(WindowOf(kShopWinFirst), &r, FALSE));
+  EXPECT_TRUE(GetUpdateRect(WindowOf(kShopWinPreview), &r, FALSE));
+}
+
+}  // namespace
