@@ -85,7 +85,9 @@ TEST_F(ShopWinTest, CurrentWindowTakesShapesAndScaleByMode) {
     EXPECT_EQ(ShopGetCurrentShape(), c.shape);
     EXPECT_EQ(ShopGetCurrentPartner(), c.partner);
     EXPECT_TRUE(c.shape->flags & kShopShapeActive);
-    if (c.partner) EXPECT_TRUE(c.partner->flags & kShopShapeActive);
+    if (c.partner) {
+      EXPECT_TRUE(c.partner->flags & kShopShapeActive);
+    }
     EXPECT_EQ(ShopGetViewScale(), w->scales[c.scale]);
     EXPECT_EQ(ShopGetCurrentWorldWindow(), &w->world);
     ShopActivateWindow(Port(c.which), false);
