@@ -1,1 +1,1 @@
-kinra_fuzz(outline SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/outline.cpp DEPS engine)
+kinra_fuzz(outline SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/outline.cpp DEPS engine app_shell)

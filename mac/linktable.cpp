@@ -179,3 +179,5 @@ int32_t TbLinkTableFree(LinkTable* table, int32_t index) {
   if (index < table->used) ++table->holes;
   return table->used;
 }
+
+const TbLinkHooks& TbGetLinkHooks() { return gLinkHooks; }

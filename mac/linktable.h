@@ -95,3 +95,5 @@ OSErr TbLinkTableStore(LinkTable* table, LinkEntry* entry, int32_t index);
 int32_t TbLinkTableGet(const LinkTable* table, int32_t index, LinkEntry* out);
 // Frees an entry in use; the new used count (the old one for a free entry).
 int32_t TbLinkTableFree(LinkTable* table, int32_t index);
+// The link hooks as set (so that one caller can fill its own entry).
+const TbLinkHooks& TbGetLinkHooks();

@@ -22,6 +22,7 @@
 #include "scene/dochooks.h"
 #include "scene/objdelete.h"
 #include "scene/rendersetup.h"
+#include "scene/shopblock.h"
 #include "scene/srflib.h"
 #include "scene/stream.h"
 #include "scene/streamobj.h"
@@ -30,8 +31,6 @@
 namespace {
 
 SceneDoc gHead = nullptr;
-LightBlock gShopDefaultLight = {};
-bool gShopLightSet = false;
 
 enum : int32_t { kTxtNewDocument = 101, kTxtPictureMissing = 61634 };  // @text 101 @text 61634
 
@@ -97,36 +96,6 @@ bool PictureFileMissing(const char* path) {
 }
 
 }  // namespace
-
-// --- Default light -------------------------------------------------------------
-
-void DocDefaultLightDefaults(LightBlock* out) {
-  if (!out) return;
-  std::memset(out, 0, sizeof *out);
-  out->kind = kLightPoint;
-  out->colour = FloatColor{1.0f, 1.0f, 1.0f};
-  out->intensity = 1.0f;
-  out->direction = Vec3{0.0f, 0.0f, -1.0f};
-}
-
-void DocGetShopDefaultLight(LightBlock* out) {
-  if (!out) return;
-  if (!gShopLightSet) {
-    DocDefaultLightDefaults(&gShopDefaultLight);
-    gShopLightSet = true;
-  }
-  *out = gShopDefaultLight;
-  out->next = nullptr;
-  out->owner = nullptr;
-}
-
-void DocSetShopDefaultLight(const LightBlock* in) {
-  if (!in) return;
-  gShopDefaultLight = *in;
-  gShopDefaultLight.next = nullptr;
-  gShopDefaultLight.owner = nullptr;
-  gShopLightSet = true;
-}
 
 int32_t ObjNewDefaultLight(SceneObject** out) {
   if (!out) return 0;
@@ -284,7 +253,7 @@ void DocSetHasFile(SceneDoc doc, int32_t on) {
 }
 int32_t DocIsModified(SceneDoc doc) { return doc ? (*doc)->modified : 1; }
 MovieSettings* DocGetMovieSettings(SceneDoc doc) { return doc ? &(*doc)->movie : nullptr; }
-LightBlock* DocGetDefaultLight(SceneDoc doc) { return doc ? &(*doc)->defaultLight : nullptr; }
+uint8_t* DocGetShopBlock(SceneDoc doc) { return doc ? (*doc)->shopBlock : nullptr; }
 
 void DocMarkModified() {
   if (gHead) (*gHead)->modified = 1;
@@ -352,7 +321,7 @@ int32_t DocInitNewRecord(SceneDoc doc) {
     } else {
       r->sceneRoot = light;
     }
-    DocDefaultLightDefaults(&r->defaultLight);
+    ShopInitOptionsBlock(r->shopBlock);
     EnvInitDefaults(&r->environment);
     MovSettingsDefaults(&r->movie);
     r->modified = 0;
@@ -544,7 +513,7 @@ void DocSaveState() {
   r->movie.frameRate = EngGetFrameRate();
   r->tileCache = RndGetTileCache();
   UndoSaveState(&r->undo);
-  DocGetShopDefaultLight(&r->defaultLight);
+  ShopGetOptions(r->shopBlock);
 }
 
 int32_t DocApplyState() {
@@ -565,7 +534,7 @@ int32_t DocApplyState() {
     RndSetTileCache(r->tileCache);
     UndoRestoreState(&r->undo);
     EnvSetSettings(&r->environment, 1);
-    DocSetShopDefaultLight(&r->defaultLight);
+    ShopSetOptions(r->shopBlock);
     EngClearSelection();
     if (r->selected) EngSelectObject(r->selected);
   } else {

@@ -18,6 +18,7 @@
 #include "mac/mactypes.h"
 #include "render/env.h"
 #include "scene/movsettings.h"
+#include "scene/shopblock.h"
 #include "scene/undo.h"
 
 struct SceneObject;
@@ -46,7 +47,7 @@ struct SceneDocRecord {
   LightBlock* lights;            // first light block
   View3D* views;                 // first view
   EnvSettings environment;       // the document's copy of the environment
-  LightBlock defaultLight;       // the document's default light
+  uint8_t shopBlock[kShopBlockSize];  // the outline workshop's block (its options)
   SceneObject* selected;         // selected when the document was last left
   Surface surfaces;              // first surface of the surface list
   Surface newObjectSurface;      // the new-object surface when last left, or null
@@ -191,17 +192,13 @@ void DocSetHasFile(SceneDoc doc, int32_t on);
 // 1 when there is no record.
 int32_t DocIsModified(SceneDoc doc);
 MovieSettings* DocGetMovieSettings(SceneDoc doc);
-LightBlock* DocGetDefaultLight(SceneDoc doc);
+// The document's 188-byte workshop block; null without a record.
+uint8_t* DocGetShopBlock(SceneDoc doc);
 
 // A light (type 12) with its block and mesh at (10, -10, 10), keyed at the
 // current time and named with the default light name; 1, or 0 on failure.
 int32_t ObjNewDefaultLight(SceneObject** out);
 
-// The Shop's default light, saved into and loaded from each document.
-void DocGetShopDefaultLight(LightBlock* out);
-void DocSetShopDefaultLight(const LightBlock* in);
-// The default light record's defaults.
-void DocDefaultLightDefaults(LightBlock* out);
 
 // Fills a render setup record from a document: 1, or 0 when the view table
 // cannot be made.

@@ -593,11 +593,8 @@ EngStatus ScnWriteScene(SceneDocRecord* doc, FileRec* stream) {
     if (!e) e = ScnWriteNoExtension(out);
   }
   if (!e) {
-    uint8_t l[kLightStoredSize];
-    EngWriteLightRecord(&doc->defaultLight, l);
-    StoreLE32(l + 0, 0);  // the list and owner words: rebuilt by linking
-    StoreLE32(l + 8, 0);
-    e = ScnWriteBlock(out, kLightStoredSize, l);
+    // The workshop's block, stored as it is.
+    e = ScnWriteBlock(out, kShopBlockSize, doc->shopBlock);
     if (!e) e = ScnWriteNoExtension(out);
   }
   if (!e) e = WriteSurfaceRef(out, doc->environment.reflection);
@@ -672,15 +669,11 @@ static EngStatus ReadSections(SceneDocRecord* doc, FileRec* f) {
     doc->environment.background = {0, 0, 0};
   }
   if (version >= 108) {
-    uint8_t l[kLightStoredSize];
-    e = ScnReadBlock(f, t[kSzDefaultLight], kLightStoredSize, l);
+    e = ScnReadBlock(f, t[kSzDefaultLight], kShopBlockSize, doc->shopBlock);
     if (!e) e = ScnSkipExtension(f);
     if (e) return e;
-    EngReadLightRecord(l, &doc->defaultLight);
-    doc->defaultLight.next = nullptr;
-    doc->defaultLight.owner = nullptr;
   } else {
-    DocDefaultLightDefaults(&doc->defaultLight);
+    ShopInitOptionsBlock(doc->shopBlock);
   }
   if (version > 110) {
     uint8_t r[4];

@@ -67,7 +67,7 @@ enum : int32_t {
   kSzLight = 11,          // 188
   kSzReserved12 = 12,     // 0
   kSzFogColour = 13,      // 12
-  kSzDefaultLight = 14,   // 188
+  kSzDefaultLight = 14,   // 188, the workshop block
   kSzReserved15 = 15,     // 44
   kSzReserved16 = 16,     // 12
   kSzReserved17 = 17,     // 4

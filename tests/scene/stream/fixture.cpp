@@ -193,8 +193,12 @@ void BuildScene(SceneDocRecord* doc) {
   doc->environment.fogOn = 1;
   doc->environment.fogStart = 5;
   doc->environment.fogRange = 40;
-  doc->defaultLight.intensity = 0.9f;
-  doc->defaultLight.kind = kLightDirectional;
+  // The workshop block: options other than the defaults and a byte past
+  // them, which the stream keeps as it is.
+  ShopInitOptionsBlock(doc->shopBlock);
+  doc->shopBlock[0] = 0x36;
+  doc->shopBlock[4] = 40;
+  doc->shopBlock[100] = 0x5A;
   doc->movie.options = 3 | (4u << 16);
   doc->movie.endTime = 4.0f;
 

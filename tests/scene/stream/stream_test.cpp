@@ -137,8 +137,7 @@ TEST_F(StreamTest, ReadSceneComesBackLinked) {
   EXPECT_EQ(read_.environment.fogOn, 1);
   EXPECT_FLOAT_EQ(read_.environment.fogRange, 40.0f);
   EXPECT_FLOAT_EQ(read_.environment.background.blue, 0.5f);
-  EXPECT_FLOAT_EQ(read_.defaultLight.intensity, 0.9f);
-  EXPECT_EQ(read_.defaultLight.next, nullptr);
+  EXPECT_EQ(std::memcmp(read_.shopBlock, doc_.shopBlock, kShopBlockSize), 0);
   EXPECT_EQ(CountList((ScnBookmark*)read_.bookmarks), 2);
 
   ASSERT_EQ(read_.timelineCount, 2);
@@ -335,7 +334,7 @@ TEST_F(StreamTest, EmptySceneWritesNoObjects) {
 // read as those versions; the gated sections are passed by.
 struct GateCase {
   int32_t version;
-  bool fogColour, defaultLight, fog, backdrop, timeLine, lightKept, flagsKept;
+  bool fogColour, shopBlock, fog, backdrop, timeLine, lightKept, flagsKept;
 };
 
 TEST_F(StreamTest, VersionGates) {
@@ -381,7 +380,13 @@ TEST_F(StreamTest, VersionGates) {
     int32_t st = ReadAndLink(s, dir_.file("old.scn"), &read_);
     ASSERT_EQ(st, 0) << c.version;
     EXPECT_EQ(read_.environment.background.blue == 0.5f, c.fogColour);
-    EXPECT_EQ(read_.defaultLight.intensity == 0.9f, c.defaultLight);
+    EXPECT_EQ(read_.shopBlock[100] == 0x5A && read_.shopBlock[0] == 0x36, c.shopBlock);
+    if (!c.shopBlock) {
+      // Older streams get the default options: 0x12, 24, zero after byte 8.
+      uint8_t defaults[kShopBlockSize];
+      ShopInitOptionsBlock(defaults);
+      EXPECT_EQ(std::memcmp(read_.shopBlock, defaults, kShopBlockSize), 0);
+    }
     EXPECT_EQ(read_.environment.fogOn == 1, c.fog);
     EXPECT_EQ(read_.environment.backdrop != nullptr, c.backdrop);
     EXPECT_EQ(read_.timelineCount == 1, c.timeLine);

@@ -1,0 +1,122 @@
+// The outline workshop's editor joined to the layers that call it: the
+// artwork import's Shop side, the document layer's Shop refresh, the link
+// table, the engine's start-up and shut-down, the shell's and the scene
+// views' "Shop open" questions and the preferences' change.
+#include "app/shell/connect.h"
+
+#include "app/shell/cmdhooks.h"
+#include "app/shell/engstart.h"
+#include "app/shell/prefsdlg.h"
+#include "app/shell/shophooks.h"
+#include "app/shell/shopopen.h"
+#include "app/shell/shoppreview.h"
+#include "app/shell/shopshape.h"
+#include "app/shell/shopundo.h"
+#include "app/shell/shopwin.h"
+#include "app/shell/vexaapp.h"
+#include "mac/linktable.h"
+#include "scene/artwork.h"
+#include "scene/dochooks.h"
+
+namespace {
+
+// A shape holding the points of a contour chain, a break after every
+// contour that another follows (and after the last in extrusion mode).
+// Null when memory is short.
+ShopShape* ShapeFromChain(const Contour* chain) {
+  ShopShape* s = ShopShapeNew();
+  if (!s) return nullptr;
+  for (const Contour* c = chain; c; c = c->next) {
+    const ContourPoint* p = c->first;
+    for (int32_t i = 0; i < c->pointCount && p; ++i, p = p->next) {
+      if (!ShopShapeAddPointB(s, p->x, p->y, p->kind != kPointCorner ? kShopNodeCurve : 0u)) {
+        ShopShapeFree(s);
+        return nullptr;
+      }
+    }
+    ShopNode* last = ShopShapeNodeAt(s, s->count - 1);
+    if (last && (c->next || ShopGetMode() == kShopModeExtrusion)) last->flags |= kShopNodeBreak;
+  }
+  return s;
+}
+
+// Adds the nodes (flags kept) or replaces the shape's nodes by them.
+bool Store(ShopShape* target, const ShopShape* from, int32_t append) {
+  if (!target) return false;
+  if (!append) return ShopShapeCopy(target, from);
+  ShopShapeClearMarks(target);
+  const int32_t before = target->count;
+  // An append past the node count fails as a failed allocation does: the
+  // alert, and the shape as it was.
+  if (before + from->count > kShopShapeMaxNodes) {
+    ShopReportMemoryFailure();
+    return false;
+  }
+  for (const ShopNode* n = from->first; n; n = n->next) {
+    if (!ShopShapeAddPointB(target, n->x, n->y, n->flags)) {
+      ShopShapeTruncate(target, before);
+      return false;
+    }
+  }
+  return true;
+}
+
+EngStatus StoreContours(const Contour* chain, int32_t mode, int32_t append) {
+  ShopShape* from = ShapeFromChain(chain);
+  if (!from) return 0x50000;
+  bool ok;
+  if (mode == 0) {
+    ShopShape* profile = ShopGetProfileShape();
+    ShopShape* partner = ShopGetProfilePartner();
+    ok = Store(profile, from, append);
+    if (ok && partner) {
+      // The partner is rebuilt as the profile's mirror, then the two are
+      // exchanged; the second pair takes copies of both.
+      ok = ShopShapeMirrorCopy(profile, partner);
+      if (ok) {
+        ShopShape swap = *profile;
+        profile->count = partner->count;
+        profile->first = partner->first;
+        partner->count = swap.count;
+        partner->first = swap.first;
+        ShopShapeToScreen(profile);
+        ShopShapeToScreen(partner);
+      }
+      ShopSetSecondPair(profile, partner);
+    }
+  } else {
+    ShopShape* current = ShopGetCurrentShape();
+    ok = Store(current ? current : ShopGetSectionShape(), from, append);
+  }
+  ShopShapeFree(from);
+  if (ok) ShopSetModified(true);
+  return ok ? 0 : 0x50000;
+}
+
+}  // namespace
+
+void AppConnectShopHooks() {
+  gArtShopHooks.shopMode = [] { return ShopGetMode() == kShopModeLathe ? 0 : 1; };
+  gArtShopHooks.takePendingPath = ShopTakeImportFileName;
+  gArtShopHooks.storeContours = StoreContours;
+  gArtShopHooks.rebuildPreview = ShopRebuildPreview;
+  gArtShopHooks.invalidate = [] {
+    ShopInvalidateWindows();
+    ShopInvalidate3DView();
+  };
+  gDocHooks.refreshShop = ShopRefreshAll;
+  TbLinkHooks links = TbGetLinkHooks();
+  links.shopLinkTable = ShopLinkTableGet;
+  TbSetLinkHooks(&links);
+  // The workshop's start-up and shut-down fill the engine's entries when
+  // nothing else holds them (a scripted start keeps its own).
+  AppEngineHooks engine = AppGetEngineHooks();
+  if (!engine.shopInit) engine.shopInit = [] { ShopInit(); };
+  if (!engine.shopShutdown) engine.shopShutdown = ShopShutdown;
+  AppSetEngineHooks(&engine);
+  gShellCmdHooks.shopActive = ShopActive;
+  AppStartHooks start = AppGetStartHooks();
+  start.shopActive = ShopActive;
+  AppSetStartHooks(&start);
+  gPrefsDialogHooks.shopOnPrefsChanged = ShopOnPrefsChanged;
+}
