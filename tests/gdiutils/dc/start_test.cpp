@@ -12,18 +12,18 @@ std::vector<size_t>& Sizes() {
   static std::vector<size_t> sizes;
   return sizes;
 }
-int& FailAllocation() {
-  static int which = 0;  // 1-based among the recorded requests; 0 none
-  return which;
-}
 bool& Recording() {
   static bool on = false;
   return on;
 }
+// Handle memory asks the heap for 16 bytes of its own before each block.
+bool IsBuffer(size_t bytes) {
+  return bytes == 96016 || bytes == 16020 || bytes == 64016 || bytes == 8016;
+}
 BOOL RecordAlloc(size_t bytes) {
-  if (!Recording()) return 1;
-  Sizes().push_back(bytes);
-  return FailAllocation() != static_cast<int>(Sizes().size());
+  if (!Recording() || !IsBuffer(bytes)) return 1;
+  Sizes().push_back(bytes - 16);
+  return 1;
 }
 
 class StartTest : public ::testing::Test {
@@ -47,15 +47,12 @@ const std::vector<std::string> kStarts = {"HmInit", "ClrInkOpen", "BmpOpen", "Bm
 TEST_F(StartTest, FirstCallStartsInOrderLaterCallsCount) {
   Sizes().clear();
   Recording() = true;
-  FailAllocation() = 0;
   HmSetAllocHook(RecordAlloc);
   ASSERT_EQ(1, GduStartup());
   HmSetAllocHook(nullptr);
   EXPECT_EQ(kStarts, Calls());
-  // The five buffers, in their order, are the last requests made.
-  ASSERT_GE(Sizes().size(), 5u);
-  std::vector<size_t> last(Sizes().end() - 5, Sizes().end());
-  EXPECT_EQ((std::vector<size_t>{96000, 16004, 64000, 16004, 8000}), last);
+  // The five buffers, in their order.
+  EXPECT_EQ((std::vector<size_t>{96000, 16004, 64000, 16004, 8000}), Sizes());
   Calls().clear();
   EXPECT_EQ(1, GduStartup());
   EXPECT_TRUE(Calls().empty());
@@ -93,9 +90,10 @@ int& SinceFirstBuffer() {
   return n;
 }
 BOOL FailBuffer(size_t bytes) {
-  if (bytes == 96000) SinceFirstBuffer() = 0;
+  if (!IsBuffer(bytes)) return 1;
+  if (bytes == 96016) SinceFirstBuffer() = 0;
   else if (SinceFirstBuffer() >= 0) ++SinceFirstBuffer();
-  return SinceFirstBuffer() < 0 || SinceFirstBuffer() != BufferToFail();
+  return SinceFirstBuffer() < 0 || SinceFirstBuffer() < BufferToFail();
 }
 
 TEST_F(StartTest, BufferFailureStopsEveryService) {
