@@ -73,8 +73,10 @@ struct Painter {
     if (oldFill) SetPolyFillMode(dc, oldFill);
   }
   int Requested() const {
+    // 0 asks for the device's count; a negative count from a file is one band.
     int steps = FillGetI16(fill, FOUNT_OFF_STEPS);
-    return steps > 0 ? steps : context->fountainSteps;
+    if (steps == 0) steps = context->fountainSteps;
+    return steps < 1 ? 1 : steps;
   }
   static int Cap(int requested, int64_t pixels) {
     int n = requested;

@@ -191,7 +191,7 @@ struct Stroker {
       GduScalingFactors(surface, &fx, &fy);
       POINT d[2];
       SurfLPtoDP(surface, piece, d, 2);
-      if (std::labs(d[1].x - d[0].x) < fx && std::labs(d[1].y - d[0].y) < fy) {
+      if (std::labs(d[1].x - d[0].x) <= fx && std::labs(d[1].y - d[0].y) <= fy) {
         GduObserve(GDU_DRAW_PIXEL, piece, 1);
         SurfSetPixel(surface, piece[0].x, piece[0].y, colour);
         return;
@@ -285,8 +285,13 @@ struct Stroker {
 struct Arrowhead {
   int32_t length;
   int count;
-  const PathPoint* points;
+  const BYTE* points;  // from byte 10: not aligned, read with Point()
   const BYTE* types;
+  PathPoint Point(int k) const {
+    PathPoint p;
+    std::memcpy(&p, points + size_t(k) * sizeof(PathPoint), sizeof p);
+    return p;
+  }
 };
 
 bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
@@ -304,7 +309,7 @@ bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
   uint64_t pointsEnd = 10 + uint64_t(count) * sizeof(PathPoint);
   uint64_t typesStart = 4 + uint64_t(typesAt), typesEnd = typesStart + count;
   if (count < 2 || pointsEnd > size || typesEnd > size || typesStart < pointsEnd) return false;
-  a->points = reinterpret_cast<const PathPoint*>(p + 10);
+  a->points = p + 10;
   a->types = p + typesStart;
   return true;
 }
@@ -336,7 +341,8 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec end, Vec direction, bool sta
     pts.clear();
     for (int k = i; k < j; ++k) {
       if (PathIsControl(a.types[k])) continue;
-      double x = a.points[k].x * scale, y = a.points[k].y * scale * (start ? -1 : 1);
+      PathPoint q = a.Point(k);
+      double x = q.x * scale, y = q.y * scale * (start ? -1 : 1);
       pts.push_back(ToPoint(end + Vec{x * c - y * sn, x * sn + y * c}));
     }
     if (pts.size() >= 2) {
@@ -398,7 +404,7 @@ int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const
   XfSetIdentity(&A);
   if (stretch != 0) {
     if (stretch == 100 || !s.detail) {
-      XfSetLinear(&A, w / 512, w / 512, 0, 0);
+      XfSetLinear(&A, w / 512, 0, 0, w / 512);
     } else {
       double a = outline->nibAngle * 1e-6 * M_PI / 180.0, c = std::cos(a), sn = std::sin(a);
       double k = stretch / 100.0;
