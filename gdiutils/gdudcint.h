@@ -1,6 +1,8 @@
 // The path renderer's module state, shared by its source files.
 #pragma once
 
+#include <cstdint>
+
 #include "gdiutils/gdudc.h"
 
 struct GduTileCache {
@@ -41,3 +43,9 @@ void GduTileCacheClear();
 struct ColourRecord GduRgbRecord(COLORREF colour);
 // Paints one polygon in a colour (fountain bands); 1 when drawn.
 int GduFillPolygonColour(UdxGdiParams* context, const PathPoint* points, int count, const struct ColourRecord* colour);
+
+// Coordinate sums held to the 32-bit range.
+inline LONG GduSatAdd(LONG a, int64_t b) {
+  int64_t v = int64_t(a) + b;
+  return static_cast<LONG>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}

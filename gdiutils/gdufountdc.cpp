@@ -34,6 +34,7 @@ BOOL LibraryColours(UdxGdiParams* context, const FillRecord* fill, int n, HmHand
 GduDcFountainColourSource g_source = LibraryColours;
 
 LONG Clamp32(double v) {
+  if (std::isnan(v)) return 0;
   v = std::round(v);
   return static_cast<LONG>(std::clamp(v, -2147483620.0, 2147483620.0));
 }
@@ -215,8 +216,8 @@ int GduCirclePolygon(UdxGdiParams* context, PathPoint* out, int radius, int ring
     for (int q = 0; q < 4; ++q) {
       PathPoint control[4];
       for (int j = 0; j < 4; ++j) {
-        control[j].x = static_cast<LONG>(std::clamp(pts[3 * q + j][0], -457200000.0, 457200000.0));
-        control[j].y = static_cast<LONG>(std::clamp(pts[3 * q + j][1], -457200000.0, 457200000.0));
+        control[j].x = std::clamp<LONG>(Clamp32(pts[3 * q + j][0]), -457200000, 457200000);
+        control[j].y = std::clamp<LONG>(Clamp32(pts[3 * q + j][1]), -457200000, 457200000);
       }
       PathPoint flat[33];
       int segments = GduFlattenCurve(context->surface, control, flat, context->flattenLevel);

@@ -25,6 +25,7 @@ double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 double Len(Vec a) { return std::hypot(a.x, a.y); }
 
 LONG Round32(double v) {
+  if (!std::isfinite(v)) return v > 0 ? INT_MAX : v < 0 ? INT_MIN : 0;
   v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
   return static_cast<LONG>(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
@@ -151,6 +152,14 @@ struct Stroker {
   void DashRun(Vec p, Vec q, bool isFirstOfSubpath) {
     double total = NibDistance(q - p);
     if (total <= 0) return;
+    // A pattern far finer than the segment (from a file) would take
+    // millions of pieces: such a segment is drawn whole.
+    double cycle = 0;
+    for (int i = 0; i < dashCount; ++i) cycle += dashLength[i];
+    if (cycle <= 0 || total / cycle > 20000) {
+      DrawDashPiece(p, q, q - p, false, false);
+      return;
+    }
     double at = 0;
     while (at < total) {
       double step = std::min(dashLeft, total - at);

@@ -131,10 +131,9 @@ int GduPaintPolygons(UdxGdiParams* context, const PathPoint* points, const int32
   bool visible = true;
   if (tech == DT_RASDISPLAY) {
     RECT r = b;
-    r.right += GduPixelsToLogicalX(surface, 1);
+    r.right = GduSatAdd(r.right, GduPixelsToLogicalX(surface, 1));
     int py = GduPixelsToLogicalY(surface, 1);
-    if (r.top >= r.bottom) r.top += py;
-    else r.top -= py;
+    r.top = GduSatAdd(r.top, r.top >= r.bottom ? py : -int64_t(py));
     visible = SurfRectVisible(surface, &r) != 0;
   } else if (tech == DT_METAFILE || (tech == DT_RASPRINTER && context->bandActive)) {
     visible = true;

@@ -256,12 +256,12 @@ int GduDrawPath(UdxGdiParams* context, int count, const PathPoint* points, const
   s.bounds = previous;
   if (bounds && ok) {
     if (bounds->left == bounds->right) {
-      --bounds->left;
-      ++bounds->right;
+      bounds->left = GduSatAdd(bounds->left, -1);
+      bounds->right = GduSatAdd(bounds->right, 1);
     }
     if (bounds->top == bounds->bottom) {
-      ++bounds->top;
-      --bounds->bottom;
+      bounds->top = GduSatAdd(bounds->top, 1);
+      bounds->bottom = GduSatAdd(bounds->bottom, -1);
     }
   }
   return ok;

@@ -29,6 +29,9 @@ enum {
   TILE_OFF_CONTENTRECT = 24,
 };
 
+// b - a held to the 32-bit range (content rectangles come from files).
+int Span(LONG a, LONG b) { return static_cast<int>(std::clamp<int64_t>(int64_t(b) - a, INT_MIN, INT_MAX)); }
+
 bool Trivial(int percent) { return percent == 0 || percent == 100; }
 int Snap8(int v) { return std::max(8, ((v + 4) / 8) * 8); }
 
@@ -65,6 +68,19 @@ struct Layout {
     auto c = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
     return RECT{c(std::min(x, x2)), c(std::min(y, y2)), c(std::max(x, x2)), c(std::max(y, y2))};
   }
+  // The tiles that can meet the bounds: index ranges along each axis, one
+  // more on each side for the stagger and offset shifts.
+  void Range(int* c0, int* c1, int* r0, int* r1) const {
+    auto span = [](int64_t origin, int64_t step, LONG low, LONG high, int count, int* a, int* b) {
+      int64_t s = std::llabs(step) ? step : 1;
+      int64_t i0 = (int64_t(low) - origin) / s, i1 = (int64_t(high) - origin) / s;
+      if (i0 > i1) std::swap(i0, i1);
+      *a = static_cast<int>(std::clamp<int64_t>(i0 - 2, 0, count));
+      *b = static_cast<int>(std::clamp<int64_t>(i1 + 2, 0, count));
+    };
+    span(x0, StepX(), bounds.left, bounds.right, cols, c0, c1);
+    span(y0, StepY(), bounds.top, bounds.bottom, rows, r0, r1);
+  }
   bool Visible(const RECT& r) const {
     RECT out;
     if (!IntersectRect(&out, &r, &bounds)) return false;
@@ -98,6 +114,13 @@ void MakeLayout(UdxGdiParams* context, const RECT* reference, const RECT* bounds
                       (flags & 0x02) != 0, &l->tw, &l->th);
   }
   l->bounds = DeviceRect(surface, bounds);
+  // Tiles outside the context's clip box would never show.
+  RECT clip;
+  if (GetClipBox(surface->hdc, &clip) != ERROR) {
+    clip.right += 1;
+    clip.bottom += 1;
+    if (!IntersectRect(&l->bounds, &l->bounds, &clip)) l->bounds = RECT{0, 0, 0, 0};
+  }
   if (context->bandActive && GduTechnology(surface) == DT_RASPRINTER) {
     l->band = DeviceRect(surface, &context->bandRect);
     l->useBand = true;
@@ -290,8 +313,10 @@ int GduPaintMonoPattern(UdxGdiParams* context, const PathPoint* points, int poin
       int oldStretch = SetStretchBltMode(dc, COLORONCOLOR);
       auto pass = [&](HBRUSH brush, DWORD rop) {
         HGDIOBJ old = SelectObject(dc, brush);
-        for (int r = 0; r < l.rows && result; ++r)
-          for (int c = 0; c < l.cols && result; ++c) {
+        int c0, c1, r0, r1;
+        l.Range(&c0, &c1, &r0, &r1);
+        for (int r = r0; r < r1 && result; ++r)
+          for (int c = c0; c < c1 && result; ++c) {
             int64_t x, y;
             l.Position(c, r, &x, &y);
             RECT t = l.Rect(x, y);
@@ -375,15 +400,17 @@ int GduPaintClientPattern(UdxGdiParams* context, const RECT* reference, const RE
     SavedDC saved(surface);
     if (direct) {
       SetROP2(dc, clipMode ? (rop2 == R2_NOTCOPYPEN ? R2_NOTCOPYPEN : R2_COPYPEN) : R2_NOTXORPEN);
-      for (int r = 0; r < l.rows && !stopped; ++r)
-        for (int c = 0; c < l.cols && !stopped; ++c) {
+      int c0, c1, r0, r1;
+      l.Range(&c0, &c1, &r0, &r1);
+      for (int r = r0; r < r1 && !stopped; ++r)
+        for (int c = c0; c < c1 && !stopped; ++c) {
           int64_t x, y;
           l.Position(c, r, &x, &y);
           RECT t = l.Rect(x, y);
           if (!l.Visible(t)) continue;
           SurfSetMapMode(surface, MM_ANISOTROPIC);
           SurfSetWindowOrg(surface, mirror ? cr : cl, flip ? cb : ct, nullptr);
-          SurfSetWindowExt(surface, mirror ? cl - cr : cr - cl, flip ? ct - cb : cb - ct, nullptr);
+          SurfSetWindowExt(surface, Span(mirror ? cr : cl, mirror ? cl : cr), Span(flip ? cb : ct, flip ? ct : cb), nullptr);
           SurfSetViewportExt(surface, l.tw * l.fx * l.sx, l.th * l.fy * l.sy, nullptr);
           SurfSetViewportOrg(surface, static_cast<int>(x), static_cast<int>(y), nullptr);
           POINT corner{t.left, t.top};
@@ -428,7 +455,7 @@ int GduPaintClientPattern(UdxGdiParams* context, const RECT* reference, const RE
             PatBlt(memory->hdc, -1, -1, l.tw + 2, stripH + 2, WHITENESS);
             SurfSetMapMode(memory, MM_ANISOTROPIC);
             SurfSetWindowOrg(memory, mirror ? cr : cl, flip ? cb : ct, nullptr);
-            SurfSetWindowExt(memory, mirror ? cl - cr : cr - cl, flip ? ct - cb : cb - ct, nullptr);
+            SurfSetWindowExt(memory, Span(mirror ? cr : cl, mirror ? cl : cr), Span(flip ? cb : ct, flip ? ct : cb), nullptr);
             SurfSetViewportOrg(memory, 0, -first, nullptr);
             SurfSetViewportExt(memory, l.tw, l.th, nullptr);
             SetROP2(memory->hdc, R2_COPYPEN);
@@ -450,8 +477,10 @@ int GduPaintClientPattern(UdxGdiParams* context, const RECT* reference, const RE
               }
             }
           }
-          for (int r = 0; r < l.rows && result; ++r)
-            for (int c = 0; c < l.cols && result; ++c) {
+          int c0, c1, r0, r1;
+          l.Range(&c0, &c1, &r0, &r1);
+          for (int r = r0; r < r1 && result; ++r)
+            for (int c = c0; c < c1 && result; ++c) {
               int64_t x, y;
               l.Position(c, r, &x, &y);
               RECT t = l.Rect(x, y);

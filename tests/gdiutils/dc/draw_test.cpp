@@ -437,3 +437,43 @@ TEST_F(DrawTest, ActiveClipDeviceTakesThePath) {
 }
 
 }  // namespace
+
+#include "platform/resource/libloader.h"
+#include "suite/runtime/reslib.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+TEST_F(DrawTest, PostScriptFillsShowTheLibrarysPattern) {
+  HINSTANCE library = LoadLibraryA(testsupport::ResourceFile());
+  ASSERT_NE(nullptr, library);
+  RtSetResourceInstance(library);
+  // The pattern brush is made at start-up.
+  GduShutdown();
+  ASSERT_EQ(1, GduStartup());
+  MemoryDC m(40, 40);
+  m.Clear(RGB(0, 255, 0));
+  UdxGdiParams p = Context(m.surface);
+  Path path;
+  path.Rect(4, 4, 36, 36);
+  FillRecord f;
+  std::memset(&f, 0, sizeof f);
+  FillSetI16(&f, FILL_OFF_TYPE, FILL_POSTSCRIPT);
+  EXPECT_EQ(1, Draw(&p, path, &f, nullptr, nullptr));
+  int black = 0, white = 0;
+  for (int y = 8; y < 32; ++y)
+    for (int x = 8; x < 32; ++x) {
+      black += m.At(x, y) == RGB(0, 0, 0);
+      white += m.At(x, y) == RGB(255, 255, 255);
+    }
+  EXPECT_EQ(24 * 24, black + white);
+  // A hatch of two lines in eight.
+  EXPECT_EQ(24 * 24 / 4, white);
+  EXPECT_EQ(RGB(0, 255, 0), m.At(2, 2));
+  GduShutdown();
+  RtSetResourceInstance(nullptr);
+  FreeLibrary(library);
+  ASSERT_EQ(1, GduStartup());
+}
+
+}  // namespace
