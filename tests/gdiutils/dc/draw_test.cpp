@@ -477,3 +477,45 @@ TEST_F(DrawTest, PostScriptFillsShowTheLibrarysPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL NoBandColours(UdxGdiParams*, const FillRecord*, int, HmHandle* out) {
+  *out = 0;
+  return 0;
+}
+
+TEST_F(DrawTest, FailedPassesAndGroupsFailTheFill) {
+  GduSetDcFountainColourSource(NoBandColours);
+  for (int mask : {0, 3}) {
+    SCOPED_TRACE(mask);
+    GduSetClippingMask(mask);
+    MemoryDC m(40, 40);
+    std::vector<BYTE> before = m.Pixels();
+    UdxGdiParams p = Context(m.surface);
+    Path path;
+    path.Rect(5, 5, 35, 35);
+    FillRecord f = Fountain(FOUNTAIN_RADIAL, 5);
+    RECT reference{5, 5, 35, 35};
+    EXPECT_EQ(0, GduFillPath(&p, path.Count(), path.points.data(), path.types.data(), &f, &reference));
+    EXPECT_EQ(0, Draw(&p, path, &f, nullptr, &reference));
+    // Nothing of a half-done XOR method is left behind.
+    EXPECT_TRUE(before == m.Pixels());
+  }
+  GduSetClippingMask(3);
+}
+
+TEST_F(DrawTest, SubpathsDroppedForSizeAreNotAFailure) {
+  MemoryDC m(60, 60);
+  UdxGdiParams p = Context(m.surface);
+  Path path;
+  path.Rect(5, 5, 25, 25);
+  path.Move(30, 30, PATH_CLOSED);
+  for (int i = 0; i < 9000; ++i) path.Line(30 + i % 20, 30 + (i / 20) % 20);
+  path.Line(30, 30, PATH_CLOSED);
+  FillRecord f = Uniform(RGB(255, 0, 0));
+  EXPECT_EQ(1, Draw(&p, path, &f, nullptr, nullptr));
+  EXPECT_EQ(RGB(255, 0, 0), m.At(15, 15));  // what fits is drawn
+}
+
+}  // namespace
