@@ -274,3 +274,27 @@ TEST_F(TileTest, ContentsThatStopEndTheFillWithoutFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TileTest, EveryStripOfATallTileIsMirroredTheSameWay) {
+  for (int sign : {1, -1}) {
+    SCOPED_TRACE(sign);
+    MemoryDC m(40, 700);
+    m.YUp();
+    UdxGdiParams p = Context(m.surface);
+    Client client;
+    p.player.fillContents = Contents;
+    p.player.context = &client;
+    FillRecord f = ClientFill(FILL_COLORBITMAP, 20 * sign, 680);
+    RECT reference{0, 690, 40, 10};
+    ASSERT_EQ(1, GduFillComplex(&p, nullptr, 0, &reference, &reference, &f, 1, nullptr, 0, 1));
+    EXPECT_GE(client.calls, 2);  // drawn in strips
+    for (int y : {30, 300, 650}) {
+      EXPECT_EQ(sign > 0 ? RGB(255, 0, 0) : RGB(0, 255, 0), m.At(4, y)) << y;
+      EXPECT_EQ(sign > 0 ? RGB(0, 255, 0) : RGB(255, 0, 0), m.At(16, y)) << y;
+    }
+  }
+}
+
+}  // namespace
