@@ -231,8 +231,7 @@ TEST_F(DrawTest, ClipRegionAndXorMethodPaintTheSamePixels) {
       // The clip makes one pass, the XOR method paints the fill twice.
       if (FillType(&fill) == FILL_FOUNTAIN) {
         int polygons = seen.Count(GDU_DRAW_POLYGONS);
-        if (mask) EXPECT_EQ(LastBandCount(), polygons);
-        else EXPECT_EQ(2 * LastBandCount() + 1, polygons);
+        EXPECT_EQ(mask ? LastBandCount() : 2 * LastBandCount() + 1, polygons);
       }
     }
     EXPECT_TRUE(results[0] == results[1]);

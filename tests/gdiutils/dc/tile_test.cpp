@@ -77,7 +77,9 @@ TEST_F(TileTest, BitmapsBeyondTheLimitsOrTheirBlockAreRefused) {
     FillRecord f = Pattern(bitmap, 8, 8);
     RECT r{0, 0, 40, 40};
     EXPECT_EQ(c.result, PaintClip(&p, &f, r));
-    if (!c.result) EXPECT_EQ(RGB(255, 255, 255), m.At(20, 20));
+    if (!c.result) {
+      EXPECT_EQ(RGB(255, 255, 255), m.At(20, 20));
+    }
     HmFree(bitmap);
   }
 }
@@ -155,7 +157,6 @@ struct Client {
   UdxGdiParams* context = nullptr;
   int stopAfter = -1;
 };
-Client* g_client = nullptr;
 
 // Paints the contents box (0,0)-(100,100) in two halves: red left, green
 // right; with drawPath through the path renderer itself.
