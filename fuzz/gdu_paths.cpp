@@ -15,6 +15,9 @@
 #include "gdiutils/gdufount.h"
 #include "gdiutils/gdupath.h"
 #include "gdiutils/gduring.h"
+#include "gdiutils/gdudc.h"
+#include "platform/gdi/wingdi.h"
+#include "suite/runtime/surface.h"
 
 namespace {
 
@@ -31,6 +34,94 @@ LONG Get32(const uint8_t* p) {
                            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
+
+// The path renderer on a 64 x 64 memory context: the input's bytes also
+// make the fill and outline records, the blocks their bitmap and arrowhead
+// handles name, and the contents a client fill draws (paths again).
+BOOL Yes() { return 1; }
+int YesInt() { return 1; }
+int32_t DrawContents(void* fill, uintptr_t surface, void* user) {
+  UdxGdiParams nested;
+  UdxGdiParamsInit(&nested, reinterpret_cast<DrawSurface*>(surface), nullptr);
+  PathPoint square[5] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
+  BYTE types[5] = {PATH_MOVE | PATH_CLOSED, PATH_LINE, PATH_LINE, PATH_LINE, PATH_LINE | PATH_CLOSED};
+  FillRecord red;
+  std::memset(&red, 0, sizeof red);
+  FillSetI16(&red, FILL_OFF_TYPE, FILL_UNIFORM);
+  GduDrawPath(&nested, 5, square, types, &red, nullptr, 0, nullptr, nullptr);
+  return *static_cast<const uint8_t*>(user) & 1;
+}
+HmHandle Block(const uint8_t* data, size_t size, size_t at, size_t length) {
+  HmHandle h = 0;
+  void* mem = nullptr;
+  if (!length || !HmAllocLock(&h, &mem, static_cast<DWORD>(length))) return 0;
+  for (size_t i = 0; i < length && size; ++i) static_cast<uint8_t*>(mem)[i] = data[(at + i) % size];
+  HmUnlock(h);
+  return h;
+}
+
+void DrawOnDevice(const uint8_t* data, size_t size, const PathPoint* points, const BYTE* types, int count,
+                  uint8_t control) {
+  static bool started = [] {
+    GduServiceHooks hooks{};
+    hooks.inkOpen = Yes;
+    hooks.inkClose = Yes;
+    hooks.bmpOpen = YesInt;
+    hooks.bmpClose = YesInt;
+    hooks.bmpInitList = YesInt;
+    hooks.bmpFreeList = YesInt;
+    hooks.fmStartup = Yes;
+    hooks.fmShutdown = Yes;
+    GduSetServiceHooks(&hooks);
+    return GduStartup() == 1;
+  }();
+  if (!started) return;
+  static HDC dc = nullptr;
+  static DrawSurface* surface = nullptr;
+  if (!dc) {
+    dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 64;
+    info.bmiHeader.biHeight = 64;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    SelectObject(dc, CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    surface = SurfWrapDC(dc);
+  }
+  SurfInitMapping(surface);
+  SurfSetMapMode(surface, MM_ANISOTROPIC);
+  SurfSetWindowExt(surface, control & 0x40 ? 100000 : 100, control & 0x20 ? -100 : 100, nullptr);
+  SurfSetViewportExt(surface, 64, 64, nullptr);
+  GduSetClippingMask(control & 0x10 ? 3 : 0);
+  UdxGdiParams p;
+  UdxGdiParamsInit(&p, surface, nullptr);
+  p.polyFillMode = 1 + (control & 1);
+  p.outlineDetail = (control >> 1) & 1;
+  p.player.fillContents = DrawContents;
+  p.player.context = const_cast<uint8_t*>(data);
+  FillRecord fill;
+  std::memset(&fill, 0, sizeof fill);
+  for (size_t i = 0; i < sizeof fill.bytes && size; ++i) fill.bytes[i] = data[(i * 7 + 3) % size];
+  FillSetI16(&fill, FILL_OFF_TYPE, control % 12);
+  HmHandle bitmap = 0;
+  if (control % 12 == FILL_MONOBITMAP1 || control % 12 == FILL_MONOBITMAP2) {
+    bitmap = Block(data, size, 5, 48 + (control % 9) * 40);
+    FillSetI32(&fill, 4, static_cast<int32_t>(bitmap));
+  }
+  uint8_t raw[kOutlineRecordBytes];
+  for (size_t i = 0; i < sizeof raw; ++i) raw[i] = size ? data[(i * 5 + 1) % size] : 0;
+  OutlineRecord outline;
+  OutlineRecordLoad(&outline, raw);
+  HmHandle arrow = Block(data, size, 11, 10 + (control % 5) * 13);
+  outline.startArrow = outline.endArrow = arrow;
+  RECT reference{-50, 50, 50, -50};
+  RECT bounds;
+  GduDrawPath(&p, count, points, types, &fill, &outline, 0, control & 8 ? &reference : nullptr, &bounds);
+  if (bitmap) HmFree(bitmap);
+  if (arrow) HmFree(arrow);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -124,5 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   GduSetFountainColourSource(nullptr);
   if (count > 0) GduReversePath(p.data(), t.data(), count);
+  DrawOnDevice(data, size, p.data(), t.data(), count, control);
   return 0;
 }

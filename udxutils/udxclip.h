@@ -9,34 +9,12 @@
 
 #include <cstdint>
 
+#include "gdiutils/gduclipregion.h"
 #include "gdiutils/gducombine.h"
 #include "platform/base/windef.h"
 #include "suite/runtime/hmem.h"
 
 struct XfMatrix;
-
-enum {
-  UDX_CLIP_NONE = 0,
-  UDX_CLIP_XRANGE = 1,
-  UDX_CLIP_YRANGE = 2,
-  UDX_CLIP_RECT = 3,
-  UDX_CLIP_PATH = 4,
-};
-
-struct UdxClipRegion {
-  int32_t kind;
-  // Kinds 1 and 2: low, high.  Kind 3: top, left, bottom, right (y up, so
-  // top is the larger y).
-  int32_t low, high;
-  int32_t top, left, bottom, right;
-  // Kind 4: the node count and the two arrays, owned by the record in
-  // handle memory blocks that stay locked while it exists.
-  int32_t count;
-  POINT* points;
-  BYTE* types;
-  HmHandle pointsBlock;
-  HmHandle typesBlock;
-};
 
 // A record of kind 0.
 void UdxClipRegionInit(UdxClipRegion* region);

@@ -73,6 +73,8 @@ struct DC : Object {
   int horzRes = 0;
   int vertRes = 0;
   int bitsPixel = 32;
+  // Scaling exponents a printer reports through GETSCALINGFACTOR.
+  POINT scalingExponents{0, 0};
   PathState* path = nullptr;
   MetaRecorder* meta = nullptr;
   // While a metafile plays: the clip of the context when playback began,

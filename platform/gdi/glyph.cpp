@@ -442,7 +442,7 @@ int ExtEscape(HDC h, int escape, int inputSize, LPCSTR input, int outputSize, LP
     }
     case GETSCALINGFACTOR:
       if (!output || outputSize < static_cast<int>(sizeof(POINT))) return -1;
-      std::memset(output, 0, sizeof(POINT));
+      std::memcpy(output, &dc->scalingExponents, sizeof(POINT));
       return 1;
     case GETEXTENDEDTEXTMETRICS: {
       if (!output || outputSize < 56) return -1;

@@ -660,3 +660,21 @@ BOOL DeleteMetaFile(HMETAFILE metafile);
 UINT GdiMetaFileRecordCount(HMETAFILE metafile);
 
 #include "platform/gdi/wingdifont.h"
+
+// ---------------------------------------------------------------------------
+// Printer escapes, brushes from global memory and device stand-ins
+
+// The old escape entry: ExtEscape with the output size taken from the
+// escape (GETSCALINGFACTOR: a POINT); other escapes pass no output size
+// limit beyond what ExtEscape checks (0 for unknown sizes).
+int Escape(HDC dc, int escape, int inputSize, LPCSTR input, LPVOID output);
+// A pattern brush from a packed DIB held in a global memory block; the
+// block is read at once and stays the caller's.
+HBRUSH CreateDIBPatternBrush(HGLOBAL packedDib, UINT usage);
+// A plotter stand-in: a context answering TECHNOLOGY 0 that draws into a
+// white page of 1000 x 1000 pixels at 100 dots per inch.
+HDC GdiCreatePlotterDC();
+// Test seams: the TECHNOLOGY a context reports (any value, e.g. 11), and the
+// scaling exponents a printer context gives through GETSCALINGFACTOR.
+BOOL GdiSetDeviceTechnologyForTests(HDC dc, int technology);
+BOOL GdiSetScalingExponentsForTests(HDC dc, int x, int y);

@@ -1,0 +1,570 @@
+// Outline stroking: thin outlines with a pen as polylines, thick ones as
+// polygons built from the nib, with caps, joins, dashes and arrowheads.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "color/clrdevice.h"
+#include "gdiutils/gdudcint.h"
+#include "suite/runtime/surface.h"
+#include "suite/runtime/surfdraw.h"
+#include "suite/runtime/xform.h"
+
+namespace {
+
+struct Vec {
+  double x, y;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+double Len(Vec a) { return std::hypot(a.x, a.y); }
+
+LONG Round32(double v) {
+  if (!std::isfinite(v)) return v > 0 ? INT_MAX : v < 0 ? INT_MIN : 0;
+  v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  return static_cast<LONG>(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+}
+PathPoint ToPoint(Vec v) { return PathPoint{Round32(v.x), Round32(v.y)}; }
+Vec ToVec(const PathPoint& p) { return {double(p.x), double(p.y)}; }
+
+// The linear part of a matrix applied to a vector.
+Vec Apply(const XfMatrix& m, Vec v) { return {m.m[0] * v.x + m.m[1] * v.y, m.m[3] * v.x + m.m[4] * v.y}; }
+
+struct Stroker {
+  UdxGdiParams* context;
+  DrawSurface* surface;
+  HDC dc;
+  const OutlineRecord* outline;
+  int flattenLevel;
+  int miterLimit;
+  GduOutlineCallback callback;
+  uintptr_t user;
+  bool detail;
+  bool thick;
+  int tech;
+  XfMatrix into, out;
+  double halfWidth;  // nib-space half width of 256 units mapped out: for reference
+  COLORREF colour = 0;
+  bool failed = false;
+  bool dashed = false;
+  double dashLength[10];
+  int dashCount = 0;
+  // Dash state.
+  int dashIndex = 0;
+  double dashLeft = 0;
+  bool dashStartCapPending = false;
+  std::vector<PathPoint> line;  // thin polyline being gathered
+
+  // Offset of a direction: the half-width vector across the stroke.
+  Vec Offset(Vec d) const {
+    Vec n = Apply(into, d);
+    double l = Len(n);
+    if (l == 0) n = {256, 0}, l = 256;
+    Vec u = n * (512.0 / l);
+    Vec perp{u.y, -u.x};
+    double pl = Len(perp);
+    perp = perp * (256.0 / (pl ? pl : 1));
+    return Apply(out, perp);
+  }
+  // Half width along the direction.
+  Vec Along(Vec d) const {
+    Vec n = Apply(into, d);
+    double l = Len(n);
+    if (l == 0) n = {256, 0}, l = 256;
+    return Apply(out, n * (256.0 / l));
+  }
+  double NibDistance(Vec v) const { return Len(Apply(into, v)); }
+
+  void Polygon(const PathPoint* pts, int count) {
+    if (count < 3) return;
+    if (!surface) {
+      if (callback) callback(pts, count, user);
+      return;
+    }
+    int32_t counts[2] = {count, 0};
+    if (!GduPaintPolygons(context, pts, counts, 1, count)) failed = true;
+  }
+  void PolygonV(std::initializer_list<Vec> vs) {
+    PathPoint pts[16];
+    int n = 0;
+    for (Vec v : vs) pts[n++] = ToPoint(v);
+    Polygon(pts, n);
+  }
+  void Polyline(const PathPoint* pts, int count) {
+    if (count < 2) return;
+    if (!surface) {
+      if (callback) callback(pts, count, user);
+      return;
+    }
+    if (!GduPolyline(surface, pts, count)) failed = true;
+  }
+  void FlushLine() {
+    Polyline(line.data(), static_cast<int>(line.size()));
+    line.clear();
+  }
+
+  // A disc of the nib about a point (round caps and joins).
+  void Disc(Vec c) {
+    PathPoint pts[33];
+    for (int i = 0; i < 32; ++i) {
+      double a = i * 2 * M_PI / 32;
+      pts[i] = ToPoint(c + Apply(out, Vec{256 * std::cos(a), 256 * std::sin(a)}));
+    }
+    pts[32] = pts[0];
+    Polygon(pts, 33);
+  }
+  void Cap(Vec end, Vec outward) {
+    if (!detail) return;
+    int style = outline->capStyle;
+    if (style == 1) {
+      Disc(end);
+    } else if (style == 2) {
+      Vec o = Offset(outward), e = Along(outward);
+      PolygonV({end + o, end + o + e, end - o + e, end - o});
+    }
+  }
+  void Join(Vec corner, Vec d1, Vec d2) {
+    if (!detail) return;
+    int style = outline->joinStyle;
+    if (style == 1) {
+      Disc(corner);
+    } else if (style == 0) {
+      Vec a = Offset(d1), b = Offset(d2);
+      double la = Len(a), lb = Len(b);
+      if (la == 0 || lb == 0) return;
+      Vec ua = a * (1 / la), ub = b * (1 / lb);
+      double limit = std::sin(miterLimit * 1e-6 * M_PI / 180.0);
+      if (std::fabs(Cross(ua, ub)) < limit) return;
+      double dot = Dot(ua, ub);
+      if (dot <= -0.999999) return;
+      Vec m = (a + b) * (1.0 / (1 + dot));
+      double s = Cross(d1, d2) > 0 ? 1 : -1;
+      PolygonV({corner, corner + a * s, corner + m * s, corner + b * s});
+    }
+  }
+
+  // Dash pieces of a straight run from p to q; draws the "on" parts.
+  void DashRun(Vec p, Vec q, bool isFirstOfSubpath) {
+    double total = NibDistance(q - p);
+    if (total <= 0) return;
+    // A pattern far finer than the segment (from a file) would take
+    // millions of pieces: such a segment is drawn whole.
+    double cycle = 0;
+    for (int i = 0; i < dashCount; ++i) cycle += dashLength[i];
+    if (cycle <= 0 || total / cycle > 20000) {
+      DrawDashPiece(p, q, q - p, false, false);
+      return;
+    }
+    double at = 0;
+    while (at < total) {
+      double step = std::min(dashLeft, total - at);
+      bool on = (dashIndex % 2) == 0;
+      if (on) {
+        Vec a = p + (q - p) * (at / total), b = p + (q - p) * ((at + step) / total);
+        DrawDashPiece(a, b, q - p, at == 0 && dashLeft == dashLength[dashIndex], step == dashLeft);
+      }
+      at += step;
+      dashLeft -= step;
+      if (dashLeft <= 1e-9) {
+        dashIndex = (dashIndex + 1) % dashCount;
+        dashLeft = dashLength[dashIndex];
+        int guard = 0;
+        while (dashLeft <= 0 && guard++ < dashCount) {
+          dashIndex = (dashIndex + 1) % dashCount;
+          dashLeft = dashLength[dashIndex];
+        }
+      }
+    }
+  }
+  void DrawDashPiece(Vec a, Vec b, Vec dir, bool startsDash, bool endsDash) {
+    if (!thick) {
+      PathPoint piece[2] = {ToPoint(a), ToPoint(b)};
+      HairlinePiece(piece);
+      return;
+    }
+    Vec o = Offset(dir);
+    PolygonV({a + o, b + o, b - o, a - o});
+    if (detail) {
+      if (startsDash) Cap(a, dir * -1);
+      if (endsDash) Cap(b, dir);
+    }
+  }
+  void HairlinePiece(const PathPoint* piece) {
+    if (surface && tech != DT_METAFILE) {
+      int fx, fy;
+      GduScalingFactors(surface, &fx, &fy);
+      POINT d[2];
+      SurfLPtoDP(surface, piece, d, 2);
+      if (std::labs(d[1].x - d[0].x) <= fx && std::labs(d[1].y - d[0].y) <= fy) {
+        GduObserve(GDU_DRAW_PIXEL, piece, 1);
+        SurfSetPixel(surface, piece[0].x, piece[0].y, colour);
+        return;
+      }
+    }
+    Polyline(piece, 2);
+  }
+
+  // One flattened subpath: points with the corner flags of their nodes.
+  struct Node {
+    Vec p;
+    bool corner;  // an on-curve node whose attribute bits are clear
+    bool curveInner;
+  };
+
+  void Subpath(const std::vector<Node>& nodes, bool startClosed, bool endClosed) {
+    int n = static_cast<int>(nodes.size());
+    if (n < 2) {
+      if (n == 1 && thick && detail && outline->capStyle == 1 && !startClosed) Disc(nodes[0].p);
+      return;
+    }
+    auto distinctForward = [&](int i) {
+      for (int j = i + 1; j < n; ++j)
+        if (nodes[j].p.x != nodes[i].p.x || nodes[j].p.y != nodes[i].p.y) return nodes[j].p - nodes[i].p;
+      if (startClosed && endClosed)
+        for (int j = 1; j < n; ++j)
+          if (nodes[j].p.x != nodes[i].p.x || nodes[j].p.y != nodes[i].p.y) return nodes[j].p - nodes[i].p;
+      return Vec{0, 0};
+    };
+    auto distinctBackward = [&](int i) {
+      for (int j = i - 1; j >= 0; --j)
+        if (nodes[j].p.x != nodes[i].p.x || nodes[j].p.y != nodes[i].p.y) return nodes[i].p - nodes[j].p;
+      if (startClosed && endClosed)
+        for (int j = n - 2; j >= 0; --j)
+          if (nodes[j].p.x != nodes[i].p.x || nodes[j].p.y != nodes[i].p.y) return nodes[i].p - nodes[j].p;
+      return Vec{0, 0};
+    };
+    dashIndex = 0;
+    dashLeft = dashed ? dashLength[0] : 0;
+    Vec startDir = distinctForward(0), endDir = distinctBackward(n - 1);
+    bool closedBoth = startClosed && endClosed;
+    if (!thick && !dashed) {
+      for (int i = 0; i < n; ++i) {
+        if (line.size() >= 4000) {
+          PathPoint last = line.back();
+          FlushLine();
+          line.push_back(last);
+        }
+        line.push_back(ToPoint(nodes[i].p));
+      }
+      FlushLine();
+      return;
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+      Vec p = nodes[i].p, q = nodes[i + 1].p;
+      if (p.x == q.x && p.y == q.y) continue;
+      Vec d = q - p;
+      if (dashed) {
+        DashRun(p, q, i == 0);
+      } else {
+        Vec o1 = Offset(d);
+        Vec nextDir = i + 2 < n || closedBoth ? distinctForward(i + 1) : Vec{0, 0};
+        Vec o2 = (nextDir.x == 0 && nextDir.y == 0) ? o1 : Offset(nextDir);
+        PolygonV({q - o2, q - o1, p - o1, p + o1, q + o1, q + o2});
+      }
+      // The corner at q.
+      bool hasNext = i + 2 < n;
+      bool closingCorner = i + 2 == n && closedBoth;
+      if ((hasNext || closingCorner) && nodes[i + 1].corner && thick) {
+        Vec nextDir = distinctForward(i + 1);
+        if (nextDir.x != 0 || nextDir.y != 0) {
+          bool inGap = dashed && (dashIndex % 2) == 1;
+          if (!inGap) Join(q, d, nextDir);
+        }
+      }
+    }
+    if (!thick) return;
+    if (dashed) {
+      // The first dash of every subpath keeps its start cap.
+      Cap(nodes[0].p, startDir * -1);
+      if (!endClosed && (dashIndex % 2) == 0) Cap(nodes[n - 1].p, endDir);
+      return;
+    }
+    if (!startClosed) Cap(nodes[0].p, startDir * -1);
+    if (!endClosed) Cap(nodes[n - 1].p, endDir);
+  }
+};
+
+// An arrowhead definition, checked against its block: the points and the
+// types must lie inside it.
+struct Arrowhead {
+  int32_t length;
+  int count;
+  const BYTE* points;  // from byte 10: not aligned, read with Point()
+  const BYTE* types;
+  PathPoint Point(int k) const {
+    PathPoint p;
+    std::memcpy(&p, points + size_t(k) * sizeof(PathPoint), sizeof p);
+    return p;
+  }
+};
+
+bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
+  if (!handle) return false;
+  DWORD size = HmGetSize(handle);
+  const BYTE* p = static_cast<const BYTE*>(HmLock(handle, 2));
+  if (!p) return false;
+  *base = p;
+  if (size < 10) return false;
+  std::memcpy(&a->length, p, 4);
+  uint16_t count, typesAt;
+  std::memcpy(&count, p + 4, 2);
+  std::memcpy(&typesAt, p + 6, 2);
+  a->count = count;
+  uint64_t pointsEnd = 10 + uint64_t(count) * sizeof(PathPoint);
+  uint64_t typesStart = 4 + uint64_t(typesAt), typesEnd = typesStart + count;
+  if (count < 2 || pointsEnd > size || typesEnd > size || typesStart < pointsEnd) return false;
+  a->points = p + 10;
+  a->types = p + typesStart;
+  return true;
+}
+
+void DrawArrowhead(Stroker& s, HmHandle handle, Vec end, Vec direction, bool start) {
+  if (!s.surface) return;
+  Arrowhead a;
+  const BYTE* base = nullptr;
+  bool ok = LoadArrowhead(handle, &a, &base);
+  if (!ok) {
+    if (base) HmUnlock(handle);
+    return;
+  }
+  if (direction.x == 0 && direction.y == 0) direction = {254000, 0};
+  Vec o = s.Offset(direction);
+  Vec unit = direction * (1 / Len(direction));
+  Vec perp{-unit.y, unit.x};
+  double t = 2 * std::fabs(Dot(o, perp));
+  t = std::clamp(t, 3556.0, 127000.0);
+  double scale = t / 127000.0;
+  double angle = std::atan2(direction.y, direction.x);
+  double c = std::cos(angle), sn = std::sin(angle);
+  std::vector<PathPoint> pts;
+  int n = std::min(a.count, 4000);
+  int savedLevel = SurfSaveDC(s.surface);
+  for (int i = 0; i < n;) {
+    int j = i + 1;
+    while (j < n && !PathIsMove(a.types[j])) ++j;
+    pts.clear();
+    for (int k = i; k < j; ++k) {
+      if (PathIsControl(a.types[k])) continue;
+      PathPoint q = a.Point(k);
+      double x = q.x * scale, y = q.y * scale * (start ? -1 : 1);
+      pts.push_back(ToPoint(end + Vec{x * c - y * sn, x * sn + y * c}));
+    }
+    if (pts.size() >= 2) {
+      if (a.types[i] & PATH_CLOSED) {
+        pts.push_back(pts.front());
+        s.Polygon(pts.data(), static_cast<int>(pts.size()));
+      } else {
+        s.Polyline(pts.data(), static_cast<int>(pts.size()));
+      }
+    }
+    i = j;
+  }
+  if (savedLevel) SurfRestoreDC(s.surface, -1);
+  HmUnlock(handle);
+}
+
+// The arrow's length along the line for an end point, 0 when the segment
+// is shorter than the arrow (the arrowhead then sits beyond the end).
+double ArrowPullBack(Stroker& s, HmHandle handle, Vec segment) {
+  Arrowhead a;
+  const BYTE* base = nullptr;
+  bool ok = LoadArrowhead(handle, &a, &base);
+  if (base) HmUnlock(handle);
+  if (!ok) return 0;
+  Vec d = segment;
+  if (d.x == 0 && d.y == 0) d = {254000, 0};
+  Vec o = s.Offset(d);
+  Vec unit = d * (1 / Len(d));
+  double t = std::clamp(2 * std::fabs(Cross(unit, o)), 3556.0, 127000.0);
+  double length = double(a.length) * t / 127000.0;
+  return Len(segment) >= length ? length : 0;
+}
+
+int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const PathPoint* points, int count,
+           const OutlineRecord* outline, int flattenLevel, int miterLimit, GduOutlineCallback callback,
+           uintptr_t user) {
+  if (!outline || (outline->flags & OUTLINE_NONE) || count < 1 || !points || !types) return 1;
+  Stroker s{};
+  s.context = context;
+  s.surface = surface;
+  s.dc = GduDC(surface);
+  s.outline = outline;
+  s.flattenLevel = flattenLevel;
+  s.miterLimit = miterLimit;
+  s.callback = callback;
+  s.user = user;
+  s.detail = surface ? context->outlineDetail != 0 : true;
+  s.tech = surface ? GduTechnology(surface) : -1;
+  int logicalWidth = 0;
+  s.thick = GduOutlineIsThick(surface, outline, &logicalWidth) != 0;
+  // Nib matrices.
+  XfMatrix pen = outline->penMatrix;
+  pen.m[2] = pen.m[5] = 0;
+  if (pen.m[0] == 0 && pen.m[1] == 0 && pen.m[3] == 0 && pen.m[4] == 0) XfSetIdentity(&pen);
+  int stretch = outline->nibStretch;
+  double w = outline->width;
+  XfMatrix T, A;
+  XfSetIdentity(&T);
+  XfSetIdentity(&A);
+  if (stretch != 0) {
+    if (stretch == 100 || !s.detail) {
+      XfSetLinear(&A, w / 512, 0, 0, w / 512);
+    } else {
+      double a = outline->nibAngle * 1e-6 * M_PI / 180.0, c = std::cos(a), sn = std::sin(a);
+      double k = stretch / 100.0;
+      // A = (w/512) R(a) S(k, 1); T = S(1/k, 1) R(-a).
+      A.m[0] = w / 512 * c * k, A.m[1] = -w / 512 * sn, A.m[3] = w / 512 * sn * k, A.m[4] = w / 512 * c;
+      T.m[0] = c / k, T.m[1] = sn / k, T.m[3] = -sn, T.m[4] = c;
+    }
+  }
+  XfMatrix penInverse = pen;
+  XfInvert(&penInverse);
+  s.into = penInverse;
+  XfConcat(&s.into, &T);
+  s.out = A;
+  XfConcat(&s.out, &pen);
+  // Dashes.
+  if ((outline->flags & OUTLINE_DASHED) && outline->dashCount >= 1 && outline->dashCount <= 10) {
+    bool any = false;
+    for (int i = 0; i < outline->dashCount; ++i) {
+      s.dashLength[i] = std::max(0, int(outline->dashes[i])) * double(std::max(outline->width, 1));
+      any = any || outline->dashes[i] > 0;
+    }
+    s.dashCount = outline->dashCount;
+    s.dashed = any;
+  }
+  HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+  int oldFill = 0;
+  HPEN penObject = nullptr;
+  HBRUSH brush = nullptr;
+  if (surface) {
+    s.colour = ClrToDeviceColorRef(context->colourContext, s.dc, &outline->colour, context->colourMode == 2);
+    brush = ClrCreateDeviceBrush(context->colourContext, s.dc, &outline->colour, context->colourMode);
+    if (!brush) return 0;
+    oldBrush = SelectObject(s.dc, brush);
+    oldFill = GetPolyFillMode(s.dc);
+    if (s.thick) {
+      oldPen = SelectObject(s.dc, GetStockObject(NULL_PEN));
+      SetPolyFillMode(s.dc, WINDING);
+    } else {
+      penObject = CreatePen(PS_SOLID, std::max(0, SurfScaleX(surface, logicalWidth)), s.colour);
+      if (!penObject) {
+        SelectObject(s.dc, oldBrush);
+        DeleteObject(brush);
+        return 0;
+      }
+      oldPen = SelectObject(s.dc, penObject);
+    }
+  }
+  DrawSurface* flattenSurface = (s.tech == DT_METAFILE || s.tech == DT_PLOTTER) ? nullptr : surface;
+  std::vector<Stroker::Node> nodes;
+  for (int i = 0; i < count;) {
+    if (!PathIsMove(types[i])) {
+      ++i;
+      continue;
+    }
+    int j = i + 1;
+    while (j < count && !PathIsMove(types[j])) ++j;
+    bool startClosed = (types[i] & PATH_CLOSED) != 0;
+    bool endClosed = (types[j - 1] & PATH_CLOSED) != 0;
+    nodes.clear();
+    nodes.push_back({ToVec(points[i]), true, false});
+    for (int k = i + 1; k < j; ++k) {
+      BYTE t = types[k];
+      bool corner = (t & PATH_ATTR) == 0;
+      if (PathIsLine(t)) {
+        nodes.push_back({ToVec(points[k]), corner, false});
+      } else if (PathIsCurveEnd(t) && k >= i + 3 && PathIsControl(types[k - 1]) && PathIsControl(types[k - 2])) {
+        PathPoint control[4] = {ToPoint(nodes.back().p), points[k - 2], points[k - 1], points[k]};
+        PathPoint flat[33];
+        int segments = GduFlattenCurve(flattenSurface, control, flat, flattenLevel);
+        for (int m = 1; m <= segments; ++m) nodes.push_back({ToVec(flat[m]), m == segments && corner, m < segments});
+      } else if (PathIsCurveEnd(t)) {
+        nodes.push_back({ToVec(points[k]), corner, false});
+      }
+    }
+    // Arrowheads at open ends; an end arrow pulls its straight segment back.
+    int n = static_cast<int>(nodes.size());
+    Vec startPoint = nodes[0].p;
+    Vec endPoint = nodes[n - 1].p;
+    Vec startDir{0, 0}, endDir{0, 0};
+    for (int k = 1; k < n; ++k)
+      if (nodes[k].p.x != startPoint.x || nodes[k].p.y != startPoint.y) {
+        startDir = nodes[k].p - startPoint;
+        break;
+      }
+    for (int k = n - 2; k >= 0; --k)
+      if (nodes[k].p.x != endPoint.x || nodes[k].p.y != endPoint.y) {
+        endDir = endPoint - nodes[k].p;
+        break;
+      }
+    bool arrows = surface != nullptr;
+    if (arrows && !endClosed && outline->endArrow && n >= 2) {
+      double back = ArrowPullBack(s, outline->endArrow, endDir);
+      if (back > 0 && Len(endDir) > 0) nodes[n - 1].p = endPoint - endDir * (back / Len(endDir));
+    }
+    s.Subpath(nodes, startClosed, endClosed);
+    if (arrows && !startClosed && outline->startArrow && n >= 2)
+      DrawArrowhead(s, outline->startArrow, startPoint, startDir * -1, true);
+    if (arrows && !endClosed && outline->endArrow && n >= 2) DrawArrowhead(s, outline->endArrow, endPoint, endDir, false);
+    i = j;
+  }
+  if (surface) {
+    if (oldPen) SelectObject(s.dc, oldPen);
+    if (oldBrush) SelectObject(s.dc, oldBrush);
+    if (oldFill) SetPolyFillMode(s.dc, oldFill);
+    if (penObject) DeleteObject(penObject);
+    DeleteObject(brush);
+  }
+  return s.failed ? 0 : 1;
+}
+
+}  // namespace
+
+int GduOutlineIsThick(DrawSurface* surface, const OutlineRecord* outline, int* logicalWidth) {
+  if (logicalWidth) *logicalWidth = 0;
+  if (!outline || (outline->flags & 7) == 1) return 0;
+  POINT p[3] = {{0, 0},
+                {static_cast<LONG>(int64_t(outline->width) * outline->nibStretch / 100), 0},
+                {0, outline->width}};
+  if (outline->flags & OUTLINE_SCALED) {
+    XfMatrix m = outline->penMatrix;
+    m.m[2] = m.m[5] = 0;
+    XfTransformPoints(p, &m, 3);
+  }
+  auto dist = [](POINT a, POINT b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); };
+  double l1 = dist(p[0], p[1]), l2 = dist(p[0], p[2]);
+  if (logicalWidth) *logicalWidth = static_cast<int>(std::min(std::max(l1, l2), double(INT_MAX)));
+  int tech = surface ? GduTechnology(surface) : -1;
+  double threshold;
+  double d1 = l1, d2 = l2;
+  if (!surface || tech == DT_PLOTTER || tech == DT_METAFILE) {
+    threshold = 8;
+  } else {
+    POINT d[3];
+    SurfLPtoDP(surface, p, d, 3);
+    d1 = dist(d[0], d[1]);
+    d2 = dist(d[0], d[2]);
+    threshold = tech == DT_RASDISPLAY ? (outline->nibStretch >= 90 ? 4 : 3) : 2;
+  }
+  return d1 >= threshold || d2 >= threshold ? 1 : 0;
+}
+
+int GduDrawOutline(DrawSurface* surface, const BYTE* types, const PathPoint* points, int count,
+                   const OutlineRecord* outline, int flattenLevel, int miterLimit, GduOutlineCallback callback,
+                   uintptr_t user) {
+  UdxGdiParams context;
+  UdxGdiParamsInit(&context, surface, nullptr);
+  return Stroke(&context, surface, types, points, count, outline, flattenLevel, miterLimit, callback, user);
+}
+
+int GduDrawOutlineContext(UdxGdiParams* context, const BYTE* types, const PathPoint* points, int count,
+                          const OutlineRecord* outline) {
+  return Stroke(context, context->surface, types, points, count, outline, context->flattenLevel,
+                context->miterLimit, nullptr, 0);
+}
