@@ -56,3 +56,7 @@ void AppConnectCameraHooks();
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
+
+// The small dialogs (app/dialogs): the DXF import options, the numeric
+// transform dialog, the views host and the views dialog's bookmark commands.
+void AppConnectSmallDialogHooks();
