@@ -180,9 +180,13 @@ void CViewsDlg2::OnOption(int32_t code) {
 }
 
 void CViewsDlg2::OnLive() {
+  // Pending changes, options included, go into the view before the switch
+  // turns; nothing is left for Apply then.
   if (m_changed) {
     m_changed = 0;
+    ViewsDlgToggleOption(m_view, kViewsDlgWrite);
     ApplyValues();
+    HostEnableApply(FALSE);
   }
   m_live = !m_live;
 }
@@ -226,11 +230,10 @@ void CViewsDlg2::ApplyValues() {
   DisplaySettings* block = nullptr;
   if (m_view->kind == kViewKindCamera && m_bookmarkChosen && SelectedBookmarkName(name)) block = BkmFindRecord(name);
   BkmBeginViewEdit(m_view);
-  if (block) {
-    DisplaySettings settings = *block;
-    if (settings.projection == 1) settings.projection = 0;
-    VwSetCameraBlock(m_view, &settings);
-  }
+  // The camera takes the bookmark's settings (a parallel one in
+  // perspective) and its name.
+  DisplaySettings settings;
+  if (block && BkmApplyNamed(m_view, name, &settings)) VwSetCameraBlock(m_view, &settings);
   m_bookmarkChosen = 0;
   ViewsDlgCommit(kViewsDlgWrite, m_view);
   ViewsDlgLoadFields(m_view);
