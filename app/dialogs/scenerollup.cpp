@@ -53,7 +53,8 @@ void CNudgeButton::SetNudge(NudgeCallback callback, int32_t dx, int32_t dy) {
 }
 
 LRESULT CNudgeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LBUTTONDOWN) {
+  // A quick second press arrives as a double click: it nudges the same.
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     TrackPress((UINT)wParam, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
     return 0;
   }
