@@ -34,6 +34,7 @@ constexpr uint32_t kModeBusy = 1;
 constexpr int kNameWidth = 62;
 constexpr int kNameRoom = 63;
 constexpr UINT kAppTitle = 57344;
+constexpr UINT kRefreshLater = WM_APP + 0x232;
 
 std::string Text(UINT id) {
   char text[512] = "";
@@ -142,7 +143,9 @@ BOOL CSurfacesRollup::OnInitDialog() {
   m_current = nullptr;
   m_flags = kFlagStarted;
   (void)kFlagsClearedAtStart;
-  RefreshPalette();
+  // The palette code refills the list once it has taken the window that is
+  // being made now: the request waits for the next message pass.
+  PostMessage(kRefreshLater);
   return TRUE;
 }
 
@@ -437,6 +440,9 @@ LRESULT CSurfacesRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       }
       break;
     case WM_COMPAREITEM: return 0;
+    case kRefreshLater:
+      RefreshPalette();
+      return 0;
     case WM_DESTROY: {
       const LRESULT r = WRollup::WindowProc(message, wParam, lParam);
       bool kept = false;
