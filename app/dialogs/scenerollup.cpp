@@ -90,7 +90,8 @@ void CNudgeButton::TrackPress(UINT flags, POINT point) {
 
 CToolRollup::CToolRollup(NudgeCallback first, NudgeCallback second, WGroup* pGroup, int nRollupId, int /*unused*/,
                          int nCommandId, int nHelpId, int nUserWord, BOOL bSizable, BOOL bKeepFocus)
-    : WRollup(pGroup, nRollupId, IDD_TOOL_ROLLUP, nCommandId, nHelpId, nUserWord, bSizable, bKeepFocus),
+    : WRollup(pGroup, nRollupId, IDD_TOOL_ROLLUP, nCommandId, nHelpId ? nHelpId : IDD_TOOL_ROLLUP, nUserWord,
+              bSizable, bKeepFocus),
       m_first(first),
       m_second(second) {}
 
@@ -121,6 +122,21 @@ CToolRollup* SceneMakeToolRollup(WRollupManager* manager) {
   auto* rollup = new CToolRollup(VwDragPhase2, VwDragPhase3, group, kSceneToolRollupId, kSceneToolRollupId,
                                  kSceneToolRollupCommand, 0, 0, FALSE, FALSE);
   if (!manager->AttachRollup(rollup, kSceneRollupGroupTools)) {
+    delete rollup;
+    return nullptr;
+  }
+  return rollup;
+}
+
+CToolRollup* ShopMakeToolRollup(WRollupManager* manager, NudgeCallback first, NudgeCallback second) {
+  if (!manager) return nullptr;
+  WGroup* group = manager->FindGroup(kShopRollupGroup);
+  if (!group) {
+    group = new WGroup(manager, manager->GetFrame(), kShopRollupGroup, 0, TRUE, TRUE, 0, 1, 1);
+    manager->AddGroup(group, -1);
+  }
+  auto* rollup = new CToolRollup(first, second, group, kShopToolRollupId, kShopToolRollupId, 0, 0, 0, FALSE, FALSE);
+  if (!manager->AttachRollup(rollup, kShopRollupGroup)) {
     delete rollup;
     return nullptr;
   }

@@ -69,7 +69,8 @@ class CToolRollup : public WRollup {
  public:
   // The callbacks, the group, the rollup id, an unused value, the command
   // and four values for the rollup base (help id, user word, sizable,
-  // keep focus); the template is always 261.
+  // keep focus); the template is always 261, and so is the help id when
+  // none is given.
   CToolRollup(NudgeCallback first, NudgeCallback second, WGroup* pGroup, int nRollupId, int unused, int nCommandId,
               int nHelpId, int nUserWord, BOOL bSizable, BOOL bKeepFocus);
 
@@ -89,3 +90,8 @@ class CToolRollup : public WRollup {
 // The scene frame's tool rollup with the view drags of kinds 2 and 3,
 // attached to group 2 of the manager; null without the group.
 CToolRollup* SceneMakeToolRollup(WRollupManager* manager);
+
+// The outline workshop's tool rollup (262) with its own drags, attached to
+// its group 3 (made when missing, docked on the left); null without a
+// manager.
+CToolRollup* ShopMakeToolRollup(WRollupManager* manager, NudgeCallback first, NudgeCallback second);

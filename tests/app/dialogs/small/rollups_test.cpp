@@ -109,6 +109,29 @@ TEST_F(RollupTest, TheManagerMakesOnlyTheMissingGroups) {
   EXPECT_EQ(manager.FindGroup(1), first);
 }
 
+void First(int32_t dx, int32_t dy, int32_t phase);
+void Second(int32_t dx, int32_t dy, int32_t phase);
+
+TEST_F(RollupTest, TheToolRollupsOfTheSceneAndTheWorkshop) {
+  CSceneRollupManager manager(&host_);
+  manager.MakeGroups();
+  CToolRollup* scene = SceneMakeToolRollup(&manager);
+  ASSERT_NE(scene, nullptr);
+  WGroup* group = nullptr;
+  EXPECT_EQ(manager.FindRollup(kSceneToolRollupId, &group), scene);
+  EXPECT_EQ(group, manager.FindGroup(kSceneRollupGroupTools));
+  EXPECT_EQ(scene->m_nTemplateId, 261);
+  EXPECT_EQ(scene->m_nCommandId, kSceneToolRollupCommand);
+  CToolRollup* shop = ShopMakeToolRollup(&manager, First, Second);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(manager.FindRollup(kShopToolRollupId, &group), shop);
+  ASSERT_EQ(group, manager.FindGroup(kShopRollupGroup));
+  EXPECT_EQ(group->m_nSide, 1);
+  EXPECT_EQ(shop->m_nTemplateId, 261);
+  EXPECT_EQ(shop->First(), &First);
+  EXPECT_EQ(shop->Second(), &Second);
+}
+
 // --- Nudge buttons ------------------------------------------------------------------
 
 struct Call {
