@@ -174,6 +174,10 @@ void CViewsDlg2::FillBookmarks() {
 
 void CViewsDlg2::OnOption(int32_t code) {
   ViewsDlgToggleOption(m_view, code);
+  if (m_hWnd) {
+    ::CheckDlgButton(m_hWnd, IDC_VIEWS_OPTION_A, ViewsDlgOptionA() ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_VIEWS_OPTION_B, ViewsDlgOptionB() ? BST_CHECKED : BST_UNCHECKED);
+  }
   SetChanged(1);
   // Options wait for Apply also in live-update mode.
   HostEnableApply(TRUE);

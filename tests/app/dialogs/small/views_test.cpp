@@ -116,8 +116,10 @@ TEST_F(ViewsDialogTest, ShownEyeIsRoundedAndAnOptionApplyKeepsItExact) {
         EXPECT_EQ(Shown(page, IDC_VIEWS_EYE_X), 12);
         EXPECT_EQ(NbxGetDecimals(page, IDC_VIEWS_EYE_X), 3);
         EXPECT_FALSE(ApplyOn(d));
+        const bool wasChecked = Checked(page, IDC_VIEWS_OPTION_A);
         Command(page, IDC_VIEWS_OPTION_A);
         EXPECT_TRUE(ApplyOn(d));
+        EXPECT_NE(Checked(page, IDC_VIEWS_OPTION_A), wasChecked);
       },
       IDOK);
   EXPECT_EQ(v->display.origin.x, 12.25f);
