@@ -28,7 +28,7 @@ constexpr int32_t kFlagStarted = 0x10;
 constexpr int32_t kFlagsClearedAtStart = 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x100 | 0x400;
 constexpr int32_t kFlagsClearedOnFailure = 0x80 | 0x100 | 0x400;
 // The undo kind of a surface given to an object.
-constexpr int16_t kUndoSurface = 13;
+constexpr int16_t kUndoSurface = 36;
 // The application's busy bit.
 constexpr uint32_t kModeBusy = 1;
 constexpr int kNameWidth = 62;
@@ -201,10 +201,13 @@ void CSurfacesRollup::Apply() {
   record.object = object;
   record.newSurface = surface;
   record.oldSurface = object->surface;
+  // The surface is not added to the scene's list (it is in it), the views
+  // follow at once, the key at the time gets key mode 4096; the old surface
+  // stays in the scene (other objects may use it).
   record.add = 0;
-  record.remove = 1;
-  record.allKeys = kSrfForgetKeyMode;
-  record.keyState = 0;
+  record.remove = 0;
+  record.allKeys = 1;
+  record.keyState = kSrfForgetKeyMode;
   record.time = EngGetCurrentTime();
   (gSurfacesRollupHooks.apply ? gSurfacesRollupHooks.apply : DefaultApply)(&record);
   m_current = surface;

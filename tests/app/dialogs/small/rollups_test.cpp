@@ -398,9 +398,9 @@ TEST_F(SurfacesRollupTest, ApplyHandsTheRequestForTheSelectedObject) {
   EXPECT_EQ(r.newSurface, blue_);
   EXPECT_EQ(r.oldSurface, red_);
   EXPECT_EQ(r.add, 0);
-  EXPECT_EQ(r.remove, 1);
-  EXPECT_EQ(r.allKeys, 4096);
-  EXPECT_EQ(r.keyState, 0);
+  EXPECT_EQ(r.remove, 0);
+  EXPECT_EQ(r.allKeys, 1);
+  EXPECT_EQ(r.keyState, 4096);
   EXPECT_FLOAT_EQ(r.time, 0.5f);
   // Item 1 stands for the parent's surface; a double click applies too.
   box_->surface = kEngInheritSurface;
@@ -408,6 +408,24 @@ TEST_F(SurfacesRollupTest, ApplyHandsTheRequestForTheSelectedObject) {
   Command(rollup_->m_hWnd, IDC_SURF_LIST, LBN_DBLCLK);
   ASSERT_EQ(gApplied.size(), 2u);
   EXPECT_EQ(gApplied[1].newSurface, kEngInheritSurface);
+}
+
+TEST_F(SurfacesRollupTest, TheRealApplyKeepsTheOldSurfaceInTheScene) {
+  gSurfacesRollupHooks.apply = nullptr;
+  SceneObject* other = Add(kObjCube, "Other");
+  other->surface = red_;
+  EngClearSelection();
+  EngSelectObject(box_);
+  Select(ItemOf("Blue"));
+  Command(rollup_->m_hWnd, IDC_SURF_APPLY);
+  EXPECT_EQ(box_->surface, blue_);
+  EXPECT_EQ(other->surface, red_);
+  bool redListed = false;
+  for (Surface s = EngGetSurfaceList(); s; s = (*s)->next) redListed |= s == red_;
+  EXPECT_TRUE(redListed);
+  EXPECT_EQ(UndoLastKind(), 36);
+  UndoUndo();
+  EXPECT_EQ(box_->surface, red_);
 }
 
 TEST_F(SurfacesRollupTest, LightsAndCamerasTakeNoSurface) {
