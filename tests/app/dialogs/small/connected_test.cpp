@@ -4,12 +4,18 @@
 // rollup and the floating palette with the surfaces rollup.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "app/dialogs/dxfopts.h"
 #include "app/dialogs/scenerollup.h"
 #include "app/dialogs/surfrollup.h"
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/viewsdlghost.h"
 #include "app/edit/vwtransform.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/vexaapp.h"
 #include "render/view.h"
@@ -44,6 +50,33 @@ TEST_F(ConnectedDialogTest, TheViewsCommandMovesTheEyeAndUndoPutsItBack) {
   EXPECT_EQ(UndoCount(), 1);
   UndoUndo();
   EXPECT_FLOAT_EQ(view->display.origin.x, before);
+}
+
+TEST_F(ConnectedDialogTest, TheTransformCommandMovesTheSelectedObject) {
+  SceneObject* box = EngNewObject(kObjCube);
+  ASSERT_NE(box, nullptr);
+  box->name[0] = 3;
+  std::memcpy(box->name + 1, "Box", 3);
+  EngAppendTopLevel(box);
+  EngClearSelection();
+  EngSelectObject(box);
+  UndoReset();
+  std::string title;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* trf = dynamic_cast<CSettingsTabDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(trf, nullptr);
+      title = dlgtest::Text(dialog);
+      dlgtest::Type(trf->PositionPage()->m_hWnd, IDC_TRF_POS_X, 4.5);
+      dlgtest::Command(dialog, IDOK);
+    });
+    Command(32802);
+  }
+  EXPECT_EQ(title.substr(title.size() - 3), "Box");
+  EXPECT_FLOAT_EQ(box->transform.position.x, 4.5f);
+  EXPECT_EQ(UndoCount(), 1);
+  UndoUndo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, 0.0f);
 }
 
 TEST_F(ConnectedDialogTest, TheHooksReachTheDialogs) {
