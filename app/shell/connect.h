@@ -60,3 +60,6 @@ void AppConnectInteractionHooks();
 // The outline workshop's editor: the artwork import's Shop side, the Shop
 // refresh, the link table, start-up and shut-down, "Shop open", preferences.
 void AppConnectShopHooks();
+// The small dialogs (app/dialogs): the DXF import options, the numeric
+// transform dialog, the views host and the views dialog's bookmark commands.
+void AppConnectSmallDialogHooks();
