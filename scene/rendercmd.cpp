@@ -154,6 +154,7 @@ void MovGetFrameRange(float* start, float* end) {
 View3D* MovGetRenderView() { return gRenderView; }
 void MovSetRenderView(View3D* view) { gRenderView = view; }
 void MovSetContentOverride(int32_t choice) { gContentOverride = choice; }
+int32_t MovGetContentOverride() { return gContentOverride; }
 
 int32_t MovDrawFrame(View3D* view) {
   if (!view) return kVwRedrawFailed;
@@ -354,6 +355,8 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     content = gContentOverride;
     gContentOverride = -1;
   }
+  // The movie writer reads the same choice for the whole render.
+  AviSetRenderContentChoice(content);
 
   int32_t width = s.width, height = s.height;
   MovClampOutputSize(&width, &height);
@@ -486,6 +489,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     else EngSetViewRect(mainView, &savedRect);
   }
   gRenderView = nullptr;
+  AviSetRenderContentChoice(-1);
   return finish(status);
 }
 

@@ -56,3 +56,7 @@ void AppConnectCameraHooks();
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
+
+// The render and movie settings dialog (command 32998), the movie writer's
+// output choice, the render progress dialog and the save options dialog.
+void AppConnectRenderSettingsHooks();
