@@ -311,17 +311,22 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
 
   // The render range by the range mode (mode 4: the document's own range);
   // the scene-range option renders the second pair whatever the mode.
-  float start = s.rangeStart, end = s.rangeEnd;
-  switch (MovGetRangeMode()) {
-    case 1: start = EngGetCurrentTime(); end = s.end1; break;
-    case 2: start = s.start1; end = s.end1; break;
-    case 3: start = s.start2; end = s.end2; break;
-    default: break;
-  }
-  if (s.sceneRange) {
-    start = s.start2;
-    end = s.end2;
-  }
+  float start = 0, end = 0;
+  auto takeRange = [&] {
+    start = s.rangeStart;
+    end = s.rangeEnd;
+    switch (MovGetRangeMode()) {
+      case 1: start = EngGetCurrentTime(); end = s.end1; break;
+      case 2: start = s.start1; end = s.end1; break;
+      case 3: start = s.start2; end = s.end2; break;
+      default: break;
+    }
+    if (s.sceneRange) {
+      start = s.start2;
+      end = s.end2;
+    }
+  };
+  takeRange();
 
   // The output file.
   bool fromDialog = false;
@@ -342,6 +347,18 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   } else {
     if (gMovieHooks.setDocumentMovieName) gMovieHooks.setDocumentMovieName(path);
     TbFileSpecSetPath(&output->file, path);
+  }
+  // The movie options of the file dialog may have changed the working
+  // settings: the render about to run takes them (a rate of 0 or less
+  // keeps the settings read before).
+  if (fromDialog) {
+    MovRenderSettings again{};
+    int32_t refetched =
+        gRenderHooks.fetchRenderSettings ? gRenderHooks.fetchRenderSettings(&again) : DefaultRenderSettings(&again);
+    if (refetched && again.framesPerSecond > 0) {
+      s = again;
+      takeRange();
+    }
   }
 
   // The main pane's view is the one the preview shows and the frames are

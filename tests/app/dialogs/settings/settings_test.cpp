@@ -209,7 +209,8 @@ TEST_F(SettingsTest, OkCopiesViewBitsToPreferencesAndSetsTheRangeMode) {
     MovSetRangeMode(1);
     CMovieSettingsDlg* d = Open();
     HWND range = d->RangePage()->m_hWnd;
-    ::CheckRadioButton(range, IDC_FR_WHOLE, IDC_FR_CUSTOM, c.radio);
+    for (int id : {IDC_FR_WHOLE, IDC_FR_SCENE, IDC_FR_CUSTOM})
+      ::CheckDlgButton(range, id, id == c.radio ? BST_CHECKED : BST_UNCHECKED);
     ::SendMessageA(range, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), (LPARAM)::GetDlgItem(range, c.radio));
     d->OnOK();
     EXPECT_EQ((PrefsGetOptions() >> 11) & 1, 1u);
@@ -682,5 +683,6 @@ TEST_F(SettingsTest, MovieOptionsOkCopiesTheBlockBack) {
   EXPECT_EQ(record->output.word16, 1);
   RenderSettingsFree(record);
 }
+
 
 }  // namespace
