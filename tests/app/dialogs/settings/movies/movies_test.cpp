@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 #include "app/dialogs/codecpage.h"
 #include "app/dialogs/moviesettings.h"
 #include "app/dialogs/renderpage.h"
 #include "app/dialogs/saveopts.h"
 #include "app/shell/connect.h"
+#include "app/shell/moviedlg.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
@@ -36,9 +38,20 @@ BOOL RunIdleStep(void*) {
   return TRUE;
 }
 
+// Whether python3 is on the path (looked for without starting it: each
+// start costs seconds on a loaded machine).
 bool HavePython() {
-  static const bool have = std::system("python3 -c 0 >/dev/null 2>&1") == 0;
-  return have;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string file = dirs.substr(at, end - at) + "/python3";
+    if (::access(file.c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 // What our own reader finds in a movie: its frames and the stream's frame
@@ -146,6 +159,56 @@ TEST_F(MoviesTest, SaveOptionsChoiceTwoHoldsForOneRenderOnly) {
   // The placeholder picture is 64 x 48.
   const std::string cmd = "python3 " KINRA_SOURCE_DIR "/tests/tools/avicheck.py " + second + " --frames 1 --width 64 --height 48";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND FindDescendant(HWND root, int id) {
+  for (HWND c = ::GetWindow(root, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(c) == id) return c;
+    if (HWND d = FindDescendant(c, id)) return d;
+  }
+  return nullptr;
+}
+
+TEST_F(MoviesTest, MakeMovieOptionsButtonEditsThePendingRender) {
+  ViewRenderBlock b{};
+  RsGetCurrentBlock(&b);
+  b.rect[2] = 120;
+  b.rect[3] = 160;
+  RsSetCurrentBlock(&b);
+  std::string caption;
+  bool optionsShown = false;
+  gIdleStep = [&] {
+    HWND fileDialog = ::GetActiveWindow();
+    HWND button = FindDescendant(fileDialog, kIdcMovieOptions);
+    if (!button) {
+      ::PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    char text[64] = "";
+    ::GetWindowTextA(button, text, sizeof text);
+    caption = text;
+    // The options dialog: a new width (the height follows the kept
+    // proportions), then OK; afterwards the file dialog is cancelled.
+    gIdleStep = [&, fileDialog] {
+      HWND options = ::GetActiveWindow();
+      optionsShown = options != fileDialog && ::GetDlgItem(options, 1116) != nullptr;
+      ::SetDlgItemTextA(options, 1116, "400");
+      ::PostMessageA(options, WM_COMMAND, IDOK, 0);
+      gIdleStep = [fileDialog] { ::PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0); };
+    };
+    ::SendMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(kIdcMovieOptions, BN_CLICKED), (LPARAM)button);
+  };
+  char out[512] = "";
+  EXPECT_EQ(AppRunMovieFileDialog("AVI movie\0*.avi\0", "Save Movie As", ".AVI", "", out, sizeof out, nullptr), 0);
+  EXPECT_EQ(caption, Text(kTxtMovieOptions));
+  EXPECT_TRUE(optionsShown);
+  RsGetCurrentBlock(&b);
+  EXPECT_EQ(b.rect[3], 400);
+  EXPECT_EQ(b.rect[2], 300);
 }
 
 }  // namespace
