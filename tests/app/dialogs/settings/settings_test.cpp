@@ -28,6 +28,7 @@
 #include "platform/user/wincalls.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "mac/regions.h"
 #include "render/view.h"
 #include "scene/moviefile.h"
 #include "scene/movsettings.h"
@@ -117,13 +118,18 @@ TEST_F(SettingsTest, CancelWritesNothing) {
 }
 
 TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
+  ASSERT_NE(view_->invalid, nullptr);
   for (UINT end : {IDOK, IDCANCEL}) {
-    gIdleStep = [end] {
-      if (HWND active = ::GetActiveWindow()) ::PostMessageA(active, WM_COMMAND, end, 0);
+    SetEmptyRgn(view_->invalid);
+    bool ran = false;
+    gIdleStep = [end, &ran] {
+      HWND active = ::GetActiveWindow();
+      ran = active && ::GetDlgItem(active, IDC_MS_TABS) != nullptr;
+      if (active) ::PostMessageA(active, WM_COMMAND, end, 0);
     };
-    view_->flags = view_->flags;  // the view's own redraw flag is the engine's
     Command(32998);
-    EXPECT_FALSE(gIdleStep) << end;  // the dialog ran and was ended
+    EXPECT_TRUE(ran) << end;
+    EXPECT_FALSE(EmptyRgn(view_->invalid)) << end;
   }
 }
 

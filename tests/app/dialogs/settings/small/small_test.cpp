@@ -225,3 +225,33 @@ TEST_F(SmallDialogsTest, MovieOptionsOkCopiesTheBlockBack) {
 
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmallDialogsTest, RollupShowsTheMenuWhereverTheClickLands) {
+  CRollupHlp rollup(nullptr, 261, IDD_SAVE_OPTIONS, 0, 0, 0, FALSE, FALSE);
+  ASSERT_TRUE(rollup.Create(IDD_SAVE_OPTIONS, nullptr));
+  rollup.ShowWindow(SW_SHOW);
+  // A control of id 0: a dialog shows no menu there, a rollup does.
+  HWND noId = ::CreateWindowExA(0, "Button", "zero", WS_CHILD | WS_VISIBLE, 90, 100, 60, 14, rollup.m_hWnd,
+                                (HMENU)0, nullptr, nullptr);
+  RECT r;
+  ::GetWindowRect(noId, &r);
+  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Pump();
+  UserClearHelpRequests();
+  gIdleStep = [] {
+    HeadlessKeyPress(VK_DOWN);
+    HeadlessKeyPress(VK_RETURN);
+    gIdleStep = [] { HeadlessKeyPress(VK_ESCAPE); };
+  };
+  ::SendMessageA(rollup.m_hWnd, WM_CONTEXTMENU, (WPARAM)rollup.m_hWnd, MAKELPARAM(-1, -1));
+  gIdleStep = nullptr;
+  Pump();
+  HeadlessClearInput();
+  ASSERT_EQ(UserHelpRequests().size(), 1u);
+  EXPECT_EQ(UserHelpRequests()[0].data, 261u << 16);
+  rollup.DestroyWindow();
+}
+
+}  // namespace
