@@ -20,6 +20,12 @@
 #include "platform/user/wincalls.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "app/shell/cmdhooks.h"
+#include "app/shell/moviedlg.h"
+#include "app/shell/scenedoc.h"
+#include "render/view.h"
+#include "scene/moviehooks.h"
+#include "scene/renderhooks.h"
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
@@ -252,6 +258,43 @@ TEST_F(SmallDialogsTest, RollupShowsTheMenuWhereverTheClickLands) {
   ASSERT_EQ(UserHelpRequests().size(), 1u);
   EXPECT_EQ(UserHelpRequests()[0].data, 261u << 16);
   rollup.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own start-up connects the settings dialogs (no test
+// connects them again here).
+class StartedProgramTest : public apptest::AppTest {};
+
+TEST_F(StartedProgramTest, StartUpConnectsTheRenderSettingsHooks) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  EXPECT_EQ(gRenderHooks.openProgress, &ProgressOpen);
+  EXPECT_EQ(gRenderHooks.showProgress, &ProgressShow);
+  EXPECT_EQ(gRenderHooks.closeProgress, &ProgressClose);
+  EXPECT_NE(gShellCmdHooks.makeMovieSettingsDialog, nullptr);
+  EXPECT_NE(gMovieHooks.movieContentChoice, nullptr);
+  EXPECT_NE(gSceneDocHooks.saveOptions, nullptr);
+  EXPECT_NE(gMovieFileOptionsHooks.runOptions, nullptr);
+  // The output choice the movie writer is given is the main view's.
+  if (View3D* view = MsMainView()) {
+    view->outputWord = 2;
+    EXPECT_EQ(gMovieHooks.movieContentChoice(), 2);
+    view->outputWord = 0;
+    EXPECT_EQ(gMovieHooks.movieContentChoice(), 0);
+  }
+  Stop(app);
+}
+
+TEST_F(SmallDialogsTest, SyncWithoutAViewAnswersZero) {
+  View3D* (*saved)() = gRenderHooks.mainView;
+  View3D* (*none)() = [] { return static_cast<View3D*>(nullptr); };
+  gRenderHooks.mainView = none;
+  EXPECT_EQ(MovSyncRenderSettings(), 0);
+  gRenderHooks.mainView = saved;
+  EXPECT_EQ(MovSyncRenderSettings(), 1);
 }
 
 }  // namespace
