@@ -336,4 +336,5 @@ void AppConnectShellHooks() {
   AppConnectInteractionHooks();
   AppConnectShopHooks();
   AppConnectSmallDialogHooks();
+  AppConnectRenderSettingsHooks();
 }
