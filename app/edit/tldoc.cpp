@@ -278,6 +278,14 @@ void TlInstallPanes() {
   TlInstallRulerPanes();
   TlInstallKeyAreaPane();
   TlInstallNamesPanes();
+  // The key edits redraw through the panes and rebuild through the
+  // documents' rebuild.
+  TlKeyHooks keys = TlGetKeyHooks();
+  keys.redrawKeyArea = [] { TlRedrawKeys(); };
+  keys.redrawTimeCursor = [] { TlRedrawCursor(); };
+  keys.redrawKeyRow = [](int32_t row) { TlRedrawKeyRow(row); };
+  keys.rebuild = [] { TlRebuild(); };
+  TlSetKeyHooks(&keys);
 }
 
 int32_t TlOpen() {

@@ -56,3 +56,7 @@ void AppConnectCameraHooks();
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
+
+// The time line (app/edit/tl*): the documents', render, Edit, frame,
+// start-up, shut-down and window-layer hooks, and its dialog class.
+void AppConnectTimeLineHooks();
