@@ -32,6 +32,9 @@ enum : int32_t {
 class CKeyPropPage : public CDialog {
  public:
   CKeyPropPage(CWnd* parent, TlKeyEntry* list, AnimKey working);
+  ~CKeyPropPage() override;
+  CKeyPropPage(const CKeyPropPage&) = delete;
+  CKeyPropPage& operator=(const CKeyPropPage&) = delete;
 
   BOOL OnInitDialog() override;
   // Takes the sliders into the working key (each cut to 0..100, the other
@@ -39,21 +42,24 @@ class CKeyPropPage : public CDialog {
   void OnOK() override;
   void OnCancel() override;
 
+  // A slider moved (WM_HSCROLL from slider `bar`): the moved slider keeps
+  // its position and the other gives way, the texts follow.
+  void OnHScroll(UINT code, UINT pos, HWND bar);
+  // Radio 1000 clears the working key's option flag, 1001 sets it.
+  void OnOption(UINT id);
+
   AnimKey WorkingKey() const { return m_working; }
   TlKeyEntry* List() const { return m_list; }
 
-  // The page whose window the tab framework subclasses when it makes it.
-  static CKeyPropPage* PendingPage();
+  // The page whose window the tab framework makes next: the page's window
+  // procedure attaches it at WM_INITDIALOG.
   static void SetPendingPage(CKeyPropPage* page);
-
- protected:
-  afx_msg void OnHScroll(UINT code, UINT pos, HWND bar);
-  afx_msg void OnOptionOff();
-  afx_msg void OnOptionOn();
-  DECLARE_MESSAGE_MAP()
+  static INT_PTR CALLBACK PageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   void ShowPositions();
+  int Position(int id) const;
+  void SetPosition(int id, int pos);
   TlKeyEntry* m_list;
   AnimKey m_working;
 };

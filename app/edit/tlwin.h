@@ -161,22 +161,13 @@ extern const int32_t kTlDrawOrder[kTlPaneCount];    // corner, keys, ruler, name
 // What the host needs of the rest of the program.  Unset hooks give the
 // answer shown.
 struct TlHostHooks {
-  // A new time-line dialog object (not yet created).  Unset: a plain
-  // CDialog.
-  CDialog* (*newDialog)();
-  // The main frame's class-library window, parent of the dialog.  Unset:
-  // the window of TbSceneFrameWindow, wrapped.
-  CWnd* (*mainFrame)();
-  // Whether tool windows keep their places.  Unset: 0.
-  int32_t (*restoreToolWindows)();
-  // The saved window rectangle in screen coordinates.  Unset: 0, none.
-  int32_t (*savedPlace)(RECT* out);
-  // Reopens the tool windows open at the last end.  Unset: nothing.
-  void (*reopenToolWindows)();
-  // The time-line key commands (characters 8 and 0x1C).  Unset: the key
-  // edits of the time line.
-  int32_t (*deleteKeys)();
-  int32_t (*duplicateKeys)();
+  // Makes the time-line dialog object and its window (template 103) owned
+  // by the parent; null when either cannot be made.  Unset: a plain
+  // CDialog on template 103.
+  CDialog* (*createDialog)(CWnd* parent);
+  // Deletes a dialog the host made (its window is destroyed already).
+  // Unset: delete.
+  void (*deleteDialog)(CDialog* dialog);
 };
 void TlSetHostHooks(const TlHostHooks* hooks);  // null clears
 const TlHostHooks& TlGetHostHooks();
