@@ -296,7 +296,8 @@ int32_t TlOpen() {
       status = BuildFor(doc);
       gLive = doc;
     } else if (!doc) {
-      status = TlBuildRows(nullptr);
+      // Without a document the engine's scene (empty in the program).
+      status = TlBuildRows(EngGetSceneRoot());
     }
     if (status) return status;
     for (int16_t e : kTlDocEvents) {

@@ -172,15 +172,20 @@ void DrawGrid(const RowDraw& d, Region region) {
     RGBColor grid;
     TlGetGridColour(&grid);
     RGBForeColor(&grid);
-    const float z = (float)TlGetZoom();
-    const float step = 1.0f / z;
-    const float left = TlGetLeftTime();
-    float t = left - std::fmod(left, step);
-    if (t < 0.0f) t += step;
-    const float width = TlXToTime(l.keys.right, l.keys.left);
-    for (int32_t guard = 0; guard < 8 && std::fmod(t, 4.0f / z) > 0.0001f; ++guard) t += step;
-    for (; t - left <= width; t += 4.0f / z) {
-      const int32_t x = TlTimeToX(t - left, l.keys.left);
+    const double z = TlGetZoom();
+    const double step = 1.0 / z;
+    const double left = TlGetLeftTime();
+    double t = left - std::fmod(left, step);
+    if (t < 0.0) t += step;
+    const double width = TlXToTime(l.keys.right, l.keys.left);
+    for (int32_t guard = 0; guard < 8 && std::fmod(t, 4.0 / z) > 0.0001; ++guard) t += step;
+    // Lines are counted (the pixel width bounds them), so a time far out
+    // on the axis cannot stall the loop.
+    const int32_t count = (l.keys.right - l.keys.left) / 48 + 2;
+    for (int32_t i = 0; i <= count; ++i) {
+      const double at = t + i * (4.0 / z);
+      if (at - left > width) break;
+      const int32_t x = TlTimeToX((float)(at - left), l.keys.left);
       MoveTo(x, l.keys.top);
       LineTo(x, l.keys.bottom);
     }

@@ -37,6 +37,7 @@ struct AxisState {
   Str255 readout = {0};
   DWORD lastTick = 0;
   bool tickNoted = false;
+  int32_t steps = 0;
   bool listening = false;
 };
 AxisState gAxis;
@@ -71,6 +72,9 @@ void FaceColours(RGBColor* face, RGBColor* shadow) { TlGetFaceColours(face, shad
 void HLine(int32_t x0, int32_t x1, int32_t y, const RGBColor& c) { TlLine(x0, y, x1, y, c); }
 
 // --- The range bar ---------------------------------------------------------------------
+
+// The labels' baseline on the scale.
+constexpr int32_t kLabelBaseline = 57;
 
 const int16_t kStartFlag[4][2] = {{0, 0}, {6, 0}, {6, 10}, {0, 5}};
 const int16_t kEndFlag[4][2] = {{0, 0}, {6, 0}, {6, 5}, {0, 10}};
@@ -117,14 +121,19 @@ void DrawScale(const TlLayout& l, Region region) {
   TextFont(4);
   TextSize(9);
   const float left = TlGetLeftTime();
-  const float step = TlGetTickStep();
-  const float labelStep = 4.0f / Zoom();
-  float first = left - std::fmod(left, step);
-  if (first < 0.0f) first += step;
-  const float last = TlXToTime(l.keyRight, l.ruler.left) + left;
+  const double step = 1.0 / Zoom();
+  const double labelStep = 4.0 / Zoom();
+  double first = left - std::fmod((double)left, step);
+  if (first < 0.0) first += step;
+  const double last = (double)TlXToTime(l.keyRight, l.ruler.left) + left;
+  // Ticks are counted, not summed: far out on the axis a float time no
+  // longer changes by a tick step, and the pixel width bounds the count.
+  const int32_t count = (l.keyRight - l.ruler.left) / kTlPixelsPerSecond + 2;
   TlBlack();
-  for (float t = first; t <= last; t += step) {
-    const int32_t x = TlTimeToX(t - left, l.ruler.left);
+  for (int32_t i = 0; i <= count; ++i) {
+    const double t = first + i * step;
+    if (t > last) break;
+    const int32_t x = TlTimeToX((float)(t - left), l.ruler.left);
     if (t == std::trunc(t)) {
       MoveTo(x - 3, 62);
       LineTo(x + 4, 62);
@@ -138,11 +147,13 @@ void DrawScale(const TlLayout& l, Region region) {
       MoveTo(x, 62);
       LineTo(x, 59);
     }
-    if (std::fmod(t, labelStep) == 0.0f) {
+    if (std::fmod(t, labelStep) == 0.0) {
       Str255 text;
-      TlFormatTime(t, text, gAxis.format, FrameRate());
+      TlFormatTime((float)t, text, gAxis.format, FrameRate());
       const int16_t width = StringWidth(text, nullptr);
-      TlDrawText(text, x - width / 2, strip.bottom - 18, 0);
+      // The baseline sits below the range bar's frame (which reaches y 45),
+      // so the whole label shows between the bar and the ticks.
+      TlDrawText(text, x - width / 2, kLabelBaseline, 0);
     }
   }
 }
@@ -735,8 +746,11 @@ int32_t TlIdleTick() {
   if (TlBeginDraw() == 0) TlEndDraw();
   gAxis.lastTick = now;
   gAxis.tickNoted = true;
+  ++gAxis.steps;
   return 0;
 }
+
+int32_t TlIdleSteps() { return gAxis.steps; }
 
 int32_t TlInRuler(int32_t x, int32_t y) {
   TlLayout l;

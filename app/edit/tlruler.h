@@ -105,6 +105,8 @@ int32_t TlRedrawCursorInKeys();
 
 // The playback idle step: at most once per 10 ms while visible and playing.
 int32_t TlIdleTick();
+// The playback steps the idle tick has taken since start.
+int32_t TlIdleSteps();
 
 // Registers the ruler, the time cursor and the header corner with the host.
 void TlInstallRulerPanes();
