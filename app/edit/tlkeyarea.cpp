@@ -604,8 +604,10 @@ int32_t TlDragKeys(int32_t x, int32_t y, AnimKey key, int32_t row) {
     }
   } while (Button());
   if (scale) {
+    // The record takes the copies of the keys before the drag; without a
+    // change they go here.
     if (previous != t0 && !status) status = TlPushScaleRecord(copies, selection);
-    TlFreeEntries(copies, 0);
+    else TlFreeEntries(copies, 1);
   } else if (previous != t0 && !status) {
     status = TlPushMoveRecord(selection, previous - t0);
   }

@@ -137,7 +137,7 @@ TEST_F(RulerTest, CtrlDragOfTheTimeCursorLandsOnATick) {
   Open();
   const int32_t x0 = TlTimeToX(0.0f, W() + 7);
   Hold({VK_CONTROL});
-  Drag({{x0, 70}, {x0 + 30, 70}, {x0 + 61, 70}, {x0 + 61, 70}});
+  Drag(Stay({{x0, 70}, {x0 + 30, 70}, {x0 + 61, 70}}, 3));
   Release({VK_CONTROL});
   const float t = EngGetCurrentTime();
   EXPECT_GT(t, 0.5f);
@@ -177,8 +177,7 @@ TEST_F(RulerTest, DraggingTheEndBeforeTheStartPushesTheStart) {
   NtfAddListener(kTlEventEndTime, listen);
   const int32_t left = W() + 7;
   const int32_t ex = TlTimeToX(4.0f, left);
-  Drag({{ex + 2, 38}, {TlTimeToX(3.0f, left) + 2, 38}, {TlTimeToX(1.0f, left) + 2, 38},
-        {TlTimeToX(1.0f, left) + 2, 38}});
+  Drag(Stay({{ex + 2, 38}, {TlTimeToX(3.0f, left) + 2, 38}, {TlTimeToX(1.0f, left) + 2, 38}}, 3));
   EXPECT_FLOAT_EQ(MovGetEndTime(), 1.0f);
   EXPECT_FLOAT_EQ(MovGetStartTime(), 1.0f);
   ASSERT_EQ(heard.size(), 2u);

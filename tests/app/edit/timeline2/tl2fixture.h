@@ -52,8 +52,9 @@ inline LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 inline void SetName(SceneObject* o, const std::string& text) {
-  o->name[0] = (unsigned char)text.size();
-  for (size_t i = 0; i < text.size(); ++i) o->name[1 + i] = (unsigned char)text[i];
+  const size_t n = text.size() < 31 ? text.size() : 31;
+  o->name[0] = (unsigned char)n;
+  for (size_t i = 0; i < n; ++i) o->name[1 + i] = (unsigned char)text[i];
 }
 
 class TimeLine2Test : public ::testing::Test {
@@ -91,7 +92,7 @@ class TimeLine2Test : public ::testing::Test {
     TlSetHostHooks(&host);
   }
   void TearDown() override {
-    SetMsPerPoll(0);
+    HeadlessSetPollHook(nullptr, nullptr);
     TlShutdown();
     UndoReset();
     TlResetHost();
@@ -187,20 +188,6 @@ class TimeLine2Test : public ::testing::Test {
     ClientToScreen(dialog_, &p);
     return p;
   }
-  // Scripts a press at the first point, moves through the others and a
-  // release at the last.  `stepMs` is added to the clock between moves by
-  // the poll hook.
-  void ScriptDrag(const std::vector<POINT>& client) {
-    ASSERT_FALSE(client.empty());
-    POINT s = Screen(client[0].x, client[0].y);
-    HeadlessMouseDown(s.x, s.y);
-    for (size_t i = 1; i < client.size(); ++i) {
-      POINT p = Screen(client[i].x, client[i].y);
-      HeadlessMouseMove(p.x, p.y);
-    }
-    POINT e = Screen(client.back().x, client.back().y);
-    HeadlessMouseUp(e.x, e.y);
-  }
   // Holds modifier keys (applied at once).
   static void Hold(std::initializer_list<UINT> keys) {
     for (UINT k : keys) HeadlessKeyDown(k);
@@ -212,32 +199,71 @@ class TimeLine2Test : public ::testing::Test {
   }
   // A click handed to the time line's mouse handler with the press
   // scripted (the handler reads the button's state itself).
-  // The scripted press applied (the button down at the first point), as
-  // when the press message reaches the window.
-  static void ApplyPress() {
-    while (HeadlessPendingInput() && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+  // A scripted press at the first point of a path, then one point of the
+  // path for every read of the mouse or the keys (a button read takes two:
+  // one per button), then the release at the last point; the clock moves
+  // on by `msPerPoll` at each read.
+  struct Path {
+    std::vector<POINT> screen;
+    size_t at = 0;
+    bool released = false;
+    uint32_t msPerPoll = 0;
+  };
+  static Path& path() {
+    static Path p;
+    return p;
+  }
+  static void PollStep(void*) {
+    Path& p = path();
+    if (p.msPerPoll) KernelClockAdvance(p.msPerPoll);
+    if (p.at < p.screen.size()) {
+      const POINT q = p.screen[p.at++];
+      HeadlessMouseMove(q.x, q.y);
+    } else if (!p.released && !p.screen.empty()) {
+      p.released = true;
+      HeadlessMouseUp(p.screen.back().x, p.screen.back().y);
     }
   }
+  void Press(const std::vector<POINT>& client, uint32_t msPerPoll = 0) {
+    HeadlessClearInput();
+    const POINT s = Screen(client[0].x, client[0].y);
+    HeadlessMouseDown(s.x, s.y);
+    while (HeadlessPendingInput()) GetAsyncKeyState(VK_LBUTTON);
+    Path& p = path();
+    p = Path{};
+    for (size_t i = 1; i < client.size(); ++i) p.screen.push_back(Screen(client[i].x, client[i].y));
+    if (p.screen.empty()) p.screen.push_back(s);
+    p.msPerPoll = msPerPoll;
+    HeadlessSetPollHook(PollStep, nullptr);
+  }
+  void EndPress() {
+    HeadlessSetPollHook(nullptr, nullptr);
+    HeadlessClearInput();
+    const POINT e = path().screen.empty() ? POINT{0, 0} : path().screen.back();
+    if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+      HeadlessMouseUp(e.x, e.y);
+      while (HeadlessPendingInput()) GetAsyncKeyState(VK_LBUTTON);
+    }
+    path() = Path{};
+  }
   void Click(int32_t x, int32_t y, int32_t doubleClick = 0) {
-    ScriptDrag({{x, y}});
-    ApplyPress();
+    Press({{x, y}});
     TlMouseDown(x, y, doubleClick);
-    HeadlessClearInput();
+    EndPress();
   }
-  // Each read of the mouse applies one scripted event (a button read takes
-  // two, one per button), so points may be repeated to keep the mouse at
-  // a place for several polls.
-  void Drag(const std::vector<POINT>& client) {
-    ScriptDrag(client);
-    ApplyPress();
+  // A press at the first point, the mouse at each further point for one
+  // read, and the release at the last.
+  void Drag(const std::vector<POINT>& client, uint32_t msPerPoll = 0) {
+    Press(client, msPerPoll);
     TlMouseDown(client[0].x, client[0].y, 0);
-    HeadlessClearInput();
+    EndPress();
   }
-  // Milliseconds the clock moves on at each read of the mouse or keys.
-  static void SetMsPerPoll(uint32_t ms) {
-    static uint32_t step;
-    step = ms;
-    HeadlessSetPollHook(ms ? [](void*) { KernelClockAdvance(step); } : (HeadlessPollHook) nullptr, nullptr);
+  // A path that stays at each point for `reads` reads.
+  static std::vector<POINT> Stay(const std::vector<POINT>& points, int reads) {
+    std::vector<POINT> out;
+    for (const POINT& p : points)
+      for (int i = 0; i < reads; ++i) out.push_back(p);
+    return out;
   }
 
   // The pixel of the dialog's client area (0xRRGGBB).
