@@ -13,6 +13,7 @@
 #include "app/edit/tlrows.h"
 #include "app/edit/tlwin.h"
 #include "engine/keys.h"
+#include "engine/tree.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winuser.h"
 #include "scene/document.h"
@@ -34,7 +35,7 @@ TlKeyHooks gHooks = {};
 void* gPending = nullptr;
 bool gPendingFreed = false;
 
-bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
+bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 float KeyTime(AnimKey k) { return (*k)->time; }
 
@@ -280,6 +281,22 @@ int32_t TlSelectObjectKeys(int32_t row, SceneObject* object) {
     if (r) return r;
   }
   return 0;
+}
+
+void TlDeselectObjectKeys(SceneObject* object) {
+  if (!object) return;
+  auto inTree = [object](SceneObject* o) {
+    for (SceneObject* p = o; p; p = EngGetParent(p))
+      if (p == object) return true;
+    return false;
+  };
+  TlKeyEntry* prev = nullptr;
+  for (TlKeyEntry* e = gSelection; e;) {
+    TlKeyEntry* next = e->next;
+    if (inTree(e->object)) DropFromSelection(prev, e);
+    else prev = e;
+    e = next;
+  }
 }
 
 int32_t TlKeySelected(AnimKey key) { return EngKeyPicked(key); }

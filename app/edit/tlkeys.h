@@ -87,6 +87,9 @@ int32_t TlDeselectKey(AnimKey key);
 void TlClearSelection();
 // Unless Shift is held the selection is emptied first.
 int32_t TlSelectObjectKeys(int32_t row, SceneObject* object);
+// Takes the keys of the object and of its descendants out of the selection
+// (for an object about to leave the scene, while its tree still stands).
+void TlDeselectObjectKeys(SceneObject* object);
 int32_t TlKeySelected(AnimKey key);
 void TlKeyTimeRange(const TlKeyEntry* list, float* earliest, float* latest);
 int32_t TlRefindRows(TlKeyEntry* list);

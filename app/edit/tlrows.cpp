@@ -1,6 +1,7 @@
 #include "app/edit/tlrows.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "app/edit/undorec.h"
@@ -300,12 +301,24 @@ int32_t TlAdoptEntries(const TlObjectEntry* entries, int32_t count) {
   TlFreeLists();
   int32_t r = EnsureLists(count);
   if (r) return r;
+  // The entries come from a file: each object is taken once, the flags
+  // become 0 or 1, and no entry lies more than one level below the one
+  // before it, so blocks and collapsed rows stay well formed.
+  uint32_t previousDepth = 0;
+  std::unordered_set<const SceneObject*> taken;
   for (int32_t i = 0; i < count && entries; ++i) {
-    if (!entries[i].object) continue;
+    const TlObjectEntry& in = entries[i];
+    if (!in.object || !taken.insert(in.object).second) continue;
     TlObjectEntry* e = NewEntry();
     if (!e) return kNoMemory;
-    *e = entries[i];
+    *e = in;
+    e->collapsed = in.collapsed ? 1 : 0;
+    e->hidden = in.hidden ? 1 : 0;
     e->span = 1;
+    const uint32_t limit = Count(gObjects) == 0 ? 0 : previousDepth + 1;
+    if (e->depth > limit) e->depth = limit;
+    if (e->depth == 0) e->hidden = TlIsLinkedPart(e->object) ? 1 : 0;
+    previousDepth = e->depth;
     r = PtrListAppend(gObjects, e);
     if (r) {
       FreeEntry(e);
@@ -397,13 +410,14 @@ int32_t TlOnObjectLinked(SceneObject* object, SceneObject* parent) {
   if (pi > oi && pi < oi + n) return 0;  // a parent inside the block
   TlObjectEntry* o = Entry(oi);
   TlObjectEntry* p = Entry(pi);
+  // The object becomes the parent's last child: after the parent's block
+  // as it stands before the move (the object's block taken out of it).
+  const int32_t pn = BlockSize(pi);
+  int32_t dest = pi + pn;
+  if (oi < pi + pn) dest -= n;
   const int64_t delta = (int64_t)p->depth - (int64_t)o->depth + 1;
   for (int32_t k = oi; k < oi + n; ++k) Entry(k)->depth = (uint32_t)((int64_t)Entry(k)->depth + delta);
   if (!p->collapsed && !p->hidden) RecomputeBlockHidden(oi, n);
-  // The object became the parent's last child: after the parent's block.
-  int32_t pn = BlockSize(pi);
-  int32_t dest = pi + pn;
-  if (pi > oi) dest -= n;
   int32_t r = MoveBlock(oi, n, dest);
   if (r) return r;
   return TlRebuildRows();
@@ -733,7 +747,8 @@ int32_t TlSetCurrentRow(int32_t row, SceneObject* object) {
     gCurrentObject = object;
     int32_t found = -2;
     TlFindRowOfObject(object, &found);
-    gCurrentRow = found;
+    // The copy follows, so a collapse right after shifts the row it shows.
+    gCurrentRow = gCurrentCopy = found;
     return 0;
   }
   gCurrentRow = gCurrentCopy = row;

@@ -37,7 +37,10 @@ PtrList TlGetRowList();
 void TlSetLists(PtrList objects, PtrList rows);
 
 // Takes over a plain entry array (the stored section): a new object list
-// holding copies, the rows rebuilt.  A count of 0 leaves no rows.
+// holding copies, the rows rebuilt.  A count of 0 leaves no rows.  Stored
+// entries are not trusted: a repeated object keeps its first entry, the
+// flags become 0 or 1 and a depth more than one below the entry before is
+// cut to that.
 int32_t TlAdoptEntries(const TlObjectEntry* entries, int32_t count);
 // A new pointer block with a copy of every entry (null and count 0 for none),
 // for the stored section; freed with TlFreeEntries (scene/tlsection.h).

@@ -649,7 +649,7 @@ int32_t TlMouseDown(int32_t x, int32_t y, int32_t doubleClick) {
     int32_t namesHit = 0;
     if (names.hitTest) r = names.hitTest(x, y, &namesHit);
     if (!r && namesHit) {
-      if (doubleClick && GetKeyState(VK_MENU) < 0) {
+      if (doubleClick && (GetAsyncKeyState(VK_MENU) & 0x8000)) {
         if (DialogAlive()) SendMessageA(DialogWindow(), WM_COMMAND, (WPARAM)kTlCmdLightDialog, 0);
       } else if (names.click) {
         r = names.click(x, y, doubleClick);
