@@ -101,7 +101,7 @@ int32_t BuildFor(SceneDoc doc) {
   bool adopted = false;
   if (r->timelineEntries && r->timelineCount > 0) {
     int32_t objects = 0;
-    EngCountObjects(r->sceneRoot, &objects);
+    EngCountObjects(doc == DocGetCurrent() ? EngGetSceneRoot() : r->sceneRoot, &objects);
     bool whole = objects == r->timelineCount;
     for (int32_t i = 0; whole && i < r->timelineCount; ++i) whole = r->timelineEntries[i].object != nullptr;
     if (whole) {
@@ -113,7 +113,9 @@ int32_t BuildFor(SceneDoc doc) {
   if (r->timelineEntries) TlFreeEntries(r->timelineEntries);
   r->timelineEntries = nullptr;
   r->timelineCount = 0;
-  if (!adopted) status = TlBuildRows(r->sceneRoot);
+  // The current document's tree lives in the engine (its record is
+  // brought up to date only when it stops being current).
+  if (!adopted) status = TlBuildRows(doc == DocGetCurrent() ? EngGetSceneRoot() : r->sceneRoot);
   return status;
 }
 

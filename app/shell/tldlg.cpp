@@ -311,7 +311,7 @@ LRESULT CTimeLineDlg::OnKeyUp(WPARAM wParam, LPARAM lParam) {
     RunCommand(kTlCmdDeleteKeys);
   } else if (wParam == 'D') {
     // Ctrl+D duplicates; D alone does nothing.
-    if (::GetKeyState(VK_CONTROL) & 0x8000) RunCommand(kTlCmdDuplicateKeys);
+    if (TbTestModifier(8)) RunCommand(kTlCmdDuplicateKeys);
   } else if (HWND frame = TbSceneFrameWindow()) {
     ::SendMessageA(frame, WM_KEYUP, wParam, lParam);
   }

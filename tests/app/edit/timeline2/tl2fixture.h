@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/edithooks.h"
 #include "app/edit/notify.h"
 #include "app/edit/tldoc.h"
 #include "app/edit/tlkeyarea.h"
@@ -37,6 +38,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
+#include "scene/document.h"
 #include "scene/undo.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"
@@ -72,6 +74,8 @@ class TimeLine2Test : public ::testing::Test {
     TbSetResourceModule(module_);
     TbSetModeFlags(0xFFFFFFFFu, 0);
     NtfInit();
+    TbInitObjectRegistry();
+    EditInstallSceneHooks();
     ResetScene();
     UndoReset();
     TlResetHost();
@@ -93,6 +97,7 @@ class TimeLine2Test : public ::testing::Test {
   }
   void TearDown() override {
     HeadlessSetPollHook(nullptr, nullptr);
+    while (DocGetCurrent()) DocCloseCurrent();
     TlShutdown();
     UndoReset();
     TlResetHost();
@@ -102,6 +107,8 @@ class TimeLine2Test : public ::testing::Test {
     if (gFrame && IsWindow(gFrame)) DestroyWindow(gFrame);
     gFrame = nullptr;
     SetPort(nullptr);
+    gEngSceneHooks = EngSceneHooks{};
+    TbFreeObjectRegistry();
     NtfExit();
     TbSetModeFlags(0xFFFFFFFFu, 0);
     KernelClockSetManual(false);
