@@ -60,14 +60,19 @@ void AppConnectTimeLineHooks() {
   gShellCmdHooks.timeLineOpen = OpenIfMissing;
   gShellCmdHooks.timeLineShow = TlShowWindow;
 
+  // The start-up and shut-down steps keep what the program's starter put
+  // there before (a scripted start keeps its own).
   AppStartHooks start = AppGetStartHooks();
-  start.timeLineExists = Exists;
-  start.timeLineOpen = StartOpen;
-  AppSetStartHooks(&start);
-
+  if (!start.timeLineExists && !start.timeLineOpen) {
+    start.timeLineExists = Exists;
+    start.timeLineOpen = StartOpen;
+    AppSetStartHooks(&start);
+  }
   AppEngineHooks engine = AppGetEngineHooks();
-  engine.shutDownTimeLine = TlShutdown;
-  AppSetEngineHooks(&engine);
+  if (!engine.shutDownTimeLine) {
+    engine.shutDownTimeLine = TlShutdown;
+    AppSetEngineHooks(&engine);
+  }
 
   TbWinLayerHooks layer = TbGetWinLayerHooks();
   layer.enableTimeLine = EnableFromLayer;
