@@ -141,7 +141,11 @@ void RemoveKeys(TlKeyUndoRecord* r, int16_t kind) {
     return;
   }
   TlUnlinkKeys(r->list);
-  for (TlKeyEntry* e = r->list; e; e = e->next) EngSetKeyPicked(e->key, 0);
+  for (TlKeyEntry* e = r->list; e; e = e->next) {
+    EngSetKeyPicked(e->key, 0);
+    // As for a delete: an object is never left without a key.
+    EngKeepOneKey(e->object, nullptr);
+  }
   Push(back, kind);
   RedrawKeysAndCursor();
   PlayDoCommand(kTlPlayReevaluate, 0);

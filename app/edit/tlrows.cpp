@@ -629,25 +629,43 @@ int32_t TlRowBlockSpan(int32_t row, int32_t* out) {
 int32_t TlRebuildRows() {
   const int32_t n = Count(gObjects);
   if (n == 0 && Count(gRows) == 0) return 0;
-  if (gRows) PtrListClear(gRows, FreeEntryProc);
-  else {
+  // The row entries are used again for the new rows (a rebuild follows
+  // every added child; allocating each row anew made that quadratic in
+  // allocations).
+  std::vector<TlRowEntry*> spare;
+  if (gRows) {
+    const int32_t rows = Count(gRows);
+    spare.reserve((size_t)rows);
+    for (int32_t r = rows - 1; r >= 0; --r) spare.push_back(Row(r));
+    PtrListClear(gRows, nullptr);
+  } else {
     int32_t r = PtrListNew(&gRows, kTlListTag, (int16_t)(gObjects && gObjects->capacity < 0x7FFF ? gObjects->capacity : 0x7FFF));
     if (r) return r;
   }
+  int32_t status = 0;
   // Row numbers change with the rebuild: the current object's row is found
   // again, and an object without a row has none (-2).
   if (gCurrentObject) gCurrentRow = gCurrentCopy = -2;
-  for (int32_t i = 0; i < n;) {
+  for (int32_t i = 0; i < n && !status;) {
     TlObjectEntry* e = Entry(i);
     if (!e->hidden) {
-      int32_t r = AppendRow(i);
-      if (r) return r;
-      if (gCurrentObject && e->object == gCurrentObject) gCurrentRow = gCurrentCopy = Count(gRows) - 1;
+      if (!spare.empty()) {
+        TlRowEntry* row = spare.back();
+        spare.pop_back();
+        row->index = i;
+        row->kind = 0;
+        status = PtrListAppend(gRows, row);
+        if (status) DisposePtr((Ptr)row);
+      } else {
+        status = AppendRow(i);
+      }
+      if (!status && gCurrentObject && e->object == gCurrentObject) gCurrentRow = gCurrentCopy = Count(gRows) - 1;
     }
     if (e->collapsed) i += BlockSize(i);
     else ++i;
   }
-  return 0;
+  for (TlRowEntry* row : spare) DisposePtr((Ptr)row);
+  return status;
 }
 
 int32_t TlRowCount(int32_t* out) {

@@ -428,13 +428,13 @@ int32_t TlSetPort() {
 }
 
 int32_t TlGetClientRect(RECT* out) {
-  if (!gHost.port || !DialogAlive()) return kTlNoWindow;
+  if (!out || !gHost.port || !DialogAlive()) return kTlNoWindow;
   GetClientRect(DialogWindow(), out);
   return 0;
 }
 
 int32_t TlGetWindowPlace(RECT* out) {
-  if (!gHost.port || !DialogAlive()) return kTlNoWindow;
+  if (!out || !gHost.port || !DialogAlive()) return kTlNoWindow;
   GetWindowRect(DialogWindow(), out);
   return 0;
 }

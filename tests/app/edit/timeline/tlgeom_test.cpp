@@ -91,6 +91,9 @@ TEST_F(TimeLineGeometryTest, TimeFormatsGiveTheirValues) {
       // Past 32,767 whole seconds a 16-bit division would go negative.
       {40000.0f, kTlFormatMinSec, 25.0f, 2, {666, 40, 0}, "666:40"},
       {100000.25f, kTlFormatMinSecFrames, 10.0f, 3, {1666, 40, 2}, "1666:40:02"},
+      // Out of range: the whole seconds saturate, a NaN counts as 0.
+      {1.0e30f, kTlFormatSecHundredths, 25.0f, 2, {2147483647, 0, 0}, "2147483647.00 s"},
+      {std::nanf(""), kTlFormatSecHundredths, 25.0f, 2, {0, 0, 0}, "0.00 s"},
   };
   for (const Case& c : cases) {
     int32_t v[3] = {-1, -1, -1};

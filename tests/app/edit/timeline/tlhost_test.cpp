@@ -204,6 +204,46 @@ TEST_F(TimeLineHostTest, AFailingPaneStopsTheDrawPassAndTheClipComesBack) {
   SetPort(saved);
 }
 
+TEST_F(TimeLineHostTest, RefreshRunsOnlyTheExtraDrawStepAndPutsThePortBack) {
+  static std::vector<int> extra;
+  extra.clear();
+  TlPane keys = LoggingPane<kTlPaneKeys>();
+  keys.extraDraw = [] {
+    extra.push_back(kTlPaneKeys);
+    return 0;
+  };
+  TlSetPane(kTlPaneKeys, &keys);
+  TlPane cursor = LoggingPane<kTlPaneCursor>();
+  cursor.extraDraw = [] {
+    extra.push_back(kTlPaneCursor);
+    return 0;
+  };
+  TlSetPane(kTlPaneCursor, &cursor);
+  Open();
+  SetPort(nullptr);
+  EXPECT_EQ(TlRefresh(), 0);
+  EXPECT_EQ(extra, (std::vector<int>{kTlPaneKeys, kTlPaneCursor}));
+  EXPECT_TRUE(gLog.empty());  // no pane drew
+  EXPECT_EQ(TbCurrentPort(), nullptr);
+  // A full draw is the draw pass and then the extra step.
+  extra.clear();
+  SetPort(TlGetMacWindow());
+  EXPECT_EQ(TlDrawAll(TlGetMacWindow()), 0);
+  EXPECT_EQ(gLog.size(), 6u);
+  EXPECT_EQ(extra.size(), 2u);
+  SetPort(nullptr);
+}
+
+TEST_F(TimeLineHostTest, FaceAndShadowFollowTheSystemColours) {
+  Open();
+  RGBColor face, shadow;
+  TlGetFaceColours(&face, &shadow);
+  const COLORREF f = GetSysColor(COLOR_BTNFACE), s = GetSysColor(COLOR_BTNSHADOW);
+  EXPECT_EQ(face.red >> 8, (int)GetRValue(f));
+  EXPECT_EQ(face.blue >> 8, (int)GetBValue(f));
+  EXPECT_EQ(shadow.green >> 8, (int)GetGValue(s));
+}
+
 TEST_F(TimeLineHostTest, EnableGoesToTheNamesThenTheKeyArea) {
   Open();
   EXPECT_EQ(TlEnable(0), 0);

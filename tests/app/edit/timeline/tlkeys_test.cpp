@@ -87,6 +87,19 @@ TEST_F(TimeLineKeysTest, DeletingAnObjectsOnlyKeyLeavesAKeyAtTheCurrentTime) {
   EXPECT_NE(c->keys, only);
   EXPECT_EQ(TlGetSelection(), nullptr);
   EXPECT_EQ(UndoLastKind(), kUndoTlDeleteOne);
+  // Undo brings the key back beside the new one; redo takes it out again
+  // and the object still keeps a key.
+  UndoUndo();
+  EXPECT_EQ(Track(c), (Keys{{1.0f, 7.0f}, {2.0f, 0.0f}}));
+  EXPECT_EQ(TlGetSelection()->key, only);
+  ASSERT_EQ(TlDeleteSelectedKeys(), 0);
+  ASSERT_EQ(TlSelectObjectKeys(2, c), 0);
+  ASSERT_EQ(TlDeleteSelectedKeys(), 0);  // both: a key at the time again
+  ASSERT_EQ(Track(c).size(), 1u);
+  UndoUndo();
+  UndoRedo();
+  ASSERT_NE(c->keys, nullptr);
+  EXPECT_EQ(Track(c).size(), 1u);
 }
 
 TEST_F(TimeLineKeysTest, DuplicatingTwoKeysSelectsOnlyTheCopiesHalfASecondLater) {
