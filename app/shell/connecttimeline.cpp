@@ -41,12 +41,29 @@ void ShowFromLayer(int32_t on) { TlShowHide(on); }
 void IdleFromLayer() { TlIdleTick(); }
 void DeleteDialog(CDialog* dialog) { delete dialog; }
 
+// The preferences ask the tool windows' states at shut-down: the time
+// line's visibility and window rectangle, the others from the hook that
+// was there before.
+int32_t (*gOtherToolState)(int32_t, int32_t*, RECT*) = nullptr;
+int32_t ToolWindowState(int32_t which, int32_t* visible, RECT* rect) {
+  if (which != kToolWinTimeLine)
+    return gOtherToolState ? gOtherToolState(which, visible, rect) : (visible ? (*visible = 0) : 0);
+  if (visible) *visible = TlIsVisible();
+  RECT place{};
+  if (rect && TlGetWindowPlace(&place) == 0) *rect = place;
+  return 0;
+}
+
 }  // namespace
 
 void AppConnectTimeLineHooks() {
   gDocHooks.ensureTimeLine = EnsureTimeLine;
   gDocHooks.showTimeLine = TlShowWindow;
   gDocHooks.saveTimeLineState = TlSaveDocState;
+  if (gDocHooks.toolWindowState != ToolWindowState) {
+    gOtherToolState = gDocHooks.toolWindowState;
+    gDocHooks.toolWindowState = ToolWindowState;
+  }
 
   gRenderHooks.idleTick = TlIdleTick;
   gRenderHooks.openKeySheet = OpenKeySheet;

@@ -55,6 +55,17 @@ TEST_F(TimeLineRoadTest, TheCommandShowsTheTimeLineAndARulerClickMovesTheScene) 
   // The scene was evaluated at the new time: half way between the keys.
   EXPECT_NEAR(o->transform.position.x, 5.0f, 0.5f);
 
+  // The preferences learn its place and visibility for the next start.
+  ASSERT_TRUE(gDocHooks.toolWindowState);
+  int32_t visible = 0;
+  RECT place{};
+  EXPECT_EQ(gDocHooks.toolWindowState(kToolWinTimeLine, &visible, &place), 0);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  EXPECT_EQ(visible, 1);
+  EXPECT_EQ(place.left, window.left);
+  EXPECT_EQ(place.bottom, window.bottom);
+
   // Hidden with the command's road again: shown once more by the command.
   TlHideWindow();
   EXPECT_FALSE(TlIsVisible());
