@@ -237,6 +237,9 @@ int32_t OnTextConverted(SceneObject* object) {
 }  // namespace
 
 int32_t TlDocListener(int16_t event, void* data) {
+  // After the shut-down the hub still calls (a listener cannot leave it):
+  // the documents closed at the end of the run build no lists again.
+  if (!gListening) return 0;
   switch (event) {
     case kEvWillSwitch: return OnWillSwitch();
     case kEvDidSwitch: return OnDidSwitch((SceneDoc)data);

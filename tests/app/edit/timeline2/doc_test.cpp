@@ -173,3 +173,31 @@ TEST_F(DocTest, SavedCollapsedRowsComeBackWithTheScene) {
 
 }  // namespace
 }  // namespace tl2
+
+namespace tl2 {
+namespace {
+
+class DocShutdownTest : public TimeLine2Test {};
+
+TEST_F(DocShutdownTest, DocumentsClosedAfterTheShutDownBuildNoRows) {
+  Str255 a = {1, 'a'}, b = {1, 'b'};
+  SceneDoc one = DocNewRecord(a);
+  DocListAdd(one);
+  DocMakeCurrent(one);
+  Add("x");
+  Open();
+  SceneDoc two = DocNewRecord(b);
+  DocListAdd(two);
+  DocMakeCurrent(two);
+  EXPECT_NE(TlDocState(one), nullptr);
+  TlShutdown();
+  EXPECT_EQ(TlDocState(one), nullptr);
+  EXPECT_EQ(TlDocState(two), nullptr);
+  // Closing makes the first one current again: nothing is built for it.
+  DocCloseCurrent();
+  EXPECT_EQ(TlGetObjectList(), nullptr);
+  EXPECT_EQ(TlDocState(one), nullptr);
+}
+
+}  // namespace
+}  // namespace tl2
