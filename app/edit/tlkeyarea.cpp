@@ -316,12 +316,69 @@ int32_t RedrawKeysAndCursor() {
   return status;
 }
 
+// The auto-scroll step of the rubber band: the mouse at or beyond an edge
+// of the limit scrolls the axis or the rows, and the band's anchor follows
+// the content (its time and row stay).
+struct BandScroll {
+  RECT limit;
+  int32_t keyLeft;
+  float anchorTime;   // relative to time 0
+  int32_t anchorRow;  // row of the anchor (may leave the shown rows)
+  int32_t anchorDy;   // the anchor's offset inside its row
+  bool scrolled;
+};
+
+int32_t BandStep(const RECT*, void* user) {
+  BandScroll* b = (BandScroll*)user;
+  POINT m{};
+  GetMouse(&m);
+  bool scrolled = false;
+  if (m.x >= b->limit.right) {
+    const float s = (float)((m.x - b->limit.right) / 12 + 1);
+    TlScrollTime(-s, 0);
+    scrolled = true;
+  } else if (m.x <= b->limit.left && TlGetLeftTime() > 0.0f) {
+    const float s = (float)((b->limit.left - m.x) / 12 + 1);
+    TlScrollTime(s, 0);
+    scrolled = true;
+  }
+  if (m.y <= b->limit.top && TlGetFirstRow() >= 1) {
+    TlScrollRows(1);
+    scrolled = true;
+  } else if (m.y >= b->limit.bottom && TlGetLastRow() < RowCount() - 1) {
+    TlScrollRows(-1);
+    scrolled = true;
+  }
+  if (!scrolled) return 0;
+  RedrawKeysAndCursor();
+  TlRefresh();
+  b->scrolled = true;
+  return 1;  // ends this pass: the band is drawn afresh from the moved anchor
+}
+
 // The rubber-band selection from the click point.
 int32_t RubberBand(const TlLayout& l, int32_t x, int32_t y, bool modifier) {
   RECT limit{l.keyLeft + 1, l.keys.top, l.keyRight, l.keys.bottom};
+  BandScroll scroll{limit, l.keyLeft, TlXToTime(x, l.keyLeft) + TlGetLeftTime(), TlRowAtY(y),
+                    (y - kTlHeaderHeight) % kTlRowHeight, false};
   RECT r{};
-  const int32_t status = TbDragRubberRect(&limit, x, y, 1, nullptr, nullptr, &r);
-  if (status) return status;
+  int32_t ax = x, ay = y;
+  for (int32_t pass = 0; pass < 100000; ++pass) {
+    scroll.scrolled = false;
+    const int32_t status = TbDragRubberRect(&limit, ax, ay, 1, BandStep, &scroll, &r);
+    if (status && !scroll.scrolled) return status;
+    if (!scroll.scrolled) break;
+    // The anchor where its time and row now stand.
+    ax = TlTimeToX(scroll.anchorTime - TlGetLeftTime(), l.keyLeft);
+    ay = RowTop(scroll.anchorRow) + scroll.anchorDy;
+    if (!Button()) {
+      POINT m{};
+      GetMouse(&m);
+      m = *TbPinPoint(&limit, m.x, m.y);
+      r = RECT{ax < m.x ? ax : m.x, ay < m.y ? ay : m.y, ax < m.x ? m.x : ax, ay < m.y ? m.y : ay};
+      break;
+    }
+  }
   if (r.right <= r.left || r.bottom <= r.top) return 0;
   const float left = TlGetLeftTime();
   const float t0 = TlXToTime(r.left, l.keyLeft) + left;

@@ -211,3 +211,32 @@ TEST_F(KeyAreaTest, RowScrollingStopsAtTheLastPage) {
 
 }  // namespace
 }  // namespace tl2
+
+namespace tl2 {
+namespace {
+
+TEST_F(KeyAreaTest, ARubberBandAtTheRightEdgeScrollsTheAxisAndKeepsItsStart) {
+  SceneObject* a = Add("a");
+  AnimKey early = Key(a, 1.0f, 0);
+  AnimKey late = Key(a, 12.0f, 1);
+  AnimKey later = Key(a, 40.0f, 2);
+  Open();
+  RECT keys{};
+  ASSERT_EQ(TlKeyAreaRect(&keys), 0);
+  const int32_t top = RowTop(0);
+  const int32_t x0 = TlTimeToX(0.5f, W() + 6);
+  // Held beyond the right edge: the axis moves on until 12 s is in view;
+  // then the band is closed inside the area.
+  std::vector<POINT> path = Stay({{x0, top + 2}}, 2);
+  for (int i = 0; i < 6; ++i) path.push_back({keys.right + 30, top + 12});
+  Drag(path);
+  const float left = TlGetLeftTime();
+  EXPECT_GT(left, 0.0f);
+  EXPECT_TRUE(EngKeyPicked(early));  // the band kept its start at 0.5 s
+  const bool lateInBand = 12.0f <= left + TlXToTime(keys.right, W() + 6);
+  EXPECT_EQ(EngKeyPicked(late) != 0, lateInBand);
+  EXPECT_FALSE(EngKeyPicked(later));
+}
+
+}  // namespace
+}  // namespace tl2
