@@ -239,3 +239,24 @@ TEST_F(RulerTest, LongTimesStayOnTheAxisAndTheBar) {
 
 }  // namespace
 }  // namespace tl2
+
+namespace tl2 {
+namespace {
+
+TEST_F(RulerTest, TheTimeCursorAtOneSecondStandsAtTheRulersX) {
+  Open();
+  float t = 1.0f;
+  NtfBroadcast(kTlEventTimeChanged, &t);
+  EXPECT_FLOAT_EQ(TlGetCursorTime(), 1.0f);
+  const int32_t x = W() + 75;
+  EXPECT_EQ(TlTimeToX(1.0f, W() + 7), x);
+  // The red line through the key area, and nothing red beside it.
+  EXPECT_EQ(Pixel(x, 150), 0xDD0000u);
+  EXPECT_NE(Pixel(x - 1, 150), 0xDD0000u);
+  EXPECT_NE(Pixel(x + 1, 150), 0xDD0000u);
+  EXPECT_TRUE(TlOnCursorMarker(x, 70));
+  EXPECT_FALSE(TlOnCursorMarker(x + 7, 70));
+}
+
+}  // namespace
+}  // namespace tl2
