@@ -685,6 +685,8 @@ int32_t DocSaveAs(int32_t rename) {
   const FileSpec previous = (*doc)->file;
   (*doc)->file = chosen;
   DocSaveState();
+  // The time line's rows go with the save under the new name too.
+  if (gDocHooks.saveTimeLineState) gDocHooks.saveTimeLineState(*doc);
   status = ScnWriteScene(*doc, nullptr);
   if (status == 0) {
     (*doc)->modified = 0;

@@ -337,4 +337,5 @@ void AppConnectShellHooks() {
   AppConnectShopHooks();
   AppConnectSmallDialogHooks();
   AppConnectRenderSettingsHooks();
+  AppConnectTimeLineHooks();
 }

@@ -1,0 +1,77 @@
+// The time line's road in the running program: command 32901 shows it, the
+// rows are the new scene's objects, a click in the ruler's lower band sets
+// the time cursor and the scene's time, and the scene is evaluated at that
+// time for the views.
+#include <gtest/gtest.h>
+
+#include "app/edit/tldoc.h"
+#include "app/edit/tlrows.h"
+#include "app/edit/tlruler.h"
+#include "app/edit/tlwin.h"
+#include "engine/keys.h"
+#include "engine/tree.h"
+#include "scene/dochooks.h"
+#include "scene/renderhooks.h"
+#include "tests/app/shell/commands/cmdfixture.h"
+
+namespace cmdtest {
+namespace {
+
+using TimeLineRoadTest = CommandTest;
+
+TEST_F(TimeLineRoadTest, TheCommandShowsTheTimeLineAndARulerClickMovesTheScene) {
+  // The connects are in place.
+  EXPECT_EQ(gDocHooks.saveTimeLineState, &TlSaveDocState);
+  EXPECT_EQ(gRenderHooks.idleTick, &TlIdleTick);
+  Command(32901);
+  ASSERT_NE(TlGetMacWindow(), nullptr);
+  HWND dialog = TlGetDialogWindow();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(TlIsVisible());
+  EXPECT_EQ(GetParent(dialog) ? GetParent(dialog) : GetWindow(dialog, GW_OWNER), FrameWindow());
+
+  // The new scene's first object, keyed at 0 and 1 s at two places.
+  SceneObject* o = EngGetSceneRoot();
+  ASSERT_NE(o, nullptr);
+  EngSetCurrentTime(0.0f);
+  o->transform.position.x = 0.0f;
+  ASSERT_EQ(EngSetKeyAtCurrentTime(o, kKeyAllChannels), 0);
+  EngSetCurrentTime(1.0f);
+  o->transform.position.x = 10.0f;
+  ASSERT_EQ(EngSetKeyAtCurrentTime(o, kKeyAllChannels), 0);
+  EngSetCurrentTime(0.0f);
+  TlRebuild();
+  int32_t row = -1;
+  TlFindRowOfObject(o, &row);
+  EXPECT_GE(row, 0);
+
+  const int32_t x = TlTimeToX(0.5f, TlGetNamesWidth() + 7);
+  ::SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 75));
+  ::SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(x, 75));
+  Pump();
+  EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.5f);
+  EXPECT_FLOAT_EQ(TlGetCursorTime(), 0.5f);
+  // The scene was evaluated at the new time: half way between the keys.
+  EXPECT_NEAR(o->transform.position.x, 5.0f, 0.5f);
+
+  // The preferences learn its place and visibility for the next start.
+  ASSERT_TRUE(gDocHooks.toolWindowState);
+  int32_t visible = 0;
+  RECT place{};
+  EXPECT_EQ(gDocHooks.toolWindowState(kToolWinTimeLine, &visible, &place), 0);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  EXPECT_EQ(visible, 1);
+  EXPECT_EQ(place.left, window.left);
+  EXPECT_EQ(place.bottom, window.bottom);
+
+  // Hidden with the command's road again: shown once more by the command.
+  TlHideWindow();
+  EXPECT_FALSE(TlIsVisible());
+  Command(32901);
+  EXPECT_TRUE(TlIsVisible());
+}
+
+}  // namespace
+}  // namespace cmdtest
