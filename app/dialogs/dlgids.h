@@ -33,3 +33,52 @@ enum : int {
   IDS_PROPS_TEXT_ENTRY = 299,
   IDS_PAGE_CAPTION_FIRST = 61642,
 };
+
+// Controls of the name page: the name, the type and parent labels and the
+// three flag check boxes.
+enum : int {
+  IDC_NAME_EDIT = 1213,
+  IDC_NAME_TYPE = 1005,
+  IDC_NAME_PARENT = 1080,
+  IDC_NAME_FLAG_SHOWN = 1054,
+  IDC_NAME_FLAG_10 = 1055,
+  IDC_NAME_FLAG_80 = 1056,
+};
+
+// Texts of the name page: the type labels and the parent of a top-level
+// object.
+enum : int {
+  IDS_TYPE_EXTRUDE = 118,
+  IDS_TYPE_LATHE = 108,
+  IDS_TYPE_LIGHT = 104,
+  IDS_TYPE_CAMERA = 103,
+  IDS_TYPE_OUTLINE = 109,
+  IDS_TYPE_TEXT = 110,
+  IDS_PARENT_NONE = 240,
+};
+
+// Controls of the light page.
+enum : int {
+  IDC_LIGHT_CONE = 1097,
+  IDC_LIGHT_CONE_TEXT = 1159,
+  IDC_LIGHT_EDGE = 1121,
+  IDC_LIGHT_EDGE_TEXT = 1160,
+  IDC_LIGHT_SHADOWS = 1158,
+  IDC_LIGHT_POINT = 1156,
+  IDC_LIGHT_SPOT = 1157,
+  IDC_LIGHT_INTENSITY = 1191,
+  IDC_LIGHT_INTENSITY_LABEL = 1192,
+  IDC_LIGHT_COLOUR = 1190,
+  IDC_LIGHT_CONE_LABEL = 1010,
+  IDC_LIGHT_LABEL_FIRST = 1178,
+  IDC_LIGHT_LABEL_LAST = 1184,
+};
+
+// The object picker: its template, the object list, the camera and light
+// combo, and the text of an empty scene.
+enum : int {
+  IDD_OBJECT_PICKER = 189,
+  IDC_PICK_OBJECTS = 1076,
+  IDC_PICK_SOURCES = 1107,
+  IDS_PICK_NO_OBJECTS = 256,
+};

@@ -14,6 +14,9 @@
 
 #include "app/dialogs/dlghlp.h"
 #include "app/dialogs/textpage.h"
+
+class CObjNamePage;
+class CLightPage;
 #include "scene/objedithooks.h"
 #include "suite/ui/tabdlg.h"
 
@@ -41,6 +44,10 @@ class CObjectPropsDlg : public CDlgHlp {
   void OnApply();
 
   CTextPage* TextPage() const { return m_textPage; }
+  CObjNamePage* NamePage() const { return m_namePage; }
+  CLightPage* LightPage() const { return m_lightPage; }
+  SceneObject* Object() const { return m_object; }
+  void* UndoSnapshot() const { return m_undoSnapshot; }
   TextDialogRecord* Record() const { return m_record; }
   BOOL IsTextMode() const { return m_textMode; }
   int PageCount() const { return m_pageCount; }
@@ -55,6 +62,14 @@ class CObjectPropsDlg : public CDlgHlp {
  private:
   // Makes an owned record for the edited object.
   void MakeTextRecord();
+  // Frees an owned record and the snapshot.
+  void ReleaseTextRecord();
+  // Refills 1120 with the scene's objects by name, the edited one selected.
+  void FillObjectList();
+  // Inserts the page of the table slot at the tab index.
+  void InsertPage(int index, int slot);
+  // Invalidates every view and redraws the out-of-date ones.
+  void RedrawViews();
   // The text page's part of apply and OK: a bevel change marks the text
   // page changed (always changed at OK in text mode), then it applies.
   void ApplyTextPage(bool atOk);
@@ -68,6 +83,9 @@ class CObjectPropsDlg : public CDlgHlp {
   int m_pageCount = 0;
   TabDlgPage m_pageTable[kPropPageCount] = {};
   CTextPage* m_textPage = nullptr;
+  CObjNamePage* m_namePage = nullptr;
+  CLightPage* m_lightPage = nullptr;
+  SceneObject* m_recordObject = nullptr;  // the object the text record is for
   bool m_running = false;
   int32_t m_changedWord = 0;
 };
