@@ -135,8 +135,15 @@ void ObjPickFillLists(SceneObject** a, SceneObject** b, HWND dialog) {
     ::SendMessageA(combo, CB_SETCURSEL, at, 0);
     ::SendMessageA(list, LB_SETCURSEL, curList, 0);
   }
+  // The source leaves the list; the target stays selected by its name, not
+  // by an index that the removal may have moved.
+  char target[150] = "";
+  int sel = (int)::SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (sel >= 0) ::SendMessageA(list, LB_GETTEXT, sel, (LPARAM)target);
   int own = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)source);
   if (own >= 0) ::SendMessageA(list, LB_DELETESTRING, own, 0);
+  if (sel >= 0 && own != sel)
+    ::SendMessageA(list, LB_SETCURSEL, ::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)target), 0);
 }
 
 BEGIN_MESSAGE_MAP(CObjPickDlg, CDialog)
@@ -154,7 +161,10 @@ BOOL CObjPickDlg::OnInitDialog() {
   ObjPickFillDialog(0, m_a, m_b, m_hWnd);
   HWND list = ::GetDlgItem(m_hWnd, IDC_PICK_OBJECTS);
   ::SetFocus(list);
-  if ((int)::SendMessageA(list, LB_SETCURSEL, 0, 0) < 0) {
+  // The entry the lists chose (the default target) stays selected; entry 0
+  // otherwise.  An empty list has nothing to pick.
+  int chosen = (int)::SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if ((int)::SendMessageA(list, LB_SETCURSEL, chosen >= 0 ? chosen : 0, 0) < 0) {
     WarnById(m_hWnd, IDS_PICK_NO_OBJECTS);
     EndDialog(IDCANCEL);
   }
@@ -173,11 +183,18 @@ void CObjPickDlg::OnSourceChange() {
   unsigned char name[33] = {};
   ToPascal(text, name);
   ObjPickFindByName(name, m_b);
+  // The list's choice is kept by its name: the new source may sit before
+  // it in the list, or the old source come back there.
+  char chosen[150] = "";
   int listSel = (int)::SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (listSel >= 0) ::SendMessageA(list, LB_GETTEXT, listSel, (LPARAM)chosen);
   ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
   ObjPickFillLists(m_a, m_b, m_hWnd);
-  ::SendMessageA(list, LB_SETCURSEL, listSel, 0);
+  if (listSel >= 0) {
+    int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)chosen);
+    ::SendMessageA(list, LB_SETCURSEL, at >= 0 ? at : listSel, 0);
+  }
 }
 
 void CObjPickDlg::OnOK() {
