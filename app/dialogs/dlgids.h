@@ -82,3 +82,16 @@ enum : int {
   IDC_PICK_SOURCES = 1107,
   IDS_PICK_NO_OBJECTS = 256,
 };
+
+// Controls and texts of the bevel page.
+enum : int {
+  IDC_BEVEL_BOTH = 1045,
+  IDC_BEVEL_BOX = 1083,
+  IDC_BEVEL_KIND = 1051,
+  IDC_BEVEL_DEPTH = 1190,
+  IDC_BEVEL_HEIGHT = 1191,
+  IDC_BEVEL_DEPTH_SPIN = 1016,
+  IDC_BEVEL_HEIGHT_SPIN = 1017,
+  IDS_BEVEL_KIND_FIRST = 10118,  // kinds 0 to 3
+  IDS_BEVEL_MIXED = 61612,
+};

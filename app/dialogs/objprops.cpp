@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/bevelpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objpropdlg.h"
@@ -56,6 +57,7 @@ CObjectPropsDlg::CObjectPropsDlg(SceneObject* object, TextDialogRecord* record, 
   if (!textMode) {
     m_namePage = new CObjNamePage(object, this);
     m_lightPage = new CLightPage(this);
+    m_bevelPage = new CBevelPage(this);
   }
   m_recordObject = record ? object : nullptr;
 }
@@ -69,6 +71,7 @@ CObjectPropsDlg::~CObjectPropsDlg() {
   delete m_textPage;
   delete m_namePage;
   delete m_lightPage;
+  delete m_bevelPage;
 }
 
 BOOL CObjectPropsDlg::OnInitDialog() {
@@ -82,6 +85,7 @@ BOOL CObjectPropsDlg::OnInitDialog() {
     page.proc = i == kPropPageText    ? &CTextPage::PageProc
                 : i == kPropPageName  ? &CObjNamePage::PageProc
                 : i == kPropPageLight ? &CLightPage::PageProc
+                : i == kPropPageBevel ? &CBevelPage::PageProc
                                       : &PlainPageProc;
     LoadStringA(instance, IDS_PAGE_CAPTION_FIRST + i, page.text, sizeof page.text);
   }
@@ -163,7 +167,10 @@ void CObjectPropsDlg::InsertPage(int index, int slot) {
   if (slot == kPropPageName) CObjNamePage::SetPending(m_namePage);
   if (slot == kPropPageText) CTextPage::SetPending(m_textPage);
   if (slot == kPropPageLight) CLightPage::SetPending(m_lightPage);
+  if (slot == kPropPageBevel) CBevelPage::SetPending(m_bevelPage);
   TabDlgInsertPage(m_hWnd, index, &m_pageTable[slot], instance, FALSE);
+  CBevelPage::SetPending(nullptr);
+  if (slot == kPropPageBevel && m_bevelPage) m_bevelPage->Init(m_object);
   CObjNamePage::SetPending(nullptr);
   CTextPage::SetPending(nullptr);
   CLightPage::SetPending(nullptr);
@@ -274,6 +281,11 @@ void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   bool textObject = m_textMode || (m_object && m_object->type == kObjText);
   if (!textObject) return;
   if (atOk && m_textMode) m_textPage->m_changed = 1;
+  if (!m_textMode && m_bevelPage && m_bevelPage->IsChanged() && m_record) {
+    // The glyphs are rebuilt with the record's bevel: the page's goes there.
+    m_record->bevel = m_bevelPage->Collect();
+    m_textPage->m_changed = 1;
+  }
   bool changed = m_textPage->IsChanged() != 0;
   m_textPage->Apply();
   if (m_textMode || !changed || !m_record || !m_object) return;
@@ -282,6 +294,14 @@ void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   TextApplyDialog(m_object, m_record, 1, m_undoSnapshot);
   m_undoSnapshot = nullptr;
   if (!atOk && gObjEditHooks.saveKeyLists) m_undoSnapshot = gObjEditHooks.saveKeyLists(m_object);
+}
+
+bool CObjectPropsDlg::ApplyBevelPage() {
+  if (m_textMode || !m_bevelPage || !m_object || m_object->type != kObjExtrude) return false;
+  bool changed = m_bevelPage->IsChanged() != 0;
+  int32_t status = m_bevelPage->Apply(m_object);
+  if (status) m_bevelStatus = status;
+  return changed;
 }
 
 void CObjectPropsDlg::RedrawViews() {
@@ -301,6 +321,7 @@ void CObjectPropsDlg::OnApply() {
   EnableApply(FALSE);
   if (m_namePage) m_namePage->Apply();
   if (m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->ApplyIfChanged();
+  ApplyBevelPage();
   ApplyTextPage(false);
   DocMarkModified();
   m_changedWord = 0;
@@ -321,6 +342,7 @@ void CObjectPropsDlg::OnOK() {
     return;
   }
   if (!m_textMode && m_namePage) m_namePage->Apply();
+  ApplyBevelPage();
   ApplyTextPage(true);
   if (!m_textMode && m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->Apply();
   DocMarkModified();

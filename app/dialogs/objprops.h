@@ -17,6 +17,7 @@
 
 class CObjNamePage;
 class CLightPage;
+class CBevelPage;
 #include "scene/objedithooks.h"
 #include "suite/ui/tabdlg.h"
 
@@ -46,6 +47,9 @@ class CObjectPropsDlg : public CDlgHlp {
   CTextPage* TextPage() const { return m_textPage; }
   CObjNamePage* NamePage() const { return m_namePage; }
   CLightPage* LightPage() const { return m_lightPage; }
+  CBevelPage* BevelPage() const { return m_bevelPage; }
+  // The status of the last bevel write (0 when none failed).
+  int32_t BevelStatus() const { return m_bevelStatus; }
   SceneObject* Object() const { return m_object; }
   void* UndoSnapshot() const { return m_undoSnapshot; }
   TextDialogRecord* Record() const { return m_record; }
@@ -73,6 +77,10 @@ class CObjectPropsDlg : public CDlgHlp {
   // The text page's part of apply and OK: a bevel change marks the text
   // page changed (always changed at OK in text mode), then it applies.
   void ApplyTextPage(bool atOk);
+  // The bevel of an extruded object is written by its page; a text
+  // object's goes into its text record (the glyphs are rebuilt with it).
+  // True when the bevel page had changes.
+  bool ApplyBevelPage();
 
   SceneObject* m_object;
   BOOL m_textMode;
@@ -85,6 +93,8 @@ class CObjectPropsDlg : public CDlgHlp {
   CTextPage* m_textPage = nullptr;
   CObjNamePage* m_namePage = nullptr;
   CLightPage* m_lightPage = nullptr;
+  CBevelPage* m_bevelPage = nullptr;
+  int32_t m_bevelStatus = 0;
   SceneObject* m_recordObject = nullptr;  // the object the text record is for
   bool m_running = false;
   int32_t m_changedWord = 0;
