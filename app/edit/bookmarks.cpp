@@ -11,6 +11,9 @@
 #include "mac/resources.h"
 #include "mac/strings.h"
 #include "platform/base/byteorder.h"
+#include "platform/user/controls.h"
+#include "platform/user/winmsg.h"
+#include "platform/user/winuser.h"
 #include "render/camera.h"
 
 BkmHooks gBkmHooks = {};
@@ -234,3 +237,40 @@ void BkmSyncViewName(View3D* v) {
 
 Bookmark BkmUpdateStandardViews() { return gList; }
 int16_t BkmKindMenuItem(int16_t) { return 0; }
+
+// --- The views dialog's bookmark combo box -------------------------------------
+
+namespace {
+HWND gDialogCombo = nullptr;
+// What the store reads of the combo's text.
+constexpr int kComboTextRead = 249;
+}  // namespace
+
+void BkmSetDialogCombo(void* comboWindow) { gDialogCombo = (HWND)comboWindow; }
+void* BkmDialogCombo() { return gDialogCombo; }
+
+int32_t BkmStoreFromDialog(View3D* v) {
+  if (!v || !gDialogCombo || !IsWindow(gDialogCombo)) return 0;
+  char text[kComboTextRead + 1] = "";
+  GetWindowTextA(gDialogCombo, text, sizeof text);
+  const size_t n = std::strlen(text);
+  if (n == 0) return 0;
+  Str255 name;
+  name[0] = (unsigned char)n;
+  std::memcpy(name + 1, text, n);
+  return BkmStoreView(name, v) == 0 ? 1 : 0;
+}
+
+int32_t BkmApplySelected(View3D* v, int32_t /*unused*/, DisplaySettings* out) {
+  if (!v || !gDialogCombo || !IsWindow(gDialogCombo)) return 0;
+  const LRESULT entry = SendMessageA(gDialogCombo, CB_GETCURSEL, 0, 0);
+  if (entry < 0) return 0;
+  const LRESULT len = SendMessageA(gDialogCombo, CB_GETLBTEXTLEN, (WPARAM)entry, 0);
+  if (len < 0 || len > 255) return 0;
+  char text[256] = "";
+  SendMessageA(gDialogCombo, CB_GETLBTEXT, (WPARAM)entry, (LPARAM)text);
+  Str255 name;
+  name[0] = (unsigned char)std::strlen(text);
+  std::memcpy(name + 1, text, name[0]);
+  return BkmApplyNamed(v, name, out);
+}

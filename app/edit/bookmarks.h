@@ -77,3 +77,18 @@ void BkmDeleteForView(View3D* view);
 void BkmSyncViewName(View3D* view);
 Bookmark BkmUpdateStandardViews();
 int16_t BkmKindMenuItem(int16_t kind);
+
+// --- The views dialog's bookmark combo box -------------------------------------
+// The combo box (a drop-down with an edit field) of the open views dialog;
+// the dialog names it while it is open and null when it closes.
+void BkmSetDialogCombo(void* comboWindow);
+void* BkmDialogCombo();
+// Stores the view under the combo's text (at most 249 characters read, the
+// name cut to 31 by BkmStoreView); 1 on success, 0 without a combo, with an
+// empty text or when the store failed.
+int32_t BkmStoreFromDialog(View3D* view);
+// Applies the bookmark of the combo's selected entry (BkmApplyNamed: the
+// view takes the name and its title is repainted even when no bookmark has
+// it); 1 with the settings in *out, 0 when no bookmark has the name or
+// nothing is selected.  The second argument is not read.
+int32_t BkmApplySelected(View3D* view, int32_t unused, DisplaySettings* out);

@@ -59,3 +59,7 @@ void AppConnectInteractionHooks();
 // The object properties dialog, the object picker and the bevel editor:
 // gObjEditHooks, gObjMenuHooks and the shell's light dialog.
 void AppConnectObjectPropsHooks();
+
+// The small dialogs (app/dialogs): the DXF import options, the numeric
+// transform dialog, the views host and the views dialog's bookmark commands.
+void AppConnectSmallDialogHooks();

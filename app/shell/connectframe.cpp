@@ -335,4 +335,5 @@ void AppConnectShellHooks() {
   AppConnectCameraHooks();
   AppConnectInteractionHooks();
   AppConnectObjectPropsHooks();
+  AppConnectSmallDialogHooks();
 }

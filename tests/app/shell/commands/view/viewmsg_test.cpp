@@ -222,6 +222,8 @@ TEST_F(ViewInputTest, ADroppedDxfIsImportedWithoutAsking) {
     ++gChooseFile;
     return 0;
   };
+  // The import's options are accepted as they stand.
+  gDxfHooks.optionsDialog = [](DxfOptions*) -> int32_t { return 0; };
   const int before = CountChain(EngGetSceneRoot());
   RECT r{};
   ::GetWindowRect(view_->m_hWnd, &r);

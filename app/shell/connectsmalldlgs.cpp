@@ -1,0 +1,119 @@
+// The application's small dialogs in the lower layers' hook tables: the DXF
+// import options, the numeric transform dialog with its pages' data
+// exchange, the views host, and the views dialog's bookmark commands; the
+// scene frame's rollup manager with its tool rollup, and the floating
+// palette's group with the surfaces rollup.
+#include "app/dialogs/dxfopts.h"
+#include "app/dialogs/scenerollup.h"
+#include "app/dialogs/srflibhooks.h"
+#include "app/dialogs/surfrollup.h"
+#include "app/dialogs/trfdlg.h"
+#include "app/dialogs/viewsdlghost.h"
+#include "app/edit/bookmarks.h"
+#include "app/edit/viewsdlg.h"
+#include "app/edit/vwcamera.h"
+#include "app/edit/vwtransform.h"
+#include "app/shell/connect.h"
+#include "app/shell/floatpal.h"
+#include "app/shell/vexaapp.h"
+#include "platform/mfc/frame.h"
+#include "platform/user/winuser.h"
+#include "scene/dxfhooks.h"
+
+namespace {
+
+int32_t ApplySelectedBookmark(View3D* view, DisplaySettings* out) { return BkmApplySelected(view, 0, out); }
+
+// The camera command answers 0 for a stored bookmark, else an error.
+int32_t StoreBookmarkFromDialog(View3D* view) { return BkmStoreFromDialog(view) ? 0 : -1; }
+
+// The floating palette's group: one group of its own, floating, holding
+// the surfaces rollup.
+constexpr int kPaletteGroupId = kSurfacesRollupId;
+
+WRollupManager* MakeRollupManager(CFrameWnd* frame) {
+  auto* manager = new CSceneRollupManager(frame);
+  manager->MakeGroups();
+  return manager;
+}
+
+int32_t ToolRollupExists() { return AppRollupManager && AppRollupManager->FindRollup(kSceneToolRollupId) ? 1 : 0; }
+
+void CreateToolRollup() {
+  if (AppRollupManager && !AppRollupManager->FindRollup(kSceneToolRollupId)) SceneMakeToolRollup(AppRollupManager);
+}
+
+HWND CreateGroupRollup(HWND frame) {
+  if (!AppRollupManager) return nullptr;
+  WGroup* group = AppRollupManager->FindGroup(kPaletteGroupId);
+  if (!group) {
+    group = new WGroup(AppRollupManager, CWnd::FromHandle(frame), kPaletteGroupId, 0, FALSE, FALSE, 0, 1, 2);
+    AppRollupManager->AddGroup(group, -1);
+  }
+  WRollup* rollup = AppRollupManager->FindRollup(kSurfacesRollupId);
+  if (!rollup) {
+    rollup = new CSurfacesRollup(group);
+    if (!AppRollupManager->AttachRollup(rollup, kPaletteGroupId)) {
+      delete rollup;
+      return nullptr;
+    }
+  }
+  if (!AppRollupManager->OpenRollup(group, rollup, TRUE, 0)) return nullptr;
+  return group->m_hWnd;
+}
+
+void DestroyGroupRollup(HWND) {
+  if (!AppRollupManager) return;
+  if (WGroup* group = AppRollupManager->FindGroup(kPaletteGroupId)) {
+    AppRollupManager->RemoveGroup(group);
+    delete group;
+  }
+}
+
+int32_t RollupManagerExists() { return AppRollupManager ? 1 : 0; }
+
+void ShowThroughManager(int32_t id) {
+  if (AppRollupManager) AppRollupManager->ShowRollup(id, TRUE, 0, FALSE, 0, 0);
+}
+
+void DetachFromGroup(HWND) {
+  if (AppRollupManager) AppRollupManager->DetachRollup(kSurfacesRollupId);
+}
+
+void PaletteControls(HWND, HWND* combo, HWND* list, HWND* third) {
+  HWND rollup = AppRollupManager ? AppRollupManager->GetRollupWindow(kSurfacesRollupId) : nullptr;
+  if (!rollup || !::IsWindow(rollup)) return;
+  *combo = ::GetDlgItem(rollup, IDC_SURF_LIBRARY);
+  *list = ::GetDlgItem(rollup, IDC_SURF_LIST);
+  *third = ::GetDlgItem(rollup, IDC_SURF_APPLY);
+}
+
+void AddLibraryFiles(HWND combo) {
+  if (gSrfLibHooks.fillFileCombo) gSrfLibHooks.fillFileCombo(combo);
+}
+
+}  // namespace
+
+void AppConnectSmallDialogHooks() {
+  AppStartHooks start = AppGetStartHooks();
+  start.makeRollupManager = MakeRollupManager;
+  start.toolRollupExists = ToolRollupExists;
+  start.createToolRollup = CreateToolRollup;
+  AppSetStartHooks(&start);
+  TbFloaterHooks floater{};
+  floater.createGroupRollup = CreateGroupRollup;
+  floater.destroyGroupRollup = DestroyGroupRollup;
+  floater.rollupManagerExists = RollupManagerExists;
+  floater.showThroughManager = ShowThroughManager;
+  floater.detachFromGroup = DetachFromGroup;
+  floater.controls = PaletteControls;
+  floater.addLibraryFiles = AddLibraryFiles;
+  TbSetFloaterHooks(&floater);
+  gSurfacesRollupHooks.refreshPalette = TbRefreshFloatingPalette;
+  gDxfHooks.optionsDialog = DxfOptionsDialogRun;
+  gTrfHooks.runDialog = TrfRunDialog;
+  gTrfHooks.exchange = CSettingsTabDlg::Exchange;
+  gViewsDlgHooks.runDialog = ViewsRunDialog;
+  gVwCameraHooks.applySelectedBookmark = ApplySelectedBookmark;
+  gVwCameraHooks.storeBookmarkFromDialog = StoreBookmarkFromDialog;
+}
