@@ -95,3 +95,17 @@ enum : int {
   IDS_BEVEL_KIND_FIRST = 10118,  // kinds 0 to 3
   IDS_BEVEL_MIXED = 61612,
 };
+
+// Controls, timer and texts of the surface page.
+enum : int {
+  IDC_SURFPAGE_LIBWINDOW = 1099,
+  IDC_SURFPAGE_ENV = 1130,
+  IDC_SURFPAGE_PREVIEW = 1083,
+  IDC_SURFPAGE_LIST = 1077,
+  IDC_SURFPAGE_FILES = 1019,
+  kSurfPageTimer = 9776,
+  kSurfPageTimerPeriod = 10,
+  IDS_SURFPAGE_NONE = 143,
+  IDS_SURFPAGE_PARENT = 144,
+  IDS_SURFPAGE_UNREADABLE = 179,
+};

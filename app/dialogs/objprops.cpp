@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dlgids.h"
 #include "app/dialogs/bevelpage.h"
+#include "app/dialogs/surfpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objpropdlg.h"
@@ -58,6 +59,7 @@ CObjectPropsDlg::CObjectPropsDlg(SceneObject* object, TextDialogRecord* record, 
     m_namePage = new CObjNamePage(object, this);
     m_lightPage = new CLightPage(this);
     m_bevelPage = new CBevelPage(this);
+    m_surfacePage = new CSurfacePage(this);
   }
   m_recordObject = record ? object : nullptr;
 }
@@ -72,6 +74,7 @@ CObjectPropsDlg::~CObjectPropsDlg() {
   delete m_namePage;
   delete m_lightPage;
   delete m_bevelPage;
+  delete m_surfacePage;
 }
 
 BOOL CObjectPropsDlg::OnInitDialog() {
@@ -86,6 +89,7 @@ BOOL CObjectPropsDlg::OnInitDialog() {
                 : i == kPropPageName  ? &CObjNamePage::PageProc
                 : i == kPropPageLight ? &CLightPage::PageProc
                 : i == kPropPageBevel ? &CBevelPage::PageProc
+                : i == kPropPageSurface ? &CSurfacePage::PageProc
                                       : &PlainPageProc;
     LoadStringA(instance, IDS_PAGE_CAPTION_FIRST + i, page.text, sizeof page.text);
   }
@@ -168,8 +172,11 @@ void CObjectPropsDlg::InsertPage(int index, int slot) {
   if (slot == kPropPageText) CTextPage::SetPending(m_textPage);
   if (slot == kPropPageLight) CLightPage::SetPending(m_lightPage);
   if (slot == kPropPageBevel) CBevelPage::SetPending(m_bevelPage);
+  if (slot == kPropPageSurface) CSurfacePage::SetPending(m_surfacePage);
   TabDlgInsertPage(m_hWnd, index, &m_pageTable[slot], instance, FALSE);
   CBevelPage::SetPending(nullptr);
+  CSurfacePage::SetPending(nullptr);
+  if (slot == kPropPageSurface && m_surfacePage) m_surfacePage->Init(m_object);
   if (slot == kPropPageBevel && m_bevelPage) m_bevelPage->Init(m_object);
   CObjNamePage::SetPending(nullptr);
   CTextPage::SetPending(nullptr);
@@ -296,6 +303,12 @@ void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   if (!atOk && gObjEditHooks.saveKeyLists) m_undoSnapshot = gObjEditHooks.saveKeyLists(m_object);
 }
 
+bool CObjectPropsDlg::HasSurfacePage() const {
+  if (m_textMode || !m_surfacePage || !m_object) return false;
+  int16_t t = m_object->type;
+  return t == kObjExtrude || t == kObjLathe || t == kObjSkin || t == kObjMesh || t == kObjText;
+}
+
 bool CObjectPropsDlg::ApplyBevelPage() {
   if (m_textMode || !m_bevelPage || !m_object || m_object->type != kObjExtrude) return false;
   bool changed = m_bevelPage->IsChanged() != 0;
@@ -323,10 +336,17 @@ void CObjectPropsDlg::OnApply() {
   if (m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->ApplyIfChanged();
   ApplyBevelPage();
   ApplyTextPage(false);
+  if (HasSurfacePage()) m_surfacePage->Apply();
   DocMarkModified();
   m_changedWord = 0;
+  if (HasSurfacePage()) m_surfacePage->StopTimer();
   RedrawViews();
   ::SetCursor(old);
+  if (HasSurfacePage()) {
+    m_surfacePage->RedrawPreview();
+    // The timer runs only while the page is shown.
+    if (::IsWindowVisible(m_surfacePage->m_hWnd)) m_surfacePage->RestartTimer();
+  }
   FillObjectList();
   VwUpdateSelectionMarks();
 }
@@ -344,6 +364,7 @@ void CObjectPropsDlg::OnOK() {
   if (!m_textMode && m_namePage) m_namePage->Apply();
   ApplyBevelPage();
   ApplyTextPage(true);
+  if (HasSurfacePage()) m_surfacePage->Apply();
   if (!m_textMode && m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->Apply();
   DocMarkModified();
   m_changedWord = 0;

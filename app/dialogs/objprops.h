@@ -18,6 +18,7 @@
 class CObjNamePage;
 class CLightPage;
 class CBevelPage;
+class CSurfacePage;
 #include "scene/objedithooks.h"
 #include "suite/ui/tabdlg.h"
 
@@ -48,6 +49,7 @@ class CObjectPropsDlg : public CDlgHlp {
   CObjNamePage* NamePage() const { return m_namePage; }
   CLightPage* LightPage() const { return m_lightPage; }
   CBevelPage* BevelPage() const { return m_bevelPage; }
+  CSurfacePage* SurfacePage() const { return m_surfacePage; }
   // The status of the last bevel write (0 when none failed).
   int32_t BevelStatus() const { return m_bevelStatus; }
   SceneObject* Object() const { return m_object; }
@@ -74,6 +76,8 @@ class CObjectPropsDlg : public CDlgHlp {
   void InsertPage(int index, int slot);
   // Invalidates every view and redraws the out-of-date ones.
   void RedrawViews();
+  // Types 7, 8, 14, 15 and 16 have a surface page.
+  bool HasSurfacePage() const;
   // The text page's part of apply and OK: a bevel change marks the text
   // page changed (always changed at OK in text mode), then it applies.
   void ApplyTextPage(bool atOk);
@@ -94,6 +98,7 @@ class CObjectPropsDlg : public CDlgHlp {
   CObjNamePage* m_namePage = nullptr;
   CLightPage* m_lightPage = nullptr;
   CBevelPage* m_bevelPage = nullptr;
+  CSurfacePage* m_surfacePage = nullptr;
   int32_t m_bevelStatus = 0;
   SceneObject* m_recordObject = nullptr;  // the object the text record is for
   bool m_running = false;
