@@ -13,6 +13,7 @@
 #include "mac/cursors.h"
 #include "mac/memory.h"
 #include "mac/ports.h"
+#include "scene/objmenu.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
@@ -158,8 +159,15 @@ EngStatus PropDlgApplyRecord(ObjEditRecord* record, ConstStr255Param name, Scene
   std::memset(record->name, 0, sizeof record->name);
   std::memcpy(record->name, name, (size_t)(name[0] > kNameLimit ? kNameLimit : name[0]) + 1);
   if (name[0] > kNameLimit) record->name[0] = kNameLimit;
+  // The object-name menus follow a new name (the record writers leave them).
+  Str255 before = {};
+  std::memcpy(before, object->name, sizeof object->name);
+  auto followMenus = [&] {
+    if (std::memcmp(before, object->name, (size_t)before[0] + 1) != 0) MenuReplaceObjectItem(before, object->name);
+  };
   if (direct) {
     ObjRecordToObject(object, record, 1);
+    followMenus();
     return 0;
   }
   Handle change = nullptr;
@@ -176,5 +184,6 @@ EngStatus PropDlgApplyRecord(ObjEditRecord* record, ConstStr255Param name, Scene
   h->time = EngGetCurrentTime();
   EngStatus status = ObjApplyRecord(h, kUndoObjectProperties, 1);
   DisposeHandle(change);
+  if (status == 0) followMenus();
   return status;
 }
