@@ -1,6 +1,7 @@
 // The object properties dialog, the object picker and the bevel editor in
 // the hook tables of the object commands, the object menu and the views.
 #include "app/dialogs/bevelpage.h"
+#include "app/dialogs/macitems.h"
 #include "app/dialogs/objpicker.h"
 #include "app/dialogs/objpropdlg.h"
 #include "app/shell/cmdhooks.h"
@@ -34,6 +35,8 @@ int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsD
 }  // namespace
 
 void AppConnectObjectPropsHooks() {
+  // The item-drawing procedures of the Macintosh-style dialogs, once.
+  MacDlgInstallCallbacks();
   gObjEditHooks.lightDlgRun = RunProperties;
   gObjEditHooks.runPropertiesDialog = RunProperties;
   gObjMenuHooks.propertiesDialog = MenuProperties;

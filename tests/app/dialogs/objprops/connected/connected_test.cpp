@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
 #include "app/shell/cmdhooks.h"
@@ -51,6 +52,7 @@ TEST_F(ConnectedPropsTest, TheStartUpFillsTheHooks) {
   EXPECT_NE(gObjMenuHooks.objectDialog, nullptr);
   EXPECT_NE(gObjMenuHooks.swatchDialog, nullptr);
   EXPECT_NE(gShellCmdHooks.lightDialogRun, nullptr);
+  EXPECT_EQ(MacDlgProc(kMacDlgProcDefaultOutline), &MacDlgDrawDefaultOutline);
   BevelParams mixed = {-1, 1, 0.05f, 0.5f};
   EXPECT_EQ(gObjMenuHooks.swatchDialog(&mixed), 0);
 }
