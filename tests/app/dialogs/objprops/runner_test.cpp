@@ -139,9 +139,10 @@ TEST_F(RunnerTest, CancelAfterTogglesChangesNothing) {
   const int16_t shown = box->shown;
   Probe() = [&](HWND dialog) {
     HWND page = Dialog(dialog)->NamePage()->m_hWnd;
+    const uint8_t loaded = PropDlgRecord()->flagsA;
     for (int id : {IDC_NAME_FLAG_SHOWN, IDC_NAME_FLAG_10, IDC_NAME_FLAG_80})
       SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(page, id));
-    EXPECT_NE(PropDlgRecord()->flagsA, (uint8_t)(flags & ~0x08 | (shown ? 0x08 : 0)));
+    EXPECT_EQ(PropDlgRecord()->flagsA, (uint8_t)(loaded ^ 0x98));
     // Toggling enabled Apply.
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROPS_APPLY)));
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -98,9 +98,13 @@ TEST(MacItemsTest, TheDefaultOutlineFramesTheGrownItemWithAThickPen) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) inside += dark(x, y);
   EXPECT_GT(inside, 0);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      if (x >= 4 || y >= 4) EXPECT_FALSE(dark(x, y)) << x << "," << y;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (x >= 4 || y >= 4) {
+        EXPECT_FALSE(dark(x, y)) << x << "," << y;
+      }
+    }
+  }
   UnlockPixels(pm);
   DisposeGWorld(port);
 }
