@@ -377,3 +377,31 @@ TEST_F(RunnerTest, TextObjectsShowFourPagesAndEachGetsItsOwnRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font of the last applied text page opens the next one, in object
+// mode as in text mode.
+TEST_F(RunnerTest, TheLastTextFontOpensATextObjectsPage) {
+  SceneObject* t = NewText("Hi");
+  ASSERT_NE(t, nullptr);
+  LastTextFont = LastTextFontRecord{};
+  std::strcpy(LastTextFont.faceName, "DejaVu Sans");
+  LastTextFont.weight = FW_BOLD;
+  std::string face;
+  LONG weight = 0;
+  Probe() = [&](HWND dialog) {
+    TextDialogRecord* r = Dialog(dialog)->Record();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->font, nullptr);
+    face = r->font->font.lfFaceName;
+    weight = r->font->font.lfWeight;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  ObjPropsDlgRun(t, 0, nullptr);
+  LastTextFont = LastTextFontRecord{};
+  EXPECT_EQ(face, "DejaVu Sans");
+  EXPECT_EQ(weight, FW_BOLD);
+}
+
+}  // namespace
