@@ -33,3 +33,79 @@ enum : int {
   IDS_PROPS_TEXT_ENTRY = 299,
   IDS_PAGE_CAPTION_FIRST = 61642,
 };
+
+// Controls of the name page: the name, the type and parent labels and the
+// three flag check boxes.
+enum : int {
+  IDC_NAME_EDIT = 1213,
+  IDC_NAME_TYPE = 1005,
+  IDC_NAME_PARENT = 1080,
+  IDC_NAME_FLAG_SHOWN = 1054,
+  IDC_NAME_FLAG_10 = 1055,
+  IDC_NAME_FLAG_80 = 1056,
+};
+
+// Texts of the name page: the type labels and the parent of a top-level
+// object.
+enum : int {
+  IDS_TYPE_EXTRUDE = 118,
+  IDS_TYPE_LATHE = 108,
+  IDS_TYPE_LIGHT = 104,
+  IDS_TYPE_CAMERA = 103,
+  IDS_TYPE_OUTLINE = 109,
+  IDS_TYPE_TEXT = 110,
+  IDS_PARENT_NONE = 240,
+};
+
+// Controls of the light page.
+enum : int {
+  IDC_LIGHT_CONE = 1097,
+  IDC_LIGHT_CONE_TEXT = 1159,
+  IDC_LIGHT_EDGE = 1121,
+  IDC_LIGHT_EDGE_TEXT = 1160,
+  IDC_LIGHT_SHADOWS = 1158,
+  IDC_LIGHT_POINT = 1156,
+  IDC_LIGHT_SPOT = 1157,
+  IDC_LIGHT_INTENSITY = 1191,
+  IDC_LIGHT_INTENSITY_LABEL = 1192,
+  IDC_LIGHT_COLOUR = 1190,
+  IDC_LIGHT_CONE_LABEL = 1010,
+  IDC_LIGHT_LABEL_FIRST = 1178,
+  IDC_LIGHT_LABEL_LAST = 1184,
+};
+
+// The object picker: its template, the object list, the camera and light
+// combo, and the text of an empty scene.
+enum : int {
+  IDD_OBJECT_PICKER = 189,
+  IDC_PICK_OBJECTS = 1076,
+  IDC_PICK_SOURCES = 1107,
+  IDS_PICK_NO_OBJECTS = 256,
+};
+
+// Controls and texts of the bevel page.
+enum : int {
+  IDC_BEVEL_BOTH = 1045,
+  IDC_BEVEL_BOX = 1083,
+  IDC_BEVEL_KIND = 1051,
+  IDC_BEVEL_DEPTH = 1190,
+  IDC_BEVEL_HEIGHT = 1191,
+  IDC_BEVEL_DEPTH_SPIN = 1016,
+  IDC_BEVEL_HEIGHT_SPIN = 1017,
+  IDS_BEVEL_KIND_FIRST = 10118,  // kinds 0 to 3
+  IDS_BEVEL_MIXED = 61612,
+};
+
+// Controls, timer and texts of the surface page.
+enum : int {
+  IDC_SURFPAGE_LIBWINDOW = 1099,
+  IDC_SURFPAGE_ENV = 1130,
+  IDC_SURFPAGE_PREVIEW = 1083,
+  IDC_SURFPAGE_LIST = 1077,
+  IDC_SURFPAGE_FILES = 1019,
+  kSurfPageTimer = 9776,
+  kSurfPageTimerPeriod = 10,
+  IDS_SURFPAGE_NONE = 143,
+  IDS_SURFPAGE_PARENT = 144,
+  IDS_SURFPAGE_UNREADABLE = 179,
+};

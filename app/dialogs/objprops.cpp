@@ -3,8 +3,20 @@
 #include "app/dialogs/objprops.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/bevelpage.h"
+#include "app/dialogs/surfpage.h"
+#include "app/dialogs/lightpage.h"
+#include "app/dialogs/namepage.h"
+#include "app/dialogs/objpropdlg.h"
+#include "app/edit/vwmarks.h"
+#include "app/edit/vwredraw.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "mac/ports.h"
+#include "render/view.h"
 #include "mac/appstate.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/mfc/app.h"
@@ -40,9 +52,16 @@ END_MESSAGE_MAP()
 
 CObjectPropsDlg::CObjectPropsDlg(SceneObject* object, TextDialogRecord* record, CWnd* pParentWnd, BOOL textMode)
     : CDlgHlp(IDD_OBJECT_PROPS, pParentWnd), m_object(object), m_textMode(textMode), m_record(record) {
-  // The text page exists in both modes; the name, surface, bevel and light
-  // pages of object mode join it with their classes.
+  // The text page exists in both modes; the name and light pages only in
+  // object mode.
   m_textPage = new CTextPage(this);
+  if (!textMode) {
+    m_namePage = new CObjNamePage(object, this);
+    m_lightPage = new CLightPage(this);
+    m_bevelPage = new CBevelPage(this);
+    m_surfacePage = new CSurfacePage(this);
+  }
+  m_recordObject = record ? object : nullptr;
 }
 
 CObjectPropsDlg::~CObjectPropsDlg() {
@@ -52,6 +71,10 @@ CObjectPropsDlg::~CObjectPropsDlg() {
   }
   FreeSnapshot(m_undoSnapshot);
   delete m_textPage;
+  delete m_namePage;
+  delete m_lightPage;
+  delete m_bevelPage;
+  delete m_surfacePage;
 }
 
 BOOL CObjectPropsDlg::OnInitDialog() {
@@ -62,7 +85,12 @@ BOOL CObjectPropsDlg::OnInitDialog() {
     TabDlgPage& page = m_pageTable[i];
     page = TabDlgPage{};
     page.templateId = kTemplates[i];
-    page.proc = i == kPropPageText ? &CTextPage::PageProc : &PlainPageProc;
+    page.proc = i == kPropPageText    ? &CTextPage::PageProc
+                : i == kPropPageName  ? &CObjNamePage::PageProc
+                : i == kPropPageLight ? &CLightPage::PageProc
+                : i == kPropPageBevel ? &CBevelPage::PageProc
+                : i == kPropPageSurface ? &CSurfacePage::PageProc
+                                      : &PlainPageProc;
     LoadStringA(instance, IDS_PAGE_CAPTION_FIRST + i, page.text, sizeof page.text);
   }
   CDlgHlp::OnInitDialog();
@@ -73,6 +101,8 @@ BOOL CObjectPropsDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
+  // Messages of the runner (a refused name) are owned by this window.
+  if (GrafPort* port = PropDlgPort()) TbAttachPortWindow(port, this, m_hWnd);
   TabDlgShowSelectedPage(m_hWnd);
 
   BOOL focusSet = FALSE;
@@ -96,6 +126,7 @@ BOOL CObjectPropsDlg::OnInitDialog() {
       focusSet = m_textPage->m_hWnd != nullptr;
     }
   } else {
+    FillObjectList();
     OnObjectSelect();
   }
   ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_CONTEXTHELP);
@@ -114,12 +145,128 @@ void CObjectPropsDlg::OnTabChange(NMHDR*, LRESULT* result) {
   *result = 0;
 }
 
+void CObjectPropsDlg::FillObjectList() {
+  if (m_textMode || !m_hWnd) return;
+  HWND list = ::GetDlgItem(m_hWnd, IDC_PROPS_OBJECTS);
+  ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
+  SceneObject** objects = nullptr;
+  int32_t count = 0;
+  if (EngObjectArray(EngGetSceneRoot(), &objects, &count, 1, 1) != 0 || !objects) count = 0;
+  int selected = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    char name[33] = "";
+    size_t n = objects[i]->name[0] > 31 ? 31 : objects[i]->name[0];
+    std::memcpy(name, objects[i]->name + 1, n);
+    name[n] = 0;
+    ::SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)name);
+    if (m_object && std::memcmp(objects[i]->name, m_object->name, (size_t)m_object->name[0] + 1) == 0)
+      selected = (int)i;
+  }
+  if (objects) EngFreeObjectArray(objects);
+  ::SendMessageA(list, CB_SETCURSEL, selected, 0);
+}
+
+void CObjectPropsDlg::InsertPage(int index, int slot) {
+  HINSTANCE instance = AfxGetResourceHandle();
+  if (slot == kPropPageName) CObjNamePage::SetPending(m_namePage);
+  if (slot == kPropPageText) CTextPage::SetPending(m_textPage);
+  if (slot == kPropPageLight) CLightPage::SetPending(m_lightPage);
+  if (slot == kPropPageBevel) CBevelPage::SetPending(m_bevelPage);
+  if (slot == kPropPageSurface) CSurfacePage::SetPending(m_surfacePage);
+  TabDlgInsertPage(m_hWnd, index, &m_pageTable[slot], instance, FALSE);
+  CBevelPage::SetPending(nullptr);
+  CSurfacePage::SetPending(nullptr);
+  if (slot == kPropPageSurface && m_surfacePage) m_surfacePage->Init(m_object);
+  if (slot == kPropPageBevel && m_bevelPage) m_bevelPage->Init(m_object);
+  CObjNamePage::SetPending(nullptr);
+  CTextPage::SetPending(nullptr);
+  CLightPage::SetPending(nullptr);
+}
+
 void CObjectPropsDlg::OnObjectSelect() {
-  // The pages of a scene object (name, surface, bevel, light) are not built
-  // yet: object mode shows no page.  What it will do first: no Apply, the
-  // members read in.
   EnableApply(FALSE);
   UpdateData(TRUE);
+  if (m_textMode || !m_hWnd) return;
+  HWND list = ::GetDlgItem(m_hWnd, IDC_PROPS_OBJECTS);
+  int sel = (int)::SendMessageA(list, CB_GETCURSEL, 0, 0);
+  if (sel >= 0) {
+    char text[64] = "";
+    ::SendMessageA(list, CB_GETLBTEXT, sel, (LPARAM)text);
+    unsigned char name[33] = {};
+    size_t n = std::strlen(text) > 31 ? 31 : std::strlen(text);
+    name[0] = (unsigned char)n;
+    std::memcpy(name + 1, text, n);
+    SceneObject* found = nullptr;
+    if (EngFindObjectByName(name, &found) == 0 && found) m_object = found;
+  }
+
+  HWND tabs = ::GetDlgItem(m_hWnd, IDC_PROPS_TABS);
+  TabCtrl_DeleteAllItems(tabs);
+  TabDlgDestroy(m_hWnd);
+  HINSTANCE instance = AfxGetResourceHandle();
+  if (!TabDlgInit(m_hWnd, m_pageTable, 0, 0, instance, IDC_PROPS_TABS)) return;
+  TabDlgShowSelectedPage(m_hWnd);
+  m_pageCount = 0;
+  if (!m_object) return;
+
+  InsertPage(0, kPropPageName);
+  if (m_namePage) m_namePage->Load(m_object);
+  int count = 1;
+  switch (m_object->type) {
+    case kObjExtrude:
+      InsertPage(1, kPropPageSurface);
+      InsertPage(2, kPropPageBevel);
+      count = 3;
+      break;
+    case kObjLathe:
+    case kObjSkin:
+    case kObjMesh:
+      InsertPage(1, kPropPageSurface);
+      count = 2;
+      break;
+    case kObjLight:
+      InsertPage(1, kPropPageLight);
+      if (m_lightPage) m_lightPage->LoadObject(m_object);
+      count = 2;
+      break;
+    case kObjCamera:
+      break;
+    case kObjText:
+      InsertPage(1, kPropPageText);
+      InsertPage(2, kPropPageSurface);
+      InsertPage(3, kPropPageBevel);
+      // The text record belongs to one object: another text object gets a
+      // record and a key-list snapshot of its own, else the first object's
+      // text, font and snapshot would be applied to it.
+      if (!m_record || m_recordObject != m_object) {
+        ReleaseTextRecord();
+        MakeTextRecord();
+      } else if (!m_undoSnapshot && gObjEditHooks.saveKeyLists) {
+        m_undoSnapshot = gObjEditHooks.saveKeyLists(m_object);
+      }
+      m_textPage->Load(m_record);
+      count = 4;
+      break;
+    default:
+      // Primitives and booleans: the name page alone, not selected.
+      m_pageCount = 1;
+      return;
+  }
+  TabCtrl_SetCurSel(tabs, 0);
+  TabDlgShowSelectedPage(m_hWnd);
+  m_pageCount = count;
+}
+
+void CObjectPropsDlg::ReleaseTextRecord() {
+  if (m_ownsRecord) {
+    delete m_ownedFont;
+    delete m_record;
+  }
+  m_ownedFont = nullptr;
+  m_record = nullptr;
+  m_ownsRecord = false;
+  m_recordObject = nullptr;
+  FreeSnapshot(m_undoSnapshot);
 }
 
 void CObjectPropsDlg::EnableApply(BOOL on) {
@@ -132,35 +279,98 @@ void CObjectPropsDlg::MakeTextRecord() {
   m_ownedFont = new TextFontBlock{};
   m_record = new TextDialogRecord{};
   m_ownsRecord = true;
+  m_recordObject = m_object;
   TextObjectDefaults(m_object, m_record, m_ownedFont);
 }
 
 void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   if (!m_textPage) return;
-  // The bevel page joins here with its changed flag: a bevel change makes
-  // the text page rebuild the glyphs.
+  bool textObject = m_textMode || (m_object && m_object->type == kObjText);
+  if (!textObject) return;
   if (atOk && m_textMode) m_textPage->m_changed = 1;
+  if (!m_textMode && m_bevelPage && m_bevelPage->IsChanged() && m_record) {
+    // The glyphs are rebuilt with the record's bevel: the page's goes there.
+    m_record->bevel = m_bevelPage->Collect();
+    m_textPage->m_changed = 1;
+  }
+  bool changed = m_textPage->IsChanged() != 0;
   m_textPage->Apply();
+  if (m_textMode || !changed || !m_record || !m_object) return;
+  // The edited record rebuilds the text group; the snapshot went to the
+  // undo step, so a new one is taken for the next apply.
+  TextApplyDialog(m_object, m_record, 1, m_undoSnapshot);
+  m_undoSnapshot = nullptr;
+  if (!atOk && gObjEditHooks.saveKeyLists) m_undoSnapshot = gObjEditHooks.saveKeyLists(m_object);
+}
+
+bool CObjectPropsDlg::HasSurfacePage() const {
+  if (m_textMode || !m_surfacePage || !m_object) return false;
+  int16_t t = m_object->type;
+  return t == kObjExtrude || t == kObjLathe || t == kObjSkin || t == kObjMesh || t == kObjText;
+}
+
+bool CObjectPropsDlg::ApplyBevelPage() {
+  if (m_textMode || !m_bevelPage || !m_object || m_object->type != kObjExtrude) return false;
+  bool changed = m_bevelPage->IsChanged() != 0;
+  int32_t status = m_bevelPage->Apply(m_object);
+  if (status) m_bevelStatus = status;
+  return changed;
+}
+
+void CObjectPropsDlg::RedrawViews() {
+  EngInvalidateAllViews();
+  // Every out-of-date view in turn; the bound keeps a view that never
+  // becomes clean from holding the dialog.
+  for (int i = 0; i < 64; ++i) {
+    int32_t redrawn = 0;
+    VwRefreshDirtyView(&redrawn);
+    if (!redrawn) break;
+  }
 }
 
 void CObjectPropsDlg::OnApply() {
+  if (m_textMode) return;
   HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   EnableApply(FALSE);
+  if (m_namePage) m_namePage->Apply();
+  if (m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->ApplyIfChanged();
+  ApplyBevelPage();
   ApplyTextPage(false);
+  if (HasSurfacePage()) m_surfacePage->Apply();
   DocMarkModified();
   m_changedWord = 0;
+  if (HasSurfacePage()) m_surfacePage->StopTimer();
+  RedrawViews();
   ::SetCursor(old);
+  if (HasSurfacePage()) {
+    m_surfacePage->RedrawPreview();
+    // The timer runs only while the page is shown.
+    if (::IsWindowVisible(m_surfacePage->m_hWnd)) m_surfacePage->RestartTimer();
+  }
+  FillObjectList();
+  VwUpdateSelectionMarks();
 }
 
 void CObjectPropsDlg::OnOK() {
   if (m_running || TbTestModeFlags(kModeBusyForOk)) return;
   m_running = true;
   HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  if (!m_textMode && m_namePage && !m_namePage->Validate()) {
+    // A refused name: the dialog stays open with what the user typed.
+    m_running = false;
+    ::SetCursor(old);
+    return;
+  }
+  if (!m_textMode && m_namePage) m_namePage->Apply();
+  ApplyBevelPage();
   ApplyTextPage(true);
+  if (HasSurfacePage()) m_surfacePage->Apply();
+  if (!m_textMode && m_object && m_object->type == kObjLight && m_lightPage) m_lightPage->Apply();
   DocMarkModified();
   m_changedWord = 0;
   m_running = false;
   CDlgHlp::OnOK();
+  if (!m_textMode) VwUpdateSelectionMarks();
   ::SetCursor(old);
 }
 

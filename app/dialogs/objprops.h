@@ -14,6 +14,11 @@
 
 #include "app/dialogs/dlghlp.h"
 #include "app/dialogs/textpage.h"
+
+class CObjNamePage;
+class CLightPage;
+class CBevelPage;
+class CSurfacePage;
 #include "scene/objedithooks.h"
 #include "suite/ui/tabdlg.h"
 
@@ -41,6 +46,14 @@ class CObjectPropsDlg : public CDlgHlp {
   void OnApply();
 
   CTextPage* TextPage() const { return m_textPage; }
+  CObjNamePage* NamePage() const { return m_namePage; }
+  CLightPage* LightPage() const { return m_lightPage; }
+  CBevelPage* BevelPage() const { return m_bevelPage; }
+  CSurfacePage* SurfacePage() const { return m_surfacePage; }
+  // The status of the last bevel write (0 when none failed).
+  int32_t BevelStatus() const { return m_bevelStatus; }
+  SceneObject* Object() const { return m_object; }
+  void* UndoSnapshot() const { return m_undoSnapshot; }
   TextDialogRecord* Record() const { return m_record; }
   BOOL IsTextMode() const { return m_textMode; }
   int PageCount() const { return m_pageCount; }
@@ -55,9 +68,23 @@ class CObjectPropsDlg : public CDlgHlp {
  private:
   // Makes an owned record for the edited object.
   void MakeTextRecord();
+  // Frees an owned record and the snapshot.
+  void ReleaseTextRecord();
+  // Refills 1120 with the scene's objects by name, the edited one selected.
+  void FillObjectList();
+  // Inserts the page of the table slot at the tab index.
+  void InsertPage(int index, int slot);
+  // Invalidates every view and redraws the out-of-date ones.
+  void RedrawViews();
+  // Types 7, 8, 14, 15 and 16 have a surface page.
+  bool HasSurfacePage() const;
   // The text page's part of apply and OK: a bevel change marks the text
   // page changed (always changed at OK in text mode), then it applies.
   void ApplyTextPage(bool atOk);
+  // The bevel of an extruded object is written by its page; a text
+  // object's goes into its text record (the glyphs are rebuilt with it).
+  // True when the bevel page had changes.
+  bool ApplyBevelPage();
 
   SceneObject* m_object;
   BOOL m_textMode;
@@ -68,6 +95,12 @@ class CObjectPropsDlg : public CDlgHlp {
   int m_pageCount = 0;
   TabDlgPage m_pageTable[kPropPageCount] = {};
   CTextPage* m_textPage = nullptr;
+  CObjNamePage* m_namePage = nullptr;
+  CLightPage* m_lightPage = nullptr;
+  CBevelPage* m_bevelPage = nullptr;
+  CSurfacePage* m_surfacePage = nullptr;
+  int32_t m_bevelStatus = 0;
+  SceneObject* m_recordObject = nullptr;  // the object the text record is for
   bool m_running = false;
   int32_t m_changedWord = 0;
 };

@@ -56,6 +56,9 @@ void AppConnectCameraHooks();
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
+// The object properties dialog, the object picker and the bevel editor:
+// gObjEditHooks, gObjMenuHooks and the shell's light dialog.
+void AppConnectObjectPropsHooks();
 
 // The outline workshop's editor: the artwork import's Shop side, the Shop
 // refresh, the link table, start-up and shut-down, "Shop open", preferences.

@@ -335,6 +335,7 @@ void AppConnectShellHooks() {
   AppConnectCameraHooks();
   AppConnectInteractionHooks();
   AppConnectShopHooks();
+  AppConnectObjectPropsHooks();
   AppConnectSmallDialogHooks();
   AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();

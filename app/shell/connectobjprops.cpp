@@ -1,0 +1,46 @@
+// The object properties dialog, the object picker and the bevel editor in
+// the hook tables of the object commands, the object menu and the views.
+#include "app/dialogs/bevelpage.h"
+#include "app/dialogs/macitems.h"
+#include "app/dialogs/objpicker.h"
+#include "app/dialogs/objpropdlg.h"
+#include "app/shell/cmdhooks.h"
+#include "app/shell/connect.h"
+#include "scene/objedithooks.h"
+#include "scene/objmenu.h"
+
+namespace {
+
+// 1 when the dialog ended with OK.
+int32_t RunProperties(SceneObject* object) { return (ObjPropsDlgRun(object, 0, nullptr) & 0xFFFF) == 1 ? 1 : 0; }
+
+int32_t MenuProperties(SceneObject* object, int32_t chooseMode, SceneObject** chosen) {
+  if (chooseMode) {
+    SceneObject* slot = object;
+    int32_t ok = EditRunPropertiesDialog(&slot, &slot, 0);
+    if (ok && chosen) *chosen = slot;
+    return ok;
+  }
+  int32_t ok = RunProperties(object);
+  if (ok && chosen) *chosen = object;
+  return ok;
+}
+
+void MenuObjectDialog(SceneObject* object) { ObjPropsDlgRun(object, 0, nullptr); }
+
+int32_t MenuBevel(BevelParams* bevel) { return BevelEditRun(bevel, 0); }
+
+int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsDlgRun(object, 0, nullptr) & 0xFFFF; }
+
+}  // namespace
+
+void AppConnectObjectPropsHooks() {
+  // The item-drawing procedures of the Macintosh-style dialogs, once.
+  MacDlgInstallCallbacks();
+  gObjEditHooks.lightDlgRun = RunProperties;
+  gObjEditHooks.runPropertiesDialog = RunProperties;
+  gObjMenuHooks.propertiesDialog = MenuProperties;
+  gObjMenuHooks.objectDialog = MenuObjectDialog;
+  gObjMenuHooks.swatchDialog = MenuBevel;
+  gShellCmdHooks.lightDialogRun = ShellLightDialog;
+}
