@@ -11,6 +11,7 @@
 
 #include <pixman.h>
 
+#include "bench/beside.h"
 #include "color/clrmodel.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbblit.h"
@@ -122,25 +123,10 @@ void Pixman(benchmark::State& state, pixman_format_code_t format, int bpp, pixma
 // of each in milliseconds and their ratio.
 void Beside(benchmark::State& state, const std::function<void()>& ours,
             const std::function<void()>& anchor) {
-  using Clock = std::chrono::steady_clock;
-  double bestOurs = 1e30, bestAnchor = 1e30;
-  ours();
-  anchor();
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    ours();
-    auto t1 = Clock::now();
-    anchor();
-    auto t2 = Clock::now();
-    double o = std::chrono::duration<double>(t1 - t0).count();
-    double a = std::chrono::duration<double>(t2 - t1).count();
-    bestOurs = std::min(bestOurs, o);
-    bestAnchor = std::min(bestAnchor, a);
-    state.SetIterationTime(o);
-  }
-  state.counters["best_ms"] = bestOurs * 1e3;
-  state.counters["anchor_ms"] = bestAnchor * 1e3;
-  state.counters["ratio"] = bestOurs / bestAnchor;
+  const BesideTimes best = RunBeside(state, ours, anchor);
+  state.counters["best_ms"] = best.ours * 1e3;
+  state.counters["anchor_ms"] = best.anchor * 1e3;
+  state.counters["ratio"] = best.ours / best.anchor;
 }
 
 void BlitBeside(benchmark::State& state, int mode, int opacity, pixman_op_t op, bool halfMask) {

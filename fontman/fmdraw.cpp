@@ -320,8 +320,6 @@ BOOL FmFillOutline(HDC dc, POINT position, const POINT* points, const BYTE* flag
   // The contours as polygons.
   std::vector<std::vector<POINT>> polygons;
   std::vector<POINT> current;
-  POINT controls[2];
-  int pending = 0;
   auto add = [&](POINT p) {
     if (current.empty() || current.back().x != p.x || current.back().y != p.y) current.push_back(p);
   };
@@ -331,38 +329,21 @@ BOOL FmFillOutline(HDC dc, POINT position, const POINT* points, const BYTE* flag
     if (current.size() >= 4 && int(polygons.size()) < kMaxPolygons) polygons.push_back(current);
     current.clear();
   };
-  POINT last{0, 0};
-  for (int i = 0; i < count; ++i) {
-    const POINT p = points[i];
-    switch (flags[i] & FM_NODE_MASK) {
-      case FM_NODE_START:
+  FmWalkOutline(
+      points, flags, count,
+      [&](POINT p) {
         finish();
         add(p);
-        pending = 0;
-        break;
-      case FM_NODE_CONTROL:
-        if (pending < 2) controls[pending++] = p;
-        break;
-      case FM_NODE_CURVE:
-        if (pending == 2) {
-          for (long k = 1; k <= steps; ++k) {
-            const double u = double(k) / double(steps), w = 1 - u;
-            const double x = w * w * w * last.x + 3 * w * w * u * controls[0].x + 3 * w * u * u * controls[1].x + u * u * u * p.x;
-            const double y = w * w * w * last.y + 3 * w * w * u * controls[0].y + 3 * w * u * u * controls[1].y + u * u * u * p.y;
-            add(POINT{LONG(std::lround(x)), LONG(std::lround(y))});
-          }
-        } else {
-          add(p);
+      },
+      [&](POINT, POINT to) { add(to); },
+      [&](POINT from, POINT c1, POINT c2, POINT to) {
+        for (long k = 1; k <= steps; ++k) {
+          const double u = double(k) / double(steps), w = 1 - u;
+          const double x = w * w * w * from.x + 3 * w * w * u * c1.x + 3 * w * u * u * c2.x + u * u * u * to.x;
+          const double y = w * w * w * from.y + 3 * w * w * u * c1.y + 3 * w * u * u * c2.y + u * u * u * to.y;
+          add(POINT{LONG(std::lround(x)), LONG(std::lround(y))});
         }
-        pending = 0;
-        break;
-      default:
-        add(p);
-        pending = 0;
-        break;
-    }
-    if ((flags[i] & FM_NODE_MASK) != FM_NODE_CONTROL) last = p;
-  }
+      });
   finish();
   if (polygons.empty()) return TRUE;
 

@@ -39,3 +39,40 @@ BOOL FmBuildGlyphOutlineFine(int handle, UINT code, int factor, POINT** points, 
 // spare bytes, the points from byte 4 and the flag bytes after them.  The
 // caller frees the block with HmFree.  Codes 0-255 are cached per slot.
 BOOL FmCopyGlyphOutline(int handle, UINT code, HmHandle* block, void** address);
+
+// Walks an outline's nodes: start(p) at each contour start, line(from, to)
+// for a line point, curve(from, c1, c2, to) for a Bezier end with its two
+// control points (an end without both counts as a line).  The current
+// point follows the ends; control points are gathered, at most two.
+template <typename Start, typename Line, typename Curve>
+void FmWalkOutline(const POINT* points, const BYTE* flags, int count, Start start, Line line, Curve curve) {
+  POINT current{0, 0};
+  POINT controls[2] = {{0, 0}, {0, 0}};
+  int pending = 0;
+  for (int i = 0; i < count; ++i) {
+    const POINT p = points[i];
+    switch (flags[i] & FM_NODE_MASK) {
+      case FM_NODE_START:
+        start(p);
+        current = p;
+        pending = 0;
+        break;
+      case FM_NODE_CONTROL:
+        if (pending < 2) controls[pending++] = p;
+        break;
+      case FM_NODE_CURVE:
+        if (pending == 2)
+          curve(current, controls[0], controls[1], p);
+        else
+          line(current, p);
+        pending = 0;
+        current = p;
+        break;
+      default:
+        line(current, p);
+        pending = 0;
+        current = p;
+        break;
+    }
+  }
+}

@@ -399,39 +399,27 @@ BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* 
   Filler fill(W().bits, info, lists, lists + kMaxCrossings);
   // Contours close back to their start; line points add lines, a Bezier
   // end with its two pending control points adds a cubic.
-  POINT start{0, 0}, current{0, 0};
-  POINT controls[2];
-  int pending = 0;
+  POINT start{0, 0}, last{0, 0};
   bool open = false;
-  for (int i = 0; i < count; ++i) {
-    const POINT p = fine[size_t(i)];
-    switch (flags[i] & FM_NODE_MASK) {
-      case FM_NODE_START:
-        if (open && (current.x != start.x || current.y != start.y)) fill.Line(current.x, current.y, start.x, start.y);
-        start = current = p;
+  auto close = [&]() {
+    if (open && (last.x != start.x || last.y != start.y)) fill.Line(last.x, last.y, start.x, start.y);
+  };
+  FmWalkOutline(
+      fine.data(), flags, count,
+      [&](POINT p) {
+        close();
+        start = last = p;
         open = true;
-        pending = 0;
-        break;
-      case FM_NODE_CONTROL:
-        if (pending < 2) controls[pending++] = p;
-        break;
-      case FM_NODE_CURVE:
-        if (pending == 2) {
-          fill.Bezier(current.x, current.y, controls[0].x, controls[0].y, controls[1].x, controls[1].y, p.x, p.y);
-        } else {
-          fill.Line(current.x, current.y, p.x, p.y);
-        }
-        pending = 0;
-        current = p;
-        break;
-      default:  // a line point
-        fill.Line(current.x, current.y, p.x, p.y);
-        pending = 0;
-        current = p;
-        break;
-    }
-  }
-  if (open && (current.x != start.x || current.y != start.y)) fill.Line(current.x, current.y, start.x, start.y);
+      },
+      [&](POINT from, POINT to) {
+        fill.Line(from.x, from.y, to.x, to.y);
+        last = to;
+      },
+      [&](POINT from, POINT c1, POINT c2, POINT to) {
+        fill.Bezier(from.x, from.y, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
+        last = to;
+      });
+  close();
   fill.Dropouts();
   HmUnlockFree(&crossingBlock);
   std::free(flags);
