@@ -369,6 +369,19 @@ TEST(DesktopTimeLine, TheRulerClickMovesTheTimeCursor) {
   const Image headerBefore = run->lineBefore.Crop(0, 0, run->lineBefore.width, 82);
   const Image headerAfter = run->lineAfter.Crop(0, 0, run->lineAfter.width, 82);
   EXPECT_GT(headerAfter.Differences(headerBefore), 0);
+  // The cursor's line through the key area leaves 1 s (the sample's time
+  // at the start) for the clicked time.
+  const Image& was = run->lineBefore;
+  const Image& is = run->lineAfter;
+  ASSERT_EQ(was.width, is.width);
+  ASSERT_GT(was.height, 82 + 40);
+  const int y = was.height - 30;
+  const int oneSecond = kNamesWidth + 75;
+  auto at = [y](const Image& im, int x) { return im.pixels[size_t(y) * size_t(im.width) + size_t(x)]; };
+  const uint32_t cursor = at(was, oneSecond);
+  EXPECT_EQ(at(is, ClickX()), cursor);
+  EXPECT_NE(at(was, ClickX()), cursor);
+  EXPECT_NE(at(is, oneSecond), cursor);
   ASSERT_TRUE(run->savedRead) << run->savedError;
   // One pixel is 1/48 s at zoom 4.
   EXPECT_NEAR(run->savedTime, kClickTime, 1.0 / kPixelsPerSecond) << "saved time " << run->savedTime;
