@@ -56,3 +56,6 @@ void AppConnectCameraHooks();
 // with their idle blink and hub listeners, the scene menu's show-links
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
+
+// The object library dialog (app/dialogs/libdlg.h) as the frame's library command's dialog.
+void AppConnectLibraryHooks();

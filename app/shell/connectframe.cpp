@@ -334,4 +334,5 @@ void AppConnectShellHooks() {
   AppConnectCommandHooks();
   AppConnectCameraHooks();
   AppConnectInteractionHooks();
+  AppConnectLibraryHooks();
 }
