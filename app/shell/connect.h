@@ -57,5 +57,5 @@ void AppConnectCameraHooks();
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
 
-// The object library dialog (app/dialogs/libdlg.h) as the frame's library command's dialog.
+// The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();

@@ -234,3 +234,56 @@ TEST_F(EnvDialogTest, TooLongPathIsNeitherPreviewedNorApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+int gInvalidated = 0;
+int gRefreshes = 0;
+
+// Apply: the views invalidated and redrawn until none is left, the timer
+// running again, Apply disabled; the sky already set applies nothing.
+TEST_F(EnvDialogTest, HostApplyRedrawsUntilNoneAndDisablesApply) {
+  gInvalidated = gRefreshes = 0;
+  gEnvHostHooks.invalidateAllViews = [] { ++gInvalidated; };
+  gEnvHostHooks.refreshOneView = []() -> int32_t { return ++gRefreshes < 3 ? 1 : 0; };
+  const std::string folder = dir_.file("skies");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  testsupport::WriteFileBytes(folder + "/dawn.avi", AviBytes());
+  WriteProfileStringA("Sky", "DefDir", folder.c_str());
+  // The sky is set to that file already.
+  Surface sky = EngNewSurface();
+  ASSERT_NE(sky, nullptr);
+  EnvSetReflectionMap(sky);
+  ScnSetEnvironmentPath((folder + "/dawn.avi").c_str());
+  CTabHostDlg133 dialog;
+  BOOL enabledBefore = FALSE, enabledAfter = TRUE;
+  UINT_PTR timer = 0;
+  int32_t skyApplied = -1;
+  LRESULT selected = -1;
+  Run(dialog, [&](HWND d) {
+    selected = SendMessageA(dialog.SkyPage()->List(), LB_GETCURSEL, 0, 0);
+    SelectFog(dialog.EnvPage()->m_hWnd, 2);
+    enabledBefore = IsWindowEnabled(GetDlgItem(d, IDC_ENV_APPLY));
+    dialog.SkyPage()->SetChanged(1);
+    skyApplied = dialog.SkyPage()->Apply();
+    SendMessageA(d, WM_COMMAND, IDC_ENV_APPLY, 0);
+    enabledAfter = IsWindowEnabled(GetDlgItem(d, IDC_ENV_APPLY));
+    timer = dialog.EnvPage()->TimerId();
+  });
+  gEnvHostHooks = EnvHostHooks{};
+  EnvSetReflectionMap(nullptr);
+  EngDisposeSurface(sky);
+  EXPECT_EQ(selected, 1);  // the sky's file
+  EXPECT_EQ(skyApplied, 0);
+  EXPECT_TRUE(enabledBefore);
+  EXPECT_FALSE(enabledAfter);
+  EXPECT_EQ(gInvalidated, 1);
+  EXPECT_EQ(gRefreshes, 3);
+  EXPECT_EQ(timer, UINT_PTR(kEnvPreviewTimer));
+  EnvSettings env;
+  EnvGetSettings(&env);
+  EXPECT_EQ(env.fogOn, 1);
+  EXPECT_EQ(env.fogRange, 20.0f);
+}
+
+}  // namespace

@@ -3,9 +3,13 @@
 // at a time.
 #include "app/dialogs/libdlg.h"
 
+#include "app/dialogs/envdlg.h"
 #include "app/dialogs/libadd.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
+#include "mac/appserv.h"
+#include "scene/bridge.h"
+#include "scene/stream.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/mfc/wnd.h"
 #include "platform/user/headless.h"
@@ -14,6 +18,17 @@
 #include "tests/app/dialogs/libraries/libscene.h"
 
 namespace {
+
+// Takes out what AppConnectLibraryHooks put in.
+void ClearConnected() {
+  gShellCmdHooks.makeTabDialog133 = nullptr;
+  gShellCmdHooks.makeLibraryDialog = nullptr;
+  gEnvHostHooks = EnvHostHooks{};
+  gBrgLibraryHooks = BrgLibraryHooks{};
+  TbAppServHooks serv = TbGetAppServHooks();
+  serv.sourcePath = nullptr;
+  TbSetAppServHooks(&serv);
+}
 
 class LibHostTest : public LibSceneTest {
  protected:
@@ -139,7 +154,41 @@ TEST_F(LibHostTest, SecondDialogOpensNothingWhileOneRuns) {
   CDialog* made = gShellCmdHooks.makeLibraryDialog(&frame_);
   EXPECT_NE(dynamic_cast<CLibraryHostDlg*>(made), nullptr);
   delete made;
-  gShellCmdHooks.makeLibraryDialog = nullptr;
+  ClearConnected();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibConnectTest, EnvironmentCommandMakesTheEnvironmentDialog) {
+  gShellCmdHooks.makeTabDialog133 = nullptr;
+  AppConnectLibraryHooks();
+  ASSERT_NE(gShellCmdHooks.makeTabDialog133, nullptr);
+  CDialog* made = gShellCmdHooks.makeTabDialog133();
+  EXPECT_NE(dynamic_cast<CTabHostDlg133*>(made), nullptr);
+  delete made;
+  ClearConnected();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibConnectTest, RememberedPathsReachTheBridgeAndTheAppServices) {
+  AppConnectLibraryHooks();
+  ScnSetBackdropPath("/pics/clouds.bmp");
+  ScnSetEnvironmentPath(nullptr);
+  ASSERT_NE(gBrgLibraryHooks.currentBackdropPicture, nullptr);
+  EXPECT_STREQ(gBrgLibraryHooks.currentBackdropPicture(), "/pics/clouds.bmp");
+  EXPECT_EQ(gBrgLibraryHooks.currentSkyPicture(), nullptr);
+  char out[8] = "x";
+  TbGetAppServHooks().sourcePath(1, out, sizeof out);
+  EXPECT_STREQ(out, "/pics/c");  // bounded by the caller's size
+  TbGetAppServHooks().sourcePath(2, out, sizeof out);
+  EXPECT_STREQ(out, "");
+  ScnSetBackdropPath(nullptr);
+  ClearConnected();
 }
 
 }  // namespace
