@@ -5,6 +5,8 @@
 // out-of-date ones at once.
 #include "app/dialogs/envdlg.h"
 #include "app/dialogs/libdlg.h"
+#include "app/dialogs/proptabdlg.h"
+#include "app/shell/prefsdlg.h"
 #include "app/edit/vwredraw.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
@@ -36,9 +38,19 @@ void SourcePath(int32_t mode, char* out, int32_t size) {
   std::snprintf(out, size_t(size), "%s", path ? path : "");
 }
 
+CDialog* MakePropTabDialog(int32_t mode, CWnd* parent) { return new CPropTabDlg(mode, parent); }
+
+intptr_t RunPropTabDialog(HWND parent, int32_t mode) {
+  CPropTabDlg dialog(mode, parent ? CWnd::FromHandle(parent) : nullptr);
+  return dialog.DoModal();
+}
+
 }  // namespace
 
 void AppConnectLibraryHooks() {
+  gShellCmdHooks.makePropTabDialog = MakePropTabDialog;
+  gPrefsDialogHooks.runPropTabDialog = RunPropTabDialog;
+  gPrefsPageHooks.onDialogControl = PrefsOnDialogControl;
   gBrgLibraryHooks.currentBackdropPicture = CurrentBackdrop;
   gBrgLibraryHooks.currentSkyPicture = CurrentSky;
   TbAppServHooks serv = TbGetAppServHooks();

@@ -5,6 +5,8 @@
 
 #include "app/dialogs/envdlg.h"
 #include "app/dialogs/libadd.h"
+#include "app/dialogs/proptabdlg.h"
+#include "app/shell/prefsdlg.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
 #include "mac/appserv.h"
@@ -23,6 +25,9 @@ namespace {
 void ClearConnected() {
   gShellCmdHooks.makeTabDialog133 = nullptr;
   gShellCmdHooks.makeLibraryDialog = nullptr;
+  gShellCmdHooks.makePropTabDialog = nullptr;
+  gPrefsDialogHooks.runPropTabDialog = nullptr;
+  gPrefsPageHooks = PrefsPageHooks{};
   gEnvHostHooks = EnvHostHooks{};
   gBrgLibraryHooks = BrgLibraryHooks{};
   TbAppServHooks serv = TbGetAppServHooks();
@@ -168,6 +173,15 @@ TEST(LibConnectTest, EnvironmentCommandMakesTheEnvironmentDialog) {
   CDialog* made = gShellCmdHooks.makeTabDialog133();
   EXPECT_NE(dynamic_cast<CTabHostDlg133*>(made), nullptr);
   delete made;
+  // The preferences command's dialog and the page's control handling.
+  ASSERT_NE(gShellCmdHooks.makePropTabDialog, nullptr);
+  made = gShellCmdHooks.makePropTabDialog(-1, nullptr);
+  auto* tab = dynamic_cast<CPropTabDlg*>(made);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_NE(tab->PrefsPage(), nullptr);
+  delete made;
+  EXPECT_NE(gPrefsDialogHooks.runPropTabDialog, nullptr);
+  EXPECT_EQ(gPrefsPageHooks.onDialogControl, &PrefsOnDialogControl);
   ClearConnected();
 }
 
