@@ -12,7 +12,11 @@
 #include "mac/appserv.h"
 #include "scene/bridge.h"
 #include "scene/stream.h"
+#include <sys/stat.h>
+
 #include "platform/comctl/commctrl.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/dialog.h"
 #include "platform/mfc/wnd.h"
 #include "platform/user/headless.h"
 #include "platform/user/winmsg.h"
@@ -203,6 +207,40 @@ TEST(LibConnectTest, RememberedPathsReachTheBridgeAndTheAppServices) {
   EXPECT_STREQ(out, "");
   ScnSetBackdropPath(nullptr);
   ClearConnected();
+}
+
+}  // namespace
+
+namespace {
+
+// The preview switch on an empty list leaves the empty movie window; a
+// listed item with the switch on gets a movie window of its own.
+TEST_F(LibHostTest, PreviewSwitchOnAnEmptyListKeepsTheEmptyWindow) {
+  const std::string lib = dir_.file("cams");
+  ASSERT_EQ(mkdir(lib.c_str(), 0700), 0);
+  WriteProfileStringA("Cameras", "DefDir", lib.c_str());
+  CLibraryHostDlg dialog(&frame_);
+  HWND before = nullptr, after = nullptr;
+  LONG_PTR emptyStyle = 0, itemStyle = 0;
+  Steps({[&](HWND d) {
+    CLibPage* page = dialog.CameraPage();
+    before = page->PreviewWindow();
+    emptyStyle = GetWindowLongPtrA(before, GWL_STYLE) & 0xFFFF;
+    CheckDlgButton(page->m_hWnd, IDC_LIB_PREVIEW, BST_CHECKED);
+    SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LIB_PREVIEW, BN_CLICKED), 0);
+    after = page->PreviewWindow();
+    testsupport::WriteFileBytes(lib + "/one.CAM", AviBytes("CAMR", "x"));
+    LibListItemFiles(GetDlgItem(page->m_hWnd, IDC_LIB_LIST), lib.c_str(), ".CAM", kLibCameraKind.tag);
+    SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LIB_PREVIEW, BN_CLICKED), 0);
+    itemStyle = GetWindowLongPtrA(page->PreviewWindow(), GWL_STYLE) & 0xFFFF;
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  dialog.DoModal();
+  EXPECT_NE(before, nullptr);
+  EXPECT_EQ(after, before);
+  // The empty window keeps the movie's own size; an item's is scaled.
+  EXPECT_EQ(emptyStyle, LONG_PTR(kLibPreviewEmptyStyle & 0xFFFF));
+  EXPECT_EQ(itemStyle, LONG_PTR(kLibPreviewMovieStyle & 0xFFFF));
 }
 
 }  // namespace
