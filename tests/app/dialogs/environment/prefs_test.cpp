@@ -26,6 +26,8 @@ class PropTabTest : public LibSceneTest {
   void SetUp() override {
     LibSceneTest::SetUp();
     ASSERT_NE(NumboxRegister(), 0);
+    // The preferences file of the test stays in its scratch folder.
+    PrefsSetFileName(dir_.file("test.prf").c_str());
     if (!PrefsBytes()) {
       OSErr status = 0;
       PrefsInit(&status);
