@@ -90,8 +90,8 @@ bool TreeUses(SceneObject* first, Surface s) {
 // old backdrop (reflection map) that an object of the document still uses
 // stays in the list: freeing it would leave the object with a dangling
 // surface.
-int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
-  if (!doc || !surface || surface == kEngInheritSurface) return kNoArgument;
+int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop, bool removing = false) {
+  if (!doc || (!removing && (!surface || surface == kEngInheritSurface))) return kNoArgument;
   const bool current = doc == DocGetCurrentRaw();
   EnvSettings env;
   if (current) EnvGetSettings(&env);
@@ -109,7 +109,7 @@ int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
   if (current) {
     if (old && TreeUses(EngGetSceneRoot(), old)) old = nullptr;
     if (old) EngDetachSurface(old);
-    EngAddSurface(surface);
+    if (surface) EngAddSurface(surface);
     EnvSetSettings(&env, backdrop ? 1 : 0);
     DocMarkModified();
     // An object of an undo record (a cut object) may still refer to it.
@@ -118,7 +118,7 @@ int32_t SetSurface(SceneDoc doc, Surface surface, bool backdrop) {
     if (old && TreeUses(DocGetSceneRoot(doc), old)) old = nullptr;
     Surface head = DocGetSurfaces(doc);
     if (old) EngUnlinkSurface(&head, old);
-    EngAppendSurface(&head, surface);
+    if (surface) EngAppendSurface(&head, surface);
     DocSetSurfaces(doc, head);
     DocSetEnvSettings(doc, &env);
     // The undo lists belong to the current document.
@@ -193,4 +193,15 @@ int32_t LibSetBackdropSurface(SceneDoc doc, Surface surface) { return SetSurface
 
 int32_t LibSetEnvironmentSurface(SceneDoc doc, Surface surface) {
   return SetSurface(doc, surface, false);
+}
+
+int32_t LibRemovePictureSurface(SceneDoc doc, int32_t backdrop) {
+  if (!doc) return kNoArgument;
+  EnvSettings env;
+  if (doc == DocGetCurrentRaw()) EnvGetSettings(&env);
+  else DocGetEnvSettings(doc, &env);
+  const Surface now = backdrop ? env.backdrop : env.reflection;
+  // Nothing to take out: the document is left as it is (not modified).
+  if (!now || now == kEngInheritSurface) return 0;
+  return SetSurface(doc, nullptr, backdrop != 0, true);
 }

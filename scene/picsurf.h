@@ -97,6 +97,10 @@ int32_t LibMakePictureSurface(const FileSpec* location, const char* path, Surfac
 // environment is applied.  0, or 0x30000 without a document or surface.
 int32_t LibSetBackdropSurface(SceneDoc doc, Surface surface);
 int32_t LibSetEnvironmentSurface(SceneDoc doc, Surface surface);
+// Takes the document's backdrop (backdrop 1) or reflection map (0) out
+// as a replaced one is taken out: detached and retired unless the tree or
+// the other place still uses it.  0 also when there was none.
+int32_t LibRemovePictureSurface(SceneDoc doc, int32_t backdrop);
 
 // --- Library-item insertion ----------------------------------------------------------
 

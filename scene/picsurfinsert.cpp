@@ -43,6 +43,8 @@ struct FlagScope {
 int32_t InsertPicture(bool backdrop) {
   int32_t e = LibCheckFolder(backdrop ? kLibBackdrop : kLibEnvironment);
   if (e) return e;
+  // "No file": the picture the document has now is taken out.
+  if (gNameHint == kLibNoPictureName) return LibRemovePictureSurface(DocGetCurrent(), backdrop ? 1 : 0);
   Surface s = nullptr;
   e = LibChoosePictureSurface(&s);
   if (e == kLibCancelled) return 0;

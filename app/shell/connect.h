@@ -72,3 +72,6 @@ void AppConnectRenderSettingsHooks();
 // The time line (app/edit/tl*): the documents', render, Edit, frame,
 // start-up, shut-down and window-layer hooks, and its dialog class.
 void AppConnectTimeLineHooks();
+
+// The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
+void AppConnectLibraryHooks();

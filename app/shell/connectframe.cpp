@@ -339,4 +339,5 @@ void AppConnectShellHooks() {
   AppConnectSmallDialogHooks();
   AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();
+  AppConnectLibraryHooks();
 }

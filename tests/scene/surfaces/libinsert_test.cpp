@@ -220,3 +220,35 @@ TEST_F(LibInsertTest, ChoosingWithoutAnInsertion) {
 }
 
 }  // namespace
+
+// "No file" takes the document's backdrop (reflection map) out as a
+// replaced one is taken out; one still used by an object stays listed.
+TEST_F(LibInsertTest, NoFileRemovesTheBackdropAndTheReflectionMap) {
+  for (const int32_t kind : {kLibInsertBackdrop, kLibInsertEnvironment}) {
+    SCOPED_TRACE(kind);
+    gSelected = Picture("One.png");
+    ASSERT_EQ(LibInsertItem(kind), 0);
+    Surface first = kind == kLibInsertBackdrop ? EnvGetBackdrop() : EnvGetReflectionMap();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Listed(first));
+    DocClearModified();
+    LibSetPictureNameHint(kLibNoPictureName);
+    ASSERT_EQ(LibInsertItem(kind), 0);
+    LibSetPictureNameHint(nullptr);
+    EXPECT_EQ(kind == kLibInsertBackdrop ? EnvGetBackdrop() : EnvGetReflectionMap(), nullptr);
+    EXPECT_FALSE(Listed(first));
+    EXPECT_NE(DocIsModified(doc_), 0);
+  }
+  // Used by an object: taken out of the environment, kept in the list.
+  gSelected = Picture("Two.png");
+  ASSERT_EQ(LibInsertItem(kLibInsertBackdrop), 0);
+  Surface used = EnvGetBackdrop();
+  SceneObject* o = EngNewObject(kObjSphere);
+  o->surface = used;
+  EngAppendTopLevel(o);
+  LibSetPictureNameHint(kLibNoPictureName);
+  ASSERT_EQ(LibInsertItem(kLibInsertBackdrop), 0);
+  LibSetPictureNameHint(nullptr);
+  EXPECT_EQ(EnvGetBackdrop(), nullptr);
+  EXPECT_TRUE(Listed(used));
+}

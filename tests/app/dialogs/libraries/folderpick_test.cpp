@@ -1,0 +1,74 @@
+// The folder picker: the folder the dialog stood in, whatever was typed;
+// Cancel leaves the caller's buffer.
+#include "app/dialogs/folderpick.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/comdlg/commdlg.h"
+#include "platform/user/dialog.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "tests/app/dialogs/libraries/libfixture.h"
+
+namespace {
+
+using FolderPickTest = LibDialogTest;
+
+TEST_F(FolderPickTest, OkGivesTheFolderWithoutSeparatorWhateverNameWasTyped) {
+  const std::string pics = dir_.file("pics");
+  ASSERT_EQ(mkdir(pics.c_str(), 0700), 0);
+  for (const char* typed : {"", "other.txt", "sub/../x.doc"}) {
+    SCOPED_TRACE(typed);
+    char folder[260] = "";
+    // Both separators in the start folder are accepted.
+    std::strcpy(folder, pics.c_str());
+    std::string seen;
+    Steps({[&](HWND dialog) {
+             char name[64] = "";
+             GetDlgItemTextA(dialog, edt1, name, sizeof name);
+             seen = name;
+             if (*typed) {
+               SetDlgItemTextA(dialog, edt1, "");
+               Type(typed);
+             }
+           },
+           [&](HWND) { HeadlessKeyPress(VK_RETURN); }});
+    ASSERT_EQ(FolderPick(folder, nullptr), 1);
+    HeadlessClearInput();
+    EXPECT_EQ(std::string(folder), pics);
+  }
+}
+
+TEST_F(FolderPickTest, HookKeepsThePlaceholderInTheNameField) {
+  char folder[260] = "";
+  std::strcpy(folder, dir_.path().c_str());
+  std::string before, after;
+  Steps({[&](HWND dialog) {
+           char name[64] = "";
+           GetDlgItemTextA(dialog, edt1, name, sizeof name);
+           before = name;
+           SetDlgItemTextA(dialog, edt1, "typed");
+           InvalidateRect(dialog, nullptr, TRUE);
+         },
+         [&](HWND dialog) {
+           char name[64] = "";
+           GetDlgItemTextA(dialog, edt1, name, sizeof name);
+           after = name;
+           HeadlessKeyPress(VK_ESCAPE);
+         }});
+  EXPECT_EQ(FolderPick(folder, nullptr), 0);
+  EXPECT_EQ(before, kFolderPickerPlaceholder);
+  EXPECT_EQ(after, kFolderPickerPlaceholder);
+}
+
+TEST_F(FolderPickTest, CancelAnswersZeroAndLeavesTheBuffer) {
+  char folder[260] = "";
+  std::strcpy(folder, dir_.path().c_str());
+  Steps({[&](HWND) { HeadlessKeyPress(VK_ESCAPE); }});
+  EXPECT_EQ(FolderPick(folder, nullptr), 0);
+  EXPECT_EQ(std::string(folder), dir_.path());
+}
+
+}  // namespace
