@@ -5,9 +5,6 @@
 
 #include "color/clreffect.h"
 
-UdxClipFilter::UdxClipFilter(UdxDeviceHandle* owner, UdxDevice* next, int32_t quality, int32_t miterLimit)
-    : UdxFilter(owner, next), quality_(quality), miterLimit_(miterLimit) {}
-
 UdxComplexObjectFilter::UdxComplexObjectFilter(UdxDeviceHandle* owner, UdxDevice* next) : UdxFilter(owner, next) {}
 
 UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, const ColourEffect* tint)

@@ -9,18 +9,66 @@
 #include <vector>
 
 #include "suite/runtime/xform.h"
+#include "udxutils/udxclip.h"
 #include "udxutils/udxbase.h"
 
+// Keeps the clip stack for a back end that does not: the pushed regions
+// are combined into one, handed to the back end (SetClipPath) and, when it
+// refuses, clipped here: paths, polygons and colour paths are cut by the
+// path-clipping library, rectangles and ellipses become paths, bitmaps are
+// cut through their visible rectangle or drawn clipped to a path.  While
+// nothing needs clipping, or while the back end clips itself, every call
+// passes through unchanged.  An empty combined region (an inverted range or
+// rectangle) hides everything.
 class UdxClipFilter : public UdxFilter {
  public:
   UdxClipFilter(UdxDeviceHandle* owner, UdxDevice* next, int32_t quality, int32_t miterLimit);
+  ~UdxClipFilter() override;
   void SetMiterLimit(int32_t limit) { miterLimit_ = limit; }
   int32_t MiterLimit() const { return miterLimit_; }
   int32_t Quality() const { return quality_; }
+  const RECT& ClipBounds() const { return bounds_; }
+
+  int32_t IsVisible(const RECT* bounds) override;
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+  int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                     const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) override;
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                      int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds,
+                      RECT* extent) override;
+  int32_t AddClipRegion(const UdxClipRegion* region, int32_t mode, int32_t allowEmulation) override;
+  int32_t RemoveLastClipRegion() override;
+  int32_t GetClipLevel() override { return native_; }
+  int32_t IsClipped() override { return unclipped_ ? 0 : 1; }
+  UdxDevice* GetBackEnd() override { return this; }
+  int32_t FillPolygons(const POINT* points, int32_t count, const ColourRecord* colour) override;
+  int32_t StrokePolyline(const POINT* points, int32_t count, const ColourRecord* colour) override;
+  int32_t FillPathColour(const POINT* points, const BYTE* types, int32_t count, const ColourRecord* colour) override;
+  int32_t StrokePathColour(const POINT* points, const BYTE* types, int32_t count, const ColourRecord* colour) override;
+
+  // The node types FillPolygons gives a closed polygon of count points:
+  // a closed move-to (0x08), line-tos (0x40), the last closed (0x48).
+  static void PolygonTypes(int32_t count, BYTE* types);
 
  private:
+  bool ApplyClip(bool allowEmulation);
+  void ClearNativeClip();
+  void Rebuild();
+  void UpdateBounds();
+  void PopLast();
+  bool Hidden() const;
+
   int32_t quality_;
   int32_t miterLimit_;
+  int32_t unclipped_ = 1;
+  int32_t native_ = 0;
+  GduClipShape shape_{};
+  RECT bounds_{};
+  UdxClipRegion combined_{};
+  UdxClipItem* stack_ = nullptr;
 };
 
 class UdxComplexObjectFilter : public UdxFilter {
