@@ -22,7 +22,10 @@ UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, const Colo
 UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, ColourEffectList* effects)
     : UdxFilter(owner, next), effects_(effects) {}
 
-UdxTintFilter::~UdxTintFilter() { ClrFxListFree(effects_); }
+UdxTintFilter::~UdxTintFilter() {
+  ClrFxListFree(effects_);
+  delete textFill_;
+}
 
 UdxTransformFilter::UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const XfMatrix* transform,
                                        int32_t flags)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gdiutils/gdufill.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxbase.h"
@@ -82,7 +83,11 @@ class UdxComplexObjectFilter : public UdxFilter {
 };
 
 // Applies its effects to every colour drawn behind it.  Made with one
-// tint (PushTint) or on a list it then owns (PushColourEffect).
+// tint (PushTint) or on a list it then owns (PushColourEffect).  Fills
+// and outlines go on as tinted copies (a vector fill's contents are
+// tinted when they come back through the chain); bitmaps get the effects
+// after their own; rectangles and ellipses become tinted paths.  Releasing
+// a tag drops its effects; an emptied filter passes everything on.
 class UdxTintFilter : public UdxFilter {
  public:
   // The tint is copied; Valid() is 0 when the copy failed.
@@ -93,25 +98,92 @@ class UdxTintFilter : public UdxFilter {
   const ColourEffectList* Effects() const { return effects_; }
   UdxDevice* FindTintFilter() override { return this; }
 
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) override;
+  int32_t EndTextGroup() override;
+  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle) override;
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+  int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                     const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) override;
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                      int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds,
+                      RECT* extent) override;
+  void ReleaseObject(uintptr_t object) override;
+  int32_t InheritState(UdxDevice* device) override;
+
  private:
+  bool Tinting() const;
+  // The style with tinted copies of its fill (unless skipVector and the
+  // fill is a vector fill) and outline in the given records.
+  const UdxStyle* Tint(const UdxStyle* style, bool skipVector, FillRecord* fill, OutlineRecord* outline,
+                       UdxStyle* out);
+
   ColourEffectList* effects_ = nullptr;
+  FillRecord* textFill_ = nullptr;
+  OutlineRecord textOutline_{};
+  UdxStyle textStyle_{};
 };
 
 // A global transform, or the transform of a mapping mode (a logical
-// window onto two corner points).
+// window onto two corner points), applied to all geometry behind it:
+// paths, bitmaps, text groups, visibility tests, device conversions and
+// clip regions.  While a fill whose contents come back through the chain
+// (colour bitmap, vector, texture) is drawn, the filter is suspended so
+// that the contents are not transformed twice.  A lens's filter stops
+// (but still transforms clip regions) once its key is released.
 class UdxTransformFilter : public UdxFilter {
  public:
   UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const XfMatrix* transform, int32_t flags);
   UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const RECT* window, const POINT* corners);
+  ~UdxTransformFilter() override;
   const XfMatrix& Transform() const { return transform_; }
   int32_t IsMappingMode() const { return mappingMode_; }
   int32_t Flags() const { return flags_; }
   UdxDevice* FindTransformFilter() override { return this; }
+  void SetLensKey(int32_t key) { lensKey_ = key; }
+  int32_t Active() const { return active_; }
+
+  int32_t IsVisible(const RECT* bounds) override;
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) override;
+  int32_t EndTextGroup() override;
+  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle) override;
+  int32_t DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle,
+                       const XfMatrix* transform, const POINT* positions, const uint16_t* codes, int32_t count,
+                       const RECT* bounds) override;
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+  int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                     const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) override;
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                      int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds,
+                      RECT* extent) override;
+  int32_t AddClipRegion(const UdxClipRegion* region, int32_t mode, int32_t allowEmulation) override;
+  void ReleaseObject(uintptr_t object) override;
+  void ToDevice(int32_t count, const POINT* logical, POINT* device) override;
+  void FromDevice(int32_t count, const POINT* device, POINT* logical) override;
 
  private:
+  bool Acting() const { return active_ && suspended_ == 0; }
+  // Transformed copies of the style's records; true when the fill's
+  // contents come back through the chain.
+  bool Copy(const UdxStyle* style, FillRecord* fill, OutlineRecord* outline, UdxStyle* out);
+  RECT Corners(const RECT& r) const;
+
   XfMatrix transform_;
   int32_t flags_ = 0;
   int32_t mappingMode_ = 0;
+  int32_t lensKey_ = 0;
+  int32_t active_ = 1;
+  int32_t suspended_ = 0;
+  XfMatrix groupTransform_{};
+  RECT groupBounds_{};
+  FillRecord* textFill_ = nullptr;
+  OutlineRecord textOutline_{};
+  UdxStyle textStyle_{};
 };
 
 // One recorded lens area.

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "gdiutils/gdufill.h"
 #include "udxutils/udxbase.h"
 #include "udxutils/udxclip.h"
 
@@ -16,6 +17,7 @@ class PathDevice : public UdxDriver {
                    RECT*) override {
     ++paths;
     if (style) lastStyle = *style;
+    if (style && style->fill) fillCopy = *style->fill;
     points.assign(p, p + count);
     types.assign(t, t + count);
     if (bounds) lastBounds = *bounds;
@@ -33,6 +35,7 @@ class PathDevice : public UdxDriver {
   std::set<int> caps;
   int paths = 0;
   UdxStyle lastStyle{};
+  FillRecord fillCopy{};  // the last fill's bytes (the record may be a filter's temporary)
   std::vector<POINT> points;
   std::vector<BYTE> types;
   RECT lastBounds{};
