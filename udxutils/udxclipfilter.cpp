@@ -2,10 +2,15 @@
 // natively by the back end when it takes the combined region, else here.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "fontman/fmoutline.h"
+#include "fontman/fontman.h"
+#include "platform/base/codepage.h"
+#include "suite/runtime/hmem.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxfilters.h"
@@ -57,6 +62,7 @@ UdxClipFilter::UdxClipFilter(UdxDeviceHandle* owner, UdxDevice* next, int32_t qu
 }
 
 UdxClipFilter::~UdxClipFilter() {
+  ReleaseFont();
   delete stack_;
   UdxClipRegionFree(&combined_);
 }
@@ -393,4 +399,118 @@ int32_t UdxClipFilter::DrawBitmap(const UdxStyle* style, ImageObject* image, int
   // Clipping a bitmap through its frame needs the procedure player of the
   // back end; without it the bitmap cannot be clipped.
   return UDX_E_CLIP;
+}
+
+void UdxClipFilter::ReleaseFont() {
+  if (font_) FmReleaseFont(font_);
+  font_ = 0;
+}
+
+void UdxClipFilter::SelectFont() {
+  ReleaseFont();
+  font_ = FmSelectFace(nullptr, face_, styleWord_, size_, &textTransform_, angle_, FALSE);
+}
+
+int32_t UdxClipFilter::BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
+  if (transform)
+    textTransform_ = *transform;
+  else
+    XfSetIdentity(&textTransform_);
+  textBounds_ = bounds;
+  textStyle_ = style ? *style : UdxStyle{};
+  return next_->BeginTextGroup(style, transform, bounds);
+}
+
+int32_t UdxClipFilter::EndTextGroup() {
+  ReleaseFont();
+  return next_->EndTextGroup();
+}
+
+int32_t UdxClipFilter::SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                    int32_t angle) {
+  if (style && (style->fill || style->outline)) {
+    textStyle_.fill = style->fill;
+    textStyle_.outline = style->outline;
+  }
+  face_ = face;
+  styleWord_ = styleWord;
+  size_ = size;
+  angle_ = angle;
+  if (unclipped_) return next_->SetCharStyle(style, face, styleWord, size, angle);
+  SelectFont();
+  return 0;
+}
+
+int32_t UdxClipFilter::DrawChar(uint32_t code, const POINT* position) {
+  if (unclipped_) return next_->DrawChar(code, position);
+  uint16_t c = static_cast<uint16_t>(code);
+  return DrawChars(1, &c, position);
+}
+
+int32_t UdxClipFilter::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
+  if (unclipped_) return next_->DrawChars(count, codes, positions);
+  if (Hidden()) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t r = DrawGlyph(codes[i], &positions[i]);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+int32_t UdxClipFilter::DrawString(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                  int32_t angle, const XfMatrix* transform, const POINT* positions, const char* text,
+                                  int32_t length, const RECT* bounds) {
+  if (unclipped_)
+    return next_->DrawString(style, face, styleWord, size, angle, transform, positions, text, length, bounds);
+  if (Hidden() || !text || !positions) return 0;
+  textStyle_ = style ? *style : UdxStyle{};
+  face_ = face;
+  styleWord_ = styleWord;
+  size_ = size;
+  angle_ = angle;
+  if (transform)
+    textTransform_ = *transform;
+  else
+    XfSetIdentity(&textTransform_);
+  textBounds_ = bounds;
+  SelectFont();
+  int32_t n = length > 0 ? length : static_cast<int32_t>(std::strlen(text));
+  int32_t r = 0;
+  for (int32_t i = 0; i < n && r == 0; ++i)
+    r = DrawGlyph(static_cast<uint16_t>(CodePageToUnicode(static_cast<uint8_t>(text[i]))), &positions[i]);
+  ReleaseFont();
+  return r;
+}
+
+int32_t UdxClipFilter::DrawGlyph(uint16_t code, const POINT* position) {
+  HmHandle block = 0;
+  void* address = nullptr;
+  if (!font_ || !FmCopyGlyphOutline(font_, code, &block, &address)) return UDX_E_CLIP;
+  const uint8_t* bytes = static_cast<const uint8_t*>(address);
+  uint16_t n = 0;
+  std::memcpy(&n, bytes, 2);
+  if (n == 0) {
+    HmFree(block);
+    return 0;
+  }
+  std::vector<POINT> points(n);
+  std::vector<BYTE> types(n);
+  std::memcpy(points.data(), bytes + 4, sizeof(POINT) * n);
+  std::memcpy(types.data(), bytes + 4 + sizeof(POINT) * n, n);
+  HmFree(block);
+  if (angle_ != 0) {
+    XfMatrix turn;
+    XfSetIdentity(&turn);
+    XfRotateAbout(&turn, angle_, 0, 0);
+    XfTransformPoints(points.data(), &turn, n);
+  }
+  // The position through the group transform without its translation.
+  const XfMatrix& m = textTransform_;
+  XfMatrix place = m;
+  place.m[2] += m.m[0] * double(position->x) + m.m[1] * double(position->y);
+  place.m[5] += m.m[3] * double(position->x) + m.m[4] * double(position->y);
+  XfTransformPoints(points.data(), &place, n);
+  for (uint16_t k = 1; k < n; ++k) types[k] &= static_cast<BYTE>(~0x02);
+  RECT scratch{};
+  return DrawPath(&textStyle_, n, points.data(), types.data(), textBounds_, &scratch);
 }

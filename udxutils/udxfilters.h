@@ -31,6 +31,16 @@ class UdxClipFilter : public UdxFilter {
   const RECT& ClipBounds() const { return bounds_; }
 
   int32_t IsVisible(const RECT* bounds) override;
+  // Text while clipping becomes glyph outlines drawn through DrawPath.
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) override;
+  int32_t EndTextGroup() override;
+  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle) override;
+  int32_t DrawChar(uint32_t code, const POINT* position) override;
+  int32_t DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) override;
+  // Bytes are widened by the code page, as the driver base does.
+  int32_t DrawString(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle,
+                     const XfMatrix* transform, const POINT* positions, const char* text, int32_t length,
+                     const RECT* bounds) override;
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
   int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
@@ -61,6 +71,9 @@ class UdxClipFilter : public UdxFilter {
   void UpdateBounds();
   void PopLast();
   bool Hidden() const;
+  int32_t DrawGlyph(uint16_t code, const POINT* position);
+  void SelectFont();
+  void ReleaseFont();
 
   int32_t quality_;
   int32_t miterLimit_;
@@ -70,6 +83,14 @@ class UdxClipFilter : public UdxFilter {
   RECT bounds_{};
   UdxClipRegion combined_{};
   UdxClipItem* stack_ = nullptr;
+  // Text: the group's style, transform and bounds, the character settings
+  // and the font selected for glyph outlines (0: none).
+  UdxStyle textStyle_{};
+  XfMatrix textTransform_{{1, 0, 0, 0, 1, 0}};
+  const RECT* textBounds_ = nullptr;
+  int32_t face_ = 0, size_ = 0, angle_ = 0;
+  uint32_t styleWord_ = 0;
+  int32_t font_ = 0;
 };
 
 class UdxComplexObjectFilter : public UdxFilter {
