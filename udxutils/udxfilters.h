@@ -93,15 +93,41 @@ class UdxClipFilter : public UdxFilter {
   int32_t font_ = 0;
 };
 
+// Expresses what the devices behind it cannot draw with what they can,
+// asking the next device per call: fills it cannot paint become a path
+// clip and simpler fills (fountain bands, a filled bounding rectangle,
+// pattern contents, PostScript fills, or a mid-grey fill), outlines it
+// cannot draw are stroked, tile sizes in percent are made absolute, and
+// rectangles and ellipses become paths.
 class UdxComplexObjectFilter : public UdxFilter {
  public:
   UdxComplexObjectFilter(UdxDeviceHandle* owner, UdxDevice* next);
   virtual void SetMiterLimit(int32_t limit) { miterLimit_ = limit; }
   int32_t MiterLimit() const { return miterLimit_; }
 
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                      int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds,
+                      RECT* extent) override;
+
+  // For a bitmap or pattern fill (types 7 to 10) whose tile size is in
+  // percent of the object (flag 0x04), a copy with the size made absolute
+  // from the bounds: 1.  Otherwise 0 and no copy.
+  virtual int32_t ResolveRelativeTile(const FillRecord* fill, FillRecord* out, const RECT* bounds);
+
  private:
+  int32_t StrokeOutline(int32_t count, const POINT* points, const BYTE* types, const OutlineRecord* outline);
+  int32_t FillPath(int32_t count, const POINT* points, const BYTE* types, const FillRecord* fill, const RECT* bounds);
+  int32_t FillGrey(int32_t count, const POINT* points, const BYTE* types);
+
   int32_t miterLimit_ = 45000000;
 };
+
+// The tile flag of a pattern fill whose cell size is in percent.
+enum { UDX_TILE_RELATIVE = 0x04 };
 
 // Applies its effects to every colour drawn behind it.  Made with one
 // tint (PushTint) or on a list it then owns (PushColourEffect).  Fills
