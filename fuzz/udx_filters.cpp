@@ -1,6 +1,6 @@
 // Random clip stacks, lens distortions, fountains, tiles and paths through
-// a chain of the device layer's filters (fish-eye, wireframe, transform,
-// tint, clip) onto a back end that accepts everything or refuses clips.
+// a chain of the device layer's filters (fish-eye, wireframe, tint,
+// transform, complex-object, clip) onto a back end that accepts everything or refuses clips.
 // Nothing may crash, hang or write past a buffer, and every answer is one
 // of the layer's result codes.
 #include <cstdint>
@@ -84,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sink.caps = in.Byte() | in.Byte() << 8 | in.Byte() << 16;
   sink.takeClips = in.Byte() & 1;
   auto* clip = new UdxClipFilter(nullptr, &sink, 1, 45000000);
+  auto* complex = new UdxComplexObjectFilter(nullptr, clip);
   XfMatrix m;
   XfSetIdentity(&m);
   XfScaleAbout(&m, 1 + in.Byte() % 3, 1 + in.Byte() % 3, 0, 0);
-  auto* xf = new UdxTransformFilter(nullptr, clip, &m, 0);
+  auto* xf = new UdxTransformFilter(nullptr, complex, &m, 0);
   ColourEffect* e = ClrFxCreate(nullptr, 500, in.Byte() % 11);
   auto* tint = new UdxTintFilter(nullptr, xf, e);
   ClrFxFree(e);
@@ -97,8 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* head = new UdxFishEyeFilter(nullptr, wf, lens, 4);
 
   FillRecord fill{};
-  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
-  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+  FillSetI16(&fill, FILL_OFF_TYPE, 1 + in.Byte() % 11);
+  FillSetI16(&fill, FOUNT_OFF_SUBTYPE, in.Byte() % 6);
+  FillSetI16(&fill, FOUNT_OFF_COLOURCOUNT, in.Byte() % 3);
+  fill.bytes[FILL_OFF_TILE_FLAGS] = in.Byte();
+  OutlineRecord outline{};
+  outline.flags = static_cast<uint16_t>(in.Byte() & 0x17);
+  outline.width = in.Byte() * 10;
+  UdxStyle style{&fill, (in.Byte() & 1) ? &outline : nullptr, nullptr, 0, 0};
   int depth = 0;
   while (in.n > 0) {
     switch (in.Byte() % 8) {
