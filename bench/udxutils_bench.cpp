@@ -1,124 +1,109 @@
-// Device filters: a 2,000-node path drawn under a stack of three emulated
-// path clips through the clip filter, and a 10,000-point polyline through a
-// fish-eye lens; beside cairo clipping the same path to the same three
-// paths on an A8 surface.
+// The device layer's path work: polygons of random cubic curves at two
+// quality levels, and the outline stroker on a dashed thick polyline with
+// round joins, beside cairo stroking the same polyline to an A8 surface.
 #include <benchmark/benchmark.h>
-#include <cairo/cairo.h>
+#include <cairo.h>
 
-#include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "gdiutils/gdufill.h"
-#include "udxutils/udxfilters.h"
-#include "udxutils/udxlensfx.h"
+#include "udxutils/udxgeom.h"
+#include "udxutils/udxstroke.h"
 
 namespace {
 
-struct Poly {
-  std::vector<POINT> p;
-  std::vector<BYTE> t;
-};
-
-// A closed star of n points about (cx, cy) within radii rmin to rmax.
-Poly Star(int n, double cx, double cy, double rmin, double rmax, int wobble) {
-  Poly r;
-  for (int i = 0; i < n; ++i) {
-    double a = 2 * M_PI * i / n;
-    double rad = (i * wobble) % 2 ? rmax : rmin;
-    r.p.push_back({static_cast<LONG>(std::lround(cx + rad * std::cos(a))),
-                   static_cast<LONG>(std::lround(cy + rad * std::sin(a)))});
-    r.t.push_back(i == 0 ? 0x08 : 0x40);
-  }
-  r.p.push_back(r.p[0]);
-  r.t.push_back(0x48);
-  return r;
-}
-
-class Sink : public UdxDriver {
+// A device that takes the stroker's output and keeps nothing.
+class Sink : public UdxDevice {
  public:
-  Sink() : UdxDriver(nullptr) {}
-  int32_t QueryCapability(int32_t, const void*) override { return 0; }
-  int32_t SetClipPath(const UdxClipRegion*) override { return 202; }
-  int32_t DrawPath(const UdxStyle*, int32_t count, const POINT* p, const BYTE*, const RECT*, RECT*) override {
-    nodes += count ? p[0].x & 1 : 0;
-    return 0;
-  }
-  int64_t nodes = 0;
+  int64_t points = 0;
+  int32_t FillPolygons(const POINT*, int32_t n, const ColourRecord*) override { return points += n, 0; }
+  int32_t StrokePolyline(const POINT*, int32_t n, const ColourRecord*) override { return points += n, 0; }
+  void ToDevice(int32_t n, const POINT* a, POINT* b) override { std::memcpy(b, a, sizeof(POINT) * n); }
+  void FromDevice(int32_t n, const POINT* a, POINT* b) override { std::memcpy(b, a, sizeof(POINT) * n); }
+  int32_t GetThinLineLimit() override { return 8; }
 };
 
-void BM_ClipFilterThreePathClips(benchmark::State& state) {
-  Sink sink;
-  UdxClipFilter clip(nullptr, &sink, 1, 45000000);
-  Poly clips[3] = {Star(60, 500000, 500000, 300000, 450000, 1), Star(40, 600000, 450000, 250000, 420000, 1),
-                   Star(80, 450000, 550000, 280000, 400000, 1)};
-  for (auto& c : clips) {
-    UdxClipRegion r;
-    UdxClipRegionInit(&r);
-    r.kind = UDX_CLIP_PATH;
-    r.count = static_cast<int32_t>(c.p.size());
-    r.points = c.p.data();
-    r.types = c.t.data();
-    clip.AddClipRegion(&r, 1, 1);
+void RandomCurves(std::vector<POINT>* p, std::vector<BYTE>* t) {
+  std::mt19937 rng(49);
+  std::uniform_int_distribution<int> d(0, 100000);
+  p->push_back({d(rng), d(rng)});
+  t->push_back(0x00);
+  for (int i = 0; i < 1000; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      p->push_back({d(rng), d(rng)});
+      t->push_back(k == 2 ? 0x80 : 0xC0);
+    }
   }
-  Poly path = Star(1999, 500000, 500000, 200000, 480000, 7);
-  FillRecord fill{};
-  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
-  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        clip.DrawPath(&style, static_cast<int32_t>(path.p.size()), path.p.data(), path.t.data(), nullptr, nullptr));
-  clip.SetNext(nullptr);
+  t->back() |= 0x08;
 }
-BENCHMARK(BM_ClipFilterThreePathClips)->Unit(benchmark::kMicrosecond);
 
-void BM_FishEyePolyline(benchmark::State& state) {
-  Sink sink;
-  UdxFishEyeFilter lens(nullptr, &sink, UdxFishEyeParams{500000, 500000, 300000, 100}, 1);
+void BM_PathToPolygons(benchmark::State& state) {
   std::vector<POINT> p;
   std::vector<BYTE> t;
-  for (int i = 0; i < 10000; ++i) {
-    p.push_back({i * 100, 500000 + static_cast<LONG>(200000 * std::sin(i * 0.01))});
-    t.push_back(i ? 0x40 : 0x00);
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(lens.DrawPath(nullptr, 10000, p.data(), t.data(), nullptr, nullptr));
-  lens.SetNext(nullptr);
-}
-BENCHMARK(BM_FishEyePolyline)->Unit(benchmark::kMicrosecond);
-
-// The anchor: cairo fills the same path clipped by the same three paths on
-// an A8 surface of 1,000 by 1,000 pixels (1,000 design units a pixel).
-void BM_CairoThreePathClips(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1000, 1000);
-  cairo_t* cr = cairo_create(surface);
-  Poly clips[3] = {Star(60, 500000, 500000, 300000, 450000, 1), Star(40, 600000, 450000, 250000, 420000, 1),
-                   Star(80, 450000, 550000, 280000, 400000, 1)};
-  Poly path = Star(1999, 500000, 500000, 200000, 480000, 7);
-  auto trace = [&](const Poly& poly) {
-    cairo_new_path(cr);
-    for (size_t i = 0; i < poly.p.size(); ++i) {
-      double x = poly.p[i].x / 1000.0, y = poly.p[i].y / 1000.0;
-      if (i == 0)
-        cairo_move_to(cr, x, y);
-      else
-        cairo_line_to(cr, x, y);
-    }
-    cairo_close_path(cr);
-  };
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  RandomCurves(&p, &t);
+  std::vector<POINT> out(kUdxPolygonTotal);
+  std::vector<int32_t> counts(kUdxPolygonCounts);
+  UdxPolygonOutput o{out.data(), counts.data(), 0, 0, nullptr, 0};
   for (auto _ : state) {
-    cairo_save(cr);
-    for (auto& c : clips) {
-      trace(c);
-      cairo_clip(cr);
+    UdxPathToPolygons(nullptr, t.data(), p.data(), static_cast<int32_t>(p.size()), static_cast<int32_t>(state.range(0)),
+                      &o);
+    benchmark::DoNotOptimize(o.pointCount);
+  }
+}
+BENCHMARK(BM_PathToPolygons)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+std::vector<POINT> Zigzag() {
+  std::vector<POINT> p(2000);
+  for (int i = 0; i < 2000; ++i) p[i] = {i * 500, (i % 2) * 2000 + (i % 7) * 100};
+  return p;
+}
+
+void BM_StrokeOutline(benchmark::State& state) {
+  std::vector<POINT> p = Zigzag();
+  std::vector<BYTE> t(p.size(), 0x40);
+  t[0] = 0x00;
+  OutlineRecord o;
+  std::memset(&o, 0, sizeof o);
+  o.flags = OUTLINE_DASHED;
+  o.capStyle = 1;
+  o.joinStyle = 1;
+  o.width = 300;
+  o.nibStretch = 100;
+  o.dashCount = 2;
+  o.dashes[0] = 4;
+  o.dashes[1] = 2;
+  Sink sink;
+  for (auto _ : state) {
+    UdxStrokeOutline(&sink, t.data(), p.data(), static_cast<int32_t>(p.size()), &o, 1, 45000000);
+    benchmark::DoNotOptimize(sink.points);
+  }
+}
+BENCHMARK(BM_StrokeOutline)->Unit(benchmark::kMicrosecond);
+
+// The same polyline, scaled by 1/250 into a 4,000 x 40 A8 surface.
+void BM_CairoStroke(benchmark::State& state) {
+  std::vector<POINT> p = Zigzag();
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4000, 40);
+  cairo_t* cr = cairo_create(s);
+  double dashes[2] = {4 * 1.2, 2 * 1.2};
+  for (auto _ : state) {
+    cairo_new_path(cr);
+    for (size_t i = 0; i < p.size(); ++i) {
+      double x = p[i].x / 250.0, y = p[i].y / 250.0 + 10;
+      if (i == 0) cairo_move_to(cr, x, y);
+      else cairo_line_to(cr, x, y);
     }
-    trace(path);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_dash(cr, dashes, 2, 0);
+    cairo_stroke(cr);
   }
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  cairo_surface_destroy(s);
 }
-BENCHMARK(BM_CairoThreePathClips)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CairoStroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
