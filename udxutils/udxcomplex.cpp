@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fontman/fontman.h"
 #include "gdiutils/gdupath.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxfill.h"
@@ -12,6 +13,7 @@
 #include "udxutils/udxhandle.h"
 #include "udxutils/udxrecords.h"
 #include "udxutils/udxstroke.h"
+#include "udxutils/udxtext.h"
 
 int32_t UdxComplexObjectFilter::ResolveRelativeTile(const FillRecord* fill, FillRecord* out, const RECT* bounds) {
   if (!fill || !out || !bounds) return 0;
@@ -149,4 +151,138 @@ int32_t UdxComplexObjectFilter::DrawEllipse(const UdxStyle* style, int32_t cx, i
                                             int32_t rotation, const RECT* bounds, RECT* extent) {
   return UdxDrawEllipseAsPath(this, style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds,
                               extent);
+}
+
+// ---- text ----
+
+UdxComplexObjectFilter::~UdxComplexObjectFilter() { ReleaseFont(); }
+
+void UdxComplexObjectFilter::ReleaseFont() {
+  if (font_) FmReleaseFont(font_);
+  font_ = 0;
+}
+
+bool UdxComplexObjectFilter::NeedsTextEmulation(const FillRecord* fill, const OutlineRecord* outline,
+                                                const XfMatrix* transform, const UdxLens* lens) {
+  const bool transformed = next_->QueryCapability(UDX_CAP_TRANSFORMED_TEXT, transform) != 0;
+  const bool textFills = next_->QueryCapability(UDX_CAP_TEXT_FILLS, nullptr) != 0;
+  const bool outlines = next_->QueryCapability(UDX_CAP_OUTLINES, nullptr) != 0;
+  if (!transformed && !textFills && !outlines) return true;
+  if (lens) return true;
+  if (fill) {
+    switch (FillType(fill)) {
+      case FILL_UNIFORM:
+        if (!transformed) return true;
+        break;
+      case FILL_FOUNTAIN:
+      case FILL_TEXTURE:
+        if (!textFills || !next_->QueryCapability(UDX_CAP_FILL, fill)) return true;
+        break;
+      case FILL_POSTSCRIPT:
+        if (!next_->QueryCapability(UDX_CAP_FILL, fill)) return true;
+        break;
+      case FILL_MONOBITMAP1:
+      case FILL_MONOBITMAP2:
+      case FILL_COLORBITMAP:
+      case FILL_VECTOR:
+        if (!textFills || !next_->QueryCapability(UDX_CAP_FILL, fill)) return true;
+        if ((fill->bytes[FILL_OFF_TILE_FLAGS] & UDX_TILE_RELATIVE) &&
+            !next_->QueryCapability(UDX_CAP_RELATIVE_TILES, nullptr))
+          return true;
+        break;
+      default: break;
+    }
+  }
+  if (outline && !(outline->flags & OUTLINE_NONE) && (!outlines || UdxOutlineIsThick(next_, -1, outline)))
+    return true;
+  return false;
+}
+
+int32_t UdxComplexObjectFilter::BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
+  textStyle_ = style ? *style : UdxStyle{};
+  if (transform)
+    textTransform_ = *transform;
+  else
+    XfSetIdentity(&textTransform_);
+  textBounds_ = bounds ? *bounds : RECT{};
+  tiny_ = 0;
+  forwarded_ = 0;
+  native_ = NeedsTextEmulation(textStyle_.fill, textStyle_.outline, transform ? transform : &textTransform_,
+                               textStyle_.lens)
+                ? 0
+                : 1;
+  if (native_) {
+    next_->BeginTextGroup(style, transform, bounds);
+    forwarded_ = 1;
+  }
+  return 0;
+}
+
+int32_t UdxComplexObjectFilter::SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                             int32_t angle) {
+  settings_.face = face;
+  settings_.styleWord = styleWord;
+  settings_.size = size;
+  settings_.angle = angle;
+  tiny_ = 0;
+  const OutlineRecord* outline = style ? style->outline : nullptr;
+  if (native_ && NeedsTextEmulation(textStyle_.fill, outline, &textTransform_, nullptr)) native_ = 0;
+  if (native_) return next_->SetCharStyle(style, face, styleWord, size, angle);
+  tiny_ = UdxIsSmallText(next_, &settings_, &textTransform_, 10);
+  ReleaseFont();
+  font_ = FmSelectFace(nullptr, face, styleWord, size, &textTransform_, angle, FALSE);
+  settings_.font = font_;
+  return 0;
+}
+
+int32_t UdxComplexObjectFilter::DrawChar(uint32_t code, const POINT* position) {
+  uint16_t c = static_cast<uint16_t>(code);
+  return DrawChars(1, &c, position);
+}
+
+int32_t UdxComplexObjectFilter::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
+  if (!textStyle_.fill && !textStyle_.outline) return 0;
+  UdxTextStyle ts{settings_.face, settings_.size, settings_.styleWord};
+  if (native_) {
+    if (next_->QueryCapability(UDX_CAP_GLYPH_RUNS, nullptr)) return next_->DrawChars(count, codes, positions);
+    return UdxDrawCharsCased(next_, &ts, codes, count, positions, settings_.angle, &textStyle_) ? 0 : UDX_E_FAILED;
+  }
+  if (tiny_) {
+    UdxGreekText(next_, font_, &ts, codes, count, positions, &textTransform_, &textStyle_);
+    return 0;
+  }
+  UdxStyle copy = textStyle_;
+  return UdxDrawGlyphOutlines(this, font_, &settings_, codes, count, positions, &textTransform_, settings_.angle,
+                              &copy, &textBounds_, nullptr)
+             ? 0
+             : UDX_E_FAILED;
+}
+
+int32_t UdxComplexObjectFilter::DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                             int32_t angle, const XfMatrix* transform, const POINT* positions,
+                                             const uint16_t* codes, int32_t count, const RECT* bounds) {
+  if (!NeedsTextEmulation(style ? style->fill : nullptr, style ? style->outline : nullptr, transform, nullptr))
+    return next_->DrawWideText(style, face, styleWord, size, angle, transform, positions, codes, count, bounds);
+  int32_t cell = 0;
+  int32_t r = BeginTextObject(&cell);
+  if (r != 0) return r;
+  if (count < 0) {
+    count = 0;
+    while (codes && codes[count]) ++count;
+  }
+  r = BeginTextGroup(style, transform, bounds);
+  if (r == 0) r = SetCharStyle(style, face, styleWord, size, angle);
+  if (r == 0) r = DrawChars(count, codes, positions);
+  EndTextGroup();
+  EndTextObject();
+  return r;
+}
+
+int32_t UdxComplexObjectFilter::EndTextGroup() {
+  ReleaseFont();
+  native_ = 0;
+  tiny_ = 0;
+  if (forwarded_) next_->EndTextGroup();
+  forwarded_ = 0;
+  return 0;
 }

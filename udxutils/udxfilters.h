@@ -105,6 +105,18 @@ class UdxComplexObjectFilter : public UdxFilter {
   virtual void SetMiterLimit(int32_t limit) { miterLimit_ = limit; }
   int32_t MiterLimit() const { return miterLimit_; }
 
+  ~UdxComplexObjectFilter() override;
+  // Text the device cannot draw becomes glyph outlines drawn through this
+  // filter (greeked bars when tiny); native text without glyph runs is
+  // drawn character by character in its case mode.
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) override;
+  int32_t EndTextGroup() override;
+  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle) override;
+  int32_t DrawChar(uint32_t code, const POINT* position) override;
+  int32_t DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) override;
+  int32_t DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle,
+                       const XfMatrix* transform, const POINT* positions, const uint16_t* codes, int32_t count,
+                       const RECT* bounds) override;
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
   int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
@@ -112,6 +124,11 @@ class UdxComplexObjectFilter : public UdxFilter {
   int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
                       int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds,
                       RECT* extent) override;
+
+  // True when text of that fill, outline, transform and lens must be
+  // emulated on the next device.
+  bool NeedsTextEmulation(const FillRecord* fill, const OutlineRecord* outline, const XfMatrix* transform,
+                          const UdxLens* lens);
 
   // For a bitmap or pattern fill (types 7 to 10) whose tile size is in
   // percent of the object (flag 0x04), a copy with the size made absolute
@@ -122,8 +139,17 @@ class UdxComplexObjectFilter : public UdxFilter {
   int32_t StrokeOutline(int32_t count, const POINT* points, const BYTE* types, const OutlineRecord* outline);
   int32_t FillPath(int32_t count, const POINT* points, const BYTE* types, const FillRecord* fill, const RECT* bounds);
   int32_t FillGrey(int32_t count, const POINT* points, const BYTE* types);
+  void ReleaseFont();
 
   int32_t miterLimit_ = 45000000;
+  UdxStyle textStyle_{};
+  XfMatrix textTransform_{{1, 0, 0, 0, 1, 0}};
+  RECT textBounds_{};
+  int32_t tiny_ = 0;
+  int32_t native_ = 1;
+  int32_t forwarded_ = 0;
+  UdxCharSettings settings_{};
+  int32_t font_ = 0;
 };
 
 // The tile flag of a pattern fill whose cell size is in percent.

@@ -94,3 +94,43 @@ TEST_F(ClipTextTest, HighBytesFollowTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+class PathOnly : public UdxDriver {
+ public:
+  PathOnly() : UdxDriver(nullptr) {}
+  int32_t QueryCapability(int32_t cap, const void*) override { return cap == 5 || cap == 18; }
+  int32_t DrawPath(const UdxStyle*, int32_t count, const POINT*, const BYTE*, const RECT*, RECT*) override {
+    counts.push_back(count);
+    return 0;
+  }
+  int32_t DrawChars(int32_t, const uint16_t*, const POINT*) override { return ++chars, 0; }
+  int32_t FillPolygons(const POINT*, int32_t, const ColourRecord*) override { return ++bars, 0; }
+  std::vector<int> counts;
+  int bars = 0;
+  int chars = 0;
+};
+
+// A device without text: the characters arrive as glyph outlines.
+TEST_F(ClipTextTest, ComplexFilterEmulatesTextAsGlyphOutlines) {
+  PathOnly dev;
+  UdxComplexObjectFilter f(nullptr, &dev);
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+  const uint16_t codes[3] = {'A', ' ', 'B'};
+  // Large enough not to be greeked (over 10 device units).
+  POINT pos[3] = {{0, 0}, {300000, 0}, {600000, 0}};
+  EXPECT_EQ(f.DrawWideText(&style, sans_, 0, 200000, 0, nullptr, pos, codes, 3, nullptr), 0);
+  EXPECT_EQ(dev.chars, 0);
+  EXPECT_EQ(dev.counts.size(), 2u);
+  // Tiny text becomes greeked bars instead.
+  dev.counts.clear();
+  EXPECT_EQ(f.DrawWideText(&style, sans_, 0, 2000, 0, nullptr, pos, codes, 3, nullptr), 0);
+  EXPECT_TRUE(dev.counts.empty());
+  EXPECT_GE(dev.bars, 1);
+  f.SetNext(nullptr);
+}
+
+}  // namespace

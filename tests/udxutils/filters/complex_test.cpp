@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/user/headless.h"
+#include "suite/runtime/xform.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxrecords.h"
@@ -197,6 +198,73 @@ TEST(ComplexFilter, PostScriptFillWithoutTheImportLibraryWarnsAndPaintsGrey) {
     if (m.text.find("rivero60.dll") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1);
   UdxSetPsProcHooks(nullptr);
+  f.SetNext(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class TextDevice : public CapDevice {
+ public:
+  int32_t BeginTextGroup(const UdxStyle*, const XfMatrix*, const RECT*) override { return log += "T(", 0; }
+  int32_t EndTextGroup() override { return log += ")T", 0; }
+  int32_t SetCharStyle(const UdxStyle*, int32_t, uint32_t, int32_t, int32_t) override { return log += "s", 0; }
+  int32_t DrawChars(int32_t count, const uint16_t*, const POINT*) override {
+    log += "D" + std::to_string(count);
+    return 0;
+  }
+};
+
+TEST(ComplexFilter, TextDecisionAsksWithTheTransformAndNull) {
+  TextDevice dev;
+  dev.caps = {7, 8, 9};
+  UdxComplexObjectFilter f(nullptr, &dev);
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+  XfMatrix m;
+  XfSetIdentity(&m);
+  EXPECT_EQ(f.BeginTextGroup(&style, &m, nullptr), 0);
+  EXPECT_TRUE(Asked(dev, 7, &m));
+  EXPECT_TRUE(Asked(dev, 8, nullptr));
+  EXPECT_TRUE(Asked(dev, 9, nullptr));
+  // All capitals.
+  EXPECT_EQ(f.SetCharStyle(&style, 1, 2u << 29, 1000, 0), 0);
+  const uint16_t codes[3] = {'a', 'b', 'c'};
+  POINT pos[3] = {{0, 0}, {100, 0}, {200, 0}};
+  // Native text without glyph runs: in its case mode, one character at a
+  // time.
+  EXPECT_EQ(f.DrawChars(3, codes, pos), 0);
+  EXPECT_EQ(f.EndTextGroup(), 0);
+  EXPECT_EQ(dev.log, "T(sD1D1D1)T");
+  // With glyph runs: the run goes on whole.
+  dev.caps.insert(21);
+  dev.log.clear();
+  f.BeginTextGroup(&style, &m, nullptr);
+  f.SetCharStyle(&style, 1, 2u << 29, 1000, 0);
+  EXPECT_EQ(f.DrawChars(3, codes, pos), 0);
+  f.EndTextGroup();
+  EXPECT_EQ(dev.log, "T(sD3)T");
+  // Neither fill nor outline: nothing.
+  dev.log.clear();
+  UdxStyle bare{};
+  f.BeginTextGroup(&bare, &m, nullptr);
+  EXPECT_EQ(f.DrawChars(3, codes, pos), 0);
+  f.EndTextGroup();
+  EXPECT_EQ(dev.log.find('D'), std::string::npos);
+  // A pattern fill in percent without capability 22 is emulated: the
+  // group never reaches the device.
+  dev.caps = {5, 7, 8, 9, 21};
+  dev.log.clear();
+  dev.asked.clear();
+  FillRecord pattern = Pattern(FILL_VECTOR, 10, 10, true);
+  UdxStyle patterned{&pattern, nullptr, nullptr, 0, 0};
+  f.BeginTextGroup(&patterned, &m, nullptr);
+  EXPECT_TRUE(Asked(dev, 22, nullptr));
+  EXPECT_TRUE(Asked(dev, 5, &pattern));
+  f.EndTextGroup();
+  EXPECT_EQ(dev.log, "");
   f.SetNext(nullptr);
 }
 
