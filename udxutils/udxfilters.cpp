@@ -5,9 +5,6 @@
 
 #include "color/clreffect.h"
 
-UdxClipFilter::UdxClipFilter(UdxDeviceHandle* owner, UdxDevice* next, int32_t quality, int32_t miterLimit)
-    : UdxFilter(owner, next), quality_(quality), miterLimit_(miterLimit) {}
-
 UdxComplexObjectFilter::UdxComplexObjectFilter(UdxDeviceHandle* owner, UdxDevice* next) : UdxFilter(owner, next) {}
 
 UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, const ColourEffect* tint)
@@ -25,7 +22,10 @@ UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, const Colo
 UdxTintFilter::UdxTintFilter(UdxDeviceHandle* owner, UdxDevice* next, ColourEffectList* effects)
     : UdxFilter(owner, next), effects_(effects) {}
 
-UdxTintFilter::~UdxTintFilter() { ClrFxListFree(effects_); }
+UdxTintFilter::~UdxTintFilter() {
+  ClrFxListFree(effects_);
+  delete textFill_;
+}
 
 UdxTransformFilter::UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, const XfMatrix* transform,
                                        int32_t flags)

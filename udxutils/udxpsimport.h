@@ -1,0 +1,26 @@
+// The entry of the PostScript import library that plays a PostScript
+// page onto a device.  Resource modules here hold data only, so the
+// library's provider registers its entry; without one, a loaded library
+// plays nothing and the fill fails.
+#pragma once
+
+#include <cstdint>
+
+class UdxDevice;
+
+// The parameter block of the import entry, in the order of its words.
+struct UdxPsImportBlock {
+  UdxDevice* device;     // 0: the device to draw on
+  const char* fileName;  // 1: the PostScript file (260 characters)
+  int32_t word2;         // 2
+  const char* dataDir;   // 3: the suite's data folder (260 characters)
+  int32_t word4;         // 4
+  int32_t word5;         // 5: 1
+  int32_t words6[4];     // 6-9
+  int32_t pageWidth;     // 10: 8.5 inches in logical units
+  int32_t pageHeight;    // 11: 11 inches
+  int32_t words12[3];    // 12-14
+};
+// (entry name, block) -> 0 on success.
+typedef int32_t (*UdxPsImportEntry)(const char* name, UdxPsImportBlock* block);
+void UdxSetPsImportEntry(UdxPsImportEntry entry);  // null clears it
