@@ -1,12 +1,11 @@
 // Tabbed dialogs: the pages, their tabs and images, and the keyboard hook
 // that carries Tab and Shift+Tab across the owner dialog, its tab control
-// and the current page, and the page's mnemonics to it from the owner.
+// and the current page.
 #include "suite/ui/tabdlg.h"
 
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -141,40 +140,6 @@ void ControlAndDialog(HWND window, HWND* control, HWND* dialog) {
   }
 }
 
-// Whether a shown, enabled child of `parent` has `ch` as its mnemonic (the
-// letter after a single '&' of its text), case aside.
-bool ChildHasMnemonic(HWND parent, WPARAM ch) {
-  const int want = std::toupper(static_cast<unsigned char>(ch));
-  if (!want) return false;
-  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
-    char text[256];
-    const int n = GetWindowTextA(h, text, sizeof text);
-    for (int i = 0; i + 1 < n; ++i) {
-      if (text[i] != '&') continue;
-      if (text[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      if (std::toupper(static_cast<unsigned char>(text[i + 1])) == want) return true;
-      break;
-    }
-  }
-  return false;
-}
-
-// The page whose control an Alt+letter pressed outside the page names: the
-// current page when it holds the mnemonic and the owner's own controls do
-// not (they keep their letters); else null.
-HWND MnemonicPage(HWND owner, const TabDlgData* d, const MSG* msg) {
-  HWND page = d->currentPage;
-  if (msg->message != WM_SYSCHAR || !page || !IsWindow(page)) return nullptr;
-  if (msg->hwnd == page || IsChild(page, msg->hwnd)) return nullptr;
-  if (msg->hwnd != owner && !IsChild(owner, msg->hwnd)) return nullptr;
-  if (ChildHasMnemonic(owner, msg->wParam) || !ChildHasMnemonic(page, msg->wParam)) return nullptr;
-  return page;
-}
-
 // The window that Tab (or Shift+Tab) from the control should focus for the
 // tabbed dialog, or null to leave the key to the dialog manager.
 HWND TabTarget(HWND owner, const TabDlgData* d, HWND control, HWND controlDialog, bool back) {
@@ -231,16 +196,6 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
         result = 1;
         break;
       }
-    }
-    // The page's dialog handling takes keys of its own windows only: a
-    // mnemonic of the page typed while the owner has the focus is handed
-    // to it as the page's own.
-    if (HWND page = MnemonicPage(owner, d, msg)) {
-      MSG asPage = *msg;
-      asPage.hwnd = page;
-      IsDialogMessageA(page, &asPage);
-      result = 1;
-      break;
     }
     if (d->currentPage && IsDialogMessageA(d->currentPage, msg)) {
       result = 1;

@@ -30,8 +30,6 @@ constexpr WORD kPageA = 101, kPageB = 102, kPageC = 103, kPageD = 104;
 constexpr WORD kA1 = 1001, kA2 = 1002, kA3 = 1003;  // page A: edit, edit, button
 constexpr WORD kB1 = 2001, kB2 = 2002;              // page B: edit, a control that takes Tab
 constexpr WORD kC1 = 3001;                          // page C: one button
-constexpr WORD kPageE = 105;
-constexpr WORD kE1 = 5001, kE2 = 5002;              // page E: a label with a mnemonic, an edit
 constexpr UINT kThreeImages = 200, kOneImage = 201;
 
 TplItem Control(const char* cls, WORD id, DWORD style, short x, short y, short cx = 40, short cy = 12) {
@@ -44,11 +42,6 @@ TplItem Control(const char* cls, WORD id, DWORD style, short x, short y, short c
   it.y = y;
   it.cx = cx;
   it.cy = cy;
-  return it;
-}
-
-TplItem Labelled(TplItem it, const char* title) {
-  it.title = TplName::Text(title);
   return it;
 }
 
@@ -220,8 +213,6 @@ class TabDlgTest : public ::testing::Test {
             {5, kPageB, PageTemplate({Control("Edit", kB1, WS_TABSTOP, 4, 4), Control("TabEater", kB2, WS_TABSTOP, 4, 18)})},
             {5, kPageC, PageTemplate({Control("Button", kC1, WS_TABSTOP, 4, 4)})},
             {5, kPageD, PageTemplate({})},
-            {5, kPageE, PageTemplate({Labelled(Control("Static", kE1, 0, 4, 4), "Eye &X:"),
-                                      Control("Edit", kE2, WS_TABSTOP, 40, 4)})},
             {2, kThreeImages, Strip(3)},
             {2, kOneImage, Strip(1)},
         });
@@ -765,55 +756,6 @@ TEST_F(TabDlgTest, OtherFilterCodesAndUnhandledMessagesReachOlderHooks) {
   EXPECT_EQ(seen, (std::vector<int>{MSGF_MENU, MSGF_DIALOGBOX}));
   DestroyWindow(owner);
   UnhookWindowsHookEx(older);
-}
-
-// Alt with a letter of the page's label, pressed while a control of the
-// owner has the focus, moves to the control after the label, as it does
-// from inside the page; a letter the owner's own control has stays the
-// owner's.
-TEST_F(TabDlgTest, AltWithAPageLabelsLetterReachesThePageFromTheOwner) {
-  static const TabDlgPage kLabelled[1] = {{kPageE, PageProc, 0, "Eye"}};
-  struct Case {
-    const char* what;
-    Focus from;
-    const char* ownerButton;  // the text of the owner's first button
-    bool reachesPage;
-  } cases[] = {
-      {"from the owner's button", {-1, kBefore}, "", true},
-      {"from the tab control", {-1, kTabId}, "", true},
-      {"from inside the page", {0, kE2}, "", true},
-      {"the owner's own letter", {-1, kAfter}, "E&xit", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PageSetup setup;
-    setup.pages = kLabelled;
-    setup.count = 1;
-    Steps steps;
-    HWND focus = nullptr, edit = nullptr;
-    steps.steps = {
-        [&] {
-          SetWindowTextA(GetDlgItem(steps.dialog, kBefore), c.ownerButton);
-          SetFocus(Resolve(steps.dialog, c.from));
-          ASSERT_EQ(GetFocus(), Resolve(steps.dialog, c.from));
-          HeadlessKeyDown(VK_MENU);
-          HeadlessKeyPress('X');
-          HeadlessKeyUp(VK_MENU);
-        },
-        [&] {
-          focus = GetFocus();
-          edit = Resolve(steps.dialog, {0, kE2});
-        },
-    };
-    Modal(&setup, &steps);
-    ASSERT_EQ(setup.result, TRUE);
-    ASSERT_NE(edit, nullptr);
-    if (c.reachesPage) {
-      EXPECT_EQ(focus, edit);
-    } else {
-      EXPECT_NE(focus, edit);
-    }
-  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The views dialog in the running program on the desktop, as a user works
 // it: the program started on the virtual X server (KINRA_TEST_DISPLAY;
 // skipped without one), File > New, View > Views... opens the dialog for
-// the current view, Alt+X reaches the eye's X field by its label, a new
-// value is typed and Return presses OK; then Control+Z.  The scene is
-// saved (File > Save As) before the dialog, after it and after the Undo,
-// and the three files are read back: OK moved the view's eye to the typed
-// X and nothing else of it, one Undo put the scene back exactly as it was.
+// the current view, Tab twice reaches the eye's X field, a new value is
+// typed and Return presses OK; then Control+Z.  The scene is saved (File > Save
+// As) before the dialog, after it and after the Undo, and the three files
+// are read back: OK moved the view's eye to the typed X and nothing else
+// of it, one Undo put the scene back exactly as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +41,7 @@ constexpr UINT kSceneTemplateMenu = 129;
 constexpr UINT kCmdFileNew = 57600;
 constexpr UINT kCmdViewsDialog = 32803;
 constexpr unsigned long kBackSpace = 0xFF08;
+constexpr unsigned long kTab = 0xFF09;
 // The typed eye X: a value no new scene's view has, with a fraction the
 // field's three decimals keep exactly in a float.
 constexpr const char* kTypedEyeX = "123.5";
@@ -162,13 +163,15 @@ struct ViewsRun {
     if (!Save(x, bar, frame.id, "before.k3d", &before)) return;
 
     // View > Views...: the dialog opens with the focus on its combo of
-    // views; Alt+X reaches the page's eye X field by its label, and the
-    // typed value replaces the field's text; Return is the dialog's OK.
+    // views; Tab goes to the tab control, Tab again to the page's first
+    // field, the eye's X, whose text the typed value replaces; Return is
+    // the dialog's OK.
     if (!desktop::RunMenuCommand(x, bar, kCmdViewsDialog, frame.id, true, &why)) return (void)Fail(why);
     const unsigned long dialog = x.Focus();
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == dialog) dialogTitle = w.name;
-    x.KeyWith(desktop::keys::kAlt, 'x');
+    x.Key(kTab);
+    x.Key(kTab);
     x.Key(desktop::keys::kEnd);
     for (int i = 0; i < 16; ++i) x.Key(kBackSpace);
     x.Type(kTypedEyeX);
