@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
@@ -42,6 +43,8 @@ constexpr UINT kCmdFileNew = 57600;
 constexpr unsigned int kLeftButton = 1;
 constexpr unsigned long kShift = 0xFFE1;  // Shift_L
 constexpr unsigned long kHome = 0xFF50;
+constexpr unsigned long kTab = 0xFF09;
+constexpr unsigned long kRight = 0xFF53;
 // The name typed into the dialog's name field.
 constexpr char kNewName[] = "Renamed";
 // The object properties dialog's caption (the text-mode dialog of a plain
@@ -120,6 +123,8 @@ struct PropsRun {
   unsigned long dialogId = 0;     // the window that had the focus after the double click
   bool dialogIsTopLevel = false;  // one of the program's top-level windows
   std::string dialogName;         // its title
+  std::vector<Image> pages;       // the dialog with each page, first to last
+  bool backOnFirstPage = false;   // Home showed the first page's picture again
   bool savedRead = false;
   std::string savedError;
   std::string textName;  // the saved scene's text object's name
@@ -242,6 +247,8 @@ struct PropsRun {
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == dialogId) dialog = w;
     dialogName = dialog.name;
+    if (!WalkThePages(x, dialog)) return;
+
     Image shot;
     int ex = 0, ey = 0;
     auto fieldShown = [&] {
@@ -264,6 +271,33 @@ struct PropsRun {
     if (!Save(x, bar, frame.id, "renamed.k3d")) return;
     if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
     if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+  }
+
+  // The pages as a user walks them: Tab from the object list to the tab
+  // control, then Right from page to page until the picture stops changing
+  // (the tab control stops at its last tab), Home back to the first page.
+  bool WalkThePages(xdrive::Driver& x, const xdrive::TopWindow& dialog) {
+    auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
+    Image page;
+    x.Key(kTab);
+    Pause(100);
+    if (!desktop::Settled(grab, &page)) return Fail("a settled grab of the dialog's first page");
+    pages.push_back(page);
+    constexpr int kMostPages = 8;
+    for (int i = 1; i < kMostPages; ++i) {
+      x.Key(kRight);
+      Image now;
+      // A page that changes its picture by itself (a running preview) is
+      // taken as first seen.
+      if (!xdrive::Driver::WaitFor([&] { return grab(&now) && !(now == pages.back()); }, 1000)) break;
+      Image settled;
+      if (desktop::Settled(grab, &settled)) now = settled;
+      pages.push_back(now);
+    }
+    x.Key(kHome);
+    Image back;
+    backOnFirstPage = xdrive::Driver::WaitFor([&] { return grab(&back) && back == pages.front(); }, kStepWait);
+    return true;
   }
 
   // File > Save As, the path typed, Return; then the file read back.
@@ -324,6 +358,18 @@ TEST(DesktopObjectProps, AltDoubleClickOnTheTextOpensTheDialogWindow) {
   EXPECT_NE(run->dialogId, run->frameId);
   EXPECT_TRUE(run->dialogIsTopLevel);
   EXPECT_EQ(run->dialogName, kDialogCaption);
+}
+
+// A text object's dialog has four pages (name, text, surface, bevel): the
+// keyboard walk sees four different pictures, and Home returns to the
+// first, where the rename is then typed.
+TEST(DesktopObjectProps, TheTextObjectsDialogShowsFourPages) {
+  PROPS_RUN(run);
+  EXPECT_EQ(run->pages.size(), 4u);
+  for (size_t i = 0; i < run->pages.size(); ++i)
+    for (size_t j = i + 1; j < run->pages.size(); ++j)
+      EXPECT_GT(run->pages[i].Differences(run->pages[j]), 0) << "pages " << i << " and " << j;
+  EXPECT_TRUE(run->backOnFirstPage);
 }
 
 TEST(DesktopObjectProps, TheNameTypedInTheDialogNamesTheObject) {
