@@ -141,4 +141,11 @@ bool Driver::WaitFor(const std::function<bool()>& done, int ms) {
   }
 }
 
+void Driver::KeyState(unsigned long keysym, bool down) {
+  KeyCode code = XKeysymToKeycode(D(dpy_), KeySym(keysym));
+  if (!code) return;
+  XTestFakeKeyEvent(D(dpy_), code, down ? True : False, CurrentTime);
+  XSync(D(dpy_), False);
+}
+
 }  // namespace xdrive

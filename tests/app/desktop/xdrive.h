@@ -66,6 +66,9 @@ class Driver {
   void MovePointer(int x, int y);
   // Presses or releases a pointer button (1 the left one).
   void PointerButton(unsigned int button, bool down);
+  // Presses or releases one key by its keysym (a modifier held across
+  // pointer presses).
+  void KeyState(unsigned long keysym, bool down);
 
   // The pixels of the rectangle of a window (window coordinates); false
   // when the window is gone or the rectangle is outside it.
