@@ -36,6 +36,10 @@ CShopOptionsPage::CShopOptionsPage(CWnd* pParentWnd) : CDlgHlp(IDD_SHOP_OPTIONS_
   m_saved = *Settings();
   m_savedGrid = Grid();
   m_savedSnap = Snap();
+  // The combo starts on the workshop's own choice, so that OK without a
+  // change keeps it.
+  const int32_t choice = gShopOptionsHooks.currentChoice ? gShopOptionsHooks.currentChoice() : IDS_SHOP_CHOICE_FIRST;
+  m_choice = choice >= IDS_SHOP_CHOICE_FIRST && choice < IDS_SHOP_CHOICE_FIRST + 4 ? choice : IDS_SHOP_CHOICE_FIRST;
 }
 
 CShopOptionsPage::~CShopOptionsPage() {
@@ -107,8 +111,9 @@ void CShopOptionsPage::Init() {
   if (!NbxSetup(m_hWnd, IDC_SHOP_SIDES, 3, 99, double(*Sides()), nullptr, UNIT_NUMBER, 0, 1, UNIT_NUMBER)) return;
   NbxSetDecimals(m_hWnd, IDC_SHOP_SIDES, 0);
   if (!NbxAttach(m_hWnd, IDC_SHOP_ZOOM, kNumboxStyle, 1196, 0, 0, nullptr)) return;
-  if (!NbxSetup(m_hWnd, IDC_SHOP_ZOOM, 10, 80, double(s->zoom), nullptr, UNIT_NUMBER, 0, 1, UNIT_NUMBER)) return;
+  if (!NbxSetup(m_hWnd, IDC_SHOP_ZOOM, 10, 80, double(s->latheSegments), nullptr, UNIT_NUMBER, 0, 1, UNIT_NUMBER)) return;
   NbxSetDecimals(m_hWnd, IDC_SHOP_ZOOM, 0);
+  m_shownZoom = int16_t(NbxGetValue(m_hWnd, IDC_SHOP_ZOOM, UNIT_NUMBER));
 }
 
 void CShopOptionsPage::Apply() {
@@ -116,8 +121,10 @@ void CShopOptionsPage::Apply() {
   *Sides() = int32_t(NbxGetValue(m_hWnd, IDC_SHOP_SIDES, UNIT_NUMBER));
   const int16_t zoom = int16_t(NbxGetValue(m_hWnd, IDC_SHOP_ZOOM, UNIT_NUMBER));
   ShopSettingsRecord* s = Settings();
-  if (zoom != s->zoom) {
-    s->zoom = zoom;
+  // A stored count outside the numbox's range shows bounded; it is only
+  // replaced when the user changed the numbox.
+  if (zoom != s->latheSegments && zoom != m_shownZoom) {
+    s->latheSegments = zoom;
     if (gShopOptionsHooks.setZoom) gShopOptionsHooks.setZoom(zoom);
   }
   const LRESULT at = ::SendDlgItemMessageA(m_hWnd, IDC_SHOP_CHOICE, CB_GETCURSEL, 0, 0);
@@ -129,8 +136,9 @@ void CShopOptionsPage::Apply() {
   const bool snap = ::IsDlgButtonChecked(m_hWnd, IDC_SHOP_SNAP) == BST_CHECKED;
   const bool grid = ::IsDlgButtonChecked(m_hWnd, IDC_SHOP_GRID) == BST_CHECKED;
   if (gShopOptionsHooks.doCommand) {
-    if (snap != (m_savedSnap != 0)) gShopOptionsHooks.doCommand(32816);
-    if (grid != (m_savedGrid != 0)) gShopOptionsHooks.doCommand(32839);
+    // Each check toggles its own switch: 32839 snapping, 32816 the grid.
+    if (snap != (m_savedSnap != 0)) gShopOptionsHooks.doCommand(32839);
+    if (grid != (m_savedGrid != 0)) gShopOptionsHooks.doCommand(32816);
   }
   int32_t on = 0;
   if (gShopOptionsHooks.viewSwitch && gShopOptionsHooks.viewSwitch(&on) && gShopOptionsHooks.setViewSwitch)

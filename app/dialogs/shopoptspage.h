@@ -9,13 +9,12 @@
 #include <cstdint>
 
 #include "app/dialogs/dlghlp.h"
+#include "scene/shopblock.h"
 
-// The workshop's settings record: its flag word and zoom value.
-struct ShopSettingsRecord {
-  uint32_t flags;
-  int16_t zoom;
-  int16_t spare;
-};
+// The workshop's settings record: its flag word and zoom value (the lathe
+// segment count).  It is the workshop's own options record, so that the
+// hook can hand the page the record the workshop keeps.
+using ShopSettingsRecord = ShopOptions;
 
 // What the page needs of the outline workshop; an unset hook gives the
 // answer beside it.
@@ -36,6 +35,9 @@ struct ShopOptionsHooks {
   int32_t (*viewSwitch)(int32_t* on);
   // Sets the open view's switch and invalidates it.  Unset: nothing.
   void (*setViewSwitch)(int32_t on);
+  // The workshop's current choice, a text number 10108-10111, selected in
+  // combo 1066 when the page is built.  Unset (or another number): 10108.
+  int32_t (*currentChoice)();
 };
 extern ShopOptionsHooks gShopOptionsHooks;
 
@@ -78,4 +80,5 @@ class CShopOptionsPage : public CDlgHlp {
   ShopSettingsRecord m_saved = {};
   int32_t m_savedGrid = 0, m_savedSnap = 0;
   int32_t m_choice = IDS_SHOP_CHOICE_FIRST;
+  int16_t m_shownZoom = -1;
 };

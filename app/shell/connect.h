@@ -75,3 +75,5 @@ void AppConnectTimeLineHooks();
 
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();
+// The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).
+void AppConnectShopOptionsPage();

@@ -4,13 +4,18 @@
 // views' "Shop open" questions and the preferences' change.
 #include "app/shell/connect.h"
 
+#include "app/dialogs/shopoptspage.h"
+
 #include "app/shell/cmdhooks.h"
 #include "app/shell/engstart.h"
 #include "app/shell/prefsdlg.h"
+#include "app/shell/shopdrawtools.h"
+#include "app/shell/shopgrid.h"
 #include "app/shell/shophooks.h"
 #include "app/shell/shopopen.h"
 #include "app/shell/shoppreview.h"
 #include "app/shell/shopshape.h"
+#include "app/shell/shoptools.h"
 #include "app/shell/shopundo.h"
 #include "app/shell/shopwin.h"
 #include "app/shell/vexaapp.h"
@@ -93,7 +98,47 @@ EngStatus StoreContours(const Contour* chain, int32_t mode, int32_t append) {
   return ok ? 0 : 0x50000;
 }
 
+// The settings page writes the ellipse point count through a 32-bit
+// pointer; the workshop keeps a 16-bit count.  The page is handed this
+// copy, refreshed from the workshop each time it asks, and its tool action 3
+// (run after the page stored the count) carries the copy back.
+int32_t gPageSides = 0;
+
+int32_t* PageSides() {
+  gPageSides = ShopGetEllipsePoints();
+  return &gPageSides;
+}
+
+void PageTool(int32_t code, int32_t value) {
+  // Counts outside the page's range (a numbox that could not be read) are
+  // not taken: the tools keep drawing with the count they have.
+  if (code == kShopCodeEllipse && gPageSides >= 3 && gPageSides <= 99) ShopSetEllipsePoints((int16_t)gPageSides);
+  ShopDoTool(code, value);
+}
+
+// The page stored a new segment count in the options.  The section shape
+// is rebuilt as that circle only while a lathe object is being edited:
+// in the other modes the section is the user's own figure, and the next
+// lathe opening takes its count from the object.
+void PageSegments(int16_t) {
+  if (ShopIsEditing() && ShopGetMode() == kShopModeLathe) ShopSetLatheSegments();
+}
+
 }  // namespace
+
+// The preferences dialog's workshop page reads and changes the workshop's
+// own settings.  The workshop view's switch (check 1033) stays unset until
+// the workshop's view exists: the page then disables the check.
+void AppConnectShopOptionsPage() {
+  gShopOptionsHooks.settings = ShopCurrentOptions;
+  gShopOptionsHooks.polygonSides = PageSides;
+  gShopOptionsHooks.gridMode = [] { return int32_t(ShopGetGridShown() ? 1 : 0); };
+  gShopOptionsHooks.snapMode = [] { return int32_t(ShopGetSnapToGrid() ? 1 : 0); };
+  gShopOptionsHooks.setZoom = PageSegments;
+  gShopOptionsHooks.doTool = PageTool;
+  gShopOptionsHooks.doCommand = ShopDoCommand;
+  gShopOptionsHooks.currentChoice = [] { return int32_t(ShopGetUnits()); };
+}
 
 void AppConnectShopHooks() {
   gArtShopHooks.shopMode = [] { return ShopGetMode() == kShopModeLathe ? 0 : 1; };
@@ -119,4 +164,5 @@ void AppConnectShopHooks() {
   start.shopActive = ShopActive;
   AppSetStartHooks(&start);
   gPrefsDialogHooks.shopOnPrefsChanged = ShopOnPrefsChanged;
+  AppConnectShopOptionsPage();
 }
