@@ -77,3 +77,8 @@ void AppConnectTimeLineHooks();
 void AppConnectLibraryHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).
 void AppConnectShopOptionsPage();
+// The floating palette of the surfaces rollup (the window layer's floater
+// hooks).  Not connected at start-up yet: its group window comes up
+// collapsed at the screen's corner and unpainted on the desktop; the tests
+// of the palette's road connect it themselves.
+void AppConnectFloatingPaletteHooks();

@@ -100,6 +100,15 @@ void AppConnectSmallDialogHooks() {
   start.toolRollupExists = ToolRollupExists;
   start.createToolRollup = CreateToolRollup;
   AppSetStartHooks(&start);
+  gDxfHooks.optionsDialog = DxfOptionsDialogRun;
+  gTrfHooks.runDialog = TrfRunDialog;
+  gTrfHooks.exchange = CSettingsTabDlg::Exchange;
+  gViewsDlgHooks.runDialog = ViewsRunDialog;
+  gVwCameraHooks.applySelectedBookmark = ApplySelectedBookmark;
+  gVwCameraHooks.storeBookmarkFromDialog = StoreBookmarkFromDialog;
+}
+
+void AppConnectFloatingPaletteHooks() {
   TbFloaterHooks floater{};
   floater.createGroupRollup = CreateGroupRollup;
   floater.destroyGroupRollup = DestroyGroupRollup;
@@ -110,10 +119,4 @@ void AppConnectSmallDialogHooks() {
   floater.addLibraryFiles = AddLibraryFiles;
   TbSetFloaterHooks(&floater);
   gSurfacesRollupHooks.refreshPalette = TbRefreshFloatingPalette;
-  gDxfHooks.optionsDialog = DxfOptionsDialogRun;
-  gTrfHooks.runDialog = TrfRunDialog;
-  gTrfHooks.exchange = CSettingsTabDlg::Exchange;
-  gViewsDlgHooks.runDialog = ViewsRunDialog;
-  gVwCameraHooks.applySelectedBookmark = ApplySelectedBookmark;
-  gVwCameraHooks.storeBookmarkFromDialog = StoreBookmarkFromDialog;
 }

@@ -13,6 +13,7 @@
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/viewsdlghost.h"
 #include "app/edit/vwtransform.h"
+#include "app/shell/connect.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
@@ -85,6 +86,7 @@ TEST_F(ConnectedDialogTest, TheHooksReachTheDialogs) {
 }
 
 TEST_F(ConnectedDialogTest, TheIdlePassMakesTheRollupsAndThePalette) {
+  AppConnectFloatingPaletteHooks();
   App().OnIdle(0);
   Pump();
   ASSERT_NE(AppRollupManager, nullptr);
