@@ -337,7 +337,6 @@ void AppConnectShellHooks() {
   AppConnectShopHooks();
   AppConnectObjectPropsHooks();
   AppConnectSmallDialogHooks();
-  AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();
   AppConnectLibraryHooks();
 }
