@@ -256,9 +256,13 @@ struct LibraryRun {
 
     // The apply: the dialog opens on the lights tab chosen last, with the
     // first item selected.  The page's Preview and Apply share their
-    // letter: the first Alt+P from the tab control reaches Preview (and
+    // letter: the first Alt+P from inside the page reaches Preview (and
     // shows the item's movie), the second one, from Preview, Apply.
     if (!OpenLibrary(x, program, libraryButton, &library)) return;
+    // A page's letters work from inside the page: Tab leaves the tab
+    // control for the page's item list.
+    x.Key(desktop::keys::kTab);
+    Pause(200);
     x.KeyWith(desktop::keys::kAlt, 'p');
     Pause(300);
     x.KeyWith(desktop::keys::kAlt, 'p');
