@@ -24,6 +24,7 @@ namespace {
 
 constexpr int32_t kTxtStreamName = 61637;
 int32_t gAviStarted = 0;
+int32_t gRenderContentChoice = -1;
 AVICOMPRESSOPTIONS gOptions = {streamtypeVIDEO, kVfwHandlerDIB, 0, (DWORD)ICQUALITY_DEFAULT, 0, 0, nullptr, 0,
                                nullptr, 0, 0};
 
@@ -101,6 +102,9 @@ GWorldPtr MakePlaceholder() {
 }  // namespace
 
 AVICOMPRESSOPTIONS* AviCompressOptions() { return &gOptions; }
+
+void AviSetRenderContentChoice(int32_t choice) { gRenderContentChoice = choice < 0 ? -1 : choice; }
+int32_t AviGetRenderContentChoice() { return gRenderContentChoice; }
 
 int32_t MovFrameCount(float start, float end, int32_t fps) {
   if (fps <= 0 || !(end >= start)) return 0;
@@ -378,7 +382,10 @@ int32_t AviCloseCompressed(PAVIFILE file, PAVISTREAM compressed, PAVISTREAM plai
 
 namespace {
 
-int32_t ContentChoice() { return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 1; }
+int32_t ContentChoice() {
+  if (gRenderContentChoice >= 0) return gRenderContentChoice;
+  return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 1;
+}
 int16_t ExportDepth() { return gMovieHooks.exportDepth ? gMovieHooks.exportDepth() : 24; }
 
 int32_t FrameCountOf(const MovieOutput* m) {

@@ -36,6 +36,12 @@ enum : int32_t {
 // or "MJPG"); AviOpenCompressed hands them to AVIMakeCompressedStream.
 AVICOMPRESSOPTIONS* AviCompressOptions();
 
+// The movie content choice a running render fixed at its start (-1: none,
+// then the content-choice hook is asked).  The render command sets it so
+// that every read during the render answers the same value.
+void AviSetRenderContentChoice(int32_t choice);
+int32_t AviGetRenderContentChoice();
+
 // The movie block of the render output.
 struct MovieOutput {
   FileSpec file;              // copy of the output's location

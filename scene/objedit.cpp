@@ -14,6 +14,7 @@
 #include "engine/tree.h"
 #include "mac/memory.h"
 #include "mac/resources.h"
+#include "render/view.h"
 #include "scene/bridge.h"
 #include "scene/objeditundo.h"
 #include "scene/undo.h"
@@ -251,11 +252,14 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
     EngDeleteObjectChain(head);
     return s;
   }
-  EngUpdateWorldMatrices(head);
   if (centre && head->type == kObjText) {
     ObjCentreOnBounds(head);
     for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) EngSetKeyAtCurrentTime(o, kKeyEditChannels);
   }
+  // The centring moved the group's offset and its characters after the
+  // insertion drew them: their world matrices and screen rectangles are
+  // made again, or the views would show the text where it stood before.
+  EngObjectChanged(head);
   EngClearSelection();
   EngSelectObject(head);
   if (out) *out = head;

@@ -154,6 +154,7 @@ void MovGetFrameRange(float* start, float* end) {
 View3D* MovGetRenderView() { return gRenderView; }
 void MovSetRenderView(View3D* view) { gRenderView = view; }
 void MovSetContentOverride(int32_t choice) { gContentOverride = choice; }
+int32_t MovGetContentOverride() { return gContentOverride; }
 
 int32_t MovDrawFrame(View3D* view) {
   if (!view) return kVwRedrawFailed;
@@ -310,17 +311,22 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
 
   // The render range by the range mode (mode 4: the document's own range);
   // the scene-range option renders the second pair whatever the mode.
-  float start = s.rangeStart, end = s.rangeEnd;
-  switch (MovGetRangeMode()) {
-    case 1: start = EngGetCurrentTime(); end = s.end1; break;
-    case 2: start = s.start1; end = s.end1; break;
-    case 3: start = s.start2; end = s.end2; break;
-    default: break;
-  }
-  if (s.sceneRange) {
-    start = s.start2;
-    end = s.end2;
-  }
+  float start = 0, end = 0;
+  auto takeRange = [&] {
+    start = s.rangeStart;
+    end = s.rangeEnd;
+    switch (MovGetRangeMode()) {
+      case 1: start = EngGetCurrentTime(); end = s.end1; break;
+      case 2: start = s.start1; end = s.end1; break;
+      case 3: start = s.start2; end = s.end2; break;
+      default: break;
+    }
+    if (s.sceneRange) {
+      start = s.start2;
+      end = s.end2;
+    }
+  };
+  takeRange();
 
   // The output file.
   bool fromDialog = false;
@@ -342,6 +348,18 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     if (gMovieHooks.setDocumentMovieName) gMovieHooks.setDocumentMovieName(path);
     TbFileSpecSetPath(&output->file, path);
   }
+  // The movie options of the file dialog may have changed the working
+  // settings: the render about to run takes them (a rate of 0 or less
+  // keeps the settings read before).
+  if (fromDialog) {
+    MovRenderSettings again{};
+    int32_t refetched =
+        gRenderHooks.fetchRenderSettings ? gRenderHooks.fetchRenderSettings(&again) : DefaultRenderSettings(&again);
+    if (refetched && again.framesPerSecond > 0) {
+      s = again;
+      takeRange();
+    }
+  }
 
   // The main pane's view is the one the preview shows and the frames are
   // drawn at the output size in; the named view takes the render options.
@@ -354,6 +372,8 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     content = gContentOverride;
     gContentOverride = -1;
   }
+  // The movie writer reads the same choice for the whole render.
+  AviSetRenderContentChoice(content);
 
   int32_t width = s.width, height = s.height;
   MovClampOutputSize(&width, &height);
@@ -486,6 +506,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     else EngSetViewRect(mainView, &savedRect);
   }
   gRenderView = nullptr;
+  AviSetRenderContentChoice(-1);
   return finish(status);
 }
 

@@ -92,6 +92,7 @@ void MovReportError(int32_t slot, int32_t status);
 
 // The movie content choice override for the next render (-1: none).
 void MovSetContentOverride(int32_t choice);
+int32_t MovGetContentOverride();
 
 // The render settings the command takes without a settings hook: the
 // application's current render block, the movie settings and the engine's

@@ -5,6 +5,7 @@
 
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
+#include "platform/vfw/vfw.h"
 #include "render/view.h"
 
 RenderSetupHooks gRenderSetupHooks;
@@ -24,11 +25,11 @@ void DefaultBlock(ViewRenderBlock* b) {
   b->word16 = 15;
   b->depth = 16;
   RndInitRenderSettings(&b->settings);
-  b->codec = 0x20424944;  // 'DIB '
-  b->word124 = -1;
-  b->word128 = -1;
-  b->word136 = 8;
-  b->word156 = 1;
+  b->aviHandler = 0x20424944;  // 'DIB '
+  b->aviKeyFrames = -1;
+  b->aviQuality = -1;
+  b->aviFlags = 8;
+  b->aviInterleave = 1;
 }
 
 }  // namespace
@@ -45,15 +46,15 @@ void RsWriteRenderBlock(const ViewRenderBlock* b, uint8_t out[kRenderBlockStored
   RndWriteRenderSettings(&b->settings, out + 64);
   StoreLE16(out + 112, (uint16_t)b->word112);
   StoreLE16(out + 114, (uint16_t)b->word114);
-  StoreLE32(out + 116, (uint32_t)b->word116);
-  StoreLE32(out + 120, b->codec);
-  StoreLE32(out + 124, (uint32_t)b->word124);
-  StoreLE32(out + 128, (uint32_t)b->word128);
-  StoreLE32(out + 132, (uint32_t)b->word132);
-  StoreLE32(out + 136, (uint32_t)b->word136);
-  std::memcpy(out + 140, b->reserved140, 16);
-  StoreLE32(out + 156, (uint32_t)b->word156);
-  StoreLE16(out + 160, (uint16_t)b->word160);
+  StoreLE32(out + 116, (uint32_t)b->aviStreamType);
+  StoreLE32(out + 120, b->aviHandler);
+  StoreLE32(out + 124, (uint32_t)b->aviKeyFrames);
+  StoreLE32(out + 128, (uint32_t)b->aviQuality);
+  StoreLE32(out + 132, (uint32_t)b->aviBytesPerSecond);
+  StoreLE32(out + 136, (uint32_t)b->aviFlags);
+  std::memcpy(out + 140, b->aviFormatParms, 16);
+  StoreLE32(out + 156, (uint32_t)b->aviInterleave);
+  StoreLE16(out + 160, (uint16_t)b->movieChoice);
   StoreLE16(out + 162, (uint16_t)b->word162);
 }
 
@@ -69,15 +70,15 @@ void RsReadRenderBlock(const uint8_t in[kRenderBlockStoredSize], ViewRenderBlock
   RndReadRenderSettings(in + 64, &b->settings);
   b->word112 = (int16_t)LoadLE16(in + 112);
   b->word114 = (int16_t)LoadLE16(in + 114);
-  b->word116 = (int32_t)LoadLE32(in + 116);
-  b->codec = LoadLE32(in + 120);
-  b->word124 = (int32_t)LoadLE32(in + 124);
-  b->word128 = (int32_t)LoadLE32(in + 128);
-  b->word132 = (int32_t)LoadLE32(in + 132);
-  b->word136 = (int32_t)LoadLE32(in + 136);
-  std::memcpy(b->reserved140, in + 140, 16);
-  b->word156 = (int32_t)LoadLE32(in + 156);
-  b->word160 = (int16_t)LoadLE16(in + 160);
+  b->aviStreamType = (int32_t)LoadLE32(in + 116);
+  b->aviHandler = LoadLE32(in + 120);
+  b->aviKeyFrames = (int32_t)LoadLE32(in + 124);
+  b->aviQuality = (int32_t)LoadLE32(in + 128);
+  b->aviBytesPerSecond = (int32_t)LoadLE32(in + 132);
+  b->aviFlags = (int32_t)LoadLE32(in + 136);
+  std::memcpy(b->aviFormatParms, in + 140, 16);
+  b->aviInterleave = (int32_t)LoadLE32(in + 156);
+  b->movieChoice = (int16_t)LoadLE16(in + 160);
   b->word162 = (int16_t)LoadLE16(in + 162);
 }
 
@@ -148,15 +149,15 @@ int32_t RenderSettingsFromView(RenderSetupRecord* setup, ViewRenderBlock* b) {
     s.viewSwitchC = (flags & kViewSwitchC) ? 1 : 0;
   }
   b->word112 = 0;
-  b->word116 = 0;
-  b->codec = 0x20424944;  // 'DIB '
-  b->word124 = -1;
-  b->word128 = -1;
-  b->word132 = 0;
-  b->word136 = 8;
-  std::memset(b->reserved140, 0, sizeof b->reserved140);
-  b->word156 = 1;
-  b->word160 = v ? v->outputWord : 0;
+  b->aviStreamType = 0;
+  b->aviHandler = 0x20424944;  // 'DIB '
+  b->aviKeyFrames = -1;
+  b->aviQuality = -1;
+  b->aviBytesPerSecond = 0;
+  b->aviFlags = 8;
+  std::memset(b->aviFormatParms, 0, sizeof b->aviFormatParms);
+  b->aviInterleave = 1;
+  b->movieChoice = v ? v->outputWord : 0;
   return -1;
 }
 
@@ -200,4 +201,28 @@ void RenderSettingsFree(RenderSetupRecord* r) {
   if (!r) return;
   if (r->views) DisposeHandle(r->views);
   DisposePtr((Ptr)r);
+}
+
+void RsBlockToCompressOptions(const ViewRenderBlock* b, AVICOMPRESSOPTIONS* out) {
+  if (!b || !out) return;
+  std::memset(out, 0, sizeof *out);
+  out->fccType = (DWORD)b->aviStreamType;
+  out->fccHandler = b->aviHandler;
+  out->dwKeyFrameEvery = (DWORD)b->aviKeyFrames;
+  out->dwQuality = (DWORD)b->aviQuality;
+  out->dwBytesPerSecond = (DWORD)b->aviBytesPerSecond;
+  out->dwFlags = (DWORD)b->aviFlags;
+  out->dwInterleaveEvery = (DWORD)b->aviInterleave;
+}
+
+void RsCompressOptionsToBlock(const AVICOMPRESSOPTIONS* in, ViewRenderBlock* b) {
+  if (!b || !in) return;
+  b->aviStreamType = (int32_t)in->fccType;
+  b->aviHandler = in->fccHandler;
+  b->aviKeyFrames = (int32_t)in->dwKeyFrameEvery;
+  b->aviQuality = (int32_t)in->dwQuality;
+  b->aviBytesPerSecond = (int32_t)in->dwBytesPerSecond;
+  b->aviFlags = (int32_t)in->dwFlags;
+  std::memset(b->aviFormatParms, 0, sizeof b->aviFormatParms);
+  b->aviInterleave = (int32_t)in->dwInterleaveEvery;
 }

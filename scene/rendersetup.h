@@ -34,17 +34,26 @@ struct ViewRenderBlock {
   RenderSettings settings;  // stored at 64, 48 bytes: the render options
   int16_t word112;     // the scene-range option
   int16_t word114;
-  int32_t word116;
-  uint32_t codec;   // four-character code, first character high
-  int32_t word124;
-  int32_t word128;
-  int32_t word132;
-  int32_t word136;
-  uint8_t reserved140[16];
-  int32_t word156;
-  int16_t word160;
+  // 116: the movie writer's compression options, stored as the 44 bytes of
+  // an AVICOMPRESSOPTIONS record (the format and parameter pointers and
+  // sizes are kept as stored, 0 in practice).
+  int32_t aviStreamType;
+  uint32_t aviHandler;   // four-character code, first character low ('DIB ')
+  int32_t aviKeyFrames;  // key frame every n frames, -1 the compressor's own
+  int32_t aviQuality;    // 0..10000, -1 the compressor's default
+  int32_t aviBytesPerSecond;
+  int32_t aviFlags;
+  uint8_t aviFormatParms[16];
+  int32_t aviInterleave;
+  int16_t movieChoice;   // 160: copy of the main view's movie output choice
   int16_t word162;
 };
+
+// The compression options of a block as the movie writer's record, and
+// back (the record's pointers are not carried: null and 0).
+struct AVICOMPRESSOPTIONS;
+void RsBlockToCompressOptions(const ViewRenderBlock* block, AVICOMPRESSOPTIONS* out);
+void RsCompressOptionsToBlock(const AVICOMPRESSOPTIONS* in, ViewRenderBlock* block);
 
 // The render setup of a document: a head (name, per-view table, range flag,
 // the whole animation and the time line's range) and the document's output

@@ -43,7 +43,7 @@ void FreeSnapshot(void*& snapshot) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CObjectPropsDlg, CDialog)
+BEGIN_MESSAGE_MAP(CObjectPropsDlg, CDlgHlp)
   ON_WM_DESTROY()
   ON_NOTIFY(TCN_SELCHANGE, IDC_PROPS_TABS, OnTabChange)
   ON_CONTROL(CBN_SELCHANGE, IDC_PROPS_OBJECTS, OnObjectSelect)

@@ -66,6 +66,9 @@ void AppConnectShopHooks();
 // The small dialogs (app/dialogs): the DXF import options, the numeric
 // transform dialog, the views host and the views dialog's bookmark commands.
 void AppConnectSmallDialogHooks();
+// The render and movie settings dialog (command 32998), the movie writer's
+// output choice, the render progress dialog and the save options dialog.
+void AppConnectRenderSettingsHooks();
 // The time line (app/edit/tl*): the documents', render, Edit, frame,
 // start-up, shut-down and window-layer hooks, and its dialog class.
 void AppConnectTimeLineHooks();

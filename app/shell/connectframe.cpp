@@ -337,6 +337,7 @@ void AppConnectShellHooks() {
   AppConnectShopHooks();
   AppConnectObjectPropsHooks();
   AppConnectSmallDialogHooks();
+  AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();
   AppConnectLibraryHooks();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/edit/tlwin.h"
 #include "app/edit/vwrecords.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/vexaapp.h"
@@ -51,6 +52,20 @@ std::string ButtonLines() {
   return text;
 }
 
+// The time-line window when shown: its window rectangle, then its client
+// area, both on the screen (the client area is where its panes draw).
+std::string TimeLineLine() {
+  HWND window = TlGetDialogWindow();
+  if (!window || !::IsWindow(window) || !::IsWindowVisible(window)) return "";
+  RECT w, c;
+  ::GetWindowRect(window, &w);
+  ::GetClientRect(window, &c);
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  OffsetRect(&c, origin.x, origin.y);
+  return "timeline " + RectText(w) + " " + RectText(c) + "\n";
+}
+
 }  // namespace
 
 void AppWriteGeometryFile() {
@@ -76,6 +91,7 @@ void AppWriteGeometryFile() {
       text += "active " + std::to_string(position) + "\n";
   }
   text += ButtonLines();
+  text += TimeLineLine();
   if (text == gWritten) return;
   const std::string temp = std::string(path) + ".new";
   FILE* f = std::fopen(temp.c_str(), "w");

@@ -157,6 +157,21 @@ UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) 
   return 0;
 }
 
+MovieFileOptionsHooks gMovieFileOptionsHooks;
+
+UINT_PTR MovieOutputHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      ::SetDlgItemTextA(hdlg, kIdcMovieOptions, Text(kTxtMovieOptions).c_str());
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kIdcMovieOptions && HIWORD(wParam) == BN_CLICKED && gMovieFileOptionsHooks.runOptions)
+        gMovieFileOptionsHooks.runOptions(CommonDialogOf(hdlg));
+      break;
+  }
+  return 0;
+}
+
 View3D* MovieDialogMainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
 CMovieFileDialog::CMovieFileDialog(BOOL bOpenFileDialog, int32_t mode, int32_t value, LPCSTR lpszDefExt,
@@ -222,6 +237,10 @@ INT_PTR CMovieFileDialog::DoModal() {
     m_ofn.lpstrInitialDir = m_startFolder.empty() ? nullptr : m_startFolder.c_str();
     m_ofn.lStructSize = olderSize;
     m_ofn.hwndOwner = MainFrameWindow();
+    m_ofn.lpfnHook = MovieOutputHook;
+    m_ofn.lpTemplateName = MAKEINTRESOURCEA(kMovieOutputTemplate);
+    m_ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+    m_ofn.hInstance = AppResourceInstance ? AppResourceInstance : AfxGetResourceHandle();
   }
   CMovieFileDialog* outer = gHook.dialog;
   gHook.dialog = this;

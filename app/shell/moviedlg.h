@@ -92,6 +92,18 @@ class CMovieFileDialog {
 // choice back.  Every message is left to the common dialog (0).
 UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Mode 2's page (template 234): the movie options button 1059 (caption text
+// 61497), which runs the options of the render about to be made.
+enum : int { kMovieOutputTemplate = 234, kIdcMovieOptions = 1059, kTxtMovieOptions = 61497 };
+struct MovieFileOptionsHooks {
+  // Runs the movie options on the pending render's settings.  Unset:
+  // nothing.
+  void (*runOptions)(HWND owner);
+};
+extern MovieFileOptionsHooks gMovieFileOptionsHooks;
+// The hook of template 234: the button's caption, and its click.
+UINT_PTR MovieOutputHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The main view whose render option the box shows (the main frame's first
 // pane's view record; the engine's first view without a frame); null when
 // there is none.

@@ -10,6 +10,7 @@ namespace {
 const size_t kKept = 256;
 std::vector<UserHelpRequest> g_help;
 std::vector<UserSoundRequest> g_sounds;
+BOOL g_helpFails = FALSE;
 const char kHelpIdProp[] = "#ContextHelpId";
 
 template <typename T>
@@ -33,6 +34,7 @@ std::string SoundName(LPCSTR sound, DWORD flags) {
 }  // namespace
 
 void HelpSoundReset() {
+  g_helpFails = FALSE;
   g_help.clear();
   g_sounds.clear();
 }
@@ -58,8 +60,10 @@ BOOL WinHelpA(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
       break;
   }
   Keep(g_help, std::move(r));
-  return TRUE;
+  return g_helpFails ? FALSE : TRUE;
 }
+
+void UserSetHelpFails(BOOL fails) { g_helpFails = fails; }
 
 const std::vector<UserHelpRequest>& UserHelpRequests() { return g_help; }
 void UserClearHelpRequests() { g_help.clear(); }

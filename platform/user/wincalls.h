@@ -174,7 +174,7 @@ DWORD GetWindowContextHelpId(HWND hwnd);
 #define HELP_MULTIKEY 0x0201
 #define HELP_SETWINPOS 0x0203
 
-// Records the request and answers TRUE.
+// Records the request and answers TRUE (FALSE after UserSetHelpFails).
 BOOL WinHelpA(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data);
 
 #define SND_SYNC 0x0000
@@ -210,6 +210,9 @@ struct UserHelpRequest {
 };
 const std::vector<UserHelpRequest>& UserHelpRequests();
 void UserClearHelpRequests();
+// With TRUE, WinHelpA still records each request but answers FALSE (a help
+// viewer that cannot be started); a fresh window system answers TRUE.
+void UserSetHelpFails(BOOL fails);
 
 struct UserSoundRequest {
   std::string sound;  // the name, "#n" for a resource number, empty for none or memory

@@ -223,3 +223,63 @@ ULONGLONG VfwGetFileSizeLimit();
 // TRUE for a file opened for reading that was cut short (read only, its
 // streams as long as the whole samples found).
 BOOL VfwFileIsCut(PAVIFILE pfile);
+
+// ---------------------------------------------------------------------------
+// The compressor choice dialog.  Our own dialog over the codec table
+// ("DIB " uncompressed and "MJPG" Motion JPEG): a list of the compressors,
+// the quality (0..10000) and, with the choices ICMF_CHOOSE_KEYFRAME and
+// ICMF_CHOOSE_DATARATE, a key-frame interval and a data rate (KB a
+// second).  It runs modally on the calling (user-interface) thread.
+
+typedef HANDLE HIC;
+
+struct COMPVARS {
+  LONG cbSize;
+  DWORD dwFlags;
+  HIC hic;
+  DWORD fccType;
+  DWORD fccHandler;
+  LPBITMAPINFO lpbiIn;
+  LPBITMAPINFO lpbiOut;
+  LPVOID lpBitsOut;
+  LPVOID lpBitsPrev;
+  LONG lFrame;
+  LONG lKey;
+  LONG lDataRate;
+  LONG lQ;
+  LONG lKeyCount;
+  LPVOID lpState;
+  LONG cbState;
+};
+typedef COMPVARS* PCOMPVARS;
+
+#define ICMF_COMPVARS_VALID 0x00000001
+#define ICMF_CHOOSE_KEYFRAME 0x0001
+#define ICMF_CHOOSE_DATARATE 0x0002
+#define ICMF_CHOOSE_PREVIEW 0x0004
+#define ICMF_CHOOSE_ALLCOMPRESSORS 0x0008
+#define AVICOMPRESSF_INTERLEAVE 0x00000001
+#define AVICOMPRESSF_DATARATE 0x00000002
+
+// Control ids of the dialog (for scripted input).
+enum : int {
+  kVfwChooseList = 100,
+  kVfwChooseQuality = 101,
+  kVfwChooseKey = 102,
+  kVfwChooseDataRate = 103,
+};
+
+// Shows the dialog owned by `owner` with the record's handler, quality,
+// key-frame interval and data rate (when dwFlags has ICMF_COMPVARS_VALID),
+// the sample frame `lpInput` (a packed DIB) named beside the list.  OK:
+// TRUE with fccHandler, lQ, lKey and lDataRate set (fccType 'vidc', hic a
+// token that ICCompressorFree releases, ICMF_COMPVARS_VALID).  Cancel, or a
+// record whose cbSize is not sizeof(COMPVARS): FALSE with the record as
+// passed.  `lpData` and the title (null: "Video Compression") as given.
+BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID lpData, PCOMPVARS pc, LPSTR lpszTitle);
+// Releases what the dialog took into the record (its token); the record's
+// choice stays.
+void ICCompressorFree(PCOMPVARS pc);
+// The compressor dialog being shown, or null (for tests and for closing it
+// from its owner).
+HWND ICCompressorChooseWindow();

@@ -8,7 +8,11 @@ its bottom-up rows with a raw file.
 
     avicheck.py MOVIE [--frames N] [--rate R --scale S] [--width W --height H]
                       [--frame K --raw FILE] [--require-index] [--allow-cut]
+                      [--handler FOURCC]
     avicheck.py --count [--allow-cut] MOVIE...
+
+--handler checks the first stream header's handler code (padded with
+blanks to four characters, e.g. "MJPG" or "DIB ").
 
 A movie cut short (its RIFF size runs past the end of the file) fails,
 unless --allow-cut is given: then its header list must be whole, its
@@ -127,6 +131,8 @@ def check(args):
     scale, rate, _start, length = struct.unpack_from("<4I", data, p + 20)
     if fcc_type != b"vids":
         raise Bad("first stream is %r, not vids" % fcc_type)
+    if args.handler is not None and handler != args.handler.encode("latin-1")[:4].ljust(4):
+        raise Bad("stream handler %r, not %r" % (handler, args.handler))
     f = strf[0]
     bi_size, bi_w, bi_h, _planes, bi_bits, bi_comp, bi_image = struct.unpack_from("<IiiHHII", data, f)
     if bi_w != width or abs(bi_h) != height:
@@ -212,6 +218,7 @@ def main():
     ap.add_argument("--require-index", action="store_true")
     ap.add_argument("--allow-cut", action="store_true")
     ap.add_argument("--count", action="store_true")
+    ap.add_argument("--handler")
     args = ap.parse_args()
     movies = args.movie
     if not args.count and len(movies) != 1:

@@ -22,6 +22,7 @@ constexpr unsigned long kControl = 0xFFE3;  // Control_L
 constexpr unsigned long kReturn = 0xFF0D;
 constexpr unsigned long kDown = 0xFF54;
 constexpr unsigned long kEnd = 0xFF57;
+constexpr unsigned long kTab = 0xFF09;
 }  // namespace keys
 
 // Bounds of the waits, in milliseconds of real time (a sanitized program

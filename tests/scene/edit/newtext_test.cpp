@@ -191,6 +191,26 @@ TEST_F(NewTextTest, CentredGroupSitsOnItsMiddle) {
   EXPECT_LT(width, Advance('A') * 0.001f);
 }
 
+// The centring comes after the insertion: every character's world matrix
+// must follow its moved transform, as a fresh evaluation of the tree makes
+// it (the views draw with the world matrices, the saved scene with the
+// transforms).
+TEST_F(NewTextTest, CentredGroupsWorldMatricesFollowTheCentring) {
+  gAnswer.text = "Hi";
+  SceneObject* head = nullptr;
+  ASSERT_EQ(EditCreateTextObject(&head, 1), 0);
+  ASSERT_NE(head, nullptr);
+  std::vector<Mat4> shown;
+  for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) shown.push_back(o->world);
+  EngUpdateWorldMatrices(head);
+  size_t i = 0;
+  for (SceneObject* o = head; o; o = EngNextLinkedObject(o), ++i) {
+    ASSERT_LT(i, shown.size());
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(shown[i].m[k], o->world.m[k]) << "object " << i << " entry " << k;
+  }
+  EXPECT_EQ(i, 2u);
+}
+
 }  // namespace
 
 namespace {

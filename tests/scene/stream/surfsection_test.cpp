@@ -177,7 +177,7 @@ TEST(RenderSetup, NoViewAndDepthFromFlags) {
   EXPECT_EQ(RenderSettingsFromView(nullptr, &b), -1);
   EXPECT_EQ(b.rect[2], 200);
   EXPECT_EQ(b.rect[3], 200);
-  EXPECT_EQ(b.codec, 0x20424944u);
+  EXPECT_EQ(b.aviHandler, 0x20424944u);
   EXPECT_EQ(b.depth, 16);
   static View3D view;
   EngInitView(&view, 1);

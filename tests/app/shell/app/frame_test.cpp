@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/framecmd.h"
 #include "app/shell/scenedoc.h"
 #include "appfixture.h"
 #include "mac/appstate.h"
@@ -299,6 +300,30 @@ TEST_F(FrameTest, TheScreenshotIsTheFramesPixelsAndThenTheProgramEnds) {
   };
   EXPECT_EQ(be32(16), uint32_t(r.right - r.left));
   EXPECT_EQ(be32(20), uint32_t(r.bottom - r.top));
+}
+
+// The Render menu reaches every render command the frame answers, the
+// render and movie settings among them (once missing from the menu, so no
+// user could open that dialog); with a document they are all enabled.
+TEST_F(FrameTest, TheRenderMenuHoldsTheRenderCommandsAndTheSettings) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  HMENU bar = ::GetMenu(FrameWindow());
+  ASSERT_NE(bar, nullptr);
+  HMENU render = nullptr;
+  for (int i = 0; i < ::GetMenuItemCount(bar) && !render; ++i) {
+    char text[64] = "";
+    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == "&Render") render = ::GetSubMenu(bar, i);
+  }
+  ASSERT_NE(render, nullptr);
+  app.OnFileNew();
+  for (UINT id : {32791u, 32795u, 32792u, 32793u, 32998u, 32987u, 32774u}) {
+    EXPECT_NE(::GetMenuState(render, id, MF_BYCOMMAND), UINT(-1)) << id;
+    EXPECT_TRUE(FrameCmdHandles(id)) << id;
+  }
+  ExpectStates(AppMainFrame, {{32998, TRUE, -1}}, "new");
+  Stop(app);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// The compressor choice dialog: a dialog of the window system's dialog
+// manager, made from a template built here, over the codec table.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/winmsg.h"
+#include "platform/user/winuser.h"
+#include "platform/vfw/vfw.h"
+
+namespace {
+
+struct Entry {
+  DWORD handler;
+  const char* name;
+};
+const Entry kEntries[] = {
+    {kVfwHandlerDIB, "Full Frames (Uncompressed)"},
+    {kVfwHandlerMJPG, "Motion JPEG"},
+};
+constexpr int kEntryCount = int(sizeof kEntries / sizeof kEntries[0]);
+constexpr DWORD kTypeVidc = KINRA_VFW_FOURCC('v', 'i', 'd', 'c');
+constexpr int kSampleText = 104;
+
+struct ChooseState {
+  PCOMPVARS pc;
+  UINT flags;
+  const char* title;
+  HWND window;
+};
+ChooseState* gOpen = nullptr;
+int gTokens = 0;
+
+// A dialog template in memory: header, no menu, the dialog class, the
+// title and the font, then DWORD-aligned items.
+class TemplateBuilder {
+ public:
+  void Header(DWORD style, int count, int cx, int cy, const char* title) {
+    Dword(style | DS_SETFONT);
+    Dword(0);
+    Word(WORD(count));
+    Word(0), Word(0), Word(WORD(cx)), Word(WORD(cy));
+    Word(0);  // menu
+    Word(0);  // class
+    Text(title);
+    Word(8);
+    Text("MS Sans Serif");
+  }
+  void Item(DWORD style, int x, int y, int cx, int cy, int id, WORD classOrdinal, const char* text) {
+    Align();
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Dword(0);
+    Word(WORD(x)), Word(WORD(y)), Word(WORD(cx)), Word(WORD(cy));
+    Word(WORD(id));
+    Word(0xFFFF);
+    Word(classOrdinal);
+    Text(text);
+    Word(0);  // no creation data
+  }
+  const void* Data() const { return bytes_.data(); }
+
+ private:
+  void Word(WORD w) {
+    bytes_.push_back(BYTE(w & 0xFF));
+    bytes_.push_back(BYTE(w >> 8));
+  }
+  void Dword(DWORD d) {
+    Word(WORD(d & 0xFFFF));
+    Word(WORD(d >> 16));
+  }
+  void Text(const char* s) {
+    for (; s && *s; ++s) Word(WORD((unsigned char)*s));
+    Word(0);
+  }
+  void Align() {
+    while (bytes_.size() % 4) bytes_.push_back(0);
+  }
+  std::vector<BYTE> bytes_;
+};
+
+enum : WORD { kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kCombo = 0x85 };
+
+void SetNumber(HWND dlg, int id, long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", value);
+  SetDlgItemTextA(dlg, id, text);
+}
+
+bool GetNumber(HWND dlg, int id, long* value) {
+  char text[32] = "";
+  GetDlgItemTextA(dlg, id, text, sizeof text);
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  *value = v;
+  return true;
+}
+
+INT_PTR CALLBACK ChooseProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  ChooseState* s = gOpen;
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (!s) return TRUE;
+      s->window = dlg;
+      HWND list = GetDlgItem(dlg, kVfwChooseList);
+      int sel = 0;
+      const bool valid = (s->pc->dwFlags & ICMF_COMPVARS_VALID) != 0;
+      for (int i = 0; i < kEntryCount; ++i) {
+        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(kEntries[i].name));
+        if (valid && kEntries[i].handler == s->pc->fccHandler) sel = i;
+      }
+      SendMessageA(list, CB_SETCURSEL, WPARAM(sel), 0);
+      SetNumber(dlg, kVfwChooseQuality, valid && s->pc->lQ >= 0 ? s->pc->lQ / 100 : 75);
+      SetNumber(dlg, kVfwChooseKey, valid && s->pc->lKey > 0 ? s->pc->lKey : 15);
+      SetNumber(dlg, kVfwChooseDataRate, valid && s->pc->lDataRate > 0 ? s->pc->lDataRate : 300);
+      EnableWindow(GetDlgItem(dlg, kVfwChooseKey), (s->flags & ICMF_CHOOSE_KEYFRAME) != 0);
+      EnableWindow(GetDlgItem(dlg, kVfwChooseDataRate), (s->flags & ICMF_CHOOSE_DATARATE) != 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!s) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        long sel = (long)SendDlgItemMessageA(dlg, kVfwChooseList, CB_GETCURSEL, 0, 0);
+        if (sel < 0 || sel >= kEntryCount) sel = 0;
+        long q = 75, key = 0, rate = 0;
+        GetNumber(dlg, kVfwChooseQuality, &q);
+        if (q < 0) q = 0;
+        if (q > 100) q = 100;
+        s->pc->fccType = kTypeVidc;
+        s->pc->fccHandler = kEntries[sel].handler;
+        s->pc->lQ = LONG(q * 100);
+        if ((s->flags & ICMF_CHOOSE_KEYFRAME) && GetNumber(dlg, kVfwChooseKey, &key)) s->pc->lKey = LONG(key < 0 ? 0 : key);
+        if ((s->flags & ICMF_CHOOSE_DATARATE) && GetNumber(dlg, kVfwChooseDataRate, &rate))
+          s->pc->lDataRate = LONG(rate < 0 ? 0 : rate);
+        if (!s->pc->hic) {
+          ++gTokens;
+          s->pc->hic = HIC(INT_PTR(gTokens));
+        }
+        s->pc->dwFlags |= ICMF_COMPVARS_VALID;
+        EndDialog(dlg, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      if (s) s->window = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPVARS pc, LPSTR lpszTitle) {
+  // One dialog at a time, and only with a record of the right size.
+  if (!pc || pc->cbSize != (LONG)sizeof(COMPVARS) || gOpen) return FALSE;
+  // The record is changed only by OK: the dialog works on a copy.
+  COMPVARS work = *pc;
+  ChooseState state{&work, uiFlags, lpszTitle ? lpszTitle : "Video Compression", nullptr};
+  std::string sample = "Sample: none";
+  if (lpInput) {
+    const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(lpInput);
+    char text[64];
+    std::snprintf(text, sizeof text, "Sample: %ld x %ld, %d bits", (long)h->biWidth, (long)std::labs(h->biHeight),
+                  (int)h->biBitCount);
+    sample = text;
+  }
+  TemplateBuilder t;
+  t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 11, 220, 110, state.title);
+  t.Item(0, 6, 8, 50, 9, -1, kStatic, "&Compressor:");
+  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 6, 150, 60, kVfwChooseList, kCombo, "");
+  t.Item(0, 6, 26, 50, 9, -1, kStatic, "&Quality:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 24, 40, 12, kVfwChooseQuality, kEdit, "");
+  t.Item(0, 6, 44, 50, 9, -1, kStatic, "&Key frame every:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 42, 40, 12, kVfwChooseKey, kEdit, "");
+  t.Item(0, 6, 62, 50, 9, -1, kStatic, "&Data rate:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 60, 40, 12, kVfwChooseDataRate, kEdit, "");
+  t.Item(0, 110, 26, 100, 9, kSampleText, kStatic, sample.c_str());
+  t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 104, 90, 50, 14, IDOK, kButton, "OK");
+  t.Item(WS_TABSTOP, 162, 90, 50, 14, IDCANCEL, kButton, "Cancel");
+  gOpen = &state;
+  INT_PTR r = DialogBoxIndirectParamA(nullptr, t.Data(), owner, ChooseProc, 0);
+  gOpen = nullptr;
+  if (r != IDOK) return FALSE;
+  *pc = work;
+  return TRUE;
+}
+
+void ICCompressorFree(PCOMPVARS pc) {
+  if (pc) pc->hic = nullptr;
+}
+
+HWND ICCompressorChooseWindow() { return gOpen ? gOpen->window : nullptr; }

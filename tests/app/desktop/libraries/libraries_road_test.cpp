@@ -1,0 +1,395 @@
+// A light moved through its library in the running program on the
+// desktop, as a user does it: the program started on the virtual X server
+// (KINRA_TEST_DISPLAY; skipped without one) with its light library's folder
+// set in its profile to an empty scratch folder.  File > New; the library
+// dialog opened by its tool bar button, the lights tab chosen with the
+// arrow key, Add to Library with the scene's light offered first, Return;
+// the dialog closed.  File > New again, the library dialog again (it opens
+// on the lights tab), Apply of the listed item.  The scenes saved before
+// the add, after the second New and after the apply are read back: the
+// item file is in the folder, and the applied scene holds one light more
+// than the new one, of the item's name and the added light's colour.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneframe.h"
+#include "engine/light.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/menu.h"
+#include "tests/app/desktop/headless.h"
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+#include "tests/support/scenechunk.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/x11peer.h"
+
+namespace {
+
+using desktop::kSaveWait;
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Rect;
+
+constexpr UINT kTxtAppTitle = 57344;
+constexpr UINT kTxtProfileName = 291;
+constexpr UINT kSceneTemplateMenu = 129;
+constexpr UINT kCmdFileNew = 57600;
+// The tool bar button of the object library dialog.
+constexpr UINT kCmdObjectLibrary = 32801;
+constexpr char kLibraryCaption[] = "Object Libraries";
+constexpr char kAddLightCaption[] = "Add Light to Library";
+constexpr char kLightExt[] = ".LIT";
+// The keysym of the right arrow key (X11/keysymdef.h).
+constexpr unsigned long kRight = 0xFF53;
+constexpr unsigned long kF4 = 0xFFC1;
+constexpr unsigned int kLeftButton = 1;
+
+void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
+
+struct Light {
+  std::string name;
+  FloatColor colour{};
+};
+
+// What a saved scene says about its lights.
+struct Saved {
+  bool read = false;
+  std::string error;
+  std::vector<Light> lights;
+};
+
+void CollectLights(SceneObject* o, std::vector<Light>* out) {
+  for (; o; o = o->next) {
+    if (o->type == kObjLight) {
+      Light light;
+      light.name.assign(reinterpret_cast<const char*>(o->name + 1), o->name[0]);
+      if (auto* block = static_cast<LightBlock*>(EngGetAttachment(o, kAttachLight))) light.colour = block->colour;
+      out->push_back(light);
+    }
+    CollectLights(o->firstChild, out);
+  }
+}
+
+Saved ReadSaved(const std::string& path) {
+  Saved out;
+  const unsigned char name[] = "\x05Saved";
+  SceneDoc doc = testsupport::ReadSceneChunk(path, name, &out.error);
+  if (!doc) return out;
+  out.read = true;
+  CollectLights((*doc)->sceneRoot, &out.lights);
+  DocDispose(doc);
+  return out;
+}
+
+// The item files of a folder: its names ending in the light extension
+// (the temporary file of an add excluded).
+std::vector<std::string> ItemFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, kLightExt) == 0 && name[0] != '~') out.push_back(name);
+  }
+  return out;
+}
+
+struct LibraryRun {
+  std::string failure;
+  testsupport::ScratchDir dir;
+  std::string folder;  // the light library's folder
+  std::string output;
+  std::string servicesError;
+  Saved before, fresh, applied;
+  std::vector<std::string> items;  // the item files after the add
+  std::string shownAtFailure;      // the program's windows when a step failed
+  std::string afterApply;          // the program's windows after the apply
+
+  bool Fail(const std::string& step) {
+    failure = step;
+    return false;
+  }
+
+  void Run(const char* display) {
+    xdrive::Driver x;
+    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
+    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
+    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
+    char title[256] = "", profile[256] = "";
+    if (resources) {
+      LoadStringA(resources, kTxtAppTitle, title, sizeof title);
+      LoadStringA(resources, kTxtProfileName, profile, sizeof profile);
+    }
+    if (bar && title[0] && profile[0]) {
+      Drive(x, display, bar, title, profile);
+    } else {
+      Fail("the menu bar, the title or the profile's name in the resource library");
+    }
+    if (bar) DestroyMenu(bar);
+    if (resources) FreeLibrary(resources);
+  }
+
+  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title,
+             const std::string& profile) {
+    x.MovePointer(1023, 767);
+    const std::string geometry = dir.file("geometry.txt");
+    const std::string config = dir.file("config-desktop");
+    folder = dir.file("lights");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(config, error);
+    {
+      // The light library's folder, as the page reads it at its start.
+      std::ofstream ini(config + "/" + profile);
+      ini << "[Lights]\nDefDir=" << folder << "\n";
+    }
+    std::map<std::string, std::string> env = {
+        {"HOME", dir.file("home")},
+        {"XDG_CONFIG_HOME", dir.file("xdg")},
+        {"KINRA3D_CONFIG", config},
+        {"KINRA3D_GEOMETRY_FILE", geometry},
+        {"DISPLAY", display},
+    };
+    desktop::Program program;
+    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
+    // This process reads the saved scenes with services of its own.
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
+    Steps(x, program, bar, title, geometry);
+    output = program.Output();
+  }
+
+  // The window of the program named `caption`, 0 when none is shown.
+  unsigned long WindowNamed(xdrive::Driver& x, desktop::Program& program, const std::string& caption) {
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.name == caption) return w.id;
+    return 0;
+  }
+
+  // Waits until the window named `caption` is shown and has the focus.
+  bool FocusOn(xdrive::Driver& x, desktop::Program& program, const std::string& caption, unsigned long* id) {
+    return xdrive::Driver::WaitFor(
+        [&] {
+          *id = WindowNamed(x, program, caption);
+          return *id && x.Focus() == *id;
+        },
+        kStepWait);
+  }
+
+  // Waits until the frame has the focus again and no window is named
+  // `caption`.
+  bool BackToFrame(xdrive::Driver& x, desktop::Program& program, const std::string& caption, unsigned long frame) {
+    if (xdrive::Driver::WaitFor([&] { return x.Focus() == frame && !WindowNamed(x, program, caption); }, kStepWait))
+      return true;
+    shownAtFailure = ShownWindows(x, program);
+    return false;
+  }
+
+  // The names of the program's windows, for a failure's message.
+  std::string ShownWindows(xdrive::Driver& x, desktop::Program& program) {
+    std::string names;
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) names += " \"" + w.name + "\"";
+    return names;
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) {
+    xdrive::TopWindow frame;
+    Rect frameRect;
+    std::map<int, Rect> views;
+    std::map<UINT, Rect> buttons;
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
+      return (void)Fail("the geometry file");
+    // The splash screen, named like the frame, is gone by the first idle
+    // pass: the frame is the window where the geometry file says.
+    auto frameThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
+            w.width == frameRect.width() && w.height == frameRect.height()) {
+          frame = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
+    auto shown = [&] {
+      return desktop::ReadGeometry(geometry, &frameRect, &views, nullptr, &buttons) && buttons.count(kCmdObjectLibrary);
+    };
+    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the object library's tool bar button");
+    const Rect libraryButton = buttons[kCmdObjectLibrary];
+    if (!Save(x, bar, frame.id, "before.k3d", &before)) return;
+
+    // The add: the dialog opens on the cameras; the tab control has the
+    // focus and the right arrow takes it to the lights.
+    unsigned long library = 0, add = 0;
+    if (!OpenLibrary(x, program, libraryButton, &library)) return;
+    x.Key(kRight);
+    Pause(200);
+    x.KeyWith(desktop::keys::kAlt, 'a');
+    if (!FocusOn(x, program, kAddLightCaption, &add)) return (void)Fail("the add-light dialog after Alt+A on the lights tab");
+    // The first light offered is chosen and its name is the file name.
+    x.Key(desktop::keys::kReturn);
+    auto added = [&] {
+      items = ItemFiles(folder);
+      return !items.empty() && x.Focus() == library && !WindowNamed(x, program, kAddLightCaption);
+    };
+    if (!xdrive::Driver::WaitFor(added, kSaveWait)) return (void)Fail("the item file in the library folder after OK");
+    x.Key(desktop::keys::kReturn);  // Close
+    if (!BackToFrame(x, program, kLibraryCaption, frame.id)) return (void)Fail("the frame after closing the library");
+
+    if (!NewScene(x, program, bar, frame.id)) return;
+    if (!Save(x, bar, frame.id, "fresh.k3d", &fresh)) return;
+
+    // The apply: the dialog opens on the lights tab chosen last, with the
+    // first item selected.  The page's Preview and Apply share their
+    // letter: the first Alt+P from inside the page reaches Preview (and
+    // shows the item's movie), the second one, from Preview, Apply.
+    if (!OpenLibrary(x, program, libraryButton, &library)) return;
+    // A page's letters work from inside the page: Tab leaves the tab
+    // control for the page's item list.
+    x.Key(desktop::keys::kTab);
+    Pause(200);
+    x.KeyWith(desktop::keys::kAlt, 'p');
+    Pause(300);
+    x.KeyWith(desktop::keys::kAlt, 'p');
+    Pause(500);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == library; }, kStepWait))
+      return (void)Fail("the library dialog's focus after Apply");
+    afterApply = ShownWindows(x, program);
+    // Return in a page does nothing: Alt+F4 closes the dialog.
+    x.KeyWith(desktop::keys::kAlt, kF4);
+    if (!BackToFrame(x, program, kLibraryCaption, frame.id)) return (void)Fail("the frame after the apply");
+    if (!Save(x, bar, frame.id, "applied.k3d", &applied)) return;
+  }
+
+  bool OpenLibrary(xdrive::Driver& x, desktop::Program& program, const Rect& button, unsigned long* library) {
+    x.MovePointer(button.centreX(), button.centreY());
+    Pause(100);
+    x.PointerButton(kLeftButton, true);
+    Pause(50);
+    x.PointerButton(kLeftButton, false);
+    if (!FocusOn(x, program, kLibraryCaption, library)) return Fail("the library dialog after its button");
+    x.MovePointer(1023, 767);
+    return true;
+  }
+
+  // File > New; a question about the changed scene is answered No (the
+  // add's render names its movie file in the document).
+  bool NewScene(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame) {
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame, false, &why)) return Fail(why);
+    for (int round = 0; round < 2; ++round) {
+      bool settled = xdrive::Driver::WaitFor(
+          [&] { return x.Focus() != frame || x.WindowsOf(program.pid()).size() == 1; }, 1000);
+      if (!settled || x.Focus() == frame) return true;
+      x.Key('n');
+      Pause(300);
+    }
+    return xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait) ||
+           Fail("the frame after File > New");
+  }
+
+  // File > Save As, the path typed, Return; then the file read back.
+  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
+    const std::string path = dir.file(name);
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
+    x.Type(path);
+    x.Key(desktop::keys::kReturn);
+    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
+    *out = ReadSaved(path);
+    return true;
+  }
+};
+
+std::unique_ptr<LibraryRun> gRun;
+
+LibraryRun* TheRun() {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  if (!display || !*display) return nullptr;
+  if (!gRun) {
+    gRun = std::make_unique<LibraryRun>();
+    x11test::DisplayLock lock;
+    lock.Take(display);
+    gRun->Run(display);
+  }
+  return gRun.get();
+}
+
+class RunCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    gRun.reset();
+    DesktopStopServices();
+  }
+};
+const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
+
+#define LIBRARY_RUN(run)                                                 \
+  LibraryRun* run = TheRun();                                            \
+  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";     \
+  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << " (windows:" << run->shownAtFailure << ")\n" << run->output; \
+  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+
+// The add wrote one item file, named after one of the scene's lights.
+TEST(DesktopLibraries, TheAddWritesOneItemNamedAfterTheScenesLight) {
+  LIBRARY_RUN(run);
+  ASSERT_TRUE(run->before.read) << run->before.error;
+  ASSERT_FALSE(run->before.lights.empty());
+  ASSERT_EQ(run->items.size(), 1u);
+  const std::string stem = run->items[0].substr(0, run->items[0].size() - std::strlen(kLightExt));
+  bool named = false;
+  for (const Light& light : run->before.lights) named = named || light.name == stem;
+  EXPECT_TRUE(named) << "item " << run->items[0];
+}
+
+// The apply into the new scene adds one light with the colour the added
+// light had, named by the item (made unique in the scene: the new scene's
+// own light has that name already, and the merge numbers the newcomer).
+TEST(DesktopLibraries, TheApplyPutsALightOfThatNameAndColourIntoTheNewScene) {
+  LIBRARY_RUN(run);
+  ASSERT_TRUE(run->before.read && run->fresh.read && run->applied.read)
+      << run->before.error << run->fresh.error << run->applied.error;
+  ASSERT_EQ(run->items.size(), 1u);
+  const std::string stem = run->items[0].substr(0, run->items[0].size() - std::strlen(kLightExt));
+  const Light* added = nullptr;
+  for (const Light& light : run->before.lights)
+    if (light.name == stem) added = &light;
+  ASSERT_NE(added, nullptr);
+  std::string names;
+  std::vector<const Light*> newcomers;
+  for (const Light& light : run->applied.lights) {
+    names += " \"" + light.name + "\"";
+    bool old = false;
+    for (const Light& was : run->fresh.lights) old = old || was.name == light.name;
+    if (!old) newcomers.push_back(&light);
+  }
+  ASSERT_EQ(run->applied.lights.size(), run->fresh.lights.size() + 1) << "lights:" << names;
+  ASSERT_EQ(newcomers.size(), 1u) << "lights:" << names << "; windows after the apply:" << run->afterApply;
+  const Light& light = *newcomers[0];
+  const bool itemName = light.name == stem || (light.name.compare(0, stem.size() + 1, stem + " ") == 0 &&
+                                               light.name.size() > stem.size() + 1 &&
+                                               light.name.find_first_not_of("0123456789", stem.size() + 1) ==
+                                                   std::string::npos);
+  EXPECT_TRUE(itemName) << light.name << " for the item " << stem;
+  EXPECT_FLOAT_EQ(light.colour.red, added->colour.red);
+  EXPECT_FLOAT_EQ(light.colour.green, added->colour.green);
+  EXPECT_FLOAT_EQ(light.colour.blue, added->colour.blue);
+}
+
+}  // namespace

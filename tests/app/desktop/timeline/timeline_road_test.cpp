@@ -1,0 +1,417 @@
+// The time line in the running program on the desktop, as a user uses it:
+// the sample scene (made by the sample tool: a camera keyed at 0 s and 1 s,
+// so the views change with the time) opened by the program on the virtual X
+// server (KINRA_TEST_DISPLAY; skipped without one), the time line opened by
+// its tool-bar button, a click in the lower band of its ruler at half a
+// second.  The time line's window must come up where the program says, the
+// click must move its time cursor, the views must show the scene at the new
+// time (their pixels change, and equal this process's own drawing of the
+// saved scene), and the scene saved after the click carries the new time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneframe.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/menu.h"
+#include "tests/app/desktop/headless.h"
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+#include "tests/support/scenechunk.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/x11peer.h"
+
+namespace {
+
+using desktop::kSaveWait;
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Rect;
+using xdrive::Image;
+
+constexpr UINT kTxtAppTitle = 57344;
+constexpr UINT kSceneTemplateMenu = 129;
+// The time line's button on the frame's tool bar.
+constexpr UINT kCmdTimeLine = 32901;
+constexpr unsigned int kLeftButton = 1;
+
+// The time line's geometry at its start: the names column 130 pixels
+// wide, zoom 4 (48 pixels a second), the left time 0; the ruler's lower
+// band, where a click sets the time, runs from y 64 to 82 of the client
+// area.
+constexpr int kNamesWidth = 130;
+constexpr int kPixelsPerSecond = 48;
+constexpr int kBandY = 73;
+// Half a second: between the camera's two keys, so the camera stands
+// where it stands at neither.
+constexpr float kClickTime = 0.5f;
+// Where that time lies on the ruler: its left edge W + 7, then 20 pixels
+// before time 0.
+constexpr int ClickX() { return kNamesWidth + 7 + 20 + int(kClickTime * kPixelsPerSecond); }
+
+void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
+
+// The program's "timeline" line of the geometry file: the window
+// rectangle, then the client area, on the screen.
+bool ReadTimeLine(const std::string& path, Rect* window, Rect* client) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    s >> what;
+    if (what != "timeline") continue;
+    return bool(s >> window->left >> window->top >> window->right >> window->bottom >> client->left >>
+                client->top >> client->right >> client->bottom);
+  }
+  return false;
+}
+
+// Runs the sample tool into `folder` with its own configuration; its
+// output goes to `log`.
+bool MakeSample(const std::string& folder, const std::string& config, const std::string& log) {
+  const std::string command = "KINRA3D_CONFIG='" + config + "' '" KINRA_SAMPLE_PROGRAM "' '" + folder + "' >'" +
+                              log + "' 2>&1 </dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// The pixels of a view below its title strip that differ from its
+// bottom-right one (the background): how many, and their mean column.
+struct SceneColumns {
+  long count = 0;
+  double mean = -1;
+};
+SceneColumns ColumnsOfScene(const Image& image) {
+  SceneColumns out;
+  if (image.width <= 0 || image.height <= 16) return out;
+  const uint32_t background = image.pixels.back();
+  double sum = 0;
+  for (int y = 16; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] != background) {
+        sum += x;
+        ++out.count;
+      }
+  if (out.count) out.mean = sum / double(out.count);
+  return out;
+}
+
+struct TimeLineRun {
+  std::string failure;
+  testsupport::ScratchDir dir;
+  std::string output;
+  int exitStatus = -2;
+  std::string servicesError;
+  // The time line's window: in the geometry file, and as the server shows it.
+  Rect lineWindow, lineClient;
+  Rect opened;  // the window rectangle the time line opened with
+  xdrive::TopWindow lineTop;
+  bool lineTopFound = false;
+  std::string lineTitle;
+  // The time line's client area and the views before and after the click.
+  Image lineBefore, lineAfter;
+  std::map<int, Image> viewsBefore, viewsAfter;
+  std::map<int, Rect> views;
+  int active = 0;
+  // The scene saved after the click.
+  bool savedRead = false;
+  std::string savedError;
+  float savedTime = -1;
+
+  bool Fail(const std::string& step) {
+    failure = step;
+    return false;
+  }
+
+  void Run(const char* display) {
+    xdrive::Driver x;
+    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
+    if (!MakeSample(dir.file("sample"), dir.file("config-sample"), dir.file("sample.log")))
+      return (void)Fail("the sample tool");
+    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
+    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
+    char title[256] = "";
+    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
+    if (bar && title[0]) {
+      Drive(x, display, bar, title);
+    } else {
+      Fail("the menu bar or the title in the resource library");
+    }
+    if (bar) DestroyMenu(bar);
+    if (resources) FreeLibrary(resources);
+  }
+
+  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
+    x.MovePointer(1023, 767);
+    const std::string geometry = dir.file("geometry.txt");
+    std::map<std::string, std::string> env = {
+        {"HOME", dir.file("home")},
+        {"XDG_CONFIG_HOME", dir.file("xdg")},
+        {"KINRA3D_CONFIG", dir.file("config-desktop")},
+        {"KINRA3D_GEOMETRY_FILE", geometry},
+        {"DISPLAY", display},
+    };
+    desktop::Program program;
+    if (!program.Start({dir.file("sample/sample.k3d")}, {}, env, dir.file("desktop.log")))
+      return (void)Fail("the start");
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
+    Steps(x, program, bar, title, geometry);
+    output = program.Output();
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) {
+    Rect frameRect;
+    std::map<UINT, Rect> buttons;
+    auto shown = [&] {
+      return desktop::ReadGeometry(geometry, &frameRect, &views, &active, &buttons) && views.count(1) &&
+             views[1].width() > 0 && buttons.count(kCmdTimeLine);
+    };
+    if (!xdrive::Driver::WaitFor(shown, kStartWait)) return (void)Fail("the views and the time line's button");
+    xdrive::TopWindow frame;
+    auto frameThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
+            w.width == frameRect.width() && w.height == frameRect.height()) {
+          frame = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(frameThere, kStepWait)) return (void)Fail("the frame where the geometry file says");
+    auto grabView = [&](const Rect& r, Image* out) {
+      return x.Grab(frame.id, r.left - frame.x, r.top - frame.y, r.width(), r.height(), out);
+    };
+    auto lineThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id != frame.id && w.x == lineWindow.left && w.y == lineWindow.top &&
+            w.width == lineWindow.width() && w.height == lineWindow.height()) {
+          lineTop = w;
+          return true;
+        }
+      return false;
+    };
+
+    // The tool-bar button opens the time line.
+    const Rect button = buttons[kCmdTimeLine];
+    x.MovePointer(button.centreX(), button.centreY());
+    Pause(100);
+    Click(x);
+    if (!xdrive::Driver::WaitFor([&] { return ReadTimeLine(geometry, &lineWindow, &lineClient); }, kStepWait))
+      return (void)Fail("the time line in the geometry file");
+    lineTopFound = xdrive::Driver::WaitFor(lineThere, kStepWait);
+    if (!lineTopFound) return (void)Fail("the time line's window where the geometry file says");
+    lineTitle = lineTop.name;
+    opened = lineWindow;
+
+    // It opens over the views: dragged by its caption below them (the
+    // server keeps no pixels of a covered window), as a user moves it.
+    int bottom = 0;
+    for (const auto& entry : views) bottom = std::max(bottom, entry.second.bottom);
+    const int captionX = lineWindow.centreX(), captionY = (lineWindow.top + lineClient.top) / 2;
+    const int shift = bottom + 4 - lineWindow.top;
+    x.MovePointer(captionX, captionY);
+    Pause(200);
+    x.PointerButton(kLeftButton, true);
+    Pause(200);
+    for (int dy = 8; dy < shift + 8; dy += 8) {
+      x.MovePointer(captionX, captionY + std::min(dy, shift));
+      Pause(30);
+    }
+    Pause(200);
+    x.PointerButton(kLeftButton, false);
+    auto moved = [&] { return ReadTimeLine(geometry, &lineWindow, &lineClient) && lineWindow.top >= bottom; };
+    if (!xdrive::Driver::WaitFor(moved, kStepWait)) return (void)Fail("the time line dragged below the views");
+    if (!xdrive::Driver::WaitFor(lineThere, kStepWait)) return (void)Fail("the dragged time line's window");
+    const int clientX = lineClient.left - lineTop.x, clientY = lineClient.top - lineTop.y;
+    auto grabLine = [&](Image* out) {
+      return x.Grab(lineTop.id, clientX, clientY, lineClient.width(), lineClient.height(), out);
+    };
+    if (!desktop::Settled(grabLine, &lineBefore)) return (void)Fail("a settled grab of the time line");
+    for (const auto& entry : views)
+      if (!desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsBefore[entry.first]))
+        return (void)Fail("a settled grab of view " + std::to_string(entry.first));
+
+    // A click in the ruler's lower band at half a second.
+    x.MovePointer(lineClient.left + ClickX(), lineClient.top + kBandY);
+    Pause(100);
+    Click(x);
+    Image now;
+    if (!xdrive::Driver::WaitFor([&] { return grabLine(&now) && now.Differences(lineBefore) > 0; }, kStepWait))
+      return (void)Fail("the time line after the click in its ruler");
+    if (!desktop::Settled(grabLine, &lineAfter)) return (void)Fail("a settled grab of the time line after the click");
+    // The views redraw at the new time; wait until the first has changed.
+    Image first;
+    if (!xdrive::Driver::WaitFor([&] { return grabView(views[1], &first) && first.Differences(viewsBefore[1]) > 0; },
+                                 kStepWait)) {
+      // Not a failure of the run: the test on the views says so.
+    }
+    for (const auto& entry : views)
+      if (!desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsAfter[entry.first]))
+        return (void)Fail("a settled grab of view " + std::to_string(entry.first) + " after the click");
+    desktop::ReadGeometry(geometry, &frameRect, &views, &active);
+
+    // The time line has the focus now: a click on the frame's caption
+    // gives it back to the frame for its menus.
+    x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+    Pause(100);
+    Click(x);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the frame's focus after a click on its caption");
+    if (!Save(x, bar, frame.id, "after.k3d")) return;
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
+    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+  }
+
+  void Click(xdrive::Driver& x) {
+    x.PointerButton(kLeftButton, true);
+    Pause(50);
+    x.PointerButton(kLeftButton, false);
+  }
+
+  // File > Save As, the path typed, Return; then the file read back.
+  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name) {
+    const std::string path = dir.file(name);
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
+    x.Type(path);
+    x.Key(desktop::keys::kReturn);
+    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
+    const unsigned char record[] = "\x05Saved";
+    SceneDoc doc = testsupport::ReadSceneChunk(path, record, &savedError);
+    if (!doc) return true;
+    savedRead = true;
+    savedTime = (*doc)->movie.currentTime;
+    DocDispose(doc);
+    return true;
+  }
+};
+
+std::unique_ptr<TimeLineRun> gRun;
+
+TimeLineRun* TheRun() {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  if (!display || !*display) return nullptr;
+  if (!gRun) {
+    gRun = std::make_unique<TimeLineRun>();
+    x11test::DisplayLock lock;
+    lock.Take(display);
+    gRun->Run(display);
+  }
+  return gRun.get();
+}
+
+class RunCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    gRun.reset();
+    DesktopStopServices();
+  }
+};
+const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
+
+#define TIMELINE_RUN(run)                                                                       \
+  TimeLineRun* run = TheRun();                                                                  \
+  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                            \
+  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output;   \
+  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+
+// The button opens the time line as a window of its own, titled as its
+// template says, on the screen and with its client area inside it; its
+// caption drags it.
+TEST(DesktopTimeLine, TheButtonShowsTheTimeLineWindow) {
+  TIMELINE_RUN(run);
+  EXPECT_NE(run->lineTitle.find("Time Line"), std::string::npos) << run->lineTitle;
+  int width = 0, height = 0;
+  xdrive::Driver x;
+  ASSERT_TRUE(x.Open(std::getenv("KINRA_TEST_DISPLAY")));
+  x.ScreenSize(&width, &height);
+  const Rect& w = run->lineWindow;
+  const Rect& c = run->lineClient;
+  EXPECT_GE(w.left, 0);
+  EXPECT_GE(w.top, 0);
+  EXPECT_LE(w.right, width);
+  EXPECT_LE(w.bottom, height);
+  EXPECT_GE(c.left, w.left);
+  EXPECT_GE(c.top, w.top);
+  EXPECT_LE(c.right, w.right);
+  EXPECT_LE(c.bottom, w.bottom);
+  // Wide enough for the names column, the ruler up to the click and the
+  // row scroll bar.
+  EXPECT_GT(c.width(), ClickX() + 16);
+  EXPECT_GT(c.height(), kBandY + 18);
+  // The drag by its caption moved it straight down, its size kept.
+  EXPECT_EQ(w.left, run->opened.left);
+  EXPECT_GT(w.top, run->opened.top);
+  EXPECT_EQ(w.width(), run->opened.width());
+  EXPECT_EQ(w.height(), run->opened.height());
+}
+
+// The click moves the time cursor: the time line is drawn anew, in its
+// header (the ruler, the cursor, the readout), and the saved scene's time
+// is the clicked one.
+TEST(DesktopTimeLine, TheRulerClickMovesTheTimeCursor) {
+  TIMELINE_RUN(run);
+  ASSERT_GT(run->lineAfter.Differences(run->lineBefore), 0);
+  const Image headerBefore = run->lineBefore.Crop(0, 0, run->lineBefore.width, 82);
+  const Image headerAfter = run->lineAfter.Crop(0, 0, run->lineAfter.width, 82);
+  EXPECT_GT(headerAfter.Differences(headerBefore), 0);
+  // The cursor's line through the key area leaves 1 s (the sample's time
+  // at the start) for the clicked time.
+  const Image& was = run->lineBefore;
+  const Image& is = run->lineAfter;
+  ASSERT_EQ(was.width, is.width);
+  ASSERT_GT(was.height, 82 + 40);
+  const int y = was.height - 30;
+  const int oneSecond = kNamesWidth + 75;
+  auto at = [y](const Image& im, int x) { return im.pixels[size_t(y) * size_t(im.width) + size_t(x)]; };
+  const uint32_t cursor = at(was, oneSecond);
+  EXPECT_EQ(at(is, ClickX()), cursor);
+  EXPECT_NE(at(was, ClickX()), cursor);
+  EXPECT_NE(at(is, oneSecond), cursor);
+  ASSERT_TRUE(run->savedRead) << run->savedError;
+  // One pixel is 1/48 s at zoom 4.
+  EXPECT_NEAR(run->savedTime, kClickTime, 1.0 / kPixelsPerSecond) << "saved time " << run->savedTime;
+}
+
+// The views show the scene at the new time.  The camera stands 0.4 to
+// the left at half a second of where it stands at one second (the
+// sample's time when it opens), so the camera's view draws the text
+// further to the right, as the sample's movie does; a view that shows
+// nothing, or the old time, fails.
+TEST(DesktopTimeLine, TheViewsShowTheSceneAtTheNewTime) {
+  TIMELINE_RUN(run);
+  ASSERT_FALSE(run->views.empty());
+  long changed = 0;
+  for (const auto& [position, before] : run->viewsBefore) changed += run->viewsAfter[position].Differences(before);
+  EXPECT_GT(changed, 0) << "no view changed with the time";
+  int camera = 0;
+  for (const auto& [position, r] : run->views)
+    if (r.name == "Camera") camera = position;
+  ASSERT_NE(camera, 0) << "no camera view";
+  const SceneColumns before = ColumnsOfScene(run->viewsBefore[camera]);
+  const SceneColumns after = ColumnsOfScene(run->viewsAfter[camera]);
+  ASSERT_GT(before.count, 500) << "the camera's view showed no scene at the start";
+  ASSERT_GT(after.count, 500) << "the camera's view shows no scene at the new time";
+  EXPECT_GT(after.mean - before.mean, 10.0);
+}
+
+TEST(DesktopTimeLine, TheProgramEndsWithStatusZero) {
+  TIMELINE_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Movies rendered after the settings: the codec chosen on the compressor
+// page is the stream handler of the next movie (checked by the independent
+// checker, tests/tools/avicheck.py), and the save options' choice 2 holds
+// for one render only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "app/dialogs/codecpage.h"
+#include "app/dialogs/moviesettings.h"
+#include "app/dialogs/renderpage.h"
+#include "app/dialogs/saveopts.h"
+#include "app/shell/connect.h"
+#include "app/shell/moviedlg.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/headless.h"
+#include "platform/user/winuser.h"
+#include "platform/vfw/vfw.h"
+#include "render/view.h"
+#include "scene/moviefile.h"
+#include "scene/movsettings.h"
+#include "scene/rendercmd.h"
+#include "scene/rendersetup.h"
+#include "tests/app/shell/commands/cmdfixture.h"
+
+namespace {
+
+std::function<void()> gIdleStep;
+BOOL RunIdleStep(void*) {
+  if (!gIdleStep) return FALSE;
+  auto step = std::move(gIdleStep);
+  gIdleStep = nullptr;
+  step();
+  return TRUE;
+}
+
+// Whether python3 is on the path (looked for without starting it: each
+// start costs seconds on a loaded machine).
+bool HavePython() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string file = dirs.substr(at, end - at) + "/python3";
+    if (::access(file.c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// What our own reader finds in a movie: its frames and the stream's frame
+// rectangle (as the writer stored it).
+struct MovieFacts {
+  LONG frames = -1;
+  LONG width = -1, height = -1;
+};
+MovieFacts Read(const std::string& path) {
+  MovieFacts f;
+  PAVIFILE file = nullptr;
+  if (AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr) != 0) return f;
+  PAVISTREAM stream = nullptr;
+  if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == 0) {
+    AVISTREAMINFOA info{};
+    AVIStreamInfoA(stream, &info, sizeof info);
+    f.frames = AVIStreamLength(stream);
+    f.width = info.rcFrame.right - info.rcFrame.left;
+    f.height = info.rcFrame.bottom - info.rcFrame.top;
+    AVIStreamRelease(stream);
+  }
+  AVIFileRelease(file);
+  return f;
+}
+
+class MoviesTest : public cmdtest::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    AppConnectRenderSettingsHooks();
+    HeadlessSetIdleHook(RunIdleStep, nullptr);
+    view_ = MsMainView();
+    ASSERT_NE(view_, nullptr);
+    // Wire frames are quick to draw.
+    view_->flags &= ~0xFu;
+    EngSetFrameRate(10);
+    ViewRenderBlock b{};
+    RsGetCurrentBlock(&b);
+    b.outputMode = 0;
+    b.settings.mode = kRenderWireframe;
+    b.word14 = 0;
+    b.word112 = 0;
+    b.word16 = 10;
+    RsSetCurrentBlock(&b);
+  }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    gIdleStep = nullptr;
+    CommandTest::TearDown();
+  }
+  static void Range(float end) {
+    MovSetRangeMode(4);
+    MovSetCustomStart(0);
+    MovSetCustomEnd(end);
+  }
+  View3D* view_ = nullptr;
+};
+
+TEST_F(MoviesTest, ChosenMotionJpegIsTheHandlerOfTheNextMovie) {
+  auto* d = new CMovieSettingsDlg(-1, nullptr);
+  ASSERT_TRUE(d->Create(IDD_MOVIE_SETTINGS, nullptr));
+  HWND page = d->CompressorPage()->m_hWnd;
+  gIdleStep = [] {
+    HWND chooser = ICCompressorChooseWindow();
+    if (!chooser) return;
+    ::SendDlgItemMessageA(chooser, kVfwChooseList, CB_SETCURSEL, 1, 0);
+    ::PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  };
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+  ::SendDlgItemMessageA(page, IDC_CP_OUTPUT, CB_SETCURSEL, 2, 0);
+  ::SendDlgItemMessageA(d->QualityPage()->m_hWnd, IDC_RQ_QUALITY, CB_SETCURSEL, 1, 0);
+  d->OnOK();
+  d->DestroyWindow();
+  delete d;
+  Range(0);
+  const std::string path = apptest::ConfigFile("mjpg.avi");
+  ASSERT_EQ(MovRender(path.c_str(), nullptr, 0), 0);
+  EXPECT_EQ(Read(path).frames, 1);
+  if (!HavePython()) GTEST_SKIP() << "no python3 for the movie checker";
+  const std::string cmd = "python3 " KINRA_SOURCE_DIR "/tests/tools/avicheck.py " + path + " --frames 1 --handler MJPG";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(MoviesTest, SaveOptionsChoiceTwoHoldsForOneRenderOnly) {
+  view_->outputWord = 0;  // the view's own choice: the placeholder picture
+  CSaveOptionsDlg save(nullptr);
+  ASSERT_TRUE(save.Create(IDD_SAVE_OPTIONS, nullptr));
+  ::CheckRadioButton(save.m_hWnd, IDC_SO_KEEP, IDC_SO_CHOICE2, IDC_SO_CHOICE2);
+  save.OnOK();
+  save.DestroyWindow();
+  const std::string first = apptest::ConfigFile("override.avi");
+  const std::string second = apptest::ConfigFile("own.avi");
+  Range(0.2f);
+  ASSERT_EQ(MovRender(first.c_str(), nullptr, 0), 0);
+  EXPECT_EQ(MovGetContentOverride(), -1);
+  EXPECT_EQ(AviGetRenderContentChoice(), -1);
+  Range(0.2f);
+  ASSERT_EQ(MovRender(second.c_str(), nullptr, 0), 0);
+  // Every frame of the range, then the placeholder picture alone.
+  MovieFacts a = Read(first), b = Read(second);
+  EXPECT_EQ(a.frames, 3);
+  EXPECT_EQ(b.frames, 1);
+  EXPECT_NE(a.width, b.width);
+  if (!HavePython()) GTEST_SKIP() << "no python3 for the movie checker";
+  // The placeholder picture is 64 x 48.
+  const std::string cmd = "python3 " KINRA_SOURCE_DIR "/tests/tools/avicheck.py " + second + " --frames 1 --width 64 --height 48";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND FindDescendant(HWND root, int id) {
+  for (HWND c = ::GetWindow(root, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(c) == id) return c;
+    if (HWND d = FindDescendant(c, id)) return d;
+  }
+  return nullptr;
+}
+
+TEST_F(MoviesTest, MakeMovieOptionsButtonEditsThePendingRender) {
+  ViewRenderBlock b{};
+  RsGetCurrentBlock(&b);
+  b.rect[2] = 120;
+  b.rect[3] = 160;
+  RsSetCurrentBlock(&b);
+  std::string caption;
+  bool optionsShown = false;
+  gIdleStep = [&] {
+    HWND fileDialog = ::GetActiveWindow();
+    HWND button = FindDescendant(fileDialog, kIdcMovieOptions);
+    if (!button) {
+      ::PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    char text[64] = "";
+    ::GetWindowTextA(button, text, sizeof text);
+    caption = text;
+    // The options dialog: a new width (the height follows the kept
+    // proportions), then OK; afterwards the file dialog is cancelled.
+    gIdleStep = [&, fileDialog] {
+      HWND options = ::GetActiveWindow();
+      optionsShown = options != fileDialog && ::GetDlgItem(options, 1116) != nullptr;
+      ::SetDlgItemTextA(options, 1116, "400");
+      ::PostMessageA(options, WM_COMMAND, IDOK, 0);
+      gIdleStep = [fileDialog] { ::PostMessageA(fileDialog, WM_COMMAND, IDCANCEL, 0); };
+    };
+    ::SendMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(kIdcMovieOptions, BN_CLICKED), (LPARAM)button);
+  };
+  char out[512] = "";
+  EXPECT_EQ(AppRunMovieFileDialog("AVI movie\0*.avi\0", "Save Movie As", ".AVI", "", out, sizeof out, nullptr), 0);
+  EXPECT_EQ(caption, Text(kTxtMovieOptions));
+  EXPECT_TRUE(optionsShown);
+  RsGetCurrentBlock(&b);
+  EXPECT_EQ(b.rect[3], 400);
+  EXPECT_EQ(b.rect[2], 300);
+}
+
+}  // namespace

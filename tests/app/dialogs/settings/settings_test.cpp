@@ -1,0 +1,444 @@
+// The render and movie settings on a started program: the context help of
+// the dialog base, the settings dialog and its three pages, the compressor
+// choice, the movie options, the render progress and the save options.
+// Dialogs are made modeless where the test drives them directly; the modal
+// ones (the compressor choice, the movie options) are scripted from the
+// loop's idle hook.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/dialogs/codecpage.h"
+#include "app/dialogs/dlghlp.h"
+#include "app/dialogs/framepage.h"
+#include "app/dialogs/movieopts.h"
+#include "app/dialogs/moviesettings.h"
+#include "app/dialogs/renderpage.h"
+#include "app/dialogs/renderprogress.h"
+#include "app/dialogs/saveopts.h"
+#include "app/shell/connect.h"
+#include "platform/comctl/commctrl.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "platform/user/wincalls.h"
+#include "platform/user/winmsg.h"
+#include "platform/user/winuser.h"
+#include "mac/regions.h"
+#include "render/view.h"
+#include "scene/moviefile.h"
+#include "scene/movsettings.h"
+#include "scene/prefs.h"
+#include "scene/rendercmd.h"
+#include "scene/rendersetup.h"
+#include "suite/controls/nbxapi.h"
+#include "tests/app/dialogs/settings/settingsfixture.h"
+
+namespace {
+
+using settingstest::gIdleStep;
+using settingstest::SettingsTest;
+
+// ---- the settings dialog ------------------------------------------------------------
+
+TEST_F(SettingsTest, OpensOnTheRememberedTab) {
+  struct Case {
+    int stored, startTab, shown;
+  } cases[] = {{2, -1, 2}, {7, -1, 0}, {-3, -1, 0}, {2, 1, 1}, {0, 5, 0}};
+  for (const Case& c : cases) {
+    CMovieSettingsDlg::SetRememberedTab(c.stored);
+    CMovieSettingsDlg* d = Open(c.startTab);
+    EXPECT_EQ(TabCtrl_GetCurSel(::GetDlgItem(d->m_hWnd, IDC_MS_TABS)), c.shown) << c.stored << " " << c.startTab;
+    EXPECT_EQ(CMovieSettingsDlg::RememberedTab(), c.shown);
+    Close(d);
+  }
+}
+
+TEST_F(SettingsTest, OkCopiesViewBitsToPreferencesAndSetsTheRangeMode) {
+  // The range chosen on the page: the whole animation from 0 gives mode 2,
+  // the scene range and a custom range mode 3.
+  struct Case {
+    int radio;
+    int16_t fromZero, sceneRange;
+    int32_t mode;
+  } cases[] = {{IDC_FR_WHOLE, 1, 0, 2}, {IDC_FR_SCENE, 0, 1, 3}, {IDC_FR_CUSTOM, 0, 0, 3}};
+  for (const Case& c : cases) {
+    view_->flags |= (1u << 11) | (1u << 24);
+    view_->flags &= ~(1u << 12);
+    PrefsSetOptions((PrefsGetOptions() & ~((1u << 11) | (1u << 14))) | (1u << 12));
+    MovSetRangeMode(1);
+    CMovieSettingsDlg* d = Open();
+    HWND range = d->RangePage()->m_hWnd;
+    for (int id : {IDC_FR_WHOLE, IDC_FR_SCENE, IDC_FR_CUSTOM})
+      ::CheckDlgButton(range, id, id == c.radio ? BST_CHECKED : BST_UNCHECKED);
+    ::SendMessageA(range, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), (LPARAM)::GetDlgItem(range, c.radio));
+    d->OnOK();
+    EXPECT_EQ((PrefsGetOptions() >> 11) & 1, 1u);
+    EXPECT_EQ((PrefsGetOptions() >> 12) & 1, 0u);
+    EXPECT_EQ((PrefsGetOptions() >> 14) & 1, 1u);
+    EXPECT_EQ(MovGetRangeMode(), c.mode) << c.radio;
+    // The preferences keep the working block.
+    ViewRenderBlock kept{};
+    RsReadRenderBlock(PrefsGetRenderSettings(), &kept);
+    EXPECT_EQ(kept.word14, c.fromZero);
+    EXPECT_EQ(kept.word112, c.sceneRange);
+    EXPECT_EQ(Work().word14, c.fromZero);
+    EXPECT_EQ(kept.word12, 1);
+    Close(d);
+  }
+}
+
+TEST_F(SettingsTest, CancelWritesNothing) {
+  SetWork([](ViewRenderBlock& b) {
+    b.rect[2] = 300;
+    b.rect[3] = 400;
+  });
+  const uint32_t flags = view_->flags;
+  uint8_t prefsBefore[kPrefsRenderBlockSize];
+  std::memcpy(prefsBefore, PrefsGetRenderSettings(), sizeof prefsBefore);
+  uint8_t workBefore[kRenderBlockStoredSize];
+  ViewRenderBlock w = Work();
+  RsWriteRenderBlock(&w, workBefore);
+  CMovieSettingsDlg* d = Open();
+  CRenderQualityPage* q = d->QualityPage();
+  ::CheckDlgButton(q->m_hWnd, IDC_RQ_ANTIALIAS, BST_CHECKED);
+  Type(q, IDC_RQ_WIDTH, 800);
+  d->OnCancel();
+  Close(d);
+  ViewRenderBlock after = Work();
+  uint8_t workAfter[kRenderBlockStoredSize];
+  RsWriteRenderBlock(&after, workAfter);
+  EXPECT_EQ(std::memcmp(workBefore, workAfter, sizeof workAfter), 0);
+  EXPECT_EQ(std::memcmp(prefsBefore, PrefsGetRenderSettings(), sizeof prefsBefore), 0);
+  EXPECT_EQ(view_->flags, flags);
+}
+
+TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
+  ASSERT_NE(view_->invalid, nullptr);
+  for (UINT end : {IDOK, IDCANCEL}) {
+    SetEmptyRgn(view_->invalid);
+    bool ran = false;
+    gIdleStep = [end, &ran] {
+      HWND active = ::GetActiveWindow();
+      ran = active && ::GetDlgItem(active, IDC_MS_TABS) != nullptr;
+      if (active) ::PostMessageA(active, WM_COMMAND, end, 0);
+    };
+    Command(32998);
+    EXPECT_TRUE(ran) << end;
+    EXPECT_FALSE(EmptyRgn(view_->invalid)) << end;
+  }
+}
+
+// ---- the new document's settings ------------------------------------------------------
+
+TEST_F(SettingsTest, SyncTakesDefaultsOverlaidByThePreferences) {
+  ViewRenderBlock kept{};
+  RsReadRenderBlock(PrefsGetRenderSettings(), &kept);
+  kept.rect[2] = 240;
+  kept.rect[3] = 320;
+  kept.settings.rayDepth = 5;
+  kept.settings.spareCount = 9;
+  kept.settings.antialias = 1;
+  kept.outputMode = 4;
+  kept.movieChoice = 2;
+  kept.aviHandler = kVfwHandlerMJPG;
+  kept.word12 = 0;
+  RsWriteRenderBlock(&kept, PrefsGetRenderSettings());
+  EXPECT_EQ(MovSyncRenderSettings(), 1);
+  ViewRenderBlock b = Work();
+  EXPECT_EQ(b.resolution, 72);
+  EXPECT_EQ(b.word16, 15);
+  EXPECT_EQ(b.word12, 1);
+  EXPECT_EQ(b.rect[2], 240);
+  EXPECT_EQ(b.rect[3], 320);
+  EXPECT_EQ(b.aviHandler, kVfwHandlerMJPG);
+  EXPECT_EQ(b.aviInterleave, kept.aviInterleave);
+  EXPECT_EQ(view_->rayDepth, 5);
+  EXPECT_EQ(view_->rayCount2, 9);
+  EXPECT_EQ((view_->flags >> 24) & 0xF, 1u);
+  EXPECT_EQ(view_->flags & 0xF, 4u);
+  EXPECT_EQ(view_->outputWord, 2);
+  EXPECT_EQ(AviCompressOptions()->fccHandler, kVfwHandlerMJPG);
+}
+
+TEST_F(SettingsTest, NewDocumentDefaultsOfTheBlock) {
+  RenderSetupRecord* setup = RenderSettingsNew();
+  ASSERT_NE(setup, nullptr);
+  ViewRenderBlock b{};
+  RenderSettingsFromView(setup, &b);
+  RenderSettingsFree(setup);
+  EXPECT_EQ(b.aviHandler, kVfwHandlerDIB);
+  EXPECT_EQ(b.aviQuality, -1);
+  EXPECT_EQ(b.aviKeyFrames, -1);
+  EXPECT_EQ(b.aviInterleave, 1);
+}
+
+// ---- the quality page -------------------------------------------------------------------
+
+TEST_F(SettingsTest, QualityPageOkStoresSizeQualityAndDepth) {
+  SetWork([](ViewRenderBlock& b) {
+    b.rect[2] = 100;
+    b.rect[3] = 100;
+  });
+  CMovieSettingsDlg* d = Open();
+  CRenderQualityPage* q = d->QualityPage();
+  ::CheckDlgButton(q->m_hWnd, IDC_RQ_KEEP, BST_UNCHECKED);
+  Type(q, IDC_RQ_WIDTH, 640);
+  Type(q, IDC_RQ_HEIGHT, 480);
+  ::SendDlgItemMessageA(q->m_hWnd, IDC_RQ_QUALITY, CB_SETCURSEL, 3, 0);
+  ::SendDlgItemMessageA(q->m_hWnd, IDC_RQ_DEPTH, CB_SETCURSEL, 3, 0);
+  ::CheckDlgButton(q->m_hWnd, IDC_RQ_ANTIALIAS, BST_CHECKED);
+  q->OnPageOK();
+  ViewRenderBlock b = Work();
+  uint8_t bytes[kRenderBlockStoredSize];
+  RsWriteRenderBlock(&b, bytes);
+  auto i16 = [&](int at) { return (int16_t)(bytes[at] | (bytes[at + 1] << 8)); };
+  EXPECT_EQ(i16(4), 480);
+  EXPECT_EQ(i16(6), 640);
+  EXPECT_EQ(i16(10), 4);
+  EXPECT_EQ(i16(18), 32);
+  EXPECT_EQ(i16(64), 2);
+  EXPECT_EQ(i16(84), 1);
+  EXPECT_EQ(i16(66), 1);
+  EXPECT_FLOAT_EQ(b.settings.spareFactor, 0.2f);
+  EXPECT_EQ((view_->flags >> 24) & 0xF, 1u);
+  EXPECT_EQ(view_->flags & 0xF, 4u);
+  Close(d);
+}
+
+TEST_F(SettingsTest, KeptProportionsFollowTheOtherField) {
+  SetWork([](ViewRenderBlock& b) {
+    b.rect[2] = 300;
+    b.rect[3] = 400;
+  });
+  CMovieSettingsDlg* d = Open();
+  CRenderQualityPage* q = d->QualityPage();
+  EXPECT_DOUBLE_EQ(MsAspectRatio(), 0.75);
+  ::CheckDlgButton(q->m_hWnd, IDC_RQ_KEEP, BST_CHECKED);
+  Type(q, IDC_RQ_WIDTH, 640);
+  EXPECT_EQ(Box(q, IDC_RQ_HEIGHT), 480);
+  Type(q, IDC_RQ_HEIGHT, 481);
+  EXPECT_EQ(Box(q, IDC_RQ_WIDTH), 641);
+  EXPECT_EQ(q->m_width, 641);
+  EXPECT_EQ(q->m_height, 481);
+  Close(d);
+}
+
+TEST_F(SettingsTest, DepthOutsideTheListShowsMillions) {
+  for (int16_t depth : {1, 3, 32}) {
+    SetWork([&](ViewRenderBlock& b) { b.depth = depth; });
+    CMovieSettingsDlg* d = Open();
+    EXPECT_EQ(::SendDlgItemMessageA(d->QualityPage()->m_hWnd, IDC_RQ_DEPTH, CB_GETCURSEL, 0, 0), 3) << depth;
+    Close(d);
+  }
+  EXPECT_EQ(MsDepthToListIndex(16) - 2, 2);
+}
+
+TEST_F(SettingsTest, AspectRatioIsOnlyTakenFromPositiveSides) {
+  MsTakeAspectRatio(50, 100);
+  EXPECT_DOUBLE_EQ(MsAspectRatio(), 0.5);
+  MsTakeAspectRatio(50, 0);
+  EXPECT_DOUBLE_EQ(MsAspectRatio(), 0.5);
+  MsTakeAspectRatio(0, 100);
+  EXPECT_DOUBLE_EQ(MsAspectRatio(), 0.5);
+  MsTakeAspectRatio(-3, -4);
+  EXPECT_DOUBLE_EQ(MsAspectRatio(), 0.5);
+}
+
+// ---- the range page ----------------------------------------------------------------------
+
+TEST_F(SettingsTest, FrameNumbersFromTimes) {
+  struct Case {
+    double fps, t;
+    int frame;
+  } cases[] = {{15, 2.0, 31}, {15, 4.0, 61}, {30, 2.0, 61}, {30, 4.0, 121}, {15, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(MsFrameFromTime(c.fps, c.t), c.frame) << c.fps << " " << c.t;
+  EXPECT_DOUBLE_EQ(MsTimeFromFrame(15, 31), 2.0);
+  EXPECT_DOUBLE_EQ(MsTimeFromFrame(15, 0), 0.0);
+}
+
+TEST_F(SettingsTest, RateChangeRenumbersTheCustomRange) {
+  EngSetFrameRate(15);
+  SetWork([](ViewRenderBlock& b) {
+    b.word14 = 0;
+    b.word112 = 0;
+    b.word16 = 15;
+    b.startTime = 2.0f;
+    b.endTime = 4.0f;
+  });
+  CMovieSettingsDlg* d = Open();
+  CFrameRangePage* r = d->RangePage();
+  EXPECT_EQ(r->m_mode, 3);
+  EXPECT_EQ(Box(r, IDC_FR_START), 31);
+  EXPECT_EQ(Box(r, IDC_FR_END), 61);
+  Type(r, IDC_FR_RATE, 30);
+  EXPECT_EQ(Box(r, IDC_FR_START), 61);
+  EXPECT_EQ(Box(r, IDC_FR_END), 121);
+  EXPECT_FLOAT_EQ(r->m_start, 2.0f);
+  EXPECT_FLOAT_EQ(r->m_end, 4.0f);
+  r->OnPageOK();
+  EXPECT_EQ(EngGetFrameRate(), 30);
+  EXPECT_EQ(Work().word16, 30);
+  EXPECT_FLOAT_EQ(Work().startTime, 2.0f);
+  EXPECT_FLOAT_EQ(Work().endTime, 4.0f);
+  Close(d);
+}
+
+TEST_F(SettingsTest, StoredSceneRangeOpensInModeTwoAndKeepsItsFields) {
+  EngSetFrameRate(15);
+  SetWork([](ViewRenderBlock& b) {
+    b.word14 = 0;
+    b.word112 = 1;
+    b.word16 = 15;
+    b.startTime = 2.0f;
+    b.endTime = 4.0f;
+  });
+  CMovieSettingsDlg* d = Open();
+  CFrameRangePage* r = d->RangePage();
+  EXPECT_EQ(r->m_mode, 2);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(r->m_hWnd, IDC_FR_START)));
+  Type(r, IDC_FR_RATE, 30);
+  EXPECT_EQ(Box(r, IDC_FR_START), 31);
+  EXPECT_EQ(Box(r, IDC_FR_END), 61);
+  r->OnPageOK();
+  EXPECT_FLOAT_EQ(Work().startTime, std::max(0.0f, MovGetStartTime()));
+  EXPECT_FLOAT_EQ(Work().endTime, std::max(0.0f, MovGetEndTime()));
+  EXPECT_EQ(Work().word112, 1);
+  Close(d);
+}
+
+TEST_F(SettingsTest, EndBeforeStartIsOneFrameAtTheEnd) {
+  EngSetFrameRate(10);
+  SetWork([](ViewRenderBlock& b) {
+    b.word14 = 0;
+    b.word112 = 0;
+    b.word16 = 10;
+  });
+  CMovieSettingsDlg* d = Open();
+  CFrameRangePage* r = d->RangePage();
+  Type(r, IDC_FR_START, 50);
+  Type(r, IDC_FR_END, 21);
+  r->OnPageOK();
+  EXPECT_FLOAT_EQ(Work().startTime, 2.0f);
+  EXPECT_FLOAT_EQ(Work().endTime, 2.0f);
+  EXPECT_EQ(Work().word14, 0);
+  Close(d);
+}
+
+// ---- the compressor page and the chooser ------------------------------------------------------
+
+TEST_F(SettingsTest, OutputListHoldsTheThreeChoices) {
+  view_->outputWord = 2;
+  CMovieSettingsDlg* d = Open();
+  HWND list = ::GetDlgItem(d->CompressorPage()->m_hWnd, IDC_CP_OUTPUT);
+  const UINT texts[3] = {61494, 61498, 61496};
+  for (int i = 0; i < 3; ++i) {
+    char text[128] = "";
+    ::SendMessageA(list, CB_GETLBTEXT, i, (LPARAM)text);
+    EXPECT_EQ(std::string(text), Text(texts[i]));
+  }
+  EXPECT_EQ(::SendMessageA(list, CB_GETCURSEL, 0, 0), 2);
+  ::SendMessageA(list, CB_SETCURSEL, (WPARAM)-1, 0);
+  d->CompressorPage()->OnPageOK();
+  EXPECT_EQ(view_->outputWord, -1);
+  EXPECT_EQ(Work().movieChoice, -1);
+  Close(d);
+}
+
+// Scripts the chooser: picks Motion JPEG at quality 60 and presses OK; a
+// second Compressor click while it is open is tried first.
+void ChooseMotionJpeg(HWND page, int* choosersSeen) {
+  gIdleStep = [page, choosersSeen] {
+    HWND chooser = ICCompressorChooseWindow();
+    if (!chooser) return;
+    ++*choosersSeen;
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+    ::SendDlgItemMessageA(chooser, kVfwChooseList, CB_SETCURSEL, 1, 0);
+    ::SetDlgItemTextA(chooser, kVfwChooseQuality, "60");
+    ::SetDlgItemTextA(chooser, kVfwChooseKey, "5");
+    ::SetDlgItemTextA(chooser, kVfwChooseDataRate, "250");
+    ::PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  };
+}
+
+TEST_F(SettingsTest, ChosenCompressorReachesTheBlockThePreferencesAndTheWriter) {
+  CMovieSettingsDlg* d = Open();
+  CCompressorPage* c = d->CompressorPage();
+  int seen = 0;
+  ChooseMotionJpeg(c->m_hWnd, &seen);
+  ::SendMessageA(c->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(CodecChooserOpen());
+  d->OnOK();
+  ViewRenderBlock b = Work();
+  EXPECT_EQ(b.aviHandler, kVfwHandlerMJPG);
+  EXPECT_EQ(b.aviQuality, 6000);
+  EXPECT_EQ(b.aviKeyFrames, 5);
+  EXPECT_EQ(b.aviBytesPerSecond, 250);
+  EXPECT_EQ(b.aviFlags, 14);
+  EXPECT_EQ(b.aviInterleave, 1);
+  ViewRenderBlock kept{};
+  RsReadRenderBlock(PrefsGetRenderSettings(), &kept);
+  EXPECT_EQ(kept.aviHandler, kVfwHandlerMJPG);
+  EXPECT_EQ(kept.aviFlags, 14);
+  EXPECT_EQ(AviCompressOptions()->fccHandler, kVfwHandlerMJPG);
+  EXPECT_EQ(AviCompressOptions()->fccType, streamtypeVIDEO);
+  Close(d);
+}
+
+TEST_F(SettingsTest, CancelAfterAChoiceLeavesTheWorkingBlock) {
+  const ViewRenderBlock before = Work();
+  CMovieSettingsDlg* d = Open();
+  int seen = 0;
+  ChooseMotionJpeg(d->CompressorPage()->m_hWnd, &seen);
+  ::SendMessageA(d->CompressorPage()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+  d->OnCancel();
+  Close(d);
+  EXPECT_EQ(Work().aviHandler, before.aviHandler);
+  EXPECT_EQ(Work().aviFlags, before.aviFlags);
+}
+
+TEST_F(SettingsTest, ClosingTheSettingsWhileChoosingCancelsTheChooser) {
+  const AVICOMPRESSOPTIONS before = *AviCompressOptions();
+  CMovieSettingsDlg* d = Open();
+  CCompressorPage* c = d->CompressorPage();
+  AVICOMPRESSOPTIONS working = CodecWorkingOptions();
+  gIdleStep = [d] {
+    HWND chooser = ICCompressorChooseWindow();
+    if (!chooser) return;
+    ::SendDlgItemMessageA(chooser, kVfwChooseList, CB_SETCURSEL, 1, 0);
+    d->DestroyWindow();
+  };
+  ::SendMessageA(c->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+  EXPECT_FALSE(CodecChooserOpen());
+  EXPECT_EQ(ICCompressorChooseWindow(), nullptr);
+  EXPECT_EQ(CodecWorkingOptions().fccHandler, working.fccHandler);
+  EXPECT_EQ(AviCompressOptions()->fccHandler, before.fccHandler);
+  delete d;
+  CodecFreeDeferredPages();
+}
+
+TEST_F(SettingsTest, ChooserCancelReturnsFalseAndKeepsTheRecord) {
+  COMPVARS vars{};
+  vars.cbSize = sizeof vars;
+  vars.dwFlags = ICMF_COMPVARS_VALID;
+  vars.fccHandler = kVfwHandlerDIB;
+  vars.lQ = 1234;
+  gIdleStep = [] {
+    if (HWND chooser = ICCompressorChooseWindow()) {
+      ::SendDlgItemMessageA(chooser, kVfwChooseList, CB_SETCURSEL, 1, 0);
+      ::PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  EXPECT_FALSE(ICCompressorChoose(nullptr, 3, nullptr, nullptr, &vars, nullptr));
+  EXPECT_EQ(vars.fccHandler, kVfwHandlerDIB);
+  EXPECT_EQ(vars.lQ, 1234);
+  vars.cbSize = 12;
+  EXPECT_FALSE(ICCompressorChoose(nullptr, 3, nullptr, nullptr, &vars, nullptr));
+}
+
+}  // namespace
