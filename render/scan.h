@@ -71,6 +71,13 @@ struct ScanState {
   ScanPlane colour;    // receives the colours (output pixels in direct mode)
   ScanPlane depth;
   MacRect tileSamples;  // the tile in samples: the clip range of edges and spans
+
+  // The samples written since the tile buffers were last cleared, as rows
+  // and columns of the depth buffer counted from its first sample (the
+  // colour buffer has the same layout): a tile clears only these, and the
+  // image stage filters only around them.  Empty when writtenTop >=
+  // writtenBottom.
+  int32_t writtenTop, writtenLeft, writtenBottom, writtenRight;
 };
 
 // The scan state of the render context.
