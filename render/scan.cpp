@@ -197,31 +197,45 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
   const int32_t x1 = (int32_t)(a->x >> 16), x2 = (int32_t)(b->x >> 16);
   const int32_t width = x2 - x1;
   if (width <= 0) return;
-  const int32_t depthStep = (int32_t)(((int64_t)b->depth - a->depth) / width);
+  // The steps are the integer quotients (toward zero) of the differences by
+  // the width, taken as quotients of doubles: every difference is far below
+  // 2^53, so the rounded quotient never crosses a whole number the exact one
+  // does not reach, and truncating it gives the integer quotient.
+  const double w = (double)width;
+  const int32_t depthStep = (int32_t)(int64_t)((double)((int64_t)b->depth - a->depth) / w);
   if (shading == kRndShadeSmooth) {
     int32_t step[3];
-    for (int k = 0; k < 3; ++k) step[k] = (b->colour[k] - a->colour[k]) / width;
+    for (int k = 0; k < 3; ++k) step[k] = (int32_t)((double)((int64_t)b->colour[k] - a->colour[k]) / w);
     FillSpan(s, a->row, x1, x2, a->depth, depthStep, a->colour, step);
   } else {
     FillSpan(s, a->row, x1, x2, a->depth, depthStep, nullptr, nullptr);
   }
 }
 
-// Maps the two ends of an edge slot and sets the edge up; the vertex
-// mapped last is kept, since consecutive edges share a vertex.
+// Maps the two ends of an edge slot and sets the edge up; the last four
+// vertices mapped are kept, since the edges of a face share their vertices.
 struct VertexMapper {
   const ScanState* s;
   const Vec3* projected;
-  int32_t lastVertex = -1;
-  int32_t row = 0, column = 0, depth = 0;
+  struct Mapped {
+    int32_t vertex, row, column, depth;
+  } kept[4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
+  int next = 0;
   void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
-    if (v != lastVertex) {
-      RndMapToSample(s, &projected[v], &row, &column, &depth);
-      lastVertex = v;
-    }
-    *r = row;
-    *c = column;
-    *z = depth;
+    for (const Mapped& m : kept)
+      if (m.vertex == v) {
+        *r = m.row;
+        *c = m.column;
+        *z = m.depth;
+        return;
+      }
+    Mapped& m = kept[next];
+    next = (next + 1) & 3;
+    RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+    m.vertex = v;
+    *r = m.row;
+    *c = m.column;
+    *z = m.depth;
   }
 };
 
@@ -357,7 +371,9 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
   e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  e->depthStep = (int32_t)(((int64_t)zB - zA) / rows);
+  // The integer quotient through doubles (exact for differences below 2^53,
+  // see SpanBetween).
+  e->depthStep = (int32_t)(int64_t)((double)((int64_t)zB - zA) / (double)rows);
   e->x = (int64_t)colA * 65536;
   e->row = rowA;
   e->depth = zA;
@@ -367,7 +383,9 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
 }
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (lower[k] - e->colour[k]) / e->rowCount;
+  // The integer quotients through doubles (exact, see SpanBetween).
+  const double rows = (double)e->rowCount;
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)((double)((int64_t)lower[k] - e->colour[k]) / rows);
 }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
@@ -708,6 +726,25 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     ScanEdge quad[4];
     int n = 0;
     VertexMapper quadMapper{s, projected};
+    // Each vertex ends two of the slots: its colour is looked up once.
+    struct Known {
+      uint16_t vertex;
+      Vec3 normal;
+      int32_t colour[3];
+    } known[8];
+    int knownCount = 0;
+    auto shadeOnce = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
+      for (int i = 0; i < knownCount; ++i)
+        if (known[i].vertex == v && std::memcmp(&known[i].normal, &normal, sizeof normal) == 0) {
+          std::memcpy(out, known[i].colour, sizeof known[i].colour);
+          return;
+        }
+      shadeVertex(v, pos, normal, out);
+      known[knownCount].vertex = v;
+      known[knownCount].normal = normal;
+      std::memcpy(known[knownCount].colour, out, sizeof known[knownCount].colour);
+      ++knownCount;
+    };
     for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
       std::memset(&quad[n], 0, sizeof quad[n]);
       uint16_t upper, lower;
@@ -716,8 +753,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       Vec3 pu, nu, pl, nl;
       RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
       int32_t lowerColour[3];
-      shadeVertex(upper, pu, nu, quad[n].colour);
-      shadeVertex(lower, pl, nl, lowerColour);
+      shadeOnce(upper, pu, nu, quad[n].colour);
+      shadeOnce(lower, pl, nl, lowerColour);
       RndGouraudSteps(&quad[n], lowerColour);
       ++n;
     }
