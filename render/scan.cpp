@@ -609,6 +609,7 @@ struct VertexShade {
   } slot[2];
 };
 
+bool gChainFill = true;
 const SceneObject* gShadeObject = nullptr;
 const Mesh* gShadeMesh = nullptr;
 uint32_t gShadeStamp = 0;
@@ -630,6 +631,8 @@ void NewShadeStamp() {
 
 }  // namespace
 
+void RndSetChainFill(int32_t on) { gChainFill = on != 0; }
+
 void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
   gShadeMesh = mesh;
@@ -647,7 +650,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          const Vec3* projected) {
   ScanState* s = RndScanState();
   if (!s->table || s->tableRows <= 0 || face->edgeCount < 2) return 0;
-  if (shading != kRndShadeSmooth && face->edgeCount <= 4) {
+  if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
     if (RndFillFlatQuad(object, mesh, face, eye, projected, &status)) return status;
   }
@@ -720,7 +723,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       ++shadedCount;
     }
   };
-  if (shading == kRndShadeSmooth && face->edgeCount <= 4) {
+  if (gChainFill && shading == kRndShadeSmooth && face->edgeCount <= 4) {
     // Edges on the stack, set up and shaded as below; the spans are filled
     // along the two chains when the edges form them.
     ScanEdge quad[4];

@@ -100,6 +100,11 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          int16_t shading, const Vec3* eye, const Point4* homogeneous,
                          const Vec3* projected);
 
+// For tests: 0 sends every face through the general path (pooled edges,
+// sorted on every row) instead of filling faces of up to four edges along
+// their two chains; 1, the default, takes the chains where they exist.
+void RndSetChainFill(int32_t on);
+
 // Between these two calls the smooth colours of the mesh's vertices are
 // kept and shared by its faces: a vertex with the same point and normal,
 // turned the same way toward the eye, has the same colour on every face.
