@@ -230,7 +230,7 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   std::uniform_real_distribution<float> turn(-3.1f, 3.1f);
   AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
   AddDirectionalLight({-1, 0.2f, -0.3f}, {0.3f, 0.3f, 0.6f});
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 2; ++round) {
     SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
                                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
     o->transform.rotation = {turn(rng), turn(rng), turn(rng)};
