@@ -153,7 +153,8 @@ int32_t PrepareTile(RenderContext* c, const MacRect* tile) {
   const uint32_t far = 0x7FFFFFFF;
   RndFillScanBufferPart(&c->depth, &far, st->writtenTop, st->writtenLeft, st->writtenBottom,
                         st->writtenRight);
-  SetWritten(st, nullptr);
+  // (Unlocked buffers were not cleared: their samples stay counted.)
+  if (c->depth.locked && (c->direct || c->colour.locked)) SetWritten(st, nullptr);
 
   PlaneOf(*c->target, &st->colour);
   PlaneOf(c->depth, &st->depth);
