@@ -23,8 +23,10 @@ void SlabStart() {
 
 // One plane of the test.  Returns false when the ray misses; the distances
 // are then set to the miss values, which keep every later step missing.
-bool SlabStep(float d, float n, int16_t face) {
-  gSlab.face = face;
+// (On a local copy of the state, so that the six divisions of a run
+// need not wait for each other's stores.)
+bool SlabStep(Slab& slab, float d, float n, int16_t face) {
+  slab.face = face;
   bool miss = false;
   if (d == 0.0f) {
     // Parallel to the plane: inside its slab only when strictly on the inner
@@ -33,19 +35,19 @@ bool SlabStep(float d, float n, int16_t face) {
   } else {
     float t = n / d;
     if (d < 0.0f) {
-      if (t > gSlab.entry) {
-        gSlab.entry = t;
-        gSlab.entryFace = face;
+      if (t > slab.entry) {
+        slab.entry = t;
+        slab.entryFace = face;
       }
-    } else if (t < gSlab.exit) {
-      gSlab.exit = t;
-      gSlab.exitFace = face;
+    } else if (t < slab.exit) {
+      slab.exit = t;
+      slab.exitFace = face;
     }
   }
-  if (!miss && gSlab.exit < gSlab.entry) miss = true;
+  if (!miss && slab.exit < slab.entry) miss = true;
   if (miss) {
-    gSlab.entry = kFloatMax;
-    gSlab.exit = -kFloatMax;
+    slab.entry = kFloatMax;
+    slab.exit = -kFloatMax;
   }
   return !miss;
 }
@@ -64,13 +66,15 @@ bool SlabRun(const Ray* ray, const Box3* b, bool stopAtMiss) {
       {-d.y, o.y - b->yMin, kBoxFaceYMin}, {-d.x, o.x - b->xMin, kBoxFaceXMin},
   };
   SlabStart();
+  Slab slab = gSlab;
   bool hit = true;
   for (const auto& p : planes) {
-    if (!SlabStep(p.d, p.n, p.face)) {
+    if (!SlabStep(slab, p.d, p.n, p.face)) {
       hit = false;
-      if (stopAtMiss) return false;
+      if (stopAtMiss) break;
     }
   }
+  gSlab = slab;
   return hit;
 }
 

@@ -118,6 +118,19 @@ MacRect TileSampleRect(const RenderContext* c, const MacRect* tile) {
   return s;
 }
 
+// Sets the written samples of the tile buffers: the whole buffers, or
+// none (null).
+void SetWritten(ScanState* st, const MacPoint* size) {
+  if (size) {
+    st->writtenTop = st->writtenLeft = 0;
+    st->writtenBottom = size->v;
+    st->writtenRight = size->h;
+  } else {
+    st->writtenTop = st->writtenLeft = INT32_MAX;
+    st->writtenBottom = st->writtenRight = INT32_MIN;
+  }
+}
+
 // Clears the tile's buffers and points the scan converter at them.  0 when
 // the tile does not fit the buffers.
 int32_t PrepareTile(RenderContext* c, const MacRect* tile) {
@@ -127,16 +140,22 @@ int32_t PrepareTile(RenderContext* c, const MacRect* tile) {
   const MacRect s = TileSampleRect(c, tile);
   c->tileSamples = s;
   const MacPoint origin = {s.top, s.left};
+  ScanState* st = &c->scan;
+  // Only the samples written since the last clear need clearing (the whole
+  // buffers after they were made).
   if (!c->direct) {
     RndSetScanBufferOrigin(&c->colour, &origin);
     const uint32_t zero = 0;
-    RndFillScanBuffer(&c->colour, &zero);
+    RndFillScanBufferPart(&c->colour, &zero, st->writtenTop, st->writtenLeft, st->writtenBottom,
+                          st->writtenRight);
   }
   RndSetScanBufferOrigin(&c->depth, &origin);
   const uint32_t far = 0x7FFFFFFF;
-  RndFillScanBuffer(&c->depth, &far);
+  RndFillScanBufferPart(&c->depth, &far, st->writtenTop, st->writtenLeft, st->writtenBottom,
+                        st->writtenRight);
+  // (Unlocked buffers were not cleared: their samples stay counted.)
+  if (c->depth.locked && (c->direct || c->colour.locked)) SetWritten(st, nullptr);
 
-  ScanState* st = &c->scan;
   PlaneOf(*c->target, &st->colour);
   PlaneOf(c->depth, &st->depth);
   if (!st->colour.base || !st->depth.base) return 0;
@@ -448,6 +467,7 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
   }
   s->table = (ScanEdge**)table;
   s->tableRows = rows;
+  SetWritten(s, &c->bufferSize);
   c->target = c->direct ? &c->output : &c->colour;
   c->outputProc = output;
   c->outputData = userData;
@@ -547,9 +567,29 @@ int32_t RndRenderTile(const MacRect* tile) {
     const EngStatus r = EngWalkTree(EngGetSceneRoot(), RndRenderObject, nullptr);
     if (r == kEngUserStopped) result = 1;
     else if (r != kEngOK) result = 2;
-    if (result == 0 && !c->direct)
-      result = RndRunImageStage(c->stage, &c->colour, &c->output, &c->mapping, tile,
-                                &gProgress) != 0 ? 1 : 0;
+    if (result == 0 && !c->direct) {
+      // The stage filters only around the samples written, and widens them
+      // by what it writes into the colour buffer itself.
+      ScanState* st = &c->scan;
+      ImageStage* stage = c->stage;
+      stage->contentKnown = 1;
+      stage->content = {0, 0, 0, 0};
+      if (st->writtenTop < st->writtenBottom && st->writtenLeft < st->writtenRight)
+        stage->content = {(int16_t)(st->writtenTop + c->colour.rect.top),
+                          (int16_t)(st->writtenLeft + c->colour.rect.left),
+                          (int16_t)(st->writtenBottom + c->colour.rect.top),
+                          (int16_t)(st->writtenRight + c->colour.rect.left)};
+      result = RndRunImageStage(stage, &c->colour, &c->output, &c->mapping, tile, &gProgress) != 0
+                   ? 1 : 0;
+      const MacRect& w = stage->content;
+      if (w.top < w.bottom && w.left < w.right) {
+        st->writtenTop = w.top - c->colour.rect.top;
+        st->writtenLeft = w.left - c->colour.rect.left;
+        st->writtenBottom = w.bottom - c->colour.rect.top;
+        st->writtenRight = w.right - c->colour.rect.left;
+      }
+      stage->contentKnown = 0;
+    }
     if (result == 0 && c->outputProc) {
       const RenderOutputRecord record = {0, tile};
       c->outputProc(c->outputData, &record);

@@ -110,6 +110,31 @@ void RndFillScanBuffer(ScanBuffer* buffer, const void* value) {
   }
 }
 
+void RndFillScanBufferPart(ScanBuffer* buffer, const void* value, int32_t rowFirst, int32_t columnFirst,
+                           int32_t rowEnd, int32_t columnEnd) {
+  if (!buffer->locked) return;
+  if (rowFirst < 0) rowFirst = 0;
+  if (columnFirst < 0) columnFirst = 0;
+  if (rowEnd > buffer->height) rowEnd = buffer->height;
+  if (columnEnd > buffer->width) columnEnd = buffer->width;
+  if (rowFirst >= rowEnd || columnFirst >= columnEnd) return;
+  const size_t n = (size_t)(columnEnd - columnFirst);
+  const size_t bps = (size_t)buffer->bytesPerSample;
+  for (int32_t row = rowFirst; row < rowEnd; ++row) {
+    uint8_t* p = buffer->locked + (size_t)row * buffer->rowBytes + (size_t)columnFirst * bps;
+    if (bps == 4) {
+      uint32_t v;
+      std::memcpy(&v, value, 4);
+      uint32_t* q = reinterpret_cast<uint32_t*>(p);
+      if (v == 0) std::memset(q, 0, n * 4);
+      else
+        for (size_t c = 0; c < n; ++c) q[c] = v;
+    } else {
+      for (size_t c = 0; c < n; ++c) std::memcpy(p + c * bps, value, bps);
+    }
+  }
+}
+
 uint8_t* RndScanBufferAt(const ScanBuffer* buffer, int32_t row, int32_t column) {
   if (!buffer->locked) return nullptr;
   if (row < buffer->rect.top || row >= buffer->rect.bottom || column < buffer->rect.left ||
@@ -360,6 +385,68 @@ inline void FilterColumnPixel(const int32_t* w, int32_t taps, int32_t shift, con
   std::memcpy(d, out, 4);
 }
 
+// The vertical pass of the standard kernel written row by row into the
+// output, for a colour buffer whose horizontal sums are zero outside rows
+// cTop .. cBottom - 1 and columns cLeft .. cRight - 1 (samples): the
+// weights 16, 32, 16 over three rows and the shift of 12 come to
+// (a + 2b + c) >> 8 on each 16-bit sum (at most 4 x 16320, so it neither
+// overflows 16 bits nor exceeds 255); a pixel of alpha below 5 is zero.
+void FilterRowsV(const ImageStageJob* job, int32_t sTop, int32_t sLeft, int32_t cTop, int32_t cBottom,
+                 int32_t cLeft, int32_t cRight) {
+  const MacRect& t = job->tile;
+  const ScanBuffer* colour = job->colour;
+  const ScanBuffer* out = job->output;
+  const int32_t cols = (int32_t)t.right - t.left, rows = (int32_t)t.bottom - t.top;
+  // Pixel r reads sample rows sTop + 2r - 1 .. sTop + 2r + 1, pixel c the
+  // sums at samples sLeft + 2c (two samples).
+  int32_t r0 = (cTop - sTop - 2) / 2 - 1, r1 = (cBottom - sTop + 2) / 2 + 1;
+  int32_t c0 = (cLeft - sLeft - 2) / 2 - 1, c1 = (cRight - sLeft + 2) / 2 + 1;
+  if (cTop >= cBottom || cLeft >= cRight) r0 = r1 = c0 = c1 = 0;
+  if (r0 < 0) r0 = 0;
+  if (r1 > rows) r1 = rows;
+  if (c0 < 0) c0 = 0;
+  if (c1 > cols) c1 = cols;
+  if (r0 > r1) r0 = r1;
+  if (c0 > c1) c0 = c1;
+  for (int32_t r = 0; r < rows; ++r) {
+    uint8_t* d = out->locked + (ptrdiff_t)(t.top + r - out->rect.top) * out->rowBytes +
+                 (ptrdiff_t)(t.left - out->rect.left) * 4;
+    if (r < r0 || r >= r1 || c0 >= c1) {
+      std::memset(d, 0, (size_t)cols * 4);
+      continue;
+    }
+    std::memset(d, 0, (size_t)c0 * 4);
+    std::memset(d + (size_t)c1 * 4, 0, (size_t)(cols - c1) * 4);
+    const uint8_t* a = RndScanBufferAt(colour, sTop + 2 * r - 1, sLeft);
+    const uint8_t* b = a + colour->rowBytes;
+    const uint8_t* c = b + colour->rowBytes;
+    int32_t x = c0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi16(4);
+    for (; x + 2 <= c1; x += 2) {
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * x));
+      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * x));
+      const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * x));
+      __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(va, vc), _mm_add_epi16(vb, vb)), 8);
+      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                _MM_SHUFFLE(3, 3, 3, 3));
+      v = _mm_and_si128(v, _mm_cmpgt_epi16(alpha, four));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; x < c1; ++x) {
+      uint16_t sa[4], sb[4], sc[4];
+      std::memcpy(sa, a + 8 * x, 8);
+      std::memcpy(sb, b + 8 * x, 8);
+      std::memcpy(sc, c + 8 * x, 8);
+      uint8_t px[4] = {0, 0, 0, 0};
+      if ((((uint32_t)sa[3] + 2u * sb[3] + sc[3]) >> 8) >= (uint32_t)kFilterMinAlpha)
+        for (int k = 0; k < 4; ++k) px[k] = (uint8_t)(((uint32_t)sa[k] + 2u * sb[k] + sc[k]) >> 8);
+      std::memcpy(d + 4 * x, px, 4);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t RndStageFilterRun(ImageStageJob* job) {
@@ -380,6 +467,42 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
   if (rows > 2 * longest) return 0;  // the line buffer holds 2 x longest pixels
   float share = RndImageStageShare() / (float)(cols + (sBottom - sTop) + 8);
 
+  // Where the colour buffer may hold anything but zero.  Zero samples give
+  // zero sums and zero pixels, so with the standard kernels the passes skip
+  // what lies too far from them; the horizontal pass writes its sums only
+  // within `content` widened by two samples on each side.
+  const bool standard = stage->kernelH == RndFilterRowsH && stage->kernelV == RndFilterColumnsV &&
+                        stage->weightsH == kImageFilterWeights && stage->weightsV == kImageFilterWeights &&
+                        stage->tapsH == kFilterTaps && stage->tapsV == kFilterTaps &&
+                        stage->shift == kFilterShift;
+  const bool known = stage->contentKnown != 0 && standard;
+  int32_t cTop = 0, cLeft = 0, cBottom = 0, cRight = 0;  // the content, in samples
+  int32_t k0 = 0, k1 = cols;                              // the results of a row that can be non-zero
+  if (known) {
+    const MacRect& c = stage->content;
+    if (c.top < c.bottom && c.left < c.right) {
+      cTop = c.top;
+      cLeft = c.left;
+      cBottom = c.bottom;
+      cRight = c.right;
+      // Result k reads samples sLeft + 2k - 1 .. sLeft + 2k + 1.
+      k0 = (cLeft - sLeft - 2) / 2 - 1;
+      k1 = (cRight - sLeft + 2) / 2 + 1;
+      if (k0 < 0) k0 = 0;
+      if (k1 > cols) k1 = cols;
+      if (k0 > k1) k0 = k1;
+      // The sums go over samples sLeft + 2k and sLeft + 2k + 1.
+      if (k0 < k1) {
+        const int32_t l = sLeft + 2 * k0 < cLeft ? sLeft + 2 * k0 : cLeft;
+        const int32_t r = sLeft + 2 * k1 > cRight ? sLeft + 2 * k1 : cRight;
+        stage->content.left = (int16_t)l;
+        stage->content.right = (int16_t)r;
+      }
+    } else {
+      k1 = 0;
+    }
+  }
+
   ImageKernelJob k;
   k.stage = stage;
   k.weights = stage->weightsH;
@@ -388,11 +511,30 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
   k.outStep = 4 * 2;
   k.count = cols;
   for (int32_t row = sTop - kFilterHalf; row <= sBottom + kFilterHalf - 1; ++row) {
-    k.source = RndScanBufferAt(colour, row, sLeft - kFilterHalf);
-    k.destination = RndScanBufferAt(colour, row, sLeft);
-    stage->kernelH(&k);
+    if (!known) {
+      k.source = RndScanBufferAt(colour, row, sLeft - kFilterHalf);
+      k.destination = RndScanBufferAt(colour, row, sLeft);
+      stage->kernelH(&k);
+    } else if (row >= cTop && row < cBottom && k0 < k1) {
+      k.count = k1 - k0;
+      k.source = RndScanBufferAt(colour, row, sLeft - kFilterHalf + 2 * k0);
+      k.destination = RndScanBufferAt(colour, row, sLeft + 2 * k0);
+      stage->kernelH(&k);
+    }
     RndAddProgress(share);
     if (RndYieldIfDue() != 1) return 1;
+  }
+  if (known && !RndGetYieldCallback() && job->output->locked && t.top >= job->output->rect.top &&
+      t.left >= job->output->rect.left && t.bottom <= job->output->rect.bottom &&
+      t.right <= job->output->rect.right) {
+    // Without a yield callback every time-slice check answers 1: the
+    // pixels are made row by row, then the columns are counted.
+    FilterRowsV(job, sTop, sLeft, cTop, cBottom, stage->content.left, stage->content.right);
+    for (int32_t c = 0; c < cols; ++c) {
+      RndAddProgress(share);
+      if (RndYieldIfDue() != 1) return 1;
+    }
+    return 0;
   }
 
   k.weights = stage->weightsV;

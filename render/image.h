@@ -58,6 +58,11 @@ void RndSetScanBufferOrigin(ScanBuffer* buffer, const MacPoint* point);
 // Writes the value (bytesPerSample bytes) into every sample of a locked
 // buffer; nothing when not locked.
 void RndFillScanBuffer(ScanBuffer* buffer, const void* value);
+// The same for the samples of rows rowFirst .. rowEnd - 1 and columns
+// columnFirst .. columnEnd - 1 counted from the buffer's first sample (held
+// to the buffer).
+void RndFillScanBufferPart(ScanBuffer* buffer, const void* value, int32_t rowFirst, int32_t columnFirst,
+                           int32_t rowEnd, int32_t columnEnd);
 // The address of the sample at the point; a point outside the rectangle
 // gives the first sample's address.  Null when not locked.
 uint8_t* RndScanBufferSample(const ScanBuffer* buffer, const MacPoint* point);
@@ -159,6 +164,12 @@ struct ImageStage {
   ImageStep after;       // empty in both kinds
   uint8_t* lineBuffer;   // 8 x max(rows, columns) bytes; filtered stage only
   int16_t ownsTables;    // never set: both kinds use the shared table
+  // Set by the renderer for its own colour buffer before each tile: every
+  // sample outside `content` (sample coordinates) is zero, so the filter
+  // skips the work there; the stage widens `content` by what it writes
+  // into the colour buffer.  0: the whole tile is filtered.
+  int16_t contentKnown;
+  MacRect content;
 };
 
 struct ImageStageJob {

@@ -20,7 +20,6 @@ float Lo(const Box3& b, int axis) { return axis == 0 ? b.xMin : axis == 1 ? b.yM
 float Hi(const Box3& b, int axis) { return axis == 0 ? b.xMax : axis == 1 ? b.yMax : b.zMax; }
 void SetLo(Box3* b, int axis, float v) { (axis == 0 ? b->xMin : axis == 1 ? b->yMin : b->zMin) = v; }
 void SetHi(Box3* b, int axis, float v) { (axis == 0 ? b->xMax : axis == 1 ? b->yMax : b->zMax) = v; }
-float Coord(const Point4& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 // --- Working storage of a build ------------------------------------------------------
 
@@ -293,7 +292,7 @@ bool PointInPolygon(const Vec2* pts, int count, float px, float py) {
   int crossings = 0;
   for (int i = 0; i < count; ++i) {
     const Vec2& a = pts[i];
-    const Vec2& b = pts[(i + 1) % count];
+    const Vec2& b = pts[i + 1 < count ? i + 1 : 0];
     const bool aAbove = a.y >= py, bAbove = b.y >= py;
     if (aAbove == bAbove) continue;
     const float ax = a.x - px, bx = b.x - px;
@@ -320,29 +319,32 @@ Vec2 Project(const Vec3& p, int drop) {
 // its outline is looked at.  Same arithmetic in the same order, so the
 // same answers and distances.
 
+// The ray in double precision, as the face test widens it.
+struct RayD {
+  double o[3], d[3];
+};
+
 // The distance to the face's plane; false where RndMeshFaceHit finds none.
-inline bool PlaneDistance(const Ray* ray, const MeshFace* face, double* tOut) {
+inline bool PlaneDistance(const RayD& r, const MeshFace* face, double* tOut) {
   const Vec3& n = face->normal;
-  const Point4& o = ray->origin;
-  const Point4& d = ray->direction;
-  const double denom = (double)n.x * d.x + (double)n.y * d.y + (double)n.z * d.z;
+  const double denom = (double)n.x * r.d[0] + (double)n.y * r.d[1] + (double)n.z * r.d[2];
   if (denom == 0.0) return false;
-  const double t = (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
+  const double t = (face->planeDistance - ((double)n.x * r.o[0] + (double)n.y * r.o[1] + (double)n.z * r.o[2])) / denom;
   if (!(t <= 1e30) || !std::isfinite(t)) return false;
   *tOut = t;
   return true;
 }
 
 // Whether the plane point at t lies inside a face of three to five vertices.
-bool InsideSmallFace(const Ray* ray, const Mesh* mesh, const MeshFace* face, double t) {
+inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* face, double t) {
+  const uint16_t count = face->edgeCount;
+  if (count < 3) return false;
   const Vec3& n = face->normal;
-  Vec3 p;
-  RayPointAt3(&p, ray, t);
+  // The point as RayPointAt3 gives it.
+  const Vec3 p = {(float)(r.o[0] + t * r.d[0]), (float)(r.o[1] + t * r.d[1]), (float)(r.o[2] + t * r.d[2])};
   const float anx = std::fabs(n.x), any = std::fabs(n.y), anz = std::fabs(n.z);
   const int drop = (anx > any && anx > anz) ? 0 : (any > anz ? 1 : 2);
   const Vec2 pp = Project(p, drop);
-  const uint16_t count = face->edgeCount;
-  if (count < 3) return false;
   uint16_t verts[5];
   EngFaceVerticesInto(mesh, face, verts);
   Vec2 poly[5];
@@ -362,33 +364,39 @@ struct Traversal {
   bool found;
   double nearestT;
   uint16_t nearestFace;
+  RayD r;
 };
 
 constexpr double kSplitTolerance = 0.0001;
 
+// The walk over the compact nodes of one form (16- or 32-bit offsets), read
+// in place as RndMeshTreeReadNode reads them.
+template <bool k16>
 bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
   if (!node) return tv->found;
-  MeshTreeNode n;
-  RndMeshTreeReadNode(tv->block, tv->form, node, &n);
-  if (n.kind == kTreeLeaf) {
-    for (uint16_t i = 0; i < n.faceCount; ++i) {
-      const uint16_t face = (uint16_t)Get16(tv->block + n.faces + 2u * i);
-      if (face >= tv->mesh->faceCount) continue;
+  const uint8_t* p = tv->block + node;
+  if ((int32_t)Get32(p) == kTreeLeaf) {
+    const uint16_t faceCount = k16 ? (uint16_t)Get16(p + 4) : (uint16_t)Get32(p + 4);
+    const uint8_t* faces = tv->block + (k16 ? Get16(p + 6) : Get32(p + 8));
+    const Mesh* mesh = tv->mesh;
+    for (uint16_t i = 0; i < faceCount; ++i) {
+      const uint16_t face = (uint16_t)Get16(faces + 2u * i);
+      if (face >= mesh->faceCount) continue;
       // Faces are tested without a record; the record of the nearest is
       // made once the walk is over.
-      const MeshFace* f = &tv->mesh->faces[face];
+      const MeshFace* f = &mesh->faces[face];
       double t = 0;
       if (f->edgeCount > 5) {
         // Possibly several loops: the full test.
         HitRecord* hit = nullptr;
-        if (!RndMeshFaceHit(tv->ray, &hit, tv->mesh, face, 1e30)) continue;
+        if (!RndMeshFaceHit(tv->ray, &hit, mesh, face, 1e30)) continue;
         t = hit->distance;
         RndReleaseHit(hit);
-      } else if (!PlaneDistance(tv->ray, f, &t)) {
+      } else if (!PlaneDistance(tv->r, f, &t)) {
         continue;
       }
       if (t >= tmin - kSplitTolerance && t <= tmax + kSplitTolerance && (!tv->found || t < tv->nearestT)) {
-        if (f->edgeCount <= 5 && !InsideSmallFace(tv->ray, tv->mesh, f, t)) continue;
+        if (f->edgeCount <= 5 && !InsideSmallFace(tv->r, mesh, f, t)) continue;
         tv->found = true;
         tv->nearestT = t;
         tv->nearestFace = face;
@@ -396,15 +404,19 @@ bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
     }
     return tv->found;
   }
-  const double o = Coord(tv->ray->origin, n.axis), d = Coord(tv->ray->direction, n.axis);
-  const double s = n.split;
-  if (d == 0.0) return Visit(tv, o <= s ? n.lower : n.upper, tmin, tmax);
+  int32_t axis = (int32_t)Get32(p + 4);
+  if (axis < 0 || axis > 2) axis = 2;
+  const uint32_t upper = k16 ? Get16(p + 12) : Get32(p + 12);
+  const uint32_t lower = k16 ? Get16(p + 14) : Get32(p + 16);
+  const double o = tv->r.o[axis], d = tv->r.d[axis];
+  const double s = GetFloat(p + 8);
+  if (d == 0.0) return Visit<k16>(tv, o <= s ? lower : upper, tmin, tmax);
   const double t = (s - o) / d;
-  const uint32_t nearChild = d > 0.0 ? n.lower : n.upper;
-  const uint32_t farChild = d > 0.0 ? n.upper : n.lower;
+  const uint32_t nearChild = d > 0.0 ? lower : upper;
+  const uint32_t farChild = d > 0.0 ? upper : lower;
   bool found = false;
-  if (t >= tmin) found = Visit(tv, nearChild, tmin, t < tmax ? t : tmax);
-  if (t <= tmax && !found) found = Visit(tv, farChild, t > tmin ? t : tmin, tmax);
+  if (t >= tmin) found = Visit<k16>(tv, nearChild, tmin, t < tmax ? t : tmax);
+  if (t <= tmax && !found) found = Visit<k16>(tv, farChild, t > tmin ? t : tmin, tmax);
   return found || tv->found;
 }
 
@@ -741,8 +753,12 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
   if (!(exit > entry)) return;
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
-  Traversal tv = {ray, mesh, block, h->form, h->accessor, false, 0.0, 0};
-  Visit(&tv, h->accessor(block, 0, kTreeRoot), entry, exit);
+  Traversal tv = {ray, mesh, block, h->form, h->accessor, false, 0.0, 0,
+                  {{ray->origin.x, ray->origin.y, ray->origin.z},
+                   {ray->direction.x, ray->direction.y, ray->direction.z}}};
+  const uint32_t root = h->accessor(block, 0, kTreeRoot);
+  if (h->form == kTreeCompact16) Visit<true>(&tv, root, entry, exit);
+  else Visit<false>(&tv, root, entry, exit);
   if (tv.found) RndMeshFaceHit(ray, out, mesh, tv.nearestFace, 1e30);
 }
 

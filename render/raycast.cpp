@@ -28,10 +28,10 @@ RndCastProc gShadeCast = nullptr;
 uint8_t gBoxPicking = 0;
 uint8_t gAllBoxes = 0;
 
-// The running cast: its world ray, the best hit so far and the record of
-// the object under test.
+// The running cast: its world ray, the best hit so far (the caller's
+// record) and the record of the object under test.
 Ray gRay;
-HitRecord gBest;
+HitRecord* gBest = nullptr;  // the caller's record, filled in place
 HitRecord gWork;
 
 // Boolean objects nested deeper than this give no hits (a guard against a
@@ -174,10 +174,10 @@ bool Accepted(double t, const Ray* worldRay) {
 // none yet; the losing record's extra block is freed.
 void ConsiderWork() {
   if (gWork.distance == -1.0) return;
-  if (gBest.distance == -1.0 || gWork.distance < gBest.distance) {
-    RndFreeHitExtra(&gBest);
-    gBest = gWork;
-    gBest.next = nullptr;
+  if (gBest->distance == -1.0 || gWork.distance < gBest->distance) {
+    RndFreeHitExtra(gBest);
+    *gBest = gWork;
+    gBest->next = nullptr;
   } else {
     RndFreeHitExtra(&gWork);
   }
@@ -243,13 +243,13 @@ void Cast(const Ray* worldRay, HitRecord* hit, void (*walk)(SceneObject*)) {
   if (!worldRay || !hit) return;
   gRay = *worldRay;
   HitRecord* callerNext = hit->next;
-  gBest = *hit;
+  HitRecord* outer = gBest;
+  gBest = hit;
   gWork = HitRecord{};
   gWork.distance = -1.0;
   walk(EngGetSceneRoot());
-  *hit = gBest;
   hit->next = callerNext;
-  gBest.extra = nullptr;
+  gBest = outer;
 }
 
 void EnvColour(const Vec3* direction, FloatColor* out, int32_t* status) {

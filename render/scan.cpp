@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/colour.h"
 #include "engine/object.h"
 #include "mac/memory.h"
@@ -74,13 +78,93 @@ void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, 
 
   const ScanPlane& dp = s->depth;
   const ScanPlane& cp = s->colour;
+  {
+    const int32_t br = row - dp.rect.top, b1 = x1 - dp.rect.left, b2 = x2 - dp.rect.left;
+    if (br < s->writtenTop) s->writtenTop = br;
+    if (br + 1 > s->writtenBottom) s->writtenBottom = br + 1;
+    if (b1 < s->writtenLeft) s->writtenLeft = b1;
+    if (b2 > s->writtenRight) s->writtenRight = b2;
+  }
   uint32_t* dRow = dp.base + (int64_t)(row - dp.rect.top) * dp.rowWords - dp.rect.left;
   const uint32_t* dEnd = dp.base + (int64_t)(dp.rect.bottom - dp.rect.top) * dp.rowWords;
   uint32_t* cRow = cp.base + (int64_t)(row - cp.rect.top) * cp.rowWords - cp.rect.left;
-  uint32_t d = (uint32_t)(int32_t)(depth + skip * depthStep);
+  const uint32_t d0 = (uint32_t)(int32_t)(depth + skip * depthStep);
+  int32_t rgb[3] = {0, 0, 0};
+  if (colour)
+    for (int k = 0; k < 3; ++k) rgb[k] = (int32_t)(colour[k] + skip * colourStep[k]);
+  const uint32_t flat = 0xFF000000u | s->flatColour;
+  int32_t c = x1;
+#if defined(__SSE2__)
+  // Four samples at a time while the sample after the fourth is still in
+  // the buffer: the depth test of each reads the stored depths of its own
+  // sample and the next before any of the four is written, as one at a time
+  // does; losing samples are written back as they were.
+  if (x2 - x1 >= 4 && dRow + x1 + 4 < dEnd) {
+    const __m128i bias = _mm_set1_epi32((int32_t)0x80000000u);
+    const __m128i step1 = _mm_set1_epi32(depthStep);
+    const __m128i step4 = _mm_set1_epi32((int32_t)(4u * (uint32_t)depthStep));
+    auto ramp = [&](uint32_t start, int32_t step) {
+      // start + i * step for lanes i = 0..3, modulo 2^32.
+      return _mm_set_epi32((int32_t)(start + 3u * (uint32_t)step), (int32_t)(start + 2u * (uint32_t)step),
+                           (int32_t)(start + (uint32_t)step), (int32_t)start);
+    };
+    __m128i dv = ramp(d0, depthStep);
+    __m128i rv = _mm_setzero_si128(), gv = rv, bv = rv, r4 = rv, g4 = rv, b4 = rv;
+    if (colour) {
+      rv = ramp((uint32_t)rgb[0], colourStep[0]);
+      gv = ramp((uint32_t)rgb[1], colourStep[1]);
+      bv = ramp((uint32_t)rgb[2], colourStep[2]);
+      r4 = _mm_set1_epi32((int32_t)(4u * (uint32_t)colourStep[0]));
+      g4 = _mm_set1_epi32((int32_t)(4u * (uint32_t)colourStep[1]));
+      b4 = _mm_set1_epi32((int32_t)(4u * (uint32_t)colourStep[2]));
+    }
+    const __m128i flatv = _mm_set1_epi32((int32_t)flat);
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(65535);
+    const __m128i opaque = _mm_set1_epi32((int32_t)0xFF000000u);
+    auto channel = [&](__m128i v) {
+      // Held to 0 .. 65535, then the high byte.
+      v = _mm_and_si128(v, _mm_cmpgt_epi32(v, zero));
+      const __m128i over = _mm_cmpgt_epi32(v, top);
+      v = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+      return _mm_srli_epi32(v, 8);
+    };
+    for (; c + 4 <= x2 && dRow + c + 4 < dEnd; c += 4) {
+      uint32_t* at = dRow + c;
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+      const __m128i dx = _mm_xor_si128(dv, bias);
+      const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(old, bias), dx);
+      const __m128i tie = _mm_and_si128(
+          _mm_cmpeq_epi32(dv, old),
+          _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
+      const __m128i win = _mm_or_si128(nearer, tie);
+      if (_mm_movemask_epi8(win) != 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(_mm_and_si128(win, dv), _mm_andnot_si128(win, old)));
+        __m128i pixel = flatv;
+        if (colour)
+          pixel = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(channel(rv), 16)),
+                               _mm_or_si128(_mm_slli_epi32(channel(gv), 8), channel(bv)));
+        uint32_t* cp4 = cRow + c;
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp4),
+                         _mm_or_si128(_mm_and_si128(win, pixel), _mm_andnot_si128(win, was)));
+      }
+      dv = _mm_add_epi32(dv, step4);
+      if (colour) {
+        rv = _mm_add_epi32(rv, r4);
+        gv = _mm_add_epi32(gv, g4);
+        bv = _mm_add_epi32(bv, b4);
+      }
+    }
+    const uint32_t done = (uint32_t)(c - x1);
+    if (colour)
+      for (int k = 0; k < 3; ++k) rgb[k] = (int32_t)((uint32_t)rgb[k] + done * (uint32_t)colourStep[k]);
+  }
+#endif
+  uint32_t d = d0 + (uint32_t)(c - x1) * (uint32_t)depthStep;
   if (!colour) {
-    const uint32_t flat = 0xFF000000u | s->flatColour;
-    for (int32_t c = x1; c < x2; ++c, d += (uint32_t)depthStep) {
+    for (; c < x2; ++c, d += (uint32_t)depthStep) {
       uint32_t* at = dRow + c;
       if (DepthWins(d, at, dEnd, depthStep)) {
         *at = d;
@@ -89,9 +173,7 @@ void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, 
     }
     return;
   }
-  int32_t rgb[3];
-  for (int k = 0; k < 3; ++k) rgb[k] = (int32_t)(colour[k] + skip * colourStep[k]);
-  for (int32_t c = x1; c < x2; ++c, d += (uint32_t)depthStep) {
+  for (; c < x2; ++c, d += (uint32_t)depthStep) {
     uint32_t* at = dRow + c;
     if (DepthWins(d, at, dEnd, depthStep)) {
       *at = d;
@@ -115,31 +197,45 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
   const int32_t x1 = (int32_t)(a->x >> 16), x2 = (int32_t)(b->x >> 16);
   const int32_t width = x2 - x1;
   if (width <= 0) return;
-  const int32_t depthStep = (int32_t)(((int64_t)b->depth - a->depth) / width);
+  // The steps are the integer quotients (toward zero) of the differences by
+  // the width, taken as quotients of doubles: every difference is far below
+  // 2^53, so the rounded quotient never crosses a whole number the exact one
+  // does not reach, and truncating it gives the integer quotient.
+  const double w = (double)width;
+  const int32_t depthStep = (int32_t)(int64_t)((double)((int64_t)b->depth - a->depth) / w);
   if (shading == kRndShadeSmooth) {
     int32_t step[3];
-    for (int k = 0; k < 3; ++k) step[k] = (b->colour[k] - a->colour[k]) / width;
+    for (int k = 0; k < 3; ++k) step[k] = (int32_t)((double)((int64_t)b->colour[k] - a->colour[k]) / w);
     FillSpan(s, a->row, x1, x2, a->depth, depthStep, a->colour, step);
   } else {
     FillSpan(s, a->row, x1, x2, a->depth, depthStep, nullptr, nullptr);
   }
 }
 
-// Maps the two ends of an edge slot and sets the edge up; the vertex
-// mapped last is kept, since consecutive edges share a vertex.
+// Maps the two ends of an edge slot and sets the edge up; the last four
+// vertices mapped are kept, since the edges of a face share their vertices.
 struct VertexMapper {
   const ScanState* s;
   const Vec3* projected;
-  int32_t lastVertex = -1;
-  int32_t row = 0, column = 0, depth = 0;
+  struct Mapped {
+    int32_t vertex, row, column, depth;
+  } kept[4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
+  int next = 0;
   void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
-    if (v != lastVertex) {
-      RndMapToSample(s, &projected[v], &row, &column, &depth);
-      lastVertex = v;
-    }
-    *r = row;
-    *c = column;
-    *z = depth;
+    for (const Mapped& m : kept)
+      if (m.vertex == v) {
+        *r = m.row;
+        *c = m.column;
+        *z = m.depth;
+        return;
+      }
+    Mapped& m = kept[next];
+    next = (next + 1) & 3;
+    RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+    m.vertex = v;
+    *r = m.row;
+    *c = m.column;
+    *z = m.depth;
   }
 };
 
@@ -177,6 +273,89 @@ void FreeTableEdges(ScanState* s) {
   }
 }
 
+// Fills the spans of a face of at most four edges set up on the stack,
+// when its edges form a left and a right chain in which every edge starts
+// on the row where its chain ends: on every row the general path then has
+// the same two edges active and fills the same span.  0 when they do not
+// (nothing is written then).
+int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading) {
+  // Into the tile, then in the order of their start rows.
+  const int32_t top = s->tileSamples.top;
+  int idx[4];
+  for (int i = 0; i < n; ++i) {
+    RndStepEdge(&e[i], top, shading);
+    idx[i] = i;
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
+      int t = idx[j];
+      idx[j] = idx[j - 1];
+      idx[j - 1] = t;
+    }
+
+  // Left and right chains; each edge must start where its chain ends.
+  ScanEdge* left[4];
+  ScanEdge* right[4];
+  int nl = 0, nr = 0;
+  auto placePair = [&](ScanEdge* a, ScanEdge* b) {
+    const bool aLeft = a->x < b->x || (a->x == b->x && a->xStep < b->xStep);
+    left[nl++] = aLeft ? a : b;
+    right[nr++] = aLeft ? b : a;
+  };
+  ScanEdge* a = &e[idx[0]];
+  ScanEdge* b = &e[idx[1]];
+  if (a->row != b->row) return 0;
+  placePair(a, b);
+  int32_t endL = left[0]->row + left[0]->rowsLeft;
+  int32_t endR = right[0]->row + right[0]->rowsLeft;
+  for (int i = 2; i < n;) {
+    ScanEdge* next = &e[idx[i]];
+    if (endL == endR) {
+      if (i + 1 >= n) return 0;
+      ScanEdge* other = &e[idx[i + 1]];
+      if (next->row != endL || other->row != endL) return 0;
+      placePair(next, other);
+      endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
+      endR = right[nr - 1]->row + right[nr - 1]->rowsLeft;
+      i += 2;
+    } else if (endL < endR) {
+      if (next->row != endL) return 0;
+      left[nl++] = next;
+      endL += next->rowsLeft;
+      ++i;
+    } else {
+      if (next->row != endR) return 0;
+      right[nr++] = next;
+      endR += next->rowsLeft;
+      ++i;
+    }
+  }
+  if (endL != endR) return 0;
+
+  int li = 0, ri = 0;
+  ScanEdge* l = left[0];
+  ScanEdge* r = right[0];
+  for (int32_t row = l->row;; ++row) {
+    SpanBetween(s, l, r, shading);
+    // The general path checks the time slice after every span of a smooth
+    // face (a stop ends the face there); so does this one.
+    if (shading == kRndShadeSmooth && RndYieldIfDue() != 1) break;
+    if (l->rowsLeft <= 1) {
+      if (++li >= nl) break;
+      l = left[li];
+    } else {
+      RndStepEdge(l, row + 1, shading);
+    }
+    if (r->rowsLeft <= 1) {
+      if (++ri >= nr) break;
+      r = right[ri];
+    } else {
+      RndStepEdge(r, row + 1, shading);
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* column,
@@ -192,7 +371,9 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
   e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  e->depthStep = (int32_t)(((int64_t)zB - zA) / rows);
+  // The integer quotient through doubles (exact for differences below 2^53,
+  // see SpanBetween).
+  e->depthStep = (int32_t)(int64_t)((double)((int64_t)zB - zA) / (double)rows);
   e->x = (int64_t)colA * 65536;
   e->row = rowA;
   e->depth = zA;
@@ -202,7 +383,9 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
 }
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (lower[k] - e->colour[k]) / e->rowCount;
+  // The integer quotients through doubles (exact, see SpanBetween).
+  const double rows = (double)e->rowCount;
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)((double)((int64_t)lower[k] - e->colour[k]) / rows);
 }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
@@ -408,78 +591,7 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
   }
   s->flatColour = EngColorToPacked(c);
 
-  // Into the tile, then in the order of their start rows.
-  const int32_t top = s->tileSamples.top;
-  int idx[4];
-  for (int i = 0; i < n; ++i) {
-    RndStepEdge(&e[i], top, kRndShadeFlat);
-    idx[i] = i;
-  }
-  for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
-      int t = idx[j];
-      idx[j] = idx[j - 1];
-      idx[j - 1] = t;
-    }
-
-  // Left and right chains; each edge must start where its chain ends.
-  ScanEdge* left[4];
-  ScanEdge* right[4];
-  int nl = 0, nr = 0;
-  auto placePair = [&](ScanEdge* a, ScanEdge* b) {
-    const bool aLeft = a->x < b->x || (a->x == b->x && a->xStep < b->xStep);
-    left[nl++] = aLeft ? a : b;
-    right[nr++] = aLeft ? b : a;
-  };
-  ScanEdge* a = &e[idx[0]];
-  ScanEdge* b = &e[idx[1]];
-  if (a->row != b->row) return 0;
-  placePair(a, b);
-  int32_t endL = left[0]->row + left[0]->rowsLeft;
-  int32_t endR = right[0]->row + right[0]->rowsLeft;
-  for (int i = 2; i < n;) {
-    ScanEdge* next = &e[idx[i]];
-    if (endL == endR) {
-      if (i + 1 >= n) return 0;
-      ScanEdge* other = &e[idx[i + 1]];
-      if (next->row != endL || other->row != endL) return 0;
-      placePair(next, other);
-      endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
-      endR = right[nr - 1]->row + right[nr - 1]->rowsLeft;
-      i += 2;
-    } else if (endL < endR) {
-      if (next->row != endL) return 0;
-      left[nl++] = next;
-      endL += next->rowsLeft;
-      ++i;
-    } else {
-      if (next->row != endR) return 0;
-      right[nr++] = next;
-      endR += next->rowsLeft;
-      ++i;
-    }
-  }
-  if (endL != endR) return 0;
-
-  int li = 0, ri = 0;
-  ScanEdge* l = left[0];
-  ScanEdge* r = right[0];
-  for (int32_t row = l->row;; ++row) {
-    SpanBetween(s, l, r, kRndShadeFlat);
-    if (l->rowsLeft <= 1) {
-      if (++li >= nl) break;
-      l = left[li];
-    } else {
-      RndStepEdge(l, row + 1, kRndShadeFlat);
-    }
-    if (r->rowsLeft <= 1) {
-      if (++ri >= nr) break;
-      r = right[ri];
-    } else {
-      RndStepEdge(r, row + 1, kRndShadeFlat);
-    }
-  }
-  return 1;
+  return FillChains(s, e, n, kRndShadeFlat);
 }
 
 namespace {
@@ -497,6 +609,7 @@ struct VertexShade {
   } slot[2];
 };
 
+bool gChainFill = true;
 const SceneObject* gShadeObject = nullptr;
 const Mesh* gShadeMesh = nullptr;
 uint32_t gShadeStamp = 0;
@@ -518,6 +631,8 @@ void NewShadeStamp() {
 
 }  // namespace
 
+void RndSetChainFill(int32_t on) { gChainFill = on != 0; }
+
 void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
   gShadeMesh = mesh;
@@ -535,7 +650,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          const Vec3* projected) {
   ScanState* s = RndScanState();
   if (!s->table || s->tableRows <= 0 || face->edgeCount < 2) return 0;
-  if (shading != kRndShadeSmooth && face->edgeCount <= 4) {
+  if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
     if (RndFillFlatQuad(object, mesh, face, eye, projected, &status)) return status;
   }
@@ -608,6 +723,46 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       ++shadedCount;
     }
   };
+  if (gChainFill && shading == kRndShadeSmooth && face->edgeCount <= 4) {
+    // Edges on the stack, set up and shaded as below; the spans are filled
+    // along the two chains when the edges form them.
+    ScanEdge quad[4];
+    int n = 0;
+    VertexMapper quadMapper{s, projected};
+    // Each vertex ends two of the slots: its colour is looked up once.
+    struct Known {
+      uint16_t vertex;
+      Vec3 normal;
+      int32_t colour[3];
+    } known[8];
+    int knownCount = 0;
+    auto shadeOnce = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
+      for (int i = 0; i < knownCount; ++i)
+        if (known[i].vertex == v && std::memcmp(&known[i].normal, &normal, sizeof normal) == 0) {
+          std::memcpy(out, known[i].colour, sizeof known[i].colour);
+          return;
+        }
+      shadeVertex(v, pos, normal, out);
+      known[knownCount].vertex = v;
+      known[knownCount].normal = normal;
+      std::memcpy(known[knownCount].colour, out, sizeof known[knownCount].colour);
+      ++knownCount;
+    };
+    for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+      std::memset(&quad[n], 0, sizeof quad[n]);
+      uint16_t upper, lower;
+      if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
+      quad[n].order = slot;
+      Vec3 pu, nu, pl, nl;
+      RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
+      int32_t lowerColour[3];
+      shadeOnce(upper, pu, nu, quad[n].colour);
+      shadeOnce(lower, pl, nl, lowerColour);
+      RndGouraudSteps(&quad[n], lowerColour);
+      ++n;
+    }
+    if (n >= 2 && FillChains(s, quad, n, kRndShadeSmooth)) return 0;
+  }
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     ScanEdge* e = RndNewScanEdge();
     if (!e) {

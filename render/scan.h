@@ -71,6 +71,13 @@ struct ScanState {
   ScanPlane colour;    // receives the colours (output pixels in direct mode)
   ScanPlane depth;
   MacRect tileSamples;  // the tile in samples: the clip range of edges and spans
+
+  // The samples written since the tile buffers were last cleared, as rows
+  // and columns of the depth buffer counted from its first sample (the
+  // colour buffer has the same layout): a tile clears only these, and the
+  // image stage filters only around them.  Empty when writtenTop >=
+  // writtenBottom.
+  int32_t writtenTop, writtenLeft, writtenBottom, writtenRight;
 };
 
 // The scan state of the render context.
@@ -92,6 +99,11 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
 int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex,
                          int16_t shading, const Vec3* eye, const Point4* homogeneous,
                          const Vec3* projected);
+
+// For tests: 0 sends every face through the general path (pooled edges,
+// sorted on every row) instead of filling faces of up to four edges along
+// their two chains; 1, the default, takes the chains where they exist.
+void RndSetChainFill(int32_t on);
 
 // Between these two calls the smooth colours of the mesh's vertices are
 // kept and shared by its faces: a vertex with the same point and normal,

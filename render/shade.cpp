@@ -160,8 +160,6 @@ void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* v
 
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out) { NormalToWorld(object, normal, out); }
 
-bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) { return Dot(*worldFaceNormal, *view) < 0.0f; }
-
 namespace {
 
 // The shading with the turn toward the eye: decided by the face normal

@@ -44,7 +44,9 @@ int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal
 // gives what RndShadePoint gives with that face normal.
 void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* view);
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out);
-bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view);
+inline bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) {
+  return worldFaceNormal->x * view->x + worldFaceNormal->y * view->y + worldFaceNormal->z * view->z < 0.0f;
+}
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
                             FloatColor* out);
 

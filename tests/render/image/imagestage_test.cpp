@@ -1,6 +1,7 @@
 // The image stage: point copy and the 2 x 2 tent filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -242,6 +243,48 @@ TEST(ImageStage, StopsWhenTheTimeSliceAnswersStop) {
   }
   RndSetYieldCallback(nullptr);
   RndSetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageStage, KnownContentFiltersAsTheWholeAndReportsWhatItWrote) {
+  // Samples only inside a rectangle (zero elsewhere): told where they are,
+  // the stage must give the pixels of the whole filter, and leave every
+  // sample outside the rectangle it reports back as zero.
+  const MacRect tiles[] = {Rect(0, 0, 16, 16), Rect(3, 5, 9, 12), Rect(10, 2, 11, 3)};
+  std::mt19937 rng(42);
+  for (const MacRect& tile : tiles) {
+    for (int round = 0; round < 12; ++round) {
+      FilterFixture whole(Rect(0, 0, 16, 16), tile), known(Rect(0, 0, 16, 16), tile);
+      const MacRect& b = whole.colour.rect;
+      auto pick = [&](int lo, int hi) { return (int16_t)std::uniform_int_distribution<int>(lo, hi)(rng); };
+      // Anywhere from beyond the buffer to a single sample; round 0 empty.
+      int16_t top = pick(b.top - 3, b.bottom), left = pick(b.left - 3, b.right);
+      int16_t bottom = round == 0 ? top : pick(top, b.bottom + 3);
+      int16_t right = round == 0 ? left : pick(left, b.right + 3);
+      const MacRect content = Rect(top, left, bottom, right);
+      for (int32_t r = std::max<int32_t>(top, b.top); r < std::min<int32_t>(bottom, b.bottom); ++r)
+        for (int32_t c = std::max<int32_t>(left, b.left); c < std::min<int32_t>(right, b.right); ++c) {
+          const uint32_t v = rng() | (round & 1 ? 0xFF000000u : 0u);
+          whole.Set(r, c, v);
+          known.Set(r, c, v);
+        }
+      known.stage->contentKnown = 1;
+      known.stage->content = content;
+      ASSERT_EQ(whole.Run(), 0);
+      ASSERT_EQ(known.Run(), 0);
+      for (int32_t r = 0; r < 16; ++r)
+        for (int32_t c = 0; c < 16; ++c)
+          ASSERT_EQ(known.Pixel(r, c), whole.Pixel(r, c)) << "round " << round << " pixel " << r << "," << c;
+      const MacRect& w = known.stage->content;
+      for (int32_t r = b.top; r < b.bottom; ++r)
+        for (int32_t c = b.left; c < b.right; ++c)
+          if (r < w.top || r >= w.bottom || c < w.left || c >= w.right)
+            ASSERT_EQ(known.Get(r, c), 0u) << "round " << round << " sample " << r << "," << c;
+    }
+  }
 }
 
 }  // namespace

@@ -213,6 +213,50 @@ TEST_F(FrameTest, FastPathAndGeneralPathFillTheSameSamples) {
   }
 }
 
+// A ring as a function grid of 24 x 8 quadrilaterals with vertex normals.
+const Vec3* RingVertex(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 24.0f * 6.2831853f, v = (float)row / 8.0f * 6.2831853f;
+  const float r = 1.0f + 0.4f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.4f * std::sin(v)};
+  return out;
+}
+
+TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
+  // Faces of up to four edges are filled along their two chains where they
+  // form them; sent through the general path instead, every frame (flat and
+  // smooth, with and without antialiasing, whole and in tiles) must come
+  // out the same, byte for byte.
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> turn(-3.1f, 3.1f);
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  AddDirectionalLight({-1, 0.2f, -0.3f}, {0.3f, 0.3f, 0.6f});
+  for (int round = 0; round < 2; ++round) {
+    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                                   NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+    o->transform.rotation = {turn(rng), turn(rng), turn(rng)};
+    o->transform.scale = {1.2f, 1.2f, 1.2f};
+    PrepareScene();
+    for (int16_t antialias : {0, 1})
+      for (int16_t shading : {0, 1})
+        for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
+          std::vector<uint32_t> chains, general;
+          RndSetChainFill(1);
+          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
+          RndSetChainFill(0);
+          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
+          RndSetChainFill(1);
+          size_t drawn = 0;
+          for (size_t i = 0; i < chains.size(); ++i) {
+            ASSERT_EQ(chains[i], general[i]) << "round " << round << " aa " << antialias << " smooth " << shading
+                                             << " tile " << tile.v << " pixel " << i;
+            drawn += chains[i] != 0;
+          }
+          EXPECT_GT(drawn, 200u);
+        }
+    EngDeleteScene();
+  }
+}
+
 TEST_F(FrameTest, FacesThatStraddleTheWindowAndTheNearPlaneAreClipped) {
   // Perspective view into a long floor that starts behind the eye and
   // passes every side of the window: only clipped faces reach the frame.
