@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testsupport.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/wnd.h"
@@ -334,7 +335,7 @@ TEST(DlgUtilMenuText, DoubleByteCharactersStayWhole) {
 }
 
 TEST(DlgUtilResources, TheEllipsisTextIsInTheResourceLibrary) {
-  HMODULE lib = LoadLibraryA(KINRA_RESOURCE_FILE);
+  HMODULE lib = LoadLibraryA(testsupport::ResourceFile());
   ASSERT_NE(lib, nullptr);
   EXPECT_NE(FindResourceA(lib, MAKEINTRESOURCEA(0x51EE), RT_STRING), nullptr);
   char text[32];

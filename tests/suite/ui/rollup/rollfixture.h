@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testsupport.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/frame.h"
@@ -27,7 +28,7 @@ class RollupTest : public ::testing::Test {
     UserResetState();
     KernelClockSetManual(true);
     InitCommonControls();
-    library = LoadLibraryA(KINRA_RESOURCE_FILE);
+    library = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(library, nullptr);
     RtSetResourceInstance(library);
     AfxSetResourceHandle(library);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testsupport.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/app.h"
@@ -115,7 +116,7 @@ class ToolbarTest : public ::testing::Test {
     KernelClockSetManual(true);
     InitCommonControls();
     HeadlessClearMessageBoxes();
-    library = LoadLibraryA(KINRA_RESOURCE_FILE);
+    library = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(library, nullptr);
     RtSetResourceInstance(library);
     AfxSetResourceHandle(library);
