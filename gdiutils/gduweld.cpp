@@ -11,13 +11,16 @@
 #include <new>
 #include <vector>
 #include <algorithm>
+#include <iterator>
 
 #include "suite/runtime/waitcur.h"
 
 namespace {
 int g_tolerance = kWeldToleranceFine;
-// Ring sizes whose product reaches this search through the grid.
-constexpr int64_t kGridPairs = 1024;
+// Ring sizes whose product reaches this search through the grid (below it
+// the all-pairs walk is the quicker: the grid's arrays cost more than the
+// pairs they save).
+constexpr int64_t kGridPairs = 4096;
 }  // namespace
 
 int WeldTolerance() { return g_tolerance; }
@@ -700,19 +703,31 @@ int RingLength(const WeldContour* c) {
 
 // The segments of one contour filed by their boxes in a grid over the
 // contour's box.  A box past the grid is filed in the edge cells, so two
-// boxes that meet always share a cell.
+// boxes that meet always share a cell.  Each filed segment has a number
+// (searchId) into dense arrays of its ring-order key, its last pass and a
+// copy of its box, so that gathering candidates reads no segment; each
+// cell keeps its numbers in ring order, so that the candidates come in
+// ring order by merging the cells' lists rather than by sorting.
 struct SegmentGrid {
   WeldContour* ring;
   double x0, y0, fx, fy;
   int g;
-  // Each cell a list through the pool: its first entry in head, the next
-  // of an entry in its link (-1 ends).
+  struct Box {
+    double b[4];
+  };
+  // Each cell a list through the pool by ring-order key: its first and
+  // last entries in head and tail, the next of an entry in its link (-1
+  // ends).  A segment filed again may stand twice.
   struct Entry {
-    WeldSegment* s;
+    int id;
     int next;
   };
-  std::vector<int> head;
+  std::vector<int> head, tail;
   std::vector<Entry> pool;
+  std::vector<WeldSegment*> seg;
+  std::vector<uint64_t> key;
+  std::vector<uint32_t> mark;
+  std::vector<Box> box;
 
   SegmentGrid(WeldContour* c, int segments) : ring(c) {
     g = 1;
@@ -723,8 +738,27 @@ struct SegmentGrid {
     fx = w > 0 && std::isfinite(w) ? g / w : 0;
     fy = h > 0 && std::isfinite(h) ? g / h : 0;
     head.assign(static_cast<size_t>(g) * g, -1);
+    tail.assign(static_cast<size_t>(g) * g, -1);
     pool.reserve(static_cast<size_t>(segments) * 4);
+    const size_t room = static_cast<size_t>(segments) * 2;
+    seg.reserve(room);
+    key.reserve(room);
+    mark.reserve(room);
+    box.reserve(room);
   }
+
+  // Gives a segment of the ring its number.
+  void Register(WeldSegment* s) {
+    s->searchId = static_cast<int>(seg.size());
+    seg.push_back(s);
+    key.push_back(0);
+    mark.push_back(0);
+    Box b;
+    std::memcpy(b.b, s->bounds, sizeof b.b);
+    box.push_back(b);
+  }
+
+  uint64_t Key(const WeldSegment* s) const { return key[static_cast<size_t>(s->searchId)]; }
 
   int Cell(double v, double origin, double f) const {
     double t = (v - origin) * f;
@@ -742,12 +776,32 @@ struct SegmentGrid {
     if (r[3] < r[2]) r[3] = r[2];
   }
 
-  void FileRange(WeldSegment* s, const int* r) {
+  void FileRange(const WeldSegment* s, const int* r) {
+    const uint64_t k = Key(s);
     for (int y = r[2]; y <= r[3]; ++y)
       for (int x = r[0]; x <= r[1]; ++x) {
-        int& h = head[static_cast<size_t>(y) * g + x];
-        pool.push_back({s, h});
-        h = static_cast<int>(pool.size()) - 1;
+        const size_t c = static_cast<size_t>(y) * g + x;
+        const int e = static_cast<int>(pool.size());
+        pool.push_back({s->searchId, -1});
+        if (head[c] < 0) {
+          head[c] = tail[c] = e;
+        } else if (key[static_cast<size_t>(pool[static_cast<size_t>(tail[c])].id)] <= k) {
+          pool[static_cast<size_t>(tail[c])].next = e;
+          tail[c] = e;
+        } else if (k < key[static_cast<size_t>(pool[static_cast<size_t>(head[c])].id)]) {
+          pool[static_cast<size_t>(e)].next = head[c];
+          head[c] = e;
+        } else {
+          // After the last entry whose key is not above k.
+          int at = head[c];
+          for (;;) {
+            const int n = pool[static_cast<size_t>(at)].next;
+            if (key[static_cast<size_t>(pool[static_cast<size_t>(n)].id)] > k) break;
+            at = n;
+          }
+          pool[static_cast<size_t>(e)].next = pool[static_cast<size_t>(at)].next;
+          pool[static_cast<size_t>(at)].next = e;
+        }
       }
   }
 
@@ -756,8 +810,10 @@ struct SegmentGrid {
     FileRange(s, s->searchCells);
   }
 
-  // Files a segment again when its box has grown past the cells it holds.
+  // Takes the segment's box again and files the segment in more cells
+  // when its box has grown past the cells it holds.
   void Refile(WeldSegment* s) {
+    std::memcpy(box[static_cast<size_t>(s->searchId)].b, s->bounds, sizeof s->bounds);
     int r[4];
     Range(s->bounds, r);
     int* c = s->searchCells;
@@ -775,27 +831,25 @@ struct SegmentGrid {
     WeldSegment* s = ring->first;
     do {
       k += uint64_t(1) << 32;
-      s->searchKey = k;
+      key[static_cast<size_t>(s->searchId)] = k;
       s = s->next;
     } while (s != ring->first);
   }
 
-  // Keys the segment just inserted after s.
+  // Keys the segment n just inserted after s (both numbered).
   void NumberAfter(WeldSegment* s, WeldSegment* n) {
     for (;;) {
-      uint64_t lo = s->searchKey;
-      uint64_t hi = n->next == ring->first ? lo + (uint64_t(1) << 33) : n->next->searchKey;
+      uint64_t lo = Key(s);
+      uint64_t hi = n->next == ring->first ? lo + (uint64_t(1) << 33) : Key(n->next);
       if (hi - lo >= 2) {
-        n->searchKey = lo + (hi - lo) / 2;
+        key[static_cast<size_t>(n->searchId)] = lo + (hi - lo) / 2;
         return;
       }
-      n->searchKey = lo;  // renumbered below in its place
+      key[static_cast<size_t>(n->searchId)] = lo;  // renumbered below in its place
       Number();
     }
   }
 };
-
-bool KeyBefore(const WeldSegment* a, const WeldSegment* b) { return a->searchKey < b->searchKey; }
 
 // The all-pairs walk with the inner ring's segments taken from the grid:
 // for each q the candidates whose cells meet q's, in ring order, with the
@@ -806,17 +860,26 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   int crossings = 0;
   int64_t work = 0;
   SegmentGrid grid(ca, segmentsA);
+  {
+    WeldSegment* s = ca->first;
+    do {
+      grid.Register(s);
+      s = s->next;
+    } while (s != ca->first);
+  }
   grid.Number();
   {
     WeldSegment* s = ca->first;
     do {
-      s->searchMark = 0;
       grid.File(s);
       s = s->next;
     } while (s != ca->first);
   }
   uint32_t pass = 0;
-  std::vector<WeldSegment*> cand;
+  // Candidates by number, in ring order; the cells' lists are merged
+  // through run and merged.
+  std::vector<int> cand, run, merged;
+  auto before = [&grid](int x, int y) { return grid.key[static_cast<size_t>(x)] < grid.key[static_cast<size_t>(y)]; };
   WeldSegment* q = cb->first;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
@@ -830,23 +893,35 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
         grid.Range(q->bounds, have);
         auto gather = [&](const int* r, const WeldSegment* after) {
           size_t from = cand.size();
+          const uint64_t afterKey = after ? grid.Key(after) : 0;
           for (int y = r[2]; y <= r[3]; ++y)
-            for (int x = r[0]; x <= r[1]; ++x)
+            for (int x = r[0]; x <= r[1]; ++x) {
+              run.clear();
               for (int e = grid.head[static_cast<size_t>(y) * grid.g + x]; e >= 0; e = grid.pool[static_cast<size_t>(e)].next) {
-                WeldSegment* s = grid.pool[static_cast<size_t>(e)].s;
-                if (s->searchMark == pass) continue;
-                if (after && s->searchKey <= after->searchKey) continue;
-                s->searchMark = pass;
-                cand.push_back(s);
+                const int id = grid.pool[static_cast<size_t>(e)].id;
+                uint32_t& m = grid.mark[static_cast<size_t>(id)];
+                if (m == pass) continue;
+                if (after && grid.key[static_cast<size_t>(id)] <= afterKey) continue;
+                m = pass;
+                run.push_back(id);
               }
-          std::sort(cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), KeyBefore);
-          std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(),
-                             KeyBefore);
+              if (run.empty()) continue;
+              if (cand.size() == from) {
+                cand.insert(cand.end(), run.begin(), run.end());
+              } else {
+                merged.clear();
+                std::merge(cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), run.begin(), run.end(),
+                           std::back_inserter(merged), before);
+                cand.resize(from);
+                cand.insert(cand.end(), merged.begin(), merged.end());
+              }
+            }
+          std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), before);
         };
         gather(have, nullptr);
         for (size_t i = 0; i < cand.size(); ++i) {
-          WeldSegment* p = cand[i];
-          if (!BoxesMeet(p->bounds, q->bounds)) continue;
+          if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
+          WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
           if (!Prepare(p)) return -1;
           grid.Refile(p);
           if (!BoxesMeet(p->bounds, q->bounds) || WeldSegmentsCoincide(p, q)) continue;
@@ -854,25 +929,29 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
             auto place = [&](WeldSegment* n) {
-              n->searchMark = pass;
-              auto at = std::upper_bound(cand.begin() + static_cast<std::ptrdiff_t>(i) + 1, cand.end(), n,
-                                         KeyBefore);
-              cand.insert(at, n);
+              grid.mark[static_cast<size_t>(n->searchId)] = pass;
+              auto at = std::upper_bound(cand.begin() + static_cast<std::ptrdiff_t>(i) + 1, cand.end(), n->searchId,
+                                         before);
+              cand.insert(at, n->searchId);
             };
-            if (splitP) {
-              WeldSegment* n = p->next;
-              grid.NumberAfter(p, n);
-              grid.File(n);
+            // Both new halves are numbered before any key is given, so
+            // that a renumbering of the ring reaches them.
+            WeldSegment* np = splitP ? p->next : nullptr;
+            WeldSegment* nq = splitQ && self ? q->next : nullptr;
+            if (np) grid.Register(np);
+            if (nq) grid.Register(nq);
+            if (np) {
+              grid.NumberAfter(p, np);
+              grid.File(np);
               grid.Refile(p);
-              place(n);
+              place(np);
             }
             if (splitQ) {
-              if (self) {
-                WeldSegment* n = q->next;
-                grid.NumberAfter(q, n);
-                grid.File(n);
+              if (nq) {
+                grid.NumberAfter(q, nq);
+                grid.File(nq);
                 grid.Refile(q);
-                if (n->searchKey > p->searchKey) place(n);
+                if (grid.Key(nq) > grid.Key(p)) place(nq);
               }
               int r[4];
               grid.Range(q->bounds, r);
@@ -882,7 +961,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 if (r[2] > have[2]) r[2] = have[2];
                 if (r[3] < have[3]) r[3] = have[3];
                 std::memcpy(have, r, sizeof have);
-                std::vector<WeldSegment*> head(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                std::vector<int> head(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 cand.erase(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 gather(have, p);
                 cand.insert(cand.begin(), head.begin(), head.end());
@@ -926,6 +1005,11 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
     q = q->next;
   } while (q != cb->first);
   return crossings;
+}
+
+int WeldFindCrossingsGrid(WeldContour* ca, WeldContour* cb) {
+  if (!cb->first || !ca->first) return 0;
+  return GridCrossings(ca, cb, RingLength(ca));
 }
 
 int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {

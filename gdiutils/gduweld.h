@@ -56,11 +56,10 @@ struct WeldSegment {
   WeldPoint* poly;  // the points themselves for a line
   WeldSegment* prev;
   WeldSegment* next;
-  // Crossing search bookkeeping: the place in its ring's order, the last
-  // pass that took it as a candidate, and the grid cells it is filed in
+  // Crossing search bookkeeping: its number in the search's own arrays
+  // (ring-order key, last pass, box), and the grid cells it is filed in
   // (x from, x to, y from, y to).
-  uint64_t searchKey;
-  uint32_t searchMark;
+  int searchId;
   int searchCells[4];
 };
 
@@ -101,6 +100,8 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out);
 // all-pairs walk, which stays for small rings and as the tests' reference.
 int WeldFindCrossings(WeldContour* a, WeldContour* b);
 int WeldFindCrossingsAllPairs(WeldContour* a, WeldContour* b);
+// The grid search whatever the rings' sizes.
+int WeldFindCrossingsGrid(WeldContour* a, WeldContour* b);
 int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
                        double* tb, WeldPoint* x);
 int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);

@@ -115,27 +115,65 @@ class OutlineIndex {
     bands_ = 1;
     while (bands_ * 4 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
     f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
+    // A piece crosses the bands strictly between those of its two ends
+    // (Band never falls as y grows, so a point of such a band lies strictly
+    // between the ends' heights): there it is filed as a crossing piece,
+    // elsewhere in its y extent as a plain one.
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
-    for (const Piece& q : pieces_) {
-      double lo, hi;
-      Extent(q, &lo, &hi);
-      for (int b = Band(lo); b <= Band(hi); ++b) ++start_[static_cast<size_t>(b) + 1];
-    }
-    for (int b = 0; b < bands_; ++b) start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
-    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
-    std::vector<int> at(start_.begin(), start_.end() - 1);
+    cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
+    std::vector<int> span(pieces_.size() * 4);
     for (size_t i = 0; i < pieces_.size(); ++i) {
-      double lo, hi;
+      double lo, hi, e0, e1;
       Extent(pieces_[i], &lo, &hi);
-      for (int b = Band(lo); b <= Band(hi); ++b) filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
+      Ends(pieces_[i], &e0, &e1);
+      int* r = &span[i * 4];
+      r[0] = Band(lo);
+      r[1] = Band(hi);
+      r[2] = Band(e0 < e1 ? e0 : e1);
+      r[3] = Band(e0 < e1 ? e1 : e0);
+      for (int b = r[0]; b <= r[1]; ++b) {
+        if (b > r[2] && b < r[3]) ++cstart_[static_cast<size_t>(b) + 1];
+        else ++start_[static_cast<size_t>(b) + 1];
+      }
     }
-    // Each band rightmost first: a piece wholly left of the test point
-    // changes nothing, so the walk of a band stops at the first such piece.
+    for (int b = 0; b < bands_; ++b) {
+      start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
+      cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
+    }
+    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
+    crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
+    std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const int* r = &span[i * 4];
+      for (int b = r[0]; b <= r[1]; ++b) {
+        if (b > r[2] && b < r[3]) crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)].piece = static_cast<int>(i);
+        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
+      }
+    }
+    // Each band's plain pieces rightmost first: a piece wholly left of the
+    // test point changes nothing, so the walk of a band stops at the first
+    // such piece.
     right_.resize(pieces_.size());
     for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
     for (int b = 0; b < bands_; ++b)
       std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
                 [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
+    // Each band's crossing pieces by their leftmost x, with the greatest
+    // right end so far: those wholly right of the test point are counted
+    // at once, and of the others only those that reach the point are
+    // walked.
+    for (Crossing& c : crossing_) c.left = LeftEnd(pieces_[static_cast<size_t>(c.piece)]);
+    for (int b = 0; b < bands_; ++b) {
+      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
+      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
+      std::sort(first, last, [](const Crossing& x, const Crossing& y) { return x.left < y.left; });
+      double reach = 0;
+      for (auto c = first; c != last; ++c) {
+        const double r = right_[static_cast<size_t>(c->piece)];
+        reach = c == first || r > reach ? r : reach;
+        c->reach = reach;
+      }
+    }
     banded_ = true;
   }
 
@@ -158,6 +196,17 @@ class OutlineIndex {
         double lo, hi;
         Extent(q, &lo, &hi);
         if (p.y >= lo && p.y <= hi) Walk(&ray, q);
+      }
+      // A crossing piece wholly right of the point is one crossing of the
+      // ray (the walk of its line or curve counts it so).
+      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
+      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
+      auto right = std::upper_bound(first, last, p.x, [](double x, const Crossing& c) { return x < c.left; });
+      ray.crossings += static_cast<int>(last - right);
+      for (auto c = right; c != first;) {
+        --c;
+        if (c->reach < p.x) break;
+        Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
       }
     }
     if (ray.on) return 0;
@@ -188,6 +237,26 @@ class OutlineIndex {
       }
     }
     return finite;
+  }
+
+  // The y of a piece's two ends.
+  void Ends(const Piece& q, double* e0, double* e1) const {
+    const WeldPoint* c = pts_ + q.a;
+    *e0 = c[0].y;
+    *e1 = q.b < 0 ? c[3].y : pts_[q.b].y;
+  }
+
+  // The least x of a piece's points.
+  double LeftEnd(const Piece& q) const {
+    const WeldPoint* c = pts_ + q.a;
+    double l = c[0].x;
+    if (q.b < 0) {
+      for (int k = 1; k < 4; ++k)
+        if (c[k].x < l) l = c[k].x;
+    } else if (pts_[q.b].x < l) {
+      l = pts_[q.b].x;
+    }
+    return l;
   }
 
   bool XFinite(const Piece& q) const {
@@ -223,9 +292,17 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
+  // A crossing piece of a band: its leftmost x and the greatest right end
+  // of it and the band's crossing pieces before it.
+  struct Crossing {
+    int piece;
+    double left, reach;
+  };
+
   const WeldPoint* pts_;
   std::vector<Piece> pieces_;
-  std::vector<int> start_, filed_;
+  std::vector<int> start_, filed_, cstart_;
+  std::vector<Crossing> crossing_;
   std::vector<double> right_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;

@@ -75,6 +75,36 @@ OraclePath Lattice(uint32_t seed, int n, LONG step) {
   return p;
 }
 
+// A bar along x and a comb whose teeth cross it: each long edge of the bar
+// is split at about a hundred places in a row, more than the room between
+// two order keys, so the search renumbers the ring on the way.
+OraclePath Bar() {
+  OraclePath p;
+  p.Move(0, 0);
+  p.Line(1000000, 0);
+  p.Line(1000000, 10000);
+  p.Line(0, 10000);
+  p.Close();
+  return p;
+}
+
+OraclePath Comb(int teeth) {
+  OraclePath p;
+  p.Move(0, -200000);
+  for (int i = 0; i < teeth; ++i) {
+    LONG x = 10000 + i * 19000;
+    p.Line(x, -200000);
+    p.Line(x, 100000);
+    p.Line(x + 9000, 100000);
+    p.Line(x + 9000, -200000);
+  }
+  p.Line(1000000, -200000);
+  p.Line(1000000, -300000);
+  p.Line(0, -300000);
+  p.Close();
+  return p;
+}
+
 struct Built {
   std::vector<WeldPoint> w;
   WeldSet set{};
@@ -138,7 +168,7 @@ std::vector<std::string> Search(const OraclePath& a, const OraclePath& b, bool g
       WeldContour* ca = &sa->contours[i];
       WeldContour* cb = &y.set.contours[j];
       if (!a.count() && i != j) continue;
-      int n = grid ? WeldFindCrossings(ca, cb) : WeldFindCrossingsAllPairs(ca, cb);
+      int n = grid ? WeldFindCrossingsGrid(ca, cb) : WeldFindCrossingsAllPairs(ca, cb);
       if (n < 0) {
         *found = -1;
         return {};
@@ -170,6 +200,8 @@ std::vector<SearchCase> Cases() {
   OraclePath two = StarPolygon(9, 120, 300000, 0, 200000, 800000);
   two.Append(Scribble(10, 40, 600000));
   cases.push_back({"two contours each", ring, two});
+  cases.push_back({"comb across a bar", Bar(), Comb(50)});
+  cases.push_back({"bar across a comb", Comb(50), Bar()});
   return cases;
 }
 
@@ -182,6 +214,7 @@ TEST(WeldSearchTest, GridGivesTheAllPairsRings) {
     ASSERT_EQ(grid.size(), all.size()) << c.name;
     for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], all[i]) << c.name << " segment " << i;
     if (std::string(c.name) == "random stars") EXPECT_GT(fg, 20) << "the stars cross";
+    if (std::string(c.name) == "comb across a bar") EXPECT_GE(fg, 200) << "every tooth crosses both edges";
   }
 }
 
