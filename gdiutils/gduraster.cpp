@@ -20,11 +20,19 @@ int ClipPathFloat(const POINT* points, const BYTE* types, int count, int* bounds
                           outCount, ok);
 }
 
+int FillColour(const void* fill, ColourRecord* out) {
+  const auto* f = static_cast<const FillRecord*>(fill);
+  const int type = FillType(f);
+  if (type == FILL_UNIFORM && out) ClrRecordLoad(out, f->bytes + 4);
+  return type;
+}
+
 }  // namespace
 
 void GduConnectRaster() {
   RasterOutputHooks hooks = RasterGetOutputHooks();
   hooks.fillPath = FillPath;
   hooks.clipPathFloat = ClipPathFloat;
+  hooks.fillColour = FillColour;
   RasterSetOutputHooks(&hooks);
 }

@@ -107,3 +107,6 @@ int RasterHookPmGetIniInt(int ignored) {
 int RasterHookPmGetIniIntDef(int key, int def) {
   return g_output.pmGetIniIntDef ? g_output.pmGetIniIntDef(key, def) : def;
 }
+int RasterHookFillColour(const void* fill, ColourRecord* out) {
+  return fill && g_output.fillColour ? g_output.fillColour(fill, out) : 0;
+}

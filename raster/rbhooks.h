@@ -71,6 +71,9 @@ struct RasterOutputHooks {
   // 0 and the default.
   int (*pmGetIniInt)(int ignored);
   int (*pmGetIniIntDef)(int key, int def);
+  // The fill type of a fill record and, for a uniform fill, its colour
+  // (filled by GduStartup).  Empty: 0 (no fill).
+  int (*fillColour)(const void* fill, ColourRecord* out);
 };
 void RasterSetOutputHooks(const RasterOutputHooks* hooks);  // copied; null empties
 const RasterOutputHooks& RasterGetOutputHooks();
@@ -83,3 +86,4 @@ int32_t RasterHookDrawBitmap(void* device, int mono, ImageObject* object, int32_
 int32_t RasterHookInheritState(void* device, void* newDevice);
 int RasterHookPmGetIniInt(int ignored);
 int RasterHookPmGetIniIntDef(int key, int def);
+int RasterHookFillColour(const void* fill, ColourRecord* out);

@@ -53,3 +53,42 @@ int ImgNextSetRun(const uint8_t* row, int endColumn, int startColumn, int* runSt
 // 1 when no pixel (every pixel) of a one-bit image is set.
 int ImgIsMaskClear(const RasterImage* mask);
 int ImgIsMaskFull(const RasterImage* mask);
+
+// ---------------------------------------------------------------------------
+// Placed pictures on device contexts
+
+struct DrawSurface;
+struct PaletteContext;
+
+// The output record the GDI devices pass in.
+struct ImageOutputTarget {
+  void* renderTarget;              // the path-rendering target handed to GduFillPath
+  DrawSurface* surface;            // its HDC and its own mapping
+  PaletteContext* paletteContext;  // transform variant, printer rows, the screen's display record
+  int32_t outputMode;              // 4: the smallest rendition on screens
+  int (*progress)(int32_t user);   // nonzero stops the output; null for none
+  int32_t progressUser;
+};
+
+// Draws the object placed in design units under the transform (about the
+// crop's left-bottom corner) and cropped; one-bit pictures paint the
+// foreground fill where their bits are 0, over the background fill.  1 when
+// the screen's clip region is empty, else 0.  The DC's mapping, background
+// colour and brush and the palette context's transform selection are as
+// before when it returns.
+int ImgRenderToDC(ImageOutputTarget* target, ImageObject* object, const RasterRect* placement,
+                  const XfMatrix* transform, const RasterRect* crop, int32_t flags,
+                  const void* background, const void* foreground);
+int ImgRenderToDCMasked(ImageOutputTarget* target, ImageObject* object,
+                        const RasterRect* placement, const XfMatrix* transform,
+                        const RasterRect* crop, int32_t flags, const void* background,
+                        const void* foreground, RasterImage* extraMask);
+int ImgRenderToDCEx(ImageOutputTarget* target, ImageObject* object, const RasterRect* placement,
+                    const XfMatrix* transform, const RasterRect* crop, int32_t flags,
+                    const void* background, const void* foreground, RasterImage* extraMask,
+                    const POINT* points, const BYTE* types, int count, int32_t last);
+// Nonzero when the output is to stop; step counts from 1.
+int ImgOutputProgress(ImageOutputTarget* target, int step, int count);
+// Test seam: the tile rectangles (device pixels) the last output visited,
+// in order, and its step count.
+void ImgGetLastTiles(const RasterRect** tiles, int* count, int* steps);
