@@ -15,7 +15,10 @@
 #include "platform/base/winbase.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbblit.h"
+#include "raster/rbbmp.h"
 #include "raster/rbcontext.h"
+#include "raster/rbdraw.h"
+#include "raster/rbfill.h"
 #include "raster/rbdisplay.h"
 #include "raster/rbengine.h"
 #include "raster/rbhooks.h"
@@ -267,7 +270,47 @@ struct Geometry {
   RasterRect visible;  // device pixels
   RasterRect destination;
   bool axis;
+  // The clip path in device pixels from the destination box's left and
+  // bottom, with the engine's node codes; empty for none.
+  std::vector<RasterPoint> clipPoints;
+  std::vector<uint32_t> clipCodes;
 };
+
+// The caller's path welded with the crop's four corners (operation 1, the
+// caller's part first); the rectangle alone when the weld fails.  The weld
+// may give more nodes than it was handed: its room is max(8 x count, 4000).
+void ClipPathToCrop(const POINT* points, const BYTE* types, int count, const POINT corners[4],
+                    std::vector<POINT>* outPoints, std::vector<BYTE>* outTypes) {
+  std::vector<POINT> in(points, points + count);
+  std::vector<BYTE> t(types, types + count);
+  const BYTE cornerTypes[5] = {0x0C, 0x44, 0x44, 0x44, 0x48};
+  for (int k = 0; k < 5; ++k) {
+    in.push_back(corners[k % 4]);
+    t.push_back(cornerTypes[k]);
+  }
+  const int capacity = std::max(8 * count, 4000);
+  outPoints->assign(static_cast<size_t>(capacity), POINT{0, 0});
+  outTypes->assign(static_cast<size_t>(capacity), 0);
+  int bounds[3] = {0, count, count + 5};
+  int n = 0, ok = 0;
+  BmpOpen();
+  const int done = RasterHookClipPathFloat(in.data(), t.data(), count + 5, bounds, 1, outPoints->data(),
+                                           outTypes->data(), capacity, &n, &ok);
+  BmpClose();
+  if (done && ok && n > 0 && n <= capacity) {
+    outPoints->resize(static_cast<size_t>(n));
+    outTypes->resize(static_cast<size_t>(n));
+  } else {
+    outPoints->assign(in.end() - 5, in.end());
+    outTypes->assign(t.end() - 5, t.end());
+  }
+}
+
+// Node types as the engine's path codes: the kind from the two top bits,
+// the close flag from 0x08.
+uint32_t PathCode(BYTE type) {
+  return static_cast<uint32_t>((type >> 6) & 3) | ((type & 0x08) ? RASTER_NODE_CLOSE : 0);
+}
 
 // The tile's visibility mask (row 0 its top row): where the tile's pixels
 // fall inside the source pixel rectangle less a band along its edges (for
@@ -303,6 +346,41 @@ RasterBitmap* TileMask(const Geometry& g, const RasterRect& tile, RasterImage* e
       RasterBlit(nullptr, mask, 0, 0, w, h, part, 0, 0, w, h, RASTER_OP_AND);
     }
     RasterFreeBitmap(part);
+    if (!ok) {
+      RasterFreeBitmap(mask);
+      return nullptr;
+    }
+  }
+  if (!g.clipPoints.empty()) {
+    // The inside of the path is set; an extra mask and a clip path given
+    // together are both applied.
+    const int x0 = tile.left - g.destination.left, y0 = tile.bottom - g.destination.bottom;
+    std::vector<RasterPoint> local(g.clipPoints);
+    for (RasterPoint& p : local) {
+      p.x -= x0;
+      p.y -= y0;
+    }
+    RasterBitmap* inside = RasterCreateBitmap(RASTER_MONO, w, h, 0, 0);
+    RasterContext* context = inside ? RasterCreateContext() : nullptr;
+    ColourRecord white{};
+    white.model = CLR_MODEL_BW;
+    white.paletteType = 5;
+    white.c[0] = 255;
+    FillStyle* fill = context ? RasterCreateFill(2, 0, 1, &white, nullptr, nullptr, nullptr, 0, 0, 0,
+                                                 0, nullptr, nullptr, 0)
+                              : nullptr;
+    bool ok = fill != nullptr;
+    if (ok) {
+      RasterFillBits(inside, 0);
+      RasterFreeFill(RasterSetFillStyle(context, fill));
+      ColourRecord previous;
+      RasterSwapDrawColour(&previous, context, &white);
+      const RasterPath path{static_cast<int32_t>(local.size()), local.data(), g.clipCodes.data()};
+      ok = RasterDrawPath(context, inside, &path) != 0;
+      if (ok) RasterBlit(nullptr, mask, 0, 0, w, h, inside, 0, 0, w, h, RASTER_OP_AND);
+    }
+    RasterFreeContext(context);
+    RasterFreeBitmap(inside);
     if (!ok) {
       RasterFreeBitmap(mask);
       return nullptr;
@@ -458,7 +536,7 @@ int PaintTiles(ImageOutputTarget* target, HDC dc, const Geometry& g, RasterImage
         if (RasterIntersectRect(&read, &normal, &g.source)) {
           g_tiles.push_back(tile);
           RasterBitmap* clip = nullptr;
-          if (!g.axis || g.mask || extraMask) {
+          if (!g.axis || g.mask || extraMask || !g.clipPoints.empty()) {
             clip = TileMask(g, tile, extraMask);
             if (!clip) result = 0;
           }
@@ -592,7 +670,8 @@ XfMatrix DeviceMatrix(DrawSurface* surface, int mode, SIZE we, SIZE ve, POINT wo
 
 int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* placementIn,
            const XfMatrix* transform, const RasterRect* cropIn, const void* background,
-           const void* foreground, RasterImage* extraMask) {
+           const void* foreground, RasterImage* extraMask, const POINT* points, const BYTE* types,
+           int count) {
   if (!object || !placementIn || !target->surface) return 0;
   HDC dc = target->surface->hdc;
   const RasterRect placement = *placementIn;
@@ -664,9 +743,25 @@ int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* pla
     XfInvert(&g.inverse);
     go = RasterIntersectRect(&g.source, &g.source, &whole);
   }
+  const bool clipPath = points && types && count > 0;
+  if (go && clipPath) {
+    const XfMatrix design =
+        Then(Then(Translate(-crop.left, -crop.bottom), T), Translate(crop.left, crop.bottom));
+    POINT corners[4];
+    ImgTransformRectCorners(&design, &crop, corners);
+    std::vector<POINT> pts;
+    std::vector<BYTE> kinds;
+    ClipPathToCrop(points, types, count, corners, &pts, &kinds);
+    const XfMatrix toBox = Then(D, Translate(-dest.left, -dest.bottom));
+    XfTransformPoints(pts.data(), &toBox, static_cast<int>(pts.size()));
+    for (size_t k = 0; k < pts.size(); ++k) {
+      g.clipPoints.push_back(RasterPoint{pts[k].x, pts[k].y});
+      g.clipCodes.push_back(PathCode(kinds[k]));
+    }
+  }
   if (go) {
     if (g.axis && printer && (GetDeviceCaps(dc, RASTERCAPS) & RC_BITMAP64) &&
-        RasterHookPmGetIniInt(0) != 0 && !g.mask && !extraMask)
+        RasterHookPmGetIniInt(0) != 0 && !g.mask && !extraMask && !clipPath)
       PrintDirect(target, dc, placement, M, crop, g.image, background, foreground);
     else
       PaintTiles(target, dc, g, extraMask, foreground, background);
@@ -701,12 +796,13 @@ void ImgGetLastTiles(const RasterRect** tiles, int* count, int* steps) {
 
 int ImgRenderToDCEx(ImageOutputTarget* target, ImageObject* object, const RasterRect* placement,
                     const XfMatrix* transform, const RasterRect* crop, int32_t, const void* background,
-                    const void* foreground, RasterImage* extraMask, const POINT*, const BYTE*, int,
-                    int32_t) {
+                    const void* foreground, RasterImage* extraMask, const POINT* points,
+                    const BYTE* types, int count, int32_t) {
   if (!target) return 0;
   PaletteContext* pc = target->paletteContext;
   const int previous = pc ? ClrSetTransformVariant(pc, 1) : 0;
-  const int result = Render(target, object, placement, transform, crop, background, foreground, extraMask);
+  const int result = Render(target, object, placement, transform, crop, background, foreground,
+                            extraMask, points, types, count);
   if (pc) ClrSetTransformVariant(pc, previous);
   return result;
 }

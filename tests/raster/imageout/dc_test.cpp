@@ -261,3 +261,48 @@ TEST(ImageOnDC, PrintersTakeOverlappingTilesOrTheWholePictureAtOnce) {
   DeleteDC(printer);
   ImgRelease(o);
 }
+
+namespace {
+int g_capacity = 0;
+// A weld that keeps the caller's part as it is.
+int KeepFirstPart(const POINT* points, const BYTE* types, int, int* bounds, int op, POINT* outPoints,
+                  BYTE* outTypes, int capacity, int* outCount, int* ok) {
+  g_capacity = capacity;
+  if (op != 1 || bounds[1] > capacity) return *ok = 0;
+  std::memcpy(outPoints, points, sizeof(POINT) * bounds[1]);
+  std::memcpy(outTypes, types, static_cast<size_t>(bounds[1]));
+  *outCount = bounds[1];
+  return *ok = 1;
+}
+}  // namespace
+
+TEST(ImageOnDC, AClipPathLimitsThePictureAndAFailedWeldLeavesTheCrop) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  const RasterRect placement{0, 29, 39, 0};
+  const POINT path[5] = {{0, -5}, {0, 40}, {20, 40}, {20, -5}, {0, -5}};
+  const BYTE types[5] = {0x00, 0x40, 0x40, 0x40, 0x48};
+  const RasterOutputHooks saved = RasterGetOutputHooks();
+  for (int weld = 0; weld < 2; ++weld) {
+    RasterOutputHooks hooks = saved;
+    hooks.clipPathFloat = weld ? KeepFirstPart : nullptr;
+    RasterSetOutputHooks(&hooks);
+    Screen s(64, 48);
+    g_capacity = 0;
+    ImgRenderToDCEx(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr, nullptr, path, types, 5, 0);
+    if (weld) EXPECT_EQ(g_capacity, 4000);
+    int wrong = 0, outside = 0;
+    for (int y = 2; y < 28; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (x <= 18 || (!weld && x <= 38)) {
+          if (!Same(s.At(x, y), Row(b, y) + 3 * x)) ++wrong;
+        } else if (weld && x >= 21 && s.At(x, y)[0] != 7) {
+          ++outside;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << weld;
+    EXPECT_EQ(outside, 0) << weld;
+  }
+  RasterSetOutputHooks(&saved);
+  ImgRelease(o);
+}
