@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "color/clrcms.h"
@@ -18,6 +19,7 @@
 #include "raster/rbimgout.h"
 #include "raster/rbxform.h"
 #include "suite/runtime/surface.h"
+#include "tests/raster/display/fixture.h"
 #include "tests/raster/rasterfixture.h"
 
 using rastertest::Bitmap;
@@ -40,37 +42,19 @@ RasterBitmap* Picture(int w, int h) {
 // A 24-bit memory DC of w x h whose surface maps design y up onto device
 // rows, design (0, 0) at the bottom-left pixel.
 struct Screen {
+  std::unique_ptr<disptest::Canvas> canvas;  // null on a printer
   HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  uint8_t* bits = nullptr;
-  int w, h, stride;
+  int w, h;
   DrawSurface* surface;
   RasterDisplay* display;
   ClrTransformSet set{};
   PaletteContext pc{};
   ImageOutputTarget target{};
-  Screen(int width, int height, HDC printer = nullptr) : w(width), h(height), stride((width * 3 + 3) & ~3) {
+  Screen(int width, int height, HDC printer = nullptr) : w(width), h(height) {
     GdiSetScreenFormat(640, 480, 24);
     display = RasterCreateDisplay();
-    if (printer) {
-      dc = printer;
-      bitmap = nullptr;
-      old = nullptr;
-    } else {
-      dc = CreateCompatibleDC(nullptr);
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info.bmiHeader.biWidth = w;
-      info.bmiHeader.biHeight = h;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 24;
-      void* p = nullptr;
-      bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-      bits = static_cast<uint8_t*>(p);
-      old = SelectObject(dc, bitmap);
-      std::memset(bits, 7, static_cast<size_t>(stride) * h);
-    }
+    if (!printer) canvas = std::make_unique<disptest::Canvas>(width, height, 7);
+    dc = printer ? printer : canvas->dc;
     surface = SurfWrapDC(dc);
     SurfSetMapMode(surface, MM_ANISOTROPIC);
     SurfSetWindowExt(surface, 1, 1, nullptr);
@@ -83,15 +67,10 @@ struct Screen {
   }
   ~Screen() {
     SurfUnwrapDC(surface);
-    if (bitmap) {
-      SelectObject(dc, old);
-      DeleteObject(bitmap);
-      DeleteDC(dc);
-    }
     RasterFreeDisplay(display);
   }
   // Blue, green, red at design (x, y).
-  const uint8_t* At(int x, int y) const { return bits + static_cast<size_t>(y) * stride + 3 * x; }
+  const uint8_t* At(int x, int y) const { return canvas->At(x, h - 1 - y); }
 };
 
 bool Same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
