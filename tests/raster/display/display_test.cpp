@@ -2,6 +2,7 @@
 // repainting a view.
 #include <gtest/gtest.h>
 
+#include "color/clrhooks.h"
 #include "platform/user/winuser.h"
 #include "raster/rbblit.h"
 #include "raster/rbcontext.h"
@@ -262,4 +263,24 @@ TEST(PaintView, ThePathFollowsDepthModeAndType) {
     for (int k = 0; k < 6; ++k)
       EXPECT_EQ(RasterChooseViewPath(d, bitmaps[k]), r.expect[k]) << r.depth << "/" << r.mode << "/" << k;
   }
+}
+
+TEST(DisplayRecord, OpeningTheEngineConnectsTheColourLibrary) {
+#ifdef RASTER_HAVE_COLOR_LIBRARY
+  RasterOpen();
+  Display d(8);
+  void* palette = ClrRasterCreatePalette(RASTER_PAL_FIXED236);
+  ASSERT_NE(palette, nullptr);
+  PALETTEENTRY entries[236];
+  EXPECT_EQ(ClrRasterPaletteColours(palette, entries, 236), 236);
+  EXPECT_EQ(entries[215].peRed, 255);
+  ClrRasterFreePalette(palette);
+  ClrRasterSetDisplayHalftone(d, 2);
+  EXPECT_EQ(ClrRasterGetDisplayHalftone(d), 2);
+  HPALETTE logical = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(0x1234));
+  ClrRasterSetDisplayPalette(d, logical);
+  EXPECT_EQ(d->logicalPalette, logical);
+  d->logicalPalette = nullptr;
+  RasterClose();
+#endif
 }

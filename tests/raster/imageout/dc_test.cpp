@@ -285,3 +285,41 @@ TEST(ImageOnDC, AClipPathLimitsThePictureAndAFailedWeldLeavesTheCrop) {
   RasterSetOutputHooks(&saved);
   ImgRelease(o);
 }
+
+TEST(ImageOnDC, QuickPreviewsDrawTheSmallestRendition) {
+  Bitmap b(Picture(200, 100));
+  RasterFillBits(b, 0);  // black
+  ImageObject* o = ImgCreateFromBitmap(b);
+  ASSERT_TRUE(ImgAddRendition(o, 20, 10));
+  ASSERT_NE(o->first->next, nullptr);
+  RasterBitmap* small = o->first->next->image->header;
+  ASSERT_EQ(small->width, 20);
+  RasterFillBits(small, 255);  // white, so that it shows which one was drawn
+  const RasterRect placement{0, 49, 99, 0};
+  for (int mode : {0, 4}) {
+    Screen s(100, 50);
+    s.target.outputMode = mode;
+    ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(s.At(50, 25)[0], mode == 4 ? 255 : 0) << mode;
+  }
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, AStrongReductionHalvesTheTiles) {
+  Bitmap b(Picture(2000, 1500));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  Screen s(220, 160);
+  const RasterRect placement{0, 149, 199, 0};  // ten rendition pixels a device pixel
+  ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+  const RasterRect* tiles = nullptr;
+  int count = 0, steps = 0;
+  ImgGetLastTiles(&tiles, &count, &steps);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(tiles[0].right - tiles[0].left + 1, 48);  // 192, 96, then 48: below 64
+  ImgRelease(o);
+}
+
+TEST(ImageOnDevice, ATempFileEntryThatCannotBeOpenedGives100) {
+  const RasterRect placement{0, 10, 10, 0};
+  EXPECT_EQ(ImgDrawTempFileOnDevice(nullptr, static_cast<TmpId>(987654), &placement), 100);
+}
