@@ -144,7 +144,8 @@ RasterBitmap* PrinterRows(const ImageOutputTarget* target, const RasterBitmap* b
 // device row at device (x, y), its top-left pixel; a mask (row 0 the top
 // row, the part's size) limits the pixels drawn.
 int Paint(PaintState* s, const RasterBitmap* buffer, int x, int y, int sx, int sy, int w, int h,
-          const RasterBitmap* mask) {
+          const RasterBitmap* mask, int stretchWidth = 0, int stretchHeight = 0) {
+  const int dw = stretchWidth > 0 ? stretchWidth : w, dh = stretchHeight > 0 ? stretchHeight : h;
   HDC dc = s->dc;
   switch (s->painter) {
     case kScreenColour: {
@@ -187,7 +188,7 @@ int Paint(PaintState* s, const RasterBitmap* buffer, int x, int y, int sx, int s
           BltMaskRuns(dc, x, y, w, h, memory, mask, rop);
           ok = 1;
         } else {
-          ok = StretchBlt(dc, x, y, w, h, memory, 0, 0, w, h, rop) ? 1 : 0;
+          ok = StretchBlt(dc, x, y, dw, dh, memory, 0, 0, w, h, rop) ? 1 : 0;
         }
         SelectObject(memory, old);
         DeleteDC(memory);
@@ -628,8 +629,8 @@ void PrintDirect(ImageOutputTarget* target, HDC dc, const RasterRect& placement,
       const int x = std::min({p[0].x, p[1].x, p[2].x, p[3].x});
       const int y = std::min({p[0].y, p[1].y, p[2].y, p[3].y});
       if (mono) {
-        // The mono painter takes a part of its own size.
-        Paint(&s, bitmap, x, y, 0, 0, bitmap->width, bitmap->height, nullptr);
+        Paint(&s, bitmap, x, y, 0, 0, bitmap->width, bitmap->height, nullptr, std::abs(ex),
+              std::abs(ey));
       } else {
         RasterBitmap* rows = PrinterRows(target, bitmap);
         BITMAPINFO* h24 = rows ? Header24(rows->width, rows->height) : nullptr;
