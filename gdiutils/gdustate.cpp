@@ -4,6 +4,7 @@
 #include "color/clrinks.h"
 #include "fontman/fontman.h"
 #include "gdiutils/gdudcint.h"
+#include "gdiutils/gduraster.h"
 #include "platform/user/resload.h"
 #include "platform/user/winuser.h"
 #include "raster/rbbmp.h"
@@ -95,6 +96,8 @@ int GduStartup() {
     StopServices(started);
     return 0;
   }
+  // The raster engine's picture output fills paths and clips them here.
+  GduConnectRaster();
   // The pattern that stands for PostScript fills on ordinary contexts.
   if (HINSTANCE library = RtResourceInstance()) {
     if (HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(0x300c))) {

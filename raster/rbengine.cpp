@@ -5,6 +5,8 @@
 // the leak checker of the test build sees every block that is not freed.
 #include "raster/rbengine.h"
 
+#include "raster/rbdisplay.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +40,9 @@ bool AllocationAllowed() {
 
 int RasterOpen() {
   ++g_openCount;
+  // The colour library reaches the engine's bitmaps, palettes and display
+  // records through its hook table.
+  RasterConnectColourLibrary();
   return 1;
 }
 

@@ -70,3 +70,43 @@ int RasterHookBlit(RasterContext* context, RasterBitmap* target, int x, int y, i
   return g_hooks.blit(context, target, x, y, width, height, source, sourceX, sourceY, sourceWidth,
                       sourceHeight, operation);
 }
+
+namespace {
+RasterOutputHooks g_output{};
+}
+
+void RasterSetOutputHooks(const RasterOutputHooks* hooks) {
+  g_output = hooks ? *hooks : RasterOutputHooks{};
+}
+const RasterOutputHooks& RasterGetOutputHooks() { return g_output; }
+
+int RasterHookFillPath(void* target, int count, const POINT* points, const BYTE* types,
+                       const void* fill, const RECT* bounds) {
+  return g_output.fillPath ? g_output.fillPath(target, count, points, types, fill, bounds) : 0;
+}
+int RasterHookClipPathFloat(const POINT* points, const BYTE* types, int count, int* bounds, int op,
+                            POINT* outPoints, BYTE* outTypes, int capacity, int* outCount, int* ok) {
+  if (!g_output.clipPathFloat) {
+    if (ok) *ok = 0;
+    return 0;
+  }
+  return g_output.clipPathFloat(points, types, count, bounds, op, outPoints, outTypes, capacity,
+                                outCount, ok);
+}
+int32_t RasterHookDrawBitmap(void* device, int mono, ImageObject* object, int32_t kind,
+                             const RECT* imageRect, const XfMatrix* matrix) {
+  return g_output.drawBitmap ? g_output.drawBitmap(device, mono, object, kind, imageRect, matrix)
+                             : 100;
+}
+int32_t RasterHookInheritState(void* device, void* newDevice) {
+  return g_output.inheritState ? g_output.inheritState(device, newDevice) : 100;
+}
+int RasterHookPmGetIniInt(int ignored) {
+  return g_output.pmGetIniInt ? g_output.pmGetIniInt(ignored) : 0;
+}
+int RasterHookPmGetIniIntDef(int key, int def) {
+  return g_output.pmGetIniIntDef ? g_output.pmGetIniIntDef(key, def) : def;
+}
+int RasterHookFillColour(const void* fill, ColourRecord* out) {
+  return fill && g_output.fillColour ? g_output.fillColour(fill, out) : 0;
+}

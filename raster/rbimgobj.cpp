@@ -122,20 +122,29 @@ ImageObject* ImgWrapBitmap(RasterBitmap* bitmap) {
   return o;
 }
 
-ImageObject* ImgCreateFromTempFile(TmpId id) {
+RasterBitmap* ImgReadTempFileBitmap(TmpId id, int* opened) {
   int width = 0, height = 0, depth = 0;
+  if (opened) *opened = 0;
   BmpHandle* reader = BmpOpenReader(id, 65535, 65535, &width, &height, &depth, nullptr, 1, 0);
   if (!reader) return nullptr;
+  if (opened) *opened = 1;
   RasterRect whole{0, height - 1, width - 1, 0}, got{};
   RasterBitmap* bitmap = BmpReadRectBitmap(reader, &whole, &got);
-  ImageObject* o = nullptr;
   // The reader gives fewer rows when memory is short; the picture must be
   // whole.
-  if (bitmap && got.left == whole.left && got.top == whole.top && got.right == whole.right &&
-      got.bottom == whole.bottom)
-    o = ImgCreateFromBitmap(bitmap);
-  RasterFreeBitmap(bitmap);
+  if (bitmap && !(got.left == whole.left && got.top == whole.top && got.right == whole.right &&
+                  got.bottom == whole.bottom)) {
+    RasterFreeBitmap(bitmap);
+    bitmap = nullptr;
+  }
   BmpCloseReader(&reader);
+  return bitmap;
+}
+
+ImageObject* ImgCreateFromTempFile(TmpId id) {
+  RasterBitmap* bitmap = ImgReadTempFileBitmap(id, nullptr);
+  ImageObject* o = bitmap ? ImgCreateFromBitmap(bitmap) : nullptr;
+  RasterFreeBitmap(bitmap);
   return o;
 }
 

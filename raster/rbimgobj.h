@@ -48,6 +48,9 @@ ImageObject* ImgWrapBitmap(RasterBitmap* bitmap);
 // The whole picture of a BMP services entry at its own depth; null when
 // any step fails or fewer rows than the picture's came back.
 ImageObject* ImgCreateFromTempFile(TmpId id);
+// The same picture as one bitmap (the caller frees it); null when the
+// reader cannot be opened (*opened 0) or the picture comes back short.
+RasterBitmap* ImgReadTempFileBitmap(TmpId id, int* opened);
 ImageObject* ImgDuplicate(const ImageObject* object);
 ImageObject* ImgConvert(ImageObject* object);
 ImageObject* ImgAddRef(ImageObject* object);

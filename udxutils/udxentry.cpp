@@ -1,6 +1,7 @@
 // The plain entry points: start and stop, and one call per operation on
 // the device handle.
 #include "udxutils/udxentry.h"
+#include "udxutils/udxraster.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void UdxSetServiceHooks(const UdxServiceHooks* hooks) {
 }
 
 int32_t UdxStartup() {
+  UdxConnectRaster();
   if (g_startCount == 0) {
     Call(g_services.gduStartup);
     Call(g_services.bmpOpen);

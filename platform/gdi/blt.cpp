@@ -8,6 +8,7 @@
 
 #include "platform/gdi/raster.h"
 #include "platform/gdi/rop3.h"
+#include "platform/gdi/drawcalls.h"
 
 namespace gdi {
 namespace {
@@ -293,14 +294,17 @@ BOOL DoStretch(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
 }  // namespace
 
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  CountDrawCall(&GdiDrawCalls::bitBlt);
   return DoStretch(dest, x, y, w, h, src, xs, ys, w, h, rop, nullptr, 0, 0, false);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  CountDrawCall(&GdiDrawCalls::stretchBlt);
   return DoStretch(dest, x, y, w, h, src, xs, ys, ws, hs, rop, nullptr, 0, 0, false);
 }
 
 BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
+  CountDrawCall(&GdiDrawCalls::patBlt);
   if (RopUsesSource(RopCode(rop))) return FALSE;
   return DoStretch(h, x, y, w, hh, nullptr, 0, 0, 0, 0, rop, nullptr, 0, 0, false);
 }

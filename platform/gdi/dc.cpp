@@ -458,7 +458,7 @@ int GetDeviceCaps(HDC h, int index) {
       int caps = RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
                  RC_STRETCHBLT | RC_FLOODFILL | RC_STRETCHDIB;
       if (bpp == 8 && !printer) caps |= RC_PALETTE;
-      return caps;
+      return caps & ~dc->rasterCapsOff;
     }
     case ASPECTX:
     case ASPECTY: return 36;

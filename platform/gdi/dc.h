@@ -73,6 +73,8 @@ struct DC : Object {
   int horzRes = 0;
   int vertRes = 0;
   int bitsPixel = 32;
+  // Raster capability bits a test stand-in withholds.
+  int rasterCapsOff = 0;
   // Scaling exponents a printer reports through GETSCALINGFACTOR.
   POINT scalingExponents{0, 0};
   PathState* path = nullptr;

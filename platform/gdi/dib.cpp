@@ -6,6 +6,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/drawcalls.h"
 
 using namespace gdi;
 
@@ -164,6 +165,7 @@ int DrawDib(DC* dc, int xd, int yd, int wd, int hd, const PixelBuffer& view, int
 
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
                       UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  CountDrawCall(&GdiDrawCalls::setDIBitsToDevice);
   DC* dc = DCOf(h);
   DibFormat f;
   if (!dc || !bits || !ReadDibFormat(info, usage, dc, &f) || width > 65535 || height > 65535) {
@@ -188,6 +190,8 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
 
 int StretchDIBits(HDC h, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
+  CountDrawCall(&GdiDrawCalls::stretchDIBits);
+  SpyDib(h, xd, yd, wd, hd, xs, ys, ws, hs, bits, info, usage, rop);
   DC* dc = DCOf(h);
   DibFormat f;
   if (!dc || !ReadDibFormat(info, usage, dc, &f)) {

@@ -1,0 +1,325 @@
+// Placed pictures on device contexts: placement, crop, turning, the direct
+// printer path, the tile order and the state the DC is left in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "color/clrcms.h"
+#include "color/palmain.h"
+#include "platform/gdi/drawcalls.h"
+#include "platform/gdi/wingdi.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbcontext.h"
+#include "raster/rbdisplay.h"
+#include "raster/rbhooks.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbimgout.h"
+#include "raster/rbxform.h"
+#include "suite/runtime/surface.h"
+#include "tests/raster/display/fixture.h"
+#include "tests/raster/rasterfixture.h"
+
+using rastertest::Bitmap;
+using rastertest::Row;
+
+namespace {
+
+RasterBitmap* Picture(int w, int h) {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, w, h, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = Row(b, y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x * 6);
+      p[1] = static_cast<uint8_t>(y * 8);
+      p[2] = static_cast<uint8_t>(100 + x + y);
+    }
+  return b;
+}
+
+// A 24-bit memory DC of w x h whose surface maps design y up onto device
+// rows, design (0, 0) at the bottom-left pixel.
+struct Screen {
+  std::unique_ptr<disptest::Canvas> canvas;  // null on a printer
+  HDC dc;
+  int w, h;
+  DrawSurface* surface;
+  RasterDisplay* display;
+  ClrTransformSet set{};
+  PaletteContext pc{};
+  ImageOutputTarget target{};
+  Screen(int width, int height, HDC printer = nullptr) : w(width), h(height) {
+    GdiSetScreenFormat(640, 480, 24);
+    display = RasterCreateDisplay();
+    if (!printer) canvas = std::make_unique<disptest::Canvas>(width, height, 7);
+    dc = printer ? printer : canvas->dc;
+    surface = SurfWrapDC(dc);
+    SurfSetMapMode(surface, MM_ANISOTROPIC);
+    SurfSetWindowExt(surface, 1, 1, nullptr);
+    SurfSetViewportExt(surface, 1, -1, nullptr);
+    SurfSetViewportOrg(surface, 0, h - 1, nullptr);
+    pc.displayRecord = display;
+    pc.transformSet = &set;
+    target.surface = surface;
+    target.paletteContext = &pc;
+  }
+  ~Screen() {
+    SurfUnwrapDC(surface);
+    RasterFreeDisplay(display);
+  }
+  // Blue, green, red at design (x, y).
+  const uint8_t* At(int x, int y) const { return canvas->At(x, h - 1 - y); }
+};
+
+bool Same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+int g_progressCalls = 0;
+int StopAtOnce(int32_t) { return ++g_progressCalls > 0; }
+int DirectSetting(int) { return 1; }
+
+}  // namespace
+
+TEST(ImageOnDC, OneDesignUnitPerPixelShowsThePictureAndTheCropReadsItsHalf) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  ASSERT_NE(o, nullptr);
+  for (int half = 0; half < 2; ++half) {
+    Screen s(64, 48);
+    const RasterRect placement{0, 29, 39, 0}, crop{0, 29, 19, 0};
+    EXPECT_EQ(ImgRenderToDC(&s.target, o, &placement, nullptr, half ? &crop : nullptr, 0, nullptr, nullptr), 0);
+    int wrong = 0, drawnRight = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (half && x >= 20) {
+          if (s.At(x, y)[0] != 7) ++drawnRight;
+          continue;
+        }
+        if (!Same(s.At(x, y), Row(b, y) + 3 * x)) {
+          if (wrong < 4)
+            ADD_FAILURE() << x << "," << y << " got " << int(s.At(x, y)[0]) << "/" << int(s.At(x, y)[1])
+                          << " want " << int(Row(b, y)[3 * x]) << "/" << int(Row(b, y)[3 * x + 1]);
+          ++wrong;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << half;
+    EXPECT_EQ(drawnRight, 0);
+    EXPECT_EQ(s.At(45, 10)[0], 7);  // outside the placement
+  }
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, AnEmptyClipDrawsNothingAndEveryCallLeavesTheDCAsItWas) {
+  Bitmap b(Picture(20, 20));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  Screen s(32, 32);
+  const RasterRect placement{0, 19, 19, 0};
+  const int mode = GetMapMode(s.dc);
+  POINT wo, vo;
+  GetWindowOrgEx(s.dc, &wo);
+  GetViewportOrgEx(s.dc, &vo);
+  SetBkColor(s.dc, 0x123456);
+  HGDIOBJ brush = GetCurrentObject(s.dc, OBJ_BRUSH);
+  const int variant = s.set.variant;
+  ASSERT_EQ(ClrCmsGetVariantOverride(), 0);
+  EXPECT_EQ(ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr), 0);
+  IntersectClipRect(s.dc, 0, 0, 0, 0);
+  GdiResetDrawCalls();
+  EXPECT_EQ(ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(GdiGetDrawCalls().stretchDIBits, 0u);
+  EXPECT_EQ(ImgRenderToDC(&s.target, nullptr, &placement, nullptr, nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(GetMapMode(s.dc), mode);
+  POINT wo2, vo2;
+  GetWindowOrgEx(s.dc, &wo2);
+  GetViewportOrgEx(s.dc, &vo2);
+  EXPECT_EQ(wo2.x, wo.x);
+  EXPECT_EQ(vo2.y, vo.y);
+  EXPECT_EQ(GetBkColor(s.dc), 0x123456u);
+  EXPECT_EQ(GetCurrentObject(s.dc, OBJ_BRUSH), brush);
+  EXPECT_EQ(s.set.variant, variant);
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, AQuarterTurnMatchesTheRotatedRenditionInsideItsEdgeBand) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  Screen s(80, 48);
+  const RasterRect placement{30, 29, 69, 0};
+  XfMatrix turn;
+  XfSetIdentity(&turn);
+  XfRotate(&turn, 90000000);
+  EXPECT_EQ(ImgRenderToDC(&s.target, o, &placement, &turn, nullptr, 0, nullptr, nullptr), 0);
+  // Turned about the crop's left-bottom corner (30, 0): design x 1..30,
+  // y 0..39.
+  RasterContext* c = RasterCreateContext();
+  Bitmap turned(RasterRotateBitmap(c, b, 90, 0, nullptr));
+  RasterFreeContext(c);
+  ASSERT_EQ(turned->width, 30);
+  ASSERT_EQ(turned->height, 40);
+  int equal = 0, interior = 0;
+  for (int y = 3; y < 37; ++y)
+    for (int x = 3; x < 27; ++x) {
+      ++interior;
+      if (Same(s.At(1 + x, y), Row(turned, y) + 3 * x)) ++equal;
+    }
+  EXPECT_EQ(equal, interior);
+  // The band along the edges and everything outside stay as they were.
+  EXPECT_EQ(s.At(0, 20)[0], 7);
+  EXPECT_EQ(s.At(40, 20)[0], 7);
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, ScreenTilesRunFromTheTopRightLeftwardThenDown) {
+  Bitmap b(Picture(400, 300));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  Screen s(420, 320);
+  const RasterRect placement{0, 299, 399, 0};
+  ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+  const RasterRect* tiles = nullptr;
+  int count = 0, steps = 0;
+  ImgGetLastTiles(&tiles, &count, &steps);
+  EXPECT_EQ(steps, 6);
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(tiles[0].right, 415);
+  EXPECT_EQ(tiles[0].top, 319);
+  EXPECT_EQ(tiles[1].right, tiles[0].left - 1);
+  EXPECT_EQ(tiles[3].top, tiles[0].bottom - 1);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(tiles[i].right - tiles[i].left + 1, 192);
+  // A callback that asks to stop when it is first called ends the output
+  // after that tile.
+  g_progressCalls = 0;
+  s.target.progress = StopAtOnce;
+  ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+  ImgGetLastTiles(&tiles, &count, &steps);
+  // Step 1 reports nothing yet; step 2 reports its fiftieths (50 x 1 / 6)
+  // and the output stops after it.
+  EXPECT_EQ(g_progressCalls, 8);
+  EXPECT_EQ(count, 2);
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, PrintersTakeOverlappingTilesOrTheWholePictureAtOnce) {
+  Bitmap b(Picture(400, 300));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  HDC printer = CreateDCA("PRINTER", "stand-in", nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  {
+    Screen s(1240, 1754, printer);
+    const RasterRect placement{100, 399, 499, 100};
+    const RasterOutputHooks saved = RasterGetOutputHooks();
+    GdiResetDrawCalls();
+    ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+    const RasterRect* tiles = nullptr;
+    int count = 0, steps = 0;
+    ImgGetLastTiles(&tiles, &count, &steps);
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(tiles[0].right - tiles[0].left + 1, 192);
+    EXPECT_EQ(tiles[0].left - tiles[1].left, 160);
+    EXPECT_GT(GdiGetDrawCalls().stretchDIBits, 2u);
+    // With the direct setting on, one call prints the picture; mirrored it
+    // is flipped left to right.
+    RasterOutputHooks direct = saved;
+    direct.pmGetIniInt = DirectSetting;
+    RasterSetOutputHooks(&direct);
+    for (int mirrored = 0; mirrored < 2; ++mirrored) {
+      XfMatrix flip;
+      XfSetIdentity(&flip);
+      flip.m[0] = -1;
+      GdiResetDrawCalls();
+      ImgRenderToDC(&s.target, o, &placement, mirrored ? &flip : nullptr, nullptr, 0, nullptr, nullptr);
+      EXPECT_EQ(GdiGetDrawCalls().stretchDIBits, 1u) << mirrored;
+    }
+    // A printer without large bitmaps goes through the tiles again.
+    GdiSetRasterCapsOffForTests(printer, RC_BITMAP64);
+    GdiResetDrawCalls();
+    ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_GT(GdiGetDrawCalls().stretchDIBits, 1u);
+    RasterSetOutputHooks(&saved);
+  }
+  DeleteDC(printer);
+  ImgRelease(o);
+}
+
+namespace {
+int g_capacity = 0;
+// A weld that keeps the caller's part as it is.
+int KeepFirstPart(const POINT* points, const BYTE* types, int, int* bounds, int op, POINT* outPoints,
+                  BYTE* outTypes, int capacity, int* outCount, int* ok) {
+  g_capacity = capacity;
+  if (op != 1 || bounds[1] > capacity) return *ok = 0;
+  std::memcpy(outPoints, points, sizeof(POINT) * bounds[1]);
+  std::memcpy(outTypes, types, static_cast<size_t>(bounds[1]));
+  *outCount = bounds[1];
+  return *ok = 1;
+}
+}  // namespace
+
+TEST(ImageOnDC, AClipPathLimitsThePictureAndAFailedWeldLeavesTheCrop) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  const RasterRect placement{0, 29, 39, 0};
+  const POINT path[5] = {{0, -5}, {0, 40}, {20, 40}, {20, -5}, {0, -5}};
+  const BYTE types[5] = {0x00, 0x40, 0x40, 0x40, 0x48};
+  const RasterOutputHooks saved = RasterGetOutputHooks();
+  for (int weld = 0; weld < 2; ++weld) {
+    RasterOutputHooks hooks = saved;
+    hooks.clipPathFloat = weld ? KeepFirstPart : nullptr;
+    RasterSetOutputHooks(&hooks);
+    Screen s(64, 48);
+    g_capacity = 0;
+    ImgRenderToDCEx(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr, nullptr, path, types, 5, 0);
+    if (weld) EXPECT_EQ(g_capacity, 4000);
+    int wrong = 0, outside = 0;
+    for (int y = 2; y < 28; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (x <= 18 || (!weld && x <= 38)) {
+          if (!Same(s.At(x, y), Row(b, y) + 3 * x)) ++wrong;
+        } else if (weld && x >= 21 && s.At(x, y)[0] != 7) {
+          ++outside;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << weld;
+    EXPECT_EQ(outside, 0) << weld;
+  }
+  RasterSetOutputHooks(&saved);
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, QuickPreviewsDrawTheSmallestRendition) {
+  Bitmap b(Picture(200, 100));
+  RasterFillBits(b, 0);  // black
+  ImageObject* o = ImgCreateFromBitmap(b);
+  ASSERT_TRUE(ImgAddRendition(o, 20, 10));
+  ASSERT_NE(o->first->next, nullptr);
+  RasterBitmap* small = o->first->next->image->header;
+  ASSERT_EQ(small->width, 20);
+  RasterFillBits(small, 255);  // white, so that it shows which one was drawn
+  const RasterRect placement{0, 49, 99, 0};
+  for (int mode : {0, 4}) {
+    Screen s(100, 50);
+    s.target.outputMode = mode;
+    ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(s.At(50, 25)[0], mode == 4 ? 255 : 0) << mode;
+  }
+  ImgRelease(o);
+}
+
+TEST(ImageOnDC, AStrongReductionHalvesTheTiles) {
+  Bitmap b(Picture(2000, 1500));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  Screen s(220, 160);
+  const RasterRect placement{0, 149, 199, 0};  // ten rendition pixels a device pixel
+  ImgRenderToDC(&s.target, o, &placement, nullptr, nullptr, 0, nullptr, nullptr);
+  const RasterRect* tiles = nullptr;
+  int count = 0, steps = 0;
+  ImgGetLastTiles(&tiles, &count, &steps);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(tiles[0].right - tiles[0].left + 1, 48);  // 192, 96, then 48: below 64
+  ImgRelease(o);
+}
+
+TEST(ImageOnDevice, ATempFileEntryThatCannotBeOpenedGives100) {
+  const RasterRect placement{0, 10, 10, 0};
+  EXPECT_EQ(ImgDrawTempFileOnDevice(nullptr, static_cast<TmpId>(987654), &placement), 100);
+}
