@@ -197,9 +197,11 @@ int PsWriteOptions(PrintJob* job) {
     HmFree(block);
     return 0;
   }
+  char last = '\n';
   for (;;) {
     size_t n = std::fread(chunk + 2, 1, 498, f);
     if (n < 1) break;
+    last = chunk[2 + n - 1];
     if (n < 498)
       for (size_t i = 0; i < n; ++i)
         if (chunk[2 + i] == 26) chunk[2 + i] = ' ';
@@ -207,6 +209,8 @@ int PsWriteOptions(PrintJob* job) {
   }
   std::fclose(f);
   HmFree(block);
+  // The comment after the procedure set starts a line of its own.
+  if (last != '\n' && last != '\r') PsEmit(job, "\r\n");
   Line(job, 13078);
   if (file) Line(job, 13063);
   return job->abortFlag ? 0 : 1;
