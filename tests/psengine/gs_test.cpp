@@ -167,4 +167,16 @@ TEST_F(GsTest, TheCyanPlateOfASeparatedFillShowsItsCyanAsGrey) {
   }
 }
 
+TEST_F(GsTest, TheGlyphStringMarkKeepsTheStringFromShowing) {
+  PrintJob* job = FileJob();
+  std::string body = std::string("/Helvetica 200 z 150 300 moveto ") + RtLoadString(13073) + " (X) @t\r\n";
+  WriteJob(job, body);
+  Output();
+  Page page = Render(file_->path(), 1);
+  ASSERT_FALSE(page.pixels.empty());
+  size_t dark = 0;
+  for (size_t i = 0; i < page.pixels.size(); ++i) dark += static_cast<unsigned char>(page.pixels[i]) < 128;
+  EXPECT_EQ(dark, 0u);
+}
+
 }  // namespace
