@@ -208,6 +208,24 @@ bool OpenEntry(HANDLE printer, GdiPrinter* out) {
   return true;
 }
 
+// The checks of a level-2 query on an open printer: its entry, or FALSE
+// with the error set.
+bool Level2Query(HANDLE printer, DWORD level, LPDWORD needed, GdiPrinter* entry) {
+  if (!OpenEntry(printer, entry)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (!needed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in, DWORD mode) {
@@ -225,18 +243,7 @@ LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, DEVMODEA* out, DEVM
 
 BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   GdiPrinter entry;
-  if (!OpenEntry(printer, &entry)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!needed) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!Level2Query(printer, level, needed, &entry)) return FALSE;
   DWORD devSize = static_cast<DWORD>(std::max<int>(entry.devModeSize, sizeof(DEVMODEA)));
   DWORD head = static_cast<DWORD>(sizeof(PRINTER_INFO_2A)) + devSize;
   DWORD texts = static_cast<DWORD>(entry.name.size() + entry.port.size() + entry.driverName.size() + 3);
@@ -351,24 +358,7 @@ BOOL ClosePrinter(HANDLE printer) {
 
 BOOL GetPrinterDriverA(HANDLE printer, LPSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   GdiPrinter entry;
-  {
-    Printers& p = P();
-    std::lock_guard<std::mutex> guard(p.lock);
-    auto it = p.open.find(reinterpret_cast<uintptr_t>(printer));
-    if (it == p.open.end()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    entry = it->second;
-  }
-  if (!needed) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!Level2Query(printer, level, needed, &entry)) return FALSE;
   const std::string environment = "Linux";
   Packer count(nullptr, 0, 1, sizeof(DRIVER_INFO_2A));
   for (const std::string* s : std::initializer_list<const std::string*>{&entry.driverName, &environment, &entry.driverPath, &entry.driverPath, &entry.driverPath})

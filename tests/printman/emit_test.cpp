@@ -4,6 +4,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "printman/pmprogress.h"
+#include "udxutils/udxdevice.h"
 #include "printman/psemit.h"
 #include "tests/printman/pmfix.h"
 
@@ -165,6 +166,37 @@ TEST_F(EmitTest, ProgressCountsUnitsAndCapsThePercent) {
   job->deviceFlags |= PJ_DEV_BANDING;
   PmProgressObjectDone(job);
   EXPECT_EQ(g_percent, 99);
+  job->device = nullptr;
+  PmDestroyRequest(request);
+}
+
+// A device whose object count the test sets.
+class CountingDevice : public UdxDevice {
+ public:
+  int32_t GetObjectCount() override { return count; }
+  int32_t count = 0;
+};
+
+TEST_F(EmitTest, UnitsGrowByTheChangeOfTheDevicesObjectCount) {
+  PrintRequest* request = PmCreateRequest();
+  ASSERT_TRUE(request);
+  PrintJob* job = request->job;
+  request->progress = Callback;
+  job->pageListCount = 1;
+  job->pageEntries = static_cast<PageEntry*>(std::calloc(1, sizeof(PageEntry)));
+  job->pageEntries[0].objectCount = 10;
+  job->jobOptions = (job->jobOptions & ~PJ_ROUTE_MASK) | PJ_ROUTE_PSFILE;
+  PmComputeProgressTotal(job);
+  CountingDevice device;
+  job->device = &device;
+  device.count = 4;
+  EXPECT_EQ(PmUpdateProgress(job), 7);
+  EXPECT_EQ(g_percent, 40);
+  device.count = 1;  // a count going back still counts as work done
+  PmUpdateProgress(job);
+  EXPECT_EQ(g_percent, 70);
+  EXPECT_EQ(PmProgressStep(request), 7);
+  EXPECT_EQ(g_percent, 70);
   job->device = nullptr;
   PmDestroyRequest(request);
 }

@@ -29,6 +29,18 @@
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"
 
+// Colours as the tests use them.
+inline ColourRecord Cmyk(int c, int m, int y, int k) {
+  ColourRecord r{};
+  r.model = CLR_MODEL_CMYK;
+  r.paletteType = PAL_TYPE_CUSTOM;
+  r.c[0] = static_cast<uint8_t>(c);
+  r.c[1] = static_cast<uint8_t>(m);
+  r.c[2] = static_cast<uint8_t>(y);
+  r.c[3] = static_cast<uint8_t>(k);
+  return r;
+}
+
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,17 +6,6 @@ namespace {
 
 using PageTest = PsTest;
 
-ColourRecord Cmyk(int c, int m, int y, int k) {
-  ColourRecord r{};
-  r.model = CLR_MODEL_CMYK;
-  r.paletteType = PAL_TYPE_CUSTOM;
-  r.c[0] = (uint8_t)c;
-  r.c[1] = (uint8_t)m;
-  r.c[2] = (uint8_t)y;
-  r.c[3] = (uint8_t)k;
-  return r;
-}
-
 FillRecord Uniform(const ColourRecord& c) {
   FillRecord f{};
   FillSetI16(&f, 0, FILL_UNIFORM);
