@@ -336,7 +336,6 @@ struct PrintJob {
   int32_t labelConverted;
   int32_t screenFrequencyOverride;  // the 16-bit screen frequency override of the separations page
   int32_t deviceType;               // of the job's device (1, 20 and others)
-  int32_t bandingPercent;           // 1 while application banding caps progress at 99
   char textArea[4][64];
 };
 
