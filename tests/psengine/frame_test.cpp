@@ -13,7 +13,7 @@ TEST_F(FrameTest, PrintFileFrameMatchesTheGoldenFile) {
   PrintJob* job = FileJob();
   ASSERT_TRUE(PsBeginJob(job));
   ASSERT_TRUE(PsEndJob(job));
-  std::string golden = testsupport::ReadFileBytes(SourceFile("tests/psengine/golden/frame_file.ps"));
+  std::string golden = testsupport::ReadFileBytes(SourceFile("frame_file.ps"));
   EXPECT_EQ(Output(), golden);
 }
 

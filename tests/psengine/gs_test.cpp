@@ -90,7 +90,7 @@ class GsTest : public PsTest {
 };
 
 TEST_F(GsTest, TheProcedureSetDefinesEveryNameTheEngineWrites) {
-  std::string ps = testsupport::ReadFileBytes(SourceFile("resources/postscript/halvops.pro"));
+  std::string ps = testsupport::ReadFileBytes(SourceFile("halvops.pro"));
   ps += "\nHalvoDict begin\n";
   for (const char* name : kProcSetNames)
     ps += std::string("/") + name + " where { pop } { (MISSING " + name + ") = } ifelse\n";
@@ -111,7 +111,7 @@ TEST_F(GsTest, AFramedJobRunsCleanlyAndPassesTheDscCheck) {
   EXPECT_EQ(Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + ps, &out, &err, config_.path()), 0) << err;
   EXPECT_EQ(err, "");
   EXPECT_EQ(out, "");
-  std::string check = "python3 " + SourceFile("tests/tools/dsccheck.py") + " " + ps;
+  std::string check = "python3 " + SourceFile("dsccheck.py") + " " + ps;
   EXPECT_EQ(Shell(check, &out, &err, config_.path()), 0) << out << err;
   if (std::system("command -v ps2pdf > /dev/null 2>&1") == 0)
     EXPECT_EQ(Shell("ps2pdf " + ps + " " + config_.file("job.pdf"), &out, &err, config_.path()), 0) << err;

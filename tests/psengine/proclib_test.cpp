@@ -130,7 +130,7 @@ TEST_F(ProcLibTest, TheStartCountIsSharedAndTheLastStopFreesTheTable) {
 
 TEST_F(ProcLibTest, TheSuitesLibraryHasTwoFillsAndTwoScreens) {
   testsupport::WriteFileBytes(custom_ + "halvops.lib",
-                              testsupport::ReadFileBytes(SourceFile("resources/postscript/halvops.lib")));
+                              testsupport::ReadFileBytes(SourceFile("halvops.lib")));
   PsProcLibResetForTests();
   EXPECT_EQ(Titles(PSPROC_FILLS).size(), 2u);
   EXPECT_EQ(Titles(PSPROC_SCREENS).size(), 2u);

@@ -26,9 +26,9 @@ class PsTest : public PrintTest {
     data_ = folder;
     CfgGetCustomDir(folder, sizeof folder);
     custom_ = folder;
-    InstallProlog(testsupport::ReadFileBytes(SourceFile("resources/postscript/halvops.pro")));
+    InstallProlog(testsupport::ReadFileBytes(SourceFile("halvops.pro")));
     testsupport::WriteFileBytes(custom_ + "halvops.lib",
-                                testsupport::ReadFileBytes(SourceFile("resources/postscript/halvops.lib")));
+                                testsupport::ReadFileBytes(SourceFile("halvops.lib")));
     PsSetDateForTests("Wed Dec 16 12:00:00 2026");
     PsProcLibResetForTests();
   }
@@ -44,7 +44,8 @@ class PsTest : public PrintTest {
     PrintTest::TearDown();
   }
 
-  static std::string SourceFile(const std::string& path) { return std::string(KINRA_SOURCE_DIR) + "/" + path; }
+  // The data files lie beside the test binary, in its working folder.
+  static std::string SourceFile(const std::string& name) { return name; }
   void InstallProlog(const std::string& text) { testsupport::WriteFileBytes(data_ + "halvops.pro", text); }
 
   // A letter page (612 x 792 points) on a letter sheet, printed into a file.
