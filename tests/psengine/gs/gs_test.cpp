@@ -59,13 +59,21 @@ class GsTest : public PsTest {
       return reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (y * width + x);
     }
   };
-  Page Render(const std::string& ps, int page) {
-    Page p;
-    std::string ppm = config_.file("page.ppm"), err;
-    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -dFirstPage=" + std::to_string(page) +
-                      " -dLastPage=" + std::to_string(page) + " -sOutputFile=" + ppm + " " + ps;
+  // Renders pages first..last in one run of the interpreter.
+  std::vector<Page> Render(const std::string& ps, int first, int last) {
+    std::string err;
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -dFirstPage=" +
+                      std::to_string(first) + " -dLastPage=" + std::to_string(last) +
+                      " -sOutputFile=" + config_.file("page%d.ppm") + " " + ps;
     EXPECT_EQ(Shell(cmd, nullptr, &err, config_.path()), 0) << err;
-    std::string data = testsupport::ReadFileBytes(ppm);
+    std::vector<Page> pages;
+    for (int i = 1; i <= last - first + 1; ++i) pages.push_back(ReadPpm(config_.file("page" + std::to_string(i) + ".ppm")));
+    return pages;
+  }
+  Page Render(const std::string& ps, int page) { return Render(ps, page, page)[0]; }
+  static Page ReadPpm(const std::string& path) {
+    Page p;
+    std::string data = testsupport::ReadFileBytes(path);
     // The header: "P6", width, height and the largest value, with comment
     // lines between them.
     int values[3] = {0, 0, 0}, found = 0;
@@ -84,7 +92,7 @@ class GsTest : public PsTest {
     p.width = values[0];
     p.height = values[1];
     if (found == 3 && at < data.size()) p.pixels = data.substr(at + 1);
-    EXPECT_EQ(p.pixels.size(), size_t(3) * p.width * p.height);
+    EXPECT_EQ(p.pixels.size(), size_t(3) * p.width * p.height) << path;
     return p;
   }
 };
@@ -158,8 +166,9 @@ TEST_F(GsTest, TheCyanPlateOfASeparatedFillShowsItsCyanAsGrey) {
   WriteJob(job, "0.20 0.40 0.60 0 k 0 O\r\n100 100 m 512 100 L 512 692 L 100 692 L @c F\r\n");
   Output();
   int expected[] = {204, 153, 102, 255};
+  std::vector<Page> pages = Render(file_->path(), 1, 4);
   for (int plate = 1; plate <= 4; ++plate) {
-    Page page = Render(file_->path(), plate);
+    const Page& page = pages[plate - 1];
     if (page.pixels.empty()) continue;
     const unsigned char* centre = page.At(306, 396);
     EXPECT_NEAR(centre[0], expected[plate - 1], 3) << "plate " << plate;
