@@ -1,5 +1,6 @@
 // Device contexts: creation, selection, saved states, modes and mapping.
 #include "platform/gdi/dc.h"
+#include "platform/gdi/winspool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,14 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
 }
 
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
+  // A printer of the printer table: its own answers, and no page.
+  GdiPrinter entry;
+  if (device && GdiFindPrinter(device, &entry)) {
+    DC* dc = new DC(DCKind::Info, OBJ_DC);
+    GdiApplyPrinter(dc, entry);
+    InitState(dc);
+    return NewDC(dc);
+  }
   HDC h = CreateDCA(driver, device, output, mode);
   DC* dc = DCOf(h);
   if (!dc) return nullptr;
@@ -447,7 +456,9 @@ int GetDeviceCaps(HDC h, int index) {
     case NUMPENS: return bpp <= 8 ? (bpp == 8 ? 20 : 1 << bpp) : -1;
     case NUMMARKERS: return 0;
     case NUMFONTS: return 0;
-    case NUMCOLORS: return bpp <= 8 ? (bpp == 8 ? 20 : 1 << bpp) : -1;
+    case NUMCOLORS:
+      if (dc->numColors) return dc->numColors;
+      return bpp <= 8 ? (bpp == 8 ? 20 : 1 << bpp) : -1;
     case PDEVICESIZE: return 0;
     case CURVECAPS: return 0x1FF;
     case LINECAPS: return 0xFE;
@@ -463,15 +474,15 @@ int GetDeviceCaps(HDC h, int index) {
     case ASPECTX:
     case ASPECTY: return 36;
     case ASPECTXY: return 51;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return dc->logPixels;
+    case LOGPIXELSX: return dc->logPixels;
+    case LOGPIXELSY: return dc->logPixelsY ? dc->logPixelsY : dc->logPixels;
     case SIZEPALETTE: return bpp == 8 && !printer ? 256 : 0;
     case NUMRESERVED: return bpp == 8 && !printer ? 20 : 0;
     case COLORRES: return bpp == 8 ? 18 : 24;
-    case PHYSICALWIDTH: return printer ? dc->horzRes : 0;
-    case PHYSICALHEIGHT: return printer ? dc->vertRes : 0;
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY:
+    case PHYSICALWIDTH: return !dc->printerName.empty() ? dc->physWidth : printer ? dc->horzRes : 0;
+    case PHYSICALHEIGHT: return !dc->printerName.empty() ? dc->physHeight : printer ? dc->vertRes : 0;
+    case PHYSICALOFFSETX: return dc->physOffsetX;
+    case PHYSICALOFFSETY: return dc->physOffsetY;
     case SCALINGFACTORX:
     case SCALINGFACTORY: return 0;
     case VREFRESH: return printer ? 0 : 60;

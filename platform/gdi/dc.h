@@ -2,6 +2,8 @@
 // its clipping and its logical-to-device mapping.
 #pragma once
 
+#include <string>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -77,6 +79,14 @@ struct DC : Object {
   int rasterCapsOff = 0;
   // Scaling exponents a printer reports through GETSCALINGFACTOR.
   POINT scalingExponents{0, 0};
+  // A printer of the printer table (winspool.h): its name, its paper and
+  // offsets in device pixels, its vertical resolution and colour count
+  // (0: the answers of the stand-in), and whether it takes PostScript.
+  std::string printerName;
+  int logPixelsY = 0;
+  int physWidth = 0, physHeight = 0, physOffsetX = 0, physOffsetY = 0;
+  int numColors = 0;
+  bool postScript = false;
   PathState* path = nullptr;
   MetaRecorder* meta = nullptr;
   // While a metafile plays: the clip of the context when playback began,

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/gdi/fontface.h"
+#include "platform/gdi/winspool.h"
 
 #include <strings.h>
 
@@ -430,10 +431,25 @@ int ExtEscape(HDC h, int escape, int inputSize, LPCSTR input, int outputSize, LP
   bool printer = dc->technology == DT_RASPRINTER && dc->kind != DCKind::Metafile;
   auto supported = [&](int e) {
     return e == QUERYESCSUPPORT ||
-           (printer && (e == GETSCALINGFACTOR || e == GETEXTENDEDTEXTMETRICS || e == GETPAIRKERNTABLE));
+           (printer && (e == GETSCALINGFACTOR || e == GETEXTENDEDTEXTMETRICS || e == GETPAIRKERNTABLE)) ||
+           (dc->postScript && (e == PASSTHROUGH || e == POSTSCRIPT_PASSTHROUGH));
   };
   if (!supported(escape)) return 0;
   switch (escape) {
+    case PASSTHROUGH:
+    case POSTSCRIPT_PASSTHROUGH: {
+      // A 16-bit count, then the bytes (PASSTHROUGH); the bytes alone for
+      // the PostScript form.  The printer table records what arrives.
+      if (!input || inputSize < 0) return -1;
+      int count = inputSize, at = 0;
+      if (escape == PASSTHROUGH) {
+        if (inputSize < 2) return -1;
+        count = static_cast<uint8_t>(input[0]) | static_cast<uint8_t>(input[1]) << 8;
+        at = 2;
+        if (count > inputSize - 2) count = inputSize - 2;
+      }
+      return GdiPrinterReceive(dc->printerName, input + at, count);
+    }
     case QUERYESCSUPPORT: {
       if (!input || inputSize < 4) return -1;
       int asked = static_cast<int>(static_cast<uint8_t>(input[0]) | static_cast<uint8_t>(input[1]) << 8 |

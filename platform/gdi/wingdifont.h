@@ -330,6 +330,11 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 // supports only QUERYESCSUPPORT.  > 0 on success, 0 for an escape the
 // device does not support, < 0 on failure.
 #define QUERYESCSUPPORT 8
+// A PostScript printer of the printer table (winspool.h) also takes
+// PASSTHROUGH (a 16-bit count, then the bytes) and POSTSCRIPT_PASSTHROUGH
+// and answers the number of bytes it took.
+#define PASSTHROUGH 19
+#define POSTSCRIPT_PASSTHROUGH 4115
 #define GETSCALINGFACTOR 14
 #define GETEXTENDEDTEXTMETRICS 256
 #define GETPAIRKERNTABLE 258

@@ -1,11 +1,23 @@
 // The printers the system knows: a list that the program's printer set-up
-// (or a test) fills, empty by default, with the enumeration, opening and
-// driver queries that callers of the platform's print spooler make.  Nothing
-// is spooled here; printing goes through the raster-printer stand-in of
-// CreateDCA.
+// (or a test) fills, or else the printer table printers.ini of the
+// configuration folder, empty by default, with the enumeration, opening,
+// driver, DEVMODE and capability queries that callers of the platform's
+// print spooler make.  Nothing is spooled here; GDI printing goes through
+// the raster-printer stand-in of CreateDCA, and a PostScript printer's
+// information context records the PASSTHROUGH bytes it is sent.
+//
+// The printer table: section [Printers] lists the names (keys 1, 2, ...,
+// in order); each printer's own section holds Port, Driver, DriverPath,
+// PostScript (0/1: answers escapes 4115 and 19), DpiX, DpiY, PhysicalWidth,
+// PhysicalHeight, HorzRes, VertRes, OffsetX, OffsetY (device pixels),
+// Colors (NUMCOLORS), DevModeSize (0: the driver gives no DEVMODE), Copies,
+// Collate, PaperSize, Duplex, DefaultSource, PrintQuality, YResolution,
+// Resolutions ("300x300,600x600"), Opens (0: OpenPrinter refuses it) and
+// Accept (bytes the printer takes before its writes fall short; -1 all).
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/windef.h"
@@ -46,7 +58,111 @@ struct GdiPrinter {
   std::string driverPath;  // the driver's file (a POSIX path)
   WORD driverVersion = 0;
   bool opens = true;       // false: OpenPrinterA refuses it
+  bool postScript = false;
+  int dpiX = 300, dpiY = 300;
+  int physicalWidth = 2550, physicalHeight = 3300;  // device pixels
+  int horzRes = 2400, vertRes = 3150;
+  int offsetX = 75, offsetY = 75;
+  int colors = 2;
+  int devModeSize = 220;  // bytes of its DEVMODE (driver extra included)
+  int copies = 1, collate = 0, paperSize = 1, duplex = 0, defaultSource = 1;
+  int printQuality = 0, yResolution = 0;  // 0: the fields are not valid
+  std::vector<std::pair<LONG, LONG>> resolutions;
+  long accept = -1;
 };
+
+// DEVMODE fields.
+#define DM_ORIENTATION 0x00000001
+#define DM_PAPERSIZE 0x00000002
+#define DM_COPIES 0x00000100
+#define DM_DEFAULTSOURCE 0x00000200
+#define DM_PRINTQUALITY 0x00000400
+#define DM_COLOR 0x00000800
+#define DM_DUPLEX 0x00001000
+#define DM_YRESOLUTION 0x00002000
+#define DM_COLLATE 0x00008000
+#define DM_OUT_BUFFER 2
+#define DM_IN_BUFFER 8
+#define DMBIN_MANUAL 4
+#define DC_ENUMRESOLUTIONS 13
+
+struct DEVMODEA {
+  char dmDeviceName[32];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  short dmOrientation;
+  short dmPaperSize;
+  short dmPaperLength;
+  short dmPaperWidth;
+  short dmScale;
+  short dmCopies;
+  short dmDefaultSource;
+  short dmPrintQuality;
+  short dmColor;
+  short dmDuplex;
+  short dmYResolution;
+  short dmTTOption;
+  short dmCollate;
+  char dmFormName[32];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+};
+
+struct PRINTER_INFO_2A {
+  LPSTR pServerName;
+  LPSTR pPrinterName;
+  LPSTR pShareName;
+  LPSTR pPortName;
+  LPSTR pDriverName;
+  LPSTR pComment;
+  LPSTR pLocation;
+  DEVMODEA* pDevMode;
+  LPSTR pSepFile;
+  LPSTR pPrintProcessor;
+  LPSTR pDatatype;
+  LPSTR pParameters;
+  void* pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+};
+
+// The printer of that name in the list (or table); false when there is none.
+bool GdiFindPrinter(const std::string& name, GdiPrinter* out);
+// The bytes a printer's context took through the pass-through escapes
+// since the last clear, and the clear.
+std::string GdiPrinterReceived(const std::string& name);
+void GdiPrinterClearReceived(const std::string& name);
+// Takes bytes for the printer (at most what it still accepts); the count taken.
+int GdiPrinterReceive(const std::string& name, const char* bytes, int count);
+namespace gdi {
+struct DC;
+}
+// Gives an information context the printer's answers.
+void GdiApplyPrinter(gdi::DC* dc, const GdiPrinter& printer);
+
+// Mode 0: the size of the printer's DEVMODE (its driver extra included),
+// -1 for an unknown printer.  DM_OUT_BUFFER writes the driver's defaults (or,
+// with DM_IN_BUFFER, the input merged over them) into out; IDOK (1).
+LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in, DWORD mode);
+// Level 2 (PRINTER_INFO_2A with the DEVMODE and texts after it); sizes as
+// EnumPrintersA.
+BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// DC_ENUMRESOLUTIONS: the pairs of LONG (x, y) into output (null: only the
+// count); -1 for an unknown printer or another capability.
+int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output, const DEVMODEA* mode);
 // Replaces the list (in enumeration order).
 void GdiSetPrinters(const std::vector<GdiPrinter>& printers);
 std::vector<GdiPrinter> GdiGetPrinters();

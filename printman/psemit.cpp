@@ -1,0 +1,154 @@
+// PostScript emit and the point routines of the PostScript output.
+#include "printman/psemit.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gdi/wingdi.h"
+#include "platform/mmio/mmio.h"
+
+namespace {
+
+// Writes count + text (printer) or the text (file); buffer has two bytes
+// free in front of the text.
+int Write(PrintJob* job, char* buffer, int length) {
+  int route = job->jobOptions & PJ_ROUTE_MASK;
+  long written = 0;
+  if (route == PJ_ROUTE_PSFILE) {
+    written = job->output ? mmioWrite(static_cast<HMMIO>(job->output), buffer + 2, length) : -1;
+  } else {
+    buffer[0] = static_cast<char>(length & 0xFF);
+    buffer[1] = static_cast<char>((length >> 8) & 0xFF);
+    written = job->output ? Escape(static_cast<HDC>(job->output), PS_PASSTHROUGH, length + 2, buffer, nullptr) : -1;
+  }
+  if (written < length) {
+    job->abortFlag = 1;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int PsEmit(PrintJob* job, const char* format, ...) {
+  if (!job || job->abortFlag || !format) return 0;
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer + 2, kPsEmitMax + 1, format, args);
+  va_end(args);
+  if (n < 0 || n > kPsEmitMax) {
+    job->abortFlag = 1;
+    return 0;
+  }
+  if (n == 0) return 1;
+  return Write(job, buffer, n);
+}
+
+int PsEmitRaw(PrintJob* job, const char* bytes, int count) {
+  if (!job || job->abortFlag) return 0;
+  if (count <= 0) return 1;
+  char buffer[1024];
+  while (count > 0) {
+    int piece = count > kPsEmitMax ? kPsEmitMax : count;
+    std::memcpy(buffer + 2, bytes, piece);
+    if (!Write(job, buffer, piece)) return 0;
+    bytes += piece;
+    count -= piece;
+  }
+  return 1;
+}
+
+double PsPointX(int32_t x, double scale, const PrintJob* job) {
+  return (x * scale + job->pageRect.right) * kPsPointFactor;
+}
+
+double PsPointY(int32_t y, double scale, const PrintJob* job) {
+  return (y * scale + job->pageRect.top) * kPsPointFactor;
+}
+
+int PsEmitPoint(PrintJob* job, const POINT* point, double scale) {
+  if (!job || !point) return 0;
+  return PsEmit(job, "%.5lf %.5lf ", PsPointX(point->x, scale, job), PsPointY(point->y, scale, job));
+}
+
+void PsNormaliseVector(POINT* point) {
+  double x = point->x, y = point->y;
+  long len = static_cast<long>(std::sqrt(x * x + y * y));
+  if (16 * len == 0) return;
+  double d = 16.0 * len;
+  point->x = static_cast<LONG>(std::trunc(y * 4096 / d));
+  point->y = static_cast<LONG>(std::trunc(x * -4096 / d));
+}
+
+void PsSetRectCorners(POINT points[5], BYTE nodes[5], const PsRect* r) {
+  points[0] = POINT{r->left, r->bottom};
+  points[1] = POINT{r->left, r->top};
+  points[2] = POINT{r->right, r->top};
+  points[3] = POINT{r->right, r->bottom};
+  points[4] = POINT{r->left, r->bottom};
+  nodes[0] = 0x08;
+  nodes[1] = nodes[2] = nodes[3] = 0x40;
+  nodes[4] = 0x48;
+}
+
+namespace {
+
+int Escaped(const char* text, char* out, int size, bool dsc) {
+  if (!out || size < 1) return 0;
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+    char piece[5];
+    int len;
+    unsigned c = *p;
+    if (dsc && (c == '\r' || c == '\n')) {
+      piece[0] = ' ';
+      len = 1;
+    } else if (!dsc && (c == '(' || c == ')' || c == '\\')) {
+      piece[0] = '\\';
+      piece[1] = static_cast<char>(c);
+      len = 2;
+    } else if (c < 32 || c > 126) {
+      len = std::snprintf(piece, sizeof piece, "\\%03o", c);
+    } else {
+      piece[0] = static_cast<char>(c);
+      len = 1;
+    }
+    if (n + len > size - 1) break;
+    std::memcpy(out + n, piece, len);
+    n += len;
+  }
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+int PsEscapeString(const char* text, char* out, int size) { return Escaped(text, out, size, false); }
+int PsCleanDscValue(const char* text, char* out, int size) { return Escaped(text, out, size, true); }
+
+int PsFormatTakes(const char* format, const char* kinds) {
+  if (!format || !kinds) return 0;
+  const char* k = kinds;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    while (*p == 'h' || *p == 'l') ++p;
+    if (!*p) return 0;
+    char want = *k;
+    if (!want) return 0;
+    bool ok = want == 's' ? *p == 's' : (want == 'd' && std::strchr("diuxXc", *p));
+    if (!ok) return 0;
+    ++k;
+  }
+  return *k == 0 ? 1 : 0;
+}
