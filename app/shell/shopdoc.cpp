@@ -114,22 +114,23 @@ bool IsDrawingTool(int32_t tool) {
   }
 }
 
-bool PointMode() {
+bool PointMode() { return ShopCurrentShapeInPointMode(); }
+
+}  // namespace
+
+bool ShopCurrentShapeInPointMode() {
   ShopShape* s = ShopGetCurrentShape();
   return s && (s->flags & kShopShapePointMode) != 0;
 }
 
-// Runs an editor call with the current editing window's port current.
-template <typename F>
-void InEditingPort(F f) {
+GrafPort* ShopEnterEditingPort() {
   GrafPort* former = nullptr;
   GetPort(&former);
   if (WindowPtr port = ShopGetCurrentPort()) SetPort(port);
-  f();
-  SetPort(former);
+  return former;
 }
 
-}  // namespace
+void ShopLeaveEditingPort(GrafPort* former) { SetPort(former); }
 
 // --- Clipboard formats and the class identifier ------------------------------------------
 
@@ -320,14 +321,14 @@ void CShopDoc::OnMouseDown(CView*, BOOL doubleClick, int32_t h, int32_t v, BOOL 
     ShopPreviewMouseDown(h, v);
     SetPort(former);
   } else {
-    InEditingPort([&] { ShopMouseDown(h, v, doubleClick != FALSE); });
+    ShopInEditingPort([&] { ShopMouseDown(h, v, doubleClick != FALSE); });
   }
   ShopUpdateWindow();
 }
 
 void CShopDoc::OnKeyDown(CView*, int32_t key) {
   if (!ShopActive()) return;
-  InEditingPort([&] { ShopKeyDown(key); });
+  ShopInEditingPort([&] { ShopKeyDown(key); });
   ShopUpdateWindow();
 }
 
@@ -412,7 +413,7 @@ BOOL CShopDoc::RunCommand(UINT nID) {
       SelectTool(ShopGetToolId() == kShopToolDeletePoints ? kShopToolArrow : kShopToolDeletePoints, 0, 0);
       return TRUE;
     case kShopCmdJoin:
-      InEditingPort([] {
+      ShopInEditingPort([] {
         ShopUndoBegin();
         if (ShopCanJoin()) {
           ShopJoinContours();
@@ -423,7 +424,7 @@ BOOL CShopDoc::RunCommand(UINT nID) {
       });
       return TRUE;
     case kShopCmdBreak:
-      InEditingPort([] {
+      ShopInEditingPort([] {
         ShopUndoBegin();
         ShopBreakContour();
       });
@@ -431,7 +432,7 @@ BOOL CShopDoc::RunCommand(UINT nID) {
     case kShopCmdCurvePoints:
     case kShopCmdCornerPoints: {
       const bool curve = nID == kShopCmdCurvePoints;
-      InEditingPort([&] {
+      ShopInEditingPort([&] {
         ShopUndoBegin();
         ShopSetNodeKind(curve);
         ShopUndoCommit(curve ? kShopUndoCurve : kShopUndoCorner);

@@ -153,3 +153,16 @@ class CShopDoc : public CDocument {
 
 // The one workshop document while the workshop is open (null otherwise).
 CShopDoc* ShopCurrentDocument();
+
+// Whether the current editing window's shape is in point mode.
+bool ShopCurrentShapeInPointMode();
+// Runs an editor call with the current editing window's port current (the
+// port current before is current again afterwards).
+GrafPort* ShopEnterEditingPort();
+void ShopLeaveEditingPort(GrafPort* former);
+template <typename F>
+void ShopInEditingPort(F f) {
+  GrafPort* former = ShopEnterEditingPort();
+  f();
+  ShopLeaveEditingPort(former);
+}

@@ -27,10 +27,7 @@ namespace {
 
 const UINT kIndicators[] = {0};  // one separator pane
 
-bool PointMode() {
-  ShopShape* s = ShopGetCurrentShape();
-  return s && (s->flags & kShopShapePointMode) != 0;
-}
+bool PointMode() { return ShopCurrentShapeInPointMode(); }
 
 void SetPointMode(bool on) {
   ShopShape* shapes[] = {ShopGetCurrentShape(), ShopGetCurrentPartner()};

@@ -73,19 +73,7 @@ std::string Text(UINT id) {
   return (LPCSTR)s;
 }
 
-bool PointMode() {
-  ShopShape* s = ShopGetCurrentShape();
-  return s && (s->flags & kShopShapePointMode) != 0;
-}
-
-template <typename F>
-void InEditingPort(F f) {
-  GrafPort* former = nullptr;
-  GetPort(&former);
-  if (WindowPtr port = ShopGetCurrentPort()) SetPort(port);
-  f();
-  SetPort(former);
-}
+bool PointMode() { return ShopCurrentShapeInPointMode(); }
 
 }  // namespace
 
@@ -239,7 +227,7 @@ int32_t CShopView::CursorAt(int32_t h, int32_t v) const {
     }
     if (ShopGetPointAdding()) {
       int32_t found = -1;
-      InEditingPort([&] {
+      ShopInEditingPort([&] {
         const Vec2 w = ShopScreenToWorld(h, v);
         found = ShopShapeNearestSegment(shape, w.x, w.y);
       });
@@ -357,7 +345,7 @@ BOOL CShopView::RunCommand(UINT nID) {
       return TRUE;
     }
     case kShopCmdDelete:
-      InEditingPort([] { ShopKeyDown(VK_DELETE); });
+      ShopInEditingPort([] { ShopKeyDown(VK_DELETE); });
       ShopUpdateWindow();
       return TRUE;
     case kCmdUndo:
