@@ -403,3 +403,46 @@ TEST_F(ShopWindowTest, KeyLinksComeOffTheKeyAndGoBackOnIt) {
 
 }  // namespace
 }  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+TEST_F(ShopWindowTest, TheToolboxStaysOnEscAndTheThreeDViewGivesTheFocusAway) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  // The first document registered the two formats.
+  EXPECT_EQ(ShopFirstDocument, 0);
+  EXPECT_NE(SHOP_CF_NATIVE, 0u);
+  EXPECT_NE(SHOP_CF_ARTWORK, 0u);
+  EXPECT_NE(SHOP_CF_NATIVE, SHOP_CF_ARTWORK);
+  EXPECT_TRUE(ShopIsPrivateFormat(SHOP_CF_ARTWORK));
+  EXPECT_FALSE(ShopIsNativeFormat(SHOP_CF_ARTWORK));
+  // The delete-points tool shows the toolbox; Esc (IDCANCEL) leaves it.
+  CShopToolbox* box = ShopFlyoutState.frame->Toolbox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(box->GetSafeHwnd()));
+  ShopCurrentDocument()->OnCmdMsg(kShopToolDeletePoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(box->GetSafeHwnd()));
+  ::SendMessageA(box->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+  Pump();
+  EXPECT_TRUE(::IsWindow(box->GetSafeHwnd()));
+  EXPECT_TRUE(::IsWindowVisible(box->GetSafeHwnd()));
+  // The arrow tool out of point mode hides it again.
+  Shop(kShopCmdArrow);
+  EXPECT_FALSE(::IsWindowVisible(box->GetSafeHwnd()));
+  // The focus given to the 3D view goes on to the 2D view.
+  if (!ShopGetPreviewShown()) Shop(kShopCmdPreviewPane);
+  ::SetFocus(ShopCurrent3DView()->GetSafeHwnd());
+  Pump();
+  EXPECT_EQ(::GetFocus(), ShopCurrentView()->GetSafeHwnd());
+  EXPECT_EQ(ShopFlyoutState.frame->GetActiveView(), ShopCurrentView());
+  // The close box gives the tool windows back to the main frame.
+  ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(AppToolWindowFrame, AppMainFrame);
+  EXPECT_EQ(ShopFlyoutState.frame, nullptr);
+}
+
+}  // namespace
+}  // namespace cmdtest
