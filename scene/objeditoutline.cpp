@@ -22,18 +22,18 @@ constexpr int32_t kKeyEditChannels = 0xEFF0;
 AnimKey KeyAt(SceneObject* o, float time) { return o ? EngFindKeyAtTime(o->keys, time) : nullptr; }
 
 // Gives the object (and its key at the time, when there is one) the
-// outline; the object keeps its own reference.
+// outline, or none; the object keeps its own reference.
 void PutOutline(SceneObject* o, Outline outline, float time) {
   Outline now = (Outline)EngGetAttachment(o, kAttachOutline);
   if (now != outline && EngSetAttachment(o, kAttachOutline, outline) == 0) {
-    EngRetainOutline(outline);
+    if (outline) EngRetainOutline(outline);
     if (now) EngReleaseOutline(now);
   }
   if (AnimKey k = KeyAt(o, time)) {
     AnimKeyRecord* r = *k;
     if (EngIsOutlineType(r->objectType) && r->typeData.outline != outline) {
-      EngRetainOutline(outline);
-      EngReleaseOutline(r->typeData.outline);
+      if (outline) EngRetainOutline(outline);
+      if (r->typeData.outline) EngReleaseOutline(r->typeData.outline);
       r->typeData.outline = outline;
     }
   }
@@ -46,7 +46,7 @@ void PutOutline(SceneObject* o, Outline outline, float time) {
 // puts that outline back and records the reverse (the outline it replaced).
 struct OutlineUndo {
   SceneObject* object;
-  Outline outline;  // one reference held
+  Outline outline;  // one reference held; null: the object had none
   float time;
 };
 
@@ -63,10 +63,10 @@ int32_t OutlineUndoRefers(void* data, void* item) {
 
 void ApplyOutlineUndo(void* data, int16_t) {
   OutlineUndo* u = (OutlineUndo*)data;
-  if (!u || !u->object || !u->outline) return;
+  if (!u || !u->object) return;
   Outline current = (Outline)EngGetAttachment(u->object, kAttachOutline);
-  OutlineUndo* reverse = current ? new (std::nothrow) OutlineUndo{u->object, current, u->time} : nullptr;
-  if (reverse) EngRetainOutline(current);
+  OutlineUndo* reverse = new (std::nothrow) OutlineUndo{u->object, current, u->time};
+  if (reverse && current) EngRetainOutline(current);
   PutOutline(u->object, u->outline, u->time);
   DocMarkModified();
   if (reverse && !ObjEditPushUndo(ApplyOutlineUndo, reverse, FreeOutlineUndo, OutlineUndoRefers, kUndoObjectType))
@@ -138,7 +138,8 @@ void ObjEditOutline(SceneObject* object, OutlineEditRecord* r, int32_t flags) {
         // Other outlines of the same source followed the edit: one record
         // could not put them all back.
         UndoReset();
-      } else if (r->previous) {
+      } else {
+        // An object that had no outline is undone to none.
         undo = new (std::nothrow) OutlineUndo{object, r->previous, r->time};
         if (undo) r->previous = nullptr;  // the record's reference now
       }

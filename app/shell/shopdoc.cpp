@@ -241,9 +241,28 @@ void CShopDoc::BeginEdit(SceneObject* object, int16_t mode) {
   }
 }
 
+namespace {
+
+// Whether the shapes the mode's editing windows show cannot make the
+// object: in extrusion mode the section, in lathe mode the profile and its
+// mirror; in skin mode every working shape.  (The preview's own test asks
+// for all five in every mode; the workshop shows only the section in
+// extrusion mode and only the profile in lathe mode, so an object made
+// without profiles could never be left with OK.)
+bool ShapesUnfitForMode(int16_t mode) {
+  switch (mode) {
+    case kShopModeExtrusion: return !ShopShapeHasLength(ShopGetSectionShape());
+    case kShopModeLathe:
+      return !ShopShapeHasLength(ShopGetProfileShape()) || !ShopShapeHasLength(ShopGetProfilePartner());
+    default: return ShopShapesDegenerate();
+  }
+}
+
+}  // namespace
+
 BOOL CShopDoc::CanLeave(int32_t flags) {
   BOOL result = TRUE;
-  if (!(flags & kShopCloseCancel) && ShopShapesDegenerate()) {
+  if (!(flags & kShopCloseCancel) && ShapesUnfitForMode(m_nMode)) {
     OkCancelAlert(kShopAlertDegenerate, kAlertOk, kAlertOwnerShop);
     result = FALSE;
   }

@@ -233,6 +233,8 @@ TEST_F(ShopWindowTest, OkWithDegenerateShapesAsksAndStaysCancelNeverAsks) {
   SceneObject* o = Extruded("Flat", false);
   EditChangeObjectType(o, 0);
   Pump();
+  // The section emptied: no object can be made of it.
+  ShopShapeFreeNodes(ShopGetSectionShape());
   ASSERT_TRUE(ShopShapesDegenerate());
   Shop(kShopCmdOk);
   ASSERT_NE(ShopFlyoutState.frame, nullptr);
@@ -442,6 +444,45 @@ TEST_F(ShopWindowTest, TheToolboxStaysOnEscAndTheThreeDViewGivesTheFocusAway) {
   Pump();
   EXPECT_EQ(AppToolWindowFrame, AppMainFrame);
   EXPECT_EQ(ShopFlyoutState.frame, nullptr);
+}
+
+}  // namespace
+}  // namespace cmdtest
+
+#include "app/edit/vwmouse.h"
+
+namespace cmdtest {
+namespace {
+
+// An extruded object made by the scene's tool has no outline: the workshop
+// opens on empty shapes, and a rectangle drawn in the section is enough
+// for OK in extrusion mode (the profiles it does not show are not asked).
+TEST_F(ShopWindowTest, AToolMadeExtrusionTakesItsFirstSectionWithOk) {
+  SceneObject* o = ObjCreateAtPoint(kObjExtrude, 0, 0);
+  ASSERT_NE(o, nullptr);
+  EngAddChild(EngGetSceneRoot(), o);
+  EngSetKeyAtCurrentTime(o, 0xEFF0);
+  EditChangeObjectType(o, 0);
+  Pump();
+  ASSERT_NE(ShopFlyoutState.frame, nullptr);
+  EXPECT_EQ(ShopGetSectionShape()->count, 0);
+  EXPECT_TRUE(ShopShapesDegenerate());
+  DrawRectangle(60, 60, 140, 120);
+  ASSERT_EQ(ShopGetSectionShape()->count, 5);
+  Shop(kShopCmdOk);
+  ASSERT_EQ(ShopFlyoutState.frame, nullptr) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+  const Contour* chain = Section(o);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(Contours(chain), 1);
+  EXPECT_EQ(chain->pointCount, 5);
+  EXPECT_EQ(UndoLastKind(), kUndoObjectType);
+  // Undo takes the first outline away again, Redo brings it back.
+  Command(kUndoMenuUndo);
+  EXPECT_EQ(EngGetAttachment(o, kAttachOutline), nullptr);
+  EXPECT_EQ((*EngFindKeyAtTime(o->keys, 0.0f))->typeData.outline, nullptr);
+  Command(kUndoMenuRedo);
+  ASSERT_NE(Section(o), nullptr);
+  EXPECT_EQ(Section(o)->pointCount, 5);
 }
 
 }  // namespace
