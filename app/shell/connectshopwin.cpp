@@ -82,6 +82,7 @@ int32_t ShopOpenForObject(SceneObject* object, int32_t mode) {
     ::SetWindowPlacement(frame->GetSafeHwnd(), &placement);
   }
   templ->InitialUpdateFrame(frame, doc, TRUE);
+  frame->OnUpdateFrameTitle(TRUE);
   scene->ShowWindow(SW_HIDE);
   scene->EnableWindow(FALSE);
   return 1;

@@ -2,6 +2,8 @@
 // bar and the toolbox, the tool commands and the way out of the workshop.
 #include "app/shell/shopframe.h"
 
+#include <string>
+
 #include "app/shell/sceneframe.h"
 #include "app/shell/shopdoc.h"
 #include "app/shell/shopdrawtools.h"
@@ -215,6 +217,15 @@ void CShopFrame::ActivateFrame(int nCmdShow) {
     ToolbarShowBarByTitle(title, text == kShopBarToolbox, this);
     if (AppMainFrame && AppMainFrame->GetSafeHwnd()) ToolbarShowBarByTitle(title, FALSE, AppMainFrame);
   }
+}
+
+void CShopFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  if (!GetSafeHwnd()) return;
+  CShopDoc* doc = ShopDocument();
+  if (!doc) doc = ShopCurrentDocument();
+  std::string text((LPCSTR)GetTitle());
+  if (bAddToTitle && doc && !doc->GetTitle().IsEmpty()) text = std::string((LPCSTR)doc->GetTitle()) + " - " + text;
+  ::SetWindowTextA(GetSafeHwnd(), text.c_str());
 }
 
 void CShopFrame::ShowPreviewPane(BOOL show) {

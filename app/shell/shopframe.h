@@ -72,6 +72,9 @@ class CShopFrame : public WHalvoSDIFrameWnd {
   BOOL OnCreateClient(LPCREATESTRUCTA lpcs, CCreateContext* pContext) override;
   void RecalcLayout(BOOL bNotify = TRUE) override;
   void ActivateFrame(int nCmdShow = -1) override;
+  // "[object] - scene - " + the frame's title, from the workshop's
+  // document whether or not a view is active yet.
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
   // The 3D pane shown or hidden.

@@ -135,6 +135,9 @@ TEST_F(ShopWindowTest, TheObjectCommandOpensTheWorkshopInTheSceneFramesPlace) {
   ASSERT_NE(doc, nullptr);
   const std::string scene = (LPCSTR)AppMainFrame->GetActiveDocument()->GetTitle();
   EXPECT_EQ(std::string((LPCSTR)doc->GetTitle()), "[Logo] - " + scene);
+  char caption[256] = "";
+  ::GetWindowTextA(frame->GetSafeHwnd(), caption, sizeof caption);
+  EXPECT_EQ(std::string(caption).rfind("[Logo] - " + scene + " - ", 0), 0u) << caption;
   EXPECT_TRUE(::IsWindowVisible(frame->GetSafeHwnd()));
   EXPECT_FALSE(::IsWindowVisible(FrameWindow()));
   EXPECT_FALSE(::IsWindowEnabled(FrameWindow()));
