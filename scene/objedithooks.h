@@ -9,6 +9,7 @@
 #include "platform/gdi/wingdifont.h"
 
 struct SceneObject;
+struct OutlineEditRecord;
 
 // The font of a text: kind 1 (the font manager's faces) or 2 (outline
 // fonts), a slot, a spare word and the font request.
@@ -55,5 +56,9 @@ struct ObjEditHooks {
   // skinned) and binds it; the Shop finishes the edit.  1 when opened.
   // Unset: 0.
   int32_t (*openShop)(SceneObject* object, int32_t mode);
+  // Binds the opened Shop to the pending outline edit (the record of
+  // scene/objeditoutline.h), which the Shop hands to ObjEditOutline when it
+  // closes.  Unset: the record is dropped at once (nothing recorded).
+  void (*bindShop)(SceneObject* object, OutlineEditRecord* record);
 };
 extern ObjEditHooks gObjEditHooks;

@@ -21,6 +21,7 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/objedit.h"
+#include "scene/objeditoutline.h"
 #include "scene/objeditundo.h"
 #include "scene/prefs.h"
 #include "scene/undo.h"
@@ -342,10 +343,15 @@ EngStatus EditChangeObjectType(SceneObject* o, int32_t retype) {
     case kObjExtrude:
     case kObjLathe:
     case kObjSkin: {
-      // The Shop edits the outline and finishes the command; nothing more
-      // happens here.
+      // The outline and the link centres of the key are kept for the
+      // record; the Shop edits the outline and finishes the command
+      // (ObjEditOutline) when it closes.
       int32_t mode = o->type == kObjExtrude ? 1 : o->type == kObjLathe ? 0 : 2;
-      if (gObjEditHooks.openShop) gObjEditHooks.openShop(o, mode);
+      OutlineEditRecord* record = ObjBeginOutlineEdit(o, retype);
+      if (gObjEditHooks.openShop && gObjEditHooks.openShop(o, mode) && gObjEditHooks.bindShop && record)
+        gObjEditHooks.bindShop(o, record);
+      else
+        ObjCancelOutlineEdit(record);
       gRunning = nullptr;
       return 0;
     }

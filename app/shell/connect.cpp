@@ -332,11 +332,6 @@ void DxfMessageBox(ConstStr255Param text) {
   MessageBoxA(TbSceneFrameWindow(), FromPascal(text).c_str(), FromPascal(caption).c_str(), MB_OK);
 }
 
-// --- The Shop ------------------------------------------------------------------------------
-
-// The Shop's frame is not in the program: nothing is opened.
-int32_t OpenShop(SceneObject*, int32_t) { return 0; }
-
 // --- Clocks, memory, messages ---------------------------------------------------------------
 
 uint32_t ShellTickCount() { return (uint32_t)GetTickCount(); }
@@ -479,7 +474,6 @@ void AppConnectEngineHooks() {
   gDxfHooks.chooseFile = DxfChooseFile;
   gDxfHooks.messageBox = DxfMessageBox;
   gDxfHooks.rebuildObjectMenus = MenuRebuildObjectMenus;
-  gObjEditHooks.openShop = OpenShop;
 
   // The view layer.
   gVwHooks.showStopMessage = ShowStopMessage;

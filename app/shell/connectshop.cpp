@@ -18,6 +18,7 @@
 #include "app/shell/shoptools.h"
 #include "app/shell/shopundo.h"
 #include "app/shell/shopwin.h"
+#include "app/shell/shopwindows.h"
 #include "app/shell/vexaapp.h"
 #include "mac/linktable.h"
 #include "scene/artwork.h"
@@ -165,4 +166,5 @@ void AppConnectShopHooks() {
   AppSetStartHooks(&start);
   gPrefsDialogHooks.shopOnPrefsChanged = ShopOnPrefsChanged;
   AppConnectShopOptionsPage();
+  AppConnectShopWindowHooks();
 }

@@ -225,6 +225,12 @@ void ShopOpen(SceneObject* object, int16_t mode) {
     EngRetainOutline(copy);
     gWorking = copy;
     if (!ShopShapesFromOutline(copy)) DropWorking();  // the failed-copy road
+  } else if (!source && object && EngNewOutline(&copy) == kEngOK && copy) {
+    // An object made without an outline (the scene's tools make them so)
+    // gets its first one from the shapes drawn here.
+    EngRetainOutline(copy);
+    gWorking = copy;
+    EmptyWorkingShapes();
   } else {
     EmptyWorkingShapes();
   }

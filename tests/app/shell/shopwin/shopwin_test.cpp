@@ -1,0 +1,492 @@
+// The outline workshop in the started program: the object command on an
+// extruded object opens the workshop frame in the scene frame's place, a
+// rectangle drawn in the 2D view and OK put a new contour into the object
+// with undo kind 10, Cancel changes nothing, and the frame's commands,
+// cursors and Undo entry follow the editor.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/shopdoc.h"
+#include "app/shell/shopdrawtools.h"
+#include "app/shell/shopframe.h"
+#include "app/shell/shopmouse.h"
+#include "app/shell/shopopen.h"
+#include "app/shell/shoppreview.h"
+#include "app/shell/shopshape.h"
+#include "app/shell/shopundo.h"
+#include "app/shell/shopview.h"
+#include "app/shell/shopwin.h"
+#include "app/shell/shopwindows.h"
+#include "engine/contour.h"
+#include "engine/keys.h"
+#include "engine/object.h"
+#include "engine/outline.h"
+#include "engine/tree.h"
+#include "mac/appserv.h"
+#include "mac/shellhooks.h"
+#include "scene/objedit.h"
+#include "scene/objeditoutline.h"
+#include "scene/shoplink.h"
+#include "scene/undo.h"
+#include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/shop2/shopfix.h"
+
+namespace cmdtest {
+namespace {
+
+Contour Line(float x0, float y0, float x1, float y1) {
+  Contour c = {};
+  EngAddContourPoint(&c, x0, y0, kPointCorner);
+  EngAddContourPoint(&c, x1, y1, kPointCorner);
+  return c;
+}
+
+// Contours of a chain that hold points.
+int32_t Contours(const Contour* chain) {
+  int32_t n = 0;
+  for (const Contour* c = chain; c; c = c->next)
+    if (c->pointCount > 0) ++n;
+  return n;
+}
+
+const Contour* Section(SceneObject* o) {
+  Outline outline = (Outline)EngGetAttachment(o, kAttachOutline);
+  return outline ? EngOutlineChain(outline, kChainCross) : nullptr;
+}
+
+class ShopWindowTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    EngSetCurrentTime(0.0f);
+  }
+  void TearDown() override {
+    HeadlessSetPollHook(nullptr, nullptr);
+    if (ShopFlyoutState.frame) Shop(kShopCmdCancel);
+    CommandTest::TearDown();
+  }
+
+  // An extruded object named `name` in the scene, keyed now: every profile
+  // a line and a triangle as its section, so that the shapes are never
+  // degenerate.
+  SceneObject* Extruded(const char* name, bool profiles = true) {
+    SceneObject* o = EngNewObject(kObjExtrude);
+    Contour p[4] = {Line(0, 0, 0.2f, 1), Line(0, 0, -0.2f, 1), Line(0, 0, 0.2f, 1), Line(0, 0, -0.2f, 1)};
+    Contour none = {};
+    Contour tri = {};
+    EngAddContourPoint(&tri, -1, -1, kPointCorner);
+    EngAddContourPoint(&tri, 1, -1, kPointCorner);
+    EngAddContourPoint(&tri, 0, 1, kPointCorner);
+    if (profiles)
+      EngNewObjectOutline(o, &p[0], &p[1], &p[2], &p[3], &tri);
+    else
+      EngNewObjectOutline(o, &none, &none, &none, &none, &tri);
+    // The outline takes the lists.
+    o->name[0] = (unsigned char)std::strlen(name);
+    std::memcpy(o->name + 1, name, o->name[0]);
+    EngAddChild(EngGetSceneRoot(), o);
+    EngSetKeyAtCurrentTime(o, 0xEFF0);
+    return o;
+  }
+
+  void Shop(UINT id) {
+    ASSERT_NE(ShopFlyoutState.frame, nullptr);
+    ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_COMMAND, id, 0);
+    Pump();
+  }
+  StateUI ShopUpdate(UINT id) {
+    StateUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(ShopFlyoutState.frame, TRUE);
+    return ui;
+  }
+
+  // A rectangle dragged in the 2D view from (x0, y0) to (x1, y1) (client
+  // coordinates) with the rectangle tool.
+  void DrawRectangle(int x0, int y0, int x1, int y1) {
+    Shop(kShopToolRectangle);
+    HWND view = ShopCurrentView()->GetSafeHwnd();
+    POINT a{x0, y0}, b{x1, y1};
+    ::ClientToScreen(view, &a);
+    ::ClientToScreen(view, &b);
+    shoptest::Script({{(int)a.x, (int)a.y, true}, {(int)b.x, (int)b.y, true}, {(int)b.x, (int)b.y, false}});
+    ::SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    HeadlessSetPollHook(nullptr, nullptr);
+    // The drag's own input was read by the tool's loop; nothing of it is
+    // dispatched again.
+    HeadlessClearInput();
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    Pump();
+  }
+};
+
+TEST_F(ShopWindowTest, TheObjectCommandOpensTheWorkshopInTheSceneFramesPlace) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_NE(gObjEditHooks.openShop, nullptr);
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  CShopFrame* frame = ShopFlyoutState.frame;
+  ASSERT_NE(frame, nullptr);
+  CShopDoc* doc = ShopCurrentDocument();
+  ASSERT_NE(doc, nullptr);
+  const std::string scene = (LPCSTR)AppMainFrame->GetActiveDocument()->GetTitle();
+  EXPECT_EQ(std::string((LPCSTR)doc->GetTitle()), "[Logo] - " + scene);
+  char caption[256] = "";
+  ::GetWindowTextA(frame->GetSafeHwnd(), caption, sizeof caption);
+  EXPECT_EQ(std::string(caption).rfind("[Logo] - " + scene + " - ", 0), 0u) << caption;
+  EXPECT_TRUE(::IsWindowVisible(frame->GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindowVisible(FrameWindow()));
+  EXPECT_FALSE(::IsWindowEnabled(FrameWindow()));
+  EXPECT_TRUE(TbTestModeFlags(MODE_SHOP_OPEN));
+  EXPECT_EQ(AppToolWindowFrame, frame);
+  EXPECT_EQ(TbShopFrameWindow(), frame->GetSafeHwnd());
+  EXPECT_EQ(ShopActive(), 1);
+  // Both panes stand, the 2D view hosts the current editing window.
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  ASSERT_NE(ShopCurrent3DView(), nullptr);
+  EXPECT_EQ(ShopCurrentView()->GetMacPort(), ShopGetCurrentPort());
+  EXPECT_EQ(ShopGetWindowPort(kShopWinSection)->window, ShopCurrentView()->GetSafeHwnd());
+  EXPECT_EQ(ShopGetWindowPort(kShopWinPreview)->window, ShopCurrent3DView()->GetSafeHwnd());
+  EXPECT_EQ(ShopGetToolId(), kShopToolArrow);
+  EXPECT_EQ(ShopGetPreviewTool(), kShopPreviewTurnX);
+  EXPECT_EQ(ShopGetSectionShape()->count, 3 + 0);
+
+  // Cancel: the scene frame comes back and nothing is recorded.
+  const Outline before = (Outline)EngGetAttachment(o, kAttachOutline);
+  const int32_t undos = UndoCount();
+  Shop(kShopCmdCancel);
+  EXPECT_EQ(ShopFlyoutState.frame, nullptr);
+  EXPECT_EQ(ShopCurrentDocument(), nullptr);
+  EXPECT_EQ(ShopCurrentView(), nullptr);
+  EXPECT_EQ(ShopCurrent3DView(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(FrameWindow()));
+  EXPECT_TRUE(::IsWindowEnabled(FrameWindow()));
+  EXPECT_FALSE(TbTestModeFlags(MODE_SHOP_OPEN));
+  EXPECT_EQ(AppToolWindowFrame, AppMainFrame);
+  EXPECT_EQ((Outline)EngGetAttachment(o, kAttachOutline), before);
+  EXPECT_EQ(UndoCount(), undos);
+  EXPECT_EQ(ShopGetWindowPort(kShopWinSection)->window, nullptr);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(ShopWindowTest, ARectangleAndOkAddAContourWithOneUndo) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(Contours(Section(o)), 1);
+  EditChangeObjectType(o, 0);
+  Pump();
+  ASSERT_NE(ShopFlyoutState.frame, nullptr);
+  DrawRectangle(60, 60, 140, 120);
+  ShopShape* section = ShopGetSectionShape();
+  ASSERT_EQ(section->count, 3 + 5);
+  Shop(kShopCmdOk);
+  ASSERT_EQ(ShopFlyoutState.frame, nullptr) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(::IsWindowVisible(FrameWindow()));
+  EXPECT_FALSE(TbTestModeFlags(MODE_SHOP_OPEN));
+  // The section list holds one more contour: the rectangle's five corners.
+  const Contour* chain = Section(o);
+  ASSERT_EQ(Contours(chain), 2);
+  int32_t fives = 0;
+  for (const Contour* c = chain; c; c = c->next) {
+    if (c->pointCount != 5) continue;
+    ++fives;
+    const ContourPoint* p = c->first;
+    for (int32_t i = 0; i < c->pointCount; ++i, p = p->next) EXPECT_EQ(p->kind, kPointCorner);
+  }
+  EXPECT_EQ(fives, 1);
+  // One key at the current time holds the new outline; undo kind 10.
+  AnimKey key = EngFindKeyAtTime(o->keys, 0.0f);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ((*key)->typeData.outline, (Outline)EngGetAttachment(o, kAttachOutline));
+  EXPECT_EQ(UndoLastKind(), kUndoObjectType);
+  EXPECT_TRUE(DocIsModified(DocGetCurrent()));
+
+  // Undo gives the object and its key the former outline; Redo the new one.
+  Command(kUndoMenuUndo);
+  EXPECT_EQ(Contours(Section(o)), 1);
+  EXPECT_EQ((*EngFindKeyAtTime(o->keys, 0.0f))->typeData.outline, (Outline)EngGetAttachment(o, kAttachOutline));
+  Command(kUndoMenuRedo);
+  EXPECT_EQ(Contours(Section(o)), 2);
+}
+
+TEST_F(ShopWindowTest, OkWithTheCheckBoxRetypesEveryKeyAndEmptiesTheUndoLists) {
+  SceneObject* o = Extruded("Logo");
+  EngSetCurrentTime(1.0f);
+  EngSetKeyAtCurrentTime(o, 0xEFF0);
+  EngSetCurrentTime(0.0f);
+  UndoPush(nullptr, nullptr, nullptr, nullptr, 12);
+  EditChangeObjectType(o, 0);
+  Pump();
+  DrawRectangle(60, 60, 140, 120);
+  Shop(kShopCmdAllKeys);
+  EXPECT_EQ(ShopFlyoutState.frame->CloseMode(), 0);
+  Shop(kShopCmdOk);
+  ASSERT_EQ(ShopFlyoutState.frame, nullptr);
+  const Outline now = (Outline)EngGetAttachment(o, kAttachOutline);
+  for (AnimKey k = o->keys; k; k = (*k)->next) EXPECT_EQ((*k)->typeData.outline, now);
+  EXPECT_EQ(UndoCanUndo(), 0);
+  EXPECT_EQ(UndoCanRedo(), 0);
+}
+
+TEST_F(ShopWindowTest, OkWithDegenerateShapesAsksAndStaysCancelNeverAsks) {
+  SceneObject* o = Extruded("Flat", false);
+  EditChangeObjectType(o, 0);
+  Pump();
+  // The section emptied: no object can be made of it.
+  ShopShapeFreeNodes(ShopGetSectionShape());
+  ASSERT_TRUE(ShopShapesDegenerate());
+  Shop(kShopCmdOk);
+  ASSERT_NE(ShopFlyoutState.frame, nullptr);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], Text(kShopAlertDegenerate));
+  EXPECT_EQ(ShopActive(), 1);  // the editor stays open
+  HeadlessClearMessageBoxes();
+  // The close box passes Cancel: no question.
+  ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(ShopFlyoutState.frame, nullptr);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(::IsWindowVisible(FrameWindow()));
+}
+
+TEST_F(ShopWindowTest, ToolsSetTheThreeDToolAndTheCursors) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  CShopDoc* doc = ShopCurrentDocument();
+  ASSERT_NE(doc, nullptr);
+  Shop(kShopToolZoomIn);
+  EXPECT_EQ(ShopGetPreviewTool(), kShopPreviewLensTool);
+  EXPECT_EQ(ShopCurrentView()->GetCursorKind(), 157);
+  EXPECT_EQ(ShopCurrent3DView()->GetCursorKind(), 157);
+  Shop(kShopCmdArrow);
+  EXPECT_EQ(ShopGetPreviewTool(), kShopPreviewTurnX);
+  EXPECT_EQ(ShopCurrentView()->GetCursorKind(), 1);
+  // 32866 is checked, and so is its flyout.
+  Shop(kShopCmdTurnY);
+  EXPECT_EQ(ShopGetPreviewTool(), kShopPreviewTurnY);
+  EXPECT_EQ(ShopUpdate(kShopCmdTurnY).checked, 1);
+  EXPECT_EQ(ShopUpdate(kShopCmdTurnX).checked, 0);
+  EXPECT_EQ(ShopUpdate(kShopCmdFlyout3D).checked, 1);
+  EXPECT_EQ(ShopFlyoutState.last3D, (UINT)kShopCmdTurnY);
+  Shop(kShopCmdArrow);
+  EXPECT_EQ(ShopGetPreviewTool(), kShopPreviewTurnY);
+  // 1006 twice comes back to the arrow.
+  doc->OnCmdMsg(kShopToolDeletePoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(ShopGetToolId(), kShopToolDeletePoints);
+  EXPECT_EQ(ShopCurrentView()->GetCursorKind(), 160);
+  doc->OnCmdMsg(kShopToolDeletePoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(ShopGetToolId(), kShopToolArrow);
+  // 1005 turns the point-adding mode on and off.
+  doc->OnCmdMsg(kShopCmdAddPoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(ShopGetPointAdding());
+  EXPECT_EQ(ShopCurrentView()->GetCursorKind(), 210);
+  doc->OnCmdMsg(kShopCmdAddPoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_FALSE(ShopGetPointAdding());
+}
+
+TEST(ShopCursors, TheToolTables) {
+  struct Case {
+    int32_t tool;
+    bool option;
+    int32_t cursor;
+  } const cases[] = {
+      {kShopToolDeletePoints, false, 160}, {kShopToolArrow, true, 210}, {kShopToolArrow, false, 1},
+      {kShopToolLine, false, 4},           {kShopToolPolyline, false, 4}, {kShopToolClosedPolyline, false, 4},
+      {kShopToolRectangle, false, 4},      {kShopToolEllipse, false, 4},  {kShopToolFreehand, false, 159},
+      {kShopToolZoomIn, false, 157},       {kShopToolZoomOut, false, 158}, {kShopToolHand, false, 163},
+      {12345, false, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShopToolCursor(c.tool, c.option), c.cursor) << c.tool;
+  EXPECT_EQ(Shop3DCursor(kShopPreviewLensTool, kShopToolZoomOut), 158);
+  EXPECT_EQ(Shop3DCursor(kShopPreviewLensTool, kShopToolZoomIn), 157);
+  EXPECT_EQ(Shop3DCursor(kShopPreviewLensTool, kShopToolArrow), 157);
+  EXPECT_EQ(Shop3DCursor(kShopPreviewTurnX, kShopToolZoomOut), 1);
+}
+
+TEST_F(ShopWindowTest, FileCommandsAreOffAndTheUndoEntryFollowsTheStack) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  for (UINT id : {57600u, 57601u, 57603u, 57604u, 57665u, 57616u, 57617u, 57618u, 57619u, 32823u, 57858u})
+    EXPECT_EQ(ShopUpdate(id).enabled, 0) << id;
+  StateUI undo = ShopUpdate(kUndoMenuUndo);
+  EXPECT_EQ(undo.enabled, 0);
+  EXPECT_EQ(undo.text, Text(10069) + Text(294));
+  StateUI redo = ShopUpdate(kUndoMenuRedo);
+  EXPECT_EQ(redo.enabled, 0);
+  EXPECT_EQ(redo.text, Text(10070) + Text(293));
+  DrawRectangle(60, 60, 140, 120);
+  undo = ShopUpdate(kUndoMenuUndo);
+  EXPECT_EQ(undo.enabled, 1);
+  const std::string label = Text(10082);  // the rectangle's
+  ASSERT_FALSE(label.empty());
+  const std::string entry = TbGetWordOrder() ? label + " " + Text(10067) : Text(10067) + " " + label;
+  EXPECT_EQ(undo.text, entry + Text(294));
+  // Undo in the workshop takes the rectangle away again.
+  Shop(kUndoMenuUndo);
+  EXPECT_EQ(ShopGetSectionShape()->count, 3);
+}
+
+TEST_F(ShopWindowTest, PanesSplitTheClientAreaAndTheLensCommandsStepByOneFifteen) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  CShopSplitter* splitter = ShopFlyoutState.frame->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  RECT client{};
+  ::GetClientRect(ShopFlyoutState.frame->GetSafeHwnd(), &client);
+  // The client width at the splitter's creation, halved (the right pane
+  // takes the odd pixel).
+  const int w = splitter->GetColumnIdeal(0) + splitter->GetColumnIdeal(1);
+  EXPECT_GT(w, 0);
+  EXPECT_EQ(splitter->GetColumnIdeal(0), w / 2);
+  (void)client;
+  // The lens commands need the preview pane.
+  if (!ShopGetPreviewShown()) Shop(kShopCmdPreviewPane);
+  ASSERT_TRUE(splitter->SecondShown());
+  ASSERT_FALSE(ShopShapesDegenerate());
+  const float lens = ShopPreviewDisplay()->lens;
+  Shop(kShopCmdLensUp);
+  EXPECT_NEAR(ShopPreviewDisplay()->lens, lens * 1.15f, 1e-3f);
+  Shop(kShopCmdLensDown);
+  EXPECT_NEAR(ShopPreviewDisplay()->lens, lens, 1e-3f);
+  // Hiding the preview pane, then closing: both views go.
+  EXPECT_EQ(ShopUpdate(kShopCmdPreviewPane).checked, 1);
+  Shop(kShopCmdPreviewPane);
+  EXPECT_FALSE(splitter->SecondShown());
+  EXPECT_FALSE(ShopGetPreviewShown());
+  Shop(kShopCmdCancel);
+  EXPECT_EQ(ShopCurrentView(), nullptr);
+  EXPECT_EQ(ShopCurrent3DView(), nullptr);
+}
+
+TEST_F(ShopWindowTest, ADroppedPathTooLongForItsBufferIsRefused) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  const std::string longPath = "/" + std::string(300, 'a') + ".ai";
+  EXPECT_NE(ShopCurrentView()->ImportDroppedFile(longPath.c_str()), 0);
+  EXPECT_EQ(ShopGetSectionShape()->count, 3);
+  EXPECT_EQ(ShopImportFileName, nullptr);
+}
+
+TEST_F(ShopWindowTest, KeyLinksComeOffTheKeyAndGoBackOnIt) {
+  SceneObject* o = Extruded("Logo");
+  AnimKey key = EngFindKeyAtTime(o->keys, 0.0f);
+  ASSERT_NE(key, nullptr);
+  SceneDoc doc = DocGetCurrent();
+  ShopLinkData a{7, {1.5f, -2.0f}, nullptr}, b{9, {3.0f, 4.0f}, nullptr};
+  int32_t slot = 0;
+  ASSERT_EQ(LinkAdd(doc, o, key, &a, &slot), 0);
+  ASSERT_EQ(LinkAdd(doc, o, key, &b, &slot), 0);
+  ASSERT_EQ((*key)->typeData.linkCount, 2);
+  KeyLinkSave saved;
+  EXPECT_EQ(KeyGetLinks(doc, o, key, &saved), 2);
+  EXPECT_EQ((*key)->typeData.linkCount, 0);
+  ASSERT_EQ(saved.links.size(), 2u);
+  EXPECT_EQ(KeyRestoreLinks(doc, o, key, &saved), 2);
+  EXPECT_EQ((*key)->typeData.linkCount, 2);
+  bool sawA = false, sawB = false;
+  for (int32_t s = 0; s < 8; ++s)
+    if (ShopLink* link = LinkAt(doc, s)) {
+      sawA = sawA || (link->third == 7 && link->centre[0] == 1.5f && link->centre[1] == -2.0f);
+      sawB = sawB || (link->third == 9 && link->centre[0] == 3.0f && link->centre[1] == 4.0f);
+    }
+  EXPECT_TRUE(sawA && sawB);
+  // The object command keeps them across the workshop.
+  EditChangeObjectType(o, 0);
+  Pump();
+  EXPECT_EQ((*key)->typeData.linkCount, 0);
+  Shop(kShopCmdCancel);
+  EXPECT_EQ((*EngFindKeyAtTime(o->keys, 0.0f))->typeData.linkCount, 2);
+}
+
+}  // namespace
+}  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+TEST_F(ShopWindowTest, TheToolboxStaysOnEscAndTheThreeDViewGivesTheFocusAway) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  // The first document registered the two formats.
+  EXPECT_EQ(ShopFirstDocument, 0);
+  EXPECT_NE(SHOP_CF_NATIVE, 0u);
+  EXPECT_NE(SHOP_CF_ARTWORK, 0u);
+  EXPECT_NE(SHOP_CF_NATIVE, SHOP_CF_ARTWORK);
+  EXPECT_TRUE(ShopIsPrivateFormat(SHOP_CF_ARTWORK));
+  EXPECT_FALSE(ShopIsNativeFormat(SHOP_CF_ARTWORK));
+  // The delete-points tool shows the toolbox; Esc (IDCANCEL) leaves it.
+  CShopToolbox* box = ShopFlyoutState.frame->Toolbox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(box->GetSafeHwnd()));
+  ShopCurrentDocument()->OnCmdMsg(kShopToolDeletePoints, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(box->GetSafeHwnd()));
+  ::SendMessageA(box->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+  Pump();
+  EXPECT_TRUE(::IsWindow(box->GetSafeHwnd()));
+  EXPECT_TRUE(::IsWindowVisible(box->GetSafeHwnd()));
+  // The arrow tool out of point mode hides it again.
+  Shop(kShopCmdArrow);
+  EXPECT_FALSE(::IsWindowVisible(box->GetSafeHwnd()));
+  // The focus given to the 3D view goes on to the 2D view.
+  if (!ShopGetPreviewShown()) Shop(kShopCmdPreviewPane);
+  ::SetFocus(ShopCurrent3DView()->GetSafeHwnd());
+  Pump();
+  EXPECT_EQ(::GetFocus(), ShopCurrentView()->GetSafeHwnd());
+  EXPECT_EQ(ShopFlyoutState.frame->GetActiveView(), ShopCurrentView());
+  // The close box gives the tool windows back to the main frame.
+  ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(AppToolWindowFrame, AppMainFrame);
+  EXPECT_EQ(ShopFlyoutState.frame, nullptr);
+}
+
+}  // namespace
+}  // namespace cmdtest
+
+#include "app/edit/vwmouse.h"
+
+namespace cmdtest {
+namespace {
+
+// An extruded object made by the scene's tool has no outline: the workshop
+// opens on empty shapes, and a rectangle drawn in the section is enough
+// for OK in extrusion mode (the profiles it does not show are not asked).
+TEST_F(ShopWindowTest, AToolMadeExtrusionTakesItsFirstSectionWithOk) {
+  SceneObject* o = ObjCreateAtPoint(kObjExtrude, 0, 0);
+  ASSERT_NE(o, nullptr);
+  EngAddChild(EngGetSceneRoot(), o);
+  EngSetKeyAtCurrentTime(o, 0xEFF0);
+  EditChangeObjectType(o, 0);
+  Pump();
+  ASSERT_NE(ShopFlyoutState.frame, nullptr);
+  EXPECT_EQ(ShopGetSectionShape()->count, 0);
+  EXPECT_TRUE(ShopShapesDegenerate());
+  DrawRectangle(60, 60, 140, 120);
+  ASSERT_EQ(ShopGetSectionShape()->count, 5);
+  Shop(kShopCmdOk);
+  ASSERT_EQ(ShopFlyoutState.frame, nullptr) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+  const Contour* chain = Section(o);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(Contours(chain), 1);
+  EXPECT_EQ(chain->pointCount, 5);
+  EXPECT_EQ(UndoLastKind(), kUndoObjectType);
+  // Undo takes the first outline away again, Redo brings it back.
+  Command(kUndoMenuUndo);
+  EXPECT_EQ(EngGetAttachment(o, kAttachOutline), nullptr);
+  EXPECT_EQ((*EngFindKeyAtTime(o->keys, 0.0f))->typeData.outline, nullptr);
+  Command(kUndoMenuRedo);
+  ASSERT_NE(Section(o), nullptr);
+  EXPECT_EQ(Section(o)->pointCount, 5);
+}
+
+}  // namespace
+}  // namespace cmdtest
