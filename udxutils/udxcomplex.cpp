@@ -45,12 +45,7 @@ int32_t UdxComplexObjectFilter::FillGrey(int32_t count, const POINT* points, con
 
 int32_t UdxComplexObjectFilter::FillPath(int32_t count, const POINT* points, const BYTE* types,
                                          const FillRecord* fill, const RECT* bounds) {
-  UdxClipRegion clip;
-  UdxClipRegionInit(&clip);
-  clip.kind = UDX_CLIP_PATH;
-  clip.count = count;
-  clip.points = const_cast<POINT*>(points);
-  clip.types = const_cast<BYTE*>(types);
+  UdxClipRegion clip = UdxPathRegion(count, points, types);
   RECT b{};
   if (bounds)
     b = *bounds;

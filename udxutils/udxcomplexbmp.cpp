@@ -193,10 +193,8 @@ int32_t UdxComplexObjectFilter::DrawBitmap(const UdxStyle* style, ImageObject* i
   if (visible) {
     POINT frame[5];
     BYTE types[5];
-    UdxRectToPath(visible->left, visible->top, visible->right, visible->bottom, frame, types);
-    if (transform) XfTransformPoints(frame, transform, 5);
     RECT bounds;
-    UdxPointsBounds(frame, 5, &bounds);
+    UdxRectToFramePath(visible, transform, frame, types, &bounds);
     UdxStyle frameStyle = *style;
     frameStyle.outline = nullptr;
     int32_t r = DrawPath(&frameStyle, 5, frame, types, &bounds, nullptr);

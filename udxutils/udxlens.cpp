@@ -11,9 +11,11 @@
 
 namespace {
 
-// The most items one resolution of overlaps adds, so that many lenses
-// stacked on one spot cannot multiply without end.
+// What one resolution of overlaps may do at the most: items added, and
+// nodes of the regions seen through other lenses (each one a path clip),
+// so that many lenses stacked on one spot cannot multiply without end.
 constexpr size_t kMaxOverlapItems = 4096;
+constexpr int64_t kMaxOverlapNodes = 400000;
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
@@ -291,12 +293,7 @@ UdxPathItem* UdxPathItem::SeenThrough(const UdxPathItem* other) const {
   std::vector<BYTE> t(other->region.types, other->region.types + other->region.count);
   if (distortion || transform) effects.TransformPoints(&p, &t);
   if (p.empty()) return nullptr;
-  UdxClipRegion moved;
-  UdxClipRegionInit(&moved);
-  moved.kind = UDX_CLIP_PATH;
-  moved.count = static_cast<int32_t>(p.size());
-  moved.points = p.data();
-  moved.types = t.data();
+  UdxClipRegion moved = UdxPathRegion(static_cast<int32_t>(p.size()), p.data(), t.data());
   auto* item = new (std::nothrow) UdxPathItem();
   if (!item) return nullptr;
   if (!UdxClipRegionCopy(&moved, &item->region, 0) || !UdxClipRegionIntersect(&item->region, &region) ||
@@ -346,16 +343,25 @@ UdxPathList* UdxPathList::Copy(const UdxPathList* list) {
   return copy;
 }
 
+bool UdxOverlapBudget::Take(const UdxPathItem* through, const UdxPathItem* seen) {
+  // A lens never shows itself again: an item of the same lens (a lens
+  // recorded twice under one identifier) or a part that came from it.
+  if (through->key == seen->key || through->key == seen->sourceKey) return false;
+  if (items == 0 || nodes <= 0) return false;
+  nodes -= std::max(seen->region.count, 1);
+  return true;
+}
+
 std::vector<UdxPathItem*> UdxPathList::OverlapChains(const std::vector<UdxPathItem*>& set, int32_t depth,
-                                                     size_t* budget) {
+                                                     UdxOverlapBudget* budget) {
   std::vector<UdxPathItem*> found;
   for (UdxPathItem* q : items_) {
     for (UdxPathItem* r : set) {
-      if (*budget == 0) break;
       if (std::find(q->overlaps.begin(), q->overlaps.end(), r->key) == q->overlaps.end()) continue;
+      if (!budget->Take(q, r)) continue;
       if (UdxPathItem* s = q->SeenThrough(r)) {
         found.push_back(s);
-        --*budget;
+        --budget->items;
       }
     }
   }
@@ -370,17 +376,17 @@ std::vector<UdxPathItem*> UdxPathList::OverlapChains(const std::vector<UdxPathIt
 
 void UdxPathList::ResolveOverlaps() {
   if (Count() < 2) return;
-  size_t budget = kMaxOverlapItems;
+  UdxOverlapBudget budget{kMaxOverlapItems, kMaxOverlapNodes};
   std::vector<UdxPathItem*> collected;
   for (size_t qi = 1; qi < items_.size(); ++qi) {
     UdxPathItem* q = items_[qi];
-    for (size_t ri = 0; ri < qi && budget > 0; ++ri) {
+    for (size_t ri = 0; ri < qi; ++ri) {
       UdxPathItem* r = items_[ri];
-      if (!q->BoundsMeet(r)) continue;
+      if (!q->BoundsMeet(r) || !budget.Take(q, r)) continue;
       UdxPathItem* s = q->SeenThrough(r);
       if (!s) continue;
       collected.push_back(s);
-      --budget;
+      --budget.items;
       q->overlaps.push_back(r->key);
     }
   }

@@ -213,6 +213,17 @@ class UdxPathItem {
   std::vector<int32_t> overlaps;  // keys of earlier lenses this item overlaps
 };
 
+// What is left of one resolution of overlaps: items that may still be
+// added and nodes that may still be seen through other lenses.
+struct UdxOverlapBudget {
+  size_t items;
+  int64_t nodes;
+  // False when the pair is not to be made: the seen item belongs to (or
+  // came from) the lens it would be seen through, or the budget is spent.
+  // Otherwise the seen region's nodes are taken from the budget.
+  bool Take(const UdxPathItem* through, const UdxPathItem* seen);
+};
+
 // An ordered list of path items; the list owns them.
 class UdxPathList {
  public:
@@ -248,7 +259,8 @@ class UdxPathList {
   void Take(int32_t key, std::vector<UdxPathItem*>* out);
 
  private:
-  std::vector<UdxPathItem*> OverlapChains(const std::vector<UdxPathItem*>& set, int32_t depth, size_t* budget);
+  std::vector<UdxPathItem*> OverlapChains(const std::vector<UdxPathItem*>& set, int32_t depth,
+                                          UdxOverlapBudget* budget);
 
   std::vector<UdxPathItem*> items_;
 };

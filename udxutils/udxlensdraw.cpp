@@ -14,20 +14,6 @@
 #include "udxutils/udxnodes.h"
 #include "udxutils/udxrecords.h"
 
-namespace {
-
-UdxClipRegion PathRegion(int32_t count, const POINT* points, const BYTE* types) {
-  UdxClipRegion r;
-  UdxClipRegionInit(&r);
-  r.kind = UDX_CLIP_PATH;
-  r.count = count;
-  r.points = const_cast<POINT*>(points);
-  r.types = const_cast<BYTE*>(types);
-  return r;
-}
-
-}  // namespace
-
 // ---- path recorder ----
 
 UdxPathRecorder::UdxPathRecorder(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list)
@@ -68,7 +54,7 @@ int32_t UdxPathRecorder::DrawPath(const UdxStyle* style, int32_t count, const PO
   if (!list_ || !style || count <= 0 || !points || !types) return 0;
   const int32_t container = style->lens && style->contents ? 1 : 0;
   if (style->lens && UdxPathHasClosedFlag(count, types)) {
-    UdxClipRegion region = PathRegion(count, points, types);
+    UdxClipRegion region = UdxPathRegion(count, points, types);
     if (!clips_) {
       list_->AddLensItem(style, &region, style->lens->identifier, bounds, container);
     } else {
@@ -82,7 +68,7 @@ int32_t UdxPathRecorder::DrawPath(const UdxStyle* style, int32_t count, const PO
     }
   }
   if (style->contents) {
-    UdxClipRegion region = PathRegion(count, points, types);
+    UdxClipRegion region = UdxPathRegion(count, points, types);
     UdxClipItem* item = UdxClipItem::Create(UdxClipItem::INTERSECT, &region, 1);
     if (!item) return 0;
     if (clips_)
@@ -240,7 +226,7 @@ int32_t UdxItemClipFilter::DrawInterior(uintptr_t lens) {
 int32_t UdxItemClipFilter::PushClip(int32_t count, const POINT* points, const BYTE* types) {
   if (nesting_++ != 0 || item_->container) return 0;
   if (!points) return remembered_->AddClipRegion(&item_->region, 1, 1);
-  UdxClipRegion span = PathRegion(count, points, types);
+  UdxClipRegion span = UdxPathRegion(count, points, types);
   return remembered_->AddClipRegion(&span, 1, 1);
 }
 

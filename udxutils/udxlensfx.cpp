@@ -218,12 +218,7 @@ int32_t UdxFishEyeFilter::AddClipRegion(const UdxClipRegion* region, int32_t mod
   std::vector<POINT> p;
   std::vector<BYTE> t;
   UdxFishEyePath(&lens_, region->points, region->types, region->count, &p, &t);
-  UdxClipRegion shape;
-  UdxClipRegionInit(&shape);
-  shape.kind = UDX_CLIP_PATH;
-  shape.count = static_cast<int32_t>(p.size());
-  shape.points = p.data();
-  shape.types = t.data();
+  UdxClipRegion shape = UdxPathRegion(static_cast<int32_t>(p.size()), p.data(), t.data());
   // A copy owns its arrays, as every region passed down the chain does.
   UdxClipRegion copy;
   if (!UdxClipRegionCopy(&shape, &copy, 0)) return UDX_E_NO_MEMORY;
@@ -299,13 +294,10 @@ int32_t UdxWireframeFilter::DrawBitmap(const UdxStyle* style, ImageObject* image
                                        const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) {
   if (!active_ || !imageRect)
     return next_->DrawBitmap(style, image, kind, imageRect, transform, crop, render, extra);
-  const RECT* r = crop ? crop : imageRect;
   POINT p[5];
   BYTE t[5];
-  UdxRectToPath(r->left, r->top, r->right, r->bottom, p, t);
-  if (transform) XfTransformPoints(p, transform, 5);
   RECT b;
-  UdxPointsBounds(p, 5, &b);
+  UdxRectToFramePath(crop ? crop : imageRect, transform, p, t, &b);
   return next_->DrawPath(Replace(style), 5, p, t, &b, nullptr);
 }
 int32_t UdxWireframeFilter::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,

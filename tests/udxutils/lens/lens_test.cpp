@@ -144,6 +144,24 @@ TEST(LensRecording, ThreeOverlappingLensesChainThroughEachOther) {
   delete list;
 }
 
+TEST(LensRecording, ALensIsNeverSeenThroughItself) {
+  // Two objects of one lens (one identifier) overlap: neither is seen
+  // through the other, and a third lens sees each of them once.
+  Recording rec;
+  UdxLens same = Lens(UDX_LENS_WIREFRAME, 1), other = Lens(UDX_LENS_WIREFRAME, 2);
+  UdxStyle s1{nullptr, nullptr, &same, 0, 0}, s2{nullptr, nullptr, &other, 0, 0};
+  rec.Draw(&s1, Square(0, 0, 1000));
+  rec.Draw(&s1, Square(500, 0, 1000));
+  rec.Draw(&s2, Square(250, 0, 1000));
+  UdxPathList* list = rec.recorder.DetachList();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::pair<int, int>> keys;
+  for (int i = 0; i < list->Count(); ++i) keys.push_back({list->At(i)->key, list->At(i)->sourceKey});
+  const std::vector<std::pair<int, int>> want = {{1, 1}, {1, 1}, {2, 2}, {2, 1}, {2, 1}};
+  EXPECT_EQ(keys, want);
+  delete list;
+}
+
 TEST(LensRecording, ALensInsideAContainerIsRecordedCutToIt) {
   Recording rec;
   UdxLens lens = Lens(UDX_LENS_WIREFRAME, 4);
