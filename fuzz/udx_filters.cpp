@@ -1,16 +1,22 @@
 // Random clip stacks, lens distortions, fountains, tiles and paths through
 // a chain of the device layer's filters (fish-eye, wireframe, tint,
-// transform, complex-object, clip) onto a back end that accepts everything or refuses clips.
+// transform, complex-object, clip) onto a back end that accepts everything
+// or refuses clips; random lens lists recorded (with containers and
+// overlaps) and drawn through the path-list filter, the back end redrawing
+// below each lens; bit runs of random mask rows.
 // Nothing may crash, hang or write past a buffer, and every answer is one
 // of the layer's result codes.
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "color/clreffect.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxfill.h"
+#include "udxutils/udxcontain.h"
 #include "udxutils/udxfilters.h"
+#include "udxutils/udxlens.h"
 #include "udxutils/udxlensfx.h"
 
 namespace {
@@ -57,6 +63,16 @@ class Sink : public UdxDriver {
     Touch(p, t, count);
     return 0;
   }
+  int32_t DrawFillContents(uintptr_t contents) override {
+    if (onFillContents) onFillContents(contents);
+    return 1;
+  }
+  int32_t DrawContents(uintptr_t contents) override {
+    if (onContents) onContents(contents);
+    return 1;
+  }
+  std::function<void(uintptr_t)> onFillContents;
+  std::function<void(uintptr_t)> onContents;
   // Reads every point, so that the sanitizers see a short array.
   void Touch(const POINT* p, const BYTE* t, int32_t count) {
     for (int32_t i = 0; i < count; ++i) sum += p[i].x + p[i].y + (t ? t[i] : 0);
@@ -74,6 +90,90 @@ void Path(Input& in, std::vector<POINT>* p, std::vector<BYTE>* t) {
     t->push_back(i == 0 ? 0x08 : kinds[in.Byte() % 7]);
   }
   t->back() |= 0x08;
+}
+
+UdxLens RandomLens(Input& in) {
+  UdxLens lens{};
+  lens.kind = in.Byte() % 6;
+  lens.identifier = in.Byte() % 6;
+  lens.effectKind = in.Byte() % 11;
+  lens.strength = static_cast<int16_t>(in.Coord());
+  lens.factor = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
+  lens.rate = static_cast<int16_t>(static_cast<int8_t>(in.Byte()) * 3);
+  lens.wireframe.outlineMode = in.Byte() % 3;
+  lens.wireframe.fillMode = in.Byte() % 3;
+  lens.viewpoint = in.Byte() & 1;
+  lens.viewX = in.Coord();
+  lens.viewY = in.Coord();
+  return lens;
+}
+
+// Records a few lens objects (some of them containers holding another)
+// in front of the chain, then draws them in a random order through the
+// path-list filter; the back end redraws a path below each lens.
+void LensRound(Input& in, UdxDevice* head, Sink* sink, const UdxStyle* plain) {
+  struct Object {
+    UdxLens lens;
+    std::vector<POINT> p;
+    std::vector<BYTE> t;
+    UdxContentsRecord contents;
+    UdxStyle style;
+  };
+  std::vector<Object> objects(1 + in.Byte() % 5);
+  for (Object& o : objects) {
+    o.lens = RandomLens(in);
+    Path(in, &o.p, &o.t);
+    if (in.Byte() & 1) o.t.back() &= static_cast<BYTE>(~0x08);
+    o.contents = UdxContentsRecord{static_cast<uintptr_t>(in.Byte()), 0, 0};
+    o.style = UdxStyle{plain->fill, plain->outline, (in.Byte() & 3) ? &o.lens : nullptr, 0,
+                       (in.Byte() & 3) == 0 ? reinterpret_cast<uintptr_t>(&o.contents) : 0};
+  }
+  auto* recorder = new UdxPathRecorder(nullptr, head, nullptr);
+  int nested = 0;
+  sink->onContents = [&](uintptr_t) {
+    if (nested++ < 2 && objects.size() > 1) {
+      const Object& o = objects[1 + in.Byte() % (objects.size() - 1)];
+      recorder->DrawPath(&o.style, static_cast<int32_t>(o.p.size()), o.p.data(), o.t.data(), nullptr, nullptr);
+    }
+    --nested;
+  };
+  for (const Object& o : objects)
+    Check(recorder->DrawPath(&o.style, static_cast<int32_t>(o.p.size()), o.p.data(), o.t.data(), nullptr,
+                             nullptr) == 0);
+  sink->onContents = nullptr;
+  UdxPathList* list = recorder->DetachList();
+  recorder->SetNext(nullptr);
+  delete recorder;
+  if (!list) return;
+  if (in.Byte() & 1) {
+    UdxPathList* copy = UdxPathList::Copy(list);
+    delete list;
+    list = copy;
+    if (!list) return;
+  }
+  auto* filter = new UdxPathListFilter(nullptr, head, list);
+  int depth = 0;
+  sink->onFillContents = [&](uintptr_t) {
+    if (depth++ < 2) {
+      const Object& o = objects[in.Byte() % objects.size()];
+      Check(Code(filter->DrawPath(&o.style, static_cast<int32_t>(o.p.size()), o.p.data(), o.t.data(), nullptr,
+                                  nullptr)));
+      std::vector<POINT> p;
+      std::vector<BYTE> t;
+      Path(in, &p, &t);
+      Check(Code(filter->DrawPath(plain, static_cast<int32_t>(p.size()), p.data(), t.data(), nullptr, nullptr)));
+    }
+    --depth;
+  };
+  for (int n = in.Byte() % 6; n >= 0; --n) {
+    Object& o = objects[in.Byte() % objects.size()];
+    RECT extent;
+    Check(Code(filter->DrawPath(&o.style, static_cast<int32_t>(o.p.size()), o.p.data(), o.t.data(), nullptr,
+                                &extent)));
+  }
+  sink->onFillContents = nullptr;
+  filter->SetNext(nullptr);
+  delete filter;
 }
 
 }  // namespace
@@ -108,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UdxStyle style{&fill, (in.Byte() & 1) ? &outline : nullptr, nullptr, 0, 0};
   int depth = 0;
   while (in.n > 0) {
-    switch (in.Byte() % 8) {
+    switch (in.Byte() % 10) {
       case 0: case 1: {
         std::vector<POINT> p;
         std::vector<BYTE> t;
@@ -180,6 +280,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           while (UdxTileIteratorNext(it, &r) && ++guard < 100000) {
           }
           UdxTileIteratorFree(it);
+        }
+        break;
+      }
+      case 8:
+        LensRound(in, head, &sink, &style);
+        break;
+      case 9: {
+        uint8_t row[16];
+        for (uint8_t& b : row) b = in.Byte();
+        int32_t start = 0, length = 0, at = in.Byte() % 140;
+        const int32_t limit = in.Byte() % 140;
+        while (UdxFindBitRun(0, sizeof row, row, limit, at, &start, &length)) {
+          Check(start >= at && length >= 1 && start + length <= limit && start + length <= 128);
+          at = start + length;
         }
         break;
       }

@@ -105,6 +105,16 @@ void UdxClipRegionInit(UdxClipRegion* region) {
   if (region) std::memset(region, 0, sizeof *region);
 }
 
+UdxClipRegion UdxPathRegion(int32_t count, const POINT* points, const BYTE* types) {
+  UdxClipRegion r;
+  UdxClipRegionInit(&r);
+  r.kind = UDX_CLIP_PATH;
+  r.count = count;
+  r.points = const_cast<POINT*>(points);
+  r.types = const_cast<BYTE*>(types);
+  return r;
+}
+
 bool UdxClipRegionIsEmpty(const UdxClipRegion* region) {
   if (!region) return false;
   switch (region->kind) {

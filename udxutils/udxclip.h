@@ -18,6 +18,9 @@ struct XfMatrix;
 
 // A record of kind 0.
 void UdxClipRegionInit(UdxClipRegion* region);
+// A path region over the caller's arrays (no blocks: a device that keeps
+// it copies it).
+UdxClipRegion UdxPathRegion(int32_t count, const POINT* points, const BYTE* types);
 // Copies the record; a path gets new blocks for max(count, capacity) nodes.
 // 1; 0 when a block cannot be had, with the destination of kind 0.
 int32_t UdxClipRegionCopy(const UdxClipRegion* source, UdxClipRegion* destination, int32_t capacity);

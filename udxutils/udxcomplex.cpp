@@ -45,12 +45,7 @@ int32_t UdxComplexObjectFilter::FillGrey(int32_t count, const POINT* points, con
 
 int32_t UdxComplexObjectFilter::FillPath(int32_t count, const POINT* points, const BYTE* types,
                                          const FillRecord* fill, const RECT* bounds) {
-  UdxClipRegion clip;
-  UdxClipRegionInit(&clip);
-  clip.kind = UDX_CLIP_PATH;
-  clip.count = count;
-  clip.points = const_cast<POINT*>(points);
-  clip.types = const_cast<BYTE*>(types);
+  UdxClipRegion clip = UdxPathRegion(count, points, types);
   RECT b{};
   if (bounds)
     b = *bounds;
@@ -155,12 +150,7 @@ int32_t UdxComplexObjectFilter::DrawEllipse(const UdxStyle* style, int32_t cx, i
 
 // ---- text ----
 
-UdxComplexObjectFilter::~UdxComplexObjectFilter() { ReleaseFont(); }
-
-void UdxComplexObjectFilter::ReleaseFont() {
-  if (font_) FmReleaseFont(font_);
-  font_ = 0;
-}
+UdxComplexObjectFilter::~UdxComplexObjectFilter() = default;
 
 bool UdxComplexObjectFilter::NeedsTextEmulation(const FillRecord* fill, const OutlineRecord* outline,
                                                 const XfMatrix* transform, const UdxLens* lens) {
@@ -199,16 +189,10 @@ bool UdxComplexObjectFilter::NeedsTextEmulation(const FillRecord* fill, const Ou
 }
 
 int32_t UdxComplexObjectFilter::BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
-  textStyle_ = style ? *style : UdxStyle{};
-  if (transform)
-    textTransform_ = *transform;
-  else
-    XfSetIdentity(&textTransform_);
-  textBounds_ = bounds ? *bounds : RECT{};
-  tiny_ = 0;
+  text_.BeginGroup(style, transform, bounds);
   forwarded_ = 0;
-  native_ = NeedsTextEmulation(textStyle_.fill, textStyle_.outline, transform ? transform : &textTransform_,
-                               textStyle_.lens)
+  native_ = NeedsTextEmulation(text_.Style().fill, text_.Style().outline, transform ? transform : &text_.Transform(),
+                               text_.Style().lens)
                 ? 0
                 : 1;
   if (native_) {
@@ -220,18 +204,11 @@ int32_t UdxComplexObjectFilter::BeginTextGroup(const UdxStyle* style, const XfMa
 
 int32_t UdxComplexObjectFilter::SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
                                              int32_t angle) {
-  settings_.face = face;
-  settings_.styleWord = styleWord;
-  settings_.size = size;
-  settings_.angle = angle;
-  tiny_ = 0;
+  text_.SetSettings(face, styleWord, size, angle);
   const OutlineRecord* outline = style ? style->outline : nullptr;
-  if (native_ && NeedsTextEmulation(textStyle_.fill, outline, &textTransform_, nullptr)) native_ = 0;
+  if (native_ && NeedsTextEmulation(text_.Style().fill, outline, &text_.Transform(), nullptr)) native_ = 0;
   if (native_) return next_->SetCharStyle(style, face, styleWord, size, angle);
-  tiny_ = UdxIsSmallText(next_, &settings_, &textTransform_, 10);
-  ReleaseFont();
-  font_ = FmSelectFace(nullptr, face, styleWord, size, &textTransform_, angle, FALSE);
-  settings_.font = font_;
+  text_.SelectFont(next_);
   return 0;
 }
 
@@ -241,21 +218,15 @@ int32_t UdxComplexObjectFilter::DrawChar(uint32_t code, const POINT* position) {
 }
 
 int32_t UdxComplexObjectFilter::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
-  if (!textStyle_.fill && !textStyle_.outline) return 0;
-  UdxTextStyle ts{settings_.face, settings_.size, settings_.styleWord};
+  if (!text_.Style().fill && !text_.Style().outline) return 0;
   if (native_) {
     if (next_->QueryCapability(UDX_CAP_GLYPH_RUNS, nullptr)) return next_->DrawChars(count, codes, positions);
-    return UdxDrawCharsCased(next_, &ts, codes, count, positions, settings_.angle, &textStyle_) ? 0 : UDX_E_FAILED;
+    UdxTextStyle ts = text_.CaseStyle();
+    return UdxDrawCharsCased(next_, &ts, codes, count, positions, text_.Settings().angle, &text_.Style())
+               ? 0
+               : UDX_E_FAILED;
   }
-  if (tiny_) {
-    UdxGreekText(next_, font_, &ts, codes, count, positions, &textTransform_, &textStyle_);
-    return 0;
-  }
-  UdxStyle copy = textStyle_;
-  return UdxDrawGlyphOutlines(this, font_, &settings_, codes, count, positions, &textTransform_, settings_.angle,
-                              &copy, &textBounds_, nullptr)
-             ? 0
-             : UDX_E_FAILED;
+  return text_.Draw(this, next_, count, codes, positions);
 }
 
 int32_t UdxComplexObjectFilter::DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
@@ -263,25 +234,13 @@ int32_t UdxComplexObjectFilter::DrawWideText(const UdxStyle* style, int32_t face
                                              const uint16_t* codes, int32_t count, const RECT* bounds) {
   if (!NeedsTextEmulation(style ? style->fill : nullptr, style ? style->outline : nullptr, transform, nullptr))
     return next_->DrawWideText(style, face, styleWord, size, angle, transform, positions, codes, count, bounds);
-  int32_t cell = 0;
-  int32_t r = BeginTextObject(&cell);
-  if (r != 0) return r;
-  if (count < 0) {
-    count = 0;
-    while (codes && codes[count]) ++count;
-  }
-  r = BeginTextGroup(style, transform, bounds);
-  if (r == 0) r = SetCharStyle(style, face, styleWord, size, angle);
-  if (r == 0) r = DrawChars(count, codes, positions);
-  EndTextGroup();
-  EndTextObject();
-  return r;
+  return UdxDrawWideTextAsCalls(this, style, face, styleWord, size, angle, transform, positions, codes, count,
+                                bounds);
 }
 
 int32_t UdxComplexObjectFilter::EndTextGroup() {
-  ReleaseFont();
+  text_.ReleaseFont();
   native_ = 0;
-  tiny_ = 0;
   if (forwarded_) next_->EndTextGroup();
   forwarded_ = 0;
   return 0;

@@ -11,18 +11,6 @@
 
 namespace {
 
-// A path clip of kind 4 over the given nodes (not owned: the filter's next
-// device copies what it keeps).
-UdxClipRegion PathClip(const POINT* points, const BYTE* types, int32_t count) {
-  UdxClipRegion r;
-  UdxClipRegionInit(&r);
-  r.kind = UDX_CLIP_PATH;
-  r.count = count;
-  r.points = const_cast<POINT*>(points);
-  r.types = const_cast<BYTE*>(types);
-  return r;
-}
-
 void ClearSpan(const UdxStyle* style) {
   auto* record = reinterpret_cast<UdxContentsRecord*>(style->contents);
   if (record) record->span = 0;
@@ -44,7 +32,7 @@ int32_t UdxContainerFilter::DrawPath(const UdxStyle* style, int32_t count, const
     if (!style->lens) {
       result = next_->DrawPath(&fillOnly, count, points, types, bounds, extent);
     } else {
-      UdxClipRegion clip = PathClip(points, types, count);
+      UdxClipRegion clip = UdxPathRegion(count, points, types);
       int32_t r = next_->AddClipRegion(&clip, 1, 1);
       if (r) return r;
       POINT box[5];
@@ -72,7 +60,7 @@ int32_t UdxContainerFilter::DrawPath(const UdxStyle* style, int32_t count, const
         RECT spanBounds;
         XfBoundPoints(points + at, end - at, &spanBounds);
         if (next_->IsVisible(&spanBounds)) {
-          UdxClipRegion clip = PathClip(points + at, types + at, end - at);
+          UdxClipRegion clip = UdxPathRegion(end - at, points + at, types + at);
           int32_t r = next_->AddClipRegion(&clip, 1, 1);
           if (r) {
             contents = r;

@@ -1,4 +1,4 @@
-// The filters the factory and the handle insert, as forwarding shells.
+// Construction of the filters the factory and the handle insert.
 #include "udxutils/udxfilters.h"
 
 #include <new>
@@ -53,71 +53,3 @@ UdxTransformFilter::UdxTransformFilter(UdxDeviceHandle* owner, UdxDevice* next, 
   transform_.m[5] = corners[0].y - sy * window->top;
 }
 
-void UdxPathList::Clear() {
-  for (UdxPathItem* item : items_) delete item;
-  items_.clear();
-}
-
-UdxPathList* UdxPathList::Copy(const UdxPathList* list) {
-  if (!list) return nullptr;
-  UdxPathList* copy = new (std::nothrow) UdxPathList();
-  if (!copy) return nullptr;
-  for (UdxPathItem* item : list->items_) {
-    UdxPathItem* dup = new (std::nothrow) UdxPathItem(*item);
-    if (!dup) {
-      delete copy;
-      return nullptr;
-    }
-    copy->items_.push_back(dup);
-  }
-  return copy;
-}
-
-UdxPathRecorder::UdxPathRecorder(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list)
-    : UdxFilter(owner, next) {
-  if (list) {
-    list->Clear();
-    list_ = list;
-  } else {
-    list_ = new (std::nothrow) UdxPathList();
-    ownsList_ = 1;
-  }
-}
-
-UdxPathRecorder::~UdxPathRecorder() {
-  if (ownsList_) delete list_;
-}
-
-UdxPathList* UdxPathRecorder::DetachList() {
-  if (!list_ || list_->Count() == 0) return nullptr;
-  UdxPathList* list = list_;
-  list_ = nullptr;
-  ownsList_ = 0;
-  return list;
-}
-
-// A lens object becomes an item with the path's bounds; nothing is drawn.
-int32_t UdxPathRecorder::DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types,
-                                  const RECT* bounds, RECT* extent) {
-  if (!list_ || !style || !style->lens || count <= 0) return 0;
-  UdxPathItem* item = new (std::nothrow) UdxPathItem{};
-  if (!item) return 0;
-  if (bounds)
-    item->bounds = *bounds;
-  else
-    XfBoundPoints(points, count, &item->bounds);
-  item->container = style->contents != 0;
-  list_->Add(item);
-  return 0;
-}
-
-int32_t UdxPathRecorder::QueryCapability(int32_t capability, const void* argument) {
-  if (capability == UDX_CAP_CLIP_LISTS || capability == UDX_CAP_CONTAINERS) return 1;
-  if (capability == UDX_CAP_GLOBAL_TRANSFORMS || capability == UDX_CAP_MAPPING_MODES) return 0;
-  return next_->QueryCapability(capability, argument);
-}
-
-UdxPathListFilter::UdxPathListFilter(UdxDeviceHandle* owner, UdxDevice* next, UdxPathList* list)
-    : UdxFilter(owner, next), list_(list) {}
-
-UdxPathListFilter::~UdxPathListFilter() { delete list_; }

@@ -1,8 +1,7 @@
 // The filters that the factory and the device handle put into a chain:
 // the clip filter, the complex-object filter, the tint and transform
-// filters, the path recorder and the path-list filter, with the path lists
-// they share.  Here they are forwarding shells that give chains their
-// final shape; what each one changes comes with the device filters.
+// filters, the path recorder and the path-list filter (the lens records
+// and path lists they share are in udxlens.h).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include "suite/runtime/xform.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxbase.h"
+#include "udxutils/udxlens.h"
+#include "udxutils/udxtext.h"
 
 // Keeps the clip stack for a back end that does not: the pushed regions
 // are combined into one, handed to the back end (SetClipPath) and, when it
@@ -119,6 +120,12 @@ class UdxComplexObjectFilter : public UdxFilter {
                        const RECT* bounds) override;
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
+  // Pictures of raster types the device cannot take are converted to RGB
+  // (or one bit); a frame the device cannot fill is drawn as a path; a
+  // picture with a mask becomes opaque strips on devices without masked
+  // bitmaps.
+  int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                     const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) override;
   int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
                         int32_t rotation, const RECT* bounds, RECT* extent) override;
   int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
@@ -139,18 +146,30 @@ class UdxComplexObjectFilter : public UdxFilter {
   int32_t StrokeOutline(int32_t count, const POINT* points, const BYTE* types, const OutlineRecord* outline);
   int32_t FillPath(int32_t count, const POINT* points, const BYTE* types, const FillRecord* fill, const RECT* bounds);
   int32_t FillGrey(int32_t count, const POINT* points, const BYTE* types);
-  void ReleaseFont();
+  int32_t DrawMaskedBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                           const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra);
 
   int32_t miterLimit_ = 45000000;
-  UdxStyle textStyle_{};
-  XfMatrix textTransform_{{1, 0, 0, 0, 1, 0}};
-  RECT textBounds_{};
-  int32_t tiny_ = 0;
+  UdxEmulatedText text_;
   int32_t native_ = 1;
   int32_t forwarded_ = 0;
-  UdxCharSettings settings_{};
-  int32_t font_ = 0;
 };
+
+// Picture services of the image output layer that the masked-bitmap strips
+// use.  Unset, countSetRows answers 0 and every row is drawn run by run.
+struct UdxImageHooks {
+  // The number of consecutive rows from firstRow up, below height, whose
+  // one-bit pixels from firstColumn to width - 1 are all set.
+  int32_t (*countSetRows)(int32_t firstRow, uint32_t stride, const uint8_t* bits, int32_t width, int32_t height,
+                          int32_t firstColumn);
+};
+void UdxSetImageHooks(const UdxImageHooks* hooks);  // null clears them
+
+// The next run of set bits in the one-bit row (most significant bit
+// first) at or after the start column: 1 with its start and its length,
+// cut so that it ends before the column limit; 0 when there is none.
+int32_t UdxFindBitRun(int32_t row, uint32_t stride, const uint8_t* bits, int32_t limit, int32_t start,
+                      int32_t* runStart, int32_t* runLength);
 
 // The tile flag of a pattern fill whose cell size is in percent.
 enum { UDX_TILE_RELATIVE = 0x04 };
@@ -259,37 +278,10 @@ class UdxTransformFilter : public UdxFilter {
   UdxStyle textStyle_{};
 };
 
-// One recorded lens area.
-struct UdxPathItem {
-  int32_t key;
-  int32_t sourceKey;
-  RECT bounds;
-  int32_t container;
-  int32_t transform;
-  int32_t distortion;
-};
-
-// An ordered list of path items; the list owns them.
-class UdxPathList {
- public:
-  UdxPathList() = default;
-  ~UdxPathList() { Clear(); }
-  UdxPathList(const UdxPathList&) = delete;
-  UdxPathList& operator=(const UdxPathList&) = delete;
-
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  UdxPathItem* At(int32_t index) const { return items_[index]; }
-  void Add(UdxPathItem* item) { items_.push_back(item); }
-  void Clear();
-  // A deep copy, or null when memory runs out.
-  static UdxPathList* Copy(const UdxPathList* list);
-
- private:
-  std::vector<UdxPathItem*> items_;
-};
-
 // Takes every lens object drawn while it stands first in the chain and
-// draws nothing of it.
+// draws nothing of it: a lens path with a closed subpath becomes an item
+// of the list (cut to the containers it lies in); a container's contents
+// are drawn through the recorder so that lenses inside are recorded too.
 class UdxPathRecorder : public UdxFilter {
  public:
   // With a list, the list is cleared and used but not owned; without one a
@@ -298,18 +290,25 @@ class UdxPathRecorder : public UdxFilter {
   ~UdxPathRecorder() override;
   int32_t Valid() const { return list_ != nullptr; }
   int32_t OwnsList() const { return ownsList_; }
-  // The recorded list, or null when it holds no item; the recorder lets
-  // go of a list it returns.
+  const UdxPathList* List() const { return list_; }
+  // The recorded list with its overlaps resolved, or null when it holds
+  // no item; the recorder lets go of a list it returns.
   UdxPathList* DetachList();
 
   int32_t IsVisible(const RECT* bounds) override { return 1; }
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
+  // 1 for path lists and containers, 0 for global transforms and mapping
+  // modes (so that the handle transforms what is recorded).
   int32_t QueryCapability(int32_t capability, const void* argument) override;
 
  private:
+  void RebuildCombined();
+
   UdxPathList* list_ = nullptr;
   int32_t ownsList_ = 0;
+  UdxClipItem* clips_ = nullptr;
+  UdxClipRegion combined_{};
 };
 
 // Draws lens objects through the recorded lens areas.  Takes the list over.
@@ -320,7 +319,16 @@ class UdxPathListFilter : public UdxFilter {
   const UdxPathList* List() const { return list_; }
   int32_t Depth() const { return depth_; }
 
+  // Paths without a lens pass on; a lens object is drawn through its
+  // items (stale items of lenses not drawn are dropped first); a lens
+  // drawn inside a lens's redraw passes on.
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent) override;
+
  private:
+  int32_t DrawLens(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
+                   RECT* extent);
+
   UdxPathList* list_;
   int32_t depth_ = 0;
 };

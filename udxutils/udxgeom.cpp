@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "suite/runtime/hmem.h"
+#include "suite/runtime/xform.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ int32_t UdxRectToPath(int32_t left, int32_t top, int32_t right, int32_t bottom, 
     std::memcpy(types, t, 5);
   }
   return 1;
+}
+
+void UdxRectToFramePath(const RECT* rect, const XfMatrix* transform, POINT* points, BYTE* types, RECT* bounds) {
+  UdxRectToPath(rect->left, rect->top, rect->right, rect->bottom, points, types);
+  if (transform) XfTransformPoints(points, transform, 5);
+  UdxPointsBounds(points, 5, bounds);
 }
 
 void UdxPointsBounds(const POINT* points, int32_t count, RECT* out) {

@@ -9,6 +9,9 @@
 // The closed five-point path (left, top), (right, top), (right, bottom),
 // (left, bottom), (left, top); types may be null.  1.
 int32_t UdxRectToPath(int32_t left, int32_t top, int32_t right, int32_t bottom, POINT* points, BYTE* types);
+// The rectangle as that five-point path, its points through the transform
+// (may be null), and the bounds of the result.
+void UdxRectToFramePath(const RECT* rect, const XfMatrix* transform, POINT* points, BYTE* types, RECT* bounds);
 // A (rounded, rotated) rectangle drawn as a path on the device: the
 // device's DrawPath result; 201 when no buffer or no point.
 int32_t UdxDrawRectangleAsPath(UdxDevice* device, const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,

@@ -9,6 +9,7 @@
 #include "udxutils/udxclip.h"
 #include "udxutils/udxgeom.h"
 #include "udxutils/udxnodes.h"
+#include "udxutils/udxrecords.h"
 
 namespace {
 
@@ -154,6 +155,48 @@ int32_t UdxFishEyeFilter::DrawPath(const UdxStyle* style, int32_t count, const P
   return next_->DrawPath(style, static_cast<int32_t>(p.size()), p.data(), t.data(), b, extent);
 }
 
+int32_t UdxFishEyeFilter::BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
+  if (!active_) return next_->BeginTextGroup(style, transform, bounds);
+  text_.BeginGroup(style, transform, bounds);
+  inGroup_ = 1;
+  return 0;
+}
+
+int32_t UdxFishEyeFilter::SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                       int32_t angle) {
+  if (!inGroup_) return next_->SetCharStyle(style, face, styleWord, size, angle);
+  text_.SetSettings(face, styleWord, size, angle);
+  text_.SelectFont(next_);
+  return 0;
+}
+
+int32_t UdxFishEyeFilter::DrawChar(uint32_t code, const POINT* position) {
+  if (!inGroup_) return next_->DrawChar(code, position);
+  uint16_t c = static_cast<uint16_t>(code);
+  return DrawChars(1, &c, position);
+}
+
+int32_t UdxFishEyeFilter::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
+  if (!inGroup_) return next_->DrawChars(count, codes, positions);
+  return text_.Draw(this, next_, count, codes, positions);
+}
+
+int32_t UdxFishEyeFilter::DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size,
+                                       int32_t angle, const XfMatrix* transform, const POINT* positions,
+                                       const uint16_t* codes, int32_t count, const RECT* bounds) {
+  if (!active_ || inGroup_)
+    return next_->DrawWideText(style, face, styleWord, size, angle, transform, positions, codes, count, bounds);
+  return UdxDrawWideTextAsCalls(this, style, face, styleWord, size, angle, transform, positions, codes, count,
+                                bounds);
+}
+
+int32_t UdxFishEyeFilter::EndTextGroup() {
+  if (!inGroup_) return next_->EndTextGroup();
+  text_.ReleaseFont();
+  inGroup_ = 0;
+  return 0;
+}
+
 int32_t UdxFishEyeFilter::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
                                         int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
   if (!active_) return next_->DrawRectangle(style, cx, cy, width, height, radius, rotation, bounds, extent);
@@ -175,12 +218,7 @@ int32_t UdxFishEyeFilter::AddClipRegion(const UdxClipRegion* region, int32_t mod
   std::vector<POINT> p;
   std::vector<BYTE> t;
   UdxFishEyePath(&lens_, region->points, region->types, region->count, &p, &t);
-  UdxClipRegion shape;
-  UdxClipRegionInit(&shape);
-  shape.kind = UDX_CLIP_PATH;
-  shape.count = static_cast<int32_t>(p.size());
-  shape.points = p.data();
-  shape.types = t.data();
+  UdxClipRegion shape = UdxPathRegion(static_cast<int32_t>(p.size()), p.data(), t.data());
   // A copy owns its arrays, as every region passed down the chain does.
   UdxClipRegion copy;
   if (!UdxClipRegionCopy(&shape, &copy, 0)) return UDX_E_NO_MEMORY;
@@ -218,17 +256,7 @@ UdxWireframeFilter::UdxWireframeFilter(UdxDeviceHandle* owner, UdxDevice* next, 
     lensOutline_.width = 1;
     lensOutline_.colour = data_.outlineColour;
   }
-  if (data_.fillMode == 2) {
-    FillSetI16(&lensFill_, FILL_OFF_TYPE, FILL_UNIFORM);
-    uint8_t stored[kColourRecordBytes];
-    ClrRecordStore(&data_.fillColour, stored);
-    for (int i = 0; i < kColourRecordBytes; ++i) lensFill_.bytes[4 + i] = stored[i];
-    FillSetI16(&lensFill_, 16, 0);
-    FillSetI32(&lensFill_, 18, 0);
-    FillSetI32(&lensFill_, 22, 450);
-    FillSetI16(&lensFill_, 26, 60);
-    FillSetI16(&lensFill_, 28, 0);
-  }
+  if (data_.fillMode == 2) UdxUniformFill(&lensFill_, &data_.fillColour);
 }
 
 const UdxStyle* UdxWireframeFilter::Replace(const UdxStyle* style) {
@@ -266,13 +294,10 @@ int32_t UdxWireframeFilter::DrawBitmap(const UdxStyle* style, ImageObject* image
                                        const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra) {
   if (!active_ || !imageRect)
     return next_->DrawBitmap(style, image, kind, imageRect, transform, crop, render, extra);
-  const RECT* r = crop ? crop : imageRect;
   POINT p[5];
   BYTE t[5];
-  UdxRectToPath(r->left, r->top, r->right, r->bottom, p, t);
-  if (transform) XfTransformPoints(p, transform, 5);
   RECT b;
-  UdxPointsBounds(p, 5, &b);
+  UdxRectToFramePath(crop ? crop : imageRect, transform, p, t, &b);
   return next_->DrawPath(Replace(style), 5, p, t, &b, nullptr);
 }
 int32_t UdxWireframeFilter::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,

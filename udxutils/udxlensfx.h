@@ -11,6 +11,7 @@
 
 #include "gdiutils/gdufill.h"
 #include "udxutils/udxbase.h"
+#include "udxutils/udxtext.h"
 
 struct UdxFishEyeParams {
   int32_t centreX, centreY;
@@ -39,6 +40,17 @@ class UdxFishEyeFilter : public UdxFilter {
   UdxFishEyeFilter(UdxDeviceHandle* owner, UdxDevice* next, const UdxFishEyeParams& lens, int32_t key);
   int32_t Active() const { return active_; }
 
+  // Text while active is drawn here as distorted glyph outlines (greeked
+  // bars on the next device when tiny); a group begun while active stays
+  // here to its end.
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) override;
+  int32_t EndTextGroup() override;
+  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle) override;
+  int32_t DrawChar(uint32_t code, const POINT* position) override;
+  int32_t DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) override;
+  int32_t DrawWideText(const UdxStyle* style, int32_t face, uint32_t styleWord, int32_t size, int32_t angle,
+                       const XfMatrix* transform, const POINT* positions, const uint16_t* codes, int32_t count,
+                       const RECT* bounds) override;
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
   int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
@@ -57,6 +69,8 @@ class UdxFishEyeFilter : public UdxFilter {
   UdxFishEyeParams lens_;
   int32_t active_ = 1;
   int32_t key_;
+  UdxEmulatedText text_;
+  int32_t inGroup_ = 0;  // a text group begun while active
 };
 
 // The lens's wireframe data: modes 1 none, 2 the lens's own, other values

@@ -132,3 +132,16 @@ int32_t UdxTransformOutline(const OutlineRecord* source, OutlineRecord* destinat
   if (matrix) XfConcat(&destination->penMatrix, matrix);
   return 1;
 }
+
+void UdxUniformFill(FillRecord* fill, const ColourRecord* colour) {
+  *fill = FillRecord{};
+  FillSetI16(fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  uint8_t stored[kColourRecordBytes];
+  ClrRecordStore(colour, stored);
+  for (int i = 0; i < kColourRecordBytes; ++i) fill->bytes[FILL_OFF_UNIFORM_COLOUR + i] = stored[i];
+  FillSetI16(fill, 16, 0);
+  FillSetI32(fill, 18, 0);
+  FillSetI32(fill, 22, 450);
+  FillSetI16(fill, 26, 60);
+  FillSetI16(fill, 28, 0);
+}

@@ -9,6 +9,7 @@
 #include "gdiutils/gdufill.h"
 
 struct ColourEffectList;
+struct ColourRecord;
 struct XfMatrix;
 
 // Byte offsets in the fills that are tinted or transformed: the uniform
@@ -45,3 +46,7 @@ int32_t UdxTintOutline(const OutlineRecord* source, OutlineRecord* destination, 
 // A copy that follows the matrix: unless it is "no outline", flag 0x20 is
 // set and its pen transform is followed by the matrix.  1.
 int32_t UdxTransformOutline(const OutlineRecord* source, OutlineRecord* destination, const XfMatrix* matrix);
+
+// A uniform fill of the colour with the layer's standard trailing data
+// (16-bit 0, 32-bit 0, 32-bit 450, 16-bit 60, 16-bit 0).
+void UdxUniformFill(FillRecord* fill, const ColourRecord* colour);

@@ -96,3 +96,70 @@ int32_t UdxDrawCharsCased(UdxDevice* device, const UdxTextStyle* style, const ui
   }
   return 1;
 }
+
+UdxEmulatedText::UdxEmulatedText() { XfSetIdentity(&transform_); }
+
+void UdxEmulatedText::BeginGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
+  style_ = style ? *style : UdxStyle{};
+  if (transform)
+    transform_ = *transform;
+  else
+    XfSetIdentity(&transform_);
+  bounds_ = bounds ? *bounds : RECT{};
+  tiny_ = 0;
+}
+
+void UdxEmulatedText::SetSettings(int32_t face, uint32_t styleWord, int32_t size, int32_t angle) {
+  settings_.face = face;
+  settings_.styleWord = styleWord;
+  settings_.size = size;
+  settings_.angle = angle;
+  tiny_ = 0;
+}
+
+void UdxEmulatedText::SelectFont(UdxDevice* measure) {
+  tiny_ = UdxIsSmallText(measure, &settings_, &transform_, 10);
+  ReleaseFont();
+  font_ = FmSelectFace(nullptr, settings_.face, settings_.styleWord, settings_.size, &transform_, settings_.angle,
+                       FALSE);
+  settings_.font = font_;
+}
+
+void UdxEmulatedText::ReleaseFont() {
+  if (font_) FmReleaseFont(font_);
+  font_ = 0;
+  settings_.font = 0;
+}
+
+int32_t UdxEmulatedText::Draw(UdxDevice* outlines, UdxDevice* bars, int32_t count, const uint16_t* codes,
+                              const POINT* positions) {
+  if (!style_.fill && !style_.outline) return 0;
+  if (tiny_) {
+    UdxTextStyle ts = CaseStyle();
+    UdxGreekText(bars, font_, &ts, codes, count, positions, &transform_, &style_);
+    return 0;
+  }
+  UdxStyle copy = style_;
+  return UdxDrawGlyphOutlines(outlines, font_, &settings_, codes, count, positions, &transform_, settings_.angle,
+                              &copy, &bounds_, nullptr)
+             ? 0
+             : 100;
+}
+
+int32_t UdxDrawWideTextAsCalls(UdxDevice* device, const UdxStyle* style, int32_t face, uint32_t styleWord,
+                               int32_t size, int32_t angle, const XfMatrix* transform, const POINT* positions,
+                               const uint16_t* codes, int32_t count, const RECT* bounds) {
+  int32_t cell = 0;
+  int32_t r = device->BeginTextObject(&cell);
+  if (r != 0) return r;
+  if (count < 0) {
+    count = 0;
+    while (codes && codes[count]) ++count;
+  }
+  r = device->BeginTextGroup(style, transform, bounds);
+  if (r == 0) r = device->SetCharStyle(style, face, styleWord, size, angle);
+  if (r == 0) r = device->DrawChars(count, codes, positions);
+  device->EndTextGroup();
+  device->EndTextObject();
+  return r;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "suite/runtime/xform.h"
 #include "udxutils/udxbase.h"
 
 // The character style the two routines read: face, size (logical units)
@@ -39,3 +40,50 @@ int32_t UdxGreekText(UdxDevice* device, int32_t font, const UdxTextStyle* style,
 // changed.  The device's answers are not used; 1.
 int32_t UdxDrawCharsCased(UdxDevice* device, const UdxTextStyle* style, const uint16_t* codes, int32_t count,
                           const POINT* positions, int32_t angle, const UdxStyle* paint);
+
+// The text state of a filter that draws text itself (as glyph outlines,
+// or as greeked bars when tiny): the group's style, transform and bounds,
+// the character settings and the font selected for them.
+class UdxEmulatedText {
+ public:
+  UdxEmulatedText();
+  ~UdxEmulatedText() { ReleaseFont(); }
+  UdxEmulatedText(const UdxEmulatedText&) = delete;
+  UdxEmulatedText& operator=(const UdxEmulatedText&) = delete;
+
+  void BeginGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds);
+  // Stores the settings without selecting a font.
+  void SetSettings(int32_t face, uint32_t styleWord, int32_t size, int32_t angle);
+  // Tiny when at most 10 device units of the measuring device; selects
+  // the font for the settings.
+  void SelectFont(UdxDevice* measure);
+  void ReleaseFont();
+  // Nothing without fill and outline (0); greeked bars on `bars` when
+  // tiny (0); else each glyph's outline drawn as a path on `outlines`
+  // (0, or 100 when that fails).
+  int32_t Draw(UdxDevice* outlines, UdxDevice* bars, int32_t count, const uint16_t* codes, const POINT* positions);
+
+  const UdxStyle& Style() const { return style_; }
+  const XfMatrix& Transform() const { return transform_; }
+  const UdxCharSettings& Settings() const { return settings_; }
+  UdxTextStyle CaseStyle() const { return UdxTextStyle{settings_.face, settings_.size, settings_.styleWord}; }
+  int32_t Tiny() const { return tiny_; }
+  int32_t Font() const { return font_; }
+
+ private:
+  UdxStyle style_{};
+  XfMatrix transform_;
+  RECT bounds_{};
+  UdxCharSettings settings_{};
+  int32_t font_ = 0;
+  int32_t tiny_ = 0;
+};
+
+// Wide text broken into the device's own calls: BeginTextObject (its
+// result returned when not 0), BeginTextGroup, SetCharStyle and DrawChars
+// while each gives 0 (a negative count counts the codes up to the first
+// zero), then always EndTextGroup and EndTextObject; the first non-zero
+// result of the three.
+int32_t UdxDrawWideTextAsCalls(UdxDevice* device, const UdxStyle* style, int32_t face, uint32_t styleWord,
+                               int32_t size, int32_t angle, const XfMatrix* transform, const POINT* positions,
+                               const uint16_t* codes, int32_t count, const RECT* bounds);

@@ -254,8 +254,12 @@ TEST_F(HandleTest, ClipRecordingOrder) {
   ASSERT_EQ(0, h->PopTint());
 
   // A lens path is recorded, not drawn; the end puts a path-list filter in.
+  UdxLens lens{};
+  lens.kind = UDX_LENS_MAGNIFY;
+  lens.identifier = 9;
+  lens.factor = 20;
   UdxStyle lensStyle{};
-  lensStyle.lens = reinterpret_cast<UdxLens*>(&lensStyle);
+  lensStyle.lens = &lens;
   back->log.clear();
   EXPECT_EQ(0, h->DrawPath(&lensStyle, 3, pts, types, nullptr, nullptr));
   EXPECT_TRUE(back->log.empty());
@@ -282,7 +286,10 @@ TEST_F(HandleTest, PushClipList) {
   EXPECT_EQ(0, h->PushClipList(nullptr));
   EXPECT_EQ("handle>back", Shape(h));
   UdxPathList one;
-  one.Add(new UdxPathItem{7, 7, {0, 10, 10, 0}, 0, 0, 0});
+  auto* item = new UdxPathItem();
+  item->key = item->sourceKey = 7;
+  item->bounds = {0, 10, 10, 0};
+  one.Add(item);
   back->caps[1] = 1;
   EXPECT_EQ(0, h->PushClipList(&one));  // the back end takes lists itself
   EXPECT_EQ("handle>back", Shape(h));
