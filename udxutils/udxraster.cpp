@@ -5,7 +5,9 @@
 
 #include "gdiutils/gdufill.h"
 #include "raster/rbhooks.h"
+#include "raster/rbimgout.h"
 #include "udxutils/udxentry.h"
+#include "udxutils/udxfilters.h"
 #include "udxutils/udxraster.h"
 
 namespace {
@@ -44,9 +46,19 @@ int32_t InheritState(void* device, void* newDevice) {
   return static_cast<UdxDeviceHandle*>(device)->InheritState(static_cast<UdxDevice*>(newDevice));
 }
 
+// The masked-bitmap strips' row counter: the image output layer's.
+int32_t CountSetRows(int32_t firstRow, uint32_t stride, const uint8_t* bits, int32_t width, int32_t height,
+                     int32_t firstColumn) {
+  if (stride > 0x7FFFFFFFu) return 0;
+  return ImgCountSetRows(firstRow, (int)stride, bits, width, height, firstColumn);
+}
+
 }  // namespace
 
 void UdxConnectRaster() {
+  UdxImageHooks image{};
+  image.countSetRows = CountSetRows;
+  UdxSetImageHooks(&image);
   RasterOutputHooks hooks = RasterGetOutputHooks();
   hooks.drawBitmap = DrawBitmap;
   hooks.inheritState = InheritState;

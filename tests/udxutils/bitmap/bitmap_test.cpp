@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "raster/rbbitmap.h"
+#include "raster/rbhooks.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
 #include "suite/runtime/xform.h"
 #include "tests/raster/image/bmpenv.h"
+#include "udxutils/udxentry.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxrecords.h"
 
@@ -175,6 +177,22 @@ TEST_F(ComplexBitmaps, AVisibleRectangleOutsideTheMaskDrawsNothing) {
   ASSERT_FALSE(dev.strips.empty());
   for (const Strip& s : dev.strips) EXPECT_GE(s.rect.left, 400);
   ImgRelease(o);
+}
+
+// The device layer's start-up gives the strips the image output layer's
+// row counter: the two full rows go out as one tall strip.
+TEST_F(ComplexBitmaps, StartUpConnectsTheImageLayersRowCounter) {
+  const RasterOutputHooks rasterHooks = RasterGetOutputHooks();
+  ASSERT_EQ(UdxStartup(), 1);
+  ImageObject* o = GreyPicture(8, 4);
+  SetMask(o, kMask);
+  EXPECT_EQ(0, Draw(o, kDest));
+  ASSERT_EQ(dev.strips.size(), 3u);
+  EXPECT_EQ(dev.strips[0].width, 8);
+  EXPECT_EQ(dev.strips[0].height, 2);
+  ImgRelease(o);
+  UdxShutdown();
+  RasterSetOutputHooks(&rasterHooks);
 }
 
 TEST_F(ComplexBitmaps, StripsStopAtTheFirstRefusalAndGiveItsResult) {
