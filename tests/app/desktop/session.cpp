@@ -230,6 +230,7 @@ Box ChangedBox(const xdrive::Image& a, const xdrive::Image& b, const Box& ignore
 
 bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out, Box* live,
                       int quietMs) {
+  constexpr int kAnimationAfter = 3000;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   xdrive::Image last;
@@ -272,7 +273,10 @@ bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab
       // computes between two steps of its drawing is found running).
       // Moving: only the one box, again and again.
       const bool still = moving.empty() && looks >= 5 && 2 * waiting > looks;
-      const bool animated = !moving.empty() && changes >= 3;
+      // An animation is told from a window whose parts are still being
+      // painted one by one by its lasting: only once the wait is long past
+      // what a page's paint takes.
+      const bool animated = !moving.empty() && changes >= 3 && t - start >= std::chrono::milliseconds(kAnimationAfter);
       if (still || animated) {
         *out = now;
         if (live) *live = moving;

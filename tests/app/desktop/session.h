@@ -98,10 +98,10 @@ bool ProcessWaiting(pid_t pid);
 // (a window's children painted one after another, then perhaps a preview
 // refined pass by pass): grabs a few milliseconds apart until, for
 // `quietMs`, either nothing changed while the program, in most looks, was
-// waiting for input rather than computing its next step, or only one small
-// rectangle kept changing (at least three times) while the rest stayed (an
-// animation: the program's other drawing is done, since a window's timer
-// runs only once its paints are).  The picture and that live rectangle
+// waiting for input rather than computing its next step, or, after three
+// seconds of waiting, only one small rectangle kept changing (at least
+// three times) while the rest stayed (an animation: the program's other
+// drawing is done, since a window's timer runs only once its paints are).  The picture and that live rectangle
 // (empty for a still picture), window coordinates.  Bounded by kStepWait;
 // false when the picture never settles.
 struct Box {
