@@ -64,7 +64,8 @@ void AppConnectObjectPropsHooks();
 // refresh, the link table, start-up and shut-down, "Shop open", preferences.
 void AppConnectShopHooks();
 // The small dialogs (app/dialogs): the DXF import options, the numeric
-// transform dialog, the views host and the views dialog's bookmark commands.
+// transform dialog, the views host and the views dialog's bookmark commands,
+// the rollup manager's start hooks and the floating palette.
 void AppConnectSmallDialogHooks();
 // The render and movie settings dialog (command 32998), the movie writer's
 // output choice, the render progress dialog and the save options dialog.
@@ -78,7 +79,7 @@ void AppConnectLibraryHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).
 void AppConnectShopOptionsPage();
 // The floating palette of the surfaces rollup (the window layer's floater
-// hooks).  Not connected at start-up yet: its group window comes up
-// collapsed at the screen's corner and unpainted on the desktop; the tests
-// of the palette's road connect it themselves.
+// hooks): its group and rollup are made hidden with the frame, near the
+// frame's top-right corner, and shown by command 32887.  Run by
+// AppConnectSmallDialogHooks.
 void AppConnectFloatingPaletteHooks();

@@ -43,6 +43,30 @@ void CreateToolRollup() {
   if (AppRollupManager && !AppRollupManager->FindRollup(kSceneToolRollupId)) SceneMakeToolRollup(AppRollupManager);
 }
 
+// Where the palette first comes up: its group's top-left corner a little in
+// from the top-right corner of the frame's client area (the frame's client
+// coordinates, as the group keeps its restore place), so that it floats over
+// the frame beside the views.  A place the user gave it, or the stored one
+// of the preferences, wins.
+constexpr int kPaletteInset = 8;
+
+void PlaceNearFrame(WGroup* group, HWND frame, const RECT& window) {
+  RECT client{};
+  ::GetClientRect(frame, &client);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  int left = client.right - width - kPaletteInset;
+  if (left < client.left) left = client.left;
+  const int top = client.top + kPaletteInset;
+  group->m_rcRestore = RECT{left, top, left + width, top + height};
+  POINT p{left, top};
+  ::ClientToScreen(frame, &p);
+  ::SetWindowPos(group->m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The palette's group with the surfaces rollup in it, both windows made and
+// the group fitted around the rollup, but nothing shown: the palette stays
+// hidden until command 32887 (or the preferences' reopening of the tool
+// windows) shows it through the rollup manager.
 HWND CreateGroupRollup(HWND frame) {
   if (!AppRollupManager) return nullptr;
   WGroup* group = AppRollupManager->FindGroup(kPaletteGroupId);
@@ -58,7 +82,21 @@ HWND CreateGroupRollup(HWND frame) {
       return nullptr;
     }
   }
-  if (!AppRollupManager->OpenRollup(group, rollup, TRUE, 0)) return nullptr;
+  const bool placed = group->m_hWnd != nullptr || !::IsRectEmpty(&group->m_rcRestore);
+  if (!group->EnsureWindow()) return nullptr;
+  if (!rollup->m_hWnd) {
+    if (!rollup->Create(UINT(rollup->m_nTemplateId), group, 0)) return nullptr;
+    rollup->m_bOpen = TRUE;
+  }
+  // The rollup hides its own window as it starts; showing the group later
+  // shows it again as the group's current rollup.
+  group->m_pCurrent = rollup;
+  group->FitToRollup(rollup);
+  if (!placed) {
+    RECT window{};
+    ::GetWindowRect(group->m_hWnd, &window);
+    PlaceNearFrame(group, frame, window);
+  }
   return group->m_hWnd;
 }
 
@@ -76,8 +114,14 @@ void ShowThroughManager(int32_t id) {
   if (AppRollupManager) AppRollupManager->ShowRollup(id, TRUE, 0, FALSE, 0, 0);
 }
 
-void DetachFromGroup(HWND) {
-  if (AppRollupManager) AppRollupManager->DetachRollup(kSurfacesRollupId);
+// The palette floats at the place its window was just moved to: its group
+// is undocked there with the rollup shown in it.  (Taking the rollup out of
+// its group would leave it a child of the frame that nothing owns.)
+void DetachFromGroup(HWND group) {
+  if (!AppRollupManager || !group) return;
+  RECT r{};
+  ::GetWindowRect(group, &r);
+  AppRollupManager->ShowRollup(kSurfacesRollupId, TRUE, 0, TRUE, r.left, r.top);
 }
 
 void PaletteControls(HWND, HWND* combo, HWND* list, HWND* third) {
@@ -106,6 +150,7 @@ void AppConnectSmallDialogHooks() {
   gViewsDlgHooks.runDialog = ViewsRunDialog;
   gVwCameraHooks.applySelectedBookmark = ApplySelectedBookmark;
   gVwCameraHooks.storeBookmarkFromDialog = StoreBookmarkFromDialog;
+  AppConnectFloatingPaletteHooks();
 }
 
 void AppConnectFloatingPaletteHooks() {

@@ -65,7 +65,15 @@ void Controls(HWND* combo, HWND* list, HWND* third) {
 void TbSetFloaterHooks(const TbFloaterHooks* hooks) { gHooks = hooks ? *hooks : TbFloaterHooks{}; }
 
 int32_t TbCreateFloatingPalette() {
-  if (gGroup) return 0;
+  if (gGroup && IsWindow(gGroup)) return 0;
+  if (gGroup) {
+    // The group window went without us (its owner closed it): the window
+    // is missing and is made again.
+    if (gPort) DisposeWindow(gPort);
+    gPort = nullptr;
+    gGroup = nullptr;
+    gPlaced = 0;
+  }
   HWND frame = TbSceneFrameWindow();
   if (!frame || !gHooks.createGroupRollup) return 0;
   WindowPtr port = NewWindow(nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0);
@@ -86,9 +94,13 @@ int32_t TbCreateFloatingPalette() {
     RECT screen;
     TbGetScreenBounds(&screen);
     RECT cut;
-    SectRect(&stored, &screen, &cut);
-    MoveWindow(group, cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top, TRUE);
-    gPlaced = 1;
+    // A record that never stored the window (or a place off the screen)
+    // leaves nothing to restore: the window keeps the place its group gave
+    // it rather than shrinking to nothing in the screen's corner.
+    if (SectRect(&stored, &screen, &cut)) {
+      MoveWindow(group, cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top, TRUE);
+      gPlaced = 1;
+    }
   }
   TbAttachPortWindow(port, nullptr, group);
   if (!gListening) {
@@ -108,7 +120,7 @@ void TbDisposeFloatingPalette() {
   gListening = 0;
 }
 
-int32_t TbFloatingPaletteExists() { return gGroup ? 1 : 0; }
+int32_t TbFloatingPaletteExists() { return gGroup && IsWindow(gGroup) ? 1 : 0; }
 
 int32_t TbFloatingPaletteVisible() { return gGroup && IsWindow(gGroup) && IsWindowVisible(gGroup) ? 1 : 0; }
 

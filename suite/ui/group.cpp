@@ -529,11 +529,16 @@ void WGroup::FitToRollup(WRollup* pRollup) {
   // hold the new size back.
   DWORD style = GetStyle();
   DWORD wanted = sizable ? (style | WS_THICKFRAME) : (style & ~DWORD(WS_THICKFRAME));
+  // The group's own sizes below follow the rollup's: OnSize, which makes a
+  // sizable rollup follow the group the user sizes, must not grow it again
+  // by the change.
+  ::SetRectEmpty(&m_rcLastClient);
   if (wanted != style) {
     ::SetWindowLongA(m_hWnd, GWL_STYLE, LONG(wanted));
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
+  ::SetRectEmpty(&m_rcLastClient);
   ::SetWindowPos(m_hWnd, nullptr, x, wr.top, groupWidth, groupHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   m_bCollapsed = FALSE;
   RepaintCaption();
@@ -546,7 +551,11 @@ void WGroup::AnimateHeight(int nHeight) {
   ::GetWindowRect(m_hWnd, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
   auto take = [&](int h) {
+    ::SetRectEmpty(&m_rcLastClient);  // the rollup does not follow the steps
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The user's sizing is measured from here (no WM_SIZE comes when the
+    // size did not change).
+    ::GetClientRect(m_hWnd, &m_rcLastClient);
   };
   if (::IsWindowVisible(m_hWnd) && height != nHeight + 1) {
     int d = nHeight - height;

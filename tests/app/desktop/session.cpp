@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +199,99 @@ bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out
         return same;
       },
       kStepWait);
+}
+
+bool ProcessWaiting(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state != 'R' && state != 'Z' && state != 'X';
+}
+
+Box ChangedBox(const xdrive::Image& a, const xdrive::Image& b, const Box& ignore) {
+  if (a.width != b.width || a.height != b.height) return Box{0, 0, a.width, a.height};
+  Box box{a.width, a.height, 0, 0};
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = size_t(y) * size_t(a.width) + size_t(x);
+      if (a.pixels[i] == b.pixels[i]) continue;
+      if (x >= ignore.left && x < ignore.right && y >= ignore.top && y < ignore.bottom) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  return box.empty() ? Box{} : box;
+}
+
+bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out, Box* live,
+                      int quietMs) {
+  constexpr int kAnimationAfter = 3000;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  xdrive::Image last;
+  bool have = false;
+  auto since = start;  // when a change outside the live box was last seen
+  Box moving;          // what changed since then
+  int looks = 0, waiting = 0, changes = 0;
+  while (Clock::now() - start < std::chrono::milliseconds(kStepWait)) {
+    xdrive::Image now;
+    if (!grab(&now)) {
+      have = false;
+      usleep(10000);
+      continue;
+    }
+    const bool idle = ProcessWaiting(pid);
+    const auto t = Clock::now();
+    const Box changed = have ? ChangedBox(now, last) : Box{0, 0, now.width, now.height};
+    const long small = long(now.width) * long(now.height) / 6;
+    if (!changed.empty()) {
+      const Box both{std::min(moving.empty() ? changed.left : moving.left, changed.left),
+                     std::min(moving.empty() ? changed.top : moving.top, changed.top),
+                     std::max(moving.right, changed.right), std::max(moving.bottom, changed.bottom)};
+      if (have && both.area() <= small) {
+        moving = both;
+        ++changes;
+      } else {
+        since = t;
+        moving = Box{};
+        changes = 0;
+      }
+      looks = waiting = 0;
+    } else {
+      ++looks;
+      waiting += idle;
+    }
+    last = now;
+    have = true;
+    if (t - since >= std::chrono::milliseconds(quietMs)) {
+      // Still: the program must be found waiting in most looks (one that
+      // computes between two steps of its drawing is found running).
+      // Moving: only the one box, again and again.
+      const bool still = moving.empty() && looks >= 5 && 2 * waiting > looks;
+      // An animation is told from a window whose parts are still being
+      // painted one by one by its lasting: only once the wait is long past
+      // what a page's paint takes.
+      const bool animated = !moving.empty() && changes >= 3 && t - start >= std::chrono::milliseconds(kAnimationAfter);
+      if (still || animated) {
+        *out = now;
+        if (live) *live = moving;
+        return true;
+      }
+      // A single late change of a small part: wait for it to settle too.
+      if (!moving.empty() && changes < 3 && looks >= 5) {
+        since = t;
+        moving = Box{};
+        changes = 0;
+      }
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 }  // namespace desktop

@@ -91,4 +91,30 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
 // Two grabs a moment apart that are equal: what the program has drawn.
 bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out);
 
+// Whether the process is waiting (sleeping or stopped), not running or
+// ready to run on a processor: its state in /proc.  False when it is gone.
+bool ProcessWaiting(pid_t pid);
+
+// What the program has finished drawing when it draws a picture in steps
+// (a window's children painted one after another, then perhaps a preview
+// refined pass by pass): grabs a few milliseconds apart until, for
+// `quietMs`, either nothing changed while the program, in most looks, was
+// waiting for input rather than computing its next step, or, after three
+// seconds of waiting, only one small rectangle kept changing (at least
+// three times) while the rest stayed (an animation: the program's other
+// drawing is done, since a window's timer runs only once its paints are).  The picture and that live rectangle
+// (empty for a still picture), window coordinates.  Bounded by kStepWait;
+// false when the picture never settles.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+  long area() const { return empty() ? 0 : long(right - left) * long(bottom - top); }
+};
+bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out,
+                      Box* live = nullptr, int quietMs = 400);
+// The box of the pixels that differ between two pictures of one size,
+// leaving out those inside `ignore`; empty when none (or the sizes differ:
+// then the whole of `a`).
+Box ChangedBox(const xdrive::Image& a, const xdrive::Image& b, const Box& ignore = Box{});
+
 }  // namespace desktop

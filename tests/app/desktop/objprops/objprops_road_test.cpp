@@ -50,6 +50,9 @@ constexpr char kNewName[] = "Renamed";
 // The object properties dialog's caption (the text-mode dialog of a plain
 // double click has another).
 constexpr char kDialogCaption[] = "Object Properties";
+// How long Right is given to bring another page, in milliseconds: well
+// within it also in the sanitized program; none comes on the last tab.
+constexpr int kLastTabWait = 3000;
 
 void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
@@ -247,7 +250,7 @@ struct PropsRun {
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == dialogId) dialog = w;
     dialogName = dialog.name;
-    if (!WalkThePages(x, dialog)) return;
+    if (!WalkThePages(x, program.pid(), dialog)) return;
 
     Image shot;
     int ex = 0, ey = 0;
@@ -274,24 +277,37 @@ struct PropsRun {
   }
 
   // The pages as a user walks them: Tab from the object list to the tab
-  // control, then Right from page to page until the picture stops changing
-  // (the tab control stops at its last tab), Home back to the first page.
-  bool WalkThePages(xdrive::Driver& x, const xdrive::TopWindow& dialog) {
+  // control, then Right from page to page until no other page comes (the
+  // tab control stops at its last tab), Home back to the first page.  Each
+  // page is taken once it has settled.
+  bool WalkThePages(xdrive::Driver& x, pid_t pid, const xdrive::TopWindow& dialog) {
     auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
-    Image page;
+    // Tab moves the focus mark from the list to the tab control: the first
+    // page is what settles after that change.
+    Image page, opened;
+    if (!desktop::SettledWhileIdle(pid, grab, &opened)) return Fail("a settled grab of the dialog");
     x.Key(kTab);
-    Pause(100);
-    if (!desktop::Settled(grab, &page)) return Fail("a settled grab of the dialog's first page");
+    if (!xdrive::Driver::WaitFor([&] { return grab(&page) && !(page == opened); }, kStepWait))
+      return Fail("the focus on the tabs after Tab");
+    if (!desktop::SettledWhileIdle(pid, grab, &page)) return Fail("a settled grab of the dialog's first page");
     pages.push_back(page);
+    // Another page changes the tab strip and the page's area below it: more
+    // than a sixth of the dialog.  The surface page's preview, refined for
+    // seconds after its page is shown, changes only its own small box, and
+    // the tab's highlight alone only the strip.
+    auto anotherPage = [&](const Image& now) {
+      return desktop::ChangedBox(now, pages.back()).area() > long(now.width) * long(now.height) / 6;
+    };
     constexpr int kMostPages = 8;
     for (int i = 1; i < kMostPages; ++i) {
       x.Key(kRight);
+      // No other page within the wait: that was the last tab.
       Image now;
-      // A page that changes its picture by itself (a running preview) is
-      // taken as first seen.
-      if (!xdrive::Driver::WaitFor([&] { return grab(&now) && !(now == pages.back()); }, 1000)) break;
-      Image settled;
-      if (desktop::Settled(grab, &settled)) now = settled;
+      if (!xdrive::Driver::WaitFor([&] { return grab(&now) && anotherPage(now); }, kLastTabWait)) break;
+      // The tab's highlight, the page's background, its controls and its
+      // preview come one after another: the page is what they settle on.
+      if (!desktop::SettledWhileIdle(pid, grab, &now))
+        return Fail("a settled grab of page " + std::to_string(pages.size() + 1));
       pages.push_back(now);
     }
     x.Key(kHome);

@@ -85,8 +85,10 @@ TEST_F(ConnectedDialogTest, TheHooksReachTheDialogs) {
   EXPECT_EQ(gTrfHooks.runDialog, &TrfRunDialog);
 }
 
-TEST_F(ConnectedDialogTest, TheIdlePassMakesTheRollupsAndThePalette) {
-  AppConnectFloatingPaletteHooks();
+// Started as the program starts: the idle pass makes the rollup manager's
+// groups, the tool rollup and the floating palette with the surfaces
+// rollup, and shows no palette.
+TEST_F(ConnectedDialogTest, TheIdlePassMakesTheRollupsAndAHiddenPalette) {
   App().OnIdle(0);
   Pump();
   ASSERT_NE(AppRollupManager, nullptr);
@@ -95,10 +97,90 @@ TEST_F(ConnectedDialogTest, TheIdlePassMakesTheRollupsAndThePalette) {
   EXPECT_NE(AppRollupManager->FindRollup(kSceneToolRollupId), nullptr);
   EXPECT_TRUE(TbFloatingPaletteExists());
   EXPECT_NE(dynamic_cast<CSurfacesRollup*>(AppRollupManager->FindRollup(kSurfacesRollupId)), nullptr);
+  EXPECT_FALSE(TbFloatingPaletteVisible());
   // The palette lists the scene's surfaces after its two fixed items.
   HWND rollup = AppRollupManager->GetRollupWindow(kSurfacesRollupId);
   ASSERT_NE(rollup, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(rollup));
   EXPECT_GE(::SendMessageA(::GetDlgItem(rollup, IDC_SURF_LIST), LB_GETCOUNT, 0, 0), 2);
+}
+
+// Command 32887 shows the palette as a window of its own over the frame's
+// top-right corner, fitted around the rollup; again, it hides it.
+TEST_F(ConnectedDialogTest, TheSurfacesPaletteCommandShowsThePaletteNearTheFrame) {
+  App().OnIdle(0);
+  Pump();
+  ASSERT_TRUE(TbFloatingPaletteExists());
+  Command(kSurfacesRollupCommand);
+  HWND group = TbFloatingPaletteWindow();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(TbFloatingPaletteVisible());
+  EXPECT_EQ(::GetWindowLongA(group, GWL_STYLE) & WS_CHILD, 0) << "a top-level window";
+  EXPECT_EQ(::GetWindow(group, GW_OWNER), FrameWindow());
+  HWND rollup = AppRollupManager->GetRollupWindow(kSurfacesRollupId);
+  ASSERT_NE(rollup, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(rollup));
+  EXPECT_TRUE(::IsChild(group, rollup));
+  RECT palette{}, frame{}, inner{}, client{};
+  ::GetWindowRect(group, &palette);
+  ::GetWindowRect(FrameWindow(), &frame);
+  ::GetWindowRect(rollup, &inner);
+  ::GetClientRect(rollup, &client);
+  // The rollup's list, buttons and combo fit; the group holds all of it.
+  EXPECT_GE(client.right, 120);
+  EXPECT_GE(client.bottom, 150);
+  EXPECT_LE(palette.left, inner.left);
+  EXPECT_LE(palette.top, inner.top);
+  EXPECT_GE(palette.right, inner.right);
+  EXPECT_GE(palette.bottom, inner.bottom);
+  // Inside the frame, at its right side.
+  EXPECT_GE(palette.left, frame.left);
+  EXPECT_LE(palette.right, frame.right);
+  EXPECT_GE(palette.top, frame.top);
+  EXPECT_GT(palette.left, (frame.left + frame.right) / 2);
+  Command(kSurfacesRollupCommand);
+  EXPECT_FALSE(TbFloatingPaletteVisible());
+  Command(kSurfacesRollupCommand);
+  EXPECT_TRUE(TbFloatingPaletteVisible());
+  RECT again{};
+  ::GetWindowRect(group, &again);
+  EXPECT_TRUE(::EqualRect(&again, &palette));
+}
+
+// A surface picked in the shown palette and applied is the selected
+// object's; one Undo gives the old one back.
+TEST_F(ConnectedDialogTest, ASurfacePickedInThePaletteGoesToTheSelectedObject) {
+  App().OnIdle(0);
+  Pump();
+  SceneObject* box = EngNewObject(kObjCube);
+  ASSERT_NE(box, nullptr);
+  EngAppendTopLevel(box);
+  EngClearSelection();
+  EngSelectObject(box);
+  Command(kSurfacesRollupCommand);
+  TbRefreshFloatingPalette();
+  HWND rollup = AppRollupManager->GetRollupWindow(kSurfacesRollupId);
+  ASSERT_NE(rollup, nullptr);
+  HWND list = ::GetDlgItem(rollup, IDC_SURF_LIST);
+  const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(count, 3) << "the new scene's surfaces";
+  const Surface before = box->surface;
+  // The first surface of the list the object does not have yet.
+  LRESULT item = 2;
+  while (item < count && TbSurfaceListItem(list, int32_t(item)) == before) ++item;
+  ASSERT_LT(item, count);
+  const Surface wanted = TbSurfaceListItem(list, int32_t(item));
+  ASSERT_NE(wanted, nullptr);
+  UndoReset();
+  ::SendMessageA(list, LB_SETCURSEL, WPARAM(item), 0);
+  dlgtest::Command(rollup, IDC_SURF_LIST, LBN_SELCHANGE);
+  dlgtest::Command(rollup, IDC_SURF_APPLY);
+  Pump();
+  EXPECT_EQ(box->surface, wanted);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), item) << "the palette shows the object's new surface";
+  EXPECT_EQ(UndoCount(), 1);
+  UndoUndo();
+  EXPECT_EQ(box->surface, before);
 }
 
 }  // namespace

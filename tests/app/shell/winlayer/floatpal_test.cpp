@@ -128,6 +128,22 @@ TEST_F(FloatPalTest, MadeOnlyOverAFrameWhoseGroupWindowCanBeMade) {
   EXPECT_EQ(TbFloatingPaletteExists(), 0);
 }
 
+// A group window destroyed by its owner (the rollup manager) leaves the
+// palette missing: the idle handler's next call makes it again.
+TEST_F(FloatPalTest, AGroupWindowDestroyedElsewhereIsMadeAgain) {
+  gFrame = TopLevel();
+  ASSERT_EQ(TbCreateFloatingPalette(), 1);
+  HWND first = gGroup;
+  DestroyWindow(first);
+  EXPECT_EQ(TbFloatingPaletteExists(), 0);
+  EXPECT_EQ(TbFloatingPaletteVisible(), 0);
+  ASSERT_EQ(TbCreateFloatingPalette(), 1);
+  EXPECT_NE(TbFloatingPaletteWindow(), first);
+  EXPECT_EQ(TbFloatingPaletteWindow(), gGroup);
+  EXPECT_EQ(TbFloatingPaletteExists(), 1);
+  TbDisposeFloatingPalette();
+}
+
 TEST_F(FloatPalTest, StoredPlacementIsCutToTheScreen) {
   gFrame = TopLevel();
   RECT screen;
@@ -142,6 +158,10 @@ TEST_F(FloatPalTest, StoredPlacementIsCutToTheScreen) {
       {1, RECT{40, 50, 190, 400}, RECT{40, 50, 190, 400}, 1},
       {1, RECT{screen.right - 50, 10, screen.right + 100, 300}, RECT{screen.right - 50, 10, screen.right, 300}, 1},
       {0, RECT{40, 50, 190, 400}, RECT{0, 0, 120, 300}, 0},  // the group's own place
+      // Nothing stored yet (a fresh record), or nothing of it on the
+      // screen: the group's own place, not a window shrunk to nothing.
+      {1, RECT{0, 0, 0, 0}, RECT{0, 0, 120, 300}, 0},
+      {1, RECT{screen.right + 10, 10, screen.right + 100, 300}, RECT{0, 0, 120, 300}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.restoreBit);

@@ -74,6 +74,23 @@ TEST_F(GroupTest, SizingAloneSizableRollupSizesTheRollup) {
   EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
+// Fitting the group around a sizable rollup sizes the group, not the
+// rollup again: the rollup stays inside, and a second fit changes nothing.
+TEST_F(GroupTest, FittingAroundASizableRollupKeepsItsSize) {
+  WGroup* group = AddGroup(1);
+  WRollup* rollup = AddRollup(group, 10, kPlainTemplate, TRUE);
+  Open(group, rollup);
+  const RECT first = WindowRect(rollup), outer = WindowRect(group);
+  EXPECT_LE(outer.left, first.left);
+  EXPECT_LE(outer.top, first.top);
+  EXPECT_GE(outer.right, first.right);
+  EXPECT_GE(outer.bottom, first.bottom);
+  group->FitToRollup(rollup);
+  const RECT again = WindowRect(rollup), outerAgain = WindowRect(group);
+  EXPECT_TRUE(::EqualRect(&again, &first));
+  EXPECT_TRUE(::EqualRect(&outerAgain, &outer));
+}
+
 TEST_F(GroupTest, DeactivationClosesAGroupThatDoesNotStayOpen) {
   WGroup* group = AddGroup(1);
   WRollup* rollup = AddRollup(group, 10);

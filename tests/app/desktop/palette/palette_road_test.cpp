@@ -1,0 +1,340 @@
+// The surfaces palette in the running program on the desktop, as a user
+// opens it: the program started on the virtual X server
+// (KINRA_TEST_DISPLAY; skipped without one), File > New, Object > New Text
+// with "Hi" typed and OK (the new text is the selected object).  Until then
+// the frame is the program's only window on the screen; View > Surfaces
+// Palette brings up the palette as a top-level window of its own over the
+// frame, drawn (its list of the scene's surfaces, its buttons); a double
+// click on the list's first surface gives it to the text, as the scene
+// saved with File > Save As and read back shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneframe.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/menu.h"
+#include "tests/app/desktop/headless.h"
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+#include "tests/support/scenechunk.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/x11peer.h"
+
+namespace {
+
+using desktop::kSaveWait;
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Rect;
+using xdrive::Image;
+
+constexpr UINT kTxtAppTitle = 57344;
+constexpr UINT kSceneTemplateMenu = 129;
+constexpr UINT kCmdFileNew = 57600;
+constexpr UINT kCmdSurfacesPalette = 32887;
+constexpr unsigned int kLeftButton = 1;
+// The palette's list items: 70 x 50 pixels, filled down each column.
+constexpr int kItemWidth = 70, kItemHeight = 50;
+
+void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
+
+// The palette's surface list: the tallest white box at least 60 pixels
+// wide and 100 tall (the library combo above it is one line high).  False
+// without one.
+bool ListBox(const Image& image, desktop::Box* out) {
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  constexpr int kWide = 60, kTall = 100;
+  int top = -1, left = 0, right = 0;
+  desktop::Box best;
+  for (int y = 0; y <= image.height; ++y) {
+    int run = 0, longest = 0, end = 0;
+    if (y < image.height)
+      for (int x = 0; x < image.width; ++x) {
+        run = image.pixels[size_t(y) * size_t(image.width) + size_t(x)] == kWhite ? run + 1 : 0;
+        if (run > longest) longest = run, end = x;
+      }
+    if (longest >= kWide) {
+      if (top < 0) top = y, left = end - longest + 1, right = end + 1;
+      continue;
+    }
+    if (top >= 0 && y - top >= kTall && y - top > best.bottom - best.top) best = desktop::Box{left, top, right, y};
+    top = -1;
+  }
+  if (best.empty()) return false;
+  *out = best;
+  return true;
+}
+
+// The names a palette lists after its two fixed items: the scene's
+// surfaces of kinds 0 and 3 but temporary blends.
+std::set<std::string> Listed(Surface s) {
+  std::set<std::string> names;
+  for (; s; s = (*s)->next)
+    if (((*s)->type == 0 || (*s)->type == 3) && (*s)->name[0] != 255) names.insert(testsupport::PName((*s)->name));
+  return names;
+}
+
+struct PaletteRun {
+  std::string failure;
+  testsupport::ScratchDir dir;
+  std::string output;
+  int exitStatus = -2;
+  std::string servicesError;
+  unsigned long frameId = 0;
+  int windowsBefore = -1;        // the program's shown top-level windows before the command
+  bool paletteFound = false;     // a new top-level window of the program after it
+  Rect frameRect;                // screen rectangles
+  xdrive::TopWindow palette;
+  int paletteColours = 0;        // distinct colours of its settled picture
+  bool listFound = false;
+  struct Saved {
+    bool read = false;
+    std::string error;
+    std::string textSurface = "?";  // the text object's surface name ("" none, "-1" its parent's)
+    std::set<std::string> listed;
+    int textObjects = 0;
+  } before, after;
+
+  bool Fail(const std::string& step) {
+    failure = step;
+    return false;
+  }
+
+  void Run(const char* display) {
+    xdrive::Driver x;
+    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
+    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
+    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
+    char title[256] = "";
+    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
+    if (bar && title[0]) {
+      Drive(x, display, bar, title);
+    } else {
+      Fail("the menu bar or the title in the resource library");
+    }
+    if (bar) DestroyMenu(bar);
+    if (resources) FreeLibrary(resources);
+  }
+
+  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
+    x.MovePointer(1023, 767);
+    const std::string geometry = dir.file("geometry.txt");
+    std::map<std::string, std::string> env = {
+        {"HOME", dir.file("home")},
+        {"XDG_CONFIG_HOME", dir.file("xdg")},
+        {"KINRA3D_CONFIG", dir.file("config-desktop")},
+        {"KINRA3D_GEOMETRY_FILE", geometry},
+        {"DISPLAY", display},
+    };
+    desktop::Program program;
+    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
+    // This process reads the saved scenes with services of its own.
+    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
+    Steps(x, program, bar, title, geometry);
+    output = program.Output();
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) {
+    std::map<int, Rect> views;
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
+      return (void)Fail("the geometry file");
+    xdrive::TopWindow frame;
+    auto frameThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
+            w.width == frameRect.width() && w.height == frameRect.height()) {
+          frame = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
+    frameId = frame.id;
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
+    auto shown = [&] { return desktop::ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0; };
+    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the first view after File > New");
+
+    // Object > New Text, "Hi", OK: the new text is selected.
+    if (!desktop::RunMenuCommand(x, bar, kCmdObjectNewText, frame.id, true, &why)) return (void)Fail(why);
+    x.Type("Hi");
+    x.Key(desktop::keys::kReturn);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the text dialog's closing");
+    if (!Save(x, bar, frame.id, "before.k3d", &before)) return;
+    windowsBefore = int(x.WindowsOf(program.pid()).size());
+
+    // View > Surfaces Palette.
+    if (!desktop::RunMenuCommand(x, bar, kCmdSurfacesPalette, frame.id, false, &why)) return (void)Fail(why);
+    // A window of the program other than the frame, of a palette's size,
+    // on the frame's right half (the View menu's popup, which goes as the
+    // command runs, lies on its left).
+    auto paletteUp = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id != frame.id && w.width >= 100 && w.height >= 100 &&
+            w.x + w.width / 2 > frameRect.centreX()) {
+          palette = w;
+          return true;
+        }
+      return false;
+    };
+    paletteFound = xdrive::Driver::WaitFor(paletteUp, kStepWait);
+    if (!paletteFound) return (void)Fail("the palette's window after View > Surfaces Palette");
+    // The window is sized around its rollup as it comes up: each grab takes
+    // the window as it is now.
+    auto grab = [&](Image* out) {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == palette.id) palette = w;
+      return x.Grab(palette.id, 0, 0, palette.width, palette.height, out);
+    };
+    Image picture;
+    Pause(300);
+    if (!desktop::Settled(grab, &picture)) return (void)Fail("a settled grab of the palette");
+    std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+    paletteColours = int(colours.size());
+
+    // A double click on an item of the list's first shown column (the list
+    // shows the text's own surface, scrolled to it): its third row, or the
+    // first when the column holds fewer.
+    desktop::Box list;
+    listFound = ListBox(picture, &list);
+    if (!listFound) return (void)Fail("the surface list in the palette");
+    const int rows = (list.bottom - list.top) / kItemHeight;
+    if (rows < 1) return (void)Fail("the surface list's rows");
+    const int row = rows > 2 ? 2 : 0;
+    const int px = palette.x + list.left + kItemWidth / 2;
+    const int py = palette.y + list.top + row * kItemHeight + kItemHeight / 2;
+    x.MovePointer(px, py);
+    Pause(100);
+    for (int i = 0; i < 2; ++i) {
+      x.PointerButton(kLeftButton, true);
+      Pause(30);
+      x.PointerButton(kLeftButton, false);
+      Pause(30);
+    }
+    Pause(300);
+    // Back to the frame by its caption, then save.
+    x.MovePointer(frameRect.left + frameRect.width() / 2, frameRect.top + 8);
+    Pause(100);
+    x.PointerButton(kLeftButton, true);
+    Pause(30);
+    x.PointerButton(kLeftButton, false);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the frame's focus after a click on its caption");
+    if (!Save(x, bar, frame.id, "after.k3d", &after)) return;
+    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
+    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+  }
+
+  // File > Save As, the path typed, Return; then the file read back.
+  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
+    const std::string path = dir.file(name);
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
+    x.Type(path);
+    x.Key(desktop::keys::kReturn);
+    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
+    const unsigned char docName[] = "\x05Saved";
+    SceneDoc doc = testsupport::ReadSceneChunk(path, docName, &out->error);
+    if (!doc) return true;
+    out->read = true;
+    out->listed = Listed(DocGetSurfaces(doc));
+    for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
+      if (o->type == kObjText && ++out->textObjects == 1) {
+        if (!o->surface) {
+          out->textSurface = "";
+        } else if (o->surface == kEngInheritSurface) {
+          out->textSurface = "-1";
+        } else {
+          out->textSurface = testsupport::PName((*o->surface)->name);
+        }
+      }
+    DocDispose(doc);
+    return true;
+  }
+};
+
+std::unique_ptr<PaletteRun> gRun;
+
+PaletteRun* TheRun() {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  if (!display || !*display) return nullptr;
+  if (!gRun) {
+    gRun = std::make_unique<PaletteRun>();
+    x11test::DisplayLock lock;
+    lock.Take(display);
+    gRun->Run(display);
+  }
+  return gRun.get();
+}
+
+class RunCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    gRun.reset();
+    DesktopStopServices();
+  }
+};
+const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
+
+#define PALETTE_RUN(run)                                                                     \
+  PaletteRun* run = TheRun();                                                                \
+  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                         \
+  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output; \
+  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+
+// Nothing but the frame until the command; then the palette, a window of
+// its own, sized for its list and buttons, over the frame.
+TEST(DesktopPalette, TheCommandShowsThePaletteAsAWindowOverTheFrame) {
+  PALETTE_RUN(run);
+  EXPECT_EQ(run->windowsBefore, 1) << "no palette at start-up";
+  ASSERT_TRUE(run->paletteFound);
+  EXPECT_GE(run->palette.width, 120);
+  EXPECT_GE(run->palette.height, 150);
+  EXPECT_GE(run->palette.x, run->frameRect.left);
+  EXPECT_GE(run->palette.y, run->frameRect.top);
+  EXPECT_LE(run->palette.x + run->palette.width, run->frameRect.right);
+  EXPECT_LE(run->palette.y + run->palette.height, run->frameRect.bottom);
+}
+
+// Drawn: a caption, a list with its names, buttons; not one flat colour.
+TEST(DesktopPalette, ThePaletteIsDrawn) {
+  PALETTE_RUN(run);
+  EXPECT_GE(run->paletteColours, 4);
+  EXPECT_TRUE(run->listFound);
+}
+
+// The double-clicked item is another of the scene's surfaces than the
+// text's (the list is scrolled to the text's own): the text has it now.
+TEST(DesktopPalette, ADoubleClickedSurfaceGoesToTheSelectedText) {
+  PALETTE_RUN(run);
+  ASSERT_TRUE(run->before.read) << run->before.error;
+  ASSERT_TRUE(run->after.read) << run->after.error;
+  EXPECT_EQ(run->before.textObjects, 1);
+  EXPECT_EQ(run->after.textObjects, 1);
+  ASSERT_TRUE(run->before.listed.count(run->before.textSurface)) << run->before.textSurface;
+  EXPECT_NE(run->after.textSurface, run->before.textSurface);
+  EXPECT_TRUE(run->after.listed.count(run->after.textSurface)) << run->after.textSurface;
+  EXPECT_EQ(run->after.listed, run->before.listed) << "no surface made or lost";
+}
+
+TEST(DesktopPalette, TheProgramEndsWithStatusZero) {
+  PALETTE_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+}  // namespace
