@@ -59,7 +59,7 @@ endfunction()
 
 if(KINRA_FUZZ)
   # Coverage instrumentation for everything; the fuzzer's main only in targets.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g -O1)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -gline-tables-only -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
