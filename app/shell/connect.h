@@ -74,6 +74,10 @@ void AppConnectRenderSettingsHooks();
 // start-up, shut-down and window-layer hooks, and its dialog class.
 void AppConnectTimeLineHooks();
 
+// The screen's raster display record for the start-up's display step and
+// its release at exit.  A hook a test already set is kept.
+void AppConnectDisplayHooks();
+
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).

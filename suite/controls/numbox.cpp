@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <strings.h>
 #include <string>
 
+#include "platform/comctl/commctrl.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -692,6 +694,16 @@ WNumboxEdit::~WNumboxEdit() = default;
 
 LRESULT WNumboxEdit::OnGetDlgCode(WPARAM, LPARAM) { return Default() | DLGC_WANTALLKEYS; }
 
+// The dialog above a tabbed dialog's page, when `page` is a child of a tab
+// control; null otherwise.
+static HWND TabbedPageOwner(HWND page) {
+  if (!(::GetWindowLongA(page, GWL_STYLE) & WS_CHILD)) return nullptr;
+  HWND tab = ::GetParent(page);
+  char cls[32] = "";
+  if (!tab || ::GetClassNameA(tab, cls, sizeof cls) <= 0 || strcasecmp(cls, WC_TABCONTROLA) != 0) return nullptr;
+  return ::GetParent(tab);
+}
+
 // Stores what the user typed: the value read, shown again in the shown
 // unit, then NBXN_COMMIT.  A blank field that is still empty stays blank;
 // one the user typed a number into shows a value from now on.
@@ -710,6 +722,8 @@ LRESULT WNumboxEdit::OnKeyDown(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
     case VK_CANCEL:
     case VK_ESCAPE:
+      // On a tabbed dialog's page Escape cancels the dialog that shows it.
+      if (HWND owner = parent ? TabbedPageOwner(parent) : nullptr) parent = owner;
       if (parent) ::SendMessageA(parent, WM_COMMAND, IDCANCEL, 0);
       return 0;
     case VK_TAB: {
@@ -727,6 +741,15 @@ LRESULT WNumboxEdit::OnKeyDown(WPARAM wParam, LPARAM lParam) {
       // The owner of the notification may have closed the dialog.
       if (!::IsWindow(box) || !parent || !::IsWindow(parent)) return 0;
       LRESULT def = ::SendMessageA(parent, DM_GETDEFID, 0, 0);
+      if (HIWORD(def) != DC_HASDEFID) {
+        // A page of a tabbed dialog (a child of the tab control) has no
+        // buttons of its own: Return presses the default button of the
+        // dialog that shows the page.
+        if (HWND owner = TabbedPageOwner(parent)) {
+          parent = owner;
+          def = ::SendMessageA(parent, DM_GETDEFID, 0, 0);
+        }
+      }
       int id = (HIWORD(def) == DC_HASDEFID && LOWORD(def)) ? LOWORD(def) : IDOK;
       ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED),
                      reinterpret_cast<LPARAM>(::GetDlgItem(parent, id)));

@@ -1,11 +1,12 @@
 // Tabbed dialogs: the pages, their tabs and images, and the keyboard hook
-// that carries Tab and Shift+Tab across the owner dialog, its tab control
-// and the current page.
+// that carries Tab, Shift+Tab and Alt+letter across the owner dialog, its
+// tab control and the current page.
 #include "suite/ui/tabdlg.h"
 
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,49 @@ void ControlAndDialog(HWND window, HWND* control, HWND* dialog) {
   }
 }
 
+// The visible, enabled control under `parent` (through nested pages and
+// other control parents, but not into `skip`) whose text marks `ch` with
+// "&"; null when none does.
+HWND FindMnemonic(HWND parent, int ch, HWND skip) {
+  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == skip || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+    if (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+      if (HWND inner = FindMnemonic(h, ch, skip)) return inner;
+      continue;
+    }
+    char text[256];
+    const int n = GetWindowTextA(h, text, sizeof text);
+    for (int i = 0; i + 1 < n; ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      if (std::toupper(static_cast<unsigned char>(text[i + 1])) == ch) return h;
+      break;
+    }
+  }
+  return nullptr;
+}
+
+// Alt+letter while the focus is outside the current page (on the tab
+// control, say): the pages are the tab control's children, out of the
+// owner dialog's reach, so a letter only the page marks goes to the page's
+// dialog manager as if pressed on that control.  The owner's own controls
+// keep their letters.
+bool PageMnemonic(HWND owner, const TabDlgData* d, MSG* msg) {
+  HWND page = d->currentPage;
+  if (msg->message != WM_SYSCHAR || !page || !IsWindowVisible(page)) return false;
+  if (msg->hwnd == page || IsChild(page, msg->hwnd)) return false;
+  const int ch = std::toupper(static_cast<unsigned char>(msg->wParam & 0xFF));
+  if (ch <= ' ' || FindMnemonic(owner, ch, d->tabControl)) return false;
+  HWND control = FindMnemonic(page, ch, nullptr);
+  if (!control) return false;
+  MSG onPage = *msg;
+  onPage.hwnd = control;
+  return IsDialogMessageA(page, &onPage) != FALSE;
+}
+
 // The window that Tab (or Shift+Tab) from the control should focus for the
 // tabbed dialog, or null to leave the key to the dialog manager.
 HWND TabTarget(HWND owner, const TabDlgData* d, HWND control, HWND controlDialog, bool back) {
@@ -196,6 +240,10 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
         result = 1;
         break;
       }
+    }
+    if (PageMnemonic(owner, d, msg)) {
+      result = 1;
+      break;
     }
     if (d->currentPage && IsDialogMessageA(d->currentPage, msg)) {
       result = 1;

@@ -30,12 +30,15 @@ constexpr WORD kPageA = 101, kPageB = 102, kPageC = 103, kPageD = 104;
 constexpr WORD kA1 = 1001, kA2 = 1002, kA3 = 1003;  // page A: edit, edit, button
 constexpr WORD kB1 = 2001, kB2 = 2002;              // page B: edit, a control that takes Tab
 constexpr WORD kC1 = 3001;                          // page C: one button
+constexpr WORD kPageE = 105, kE1 = 5001, kE2 = 5002; // page E: labelled edit, check box
+constexpr WORD kKeep = 12;                          // the owner's check box "&Keep"
 constexpr UINT kThreeImages = 200, kOneImage = 201;
 
-TplItem Control(const char* cls, WORD id, DWORD style, short x, short y, short cx = 40, short cy = 12) {
+TplItem Control(const char* cls, WORD id, DWORD style, short x, short y, short cx = 40, short cy = 12,
+                const char* title = "") {
   TplItem it;
   it.cls = TplName::Text(cls);
-  it.title = TplName::Text("");
+  it.title = TplName::Text(title);
   it.id = id;
   it.style = style | WS_CHILD | WS_VISIBLE;
   it.x = x;
@@ -149,11 +152,12 @@ INT_PTR OwnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The owner: a button, the tab control, a button (in that tab order).
-std::vector<BYTE> OwnerTemplate(bool withTab = true) {
+std::vector<BYTE> OwnerTemplate(bool withTab = true, bool withKeep = false) {
   std::vector<TplItem> items;
   items.push_back(Control("Button", kBefore, WS_TABSTOP, 4, 4));
   if (withTab) items.push_back(Control(WC_TABCONTROLA, kTabId, WS_TABSTOP, 4, 20, 150, 100));
   items.push_back(Control("Button", kAfter, WS_TABSTOP, 4, 124));
+  if (withKeep) items.push_back(Control("Button", kKeep, BS_AUTOCHECKBOX | WS_TABSTOP, 60, 124, 40, 12, "&Keep"));
   return MakeTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 170, 150, "Owner", items);
 }
 
@@ -213,6 +217,10 @@ class TabDlgTest : public ::testing::Test {
             {5, kPageB, PageTemplate({Control("Edit", kB1, WS_TABSTOP, 4, 4), Control("TabEater", kB2, WS_TABSTOP, 4, 18)})},
             {5, kPageC, PageTemplate({Control("Button", kC1, WS_TABSTOP, 4, 4)})},
             {5, kPageD, PageTemplate({})},
+            {5, kPageE,
+             PageTemplate({Control("Static", 0xFFFF, 0, 4, 4, 30, 8, "&Frames:"),
+                           Control("Edit", kE1, WS_TABSTOP, 36, 4),
+                           Control("Button", kE2, BS_AUTOCHECKBOX | WS_TABSTOP, 4, 18, 40, 12, "&Keep")})},
             {2, kThreeImages, Strip(3)},
             {2, kOneImage, Strip(1)},
         });
@@ -234,11 +242,10 @@ class TabDlgTest : public ::testing::Test {
   }
 
   // Runs the owner dialog modally with the steps.
-  void Modal(PageSetup* setup, Steps* steps) {
+  void Modal(PageSetup* setup, Steps* steps, const std::vector<BYTE>& tpl = OwnerTemplate()) {
     if (!setup->instance) setup->instance = instance_;
     g_steps = steps;
     HeadlessSetIdleHook(RunStep, steps);
-    std::vector<BYTE> tpl = OwnerTemplate();
     DialogBoxIndirectParamA(instance_, tpl.data(), nullptr, ModalOwnerProc, LPARAM(setup));
     HeadlessSetIdleHook(nullptr, nullptr);
     g_steps = nullptr;
@@ -651,6 +658,55 @@ TEST_F(TabDlgTest, TabAndShiftTabCrossBetweenTheOwnerAndThePage) {
           },
       };
       Modal(&setup, &steps);
+      ASSERT_EQ(setup.result, TRUE);
+      ASSERT_NE(want, nullptr);
+      EXPECT_EQ(focus, want);
+    }
+  }
+}
+
+// The pages are the tab control's children, out of the owner's reach: an
+// Alt+letter that only the shown page marks still reaches its control from
+// the tab control, while the owner's own letters stay the owner's.
+TEST_F(TabDlgTest, AltLetterFromTheTabControlReachesTheShownPage) {
+  const TabDlgPage pages[2] = {{kPageE, PageProc, 0, "Eps"}, {kPageC, PageProc, 1, "Gamma"}};
+  struct Case {
+    const char* what;
+    int showPage;
+    char letter;
+    bool ownerKeep;
+    Focus want;
+  } cases[] = {
+      {"a label names the edit after it", 0, 'F', false, {0, kE1}},
+      {"a page's check box", 0, 'K', false, {0, kE2}},
+      {"the owner's letter wins", 0, 'K', true, {-1, kKeep}},
+      {"a letter nobody marks", 0, 'Q', false, {-1, kTabId}},
+      {"a hidden page's letters", 1, 'F', false, {-1, kTabId}},
+  };
+  for (bool sibling : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (sibling ? " (sibling pages)" : ""));
+      PageSetup setup;
+      setup.pages = pages;
+      setup.count = 2;
+      setup.sibling = sibling;
+      Steps steps;
+      HWND focus = nullptr, want = nullptr;
+      steps.steps = {
+          [&] {
+            TabCtrl_SetCurSel(Tab(steps.dialog), c.showPage);
+            TabDlgShowSelectedPage(steps.dialog);
+            SetFocus(Tab(steps.dialog));
+            HeadlessKeyDown(VK_MENU);
+            HeadlessKeyPress(UINT(c.letter));
+            HeadlessKeyUp(VK_MENU);
+          },
+          [&] {
+            focus = GetFocus();
+            want = Resolve(steps.dialog, c.want);
+          },
+      };
+      Modal(&setup, &steps, OwnerTemplate(true, c.ownerKeep));
       ASSERT_EQ(setup.result, TRUE);
       ASSERT_NE(want, nullptr);
       EXPECT_EQ(focus, want);

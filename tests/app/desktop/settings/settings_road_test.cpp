@@ -46,8 +46,9 @@ const char kDialogCaption[] = "Render and Movie Settings";
 constexpr unsigned long kRight = 0xFF53;
 constexpr unsigned long kBackSpace = 0xFF08;
 constexpr unsigned long kEscape = 0xFF1B;
-// The rate the OK keeps and the one the Cancel throws away.
-constexpr int kRateKept = 30;
+// The rate the OK keeps (not the default of 30) and the one the Cancel
+// throws away.
+constexpr int kRateKept = 25;
 constexpr int kRateCancelled = 24;
 
 struct SettingsRun {

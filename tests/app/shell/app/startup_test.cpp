@@ -24,6 +24,7 @@
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/oletmpl.h"
 #include "platform/registry/registry.h"
+#include "raster/rbdisplay.h"
 #include "raster/rbengine.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
@@ -107,6 +108,21 @@ TEST_F(StartupTest, StepsRunInTheirOrderAndLeaveTheProgramRunning) {
   EXPECT_FALSE(FmIsRunning());
   EXPECT_EQ(RasterOpenCount(), rasterBefore);
   EXPECT_EQ(AppGetRunning(), 0);
+}
+
+// Without a test's own display hooks the start-up makes the raster
+// engine's record of the screen, with its dither screen, and the exit
+// frees it before the engine closes.
+TEST_F(StartupTest, TheDisplayStepMakesTheScreensRecordAndTheExitFreesIt) {
+  AppSetStartHooks(&hooks_);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  auto* display = static_cast<RasterDisplay*>(AppRasterDisplay);
+  ASSERT_NE(display, nullptr);
+  EXPECT_NE(display->screen, nullptr);
+  EXPECT_EQ(RasterSetDisplayHalftone(display, RasterGetDisplayHalftone(display)), 1);
+  Stop(app);
+  EXPECT_EQ(AppRasterDisplay, nullptr);
 }
 
 struct SwitchCase {

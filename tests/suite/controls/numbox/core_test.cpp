@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/comctl/commctrl.h"
 #include "platform/mfc/dialog.h"
 #include "suite/controls/numbox.h"
 #include "tests/suite/controls/numbox/nbxfixture.h"
@@ -536,6 +537,33 @@ TEST_F(NumboxTest, TheFilterRefusesKeysThatMakeTheTextUnreadable) {
   EXPECT_EQ(Shown(), "1,6");
   Type(".");
   EXPECT_EQ(Shown(), "1,6");
+}
+
+// On a page of a tabbed dialog (a child window of the tab control, without
+// buttons of its own) Return presses the default button of the dialog that
+// shows the page, and Escape cancels it.
+TEST_F(NumboxTest, ReturnOnATabbedPagePressesTheOwnersDefaultButton) {
+  Inches(0, 100 * kInch, 0);
+  InitCommonControls();
+  HWND tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, dialog_, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(tab, nullptr);
+  HWND page = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 4, 24, 180, 100, tab, nullptr, nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  HWND edit = Edit(kBox);
+  SetParent(Item(kBox), page);
+  SendMessageA(dialog_, DM_SETDEFID, IDCANCEL, 0);
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  Press(VK_DELETE);
+  Type("5");
+  Commands().clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(Commands(), (Cmds{{IDCANCEL, BN_CLICKED}}));
+  // Escape cancels that dialog too.
+  Commands().clear();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Commands(), (Cmds{{IDCANCEL, 0}}));
 }
 
 TEST_F(NumboxTest, DialogKeysOfTheEditField) {
