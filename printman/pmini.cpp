@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/kernel/profile.h"
+#include "raster/rbhooks.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"
 
@@ -134,4 +135,11 @@ int PmGetIniFile(int, LPSTR buffer, int size) {
 void PmIniJoin(LPCSTR a, LPCSTR b, LPSTR out, int size) {
   if (!out || size < 1) return;
   std::snprintf(out, size, "%s%s", b ? b : "", a ? a : "");
+}
+
+void PmConnectRaster() {
+  RasterOutputHooks hooks = RasterGetOutputHooks();
+  hooks.pmGetIniInt = [](int) { return PmGetIniInt(); };
+  hooks.pmGetIniIntDef = [](int key, int def) { return PmGetIniIntDef(UINT(key), def); };
+  RasterSetOutputHooks(&hooks);
 }

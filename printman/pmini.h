@@ -15,6 +15,10 @@ int PmGetIniIntDef(UINT keyId, int defaultValue);
 // Writes the key as a signed decimal number.
 void PmSetIniInt(UINT keyId, int value);
 
+// Gives the raster engine's picture output these settings (its direct
+// printing switch and any key it asks for by text number).
+void PmConnectRaster();
+
 // The readers of the settings with their defaults.
 int PmGetPreviewImages();       // 12494, 0
 int PmGetRegMarkStyle();        // 12495, 1

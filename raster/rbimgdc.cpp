@@ -795,6 +795,60 @@ void ImgGetLastTiles(const RasterRect** tiles, int* count, int* steps) {
   *steps = g_steps;
 }
 
+int ImgSetDCMapping(DrawSurface* surface, ImageObject* object, const RasterRect* placement,
+                    const XfMatrix* transform, const RasterRect* cropIn, RasterRect* out) {
+  if (!surface || !object || !placement || !out) return 0;
+  HDC dc = surface->hdc;
+  const RasterRect crop = cropIn ? *cropIn : *placement;
+  const XfMatrix T = transform ? *transform : Identity();
+  const int mode = GetMapMode(dc);
+  SIZE we{1, 1}, ve{1, 1};
+  POINT wo{0, 0}, vo{0, 0};
+  GetWindowExtEx(dc, &we);
+  GetViewportExtEx(dc, &ve);
+  GetWindowOrgEx(dc, &wo);
+  GetViewportOrgEx(dc, &vo);
+  SetMapMode(dc, MM_TEXT);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  const XfMatrix D = DeviceMatrix(surface, mode, we, ve, wo, vo);
+  const XfMatrix M = Then(Then(Then(Translate(-crop.left, -crop.bottom), T), Translate(crop.left, crop.bottom)), D);
+  ImgRectCorners(out, &M, placement);
+  SetMapMode(dc, mode);
+  if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
+    SetWindowExtEx(dc, we.cx, we.cy, nullptr);
+    SetViewportExtEx(dc, ve.cx, ve.cy, nullptr);
+  }
+  SetWindowOrgEx(dc, wo.x, wo.y, nullptr);
+  SetViewportOrgEx(dc, vo.x, vo.y, nullptr);
+  return 0;
+}
+
+int ImgGetPixelAtPoint(ImageObject* object, const RasterRect* placement, const XfMatrix* transform,
+                       const RasterRect* cropIn, ColourRecord* out, POINT point) {
+  if (!object || !placement || !out) return 0;
+  RasterImage* image = ImgGetImage(object);
+  if (!image || !image->header) return 0;
+  const RasterBitmap* bitmap = image->header;
+  const RasterRect crop = cropIn ? *cropIn : *placement;
+  const XfMatrix T = transform ? *transform : Identity();
+  XfMatrix back = Then(Then(Translate(-crop.left, -crop.bottom), T), Translate(crop.left, crop.bottom));
+  if (!XfInvert(&back)) return 0;
+  auto extent = [](int e) { return e == 0 ? 1.0 : static_cast<double>(e); };
+  const XfMatrix toPixels =
+      Then(Then(back, Translate(-placement->left, -placement->bottom)),
+           Scale((bitmap->width - 1) / extent(placement->right - placement->left),
+                 (bitmap->height - 1) / extent(placement->top - placement->bottom)));
+  POINT p = point;
+  XfTransformPoints(&p, &toPixels, 1);
+  if (p.x < 0 || p.x > bitmap->width - 1 || p.y < 0 || p.y > bitmap->height - 1) return 0;
+  RasterContext* context = RasterCreateContext();
+  if (!context) return 0;
+  const int result = RasterGetPixel(out, context, bitmap, p.x, p.y);
+  RasterFreeContext(context);
+  return result;
+}
+
 int ImgRenderToDCEx(ImageOutputTarget* target, ImageObject* object, const RasterRect* placement,
                     const XfMatrix* transform, const RasterRect* crop, int32_t, const void* background,
                     const void* foreground, RasterImage* extraMask, const POINT* points,

@@ -87,6 +87,17 @@ int ImgRenderToDCEx(ImageOutputTarget* target, ImageObject* object, const Raster
                     const XfMatrix* transform, const RasterRect* crop, int32_t flags,
                     const void* background, const void* foreground, RasterImage* extraMask,
                     const POINT* points, const BYTE* types, int count, int32_t last);
+// The device box the placement would cover (ImgRectCorners of the
+// placement under the transform about the crop's left-bottom corner and the
+// surface's and DC's mapping); the DC's mapping ends as it was.  Nothing is
+// done without object, placement or out rectangle.  Always 0.
+int ImgSetDCMapping(DrawSurface* surface, ImageObject* object, const RasterRect* placement,
+                    const XfMatrix* transform, const RasterRect* crop, RasterRect* out);
+// The raw colour of the main image's pixel under a design point of the
+// placed picture: RasterGetPixel's result, or 0 when the point falls
+// outside the picture (or there is no main image).
+int ImgGetPixelAtPoint(ImageObject* object, const RasterRect* placement, const XfMatrix* transform,
+                       const RasterRect* crop, ColourRecord* out, POINT point);
 // Nonzero when the output is to stop; step counts from 1.
 int ImgOutputProgress(ImageOutputTarget* target, int step, int count);
 // Test seam: the tile rectangles (device pixels) the last output visited,

@@ -75,7 +75,8 @@ void AppConnectRenderSettingsHooks();
 void AppConnectTimeLineHooks();
 
 // The screen's raster display record for the start-up's display step and
-// its release at exit.  A hook a test already set is kept.
+// its release at exit (a hook a test already set is kept), and the print
+// manager's settings for the raster engine's picture output.
 void AppConnectDisplayHooks();
 
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.

@@ -4,6 +4,7 @@
 #include "printman/colsep.h"
 #include "printman/pmini.h"
 #include "printman/reslist.h"
+#include "raster/rbhooks.h"
 #include "tests/printman/pmfix.h"
 #include "platform/kernel/fileapi.h"
 
@@ -44,6 +45,25 @@ TEST_F(ListTest, SettingsAreWrittenSignedAndReadBack) {
   GetPrivateProfileStringA("PrintManager", "PrintableMargin", "", text, sizeof text, PrnIni().c_str());
   EXPECT_STREQ(text, "-300");
   EXPECT_EQ(PmGetPrintableMargin(), -300);
+}
+
+// The picture output asks the print manager's file through the raster
+// engine's hooks once they are connected.
+TEST_F(ListTest, TheRasterEngineReadsTheSettingsOnceConnected) {
+  const RasterOutputHooks saved = RasterGetOutputHooks();
+  RasterOutputHooks none = saved;
+  none.pmGetIniInt = nullptr;
+  none.pmGetIniIntDef = nullptr;
+  RasterSetOutputHooks(&none);
+  PmSetIniInt(12516, 1);
+  PmSetIniInt(12512, 900);
+  EXPECT_EQ(RasterHookPmGetIniInt(0), 0);
+  EXPECT_EQ(RasterHookPmGetIniIntDef(12512, 5), 5);
+  PmConnectRaster();
+  EXPECT_EQ(RasterHookPmGetIniInt(0), 1);
+  EXPECT_EQ(RasterHookPmGetIniIntDef(12512, 5), 900);
+  EXPECT_EQ(RasterHookPmGetIniIntDef(12513, 75), 75);
+  RasterSetOutputHooks(&saved);
 }
 
 TEST_F(ListTest, IniGetIntTellsAStoredZeroFromAMissingKey) {

@@ -323,3 +323,69 @@ TEST(ImageOnDevice, ATempFileEntryThatCannotBeOpenedGives100) {
   const RasterRect placement{0, 10, 10, 0};
   EXPECT_EQ(ImgDrawTempFileOnDevice(nullptr, static_cast<TmpId>(987654), &placement), 100);
 }
+
+// The device box of a placement under the surface's mapping (design y up)
+// and the DC's own; the DC's mapping is as before afterwards.
+TEST(ImageOnDC, TheDeviceBoxOfAPlacementFollowsBothMappingsAndLeavesTheDC) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  ASSERT_NE(o, nullptr);
+  Screen s(64, 48);
+  const RasterRect placement{0, 29, 39, 0};
+  RasterRect box{};
+  EXPECT_EQ(ImgSetDCMapping(s.surface, o, &placement, nullptr, nullptr, &box), 0);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 39);
+  EXPECT_EQ(box.top, 47);  // design 0 is the bottom row
+  EXPECT_EQ(box.bottom, 18);
+  // Twice as wide about the crop's left-bottom corner, on a DC whose own
+  // origin is 5 pixels to the right.
+  XfMatrix wide{{2, 0, 0, 0, 1, 0}};
+  SetViewportOrgEx(s.dc, 5, 0, nullptr);
+  const int mode = GetMapMode(s.dc);
+  EXPECT_EQ(ImgSetDCMapping(s.surface, o, &placement, &wide, nullptr, &box), 0);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.right, 83);
+  POINT vo{};
+  GetViewportOrgEx(s.dc, &vo);
+  EXPECT_EQ(vo.x, 5);
+  EXPECT_EQ(GetMapMode(s.dc), mode);
+  // Without placement or out rectangle nothing is done.
+  RasterRect untouched{1, 2, 3, 4};
+  EXPECT_EQ(ImgSetDCMapping(s.surface, o, nullptr, nullptr, nullptr, &untouched), 0);
+  EXPECT_EQ(untouched.left, 1);
+  EXPECT_EQ(ImgSetDCMapping(s.surface, o, &placement, nullptr, nullptr, nullptr), 0);
+  ImgRelease(o);
+}
+
+// The pixel under a design point of the placed picture, at one and at two
+// design units a pixel, through a turn, and none outside.
+TEST(ImageOnDC, ThePixelUnderADesignPointIsTheMainImagesOwn) {
+  Bitmap b(Picture(40, 30));
+  ImageObject* o = ImgCreateFromBitmap(b);
+  ASSERT_NE(o, nullptr);
+  auto expectPixel = [&](const RasterRect& placement, const XfMatrix* turn, POINT design, int x, int y) {
+    SCOPED_TRACE(testing::Message() << "design " << design.x << "," << design.y);
+    ColourRecord out{};
+    ASSERT_EQ(ImgGetPixelAtPoint(o, &placement, turn, nullptr, &out, design), 1);
+    const uint8_t* p = Row(b, y) + 3 * x;
+    EXPECT_EQ(out.c[0], p[0]);
+    EXPECT_EQ(out.c[1], p[1]);
+    EXPECT_EQ(out.c[2], p[2]);
+  };
+  expectPixel({0, 29, 39, 0}, nullptr, {10, 5}, 10, 5);
+  expectPixel({0, 29, 39, 0}, nullptr, {39, 29}, 39, 29);
+  // 79 units over 39 pixel steps across, 59 over 29 up.
+  expectPixel({0, 59, 79, 0}, nullptr, {20, 10}, 10, 5);
+  expectPixel({100, 129, 139, 100}, nullptr, {110, 105}, 10, 5);
+  // A quarter turn counter-clockwise about the left-bottom corner puts
+  // pixel (x, y) at design (-y, x).
+  XfMatrix turn{{0, -1, 0, 1, 0, 0}};
+  expectPixel({0, 29, 39, 0}, &turn, {-5, 10}, 10, 5);
+  const RasterRect whole{0, 29, 39, 0};
+  ColourRecord out{};
+  EXPECT_EQ(ImgGetPixelAtPoint(o, &whole, nullptr, nullptr, &out, {40, 5}), 0);
+  EXPECT_EQ(ImgGetPixelAtPoint(o, &whole, nullptr, nullptr, &out, {5, -1}), 0);
+  EXPECT_EQ(ImgGetPixelAtPoint(nullptr, &whole, nullptr, nullptr, &out, {5, 5}), 0);
+  ImgRelease(o);
+}
