@@ -43,6 +43,29 @@ void DeviceRect(const RasterContext* context, const RasterRect& source, int* x, 
   *h = n.top - n.bottom + 1;
 }
 
+// Reverses the order of the first `rows` rows of a bitmap.  The view paths
+// hand GDI bottom-up rows whose first row lands lowest on the device; when
+// the view's device y and bitmap y run the same way, the lowest bitmap row
+// belongs at the top, so the rows go out reversed.
+void ReverseRows(RasterBitmap* b, int rows) {
+  const size_t stride = b->stride;
+  std::vector<uint8_t> keep(stride);
+  for (int i = 0, j = rows - 1; i < j; ++i, --j) {
+    uint8_t* a = b->bits + static_cast<size_t>(i) * stride;
+    uint8_t* c = b->bits + static_cast<size_t>(j) * stride;
+    std::memcpy(keep.data(), a, stride);
+    std::memcpy(a, c, stride);
+    std::memcpy(c, keep.data(), stride);
+  }
+}
+
+// True when the context's logical and bitmap y extents have the same sign.
+bool SameYDirection(const RasterContext* context) {
+  int LX = 0, LY = 0, BX = 0, BY = 0;
+  RasterGetMapping(context, &LX, &LY, &BX, &BY);
+  return (LY < 0) == (BY < 0);
+}
+
 void SelectDisplayPalette(const RasterDisplay* display, HDC dc) {
   if (display->logicalPalette) SelectPalette(dc, display->logicalPalette, FALSE);
 }
@@ -112,6 +135,7 @@ int DitherPath(RasterDisplay* display, RasterContext* context, HDC dc, RasterBit
     bufferRows = std::max(1, g_bandLimit / deviceRowBytes);
   int LX = 0, LY = 0, BX = 0, BY = 0;
   RasterGetMapping(context, &LX, &LY, &BX, &BY);
+  const bool same = SameYDirection(context);
   int rowsPerBand = LY ? Abs(static_cast<int>(static_cast<int64_t>(BY) * bufferRows / LY)) - 1 : 1;
   if (rowsPerBand < 1) rowsPerBand = 1;
   if (src == Src::Cmyk) rowsPerBand = std::min(rowsPerBand, std::max(1, g_bandLimit / (4 * width)));
@@ -199,7 +223,8 @@ int DitherPath(RasterDisplay* display, RasterContext* context, HDC dc, RasterBit
           result = 0;
           break;
         }
-        const int top = by + bh - done - rows;
+        if (same) ReverseRows(device, rows);
+        const int top = same ? by + done : by + bh - done - rows;
         const uint8_t* dev = device->bits;
         const int ds = static_cast<int>(device->stride);
         int k = 1;
@@ -468,6 +493,7 @@ int RasterViewGeneric(RasterDisplay* display, RasterContext* context, HDC dc, Ra
   padded = (rowBytes + 3) & ~3;
   int LX = 0, LY = 0, BX = 0, BY = 0;
   RasterGetMapping(context, &LX, &LY, &BX, &BY);
+  const bool same = SameYDirection(context);
   int bandRows = height;
   if (static_cast<int64_t>(padded) * height > g_bandLimit) bandRows = std::max(1, g_bandLimit / padded);
   if (LY < BY && LY != 0) {
@@ -507,7 +533,7 @@ int RasterViewGeneric(RasterDisplay* display, RasterContext* context, HDC dc, Ra
     for (int y0 = y; y0 < y + height; y0 += bandRows) {
       const int n = std::min(bandRows, y + height - y0);
       for (int i = 0; i < n; ++i)
-        std::memcpy(band + static_cast<size_t>(i) * padded,
+        std::memcpy(band + static_cast<size_t>(same ? n - 1 - i : i) * padded,
                     bitmap->bits + static_cast<size_t>(y0 + i) * bitmap->stride + firstByte,
                     static_cast<size_t>(rowBytes));
       const uint8_t* out = band;

@@ -241,3 +241,37 @@ TEST(ViewPaths, MonochromeScreensShowBlackAndWhite) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 24; ++x) ASSERT_EQ(canvas.At(x, y)[0], x < 12 ? 0 : 255) << x << "," << y;
 }
+
+// A view whose device y and bitmap y run the same way shows bitmap row r on
+// device row r; the usual view (opposite ways) shows it on row height-1-r.
+TEST(ViewPaths, DeviceAndBitmapYRunningTheSameWayKeepTheRowsInOrder) {
+  struct Case {
+    int depth, mode;
+  } cases[] = {{24, 1}, {24, 0}, {8, 3}, {8, 2}, {4, 3}, {1, 3}, {1, 2}};
+  for (const Case& k : cases) {
+    for (bool same : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "depth " << k.depth << " mode " << k.mode << (same ? " same" : " opposite"));
+      Display d(k.depth, k.mode);
+      Bitmap b(Pattern(RASTER_RGB, 16, 8, [](int, int y, uint8_t* v) { v[0] = v[1] = v[2] = y < 4 ? 255 : 0; }));
+      Context ctx(RasterCreateContext());
+      RasterSetMapping(ctx, 1, 1, 1, same ? 1 : -1);
+      RasterPoint logical{0, 0}, origin{0, same ? 0 : 7};
+      RasterSetLogicalOrigin(nullptr, ctx, &logical);
+      RasterSetBitmapOrigin(nullptr, ctx, &origin);
+      Canvas canvas(16, 8, 128);
+      DibRecorder rec(16, 8);
+      ASSERT_EQ(RasterPaintView(d, ctx, canvas.dc, 0, 0, 16, 8, b), 1);
+      // Bitmap rows 0-3 (the bottom ones) are white.  Palette indices on
+      // 8 bits are read where they were drawn.
+      const int whiteTop = same ? 0 : 4;
+      for (int y = 0; y < 8; ++y) {
+        const bool white = y >= whiteTop && y < whiteTop + 4;
+        if (k.depth == 8)
+          EXPECT_EQ(rec.indices[static_cast<size_t>(y) * 16 + 8] == DitherFixed236IndexAt(255, 255, 255, 8, y), white)
+              << "device row " << y;
+        else
+          EXPECT_EQ(canvas.At(8, y)[0] > 200, white) << "device row " << y;
+      }
+    }
+  }
+}
