@@ -651,6 +651,32 @@ void PrintDirect(ImageOutputTarget* target, HDC dc, const RasterRect& placement,
   SetBkColor(dc, oldBk);
 }
 
+// The DC's mapping, saved while output works in device pixels (MM_TEXT
+// with both origins at 0) and put back by Restore.
+struct SavedMapping {
+  int mode = MM_TEXT;
+  SIZE we{1, 1}, ve{1, 1};
+  POINT wo{0, 0}, vo{0, 0};
+
+  void SaveAndUseDevicePixels(HDC dc) {
+    mode = GetMapMode(dc);
+    GetWindowExtEx(dc, &we);
+    GetViewportExtEx(dc, &ve);
+    GetWindowOrgEx(dc, &wo);
+    GetViewportOrgEx(dc, &vo);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+  }
+  void Restore(HDC dc) const {
+    SetMapMode(dc, mode);
+    SetWindowExtEx(dc, we.cx, we.cy, nullptr);
+    SetViewportExtEx(dc, ve.cx, ve.cy, nullptr);
+    SetWindowOrgEx(dc, wo.x, wo.y, nullptr);
+    SetViewportOrgEx(dc, vo.x, vo.y, nullptr);
+  }
+};
+
 // The surface's own mapping followed by the DC's, as a matrix from design
 // units to device pixels.
 XfMatrix DeviceMatrix(DrawSurface* surface, int mode, SIZE we, SIZE ve, POINT wo, POINT vo) {
@@ -686,17 +712,9 @@ int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* pla
     const RasterRect r{box.left, box.top, box.right - 1, box.bottom - 1};
     RasterNormalizeRect(&clip, &r);
   }
-  const int mode = GetMapMode(dc);
-  SIZE we{1, 1}, ve{1, 1};
-  POINT wo{0, 0}, vo{0, 0};
-  GetWindowExtEx(dc, &we);
-  GetViewportExtEx(dc, &ve);
-  GetWindowOrgEx(dc, &wo);
-  GetViewportOrgEx(dc, &vo);
-  SetMapMode(dc, MM_TEXT);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  const XfMatrix D = DeviceMatrix(target->surface, mode, we, ve, wo, vo);
+  SavedMapping saved;
+  saved.SaveAndUseDevicePixels(dc);
+  const XfMatrix D = DeviceMatrix(target->surface, saved.mode, saved.we, saved.ve, saved.wo, saved.vo);
   const XfMatrix M = Then(Then(Then(Translate(-crop.left, -crop.bottom), T), Translate(crop.left, crop.bottom)), D);
   Geometry g{};
   RasterRect dest, visible;
@@ -767,11 +785,7 @@ int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* pla
     else
       PaintTiles(target, dc, g, extraMask, foreground, background);
   }
-  SetMapMode(dc, mode);
-  SetWindowExtEx(dc, we.cx, we.cy, nullptr);
-  SetViewportExtEx(dc, ve.cx, ve.cy, nullptr);
-  SetWindowOrgEx(dc, wo.x, wo.y, nullptr);
-  SetViewportOrgEx(dc, vo.x, vo.y, nullptr);
+  saved.Restore(dc);
   return 0;
 }
 
@@ -801,26 +815,12 @@ int ImgSetDCMapping(DrawSurface* surface, ImageObject* object, const RasterRect*
   HDC dc = surface->hdc;
   const RasterRect crop = cropIn ? *cropIn : *placement;
   const XfMatrix T = transform ? *transform : Identity();
-  const int mode = GetMapMode(dc);
-  SIZE we{1, 1}, ve{1, 1};
-  POINT wo{0, 0}, vo{0, 0};
-  GetWindowExtEx(dc, &we);
-  GetViewportExtEx(dc, &ve);
-  GetWindowOrgEx(dc, &wo);
-  GetViewportOrgEx(dc, &vo);
-  SetMapMode(dc, MM_TEXT);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  const XfMatrix D = DeviceMatrix(surface, mode, we, ve, wo, vo);
+  SavedMapping saved;
+  saved.SaveAndUseDevicePixels(dc);
+  const XfMatrix D = DeviceMatrix(surface, saved.mode, saved.we, saved.ve, saved.wo, saved.vo);
   const XfMatrix M = Then(Then(Then(Translate(-crop.left, -crop.bottom), T), Translate(crop.left, crop.bottom)), D);
   ImgRectCorners(out, &M, placement);
-  SetMapMode(dc, mode);
-  if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
-    SetWindowExtEx(dc, we.cx, we.cy, nullptr);
-    SetViewportExtEx(dc, ve.cx, ve.cy, nullptr);
-  }
-  SetWindowOrgEx(dc, wo.x, wo.y, nullptr);
-  SetViewportOrgEx(dc, vo.x, vo.y, nullptr);
+  saved.Restore(dc);
   return 0;
 }
 
