@@ -214,14 +214,37 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
 
 // Maps the two ends of an edge slot and sets the edge up; the last four
 // vertices mapped are kept, since the edges of a face share their vertices.
+// A vertex's sample position kept for the faces of the mesh being drawn.
+struct MappedVertex {
+  uint32_t stamp;
+  int32_t row, column, depth;
+};
+
 struct VertexMapper {
   const ScanState* s;
   const Vec3* projected;
+  // When set, one entry per vertex of the mesh: an entry carrying `stamp`
+  // holds the vertex's mapping (the projected points and the mapping do not
+  // change while one mesh is drawn).
+  MappedVertex* meshKept = nullptr;
+  uint32_t vertexCount = 0;
+  uint32_t stamp = 0;
   struct Mapped {
     int32_t vertex, row, column, depth;
   } kept[4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
   int next = 0;
   void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
+    if (meshKept && v < vertexCount) {
+      MappedVertex& m = meshKept[v];
+      if (m.stamp != stamp) {
+        RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+        m.stamp = stamp;
+      }
+      *r = m.row;
+      *c = m.column;
+      *z = m.depth;
+      return;
+    }
     for (const Mapped& m : kept)
       if (m.vertex == v) {
         *r = m.row;
@@ -819,10 +842,24 @@ const Mesh* gShadeMesh = nullptr;
 uint32_t gShadeStamp = 0;
 uint32_t gShadeYields = 0;  // yield calls when the stamp was taken
 std::vector<VertexShade> gVertexShades;
+// Sample positions of the mesh's vertices, kept while it is drawn from one
+// array of projected points (the first its faces are drawn from).
+std::vector<MappedVertex> gMappedVertices;
+const Vec3* gMappedFrom = nullptr;
+uint32_t gMapStamp = 0;
 
 }  // namespace
 
 namespace {
+
+// Forgets every kept sample position.
+void NewMapStamp() {
+  gMappedFrom = nullptr;
+  if (++gMapStamp == 0) {
+    for (MappedVertex& m : gMappedVertices) m.stamp = 0;
+    gMapStamp = 1;
+  }
+}
 
 // Forgets every kept colour.
 void NewShadeStamp() {
@@ -841,12 +878,15 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
   gShadeMesh = mesh;
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
+  if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
   NewShadeStamp();
+  NewMapStamp();
 }
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
   gShadeMesh = nullptr;
+  NewMapStamp();
 }
 
 int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex,
@@ -873,8 +913,18 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   Shaded shaded[8];
   int shadedCount = 0;
   const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
-  // A yield may have changed the scene: colours kept before it are dropped.
-  if (shared && gShadeYields != RndYieldCalls()) NewShadeStamp();
+  // A yield may have changed the scene: colours and sample positions kept
+  // before it are dropped.
+  if (shared && gShadeYields != RndYieldCalls()) {
+    NewShadeStamp();
+    NewMapStamp();
+  }
+  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    gMappedFrom = projected;
+    mapper.meshKept = gMappedVertices.data();
+    mapper.vertexCount = mesh->vertexCount;
+    mapper.stamp = gMapStamp;
+  }
   Vec3 worldFace;
   bool haveWorldFace = false;
   auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
@@ -932,7 +982,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     // along the two chains when the edges form them.
     ScanEdge quad[4];
     int n = 0;
-    VertexMapper quadMapper{s, projected};
+    VertexMapper quadMapper = mapper;
     // Each vertex ends two of the slots: its colour is looked up once.
     struct Known {
       uint16_t vertex;
