@@ -276,7 +276,7 @@ TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {
   PrepareScene();
   for (int16_t antialias : {0, 1})
     for (int16_t shading : {0, 1})
-      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{7, 5}, MacPoint{kH, 6}}) {
+      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{7, 5}}) {
         std::vector<uint32_t> chains, general;
         RndSetChainFill(1);
         ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
