@@ -62,6 +62,25 @@ inline bool DepthWins(uint32_t d, const uint32_t* at, const uint32_t* end, int32
   return d == *at && at + 1 < end && d + (uint32_t)step < at[1];
 }
 
+#if defined(__SSE2__)
+// The depth tests of four samples at `at` with depths dv (see DepthWins),
+// all read before any of them is written; *old receives the stored depths.
+inline __m128i GroupWins(__m128i dv, const uint32_t* at, __m128i step1, __m128i bias, __m128i* old) {
+  *old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(*old, bias), _mm_xor_si128(dv, bias));
+  const __m128i tie = _mm_and_si128(
+      _mm_cmpeq_epi32(dv, *old),
+      _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
+  return _mm_or_si128(nearer, tie);
+}
+
+// Four samples: `value` where `win` is set, `was` elsewhere.
+inline void StoreWinning(uint32_t* at, __m128i win, __m128i value, __m128i was) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_and_si128(win, value), _mm_andnot_si128(win, was)));
+}
+#endif
+
 // Fills one span of a row: columns x1 .. x2 - 1 from the start depth and
 // colour (colour null: the flat colour).
 void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, int32_t depthStep,
@@ -130,25 +149,16 @@ void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, 
     };
     for (; c + 4 <= x2 && dRow + c + 4 < dEnd; c += 4) {
       uint32_t* at = dRow + c;
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      const __m128i dx = _mm_xor_si128(dv, bias);
-      const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(old, bias), dx);
-      const __m128i tie = _mm_and_si128(
-          _mm_cmpeq_epi32(dv, old),
-          _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
-      const __m128i win = _mm_or_si128(nearer, tie);
+      __m128i old;
+      const __m128i win = GroupWins(dv, at, step1, bias, &old);
       if (_mm_movemask_epi8(win) != 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                         _mm_or_si128(_mm_and_si128(win, dv), _mm_andnot_si128(win, old)));
+        StoreWinning(at, win, dv, old);
         __m128i pixel = flatv;
         if (colour)
           pixel = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(channel(rv), 16)),
                                _mm_or_si128(_mm_slli_epi32(channel(gv), 8), channel(bv)));
         uint32_t* cp4 = cRow + c;
-        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp4),
-                         _mm_or_si128(_mm_and_si128(win, pixel), _mm_andnot_si128(win, was)));
+        StoreWinning(cp4, win, pixel, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4)));
       }
       dv = _mm_add_epi32(dv, step4);
       if (colour) {
@@ -414,23 +424,14 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
           if (at + 4 >= dEnd) break;
           const int32_t n = x2 - c;
           if (n < 4 && c + 4 > groupRight) break;
-          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-          const __m128i dx = _mm_xor_si128(dv, bias);
-          const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(old, bias), dx);
-          const __m128i tie = _mm_and_si128(
-              _mm_cmpeq_epi32(dv, old),
-              _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
-          __m128i win = _mm_or_si128(nearer, tie);
+          __m128i old;
+          __m128i win = GroupWins(dv, at, step1, bias, &old);
           if (n < 4) win = _mm_and_si128(win, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[n])));
           if (_mm_movemask_epi8(win) != 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                             _mm_or_si128(_mm_and_si128(win, dv), _mm_andnot_si128(win, old)));
+            StoreWinning(at, win, dv, old);
             const __m128i pixel = kSmooth ? PackPixels(p0, p1, p2, p3, opaque) : flatv;
             uint32_t* cp4 = cRow + c;
-            const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp4),
-                             _mm_or_si128(_mm_and_si128(win, pixel), _mm_andnot_si128(win, was)));
+            StoreWinning(cp4, win, pixel, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4)));
           }
           dv = _mm_add_epi32(dv, dStep4);
           if (kSmooth) {
