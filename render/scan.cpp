@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1003,18 +1004,62 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       std::memcpy(known[knownCount].colour, out, sizeof known[knownCount].colour);
       ++knownCount;
     };
-    for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
-      std::memset(&quad[n], 0, sizeof quad[n]);
-      uint16_t upper, lower;
-      if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
-      quad[n].order = slot;
-      Vec3 pu, nu, pl, nl;
-      RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
-      int32_t lowerColour[3];
-      shadeOnce(upper, pu, nu, quad[n].colour);
-      shadeOnce(lower, pl, nl, lowerColour);
-      RndGouraudSteps(&quad[n], lowerColour);
-      ++n;
+    // When every vertex has the same normal in each of its slots (a smooth
+    // face of smooth vertices, or a flat face), a vertex is mapped and
+    // coloured once per face and found by its index for its second slot.
+    const bool smoothFace = (face->flags & kFaceSmooth) != 0;
+    bool byVertex = !smoothFace;
+    if (smoothFace && mesh->vertexFlags && mesh->normals) {
+      byVertex = true;
+      for (uint16_t slot = 0; slot < face->edgeCount && byVertex; ++slot) {
+        const MeshEdge& me = mesh->edges[list[slot]];
+        byVertex = mesh->vertexFlags[me.v0] == kVertexSmooth && mesh->vertexFlags[me.v1] == kVertexSmooth;
+      }
+    }
+    if (byVertex) {
+      struct Corner {
+        uint32_t vertex;
+        int32_t row, column, depth;
+        int32_t colour[3];
+      } corners[8];
+      int cornerCount = 0;
+      auto corner = [&](uint16_t v) -> const Corner& {
+        for (int i = 0; i < cornerCount; ++i)
+          if (corners[i].vertex == v) return corners[i];
+        Corner& c = corners[cornerCount++];
+        c.vertex = v;
+        quadMapper.Map(v, &c.row, &c.column, &c.depth);
+        shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+        return c;
+      };
+      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        const MeshEdge& me = mesh->edges[list[slot]];
+        const Corner* a = &corner(me.v0);
+        const Corner* b = &corner(me.v1);
+        if (b->row < a->row) std::swap(a, b);
+        std::memset(&quad[n], 0, sizeof quad[n]);
+        if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
+                          s->tileSamples.bottom, &quad[n]))
+          continue;
+        quad[n].order = slot;
+        std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
+        RndGouraudSteps(&quad[n], b->colour);
+        ++n;
+      }
+    } else {
+      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        std::memset(&quad[n], 0, sizeof quad[n]);
+        uint16_t upper, lower;
+        if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
+        quad[n].order = slot;
+        Vec3 pu, nu, pl, nl;
+        RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
+        int32_t lowerColour[3];
+        shadeOnce(upper, pu, nu, quad[n].colour);
+        shadeOnce(lower, pl, nl, lowerColour);
+        RndGouraudSteps(&quad[n], lowerColour);
+        ++n;
+      }
     }
     if (n >= 2 && FillChains(s, quad, n, kRndShadeSmooth)) return 0;
   }
