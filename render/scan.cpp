@@ -368,6 +368,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   const __m128i opaque = _mm_set1_epi32((int32_t)0xFF000000u);
   const __m128i flatv = _mm_set1_epi32((int32_t)flat);
   int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
+  uint32_t freeChecks = kSmooth ? RndYieldFreeCalls() : 0, countedChecks = 0;
   for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
     const ChainEdge& a = r.x < l.x ? r : l;
     const ChainEdge& b = r.x < l.x ? l : r;
@@ -465,8 +466,19 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       }
     }
     // The general path checks the time slice after every span of a smooth
-    // face (a stop ends the face there); so does this one.
-    if (kSmooth && RndYieldIfDue() != 1) break;
+    // face (a stop ends the face there); so does this one, counting the
+    // checks that would not read the clock without making them.
+    if (kSmooth) {
+      if (freeChecks) {
+        --freeChecks;
+        ++countedChecks;
+      } else {
+        RndYieldCountFree(countedChecks);
+        countedChecks = 0;
+        if (RndYieldIfDue() != 1) break;
+        freeChecks = RndYieldFreeCalls();
+      }
+    }
     if (l.rowsLeft <= 1) {
       if (++li >= nl) break;
       l = TakeEdge(left[li]);
@@ -486,6 +498,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       if (kSmooth) r.colour = _mm_add_epi32(r.colour, r.colourStep);
     }
   }
+  RndYieldCountFree(countedChecks);
   if (top <= bottom) {
     if (top < s->writtenTop) s->writtenTop = top;
     if (bottom + 1 > s->writtenBottom) s->writtenBottom = bottom + 1;
