@@ -394,9 +394,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       }
       if (x2 > clip.right) x2 = clip.right;
       if (x1 < x2) {
-        const int32_t br = row - dp.rect.top;
-        if (br < top) top = br;
-        if (br > bottom) bottom = br;
+        // Rows only grow: the first written row is kept, the last replaced.
+        if (top == INT32_MAX) top = row;
+        bottom = row;
         if (x1 < leftmost) leftmost = x1;
         if (x2 > rightmost) rightmost = x2;
         const uint32_t d0 = (uint32_t)(int32_t)(a.depth + skip * depthStep);
@@ -418,9 +418,11 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
           step4 = _mm_slli_epi32(cStep, 2);
         }
         const __m128i step1 = _mm_set1_epi32(depthStep);
-        const __m128i dStep4 = _mm_set1_epi32((int32_t)(4u * uStep));
-        __m128i dv = _mm_set_epi32((int32_t)(d + 3u * uStep), (int32_t)(d + 2u * uStep),
-                                   (int32_t)(d + uStep), (int32_t)d);
+        const __m128i dStep4 = _mm_slli_epi32(step1, 2);
+        // d + i * step in lane i, modulo 2^32.
+        __m128i dv = _mm_add_epi32(
+            _mm_add_epi32(_mm_set1_epi32((int32_t)d), _mm_slli_si128(step1, 4)),
+            _mm_add_epi32(_mm_slli_si128(step1, 8), _mm_slli_si128(step1, 12)));
         for (; c < x2; c += 4) {
           uint32_t* at = dRow + c;
           if (at + 4 >= dEnd) break;
@@ -500,6 +502,8 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   }
   RndYieldCountFree(countedChecks);
   if (top <= bottom) {
+    top -= dp.rect.top;
+    bottom -= dp.rect.top;
     if (top < s->writtenTop) s->writtenTop = top;
     if (bottom + 1 > s->writtenBottom) s->writtenBottom = bottom + 1;
     if (leftmost - dp.rect.left < s->writtenLeft) s->writtenLeft = leftmost - dp.rect.left;
