@@ -1001,7 +1001,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     // along the two chains when the edges form them.
     ScanEdge quad[4];
     int n = 0;
-    VertexMapper quadMapper = mapper;
+    VertexMapper& quadMapper = mapper;
     // Each vertex ends two of the slots: its colour is looked up once.
     struct Known {
       uint16_t vertex;
