@@ -324,11 +324,21 @@ uint32_t RndYieldCalls() { return gYieldCalls; }
 // every 16th call only (the slice of 15 ms ends a few spans late at most).
 // A clock set by RndSetClock and the manual kernel clock are read on every
 // call, so that stepped and advanced clocks see each call as before.
+namespace {
+thread_local uint32_t gYieldDueCalls = 0;
+}  // namespace
+
 int32_t RndYieldIfDue() {
-  static thread_local uint32_t calls = 0;
-  if (!gClock && !KernelClockIsManual() && (++calls & 15) != 0) return 1;
+  if (!gClock && !KernelClockIsManual() && (++gYieldDueCalls & 15) != 0) return 1;
   return RndTimeSliceCheck(&gSliceStart);
 }
+
+uint32_t RndYieldFreeCalls() {
+  if (gClock || KernelClockIsManual()) return 0;
+  return 15u - (gYieldDueCalls & 15u);
+}
+
+void RndYieldCountFree(uint32_t n) { gYieldDueCalls += n; }
 void RndResetTimeSlice() { gSliceStart = Now(); }
 
 // --- Context -------------------------------------------------------------------------

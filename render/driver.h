@@ -122,6 +122,12 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart);
 // every span, every 2001 pixels of the point stage, every row or column of
 // the filtered stage and every 21 faces of the wireframe drawer.
 int32_t RndYieldIfDue();
+// How many calls of RndYieldIfDue from now would answer 1 without reading
+// any clock (0 when the clock is read on every call), and counting n of them
+// (n at most that many) as made: a loop that checks after every row counts
+// the free calls itself and calls RndYieldIfDue only where it reads the clock.
+uint32_t RndYieldFreeCalls();
+void RndYieldCountFree(uint32_t n);
 // How many times the yield callback has been called: what was worked out
 // before a call may be out of date after it (the callback may change the scene).
 uint32_t RndYieldCalls();

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -61,6 +62,25 @@ inline bool DepthWins(uint32_t d, const uint32_t* at, const uint32_t* end, int32
   if (d < *at) return true;
   return d == *at && at + 1 < end && d + (uint32_t)step < at[1];
 }
+
+#if defined(__SSE2__)
+// The depth tests of four samples at `at` with depths dv (see DepthWins),
+// all read before any of them is written; *old receives the stored depths.
+inline __m128i GroupWins(__m128i dv, const uint32_t* at, __m128i step1, __m128i bias, __m128i* old) {
+  *old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(*old, bias), _mm_xor_si128(dv, bias));
+  const __m128i tie = _mm_and_si128(
+      _mm_cmpeq_epi32(dv, *old),
+      _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
+  return _mm_or_si128(nearer, tie);
+}
+
+// Four samples: `value` where `win` is set, `was` elsewhere.
+inline void StoreWinning(uint32_t* at, __m128i win, __m128i value, __m128i was) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_and_si128(win, value), _mm_andnot_si128(win, was)));
+}
+#endif
 
 // Fills one span of a row: columns x1 .. x2 - 1 from the start depth and
 // colour (colour null: the flat colour).
@@ -130,25 +150,16 @@ void FillSpan(ScanState* s, int32_t row, int32_t x1, int32_t x2, int32_t depth, 
     };
     for (; c + 4 <= x2 && dRow + c + 4 < dEnd; c += 4) {
       uint32_t* at = dRow + c;
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      const __m128i dx = _mm_xor_si128(dv, bias);
-      const __m128i nearer = _mm_cmpgt_epi32(_mm_xor_si128(old, bias), dx);
-      const __m128i tie = _mm_and_si128(
-          _mm_cmpeq_epi32(dv, old),
-          _mm_cmpgt_epi32(_mm_xor_si128(next, bias), _mm_xor_si128(_mm_add_epi32(dv, step1), bias)));
-      const __m128i win = _mm_or_si128(nearer, tie);
+      __m128i old;
+      const __m128i win = GroupWins(dv, at, step1, bias, &old);
       if (_mm_movemask_epi8(win) != 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                         _mm_or_si128(_mm_and_si128(win, dv), _mm_andnot_si128(win, old)));
+        StoreWinning(at, win, dv, old);
         __m128i pixel = flatv;
         if (colour)
           pixel = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(channel(rv), 16)),
                                _mm_or_si128(_mm_slli_epi32(channel(gv), 8), channel(bv)));
         uint32_t* cp4 = cRow + c;
-        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp4),
-                         _mm_or_si128(_mm_and_si128(win, pixel), _mm_andnot_si128(win, was)));
+        StoreWinning(cp4, win, pixel, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4)));
       }
       dv = _mm_add_epi32(dv, step4);
       if (colour) {
@@ -214,14 +225,37 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
 
 // Maps the two ends of an edge slot and sets the edge up; the last four
 // vertices mapped are kept, since the edges of a face share their vertices.
+// A vertex's sample position kept for the faces of the mesh being drawn.
+struct MappedVertex {
+  uint32_t stamp;
+  int32_t row, column, depth;
+};
+
 struct VertexMapper {
   const ScanState* s;
   const Vec3* projected;
+  // When set, one entry per vertex of the mesh: an entry carrying `stamp`
+  // holds the vertex's mapping (the projected points and the mapping do not
+  // change while one mesh is drawn).
+  MappedVertex* meshKept = nullptr;
+  uint32_t vertexCount = 0;
+  uint32_t stamp = 0;
   struct Mapped {
     int32_t vertex, row, column, depth;
   } kept[4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
   int next = 0;
   void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
+    if (meshKept && v < vertexCount) {
+      MappedVertex& m = meshKept[v];
+      if (m.stamp != stamp) {
+        RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+        m.stamp = stamp;
+      }
+      *r = m.row;
+      *c = m.column;
+      *z = m.depth;
+      return;
+    }
     for (const Mapped& m : kept)
       if (m.vertex == v) {
         *r = m.row;
@@ -272,6 +306,211 @@ void FreeTableEdges(ScanState* s) {
     s->table[t] = nullptr;
   }
 }
+
+#if defined(__SSE2__)
+// An edge of a chain as the row loop steps it: its values at the current
+// row in locals (stores into the sample buffers cannot be taken for writes
+// to them), the colours as one vector of blue, green, red and a spare lane.
+struct ChainEdge {
+  int64_t x, xStep;
+  int32_t depth, depthStep, rowsLeft;
+  __m128i colour, colourStep;
+};
+
+inline ChainEdge TakeEdge(const ScanEdge* e) {
+  ChainEdge c;
+  c.x = e->x;
+  c.xStep = e->xStep;
+  c.depth = e->depth;
+  c.depthStep = e->depthStep;
+  c.rowsLeft = e->rowsLeft;
+  c.colour = _mm_set_epi32(0, e->colour[0], e->colour[1], e->colour[2]);
+  c.colourStep = _mm_set_epi32(0, e->colourStep[0], e->colourStep[1], e->colourStep[2]);
+  return c;
+}
+
+// Lane i set when i < n.
+alignas(16) constexpr int32_t kLanesBelow[5][4] = {
+    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+
+// Pixels of four colour vectors (blue, green, red in lanes 0..2): each
+// channel held to 0 .. 65535 and its high byte taken, opaque.  A channel's
+// arithmetic shift by 8 is negative below 0 and over 255 above 65535, so the
+// two saturating packs hold it exactly as clamping first does.
+inline __m128i PackPixels(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i opaque) {
+  const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(p0, 8), _mm_srai_epi32(p1, 8));
+  const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(p2, 8), _mm_srai_epi32(p3, 8));
+  return _mm_or_si128(_mm_packus_epi16(lo, hi), opaque);
+}
+
+// The rows of a face whose edges form a left and a right chain: the spans
+// FillSpan would fill between each row's two edges, sample for sample and
+// with the same written box and time-slice checks, with the edges' values
+// kept in registers, the buffers' row addresses stepped, and each span's
+// colours stepped as vectors: four samples a time, the last group of a span
+// masked to its width while the group stays inside both buffers' rows.
+template <bool kSmooth>
+void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr) {
+  const MacRect clip = s->tileSamples;
+  const ScanPlane& dp = s->depth;
+  const ScanPlane& cp = s->colour;
+  int li = 0, ri = 0;
+  ChainEdge l = TakeEdge(left[0]), r = TakeEdge(right[0]);
+  int32_t row = left[0]->row;
+  uint32_t* dRow = dp.base + (int64_t)(row - dp.rect.top) * dp.rowWords - dp.rect.left;
+  uint32_t* cRow = cp.base + (int64_t)(row - cp.rect.top) * cp.rowWords - cp.rect.left;
+  const uint32_t* dEnd = dp.base + (int64_t)(dp.rect.bottom - dp.rect.top) * dp.rowWords;
+  // A masked group reads and writes back four samples of a row: it must lie
+  // in the row of both buffers.
+  const int32_t groupRight = dp.rect.right < cp.rect.right ? dp.rect.right : cp.rect.right;
+  const uint32_t flat = 0xFF000000u | s->flatColour;
+  const __m128i bias = _mm_set1_epi32((int32_t)0x80000000u);
+  const __m128i opaque = _mm_set1_epi32((int32_t)0xFF000000u);
+  const __m128i flatv = _mm_set1_epi32((int32_t)flat);
+  int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
+  uint32_t freeChecks = kSmooth ? RndYieldFreeCalls() : 0, countedChecks = 0;
+  for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
+    const ChainEdge& a = r.x < l.x ? r : l;
+    const ChainEdge& b = r.x < l.x ? l : r;
+    int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
+    const int32_t width = x2 - x1;
+    if (width > 0 && row >= clip.top && row < clip.bottom) {
+      // The steps as SpanBetween takes them: integer quotients through doubles.
+      const double w = (double)width;
+      const int32_t depthStep = (int32_t)(int64_t)((double)((int64_t)b.depth - a.depth) / w);
+      __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
+      if (kSmooth) {
+        const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
+        const __m128d wv = _mm_set1_pd(w);
+        const __m128i q01 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(diff), wv));
+        const __m128i q23 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(diff, 8)), wv));
+        cStep = _mm_unpacklo_epi64(q01, q23);
+        cStart = a.colour;
+      }
+      int64_t skip = 0;
+      if (x1 < clip.left) {
+        skip = clip.left - x1;
+        x1 = clip.left;
+      }
+      if (x2 > clip.right) x2 = clip.right;
+      if (x1 < x2) {
+        // Rows only grow: the first written row is kept, the last replaced.
+        if (top == INT32_MAX) top = row;
+        bottom = row;
+        if (x1 < leftmost) leftmost = x1;
+        if (x2 > rightmost) rightmost = x2;
+        const uint32_t d0 = (uint32_t)(int32_t)(a.depth + skip * depthStep);
+        if (kSmooth && skip) {
+          alignas(16) int32_t c[4], st[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(c), cStart);
+          _mm_store_si128(reinterpret_cast<__m128i*>(st), cStep);
+          for (int k = 0; k < 3; ++k) c[k] = (int32_t)(c[k] + skip * st[k]);
+          cStart = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+        }
+        int32_t c = x1;
+        uint32_t d = d0;
+        const uint32_t uStep = (uint32_t)depthStep;
+        __m128i p0 = cStart, p1 = p0, p2 = p0, p3 = p0, step4 = cStep;
+        if (kSmooth) {
+          p1 = _mm_add_epi32(p0, cStep);
+          p2 = _mm_add_epi32(p1, cStep);
+          p3 = _mm_add_epi32(p2, cStep);
+          step4 = _mm_slli_epi32(cStep, 2);
+        }
+        const __m128i step1 = _mm_set1_epi32(depthStep);
+        const __m128i dStep4 = _mm_slli_epi32(step1, 2);
+        // d + i * step in lane i, modulo 2^32.
+        __m128i dv = _mm_add_epi32(
+            _mm_add_epi32(_mm_set1_epi32((int32_t)d), _mm_slli_si128(step1, 4)),
+            _mm_add_epi32(_mm_slli_si128(step1, 8), _mm_slli_si128(step1, 12)));
+        for (; c < x2; c += 4) {
+          uint32_t* at = dRow + c;
+          if (at + 4 >= dEnd) break;
+          const int32_t n = x2 - c;
+          if (n < 4 && c + 4 > groupRight) break;
+          __m128i old;
+          __m128i win = GroupWins(dv, at, step1, bias, &old);
+          if (n < 4) win = _mm_and_si128(win, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[n])));
+          if (_mm_movemask_epi8(win) != 0) {
+            StoreWinning(at, win, dv, old);
+            const __m128i pixel = kSmooth ? PackPixels(p0, p1, p2, p3, opaque) : flatv;
+            uint32_t* cp4 = cRow + c;
+            StoreWinning(cp4, win, pixel, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp4)));
+          }
+          dv = _mm_add_epi32(dv, dStep4);
+          if (kSmooth) {
+            p0 = _mm_add_epi32(p0, step4);
+            p1 = _mm_add_epi32(p1, step4);
+            p2 = _mm_add_epi32(p2, step4);
+            p3 = _mm_add_epi32(p3, step4);
+          }
+        }
+        if (c < x2) {
+          // At the end of the buffers: one sample at a time.
+          alignas(16) int32_t bgr[4], st[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(bgr), p0);
+          _mm_store_si128(reinterpret_cast<__m128i*>(st), cStep);
+          d = d0 + (uint32_t)(c - x1) * uStep;
+          for (; c < x2; ++c, d += uStep) {
+            uint32_t* at = dRow + c;
+            if (DepthWins(d, at, dEnd, depthStep)) {
+              *at = d;
+              if (kSmooth) {
+                const int32_t rgb[3] = {bgr[2], bgr[1], bgr[0]};
+                cRow[c] = PackColour(rgb);
+              } else {
+                cRow[c] = flat;
+              }
+            }
+            for (int k = 0; k < 3; ++k) bgr[k] = (int32_t)((uint32_t)bgr[k] + (uint32_t)st[k]);
+          }
+        }
+      }
+    }
+    // The general path checks the time slice after every span of a smooth
+    // face (a stop ends the face there); so does this one, counting the
+    // checks that would not read the clock without making them.
+    if (kSmooth) {
+      if (freeChecks) {
+        --freeChecks;
+        ++countedChecks;
+      } else {
+        RndYieldCountFree(countedChecks);
+        countedChecks = 0;
+        if (RndYieldIfDue() != 1) break;
+        freeChecks = RndYieldFreeCalls();
+      }
+    }
+    if (l.rowsLeft <= 1) {
+      if (++li >= nl) break;
+      l = TakeEdge(left[li]);
+    } else {
+      l.x += l.xStep;
+      l.depth = (int32_t)((uint32_t)l.depth + (uint32_t)l.depthStep);
+      --l.rowsLeft;
+      if (kSmooth) l.colour = _mm_add_epi32(l.colour, l.colourStep);
+    }
+    if (r.rowsLeft <= 1) {
+      if (++ri >= nr) break;
+      r = TakeEdge(right[ri]);
+    } else {
+      r.x += r.xStep;
+      r.depth = (int32_t)((uint32_t)r.depth + (uint32_t)r.depthStep);
+      --r.rowsLeft;
+      if (kSmooth) r.colour = _mm_add_epi32(r.colour, r.colourStep);
+    }
+  }
+  RndYieldCountFree(countedChecks);
+  if (top <= bottom) {
+    top -= dp.rect.top;
+    bottom -= dp.rect.top;
+    if (top < s->writtenTop) s->writtenTop = top;
+    if (bottom + 1 > s->writtenBottom) s->writtenBottom = bottom + 1;
+    if (leftmost - dp.rect.left < s->writtenLeft) s->writtenLeft = leftmost - dp.rect.left;
+    if (rightmost - dp.rect.left > s->writtenRight) s->writtenRight = rightmost - dp.rect.left;
+  }
+}
+#endif
 
 // Fills the spans of a face of at most four edges set up on the stack,
 // when its edges form a left and a right chain in which every edge starts
@@ -332,6 +571,12 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading) {
   }
   if (endL != endR) return 0;
 
+#if defined(__SSE2__)
+  if (shading == kRndShadeSmooth)
+    ChainRows<true>(s, left, nl, right, nr);
+  else
+    ChainRows<false>(s, left, nl, right, nr);
+#else
   int li = 0, ri = 0;
   ScanEdge* l = left[0];
   ScanEdge* r = right[0];
@@ -353,6 +598,7 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading) {
       RndStepEdge(r, row + 1, shading);
     }
   }
+#endif
   return 1;
 }
 
@@ -615,10 +861,24 @@ const Mesh* gShadeMesh = nullptr;
 uint32_t gShadeStamp = 0;
 uint32_t gShadeYields = 0;  // yield calls when the stamp was taken
 std::vector<VertexShade> gVertexShades;
+// Sample positions of the mesh's vertices, kept while it is drawn from one
+// array of projected points (the first its faces are drawn from).
+std::vector<MappedVertex> gMappedVertices;
+const Vec3* gMappedFrom = nullptr;
+uint32_t gMapStamp = 0;
 
 }  // namespace
 
 namespace {
+
+// Forgets every kept sample position.
+void NewMapStamp() {
+  gMappedFrom = nullptr;
+  if (++gMapStamp == 0) {
+    for (MappedVertex& m : gMappedVertices) m.stamp = 0;
+    gMapStamp = 1;
+  }
+}
 
 // Forgets every kept colour.
 void NewShadeStamp() {
@@ -637,12 +897,15 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
   gShadeMesh = mesh;
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
+  if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
   NewShadeStamp();
+  NewMapStamp();
 }
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
   gShadeMesh = nullptr;
+  NewMapStamp();
 }
 
 int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex,
@@ -669,8 +932,18 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   Shaded shaded[8];
   int shadedCount = 0;
   const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
-  // A yield may have changed the scene: colours kept before it are dropped.
-  if (shared && gShadeYields != RndYieldCalls()) NewShadeStamp();
+  // A yield may have changed the scene: colours and sample positions kept
+  // before it are dropped.
+  if (shared && gShadeYields != RndYieldCalls()) {
+    NewShadeStamp();
+    NewMapStamp();
+  }
+  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    gMappedFrom = projected;
+    mapper.meshKept = gMappedVertices.data();
+    mapper.vertexCount = mesh->vertexCount;
+    mapper.stamp = gMapStamp;
+  }
   Vec3 worldFace;
   bool haveWorldFace = false;
   auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
@@ -728,7 +1001,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     // along the two chains when the edges form them.
     ScanEdge quad[4];
     int n = 0;
-    VertexMapper quadMapper{s, projected};
+    VertexMapper& quadMapper = mapper;
     // Each vertex ends two of the slots: its colour is looked up once.
     struct Known {
       uint16_t vertex;
@@ -748,18 +1021,62 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       std::memcpy(known[knownCount].colour, out, sizeof known[knownCount].colour);
       ++knownCount;
     };
-    for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
-      std::memset(&quad[n], 0, sizeof quad[n]);
-      uint16_t upper, lower;
-      if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
-      quad[n].order = slot;
-      Vec3 pu, nu, pl, nl;
-      RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
-      int32_t lowerColour[3];
-      shadeOnce(upper, pu, nu, quad[n].colour);
-      shadeOnce(lower, pl, nl, lowerColour);
-      RndGouraudSteps(&quad[n], lowerColour);
-      ++n;
+    // When every vertex has the same normal in each of its slots (a smooth
+    // face of smooth vertices, or a flat face), a vertex is mapped and
+    // coloured once per face and found by its index for its second slot.
+    const bool smoothFace = (face->flags & kFaceSmooth) != 0;
+    bool byVertex = !smoothFace;
+    if (smoothFace && mesh->vertexFlags && mesh->normals) {
+      byVertex = true;
+      for (uint16_t slot = 0; slot < face->edgeCount && byVertex; ++slot) {
+        const MeshEdge& me = mesh->edges[list[slot]];
+        byVertex = mesh->vertexFlags[me.v0] == kVertexSmooth && mesh->vertexFlags[me.v1] == kVertexSmooth;
+      }
+    }
+    if (byVertex) {
+      struct Corner {
+        uint32_t vertex;
+        int32_t row, column, depth;
+        int32_t colour[3];
+      } corners[8];
+      int cornerCount = 0;
+      auto corner = [&](uint16_t v) -> const Corner& {
+        for (int i = 0; i < cornerCount; ++i)
+          if (corners[i].vertex == v) return corners[i];
+        Corner& c = corners[cornerCount++];
+        c.vertex = v;
+        quadMapper.Map(v, &c.row, &c.column, &c.depth);
+        shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+        return c;
+      };
+      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        const MeshEdge& me = mesh->edges[list[slot]];
+        const Corner* a = &corner(me.v0);
+        const Corner* b = &corner(me.v1);
+        if (b->row < a->row) std::swap(a, b);
+        std::memset(&quad[n], 0, sizeof quad[n]);
+        if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
+                          s->tileSamples.bottom, &quad[n]))
+          continue;
+        quad[n].order = slot;
+        std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
+        RndGouraudSteps(&quad[n], b->colour);
+        ++n;
+      }
+    } else {
+      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        std::memset(&quad[n], 0, sizeof quad[n]);
+        uint16_t upper, lower;
+        if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
+        quad[n].order = slot;
+        Vec3 pu, nu, pl, nl;
+        RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
+        int32_t lowerColour[3];
+        shadeOnce(upper, pu, nu, quad[n].colour);
+        shadeOnce(lower, pl, nl, lowerColour);
+        RndGouraudSteps(&quad[n], lowerColour);
+        ++n;
+      }
     }
     if (n >= 2 && FillChains(s, quad, n, kRndShadeSmooth)) return 0;
   }

@@ -1,5 +1,7 @@
 // The driver: time slices and stops, the per-object walk, the meshes it
 // makes, tile counts, the fit search and the stored settings.
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/primmesh.h"
@@ -84,6 +86,38 @@ TEST_F(DriverTest, ManualKernelClockIsReadOnEveryCheck) {
     EXPECT_EQ(gYieldTimes.size(), static_cast<size_t>(step + 1));
   }
   KernelClockSetManual(false);
+  RndSetYieldCallback(nullptr);
+}
+
+TEST_F(DriverTest, FreeChecksCountedByTheCallerAreTheChecksThatReadNoClock) {
+  // A stepped clock and the manual kernel clock are read on every check.
+  RndSetClock(SteppingClock);
+  EXPECT_EQ(RndYieldFreeCalls(), 0u);
+  RndSetClock(nullptr);
+  KernelClockSetManual(true);
+  EXPECT_EQ(RndYieldFreeCalls(), 0u);
+  KernelClockSetManual(false);
+  // The real clock: once a check has read it, the next 15 are free; counted
+  // by the caller instead of made, the check after them reads it again.
+  RndSetYieldCallback(Yield);
+  gAnswer = 2;
+  RndResetTimeSlice();
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  int made = 0;
+  while (gYieldTimes.empty() && made < 16) {
+    RndYieldIfDue();
+    ++made;
+  }
+  ASSERT_EQ(gYieldTimes.size(), 1u) << made;
+  ASSERT_EQ(RndYieldFreeCalls(), 15u);
+  RndYieldCountFree(14);
+  EXPECT_EQ(RndYieldFreeCalls(), 1u);
+  RndYieldCountFree(1);
+  EXPECT_EQ(RndYieldFreeCalls(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(RndYieldIfDue(), 2);
+  EXPECT_EQ(gYieldTimes.size(), 2u);
+  EXPECT_EQ(RndYieldFreeCalls(), 15u);
   RndSetYieldCallback(nullptr);
 }
 

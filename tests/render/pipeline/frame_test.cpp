@@ -257,6 +257,41 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   }
 }
 
+// A wavy sheet of 12 x 12 quadrilaterals wider than the view on every side.
+const Vec3* SheetVertex(Vec3* out, int column, int row, void*) {
+  const float x = -4.0f + 8.0f * (float)column / 12.0f, y = -4.0f + 8.0f * (float)row / 12.0f;
+  *out = {x, y, 0.3f * std::sin(1.7f * x) * std::cos(1.3f * y)};
+  return out;
+}
+
+TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {
+  // Spans that end at the right edge of a tile and on the last row of its
+  // buffers cannot be filled four samples at a time there; both fill paths
+  // must still give the same bytes, in one tile and in tiles that cut spans.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(SheetVertex, 13, 13, nullptr, 0, nullptr),
+                                 NewSurface(0.8f, 0.7f, 0.5f, 0.6f));
+  o->objectMesh->twoSided = 1;
+  o->transform.rotation = {0.2f, -0.15f, 0.1f};
+  PrepareScene();
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{7, 5}}) {
+        std::vector<uint32_t> chains, general;
+        RndSetChainFill(1);
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
+        RndSetChainFill(0);
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
+        RndSetChainFill(1);
+        // The sheet covers the whole frame, its last row and column included.
+        ASSERT_NE(Alpha(chains.back()), 0);
+        ASSERT_NE(Alpha(chains[(size_t)kW - 1]), 0);
+        for (size_t i = 0; i < chains.size(); ++i)
+          ASSERT_EQ(chains[i], general[i]) << "aa " << antialias << " smooth " << shading << " tile " << tile.v
+                                           << " pixel " << i;
+      }
+}
+
 TEST_F(FrameTest, FacesThatStraddleTheWindowAndTheNearPlaneAreClipped) {
   // Perspective view into a long floor that starts behind the eye and
   // passes every side of the window: only clipped faces reach the frame.

@@ -2,7 +2,9 @@
 // fixtures, two lights and fog.  The flat frame is compared by its hash, the
 // smooth antialiased frame pixel by pixel within a tolerance.  An intended
 // change of the renderer's output is recorded by running the test with
-// KINRA_UPDATE_GOLDEN=1, which rewrites the one file of each test.
+// KINRA_UPDATE_GOLDEN=1, which rewrites the one file of each test.  A torus
+// is pinned by the hashes of its frames in every mode, whole and tiled.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "engine/bevel.h"
 #include "engine/extrude.h"
+#include "engine/primmesh.h"
 #include "fixture.h"
 #include "render/env.h"
 #include "tests/engine/modelling_fixtures.h"
@@ -147,6 +150,54 @@ TEST_F(GoldenTest, SmoothAntialiasedTextFrameMatchesWithinTolerance) {
   }
   // Rounding may move a few channels by a step or two; shapes may not move.
   EXPECT_LE(off, px.size() / 200) << "worst channel difference " << worst;
+}
+
+// A torus as a function grid of 30 x 10 quadrilaterals with vertex normals,
+// big enough on screen that its spans run from one sample to dozens.
+const Vec3* TorusVertex(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 30.0f * 6.2831853f, v = (float)row / 10.0f * 6.2831853f;
+  const float r = 1.0f + 0.45f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.45f * std::sin(v)};
+  return out;
+}
+
+TEST_F(GoldenTest, TorusFramesInEveryModeMatchTheirHashes) {
+  // Every byte of these frames is pinned: flat and smooth, with and without
+  // antialiasing, in one tile and in odd-sized tiles (the same bytes), so a
+  // change in how spans and edges are filled cannot move a single channel.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  AddDirectionalLight({-1, 0.2f, -0.3f}, {0.3f, 0.3f, 0.6f});
+  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(TorusVertex, 31, 11, nullptr, 0, nullptr),
+                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+  o->transform.rotation = {-0.9f, 0.4f, 0.2f};
+  o->transform.scale = {1.3f, 1.3f, 1.3f};
+  o->objectMesh->twoSided = 1;
+  PrepareScene();
+  std::string text;
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1}) {
+      std::vector<uint32_t> whole, tiled;
+      ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, {kH, kW}, &whole), 0);
+      ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, {13, 17}, &tiled), 0);
+      ASSERT_EQ(whole, tiled) << "aa " << antialias << " smooth " << shading;
+      size_t drawn = 0;
+      for (uint32_t p : whole) drawn += Alpha(p) == 0xFF;
+      ASSERT_GT(drawn, 1500u);
+      char line[64];
+      std::snprintf(line, sizeof line, "aa%d smooth%d %016llx\n", antialias, shading,
+                    (unsigned long long)Fnv1a(whole));
+      text += line;
+    }
+  const std::string path = GoldenPath("torus_frames.hash");
+  if (Updating()) {
+    std::ofstream(path) << text;
+    GTEST_SKIP() << "wrote " << path;
+  }
+  std::ifstream in(path);
+  std::stringstream want;
+  want << in.rdbuf();
+  ASSERT_FALSE(want.str().empty()) << "no " << path << " (run with KINRA_UPDATE_GOLDEN=1)";
+  EXPECT_EQ(want.str(), text) << "a torus frame changed; if intended, run with KINRA_UPDATE_GOLDEN=1";
 }
 
 }  // namespace
