@@ -1,5 +1,6 @@
 // Whole frames: face colours, coverage with and without antialiasing,
-// tiles, and the fast and general fill paths against each other.
+// tiles, clipping and culling.  The fill paths against each other are in
+// tests/render/fill.
 #include <cmath>
 #include <random>
 
@@ -175,122 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TileCase{0, 0, {7, 5}}, TileCase{0, 1, {7, 5}}, TileCase{1, 0, {7, 5}},
                       TileCase{1, 1, {7, 5}}, TileCase{0, 0, {16, 64}}, TileCase{1, 1, {13, 21}},
                       TileCase{1, 0, {1, 1}}));
-
-TEST_F(FrameTest, FastPathAndGeneralPathFillTheSameSamples) {
-  // A quadrilateral takes the fast path; the same quadrilateral with one
-  // vertex doubled has five edges and takes the general path.  Their
-  // pixels must agree, tile by tile.
-  std::mt19937 rng(1234);
-  std::uniform_real_distribution<float> u(-1.9f, 1.9f);
-  Surface s = NewSurface(0.9f, 0.8f, 0.7f);
-  AddDirectionalLight({0, 0, -1}, {1, 1, 1});
-  for (int round = 0; round < 40; ++round) {
-    // A random convex quadrilateral: four points around a centre.
-    const float cx = u(rng) * 0.5f, cy = u(rng) * 0.5f;
-    std::vector<Vec3> q;
-    float angle = std::uniform_real_distribution<float>(0, 1.5f)(rng);
-    for (int k = 0; k < 4; ++k) {
-      const float r = std::uniform_real_distribution<float>(0.3f, 1.6f)(rng);
-      q.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle),
-                   std::uniform_real_distribution<float>(-1, 1)(rng)});
-      angle += std::uniform_real_distribution<float>(0.8f, 1.6f)(rng);
-      if (angle > 6.2f) angle = 6.2f;
-    }
-    std::vector<Vec3> five = q;
-    five.insert(five.begin() + 2, q[2]);
-    std::vector<uint32_t> a, b;
-    SceneObject* o = AddMeshObject(PolygonMesh(q), s);
-    o->objectMesh->twoSided = 1;
-    PrepareScene();
-    ASSERT_EQ(Render(Settings(round & 1, 0), kW, kH, {11, 9}, &a), 0);
-    EngDeleteScene();
-    o = AddMeshObject(PolygonMesh(five), s);
-    o->objectMesh->twoSided = 1;
-    PrepareScene();
-    ASSERT_EQ(Render(Settings(round & 1, 0), kW, kH, {11, 9}, &b), 0);
-    EngDeleteScene();
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "round " << round << " pixel " << i;
-  }
-}
-
-// A ring as a function grid of 24 x 8 quadrilaterals with vertex normals.
-const Vec3* RingVertex(Vec3* out, int column, int row, void*) {
-  const float u = (float)column / 24.0f * 6.2831853f, v = (float)row / 8.0f * 6.2831853f;
-  const float r = 1.0f + 0.4f * std::cos(v);
-  *out = {r * std::cos(u), r * std::sin(u), 0.4f * std::sin(v)};
-  return out;
-}
-
-TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
-  // Faces of up to four edges are filled along their two chains where they
-  // form them; sent through the general path instead, every frame (flat and
-  // smooth, with and without antialiasing, whole and in tiles) must come
-  // out the same, byte for byte.
-  std::mt19937 rng(77);
-  std::uniform_real_distribution<float> turn(-3.1f, 3.1f);
-  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
-  AddDirectionalLight({-1, 0.2f, -0.3f}, {0.3f, 0.3f, 0.6f});
-  for (int round = 0; round < 2; ++round) {
-    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
-                                   NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
-    o->transform.rotation = {turn(rng), turn(rng), turn(rng)};
-    o->transform.scale = {1.2f, 1.2f, 1.2f};
-    PrepareScene();
-    for (int16_t antialias : {0, 1})
-      for (int16_t shading : {0, 1})
-        for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
-          std::vector<uint32_t> chains, general;
-          RndSetChainFill(1);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
-          RndSetChainFill(0);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
-          RndSetChainFill(1);
-          size_t drawn = 0;
-          for (size_t i = 0; i < chains.size(); ++i) {
-            ASSERT_EQ(chains[i], general[i]) << "round " << round << " aa " << antialias << " smooth " << shading
-                                             << " tile " << tile.v << " pixel " << i;
-            drawn += chains[i] != 0;
-          }
-          EXPECT_GT(drawn, 200u);
-        }
-    EngDeleteScene();
-  }
-}
-
-// A wavy sheet of 12 x 12 quadrilaterals wider than the view on every side.
-const Vec3* SheetVertex(Vec3* out, int column, int row, void*) {
-  const float x = -4.0f + 8.0f * (float)column / 12.0f, y = -4.0f + 8.0f * (float)row / 12.0f;
-  *out = {x, y, 0.3f * std::sin(1.7f * x) * std::cos(1.3f * y)};
-  return out;
-}
-
-TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {
-  // Spans that end at the right edge of a tile and on the last row of its
-  // buffers cannot be filled four samples at a time there; both fill paths
-  // must still give the same bytes, in one tile and in tiles that cut spans.
-  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
-  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(SheetVertex, 13, 13, nullptr, 0, nullptr),
-                                 NewSurface(0.8f, 0.7f, 0.5f, 0.6f));
-  o->objectMesh->twoSided = 1;
-  o->transform.rotation = {0.2f, -0.15f, 0.1f};
-  PrepareScene();
-  for (int16_t antialias : {0, 1})
-    for (int16_t shading : {0, 1})
-      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{7, 5}}) {
-        std::vector<uint32_t> chains, general;
-        RndSetChainFill(1);
-        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
-        RndSetChainFill(0);
-        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
-        RndSetChainFill(1);
-        // The sheet covers the whole frame, its last row and column included.
-        ASSERT_NE(Alpha(chains.back()), 0);
-        ASSERT_NE(Alpha(chains[(size_t)kW - 1]), 0);
-        for (size_t i = 0; i < chains.size(); ++i)
-          ASSERT_EQ(chains[i], general[i]) << "aa " << antialias << " smooth " << shading << " tile " << tile.v
-                                           << " pixel " << i;
-      }
-}
 
 TEST_F(FrameTest, FacesThatStraddleTheWindowAndTheNearPlaneAreClipped) {
   // Perspective view into a long floor that starts behind the eye and
