@@ -15,6 +15,18 @@
 
 #include "suite/runtime/waitcur.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define WELD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define WELD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#endif
+#endif
+#ifndef WELD_POISON
+#define WELD_POISON(p, n) ((void)0)
+#define WELD_UNPOISON(p, n) ((void)0)
+#endif
+
 namespace {
 int g_tolerance = kWeldToleranceFine;
 // Ring sizes whose product reaches this search through the grid (below it
@@ -134,17 +146,94 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-WeldSegment* NewSegment() {
-  WeldSegment* s = static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
-  return s;
-}
+// Segments come from blocks of a pool kept per thread: a weld makes and
+// frees thousands of them, and the heap's cost per segment was a tenth of
+// the operation.  Segments are handed out in address order from the start
+// of the first block whenever none lives, so that an operation's rings lie
+// in memory in about the order they are walked; one freed while others
+// live is reused first.  The blocks stay for the next operation (giving
+// them back each time costs the pages again) up to kPoolKeptBlocks.  Free
+// segments are poisoned for the address sanitizer, so a use after free is
+// still reported.
+constexpr int kPoolBlockSegments = 256;
+constexpr int kPoolKeptBlocks = 32;
+
+struct SegmentPool {
+  struct Block {
+    Block* next;
+    WeldSegment segments[kPoolBlockSegments];
+  };
+  Block* first = nullptr;  // the blocks in order
+  Block* at = nullptr;     // the block segments are handed out from
+  int used = 0;            // segments of `at` handed out
+  WeldSegment* free = nullptr;  // freed while others live, through next
+  long live = 0;
+
+  ~SegmentPool() { Trim(0); }
+
+  // With no segment alive: keeps the first `keep` blocks.
+  void Trim(int keep) {
+    Block** link = &first;
+    for (int i = 0; *link && i < keep; ++i) link = &(*link)->next;
+    Block* b = *link;
+    *link = nullptr;
+    while (b) {
+      Block* n = b->next;
+      WELD_UNPOISON(b->segments, sizeof b->segments);
+      std::free(b);
+      b = n;
+    }
+    at = first;
+    used = 0;
+    free = nullptr;
+  }
+
+  WeldSegment* Take() {
+    WeldSegment* s;
+    if (free) {
+      s = free;
+      WELD_UNPOISON(s, sizeof *s);
+      free = s->next;
+    } else {
+      if (!at || used == kPoolBlockSegments) {
+        Block* n = at ? at->next : first;
+        if (!n) {
+          n = static_cast<Block*>(std::malloc(sizeof(Block)));
+          if (!n) return nullptr;
+          n->next = nullptr;
+          WELD_POISON(n->segments, sizeof n->segments);
+          if (at) at->next = n;
+          else first = n;
+        }
+        at = n;
+        used = 0;
+      }
+      s = &at->segments[used++];
+      WELD_UNPOISON(s, sizeof *s);
+    }
+    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    ++live;
+    return s;
+  }
+
+  void Give(WeldSegment* s) {
+    s->next = free;
+    free = s;
+    WELD_POISON(s, sizeof *s);
+    if (--live == 0) Trim(kPoolKeptBlocks);
+  }
+};
+
+thread_local SegmentPool t_pool;
+
+WeldSegment* NewSegment() { return t_pool.Take(); }
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
-  std::free(s);
+  t_pool.Give(s);
 }
 
 // Fills a segment from the path at node i: a cubic when the next node is a
@@ -481,14 +570,22 @@ int SplitSegment(WeldSegment* s, WeldSegment* n, double t, const WeldPoint& x) {
   return 1;
 }
 
-// Adds `to` to a link array unless it is there; 0 when the array cannot grow.
-int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment* to) {
+// Adds `to` to a link array unless it is there; 0 when the array cannot
+// grow.  The first entries go in the segment's own room; past it the array
+// moves to a handle block that grows by one entry at a time.
+int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment** own, WeldSegment* to) {
   for (int i = 0; i < *count; ++i)
     if ((*array)[i] == to) return 1;
+  if (!*block && *count < kWeldInlineLinks) {
+    *array = own;
+    own[(*count)++] = to;
+    return 1;
+  }
   void* mem = nullptr;
   DWORD bytes = static_cast<DWORD>((*count + 1) * sizeof(WeldSegment*));
   if (!*block) {
     if (!HmAllocLock(block, &mem, bytes)) return 0;
+    std::memcpy(mem, own, static_cast<size_t>(*count) * sizeof(WeldSegment*));
   } else if (!HmReAllocLock(block, &mem, bytes)) {
     return 0;
   }
@@ -497,8 +594,12 @@ int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment* to) 
   return 1;
 }
 
-int AddSucc(WeldSegment* s, WeldSegment* to) { return AddLink(&s->succBlock, &s->succ, &s->succCount, to); }
-int AddPred(WeldSegment* s, WeldSegment* to) { return AddLink(&s->predBlock, &s->pred, &s->predCount, to); }
+int AddSucc(WeldSegment* s, WeldSegment* to) {
+  return AddLink(&s->succBlock, &s->succ, &s->succCount, s->succInline, to);
+}
+int AddPred(WeldSegment* s, WeldSegment* to) {
+  return AddLink(&s->predBlock, &s->pred, &s->predCount, s->predInline, to);
+}
 
 void ReplaceLink(WeldSegment** array, int count, WeldSegment* from, WeldSegment* to) {
   for (int i = 0; i < count; ++i)
@@ -522,9 +623,14 @@ int SplitAtCrossing(WeldSegment* p, WeldSegment* q, double S, double T, const We
     }
     InsertAfter(s, n);
     // The new half owns the end, and with it the successor links.
-    n->succ = s->succ;
-    n->succBlock = s->succBlock;
     n->succCount = s->succCount;
+    if (s->succBlock) {
+      n->succ = s->succ;
+      n->succBlock = s->succBlock;
+    } else if (s->succCount) {
+      std::memcpy(n->succInline, s->succInline, sizeof n->succInline);
+      n->succ = n->succInline;
+    }
     s->succ = nullptr;
     s->succBlock = 0;
     s->succCount = 0;

@@ -113,7 +113,7 @@ class OutlineIndex {
       first = false;
     }
     bands_ = 1;
-    while (bands_ * 4 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
+    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
     f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
     // A piece crosses the bands strictly between those of its two ends
     // (Band never falls as y grows, so a point of such a band lies strictly
