@@ -1012,7 +1012,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 run.push_back(id);
               }
               if (run.empty()) continue;
-              if (cand.size() == from) {
+              if (cand.size() == from || before(cand.back(), run.front())) {
                 cand.insert(cand.end(), run.begin(), run.end());
               } else {
                 merged.clear();
@@ -1028,9 +1028,14 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
         for (size_t i = 0; i < cand.size(); ++i) {
           if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
-          if (!Prepare(p)) return -1;
-          grid.Refile(p);
-          if (!BoxesMeet(p->bounds, q->bounds) || WeldSegmentsCoincide(p, q)) continue;
+          // A segment's box changes only when it is split (its box is
+          // taken again there) or first flattened.
+          if (!(p->state & WSTATE_POLY)) {
+            if (!Prepare(p)) return -1;
+            grid.Refile(p);
+            if (!BoxesMeet(p->bounds, q->bounds)) continue;
+          }
+          if (WeldSegmentsCoincide(p, q)) continue;
           auto onSplit = [&](bool splitP, bool splitQ) {
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
