@@ -986,6 +986,14 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   // through run and merged.
   std::vector<int> cand, run, merged;
   auto before = [&grid](int x, int y) { return grid.key[static_cast<size_t>(x)] < grid.key[static_cast<size_t>(y)]; };
+  // The cells the candidates came from, and the halves split off the
+  // segments they were gathered for.  Against another contour a half of
+  // q that lies in those cells takes the same list: every segment whose
+  // box can meet the half's is in it, in ring order (the halves that
+  // splits made since were placed in it), and the box test picks the same
+  // ones as a fresh gathering would.
+  int have[4] = {0, -1, 0, -1};
+  std::vector<WeldSegment*> halves;
   WeldSegment* q = cb->first;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
@@ -993,10 +1001,16 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
       if (self) grid.Refile(q);
       if (BoxesMeet(q->bounds, ca->bounds)) {
         RtWaitCursorStep();
-        ++pass;
-        cand.clear();
-        int have[4];
-        grid.Range(q->bounds, have);
+        int cells[4];
+        grid.Range(q->bounds, cells);
+        const bool reuse = !self && std::find(halves.begin(), halves.end(), q) != halves.end() &&
+                           cells[0] >= have[0] && cells[1] <= have[1] && cells[2] >= have[2] && cells[3] <= have[3];
+        if (!reuse) {
+          ++pass;
+          cand.clear();
+          halves.clear();
+          std::memcpy(have, cells, sizeof have);
+        }
         auto gather = [&](const int* r, const WeldSegment* after) {
           size_t from = cand.size();
           const uint64_t afterKey = after ? grid.Key(after) : 0;
@@ -1024,7 +1038,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
             }
           std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), before);
         };
-        gather(have, nullptr);
+        if (!reuse) gather(have, nullptr);
         for (size_t i = 0; i < cand.size(); ++i) {
           if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
@@ -1058,6 +1072,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
               place(np);
             }
             if (splitQ) {
+              if (!self) halves.push_back(q->next);
               if (nq) {
                 grid.NumberAfter(q, nq);
                 grid.File(nq);
