@@ -166,7 +166,10 @@ class OutlineIndex {
     for (int i : order) {
       const int* r = &span[static_cast<size_t>(i) * 4];
       for (int b = r[0]; b <= r[1]; ++b)
-        if (!(b > r[2] && b < r[3])) filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = i;
+        if (!(b > r[2] && b < r[3]))
+          filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right_[static_cast<size_t>(i)],
+                                                                       lo_[static_cast<size_t>(i)],
+                                                                       hi_[static_cast<size_t>(i)], i};
     }
     std::sort(order.begin(), order.end(),
               [&left](int x, int y) { return left[static_cast<size_t>(x)] < left[static_cast<size_t>(y)]; });
@@ -205,9 +208,9 @@ class OutlineIndex {
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
       for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
-        if (right_[i] < p.x) break;
-        if (p.y >= lo_[i] && p.y <= hi_[i]) Walk(&ray, pieces_[i]);
+        const Plain& f = filed_[static_cast<size_t>(k)];
+        if (f.right < p.x) break;
+        if (p.y >= f.lo && p.y <= f.hi) Walk(&ray, pieces_[static_cast<size_t>(f.piece)]);
       }
       // A crossing piece wholly right of the point is one crossing of the
       // ray (the walk of its line or curve counts it so).
@@ -313,7 +316,14 @@ class OutlineIndex {
 
   const WeldPoint* pts_;
   std::vector<Piece> pieces_;
-  std::vector<int> start_, filed_, cstart_;
+  // A plain piece of a band, with what the test reads before walking it.
+  struct Plain {
+    double right, lo, hi;
+    int piece;
+  };
+
+  std::vector<int> start_, cstart_;
+  std::vector<Plain> filed_;
   std::vector<Crossing> crossing_;
   std::vector<double> right_, lo_, hi_;  // per piece: greatest x, y extent
   double ylo_ = 0, yhi_ = 0, f_ = 0;
