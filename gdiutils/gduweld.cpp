@@ -768,6 +768,10 @@ constexpr int64_t kWorkBound = 100000000;
 template <class OnSplit>
 int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* crossings, OnSplit&& onSplit) {
   int w = 1;
+  // The point where the last round split both segments: the scan from
+  // the start meets it again at their new ends.
+  bool splitBoth = false;
+  WeldPoint last = {0, 0};
   for (;;) {
     *work += (int64_t)q->polyCount * p->polyCount;
     if (*work > kWorkBound) return -1;
@@ -787,12 +791,23 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
       ++w;
       continue;
     }
+    // Met again at the ends the last split made: neither segment splits,
+    // their end marks and the four links are already there, so only the
+    // count moves (as the split and the links would leave it).
+    if (splitBoth && Same(x, last) && WhereOn(p, x) == 2 && WhereOn(q, x) == 2) {
+      splitBoth = false;
+      ++*crossings;
+      ++w;
+      continue;
+    }
     int splitP = 0, splitQ = 0;
     if (!SplitAtCrossing(p, q, S, T, x, &splitP, &splitQ)) return -1;
     onSplit(splitP != 0, splitQ != 0);
     if (!LinkCrossing(p, q, x)) return -1;
     ++*crossings;
-    w = (splitP && splitQ) ? 1 : w + 1;
+    splitBoth = splitP && splitQ;
+    last = x;
+    w = splitBoth ? 1 : w + 1;
   }
   return 0;
 }
