@@ -15,17 +15,6 @@
 
 #include "suite/runtime/waitcur.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define WELD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define WELD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#endif
-#endif
-#ifndef WELD_POISON
-#define WELD_POISON(p, n) ((void)0)
-#define WELD_UNPOISON(p, n) ((void)0)
-#endif
 
 namespace {
 int g_tolerance = kWeldToleranceFine;
@@ -146,94 +135,14 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-// Segments come from blocks of a pool kept per thread: a weld makes and
-// frees thousands of them, and the heap's cost per segment was a tenth of
-// the operation.  Segments are handed out in address order from the start
-// of the first block whenever none lives, so that an operation's rings lie
-// in memory in about the order they are walked; one freed while others
-// live is reused first.  The blocks stay for the next operation (giving
-// them back each time costs the pages again) up to kPoolKeptBlocks.  Free
-// segments are poisoned for the address sanitizer, so a use after free is
-// still reported.
-constexpr int kPoolBlockSegments = 256;
-constexpr int kPoolKeptBlocks = 32;
-
-struct SegmentPool {
-  struct Block {
-    Block* next;
-    WeldSegment segments[kPoolBlockSegments];
-  };
-  Block* first = nullptr;  // the blocks in order
-  Block* at = nullptr;     // the block segments are handed out from
-  int used = 0;            // segments of `at` handed out
-  WeldSegment* free = nullptr;  // freed while others live, through next
-  long live = 0;
-
-  ~SegmentPool() { Trim(0); }
-
-  // With no segment alive: keeps the first `keep` blocks.
-  void Trim(int keep) {
-    Block** link = &first;
-    for (int i = 0; *link && i < keep; ++i) link = &(*link)->next;
-    Block* b = *link;
-    *link = nullptr;
-    while (b) {
-      Block* n = b->next;
-      WELD_UNPOISON(b->segments, sizeof b->segments);
-      std::free(b);
-      b = n;
-    }
-    at = first;
-    used = 0;
-    free = nullptr;
-  }
-
-  WeldSegment* Take() {
-    WeldSegment* s;
-    if (free) {
-      s = free;
-      WELD_UNPOISON(s, sizeof *s);
-      free = s->next;
-    } else {
-      if (!at || used == kPoolBlockSegments) {
-        Block* n = at ? at->next : first;
-        if (!n) {
-          n = static_cast<Block*>(std::malloc(sizeof(Block)));
-          if (!n) return nullptr;
-          n->next = nullptr;
-          WELD_POISON(n->segments, sizeof n->segments);
-          if (at) at->next = n;
-          else first = n;
-        }
-        at = n;
-        used = 0;
-      }
-      s = &at->segments[used++];
-      WELD_UNPOISON(s, sizeof *s);
-    }
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
-    ++live;
-    return s;
-  }
-
-  void Give(WeldSegment* s) {
-    s->next = free;
-    free = s;
-    WELD_POISON(s, sizeof *s);
-    if (--live == 0) Trim(kPoolKeptBlocks);
-  }
-};
-
-thread_local SegmentPool t_pool;
-
-WeldSegment* NewSegment() { return t_pool.Take(); }
+WeldSegment* NewSegment() { return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment))); }
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
-  t_pool.Give(s);
+  std::free(s);
 }
 
 // Fills a segment from the path at node i: a cubic when the next node is a

@@ -258,9 +258,9 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
 }
 
 // Whole operations on seeded inputs, every output node and type hashed:
-// the figures are those of the weld before its crossing search, pooled
-// segments, inline links and trace starts were reworked for speed, so any
-// change in the nodes it writes shows here.
+// the figures are those of the weld before its crossing search, point
+// test, links and trace starts were reworked for speed, so any change in
+// the nodes it writes shows here.
 uint64_t HashOutput(const std::vector<PathPoint>& p, const std::vector<BYTE>& t, int n, int ok, const int* bounds) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](int64_t v) {
