@@ -113,29 +113,22 @@ class OutlineIndex {
       first = false;
     }
     bands_ = 1;
-    while (bands_ * 16 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
+    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
     f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
     // A piece crosses the bands strictly between those of its two ends
     // (Band never falls as y grows, so a point of such a band lies strictly
     // between the ends' heights): there it is filed as a crossing piece,
     // elsewhere in its y extent as a plain one.
-    const size_t n = pieces_.size();
-    lo_.resize(n);
-    hi_.resize(n);
-    right_.resize(n);
-    std::vector<double> left(n);
-    std::vector<int> span(n * 4);
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-      double e0, e1;
-      Extent(pieces_[i], &lo_[i], &hi_[i]);
+    std::vector<int> span(pieces_.size() * 4);
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      double lo, hi, e0, e1;
+      Extent(pieces_[i], &lo, &hi);
       Ends(pieces_[i], &e0, &e1);
-      right_[i] = RightEnd(pieces_[i]);
-      left[i] = LeftEnd(pieces_[i]);
       int* r = &span[i * 4];
-      r[0] = Band(lo_[i]);
-      r[1] = Band(hi_[i]);
+      r[0] = Band(lo);
+      r[1] = Band(hi);
       r[2] = Band(e0 < e1 ? e0 : e1);
       r[3] = Band(e0 < e1 ? e1 : e0);
       for (int b = r[0]; b <= r[1]; ++b) {
@@ -149,42 +142,31 @@ class OutlineIndex {
     }
     filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
     crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
-    // Each band's plain pieces rightmost first: a piece wholly left of the
-    // test point changes nothing, so the walk of a band stops at the first
-    // such piece.  Each band's crossing pieces by their leftmost x, with
-    // the greatest right end so far: those wholly right of the test point
-    // are counted at once, and of the others only those that reach the
-    // point are walked.  The pieces are put in those two orders once and
-    // filed in them, so every band's lists come out in order (the order
-    // among equal ends changes no answer: the walks add up in any order).
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [this](int x, int y) {
-      return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)];
-    });
     std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
-    for (int i : order) {
-      const int* r = &span[static_cast<size_t>(i) * 4];
-      for (int b = r[0]; b <= r[1]; ++b)
-        if (!(b > r[2] && b < r[3]))
-          filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right_[static_cast<size_t>(i)],
-                                                                       lo_[static_cast<size_t>(i)],
-                                                                       hi_[static_cast<size_t>(i)], i};
-    }
-    std::sort(order.begin(), order.end(),
-              [&left](int x, int y) { return left[static_cast<size_t>(x)] < left[static_cast<size_t>(y)]; });
-    for (int i : order) {
-      const int* r = &span[static_cast<size_t>(i) * 4];
-      for (int b = r[2] + 1; b < r[3]; ++b) {
-        if (b < r[0] || b > r[1]) continue;
-        Crossing& c = crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)];
-        c.piece = i;
-        c.left = left[static_cast<size_t>(i)];
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const int* r = &span[i * 4];
+      for (int b = r[0]; b <= r[1]; ++b) {
+        if (b > r[2] && b < r[3]) crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)].piece = static_cast<int>(i);
+        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
       }
     }
+    // Each band's plain pieces rightmost first: a piece wholly left of the
+    // test point changes nothing, so the walk of a band stops at the first
+    // such piece.
+    right_.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
+    for (int b = 0; b < bands_; ++b)
+      std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
+                [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
+    // Each band's crossing pieces by their leftmost x, with the greatest
+    // right end so far: those wholly right of the test point are counted
+    // at once, and of the others only those that reach the point are
+    // walked.
+    for (Crossing& c : crossing_) c.left = LeftEnd(pieces_[static_cast<size_t>(c.piece)]);
     for (int b = 0; b < bands_; ++b) {
       auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
       auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
+      std::sort(first, last, [](const Crossing& x, const Crossing& y) { return x.left < y.left; });
       double reach = 0;
       for (auto c = first; c != last; ++c) {
         const double r = right_[static_cast<size_t>(c->piece)];
@@ -208,9 +190,12 @@ class OutlineIndex {
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
       for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const Plain& f = filed_[static_cast<size_t>(k)];
-        if (f.right < p.x) break;
-        if (p.y >= f.lo && p.y <= f.hi) Walk(&ray, pieces_[static_cast<size_t>(f.piece)]);
+        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
+        if (right_[i] < p.x) break;
+        const Piece& q = pieces_[i];
+        double lo, hi;
+        Extent(q, &lo, &hi);
+        if (p.y >= lo && p.y <= hi) Walk(&ray, q);
       }
       // A crossing piece wholly right of the point is one crossing of the
       // ray (the walk of its line or curve counts it so).
@@ -316,16 +301,9 @@ class OutlineIndex {
 
   const WeldPoint* pts_;
   std::vector<Piece> pieces_;
-  // A plain piece of a band, with what the test reads before walking it.
-  struct Plain {
-    double right, lo, hi;
-    int piece;
-  };
-
-  std::vector<int> start_, cstart_;
-  std::vector<Plain> filed_;
+  std::vector<int> start_, filed_, cstart_;
   std::vector<Crossing> crossing_;
-  std::vector<double> right_, lo_, hi_;  // per piece: greatest x, y extent
+  std::vector<double> right_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;
