@@ -15,6 +15,7 @@
 
 #include "suite/runtime/waitcur.h"
 
+
 namespace {
 int g_tolerance = kWeldToleranceFine;
 // Ring sizes whose product reaches this search through the grid (below it
@@ -134,10 +135,7 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-WeldSegment* NewSegment() {
-  WeldSegment* s = static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
-  return s;
-}
+WeldSegment* NewSegment() { return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment))); }
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
@@ -481,14 +479,22 @@ int SplitSegment(WeldSegment* s, WeldSegment* n, double t, const WeldPoint& x) {
   return 1;
 }
 
-// Adds `to` to a link array unless it is there; 0 when the array cannot grow.
-int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment* to) {
+// Adds `to` to a link array unless it is there; 0 when the array cannot
+// grow.  The first entries go in the segment's own room; past it the array
+// moves to a handle block that grows by one entry at a time.
+int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment** own, WeldSegment* to) {
   for (int i = 0; i < *count; ++i)
     if ((*array)[i] == to) return 1;
+  if (!*block && *count < kWeldInlineLinks) {
+    *array = own;
+    own[(*count)++] = to;
+    return 1;
+  }
   void* mem = nullptr;
   DWORD bytes = static_cast<DWORD>((*count + 1) * sizeof(WeldSegment*));
   if (!*block) {
     if (!HmAllocLock(block, &mem, bytes)) return 0;
+    std::memcpy(mem, own, static_cast<size_t>(*count) * sizeof(WeldSegment*));
   } else if (!HmReAllocLock(block, &mem, bytes)) {
     return 0;
   }
@@ -497,8 +503,12 @@ int AddLink(HmHandle* block, WeldSegment*** array, int* count, WeldSegment* to) 
   return 1;
 }
 
-int AddSucc(WeldSegment* s, WeldSegment* to) { return AddLink(&s->succBlock, &s->succ, &s->succCount, to); }
-int AddPred(WeldSegment* s, WeldSegment* to) { return AddLink(&s->predBlock, &s->pred, &s->predCount, to); }
+int AddSucc(WeldSegment* s, WeldSegment* to) {
+  return AddLink(&s->succBlock, &s->succ, &s->succCount, s->succInline, to);
+}
+int AddPred(WeldSegment* s, WeldSegment* to) {
+  return AddLink(&s->predBlock, &s->pred, &s->predCount, s->predInline, to);
+}
 
 void ReplaceLink(WeldSegment** array, int count, WeldSegment* from, WeldSegment* to) {
   for (int i = 0; i < count; ++i)
@@ -522,9 +532,14 @@ int SplitAtCrossing(WeldSegment* p, WeldSegment* q, double S, double T, const We
     }
     InsertAfter(s, n);
     // The new half owns the end, and with it the successor links.
-    n->succ = s->succ;
-    n->succBlock = s->succBlock;
     n->succCount = s->succCount;
+    if (s->succBlock) {
+      n->succ = s->succ;
+      n->succBlock = s->succBlock;
+    } else if (s->succCount) {
+      std::memcpy(n->succInline, s->succInline, sizeof n->succInline);
+      n->succ = n->succInline;
+    }
     s->succ = nullptr;
     s->succBlock = 0;
     s->succCount = 0;
@@ -662,6 +677,10 @@ constexpr int64_t kWorkBound = 100000000;
 template <class OnSplit>
 int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* crossings, OnSplit&& onSplit) {
   int w = 1;
+  // The point where the last round split both segments: the scan from
+  // the start meets it again at their new ends.
+  bool splitBoth = false;
+  WeldPoint last = {0, 0};
   for (;;) {
     *work += (int64_t)q->polyCount * p->polyCount;
     if (*work > kWorkBound) return -1;
@@ -681,12 +700,23 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
       ++w;
       continue;
     }
+    // Met again at the ends the last split made: neither segment splits,
+    // their end marks and the four links are already there, so only the
+    // count moves (as the split and the links would leave it).
+    if (splitBoth && Same(x, last) && WhereOn(p, x) == 2 && WhereOn(q, x) == 2) {
+      splitBoth = false;
+      ++*crossings;
+      ++w;
+      continue;
+    }
     int splitP = 0, splitQ = 0;
     if (!SplitAtCrossing(p, q, S, T, x, &splitP, &splitQ)) return -1;
     onSplit(splitP != 0, splitQ != 0);
     if (!LinkCrossing(p, q, x)) return -1;
     ++*crossings;
-    w = (splitP && splitQ) ? 1 : w + 1;
+    splitBoth = splitP && splitQ;
+    last = x;
+    w = splitBoth ? 1 : w + 1;
   }
   return 0;
 }
@@ -880,6 +910,14 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   // through run and merged.
   std::vector<int> cand, run, merged;
   auto before = [&grid](int x, int y) { return grid.key[static_cast<size_t>(x)] < grid.key[static_cast<size_t>(y)]; };
+  // The cells the candidates came from, and the halves split off the
+  // segments they were gathered for.  Against another contour a half of
+  // q that lies in those cells takes the same list: every segment whose
+  // box can meet the half's is in it, in ring order (the halves that
+  // splits made since were placed in it), and the box test picks the same
+  // ones as a fresh gathering would.
+  int have[4] = {0, -1, 0, -1};
+  std::vector<WeldSegment*> halves;
   WeldSegment* q = cb->first;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
@@ -887,10 +925,16 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
       if (self) grid.Refile(q);
       if (BoxesMeet(q->bounds, ca->bounds)) {
         RtWaitCursorStep();
-        ++pass;
-        cand.clear();
-        int have[4];
-        grid.Range(q->bounds, have);
+        int cells[4];
+        grid.Range(q->bounds, cells);
+        const bool reuse = !self && std::find(halves.begin(), halves.end(), q) != halves.end() &&
+                           cells[0] >= have[0] && cells[1] <= have[1] && cells[2] >= have[2] && cells[3] <= have[3];
+        if (!reuse) {
+          ++pass;
+          cand.clear();
+          halves.clear();
+          std::memcpy(have, cells, sizeof have);
+        }
         auto gather = [&](const int* r, const WeldSegment* after) {
           size_t from = cand.size();
           const uint64_t afterKey = after ? grid.Key(after) : 0;
@@ -906,7 +950,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 run.push_back(id);
               }
               if (run.empty()) continue;
-              if (cand.size() == from) {
+              if (cand.size() == from || before(cand.back(), run.front())) {
                 cand.insert(cand.end(), run.begin(), run.end());
               } else {
                 merged.clear();
@@ -918,13 +962,18 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
             }
           std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), before);
         };
-        gather(have, nullptr);
+        if (!reuse) gather(have, nullptr);
         for (size_t i = 0; i < cand.size(); ++i) {
           if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
-          if (!Prepare(p)) return -1;
-          grid.Refile(p);
-          if (!BoxesMeet(p->bounds, q->bounds) || WeldSegmentsCoincide(p, q)) continue;
+          // A segment's box changes only when it is split (its box is
+          // taken again there) or first flattened.
+          if (!(p->state & WSTATE_POLY)) {
+            if (!Prepare(p)) return -1;
+            grid.Refile(p);
+            if (!BoxesMeet(p->bounds, q->bounds)) continue;
+          }
+          if (WeldSegmentsCoincide(p, q)) continue;
           auto onSplit = [&](bool splitP, bool splitQ) {
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
@@ -947,6 +996,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
               place(np);
             }
             if (splitQ) {
+              if (!self) halves.push_back(q->next);
               if (nq) {
                 grid.NumberAfter(q, nq);
                 grid.File(nq);

@@ -22,6 +22,7 @@ struct WeldPoint {
 constexpr int kWeldOutputNodes = 4000;
 constexpr int kWeldToleranceCoarse = 0x1FFFF;
 constexpr int kWeldToleranceFine = 0xFFF;
+constexpr int kWeldInlineLinks = 2;
 
 // Segment flags.
 enum {
@@ -44,6 +45,9 @@ struct WeldSegment {
   uint8_t flags;
   uint8_t state;
   uint8_t owner;  // 0 the first operand, 1 the second: picks the keep side
+  // The link arrays: the first kWeldInlineLinks entries of each live in
+  // the segment itself (predInline, succInline); an array that outgrows
+  // them moves to a handle block (predBlock, succBlock).
   WeldSegment** pred;
   WeldSegment** succ;
   HmHandle predBlock, succBlock;
@@ -61,6 +65,8 @@ struct WeldSegment {
   // (x from, x to, y from, y to).
   int searchId;
   int searchCells[4];
+  WeldSegment* predInline[kWeldInlineLinks];
+  WeldSegment* succInline[kWeldInlineLinks];
 };
 
 struct WeldContour {

@@ -113,7 +113,7 @@ class OutlineIndex {
       first = false;
     }
     bands_ = 1;
-    while (bands_ * 4 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
+    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
     f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
     // A piece crosses the bands strictly between those of its two ends
     // (Band never falls as y grows, so a point of such a band lies strictly
@@ -580,13 +580,28 @@ struct Tracer {
     return false;
   }
 
-  static WeldSegment* FirstAcceptable(const Tracer& t, WeldContour* c) {
-    if (!c->first || (c->flags & (WCON_DONE | WCON_EXCLUDED))) return nullptr;
-    WeldSegment* s = c->first;
+  // Where the search for a trace's start goes on from in one contour.
+  struct Cursor {
+    WeldSegment* at = nullptr;  // nullptr: the contour's first
+    bool walked = false;        // the whole ring was walked
+  };
+
+  // The first segment from the contour's first that a trace may start
+  // on.  Within one Trace a segment that is not acceptable never becomes
+  // so (marks are only set), so each search goes on from where the last
+  // one stopped: the same answer without walking the used part of the
+  // ring again.
+  static WeldSegment* FirstAcceptable(const Tracer& t, WeldContour* c, Cursor* from) {
+    if (!c->first || (c->flags & (WCON_DONE | WCON_EXCLUDED)) || from->walked) return nullptr;
+    WeldSegment* s = from->at ? from->at : c->first;
     do {
-      if (t.Accept(s)) return s;
+      if (t.Accept(s)) {
+        from->at = s;
+        return s;
+      }
       s = s->next;
     } while (s != c->first);
+    from->walked = true;
     return nullptr;
   }
 
@@ -630,11 +645,12 @@ struct Tracer {
   bool Trace(WeldContour* a, WeldContour* b, bool self) {
     if (!WholeContour(a, keep[0])) return false;
     if (!self && !WholeContour(b, keep[1])) return false;
+    Cursor fromA, fromB;
     for (;;) {
-      WeldSegment* start = FirstAcceptable(*this, b);
+      WeldSegment* start = FirstAcceptable(*this, b, &fromB);
       if (!start) {
         if (self) break;
-        start = FirstAcceptable(*this, a);
+        start = FirstAcceptable(*this, a, &fromA);
         if (!start) break;
       }
       if (!TraceFrom(start)) return false;

@@ -1,6 +1,7 @@
 // Weld space, precision, contour building and the entry points' contracts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gdiutils/gducombine.h"
@@ -290,36 +291,94 @@ TEST(ClipCallbackTest, KindsAndCoverage) {
 
 namespace {
 
+
+// Three edges of the first operand through the origin (a horizontal, a
+// vertical and a falling diagonal) and an edge of the second along y = x
+// through it (its points snap by the same amount in x and y, so it still
+// passes the origin): one crossing point of three pairs, so link arrays
+// pass the room the segments hold and grow in handle memory.
+OraclePath ThreeEdgesThroughOneCrossing() {
+  OraclePath a;
+  a.Move(-100, 0);
+  a.Line(100, 0);
+  a.Line(0, 100);
+  a.Line(0, -100);
+  a.Line(-100, 100);
+  a.Line(100, -100);
+  a.Close();
+  OraclePath b;
+  b.Move(-50, -50);
+  b.Line(50, 50);
+  b.Line(-80, 40);
+  b.Close();
+  a.Append(b);
+  return a;
+}
+
+TEST(WeldOperationTest, ThreeCrossingsAtOnePointGrowTheLinkArrays) {
+  OraclePath both = ThreeEdgesThroughOneCrossing();
+  std::vector<WeldPoint> w(both.points.size());
+  WeldToWeldSpace(both.points.data(), w.data(), both.count());
+  int bounds[3] = {0, 7, both.count()};
+  WeldSet a{}, b{};
+  ASSERT_EQ(WeldBuildSet(w.data(), both.types.data(), bounds, 1, &a, 1), 1);
+  ASSERT_EQ(WeldBuildSet(w.data(), both.types.data(), bounds, 2, &b, 0), 1);
+  EXPECT_GE(WeldFindCrossings(&a.contours[0], &b.contours[0]), 3);
+  int most = 0;
+  for (const WeldSet* set : {&a, &b}) {
+    const WeldSegment* s = set->contours[0].first;
+    do {
+      most = std::max({most, s->succCount, s->predCount});
+      // Past the segment's own room the links are in a handle block, and
+      // keep their order of insertion there.
+      if (s->succCount > kWeldInlineLinks) EXPECT_NE(s->succBlock, 0u);
+      if (s->predCount > kWeldInlineLinks) EXPECT_NE(s->predBlock, 0u);
+      for (int i = 0; i < s->succCount; ++i)
+        for (int j = 0; j < i; ++j) EXPECT_NE(s->succ[i], s->succ[j]);
+      s = s->next;
+    } while (s != set->contours[0].first);
+  }
+  EXPECT_GT(most, kWeldInlineLinks);
+  WeldFreeSet(&a);
+  WeldFreeSet(&b);
+}
+
 int g_allowed = 0;
 BOOL Budget(size_t) { return g_allowed-- > 0 ? 1 : 0; }
 
-// Link arrays live in handle memory: when one cannot grow, the operation
-// fails instead of going on with a link missing.  Every budget short of
-// enough gives ok 0 and frees everything; enough gives the whole result.
+// Link arrays past the segments' own room live in handle memory: when one
+// cannot grow, the operation fails instead of going on with a link
+// missing.  Every budget short of enough gives ok 0 and frees everything;
+// enough gives the whole result.
 TEST(WeldOperationTest, LinkArraysThatCannotGrowFailTheOperation) {
-  OraclePath both = StarPolygon(31, 40, 12000, 12000, 4000, 9000);
-  both.Append(StarPolygon(32, 40, 14000, 12000, 4000, 9000));
-  int bounds[3] = {0, 41, 82};
+  OraclePath both = ThreeEdgesThroughOneCrossing();
+  int bounds[3] = {0, 7, both.count()};
   std::vector<PathPoint> out(4000);
   std::vector<BYTE> t(4000);
   int n = 0, ok = 0;
   ASSERT_EQ(GduClipPathFloat(both.points.data(), both.types.data(), both.count(), bounds, 0, out.data(), t.data(), 4000,
                              &n, &ok),
             1);
+  ASSERT_EQ(ok, 1);
   const int full = n;
+  const std::vector<PathPoint> fullPoints(out.begin(), out.begin() + n);
   int failures = 0;
-  for (int budget = 0;; budget += 7) {
+  for (int budget = 0;; ++budget) {
     g_allowed = budget;
     HmSetAllocHook(Budget);
     GduClipPathFloat(both.points.data(), both.types.data(), both.count(), bounds, 0, out.data(), t.data(), 4000, &n,
                      &ok);
     HmSetAllocHook(nullptr);
     if (ok) {
-      EXPECT_EQ(n, full);
+      ASSERT_EQ(n, full);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(out[size_t(i)].x, fullPoints[size_t(i)].x);
+        EXPECT_EQ(out[size_t(i)].y, fullPoints[size_t(i)].y);
+      }
       break;
     }
     ++failures;
-    ASSERT_LT(budget, 100000);
+    ASSERT_LT(budget, 1000);
   }
   EXPECT_GT(failures, 0);
 }

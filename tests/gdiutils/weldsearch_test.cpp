@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gdiutils/gducombine.h"
 #include "gdiutils/gduweld.h"
 #include "oracle.h"
 
@@ -253,6 +254,70 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
     }
     if (&o != &outlines.back()) EXPECT_GT(on, 0);
     if (&o != &outlines.back()) EXPECT_GT(in, 0);
+  }
+}
+
+// Whole operations on seeded inputs, every output node and type hashed:
+// the figures are those of the weld before its crossing search, point
+// test, links and trace starts were reworked for speed, so any change in
+// the nodes it writes shows here.
+uint64_t HashOutput(const std::vector<PathPoint>& p, const std::vector<BYTE>& t, int n, int ok, const int* bounds) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(n);
+  mix(ok);
+  for (int i = 0; i < n; ++i) {
+    mix(p[size_t(i)].x);
+    mix(p[size_t(i)].y);
+    mix(t[size_t(i)]);
+  }
+  if (bounds)
+    for (int i = 0; i < 4; ++i) mix(bounds[i]);
+  return h;
+}
+
+struct RunCase {
+  const char* name;
+  OraclePath a, b;  // b empty: a alone (its loops united)
+  int op;
+  uint64_t hash;
+};
+
+TEST(WeldSearchTest, OperationsWriteTheSameNodes) {
+  const RunCase cases[] = {
+      {"stars 50 union", StarPolygon(1, 50, 0, 0, 300000, 1000000), StarPolygon(51, 50, 250000, 100000, 300000, 1000000), 0, 18121652176864330569u},
+      {"stars 50 minus", StarPolygon(1, 50, 0, 0, 300000, 1000000), StarPolygon(51, 50, 250000, 100000, 300000, 1000000), 2, 6464331617992474956u},
+      {"stars 250 union", StarPolygon(2, 250, 0, 0, 300000, 1000000), StarPolygon(52, 250, 250000, 100000, 300000, 1000000), 0, 14683328704943400400u},
+      {"stars 250 and", StarPolygon(2, 250, 0, 0, 300000, 1000000), StarPolygon(52, 250, 250000, 100000, 300000, 1000000), 1, 16701914789879702084u},
+      {"stars 250 minus", StarPolygon(2, 250, 0, 0, 300000, 1000000), StarPolygon(52, 250, 250000, 100000, 300000, 1000000), 2, 13969441020093179959u},
+      {"stars 250 reverse minus", StarPolygon(2, 250, 0, 0, 300000, 1000000), StarPolygon(52, 250, 250000, 100000, 300000, 1000000), 3, 5032917988965484775u},
+      {"stars 120 three ways", StarPolygon(3, 120, 0, 0, 300000, 1000000), StarPolygon(53, 120, 250000, 100000, 300000, 1000000), 5, 15031293602497780126u},
+      {"curves union", Wobbly(4, 60, 0, 0, 300000, 900000), Wobbly(11, 60, 200000, 0, 300000, 900000), 0, 8305161648857550697u},
+      {"curves minus", Wobbly(4, 60, 0, 0, 300000, 900000), Wobbly(11, 60, 200000, 0, 300000, 900000), 2, 11345294370680527931u},
+      {"lattice union", Lattice(5, 60, 50000), Lattice(25, 60, 50000), 0, 4039240072484166123u},
+      {"lattice and", Lattice(5, 60, 50000), Lattice(25, 60, 50000), 1, 10547830042215362081u},
+      {"scribble alone", Scribble(6, 60, 1000000), OraclePath(), 0, 984992094788627700u},
+      {"comb minus bar", Comb(50), Bar(), 2, 14590021649178169585u},
+  };
+  for (const RunCase& c : cases) {
+    OraclePath both = c.a;
+    both.Append(c.b);
+    int bounds[4] = {0, c.a.count(), both.count(), 0};
+    if (!c.b.count()) bounds[1] = both.count();
+    std::vector<PathPoint> out(4000);
+    std::vector<BYTE> t(4000);
+    int n = 0, ok = 0;
+    ASSERT_EQ(GduClipPathFloat(both.points.data(), both.types.data(), both.count(), bounds, c.op, out.data(), t.data(),
+                               4000, &n, &ok),
+              1)
+        << c.name;
+    EXPECT_EQ(ok, 1) << c.name;
+    EXPECT_EQ(HashOutput(out, t, n, ok, c.op == 5 ? bounds : nullptr), c.hash) << c.name << " (" << n << " nodes)";
   }
 }
 
