@@ -6,6 +6,7 @@
 #include "udxutils/udxcallback.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxhandle.h"
+#include "udxutils/udxrasterdev.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params) {
   switch (type) {
     case UDX_DEVICE_CALLBACK:
       return UdxCreateCallbackDevice(owner, params);
+    case UDX_DEVICE_RASTER:
+      return UdxCreateRasterDevice(owner, params);
     default:
       return nullptr;
   }
