@@ -57,7 +57,7 @@ inline ColourRecord Colour(int r, int g, int b) { return ClrMakeRgb(r, g, b); }
 inline void Polygon(const std::vector<POINT>& corners, std::vector<POINT>* points, std::vector<BYTE>* types) {
   for (size_t i = 0; i < corners.size(); ++i) {
     points->push_back(corners[i]);
-    types->push_back(i == 0 ? 0x02 : 0x40);
+    types->push_back(i == 0 ? 0x0A : 0x40);
   }
   points->push_back(corners[0]);
   types->push_back(0x40 | 0x08);
