@@ -91,6 +91,13 @@ std::vector<uint32_t> NodeCodes(const BYTE* types, int32_t count) {
 
 const RasterPoint* AsRaster(const POINT* p) { return reinterpret_cast<const RasterPoint*>(p); }
 
+void InvertGrey(RasterBitmap* grey) {
+  for (int y = 0; y < grey->height; ++y) {
+    uint8_t* row = RasterPixelAddress(grey, 0, y);
+    for (int x = 0; x < grey->width; ++x) row[x] = static_cast<uint8_t>(255 - row[x]);
+  }
+}
+
 // A context drawing in bitmap pixels (1:1, origins 0).
 RasterContext* PixelContext() {
   RasterContext* c = RasterCreateContext();
@@ -187,6 +194,15 @@ bool UdxRasterDevice::ChooseBitmap() {
     bitmap_ = RasterCreateBitmap(bits == 1 ? RASTER_GREY : RASTER_RGB, header->width, header->height,
                                  EngineResolution(params_->xResolution), EngineResolution(params_->yResolution));
     bool ok = bitmap_ && RasterConvertBitmap(nullptr, bitmap_, 0, 0, header, 0, 0, header->width, header->height);
+    // A one-bit table of white then black gets a header over its unchanged
+    // bits: the grey copy is turned the right way round (and back at the
+    // write-back).
+    RasterDibClass cls{};
+    if (ok && bits == 1 && RasterClassifyDib(dib, &cls)) {
+      RasterFreePalette(cls.palette);
+      dibInverted_ = cls.inverted != 0;
+      if (dibInverted_) InvertGrey(bitmap_);
+    }
     RasterFreeBitmap(header);
     GlobalUnlock(params_->dib);
     if (!ok) {
@@ -316,6 +332,7 @@ void UdxRasterDevice::WriteBackDib() {
   RasterContext* c = RasterCreateContext();
   if (c) RasterSetDitherMode(c, DitherMode(params_->ditherSelector));
   RasterBitmap* over = RasterBitmapOverDib(block);
+  if (dibInverted_) InvertGrey(bitmap_);
   if (over) {
     RasterConvertBitmap(c, over, 0, 0, bitmap_, 0, 0, std::min(over->width, bitmap_->width),
                         std::min(over->height, bitmap_->height));

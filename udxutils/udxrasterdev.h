@@ -106,6 +106,7 @@ class UdxRasterDevice : public UdxDriver {
   int32_t savedPrecision_ = 0;
   int32_t rasterOpen_ = 0;
   int32_t fillRule_ = 0;
+  bool dibInverted_ = false;  // a one-bit DIB whose table is white, then black
   // Text: the memory surface, its bitmap and the one it replaced.
   DrawSurface* textSurface_ = nullptr;
   HBITMAP textBitmap_ = nullptr;

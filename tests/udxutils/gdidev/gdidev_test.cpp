@@ -240,6 +240,35 @@ TEST_F(GdiDeviceTest, SimpleDeviceDrawsOnlyAxisAlignedImages) {
   UdxDestroyDevice(h);
 }
 
+// A fountain-filled text group opens the fill over the bounds and closes
+// it at its end; paths inside it go with the black substitute fill and
+// show the fountain through them.
+TEST_F(GdiDeviceTest, FountainTextGroupsPaintThroughTheirPaths) {
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params_);
+  ASSERT_NE(h, nullptr);
+  UdxDevice* d = h->FindLast();
+  FillRecord fountain = gdutest::Fountain(FOUNTAIN_LINEAR, 8);
+  OutlineRecord outline{};
+  outline.flags = OUTLINE_SOLID;
+  outline.colour = ClrMakeRgb(0, 255, 0);
+  UdxStyle style{&fountain, &outline, nullptr, 0, 0};
+  const RECT bounds{0, 99, 99, 0};
+  ASSERT_EQ(d->BeginTextGroup(&style, nullptr, &bounds), 0);
+  EXPECT_LT(Count(RGB(255, 255, 255)), 100 * 100 / 2);  // the first pass
+  FillRecord green = Uniform(0, 255, 0);
+  UdxStyle inside{&green, &outline, nullptr, 0, 0};
+  const POINT pts[5] = {{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}};
+  const BYTE types[5] = {0x0A, 0x40, 0x40, 0x40, 0x48};
+  EXPECT_EQ(d->DrawPath(&inside, 5, pts, types, &bounds, nullptr), 0);
+  ASSERT_EQ(d->EndTextGroup(), 0);
+  EXPECT_EQ(Count(RGB(0, 255, 0)), 0);
+  EXPECT_EQ(dc_->At(80, 10), RGB(255, 255, 255));
+  EXPECT_EQ(dc_->At(10, 90), RGB(255, 255, 255));
+  EXPECT_NE(dc_->At(40, 60), RGB(255, 255, 255));
+  EXPECT_NE(dc_->At(40, 60), RGB(0, 0, 0));
+  UdxDestroyDevice(h);
+}
+
 class DcDeviceTest : public GdiDeviceTest {};
 
 TEST_F(DcDeviceTest, DotModeDrawsOnlyTheNodesAndFillsAreIgnored) {

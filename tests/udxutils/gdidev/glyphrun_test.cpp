@@ -121,6 +121,21 @@ TEST_F(GlyphRunTest, SmallGlyphsBecomeBoxesOnlyUnderALimit) {
   FmReleaseFont(font);
 }
 
+TEST_F(GlyphRunTest, OnAMetafileNothingIsTiny) {
+  DrawSurface* meta = SurfCreateMetafile(nullptr);
+  ASSERT_NE(meta, nullptr);
+  UdxGdiParams mp{};
+  UdxGdiParamsInit(&mp, meta, colours_);
+  mp.smallTextLimit = 100000;
+  POINT box[5];
+  EXPECT_EQ(GduGlyphIsTiny(&mp, 10, &kAt[0], nullptr, box), 0);
+  params_.smallTextLimit = 100000;
+  EXPECT_EQ(GduGlyphIsTiny(&params_, 10, &kAt[0], nullptr, box), 1);
+  DeleteMetaFile(CloseMetaFile(meta->hdc));
+  meta->hdc = nullptr;
+  SurfDelete(meta);
+}
+
 TEST_F(GlyphRunTest, OutlinesSettingsAndNestingTakeThePathRoad) {
   Hook();
   UdxCharSettings s = Settings(4000);

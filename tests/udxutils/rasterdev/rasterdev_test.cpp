@@ -11,6 +11,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/globalmem.h"
 #include "raster/rbbitmap.h"
+#include "raster/rbimgobj.h"
 #include "raster/rbpalette.h"
 #include "suite/runtime/dib.h"
 #include "tests/udxutils/rasterdev/rasterfix.h"
@@ -336,6 +337,38 @@ TEST(RasterDevice, PalettedDibsAreReadThroughTheirTables) {
   }
 }
 
+// A one-bit DIB of either table order keeps its colours.
+TEST(RasterDevice, OneBitDibsKeepTheirTableOrder) {
+  for (bool whiteFirst : {false, true}) {
+    SCOPED_TRACE(whiteFirst);
+    DibHandle dib = DibCreate(16, 8, 1);
+    BITMAPINFOHEADER* hd = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    hd->biClrUsed = 2;
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(hd + 1);
+    const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    table[0] = whiteFirst ? white : black;
+    table[1] = whiteFirst ? black : white;
+    // Every pixel white.
+    std::memset(table + 2, whiteFirst ? 0x00 : 0xFF, 4 * 8);
+    GlobalUnlock(dib);
+    UdxRasterParams p = Create(4, 16, 8);
+    p.create = 0;
+    p.isDib = 1;
+    p.dib = dib;
+    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(BackEnd(h)->Bitmap()->type, RASTER_GREY);
+    EXPECT_EQ(Pixel(BackEnd(h)->Bitmap(), 3, 3), kWhite);
+    const POINT sq[4] = {{0, 0}, {7, 0}, {7, 7}, {0, 7}};
+    const ColourRecord ink = Colour(0, 0, 0);
+    EXPECT_EQ(BackEnd(h)->FillPolygons(sq, 4, &ink), 0);
+    UdxDestroyDevice(h);
+    EXPECT_EQ(DibIndex(dib, 2, 2), whiteFirst ? 1 : 0);   // black
+    EXPECT_EQ(DibIndex(dib, 12, 2), whiteFirst ? 0 : 1);  // still white
+    GlobalFree(dib);
+  }
+}
+
 TEST(RasterDevice, RgbDibIsDrawnDirectly) {
   DibHandle dib = DibCreate(10, 10, 24);
   void* bits = DibLockBits(dib);
@@ -562,6 +595,87 @@ TEST(RasterDevice, IsVisibleTestsTheLogicalRectangle) {
   EXPECT_EQ(BackEnd(h)->IsVisible(&inside), 1);
   EXPECT_EQ(BackEnd(h)->IsVisible(&outside), 0);
   EXPECT_EQ(BackEnd(h)->IsVisible(&touching), 0);
+  UdxDestroyDevice(h);
+  RasterFreeBitmap(p.bitmap);
+}
+
+// An 8 x 8 picture: RGB with a red left half and a blue right half, or one
+// bit with the left half clear.
+ImageObject* Halves(bool oneBit) {
+  RasterBitmap* b = RasterCreateBitmap(oneBit ? RASTER_MONO : RASTER_RGB, 8, 8, 0, 0);
+  RasterFillBits(b, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* px = RasterPixelAddress(b, x, y);
+      if (oneBit) {
+        if (x >= 4) px[0] |= uint8_t(0x80 >> (x % 8));
+      } else {
+        px[0] = x < 4 ? 0 : 255;
+        px[1] = 0;
+        px[2] = x < 4 ? 255 : 0;
+      }
+    }
+  ImageObject* o = ImgCreateFromBitmap(b);
+  RasterFreeBitmap(b);
+  return o;
+}
+
+TEST(RasterDevice, ImagesLandInPlaceAndUnderTransforms) {
+  UdxRasterParams p = Create(4, 40, 40);
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+  ASSERT_NE(h, nullptr);
+  UdxRasterDevice* d = BackEnd(h);
+  ImageObject* image = Halves(false);
+  ASSERT_NE(image, nullptr);
+  const RECT rect{8, 32, 32, 8};
+  EXPECT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+  WritePng(d->Bitmap(), "raster_image.png");
+  EXPECT_EQ(Pixel(d->Bitmap(), 12, 20), kRed);
+  EXPECT_EQ(Pixel(d->Bitmap(), 28, 20), kBlue);
+  EXPECT_EQ(Pixel(d->Bitmap(), 4, 20), kWhite);
+  EXPECT_EQ(Pixel(d->Bitmap(), 36, 20), kWhite);
+  EXPECT_EQ(Pixel(d->Bitmap(), 20, 36), kWhite);
+  int reds = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) reds += Pixel(d->Bitmap(), x, y) == kRed;
+  EXPECT_NEAR(reds, 12 * 24, 30);
+  // Turned by 45 degrees about its centre: a diamond, the corners of the
+  // square stay white.
+  const ColourRecord white = Colour(255, 255, 255);
+  d->Clear(0, &white);
+  XfMatrix turn;
+  XfSetIdentity(&turn);
+  XfRotateAbout(&turn, 45000000, 12, 12);  // about the centre, relative to the rectangle's corner
+  EXPECT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, &turn, &rect, 0, 0), 0);
+  WritePng(d->Bitmap(), "raster_image_turned.png");
+  EXPECT_FALSE(Pixel(d->Bitmap(), 20, 20) == kWhite);
+  EXPECT_EQ(Pixel(d->Bitmap(), 9, 9), kWhite);
+  EXPECT_EQ(Pixel(d->Bitmap(), 31, 31), kWhite);
+  EXPECT_GT(Inked(d->Bitmap()), 400);
+  ImgRelease(image);
+  // One-bit kinds need a visible outline and take its colour.
+  d->Clear(0, &white);
+  ImageObject* mono = Halves(true);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_EQ(d->DrawBitmap(nullptr, mono, 0, &rect, nullptr, &rect, 0, 0), 0);
+  OutlineRecord none{};
+  none.flags = OUTLINE_NONE;
+  UdxStyle hidden{nullptr, &none, nullptr, 0, 0};
+  EXPECT_EQ(d->DrawBitmap(&hidden, mono, 1, &rect, nullptr, &rect, 0, 0), 0);
+  EXPECT_EQ(Inked(d->Bitmap()), 0);
+  OutlineRecord blue{};
+  blue.flags = OUTLINE_SOLID;
+  blue.colour = Colour(0, 0, 255);
+  UdxStyle shown{nullptr, &blue, nullptr, 0, 0};
+  EXPECT_EQ(d->DrawBitmap(&shown, mono, 2, &rect, nullptr, &rect, 0, 0), 0);
+  EXPECT_NEAR(Inked(d->Bitmap()), 12 * 24, 30);
+  EXPECT_EQ(Inked(d->Bitmap()), [&] {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) n += Pixel(d->Bitmap(), x, y) == kBlue;
+    return n;
+  }());
+  ImgRelease(mono);
   UdxDestroyDevice(h);
   RasterFreeBitmap(p.bitmap);
 }
