@@ -17,6 +17,7 @@
 #include "gdiutils/gdudc.h"
 #include "gdiutils/gdufill.h"
 #include "platform/gdi/wingdi.h"
+#include "raster/rbbitmap.h"
 #include "suite/runtime/surface.h"
 #include "udxutils/gduglyphs.h"
 #include "udxutils/udxentry.h"
@@ -97,8 +98,23 @@ void Cairo(cairo_t* cr, const std::vector<Curve>& paths) {
   }
 }
 
+BOOL Yes() { return TRUE; }
+int YesInt() { return 1; }
+
+// The path renderer with the real font manager and stand-ins for the ink
+// catalogue and the picture list, started through the device layer.
 struct Started {
-  Started() { UdxStartup(); }
+  Started() {
+    GduServiceHooks hooks{};
+    hooks.inkOpen = Yes;
+    hooks.inkClose = Yes;
+    hooks.bmpOpen = YesInt;
+    hooks.bmpClose = YesInt;
+    hooks.bmpInitList = YesInt;
+    hooks.bmpFreeList = YesInt;
+    GduSetServiceHooks(&hooks);
+    UdxStartup();
+  }
   ~Started() { UdxShutdown(); }
 };
 
