@@ -18,6 +18,7 @@
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxgdidev.h"
+#include "udxutils/udxgeom.h"
 
 using gdutest::MemoryDC;
 
@@ -118,6 +119,42 @@ const Drawing kDrawings[] = {
        Path(h, nullptr, &o, pts, types);
      },
      8},
+    {"linear fountain",
+     [](UdxDeviceHandle* h) {
+       FillRecord f = gdutest::Fountain(FOUNTAIN_LINEAR, 16);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 200, 200, 1800, 1800);
+       Path(h, &f, nullptr, pts, types);
+     },
+     0},
+    {"radial fountain",
+     [](UdxDeviceHandle* h) {
+       FillRecord f = gdutest::Fountain(FOUNTAIN_RADIAL, 12);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 200, 200, 1800, 1800);
+       Path(h, &f, nullptr, pts, types);
+     },
+     0},
+    {"elliptical clip",
+     [](UdxDeviceHandle* h) {
+       std::vector<POINT> pts(64);
+       std::vector<BYTE> types(64);
+       const int n = UdxEllipsePath(1000 * kScale, 1000 * kScale, 1400 * kScale, 900 * kScale, 0, 0, 0, 0, 0, 0, 0,
+                                    64, pts.data(), types.data());
+       ASSERT_GT(n, 0);
+       types[0] |= 0x02;
+       UdxClipRegion clip = UdxPathRegion(n, pts.data(), types.data());
+       EXPECT_EQ(UdxAddClipRegion(h, &clip, 0), 0);
+       FillRecord red = Uniform(255, 0, 0);
+       std::vector<POINT> sq;
+       std::vector<BYTE> sqTypes;
+       Square(&sq, &sqTypes, 100, 100, 1900, 1900);
+       Path(h, &red, nullptr, sq, sqTypes);
+       UdxRemoveLastClipRegion(h);
+     },
+     0},
 };
 
 class AgreeTest : public ::testing::TestWithParam<int> {
