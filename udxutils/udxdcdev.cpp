@@ -48,13 +48,7 @@ UdxDcDevice::~UdxDcDevice() {
 
 UdxDevice* UdxDcDevice::CloneOnto(UdxDevice* target) { return target; }
 
-int32_t UdxDcDevice::IsVisible(const RECT* b) {
-  if (!valid_ || !b) return 0;
-  if (SurfRectVisible(surface_, b)) return 1;
-  RECT clip;
-  SurfGetClipBox(surface_, &clip);
-  return clip.right < b->left || clip.top < b->bottom || b->top < clip.bottom || b->right < clip.left ? 0 : 1;
-}
+int32_t UdxDcDevice::IsVisible(const RECT* b) { return valid_ ? UdxSurfaceIsVisible(surface_, b) : 0; }
 
 int32_t UdxDcDevice::IsValid() { return valid_; }
 int32_t UdxDcDevice::QueryCapability(int32_t, const void*) { return 1; }
@@ -277,22 +271,9 @@ int32_t UdxDcDevice::FillPolygons(const POINT* points, int32_t count, const Colo
 }
 
 int32_t UdxDcDevice::SetViewMapping(const UdxViewMapping* m) {
-  if (!m || !valid_) return 0;
-  SurfSetWindowOrg(surface_, m->windowOrgX, m->windowOrgY, nullptr);
-  SurfSetWindowExt(surface_, m->windowExtX, m->windowExtY, nullptr);
-  SurfSetViewportOrg(surface_, m->viewportOrgX, m->viewportOrgY, nullptr);
-  SurfSetViewportExt(surface_, m->viewportExtX, m->viewportExtY, nullptr);
-  return 1;
+  return valid_ ? UdxSurfaceSetViewMapping(surface_, m) : 0;
 }
 
 int32_t UdxDcDevice::GetViewMapping(UdxViewMapping* m) {
-  if (!m || !valid_) return 0;
-  POINT wo, vo;
-  SIZE we, ve;
-  SurfGetWindowOrg(surface_, &wo);
-  SurfGetWindowExt(surface_, &we);
-  SurfGetViewportOrg(surface_, &vo);
-  SurfGetViewportExt(surface_, &ve);
-  *m = UdxViewMapping{wo.x, wo.y, we.cx, we.cy, vo.x, vo.y, ve.cx, ve.cy};
-  return 1;
+  return valid_ ? UdxSurfaceGetViewMapping(surface_, m) : 0;
 }

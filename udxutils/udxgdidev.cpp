@@ -52,6 +52,23 @@ ImageOutputTarget Target(UdxGdiParams* p) {
 
 RasterRect AsRaster(const RECT& r) { return RasterRect{r.left, r.top, r.right, r.bottom}; }
 
+// One-colour images (kinds 0-2) take the style's fill as the foreground
+// and, with an outline, a uniform fill of its colour as the background;
+// other kinds neither.
+struct ImageFills {
+  FillRecord backgroundFill;
+  FillRecord* foreground = nullptr;
+  FillRecord* background = nullptr;
+  ImageFills(const UdxStyle* style, int32_t kind) {
+    if (kind > 2 || !style) return;
+    foreground = style->fill;
+    if (style->outline) {
+      UniformFill(&backgroundFill, &style->outline->colour);
+      background = &backgroundFill;
+    }
+  }
+};
+
 }  // namespace
 
 UdxGdiDevice::UdxGdiDevice(UdxDeviceHandle* owner, UdxGdiParams* params) : UdxDriver(owner), params_(params) {
@@ -80,14 +97,37 @@ UdxGdiDevice::~UdxGdiDevice() {
 
 UdxDevice* UdxGdiDevice::CloneOnto(UdxDevice* target) { return target; }
 
-int32_t UdxGdiDevice::IsVisible(const RECT* b) {
-  if (!b || !params_->surface) return 0;
-  if (SurfRectVisible(params_->surface, b)) return 1;
+int32_t UdxSurfaceIsVisible(DrawSurface* surface, const RECT* b) {
+  if (!b || !surface) return 0;
+  if (SurfRectVisible(surface, b)) return 1;
   RECT clip;
-  SurfGetClipBox(params_->surface, &clip);
+  SurfGetClipBox(surface, &clip);
   if (clip.right < b->left || clip.top < b->bottom || b->top < clip.bottom || b->right < clip.left) return 0;
   return 1;
 }
+
+int32_t UdxSurfaceSetViewMapping(DrawSurface* surface, const UdxViewMapping* m) {
+  if (!m || !surface) return 0;
+  SurfSetWindowOrg(surface, m->windowOrgX, m->windowOrgY, nullptr);
+  SurfSetWindowExt(surface, m->windowExtX, m->windowExtY, nullptr);
+  SurfSetViewportOrg(surface, m->viewportOrgX, m->viewportOrgY, nullptr);
+  SurfSetViewportExt(surface, m->viewportExtX, m->viewportExtY, nullptr);
+  return 1;
+}
+
+int32_t UdxSurfaceGetViewMapping(DrawSurface* surface, UdxViewMapping* m) {
+  if (!m || !surface) return 0;
+  POINT wo, vo;
+  SIZE we, ve;
+  SurfGetWindowOrg(surface, &wo);
+  SurfGetWindowExt(surface, &we);
+  SurfGetViewportOrg(surface, &vo);
+  SurfGetViewportExt(surface, &ve);
+  *m = UdxViewMapping{wo.x, wo.y, we.cx, we.cy, vo.x, vo.y, ve.cx, ve.cy};
+  return 1;
+}
+
+int32_t UdxGdiDevice::IsVisible(const RECT* b) { return UdxSurfaceIsVisible(params_->surface, b); }
 
 int32_t UdxGdiDevice::SetTextPaint(const UdxStyle* style) {
   textPaint_ = style ? *style : UdxStyle{};
@@ -197,20 +237,11 @@ int32_t UdxGdiDevice::DrawPath(const UdxStyle* style, int32_t count, const POINT
 int32_t UdxGdiDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
                                  const XfMatrix* transform, const RECT* crop, int32_t render, int32_t) {
   if (!image || !imageRect || kind < 0 || kind > 5) return UDX_OK;
-  FillRecord background;
-  FillRecord* foreground = nullptr;
-  FillRecord* back = nullptr;
-  if (kind <= 2 && style) {
-    foreground = style->fill;
-    if (style->outline) {
-      UniformFill(&background, &style->outline->colour);
-      back = &background;
-    }
-  }
+  ImageFills fills(style, kind);
   ImageOutputTarget target = Target(params_);
   const RasterRect placement = AsRaster(*imageRect);
   const RasterRect cropRect = AsRaster(crop ? *crop : *imageRect);
-  ImgRenderToDC(&target, image, &placement, transform, &cropRect, render, back, foreground);
+  ImgRenderToDC(&target, image, &placement, transform, &cropRect, render, fills.background, fills.foreground);
   return UDX_OK;
 }
 
@@ -218,21 +249,12 @@ int32_t UdxGdiDevice::DrawPrimitive(const UdxStyle* style, ImageObject* image, i
                                     const POINT* points, const BYTE* types, const RECT* imageRect, const RECT* crop,
                                     const XfMatrix* transform, int32_t) {
   if (!image || !imageRect || kind < 0 || kind > 5) return UDX_OK;
-  FillRecord background;
-  FillRecord* foreground = nullptr;
-  FillRecord* back = nullptr;
-  if (kind <= 2 && style) {
-    foreground = style->fill;
-    if (style->outline) {
-      UniformFill(&background, &style->outline->colour);
-      back = &background;
-    }
-  }
+  ImageFills fills(style, kind);
   ImageOutputTarget target = Target(params_);
   const RasterRect placement = AsRaster(*imageRect);
   const RasterRect cropRect = AsRaster(crop ? *crop : *imageRect);
-  ImgRenderToDCEx(&target, image, &placement, transform, &cropRect, 0, back, foreground, nullptr, points, types, count,
-                  1);
+  ImgRenderToDCEx(&target, image, &placement, transform, &cropRect, 0, fills.background, fills.foreground, nullptr,
+                  points, types, count, 1);
   return UDX_OK;
 }
 
@@ -450,26 +472,8 @@ int32_t UdxGdiDevice::RestorePolyFillMode() {
   return 1;
 }
 
-int32_t UdxGdiDevice::SetViewMapping(const UdxViewMapping* m) {
-  if (!m || !params_->surface) return 0;
-  SurfSetWindowOrg(params_->surface, m->windowOrgX, m->windowOrgY, nullptr);
-  SurfSetWindowExt(params_->surface, m->windowExtX, m->windowExtY, nullptr);
-  SurfSetViewportOrg(params_->surface, m->viewportOrgX, m->viewportOrgY, nullptr);
-  SurfSetViewportExt(params_->surface, m->viewportExtX, m->viewportExtY, nullptr);
-  return 1;
-}
-
-int32_t UdxGdiDevice::GetViewMapping(UdxViewMapping* m) {
-  if (!m || !params_->surface) return 0;
-  POINT wo, vo;
-  SIZE we, ve;
-  SurfGetWindowOrg(params_->surface, &wo);
-  SurfGetWindowExt(params_->surface, &we);
-  SurfGetViewportOrg(params_->surface, &vo);
-  SurfGetViewportExt(params_->surface, &ve);
-  *m = UdxViewMapping{wo.x, wo.y, we.cx, we.cy, vo.x, vo.y, ve.cx, ve.cy};
-  return 1;
-}
+int32_t UdxGdiDevice::SetViewMapping(const UdxViewMapping* m) { return UdxSurfaceSetViewMapping(params_->surface, m); }
+int32_t UdxGdiDevice::GetViewMapping(UdxViewMapping* m) { return UdxSurfaceGetViewMapping(params_->surface, m); }
 
 int32_t UdxGdiDevice::SetColourEffects(const ColourEffectList*) { return 0; }
 int32_t UdxGdiDevice::DriverReservedQuery(int32_t) { return 0; }

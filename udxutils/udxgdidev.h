@@ -175,6 +175,14 @@ class UdxDcDevice : public UdxDriver {
   int32_t smallTextLimit_ = 0;
 };
 
+// A drawing surface's part of the GDI devices: the visibility test (the
+// surface's rectangle-visible answer, else the clip box where touching
+// edges count as overlap) and the view mapping (window origin and extent,
+// viewport origin and extent, set in that order).  1 or 0.
+int32_t UdxSurfaceIsVisible(DrawSurface* surface, const RECT* bounds);
+int32_t UdxSurfaceSetViewMapping(DrawSurface* surface, const UdxViewMapping* mapping);
+int32_t UdxSurfaceGetViewMapping(DrawSurface* surface, UdxViewMapping* mapping);
+
 // The factory's makers: types 1, 2 and 21 on a UdxGdiParams record; 13
 // and 19 on a UdxDcParams record.  Null for a null record.
 UdxDevice* UdxCreateGdiDevice(int32_t type, UdxDeviceHandle* owner, void* params);

@@ -62,6 +62,18 @@ void Normalise(DrawSurface* surface, XfMatrix* xf) {
   SurfSetViewportExt(surface, ve.cx, ve.cy, nullptr);
 }
 
+// Saves the surface's state, copies the transform (null: identity) and
+// normalises the mapping; the saved level, 0 when the state cannot be saved.
+int Prepare(DrawSurface* surface, const XfMatrix* transform, XfMatrix* xf) {
+  if (transform)
+    *xf = *transform;
+  else
+    XfSetIdentity(xf);
+  const int saved = SurfSaveDC(surface);
+  if (saved) Normalise(surface, xf);
+  return saved;
+}
+
 int32_t AngleAt(const int32_t* angles, int32_t i) { return angles ? angles[i] : 0; }
 
 // Brush runs: a run closes where the angle changes; with tiny glyphs
@@ -222,13 +234,8 @@ int32_t GduDrawGlyphs(UdxGdiParams* params, int32_t font, const UdxCharSettings*
   POINT frame[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom},
                     {box.left, box.top}};
   XfMatrix xf;
-  if (transform)
-    xf = *transform;
-  else
-    XfSetIdentity(&xf);
-  const int saved = SurfSaveDC(surface);
+  const int saved = Prepare(surface, transform, &xf);
   if (!saved) return 0;
-  Normalise(surface, &xf);
   int32_t result = 1;
   const bool pathMode = VisibleOutline(outline) || GduFontRasterizer() == 0 || params->outlineText ||
                         params->nested || metafile;
@@ -283,13 +290,8 @@ int32_t GduDrawGlyphsWithBrush(DrawSurface* surface, int32_t font, const UdxChar
   if (count <= 0) return 1;
   if (!surface || !settings || !codes || !positions) return 0;
   XfMatrix xf;
-  if (transform)
-    xf = *transform;
-  else
-    XfSetIdentity(&xf);
-  const int saved = SurfSaveDC(surface);
+  const int saved = Prepare(surface, transform, &xf);
   if (!saved) return 0;
-  Normalise(surface, &xf);
   const int32_t result = FillRuns(surface, nullptr, brush, font, settings, codes, count, positions, &xf, angles);
   SurfRestoreDC(surface, saved);
   return result;
