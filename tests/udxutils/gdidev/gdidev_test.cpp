@@ -3,6 +3,7 @@
 // simple and unculled devices' images and the DC device's sketch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "color/palctx.h"
@@ -266,6 +267,36 @@ TEST_F(GdiDeviceTest, FountainTextGroupsPaintThroughTheirPaths) {
   EXPECT_EQ(dc_->At(10, 90), RGB(255, 255, 255));
   EXPECT_NE(dc_->At(40, 60), RGB(255, 255, 255));
   EXPECT_NE(dc_->At(40, 60), RGB(0, 0, 0));
+  UdxDestroyDevice(h);
+}
+
+// RenderNested draws through a new type-1 chain on the target surface
+// with the caller's own player: the callback's answer comes back.
+int32_t g_nestedCalls = 0;
+UdxDeviceHandle* g_nestedHandle = nullptr;
+int32_t NestedDraw(void* handle, uintptr_t argument, void*) {
+  ++g_nestedCalls;
+  g_nestedHandle = static_cast<UdxDeviceHandle*>(handle);
+  return static_cast<int32_t>(argument);
+}
+
+TEST_F(GdiDeviceTest, NestedRenderingsAndViewMappings) {
+  params_.player = UdxProcedurePlayer{NestedDraw, nullptr, nullptr, nullptr, nullptr};
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params_);
+  ASSERT_NE(h, nullptr);
+  MemoryDC other(20, 20);
+  g_nestedCalls = 0;
+  EXPECT_EQ(Device(h)->RenderNested(other.surface, 7), 7);
+  EXPECT_EQ(g_nestedCalls, 1);
+  EXPECT_NE(g_nestedHandle, h);
+  // Through the parameter record's player, as a client would.
+  EXPECT_EQ(params_.player.renderNested(other.surface, 9, params_.player.context), 9);
+  EXPECT_EQ(g_nestedCalls, 2);
+  const UdxViewMapping m{1, 2, 300, -400, 5, 6, 70, 80};
+  EXPECT_EQ(Device(h)->SetViewMapping(&m), 1);
+  UdxViewMapping back{};
+  EXPECT_EQ(Device(h)->GetViewMapping(&back), 1);
+  EXPECT_EQ(std::memcmp(&m, &back, sizeof m), 0);
   UdxDestroyDevice(h);
 }
 
