@@ -1,12 +1,25 @@
 // The plain entry points: start and stop, and one call per operation on
 // the device handle.
 #include "udxutils/udxentry.h"
+
+#include "gdiutils/gdudc.h"
+#include "raster/rbbmp.h"
 #include "udxutils/udxraster.h"
 
 namespace {
 
+// The path-rendering and picture services the layer starts with itself.
+UdxServiceHooks RealServices() {
+  UdxServiceHooks h{};
+  h.gduStartup = [] { GduStartup(); };
+  h.gduShutdown = [] { GduShutdown(); };
+  h.bmpOpen = [] { BmpOpen(); };
+  h.bmpClose = [] { BmpClose(); };
+  return h;
+}
+
 int32_t g_startCount = 0;
-UdxServiceHooks g_services = {};
+UdxServiceHooks g_services = RealServices();
 
 void Call(void (*hook)()) {
   if (hook) hook();
@@ -18,7 +31,7 @@ void UdxSetServiceHooks(const UdxServiceHooks* hooks) {
   if (hooks)
     g_services = *hooks;
   else
-    g_services = UdxServiceHooks{};
+    g_services = RealServices();
 }
 
 int32_t UdxStartup() {

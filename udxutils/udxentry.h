@@ -8,15 +8,16 @@
 
 #include "udxutils/udxhandle.h"
 
-// The services the layer starts and stops, reached through hooks until
-// their libraries provide them.  An unset hook does nothing.
+// The services the layer starts and stops: by default the path renderer's
+// GduStartup / GduShutdown and the picture services' BmpOpen / BmpClose;
+// tests put their own.  An entry left null does nothing.
 struct UdxServiceHooks {
   void (*gduStartup)();
   void (*gduShutdown)();
   void (*bmpOpen)();
   void (*bmpClose)();
 };
-void UdxSetServiceHooks(const UdxServiceHooks* hooks);  // null clears them
+void UdxSetServiceHooks(const UdxServiceHooks* hooks);  // null: the real services
 
 // Reference-counted: the first start brings up the path-rendering services
 // and then the picture services; the stop that brings the count from 1 to

@@ -5,7 +5,9 @@
 #include "suite/runtime/hmem.h"
 #include "udxutils/udxcallback.h"
 #include "udxutils/udxfilters.h"
+#include "udxutils/udxgdidev.h"
 #include "udxutils/udxhandle.h"
+#include "udxutils/udxrasterdev.h"
 
 namespace {
 
@@ -50,6 +52,14 @@ UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params) {
   switch (type) {
     case UDX_DEVICE_CALLBACK:
       return UdxCreateCallbackDevice(owner, params);
+    case UDX_DEVICE_RASTER:
+      return UdxCreateRasterDevice(owner, params);
+    case UDX_DEVICE_GDI:
+    case UDX_DEVICE_GDI_SIMPLE:
+    case UDX_DEVICE_GDI_UNCULLED:
+    case UDX_DEVICE_DC:
+    case UDX_DEVICE_DC_EX:
+      return UdxCreateGdiDevice(type, owner, params);
     default:
       return nullptr;
   }

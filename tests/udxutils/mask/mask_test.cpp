@@ -70,10 +70,18 @@ const POINT kTriangle[4] = {{0, 0}, {1000, 0}, {500, 800}, {0, 0}};
 const BYTE kTriangleTypes[4] = {0x08, 0x40, 0x40, 0x48};
 const RECT kRect = {0, 1000, 1000, 0};
 
-TEST_F(MaskTest, WithoutARasterDeviceTheMaskIsNull) {
-  // Type 11 has no back end until the raster device's library registers
-  // one; the sanitizer build would report anything left behind.
-  EXPECT_EQ(UdxPathToMaskBitmap(16, 8, 4, kTriangle, kTriangleTypes, &kRect), nullptr);
+TEST_F(MaskTest, TheRasterDeviceDrawsTheMask) {
+  // The built-in raster device: a 1-bit bitmap, white inside the path.
+  RasterBitmap* mask = UdxPathToMaskBitmap(16, 8, 4, kTriangle, kTriangleTypes, &kRect);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->type, RASTER_MONO);
+  EXPECT_EQ(mask->width, 16);
+  EXPECT_EQ(mask->height, 8);
+  auto bit = [&](int x, int y) { return (RasterPixelAddress(mask, x, y)[0] >> (7 - x % 8)) & 1; };
+  EXPECT_EQ(bit(8, 1), 1);   // inside, near the base
+  EXPECT_EQ(bit(1, 6), 0);   // outside, left of the apex
+  EXPECT_EQ(bit(15, 6), 0);
+  UdxFreeMaskBitmap(mask);
 }
 
 TEST_F(MaskTest, ClearsBlackFillsWhiteAndHandsBackTheBitmap) {

@@ -1,0 +1,235 @@
+// The raster device (type 11, kind 4) and the GDI device (type 1) on a
+// 24-bit memory context draw the same drawings at the same mapping, 20
+// logical units a pixel: the pictures may differ only within one pixel of
+// an edge, and the covered areas agree within 1 %.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "color/palctx.h"
+#include "gdiutils/gdudc.h"
+#include "gdiutils/gdufill.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbdraw.h"
+#include "tests/gdiutils/dc/dcfixture.h"
+#include "udxutils/udxclip.h"
+#include "udxutils/udxentry.h"
+#include "udxutils/udxgdidev.h"
+#include "udxutils/udxgeom.h"
+
+using gdutest::MemoryDC;
+
+namespace {
+
+constexpr int kSize = 600, kUnit = 20;
+// Drawings are laid out on a 2,000-unit square and scaled to the picture.
+constexpr int kScale = kSize * kUnit / 2000;
+
+// The raster engine paints polygon edges inclusively (the pixel holding a
+// right or top edge is covered), the GDI only pixels whose centres lie
+// inside: a ring (a thick outline) differs by about a pixel along each of
+// its edges, so its areas are compared with that allowance (ringEdges
+// edges of the ring's length).
+struct Drawing {
+  const char* name;
+  std::function<void(UdxDeviceHandle*)> draw;
+  int ringEdges;
+};
+
+FillRecord Uniform(int r, int g, int b) {
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  const ColourRecord c = ClrMakeRgb(r, g, b);
+  ClrRecordStore(&c, fill.bytes + 4);
+  return fill;
+}
+
+// A closed square subpath; the first subpath of a path carries the span
+// marker, later ones belong to the same span (holes).
+void Square(std::vector<POINT>* pts, std::vector<BYTE>* types, int l, int b, int r, int t) {
+  l *= kScale, b *= kScale, r *= kScale, t *= kScale;
+  const POINT q[5] = {{l, b}, {r, b}, {r, t}, {l, t}, {l, b}};
+  const bool first = pts->empty();
+  for (int i = 0; i < 5; ++i) {
+    pts->push_back(q[i]);
+    types->push_back(i == 0 ? (first ? 0x0A : 0x08) : i == 4 ? 0x48 : 0x40);
+  }
+}
+
+void Path(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline, const std::vector<POINT>& pts,
+          const std::vector<BYTE>& types) {
+  UdxStyle style{fill, outline, nullptr, 0, 0};
+  const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
+  EXPECT_EQ(UdxDrawPath(h, &style, int(pts.size()), pts.data(), types.data(), &bounds, nullptr), 0);
+}
+
+const Drawing kDrawings[] = {
+    {"hole",
+     [](UdxDeviceHandle* h) {
+       FillRecord red = Uniform(255, 0, 0);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 210, 210, 1790, 1790);
+       Square(&pts, &types, 610, 610, 1390, 1390);
+       Path(h, &red, nullptr, pts, types);
+     },
+     0},
+    {"triangle",
+     [](UdxDeviceHandle* h) {
+       FillRecord blue = Uniform(0, 0, 255);
+       std::vector<POINT> pts = {{130 * kScale, 170 * kScale},
+                                 {1870 * kScale, 430 * kScale},
+                                 {900 * kScale, 1850 * kScale},
+                                 {130 * kScale, 170 * kScale}};
+       std::vector<BYTE> types = {0x0A, 0x40, 0x40, 0x48};
+       Path(h, &blue, nullptr, pts, types);
+     },
+     0},
+    {"rect clip",
+     [](UdxDeviceHandle* h) {
+       UdxClipRegion clip{};
+       clip.kind = UDX_CLIP_RECT;
+       clip.left = 500 * kScale;
+       clip.right = 1500 * kScale;
+       clip.bottom = 300 * kScale;
+       clip.top = 1300 * kScale;
+       EXPECT_EQ(UdxAddClipRegion(h, &clip, 0), 0);
+       FillRecord green = Uniform(0, 160, 0);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 100, 100, 1900, 1900);
+       Path(h, &green, nullptr, pts, types);
+       UdxRemoveLastClipRegion(h);
+     },
+     0},
+    {"thick outline",
+     [](UdxDeviceHandle* h) {
+       OutlineRecord o{};
+       o.flags = OUTLINE_SOLID;
+       o.width = 200 * kScale;
+       o.nibStretch = 100;
+       XfSetIdentity(&o.penMatrix);
+       o.colour = ClrMakeRgb(0, 0, 0);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 400, 400, 1600, 1600);
+       Path(h, nullptr, &o, pts, types);
+     },
+     8},
+    {"linear fountain",
+     [](UdxDeviceHandle* h) {
+       FillRecord f = gdutest::Fountain(FOUNTAIN_LINEAR, 16);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 200, 200, 1800, 1800);
+       Path(h, &f, nullptr, pts, types);
+     },
+     0},
+    {"radial fountain",
+     [](UdxDeviceHandle* h) {
+       FillRecord f = gdutest::Fountain(FOUNTAIN_RADIAL, 12);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 200, 200, 1800, 1800);
+       Path(h, &f, nullptr, pts, types);
+     },
+     0},
+    {"elliptical clip",
+     [](UdxDeviceHandle* h) {
+       std::vector<POINT> pts(64);
+       std::vector<BYTE> types(64);
+       const int n = UdxEllipsePath(1000 * kScale, 1000 * kScale, 1400 * kScale, 900 * kScale, 0, 0, 0, 0, 0, 0, 0,
+                                    64, pts.data(), types.data());
+       ASSERT_GT(n, 0);
+       types[0] |= 0x02;
+       UdxClipRegion clip = UdxPathRegion(n, pts.data(), types.data());
+       EXPECT_EQ(UdxAddClipRegion(h, &clip, 0), 0);
+       FillRecord red = Uniform(255, 0, 0);
+       std::vector<POINT> sq;
+       std::vector<BYTE> sqTypes;
+       Square(&sq, &sqTypes, 100, 100, 1900, 1900);
+       Path(h, &red, nullptr, sq, sqTypes);
+       UdxRemoveLastClipRegion(h);
+     },
+     0},
+};
+
+class AgreeTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    const GduServiceHooks hooks = gdutest::RecordingServices();
+    GduSetServiceHooks(&hooks);
+    ASSERT_EQ(GduStartup(), 1);
+    colours_ = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
+  }
+  void TearDown() override {
+    PalCloseContext(colours_);
+    GduShutdown();
+    GduSetServiceHooks(nullptr);
+  }
+  PaletteContext* colours_ = nullptr;
+};
+
+bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
+
+TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
+  const Drawing& drawing = kDrawings[GetParam()];
+  SCOPED_TRACE(drawing.name);
+  // The raster picture.
+  UdxRasterParams rp{};
+  rp.create = 1;
+  rp.kind = 4;
+  rp.width = rp.height = kSize;
+  rp.xResolution = rp.yResolution = 96;
+  rp.right = rp.top = kSize * kUnit - 1;
+  rp.fountainSteps = 50;
+  UdxDeviceHandle* raster = UdxCreateDevice(UDX_DEVICE_RASTER, &rp);
+  ASSERT_NE(raster, nullptr);
+  drawing.draw(raster);
+  UdxDestroyDevice(raster);
+  ASSERT_NE(rp.bitmap, nullptr);
+  // The GDI picture, y up with the same mapping.
+  MemoryDC dc(kSize, kSize);
+  dc.YUp(kUnit);
+  UdxGdiParams gp{};
+  UdxGdiParamsInit(&gp, dc.surface, colours_);
+  UdxDeviceHandle* gdi = UdxCreateDevice(UDX_DEVICE_GDI, &gp);
+  ASSERT_NE(gdi, nullptr);
+  drawing.draw(gdi);
+  UdxDestroyDevice(gdi);
+  auto rasterAt = [&](int x, int row) {
+    ColourRecord c{};
+    RasterReadPixel(&c, rp.bitmap, x, kSize - 1 - row);
+    return RGB(c.c[2], c.c[1], c.c[0]);
+  };
+  // Pixels that differ must lie within one pixel of an edge of either
+  // picture.
+  auto nearEdge = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u < 0 || v < 0 || u >= kSize || v >= kSize) continue;
+        if (rasterAt(u, v) != rasterAt(x, y) || dc.At(u, v) != dc.At(x, y)) return true;
+      }
+    return false;
+  };
+  int inkR = 0, inkG = 0, farOff = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      inkR += Ink(rasterAt(x, y));
+      inkG += Ink(dc.At(x, y));
+      if (rasterAt(x, y) != dc.At(x, y) && !nearEdge(x, y)) ++farOff;
+    }
+  EXPECT_EQ(farOff, 0);
+  EXPECT_GT(inkR, 100);
+  const double ringAllowance = drawing.ringEdges * 1200.0 * kScale / kUnit / 2;
+  EXPECT_NEAR(inkR, inkG, 0.01 * inkG + ringAllowance + 1) << inkR << " raster, " << inkG << " GDI";
+  RasterFreeBitmap(rp.bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDrawings / sizeof kDrawings[0])));
+
+}  // namespace
