@@ -444,4 +444,22 @@ TEST_F(SrfLibTest, ANewLibraryNameLosesOnlyItsExtension) {
   }
 }
 
+TEST_F(SrfLibTest, AnExistingLibraryAsksBeforeItIsReplaced) {
+  AddToScene({"Alpha"});
+  ASSERT_TRUE(WriteLibrary("Wood", {"Oak", "Pine"}));
+  objpropstest::Probe() = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 1004, "Wood");
+    HeadlessQueueMessageBoxAnswer(IDNO);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  Str255 name = {0};
+  Surface chain = nullptr;
+  uint32_t state = 0;
+  EXPECT_EQ(SrfLibCreateFile(host_, name, &chain, &state), 1);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(235)}));
+  EXPECT_EQ(chain, nullptr);
+  EXPECT_EQ(ReadLibrary("Wood"), (std::vector<std::string>{"Oak", "Pine"}));
+}
+
 }  // namespace

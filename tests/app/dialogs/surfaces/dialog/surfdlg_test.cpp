@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 
+#include "app/dialogs/copysurf.h"
 #include "app/dialogs/surfdlg.h"
+#include "mac/offscreen.h"
 #include "platform/user/dialog.h"
 #include "render/env.h"
 #include "scene/thumbs.h"
@@ -323,26 +325,6 @@ TEST_F(SurfDlgTest, DeletingALibraryAsksAndRefillsTheSources) {
   EXPECT_NE(stat(LibPath("Wood").c_str(), &st), 0);
 }
 
-TEST_F(SurfDlgTest, ThePreviewTimerStepsUntilThePictureIsComplete) {
-  Run([&](HWND dialog, CSurfaceLibraryDlg* dlg) {
-    ChooseSurface(dialog, "Beta");
-    EXPECT_TRUE(dlg->TimerRunning());
-    ProgressivePreview* p = dlg->Preview();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->state, 0);
-    for (int i = 0; i < 100 && p->state == 0; ++i) SendMessageA(dialog, WM_TIMER, kSrfPreviewTimer, 0);
-    EXPECT_EQ(p->state, 1);
-    // An edit starts it again.
-    MoveSlider(dialog, IDC_SRF_DIFFUSE, 10);
-    EXPECT_EQ(p->state, 0);
-    // The environment switch restarts it too.
-    SendMessageA(dialog, WM_TIMER, kSrfPreviewTimer, 0);
-    CheckDlgButton(dialog, IDC_SRF_SCENE_ENV, BST_UNCHECKED);
-    SendMessageA(dialog, WM_COMMAND, IDC_SRF_SCENE_ENV, 0);
-    EXPECT_EQ(p->state, 0);
-  });
-}
-
 TEST_F(SurfDlgTest, ThePreviewDrawingNeedsADialogAndAControl) {
   GrafPort* port = NewCWindow(nullptr, nullptr, (ConstStr255Param) "\0", 0, 0, nullptr, 0, 0);
   ASSERT_NE(port, nullptr);
@@ -353,6 +335,111 @@ TEST_F(SurfDlgTest, ThePreviewDrawingNeedsADialogAndAControl) {
     SrfDlgDrawPreview(SrfEditorGetPort(), 4242, dlg->Preview(), 0x10);  // no such control
     SrfDlgDrawPreview(SrfEditorGetPort(), IDC_SRF_PREVIEW, dlg->Preview(), 0);
   });
+}
+
+// The picture's bytes of a progressive preview's offscreen.
+std::vector<uint8_t> Pixels(const ProgressivePreview* p) {
+  std::vector<uint8_t> out;
+  if (!p || !p->offscreen || !p->offscreen->pixMap) return out;
+  const PixMap* m = *p->offscreen->pixMap;
+  const int rows = m->bounds.bottom - m->bounds.top;
+  const size_t row = (size_t)(m->rowBytes & 0x3FFF);
+  out.assign((const uint8_t*)m->baseAddr, (const uint8_t*)m->baseAddr + row * (size_t)rows);
+  return out;
+}
+
+void RenderWith(const float point[2], float colour[3], void* user) {
+  PvwRenderPreview(point, colour, (Surface)user);
+}
+
+// The timer steps the preview until it is complete, and the picture is the
+// one the same surface gives on its own; every edit starts it again.
+TEST_F(SurfDlgTest, TheTimerStepsThePreviewToThePictureOfTheSameSurface) {
+  Surface beta = Find("Beta");
+  (*beta)->params.highlight = 0.9f;
+  EngSetSurfaceColor(beta, 0.2f, 0.4f, 0.8f);
+  Run([&](HWND dialog, CSurfaceLibraryDlg* dlg) {
+    ChooseSurface(dialog, "Beta");
+    ProgressivePreview* p = dlg->Preview();
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 100 && p->state == 0; ++i) SendMessageA(dialog, WM_TIMER, kSrfPreviewTimer, 0);
+    ASSERT_EQ(p->state, 1);
+    const std::vector<uint8_t> shown = Pixels(p);
+    ASSERT_FALSE(shown.empty());
+    // The same surface rendered on its own, in the same area and environment.
+    ProgressivePreview* alone = nullptr;
+    ASSERT_EQ(PvwCreate(nullptr, &p->controlRect, &alone), 1);
+    PvwStartProgressive(RenderWith, beta, alone);
+    for (int i = 0; i < 100 && alone->state == 0; ++i) PvwStep(alone);
+    EXPECT_EQ(Pixels(alone), shown);
+    PvwDispose(alone);
+    // The paint copies it into the dialog.
+    SendMessageA(dialog, WM_PAINT, 0, 0);
+    EXPECT_TRUE(dlg->TimerRunning());
+    // Edits start it again: a slider, the environment switch.
+    MoveSlider(dialog, IDC_SRF_DIFFUSE, 10);
+    EXPECT_EQ(p->state, 0);
+    const int32_t starts = dlg->PreviewStarts();
+    CheckDlgButton(dialog, IDC_SRF_SCENE_ENV, BST_UNCHECKED);
+    SendMessageA(dialog, WM_COMMAND, IDC_SRF_SCENE_ENV, 0);
+    EXPECT_EQ(p->state, 0);
+    EXPECT_GT(dlg->PreviewStarts(), starts);
+    // Without a surface shown (bit 0x10 clear) a tick does nothing.
+    SendMessageA(GetDlgItem(dialog, IDC_SRF_LIST), LB_SETCURSEL, (WPARAM)-1, 0);
+    uint32_t state = 0;
+    DlgGetSelectedSurface(GetDlgItem(dialog, IDC_SRF_SOURCE), GetDlgItem(dialog, IDC_SRF_LIST), nullptr, &state, 0);
+    EXPECT_EQ(state & 0x10, 0u);
+  });
+}
+
+TEST_F(SurfDlgTest, DuplicateAddsASelectedCopyUnderANewName) {
+  Run([&](HWND dialog, CSurfaceLibraryDlg* dlg) {
+    ChooseSurface(dialog, "Beta");
+    SendMessageA(dialog, WM_COMMAND, IDC_SRF_DUPLICATE, 0);
+    const std::string copy = Selection(dialog);
+    EXPECT_NE(copy, "Beta");
+    ASSERT_NE(dlg->Selected(), nullptr);
+    EXPECT_EQ(NameOf(dlg->Selected()), copy);
+    EXPECT_NE(dlg->Selected(), Find("Beta"));
+    EXPECT_EQ(dlg->Flags() & kSrfFlagPreview, kSrfFlagPreview);
+  });
+}
+
+TEST_F(SurfDlgTest, ANewLibraryHoldsTheCurrentSurfaceAndIsShown) {
+  Run([&](HWND dialog, CSurfaceLibraryDlg* dlg) {
+    objpropstest::Probe() = [](HWND names) {
+      SetDlgItemTextA(names, 1004, "Fresh");
+      SendMessageA(names, WM_COMMAND, IDOK, 0);
+    };
+    SendMessageA(dialog, WM_COMMAND, IDC_SRF_NEW_LIBRARY, 0);
+    EXPECT_EQ(dlg->LibraryShown(), "Fresh");
+    char text[64] = "";
+    HWND combo = GetDlgItem(dialog, IDC_SRF_SOURCE);
+    SendMessageA(combo, CB_GETLBTEXT, SendMessageA(combo, CB_GETCURSEL, 0, 0), (LPARAM)text);
+    EXPECT_STREQ(text, "Fresh");
+    EXPECT_EQ(Names(dlg->ShownChain()), (std::vector<std::string>{NameOf(EngGetCurrentSurface())}));
+    EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  });
+  EXPECT_EQ(ReadLibrary("Fresh"), (std::vector<std::string>{NameOf(EngGetCurrentSurface())}));
+}
+
+TEST_F(SurfDlgTest, CopyToALibraryThroughTheCopyDialog) {
+  SrfLibInstallHooks();
+  ASSERT_TRUE(WriteLibrary("Wood", {"Oak"}));
+  Run([&](HWND dialog, CSurfaceLibraryDlg* dlg) {
+    ChooseSurface(dialog, "Gamma");
+    objpropstest::Probe() = [](HWND targets) {
+      HWND list = GetDlgItem(targets, IDC_COPY_TARGETS);
+      SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Wood"), 0);
+      SendMessageA(targets, WM_COMMAND, IDOK, 0);
+    };
+    SendMessageA(dialog, WM_COMMAND, IDC_SRF_COPY, 0);
+    EXPECT_EQ(EngGetSurfaceList(), dlg->ShownChain());
+    EXPECT_TRUE(dlg->TimerRunning());
+  });
+  std::vector<std::string> names = ReadLibrary("Wood");
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Gamma"), names.end());
 }
 
 }  // namespace
