@@ -442,4 +442,21 @@ TEST_F(SurfDlgTest, CopyToALibraryThroughTheCopyDialog) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Gamma"), names.end());
 }
 
+TEST_F(SurfDlgTest, ALibraryGoneBeforeItsDeletionGives233) {
+  ASSERT_TRUE(WriteLibrary("Wood", {"Oak"}));
+  Run(
+      [&](HWND dialog, CSurfaceLibraryDlg* dlg) {
+        ASSERT_EQ(dlg->LibraryShown(), "Wood");
+        ASSERT_EQ(unlink(LibPath("Wood").c_str()), 0);
+        HeadlessQueueMessageBoxAnswer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, IDC_SRF_DELETE_LIBRARY, 0);
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(IDS_SRF_DELETE_LIBRARY), Text(IDS_SRF_DELETE_MISSING)}));
+        // Nothing changed in it: closing does not write it back.
+        EXPECT_EQ(dlg->LibraryShown(), "Wood");
+      },
+      "Wood");
+  struct stat st;
+  EXPECT_NE(stat(LibPath("Wood").c_str(), &st), 0);
+}
+
 }  // namespace
