@@ -5,6 +5,8 @@
 // palette's group with the surfaces rollup.
 #include "app/dialogs/dxfopts.h"
 #include "app/dialogs/scenerollup.h"
+#include "app/dialogs/srfeditor.h"
+#include "app/dialogs/srflib.h"
 #include "app/dialogs/srflibhooks.h"
 #include "app/dialogs/surfrollup.h"
 #include "app/dialogs/trfdlg.h"
@@ -13,6 +15,7 @@
 #include "app/edit/viewsdlg.h"
 #include "app/edit/vwcamera.h"
 #include "app/edit/vwtransform.h"
+#include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/vexaapp.h"
@@ -151,6 +154,10 @@ void AppConnectSmallDialogHooks() {
   gVwCameraHooks.applySelectedBookmark = ApplySelectedBookmark;
   gVwCameraHooks.storeBookmarkFromDialog = StoreBookmarkFromDialog;
   AppConnectFloatingPaletteHooks();
+  // The surface library files and the surfaces dialog, for the rollup, the
+  // surface page, the copy dialog and the views' command 32872.
+  SrfLibInstallHooks();
+  gShellCmdHooks.surfaceEditorOpen = SrfEditorOpen;
 }
 
 void AppConnectFloatingPaletteHooks() {
