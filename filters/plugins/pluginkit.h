@@ -1,0 +1,74 @@
+// Small helpers every filter plug-in of this project shares: the exported
+// description block and the byte writer of exports.  Header only: a
+// plug-in links nothing of the program.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filters/fltapi.h"
+
+namespace fltkit {
+
+struct Description {
+  const char* section;
+  int32_t entry;
+  const char* texts[6];
+  uint32_t formatId;
+  uint32_t flags;
+};
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// The description block: section name, size, record (one filter).
+inline std::vector<uint8_t> BuildDescription(const Description& d) {
+  std::vector<uint8_t> record;
+  const char sig[16] = "HALVOFILTER - A";
+  record.insert(record.end(), sig, sig + 16);
+  Put32(record, (uint32_t)d.entry);
+  for (const char* t : d.texts) record.insert(record.end(), t, t + std::strlen(t) + 1);
+  Put32(record, d.formatId);
+  Put32(record, d.flags);
+  Put32(record, 0);
+  Put32(record, 0);
+  std::vector<uint8_t> block(d.section, d.section + std::strlen(d.section) + 1);
+  Put32(block, (uint32_t)record.size());
+  block.insert(block.end(), record.begin(), record.end());
+  return block;
+}
+
+inline uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+inline uint32_t PaddedRow(int32_t bits, int32_t width) { return (uint32_t)((((int64_t)bits * width + 31) / 32) * 4); }
+
+// Writes bytes through the request's export writer.
+inline bool Write(FltRequest* r, const void* data, uint32_t count, int32_t progress) {
+  return r->write.bytes && r->write.bytes(data, r, count, progress, (FltRequestState*)r->state) != 0;
+}
+
+}  // namespace fltkit
+
+// The two exported names of a plug-in's description block.
+#define FLT_EXPORT_DESCRIPTION(builder)                                                    \
+  namespace {                                                                              \
+  const std::vector<uint8_t>& DescriptionBlock() {                                         \
+    static const std::vector<uint8_t> block = builder();                                   \
+    return block;                                                                          \
+  }                                                                                        \
+  }                                                                                        \
+  extern "C" __attribute__((visibility("default"))) uint8_t IEFLT[4096];                   \
+  extern "C" __attribute__((visibility("default"))) uint32_t IEFLTSize;                    \
+  uint8_t IEFLT[4096];                                                                     \
+  uint32_t IEFLTSize = [] {                                                                \
+    const std::vector<uint8_t>& b = DescriptionBlock();                                    \
+    size_t n = b.size() < sizeof IEFLT ? b.size() : sizeof IEFLT;                          \
+    std::memcpy(IEFLT, b.data(), n);                                                       \
+    return (uint32_t)n;                                                                    \
+  }();
