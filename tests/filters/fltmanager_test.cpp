@@ -237,17 +237,57 @@ TEST_F(FltManagerTest, EntryNumbersNameTheEntryPoints) {
   EXPECT_EQ(FltIsFormatLoaded(0x1004), 0);  // the library without the entry was freed again
 }
 
-TEST_F(FltManagerTest, SlotsAreReusedWhenAllAreLoaded) {
-  std::string list = "[Filters]\n", sections;
-  for (int i = 0; i < 94; ++i) {
-    std::string name = "F" + std::to_string(i);
-    std::string lib = "p" + std::to_string(i) + ".flt";
-    testsupport::WriteFileBytes(InFilters(lib), testsupport::ReadFileBytes(InFilters("probe.flt")));
-    list += "Filter" + std::to_string(i + 1) + "=" + name + "," + lib + "\n";
-    sections += ProbeSection(name, 0x1000 + i, FLT_IMPORT);
-  }
-  WriteList(list + sections);
+// A description block as a library exports it.
+std::string Description(const std::string& section, int32_t entry, int32_t format, uint32_t flags,
+                        int extraBytes = 0) {
+  std::string record("HALVOFILTER - A", 16);
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) record.push_back((char)(v >> (8 * i)));
+  };
+  put((uint32_t)entry);
+  for (const char* t : {"Probe files", "Probe", "x", "x", "x", "*.PRB"}) record.append(t, std::strlen(t) + 1);
+  put((uint32_t)format);
+  put(flags);
+  put(0);
+  put(1);
+  record.append("\x05" "Option", 8);
+  record.append((size_t)extraBytes, 'z');
+  std::string block = section + std::string(1, '\0');
+  uint32_t n = (uint32_t)record.size();
+  for (int i = 0; i < 4; ++i) block.push_back((char)(n >> (8 * i)));
+  return block + record;
+}
+
+TEST_F(FltManagerTest, DescriptionBlocksRegisterOrAreRefused) {
+  WriteList("[Filters]\n");
   ASSERT_EQ(Start(), 1);
+  std::string lib = InFilters("probe.flt");
+  char section[64];
+  std::string good = Description("P", 0, 0x1001, FLT_IMPORT);
+  EXPECT_EQ(FltRegisterDescription((const uint8_t*)good.data(), good.size(), lib.c_str(), section, sizeof section), 1);
+  EXPECT_STREQ(section, "P");
+  FltFilterRecord* r = FltRecordAt(0, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->optionCount, 1);
+  EXPECT_STREQ(r->options[0], "\x05" "Option");
+  std::string extra = Description("P", 1, 0x1002, FLT_IMPORT, 1);
+  std::string cut = good.substr(0, good.size() - 3);
+  for (const std::string* bad : {&extra, &cut}) {
+    EXPECT_EQ(FltRegisterDescription((const uint8_t*)bad->data(), bad->size(), lib.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(FltLastError(), FLT_ERR_DESCRIPTION);
+  }
+  EXPECT_EQ(FltRecordCount(0), 1);
+}
+
+TEST_F(FltManagerTest, SlotsAreReusedWhenAllAreLoaded) {
+  WriteList("[Filters]\n");
+  ASSERT_EQ(Start(), 1);
+  for (int i = 0; i < 94; ++i) {
+    std::string lib = InFilters("p" + std::to_string(i) + ".flt");
+    testsupport::WriteFileBytes(lib, testsupport::ReadFileBytes(InFilters("probe.flt")));
+    std::string block = Description("F" + std::to_string(i), 0, 0x1000 + i, FLT_IMPORT);
+    ASSERT_EQ(FltRegisterDescription((const uint8_t*)block.data(), block.size(), lib.c_str(), nullptr, 0), 1);
+  }
   for (int i = 0; i < 94; ++i) {
     FltRequest r = NewRequest();
     r.formatId = 0x1000 + i;
