@@ -268,8 +268,7 @@ int32_t RowsToImage(const void* rows, int32_t distance, int32_t width, int32_t c
 
 int32_t PlaceImportedBitmap(FltRequest* r) {
   FltDeviceCallTable* t = FltGetDeviceCallTable();
-  typedef int32_t (*DrawBitmap)(void*, const void*, ImageObject*, int32_t, const RECT*, const void*, const RECT*,
-                                int32_t, int32_t);
+  typedef decltype(&UdxDrawBitmap) DrawBitmap;
   DrawBitmap draw = t ? (DrawBitmap)t->slot[31] : nullptr;
   if (!draw || !r->device) return 0;
   ImageObject* image = nullptr;
@@ -306,7 +305,7 @@ int32_t PlaceImportedBitmap(FltRequest* r) {
   RECT place = {-hx, hy, hx, -hy};
   int32_t mode = r->bitsPerPixel > 1 ? 5 : 2;
   if (r->flags & 0x1) ImgSetName(image, r->fileName ? r->fileName : "", r->fileName ? (int)std::strlen(r->fileName) : 0);
-  int32_t result = draw(r->device, nullptr, image, mode, &place, nullptr, nullptr, 0, 0);
+  int32_t result = draw((UdxDeviceHandle*)r->device, nullptr, image, mode, &place, nullptr, nullptr, 0, 0);
   ImgRelease(image);
   if (entry) TmpFree(entry);
   return result ? 1 : 0;

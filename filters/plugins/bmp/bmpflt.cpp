@@ -22,7 +22,7 @@ namespace {
 std::vector<uint8_t> Describe() {
   return BuildDescription({"BMP",
                            0,
-                           {"Windows Bitmap (*.bmp)", "BMP", "", "", "", "*.BMP;*.DIB"},
+                           {"Windows Bitmap (*.bmp)", "BMP", "bmp", "Halvo", "1", "*.BMP;*.DIB"},
                            0x301,
                            FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_4BIT | FLT_CAN_8BIT |
                                FLT_CAN_24BIT});
