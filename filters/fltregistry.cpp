@@ -11,6 +11,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/profile.h"
+#include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"

@@ -10,6 +10,7 @@
 #include "platform/kernel/filemap.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/tempfile.h"
+#include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
 #include "udxutils/udxhandle.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,46 @@ inline uint32_t PaddedRow(int32_t bits, int32_t width) { return (uint32_t)((((in
 inline bool Write(FltRequest* r, const void* data, uint32_t count, int32_t progress) {
   return r->write.bytes && r->write.bytes(data, r, count, progress, (FltRequestState*)r->state) != 0;
 }
+
+// The file of frame n of a sequence: frame 1 is the export target; frame
+// n > 1 a neighbour named after it with n in four digits before the
+// extension ("movie.bmp", "movie0002.bmp", ...).
+inline std::string FramePath(const char* target, int32_t frame) {
+  std::string path = target ? target : "";
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", frame);
+  return path.substr(0, dot) + number + path.substr(dot);
+}
+
+// Writes an export's bytes: frame 1 through the manager's writer, later
+// frames of a sequence to their own file.
+struct Output {
+  FltRequest* r;
+  FILE* own = nullptr;
+  bool ok = true;
+  explicit Output(FltRequest* request) : r(request) {
+    if (r->page > 1) {
+      own = std::fopen(FramePath(r->fileName, r->page).c_str(), "wb");
+      ok = own != nullptr;
+    }
+  }
+  bool Put(const void* data, uint32_t n, int32_t progress) {
+    if (!ok) return false;
+    ok = own ? std::fwrite(data, 1, n, own) == n : Write(r, data, n, progress);
+    return ok;
+  }
+  bool Close() {
+    if (own && std::fclose(own) != 0) ok = false;
+    own = nullptr;
+    return ok;
+  }
+  ~Output() {
+    if (own) std::fclose(own);
+  }
+};
 
 }  // namespace fltkit
 

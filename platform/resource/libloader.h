@@ -10,9 +10,6 @@
 
 #include "platform/base/windef.h"
 
-#ifndef ERROR_PROC_NOT_FOUND
-#define ERROR_PROC_NOT_FOUND 127L
-#endif
 #ifndef ERROR_BAD_EXE_FORMAT
 #define ERROR_BAD_EXE_FORMAT 193L
 #endif
@@ -36,9 +33,7 @@
 
 // Loads a resource module.  A name without a folder is looked for in the
 // executable's folder, then in $KINRA3D_RESDIR, then in the current folder;
-// ".dll" is added to a name without an extension.  A shared object (an
-// ELF file: the filter plug-ins) is loaded as code with dlopen; its
-// exports are reached with GetProcAddress.  Loading a file that is
+// ".dll" is added to a name without an extension.  Loading a file that is
 // already loaded adds a reference and returns the same handle.  Null with
 // ERROR_MOD_NOT_FOUND when no file is found, ERROR_BAD_EXE_FORMAT when the
 // file is not a valid resource file.
@@ -50,12 +45,6 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 // program's own module is never freed.  FALSE with ERROR_INVALID_HANDLE for
 // a handle that is not a loaded module.
 BOOL FreeLibrary(HMODULE module);
-// The address of an exported function or data block of a code module (a
-// shared object of this build, such as a filter plug-in); null with
-// ERROR_PROC_NOT_FOUND when it has none of that name, ERROR_INVALID_HANDLE
-// for a handle that is not a loaded code module.
-typedef void (*FARPROC)();
-FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // Null gives the program's own module (its built-in table, possibly empty).
 // A name gives the loaded module of that file name (compared without case,
 // ".dll" added when the name has no extension) or of that path; null with

@@ -15,6 +15,7 @@
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/sysinfo.h"
+#include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 

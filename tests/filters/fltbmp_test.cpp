@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,11 +20,12 @@ class FltBmpTest : public FltTest {
   void SetUp() override {
     FltTest::SetUp();
     if (!HaveConvert()) GTEST_SKIP() << "no convert";
-    WriteList("[Filters]\nFilter1=BMP,bmp.flt\n"
-              "[BMP]\nSignature=HALVOFILTER - A\nEntry=0\nDescription=Windows Bitmap (*.bmp)\nText2=BMP\n"
-              "Text3=x\nText4=x\nText5=x\nPatterns=*.BMP;*.DIB\nFormatId=0x301\nFlags=0x27016\nFurther=0\n"
-              "OptionCount=0\n");
+    // The list as the first start writes it from the plug-ins.
+    WriteList("");
+    FltRebuildList(InFilters("").c_str(), "Filters", 1);
+    FltShutdown();
     ASSERT_EQ(Start(0x40E), 1);
+    ASSERT_EQ(FltFindFormat(0x301, nullptr, nullptr), 1);
   }
 };
 
@@ -117,6 +119,87 @@ TEST_F(FltBmpTest, ExportsReadBackInImageMagick) {
   EXPECT_EQ(FltEndExport(&r), 1);
   EXPECT_EQ(ReferenceRgb(out), expected);
   EXPECT_EQ(ReferenceRgb(dir.file("out0002.bmp")), expected);
+}
+
+// The pixels of `a` and `b` differ by at most `levels` in every channel.
+bool Near(const std::string& a, const std::string& b, int levels) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs((int)(uint8_t)a[i] - (int)(uint8_t)b[i]) > levels) return false;
+  return true;
+}
+
+std::string Import(const std::string& file, int32_t* format) {
+  FltRequest r = NewRequest();
+  r.fileName = file.c_str();
+  if (!FltImport(&r)) {
+    std::free(r.errorText);
+    FltEndImport(&r);
+    return "";
+  }
+  *format = r.formatId;
+  std::string rgb = ResultRgb(r);
+  std::free(r.bits);
+  r.bits = nullptr;
+  FltEndImport(&r);
+  return rgb;
+}
+
+TEST_F(FltBmpTest, TargaAndJpegFilesImportWithTheirPixels) {
+  testsupport::ScratchDir dir;
+  struct {
+    const char* name;
+    const char* options;
+    int32_t format;
+    int levels;
+  } cases[] = {{"a.tga", "-orient TopLeft", 0x303, 0}, {"b.tga", "-orient TopLeft -compress RLE", 0x303, 0}, {"c.jpg", "-quality 95", 0x306, 2}};
+  for (auto& c : cases) {
+#ifndef KINRA_JPEG_PLUGIN
+    if (c.format == 0x306) continue;
+#endif
+    std::string file = dir.file(c.name);
+    std::string command = "convert -size 6x4 gradient:red-blue -fill lime -draw 'point 1,1' " +
+                          std::string(c.options) + " '" + file + "' 2>/dev/null";
+    ASSERT_EQ(flttest::Run(command), 0) << command;
+    std::string expected = ReferenceRgb(file);
+    int32_t format = 0;
+    std::string got = Import(file, &format);
+    EXPECT_EQ(format, c.format) << c.name;
+    EXPECT_TRUE(Near(got, expected, c.levels)) << c.name;
+  }
+}
+
+TEST_F(FltBmpTest, TargaAndJpegExportsReadBack) {
+  testsupport::ScratchDir dir;
+  const int w = 5, h = 3;
+  uint32_t stride = 16;
+  std::vector<uint8_t> rows(stride * h, 0);
+  std::string expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // One flat colour: JPEG keeps it within a level or two.
+      uint8_t r = 200, g = 120, b = 40;
+      rows[y * stride + 3 * x] = b;
+      rows[y * stride + 3 * x + 1] = g;
+      rows[y * stride + 3 * x + 2] = r;
+      expected += std::string({(char)r, (char)g, (char)b});
+    }
+  for (const char* name : {"out.tga", "out.jpg"}) {
+#ifndef KINRA_JPEG_PLUGIN
+    if (std::strstr(name, "jpg")) continue;
+#endif
+    std::string out = dir.file(name);
+    FltRequest r = NewRequest();
+    r.fileName = out.c_str();
+    r.width = w;
+    r.height = h;
+    r.bitsPerPixel = 24;
+    r.bits = rows.data();
+    r.page = 1;
+    ASSERT_EQ(FltExport(&r), 1) << name;
+    EXPECT_EQ(FltEndExport(&r), 1);
+    EXPECT_TRUE(Near(ReferenceRgb(out), expected, std::strstr(name, "jpg") ? 2 : 0)) << name;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,12 @@ std::string MakeConfigDir() {
   if (!mkdtemp(dir.data())) return "/tmp";
   setenv("KINRA3D_CONFIG", dir.c_str(), 1);
   CfgEnsureDefaults();
-  for (const char* from : {KINRA_PROBE_PLUGIN, KINRA_BMP_PLUGIN}) {
+#ifdef KINRA_JPEG_PLUGIN
+  const char* jpeg = KINRA_JPEG_PLUGIN;
+#else
+  const char* jpeg = KINRA_BMP_PLUGIN;
+#endif
+  for (const char* from : {KINRA_PROBE_PLUGIN, KINRA_BMP_PLUGIN, KINRA_TGA_PLUGIN, jpeg}) {
     std::string name = std::strrchr(from, '/') + 1;
     testsupport::WriteFileBytes(dir + "/filters/" + name, testsupport::ReadFileBytes(from));
   }

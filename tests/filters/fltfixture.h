@@ -11,6 +11,7 @@
 #include <string>
 
 #include "filters/fltmanager.h"
+#include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"

@@ -143,17 +143,6 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back((uint8_t)(v >> (8 * i)));
 }
 
-// The file of frame n: the target for frame 1, else a numbered neighbour.
-std::string FramePath(const char* target, int32_t frame) {
-  std::string path = target ? target : "";
-  size_t slash = path.rfind('/');
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
-  char number[16];
-  std::snprintf(number, sizeof number, "%04d", frame);
-  return path.substr(0, dot) + number + path.substr(dot);
-}
-
 int32_t Export(FltRequest* r) {
   int32_t w = r->width, h = r->height, bits = r->bitsPerPixel;
   if (w <= 0 || h <= 0 || !r->bits) return 0;
@@ -190,18 +179,8 @@ int32_t Export(FltRequest* r) {
     head.push_back(rgb[0]);
     head.push_back(0);
   }
-  // Frame 1 and single pictures go through the manager's writer; later
-  // frames of a sequence to their own files.
-  FILE* own = nullptr;
-  if (r->page > 1) {
-    own = std::fopen(FramePath(r->fileName, r->page).c_str(), "wb");
-    if (!own) return 0;
-  }
-  auto put = [&](const void* data, uint32_t n, int32_t progress) {
-    if (own) return std::fwrite(data, 1, n, own) == n;
-    return Write(r, data, n, progress);
-  };
-  bool ok = put(head.data(), (uint32_t)head.size(), 0);
+  Output out(r);
+  bool ok = out.Put(head.data(), (uint32_t)head.size(), 0);
   std::vector<uint8_t> row(outStride, 0);
   const uint8_t* rows = (const uint8_t*)r->bits;
   for (int32_t y = h - 1; y >= 0 && ok; --y) {
@@ -211,10 +190,9 @@ int32_t Export(FltRequest* r) {
     } else {
       std::memcpy(row.data(), from, (outStride < inStride ? outStride : inStride));
     }
-    ok = put(row.data(), outStride, (int32_t)((int64_t)(h - y) * 100 / h));
+    ok = out.Put(row.data(), outStride, (int32_t)((int64_t)(h - y) * 100 / h));
   }
-  if (own && std::fclose(own) != 0) ok = false;
-  return ok ? 1 : 0;
+  return out.Close() && ok ? 1 : 0;
 }
 
 }  // namespace
