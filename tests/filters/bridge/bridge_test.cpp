@@ -49,6 +49,9 @@ class FltBridgeTest : public ::testing::Test {
     CfgResetForTests();
     CfgEnsureDefaults();
     testsupport::WriteFileBytes(home_.file("filters/bmp.flt"), testsupport::ReadFileBytes(KINRA_BMP_PLUGIN));
+#ifdef KINRA_JPEG_PLUGIN
+    testsupport::WriteFileBytes(home_.file("filters/jpeg.flt"), testsupport::ReadFileBytes(KINRA_JPEG_PLUGIN));
+#endif
     module_ = LoadLibraryA(testsupport::ResourceFile());
     ASSERT_NE(module_, nullptr);
     TbSetResourceModule(module_);
@@ -124,10 +127,44 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
     for (int i = 0; i < 24; ++i) EXPECT_EQ((uint8_t)bytes[54 + i], (uint8_t)(n * 20 + i)) << n << " " << i;
   }
   // The export list and depth questions go through the same registry.
-  ASSERT_NE(gMovieHooks.exportFilterList(), nullptr);
-  EXPECT_STREQ(gMovieHooks.exportFilterList(), "Windows Bitmap (*.bmp)");
-  EXPECT_EQ(gMovieHooks.formatTakesDepth(1, 24), 1);
-  EXPECT_EQ(gMovieHooks.formatTakesDepth(1, 16), 0);
+  // The export list and depth questions go through the same registry.
+  const char* list = gMovieHooks.exportFilterList();
+  ASSERT_NE(list, nullptr);
+  bool bmp = false;
+  int32_t entry = 0, bmpEntry = 0;
+  for (const char* p = list; *p; p += std::strlen(p) + 1) {
+    if (entry % 2 == 0 && std::strcmp(p, "Windows Bitmap (*.bmp)") == 0) bmp = true, bmpEntry = entry / 2 + 1;
+    ++entry;
+  }
+  EXPECT_TRUE(bmp);
+  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 24), 1);
+  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 16), 0);
 }
+
+#ifdef KINRA_JPEG_PLUGIN
+TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
+  std::string path = home_.file("movie.jpg");
+  for (int n = 1; n <= 3; ++n) {
+    HGLOBAL dib = Frame(n);
+    int32_t ok = n == 1 ? gMovieHooks.exportFrame(path.c_str(), dib, 3, 40.0) : gMovieHooks.exportNextFrame(dib, n);
+    EXPECT_EQ(ok, 1) << n;
+    GlobalFree(dib);
+  }
+  EXPECT_EQ(gMovieHooks.endExport(), 1);
+  for (const char* name : {"movie.jpg", "movie0002.jpg", "movie0003.jpg"}) {
+    std::string bytes = testsupport::ReadFileBytes(home_.file(name));
+    ASSERT_GT(bytes.size(), 100u) << name;
+    EXPECT_EQ((uint8_t)bytes[0], 0xFF) << name;
+    EXPECT_EQ((uint8_t)bytes[1], 0xD8) << name;
+  }
+  // A JPEG picture imports back through the same hooks.
+  BITMAPINFOHEADER* header = nullptr;
+  uint8_t* pixels = nullptr;
+  ASSERT_EQ(BrgImportPicture(path.c_str(), &header, &pixels, nullptr), 1);
+  EXPECT_EQ(header->biWidth, 4);
+  EXPECT_EQ(header->biHeight, 2);
+  BrgFreePicture(pixels, header);
+}
+#endif
 
 }  // namespace
