@@ -76,8 +76,6 @@ void AppConnectTimeLineHooks();
 
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();
-// The import bridge's filter manager and the movie's export hooks (connectfilters.cpp).
-void AppConnectFilterHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).
 void AppConnectShopOptionsPage();
 // The floating palette of the surfaces rollup (the window layer's floater

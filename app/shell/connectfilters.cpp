@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/connect.h"
+#include "app/shell/connectfilters.h"
 #include "filters/fltmanager.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/globalmem.h"

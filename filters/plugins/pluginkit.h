@@ -94,6 +94,32 @@ struct Output {
   }
 };
 
+// The operations of a bitmap plug-in; the entry point answers the others
+// (end of an export, options, preparing, page query) with 1 and code 4
+// and unknown ones with 0.  A request from a host of another interface
+// version is refused.
+struct Operations {
+  int32_t (*open)(FltRequest* r);
+  int32_t (*import)(FltRequest* r);
+  int32_t (*exportFrame)(FltRequest* r);
+  int32_t (*endImport)(FltRequest* r);  // null: nothing to end
+};
+
+inline int32_t Dispatch(const Operations& ops, int32_t operation, FltRequest* r) {
+  if (!r || !r->host || r->host->version != kFltApiVersion) return 0;
+  switch (operation) {
+    case FLT_OP_OPEN: return ops.open(r);
+    case FLT_OP_IMPORT: return ops.import(r);
+    case FLT_OP_EXPORT: return ops.exportFrame ? ops.exportFrame(r) : 0;
+    case FLT_OP_END_IMPORT: return ops.endImport ? ops.endImport(r) : 1;
+    case FLT_OP_END_EXPORT:
+    case FLT_OP_EXPORT_OPTIONS:
+    case FLT_OP_PREPARE_IMPORT:
+    case FLT_OP_QUERY_PAGES: return 1;
+    default: return 0;
+  }
+}
+
 }  // namespace fltkit
 
 // The two exported names of a plug-in's description block.

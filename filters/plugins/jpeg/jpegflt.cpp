@@ -158,16 +158,6 @@ int32_t Export(FltRequest* r) {
 FLT_EXPORT_DESCRIPTION(Describe)
 
 extern "C" __attribute__((visibility("default"))) int32_t FilterEntry(int32_t operation, FltRequest* r) {
-  if (!r || !r->host || r->host->version != kFltApiVersion) return 0;
-  switch (operation) {
-    case FLT_OP_OPEN: return Open(r);
-    case FLT_OP_IMPORT: return Import(r);
-    case FLT_OP_EXPORT: return Export(r);
-    case FLT_OP_END_IMPORT:
-    case FLT_OP_END_EXPORT:
-    case FLT_OP_EXPORT_OPTIONS:
-    case FLT_OP_PREPARE_IMPORT:
-    case FLT_OP_QUERY_PAGES: return 1;
-    default: return 0;
-  }
+  static const Operations kOperations = {Open, Import, Export, nullptr};
+  return Dispatch(kOperations, operation, r);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/connect.h"
+#include "app/shell/connectfilters.h"
 #include "filters/fltmanager.h"
 #include "mac/resources.h"
 #include "platform/kernel/globalmem.h"
