@@ -234,6 +234,12 @@ TEST_F(FltManagerTest, EntryNumbersNameTheEntryPoints) {
     std::free(r.errorText);
   }
   EXPECT_EQ(Probe().calls[FLT_OP_PREPARE_IMPORT], 2);
+  // Format 0 without a file name: no format.
+  FltRequest none = NewRequest();
+  EXPECT_EQ(FltImport(&none), 0);
+  EXPECT_EQ(none.error, FLT_ERR_NO_FORMAT);
+  FltEndImport(&none);
+  std::free(none.errorText);
   EXPECT_EQ(FltIsFormatLoaded(0x1004), 0);  // the library without the entry was freed again
 }
 
