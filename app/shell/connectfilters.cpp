@@ -129,7 +129,14 @@ int32_t Startup(const BrgServiceRecord* service) {
   s.flags = service ? (uint32_t)service->code : 0x40E;
   s.listSection = kListSection;
   s.paletteContext = service ? service->colourContext : nullptr;
-  return FltStartup(&s);
+  if (!FltStartup(&s)) return 0;
+  // Without a single filter the bridge has nothing to offer: it reports
+  // that no filter exists, as without a filter manager.
+  if (FltRecordCount(0) + FltRecordCount(1) == 0) {
+    FltShutdown();
+    return 0;
+  }
+  return 1;
 }
 
 void Shutdown() {
@@ -332,7 +339,10 @@ std::vector<int32_t> gExportIds;
 
 const char* ExportFilterList() {
   FltDialogInfo work = {};
-  if (!FltGetDialogInfo(nullptr, &work, FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES, 0) || !work.pairs)
+  gExportIds.clear();
+  if (!BrgBridge().Init() ||
+      !FltGetDialogInfo(nullptr, &work, FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES, 0) || !work.pairs ||
+      work.pairCount == 0)
     return nullptr;
   gExportList.clear();
   gExportIds.assign(work.ids, work.ids + work.pairCount);
@@ -346,8 +356,10 @@ const char* ExportFilterList() {
   return gExportList.data();
 }
 
+// Without export filters every depth is taken, as when the hook is unset.
 int32_t FormatTakesDepth(int32_t entry, int16_t depth) {
   if (gExportIds.empty()) ExportFilterList();
+  if (gExportIds.empty()) return 1;
   if (entry < 1 || entry > (int32_t)gExportIds.size()) return 0;
   return BrgFormatTakesDepth(gExportIds[(size_t)entry - 1], depth);
 }
