@@ -9,6 +9,7 @@
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/connect.h"
+#include "app/shell/connectfilters.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/macview.h"
@@ -341,4 +342,5 @@ void AppConnectShellHooks() {
   AppConnectTimeLineHooks();
   AppConnectLibraryHooks();
   AppConnectDisplayHooks();
+  AppConnectFilterHooks();
 }

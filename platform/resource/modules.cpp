@@ -2,6 +2,7 @@
 // kept in one live list; an HMODULE is the record's address and is checked
 // against the list before use, an HRSRC the address of one of its directory
 // entries, checked against that module's directory.
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <climits>
@@ -14,6 +15,7 @@
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/sysinfo.h"
+#include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 
@@ -30,6 +32,7 @@ struct Module {
   std::vector<resfile::Entry> entries;
   int refs = 0;
   bool program = false;
+  void* code = nullptr;  // a shared object of this build (filter plug-ins): its dlopen handle
 };
 
 std::mutex& ModuleLock() {
@@ -113,6 +116,17 @@ std::string Normalised(LPCSTR name) {
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file that starts with the ELF magic is a shared object.
+bool IsSharedObject(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  char magic[4] = {};
+  DWORD got = 0;
+  bool elf = ReadFile(f, magic, 4, &got, nullptr) && got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  CloseHandle(f);
+  return elf;
 }
 
 // The platform adds ".dll" to a module name that has no extension.
@@ -251,6 +265,21 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   }
   Module* m = new Module;
   DWORD error = 0;
+  if (IsSharedObject(canonical)) {
+    // Code libraries are this build's own plug-ins; their resources are
+    // exported data blocks reached with GetProcAddress.
+    m->code = dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m->code) {
+      delete m;
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
+    m->path = canonical;
+    m->base = BaseName(canonical);
+    m->refs = 1;
+    LiveModules().push_back(m);
+    return (HMODULE)m;
+  }
   if (!ReadWholeFile(canonical, &m->owned, &error)) {
     delete m;
     SetLastError(error);
@@ -288,8 +317,25 @@ BOOL FreeLibrary(HMODULE module) {
       break;
     }
   }
+  if (m->code) dlclose(m->code);
   delete m;
   return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  void* code = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(ModuleLock());
+    Module* m = module ? FindModule(module) : nullptr;
+    if (!m || !m->code || !name || IS_INTRESOURCE(name)) {
+      SetLastError(m && m->code ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    code = m->code;
+  }
+  void* symbol = dlsym(code, name);
+  if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
+  return (FARPROC)symbol;
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) {

@@ -1,0 +1,386 @@
+// The import bridge's filter manager and the movie's export hooks: the
+// adapter between the bridge's own request records and the filter
+// manager's FltRequest.  Each bridge request that reaches the manager gets
+// one manager request (kept until its end call), and a drawing device of
+// the callback kind over the bridge's receiving device, so that pictures a
+// filter places arrive at the bridge device's image slot.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/connectfilters.h"
+#include "filters/fltmanager.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/globalmem.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbpalette.h"
+#include "scene/bridge.h"
+#include "scene/moviehooks.h"
+#include "suite/runtime/config.h"
+#include "udxutils/udxcallback.h"
+#include "udxutils/udxhandle.h"
+
+namespace {
+
+const char kListSection[] = "Filters";
+
+struct Adapter {
+  FltRequest request = {};
+  UdxCallbackTable table = {};
+  UdxDeviceHandle* device = nullptr;
+  const BrgDeviceTable* bridgeTable = nullptr;
+  std::vector<uint8_t> rows;     // an export frame, top row first
+  std::vector<uint8_t> palette;  // red, green, blue
+};
+
+std::map<const BrgFilterRequest*, Adapter*>& Adapters() {
+  static std::map<const BrgFilterRequest*, Adapter*> adapters;
+  return adapters;
+}
+
+// The depth of the frame being exported (the packed bitmap's).
+int32_t gFrameBits = 0;
+
+std::string ListFilePath() {
+  char folder[1024];
+  int n = CfgGetConfigDir2(folder, sizeof folder);
+  return std::string(folder, n > 0 ? (size_t)n : 0) + "HALVOFLT.INI";
+}
+
+// A picture the filter manager draws: its main image as the bridge's
+// bitmap record, handed to the bridge device's image slot.
+int32_t DrawBitmap(UdxUserData user, const UdxStyle*, ImageObject* image, int32_t, const RECT* place,
+                   const XfMatrix*, const RECT*, int32_t, int32_t) {
+  Adapter* a = (Adapter*)user;
+  RasterImage* main = image ? ImgGetImage(image) : nullptr;
+  RasterBitmap* b = main ? RasterImageGetBitmap(main) : nullptr;  // a header of its own, freed below
+  if (!a || !a->bridgeTable || !a->bridgeTable->call || !b) {
+    RasterFreeBitmap(b);
+    return 0;
+  }
+  std::vector<uint8_t> colours;
+  if (b->palette) {
+    int n = RasterGetPaletteCount(b->palette) & 0xFFFF;
+    for (int i = 0; i < n && i < 256; ++i) {
+      int red = 0, green = 0, blue = 0;
+      RasterGetPaletteEntry(b->palette, &red, &green, &blue, (unsigned)i);
+      colours.push_back((uint8_t)blue);
+      colours.push_back((uint8_t)green);
+      colours.push_back((uint8_t)red);
+    }
+  }
+  BrgBitmapRecord record = {b->type, b->width, b->height, 1, (int16_t)b->bitsPerPixel, (int32_t)b->imageSize,
+                            (int32_t)b->xResolution, (int32_t)b->yResolution, (int32_t)colours.size() / 3,
+                            colours.empty() ? nullptr : colours.data(), b->bits};
+  BrgPictureRecord picture;
+  picture.bitmap = &record;
+  if (place) picture.place = *place;
+  picture.drawMode = 5;
+  a->bridgeTable->call(a->bridgeTable->device, 30, &picture, 0, 0);
+  RasterFreeBitmap(b);
+  return 1;
+}
+
+Adapter* AdapterOf(BrgFilterRequest* r, bool make) {
+  auto& all = Adapters();
+  auto it = all.find(r);
+  if (it != all.end()) return it->second;
+  if (!make) return nullptr;
+  Adapter* a = new Adapter;
+  a->request.size = sizeof(FltRequest);
+  all[r] = a;
+  return a;
+}
+
+void Forget(BrgFilterRequest* r) {
+  auto& all = Adapters();
+  auto it = all.find(r);
+  if (it == all.end()) return;
+  Adapter* a = it->second;
+  if (a->device) UdxDestroyDevice(a->device);
+  std::free(a->request.errorText);
+  std::free(a->request.dataFileName);
+  if (a->request.image) ImgRelease((ImageObject*)a->request.image);
+  delete a;
+  all.erase(it);
+}
+
+void CopyError(BrgFilterRequest* r, const FltRequest& q) {
+  std::snprintf(r->errorText, sizeof r->errorText, "%s", q.errorText ? q.errorText : "");
+}
+
+int32_t Startup(const BrgServiceRecord* service) {
+  // First start: the list file is written from the plug-ins of the filters
+  // folder.
+  std::string list = ListFilePath();
+  if (GetFileAttributesA(list.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    char folder[1024];
+    int n = CfgGetFiltersDir(folder, sizeof folder);
+    if (n > 0) FltRebuildList(folder, kListSection, 1);
+    FltShutdown();
+  }
+  FltStartupRecord s = {};
+  s.size = sizeof s;
+  s.flags = service ? (uint32_t)service->code : 0x40E;
+  s.listSection = kListSection;
+  s.paletteContext = service ? service->colourContext : nullptr;
+  if (!FltStartup(&s)) return 0;
+  // Without a single filter the bridge has nothing to offer: it reports
+  // that no filter exists, as without a filter manager.
+  if (FltRecordCount(0) + FltRecordCount(1) == 0) {
+    FltShutdown();
+    return 0;
+  }
+  return 1;
+}
+
+void Shutdown() {
+  while (!Adapters().empty()) Forget(const_cast<BrgFilterRequest*>(Adapters().begin()->first));
+  FltShutdown();
+}
+
+// Codes 1026, 1028, 1032: select the bitmap, vector or frame-sequence
+// filters (the code is the start-up flag word).
+int32_t Request(int32_t code) {
+  FltStartupRecord s = {};
+  s.size = sizeof s;
+  s.flags = (uint32_t)code;
+  s.listSection = kListSection;
+  return FltStartup(&s);
+}
+
+int32_t DialogList(uint32_t flags, char* list, size_t size) {
+  FltDialogInfo work = {};
+  if (!list || size < 2 || !FltGetDialogInfo(nullptr, &work, flags, 0) || !work.pairs) return 0;
+  size_t at = 0;
+  const char* p = work.pairs;
+  for (int32_t i = 0; i < 2 * work.pairCount; ++i) {
+    size_t n = std::strlen(p) + 1;
+    if (at + n + 1 > size) break;
+    std::memcpy(list + at, p, n);
+    at += n;
+    p += n;
+  }
+  list[at] = 0;
+  return 1;
+}
+
+int32_t Import(BrgFilterRequest* r) {
+  if (!r) return 0;
+  Adapter* a = AdapterOf(r, true);
+  FltRequest& q = a->request;
+  if (!a->device && r->deviceTable) {
+    a->bridgeTable = r->deviceTable;
+    a->table.drawBitmap = DrawBitmap;
+    a->table.userData = (UdxUserData)a;
+    a->device = UdxCreateDevice(12, &a->table);
+  }
+  q.flags = r->flags;
+  q.fileName = r->path;
+  if (!q.state) q.formatId = r->formatId;
+  q.page = r->frameNumber > 0 ? r->frameNumber : 1;
+  q.device = a->device;
+  q.status |= FLT_STATUS_NO_OPTIONS;
+  int32_t result = FltImport(&q);
+  r->frameCount = q.pageCount;
+  r->frameDelay = q.frameDuration;
+  r->width = q.width;
+  r->height = q.height;
+  r->formatId = q.formatId;
+  CopyError(r, q);
+  return result;
+}
+
+int32_t EndImport(BrgFilterRequest* r) {
+  Adapter* a = AdapterOf(r, false);
+  if (!a) return 0;
+  int32_t result = FltEndImport(&a->request);
+  Forget(r);
+  return result;
+}
+
+// The bits per pixel of the bridge's frame: the packed bitmap's when the
+// movie hook gave it, else what the row size says.
+int32_t FrameBits(const BrgFilterRequest* r) {
+  if (gFrameBits) return gFrameBits;
+  int32_t h = r->height < 0 ? -r->height : r->height;
+  if (r->width <= 0 || h <= 0 || r->imageSize <= 0) return 24;
+  int32_t stride = r->imageSize / h;
+  for (int32_t b : {32, 24, 16, 8, 4, 1})
+    if ((((int64_t)b * r->width + 31) / 32) * 4 == stride) return b;
+  return 24;
+}
+
+// The frame into the manager's request: rows top first, palette in RGB.
+void FillFrame(BrgFilterRequest* r, Adapter* a) {
+  FltRequest& q = a->request;
+  q.fileName = r->path;
+  q.formatId = r->formatId;
+  q.pageCount = r->frameCount > 0 ? r->frameCount : 1;
+  q.page = r->frameNumber > 0 ? r->frameNumber : 1;
+  q.frameDuration = r->frameDelay;
+  q.width = r->width;
+  q.height = r->height < 0 ? -r->height : r->height;
+  q.bitsPerPixel = FrameBits(r);
+  q.targetBitsPerPixel = q.bitsPerPixel;
+  q.xResolution = r->xResolution;
+  q.yResolution = r->yResolution;
+  a->palette.clear();
+  for (int32_t i = 0; r->colourTable && i < r->colourCount && i < 256; ++i) {
+    a->palette.push_back(r->colourTable[i].rgbRed);
+    a->palette.push_back(r->colourTable[i].rgbGreen);
+    a->palette.push_back(r->colourTable[i].rgbBlue);
+  }
+  q.paletteCount = (int32_t)a->palette.size() / 3;
+  q.palette = a->palette.empty() ? nullptr : a->palette.data();
+  uint32_t stride = (uint32_t)((((int64_t)q.bitsPerPixel * q.width + 31) / 32) * 4);
+  a->rows.assign((size_t)stride * (size_t)q.height, 0);
+  const uint8_t* from = (const uint8_t*)r->pixels;
+  if (from && q.width > 0) {
+    bool bottomUp = r->height > 0;
+    for (int32_t y = 0; y < q.height; ++y)
+      std::memcpy(&a->rows[(size_t)y * stride], from + (size_t)(bottomUp ? q.height - 1 - y : y) * stride, stride);
+  }
+  q.bits = a->rows.data();
+}
+
+int32_t ExportOptions(BrgFilterRequest* r) {
+  if (!r) return 0;
+  Adapter* a = AdapterOf(r, true);
+  FillFrame(r, a);
+  a->request.status |= FLT_STATUS_NO_OPTIONS;
+  a->request.flags |= FLT_REQ_NO_DIALOG;
+  int32_t result = FltExportOptions(&a->request);
+  CopyError(r, a->request);
+  return result;
+}
+
+int32_t DoExport(BrgFilterRequest* r) {
+  if (!r) return 0;
+  Adapter* a = AdapterOf(r, true);
+  FillFrame(r, a);
+  int32_t result = FltExport(&a->request);
+  r->formatId = a->request.formatId;
+  CopyError(r, a->request);
+  return result;
+}
+
+int32_t EndExport(BrgFilterRequest* r) {
+  Adapter* a = AdapterOf(r, false);
+  if (!a) return 0;
+  int32_t result = FltEndExport(&a->request);
+  Forget(r);
+  return result;
+}
+
+// The record's words as the bridge reads them: little-endian 32-bit words
+// at their places (the pointers are left out).
+int32_t FormatDescription(int32_t format, uint8_t out[kFltFormatSize]) {
+  FltFilterRecord record;
+  if (!FltGetFormatInfo(format, &record)) return 0;
+  std::memset(out, 0, kFltFormatSize);
+  uint32_t words[8] = {(uint32_t)record.entry, (uint32_t)record.formatId, (uint32_t)record.enabled,
+                       (uint32_t)record.kind,  record.flags,              record.further,
+                       (uint32_t)record.optionCount, 0};
+  for (int w = 0; w < 8; ++w)
+    for (int i = 0; i < 4; ++i) out[32 + 4 * w + i] = (uint8_t)(words[w] >> (8 * i));
+  return 1;
+}
+
+int32_t FormatOfExtension(const char* extension) {
+  if (!extension || !*extension) return 0;
+  std::string name = std::string("x.") + extension;
+  return FltFindFormatByPattern(name.c_str());
+}
+
+// --- The movie's export hooks ---------------------------------------------------------
+
+const BITMAPINFOHEADER* LockDib(HGLOBAL dib, const void** pixels) {
+  const BITMAPINFOHEADER* h = dib ? (const BITMAPINFOHEADER*)GlobalLock(dib) : nullptr;
+  if (!h) return nullptr;
+  uint32_t colours = h->biBitCount <= 8 ? (h->biClrUsed ? h->biClrUsed : 1u << h->biBitCount) : 0;
+  *pixels = (const uint8_t*)h + h->biSize + 4 * colours;
+  return h;
+}
+
+int32_t ExportFrame(const char* path, HGLOBAL dib, int32_t count, double delay) {
+  const void* pixels = nullptr;
+  const BITMAPINFOHEADER* h = LockDib(dib, &pixels);
+  if (!h) return 0;
+  gFrameBits = h->biBitCount;
+  int32_t r = BrgExportFrame(path, h, pixels, count, delay);
+  GlobalUnlock(dib);
+  return r;
+}
+
+int32_t ExportNextFrame(HGLOBAL dib, int32_t number) {
+  const void* pixels = nullptr;
+  const BITMAPINFOHEADER* h = LockDib(dib, &pixels);
+  if (!h) return 0;
+  gFrameBits = h->biBitCount;
+  int32_t r = BrgExportNextFrame(pixels, number);
+  GlobalUnlock(dib);
+  return r;
+}
+
+int32_t EndFrames() {
+  int32_t r = BrgEndExport();
+  gFrameBits = 0;
+  return r;
+}
+
+std::vector<char> gExportList;
+std::vector<int32_t> gExportIds;
+
+const char* ExportFilterList() {
+  FltDialogInfo work = {};
+  gExportIds.clear();
+  if (!BrgBridge().Init() ||
+      !FltGetDialogInfo(nullptr, &work, FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES, 0) || !work.pairs ||
+      work.pairCount == 0)
+    return nullptr;
+  gExportList.clear();
+  gExportIds.assign(work.ids, work.ids + work.pairCount);
+  const char* p = work.pairs;
+  for (int32_t i = 0; i < 2 * work.pairCount; ++i) {
+    size_t n = std::strlen(p) + 1;
+    gExportList.insert(gExportList.end(), p, p + n);
+    p += n;
+  }
+  gExportList.push_back(0);
+  return gExportList.data();
+}
+
+// Without export filters every depth is taken, as when the hook is unset.
+int32_t FormatTakesDepth(int32_t entry, int16_t depth) {
+  if (gExportIds.empty()) ExportFilterList();
+  if (gExportIds.empty()) return 1;
+  if (entry < 1 || entry > (int32_t)gExportIds.size()) return 0;
+  return BrgFormatTakesDepth(gExportIds[(size_t)entry - 1], depth);
+}
+
+}  // namespace
+
+void AppConnectFilterHooks() {
+  gBrgFilterHooks.startup = Startup;
+  gBrgFilterHooks.shutdown = Shutdown;
+  gBrgFilterHooks.request = Request;
+  gBrgFilterHooks.dialogList = DialogList;
+  gBrgFilterHooks.import = Import;
+  gBrgFilterHooks.endImport = EndImport;
+  gBrgFilterHooks.exportOptions = ExportOptions;
+  gBrgFilterHooks.doExport = DoExport;
+  gBrgFilterHooks.endExport = EndExport;
+  gBrgFilterHooks.formatDescription = FormatDescription;
+  gBrgFilterHooks.formatOfExtension = FormatOfExtension;
+  gMovieHooks.exportFrame = ExportFrame;
+  gMovieHooks.exportNextFrame = ExportNextFrame;
+  gMovieHooks.endExport = EndFrames;
+  gMovieHooks.exportFilterList = ExportFilterList;
+  gMovieHooks.formatTakesDepth = FormatTakesDepth;
+}

@@ -1,0 +1,163 @@
+// The JPEG filter (libjpeg): imports baseline and progressive JPEG files as
+// 24-bit pictures (grey files as 8 bits with a grey ramp) and exports 8- and
+// 24-bit pictures at quality 90.  Frame sequences as in the BMP filter.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "filters/plugins/pluginkit.h"
+
+using namespace fltkit;
+
+namespace {
+
+std::vector<uint8_t> Describe() {
+  return BuildDescription({"JPEG",
+                           0,
+                           {"JPEG Bitmaps (*.jpg)", "JPEG", "jpg", "Halvo", "1", "*.JPG;*.JPEG;*.JPE"},
+                           0x306,
+                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_8BIT | FLT_CAN_24BIT});
+}
+
+struct ErrorTrap {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+};
+
+void OnError(j_common_ptr info) { longjmp(((ErrorTrap*)info->err)->jump, 1); }
+void Quiet(j_common_ptr, int) {}
+
+uint8_t gGrey[256 * 3];
+
+struct Decoder {
+  jpeg_decompress_struct info;
+  ErrorTrap trap;
+  bool made = false;
+  ~Decoder() {
+    if (made) jpeg_destroy_decompress(&info);
+  }
+};
+
+// Reads the header; false for a source libjpeg refuses.
+bool Header(Decoder* d, FltRequest* r) {
+  if (!r->view || r->sourceSize < 4) return false;
+  d->info.err = jpeg_std_error(&d->trap.base);
+  d->trap.base.error_exit = OnError;
+  d->trap.base.emit_message = Quiet;
+  if (setjmp(d->trap.jump)) return false;
+  jpeg_create_decompress(&d->info);
+  d->made = true;
+  jpeg_mem_src(&d->info, (const unsigned char*)r->view, r->sourceSize);
+  if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK) return false;
+  bool grey = d->info.num_components == 1;
+  d->info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  r->width = (int32_t)d->info.image_width;
+  r->height = (int32_t)d->info.image_height;
+  r->bitsPerPixel = grey ? 8 : 24;
+  r->targetBitsPerPixel = r->bitsPerPixel;
+  r->pageCount = 1;
+  if (d->info.density_unit == 1) {
+    r->xResolution = (int32_t)(d->info.X_density * 39370);
+    r->yResolution = (int32_t)(d->info.Y_density * 39370);
+  }
+  for (int i = 0; i < 256; ++i) gGrey[3 * i] = gGrey[3 * i + 1] = gGrey[3 * i + 2] = (uint8_t)i;
+  r->paletteCount = grey ? 256 : 0;
+  r->palette = grey ? gGrey : nullptr;
+  return true;
+}
+
+int32_t Open(FltRequest* r) {
+  Decoder d;
+  return Header(&d, r) ? 1 : 0;
+}
+
+int32_t Import(FltRequest* r) {
+  Decoder d;
+  if (!r->write.rows || !Header(&d, r)) return 0;
+  std::vector<uint8_t> row;
+  if (setjmp(d.trap.jump)) return 0;
+  jpeg_start_decompress(&d.info);
+  FltRequestState* state = (FltRequestState*)r->state;
+  if (!r->write.rows(r, 0, r->width, 0, r->bitsPerPixel, 0, 0, 0, state)) return 0;
+  int32_t channels = (int32_t)d.info.output_components;
+  row.assign((size_t)PaddedRow(channels * 8, r->width), 0);
+  while (d.info.output_scanline < d.info.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    int32_t y = (int32_t)d.info.output_scanline;
+    if (jpeg_read_scanlines(&d.info, rows, 1) != 1) return 0;
+    if (channels == 3)
+      for (int32_t x = 0; x < r->width; ++x) std::swap(row[3 * x], row[3 * x + 2]);  // blue, green, red
+    if (!r->write.rows(row.data(), (int32_t)row.size(), r->width, 1, channels * 8, y, (y + 1) * 100 / r->height, 0,
+                       state))
+      return 0;
+  }
+  jpeg_finish_decompress(&d.info);
+  return 1;
+}
+
+int32_t Export(FltRequest* r) {
+  int32_t w = r->width, h = r->height, bits = r->bitsPerPixel;
+  if (w <= 0 || h <= 0 || !r->bits || (bits != 8 && bits != 24 && bits != 32)) return 0;
+  uint32_t stride = PaddedRow(bits, w);
+  jpeg_compress_struct info;
+  ErrorTrap trap;
+  info.err = jpeg_std_error(&trap.base);
+  trap.base.error_exit = OnError;
+  trap.base.emit_message = Quiet;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> row((size_t)w * 3);
+  if (setjmp(trap.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return 0;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = (JDIMENSION)w;
+  info.image_height = (JDIMENSION)h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  const uint8_t* rows = (const uint8_t*)r->bits;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* from = rows + (size_t)y * stride;
+    for (int32_t x = 0; x < w; ++x) {
+      if (bits == 8) {
+        uint8_t i = from[x];
+        const uint8_t* e = r->palette && i < r->paletteCount ? r->palette + 3 * i : nullptr;
+        row[3 * x] = e ? e[0] : i;
+        row[3 * x + 1] = e ? e[1] : i;
+        row[3 * x + 2] = e ? e[2] : i;
+      } else {
+        int step = bits / 8;
+        row[3 * x] = from[step * x + 2];
+        row[3 * x + 1] = from[step * x + 1];
+        row[3 * x + 2] = from[step * x];
+      }
+    }
+    JSAMPROW p[1] = {row.data()};
+    jpeg_write_scanlines(&info, p, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Output out(r);
+  bool ok = size <= 0x7FFFFFFF && out.Put(buffer, (uint32_t)size, 100);
+  std::free(buffer);
+  return out.Close() && ok ? 1 : 0;
+}
+
+}  // namespace
+
+FLT_EXPORT_DESCRIPTION(Describe)
+
+extern "C" __attribute__((visibility("default"))) int32_t FilterEntry(int32_t operation, FltRequest* r) {
+  static const Operations kOperations = {Open, Import, Export, nullptr};
+  return Dispatch(kOperations, operation, r);
+}

@@ -1,0 +1,68 @@
+// The vector import of metafiles: Windows and enhanced metafiles (0x50E,
+// 0x514) play through host slot 7 (MetaPlayFile) and the suite's text
+// metafiles (0x50F) through slot 9 (BmfPlay), into the request's device.
+// The library serves three entries: FilterEntry (0x50E, the description it
+// exports), FilterEntry01 (0x514) and FilterEntry02 (0x50F).  When the host
+// has no player (the slot answers 0) the import fails with 24860, the
+// filter-not-available code.
+#include <cstdint>
+#include <vector>
+
+#include "filters/plugins/pluginkit.h"
+
+using namespace fltkit;
+
+namespace {
+
+std::vector<uint8_t> Describe() {
+  return BuildDescription({"WMF",
+                           0,
+                           {"Windows Metafile (*.wmf)", "WMF", "wmf", "Halvo", "1", "*.WMF"},
+                           0x50E,
+                           FLT_IMPORT | FLT_KIND_VECTOR});
+}
+
+typedef int32_t (*PlayFile)(void* device, const char* fileName, const void* options);
+typedef int32_t (*PlayStream)(void* device, void* stream, const void* options);
+
+int32_t Import(FltRequest* r, bool text) {
+  if (!r->device) return 0;
+  int32_t played = 0;
+  if (text) {
+    PlayStream play = (PlayStream)r->host->slot[9];
+    played = play ? play(r->device, const_cast<void*>(r->view), nullptr) : 0;
+  } else {
+    PlayFile play = (PlayFile)r->host->slot[7];
+    played = play && r->fileName ? play(r->device, r->fileName, nullptr) : 0;
+  }
+  if (!played) r->error = FLT_ERR_UNAVAILABLE;
+  return played ? 1 : 0;
+}
+
+int32_t Run(int32_t operation, FltRequest* r, bool text) {
+  if (!r || !r->host || r->host->version != kFltApiVersion) return 0;
+  switch (operation) {
+    case FLT_OP_OPEN:
+      r->pageCount = 1;
+      return 1;
+    case FLT_OP_IMPORT: return Import(r, text);
+    case FLT_OP_END_IMPORT:
+    case FLT_OP_PREPARE_IMPORT:
+    case FLT_OP_QUERY_PAGES: return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+FLT_EXPORT_DESCRIPTION(Describe)
+
+extern "C" __attribute__((visibility("default"))) int32_t FilterEntry(int32_t operation, FltRequest* r) {
+  return Run(operation, r, false);
+}
+extern "C" __attribute__((visibility("default"))) int32_t FilterEntry01(int32_t operation, FltRequest* r) {
+  return Run(operation, r, false);
+}
+extern "C" __attribute__((visibility("default"))) int32_t FilterEntry02(int32_t operation, FltRequest* r) {
+  return Run(operation, r, true);
+}

@@ -1,0 +1,141 @@
+// Small helpers every filter plug-in of this project shares: the exported
+// description block and the byte writer of exports.  Header only: a
+// plug-in links nothing of the program.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filters/fltapi.h"
+
+namespace fltkit {
+
+struct Description {
+  const char* section;
+  int32_t entry;
+  const char* texts[6];
+  uint32_t formatId;
+  uint32_t flags;
+};
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// The description block: section name, size, record (one filter).
+inline std::vector<uint8_t> BuildDescription(const Description& d) {
+  std::vector<uint8_t> record;
+  const char sig[16] = "HALVOFILTER - A";
+  record.insert(record.end(), sig, sig + 16);
+  Put32(record, (uint32_t)d.entry);
+  for (const char* t : d.texts) record.insert(record.end(), t, t + std::strlen(t) + 1);
+  Put32(record, d.formatId);
+  Put32(record, d.flags);
+  Put32(record, 0);
+  Put32(record, 0);
+  std::vector<uint8_t> block(d.section, d.section + std::strlen(d.section) + 1);
+  Put32(block, (uint32_t)record.size());
+  block.insert(block.end(), record.begin(), record.end());
+  return block;
+}
+
+inline uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+inline uint32_t PaddedRow(int32_t bits, int32_t width) { return (uint32_t)((((int64_t)bits * width + 31) / 32) * 4); }
+
+// Writes bytes through the request's export writer.
+inline bool Write(FltRequest* r, const void* data, uint32_t count, int32_t progress) {
+  return r->write.bytes && r->write.bytes(data, r, count, progress, (FltRequestState*)r->state) != 0;
+}
+
+// The file of frame n of a sequence: frame 1 is the export target; frame
+// n > 1 a neighbour named after it with n in four digits before the
+// extension ("movie.bmp", "movie0002.bmp", ...).
+inline std::string FramePath(const char* target, int32_t frame) {
+  std::string path = target ? target : "";
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", frame);
+  return path.substr(0, dot) + number + path.substr(dot);
+}
+
+// Writes an export's bytes: frame 1 through the manager's writer, later
+// frames of a sequence to their own file.
+struct Output {
+  FltRequest* r;
+  FILE* own = nullptr;
+  bool ok = true;
+  explicit Output(FltRequest* request) : r(request) {
+    if (r->page > 1) {
+      own = std::fopen(FramePath(r->fileName, r->page).c_str(), "wb");
+      ok = own != nullptr;
+    }
+  }
+  bool Put(const void* data, uint32_t n, int32_t progress) {
+    if (!ok) return false;
+    ok = own ? std::fwrite(data, 1, n, own) == n : Write(r, data, n, progress);
+    return ok;
+  }
+  bool Close() {
+    if (own && std::fclose(own) != 0) ok = false;
+    own = nullptr;
+    return ok;
+  }
+  ~Output() {
+    if (own) std::fclose(own);
+  }
+};
+
+// The operations of a bitmap plug-in; the entry point answers the others
+// (end of an export, options, preparing, page query) with 1 and code 4
+// and unknown ones with 0.  A request from a host of another interface
+// version is refused.
+struct Operations {
+  int32_t (*open)(FltRequest* r);
+  int32_t (*import)(FltRequest* r);
+  int32_t (*exportFrame)(FltRequest* r);
+  int32_t (*endImport)(FltRequest* r);  // null: nothing to end
+};
+
+inline int32_t Dispatch(const Operations& ops, int32_t operation, FltRequest* r) {
+  if (!r || !r->host || r->host->version != kFltApiVersion) return 0;
+  switch (operation) {
+    case FLT_OP_OPEN: return ops.open(r);
+    case FLT_OP_IMPORT: return ops.import(r);
+    case FLT_OP_EXPORT: return ops.exportFrame ? ops.exportFrame(r) : 0;
+    case FLT_OP_END_IMPORT: return ops.endImport ? ops.endImport(r) : 1;
+    case FLT_OP_END_EXPORT:
+    case FLT_OP_EXPORT_OPTIONS:
+    case FLT_OP_PREPARE_IMPORT:
+    case FLT_OP_QUERY_PAGES: return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace fltkit
+
+// The two exported names of a plug-in's description block.
+#define FLT_EXPORT_DESCRIPTION(builder)                                                    \
+  namespace {                                                                              \
+  const std::vector<uint8_t>& DescriptionBlock() {                                         \
+    static const std::vector<uint8_t> block = builder();                                   \
+    return block;                                                                          \
+  }                                                                                        \
+  }                                                                                        \
+  extern "C" __attribute__((visibility("default"))) uint8_t IEFLT[4096];                   \
+  extern "C" __attribute__((visibility("default"))) uint32_t IEFLTSize;                    \
+  uint8_t IEFLT[4096];                                                                     \
+  uint32_t IEFLTSize = [] {                                                                \
+    const std::vector<uint8_t>& b = DescriptionBlock();                                    \
+    size_t n = b.size() < sizeof IEFLT ? b.size() : sizeof IEFLT;                          \
+    std::memcpy(IEFLT, b.data(), n);                                                       \
+    return (uint32_t)n;                                                                    \
+  }();

@@ -1,0 +1,170 @@
+// The import bridge through the filter manager as the program connects it:
+// the first start writes the list file from the filters folder, a BMP
+// picture imports into the bridge's received picture, and rendered frames
+// export through the BMP filter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell/connectfilters.h"
+#include "filters/fltmanager.h"
+#include "mac/resources.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/registry/registry.h"
+#include "platform/resource/libloader.h"
+#include "scene/bridge.h"
+#include "scene/moviehooks.h"
+#include "suite/runtime/config.h"
+#include "suite/runtime/reslib.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+std::string Le(uint32_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back((char)(v >> (8 * i)));
+  return s;
+}
+
+// A 24-bit bottom-up BMP of 3 x 2 pixels whose bytes are 1, 2, 3, ...
+std::string SmallBmp(std::string* rows) {
+  std::string pixels;
+  for (int y = 0; y < 2; ++y) {
+    for (int i = 0; i < 9; ++i) pixels.push_back((char)(y * 9 + i + 1));
+    pixels += std::string(3, '\0');
+  }
+  *rows = pixels;
+  std::string header = "BM" + Le(54 + 24, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(3, 4) + Le(2, 4) + Le(1, 2) +
+                       Le(24, 2) + Le(0, 4) + Le(24, 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+  return header + pixels;
+}
+
+class FltBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KINRA3D_CONFIG", home_.path().c_str(), 1);
+    CfgResetForTests();
+    CfgEnsureDefaults();
+    testsupport::WriteFileBytes(home_.file("filters/bmp.flt"), testsupport::ReadFileBytes(KINRA_BMP_PLUGIN));
+#ifdef KINRA_JPEG_PLUGIN
+    testsupport::WriteFileBytes(home_.file("filters/jpeg.flt"), testsupport::ReadFileBytes(KINRA_JPEG_PLUGIN));
+#endif
+    module_ = LoadLibraryA(testsupport::ResourceFile());
+    ASSERT_NE(module_, nullptr);
+    TbSetResourceModule(module_);
+    RtSetResourceInstance(module_);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    AppConnectFilterHooks();
+  }
+  void TearDown() override {
+    BrgBridge().Shutdown();
+    gBrgFilterHooks = BrgFilterHooks{};
+    gMovieHooks = MovieHooks{};
+    TbSetResourceModule(nullptr);
+    RtSetResourceInstance(nullptr);
+    if (module_) FreeLibrary(module_);
+    CfgResetForTests();
+    unsetenv("KINRA3D_CONFIG");
+  }
+  testsupport::ScratchDir home_;
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(FltBridgeTest, APictureImportsThroughTheBmpFilter) {
+  std::string rows;
+  std::string path = home_.file("picture.bmp");
+  testsupport::WriteFileBytes(path, SmallBmp(&rows));
+  BITMAPINFOHEADER* header = nullptr;
+  uint8_t* pixels = nullptr;
+  ASSERT_EQ(BrgImportPicture(path.c_str(), &header, &pixels, nullptr), 1);
+  EXPECT_EQ(BrgLastResult(), kBrgDone);
+  EXPECT_EQ(header->biWidth, 3);
+  EXPECT_EQ(header->biHeight, 2);
+  EXPECT_EQ(header->biBitCount, 24);
+  EXPECT_EQ(0, std::memcmp(pixels, rows.data(), rows.size()));
+  BrgFreePicture(pixels, header);
+  // The first start wrote the list file from the filters folder.
+  EXPECT_FALSE(testsupport::ReadFileBytes(home_.file("HALVOFLT.INI")).empty());
+}
+
+// A packed 24-bit DIB of 4 x 2 whose pixels carry the frame number.
+HGLOBAL Frame(int number) {
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + 24);
+  BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)GlobalLock(dib);
+  std::memset(h, 0, sizeof *h + 24);
+  h->biSize = sizeof *h;
+  h->biWidth = 4;
+  h->biHeight = 2;
+  h->biPlanes = 1;
+  h->biBitCount = 24;
+  h->biSizeImage = 24;
+  uint8_t* p = (uint8_t*)(h + 1);
+  for (int i = 0; i < 24; ++i) p[i] = (uint8_t)(number * 20 + i);
+  GlobalUnlock(dib);
+  return dib;
+}
+
+TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
+  std::string path = home_.file("movie.bmp");
+  ASSERT_NE(gMovieHooks.exportFrame, nullptr);
+  for (int n = 1; n <= 3; ++n) {
+    HGLOBAL dib = Frame(n);
+    int32_t ok = n == 1 ? gMovieHooks.exportFrame(path.c_str(), dib, 3, 40.0) : gMovieHooks.exportNextFrame(dib, n);
+    EXPECT_EQ(ok, 1) << n;
+    GlobalFree(dib);
+  }
+  EXPECT_EQ(gMovieHooks.endExport(), 1);
+  const char* names[3] = {"movie.bmp", "movie0002.bmp", "movie0003.bmp"};
+  for (int n = 1; n <= 3; ++n) {
+    std::string bytes = testsupport::ReadFileBytes(home_.file(names[n - 1]));
+    ASSERT_EQ(bytes.size(), 54u + 24) << names[n - 1];
+    // The file's bottom-up rows are the DIB's own.
+    for (int i = 0; i < 24; ++i) EXPECT_EQ((uint8_t)bytes[54 + i], (uint8_t)(n * 20 + i)) << n << " " << i;
+  }
+  // The export list and depth questions go through the same registry.
+  // The export list and depth questions go through the same registry.
+  const char* list = gMovieHooks.exportFilterList();
+  ASSERT_NE(list, nullptr);
+  bool bmp = false;
+  int32_t entry = 0, bmpEntry = 0;
+  for (const char* p = list; *p; p += std::strlen(p) + 1) {
+    if (entry % 2 == 0 && std::strcmp(p, "Windows Bitmap (*.bmp)") == 0) bmp = true, bmpEntry = entry / 2 + 1;
+    ++entry;
+  }
+  EXPECT_TRUE(bmp);
+  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 24), 1);
+  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 16), 0);
+}
+
+#ifdef KINRA_JPEG_PLUGIN
+TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
+  std::string path = home_.file("movie.jpg");
+  for (int n = 1; n <= 3; ++n) {
+    HGLOBAL dib = Frame(n);
+    int32_t ok = n == 1 ? gMovieHooks.exportFrame(path.c_str(), dib, 3, 40.0) : gMovieHooks.exportNextFrame(dib, n);
+    EXPECT_EQ(ok, 1) << n;
+    GlobalFree(dib);
+  }
+  EXPECT_EQ(gMovieHooks.endExport(), 1);
+  for (const char* name : {"movie.jpg", "movie0002.jpg", "movie0003.jpg"}) {
+    std::string bytes = testsupport::ReadFileBytes(home_.file(name));
+    ASSERT_GT(bytes.size(), 100u) << name;
+    EXPECT_EQ((uint8_t)bytes[0], 0xFF) << name;
+    EXPECT_EQ((uint8_t)bytes[1], 0xD8) << name;
+  }
+  // A JPEG picture imports back through the same hooks.
+  BITMAPINFOHEADER* header = nullptr;
+  uint8_t* pixels = nullptr;
+  ASSERT_EQ(BrgImportPicture(path.c_str(), &header, &pixels, nullptr), 1);
+  EXPECT_EQ(header->biWidth, 4);
+  EXPECT_EQ(header->biHeight, 2);
+  BrgFreePicture(pixels, header);
+}
+#endif
+
+}  // namespace
