@@ -30,7 +30,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +39,6 @@
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/mfc/memfile.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "scene/chunkstore.h"
@@ -51,7 +49,6 @@
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
@@ -66,11 +63,6 @@ using desktop::Rect;
 using desktop::Settled;
 namespace keys = desktop::keys;
 
-// The program's texts: the application title names the frame window.
-constexpr UINT kTxtAppTitle = 57344;
-// The scene template's resources: its frame's menu bar.
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // --- Pictures ---------------------------------------------------------------------
 
@@ -116,12 +108,8 @@ struct SavedScene {
 
 // One start of the program on the display, driven through all the steps,
 // and one headless start for the screenshot; each test looks at a part.
-struct DesktopRun {
-  std::string failure;  // the step that could not be done
-  ScratchDir dir;
+struct DesktopRun : desktop::Road {
   std::string savedPath;
-  int exitStatus = -2;
-  std::string output;   // the program's own output, for failures
   Program headless;     // the start for the screenshot
   Image headlessShot;
   Image frameGrab;      // before any input
@@ -134,83 +122,26 @@ struct DesktopRun {
   int textChildren = -1;
   std::string readError;
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
-  }
-
-  void Run(const char* display) {
-    std::map<std::string, std::string> common = {
+  // The same start without a display, for the screenshot; it runs while
+  // the desktop start is driven, and is waited for before the frame is
+  // compared.
+  bool Prepare(xdrive::Driver&) override {
+    std::map<std::string, std::string> env = {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
+        {"KINRA3D_CONFIG", dir.file("config-headless")},
     };
-    // The same start without a display, for the screenshot; it runs while
-    // the desktop start is driven, and is waited for before the frame is
-    // compared.
-    std::map<std::string, std::string> env = common;
-    env["KINRA3D_CONFIG"] = dir.file("config-headless");
-    if (!headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
-                         "--screenshot", dir.file("headless.png")},
-                        {"DISPLAY"}, env, dir.file("headless.log"))) {
-      Fail("the headless start");
-      return;
-    }
-    Drive(display, common);
+    return headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+                           "--screenshot", dir.file("headless.png")},
+                          {"DISPLAY"}, env, dir.file("headless.log")) ||
+           Fail("the headless start");
   }
 
-  void Drive(const char* display, std::map<std::string, std::string> env) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) {
-      Fail("the display or its XTest extension");
-      return;
-    }
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (!bar || !title[0]) {
-      if (resources) FreeLibrary(resources);
-      Fail("the menu bar or the title in the resource library");
-      return;
-    }
-    // The pointer out of the way of every hover effect.
-    x.MovePointer(kScreenWidth - 1, kScreenHeight - 1);
-
-    const std::string geometry = dir.file("geometry.txt");
-    env["KINRA3D_CONFIG"] = dir.file("config-desktop");
-    env["KINRA3D_GEOMETRY_FILE"] = geometry;
-    env["DISPLAY"] = display;
-    Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) {
-      DestroyMenu(bar);
-      FreeLibrary(resources);
-      Fail("the start");
-      return;
-    }
-    // This process's own services (for reading the saved scene and drawing
-    // its view) start while the programs do; they read a configuration of
-    // their own, as empty as the programs' were.
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    DesktopStartServices(&readError);
-    Steps(x, program, bar, title, geometry);
-    DestroyMenu(bar);
-    FreeLibrary(resources);
-    // A program still running after a failed step is stopped by the
-    // destructor.
-    output = program.Output();
-  }
-
-  void Steps(xdrive::Driver& x, Program& program, HMENU bar, const std::string& title, const std::string& geometry) {
+  void Steps(xdrive::Driver& x, Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
     // The frame: the program's window named after the application.
     xdrive::TopWindow frame;
-    auto findFrame = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
+    auto findFrame = [&] { return desktop::WindowNamed(x, program.pid(), title, &frame); };
     if (!xdrive::Driver::WaitFor(findFrame, kStartWait)) return (void)Fail("the frame window");
     // The start's first idle pass with nothing out of date.
     Rect frameRect;
@@ -251,17 +182,10 @@ struct DesktopRun {
 
     // The program comes up without a scene (the preferences' start-up
     // mode): File > New makes the empty scene and its four views.
-    if (!Command(x, bar, kCmdFileNew, frame.id, false)) return;
     int active = 0;
-    auto viewsShown = [&] {
-      return ReadGeometry(geometry, &frameRect, &views, &active) && views.count(1) && views[1].width() > 0 &&
-             views[1].height() > 0;
-    };
-    if (!xdrive::Driver::WaitFor(viewsShown, kStepWait)) return (void)Fail("the geometry file's views after File > New");
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {}, nullptr, &active)) return;
     const Rect v1 = views[1];
-    auto grabView = [&](Image* out) {
-      return x.Grab(frame.id, v1.left - frame.x, v1.top - frame.y, v1.width(), v1.height(), out);
-    };
+    auto grabView = [&](Image* out) { return desktop::GrabOf(x, frame, v1, out); };
     if (!Settled(grabView, &emptyView)) return (void)Fail("a settled grab of the empty view");
 
     // Object > New Text, "Hi", OK.
@@ -291,8 +215,7 @@ struct DesktopRun {
     else Settled(grabView, &textView);
 
     // File > Exit.
-    if (!Command(x, bar, kCmdAppExit, frame.id, false)) return;
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+    Exit(x, program, bar, frame.id);
   }
 
   // Runs a menu command by its keys (desktop::RunMenuCommand).
@@ -322,34 +245,7 @@ struct DesktopRun {
   }
 };
 
-std::unique_ptr<DesktopRun> gRun;
-
-DesktopRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<DesktopRun>();
-    // One test on the display at a time (the display tests' own lock).
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define DESKTOP_RUN(run)                                                              \
-  DesktopRun* run = TheRun();                                                         \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                  \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output
+#define DESKTOP_RUN(run) DESKTOP_ROAD(DesktopRun, run)
 
 TEST(Desktop, MenuDrivenSessionEndsWithStatusZero) {
   DESKTOP_RUN(run);

@@ -12,9 +12,26 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneframe.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
+#include "tests/app/desktop/headless.h"
+#include "tests/support/scenechunk.h"
+#include "tests/support/x11peer.h"
 
 namespace desktop {
+
+void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
+
+void Click(xdrive::Driver& x) {
+  x.PointerButton(kLeftButton, true);
+  Pause(50);
+  x.PointerButton(kLeftButton, false);
+}
 
 Program::~Program() {
   if (pid_ > 0) {
@@ -292,6 +309,219 @@ bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab
     usleep(10000);
   }
   return false;
+}
+
+bool WindowNamed(xdrive::Driver& x, pid_t pid, const std::string& title, xdrive::TopWindow* out) {
+  for (const xdrive::TopWindow& w : x.WindowsOf(pid))
+    if (w.name.find(title) != std::string::npos) {
+      *out = w;
+      return true;
+    }
+  return false;
+}
+
+bool WindowAt(xdrive::Driver& x, pid_t pid, const std::string& title, const Rect& where, xdrive::TopWindow* out) {
+  for (const xdrive::TopWindow& w : x.WindowsOf(pid))
+    if (w.name.find(title) != std::string::npos && w.x == where.left && w.y == where.top &&
+        w.width == where.width() && w.height == where.height()) {
+      *out = w;
+      return true;
+    }
+  return false;
+}
+
+bool ChooseTool(xdrive::Driver& x, const Rect& button, const std::function<bool(const Rect&, xdrive::Image*)>& grab) {
+  x.MovePointer(button.centreX(), button.centreY());
+  xdrive::Image before, now;
+  if (!Settled([&](xdrive::Image* out) { return grab(button, out); }, &before)) return false;
+  Click(x);
+  return xdrive::Driver::WaitFor([&] { return grab(button, &now) && now.Differences(before) > 0; }, kStepWait);
+}
+
+bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, xdrive::Image* out) {
+  return x.Grab(window.id, r.left - window.x, r.top - window.y, r.width(), r.height(), out);
+}
+
+std::vector<uint8_t> SceneStream(const std::string& path) {
+  std::vector<uint8_t> stream;
+  CMemFile chunk;
+  if (AviReadChunk(&chunk, path.c_str(), kSceneChunkTag) != 1) return stream;
+  stream.resize(chunk.GetLength());
+  chunk.SeekToBegin();
+  stream.resize(chunk.Read(stream.data(), (UINT)stream.size()));
+  SceneNativeHeader header;
+  if (SceneParseNative(stream.data(), stream.size(), &header) == 0 && header.headerBytes <= stream.size())
+    stream.erase(stream.begin(), stream.begin() + long(header.headerBytes));
+  return stream;
+}
+
+bool LookAtSavedScene(const std::string& path, std::string* error, const std::function<void(SceneDoc)>& look) {
+  const unsigned char name[] = "\x05Saved";
+  SceneDoc doc = testsupport::ReadSceneChunk(path, name, error);
+  if (!doc) return false;
+  look(doc);
+  DocDispose(doc);
+  return true;
+}
+
+// --- The road ------------------------------------------------------------------------------
+
+bool Road::Fail(const std::string& step) {
+  failure = step;
+  return false;
+}
+
+std::string Road::Text(UINT id) {
+  char text[256] = "";
+  if (resources_) LoadStringA(resources_, id, text, sizeof text);
+  return text;
+}
+
+HMENU Road::Menu(UINT id) {
+  HMENU menu = resources_ ? LoadMenuA(resources_, MAKEINTRESOURCEA(id)) : nullptr;
+  if (menu) menus_.push_back(menu);
+  return menu;
+}
+
+void Road::Run(const char* display) {
+  xdrive::Driver x;
+  if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
+  if (!Prepare(x)) return;
+  resources_ = LoadLibraryA(testsupport::ResourceFile());
+  HMENU bar = Menu(kSceneTemplateMenu);
+  const std::string title = Text(kTxtAppTitle);
+  const bool loaded = Load();
+  if (bar && !title.empty() && loaded) {
+    // The pointer out of the way of every hover effect.
+    x.MovePointer(1023, 767);
+    const std::string geometry = dir.file("geometry.txt");
+    std::map<std::string, std::string> env = {
+        {"HOME", dir.file("home")},
+        {"XDG_CONFIG_HOME", dir.file("xdg")},
+        {"KINRA3D_CONFIG", dir.file("config-desktop")},
+        {"KINRA3D_GEOMETRY_FILE", geometry},
+        {"DISPLAY", display},
+    };
+    Program program;
+    if (Configure(&env) && (program.Start(args, {}, env, dir.file("desktop.log")) || Fail("the start"))) {
+      if (services) {
+        // This process reads the saved scenes with services of its own,
+        // from a configuration of their own, as empty as the program's.
+        setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
+        if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
+      }
+      Steps(x, program, bar, title, geometry);
+      // A program still running after a failed step is stopped by the
+      // destructor.
+      output = program.Output();
+      Ended();
+    }
+  } else {
+    Fail(resourcesMissing);
+  }
+  for (HMENU menu : menus_) DestroyMenu(menu);
+  menus_.clear();
+  if (resources_) FreeLibrary(resources_);
+  resources_ = nullptr;
+}
+
+bool Road::WaitForFrame(xdrive::Driver& x, Program& program, const std::string& title, const std::string& geometry,
+                        xdrive::TopWindow* frame, Rect* frameRect, std::map<int, Rect>* views, int frameWait) {
+  if (!xdrive::Driver::WaitFor([&] { return ReadGeometry(geometry, frameRect, views); }, kStartWait))
+    return Fail("the geometry file");
+  if (!xdrive::Driver::WaitFor([&] { return WindowAt(x, program.pid(), title, *frameRect, frame); }, frameWait))
+    return Fail("the frame window where the geometry file says");
+  return true;
+}
+
+bool Road::NewScene(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& geometry, Rect* frameRect,
+                    std::map<int, Rect>* views, const std::vector<UINT>& wanted, std::map<UINT, Rect>* buttons,
+                    int* active) {
+  std::string why;
+  if (!RunMenuCommand(x, bar, kCmdFileNew, frame, false, &why)) return Fail(why);
+  std::map<UINT, Rect> shownButtons;
+  if (!buttons) buttons = &shownButtons;
+  auto shown = [&] {
+    if (!ReadGeometry(geometry, frameRect, views, active, buttons)) return false;
+    auto first = views->find(1);
+    if (first == views->end() || first->second.width() <= 0 || first->second.height() <= 0) return false;
+    for (UINT command : wanted)
+      if (!buttons->count(command)) return false;
+    return true;
+  };
+  if (xdrive::Driver::WaitFor(shown, kStepWait)) return true;
+  return Fail(wanted.empty() ? "the first view after File > New" : "the first view and the tool bar's buttons after File > New");
+}
+
+bool Road::SaveAs(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, std::string* path) {
+  *path = dir.file(name);
+  std::string why;
+  if (!RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
+  x.Type(*path);
+  x.Key(keys::kReturn);
+  auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path->c_str()) != INVALID_FILE_ATTRIBUTES; };
+  if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
+  return true;
+}
+
+bool Road::MakeExtrusion(xdrive::Driver& x, const xdrive::TopWindow& frame, const Rect& view, const Rect& tool,
+                         xdrive::Image* empty) {
+  auto grab = [&](const Rect& r, xdrive::Image* out) { return GrabOf(x, frame, r, out); };
+  if (!Settled([&](xdrive::Image* out) { return grab(view, out); }, empty))
+    return Fail("a settled grab of the empty view");
+  if (!ChooseTool(x, tool, grab)) return Fail("the extrusion tool's button after the click");
+  // A click in the middle of the view makes the object there.
+  x.MovePointer(view.centreX(), view.centreY());
+  Pause(100);
+  Click(x);
+  xdrive::Image now;
+  if (!xdrive::Driver::WaitFor([&] { return grab(view, &now) && now.Differences(*empty) > 0; }, kStepWait))
+    return Fail("the view after the click with the tool");
+  return true;
+}
+
+bool Road::Undo(xdrive::Driver& x, unsigned long frame) {
+  if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait))
+    return Fail("the frame's focus before Undo");
+  x.KeyWith(keys::kControl, 'z');
+  return true;
+}
+
+bool Road::Exit(xdrive::Driver& x, Program& program, HMENU bar, unsigned long frame) {
+  std::string why;
+  if (!RunMenuCommand(x, bar, kCmdAppExit, frame, false, &why)) return Fail(why);
+  if (!program.Wait(kStepWait, &exitStatus)) return Fail("the end after File > Exit");
+  return true;
+}
+
+namespace {
+
+std::unique_ptr<Road> gRoad;
+
+// The road goes before the tests' end, with the program's windows and
+// this process's services.
+class RoadCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    gRoad.reset();
+    DesktopStopServices();
+  }
+};
+const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RoadCleanup);
+
+}  // namespace
+
+Road* TheRoad(const std::function<std::unique_ptr<Road>()>& make) {
+  const char* display = std::getenv("KINRA_TEST_DISPLAY");
+  if (!display || !*display) return nullptr;
+  if (!gRoad) {
+    gRoad = make();
+    // One test on the display at a time (the display tests' own lock).
+    x11test::DisplayLock lock;
+    lock.Take(display);
+    gRoad->Run(display);
+  }
+  return gRoad.get();
 }
 
 }  // namespace desktop

@@ -1,17 +1,22 @@
 // What the desktop tests share: the program started as a child process,
-// the geometry file it writes, the keys that reach a menu command, and a
-// settled grab of a window's pixels.
+// the geometry file it writes, the keys that reach a menu command, a
+// settled grab of a window's pixels, and the road: one run of the program
+// on the display, driven step by step, that a test binary's tests look at.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/user/winuser.h"
+#include "scene/document.h"
 #include "tests/app/desktop/xdrive.h"
+#include "tests/support/testsupport.h"
 
 namespace desktop {
 
@@ -30,6 +35,22 @@ constexpr unsigned long kTab = 0xFF09;
 constexpr int kStartWait = 20000;
 constexpr int kStepWait = 10000;
 constexpr int kSaveWait = 20000;
+
+// The program's resources the roads use: the application title (it names
+// the frame window), the scene template's menu bar, File > New.
+constexpr UINT kTxtAppTitle = 57344;
+constexpr UINT kSceneTemplateMenu = 129;
+constexpr UINT kCmdFileNew = 57600;
+// The extrusion tool's button on the tools bar, and the button of the
+// selection tools (the one last chosen of them: at the start, the move
+// tool).
+constexpr UINT kCmdExtrusionTool = 32836;
+constexpr UINT kCmdSelectionTools = 32992;
+constexpr unsigned int kLeftButton = 1;
+
+void Pause(int ms);
+// The left button pressed and released where the pointer is.
+void Click(xdrive::Driver& x);
 
 // kinra3d as a child process; a program still running when the object
 // goes is killed.
@@ -117,4 +138,135 @@ bool SettledWhileIdle(pid_t pid, const std::function<bool(xdrive::Image*)>& grab
 // then the whole of `a`).
 Box ChangedBox(const xdrive::Image& a, const xdrive::Image& b, const Box& ignore = Box{});
 
+// The first top-level window of the process whose name holds `title`.
+bool WindowNamed(xdrive::Driver& x, pid_t pid, const std::string& title, xdrive::TopWindow* out);
+// The window of the process named with `title` that lies exactly on `where`
+// (the geometry file's frame rectangle).
+bool WindowAt(xdrive::Driver& x, pid_t pid, const std::string& title, const Rect& where, xdrive::TopWindow* out);
+
+// A click on a tool bar's button (the pointer moved onto it first), which
+// then shows it chosen: its pixels change.  `grab` takes a screen
+// rectangle's pixels.
+bool ChooseTool(xdrive::Driver& x, const Rect& button, const std::function<bool(const Rect&, xdrive::Image*)>& grab);
+
+// The pixels of a screen rectangle inside a top-level window.
+bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, xdrive::Image* out);
+
+// The scene stream of a saved file's "SCNE" chunk, after the document's
+// header (which names the file); empty when the chunk cannot be read.
+std::vector<uint8_t> SceneStream(const std::string& path);
+
+// A saved file's scene read into a record of its own, shown to `look`,
+// then disposed of; false, with the reason in *error, when it cannot be
+// read.
+bool LookAtSavedScene(const std::string& path, std::string* error, const std::function<void(SceneDoc)>& look);
+
+// One run of the program on the display: the display and its XTest
+// extension opened, the menu bar and the title loaded from the resource
+// library, the program started in a scratch environment of its own (HOME,
+// XDG_CONFIG_HOME, KINRA3D_CONFIG, KINRA3D_GEOMETRY_FILE, DISPLAY) with
+// this process's services started to read what it saves, then the road's
+// own steps.  The first step that cannot be done is kept in `failure`.
+class Road {
+ public:
+  Road() = default;
+  Road(const Road&) = delete;
+  Road& operator=(const Road&) = delete;
+  virtual ~Road() = default;
+
+  std::string failure;  // the step that could not be done
+  testsupport::ScratchDir dir;
+  std::string output;   // the program's own output, for failures
+  int exitStatus = -2;
+  std::string servicesError;
+
+  bool Fail(const std::string& step);
+  // More about a failure for its message (after the step).
+  virtual std::string FailureDetail() const { return ""; }
+
+  void Run(const char* display);
+
+ protected:
+  // The program's arguments.
+  std::vector<std::string> args;
+  // Whether this process starts services of its own while the program
+  // starts (with a configuration of their own).
+  bool services = true;
+  // The failure when the resources are missing.
+  std::string resourcesMissing = "the menu bar or the title in the resource library";
+
+  // With the display open, before the resources are loaded; false after
+  // Fail.
+  virtual bool Prepare(xdrive::Driver& x) { return true; }
+  // More of the resource library (Text, Menu); false when something is
+  // missing (the failure is `resourcesMissing`).
+  virtual bool Load() { return true; }
+  // Before the start: the program's configuration folder and environment.
+  virtual bool Configure(std::map<std::string, std::string>* env) { return true; }
+  virtual void Steps(xdrive::Driver& x, Program& program, HMENU bar, const std::string& title,
+                     const std::string& geometry) = 0;
+  // After the program's output was taken.
+  virtual void Ended() {}
+
+  // A text of the resource library; a menu of it, destroyed at the end of
+  // the run.  Only while the run loads its resources.
+  std::string Text(UINT id);
+  HMENU Menu(UINT id);
+
+  // The geometry file, then the frame window where it says (the splash
+  // screen, named like the frame, is gone by the first idle pass); the
+  // frame's wait is bounded by `frameWait`.
+  bool WaitForFrame(xdrive::Driver& x, Program& program, const std::string& title, const std::string& geometry,
+                    xdrive::TopWindow* frame, Rect* frameRect, std::map<int, Rect>* views, int frameWait = kStepWait);
+  // File > New, then the geometry file's first view (shown, of a size) and
+  // the tool bar's buttons `wanted`.
+  bool NewScene(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& geometry, Rect* frameRect,
+                std::map<int, Rect>* views, const std::vector<UINT>& wanted = {},
+                std::map<UINT, Rect>* buttons = nullptr, int* active = nullptr);
+  // File > Save As, the path of `name` in the scratch folder typed,
+  // Return; done once the frame has the focus again and the file is there.
+  bool SaveAs(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, std::string* path);
+  // SaveAs, then the file read back into *out by `read`.
+  template <typename Saved>
+  bool SaveAndRead(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out,
+                   Saved (*read)(const std::string&)) {
+    std::string path;
+    if (!SaveAs(x, bar, frame, name, &path)) return false;
+    *out = read(path);
+    return true;
+  }
+  // The extrusion tool chosen on the tools bar (its button `tool`), then a
+  // click in the middle of `view` of the frame: done once the view differs
+  // from its settled picture before (*empty).
+  bool MakeExtrusion(xdrive::Driver& x, const xdrive::TopWindow& frame, const Rect& view, const Rect& tool,
+                     xdrive::Image* empty);
+  // Control+Z, the frame's Undo key, once the frame has the focus.
+  bool Undo(xdrive::Driver& x, unsigned long frame);
+  // File > Exit and the program's end; its status in `exitStatus`.
+  bool Exit(xdrive::Driver& x, Program& program, HMENU bar, unsigned long frame);
+
+ private:
+  HMODULE resources_ = nullptr;
+  std::vector<HMENU> menus_;
+};
+
+// The one road of a test binary: made and driven by the first test that
+// asks for it, with the display's lock held; null without a test display
+// (KINRA_TEST_DISPLAY).  It goes, and this process's services stop, when
+// the tests end.
+Road* TheRoad(const std::function<std::unique_ptr<Road>()>& make);
+template <typename T>
+T* RunOnce() {
+  return static_cast<T*>(TheRoad([] { return std::make_unique<T>(); }));
+}
+
 }  // namespace desktop
+
+// The road of type `Type` as `run` in a test: skipped without a test
+// display; a failed step or services fails the test.
+#define DESKTOP_ROAD(Type, run)                                                                  \
+  Type* run = desktop::RunOnce<Type>();                                                          \
+  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                              \
+  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << run->FailureDetail() << "\n" \
+                                    << run->output;                                              \
+  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError

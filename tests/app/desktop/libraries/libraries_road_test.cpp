@@ -10,14 +10,11 @@
 // item file is in the folder, and the applied scene holds one light more
 // than the new one, of the item's name and the added light's colour.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,27 +23,23 @@
 #include "engine/light.h"
 #include "engine/object.h"
 #include "engine/tree.h"
-#include "platform/kernel/fileapi.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
-#include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
+using desktop::kCmdFileNew;
+using desktop::kLeftButton;
 using desktop::kSaveWait;
 using desktop::kStartWait;
 using desktop::kStepWait;
+using desktop::Pause;
 using desktop::Rect;
 
-constexpr UINT kTxtAppTitle = 57344;
 constexpr UINT kTxtProfileName = 291;
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
 // The tool bar button of the object library dialog.
 constexpr UINT kCmdObjectLibrary = 32801;
 constexpr char kLibraryCaption[] = "Object Libraries";
@@ -55,9 +48,6 @@ constexpr char kLightExt[] = ".LIT";
 // The keysym of the right arrow key (X11/keysymdef.h).
 constexpr unsigned long kRight = 0xFF53;
 constexpr unsigned long kF4 = 0xFFC1;
-constexpr unsigned int kLeftButton = 1;
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 struct Light {
   std::string name;
@@ -85,12 +75,8 @@ void CollectLights(SceneObject* o, std::vector<Light>* out) {
 
 Saved ReadSaved(const std::string& path) {
   Saved out;
-  const unsigned char name[] = "\x05Saved";
-  SceneDoc doc = testsupport::ReadSceneChunk(path, name, &out.error);
-  if (!doc) return out;
-  out.read = true;
-  CollectLights((*doc)->sceneRoot, &out.lights);
-  DocDispose(doc);
+  out.read = desktop::LookAtSavedScene(path, &out.error,
+                                       [&](SceneDoc doc) { CollectLights((*doc)->sceneRoot, &out.lights); });
   return out;
 }
 
@@ -106,69 +92,33 @@ std::vector<std::string> ItemFiles(const std::string& folder) {
   return out;
 }
 
-struct LibraryRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
+struct LibraryRun : desktop::Road {
   std::string folder;  // the light library's folder
-  std::string output;
-  std::string servicesError;
+  std::string profile;  // the profile's file name
   Saved before, fresh, applied;
   std::vector<std::string> items;  // the item files after the add
   std::string shownAtFailure;      // the program's windows when a step failed
   std::string afterApply;          // the program's windows after the apply
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
+  LibraryRun() { resourcesMissing = "the menu bar, the title or the profile's name in the resource library"; }
+
+  std::string FailureDetail() const override { return " (windows:" + shownAtFailure + ")"; }
+
+  bool Load() override {
+    profile = Text(kTxtProfileName);
+    return !profile.empty();
   }
 
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "", profile[256] = "";
-    if (resources) {
-      LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-      LoadStringA(resources, kTxtProfileName, profile, sizeof profile);
-    }
-    if (bar && title[0] && profile[0]) {
-      Drive(x, display, bar, title, profile);
-    } else {
-      Fail("the menu bar, the title or the profile's name in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title,
-             const std::string& profile) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    const std::string config = dir.file("config-desktop");
+  bool Configure(std::map<std::string, std::string>* env) override {
+    const std::string config = (*env)["KINRA3D_CONFIG"];
     folder = dir.file("lights");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::filesystem::create_directories(config, error);
-    {
-      // The light library's folder, as the page reads it at its start.
-      std::ofstream ini(config + "/" + profile);
-      ini << "[Lights]\nDefDir=" << folder << "\n";
-    }
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", config},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
-    // This process reads the saved scenes with services of its own.
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
-    Steps(x, program, bar, title, geometry);
-    output = program.Output();
+    // The light library's folder, as the page reads it at its start.
+    std::ofstream ini(config + "/" + profile);
+    ini << "[Lights]\nDefDir=" << folder << "\n";
+    return true;
   }
 
   // The window of the program named `caption`, 0 when none is shown.
@@ -205,33 +155,15 @@ struct LibraryRun {
   }
 
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
-             const std::string& geometry) {
+             const std::string& geometry) override {
     xdrive::TopWindow frame;
     Rect frameRect;
     std::map<int, Rect> views;
     std::map<UINT, Rect> buttons;
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
-      return (void)Fail("the geometry file");
-    // The splash screen, named like the frame, is gone by the first idle
-    // pass: the frame is the window where the geometry file says.
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
-    auto shown = [&] {
-      return desktop::ReadGeometry(geometry, &frameRect, &views, nullptr, &buttons) && buttons.count(kCmdObjectLibrary);
-    };
-    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the object library's tool bar button");
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdObjectLibrary}, &buttons)) return;
     const Rect libraryButton = buttons[kCmdObjectLibrary];
-    if (!Save(x, bar, frame.id, "before.k3d", &before)) return;
+    if (!SaveAndRead(x, bar, frame.id, "before.k3d", &before, ReadSaved)) return;
 
     // The add: the dialog opens on the cameras; the tab control has the
     // focus and the right arrow takes it to the lights.
@@ -251,8 +183,8 @@ struct LibraryRun {
     x.Key(desktop::keys::kReturn);  // Close
     if (!BackToFrame(x, program, kLibraryCaption, frame.id)) return (void)Fail("the frame after closing the library");
 
-    if (!NewScene(x, program, bar, frame.id)) return;
-    if (!Save(x, bar, frame.id, "fresh.k3d", &fresh)) return;
+    if (!AnotherScene(x, program, bar, frame.id)) return;
+    if (!SaveAndRead(x, bar, frame.id, "fresh.k3d", &fresh, ReadSaved)) return;
 
     // The apply: the dialog opens on the lights tab chosen last, with the
     // first item selected.  The page's Preview and Apply share their
@@ -273,7 +205,7 @@ struct LibraryRun {
     // Return in a page does nothing: Alt+F4 closes the dialog.
     x.KeyWith(desktop::keys::kAlt, kF4);
     if (!BackToFrame(x, program, kLibraryCaption, frame.id)) return (void)Fail("the frame after the apply");
-    if (!Save(x, bar, frame.id, "applied.k3d", &applied)) return;
+    if (!SaveAndRead(x, bar, frame.id, "applied.k3d", &applied, ReadSaved)) return;
   }
 
   bool OpenLibrary(xdrive::Driver& x, desktop::Program& program, const Rect& button, unsigned long* library) {
@@ -289,7 +221,7 @@ struct LibraryRun {
 
   // File > New; a question about the changed scene is answered No (the
   // add's render names its movie file in the document).
-  bool NewScene(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame) {
+  bool AnotherScene(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame) {
     std::string why;
     if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame, false, &why)) return Fail(why);
     for (int round = 0; round < 2; ++round) {
@@ -302,49 +234,9 @@ struct LibraryRun {
     return xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait) ||
            Fail("the frame after File > New");
   }
-
-  // File > Save As, the path typed, Return; then the file read back.
-  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
-    const std::string path = dir.file(name);
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
-    x.Type(path);
-    x.Key(desktop::keys::kReturn);
-    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
-    *out = ReadSaved(path);
-    return true;
-  }
 };
 
-std::unique_ptr<LibraryRun> gRun;
-
-LibraryRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<LibraryRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define LIBRARY_RUN(run)                                                 \
-  LibraryRun* run = TheRun();                                            \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";     \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << " (windows:" << run->shownAtFailure << ")\n" << run->output; \
-  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+#define LIBRARY_RUN(run) DESKTOP_ROAD(LibraryRun, run)
 
 // The add wrote one item file, named after one of the scene's lights.
 TEST(DesktopLibraries, TheAddWritesOneItemNamedAfterTheScenesLight) {

@@ -8,39 +8,29 @@
 // scene saved with File > Save As names its text object so, which is the
 // name the object menu lists.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
 #include "engine/object.h"
-#include "platform/kernel/fileapi.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
-#include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
-using desktop::kSaveWait;
+using desktop::kLeftButton;
 using desktop::kStartWait;
 using desktop::kStepWait;
+using desktop::Pause;
 using desktop::Rect;
 using xdrive::Image;
 
-constexpr UINT kTxtAppTitle = 57344;
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
-constexpr unsigned int kLeftButton = 1;
 constexpr unsigned long kShift = 0xFFE1;  // Shift_L
 constexpr unsigned long kHome = 0xFF50;
 constexpr unsigned long kTab = 0xFF09;
@@ -53,8 +43,6 @@ constexpr char kDialogCaption[] = "Object Properties";
 // How long Right is given to bring another page, in milliseconds: well
 // within it also in the sanitized program; none comes on the last tab.
 constexpr int kLastTabWait = 3000;
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 // The middle of the dialog's name field: the first white box at least
 // 100 pixels wide and 10 tall below the object list at the top (the list's box is
@@ -116,12 +104,7 @@ bool PointOnTheChange(const Image& image, const Image& empty, int* px, int* py) 
   return true;
 }
 
-struct PropsRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
-  std::string output;
-  int exitStatus = -2;
-  std::string servicesError;
+struct PropsRun : desktop::Road {
   unsigned long frameId = 0;
   unsigned long dialogId = 0;     // the window that had the focus after the double click
   bool dialogIsTopLevel = false;  // one of the program's top-level windows
@@ -133,77 +116,17 @@ struct PropsRun {
   std::string textName;  // the saved scene's text object's name
   int textObjects = 0;
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
-  }
-
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (bar && title[0]) {
-      Drive(x, display, bar, title);
-    } else {
-      Fail("the menu bar or the title in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", dir.file("config-desktop")},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
-    // This process reads the saved scene with services of its own.
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
-    Steps(x, program, bar, title, geometry);
-    output = program.Output();
-  }
-
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
-             const std::string& geometry) {
+             const std::string& geometry) override {
     Rect frameRect;
     std::map<int, Rect> views;
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
-      return (void)Fail("the geometry file");
-    // The splash screen, named like the frame, is gone by the first idle
-    // pass: the frame is the window where the geometry file says.
     xdrive::TopWindow frame;
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
     frameId = frame.id;
     std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
-    auto shown = [&] {
-      return desktop::ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0 &&
-             views[1].height() > 0;
-    };
-    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the first view after File > New");
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
     const Rect view = views[1];
-    auto grab = [&](Image* out) {
-      return x.Grab(frame.id, view.left - frame.x, view.top - frame.y, view.width(), view.height(), out);
-    };
+    auto grab = [&](Image* out) { return desktop::GrabOf(x, frame, view, out); };
     Image emptyView, textView;
     if (!desktop::Settled(grab, &emptyView)) return (void)Fail("a settled grab of the empty view");
 
@@ -272,8 +195,7 @@ struct PropsRun {
       return (void)Fail("the properties dialog's closing");
 
     if (!Save(x, bar, frame.id, "renamed.k3d")) return;
-    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+    Exit(x, program, bar, frame.id);
   }
 
   // The pages as a user walks them: Tab from the object list to the tab
@@ -316,57 +238,22 @@ struct PropsRun {
     return true;
   }
 
-  // File > Save As, the path typed, Return; then the file read back.
+  // File > Save As; then the file read back.
   bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name) {
-    const std::string path = dir.file(name);
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
-    x.Type(path);
-    x.Key(desktop::keys::kReturn);
-    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
-    const unsigned char docName[] = "\x05Saved";
-    SceneDoc doc = testsupport::ReadSceneChunk(path, docName, &savedError);
-    if (!doc) return true;
-    savedRead = true;
-    // The text object is a top-level object (its letters are its children).
-    for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
-      if (o->type == kObjText) {
-        if (++textObjects == 1) textName = testsupport::PName(o->name);
-      }
-    DocDispose(doc);
+    std::string path;
+    if (!SaveAs(x, bar, frame, name, &path)) return false;
+    savedRead = desktop::LookAtSavedScene(path, &savedError, [&](SceneDoc doc) {
+      // The text object is a top-level object (its letters are its children).
+      for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
+        if (o->type == kObjText) {
+          if (++textObjects == 1) textName = testsupport::PName(o->name);
+        }
+    });
     return true;
   }
 };
 
-std::unique_ptr<PropsRun> gRun;
-
-PropsRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<PropsRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define PROPS_RUN(run)                                                                       \
-  PropsRun* run = TheRun();                                                                  \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                         \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output; \
-  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+#define PROPS_RUN(run) DESKTOP_ROAD(PropsRun, run)
 
 TEST(DesktopObjectProps, AltDoubleClickOnTheTextOpensTheDialogWindow) {
   PROPS_RUN(run);

@@ -8,11 +8,8 @@
 // click on the list's first surface gives it to the text, as the scene
 // saved with File > Save As and read back shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,33 +18,24 @@
 #include "app/shell/sceneframe.h"
 #include "engine/object.h"
 #include "engine/surface.h"
-#include "platform/kernel/fileapi.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
-#include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
-using desktop::kSaveWait;
+using desktop::kLeftButton;
 using desktop::kStartWait;
 using desktop::kStepWait;
+using desktop::Pause;
 using desktop::Rect;
 using xdrive::Image;
 
-constexpr UINT kTxtAppTitle = 57344;
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
 constexpr UINT kCmdSurfacesPalette = 32887;
-constexpr unsigned int kLeftButton = 1;
 // The palette's list items: 70 x 50 pixels, filled down each column.
 constexpr int kItemWidth = 70, kItemHeight = 50;
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 // The palette's surface list: the tallest white box at least 60 pixels
 // wide and 100 tall (the library combo above it is one line high).  False
@@ -85,12 +73,7 @@ std::set<std::string> Listed(Surface s) {
   return names;
 }
 
-struct PaletteRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
-  std::string output;
-  int exitStatus = -2;
-  std::string servicesError;
+struct PaletteRun : desktop::Road {
   unsigned long frameId = 0;
   int windowsBefore = -1;        // the program's shown top-level windows before the command
   bool paletteFound = false;     // a new top-level window of the program after it
@@ -106,67 +89,14 @@ struct PaletteRun {
     int textObjects = 0;
   } before, after;
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
-  }
-
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (bar && title[0]) {
-      Drive(x, display, bar, title);
-    } else {
-      Fail("the menu bar or the title in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", dir.file("config-desktop")},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
-    // This process reads the saved scenes with services of its own.
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
-    Steps(x, program, bar, title, geometry);
-    output = program.Output();
-  }
-
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
-             const std::string& geometry) {
+             const std::string& geometry) override {
     std::map<int, Rect> views;
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
-      return (void)Fail("the geometry file");
     xdrive::TopWindow frame;
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
     frameId = frame.id;
     std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
-    auto shown = [&] { return desktop::ReadGeometry(geometry, &frameRect, &views) && views.count(1) && views[1].width() > 0; };
-    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the first view after File > New");
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
 
     // Object > New Text, "Hi", OK: the new text is selected.
     if (!desktop::RunMenuCommand(x, bar, kCmdObjectNewText, frame.id, true, &why)) return (void)Fail(why);
@@ -235,67 +165,31 @@ struct PaletteRun {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the frame's focus after a click on its caption");
     if (!Save(x, bar, frame.id, "after.k3d", &after)) return;
-    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+    Exit(x, program, bar, frame.id);
   }
 
-  // File > Save As, the path typed, Return; then the file read back.
+  // File > Save As; then the file read back.
   bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
-    const std::string path = dir.file(name);
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
-    x.Type(path);
-    x.Key(desktop::keys::kReturn);
-    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
-    const unsigned char docName[] = "\x05Saved";
-    SceneDoc doc = testsupport::ReadSceneChunk(path, docName, &out->error);
-    if (!doc) return true;
-    out->read = true;
-    out->listed = Listed(DocGetSurfaces(doc));
-    for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
-      if (o->type == kObjText && ++out->textObjects == 1) {
-        if (!o->surface) {
-          out->textSurface = "";
-        } else if (o->surface == kEngInheritSurface) {
-          out->textSurface = "-1";
-        } else {
-          out->textSurface = testsupport::PName((*o->surface)->name);
+    std::string path;
+    if (!SaveAs(x, bar, frame, name, &path)) return false;
+    out->read = desktop::LookAtSavedScene(path, &out->error, [&](SceneDoc doc) {
+      out->listed = Listed(DocGetSurfaces(doc));
+      for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
+        if (o->type == kObjText && ++out->textObjects == 1) {
+          if (!o->surface) {
+            out->textSurface = "";
+          } else if (o->surface == kEngInheritSurface) {
+            out->textSurface = "-1";
+          } else {
+            out->textSurface = testsupport::PName((*o->surface)->name);
+          }
         }
-      }
-    DocDispose(doc);
+    });
     return true;
   }
 };
 
-std::unique_ptr<PaletteRun> gRun;
-
-PaletteRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<PaletteRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define PALETTE_RUN(run)                                                                     \
-  PaletteRun* run = TheRun();                                                                \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                         \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output; \
-  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+#define PALETTE_RUN(run) DESKTOP_ROAD(PaletteRun, run)
 
 // Nothing but the frame until the command; then the palette, a window of
 // its own, sized for its list and buttons, over the frame.

@@ -9,18 +9,15 @@
 // constant and the defaults of the compressor.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/sceneframe.h"
-#include "platform/resource/libloader.h"
 #include "platform/vfw/vfw.h"
 #include "platform/user/menu.h"
 #include "scene/prefs.h"
@@ -28,7 +25,6 @@
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
@@ -37,9 +33,6 @@ using desktop::kStepWait;
 using desktop::Rect;
 using xdrive::Image;
 
-constexpr UINT kTxtAppTitle = 57344;
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
 constexpr UINT kCmdMovieSettings = 32998;
 // The settings dialog's caption (template 262).
 const char kDialogCaption[] = "Render and Movie Settings";
@@ -51,11 +44,7 @@ constexpr unsigned long kEscape = 0xFF1B;
 constexpr int kRateKept = 25;
 constexpr int kRateCancelled = 24;
 
-struct SettingsRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
-  std::string output;
-  int exitStatus = -2;
+struct SettingsRun : desktop::Road {
   // The dialog's pixels at its opening, after Right and at its second
   // opening.
   Image firstTab, secondTab, reopened;
@@ -64,69 +53,22 @@ struct SettingsRun {
   std::vector<uint8_t> prefs;
   ViewRenderBlock kept{};
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
-  }
+  // Nothing saved is read here: this process needs no services.
+  SettingsRun() { services = false; }
 
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (bar && title[0]) {
-      Drive(x, display, bar, title);
-    } else {
-      Fail("the menu bar or the title in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    const std::string config = dir.file("config-desktop");
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", config},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
-    Steps(x, program, bar, title, geometry);
-    output = program.Output();
-    if (failure.empty()) ReadPrefs(config);
+  // The preferences the program wrote at its end.
+  void Ended() override {
+    if (failure.empty()) ReadPrefs(dir.file("config-desktop"));
   }
 
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
-             const std::string& geometry) {
+             const std::string& geometry) override {
     xdrive::TopWindow frame;
     Rect frameRect;
     std::map<int, Rect> views;
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
-      return (void)Fail("the geometry file");
-    // The splash screen, named like the frame, is gone by the first idle
-    // pass: the frame is the window where the geometry file says.
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStartWait)) return (void)Fail("the frame window where the geometry file says");
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
     std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views) && views.count(1); },
-                                 kStepWait))
-      return (void)Fail("the first view after File > New");
 
     // First opening: the tab control has the focus; Right selects the
     // frame range page, whose rate field Alt+F reaches.
@@ -221,30 +163,7 @@ struct SettingsRun {
   }
 };
 
-std::unique_ptr<SettingsRun> gRun;
-
-SettingsRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<SettingsRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override { gRun.reset(); }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define SETTINGS_RUN(run)                                                                      \
-  SettingsRun* run = TheRun();                                                                 \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                           \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output
+#define SETTINGS_RUN(run) DESKTOP_ROAD(SettingsRun, run)
 
 // Right on the tab control shows another page; the second opening shows
 // that page again (the dialog remembers its tab), not the first one.

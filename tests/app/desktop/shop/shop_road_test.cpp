@@ -9,13 +9,10 @@
 // contour of five corner points in the object's section than the one saved
 // before the double click.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,38 +22,25 @@
 #include "engine/object.h"
 #include "engine/outline.h"
 #include "engine/tree.h"
-#include "platform/kernel/fileapi.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
-#include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
-using desktop::kSaveWait;
-using desktop::kStartWait;
+using desktop::kCmdExtrusionTool;
+using desktop::kCmdSelectionTools;
+using desktop::kLeftButton;
 using desktop::kStepWait;
+using desktop::Pause;
 using desktop::Rect;
 using xdrive::Image;
 
-constexpr UINT kTxtAppTitle = 57344;
-constexpr UINT kSceneTemplateMenu = 129;
-constexpr UINT kCmdFileNew = 57600;
-// The extrusion tool's button on the tools bar.
-constexpr UINT kCmdExtrusionTool = 32836;
-// The button of the selection tools (the one last chosen of them: at the
-// start, the move tool).
-constexpr UINT kCmdSelectionTools = 32992;
-constexpr unsigned int kLeftButton = 1;
 constexpr UINT kShopTemplateMenu = 130;
 constexpr UINT kShopCmdRectangle = 32851;
 constexpr UINT kShopCmdOk = 32935;
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 // What a saved scene says about the workshop's edit.
 struct Saved {
@@ -89,114 +73,47 @@ void Inspect(SceneObject* o, Saved* out) {
 
 Saved ReadSaved(const std::string& path) {
   Saved out;
-  const unsigned char name[] = "\x05Saved";
-  SceneDoc doc = testsupport::ReadSceneChunk(path, name, &out.error);
-  if (!doc) return out;
-  out.read = true;
-  Inspect((*doc)->sceneRoot, &out);
-  DocDispose(doc);
+  out.read = desktop::LookAtSavedScene(path, &out.error, [&](SceneDoc doc) { Inspect((*doc)->sceneRoot, &out); });
   return out;
 }
 
-struct ShopRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
-  std::string output;
-  int exitStatus = -2;
-  std::string servicesError;
+struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
   Saved made, saved;
+  HMENU shopBar = nullptr;
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
+  ShopRun() { resourcesMissing = "the menu bars or the title in the resource library"; }
+
+  bool Load() override {
+    shopBar = Menu(kShopTemplateMenu);
+    return shopBar != nullptr;
   }
 
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    HMENU shopBar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kShopTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (bar && shopBar && title[0]) {
-      Drive(x, display, bar, shopBar, title);
-    } else {
-      Fail("the menu bars or the title in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (shopBar) DestroyMenu(shopBar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, HMENU shopBar, const std::string& title) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", dir.file("config-desktop")},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({}, {}, env, dir.file("desktop.log"))) return (void)Fail("the start");
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
-    Steps(x, program, bar, shopBar, title, geometry);
-    output = program.Output();
-  }
-
-  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, HMENU shopBar, const std::string& title,
-             const std::string& geometry) {
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
     xdrive::TopWindow frame;
     Rect frameRect;
     std::map<int, Rect> views;
     std::map<UINT, Rect> buttons;
-    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views); }, kStartWait))
-      return (void)Fail("the geometry file");
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStepWait)) return (void)Fail("the frame window where the geometry file says");
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool, kCmdSelectionTools}, &buttons))
+      return;
     std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame.id, false, &why)) return (void)Fail(why);
-    auto shown = [&] {
-      return desktop::ReadGeometry(geometry, &frameRect, &views, nullptr, &buttons) && views.count(1) &&
-             views[1].width() > 0 && buttons.count(kCmdExtrusionTool) && buttons.count(kCmdSelectionTools);
-    };
-    if (!xdrive::Driver::WaitFor(shown, kStepWait)) return (void)Fail("the first view and the tool's button");
     const Rect view = views[1], tool = buttons[kCmdExtrusionTool], arrow = buttons[kCmdSelectionTools];
-    auto grab = [&](const Rect& r, Image* out) {
-      return x.Grab(frame.id, r.left - frame.x, r.top - frame.y, r.width(), r.height(), out);
-    };
-    Image emptyView, viewNow;
-    if (!desktop::Settled([&](Image* out) { return grab(view, out); }, &emptyView))
-      return (void)Fail("a settled grab of the empty view");
-    if (!ChooseTool(x, tool, grab)) return (void)Fail("the extrusion tool's button after the click");
-    x.MovePointer(view.centreX(), view.centreY());
-    Pause(100);
-    Click(x);
-    if (!xdrive::Driver::WaitFor([&] { return grab(view, &viewNow) && viewNow.Differences(emptyView) > 0; }, kStepWait))
-      return (void)Fail("the view after the click with the tool");
-    if (!Save(x, bar, frame.id, "made.k3d", &made)) return;
-    if (!ChooseTool(x, arrow, grab)) return (void)Fail("the selection tools' button after the click");
+    auto grab = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
+    Image emptyView;
+    if (!MakeExtrusion(x, frame, view, tool, &emptyView)) return;
+    if (!SaveAndRead(x, bar, frame.id, "made.k3d", &made, ReadSaved)) return;
+    if (!desktop::ChooseTool(x, arrow, grab)) return (void)Fail("the selection tools' button after the click");
 
     // A double click on the new object: the workshop's frame comes up,
     // titled with the object's name in brackets.
     x.MovePointer(view.centreX(), view.centreY());
     Pause(300);
-    Click(x);
+    desktop::Click(x);
     Pause(60);
-    Click(x);
+    desktop::Click(x);
     xdrive::TopWindow shop;
     auto shopThere = [&] {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
@@ -248,67 +165,12 @@ struct ShopRun {
     }
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the scene frame's focus after OK");
-    if (!Save(x, bar, frame.id, "edited.k3d", &saved)) return;
-    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
-  }
-
-  template <typename Grab>
-  bool ChooseTool(xdrive::Driver& x, const Rect& button, Grab grab) {
-    x.MovePointer(button.centreX(), button.centreY());
-    Image before, now;
-    if (!desktop::Settled([&](Image* out) { return grab(button, out); }, &before)) return false;
-    Click(x);
-    return xdrive::Driver::WaitFor([&] { return grab(button, &now) && now.Differences(before) > 0; }, kStepWait);
-  }
-
-  void Click(xdrive::Driver& x) {
-    x.PointerButton(kLeftButton, true);
-    Pause(50);
-    x.PointerButton(kLeftButton, false);
-  }
-
-  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
-    const std::string path = dir.file(name);
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
-    x.Type(path);
-    x.Key(desktop::keys::kReturn);
-    auto there = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    if (!xdrive::Driver::WaitFor(there, kSaveWait)) return Fail("the save of " + name);
-    *out = ReadSaved(path);
-    return true;
+    if (!SaveAndRead(x, bar, frame.id, "edited.k3d", &saved, ReadSaved)) return;
+    Exit(x, program, bar, frame.id);
   }
 };
 
-std::unique_ptr<ShopRun> gRun;
-
-ShopRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<ShopRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define SHOP_RUN(run)                                                                         \
-  ShopRun* run = TheRun();                                                                   \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                          \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output; \
-  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+#define SHOP_RUN(run) DESKTOP_ROAD(ShopRun, run)
 
 TEST(DesktopShop, TheDoubleClickOpensTheWorkshopInTheSceneFramesPlace) {
   SHOP_RUN(run);

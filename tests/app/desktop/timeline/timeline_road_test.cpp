@@ -8,42 +8,35 @@
 // time (their pixels change, and equal this process's own drawing of the
 // saved scene), and the scene saved after the click carries the new time.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
-#include "platform/kernel/fileapi.h"
-#include "platform/resource/libloader.h"
 #include "platform/user/menu.h"
-#include "tests/app/desktop/headless.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/x11peer.h"
 
 namespace {
 
-using desktop::kSaveWait;
+using desktop::Click;
+using desktop::kLeftButton;
 using desktop::kStartWait;
 using desktop::kStepWait;
+using desktop::Pause;
 using desktop::Rect;
 using xdrive::Image;
 
-constexpr UINT kTxtAppTitle = 57344;
-constexpr UINT kSceneTemplateMenu = 129;
 // The time line's button on the frame's tool bar.
 constexpr UINT kCmdTimeLine = 32901;
-constexpr unsigned int kLeftButton = 1;
 
 // The time line's geometry at its start: the names column 130 pixels
 // wide, zoom 4 (48 pixels a second), the left time 0; the ruler's lower
@@ -58,8 +51,6 @@ constexpr float kClickTime = 0.5f;
 // Where that time lies on the ruler: its left edge W + 7, then 20 pixels
 // before time 0.
 constexpr int ClickX() { return kNamesWidth + 7 + 20 + int(kClickTime * kPixelsPerSecond); }
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 // The program's "timeline" line of the geometry file: the window
 // rectangle, then the client area, on the screen.
@@ -106,12 +97,7 @@ SceneColumns ColumnsOfScene(const Image& image) {
   return out;
 }
 
-struct TimeLineRun {
-  std::string failure;
-  testsupport::ScratchDir dir;
-  std::string output;
-  int exitStatus = -2;
-  std::string servicesError;
+struct TimeLineRun : desktop::Road {
   // The time line's window: in the geometry file, and as the server shows it.
   Rect lineWindow, lineClient;
   Rect opened;  // the window rectangle the time line opened with
@@ -128,50 +114,16 @@ struct TimeLineRun {
   std::string savedError;
   float savedTime = -1;
 
-  bool Fail(const std::string& step) {
-    failure = step;
-    return false;
-  }
-
-  void Run(const char* display) {
-    xdrive::Driver x;
-    if (!x.Open(display) || !x.HasTest()) return (void)Fail("the display or its XTest extension");
+  // The sample scene, made before the start, is what the program opens.
+  bool Prepare(xdrive::Driver&) override {
     if (!MakeSample(dir.file("sample"), dir.file("config-sample"), dir.file("sample.log")))
-      return (void)Fail("the sample tool");
-    HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
-    HMENU bar = resources ? LoadMenuA(resources, MAKEINTRESOURCEA(kSceneTemplateMenu)) : nullptr;
-    char title[256] = "";
-    if (resources) LoadStringA(resources, kTxtAppTitle, title, sizeof title);
-    if (bar && title[0]) {
-      Drive(x, display, bar, title);
-    } else {
-      Fail("the menu bar or the title in the resource library");
-    }
-    if (bar) DestroyMenu(bar);
-    if (resources) FreeLibrary(resources);
-  }
-
-  void Drive(xdrive::Driver& x, const char* display, HMENU bar, const std::string& title) {
-    x.MovePointer(1023, 767);
-    const std::string geometry = dir.file("geometry.txt");
-    std::map<std::string, std::string> env = {
-        {"HOME", dir.file("home")},
-        {"XDG_CONFIG_HOME", dir.file("xdg")},
-        {"KINRA3D_CONFIG", dir.file("config-desktop")},
-        {"KINRA3D_GEOMETRY_FILE", geometry},
-        {"DISPLAY", display},
-    };
-    desktop::Program program;
-    if (!program.Start({dir.file("sample/sample.k3d")}, {}, env, dir.file("desktop.log")))
-      return (void)Fail("the start");
-    setenv("KINRA3D_CONFIG", dir.file("config-test").c_str(), 1);
-    if (!DesktopStartServices(&servicesError)) servicesError = "services: " + servicesError;
-    Steps(x, program, bar, title, geometry);
-    output = program.Output();
+      return Fail("the sample tool");
+    args = {dir.file("sample/sample.k3d")};
+    return true;
   }
 
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
-             const std::string& geometry) {
+             const std::string& geometry) override {
     Rect frameRect;
     std::map<UINT, Rect> buttons;
     auto shown = [&] {
@@ -180,19 +132,9 @@ struct TimeLineRun {
     };
     if (!xdrive::Driver::WaitFor(shown, kStartWait)) return (void)Fail("the views and the time line's button");
     xdrive::TopWindow frame;
-    auto frameThere = [&] {
-      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.name.find(title) != std::string::npos && w.x == frameRect.left && w.y == frameRect.top &&
-            w.width == frameRect.width() && w.height == frameRect.height()) {
-          frame = w;
-          return true;
-        }
-      return false;
-    };
-    if (!xdrive::Driver::WaitFor(frameThere, kStepWait)) return (void)Fail("the frame where the geometry file says");
-    auto grabView = [&](const Rect& r, Image* out) {
-      return x.Grab(frame.id, r.left - frame.x, r.top - frame.y, r.width(), r.height(), out);
-    };
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowAt(x, program.pid(), title, frameRect, &frame); }, kStepWait))
+      return (void)Fail("the frame where the geometry file says");
+    auto grabView = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
     auto lineThere = [&] {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
         if (w.id != frame.id && w.x == lineWindow.left && w.y == lineWindow.top &&
@@ -270,64 +212,20 @@ struct TimeLineRun {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the frame's focus after a click on its caption");
     if (!Save(x, bar, frame.id, "after.k3d")) return;
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+    Exit(x, program, bar, frame.id);
   }
 
-  void Click(xdrive::Driver& x) {
-    x.PointerButton(kLeftButton, true);
-    Pause(50);
-    x.PointerButton(kLeftButton, false);
-  }
-
-  // File > Save As, the path typed, Return; then the file read back.
+  // File > Save As; then the file read back.
   bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name) {
-    const std::string path = dir.file(name);
-    std::string why;
-    if (!desktop::RunMenuCommand(x, bar, kCmdFileSaveAs, frame, true, &why)) return Fail(why);
-    x.Type(path);
-    x.Key(desktop::keys::kReturn);
-    auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
-    const unsigned char record[] = "\x05Saved";
-    SceneDoc doc = testsupport::ReadSceneChunk(path, record, &savedError);
-    if (!doc) return true;
-    savedRead = true;
-    savedTime = (*doc)->movie.currentTime;
-    DocDispose(doc);
+    std::string path;
+    if (!SaveAs(x, bar, frame, name, &path)) return false;
+    savedRead =
+        desktop::LookAtSavedScene(path, &savedError, [&](SceneDoc doc) { savedTime = (*doc)->movie.currentTime; });
     return true;
   }
 };
 
-std::unique_ptr<TimeLineRun> gRun;
-
-TimeLineRun* TheRun() {
-  const char* display = std::getenv("KINRA_TEST_DISPLAY");
-  if (!display || !*display) return nullptr;
-  if (!gRun) {
-    gRun = std::make_unique<TimeLineRun>();
-    x11test::DisplayLock lock;
-    lock.Take(display);
-    gRun->Run(display);
-  }
-  return gRun.get();
-}
-
-class RunCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    gRun.reset();
-    DesktopStopServices();
-  }
-};
-const auto* gCleanup = ::testing::AddGlobalTestEnvironment(new RunCleanup);
-
-#define TIMELINE_RUN(run)                                                                       \
-  TimeLineRun* run = TheRun();                                                                  \
-  if (!run) GTEST_SKIP() << "no test display (KINRA_TEST_DISPLAY)";                            \
-  ASSERT_TRUE(run->failure.empty()) << "failed at: " << run->failure << "\n" << run->output;   \
-  ASSERT_TRUE(run->servicesError.empty()) << run->servicesError
+#define TIMELINE_RUN(run) DESKTOP_ROAD(TimeLineRun, run)
 
 // The button opens the time line as a window of its own, titled as its
 // template says, on the screen and with its client area inside it; its
