@@ -1,0 +1,70 @@
+// The colour control's state record and the operations its parts share.
+#pragma once
+
+#include "color/ui/clrctl.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/user/winuser.h"
+
+struct RasterBitmap;
+struct RasterContext;
+
+struct ClrCtlState {
+  // Owner.
+  LPARAM userData;
+  HWND window;
+  HCURSOR handleCursor;
+  HCURSOR secondCursor;
+  // Geometry.
+  RECT rect;  // inclusive: W = right - left + 1
+  int cachedMode;
+  RasterDisplay* display;
+  RasterContext* drawing;
+  RasterBitmap* view;
+  ColourRecord background;
+  // Mode data.
+  ColourRecord colourA, colourB;
+  ColourRecord table[256];
+  ClrCtlStripSetup strip;
+  // Flags.
+  int attached;
+  int painted;
+  int convert;
+  int mode;
+  int drag;
+  // Colours.
+  ColourRecord current;
+  ColourRecord previous;
+  ColourRecord disc;
+  ClrCtlLayout layout;
+  int mixingModel;
+  HWND checkBox;
+  // The control's own palette context (strip palettes), not opened with
+  // PalOpenContext.
+  PaletteContext palettes;
+  // Blend grid corners (1 black, 2 green, 3 blue, 4 white) and selection.
+  int gridSizeIndex;
+  int gridSelected;
+  int blend;
+  ColourRecord corners[4];
+  PaletteContext* context;  // the colour UI context
+};
+
+ClrCtlState* ClrCtlStateOf(HWND control);
+
+// Views (clrview.cpp).
+void ClrCtlPrepareView(ClrCtlState* s);
+void ClrCtlDrawView(ClrCtlState* s, HDC dc);
+void ClrCtlDrawOverlays(ClrCtlState* s, HDC dc, const ColourRecord* colour);
+// Moves the markers from the previous colour to the new current one.
+void ClrCtlUpdateMarkers(ClrCtlState* s, HDC dc);
+int ClrCtlViewPress(ClrCtlState* s, int x, int y, WPARAM keys);
+void ClrCtlViewDrag(ClrCtlState* s, int x, int y);
+void ClrCtlViewRelease(ClrCtlState* s, int x, int y);
+bool ClrCtlOverHandle(ClrCtlState* s, int x, int y);
+void ClrCtlFreeViewBitmaps(ClrCtlState* s);
+
+// Stores a new current colour (converting it into the current model when
+// the flag says so), moves the markers and notifies the parent.
+void ClrCtlSetColourRecord(ClrCtlState* s, const ColourRecord* colour, BOOL redraw, LPARAM lParam, int notify,
+                           int suppress);
+void ClrCtlNotifyChange(ClrCtlState* s, LPARAM lParam);
