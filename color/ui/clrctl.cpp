@@ -2,6 +2,7 @@
 // dispatch of paint and mouse messages to its views.
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "color/clrcms.h"
 #include "color/clrhooks.h"
@@ -18,6 +19,22 @@
 namespace {
 
 int g_cellStyle3D = 1;
+// The state's address does not fit the 32-bit window long 4 of the class's
+// 8 extra bytes in a 64-bit build: the long holds a key of this table.
+std::unordered_map<uint32_t, ClrCtlState*> g_states;
+uint32_t g_nextKey = 1;
+
+void StoreState(HWND hwnd, ClrCtlState* s) {
+  uint32_t key = uint32_t(GetWindowLongA(hwnd, 4));
+  if (key) g_states.erase(key);
+  key = 0;
+  if (s) {
+    key = g_nextKey++;
+    if (!g_nextKey) g_nextKey = 1;
+    g_states[key] = s;
+  }
+  SetWindowLongA(hwnd, 4, LONG(key));
+}
 bool g_failNextAllocation = false;
 HCURSOR g_moduleDragCursor = nullptr;
 
@@ -78,11 +95,11 @@ LRESULT Create(HWND hwnd) {
   void* address = block ? GlobalLock(block) : nullptr;
   if (!address) {
     if (block) GlobalFree(block);
-    SetWindowLongPtrA(hwnd, 4, 0);
+    StoreState(hwnd, nullptr);
     return 0;
   }
   ClrCtlState* s = new (address) ClrCtlState{};
-  SetWindowLongPtrA(hwnd, 4, reinterpret_cast<LONG_PTR>(s));
+  StoreState(hwnd, s);
   s->window = hwnd;
   s->strip.initialSelection = -1;
   ButtonFace(&s->background);
@@ -114,7 +131,7 @@ void Destroy(HWND hwnd, ClrCtlState* s) {
   if (s->secondCursor) DestroyCursor(s->secondCursor);
   if (g_moduleDragCursor) DestroyCursor(g_moduleDragCursor);
   g_moduleDragCursor = nullptr;
-  SetWindowLongPtrA(hwnd, 4, 0);
+  StoreState(hwnd, nullptr);
   s->~ClrCtlState();
   HGLOBAL block = GlobalHandle(s);
   if (block) {
@@ -209,7 +226,9 @@ LRESULT ButtonUp(HWND hwnd, ClrCtlState* s, int x, int y) {
 }  // namespace
 
 ClrCtlState* ClrCtlStateOf(HWND control) {
-  return control ? reinterpret_cast<ClrCtlState*>(GetWindowLongPtrA(control, 4)) : nullptr;
+  if (!control) return nullptr;
+  auto it = g_states.find(uint32_t(GetWindowLongA(control, 4)));
+  return it == g_states.end() ? nullptr : it->second;
 }
 
 void ClrCtlFailNextAllocationForTests() { g_failNextAllocation = true; }

@@ -67,7 +67,7 @@ class UiTest : public ColourTest {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "ClrUiOwner";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    owner_ = CreateWindowExA(0, "ClrUiOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 400, nullptr, nullptr, nullptr,
+    owner_ = CreateWindowExA(0, "ClrUiOwner", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 400, nullptr, nullptr, nullptr,
                              nullptr);
     ASSERT_NE(owner_, nullptr);
   }
