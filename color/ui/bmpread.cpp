@@ -78,14 +78,13 @@ int BmpReadBytes(const uint8_t* data, size_t size, RasterBitmap** out) {
     }
   }
 
-  RasterBitmap* bitmap = RasterCreateBitmap(RASTER_RGB, int(width), int(height), xres * 1000u, yres * 1000u);
-  if (!bitmap) return BMP_READ_NO_MEMORY;
+  // The rows must all be there before the bitmap is made, so that a small
+  // file cannot ask for a huge allocation.
   uint64_t rowBytes = ((uint64_t(width) * uint64_t(bits) + 31) / 32) * 4;
   uint64_t need = rowBytes * uint64_t(height);
-  if (bitsOffset > size || need > size - bitsOffset) {
-    RasterFreeBitmap(bitmap);
-    return BMP_READ_SHORT;
-  }
+  if (bitsOffset > size || need > size - bitsOffset) return BMP_READ_SHORT;
+  RasterBitmap* bitmap = RasterCreateBitmap(RASTER_RGB, int(width), int(height), xres * 1000u, yres * 1000u);
+  if (!bitmap) return BMP_READ_NO_MEMORY;
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* src = data + bitsOffset + size_t(y) * size_t(rowBytes);
     uint8_t* dst = bitmap->bits + size_t(y) * bitmap->stride;
