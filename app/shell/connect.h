@@ -74,6 +74,9 @@ void AppConnectRenderSettingsHooks();
 // start-up, shut-down and window-layer hooks, and its dialog class.
 void AppConnectTimeLineHooks();
 
+// The colour UI context opened on the display record at start-up and
+// closed at exit (color/ui/clrui.h).
+void AppConnectColourUiHooks();
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).

@@ -340,4 +340,5 @@ void AppConnectShellHooks() {
   AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();
   AppConnectLibraryHooks();
+  AppConnectColourUiHooks();
 }

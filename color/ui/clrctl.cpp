@@ -2,13 +2,13 @@
 // dispatch of paint and mouse messages to its views.
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "color/clrcms.h"
 #include "color/clrhooks.h"
 #include "color/palctx.h"
 #include "color/ui/clrctlint.h"
 #include "color/ui/clrui.h"
+#include "color/ui/winstate.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/user/winmsg.h"
 #include "raster/rbbitmap.h"
@@ -19,22 +19,7 @@
 namespace {
 
 int g_cellStyle3D = 1;
-// The state's address does not fit the 32-bit window long 4 of the class's
-// 8 extra bytes in a 64-bit build: the long holds a key of this table.
-std::unordered_map<uint32_t, ClrCtlState*> g_states;
-uint32_t g_nextKey = 1;
-
-void StoreState(HWND hwnd, ClrCtlState* s) {
-  uint32_t key = uint32_t(GetWindowLongA(hwnd, 4));
-  if (key) g_states.erase(key);
-  key = 0;
-  if (s) {
-    key = g_nextKey++;
-    if (!g_nextKey) g_nextKey = 1;
-    g_states[key] = s;
-  }
-  SetWindowLongA(hwnd, 4, LONG(key));
-}
+void StoreState(HWND hwnd, ClrCtlState* s) { ClrUiStoreWindowState(hwnd, 4, s); }
 bool g_failNextAllocation = false;
 HCURSOR g_moduleDragCursor = nullptr;
 
@@ -226,9 +211,7 @@ LRESULT ButtonUp(HWND hwnd, ClrCtlState* s, int x, int y) {
 }  // namespace
 
 ClrCtlState* ClrCtlStateOf(HWND control) {
-  if (!control) return nullptr;
-  auto it = g_states.find(uint32_t(GetWindowLongA(control, 4)));
-  return it == g_states.end() ? nullptr : it->second;
+  return static_cast<ClrCtlState*>(ClrUiWindowState(control, 4));
 }
 
 void ClrCtlFailNextAllocationForTests() { g_failNextAllocation = true; }
