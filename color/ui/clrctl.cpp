@@ -107,6 +107,7 @@ void Destroy(HWND hwnd, ClrCtlState* s) {
   DestroyCheckBox(s);
   if (s->drawing) RasterFreeContext(s->drawing);
   ClrCtlFreeViewBitmaps(s);
+  ClrCtlFreeGrid(s);
   // The embedded context's palette blocks belong to the control: freed
   // here, or every control would leave its palettes behind.
   PalFreeEntries(&s->palettes.custom);
@@ -138,6 +139,7 @@ LRESULT Paint(HWND hwnd, ClrCtlState* s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (s->attached && s->mode) {
+    if (s->mode == CLRCTL_BLEND_GRID) ClrCtlDrawBlendGrid(s, dc);
     ClrCtlDrawView(s, dc);
     ClrCtlDrawOverlays(s, dc, &s->current);
     s->previous = s->current;
@@ -159,11 +161,13 @@ LRESULT ButtonDown(HWND hwnd, ClrCtlState* s, WPARAM keys, int x, int y) {
   }
   if (!s->attached) return 0;
   int mode = s->mode;
-  if (mode == CLRCTL_STRIP || mode == CLRCTL_BLEND_GRID || IsZoneMode(mode)) {
-    // The strip, grid and zone handlers test no button: a press reports the
-    // colour with the keys of the click.
+  if (mode == CLRCTL_BLEND_GRID) {
+    // The strip, grid and zone handlers test no button.
+    ClrCtlGridPress(s, x, y, keys);
+  } else if (IsZoneMode(mode)) {
+    ClrCtlZonePress(s, x, y, keys);
+  } else if (mode == CLRCTL_STRIP) {
     ClrCtlNotifyChange(s, LPARAM(keys));
-    if (IsZoneMode(mode)) s->drag = 1;
   } else if (keys & MK_LBUTTON) {
     ClrCtlViewPress(s, x, y, keys);
   }
@@ -175,6 +179,7 @@ LRESULT MouseMove(HWND hwnd, ClrCtlState* s, WPARAM keys, int x, int y) {
   if (!s->attached) return 0;
   if (s->drag) {
     if (!IsZoneMode(s->mode) && s->mode != CLRCTL_STRIP && s->mode != CLRCTL_BLEND_GRID) ClrCtlViewDrag(s, x, y);
+    if (s->mode == CLRCTL_BLEND_GRID && s->handleCursor) SetCursor(s->handleCursor);
   }
   if (IsZoneMode(s->mode)) {
     if (keys & MK_LBUTTON) {
@@ -321,6 +326,14 @@ int ClrCtlSetMode(HWND dialog, int id, int mode, const ClrCtlStripSetup* setup) 
     }
     case 14: SetModel(&c, CLR_MODEL_REGISTRATION, 100, 100, 100, 100); break;
     default: return 0;  // 11 and modes outside the table
+  }
+  if (mode == CLRCTL_BLEND_GRID) {
+    // The corners again, so that they take the mixer model, then the grid.
+    for (int k = 0; k < 4; ++k) {
+      ColourRecord corner = s->corners[k];
+      SendMessageA(s->window, CCM_SETCORNER, WPARAM(k + 1), reinterpret_cast<LPARAM>(&corner));
+    }
+    ClrCtlBuildBlendGrid(s);
   }
   // Fit the window.
   const ClrCtlLayout& L = s->layout;
@@ -508,8 +521,11 @@ LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case 2039: case 2040: case 2041: case 2042:
       SendMessageA(hwnd, WM_VSCROLL, WPARAM(message - 2039), 0);
       return 0;
-    default:
+    default: {
+      LRESULT result = 0;
+      if (ClrCtlGridMessage(s, message, wParam, lParam, &result)) return result;
       if (message >= CCM_DROPCOLOUR && message <= 2063) return 0;
       return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
   }
 }

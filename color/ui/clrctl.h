@@ -16,6 +16,7 @@
 #include "platform/user/winuser.h"
 
 struct RasterDisplay;
+struct RasterPalette;
 
 // View modes (CLRCTL_MODE).
 enum : int32_t {
@@ -55,6 +56,20 @@ constexpr UINT CCN_STRIPHOVER = 2043;
 constexpr UINT CCM_GETENTRYATCURSOR = 2044;
 constexpr UINT CCM_QUERY2045 = 2045;
 constexpr UINT CCM_GETTOPINDEX = 2049;
+constexpr UINT CCM_SETCORNER = 2050;
+constexpr UINT CCM_GETCORNER = 2051;
+constexpr UINT CCM_SETGRIDSIZE = 2052;
+constexpr UINT CCM_GETGRIDSIZE = 2053;
+constexpr UINT CCM_GETGRIDCOLUMNS = 2054;
+constexpr UINT CCM_GETGRIDROWS = 2055;
+constexpr UINT CCM_SELECTCELL = 2056;
+constexpr UINT CCM_FINDCELL = 2057;
+constexpr UINT CCM_REBUILDGRID = 2058;
+constexpr UINT CCM_TOGGLEAUTOMIX = 2059;
+constexpr UINT CCM_GETAUTOMIX = 2060;
+constexpr UINT CCM_SETMIXMODEL = 2061;
+constexpr UINT CCM_GETMIXMODEL = 2062;
+constexpr UINT CCM_ADDGRIDTOPALETTE = 2063;
 constexpr UINT CCM_GRIDFIRST = 2050;
 constexpr UINT CCM_GRIDLAST = 2063;
 
@@ -113,6 +128,17 @@ void ClrCtlGetColour(HWND dialog, int id, ColourRecord* out);
 void ClrCtlSetLayoutRect(HWND control, const RECT* rect);
 int ClrCtlSetCellStyle3D(int flag);
 int ClrCtlGetTableEntry(HWND dialog, int id, int n, ColourRecord* out);
+// Fills the colour table from palette entries 0-255; the entries' model
+// and palette-kind word (5 << 16 | 5).
+int ClrCtlSetTableFromPalette(HWND dialog, int id, const RasterPalette* palette);
+// Swatch zone k takes the colour and the whole client rectangle; the reset
+// gives it the whole client rectangle again.
+int ClrCtlSetZone1(HWND dialog, int id, const ColourRecord* colour);
+int ClrCtlSetZone2(HWND dialog, int id, const ColourRecord* colour);
+int ClrCtlSetZone3(HWND dialog, int id, const ColourRecord* colour);
+int ClrCtlResetZone1(HWND dialog, int id);
+int ClrCtlResetZone2(HWND dialog, int id);
+int ClrCtlResetZone3(HWND dialog, int id);
 
 LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -46,8 +46,26 @@ struct ClrCtlState {
   int gridSelected;
   int blend;
   ColourRecord corners[4];
+  ColourRecord* gridColours;  // N x N, plain heap memory; null before the first build
+  int gridN;
+  int cellWidth, cellHeight;
+  // Swatch zones: tested in order 1, 2, 3.
+  RECT zoneRect[3];
+  ColourRecord zoneColour[3];
   PaletteContext* context;  // the colour UI context
 };
+
+// Blend grid, swatch zones and colour table (clrgrid.cpp).
+// The grid-size table (16 rows; rows 11 to 15 are 0).
+int ClrCtlGridSize(int index);
+// Handles the grid messages 2050-2063; false for any other message.
+bool ClrCtlGridMessage(ClrCtlState* s, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+int ClrCtlBuildBlendGrid(ClrCtlState* s);
+void ClrCtlDrawBlendGrid(ClrCtlState* s, HDC dc);
+int ClrCtlBlendGridHit(const ClrCtlState* s, int x, int y);
+void ClrCtlGridPress(ClrCtlState* s, int x, int y, WPARAM keys);
+void ClrCtlZonePress(ClrCtlState* s, int x, int y, WPARAM keys);
+void ClrCtlFreeGrid(ClrCtlState* s);
 
 ClrCtlState* ClrCtlStateOf(HWND control);
 

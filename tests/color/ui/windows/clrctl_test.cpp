@@ -423,6 +423,8 @@ TEST_F(ClrCtlTest, TheGreyBarRampsFromColourAToColourB) {
 
 TEST_F(ClrCtlTest, RightButtonFlagsDecideWhichPressesAct) {
   HWND w = Make();
+  ColourRecord zone = RgbRec(9, 8, 7);
+  ClrCtlSetZone1(owner_, kId, &zone);  // the whole client
   struct Case {
     int mode;
     WPARAM keys;
