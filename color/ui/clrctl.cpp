@@ -10,6 +10,7 @@
 #include "color/ui/clrui.h"
 #include "color/ui/winstate.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/user/controls.h"
 #include "platform/user/winmsg.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbcontext.h"
@@ -25,23 +26,10 @@ HCURSOR g_moduleDragCursor = nullptr;
 
 ClrCtlState* StateOf(HWND dialog, int id) { return ClrCtlStateOf(GetDlgItem(dialog, id)); }
 
-void SetRgb(ColourRecord* c, int red, int green, int blue) {
-  *c = ColourRecord{};
-  c->model = CLR_MODEL_RGB;
-  c->paletteType = PAL_TYPE_CUSTOM;
-  c->c[0] = uint8_t(blue);
-  c->c[1] = uint8_t(green);
-  c->c[2] = uint8_t(red);
-}
+void SetRgb(ColourRecord* c, int red, int green, int blue) { *c = ClrMakeRgb(red, green, blue); }
 
 void SetModel(ColourRecord* c, int model, int a = 0, int b = 0, int d = 0, int e = 0) {
-  *c = ColourRecord{};
-  c->model = int16_t(model);
-  c->paletteType = PAL_TYPE_CUSTOM;
-  c->c[0] = uint8_t(a);
-  c->c[1] = uint8_t(b);
-  c->c[2] = uint8_t(d);
-  c->c[3] = uint8_t(e);
+  *c = ClrMakeCmyk(model, a, b, d, e);
 }
 
 void ButtonFace(ColourRecord* c) {
@@ -140,6 +128,7 @@ LRESULT Paint(HWND hwnd, ClrCtlState* s) {
   HDC dc = BeginPaint(hwnd, &ps);
   if (s->attached && s->mode) {
     if (s->mode == CLRCTL_BLEND_GRID) ClrCtlDrawBlendGrid(s, dc);
+    if (s->mode == CLRCTL_STRIP && s->stripPalette) ClrCtlDrawStrip(s, dc);
     ClrCtlDrawView(s, dc);
     ClrCtlDrawOverlays(s, dc, &s->current);
     s->previous = s->current;
@@ -167,7 +156,7 @@ LRESULT ButtonDown(HWND hwnd, ClrCtlState* s, WPARAM keys, int x, int y) {
   } else if (IsZoneMode(mode)) {
     ClrCtlZonePress(s, x, y, keys);
   } else if (mode == CLRCTL_STRIP) {
-    ClrCtlNotifyChange(s, LPARAM(keys));
+    if (s->stripPalette) ClrCtlStripPress(s, x, y, keys);
   } else if (keys & MK_LBUTTON) {
     ClrCtlViewPress(s, x, y, keys);
   }
@@ -180,6 +169,10 @@ LRESULT MouseMove(HWND hwnd, ClrCtlState* s, WPARAM keys, int x, int y) {
   if (s->drag) {
     if (!IsZoneMode(s->mode) && s->mode != CLRCTL_STRIP && s->mode != CLRCTL_BLEND_GRID) ClrCtlViewDrag(s, x, y);
     if (s->mode == CLRCTL_BLEND_GRID && s->handleCursor) SetCursor(s->handleCursor);
+    if (s->mode == CLRCTL_STRIP) ClrCtlStripDrag(s, x, y);
+  } else if (s->mode == CLRCTL_STRIP) {
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    PostMessageA(GetParent(hwnd), CCN_STRIPHOVER, WPARAM(GetDlgCtrlID(hwnd)), 0);
   }
   if (IsZoneMode(s->mode)) {
     if (keys & MK_LBUTTON) {
@@ -205,6 +198,8 @@ LRESULT ButtonUp(HWND hwnd, ClrCtlState* s, int x, int y) {
     if (!PtInRect(&client, p)) SendMessageA(GetParent(hwnd), CCM_DROPCOLOUR, WPARAM(screen.x), LPARAM(screen.y));
   } else if (mode == 8 || mode == 11 || mode == 12 || mode == 15 || mode < 1 || mode > 14) {
     SendMessageA(GetParent(hwnd), CCM_DROPCOLOUR, WPARAM(screen.x), LPARAM(screen.y));
+  } else if (mode == CLRCTL_STRIP) {
+    ClrCtlStripRelease(s, x, y);
   } else {
     ClrCtlViewRelease(s, x, y);
   }
@@ -298,7 +293,6 @@ int ClrCtlSetMode(HWND dialog, int id, int mode, const ClrCtlStripSetup* setup) 
     case 2: SetModel(&c, CLR_MODEL_CMY); break;
     case 3: SetModel(&c, CLR_MODEL_HSB); break;
     case 4:
-      if (setup) s->strip = *setup;
       SetModel(&c, CLR_MODEL_RGB);
       break;
     case 5: SetModel(&c, CLR_MODEL_CMYK255); break;
@@ -338,7 +332,15 @@ int ClrCtlSetMode(HWND dialog, int id, int mode, const ClrCtlStripSetup* setup) 
   // Fit the window.
   const ClrCtlLayout& L = s->layout;
   int W = L.width, H = L.height;
-  int newWidth = W;
+  int newWidth = W, newHeight = H;
+  if (mode == CLRCTL_STRIP) {
+    if (setup) s->strip = *setup;
+    int width = W, height = H;
+    if (ClrCtlSetupStrip(s, nullptr, &width, &height)) {
+      newWidth = width;
+      newHeight = height + 1;
+    }
+  }
   switch (mode) {
     case 1: case 2: case 3: case 5: case 6: case 7: case 9: case 10: case 14: case 15:
       newWidth = L.valueBar.right + 5;
@@ -347,10 +349,17 @@ int ClrCtlSetMode(HWND dialog, int id, int mode, const ClrCtlStripSetup* setup) 
       break;
   }
   int x = s->rect.left + (W - newWidth) / 2;
-  int y = s->rect.top;
-  SetWindowPos(s->window, nullptr, x, y, newWidth, H, SWP_NOZORDER | SWP_NOACTIVATE);
+  int y = s->rect.top + (mode == CLRCTL_STRIP ? (H - newHeight) / 2 : 0);
+  SetWindowPos(s->window, nullptr, x, y, newWidth, newHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   LONG style = GetWindowLongA(s->window, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL);
+  if (mode == CLRCTL_STRIP && s->stripPalette && !s->strip.noScrollBar)
+    style |= s->strip.horizontal ? WS_HSCROLL : WS_VSCROLL;
   SetWindowLongA(s->window, GWL_STYLE, style);
+  if (mode == CLRCTL_STRIP && s->stripPalette) {
+    SetWindowPos(s->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ClrCtlStripScrollRange(s);
+    if (!s->strip.noScrollBar) SetScrollPos(s->window, s->strip.horizontal ? SB_HORZ : SB_VERT, s->stripFirst, FALSE);
+  }
   InvalidateRect(s->window, nullptr, FALSE);
   return 1;
 }
@@ -492,8 +501,10 @@ LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       return Paint(hwnd, s);
     case WM_TIMER:
+      return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
+      if (s->mode == CLRCTL_STRIP && s->stripPalette) ClrCtlStripScroll(s, LOWORD(wParam), short(HIWORD(wParam)));
       return 0;
     case WM_LBUTTONDOWN:
       return ButtonDown(hwnd, s, wParam, x, y);
@@ -507,8 +518,11 @@ LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       if (lParam) *reinterpret_cast<ColourRecord*>(lParam) = s->current;
       return 0;
     case CCM_GETSELECTION:
-    case CCM_GETTOPINDEX:
+    case CCM_GETTOPINDEX: {
+      LRESULT result = 0;
+      if (ClrCtlStripMessage(s, message, wParam, lParam, &result)) return result;
       return ModeNeedsStrip(s->mode) ? 0 : -1;
+    }
     case CCM_GETSTRIPSETUP:
       if (lParam) {
         ClrCtlStripSetup* out = reinterpret_cast<ClrCtlStripSetup*>(lParam);
@@ -523,6 +537,7 @@ LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     default: {
       LRESULT result = 0;
+      if (ClrCtlStripMessage(s, message, wParam, lParam, &result)) return result;
       if (ClrCtlGridMessage(s, message, wParam, lParam, &result)) return result;
       if (message >= CCM_DROPCOLOUR && message <= 2063) return 0;
       return DefWindowProcA(hwnd, message, wParam, lParam);

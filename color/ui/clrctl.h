@@ -148,6 +148,9 @@ const ClrCtlLayout* ClrCtlGetLayout(HWND control);
 int ClrCtlGetDragState(HWND control);
 void ClrCtlGetPreviousColour(HWND control, ColourRecord* out);
 void ClrCtlFailNextAllocationForTests();
+// The strip's rows, columns, maximum first and palette count (0 without a
+// strip).
+int ClrCtlGetStripShape(HWND control, int* rows, int* columns, int* maxFirst, int* count);
 
 // The geometry of a control rectangle (W = right - left + 1).
 void ClrCtlComputeLayout(ClrCtlLayout* layout, const RECT* rect);

@@ -52,6 +52,16 @@ struct ClrCtlState {
   // Swatch zones: tested in order 1, 2, 3.
   RECT zoneRect[3];
   ColourRecord zoneColour[3];
+  // Palette strip (mode 4).
+  PaletteContext* stripPalette;
+  int stripType;
+  int stripRows, stripColumns;
+  int stripCellWidth, stripCellHeight;
+  int stripSelection;
+  int stripPressed;
+  int stripCount;
+  int stripFirst;
+  int stripMaxFirst;
   PaletteContext* context;  // the colour UI context
 };
 
@@ -66,6 +76,20 @@ int ClrCtlBlendGridHit(const ClrCtlState* s, int x, int y);
 void ClrCtlGridPress(ClrCtlState* s, int x, int y, WPARAM keys);
 void ClrCtlZonePress(ClrCtlState* s, int x, int y, WPARAM keys);
 void ClrCtlFreeGrid(ClrCtlState* s);
+
+// Palette strip (clrstrip.cpp).  The setup lays the strip out and gives the
+// window size it needs (width, height); false for a palette type it cannot
+// show.
+bool ClrCtlSetupStrip(ClrCtlState* s, const ClrCtlStripSetup* setup, int* width, int* height);
+int ClrCtlStripScrollRange(ClrCtlState* s);
+int ClrCtlStripHit(const ClrCtlState* s, int x, int y);
+void ClrCtlDrawStrip(ClrCtlState* s, HDC dc);
+void ClrCtlStripPress(ClrCtlState* s, int x, int y, WPARAM keys);
+void ClrCtlStripDrag(ClrCtlState* s, int x, int y);
+void ClrCtlStripRelease(ClrCtlState* s, int x, int y);
+void ClrCtlStripScroll(ClrCtlState* s, int code, int thumb);
+// Handles the strip's messages in mode 4; false for any other message.
+bool ClrCtlStripMessage(ClrCtlState* s, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 ClrCtlState* ClrCtlStateOf(HWND control);
 

@@ -256,13 +256,7 @@ int ClrCtlSetTableFromPalette(HWND dialog, int id, const RasterPalette* palette)
   for (int i = 0; i < 256; ++i) {
     int red = 0, green = 0, blue = 0;
     RasterGetPaletteEntry(palette, &red, &green, &blue, i);
-    ColourRecord& c = s->table[i];
-    c = ColourRecord{};
-    c.model = CLR_MODEL_RGB;
-    c.paletteType = PAL_TYPE_CUSTOM;
-    c.c[0] = uint8_t(blue);
-    c.c[1] = uint8_t(green);
-    c.c[2] = uint8_t(red);
+    s->table[i] = ClrMakeRgb(red, green, blue);
   }
   return (CLR_MODEL_RGB << 16) | PAL_TYPE_CUSTOM;
 }

@@ -24,34 +24,18 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int Div(int a, int b) { return b ? a / b : 0; }
 
 ColourRecord Rgb(int red, int green, int blue) {
-  ColourRecord c{};
-  c.model = CLR_MODEL_RGB;
-  c.paletteType = PAL_TYPE_CUSTOM;
-  c.c[0] = uint8_t(Clamp(blue, 0, 255));
-  c.c[1] = uint8_t(Clamp(green, 0, 255));
-  c.c[2] = uint8_t(Clamp(red, 0, 255));
-  return c;
+  return ClrMakeRgb(Clamp(red, 0, 255), Clamp(green, 0, 255), Clamp(blue, 0, 255));
 }
 
-ColourRecord Hsb(int hue, int sat, int bri) {
-  ColourRecord c{};
-  c.model = CLR_MODEL_HSB;
-  c.paletteType = PAL_TYPE_CUSTOM;
+// HSB (hue, saturation, brightness) and HLS (hue, lightness, saturation)
+// records: a 16-bit hue and two bytes.
+ColourRecord Hued(int model, int hue, int first, int second) {
+  ColourRecord c = ClrMakeCmyk(model, 0, 0, Clamp(first, 0, 255), Clamp(second, 0, 255));
   ClrSetShort(&c, 0, hue);
-  c.c[2] = uint8_t(Clamp(sat, 0, 255));
-  c.c[3] = uint8_t(Clamp(bri, 0, 255));
   return c;
 }
-
-ColourRecord Hls(int hue, int light, int sat) {
-  ColourRecord c{};
-  c.model = CLR_MODEL_HLS;
-  c.paletteType = PAL_TYPE_CUSTOM;
-  ClrSetShort(&c, 0, hue);
-  c.c[2] = uint8_t(Clamp(light, 0, 255));
-  c.c[3] = uint8_t(Clamp(sat, 0, 255));
-  return c;
-}
+ColourRecord Hsb(int hue, int sat, int bri) { return Hued(CLR_MODEL_HSB, hue, sat, bri); }
+ColourRecord Hls(int hue, int light, int sat) { return Hued(CLR_MODEL_HLS, hue, light, sat); }
 
 ColourRecord ToRgb(const ColourRecord& c) {
   ColourRecord out = c;

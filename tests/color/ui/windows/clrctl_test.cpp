@@ -432,13 +432,18 @@ TEST_F(ClrCtlTest, RightButtonFlagsDecideWhichPressesAct) {
     bool acts;
   } cases[] = {
       {13, MK_RBUTTON, 20, 20, true},  {14, MK_RBUTTON, 20, 20, true},
-      {12, MK_RBUTTON, 20, 20, true},  {4, MK_RBUTTON, 20, 20, true},
+      {12, MK_RBUTTON, 20, 20, true},  {4, MK_RBUTTON, 5, 5, true},
       {13, MK_RBUTTON | MK_LBUTTON, 20, 20, false},
       {13, MK_RBUTTON, 500, 20, false},
       {6, MK_RBUTTON, 0, 0, false},  // the bar handler wants the left button
   };
+  ClrCtlStripSetup strip{};
+  strip.source = Ui();
+  strip.type = 5;
+  strip.rows = strip.columns = 2;
+  strip.initialSelection = strip.initialFirst = -1;
   for (const Case& k : cases) {
-    ClrCtlSetMode(owner_, kId, k.mode, nullptr);
+    ClrCtlSetMode(owner_, kId, k.mode, k.mode == 4 ? &strip : nullptr);
     Show(w);
     Notes().clear();
     if (k.mode == 6) {
