@@ -274,22 +274,28 @@ int BarValue(const ColourRecord& c) {
   }
 }
 
+// The RGB colour with its HSB brightness set to v.
+ColourRecord WithBrightness(const ColourRecord& rgb, int v) {
+  ColourRecord h = rgb;
+  ClrRgbToHsb(&h, &rgb);
+  h.c[3] = uint8_t(v);
+  return ToRgb(h);
+}
+
+// The same on a CMY record read as RGB (red = cyan, green = magenta, blue
+// = yellow); the result as RGB in that reading.
+ColourRecord CmyWithBrightness(const ColourRecord& cmy, int v) {
+  return WithBrightness(Rgb(cmy.c[0], cmy.c[1], cmy.c[2]), v);
+}
+
 // The colour of bar row k (of n, counted from the bottom).
 ColourRecord BarRow(const ClrCtlState* s, const ColourRecord& c, int k, int n) {
   int v = Div(255 * k, n);
   switch (s->mode) {
-    case 1: {
-      ColourRecord h = c;
-      ClrRgbToHsb(&h, &c);
-      h.c[3] = uint8_t(v);
-      return ToRgb(h);
-    }
+    case 1:
+      return WithBrightness(c, v);
     case 2: {
-      ColourRecord asRgb = Rgb(c.c[0], c.c[1], c.c[2]);
-      ColourRecord h = asRgb;
-      ClrRgbToHsb(&h, &asRgb);
-      h.c[3] = uint8_t(v);
-      ColourRecord back = ToRgb(h);
+      ColourRecord back = CmyWithBrightness(c, v);
       // Shown as the CMY colour so obtained.
       return Rgb(255 - back.c[2], 255 - back.c[1], 255 - back.c[0]);
     }
@@ -363,18 +369,10 @@ ColourRecord FromBar(const ClrCtlState* s, int y) {
   int v = Clamp(Div(255 * (y - bar.bottom), bar.top - bar.bottom), 0, 255);
   ColourRecord c = s->current;
   switch (s->mode) {
-    case 1: {
-      ColourRecord h = c;
-      ClrRgbToHsb(&h, &c);
-      h.c[3] = uint8_t(v);
-      return ToRgb(h);
-    }
+    case 1:
+      return WithBrightness(c, v);
     case 2: {
-      ColourRecord asRgb = Rgb(c.c[0], c.c[1], c.c[2]);
-      ColourRecord h = asRgb;
-      ClrRgbToHsb(&h, &asRgb);
-      h.c[3] = uint8_t(v);
-      ColourRecord back = ToRgb(h);
+      ColourRecord back = CmyWithBrightness(c, v);
       c.c[0] = back.c[2];
       c.c[1] = back.c[1];
       c.c[2] = back.c[0];
