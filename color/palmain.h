@@ -10,6 +10,8 @@
 #include "suite/runtime/hmem.h"
 
 struct ClrTransformSet;
+struct RasterBitmap;
+struct RasterContext;
 
 constexpr int kPalNameBytes = 32;        // stored names: at most 31 characters
 constexpr int kPalEntryBytes = 44;       // a stored PaletteEntry
@@ -59,7 +61,17 @@ struct PaletteContext {
   HmHandle ownHandle;
   int32_t printerTransforms;
   int32_t slotGroupPreference;
-  int32_t paletteWindowOption;
+  // The colour user interface's fields (color/ui): the two swatch bitmaps
+  // (RGB and CMYK, the size of the last swatch drawn) and that swatch's
+  // rectangle, the drawing context that fills them, and the rollup and
+  // dialog paint-area pictures.  The display record is displayRecord.
+  RasterBitmap* uiRgbSwatch;
+  RasterBitmap* uiCmykSwatch;
+  int32_t uiSwatchRect[4];
+  RasterContext* uiDrawing;
+  RasterBitmap* uiRollupPicture;
+  RasterBitmap* uiDialogPicture;
+  int32_t paletteWindowOption;  // the last field
 };
 
 // The message the owner window receives after an edit: wParam 1026, lParam 0.

@@ -79,6 +79,9 @@ void AppConnectTimeLineHooks();
 // manager's settings for the raster engine's picture output.
 void AppConnectDisplayHooks();
 
+// The colour UI context opened on the display record at start-up and
+// closed at exit (color/ui/clrui.h).
+void AppConnectColourUiHooks();
 // The object library and environment dialogs (app/dialogs/libdlg.h, envdlg.h) as the frame's dialogs.
 void AppConnectLibraryHooks();
 // The preferences dialog's workshop page and the workshop's settings (run by AppConnectShopHooks).

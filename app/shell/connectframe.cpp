@@ -343,4 +343,5 @@ void AppConnectShellHooks() {
   AppConnectLibraryHooks();
   AppConnectDisplayHooks();
   AppConnectFilterHooks();
+  AppConnectColourUiHooks();
 }
