@@ -1,8 +1,15 @@
 // The colour user interface's context at start-up and exit: the start-up
 // opens it on the screen's display record with the program's profile, no
-// owner window and palette type 7, and the exit closes it.
+// owner window and palette type 7, and the exit closes it.  The dialogs'
+// colour controls (surfaces dialog, light and environment pages) become
+// colour pickers of that context.
 #include "app/shell/connect.h"
+#include "app/dialogs/envpage.h"
+#include "app/dialogs/lightpage.h"
+#include "app/dialogs/srflib.h"
 #include "app/shell/vexaapp.h"
+#include "color/clrhooks.h"
+#include "color/clrmodel.h"
 #include "color/ui/clrui.h"
 #include "raster/rbdisplay.h"
 
@@ -21,9 +28,58 @@ void CloseColourUi(void* context) {
   ClrUiCloseContext(c);
 }
 
+PaletteContext* Context() { return static_cast<PaletteContext*>(AppPaletteContext); }
+
+// Red, green, blue as the colour record of the pickers (RGB, palette type 7).
+ColourRecord RgbRecord(const uint8_t rgb[3]) {
+  ColourRecord r{};
+  r.model = CLR_MODEL_RGB;
+  r.paletteType = 7;
+  r.c[0] = rgb[2];
+  r.c[1] = rgb[1];
+  r.c[2] = rgb[0];
+  return r;
+}
+
+int32_t MakePicker(HWND dialog, int id, const uint8_t rgb[3]) {
+  const ColourRecord initial = RgbRecord(rgb);
+  return ClrUiCreatePicker(Context(), dialog, id, &initial, 0, FALSE) != 0;
+}
+
+// A picker's command that chose a colour: 1 with its red, green, blue.
+// A pick of the none cell or a cancelled colour dialog gives no colour.
+int32_t PickedColour(HWND dialog, WPARAM command, uint8_t rgb[3]) {
+  ColourRecord chosen{};
+  if (ClrUiPickerNotify(Context(), dialog, static_cast<DWORD>(command), 0, nullptr, &chosen, nullptr, 0) != 1 ||
+      chosen.model == 0)
+    return 0;
+  const COLORREF ref = ClrToColorRef(Context(), &chosen, FALSE);
+  rgb[0] = GetRValue(ref);
+  rgb[1] = GetGValue(ref);
+  rgb[2] = GetBValue(ref);
+  return 1;
+}
+
+void ConnectPickers() {
+  gSrfDlgHooks.createPicker = MakePicker;
+  gSrfDlgHooks.pickerNotify = [](HWND dialog, WPARAM wParam, LPARAM, uint8_t rgb[3]) {
+    return PickedColour(dialog, wParam, rgb);
+  };
+  gSrfDlgHooks.freePicker = [](HWND dialog, int id) { ClrUiFreePicker(dialog, id); };
+  gEnvPageHooks.createPicker = [](HWND page, int control, const uint8_t rgb[3]) { MakePicker(page, control, rgb); };
+  gEnvPageHooks.pickerNotify = [](HWND page, int, WPARAM command, uint8_t rgb[3]) {
+    return PickedColour(page, command, rgb);
+  };
+  gLightPageHooks.createPicker = [](HWND page, int control, const uint8_t rgb[3]) { MakePicker(page, control, rgb); };
+  gLightPageHooks.pick = [](HWND page, int, WPARAM wParam, LPARAM, uint8_t rgb[3]) -> BOOL {
+    return PickedColour(page, wParam, rgb);
+  };
+}
+
 }  // namespace
 
 void AppConnectColourUiHooks() {
+  ConnectPickers();
   AppStartHooks start = AppGetStartHooks();
   start.clrUiOpenContext = OpenColourUi;
   start.palCloseContext = CloseColourUi;

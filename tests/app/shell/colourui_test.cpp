@@ -7,7 +7,16 @@
 #include "app/shell/vexaapp.h"
 #include "color/ui/clrui.h"
 #include "raster/rbdisplay.h"
+#include "app/dialogs/lightpage.h"
+#include "app/dialogs/srflib.h"
+#include "color/clrhooks.h"
+#include "color/palmain.h"
+#include "platform/mfc/module.h"
+#include "suite/controls/ddgapi.h"
+#include "suite/controls/ddgrid.h"
+#include "suite/runtime/reslib.h"
 #include "tests/color/colourtest.h"
+#include "tests/color/ui/uifix.h"
 
 namespace {
 
@@ -38,6 +47,63 @@ TEST_F(ShellColourUiTest, TheHooksOpenTheContextOnTheDisplayAndLeaveTheRecordAtE
   EXPECT_EQ(ClrUiRegistrationCount(), 0);
   // The record is still the start-up's to free.
   EXPECT_EQ(RasterFreeDisplay(display), 1);
+}
+
+// The dialogs' colour controls become pickers of the start-up's context:
+// the surfaces dialog's and the light page's hooks make the picker with the
+// colour and take a chosen palette cell back as red, green, blue.
+class ShellPickerTest : public clruitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    AfxSetResourceHandle(RtResourceInstance());
+    ASSERT_NE(Ui(), nullptr);
+    ASSERT_NE(MruCtrlRegister(), 0);
+    AppPaletteContext = Ui();
+    AppConnectColourUiHooks();
+    dialog_ = CreateDialogParamA(RtResourceInstance(), MAKEINTRESOURCEA(20484), owner_, Proc, 0);
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override {
+    if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
+    Pump();
+    AppPaletteContext = nullptr;
+    gSrfDlgHooks = SrfDlgHooks{};
+    gLightPageHooks = LightPageHooks{};
+    AppSetStartHooks(nullptr);
+    MruCtrlUnregister();
+    AfxSetResourceHandle(nullptr);
+    UiTest::TearDown();
+  }
+  static INT_PTR CALLBACK Proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ShellPickerTest, DialogColourControlsBecomePickersOfTheContext) {
+  ASSERT_NE(gSrfDlgHooks.createPicker, nullptr);
+  const uint8_t start[3] = {10, 200, 30};
+  ASSERT_EQ(gSrfDlgHooks.createPicker(dialog_, 101, start), 1);
+  ColourRecord own{};
+  ASSERT_TRUE(ClrUiGetPickerColour(dialog_, 101, &own));
+  EXPECT_EQ(ClrToColorRef(Ui(), &own, FALSE), RGB(10, 200, 30));
+
+  // Choosing palette cell 2 gives that entry's colour.
+  ColourRecord entry{};
+  PalGetEntry(Ui(), PalGetCurrentType(Ui()), 2, &entry, nullptr, 0);
+  const COLORREF want = ClrToColorRef(Ui(), &entry, FALSE);
+  DdgSetSelection(GetDlgItem(dialog_, 101), 2);
+  uint8_t rgb[3] = {};
+  ASSERT_EQ(gSrfDlgHooks.pickerNotify(dialog_, MAKEWPARAM(101, DDGN_CHOSEN), 0, rgb), 1);
+  EXPECT_EQ(RGB(rgb[0], rgb[1], rgb[2]), want);
+  // Other codes choose nothing.
+  EXPECT_EQ(gSrfDlgHooks.pickerNotify(dialog_, MAKEWPARAM(101, 12), 0, rgb), 0);
+  // The light page's hook takes the same road.
+  uint8_t light[3] = {};
+  ASSERT_NE(gLightPageHooks.pick, nullptr);
+  EXPECT_TRUE(gLightPageHooks.pick(dialog_, 101, MAKEWPARAM(101, DDGN_CHOSEN), 0, light));
+  EXPECT_EQ(RGB(light[0], light[1], light[2]), want);
+  gSrfDlgHooks.freePicker(dialog_, 101);
+  EXPECT_FALSE(ClrUiGetPickerColour(dialog_, 101, &own));
 }
 
 }  // namespace
