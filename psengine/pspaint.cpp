@@ -116,6 +116,12 @@ void PsEmitColour(PrintJob* job, const ColourRecord* colour, BOOL writeOperator,
   if (writeOperator) PsEmit(job, "%c\r\n", kind == 0 ? (named ? 'X' : 'K') : (named ? 'x' : 'k'));
 }
 
+void PsFormatMatrixScale(double value, char* out, int size) {
+  // A zero scale would make the matrix singular for the interpreter.
+  std::snprintf(out, size, "%.8f", value);
+  if (std::strcmp(out, "0.00000000") == 0) std::snprintf(out, size, "0.00000001");
+}
+
 void PsEmitMatrix(PrintJob* job, const XfMatrix* matrix, BOOL toPoints) {
   if (!job || !matrix) return;
   double m0, m3, m1, m4;
@@ -129,12 +135,9 @@ void PsEmitMatrix(PrintJob* job, const XfMatrix* matrix, BOOL toPoints) {
     m2 *= kMatrixToPoints;
     m5 *= kMatrixToPoints;
   }
-  // A zero scale would make the matrix singular for the interpreter.
   char a[48], d[48];
-  std::snprintf(a, sizeof a, "%.8f", m0);
-  std::snprintf(d, sizeof d, "%.8f", m4);
-  if (std::strcmp(a, "0.00000000") == 0) std::strcpy(a, "0.00000001");
-  if (std::strcmp(d, "0.00000000") == 0) std::strcpy(d, "0.00000001");
+  PsFormatMatrixScale(m0, a, sizeof a);
+  PsFormatMatrixScale(m4, d, sizeof d);
   PsEmit(job, "[%s %.8f %.8f %s %.8f %.8f] ", a, m3, m1, d, m2, m5);
 }
 

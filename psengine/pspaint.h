@@ -37,6 +37,9 @@ int PsOutlineOverprint(const OutlineRecord* outline);
 // "x").
 void PsEmitColour(PrintJob* job, const ColourRecord* colour, BOOL writeOperator, int kind);
 void PsEmitMatrix(PrintJob* job, const XfMatrix* matrix, BOOL toPoints);
+// A scale term of a matrix operand ("%.8f"; a result of zero becomes
+// "0.00000001", a negative zero stays).
+void PsFormatMatrixScale(double value, char* out, int size);
 void PsEmitOutlineAttributes(PrintJob* job, const OutlineRecord* outline);
 void PsEmitFillAttributes(PrintJob* job, const FillRecord* fill);
 void PsEmitFountain(PrintJob* job, int steps, const FillRecord* fountain);
