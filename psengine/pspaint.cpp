@@ -12,6 +12,7 @@
 #include "printman/pmprogress.h"
 #include "printman/psemit.h"
 #include "psengine/pspage.h"
+#include "psengine/pspattern.h"
 
 namespace {
 
@@ -292,11 +293,11 @@ void PsEmitFillAttributes(PrintJob* job, const FillRecord* f) {
       break;
     }
     case FILL_POSTSCRIPT:
-      if (g_hooks.writePostScriptFill) g_hooks.writePostScriptFill(job, f);
+      PsWritePostScriptFill(job, f);
       break;
     case FILL_MONOBITMAP1:
     case FILL_MONOBITMAP2:
-      if (g_hooks.writeBitmapPattern) g_hooks.writeBitmapPattern(job, f);
+      PsWriteBitmapPattern(job, f);
       PsOpenGroup(job);
       PsEmit(job, "pinfo @p\r\n");
       PsCloseGroup(job);
@@ -313,9 +314,10 @@ void PsEmitFillAttributes(PrintJob* job, const FillRecord* f) {
       int32_t content = FillGetI32(f, PS_FILL_CONTENT);
       PsRect bounds{FillGetI32(f, PS_FILL_BOUNDS), FillGetI32(f, PS_FILL_BOUNDS + 4), FillGetI32(f, PS_FILL_BOUNDS + 8),
                     FillGetI32(f, PS_FILL_BOUNDS + 12)};
-      if (g_hooks.beginVectorPattern) g_hooks.beginVectorPattern(job, content, &bounds);
+      PsVectorPattern pattern = PsReadVectorPattern(f);
+      PsBeginVectorPattern(job, &pattern, &bounds);
       PsDrawFillContents(job, content);
-      if (g_hooks.endPattern) g_hooks.endPattern(job);
+      PsEndPattern(job);
       if (level2) job->outputOptions |= PJ_OUT_LEVEL2;
       PsOpenGroup(job);
       PsEmit(job, " 0 O ");

@@ -50,17 +50,10 @@ inline bool PsInPattern(const PrintJob* job) { return job && job->engine && job-
 void PsOpenGroup(PrintJob* job);
 void PsCloseGroup(PrintJob* job);
 
-// The writers of pattern fills and the drawing of a fill's contents live
-// in other parts of the engine and the client: reached through this table.
-// Unset, the PostScript fill and the bitmap patterns write nothing, a
-// vector pattern is neither begun nor ended and no contents are drawn.
+// The drawing of a fill's contents (colour bitmap, vector and texture
+// fills) is the client's: the first callback of the job's callback block,
+// reached through this table.  Unset, no contents are drawn.
 struct PsFillHooks {
-  void (*writePostScriptFill)(PrintJob* job, const FillRecord* fill);
-  void (*writeBitmapPattern)(PrintJob* job, const FillRecord* fill);
-  void (*beginVectorPattern)(PrintJob* job, int32_t contentId, const PsRect* bounds);
-  void (*endPattern)(PrintJob* job);
-  // The client's first callback of the job's callback block: draws the
-  // contents of a colour bitmap, vector or texture fill through the device.
   void (*drawContents)(PrintJob* job, int32_t contentId);
 };
 void PsSetFillHooks(const PsFillHooks* hooks);

@@ -256,7 +256,11 @@ TEST_F(PaintTest, TextureFillAtDepthZeroWritesNothingVectorFillDrawsItsContents)
   EXPECT_EQ(drawn, std::vector<int32_t>{42});
   EXPECT_FALSE(job->engine->textFlags & 0x4);
   EXPECT_TRUE(job->outputOptions & PJ_OUT_LEVEL2);
-  EXPECT_EQ(Output(), "/UseLevel2 false def\r\n 0 O 0 @g\r\npinfo @p\r\n");
+  // The contents go into the pattern's array, between its begin and end.
+  std::string out = Output();
+  EXPECT_EQ(out.rfind("/UseLevel2 false def\r\n@sax[{(VectPat) ", 0), 0u) << out;
+  EXPECT_NE(out.find("/varr [\r\n] {def}\r\n] @eax\r\n 0 O 0 @g\r\npinfo @p\r\n"), std::string::npos) << out;
+  EXPECT_EQ(job->engine->patternDepth, 0);
 }
 
 }  // namespace
