@@ -45,6 +45,7 @@ bool HasOutline(const OutlineRecord* o) { return o && (o->flags & 0x7) != OUTLIN
 }  // namespace
 
 void PsSetTextFonts(const PsTextFonts* fonts) { g_fonts = fonts ? *fonts : Defaults(); }
+const PsTextFonts* PsGetTextFonts() { return &g_fonts; }
 
 int PsToDevicePixels(const PrintJob* job, int32_t value) { return MulDiv(value, job->resolutionX, 254000); }
 

@@ -48,3 +48,4 @@ struct PsTextFonts {
   BOOL (*faceInfo)(int index, FaceInfo* info);
 };
 void PsSetTextFonts(const PsTextFonts* fonts);
+const PsTextFonts* PsGetTextFonts();
