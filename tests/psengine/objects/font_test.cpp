@@ -102,7 +102,7 @@ TEST_F(FontTest, PfbBinarySegmentsBecomeHexLinesOf128Digits) {
   EXPECT_EQ(lines[0], std::string(RtLoadString(13077)) + " " + RtLoadString(13079) + " TestFont");
   std::string text = "%!PS-AdobeFont-1.0: Test 001.000\r/FontName /Test def\r";
   ASSERT_EQ(lines[1].size(), text.size() + 128);
-  EXPECT_EQ(lines[1].substr(0, text.size() + 20), text + "000102030405060708090A");
+  EXPECT_EQ(lines[1].substr(0, text.size() + 22), text + "000102030405060708090A");
   EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "3E3F");
   EXPECT_EQ(lines[2].size(), 128u);
   EXPECT_EQ(lines[3].size(), 128u);
