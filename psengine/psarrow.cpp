@@ -210,12 +210,8 @@ void PsDrawOneArrowhead(PrintJob* job, PsPathRecord* path, POINT neighbour, POIN
     PsEmit(job, "@j\r\n");
     PsEmitColour(job, &o->colour, TRUE, 0);
     PsEmitColour(job, &o->colour, TRUE, 1);
-    HalftoneScreen hs;
-    PsReadScreen(PsOutlineScreen(o), &hs);
-    PsScreen s;
-    PsConvertScreen(&hs, &s);
-    PsEmitScreen(job, &s, 'g');
-    PsEmitScreen(job, &s, 'G');
+    PsEmitScreenRecord(job, PsOutlineScreen(o), 'g');
+    PsEmitScreenRecord(job, PsOutlineScreen(o), 'G');
     PsEmit(job, "[] 0 d 0 J 0 j\r\n");
     PsEmit(job, "%d R ", PsOutlineOverprint(o));
     PsEmit(job, "%d O\r\n", PsOutlineOverprint(o));

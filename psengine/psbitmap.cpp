@@ -108,6 +108,26 @@ RasterBitmap* RowBuffer(RasterImage* image, int w) {
   return RasterImageCreateRowBuffer(image, w, 1);
 }
 
+// Inside a pattern each row is a string of the array, and every 30 rows
+// start a new array.
+void RowEnd(PrintJob* job, bool pattern, int i, int h) {
+  PsEmit(job, "\r\n");
+  if (pattern) {
+    PsEmit(job, ">");
+    if (i % 30 == 0 && i != h - 1) PsEmit(job, "]\r\n[");
+  }
+}
+
+// After a pattern's rows: the image operands and the end of the group.
+void PatternTail(PrintJob* job, int w, int h, int bits, int comps, int32_t width, int32_t height, int a, int b,
+                 const PsRect* r, const XfMatrix* m) {
+  PsEmit(job, "]\r\n");
+  PsEmit(job, "{");
+  Operands(job, w, -h, bits, comps, width, height, a, b, r, m, "@daq");
+  PsEmit(job, " @rs\r\n");
+  PsEmit(job, "} ] @eax\r\n");
+}
+
 // The progress step: each time the row passes another fiftieth.
 struct Progress {
   int h, next = 0;
@@ -329,10 +349,7 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
       PsEmitOutlineAttributes(job, outline);
     }
     if (pattern) {
-      PsEmit(job, "{");
-      PsEmit(job, "@sv\r\n");
-      PsEmit(job, "}");
-      PsEmit(job, "[");
+      PsEmit(job, "{@sv\r\n}[");
     } else if (playing) {
       PsEmit(job, "%d %d ", w, -h);
       PsEmit(job, "%d %d ", 8, comps);
@@ -356,11 +373,7 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
       }
       if (pattern) PsEmit(job, "<");
       PsEmitImageRow(job, out.data(), bytes, ascii85, i == 0, i == h - 1);
-      PsEmit(job, "\r\n");
-      if (pattern) {
-        PsEmit(job, ">");
-        if (i % 30 == 0 && i != h - 1) PsEmit(job, "]\r\n[");
-      }
+      RowEnd(job, pattern, i, h);
       if (job->abortFlag) {
         result = 0;
         break;
@@ -370,13 +383,7 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
         break;
       }
     }
-    if (pattern) {
-      PsEmit(job, "]\r\n");
-      PsEmit(job, "{");
-      Operands(job, w, -h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage, "@daq");
-      PsEmit(job, " @rs\r\n");
-      PsEmit(job, "} ] @eax\r\n");
-    }
+    if (pattern) PatternTail(job, w, h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage);
   }
   RasterFreeBitmap(row);
   if (job->colourContext) ClrSetTransformVariant(job->colourContext, 0);
@@ -403,20 +410,13 @@ int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t 
     PsOpenGroup(job);
     PsEmit(job, " 0 J 0 j [] 0 d ");
     PsEmit(job, "%d R ", PsOutlineOverprint(foreground));
-    HalftoneScreen hs;
-    PsReadScreen(PsOutlineScreen(foreground), &hs);
-    PsScreen s;
-    PsConvertScreen(&hs, &s);
-    PsEmitScreen(job, &s, 'G');
+    PsEmitScreenRecord(job, PsOutlineScreen(foreground), 'G');
     PsEmitColour(job, &foreground->colour, FALSE, 0);
     PsEmit(job, "sf \r\n");
     PsCloseGroup(job);
   }
   if (pattern) {
-    PsEmit(job, "{");
-    PsEmit(job, "@sv\r\n");
-    PsEmit(job, "}");
-    PsEmit(job, "[");
+    PsEmit(job, "{@sv\r\n}[");
   } else {
     PsEmit(job, "%d %d ", w, h);
     PsEmit(job, "%d %d ", 1, 1);
@@ -439,24 +439,14 @@ int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t 
     if (w % 8) row->bits[bytes - 1] = static_cast<uint8_t>(row->bits[bytes - 1] & (0xFF00 >> (w % 8)));
     if (pattern) PsEmit(job, "<");
     PsEmitHex(job, row->bits, bytes);
-    PsEmit(job, "\r\n");
-    if (pattern) {
-      PsEmit(job, ">");
-      if (i % 30 == 0 && i != h - 1) PsEmit(job, "]\r\n[");
-    }
+    RowEnd(job, pattern, i, h);
     if (job->abortFlag) {
       result = 0;
       break;
     }
     if (ToPrinter(job) && progress.Due(i)) PmProgressObjectDone(job);
   }
-  if (pattern) {
-    PsEmit(job, "]\r\n");
-    PsEmit(job, "{");
-    Operands(job, w, -h, 1, 1, width, height, fill ? 1 : 0, fg ? 1 : 0, bounds, &place.toPage, "@daq");
-    PsEmit(job, " @rs\r\n");
-    PsEmit(job, "} ] @eax\r\n");
-  }
+  if (pattern) PatternTail(job, w, h, 1, 1, width, height, fill ? 1 : 0, fg ? 1 : 0, bounds, &place.toPage);
   RasterFreeBitmap(row);
   return result;
 }

@@ -97,6 +97,14 @@ void PsReadScreen(const uint8_t* b, HalftoneScreen* out) {
   out->procedure = GduGetU16(b + PS_SCREEN_PROCEDURE);
 }
 
+void PsEmitScreenRecord(PrintJob* job, const uint8_t* bytes, char letter) {
+  HalftoneScreen hs;
+  PsReadScreen(bytes, &hs);
+  PsScreen s;
+  PsConvertScreen(&hs, &s);
+  PsEmitScreen(job, &s, letter);
+}
+
 const uint8_t* PsOutlineScreen(const OutlineRecord* outline) { return outline->reserved84; }
 
 int PsOutlineOverprint(const OutlineRecord* outline) {
@@ -156,11 +164,7 @@ void PsEmitOutlineAttributes(PrintJob* job, const OutlineRecord* o) {
   }
   PsEmit(job, " 0 d ");
   PsEmit(job, "%d R ", PsOutlineOverprint(o));
-  HalftoneScreen hs;
-  PsReadScreen(PsOutlineScreen(o), &hs);
-  PsScreen s;
-  PsConvertScreen(&hs, &s);
-  PsEmitScreen(job, &s, 'G');
+  PsEmitScreenRecord(job, PsOutlineScreen(o), 'G');
   PsEmitColour(job, &o->colour, TRUE, 0);
   if (o->flags & OUTLINE_SCALED) {
     PsEmitMatrix(job, &o->penMatrix, FALSE);
@@ -267,14 +271,11 @@ void PsEmitFountain(PrintJob* job, int steps, const FillRecord* f) {
 void PsEmitFillAttributes(PrintJob* job, const FillRecord* f) {
   if (!job || !f) return;
   HalftoneScreen hs;
-  PsScreen s;
   switch (FillType(f)) {
     case FILL_UNIFORM: {
       PsOpenGroup(job);
       PsEmit(job, " %d O ", FillGetI32(f, PS_FILL_OVERPRINT) != 0 ? 1 : 0);
-      PsReadScreen(f->bytes + PS_FILL_SCREEN, &hs);
-      PsConvertScreen(&hs, &s);
-      PsEmitScreen(job, &s, 'g');
+      PsEmitScreenRecord(job, f->bytes + PS_FILL_SCREEN, 'g');
       ColourRecord c;
       ClrRecordLoad(&c, f->bytes + PS_FILL_COLOUR);
       PsEmitColour(job, &c, TRUE, 1);
@@ -285,8 +286,7 @@ void PsEmitFillAttributes(PrintJob* job, const FillRecord* f) {
       PsOpenGroup(job);
       PsReadScreen(f->bytes + PS_FOUNT_SCREEN, &hs);
       PsEmit(job, "%d O ", hs.overprint != 0 ? 1 : 0);
-      PsConvertScreen(&hs, &s);
-      PsEmitScreen(job, &s, 'g');
+      PsEmitScreenRecord(job, f->bytes + PS_FOUNT_SCREEN, 'g');
       int steps = FillGetI16(f, FOUNT_OFF_STEPS);
       PsEmitFountain(job, steps != 0 ? steps : job->fountainSteps, f);
       if (PsInPattern(job)) PsEmit(job, "}\r\n");

@@ -29,6 +29,8 @@ enum { PS_FOUNT_SCREEN = 6 };
 enum { PS_FILL_CONTENT = 4, PS_FILL_BOUNDS = 8 };
 
 void PsReadScreen(const uint8_t* bytes, HalftoneScreen* out);
+// Reads a stored screen record, converts it and writes it with the letter.
+void PsEmitScreenRecord(PrintJob* job, const uint8_t* bytes, char letter);
 // The screen record of an outline (inside its reserved bytes 84-99).
 const uint8_t* PsOutlineScreen(const OutlineRecord* outline);
 int PsOutlineOverprint(const OutlineRecord* outline);

@@ -91,9 +91,7 @@ void PsWriteBitmapPatternInfo(PrintJob* job, const FillRecord* f) {
   HalftoneScreen hs;
   PsReadScreen(f->bytes + PS_BMP_SCREEN, &hs);
   PsEmit(job, " %d O ", hs.overprint ? 1 : 0);
-  PsScreen s;
-  PsConvertScreen(&hs, &s);
-  PsEmitScreen(job, &s, 'g');
+  PsEmitScreenRecord(job, f->bytes + PS_BMP_SCREEN, 'g');
   PsEmit(job, "/pinfo { (BmpPat) %.5lf %.5lf %.5lf %.5lf ", tw * k, th * k, ox * k, oy * k);
   float w = static_cast<float>(FillGetI32(f, PS_BMP_WIDTH) * 3.937007874015748e-6);
   float h = static_cast<float>(FillGetI32(f, PS_BMP_HEIGHT) * 3.937007874015748e-6);
@@ -148,9 +146,7 @@ int PsWriteBitmapPattern(PrintJob* job, const FillRecord* f) {
   PsEmit(job, "0 0 %d %d ", 72, 72);
   PsEmit(job, "[(no description)] _E\r\n");
   PsEmit(job, "%d R\r\n", hs.overprint ? 1 : 0);
-  PsScreen s;
-  PsConvertScreen(&hs, &s);
-  PsEmitScreen(job, &s, 'G');
+  PsEmitScreenRecord(job, f->bytes + PS_BMP_SCREEN, 'G');
   ColourRecord fore = ColourAt(f, PS_BMP_FORE);
   PsEmitColour(job, &fore, TRUE, 0);
   PsWriteBitmapPatternInfo(job, f);

@@ -14,6 +14,7 @@
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
 #include "tests/psengine/objects/objfix.h"
+#include "tests/psengine/ppmread.h"
 
 namespace {
 
@@ -80,23 +81,7 @@ class ObjectGsTest : public ObjectTest {
 
   static Page ReadPpm(const std::string& path) {
     Page p;
-    std::string data = testsupport::ReadFileBytes(path);
-    int values[3] = {0, 0, 0}, found = 0;
-    size_t at = 2;
-    while (found < 3 && at < data.size()) {
-      if (data[at] == '#') {
-        at = data.find('\n', at);
-      } else if (std::isdigit(static_cast<unsigned char>(data[at]))) {
-        values[found++] = std::atoi(data.c_str() + at);
-        while (at < data.size() && std::isdigit(static_cast<unsigned char>(data[at]))) ++at;
-        continue;
-      }
-      ++at;
-    }
-    p.width = values[0];
-    p.height = values[1];
-    if (found == 3 && at < data.size()) p.pixels = data.substr(at + 1);
-    EXPECT_EQ(p.pixels.size(), size_t(3) * p.width * p.height);
+    EXPECT_TRUE(ReadPpmData(testsupport::ReadFileBytes(path), &p.width, &p.height, &p.pixels)) << path;
     return p;
   }
 
