@@ -116,7 +116,7 @@ class PsTest : public PrintTest {
         PsResetPlateState(job);
         PsBeginPlate(job);
         PsBeginTile(job, 0, nullptr);
-        PsEmit(job, "%s", body.c_str());
+        PsEmitRaw(job, body.data(), static_cast<int>(body.size()));  // bodies may pass one line's limit
         PsEndTile(job, 0);
         ++done;
         if (!(page == pages - 1 && done == plates)) PsEmit(job, " @gs spg @gr\r\n");

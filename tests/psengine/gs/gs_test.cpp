@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "printman/psemit.h"
+#include "tests/psengine/ppmread.h"
 #include "tests/psengine/psfix.h"
 
 namespace {
@@ -73,26 +74,7 @@ class GsTest : public PsTest {
   Page Render(const std::string& ps, int page) { return Render(ps, page, page)[0]; }
   static Page ReadPpm(const std::string& path) {
     Page p;
-    std::string data = testsupport::ReadFileBytes(path);
-    // The header: "P6", width, height and the largest value, with comment
-    // lines between them.
-    int values[3] = {0, 0, 0}, found = 0;
-    size_t at = 2;
-    while (found < 3 && at < data.size()) {
-      if (data[at] == '#') {
-        at = data.find('\n', at);
-        if (at == std::string::npos) break;
-      } else if (std::isdigit(static_cast<unsigned char>(data[at]))) {
-        values[found++] = std::atoi(data.c_str() + at);
-        while (at < data.size() && std::isdigit(static_cast<unsigned char>(data[at]))) ++at;
-        continue;
-      }
-      ++at;
-    }
-    p.width = values[0];
-    p.height = values[1];
-    if (found == 3 && at < data.size()) p.pixels = data.substr(at + 1);
-    EXPECT_EQ(p.pixels.size(), size_t(3) * p.width * p.height) << path;
+    EXPECT_TRUE(ReadPpmData(testsupport::ReadFileBytes(path), &p.width, &p.height, &p.pixels)) << path;
     return p;
   }
 };

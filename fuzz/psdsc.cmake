@@ -1,0 +1,1 @@
+kinra_fuzz(psdsc SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/psdsc.cpp DEPS psengine)

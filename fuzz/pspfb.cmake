@@ -1,0 +1,1 @@
+kinra_fuzz(pspfb SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/pspfb.cpp DEPS psengine)

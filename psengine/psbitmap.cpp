@@ -1,0 +1,452 @@
+// Bitmap images of the PostScript job.
+#include "psengine/psbitmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "color/clrcms.h"
+#include "color/clrdevice.h"
+#include "color/clrhooks.h"
+#include "printman/pmprogress.h"
+#include "printman/psemit.h"
+#include "psengine/pspage.h"
+#include "psengine/pspaint.h"
+#include "psengine/pspath.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+
+namespace {
+
+constexpr double kImageToPoints = 0.0002834645565599203;
+
+// The ASCII85 stream of the image being written.
+struct Ascii85State {
+  uint8_t carry[4];
+  int carried = 0;
+};
+Ascii85State g_a85;
+
+bool Separations(const PrintJob* job) { return (job->jobOptions & PJ_JOB_SEPARATIONS) != 0; }
+bool ToFile(const PrintJob* job) { return (job->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSFILE; }
+bool ToPrinter(const PrintJob* job) { return (job->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSPRINTER; }
+bool Playing(const PrintJob* job) { return job->engine && (job->engine->textFlags & 0x4); }
+
+int Components(int mode) { return mode == PS_IMAGE_CMYK ? 4 : mode == PS_IMAGE_RGB ? 3 : 1; }
+
+// The image's preparation: the bounds' rectangle through the transform,
+// and the transform from image space to page points.
+struct Placement {
+  POINT rect[5];
+  BYTE nodes[5];
+  PsRect box;  // the transformed rectangle's bounds
+  XfMatrix toPage;
+};
+
+Placement Place(const PrintJob* job, const PsRect* b, const XfMatrix* transform) {
+  Placement p;
+  PsRect r = *b;
+  PsSetRectCorners(p.rect, p.nodes, &r);
+  XfMatrix m;
+  if (transform)
+    m = *transform;
+  else
+    XfSetIdentity(&m);
+  XfTransformPoints(p.rect, &m, 5);
+  RECT bound;
+  XfBoundPoints(p.rect, 5, &bound);
+  p.box = PsRect{bound.left, bound.top, bound.right, bound.bottom};
+  p.toPage = m;
+  p.toPage.m[2] += job->pageRect.right;
+  p.toPage.m[5] += job->pageRect.top;
+  for (double& v : p.toPage.m) v *= kImageToPoints;
+  return p;
+}
+
+// A white box in place of an image that does not print on this plate.
+void WhiteBox(PrintJob* job, const Placement& p) {
+  FillRecord white{};
+  FillSetI16(&white, 0, FILL_UNIFORM);
+  ColourRecord c{};
+  c.model = CLR_MODEL_CMYK;
+  c.paletteType = PAL_TYPE_CUSTOM;
+  ClrRecordStore(&c, white.bytes + PS_FILL_COLOUR);
+  PsDrawPath(job, 5, p.rect, p.nodes, &white, nullptr, &p.box);
+}
+
+void Header(PrintJob* job, const PsRect* b) {
+  PsEmit(job, "@rax ");
+  if (PsInPattern(job)) PsEmit(job, "@sax [{");
+  POINT lt{b->left, b->top}, rb{b->right, b->bottom};
+  PsEmitPoint(job, &lt, 1.0);
+  PsEmitPoint(job, &rb, 1.0);
+  PsEmit(job, "@E\r\n");
+  PsCloseGroup(job);
+}
+
+void Operands(PrintJob* job, int w, int h, int bits, int comps, int32_t width, int32_t height, int a, int b,
+              const PsRect* r, const XfMatrix* m, const char* proc) {
+  PsEmit(job, "%d %d ", w, h);
+  PsEmit(job, "%d %d ", bits, comps);
+  PsEmit(job, "0 0 %d %d ", width, height);
+  PsEmit(job, "%d %d ", a, b);
+  PsEmit(job, "%d %d %d %d ", r->left, r->bottom, r->right, r->top);
+  PsEmitMatrix(job, m, FALSE);
+  PsEmit(job, "/%s load @BMP\r\n", proc);
+}
+
+// Row i of the image, counted from its top row.
+bool ReadRow(RasterBitmap* row, RasterImage* image, const RasterRect& r, int w, int h, int i) {
+  return RasterImageReadRect(row, 0, 0, w, 1, image, r.left, r.bottom + (h - 1 - i)) != 0;
+}
+
+RasterBitmap* RowBuffer(RasterImage* image, int w) {
+  // Paletted rows come as RGB: the writers take no palette indices.
+  if (image->header && image->header->type == RASTER_PALETTED) return RasterImageCreateMonoOrRgbBuffer(image, w, 1);
+  return RasterImageCreateRowBuffer(image, w, 1);
+}
+
+// Inside a pattern each row is a string of the array, and every 30 rows
+// start a new array.
+void RowEnd(PrintJob* job, bool pattern, int i, int h) {
+  PsEmit(job, "\r\n");
+  if (pattern) {
+    PsEmit(job, ">");
+    if (i % 30 == 0 && i != h - 1) PsEmit(job, "]\r\n[");
+  }
+}
+
+// After a pattern's rows: the image operands and the end of the group.
+void PatternTail(PrintJob* job, int w, int h, int bits, int comps, int32_t width, int32_t height, int a, int b,
+                 const PsRect* r, const XfMatrix* m) {
+  PsEmit(job, "]\r\n");
+  PsEmit(job, "{");
+  Operands(job, w, -h, bits, comps, width, height, a, b, r, m, "@daq");
+  PsEmit(job, " @rs\r\n");
+  PsEmit(job, "} ] @eax\r\n");
+}
+
+// The progress step: each time the row passes another fiftieth.
+struct Progress {
+  int h, next = 0;
+  explicit Progress(int rows) : h(rows) {}
+  bool Due(int i) {
+    if (i * 50 < next * h) return false;
+    ++next;
+    return true;
+  }
+};
+
+// Without colour transforms (no colour system set up for the job) the
+// rows are converted plainly rather than dropped.
+void PlainCmyk(const uint8_t* bgr, int w, uint8_t* cmyk) {
+  for (int x = 0; x < w; ++x) {
+    int c = 255 - bgr[3 * x + 2], m = 255 - bgr[3 * x + 1], y = 255 - bgr[3 * x];
+    int k = std::min(c, std::min(m, y));
+    cmyk[4 * x] = uint8_t(c - k);
+    cmyk[4 * x + 1] = uint8_t(m - k);
+    cmyk[4 * x + 2] = uint8_t(y - k);
+    cmyk[4 * x + 3] = uint8_t(k);
+  }
+}
+
+void PlainRgb(const uint8_t* cmyk, int w, uint8_t* bgr) {
+  for (int x = 0; x < w; ++x) {
+    int k = cmyk[4 * x + 3];
+    for (int i = 0; i < 3; ++i) bgr[3 * x + 2 - i] = uint8_t(std::max(0, 255 - cmyk[4 * x + i] - k));
+  }
+}
+
+}  // namespace
+
+int PsImageMode(const PrintJob* job, int rowType) {
+  int mode;
+  if (rowType == RASTER_CMYK)
+    mode = PS_IMAGE_CMYK;
+  else if (rowType == RASTER_GREY)
+    mode = PS_IMAGE_GREY;
+  else
+    mode = (job->outputOptions & PJ_OUT_NOCMS) && !Separations(job) ? PS_IMAGE_RGB : PS_IMAGE_CMYK;
+  if (rowType != RASTER_GREY) {
+    int plate = PsGetCurrentPlate(job, job->engine);
+    if ((ToFile(job) && (job->layoutOptions & PJ_LAY_BITMAPMODE)) ||
+        (!ToFile(job) && plate == 5 && !(job->deviceFlags & PJ_DEV_COLOUR) && (job->outputOptions & 0x20)))
+      mode = PS_IMAGE_GREY_FROM;
+    else if (Separations(job) && !(job->jobOptions & PJ_JOB_SEPCOLOUR))
+      mode = PS_IMAGE_PLATE;
+  }
+  return mode;
+}
+
+int PsConvertImageRow(PrintJob* job, int mode, int rowType, const uint8_t* row, int w, uint8_t* work, uint8_t* out) {
+  PaletteContext* ctx = job->colourContext;
+  int plate = PsGetCurrentPlate(job, job->engine);
+  switch (mode) {
+    case PS_IMAGE_GREY:
+      std::memcpy(out, row, w);
+      return 1;
+    case PS_IMAGE_GREY_FROM: {
+      const uint8_t* bgr = row;
+      if (rowType == RASTER_CMYK) {
+        if (!ClrConvertRows(ctx, row, CLR_MODEL_CMYK255, work, CLR_MODEL_RGB, w, 1)) PlainRgb(row, w, work);
+        bgr = work;
+      }
+      for (int x = 0; x < w; ++x)
+        out[x] = static_cast<uint8_t>((bgr[3 * x + 2] * 30 + bgr[3 * x + 1] * 59 + bgr[3 * x] * 11) / 100);
+      return 1;
+    }
+    case PS_IMAGE_PLATE:
+    case PS_IMAGE_CMYK: {
+      const uint8_t* cmyk = row;
+      if (rowType != RASTER_CMYK) {
+        if (!ClrConvertRows(ctx, row, CLR_MODEL_RGB, work, CLR_TARGET_CMYK, w, 1)) PlainCmyk(row, w, work);
+        cmyk = work;
+      }
+      if (mode == PS_IMAGE_PLATE) {
+        int channel = plate >= 0 && plate <= 3 ? plate : 3;
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(255 - cmyk[4 * x + channel]);
+      } else {
+        std::memmove(out, cmyk, 4 * static_cast<size_t>(w));
+        if ((job->jobOptions & PJ_JOB_SEPCOLOUR) && plate >= 0 && plate <= 3)
+          for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+              if (c != plate) out[4 * x + c] = 0;
+      }
+      return 1;
+    }
+    case PS_IMAGE_RGB:
+      if (!ClrConvertRows(ctx, row, CLR_MODEL_RGB, work, CLR_TARGET_PRINTER, w, 1))
+        std::memcpy(work, row, 3 * static_cast<size_t>(w));  // no printer transform: the rows as they are
+      for (int x = 0; x < w; ++x) {
+        out[3 * x] = work[3 * x + 2];
+        out[3 * x + 1] = work[3 * x + 1];
+        out[3 * x + 2] = work[3 * x];
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void PsEmitHex(PrintJob* job, const uint8_t* bytes, int count) {
+  static const char digits[] = "0123456789abcdef";
+  char line[121];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    line[n++] = digits[bytes[i] >> 4];
+    line[n++] = digits[bytes[i] & 15];
+    if (n == 120) {
+      line[n] = 0;
+      PsEmit(job, "%s\r\n", line);
+      n = 0;
+    }
+  }
+  if (n) {
+    line[n] = 0;
+    PsEmit(job, "%s", line);
+  }
+}
+
+void PsEmitAscii85(PrintJob* job, const uint8_t* bytes, int count, BOOL firstRow, BOOL lastRow) {
+  if (firstRow) g_a85 = Ascii85State{};
+  char line[136];
+  int waiting = 0;
+  auto group = [&](const uint8_t* b, int chars) {
+    uint32_t v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    char d[5];
+    for (int k = 4; k >= 0; --k) {
+      d[k] = static_cast<char>('!' + v % 85);
+      v /= 85;
+    }
+    for (int k = 0; k < chars; ++k) line[waiting++] = d[k];
+    if (waiting > 119) {
+      line[waiting] = 0;
+      PsEmit(job, "%s\r\n", line);
+      waiting = 0;
+    }
+  };
+  int i = 0;
+  if (g_a85.carried) {
+    while (g_a85.carried < 4 && i < count) g_a85.carry[g_a85.carried++] = bytes[i++];
+    if (g_a85.carried == 4) {
+      group(g_a85.carry, 5);
+      g_a85.carried = 0;
+    }
+  }
+  for (; i + 4 <= count; i += 4) group(bytes + i, 5);
+  for (; i < count; ++i) g_a85.carry[g_a85.carried++] = bytes[i];
+  if (lastRow) {
+    if (g_a85.carried) {
+      int n = g_a85.carried;
+      for (int k = n; k < 4; ++k) g_a85.carry[k] = 0;
+      group(g_a85.carry, n + 1);
+      g_a85.carried = 0;
+    }
+    line[waiting] = 0;
+    PsEmit(job, "%s~>", line);
+    return;
+  }
+  if (waiting) {
+    line[waiting] = 0;
+    PsEmit(job, "%s", line);
+  }
+}
+
+void PsEmitImageRow(PrintJob* job, const uint8_t* bytes, int count, BOOL ascii85, BOOL firstRow, BOOL lastRow) {
+  if (ascii85)
+    PsEmitAscii85(job, bytes, count, firstRow, lastRow);
+  else
+    PsEmitHex(job, bytes, count);
+}
+
+void PsEmitBBoxMatrix(PrintJob* job, const XfMatrix* matrix) {
+  double m0, m3, m1, m4;
+  XfGetLinear(matrix, &m0, &m3, &m1, &m4);
+  char a[48], d[48];
+  PsFormatMatrixScale(m0, a, sizeof a);
+  PsFormatMatrixScale(m4, d, sizeof d);
+  PsEmit(job, "[%s %.8f %.8f %s Bbllx Bblly] ", a, m3, m1, d);
+}
+
+int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
+                 const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* outline) {
+  if (!job || !object || !bounds) return 0;
+  Placement place = Place(job, bounds, transform);
+  RasterImage* image = ImgGetImage(object);
+  RasterRect r{};
+  if (!image || !RasterImageBounds(image, &r)) return 0;
+  int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
+  if (w <= 0 || h <= 0) return 0;
+  RasterBitmap* row = RowBuffer(image, w);
+  if (!row) return 0;
+  if (job->colourContext) ClrSetTransformVariant(job->colourContext, 1);
+  int rowType = row->type;
+  int mode = PsImageMode(job, rowType);
+  int plate = PsGetCurrentPlate(job, job->engine);
+  int result = 1;
+  bool colour = rowType != RASTER_GREY;
+  if ((colour && plate == 4) || (!colour && plate != 5 && plate != 3)) {
+    WhiteBox(job, place);
+    result = 0;
+  } else {
+    std::vector<uint8_t> work, out;
+    bool pattern = PsInPattern(job), playing = Playing(job);
+    int comps = Components(mode);
+    try {
+      work.resize(4 * static_cast<size_t>(w) + 16);
+      out.resize(4 * static_cast<size_t>(w) + 16);
+    } catch (...) {
+      job->abortFlag = 1;
+      RasterFreeBitmap(row);
+      if (job->colourContext) ClrSetTransformVariant(job->colourContext, 0);
+      return 0;
+    }
+    if (!playing) {
+      Header(job, bounds);
+      PsEmitFillAttributes(job, fill);
+      PsEmitOutlineAttributes(job, outline);
+    }
+    if (pattern) {
+      PsEmit(job, "{@sv\r\n}[");
+    } else if (playing) {
+      PsEmit(job, "%d %d ", w, -h);
+      PsEmit(job, "%d %d ", 8, comps);
+      PsEmit(job, "0 0 Bburx Bbllx sub %d mul %d div ", 254000, 72);
+      PsEmit(job, "Bbury Bblly sub %d mul %d div\r\n", 254000, 72);
+      PsEmit(job, "1 0 0 0 Bburx Bbllx sub %d mul %d div ", 254000, 72);
+      PsEmit(job, "Bbury Bblly sub %d mul %d div\r\n", 254000, 72);
+      PsEmitBBoxMatrix(job, &place.toPage);
+      PsEmit(job, "/@cc load @BMP\r\n");
+    } else {
+      Operands(job, w, h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage, "@cc");
+    }
+    BOOL ascii85 = (job->outputOptions & PJ_OUT_LEVEL2) != 0;
+    int bytes = comps * w;
+    Progress progress(h);
+    for (int i = 0; i < h; ++i) {
+      if (!ReadRow(row, image, r, w, h, i) ||
+          !PsConvertImageRow(job, mode, rowType, row->bits, w, work.data(), out.data())) {
+        result = 0;
+        break;
+      }
+      if (pattern) PsEmit(job, "<");
+      PsEmitImageRow(job, out.data(), bytes, ascii85, i == 0, i == h - 1);
+      RowEnd(job, pattern, i, h);
+      if (job->abortFlag) {
+        result = 0;
+        break;
+      }
+      if (ToPrinter(job) && !playing && progress.Due(i) && PmProgressObjectDone(job)) {
+        result = 0;
+        break;
+      }
+    }
+    if (pattern) PatternTail(job, w, h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage);
+  }
+  RasterFreeBitmap(row);
+  if (job->colourContext) ClrSetTransformVariant(job->colourContext, 0);
+  return result;
+}
+
+int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
+                     const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* foreground) {
+  if (!job || !object || !bounds) return 0;
+  Placement place = Place(job, bounds, transform);
+  RasterImage* image = ImgGetImage(object);
+  RasterRect r{};
+  if (!image || !RasterImageBounds(image, &r)) return 0;
+  if (RasterImageBitsPerPixel(image) != 1) return 1;
+  int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
+  if (w <= 0 || h <= 0) return 0;
+  RasterBitmap* row = RasterImageCreateRowBuffer(image, w, 1);
+  if (!row) return 0;
+  bool fg = foreground && (foreground->flags & 0x7) != OUTLINE_NONE;
+  bool pattern = PsInPattern(job);
+  PsDrawPath(job, 5, place.rect, place.nodes, fill, nullptr, &place.box);
+  Header(job, bounds);
+  if (fg) {
+    PsOpenGroup(job);
+    PsEmit(job, " 0 J 0 j [] 0 d ");
+    PsEmit(job, "%d R ", PsOutlineOverprint(foreground));
+    PsEmitScreenRecord(job, PsOutlineScreen(foreground), 'G');
+    PsEmitColour(job, &foreground->colour, FALSE, 0);
+    PsEmit(job, "sf \r\n");
+    PsCloseGroup(job);
+  }
+  if (pattern) {
+    PsEmit(job, "{@sv\r\n}[");
+  } else {
+    PsEmit(job, "%d %d ", w, h);
+    PsEmit(job, "%d %d ", 1, 1);
+    PsEmit(job, "0 0 %d %d ", width, height);
+    PsEmit(job, "0 %d ", fg ? 1 : 0);
+    PsEmit(job, "%d %d %d %d ", bounds->left, bounds->bottom, bounds->right, bounds->top);
+    PsEmitMatrix(job, &place.toPage, FALSE);
+    PsEmit(job, "/@cc load @BMP\r\n");
+  }
+  int bytes = (w + 7) / 8;
+  int result = 1;
+  Progress progress(h);
+  for (int i = 0; i < h; ++i) {
+    if (!ReadRow(row, image, r, w, h, i)) {
+      result = 0;
+      break;
+    }
+    // The bits past the width are left as they are in the buffer: cleared,
+    // so that a file is the same every time it is written.
+    if (w % 8) row->bits[bytes - 1] = static_cast<uint8_t>(row->bits[bytes - 1] & (0xFF00 >> (w % 8)));
+    if (pattern) PsEmit(job, "<");
+    PsEmitHex(job, row->bits, bytes);
+    RowEnd(job, pattern, i, h);
+    if (job->abortFlag) {
+      result = 0;
+      break;
+    }
+    if (ToPrinter(job) && progress.Due(i)) PmProgressObjectDone(job);
+  }
+  if (pattern) PatternTail(job, w, h, 1, 1, width, height, fill ? 1 : 0, fg ? 1 : 0, bounds, &place.toPage);
+  RasterFreeBitmap(row);
+  return result;
+}
