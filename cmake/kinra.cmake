@@ -86,6 +86,19 @@ function(kinra_place_resources target)
     DEPENDS ${KINRA_RESOURCE_FILE} kinra_resources
     COMMENT "Placing K3DIntl.dll next to ${target}"
     VERBATIM)
-  add_custom_target(${target}_resource_copy DEPENDS ${file})
+  # The colour library's shipped data files go beside it: its first start
+  # copies them from the resource library's folder.
+  set(files ${file})
+  file(GLOB palettes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/palettes/*)
+  foreach(source ${palettes})
+    get_filename_component(name ${source} NAME)
+    add_custom_command(
+      OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${CMAKE_CURRENT_BINARY_DIR}/${name}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND files ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  endforeach()
+  add_custom_target(${target}_resource_copy DEPENDS ${files})
   add_dependencies(${target} ${target}_resource_copy)
 endfunction()

@@ -8,6 +8,8 @@
 // back as an error code; the program goes on.
 #pragma once
 
+struct UdxRasterParams;
+
 #include <cstdint>
 
 #include "filters/fltapi.h"
@@ -92,7 +94,7 @@ int32_t FltIsFormatLoaded(int32_t formatId);
 int32_t FltLoadCount();
 
 // The raster parameters of the last rasterising request (25 words).
-const int32_t* FltRasterParams();
+const UdxRasterParams* FltRasterParams();
 
 // Services the host table reaches that live in libraries not part of this
 // build.  Unset, the slot answers 0.

@@ -12,13 +12,15 @@
 #include "platform/kernel/tempfile.h"
 #include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
+#include "udxutils/udxbase.h"
 #include "udxutils/udxhandle.h"
 
 using namespace flt;
 
 namespace {
 
-int32_t gRasterParams[25];
+UdxRasterParams gRasterParams;
+int32_t gRasterSmoothing = 0;
 
 enum : uint32_t { kSourceByName = 1, kSourceCallerFile = 2, kSourceBlock = 3 };
 
@@ -108,8 +110,8 @@ int32_t FindAndLoad(FltRequest* r, int32_t formatId, FltFilterRecord** out) {
 }
 
 int32_t CreateRasterDevice(FltRequest* r, int32_t grey, int32_t a, int32_t b) {
-  std::memset(gRasterParams, 0, sizeof gRasterParams);
-  int32_t* p = gRasterParams;
+  gRasterParams = UdxRasterParams{};
+  UdxRasterParams* p = &gRasterParams;
   int32_t type = 1;
   switch (r->bitsPerPixel) {
     case 1: type = 1; break;
@@ -119,25 +121,26 @@ int32_t CreateRasterDevice(FltRequest* r, int32_t grey, int32_t a, int32_t b) {
     case 32: type = 6; break;
     default: type = 1;
   }
-  p[0] = 0;
-  p[1] = 1;
-  p[2] = 0;
-  p[3] = 0;
-  p[4] = type;
-  p[5] = r->width;
-  p[6] = r->height;
-  p[7] = r->xResolution;
-  for (int i = 0; i < 4; ++i) p[8 + i] = r->rect[i];
-  p[12] = 40;
-  p[13] = 300;
-  p[14] = 1;
-  for (int i = 0; i < 5; ++i) p[15 + i] = r->rasterBlock ? r->rasterBlock[i] : 0;
-  p[20] = 2;
-  p[21] = a ? 3 : 0;
-  p[22] = 0;
-  p[23] = r->yResolution;
-  p[24] = b;
-  UdxDeviceHandle* device = UdxCreateDevice(11, gRasterParams);
+  // A new bitmap of the request's size over its rectangle.
+  p->isDib = 0;
+  p->create = 1;
+  p->kind = type;
+  p->width = r->width;
+  p->height = r->height;
+  p->xResolution = r->xResolution;
+  p->left = r->rect[0];
+  p->top = r->rect[1];
+  p->right = r->rect[2];
+  p->bottom = r->rect[3];
+  p->fountainSteps = 40;
+  p->limitWord = 300;
+  p->word14 = 1;
+  p->word20 = 2;
+  p->ditherSelector = a ? 3 : 0;
+  p->yResolution = r->yResolution;
+  gRasterSmoothing = b;
+  p->smoothing = &gRasterSmoothing;
+  UdxDeviceHandle* device = UdxCreateDevice(11, &gRasterParams);
   r->device = device;
   return device ? 1 : 0;
 }
@@ -323,7 +326,7 @@ int32_t BeginDeviceExport(FltRequest* r, FltFilterRecord* rec) {
 
 namespace flt {
 
-const int32_t* RasterParamsBlock() { return gRasterParams; }
+const UdxRasterParams* RasterParamsBlock() { return &gRasterParams; }
 
 void FreeSlots() {
   std::lock_guard<std::mutex> hold(LoaderLock());
@@ -666,7 +669,7 @@ int32_t EndExportMethod(FltRequest* r) {
 
 }  // namespace flt
 
-const int32_t* FltRasterParams() { return flt::RasterParamsBlock(); }
+const UdxRasterParams* FltRasterParams() { return flt::RasterParamsBlock(); }
 
 uint64_t FltResultSize(const FltRequest* r) { return r ? flt::ResultSize(r) : 0; }
 

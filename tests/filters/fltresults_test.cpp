@@ -2,6 +2,8 @@
 // export sequence, through the probe plug-in.
 #include <gtest/gtest.h>
 
+#include "udxutils/udxbase.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,13 +190,13 @@ TEST_F(FltResultsTest, RasterisingTakesTheLetterPageWhenTheRectangleIsFlat) {
   r.width = 10;
   r.height = 10;
   r.bitsPerPixel = 24;
-  FltImport(&r);  // this build has no raster device: the import fails after the parameters are set
-  const int32_t* p = FltRasterParams();
-  EXPECT_EQ(p[8], -1016000);
-  EXPECT_EQ(p[9], 1397000);
-  EXPECT_EQ(p[10], 1016000);
-  EXPECT_EQ(p[11], -1397000);
-  EXPECT_EQ(p[4], 4);  // 24 bits
+  FltImport(&r);
+  const UdxRasterParams* p = FltRasterParams();
+  EXPECT_EQ(p->left, -1016000);
+  EXPECT_EQ(p->top, 1397000);
+  EXPECT_EQ(p->right, 1016000);
+  EXPECT_EQ(p->bottom, -1397000);
+  EXPECT_EQ(p->kind, 4);  // 24 bits
   FltEndImport(&r);
   std::free(r.errorText);
   // With 0x40 nothing is rasterised: the filter runs.
