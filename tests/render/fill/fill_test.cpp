@@ -8,34 +8,12 @@
 #include "engine/primmesh.h"
 #include "engine/tree.h"
 #include "fixture.h"
+#include "frametest.h"
 #include "render/scan.h"
 
 namespace rtest {
 namespace {
 
-constexpr int16_t kW = 64, kH = 48;
-
-class FrameTest : public RenderTest {
- protected:
-  // A cube turned so that three faces look at the camera.
-  SceneObject* AddTurnedCube(Surface s, Vec3 at = {0, 0, 0}, float size = 1.0f) {
-    SceneObject* cube = AddObject(kObjCube, s);
-    cube->transform.rotation = {0.5f, 0.6f, 0.1f};
-    cube->transform.position = at;
-    cube->transform.scale = {size, size, size};
-    return cube;
-  }
-  int Column(double x) const {
-    double xs, xo, ys, yo;
-    ProjectionOf(&xs, &xo, &ys, &yo);
-    return (int)std::floor(xs * x + xo);
-  }
-  int Row(double y) const {
-    double xs, xo, ys, yo;
-    ProjectionOf(&xs, &xo, &ys, &yo);
-    return (int)std::floor(ys * y + yo);
-  }
-};
 
 TEST_F(FrameTest, FastPathAndGeneralPathFillTheSameSamples) {
   // A quadrilateral takes the fast path; the same quadrilateral with one
