@@ -178,7 +178,7 @@ CLibItemDlg::CLibItemDlg(const LibPageKind& kind, int32_t* chosen, char* objectN
   *m_chosen = 0;
 }
 
-int CLibItemDlg::ListId() const { return m_kind.kind == kLibLight ? IDC_LIB_LIGHT_CANDIDATES : IDC_LIB_LIST; }
+int CLibItemDlg::ListId() const { return m_kind.kind == kLibLight ? static_cast<int>(IDC_LIB_LIGHT_CANDIDATES) : static_cast<int>(IDC_LIB_LIST); }
 
 BOOL CLibItemDlg::OnInitDialog() {
   CDlgHlp::OnInitDialog();

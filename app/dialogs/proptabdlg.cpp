@@ -30,7 +30,7 @@ CPropTabDlg::~CPropTabDlg() {
 BOOL CPropTabDlg::OnInitDialog() {
   HINSTANCE instance = AfxGetResourceHandle();
   m_table[0] = TabDlgPage{};
-  m_table[0].templateId = m_shopMode ? IDD_SHOP_OPTIONS_PAGE : IDD_PREFS_PAGE;
+  m_table[0].templateId = m_shopMode ? static_cast<int>(IDD_SHOP_OPTIONS_PAGE) : static_cast<int>(IDD_PREFS_PAGE);
   m_table[0].proc = m_shopMode ? &CShopOptionsPage::PageProc : &CPrefsPage101::PageProc;
   LoadStringA(instance, m_shopMode ? IDS_PROP_TAB_SHOP : IDS_PROP_TAB_PREFS, m_table[0].text, sizeof m_table[0].text);
   CDlgHlp::OnInitDialog();
