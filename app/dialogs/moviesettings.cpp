@@ -186,6 +186,19 @@ void CMovieSettingsDlg::OnSelChangeTab(NMHDR*, LRESULT* result) {
   *result = 0;
 }
 
+// The movie file's choices (stream type, compressor and its settings) go
+// as a whole between the working block and the stored preferences.
+static void CopyMovieChoices(ViewRenderBlock* to, const ViewRenderBlock& from) {
+  to->aviStreamType = from.aviStreamType;
+  to->aviHandler = from.aviHandler;
+  to->aviKeyFrames = from.aviKeyFrames;
+  to->aviQuality = from.aviQuality;
+  to->aviBytesPerSecond = from.aviBytesPerSecond;
+  to->aviFlags = from.aviFlags;
+  std::memcpy(to->aviFormatParms, from.aviFormatParms, sizeof to->aviFormatParms);
+  to->aviInterleave = from.aviInterleave;
+}
+
 void CMovieSettingsDlg::OnOK() {
   if (m_quality) m_quality->OnPageOK();
   if (m_range) m_range->OnPageOK();
@@ -220,14 +233,7 @@ void CMovieSettingsDlg::OnOK() {
   kept.settings.brightnessWire = work.settings.brightnessWire;
   kept.settings.shading = work.settings.shading;
   kept.settings.spareFactor = work.settings.spareFactor;
-  kept.aviStreamType = work.aviStreamType;
-  kept.aviHandler = work.aviHandler;
-  kept.aviKeyFrames = work.aviKeyFrames;
-  kept.aviQuality = work.aviQuality;
-  kept.aviBytesPerSecond = work.aviBytesPerSecond;
-  kept.aviFlags = work.aviFlags;
-  std::memcpy(kept.aviFormatParms, work.aviFormatParms, sizeof kept.aviFormatParms);
-  kept.aviInterleave = work.aviInterleave;
+  CopyMovieChoices(&kept, work);
   kept.movieChoice = work.movieChoice;
   SetPrefsBlock(&kept);
 
@@ -293,14 +299,7 @@ int32_t MovSyncRenderSettings() {
   work.settings.showAll = kept.settings.showAll;
   work.settings.rayDepth = kept.settings.rayDepth;
   work.settings.spareCount = kept.settings.spareCount;
-  work.aviStreamType = kept.aviStreamType;
-  work.aviHandler = kept.aviHandler;
-  work.aviKeyFrames = kept.aviKeyFrames;
-  work.aviQuality = kept.aviQuality;
-  work.aviBytesPerSecond = kept.aviBytesPerSecond;
-  work.aviFlags = kept.aviFlags;
-  std::memcpy(work.aviFormatParms, kept.aviFormatParms, sizeof work.aviFormatParms);
-  work.aviInterleave = kept.aviInterleave;
+  CopyMovieChoices(&work, kept);
   work.settings.antialias = kept.settings.antialias;
   work.outputMode = kept.outputMode;
   work.movieChoice = kept.movieChoice;
