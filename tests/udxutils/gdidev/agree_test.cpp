@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,8 +13,12 @@
 #include "color/palctx.h"
 #include "gdiutils/gdudc.h"
 #include "gdiutils/gdufill.h"
+#include "suite/runtime/hmem.h"
+#include "platform/gdi/drawcalls.h"
 #include "raster/rbbitmap.h"
+#include "raster/rbdisplay.h"
 #include "raster/rbdraw.h"
+#include "raster/rbimgobj.h"
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
@@ -64,6 +69,57 @@ void Path(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline, const st
   UdxStyle style{fill, outline, nullptr, 0, 0};
   const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
   EXPECT_EQ(UdxDrawPath(h, &style, int(pts.size()), pts.data(), types.data(), &bounds, nullptr), 0);
+}
+
+// A packed 1-bit DIB of 16 x 16 pixels (header, two table entries, rows):
+// a checker of 4-pixel squares with one set quarter across the top.
+HmHandle CheckerDib() {
+  const int w = 16, h = 16, stride = 4;
+  HmHandle handle = 0;
+  void* memory = nullptr;
+  if (!HmAllocLock(&handle, &memory, 48 + stride * h)) return 0;
+  BYTE* b = static_cast<BYTE*>(memory);
+  std::memset(b, 0, 48 + stride * h);
+  const int32_t header[3] = {40, w, h};
+  std::memcpy(b, header, sizeof header);
+  const uint16_t planes[2] = {1, 1};
+  std::memcpy(b + 12, planes, sizeof planes);
+  std::memset(b + 44, 0xFF, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 4)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
+  HmUnlock(handle);
+  return handle;
+}
+
+// A two-colour bitmap fill of the DIB: tiles of 64 x 64 pixels, dark red
+// where the bits are 0 and light blue where they are 1.
+FillRecord TwoColour(HmHandle dib) {
+  FillRecord f{};
+  FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+  FillSetI32(&f, 4, static_cast<int32_t>(dib));
+  FillSetI32(&f, 8, 60 * kUnit);
+  FillSetI32(&f, 12, 60 * kUnit);
+  const ColourRecord fg = ClrMakeRgb(160, 0, 0), bg = ClrMakeRgb(120, 180, 255);
+  ClrRecordStore(&fg, f.bytes + 24);
+  ClrRecordStore(&bg, f.bytes + 36);
+  return f;
+}
+
+// A 150 x 100 RGB picture of 10-pixel blocks, each block its own colour.
+ImageObject* Blocks() {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, 150, 100, 0, 0);
+  if (!b) return nullptr;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 150; ++x) {
+      uint8_t* p = RasterPixelAddress(b, x, y);
+      p[0] = uint8_t(17 * (x / 10));
+      p[1] = uint8_t(25 * (y / 10));
+      p[2] = uint8_t(((x / 10 + y / 10) % 2) ? 200 : 40);
+    }
+  ImageObject* o = ImgCreateFromBitmap(b);
+  RasterFreeBitmap(b);
+  return o;
 }
 
 const Drawing kDrawings[] = {
@@ -155,6 +211,19 @@ const Drawing kDrawings[] = {
        UdxRemoveLastClipRegion(h);
      },
      0},
+    // Twice enlarged and placed across tile boundaries of the picture
+    // output; the GDI picture maps the corner pixels onto the rectangle's
+    // corners, the raster device the pixels' areas onto the rectangle, so
+    // the block edges differ by up to one and a half pixels.
+    {"RGB image",
+     [](UdxDeviceHandle* h) {
+       ImageObject* image = Blocks();
+       ASSERT_NE(image, nullptr);
+       const RECT rect{130 * kUnit, 330 * kUnit, 430 * kUnit, 130 * kUnit};
+       EXPECT_EQ(UdxDrawBitmap(h, nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+       ImgRelease(image);
+     },
+     0},
 };
 
 class AgreeTest : public ::testing::TestWithParam<int> {
@@ -164,13 +233,22 @@ class AgreeTest : public ::testing::TestWithParam<int> {
     GduSetServiceHooks(&hooks);
     ASSERT_EQ(GduStartup(), 1);
     colours_ = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
+    // Pictures reach the screen-like memory context through the display
+    // record, as in the program.
+    GdiSetScreenFormat(640, 480, 24);
+    display_ = RasterCreateDisplay();
+    ASSERT_NE(display_, nullptr);
+    colours_->displayRecord = display_;
   }
   void TearDown() override {
+    colours_->displayRecord = nullptr;
+    RasterFreeDisplay(display_);
     PalCloseContext(colours_);
     GduShutdown();
     GduSetServiceHooks(nullptr);
   }
   PaletteContext* colours_ = nullptr;
+  RasterDisplay* display_ = nullptr;
 };
 
 bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
@@ -231,5 +309,53 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDrawings / sizeof kDrawings[0])));
+
+// A two-colour bitmap fill reaches the raster device with the fill's own
+// bitmap (held in handle memory) and its two colours: both colours cover
+// about half of a ring and nothing else is painted.  (The raster and GDI
+// pictures of such a fill are not in the table above: the raster device's
+// tiles sit about one bitmap pixel lower than the GDI renderer's.)
+TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
+  const GduServiceHooks hooks = gdutest::RecordingServices();
+  GduSetServiceHooks(&hooks);
+  ASSERT_EQ(GduStartup(), 1);
+  UdxRasterParams rp{};
+  rp.create = 1;
+  rp.kind = 4;
+  rp.width = rp.height = kSize;
+  rp.xResolution = rp.yResolution = 96;
+  rp.right = rp.top = kSize * kUnit - 1;
+  UdxDeviceHandle* raster = UdxCreateDevice(UDX_DEVICE_RASTER, &rp);
+  ASSERT_NE(raster, nullptr);
+  HmHandle dib = CheckerDib();
+  ASSERT_NE(dib, 0u);
+  FillRecord fill = TwoColour(dib);
+  std::vector<POINT> pts;
+  std::vector<BYTE> types;
+  Square(&pts, &types, 150, 150, 1850, 1850);
+  Square(&pts, &types, 700, 700, 1300, 1300);
+  Path(raster, &fill, nullptr, pts, types);
+  HmFree(dib);
+  UdxDestroyDevice(raster);
+  ASSERT_NE(rp.bitmap, nullptr);
+  int fg = 0, bg = 0, other = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      ColourRecord c{};
+      RasterReadPixel(&c, rp.bitmap, x, y);
+      const COLORREF v = RGB(c.c[2], c.c[1], c.c[0]);
+      fg += v == RGB(160, 0, 0);
+      bg += v == RGB(120, 180, 255);
+      other += v != RGB(160, 0, 0) && v != RGB(120, 180, 255) && Ink(v);
+    }
+  // The ring: 1,700 less 600 layout units square, 0.3 pixels a unit.
+  const double ring = (510.0 * 510.0 - 180.0 * 180.0);
+  EXPECT_NEAR(fg + bg, ring, 0.01 * ring + 4 * 510);
+  EXPECT_NEAR(fg, bg, 0.15 * ring);
+  EXPECT_EQ(other, 0);
+  RasterFreeBitmap(rp.bitmap);
+  GduShutdown();
+  GduSetServiceHooks(nullptr);
+}
 
 }  // namespace
