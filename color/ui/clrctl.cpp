@@ -210,6 +210,15 @@ LRESULT ButtonUp(HWND hwnd, ClrCtlState* s, int x, int y) {
 
 }  // namespace
 
+ClrCtlState* ClrCtlCreate(HWND window) {
+  Create(window);
+  return ClrCtlStateOf(window);
+}
+
+void ClrCtlDestroy(HWND window) {
+  if (ClrCtlState* s = ClrCtlStateOf(window)) Destroy(window, s);
+}
+
 ClrCtlState* ClrCtlStateOf(HWND control) {
   return static_cast<ClrCtlState*>(ClrUiWindowState(control, 4));
 }

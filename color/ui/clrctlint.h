@@ -92,6 +92,11 @@ void ClrCtlStripScroll(ClrCtlState* s, int code, int thumb);
 bool ClrCtlStripMessage(ClrCtlState* s, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 ClrCtlState* ClrCtlStateOf(HWND control);
+// The colour control's state record made for (and kept in long 4 of) a
+// window of another class, as the palette strip windows use it; null when
+// it cannot be allocated.  ClrCtlDestroy frees it.
+ClrCtlState* ClrCtlCreate(HWND window);
+void ClrCtlDestroy(HWND window);
 
 // Views (clrview.cpp).
 void ClrCtlPrepareView(ClrCtlState* s);
