@@ -129,7 +129,20 @@ void OpenPopup(HWND frame, OspState* s) {
   const int columns = std::max(1, s->columns);
   const int rows = std::max(1, std::min(5, (count + columns - 1) / columns));
   const int scroll = GetSystemMetrics(SM_CXVSCROLL);
-  const int width = columns * g_cellSize + scroll + 2, height = rows * g_cellSize + 2;
+  // The size from the strip's measurement: its cells, the pop-up's rows
+  // and a vertical scroll bar.
+  ClrCtlStripSetup measure{};
+  measure.type = s->context->currentType;
+  measure.source = s->context;
+  measure.columns = columns;
+  measure.rows = rows;
+  measure.initialSelection = -1;
+  measure.initialFirst = 0;
+  RECT need{0, 0, columns * g_cellSize + scroll, rows * g_cellSize};
+  ClrCtlMeasureStrip(s->strip, &measure, &need);
+  RECT outer{0, 0, need.right, need.bottom + 1};
+  AdjustWindowRectEx(&outer, WS_POPUP | WS_BORDER | WS_VSCROLL, FALSE, 0);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   RECT strip;
   GetWindowRect(s->strip, &strip);
   RECT frameRect;
