@@ -1,6 +1,7 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
-// logical units a pixel: the pictures may differ only within one pixel of
+// logical units a pixel (paths, holes, strokes, fountains, clips, an RGB
+// image, rotated text): the pictures may differ only within one pixel of
 // an edge, and the covered areas agree within 1 %.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "raster/rbdisplay.h"
 #include "raster/rbdraw.h"
 #include "raster/rbimgobj.h"
+#include "tests/fontman/fmfixture.h"
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
@@ -42,6 +44,10 @@ struct Drawing {
   const char* name;
   std::function<void(UdxDeviceHandle*)> draw;
   int ringEdges;
+  // Antialiased pictures (the GDI device's text) compare covered areas
+  // weighted by each pixel's coverage, here 1 - red / 255 (the ink has no
+  // red); others count every non-white pixel.
+  bool weighted = false;
 };
 
 FillRecord Uniform(int r, int g, int b) {
@@ -226,35 +232,36 @@ const Drawing kDrawings[] = {
      0},
 };
 
-class AgreeTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
+bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
+
+// The path renderer started with stand-in services and a colour context
+// with a display record (pictures reach the screen-like memory context
+// through it, as in the program).
+struct Stage {
+  PaletteContext* colours = nullptr;
+  RasterDisplay* display = nullptr;
+  void Begin() {
     const GduServiceHooks hooks = gdutest::RecordingServices();
     GduSetServiceHooks(&hooks);
     ASSERT_EQ(GduStartup(), 1);
-    colours_ = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
-    // Pictures reach the screen-like memory context through the display
-    // record, as in the program.
+    colours = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
     GdiSetScreenFormat(640, 480, 24);
-    display_ = RasterCreateDisplay();
-    ASSERT_NE(display_, nullptr);
-    colours_->displayRecord = display_;
+    display = RasterCreateDisplay();
+    ASSERT_NE(display, nullptr);
+    colours->displayRecord = display;
   }
-  void TearDown() override {
-    colours_->displayRecord = nullptr;
-    RasterFreeDisplay(display_);
-    PalCloseContext(colours_);
+  void End() {
+    if (colours) colours->displayRecord = nullptr;
+    RasterFreeDisplay(display);
+    PalCloseContext(colours);
     GduShutdown();
     GduSetServiceHooks(nullptr);
   }
-  PaletteContext* colours_ = nullptr;
-  RasterDisplay* display_ = nullptr;
 };
 
-bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
-
-TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
-  const Drawing& drawing = kDrawings[GetParam()];
+// Draws through the raster device (type 11, kind 4) and the GDI device on a
+// 24-bit memory context at the same mapping and compares the pictures.
+void ExpectAgreement(const Drawing& drawing, PaletteContext* colours) {
   SCOPED_TRACE(drawing.name);
   // The raster picture.
   UdxRasterParams rp{};
@@ -273,7 +280,7 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
   MemoryDC dc(kSize, kSize);
   dc.YUp(kUnit);
   UdxGdiParams gp{};
-  UdxGdiParamsInit(&gp, dc.surface, colours_);
+  UdxGdiParamsInit(&gp, dc.surface, colours);
   UdxDeviceHandle* gdi = UdxCreateDevice(UDX_DEVICE_GDI, &gp);
   ASSERT_NE(gdi, nullptr);
   drawing.draw(gdi);
@@ -294,11 +301,13 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
       }
     return false;
   };
-  int inkR = 0, inkG = 0, farOff = 0;
+  auto covered = [&](COLORREF c) { return drawing.weighted ? (255 - GetRValue(c)) / 255.0 : Ink(c) ? 1.0 : 0.0; };
+  double inkR = 0, inkG = 0;
+  int farOff = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      inkR += Ink(rasterAt(x, y));
-      inkG += Ink(dc.At(x, y));
+      inkR += covered(rasterAt(x, y));
+      inkG += covered(dc.At(x, y));
       if (rasterAt(x, y) != dc.At(x, y) && !nearEdge(x, y)) ++farOff;
     }
   EXPECT_EQ(farOff, 0);
@@ -308,6 +317,15 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
   RasterFreeBitmap(rp.bitmap);
 }
 
+class AgreeTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { stage_.Begin(); }
+  void TearDown() override { stage_.End(); }
+  Stage stage_;
+};
+
+TEST_P(AgreeTest, RasterAndGdiPicturesAgree) { ExpectAgreement(kDrawings[GetParam()], stage_.colours); }
+
 INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDrawings / sizeof kDrawings[0])));
 
 // A two-colour bitmap fill reaches the raster device with the fill's own
@@ -316,9 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDr
 // pictures of such a fill are not in the table above: the raster device's
 // tiles sit about one bitmap pixel lower than the GDI renderer's.)
 TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
-  const GduServiceHooks hooks = gdutest::RecordingServices();
-  GduSetServiceHooks(&hooks);
-  ASSERT_EQ(GduStartup(), 1);
+  Stage stage;
+  stage.Begin();
   UdxRasterParams rp{};
   rp.create = 1;
   rp.kind = 4;
@@ -354,8 +371,75 @@ TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
   EXPECT_NEAR(fg, bg, 0.15 * ring);
   EXPECT_EQ(other, 0);
   RasterFreeBitmap(rp.bitmap);
-  GduShutdown();
-  GduSetServiceHooks(nullptr);
+  stage.End();
+}
+
+// Rotated text: "Ag" in DejaVu Sans 100 pixels high, turned by 30 degrees
+// about its start, filled dark green, on both devices (the font manager
+// draws the glyphs of both).
+class AgreeTextTest : public FontManagerTest {
+ protected:
+  void SetUp() override {
+    FontManagerTest::SetUp();
+    stage_.Begin();
+  }
+  void TearDown() override {
+    stage_.End();
+    FontManagerTest::TearDown();
+  }
+  Stage stage_;
+};
+
+int g_face = -1;
+
+TEST_F(AgreeTextTest, RotatedTextAgrees) {
+  g_face = sans_;
+  const Drawing text{"rotated text",
+                     [](UdxDeviceHandle* h) {
+                       FillRecord green = Uniform(0, 120, 0);
+                       UdxStyle style{&green, nullptr, nullptr, 0, 0};
+                       const POINT start{150 * kUnit, 200 * kUnit};
+                       XfMatrix turn;
+                       XfSetIdentity(&turn);
+                       XfRotateAbout(&turn, 30000000, start.x, start.y);
+                       const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
+                       ASSERT_EQ(UdxBeginTextGroup(h, &style, &turn, &bounds), 0);
+                       ASSERT_EQ(UdxSetCharStyle(h, nullptr, g_face, FM_STYLE_REGULAR, 100 * kUnit, 0), 0);
+                       const uint16_t codes[2] = {'A', 'g'};
+                       const POINT at[2] = {start, {start.x + 80 * kUnit, start.y}};
+                       EXPECT_EQ(UdxDrawChars(h, 2, codes, at), 0);
+                       EXPECT_EQ(UdxEndTextGroup(h), 0);
+                     },
+                     0, true};
+  ExpectAgreement(text, stage_.colours);
+  // The run is turned: the "g", 80 pixels along the baseline, is lifted by
+  // about 40 pixels (unturned its ink lies some 20 pixels lower than the
+  // "A"'s, turned some 20 higher).
+  UdxRasterParams rp{};
+  rp.create = 1;
+  rp.kind = 4;
+  rp.width = rp.height = kSize;
+  rp.xResolution = rp.yResolution = 96;
+  rp.right = rp.top = kSize * kUnit - 1;
+  UdxDeviceHandle* raster = UdxCreateDevice(UDX_DEVICE_RASTER, &rp);
+  ASSERT_NE(raster, nullptr);
+  text.draw(raster);
+  UdxDestroyDevice(raster);
+  double sum[2] = {0, 0};
+  int n[2] = {0, 0};
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 150; x < 300; ++x) {
+      ColourRecord c{};
+      RasterReadPixel(&c, rp.bitmap, x, y);
+      if (c.c[2] == 255) continue;  // white
+      const int k = x >= 220 ? 1 : 0;
+      sum[k] += y;
+      ++n[k];
+    }
+  ASSERT_GT(n[0], 100);
+  ASSERT_GT(n[1], 100);
+  EXPECT_GT(sum[1] / n[1] - sum[0] / n[0], 8);
+  RasterFreeBitmap(rp.bitmap);
 }
 
 }  // namespace
