@@ -640,29 +640,13 @@ BOOL OnscreenPaletteRegister(HINSTANCE instance) {
     g_stripHeight = (g_stripHeight - GetSystemMetrics(SM_CYBORDER)) * 2;
     g_cellSize = (g_cellSize - GetSystemMetrics(SM_CXBORDER)) * 2;
   }
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = OnscreenPaletteWndProc;
-  wc.cbWndExtra = 4;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = CLRUI_ONSCREEN_CLASS;
-  return RegisterClassA(&wc) != 0;
+  return ClrUiRegisterWindowClass(instance, CLRUI_ONSCREEN_CLASS, OnscreenPaletteWndProc, 4);
 }
 
 void OnscreenPaletteUnregister(HINSTANCE instance) { UnregisterClassA(CLRUI_ONSCREEN_CLASS, instance); }
 
 BOOL FixPaletteRegister(HINSTANCE instance) {
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = FixPaletteWndProc;
-  wc.cbWndExtra = 20;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = CLRUI_FIXPALETTE_CLASS;
-  return RegisterClassA(&wc) != 0;
+  return ClrUiRegisterWindowClass(instance, CLRUI_FIXPALETTE_CLASS, FixPaletteWndProc, 20);
 }
 
 void FixPaletteUnregister(HINSTANCE instance) { UnregisterClassA(CLRUI_FIXPALETTE_CLASS, instance); }
