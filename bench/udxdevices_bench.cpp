@@ -1,5 +1,5 @@
-// Drawing devices that make pictures: random filled and stroked paths of
-// 20 cubic segments into a 2,000 x 2,000 RGB raster device and through the
+// Drawing devices that make pictures: 10,000 random filled and stroked paths
+// of 20 cubic segments into a 2,000 x 2,000 RGB raster device and through the
 // GDI device on a memory context, beside cairo filling and stroking the
 // same paths into an image surface (ms per 1,000 paths); glyph runs of
 // 1,000 characters at 12 pt and 72 pt through the glyph-run renderer.
@@ -27,7 +27,9 @@ namespace {
 
 constexpr int kSize = 2000;
 constexpr int kUnit = 10;  // logical units a pixel
-constexpr int kPaths = 1000;
+// The whole set is one run of about half a minute beside cairo, so the
+// path benchmarks time one iteration after the warm-up.
+constexpr int kPaths = 10000;
 
 struct Curve {
   std::vector<POINT> p;
@@ -140,7 +142,7 @@ void BM_RasterDevicePaths_BesideCairo(benchmark::State& state) {
   UdxDestroyDevice(h);
   RasterFreeBitmap(p.bitmap);
 }
-BENCHMARK(BM_RasterDevicePaths_BesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RasterDevicePaths_BesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A 24-bit memory context, y up, kUnit logical units a pixel.
 struct Memory {
@@ -192,7 +194,7 @@ void BM_GdiDevicePaths_BesideCairo(benchmark::State& state) {
   UdxDestroyDevice(h);
   PalCloseContext(colours);
 }
-BENCHMARK(BM_GdiDevicePaths_BesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GdiDevicePaths_BesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,000 characters in lines across the picture, beside cairo showing the
 // same text with its toy font interface.

@@ -58,9 +58,14 @@ XfMatrix Then(XfMatrix a, const XfMatrix& b) {
   return a;
 }
 
-// Rendition pixel u covers device pixels from u + kPixelShift under P; the
-// engine's transform samples destination pixel centres.
-constexpr double kPixelShift = 0.0;
+// P takes rendition pixel index u to device position (u - 1/4) x scale +
+// corner: the picture's corner pixels land on the device box's corners,
+// and the transform, which gives each device pixel the rendition pixel
+// whose area [u, u + 1) holds it, then covers the whole box (the box's
+// edges fall a quarter pixel inside the first and last pixels, never on a
+// boundary where rounding could drop a device row).  At one device pixel a
+// rendition pixel the picture lands pixel for pixel.
+constexpr double kPixelShift = -0.25;
 
 int Width(const RasterRect& r) { return r.right - r.left + 1; }
 int Height(const RasterRect& r) { return r.top - r.bottom + 1; }
@@ -388,6 +393,18 @@ RasterBitmap* TileMask(const Geometry& g, const RasterRect& tile, RasterImage* e
     }
   }
   return mask;
+}
+
+// The rendition pixels shown by the device pixels of a box under an
+// axis-aligned device-to-rendition matrix: those whose areas hold the
+// box's corner pixels, as the transform picks them.
+RasterRect PixelsUnder(const XfMatrix& inverse, const RasterRect& box) {
+  auto pixel = [](double v) { return static_cast<int>(std::floor(v + 1e-9)); };
+  const int x0 = pixel(inverse.m[0] * box.left + inverse.m[2]);
+  const int x1 = pixel(inverse.m[0] * box.right + inverse.m[2]);
+  const int y0 = pixel(inverse.m[4] * box.bottom + inverse.m[5]);
+  const int y1 = pixel(inverse.m[4] * box.top + inverse.m[5]);
+  return RasterRect{std::min(x0, x1), std::max(y0, y1), std::max(x0, x1), std::min(y0, y1)};
 }
 
 // Reuses the cache while its size repeats; else a bitmap like the buffer.
@@ -720,6 +737,7 @@ int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* pla
   RasterRect dest, visible;
   ImgRectCorners(&dest, &M, &placement);
   ImgRectCorners(&visible, &M, &crop);
+  const RasterRect visibleUncut = visible;
   bool go = true;
   if (!printer) {
     RasterRect clipDevice;
@@ -748,10 +766,16 @@ int Render(ImageOutputTarget* target, ImageObject* object, const RasterRect* pla
       if (dx == 0) dx = 1;
       if (dy == 0) dy = 1;
       g.P = Then(Then(Translate(kPixelShift, kPixelShift), Scale(dx / w, dy / hh)), Translate(p[0].x, p[0].y));
-      if (RasterEqualRect(&crop, &placement))
+      if (RasterEqualRect(&crop, &placement)) {
         g.source = whole;
-      else
-        ImgRectCorners(&g.source, &A, &crop);
+      } else {
+        // The pixels the crop's device pixels show (the crop's corners
+        // under A, rounded, can fall a pixel short of them at strong
+        // enlargement, and the tiles would paint unread pixels).
+        XfMatrix back = g.P;
+        XfInvert(&back);
+        g.source = PixelsUnder(back, visibleUncut);
+      }
     } else {
       ImgRectCorners(&g.source, &A, &crop);
       g.P = Then(Then(Then(Translate(kPixelShift, kPixelShift), Scale(W / w, H / hh)),

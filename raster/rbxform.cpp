@@ -1,5 +1,7 @@
 // Affine transforms of bitmaps.  Matrices without rotation or shear go
-// through the blit engine's scaled copy and flips; the others through a
+// through the blit engine's copy and flips when they keep the pixel size
+// (or smooth scaling is asked for), and otherwise through a per-axis
+// nearest-pixel resampler exact to the matrix; the others through a
 // row-by-row resampler that maps each destination pixel back into the
 // source in 1/16384 fixed point (64-bit, so that translations of any size
 // stay exact) and copies the nearest source pixel or blends four.
@@ -340,9 +342,12 @@ int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterB
   return 1;
 }
 
-int TransformAxisAligned(RasterContext* context, const RasterBitmap* source,
-                         RasterBitmap* destination, const RasterRect& rect, const XfMatrix& xf) {
-  if (xf.m[0] == 0 || xf.m[4] == 0) return 0;
+// The scaled blit: the source rectangle under the target rectangle is
+// stretched onto it.  Exact for unit scales with whole translations; with
+// other matrices its spread of pixels depends on where the target is cut,
+// so those take ResampleAxisAligned unless smooth scaling was asked for.
+int BlitAxisAligned(RasterContext* context, const RasterBitmap* source, RasterBitmap* destination,
+                    const RasterRect& rect, const XfMatrix& xf) {
   RasterRect bounds, target, s, sourceBounds, clipped;
   RasterBitmapBounds(&bounds, destination);
   RasterIntersectRect(&target, &rect, &bounds);
@@ -381,6 +386,79 @@ int TransformAxisAligned(RasterContext* context, const RasterBitmap* source,
   }
   RasterProgressPopScope(&scope, context);
   return result;
+}
+
+// The source pixel whose area [i, i + 1) holds the destination coordinate
+// under one axis of the matrix (x = scale i + offset), or -1 outside the
+// source.  Positions within 1e-9 of a pixel boundary count as on it, so
+// that the same device pixel gets the same source pixel whichever tile's
+// translation carried it.
+int32_t SourceIndex(int destination, double scale, double offset, int size) {
+  const double v = (destination - offset) / scale + 1e-9;
+  if (!(v >= 0) || v >= size) return -1;
+  return static_cast<int32_t>(v);
+}
+
+// Nearest-pixel output of scaled or fractionally placed axis-aligned
+// matrices, straight from the matrix: each destination column and row
+// takes the source pixel whose area holds it, worked out once per column
+// and once per row.  A destination pixel depends only on its own position
+// and the matrix, never on the rectangle it was drawn with, so a picture
+// painted in tiles meets itself without seams; pixels outside the source's
+// image keep their values.
+int ResampleAxisAligned(RasterContext* context, const RasterBitmap* source,
+                        RasterBitmap* destination, const RasterRect& rect, const XfMatrix& xf) {
+  SpanJob job{source, destination, LayoutOf(source), false, nullptr, nullptr, nullptr};
+  if (job.layout == kUnsupported) return 0;
+  std::vector<int32_t> columns;
+  try {
+    columns.resize(static_cast<size_t>(rect.right - rect.left + 1));
+  } catch (...) {
+    return 0;
+  }
+  int first = -1, last = -1;
+  for (int x = rect.left; x <= rect.right; ++x) {
+    const int32_t u = SourceIndex(x, xf.m[0], xf.m[2], source->width);
+    columns[static_cast<size_t>(x - rect.left)] = u;
+    if (u >= 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ProgressTracker tracker;
+  RasterProgressBegin(&tracker, context, static_cast<uint32_t>(rect.top - rect.bottom + 1));
+  const size_t pixelBytes = job.layout == kBytes3 ? 3 : job.layout == kBytes4 ? 4 : 1;
+  int previousSource = -1, previousRow = 0;
+  for (int y = rect.bottom; y <= rect.top; ++y) {
+    if (!RasterProgressTick(&tracker)) return 0;
+    const int32_t w = SourceIndex(y, xf.m[4], xf.m[5], source->height);
+    if (w < 0 || first < 0) continue;
+    uint8_t* dst = Row(destination, y);
+    if (w == previousSource && job.layout != kBit && job.layout != kNibble) {
+      // A row repeated by the enlargement: the pixels of the row above.
+      const size_t offset = static_cast<size_t>(first) * pixelBytes;
+      std::memcpy(dst + offset, Row(destination, previousRow) + offset,
+                  static_cast<size_t>(last - first + 1) * pixelBytes);
+    } else {
+      for (int x = first; x <= last; ++x) {
+        const int32_t u = columns[static_cast<size_t>(x - rect.left)];
+        if (u >= 0) CopyNearest(job, dst, x, u, w);
+      }
+    }
+    previousSource = w;
+    previousRow = y;
+  }
+  return 1;
+}
+
+int TransformAxisAligned(RasterContext* context, const RasterBitmap* source,
+                         RasterBitmap* destination, const RasterRect& rect, const XfMatrix& xf) {
+  if (xf.m[0] == 0 || xf.m[4] == 0) return 0;
+  const bool unit = std::fabs(xf.m[0]) == 1 && std::fabs(xf.m[4]) == 1 &&
+                    xf.m[2] == std::floor(xf.m[2]) && xf.m[5] == std::floor(xf.m[5]);
+  const bool smoothScaling = context && context->quality != 1;
+  if (unit || smoothScaling) return BlitAxisAligned(context, source, destination, rect, xf);
+  return ResampleAxisAligned(context, source, destination, rect, xf);
 }
 
 }  // namespace

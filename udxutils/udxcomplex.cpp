@@ -2,10 +2,13 @@
 // device behind cannot draw, emulated with what it can.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "fontman/fontman.h"
 #include "gdiutils/gdupath.h"
+#include "platform/kernel/globalmem.h"
+#include "suite/runtime/hmem.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxfilters.h"
@@ -92,8 +95,25 @@ int32_t UdxComplexObjectFilter::FillPath(int32_t count, const POINT* points, con
       ColourRecord fg, bg;
       ClrRecordLoad(&fg, fill->bytes + FILL_OFF_MONO_FOREGROUND);
       ClrRecordLoad(&bg, fill->bytes + FILL_OFF_MONO_BACKGROUND);
-      HANDLE dib = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(static_cast<uint32_t>(FillGetI32(fill, FILL_OFF_CONTENTS))));
-      return next_->FillPathBitmap(dib, &cell, count, points, types, &fg, &bg, &b);
+      // The fill keeps its DIB in handle memory; devices take DIBs in
+      // global memory blocks: a copy is handed on for the call.
+      const HmHandle pattern = static_cast<HmHandle>(FillGetI32(fill, FILL_OFF_CONTENTS));
+      const DWORD size = pattern ? HmGetSize(pattern) : 0;
+      const void* bits = size ? HmLock(pattern, 0) : nullptr;
+      HGLOBAL dib = bits ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
+      void* copy = dib ? GlobalLock(dib) : nullptr;
+      if (copy) {
+        std::memcpy(copy, bits, size);
+        GlobalUnlock(dib);
+      }
+      if (bits) HmUnlock(pattern);
+      if (!copy) {
+        if (dib) GlobalFree(dib);
+        return UDX_E_FAILED;
+      }
+      const int32_t r = next_->FillPathBitmap(dib, &cell, count, points, types, &fg, &bg, &b);
+      GlobalFree(dib);
+      return r;
     }
     case FILL_COLORBITMAP:
     case FILL_VECTOR:

@@ -19,8 +19,8 @@ enum {
   FILL_OFF_UNIFORM_COLOUR = 4,
   FILL_OFF_CELL_WIDTH = 8,
   FILL_OFF_CELL_HEIGHT = 12,
-  FILL_OFF_MONO_FOREGROUND = 40,
-  FILL_OFF_MONO_BACKGROUND = 52,
+  FILL_OFF_MONO_FOREGROUND = 24,  // after the bitmap, the cell and the tile offsets
+  FILL_OFF_MONO_BACKGROUND = 36,
   FOUNT_OFF_STOP_POSITION = 12,  // within a stop, after its colour
 };
 

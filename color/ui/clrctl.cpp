@@ -37,13 +37,7 @@ void ButtonFace(ColourRecord* c) {
   SetRgb(c, GetRValue(face), GetGValue(face), GetBValue(face));
 }
 
-void DestroyCheckBox(ClrCtlState* s) {
-  if (!s->checkBox) return;
-  if (ClrUiButtonProc()) SetWindowLongPtrA(s->checkBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClrUiButtonProc()));
-  RemovePropA(s->checkBox, "CTRLPROP");
-  DestroyWindow(s->checkBox);
-  s->checkBox = nullptr;
-}
+void DestroyCheckBox(ClrCtlState* s) { ClrCtlDestroyCheckBox(s); }
 
 void TakeWindowRect(ClrCtlState* s) {
   HWND w = s->window;
@@ -209,6 +203,15 @@ LRESULT ButtonUp(HWND hwnd, ClrCtlState* s, int x, int y) {
 }
 
 }  // namespace
+
+ClrCtlState* ClrCtlCreate(HWND window) {
+  Create(window);
+  return ClrCtlStateOf(window);
+}
+
+void ClrCtlDestroy(HWND window) {
+  if (ClrCtlState* s = ClrCtlStateOf(window)) Destroy(window, s);
+}
 
 ClrCtlState* ClrCtlStateOf(HWND control) {
   return static_cast<ClrCtlState*>(ClrUiWindowState(control, 4));
@@ -501,6 +504,7 @@ LRESULT CALLBACK ClrCtlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       return Paint(hwnd, s);
     case WM_TIMER:
+      if (s->mode == CLRCTL_STRIP && s->stripPalette) ClrCtlStripTimer(s, wParam);
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:

@@ -92,6 +92,9 @@ struct ClrCtlStripSetup {
   int32_t horizontal;
   int32_t showCheckBox;
   int32_t showSlider;
+  // Type 6: the colours put into the working list (type6Second of them);
+  // the two 32-bit words cannot carry their address in this build.
+  const ColourRecord* type6Colours;
 };
 
 // A point of the views (client pixels, y down).
@@ -148,6 +151,18 @@ const ClrCtlLayout* ClrCtlGetLayout(HWND control);
 int ClrCtlGetDragState(HWND control);
 void ClrCtlGetPreviousColour(HWND control, ColourRecord* out);
 void ClrCtlFailNextAllocationForTests();
+// Fills the zero (or -1) fields of a caller's strip setup from the
+// control's strip (type and source, columns, rows, selection, first
+// visible entry) and gives the window rectangle such a strip needs; 0
+// without state.
+int ClrCtlMeasureStrip(HWND control, ClrCtlStripSetup* setup, RECT* out);
+// The timer of a held strip arrow and the list-mode check box's procedure.
+constexpr UINT_PTR kClrCtlRepeatTimer = 920;
+LRESULT CALLBACK ClrCtlCheckBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// For tests: the strip's slider track and value, and the auto-repeat
+// interval now in force (0, 400 or 50 ms).
+int ClrCtlGetStripSlider(HWND control, RECT* track, int* value);
+int ClrCtlStripRepeatInterval();
 // The strip's rows, columns, maximum first and palette count (0 without a
 // strip).
 int ClrCtlGetStripShape(HWND control, int* rows, int* columns, int* maxFirst, int* count);

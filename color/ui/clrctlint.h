@@ -63,6 +63,13 @@ struct ClrCtlState {
   int stripFirst;
   int stripMaxFirst;
   PaletteContext* context;  // the colour UI context
+  // The strip's slider (track inclusive, y down) and its value: count less
+  // the first visible entry, so that the thumb is at the top at entry 0.
+  RECT sliderTrack;
+  int sliderValue, sliderPrevious;
+  // Set while the list-mode check box applies the stored setup again (the
+  // working list is not filled twice).
+  int stripReapply;
 };
 
 // Blend grid, swatch zones and colour table (clrgrid.cpp).
@@ -88,10 +95,22 @@ void ClrCtlStripPress(ClrCtlState* s, int x, int y, WPARAM keys);
 void ClrCtlStripDrag(ClrCtlState* s, int x, int y);
 void ClrCtlStripRelease(ClrCtlState* s, int x, int y);
 void ClrCtlStripScroll(ClrCtlState* s, int code, int thumb);
+// The strip's auto-repeat timer (id 920) while an arrow is held.
+void ClrCtlStripTimer(ClrCtlState* s, UINT_PTR id);
+// Sets the scroll bar to the first visible line and invalidates the whole
+// control (after scrolling from outside).
+void ClrCtlStripChanged(ClrCtlState* s);
+// Takes the list-mode check box away (its own procedure back first).
+void ClrCtlDestroyCheckBox(ClrCtlState* s);
 // Handles the strip's messages in mode 4; false for any other message.
 bool ClrCtlStripMessage(ClrCtlState* s, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 ClrCtlState* ClrCtlStateOf(HWND control);
+// The colour control's state record made for (and kept in long 4 of) a
+// window of another class, as the palette strip windows use it; null when
+// it cannot be allocated.  ClrCtlDestroy frees it.
+ClrCtlState* ClrCtlCreate(HWND window);
+void ClrCtlDestroy(HWND window);
 
 // Views (clrview.cpp).
 void ClrCtlPrepareView(ClrCtlState* s);

@@ -1,7 +1,9 @@
 // The colour control's palette strip (mode 4): a palette shown as a grid of
-// swatches that scrolls by rows (vertical layout) or columns (horizontal),
-// selects an entry, moves entries of the custom palette by dragging, and
-// takes colours its parent drops or sends.
+// swatches (or a list with names) that scrolls by rows (vertical layout) or
+// columns (horizontal), selects an entry, moves entries of the custom
+// palette by dragging, takes colours its parent drops or sends, and can
+// show a slider with arrow buttons (the whole palette in miniature) and a
+// check box that switches list mode.
 #include <algorithm>
 #include <cstring>
 
@@ -9,8 +11,14 @@
 #include "color/palctx.h"
 #include "color/ui/clrctlint.h"
 #include "color/ui/clrui.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/winmsg.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbdisplay.h"
+#include "suite/runtime/btnface.h"
+#include "suite/runtime/rtstring.h"
 #include "suite/runtime/uires.h"
 
 namespace {
@@ -28,31 +36,56 @@ Defaults DefaultsOf(int type) {
   return {8, 8};
 }
 
+// The auto-repeat interval shared by every strip (0, 400 or 50 ms).
+int g_repeatInterval = 0;
+constexpr UINT kListText = 14645;
+
 bool Horizontal(const ClrCtlState* s) { return s->strip.horizontal != 0; }
+bool List(const ClrCtlState* s) { return s->strip.listMode != 0; }
+// The slider is shown only when the setup asks for it without scroll bar.
+bool Slider(const ClrCtlState* s) { return s->strip.showSlider && s->strip.noScrollBar; }
+// The first visible line as the cells use it: in vertical list mode
+// snapped down to a multiple of the rows (the list pages).
+int ShownFirst(const ClrCtlState* s) {
+  if (List(s) && !Horizontal(s) && s->stripRows > 0) return s->stripFirst / s->stripRows * s->stripRows;
+  return s->stripFirst;
+}
+int PerLine(const ClrCtlState* s) { return Horizontal(s) ? s->stripRows : s->stripColumns; }
+int FirstEntry(const ClrCtlState* s) { return ShownFirst(s) * PerLine(s); }
+void RenewSlider(ClrCtlState* s) { s->sliderValue = s->stripCount - FirstEntry(s); }
 bool IsCustom(const ClrCtlState* s) { return s->stripType == PAL_TYPE_CUSTOM; }
 int Round(int a, int b) { return b > 0 ? (a + b / 2) / b : 0; }
+
+// The largest first line: the maximum first, or with a slider the last
+// row (its arrows scroll the last row to the top).
+int FirstLimit(const ClrCtlState* s) {
+  if (s->strip.showSlider && s->strip.noScrollBar && s->stripColumns > 0)
+    return std::max(s->stripMaxFirst, std::max(0, (s->stripCount - 1) / s->stripColumns));
+  return s->stripMaxFirst;
+}
 
 void Renew(ClrCtlState* s) {
   s->stripCount = s->stripPalette ? PalGetCount(s->stripPalette, s->stripType) : 0;
   s->stripMaxFirst = ClrCtlStripScrollRange(s);
-  s->stripFirst = std::max(0, std::min(s->stripFirst, s->stripMaxFirst));
+  s->stripFirst = std::max(0, std::min(s->stripFirst, FirstLimit(s)));
 }
 
 void SetScrollPosition(ClrCtlState* s) {
   if (s->strip.noScrollBar) return;
-  SetScrollPos(s->window, Horizontal(s) ? SB_HORZ : SB_VERT, s->stripFirst, TRUE);
+  SetScrollPos(s->window, Horizontal(s) ? SB_HORZ : SB_VERT, ShownFirst(s), TRUE);
 }
 
 void ScrollToSelection(ClrCtlState* s, bool centre) {
-  int per = Horizontal(s) ? s->stripRows : s->stripColumns;
+  int per = PerLine(s);
   int half = Horizontal(s) ? s->stripColumns / 2 : s->stripRows / 2;
   int first = per ? s->stripSelection / per - (centre ? half : 0) : 0;
   s->stripFirst = std::max(0, std::min(first, s->stripMaxFirst));
+  RenewSlider(s);
 }
 
 int EntryAt(const ClrCtlState* s, int row, int column) {
-  if (Horizontal(s)) return row + (s->stripFirst + column) * s->stripRows;
-  return column + (s->stripFirst + row) * s->stripColumns;
+  if (Horizontal(s)) return row + (ShownFirst(s) + column) * s->stripRows;
+  return column + (ShownFirst(s) + row) * s->stripColumns;
 }
 
 RECT CellRect(const ClrCtlState* s, int row, int column) {
@@ -72,6 +105,10 @@ bool VisibleCell(const ClrCtlState* s, int entry, RECT* out) {
 }
 
 void InvalidateEntry(ClrCtlState* s, int entry) {
+  if (List(s) && Slider(s) && !Horizontal(s)) {
+    InvalidateRect(s->window, nullptr, FALSE);
+    return;
+  }
   RECT r;
   if (!VisibleCell(s, entry, &r)) return;
   InflateRect(&r, 2, 2);
@@ -177,6 +214,212 @@ int ClrCtlStripScrollRange(ClrCtlState* s) {
   return maxFirst;
 }
 
+namespace {
+
+// The window size a strip of the setup's shape needs; with recompute the
+// rows, columns and cells are first laid out in the client area.
+void LayoutStrip(ClrCtlState* s, const ClrCtlStripSetup& u, int* width, int* height, bool recompute) {
+  RECT client;
+  GetClientRect(s->window, &client);
+  const bool list = u.listMode != 0, slider = u.showSlider && u.noScrollBar;
+  int rows = recompute ? s->stripRows : std::max(1, std::min(u.rows, kMaxSide));
+  int columns = recompute ? s->stripColumns : std::max(1, std::min(u.columns, kMaxSide));
+  if (list) columns = 1;
+  if (recompute) {
+    int w = client.right, h = client.bottom;
+    if (slider) w -= 30;
+    if (!u.noScrollBar) {
+      if (u.horizontal)
+        h -= GetSystemMetrics(SM_CYVTHUMB);
+      else
+        w -= GetSystemMetrics(SM_CXHTHUMB);
+    }
+    if (u.showCheckBox) h -= UiGetDialogCharHeight();
+    s->stripColumns = columns;
+    if (list) {
+      s->stripCellHeight = std::max(1, Round(h, rows));
+      s->stripCellWidth = std::max(1, w - 2);
+    } else {
+      s->stripCellHeight = std::max(1, Round(h - 1, rows));
+      s->stripCellWidth = std::max(1, Round(w - 1, columns));
+    }
+  }
+  s->sliderTrack = RECT{client.right - 24, 17, client.right - 9, rows * s->stripCellHeight - 17};
+  *width = (slider ? client.right : columns * s->stripCellWidth) +
+           (!u.horizontal && !u.noScrollBar ? GetSystemMetrics(SM_CYVTHUMB) : 0);
+  *height = rows * s->stripCellHeight + (u.horizontal && !u.noScrollBar ? GetSystemMetrics(SM_CXHTHUMB) : 0) +
+            (list ? 1 : 0);
+}
+
+void MakeCheckBox(ClrCtlState* s) {
+  if (s->checkBox && s->stripReapply) return;  // the box that asked for it stays
+  ClrCtlDestroyCheckBox(s);
+  HWND box = CreateWindowExA(0, "BUTTON", RtLoadString(kListText), WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 1, 1,
+                             GetParent(s->window), nullptr, nullptr, nullptr);
+  if (!box) return;
+  SetPropA(box, "CTRLPROP", reinterpret_cast<HANDLE>(s->window));
+  if (ClrUiButtonProc()) SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClrCtlCheckBoxProc));
+  UiSubclassCtl3d(box);
+  SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(UiGetDialogFont()), FALSE);
+  s->checkBox = box;
+}
+
+void PlaceCheckBox(ClrCtlState* s) {
+  if (!s->checkBox) return;
+  RECT client;
+  GetClientRect(s->window, &client);
+  const int line = UiGetDialogCharHeight();
+  MoveWindow(s->checkBox, s->rect.left, s->rect.bottom - line, client.right, line, FALSE);
+  SendMessageA(s->checkBox, BM_SETCHECK, s->strip.listMode ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowWindow(s->checkBox, SW_SHOW);
+}
+
+// Slider parts (client pixels, y down).
+bool Overflows(const ClrCtlState* s) {
+  const RECT& t = s->sliderTrack;
+  return t.bottom - t.top + 1 < s->stripCount || s->stripRows * s->stripColumns < s->stripCount;
+}
+RECT UpArrow(const ClrCtlState* s) {
+  const RECT& t = s->sliderTrack;
+  return RECT{t.left - 1, t.top - 17, t.left + 18, t.top};
+}
+RECT DownArrow(const ClrCtlState* s) {
+  const RECT& t = s->sliderTrack;
+  return RECT{t.left - 1, t.bottom + 2, t.left + 18, t.bottom + 19};
+}
+int ThumbY(const ClrCtlState* s, int value) {
+  const RECT& t = s->sliderTrack;
+  return s->stripCount > 0 ? t.bottom + value * (t.top - t.bottom - 1) / s->stripCount : t.bottom;
+}
+
+void DrawThumb(ClrCtlState* s, HDC dc, int value, bool erase) {
+  const int y = ThumbY(s, value), tip = s->sliderTrack.right + 4;
+  const POINT p[3] = {{tip, y + 1}, {tip + 5, y - 3}, {tip + 5, y + 5}};
+  HBRUSH brush = erase ? UiGetFaceBrush() : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  HPEN pen = CreatePen(PS_SOLID, 1, erase ? GetSysColor(COLOR_BTNFACE) : RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  Polygon(dc, p, 3);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+}
+
+void DrawArrow(ClrCtlState* s, HDC dc, bool up) {
+  RECT r = up ? UpArrow(s) : DownArrow(s);
+  DWORD flags = up ? BTN_ARROW_UP : BTN_ARROW_DOWN;
+  if (!Overflows(s)) flags |= BTN_DISABLED;
+  if (s->drag == (up ? 3 : 4)) flags |= BTN_PRESSED;
+  BtnDrawArrowButton(dc, &r, flags);
+}
+
+void DrawArrows(ClrCtlState* s) {
+  HDC dc = GetDC(s->window);
+  DrawArrow(s, dc, true);
+  DrawArrow(s, dc, false);
+  ReleaseDC(s->window, dc);
+}
+
+// The track shows the whole palette, row k the entry k x count / height;
+// without overflow it shows the background.
+void DrawSlider(ClrCtlState* s, HDC dc) {
+  DrawThumb(s, dc, s->sliderPrevious, true);
+  DrawArrow(s, dc, true);
+  DrawArrow(s, dc, false);
+  const RECT& t = s->sliderTrack;
+  const int rows = t.bottom - t.top + 1;
+  if (rows > 0 && t.right >= t.left) {
+    if (!Overflows(s) || !s->context) {
+      RECT all{t.left, t.top, t.right + 1, t.bottom + 1};
+      FillRect(dc, &all, UiGetFaceBrush());
+    } else {
+      for (int k = 0; k < rows; ++k) {
+        ColourRecord colour{};
+        const int entry = int(int64_t(k) * s->stripCount / rows);
+        if (!PalGetEntry(s->stripPalette, s->stripType, entry, &colour, nullptr, 0)) continue;
+        RECT row{t.left, t.top + k, t.right + 1, t.top + k + 1};
+        ClrUiDrawSwatch(dc, &row, &colour, s->context);
+      }
+    }
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, t.left - 1, t.top, nullptr);
+    LineTo(dc, t.left - 1, t.bottom + 1);
+    MoveToEx(dc, t.right + 1, t.top, nullptr);
+    LineTo(dc, t.right + 1, t.bottom + 1);
+    SelectObject(dc, oldPen);
+  }
+  DrawThumb(s, dc, s->sliderValue, false);
+  s->sliderPrevious = s->sliderValue;
+}
+
+// A list cell: white, a 10-pixel swatch, the entry's name cut to fit.
+void DrawListCell(ClrCtlState* s, HDC dc, const RECT& cell, const ColourRecord& colour, int entry) {
+  RECT white{cell.left, cell.top, cell.right + 1, cell.bottom + 1};
+  FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RECT swatch{cell.left + 4, cell.top + 3, cell.left + 14, cell.bottom - 4};
+  if (swatch.bottom > swatch.top) ClrUiDrawSwatch(dc, &swatch, &colour, s->context);
+  char name[kPalNameBytes] = {};
+  PalGetEntry(s->stripPalette, s->stripType, entry, nullptr, name, kPalNameBytes);
+  const int x = cell.left + 18, room = cell.right - x;
+  int n = int(std::strlen(name));
+  SIZE size{};
+  while (n > 0 && GetTextExtentPoint32A(dc, name, n, &size) && size.cx > room) --n;
+  if (n > 0) {
+    const int y = cell.top + (cell.bottom - cell.top + 1 - UiGetDialogCharHeight()) / 2;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, x, y, name, n);
+    SetBkMode(dc, oldMode);
+  }
+  if (entry == s->stripSelection && !s->strip.noFrame) {
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, cell.left, cell.top, cell.right + 1, cell.bottom + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+  }
+}
+
+// The first visible line for the entry at the top of the slider value.
+void FirstFromSlider(ClrCtlState* s, int y) {
+  const RECT& t = s->sliderTrack;
+  if (t.top == t.bottom || s->stripCount <= 0) return;
+  y = std::max(int(t.top), std::min(y, int(t.bottom)));
+  const int value = s->stripCount * (y - t.bottom) / (t.top - t.bottom);
+  const int entry = s->stripCount - value;
+  int first = PerLine(s) ? entry / PerLine(s) : 0;
+  first = std::max(0, std::min(first, s->stripMaxFirst));
+  if (List(s) && !Horizontal(s) && s->stripRows > 0) first = first / s->stripRows * s->stripRows;
+  s->stripFirst = first;
+  RenewSlider(s);
+  SetScrollPosition(s);
+  InvalidateRect(s->window, nullptr, FALSE);
+}
+
+void StopRepeat(ClrCtlState* s) {
+  KillTimer(s->window, kClrCtlRepeatTimer);
+  g_repeatInterval = 0;
+}
+
+}  // namespace
+
+void ClrCtlDestroyCheckBox(ClrCtlState* s) {
+  if (!s->checkBox) return;
+  if (ClrUiButtonProc()) SetWindowLongPtrA(s->checkBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClrUiButtonProc()));
+  RemovePropA(s->checkBox, "CTRLPROP");
+  DestroyWindow(s->checkBox);
+  s->checkBox = nullptr;
+}
+
+LRESULT CALLBACK ClrCtlCheckBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC system = ClrUiButtonProc();
+  const LRESULT result = system ? CallWindowProcA(system, hwnd, message, wParam, lParam)
+                                : DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_LBUTTONUP) {
+    HWND control = reinterpret_cast<HWND>(GetPropA(hwnd, "CTRLPROP"));
+    if (control) SendMessageA(control, CCM_LISTTOGGLED, 0, 0);
+  }
+  return result;
+}
+
 bool ClrCtlSetupStrip(ClrCtlState* s, const ClrCtlStripSetup* setup, int* width, int* height) {
   if (setup) s->strip = *setup;
   const ClrCtlStripSetup& u = s->strip;
@@ -185,10 +428,16 @@ bool ClrCtlSetupStrip(ClrCtlState* s, const ClrCtlStripSetup* setup, int* width,
     if (!u.source) return false;
     s->stripPalette = u.source;
   } else if ((type >= 1 && type <= 3) || (type >= 7 && type <= 11)) {
-    // The working list of type 6 takes colours from its caller, which the
-    // setup's two 32-bit words cannot carry here: not shown.
     s->stripPalette = &s->palettes;
     PalSetCurrentType(&s->palettes, type);
+  } else if (type == 6) {
+    // The working list, filled with the setup's colours (not again when
+    // the check box applies the stored setup).
+    s->stripPalette = &s->palettes;
+    if (!s->stripReapply) {
+      PalSetCurrentType(&s->palettes, type);
+      if (u.type6Colours && u.type6Second > 0) PalAppendWorkingColours(&s->palettes, u.type6Colours, u.type6Second);
+    }
   } else {
     return false;
   }
@@ -196,22 +445,18 @@ bool ClrCtlSetupStrip(ClrCtlState* s, const ClrCtlStripSetup* setup, int* width,
   Defaults d = DefaultsOf(type);
   s->stripRows = std::max(1, std::min(u.rows > 0 ? u.rows : d.rows, kMaxSide));
   s->stripColumns = std::max(1, std::min(u.columns > 0 ? u.columns : d.columns, kMaxSide));
-  s->convert = 0;
-
-  RECT client;
-  GetClientRect(s->window, &client);
-  int w = client.right, h = client.bottom;
-  if (!u.noScrollBar) {
-    if (u.horizontal)
-      h -= GetSystemMetrics(SM_CYVTHUMB);
-    else
-      w -= GetSystemMetrics(SM_CXHTHUMB);
+  if (u.listMode) {
+    // A list: B rows of the table, one column.
+    s->stripRows = std::min(d.columns, kMaxSide);
+    s->stripColumns = 1;
   }
-  s->stripCellHeight = std::max(1, Round(h - 1, s->stripRows));
-  s->stripCellWidth = std::max(1, Round(w - 1, s->stripColumns));
-  *width = s->stripColumns * s->stripCellWidth + (!u.horizontal && !u.noScrollBar ? GetSystemMetrics(SM_CYVTHUMB) : 0);
-  *height = s->stripRows * s->stripCellHeight + (u.horizontal && !u.noScrollBar ? GetSystemMetrics(SM_CXHTHUMB) : 0);
+  s->convert = 0;
+  if (u.showCheckBox)
+    MakeCheckBox(s);
+  else
+    ClrCtlDestroyCheckBox(s);
 
+  LayoutStrip(s, u, width, height, true);
   s->stripCount = PalGetCount(s->stripPalette, type);
   s->stripMaxFirst = ClrCtlStripScrollRange(s);
   int selection = u.initialSelection >= 0 ? u.initialSelection : s->stripSelection;
@@ -219,10 +464,14 @@ bool ClrCtlSetupStrip(ClrCtlState* s, const ClrCtlStripSetup* setup, int* width,
   if (u.initialFirst < 0) {
     ScrollToSelection(s, false);
   } else {
-    int per = u.horizontal ? s->stripRows : s->stripColumns;
+    int per = PerLine(s);
     s->stripFirst = std::max(0, std::min(u.initialFirst / per, s->stripMaxFirst));
+    if (List(s) && !Horizontal(s)) s->stripFirst = s->stripFirst / s->stripRows * s->stripRows;
   }
+  RenewSlider(s);
+  s->sliderPrevious = s->sliderValue;
   SetScrollPosition(s);
+  PlaceCheckBox(s);
   if (s->stripCount > 0) PalGetEntry(s->stripPalette, type, s->stripSelection, &s->current, nullptr, 0);
   return true;
 }
@@ -252,6 +501,10 @@ void ClrCtlDrawStrip(ClrCtlState* s, HDC dc) {
         FillRect(dc, &grown, UiGetFaceBrush());
         continue;
       }
+      if (List(s)) {
+        DrawListCell(s, dc, rect, colour, entry);
+        continue;
+      }
       ClrUiDrawSwatch(dc, &rect, &colour, s->context);
       if (entry == s->stripSelection && !s->strip.noFrame) {
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
@@ -261,16 +514,41 @@ void ClrCtlDrawStrip(ClrCtlState* s, HDC dc) {
         SelectObject(dc, oldBrush);
       }
     }
+  if (Slider(s)) DrawSlider(s, dc);
   SelectObject(dc, oldFont);
 }
 
 void ClrCtlStripPress(ClrCtlState* s, int x, int y, WPARAM keys) {
+  const POINT p{x, y};
+  if (Slider(s)) {
+    const RECT& t = s->sliderTrack;
+    const RECT track{t.left, t.top, t.right + 1, t.bottom + 1};
+    const bool overflow = Overflows(s);
+    if (overflow && PtInRect(&track, p)) {
+      FirstFromSlider(s, y);
+      return;
+    }
+    const int ty = ThumbY(s, s->sliderValue);
+    if (y >= ty - 4 && y <= ty + 4 && x >= t.left - 7 && x <= t.right + 7) {
+      s->drag = 2;
+      return;
+    }
+    const RECT up = UpArrow(s), down = DownArrow(s);
+    if (overflow && (PtInRect(&up, p) || PtInRect(&down, p))) {
+      s->drag = PtInRect(&up, p) ? 3 : 4;
+      DrawArrows(s);
+      g_repeatInterval = 0;
+      SendMessageA(s->window, WM_TIMER, kClrCtlRepeatTimer, 0);
+      return;
+    }
+  }
   int index = ClrCtlStripHit(s, x, y);
   if (index < 0 || index > s->stripCount || s->stripCount == 0) return;
   s->stripPressed = index;
   if (index != s->stripSelection) {
     InvalidateEntry(s, s->stripSelection);
     s->stripSelection = index == s->stripCount ? s->stripCount - 1 : index;
+    s->sliderValue = s->stripCount - index;
     InvalidateEntry(s, s->stripSelection);
   }
   ColourRecord colour{};
@@ -280,6 +558,22 @@ void ClrCtlStripPress(ClrCtlState* s, int x, int y, WPARAM keys) {
 }
 
 void ClrCtlStripDrag(ClrCtlState* s, int x, int y) {
+  if (s->drag == 2) {
+    FirstFromSlider(s, y);
+    return;
+  }
+  if (s->drag == 3 || s->drag == 4) {
+    const RECT held = s->drag == 3 ? UpArrow(s) : DownArrow(s);
+    const POINT p{x, y};
+    if (!PtInRect(&held, p)) {
+      StopRepeat(s);
+      const int state = s->drag;
+      s->drag = 0;  // drawn released
+      DrawArrows(s);
+      s->drag = state;
+    }
+    return;
+  }
   if (s->drag != 1) return;
   if (!IsCustom(s)) {
     if (s->handleCursor) SetCursor(s->handleCursor);
@@ -295,6 +589,12 @@ void ClrCtlStripDrag(ClrCtlState* s, int x, int y) {
 }
 
 void ClrCtlStripRelease(ClrCtlState* s, int x, int y) {
+  if (s->drag == 3 || s->drag == 4) {
+    StopRepeat(s);
+    s->drag = 0;
+    DrawArrows(s);
+    return;
+  }
   if (s->drag != 1) return;
   RECT client;
   GetClientRect(s->window, &client);
@@ -312,16 +612,54 @@ void ClrCtlStripScroll(ClrCtlState* s, int code, int thumb) {
   Renew(s);
   int first = s->stripFirst;
   int page = Horizontal(s) ? s->stripColumns - 1 : s->stripRows;
+  const bool listPages = List(s) && !Horizontal(s);
   switch (code) {
-    case SB_LINEUP: first = std::max(0, first - 1); break;
-    case SB_LINEDOWN: first = std::min(s->stripMaxFirst, first + 1); break;
+    case SB_LINEUP:
+    case SB_LINEDOWN: {
+      // One line, or a page of rows in list mode; with a slider the limit
+      // is the last row.
+      const int step = listPages ? s->stripRows : 1;
+      const int limit = FirstLimit(s);
+      first = code == SB_LINEUP ? std::max(0, first - step) : std::min(std::max(0, limit), first + step);
+      if (first == s->stripFirst) return;
+      s->stripFirst = first;
+      RenewSlider(s);
+      SetScrollPosition(s);
+      InvalidateRect(s->window, nullptr, FALSE);
+      UpdateWindow(s->window);
+      return;
+    }
     case SB_PAGEUP: first = std::max(0, first - page); break;
     case SB_PAGEDOWN: first = std::min(s->stripMaxFirst, first + page); break;
-    case SB_THUMBPOSITION: first = std::max(0, std::min(thumb, s->stripMaxFirst)); break;
+    case SB_THUMBPOSITION:
+      first = std::max(0, std::min(thumb, s->stripMaxFirst));
+      if (listPages && s->stripRows > 0) first = first / s->stripRows * s->stripRows;
+      break;
+    case SB_ENDSCROLL:
+      StopRepeat(s);
+      return;
     default: return;
   }
   if (first == s->stripFirst) return;
   s->stripFirst = first;
+  RenewSlider(s);
+  SetScrollPosition(s);
+  InvalidateRect(s->window, nullptr, FALSE);
+}
+
+void ClrCtlStripTimer(ClrCtlState* s, UINT_PTR id) {
+  if (id != kClrCtlRepeatTimer || (s->drag != 3 && s->drag != 4)) return;
+  SendMessageA(s->window, WM_VSCROLL, s->drag == 3 ? SB_LINEUP : SB_LINEDOWN, 0);
+  if (g_repeatInterval == 0) {
+    g_repeatInterval = 400;
+    SetTimer(s->window, kClrCtlRepeatTimer, 400, nullptr);
+  } else if (g_repeatInterval == 400) {
+    g_repeatInterval = 50;
+    SetTimer(s->window, kClrCtlRepeatTimer, 50, nullptr);
+  }
+}
+
+void ClrCtlStripChanged(ClrCtlState* s) {
   SetScrollPosition(s);
   InvalidateRect(s->window, nullptr, FALSE);
 }
@@ -376,6 +714,20 @@ bool ClrCtlStripMessage(ClrCtlState* s, UINT message, WPARAM wParam, LPARAM lPar
     case CCM_GETSELECTION:
       *result = s->stripSelection;
       return true;
+    case CCM_LISTTOGGLED: {
+      if (!s->checkBox) return true;
+      const int checked = SendMessageA(s->checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (checked == (s->strip.listMode != 0)) return true;
+      // The first visible entry stays.
+      s->strip.listMode = checked;
+      s->strip.initialFirst = FirstEntry(s);
+      ClrCtlStripSetup again = s->strip;
+      s->stripReapply = 1;
+      HWND parent = GetParent(s->window);
+      ClrCtlSetMode(parent, GetDlgCtrlID(s->window), CLRCTL_STRIP, &again);
+      s->stripReapply = 0;
+      return true;
+    }
     case CCM_REFRESHSTRIP:
       InvalidateRect(s->window, nullptr, FALSE);
       return true;
@@ -419,3 +771,30 @@ int ClrCtlGetStripShape(HWND control, int* rows, int* columns, int* maxFirst, in
   *count = s->stripCount;
   return 1;
 }
+
+int ClrCtlMeasureStrip(HWND control, ClrCtlStripSetup* setup, RECT* out) {
+  ClrCtlState* s = ClrCtlStateOf(control);
+  if (!s || !setup || !out) return 0;
+  if (setup->type == 0) setup->type = s->stripType;
+  if (setup->type == PAL_TYPE_CUSTOM && !setup->source) setup->source = s->stripPalette;
+  if (setup->columns == 0) setup->columns = s->stripColumns;
+  if (setup->rows == 0) setup->rows = s->stripRows;
+  if (setup->initialSelection < 0) setup->initialSelection = s->stripSelection;
+  if (setup->initialFirst < 0) setup->initialFirst = s->stripPalette ? FirstEntry(s) : 0;
+  int width = 0, height = 0;
+  const RECT track = s->sliderTrack;
+  LayoutStrip(s, *setup, &width, &height, false);
+  s->sliderTrack = track;  // the control's own slider stays
+  *out = RECT{0, 0, width, height};
+  return 1;
+}
+
+int ClrCtlGetStripSlider(HWND control, RECT* track, int* value) {
+  ClrCtlState* s = ClrCtlStateOf(control);
+  if (!s || !s->stripPalette) return 0;
+  if (track) *track = s->sliderTrack;
+  if (value) *value = s->sliderValue;
+  return 1;
+}
+
+int ClrCtlStripRepeatInterval() { return g_repeatInterval; }

@@ -60,6 +60,10 @@ void ClrUiUnregisterClasses();
 int ClrUiRegistrationCount();
 // The system "BUTTON" procedure kept at registration (null before).
 WNDPROC ClrUiButtonProc();
+// Registers a window class of the colour UI's own windows (the paint area
+// and the on-screen palette's two): arrow cursor, button-face background,
+// redrawn on horizontal and vertical size changes.
+BOOL ClrUiRegisterWindowClass(HINSTANCE instance, LPCSTR name, WNDPROC proc, int extraBytes);
 // The drag cursor (resource 14336), loaded at registration.
 HCURSOR ClrUiDragCursor();
 

@@ -41,6 +41,18 @@ RasterBitmap* MakePicture(int dluWidth, int dluHeight) {
 
 int ClrUiRegistrationCount() { return g_registrations; }
 WNDPROC ClrUiButtonProc() { return g_buttonProc; }
+
+BOOL ClrUiRegisterWindowClass(HINSTANCE instance, LPCSTR name, WNDPROC proc, int extraBytes) {
+  WNDCLASSA wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = extraBytes;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc) != 0;
+}
 HCURSOR ClrUiDragCursor() { return g_dragCursor; }
 
 int ClrUiRegisterClasses() {

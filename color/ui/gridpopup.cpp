@@ -317,6 +317,22 @@ INT_PTR CALLBACK GridPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
       if (s && LOWORD(wParam) == WA_INACTIVE && !s->ended) End(dialog, s, -1);
       return FALSE;
+    case WM_NCPAINT:
+      // The menu bar's area gets the menu colour once, before the frame
+      // and the menu are drawn over it.
+      if (s && s->menuBarPending) {
+        s->menuBarPending = FALSE;
+        RECT window;
+        GetWindowRect(dialog, &window);
+        HDC dc = GetWindowDC(dialog);
+        if (dc) {
+          const RECT bar{0, 0, window.right - window.left,
+                         2 * GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYMENU)};
+          FillRect(dc, &bar, GetSysColorBrush(COLOR_MENU));
+          ReleaseDC(dialog, dc);
+        }
+      }
+      return FALSE;
     case WM_INITMENUPOPUP:
       if (s) SendMessageA(s->owner, kMsgMenuOpen, wParam, s->hovered);
       return FALSE;

@@ -246,15 +246,7 @@ LRESULT CALLBACK PaintAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 
 BOOL PaintAreaRegister(HINSTANCE instance) {
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = PaintAreaProc;
-  wc.cbWndExtra = 8;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = CLRUI_PAINTAREA_CLASS;
-  return RegisterClassA(&wc) != 0;
+  return ClrUiRegisterWindowClass(instance, CLRUI_PAINTAREA_CLASS, PaintAreaProc, 8);
 }
 
 void PaintAreaUnregister(HINSTANCE instance) { UnregisterClassA(CLRUI_PAINTAREA_CLASS, instance); }

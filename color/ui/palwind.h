@@ -2,8 +2,7 @@
 // scrolling grid of one palette type's colours with click selection and
 // drag-to-reorder, and the classes of the on-screen palette
 // ("SKT60_OnscreenPalette") and the palette strip window
-// ("SKT60_FixPalette").  The last two are registered plain: their windows
-// draw their background and take no input of their own yet.
+// ("SKT60_FixPalette"), whose windows live in onscreen.cpp (onscreen.h).
 #pragma once
 
 #include "color/clrmodel.h"

@@ -2,6 +2,7 @@
 // printer path, the tile order and the state the DC is left in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -388,4 +389,92 @@ TEST(ImageOnDC, ThePixelUnderADesignPointIsTheMainImagesOwn) {
   EXPECT_EQ(ImgGetPixelAtPoint(o, &whole, nullptr, nullptr, &out, {5, -1}), 0);
   EXPECT_EQ(ImgGetPixelAtPoint(nullptr, &whole, nullptr, nullptr, &out, {5, 5}), 0);
   ImgRelease(o);
+}
+
+namespace {
+
+// Pixel (x, y) of a picture of up to 1,024 x 1,024 pixels coded in its
+// colour: blue and green the low bytes of x and y, red 128 + their high
+// bits (so every painted pixel has red 128 or more).
+RasterBitmap* Coded(int w, int h) {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, w, h, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = Row(b, y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x & 255);
+      p[1] = static_cast<uint8_t>(y & 255);
+      p[2] = static_cast<uint8_t>(128 + (x >> 8) + 4 * (y >> 8));
+    }
+  return b;
+}
+int CodedX(const uint8_t* p) { return p[0] + 256 * ((p[2] - 128) & 3); }
+int CodedY(const uint8_t* p) { return p[1] + 256 * ((p[2] - 128) >> 2); }
+
+// The rendition pixel a device pixel of the placement shows: P takes pixel
+// index u to (u - 1/4) x (extent / (pixels - 1)) from the placement's
+// corner, and each device pixel shows the pixel whose area holds it.
+int Expected(int d, int from, int extent, int pixels) {
+  return static_cast<int>(std::floor((d - from) * double(pixels - 1) / extent + 0.25 + 1e-9));
+}
+
+}  // namespace
+
+// Enlarged and reduced pictures painted in tiles of 192, 96 and 48 device
+// pixels, whole and cropped: every device pixel of the placement (or crop)
+// is painted, its edge rows and columns too, with the pixel the whole
+// picture's mapping gives it, so the colour changes at the same column in
+// every tile row and at the same row in every tile column; nothing is
+// painted outside the placement or crop.
+TEST(ImageOnDC, TiledPicturesKeepOneMappingAndCoverTheirEdgeRows) {
+  struct Case {
+    int w, h, pw, ph, tile;
+  };
+  const Case cases[] = {
+      {40, 30, 360, 270, 192},  // 9 times: the seam of the old blit mapping
+      {40, 30, 170, 230, 192},  {64, 48, 320, 240, 192}, {300, 200, 390, 260, 192},
+      {400, 300, 200, 150, 96}, {400, 300, 100, 75, 48},
+  };
+  for (const Case& c : cases)
+    for (int cropped = 0; cropped < 2; ++cropped) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " onto " << c.pw << "x" << c.ph
+                                      << (cropped ? ", cropped to the middle third" : ""));
+      Bitmap b(Coded(c.w, c.h));
+      ImageObject* o = ImgCreateFromBitmap(b);
+      ASSERT_NE(o, nullptr);
+      Screen s(c.pw + 13, c.ph + 11);
+      const int left = 5, bottom = 3;
+      const RasterRect placement{left, bottom + c.ph - 1, left + c.pw - 1, bottom};
+      const RasterRect middle{left + c.pw / 3, bottom + 2 * c.ph / 3, left + 2 * c.pw / 3, bottom + c.ph / 3};
+      const RasterRect& box = cropped ? middle : placement;
+      ImgRenderToDC(&s.target, o, &placement, nullptr, cropped ? &middle : nullptr, 0, nullptr, nullptr);
+      const RasterRect* tiles = nullptr;
+      int count = 0, steps = 0;
+      ImgGetLastTiles(&tiles, &count, &steps);
+      if (!cropped) {
+        ASSERT_GT(count, 1);
+        EXPECT_EQ(tiles[0].right - tiles[0].left + 1, c.tile);
+      }
+      int unpainted = 0, wrong = 0, outside = 0;
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+          const uint8_t* p = s.At(x, y);
+          const bool in = x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
+          if (!in) {
+            outside += p[0] != 7 || p[1] != 7 || p[2] != 7;
+            continue;
+          }
+          if (p[2] < 128) {
+            if (unpainted++ < 3) ADD_FAILURE() << "unpainted " << x << "," << y;
+            continue;
+          }
+          const int u = Expected(x, placement.left, c.pw - 1, c.w), v = Expected(y, placement.bottom, c.ph - 1, c.h);
+          if ((CodedX(p) != u || CodedY(p) != v) && wrong++ < 3)
+            ADD_FAILURE() << "device " << x << "," << y << " shows " << CodedX(p) << "," << CodedY(p) << " want " << u
+                          << "," << v;
+        }
+      EXPECT_EQ(unpainted, 0);
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(outside, 0);
+      ImgRelease(o);
+    }
 }

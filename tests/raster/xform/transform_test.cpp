@@ -1,9 +1,12 @@
 // Affine transforms and rotations of bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "raster/rbblit.h"
 #include "raster/rbengine.h"
 #include "raster/rbmask.h"
 #include "tests/raster/xform/xform_fixture.h"
@@ -337,6 +340,106 @@ TEST(Matrix, ConcatAppliesFirstThenSecond) {
   EXPECT_EQ(corners[1].y, 2);
   EXPECT_EQ(corners[2].x, 4);
   EXPECT_EQ(corners[3].y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace xformtest;
+
+// Scaled, mirrored and fractionally placed matrices without rotation, as
+// (m0, m2, m4, m5).
+struct AxisCase {
+  double m0, m2, m4, m5;
+};
+const AxisCase kAxisCases[] = {
+    {2, 0, 2, 0},          {9.205, 3.3, -7.1, 80}, {0.37, 1.5, 0.5, 0},
+    {-3.2, 60, 1.5, -2.25}, {1, 0.5, 1, 0.25},      {4, -8, -4, 47.75},
+};
+const int kAxisTypes[] = {RASTER_GREY, RASTER_RGB, RASTER_CMYK, RASTER_MONO};
+
+int AreaIndex(int d, double scale, double offset, int size) {
+  // Within 1e-9 of a boundary counts as on it.
+  const double v = (d - offset) / scale + 1e-9;
+  if (v < 0 || v >= size) return -1;
+  return static_cast<int>(std::floor(v));
+}
+
+RasterBitmap* Filled(int type, int w, int h, uint8_t byte) {
+  RasterBitmap* b = RasterCreateBitmap(type, w, h, 0, 0);
+  RasterFillBits(b, byte);
+  return b;
+}
+
+// Each destination pixel takes the source pixel whose area holds it under
+// the matrix; pixels outside the source's image keep their values.
+TEST(AxisAligned, ScaledCopiesTakeThePixelWhoseAreaHoldsEachDestinationPixel) {
+  for (int type : kAxisTypes)
+    for (const AxisCase& c : kAxisCases) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " scale " << c.m0 << " x " << c.m4);
+      Bitmap src(RasterCreateBitmap(type, 13, 11, 0, 0));
+      Seed(src, 17);
+      Bitmap dst(Filled(type, 70, 90, 0x5A));
+      Bitmap before(Filled(type, 70, 90, 0x5A));
+      ASSERT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, c.m0, 0, c.m2, 0, c.m4, c.m5), 1);
+      int wrong = 0, written = 0;
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 70; ++x) {
+          const int u = AreaIndex(x, c.m0, c.m2, 13), v = AreaIndex(y, c.m4, c.m5, 11);
+          const uint32_t want = u >= 0 && v >= 0 ? Pixel(src, u, v) : Pixel(before, x, y);
+          written += u >= 0 && v >= 0;
+          if (Pixel(dst, x, y) != want && wrong++ < 3) ADD_FAILURE() << "at " << x << "," << y;
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(written, 0);
+    }
+}
+
+// A picture painted in tiles, each tile reading only the source pixels it
+// needs and drawing through the matrix moved to the tile, gives the pixels
+// of the one transform of the whole: no seam between tile rows or columns.
+TEST(AxisAligned, TilesCutAnywhereGiveThePixelsOfTheWholeTransform) {
+  const int W = 70, H = 90, sw = 13, sh = 11;
+  const int tileSizes[][2] = {{17, 23}, {64, 64}, {5, 90}, {70, 7}};
+  for (int type : kAxisTypes)
+    for (const AxisCase& c : kAxisCases) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " scale " << c.m0 << " x " << c.m4);
+      Bitmap src(RasterCreateBitmap(type, sw, sh, 0, 0));
+      Seed(src, 5);
+      Bitmap whole(Filled(type, W, H, 0));
+      ASSERT_EQ(RasterTransformBitmap(nullptr, src, whole, nullptr, c.m0, 0, c.m2, 0, c.m4, c.m5), 1);
+      for (const auto& size : tileSizes) {
+        int wrong = 0;
+        for (int ty = 0; ty < H; ty += size[1])
+          for (int tx = 0; tx < W; tx += size[0]) {
+            const int tw = std::min(size[0], W - tx), th = std::min(size[1], H - ty);
+            // The source pixels under the tile, one more on each side.
+            auto span = [](int a, int b, double m, double o, int n, int* lo, int* hi) {
+              const double p = (a - o) / m, q = (b + 1 - o) / m;
+              *lo = std::max(0, int(std::floor(std::min(p, q))) - 1);
+              *hi = std::min(n - 1, int(std::floor(std::max(p, q))) + 1);
+            };
+            int rl, rr, rb, rt;
+            span(tx, tx + tw - 1, c.m0, c.m2, sw, &rl, &rr);
+            span(ty, ty + th - 1, c.m4, c.m5, sh, &rb, &rt);
+            if (rl > rr || rb > rt) continue;
+            Bitmap part(RasterCreateBitmap(type, rr - rl + 1, rt - rb + 1, 0, 0));
+            ASSERT_EQ(RasterBlit(nullptr, part, 0, 0, part->width, part->height, src, rl, rb, part->width,
+                                 part->height, RASTER_OP_COPY),
+                      1);
+            Bitmap tile(Filled(type, tw, th, 0));
+            ASSERT_EQ(RasterTransformBitmap(nullptr, part, tile, nullptr, c.m0, 0, c.m2 + c.m0 * rl - tx, 0, c.m4,
+                                            c.m5 + c.m4 * rb - ty),
+                      1);
+            for (int y = 0; y < th; ++y)
+              for (int x = 0; x < tw; ++x)
+                if (Pixel(tile, x, y) != Pixel(whole, tx + x, ty + y) && wrong++ < 3)
+                  ADD_FAILURE() << "tile " << size[0] << "x" << size[1] << " at " << tx + x << "," << ty + y;
+          }
+        EXPECT_EQ(wrong, 0) << "tiles " << size[0] << "x" << size[1];
+      }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
-// logical units a pixel: the pictures may differ only within one pixel of
+// logical units a pixel (paths, holes, strokes, fountains, clips, an RGB
+// image, rotated text): the pictures may differ only within one pixel of
 // an edge, and the covered areas agree within 1 %.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,8 +14,13 @@
 #include "color/palctx.h"
 #include "gdiutils/gdudc.h"
 #include "gdiutils/gdufill.h"
+#include "suite/runtime/hmem.h"
+#include "platform/gdi/drawcalls.h"
 #include "raster/rbbitmap.h"
+#include "raster/rbdisplay.h"
 #include "raster/rbdraw.h"
+#include "raster/rbimgobj.h"
+#include "tests/fontman/fmfixture.h"
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
@@ -37,6 +44,10 @@ struct Drawing {
   const char* name;
   std::function<void(UdxDeviceHandle*)> draw;
   int ringEdges;
+  // Antialiased pictures (the GDI device's text) compare covered areas
+  // weighted by each pixel's coverage, here 1 - red / 255 (the ink has no
+  // red); others count every non-white pixel.
+  bool weighted = false;
 };
 
 FillRecord Uniform(int r, int g, int b) {
@@ -64,6 +75,57 @@ void Path(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline, const st
   UdxStyle style{fill, outline, nullptr, 0, 0};
   const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
   EXPECT_EQ(UdxDrawPath(h, &style, int(pts.size()), pts.data(), types.data(), &bounds, nullptr), 0);
+}
+
+// A packed 1-bit DIB of 16 x 16 pixels (header, two table entries, rows):
+// a checker of 4-pixel squares with one set quarter across the top.
+HmHandle CheckerDib() {
+  const int w = 16, h = 16, stride = 4;
+  HmHandle handle = 0;
+  void* memory = nullptr;
+  if (!HmAllocLock(&handle, &memory, 48 + stride * h)) return 0;
+  BYTE* b = static_cast<BYTE*>(memory);
+  std::memset(b, 0, 48 + stride * h);
+  const int32_t header[3] = {40, w, h};
+  std::memcpy(b, header, sizeof header);
+  const uint16_t planes[2] = {1, 1};
+  std::memcpy(b + 12, planes, sizeof planes);
+  std::memset(b + 44, 0xFF, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 4)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
+  HmUnlock(handle);
+  return handle;
+}
+
+// A two-colour bitmap fill of the DIB: tiles of 64 x 64 pixels, dark red
+// where the bits are 0 and light blue where they are 1.
+FillRecord TwoColour(HmHandle dib) {
+  FillRecord f{};
+  FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+  FillSetI32(&f, 4, static_cast<int32_t>(dib));
+  FillSetI32(&f, 8, 60 * kUnit);
+  FillSetI32(&f, 12, 60 * kUnit);
+  const ColourRecord fg = ClrMakeRgb(160, 0, 0), bg = ClrMakeRgb(120, 180, 255);
+  ClrRecordStore(&fg, f.bytes + 24);
+  ClrRecordStore(&bg, f.bytes + 36);
+  return f;
+}
+
+// A 150 x 100 RGB picture of 10-pixel blocks, each block its own colour.
+ImageObject* Blocks() {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, 150, 100, 0, 0);
+  if (!b) return nullptr;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 150; ++x) {
+      uint8_t* p = RasterPixelAddress(b, x, y);
+      p[0] = uint8_t(17 * (x / 10));
+      p[1] = uint8_t(25 * (y / 10));
+      p[2] = uint8_t(((x / 10 + y / 10) % 2) ? 200 : 40);
+    }
+  ImageObject* o = ImgCreateFromBitmap(b);
+  RasterFreeBitmap(b);
+  return o;
 }
 
 const Drawing kDrawings[] = {
@@ -155,28 +217,51 @@ const Drawing kDrawings[] = {
        UdxRemoveLastClipRegion(h);
      },
      0},
-};
-
-class AgreeTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    const GduServiceHooks hooks = gdutest::RecordingServices();
-    GduSetServiceHooks(&hooks);
-    ASSERT_EQ(GduStartup(), 1);
-    colours_ = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
-  }
-  void TearDown() override {
-    PalCloseContext(colours_);
-    GduShutdown();
-    GduSetServiceHooks(nullptr);
-  }
-  PaletteContext* colours_ = nullptr;
+    // Twice enlarged and placed across tile boundaries of the picture
+    // output; the GDI picture maps the corner pixels onto the rectangle's
+    // corners, the raster device the pixels' areas onto the rectangle, so
+    // the block edges differ by up to one and a half pixels.
+    {"RGB image",
+     [](UdxDeviceHandle* h) {
+       ImageObject* image = Blocks();
+       ASSERT_NE(image, nullptr);
+       const RECT rect{130 * kUnit, 330 * kUnit, 430 * kUnit, 130 * kUnit};
+       EXPECT_EQ(UdxDrawBitmap(h, nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+       ImgRelease(image);
+     },
+     0},
 };
 
 bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
 
-TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
-  const Drawing& drawing = kDrawings[GetParam()];
+// The path renderer started with stand-in services and a colour context
+// with a display record (pictures reach the screen-like memory context
+// through it, as in the program).
+struct Stage {
+  PaletteContext* colours = nullptr;
+  RasterDisplay* display = nullptr;
+  void Begin() {
+    const GduServiceHooks hooks = gdutest::RecordingServices();
+    GduSetServiceHooks(&hooks);
+    ASSERT_EQ(GduStartup(), 1);
+    colours = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
+    GdiSetScreenFormat(640, 480, 24);
+    display = RasterCreateDisplay();
+    ASSERT_NE(display, nullptr);
+    colours->displayRecord = display;
+  }
+  void End() {
+    if (colours) colours->displayRecord = nullptr;
+    RasterFreeDisplay(display);
+    PalCloseContext(colours);
+    GduShutdown();
+    GduSetServiceHooks(nullptr);
+  }
+};
+
+// Draws through the raster device (type 11, kind 4) and the GDI device on a
+// 24-bit memory context at the same mapping and compares the pictures.
+void ExpectAgreement(const Drawing& drawing, PaletteContext* colours) {
   SCOPED_TRACE(drawing.name);
   // The raster picture.
   UdxRasterParams rp{};
@@ -195,7 +280,7 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
   MemoryDC dc(kSize, kSize);
   dc.YUp(kUnit);
   UdxGdiParams gp{};
-  UdxGdiParamsInit(&gp, dc.surface, colours_);
+  UdxGdiParamsInit(&gp, dc.surface, colours);
   UdxDeviceHandle* gdi = UdxCreateDevice(UDX_DEVICE_GDI, &gp);
   ASSERT_NE(gdi, nullptr);
   drawing.draw(gdi);
@@ -216,11 +301,13 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
       }
     return false;
   };
-  int inkR = 0, inkG = 0, farOff = 0;
+  auto covered = [&](COLORREF c) { return drawing.weighted ? (255 - GetRValue(c)) / 255.0 : Ink(c) ? 1.0 : 0.0; };
+  double inkR = 0, inkG = 0;
+  int farOff = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      inkR += Ink(rasterAt(x, y));
-      inkG += Ink(dc.At(x, y));
+      inkR += covered(rasterAt(x, y));
+      inkG += covered(dc.At(x, y));
       if (rasterAt(x, y) != dc.At(x, y) && !nearEdge(x, y)) ++farOff;
     }
   EXPECT_EQ(farOff, 0);
@@ -230,6 +317,129 @@ TEST_P(AgreeTest, RasterAndGdiPicturesAgree) {
   RasterFreeBitmap(rp.bitmap);
 }
 
+class AgreeTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { stage_.Begin(); }
+  void TearDown() override { stage_.End(); }
+  Stage stage_;
+};
+
+TEST_P(AgreeTest, RasterAndGdiPicturesAgree) { ExpectAgreement(kDrawings[GetParam()], stage_.colours); }
+
 INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDrawings / sizeof kDrawings[0])));
+
+// A two-colour bitmap fill reaches the raster device with the fill's own
+// bitmap (held in handle memory) and its two colours: both colours cover
+// about half of a ring and nothing else is painted.  (The raster and GDI
+// pictures of such a fill are not in the table above: the raster device's
+// tiles sit about one bitmap pixel lower than the GDI renderer's.)
+TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
+  Stage stage;
+  stage.Begin();
+  UdxRasterParams rp{};
+  rp.create = 1;
+  rp.kind = 4;
+  rp.width = rp.height = kSize;
+  rp.xResolution = rp.yResolution = 96;
+  rp.right = rp.top = kSize * kUnit - 1;
+  UdxDeviceHandle* raster = UdxCreateDevice(UDX_DEVICE_RASTER, &rp);
+  ASSERT_NE(raster, nullptr);
+  HmHandle dib = CheckerDib();
+  ASSERT_NE(dib, 0u);
+  FillRecord fill = TwoColour(dib);
+  std::vector<POINT> pts;
+  std::vector<BYTE> types;
+  Square(&pts, &types, 150, 150, 1850, 1850);
+  Square(&pts, &types, 700, 700, 1300, 1300);
+  Path(raster, &fill, nullptr, pts, types);
+  HmFree(dib);
+  UdxDestroyDevice(raster);
+  ASSERT_NE(rp.bitmap, nullptr);
+  int fg = 0, bg = 0, other = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      ColourRecord c{};
+      RasterReadPixel(&c, rp.bitmap, x, y);
+      const COLORREF v = RGB(c.c[2], c.c[1], c.c[0]);
+      fg += v == RGB(160, 0, 0);
+      bg += v == RGB(120, 180, 255);
+      other += v != RGB(160, 0, 0) && v != RGB(120, 180, 255) && Ink(v);
+    }
+  // The ring: 1,700 less 600 layout units square, 0.3 pixels a unit.
+  const double ring = (510.0 * 510.0 - 180.0 * 180.0);
+  EXPECT_NEAR(fg + bg, ring, 0.01 * ring + 4 * 510);
+  EXPECT_NEAR(fg, bg, 0.15 * ring);
+  EXPECT_EQ(other, 0);
+  RasterFreeBitmap(rp.bitmap);
+  stage.End();
+}
+
+// Rotated text: "Ag" in DejaVu Sans 100 pixels high, turned by 30 degrees
+// about its start, filled dark green, on both devices (the font manager
+// draws the glyphs of both).
+class AgreeTextTest : public FontManagerTest {
+ protected:
+  void SetUp() override {
+    FontManagerTest::SetUp();
+    stage_.Begin();
+  }
+  void TearDown() override {
+    stage_.End();
+    FontManagerTest::TearDown();
+  }
+  Stage stage_;
+};
+
+int g_face = -1;
+
+TEST_F(AgreeTextTest, RotatedTextAgrees) {
+  g_face = sans_;
+  const Drawing text{"rotated text",
+                     [](UdxDeviceHandle* h) {
+                       FillRecord green = Uniform(0, 120, 0);
+                       UdxStyle style{&green, nullptr, nullptr, 0, 0};
+                       const POINT start{150 * kUnit, 200 * kUnit};
+                       XfMatrix turn;
+                       XfSetIdentity(&turn);
+                       XfRotateAbout(&turn, 30000000, start.x, start.y);
+                       const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
+                       ASSERT_EQ(UdxBeginTextGroup(h, &style, &turn, &bounds), 0);
+                       ASSERT_EQ(UdxSetCharStyle(h, nullptr, g_face, FM_STYLE_REGULAR, 100 * kUnit, 0), 0);
+                       const uint16_t codes[2] = {'A', 'g'};
+                       const POINT at[2] = {start, {start.x + 80 * kUnit, start.y}};
+                       EXPECT_EQ(UdxDrawChars(h, 2, codes, at), 0);
+                       EXPECT_EQ(UdxEndTextGroup(h), 0);
+                     },
+                     0, true};
+  ExpectAgreement(text, stage_.colours);
+  // The run is turned: the "g", 80 pixels along the baseline, is lifted by
+  // about 40 pixels (unturned its ink lies some 20 pixels lower than the
+  // "A"'s, turned some 20 higher).
+  UdxRasterParams rp{};
+  rp.create = 1;
+  rp.kind = 4;
+  rp.width = rp.height = kSize;
+  rp.xResolution = rp.yResolution = 96;
+  rp.right = rp.top = kSize * kUnit - 1;
+  UdxDeviceHandle* raster = UdxCreateDevice(UDX_DEVICE_RASTER, &rp);
+  ASSERT_NE(raster, nullptr);
+  text.draw(raster);
+  UdxDestroyDevice(raster);
+  double sum[2] = {0, 0};
+  int n[2] = {0, 0};
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 150; x < 300; ++x) {
+      ColourRecord c{};
+      RasterReadPixel(&c, rp.bitmap, x, y);
+      if (c.c[2] == 255) continue;  // white
+      const int k = x >= 220 ? 1 : 0;
+      sum[k] += y;
+      ++n[k];
+    }
+  ASSERT_GT(n[0], 100);
+  ASSERT_GT(n[1], 100);
+  EXPECT_GT(sum[1] / n[1] - sum[0] / n[0], 8);
+  RasterFreeBitmap(rp.bitmap);
+}
 
 }  // namespace
