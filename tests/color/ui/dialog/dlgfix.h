@@ -9,7 +9,9 @@
 #include "color/ui/clrdlg.h"
 #include "color/ui/clrdlgint.h"
 #include "platform/kernel/lstr.h"
+#include "platform/comdlg/commdlg.h"
 #include "suite/controls/ctlhooks.h"
+#include "suite/runtime/reslib.h"
 #include "suite/controls/ddgrid.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/runtime/sysutil.h"
@@ -38,6 +40,7 @@ class DialogTest : public UiTest {
     CtlConnectLibraryHooks();
     ASSERT_NE(MruCtrlRegister(), 0);
     ASSERT_NE(Ui(), nullptr);
+    CommDlgSetTemplateModule(RtResourceInstance());
     DialogNotes().clear();
     SetWindowLongPtrA(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingOwnerProc));
     Ui()->owner = owner_;
@@ -47,6 +50,7 @@ class DialogTest : public UiTest {
   }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
+    CommDlgSetTemplateModule(nullptr);
     UiTest::TearDown();
     WLibSetClassHooks(nullptr);
   }

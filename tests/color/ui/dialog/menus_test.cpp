@@ -275,13 +275,22 @@ TEST_F(MenuTest, SavingUnderTheDefaultNameAsksForANameInAnyCase) {
     std::string path = dir().file(k.name);
     DeleteFileA(path.c_str());
     ColourRecord colour = RgbRec(1, 1, 1);
+    HWND colourDialog = nullptr;
+    bool asked = false;
     Edit(&colour, {[&] {
+                     colourDialog = Dialog();
                      lstrcpynA(Ui()->custom.fileName, path.c_str(), kPalFileNameBytes);
-                     HeadlessKeyPress(VK_ESCAPE);  // the save dialog, when it comes, is cancelled
                      SendMessageA(Dialog(), WM_COMMAND, CDM_SAVE, 0);
-                     HeadlessClearInput();
+                   },
+                   [&] {
+                     // Runs inside the save dialog's loop when it came.
+                     if (GetActiveWindow() != colourDialog) {
+                       asked = true;
+                       SendMessageA(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+                     }
                    },
                    [] { Command(IDCANCEL); }});
+    EXPECT_EQ(asked, !k.written) << k.name;
     EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, k.written) << k.name;
   }
 }
