@@ -2,7 +2,8 @@
 // opens it on the screen's display record with the program's profile, no
 // owner window and palette type 7, and the exit closes it.  The dialogs'
 // colour controls (surfaces dialog, light and environment pages) become
-// colour pickers of that context.
+// colour pickers of that context; their other-colour entry opens the colour
+// dialog, whose screens come from the PostScript procedure library.
 #include "app/shell/connect.h"
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
@@ -10,7 +11,9 @@
 #include "app/shell/vexaapp.h"
 #include "color/clrhooks.h"
 #include "color/clrmodel.h"
+#include "color/ui/clrdlg.h"
 #include "color/ui/clrui.h"
+#include "psengine/psproclib.h"
 #include "raster/rbdisplay.h"
 
 namespace {
@@ -78,8 +81,24 @@ void ConnectPickers() {
 
 }  // namespace
 
+namespace {
+
+// The colour dialog's halftone screens come from the PostScript procedure
+// library.
+void ConnectProcedureLibrary() {
+  ClrUiProcLibHooks hooks{};
+  hooks.startup = PsProcLibStartup;
+  hooks.shutdown = PsProcLibShutdown;
+  hooks.enumerate = PsProcLibEnum;
+  hooks.findByIndex = PsProcLibFindByIndex;
+  ClrUiSetProcLibHooks(&hooks);
+}
+
+}  // namespace
+
 void AppConnectColourUiHooks() {
   ConnectPickers();
+  ConnectProcedureLibrary();
   AppStartHooks start = AppGetStartHooks();
   start.clrUiOpenContext = OpenColourUi;
   start.palCloseContext = CloseColourUi;
