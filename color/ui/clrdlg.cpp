@@ -150,7 +150,7 @@ void ComboChanged(ColourDialogState* s, WPARAM wParam) {
   CDGSetModel(s, list.models[selected]);
   s->lastModel[group] = CDGModel(s);
   if (group == 2) {
-    SendMessageA(s->colourControl, CCM_SETMIXMODEL, 5, 0);
+    SendMessageA(s->colourControl, CCM_SETMIXMODEL, WPARAM(ClrDlgGlobals().mixerModel), 0);
     EnableWindow(GetDlgItem(s->dialog, CDG_SLIDER), s->tool == kPaintAreaBrush);
   }
   s->typed = 0;
@@ -176,13 +176,14 @@ void GroupChosen(ColourDialogState* s, int radio) {
   ShowGroupTitle(s, group);
   s->typed = 0;
   InvalidateArea(s, group != 0 || CDGModel(s) == 10);
+  // The mixers take the mixing model last chosen with the options menu
+  // (RGB at first), before the fields are laid out for it.
   if (group == 2) SendMessageA(s->colourControl, CCM_SETMIXMODEL, WPARAM(ClrDlgGlobals().mixerModel), 0);
   CDGModelChanged(s);
   if (group == 1) {
     SelectOwnEntry(s);
     SendMessageA(s->dialog, CCN_COLOURCHANGED, CDG_AREA, 0);
   } else if (group == 2) {
-    SendMessageA(s->colourControl, CCM_SETMIXMODEL, 5, 0);
     if (s->mode == CLRCTL_BLEND_GRID) SelectGridCell(s);
     SendMessageA(s->dialog, CCN_COLOURCHANGED, CDG_AREA, 0);
   }

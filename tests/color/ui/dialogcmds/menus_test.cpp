@@ -328,3 +328,30 @@ TEST_F(MenuTest, TheCornerPickersSitAtTheGridCornersAndTakeDrops) {
 
 }  // namespace
 }  // namespace clruitest
+
+namespace clruitest {
+namespace {
+
+TEST_F(MenuTest, TheMixersKeepTheMixingModelLastChosen) {
+  ColourRecord colour = RgbRec(10, 200, 30);
+  int before = -1, after = -1;
+  std::string label;
+  Edit(&colour, {[&] {
+                   Group(55);
+                   SendMessageA(Dialog(), WM_COMMAND, CDM_MIXCMYK, 0);
+                   before = int(SendDlgItemMessageA(Dialog(), CDG_AREA, CCM_GETMIXMODEL, 0, 0));
+                   Group(53);
+                   Group(55);
+                   after = int(SendDlgItemMessageA(Dialog(), CDG_AREA, CCM_GETMIXMODEL, 0, 0));
+                   char text[80] = "";
+                   GetDlgItemTextA(Dialog(), 27, text, sizeof text);
+                   label = text;
+                 },
+                 [] { Command(IDCANCEL); }});
+  EXPECT_EQ(before, CLR_MODEL_CMYK);
+  EXPECT_EQ(after, CLR_MODEL_CMYK);
+  EXPECT_EQ(label, T(14380));
+}
+
+}  // namespace
+}  // namespace clruitest
