@@ -44,15 +44,19 @@ ColourRecord RgbRecord(const uint8_t rgb[3]) {
   return r;
 }
 
+// The pickers carry the other-colour entry, the grid's More button, that
+// opens the colour dialog.
 int32_t MakePicker(HWND dialog, int id, const uint8_t rgb[3]) {
   const ColourRecord initial = RgbRecord(rgb);
-  return ClrUiCreatePicker(Context(), dialog, id, &initial, 0, FALSE) != 0;
+  return ClrUiCreatePicker(Context(), dialog, id, &initial, 0, TRUE) != 0;
 }
 
 // A picker's command that chose a colour: 1 with its red, green, blue.
 // A pick of the none cell or a cancelled colour dialog gives no colour.
 int32_t PickedColour(HWND dialog, WPARAM command, uint8_t rgb[3]) {
+  // The colour dialog (the More button) starts from the picker's colour.
   ColourRecord chosen{};
+  ClrUiGetPickerColour(dialog, LOWORD(command), &chosen);
   if (ClrUiPickerNotify(Context(), dialog, static_cast<DWORD>(command), 0, nullptr, &chosen, nullptr, 0) != 1 ||
       chosen.model == 0)
     return 0;

@@ -431,6 +431,13 @@ void Start(HWND dialog, ColourDialogState* request) {
   s->setup.initialFirst = -1;
   ClrCtlSetMode(dialog, CDG_STRIP, CLRCTL_STRIP, &s->setup);
 
+  // The colour area's blend grid, built while the grid size and mixing
+  // model were set, reported one of its cells; taken in a palette model
+  // that report would replace the incoming colour with the strip's first
+  // entry.  The start's own reports are dropped.
+  MSG pending;
+  while (PeekMessageA(&pending, dialog, CCN_COLOURCHANGED, CCN_COLOURCHANGED, PM_REMOVE)) {
+  }
   if (s->mode == CLRCTL_STRIP) SelectOwnEntry(s);
   s->userIndex = PalFindEntryByColour(c, PAL_TYPE_CUSTOM, s->working, nullptr, 0);
   if (s->userIndex >= 0) {

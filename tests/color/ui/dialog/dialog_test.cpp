@@ -407,3 +407,24 @@ TEST_F(ColourDialogTest, AScreenRecordStartsAndStopsTheProcedureLibrary) {
 
 }  // namespace
 }  // namespace clruitest
+
+namespace clruitest {
+namespace {
+
+TEST_F(ColourDialogTest, APaletteColourThatThePaletteLacksIsKept) {
+  ColourRecord colour = RgbRec(10, 200, 30);
+  colour.paletteType = 7;
+  int model = -1, green = -1;
+  EXPECT_EQ(Edit(&colour, {[&] {
+                             model = Ui()->dialogModel;
+                             green = Field(22);
+                           },
+                           [] { Command(IDOK); }}),
+            1);
+  EXPECT_EQ(model, 10);
+  EXPECT_EQ(green, 200);
+  EXPECT_TRUE(Same(colour, RgbRec(10, 200, 30)));
+}
+
+}  // namespace
+}  // namespace clruitest
