@@ -2,7 +2,8 @@
 // opens it on the screen's display record with the program's profile, no
 // owner window and palette type 7, and the exit closes it.  The dialogs'
 // colour controls (surfaces dialog, light and environment pages) become
-// colour pickers of that context.
+// colour pickers of that context; their other-colour entry opens the colour
+// dialog, whose screens come from the PostScript procedure library.
 #include "app/shell/connect.h"
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
@@ -10,7 +11,9 @@
 #include "app/shell/vexaapp.h"
 #include "color/clrhooks.h"
 #include "color/clrmodel.h"
+#include "color/ui/clrdlg.h"
 #include "color/ui/clrui.h"
+#include "psengine/psproclib.h"
 #include "raster/rbdisplay.h"
 
 namespace {
@@ -41,15 +44,19 @@ ColourRecord RgbRecord(const uint8_t rgb[3]) {
   return r;
 }
 
+// The pickers carry the other-colour entry, the grid's More button, that
+// opens the colour dialog.
 int32_t MakePicker(HWND dialog, int id, const uint8_t rgb[3]) {
   const ColourRecord initial = RgbRecord(rgb);
-  return ClrUiCreatePicker(Context(), dialog, id, &initial, 0, FALSE) != 0;
+  return ClrUiCreatePicker(Context(), dialog, id, &initial, 0, TRUE) != 0;
 }
 
 // A picker's command that chose a colour: 1 with its red, green, blue.
 // A pick of the none cell or a cancelled colour dialog gives no colour.
 int32_t PickedColour(HWND dialog, WPARAM command, uint8_t rgb[3]) {
+  // The colour dialog (the More button) starts from the picker's colour.
   ColourRecord chosen{};
+  ClrUiGetPickerColour(dialog, LOWORD(command), &chosen);
   if (ClrUiPickerNotify(Context(), dialog, static_cast<DWORD>(command), 0, nullptr, &chosen, nullptr, 0) != 1 ||
       chosen.model == 0)
     return 0;
@@ -78,8 +85,24 @@ void ConnectPickers() {
 
 }  // namespace
 
+namespace {
+
+// The colour dialog's halftone screens come from the PostScript procedure
+// library.
+void ConnectProcedureLibrary() {
+  ClrUiProcLibHooks hooks{};
+  hooks.startup = PsProcLibStartup;
+  hooks.shutdown = PsProcLibShutdown;
+  hooks.enumerate = PsProcLibEnum;
+  hooks.findByIndex = PsProcLibFindByIndex;
+  ClrUiSetProcLibHooks(&hooks);
+}
+
+}  // namespace
+
 void AppConnectColourUiHooks() {
   ConnectPickers();
+  ConnectProcedureLibrary();
   AppStartHooks start = AppGetStartHooks();
   start.clrUiOpenContext = OpenColourUi;
   start.palCloseContext = CloseColourUi;

@@ -218,11 +218,7 @@ void ClrUiFreePicker(HWND dialog, int id) {
 
 void ClrUiSetDialogHooks(const ClrUiDialogHooks* hooks) { g_dialogHooks = hooks ? *hooks : ClrUiDialogHooks{}; }
 
-int ClrUiEditColour(PaletteContext* context, HWND dialog, LPCSTR caption, ColourRecord* colour, void* extra,
-                    DWORD flags) {
-  if (!g_dialogHooks.editColour) return 0;
-  return g_dialogHooks.editColour(context, dialog, caption, colour, extra, flags);
-}
+ClrUiEditColourProc ClrUiEditColourHook() { return g_dialogHooks.editColour; }
 
 namespace {
 

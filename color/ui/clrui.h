@@ -112,13 +112,19 @@ int ClrUiPopupPicker(PaletteContext* context, HWND dialog, int id, LPCSTR captio
 int ClrUiPopupPickerEx(PaletteContext* context, HWND dialog, int id, LPCSTR caption, ColourRecord* colour,
                        void* extra, int value, DWORD flags);
 
-// The colour dialog's entry.  The dialog itself is not here yet: the hook
-// answers for it; unset it is a cancel (0) that changes nothing.
+// The colour dialog's entry (clrdlg): frees the swatch bitmaps and the
+// dialog picture, snapshots the context, runs the colour dialog (template
+// 14337) and on OK copies the colour and the screen record back; a cancel
+// restores the palettes, the file name and the flags.  1 OK, 0 otherwise
+// (also when the snapshot cannot be made: no dialog then opens).  A set
+// hook answers instead of the dialog (tests and embedders that script it).
+typedef int (*ClrUiEditColourProc)(PaletteContext* context, HWND dialog, LPCSTR caption, ColourRecord* colour,
+                                   void* extra, DWORD flags);
 struct ClrUiDialogHooks {
-  int (*editColour)(PaletteContext* context, HWND dialog, LPCSTR caption, ColourRecord* colour, void* extra,
-                    DWORD flags);
+  ClrUiEditColourProc editColour;
 };
 void ClrUiSetDialogHooks(const ClrUiDialogHooks* hooks);
+ClrUiEditColourProc ClrUiEditColourHook();
 int ClrUiEditColour(PaletteContext* context, HWND dialog, LPCSTR caption, ColourRecord* colour, void* extra,
                     DWORD flags);
 

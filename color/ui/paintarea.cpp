@@ -7,6 +7,7 @@
 #include <new>
 
 #include "color/palctx.h"
+#include "color/ui/clrdlg.h"
 #include "color/ui/clrui.h"
 #include "platform/user/winuser.h"
 #include "raster/rbbitmap.h"
@@ -41,15 +42,20 @@ void ScaleOnto(RasterBitmap* picture, const RasterBitmap* image) {
   RasterBlit(nullptr, picture, 0, 0, W, H, image, 0, h - srcH, srcW, srcH, RASTER_OP_COPY);
 }
 
-int Load(PaletteContext* context, RasterBitmap* picture, bool rollup, int ask) {
-  if (!context || !picture || ask) return 0;
+int Load(PaletteContext* context, HWND window, RasterBitmap* picture, bool rollup, int ask) {
+  if (!context || !picture) return 0;
   char path[MAX_PATH] = "";
   if (rollup)
     PalGetRollupPaintAreaPath(context, path, sizeof path);
   else
     PalGetPaintAreaPath(context, path, sizeof path);
+  if (ask && !PalFileChoosePicture(window, path)) return 0;
   RasterBitmap* image = nullptr;
-  if (BmpRead(path, &image) != BMP_READ_OK) return 0;
+  int code = BmpRead(path, &image);
+  if (code != BMP_READ_OK) {
+    if (ask) PalFileReportError(window, path, code);
+    return 0;
+  }
   ScaleOnto(picture, image);
   RasterFreeBitmap(image);
   return 1;
@@ -355,9 +361,9 @@ int PaintAreaSetColour(HWND dialog, int id, const ColourRecord* colour) {
 }
 
 int PaintAreaLoadPicture(PaletteContext* context, HWND window, int ask) {
-  return Load(context, context ? context->uiDialogPicture : nullptr, false, ask);
+  return Load(context, window, context ? context->uiDialogPicture : nullptr, false, ask);
 }
 
 int PaintAreaLoadRollupPicture(PaletteContext* context, HWND window, int ask) {
-  return Load(context, context ? context->uiRollupPicture : nullptr, true, ask);
+  return Load(context, window, context ? context->uiRollupPicture : nullptr, true, ask);
 }

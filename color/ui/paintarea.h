@@ -54,9 +54,9 @@ void PaintAreaGetColour(HWND dialog, int id, ColourRecord* out);
 int PaintAreaSetColour(HWND dialog, int id, const ColourRecord* colour);
 
 // Load the picture's file into the context's picture (filled white, the
-// image scaled onto it with the picture's proportions).  Only loading
-// without a dialog (ask 0) is built: ask 1 answers 0.  1 or 0; nothing is
-// reported.
+// image scaled onto it with the picture's proportions).  With ask an open
+// dialog chooses the file and a failure is reported; without, nothing is
+// reported.  1 or 0.
 int PaintAreaLoadPicture(PaletteContext* context, HWND window, int ask);
 int PaintAreaLoadRollupPicture(PaletteContext* context, HWND window, int ask);
 

@@ -14,6 +14,10 @@
 #include "platform/mfc/module.h"
 #include "suite/controls/ddgapi.h"
 #include "suite/controls/ddgrid.h"
+#include "suite/controls/morebtn.h"
+#include "suite/controls/nbxapi.h"
+#include "suite/controls/slider.h"
+#include "suite/runtime/sysutil.h"
 #include "suite/runtime/reslib.h"
 #include "tests/color/colourtest.h"
 #include "tests/color/ui/uifix.h"
@@ -104,6 +108,41 @@ TEST_F(ShellPickerTest, DialogColourControlsBecomePickersOfTheContext) {
   EXPECT_EQ(RGB(light[0], light[1], light[2]), want);
   gSrfDlgHooks.freePicker(dialog_, 101);
   EXPECT_FALSE(ClrUiGetPickerColour(dialog_, 101, &own));
+}
+
+// The picker's More button runs the colour dialog; its OK gives the
+// picker and the surfaces dialog the colour chosen there.
+TEST_F(ShellPickerTest, TheMoreButtonOfAPickerRunsTheColourDialog) {
+  ASSERT_NE(MoreBtnRegister(), 0);
+  ASSERT_NE(SliderRegister(), 0);
+  const uint8_t start[3] = {10, 200, 30};
+  ASSERT_EQ(gSrfDlgHooks.createPicker(dialog_, 101, start), 1);
+  DdgSetSelection(GetDlgItem(dialog_, 101), DDG_VALUE_MORE);
+  clruitest::Steps steps;
+  bool opened = false;
+  int shownRed = -1;
+  steps.steps = {[&] {
+    HWND colour = GetActiveWindow();
+    opened = colour != dialog_ && DlgDataGet(colour) != nullptr;
+    NbxSetValue(colour, 20, 250, UNIT_INTEGER);
+    SendMessageA(colour, WM_COMMAND, MAKEWPARAM(20, NBXN_COMMIT), 0);
+    shownRed = int(NbxGetValue(colour, 22, UNIT_INTEGER));
+    SendMessageA(colour, WM_COMMAND, IDOK, 0);
+  }};
+  HeadlessSetIdleHook(clruitest::Steps::Idle, &steps);
+  uint8_t rgb[3] = {};
+  int result = gSrfDlgHooks.pickerNotify(dialog_, MAKEWPARAM(101, DDGN_MORE), 0, rgb);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(shownRed, 200);  // the dialog starts from the picker's colour (green 200)
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(rgb[0], 250);
+  ColourRecord own{};
+  ASSERT_TRUE(ClrUiGetPickerColour(dialog_, 101, &own));
+  EXPECT_EQ(GetRValue(ClrToColorRef(Ui(), &own, FALSE)), 250);
+  gSrfDlgHooks.freePicker(dialog_, 101);
+  SliderUnregister();
+  MoreBtnUnregister(RtResourceInstance());
 }
 
 }  // namespace
