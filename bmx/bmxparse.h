@@ -1,0 +1,211 @@
+// The BMX parser: turns the bytes of a BMX file into the records the
+// player hands to devices.  BmxParser holds what both encodings share
+// (instruction framing, index chunks, the resource tables, freeing of
+// records); BmxParser16 reads the fixed layouts of 16-bit files (i16
+// coordinates in thousandths of an inch, angles in tenths of a degree),
+// BmxParser32 the tagged field lists of 32-bit files.
+//
+// Records are grouped the way 32-bit files tag them: ReadGroups reads a
+// record's groups either as a tagged list (unknown tags skipped by their
+// size, tag 255 ends the list) or, in 16-bit files, one after another in
+// their numbered order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bmx/bmxinput.h"
+#include "color/clrmodel.h"
+#include "color/clreffect.h"
+#include "gdiutils/gduclipregion.h"
+#include "gdiutils/gdufill.h"
+#include "suite/runtime/xform.h"
+#include "udxutils/udxdevice.h"
+
+// The layer record that BeginLayer hands to a device.
+struct UdxLayerRecord {
+  int32_t page;
+  int32_t layer;
+  uint32_t flags;
+  int32_t objectCount;
+  const char* name;  // zero-terminated; never null
+};
+
+// The framing of one instruction as read.
+struct BmxInstruction {
+  int32_t start;   // offset of its first byte
+  int32_t size;    // from its first byte to the first byte after it
+  int32_t code;    // BMX_INSTR (the absolute value of the stored code)
+  BOOL marked;     // the stored code was negative
+};
+
+// A path: count points and their node types.
+struct BmxPath {
+  std::vector<POINT> points;
+  std::vector<BYTE> types;
+};
+
+// A style as read: the device's UdxStyle with the records it points at.
+struct BmxStyleRecord {
+  UdxStyle style{};
+  FillRecord fill;
+  OutlineRecord outline;
+  uint8_t flags = 0;
+  BmxStyleRecord() {
+    style = UdxStyle{};
+  }
+  // Points style.fill and style.outline at the records when present.
+  void Bind();
+};
+
+// The whole-table entries the reader keeps.
+struct BmxScreenEntry {
+  int16_t type;
+  int16_t first;
+  uint16_t second;
+  int32_t angle;
+  uint8_t flag;
+};
+struct BmxPenEntry {
+  int32_t width;
+  int16_t second;
+  int32_t angle;
+  XfMatrix transform;
+};
+struct BmxDashEntry {
+  uint16_t count;
+  int16_t lengths[10];
+};
+struct BmxOutlineEntry {
+  int16_t refs[6];  // attributes, screen, colour, arrow pair, pen, dashes
+};
+
+// One page of the page index with its layers.
+struct BmxLayerEntry {
+  int32_t offset;  // of the layer's BeginLayer instruction
+  std::string name;
+  int32_t link;
+};
+struct BmxPageEntry {
+  int32_t offset;      // of the "page" chunk
+  int32_t layerIndex;  // of the "ixlr" chunk, -1 none
+  int32_t thumbnail;   // table-10 value: a "DISP" chunk, -1 none
+  int32_t link;        // "rlst", -1 none
+  BOOL layersRead = 0;
+  std::vector<BmxLayerEntry> layers;
+};
+
+// A reference of an "rlst" list.
+struct BmxReference {
+  int16_t kind;
+  int16_t table;
+  int32_t value;
+};
+
+struct BmxReadTables {
+  std::vector<ColourRecord> colours;        // table 21
+  std::vector<BmxScreenEntry> screens;      // table 18
+  std::vector<BmxOutlineEntry> outlines;    // table 15
+  std::vector<uint16_t> outlineAttrs;       // table 16: byte 1 | byte 2 << 8
+  std::vector<uint32_t> arrowPairs;         // table 17: start | end << 16
+  std::vector<BmxPenEntry> pens;            // table 19
+  std::vector<BmxDashEntry> dashes;         // table 20
+  std::vector<BmxPageEntry> pages;          // table 2
+  std::vector<int32_t> procedureOffsets;    // table 4: "proc" chunks
+  std::vector<int32_t> procedureLinks;      // table 4: "rlst" lists
+};
+
+class BmxParser {
+ public:
+  BmxParser(BmxInputStream* in, BmxReadTables* tables, double scale) : in_(in), tables_(tables), scale_(scale) {}
+  virtual ~BmxParser() = default;
+
+  BmxInputStream* In() const { return in_; }
+  BmxReadTables* Tables() const { return tables_; }
+  virtual BOOL Wide() const = 0;  // 1 for 32-bit files
+
+  // Primitive values.
+  virtual int32_t ReadCoord(int32_t* v) = 0;
+  virtual int32_t ReadAngle(int32_t* v) = 0;
+  virtual int32_t ReadRaw(int32_t* v) = 0;
+  virtual int32_t ReadTransform(XfMatrix* m) = 0;
+  int32_t ReadPoint(POINT* p);
+  int32_t ReadRect(RECT* r);
+  int32_t ReadPath(BmxPath* path);
+  int32_t ReadColourRef(ColourRecord* colour);
+  int32_t ReadScreenRef(int32_t* screen);
+
+  // A record of numbered groups; group(tag) answers 0, an error, or -1 for
+  // a tag it does not know.  order16: the groups of a 16-bit record.
+  int32_t ReadGroups(std::initializer_list<int> order16, const std::function<int32_t(int)>& group);
+
+  // Records inside instructions.
+  int32_t ReadStyle(BmxStyleRecord* style);
+  int32_t ReadFill(FillRecord* fill);
+  int32_t ReadOutlineRef(OutlineRecord* outline);
+  int32_t ReadClipRegion(UdxClipRegion* region, BmxPath* path);
+  int32_t ReadLens();
+
+  // Framing: reads the header at the current position (skipping a pad
+  // byte at an odd offset) and pushes the instruction's end.
+  int32_t ReadInstructionHeader(BmxInstruction* instruction);
+  // Pops the end; with seek, moves there.
+  int32_t EndInstruction(BOOL seek);
+  int32_t EndDepth() const { return static_cast<int32_t>(ends_.size()); }
+  void TrimEnds(int32_t depth) {
+    if (depth >= 0 && depth < EndDepth()) ends_.resize(static_cast<size_t>(depth));
+  }
+  int32_t CurrentEnd() const { return ends_.empty() ? -1 : ends_.back(); }
+  void SetSectionEnd(int32_t end) { sectionEnd_ = end; }
+  int32_t SectionEnd() const { return sectionEnd_; }
+
+  // Index and table chunks at their offsets.
+  int32_t ReadPageIndex(int32_t offset);
+  int32_t ReadLayerIndex(BmxPageEntry* page);
+  int32_t ReadProcedureIndex(int32_t offset);
+  int32_t ReadColourTable(int32_t offset);
+  int32_t ReadScreenTable(int32_t offset);
+  int32_t ReadOutlineTable(int32_t offset);
+  int32_t ReadOutlineAttrTable(int32_t offset);
+  int32_t ReadArrowPairTable(int32_t offset);
+  int32_t ReadPenTable(int32_t offset);
+  int32_t ReadDashTable(int32_t offset);
+  int32_t ReadReferenceList(int32_t offset, std::vector<BmxReference>* list);
+
+ protected:
+  // A count of entries each at least `entryBytes` long, refused when the
+  // data left cannot hold it.
+  BOOL CountFits(int32_t count, int32_t entryBytes) const;
+  // The u16 entry size of a 32-bit index entry; the entry's end.
+  int32_t ReadEntrySize(int32_t need, int32_t* end);
+  int32_t ReadColourEntry(ColourRecord* colour);
+  int32_t ReadFountain(FillRecord* fill);
+
+  BmxInputStream* in_;
+  BmxReadTables* tables_;
+  double scale_;
+  std::vector<int32_t> ends_;
+  int32_t sectionEnd_ = -1;
+};
+
+class BmxParser16 : public BmxParser {
+ public:
+  using BmxParser::BmxParser;
+  BOOL Wide() const override { return 0; }
+  int32_t ReadCoord(int32_t* v) override;
+  int32_t ReadAngle(int32_t* v) override;
+  int32_t ReadRaw(int32_t* v) override;
+  int32_t ReadTransform(XfMatrix* m) override;
+};
+
+class BmxParser32 : public BmxParser {
+ public:
+  using BmxParser::BmxParser;
+  BOOL Wide() const override { return 1; }
+  int32_t ReadCoord(int32_t* v) override;
+  int32_t ReadAngle(int32_t* v) override;
+  int32_t ReadRaw(int32_t* v) override;
+  int32_t ReadTransform(XfMatrix* m) override;
+};
