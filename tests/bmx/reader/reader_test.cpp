@@ -460,3 +460,47 @@ TEST(BmxReader, DrawEmbeddedPlaysThroughTheHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// With BMX_SEED_DIR set, writes the fixture files of these tests and their
+// cuts at every chunk boundary: the fuzz targets' seed corpus.
+TEST(BmxReader, WritesSeedCorpusWhenAsked) {
+  const char* dir = getenv("BMX_SEED_DIR");
+  if (!dir) GTEST_SKIP() << "BMX_SEED_DIR not set";
+  std::vector<std::vector<uint8_t>> files = {
+      OnePage(2, false, [](BmxBuild& b) { b.PolyCurve({{1000, -1000}, {-20, 3}}, 1); }, {0xFF0000}),
+      OnePage(4, true, [](BmxBuild& b) {
+        b.PolyCurve({{254000, -254000}}, 1);
+        b.Simple(BMX_POP_TINT);
+        b.Ins(BMX_COMMENT);
+        b.Tag(1);
+        b.U16(3);
+        b.Raw("abc", 3);
+        b.TagEnd();
+        b.ListEnd();
+        b.InsEnd();
+      }, {0x00FF00, 0x0000FF}),
+  };
+  int n = 0;
+  for (const auto& f : files) {
+    // Chunk boundaries: walk the top-level chunks of the form and the lists.
+    std::vector<size_t> cuts = {f.size()};
+    for (size_t at = 12; at + 8 <= f.size();) {
+      cuts.push_back(at);
+      uint32_t size = f[at + 4] | (f[at + 5] << 8) | (f[at + 6] << 16) | (static_cast<uint32_t>(f[at + 7]) << 24);
+      if (f[0] == 'R' && f[3] == 'X')
+        size = f[at + 7] | (f[at + 6] << 8) | (f[at + 5] << 16) | (static_cast<uint32_t>(f[at + 4]) << 24);
+      at += 8 + size + (size & 1);
+    }
+    for (size_t cut : cuts) {
+      std::string path = std::string(dir) + "/seed" + std::to_string(n++);
+      FILE* out = fopen(path.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(f.data(), 1, cut, out);
+      fclose(out);
+    }
+  }
+}
+
+}  // namespace
