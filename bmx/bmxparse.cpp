@@ -155,12 +155,17 @@ int32_t BmxParser::ReadGroups(std::initializer_list<int> order16, const std::fun
     uint8_t tag;
     int32_t tagStart = in_->Tell();
     if (in_->ReadU8(&tag) != 0) return kRead;
-    if (tag == kBmxTagEnd) return 0;
+    if (tag == kBmxTagEnd) {
+      tagBytes_ += 1;
+      return 0;
+    }
     uint16_t size;
     if (in_->ReadU16(&size) != 0) return kRead;
+    tagBytes_ += kBmxTagHeader;
     int32_t r = group(tag);
     if (r == kUnknownTag) {
       if (size < kBmxTagHeader || in_->SeekTo(tagStart + size) != 0) return kRead;
+      tagBytes_ += size - kBmxTagHeader;
     } else if (r != 0) {
       return r;
     }
@@ -225,9 +230,11 @@ int32_t ReadTile(BmxParser* p, FillRecord* fill) {
   return 0;
 }
 
+// A counted text that the reader does not keep.
 int32_t SkipText(BmxInputStream* in) {
-  char* none = nullptr;
-  return in->ReadText(nullptr, 0, &none);
+  int16_t length;
+  if (in->ReadI16(&length) || length < 0) return kRead;
+  return in->SeekTo(in->Tell() + length);
 }
 
 }  // namespace

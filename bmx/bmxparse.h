@@ -158,6 +158,9 @@ class BmxParser {
     if (depth >= 0 && depth < EndDepth()) ends_.resize(static_cast<size_t>(depth));
   }
   int32_t CurrentEnd() const { return ends_.empty() ? -1 : ends_.back(); }
+  // Bytes of 32-bit tag framing read so far (tag headers, end tags and
+  // skipped unknown tags): what the untagged layout does not have.
+  int32_t TagBytes() const { return tagBytes_; }
   void SetSectionEnd(int32_t end) { sectionEnd_ = end; }
   int32_t SectionEnd() const { return sectionEnd_; }
 
@@ -188,6 +191,7 @@ class BmxParser {
   double scale_;
   std::vector<int32_t> ends_;
   int32_t sectionEnd_ = -1;
+  int32_t tagBytes_ = 0;
 };
 
 class BmxParser16 : public BmxParser {

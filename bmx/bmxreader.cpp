@@ -2,6 +2,7 @@
 #include "bmx/bmxreader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -39,6 +40,9 @@ struct Header {
   int32_t thumbnail = -1;
   RECT bounds{};
   uint32_t objects = 0;
+  uint32_t words[6] = {};           // the u32 fields at 72 to 92
+  uint8_t text[kBmxContentFirstPart] = {};  // the header's text part
+  int16_t major = 0, minor = 0;
 };
 
 // How a handler left the stream.
@@ -117,6 +121,10 @@ int32_t ReadHeader(BmxReader* r) {
       in->Read32(box, 4) || in->ReadU32(&r->header.objects) || in->Read(reserved, 64))
     return kRead;
   if (!std::isfinite(r->header.factor)) return kRead;
+  memcpy(r->header.words, words, sizeof(words));
+  memcpy(r->header.text, h, sizeof(r->header.text));
+  r->header.major = static_cast<int16_t>(atoi(Field(h + BMX_HDR_MAJOR, 4).c_str()));
+  r->header.minor = static_cast<int16_t>(atoi(Field(h + BMX_HDR_MINOR, 4).c_str()));
   r->header.masterIndex = words[3];
   r->header.thumbnail = static_cast<int32_t>(words[5]);
   r->scale = BmxPlayScale(r->header.unit, r->header.factor);
@@ -876,6 +884,26 @@ uint8_t* BmxReaderGetThumbnail(BmxReader* reader, int32_t page, int32_t* size) {
   }
   in->TrimTo(depth);
   return out;
+}
+
+BOOL BmxReaderGetView(BmxReader* reader, BmxReaderView* view) {
+  if (!Good(reader) || !view) return 0;
+  view->in = reader->in.get();
+  view->parser = reader->parser.get();
+  view->tables = &reader->tables;
+  view->byteOrder = reader->header.byteOrder;
+  view->coordSize = reader->header.coordSize;
+  view->unit = reader->header.unit;
+  view->factor = reader->header.factor;
+  view->major = reader->header.major;
+  view->minor = reader->header.minor;
+  view->text = reader->header.text;
+  view->words = reader->header.words;
+  view->bounds = reader->header.bounds;
+  view->objects = reader->header.objects;
+  view->slots = reader->slots.data();
+  view->slotCount = static_cast<int32_t>(reader->slots.size());
+  return 1;
 }
 
 namespace {

@@ -65,6 +65,27 @@ int32_t BmxReaderGetExtent(BmxReader* reader, RECT* extent);
 // A copy of the thumbnail's packed bitmap (new[]) and its size, or null.
 uint8_t* BmxReaderGetThumbnail(BmxReader* reader, int32_t page, int32_t* size);
 
+// What the record lister reads of an open reader.
+class BmxInputStream;
+class BmxParser;
+struct BmxReadTables;
+struct BmxReaderView {
+  BmxInputStream* in;
+  BmxParser* parser;
+  BmxReadTables* tables;
+  int32_t byteOrder, coordSize;
+  uint16_t unit;
+  double factor;
+  int16_t major, minor;
+  const uint8_t* text;    // the header's first 62 bytes
+  const uint32_t* words;  // the u32 fields at header offsets 72 to 92
+  RECT bounds;            // in design units
+  uint32_t objects;
+  const uint32_t* slots;  // master index: offset by slot number
+  int32_t slotCount;
+};
+BOOL BmxReaderGetView(BmxReader* reader, BmxReaderView* view);
+
 // Connects the device layer's DrawEmbedded to this reader.  Called by the
 // program's start-up.
 void BmxReaderStartup();

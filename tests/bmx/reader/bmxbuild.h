@@ -198,6 +198,11 @@ class BmxBuild {
 
   // The end of the file: "rclr" with the colours given as RGB, the index
   // list (page index and master index), and the header patched.
+  // Master-index slots the caller's own chunks fill, and the offset of an
+  // "rlst" list of page 1.
+  std::vector<std::pair<uint16_t, int32_t>> extraSlots;
+  int32_t page1Link = -1;
+
   void Finish(const std::vector<int32_t>& pages, const std::vector<uint32_t>& rgbColours = {},
               const std::vector<std::pair<int32_t, std::string>>& layersOfPage1 = {}) {
     int32_t rclr = 0;
@@ -239,14 +244,18 @@ class BmxBuild {
       U32(static_cast<uint32_t>(pages[i]));
       U32(i == 0 ? static_cast<uint32_t>(ixlr) : 0xFFFFFFFFu);
       U32(0xFFFFFFFFu);
-      U32(0xFFFFFFFFu);
+      U32(i == 0 ? static_cast<uint32_t>(page1Link) : 0xFFFFFFFFu);
     }
     End();
     int32_t ixmr = Begin("ixmr");
     U16(kBmxMasterKind);
     U16(kBmxMasterSlots);
-    int n = rclr ? 3 : 2;
+    int n = (rclr ? 3 : 2) + static_cast<int>(extraSlots.size());
     U16(static_cast<uint32_t>(n));
+    for (auto& slot : extraSlots) {
+      U16(slot.first);
+      U32(static_cast<uint32_t>(slot.second));
+    }
     U16(BMX_SLOT_MASTER);
     U32(static_cast<uint32_t>(ixmr));
     U16(BMX_SLOT_PAGES);
