@@ -69,7 +69,9 @@ struct BmxReader {
   int32_t mappingDepth = 0;
   int32_t mode = 0;
   BOOL skipTextObjects = 0;
-  std::set<int32_t> playing;  // reference runs being played
+  std::set<int32_t> playing;  // reference runs and procedures being played
+  int32_t currentPage = 0;
+  UdxProcedurePlayer player{};
 };
 
 namespace {
@@ -187,6 +189,84 @@ int32_t LoadTables(BmxReader* r) {
 
 int32_t Play(BmxReader* r, int32_t stopCode);
 
+// Plays one procedure of table 4 (the "proc" chunk at its offset, from
+// BeginProcedure to EndSection) into the device.  A procedure already
+// being played is refused, so procedures that name each other cannot
+// recurse without end.
+int32_t PlayProcedure(BmxReader* r, UdxDevice* device, int32_t number) {
+  const auto& offsets = r->tables.procedureOffsets;
+  if (!device || number < 1 || number > static_cast<int32_t>(offsets.size())) return kRead;
+  int32_t offset = offsets[static_cast<size_t>(number - 1)];
+  if (offset <= 0 || r->playing.count(offset)) return kRead;
+  BmxInputStream* in = r->in.get();
+  BmxParser* p = r->parser.get();
+  int32_t position = in->Tell(), depth = in->Depth(), ends = p->EndDepth();
+  UdxDevice* before = r->device;
+  BmxProgressBlock progress = r->options.progress;
+  r->playing.insert(offset);
+  r->device = device;
+  int32_t result = kRead;
+  BmxInstruction ins{};
+  if (in->DescendChunk(BMX_CK_PROC, offset) == 0 && p->ReadInstructionHeader(&ins) == 0 &&
+      ins.code == BMX_BEGIN_PROCEDURE) {
+    p->EndInstruction(1);
+    ++r->options.progress.depth;
+    result = Play(r, BMX_END_SECTION);
+  }
+  r->playing.erase(offset);
+  r->device = before;
+  r->options.progress = progress;
+  p->TrimEnds(ends);
+  in->TrimTo(depth);
+  in->SeekTo(position);
+  return result;
+}
+
+// The procedure-player callbacks: (device, entry number, player) -> 1 on
+// success.  Fill procedures of table 12, contents of table 11 and lens
+// entries of table 13 all live in table 4 of the file.
+int32_t ProcedureCallback(void* device, uintptr_t number, void* context) {
+  auto* r = static_cast<BmxReader*>(context);
+  if (!r || !device) return 0;
+  return PlayProcedure(r, static_cast<UdxDevice*>(device), static_cast<int32_t>(number)) == 0 ? 1 : 0;
+}
+
+// Plays a reference list: runs (kinds 1 and 3) from their offsets until
+// the depth returns to 0, procedures (kind 2, table 4) through their own
+// lists.  A run or list already being played is refused.
+int32_t PlayReferences(BmxReader* r, int32_t link) {
+  if (link <= 0 || r->playing.count(-link)) return kRead;
+  std::vector<BmxReference> list;
+  BmxInputStream* in = r->in.get();
+  BmxParser* p = r->parser.get();
+  int32_t position = in->Tell(), depth = in->Depth(), ends = p->EndDepth();
+  int32_t result = p->ReadReferenceList(link, &list);
+  r->playing.insert(-link);
+  for (size_t i = 0; result == 0 && i < list.size(); ++i) {
+    const BmxReference& ref = list[i];
+    if (ref.kind == BMX_REF_RUN || ref.kind == BMX_REF_RUN3) {
+      if (r->playing.count(ref.value) || in->SeekTo(ref.value)) {
+        result = kRead;
+        break;
+      }
+      r->playing.insert(ref.value);
+      result = Play(r, 1);
+      r->playing.erase(ref.value);
+    } else if (ref.kind == BMX_REF_PROCEDURE && ref.table == BMX_TBL_PROCS) {
+      const auto& links = r->tables.procedureLinks;
+      // A list already being played (a cycle) is passed over.
+      if (ref.value >= 1 && ref.value <= static_cast<int32_t>(links.size()) && links[ref.value - 1] > 0 &&
+          !r->playing.count(-links[static_cast<size_t>(ref.value - 1)]))
+        result = PlayReferences(r, links[static_cast<size_t>(ref.value - 1)]);
+    }
+  }
+  r->playing.erase(-link);
+  p->TrimEnds(ends);
+  in->TrimTo(depth);
+  in->SeekTo(position);
+  return result == kStopped || result == kTooManyFailures ? result : (result ? kRead : 0);
+}
+
 void Corners(const RECT& destination, POINT corners[2]) {
   corners[0] = POINT{destination.left, destination.top};
   corners[1] = POINT{destination.right, destination.bottom};
@@ -269,6 +349,14 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         POINT corners[2];
         Corners(destination, corners);
         if (d->PushMappingMode(&source, corners) != 0) return kRead;
+      }
+      // A device that expands procedures gets the page's references first.
+      if (r->currentPage >= 1 && r->currentPage <= static_cast<int32_t>(r->tables.pages.size()) &&
+          d->ExpandsProcedures() == 1) {
+        int32_t link = r->tables.pages[static_cast<size_t>(r->currentPage - 1)].link;
+        if (link > 0) {
+          if (PlayReferences(r, link)) return kRead;
+        }
       }
       return 0;
     }
@@ -659,6 +747,7 @@ int32_t PlayPageOn(BmxReader* r, int32_t page) {
   int32_t result = kRead;
   if (r->in->DescendChunk(BMX_CK_PAGE, entry.offset) == 0) {
     r->pageFlags = 0;
+    r->currentPage = page;
     result = Play(r, BMX_END_PAGE);
     r->in->TrimTo(depth);
   }
@@ -675,7 +764,13 @@ int32_t WithDevice(BmxReader* r, UdxDevice* device, int32_t mode, F&& body) {
   r->mode = mode;
   r->skipTextObjects =
       device->GetDeviceType() == 12 && device->QueryCapability(UDX_CAP_STREAM_TEXT_ONLY, nullptr) ? 1 : 0;
+  // The device reaches the file's procedures through the player block
+  // while the play runs.
+  r->player = UdxProcedurePlayer{ProcedureCallback, ProcedureCallback, ProcedureCallback, ProcedureCallback, r};
+  UdxProcedurePlayer old{};
+  device->SetProcedurePlayer(&r->player, &old);
   int32_t result = body();
+  device->SetProcedurePlayer(&old, nullptr);
   // Pushes the file did not undo are undone here, so the device is left as
   // it was found.
   while (r->mappingDepth > 0) {

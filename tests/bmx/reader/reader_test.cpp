@@ -504,3 +504,117 @@ TEST(BmxReader, WritesSeedCorpusWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that expands procedures and plays contents procedure 1 when it
+// draws a path with contents.
+class Expander : public Recorder {
+ public:
+  UdxProcedurePlayer player{};
+  int32_t ExpandsProcedures() override { return 1; }
+  int32_t SetProcedurePlayer(const UdxProcedurePlayer* p, UdxProcedurePlayer* old) override {
+    if (old) *old = player;
+    player = *p;
+    return 1;
+  }
+  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* p, const BYTE* t, const RECT* b,
+                   RECT* e) override {
+    Recorder::DrawPath(style, count, p, t, b, e);
+    if (style->contents && player.contents)
+      Log("contents " + std::to_string(player.contents(this, style->contents, player.context)));
+    return 0;
+  }
+};
+
+// page 1: a PolyCurve with contents 1; procedure 1 draws a PolyCurve and,
+// through its own contents, itself again (refused: no endless recursion).
+// The page's reference list names a run (the first PolyCurve) and procedure
+// 1, whose reference list names itself.
+std::vector<uint8_t> WithProcedures() {
+  BmxBuild b(4, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -1000, 1000, 1000, -1000);
+  int32_t run = b.Here();
+  b.Ins(BMX_POLY_CURVE);
+  b.Tag(1);
+  b.U8(BMX_STYLE_CONTENTS);
+  b.Tag(1);
+  b.U16(1);
+  b.U8(0);
+  b.TagEnd();
+  b.ListEnd();
+  b.TagEnd();
+  b.Tag(2);
+  b.U16(1);
+  b.C(1);
+  b.C(1);
+  b.U8(0);
+  b.TagEnd();
+  b.Tag(3);
+  b.Rect(0, 1, 1, 0);
+  b.TagEnd();
+  b.ListEnd();
+  b.InsEnd();
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  int32_t proc = b.Begin("proc");
+  b.Ins(BMX_BEGIN_PROCEDURE);
+  b.Tag(1);
+  b.U32(0);
+  b.Rect(0, 1, 1, 0);
+  b.U32(0);
+  b.U16(0);
+  b.U32(0);
+  b.TagEnd();
+  b.ListEnd();
+  b.InsEnd();
+  b.PolyCurve({{7, 7}});
+  b.Simple(BMX_END_SECTION);
+  b.End();
+  int32_t procList = b.Begin("rlst");
+  b.U16(1);
+  b.U16(BMX_REF_PROCEDURE);
+  b.U16(BMX_TBL_PROCS);
+  b.U16(1);
+  b.End();
+  int32_t ixpc = b.Begin("ixpc");
+  b.U16(1);
+  b.U16(kBmxIxpcEntrySize);
+  b.U32(static_cast<uint32_t>(procList));
+  b.U32(static_cast<uint32_t>(proc));
+  b.End();
+  b.page1Link = b.Begin("rlst");
+  b.U16(2);
+  b.U16(BMX_REF_RUN);
+  b.U16(0);
+  b.U32(static_cast<uint32_t>(run));
+  b.U16(BMX_REF_PROCEDURE);
+  b.U16(BMX_TBL_PROCS);
+  b.U16(1);
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_PROCS, ixpc});
+  b.Finish({page});
+  return b.bytes;
+}
+
+TEST(BmxReader, ReferencesAndProceduresPlayOnceWithoutCycles) {
+  Expander device;
+  int32_t result = -1;
+  MemoryStream s(WithProcedures());
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  result = BmxReaderPlay(r, &device);
+  BmxReaderClose(r);
+  auto calls = device.calls;
+  EXPECT_EQ(result, 0);
+  // The run of the page's references, its contents procedure, then the
+  // page's own PolyCurve with its procedure again.  The procedure's
+  // reference list names itself: refused, not followed forever.
+  std::vector<std::string> expected = {"BeginPage", "Path 1,1", "Path 7,7", "contents 1",
+                                       "Path 1,1", "Path 7,7", "contents 1", "EndPage"};
+  EXPECT_EQ(calls, expected);
+}
+
+}  // namespace
