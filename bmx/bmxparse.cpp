@@ -822,3 +822,79 @@ int32_t BmxParser::ReadReferenceList(int32_t offset, std::vector<BmxReference>* 
   }
   return in_->AscendChunk(BMX_CK_RLST);
 }
+
+int32_t BmxParser::ReadTableList(int32_t offset, std::vector<int32_t>* offsets) {
+  offsets->clear();
+  int32_t depth = in_->Depth();
+  if (in_->DescendChunk(BMX_CK_IXTL, offset)) return kRead;
+  uint16_t count, entrySize = 4, table;
+  int32_t r = kRead;
+  if (!in_->ReadU16(&count) && (!Wide() || !in_->ReadU16(&entrySize)) && !in_->ReadU16(&table) && entrySize >= 4 &&
+      CountFits(count, entrySize)) {
+    r = 0;
+    for (int i = 0; i < count && r == 0; ++i) {
+      int32_t at;
+      if (in_->ReadI32(&at) || (entrySize > 4 && in_->SeekTo(in_->Tell() + entrySize - 4)))
+        r = kRead;
+      else
+        offsets->push_back(at);
+    }
+  }
+  if (r == 0) return in_->AscendChunk(BMX_CK_IXTL);
+  in_->TrimTo(depth);
+  return r;
+}
+
+namespace {
+
+// The face description's fields lie from bit 0 upward in files and from
+// bit 31 downward in memory.
+uint32_t FontStyleFromFile(uint32_t v, BOOL wide) {
+  auto bits = [&](int from, int count, int to) {
+    return ((v >> from) & ((1u << count) - 1)) << to;
+  };
+  uint32_t m = bits(1, 2, 29) | bits(3, 2, 27) | bits(5, 3, 24) | bits(8, 3, 21) | bits(11, 3, 18) |
+               bits(14, 18, 0);
+  if (wide) m |= bits(0, 1, 31);
+  else m &= ~0xE0000000u;
+  return m;
+}
+
+}  // namespace
+
+int32_t BmxParser::ReadFont(int32_t offset, BmxFontEntry32* font) {
+  if (in_->SeekTo(offset)) return kRead;
+  char name[kBmxFontNameKeep + 1] = {};
+  char* big = nullptr;
+  uint32_t style = 0;
+  auto head = [&]() -> int32_t {
+    if (in_->ReadText(name, kBmxFontNameKeep, &big)) return kRead;
+    delete[] big;
+    big = nullptr;
+    name[kBmxFontNameKeep] = 0;
+    return in_->ReadU32(&style) ? kRead : 0;
+  };
+  auto panose = [&]() -> int32_t { return in_->Read(font->classification, 10) ? kRead : 0; };
+  int32_t r;
+  if (!Wide()) {
+    r = head();
+    if (!r) r = panose();
+  } else {
+    r = ReadGroups({}, [&](int tag) -> int32_t {
+      if (tag == 1) return head();
+      if (tag == 2) return panose();
+      return kUnknownTag;
+    });
+  }
+  if (r) return kMissing;
+  font->name = name;
+  font->style = FontStyleFromFile(style, Wide());
+  return 0;
+}
+
+int32_t BmxParser::FontOf(uint16_t n, int32_t* face, uint32_t* style) const {
+  if (n == 0 || n > tables_->fonts.size()) return kMissing;
+  *face = tables_->fonts[n - 1].face;
+  *style = tables_->fonts[n - 1].resolvedStyle;
+  return 0;
+}

@@ -104,7 +104,18 @@ struct BmxReference {
   int32_t value;
 };
 
+// A font of table 7: the face name, the style word in memory order and
+// the classification as stored; the face it resolved to.
+struct BmxFontEntry32 {
+  std::string name;
+  uint32_t style;
+  uint8_t classification[10];
+  int32_t face;
+  uint32_t resolvedStyle;
+};
+
 struct BmxReadTables {
+  std::vector<BmxFontEntry32> fonts;        // table 7
   std::vector<ColourRecord> colours;        // table 21
   std::vector<BmxScreenEntry> screens;      // table 18
   std::vector<BmxOutlineEntry> outlines;    // table 15
@@ -176,6 +187,12 @@ class BmxParser {
   int32_t ReadPenTable(int32_t offset);
   int32_t ReadDashTable(int32_t offset);
   int32_t ReadReferenceList(int32_t offset, std::vector<BmxReference>* list);
+  // "ixtl": the offsets of a table's entries.
+  int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);
+  // A font entry of table 7 at its offset.
+  int32_t ReadFont(int32_t offset, BmxFontEntry32* font);
+  // The face and style of font n (1-based); 301 for a missing entry.
+  int32_t FontOf(uint16_t n, int32_t* face, uint32_t* style) const;
 
  protected:
   // A count of entries each at least `entryBytes` long, refused when the

@@ -12,6 +12,7 @@
 #include "bmx/bmxformat.h"
 #include "bmx/bmxinput.h"
 #include "bmx/bmxparse.h"
+#include "fontman/fmnames.h"
 #include "udxutils/udxbase.h"
 
 namespace {
@@ -171,6 +172,36 @@ int32_t LoadTables(BmxReader* r) {
   }
   if (int32_t at = Slot(r, BMX_SLOT_PROCS))
     if (p->ReadProcedureIndex(at)) return kRead;
+  if (int32_t at = Slot(r, BMX_SLOT_FONTS)) {
+    std::vector<int32_t> offsets;
+    if (p->ReadTableList(at, &offsets)) return kRead;
+    if (!offsets.empty()) {
+      FmNameList* names = FmNameListCreate();
+      if (!names) return kRead;
+      std::vector<int> indexes;
+      for (int32_t offset : offsets) {
+        BmxFontEntry32 font{};
+        if (p->ReadFont(offset, &font)) {
+          FmNameListFree(names);
+          return kRead;
+        }
+        PanoseNumber panose;
+        memcpy(panose.digit, font.classification, sizeof(panose.digit));
+        FM_STYLE style = font.style;
+        indexes.push_back(FmNameListAdd(names, font.name.c_str(), &style, &panose));
+        r->tables.fonts.push_back(font);
+      }
+      FmNameListResolve(names, r->options.fontResolution == 0, nullptr);
+      for (size_t i = 0; i < r->tables.fonts.size(); ++i) {
+        int face = 0;
+        FM_STYLE style = r->tables.fonts[i].style;
+        FmNameListGet(names, indexes[i], &face, &style);
+        r->tables.fonts[i].face = face;
+        r->tables.fonts[i].resolvedStyle = style;
+      }
+      FmNameListFree(names);
+    }
+  }
   struct {
     int32_t slot;
     int32_t (BmxParser::*read)(int32_t);
@@ -548,7 +579,10 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       });
       if (e) return e;
       style.Bind();
-      return d->SetCharStyle(&style.style, font, 0, size, angle);
+      int32_t face;
+      uint32_t styleWord;
+      if (p->FontOf(font, &face, &styleWord)) return 301;
+      return d->SetCharStyle(&style.style, face, styleWord, size, angle);
     }
     case BMX_SIMPLE_WIDE_TEXT: {
       BmxStyleRecord style;
@@ -575,8 +609,11 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       });
       if (e) return e;
       style.Bind();
+      int32_t face;
+      uint32_t styleWord;
+      if (p->FontOf(font, &face, &styleWord)) return 301;
       if (!d->IsVisible(&bounds)) return 0;
-      return d->DrawWideText(&style.style, font, 0, size, angle, &transform, points.data(), codes.data(),
+      return d->DrawWideText(&style.style, face, styleWord, size, angle, &transform, points.data(), codes.data(),
                              static_cast<int32_t>(codes.size()), &bounds);
     }
     case BMX_ADD_CLIPPING_REGION: {

@@ -618,3 +618,92 @@ TEST(BmxReader, ReferencesAndProceduresPlayOnceWithoutCycles) {
 }
 
 }  // namespace
+
+#include "fontman/fmnames.h"
+
+namespace {
+
+class TextRecorder : public Recorder {
+ public:
+  int32_t DrawWideText(const UdxStyle*, int32_t face, uint32_t styleWord, int32_t size, int32_t angle,
+                       const XfMatrix*, const POINT* positions, const uint16_t* codes, int32_t count,
+                       const RECT*) override {
+    Log("Text " + std::to_string(face) + " " + std::to_string(styleWord) + " " + std::to_string(size) + " " +
+        std::to_string(angle) + " " + std::string(codes, codes + count) + " " + std::to_string(positions[0].x));
+    return 0;
+  }
+};
+
+TEST(BmxReader, WideTextResolvesItsFontThroughTable7) {
+  for (int coord : {2, 4}) {
+    BmxBuild b(coord, false);
+    b.Header();
+    int32_t page = b.Begin("page");
+    b.BeginPage(1, 0, -1000, 1000, 1000, -1000);
+    b.Ins(BMX_SIMPLE_WIDE_TEXT);
+    b.Tag(1);
+    b.StyleNone();
+    b.TagEnd();
+    b.Tag(2);
+    b.U16(1);
+    b.C(12);
+    b.Angle(coord == 2 ? 450 : 45000000);
+    b.U16(BMX_XF_IDENTITY);
+    b.TagEnd();
+    b.Tag(3);
+    b.U16(2);
+    b.U16('h');
+    b.U16('i');
+    b.C(3);
+    b.C(0);
+    b.C(4);
+    b.C(0);
+    b.TagEnd();
+    b.Tag(4);
+    b.Rect(0, 1, 1, 0);
+    b.TagEnd();
+    b.ListEnd();
+    b.InsEnd();
+    b.Simple(BMX_END_PAGE);
+    b.End();
+    int32_t rfnt = b.Begin("rfnt");
+    int32_t font = b.Here();
+    b.Tag(1);
+    b.Text(std::string("DejaVu Sans\0", 12));
+    b.U32(FM_STYLE_BOLD << 14);  // the style bits lie from bit 14 upward in files
+    b.TagEnd();
+    b.Tag(2);
+    for (int i = 0; i < 10; ++i) b.U8(1);
+    b.TagEnd();
+    b.ListEnd();
+    b.End();
+    (void)rfnt;
+    int32_t ixtl = b.Begin("ixtl");
+    b.U16(1);
+    if (b.Wide()) b.U16(kBmxIxtlEntrySize);
+    b.U16(BMX_TBL_FONTS);
+    b.U32(static_cast<uint32_t>(font));
+    b.End();
+    b.extraSlots.push_back({BMX_SLOT_FONTS, ixtl});
+    b.Finish({page});
+
+    FmNameList* names = FmNameListCreate();
+    FM_STYLE style = FM_STYLE_BOLD;
+    PanoseNumber panose;
+    memset(panose.digit, 1, sizeof panose.digit);
+    int index = FmNameListAdd(names, "DejaVu Sans", &style, &panose);
+    FmNameListResolve(names, 1, nullptr);
+    int face = 0;
+    FmNameListGet(names, index, &face, &style);
+    FmNameListFree(names);
+
+    TextRecorder rec;
+    auto calls = PlayAll(b.bytes, &rec);
+    ASSERT_EQ(calls.size(), 3u) << coord;
+    int scale = coord == 2 ? 254 : 1;
+    EXPECT_EQ(calls[1], "Text " + std::to_string(face) + " " + std::to_string(style) + " " +
+                            std::to_string(12 * scale) + " 45000000 hi " + std::to_string(3 * scale));
+  }
+}
+
+}  // namespace
