@@ -335,7 +335,7 @@ struct Lister {
     int32_t lowest = INT32_MAX;
     for (int32_t slot : {1, 2, 3, 4, 5, 6, 8, 9})
       if (int32_t at = Slot(slot)) lowest = std::min(lowest, at);
-    for (const BmxPageEntry& page : pages)
+    for (const BmxReadPage& page : pages)
       if (page.layerIndex > 0) lowest = std::min(lowest, page.layerIndex);
     if (lowest != INT32_MAX) {
       Row index(lowest - 12, BMX_ROW_INDEX_LIST);
@@ -415,7 +415,7 @@ struct Lister {
 
   int32_t Page(Level& level, const BmxListRow& parent) {
     if (parent.index < 1 || parent.index > static_cast<int32_t>(v.tables->pages.size())) return kRead;
-    const BmxPageEntry& page = v.tables->pages[static_cast<size_t>(parent.index - 1)];
+    const BmxReadPage& page = v.tables->pages[static_cast<size_t>(parent.index - 1)];
     int32_t depth = in->Depth();
     if (in->DescendChunk(BMX_CK_PAGE, page.offset)) return kRead;
     const BmxRiffChunk* chunk = in->Top();

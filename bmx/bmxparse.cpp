@@ -334,7 +334,7 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   });
   if (r) return r;
   if (n == 0 || n > tables_->outlines.size()) return kMissing;
-  const BmxOutlineEntry& e = tables_->outlines[n - 1];
+  const BmxReadOutline& e = tables_->outlines[n - 1];
   OutlineRecordSetNone(outline);
   bool none = true;
   for (int16_t ref : e.refs) none = none && ref == 0;
@@ -347,7 +347,7 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   outline->flags = attrs & 0xFF;
   outline->capStyle = (attrs >> 8) & 0x0F;
   outline->joinStyle = (attrs >> 12) & 0x0F;
-  const BmxPenEntry& pen = tables_->pens[e.refs[4] - 1];
+  const BmxReadPen& pen = tables_->pens[e.refs[4] - 1];
   outline->width = pen.width;
   outline->nibStretch = pen.second;
   outline->nibAngle = pen.angle;
@@ -355,7 +355,7 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   outline->colour = tables_->colours[e.refs[2] - 1];
   if (e.refs[5] != 0) {
     if (!entry(e.refs[5], tables_->dashes.size())) return kMissing;
-    const BmxDashEntry& d = tables_->dashes[e.refs[5] - 1];
+    const BmxReadDash& d = tables_->dashes[e.refs[5] - 1];
     outline->dashCount = d.count;
     memcpy(outline->dashes, d.lengths, sizeof(outline->dashes));
   }
@@ -545,7 +545,7 @@ int32_t BmxParser::ReadPageIndex(int32_t offset) {
     uint32_t v[4];
     if (ReadEntrySize(16, &end) || in_->Read32(v, 4)) return kRead;
     if (end >= 0 && in_->SeekTo(end)) return kRead;
-    BmxPageEntry page;
+    BmxReadPage page;
     page.offset = static_cast<int32_t>(v[0]);
     page.layerIndex = static_cast<int32_t>(v[1]);
     page.thumbnail = static_cast<int32_t>(v[2]);
@@ -555,7 +555,7 @@ int32_t BmxParser::ReadPageIndex(int32_t offset) {
   return in_->AscendChunk(BMX_CK_IXPG);
 }
 
-int32_t BmxParser::ReadLayerIndex(BmxPageEntry* page) {
+int32_t BmxParser::ReadLayerIndex(BmxReadPage* page) {
   page->layersRead = 1;
   page->layers.clear();
   if (page->layerIndex <= 0) return 0;
@@ -580,7 +580,7 @@ int32_t BmxParser::ReadLayerIndex(BmxPageEntry* page) {
       in_->TrimTo(depth);
       return kRead;
     }
-    BmxLayerEntry layer;
+    BmxReadLayer layer;
     layer.offset = offset;
     layer.name = name ? name : small;
     delete[] name;
@@ -708,7 +708,7 @@ int32_t BmxParser::ReadColourTable(int32_t offset) {
 }
 
 int32_t BmxParser::ReadScreenTable(int32_t offset) {
-  return ReadWholeTable(in_, BMX_CK_RSCR, offset, 13, &tables_->screens, [&](BmxScreenEntry* e) -> int32_t {
+  return ReadWholeTable(in_, BMX_CK_RSCR, offset, 13, &tables_->screens, [&](BmxReadScreen* e) -> int32_t {
     auto body = [&]() -> int32_t {
       uint32_t second;
       if (in_->ReadI16(&e->type) || in_->ReadI16(&e->first) || in_->ReadU32(&second) || ReadAngle(&e->angle) ||
@@ -736,7 +736,7 @@ int32_t BmxParser::ReadScreenTable(int32_t offset) {
 }
 
 int32_t BmxParser::ReadOutlineTable(int32_t offset) {
-  return ReadWholeTable(in_, BMX_CK_ROTL, offset, 12, &tables_->outlines, [&](BmxOutlineEntry* e) -> int32_t {
+  return ReadWholeTable(in_, BMX_CK_ROTL, offset, 12, &tables_->outlines, [&](BmxReadOutline* e) -> int32_t {
     return ReadGroups({1}, [&](int tag) -> int32_t {
       if (tag != 1) return kUnknownTag;
       return in_->Read16(e->refs, 6) ? kRead : 0;
@@ -766,7 +766,7 @@ int32_t BmxParser::ReadArrowPairTable(int32_t offset) {
 }
 
 int32_t BmxParser::ReadPenTable(int32_t offset) {
-  return ReadWholeTable(in_, BMX_CK_RPEN, offset, 10, &tables_->pens, [&](BmxPenEntry* e) -> int32_t {
+  return ReadWholeTable(in_, BMX_CK_RPEN, offset, 10, &tables_->pens, [&](BmxReadPen* e) -> int32_t {
     return ReadGroups({1}, [&](int tag) -> int32_t {
       if (tag != 1) return kUnknownTag;
       return ReadCoord(&e->width) || in_->ReadI16(&e->second) || ReadAngle(&e->angle) || ReadTransform(&e->transform)
@@ -777,7 +777,7 @@ int32_t BmxParser::ReadPenTable(int32_t offset) {
 }
 
 int32_t BmxParser::ReadDashTable(int32_t offset) {
-  return ReadWholeTable(in_, BMX_CK_RDOT, offset, 2, &tables_->dashes, [&](BmxDashEntry* e) -> int32_t {
+  return ReadWholeTable(in_, BMX_CK_RDOT, offset, 2, &tables_->dashes, [&](BmxReadDash* e) -> int32_t {
     return ReadGroups({1}, [&](int tag) -> int32_t {
       if (tag != 1) return kUnknownTag;
       if (in_->ReadU16(&e->count)) return kRead;
@@ -862,7 +862,7 @@ uint32_t FontStyleFromFile(uint32_t v, BOOL wide) {
 
 }  // namespace
 
-int32_t BmxParser::ReadFont(int32_t offset, BmxFontEntry32* font) {
+int32_t BmxParser::ReadFont(int32_t offset, BmxReadFont* font) {
   if (in_->SeekTo(offset)) return kRead;
   char name[kBmxFontNameKeep + 1] = {};
   char* big = nullptr;

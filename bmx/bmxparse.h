@@ -17,21 +17,13 @@
 #include <vector>
 
 #include "bmx/bmxinput.h"
+#include "bmx/bmxtables.h"
 #include "color/clrmodel.h"
 #include "color/clreffect.h"
 #include "gdiutils/gduclipregion.h"
 #include "gdiutils/gdufill.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxdevice.h"
-
-// The layer record that BeginLayer hands to a device.
-struct UdxLayerRecord {
-  int32_t page;
-  int32_t layer;
-  uint32_t flags;
-  int32_t objectCount;
-  const char* name;  // zero-terminated; never null
-};
 
 // The framing of one instruction as read.
 struct BmxInstruction {
@@ -61,52 +53,45 @@ struct BmxStyleRecord {
 };
 
 // The whole-table entries the reader keeps.
-struct BmxScreenEntry {
+struct BmxReadScreen {
   int16_t type;
   int16_t first;
   uint16_t second;
   int32_t angle;
   uint8_t flag;
 };
-struct BmxPenEntry {
+struct BmxReadPen {
   int32_t width;
   int16_t second;
   int32_t angle;
   XfMatrix transform;
 };
-struct BmxDashEntry {
+struct BmxReadDash {
   uint16_t count;
   int16_t lengths[10];
 };
-struct BmxOutlineEntry {
+struct BmxReadOutline {
   int16_t refs[6];  // attributes, screen, colour, arrow pair, pen, dashes
 };
 
 // One page of the page index with its layers.
-struct BmxLayerEntry {
+struct BmxReadLayer {
   int32_t offset;  // of the layer's BeginLayer instruction
   std::string name;
   int32_t link;
 };
-struct BmxPageEntry {
+struct BmxReadPage {
   int32_t offset;      // of the "page" chunk
   int32_t layerIndex;  // of the "ixlr" chunk, -1 none
   int32_t thumbnail;   // table-10 value: a "DISP" chunk, -1 none
   int32_t link;        // "rlst", -1 none
   BOOL layersRead = 0;
-  std::vector<BmxLayerEntry> layers;
-};
-
-// A reference of an "rlst" list.
-struct BmxReference {
-  int16_t kind;
-  int16_t table;
-  int32_t value;
+  std::vector<BmxReadLayer> layers;
 };
 
 // A font of table 7: the face name, the style word in memory order and
 // the classification as stored; the face it resolved to.
-struct BmxFontEntry32 {
+struct BmxReadFont {
   std::string name;
   uint32_t style;
   uint8_t classification[10];
@@ -115,15 +100,15 @@ struct BmxFontEntry32 {
 };
 
 struct BmxReadTables {
-  std::vector<BmxFontEntry32> fonts;        // table 7
+  std::vector<BmxReadFont> fonts;        // table 7
   std::vector<ColourRecord> colours;        // table 21
-  std::vector<BmxScreenEntry> screens;      // table 18
-  std::vector<BmxOutlineEntry> outlines;    // table 15
+  std::vector<BmxReadScreen> screens;      // table 18
+  std::vector<BmxReadOutline> outlines;    // table 15
   std::vector<uint16_t> outlineAttrs;       // table 16: byte 1 | byte 2 << 8
   std::vector<uint32_t> arrowPairs;         // table 17: start | end << 16
-  std::vector<BmxPenEntry> pens;            // table 19
-  std::vector<BmxDashEntry> dashes;         // table 20
-  std::vector<BmxPageEntry> pages;          // table 2
+  std::vector<BmxReadPen> pens;            // table 19
+  std::vector<BmxReadDash> dashes;         // table 20
+  std::vector<BmxReadPage> pages;          // table 2
   std::vector<int32_t> procedureOffsets;    // table 4: "proc" chunks
   std::vector<int32_t> procedureLinks;      // table 4: "rlst" lists
 };
@@ -177,7 +162,7 @@ class BmxParser {
 
   // Index and table chunks at their offsets.
   int32_t ReadPageIndex(int32_t offset);
-  int32_t ReadLayerIndex(BmxPageEntry* page);
+  int32_t ReadLayerIndex(BmxReadPage* page);
   int32_t ReadProcedureIndex(int32_t offset);
   int32_t ReadColourTable(int32_t offset);
   int32_t ReadScreenTable(int32_t offset);
@@ -190,7 +175,7 @@ class BmxParser {
   // "ixtl": the offsets of a table's entries.
   int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);
   // A font entry of table 7 at its offset.
-  int32_t ReadFont(int32_t offset, BmxFontEntry32* font);
+  int32_t ReadFont(int32_t offset, BmxReadFont* font);
   // The face and style of font n (1-based); 301 for a missing entry.
   int32_t FontOf(uint16_t n, int32_t* face, uint32_t* style) const;
 

@@ -12,6 +12,7 @@
 #include "bmx/bmxformat.h"
 #include "bmx/bmxinput.h"
 #include "bmx/bmxparse.h"
+#include "bmx/bmxwrite.h"
 #include "fontman/fmnames.h"
 #include "udxutils/udxbase.h"
 
@@ -180,7 +181,7 @@ int32_t LoadTables(BmxReader* r) {
       if (!names) return kRead;
       std::vector<int> indexes;
       for (int32_t offset : offsets) {
-        BmxFontEntry32 font{};
+        BmxReadFont font{};
         if (p->ReadFont(offset, &font)) {
           FmNameListFree(names);
           return kRead;
@@ -425,7 +426,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         Corners(destination, corners);
         if (d->PushMappingMode(&source, corners) != 0) r->layerFlags &= ~BMX_PAGE_MAPPING;
       }
-      UdxLayerRecord record{page, layer, flags, objects, name.c_str()};
+      UdxLayerRecord record{flags, objects, name.c_str()};
       return d->BeginLayer(&record);
     }
     case BMX_END_LAYER: {
@@ -779,7 +780,7 @@ int32_t PlayPageOn(BmxReader* r, int32_t page) {
   if (page < 1 || page > static_cast<int32_t>(r->tables.pages.size())) return kRead;
   int32_t index = 0;
   if (r->device->BeginSource(r->options.sourceKey, &index) != 0) return kRead;
-  const BmxPageEntry& entry = r->tables.pages[static_cast<size_t>(page - 1)];
+  const BmxReadPage& entry = r->tables.pages[static_cast<size_t>(page - 1)];
   int32_t depth = r->in->Depth();
   int32_t result = kRead;
   if (r->in->DescendChunk(BMX_CK_PAGE, entry.offset) == 0) {
@@ -884,9 +885,9 @@ int32_t BmxReaderPlayPage(BmxReader* reader, int32_t page, UdxDevice* device) {
 int32_t BmxReaderPlayLayer(BmxReader* reader, int32_t page, const char* name, UdxDevice* device) {
   if (!Good(reader)) return kBadHandle;
   if (!name || page < 1 || page > static_cast<int32_t>(reader->tables.pages.size())) return kRead;
-  const BmxPageEntry& entry = reader->tables.pages[static_cast<size_t>(page - 1)];
-  const BmxLayerEntry* layer = nullptr;
-  for (const BmxLayerEntry& l : entry.layers)
+  const BmxReadPage& entry = reader->tables.pages[static_cast<size_t>(page - 1)];
+  const BmxReadLayer* layer = nullptr;
+  for (const BmxReadLayer& l : entry.layers)
     if (l.name == name) {
       layer = &l;
       break;
@@ -916,7 +917,7 @@ int32_t BmxReaderGetLayerCount(BmxReader* reader, int32_t page) {
 char* BmxReaderGetLayerName(BmxReader* reader, int32_t page, int32_t layer, char* buffer, int32_t size) {
   if (!Good(reader)) return nullptr;
   if (page < 1 || page > static_cast<int32_t>(reader->tables.pages.size())) return buffer;
-  const BmxPageEntry& entry = reader->tables.pages[static_cast<size_t>(page - 1)];
+  const BmxReadPage& entry = reader->tables.pages[static_cast<size_t>(page - 1)];
   if (layer < 1 || layer > static_cast<int32_t>(entry.layers.size())) return buffer;
   const std::string& name = entry.layers[static_cast<size_t>(layer - 1)].name;
   if (!buffer) {

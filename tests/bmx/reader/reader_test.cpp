@@ -9,6 +9,7 @@
 
 #include "bmx/bmxinput.h"
 #include "bmx/bmxparse.h"
+#include "bmx/bmxwrite.h"
 #include "bmx/bmxreader.h"
 #include "tests/bmx/reader/bmxbuild.h"
 #include "udxutils/udxbase.h"
