@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "bmx/bmxformat.h"
+#include "udxutils/udxfill.h"
+#include "udxutils/udxrecords.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ int32_t Scaled(double value, double scale) {
 int32_t FountainKind(uint16_t stored) { return stored <= 3 ? stored + 1 : 0; }
 
 }  // namespace
+
+void BmxStyleRecord::RelativeTiles(const RECT* box) {
+  if (!(flags & BMX_STYLE_FILL)) return;
+  int type = FillType(&fill);
+  if (type != FILL_MONOBITMAP1 && type != FILL_MONOBITMAP2 && type != FILL_VECTOR) return;
+  int tileFlags = FillGetI16(&fill, FILL_OFF_TILE_FLAGS);
+  if (!(tileFlags & 4)) return;
+  double w = box ? static_cast<double>(box->right) - box->left : 0;
+  double h = box ? static_cast<double>(box->top) - box->bottom : 0;
+  if (w == 0 || h == 0) {
+    // No box to be relative to: the cell stays absolute (no division).
+    FillSetI16(&fill, FILL_OFF_TILE_FLAGS, tileFlags & ~4);
+    return;
+  }
+  double tw = FillGetI32(&fill, FILL_OFF_TILE_CELL), th = FillGetI32(&fill, FILL_OFF_TILE_CELL + 4);
+  FillSetI32(&fill, FILL_OFF_TILE_CELL, static_cast<int32_t>(std::fabs(tw / w * 100.0)));
+  FillSetI32(&fill, FILL_OFF_TILE_CELL + 4, static_cast<int32_t>(std::fabs(th / h * 100.0)));
+}
 
 void BmxStyleRecord::Bind() {
   style.fill = (flags & BMX_STYLE_FILL) ? &fill : nullptr;
@@ -221,12 +241,12 @@ int32_t ReadTile(BmxParser* p, FillRecord* fill) {
   int32_t w, h;
   uint16_t v[4];
   if (p->ReadCoord(&w) || p->ReadCoord(&h) || p->In()->Read16(v, 4)) return kRead;
-  FillSetI32(fill, 8, w);
-  FillSetI32(fill, 12, h);
-  FillSetI16(fill, 16, v[0]);
-  FillSetI16(fill, 18, v[1]);
-  FillSetI16(fill, 20, v[2]);
-  FillSetI16(fill, 22, v[3] & 0x0F);
+  FillSetI32(fill, FILL_OFF_TILE_CELL, w);
+  FillSetI32(fill, FILL_OFF_TILE_CELL + 4, h);
+  FillSetI16(fill, FILL_OFF_TILE_XOFFSET, v[0]);
+  FillSetI16(fill, FILL_OFF_TILE_YOFFSET, v[1]);
+  FillSetI16(fill, FILL_OFF_TILE_SHIFT, v[2]);
+  FillSetI16(fill, FILL_OFF_TILE_FLAGS, v[3] & 0x0F);
   return 0;
 }
 
@@ -280,9 +300,9 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
           if (!e) e = ReadColourRef(&bg);
           if (e) return e;
           if (ReadScreenRef(&screen)) return kRead;
-          FillSetI32(fill, 4, bitmap);
-          ClrRecordStore(&fg, fill->bytes + 24);
-          ClrRecordStore(&bg, fill->bytes + 36);
+          FillSetI32(fill, FILL_OFF_CONTENTS, bitmap);
+          ClrRecordStore(&fg, fill->bytes + FILL_OFF_MONO_FOREGROUND);
+          ClrRecordStore(&bg, fill->bytes + FILL_OFF_MONO_BACKGROUND);
           return 0;
         }
         case FILL_COLORBITMAP:
@@ -291,7 +311,7 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
           uint16_t procedure;
           RECT rect;
           if (in_->ReadU16(&procedure) || ReadTile(this, fill) || ReadRect(&rect)) return kRead;
-          FillSetI32(fill, 4, procedure);
+          FillSetI32(fill, FILL_OFF_CONTENTS, procedure);
           FillSetI32(fill, 24, rect.left);
           FillSetI32(fill, 28, rect.top);
           FillSetI32(fill, 32, rect.right);

@@ -50,6 +50,10 @@ struct BmxStyleRecord {
   }
   // Points style.fill and style.outline at the records when present.
   void Bind();
+  // 16-bit files store pattern cells relative to the object (tile flag 4)
+  // as absolute sizes: back to percentages of the box, or, without a box
+  // of some width and height, the flag is cleared.
+  void RelativeTiles(const RECT* box);
 };
 
 // The whole-table entries the reader keeps.

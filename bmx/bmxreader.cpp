@@ -284,7 +284,10 @@ int32_t PlayReferences(BmxReader* r, int32_t link) {
       r->playing.insert(ref.value);
       result = Play(r, 1);
       r->playing.erase(ref.value);
-    } else if (ref.kind == BMX_REF_PROCEDURE && ref.table == BMX_TBL_PROCS) {
+    } else if (ref.kind == BMX_REF_PROCEDURE &&
+               (ref.table == BMX_TBL_PROCS || ref.table == BMX_TBL_CONTENTS_PROCS ||
+                ref.table == BMX_TBL_PATTERN_PROCS || ref.table == BMX_TBL_LENSES)) {
+      // Tables 11 to 13 share the numbering of table 4.
       const auto& links = r->tables.procedureLinks;
       // A list already being played (a cycle) is passed over.
       if (ref.value >= 1 && ref.value <= static_cast<int32_t>(links.size()) && links[ref.value - 1] > 0 &&
@@ -501,6 +504,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
       if (!d->IsVisible(&bounds)) return 0;
       return d->DrawEllipse(&style.style, centre.x, centre.y, w, h, a0, a1, kind, rot, &bounds, nullptr);
@@ -516,6 +520,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
       if (!d->IsVisible(&bounds)) return 0;
       return d->DrawPath(&style.style, static_cast<int32_t>(path.points.size()), path.points.data(), path.types.data(),
@@ -540,6 +545,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
       if (!d->IsVisible(&bounds)) return 0;
       return d->DrawRectangle(&style.style, centre.x, centre.y, w, h, radius, rot, &bounds, nullptr);
@@ -564,6 +570,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
       return d->BeginTextGroup(&style.style, &transform, &bounds);
     }
@@ -579,6 +586,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(nullptr);
       style.Bind();
       int32_t face;
       uint32_t styleWord;
@@ -609,6 +617,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (!p->Wide()) style.RelativeTiles(nullptr);
       style.Bind();
       int32_t face;
       uint32_t styleWord;
@@ -677,6 +686,13 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
           effect.colour2[i] = v[3 + i];
         }
         effect.strength = static_cast<int32_t>(strength);
+        if (p->Wide()) {
+          effect.factor = v[7];
+          effect.complement = v[8];
+        } else {
+          effect.factor = 0;
+          effect.complement = 0;
+        }
         return 0;
       });
       if (e) return e;
