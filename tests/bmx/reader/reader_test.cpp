@@ -708,3 +708,50 @@ TEST(BmxReader, WideTextResolvesItsFontThroughTable7) {
 }
 
 }  // namespace
+
+#include "udxutils/udxfill.h"
+
+namespace {
+
+class TileRecorder : public Recorder {
+ public:
+  int32_t DrawPath(const UdxStyle* style, int32_t, const POINT*, const BYTE*, const RECT*, RECT*) override {
+    if (!style->fill) return 0;
+    UdxTileCell cell = UdxTileCellFromFill(style->fill);
+    Log("Tile " + std::to_string(FillType(style->fill)) + " " + std::to_string(cell.width) + "x" +
+        std::to_string(cell.height) + " flags " + std::to_string(cell.flags));
+    return 0;
+  }
+};
+
+TEST(BmxReader, SixteenBitRelativeTilesBecomePercentagesOfTheBox) {
+  auto tilePath = [](BmxBuild& b, int32_t right) {
+    b.Ins(BMX_POLY_CURVE);
+    b.U8(BMX_STYLE_FILL);
+    b.U16(FILL_MONOBITMAP1);
+    b.U16(1);     // bitmap
+    b.C(500);     // absolute cell in file units
+    b.C(250);
+    b.U16(0);
+    b.U16(0);
+    b.U16(0);
+    b.U16(4 | 0x30);  // relative, and bits the reader clears
+    b.U16(1);
+    b.U16(1);
+    b.U16(0);
+    b.U16(0);     // no points
+    b.Rect(0, 500, right, 0);
+    b.InsEnd();
+  };
+  auto bytes = OnePage(2, false, [&](BmxBuild& b) {
+    tilePath(b, 1000);
+    tilePath(b, 0);  // no width: the cell stays absolute, no division
+  }, {0x000000});
+  TileRecorder rec;
+  auto calls = PlayAll(bytes, &rec);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1], "Tile 7 50x50 flags 4");
+  EXPECT_EQ(calls[2], "Tile 7 127000x63500 flags 0");
+}
+
+}  // namespace
