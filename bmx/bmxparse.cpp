@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "bmx/bmxformat.h"
+#include "bmx/bmximage.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbstream.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxrecords.h"
 
@@ -917,4 +921,121 @@ int32_t BmxParser::FontOf(uint16_t n, int32_t* face, uint32_t* style) const {
   *face = tables_->fonts[n - 1].face;
   *style = tables_->fonts[n - 1].resolvedStyle;
   return 0;
+}
+
+BmxReadTables::~BmxReadTables() {
+  for (BmxReadItem& item : items) {
+    if (item.image) ImgRelease(item.image);
+    if (item.file) TmpFree(item.file);
+  }
+}
+
+int32_t BmxParser::ReadEmbeddedIndex(int32_t offset) {
+  if (in_->DescendChunk(BMX_CK_IXEF, offset)) return kRead;
+  uint16_t count;
+  if (in_->ReadU16(&count) || !CountFits(count, 6)) return kRead;
+  for (int i = 0; i < count; ++i) {
+    int32_t end, at;
+    uint16_t kind;
+    if (ReadEntrySize(6, &end) || in_->ReadI32(&at) || in_->ReadU16(&kind)) return kRead;
+    if (end >= 0 && in_->SeekTo(end)) return kRead;
+    BmxReadItem item;
+    item.offset = at;
+    item.kind = kind;
+    tables_->items.push_back(item);
+  }
+  return in_->AscendChunk(BMX_CK_IXEF);
+}
+
+namespace {
+
+// An "RI" stream, or a "BM" or "PM" file turned into one, as an image.
+ImageObject* ImageFromData(const std::vector<uint8_t>& data) {
+  if (data.size() < 2) return nullptr;
+  HMMIO source = BmxMemoryMmioOpen(nullptr, data.data(), static_cast<int32_t>(data.size()));
+  if (!source) return nullptr;
+  HMMIO stream = source;
+  HMMIO converted = nullptr;
+  uint16_t magic = static_cast<uint16_t>(data[0] | (data[1] << 8));
+  if (magic != kStreamMagicRi) {
+    converted = BmxMemoryMmioOpen(nullptr, nullptr, 0);
+    bool ok = false;
+    if (converted && magic == kStreamMagicBm) {
+      ok = RasterImportBmpStream(converted, source) != 0;
+    } else if (converted && magic == kStreamMagicPm) {
+      BmxImageSource from{BMX_IMG_PM, source, static_cast<int32_t>(data.size())};
+      BmxImageTarget to{BMX_IMG_RI, converted, 0};
+      ok = BmxPmToRi(&from, &to, BMX_CONV_SRC_HEADER) == 0;
+    }
+    if (!ok) {
+      if (converted) BmxMemoryMmioClose(converted);
+      BmxMemoryMmioClose(source);
+      return nullptr;
+    }
+    mmioSeek(converted, 0, SEEK_SET);
+    stream = converted;
+  }
+  RasterBitmap* bitmap = RasterReadBitmapStream(stream);
+  if (converted) BmxMemoryMmioClose(converted);
+  BmxMemoryMmioClose(source);
+  if (!bitmap) return nullptr;
+  ImageObject* image = ImgCreateFromBitmap(bitmap);
+  RasterFreeBitmap(bitmap);
+  return image;
+}
+
+}  // namespace
+
+int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
+  *out = nullptr;
+  if (n < 1 || n > static_cast<int32_t>(tables_->items.size())) return kRead;
+  BmxReadItem& item = tables_->items[static_cast<size_t>(n - 1)];
+  if (item.loaded) {
+    *out = &item;
+    return (item.image || item.file) ? 0 : kRead;
+  }
+  item.loaded = 1;
+  int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth();
+  std::vector<uint8_t> data;
+  int32_t r = kRead;
+  if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0 && in_->DescendChunk(BMX_CK_IMAG_INFO, -1) == 0) {
+    uint16_t format = 0, encoding;
+    int32_t size = 0, total;
+    int32_t e = ReadGroups({1}, [&](int tag) -> int32_t {
+      if (tag != 1) return kUnknownTag;
+      return in_->ReadU16(&format) || in_->ReadU16(&encoding) || in_->ReadI32(&size) || in_->ReadI32(&total) ? kRead
+                                                                                                         : 0;
+    });
+    if (e == 0 && in_->AscendChunk(BMX_CK_IMAG_INFO) == 0 && in_->DescendChunk(BMX_CK_IMAG_DATA, -1) == 0) {
+      const BmxRiffChunk* chunk = in_->Top();
+      int64_t bytes = chunk->size;
+      if (Wide()) {
+        // The data is tag 2 with a 32-bit size.
+        uint8_t tag;
+        uint32_t tagSize;
+        if (in_->ReadU8(&tag) || tag != 2 || in_->ReadU32(&tagSize) || tagSize < 5) bytes = -1;
+        else bytes = static_cast<int64_t>(tagSize) - 5;
+      }
+      if (bytes >= 0 && bytes <= in_->Left() && bytes <= chunk->size) {
+        data.resize(static_cast<size_t>(bytes));
+        if (in_->Read(data.data(), static_cast<int32_t>(bytes)) == 0) r = 0;
+      }
+    }
+  }
+  in_->TrimTo(depth);
+  TrimEnds(ends);
+  in_->SeekTo(position);
+  if (r) return r;
+  if (item.kind == BMX_KIND_RI || item.kind == BMX_KIND_BM || item.kind == BMX_KIND_PM) {
+    item.image = ImageFromData(data);
+  } else {
+    item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
+    if (item.file) {
+      DWORD user = 0;
+      TmpGetUserValue(item.file, &user);
+      TmpSetUserValue(item.file, user | 0x40);
+    }
+  }
+  *out = &item;
+  return (item.image || item.file) ? 0 : kRead;
 }

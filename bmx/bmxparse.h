@@ -22,6 +22,7 @@
 #include "color/clreffect.h"
 #include "gdiutils/gduclipregion.h"
 #include "gdiutils/gdufill.h"
+#include "suite/runtime/tmpfile.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxdevice.h"
 
@@ -103,7 +104,18 @@ struct BmxReadFont {
   uint32_t resolvedStyle;
 };
 
+// An item of table 8 (an embedded image or file) and what it loaded to.
+struct BmxReadItem {
+  int32_t offset;  // of its "imag" list
+  int32_t kind;    // BMX_ITEM_KIND
+  BOOL loaded = 0;
+  ImageObject* image = nullptr;  // kind 17: one reference held
+  TmpId file = 0;                // other kinds: a temporary file held
+};
+
 struct BmxReadTables {
+  ~BmxReadTables();
+  std::vector<BmxReadItem> items;         // table 8
   std::vector<BmxReadFont> fonts;        // table 7
   std::vector<ColourRecord> colours;        // table 21
   std::vector<BmxReadScreen> screens;      // table 18
@@ -176,6 +188,11 @@ class BmxParser {
   int32_t ReadPenTable(int32_t offset);
   int32_t ReadDashTable(int32_t offset);
   int32_t ReadReferenceList(int32_t offset, std::vector<BmxReference>* list);
+  // "ixef": the embedded items of table 8.
+  int32_t ReadEmbeddedIndex(int32_t offset);
+  // Loads item n (1-based) of table 8 once: an "RI", "BM" or "PM" bitmap
+  // into an ImageObject (kind 17), any other file into a temporary file.
+  int32_t LoadItem(int32_t n, BmxReadItem** item);
   // "ixtl": the offsets of a table's entries.
   int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);
   // A font entry of table 7 at its offset.

@@ -13,6 +13,7 @@
 #include "bmx/bmxinput.h"
 #include "bmx/bmxparse.h"
 #include "bmx/bmxwrite.h"
+#include "bmx/metaconv.h"
 #include "fontman/fmnames.h"
 #include "udxutils/udxbase.h"
 
@@ -173,6 +174,8 @@ int32_t LoadTables(BmxReader* r) {
   }
   if (int32_t at = Slot(r, BMX_SLOT_PROCS))
     if (p->ReadProcedureIndex(at)) return kRead;
+  if (int32_t at = Slot(r, BMX_SLOT_EMBEDDED))
+    if (p->ReadEmbeddedIndex(at)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_FONTS)) {
     std::vector<int32_t> offsets;
     if (p->ReadTableList(at, &offsets)) return kRead;
@@ -549,6 +552,36 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       style.Bind();
       if (!d->IsVisible(&bounds)) return 0;
       return d->DrawRectangle(&style.style, centre.x, centre.y, w, h, radius, rot, &bounds, nullptr);
+    }
+    case BMX_DRAW_IMAGE: {
+      BmxStyleRecord style;
+      RECT imageRect{}, crop{};
+      XfMatrix transform;
+      XfSetIdentity(&transform);
+      uint16_t kind = 0, image = 0, file = 0;
+      int32_t e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+        if (tag == 1) return p->ReadStyle(&style);
+        if (tag == 2)
+          return p->ReadRect(&imageRect) || p->ReadRect(&crop) || p->ReadTransform(&transform) ||
+                         in->ReadU16(&kind) || in->ReadU16(&image) || in->ReadU16(&file)
+                     ? kRead
+                     : 0;
+        return -1;
+      });
+      if (e) return e;
+      if (!p->Wide()) {
+        // 16-bit files: the crop rectangle's left-bottom corner becomes the
+        // origin, the transform keeping where the image lands.
+        MetaNormaliseSourceRect(&imageRect, &crop, &transform);
+        style.RelativeTiles(nullptr);
+      }
+      style.Bind();
+      BmxReadItem* picture = nullptr;
+      BmxReadItem* linked = nullptr;
+      if (image && (p->LoadItem(image, &picture) || !picture->image)) return kRead;
+      if (file && (p->LoadItem(file, &linked) || !linked->file)) return kRead;
+      return d->DrawBitmap(&style.style, picture ? picture->image : nullptr, kind, &imageRect, &transform, &crop, 0,
+                           linked ? static_cast<int32_t>(linked->file) : 0);
     }
     case BMX_BEGIN_TEXT_OBJECT: {
       uint16_t v = 0;
