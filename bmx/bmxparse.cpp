@@ -10,6 +10,7 @@
 #include "raster/rbimgobj.h"
 #include "raster/rbstream.h"
 #include "udxutils/udxfill.h"
+#include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
 
 namespace {
@@ -51,7 +52,7 @@ void BmxStyleRecord::RelativeTiles(const RECT* box) {
 void BmxStyleRecord::Bind() {
   style.fill = (flags & BMX_STYLE_FILL) ? &fill : nullptr;
   style.outline = (flags & BMX_STYLE_OUTLINE) ? &outline : nullptr;
-  style.lens = nullptr;
+  style.lens = (flags & BMX_STYLE_LENS) ? &lens : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -393,39 +394,55 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   return 0;
 }
 
-// The lens record is read and checked; the lens itself is not applied by
-// this reader (stored kinds 0, 3 and 4, lenses without effect, read as no
-// lens).
-int32_t BmxParser::ReadLens() {
+// The lens record: stored kinds 1, 2, 5 and 6 give the UDX kinds 1 to 4;
+// the kinds 0, 3 and 4 (lenses without effect) read as no lens instead of
+// refusing the object.
+int32_t BmxParser::ReadLens(UdxLens* lens, BOOL* present) {
   uint8_t kind = 0;
   BOOL haveKind = 0;
-  return ReadGroups({1}, [&](int tag) -> int32_t {
+  *present = 0;
+  memset(lens, 0, sizeof(*lens));
+  int32_t r = ReadGroups({1}, [&](int tag) -> int32_t {
     if (tag == 1) {
       if (in_->ReadU8(&kind)) return kRead;
       haveKind = 1;
-      uint16_t v16;
+      uint16_t v16, entry;
       uint8_t b;
-      ColourRecord c;
       switch (kind) {
         case BMX_LENS_COLOUR: {
-          if (in_->ReadU8(&b) || in_->ReadU16(&v16)) return kRead;
-          int32_t e = ReadColourRef(&c);
+          int16_t strength;
+          if (in_->ReadU8(&b) || in_->ReadI16(&strength)) return kRead;
+          int32_t e = ReadColourRef(&lens->firstColour);
           if (e) return e;
-          return in_->ReadU16(&v16) ? kRead : 0;
+          lens->kind = UDX_LENS_COLOUR;
+          lens->effectKind = b <= 7 ? b : 0;
+          lens->strength = strength;
+          lens->secondColour = lens->firstColour;
+          return in_->ReadU16(&entry) ? kRead : 0;
         }
-        case BMX_LENS_MAGNIFY: return in_->ReadU16(&v16) || in_->ReadU16(&v16) ? kRead : 0;
+        case BMX_LENS_MAGNIFY:
+          if (in_->ReadU16(&v16) || in_->ReadU16(&entry)) return kRead;
+          lens->kind = UDX_LENS_MAGNIFY;
+          lens->factor = static_cast<int16_t>(v16);
+          return 0;
         case BMX_LENS_FISHEYE:
+          lens->kind = UDX_LENS_FISHEYE;
           if (!Wide()) return 0;
-          return in_->ReadU16(&v16) || in_->ReadU16(&v16) ? kRead : 0;
+          if (in_->ReadU16(&v16) || in_->ReadU16(&entry)) return kRead;
+          lens->rate = static_cast<int16_t>(v16);
+          return 0;
         case BMX_LENS_WIREFRAME: {
+          lens->kind = UDX_LENS_WIREFRAME;
           if (!Wide()) return 0;
           if (in_->ReadU8(&b)) return kRead;
-          int32_t e = ReadColourRef(&c);
+          lens->wireframe.outlineMode = b <= 2 ? b : 0;
+          int32_t e = ReadColourRef(&lens->wireframe.outlineColour);
           if (e) return e;
           if (in_->ReadU8(&b)) return kRead;
-          e = ReadColourRef(&c);
+          lens->wireframe.fillMode = b <= 2 ? b : 0;
+          e = ReadColourRef(&lens->wireframe.fillColour);
           if (e) return e;
-          return in_->ReadU16(&v16) ? kRead : 0;
+          return in_->ReadU16(&entry) ? kRead : 0;
         }
         case BMX_LENS_NONE0:
         case BMX_LENS_NONE3:
@@ -433,16 +450,20 @@ int32_t BmxParser::ReadLens() {
         default: return kRead;
       }
     }
-    if (tag == 2 && haveKind && kind == BMX_LENS_COLOUR) {
-      ColourRecord c;
-      return ReadColourRef(&c);
-    }
+    if (tag == 2 && haveKind && kind == BMX_LENS_COLOUR) return ReadColourRef(&lens->secondColour);
     if (tag == 3) {
-      int32_t a, b, x, y;
-      return in_->ReadI32(&a) || in_->ReadI32(&b) || ReadCoord(&x) || ReadCoord(&y) ? kRead : 0;
+      int32_t identifier, viewpoint;
+      if (in_->ReadI32(&identifier) || in_->ReadI32(&viewpoint) || ReadCoord(&lens->viewX) || ReadCoord(&lens->viewY))
+        return kRead;
+      lens->identifier = identifier;
+      lens->viewpoint = viewpoint;
+      return 0;
     }
     return kUnknownTag;
   });
+  if (r) return r;
+  *present = lens->kind != 0;
+  return 0;
 }
 
 int32_t BmxParser::ReadStyle(BmxStyleRecord* s) {
@@ -462,8 +483,10 @@ int32_t BmxParser::ReadStyle(BmxStyleRecord* s) {
     s->flags |= BMX_STYLE_OUTLINE;
   }
   if (flags & BMX_STYLE_LENS) {
-    int32_t r = ReadLens();
+    BOOL present = 0;
+    int32_t r = ReadLens(&s->lens, &present);
     if (r) return r;
+    if (present) s->flags |= BMX_STYLE_LENS;
   }
   if (flags & BMX_STYLE_CONTENTS) {
     uint16_t number = 0;

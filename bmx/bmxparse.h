@@ -25,6 +25,7 @@
 #include "suite/runtime/tmpfile.h"
 #include "suite/runtime/xform.h"
 #include "udxutils/udxdevice.h"
+#include "udxutils/udxlens.h"
 
 // The framing of one instruction as read.
 struct BmxInstruction {
@@ -45,6 +46,7 @@ struct BmxStyleRecord {
   UdxStyle style{};
   FillRecord fill;
   OutlineRecord outline;
+  UdxLens lens;
   uint8_t flags = 0;
   BmxStyleRecord() {
     style = UdxStyle{};
@@ -158,7 +160,8 @@ class BmxParser {
   int32_t ReadFill(FillRecord* fill);
   int32_t ReadOutlineRef(OutlineRecord* outline);
   int32_t ReadClipRegion(UdxClipRegion* region, BmxPath* path);
-  int32_t ReadLens();
+  // present: the lens has an effect (kinds 1 to 4).
+  int32_t ReadLens(UdxLens* lens, BOOL* present);
 
   // Framing: reads the header at the current position (skipping a pad
   // byte at an odd offset) and pushes the instruction's end.
