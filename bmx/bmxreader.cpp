@@ -1068,6 +1068,37 @@ uint8_t* BmxReaderGetThumbnail(BmxReader* reader, int32_t page, int32_t* size) {
   return out;
 }
 
+int32_t BmxReaderPlayReference(BmxReader* reader, const BmxPlayReference* reference, UdxDevice* device) {
+  if (!Good(reader)) return kBadHandle;
+  if (!reference) return kRead;
+  if (reference->kind == 73) return BmxReaderPlayPage(reader, reference->value, device);
+  int32_t stop = 0;
+  switch (reference->kind) {
+    case 74: stop = BMX_END_LAYER; break;
+    case 75: stop = BMX_END_TEXT_OBJECT; break;
+    case 76: stop = BMX_END_TEXT_GROUP; break;
+    case 90: stop = BMX_DRAW_IMAGE; break;
+    case 92: stop = BMX_ELLIPSE; break;
+    case 99: stop = BMX_POLY_CURVE; break;
+    case 100: stop = BMX_RECTANGLE; break;
+    default: return 0;
+  }
+  return WithDevice(reader, device, 3, [&]() -> int32_t {
+    if (reader->in->SeekTo(reference->offset)) return kRead;
+    return Play(reader, stop);
+  });
+}
+
+int32_t BmxGetRiffSize(BmxReader* reader, ByteStream* stream) {
+  if (reader || !stream || !stream->read || !stream->file) return -1;
+  uint8_t h[12];
+  if (stream->read(stream->file, h, 12) != 12) return -1;
+  uint32_t size = static_cast<uint32_t>(h[4]) | (static_cast<uint32_t>(h[5]) << 8) |
+                  (static_cast<uint32_t>(h[6]) << 16) | (static_cast<uint32_t>(h[7]) << 24);
+  if (memcmp(h + 8, "BPXL", 4) != 0) size = (size >> 24) | ((size >> 8) & 0xFF00u) | ((size << 8) & 0xFF0000u) | (size << 24);
+  return static_cast<int32_t>(size);
+}
+
 BOOL BmxReaderGetView(BmxReader* reader, BmxReaderView* view) {
   if (!Good(reader) || !view) return 0;
   view->in = reader->in.get();

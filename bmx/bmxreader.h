@@ -65,6 +65,23 @@ int32_t BmxReaderGetExtent(BmxReader* reader, RECT* extent);
 // A copy of the thumbnail's packed bitmap (new[]) and its size, or null.
 uint8_t* BmxReaderGetThumbnail(BmxReader* reader, int32_t page, int32_t* size);
 
+// Plays one object by the lister's row kind at its offset: 73 a page
+// (value: the page number), 74 until EndLayer, 75 until EndTextObject, 76
+// until EndTextGroup, 90 until DrawImage, 92 until Ellipse, 99 until
+// PolyCurve, 100 until Rectangle; other kinds play nothing (0).  100 for a
+// bad handle.
+struct BmxPlayReference {
+  int32_t offset;
+  int32_t value;
+  int32_t kind;
+};
+int32_t BmxReaderPlayReference(BmxReader* reader, const BmxPlayReference* reference, UdxDevice* device);
+
+// The 12-byte form header at the stream's position: the form size as
+// stored when the form type is "BPXL", byte-swapped otherwise; -1 on a
+// short read or when a reader is given.
+int32_t BmxGetRiffSize(BmxReader* reader, ByteStream* stream);
+
 // What the record lister reads of an open reader.
 class BmxInputStream;
 class BmxParser;

@@ -755,3 +755,35 @@ TEST(BmxReader, SixteenBitRelativeTilesBecomePercentagesOfTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BmxReader, PlayReferenceByRowKind) {
+  int32_t second = 0;
+  auto bytes = OnePage(4, false, [&](BmxBuild& b) {
+    b.PolyCurve({{1, 1}});
+    second = b.Here();
+    b.PolyCurve({{2, 2}});
+    b.PolyCurve({{3, 3}});
+  });
+  MemoryStream s(bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  Recorder rec;
+  BmxPlayReference curve{second, 0, 99};
+  EXPECT_EQ(BmxReaderPlayReference(r, &curve, &rec), 0);
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"Path 2,2"});
+  BmxPlayReference page{0, 1, 73};
+  rec.calls.clear();
+  EXPECT_EQ(BmxReaderPlayReference(r, &page, &rec), 0);
+  EXPECT_EQ(rec.calls.size(), 5u);
+  BmxPlayReference other{second, 0, 5};
+  EXPECT_EQ(BmxReaderPlayReference(r, &other, &rec), 0);
+  EXPECT_EQ(BmxReaderPlayReference(nullptr, &other, &rec), 100);
+  BmxReaderClose(r);
+  MemoryStream again(bytes);
+  EXPECT_EQ(BmxGetRiffSize(nullptr, again.Get()),
+            static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(bytes.size() - 8))));
+}
+
+}  // namespace
