@@ -66,3 +66,49 @@ inline uint32_t BmxTestU32(const std::vector<uint8_t>& b, size_t at, bool big = 
 inline std::string BmxTestTag(const std::vector<uint8_t>& b, size_t at) {
   return std::string(reinterpret_cast<const char*>(b.data() + at), 4);
 }
+
+// One chunk of a written file: its tag, list type (forms and lists), the
+// offset of its header and its data size.
+struct BmxTestChunk {
+  std::string tag;
+  std::string type;
+  size_t offset;
+  uint32_t size;
+  int depth;
+};
+
+// Every chunk of a RIFF/RIFX file in file order, lists entered.
+inline void BmxTestWalk(const std::vector<uint8_t>& b, size_t from, size_t to, bool big, int depth,
+                        std::vector<BmxTestChunk>* out) {
+  size_t at = from;
+  while (at + 8 <= to) {
+    BmxTestChunk c{BmxTestTag(b, at), "", at, BmxTestU32(b, at + 4, big), depth};
+    bool list = c.tag == "RIFF" || c.tag == "RIFX" || c.tag == "LIST";
+    if (list && at + 12 <= to) c.type = BmxTestTag(b, at + 8);
+    out->push_back(c);
+    size_t end = at + 8 + c.size;
+    if (end > to) break;
+    if (list) BmxTestWalk(b, at + 12, end, big, depth + 1, out);
+    at = end + (c.size & 1);
+  }
+}
+
+inline std::vector<BmxTestChunk> BmxTestChunks(const std::vector<uint8_t>& b) {
+  std::vector<BmxTestChunk> out;
+  bool big = b.size() >= 4 && BmxTestTag(b, 0) == "RIFX";
+  BmxTestWalk(b, 0, b.size(), big, 0, &out);
+  return out;
+}
+
+inline const BmxTestChunk* BmxTestFind(const std::vector<BmxTestChunk>& chunks, const std::string& tag,
+                                       int nth = 0) {
+  for (const auto& c : chunks)
+    if (c.tag == tag && nth-- == 0) return &c;
+  return nullptr;
+}
+
+inline int BmxTestCount(const std::vector<BmxTestChunk>& chunks, const std::string& tag) {
+  int n = 0;
+  for (const auto& c : chunks) n += c.tag == tag;
+  return n;
+}
