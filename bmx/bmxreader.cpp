@@ -827,8 +827,10 @@ BOOL Good(BmxReader* r) { return r && r->tag == kReaderTag; }
 
 int32_t PlayPageOn(BmxReader* r, int32_t page) {
   if (page < 1 || page > static_cast<int32_t>(r->tables.pages.size())) return kRead;
+  // A source is announced only when the caller named one (a source key):
+  // a plain play adds no embedded section to a device that records.
   int32_t index = 0;
-  if (r->device->BeginSource(r->options.sourceKey, &index) != 0) return kRead;
+  if (r->options.sourceKey && r->device->BeginSource(r->options.sourceKey, &index) != 0) return kRead;
   const BmxReadPage& entry = r->tables.pages[static_cast<size_t>(page - 1)];
   int32_t depth = r->in->Depth();
   int32_t result = kRead;
@@ -945,7 +947,7 @@ int32_t BmxReaderPlayLayer(BmxReader* reader, int32_t page, const char* name, Ud
   int32_t offset = layer->offset;
   return WithDevice(reader, device, 4, [&]() -> int32_t {
     int32_t index = 0;
-    if (device->BeginSource(reader->options.sourceKey, &index) != 0) return kRead;
+    if (reader->options.sourceKey && device->BeginSource(reader->options.sourceKey, &index) != 0) return kRead;
     int32_t result = kRead;
     if (reader->in->SeekTo(offset) == 0) result = Play(reader, BMX_END_LAYER);
     if (index != 0) device->EndSource(index);
