@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -527,6 +528,34 @@ class RoundTrip : public ::testing::Test {
   testsupport::ScratchDir home_;
 };
 
+// The chunk starts of a RIFF tree (every level), for cutting seed files.
+void ChunkStarts(const std::vector<uint8_t>& f, size_t from, size_t to, bool big, int depth, std::vector<size_t>* out) {
+  for (size_t at = from; at + 8 <= to && depth < 2;) {
+    out->push_back(at);
+    uint32_t size = big ? (uint32_t(f[at + 4]) << 24 | f[at + 5] << 16 | f[at + 6] << 8 | f[at + 7])
+                        : (f[at + 4] | f[at + 5] << 8 | f[at + 6] << 16 | uint32_t(f[at + 7]) << 24);
+    size_t end = std::min(to, at + 8 + size_t(size));
+    if (memcmp(&f[at], "LIST", 4) == 0 || memcmp(&f[at], "RIFF", 4) == 0 || memcmp(&f[at], "RIFX", 4) == 0)
+      ChunkStarts(f, at + 12, end, big, depth + 1, out);
+    at = end + (size & 1);
+  }
+}
+
+// With BMX_SEED_DIR set the files are kept as the fuzz targets' seeds:
+// whole, and cut at every chunk boundary.
+void WriteSeeds(const std::vector<uint8_t>& f, const std::string& base, bool cut) {
+  std::vector<size_t> cuts;
+  if (cut) ChunkStarts(f, 0, f.size(), f.size() > 3 && f[3] == 'X', 0, &cuts);
+  cuts.push_back(f.size());
+  for (size_t cut : cuts) {
+    std::string path = base + "_" + std::to_string(cut);
+    if (FILE* out = fopen(path.c_str(), "wb")) {
+      fwrite(f.data(), 1, cut, out);
+      fclose(out);
+    }
+  }
+}
+
 void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag) {
   for (const Drawing& drawing : drawings) {
     Recorder direct;
@@ -550,15 +579,12 @@ void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag) {
       while (differs < first.size() && differs < second.size() && first[differs] == second[differs]) ++differs;
       EXPECT_TRUE(second == first) << "write, read, write changed the bytes (" << first.size() << " then "
                                    << second.size() << "), first at " << differs;
-      if (getenv("BMX_SEED_DIR")) {
-        std::string path = std::string(getenv("BMX_SEED_DIR")) + "/rt_" + std::string(tag) + std::to_string(&drawing - &drawings[0]) +
-                           "_" + std::to_string(vi);
-        FILE* out = fopen(path.c_str(), "wb");
-        if (out) {
-          fwrite(first.data(), 1, first.size(), out);
-          fclose(out);
-        }
-      }
+      // Seeds: every variant whole, the 16-bit RIFX and 32-bit RIFF files
+      // also cut at each chunk boundary.
+      if (getenv("BMX_SEED_DIR"))
+        WriteSeeds(first, std::string(getenv("BMX_SEED_DIR")) + "/" + tag + std::to_string(&drawing - &drawings[0]) +
+                              "_" + std::to_string(vi),
+                   vi == 1 || vi == 2);
     }
     // RIFF and RIFX copies play identically.
     EXPECT_EQ(played[0], played[1]) << drawing.name;
