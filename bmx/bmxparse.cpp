@@ -6,6 +6,7 @@
 
 #include "bmx/bmxformat.h"
 #include "bmx/bmximage.h"
+#include "bmx/bmxwrite.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 #include "raster/rbstream.h"
@@ -269,6 +270,14 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
   memset(fill->bytes, 0, sizeof(fill->bytes));
   int type = -1;
   BOOL dropped = 0;
+  char psName[kBmxPsNameKeep + 1] = {};
+  auto ReadPsName = [&]() -> int32_t {
+    char* whole = nullptr;
+    if (in_->ReadText(psName, kBmxPsNameKeep, &whole)) return kRead;
+    delete[] whole;
+    psName[kBmxPsNameKeep] = 0;
+    return 0;
+  };
   int32_t r = ReadGroups({1, 2}, [&](int tag) -> int32_t {
     if (tag == 1) {
       uint16_t t;
@@ -293,7 +302,8 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
           if (n > kBmxMaxPsParams) return kRead;
           uint16_t params[kBmxMaxPsParams];
           if (in_->Read16(params, n)) return kRead;
-          return Wide() ? 0 : SkipText(in_);
+          for (int i = 0; i < n; ++i) FillSetI16(fill, FILL_OFF_PS_PARAMS + 2 * i, params[i]);
+          return Wide() ? 0 : ReadPsName();
         }
         case FILL_MONOBITMAP1:
         case FILL_MONOBITMAP2: {
@@ -338,14 +348,23 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
     }
     if (tag == 2) {
       if (type == FILL_FOUNTAIN) return ReadStops(this, fill);
-      if (type == FILL_POSTSCRIPT) return SkipText(in_) ? kRead : 0;
+      if (type == FILL_POSTSCRIPT) return Wide() ? ReadPsName() : 0;
       return Wide() ? kUnknownTag : 0;
     }
     return kUnknownTag;
   });
   if (r) return r;
   if (type < 0) return kRead;
-  if (type == FILL_POSTSCRIPT) dropped = 1;
+  if (type == FILL_POSTSCRIPT) {
+    // The procedure is named by its library atom: without the library, or
+    // for a name it does not know, the object is drawn without this fill.
+    const BmxPsProcLibHooks& library = BmxPsProcLib();
+    int32_t atom = library.findAtom && psName[0] ? library.findAtom(psName) : 0;
+    if (atom)
+      FillSetI16(fill, FILL_OFF_PS_PROCEDURE, atom);
+    else
+      dropped = 1;
+  }
   // A PostScript texture needs the procedure library's atom for its name;
   // without the library the object is drawn without that fill.
   return dropped ? 1 : 0;

@@ -787,3 +787,65 @@ TEST(BmxReader, PlayReferenceByRowKind) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t DotsAtom(const char* name) { return strcmp(name, "Dots") == 0 ? 42 : 0; }
+
+class PsRecorder : public Recorder {
+ public:
+  int32_t DrawPath(const UdxStyle* style, int32_t, const POINT*, const BYTE*, const RECT*, RECT*) override {
+    if (!style->fill) {
+      Log("no fill");
+      return 0;
+    }
+    Log("PS " + std::to_string(FillGetI16(style->fill, FILL_OFF_PS_PROCEDURE)) + " " +
+        std::to_string(FillGetI16(style->fill, FILL_OFF_PS_PARAMS + 2)));
+    return 0;
+  }
+};
+
+// A PostScript texture is played by its name's atom in the procedure
+// library; without the library (or for an unknown name) the object is
+// drawn without that fill.
+TEST(BmxReader, PostScriptFillsNeedTheLibrarysAtom) {
+  for (int coord : {2, 4}) {
+    auto bytes = OnePage(coord, false, [](BmxBuild& b) {
+      for (const char* name : {"Dots", "Waves"}) {
+        b.Ins(BMX_POLY_CURVE);
+        b.Tag(1);
+        b.U8(BMX_STYLE_FILL);
+        b.Tag(1);
+        b.U16(FILL_POSTSCRIPT);
+        b.U32(7);
+        b.U16(5);
+        for (int i = 0; i < 5; ++i) b.U16(static_cast<uint32_t>(10 + i));
+        b.TagEnd();
+        b.Tag(2);
+        b.Text(std::string(name) + std::string(1, '\0'));
+        b.TagEnd();
+        b.ListEnd();
+        b.TagEnd();
+        b.Tag(2);
+        b.U16(0);
+        b.TagEnd();
+        b.Tag(3);
+        b.Rect(0, 1, 1, 0);
+        b.TagEnd();
+        b.ListEnd();
+        b.InsEnd();
+      }
+    });
+    PsRecorder without;
+    auto calls = PlayAll(bytes, &without);
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "no fill", "no fill", "EndPage"})) << coord;
+    BmxPsProcLibHooks hooks{nullptr, DotsAtom};
+    BmxSetPsProcLibHooks(&hooks);
+    PsRecorder with;
+    calls = PlayAll(bytes, &with);
+    BmxSetPsProcLibHooks(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "PS 42 11", "no fill", "EndPage"})) << coord;
+  }
+}
+
+}  // namespace
