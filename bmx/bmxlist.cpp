@@ -454,7 +454,66 @@ struct Lister {
                      .Text("%d", static_cast<int>(r.bottom)));
       return 0;
     };
+    // The style block: a group row with the style's flags as codes.
+    auto styleRow = [&]() -> int32_t {
+      int32_t o = at();
+      BmxStyleRecord style;
+      int32_t r = p->ReadStyle(&style);
+      if (r) return r;
+      Row s(o, 136);
+      s.Group();
+      const int32_t codes[][2] = {{1, 27}, {2, 28}, {4, 29}, {8, 31}, {16, 30}};
+      for (const auto& c : codes)
+        if (style.flags & c[0]) s.Code(c[1]);
+      if (!style.flags) s.Code(kCodeNone);
+      level.Emit(s);
+      return 0;
+    };
+    auto pointRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      POINT pt;
+      if (p->ReadPoint(&pt)) return kRead;
+      Row row(o, kind);
+      level.Emit(row.Text("%d", static_cast<int>(pt.x)).Text("%d", static_cast<int>(pt.y)));
+      return 0;
+    };
+    auto angleRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      int32_t angle;
+      if (p->ReadAngle(&angle)) return kRead;
+      char text[32];
+      BmxListFormatFixed(angle, text, sizeof text);
+      Row row(o, kind);
+      level.Emit(row.Text("%s", text));
+      return 0;
+    };
     switch (ins.code) {
+      case BMX_ELLIPSE:
+      case BMX_RECTANGLE: {
+        bool ellipse = ins.code == BMX_ELLIPSE;
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag != 2) return -1;
+          if (pointRow(189) || pointRow(190)) return kRead;
+          if (ellipse) {
+            if (angleRow(193) || angleRow(194) || angleRow(191)) return kRead;
+            int32_t o = at();
+            uint8_t pie;
+            if (in->ReadU8(&pie)) return kRead;
+            Row row(o, 195);
+            level.Emit(row.Code(pie ? 18 : 19));
+          } else {
+            int32_t o = at();
+            int32_t radius;
+            if (in->ReadI32(&radius)) return kRead;
+            Row row(o, 192);
+            level.Emit(row.Text("%" PRId32, radius));
+            if (angleRow(191)) return kRead;
+          }
+          return rect(126);
+        });
+        break;
+      }
       case BMX_BEGIN_PAGE:
       case BMX_BEGIN_LAYER: {
         bool page = ins.code == BMX_BEGIN_PAGE;
@@ -551,20 +610,7 @@ struct Lister {
         break;
       case BMX_POLY_CURVE:
         e = p->ReadGroups({1, 2, 3}, [&](int tag) -> int32_t {
-          if (tag == 1) {
-            int32_t o = at();
-            BmxStyleRecord style;
-            int32_t r = p->ReadStyle(&style);
-            if (r) return r;
-            Row s(o, 136);
-            s.Group();
-            const int32_t codes[][2] = {{1, 27}, {2, 28}, {4, 29}, {8, 31}, {16, 30}};
-            for (const auto& c : codes)
-              if (style.flags & c[0]) s.Code(c[1]);
-            if (!style.flags) s.Code(kCodeNone);
-            level.Emit(s);
-            return 0;
-          }
+          if (tag == 1) return styleRow();
           if (tag == 2) {
             int32_t o = at();
             BmxPath path;
@@ -663,7 +709,9 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_BEGIN_PAGE:
     case BMX_ROW_BEGIN_LAYER:
     case BMX_ROW_BEGIN_GROUP:
-    case BMX_ROW_POLY_CURVE: r = l.Fields(level, *parent); break;
+    case BMX_ROW_POLY_CURVE:
+    case BMX_ROW_ELLIPSE:
+    case BMX_ROW_RECTANGLE: r = l.Fields(level, *parent); break;
     case BMX_ROW_PAGE_REFS:
     case BMX_ROW_PROC_REFS: r = l.References(level, *parent); break;
     default: r = kRead; break;

@@ -214,3 +214,50 @@ TEST(BmxLister, FixedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ellipse fields: angles shown with their sign and six fraction digits.
+TEST(BmxLister, EllipseAnglesAsFixedValues) {
+  BmxBuild b(4, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -10, 10, 10, -10);
+  int32_t at = b.Ins(BMX_ELLIPSE);
+  b.Tag(1);
+  b.StyleNone();
+  b.TagEnd();
+  b.Tag(2);
+  b.C(1);
+  b.C(2);
+  b.C(30);
+  b.C(40);
+  b.Angle(-1500000);
+  b.Angle(1000005);
+  b.Angle(-500000);
+  b.U8(1);
+  b.Rect(0, 1, 1, 0);
+  b.TagEnd();
+  b.ListEnd();
+  b.InsEnd();
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  b.Finish({page});
+  MemoryStream s(b.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  BmxListRow ellipse{at, 0, BMX_ROW_ELLIPSE, 0, {}};
+  auto rows = List(r, &ellipse);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[1].texts, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(rows[3].texts[0], "-1.500000");
+  EXPECT_EQ(rows[4].texts[0], "1.000005");
+  EXPECT_EQ(rows[5].texts[0], "-0.500000");
+  EXPECT_EQ(rows[5].row.kind, 191);
+  EXPECT_EQ(rows[6].codes[0], 18);
+  // Positions of the untagged layout: header 4, style 1, two points of 8.
+  EXPECT_EQ(rows[3].row.offset, at + 4 + 1 + 16);
+  BmxReaderClose(r);
+}
+
+}  // namespace
