@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t kMaxType = 32;
 UdxBackEndMaker g_makers[kMaxType + 1] = {};
+UdxBackEndFinisher g_finishers[kMaxType + 1] = {};
 
 bool NeverHasBackEnd(int32_t type) { return (type >= 3 && type <= 8) || type == 17; }
 
@@ -111,8 +112,27 @@ UdxDeviceHandle* UdxCreateDevice(int32_t type, void* params) {
 }
 
 // HmCompact gives free memory back and cannot fail: 0.
+UdxBackEndFinisher UdxRegisterBackEndFinisher(int32_t type, UdxBackEndFinisher finisher) {
+  if (type < 1 || type > kMaxType || NeverHasBackEnd(type)) return nullptr;
+  UdxBackEndFinisher old = g_finishers[type];
+  g_finishers[type] = finisher;
+  return old;
+}
+
 int32_t UdxDestroyDevice(UdxDeviceHandle* handle) {
+  // A back end that completes its output when it goes (the BMX writer)
+  // finishes first, so that its result reaches the caller.
+  int32_t finished = 0;
+  bool reported = false;
+  if (handle) {
+    int32_t type = handle->Type();
+    UdxDevice* last = handle->FindLast();
+    if (type >= 1 && type <= kMaxType && g_finishers[type] && last && last != handle) {
+      finished = g_finishers[type](last);
+      reported = true;
+    }
+  }
   delete handle;
   HmCompact();
-  return 0;
+  return reported ? finished : 0;
 }

@@ -132,8 +132,16 @@ class UdxDeviceHandle : public UdxDevice {
 // is destroyed then).
 UdxDeviceHandle* UdxCreateDevice(int32_t type, void* params);
 // Destroys the handle (may be null) and its whole chain, then compacts the
-// heap; the compaction's result.
+// heap; 0 (the compaction's result), or, for a type whose back end
+// registered a finisher (the BMX writer, type 9), the finisher's result.
 int32_t UdxDestroyDevice(UdxDeviceHandle* handle);
+
+// A back end whose output is completed when it is destroyed registers how
+// to finish it: UdxDestroyDevice runs the finisher on the chain's last
+// device before destroying the chain and returns its result.  Returns the
+// finisher registered before; null removes the entry.
+typedef int32_t (*UdxBackEndFinisher)(UdxDevice* backEnd);
+UdxBackEndFinisher UdxRegisterBackEndFinisher(int32_t type, UdxBackEndFinisher finisher);
 
 // The back end for a device type, made with the handle as owner; null for
 // a type without one.  The factory's first step.

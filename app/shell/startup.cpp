@@ -3,6 +3,7 @@
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/pick.h"
+#include "bmx/bmxreader.h"
 #include "mac/appstate.h"
 #include "mac/toolpal.h"
 #include "mac/winlayer.h"
@@ -102,6 +103,8 @@ void AppStartProgramServices() {
   AppInstallSceneHooks();
   AppInstallDialogHooks();
   AppInstallWindowLayerHooks();
+  // Embedded drawings of the device layer play through the BMX reader.
+  BmxReaderStartup();
 }
 
 int32_t AppStartServices() {

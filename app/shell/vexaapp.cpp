@@ -27,6 +27,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
+#include "bmx/bmxdevice.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -299,7 +300,9 @@ BOOL CVexaApp::InitInstance() {
   if (AppRasterDisplay && gStartHooks.clrUiOpenContext)
     AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
 
-  // 12. The import bridge.
+  // 12. The import bridge, and the interchange writer (device type 9) that
+  // the drawings it exchanges are recorded with.
+  BmxRegisterDevice();
   Step("import bridge");
   BrgBridge().Init();
 

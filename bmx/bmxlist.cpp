@@ -1,0 +1,728 @@
+// The BMX record lister.
+#include "bmx/bmxlist.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bmx/bmxformat.h"
+#include "bmx/bmxinput.h"
+#include "bmx/bmxparse.h"
+
+namespace {
+
+constexpr int32_t kRead = 350;
+constexpr int32_t kCodeNone = 15;
+constexpr int32_t kCodeUnknown = 6;
+
+// One row being built: header, values and the text buffers.
+struct Row {
+  BmxListRow header{};
+  BmxListFields fields{};
+  char buffers[8][kBmxListTextSize] = {};
+
+  Row(int32_t offset, int32_t kind, int32_t index = 0) {
+    header.offset = offset;
+    header.index = index;
+    header.kind = kind;
+    header.bounds = RECT{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX};  // inverted
+    fields.link = -1;
+    fields.spare = -1;
+    for (int i = 0; i < 8; ++i) fields.texts[i] = buffers[i];
+  }
+  Row& Text(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (fields.count >= 6) return *this;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffers[fields.count++], kBmxListTextSize, format, args);
+    va_end(args);
+    return *this;
+  }
+  Row& Code(int32_t code) {
+    if (fields.count >= 8) return *this;
+    fields.mode = 1;
+    fields.codes[fields.count++] = code;
+    return *this;
+  }
+  Row& Open() {
+    fields.expandable = 1;
+    return *this;
+  }
+  Row& Group() {
+    fields.expandable = 1;
+    fields.group = 1;
+    return *this;
+  }
+  Row& Bounds(const RECT& r) {
+    header.bounds = r;
+    fields.hasBounds = 1;
+    return *this;
+  }
+  Row& Link(int32_t link) {
+    fields.link = link;
+    return *this;
+  }
+};
+
+// Hands rows of one level to the callback: position 1 for the first, 0
+// for the rest, each with the value the previous one returned.
+struct Level {
+  BmxListCallback callback;
+  uintptr_t user;
+  bool first = true;
+  uintptr_t Emit(Row& row) {
+    uintptr_t returned = callback(user, first ? 1 : 0, &row.header, &row.fields);
+    first = false;
+    user = returned;
+    return returned;
+  }
+};
+
+// The row kind of an instruction code, and of the same code nested in a
+// listing (a collapsed block).
+int32_t RowKind(int32_t code) {
+  switch (code) {
+    case BMX_COMMENT: return 88;
+    case BMX_SET_THUMBNAIL: return 105;
+    case BMX_BEGIN_PAGE: return 84;
+    case BMX_END_PAGE: return 95;
+    case BMX_BEGIN_LAYER: return 83;
+    case BMX_END_LAYER: return 94;
+    case BMX_BEGIN_GROUP: return 82;
+    case BMX_END_GROUP: return 93;
+    case BMX_BEGIN_PROCEDURE: return 85;
+    case BMX_END_SECTION: return 96;
+    case BMX_BEGIN_TEXT_STREAM: return 109;
+    case BMX_END_TEXT_STREAM: return 110;
+    case BMX_BEGIN_EMBEDDED: return 122;
+    case BMX_END_EMBEDDED: return 123;
+    case BMX_DRAW_CHARS: return 91;
+    case BMX_ELLIPSE: return 92;
+    case BMX_POLY_CURVE: return 99;
+    case BMX_RECTANGLE: return 100;
+    case BMX_DRAW_IMAGE: return 90;
+    case BMX_BEGIN_TEXT_OBJECT: return 86;
+    case BMX_END_TEXT_OBJECT: return 97;
+    case BMX_BEGIN_TEXT_GROUP: return 87;
+    case BMX_END_TEXT_GROUP: return 98;
+    case BMX_SET_TEXT_STYLE: return 103;
+    case BMX_SET_CHAR_STYLE: return 102;
+    case BMX_SIMPLE_WIDE_TEXT: return 104;
+    case BMX_ADD_CLIPPING_REGION: return 81;
+    case BMX_REMOVE_LAST_CLIPPING_REGION: return 101;
+    case BMX_CLEAR_CLIPPING: return 89;
+    case BMX_PUSH_MAPPING_MODE: return 118;
+    case BMX_POP_MAPPING_MODE: return 117;
+    case BMX_SET_GLOBAL_TRANSFO: return 106;
+    case BMX_ADD_GLOBAL_TRANSFO: return 107;
+    case BMX_RESTORE_LAST_GLOBAL_TRANSFO: return 108;
+    case BMX_TEXT_FRAME: return 111;
+    case BMX_BEGIN_PARAGRAPH: return 112;
+    case BMX_END_PARAGRAPH: return 113;
+    case BMX_CHAR_INFO: return 114;
+    case BMX_CHARACTERS: return 115;
+    case BMX_PUSH_TINT: return 116;
+    case BMX_POP_TINT: return 119;
+    case BMX_JUMP_RELATIVE: return 121;
+    case BMX_JUMP_ABSOLUTE: return 120;
+    default: return BMX_ROW_UNKNOWN_INSTRUCTION;
+  }
+}
+
+// Nested blocks: their collapsed row kind and their end code.
+struct Block {
+  int32_t begin, end, kind;
+};
+constexpr Block kBlocks[] = {
+    {BMX_BEGIN_LAYER, BMX_END_LAYER, BMX_ROW_BLOCK_LAYER},
+    {BMX_BEGIN_GROUP, BMX_END_GROUP, BMX_ROW_BLOCK_GROUP},
+    {BMX_BEGIN_TEXT_STREAM, BMX_END_TEXT_STREAM, BMX_ROW_BLOCK_TEXT_STREAM},
+    {BMX_BEGIN_TEXT_OBJECT, BMX_END_TEXT_OBJECT, BMX_ROW_BLOCK_TEXT_OBJECT},
+    {BMX_BEGIN_TEXT_GROUP, BMX_END_TEXT_GROUP, BMX_ROW_BLOCK_TEXT_GROUP},
+    {BMX_BEGIN_PARAGRAPH, BMX_END_PARAGRAPH, BMX_ROW_BLOCK_PARAGRAPH},
+};
+
+const Block* BlockOf(int32_t code) {
+  for (const Block& b : kBlocks)
+    if (b.begin == code) return &b;
+  return nullptr;
+}
+
+bool Expandable(int32_t kind) {
+  switch (kind) {
+    case 80: case 85: case 86: case 88: case 89: case 93: case 94: case 95: case 96: case 97: case 98:
+    case 101: case 108: case 110: case 113: case 117: case 119: case 120: case 121: case 122: case 123:
+      return false;
+    default: return true;
+  }
+}
+
+struct Lister {
+  BmxReaderView v;
+  BmxInputStream* in;
+  BmxParser* p;
+
+  // Skips a nested block from its begin instruction (already read) to
+  // the matching end: 0, or the error of a header read.
+  int32_t SkipBlock(int32_t begin, int32_t end, int32_t chunkEnd) {
+    int32_t depth = 1;
+    while (depth >= 1) {
+      if (in->Tell() >= chunkEnd) return 0;
+      BmxInstruction ins{};
+      int32_t r = p->ReadInstructionHeader(&ins);
+      if (r) return r == 1 ? 0 : r;
+      if (ins.code == BMX_JUMP_ABSOLUTE) {
+        int32_t target = -1;
+        int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t { return tag == 1 ? in->ReadI32(&target) : -1; });
+        p->EndInstruction(0);
+        if (e || target <= ins.start || in->SeekTo(target)) return kRead;
+        continue;
+      }
+      if (p->EndInstruction(1)) return kRead;
+      if (ins.code == begin) ++depth;
+      if (ins.code == end) --depth;
+    }
+    return 0;
+  }
+
+  // The bounding box of a drawing instruction, read through its record.
+  bool DrawingBounds(const BmxInstruction& ins, RECT* box) {
+    BmxStyleRecord style;
+    BmxPath path;
+    POINT pt;
+    int32_t c;
+    int32_t e = kRead;
+    switch (ins.code) {
+      case BMX_POLY_CURVE:
+        e = p->ReadGroups({1, 2, 3}, [&](int tag) -> int32_t {
+          if (tag == 1) return p->ReadStyle(&style);
+          if (tag == 2) return p->ReadPath(&path);
+          if (tag == 3) return p->ReadRect(box);
+          return -1;
+        });
+        break;
+      case BMX_ELLIPSE:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return p->ReadStyle(&style);
+          if (tag != 2) return -1;
+          uint8_t kind;
+          return p->ReadPoint(&pt) || p->ReadCoord(&c) || p->ReadCoord(&c) || p->ReadAngle(&c) ||
+                         p->ReadAngle(&c) || p->ReadAngle(&c) || in->ReadU8(&kind) || p->ReadRect(box)
+                     ? kRead
+                     : 0;
+        });
+        break;
+      case BMX_RECTANGLE:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return p->ReadStyle(&style);
+          if (tag != 2) return -1;
+          return p->ReadPoint(&pt) || p->ReadCoord(&c) || p->ReadCoord(&c) || in->ReadI32(&c) || p->ReadAngle(&c) ||
+                         p->ReadRect(box)
+                     ? kRead
+                     : 0;
+        });
+        break;
+      default: return false;
+    }
+    return e == 0;
+  }
+
+  // Lists instructions from the current position until the one with the
+  // end code (or the end of the chunk).
+  int32_t Instructions(Level& level, int32_t endCode, int32_t chunkEnd) {
+    bool first = true;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+      if (in->Tell() >= chunkEnd) return 0;
+      BmxInstruction ins{};
+      int32_t r = p->ReadInstructionHeader(&ins);
+      if (r) return r == 1 ? 0 : r;
+      const Block* block = first ? nullptr : BlockOf(ins.code);
+      Row row(ins.start, block ? block->kind : RowKind(ins.code));
+      row.header.codeSign = ins.marked ? 1 : 0;
+      if (Expandable(row.header.kind)) row.Open();
+      RECT box;
+      if (block) {
+        if (ins.code == BMX_BEGIN_LAYER) {
+          uint16_t page, layer;
+          uint32_t flags;
+          int32_t objects;
+          char name[50] = {};
+          char* big = nullptr;
+          p->ReadGroups({1}, [&](int tag) -> int32_t {
+            if (tag != 1) return -1;
+            if (in->ReadU16(&page) || in->ReadU16(&layer) || in->ReadU32(&flags) || in->ReadI32(&objects))
+              return kRead;
+            return in->ReadText(name, sizeof(name) - 1, &big) ? kRead : 1;
+          });
+          delete[] big;
+          row.Text("%.49s", name);
+        }
+        p->EndInstruction(1);
+        level.Emit(row);
+        int32_t e = SkipBlock(block->begin, block->end, chunkEnd);
+        if (e) return e;
+        first = false;
+        continue;
+      }
+      if (ins.code == BMX_JUMP_ABSOLUTE) {
+        int32_t target = -1;
+        int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t { return tag == 1 ? in->ReadI32(&target) : -1; });
+        p->EndInstruction(0);
+        if (e) return kRead;
+        row.Text("%" PRId32, target).Link(target);
+        level.Emit(row);
+        if (target <= ins.start || in->SeekTo(target)) return kRead;
+        first = false;
+        continue;
+      }
+      if (DrawingBounds(ins, &box)) row.Bounds(box);
+      p->EndInstruction(1);
+      level.Emit(row);
+      first = false;
+      if (ins.code == endCode) return 0;
+    }
+    return kRead;
+  }
+
+  int32_t Slot(int32_t slot) const {
+    if (slot < 0 || slot >= v.slotCount) return 0;
+    int32_t at = static_cast<int32_t>(v.slots[slot]);
+    return at > 0 ? at : 0;
+  }
+
+  int32_t Root(Level& level) {
+    Row header(12, BMX_ROW_HEADER);
+    level.Emit(header.Open());
+    std::vector<Row> rows;
+    int32_t thumbnail = static_cast<int32_t>(v.words[5]);
+    if (thumbnail != -1 && thumbnail > 0) rows.emplace_back(thumbnail, BMX_ROW_THUMBNAIL).Open();
+    const auto& pages = v.tables->pages;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      Row row(pages[i].offset, BMX_ROW_PAGE, static_cast<int32_t>(i + 1));
+      row.Text("%d", static_cast<int>(i + 1)).Open();
+      RECT box;
+      if (PageBounds(static_cast<int32_t>(i), &box)) row.Bounds(box);
+      rows.push_back(row);
+    }
+    if (int32_t at = Slot(BMX_SLOT_EXTENT)) {
+      Row row(at, BMX_ROW_EXTENT);
+      int32_t e[4];
+      int32_t depth = in->Depth();
+      if (in->DescendChunk(BMX_CK_XTNT, at) == 0 && in->Read32(e, 4) == 0)
+        row.Text("%d", e[0]).Text("%d", e[1]).Text("%d", e[2]).Text("%d", e[3]);
+      in->TrimTo(depth);
+      rows.push_back(row);
+    }
+    if (int32_t at = Slot(BMX_SLOT_CCMM)) rows.emplace_back(at, BMX_ROW_CCMM).Open();
+    for (int32_t slot = BMX_SLOT_OUTLINES; slot <= BMX_SLOT_COLOURS; ++slot)
+      if (int32_t at = Slot(slot)) rows.emplace_back(at, BMX_ROW_TABLE15 + slot - BMX_SLOT_OUTLINES).Open();
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (pages[i].link > 0) rows.emplace_back(pages[i].link, BMX_ROW_PAGE_REFS, static_cast<int32_t>(i + 1)).Open();
+    for (size_t i = 0; i < v.tables->procedureLinks.size(); ++i)
+      if (v.tables->procedureLinks[i] > 0)
+        rows.emplace_back(v.tables->procedureLinks[i], BMX_ROW_PROC_REFS, static_cast<int32_t>(i + 1)).Open();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.header.offset < b.header.offset; });
+    for (Row& row : rows) {
+      for (int i = 0; i < 8; ++i) row.fields.texts[i] = row.buffers[i];
+      level.Emit(row);
+    }
+    int32_t lowest = INT32_MAX;
+    for (int32_t slot : {1, 2, 3, 4, 5, 6, 8, 9})
+      if (int32_t at = Slot(slot)) lowest = std::min(lowest, at);
+    for (const BmxReadPage& page : pages)
+      if (page.layerIndex > 0) lowest = std::min(lowest, page.layerIndex);
+    if (lowest != INT32_MAX) {
+      Row index(lowest - 12, BMX_ROW_INDEX_LIST);
+      level.Emit(index.Open());
+    }
+    int32_t info = static_cast<int32_t>(v.words[4]);
+    if (info > 0) {
+      Row row(info, BMX_ROW_INFO_LIST);
+      level.Emit(row.Open());
+    }
+    return 0;
+  }
+
+  bool PageBounds(int32_t i, RECT* box) {
+    int32_t depth = in->Depth(), ends = p->EndDepth();
+    bool ok = false;
+    BmxInstruction ins{};
+    if (in->DescendChunk(BMX_CK_PAGE, v.tables->pages[static_cast<size_t>(i)].offset) == 0 &&
+        p->ReadInstructionHeader(&ins) == 0 && ins.code == BMX_BEGIN_PAGE) {
+      int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+        if (tag != 1) return -1;
+        uint16_t n;
+        uint32_t f;
+        return in->ReadU16(&n) || in->ReadU32(&f) || p->ReadRect(box) ? kRead : 1;
+      });
+      ok = e == 1;
+    }
+    p->TrimEnds(ends);
+    in->TrimTo(depth);
+    return ok;
+  }
+
+  int32_t Header(Level& level) {
+    const uint8_t* t = v.text;
+    auto field = [&](int at, int n) {
+      std::string s;
+      for (int i = 0; i < n && t[at + i]; ++i) s += static_cast<char>(t[at + i]);
+      return s;
+    };
+    const int32_t base = kBmxContentOffset;
+    Row id(base + BMX_HDR_ID, 42);
+    level.Emit(id.Text("%.49s", field(BMX_HDR_ID, kBmxHdrIdSize).c_str()));
+    Row os(base + BMX_HDR_OS_TAG, 43);
+    level.Emit(os.Text("%.49s", field(BMX_HDR_OS_TAG, kBmxHdrOsTagSize).c_str()));
+    Row order(base + BMX_HDR_BYTE_ORDER, 39);
+    int bo = atoi(field(BMX_HDR_BYTE_ORDER, 4).c_str());
+    level.Emit(order.Code(bo == 0 ? 7 : bo == 2 ? 8 : bo == 4 ? 9 : kCodeUnknown));
+    Row coord(base + BMX_HDR_COORD_SIZE, 44);
+    level.Emit(coord.Code(v.coordSize == 4 ? 16 : 17));
+    Row version(base + BMX_HDR_MAJOR, 38);
+    level.Emit(version.Text("%hd.%hd", v.major, v.minor));
+    Row unit(base + BMX_HDR_UNIT, 40);
+    int32_t u = v.unit == 0x20 ? 0 : v.unit == 0x21 ? 1 : v.unit == 0x22 ? 2 : v.unit == 0x23 ? 3
+              : v.unit == 0x40 ? 4 : v.unit == 0x80 ? 5 : kCodeUnknown;
+    level.Emit(unit.Code(u));
+    Row factor(base + BMX_HDR_FACTOR, 41);
+    level.Emit(factor.Text("%G", v.factor));
+    for (int i = 0; i < 3; ++i) {
+      Row w(base + BMX_HDR_RESERVED1 + 4 * i, 45 + i);
+      level.Emit(w.Text("%" PRIu32, v.words[i]));
+    }
+    Row master(base + BMX_HDR_MASTER_INDEX, 51);
+    level.Emit(master.Text("%" PRId32, static_cast<int32_t>(v.words[3])));
+    Row info(base + BMX_HDR_INFO, 52);
+    level.Emit(info.Text("%" PRId32, static_cast<int32_t>(v.words[4])));
+    Row box(base + BMX_HDR_BOUNDS, 48);
+    level.Emit(box.Text("%d", static_cast<int>(v.bounds.left))
+                   .Text("%d", static_cast<int>(v.bounds.top))
+                   .Text("%d", static_cast<int>(v.bounds.right))
+                   .Text("%d", static_cast<int>(v.bounds.bottom)));
+    Row thumb(base + BMX_HDR_THUMBNAIL, 49);
+    level.Emit(thumb.Text("%" PRId32, static_cast<int32_t>(v.words[5])));
+    Row objects(base + BMX_HDR_OBJECTS, 50);
+    level.Emit(objects.Text("%" PRIu32, v.objects));
+    return 0;
+  }
+
+  int32_t Page(Level& level, const BmxListRow& parent) {
+    if (parent.index < 1 || parent.index > static_cast<int32_t>(v.tables->pages.size())) return kRead;
+    const BmxReadPage& page = v.tables->pages[static_cast<size_t>(parent.index - 1)];
+    int32_t depth = in->Depth();
+    if (in->DescendChunk(BMX_CK_PAGE, page.offset)) return kRead;
+    const BmxRiffChunk* chunk = in->Top();
+    int32_t end = chunk->start + static_cast<int32_t>(std::min<uint32_t>(chunk->size, INT32_MAX - chunk->start));
+    int32_t r = Instructions(level, BMX_END_PAGE, end);
+    in->TrimTo(depth);
+    return r;
+  }
+
+  int32_t BlockRows(Level& level, const BmxListRow& parent) {
+    int32_t endCode = 0;
+    for (const Block& b : kBlocks)
+      if (b.kind == parent.kind) endCode = b.end;
+    if (in->SeekTo(parent.offset)) return kRead;
+    return Instructions(level, endCode, in->Size());
+  }
+
+  // Field rows of an instruction.  Offsets follow the untagged layout: the
+  // instruction's data start plus the bytes read, less 32-bit tag framing.
+  int32_t Fields(Level& level, const BmxListRow& parent) {
+    if (in->SeekTo(parent.offset)) return kRead;
+    BmxInstruction ins{};
+    if (p->ReadInstructionHeader(&ins)) return kRead;
+    int32_t dataStart = in->Tell();
+    int32_t tagStart = p->TagBytes();
+    auto at = [&]() { return parent.offset + (dataStart - ins.start) + (in->Tell() - dataStart) - (p->TagBytes() - tagStart); };
+    int32_t e = 0;
+    auto rect = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      RECT r;
+      if (p->ReadRect(&r)) return kRead;
+      Row row(o, kind);
+      level.Emit(row.Text("%d", static_cast<int>(r.left))
+                     .Text("%d", static_cast<int>(r.top))
+                     .Text("%d", static_cast<int>(r.right))
+                     .Text("%d", static_cast<int>(r.bottom)));
+      return 0;
+    };
+    // The style block: a group row with the style's flags as codes.
+    auto styleRow = [&]() -> int32_t {
+      int32_t o = at();
+      BmxStyleRecord style;
+      int32_t r = p->ReadStyle(&style);
+      if (r) return r;
+      Row s(o, 136);
+      s.Group();
+      const int32_t codes[][2] = {{1, 27}, {2, 28}, {4, 29}, {8, 31}, {16, 30}};
+      for (const auto& c : codes)
+        if (style.flags & c[0]) s.Code(c[1]);
+      if (!style.flags) s.Code(kCodeNone);
+      level.Emit(s);
+      return 0;
+    };
+    auto pointRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      POINT pt;
+      if (p->ReadPoint(&pt)) return kRead;
+      Row row(o, kind);
+      level.Emit(row.Text("%d", static_cast<int>(pt.x)).Text("%d", static_cast<int>(pt.y)));
+      return 0;
+    };
+    auto angleRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      int32_t angle;
+      if (p->ReadAngle(&angle)) return kRead;
+      char text[32];
+      BmxListFormatFixed(angle, text, sizeof text);
+      Row row(o, kind);
+      level.Emit(row.Text("%s", text));
+      return 0;
+    };
+    switch (ins.code) {
+      case BMX_ELLIPSE:
+      case BMX_RECTANGLE: {
+        bool ellipse = ins.code == BMX_ELLIPSE;
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag != 2) return -1;
+          if (pointRow(189) || pointRow(190)) return kRead;
+          if (ellipse) {
+            if (angleRow(193) || angleRow(194) || angleRow(191)) return kRead;
+            int32_t o = at();
+            uint8_t pie;
+            if (in->ReadU8(&pie)) return kRead;
+            Row row(o, 195);
+            level.Emit(row.Code(pie ? 18 : 19));
+          } else {
+            int32_t o = at();
+            int32_t radius;
+            if (in->ReadI32(&radius)) return kRead;
+            Row row(o, 192);
+            level.Emit(row.Text("%" PRId32, radius));
+            if (angleRow(191)) return kRead;
+          }
+          return rect(126);
+        });
+        break;
+      }
+      case BMX_BEGIN_PAGE:
+      case BMX_BEGIN_LAYER: {
+        bool page = ins.code == BMX_BEGIN_PAGE;
+        e = p->ReadGroups({1, 2, 3}, [&](int tag) -> int32_t {
+          if (tag == 1) {
+            int32_t o = at();
+            uint16_t number;
+            if (in->ReadU16(&number)) return kRead;
+            Row n(o, 125);
+            level.Emit(n.Text("%hu", number));
+            if (!page) {
+              o = at();
+              if (in->ReadU16(&number)) return kRead;
+              Row l(o, 133);
+              level.Emit(l.Text("%hu", number));
+            }
+            o = at();
+            uint32_t flags;
+            if (in->ReadU32(&flags)) return kRead;
+            Row f(o, page ? 124 : 134);
+            const int32_t codes[][2] = {{1, 10}, {2, 12}, {4, 13}, {8, 14}, {16, 11}};
+            for (const auto& c : codes)
+              if (flags & c[0]) f.Code(c[1]);
+            if (!flags) f.Code(kCodeNone);
+            level.Emit(f);
+            if (page) {
+              if (rect(126)) return kRead;
+              o = at();
+              int32_t endOffset;
+              uint16_t children;
+              if (in->ReadI32(&endOffset)) return kRead;
+              Row end(o, 127);
+              level.Emit(end.Text("%" PRId32, endOffset).Link(endOffset));
+              o = at();
+              if (in->ReadU16(&children)) return kRead;
+              Row c(o, 128);
+              level.Emit(c.Text("%hu", children));
+            }
+            o = at();
+            int32_t objects;
+            if (in->ReadI32(&objects)) return kRead;
+            Row obj(o, 129);
+            level.Emit(obj.Text("%" PRId32, objects));
+            if (!page) {
+              o = at();
+              char name[50] = {};
+              char* big = nullptr;
+              if (in->ReadText(name, sizeof(name) - 1, &big)) return kRead;
+              delete[] big;
+              Row nm(o, 135);
+              level.Emit(nm.Text("%.49s", name));
+            }
+            return 0;
+          }
+          if (tag == 2) {
+            int32_t o = at();
+            XfMatrix m;
+            if (p->ReadTransform(&m)) return kRead;
+            Row t(o, 130);
+            for (int i : {0, 3, 1, 4, 2, 5}) t.Text("%G", m.m[i]);
+            level.Emit(t);
+            return 0;
+          }
+          if (tag == 3) {
+            uint8_t on;
+            if (in->ReadU8(&on)) return kRead;
+            if (!on) return 0;
+            return rect(131) || rect(132) ? kRead : 0;
+          }
+          return -1;
+        });
+        break;
+      }
+      case BMX_BEGIN_GROUP:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          if (rect(126)) return kRead;
+          int32_t o = at();
+          uint16_t children;
+          int32_t objects, end;
+          if (in->ReadU16(&children)) return kRead;
+          Row c(o, 146);
+          level.Emit(c.Text("%hu", children));
+          o = at();
+          if (in->ReadI32(&objects)) return kRead;
+          Row obj(o, 129);
+          level.Emit(obj.Text("%" PRId32, objects));
+          o = at();
+          if (in->ReadI32(&end)) return kRead;
+          Row en(o, 145);
+          level.Emit(en.Text("%" PRId32, end).Link(end));
+          return 0;
+        });
+        break;
+      case BMX_POLY_CURVE:
+        e = p->ReadGroups({1, 2, 3}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag == 2) {
+            int32_t o = at();
+            BmxPath path;
+            if (p->ReadPath(&path)) return kRead;
+            Row count(o, 137);
+            count.Group().Text("%d", static_cast<int>(path.points.size()));
+            level.Emit(count);
+            int32_t width = ins.marked ? 2 : 4;
+            for (size_t i = 0; i < path.points.size(); ++i) {
+              Row pt(o + 2 + static_cast<int32_t>(i) * 2 * width, 138, static_cast<int32_t>(i));
+              level.Emit(pt.Text("%d", static_cast<int>(path.points[i].x)).Text("%d", static_cast<int>(path.points[i].y)));
+            }
+            return 0;
+          }
+          if (tag == 3) return rect(126);
+          return -1;
+        });
+        break;
+      default: return kRead;
+    }
+    return e;
+  }
+
+  int32_t References(Level& level, const BmxListRow& parent) {
+    std::vector<BmxReference> list;
+    if (p->ReadReferenceList(parent.offset, &list)) return kRead;
+    int32_t o = parent.offset + 8;
+    Row count(o, 427);
+    level.Emit(count.Text("%d", static_cast<int>(list.size())));
+    o += 2;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const BmxReference& ref = list[i];
+      Row g(o, 425);
+      g.Group().Text("%d", static_cast<int>(i + 1));
+      level.Emit(g);
+      Row kind(o, 426);
+      level.Emit(kind.Code(ref.kind == 1 ? 190 : ref.kind == 2 ? 191 : ref.kind == 3 ? 192 : kCodeUnknown));
+      Row table(o + 2, 428);
+      int32_t t = ref.table;
+      level.Emit(table.Code(t == 0 ? 193 : t == 4 ? 194 : t == 9 ? 195 : t == 11 ? 182 : t == 12 ? 183
+                            : t == 13 ? 184 : kCodeUnknown));
+      if (ref.kind == BMX_REF_PROCEDURE) {
+        Row entry(o + 4, 429);
+        int32_t link = -1;
+        if (ref.table == BMX_TBL_PROCS && ref.value >= 1 &&
+            ref.value <= static_cast<int32_t>(v.tables->procedureOffsets.size()))
+          link = v.tables->procedureOffsets[static_cast<size_t>(ref.value - 1)];
+        level.Emit(entry.Text("%hd", static_cast<int16_t>(ref.value)).Link(link));
+        o += 6;
+      } else {
+        Row offset(o + 4, 430);
+        level.Emit(offset.Text("%" PRId32, ref.value));
+        o += 8;
+      }
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+void BmxListFormatFixed(int32_t value, char* out, int32_t size) {
+  int64_t v = value;
+  const char* sign = v < 0 ? "-" : "";
+  if (v < 0) v = -v;
+  snprintf(out, static_cast<size_t>(size), "%s%" PRId64 ".%06" PRId64, sign, v / 1000000, v % 1000000);
+}
+
+int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t user, BmxListCallback callback) {
+  Lister l{};
+  if (!callback || !BmxReaderGetView(reader, &l.v)) return kRead;
+  l.in = l.v.in;
+  l.p = l.v.parser;
+  if (!parent) {
+    Row root(0, l.v.byteOrder == BMX_BIG_ENDIAN ? BMX_ROW_FILE_BE : BMX_ROW_FILE_LE);
+    root.Code(88).Open();
+    callback(user, 2, &root.header, &root.fields);
+    return 0;
+  }
+  int32_t position = l.in->Tell();
+  int32_t depth = l.in->Depth();
+  int32_t ends = l.p->EndDepth();
+  Level level{callback, user};
+  int32_t r;
+  switch (parent->kind) {
+    case BMX_ROW_FILE_LE:
+    case BMX_ROW_FILE_BE: r = l.Root(level); break;
+    case BMX_ROW_HEADER: r = l.Header(level); break;
+    case BMX_ROW_PAGE: r = l.Page(level, *parent); break;
+    case BMX_ROW_BLOCK_LAYER:
+    case BMX_ROW_BLOCK_TEXT_OBJECT:
+    case BMX_ROW_BLOCK_TEXT_GROUP:
+    case BMX_ROW_BLOCK_TEXT_STREAM:
+    case BMX_ROW_BLOCK_GROUP:
+    case BMX_ROW_BLOCK_PARAGRAPH: r = l.BlockRows(level, *parent); break;
+    case BMX_ROW_BEGIN_PAGE:
+    case BMX_ROW_BEGIN_LAYER:
+    case BMX_ROW_BEGIN_GROUP:
+    case BMX_ROW_POLY_CURVE:
+    case BMX_ROW_ELLIPSE:
+    case BMX_ROW_RECTANGLE: r = l.Fields(level, *parent); break;
+    case BMX_ROW_PAGE_REFS:
+    case BMX_ROW_PROC_REFS: r = l.References(level, *parent); break;
+    default: r = kRead; break;
+  }
+  l.p->TrimEnds(ends);
+  l.in->TrimTo(depth);
+  l.in->SeekTo(position);
+  return r;
+}
+
+int32_t BmxReaderList(BmxReader* reader, const BmxListRow* parent, uintptr_t user, BmxListCallback callback) {
+  if (!BmxReaderIsValid(reader)) return 100;
+  return BmxListRecords(reader, parent, user, callback);
+}

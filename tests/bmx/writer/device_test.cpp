@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bmx/bmxdevice.h"
+#include "gdiutils/gduclipregion.h"
+#include "gdiutils/gdufill.h"
+#include "tests/bmx/bmxtestutil.h"
+#include "udxutils/udxhandle.h"
+#include "udxutils/udxfill.h"
+#include "udxutils/udxrecords.h"
+
+namespace {
+
+struct Recording {
+  BmxVectorFile file;
+  ByteStream stream = BmxVectorStream(&file);
+  BmxWriterOptions options{};
+  UdxProcedurePlayer player{};
+  UdxBmxParams params{&stream, &player, &options};
+  UdxDeviceHandle* device = nullptr;
+
+  explicit Recording(bool is32 = false, int32_t os = 0) {
+    BmxRegisterDevice();
+    options.is32 = is32;
+    options.osTag = os;
+  }
+  UdxDeviceHandle* Open() {
+    device = UdxCreateDevice(UDX_DEVICE_BMX, &params);
+    return device;
+  }
+  int32_t Close() {
+    int32_t r = UdxDestroyDevice(device);
+    device = nullptr;
+    return r;
+  }
+  bool Big() const { return options.osTag == 4; }
+  uint16_t U16(size_t at) const { return BmxTestU16(file.bytes, at, Big()); }
+  uint32_t U32(size_t at) const { return BmxTestU32(file.bytes, at, Big()); }
+  std::vector<BmxTestChunk> Chunks() const { return BmxTestChunks(file.bytes); }
+  // The master index as slot -> offset.
+  std::map<int, int32_t> Master() const {
+    std::map<int, int32_t> m;
+    auto chunks = Chunks();
+    const BmxTestChunk* ix = BmxTestFind(chunks, "ixmr");
+    if (!ix) return m;
+    size_t d = ix->offset + 8;
+    int n = U16(d + 4);
+    for (int i = 0; i < n; ++i) m[U16(d + 6 + 6 * i)] = (int32_t)U32(d + 8 + 6 * i);
+    return m;
+  }
+};
+
+const RECT kBounds{0, 2540, 2540, 0};
+const POINT kLine[2] = {{0, 0}, {2540, 2540}};
+const BYTE kLineTypes[2] = {0x00, 0x40};
+
+}  // namespace
+
+TEST(BmxDevice, EmptyDeviceWritesTheFrame) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  EXPECT_EQ(r.Close(), 0);
+  const auto& b = r.file.bytes;
+  auto chunks = r.Chunks();
+  ASSERT_GE(chunks.size(), 4u);
+  EXPECT_EQ(chunks[0].tag, "RIFF");
+  EXPECT_EQ(chunks[0].type, "BMX1");
+  EXPECT_EQ(chunks[0].size + 8, b.size());
+  EXPECT_EQ(chunks[1].tag, "cont");
+  EXPECT_EQ(chunks[1].offset + 8, 20u);
+  EXPECT_EQ(chunks[1].size, 180u);
+  EXPECT_EQ(chunks[2].tag, "ccmm");
+  EXPECT_EQ(chunks[2].size, 72u);
+  EXPECT_EQ(BmxTestFind(chunks, "xtnt"), nullptr);
+  EXPECT_EQ(BmxTestFind(chunks, "ixpg"), nullptr);
+  EXPECT_EQ(BmxTestFind(chunks, "page"), nullptr);
+  // Table lists of tables 5, 6, 7 only: no list of layer indexes.
+  EXPECT_EQ(BmxTestCount(chunks, "ixtl"), 3);
+  std::map<int, int32_t> m = r.Master();
+  EXPECT_EQ(m[1], (int32_t)BmxTestFind(chunks, "ixmr")->offset);
+  EXPECT_EQ(m[2], -1);
+  EXPECT_EQ(m[3], -1);
+  EXPECT_EQ(m[22], (int32_t)chunks[2].offset);
+  for (int t : {15, 16, 17, 19, 20}) EXPECT_EQ(m[t], -1) << t;
+  EXPECT_EQ(m[18], (int32_t)BmxTestFind(chunks, "rscr")->offset);
+  EXPECT_EQ(m[21], (int32_t)BmxTestFind(chunks, "rclr")->offset);
+  EXPECT_EQ(m.count(23), 0u);
+  EXPECT_EQ(r.U16(BmxTestFind(chunks, "rclr")->offset + 8), 0);
+  EXPECT_EQ(r.U16(BmxTestFind(chunks, "rscr")->offset + 8), 0);
+  const BmxTestChunk* info = BmxTestFind(chunks, "LIST", 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->type, "INFO");
+  for (const char* t : {"IKEY", "ICMT"}) {
+    const BmxTestChunk* c = BmxTestFind(chunks, t);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->size, 32u);
+    for (size_t i = 0; i < 32; ++i) EXPECT_EQ(b[c->offset + 8 + i], 0);
+  }
+  // The patched header fields.
+  EXPECT_EQ(r.U32(20 + 84), (uint32_t)m[1]);
+  EXPECT_EQ(r.U32(20 + 88), info->offset);
+  EXPECT_EQ(r.U32(20 + 92), 0xFFFFFFFFu);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(r.U32(20 + 96 + 4 * i), 0u);
+}
+
+TEST(BmxDevice, HeaderOfEachVariant) {
+  struct { bool is32; int32_t os; const char* form; const char* osText; const char* order; const char* size;
+           const char* major; uint16_t unit; double factor; } cases[] = {
+      {false, 0, "RIFF", "Windows 3.1", "2", "2", "1", 64, 0.001},
+      {true, 2, "RIFF", "Windows 3.1", "2", "4", "2", 35, 1e-7},
+      {false, 4, "RIFX", "Macintosh", "4", "2", "1", 64, 0.001},
+      {true, 4, "RIFX", "Macintosh", "4", "4", "2", 35, 1e-7}};
+  for (const auto& c : cases) {
+    Recording r(c.is32, c.os);
+    ASSERT_NE(r.Open(), nullptr);
+    ASSERT_EQ(r.Close(), 0);
+    const auto& b = r.file.bytes;
+    const char* h = reinterpret_cast<const char*>(b.data() + 20);
+    EXPECT_EQ(BmxTestTag(b, 0), c.form);
+    EXPECT_STREQ(h, "{Halvo Binary Meta File}");
+    EXPECT_STREQ(h + 32, c.osText);
+    EXPECT_STREQ(h + 48, c.order);
+    EXPECT_EQ(std::string(h + 52, 1), c.size);
+    EXPECT_STREQ(h + 54, c.major);
+    EXPECT_STREQ(h + 58, "0");
+    EXPECT_EQ(r.U16(20 + 62), c.unit);
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= (uint64_t)b[20 + 64 + (r.Big() ? 7 - i : i)] << (8 * i);
+    double factor;
+    std::memcpy(&factor, &bits, 8);
+    EXPECT_EQ(factor, c.factor);
+  }
+}
+
+TEST(BmxDevice, UnknownOsTagMakesNoDevice) {
+  Recording r(false, 3);
+  EXPECT_EQ(r.Open(), nullptr);
+  EXPECT_TRUE(r.file.bytes.empty());
+}
+
+TEST(BmxDevice, DrawingWithoutPageOpensAnImplicitPage) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  RECT extent{};
+  ASSERT_EQ(r.device->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, &extent), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  ASSERT_EQ(BmxTestCount(chunks, "page"), 1);
+  const BmxTestChunk* page = BmxTestFind(chunks, "page");
+  size_t at = page->offset + 8;
+  EXPECT_EQ((int16_t)r.U16(at + 2), BMX_BEGIN_PAGE);
+  // Tag 1: page number, then the flags word 1 (opened by the writer).
+  EXPECT_EQ(r.file.bytes[at + 4], 1);
+  EXPECT_EQ(r.U16(at + 7), 1);
+  EXPECT_EQ(r.U32(at + 9), 1u);
+  // The page ends with EndPage, and the header's box holds the path.
+  size_t end = page->offset + 8 + page->size - 4;
+  EXPECT_EQ((int16_t)r.U16(end + 2), BMX_END_PAGE);
+  EXPECT_EQ((int32_t)r.U32(20 + 96), 0);
+  EXPECT_EQ((int32_t)r.U32(20 + 100), 2540);
+  EXPECT_EQ(BmxTestFind(chunks, "ixpg") != nullptr, true);
+  EXPECT_NE(r.Master()[2], -1);
+}
+
+TEST(BmxDevice, NestedPagesNeedASource) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  ASSERT_EQ(r.device->BeginPage(), 0);
+  EXPECT_EQ(r.device->BeginPage(), 260);
+  int32_t index = 0;
+  ASSERT_EQ(r.device->BeginSource(77, &index), 0);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(r.device->BeginPage(), 0);
+  EXPECT_EQ(r.device->EndPage(), 0);  // unwinds the nesting only
+  EXPECT_EQ(r.device->EndSource(2), 100);
+  ASSERT_EQ(r.device->EndPage(), 0);
+  ASSERT_EQ(r.Close(), 0);
+  EXPECT_EQ(BmxTestCount(r.Chunks(), "page"), 1);
+}
+
+TEST(BmxDevice, ThumbnailRules) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  const uint8_t dib[44] = {40};
+  EXPECT_EQ(r.device->SetThumbnail(dib, 0), 356);
+  ASSERT_EQ(r.device->SetThumbnail(dib, sizeof dib), 0);
+  EXPECT_EQ(r.device->SetThumbnail(dib, sizeof dib), 356);
+  ASSERT_EQ(r.device->BeginPage(), 0);
+  EXPECT_EQ(r.device->SetThumbnail(dib, sizeof dib), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  ASSERT_EQ(BmxTestCount(chunks, "DISP"), 1);
+  const BmxTestChunk* disp = BmxTestFind(chunks, "DISP");
+  EXPECT_EQ(disp->size, 4u + sizeof dib);
+  EXPECT_EQ(r.U32(disp->offset + 8), 8u);
+  EXPECT_EQ(r.U32(20 + 92), disp->offset);
+  EXPECT_LT(disp->offset, BmxTestFind(chunks, "page")->offset);
+}
+
+TEST(BmxDevice, ClearClippingInsideAGroupKeepsTheGroup) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  ASSERT_EQ(r.device->BeginGroup(), 0);
+  UdxClipRegion clip{};
+  clip.kind = UDX_CLIP_RECT;
+  clip.left = 0;
+  clip.top = 254;
+  clip.right = 254;
+  clip.bottom = 0;
+  ASSERT_EQ(r.device->AddClipRegion(&clip, 0, 1), 0);
+  ASSERT_EQ(r.device->ClearClipping(), 0);
+  ASSERT_EQ(r.device->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  EXPECT_EQ(r.device->EndGroup(), 0);
+  EXPECT_EQ(r.device->EndGroup(), 0);  // none open: nothing to do
+  ASSERT_EQ(r.Close(), 0);
+  // BeginGroup is completed: its end offset is the byte after EndGroup.
+  auto chunks = r.Chunks();
+  const BmxTestChunk* page = BmxTestFind(chunks, "page");
+  size_t at = page->offset + 8;
+  at += r.U16(at);  // past BeginPage
+  ASSERT_EQ(r.U16(at + 2), 0xFFF3);
+  int32_t after = (int32_t)r.U32(at + 4 + 8 + 2 + 4);
+  EXPECT_EQ(r.U16(after - 4 + 2), (uint16_t)-BMX_END_GROUP);
+}
+
+TEST(BmxDevice, BeginLayerWhileASourceIsCurrentWritesNothing) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  ASSERT_EQ(r.device->BeginPage(), 0);
+  int32_t index = 0;
+  // A new source keeps the current id (0); met again it becomes current.
+  ASSERT_EQ(r.device->BeginSource(5, &index), 0);
+  ASSERT_EQ(r.device->EndSource(index), 0);
+  ASSERT_EQ(r.device->BeginSource(5, &index), 0);
+  size_t before = r.file.bytes.size();
+  UdxLayerRecord layer{0, 0, "Layer 1"};
+  EXPECT_EQ(r.device->BeginLayer(&layer), 0);
+  EXPECT_EQ(r.file.bytes.size(), before);
+  ASSERT_EQ(r.device->EndSource(index), 0);
+  ASSERT_EQ(r.device->BeginLayer(&layer), 0);
+  EXPECT_GT(r.file.bytes.size(), before);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  const BmxTestChunk* ixlr = BmxTestFind(chunks, "ixlr");
+  ASSERT_NE(ixlr, nullptr);
+  EXPECT_EQ(r.U16(ixlr->offset + 8), 1);  // one layer
+  // The page's reference list names its layer.
+  const BmxTestChunk* rlst = BmxTestFind(chunks, "rlst");
+  ASSERT_NE(rlst, nullptr);
+  EXPECT_EQ(r.U16(rlst->offset + 8), 1);
+  EXPECT_EQ(r.U16(rlst->offset + 10), 2);
+  EXPECT_EQ(r.U16(rlst->offset + 12), 9);
+  EXPECT_EQ(r.U16(rlst->offset + 14), 1);
+}
+
+namespace {
+// A 1-bit packed DIB (2 x 2) in a handle block.
+HmHandle MonoDib() {
+  HmHandle h = HmAlloc(1, 0, 40 + 8 + 8);
+  uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+  BmxPutU32(p, 40, false);
+  BmxPutU32(p + 4, 2, false);
+  BmxPutU32(p + 8, 2, false);
+  BmxPutU16(p + 12, 1, false);
+  BmxPutU16(p + 14, 1, false);
+  BmxPutU32(p + 20, 8, false);
+  p[44] = p[45] = p[46] = 0xFF;
+  p[48] = 0x80;
+  p[52] = 0x40;
+  return h;
+}
+}  // namespace
+
+TEST(BmxDevice, NewBitmapIsWrittenAtOnceBehindAJump) {
+  for (bool is32 : {false, true}) {
+    Recording r(is32);
+    ASSERT_NE(r.Open(), nullptr);
+    HmHandle dib = MonoDib();
+    FillRecord fill{};
+    FillSetI16(&fill, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+    FillSetI32(&fill, FILL_OFF_CONTENTS, (int32_t)dib);
+    FillSetI32(&fill, FILL_OFF_CELL_WIDTH, 25400);
+    FillSetI32(&fill, FILL_OFF_CELL_HEIGHT, 25400);
+    ColourRecord black{}, white{};
+    black.model = white.model = 5;
+    white.c[0] = white.c[1] = white.c[2] = 255;
+    ClrRecordStore(&black, fill.bytes + FILL_OFF_MONO_FOREGROUND);
+    ClrRecordStore(&white, fill.bytes + FILL_OFF_MONO_BACKGROUND);
+    UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+    ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+    ASSERT_EQ(r.Close(), 0);
+    HmFree(dib);
+    auto chunks = r.Chunks();
+    // Table 5's list names the entry; the list lies inside the page.
+    const BmxTestChunk* list5 = nullptr;
+    for (const auto& c : chunks)
+      if (c.tag == "ixtl" && r.U16(c.offset + 8 + (is32 ? 4 : 2)) == 5) list5 = &c;
+    ASSERT_NE(list5, nullptr);
+    ASSERT_EQ(r.U16(list5->offset + 8), 1);
+    size_t at = r.U32(list5->offset + 8 + (is32 ? 6 : 4));
+    std::vector<BmxTestChunk> inner;
+    BmxTestWalk(r.file.bytes, at, r.file.bytes.size(), false, 0, &inner);
+    ASSERT_FALSE(inner.empty());
+    const BmxTestChunk* imag = &inner[0];
+    EXPECT_EQ(imag->tag, "LIST");
+    EXPECT_EQ(imag->type, "imag");
+    const BmxTestChunk* page = BmxTestFind(chunks, "page");
+    // Inside the page, right after the jump.
+    EXPECT_GT(imag->offset, page->offset);
+    EXPECT_LT(imag->offset, page->offset + 8 + page->size);
+    size_t jump = imag->offset - (is32 ? 12 : 8);
+    EXPECT_EQ((int16_t)r.U16(jump + 2), is32 ? BMX_JUMP_ABSOLUTE : -BMX_JUMP_ABSOLUTE);
+    uint32_t target = r.U32(jump + (is32 ? 7 : 4));
+    EXPECT_EQ(target, imag->offset + 8 + imag->size + (imag->size & 1));
+    // The list holds "info" then "data" with the "BM" file.
+    const BmxTestChunk* data = BmxTestFind(inner, "data");
+    ASSERT_NE(data, nullptr);
+    size_t file = data->offset + 8 + (is32 ? 5 : 0);
+    EXPECT_EQ(r.file.bytes[file], 'B');
+    EXPECT_EQ(r.file.bytes[file + 1], 'M');
+    EXPECT_EQ(r.U32(file + 2), 14u + 56);
+  }
+}
+
+TEST(BmxDevice, ColourModel10FailsTheColourTableAndDestroyReportsIt) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  ColourRecord c{};
+  c.model = 10;
+  ClrRecordStore(&c, fill.bytes + FILL_OFF_UNIFORM_COLOUR);
+  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+  ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  EXPECT_EQ(r.Close(), 301);
+  // The file was not finished: its master index offset is still 0.
+  EXPECT_EQ(r.U32(20 + 84), 0u);
+}
+
+TEST(BmxDevice, MissingProcedureCallbackFailsTheFile) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  UdxStyle style{nullptr, nullptr, nullptr, 0, 1234};
+  ASSERT_EQ(r.device->BeginPage(), 0);
+  // The procedure cannot be drawn: that drawing call fails, the file is
+  // still finished.
+  EXPECT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 301);
+  EXPECT_EQ(r.Close(), 0);
+}
+
+namespace {
+int32_t g_calls = 0;
+int32_t DrawContents(void* owner, uintptr_t key, void*) {
+  ++g_calls;
+  EXPECT_EQ(key, 1234u);
+  auto* h = static_cast<UdxDeviceHandle*>(owner);
+  return h->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, nullptr) == 0;
+}
+}  // namespace
+
+TEST(BmxDevice, ContentsProcedureIsRecordedOnceInItsOwnChunk) {
+  Recording r(true);
+  r.player.contents = &DrawContents;
+  ASSERT_NE(r.Open(), nullptr);
+  g_calls = 0;
+  UdxStyle style{nullptr, nullptr, nullptr, 0, 1234};
+  ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.Close(), 0);
+  EXPECT_EQ(g_calls, 1);
+  auto chunks = r.Chunks();
+  EXPECT_EQ(BmxTestCount(chunks, "page"), 1);
+  // The procedure index holds one procedure, in a "proc" chunk of its own
+  // (inside the page, behind a jump).
+  const BmxTestChunk* ixpc = BmxTestFind(chunks, "ixpc");
+  ASSERT_NE(ixpc, nullptr);
+  EXPECT_EQ(r.U16(ixpc->offset + 8), 1);
+  size_t proc = r.U32(ixpc->offset + 8 + 2 + 2 + 4);
+  EXPECT_EQ(BmxTestTag(r.file.bytes, proc), "proc");
+  EXPECT_EQ((int16_t)r.U16(proc + 8 + 2), BMX_BEGIN_PROCEDURE);
+  const BmxTestChunk* page = BmxTestFind(chunks, "page");
+  EXPECT_GT(proc, page->offset);
+  EXPECT_LT(proc, page->offset + page->size);
+}
+
+TEST(BmxDevice, MappingModeWithZeroWidthSourceScalesByOne) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  ASSERT_EQ(r.device->BeginPage(), 0);
+  RECT source{100, 1000, 100, 0};
+  POINT corners[2] = {{1000, 2000}, {2000, 1000}};
+  ASSERT_EQ(r.device->PushMappingMode(&source, corners), 0);
+  ASSERT_EQ(r.device->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.device->PopMappingMode(), 0);
+  EXPECT_EQ(r.device->PopMappingMode(), 301);
+  ASSERT_EQ(r.Close(), 0);
+  // x moved by 900 unscaled; y moved by 1000 and scaled by 1.
+  EXPECT_EQ((int32_t)r.U32(20 + 96), 900);
+  EXPECT_EQ((int32_t)r.U32(20 + 104), 900 + 2540);
+  EXPECT_EQ((int32_t)r.U32(20 + 100), 1000 + 2540);
+}
+
+TEST(BmxDevice, TwoFontsShareOneFontChunk) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  ASSERT_EQ(r.device->SetCharStyle(nullptr, 0, 0, 2540, 0), 0);
+  ASSERT_EQ(r.device->SetCharStyle(nullptr, 1, 0, 2540, 0), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  ASSERT_EQ(BmxTestCount(chunks, "rfnt"), 1);
+  const BmxTestChunk* rfnt = BmxTestFind(chunks, "rfnt");
+  const BmxTestChunk* list7 = nullptr;
+  for (const auto& c : chunks)
+    if (c.tag == "ixtl" && r.U16(c.offset + 8 + 4) == 7) list7 = &c;
+  ASSERT_NE(list7, nullptr);
+  EXPECT_EQ(r.U16(list7->offset + 8), 2);
+  uint32_t first = r.U32(list7->offset + 8 + 6), second = r.U32(list7->offset + 8 + 10);
+  EXPECT_EQ(first, rfnt->offset + 8);
+  // Right after the first entry: its tag-1 and tag-2 fields and the end tag.
+  size_t e = first;
+  e += r.U16(e + 1);
+  e += r.U16(e + 1);
+  EXPECT_EQ(r.file.bytes[e], 255);
+  EXPECT_EQ(second, e + 1);
+}
