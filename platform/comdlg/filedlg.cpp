@@ -47,6 +47,8 @@ struct FileDialog {
   UINT helpMessage = 0;
   bool details = false;
   bool filling = false;  // the list is being filled: selections are ours
+  bool ownDefExt = false;  // CDM_SETDEFEXT replaced lpstrDefExt
+  std::string defExt;
 };
 
 FileDialog* State(HWND dialog) { return static_cast<FileDialog*>(GetPropA(dialog, kStateProp)); }
@@ -381,7 +383,8 @@ void TakeName(FileDialog* d) {
   }
   std::string folder = Parent(path);
   std::string name = path.substr(path.rfind('/') + 1);
-  if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos) path += "." + std::string(ofn->lpstrDefExt);
+  const std::string defExt = d->ownDefExt ? d->defExt : std::string(ofn->lpstrDefExt ? ofn->lpstrDefExt : "");
+  if (!defExt.empty() && name.find('.') == std::string::npos) path += "." + defExt;
   const bool exists = IsFile(path);
   if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(folder)) {
     Ask(d, path + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONEXCLAMATION);
@@ -613,7 +616,12 @@ bool Answer(FileDialog* d, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
       *out = 0;
       return true;
     case CDM_SETDEFEXT:
-      *out = 0;
+      // The extension added to a typed name without one, in place of
+      // lpstrDefExt (a leading period is dropped).
+      d->ownDefExt = true;
+      d->defExt = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      if (!d->defExt.empty() && d->defExt[0] == '.') d->defExt.erase(0, 1);
+      *out = 1;
       return true;
   }
   return false;

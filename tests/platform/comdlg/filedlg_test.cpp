@@ -433,3 +433,40 @@ TEST_F(ComDlgTest, ViewButtonsSwitchTheListToDetails) {
 }
 
 }  // namespace
+
+namespace {
+
+UINT_PTR CALLBACK DefExtHook(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_TYPECHANGE)
+    SendMessageA(GetParent(page), CDM_SETDEFEXT, 0, LPARAM(".doc"));
+  return 0;
+}
+
+}  // namespace
+
+// The page may replace the default extension while the dialog runs (a save
+// dialog whose types have extensions of their own).
+TEST_F(ComDlgTest, SetDefExtReplacesTheDefaultExtension) {
+  Steps({
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, cmb1));
+        HeadlessKeyPress(VK_DOWN);
+      },
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, edt1));
+        Type("letter\n");
+      },
+  });
+  char file[256] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "txt";
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = DefExtHook;
+  ASSERT_TRUE(GetSaveFileNameA(&ofn));
+  EXPECT_EQ(std::string(file), dir_.path() + "/letter.doc");
+}
