@@ -128,12 +128,7 @@ void SetupScroll(int32_t frames) {
   Show(kScroll, true);
 }
 
-void RepaintArea() {
-  RECT r;
-  GetWindowRect(Item(kArea), &r);
-  MapWindowPoints(nullptr, gDialog->page, (POINT*)&r, 2);
-  InvalidateRect(gDialog->page, &r, TRUE);
-}
+void RepaintArea() { InvalidateRect(Item(kArea), nullptr, FALSE); }
 
 // The file's format, size and depth, and its pages.
 void FileInformation() {
@@ -255,12 +250,10 @@ void UpdatePreview() {
   RepaintArea();
 }
 
-void PaintArea(HDC dc) {
+// The preview area is drawn by its owner (the page): the window colour, the
+// picture centred in it, or the two diagonals without one; a frame around.
+void PaintArea(HDC dc, RECT area) {
   ImportDialog* g = gDialog;
-  RECT area;
-  GetWindowRect(Item(kArea), &area);
-  MapWindowPoints(nullptr, g->page, (POINT*)&area, 2);
-  InflateRect(&area, -1, -1);
   FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
   const FltPreviewPicture& pic = g->picture;
   if (Checked(kPreview) && pic.width > 0) {
@@ -279,6 +272,7 @@ void PaintArea(HDC dc) {
     MoveToEx(dc, area.right - 1, area.top, nullptr);
     LineTo(dc, area.left, area.bottom - 1);
   }
+  FrameRect(dc, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
 void ToggleDetails() {
@@ -293,7 +287,8 @@ void ToggleDetails() {
   } else {
     for (int id : {kSizeText, kSizeLabel, kFormatText, kFormatLabel}) Show(id, true);
     for (HWND c = GetWindow(g->page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-      if (!IsWindowVisible(c)) continue;
+      // The style bit: the page itself may not be shown yet.
+      if (!(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
       GetWindowRect(c, &r);
       if (r.bottom > bottom) bottom = r.bottom;
     }
@@ -538,11 +533,11 @@ UINT_PTR CALLBACK ImportHook(HWND page, UINT message, WPARAM wParam, LPARAM lPar
     case WM_HSCROLL:
       if ((HWND)lParam == Item(kScroll)) Scroll(wParam);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(page, &ps);
-      PaintArea(dc);
-      EndPaint(page, &ps);
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (dis->CtlID != (UINT)kArea) return 0;
+      PaintArea(dis->hDC, dis->rcItem);
+      SetWindowLongPtrA(page, DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
     case WM_COMMAND: {
