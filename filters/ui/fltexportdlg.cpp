@@ -263,7 +263,8 @@ void SetupExportDialog(SaveSetup* s, FltFileDialogParams* p, HWND owner) {
     if (FltSettingsPath()) {
       char last[260] = "";
       FltReadSettingText(kTxtExportSection, kTxtKeyExportPath, "\\", last, sizeof last);
-      s->folder = FltPathFolder(last);
+      // The default, a backslash, names no folder here (the current one).
+      if (std::strcmp(last, "\\") != 0) s->folder = FltPathFolder(last);
     } else if (work->folder) {
       s->folder = strdup(work->folder);
     }

@@ -444,6 +444,11 @@ void Confirm() {
     }
     EndFresh(&q);
   }
+  // The folder of the accepted name, from the start of the file buffer.
+  if (g->ofn.nFileOffset > 0) {
+    std::string chosen(g->file.data(), g->ofn.nFileOffset - 1);
+    FltWriteSettingText(kTxtImportSection, kTxtKeyFolder, chosen.c_str());
+  }
   WriteInt(kTxtKeyMode, g->mode);
   g->accepted = true;
 }
@@ -616,7 +621,9 @@ void Setup(ImportDialog* g) {
     if (FltSettingsPath()) {
       char last[260] = "";
       FltReadSettingText(kTxtImportSection, kTxtKeyFolder, "\\", last, sizeof last);
-      g->folder = strdup(last);
+      // The default, a backslash, names no folder here: the window system's
+      // dialog opens in the current one.
+      if (std::strcmp(last, "\\") != 0) g->folder = strdup(last);
     } else if (info->folder) {
       g->folder = strdup(info->folder);
     }
