@@ -25,6 +25,8 @@ int32_t FltImportProgress(int32_t progress, uint32_t user);
 // The image-area selection (mode 1, template 24842): 1 for OK with the
 // selection in the request's rectangle.
 int32_t FltSelectImageDialog(FltRequest* request, HWND owner);
+// The bytes of a selection: rows of (width x bits) padded to 4 bytes.
+uint64_t FltSelectionBytes(int32_t bitsPerPixel, int64_t width, int64_t height);
 // The resample dialog (mode 2, template 24843) on an open source: 1 for OK
 // with the new size in the rectangle and the resolutions in the request.
 int32_t FltResampleDialog(FltRequest* request, HWND owner);

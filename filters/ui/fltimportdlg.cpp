@@ -474,6 +474,7 @@ void RecentCommand(int id) {
   }
   // A folder entry opens that folder in the dialog: its text goes into the
   // name field and is taken as OK takes a typed folder.
+  if (!g->recent.read) g->recent.Read();
   const int slot = id - 10000;
   if (slot < 0 || slot >= g->recent.Count()) return;
   SetDlgItemTextA(g->main, edt1, g->recent.slot[slot]);
@@ -699,9 +700,13 @@ int32_t FltImportProgress(int32_t progress, uint32_t) {
   if ((g->main && PeekMessageA(&msg, g->main, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) ||
       (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) ||
       (g->page && PeekMessageA(&msg, g->page, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(msg.wParam) == kCancel)) {
-    // The Escape is taken here, so that it does not close the dialog.
-    if (msg.message == WM_KEYDOWN) PeekMessageA(&msg, msg.hwnd, WM_KEYDOWN, WM_KEYUP, PM_REMOVE);
-    g->cancelled = true;
+    // The Escape is taken here, so that it does not close the dialog; a
+    // waiting Cancel stays queued, and the flag keeps it from closing the
+    // dialog when it arrives.
+    if (msg.message == WM_KEYDOWN)
+      PeekMessageA(&msg, msg.hwnd, WM_KEYDOWN, WM_KEYUP, PM_REMOVE);
+    else
+      g->cancelled = true;
     return 0;
   }
   if (!g->progress && g->page) {

@@ -112,6 +112,7 @@ INT_PTR CALLBACK RecentProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
     HWND list = GetDlgItem(d, kList);
     HIMAGELIST images =
         ImageList_LoadBitmap(RtResourceInstance(), MAKEINTRESOURCEA(kBmpRecent), 16, 0, RGB(255, 0, 255));
+    // The list view owns the image list (no LVS_SHAREIMAGELISTS).
     if (images) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(images));
     for (int i = 0; i < s->Count(); ++i) AddItem(list, i);
     return TRUE;
@@ -164,10 +165,6 @@ INT_PTR CALLBACK RecentProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
         case IDCANCEL: EndDialog(d, LOWORD(wParam)); return TRUE;
       }
       return FALSE;
-    case WM_DESTROY:
-      if (HIMAGELIST images = (HIMAGELIST)SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0))
-        ImageList_Destroy(images);
-      return FALSE;
   }
   return FALSE;
 }
@@ -176,5 +173,6 @@ INT_PTR CALLBACK RecentProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
 
 void FltRecentFoldersDialog(HWND owner, FltRecentFolders* list) {
   if (!list) return;
+  InitCommonControls();
   DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(kDlgRecent), owner, RecentProc, (LPARAM)list);
 }

@@ -47,7 +47,7 @@ void ShowSelection(HWND d, Select* s, int editing = 0) {
   if (editing != kLeft) NbxSetValue(d, kLeft, r.left, UNIT_NUMBER);
   if (editing != kTop) NbxSetValue(d, kTop, r.top, UNIT_NUMBER);
   s->quiet = false;
-  const uint64_t bytes = ((uint64_t)w * (uint64_t)s->bits + 31) / 32 * 4 * (uint64_t)h;
+  const uint64_t bytes = FltSelectionBytes(s->bits, w, h);
   char number[32], text[96];
   FltFormatThousands((uint32_t)(bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : bytes), number, sizeof number);
   std::snprintf(text, sizeof text, "%s %s", number, RtLoadString(kTxtBytes));
@@ -166,6 +166,11 @@ INT_PTR CALLBACK SelectProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 }  // namespace
+
+uint64_t FltSelectionBytes(int32_t bits, int64_t width, int64_t height) {
+  if (bits <= 0 || width <= 0 || height <= 0) return 0;
+  return ((uint64_t)width * (uint64_t)bits + 31) / 32 * 4 * (uint64_t)height;
+}
 
 int32_t FltSelectImageDialog(FltRequest* r, HWND owner) {
   if (!r) return 0;

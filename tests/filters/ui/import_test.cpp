@@ -214,6 +214,49 @@ TEST_F(ImportDialogTest, AMissingStoredFolderOpensTheCurrentOne) {
   EXPECT_EQ(shown, here);
 }
 
+// The recent folders' entries open their folder in the dialog.
+TEST_F(ImportDialogTest, ARecentFolderEntryOpensThatFolder) {
+  WritePrivateProfileStringA("RecentFolders", "Folder1", dir_.file("sub").c_str(), settings_.c_str());
+  std::string shown;
+  bool visible = false;
+  Steps({[&](HWND dialog) {
+           visible = IsWindowVisible(GetDlgItem(Page(dialog), 60003));
+           SendMessageA(Page(dialog), WM_COMMAND, 10000, 0);
+         },
+         [&](HWND dialog) {
+           char folder[512] = "";
+           SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder));
+           shown = folder;
+           SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+         }});
+  EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(shown, dir_.file("sub"));
+}
+
+// Escape while the preview imports stops the preview; the dialog stays.
+TEST_F(ImportDialogTest, EscapeDuringAPreviewStopsItAndKeepsTheDialog) {
+  bool open = false;
+  COLORREF centre = 0;
+  Steps({[&](HWND dialog) {
+           PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+           SetDlgItemTextA(dialog, edt1, "a.bmp");
+           OFNOTIFYA n{};
+           n.hdr.hwndFrom = dialog;
+           n.hdr.code = CDN_SELCHANGE;
+           SendMessageA(Page(dialog), WM_NOTIFY, 0, LPARAM(&n));
+         },
+         [&](HWND dialog) {
+           open = IsWindow(dialog) && IsWindowVisible(dialog);
+           centre = AreaPixel(Page(dialog), 48, 48);
+           SendMessageA(Page(dialog), WM_COMMAND, 60046, 0);
+         }});
+  EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
+  EXPECT_TRUE(open);
+  EXPECT_NE(centre, RGB(255, 0, 0));
+  EXPECT_EQ(request_.error, FLT_ERR_CANCELLED);
+}
+
 // The preview's scaling: a two-colour picture keeps its halves.
 TEST(FltMakePreview, ScalesIntoTheAreaKeepingTheProportions) {
   // A 4 x 2 memory result, 24 bits: left half red, right half blue.
