@@ -147,6 +147,14 @@ int32_t FltRunExportDialog(FltRequest* request, void* owner, FltFileDialogParams
 // Import: 1 when the dialog's result is nonzero, else 0.
 int32_t FltRunImportDialog(FltRequest* request, void* owner, FltFileDialogParams* params);
 
+// The choice of the raster options dialog.
+struct FltRasterChoice {
+  int32_t width, height;           // pixels
+  double xResolution, yResolution; // dots per inch
+  int32_t depth;                   // 0 1 bit, 1 4 bits, 2 8 bits grey, 3 8 bits, 4 24 bits, 5 32 bits
+  int32_t optionA, optionB;        // the dialog's two option checks
+};
+
 // The dialogs' entries.  Unset, the file dialogs answer 0 with 24862
 // (cancelled) and the raster options are not shown (their start values
 // stand, as with status 0x2000).
@@ -155,6 +163,10 @@ struct FltDialogHooks {
   int32_t (*exportDialog)(FltRequest* request, void* owner, FltFileDialogParams* params);
   // The import dialog's result value.
   int32_t (*importDialog)(FltRequest* request, void* owner, FltFileDialogParams* params);
+  // The raster options for the request in mode 1 (a vector source as a
+  // bitmap) or 2 (a bitmap export); shown when `show`, else the remembered
+  // values.  1 with the choice, 0 cancelled.
+  int32_t (*rasterOptions)(FltRequest* request, int32_t mode, int32_t show, FltRasterChoice* out);
 };
 extern FltDialogHooks gFltDialogHooks;
 

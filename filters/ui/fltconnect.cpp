@@ -16,4 +16,5 @@ int32_t RunImport(FltRequest* r, void* owner, FltFileDialogParams* p) {
 void FltConnectDialogs() {
   gFltDialogHooks.exportDialog = RunExport;
   gFltDialogHooks.importDialog = RunImport;
+  gFltDialogHooks.rasterOptions = FltRasterOptionsHook;
 }

@@ -109,6 +109,12 @@ struct FltRasterOptions {
 // delivered as a bitmap: every depth) or 2 (an export: the depths the
 // format declares).  1 for OK, with the choice in `out`; 0 cancelled.
 int32_t FltImportOptionsDialog(FltRequest* request, int32_t mode, HWND owner, FltRasterOptions* out);
+// The values the dialog starts with: the remembered ones of the request's
+// settings file (or the defaults), the size following the source for size
+// preset 0.
+void FltRasterStartValues(FltRequest* request, FltRasterOptions* out);
+// The manager's raster-options entry (gFltDialogHooks.rasterOptions).
+int32_t FltRasterOptionsHook(FltRequest* request, int32_t mode, int32_t show, FltRasterChoice* out);
 // The estimate of bytes: (bits x width, rounded up to a multiple of 4) x height / 8.
 uint64_t FltRasterEstimate(int32_t bitsPerPixel, int64_t width, int64_t height);
 

@@ -305,16 +305,51 @@ uint64_t FltRasterEstimate(int32_t bits, int64_t width, int64_t height) {
   return row * (uint64_t)height / 8;
 }
 
+namespace {
+
+void StartValues(Raster* s) {
+  const FltRequest* r = s->r;
+  s->sourceWidth = std::fabs((double)r->rect[2] - r->rect[0]) / 254000.0;
+  s->sourceHeight = std::fabs((double)r->rect[3] - r->rect[1]) / 254000.0;
+  ReadSettings(s);
+  if (s->v.sizePreset == 0) FollowSource(s);
+}
+
+}  // namespace
+
+void FltRasterStartValues(FltRequest* r, FltRasterOptions* out) {
+  if (!r || !out) return;
+  Raster s;
+  s.r = r;
+  StartValues(&s);
+  *out = s.v;
+}
+
+int32_t FltRasterOptionsHook(FltRequest* r, int32_t mode, int32_t show, FltRasterChoice* out) {
+  if (!r || !out) return 0;
+  FltRasterOptions v;
+  if (show) {
+    if (!FltImportOptionsDialog(r, mode, (HWND)r->owner, &v)) return 0;
+  } else {
+    FltRasterStartValues(r, &v);
+  }
+  out->width = v.width;
+  out->height = v.height;
+  out->xResolution = v.xResolution;
+  out->yResolution = v.yResolution;
+  out->depth = v.depth;
+  out->optionA = v.check147;
+  out->optionB = v.check268;
+  return 1;
+}
+
 int32_t FltImportOptionsDialog(FltRequest* r, int32_t mode, HWND owner, FltRasterOptions* out) {
   if (!r) return 0;
   Raster s;
   s.r = r;
   s.mode = mode;
   s.out = out;
-  s.sourceWidth = std::fabs((double)r->rect[2] - r->rect[0]) / 254000.0;
-  s.sourceHeight = std::fabs((double)r->rect[3] - r->rect[1]) / 254000.0;
-  ReadSettings(&s);
-  if (s.v.sizePreset == 0) FollowSource(&s);
+  StartValues(&s);
   INT_PTR answer = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(kDlgRaster), owner, RasterProc, (LPARAM)&s);
   return answer == IDOK ? 1 : 0;
 }

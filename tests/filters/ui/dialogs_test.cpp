@@ -39,9 +39,9 @@ const std::string kList = "[Filters]\nFilter1=BMPX,bmp.flt\nFilter2=ARTX,bmp.flt
 
 class ExportDialogTest : public fltui::DialogTest {
  protected:
+  std::string List() const override { return kList; }
   void SetUp() override {
     DialogTest::SetUp();
-    StartWith(kList);
     std::memset(&params_, 0, sizeof params_);
     params_.dialogFlags = 0x6000;
     params_.flags = kFltDlgOkText;
@@ -184,9 +184,9 @@ TEST_F(ExportDialogTest, WithoutTheDialogsConnectedTheEntryCancels) {
 
 class RasterDialogTest : public fltui::DialogTest {
  protected:
+  std::string List() const override { return kList; }
   void SetUp() override {
     DialogTest::SetUp();
-    StartWith(kList);
     request_ = FltRequest{};
     request_.size = sizeof request_;
     request_.formatId = 0x301;
@@ -281,6 +281,62 @@ TEST_F(RasterDialogTest, TheDepthListFollowsTheFormatsCapabilityFlags) {
     EXPECT_EQ(count, c.count) << std::hex << c.format << " mode " << c.mode;
     EXPECT_EQ(title, c.mode == 1 ? "Convert to Bitmap" : "Bitmap Export");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The manager's bitmap export asks the raster options: shown, their answer
+// goes into the request; with FLT_REQ_NO_DIALOG the remembered values are
+// taken unseen; Cancel stops the export.
+TEST_F(RasterDialogTest, TheExportOptionsTakeTheDialogsChoice) {
+  FltRequest r = {};
+  r.size = sizeof r;
+  r.formatId = 0x301;
+  r.settingsFile = settings_.c_str();
+  r.rect[2] = 508000;
+  r.rect[3] = 254000;
+  Steps({[&](HWND d) {
+    Choose(d, 270, 1);  // 200 x 200
+    Choose(d, 165, 2);  // 8-bit grey
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  FltExportOptions(&r);
+  EXPECT_EQ(r.width, 400);
+  EXPECT_EQ(r.height, 200);
+  EXPECT_EQ(r.xResolution, 7874015);  // 200 x 1,000,000 / 25.4, truncated
+  EXPECT_EQ(r.bitsPerPixel, 8);
+  ASSERT_NE(r.state, nullptr);
+  EXPECT_EQ(((FltRequestState*)r.state)->grey, 1);
+  FltEndExport(&r);
+  std::free(r.errorText);
+
+  // Unseen: the values stored by that OK.
+  FltRequest quiet = {};
+  quiet.size = sizeof quiet;
+  quiet.formatId = 0x301;
+  quiet.flags = FLT_REQ_NO_DIALOG;
+  quiet.settingsFile = settings_.c_str();
+  quiet.rect[2] = 254000;
+  quiet.rect[3] = 254000;
+  Steps({});
+  FltExportOptions(&quiet);
+  EXPECT_EQ(quiet.width, 200);
+  EXPECT_EQ(quiet.height, 200);
+  EXPECT_EQ(quiet.bitsPerPixel, 8);
+  FltEndExport(&quiet);
+  std::free(quiet.errorText);
+
+  FltRequest cancelled = {};
+  cancelled.size = sizeof cancelled;
+  cancelled.formatId = 0x301;
+  cancelled.settingsFile = settings_.c_str();
+  Steps({[&](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }});
+  EXPECT_EQ(FltExportOptions(&cancelled), 0);
+  EXPECT_EQ(cancelled.error, FLT_ERR_CANCELLED);
+  FltEndExport(&cancelled);
+  std::free(cancelled.errorText);
 }
 
 }  // namespace

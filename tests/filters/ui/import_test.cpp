@@ -29,11 +29,19 @@ class ImportDialogTest : public fltui::DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     if (!HaveConvert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
-    // A red 3 x 2 picture, a truncated one, a sub-folder.
-    ASSERT_EQ(std::system(("convert -size 3x2 xc:red -type TrueColor 'BMP3:" + dir_.file("a.bmp") + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("convert -size 4x4 xc:blue -type TrueColor 'BMP3:" + dir_.file("c.bmp") + "'").c_str()), 0);
-    std::string whole = testsupport::ReadFileBytes(dir_.file("a.bmp"));
-    testsupport::WriteFileBytes(dir_.file("bad.bmp"), whole.substr(0, 30));
+    // A red 3 x 2 picture, a blue one, a truncated one, a sub-folder; the
+    // pictures are made once.
+    static std::string red, blue;
+    if (red.empty()) {
+      testsupport::ScratchDir made;
+      ASSERT_EQ(std::system(("convert -size 3x2 xc:red -type TrueColor 'BMP3:" + made.file("a.bmp") + "'").c_str()), 0);
+      ASSERT_EQ(std::system(("convert -size 4x4 xc:blue -type TrueColor 'BMP3:" + made.file("c.bmp") + "'").c_str()), 0);
+      red = testsupport::ReadFileBytes(made.file("a.bmp"));
+      blue = testsupport::ReadFileBytes(made.file("c.bmp"));
+    }
+    testsupport::WriteFileBytes(dir_.file("a.bmp"), red);
+    testsupport::WriteFileBytes(dir_.file("c.bmp"), blue);
+    testsupport::WriteFileBytes(dir_.file("bad.bmp"), red.substr(0, 30));
     ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0700), 0);
     std::memset(&params_, 0, sizeof params_);
     std::snprintf(params_.path, sizeof params_.path, "%s/", dir_.path().c_str());

@@ -65,7 +65,7 @@ void DialogTest::SetUp() {
   Steps({});
   FltConnectDialogs();
   settings_ = dir_.file("dialogs.ini");
-  StartWith("");
+  StartWith(List());
 }
 
 void DialogTest::TearDown() {
@@ -87,11 +87,14 @@ void DialogTest::StartWith(const std::string& list) {
   FltShutdown();
   const std::string file = gConfig + "/HALVOFLT.INI";
   std::remove(file.c_str());
-  if (list.empty()) {
+  // The plug-ins' list is written once and kept.
+  static std::string plugins;
+  if (list.empty() && plugins.empty()) {
     ASSERT_GT(FltRebuildList((gConfig + "/filters").c_str(), "Filters", 1), 0);
     FltShutdown();
+    plugins = testsupport::ReadFileBytes(file);
   } else {
-    testsupport::WriteFileBytes(file, list);
+    testsupport::WriteFileBytes(file, list.empty() ? plugins : list);
   }
   FltStartupRecord s = {};
   s.size = sizeof s;

@@ -24,6 +24,8 @@ class DialogTest : public UserTest {
   void TearDown() override;
   // Restarts the manager over a list file of the text (empty: the plug-ins').
   void StartWith(const std::string& list);
+  // The list file SetUp starts with (empty: the plug-ins').
+  virtual std::string List() const { return ""; }
   // Steps run one per idle turn of the running dialog's loop, each with the
   // active window; when they run out a dialog still open is cancelled (and
   // the test fails).
