@@ -15,9 +15,12 @@ struct FltPreviewPicture {
   int32_t x = 0, y = 0;
   std::vector<uint8_t> bgr;
 };
-// The picture of a finished memory import (request bits, palette) scaled
-// into areaWidth x areaHeight; empty when the request holds none.
-FltPreviewPicture FltMakePreview(const FltRequest* request, int32_t areaWidth, int32_t areaHeight);
+// The picture of a finished memory import (the request's bits, a block of
+// blockSize bytes, and its palette) scaled into areaWidth x areaHeight;
+// empty when the request holds none or the header's rows do not fit the
+// block.
+FltPreviewPicture FltMakePreview(const FltRequest* request, size_t blockSize, int32_t areaWidth,
+                                 int32_t areaHeight);
 // The preview's progress callback: 0 (cancel) when Escape or the page's
 // Cancel waits in the queue; otherwise the progress bar follows.
 int32_t FltImportProgress(int32_t progress, uint32_t user);

@@ -144,6 +144,9 @@ void FileInformation() {
   }
   FltRequest q = Fresh(FLT_REQ_NO_DIALOG, g->formatId, g->current);
   if (!FltOpenSource(&q)) {
+    // The manager's text of what went wrong stands in the format field.
+    const char* why = q.errorText && q.errorText[0] ? q.errorText : RtLoadString(q.error ? q.error : FLT_ERR_FILE);
+    SetDlgItemTextA(g->page, kFormatText, why ? why : "");
     EndFresh(&q);
     Enable(kPreview, false);
     SetMode(0, false);
@@ -237,7 +240,7 @@ void UpdatePreview() {
     if (q.formatId == 0x304) q.page = 1;
     if (rec.flags & FLT_KIND_FRAMES) q.flags |= FLT_REQ_RASTERISE;
     if (FltPrepareImport(&q) && FltImport(&q)) {
-      g->picture = FltMakePreview(&q, kAreaSize, kAreaSize);
+      g->picture = FltMakePreview(&q, (size_t)FltResultSize(&q), kAreaSize, kAreaSize);
     } else {
       Enable(kPreview, false);
     }
@@ -378,7 +381,7 @@ void SelectionChanged() {
   }
   std::snprintf(g->current, sizeof g->current, "%s", path);
   Enable(kPreview, true);
-  Enable(kMode, !(g->p->flags & kFltDlgNoModes) || true);
+  Enable(kMode, true);
   if (IsOrdinaryFile(g->current)) {
     FindTypeFormat();
     FileInformation();
@@ -522,6 +525,7 @@ UINT_PTR CALLBACK ImportHook(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         g->shown = true;
         ToggleDetails();
         ToggleDetails();
+        SetFocus(GetDlgItem(g->main, edt1));
         FindTypeFormat();
       }
       return 0;
@@ -659,7 +663,7 @@ void Close(ImportDialog* g) {
     FltRequest q = Fresh(0x24, g->formatId, r->fileName);
     q.pageCount = r->pageCount;
     q.page = r->page;
-    if (FltSelectImageDialog(&q, g->main ? nullptr : nullptr)) {
+    if (FltSelectImageDialog(&q, g->ofn.hwndOwner)) {
       std::memcpy(r->rect, q.rect, sizeof r->rect);
       r->flags |= FLT_REQ_NO_DIALOG;
     } else {
@@ -673,7 +677,7 @@ void Close(ImportDialog* g) {
     if (FltOpenSource(&q)) {
       q.flags = FLT_REQ_NO_DIALOG;
       r->flags |= FLT_REQ_NO_DIALOG;
-      if (!FltResampleDialog(&q, nullptr)) {
+      if (!FltResampleDialog(&q, g->ofn.hwndOwner)) {
         g->result = 0;
         r->error = FLT_ERR_CANCELLED;
       }

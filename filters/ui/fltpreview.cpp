@@ -13,14 +13,16 @@ uint32_t Word(const uint8_t* p, int i) {
 
 }  // namespace
 
-FltPreviewPicture FltMakePreview(const FltRequest* r, int32_t areaWidth, int32_t areaHeight) {
+FltPreviewPicture FltMakePreview(const FltRequest* r, size_t blockSize, int32_t areaWidth, int32_t areaHeight) {
   FltPreviewPicture out;
-  if (!r || !r->bits || areaWidth <= 0 || areaHeight <= 0) return out;
+  if (!r || !r->bits || blockSize < 68 || areaWidth <= 0 || areaHeight <= 0) return out;
   const uint8_t* header = (const uint8_t*)r->bits;
   const int32_t w = (int32_t)Word(header, 2), h = (int32_t)Word(header, 3), bits = (int32_t)Word(header, 5);
   const uint32_t stride = Word(header, 6), offset = Word(header, 12);
   if (w <= 0 || h <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) return out;
   if ((uint64_t)stride * 8 < (uint64_t)bits * (uint64_t)w) return out;
+  // Every row inside the block.
+  if ((uint64_t)offset + (uint64_t)stride * (uint64_t)h > blockSize) return out;
   // Fit, keeping the proportions; the free margin is split evenly.
   int32_t dw = areaWidth, dh = (int32_t)((int64_t)h * areaWidth / w);
   if (dh > areaHeight) {

@@ -62,7 +62,7 @@ RasterBitmap* PictureOf(const FltRequest* q) {
   std::memcpy(&w, header + 8, 4);
   std::memcpy(&h, header + 12, 4);
   if (w <= 0 || h <= 0) return nullptr;
-  FltPreviewPicture full = FltMakePreview(q, w, h);
+  FltPreviewPicture full = FltMakePreview(q, (size_t)FltResultSize(q), w, h);
   if (full.width <= 0) return nullptr;
   RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, full.width, full.height, 0, 0);
   if (!b) return nullptr;

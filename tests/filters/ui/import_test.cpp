@@ -100,6 +100,7 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
   int areaWidth = 0, areaHeight = 0;
   bool badPreview = true, badModes = true;
   int badMode = -1;
+  std::string badStatus;
   Steps({[&](HWND dialog) { Pick(dialog, "a.bmp"); },
          [&](HWND dialog) {
            HWND page = Page(dialog);
@@ -123,6 +124,7 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
            badPreview = IsWindowEnabled(GetDlgItem(page, 60002));
            badModes = IsWindowEnabled(GetDlgItem(page, 60005));
            badMode = (int)SendDlgItemMessageA(page, 60005, CB_GETCURSEL, 0, 0);
+           badStatus = Item(page, 60033);
            Pick(dialog, "a.bmp");
          },
          [&](HWND dialog) { SendMessageA(Page(dialog), WM_COMMAND, 60045, 0); }});
@@ -138,6 +140,7 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
   EXPECT_FALSE(badPreview);
   EXPECT_FALSE(badModes);
   EXPECT_EQ(badMode, 0);
+  EXPECT_FALSE(badStatus.empty());  // the manager's text of the failure
   ASSERT_NE(request_.fileName, nullptr);
   EXPECT_EQ(std::string(request_.fileName), dir_.file("a.bmp"));
   EXPECT_EQ(request_.formatId, 0x301);
@@ -278,7 +281,7 @@ TEST(FltMakePreview, ScalesIntoTheAreaKeepingTheProportions) {
     }
   FltRequest r = {};
   r.bits = block.data();
-  FltPreviewPicture pic = FltMakePreview(&r, 96, 96);
+  FltPreviewPicture pic = FltMakePreview(&r, block.size(), 96, 96);
   EXPECT_EQ(pic.width, 96);
   EXPECT_EQ(pic.height, 48);
   EXPECT_EQ(pic.x, 0);
@@ -292,7 +295,10 @@ TEST(FltMakePreview, ScalesIntoTheAreaKeepingTheProportions) {
   EXPECT_EQ(right[2], 0);
   // A header that claims rows longer than their stride makes no picture.
   put(6, 4);
-  EXPECT_EQ(FltMakePreview(&r, 96, 96).width, 0);
+  EXPECT_EQ(FltMakePreview(&r, block.size(), 96, 96).width, 0);
+  // Rows past the block make no picture either.
+  put(6, 12);
+  EXPECT_EQ(FltMakePreview(&r, block.size() - 1, 96, 96).width, 0);
 }
 
 }  // namespace
