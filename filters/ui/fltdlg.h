@@ -66,6 +66,12 @@ int32_t FltFormatOfDescription(const char* description);
 // 24: 3w, 32: 4w, other 0) bytes, times the height.
 uint64_t FltPictureBytes(int32_t bitsPerPixel, int64_t width, int64_t height);
 
+// WM_HELP and WM_CONTEXTMENU of a filter dialog: the help table `table`
+// of the resource library with the suite's help file.
+BOOL FltDialogHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int table);
+// Opens a topic of the help file.
+void FltHelpTopic(HWND window, DWORD topic);
+
 // Settings of the manager's file: the text of key id `key` in section id
 // `section`; ints read with a default and written with "%d".
 int32_t FltReadSettingInt(int section, int key, int32_t fallback, const char* file = nullptr);

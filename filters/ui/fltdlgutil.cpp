@@ -7,6 +7,8 @@
 
 #include "filters/ui/fltdlg.h"
 #include "platform/kernel/profile.h"
+#include "suite/runtime/dlgutil.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
 
 namespace {
@@ -229,4 +231,18 @@ void FltWriteSettingText(int section, int key, const char* value, const char* fi
   file = FileOr(file);
   if (!file) return;
   WritePrivateProfileStringA(Key(section).c_str(), Key(key).c_str(), value ? value : "", file);
+}
+
+BOOL FltDialogHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int table) {
+  char file[MAX_PATH] = "";
+  RtGetHelpFilePath(file, sizeof file);
+  if (message == WM_HELP)
+    return RtHelpOnWmHelp(RtResourceInstance(), file, window, reinterpret_cast<const HELPINFO*>(lParam), table);
+  return RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, table);
+}
+
+void FltHelpTopic(HWND window, DWORD topic) {
+  char file[MAX_PATH] = "";
+  RtGetHelpFilePath(file, sizeof file);
+  RtHelpContext(window, file, topic);
 }

@@ -29,15 +29,6 @@ ExportRun gRun;
 
 HWND MainDialog(HWND page) { return GetParent(page); }
 
-void Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int table) {
-  char file[MAX_PATH] = "";
-  RtGetHelpFilePath(file, sizeof file);
-  if (message == WM_HELP)
-    RtHelpOnWmHelp(RtResourceInstance(), file, window, reinterpret_cast<const HELPINFO*>(lParam), table);
-  else
-    RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, table);
-}
-
 // Fills the format-option list from the chosen type's options: those whose
 // flag byte shares a bit with the option mask, the first selected; one
 // entry alone is shown disabled.
@@ -188,7 +179,7 @@ UINT_PTR CALLBACK FltExportDialogHook(HWND page, UINT message, WPARAM wParam, LP
       return 0;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      Help(page, message, wParam, lParam, kHelpExport);
+      FltDialogHelp(page, message, wParam, lParam, kHelpExport);
       return TRUE;
   }
   return 0;

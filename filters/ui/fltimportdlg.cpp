@@ -506,15 +506,6 @@ void Scroll(WPARAM wParam) {
   UpdatePreview();
 }
 
-void Help(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  char file[MAX_PATH] = "";
-  RtGetHelpFilePath(file, sizeof file);
-  if (message == WM_HELP)
-    RtHelpOnWmHelp(RtResourceInstance(), file, window, reinterpret_cast<const HELPINFO*>(lParam), kHelpImport);
-  else
-    RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kHelpImport);
-}
-
 UINT_PTR CALLBACK ImportHook(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   ImportDialog* g = gDialog;
   if (!g) return 0;
@@ -595,7 +586,7 @@ UINT_PTR CALLBACK ImportHook(HWND page, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(page, message, wParam, lParam); return TRUE;
+    case WM_CONTEXTMENU: FltDialogHelp(page, message, wParam, lParam, kHelpImport); return TRUE;
   }
   return 0;
 }

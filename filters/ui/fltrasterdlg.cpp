@@ -267,27 +267,14 @@ INT_PTR CALLBACK RasterProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
           if (code == BN_CLICKED) s->v.check147 = IsDlgButtonChecked(d, kCheck147) == BST_CHECKED;
           return TRUE;
         case kDefaults: Defaults(d, s); return TRUE;
-        case kHelp: {
-          char file[MAX_PATH] = "";
-          RtGetHelpFilePath(file, sizeof file);
-          RtHelpContext(d, file, 36500);
-          return TRUE;
-        }
+        case kHelp: FltHelpTopic(d, 36500); return TRUE;
         case IDOK: Ok(d, s); EndDialog(d, IDOK); return TRUE;
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
       }
       return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: {
-      char file[MAX_PATH] = "";
-      RtGetHelpFilePath(file, sizeof file);
-      if (message == WM_HELP)
-        RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), kDlgRaster);
-      else
-        RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kDlgRaster);
-      return TRUE;
-    }
+    case WM_CONTEXTMENU: FltDialogHelp(d, message, wParam, lParam, kDlgRaster); return TRUE;
   }
   return FALSE;
 }

@@ -183,24 +183,14 @@ INT_PTR CALLBACK ResampleProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam
         if (s->same) s->resY = s->resX;
         ShowAll(d, s);
         return TRUE;
-      case kHelp: {
-        char file[MAX_PATH] = "";
-        RtGetHelpFilePath(file, sizeof file);
-        RtHelpContext(d, file, 36300);
-        return TRUE;
-      }
+      case kHelp: FltHelpTopic(d, 36300); return TRUE;
       case IDOK: Ok(s); EndDialog(d, IDOK); return TRUE;
       case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
     }
     return FALSE;
   }
   if (message == WM_HELP || message == WM_CONTEXTMENU) {
-    char file[MAX_PATH] = "";
-    RtGetHelpFilePath(file, sizeof file);
-    if (message == WM_HELP)
-      RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), kDlgResample);
-    else
-      RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kDlgResample);
+    FltDialogHelp(d, message, wParam, lParam, kDlgResample);
     return TRUE;
   }
   return FALSE;

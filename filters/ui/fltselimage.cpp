@@ -136,12 +136,7 @@ INT_PTR CALLBACK SelectProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
         ShowSelection(d, s);
         return TRUE;
       case kImage: ShowSelection(d, s); return TRUE;
-      case kHelp: {
-        char file[MAX_PATH] = "";
-        RtGetHelpFilePath(file, sizeof file);
-        RtHelpContext(d, file, 36300);
-        return TRUE;
-      }
+      case kHelp: FltHelpTopic(d, 36300); return TRUE;
       case IDOK: {
         RECT r = {};
         SelImageGetSelection(d, kImage, &r);
@@ -154,12 +149,7 @@ INT_PTR CALLBACK SelectProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
     return FALSE;
   }
   if (message == WM_HELP || message == WM_CONTEXTMENU) {
-    char file[MAX_PATH] = "";
-    RtGetHelpFilePath(file, sizeof file);
-    if (message == WM_HELP)
-      RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), kDlgSelectImage);
-    else
-      RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kDlgSelectImage);
+    FltDialogHelp(d, message, wParam, lParam, kDlgSelectImage);
     return TRUE;
   }
   return FALSE;
