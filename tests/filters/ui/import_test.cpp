@@ -225,6 +225,69 @@ TEST_F(ImportDialogTest, AMissingStoredFolderOpensTheCurrentOne) {
   EXPECT_EQ(shown, here);
 }
 
+// The preview of each raster plug-in's file: a picture whose left half is
+// red and right half blue, scaled into the area (96 x 48, 24 rows of
+// margin above and below).
+TEST_F(ImportDialogTest, ThePreviewShowsEachFormatScaledIntoTheArea) {
+  struct {
+    const char* name;
+    const char* format;
+  } cases[] = {{"halves.bmp", "BMP3:"}, {"halves.tga", "TGA:"}
+#ifdef KINRA_JPEG_PLUGIN
+               , {"halves.jpg", "JPEG:"}
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string file = dir_.file(c.name);
+    std::string command = "convert -size 64x32 xc:red -fill blue -draw 'rectangle 32,0 63,31' -type TrueColor "
+                          "-quality 100 '" + std::string(c.format) + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  for (const auto& c : cases) {
+    COLORREF left = 0, right = 0, above = 0, below = 0;
+    Steps({[&](HWND dialog) { Pick(dialog, c.name); },
+           [&](HWND dialog) {
+             HWND page = Page(dialog);
+             left = AreaPixel(page, 20, 40);
+             right = AreaPixel(page, 76, 56);
+             above = AreaPixel(page, 48, 20);
+             below = AreaPixel(page, 48, 76);
+             SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+           }});
+    FltRunImportDialog(&request_, nullptr, &params_);
+    auto near = [](COLORREF got, int r, int g, int b) {
+      return std::abs(GetRValue(got) - r) <= 1 && std::abs(GetGValue(got) - g) <= 1 && std::abs(GetBValue(got) - b) <= 1;
+    };
+    EXPECT_TRUE(near(left, 255, 0, 0)) << c.name << " " << std::hex << left;
+    EXPECT_TRUE(near(right, 0, 0, 255)) << c.name << " " << std::hex << right;
+    EXPECT_EQ(above, GetSysColor(COLOR_WINDOW)) << c.name;
+    EXPECT_EQ(below, GetSysColor(COLOR_WINDOW)) << c.name;
+  }
+}
+
+// A metafile is vector artwork: imported whole (mode 0, the list
+// disabled) and without a preview.
+TEST_F(ImportDialogTest, AMetafileKeepsModeZeroAndHasNoPreview) {
+  testsupport::WriteFileBytes(dir_.file("art.wmf"), std::string("\xD7\xCD\xC6\x9A", 4) + std::string(60, '\0'));
+  bool preview = true, modes = true;
+  int mode = -1;
+  Steps({[&](HWND dialog) {
+           SendDlgItemMessageA(Page(dialog), 60005, CB_SETCURSEL, 2, 0);
+           Pick(dialog, "art.wmf");
+         },
+         [&](HWND dialog) {
+           HWND page = Page(dialog);
+           preview = IsWindowEnabled(GetDlgItem(page, 60002));
+           modes = IsWindowEnabled(GetDlgItem(page, 60005));
+           mode = (int)SendDlgItemMessageA(page, 60005, CB_GETCURSEL, 0, 0);
+           SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+         }});
+  FltRunImportDialog(&request_, nullptr, &params_);
+  EXPECT_FALSE(preview);
+  EXPECT_FALSE(modes);
+  EXPECT_EQ(mode, 0);
+}
+
 // The recent folders' entries open their folder in the dialog.
 TEST_F(ImportDialogTest, ARecentFolderEntryOpensThatFolder) {
   WritePrivateProfileStringA("RecentFolders", "Folder1", dir_.file("sub").c_str(), settings_.c_str());

@@ -25,7 +25,7 @@ std::string MakeConfigDir() {
   if (!mkdtemp(dir.data())) return "/tmp";
   setenv("KINRA3D_CONFIG", dir.c_str(), 1);
   CfgEnsureDefaults();
-  std::vector<const char*> plugins = {KINRA_BMP_PLUGIN, KINRA_TGA_PLUGIN};
+  std::vector<const char*> plugins = {KINRA_BMP_PLUGIN, KINRA_TGA_PLUGIN, KINRA_META_PLUGIN};
 #ifdef KINRA_JPEG_PLUGIN
   plugins.push_back(KINRA_JPEG_PLUGIN);
 #endif
