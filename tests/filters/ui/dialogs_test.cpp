@@ -148,7 +148,8 @@ TEST_F(ExportDialogTest, ATypedNameTakesTheChosenTypesExtensionAndOption) {
            SetDlgItemTextA(dialog, edt1, "sketch");
            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
          }});
-  ASSERT_EQ(FltRunExportDialog(&request_, nullptr, &params_), 1);
+  // The dialog's own answer for a chosen file is 2 (the entry makes it 1).
+  ASSERT_EQ(FltExportDialogRun(&request_, nullptr, &params_), 2);
   ASSERT_NE(request_.fileName, nullptr);
   EXPECT_EQ(std::string(request_.fileName), dir_.file("sketch.AI"));
   EXPECT_EQ(request_.formatId, 0x50A);
