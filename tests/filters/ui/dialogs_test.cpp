@@ -341,3 +341,27 @@ TEST_F(RasterDialogTest, TheExportOptionsTakeTheDialogsChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The format information shows the format's four texts; an unknown id
+// keeps the template's.
+TEST_F(ExportDialogTest, TheFormatInformationShowsTheFormatsTexts) {
+  struct {
+    int32_t format;
+    const char* texts[4];
+  } cases[] = {{0x301, {"Bitmap files", "BMPX", "x", "Halvo"}}, {0, {"-", "-", "-", "-"}},
+               {0x7777, {"-", "-", "-", "-"}}};
+  for (const auto& c : cases) {
+    std::string shown[4];
+    Steps({[&](HWND d) {
+      const int ids[4] = {60040, 60041, 60043, 60042};
+      for (int i = 0; i < 4; ++i) shown[i] = Text(GetDlgItem(d, ids[i]));
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+    }});
+    FltFormatInfoDialog(nullptr, c.format);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i], c.texts[i]) << std::hex << c.format << " " << i;
+  }
+}
+
+}  // namespace
