@@ -77,6 +77,7 @@ enum {
 
 /* Kinds and capabilities of a filter (FltFilterRecord.flags). */
 enum FLT_KIND {
+  FLT_CAN_1BIT = 0x1,
   FLT_CAN_4BIT = 0x2,
   FLT_CAN_8BIT = 0x4,
   FLT_CAN_24BIT = 0x10,

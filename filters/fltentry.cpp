@@ -247,6 +247,32 @@ int32_t FltEndImport(FltRequest* r) { return Entry(r, EndImportMethod); }
 int32_t FltPrepareImport(FltRequest* r) { return Entry(r, PrepareImportMethod); }
 int32_t FltExportOptions(FltRequest* r) { return Entry(r, ExportOptionsMethod); }
 
+FltDialogHooks gFltDialogHooks = {};
+
+int32_t FltRunExportDialog(FltRequest* r, void* owner, FltFileDialogParams* params) {
+  if (!r || !params) return 0;
+  // The dialog runs its own message loop: it is not run under the guard,
+  // whose jump out of a fault would leave the window system mid-dialog.
+  if (!gFltDialogHooks.exportDialog) {
+    r->error = FLT_ERR_CANCELLED;
+    return 0;
+  }
+  return gFltDialogHooks.exportDialog(r, owner, params) == 2 ? 1 : 0;
+}
+
+int32_t FltRunImportDialog(FltRequest* r, void* owner, FltFileDialogParams* params) {
+  if (!r || !params) return 0;
+  if (!gFltDialogHooks.importDialog) {
+    r->error = FLT_ERR_CANCELLED;
+    return 0;
+  }
+  return gFltDialogHooks.importDialog(r, owner, params) ? 1 : 0;
+}
+
+FltDialogInfo* FltDialogRecord(int32_t which) { return which ? &M().importInfo : &M().workInfo; }
+const char* FltSettingsPath() { return M().settingsFile; }
+void* FltStartupDisplay() { return M().display; }
+
 int32_t FltLastError() { return M().lastError; }
 const FltHostTable* FltGetHostTable() { return M().host; }
 FltDeviceCallTable* FltGetDeviceCallTable() { return M().deviceTable; }

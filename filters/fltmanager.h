@@ -106,5 +106,76 @@ struct FltServiceHooks {
 };
 extern FltServiceHooks gFltServiceHooks;
 
+// The parameters of the two file dialogs, zero-filled by the caller and
+// shared with the dialogs (the fields in their fixed order).
+struct FltFileDialogParams {
+  char title[260];          // empty: the dialog's own title
+  int32_t formatId;         // chosen last time; 0: read it from the settings file
+  uint32_t reserved264;
+  char path[264];           // proposed path: its folder starts the dialog, its name is proposed
+  uint32_t nameOffset;      // out: offset of the file name within the chosen path
+  uint32_t reserved536[2];
+  uint32_t flags;           // kFltDlg... flags
+  uint32_t optionMask;      // format options offered: those whose flag byte shares a bit
+  int32_t chosenFormat;     // out: format id of the chosen file type
+  uint32_t dialogFlags;     // FLT_KIND bits with FLT_IMPORT or FLT_EXPORT
+  const char* options;      // the working dialog record's option lists
+  const char* pairs;        // the working dialog record's filter pairs
+  uint32_t chosenOption;    // the chosen format option (the request's exportOption)
+  int32_t typeIndex;        // index of the chosen file type, from 0
+  int32_t modeResult;       // import: the follow-up mode that ran (1, 2, 3)
+  int32_t choice;           // import: the three-way choice (0, 1, 2)
+  int32_t valueUnit;        // import: 1 or 2 when the optional value was given, else 0
+  double value;             // import: the optional numeric value
+  FltRequest* request;
+};
+
+enum : uint32_t {
+  kFltDlgManyFiles = 0x4,
+  kFltDlgOption = 0x80,       // import: check box 60026
+  kFltDlgValue = 0x100,       // import: the numeric value; export: check box 60047
+  kFltDlgChoice = 0x200,      // import: the three-way choice
+  kFltDlgNoModes = 0x400,     // import: mode 0, no mode list
+  kFltDlgCheck1000 = 0x1000,  // export: check box 60044
+  kFltDlgOkText = 0x40000,    // the template's OK button says "Open" / "Export"
+};
+
+// The file dialogs.  Both need the window system's dialogs, which live
+// above this library: they are reached through gFltDialogHooks.
+// Export: 1 when a file was chosen; 0 cancelled (24862) or failed.
+int32_t FltRunExportDialog(FltRequest* request, void* owner, FltFileDialogParams* params);
+// Import: 1 when the dialog's result is nonzero, else 0.
+int32_t FltRunImportDialog(FltRequest* request, void* owner, FltFileDialogParams* params);
+
+// The choice of the raster options dialog.
+struct FltRasterChoice {
+  int32_t width, height;           // pixels
+  double xResolution, yResolution; // dots per inch
+  int32_t depth;                   // 0 1 bit, 1 4 bits, 2 8 bits grey, 3 8 bits, 4 24 bits, 5 32 bits
+  int32_t optionA, optionB;        // the dialog's two option checks
+};
+
+// The dialogs' entries.  Unset, the file dialogs answer 0 with 24862
+// (cancelled) and the raster options are not shown (their start values
+// stand, as with status 0x2000).
+struct FltDialogHooks {
+  // 2 when a file was chosen, 0 cancelled.
+  int32_t (*exportDialog)(FltRequest* request, void* owner, FltFileDialogParams* params);
+  // The import dialog's result value.
+  int32_t (*importDialog)(FltRequest* request, void* owner, FltFileDialogParams* params);
+  // The raster options for the request in mode 1 (a vector source as a
+  // bitmap) or 2 (a bitmap export); shown when `show`, else the remembered
+  // values.  1 with the choice, 0 cancelled.
+  int32_t (*rasterOptions)(FltRequest* request, int32_t mode, int32_t show, FltRasterChoice* out);
+};
+extern FltDialogHooks gFltDialogHooks;
+
+// What the dialogs keep in the manager: the import (1) or working (0)
+// dialog record, the settings file named at start-up (null: none) and the
+// display record of start-up (null: none).
+FltDialogInfo* FltDialogRecord(int32_t which);
+const char* FltSettingsPath();
+void* FltStartupDisplay();
+
 // The mapping of a platform fault to an error code (0: not one of ours).
 int32_t FltMapSignal(int signal);

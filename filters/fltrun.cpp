@@ -465,6 +465,36 @@ uint64_t ResultSize(const FltRequest* r) {
   return size + 68;
 }
 
+// The raster options applied to the request: size, resolution (dots per
+// inch x 1,000,000 / 25.4, truncated), depth, and the state's grey flag
+// and option values.  0 when the user cancelled (24862).
+int32_t ApplyRasterOptions(FltRequest* r, int32_t mode) {
+  if (!gFltDialogHooks.rasterOptions) return 1;
+  FltRasterChoice c = {};
+  if (!gFltDialogHooks.rasterOptions(r, mode, (r->flags & FLT_REQ_NO_DIALOG) ? 0 : 1, &c))
+    return Fail(r, FLT_ERR_CANCELLED);
+  static const int32_t kBits[6] = {1, 4, 8, 8, 24, 32};
+  const int32_t depth = c.depth >= 0 && c.depth < 6 ? c.depth : 4;
+  r->width = c.width;
+  r->height = c.height;
+  r->xResolution = (int32_t)(c.xResolution * 1000000.0 / 25.4);
+  r->yResolution = (int32_t)(c.yResolution * 1000000.0 / 25.4);
+  r->bitsPerPixel = kBits[depth];
+  if (FltRequestState* s = EnsureState(r)) {
+    s->grey = depth == 2 ? 1 : 0;
+    s->optionA = c.optionA;
+    s->optionB = c.optionB;
+  }
+  r->pageCount = r->page = 1;
+  r->pageKind = 1;
+  r->optionsWord = 0;
+  if (mode == 1) {
+    r->targetBitsPerPixel = r->bitsPerPixel;
+    r->pageInfo = nullptr;
+  }
+  return 1;
+}
+
 int32_t OpenSourceMethod(FltRequest* r) {
   Manager& m = M();
   m.lastError = 0;
@@ -492,9 +522,12 @@ int32_t OpenSourceMethod(FltRequest* r) {
   if (!EnsureState(r)) return Fail(r, FLT_ERR_MEMORY);
   r->error = 0;
   if (!FindAndLoad(r, id, &rec)) return 0;
-  // The rasterise options dialog is not part of this build: its initial
-  // values stand (as with status 0x2000).
-  return CallFilter(rec, FLT_OP_OPEN, r);
+  int32_t result = CallFilter(rec, FLT_OP_OPEN, r);
+  // A vector source delivered as a bitmap takes its size and depth from the
+  // rasterise options (the dialogs' hook; unset, the initial values stand).
+  if (result && rec->kind == FLT_KIND_VECTOR && (r->flags & FLT_REQ_RASTERISE) && !(r->status & FLT_STATUS_NO_OPTIONS))
+    result = ApplyRasterOptions(r, 1);
+  return result;
 }
 
 int32_t ImportMethod(FltRequest* r) {
@@ -637,7 +670,11 @@ int32_t ExportOptionsMethod(FltRequest* r) {
   SetDefaults(r);
   FltFilterRecord* rec = FindRecord(r->formatId);
   if (!rec) return Fail(r, FLT_ERR_UNAVAILABLE);
-  // The options dialog is not part of this build: its initial values stand.
+  // A bitmap export takes its size and depth from the raster options (the
+  // dialogs' hook; unset, the initial values stand).
+  if (!(r->flags & FLT_REQ_RASTERISE) && rec->kind == FLT_KIND_BITMAP && r->formatId != 0x509 &&
+      !(r->status & FLT_STATUS_NO_OPTIONS) && !ApplyRasterOptions(r, 2))
+    return 0;
   FltFilterRecord* loaded = nullptr;
   if (!FindAndLoad(r, r->formatId, &loaded)) return 0;
   return CallFilter(loaded, FLT_OP_EXPORT_OPTIONS, r);

@@ -13,6 +13,7 @@
 
 #include "app/shell/connectfilters.h"
 #include "filters/fltmanager.h"
+#include "filters/ui/fltdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/globalmem.h"
 #include "raster/rbbitmap.h"
@@ -50,6 +51,14 @@ std::string ListFilePath() {
   char folder[1024];
   int n = CfgGetConfigDir2(folder, sizeof folder);
   return std::string(folder, n > 0 ? (size_t)n : 0) + "HALVOFLT.INI";
+}
+
+// The settings file of the filter dialogs' remembered choices (folders,
+// types, options), beside the list file.
+std::string DialogSettingsPath() {
+  char folder[1024];
+  int n = CfgGetConfigDir2(folder, sizeof folder);
+  return std::string(folder, n > 0 ? (size_t)n : 0) + "FILTDLG.INI";
 }
 
 // A picture the filter manager draws: its main image as the bridge's
@@ -128,6 +137,9 @@ int32_t Startup(const BrgServiceRecord* service) {
   s.size = sizeof s;
   s.flags = service ? (uint32_t)service->code : 0x40E;
   s.listSection = kListSection;
+  std::string settings = DialogSettingsPath();
+  s.settingsFile = settings.c_str();
+  s.readDialogInfo = 1;
   s.paletteContext = service ? service->colourContext : nullptr;
   if (!FltStartup(&s)) return 0;
   // Without a single filter the bridge has nothing to offer: it reports
@@ -152,6 +164,34 @@ int32_t Request(int32_t code) {
   s.flags = (uint32_t)code;
   s.listSection = kListSection;
   return FltStartup(&s);
+}
+
+// The file dialogs of the filter manager: export for the export kinds,
+// import (with its preview) for the others; the chosen path is copied out
+// whole or not at all.
+int32_t FileDialog(const BrgDialogRecord* d, char* path, size_t size) {
+  if (!d || !path || !size) return 0;
+  FltFileDialogParams p;
+  std::memset(&p, 0, sizeof p);
+  if (d->title) std::snprintf(p.title, sizeof p.title, "%s", d->title);
+  p.flags = d->flags;
+  p.dialogFlags = d->kind;
+  p.optionMask = 0xFF;
+  FltRequest q;
+  std::memset(&q, 0, sizeof q);
+  q.size = sizeof q;
+  const bool save = (d->kind & FLT_EXPORT) != 0;
+  int32_t ok = save ? FltRunExportDialog(&q, d->parent, &p) : FltRunImportDialog(&q, d->parent, &p);
+  int32_t answer = 0;
+  if (ok && q.fileName && std::strlen(q.fileName) < size) {
+    std::memcpy(path, q.fileName, std::strlen(q.fileName) + 1);
+    answer = 1;
+  }
+  std::free((void*)q.fileName);
+  std::free(q.errorText);
+  std::free(q.optionText);
+  std::free(q.pageText);
+  return answer;
 }
 
 int32_t DialogList(uint32_t flags, char* list, size_t size) {
@@ -371,6 +411,8 @@ void AppConnectFilterHooks() {
   gBrgFilterHooks.shutdown = Shutdown;
   gBrgFilterHooks.request = Request;
   gBrgFilterHooks.dialogList = DialogList;
+  gBrgFilterHooks.fileDialog = FileDialog;
+  FltConnectDialogs();
   gBrgFilterHooks.import = Import;
   gBrgFilterHooks.endImport = EndImport;
   gBrgFilterHooks.exportOptions = ExportOptions;

@@ -47,6 +47,9 @@ struct FileDialog {
   UINT helpMessage = 0;
   bool details = false;
   bool filling = false;  // the list is being filled: selections are ours
+  std::string selected;  // the folder item selected in the list (CDM_GETFILEPATH)
+  bool ownDefExt = false;  // CDM_SETDEFEXT replaced lpstrDefExt
+  std::string defExt;
 };
 
 FileDialog* State(HWND dialog) { return static_cast<FileDialog*>(GetPropA(dialog, kStateProp)); }
@@ -266,6 +269,7 @@ bool EnterFolder(FileDialog* d, const std::string& path) {
   std::string folder = Normalize(path);
   if (!IsFolder(folder)) return false;
   d->folder = folder;
+  d->selected.clear();
   FillList(d);
   FillDrives(d);
   Notify(d, CDN_FOLDERCHANGE);
@@ -335,6 +339,62 @@ std::string CurrentPath(FileDialog* d) {
   return text[0] == '/' ? Normalize(text) : Normalize(Join(d->folder, text));
 }
 
+// Several quoted names of the folder ("a.txt" "b.txt"): each must exist
+// with OFN_FILEMUSTEXIST; the answer is the folder, a zero, each name and a
+// zero, and one more zero; nFileOffset points at the first name.  One name
+// alone is answered as a single path.
+void TakeNames(FileDialog* d, const std::string& text) {
+  OPENFILENAMEA* ofn = d->ofn;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < text.size();) {
+    size_t open = text.find('"', i);
+    if (open == std::string::npos) break;
+    size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) close = text.size();
+    std::string name = text.substr(open + 1, close - open - 1);
+    if (!name.empty()) names.push_back(name);
+    i = close + 1;
+  }
+  if (names.empty()) return;
+  for (const std::string& n : names) {
+    std::string path = n[0] == '/' ? Normalize(n) : Normalize(Join(d->folder, n));
+    if ((ofn->Flags & OFN_FILEMUSTEXIST) && !IsFile(path)) {
+      Ask(d, path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
+  if (names.size() == 1) {
+    if (!WriteResult(d, Normalize(Join(d->folder, names[0])))) {
+      SetError(FNERR_BUFFERTOOSMALL);
+      EndDialog(d->dialog, 0);
+      return;
+    }
+  } else {
+    std::string block = d->folder;
+    block.push_back(0);
+    for (const std::string& n : names) {
+      block += n;
+      block.push_back(0);
+    }
+    block.push_back(0);
+    if (block.size() > ofn->nMaxFile) {
+      if (ofn->nMaxFile >= 2) {
+        ofn->lpstrFile[0] = char(block.size() & 0xFF);
+        ofn->lpstrFile[1] = char((block.size() >> 8) & 0xFF);
+      }
+      SetError(FNERR_BUFFERTOOSMALL);
+      EndDialog(d->dialog, 0);
+      return;
+    }
+    std::memcpy(ofn->lpstrFile, block.data(), block.size());
+    ofn->nFileOffset = WORD(d->folder.size() + 1);
+    ofn->nFileExtension = 0;
+  }
+  if (Notify(d, CDN_FILEOK)) return;
+  if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(d->folder.c_str());
+  EndDialog(d->dialog, 1);
+}
+
 // OK or Enter: a folder is entered, a pattern becomes the filter, a file
 // name is checked against the flags and, when the hook agrees, answered.
 void TakeName(FileDialog* d) {
@@ -355,6 +415,10 @@ void TakeName(FileDialog* d) {
         EnterFolder(d, Join(d->folder, name));
       }
     }
+    return;
+  }
+  if ((ofn->Flags & OFN_ALLOWMULTISELECT) && d->explorer && text[0] == '"') {
+    TakeNames(d, text);
     return;
   }
   if (HasWildcard(text)) {
@@ -381,7 +445,8 @@ void TakeName(FileDialog* d) {
   }
   std::string folder = Parent(path);
   std::string name = path.substr(path.rfind('/') + 1);
-  if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos) path += "." + std::string(ofn->lpstrDefExt);
+  const std::string defExt = d->ownDefExt ? d->defExt : std::string(ofn->lpstrDefExt ? ofn->lpstrDefExt : "");
+  if (!defExt.empty() && name.find('.') == std::string::npos) path += "." + defExt;
   const bool exists = IsFile(path);
   if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(folder)) {
     Ask(d, path + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONEXCLAMATION);
@@ -594,7 +659,7 @@ bool Answer(FileDialog* d, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
       return true;
     }
     case CDM_GETFILEPATH: {
-      std::string path = CurrentPath(d);
+      std::string path = d->selected.empty() ? CurrentPath(d) : d->selected;
       *out = path.empty() ? -1 : CopyOut(path, buffer, size);
       return true;
     }
@@ -613,7 +678,12 @@ bool Answer(FileDialog* d, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
       *out = 0;
       return true;
     case CDM_SETDEFEXT:
-      *out = 0;
+      // The extension added to a typed name without one, in place of
+      // lpstrDefExt (a leading period is dropped).
+      d->ownDefExt = true;
+      d->defExt = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      if (!d->defExt.empty() && d->defExt[0] == '.') d->defExt.erase(0, 1);
+      *out = 1;
       return true;
   }
   return false;
@@ -638,6 +708,10 @@ bool ListViewIsFolder(HWND list, int index) {
 
 INT_PTR Command(FileDialog* d, int id, int code, HWND control) {
   switch (id) {
+    case edt1:
+      // A name typed (or put) into the field is what the dialog answers now.
+      if (code == EN_CHANGE) d->selected.clear();
+      return FALSE;
     case IDOK:
       if (code == BN_CLICKED) TakeName(d);
       return TRUE;
@@ -707,7 +781,12 @@ INT_PTR ListNotify(FileDialog* d, const NMHDR* hdr) {
     const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
     if (nm->iItem >= 0 && (nm->uChanged & LVIF_STATE) && (nm->uNewState & LVIS_SELECTED) &&
         !(nm->uOldState & LVIS_SELECTED)) {
-      if (!ListViewIsFolder(list, nm->iItem)) SetDlgItemTextA(d->dialog, edt1, ListViewText(list, nm->iItem).c_str());
+      if (!ListViewIsFolder(list, nm->iItem)) {
+        SetDlgItemTextA(d->dialog, edt1, ListViewText(list, nm->iItem).c_str());
+        d->selected.clear();
+      } else {
+        d->selected = Join(d->folder, ListViewText(list, nm->iItem));
+      }
       Notify(d, CDN_SELCHANGE);
     }
   } else if (hdr->code == NM_DBLCLK) {

@@ -24,7 +24,7 @@ std::vector<uint8_t> Describe() {
                            0,
                            {"Windows Bitmap (*.bmp)", "BMP", "bmp", "Halvo", "1", "*.BMP;*.DIB"},
                            0x301,
-                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_4BIT | FLT_CAN_8BIT |
+                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_1BIT | FLT_CAN_4BIT | FLT_CAN_8BIT |
                                FLT_CAN_24BIT});
 }
 

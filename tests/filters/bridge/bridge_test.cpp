@@ -12,7 +12,12 @@
 #include "app/shell/connectfilters.h"
 #include "filters/fltmanager.h"
 #include "mac/resources.h"
+#include "platform/comdlg/commdlg.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "platform/user/winuser.h"
 #include "platform/registry/registry.h"
 #include "platform/resource/libloader.h"
 #include "scene/bridge.h"
@@ -139,6 +144,69 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
   EXPECT_TRUE(bmp);
   EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 24), 1);
   EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 16), 0);
+}
+
+// Types a text into the running file dialog's name field and presses Enter,
+// on the dialog loop's first idle turn.
+void TypeOnIdle(const std::string* text) {
+  HeadlessSetIdleHook(
+      [](void* context) -> BOOL {
+        const std::string* t = static_cast<const std::string*>(context);
+        static int turns = 0;
+        HWND dialog = GetActiveWindow();
+        if (!dialog) return FALSE;
+        if (!t->empty()) {
+          SetDlgItemTextA(dialog, edt1, t->c_str());
+          SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          const_cast<std::string*>(t)->clear();
+          turns = 0;
+          return TRUE;
+        }
+        // A dialog still open after its input is cancelled, so the test fails.
+        if (++turns > 2000) {
+          ADD_FAILURE() << "the file dialog stayed open";
+          SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+          turns = 0;
+        }
+        return FALSE;
+      },
+      const_cast<std::string*>(text));
+}
+
+// The bridge's file dialogs are the filter manager's: a picture chosen in
+// the import dialog imports, the export dialog completes the name with the
+// type's extension, and both remember their folder in the manager's
+// settings file.
+TEST_F(FltBridgeTest, TheFileDialogsAreTheFilterManagers) {
+  CommDlgSetTemplateModule(module_);
+  std::string rows;
+  std::string path = home_.file("picture.bmp");
+  testsupport::WriteFileBytes(path, SmallBmp(&rows));
+  std::string typed = path;
+  TypeOnIdle(&typed);
+  BITMAPINFOHEADER* header = nullptr;
+  uint8_t* pixels = nullptr;
+  ASSERT_EQ(BrgImportPicture(nullptr, &header, &pixels, nullptr), 1);
+  EXPECT_EQ(BrgLastResult(), kBrgDone);
+  EXPECT_EQ(header->biWidth, 3);
+  EXPECT_EQ(header->biHeight, 2);
+  BrgFreePicture(pixels, header);
+  const std::string settings = home_.file("FILTDLG.INI");
+  char folder[512] = "";
+  GetPrivateProfileStringA("ImportDialog", "LastPath", "", folder, sizeof folder, settings.c_str());
+  EXPECT_EQ(std::string(folder), home_.path());
+
+  ASSERT_NE(gBrgFilterHooks.fileDialog, nullptr);
+  std::string name = home_.file("frame");
+  TypeOnIdle(&name);
+  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, "Export", nullptr};
+  char chosen[1024] = "";
+  ASSERT_EQ(gBrgFilterHooks.fileDialog(&dialog, chosen, sizeof chosen), 1);
+  std::string out = chosen;
+  EXPECT_EQ(out.rfind(home_.file("frame."), 0), 0u) << out;
+  EXPECT_GT(out.size(), home_.file("frame.").size()) << out;
+  HeadlessSetIdleHook(nullptr, nullptr);
+  CommDlgSetTemplateModule(nullptr);
 }
 
 #ifdef KINRA_JPEG_PLUGIN

@@ -433,3 +433,126 @@ TEST_F(ComDlgTest, ViewButtonsSwitchTheListToDetails) {
 }
 
 }  // namespace
+
+namespace {
+
+UINT_PTR CALLBACK DefExtHook(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_TYPECHANGE)
+    SendMessageA(GetParent(page), CDM_SETDEFEXT, 0, LPARAM(".doc"));
+  return 0;
+}
+
+}  // namespace
+
+// The page may replace the default extension while the dialog runs (a save
+// dialog whose types have extensions of their own).
+TEST_F(ComDlgTest, SetDefExtReplacesTheDefaultExtension) {
+  Steps({
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, cmb1));
+        HeadlessKeyPress(VK_DOWN);
+      },
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, edt1));
+        Type("letter\n");
+      },
+  });
+  char file[256] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "txt";
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = DefExtHook;
+  ASSERT_TRUE(GetSaveFileNameA(&ofn));
+  EXPECT_EQ(std::string(file), dir_.path() + "/letter.doc");
+}
+
+namespace {
+
+std::string gSelectedPath;
+
+UINT_PTR CALLBACK SelectionHook(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_SELCHANGE) {
+    char path[512] = "";
+    SendMessageA(GetParent(page), CDM_GETFILEPATH, sizeof path, LPARAM(path));
+    gSelectedPath = path;
+  }
+  return 0;
+}
+
+void ClickListItem(HWND dialog, int index) {
+  HWND list = GetDlgItem(dialog, lst1);
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  POINT p = {r.left + 4, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  HeadlessClick(p.x, p.y);
+}
+
+}  // namespace
+
+// A folder selected in the list is the path the page hears of; the file
+// named in the field again once one is picked.
+TEST_F(ComDlgTest, TheSelectedFolderIsTheCurrentPath) {
+  std::string afterFile, afterFolder;
+  Steps({
+      [&](HWND dialog) { ClickListItem(dialog, 1); },  // b.txt
+      [&](HWND dialog) {
+        afterFile = gSelectedPath;
+        ClickListItem(dialog, 0);  // the folder "sub"
+      },
+      [&](HWND) {
+        afterFolder = gSelectedPath;
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  char file[256] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = SelectionHook;
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(afterFile, dir_.path() + "/b.txt");
+  EXPECT_EQ(afterFolder, dir_.path() + "/sub");
+}
+
+// Several quoted names answer the folder and the names, each ended by a
+// zero; a name that does not exist keeps the dialog open.
+TEST_F(ComDlgTest, SeveralQuotedNamesAnswerTheFolderAndTheNames) {
+  size_t boxes = 0;
+  Steps({
+      [&](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, edt1));
+        Type("\"b.txt\" \"nothere.txt\"\n");
+      },
+      [&](HWND dialog) {
+        boxes = HeadlessMessageBoxes().size();
+        SetDlgItemTextA(dialog, edt1, "\"b.txt\" \"c.TXT\"");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      },
+  });
+  char file[256];
+  std::memset(file, 'x', sizeof file);
+  file[0] = 0;
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir_.path().c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(boxes, 1u);
+  std::string expected = dir_.path() + std::string("\0b.txt\0c.TXT\0\0", 14);
+  EXPECT_EQ(std::string(file, expected.size()), expected);
+  EXPECT_EQ(ofn.nFileOffset, dir_.path().size() + 1);
+}
