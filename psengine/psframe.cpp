@@ -15,6 +15,7 @@
 #include "printman/colsep.h"
 #include "printman/pmini.h"
 #include "printman/psemit.h"
+#include "psengine/psfontsetup.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"
 
@@ -24,7 +25,8 @@ constexpr double k = 72.0 / 254000.0;
 
 char g_date[32];
 bool g_dateFixed = false;
-PsFrameHooks g_hooks{};
+// The font set-up is the engine's own unless a caller replaces it.
+PsFrameHooks g_hooks{PsSetupFonts};
 
 std::string S(UINT id) { return RtLoadString(id); }
 
@@ -75,7 +77,7 @@ void PsSetDateForTests(const char* date24) {
   if (date24) std::snprintf(g_date, sizeof g_date, "%.24s", date24);
 }
 
-void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{}; }
+void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{PsSetupFonts}; }
 
 void PsLockDocumentLists(PrintJob* job) {
   if (!job || !job->engine) return;
