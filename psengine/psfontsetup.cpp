@@ -19,7 +19,6 @@
 #include "psengine/psfont.h"
 #include "psengine/pstext.h"
 #include "suite/runtime/rtstring.h"
-#include "suite/runtime/tmpfile.h"
 
 namespace {
 
@@ -73,24 +72,18 @@ const PsSetupServices kDefaults{DefaultSelect, FmReleaseFont,  FmGetFaceInfo,
                                 FmGetFaceDisplayName, DefaultBitmap, PsFindType1File};
 PsSetupServices g_services = kDefaults;
 
+// A font file read whole (the system's font files need no temporary-file
+// entry; at most 16 MB).
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  TmpId id = TmpRegisterFileName(path.c_str());
-  if (!id) return false;
-  HMMIO file = TmpOpen(id, 0);
-  bool ok = file != nullptr;
-  if (ok) {
-    bytes->clear();
-    char piece[16384];
-    for (;;) {
-      LONG n = TmpRead(file, piece, sizeof piece);
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      bytes->append(piece, static_cast<size_t>(n));
-    }
-    TmpClose(file);
-  }
-  TmpFree(id);
-  return ok && !bytes->empty();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  char piece[16384];
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0 && bytes->size() < (16u << 20)) bytes->append(piece, n);
+  bool ok = !std::ferror(f) && !bytes->empty() && bytes->size() < (16u << 20);
+  std::fclose(f);
+  return ok;
 }
 
 // The codes 33-255 of the entry and of every later entry of its face and

@@ -50,6 +50,13 @@ BOOL Bitmap(FontHandle, UINT code, RECT* box, HmHandle* block, void** bits, DWOR
     *count = 0;
     return TRUE;
   }
+  if (code == 'C') {  // a black square of 16 pixels on the baseline
+    *count = 32;
+    if (!HmAllocLock(block, bits, *count)) return FALSE;
+    std::memset(*bits, 0xFF, *count);
+    *box = RECT{0, 16, 16, 0};
+    return TRUE;
+  }
   int w = code == 'A' ? 9 : code == 'B' ? 17 : 0;
   if (!w) return FALSE;
   DWORD stride = static_cast<DWORD>((w + 15) / 16 * 2);
@@ -193,6 +200,37 @@ TEST_F(SetupTest, Type3IsRefusedByTheLayoutAndTheSizeLimit) {
     if (ic_) DeleteDC(ic_);
     ic_ = nullptr;
   }
+}
+
+TEST_F(SetupTest, GhostscriptDrawsTheType3Font) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  PrintJob* job = FileJob();
+  job->resolutionX = job->resolutionY = 72;
+  job->layoutKind = 1;
+  job->rows = job->columns = 1;
+  job->engine->type3SizeLimit = 1000;
+  ASSERT_TRUE(PsBeginJob(job));
+  Add(job, 12, 254000, 0x40, "C ");
+  char base[90] = "Sans", name[90] = "";
+  ASSERT_EQ(PsDefineType3Font(job, &List(job)->entries[0], base, sizeof base, name, sizeof name), 1);
+  EXPECT_STREQ(name, "B12-254000Sans");
+  // 72 pixels to the unit: the square is 16/72 of the size, 50 points at
+  // 225; the blank advances by 250/254000 x 72 pixels.
+  PsEmit(job, "/B12-254000Sans 225 z 100 300 moveto (C C) show showpage\r\n");
+  Output();
+  std::string pgm = ConfigFile("type3.pgm"), err = ConfigFile("type3.err");
+  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + pgm +
+                    " " + file_->path() + " > " + err + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
+  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
+  std::string data = testsupport::ReadFileBytes(pgm);
+  ASSERT_GT(data.size(), 612u * 792);
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 612 * 792;
+  auto dark = [&](int x, int y) { return px[(791 - y) * 612 + x] < 128; };
+  EXPECT_TRUE(dark(110, 310));
+  EXPECT_TRUE(dark(145, 345));
+  EXPECT_FALSE(dark(155, 310));
+  EXPECT_FALSE(dark(110, 355));
 }
 
 TEST_F(SetupTest, OutlineFontsAreDownloadedOncePerFaceAndStyle) {
