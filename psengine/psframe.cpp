@@ -77,6 +77,10 @@ void PsSetDateForTests(const char* date24) {
   if (date24) std::snprintf(g_date, sizeof g_date, "%.24s", date24);
 }
 
+void PsGetJobDate(char* out, int size) {
+  if (out && size > 0) std::snprintf(out, static_cast<size_t>(size), "%.24s", Date().c_str());
+}
+
 void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{PsSetupFonts}; }
 
 void PsLockDocumentLists(PrintJob* job) {
