@@ -235,6 +235,9 @@ TEST_F(MarksTest, GhostscriptDrawsASheetOfMarks) {
   PsEndPlate(job);
   ASSERT_TRUE(PsEndJob(job));
   Output();
+  // The job with its marks keeps to the document structuring rules.
+  std::string check = "python3 dsccheck.py " + file_->path() + " > " + ConfigFile("check.out") + " 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << testsupport::ReadFileBytes(ConfigFile("check.out"));
   std::string ppm = ConfigFile("marks.ppm"), err = ConfigFile("marks.err");
   std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + ppm +
                     " " + file_->path() + " > " + err + " 2>&1";
