@@ -1,12 +1,15 @@
 // Printer's marks outside each page or N-up cell of a sheet: crop marks,
 // registration marks, the file information, colour meters, the calibration
-// bar, page numbers and the dashed marks at tile edges, written into the
-// job on the route through the printer.  Lengths are in 1/254000 inch, y
-// up.
+// bar, page numbers and the dashed marks at tile edges.  The PostScript
+// form (Ps...) writes them into the job on the route through the printer;
+// the GDI form (Pm...) draws them on the job's output surface (the
+// surface of its device parameters, in page units: 1/254000 inch, y up)
+// and, in the preview, its stand-ins.  Lengths are in 1/254000 inch.
 #pragma once
 
 #include <string>
 
+#include "gdiutils/gduparams.h"
 #include "printman/printjob.h"
 
 // layoutOptions of the marks.
@@ -47,3 +50,23 @@ uint32_t PsCellFlags(const PrintJob* job);
 // it: blank to apostrophe, "*" to "Z" and "^" to "z" as they are, every
 // other byte as a backslash and three octal digits.
 std::string PsMarkText(const char* text);
+
+// GDI form.
+void PmDrawSheetMarks(PrintJob* job, int cellValue, int plate);
+void PmDrawCropMarks(PrintJob* job);
+// A mark from the page point in the given direction (0 down, 90 right,
+// 180 up, 270 left), length in 1/182880 inch; dotted for tile edges.
+void PmDrawCropMark(PrintJob* job, int x, int y, int angle, BOOL dotted, int length);
+void PmDrawRegistrationMarks(PrintJob* job);
+void PmDrawRegMark(PrintJob* job, int x, int y);
+// Seven squares of tints 0-100 % of kind 0 cyan, 1 magenta, 2 yellow, 3 or
+// more grey.
+void PmDrawColourMeter(PrintJob* job, int meter, int kind);
+void PmDrawCalibrationBar(PrintJob* job);
+void PmDrawPreviewCalibrationBar(PrintJob* job);
+void PmDrawFileInfo(PrintJob* job, int cellValue, int plate);
+void PmDrawPreviewFileInfo(PrintJob* job);
+void PmDrawPageNumber(PrintJob* job);
+// The text in black at (x, y) through the glyph-run renderer, each glyph
+// after the previous one's advance; 0 when nothing could be drawn.
+int PmDrawMarkText(UdxGdiParams* params, int font, int x, int y, const char* text, int length);
