@@ -45,9 +45,6 @@ int Resolution(const PrintJob* job, bool y) {
   int r = y ? job->resolutionY : job->resolutionX;
   return r > 0 ? r : 300;
 }
-int PrintableLeft(const PrintJob* job) { return job->physicalOffsetX - job->physicalWidth / 2; }
-int PrintableTop(const PrintJob* job) { return job->physicalHeight / 2 - job->physicalOffsetY; }
-int PrintableBottom(const PrintJob* job) { return PrintableTop(job) - job->printableHeight; }
 
 // The surface's state saved, and a mapping of `perInch` units to the inch
 // (y up, x mirrored with the job) centred on the page point (x, y).
@@ -256,14 +253,8 @@ void PmDrawRegistrationMarks(PrintJob* job) {
 }
 
 void PmDrawColourMeter(PrintJob* job, int meter, int kind) {
-  const PsRect c = Cell(job);
-  int x, y;
-  switch (meter) {
-    case 0: x = c.left - 50800; y = c.bottom + 101600; break;
-    case 1: x = c.left - 50800; y = c.top - 595884; break;
-    case 2: x = c.right + 121412; y = c.top - 595884; break;
-    default: x = c.right + 121412; y = c.bottom + 101600; break;
-  }
+  const POINT o = PsMeterOrigin(job, meter);
+  const int x = o.x, y = o.y;
   LocalMapping m(job, x, y, 254000);
   DrawSurface* s = m.surface();
   if (!s) return;
@@ -321,13 +312,8 @@ void PmDrawCalibrationBar(PrintJob* job) {
 
 void PmDrawFileInfo(PrintJob* job, int, int plate) {
   if (!Surface(job)) return;
-  const PsRect c = Cell(job);
-  const bool inside = job->layoutOptions & PJ_MARK_INSIDE;
-  int x = c.left + 38100, y = c.bottom - 50880;
-  if (inside) {
-    if (x < PrintableLeft(job)) x = PrintableLeft(job) + 38100;
-    y = std::max(c.bottom, PrintableBottom(job)) + 76200;
-  }
+  const POINT first = PsFileInfoOrigin(job, 50880);
+  const int x = first.x, y = first.y;
   char name[300];
   std::snprintf(name, sizeof name, "%s", job->documentName);
   PathCompactForDisplay(name, 35);
@@ -346,30 +332,15 @@ void PmDrawFileInfo(PrintJob* job, int, int plate) {
     ColSepPlateDisplayName(&job->engine->plateColour, text, sizeof text);
     plateText = text;
   }
-  int x2 = c.left + 38100, y2 = c.top + 50800;
-  if (inside) {
-    if (x2 < PrintableLeft(job)) x2 = PrintableLeft(job) + 38100;
-    y2 = std::min(c.top, PrintableTop(job)) - 76200;
-  }
-  const int half = (c.right - c.left) / 2;
-  int px = x2, py = y2;
-  switch (plate) {
-    case 0: py = y2 + kLineStep; break;
-    case 1: break;
-    case 2: px = x2 + half; py = y2 + kLineStep; break;
-    default: px = x2 + half; break;
-  }
-  MarkText(job, px, py, plateText);
+  const POINT platePoint = PsPlateLinePoint(job, plate);
+  MarkText(job, platePoint.x, platePoint.y, plateText);
 }
 
 void PmDrawPreviewFileInfo(PrintJob* job) {
   const PsRect c = Cell(job);
   const int tenth = Resolution(job, false) / 10;
-  int x = c.left + 38100, y = c.bottom - 50880;
-  if (job->layoutOptions & PJ_MARK_INSIDE) {
-    if (x < PrintableLeft(job)) x = PrintableLeft(job) + 38100;
-    y = std::max(c.bottom, PrintableBottom(job)) + 76200;
-  }
+  const POINT first = PsFileInfoOrigin(job, 50880);
+  const int x = first.x, y = first.y;
   PreviewBar(job, x, y, 8 * tenth, 0);
   PreviewBar(job, x, y, 6 * tenth, 1);
   if (Separated(job)) PreviewBar(job, x, y, 2 * tenth, 2);

@@ -106,6 +106,45 @@ std::string DocumentName(const PrintJob* job) {
 
 }  // namespace
 
+POINT PsMeterOrigin(const PrintJob* job, int meter) {
+  const PsRect c = Cell(job);
+  switch (meter) {
+    case 0: return POINT{c.left - 50800, c.bottom + 101600};
+    case 1: return POINT{c.left - 50800, c.top - 595884};
+    case 2: return POINT{c.right + 121412, c.top - 595884};
+    default: return POINT{c.right + 121412, c.bottom + 101600};
+  }
+}
+
+POINT PsFileInfoOrigin(const PrintJob* job, int below) {
+  const PsRect c = Cell(job);
+  POINT p{c.left + 38100, c.bottom - below};
+  if (job->layoutOptions & PJ_MARK_INSIDE) {
+    if (p.x < PrintableLeft(job)) p.x = PrintableLeft(job) + 38100;
+    p.y = std::max(c.bottom, PrintableBottom(job)) + 76200;
+  }
+  return p;
+}
+
+POINT PsFileInfoColumn(const PrintJob* job) {
+  const PsRect c = Cell(job);
+  POINT p{c.left + 38100, c.top + 50800};
+  if (job->layoutOptions & PJ_MARK_INSIDE) {
+    if (p.x < PrintableLeft(job)) p.x = PrintableLeft(job) + 38100;
+    p.y = std::min(c.top, PrintableTop(job)) - 76200;
+  }
+  return p;
+}
+
+POINT PsPlateLinePoint(const PrintJob* job, int plate) {
+  const PsRect c = Cell(job);
+  POINT p = PsFileInfoColumn(job);
+  const int half = (c.right - c.left) / 2;
+  if (plate >= 2) p.x += half;
+  if (plate == 0 || plate == 2) p.y += kLineStep;
+  return p;
+}
+
 uint32_t PsCellFlags(const PrintJob* job) {
   const int rows = std::max(1, job->rows), columns = std::max(1, job->columns);
   int k = 0;
@@ -244,15 +283,10 @@ void PsDrawRegistrationMarks(PrintJob* job) {
 }
 
 void PsDrawFileInfo(PrintJob* job, int, int plate) {
-  const PsRect c = Cell(job);
   std::string plateText, screenText;
   PlateTexts(job, &plateText, &screenText);
-  const bool inside = job->layoutOptions & PJ_MARK_INSIDE;
-  int x = c.left + 38100, y = c.bottom - 71120;
-  if (inside) {
-    if (x < PrintableLeft(job)) x = PrintableLeft(job) + 38100;
-    y = std::max(c.bottom, PrintableBottom(job)) + 76200;
-  }
+  const POINT first = PsFileInfoOrigin(job, 71120);
+  const int x = first.x, y = first.y;
   char name[300];
   std::snprintf(name, sizeof name, "%s", DocumentName(job).c_str());
   PathCompactForDisplay(name, 35);
@@ -265,11 +299,8 @@ void PsDrawFileInfo(PrintJob* job, int, int plate) {
     std::snprintf(line, sizeof line, Format(13131, "dd", "Plate %d of %d").c_str(), plate + 1, job->platesToPrint);
     Show(job, x, y - 2 * kLineStep, PsMarkText(line));
   }
-  int x2 = c.left + 38100, y2 = c.top + 50800;
-  if (inside) {
-    if (x2 < PrintableLeft(job)) x2 = PrintableLeft(job) + 38100;
-    y2 = std::min(c.top, PrintableTop(job)) - 76200;
-  }
+  const POINT column = PsFileInfoColumn(job);
+  const int x2 = column.x, y2 = column.y;
   char setting[128] = "";
   const int transforms = ClrSetPrinterTransforms(job->colourContext, 0);
   ClrSetPrinterTransforms(job->colourContext, transforms);
@@ -285,29 +316,15 @@ void PsDrawFileInfo(PrintJob* job, int, int plate) {
     }
     PsEmit(job, ") show\r\n");
   }
-  const int half = (c.right - c.left) / 2;
-  int px = x2, py = y2;
-  switch (plate) {
-    case 0: py = y2 + kLineStep; break;
-    case 1: break;
-    case 2: px = x2 + half; py = y2 + kLineStep; break;
-    default: px = x2 + half; break;
-  }
+  const POINT platePoint = PsPlateLinePoint(job, plate);
   char line[300];
   std::snprintf(line, sizeof line, "%s  %s", plateText.c_str(), screenText.c_str());
-  Show(job, px, py, PsMarkText(line));
+  Show(job, platePoint.x, platePoint.y, PsMarkText(line));
 }
 
 void PsDrawColourMeter(PrintJob* job, int meter) {
-  const PsRect c = Cell(job);
-  int x, y;
-  switch (meter) {
-    case 0: x = c.left - 50800; y = c.bottom + 101600; break;
-    case 1: x = c.left - 50800; y = c.top - 595884; break;
-    case 2: x = c.right + 121412; y = c.top - 595884; break;
-    default: x = c.right + 121412; y = c.bottom + 101600; break;
-  }
-  PsEmit(job, "%.5lf %.5lf @colormeter\r\n", X(job, x), Y(job, y));
+  const POINT o = PsMeterOrigin(job, meter);
+  PsEmit(job, "%.5lf %.5lf @colormeter\r\n", X(job, o.x), Y(job, o.y));
 }
 
 void PsDrawCalibrationBar(PrintJob* job) {

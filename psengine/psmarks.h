@@ -43,6 +43,16 @@ void PsDrawTileCropMarks(PrintJob* job, int x1, int y1, int x2, int y2, int angl
 // vertical or horizontal edge; 0 for any other edge.
 int PsTileEdgeMarks(int x1, int y1, int x2, int y2, POINT* a, POINT* b, int* angle1, int* angle2, int* length);
 
+// Where the marks stand, for both forms: a colour meter's origin (meter 0
+// lower left, 1 upper left, 2 upper right, 3 and more lower right); the
+// file information's first line (`below` the cell's bottom) and its second
+// column, both kept inside the printable area with layoutOptions 0x40000;
+// and the plate line of the plate in that column.
+POINT PsMeterOrigin(const PrintJob* job, int meter);
+POINT PsFileInfoOrigin(const PrintJob* job, int below);
+POINT PsFileInfoColumn(const PrintJob* job);
+POINT PsPlateLinePoint(const PrintJob* job, int plate);
+
 // The sides of the current cell on the grid's outer edge, from its place
 // among the grid's cells.
 uint32_t PsCellFlags(const PrintJob* job);

@@ -19,17 +19,6 @@ namespace {
 
 bool HaveGs() { return std::system("command -v gs > /dev/null 2>&1") == 0; }
 
-// The page as a 72-dpi grey image, rows top first.
-std::string Render(const std::string& ps, const std::string& pgm, const std::string& err, std::string* errors) {
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + pgm +
-                    " " + ps + " > " + err + " 2>&1";
-  int rc = std::system(cmd.c_str());
-  *errors = testsupport::ReadFileBytes(err);
-  if (rc != 0) *errors += " (exit " + std::to_string(rc) + ")";
-  std::string data = testsupport::ReadFileBytes(pgm);
-  return data.size() >= 612u * 792 ? data.substr(data.size() - 612 * 792) : std::string();
-}
-
 struct Box {
   int left = 10000, top = 10000, right = -1, bottom = -1;
 };
@@ -101,14 +90,14 @@ TEST_F(RealFontTest, AnInstalledType1FaceIsDownloadedAndDrawsAsItsOwnFile) {
   EXPECT_LT(resource, text.find("SketraReencodeVect /_R"));
   EXPECT_NE(text.find("currentfile eexec"), std::string::npos);
   std::string errors;
-  std::string page = Render(file_->path(), ConfigFile("urw.pgm"), ConfigFile("urw.err"), &errors);
+  std::string page = GsRender(file_->path(), "pgmraw", ConfigFile("urw.pgm"), &errors);
   EXPECT_EQ(errors, "");
   ASSERT_FALSE(page.empty());
   // The same text in Ghostscript's own copy of the face.
   std::string control = ConfigFile("control.ps");
   testsupport::WriteFileBytes(control,
                               "%!PS\n/NimbusSans-Regular findfont 100 scalefont setfont 100 300 moveto (AB) show showpage\n");
-  std::string page2 = Render(control, ConfigFile("control.pgm"), ConfigFile("control.err"), &errors);
+  std::string page2 = GsRender(control, "pgmraw", ConfigFile("control.pgm"), &errors);
   ASSERT_FALSE(page2.empty());
   Box a = InkBox(page), b = InkBox(page2);
   ASSERT_GE(a.right, 0);
@@ -207,7 +196,7 @@ TEST_F(RealFontTest, TheAOfATrueTypeFaceDecodesToTheFontManagersOutline) {
   PsEmit(job, "/DejaVuSans findfont 200 scalefont setfont 100 300 moveto (A) show showpage\r\n");
   Output();
   std::string errors;
-  std::string page = Render(file_->path(), ConfigFile("dejavu.pgm"), ConfigFile("dejavu.err"), &errors);
+  std::string page = GsRender(file_->path(), "pgmraw", ConfigFile("dejavu.pgm"), &errors);
   EXPECT_EQ(errors, "");
   ASSERT_FALSE(page.empty());
   Box ink = InkBox(page);

@@ -238,14 +238,10 @@ TEST_F(MarksTest, GhostscriptDrawsASheetOfMarks) {
   // The job with its marks keeps to the document structuring rules.
   std::string check = "python3 dsccheck.py " + file_->path() + " > " + ConfigFile("check.out") + " 2>&1";
   EXPECT_EQ(std::system(check.c_str()), 0) << testsupport::ReadFileBytes(ConfigFile("check.out"));
-  std::string ppm = ConfigFile("marks.ppm"), err = ConfigFile("marks.err");
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + ppm +
-                    " " + file_->path() + " > " + err + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
-  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
-  std::string data = testsupport::ReadFileBytes(ppm);
-  ASSERT_GT(data.size(), 612u * 792 * 3);
-  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 612 * 792 * 3;
+  std::string errors, page = GsRender(file_->path(), "ppmraw", ConfigFile("marks.ppm"), &errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
   auto at = [&](double x, double y) {
     const unsigned char* p = px + ((791 - static_cast<int>(y)) * 612 + static_cast<int>(x)) * 3;
     return std::array<int, 3>{p[0], p[1], p[2]};

@@ -218,14 +218,10 @@ TEST_F(SetupTest, GhostscriptDrawsTheType3Font) {
   // 225; the blank advances by 250/254000 x 72 pixels.
   PsEmit(job, "/B12-254000Sans 225 z 100 300 moveto (C C) show showpage\r\n");
   Output();
-  std::string pgm = ConfigFile("type3.pgm"), err = ConfigFile("type3.err");
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + pgm +
-                    " " + file_->path() + " > " + err + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
-  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
-  std::string data = testsupport::ReadFileBytes(pgm);
-  ASSERT_GT(data.size(), 612u * 792);
-  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 612 * 792;
+  std::string errors, page = GsRender(file_->path(), "pgmraw", ConfigFile("type3.pgm"), &errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
   auto dark = [&](int x, int y) { return px[(791 - y) * 612 + x] < 128; };
   EXPECT_TRUE(dark(110, 310));
   EXPECT_TRUE(dark(145, 345));
@@ -266,14 +262,10 @@ TEST_F(SetupTest, TheBuiltFontHoldsTheCodesOfEveryEntryOfItsFace) {
   // The re-encoded copy draws both glyphs, "B" coming from the second entry.
   PsEmit(job, "/_R3-SansFace findfont 100 scalefont setfont 100 300 moveto (AB) show showpage\r\n");
   std::string text = Output();
-  std::string pgm = ConfigFile("setup.pgm"), err = ConfigFile("setup.err");
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + pgm +
-                    " " + file_->path() + " > " + err + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
-  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
-  std::string data = testsupport::ReadFileBytes(pgm);
-  ASSERT_GT(data.size(), 612u * 792);
-  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 612 * 792;
+  std::string errors, page = GsRender(file_->path(), "pgmraw", ConfigFile("setup.pgm"), &errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
   auto dark = [&](int x, int y) { return px[(791 - y) * 612 + x] < 128; };
   // Triangles from x 10 to 50 (units of 1/1000 of 100 points) above the
   // baseline; "B" 60 points on.
