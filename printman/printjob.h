@@ -60,7 +60,6 @@ enum : uint32_t {
 enum : uint32_t {
   PJ_OUT_REGSTYLE = 0x1F,
   PJ_OUT_NOCMS = 0x80,
-  PJ_OUT_IMAGELINKS = 0x100,
   PJ_OUT_LEVEL1CHECKS = 0x200,
   PJ_OUT_400 = 0x400,
   PJ_OUT_LEVEL2 = 0x800,

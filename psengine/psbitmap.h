@@ -11,6 +11,9 @@
 
 struct ImageObject;
 
+// outputOptions: images that carry only a name are written as links.
+constexpr uint32_t PJ_OUT_IMAGELINKS = 0x100;
+
 // Output modes of a colour or grey image.
 enum {
   PS_IMAGE_GREY = 0,        // 8-bit grey rows as they are
