@@ -293,25 +293,27 @@ BOOL PsIsFirstResourceOfName(const FontList* fonts, int index) {
   if (!fonts || index < 0 || index >= fonts->count) return FALSE;
   const FontEntry& e = fonts->entries[index];
   for (int i = 0; i < index; ++i)
-    if (fonts->entries[i].resourceClass == e.resourceClass && std::strcmp(fonts->entries[i].names[1], e.names[1]) == 0)
+    if (fonts->entries[i].resourceClass == e.resourceClass && std::strcmp(fonts->entries[i].names[0], e.names[0]) == 0)
       return FALSE;
   return TRUE;
 }
 
+// Fonts are listed by their first name, the font resource itself (the
+// second is the job's re-encoded copy of it, which no printer holds).
 void PsWriteResourceList(PrintJob* job, const FontList* fonts) {
   if (!fonts) return;
   for (int i = 0; i < fonts->count; ++i)
     if (fonts->entries[i].resourceClass == 2 && PsIsFirstResourceOfName(fonts, i))
-      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
   bool first = true;
   for (int i = 0; i < fonts->count; ++i) {
     if (fonts->entries[i].resourceClass != 1) continue;
     if (first) {
       PsEmit(job, "%s ", S(13088).c_str());
-      PsEmit(job, "%s %s\r\n", S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s\r\n", S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
       first = false;
     } else if (PsIsFirstResourceOfName(fonts, i)) {
-      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
     }
   }
 }

@@ -280,9 +280,12 @@ TEST_F(SetupTest, ResidentFontsAreReencodedUnderANameOfTheirOwn) {
   job->layoutOptions |= 0x10000000;
   Add(job, 3, 100000, 0x40, "AB");
   PsSetupFonts(job, 1);
+  PsWriteTrailer(job);
   std::string out = Output();
   std::vector<std::string> lines = Lines(out);
-  ASSERT_EQ(lines.size(), 17u) << out;
+  ASSERT_GE(lines.size(), 17u) << out;
+  // The trailer asks the printer for the font itself, not the job's copy.
+  EXPECT_NE(Find(lines, "%%DocumentNeededResources: font Helvetica"), -1) << out;
   EXPECT_EQ(lines[16], "SketraReencodeVect /_R3-Helvetica /Helvetica Z");
   EXPECT_EQ(lines[0].substr(0, 22), "[ 0 0 0 0 0 0 0 0 0 0 ");
   const FontEntry* e = Entry(job, 3, 100000, 0x40);
