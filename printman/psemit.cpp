@@ -146,7 +146,9 @@ int PsFormatTakes(const char* format, const char* kinds) {
     if (!*p) return 0;
     char want = *k;
     if (!want) return 0;
-    bool ok = want == 's' ? *p == 's' : (want == 'd' && std::strchr("diuxXc", *p));
+    bool ok = want == 's'   ? *p == 's'
+              : want == 'f' ? std::strchr("feEgG", *p) != nullptr
+                            : (want == 'd' && std::strchr("diuxXc", *p));
     if (!ok) return 0;
     ++k;
   }

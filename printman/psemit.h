@@ -42,6 +42,6 @@ int PsEscapeString(const char* text, char* out, int size);
 // outside 32-126 are written in octal as in strings.
 int PsCleanDscValue(const char* text, char* out, int size);
 // 1 when the format holds exactly the conversions named by kinds, in order
-// ('s' a string, 'd' an int; flags, width, precision and h/l allowed), and
+// ('s' a string, 'd' an int, 'f' a double; flags, width, precision and h/l allowed), and
 // nothing else but "%%".
 int PsFormatTakes(const char* format, const char* kinds);

@@ -2,6 +2,7 @@
 #include "psengine/psbitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "raster/rbbitmap.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
+#include "suite/runtime/rtstring.h"
 
 namespace {
 
@@ -157,6 +159,54 @@ void PlainRgb(const uint8_t* cmyk, int w, uint8_t* bgr) {
     int k = cmyk[4 * x + 3];
     for (int i = 0; i < 3; ++i) bgr[3 * x + 2 - i] = uint8_t(std::max(0, 255 - cmyk[4 * x + i] - k));
   }
+}
+
+// An image kept outside the document written as its link comments.
+int EmitLink(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
+             const Placement& place) {
+  char name[260] = "";
+  ImgGetName(object, name, sizeof name);
+  RasterImage* image = ImgGetImage(object);
+  RasterRect r{};
+  if (!image || !RasterImageBounds(image, &r)) return 0;
+  const int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
+  if (w <= 0 || h <= 0) return 0;
+  const int bits = RasterImageBitsPerPixel(image);
+  int samples = 3, perSample = 8;
+  bool colour = true;
+  switch (bits) {
+    case 1: samples = 1; perSample = 1; colour = false; break;
+    case 4: samples = 1; perSample = 4; colour = false; break;
+    case 8: samples = 1; perSample = 8; colour = RasterImageType(image) != RASTER_GREY; break;
+    case 32: samples = 4; perSample = 8; break;
+    default: break;
+  }
+  const int plate = PsGetCurrentPlate(job, job->engine);
+  if ((colour && plate == 4) || (!colour && plate != 5 && plate != 3)) {
+    WhiteBox(job, place);
+    return 0;
+  }
+  const double sx = std::fabs(static_cast<double>(width)) / w, sy = std::fabs(static_cast<double>(height)) / h;
+  const double v[4] = {std::fabs(static_cast<double>(bounds->left)) / sx, std::fabs(static_cast<double>(bounds->top)) / sy,
+                       std::fabs(static_cast<double>(bounds->right)) / sx,
+                       std::fabs(static_cast<double>(bounds->bottom)) / sy};
+  char clean[1100];
+  PsCleanDscValue(name, clean, sizeof clean);
+  PsEmit(job, "@sv\r\n");
+  PsEmit(job, "%s %s\r\n", RtLoadString(13104), clean);
+  PsEmit(job, "%s %d %d\r\n", RtLoadString(13105), w, h);
+  auto whole = [](double d) { return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<int>(d) : 0; };
+  PsEmit(job, "%s %d %d %d %d\r\n", RtLoadString(13106), whole(v[0]), whole(v[1]), whole(v[2]), whole(v[3]));
+  PsEmit(job, "%s %.2f %.2f %.2f %.2f\r\n", RtLoadString(13107), std::isfinite(v[0]) ? v[0] : 0.0,
+         std::isfinite(v[1]) ? v[1] : 0.0, std::isfinite(v[2]) ? v[2] : 0.0, std::isfinite(v[3]) ? v[3] : 0.0);
+  PsEmit(job, "%s ", RtLoadString(13108));
+  for (int i = 0; i < 4; ++i) PsEmitPoint(job, &place.rect[i], 1.0);
+  PsEmit(job, "\r\n");
+  PsEmit(job, "%s %d %d\r\n", RtLoadString(13113), samples, perSample);
+  PsEmit(job, "%s %s\r\n", RtLoadString(13081), RtLoadString(13090));
+  PsEmit(job, "%s\r\n", RtLoadString(13082));
+  PsEmit(job, "@rs\r\n");
+  return 0;
 }
 
 }  // namespace
@@ -310,10 +360,18 @@ void PsEmitBBoxMatrix(PrintJob* job, const XfMatrix* matrix) {
   PsEmit(job, "[%s %.8f %.8f %s Bbllx Bblly] ", a, m3, m1, d);
 }
 
+int PsEmitImageLink(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
+                     const XfMatrix* transform) {
+  if (!job || !object || !bounds) return 0;
+  return EmitLink(job, object, width, height, bounds, Place(job, bounds, transform));
+}
+
 int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
                  const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* outline) {
   if (!job || !object || !bounds) return 0;
   Placement place = Place(job, bounds, transform);
+  if ((job->outputOptions & PJ_OUT_IMAGELINKS) && ImgIsNamedOnly(object))
+    return EmitLink(job, object, width, height, bounds, place);
   RasterImage* image = ImgGetImage(object);
   RasterRect r{};
   if (!image || !RasterImageBounds(image, &r)) return 0;
@@ -394,6 +452,8 @@ int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t 
                      const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* foreground) {
   if (!job || !object || !bounds) return 0;
   Placement place = Place(job, bounds, transform);
+  if ((job->outputOptions & PJ_OUT_IMAGELINKS) && ImgIsNamedOnly(object))
+    return EmitLink(job, object, width, height, bounds, place);
   RasterImage* image = ImgGetImage(object);
   RasterRect r{};
   if (!image || !RasterImageBounds(image, &r)) return 0;

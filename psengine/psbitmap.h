@@ -11,6 +11,9 @@
 
 struct ImageObject;
 
+// outputOptions: images that carry only a name are written as links.
+constexpr uint32_t PJ_OUT_IMAGELINKS = 0x100;
+
 // Output modes of a colour or grey image.
 enum {
   PS_IMAGE_GREY = 0,        // 8-bit grey rows as they are
@@ -24,13 +27,21 @@ enum {
 // negative); the bounds are left, top, right, bottom in drawing units; the
 // transform maps image space to the page.  1 when the image was written
 // completely; 0 when it cannot be read (nothing written), a row failed or
-// the job was cancelled (the job's abort flag is then set).
+// the job was cancelled (the job's abort flag is then set).  With
+// outputOptions 0x100 an image that carries only a name is written as its
+// link (PsEmitImageLink).
 int PsDrawBitmap(PrintJob* job, ImageObject* image, int32_t width, int32_t height, const PsRect* bounds,
                  const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* outline);
 // 1-bit images: the background painted with the fill, the set bits in the
 // foreground's colour.  Images of other depths are skipped (1).
 int PsDrawMonoBitmap(PrintJob* job, ImageObject* image, int32_t width, int32_t height, const PsRect* bounds,
                      const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* foreground);
+
+// An image whose object carries only a name (outputOptions 0x100): the
+// image-link comments (name, size, crop box, corners, samples) instead of
+// pixels, or the white box on a plate without it.  0.
+int PsEmitImageLink(PrintJob* job, ImageObject* image, int32_t width, int32_t height, const PsRect* bounds,
+                    const XfMatrix* transform);
 
 // The mode for a row type on the job's current plate.
 int PsImageMode(const PrintJob* job, int rowType);

@@ -190,6 +190,8 @@ void FontListSetNames(FontEntry* entry, const char* first, const char* second, i
   PsCleanFontName(entry->names[0]);
   PsCleanFontName(entry->names[1]);
   entry->nameKind = kind ? kind : 3;
+  // The trailer lists the font by this class.
+  entry->resourceClass = entry->nameKind;
 }
 
 void PsWriteType3Glyph(PrintJob* job, int code, double advance, const int box[4], const uint8_t* rows,

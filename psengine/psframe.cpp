@@ -15,6 +15,7 @@
 #include "printman/colsep.h"
 #include "printman/pmini.h"
 #include "printman/psemit.h"
+#include "psengine/psfontsetup.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"
 
@@ -24,7 +25,8 @@ constexpr double k = 72.0 / 254000.0;
 
 char g_date[32];
 bool g_dateFixed = false;
-PsFrameHooks g_hooks{};
+// The font set-up is the engine's own unless a caller replaces it.
+PsFrameHooks g_hooks{PsSetupFonts};
 
 std::string S(UINT id) { return RtLoadString(id); }
 
@@ -75,7 +77,11 @@ void PsSetDateForTests(const char* date24) {
   if (date24) std::snprintf(g_date, sizeof g_date, "%.24s", date24);
 }
 
-void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{}; }
+void PsGetJobDate(char* out, int size) {
+  if (out && size > 0) std::snprintf(out, static_cast<size_t>(size), "%.24s", Date().c_str());
+}
+
+void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{PsSetupFonts}; }
 
 void PsLockDocumentLists(PrintJob* job) {
   if (!job || !job->engine) return;
@@ -287,25 +293,27 @@ BOOL PsIsFirstResourceOfName(const FontList* fonts, int index) {
   if (!fonts || index < 0 || index >= fonts->count) return FALSE;
   const FontEntry& e = fonts->entries[index];
   for (int i = 0; i < index; ++i)
-    if (fonts->entries[i].resourceClass == e.resourceClass && std::strcmp(fonts->entries[i].names[1], e.names[1]) == 0)
+    if (fonts->entries[i].resourceClass == e.resourceClass && std::strcmp(fonts->entries[i].names[0], e.names[0]) == 0)
       return FALSE;
   return TRUE;
 }
 
+// Fonts are listed by their first name, the font resource itself (the
+// second is the job's re-encoded copy of it, which no printer holds).
 void PsWriteResourceList(PrintJob* job, const FontList* fonts) {
   if (!fonts) return;
   for (int i = 0; i < fonts->count; ++i)
     if (fonts->entries[i].resourceClass == 2 && PsIsFirstResourceOfName(fonts, i))
-      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
   bool first = true;
   for (int i = 0; i < fonts->count; ++i) {
     if (fonts->entries[i].resourceClass != 1) continue;
     if (first) {
       PsEmit(job, "%s ", S(13088).c_str());
-      PsEmit(job, "%s %s\r\n", S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s\r\n", S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
       first = false;
     } else if (PsIsFirstResourceOfName(fonts, i)) {
-      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[1]).c_str());
+      PsEmit(job, "%s %s %s\r\n", S(13071).c_str(), S(13079).c_str(), Dsc(fonts->entries[i].names[0]).c_str());
     }
   }
 }

@@ -25,6 +25,8 @@ void PsUnlockDocumentLists(PrintJob* job);
 // The creation date the header writes: the local time in the C library's
 // 24-character form.  Tests may fix it (null returns to the clock).
 void PsSetDateForTests(const char* date24);
+// That date (24 characters) into out.
+void PsGetJobDate(char* out, int size);
 
 // The job's font set-up of the closing lines (written by the font download
 // when it is there); unset it writes nothing.

@@ -165,6 +165,11 @@ int PsShowChar(PrintJob* job, FontHandle font, WORD code, POINT pos, int32_t ang
   return 1;
 }
 
+// The name text selects a font by: the second of the entry's names (the
+// font set-up's re-encoded, downloaded or Type 3 name), the first while
+// the set-up gave none.
+static const char* SelectedName(const FontEntry* entry) { return entry->names[1][0] ? entry->names[1] : entry->names[0]; }
+
 void PsSetReencodedFont(PrintJob* job, FontHandle font, const FontEntry* entry) {
   if (!entry) {
     PsEmit(job, "\r\n");
@@ -172,14 +177,14 @@ void PsSetReencodedFont(PrintJob* job, FontHandle font, const FontEntry* entry) 
   }
   PsOpenGroup(job);
   PsEmit(job, "/");
-  if (!entry->printerHolds && std::strncmp(entry->names[0], "MSTT", 4) != 0) {
+  if (!entry->printerHolds && std::strncmp(SelectedName(entry), "MSTT", 4) != 0) {
     FaceInfo info{};
     bool symbol = g_fonts.faceInfo && g_fonts.faceInfo(entry->faceIndex, &info) && (info.flags & 0x1);
     if (!symbol) PsEmit(job, "_");
   }
   int height = 0;
   if (g_fonts.effectiveHeight) g_fonts.effectiveHeight(font, &height);
-  PsEmit(job, "%s %.5lf z\r\n", entry->names[0], static_cast<double>(height));
+  PsEmit(job, "%s %.5lf z\r\n", SelectedName(entry), static_cast<double>(height));
   PsCloseGroup(job);
 }
 
@@ -189,7 +194,7 @@ void PsSetType3Font(PrintJob* job, const FontEntry* entry) {
   int dpi = job->resolutionX > 0 ? job->resolutionX : 300;
   int h = MulDiv(entry->height, dpi, 254000);
   unsigned size = static_cast<unsigned>(static_cast<double>(h) / dpi * 254000);
-  PsEmit(job, "/%s %.5lf z\r\n", entry->names[0], static_cast<double>(size));
+  PsEmit(job, "/%s %.5lf z\r\n", SelectedName(entry), static_cast<double>(size));
   PsCloseGroup(job);
 }
 

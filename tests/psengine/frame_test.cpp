@@ -157,9 +157,11 @@ TEST_F(FrameTest, AFontListedTwiceIsListedOnceInTheTrailer) {
   PsLockDocumentLists(job);
   FontList* fonts = static_cast<FontList*>(job->engine->fonts);
   for (int i = 0; i < 3; ++i) fonts->entries[i].resourceClass = i < 2 ? 2 : 1;
-  std::strcpy(fonts->entries[0].names[1], "Serif-Bold");
-  std::strcpy(fonts->entries[1].names[1], "Serif-Bold");
-  std::strcpy(fonts->entries[2].names[1], "Courier");
+  // Listed by the resource's own name, not the job's re-encoded copy.
+  for (int i = 0; i < 3; ++i) std::strcpy(fonts->entries[i].names[1], "R1-Copy");
+  std::strcpy(fonts->entries[0].names[0], "Serif-Bold");
+  std::strcpy(fonts->entries[1].names[0], "Serif-Bold");
+  std::strcpy(fonts->entries[2].names[0], "Courier");
   PsWriteTrailer(job);
   auto lines = Lines(Output());
   int count = 0;

@@ -148,6 +148,23 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Ghostscript's 72-dpi rendering of a file on a letter page through
+// "pgmraw" (a byte a pixel) or "ppmraw" (three), rows top first; empty
+// when it fails.  errors gets what it printed, and its exit status when
+// that is not 0.
+inline std::string GsRender(const std::string& ps, const std::string& device, const std::string& out,
+                            std::string* errors) {
+  const std::string err = out + ".err";
+  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device +
+                          " -r72 -sPAPERSIZE=letter -sOutputFile=" + out + " " + ps + " > " + err + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  *errors = testsupport::ReadFileBytes(err);
+  if (rc != 0) *errors += " (exit " + std::to_string(rc) + ")";
+  const size_t bytes = (device == "ppmraw" ? 3u : 1u) * 612 * 792;
+  std::string data = testsupport::ReadFileBytes(out);
+  return rc == 0 && data.size() >= bytes ? data.substr(data.size() - bytes) : std::string();
+}
+
 inline int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0) {
   for (int i = from; i < (int)lines.size(); ++i)
     if (lines[i] == line) return i;

@@ -23,6 +23,31 @@ class EpsTest : public PsTest {
     TmpExit();
     PsTest::TearDown();
   }
+  // The EPS file placed on an object 2 x 1 inches whose top-left corner
+  // is 1 inch right of and 2 inches above the page centre, as Ghostscript
+  // renders the job (empty when it fails, with a test failure).
+  std::string PlaceInBox(const std::string& eps, const char* name) {
+    TmpId id = TmpRegisterFileName(eps.c_str());
+    ids_.push_back(id);
+    PrintJob* job = FileJob();
+    XfMatrix m;
+    XfSetIdentity(&m);
+    XfTranslate(&m, 254000, 254000 * 2);
+    PsBeginJob(job);
+    job->sheetsStarted = 1;
+    job->platesStarted = 1;
+    PsBeginPage(job);
+    PsBeginPlate(job);
+    PsBeginTile(job, 0, nullptr);
+    EXPECT_EQ(PsPlaceEps(job, id, 508000, -254000, nullptr, &m, nullptr, nullptr, name), 1);
+    PsEndTile(job, 0);
+    PsEndPlate(job);
+    PsEndJob(job);
+    Output();
+    std::string errors, page = GsRender(file_->path(), "ppmraw", ConfigFile(std::string(name) + ".ppm"), &errors);
+    EXPECT_EQ(errors, "");
+    return page;
+  }
   TmpId File(const std::string& name, const std::string& bytes) {
     std::string path = ConfigFile(name);
     testsupport::WriteFileBytes(path, bytes);
@@ -203,34 +228,9 @@ TEST_F(EpsTest, EpsFromGhostscriptRendersInItsBox) {
   std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -sOutputFile=" + eps + " " + src +
                     " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  TmpId id = TmpRegisterFileName(eps.c_str());
-  ids_.push_back(id);
-  // An object 2 x 1 inches whose top-left corner is 1 inch right of and
-  // 2 inches above the page centre.
-  PrintJob* job = FileJob();
-  XfMatrix m;
-  XfSetIdentity(&m);
-  XfTranslate(&m, 254000, 254000 * 2);
-  PsBeginJob(job);
-  job->sheetsStarted = 1;
-  job->platesStarted = 1;
-  PsBeginPage(job);
-  PsBeginPlate(job);
-  PsBeginTile(job, 0, nullptr);
-  ASSERT_EQ(PsPlaceEps(job, id, 508000, -254000, nullptr, &m, nullptr, nullptr, "gs.eps"), 1);
-  PsEndTile(job, 0);
-  PsEndPlate(job);
-  PsEndJob(job);
-  Output();
-  std::string ppm = ConfigFile("eps.ppm"), err = ConfigFile("eps.err");
-  cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + ppm + " " +
-        file_->path() + " > " + err + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
-  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
-  std::string data = testsupport::ReadFileBytes(ppm);
-  // P6, 612 x 792: the pixel data is the last 3 x 612 x 792 bytes.
-  ASSERT_GT(data.size(), 3u * 612 * 792);
-  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 3 * 612 * 792;
+  std::string page = PlaceInBox(eps, "gs.eps");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
   auto at = [&](int x, int y) { return px + 3 * ((791 - y) * 612 + x); };
   // The box fills 378..522 across and 468..540 up; red inside, white
   // outside.
@@ -240,6 +240,33 @@ TEST_F(EpsTest, EpsFromGhostscriptRendersInItsBox) {
     EXPECT_LT(in[1], 80) << x << "," << y;
   }
   for (auto [x, y] : {std::pair{375, 500}, {525, 500}, {450, 465}, {450, 543}}) EXPECT_GT(at(x, y)[1], 240) << x << "," << y;
+}
+
+TEST_F(EpsTest, EpsFromImageMagickRendersInItsBox) {
+  if (!HaveGs()) GTEST_SKIP() << "gs is not installed";
+  if (std::system("command -v convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  // Two pixels, blue and green, scaled to 80 x 40: its box is written
+  // "-0 -0 80 40".
+  std::string src = ConfigFile("two.ppm"), eps = ConfigFile("im.eps"), log = ConfigFile("im.log");
+  testsupport::WriteFileBytes(src, "P3\n2 1\n255\n0 0 255 0 255 0\n");
+  std::string cmd = "convert " + src + " -scale 4000% eps2:" + eps + " > " + log + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(log);
+  ASSERT_NE(testsupport::ReadFileBytes(eps).find("%%BoundingBox: -0 -0 80 40"), std::string::npos);
+  std::string page = PlaceInBox(eps, "im.eps");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
+  auto at = [&](int x, int y) { return px + 3 * ((791 - y) * 612 + x); };
+  // The box fills 378..522 across and 468..540 up: blue on the left half,
+  // green on the right, white around.
+  for (auto [x, y] : {std::pair{382, 472}, {445, 536}}) {
+    EXPECT_GT(at(x, y)[2], 200) << x << "," << y;
+    EXPECT_LT(at(x, y)[1], 80) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{455, 472}, {518, 536}}) {
+    EXPECT_GT(at(x, y)[1], 200) << x << "," << y;
+    EXPECT_LT(at(x, y)[2], 80) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{374, 500}, {526, 500}, {450, 464}, {450, 544}}) EXPECT_GT(at(x, y)[0], 240) << x << "," << y;
 }
 
 }  // namespace

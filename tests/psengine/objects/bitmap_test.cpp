@@ -186,3 +186,53 @@ TEST_F(BitmapTest, ScreenOfKindZeroForAFill) {
 }
 
 }  // namespace
+
+namespace {
+
+class ImageLinkTest : public BitmapTest {};
+
+TEST_F(ImageLinkTest, ANamedImageIsWrittenAsItsLinkComments) {
+  ImageObject* rgb = Image(RASTER_RGB, 4, 2, [](uint8_t* p, int, int) { p[0] = p[1] = p[2] = 9; });
+  const char name[] = "C:\\art\\photo\r\n1.tif";
+  ASSERT_TRUE(ImgSetName(rgb, name, static_cast<int>(sizeof name - 1)));
+  PrintJob* job = FileJob();
+  // Without the switch the pixels are written.
+  EXPECT_EQ(PsDrawBitmap(job, rgb, 254000, -127000, &bounds_, nullptr, nullptr, nullptr), 1);
+  EXPECT_NE(Output().find("@BMP"), std::string::npos);
+  PsUnlockDocumentLists(job_);
+  PrintJobDestroy(job_);
+  job_ = nullptr;
+  job = FileJob();
+  job->outputOptions |= PJ_OUT_IMAGELINKS;
+  PsRect bounds{0, 127000, 254000, 0};
+  EXPECT_EQ(PsDrawBitmap(job, rgb, 254000, -127000, &bounds, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> lines = Lines(Output());
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "@sv");
+  // The name's line ends become blanks; the size and the box in pixels
+  // (63500 units a pixel across and down).
+  EXPECT_EQ(lines[1], "%%ImageFileName: C:\\art\\photo  1.tif");
+  EXPECT_EQ(lines[2], "%%ImageDimensions: 4 2");
+  EXPECT_EQ(lines[3], "%%ImageCropRect: 0 2 4 0");
+  EXPECT_EQ(lines[4], "%%ImageCropFixed: 0.00 2.00 4.00 0.00");
+  EXPECT_EQ(lines[5].substr(0, 17), "%%ImagePosition: ");
+  EXPECT_EQ(lines[6], "%%ImageSamples: 3 8");
+  EXPECT_EQ(lines[7], "%%ImageLink: (placed image)");
+  EXPECT_EQ(lines[8], "%%ImageLinkEnd");
+  EXPECT_EQ(lines[9], "@rs");
+  // 1-bit images go the same way; on a spot plate a colour image is a white
+  // box and no link.
+  PsUnlockDocumentLists(job_);
+  PrintJobDestroy(job_);
+  job_ = nullptr;
+  job = FileJob();
+  job->outputOptions |= PJ_OUT_IMAGELINKS;
+  Separate(job);
+  job->engine->plateColour = Spot(7, 100);
+  EXPECT_EQ(PsEmitImageLink(job, rgb, 254000, -127000, &bounds, nullptr), 0);
+  std::string out = Output();
+  EXPECT_EQ(out.find("%%Image"), std::string::npos) << out;
+  EXPECT_NE(out.find("0.00 0.00 0.00 0.00 k"), std::string::npos) << out;
+}
+
+}  // namespace

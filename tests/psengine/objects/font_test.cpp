@@ -226,14 +226,10 @@ TEST_F(BuiltFontTest, GhostscriptTakesTheJobsOwnFont) {
   PsEmit(job, "/BuiltSans findfont dup /FontName get (BuiltSans) cvn ne { (WRONG FONT) = } if 100 scalefont setfont\r\n");
   PsEmit(job, "100 300 moveto (AB) show showpage\r\n");
   Output();
-  std::string ppm = ConfigFile("font.ppm"), err = ConfigFile("font.err");
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -sPAPERSIZE=letter -sOutputFile=" + ppm +
-                    " " + file_->path() + " > " + err + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testsupport::ReadFileBytes(err);
-  EXPECT_EQ(testsupport::ReadFileBytes(err), "");
-  std::string data = testsupport::ReadFileBytes(ppm);
-  ASSERT_GT(data.size(), 612u * 792);
-  const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + data.size() - 612 * 792;
+  std::string errors, page = GsRender(file_->path(), "pgmraw", ConfigFile("font.ppm"), &errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(page.empty());
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(page.data());
   auto dark = [&](int x, int y) { return px[(791 - y) * 612 + x] < 128; };
   // "A" (100 points, units of 1/1000): its body from x 105 to 155, y 300
   // to 350; "B" follows at x 160 (advance 60): its middle at 190, 320.
