@@ -425,6 +425,27 @@ void CShopDoc::DrawShapes(CMacView* view, HDC dc, BOOL in3D) {
 // --- Commands --------------------------------------------------------------------------
 
 BOOL CShopDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  // The object verbs of the selected item.  No server offers a verb list
+  // here, so the verb menu is never filled: its first entry is enabled
+  // only for a loaded item.
+  if (nID >= kShopCmdVerbFirst && nID <= kShopCmdVerbLast) {
+    CShopView* view = View2D();
+    auto* item = dynamic_cast<CShopCntrItem*>(GetPrimarySelectedItem(view));
+    if (nCode == CN_COMMAND && item) {
+      if (pHandlerInfo) return TRUE;
+      const int32_t previous = view->BeginBusy(2, kShopTxtVerb);
+      item->DoVerb((LONG)(nID - kShopCmdVerbFirst), view);
+      view->EndBusy(previous, kShopTxtIdle);
+      return TRUE;
+    }
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && nID == kShopCmdVerbFirst) {
+      auto* ui = static_cast<CCmdUI*>(pExtra);
+      if (ui && ui->m_hMenu) {
+        ui->Enable(item && item->IsLoaded());
+        return TRUE;
+      }
+    }
+  }
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
     if (UpdateCommand(nID, static_cast<CCmdUI*>(pExtra))) return TRUE;
   } else if (nCode == CN_COMMAND) {

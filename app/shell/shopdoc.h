@@ -54,6 +54,8 @@ enum : UINT {
   kShopCmdSelectAll = 65531,
   kShopCmdDelete = 32778,
   kShopCmdRemoveObject = 32974,
+  kShopCmdVerbFirst = 57872,
+  kShopCmdVerbLast = 57887,
 };
 
 // Alerts and texts of the document.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/shell/shopdoc.h"
+#include "app/shell/shopdrawtools.h"
 #include "app/shell/shopframe.h"
 #include "app/shell/shophooks.h"
 #include "app/shell/shopitem.h"
@@ -404,7 +405,32 @@ void CShopView::EndBusy(int32_t cursorId, int32_t textId) {
     if (CShopFrame* frame = dynamic_cast<CShopFrame*>(GetParentFrame())) frame->SetMessageText((UINT)textId);
 }
 
+namespace {
+
+bool IsDrawingToolCommand(UINT id) {
+  switch (id) {
+    case kShopToolLine: case kShopToolFreehand: case kShopToolPolyline: case kShopToolClosedPolyline:
+    case kShopToolRectangle: case kShopToolEllipse:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 BOOL CShopView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  // While the selection shows its object the drawing tools are off.
+  if (IsDrawingToolCommand(nID) && SelectionLive()) {
+    if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+      if (auto* ui = static_cast<CCmdUI*>(pExtra)) ui->Enable(FALSE);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (!pHandlerInfo) SysBeep(1);
+      return TRUE;
+    }
+  }
   const bool own = nID == kShopCmdRulers || nID == kShopCmdSelectAll || nID == kShopCmdDelete || nID == kCmdUndo ||
                    nID == kCmdRedo || nID == kCmdCut || nID == kCmdPaste || nID == kCmdPasteSpecial ||
                    nID == kCmdInsertObject || nID == kShopCmdRemoveObject;

@@ -49,10 +49,12 @@ class TestObject : public COleItemObject {
     ::PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, WHITENESS);
     return true;
   }
+  void Released() override { ++released; }
   std::vector<WORD> formats;
   std::vector<std::string> data;
   SIZE extent{2540, 2540};  // one inch
   int draws = 0;
+  int released = 0;
 };
 
 // What the scripted filter saw of its last import.
