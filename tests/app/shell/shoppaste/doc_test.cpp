@@ -60,8 +60,10 @@ TEST_F(PasteTest, AChangedLoadedItemAsksBeforeOkAndCancelNeverAsks) {
   HeadlessQueueMessageBoxAnswer(IDOK);
   EXPECT_TRUE(Doc()->CanLeave(0));
   ShopSetEditing(true);
-  EXPECT_NE(View()->Selection(), nullptr);
-  EXPECT_NE(View()->Selection(), item);
+  // (The new item may take the freed one's address: it is told by its
+  // empty state.)
+  ASSERT_NE(View()->Selection(), nullptr);
+  EXPECT_FALSE(View()->Selection()->IsLoaded());
   EXPECT_EQ(object.released, 1);  // the changed item was closed
 }
 
@@ -129,7 +131,7 @@ TEST_F(PasteTest, RemoveObjectDeletesTheLoadedItemAndSelectsAFreshOne) {
   Shop(kShopCmdRemoveObject);
   EXPECT_EQ(object.released, 1);
   ASSERT_NE(View()->Selection(), nullptr);
-  EXPECT_NE(View()->Selection(), item);
+  EXPECT_FALSE(View()->Selection()->IsLoaded());
   EXPECT_EQ(View()->Selection()->GetDocument(), Doc());
 }
 
