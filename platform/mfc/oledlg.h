@@ -1,10 +1,10 @@
 // The insert-object and paste-special dialogs of a container, as far as a
 // container without object servers needs them.  No object type is
-// registered here, so the insert dialog has no type to offer; the paste-
-// special dialog lists the added formats the data (the clipboard unless a
-// data object is given) offers.  Both answer through a chooser that the
-// caller's tests (or a later real dialog) set; without one they answer
-// IDCANCEL.
+// registered here, so the insert dialog has no type to offer: it answers
+// IDCANCEL unless a chooser (set by tests) answers.  The paste-special
+// dialog lists the added formats the data (the clipboard unless a data
+// object is given) offers in a plain box (the list, a "Paste link" switch,
+// OK and Cancel), or asks the chooser when one is set.
 #pragma once
 
 #include <cstdint>
@@ -102,7 +102,8 @@ class COlePasteSpecialDialog {
   void AddFormat(UINT cf, DWORD tymed, UINT nFormatID, BOOL bEnableIcon, BOOL bLink);
 
   // The entries the data offers are listed; none: IDCANCEL.  Otherwise the
-  // chooser's answer (IDCANCEL without a chooser).
+  // chooser's answer, or without one the box's (owned by the parent, else
+  // the active window).
   virtual INT_PTR DoModal();
   // Makes the chosen object in the item (which fails here).
   virtual BOOL CreateItem(COleClientItem* pItem);

@@ -15,6 +15,8 @@
 #include "platform/mfc/oleitem.h"
 #include "platform/mfc/view.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "tests/platform/user/fixture.h"
 
 namespace {
@@ -247,6 +249,8 @@ TEST_F(OleDataTest, TheDocumentKeepsItsItemsAndFindsThePrimarySelection) {
   delete doc;
 }
 
+BOOL PressCancel(void* context);
+
 INT_PTR ChooseSecondOffered(COlePasteSpecialDialog* d) {
   return d->Choose((int)d->Offered().back(), FALSE) ? IDOK : IDCANCEL;
 }
@@ -276,7 +280,10 @@ TEST_F(OleDataTest, PasteSpecialListsOnlyTheAddedFormatsTheDataOffers) {
   dialog.AddFormat(etc, "Picture", "Picture", OLEUIPASTE_PASTE);
 
   COlePasteSpecialDialog::SetChooser(nullptr);
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);  // nobody to choose
+  int done = 0;
+  HeadlessSetIdleHook(PressCancel, &done);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);  // the box, cancelled
+  HeadlessSetIdleHook(nullptr, nullptr);
   EXPECT_EQ(dialog.Offered(), (std::vector<size_t>{1, 2}));
 
   COlePasteSpecialDialog::SetChooser(ChooseSecondOffered);
@@ -295,6 +302,68 @@ TEST_F(OleDataTest, PasteSpecialListsOnlyTheAddedFormatsTheDataOffers) {
   COlePasteSpecialDialog::SetChooser(ChooseUnoffered);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   COlePasteSpecialDialog::SetChooser(nullptr);
+}
+
+// Picks the second line of the paste-special box, ticks the link switch
+// and presses OK, once.
+BOOL PickSecondAndLink(void* context) {
+  auto* done = static_cast<int*>(context);
+  if (*done) return FALSE;
+  HWND box = ::FindWindowA(nullptr, "Paste Special");
+  if (!box) return FALSE;
+  *done = 1;
+  EXPECT_EQ(::SendDlgItemMessageA(box, 100, LB_GETCOUNT, 0, 0), 2);
+  char line[64] = "";
+  ::SendDlgItemMessageA(box, 100, LB_GETTEXT, 1, (LPARAM)line);
+  EXPECT_STREQ(line, "Picture");
+  ::SendDlgItemMessageA(box, 100, LB_SETCURSEL, 1, 0);
+  ::CheckDlgButton(box, 101, BST_CHECKED);
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+BOOL PressCancel(void* context) {
+  auto* done = static_cast<int*>(context);
+  if (*done) return FALSE;
+  HWND box = ::FindWindowA(nullptr, "Paste Special");
+  if (!box) return FALSE;
+  *done = 1;
+  ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+TEST_F(OleDataTest, WithoutAChooserPasteSpecialAsksInItsBox) {
+  HWND owner = TopLevel();
+  COleDataSource source;
+  source.CacheBytes(CF_TEXT, "t", 1);
+  source.CacheBytes(CF_DIB, "d", 1);
+  COleDataObject data;
+  data.Attach(&source, FALSE);
+  COlePasteSpecialDialog dialog(PSF_SELECTPASTE, &data, CWnd::FromHandle(owner));
+  FORMATETC etc;
+  etc.cfFormat = CF_TEXT;
+  dialog.AddFormat(etc, "Text", "Text", OLEUIPASTE_PASTE);
+  etc.cfFormat = CF_ENHMETAFILE;  // not offered: not listed
+  dialog.AddFormat(etc, "Metafile", "Metafile", OLEUIPASTE_PASTE);
+  etc.cfFormat = CF_DIB;
+  dialog.AddFormat(etc, "Picture", "Picture", OLEUIPASTE_PASTE);
+  COlePasteSpecialDialog::SetChooser(nullptr);
+  int done = 0;
+  HeadlessSetIdleHook(PickSecondAndLink, &done);
+  const INT_PTR answer = dialog.DoModal();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(done, 1);
+  ASSERT_EQ(answer, IDOK);
+  EXPECT_EQ(dialog.GetPasteIndex(), 2);
+  EXPECT_TRUE(dialog.ChoseLink());
+  EXPECT_TRUE(::IsWindowEnabled(owner));
+
+  done = 0;
+  HeadlessSetIdleHook(PressCancel, &done);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(dialog.GetPasteIndex(), -1);
 }
 
 INT_PTR InsertFromFile(COleInsertDialog* d) {
