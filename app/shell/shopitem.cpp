@@ -451,6 +451,24 @@ void CShopCntrItem::GetViewRect(RECT* out, DVASPECT aspect) {
 
 int32_t ShopTraceRowBytes(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
+namespace {
+
+// The header at the start of a picture block: one plane, no compression,
+// the image size of whole rows.
+BITMAPINFOHEADER* TraceHeader(uint8_t* at, int32_t w, int32_t h, int32_t bits) {
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(at);
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = w;
+  header->biHeight = h;
+  header->biPlanes = 1;
+  header->biBitCount = (WORD)bits;
+  header->biCompression = BI_RGB;
+  header->biSizeImage = (DWORD)ShopTraceRowBytes(w, bits) * (DWORD)h;
+  return header;
+}
+
+}  // namespace
+
 int32_t ShopBitmapToTrace(HDC destination, HDC memory, HBITMAP bitmap) {
   BITMAP info{};
   if (!bitmap || !::GetObjectA(bitmap, sizeof info, &info)) return 0;
@@ -465,24 +483,10 @@ int32_t ShopBitmapToTrace(HDC destination, HDC memory, HBITMAP bitmap) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  auto* ch = reinterpret_cast<BITMAPINFOHEADER*>(colour.data());
-  ch->biSize = sizeof(BITMAPINFOHEADER);
-  ch->biWidth = w;
-  ch->biHeight = h;
-  ch->biPlanes = 1;
-  ch->biBitCount = 24;
-  ch->biCompression = BI_RGB;
-  ch->biSizeImage = (DWORD)colourBytes;
+  BITMAPINFOHEADER* ch = TraceHeader(colour.data(), w, h, 24);
   ::GetDIBits(memory, bitmap, 0, (UINT)h, colour.data() + sizeof(BITMAPINFOHEADER),
               reinterpret_cast<BITMAPINFO*>(ch), DIB_RGB_COLORS);
-  auto* mh = reinterpret_cast<BITMAPINFOHEADER*>(mono.data());
-  mh->biSize = sizeof(BITMAPINFOHEADER);
-  mh->biWidth = w;
-  mh->biHeight = h;
-  mh->biPlanes = 1;
-  mh->biBitCount = 1;
-  mh->biCompression = BI_RGB;
-  mh->biSizeImage = (DWORD)monoBytes;
+  BITMAPINFOHEADER* mh = TraceHeader(mono.data(), w, h, 1);
   if (!BrgRasterFromDib(ch, mh)) return 0;
   return ::StretchDIBits(destination, 0, 0, w, h, 0, 0, w, h,
                          mono.data() + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD),

@@ -405,23 +405,9 @@ void CShopView::EndBusy(int32_t cursorId, int32_t textId) {
     if (CShopFrame* frame = dynamic_cast<CShopFrame*>(GetParentFrame())) frame->SetMessageText((UINT)textId);
 }
 
-namespace {
-
-bool IsDrawingToolCommand(UINT id) {
-  switch (id) {
-    case kShopToolLine: case kShopToolFreehand: case kShopToolPolyline: case kShopToolClosedPolyline:
-    case kShopToolRectangle: case kShopToolEllipse:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 BOOL CShopView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   // While the selection shows its object the drawing tools are off.
-  if (IsDrawingToolCommand(nID) && SelectionLive()) {
+  if (ShopIsShapeTool(nID) && SelectionLive()) {
     if (nCode == int(CN_UPDATE_COMMAND_UI)) {
       if (auto* ui = static_cast<CCmdUI*>(pExtra)) ui->Enable(FALSE);
       return TRUE;

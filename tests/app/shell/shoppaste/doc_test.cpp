@@ -14,12 +14,6 @@
 namespace pastetest {
 namespace {
 
-void Redraw() {
-  HWND view = ShopCurrentView()->GetSafeHwnd();
-  ::InvalidateRect(view, nullptr, FALSE);
-  ::UpdateWindow(view);
-}
-
 // An object that outlives the items the outlines keep, and counts verbs.
 class VerbObject : public TestObject {
  public:
@@ -36,9 +30,7 @@ VerbObject& Lasting() {
 }
 
 TEST_F(PasteTest, AChangedLoadedItemAsksBeforeOkAndCancelNeverAsks) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   TestObject object;
   item->SetObject(&object);
@@ -92,9 +84,7 @@ TEST_F(PasteTest, OkHandsTheLoadedItemToTheOutlineAndTheNextOpeningSelectsIt) {
 }
 
 TEST_F(PasteTest, DeletingTheLastNodesDropsEvenALoadedSelection) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   TestObject object;
   item->SetObject(&object);
@@ -118,9 +108,7 @@ TEST_F(PasteTest, DeletingTheLastNodesDropsEvenALoadedSelection) {
 }
 
 TEST_F(PasteTest, RemoveObjectDeletesTheLoadedItemAndSelectsAFreshOne) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(ShopUpdate(kShopCmdRemoveObject).enabled, 0);
   TestObject object;
@@ -136,9 +124,7 @@ TEST_F(PasteTest, RemoveObjectDeletesTheLoadedItemAndSelectsAFreshOne) {
 }
 
 TEST_F(PasteTest, ALiveSelectionTurnsTheDrawingToolsOffAndRunsItsVerbs) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   VerbObject object;
   item->SetObject(&object);

@@ -12,12 +12,6 @@
 namespace pastetest {
 namespace {
 
-void Redraw() {
-  HWND view = ShopCurrentView()->GetSafeHwnd();
-  ::InvalidateRect(view, nullptr, FALSE);
-  ::UpdateWindow(view);
-}
-
 TEST_F(PasteTest, EachOperationSetsAndClearsItsFlags) {
   Open(Extruded("Tri", 3));
   TestObject object;
@@ -55,9 +49,8 @@ TEST_F(PasteTest, EachOperationSetsAndClearsItsFlags) {
 }
 
 TEST_F(PasteTest, MakingAnItemLiveLocksTheEditorUntilUndo) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
+  ASSERT_NE(item, nullptr);
   ASSERT_NE(item, nullptr);  // the curves have their item
   item->MakeLive(true);
   ASSERT_EQ(BoxTexts().size(), 1u);
@@ -75,9 +68,7 @@ TEST_F(PasteTest, MakingAnItemLiveLocksTheEditorUntilUndo) {
 // An object whose data is the artwork the square filter reads.
 TEST_F(PasteTest, AChangedObjectIsImportedAtTheNextDrawing) {
   InstallSquareFilter();
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   TestObject object;
   object.formats = {CF_TEXT, (WORD)SHOP_CF_ARTWORK};
@@ -109,9 +100,7 @@ TEST_F(PasteTest, AChangedObjectIsImportedAtTheNextDrawing) {
 }
 
 TEST_F(PasteTest, AnObjectWithoutCurvesAsksOncePerChange) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
   ASSERT_NE(item, nullptr);
   TestObject object;
   object.formats = {CF_TEXT};
@@ -139,9 +128,8 @@ TEST_F(PasteTest, AnObjectWithoutCurvesAsksOncePerChange) {
 }
 
 TEST_F(PasteTest, YesMakesATracePictureOfTheObject) {
-  Open(Extruded("Tri", 3));
-  Redraw();
-  CShopCntrItem* item = View()->Selection();
+  CShopCntrItem* item = OpenWithItem();
+  ASSERT_NE(item, nullptr);
   TestObject object;
   object.formats = {CF_TEXT};
   object.data = {"text"};

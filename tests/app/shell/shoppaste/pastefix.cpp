@@ -81,6 +81,21 @@ void PasteTest::Open(SceneObject* o) {
   Pump();
 }
 
+void PasteTest::Redraw() {
+  HWND view = ShopCurrentView()->GetSafeHwnd();
+  ::InvalidateRect(view, nullptr, FALSE);
+  ::UpdateWindow(view);
+}
+
+CShopCntrItem* PasteTest::OpenWithItem(int nodes) {
+  Open(Extruded("Item", nodes));
+  if (!View()) return nullptr;
+  Redraw();
+  CShopCntrItem* item = View()->Selection();
+  EXPECT_NE(item, nullptr);
+  return item;
+}
+
 void PasteTest::Shop(UINT id) {
   ASSERT_NE(ShopFlyoutState.frame, nullptr);
   ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_COMMAND, id, 0);

@@ -82,6 +82,11 @@ class PasteTest : public cmdtest::CommandTest {
   void Shop(UINT id);
   cmdtest::StateUI ShopUpdate(UINT id);
   void Cancel() { Shop(kShopCmdCancel); }
+  // The 2D view drawn now.
+  static void Redraw();
+  // The workshop opened on a new extruded object with the given nodes and
+  // drawn once, so that its curves have their item: that item.
+  CShopCntrItem* OpenWithItem(int nodes = 3);
   CShopView* View() const { return ShopCurrentView(); }
   CShopDoc* Doc() const { return ShopCurrentDocument(); }
   static void PutOnClipboard(UINT format, const std::string& bytes);
