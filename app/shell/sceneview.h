@@ -64,7 +64,7 @@ class CSceneView : public CMacView {
   // The embedded item selected in this view (null when none).
   CObject* GetSelection() const { return m_pSelection; }
   void SetSelection(CObject* item) { m_pSelection = item; }
-  BOOL IsSelected(const CObject* item) const override { return item == m_pSelection; }
+  BOOL IsSelected(const CObject* item) const { return item == m_pSelection; }
 
   // The base's initial update; no selection; the view of index 0 lets the
   // document complete its pending record.

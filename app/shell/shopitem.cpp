@@ -155,7 +155,12 @@ void CShopCntrItem::Serialize(CArchive& ar) {
   DWORD state = 0;
   ar >> state;
   // No object can be stored here: the base refuses one.
-  if (state != emptyState) COleClientItem::Serialize(ar);
+  if (state != emptyState) {
+    COleClientItem::Serialize(ar);
+  } else if (!GetDocument()) {
+    // An item read without a document joins the archive's.
+    if (auto* doc = dynamic_cast<COleDocument*>(ar.m_pDocument)) doc->AddItem(this);
+  }
   LONG r[4];
   for (LONG& v : r) ar >> v;
   DWORD flags = 0;

@@ -10,6 +10,7 @@
 #include "app/shell/macview.h"
 #include "mac/offscreen.h"
 #include "platform/mfc/oledata.h"
+#include "platform/mfc/oledoc.h"
 
 class CCmdUI;
 class CShopCntrItem;
@@ -27,7 +28,7 @@ extern int16_t ShopRightButtonState;
 // undo stack: its text and whether it is enabled.
 std::string ShopUndoMenuText(const CShopDoc* doc, bool undo, bool* enabled);
 
-class CShopView : public CMacView {
+class CShopView : public CMacView, public COleDropSink, public COleSelectionOwner {
   DECLARE_DYNCREATE(CShopView)
 
  public:

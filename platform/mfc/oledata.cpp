@@ -8,7 +8,6 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/memfile.h"
-#include "platform/mfc/view.h"
 #include "platform/mfc/wnd.h"
 #include "platform/user/clipboard.h"
 
@@ -219,22 +218,22 @@ COleDropTarget* COleDropTarget::ForWindow(HWND hwnd) {
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* data, DWORD keyState, CPoint point) {
-  CView* view = dynamic_cast<CView*>(pWnd);
-  return view ? view->OnDragEnter(data, keyState, point) : DROPEFFECT_NONE;
+  auto* sink = dynamic_cast<COleDropSink*>(pWnd);
+  return sink ? sink->OnDragEnter(data, keyState, point) : DROPEFFECT_NONE;
 }
 
 DROPEFFECT COleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* data, DWORD keyState, CPoint point) {
-  CView* view = dynamic_cast<CView*>(pWnd);
-  return view ? view->OnDragOver(data, keyState, point) : DROPEFFECT_NONE;
+  auto* sink = dynamic_cast<COleDropSink*>(pWnd);
+  return sink ? sink->OnDragOver(data, keyState, point) : DROPEFFECT_NONE;
 }
 
 void COleDropTarget::OnDragLeave(CWnd* pWnd) {
-  if (CView* view = dynamic_cast<CView*>(pWnd)) view->OnDragLeave();
+  if (auto* sink = dynamic_cast<COleDropSink*>(pWnd)) sink->OnDragLeave();
 }
 
 BOOL COleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* data, DROPEFFECT dropEffect, CPoint point) {
-  CView* view = dynamic_cast<CView*>(pWnd);
-  return view ? view->OnDrop(data, dropEffect, point) : FALSE;
+  auto* sink = dynamic_cast<COleDropSink*>(pWnd);
+  return sink ? sink->OnDrop(data, dropEffect, point) : FALSE;
 }
 
 DROPEFFECT OleDragEnter(HWND target, COleDataObject* data, DWORD keyState, POINT point) {

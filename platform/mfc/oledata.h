@@ -150,9 +150,20 @@ class COleDataSource : public COleDataProvider {
   std::vector<Entry> m_entries;
 };
 
+// A window object that takes drags: the effect a drop would have
+// (DROPEFFECT_ values) and whether the drop was taken.
+class COleDropSink {
+ public:
+  virtual ~COleDropSink() = default;
+  virtual DWORD OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) = 0;
+  virtual DWORD OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) = 0;
+  virtual void OnDragLeave() = 0;
+  virtual BOOL OnDrop(COleDataObject* pDataObject, DWORD dropEffect, CPoint point) = 0;
+};
+
 // The drop target of a window: registered for it, it passes a drag's
-// events to the window's object when that is a view (CView's OnDragEnter,
-// OnDragOver, OnDragLeave, OnDrop); other windows take no drops.
+// events to the window's object when that is a COleDropSink (a view that
+// takes drops); other windows take no drops.
 class COleDropTarget {
  public:
   COleDropTarget() = default;

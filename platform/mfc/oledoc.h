@@ -10,6 +10,13 @@
 class COleClientItem;
 class CView;
 
+// A view whose selection can hold a container's items.
+class COleSelectionOwner {
+ public:
+  virtual ~COleSelectionOwner() = default;
+  virtual BOOL IsSelected(const CObject* pDocItem) const = 0;
+};
+
 class COleDocument : public CDocument {
   DECLARE_DYNAMIC(COleDocument)
  public:
@@ -25,8 +32,8 @@ class COleDocument : public CDocument {
   // item that is not here.
   virtual void RemoveItem(COleClientItem* pItem);
   const std::vector<COleClientItem*>& Items() const { return m_items; }
-  // The one item the view's selection holds (CView::IsSelected); null when
-  // none or more than one.
+  // The one item the view's selection holds (a COleSelectionOwner's
+  // IsSelected); null when none, more than one, or the view keeps none.
   virtual COleClientItem* GetPrimarySelectedItem(CView* pView);
 
  private:

@@ -399,10 +399,11 @@ void COleDocument::RemoveItem(COleClientItem* pItem) {
 }
 
 COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView) {
-  if (!pView) return nullptr;
+  auto* owner = dynamic_cast<const COleSelectionOwner*>(pView);
+  if (!owner) return nullptr;
   COleClientItem* found = nullptr;
   for (COleClientItem* item : m_items)
-    if (pView->IsSelected(item)) {
+    if (owner->IsSelected(item)) {
       if (found) return nullptr;
       found = item;
     }

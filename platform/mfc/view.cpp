@@ -79,12 +79,6 @@ void CView::OnPaint() {
 
 void CView::OnDraw(HDC) {}
 
-BOOL CView::IsSelected(const CObject*) const { return FALSE; }
-DWORD CView::OnDragEnter(COleDataObject*, DWORD, CPoint) { return 0; }
-DWORD CView::OnDragOver(COleDataObject*, DWORD, CPoint) { return 0; }
-void CView::OnDragLeave() {}
-BOOL CView::OnDrop(COleDataObject*, DWORD, CPoint) { return FALSE; }
-
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) {

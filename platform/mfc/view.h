@@ -20,7 +20,6 @@
 
 class CDocTemplate;
 class CDocument;
-class COleDataObject;
 class CFrameWnd;
 class CView;
 struct CRuntimeClass;
@@ -74,16 +73,6 @@ class CView : public CWnd {
   // The view's frame is activated or deactivated (nState WA_ codes) while
   // this is its active view.  The base does nothing.
   virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
-  // Whether the view's selection holds the object (a container document's
-  // primary selected item).  The base selects nothing.
-  virtual BOOL IsSelected(const CObject* pDocItem) const;
-  // A drag over the view through its registered drop target
-  // (platform/mfc/oledata.h): the effect the drop would have (DROPEFFECT_
-  // values), and whether the drop was taken.  The base takes nothing.
-  virtual DWORD OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
-  virtual DWORD OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
-  virtual void OnDragLeave();
-  virtual BOOL OnDrop(COleDataObject* pDataObject, DWORD dropEffect, CPoint point);
   // The view's own map, then its document's OnCmdMsg.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 

@@ -78,7 +78,7 @@ TEST_F(OleDataTest, AClipboardHeldOpenElsewhereOffersNothingAndKeepsTheSource) {
 }
 
 // A view that records the drag's calls and answers with a fixed effect.
-class DragView : public CView {
+class DragView : public CView, public COleDropSink {
  public:
   DWORD OnDragEnter(COleDataObject* d, DWORD keys, CPoint p) override {
     calls += "enter ";
@@ -216,7 +216,7 @@ TEST_F(OleDataTest, AClientItemPassesOnItsObjectAndEveryCreationFails) {
   EXPECT_EQ(object.released, 1);
 }
 
-class SelectingView : public CView {
+class SelectingView : public CView, public COleSelectionOwner {
  public:
   BOOL IsSelected(const CObject* o) const override { return o == a || o == b; }
   void OnDraw(HDC) override {}

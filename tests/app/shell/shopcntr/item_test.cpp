@@ -7,6 +7,9 @@
 #include "app/shell/shoptools.h"
 #include "app/shell/shopundo.h"
 #include "engine/outline.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/memfile.h"
+#include <memory>
 #include "tests/app/shell/shoppaste/pastefix.h"
 
 namespace pastetest {
@@ -168,6 +171,25 @@ TEST_F(PasteTest, TheViewRectangleIsTheCentredExtentOrHalfTheClientArea) {
   EXPECT_EQ(r.right - r.left, dpi);
   EXPECT_EQ(r.left, (client.right - dpi) / 2);
   item->SetObject(nullptr);
+  item->Delete();
+}
+
+TEST_F(PasteTest, AnItemReadWithoutADocumentJoinsTheArchivesDocument) {
+  Open(Extruded("Tri", 3));
+  CShopCntrItem* stored = Doc()->NewItem();
+  stored->m_rect = RECT{-900, -900, -800, -800};
+  std::unique_ptr<COleDataSource> source(stored->OnGetClipboardData());
+  stored->Delete();
+  std::string bytes;
+  ASSERT_TRUE(source->Data((CLIPFORMAT)SHOP_CF_NATIVE, &bytes));
+  std::vector<BYTE> copy(bytes.begin(), bytes.end());
+  CMemFile file(copy.data(), (UINT)copy.size());
+  CArchive ar(&file, CArchive::load, 512);
+  ar.m_pDocument = Doc();
+  auto* item = new CShopCntrItem(nullptr);
+  item->Serialize(ar);
+  EXPECT_EQ(item->GetDocument(), Doc());
+  EXPECT_EQ(item->m_rect.left, -900);
   item->Delete();
 }
 
