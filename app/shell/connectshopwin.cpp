@@ -9,6 +9,7 @@
 #include "app/shell/shopdoc.h"
 #include "app/shell/shopframe.h"
 #include "app/shell/shophooks.h"
+#include "app/shell/shopitem.h"
 #include "app/shell/shopview.h"
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
@@ -155,5 +156,21 @@ void AppConnectShopWindowHooks() {
   hooks.bindViewPort = [](WindowPtr port) {
     if (CShopView* view = ShopCurrentView()) view->SetMacPort(port);
   };
+  hooks.updateShapeState = [] {
+    if (CShopView* view = ShopCurrentView()) view->UpdateShapeState(false);
+  };
+  hooks.selectedItem = [] {
+    CShopView* view = ShopCurrentView();
+    return view ? static_cast<void*>(view->Selection()) : nullptr;
+  };
+  hooks.selectionLive = [] {
+    CShopView* view = ShopCurrentView();
+    return int32_t(view && view->SelectionLive() ? 1 : 0);
+  };
+  hooks.markForUpdate = [](void* item) {
+    if (item) static_cast<CShopCntrItem*>(item)->MarkForUpdate();
+  };
   ShopSetHooks(&hooks);
+  // An outline made from an item lets it go when it is disposed of.
+  gEngOutlineHooks.releaseSourceItem = CShopCntrItem::ReleaseOutlines;
 }

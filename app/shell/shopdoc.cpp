@@ -13,6 +13,7 @@
 #include "app/shell/shopdrawtools.h"
 #include "app/shell/shopframe.h"
 #include "app/shell/shopgrid.h"
+#include "app/shell/shopitem.h"
 #include "app/shell/shopmouse.h"
 #include "app/shell/shopopen.h"
 #include "app/shell/shoppreview.h"
@@ -191,7 +192,7 @@ int32_t Shop3DCursor(int32_t tool3D, int32_t tool) {
 
 // --- The document ----------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CShopDoc, CDocument)
+IMPLEMENT_DYNCREATE(CShopDoc, COleLinkingDoc)
 
 CShopDoc::CShopDoc() = default;
 
@@ -213,6 +214,24 @@ CShopDoc::~CShopDoc() {
 
 CShopDoc* ShopCurrentDocument() { return gDocument; }
 
+CShopCntrItem* CShopDoc::NewItem() { return new CShopCntrItem(this); }
+
+void CShopDoc::CloseItem(CShopCntrItem* item) {
+  if (!item) return;
+  if (item != m_pSourceItem) {
+    item->Delete();
+    return;
+  }
+  item->Close(COleClientItem::OLECLOSE_NOSAVE);
+  RemoveItem(item);
+}
+
+void CShopDoc::DeleteItem(CShopCntrItem* item) {
+  if (!item) return;
+  if (item == m_pSourceItem) m_pSourceItem = nullptr;
+  item->Destroy();
+}
+
 CShopView* CShopDoc::View2D() const { return ShopCurrentView(); }
 CShop3DView* CShopDoc::View3D() const { return ShopCurrent3DView(); }
 
@@ -233,6 +252,8 @@ void CShopDoc::BeginEdit(SceneObject* object, int16_t mode) {
   const int16_t levels = PrefsGetUndoLevels();
   m_pUndo = ShopUndoStackNew(levels > 0 ? levels : 1);
   ShopOpen(object, mode);
+  Outline working = ShopWorkingOutline();
+  m_pSourceItem = working ? static_cast<CShopCntrItem*>((*working)->sourceItem) : nullptr;
   m_bEditing = TRUE;
   SelectTool(kShopToolArrow, 0, kShopPreviewTurnX);
   if (m_pFrame) {
@@ -266,8 +287,20 @@ BOOL CShopDoc::CanLeave(int32_t flags) {
     OkCancelAlert(kShopAlertDegenerate, kAlertOk, kAlertOwnerShop);
     result = FALSE;
   }
-  // No item of the workshop is ever loaded here (no object server can be
-  // reached), so the changed-item question (10127) never comes up.
+  if (result && !(flags & kShopCloseCancel)) {
+    CShopView* view = View2D();
+    auto* item = dynamic_cast<CShopCntrItem*>(GetPrimarySelectedItem(view));
+    const ShopUndoStack* undo = m_pUndo;
+    const bool edited = undo && (undo->dropped || undo->current != -1);
+    if (item && (item->m_flags & kShopItemMarkedLoaded) && item->IsLoaded() && edited) {
+      if (OkCancelAlert(kShopAlertItemChanged, kAlertOkCancel, kAlertOwnerShop) == IDOK) {
+        view->ClearSelection();
+        view->Select(NewItem());
+      } else {
+        result = FALSE;
+      }
+    }
+  }
   ShopSetEditing(!result);
   return result;
 }
@@ -275,7 +308,20 @@ BOOL CShopDoc::CanLeave(int32_t flags) {
 void CShopDoc::EndEdit(int32_t closeMode) {
   if (!m_bEditing) return;
   m_bEditing = FALSE;
-  ShopSetCancelled((closeMode & kShopCloseCancel) != 0);
+  const bool cancelled = (closeMode & kShopCloseCancel) != 0;
+  ShopSetCancelled(cancelled);
+  CShopView* view = View2D();
+  auto* item = dynamic_cast<CShopCntrItem*>(GetPrimarySelectedItem(view));
+  if (!cancelled) {
+    if (item != m_pSourceItem) m_pSourceItem = item && item->IsLoaded() ? item : nullptr;
+    if (m_pSourceItem) m_pSourceItem->Close(COleClientItem::OLECLOSE_NOSAVE);
+  } else if (item) {
+    CloseItem(item);
+  }
+  if (view) view->ForgetSelection();
+  RemoveItem(m_pSourceItem);
+  if (Outline working = ShopWorkingOutline()) (*working)->sourceItem = m_pSourceItem;
+  ShopSetTracePicture(m_pTracePicture);
   const bool changed = ShopClose(m_pObject);
   if (m_pUndo) {
     ShopUndoStackFree(m_pUndo);
@@ -379,6 +425,27 @@ void CShopDoc::DrawShapes(CMacView* view, HDC dc, BOOL in3D) {
 // --- Commands --------------------------------------------------------------------------
 
 BOOL CShopDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  // The object verbs of the selected item.  No server offers a verb list
+  // here, so the verb menu is never filled: its first entry is enabled
+  // only for a loaded item.
+  if (nID >= kShopCmdVerbFirst && nID <= kShopCmdVerbLast) {
+    CShopView* view = View2D();
+    auto* item = dynamic_cast<CShopCntrItem*>(GetPrimarySelectedItem(view));
+    if (nCode == CN_COMMAND && item) {
+      if (pHandlerInfo) return TRUE;
+      const int32_t previous = view->BeginBusy(2, kShopTxtVerb);
+      item->DoVerb((LONG)(nID - kShopCmdVerbFirst), view);
+      view->EndBusy(previous, kShopTxtIdle);
+      return TRUE;
+    }
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && nID == kShopCmdVerbFirst) {
+      auto* ui = static_cast<CCmdUI*>(pExtra);
+      if (ui && ui->m_hMenu) {
+        ui->Enable(item && item->IsLoaded());
+        return TRUE;
+      }
+    }
+  }
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
     if (UpdateCommand(nID, static_cast<CCmdUI*>(pExtra))) return TRUE;
   } else if (nCode == CN_COMMAND) {
@@ -388,7 +455,7 @@ BOOL CShopDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
       return TRUE;
     }
   }
-  return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  return COleLinkingDoc::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CShopDoc::RunCommand(UINT nID) {

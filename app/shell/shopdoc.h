@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "mac/offscreen.h"
-#include "platform/mfc/document.h"
+#include "platform/mfc/oledoc.h"
 
 class CCmdUI;
 class CMacView;
@@ -19,6 +19,7 @@ class CSceneFrame;
 class CShopFrame;
 class CShopView;
 class CShop3DView;
+class CShopCntrItem;
 class CView;
 struct GrafPort;
 struct SceneObject;
@@ -53,6 +54,8 @@ enum : UINT {
   kShopCmdSelectAll = 65531,
   kShopCmdDelete = 32778,
   kShopCmdRemoveObject = 32974,
+  kShopCmdVerbFirst = 57872,
+  kShopCmdVerbLast = 57887,
 };
 
 // Alerts and texts of the document.
@@ -85,7 +88,7 @@ void ShopReadOwnClassId();
 int32_t ShopToolCursor(int32_t tool, bool option);
 int32_t Shop3DCursor(int32_t tool3D, int32_t tool);
 
-class CShopDoc : public CDocument {
+class CShopDoc : public COleLinkingDoc {
   DECLARE_DYNCREATE(CShopDoc)
 
  public:
@@ -122,6 +125,17 @@ class CShopDoc : public CDocument {
   void OnPreviewDestroyed();
   void DrawShapes(CMacView* view, HDC dc, BOOL in3D);
 
+  // Items.  NewItem: a new item of this document.  CloseItem: an item other
+  // than the source item is deleted; the source item's server is closed
+  // and the item leaves the list but lives on (its outline owns it).
+  // DeleteItem: the source item is forgotten first; then the item is
+  // destroyed (CShopCntrItem::Destroy).
+  CShopCntrItem* NewItem();
+  void CloseItem(CShopCntrItem* item);
+  void DeleteItem(CShopCntrItem* item);
+  CShopCntrItem* SourceItem() const { return m_pSourceItem; }
+  void SetTracePicture(GWorldPtr picture) { m_pTracePicture = picture; }
+
   // The views of the document's frame (null when missing).
   CShopView* View2D() const;
   CShop3DView* View3D() const;
@@ -148,6 +162,7 @@ class CShopDoc : public CDocument {
   int16_t m_nMode = 1;
   int16_t m_nLast3DTool = 8;
   ShopUndoStack* m_pUndo = nullptr;
+  CShopCntrItem* m_pSourceItem = nullptr;
   BOOL m_bEditing = FALSE;
 };
 

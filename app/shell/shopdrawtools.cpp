@@ -557,3 +557,13 @@ void ShopHandTool() {
   ShopSetGridShown(grid);
   SetPort(saved);
 }
+
+bool ShopIsShapeTool(UINT id) {
+  switch (id) {
+    case kShopToolLine: case kShopToolFreehand: case kShopToolPolyline: case kShopToolClosedPolyline:
+    case kShopToolRectangle: case kShopToolEllipse:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -20,6 +20,10 @@ enum : int32_t {
   kShopToolHand = 32869,
 };
 
+// The tools that draw a figure: line, freehand, polyline, closed polyline,
+// rectangle and ellipse.
+bool ShopIsShapeTool(UINT id);
+
 // Draws a figure with the tool from the press at (h, v) in the current
 // editing window and merges it into the window's shapes (with undo).
 void ShopDrawFigure(int32_t tool, int32_t h, int32_t v);

@@ -37,18 +37,8 @@ void SetPointMode(bool on) {
     if (s) s->flags = on ? (s->flags | kShopShapePointMode) : (s->flags & ~(uint32_t)kShopShapePointMode);
 }
 
-bool IsShapeTool(UINT id) {
-  switch (id) {
-    case kShopToolLine: case kShopToolFreehand: case kShopToolPolyline: case kShopToolClosedPolyline:
-    case kShopToolRectangle: case kShopToolEllipse:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsFrameCommand(UINT id) {
-  if (IsShapeTool(id)) return true;
+  if (ShopIsShapeTool(id)) return true;
   switch (id) {
     case kShopCmdOk: case kShopCmdCancel: case kShopCmdAllKeys: case kShopCmdArrow: case kShopCmdPointEditing:
     case kShopToolZoomIn: case kShopToolZoomOut: case kShopToolHand: case kShopCmdTurnX: case kShopCmdTurnY:
@@ -364,7 +354,7 @@ BOOL CShopFrame::RunCommand(UINT nID) {
     case kShopCmdLensUp: LensSteps(3); return TRUE;
     case kShopCmdLensDown: LensSteps(-3); return TRUE;
     default:
-      if (IsShapeTool(nID)) {
+      if (ShopIsShapeTool(nID)) {
         if (doc) doc->SelectTool((int32_t)nID, 0, 0);
         ShopFlyoutState.lastShape = nID;
         return TRUE;
@@ -400,7 +390,7 @@ BOOL CShopFrame::UpdateCommand(UINT nID, CCmdUI* ui) {
       ui->Enable(TRUE);
       return TRUE;
     case kShopCmdFlyoutShape:
-      ui->SetCheck(IsShapeTool((UINT)tool) ? 1 : 0);
+      ui->SetCheck(ShopIsShapeTool((UINT)tool) ? 1 : 0);
       ui->Enable(TRUE);
       return TRUE;
     case kShopCmdFlyout3D:
@@ -417,7 +407,7 @@ BOOL CShopFrame::UpdateCommand(UINT nID, CCmdUI* ui) {
       ui->Enable(TRUE);
       return TRUE;
     default:
-      if (IsShapeTool(nID)) {
+      if (ShopIsShapeTool(nID)) {
         ui->SetCheck(tool == (int32_t)nID ? 1 : 0);
         ui->Enable(TRUE);
         return TRUE;

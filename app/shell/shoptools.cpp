@@ -124,4 +124,6 @@ void ShopDropTracePicture() {
 
 void ShopForgetTracePicture() { gTrace = nullptr; }
 
+void ShopSetTracePicture(GWorldPtr picture) { gTrace = picture; }
+
 void ShopSetTraceForget(void (*forget)()) { gTraceForget = forget; }

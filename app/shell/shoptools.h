@@ -42,5 +42,8 @@ GWorldPtr ShopImportTracePicture();
 void ShopDropTracePicture();
 // Clears the workshop's reference without disposing.
 void ShopForgetTracePicture();
+// The shown picture becomes the offscreen (null: none; the former one is
+// not disposed).
+void ShopSetTracePicture(GWorldPtr picture);
 // The document's second reference is cleared through this callback.
 void ShopSetTraceForget(void (*forget)());

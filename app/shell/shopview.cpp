@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "app/shell/shopdoc.h"
+#include "app/shell/shopdrawtools.h"
 #include "app/shell/shopframe.h"
 #include "app/shell/shophooks.h"
+#include "app/shell/shopitem.h"
+#include "app/shell/shoppaste.h"
 #include "app/shell/shopmouse.h"
 #include "app/shell/shopopen.h"
 #include "app/shell/shoppreview.h"
@@ -14,6 +17,7 @@
 #include "app/shell/shoptools.h"
 #include "app/shell/shopundo.h"
 #include "app/shell/shopwin.h"
+#include "mac/alerts.h"
 #include "mac/appserv.h"
 #include "mac/ports.h"
 #include "platform/gdi/wingdi.h"
@@ -139,6 +143,7 @@ void CShopView::AttachPorts(HWND window) {
 
 int CShopView::OnCreate(LPCREATESTRUCTA lpcs) {
   if (CMacView::OnCreate(lpcs) == -1) return -1;
+  m_dropTarget.Register(this);
   // The editor's drawing goes straight to the window; the trace picture
   // needs an offscreen of the view's and is not drawn yet.
   m_pOffscreen = nullptr;
@@ -147,6 +152,7 @@ int CShopView::OnCreate(LPCREATESTRUCTA lpcs) {
 
 void CShopView::OnDestroy() {
   ::DragAcceptFiles(m_hWnd, FALSE);
+  m_dropTarget.Revoke();
   for (int32_t which : kEditingWindows)
     if (WindowPtr port = ShopGetWindowPort(which)) {
       GrafPort* current = nullptr;
@@ -160,14 +166,79 @@ void CShopView::OnDestroy() {
 
 void CShopView::OnInitialUpdate() {
   ::GetClientRect(m_hWnd, &m_client);
-  if (CShopDoc* doc = ShopDocument()) doc->OnViewSized(this, nullptr);
+  if (CShopDoc* doc = ShopDocument()) {
+    if (CShopCntrItem* source = doc->SourceItem()) {
+      source->AttachTo(doc);
+      Select(source);
+    }
+    doc->OnViewSized(this, nullptr);
+  }
   m_bInitialised = TRUE;
   CMacView::OnInitialUpdate();
 }
 
 void CShopView::OnDraw(HDC hDC) {
   CShopDoc* doc = ShopDocument();
-  if (doc && ShopActive()) doc->DrawShapes(this, hDC, FALSE);
+  if (!doc || !ShopActive()) return;
+  if (CShopCntrItem* item = m_pSelection) {
+    if (!(item->m_flags & kShopItemBusy)) {
+      if ((item->m_flags & kShopItemChanged) && item->IsLoaded()) {
+        if (item->m_flags & kShopItemRefuseImport) {
+          item->MakeLive(true);
+        } else {
+          const int32_t previous = BeginBusy(2, kShopTxtImporting);
+          item->ImportData();
+          EndBusy(previous, kShopTxtIdle);
+        }
+      }
+      if (item->m_flags & kShopItemRefresh) item->UpdateShapes(false);
+      if (item->m_flags & kShopItemCloseNext) {
+        m_pSelection = nullptr;
+        doc->CloseItem(item);
+      }
+    }
+  }
+  UpdateShapeState(false);
+  if (m_pSelection)
+    m_pSelection->DrawInView(hDC);
+  else
+    doc->DrawShapes(this, hDC, FALSE);
+}
+
+// --- The selected item -----------------------------------------------------------------
+
+bool CShopView::SelectionLive() const { return m_pSelection && m_pSelection->IsLive(); }
+
+BOOL CShopView::IsSelected(const CObject* pDocItem) const { return pDocItem && pDocItem == m_pSelection; }
+
+void CShopView::Select(CShopCntrItem* item) {
+  m_pSelection = item;
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, 0);
+}
+
+void CShopView::ClearSelection() {
+  if (!m_pSelection) return;
+  CShopCntrItem* item = m_pSelection;
+  m_pSelection = nullptr;
+  if (CShopDoc* doc = ShopDocument()) doc->CloseItem(item);
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, 0);
+}
+
+void CShopView::UpdateShapeState(bool force) {
+  ShopShape* shape = ShopGetCurrentShape();
+  if (shape && shape->count > 0) {
+    if (m_bEmpty) {
+      m_bEmpty = FALSE;
+      if (!m_pSelection)
+        if (CShopDoc* doc = ShopDocument()) Select(doc->NewItem());
+    }
+    return;
+  }
+  if (m_pSelection && m_pSelection->IsLoaded() && !force) return;
+  if (!m_bEmpty) {
+    m_bEmpty = TRUE;
+    ClearSelection();
+  }
 }
 
 void CShopView::OnSize(UINT, int, int) {
@@ -178,10 +249,17 @@ void CShopView::OnSize(UINT, int, int) {
     if (CShopDoc* doc = ShopDocument()) doc->OnViewSized(this, &old);
 }
 
-LRESULT CShopView::OnEraseBkgndMsg(WPARAM, LPARAM) { return 1; }
+LRESULT CShopView::OnEraseBkgndMsg(WPARAM, LPARAM) {
+  // Nothing is painted; a live or importing selection says it was not.
+  return m_pSelection && (m_pSelection->m_flags & (kShopItemLive | kShopItemBusy)) ? 0 : 1;
+}
 
 LRESULT CShopView::OnKeyDownMsg(WPARAM wParam, LPARAM) {
   const LRESULT r = Default();
+  if (SelectionLive()) {
+    SysBeep(1);
+    return r;
+  }
   if (CShopDoc* doc = ShopDocument()) doc->OnKeyDown(this, (int32_t)wParam);
   return r;
 }
@@ -189,12 +267,20 @@ LRESULT CShopView::OnKeyDownMsg(WPARAM wParam, LPARAM) {
 void CShopView::OnLButtonDown(UINT, CPoint point) {
   ShopRightButtonState = 0;
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
+  if (SelectionLive()) {
+    SysBeep(1);
+    return;
+  }
   if (CShopDoc* doc = ShopDocument()) doc->OnMouseDown(this, FALSE, point.x, point.y, FALSE);
   Default();
 }
 
 void CShopView::OnLButtonDblClk(UINT, CPoint point) {
   ShopRightButtonState = 0;
+  if (SelectionLive()) {
+    SysBeep(1);
+    return;
+  }
   CShopDoc* doc = ShopDocument();
   if (m_bRulers && (point.x < kShopRulerWidth || point.y < kShopRulerWidth)) {
     ShopOpenSettings();
@@ -208,7 +294,7 @@ void CShopView::OnLButtonDblClk(UINT, CPoint point) {
 void CShopView::OnRButtonDown(UINT, CPoint) {
   ShopRightButtonState = 1;
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
-  Default();
+  if (!SelectionLive()) Default();
 }
 
 void CShopView::OnRButtonDblClk(UINT nFlags, CPoint point) { OnRButtonDown(nFlags, point); }
@@ -219,8 +305,8 @@ int32_t CShopView::CursorAt(int32_t h, int32_t v) const {
   ShopShape* partner = ShopGetCurrentPartner();
   if (tool == kShopToolArrow) {
     if (!PointMode()) {
-      if (shape && shape->count > 0) {
-        RECT frame = ShopPairBounds(shape, partner);
+      if (m_pSelection && shape && shape->count > 0) {
+        RECT frame = m_pSelection->m_rect;
         if (ShopFrameHandleAt(&frame, POINT{h, v}) != 0) return 4;
       }
       return 1;
@@ -242,7 +328,7 @@ int32_t CShopView::CursorAt(int32_t h, int32_t v) const {
 }
 
 void CShopView::OnMouseMove(UINT nFlags, CPoint point) {
-  if (ShopActive()) {
+  if (ShopActive() && !SelectionLive()) {
     const int32_t kind = CursorAt(point.x, point.y);
     if (kind) {
       SetCursorKind(kind);
@@ -259,8 +345,7 @@ void CShopView::OnSetFocus(CWnd*) { Default(); }
 void CShopView::OnContextMenu(CWnd*, CPoint point) {
   const int32_t tool = ShopGetToolId();
   if (tool != kShopToolDeletePoints && tool != kShopToolArrow) return;
-  ShopShape* shape = ShopGetCurrentShape();
-  if (!shape || shape->count == 0) return;
+  if (!m_pSelection) return;
   HMENU menu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(PointMode() ? kMenuPointMode : kMenuShape));
   HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
   if (!popup || ::GetMenuItemCount(popup) <= 0) {
@@ -279,7 +364,9 @@ int32_t CShopView::ImportDroppedFile(const char* path) {
   const EngStatus status = OlsImportArtwork();
   ShopImportFileName = nullptr;
   if (status != 0) return status;
+  UpdateShapeState(false);
   ShopSetModified(true);
+  if (m_pSelection) m_pSelection->MarkForUpdate();
   ShopInvalidateWindows();
   return 0;
 }
@@ -319,8 +406,20 @@ void CShopView::EndBusy(int32_t cursorId, int32_t textId) {
 }
 
 BOOL CShopView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  // While the selection shows its object the drawing tools are off.
+  if (ShopIsShapeTool(nID) && SelectionLive()) {
+    if (nCode == int(CN_UPDATE_COMMAND_UI)) {
+      if (auto* ui = static_cast<CCmdUI*>(pExtra)) ui->Enable(FALSE);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (!pHandlerInfo) SysBeep(1);
+      return TRUE;
+    }
+  }
   const bool own = nID == kShopCmdRulers || nID == kShopCmdSelectAll || nID == kShopCmdDelete || nID == kCmdUndo ||
-                   nID == kCmdRedo || nID == kCmdCut || nID == kCmdPaste || nID == kCmdPasteSpecial;
+                   nID == kCmdRedo || nID == kCmdCut || nID == kCmdPaste || nID == kCmdPasteSpecial ||
+                   nID == kCmdInsertObject || nID == kShopCmdRemoveObject;
   if (own) {
     if (nCode == int(CN_UPDATE_COMMAND_UI)) return UpdateCommand(nID, static_cast<CCmdUI*>(pExtra));
     if (nCode == CN_COMMAND) return pHandlerInfo ? TRUE : RunCommand(nID);
@@ -347,14 +446,35 @@ BOOL CShopView::RunCommand(UINT nID) {
     case kShopCmdDelete:
       ShopInEditingPort([] { ShopKeyDown(VK_DELETE); });
       ShopUpdateWindow();
+      UpdateShapeState(true);
+      if (SelectionLive()) ClearSelection();
+      return TRUE;
+    case kShopCmdRemoveObject:
+      if (CShopDoc* doc = ShopDocument()) {
+        CShopCntrItem* item = m_pSelection;
+        m_pSelection = nullptr;
+        doc->DeleteItem(item);
+        Select(doc->NewItem());
+        m_pSelection->MarkForUpdate();
+      }
       return TRUE;
     case kCmdUndo:
     case kCmdRedo:
       ShopUndoDirection = nID == kCmdUndo ? 1 : 0;
       ShopRefreshAll();
+      if (m_pSelection) m_pSelection->m_flags &= ~(uint32_t)kShopItemLive;
+      return TRUE;
+    case kCmdPaste:
+      if (!DoPaste(false, nullptr, nullptr, 0)) OkCancelAlert(kShopAlertNothingPasted, kAlertOk, kAlertOwnerShop);
+      return TRUE;
+    case kCmdPasteSpecial:
+      OnEditPasteSpecial();
+      return TRUE;
+    case kCmdInsertObject:
+      OnInsertObject();
       return TRUE;
     default:
-      return TRUE;  // Cut, Paste and Paste Special do nothing here
+      return TRUE;  // Cut does nothing here
   }
 }
 
@@ -366,14 +486,23 @@ BOOL CShopView::UpdateCommand(UINT nID, CCmdUI* ui) {
   switch (nID) {
     case kShopCmdRulers:
       ui->SetCheck(m_bRulers ? 1 : 0);
-      ui->Enable(TRUE);
+      ui->Enable(!SelectionLive());
       return TRUE;
     case kShopCmdSelectAll:
-      ui->Enable(((tool == kShopToolArrow && PointMode()) || tool == kShopToolDeletePoints) && haveShape);
+      ui->Enable(((tool == kShopToolArrow && PointMode()) || tool == kShopToolDeletePoints) &&
+                 (m_pSelection || haveShape));
       return TRUE;
     case kShopCmdDelete:
-      ui->Enable((tool == kShopToolArrow || tool == kShopToolDeletePoints) && haveShape);
+      ui->Enable((tool == kShopToolArrow || tool == kShopToolDeletePoints) && (m_pSelection || haveShape));
       return TRUE;
+    case kShopCmdRemoveObject: {
+      const bool loaded = m_pSelection && m_pSelection->IsLoaded();
+      ui->Enable(loaded);
+      ui->SetCheck(loaded ? 1 : 0);
+      return TRUE;
+    }
+    case kCmdInsertObject:
+      return FALSE;
     case kCmdUndo:
     case kCmdRedo: {
       bool enabled = false;
@@ -383,9 +512,7 @@ BOOL CShopView::UpdateCommand(UINT nID, CCmdUI* ui) {
       return TRUE;
     }
     default:
-      // Cut is never available; Paste needs one of the workshop's formats,
-      // which nothing on this system puts on the clipboard but the
-      // workshop's own items.
+      // Cut is never available; Paste needs one of the workshop's formats.
       ui->Enable(nID != kCmdCut && SHOP_CF_NATIVE && (::IsClipboardFormatAvailable(SHOP_CF_NATIVE) ||
                                                         ::IsClipboardFormatAvailable(SHOP_CF_ARTWORK)));
       return TRUE;

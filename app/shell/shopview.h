@@ -9,8 +9,11 @@
 
 #include "app/shell/macview.h"
 #include "mac/offscreen.h"
+#include "platform/mfc/oledata.h"
+#include "platform/mfc/oledoc.h"
 
 class CCmdUI;
+class CShopCntrItem;
 class CShopDoc;
 
 // The view window class of the workshop's panes (black background, double
@@ -25,7 +28,7 @@ extern int16_t ShopRightButtonState;
 // undo stack: its text and whether it is enabled.
 std::string ShopUndoMenuText(const CShopDoc* doc, bool undo, bool* enabled);
 
-class CShopView : public CMacView {
+class CShopView : public CMacView, public COleDropSink, public COleSelectionOwner {
   DECLARE_DYNCREATE(CShopView)
 
  public:
@@ -58,6 +61,41 @@ class CShopView : public CMacView {
   // is left alone for tools that choose none: 0 then).
   int32_t CursorAt(int32_t h, int32_t v) const;
 
+  // --- The selected item ---
+  CShopCntrItem* Selection() const { return m_pSelection; }
+  // Whether the selection shows its object instead of the shapes.
+  bool SelectionLive() const;
+  BOOL IsSelected(const CObject* pDocItem) const override;
+  // The item becomes the selection (the views are told).
+  void Select(CShopCntrItem* item);
+  // The selection is closed (CShopDoc::CloseItem) and dropped.
+  void ClearSelection();
+  // The selection is dropped without touching the item (the document took
+  // care of it).
+  void ForgetSelection() { m_pSelection = nullptr; }
+  // Keeps one item while the current shape has nodes; with none the
+  // selection is closed, unless it holds a loaded object and not force.
+  void UpdateShapeState(bool force);
+
+  // --- Paste, insert and drops ---
+  // The data (the clipboard when null) pasted as a new item: the native
+  // block, else the artwork block (format 0: the first the data offers).
+  // The item, or null when nothing was pasted (the item deleted).
+  CShopCntrItem* DoPaste(bool link, COleDataObject* data, const POINT* point, UINT format);
+  // Reads the native block into the item (its shapes appended) or imports
+  // the artwork block; one undo step 10099.  Throws on failure.
+  void PasteNative(COleDataObject* data, CShopCntrItem* item, UINT format);
+  // Makes an object of the data in the item; when that fails (always here)
+  // the data goes through PasteNative.  Throws on failure.
+  void PasteObject(bool link, COleDataObject* data, CShopCntrItem* item, UINT format);
+  void OnEditPasteSpecial();
+  void OnInsertObject();
+
+  DWORD OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  DWORD OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  void OnDragLeave() override;
+  BOOL OnDrop(COleDataObject* pDataObject, DWORD dropEffect, CPoint point) override;
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnDestroy();
@@ -79,7 +117,11 @@ class CShopView : public CMacView {
   BOOL UpdateCommand(UINT nID, CCmdUI* ui);
   void AttachPorts(HWND window);
 
+  CShopCntrItem* m_pSelection = nullptr;
+  BOOL m_bEmpty = TRUE;
   BOOL m_bInitialised = FALSE;
+  BOOL m_bDragAccepted = FALSE;
+  COleDropTarget m_dropTarget;
   BOOL m_bRulers = TRUE;
   GWorldPtr m_pOffscreen = nullptr;
   RECT m_client{};

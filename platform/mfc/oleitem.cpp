@@ -12,6 +12,8 @@
 #include "platform/mfc/cdc.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/memfile.h"
+#include "platform/mfc/oledoc.h"
+#include "platform/mfc/view.h"
 #include "platform/mfc/olesrv.h"
 #include "platform/mfc/view.h"
 #include "platform/mfc/wnd.h"
@@ -30,18 +32,7 @@ UINT AfxOleExtentFormat() { return RegisterClipboardFormatA("Object Descriptor")
 namespace {
 
 // A movable global block holding the bytes; null when it cannot be made.
-HGLOBAL BlockOf(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return nullptr;
-  void* at = GlobalLock(block);
-  if (!at) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  if (size) std::memcpy(at, bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
+HGLOBAL BlockOf(const void* bytes, size_t size) { return OleBlockOf(bytes, size); }
 
 // The distinct frames of the document's views, in view order.
 std::vector<CFrameWnd*> FramesOf(CDocument* doc) {
@@ -257,9 +248,91 @@ BOOL COleServerItem::CopyToClipboard(BOOL) {
 
 // --- Client items ----------------------------------------------------------------------------
 
-COleClientItem::COleClientItem(CDocument* pContainerDoc) : m_pDocument(pContainerDoc) {}
+COleClientItem::COleClientItem(CDocument* pContainerDoc) : m_pDocument(nullptr) {
+  if (auto* container = dynamic_cast<COleDocument*>(pContainerDoc))
+    container->AddItem(this);
+  else
+    m_pDocument = pContainerDoc;
+}
 
-COleClientItem::~COleClientItem() = default;
+COleClientItem::~COleClientItem() {
+  SetObject(nullptr);
+  if (auto* container = dynamic_cast<COleDocument*>(m_pDocument)) container->RemoveItem(this);
+}
+
+void COleClientItem::SetObject(COleItemObject* object) {
+  if (m_pObject == object) return;
+  COleItemObject* former = m_pObject;
+  m_pObject = object;
+  m_nItemState = object ? loadedState : emptyState;
+  if (former) former->Released();
+}
+
+BOOL COleClientItem::CreateFromData(COleDataObject*, DWORD, WORD, const FORMATETC*) { return FALSE; }
+BOOL COleClientItem::CreateStaticFromData(COleDataObject*, DWORD, WORD, const FORMATETC*) { return FALSE; }
+BOOL COleClientItem::CreateLinkFromData(COleDataObject*, DWORD, WORD, const FORMATETC*) { return FALSE; }
+BOOL COleClientItem::CreateFromFile(LPCSTR, const BYTE*, DWORD, WORD, const FORMATETC*) { return FALSE; }
+BOOL COleClientItem::CreateLinkFromFile(LPCSTR, DWORD, WORD, const FORMATETC*) { return FALSE; }
+BOOL COleClientItem::CreateNewItem(const BYTE*, DWORD, WORD, const FORMATETC*) { return FALSE; }
+
+namespace {
+
+// An item's object as a data provider.
+class ObjectData : public COleDataProvider {
+ public:
+  explicit ObjectData(COleItemObject* object) : m_object(object) {}
+  void Formats(std::vector<FORMATETC>* formats) override {
+    formats->clear();
+    for (WORD f : m_object->Formats()) {
+      FORMATETC etc;
+      etc.cfFormat = f;
+      formats->push_back(etc);
+    }
+  }
+  bool Data(CLIPFORMAT format, std::string* bytes) override { return m_object->Data(format, bytes); }
+
+ private:
+  COleItemObject* m_object;
+};
+
+}  // namespace
+
+void COleClientItem::AttachDataObject(COleDataObject& rDataObject) {
+  if (m_pObject)
+    rDataObject.Attach(new ObjectData(m_pObject), TRUE);
+  else
+    rDataObject.Release();
+}
+
+BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect) {
+  if (!m_pObject || !pDC || !lpBounds) return FALSE;
+  return m_pObject->Draw(pDC->GetSafeHdc(), *lpBounds, nDrawAspect ? nDrawAspect : m_nDrawAspect) ? TRUE : FALSE;
+}
+
+BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect) {
+  if (!m_pObject || !lpSize) return FALSE;
+  return m_pObject->Extent(nDrawAspect ? nDrawAspect : m_nDrawAspect, lpSize) ? TRUE : FALSE;
+}
+
+BOOL COleClientItem::DoVerb(LONG nVerb, CView*, void*) {
+  if (!m_pObject || !m_pObject->DoVerb(nVerb)) return FALSE;
+  if (nVerb == OLEIVERB_SHOW || nVerb == OLEIVERB_OPEN || nVerb == OLEIVERB_PRIMARY) m_nItemState = openState;
+  return TRUE;
+}
+
+BOOL COleClientItem::UpdateLink() { return TRUE; }
+
+void COleClientItem::Close(DWORD) {
+  if (m_nItemState > loadedState) m_nItemState = loadedState;
+}
+
+void COleClientItem::Release(DWORD) { SetObject(nullptr); }
+
+void COleClientItem::Delete(BOOL bAutoDelete) {
+  Release();
+  if (auto* container = dynamic_cast<COleDocument*>(m_pDocument)) container->RemoveItem(this);
+  if (bAutoDelete) delete this;
+}
 
 void COleClientItem::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
@@ -290,9 +363,49 @@ BOOL COleClientItem::OnChangeItemPosition(const CRect& rectPos) {
 }
 
 void COleClientItem::Deactivate() {
-  if (IsInPlaceActive()) m_nItemState = emptyState;
+  if (IsInPlaceActive()) m_nItemState = m_pObject ? loadedState : emptyState;
 }
 
 void COleClientItem::DeactivateUI() {
   if (m_nItemState == activeUIState) OnDeactivateUI(FALSE);
+}
+
+// --- Container documents ---------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(COleDocument, CDocument)
+IMPLEMENT_DYNAMIC(COleLinkingDoc, COleDocument)
+
+COleDocument::~COleDocument() {
+  // Deleting an item takes it out of the list.
+  while (!m_items.empty()) {
+    COleClientItem* item = m_items.back();
+    RemoveItem(item);
+    delete item;
+  }
+}
+
+void COleDocument::AddItem(COleClientItem* pItem) {
+  if (!pItem || std::find(m_items.begin(), m_items.end(), pItem) != m_items.end()) return;
+  if (auto* other = dynamic_cast<COleDocument*>(pItem->GetDocument())) other->RemoveItem(pItem);
+  m_items.push_back(pItem);
+  pItem->SetDocument(this);
+}
+
+void COleDocument::RemoveItem(COleClientItem* pItem) {
+  auto it = std::find(m_items.begin(), m_items.end(), pItem);
+  if (it == m_items.end()) return;
+  m_items.erase(it);
+  pItem->SetDocument(nullptr);
+}
+
+COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView) {
+  auto* owner = dynamic_cast<const COleSelectionOwner*>(pView);
+  if (!owner) return nullptr;
+  COleClientItem* found = nullptr;
+  for (COleClientItem* item : m_items)
+    if (owner->IsSelected(item)) {
+      if (found) return nullptr;
+      found = item;
+    }
+  return found;
 }

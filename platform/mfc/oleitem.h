@@ -7,16 +7,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/geom.h"
 #include "platform/mfc/object.h"
+#include "platform/mfc/oledata.h"
 
 class CArchive;
 class CDC;
 class CDocument;
 class COleServerDoc;
+class CView;
 
 typedef LONG SCODE;
 
@@ -136,27 +139,97 @@ class COleServerItem : public CObject {
   friend class COleServerDoc;
 };
 
-// A client item: one object embedded in a container document.  Here the
-// item never holds an object (no server can be reached), so it is never
-// active, draws nothing and its data is empty.
+// The object a client item holds.  No object server can be reached on
+// this system, so only objects made inside the process exist (tests make
+// them; the program makes none): the formats they offer with their bytes,
+// their extent and their drawing, and the verbs they take.
+class COleItemObject {
+ public:
+  virtual ~COleItemObject() = default;
+  // The formats the object offers for its data, in order.
+  virtual std::vector<WORD> Formats() = 0;
+  // The bytes of a format; false when it is not offered.
+  virtual bool Data(WORD format, std::string* bytes) = 0;
+  // The extent of the aspect in units of 0.01 mm; false when none.
+  virtual bool Extent(DWORD aspect, SIZE* extent) = 0;
+  // Draws into the context in the rectangle; false when it cannot.
+  virtual bool Draw(HDC dc, const RECT& rect, DWORD aspect) = 0;
+  // A verb; false when the object refuses it.  The base takes none.
+  virtual bool DoVerb(LONG) { return false; }
+  // The item let go of the object (closed, released or deleted).
+  virtual void Released() {}
+};
+
+// A client item: one object embedded in a container document.  Every
+// creation call fails here (no object type is registered), so an item of
+// the program never holds an object: it stays empty, is never active,
+// draws nothing and stores no object data.  An item given an in-process
+// object (SetObject) is loaded and passes on the object's formats, extent,
+// drawing and verbs.
 class COleClientItem : public CObject {
   DECLARE_DYNAMIC(COleClientItem)
  public:
   enum ItemState { emptyState, loadedState, openState, activeState, activeUIState };
   enum OLE_NOTIFICATION { OLE_CHANGED, OLE_SAVED, OLE_CLOSED, OLE_RENAMED, OLE_CHANGED_STATE, OLE_CHANGED_ASPECT };
+  enum { OLECLOSE_SAVEIFDIRTY = 0, OLECLOSE_NOSAVE = 1, OLECLOSE_PROMPTSAVE = 2 };
+  enum { OLERENDER_NONE = 0, OLERENDER_DRAW = 1, OLERENDER_FORMAT = 2, OLERENDER_ASIS = 3 };
 
+  // An item of a container document (COleDocument) enters its item list.
   explicit COleClientItem(CDocument* pContainerDoc = nullptr);
+  // Leaves its document's item list; the object is let go.
   ~COleClientItem() override;
 
   CDocument* GetDocument() const { return m_pDocument; }
+  // Set by the container document's AddItem and RemoveItem.
+  void SetDocument(CDocument* pDocument) { m_pDocument = pDocument; }
   ItemState GetItemState() const { return m_nItemState; }
-  // Never: there is no object.
   BOOL IsInPlaceActive() const { return m_nItemState == activeState || m_nItemState == activeUIState; }
-  // Whether an object is held: never.
-  BOOL HasObject() const { return FALSE; }
+  // Whether an object is held.
+  BOOL HasObject() const { return m_pObject != nullptr; }
 
-  // The item's data: a count of 0 bytes (no object).  Loading refuses a
-  // stored object with the archive exception.
+  // The in-process object (not owned; null lets it go): loaded with one,
+  // empty without.
+  void SetObject(COleItemObject* object);
+  COleItemObject* Object() const { return m_pObject; }
+
+  // The creation calls: each fails (FALSE), since no object type is
+  // registered and no server can be reached.
+  BOOL CreateFromData(COleDataObject* pDataObject, DWORD render = OLERENDER_DRAW, WORD cfFormat = 0,
+                      const FORMATETC* pFormatEtc = nullptr);
+  BOOL CreateStaticFromData(COleDataObject* pDataObject, DWORD render = OLERENDER_DRAW, WORD cfFormat = 0,
+                            const FORMATETC* pFormatEtc = nullptr);
+  BOOL CreateLinkFromData(COleDataObject* pDataObject, DWORD render = OLERENDER_DRAW, WORD cfFormat = 0,
+                          const FORMATETC* pFormatEtc = nullptr);
+  BOOL CreateFromFile(LPCSTR lpszFileName, const BYTE* clsid = nullptr, DWORD render = OLERENDER_DRAW,
+                      WORD cfFormat = 0, const FORMATETC* pFormatEtc = nullptr);
+  BOOL CreateLinkFromFile(LPCSTR lpszFileName, DWORD render = OLERENDER_DRAW, WORD cfFormat = 0,
+                          const FORMATETC* pFormatEtc = nullptr);
+  BOOL CreateNewItem(const BYTE* clsid, DWORD render = OLERENDER_DRAW, WORD cfFormat = 0,
+                     const FORMATETC* pFormatEtc = nullptr);
+
+  // The object's data as a data object (nothing offered without one).
+  void AttachDataObject(COleDataObject& rDataObject);
+  // Draws the object into the rectangle for the aspect; FALSE without one.
+  BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = (DVASPECT)0);
+  // The object's extent (0.01 mm) for the aspect (0: the draw aspect);
+  // FALSE without one.
+  BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = (DVASPECT)0);
+  DVASPECT GetDrawAspect() const { return m_nDrawAspect; }
+  void SetDrawAspect(DVASPECT nDrawAspect) { m_nDrawAspect = nDrawAspect; }
+  // Runs a verb of the object in the view: FALSE without an object or when
+  // it refuses; showing and opening make the item open.
+  BOOL DoVerb(LONG nVerb, CView* pView, void* lpMsg = nullptr);
+  // Brings a link up to date: nothing to do here, TRUE.
+  BOOL UpdateLink();
+  // Closes the object's server: an open item is loaded again.
+  void Close(DWORD dwCloseOption = OLECLOSE_SAVEIFDIRTY);
+  // Lets go of the object: the item is empty.
+  void Release(DWORD dwCloseOption = OLECLOSE_NOSAVE);
+  // Lets go of the object, leaves the document and deletes the item.
+  virtual void Delete(BOOL bAutoDelete = TRUE);
+
+  // The item's data: a count of 0 bytes (no object's data is kept).
+  // Loading refuses a stored object with the archive exception.
   void Serialize(CArchive& ar) override;
   // A notice from the object: the base records the state change.
   virtual void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam);
@@ -180,4 +253,6 @@ class COleClientItem : public CObject {
   CDocument* m_pDocument;
   ItemState m_nItemState = emptyState;
   CRect m_rectPosition;
+  COleItemObject* m_pObject = nullptr;
+  DVASPECT m_nDrawAspect = DVASPECT_CONTENT;
 };
