@@ -973,6 +973,38 @@ int32_t BudiWriter::WriteBeginTextObject(int32_t value) {
   FINISH(false, r);
 }
 
+int32_t BudiWriter::WriteBeginTextStream(int32_t kind, int32_t* offset) {
+  int32_t at = Tell();
+  CHECK(BeginInstruction(BMX_BEGIN_TEXT_STREAM));
+  int32_t r = [&]() -> int32_t {
+    CHECK(BeginField(1));
+    CHECK(WriteByte((uint8_t)kind));
+    CHECK(WriteByte(0));
+    CHECK(WriteRect(nullptr));
+    CHECK(WriteWord(0));
+    CHECK(WriteWord(0));
+    CHECK(WriteDword(0));
+    CHECK(EndField());
+    return EndFields();
+  }();
+  if (offset) *offset = at;
+  FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteEndTextStream(int32_t streamOffset, const RECT* box, int32_t frames, int32_t paragraphs,
+                                       int32_t objects) {
+  CHECK(WriteSimpleInstruction(BMX_END_TEXT_STREAM));
+  uint8_t b[32];
+  int32_t n = PutRect(b, box);
+  PutU16(b + n, (uint16_t)frames);
+  n += 2;
+  PutU16(b + n, (uint16_t)paragraphs);
+  n += 2;
+  PutU32(b + n, (uint32_t)objects);
+  n += 4;
+  return CompleteBlock(streamOffset + 6 + TagShift(this), b, n);
+}
+
 static uint16_t ClipModeWord(int32_t v) { return v == 0 ? 1 : v == 1 ? 2 : 0; }
 
 int32_t BudiWriter::WriteAddClippingRegion(const UdxClipRegion* region, int32_t mode, int32_t emulation) {

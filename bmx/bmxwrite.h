@@ -171,6 +171,9 @@ class BudiWriter {
                             int32_t sourceId);
   int32_t WriteBeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds, int32_t sourceId);
   int32_t WriteBeginTextObject(int32_t value);
+  int32_t WriteBeginTextStream(int32_t kind, int32_t* offset);
+  int32_t WriteEndTextStream(int32_t streamOffset, const RECT* box, int32_t frames, int32_t paragraphs,
+                             int32_t objects);
   int32_t WriteAddClippingRegion(const UdxClipRegion* region, int32_t mode, int32_t emulation);
   int32_t WritePushTint(const ColourEffect* tint);
   int32_t WritePushMappingMode(const RECT* source, const RECT* destination);

@@ -427,3 +427,24 @@ TEST(BmxDevice, TwoFontsShareOneFontChunk) {
   EXPECT_EQ(r.file.bytes[e], 255);
   EXPECT_EQ(second, e + 1);
 }
+
+TEST(BmxDevice, TextStreamIsCompletedAtItsEnd) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  EXPECT_EQ(r.device->EndTextStream(), 0);  // none open
+  ASSERT_EQ(r.device->BeginTextStream(2), 0);
+  EXPECT_EQ(r.device->BeginTextStream(2), 301);
+  ASSERT_EQ(r.device->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.device->EndTextStream(), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  const BmxTestChunk* page = BmxTestFind(chunks, "page");
+  size_t at = page->offset + 8;
+  at += r.U16(at);  // past BeginPage
+  ASSERT_EQ((int16_t)r.U16(at + 2), -BMX_BEGIN_TEXT_STREAM);
+  EXPECT_EQ(r.file.bytes[at + 4], 2);
+  // The stream's box is the path's box in file units, and one object.
+  EXPECT_EQ((int16_t)r.U16(at + 6 + 2), 10);  // top 2540 / 254
+  EXPECT_EQ((int16_t)r.U16(at + 6 + 4), 10);  // right
+  EXPECT_EQ(r.U32(at + 6 + 8 + 4), 2u);       // the path and the end
+}
