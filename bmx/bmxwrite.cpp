@@ -1437,28 +1437,34 @@ int32_t BudiWriter::WriteBitmap(HmHandle block) {
 
 int32_t BudiWriter::WriteDataBlock(ImageObject* image) {
   RasterImage* ri = image ? ImgGetImage(image) : nullptr;
+  // A header over the image's pixels, the caller's to free.
   RasterBitmap* b = ri ? RasterImageGetBitmap(ri) : nullptr;
   if (!b) return UDX_OK;
   int32_t size = BmxRasterStreamSize(b, true) + 14;
-  if (size <= 0) return UDX_OK;
-  CHECK(WriteInfoChunk(size, b->encoding, BMX_IMG_RI, size));
-  CHECK(stream_.PushChunk(BMX_CK_IMAG_DATA, nullptr));
-  CHECK(BeginLongField(2));
-  if (images_.Native()) {
-    CHECK(images_.WriteRasterStream(b, nullptr, nullptr, nullptr));
-  } else {
-    // The big-endian form: the raster engine's stream, converted to "PM".
-    HMMIO mem = BmxMemoryMmioOpen(nullptr, nullptr, 0);
-    if (!mem) return UDX_E_WRITE;
-    int ok = RasterWriteBitmapStream(mem, b);
-    mmioSeek(mem, 0, SEEK_SET);
-    int32_t r = ok ? images_.WriteFromMmio(mem, (int32_t)(mmioSeek(mem, 0, SEEK_END)), nullptr) : UDX_E_WRITE;
-    BmxMemoryMmioClose(mem);
-    CHECK(r);
-  }
-  CHECK(EndLongField());
-  CHECK(EndFields());
-  return stream_.PopChunk(BMX_CK_IMAG_DATA);
+  int32_t r = [&]() -> int32_t {
+    if (size <= 0) return UDX_OK;
+    CHECK(WriteInfoChunk(size, b->encoding, BMX_IMG_RI, size));
+    CHECK(stream_.PushChunk(BMX_CK_IMAG_DATA, nullptr));
+    CHECK(BeginLongField(2));
+    if (images_.Native()) {
+      CHECK(images_.WriteRasterStream(b, nullptr, nullptr, nullptr));
+    } else {
+      // The big-endian form: the raster engine's stream, converted to "PM".
+      HMMIO mem = BmxMemoryMmioOpen(nullptr, nullptr, 0);
+      if (!mem) return UDX_E_WRITE;
+      int ok = RasterWriteBitmapStream(mem, b);
+      LONG length = mmioSeek(mem, 0, SEEK_CUR);
+      mmioSeek(mem, 0, SEEK_SET);
+      int32_t w = ok && length > 0 ? images_.WriteFromMmio(mem, (int32_t)length, nullptr) : UDX_E_WRITE;
+      BmxMemoryMmioClose(mem);
+      CHECK(w);
+    }
+    CHECK(EndLongField());
+    CHECK(EndFields());
+    return stream_.PopChunk(BMX_CK_IMAG_DATA);
+  }();
+  RasterFreeBitmap(b);
+  return r;
 }
 
 int32_t BudiWriter::WriteEmbeddedFile(TmpId file) {
