@@ -6,7 +6,9 @@
 #include "bmx/bmxstats.h"
 #include "tests/bmx/bmxrecorder.h"
 #include "tests/bmx/bmxtestutil.h"
+#include "platform/kernel/globalmem.h"
 #include "udxutils/udxhandle.h"
+#include "udxutils/udxstream.h"
 
 TEST(BmxSample, EveryVariantWritesACompleteFile) {
   BmxRegisterDevice();
@@ -73,5 +75,58 @@ TEST(BmxSample, DrawStringIsRecordedAsTextObjectCalls) {
   EXPECT_EQ(stats->InstructionCount(BMX_BEGIN_TEXT_OBJECT), 1);
   EXPECT_EQ(stats->InstructionCount(BMX_END_TEXT_OBJECT), 1);
   EXPECT_GE(stats->InstructionCount(BMX_DRAW_CHARS), 1);
+  EXPECT_EQ(UdxDestroyDevice(d), 0);
+}
+
+TEST(BmxSample, WritesIntoAMemoryByteStream) {
+  BmxRegisterDevice();
+  ByteStream s;
+  ASSERT_TRUE(ByteStreamOpen(nullptr, BYTESTREAM_MEMORY, 0, &s));
+  BmxWriterOptions options{};
+  options.is32 = 1;
+  UdxBmxParams params{&s, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(UDX_DEVICE_BMX, &params);
+  ASSERT_NE(d, nullptr);
+  BmxDrawSample(d);
+  ASSERT_EQ(UdxDestroyDevice(d), 0);
+  ASSERT_EQ(ByteStreamClose(&s), nullptr);
+  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(s.memory));
+  ASSERT_NE(p, nullptr);
+  std::vector<uint8_t> head(p, p + 12);
+  uint32_t size = BmxTestU32(head, 4);
+  EXPECT_EQ(BmxTestTag(head, 0), "RIFF");
+  EXPECT_EQ(BmxTestTag(head, 8), "BMX1");
+  EXPECT_LE(size + 8, GlobalSize(s.memory));
+  std::vector<uint8_t> all(p, p + size + 8);
+  auto chunks = BmxTestChunks(all);
+  EXPECT_EQ(BmxTestCount(chunks, "page"), 2);
+  GlobalUnlock(s.memory);
+  GlobalFree(s.memory);
+}
+
+TEST(BmxSample, EveryKindOfTheSampleReachesTheWriter) {
+  BmxRegisterDevice();
+  BmxVectorFile file;
+  ByteStream stream = BmxVectorStream(&file);
+  BmxWriterOptions options{};
+  options.statistics = 1;
+  UdxBmxParams params{&stream, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(UDX_DEVICE_BMX, &params);
+  ASSERT_NE(d, nullptr);
+  BmxDrawSample(d);
+  UdxBmxDevice* device = dynamic_cast<UdxBmxDevice*>(d->FindLast());
+  ASSERT_NE(device, nullptr);
+  BudiStatistics* stats = device->Writer()->Statistics();
+  ASSERT_NE(stats, nullptr);
+  struct { int32_t code, count; } want[] = {
+      {BMX_BEGIN_PAGE, 2},       {BMX_END_PAGE, 2},         {BMX_BEGIN_LAYER, 1},
+      {BMX_END_LAYER, 1},        {BMX_BEGIN_GROUP, 1},      {BMX_END_GROUP, 1},
+      {BMX_POLY_CURVE, 3},       {BMX_RECTANGLE, 1},        {BMX_ELLIPSE, 1},
+      {BMX_ADD_CLIPPING_REGION, 4}, {BMX_REMOVE_LAST_CLIPPING_REGION, 1}, {BMX_CLEAR_CLIPPING, 1},
+      {BMX_PUSH_TINT, 1},        {BMX_POP_TINT, 1},         {BMX_ADD_GLOBAL_TRANSFO, 1},
+      {BMX_RESTORE_LAST_GLOBAL_TRANSFO, 1}, {BMX_PUSH_MAPPING_MODE, 1}, {BMX_POP_MAPPING_MODE, 1},
+      {BMX_COMMENT, 1},          {BMX_SET_CHAR_STYLE, 1},   {BMX_DRAW_CHARS, 1},
+      {BMX_SIMPLE_WIDE_TEXT, 1}};
+  for (auto w : want) EXPECT_EQ(stats->InstructionCount(w.code), w.count) << BudiInstructionName(w.code);
   EXPECT_EQ(UdxDestroyDevice(d), 0);
 }
