@@ -487,6 +487,29 @@ int32_t UdxBmxDevice::SetCharStyle(const UdxStyle* style, int32_t face, uint32_t
   return FlushResources(true);
 }
 
+int32_t UdxBmxDevice::BeginTextStream(int32_t kind) {
+  if (!valid_ || textStream_ >= 0) return UDX_E_WRITE;
+  frames_ = paragraphs_ = 0;
+  PAGE();
+  int32_t offset = -1;
+  if (writer_->WriteBeginTextStream(kind, &offset) != UDX_OK) return UDX_E_WRITE;
+  textStream_ = offset;
+  return PushSection(20, groupDepth_, offset);
+}
+
+int32_t UdxBmxDevice::EndTextStream() {
+  if (!valid_) return UDX_E_WRITE;
+  if (textStream_ < 0) return UDX_OK;
+  CountObject();
+  BmxSectionRecord r;
+  int32_t offset = textStream_;
+  textStream_ = -1;
+  if (PopSection(false, true, &r) != UDX_OK || r.kind != 20) return UDX_E_WRITE;
+  RECT box = BoxEmpty(r.box) ? RECT{0, 0, 0, 0} : r.box;
+  return writer_->WriteEndTextStream(offset, &box, frames_, paragraphs_, r.objects) == UDX_OK ? UDX_OK
+                                                                                                : UDX_E_WRITE;
+}
+
 // ---------------------------------------------------------------------------
 // Clips, tints, transforms, mapping modes
 

@@ -101,6 +101,8 @@ class UdxBmxDevice : public UdxDriver {
   int32_t EndGroup() override;
   int32_t Comment(const void* data, int32_t length) override;
   int32_t SetThumbnail(const void* data, int32_t size) override;
+  int32_t BeginTextStream(int32_t kind) override;
+  int32_t EndTextStream() override;
   int32_t BeginSource(uintptr_t key, int32_t* index) override;
   int32_t EndSource(int32_t index) override;
 
@@ -149,6 +151,9 @@ class UdxBmxDevice : public UdxDriver {
   int32_t page_ = 0, nested_ = 0, layer_ = 0, groupDepth_ = 0, writing_ = 0, sourceId_ = 0;
   std::vector<BmxSourceEntry> sources_;
   int32_t nextSourceId_ = 1;
+  // The open text stream: its instruction's offset (-1 none) and counts.
+  int32_t textStream_ = -1;
+  int32_t frames_ = 0, paragraphs_ = 0;
   GrowArray sourceStack_;
   GrowArray flagsStack_;
   uint32_t flags_ = 0;

@@ -638,6 +638,16 @@ int32_t BmxPathBufferGet(HmHandle block, int32_t* extra, int32_t* count, const u
 }
 
 // ---------------------------------------------------------------------------
+// The PostScript procedure library hooks
+
+namespace {
+BmxPsProcLibHooks g_psHooks{};
+}  // namespace
+
+void BmxSetPsProcLibHooks(const BmxPsProcLibHooks* hooks) { g_psHooks = hooks ? *hooks : BmxPsProcLibHooks{}; }
+const BmxPsProcLibHooks& BmxPsProcLib() { return g_psHooks; }
+
+// ---------------------------------------------------------------------------
 // BmxTableSet
 
 static int CompareDash(const void* a, const void* b, int32_t) {

@@ -334,6 +334,19 @@ int32_t BmxPathBufferGet(HmHandle block, int32_t* extra, int32_t* count, const u
                          const int32_t** points);
 
 // ---------------------------------------------------------------------------
+// The PostScript procedure library, reached through hooks until it exists
+// here (texture fills and named spot functions).  Unset, names are empty
+// and atoms 0 (no such procedure).
+struct BmxPsProcLibHooks {
+  // The name of a numbered procedure into buffer (size bytes); 0 when none.
+  int32_t (*getName)(int32_t procedure, char* buffer, int32_t size);
+  // The atom of a procedure name, 0 when the library has none.
+  int32_t (*findAtom)(const char* name);
+};
+void BmxSetPsProcLibHooks(const BmxPsProcLibHooks* hooks);  // null clears them
+const BmxPsProcLibHooks& BmxPsProcLib();
+
+// ---------------------------------------------------------------------------
 // The set.
 
 class BmxTableSet {

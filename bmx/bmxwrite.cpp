@@ -23,8 +23,6 @@
 
 namespace {
 
-BmxPsProcLibHooks g_psHooks{};
-
 struct BmxContainerRecord {
   int32_t kind;      // 2 page, 4 procedure, 9 layer, 0 link
   int32_t page;      // the page of a layer, else -1
@@ -51,8 +49,6 @@ struct BmxLensRecord {
 
 }  // namespace
 
-void BmxSetPsProcLibHooks(const BmxPsProcLibHooks* hooks) { g_psHooks = hooks ? *hooks : BmxPsProcLibHooks{}; }
-const BmxPsProcLibHooks& BmxPsProcLib() { return g_psHooks; }
 
 uint8_t BudiMapLensKind(int32_t kind) {
   switch (kind) {
@@ -340,7 +336,7 @@ int32_t BudiWriter::WriteFill(const FillRecord* fill, const RECT* bounds, int32_
       CHECK(WriteWord(kUdxPsFillMaxParams));
       for (int i = 0; i < kUdxPsFillMaxParams; ++i) CHECK(WriteWord((uint16_t)FillGetI16(fill, FILL_OFF_PS_PARAMS + 2 * i)));
       char name[kBmxPsNameKeep + 1] = "";
-      if (g_psHooks.getName && !g_psHooks.getName(FillGetI16(fill, FILL_OFF_PS_PROCEDURE), name, sizeof name))
+      if (BmxPsProcLib().getName && !BmxPsProcLib().getName(FillGetI16(fill, FILL_OFF_PS_PROCEDURE), name, sizeof name))
         name[0] = 0;
       name[kBmxPsNameKeep] = 0;
       CHECK(EndField());
@@ -597,6 +593,21 @@ int32_t BudiWriter::PutRect(uint8_t* p, const RECT* r) {
   return n;
 }
 
+int32_t BudiWriter::CompleteSection(int32_t position, uint32_t flags, const RECT* box, int32_t endAt,
+                                    int32_t children, int32_t objects) {
+  uint8_t b[32];
+  PutU32(b, flags);
+  int32_t n = 4;
+  n += PutRect(b + n, box);
+  PutU32(b + n, (uint32_t)endAt);
+  n += 4;
+  PutU16(b + n, (uint16_t)children);
+  n += 2;
+  PutU32(b + n, (uint32_t)objects);
+  n += 4;
+  return CompleteBlock(position, b, n);
+}
+
 static int32_t TagShift(const BudiWriter* w) { return w->CoordinateSize() == 4 ? 3 : 0; }
 
 // --- structural instructions
@@ -608,6 +619,20 @@ static int32_t WriteMappingFields(BudiWriter* w, const BmxMappingRecord* mapping
     CHECK(w->WriteRect(&mapping->destination));
   }
   return UDX_OK;
+}
+
+// Tags 2 and 3 of BeginPage and BeginLayer: the transform, then the
+// mapping-mode flag and rectangles; the end of the fields.
+static int32_t WriteViewFields(BudiWriter* w, const XfMatrix* transform, const BmxMappingRecord* mapping) {
+  XfMatrix id;
+  XfSetIdentity(&id);
+  CHECK(w->BeginField(2));
+  CHECK(w->WriteMatrix(transform ? transform : &id));
+  CHECK(w->EndField());
+  CHECK(w->BeginField(3));
+  CHECK(WriteMappingFields(w, mapping));
+  CHECK(w->EndField());
+  return w->EndFields();
 }
 
 int32_t BudiWriter::WriteBeginPage(uint32_t flags, const XfMatrix* transform, const BmxMappingRecord* mapping,
@@ -626,15 +651,7 @@ int32_t BudiWriter::WriteBeginPage(uint32_t flags, const XfMatrix* transform, co
   CHECK(WriteWord(0));
   CHECK(WriteDword(0));
   CHECK(EndField());
-  XfMatrix id;
-  XfSetIdentity(&id);
-  CHECK(BeginField(2));
-  CHECK(WriteMatrix(transform ? transform : &id));
-  CHECK(EndField());
-  CHECK(BeginField(3));
-  CHECK(WriteMappingFields(this, mapping));
-  CHECK(EndField());
-  CHECK(EndFields());
+  CHECK(WriteViewFields(this, transform, mapping));
   CHECK(EndInstruction());
   if (pageNumber) *pageNumber = page;
   if (pageOffset) *pageOffset = offset;
@@ -646,18 +663,7 @@ int32_t BudiWriter::WriteEndPage(int32_t pageOffset, const RECT* box, uint32_t f
   int32_t endAt = Tell();
   CHECK(WriteSimpleInstruction(BMX_END_PAGE));
   CHECK(stream_.PopChunk(BMX_CK_PAGE));
-  uint8_t b[32];
-  int32_t n = 0;
-  PutU32(b, flags);
-  n = 4;
-  n += PutRect(b + n, box);
-  PutU32(b + n, (uint32_t)endAt);
-  n += 4;
-  PutU16(b + n, (uint16_t)children);
-  n += 2;
-  PutU32(b + n, (uint32_t)objects);
-  n += 4;
-  CHECK(CompleteBlock(pageOffset + 14 + TagShift(this), b, n));
+  CHECK(CompleteSection(pageOffset + 14 + TagShift(this), flags, box, endAt, children, objects));
   return PopContainer();
 }
 
@@ -675,15 +681,7 @@ int32_t BudiWriter::WriteBeginLayer(int32_t page, const UdxLayerRecord* layer, c
   CHECK(WriteDword(layer ? (uint32_t)layer->objects : 0));
   CHECK(WriteCountedText(name));
   CHECK(EndField());
-  XfMatrix id;
-  XfSetIdentity(&id);
-  CHECK(BeginField(2));
-  CHECK(WriteMatrix(transform ? transform : &id));
-  CHECK(EndField());
-  CHECK(BeginField(3));
-  CHECK(WriteMappingFields(this, mapping));
-  CHECK(EndField());
-  CHECK(EndFields());
+  CHECK(WriteViewFields(this, transform, mapping));
   CHECK(EndInstruction());
   CHECK(PushContainer(9, number, page));
   if (layerNumber) *layerNumber = number;
@@ -752,17 +750,7 @@ int32_t BudiWriter::WriteEndProcedure(int32_t procOffset, uint32_t flags, const 
   int32_t endAt = Tell();
   CHECK(WriteSimpleInstruction(BMX_END_SECTION));
   CHECK(stream_.PopChunk(BMX_CK_PROC));
-  uint8_t b[32];
-  PutU32(b, flags);
-  int32_t n = 4;
-  n += PutRect(b + n, box);
-  PutU32(b + n, (uint32_t)endAt);
-  n += 4;
-  PutU16(b + n, (uint16_t)children);
-  n += 2;
-  PutU32(b + n, (uint32_t)objects);
-  n += 4;
-  CHECK(CompleteBlock(procOffset + 12 + TagShift(this), b, n));
+  CHECK(CompleteSection(procOffset + 12 + TagShift(this), flags, box, endAt, children, objects));
   return PopContainer();
 }
 
@@ -971,6 +959,38 @@ int32_t BudiWriter::WriteBeginTextObject(int32_t value) {
     return EndFields();
   }();
   FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteBeginTextStream(int32_t kind, int32_t* offset) {
+  int32_t at = Tell();
+  CHECK(BeginInstruction(BMX_BEGIN_TEXT_STREAM));
+  int32_t r = [&]() -> int32_t {
+    CHECK(BeginField(1));
+    CHECK(WriteByte((uint8_t)kind));
+    CHECK(WriteByte(0));
+    CHECK(WriteRect(nullptr));
+    CHECK(WriteWord(0));
+    CHECK(WriteWord(0));
+    CHECK(WriteDword(0));
+    CHECK(EndField());
+    return EndFields();
+  }();
+  if (offset) *offset = at;
+  FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteEndTextStream(int32_t streamOffset, const RECT* box, int32_t frames, int32_t paragraphs,
+                                       int32_t objects) {
+  CHECK(WriteSimpleInstruction(BMX_END_TEXT_STREAM));
+  uint8_t b[32];
+  int32_t n = PutRect(b, box);
+  PutU16(b + n, (uint16_t)frames);
+  n += 2;
+  PutU16(b + n, (uint16_t)paragraphs);
+  n += 2;
+  PutU32(b + n, (uint32_t)objects);
+  n += 4;
+  return CompleteBlock(streamOffset + 6 + TagShift(this), b, n);
 }
 
 static uint16_t ClipModeWord(int32_t v) { return v == 0 ? 1 : v == 1 ? 2 : 0; }
@@ -1289,7 +1309,7 @@ int32_t BudiWriter::WriteContentTable(int32_t table) {
         CHECK(EndField());
         if (type == 3) {
           char name[kBmxPsNameKeep + 1] = "";
-          if (g_psHooks.getName && !g_psHooks.getName(s->value2, name, sizeof name)) name[0] = 0;
+          if (BmxPsProcLib().getName && !BmxPsProcLib().getName(s->value2, name, sizeof name)) name[0] = 0;
           name[kBmxPsNameKeep] = 0;
           CHECK(BeginField(2));
           CHECK(WriteString(name));
@@ -1403,30 +1423,53 @@ int32_t BudiWriter::WriteBitmap(HmHandle block) {
   return stream_.PopChunk(BMX_CK_IMAG_DATA);
 }
 
-int32_t BudiWriter::WriteDataBlock(ImageObject* image) {
-  RasterImage* ri = image ? ImgGetImage(image) : nullptr;
-  RasterBitmap* b = ri ? RasterImageGetBitmap(ri) : nullptr;
-  if (!b) return UDX_OK;
+// An "info" chunk and a "data" or "mask" chunk holding the bitmap as an
+// "RI" stream (converted to "PM" for big-endian files).
+static int32_t WriteRasterData(BudiWriter* w, BmxImageWriter& images, int32_t chunk, int32_t tag,
+                               const RasterBitmap* b) {
   int32_t size = BmxRasterStreamSize(b, true) + 14;
-  if (size <= 0) return UDX_OK;
-  CHECK(WriteInfoChunk(size, b->encoding, BMX_IMG_RI, size));
-  CHECK(stream_.PushChunk(BMX_CK_IMAG_DATA, nullptr));
-  CHECK(BeginLongField(2));
-  if (images_.Native()) {
-    CHECK(images_.WriteRasterStream(b, nullptr, nullptr, nullptr));
+  if (size <= 14) return UDX_OK;
+  BmxWriteStream& s = w->Stream();
+  CHECK(w->WriteInfoChunk(size, b->encoding, BMX_IMG_RI, size));
+  CHECK(s.PushChunk(chunk, nullptr));
+  CHECK(w->BeginLongField(tag));
+  if (images.Native()) {
+    CHECK(images.WriteRasterStream(b, nullptr, nullptr, nullptr));
   } else {
     // The big-endian form: the raster engine's stream, converted to "PM".
     HMMIO mem = BmxMemoryMmioOpen(nullptr, nullptr, 0);
     if (!mem) return UDX_E_WRITE;
     int ok = RasterWriteBitmapStream(mem, b);
+    LONG length = mmioSeek(mem, 0, SEEK_CUR);
     mmioSeek(mem, 0, SEEK_SET);
-    int32_t r = ok ? images_.WriteFromMmio(mem, (int32_t)(mmioSeek(mem, 0, SEEK_END)), nullptr) : UDX_E_WRITE;
+    int32_t r = ok && length > 0 ? images.WriteFromMmio(mem, (int32_t)length, nullptr) : UDX_E_WRITE;
     BmxMemoryMmioClose(mem);
     CHECK(r);
   }
-  CHECK(EndLongField());
-  CHECK(EndFields());
-  return stream_.PopChunk(BMX_CK_IMAG_DATA);
+  CHECK(w->EndLongField());
+  CHECK(w->EndFields());
+  return s.PopChunk(chunk);
+}
+
+int32_t BudiWriter::WriteDataBlock(ImageObject* image) {
+  RasterImage* mask = nullptr;
+  RasterImage* ri = nullptr;
+  if (image) ri = CoordinateSize() == 4 ? ImgGetImageAndMask(image, &mask) : ImgGetImage(image);
+  // Headers over the image's pixels, the caller's to free.
+  RasterBitmap* b = ri ? RasterImageGetBitmap(ri) : nullptr;
+  if (!b) return UDX_OK;
+  int32_t r = WriteRasterData(this, images_, BMX_CK_IMAG_DATA, 2, b);
+  RasterFreeBitmap(b);
+  if (r != UDX_OK || !mask) return r;
+  // 32-bit files add the mask, packed (big-endian files: plain, as the
+  // pixel-map form has no packed rows).
+  RasterBitmap* m = RasterImageGetBitmap(mask);
+  if (!m) return UDX_OK;
+  RasterBitmap* packed = images_.Native() ? ImgPackBitmap(m) : nullptr;
+  r = WriteRasterData(this, images_, BMX_CK_IMAG_MASK, 3, packed ? packed : m);
+  if (packed) RasterFreeBitmap(packed);
+  RasterFreeBitmap(m);
+  return r;
 }
 
 int32_t BudiWriter::WriteEmbeddedFile(TmpId file) {

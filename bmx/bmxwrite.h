@@ -54,16 +54,6 @@ struct BmxMappingRecord {
   RECT destination;
 };
 
-// The PostScript procedure library, reached through hooks until it exists
-// here.  Unset, names are empty and atoms 0 (no such procedure).
-struct BmxPsProcLibHooks {
-  // The name of a numbered procedure into buffer (size bytes); 0 when none.
-  int32_t (*getName)(int32_t procedure, char* buffer, int32_t size);
-  // The atom of a procedure name, 0 when the library has none.
-  int32_t (*findAtom)(const char* name);
-};
-void BmxSetPsProcLibHooks(const BmxPsProcLibHooks* hooks);  // null clears them
-const BmxPsProcLibHooks& BmxPsProcLib();
 
 class BudiWriter {
  public:
@@ -171,6 +161,9 @@ class BudiWriter {
                             int32_t sourceId);
   int32_t WriteBeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds, int32_t sourceId);
   int32_t WriteBeginTextObject(int32_t value);
+  int32_t WriteBeginTextStream(int32_t kind, int32_t* offset);
+  int32_t WriteEndTextStream(int32_t streamOffset, const RECT* box, int32_t frames, int32_t paragraphs,
+                             int32_t objects);
   int32_t WriteAddClippingRegion(const UdxClipRegion* region, int32_t mode, int32_t emulation);
   int32_t WritePushTint(const ColourEffect* tint);
   int32_t WritePushMappingMode(const RECT* source, const RECT* destination);
@@ -210,8 +203,11 @@ class BudiWriter {
   virtual int32_t WriteTintValues(const ColourEffect* tint) = 0;
   virtual int32_t MaxPathNodesShort() const = 0;
   int32_t WriteTileRecord(const FillRecord* fill, const RECT* bounds);
-  int32_t CompleteAt(int32_t position, const void* data, int32_t size);
   int32_t CompleteBlock(int32_t position, const uint8_t* bytes, int32_t size);
+  // The placeholders of BeginPage and BeginProcedure: flags, box, the end
+  // instruction's position, child and object counts.
+  int32_t CompleteSection(int32_t position, uint32_t flags, const RECT* box, int32_t endAt, int32_t children,
+                          int32_t objects);
   // Tile sizes relative to the object are stored absolute in 16-bit files.
   virtual bool RelativeTilesAbsolute() const = 0;
   // Packs fields in the file's byte order into a buffer for completion.

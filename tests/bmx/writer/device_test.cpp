@@ -10,7 +10,10 @@
 #include "gdiutils/gdufill.h"
 #include "tests/bmx/bmxtestutil.h"
 #include "udxutils/udxhandle.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimgobj.h"
 #include "udxutils/udxfill.h"
+#include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
 
 namespace {
@@ -426,4 +429,140 @@ TEST(BmxDevice, TwoFontsShareOneFontChunk) {
   e += r.U16(e + 1);
   EXPECT_EQ(r.file.bytes[e], 255);
   EXPECT_EQ(second, e + 1);
+}
+
+TEST(BmxDevice, TextStreamIsCompletedAtItsEnd) {
+  Recording r;
+  ASSERT_NE(r.Open(), nullptr);
+  EXPECT_EQ(r.device->EndTextStream(), 0);  // none open
+  ASSERT_EQ(r.device->BeginTextStream(2), 0);
+  EXPECT_EQ(r.device->BeginTextStream(2), 301);
+  ASSERT_EQ(r.device->DrawPath(nullptr, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.device->EndTextStream(), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  const BmxTestChunk* page = BmxTestFind(chunks, "page");
+  size_t at = page->offset + 8;
+  at += r.U16(at);  // past BeginPage
+  ASSERT_EQ((int16_t)r.U16(at + 2), -BMX_BEGIN_TEXT_STREAM);
+  EXPECT_EQ(r.file.bytes[at + 4], 2);
+  // The stream's box is the path's box in file units, and one object.
+  EXPECT_EQ((int16_t)r.U16(at + 6 + 2), 10);  // top 2540 / 254
+  EXPECT_EQ((int16_t)r.U16(at + 6 + 4), 10);  // right
+  EXPECT_EQ(r.U32(at + 6 + 8 + 4), 2u);       // the path and the end
+}
+
+namespace {
+HmHandle Arrow() {
+  HmHandle h = BmxPathBufferCreate(3);
+  uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+  BmxPutU32(p, 1270, false);  // the arrowhead's length
+  p[10] = 0x00;
+  p[11] = 0x40;
+  p[12] = 0x48;
+  const int32_t pts[6] = {0, 0, 254, 254, 0, 508};
+  for (int i = 0; i < 6; ++i) BmxPutU32(p + 15 + 4 * i, (uint32_t)pts[i], false);
+  return h;
+}
+}  // namespace
+
+TEST(BmxDevice, OutlineArrowheadsGoIntoOneArrowChunkAndTheOutlineTables) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  HmHandle arrow = Arrow();
+  OutlineRecord o{};
+  o.flags = OUTLINE_SOLID | OUTLINE_DASHED;
+  o.width = 254;
+  o.dashCount = 2;
+  o.dashes[0] = 3;
+  o.dashes[1] = 1;
+  o.colour.model = 5;
+  XfSetIdentity(&o.penMatrix);
+  o.startArrow = arrow;
+  o.endArrow = arrow;
+  UdxStyle style{nullptr, &o, nullptr, 0, 0};
+  ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.Close(), 0);
+  HmFree(arrow);
+  auto chunks = r.Chunks();
+  for (const char* t : {"rarw", "rotl", "rott", "rpen", "rdot", "rota"})
+    EXPECT_EQ(BmxTestCount(chunks, t), 1) << t;
+  std::map<int, int32_t> m = r.Master();
+  EXPECT_EQ(m[15], (int32_t)BmxTestFind(chunks, "rotl")->offset);
+  EXPECT_EQ(m[20], (int32_t)BmxTestFind(chunks, "rdot")->offset);
+  // One arrowhead entry (the table copies the block once per add, and the
+  // pair's second add passes the same caller block: two entries).
+  const BmxTestChunk* rarw = BmxTestFind(chunks, "rarw");
+  size_t e = rarw->offset + 8;
+  EXPECT_EQ(r.file.bytes[e], 1);
+  EXPECT_EQ(r.U16(e + 3), 3);  // count
+  EXPECT_EQ(r.U32(e + 5 + 8), 254u);
+  // The dash entry: count 2, lengths 3 and 1.
+  const BmxTestChunk* rdot = BmxTestFind(chunks, "rdot");
+  EXPECT_EQ(r.U16(rdot->offset + 8), 1);
+  EXPECT_EQ(r.U16(rdot->offset + 10 + 3), 2);
+  EXPECT_EQ(r.U16(rdot->offset + 10 + 5), 3);
+}
+
+TEST(BmxDevice, LensObjectGetsALensEntryAndALensReference) {
+  Recording r(true);
+  ASSERT_NE(r.Open(), nullptr);
+  UdxLens lens{};
+  lens.kind = UDX_LENS_MAGNIFY;
+  lens.factor = 20;
+  UdxStyle style{nullptr, nullptr, &lens, 0, 0};
+  UdxLayerRecord layer{0, 0, "L"};
+  ASSERT_EQ(r.device->BeginLayer(&layer), 0);
+  ASSERT_EQ(r.device->DrawPath(&style, 2, kLine, kLineTypes, &kBounds, nullptr), 0);
+  ASSERT_EQ(r.Close(), 0);
+  auto chunks = r.Chunks();
+  ASSERT_EQ(BmxTestCount(chunks, "plns"), 1);
+  const BmxTestChunk* plns = BmxTestFind(chunks, "plns");
+  size_t d = plns->offset + 8;
+  EXPECT_EQ(r.U16(d), 9);  // inside a layer
+  EXPECT_EQ(r.U16(d + 2), 1);
+  EXPECT_EQ(r.U16(d + 4), 1);
+  // The lens record is followed by an EndSection.
+  size_t end = d + 6 + 4 + 4 + 16;
+  EXPECT_EQ((int16_t)r.U16(end + 2), BMX_END_SECTION);
+  // The layer's reference list holds the lens object's instruction (kind 1).
+  const BmxTestChunk* ixlr = BmxTestFind(chunks, "ixlr");
+  uint32_t link = r.U32(ixlr->offset + 8 + 4 + 2 + 4 + 2 + 1);
+  ASSERT_NE(link, 0xFFFFFFFFu);
+  EXPECT_EQ(BmxTestTag(r.file.bytes, link), "rlst");
+  EXPECT_EQ(r.U16(link + 10), BMX_REF_RUN);
+  // The procedure index lists the lens entry at the chunk.
+  const BmxTestChunk* ixpc = BmxTestFind(chunks, "ixpc");
+  EXPECT_EQ(r.U32(ixpc->offset + 8 + 2 + 2 + 4), plns->offset);
+}
+
+TEST(BmxDevice, ImageObjectIsEmbeddedAsARasterStream) {
+  for (int32_t os : {2, 4}) {
+    Recording r(true, os);
+    ASSERT_NE(r.Open(), nullptr);
+    ImageObject* image = ImgCreate(RASTER_RGB, nullptr, 4, 3, 0, 0);
+    ASSERT_NE(image, nullptr);
+    RECT place{0, 2540, 2540, 0};
+    XfMatrix m;
+    XfSetIdentity(&m);
+    ASSERT_EQ(r.device->DrawBitmap(nullptr, image, 0, &place, &m, &place, 0, 0), 0);
+    EXPECT_EQ(r.device->DrawBitmap(nullptr, image, 0, &place, &m, nullptr, 0, 0), 301);
+    ASSERT_EQ(r.Close(), 0);
+    ImgRelease(image);
+    auto chunks = r.Chunks();
+    const BmxTestChunk* ixef = BmxTestFind(chunks, "ixef");
+    ASSERT_NE(ixef, nullptr);
+    ASSERT_EQ(r.U16(ixef->offset + 8), 1);  // the same image once
+    EXPECT_EQ(r.U16(ixef->offset + 8 + 2 + 2 + 4), BMX_KIND_RI);
+    size_t list = r.U32(ixef->offset + 8 + 4);
+    std::vector<BmxTestChunk> inner;
+    BmxTestWalk(r.file.bytes, list, r.file.bytes.size(), os == 4, 0, &inner);
+    ASSERT_GE(inner.size(), 3u);
+    EXPECT_EQ(inner[0].type, "imag");
+    EXPECT_EQ(inner[1].tag, "info");
+    EXPECT_EQ(r.U16(inner[1].offset + 8 + 3), os == 4 ? BMX_IMG_PM : BMX_IMG_RI);
+    EXPECT_EQ(inner[2].tag, "data");
+    size_t file = inner[2].offset + 8 + 5;
+    EXPECT_EQ(r.file.bytes[file], os == 4 ? 'P' : 'R');
+  }
 }

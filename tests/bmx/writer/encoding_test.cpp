@@ -271,3 +271,37 @@ TEST(BudiStatistics, FilesAreMadeNewNotThroughALink) {
   ASSERT_EQ(lstat(BudiStatistics::ReportPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
+
+namespace {
+int32_t NameOf(int32_t procedure, char* buffer, int32_t size) {
+  return snprintf(buffer, (size_t)size, "Proc%d", procedure) > 0;
+}
+}  // namespace
+
+TEST(BudiWriter, PostScriptFillNamesComeFromTheProcedureLibraryHook) {
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_POSTSCRIPT);
+  FillSetI16(&fill, FILL_OFF_PS_PROCEDURE, 7);
+  FillSetI16(&fill, FILL_OFF_PS_PARAMS, 11);
+  for (bool hooked : {false, true}) {
+    BmxPsProcLibHooks hooks{&NameOf, nullptr};
+    BmxSetPsProcLibHooks(hooked ? &hooks : nullptr);
+    Writer t(false);
+    ASSERT_EQ(t.w->WriteFill(&fill, nullptr, 0), 0);
+    // kind, i32 procedure, count 5, five parameters, then the name.
+    EXPECT_EQ(t.U16(0), FILL_POSTSCRIPT);
+    EXPECT_EQ(t.U32(2), 7u);
+    EXPECT_EQ(t.U16(6), 5);
+    EXPECT_EQ(t.U16(8), 11);
+    size_t at = 8 + 10;
+    if (hooked) {
+      EXPECT_EQ(t.U16(at), 6);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.b().data() + at + 2)), "Proc7");
+    } else {
+      // Without the library the name is empty (its terminator alone).
+      EXPECT_EQ(t.U16(at), 1);
+      EXPECT_EQ(t.b()[at + 2], 0);
+    }
+  }
+  BmxSetPsProcLibHooks(nullptr);
+}
