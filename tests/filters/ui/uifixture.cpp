@@ -105,48 +105,8 @@ void DialogTest::StartWith(const std::string& list) {
   ASSERT_EQ(FltStartup(&s), 1);
 }
 
-void DialogTest::Steps(std::vector<std::function<void(HWND)>> steps) {
-  steps_ = std::move(steps);
-  step_ = 0;
-  idle_ = 0;
-  HeadlessSetIdleHook(
-      [](void* context) -> BOOL {
-        auto* self = static_cast<DialogTest*>(context);
-        HWND dialog = GetActiveWindow();
-        if (self->step_ < self->steps_.size()) {
-          self->idle_ = 0;
-          self->steps_[self->step_++](dialog);
-          return TRUE;
-        }
-        if (HeadlessPendingInput() > 0) self->idle_ = 0;
-        if (++self->idle_ < 2000 || !dialog) return FALSE;
-        ADD_FAILURE() << "a dialog stayed open after its script";
-        self->idle_ = 0;
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      },
-      this);
-}
 
-void DialogTest::Type(const std::string& text) {
-  std::string run;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!run.empty()) HeadlessTypeText(run.c_str());
-      run.clear();
-      HeadlessKeyPress(VK_RETURN);
-    } else {
-      run += c;
-    }
-  }
-  if (!run.empty()) HeadlessTypeText(run.c_str());
-}
 
-POINT DialogTest::Centre(HWND control) {
-  RECT r;
-  GetWindowRect(control, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 std::string DialogTest::Setting(const std::string& section, const std::string& key) const {
   char value[1024] = "";

@@ -11,6 +11,7 @@
 #include "filters/fltmanager.h"
 #include "filters/ui/fltdlg.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
 namespace fltui {
@@ -29,9 +30,9 @@ class DialogTest : public UserTest {
   // Steps run one per idle turn of the running dialog's loop, each with the
   // active window; when they run out a dialog still open is cancelled (and
   // the test fails).
-  void Steps(std::vector<std::function<void(HWND)>> steps);
-  static void Type(const std::string& text);
-  static POINT Centre(HWND control);
+  void Steps(std::vector<std::function<void(HWND)>> steps) { script_.Start(std::move(steps)); }
+  static void Type(const std::string& text) { DialogScript::Type(text); }
+  static POINT Centre(HWND control) { return DialogScript::Centre(control); }
   // A key of the settings file ("" when absent).
   std::string Setting(const std::string& section, const std::string& key) const;
   static std::string Text(HWND window);
@@ -40,9 +41,7 @@ class DialogTest : public UserTest {
   std::string cwd_;
   testsupport::ScratchDir dir_;
   HMODULE module_ = nullptr;
-  std::vector<std::function<void(HWND)>> steps_;
-  size_t step_ = 0;
-  int idle_ = 0;
+  DialogScript script_;
 };
 
 }  // namespace fltui

@@ -9,6 +9,7 @@
 
 #include "platform/comdlg/commdlg.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
 class ComDlgTest : public UserTest {
@@ -18,15 +19,13 @@ class ComDlgTest : public UserTest {
 
   // Steps run one per idle turn of the dialog's loop, with the dialog (the
   // active window).  After the last one the idle hook gives nothing more.
-  void Steps(std::vector<std::function<void(HWND)>> steps);
+  void Steps(std::vector<std::function<void(HWND)>> steps) { script_.Start(std::move(steps)); }
   // Types the text, pressing Enter for each '\n'.
-  static void Type(const std::string& text);
+  static void Type(const std::string& text) { DialogScript::Type(text); }
   // The centre of a control of the dialog, in screen coordinates.
-  static POINT Centre(HWND control);
+  static POINT Centre(HWND control) { return DialogScript::Centre(control); }
 
   HMODULE module_ = nullptr;
   testsupport::ScratchDir dir_;
-  std::vector<std::function<void(HWND)>> steps_;
-  size_t step_ = 0;
-  int idle_ = 0;
+  DialogScript script_;
 };

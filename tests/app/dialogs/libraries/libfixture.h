@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/windef.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
 class LibDialogTest : public ::testing::Test {
@@ -19,13 +20,11 @@ class LibDialogTest : public ::testing::Test {
   // Steps run one per idle turn of a modal loop, with the active window.
   // A dialog left open after the last step is cancelled (and the test
   // fails) instead of hanging.
-  void Steps(std::vector<std::function<void(HWND)>> steps);
+  void Steps(std::vector<std::function<void(HWND)>> steps) { script_.Start(std::move(steps)); }
   // Types the text, pressing Enter for each '\n'.
-  static void Type(const std::string& text);
+  static void Type(const std::string& text) { DialogScript::Type(text); }
 
   HMODULE library_ = nullptr;
   testsupport::ScratchDir dir_;
-  std::vector<std::function<void(HWND)>> steps_;
-  size_t step_ = 0;
-  int idle_ = 0;
+  DialogScript script_;
 };
