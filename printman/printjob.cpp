@@ -73,6 +73,8 @@ BOOL PrintJobCreateEngine(PrintJob* job) {
   if (!job) return FALSE;
   if (job->engine) {
     FreeLists(job->engine);
+    // The name list is the engine's own: a replaced engine takes it along.
+    if (job->engine->nameList) ResListFreeNames(job->engine->nameList);
     std::free(job->engine);
   }
   job->engine = static_cast<PsEngineState*>(std::calloc(1, sizeof(PsEngineState)));
