@@ -28,6 +28,8 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
 #include "bmx/bmxdevice.h"
+#include "printman/pmprintdev.h"
+#include "psengine/pmrescollect.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -301,8 +303,11 @@ BOOL CVexaApp::InitInstance() {
     AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
 
   // 12. The import bridge, and the interchange writer (device type 9) that
-  // the drawings it exchanges are recorded with.
+  // the drawings it exchanges are recorded with; the print job's back ends
+  // (the printer and preview devices, the resource collector).
   BmxRegisterDevice();
+  PmRegisterPrintDevices();
+  PsRegisterResourceDevices();
   Step("import bridge");
   BrgBridge().Init();
 
