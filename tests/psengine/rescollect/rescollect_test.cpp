@@ -19,6 +19,7 @@
 #include "raster/rbimgobj.h"
 #include "suite/runtime/tmpfile.h"
 #include "tests/printman/pmfix.h"
+#include "udxutils/udxfill.h"
 #include "udxutils/udxhandle.h"
 
 namespace {
@@ -248,6 +249,98 @@ TEST_F(ResourceTest, ImagesAreCountedAndNamedOnlyImagesListed) {
   Finish();
   EXPECT_EQ(job_->resourceCount, 5);
   EXPECT_EQ(job_->pageBounds.right, 200);
+}
+
+// The outline of a character style widens the group's bounds by half its
+// width (rounded up to even) through the extent device.
+TEST_F(ResourceTest, OutlinedTextIsMeasuredWithItsOutline) {
+  ASSERT_NE(Device(), nullptr);
+  UdxResourceDevice* d = dynamic_cast<UdxResourceDevice*>(device_->FindLast());
+  FillRecord black = Uniform(Cmyk(0, 0, 0, 100));
+  OutlineRecord outline{};
+  OutlineRecordSetNone(&outline);
+  outline.flags = OUTLINE_SOLID;
+  outline.width = 199;
+  outline.colour = Cmyk(100, 0, 0, 0);
+  UdxStyle group{&black, nullptr, nullptr, 0, 0};
+  UdxStyle chars{&black, &outline, nullptr, 0, 0};
+  const RECT b{0, 1000, 1000, 0};
+  d->BeginTextGroup(&group, nullptr, &b);
+  d->SetCharStyle(&chars, 0, 0, 1000, 0);
+  EXPECT_EQ(d->Bounds().top, 1100);
+  EXPECT_EQ(d->Bounds().left, -100);
+  EXPECT_EQ(Plates(), "CK");
+}
+
+// A pattern's contents are played through the job's procedure player onto
+// the same chain: their colours count, their bounds do not.
+int32_t PlayPattern(void* handle, uintptr_t id, void*) {
+  if (id != 77) return 0;
+  FillRecord magenta = Uniform(Cmyk(0, 100, 0, 0));
+  UdxStyle style{&magenta, nullptr, nullptr, 0, 0};
+  const POINT pts[2] = {{-5000, -5000}, {90000, 90000}};
+  const BYTE types[2] = {0x0A, 0x40};
+  const RECT b{-5000, 90000, 90000, -5000};
+  static_cast<UdxDeviceHandle*>(handle)->DrawPath(&style, 2, pts, types, &b, nullptr);
+  return 1;
+}
+
+TEST_F(ResourceTest, PatternContentsRecordTheirColoursButNoBounds) {
+  job_->deviceParameters->player = UdxProcedurePlayer{PlayPattern, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_NE(Device(), nullptr);
+  // The job's block points at the device while it lives.
+  EXPECT_NE(job_->deviceParameters->player.renderNested, &PlayPattern);
+  UdxResourceDevice* d = dynamic_cast<UdxResourceDevice*>(device_->FindLast());
+  FillRecord pattern;
+  FillRecordCopy(&pattern, nullptr);
+  FillSetI16(&pattern, FILL_OFF_TYPE, FILL_VECTOR);
+  FillSetI32(&pattern, FILL_OFF_CONTENTS, 77);
+  UdxStyle style{&pattern, nullptr, nullptr, 0, 0};
+  const POINT pts[2] = {{0, 0}, {10, 10}};
+  const BYTE types[2] = {0x0A, 0x40};
+  const RECT b{0, 10, 10, 0};
+  EXPECT_EQ(d->DrawPath(&style, 2, pts, types, &b, nullptr), 0);
+  EXPECT_EQ(Plates(), "M");
+  EXPECT_EQ(d->Bounds().right, 10);
+  EXPECT_EQ(d->BoundsFrozen(), 0);
+  Finish();
+  EXPECT_EQ(job_->deviceParameters->player.renderNested, &PlayPattern);
+  job_->deviceParameters->player = UdxProcedurePlayer{};
+}
+
+// A fountain with a process stop converts its spot stops to process; one
+// of two stops of the same ink keeps the ink's plate.
+TEST_F(ResourceTest, FountainStopsRecordPlatesOrConvertedSpots) {
+  auto fountain = [](const ColourRecord& a, const ColourRecord& b) {
+    FillRecord f;
+    FillRecordCopy(&f, nullptr);
+    FillSetI16(&f, FILL_OFF_TYPE, FILL_FOUNTAIN);
+    FillSetI16(&f, FOUNT_OFF_COLOURCOUNT, 2);
+    ClrRecordStore(&a, f.bytes + FOUNT_OFF_COLOURS);
+    ClrRecordStore(&b, f.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY);
+    return f;
+  };
+  const POINT pts[2] = {{0, 0}, {10, 10}};
+  const BYTE types[2] = {0x0A, 0x40};
+  {
+    ASSERT_NE(Device(), nullptr);
+    FillRecord f = fountain(ClrMakeSpot(5, 100), ClrMakeSpot(5, 40));
+    UdxStyle style{&f, nullptr, nullptr, 0, 0};
+    device_->FindLast()->DrawPath(&style, 2, pts, types, nullptr, nullptr);
+    Finish();
+    EXPECT_EQ(Plates(), " ink5");
+  }
+  PrintJobCreateEngine(job_);
+  {
+    ASSERT_NE(Device(), nullptr);
+    FillRecord f = fountain(ClrMakeSpot(5, 100), Cmyk(0, 0, 100, 0));
+    UdxStyle style{&f, nullptr, nullptr, 0, 0};
+    device_->FindLast()->DrawPath(&style, 2, pts, types, nullptr, nullptr);
+    Finish();
+    const std::string plates = Plates();
+    EXPECT_EQ(plates.find("ink"), std::string::npos) << plates;
+    EXPECT_NE(plates.find('Y'), std::string::npos) << plates;
+  }
 }
 
 struct EpsCase {
