@@ -561,6 +561,75 @@ TEST_F(PlateTest, PrintDeviceOnThePrinterStandIn) {
   DeleteDC(printer);
 }
 
+// A new view mapping keeps the page rectangle where it was on the page.
+TEST_F(PlateTest, PrintDeviceViewMappingKeepsThePageInPlace) {
+  ASSERT_NE(Printer(false), nullptr);
+  UdxPrintDevice* d = dynamic_cast<UdxPrintDevice*>(device_->FindLast());
+  const RECT page = printParams_.bandRect;
+  POINT before[2] = {{page.left, page.top}, {page.right, page.bottom}};
+  d->ToDevice(2, before, before);
+  const UdxViewMapping doubled{0, 0, kSize * kUnit / 2, kSize * kUnit / 2, 0, kSize, kSize, -kSize};
+  EXPECT_NE(d->SetViewMapping(&doubled), 0);
+  const RECT now = printParams_.bandRect;
+  EXPECT_EQ(now.right, page.right / 2);
+  POINT after[2] = {{now.left, now.top}, {now.right, now.bottom}};
+  d->ToDevice(2, after, after);
+  EXPECT_EQ(after[0].x, before[0].x);
+  EXPECT_EQ(after[0].y, before[0].y);
+  EXPECT_EQ(after[1].x, before[1].x);
+  EXPECT_EQ(after[1].y, before[1].y);
+}
+
+// Grey pictures have one ink, the black plate's: shown there as they are,
+// not at all on the other plates.
+TEST_F(PlateTest, GreyPicturesShowOnlyOnTheBlackPlate) {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_GREY, 20, 20, 0, 0);
+  RasterFillBits(b, 0);
+  ImageObject* image = ImgCreateFromBitmap(b);
+  RasterFreeBitmap(b);
+  const RECT rect{100, 500, 500, 100};
+  for (int plate : {3, 0}) {
+    dc_->Clear(RGB(0, 255, 0));
+    ASSERT_NE(Preview(plate, true), nullptr);
+    EXPECT_EQ(UdxDrawBitmap(device_, nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+    Done();
+    GdiFlush();
+    if (plate == 3)
+      EXPECT_TRUE(Near(dc_->At(30, 30), RGB(0, 0, 0), 8)) << std::hex << dc_->At(30, 30);
+    else
+      EXPECT_EQ(dc_->At(30, 30), RGB(0, 255, 0));
+  }
+  ImgRelease(image);
+}
+
+// The preview of a spot plate leaves pattern contents out entirely.
+int g_patternCalls = 0;
+int32_t CountPattern(void*, uintptr_t, void*) {
+  ++g_patternCalls;
+  return 1;
+}
+
+TEST_F(PlateTest, ThePreviewOfASpotPlateSkipsPatternContents) {
+  const int plate = AddSpotPlate(5);
+  job_->deviceParameters->player = UdxProcedurePlayer{CountPattern, nullptr, nullptr, nullptr, nullptr};
+  FillRecord fill;
+  FillRecordCopy(&fill, nullptr);
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_VECTOR);
+  FillSetI32(&fill, FILL_OFF_CONTENTS, 3);
+  FillSetI32(&fill, FILL_OFF_CELL_WIDTH, 100);
+  FillSetI32(&fill, FILL_OFF_CELL_HEIGHT, 100);
+  UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+  Square sq;
+  for (int index : {plate, 0}) {
+    g_patternCalls = 0;
+    ASSERT_NE(Preview(index, true), nullptr);
+    EXPECT_EQ(UdxDrawPath(device_, &style, 5, sq.pts, sq.types, &sq.bounds, nullptr), 0);
+    Done();
+    EXPECT_EQ(g_patternCalls, index == plate ? 0 : 1) << index;
+  }
+  job_->deviceParameters->player = UdxProcedurePlayer{};
+}
+
 // Text goes into outlines when the printer cannot render it: a skewed
 // group, a turned character or an unculled job.
 TEST_F(PlateTest, PrintDeviceForcesOutlinesForSkewedOrTurnedText) {
