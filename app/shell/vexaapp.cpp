@@ -28,6 +28,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
 #include "bmx/bmxdevice.h"
+#include "psengine/psdevice.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -301,8 +302,10 @@ BOOL CVexaApp::InitInstance() {
     AppPaletteContext = gStartHooks.clrUiOpenContext(AppRasterDisplay, GetProfileName(), 0, 7);
 
   // 12. The import bridge, and the interchange writer (device type 9) that
-  // the drawings it exchanges are recorded with.
+  // the drawings it exchanges are recorded with; the PostScript device
+  // (type 15) that print jobs write through.
   BmxRegisterDevice();
+  PsRegisterDevice();
   Step("import bridge");
   BrgBridge().Init();
 
