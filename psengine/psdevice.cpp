@@ -242,6 +242,9 @@ int32_t UdxPostScriptDevice::SetCharStyle(const UdxStyle* style, int32_t face, u
   textKey_.height = size;
   textAngle_ = angle;
   CloseText();
+  // A font left from a group that was not ended goes now.
+  if (font_) FmReleaseFont(font_);
+  font_ = 0;
   if (!work_) return UDX_E_FAILED;
   FillRecordCopy(&work_->fill, textPaint_.fill);
   CopyOutline(&work_->outline, textPaint_.outline);

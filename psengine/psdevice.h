@@ -78,6 +78,8 @@ class UdxPostScriptDevice : public UdxDriver {
   int32_t FontCheckPending() const { return fontCheckPending_; }
   UdxPrintCheckFilter* FontCheckFilter() const { return checkFilter_; }
   FontHandle SelectedFont() const { return font_; }
+  // The font description the glyphs are written with.
+  const FontKey& TextKey() const { return textKey_; }
 
  private:
   // Removes the font-check filter once the job's check-done bit is set.

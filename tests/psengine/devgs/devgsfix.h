@@ -288,6 +288,9 @@ class DeviceGsTest : public DeviceTest {
     DeviceTest::SetUp();
     if (HasFatalFailure()) return;
     if (!HaveGs()) GTEST_SKIP() << "gs is not installed";
+  }
+  // Only the text needs the font manager (its start costs time).
+  void StartFonts() {
     ASSERT_TRUE(FmStartup());
     g_face = FmFindFaceExact("DejaVu Sans");
     ASSERT_GE(g_face, 0);
@@ -386,6 +389,8 @@ class DeviceGsTest : public DeviceTest {
 
 inline void DeviceGsTest::Check(const Case& c, int index) {
   SCOPED_TRACE(c.name);
+  if (c.compare == kText) StartFonts();
+  if (HasFatalFailure()) return;
   const Picture ours = Raster(c);
   ASSERT_TRUE(ours.ok);
   PrintJob* job = FileJob();

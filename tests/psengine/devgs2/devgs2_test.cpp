@@ -22,6 +22,8 @@ TEST_F(DevicePdfTest, TheWholeJobConvertsToPdf) {
                    for (const Case& c : kCases) c.draw(h);
                  },
                  kText};
+  StartFonts();
+  if (HasFatalFailure()) return;
   PrintJob* job = FileJob();
   WriteDeviceJob(job, all);
   if (HasFatalFailure()) return;

@@ -3,6 +3,7 @@
 // with what the engine's writers give for the same paint.
 #include <cstring>
 
+#include "fontman/fmfaces.h"
 #include "fontman/fontman.h"
 #include "gdiutils/gduclipregion.h"
 #include "psengine/pscheck.h"
@@ -432,6 +433,40 @@ TEST_F(PsDeviceTest, FilledAndOutlinedTextIsWrittenWithItsFillOnly) {
     EXPECT_EQ(d->EndTextGroup(), 0);
   });
   EXPECT_EQ(text, fillOnly);
+  while (FmIsRunning()) FmShutdown();
+}
+
+// A face the font manager stood in for is keyed by the hash of its name,
+// so that the font list keeps it apart from the face asked for.
+BOOL AlwaysSubstitute(FontHandle) { return TRUE; }
+BOOL NeverSubstitute(FontHandle) { return FALSE; }
+BOOL FallbackFace(int, FaceInfo* info) {
+  *info = FaceInfo{};
+  std::strcpy(info->faceName, "Fallback Sans");
+  return TRUE;
+}
+
+TEST_F(PsDeviceTest, ASubstitutedFaceIsKeyedByTheHashOfItsName) {
+  ASSERT_TRUE(FmStartup());
+  UdxPostScriptDevice* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  FillRecord black = UniformFill(Cmyk(0, 0, 0, 100));
+  const RECT bounds{0, 254000, 254000, 0};
+  UdxStyle style{&black, nullptr, nullptr, 0, 0};
+  PsTextFonts fonts = *PsGetTextFonts();
+  for (bool substitute : {true, false}) {
+    fonts.isSubstitute = substitute ? AlwaysSubstitute : NeverSubstitute;
+    fonts.faceInfo = FallbackFace;
+    PsSetTextFonts(&fonts);
+    d->BeginTextGroup(&style, nullptr, &bounds);
+    ASSERT_EQ(d->SetCharStyle(&style, 0, FM_STYLE_REGULAR, 100000, 0), 0);
+    EXPECT_EQ(d->TextKey().faceIndex, substitute ? PsHashName("Fallback Sans") : 0);
+    EXPECT_EQ(d->TextKey().height, 100000);
+    EXPECT_EQ(d->TextKey().style, FM_STYLE_REGULAR);
+    d->EndTextGroup();
+  }
+  PsSetTextFonts(nullptr);
+  DestroyDevice();
   while (FmIsRunning()) FmShutdown();
 }
 
