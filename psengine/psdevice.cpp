@@ -200,8 +200,9 @@ bool UdxPostScriptDevice::EngineTextOpen() const {
 
 void UdxPostScriptDevice::CloseText() {
   if (!textOpen_) return;
-  PsEndText(job_);
+  if (!textSuspended_) PsEndText(job_);
   textOpen_ = 0;
+  textSuspended_ = 0;
   if (font_) FmReleaseFont(font_);
   font_ = 0;
 }
@@ -270,6 +271,23 @@ int32_t UdxPostScriptDevice::SetCharStyle(const UdxStyle* style, int32_t face, u
   return UDX_OK;
 }
 
+bool UdxPostScriptDevice::SuspendText() {
+  if (textOpen_ && !textSuspended_) {
+    PsEndText(job_);
+    textSuspended_ = 1;
+  }
+  return EngineTextOpen();
+}
+
+bool UdxPostScriptDevice::ResumeText() {
+  if (!textSuspended_) return true;
+  const PsRect bounds = ToPsRect(&textBounds_);
+  if (!PsBeginText(job_, &textTransform_, &work_->fill, &work_->outline, &bounds)) return false;
+  PsSetTextPending(job_);
+  textSuspended_ = 0;
+  return true;
+}
+
 void UdxPostScriptDevice::ShowGlyph(uint16_t code, const POINT& position) {
   PsShowGlyphs(job_, font_, &textKey_, &work_->fill, &work_->outline, code, position, textAngle_);
 }
@@ -282,6 +300,7 @@ void UdxPostScriptDevice::CountObject(int32_t delta) {
 
 int32_t UdxPostScriptDevice::DrawChar(uint32_t code, const POINT* position) {
   if (!textOpen_ || !font_ || !work_ || !position) return UDX_E_FAILED;
+  if (!ResumeText()) return UDX_E_FAILED;
   ShowGlyph(static_cast<uint16_t>(code), *position);
   if ((job_->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSPRINTER) PmUpdateProgress(job_);
   return UDX_OK;
@@ -290,6 +309,7 @@ int32_t UdxPostScriptDevice::DrawChar(uint32_t code, const POINT* position) {
 int32_t UdxPostScriptDevice::DrawChars(int32_t count, const uint16_t* codes, const POINT* positions) {
   if (count <= 0) return UDX_OK;
   if (!textOpen_ || !font_ || !work_ || !codes || !positions) return UDX_E_FAILED;
+  if (!ResumeText()) return UDX_E_FAILED;
   UdxDevice* device = job_->device ? static_cast<UdxDeviceHandle*>(job_->device) : nullptr;
   const int32_t remembered = device ? device->GetObjectCount() : 0;
   const bool printer = (job_->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSPRINTER;
@@ -408,7 +428,7 @@ int32_t UdxPostScriptDevice::SetClipPath(const UdxClipRegion* region) {
   } else {
     return UDX_E_CLIP;
   }
-  const bool text = EngineTextOpen();
+  const bool text = SuspendText();
   if (text) PsEmit(job_, "@sax [{");
   PsEmit(job_, "%%%%SetClippingRegion: %d points\r\n", static_cast<int>(count));
   PsEmit(job_, "@rs\r\n");
@@ -429,7 +449,7 @@ int32_t UdxPostScriptDevice::SetClipPath(const UdxClipRegion* region) {
 
 int32_t UdxPostScriptDevice::ClearClipping() {
   if (clipDepth_ <= 0) return UDX_OK;
-  const bool text = EngineTextOpen();
+  const bool text = SuspendText();
   if (text) PsEmit(job_, "@sax [{");
   PsEmit(job_, "%%%%ClearClipping\r\n");
   PsEmit(job_, "@rs\r\n");
@@ -453,7 +473,7 @@ int32_t UdxPostScriptDevice::PushMappingMode(const RECT* window, const POINT* co
   const double sy = (toH == 0 || fromH == 0) ? 1.0 : toH / fromH;
   const double tx = Points(double(job_->pageRect.left) - to.left);
   const double ty = Points(double(job_->pageRect.bottom) - to.bottom);
-  const bool text = EngineTextOpen();
+  const bool text = SuspendText();
   if (text) PsEmit(job_, "@sax [{");
   PsEmit(job_, "%%%%PushMappingMode\r\n");
   PsEmit(job_, "@rs\r\n");
@@ -470,7 +490,7 @@ int32_t UdxPostScriptDevice::PushMappingMode(const RECT* window, const POINT* co
 }
 
 int32_t UdxPostScriptDevice::PopMappingMode() {
-  const bool text = EngineTextOpen();
+  const bool text = SuspendText();
   if (text) PsEmit(job_, "@sax [{");
   PsEmit(job_, "%%%%PopMappingMode\r\n");
   PsEmit(job_, "@rs\r\n");
@@ -487,6 +507,7 @@ int32_t UdxPostScriptDevice::SetHalftoneScreen(const UdxHalftoneScreen* screen) 
   PsConvertScreen(reinterpret_cast<const HalftoneScreen*>(screen), &converted);
   if (converted.angle < -360 || converted.angle > 360 || converted.frequency < 0 || converted.frequency > 1000)
     return UDX_OK;
+  SuspendText();
   PsEmit(job_, "%%%%SetHalftoneScreen\r\n");
   PsEmit(job_, "@rs\r\n");
   PsEmit(job_, "/$s_dsp $dsp def\r\n");
@@ -500,6 +521,7 @@ int32_t UdxPostScriptDevice::SetHalftoneScreen(const UdxHalftoneScreen* screen) 
 
 int32_t UdxPostScriptDevice::ClearHalftoneScreen() {
   if (!halftone_) return UDX_OK;
+  SuspendText();
   PsEmit(job_, "%%%%ClearHalftoneScreen\r\n");
   PsEmit(job_, "@rs\r\n");
   PsEmit(job_, "$s_dsf $s_dsa $s_dsp @D\r\n");

@@ -74,6 +74,7 @@ class UdxPostScriptDevice : public UdxDriver {
   PrintJob* Job() const { return job_; }
   int32_t ClipDepth() const { return clipDepth_; }
   int32_t TextOpen() const { return textOpen_; }
+  int32_t TextSuspended() const { return textSuspended_; }
   int32_t HalftoneSet() const { return halftone_; }
   int32_t FontCheckPending() const { return fontCheckPending_; }
   UdxPrintCheckFilter* FontCheckFilter() const { return checkFilter_; }
@@ -89,6 +90,13 @@ class UdxPostScriptDevice : public UdxDriver {
   // True while the engine has a text object open: state-change blocks are
   // then wrapped in "@sax [{" ... "}] @eax".
   bool EngineTextOpen() const;
+  // Before a state-change block: closes the device's own open text object
+  // (a restore inside it would be invalid and lose its matrix, paint and
+  // font), to be opened again before the next character.  Answers whether
+  // a text object is still open (one the device did not open).
+  bool SuspendText();
+  // Opens the suspended text object again; false when the engine fails.
+  bool ResumeText();
   void ShowGlyph(uint16_t code, const POINT& position);
   void CountObject(int32_t delta);
   UdxProcedurePlayer* JobPlayer() const;
@@ -98,6 +106,7 @@ class UdxPostScriptDevice : public UdxDriver {
   UdxProcedurePlayer savedJobPlayer_{};
   int32_t textFill_ = 0;
   int32_t textOpen_ = 0;
+  int32_t textSuspended_ = 0;
   HmHandle workHandle_ = 0;
   PsDevicePaint* work_ = nullptr;
   // One level per SetClipPath that ClearClipping has not yet closed.

@@ -148,6 +148,36 @@ inline void DrawRow(UdxDeviceHandle* h, const char* text, double x, double y) {
 // and text (each half runs in a binary of its own).
 constexpr int kFirstPictureCase = 7;
 
+// A row of text whose second half a clip set inside the text object cuts
+// away: the device closes its text object around the clip block.
+inline void DrawClippedRow(UdxDeviceHandle* h, const char* text, double x, double y) {
+  FillRecord black = Rgb(0, 0, 0);
+  UdxStyle style{&black, nullptr, nullptr, 0, 0};
+  XfMatrix identity;
+  XfSetIdentity(&identity);
+  const RECT bounds{X(x), Y(y + kTextSize), X(x + 400), Y(y - 20)};
+  EXPECT_EQ(UdxBeginTextGroup(h, &style, &identity, &bounds), 0);
+  EXPECT_EQ(UdxSetCharStyle(h, &style, g_face, FM_STYLE_REGULAR, Du(kTextSize), 0), 0);
+  UdxClipRegion clip{};
+  clip.kind = UDX_CLIP_RECT;
+  clip.left = X(0);
+  clip.right = X(x + 150);
+  clip.bottom = Y(0);
+  clip.top = Y(792);
+  EXPECT_EQ(UdxAddClipRegion(h, &clip, 0), 0);
+  std::vector<uint16_t> codes;
+  std::vector<POINT> positions;
+  double at = x;
+  for (const char* c = text; *c; ++c) {
+    codes.push_back(static_cast<unsigned char>(*c));
+    positions.push_back(POINT{X(at), Y(y)});
+    at += kTextSize * 0.62;
+  }
+  EXPECT_EQ(UdxDrawChars(h, static_cast<int>(codes.size()), codes.data(), positions.data()), 0);
+  UdxRemoveLastClipRegion(h);
+  EXPECT_EQ(UdxEndTextGroup(h), 0);
+}
+
 inline const Case kCases[] = {
     {"even-odd hole", [](UdxDeviceHandle* h) { Fill(h, Polygons({kOuter, kInner}), Rgb(255, 0, 0)); }, kPixels},
     {"triangle", [](UdxDeviceHandle* h) { Fill(h, Polygons({kTriangle}), Rgb(0, 0, 255)); }, kPixels},
@@ -241,6 +271,12 @@ inline const Case kCases[] = {
        DrawRow(h, kRow2, 60, 300);
      },
      kText},
+    {"text clipped inside its text object",
+     [](UdxDeviceHandle* h) {
+       DrawClippedRow(h, kRow1, 60, 500);
+       DrawRow(h, kRow2, 60, 300);
+     },
+     kText, "T\r\n%%SetClippingRegion: 5 points"},
 };
 
 struct Picture {

@@ -130,6 +130,46 @@ TEST_F(PsDeviceTest, StateBlocksInsideAnOpenTextObjectAreBracketed) {
                 "%%PopMappingMode\r\n@rs\r\n@gr @sm\r\n@sv\r\n\r\n");
 }
 
+// A state block while the device's own text object is open: the object is
+// closed first (a restore inside it would be invalid), the block written
+// plainly, and the object opened again before the next character.
+TEST_F(PsDeviceTest, OwnTextObjectIsClosedAroundAStateBlockAndOpenedAgain) {
+  ASSERT_TRUE(FmStartup());
+  FillRecord black = UniformFill(Cmyk(0, 0, 0, 100));
+  const RECT bounds{0, 254000, 254000, 0};
+  const PsRect psBounds{0, 254000, 254000, 0};
+  XfMatrix identity;
+  XfSetIdentity(&identity);
+  OutlineRecord none;
+  OutlineRecordSetNone(&none);
+  const std::string closed = Written([&](PrintJob* job) {
+    PsBeginText(job, &identity, &black, &none, &psBounds);
+    PsEndText(job);
+  });
+  const UdxClipRegion r = RectRegion(0, 0, 254000, 254000);
+  const std::string points = RectPoints(r);
+  const std::string text = DeviceText([&](UdxPostScriptDevice* d) {
+    UdxStyle style{&black, nullptr, nullptr, 0, 0};
+    d->BeginTextGroup(&style, nullptr, &bounds);
+    ASSERT_EQ(d->SetCharStyle(&style, 0, FM_STYLE_REGULAR, 100000, 0), 0);
+    EXPECT_EQ(d->SetClipPath(&r), 0);
+    EXPECT_EQ(d->TextSuspended(), 1);
+    EXPECT_EQ(job_->engine->textFlags & PS_TEXT_OPEN, 0u);
+    const POINT at{1000, 1000};
+    EXPECT_EQ(d->DrawChar('A', &at), 0);
+    EXPECT_EQ(d->TextSuspended(), 0);
+    EXPECT_NE(job_->engine->textFlags & PS_TEXT_OPEN, 0u);
+    EXPECT_EQ(d->EndTextGroup(), 0);
+    EXPECT_EQ(d->ClearClipping(), 0);
+  });
+  EXPECT_EQ(text.substr(0, closed.size()), closed);
+  EXPECT_EQ(text.substr(closed.size(), ClipText("5", points).size()), ClipText("5", points));
+  EXPECT_EQ(Count(text, "@tm\r\n"), 2);
+  EXPECT_EQ(Count(text, "@sax [{%%"), 0);
+  EXPECT_EQ(text.substr(text.size() - std::strlen(kClear)), kClear);
+  while (FmIsRunning()) FmShutdown();
+}
+
 // The engine's text writers mark the open text object in the engine state.
 TEST_F(PsDeviceTest, TheEngineMarksItsOpenTextObject) {
   PrintJob* job = FileJob();
