@@ -532,6 +532,40 @@ TEST_F(PsDeviceTest, DrawCharsLeavesTheObjectCountAsItFoundIt) {
   while (FmIsRunning()) FmShutdown();
 }
 
+// Through the printer, every character reports progress: the job's progress
+// sees one object per character, though the count is put back afterwards.
+TEST_F(PsDeviceTest, CharactersReportProgressThroughThePrinterOnly) {
+  ASSERT_TRUE(FmStartup());
+  for (uint32_t route : {uint32_t(PJ_ROUTE_PSPRINTER), uint32_t(PJ_ROUTE_PSFILE)}) {
+    SCOPED_TRACE(route);
+    PrintJob* job = route == PJ_ROUTE_PSFILE ? FileJob() : PrinterJob();
+    job->jobOptions = (job->jobOptions & ~PJ_ROUTE_MASK) | route;
+    UdxPostScriptDevice* d = MakeDevice(job);
+    ASSERT_NE(d, nullptr);
+    FillRecord black = UniformFill(Cmyk(0, 0, 0, 100));
+    const RECT bounds{0, 254000, 254000, 0};
+    UdxStyle style{&black, nullptr, nullptr, 0, 0};
+    d->BeginTextGroup(&style, nullptr, &bounds);
+    ASSERT_EQ(d->SetCharStyle(&style, 0, FM_STYLE_REGULAR, 100000, 0), 0);
+    handle_->SetObjectCount(11);
+    if (!job->progress) job->progress = static_cast<ProgressTexts*>(std::calloc(1, sizeof(ProgressTexts)));
+    job->progress->lastObjectCount = 11;
+    job->progress->unitsDone = 0;
+    const uint16_t codes[3] = {'A', 'B', 'C'};
+    const POINT positions[3] = {{0, 0}, {30000, 0}, {60000, 0}};
+    EXPECT_EQ(d->DrawChars(3, codes, positions), 0);
+    EXPECT_EQ(handle_->GetObjectCount(), 11);
+    EXPECT_EQ(job->progress->unitsDone, route == PJ_ROUTE_PSPRINTER ? 3 : 0);
+    d->EndTextGroup();
+    DestroyDevice();
+    PsUnlockDocumentLists(job_);
+    PrintJobDestroy(job_);
+    job_ = nullptr;
+    file_.reset();
+  }
+  while (FmIsRunning()) FmShutdown();
+}
+
 // The font check: pending on a printer route when the job asks for it, put
 // in front of the device at the first page, taken out at the first poll
 // after the user answered it.
