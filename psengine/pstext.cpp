@@ -88,6 +88,7 @@ int PsBeginText(PrintJob* job, const XfMatrix* matrix, const FillRecord* fill, c
   if (pattern) PsEmit(job, "{");
   PsEmit(job, "%s\r\n", PsPaintOperator(fill, outline, TRUE, TRUE));
   if (pattern) PsEmit(job, "} @sax [");
+  e->textFlags |= PS_TEXT_OPEN;
   if (e->fonts) {
     e->fontKind = PS_FONT_OUTLINE;
     e->textFlags |= PS_TEXT_RESELECT;
@@ -111,6 +112,7 @@ int PsEndText(PrintJob* job) {
   if (pattern) PsEmit(job, "] @eax {");
   PsEmit(job, "T\r\n");
   if (pattern) PsEmit(job, "}] @eax\r\n");
+  if (job->engine) job->engine->textFlags &= ~static_cast<uint32_t>(PS_TEXT_OPEN);
   return 1;
 }
 

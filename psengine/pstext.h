@@ -13,8 +13,9 @@
 
 // Font kinds of the font list (low byte of an entry's state word).
 enum { PS_FONT_OUTLINE = 1, PS_FONT_TYPE3 = 2, PS_FONT_NAMED = 3 };
-// Engine text flags.
-enum { PS_TEXT_RESELECT = 0x1, PS_TEXT_MATRIX = 0x2, PS_TEXT_PLAYING = 0x4 };
+// Engine text flags.  PS_TEXT_OPEN: a text object is open (PsBeginText to
+// PsEndText), so that state changes written meanwhile are bracketed.
+enum { PS_TEXT_RESELECT = 0x1, PS_TEXT_MATRIX = 0x2, PS_TEXT_PLAYING = 0x4, PS_TEXT_OPEN = 0x8 };
 
 int PsBeginText(PrintJob* job, const XfMatrix* matrix, const FillRecord* fill, const OutlineRecord* outline,
                 const PsRect* bounds);

@@ -30,6 +30,7 @@
 #include "bmx/bmxdevice.h"
 #include "printman/pmprintdev.h"
 #include "psengine/pmrescollect.h"
+#include "psengine/psdevice.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -304,8 +305,10 @@ BOOL CVexaApp::InitInstance() {
 
   // 12. The import bridge, and the interchange writer (device type 9) that
   // the drawings it exchanges are recorded with; the print job's back ends
-  // (the printer and preview devices, the resource collector).
+  // (the PostScript device, type 15, the printer and preview devices, the
+  // resource collector).
   BmxRegisterDevice();
+  PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();
   Step("import bridge");
