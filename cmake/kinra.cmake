@@ -14,8 +14,11 @@ function(kinra_library target)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${target} STATIC ${srcs})
-    target_compile_options(${target} PRIVATE ${KINRA_WARNINGS})
+    target_compile_options(${target} PRIVATE ${KINRA_WARNINGS} ${KINRA_COVERAGE})
     target_link_libraries(${target} PUBLIC ${K_DEPS} ${K_EXTRA})
+    if(TARGET kinra_lib_pch)
+      target_precompile_headers(${target} REUSE_FROM kinra_lib_pch)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${K_DEPS} ${K_EXTRA})
@@ -58,10 +61,46 @@ function(kinra_test target)
 endfunction()
 
 if(KINRA_FUZZ)
-  # Coverage instrumentation for everything; the fuzzer's main only in targets.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -gline-tables-only -O1)
+  # The sanitizers for everything; the fuzzer's coverage instrumentation only
+  # for the libraries (the code the fuzz targets reach) and the fuzz targets
+  # themselves: the tests never read it, and it costs about a fifth of every
+  # compile.  The fuzzer's main only in the fuzz targets.
+  set(KINRA_COVERAGE -fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -gline-tables-only -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Linking the sanitized test binaries is a large part of the build: lld does
+# it several times faster than the default linker, so clang uses it when the
+# machine has it (scripts/setup installs it).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT KINRA_NO_LLD)
+  find_program(KINRA_LLD ld.lld)
+  if(KINRA_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The standard headers most library sources include, parsed once for all the
+# libraries instead of in every compile (C++20's <algorithm> and <string>
+# cost about a second each time).  Every library reuses this one
+# precompiled header, so they all share its compile options, as they do:
+# the options are set for the whole tree, and kinra_library adds the same
+# warnings and coverage flags to each.
+option(KINRA_LIB_PCH "Precompile the common standard headers once for all libraries" ON)
+function(kinra_make_lib_pch)
+  if(NOT KINRA_LIB_PCH OR TARGET kinra_lib_pch)
+    return()
+  endif()
+  set(unit ${CMAKE_BINARY_DIR}/kinra_lib_pch.cpp)
+  if(NOT EXISTS ${unit})
+    file(WRITE ${unit} "// The unit that builds the libraries' shared precompiled header.\n")
+  endif()
+  add_library(kinra_lib_pch STATIC ${unit})
+  target_compile_options(kinra_lib_pch PRIVATE ${KINRA_WARNINGS} ${KINRA_COVERAGE})
+  target_precompile_headers(kinra_lib_pch PRIVATE
+    <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new> <string> <vector>)
+endfunction()
+kinra_make_lib_pch()
 
 # kinra_test_subfolders()
 # Adds every sub-folder of the current test folder that has a CMakeLists.txt
