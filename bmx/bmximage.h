@@ -88,6 +88,7 @@ class BmxImageWriter {
   int32_t WriteByKind(const void* block, int32_t size, int32_t* written);
 
  private:
+  int32_t WriteRows(const RasterBitmap* bitmap, const uint8_t* bits, int32_t size);
   // Converts into a memory file and copies the result into the output.
   int32_t ConvertInto(BmxImageSource* source, int32_t format, int32_t* written);
 

@@ -439,9 +439,8 @@ const Drawing kDrawings[] = {
      }},
 };
 
-// Bitmaps: the writer's image data block leaks the raster wrapper of the
-// image it writes, and 16-bit files do not rewrite the same bytes yet; the
-// case runs once the writer side is mended.
+// Bitmaps.  The image's row padding holds stray bytes on purpose: they
+// must not reach the file (read back, the padding is clear).
 const Drawing kBitmapDrawings[] = {
     {"bitmaps",
      [](UdxDevice* d) {
@@ -596,7 +595,7 @@ TEST_F(RoundTrip, PlaysBackTheDrawnCallsAndRewritesTheSameBytes) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kDrawings), std::end(kDrawings)), "rt_");
 }
 
-TEST_F(RoundTrip, DISABLED_Bitmaps) {
+TEST_F(RoundTrip, Bitmaps) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kBitmapDrawings), std::end(kBitmapDrawings)), "bm_");
 }
 
