@@ -415,6 +415,28 @@ const Drawing kDrawings[] = {
        d->DrawWideText(&s, face.faceIndex, FM_STYLE_BOLD, 24 * U, 0, &id, at, codes, 2, &b);
        d->EndPage();
      }},
+    {"long texts",
+     [](UdxDevice* d) {
+       // Past the short instruction form, and the wide text's character
+       // field past what a 16-bit field size holds.
+       FillRecord black = Uniform(0, 0, 0);
+       UdxStyle s{&black, nullptr, nullptr, 0, 0};
+       int32_t face = FmFindFaceExact("DejaVu Sans");
+       const int32_t n = 7000;
+       std::vector<uint16_t> codes(n);
+       std::vector<POINT> at(n);
+       for (int32_t i = 0; i < n; ++i) {
+         codes[size_t(i)] = uint16_t('A' + i % 50);
+         at[size_t(i)] = POINT{(i % 100) * 8 * U, (i / 100) * 12 * U};
+       }
+       XfMatrix id;
+       XfSetIdentity(&id);
+       RECT b{0, 840 * U, 800 * U, 0};
+       d->BeginPage();
+       d->DrawWideText(&s, face, FM_STYLE_REGULAR, 12 * U, 0, &id, at.data(), codes.data(), n, &b);
+       d->DrawChars(n, codes.data(), at.data());
+       d->EndPage();
+     }},
     {"lenses",
      [](UdxDevice* d) {
        FillRecord red = Uniform(255, 0, 0);
