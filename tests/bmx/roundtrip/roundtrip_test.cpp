@@ -389,6 +389,7 @@ const Drawing kDrawings[] = {
        POINT at[3] = {{0, 0}, {10 * U, 0}, {20 * U, 0}};
        d->DrawChars(3, codes, at);
        int32_t object = 7;
+       d->BeginTextStream(2);
        d->BeginTextObject(&object);
        XfMatrix id;
        XfSetIdentity(&id);
@@ -396,6 +397,7 @@ const Drawing kDrawings[] = {
        d->BeginTextGroup(&s, &id, &b);
        d->EndTextGroup();
        d->EndTextObject();
+       d->EndTextStream();
        d->EndPage();
      }},
     {"fonts and wide text",
