@@ -1026,7 +1026,81 @@ ImageObject* ImageFromData(const std::vector<uint8_t>& data) {
   return image;
 }
 
+// The bits of a packed 1-bit "RI" stream (encoding 255, the form the
+// writer gives masks), unpacked; null when the stream does not check out.
+RasterBitmap* UnpackRasterStream(const std::vector<uint8_t>& data) {
+  constexpr size_t kHead = 14 + 64;
+  if (data.size() < kHead || data[0] != 'R' || data[1] != 'I') return nullptr;
+  const uint8_t* h = data.data() + 14;
+  auto u32 = [&](int at) { return BmxGetU32(h + at, false); };
+  const uint64_t room = data.size() - 14;
+  RasterBitmap packed;
+  std::memset(&packed, 0, sizeof packed);
+  packed.type = static_cast<int32_t>(u32(0));
+  packed.encoding = static_cast<int32_t>(u32(4));
+  packed.width = static_cast<int32_t>(u32(8));
+  packed.height = static_cast<int32_t>(u32(12));
+  packed.planes = static_cast<int32_t>(u32(16));
+  packed.bitsPerPixel = static_cast<int32_t>(u32(20));
+  packed.stride = u32(24);
+  packed.imageSize = u32(28);
+  packed.packedSize = u32(32);
+  packed.xResolution = u32(36);
+  packed.yResolution = u32(40);
+  const uint32_t bitsAt = u32(48);
+  if (packed.type != RASTER_MONO || packed.encoding != RASTER_ENCODING_PACKED || u32(44) != 0 || u32(52) != 0 ||
+      packed.width < 1 || packed.width > 65535 || packed.height < 1 || packed.height > 65535 ||
+      static_cast<uint64_t>(bitsAt) + packed.packedSize > room)
+    return nullptr;
+  packed.bits = const_cast<uint8_t*>(h) + bitsAt;
+  return ImgUnpackBitmap(&packed);
+}
+
+// Gives the image the mask a "mask" chunk holds: a plain "RI" stream (or a
+// "PM" file in big-endian files) or a packed 1-bit stream.  A mask that
+// cannot be read leaves the image without one.
+void InstallMask(ImageObject* image, const std::vector<uint8_t>& data) {
+  ImageObject* mask = nullptr;
+  if (data.size() >= 18 && data[0] == 'R' && data[1] == 'I' && BmxGetU32(&data[14 + 4], false) == RASTER_ENCODING_PACKED) {
+    if (RasterBitmap* b = UnpackRasterStream(data)) {
+      mask = ImgCreateFromBitmap(b);
+      RasterFreeBitmap(b);
+    }
+  } else {
+    mask = ImageFromData(data);
+  }
+  if (mask) ImgSetMask(image, mask);
+  ImgRelease(mask);
+}
+
 }  // namespace
+
+// An "info" chunk and the chunk after it (data or mask) at the stream's
+// position: the stored bytes (in 32-bit files the long tagged field).
+// The stream is left inside the second chunk.
+int32_t BmxParser::ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::vector<uint8_t>* out) {
+  if (in_->DescendChunk(BMX_CK_IMAG_INFO, -1) != 0) return kRead;
+  uint16_t format = 0, encoding;
+  int32_t size = 0, total;
+  int32_t e = ReadGroups({1}, [&](int tag) -> int32_t {
+    if (tag != 1) return kUnknownTag;
+    return in_->ReadU16(&format) || in_->ReadU16(&encoding) || in_->ReadI32(&size) || in_->ReadI32(&total) ? kRead
+                                                                                                       : 0;
+  });
+  if (e != 0 || in_->AscendChunk(BMX_CK_IMAG_INFO) != 0 || in_->DescendChunk(chunkNumber, -1) != 0) return kRead;
+  const BmxRiffChunk* chunk = in_->Top();
+  int64_t bytes = chunk->size;
+  if (Wide()) {
+    // The data is one tagged field with a 32-bit size.
+    uint8_t tag;
+    uint32_t tagSize;
+    if (in_->ReadU8(&tag) || tag != tagNumber || in_->ReadU32(&tagSize) || tagSize < 5) return kRead;
+    bytes = static_cast<int64_t>(tagSize) - 5;
+  }
+  if (bytes < 0 || bytes > in_->Left() || bytes > chunk->size) return kRead;
+  out->resize(static_cast<size_t>(bytes));
+  return in_->Read(out->data(), static_cast<int32_t>(bytes)) == 0 ? 0 : kRead;
+}
 
 int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
   *out = nullptr;
@@ -1038,31 +1112,17 @@ int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
   }
   item.loaded = 1;
   int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth();
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data, mask;
   int32_t r = kRead;
-  if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0 && in_->DescendChunk(BMX_CK_IMAG_INFO, -1) == 0) {
-    uint16_t format = 0, encoding;
-    int32_t size = 0, total;
-    int32_t e = ReadGroups({1}, [&](int tag) -> int32_t {
-      if (tag != 1) return kUnknownTag;
-      return in_->ReadU16(&format) || in_->ReadU16(&encoding) || in_->ReadI32(&size) || in_->ReadI32(&total) ? kRead
-                                                                                                         : 0;
-    });
-    if (e == 0 && in_->AscendChunk(BMX_CK_IMAG_INFO) == 0 && in_->DescendChunk(BMX_CK_IMAG_DATA, -1) == 0) {
-      const BmxRiffChunk* chunk = in_->Top();
-      int64_t bytes = chunk->size;
-      if (Wide()) {
-        // The data is tag 2 with a 32-bit size.
-        uint8_t tag;
-        uint32_t tagSize;
-        if (in_->ReadU8(&tag) || tag != 2 || in_->ReadU32(&tagSize) || tagSize < 5) bytes = -1;
-        else bytes = static_cast<int64_t>(tagSize) - 5;
-      }
-      if (bytes >= 0 && bytes <= in_->Left() && bytes <= chunk->size) {
-        data.resize(static_cast<size_t>(bytes));
-        if (in_->Read(data.data(), static_cast<int32_t>(bytes)) == 0) r = 0;
-      }
-    }
+  if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0) {
+    r = ReadImageBlock(BMX_CK_IMAG_DATA, 2, &data);
+    // 32-bit files may add the image's mask: its own "info" chunk and a
+    // "mask" chunk.  A list without one ends here.
+    const BmxRiffChunk* list = nullptr;
+    if (r == 0 && Wide() && in_->AscendChunk(BMX_CK_IMAG_DATA) == 0 && (list = in_->Top()) != nullptr &&
+        static_cast<int64_t>(in_->Tell()) + 8 <= static_cast<int64_t>(list->start) + list->size &&
+        ReadImageBlock(BMX_CK_IMAG_MASK, 3, &mask) != 0)
+      mask.clear();
   }
   in_->TrimTo(depth);
   TrimEnds(ends);
@@ -1070,6 +1130,7 @@ int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
   if (r) return r;
   if (item.kind == BMX_KIND_RI || item.kind == BMX_KIND_BM || item.kind == BMX_KIND_PM) {
     item.image = ImageFromData(data);
+    if (item.image && !mask.empty()) InstallMask(item.image, mask);
   } else {
     item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
     if (item.file) {

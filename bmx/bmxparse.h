@@ -196,6 +196,7 @@ class BmxParser {
   // Loads item n (1-based) of table 8 once: an "RI", "BM" or "PM" bitmap
   // into an ImageObject (kind 17), any other file into a temporary file.
   int32_t LoadItem(int32_t n, BmxReadItem** item);
+  int32_t ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::vector<uint8_t>* out);
   // "ixtl": the offsets of a table's entries.
   int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);
   // A font entry of table 7 at its offset.

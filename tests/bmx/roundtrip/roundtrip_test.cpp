@@ -92,6 +92,22 @@ std::string Matrix(const XfMatrix* m) {
   return s;
 }
 
+// Type, size and a checksum of the pixels (bits past the last pixel of a
+// row left out).
+std::string Pixels(RasterImage* image) {
+  RasterBitmap* b = image ? RasterImageGetBitmap(image) : nullptr;
+  if (!b) return "";
+  std::string s = " " + std::to_string(b->type) + ":" + std::to_string(b->width) + "x" + std::to_string(b->height);
+  uint32_t sum = 0;
+  uint32_t bits = uint32_t(b->width) * b->bitsPerPixel, row = (bits + 7) / 8;
+  uint8_t last = uint8_t(0xFF << ((8 - bits % 8) % 8));
+  for (int32_t y = 0; y < b->height; ++y)
+    for (uint32_t i = 0; i < row; ++i)
+      sum = sum * 31 + (b->bits[uint32_t(y) * b->stride + i] & (i + 1 == row ? last : 0xFF));
+  RasterFreeBitmap(b);
+  return s + " #" + std::to_string(sum);
+}
+
 // Records the calls that reach it.
 class Recorder : public UdxDevice {
  public:
@@ -172,17 +188,10 @@ class Recorder : public UdxDevice {
                      const XfMatrix* m, const RECT* crop, int32_t render, int32_t extra) override {
     std::string s = "Bitmap " + Style(style) + " k" + std::to_string(kind) + " " + Rect(imageRect) + " " + Rect(crop) +
                     " " + Matrix(m) + " extra" + std::to_string(extra != 0);
-    RasterImage* ri = image ? ImgGetImage(image) : nullptr;
-    RasterBitmap* b = ri ? RasterImageGetBitmap(ri) : nullptr;
-    if (b) {
-      s += " " + std::to_string(b->type) + ":" + std::to_string(b->width) + "x" + std::to_string(b->height);
-      uint32_t sum = 0;
-      uint32_t row = (uint32_t(b->width) * b->bitsPerPixel + 7) / 8;
-      for (int32_t y = 0; y < b->height; ++y)
-        for (uint32_t i = 0; i < row; ++i) sum = sum * 31 + b->bits[uint32_t(y) * b->stride + i];
-      s += " #" + std::to_string(sum);
-      RasterFreeBitmap(b);
-    }
+    RasterImage* mask = nullptr;
+    RasterImage* ri = image ? ImgGetImageAndMask(image, &mask) : nullptr;
+    s += Pixels(ri);
+    if (mask) s += " mask" + Pixels(mask);
     Log(s);
     return 0;
   }
@@ -486,6 +495,41 @@ const Drawing kBitmapDrawings[] = {
      }},
 };
 
+// An image with a mask whose pixels follow a pattern; masks of 4,096
+// bytes and more are stored packed in little-endian files.
+ImageObject* MaskedImage(int32_t w, int32_t h) {
+  ImageObject* im = ImgCreate(RASTER_RGB, nullptr, w, h, 2835000, 2835000);
+  ImageObject* mask = ImgCreate(RASTER_MONO, nullptr, w, h, 2835000, 2835000);
+  RasterBitmap* b = RasterImageGetBitmap(ImgGetImage(im));
+  RasterBitmap* m = RasterImageGetBitmap(ImgGetImage(mask));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w * 3; ++x) b->bits[uint32_t(y) * b->stride + uint32_t(x)] = uint8_t(x * 7 + y);
+    for (int32_t x = 0; x < w; ++x)
+      if ((x / (w / 4) + y / 5) % 3 == 0) m->bits[uint32_t(y) * m->stride + uint32_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+  }
+  RasterFreeBitmap(b);
+  RasterFreeBitmap(m);
+  ImgSetMask(im, mask);
+  ImgRelease(mask);
+  return im;
+}
+
+// Masks travel in 32-bit files only.
+const Drawing kMaskedDrawings[] = {
+    {"bitmaps with masks",
+     [](UdxDevice* d) {
+       static ImageObject* small = MaskedImage(5, 3);
+       static ImageObject* large = MaskedImage(400, 100);
+       d->BeginPage();
+       RECT rect{0, 30 * U, 50 * U, 0};
+       XfMatrix m{{1, 0, 0, 0, 1, 0}};
+       UdxStyle none{};
+       d->DrawBitmap(&none, small, 0, &rect, &m, &rect, 0, 0);
+       d->DrawBitmap(&none, large, 0, &rect, &m, &rect, 0, 0);
+       d->EndPage();
+     }},
+};
+
 // ---------------------------------------------------------------------------
 
 struct Variant {
@@ -579,13 +623,13 @@ void WriteSeeds(const std::vector<uint8_t>& f, const std::string& base, bool cut
   }
 }
 
-void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag) {
+void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag, int firstVariant = 0) {
   for (const Drawing& drawing : drawings) {
     Recorder direct;
     drawing.draw(&direct);
     std::vector<uint8_t> riff16, rifx16, riff32, rifx32;
     std::vector<std::string> played[4];
-    for (int vi = 0; vi < 4; ++vi) {
+    for (int vi = firstVariant; vi < 4; ++vi) {
       const Variant& v = kVariants[vi];
       SCOPED_TRACE(std::string(drawing.name) + ", " + v.name);
       int32_t finished = -1;
@@ -623,4 +667,9 @@ TEST_F(RoundTrip, Bitmaps) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kBitmapDrawings), std::end(kBitmapDrawings)), "bm_");
 }
 
+TEST_F(RoundTrip, BitmapsWithMasks) {
+  CheckRoundTrips(std::vector<Drawing>(std::begin(kMaskedDrawings), std::end(kMaskedDrawings)), "mk_", 2);
+}
+
 }  // namespace
+
