@@ -407,10 +407,49 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   if (e.refs[3] != 0) {
     if (!entry(e.refs[3], tables_->arrowPairs.size())) return kMissing;
     uint32_t pair = tables_->arrowPairs[e.refs[3] - 1];
-    outline->startArrow = pair & 0xFFFF;
-    outline->endArrow = pair >> 16;
+    if (LoadArrow(pair & 0xFFFF, &outline->startArrow) || LoadArrow(pair >> 16, &outline->endArrow))
+      return kMissing;
   }
   return 0;
+}
+
+int32_t BmxParser::LoadArrow(uint32_t n, uint32_t* block) {
+  *block = 0;
+  if (n == 0) return 0;
+  BmxReadTables* t = tables_;
+  if (n > t->arrowOffsets.size()) return kMissing;
+  size_t i = n - 1;
+  if (t->arrows.size() < t->arrowOffsets.size()) {
+    t->arrows.resize(t->arrowOffsets.size(), 0);
+    t->arrowsTried.resize(t->arrowOffsets.size(), 0);
+  }
+  if (!t->arrowsTried[i]) {
+    t->arrowsTried[i] = 1;
+    int32_t position = in_->Tell(), tags = tagBytes_;
+    BmxPath path;
+    int32_t extra = 0;
+    int32_t r = in_->SeekTo(t->arrowOffsets[i]) ? kRead : ReadGroups({1}, [&](int tag) -> int32_t {
+      if (tag != 1) return kUnknownTag;
+      return ReadPath(&path) || ReadCoord(&extra) ? kRead : 0;
+    });
+    tagBytes_ = tags;
+    if (in_->SeekTo(position)) r = kRead;
+    int32_t count = static_cast<int32_t>(path.points.size());
+    HmHandle h = r == 0 ? BmxPathBufferCreate(count) : 0;
+    if (h) {
+      uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+      BmxPutU32(p, static_cast<uint32_t>(extra), false);
+      if (count) memcpy(p + 10, path.types.data(), static_cast<size_t>(count));
+      for (int32_t k = 0; k < count; ++k) {
+        BmxPutU32(p + 12 + count + 8 * k, static_cast<uint32_t>(path.points[static_cast<size_t>(k)].x), false);
+        BmxPutU32(p + 12 + count + 8 * k + 4, static_cast<uint32_t>(path.points[static_cast<size_t>(k)].y), false);
+      }
+      HmUnlock(h);
+      t->arrows[i] = h;
+    }
+  }
+  *block = t->arrows[i];
+  return *block ? 0 : kMissing;
 }
 
 // The lens record: stored kinds 1, 2, 5 and 6 give the UDX kinds 1 to 4;
@@ -966,6 +1005,8 @@ int32_t BmxParser::FontOf(uint16_t n, int32_t* face, uint32_t* style) const {
 }
 
 BmxReadTables::~BmxReadTables() {
+  for (HmHandle h : arrows)
+    if (h) HmFree(h);
   for (BmxReadItem& item : items) {
     if (item.image) ImgRelease(item.image);
     if (item.file) TmpFree(item.file);

@@ -129,6 +129,9 @@ struct BmxReadTables {
   std::vector<BmxReadPage> pages;          // table 2
   std::vector<int32_t> procedureOffsets;    // table 4: "proc" chunks
   std::vector<int32_t> procedureLinks;      // table 4: "rlst" lists
+  std::vector<int32_t> arrowOffsets;        // table 6: entries in "rarw" chunks
+  std::vector<HmHandle> arrows;             // table 6: path blocks, read on first use
+  std::vector<uint8_t> arrowsTried;         // table 6: a read was attempted
 };
 
 class BmxParser {
@@ -159,6 +162,9 @@ class BmxParser {
   int32_t ReadStyle(BmxStyleRecord* style);
   int32_t ReadFill(FillRecord* fill);
   int32_t ReadOutlineRef(OutlineRecord* outline);
+  // Arrowhead n of table 6 as a path block (read the first time it is
+  // asked for, held by the tables); 0 for n 0.
+  int32_t LoadArrow(uint32_t n, uint32_t* block);
   int32_t ReadClipRegion(UdxClipRegion* region, BmxPath* path);
   // present: the lens has an effect (kinds 1 to 4).
   int32_t ReadLens(UdxLens* lens, BOOL* present);

@@ -14,6 +14,7 @@
 
 #include "bmx/bmxdevice.h"
 #include "bmx/bmxreader.h"
+#include "bmx/bmxtables.h"
 #include "bmx/bmxwrite.h"
 #include "color/clreffect.h"
 #include "gdiutils/gduclipregion.h"
@@ -37,6 +38,23 @@ std::string Colour(const ColourRecord& c) {
   char s[48];
   snprintf(s, sizeof s, "m%d/%d,%d,%d,%d", c.model, c.c[0], c.c[1], c.c[2], c.c[3]);
   return s;
+}
+
+// An arrowhead block: its extra value, nodes and types.
+std::string Arrow(uint32_t block) {
+  int32_t extra = 0, count = 0;
+  const uint8_t* types = nullptr;
+  const int32_t* points = nullptr;
+  if (BmxPathBufferGet(block, &extra, &count, &types, &points) != 0) return "(bad)";
+  std::string s = "(" + std::to_string(extra);
+  // The points follow the types unaligned.
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(points);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t xy[2];
+    memcpy(xy, at + 8 * i, 8);
+    s += " " + std::to_string(xy[0]) + "," + std::to_string(xy[1]) + "/" + std::to_string(types[i]);
+  }
+  return s + ")";
 }
 
 std::string Style(const UdxStyle* style) {
@@ -65,6 +83,8 @@ std::string Style(const UdxStyle* style) {
     s += " O" + std::to_string(o->flags) + " w" + std::to_string(o->width) + " " + Colour(o->colour) + " cap" +
          std::to_string(o->capStyle) + " join" + std::to_string(o->joinStyle) + " d" + std::to_string(o->dashCount);
     for (int i = 0; i < o->dashCount && i < 10; ++i) s += "," + std::to_string(o->dashes[i]);
+    if (o->startArrow) s += " start" + Arrow(o->startArrow);
+    if (o->endArrow) s += " end" + Arrow(o->endArrow);
   }
   if (style->contents) s += " C";
   if (const UdxLens* l = style->lens) {
@@ -446,6 +466,39 @@ const Drawing kDrawings[] = {
        d->BeginPage();
        d->DrawWideText(&s, face, FM_STYLE_REGULAR, 12 * U, 0, &id, at.data(), codes.data(), n, &b);
        d->DrawChars(n, codes.data(), at.data());
+       d->EndPage();
+     }},
+    {"arrowheads",
+     [](UdxDevice* d) {
+       static uint32_t head = [] {
+         HmHandle h = BmxPathBufferCreate(4);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         int32_t extra = 3 * U;
+         memcpy(p, &extra, 4);
+         const BYTE types[4] = {0x00, 0x40, 0x40, 0x48};
+         const int32_t pts[8] = {0, 0, -4 * U, 2 * U, -4 * U, -2 * U, 0, 0};
+         memcpy(p + 10, types, 4);
+         memcpy(p + 16, pts, sizeof pts);
+         return h;
+       }();
+       static uint32_t tail = [] {
+         HmHandle h = BmxPathBufferCreate(2);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         const BYTE types[2] = {0x00, 0x40};
+         const int32_t pts[4] = {-U, 0, U, 0};
+         memcpy(p + 10, types, 2);
+         memcpy(p + 14, pts, sizeof pts);
+         return h;
+       }();
+       OutlineRecord both = Outline(false), start = Outline(true);
+       both.startArrow = head;
+       both.endArrow = tail;
+       start.startArrow = head;
+       UdxStyle a{nullptr, &both, nullptr, 0, 0}, b{nullptr, &start, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
+       Square(d, &a, 20 * U);
        d->EndPage();
      }},
     {"lenses",
