@@ -334,8 +334,10 @@ int32_t BmxPmToBm(BmxImageSource* source, BmxImageTarget* target, int32_t flags)
   BmxPutU16(info + 12, 1, false);
   BmxPutU16(info + 14, (uint16_t)bpp, false);
   BmxPutU32(info + 20, (uint32_t)(rowSize * height), false);
-  BmxPutU32(info + 24, BmxGetU32(h + 24, true) * 10000 / 254 + 1, false);
-  BmxPutU32(info + 28, BmxGetU32(h + 28, true) * 10000 / 254 + 1, false);
+  for (int i = 0; i < 2; ++i) {
+    uint32_t dpi = BmxGetU32(h + 24 + 4 * i, true);
+    BmxPutU32(info + 24 + 4 * i, (flags & BMX_CONV_KEEP_RESOLUTION) ? PmPelsPerMetre(dpi) : dpi * 10000 / 254 + 1, false);
+  }
   if (!WriteExact(out, info, 40) || !WriteExact(out, colours.data(), d)) return UDX_E_WRITE;
   written += 40 + d;
   std::vector<uint8_t> in8(srcRow ? srcRow : 1), row((size_t)rowSize);
@@ -367,19 +369,9 @@ int32_t BmxPmToRi(BmxImageSource* source, BmxImageTarget* target, int32_t flags)
   HMMIO bm = BmxMemoryMmioOpen(nullptr, nullptr, 0);
   if (!bm) return UDX_E_NO_MEMORY;
   BmxImageTarget mid{BMX_IMG_BM, bm, 0};
-  LONG base = mmioSeek(source->handle, 0, SEEK_CUR);
-  int32_t r = BmxPmToBm(source, &mid, flags & ~(BMX_CONV_NO_HEADER | BMX_CONV_PAD2));
-  if (r == UDX_OK) {
-    // The bitmap gets the pixels per metre that the "PM" writer turns back
-    // into the stored dots per inch: written again, the file keeps its
-    // resolution instead of gaining a dot per inch at each pass.
-    uint8_t dpi[8], ppm[8];
-    LONG at = base + ((flags & BMX_CONV_SRC_HEADER) ? 14 : 0) + 24;
-    if (mmioSeek(source->handle, at, SEEK_SET) == at && ReadExact(source->handle, dpi, 8)) {
-      for (int i = 0; i < 2; ++i) BmxPutU32(ppm + 4 * i, PmPelsPerMetre(BmxGetU32(dpi + 4 * i, true)), false);
-      if (mmioSeek(bm, 14 + 24, SEEK_SET) != 14 + 24 || !WriteExact(bm, ppm, 8)) r = UDX_E_WRITE;
-    }
-  }
+  // The raster stream keeps the resolution the "PM" file gives back when
+  // written again, instead of gaining a dot per inch at each pass.
+  int32_t r = BmxPmToBm(source, &mid, (flags & ~(BMX_CONV_NO_HEADER | BMX_CONV_PAD2)) | BMX_CONV_KEEP_RESOLUTION);
   if (r == UDX_OK) {
     mmioSeek(bm, 0, SEEK_SET);
     LONG start = mmioSeek(target->handle, 0, SEEK_CUR);

@@ -315,7 +315,11 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
           if (!e) e = ReadColourRef(&bg);
           if (e) return e;
           if (ReadScreenRef(&screen)) return kRead;
-          FillSetI32(fill, FILL_OFF_CONTENTS, bitmap);
+          // The pattern travels as entry "bitmap" of table 5; the fill
+          // carries the bitmap block itself.
+          uint32_t block = 0;
+          if (bitmap != 0 && LoadPatternBitmap(bitmap, &block) != 0) return kMissing;
+          FillSetI32(fill, FILL_OFF_CONTENTS, static_cast<int32_t>(block));
           ClrRecordStore(&fg, fill->bytes + FILL_OFF_MONO_FOREGROUND);
           ClrRecordStore(&bg, fill->bytes + FILL_OFF_MONO_BACKGROUND);
           return 0;
@@ -1005,6 +1009,8 @@ int32_t BmxParser::FontOf(uint16_t n, int32_t* face, uint32_t* style) const {
 }
 
 BmxReadTables::~BmxReadTables() {
+  for (HmHandle h : bitmaps)
+    if (h) HmFree(h);
   for (HmHandle h : arrows)
     if (h) HmFree(h);
   for (BmxReadItem& item : items) {
@@ -1141,6 +1147,56 @@ int32_t BmxParser::ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::v
   if (bytes < 0 || bytes > in_->Left() || bytes > chunk->size) return kRead;
   out->resize(static_cast<size_t>(bytes));
   return in_->Read(out->data(), static_cast<int32_t>(bytes)) == 0 ? 0 : kRead;
+}
+
+int32_t BmxParser::LoadPatternBitmap(uint32_t n, uint32_t* block) {
+  *block = 0;
+  BmxReadTables* t = tables_;
+  if (n == 0 || n > t->bitmapOffsets.size()) return kMissing;
+  size_t i = n - 1;
+  if (t->bitmaps.size() < t->bitmapOffsets.size()) {
+    t->bitmaps.resize(t->bitmapOffsets.size(), 0);
+    t->bitmapsTried.resize(t->bitmapOffsets.size(), 0);
+  }
+  if (!t->bitmapsTried[i]) {
+    t->bitmapsTried[i] = 1;
+    int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth(), tags = tagBytes_;
+    std::vector<uint8_t> data;
+    int32_t r = in_->DescendList(BMX_CK_IMAG, t->bitmapOffsets[i]) == 0 ? ReadImageBlock(BMX_CK_IMAG_DATA, 2, &data)
+                                                                        : kRead;
+    in_->TrimTo(depth);
+    TrimEnds(ends);
+    tagBytes_ = tags;
+    if (in_->SeekTo(position)) r = kRead;
+    // Big-endian files hold the pattern as a pixel map: back to "BM".
+    if (r == 0 && data.size() >= 2 && data[0] == 'P' && data[1] == 'M') {
+      HMMIO source = BmxMemoryMmioOpen(nullptr, data.data(), static_cast<int32_t>(data.size()));
+      HMMIO bm = BmxMemoryMmioOpen(nullptr, nullptr, 0);
+      BmxImageSource from{BMX_IMG_PM, source, static_cast<int32_t>(data.size())};
+      BmxImageTarget to{BMX_IMG_BM, bm, 0};
+      r = source && bm && BmxPmToBm(&from, &to, BMX_CONV_SRC_HEADER | BMX_CONV_KEEP_RESOLUTION) == 0 ? 0 : kRead;
+      if (r == 0) {
+        data.resize(static_cast<size_t>(to.size));
+        mmioSeek(bm, 0, SEEK_SET);
+        if (to.size > 0 && mmioRead(bm, reinterpret_cast<HPSTR>(data.data()), to.size) != to.size) r = kRead;
+      }
+      if (bm) BmxMemoryMmioClose(bm);
+      if (source) BmxMemoryMmioClose(source);
+    }
+    // A "BM" file: the block is the packed bitmap after its file header.
+    if (r == 0 && data.size() >= 14 + 40 && data[0] == 'B' && data[1] == 'M') {
+      HmHandle h = HmAlloc(1, 0, static_cast<DWORD>(data.size() - 14));
+      if (void* p = h ? HmLock(h, 0) : nullptr) {
+        memcpy(p, data.data() + 14, data.size() - 14);
+        HmUnlock(h);
+        t->bitmaps[i] = h;
+      } else if (h) {
+        HmFree(h);
+      }
+    }
+  }
+  *block = t->bitmaps[i];
+  return *block ? 0 : kMissing;
 }
 
 int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {

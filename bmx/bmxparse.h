@@ -132,6 +132,9 @@ struct BmxReadTables {
   std::vector<int32_t> arrowOffsets;        // table 6: entries in "rarw" chunks
   std::vector<HmHandle> arrows;             // table 6: path blocks, read on first use
   std::vector<uint8_t> arrowsTried;         // table 6: a read was attempted
+  std::vector<int32_t> bitmapOffsets;       // table 5: "imag" lists
+  std::vector<HmHandle> bitmaps;            // table 5: packed bitmaps, read on first use
+  std::vector<uint8_t> bitmapsTried;        // table 5: a read was attempted
 };
 
 class BmxParser {
@@ -165,6 +168,10 @@ class BmxParser {
   // Arrowhead n of table 6 as a path block (read the first time it is
   // asked for, held by the tables); 0 for n 0.
   int32_t LoadArrow(uint32_t n, uint32_t* block);
+  // Pattern bitmap n of table 5 as a packed bitmap block (information
+  // header, colour table, rows), read the first time it is asked for and
+  // held by the tables.
+  int32_t LoadPatternBitmap(uint32_t n, uint32_t* block);
   int32_t ReadClipRegion(UdxClipRegion* region, BmxPath* path);
   // present: the lens has an effect (kinds 1 to 4).
   int32_t ReadLens(UdxLens* lens, BOOL* present);

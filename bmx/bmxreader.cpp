@@ -176,6 +176,8 @@ int32_t LoadTables(BmxReader* r) {
     if (p->ReadProcedureIndex(at)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_EMBEDDED))
     if (p->ReadEmbeddedIndex(at)) return kRead;
+  if (int32_t at = Slot(r, BMX_SLOT_BITMAPS))
+    if (p->ReadTableList(at, &r->tables.bitmapOffsets)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_ARROWS))
     if (p->ReadTableList(at, &r->tables.arrowOffsets)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_FONTS)) {

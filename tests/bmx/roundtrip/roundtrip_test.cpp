@@ -23,11 +23,13 @@
 #include "fontman/fmfaces.h"
 #include "platform/registry/registry.h"
 #include "suite/runtime/config.h"
+#include "suite/runtime/hmem.h"
 #include "tests/support/testsupport.h"
 #include "fontman/fontman.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
+#include "udxutils/udxfill.h"
 #include "udxutils/udxhandle.h"
 #include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
@@ -67,6 +69,20 @@ std::string Style(const UdxStyle* style) {
       ColourRecord c;
       ClrRecordLoad(&c, f->bytes + FILL_OFF_UNIFORM_COLOUR);
       s += ":" + Colour(c);
+    } else if (type == FILL_MONOBITMAP1 || type == FILL_MONOBITMAP2) {
+      // The pattern bitmap's bytes, the cell and the two colours.
+      uint32_t block = uint32_t(FillGetI32(f, FILL_OFF_CONTENTS));
+      const uint8_t* p = block ? static_cast<const uint8_t*>(HmLock(block, 0)) : nullptr;
+      uint32_t sum = 0;
+      for (DWORD i = 0; p && i < HmGetSize(block); ++i) sum = sum * 31 + p[i];
+      ColourRecord fg, bg;
+      ClrRecordLoad(&fg, f->bytes + FILL_OFF_MONO_FOREGROUND);
+      ClrRecordLoad(&bg, f->bytes + FILL_OFF_MONO_BACKGROUND);
+      s += ":" + std::to_string(p ? HmGetSize(block) : 0) + "#" + std::to_string(sum) + " cell" +
+           std::to_string(FillGetI32(f, FILL_OFF_TILE_CELL)) + "x" + std::to_string(FillGetI32(f, FILL_OFF_TILE_CELL + 4)) +
+           " off" + std::to_string(FillGetI16(f, FILL_OFF_TILE_XOFFSET)) + "," +
+           std::to_string(FillGetI16(f, FILL_OFF_TILE_YOFFSET)) + " flags" +
+           std::to_string(FillGetI16(f, FILL_OFF_TILE_FLAGS)) + " " + Colour(fg) + " " + Colour(bg);
     } else if (type == FILL_FOUNTAIN) {
       s += ":k" + std::to_string(FillGetI16(f, FOUNT_OFF_SUBTYPE)) + " a" + std::to_string(FillGetI32(f, FOUNT_OFF_ANGLE)) +
            " c" + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREX)) + "," + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREY)) +
@@ -499,6 +515,45 @@ const Drawing kDrawings[] = {
        Square(d, &a, 0);
        Square(d, &b, 10 * U);
        Square(d, &a, 20 * U);
+       d->EndPage();
+     }},
+    {"pattern fills",
+     [](UdxDevice* d) {
+       // A two-colour 8 x 8 packed bitmap: information header, two
+       // colours, rows of 4 bytes.
+       static uint32_t pattern = [] {
+         HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         memset(p, 0, 80);
+         GduPutI32(p, 40);
+         GduPutI32(p + 4, 8);
+         GduPutI32(p + 8, 8);
+         p[12] = 1;
+         p[14] = 1;
+         GduPutI32(p + 20, 32);
+         p[44] = p[45] = p[46] = 255;
+         for (int y = 0; y < 8; ++y) p[48 + 4 * y] = uint8_t(0x81 << (y % 4));
+         HmUnlock(h);
+         return h;
+       }();
+       FillRecord f;
+       FillRecordCopy(&f, nullptr);
+       memset(f.bytes, 0, sizeof f.bytes);
+       FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+       FillSetI32(&f, FILL_OFF_CONTENTS, int32_t(pattern));
+       FillSetI32(&f, FILL_OFF_TILE_CELL, 10 * U);
+       FillSetI32(&f, FILL_OFF_TILE_CELL + 4, 20 * U);
+       FillSetI16(&f, FILL_OFF_TILE_XOFFSET, 25);
+       FillSetI16(&f, FILL_OFF_TILE_YOFFSET, 50);
+       ColourRecord fg{CLR_MODEL_RGB, 5, 0, {10, 20, 30, 0}}, bg{CLR_MODEL_GREY, 5, 0, {200, 0, 0, 0}};
+       ClrRecordStore(&fg, f.bytes + FILL_OFF_MONO_FOREGROUND);
+       ClrRecordStore(&bg, f.bytes + FILL_OFF_MONO_BACKGROUND);
+       FillRecord g = f;
+       FillSetI16(&g, FILL_OFF_TYPE, FILL_MONOBITMAP2);
+       UdxStyle a{&f, nullptr, nullptr, 0, 0}, b{&g, nullptr, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
        d->EndPage();
      }},
     {"lenses",
