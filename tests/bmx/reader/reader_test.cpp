@@ -849,3 +849,122 @@ TEST(BmxReader, PostScriptFillsNeedTheLibrarysAtom) {
 }
 
 }  // namespace
+
+#include "raster/rbbitmap.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbpalette.h"
+
+namespace {
+
+class ImageRecorder : public Recorder {
+ public:
+  int32_t DrawBitmap(const UdxStyle*, ImageObject* image, int32_t, const RECT*, const XfMatrix*, const RECT*, int32_t,
+                     int32_t) override {
+    RasterBitmap* b = image ? RasterImageGetBitmap(ImgGetImage(image)) : nullptr;
+    if (!b) {
+      Log("Bitmap none");
+      return 0;
+    }
+    // The rows as the engine holds them (bottom row first), one digit a
+    // pixel; the palette's entries as stored.
+    std::string s = "Bitmap " + std::to_string(b->type) + " " + std::to_string(b->width) + "x" +
+                    std::to_string(b->height) + " rows";
+    for (int32_t y = 0; y < b->height; ++y) {
+      s += " ";
+      const uint8_t* row = b->bits + uint32_t(y) * b->stride;
+      for (int32_t x = 0; x < b->width; ++x)
+        s += std::to_string(b->bitsPerPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x]);
+    }
+    if (b->palette)
+      for (int i = 0; i < b->palette->count; ++i) {
+        const uint8_t* e = RasterPaletteEntries(b->palette) + 3 * i;
+        s += " (" + std::to_string(e[0]) + "," + std::to_string(e[1]) + "," + std::to_string(e[2]) + ")";
+      }
+    RasterFreeBitmap(b);
+    Log(s);
+    return 0;
+  }
+};
+
+// A 16-bit file whose image item holds a 1-bit bitmap file (4 x 2, top
+// row 1010, bottom row 0110) with the given two palette entries (blue,
+// green, red each).
+std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t second[3]) {
+  BmxBuild b(2, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -1000, 1000, 1000, -1000);
+  b.Ins(BMX_DRAW_IMAGE);
+  b.StyleNone();
+  b.Rect(0, 2, 4, 0);
+  b.Rect(0, 2, 4, 0);
+  b.U16(BMX_XF_IDENTITY);
+  b.U16(0);
+  b.U16(1);
+  b.U16(0);
+  b.InsEnd();
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  std::vector<uint8_t> bm(14 + 40 + 8 + 8, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bm[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  bm[0] = 'B';
+  bm[1] = 'M';
+  put32(2, uint32_t(bm.size()));
+  put32(10, 14 + 40 + 8);
+  put32(14, 40);
+  put32(18, 4);
+  put32(22, 2);
+  bm[26] = 1;
+  bm[28] = 1;
+  put32(34, 8);
+  memcpy(&bm[54], first, 3);
+  memcpy(&bm[58], second, 3);
+  bm[62] = 0x60;  // bottom row first
+  bm[66] = 0xA0;
+  int32_t list = b.Begin("LIST", "imag");
+  b.Begin("info");
+  b.U16(BMX_IMG_BM);
+  b.U16(0);
+  b.U32(uint32_t(bm.size()));
+  b.U32(uint32_t(bm.size()));
+  b.End();
+  b.Begin("data");
+  b.Raw(bm.data(), bm.size());
+  b.End();
+  b.End();
+  int32_t ixef = b.Begin("ixef");
+  b.U16(1);
+  b.U32(uint32_t(list));
+  b.U16(BMX_KIND_RI);
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_EMBEDDED, ixef});
+  b.Finish({page});
+  return b.bytes;
+}
+
+// A 1-bit bitmap file with a black and a white entry is a one-bit image
+// (white first: its pixels inverted so that 1 stays white); any other
+// pair keeps its palette.
+TEST(BmxReader, OneBitBitmapFileImagesByPalette) {
+  const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, red[3] = {0, 0, 255};
+  struct Case {
+    const uint8_t* first;
+    const uint8_t* second;
+    std::string expected;
+  } cases[] = {
+      {black, white, "Bitmap 6 4x2 rows 0110 1010"},
+      {white, black, "Bitmap 6 4x2 rows 1001 0101"},
+      {red, white, "Bitmap 10 4x2 rows 0110 1010 (0,0,255) (255,255,255)"},
+  };
+  for (const Case& c : cases) {
+    ImageRecorder rec;
+    auto calls = PlayAll(OneBitImageFile(c.first, c.second), &rec);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], c.expected);
+  }
+}
+
+}  // namespace
