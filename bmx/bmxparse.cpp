@@ -1199,16 +1199,15 @@ int32_t BmxParser::LoadPatternBitmap(uint32_t n, uint32_t* block) {
   return *block ? 0 : kMissing;
 }
 
-int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
+int32_t BmxParser::LoadItem(int32_t n, BOOL asImage, BmxReadItem** out) {
   *out = nullptr;
   if (n < 1 || n > static_cast<int32_t>(tables_->items.size())) return kRead;
   BmxReadItem& item = tables_->items[static_cast<size_t>(n - 1)];
-  if (item.loaded) {
-    *out = &item;
-    return (item.image || item.file) ? 0 : kRead;
-  }
-  item.loaded = 1;
-  int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth();
+  *out = &item;
+  BOOL& tried = asImage ? item.imageTried : item.fileTried;
+  if (tried) return (asImage ? item.image != nullptr : item.file != 0) ? 0 : kRead;
+  tried = 1;
+  int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth(), tags = tagBytes_;
   std::vector<uint8_t> data, mask;
   int32_t r = kRead;
   if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0) {
@@ -1216,26 +1215,26 @@ int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
     // 32-bit files may add the image's mask: its own "info" chunk and a
     // "mask" chunk.  A list without one ends here.
     const BmxRiffChunk* list = nullptr;
-    if (r == 0 && Wide() && in_->AscendChunk(BMX_CK_IMAG_DATA) == 0 && (list = in_->Top()) != nullptr &&
+    if (r == 0 && asImage && Wide() && in_->AscendChunk(BMX_CK_IMAG_DATA) == 0 && (list = in_->Top()) != nullptr &&
         static_cast<int64_t>(in_->Tell()) + 8 <= static_cast<int64_t>(list->start) + list->size &&
         ReadImageBlock(BMX_CK_IMAG_MASK, 3, &mask) != 0)
       mask.clear();
   }
   in_->TrimTo(depth);
   TrimEnds(ends);
+  tagBytes_ = tags;
   in_->SeekTo(position);
   if (r) return r;
-  if (item.kind == BMX_KIND_RI || item.kind == BMX_KIND_BM || item.kind == BMX_KIND_PM) {
+  if (asImage) {
     item.image = ImageFromData(data);
     if (item.image && !mask.empty()) InstallMask(item.image, mask);
-  } else {
-    item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
-    if (item.file) {
-      DWORD user = 0;
-      TmpGetUserValue(item.file, &user);
-      TmpSetUserValue(item.file, user | 0x40);
-    }
+    return item.image ? 0 : kRead;
   }
-  *out = &item;
-  return (item.image || item.file) ? 0 : kRead;
+  item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
+  if (item.file) {
+    DWORD user = 0;
+    TmpGetUserValue(item.file, &user);
+    TmpSetUserValue(item.file, user | 0x40);
+  }
+  return item.file ? 0 : kRead;
 }

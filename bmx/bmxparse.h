@@ -110,9 +110,9 @@ struct BmxReadFont {
 struct BmxReadItem {
   int32_t offset;  // of its "imag" list
   int32_t kind;    // BMX_ITEM_KIND
-  BOOL loaded = 0;
-  ImageObject* image = nullptr;  // kind 17: one reference held
-  TmpId file = 0;                // other kinds: a temporary file held
+  BOOL imageTried = 0, fileTried = 0;
+  ImageObject* image = nullptr;  // as a picture: one reference held
+  TmpId file = 0;                // as a linked file: a temporary file held
 };
 
 struct BmxReadTables {
@@ -206,9 +206,11 @@ class BmxParser {
   int32_t ReadReferenceList(int32_t offset, std::vector<BmxReference>* list);
   // "ixef": the embedded items of table 8.
   int32_t ReadEmbeddedIndex(int32_t offset);
-  // Loads item n (1-based) of table 8 once: an "RI", "BM" or "PM" bitmap
-  // into an ImageObject (kind 17), any other file into a temporary file.
-  int32_t LoadItem(int32_t n, BmxReadItem** item);
+  // Loads item n (1-based) of table 8 once for each use: as a picture
+  // (asImage), its "RI", "BM" or "PM" data as an ImageObject with its mask;
+  // as a linked file, its data as a temporary file, whatever its kind
+  // (bitmap files of kinds 9 and 33 included).
+  int32_t LoadItem(int32_t n, BOOL asImage, BmxReadItem** item);
   int32_t ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::vector<uint8_t>* out);
   // "ixtl": the offsets of a table's entries.
   int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);

@@ -582,8 +582,8 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       style.Bind();
       BmxReadItem* picture = nullptr;
       BmxReadItem* linked = nullptr;
-      if (image && (p->LoadItem(image, &picture) || !picture->image)) return kRead;
-      if (file && (p->LoadItem(file, &linked) || !linked->file)) return kRead;
+      if (image && (p->LoadItem(image, 1, &picture) || !picture->image)) return kRead;
+      if (file && (p->LoadItem(file, 0, &linked) || !linked->file)) return kRead;
       return d->DrawBitmap(&style.style, picture ? picture->image : nullptr, kind, &imageRect, &transform, &crop, 0,
                            linked ? static_cast<int32_t>(linked->file) : 0);
     }

@@ -729,7 +729,7 @@ TEST(BmxReader, SixteenBitRelativeTilesBecomePercentagesOfTheBox) {
     b.Ins(BMX_POLY_CURVE);
     b.U8(BMX_STYLE_FILL);
     b.U16(FILL_MONOBITMAP1);
-    b.U16(1);     // bitmap
+    b.U16(0);     // no bitmap (the file has no table 5)
     b.C(500);     // absolute cell in file units
     b.C(250);
     b.U16(0);
@@ -854,13 +854,21 @@ TEST(BmxReader, PostScriptFillsNeedTheLibrarysAtom) {
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
 #include "raster/rbpalette.h"
+#include "suite/runtime/tmpfile.h"
+#include "tests/suite/runtime/tempenv.h"
 
 namespace {
 
 class ImageRecorder : public Recorder {
  public:
   int32_t DrawBitmap(const UdxStyle*, ImageObject* image, int32_t, const RECT*, const XfMatrix*, const RECT*, int32_t,
-                     int32_t) override {
+                     int32_t extra) override {
+    if (extra) {
+      // The linked file: its size and first two bytes.
+      char head[2] = {};
+      TmpReadHead(static_cast<TmpId>(extra), head, 2);
+      Log("File " + std::to_string(TmpGetSize(static_cast<TmpId>(extra))) + " " + std::string(head, 2));
+    }
     RasterBitmap* b = image ? RasterImageGetBitmap(ImgGetImage(image)) : nullptr;
     if (!b) {
       Log("Bitmap none");
@@ -890,7 +898,8 @@ class ImageRecorder : public Recorder {
 // A 16-bit file whose image item holds a 1-bit bitmap file (4 x 2, top
 // row 1010, bottom row 0110) with the given two palette entries (blue,
 // green, red each).
-std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t second[3]) {
+std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t second[3], uint16_t kind = BMX_KIND_RI,
+                                     uint16_t imageIndex = 1, uint16_t fileIndex = 0) {
   BmxBuild b(2, false);
   b.Header();
   int32_t page = b.Begin("page");
@@ -901,8 +910,8 @@ std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t secon
   b.Rect(0, 2, 4, 0);
   b.U16(BMX_XF_IDENTITY);
   b.U16(0);
-  b.U16(1);
-  b.U16(0);
+  b.U16(imageIndex);
+  b.U16(fileIndex);
   b.InsEnd();
   b.Simple(BMX_END_PAGE);
   b.End();
@@ -938,7 +947,7 @@ std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t secon
   int32_t ixef = b.Begin("ixef");
   b.U16(1);
   b.U32(uint32_t(list));
-  b.U16(BMX_KIND_RI);
+  b.U16(kind);
   b.End();
   b.extraSlots.push_back({BMX_SLOT_EMBEDDED, ixef});
   b.Finish({page});
@@ -965,6 +974,30 @@ TEST(BmxReader, OneBitBitmapFileImagesByPalette) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1], c.expected);
   }
+}
+
+// An item of table 8 holding a bitmap file (kind 9) plays as the picture
+// and, named as the linked file, as a temporary file of its bytes.
+class BmxReaderFiles : public tempenv::TempEnv {
+ protected:
+  void SetUp() override {
+    tempenv::TempEnv::SetUp();
+    ASSERT_TRUE(TmpInit());
+  }
+  void TearDown() override {
+    TmpExit();
+    tempenv::TempEnv::TearDown();
+  }
+};
+
+TEST_F(BmxReaderFiles, BitmapFileItemIsAPictureAndALinkedFile) {
+  const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
+  ImageRecorder rec;
+  auto calls = PlayAll(OneBitImageFile(black, white, BMX_KIND_BM, 1, 1), &rec);
+  EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "File 70 BM", "Bitmap 6 4x2 rows 0110 1010", "EndPage"}));
+  ImageRecorder linked;
+  calls = PlayAll(OneBitImageFile(black, white, BMX_KIND_BM, 0, 1), &linked);
+  EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "File 70 BM", "Bitmap none", "EndPage"}));
 }
 
 }  // namespace
