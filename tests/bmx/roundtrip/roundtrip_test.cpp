@@ -24,6 +24,8 @@
 #include "platform/registry/registry.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/hmem.h"
+#include "suite/runtime/tmpfile.h"
+#include "tests/suite/runtime/tempenv.h"
 #include "tests/support/testsupport.h"
 #include "fontman/fontman.h"
 #include "raster/rbbitmap.h"
@@ -223,7 +225,16 @@ class Recorder : public UdxDevice {
   int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
                      const XfMatrix* m, const RECT* crop, int32_t render, int32_t extra) override {
     std::string s = "Bitmap " + Style(style) + " k" + std::to_string(kind) + " " + Rect(imageRect) + " " + Rect(crop) +
-                    " " + Matrix(m) + " extra" + std::to_string(extra != 0);
+                    " " + Matrix(m) + "";
+    if (extra) {
+      // The linked file's bytes.
+      TmpId file = static_cast<TmpId>(extra);
+      std::vector<char> bytes(size_t(std::max<LONG>(TmpGetSize(file), 0)));
+      HMMIO h = TmpOpen(file, 0);
+      LONG got = h ? TmpRead(h, bytes.data(), LONG(bytes.size())) : -1;
+      if (h) TmpClose(h);
+      s += " file" + std::to_string(got) + ":" + std::string(bytes.data(), bytes.size());
+    }
     RasterImage* mask = nullptr;
     RasterImage* ri = image ? ImgGetImageAndMask(image, &mask) : nullptr;
     s += Pixels(ri);
@@ -597,8 +608,12 @@ const Drawing kBitmapDrawings[] = {
        RECT crop{0, 30 * U, 50 * U, 0};
        XfMatrix m{{2, 0, 10 * U, 0, 2, 20 * U}};
        UdxStyle none{};
+       // A linked file of its own (opaque bytes), alone and with a picture.
+       static TmpId linked = TmpCreateFromBuffer("linked file bytes", 17);
        d->DrawBitmap(&none, image, 0, &rect, &m, &crop, 0, 0);
        d->DrawBitmap(&none, image, 1, &rect, &m, &crop, 0, 0);
+       d->DrawBitmap(&none, nullptr, 0, &rect, &m, &crop, 0, int32_t(linked));
+       d->DrawBitmap(&none, image, 0, &rect, &m, &crop, 0, int32_t(linked));
        d->EndPage();
      }},
 };
@@ -685,22 +700,19 @@ int32_t Play(const std::vector<uint8_t>& bytes, UdxDevice* device) {
 
 // The writer device registered and a started font manager in a private
 // configuration folder (fonts travel by face name).
-class RoundTrip : public ::testing::Test {
+class RoundTrip : public tempenv::TempEnv {
  protected:
   void SetUp() override {
-    setenv("KINRA3D_CONFIG", home_.path().c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
+    tempenv::TempEnv::SetUp();
+    ASSERT_TRUE(TmpInit());
     ASSERT_TRUE(FmStartup());
     BmxRegisterDevice();
   }
   void TearDown() override {
     while (FmIsRunning()) FmShutdown();
-    CfgResetForTests();
-    unsetenv("KINRA3D_CONFIG");
-    RegistryReloadForTests();
+    TmpExit();
+    tempenv::TempEnv::TearDown();
   }
-  testsupport::ScratchDir home_;
 };
 
 // The chunk starts of a RIFF tree (every level), for cutting seed files.
