@@ -242,6 +242,12 @@ class Recorder : public UdxDevice {
     Log(s);
     return 0;
   }
+  int32_t SetThumbnail(const void* data, int32_t size) override {
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < size; ++i) sum = sum * 31 + static_cast<const uint8_t*>(data)[i];
+    Log("Thumbnail " + std::to_string(size) + " #" + std::to_string(sum));
+    return 0;
+  }
   int32_t BeginTextStream(int32_t kind) override { Log("TextStream " + std::to_string(kind)); return 0; }
   int32_t EndTextStream() override { Log("EndTextStream"); return 0; }
   int32_t BeginTextObject(int32_t* v) override { Log("TextObject " + std::to_string(v ? *v : -1)); return 0; }
@@ -325,7 +331,19 @@ OutlineRecord Outline(bool dashed) {
 struct Drawing {
   const char* name;
   std::function<void(UdxDevice*)> draw;
+  // Sources are stepped over on playing (an embedded section is not part
+  // of the drawing): the second file lacks the first one's sections.
+  bool sameBytes = true;
+  // Chunks the file must hold (tag, count in every file of the drawing).
+  const char* chunk = nullptr;
+  int chunks = 0;
 };
+
+int CountTag(const std::vector<uint8_t>& f, const char* tag) {
+  int n = 0;
+  for (size_t i = 0; i + 4 <= f.size(); ++i) n += memcmp(&f[i], tag, 4) == 0;
+  return n;
+}
 
 void Square(UdxDevice* d, const UdxStyle* style, int32_t at) {
   POINT p[5] = {{at, at}, {at + 100 * U, at}, {at + 100 * U, at + 100 * U}, {at, at + 100 * U}, {at, at}};
@@ -567,6 +585,61 @@ const Drawing kDrawings[] = {
        Square(d, &b, 10 * U);
        d->EndPage();
      }},
+    {"thumbnail",
+     [](UdxDevice* d) {
+       uint8_t dib[40 + 8 + 8] = {40};
+       dib[4] = 3;   // width
+       dib[8] = 2;   // height
+       dib[12] = 1;  // planes
+       dib[14] = 1;  // bits
+       dib[44] = dib[45] = dib[46] = 255;
+       dib[48] = 0xA0;
+       dib[52] = 0x40;
+       d->SetThumbnail(dib, sizeof dib);
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle s{&red, nullptr, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &s, 0);
+       d->EndPage();
+     }},
+    {"procedures",
+     [](UdxDevice* d) {
+       // A vector pattern and container contents, drawn by the procedure
+       // player when the file is written, and by the file's procedures
+       // when it is written again.
+       FillRecord pattern;
+       FillRecordCopy(&pattern, nullptr);
+       memset(pattern.bytes, 0, sizeof pattern.bytes);
+       FillSetI16(&pattern, FILL_OFF_TYPE, FILL_VECTOR);
+       FillSetI32(&pattern, FILL_OFF_CONTENTS, 77);
+       FillSetI32(&pattern, FILL_OFF_TILE_CELL, 10 * U);
+       FillSetI32(&pattern, FILL_OFF_TILE_CELL + 4, 10 * U);
+       UdxStyle a{&pattern, nullptr, nullptr, 0, 0};
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle b{&red, nullptr, nullptr, 0, 78};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
+       Square(d, &a, 20 * U);
+       d->EndPage();
+     },
+     true, "proc", 2},
+    {"sources",
+     [](UdxDevice* d) {
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle s{&red, nullptr, nullptr, 0, 0};
+       int32_t index = 0, inner = 0;
+       d->BeginPage();
+       d->BeginSource(501, &index);
+       Square(d, &s, 0);
+       d->BeginSource(502, &inner);
+       Square(d, &s, 10 * U);
+       d->EndSource(inner);
+       d->EndSource(index);
+       Square(d, &s, 20 * U);
+       d->EndPage();
+     },
+     false},
     {"lenses",
      [](UdxDevice* d) {
        FillRecord red = Uniform(255, 0, 0);
@@ -671,11 +744,21 @@ BmxWriterOptions Options(const Variant& v) {
 }
 
 // Records a drawing (or plays a file) into a type-9 device; the bytes.
+// The drawing's procedures: pattern cells (key 77) and container contents
+// (key 78), each a square of its own colour.
+int32_t DrawProcedure(void* device, uintptr_t key, void*) {
+  FillRecord f = Uniform(key == 77 ? 10 : 20, 30, 40);
+  UdxStyle s{&f, nullptr, nullptr, 0, 0};
+  Square(static_cast<UdxDevice*>(device), &s, int32_t(key) * U);
+  return 1;
+}
+const UdxProcedurePlayer kPlayer{DrawProcedure, DrawProcedure, DrawProcedure, DrawProcedure, nullptr};
+
 std::vector<uint8_t> Record(const Variant& v, const std::function<void(UdxDevice*)>& draw, int32_t* destroyed) {
   BmxVectorFile file;
   ByteStream stream = BmxVectorStream(&file);
   BmxWriterOptions options = Options(v);
-  UdxBmxParams params{&stream, nullptr, &options};
+  UdxBmxParams params{&stream, &kPlayer, &options};
   UdxDeviceHandle* h = UdxCreateDevice(9, &params);
   EXPECT_NE(h, nullptr);
   if (!h) return {};
@@ -693,6 +776,12 @@ int32_t Play(const std::vector<uint8_t>& bytes, UdxDevice* device) {
   BmxReader* reader = BmxReaderOpen(&stream);
   EXPECT_NE(reader, nullptr);
   if (!reader) return -1;
+  // The thumbnail travels beside the play, as a converter copies it.
+  int32_t size = 0;
+  if (uint8_t* thumbnail = BmxReaderGetThumbnail(reader, 0, &size)) {
+    device->SetThumbnail(thumbnail, size);
+    delete[] thumbnail;
+  }
   int32_t r = BmxReaderPlay(reader, device);
   BmxReaderClose(reader);
   return r;
@@ -756,6 +845,7 @@ void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag, int 
       std::vector<uint8_t> first = Record(v, drawing.draw, &finished);
       ASSERT_EQ(finished, 0);
       ASSERT_FALSE(first.empty());
+      if (drawing.chunk) EXPECT_EQ(CountTag(first, drawing.chunk), drawing.chunks);
       Recorder back;
       EXPECT_EQ(Play(first, &back), 0);
       EXPECT_EQ(back.calls, direct.calls);
@@ -764,7 +854,8 @@ void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag, int 
       EXPECT_EQ(finished, 0);
       size_t differs = 0;
       while (differs < first.size() && differs < second.size() && first[differs] == second[differs]) ++differs;
-      EXPECT_TRUE(second == first) << "write, read, write changed the bytes (" << first.size() << " then "
+      if (drawing.sameBytes)
+        EXPECT_TRUE(second == first) << "write, read, write changed the bytes (" << first.size() << " then "
                                    << second.size() << "), first at " << differs;
       // Seeds: every variant whole, the 16-bit RIFX and 32-bit RIFF files
       // also cut at each chunk boundary.
