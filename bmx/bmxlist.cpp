@@ -329,6 +329,28 @@ struct Lister {
     if (!fonts.empty()) rows.emplace_back(*std::min_element(fonts.begin(), fonts.end()) - 8, BMX_ROW_FONTS).Open();
     for (size_t i = 0; i < pages.size(); ++i)
       if (pages[i].link > 0) rows.emplace_back(pages[i].link, BMX_ROW_PAGE_REFS, static_cast<int32_t>(i + 1)).Open();
+    // Procedures and lens entries written after the last page.
+    int64_t lastPageEnd = 0;
+    for (const BmxReadPage& page : pages) {
+      uint32_t size = 0;
+      uint8_t tag[4];
+      if (page.offset > 0 && in->SeekTo(page.offset) == 0 && in->Read(tag, 4) == 0 && in->ReadU32(&size) == 0)
+        lastPageEnd = std::max<int64_t>(lastPageEnd, static_cast<int64_t>(page.offset) + 8 + size);
+    }
+    const auto& procs = v.tables->procedureOffsets;
+    for (size_t i = 0; i < procs.size(); ++i) {
+      uint8_t tag[4];
+      if (procs[i] < lastPageEnd || in->SeekTo(procs[i]) || in->Read(tag, 4)) continue;
+      bool proc = memcmp(tag, "proc", 4) == 0;
+      rows.emplace_back(procs[i], proc ? BMX_ROW_PROCEDURE : BMX_ROW_LENS_ENTRY, static_cast<int32_t>(i + 1)).Open();
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+      BmxReadPage& page = v.tables->pages[i];
+      if (page.layerIndex <= 0) continue;
+      if (!page.layersRead) p->ReadLayerIndex(&page);
+      for (const BmxReadLayer& layer : page.layers)
+        if (layer.link > 0) rows.emplace_back(layer.link, BMX_ROW_LAYER_REFS, static_cast<int32_t>(i + 1)).Open();
+    }
     for (size_t i = 0; i < v.tables->procedureLinks.size(); ++i)
       if (v.tables->procedureLinks[i] > 0)
         rows.emplace_back(v.tables->procedureLinks[i], BMX_ROW_PROC_REFS, static_cast<int32_t>(i + 1)).Open();
@@ -1043,6 +1065,24 @@ struct Lister {
         }
         return 0;
       }
+      case BMX_ROW_TABLE15 + 4: {
+        countRow(380, t.pens.size());
+        for (size_t i = 0; i < t.pens.size(); ++i) {
+          const BmxReadPen& pen = t.pens[i];
+          Row g(at, 381);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row w(at, 382), second(at + 2, 383), angle(at + 4, 384), m(at + 8, 385);
+          level.Emit(w.Text("%" PRId32, pen.width));
+          level.Emit(second.Text("%hd", pen.second));
+          char fixed[kBmxListTextSize];
+          BmxListFormatFixed(pen.angle, fixed, sizeof fixed);
+          level.Emit(angle.Text("%s", fixed));
+          for (int k : {0, 3, 1, 4, 2, 5}) m.Text("%G", pen.transform.m[k]);
+          level.Emit(m);
+          at += 8 + (XfIsIdentity(&pen.transform) ? 2 : 50);
+        }
+        return 0;
+      }
       case BMX_ROW_TABLE15 + 5: {
         countRow(364, t.dashes.size());
         for (size_t i = 0; i < t.dashes.size(); ++i) {
@@ -1061,6 +1101,35 @@ struct Lister {
       }
       default: return kRead;
     }
+  }
+
+  // --- A procedure's instructions; a lens entry's record.
+  int32_t Procedure(Level& level, const BmxListRow& parent) {
+    if (in->DescendChunk(BMX_CK_PROC, parent.offset)) return kRead;
+    const BmxRiffChunk* chunk = in->Top();
+    return Instructions(level, BMX_END_SECTION, chunk->start + static_cast<int32_t>(chunk->size));
+  }
+
+  int32_t LensEntry(Level& level, const BmxListRow& parent) {
+    uint16_t kind, page, number;
+    int32_t container, instruction;
+    RECT box;
+    if (in->DescendChunk(BMX_CK_PLNS, parent.offset) || in->ReadU16(&kind) || in->ReadU16(&page) ||
+        in->ReadU16(&number) || in->ReadI32(&container) || in->ReadI32(&instruction) || p->ReadRect(&box))
+      return kRead;
+    int32_t at = parent.offset + 8;
+    Row k(at, 388), pg(at + 2, 389), n(at + 4, 390), c(at + 6, 391), i(at + 10, 392), b(at + 14, 393);
+    level.Emit(k.Code(kind == 2 ? 179 : kind == 4 ? 180 : kind == 9 ? 181 : kind == 11 ? 182 : kind == 12 ? 183
+                      : kind == 13 ? 184 : kCodeUnknown));
+    level.Emit(pg.Text("%hd", static_cast<int16_t>(page)));
+    level.Emit(n.Text("%hd", static_cast<int16_t>(number)));
+    level.Emit(Offset(c, container));
+    level.Emit(Offset(i, instruction));
+    level.Emit(b.Text("%d", static_cast<int>(box.left))
+                   .Text("%d", static_cast<int>(box.top))
+                   .Text("%d", static_cast<int>(box.right))
+                   .Text("%d", static_cast<int>(box.bottom)));
+    return 0;
   }
 
   int32_t References(Level& level, const BmxListRow& parent) {
@@ -1142,7 +1211,11 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_ELLIPSE:
     case BMX_ROW_RECTANGLE: r = l.Fields(level, *parent); break;
     case BMX_ROW_PAGE_REFS:
+    case BMX_ROW_LAYER_REFS:
     case BMX_ROW_PROC_REFS: r = l.References(level, *parent); break;
+    case BMX_ROW_PROCEDURE:
+    case BMX_ROW_PROCEDURE_NESTED: r = l.Procedure(level, *parent); break;
+    case BMX_ROW_LENS_ENTRY: r = l.LensEntry(level, *parent); break;
     case BMX_ROW_INDEX_LIST: r = l.IndexList(level); break;
     case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
       r = l.IndexChunk(level, *parent);
@@ -1155,6 +1228,7 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_TABLE15:
     case BMX_ROW_TABLE15 + 1:
     case BMX_ROW_TABLE15 + 2:
+    case BMX_ROW_TABLE15 + 4:
     case BMX_ROW_TABLE15 + 5: r = l.Table(level, *parent); break;
     default: r = kRead; break;
   }

@@ -490,3 +490,91 @@ TEST(BmxLister, FontsShowTheStyleWord) {
 }
 
 }  // namespace
+
+#include "udxutils/udxlens.h"
+
+namespace {
+
+// A layer holding a lens object: the lens entry after the last page and
+// the layer's reference list are rows of the root.
+TEST(BmxLister, ProceduresLensEntriesLayerReferencesAndPens) {
+  BmxRegisterDevice();
+  BmxVectorFile file;
+  ByteStream stream = BmxVectorStream(&file);
+  BmxWriterOptions options{};
+  options.osTag = 2;
+  options.is32 = 1;
+  UdxBmxParams params{&stream, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+  ASSERT_NE(d, nullptr);
+  UdxLens lens{};
+  lens.kind = UDX_LENS_MAGNIFY;
+  lens.factor = 20;
+  OutlineRecord o;
+  OutlineRecordSetNone(&o);
+  o.flags = OUTLINE_SOLID;
+  o.width = 2540;
+  o.nibStretch = 100;
+  XfSetIdentity(&o.penMatrix);
+  o.colour = ColourRecord{CLR_MODEL_GREY, 5, 0, {7, 0, 0, 0}};
+  UdxStyle style{nullptr, &o, &lens, 0, 0};
+  EXPECT_EQ(d->BeginPage(), 0);
+  UdxLayerRecord layer{0, 0, "Glass"};
+  EXPECT_EQ(d->BeginLayer(&layer), 0);
+  POINT p[2] = {{0, 0}, {2540, 0}};
+  BYTE t[2] = {0x00, 0x40};
+  RECT b{0, 2540, 2540, 0};
+  EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+  EXPECT_EQ(d->EndLayer(), 0);
+  EXPECT_EQ(d->EndPage(), 0);
+  ASSERT_EQ(UdxDestroyDevice(d), 0);
+
+  MemoryStream s(file.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* entry = Find(top, BMX_ROW_LENS_ENTRY);
+  ASSERT_NE(entry, nullptr);
+  auto lensRows = List(r, &entry->row);
+  ASSERT_EQ(Kinds(lensRows), (std::vector<int32_t>{388, 389, 390, 391, 392, 393}));
+  EXPECT_EQ(lensRows[0].codes, std::vector<int32_t>{181});  // a layer's lens
+  EXPECT_EQ(lensRows[1].texts[0], "1");
+  EXPECT_EQ(lensRows[5].texts, (std::vector<std::string>{"0", "2540", "2540", "0"}));
+  const Seen* refs = Find(top, BMX_ROW_LAYER_REFS);
+  ASSERT_NE(refs, nullptr);
+  EXPECT_EQ(refs->row.index, 1);
+  auto refRows = List(r, &refs->row);
+  ASSERT_GE(refRows.size(), 4u);
+  EXPECT_EQ(refRows[0].row.kind, 427);
+  EXPECT_EQ(refRows[2].codes, std::vector<int32_t>{190});  // the lens object's run
+  const Seen* pens = Find(top, BMX_ROW_TABLE15 + 4);
+  ASSERT_NE(pens, nullptr);
+  auto penRows = List(r, &pens->row);
+  ASSERT_EQ(Kinds(penRows), (std::vector<int32_t>{380, 381, 382, 383, 384, 385}));
+  EXPECT_EQ(penRows[2].texts[0], "2540");
+  EXPECT_EQ(penRows[4].texts[0], "0.000000");
+  EXPECT_EQ(penRows[5].texts, (std::vector<std::string>{"1", "0", "0", "1", "0", "0"}));
+  BmxReaderClose(r);
+}
+
+// A procedure after the last page: a row of the root, its instructions
+// its children.
+TEST(BmxLister, ProcedureAfterTheLastPage) {
+  File f = Make(2, false);
+  MemoryStream s(f.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* proc = Find(top, BMX_ROW_PROCEDURE);
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(proc->row.offset, f.procedure);
+  EXPECT_EQ(proc->row.index, 1);
+  auto rows = List(r, &proc->row);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].row.kind, 96);  // EndSection
+  BmxReaderClose(r);
+}
+
+}  // namespace
