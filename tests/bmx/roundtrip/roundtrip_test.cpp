@@ -693,13 +693,14 @@ const Drawing kBitmapDrawings[] = {
 
 // An image with a mask whose pixels follow a pattern; masks of 4,096
 // bytes and more are stored packed in little-endian files.
-ImageObject* MaskedImage(int32_t w, int32_t h) {
-  ImageObject* im = ImgCreate(RASTER_RGB, nullptr, w, h, 2835000, 2835000);
+ImageObject* MaskedImage(int32_t w, int32_t h, int type = RASTER_RGB) {
+  ImageObject* im = ImgCreate(type, nullptr, w, h, 2835000, 2835000);
   ImageObject* mask = ImgCreate(RASTER_MONO, nullptr, w, h, 2835000, 2835000);
   RasterBitmap* b = RasterImageGetBitmap(ImgGetImage(im));
   RasterBitmap* m = RasterImageGetBitmap(ImgGetImage(mask));
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w * 3; ++x) b->bits[uint32_t(y) * b->stride + uint32_t(x)] = uint8_t(x * 7 + y);
+    for (int32_t x = 0; x < (w * b->bitsPerPixel + 7) / 8; ++x)
+      b->bits[uint32_t(y) * b->stride + uint32_t(x)] = uint8_t(x * 7 + y);
     for (int32_t x = 0; x < w; ++x)
       if ((x / (w / 4) + y / 5) % 3 == 0) m->bits[uint32_t(y) * m->stride + uint32_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
   }
@@ -722,6 +723,18 @@ const Drawing kMaskedDrawings[] = {
        UdxStyle none{};
        d->DrawBitmap(&none, small, 0, &rect, &m, &rect, 0, 0);
        d->DrawBitmap(&none, large, 0, &rect, &m, &rect, 0, 0);
+       d->EndPage();
+     }},
+    {"one-bit bitmap with a packed mask",
+     [](UdxDevice* d) {
+       // Small enough for a seed: a 256 x 128 one-bit image, its mask
+       // packed in little-endian files.
+       static ImageObject* mono = MaskedImage(256, 128, RASTER_MONO);
+       d->BeginPage();
+       RECT rect{0, 30 * U, 50 * U, 0};
+       XfMatrix m{{1, 0, 0, 0, 1, 0}};
+       UdxStyle none{};
+       d->DrawBitmap(&none, mono, 0, &rect, &m, &rect, 0, 0);
        d->EndPage();
      }},
 };
@@ -820,6 +833,7 @@ void ChunkStarts(const std::vector<uint8_t>& f, size_t from, size_t to, bool big
 // With BMX_SEED_DIR set the files are kept as the fuzz targets' seeds:
 // whole, and cut at every chunk boundary.
 void WriteSeeds(const std::vector<uint8_t>& f, const std::string& base, bool cut) {
+  if (f.size() > 64 * 1024) return;  // seeds stay small (the long cases are left out)
   std::vector<size_t> cuts;
   if (cut) ChunkStarts(f, 0, f.size(), f.size() > 3 && f[3] == 'X', 0, &cuts);
   cuts.push_back(f.size());
