@@ -1083,6 +1083,54 @@ struct Lister {
         }
         return 0;
       }
+      case BMX_ROW_TABLE15 + 6: {
+        countRow(317, t.colours.size());
+        for (size_t i = 0; i < t.colours.size(); ++i) {
+          const ColourRecord& c = t.colours[i];
+          Row g(at, 318), model(at, 319), palette(at + 1, 320), parts(at + 2, 321);
+          level.Emit(g.Group().Text("%hd", static_cast<int16_t>(i + 1)));
+          int m = c.model;
+          level.Emit(model.Code(m >= 1 && m <= 9 ? 119 + m : m == 11 ? 129 : m == 12 ? 130 : kCodeUnknown));
+          int k = c.paletteType;
+          level.Emit(palette.Code(k >= 1 && k <= 8 ? 130 + k : kCodeUnknown));
+          level.Emit(parts.Group());
+          // The components in their stored order: (row kind, stored offset,
+          // value).
+          struct Part {
+            int32_t kind, offset, value;
+          };
+          std::vector<Part> list;
+          int16_t s0 = static_cast<int16_t>(c.c[0] | c.c[1] << 8), s1 = static_cast<int16_t>(c.c[2] | c.c[3] << 8);
+          int32_t size = 4;
+          switch (m) {
+            case CLR_MODEL_SPOT: list = {{322, 0, s0}, {323, 2, s1}}; break;
+            case CLR_MODEL_CMYK:
+            case CLR_MODEL_CMYK255: list = {{324, 0, c.c[0]}, {325, 1, c.c[1]}, {326, 2, c.c[2]}, {327, 3, c.c[3]}}; break;
+            case CLR_MODEL_CMY: list = {{324, 0, c.c[0]}, {325, 1, c.c[1]}, {326, 2, c.c[2]}}; break;
+            case CLR_MODEL_RGB:
+              list = {{328, 0, c.c[2]}, {329, 1, c.c[1]}, {330, 2, c.c[0]}};
+              size = 3;
+              break;
+            case CLR_MODEL_HSB: list = {{331, 0, s0}, {332, 2, c.c[2]}, {333, 3, c.c[3]}}; break;
+            case CLR_MODEL_HLS: list = {{331, 0, s0}, {334, 2, c.c[2]}, {332, 3, c.c[3]}}; break;
+            case CLR_MODEL_BW:
+              list = {{335, 0, static_cast<int32_t>(c.c[0] | c.c[1] << 8 | c.c[2] << 16 | static_cast<uint32_t>(c.c[3]) << 24)}};
+              size = 1;
+              break;
+            case CLR_MODEL_GREY:
+              list = {{339, 0, c.c[0]}};
+              size = 1;
+              break;
+            default: size = 0; break;
+          }
+          for (const Part& part : list) {
+            Row r(at + 2 + part.offset, part.kind);
+            level.Emit(r.Text("%" PRId32, part.value));
+          }
+          at += 2 + size;
+        }
+        return 0;
+      }
       case BMX_ROW_TABLE15 + 5: {
         countRow(364, t.dashes.size());
         for (size_t i = 0; i < t.dashes.size(); ++i) {
@@ -1229,7 +1277,8 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_TABLE15 + 1:
     case BMX_ROW_TABLE15 + 2:
     case BMX_ROW_TABLE15 + 4:
-    case BMX_ROW_TABLE15 + 5: r = l.Table(level, *parent); break;
+    case BMX_ROW_TABLE15 + 5:
+    case BMX_ROW_TABLE15 + 6: r = l.Table(level, *parent); break;
     default: r = kRead; break;
   }
   l.p->TrimEnds(ends);

@@ -426,6 +426,16 @@ TEST(BmxLister, IndexInformationThumbnailArrowheadsAndTables) {
     for (const Seen& d : dashRows)
       if (d.row.kind == 366) lengths.push_back(d.texts[0]);
     EXPECT_EQ(lengths, (std::vector<std::string>{"3", "1"}));
+    // The colour table: the outline's RGB colour {1, 2, 3} (blue, green,
+    // red in memory) as stored, red first.
+    const Seen* colours = Find(top, BMX_ROW_TABLE15 + 6);
+    ASSERT_NE(colours, nullptr);
+    auto colourRows = List(r, &colours->row);
+    ASSERT_EQ(Kinds(colourRows), (std::vector<int32_t>{317, 318, 319, 320, 321, 328, 329, 330}));
+    EXPECT_EQ(colourRows[2].codes, std::vector<int32_t>{124});
+    EXPECT_EQ(colourRows[5].texts[0], "3");
+    EXPECT_EQ(colourRows[7].texts[0], "1");
+    EXPECT_EQ(colourRows[7].row.offset, colours->row.offset + 8 + 2 + 2 + 2);
     const Seen* outlines = Find(top, BMX_ROW_TABLE15);
     ASSERT_NE(outlines, nullptr);
     auto outlineRows = List(r, &outlines->row);
