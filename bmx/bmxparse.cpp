@@ -10,6 +10,7 @@
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 #include "raster/rbstream.h"
+#include "suite/runtime/waitcur.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
@@ -597,6 +598,7 @@ int32_t BmxParser::ReadClipRegion(UdxClipRegion* region, BmxPath* path) {
 // Framing.
 
 int32_t BmxParser::ReadInstructionHeader(BmxInstruction* instruction) {
+  RtWaitCursorStep();  // at most a frame every 100 ms while a wait cursor shows
   if (in_->Tell() & 1) {
     uint8_t pad;
     if (in_->ReadU8(&pad)) return kRead;

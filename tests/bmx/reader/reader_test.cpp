@@ -1000,4 +1000,58 @@ TEST_F(BmxReaderFiles, BitmapFileItemIsAPictureAndALinkedFile) {
   EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "File 70 BM", "Bitmap none", "EndPage"}));
 }
 
+// A drawing held by a temporary entry, drawn into a rectangle: the
+// header box (or the extent) mapped onto it around the page, the entry as
+// the source key.
+class BlockRecorder : public Recorder {
+ public:
+  int32_t PushMappingMode(const RECT* w, const POINT* c) override {
+    Log("Map " + std::to_string(w->left) + "," + std::to_string(w->top) + "," + std::to_string(w->right) + "," +
+        std::to_string(w->bottom) + " to " + std::to_string(c[0].x) + "," + std::to_string(c[0].y) + " " +
+        std::to_string(c[1].x) + "," + std::to_string(c[1].y));
+    return 0;
+  }
+  int32_t BeginSource(uintptr_t key, int32_t* index) override {
+    Log("Source " + std::to_string(key));
+    *index = 5;
+    return 0;
+  }
+  int32_t EndSource(int32_t index) override {
+    Log("EndSource " + std::to_string(index));
+    return 0;
+  }
+};
+
+TEST_F(BmxReaderFiles, DrawBlockMapsTheFileOntoTheRectangle) {
+  BmxBuild b(4, false);
+  b.Header();
+  b.SetHeaderBounds(0, 100, 200, 0);
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, 0, 100, 200, 0);
+  b.PolyCurve({{1, 2}});
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  int32_t xtnt = b.Begin("xtnt");
+  for (uint32_t v : {10u, 90u, 190u, 10u}) b.U32(v);
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_EXTENT, xtnt});
+  b.Finish({page});
+  TmpId file = TmpCreateFromBuffer(b.bytes.data(), static_cast<LONG>(b.bytes.size()));
+  ASSERT_NE(file, 0u);
+  RECT target{1000, 2000, 3000, 1500};
+  BlockRecorder rec;
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, &target, &rec), 0);
+  std::string key = std::to_string(file);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"Map 0,100,200,0 to 1000,2000 3000,1500", "Source " + key,
+                                                 "BeginPage", "Path 1,2", "EndPage", "EndSource 5", "PopMapping"}));
+  BlockRecorder byExtent;
+  EXPECT_EQ(BmxDrawBlockExtentOnDevice(file, 1, &target, &byExtent), 0);
+  ASSERT_FALSE(byExtent.calls.empty());
+  EXPECT_EQ(byExtent.calls[0], "Map 10,90,190,10 to 1000,2000 3000,1500");
+  EXPECT_EQ(BmxDrawBlockOnDevice(0, 1, &target, &rec), 100);
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, nullptr, &rec), 100);
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, &target, nullptr), 100);
+  TmpFree(file);
+}
+
 }  // namespace
