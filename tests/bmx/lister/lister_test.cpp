@@ -558,6 +558,19 @@ TEST(BmxLister, ProceduresLensEntriesLayerReferencesAndPens) {
   ASSERT_GE(refRows.size(), 4u);
   EXPECT_EQ(refRows[0].row.kind, 427);
   EXPECT_EQ(refRows[2].codes, std::vector<int32_t>{190});  // the lens object's run
+  // The page's layer index lists the layer with its name and link.
+  const Seen* index = Find(top, BMX_ROW_INDEX_LIST);
+  ASSERT_NE(index, nullptr);
+  auto indexChunks = List(r, &index->row);
+  const Seen* layerIndex = Find(indexChunks, 32);
+  ASSERT_NE(layerIndex, nullptr);
+  auto layerRows = List(r, &layerIndex->row);
+  ASSERT_EQ(Kinds(layerRows), (std::vector<int32_t>{292, 298, 284, 288, 289, 290}));
+  EXPECT_EQ(layerRows[0].texts[0], "1");
+  EXPECT_EQ(layerRows[4].texts[0], "Glass");
+  EXPECT_EQ(layerRows[4].row.offset, layerIndex->row.offset + 8 + 4 + 4);
+  EXPECT_EQ(layerRows[5].link, refs->row.offset);
+  EXPECT_EQ(layerRows[5].row.offset, layerRows[4].row.offset + 2 + 5);
   const Seen* pens = Find(top, BMX_ROW_TABLE15 + 4);
   ASSERT_NE(pens, nullptr);
   auto penRows = List(r, &pens->row);
