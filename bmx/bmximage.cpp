@@ -28,6 +28,14 @@ int32_t PmResolution(uint32_t pelsPerMetre) {
   return q == -1 ? 72 : (int32_t)(q + 1);
 }
 
+// The smallest pels per metre that PmResolution turns into the given dots
+// per inch (0 for 0 and less).
+uint32_t PmPelsPerMetre(uint32_t dpi) {
+  if (dpi == 0) return 0;
+  int64_t ppm = ((int64_t)(dpi - 1) * 10000 + 253) / 254;
+  return ppm > 0xFFFFFFFF ? 0xFFFFFFFFu : (uint32_t)ppm;
+}
+
 // The picture a "PM" file is made from: size, depth, resolution, palette
 // ({blue, green, red} entries) and a reader of top-down rows.
 struct RowPicture {
@@ -326,8 +334,10 @@ int32_t BmxPmToBm(BmxImageSource* source, BmxImageTarget* target, int32_t flags)
   BmxPutU16(info + 12, 1, false);
   BmxPutU16(info + 14, (uint16_t)bpp, false);
   BmxPutU32(info + 20, (uint32_t)(rowSize * height), false);
-  BmxPutU32(info + 24, BmxGetU32(h + 24, true) * 10000 / 254 + 1, false);
-  BmxPutU32(info + 28, BmxGetU32(h + 28, true) * 10000 / 254 + 1, false);
+  for (int i = 0; i < 2; ++i) {
+    uint32_t dpi = BmxGetU32(h + 24 + 4 * i, true);
+    BmxPutU32(info + 24 + 4 * i, (flags & BMX_CONV_KEEP_RESOLUTION) ? PmPelsPerMetre(dpi) : dpi * 10000 / 254 + 1, false);
+  }
   if (!WriteExact(out, info, 40) || !WriteExact(out, colours.data(), d)) return UDX_E_WRITE;
   written += 40 + d;
   std::vector<uint8_t> in8(srcRow ? srcRow : 1), row((size_t)rowSize);
@@ -359,7 +369,9 @@ int32_t BmxPmToRi(BmxImageSource* source, BmxImageTarget* target, int32_t flags)
   HMMIO bm = BmxMemoryMmioOpen(nullptr, nullptr, 0);
   if (!bm) return UDX_E_NO_MEMORY;
   BmxImageTarget mid{BMX_IMG_BM, bm, 0};
-  int32_t r = BmxPmToBm(source, &mid, flags & ~(BMX_CONV_NO_HEADER | BMX_CONV_PAD2));
+  // The raster stream keeps the resolution the "PM" file gives back when
+  // written again, instead of gaining a dot per inch at each pass.
+  int32_t r = BmxPmToBm(source, &mid, (flags & ~(BMX_CONV_NO_HEADER | BMX_CONV_PAD2)) | BMX_CONV_KEEP_RESOLUTION);
   if (r == UDX_OK) {
     mmioSeek(bm, 0, SEEK_SET);
     LONG start = mmioSeek(target->handle, 0, SEEK_CUR);
@@ -486,6 +498,25 @@ int32_t BmxImageWriter::KindOf(const void* block, int32_t* size) {
   return 0;
 }
 
+// Plain rows are written with their padding (the bytes and bits past the
+// last pixel) cleared: the padding means nothing, and a file read back
+// and written again must give the same bytes.  Packed or planar bits are
+// written as they are.
+int32_t BmxImageWriter::WriteRows(const RasterBitmap* b, const uint8_t* bits, int32_t size) {
+  int64_t used = ((int64_t)b->width * b->bitsPerPixel + 7) / 8;
+  if (b->encoding != RASTER_ENCODING_PLAIN || b->planes > 1 || b->height <= 0 || b->width <= 0 ||
+      b->bitsPerPixel <= 0 || used > (int64_t)b->stride || (int64_t)b->stride * b->height != size)
+    return out_->WriteBytes(bits, size);
+  int32_t spare = (int32_t)(used * 8 - (int64_t)b->width * b->bitsPerPixel);
+  std::vector<uint8_t> row(b->stride, 0);
+  for (int32_t y = 0; y < b->height; ++y) {
+    std::memcpy(row.data(), bits + (size_t)y * b->stride, (size_t)used);
+    if (spare) row[(size_t)used - 1] &= (uint8_t)(0xFF << spare);
+    if (out_->WriteBytes(row.data(), (int32_t)b->stride) != UDX_OK) return UDX_E_WRITE;
+  }
+  return UDX_OK;
+}
+
 int32_t BmxImageWriter::WriteRasterStream(const RasterBitmap* b, const void* bits, HMMIO bitsSource,
                                           int32_t* written) {
   if (!b) return UDX_E_WRITE;
@@ -523,7 +554,7 @@ int32_t BmxImageWriter::WriteRasterStream(const RasterBitmap* b, const void* bit
     if (out_->CopyFromMmio(bitsSource, bitsSize) != UDX_OK) return UDX_E_WRITE;
   } else {
     const void* p = bits ? bits : b->bits;
-    if (bitsSize > 0 && (!p || out_->WriteBytes(p, bitsSize) != UDX_OK)) return UDX_E_WRITE;
+    if (bitsSize > 0 && (!p || WriteRows(b, static_cast<const uint8_t*>(p), bitsSize) != UDX_OK)) return UDX_E_WRITE;
   }
   if (b->transparency) {
     const RasterPlane* t = b->transparency;

@@ -24,6 +24,10 @@ enum BMX_CONVERT_FLAG : int32_t {
   BMX_CONV_NO_HEADER = 1,    // do not write the destination's 14-byte file header
   BMX_CONV_SRC_HEADER = 2,   // the source starts with its 14-byte file header
   BMX_CONV_PAD2 = 8,         // "BM"/"RI" destination rows padded to 2 bytes, not 4
+  // "PM" to "BM"/"RI": pels per metre that the "PM" side turns back into
+  // the stored dots per inch (files read to be written again keep their
+  // resolution); without it, dots per inch x 10000 / 254 + 1.
+  BMX_CONV_KEEP_RESOLUTION = 16,
 };
 
 constexpr int32_t kBmxFileHeader = 14;
@@ -88,6 +92,7 @@ class BmxImageWriter {
   int32_t WriteByKind(const void* block, int32_t size, int32_t* written);
 
  private:
+  int32_t WriteRows(const RasterBitmap* bitmap, const uint8_t* bits, int32_t size);
   // Converts into a memory file and copies the result into the output.
   int32_t ConvertInto(BmxImageSource* source, int32_t format, int32_t* written);
 

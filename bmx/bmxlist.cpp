@@ -321,8 +321,36 @@ struct Lister {
     if (int32_t at = Slot(BMX_SLOT_CCMM)) rows.emplace_back(at, BMX_ROW_CCMM).Open();
     for (int32_t slot = BMX_SLOT_OUTLINES; slot <= BMX_SLOT_COLOURS; ++slot)
       if (int32_t at = Slot(slot)) rows.emplace_back(at, BMX_ROW_TABLE15 + slot - BMX_SLOT_OUTLINES).Open();
+    if (!v.tables->arrowOffsets.empty())
+      rows.emplace_back(*std::min_element(v.tables->arrowOffsets.begin(), v.tables->arrowOffsets.end()) - 8,
+                        BMX_ROW_ARROWHEADS)
+          .Open();
+    std::vector<int32_t> fonts = FontOffsets();
+    if (!fonts.empty()) rows.emplace_back(*std::min_element(fonts.begin(), fonts.end()) - 8, BMX_ROW_FONTS).Open();
     for (size_t i = 0; i < pages.size(); ++i)
       if (pages[i].link > 0) rows.emplace_back(pages[i].link, BMX_ROW_PAGE_REFS, static_cast<int32_t>(i + 1)).Open();
+    // Procedures and lens entries written after the last page.
+    int64_t lastPageEnd = 0;
+    for (const BmxReadPage& page : pages) {
+      uint32_t size = 0;
+      uint8_t tag[4];
+      if (page.offset > 0 && in->SeekTo(page.offset) == 0 && in->Read(tag, 4) == 0 && in->ReadU32(&size) == 0)
+        lastPageEnd = std::max<int64_t>(lastPageEnd, static_cast<int64_t>(page.offset) + 8 + size);
+    }
+    const auto& procs = v.tables->procedureOffsets;
+    for (size_t i = 0; i < procs.size(); ++i) {
+      uint8_t tag[4];
+      if (procs[i] < lastPageEnd || in->SeekTo(procs[i]) || in->Read(tag, 4)) continue;
+      bool proc = memcmp(tag, "proc", 4) == 0;
+      rows.emplace_back(procs[i], proc ? BMX_ROW_PROCEDURE : BMX_ROW_LENS_ENTRY, static_cast<int32_t>(i + 1)).Open();
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+      BmxReadPage& page = v.tables->pages[i];
+      if (page.layerIndex <= 0) continue;
+      if (!page.layersRead) p->ReadLayerIndex(&page);
+      for (const BmxReadLayer& layer : page.layers)
+        if (layer.link > 0) rows.emplace_back(layer.link, BMX_ROW_LAYER_REFS, static_cast<int32_t>(i + 1)).Open();
+    }
     for (size_t i = 0; i < v.tables->procedureLinks.size(); ++i)
       if (v.tables->procedureLinks[i] > 0)
         rows.emplace_back(v.tables->procedureLinks[i], BMX_ROW_PROC_REFS, static_cast<int32_t>(i + 1)).Open();
@@ -634,6 +662,524 @@ struct Lister {
     return e;
   }
 
+  // --- The index list and its chunks.  Positions are those of the
+  // untagged layout: the entry-size words of 32-bit entries are skipped
+  // and not counted.
+
+  int32_t IndexList(Level& level) {
+    static const int32_t kSlotRow[10] = {0, 35, 33, 36, 34, 30, 29, 37, 31, 32};
+    std::vector<Row> rows;
+    for (int32_t slot = 1; slot <= 9; ++slot)
+      if (int32_t at = Slot(slot)) rows.emplace_back(at, kSlotRow[slot]).Open();
+    const auto& pages = v.tables->pages;
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (pages[i].layerIndex > 0) {
+        Row row(pages[i].layerIndex, 32, static_cast<int32_t>(i + 1));
+        rows.push_back(row.Text("%d", static_cast<int>(i + 1)).Open());
+      }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.header.offset < b.header.offset; });
+    for (Row& row : rows) {
+      for (int i = 0; i < 8; ++i) row.fields.texts[i] = row.buffers[i];
+      level.Emit(row);
+    }
+    return 0;
+  }
+
+  // The entry-size word of a 32-bit index entry: the end of the entry, or
+  // -1 in 16-bit files.
+  int32_t EntryStart(int32_t need, int32_t* end) {
+    *end = -1;
+    if (!v.parser->Wide()) return 0;
+    uint16_t size;
+    if (in->ReadU16(&size) || size < need) return kRead;
+    *end = in->Tell() + size;
+    return 0;
+  }
+  int32_t EntryEnd(int32_t end) { return end >= 0 ? in->SeekTo(end) : 0; }
+
+  // An offset value: its text and, unless unset, the link to it.
+  static Row& Offset(Row& row, int32_t value) { return value > 0 ? row.Text("%" PRId32, value).Link(value) : row.Text("%" PRId32, value); }
+
+  int32_t IndexChunk(Level& level, const BmxListRow& parent) {
+    int32_t data = parent.offset + 8;
+    uint16_t count;
+    switch (parent.kind) {
+      case 35: {  // master index
+        uint16_t kind, slots;
+        if (in->DescendChunk(BMX_CK_IXMR, parent.offset) || in->ReadU16(&kind) || in->ReadU16(&slots) ||
+            in->ReadU16(&count) || static_cast<int64_t>(count) * 6 > in->Left())
+          return kRead;
+        Row c(data + 4, 292);
+        level.Emit(c.Text("%hu", count));
+        for (int32_t i = 0; i < count; ++i) {
+          uint16_t slot;
+          int32_t at;
+          if (in->ReadU16(&slot) || in->ReadI32(&at)) return kRead;
+          int32_t kind = slot >= 1 && slot <= 8 ? 263 + slot : slot == 10 ? 272 : slot >= 15 && slot <= 23 ? 258 + slot : 282;
+          Row r(data + 6 + 6 * i, kind);
+          level.Emit(Offset(r, at));
+        }
+        return 0;
+      }
+      case 33: {  // page index
+        if (in->DescendChunk(BMX_CK_IXPG, parent.offset) || in->ReadU16(&count) ||
+            static_cast<int64_t>(count) * 16 > in->Left())
+          return kRead;
+        Row c(data, 292);
+        level.Emit(c.Text("%hu", count));
+        for (int32_t i = 0; i < count; ++i) {
+          int32_t end, w[4];
+          if (EntryStart(16, &end) || in->Read32(w, 4) || EntryEnd(end)) return kRead;
+          int32_t at = data + 2 + 16 * i;
+          Row g(at, 291);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row first(at, 283), second(at + 4, 293), third(at + 8, 294), link(at + 12, 290);
+          level.Emit(Offset(first, w[0]));
+          // An offset of 0 or -1 is unset.
+          level.Emit(w[1] <= 0 ? second.Code(kCodeUnknown) : Offset(second, w[1]));
+          level.Emit(w[2] <= 0 ? third.Code(kCodeNone) : Offset(third, w[2]));
+          level.Emit(Offset(link, w[3]));
+        }
+        return 0;
+      }
+      case 32: {  // layer index of a page
+        uint16_t page;
+        if (in->DescendChunk(BMX_CK_IXLR, parent.offset) || in->ReadU16(&count) || in->ReadU16(&page) ||
+            static_cast<int64_t>(count) * 10 > in->Left())
+          return kRead;
+        Row c(data, 292), pg(data + 2, 298);
+        level.Emit(c.Text("%hu", count));
+        level.Emit(pg.Text("%hu", page));
+        int32_t at = data + 4;
+        for (int32_t i = 0; i < count; ++i) {
+          int32_t end, offset, link;
+          char name[50] = {};
+          char* big = nullptr;
+          if (EntryStart(10, &end) || in->ReadI32(&offset)) return kRead;
+          int32_t before = in->Tell();
+          if (in->ReadText(name, sizeof(name) - 1, &big)) return kRead;
+          delete[] big;
+          int32_t textBytes = in->Tell() - before;
+          if (in->ReadI32(&link) || EntryEnd(end)) return kRead;
+          Row g(at, 284), o(at, 288), n(at + 4, 289), l(at + 4 + textBytes, 290);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          level.Emit(Offset(o, offset));
+          level.Emit(n.Text("%.49s", name));
+          level.Emit(Offset(l, link));
+          at += 8 + textBytes;
+        }
+        return 0;
+      }
+      case 34:    // procedure index
+      case 31: {  // embedded items
+        bool procs = parent.kind == 34;
+        int32_t entry = procs ? 8 : 6;
+        if (in->DescendChunk(procs ? BMX_CK_IXPC : BMX_CK_IXEF, parent.offset) || in->ReadU16(&count) ||
+            static_cast<int64_t>(count) * entry > in->Left())
+          return kRead;
+        Row c(data, 292);
+        level.Emit(c.Text("%hu", count));
+        for (int32_t i = 0; i < count; ++i) {
+          int32_t end, a, b = 0;
+          uint16_t kind = 0;
+          if (EntryStart(entry, &end) || in->ReadI32(&a) || (procs ? in->ReadI32(&b) : in->ReadU16(&kind)) ||
+              EntryEnd(end))
+            return kRead;
+          int32_t at = data + 2 + entry * i;
+          Row g(at, procs ? 295 : 285);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row first(at, procs ? 290 : 286), second(at + 4, procs ? 296 : 287);
+          level.Emit(Offset(first, a));
+          if (procs)
+            level.Emit(Offset(second, b));
+          else
+            level.Emit(second.Code(kind == 0 ? 98 : kind == 9 ? 100 : kind == 17 ? 99 : kind == 33 ? 101 : kCodeUnknown));
+        }
+        return 0;
+      }
+      case 30:
+      case 29:
+      case 37:
+      case 36: {  // table lists
+        uint16_t entrySize = 4, table;
+        if (in->DescendChunk(BMX_CK_IXTL, parent.offset) || in->ReadU16(&count) ||
+            (v.parser->Wide() && in->ReadU16(&entrySize)) || in->ReadU16(&table) || entrySize < 4 ||
+            static_cast<int64_t>(count) * entrySize > in->Left())
+          return kRead;
+        Row c(data, 292), list(data + 2, 297);
+        level.Emit(c.Text("%hu", count));
+        level.Emit(list.Code(parent.kind == 30 ? 103 : parent.kind == 29 ? 102 : parent.kind == 37 ? 189 : 104));
+        for (int32_t i = 0; i < count; ++i) {
+          int32_t at;
+          if (in->ReadI32(&at) || (entrySize > 4 && in->SeekTo(in->Tell() + entrySize - 4))) return kRead;
+          Row r(data + 4 + 4 * i, parent.kind == 36 ? 293 : 283);
+          r.Text("%d", static_cast<int>(i + 1));
+          if (parent.kind == 36 && at == -1)
+            r.Code(kCodeUnknown);
+          else
+            Offset(r, at);
+          level.Emit(r);
+        }
+        return 0;
+      }
+      default: return kRead;
+    }
+  }
+
+  // --- The information list: its keyword and comment texts.
+  int32_t InfoList(Level& level, const BmxListRow& parent) {
+    if (in->DescendList(BMX_CK_INFO, parent.offset)) return kRead;
+    const BmxRiffChunk* list = in->Top();
+    int64_t end = static_cast<int64_t>(list->start) + list->size;
+    int32_t at = list->start + 4;
+    int rows = 0;
+    while (at + 8 <= end) {
+      uint8_t tag[4];
+      uint32_t size;
+      if (in->SeekTo(at) || in->Read(tag, 4) || in->ReadU32(&size)) return kRead;
+      int32_t kind = memcmp(tag, "IKEY", 4) == 0 ? 314 : memcmp(tag, "ICMT", 4) == 0 ? 313 : 316;
+      Row row(at, kind);
+      if (kind == 316) {
+        row.Text("%.4s", reinterpret_cast<const char*>(tag));
+      } else {
+        char text[50] = {};
+        int32_t n = static_cast<int32_t>(std::min<uint32_t>(size, 49));
+        if (static_cast<int64_t>(n) > in->Left() || in->Read(text, n)) return kRead;
+        row.Text("%.49s", text);
+      }
+      level.Emit(row);
+      ++rows;
+      at += 8 + static_cast<int32_t>(size) + static_cast<int32_t>(size & 1);
+      if (size > static_cast<uint32_t>(end)) break;
+    }
+    if (!rows) {
+      Row none(parent.offset, 315);
+      level.Emit(none);
+    }
+    return 0;
+  }
+
+  // --- The colour-profile record: eighteen 32-bit words.
+  int32_t Ccmm(Level& level, const BmxListRow& parent) {
+    uint32_t w[18];
+    if (in->DescendChunk(BMX_CK_CCMM, parent.offset) || in->Read32(w, 18)) return kRead;
+    int32_t at = parent.offset + 8;
+    Row g(at, 299);
+    level.Emit(g.Group());
+    auto word = [&](int i, int32_t kind) {
+      Row r(at + 4 * i, kind);
+      level.Emit(r.Text("%" PRIu32, w[i]));
+    };
+    word(0, 302);
+    word(1, 303);
+    Row rendering(at + 8, 304);
+    level.Emit(rendering.Code(w[2] == 0 ? 107 : w[2] == 1 ? 105 : w[2] == 2 ? 106 : kCodeUnknown));
+    Row space(at + 12, 305);
+    level.Emit(space.Code(w[3] == 1 ? 108 : w[3] == 2 ? 109 : w[3] == 4 ? 110 : kCodeUnknown));
+    Row matrix(at + 16, 309);
+    level.Emit(matrix.Group());
+    for (int k = 0; k < 3; ++k) {
+      Row r(at + 16 + 12 * k, 306 + k);
+      level.Emit(r.Text("%" PRIu32, w[4 + 3 * k]).Text("%" PRIu32, w[5 + 3 * k]).Text("%" PRIu32, w[6 + 3 * k]));
+    }
+    const int32_t tail[5] = {310, 311, 312, 300, 301};
+    for (int k = 0; k < 5; ++k) word(13 + k, tail[k]);
+    return 0;
+  }
+
+  // --- The thumbnail: its clipboard format and packed bitmap.
+  int32_t Thumbnail(Level& level, const BmxListRow& parent) {
+    int32_t format;
+    uint8_t info[40];
+    if (in->DescendChunk(BMX_CK_DISP, parent.offset) || in->ReadI32(&format) || in->Read(info, 40)) return kRead;
+    int32_t at = parent.offset + 8;
+    Row f(at, 53);
+    level.Emit(f.Text("%" PRId32, format));
+    Row bitmap(at + 4, 54), header(at + 4, 55);
+    level.Emit(bitmap.Group());
+    level.Emit(header.Group());
+    auto u32 = [&](int o) { return static_cast<uint32_t>(info[o] | info[o + 1] << 8 | info[o + 2] << 16 | static_cast<uint32_t>(info[o + 3]) << 24); };
+    auto u16 = [&](int o) { return static_cast<uint16_t>(info[o] | info[o + 1] << 8); };
+    const int offsets[11] = {0, 4, 8, 12, 14, 16, 20, 24, 28, 32, 36};
+    for (int k = 0; k < 11; ++k) {
+      Row r(at + 4 + offsets[k], 56 + k);
+      if (k == 3 || k == 4)
+        r.Text("%u", static_cast<unsigned>(u16(offsets[k])));
+      else
+        r.Text("%" PRId32, static_cast<int32_t>(u32(offsets[k])));
+      level.Emit(r);
+    }
+    uint32_t bits = u16(14), used = u32(32);
+    uint32_t colours = used ? used : bits >= 1 && bits <= 8 ? 1u << bits : 0;
+    int32_t table = at + 4 + 40;
+    if (colours) {
+      uint8_t e[4];
+      if (in->Read(e, 4)) return kRead;
+      Row t(table, 67);
+      level.Emit(t.Group());
+      for (int k = 0; k < 4; ++k) {
+        Row r(table + k, 68 + k);
+        level.Emit(r.Text("%u", static_cast<unsigned>(e[k])));
+      }
+    }
+    Row b(table + 4 * static_cast<int32_t>(std::min<uint32_t>(colours, 256)), 72);
+    level.Emit(b);
+    return 0;
+  }
+
+  // --- Arrowheads of table 6 and fonts of table 7.
+  int32_t Arrowheads(Level& level) {
+    const auto& offsets = v.tables->arrowOffsets;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      BmxPath path;
+      int32_t extra = 0;
+      if (in->SeekTo(offsets[i])) return kRead;
+      int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+        if (tag != 1) return -1;
+        return p->ReadPath(&path) || p->ReadCoord(&extra) ? kRead : 0;
+      });
+      if (e) return kRead;
+      int32_t at = offsets[i];
+      Row g(at, 420);
+      level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+      int32_t width = v.coordSize == 2 ? 2 : 4;
+      Row count(at, 137);
+      level.Emit(count.Group().Text("%d", static_cast<int>(path.points.size())));
+      for (size_t k = 0; k < path.points.size(); ++k) {
+        Row pt(at + 2 + static_cast<int32_t>(k) * 2 * width, 138, static_cast<int32_t>(k));
+        level.Emit(pt.Text("%d", static_cast<int>(path.points[k].x)).Text("%d", static_cast<int>(path.points[k].y)));
+      }
+      int32_t n = static_cast<int32_t>(path.points.size());
+      Row ex(at + 2 + n * (2 * width + 1), 421);
+      level.Emit(ex.Text("%" PRId32, extra));
+    }
+    return 0;
+  }
+
+  std::vector<int32_t> FontOffsets() {
+    std::vector<int32_t> offsets;
+    if (int32_t at = Slot(BMX_SLOT_FONTS)) p->ReadTableList(at, &offsets);
+    return offsets;
+  }
+
+  static int32_t StyleCode(uint32_t v) {
+    if (v == 0) return 149;
+    if (v == 1) return 150;
+    if (v == 2) return 151;
+    if (v == 4) return 152;
+    if (v == 8) return 153;
+    for (int bit = 4; bit < 18; ++bit)
+      if (v == (1u << bit)) return 150 + bit;
+    return kCodeUnknown;
+  }
+
+  int32_t Fonts(Level& level) {
+    std::vector<int32_t> offsets = FontOffsets();
+    const auto& fonts = v.tables->fonts;
+    for (size_t i = 0; i < offsets.size() && i < fonts.size(); ++i) {
+      int32_t at = offsets[i];
+      uint32_t style = fonts[i].style;
+      Row g(at, 343);
+      level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+      Row word(at, 344);
+      level.Emit(word.Group());
+      Row name(at, 346);
+      level.Emit(name);
+      // The face name's stored length (a 32-bit entry's tag header first).
+      int16_t length = 0;
+      if (in->SeekTo(at + (p->Wide() ? kBmxTagHeader : 0)) || in->ReadI16(&length) || length < 0) return kRead;
+      int32_t styleAt = at + 2 + length;
+      auto range = [&](int low, int bits) { return (style >> low) & ((1u << bits) - 1); };
+      uint32_t weight = range(27, 2);
+      Row w(styleAt, 347);
+      level.Emit(w.Code(weight == 0 ? 141 : weight == 1 ? 139 : weight == 2 ? 140 : kCodeUnknown));
+      int kind = 348;
+      for (int low : {24, 21, 18}) {
+        uint32_t f = range(low, 3);
+        Row r(styleAt, kind++);
+        level.Emit(r.Code(f <= 6 ? 142 + static_cast<int32_t>(f) : kCodeUnknown));
+      }
+      Row rest(styleAt, 351);
+      level.Emit(rest.Code(StyleCode(range(0, 18))));
+      Row cls(styleAt + 4, 345);
+      level.Emit(cls.Group());
+      for (int k = 0; k < 10; ++k) {
+        Row b(styleAt + 4 + k, 352 + k);
+        level.Emit(b);
+      }
+    }
+    return 0;
+  }
+
+  // --- Tables 15, 16, 17 and 20 from the table set (16-bit entry layout).
+  int32_t Table(Level& level, const BmxListRow& parent) {
+    const BmxReadTables& t = *v.tables;
+    int32_t at = parent.offset + 8;
+    auto countRow = [&](int32_t kind, size_t n) {
+      Row c(at, kind);
+      level.Emit(c.Text("%d", static_cast<int>(n)));
+      at += 2;
+    };
+    switch (parent.kind) {
+      case BMX_ROW_TABLE15: {
+        countRow(368, t.outlines.size());
+        for (size_t i = 0; i < t.outlines.size(); ++i, at += 12) {
+          Row g(at, 367);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          for (int k = 0; k < 6; ++k) {
+            Row r(at + 2 * k, 369 + k);
+            level.Emit(r.Text("%hd", t.outlines[i].refs[k]));
+          }
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 1: {
+        countRow(375, t.outlineAttrs.size());
+        for (size_t i = 0; i < t.outlineAttrs.size(); ++i, at += 2) {
+          uint8_t first = t.outlineAttrs[i] & 0xFF, second = t.outlineAttrs[i] >> 8;
+          Row g(at, 376);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row a(at, 377);
+          const int bits[5] = {1, 2, 4, 16, 32};
+          for (int k = 0; k < 5; ++k)
+            if (first & bits[k]) a.Code(168 + k);
+          level.Emit(a);
+          Row low(at + 1, 378), high(at + 1, 379);
+          level.Emit(low.Code((second & 0x0F) == 1 ? 174 : (second & 0x0F) == 2 ? 175 : kCodeUnknown));
+          level.Emit(high.Code((second & 0xF0) == 16 ? 177 : (second & 0xF0) == 32 ? 178 : kCodeUnknown));
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 2: {
+        countRow(417, t.arrowPairs.size());
+        for (size_t i = 0; i < t.arrowPairs.size(); ++i, at += 4) {
+          Row g(at, 416);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          for (int k = 0; k < 2; ++k) {
+            int32_t n = static_cast<int32_t>(k ? t.arrowPairs[i] >> 16 : t.arrowPairs[i] & 0xFFFF);
+            Row r(at + 2 * k, 418 + k);
+            int32_t link = n >= 1 && n <= static_cast<int32_t>(t.arrowOffsets.size()) ? t.arrowOffsets[static_cast<size_t>(n - 1)] : -1;
+            level.Emit(r.Text("%hd", static_cast<int16_t>(n)).Link(link));
+          }
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 4: {
+        countRow(380, t.pens.size());
+        for (size_t i = 0; i < t.pens.size(); ++i) {
+          const BmxReadPen& pen = t.pens[i];
+          Row g(at, 381);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row w(at, 382), second(at + 2, 383), angle(at + 4, 384), m(at + 8, 385);
+          level.Emit(w.Text("%" PRId32, pen.width));
+          level.Emit(second.Text("%hd", pen.second));
+          char fixed[kBmxListTextSize];
+          BmxListFormatFixed(pen.angle, fixed, sizeof fixed);
+          level.Emit(angle.Text("%s", fixed));
+          for (int k : {0, 3, 1, 4, 2, 5}) m.Text("%G", pen.transform.m[k]);
+          level.Emit(m);
+          at += 8 + (XfIsIdentity(&pen.transform) ? 2 : 50);
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 6: {
+        countRow(317, t.colours.size());
+        for (size_t i = 0; i < t.colours.size(); ++i) {
+          const ColourRecord& c = t.colours[i];
+          Row g(at, 318), model(at, 319), palette(at + 1, 320), parts(at + 2, 321);
+          level.Emit(g.Group().Text("%hd", static_cast<int16_t>(i + 1)));
+          int m = c.model;
+          level.Emit(model.Code(m >= 1 && m <= 9 ? 119 + m : m == 11 ? 129 : m == 12 ? 130 : kCodeUnknown));
+          int k = c.paletteType;
+          level.Emit(palette.Code(k >= 1 && k <= 8 ? 130 + k : kCodeUnknown));
+          level.Emit(parts.Group());
+          // The components in their stored order: (row kind, stored offset,
+          // value).
+          struct Part {
+            int32_t kind, offset, value;
+          };
+          std::vector<Part> list;
+          int16_t s0 = static_cast<int16_t>(c.c[0] | c.c[1] << 8), s1 = static_cast<int16_t>(c.c[2] | c.c[3] << 8);
+          int32_t size = 4;
+          switch (m) {
+            case CLR_MODEL_SPOT: list = {{322, 0, s0}, {323, 2, s1}}; break;
+            case CLR_MODEL_CMYK:
+            case CLR_MODEL_CMYK255: list = {{324, 0, c.c[0]}, {325, 1, c.c[1]}, {326, 2, c.c[2]}, {327, 3, c.c[3]}}; break;
+            case CLR_MODEL_CMY: list = {{324, 0, c.c[0]}, {325, 1, c.c[1]}, {326, 2, c.c[2]}}; break;
+            case CLR_MODEL_RGB:
+              list = {{328, 0, c.c[2]}, {329, 1, c.c[1]}, {330, 2, c.c[0]}};
+              size = 3;
+              break;
+            case CLR_MODEL_HSB: list = {{331, 0, s0}, {332, 2, c.c[2]}, {333, 3, c.c[3]}}; break;
+            case CLR_MODEL_HLS: list = {{331, 0, s0}, {334, 2, c.c[2]}, {332, 3, c.c[3]}}; break;
+            case CLR_MODEL_BW:
+              list = {{335, 0, static_cast<int32_t>(c.c[0] | c.c[1] << 8 | c.c[2] << 16 | static_cast<uint32_t>(c.c[3]) << 24)}};
+              size = 1;
+              break;
+            case CLR_MODEL_GREY:
+              list = {{339, 0, c.c[0]}};
+              size = 1;
+              break;
+            default: size = 0; break;
+          }
+          for (const Part& part : list) {
+            Row r(at + 2 + part.offset, part.kind);
+            level.Emit(r.Text("%" PRId32, part.value));
+          }
+          at += 2 + size;
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 5: {
+        countRow(364, t.dashes.size());
+        for (size_t i = 0; i < t.dashes.size(); ++i) {
+          const BmxReadDash& d = t.dashes[i];
+          Row g(at, 363);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row c(at, 365);
+          level.Emit(c.Text("%hu", d.count));
+          for (int k = 0; k < d.count && k < 10; ++k) {
+            Row r(at + 2 + 2 * k, 366);
+            level.Emit(r.Text("%hd", d.lengths[k]));
+          }
+          at += 2 + 2 * std::min<int32_t>(d.count, 10);
+        }
+        return 0;
+      }
+      default: return kRead;
+    }
+  }
+
+  // --- A procedure's instructions; a lens entry's record.
+  int32_t Procedure(Level& level, const BmxListRow& parent) {
+    if (in->DescendChunk(BMX_CK_PROC, parent.offset)) return kRead;
+    const BmxRiffChunk* chunk = in->Top();
+    return Instructions(level, BMX_END_SECTION, chunk->start + static_cast<int32_t>(chunk->size));
+  }
+
+  int32_t LensEntry(Level& level, const BmxListRow& parent) {
+    uint16_t kind, page, number;
+    int32_t container, instruction;
+    RECT box;
+    if (in->DescendChunk(BMX_CK_PLNS, parent.offset) || in->ReadU16(&kind) || in->ReadU16(&page) ||
+        in->ReadU16(&number) || in->ReadI32(&container) || in->ReadI32(&instruction) || p->ReadRect(&box))
+      return kRead;
+    int32_t at = parent.offset + 8;
+    Row k(at, 388), pg(at + 2, 389), n(at + 4, 390), c(at + 6, 391), i(at + 10, 392), b(at + 14, 393);
+    level.Emit(k.Code(kind == 2 ? 179 : kind == 4 ? 180 : kind == 9 ? 181 : kind == 11 ? 182 : kind == 12 ? 183
+                      : kind == 13 ? 184 : kCodeUnknown));
+    level.Emit(pg.Text("%hd", static_cast<int16_t>(page)));
+    level.Emit(n.Text("%hd", static_cast<int16_t>(number)));
+    level.Emit(Offset(c, container));
+    level.Emit(Offset(i, instruction));
+    level.Emit(b.Text("%d", static_cast<int>(box.left))
+                   .Text("%d", static_cast<int>(box.top))
+                   .Text("%d", static_cast<int>(box.right))
+                   .Text("%d", static_cast<int>(box.bottom)));
+    return 0;
+  }
+
   int32_t References(Level& level, const BmxListRow& parent) {
     std::vector<BmxReference> list;
     if (p->ReadReferenceList(parent.offset, &list)) return kRead;
@@ -713,7 +1259,26 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_ELLIPSE:
     case BMX_ROW_RECTANGLE: r = l.Fields(level, *parent); break;
     case BMX_ROW_PAGE_REFS:
+    case BMX_ROW_LAYER_REFS:
     case BMX_ROW_PROC_REFS: r = l.References(level, *parent); break;
+    case BMX_ROW_PROCEDURE:
+    case BMX_ROW_PROCEDURE_NESTED: r = l.Procedure(level, *parent); break;
+    case BMX_ROW_LENS_ENTRY: r = l.LensEntry(level, *parent); break;
+    case BMX_ROW_INDEX_LIST: r = l.IndexList(level); break;
+    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
+      r = l.IndexChunk(level, *parent);
+      break;
+    case BMX_ROW_INFO_LIST: r = l.InfoList(level, *parent); break;
+    case BMX_ROW_CCMM: r = l.Ccmm(level, *parent); break;
+    case BMX_ROW_THUMBNAIL: r = l.Thumbnail(level, *parent); break;
+    case BMX_ROW_ARROWHEADS: r = l.Arrowheads(level); break;
+    case BMX_ROW_FONTS: r = l.Fonts(level); break;
+    case BMX_ROW_TABLE15:
+    case BMX_ROW_TABLE15 + 1:
+    case BMX_ROW_TABLE15 + 2:
+    case BMX_ROW_TABLE15 + 4:
+    case BMX_ROW_TABLE15 + 5:
+    case BMX_ROW_TABLE15 + 6: r = l.Table(level, *parent); break;
     default: r = kRead; break;
   }
   l.p->TrimEnds(ends);

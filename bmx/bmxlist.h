@@ -20,7 +20,15 @@ enum BMX_ROW_KIND : int32_t {
   BMX_ROW_EXTENT = 7,
   BMX_ROW_CCMM = 8,
   BMX_ROW_THUMBNAIL = 9,
+  BMX_ROW_PROCEDURE = 10,
+  BMX_ROW_LENS_ENTRY = 11,
+  BMX_ROW_PROCEDURE_NESTED = 13,
+  BMX_ROW_ARROWHEADS = 15,
+  BMX_ROW_FONTS = 16,
   BMX_ROW_TABLE15 = 22,  // 22 to 28: the chunks of tables 15 to 21
+  // 29 to 37: the index chunks (29, 30, 37 the table lists of tables 6,
+  // 5, 7; 31 "ixef"; 32 a page's "ixlr"; 33 "ixpg"; 34 "ixpc"; 35 "ixmr";
+  // 36 the table list of the layer indexes)
   BMX_ROW_PAGE = 73,
   BMX_ROW_BLOCK_LAYER = 74,
   BMX_ROW_BLOCK_TEXT_OBJECT = 75,

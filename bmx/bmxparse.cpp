@@ -10,6 +10,7 @@
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 #include "raster/rbstream.h"
+#include "suite/runtime/waitcur.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
@@ -315,7 +316,11 @@ int32_t BmxParser::ReadFill(FillRecord* fill) {
           if (!e) e = ReadColourRef(&bg);
           if (e) return e;
           if (ReadScreenRef(&screen)) return kRead;
-          FillSetI32(fill, FILL_OFF_CONTENTS, bitmap);
+          // The pattern travels as entry "bitmap" of table 5; the fill
+          // carries the bitmap block itself.
+          uint32_t block = 0;
+          if (bitmap != 0 && LoadPatternBitmap(bitmap, &block) != 0) return kMissing;
+          FillSetI32(fill, FILL_OFF_CONTENTS, static_cast<int32_t>(block));
           ClrRecordStore(&fg, fill->bytes + FILL_OFF_MONO_FOREGROUND);
           ClrRecordStore(&bg, fill->bytes + FILL_OFF_MONO_BACKGROUND);
           return 0;
@@ -407,10 +412,49 @@ int32_t BmxParser::ReadOutlineRef(OutlineRecord* outline) {
   if (e.refs[3] != 0) {
     if (!entry(e.refs[3], tables_->arrowPairs.size())) return kMissing;
     uint32_t pair = tables_->arrowPairs[e.refs[3] - 1];
-    outline->startArrow = pair & 0xFFFF;
-    outline->endArrow = pair >> 16;
+    if (LoadArrow(pair & 0xFFFF, &outline->startArrow) || LoadArrow(pair >> 16, &outline->endArrow))
+      return kMissing;
   }
   return 0;
+}
+
+int32_t BmxParser::LoadArrow(uint32_t n, uint32_t* block) {
+  *block = 0;
+  if (n == 0) return 0;
+  BmxReadTables* t = tables_;
+  if (n > t->arrowOffsets.size()) return kMissing;
+  size_t i = n - 1;
+  if (t->arrows.size() < t->arrowOffsets.size()) {
+    t->arrows.resize(t->arrowOffsets.size(), 0);
+    t->arrowsTried.resize(t->arrowOffsets.size(), 0);
+  }
+  if (!t->arrowsTried[i]) {
+    t->arrowsTried[i] = 1;
+    int32_t position = in_->Tell(), tags = tagBytes_;
+    BmxPath path;
+    int32_t extra = 0;
+    int32_t r = in_->SeekTo(t->arrowOffsets[i]) ? kRead : ReadGroups({1}, [&](int tag) -> int32_t {
+      if (tag != 1) return kUnknownTag;
+      return ReadPath(&path) || ReadCoord(&extra) ? kRead : 0;
+    });
+    tagBytes_ = tags;
+    if (in_->SeekTo(position)) r = kRead;
+    int32_t count = static_cast<int32_t>(path.points.size());
+    HmHandle h = r == 0 ? BmxPathBufferCreate(count) : 0;
+    if (h) {
+      uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+      BmxPutU32(p, static_cast<uint32_t>(extra), false);
+      if (count) memcpy(p + 10, path.types.data(), static_cast<size_t>(count));
+      for (int32_t k = 0; k < count; ++k) {
+        BmxPutU32(p + 12 + count + 8 * k, static_cast<uint32_t>(path.points[static_cast<size_t>(k)].x), false);
+        BmxPutU32(p + 12 + count + 8 * k + 4, static_cast<uint32_t>(path.points[static_cast<size_t>(k)].y), false);
+      }
+      HmUnlock(h);
+      t->arrows[i] = h;
+    }
+  }
+  *block = t->arrows[i];
+  return *block ? 0 : kMissing;
 }
 
 // The lens record: stored kinds 1, 2, 5 and 6 give the UDX kinds 1 to 4;
@@ -554,6 +598,7 @@ int32_t BmxParser::ReadClipRegion(UdxClipRegion* region, BmxPath* path) {
 // Framing.
 
 int32_t BmxParser::ReadInstructionHeader(BmxInstruction* instruction) {
+  RtWaitCursorStep();  // at most a frame every 100 ms while a wait cursor shows
   if (in_->Tell() & 1) {
     uint8_t pad;
     if (in_->ReadU8(&pad)) return kRead;
@@ -966,6 +1011,10 @@ int32_t BmxParser::FontOf(uint16_t n, int32_t* face, uint32_t* style) const {
 }
 
 BmxReadTables::~BmxReadTables() {
+  for (HmHandle h : bitmaps)
+    if (h) HmFree(h);
+  for (HmHandle h : arrows)
+    if (h) HmFree(h);
   for (BmxReadItem& item : items) {
     if (item.image) ImgRelease(item.image);
     if (item.file) TmpFree(item.file);
@@ -1026,58 +1075,168 @@ ImageObject* ImageFromData(const std::vector<uint8_t>& data) {
   return image;
 }
 
+// The bits of a packed 1-bit "RI" stream (encoding 255, the form the
+// writer gives masks), unpacked; null when the stream does not check out.
+RasterBitmap* UnpackRasterStream(const std::vector<uint8_t>& data) {
+  constexpr size_t kHead = 14 + 64;
+  if (data.size() < kHead || data[0] != 'R' || data[1] != 'I') return nullptr;
+  const uint8_t* h = data.data() + 14;
+  auto u32 = [&](int at) { return BmxGetU32(h + at, false); };
+  const uint64_t room = data.size() - 14;
+  RasterBitmap packed;
+  std::memset(&packed, 0, sizeof packed);
+  packed.type = static_cast<int32_t>(u32(0));
+  packed.encoding = static_cast<int32_t>(u32(4));
+  packed.width = static_cast<int32_t>(u32(8));
+  packed.height = static_cast<int32_t>(u32(12));
+  packed.planes = static_cast<int32_t>(u32(16));
+  packed.bitsPerPixel = static_cast<int32_t>(u32(20));
+  packed.stride = u32(24);
+  packed.imageSize = u32(28);
+  packed.packedSize = u32(32);
+  packed.xResolution = u32(36);
+  packed.yResolution = u32(40);
+  const uint32_t bitsAt = u32(48);
+  if (packed.type != RASTER_MONO || packed.encoding != RASTER_ENCODING_PACKED || u32(44) != 0 || u32(52) != 0 ||
+      packed.width < 1 || packed.width > 65535 || packed.height < 1 || packed.height > 65535 ||
+      static_cast<uint64_t>(bitsAt) + packed.packedSize > room)
+    return nullptr;
+  packed.bits = const_cast<uint8_t*>(h) + bitsAt;
+  return ImgUnpackBitmap(&packed);
+}
+
+// Gives the image the mask a "mask" chunk holds: a plain "RI" stream (or a
+// "PM" file in big-endian files) or a packed 1-bit stream.  A mask that
+// cannot be read leaves the image without one.
+void InstallMask(ImageObject* image, const std::vector<uint8_t>& data) {
+  ImageObject* mask = nullptr;
+  if (data.size() >= 18 && data[0] == 'R' && data[1] == 'I' && BmxGetU32(&data[14 + 4], false) == RASTER_ENCODING_PACKED) {
+    if (RasterBitmap* b = UnpackRasterStream(data)) {
+      mask = ImgCreateFromBitmap(b);
+      RasterFreeBitmap(b);
+    }
+  } else {
+    mask = ImageFromData(data);
+  }
+  if (mask) ImgSetMask(image, mask);
+  ImgRelease(mask);
+}
+
 }  // namespace
 
-int32_t BmxParser::LoadItem(int32_t n, BmxReadItem** out) {
+// An "info" chunk and the chunk after it (data or mask) at the stream's
+// position: the stored bytes (in 32-bit files the long tagged field).
+// The stream is left inside the second chunk.
+int32_t BmxParser::ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::vector<uint8_t>* out) {
+  if (in_->DescendChunk(BMX_CK_IMAG_INFO, -1) != 0) return kRead;
+  uint16_t format = 0, encoding;
+  int32_t size = 0, total;
+  int32_t e = ReadGroups({1}, [&](int tag) -> int32_t {
+    if (tag != 1) return kUnknownTag;
+    return in_->ReadU16(&format) || in_->ReadU16(&encoding) || in_->ReadI32(&size) || in_->ReadI32(&total) ? kRead
+                                                                                                       : 0;
+  });
+  if (e != 0 || in_->AscendChunk(BMX_CK_IMAG_INFO) != 0 || in_->DescendChunk(chunkNumber, -1) != 0) return kRead;
+  const BmxRiffChunk* chunk = in_->Top();
+  int64_t bytes = chunk->size;
+  if (Wide()) {
+    // The data is one tagged field with a 32-bit size.
+    uint8_t tag;
+    uint32_t tagSize;
+    if (in_->ReadU8(&tag) || tag != tagNumber || in_->ReadU32(&tagSize) || tagSize < 5) return kRead;
+    bytes = static_cast<int64_t>(tagSize) - 5;
+  }
+  if (bytes < 0 || bytes > in_->Left() || bytes > chunk->size) return kRead;
+  out->resize(static_cast<size_t>(bytes));
+  return in_->Read(out->data(), static_cast<int32_t>(bytes)) == 0 ? 0 : kRead;
+}
+
+int32_t BmxParser::LoadPatternBitmap(uint32_t n, uint32_t* block) {
+  *block = 0;
+  BmxReadTables* t = tables_;
+  if (n == 0 || n > t->bitmapOffsets.size()) return kMissing;
+  size_t i = n - 1;
+  if (t->bitmaps.size() < t->bitmapOffsets.size()) {
+    t->bitmaps.resize(t->bitmapOffsets.size(), 0);
+    t->bitmapsTried.resize(t->bitmapOffsets.size(), 0);
+  }
+  if (!t->bitmapsTried[i]) {
+    t->bitmapsTried[i] = 1;
+    int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth(), tags = tagBytes_;
+    std::vector<uint8_t> data;
+    int32_t r = in_->DescendList(BMX_CK_IMAG, t->bitmapOffsets[i]) == 0 ? ReadImageBlock(BMX_CK_IMAG_DATA, 2, &data)
+                                                                        : kRead;
+    in_->TrimTo(depth);
+    TrimEnds(ends);
+    tagBytes_ = tags;
+    if (in_->SeekTo(position)) r = kRead;
+    // Big-endian files hold the pattern as a pixel map: back to "BM".
+    if (r == 0 && data.size() >= 2 && data[0] == 'P' && data[1] == 'M') {
+      HMMIO source = BmxMemoryMmioOpen(nullptr, data.data(), static_cast<int32_t>(data.size()));
+      HMMIO bm = BmxMemoryMmioOpen(nullptr, nullptr, 0);
+      BmxImageSource from{BMX_IMG_PM, source, static_cast<int32_t>(data.size())};
+      BmxImageTarget to{BMX_IMG_BM, bm, 0};
+      r = source && bm && BmxPmToBm(&from, &to, BMX_CONV_SRC_HEADER | BMX_CONV_KEEP_RESOLUTION) == 0 ? 0 : kRead;
+      if (r == 0) {
+        data.resize(static_cast<size_t>(to.size));
+        mmioSeek(bm, 0, SEEK_SET);
+        if (to.size > 0 && mmioRead(bm, reinterpret_cast<HPSTR>(data.data()), to.size) != to.size) r = kRead;
+      }
+      if (bm) BmxMemoryMmioClose(bm);
+      if (source) BmxMemoryMmioClose(source);
+    }
+    // A "BM" file: the block is the packed bitmap after its file header.
+    if (r == 0 && data.size() >= 14 + 40 && data[0] == 'B' && data[1] == 'M') {
+      HmHandle h = HmAlloc(1, 0, static_cast<DWORD>(data.size() - 14));
+      if (void* p = h ? HmLock(h, 0) : nullptr) {
+        memcpy(p, data.data() + 14, data.size() - 14);
+        HmUnlock(h);
+        t->bitmaps[i] = h;
+      } else if (h) {
+        HmFree(h);
+      }
+    }
+  }
+  *block = t->bitmaps[i];
+  return *block ? 0 : kMissing;
+}
+
+int32_t BmxParser::LoadItem(int32_t n, BOOL asImage, BmxReadItem** out) {
   *out = nullptr;
   if (n < 1 || n > static_cast<int32_t>(tables_->items.size())) return kRead;
   BmxReadItem& item = tables_->items[static_cast<size_t>(n - 1)];
-  if (item.loaded) {
-    *out = &item;
-    return (item.image || item.file) ? 0 : kRead;
-  }
-  item.loaded = 1;
-  int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth();
-  std::vector<uint8_t> data;
+  *out = &item;
+  BOOL& tried = asImage ? item.imageTried : item.fileTried;
+  if (tried) return (asImage ? item.image != nullptr : item.file != 0) ? 0 : kRead;
+  tried = 1;
+  int32_t position = in_->Tell(), depth = in_->Depth(), ends = EndDepth(), tags = tagBytes_;
+  std::vector<uint8_t> data, mask;
   int32_t r = kRead;
-  if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0 && in_->DescendChunk(BMX_CK_IMAG_INFO, -1) == 0) {
-    uint16_t format = 0, encoding;
-    int32_t size = 0, total;
-    int32_t e = ReadGroups({1}, [&](int tag) -> int32_t {
-      if (tag != 1) return kUnknownTag;
-      return in_->ReadU16(&format) || in_->ReadU16(&encoding) || in_->ReadI32(&size) || in_->ReadI32(&total) ? kRead
-                                                                                                         : 0;
-    });
-    if (e == 0 && in_->AscendChunk(BMX_CK_IMAG_INFO) == 0 && in_->DescendChunk(BMX_CK_IMAG_DATA, -1) == 0) {
-      const BmxRiffChunk* chunk = in_->Top();
-      int64_t bytes = chunk->size;
-      if (Wide()) {
-        // The data is tag 2 with a 32-bit size.
-        uint8_t tag;
-        uint32_t tagSize;
-        if (in_->ReadU8(&tag) || tag != 2 || in_->ReadU32(&tagSize) || tagSize < 5) bytes = -1;
-        else bytes = static_cast<int64_t>(tagSize) - 5;
-      }
-      if (bytes >= 0 && bytes <= in_->Left() && bytes <= chunk->size) {
-        data.resize(static_cast<size_t>(bytes));
-        if (in_->Read(data.data(), static_cast<int32_t>(bytes)) == 0) r = 0;
-      }
-    }
+  if (in_->DescendList(BMX_CK_IMAG, item.offset) == 0) {
+    r = ReadImageBlock(BMX_CK_IMAG_DATA, 2, &data);
+    // 32-bit files may add the image's mask: its own "info" chunk and a
+    // "mask" chunk.  A list without one ends here.
+    const BmxRiffChunk* list = nullptr;
+    if (r == 0 && asImage && Wide() && in_->AscendChunk(BMX_CK_IMAG_DATA) == 0 && (list = in_->Top()) != nullptr &&
+        static_cast<int64_t>(in_->Tell()) + 8 <= static_cast<int64_t>(list->start) + list->size &&
+        ReadImageBlock(BMX_CK_IMAG_MASK, 3, &mask) != 0)
+      mask.clear();
   }
   in_->TrimTo(depth);
   TrimEnds(ends);
+  tagBytes_ = tags;
   in_->SeekTo(position);
   if (r) return r;
-  if (item.kind == BMX_KIND_RI || item.kind == BMX_KIND_BM || item.kind == BMX_KIND_PM) {
+  if (asImage) {
     item.image = ImageFromData(data);
-  } else {
-    item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
-    if (item.file) {
-      DWORD user = 0;
-      TmpGetUserValue(item.file, &user);
-      TmpSetUserValue(item.file, user | 0x40);
-    }
+    if (item.image && !mask.empty()) InstallMask(item.image, mask);
+    return item.image ? 0 : kRead;
   }
-  *out = &item;
-  return (item.image || item.file) ? 0 : kRead;
+  item.file = TmpCreateFromBuffer(data.data(), static_cast<LONG>(data.size()));
+  if (item.file) {
+    DWORD user = 0;
+    TmpGetUserValue(item.file, &user);
+    TmpSetUserValue(item.file, user | 0x40);
+  }
+  return item.file ? 0 : kRead;
 }

@@ -110,9 +110,9 @@ struct BmxReadFont {
 struct BmxReadItem {
   int32_t offset;  // of its "imag" list
   int32_t kind;    // BMX_ITEM_KIND
-  BOOL loaded = 0;
-  ImageObject* image = nullptr;  // kind 17: one reference held
-  TmpId file = 0;                // other kinds: a temporary file held
+  BOOL imageTried = 0, fileTried = 0;
+  ImageObject* image = nullptr;  // as a picture: one reference held
+  TmpId file = 0;                // as a linked file: a temporary file held
 };
 
 struct BmxReadTables {
@@ -129,6 +129,12 @@ struct BmxReadTables {
   std::vector<BmxReadPage> pages;          // table 2
   std::vector<int32_t> procedureOffsets;    // table 4: "proc" chunks
   std::vector<int32_t> procedureLinks;      // table 4: "rlst" lists
+  std::vector<int32_t> arrowOffsets;        // table 6: entries in "rarw" chunks
+  std::vector<HmHandle> arrows;             // table 6: path blocks, read on first use
+  std::vector<uint8_t> arrowsTried;         // table 6: a read was attempted
+  std::vector<int32_t> bitmapOffsets;       // table 5: "imag" lists
+  std::vector<HmHandle> bitmaps;            // table 5: packed bitmaps, read on first use
+  std::vector<uint8_t> bitmapsTried;        // table 5: a read was attempted
 };
 
 class BmxParser {
@@ -159,6 +165,13 @@ class BmxParser {
   int32_t ReadStyle(BmxStyleRecord* style);
   int32_t ReadFill(FillRecord* fill);
   int32_t ReadOutlineRef(OutlineRecord* outline);
+  // Arrowhead n of table 6 as a path block (read the first time it is
+  // asked for, held by the tables); 0 for n 0.
+  int32_t LoadArrow(uint32_t n, uint32_t* block);
+  // Pattern bitmap n of table 5 as a packed bitmap block (information
+  // header, colour table, rows), read the first time it is asked for and
+  // held by the tables.
+  int32_t LoadPatternBitmap(uint32_t n, uint32_t* block);
   int32_t ReadClipRegion(UdxClipRegion* region, BmxPath* path);
   // present: the lens has an effect (kinds 1 to 4).
   int32_t ReadLens(UdxLens* lens, BOOL* present);
@@ -193,9 +206,12 @@ class BmxParser {
   int32_t ReadReferenceList(int32_t offset, std::vector<BmxReference>* list);
   // "ixef": the embedded items of table 8.
   int32_t ReadEmbeddedIndex(int32_t offset);
-  // Loads item n (1-based) of table 8 once: an "RI", "BM" or "PM" bitmap
-  // into an ImageObject (kind 17), any other file into a temporary file.
-  int32_t LoadItem(int32_t n, BmxReadItem** item);
+  // Loads item n (1-based) of table 8 once for each use: as a picture
+  // (asImage), its "RI", "BM" or "PM" data as an ImageObject with its mask;
+  // as a linked file, its data as a temporary file, whatever its kind
+  // (bitmap files of kinds 9 and 33 included).
+  int32_t LoadItem(int32_t n, BOOL asImage, BmxReadItem** item);
+  int32_t ReadImageBlock(int32_t chunkNumber, int32_t tagNumber, std::vector<uint8_t>* out);
   // "ixtl": the offsets of a table's entries.
   int32_t ReadTableList(int32_t offset, std::vector<int32_t>* offsets);
   // A font entry of table 7 at its offset.

@@ -15,6 +15,7 @@
 #include "bmx/bmxwrite.h"
 #include "bmx/metaconv.h"
 #include "fontman/fmnames.h"
+#include "suite/runtime/tmpfile.h"
 #include "udxutils/udxbase.h"
 
 namespace {
@@ -176,6 +177,10 @@ int32_t LoadTables(BmxReader* r) {
     if (p->ReadProcedureIndex(at)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_EMBEDDED))
     if (p->ReadEmbeddedIndex(at)) return kRead;
+  if (int32_t at = Slot(r, BMX_SLOT_BITMAPS))
+    if (p->ReadTableList(at, &r->tables.bitmapOffsets)) return kRead;
+  if (int32_t at = Slot(r, BMX_SLOT_ARROWS))
+    if (p->ReadTableList(at, &r->tables.arrowOffsets)) return kRead;
   if (int32_t at = Slot(r, BMX_SLOT_FONTS)) {
     std::vector<int32_t> offsets;
     if (p->ReadTableList(at, &offsets)) return kRead;
@@ -578,8 +583,8 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       style.Bind();
       BmxReadItem* picture = nullptr;
       BmxReadItem* linked = nullptr;
-      if (image && (p->LoadItem(image, &picture) || !picture->image)) return kRead;
-      if (file && (p->LoadItem(file, &linked) || !linked->file)) return kRead;
+      if (image && (p->LoadItem(image, 1, &picture) || !picture->image)) return kRead;
+      if (file && (p->LoadItem(file, 0, &linked) || !linked->file)) return kRead;
       return d->DrawBitmap(&style.style, picture ? picture->image : nullptr, kind, &imageRect, &transform, &crop, 0,
                            linked ? static_cast<int32_t>(linked->file) : 0);
     }
@@ -1132,4 +1137,44 @@ void HookClose(void* reader) { BmxReaderClose(static_cast<BmxReader*>(reader)); 
 void BmxReaderStartup() {
   static const UdxBmxReaderHooks hooks = {HookOpen, HookPlay, HookClose};
   UdxSetBmxReaderHooks(&hooks);
+}
+
+namespace {
+
+int32_t DrawBlock(uint32_t file, int32_t page, const RECT* rect, UdxDevice* device, bool extent) {
+  if (!file || !rect || !device) return 100;
+  HMMIO h = TmpOpen(static_cast<TmpId>(file), 0);
+  if (!h) return 100;
+  int32_t result = 100;
+  ByteStream stream{};
+  if (ByteStreamOpen(h, BYTESTREAM_MMIO | BYTESTREAM_HANDLE, 1, &stream)) {
+    BmxReaderOptions options{};
+    options.sourceKey = file;
+    if (BmxReader* reader = BmxReaderCreate(&stream, &options)) {
+      RECT box{};
+      if ((extent ? BmxReaderGetExtent(reader, &box) : BmxReaderGetPageBounds(reader, 0, &box)) == 0) {
+        POINT corners[2];
+        Corners(*rect, corners);
+        result = device->PushMappingMode(&box, corners);
+        if (result == 0) {
+          result = BmxReaderPlayPage(reader, page, device);
+          device->PopMappingMode();
+        }
+      }
+      BmxReaderClose(reader);
+    }
+    ByteStreamClose(&stream);
+  }
+  TmpClose(h);
+  return result;
+}
+
+}  // namespace
+
+int32_t BmxDrawBlockOnDevice(uint32_t file, int32_t page, const RECT* rect, UdxDevice* device) {
+  return DrawBlock(file, page, rect, device, false);
+}
+
+int32_t BmxDrawBlockExtentOnDevice(uint32_t file, int32_t page, const RECT* rect, UdxDevice* device) {
+  return DrawBlock(file, page, rect, device, true);
 }

@@ -103,6 +103,14 @@ struct BmxReaderView {
 };
 BOOL BmxReaderGetView(BmxReader* reader, BmxReaderView* view);
 
+// Draws page `page` of the BMX file a temporary entry holds onto the
+// device, the file's bounding box (or, in the second form, its extent)
+// mapped onto the rectangle: the temporary entry is the reader's source
+// key.  0 or the play's result; 100 when an argument is missing or the
+// file cannot be opened.
+int32_t BmxDrawBlockOnDevice(uint32_t file, int32_t page, const RECT* rect, UdxDevice* device);
+int32_t BmxDrawBlockExtentOnDevice(uint32_t file, int32_t page, const RECT* rect, UdxDevice* device);
+
 // Connects the device layer's DrawEmbedded to this reader.  Called by the
 // program's start-up.
 void BmxReaderStartup();

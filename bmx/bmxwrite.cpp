@@ -901,12 +901,14 @@ int32_t BudiWriter::WriteSimpleWideText(const UdxStyle* style, int32_t face, uin
     XfSetIdentity(&id);
     CHECK(WriteMatrix(transform ? transform : &id));
     CHECK(EndField());
-    CHECK(count * (2 + 2 * CoordinateSize()) + 5 > 0xFFFF && CoordinateSize() == 4 ? BeginLongField(3)
-                                                                                    : BeginField(3));
+    // Readers take this field by its contents (the count): a size past
+    // 65,535 bytes is kept modulo 65,536 in the 16-bit size, as for long
+    // paths, never widened.
+    CHECK(BeginField(3));
     CHECK(WriteWord((uint16_t)count));
     for (int32_t i = 0; i < count; ++i) CHECK(WriteWord(codes[i]));
     CHECK(WritePoints(positions, count));
-    CHECK(count * (2 + 2 * CoordinateSize()) + 5 > 0xFFFF && CoordinateSize() == 4 ? EndLongField() : EndField());
+    CHECK(EndField());
     CHECK(BeginField(4));
     CHECK(WriteRect(bounds));
     CHECK(EndField());

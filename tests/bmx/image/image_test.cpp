@@ -273,3 +273,53 @@ TEST(BmxImageWriter, KindOfAndWriteByKind) {
   EXPECT_EQ(BmxImageWriter::KindOf(bm.data() + 14, &size), BMX_IMG_BM);
   EXPECT_EQ(size, 8 + 40);
 }
+
+// Row padding is cleared in the stream (bytes past the last pixel, and the
+// bits past it in a 1-bit row); the pixels are kept.
+TEST(BmxImageWriter, RasterStreamRowsHaveClearPadding) {
+  struct Case {
+    int type, width;
+    uint8_t lastUsed;  // the last used byte of a row of 0xFF
+  } cases[] = {{RASTER_RGB, 5, 0xFF}, {RASTER_MONO, 3, 0xE0}, {RASTER_MONO, 8, 0xFF}, {RASTER_GREY, 4, 0xFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type * 100 + c.width);
+    RasterBitmap* b = RasterCreateBitmap(c.type, c.width, 2, 1000, 1000);
+    ASSERT_NE(b, nullptr);
+    std::memset(b->bits, 0xFF, b->imageSize);
+    BmxVectorFile file;
+    ByteStream stream = BmxVectorStream(&file);
+    {
+      BmxWriteStream out(&stream, 2);
+      BmxImageWriter w(&out, &stream, 2);
+      ASSERT_EQ(w.WriteRasterStream(b, nullptr, nullptr, nullptr), 0);
+    }
+    uint32_t used = (uint32_t(c.width) * b->bitsPerPixel + 7) / 8;
+    ASSERT_EQ(file.bytes.size(), 78u + b->imageSize);
+    for (int32_t y = 0; y < 2; ++y) {
+      const uint8_t* row = &file.bytes[78 + size_t(y) * b->stride];
+      for (uint32_t i = 0; i + 1 < used; ++i) EXPECT_EQ(row[i], 0xFF);
+      EXPECT_EQ(row[used - 1], c.lastUsed);
+      for (uint32_t i = used; i < b->stride; ++i) EXPECT_EQ(row[i], 0) << "padding byte " << i;
+    }
+    RasterFreeBitmap(b);
+  }
+}
+
+// A "PM" file read as an "RI" stream and written back as "PM" keeps its
+// dots per inch (the conversions' rounding would add one at each pass).
+TEST(BmxImage, PixMapResolutionSurvivesTheRasterStream) {
+  std::vector<uint8_t> bm = Bmp24(3, 2);
+  int32_t r = -1;
+  std::vector<uint8_t> pm = Convert(bm, BMX_IMG_BM, BMX_IMG_PM, &r);
+  ASSERT_EQ(r, 0);
+  for (uint32_t dpi : {1u, 72u, 73u, 300u, 2400u}) {
+    SCOPED_TRACE(dpi);
+    BmxPutU32(&pm[14 + 24], dpi, true);
+    BmxPutU32(&pm[14 + 28], dpi + 1, true);
+    std::vector<uint8_t> ri = Convert(pm, BMX_IMG_PM, BMX_IMG_RI, &r);
+    ASSERT_EQ(r, 0);
+    std::vector<uint8_t> again = Convert(ri, BMX_IMG_RI, BMX_IMG_PM, &r);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(again, pm);
+  }
+}

@@ -261,3 +261,343 @@ TEST(BmxLister, EllipseAnglesAsFixedValues) {
 }
 
 }  // namespace
+
+#include "bmx/bmxdevice.h"
+#include "bmx/bmxtables.h"
+#include "bmx/bmxwrite.h"
+#include "suite/runtime/hmem.h"
+#include "gdiutils/gdufill.h"
+#include "tests/bmx/bmxtestutil.h"
+#include "udxutils/udxhandle.h"
+
+namespace {
+
+// A file from the writer device: a thumbnail, a comment, a dashed outline
+// with a start arrowhead, an image.
+std::vector<uint8_t> Recorded(bool wide, int32_t osTag) {
+  BmxRegisterDevice();
+  BmxVectorFile file;
+  ByteStream stream = BmxVectorStream(&file);
+  BmxWriterOptions options{};
+  options.osTag = osTag;
+  options.is32 = wide ? 1 : 0;
+  options.comment = "listed comment";
+  UdxBmxParams params{&stream, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+  EXPECT_NE(d, nullptr);
+  if (!d) return {};
+  uint8_t dib[40 + 8 + 4] = {40};
+  dib[4] = 2;   // width
+  dib[8] = 1;   // height
+  dib[12] = 1;  // planes
+  dib[14] = 1;  // bits
+  dib[44] = dib[45] = dib[46] = 255;  // second colour white
+  d->SetThumbnail(dib, sizeof dib);
+  HmHandle arrow = BmxPathBufferCreate(2);
+  uint8_t* a = static_cast<uint8_t*>(HmLock(arrow, 0));
+  const int32_t pts[4] = {0, 0, -2540, 1270};
+  const BYTE types[2] = {0x00, 0x40};
+  int32_t extra = 2540;
+  memcpy(a, &extra, 4);
+  memcpy(a + 10, types, 2);
+  memcpy(a + 14, pts, sizeof pts);
+  OutlineRecord o;
+  OutlineRecordSetNone(&o);
+  o.flags = OUTLINE_DASHED;
+  o.width = 2540;
+  o.nibStretch = 100;
+  XfSetIdentity(&o.penMatrix);
+  o.colour = ColourRecord{CLR_MODEL_RGB, 5, 0, {1, 2, 3, 0}};
+  o.dashCount = 2;
+  o.dashes[0] = 3;
+  o.dashes[1] = 1;
+  o.startArrow = arrow;
+  UdxStyle style{nullptr, &o, nullptr, 0, 0};
+  d->BeginPage();
+  POINT p[2] = {{0, 0}, {25400, 0}};
+  BYTE t[2] = {0x00, 0x40};
+  RECT b{0, 2540, 25400, 0};
+  d->DrawPath(&style, 2, p, t, &b, nullptr);
+  d->EndPage();
+  EXPECT_EQ(UdxDestroyDevice(d), 0);
+  HmFree(arrow);
+  return file.bytes;
+}
+
+const Seen* Find(const std::vector<Seen>& rows, int32_t kind) {
+  for (const Seen& s : rows)
+    if (s.row.kind == kind) return &s;
+  return nullptr;
+}
+
+std::vector<int32_t> Kinds(const std::vector<Seen>& rows) {
+  std::vector<int32_t> k;
+  for (const Seen& s : rows) k.push_back(s.row.kind);
+  return k;
+}
+
+TEST(BmxLister, IndexInformationThumbnailArrowheadsAndTables) {
+  for (int variant = 0; variant < 3; ++variant) {
+    bool wide = variant != 1;
+    SCOPED_TRACE(variant);
+    std::vector<uint8_t> bytes = Recorded(wide, variant == 2 ? 4 : 2);
+    MemoryStream s(bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    auto root = List(r, nullptr);
+    auto top = List(r, &root[0].row);
+
+    // The index list: one row per index chunk, in file order.
+    const Seen* index = Find(top, BMX_ROW_INDEX_LIST);
+    ASSERT_NE(index, nullptr);
+    auto chunks = List(r, &index->row);
+    for (size_t i = 1; i < chunks.size(); ++i) EXPECT_LT(chunks[i - 1].row.offset, chunks[i].row.offset);
+    const Seen* master = Find(chunks, 35);
+    ASSERT_NE(master, nullptr);
+    auto slots = List(r, &master->row);
+    ASSERT_GE(slots.size(), 2u);
+    EXPECT_EQ(slots[0].row.kind, 292);
+    EXPECT_EQ(slots[0].texts[0], std::to_string(slots.size() - 1));
+    EXPECT_EQ(slots[1].row.kind, 264);  // slot 1: the master index itself
+    EXPECT_EQ(slots[1].link, master->row.offset);
+    EXPECT_EQ(slots[1].row.offset, master->row.offset + 8 + 6);
+    const Seen* pages = Find(chunks, 33);
+    ASSERT_NE(pages, nullptr);
+    auto pageRows = List(r, &pages->row);
+    EXPECT_EQ(Kinds(pageRows), (std::vector<int32_t>{292, 291, 283, 293, 294, 290}));
+    EXPECT_EQ(pageRows[2].link, Find(top, BMX_ROW_PAGE)->row.offset);
+    // The page's layer index (written even without layers) is a row of
+    // the index list too.
+    const Seen* layers = Find(chunks, 32);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(pageRows[3].link, layers->row.offset);
+    EXPECT_EQ(layers->row.index, 1);
+    auto layerRows = List(r, &layers->row);
+    ASSERT_EQ(Kinds(layerRows), (std::vector<int32_t>{292, 298}));
+    EXPECT_EQ(layerRows[0].texts[0], "0");
+    EXPECT_EQ(layerRows[1].texts[0], "1");
+    const Seen* arrows = Find(chunks, 29);
+    ASSERT_NE(arrows, nullptr);
+    auto arrowList = List(r, &arrows->row);
+    EXPECT_EQ(Kinds(arrowList), (std::vector<int32_t>{292, 297, 283}));
+    EXPECT_EQ(arrowList[1].codes, std::vector<int32_t>{102});
+
+    // The information list: the comment and the keywords.
+    const Seen* info = Find(top, BMX_ROW_INFO_LIST);
+    ASSERT_NE(info, nullptr);
+    auto texts = List(r, &info->row);
+    ASSERT_EQ(Kinds(texts), (std::vector<int32_t>{314, 313}));
+    EXPECT_EQ(texts[1].texts[0], "listed comment");
+
+    // The thumbnail's bitmap header.
+    const Seen* thumb = Find(top, BMX_ROW_THUMBNAIL);
+    ASSERT_NE(thumb, nullptr);
+    auto parts = List(r, &thumb->row);
+    ASSERT_GE(parts.size(), 14u);
+    EXPECT_EQ(parts[0].texts[0], "8");
+    EXPECT_EQ(parts[3].row.kind, 56);
+    EXPECT_EQ(parts[3].texts[0], "40");
+    EXPECT_EQ(parts[4].texts[0], "2");  // width
+    EXPECT_EQ(parts[7].texts[0], "1");  // bits per pixel
+    EXPECT_EQ(parts.back().row.kind, 72);
+    EXPECT_EQ(parts.back().row.offset, thumb->row.offset + 8 + 4 + 40 + 8);
+
+    // The arrowhead: its path and extra value.
+    const Seen* heads = Find(top, BMX_ROW_ARROWHEADS);
+    ASSERT_NE(heads, nullptr);
+    auto head = List(r, &heads->row);
+    ASSERT_EQ(Kinds(head), (std::vector<int32_t>{420, 137, 138, 138, 421}));
+    EXPECT_EQ(head[3].texts, (std::vector<std::string>{"-2540", "1270"}));
+    EXPECT_EQ(head[4].texts[0], "2540");
+
+    // Tables: the outline names its arrowhead pair, the pair its
+    // arrowhead, the dash pattern its lengths.
+    const Seen* pairs = Find(top, BMX_ROW_TABLE15 + 2);
+    ASSERT_NE(pairs, nullptr);
+    auto pairRows = List(r, &pairs->row);
+    ASSERT_EQ(Kinds(pairRows), (std::vector<int32_t>{417, 416, 418, 419}));
+    EXPECT_EQ(pairRows[2].texts[0], "1");
+    EXPECT_EQ(pairRows[2].link, head[0].row.offset);
+    EXPECT_EQ(pairRows[3].texts[0], "0");
+    const Seen* dashes = Find(top, BMX_ROW_TABLE15 + 5);
+    ASSERT_NE(dashes, nullptr);
+    auto dashRows = List(r, &dashes->row);
+    std::vector<std::string> lengths;
+    for (const Seen& d : dashRows)
+      if (d.row.kind == 366) lengths.push_back(d.texts[0]);
+    EXPECT_EQ(lengths, (std::vector<std::string>{"3", "1"}));
+    // The colour table: the outline's RGB colour {1, 2, 3} (blue, green,
+    // red in memory) as stored, red first.
+    const Seen* colours = Find(top, BMX_ROW_TABLE15 + 6);
+    ASSERT_NE(colours, nullptr);
+    auto colourRows = List(r, &colours->row);
+    ASSERT_EQ(Kinds(colourRows), (std::vector<int32_t>{317, 318, 319, 320, 321, 328, 329, 330}));
+    EXPECT_EQ(colourRows[2].codes, std::vector<int32_t>{124});
+    EXPECT_EQ(colourRows[5].texts[0], "3");
+    EXPECT_EQ(colourRows[7].texts[0], "1");
+    EXPECT_EQ(colourRows[7].row.offset, colours->row.offset + 8 + 2 + 2 + 2);
+    const Seen* outlines = Find(top, BMX_ROW_TABLE15);
+    ASSERT_NE(outlines, nullptr);
+    auto outlineRows = List(r, &outlines->row);
+    EXPECT_EQ(Kinds(outlineRows), (std::vector<int32_t>{368, 367, 369, 370, 371, 372, 373, 374}));
+
+    // The colour profile record.
+    const Seen* ccmm = Find(top, BMX_ROW_CCMM);
+    ASSERT_NE(ccmm, nullptr);
+    auto profile = List(r, &ccmm->row);
+    EXPECT_EQ(Kinds(profile), (std::vector<int32_t>{299, 302, 303, 304, 305, 309, 306, 307, 308, 310, 311, 312, 300, 301}));
+    BmxReaderClose(r);
+  }
+}
+
+// Fonts of table 7: one group per entry, the style word's fields as codes.
+TEST(BmxLister, FontsShowTheStyleWord) {
+  BmxBuild b(4, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -10, 10, 10, -10);
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  b.Begin("rfnt");
+  int32_t font = b.Here();
+  b.Tag(1);
+  b.Text("Face");
+  b.U32(0);  // all style fields 0
+  b.TagEnd();
+  b.Tag(2);
+  for (int i = 0; i < 10; ++i) b.U8(0);
+  b.TagEnd();
+  b.ListEnd();
+  b.End();
+  int32_t ixtl = b.Begin("ixtl");
+  b.U16(1);
+  b.U16(kBmxIxtlEntrySize);
+  b.U16(BMX_TBL_FONTS);
+  b.U32(static_cast<uint32_t>(font));
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_FONTS, ixtl});
+  b.Finish({page});
+  MemoryStream s(b.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* fonts = Find(top, BMX_ROW_FONTS);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->row.offset, font - 8);
+  auto rows = List(r, &fonts->row);
+  ASSERT_EQ(rows.size(), 19u);  // 343, 344 with 346 to 351, 345 with 352 to 361
+  EXPECT_EQ(rows[0].row.kind, 343);
+  EXPECT_EQ(rows[0].row.offset, font);
+  EXPECT_EQ(rows[3].row.kind, 347);
+  EXPECT_EQ(rows[3].row.offset, font + 2 + 4);  // after the face name's length and characters
+  EXPECT_EQ(rows[3].codes, std::vector<int32_t>{141});
+  EXPECT_EQ(rows[4].codes, std::vector<int32_t>{142});
+  EXPECT_EQ(rows[7].codes, std::vector<int32_t>{149});
+  EXPECT_EQ(rows[8].row.kind, 345);
+  EXPECT_EQ(rows.back().row.kind, 361);
+  BmxReaderClose(r);
+}
+
+}  // namespace
+
+#include "udxutils/udxlens.h"
+
+namespace {
+
+// A layer holding a lens object: the lens entry after the last page and
+// the layer's reference list are rows of the root.
+TEST(BmxLister, ProceduresLensEntriesLayerReferencesAndPens) {
+  BmxRegisterDevice();
+  BmxVectorFile file;
+  ByteStream stream = BmxVectorStream(&file);
+  BmxWriterOptions options{};
+  options.osTag = 2;
+  options.is32 = 1;
+  UdxBmxParams params{&stream, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+  ASSERT_NE(d, nullptr);
+  UdxLens lens{};
+  lens.kind = UDX_LENS_MAGNIFY;
+  lens.factor = 20;
+  OutlineRecord o;
+  OutlineRecordSetNone(&o);
+  o.flags = OUTLINE_SOLID;
+  o.width = 2540;
+  o.nibStretch = 100;
+  XfSetIdentity(&o.penMatrix);
+  o.colour = ColourRecord{CLR_MODEL_GREY, 5, 0, {7, 0, 0, 0}};
+  UdxStyle style{nullptr, &o, &lens, 0, 0};
+  EXPECT_EQ(d->BeginPage(), 0);
+  UdxLayerRecord layer{0, 0, "Glass"};
+  EXPECT_EQ(d->BeginLayer(&layer), 0);
+  POINT p[2] = {{0, 0}, {2540, 0}};
+  BYTE t[2] = {0x00, 0x40};
+  RECT b{0, 2540, 2540, 0};
+  EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+  EXPECT_EQ(d->EndLayer(), 0);
+  EXPECT_EQ(d->EndPage(), 0);
+  ASSERT_EQ(UdxDestroyDevice(d), 0);
+
+  MemoryStream s(file.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* entry = Find(top, BMX_ROW_LENS_ENTRY);
+  ASSERT_NE(entry, nullptr);
+  auto lensRows = List(r, &entry->row);
+  ASSERT_EQ(Kinds(lensRows), (std::vector<int32_t>{388, 389, 390, 391, 392, 393}));
+  EXPECT_EQ(lensRows[0].codes, std::vector<int32_t>{181});  // a layer's lens
+  EXPECT_EQ(lensRows[1].texts[0], "1");
+  EXPECT_EQ(lensRows[5].texts, (std::vector<std::string>{"0", "2540", "2540", "0"}));
+  const Seen* refs = Find(top, BMX_ROW_LAYER_REFS);
+  ASSERT_NE(refs, nullptr);
+  EXPECT_EQ(refs->row.index, 1);
+  auto refRows = List(r, &refs->row);
+  ASSERT_GE(refRows.size(), 4u);
+  EXPECT_EQ(refRows[0].row.kind, 427);
+  EXPECT_EQ(refRows[2].codes, std::vector<int32_t>{190});  // the lens object's run
+  // The page's layer index lists the layer with its name and link.
+  const Seen* index = Find(top, BMX_ROW_INDEX_LIST);
+  ASSERT_NE(index, nullptr);
+  auto indexChunks = List(r, &index->row);
+  const Seen* layerIndex = Find(indexChunks, 32);
+  ASSERT_NE(layerIndex, nullptr);
+  auto layerRows = List(r, &layerIndex->row);
+  ASSERT_EQ(Kinds(layerRows), (std::vector<int32_t>{292, 298, 284, 288, 289, 290}));
+  EXPECT_EQ(layerRows[0].texts[0], "1");
+  EXPECT_EQ(layerRows[4].texts[0], "Glass");
+  EXPECT_EQ(layerRows[4].row.offset, layerIndex->row.offset + 8 + 4 + 4);
+  EXPECT_EQ(layerRows[5].link, refs->row.offset);
+  EXPECT_EQ(layerRows[5].row.offset, layerRows[4].row.offset + 2 + 5);
+  const Seen* pens = Find(top, BMX_ROW_TABLE15 + 4);
+  ASSERT_NE(pens, nullptr);
+  auto penRows = List(r, &pens->row);
+  ASSERT_EQ(Kinds(penRows), (std::vector<int32_t>{380, 381, 382, 383, 384, 385}));
+  EXPECT_EQ(penRows[2].texts[0], "2540");
+  EXPECT_EQ(penRows[4].texts[0], "0.000000");
+  EXPECT_EQ(penRows[5].texts, (std::vector<std::string>{"1", "0", "0", "1", "0", "0"}));
+  BmxReaderClose(r);
+}
+
+// A procedure after the last page: a row of the root, its instructions
+// its children.
+TEST(BmxLister, ProcedureAfterTheLastPage) {
+  File f = Make(2, false);
+  MemoryStream s(f.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* proc = Find(top, BMX_ROW_PROCEDURE);
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(proc->row.offset, f.procedure);
+  EXPECT_EQ(proc->row.index, 1);
+  auto rows = List(r, &proc->row);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].row.kind, 96);  // EndSection
+  BmxReaderClose(r);
+}
+
+}  // namespace

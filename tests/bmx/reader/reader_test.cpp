@@ -729,7 +729,7 @@ TEST(BmxReader, SixteenBitRelativeTilesBecomePercentagesOfTheBox) {
     b.Ins(BMX_POLY_CURVE);
     b.U8(BMX_STYLE_FILL);
     b.U16(FILL_MONOBITMAP1);
-    b.U16(1);     // bitmap
+    b.U16(0);     // no bitmap (the file has no table 5)
     b.C(500);     // absolute cell in file units
     b.C(250);
     b.U16(0);
@@ -846,6 +846,212 @@ TEST(BmxReader, PostScriptFillsNeedTheLibrarysAtom) {
     BmxSetPsProcLibHooks(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "PS 42 11", "no fill", "EndPage"})) << coord;
   }
+}
+
+}  // namespace
+
+#include "raster/rbbitmap.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbpalette.h"
+#include "suite/runtime/tmpfile.h"
+#include "tests/suite/runtime/tempenv.h"
+
+namespace {
+
+class ImageRecorder : public Recorder {
+ public:
+  int32_t DrawBitmap(const UdxStyle*, ImageObject* image, int32_t, const RECT*, const XfMatrix*, const RECT*, int32_t,
+                     int32_t extra) override {
+    if (extra) {
+      // The linked file: its size and first two bytes.
+      char head[2] = {};
+      TmpReadHead(static_cast<TmpId>(extra), head, 2);
+      Log("File " + std::to_string(TmpGetSize(static_cast<TmpId>(extra))) + " " + std::string(head, 2));
+    }
+    RasterBitmap* b = image ? RasterImageGetBitmap(ImgGetImage(image)) : nullptr;
+    if (!b) {
+      Log("Bitmap none");
+      return 0;
+    }
+    // The rows as the engine holds them (bottom row first), one digit a
+    // pixel; the palette's entries as stored.
+    std::string s = "Bitmap " + std::to_string(b->type) + " " + std::to_string(b->width) + "x" +
+                    std::to_string(b->height) + " rows";
+    for (int32_t y = 0; y < b->height; ++y) {
+      s += " ";
+      const uint8_t* row = b->bits + uint32_t(y) * b->stride;
+      for (int32_t x = 0; x < b->width; ++x)
+        s += std::to_string(b->bitsPerPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x]);
+    }
+    if (b->palette)
+      for (int i = 0; i < b->palette->count; ++i) {
+        const uint8_t* e = RasterPaletteEntries(b->palette) + 3 * i;
+        s += " (" + std::to_string(e[0]) + "," + std::to_string(e[1]) + "," + std::to_string(e[2]) + ")";
+      }
+    RasterFreeBitmap(b);
+    Log(s);
+    return 0;
+  }
+};
+
+// A 16-bit file whose image item holds a 1-bit bitmap file (4 x 2, top
+// row 1010, bottom row 0110) with the given two palette entries (blue,
+// green, red each).
+std::vector<uint8_t> OneBitImageFile(const uint8_t first[3], const uint8_t second[3], uint16_t kind = BMX_KIND_RI,
+                                     uint16_t imageIndex = 1, uint16_t fileIndex = 0) {
+  BmxBuild b(2, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -1000, 1000, 1000, -1000);
+  b.Ins(BMX_DRAW_IMAGE);
+  b.StyleNone();
+  b.Rect(0, 2, 4, 0);
+  b.Rect(0, 2, 4, 0);
+  b.U16(BMX_XF_IDENTITY);
+  b.U16(0);
+  b.U16(imageIndex);
+  b.U16(fileIndex);
+  b.InsEnd();
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  std::vector<uint8_t> bm(14 + 40 + 8 + 8, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bm[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  bm[0] = 'B';
+  bm[1] = 'M';
+  put32(2, uint32_t(bm.size()));
+  put32(10, 14 + 40 + 8);
+  put32(14, 40);
+  put32(18, 4);
+  put32(22, 2);
+  bm[26] = 1;
+  bm[28] = 1;
+  put32(34, 8);
+  memcpy(&bm[54], first, 3);
+  memcpy(&bm[58], second, 3);
+  bm[62] = 0x60;  // bottom row first
+  bm[66] = 0xA0;
+  int32_t list = b.Begin("LIST", "imag");
+  b.Begin("info");
+  b.U16(BMX_IMG_BM);
+  b.U16(0);
+  b.U32(uint32_t(bm.size()));
+  b.U32(uint32_t(bm.size()));
+  b.End();
+  b.Begin("data");
+  b.Raw(bm.data(), bm.size());
+  b.End();
+  b.End();
+  int32_t ixef = b.Begin("ixef");
+  b.U16(1);
+  b.U32(uint32_t(list));
+  b.U16(kind);
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_EMBEDDED, ixef});
+  b.Finish({page});
+  return b.bytes;
+}
+
+// A 1-bit bitmap file with a black and a white entry is a one-bit image
+// (white first: its pixels inverted so that 1 stays white); any other
+// pair keeps its palette.
+TEST(BmxReader, OneBitBitmapFileImagesByPalette) {
+  const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, red[3] = {0, 0, 255};
+  struct Case {
+    const uint8_t* first;
+    const uint8_t* second;
+    std::string expected;
+  } cases[] = {
+      {black, white, "Bitmap 6 4x2 rows 0110 1010"},
+      {white, black, "Bitmap 6 4x2 rows 1001 0101"},
+      {red, white, "Bitmap 10 4x2 rows 0110 1010 (0,0,255) (255,255,255)"},
+  };
+  for (const Case& c : cases) {
+    ImageRecorder rec;
+    auto calls = PlayAll(OneBitImageFile(c.first, c.second), &rec);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], c.expected);
+  }
+}
+
+// An item of table 8 holding a bitmap file (kind 9) plays as the picture
+// and, named as the linked file, as a temporary file of its bytes.
+class BmxReaderFiles : public tempenv::TempEnv {
+ protected:
+  void SetUp() override {
+    tempenv::TempEnv::SetUp();
+    ASSERT_TRUE(TmpInit());
+  }
+  void TearDown() override {
+    TmpExit();
+    tempenv::TempEnv::TearDown();
+  }
+};
+
+TEST_F(BmxReaderFiles, BitmapFileItemIsAPictureAndALinkedFile) {
+  const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
+  ImageRecorder rec;
+  auto calls = PlayAll(OneBitImageFile(black, white, BMX_KIND_BM, 1, 1), &rec);
+  EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "File 70 BM", "Bitmap 6 4x2 rows 0110 1010", "EndPage"}));
+  ImageRecorder linked;
+  calls = PlayAll(OneBitImageFile(black, white, BMX_KIND_BM, 0, 1), &linked);
+  EXPECT_EQ(calls, (std::vector<std::string>{"BeginPage", "File 70 BM", "Bitmap none", "EndPage"}));
+}
+
+// A drawing held by a temporary entry, drawn into a rectangle: the
+// header box (or the extent) mapped onto it around the page, the entry as
+// the source key.
+class BlockRecorder : public Recorder {
+ public:
+  int32_t PushMappingMode(const RECT* w, const POINT* c) override {
+    Log("Map " + std::to_string(w->left) + "," + std::to_string(w->top) + "," + std::to_string(w->right) + "," +
+        std::to_string(w->bottom) + " to " + std::to_string(c[0].x) + "," + std::to_string(c[0].y) + " " +
+        std::to_string(c[1].x) + "," + std::to_string(c[1].y));
+    return 0;
+  }
+  int32_t BeginSource(uintptr_t key, int32_t* index) override {
+    Log("Source " + std::to_string(key));
+    *index = 5;
+    return 0;
+  }
+  int32_t EndSource(int32_t index) override {
+    Log("EndSource " + std::to_string(index));
+    return 0;
+  }
+};
+
+TEST_F(BmxReaderFiles, DrawBlockMapsTheFileOntoTheRectangle) {
+  BmxBuild b(4, false);
+  b.Header();
+  b.SetHeaderBounds(0, 100, 200, 0);
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, 0, 100, 200, 0);
+  b.PolyCurve({{1, 2}});
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  int32_t xtnt = b.Begin("xtnt");
+  for (uint32_t v : {10u, 90u, 190u, 10u}) b.U32(v);
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_EXTENT, xtnt});
+  b.Finish({page});
+  TmpId file = TmpCreateFromBuffer(b.bytes.data(), static_cast<LONG>(b.bytes.size()));
+  ASSERT_NE(file, 0u);
+  RECT target{1000, 2000, 3000, 1500};
+  BlockRecorder rec;
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, &target, &rec), 0);
+  std::string key = std::to_string(file);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"Map 0,100,200,0 to 1000,2000 3000,1500", "Source " + key,
+                                                 "BeginPage", "Path 1,2", "EndPage", "EndSource 5", "PopMapping"}));
+  BlockRecorder byExtent;
+  EXPECT_EQ(BmxDrawBlockExtentOnDevice(file, 1, &target, &byExtent), 0);
+  ASSERT_FALSE(byExtent.calls.empty());
+  EXPECT_EQ(byExtent.calls[0], "Map 10,90,190,10 to 1000,2000 3000,1500");
+  EXPECT_EQ(BmxDrawBlockOnDevice(0, 1, &target, &rec), 100);
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, nullptr, &rec), 100);
+  EXPECT_EQ(BmxDrawBlockOnDevice(file, 1, &target, nullptr), 100);
+  TmpFree(file);
 }
 
 }  // namespace

@@ -3,280 +3,9 @@
 // device in all four variants (16/32-bit, RIFF/RIFX); the file played back
 // must make the same calls, and played into a second type-9 device with
 // the same options it must give the same bytes.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <algorithm>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "bmx/bmxdevice.h"
-#include "bmx/bmxreader.h"
-#include "bmx/bmxwrite.h"
-#include "color/clreffect.h"
-#include "gdiutils/gduclipregion.h"
-#include "gdiutils/gdufill.h"
-#include "tests/bmx/bmxtestutil.h"
-#include "fontman/fmfaces.h"
-#include "platform/registry/registry.h"
-#include "suite/runtime/config.h"
-#include "tests/support/testsupport.h"
-#include "fontman/fontman.h"
-#include "raster/rbbitmap.h"
-#include "raster/rbimage.h"
-#include "raster/rbimgobj.h"
-#include "udxutils/udxhandle.h"
-#include "udxutils/udxlens.h"
-#include "udxutils/udxrecords.h"
+#include "tests/bmx/roundtrip.h"
 
 namespace {
-
-std::string Colour(const ColourRecord& c) {
-  char s[48];
-  snprintf(s, sizeof s, "m%d/%d,%d,%d,%d", c.model, c.c[0], c.c[1], c.c[2], c.c[3]);
-  return s;
-}
-
-std::string Style(const UdxStyle* style) {
-  if (!style) return "-";
-  std::string s;
-  if (const FillRecord* f = style->fill) {
-    int type = FillType(f);
-    s += "F" + std::to_string(type);
-    if (type == FILL_UNIFORM) {
-      ColourRecord c;
-      ClrRecordLoad(&c, f->bytes + FILL_OFF_UNIFORM_COLOUR);
-      s += ":" + Colour(c);
-    } else if (type == FILL_FOUNTAIN) {
-      s += ":k" + std::to_string(FillGetI16(f, FOUNT_OFF_SUBTYPE)) + " a" + std::to_string(FillGetI32(f, FOUNT_OFF_ANGLE)) +
-           " c" + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREX)) + "," + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREY)) +
-           " s" + std::to_string(FillGetI16(f, FOUNT_OFF_STEPS)) + " e" + std::to_string(FillGetI16(f, FOUNT_OFF_EDGEPAD));
-      int n = FountainColourCount(f);
-      for (int i = 0; i < n; ++i) {
-        ColourRecord c;
-        ClrRecordLoad(&c, f->bytes + FOUNT_OFF_COLOURS + i * FOUNT_COLOUR_ENTRY);
-        s += " " + Colour(c) + "@" + std::to_string(GduGetI32(f->bytes + FOUNT_OFF_COLOURS + i * FOUNT_COLOUR_ENTRY + 12));
-      }
-    }
-  }
-  if (const OutlineRecord* o = style->outline) {
-    s += " O" + std::to_string(o->flags) + " w" + std::to_string(o->width) + " " + Colour(o->colour) + " cap" +
-         std::to_string(o->capStyle) + " join" + std::to_string(o->joinStyle) + " d" + std::to_string(o->dashCount);
-    for (int i = 0; i < o->dashCount && i < 10; ++i) s += "," + std::to_string(o->dashes[i]);
-  }
-  if (style->contents) s += " C";
-  if (const UdxLens* l = style->lens) {
-    s += " L" + std::to_string(l->kind) + " id" + std::to_string(l->identifier);
-    if (l->kind == UDX_LENS_COLOUR)
-      s += " fx" + std::to_string(l->effectKind) + " st" + std::to_string(l->strength) + " " + Colour(l->firstColour) +
-           " " + Colour(l->secondColour);
-    if (l->kind == UDX_LENS_MAGNIFY) s += " x" + std::to_string(l->factor);
-    if (l->kind == UDX_LENS_FISHEYE) s += " rate" + std::to_string(l->rate);
-    s += " vp" + std::to_string(l->viewpoint) + " " + std::to_string(l->viewX) + "," + std::to_string(l->viewY);
-  }
-  return s.empty() ? "none" : s;
-}
-
-std::string Rect(const RECT* r) {
-  if (!r) return "[]";
-  return "[" + std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-         std::to_string(r->bottom) + "]";
-}
-
-std::string Matrix(const XfMatrix* m) {
-  if (!m) return "{}";
-  char s[160];
-  snprintf(s, sizeof s, "{%g,%g,%g,%g,%g,%g}", m->m[0], m->m[1], m->m[2], m->m[3], m->m[4], m->m[5]);
-  return s;
-}
-
-// Records the calls that reach it.
-class Recorder : public UdxDevice {
- public:
-  std::vector<std::string> calls;
-  void Log(const std::string& s) { calls.push_back(s); }
-
-  int32_t IsVisible(const RECT*) override { return 1; }
-  int32_t QueryCapability(int32_t, const void*) override { return 1; }
-  // A device that expands procedures would get the pages' references
-  // (runs of transforms and mapping modes) before their contents.
-  int32_t ExpandsProcedures() override { return 0; }
-  int32_t BeginPage() override { Log("BeginPage"); return 0; }
-  int32_t EndPage() override { Log("EndPage"); return 0; }
-  int32_t BeginLayer(const UdxLayerRecord* l) override {
-    Log(std::string("BeginLayer ") + (l && l->name ? l->name : ""));
-    return 0;
-  }
-  int32_t EndLayer() override { Log("EndLayer"); return 0; }
-  int32_t BeginGroup() override { Log("BeginGroup"); return 0; }
-  int32_t EndGroup() override { Log("EndGroup"); return 0; }
-  int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* p, const BYTE* t, const RECT* b, RECT*) override {
-    std::string s = "Path " + Style(style);
-    for (int i = 0; i < count; ++i) s += " " + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + "/" + std::to_string(t[i]);
-    Log(s + " " + Rect(b));
-    return 0;
-  }
-  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t radius,
-                        int32_t rot, const RECT* b, RECT*) override {
-    Log("Rect " + Style(style) + " " + std::to_string(cx) + "," + std::to_string(cy) + " " + std::to_string(w) + "x" +
-        std::to_string(h) + " r" + std::to_string(radius) + " rot" + std::to_string(rot) + " " + Rect(b));
-    return 0;
-  }
-  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t a0, int32_t a1,
-                      int32_t pie, int32_t rot, const RECT* b, RECT*) override {
-    Log("Ellipse " + Style(style) + " " + std::to_string(cx) + "," + std::to_string(cy) + " " + std::to_string(w) + "x" +
-        std::to_string(h) + " " + std::to_string(a0) + " " + std::to_string(a1) + " pie" + std::to_string(pie) + " rot" +
-        std::to_string(rot) + " " + Rect(b));
-    return 0;
-  }
-  int32_t AddClipRegion(const UdxClipRegion* r, int32_t mode, int32_t emulation) override {
-    std::string s = "Clip " + std::to_string(r->kind) + " mode" + std::to_string(mode);
-    if (r->kind == 1 || r->kind == 2) s += " " + std::to_string(r->low) + "," + std::to_string(r->high);
-    if (r->kind == 3)
-      s += " " + std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-           std::to_string(r->bottom);
-    if (r->kind == 4)
-      for (int i = 0; i < r->count; ++i) s += " " + std::to_string(r->points[i].x) + "," + std::to_string(r->points[i].y);
-    Log(s);
-    return 0;
-  }
-  int32_t RemoveLastClipRegion() override { Log("RemoveClip"); return 0; }
-  int32_t ClearClipping() override { Log("ClearClip"); return 0; }
-  int32_t PushTint(const ColourEffect* t) override {
-    Log("Tint " + std::to_string(t->kind) + " " + std::to_string(t->strength) + " " + std::to_string(t->colour1[0]) +
-        "," + std::to_string(t->colour1[1]) + "," + std::to_string(t->colour1[2]));
-    return 0;
-  }
-  int32_t PopTint() override { Log("PopTint"); return 0; }
-  int32_t PushMappingMode(const RECT* window, const POINT* corners) override {
-    Log("Map " + Rect(window) + " " + std::to_string(corners[0].x) + "," + std::to_string(corners[0].y) + " " +
-        std::to_string(corners[1].x) + "," + std::to_string(corners[1].y));
-    return 0;
-  }
-  int32_t PopMappingMode() override { Log("PopMap"); return 0; }
-  int32_t AddGlobalTransform(const XfMatrix* m) override { Log("AddXf " + Matrix(m)); return 0; }
-  int32_t RestoreLastGlobalTransform() override { Log("RestoreXf"); return 0; }
-  int32_t Comment(const void* data, int32_t n) override {
-    Log("Comment " + std::string(static_cast<const char*>(data), static_cast<size_t>(n)));
-    return 0;
-  }
-  int32_t DrawChars(int32_t count, const uint16_t* codes, const POINT* p) override {
-    std::string s = "Chars";
-    for (int i = 0; i < count; ++i) s += " " + std::to_string(codes[i]) + "@" + std::to_string(p[i].x) + "," + std::to_string(p[i].y);
-    Log(s);
-    return 0;
-  }
-  int32_t DrawBitmap(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
-                     const XfMatrix* m, const RECT* crop, int32_t render, int32_t extra) override {
-    std::string s = "Bitmap " + Style(style) + " k" + std::to_string(kind) + " " + Rect(imageRect) + " " + Rect(crop) +
-                    " " + Matrix(m) + " extra" + std::to_string(extra != 0);
-    RasterImage* ri = image ? ImgGetImage(image) : nullptr;
-    RasterBitmap* b = ri ? RasterImageGetBitmap(ri) : nullptr;
-    if (b) {
-      s += " " + std::to_string(b->type) + ":" + std::to_string(b->width) + "x" + std::to_string(b->height);
-      uint32_t sum = 0;
-      uint32_t row = (uint32_t(b->width) * b->bitsPerPixel + 7) / 8;
-      for (int32_t y = 0; y < b->height; ++y)
-        for (uint32_t i = 0; i < row; ++i) sum = sum * 31 + b->bits[uint32_t(y) * b->stride + i];
-      s += " #" + std::to_string(sum);
-      RasterFreeBitmap(b);
-    }
-    Log(s);
-    return 0;
-  }
-  int32_t BeginTextStream(int32_t kind) override { Log("TextStream " + std::to_string(kind)); return 0; }
-  int32_t EndTextStream() override { Log("EndTextStream"); return 0; }
-  int32_t BeginTextObject(int32_t* v) override { Log("TextObject " + std::to_string(v ? *v : -1)); return 0; }
-  int32_t EndTextObject() override { Log("EndTextObject"); return 0; }
-  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* m, const RECT* b) override {
-    Log("TextGroup " + Style(style) + " " + Matrix(m) + " " + Rect(b));
-    return 0;
-  }
-  int32_t EndTextGroup() override { Log("EndTextGroup"); return 0; }
-  int32_t SetCharStyle(const UdxStyle* style, int32_t face, uint32_t word, int32_t size, int32_t angle) override {
-    Log("CharStyle " + Style(style) + " f" + std::to_string(face) + " s" + std::to_string(word) + " " +
-        std::to_string(size) + " " + std::to_string(angle));
-    return 0;
-  }
-  int32_t DrawWideText(const UdxStyle* style, int32_t face, uint32_t word, int32_t size, int32_t angle,
-                       const XfMatrix* m, const POINT* p, const uint16_t* codes, int32_t count, const RECT* b) override {
-    std::string s = "Wide " + Style(style) + " f" + std::to_string(face) + " s" + std::to_string(word) + " " +
-                    std::to_string(size) + " " + std::to_string(angle) + " " + Matrix(m);
-    for (int i = 0; i < count; ++i) s += " " + std::to_string(codes[i]) + "@" + std::to_string(p[i].x) + "," + std::to_string(p[i].y);
-    Log(s + " " + Rect(b));
-    return 0;
-  }
-};
-
-// ---------------------------------------------------------------------------
-// Drawings.  Coordinates are whole thousandths of an inch (multiples of 254)
-// and angles whole tenths of a degree, so the 16-bit form keeps them.
-
-constexpr int32_t U = 254;
-
-FillRecord Uniform(uint8_t r, uint8_t g, uint8_t b) {
-  FillRecord f;
-  FillRecordCopy(&f, nullptr);
-  memset(f.bytes, 0, sizeof f.bytes);
-  FillSetI16(&f, FILL_OFF_TYPE, FILL_UNIFORM);
-  ColourRecord c{CLR_MODEL_RGB, 5, 0, {b, g, r, 0}};
-  ClrRecordStore(&c, f.bytes + FILL_OFF_UNIFORM_COLOUR);
-  return f;
-}
-
-FillRecord Fountain() {
-  FillRecord f;
-  memset(f.bytes, 0, sizeof f.bytes);
-  FillSetI16(&f, FILL_OFF_TYPE, FILL_FOUNTAIN);
-  FillSetI16(&f, FOUNT_OFF_SUBTYPE, FOUNTAIN_RADIAL);
-  FillSetI16(&f, FOUNT_OFF_EDGEPAD, 10);
-  FillSetI32(&f, FOUNT_OFF_ANGLE, 4500000);
-  FillSetI32(&f, FOUNT_OFF_CENTREX, 20);
-  FillSetI32(&f, FOUNT_OFF_CENTREY, -30);
-  FillSetI16(&f, FOUNT_OFF_STEPS, 64);
-  FillSetI16(&f, FOUNT_OFF_BLENDOPTION, 1);
-  FillSetI16(&f, FOUNT_OFF_MIDPOINT, 50);
-  FillSetI16(&f, FOUNT_OFF_COLOURCOUNT, 2);
-  ColourRecord a{CLR_MODEL_CMYK, 5, 0, {100, 0, 0, 0}}, b{CLR_MODEL_GREY, 5, 0, {128, 0, 0, 0}};
-  ClrRecordStore(&a, f.bytes + FOUNT_OFF_COLOURS);
-  GduPutI32(f.bytes + FOUNT_OFF_COLOURS + 12, 0);
-  ClrRecordStore(&b, f.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY);
-  GduPutI32(f.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY + 12, 100);
-  return f;
-}
-
-OutlineRecord Outline(bool dashed) {
-  OutlineRecord o;
-  OutlineRecordSetNone(&o);
-  o.flags = dashed ? OUTLINE_DASHED : OUTLINE_SOLID;
-  o.capStyle = 1;
-  o.joinStyle = 2;
-  o.width = 10 * U;
-  o.nibStretch = 100;
-  XfSetIdentity(&o.penMatrix);
-  o.colour = ColourRecord{CLR_MODEL_RGB, 5, 0, {0, 0, 200, 0}};
-  if (dashed) {
-    o.dashCount = 3;
-    o.dashes[0] = 4;
-    o.dashes[1] = 2;
-    o.dashes[2] = 1;
-  }
-  return o;
-}
-
-struct Drawing {
-  const char* name;
-  std::function<void(UdxDevice*)> draw;
-};
-
-void Square(UdxDevice* d, const UdxStyle* style, int32_t at) {
-  POINT p[5] = {{at, at}, {at + 100 * U, at}, {at + 100 * U, at + 100 * U}, {at, at + 100 * U}, {at, at}};
-  BYTE t[5] = {0x00, 0x40, 0x40, 0x40, 0x48};
-  RECT b{at, at + 100 * U, at + 100 * U, at};
-  d->DrawPath(style, 5, p, t, &b, nullptr);
-}
 
 const Drawing kDrawings[] = {
     {"page with paths",
@@ -389,6 +118,7 @@ const Drawing kDrawings[] = {
        POINT at[3] = {{0, 0}, {10 * U, 0}, {20 * U, 0}};
        d->DrawChars(3, codes, at);
        int32_t object = 7;
+       d->BeginTextStream(2);
        d->BeginTextObject(&object);
        XfMatrix id;
        XfSetIdentity(&id);
@@ -396,6 +126,7 @@ const Drawing kDrawings[] = {
        d->BeginTextGroup(&s, &id, &b);
        d->EndTextGroup();
        d->EndTextObject();
+       d->EndTextStream();
        d->EndPage();
      }},
     {"fonts and wide text",
@@ -415,6 +146,133 @@ const Drawing kDrawings[] = {
        d->DrawWideText(&s, face.faceIndex, FM_STYLE_BOLD, 24 * U, 0, &id, at, codes, 2, &b);
        d->EndPage();
      }},
+    {"arrowheads",
+     [](UdxDevice* d) {
+       static uint32_t head = [] {
+         HmHandle h = BmxPathBufferCreate(4);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         int32_t extra = 3 * U;
+         memcpy(p, &extra, 4);
+         const BYTE types[4] = {0x00, 0x40, 0x40, 0x48};
+         const int32_t pts[8] = {0, 0, -4 * U, 2 * U, -4 * U, -2 * U, 0, 0};
+         memcpy(p + 10, types, 4);
+         memcpy(p + 16, pts, sizeof pts);
+         return h;
+       }();
+       static uint32_t tail = [] {
+         HmHandle h = BmxPathBufferCreate(2);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         const BYTE types[2] = {0x00, 0x40};
+         const int32_t pts[4] = {-U, 0, U, 0};
+         memcpy(p + 10, types, 2);
+         memcpy(p + 14, pts, sizeof pts);
+         return h;
+       }();
+       OutlineRecord both = Outline(false), start = Outline(true);
+       both.startArrow = head;
+       both.endArrow = tail;
+       start.startArrow = head;
+       UdxStyle a{nullptr, &both, nullptr, 0, 0}, b{nullptr, &start, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
+       Square(d, &a, 20 * U);
+       d->EndPage();
+     }},
+    {"pattern fills",
+     [](UdxDevice* d) {
+       // A two-colour 8 x 8 packed bitmap: information header, two
+       // colours, rows of 4 bytes.
+       static uint32_t pattern = [] {
+         HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
+         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+         memset(p, 0, 80);
+         GduPutI32(p, 40);
+         GduPutI32(p + 4, 8);
+         GduPutI32(p + 8, 8);
+         p[12] = 1;
+         p[14] = 1;
+         GduPutI32(p + 20, 32);
+         p[44] = p[45] = p[46] = 255;
+         for (int y = 0; y < 8; ++y) p[48 + 4 * y] = uint8_t(0x81 << (y % 4));
+         HmUnlock(h);
+         return h;
+       }();
+       FillRecord f;
+       FillRecordCopy(&f, nullptr);
+       memset(f.bytes, 0, sizeof f.bytes);
+       FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+       FillSetI32(&f, FILL_OFF_CONTENTS, int32_t(pattern));
+       FillSetI32(&f, FILL_OFF_TILE_CELL, 10 * U);
+       FillSetI32(&f, FILL_OFF_TILE_CELL + 4, 20 * U);
+       FillSetI16(&f, FILL_OFF_TILE_XOFFSET, 25);
+       FillSetI16(&f, FILL_OFF_TILE_YOFFSET, 50);
+       ColourRecord fg{CLR_MODEL_RGB, 5, 0, {10, 20, 30, 0}}, bg{CLR_MODEL_GREY, 5, 0, {200, 0, 0, 0}};
+       ClrRecordStore(&fg, f.bytes + FILL_OFF_MONO_FOREGROUND);
+       ClrRecordStore(&bg, f.bytes + FILL_OFF_MONO_BACKGROUND);
+       FillRecord g = f;
+       FillSetI16(&g, FILL_OFF_TYPE, FILL_MONOBITMAP2);
+       UdxStyle a{&f, nullptr, nullptr, 0, 0}, b{&g, nullptr, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
+       d->EndPage();
+     }},
+    {"thumbnail",
+     [](UdxDevice* d) {
+       uint8_t dib[40 + 8 + 8] = {40};
+       dib[4] = 3;   // width
+       dib[8] = 2;   // height
+       dib[12] = 1;  // planes
+       dib[14] = 1;  // bits
+       dib[44] = dib[45] = dib[46] = 255;
+       dib[48] = 0xA0;
+       dib[52] = 0x40;
+       d->SetThumbnail(dib, sizeof dib);
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle s{&red, nullptr, nullptr, 0, 0};
+       d->BeginPage();
+       Square(d, &s, 0);
+       d->EndPage();
+     }},
+    {"procedures",
+     [](UdxDevice* d) {
+       // A vector pattern and container contents, drawn by the procedure
+       // player when the file is written, and by the file's procedures
+       // when it is written again.
+       FillRecord pattern;
+       FillRecordCopy(&pattern, nullptr);
+       memset(pattern.bytes, 0, sizeof pattern.bytes);
+       FillSetI16(&pattern, FILL_OFF_TYPE, FILL_VECTOR);
+       FillSetI32(&pattern, FILL_OFF_CONTENTS, 77);
+       FillSetI32(&pattern, FILL_OFF_TILE_CELL, 10 * U);
+       FillSetI32(&pattern, FILL_OFF_TILE_CELL + 4, 10 * U);
+       UdxStyle a{&pattern, nullptr, nullptr, 0, 0};
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle b{&red, nullptr, nullptr, 0, 78};
+       d->BeginPage();
+       Square(d, &a, 0);
+       Square(d, &b, 10 * U);
+       Square(d, &a, 20 * U);
+       d->EndPage();
+     },
+     true, "proc", 2},
+    {"sources",
+     [](UdxDevice* d) {
+       FillRecord red = Uniform(255, 0, 0);
+       UdxStyle s{&red, nullptr, nullptr, 0, 0};
+       int32_t index = 0, inner = 0;
+       d->BeginPage();
+       d->BeginSource(501, &index);
+       Square(d, &s, 0);
+       d->BeginSource(502, &inner);
+       Square(d, &s, 10 * U);
+       d->EndSource(inner);
+       d->EndSource(index);
+       Square(d, &s, 20 * U);
+       d->EndPage();
+     },
+     false},
     {"lenses",
      [](UdxDevice* d) {
        FillRecord red = Uniform(255, 0, 0);
@@ -439,165 +297,9 @@ const Drawing kDrawings[] = {
      }},
 };
 
-// Bitmaps: the writer's image data block leaks the raster wrapper of the
-// image it writes, and 16-bit files do not rewrite the same bytes yet; the
-// case runs once the writer side is mended.
-const Drawing kBitmapDrawings[] = {
-    {"bitmaps",
-     [](UdxDevice* d) {
-       static ImageObject* image = [] {
-         ImageObject* im = ImgCreate(1, nullptr, 5, 3, 0, 0);
-         RasterBitmap* b = RasterImageGetBitmap(ImgGetImage(im));
-         for (uint32_t i = 0; i < b->stride * uint32_t(b->height); ++i) b->bits[i] = uint8_t(i * 37);
-         RasterFreeBitmap(b);
-         return im;
-       }();
-       d->BeginPage();
-       RECT rect{0, 30 * U, 50 * U, 0};
-       RECT crop{0, 30 * U, 50 * U, 0};
-       XfMatrix m{{2, 0, 10 * U, 0, 2, 20 * U}};
-       UdxStyle none{};
-       d->DrawBitmap(&none, image, 0, &rect, &m, &crop, 0, 0);
-       d->DrawBitmap(&none, image, 1, &rect, &m, &crop, 0, 0);
-       d->EndPage();
-     }},
-};
-
-// ---------------------------------------------------------------------------
-
-struct Variant {
-  bool wide;
-  int32_t osTag;
-  const char* name;
-};
-const Variant kVariants[] = {{false, 2, "16-bit RIFF"}, {false, 4, "16-bit RIFX"}, {true, 2, "32-bit RIFF"},
-                             {true, 4, "32-bit RIFX"}};
-
-BmxWriterOptions Options(const Variant& v) {
-  BmxWriterOptions o{};
-  o.osTag = v.osTag;
-  o.is32 = v.wide ? 1 : 0;
-  return o;
-}
-
-// Records a drawing (or plays a file) into a type-9 device; the bytes.
-std::vector<uint8_t> Record(const Variant& v, const std::function<void(UdxDevice*)>& draw, int32_t* destroyed) {
-  BmxVectorFile file;
-  ByteStream stream = BmxVectorStream(&file);
-  BmxWriterOptions options = Options(v);
-  UdxBmxParams params{&stream, nullptr, &options};
-  UdxDeviceHandle* h = UdxCreateDevice(9, &params);
-  EXPECT_NE(h, nullptr);
-  if (!h) return {};
-  draw(h);
-  int32_t r = UdxDestroyDevice(h);
-  if (destroyed) *destroyed = r;
-  return file.bytes;
-}
-
-// Plays bytes into a device: the play's result.
-int32_t Play(const std::vector<uint8_t>& bytes, UdxDevice* device) {
-  BmxVectorFile file;
-  file.bytes = bytes;
-  ByteStream stream = BmxVectorStream(&file);
-  BmxReader* reader = BmxReaderOpen(&stream);
-  EXPECT_NE(reader, nullptr);
-  if (!reader) return -1;
-  int32_t r = BmxReaderPlay(reader, device);
-  BmxReaderClose(reader);
-  return r;
-}
-
-// The writer device registered and a started font manager in a private
-// configuration folder (fonts travel by face name).
-class RoundTrip : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("KINRA3D_CONFIG", home_.path().c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    ASSERT_TRUE(FmStartup());
-    BmxRegisterDevice();
-  }
-  void TearDown() override {
-    while (FmIsRunning()) FmShutdown();
-    CfgResetForTests();
-    unsetenv("KINRA3D_CONFIG");
-    RegistryReloadForTests();
-  }
-  testsupport::ScratchDir home_;
-};
-
-// The chunk starts of a RIFF tree (every level), for cutting seed files.
-void ChunkStarts(const std::vector<uint8_t>& f, size_t from, size_t to, bool big, int depth, std::vector<size_t>* out) {
-  for (size_t at = from; at + 8 <= to && depth < 2;) {
-    out->push_back(at);
-    uint32_t size = big ? (uint32_t(f[at + 4]) << 24 | f[at + 5] << 16 | f[at + 6] << 8 | f[at + 7])
-                        : (f[at + 4] | f[at + 5] << 8 | f[at + 6] << 16 | uint32_t(f[at + 7]) << 24);
-    size_t end = std::min(to, at + 8 + size_t(size));
-    if (memcmp(&f[at], "LIST", 4) == 0 || memcmp(&f[at], "RIFF", 4) == 0 || memcmp(&f[at], "RIFX", 4) == 0)
-      ChunkStarts(f, at + 12, end, big, depth + 1, out);
-    at = end + (size & 1);
-  }
-}
-
-// With BMX_SEED_DIR set the files are kept as the fuzz targets' seeds:
-// whole, and cut at every chunk boundary.
-void WriteSeeds(const std::vector<uint8_t>& f, const std::string& base, bool cut) {
-  std::vector<size_t> cuts;
-  if (cut) ChunkStarts(f, 0, f.size(), f.size() > 3 && f[3] == 'X', 0, &cuts);
-  cuts.push_back(f.size());
-  for (size_t cut : cuts) {
-    std::string path = base + "_" + std::to_string(cut);
-    if (FILE* out = fopen(path.c_str(), "wb")) {
-      fwrite(f.data(), 1, cut, out);
-      fclose(out);
-    }
-  }
-}
-
-void CheckRoundTrips(const std::vector<Drawing>& drawings, const char* tag) {
-  for (const Drawing& drawing : drawings) {
-    Recorder direct;
-    drawing.draw(&direct);
-    std::vector<uint8_t> riff16, rifx16, riff32, rifx32;
-    std::vector<std::string> played[4];
-    for (int vi = 0; vi < 4; ++vi) {
-      const Variant& v = kVariants[vi];
-      SCOPED_TRACE(std::string(drawing.name) + ", " + v.name);
-      int32_t finished = -1;
-      std::vector<uint8_t> first = Record(v, drawing.draw, &finished);
-      ASSERT_EQ(finished, 0);
-      ASSERT_FALSE(first.empty());
-      Recorder back;
-      EXPECT_EQ(Play(first, &back), 0);
-      EXPECT_EQ(back.calls, direct.calls);
-      played[vi] = back.calls;
-      std::vector<uint8_t> second = Record(v, [&](UdxDevice* d) { Play(first, d); }, &finished);
-      EXPECT_EQ(finished, 0);
-      size_t differs = 0;
-      while (differs < first.size() && differs < second.size() && first[differs] == second[differs]) ++differs;
-      EXPECT_TRUE(second == first) << "write, read, write changed the bytes (" << first.size() << " then "
-                                   << second.size() << "), first at " << differs;
-      // Seeds: every variant whole, the 16-bit RIFX and 32-bit RIFF files
-      // also cut at each chunk boundary.
-      if (getenv("BMX_SEED_DIR"))
-        WriteSeeds(first, std::string(getenv("BMX_SEED_DIR")) + "/" + tag + std::to_string(&drawing - &drawings[0]) +
-                              "_" + std::to_string(vi),
-                   vi == 1 || vi == 2);
-    }
-    // RIFF and RIFX copies play identically.
-    EXPECT_EQ(played[0], played[1]) << drawing.name;
-    EXPECT_EQ(played[2], played[3]) << drawing.name;
-  }
-}
 
 TEST_F(RoundTrip, PlaysBackTheDrawnCallsAndRewritesTheSameBytes) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kDrawings), std::end(kDrawings)), "rt_");
-}
-
-TEST_F(RoundTrip, DISABLED_Bitmaps) {
-  CheckRoundTrips(std::vector<Drawing>(std::begin(kBitmapDrawings), std::end(kBitmapDrawings)), "bm_");
 }
 
 }  // namespace
