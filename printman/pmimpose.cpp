@@ -112,7 +112,7 @@ void TwoAcross(ImposePlan* plan, const PsRect* area, const PrintLayoutParams* p)
 }
 
 void Custom(ImposePlan* plan, const PsRect* area, const PrintLayoutParams* p) {
-  int across = std::clamp(p->cellsAcross, 0, kPlMaxGridSide), down = std::clamp(p->cellsDown, 0, kPlMaxGridSide);
+  int across = PlGridSide(p->cellsAcross, kPlMaxCellSide), down = PlGridSide(p->cellsDown, kPlMaxCellSide);
   int32_t pages = std::max(p->pageCount, 0);
   bool twoSided = !p->singleSided;
   if (!TwoSideStart(plan, area, p, across, down, twoSided, &p->insets)) return;
@@ -198,8 +198,8 @@ void ImposeBuildPlan(ImposePlan* plan, const PsRect* area, const PrintLayoutPara
   switch (p->impositionKind) {
     case IMP_ONEUP:
     case IMP_THREEACROSS: {
-      int across = p->impositionKind == IMP_ONEUP ? std::clamp(p->cellsAcross, 0, kPlMaxGridSide) : 3;
-      int down = p->impositionKind == IMP_ONEUP ? std::clamp(p->cellsDown, 0, kPlMaxGridSide) : 1;
+      int across = p->impositionKind == IMP_ONEUP ? PlGridSide(p->cellsAcross, kPlMaxCellSide) : 3;
+      int down = p->impositionKind == IMP_ONEUP ? PlGridSide(p->cellsDown, kPlMaxCellSide) : 1;
       if (!CommonStart(plan, area, p, pages, across, down)) return;
       for (int32_t i = 0; i < plan->slots; ++i) plan->frontTable[i] = PageOrEmpty(i, 0, pages);
       return;
@@ -366,8 +366,8 @@ bool CustomLayoutSave(const CustomLayout* layout, const char* name) {
 
 void CustomLayoutToParams(const CustomLayout* layout, PrintLayoutParams* params) {
   if (!layout || !params) return;
-  params->cellsAcross = std::clamp(layout->columns, 1, kCustomMaxSide);
-  params->cellsDown = std::clamp(layout->rows, 1, kCustomMaxSide);
+  params->cellsAcross = PlGridSide(layout->columns, kCustomMaxSide);
+  params->cellsDown = PlGridSide(layout->rows, kCustomMaxSide);
   int32_t gx = std::clamp(layout->gapX, 0, kCustomMaxGap), gy = std::clamp(layout->gapY, 0, kCustomMaxGap);
   params->impositionGapX = gx;
   params->impositionGapY = gy;

@@ -119,8 +119,8 @@ PmSize PmImposedPageSize(const PrintJob* job) {
     case 7: return PmSize{Clamp32(3 * w + gx), Clamp32(h)};
     case 4096: {
       const CustomLayout* custom = job->customLayout;
-      int cols = custom ? std::clamp(custom->columns, 1, kCustomMaxSide) : 1;
-      int rows = custom ? std::clamp(custom->rows, 1, kCustomMaxSide) : 1;
+      int cols = custom ? PlGridSide(custom->columns, kCustomMaxSide) : 1;
+      int rows = custom ? PlGridSide(custom->rows, kCustomMaxSide) : 1;
       return PmSize{Clamp32(w * cols + gx), Clamp32(h * rows + gy)};
     }
     default: return PmSize{Clamp32(w), Clamp32(h)};
@@ -131,7 +131,7 @@ void PmComputeNupMargins(PrintJob* job) {
   if (!job) return;
   PmSize size = PmImposedPageSize(job);
   double w = size.width, h = size.height;
-  int cols = std::clamp(job->columns, 1, kPlMaxGridSide), rows = std::clamp(job->rows, 1, kPlMaxGridSide);
+  int cols = PlGridSide(job->columns, kPlMaxGridSide), rows = PlGridSide(job->rows, kPlMaxGridSide);
   double gx = static_cast<double>(job->gapX) * (cols - 1), gy = static_cast<double>(job->gapY) * (rows - 1);
   double W = job->physicalWidth, H = job->physicalHeight;
   if (w <= 0 || h <= 0) {
@@ -226,18 +226,19 @@ int PrintLayoutBuild(PrintLayout* layout, const PrintLayoutParams* params) {
     layout->copyCounter = 0;
     return 1;
   }
-  // Counts and sizes the build can use: a grid of 1 to 64 a side, a sheet
-  // with area (else Letter), a page with area (else the sheet).
+  // Counts and sizes the build can use: a grid of 1 to 64 a side (else 1),
+  // cells of 1 to 32 a side (else 1), a sheet with area (else Letter), a
+  // page with area (else the sheet), gaps of 0 or more.
   PrintLayoutParams p = *params;
-  int cols = std::clamp(p.columns, 1, kPlMaxGridSide), rows = std::clamp(p.rows, 1, kPlMaxGridSide);
+  int cols = PlGridSide(p.columns, kPlMaxGridSide), rows = PlGridSide(p.rows, kPlMaxGridSide);
   if (IsEmpty(p.physical)) p.physical = Centred(kDefaultWidth, kDefaultHeight);
   if (IsEmpty(p.pageRect)) p.pageRect = p.physical;
   p.gapX = std::max(p.gapX, 0);
   p.gapY = std::max(p.gapY, 0);
   p.impositionGapX = std::max(p.impositionGapX, 0);
   p.impositionGapY = std::max(p.impositionGapY, 0);
-  p.cellsAcross = std::clamp(p.cellsAcross, 1, kPlMaxGridSide);
-  p.cellsDown = std::clamp(p.cellsDown, 1, kPlMaxGridSide);
+  p.cellsAcross = PlGridSide(p.cellsAcross, kPlMaxCellSide);
+  p.cellsDown = PlGridSide(p.cellsDown, kPlMaxCellSide);
   p.pageCount = std::max(p.pageCount, 0);
 
   ReleaseArrays(layout);

@@ -110,11 +110,13 @@ enum : int32_t {
   IMP_CUSTOM = 9,
 };
 
-// Largest N-up grid and custom grid side the builder takes; larger counts
-// are held to it (a grid cell must stay a cell).
+// Largest N-up grid side and imposition grid side the builder takes; a
+// count outside 1 .. the largest is taken as 1.
 constexpr int32_t kPlMaxGridSide = 64;
+constexpr int32_t kPlMaxCellSide = 32;
+inline int32_t PlGridSide(int32_t count, int32_t largest) { return count >= 1 && count <= largest ? count : 1; }
 // Most items one layout holds; a job that would need more builds nothing.
-constexpr int64_t kPlMaxItems = 1 << 24;
+constexpr int64_t kPlMaxItems = 1 << 20;
 
 PrintLayout* PrintLayoutAlloc();
 void PrintLayoutFree(PrintLayout* layout);

@@ -1,0 +1,258 @@
+// Layouts from the job and from records of halvoprn.ini: bad counts and
+// sizes fall back to defaults, and no walk ever gives a cell outside the
+// layout or a page outside the job.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/profile.h"
+#include "printman/pmgrid.h"
+#include "printman/pmimpose.h"
+#include "printman/pmpages.h"
+#include "tests/printman/pmfix.h"
+
+namespace {
+
+using RecordsTest = PrintTest;
+
+// Walks every sheet and item; checks each entry is a page of the job or one
+// of the marker values, and answers the pages given.
+std::vector<int> CheckedWalk(PrintLayout* layout, int pages, const std::string& what) {
+  std::vector<int> given;
+  LayoutPass pass{};
+  int sheets = 0;
+  while (PrintLayoutNextSheet(layout, &pass)) {
+    EXPECT_LT(++sheets, 100000) << what;
+    if (sheets >= 100000) break;
+    LayoutItem item{};
+    while (PrintLayoutNextItem(layout, &item)) {
+      int p = item.pageIndex;
+      bool known = (p >= 0 && p < pages) || p == PL_EMPTY || p == PL_CELLMARKS || p == PL_SHEETMARKS;
+      EXPECT_TRUE(known) << what << " gave " << p;
+      if (p >= 0) given.push_back(p);
+    }
+  }
+  return given;
+}
+
+TEST(LayoutRecords, CountsBeyondTheGridAndBadSizesGiveDefaults) {
+  const int kinds[] = {1, 2, 3, 4, 5, 6, 7, 9, 4096, 8, 0, -1, 5000};
+  const int sides[] = {-5, 0, 3, 1000};
+  const int counts[] = {0, 7, 300};
+  const PsRect pages[] = {{-500000, 500000, 500000, -500000}, {500000, -500000, -500000, 500000}, {0, 0, 0, 0}};
+  for (int kind : kinds)
+    for (int side : sides)
+      for (int count : counts)
+        for (const PsRect& page : pages) {
+          std::string what = "kind " + std::to_string(kind) + " grid " + std::to_string(side) + " pages " +
+                             std::to_string(count) + " page " + std::to_string(page.right - page.left);
+          PrintLayoutParams p{};
+          p.physical = PsRect{-1079500, 1397000, 1079500, -1397000};
+          p.pageRect = page;
+          p.pageCount = count;
+          p.copies = 1;
+          p.gapX = -63500;  // negative gaps count as none
+          p.gapY = 63500;
+          p.margins = PsRect{-10, 20, 30, -40};
+          p.requestValue = 1;
+          PrintLayoutSetKind(&p, kind, side, side);
+          p.cellsAcross = kind == 4096 ? side : p.cellsAcross;
+          p.cellsDown = kind == 4096 ? side : p.cellsDown;
+          PrintLayout* layout = PrintLayoutAlloc();
+          int built = PrintLayoutBuild(layout, &p);
+          EXPECT_EQ(built, 1) << what;
+          std::vector<int> given = CheckedWalk(layout, count, what);
+          // Every page of a plain (non-repeating) one-sided layout is given
+          // exactly once.
+          if (kind == 1 && count > 0) EXPECT_EQ(static_cast<int>(given.size()), count) << what;
+          EXPECT_LE(layout->pageItemsPerSheet, 64 * 64 * 64) << what;
+          PrintLayoutFree(layout);
+        }
+}
+
+TEST(LayoutRecords, EveryImpositionGivesEveryPageOnce) {
+  for (int kind : {1, 2, 3, 4, 5, 6, 7})
+    for (int count : {1, 2, 5, 6, 9, 17}) {
+      PrintLayoutParams p{};
+      p.physical = PsRect{-1079500, 1397000, 1079500, -1397000};
+      p.pageRect = PsRect{-300000, 400000, 300000, -400000};
+      p.pageCount = count;
+      p.copies = 1;
+      p.requestValue = 1;
+      PrintLayoutSetKind(&p, kind, 2, 3);
+      PrintLayout* layout = PrintLayoutAlloc();
+      ASSERT_EQ(PrintLayoutBuild(layout, &p), 1);
+      std::string what = "kind " + std::to_string(kind) + " pages " + std::to_string(count);
+      std::vector<int> given = CheckedWalk(layout, count, what);
+      std::vector<int> seen(static_cast<size_t>(count), 0);
+      for (int g : given) ++seen[static_cast<size_t>(g)];
+      for (int i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << what << " page " << i;
+      PrintLayoutFree(layout);
+    }
+}
+
+TEST_F(RecordsTest, CustomImpositionFromTheIniFileIsHeldToItsGrid) {
+  std::string section = std::string(RtLoadString(12848)) + "Odd";
+  const char* file = PmGetIniPath();
+  auto put = [&](UINT key, const char* value) {
+    WritePrivateProfileStringA(section.c_str(), RtLoadString(key), value, file);
+  };
+  put(12849, "3");
+  put(12850, "1");
+  put(12855, "-2540");
+  put(12856, "999999999999");
+  put(12857, "0");
+  put(12851, "2,999,");   // a short list; 999 is beyond the group
+  put(12852, "180,45,");
+  CustomLayout* custom = CustomLayoutCreate();
+  ASSERT_TRUE(CustomLayoutLoad(custom, "Odd"));
+  EXPECT_EQ(custom->columns, 3);
+  EXPECT_EQ(custom->rows, 1);
+  EXPECT_EQ(custom->gapX, 0);
+  EXPECT_EQ(custom->gapY, 0);
+  EXPECT_EQ(custom->back, nullptr);
+  ASSERT_NE(custom->front, nullptr);
+  EXPECT_EQ(custom->front[0].position, 2);
+  EXPECT_EQ(custom->front[0].rotation, 180);
+  EXPECT_EQ(custom->front[1].position, PL_EMPTY);
+  EXPECT_EQ(custom->front[1].rotation, 0);
+  EXPECT_EQ(custom->front[2].position, PL_EMPTY);
+
+  put(12849, "500");  // more columns than the grid takes
+  put(12850, "-3");
+  put(12857, "1");
+  put(12853, "6,1,");
+  ASSERT_TRUE(CustomLayoutLoad(custom, "Odd"));
+  EXPECT_EQ(custom->columns, 1);
+  EXPECT_EQ(custom->rows, 1);
+  ASSERT_NE(custom->back, nullptr);
+  EXPECT_EQ(custom->back[0].position, PL_EMPTY);  // 6 is beyond a group of 2
+  EXPECT_FALSE(CustomLayoutLoad(custom, "Missing"));
+  CustomLayoutFree(custom);
+}
+
+TEST_F(RecordsTest, CustomImpositionSavedLoadsAndLaysOut) {
+  PlCustomCell front[] = {{4, 180}, {1, 0}}, back[] = {{2, 0}, {3, 180}};
+  CustomLayout saved{2, 1, front, back, 1, 25400, 0};
+  ASSERT_TRUE(CustomLayoutSave(&saved, "Card"));
+  CustomLayout* loaded = CustomLayoutCreate();
+  ASSERT_TRUE(CustomLayoutLoad(loaded, "Card"));
+  EXPECT_EQ(loaded->columns, 2);
+  EXPECT_EQ(loaded->twoSided, 1);
+  EXPECT_EQ(loaded->gapX, 25400);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(loaded->front[k].position, front[k].position);
+    EXPECT_EQ(loaded->front[k].rotation, front[k].rotation);
+    EXPECT_EQ(loaded->back[k].position, back[k].position);
+    EXPECT_EQ(loaded->back[k].rotation, back[k].rotation);
+  }
+
+  // Through the job: kind 4096 takes the job's custom imposition.
+  PrintRequest* request = PmCreateRequest();
+  PrintJob* job = request->job;
+  job->physicalWidth = 2159000;
+  job->physicalHeight = 2794000;
+  job->pageRect = PsRect{-500000, 700000, 500000, -700000};
+  job->layoutKind = 4096;
+  job->pageListCount = 8;
+  job->customLayout = loaded;
+  PmRebuildLayout(job);
+  PrintLayout* layout = static_cast<PrintLayout*>(job->layout);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->twoSided, 1);
+  EXPECT_EQ(layout->sheetCount, 2);
+  ASSERT_NE(job->layoutPass, nullptr);
+  EXPECT_EQ(job->layoutPass->sheetIndex, 0);
+  LayoutItem item{};
+  std::vector<int> firstSheet;
+  while (PrintLayoutNextItem(layout, &item)) firstSheet.push_back(item.pageIndex);
+  EXPECT_EQ(firstSheet[0], 3);
+  EXPECT_EQ(firstSheet[1], 0);
+
+  // A duplicate of the job owns its layout and custom imposition.
+  PrintJob* copy = PrintJobDuplicate(job);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->layout, nullptr);
+  EXPECT_NE(copy->layout, job->layout);
+  EXPECT_NE(static_cast<PrintLayout*>(copy->layout)->frontSeq, layout->frontSeq);
+  ASSERT_NE(copy->customLayout, nullptr);
+  EXPECT_NE(copy->customLayout->front, loaded->front);
+  PrintJobDestroy(copy);
+  PmDestroyRequest(request);  // releases the layout and the custom imposition
+}
+
+TEST_F(RecordsTest, JobLayoutAndItsCurrentPage) {
+  PrintRequest* request = PmCreateRequest();
+  PrintJob* job = request->job;
+  job->physicalWidth = 2159000;
+  job->physicalHeight = 2794000;
+  job->printableWidth = 2032000;
+  job->printableHeight = 2667000;
+  job->pageRect = PsRect{-1079500, 1397000, 1079500, -1397000};
+  job->firstPage = 3;
+  job->lastPage = 5;
+  request->pageCount = 3;
+  job->jobOptions &= ~PJ_JOB_PAGESEL;
+  PmBuildPageList(job);
+  ASSERT_EQ(job->pageListCount, 3);
+  job->pageEntries = static_cast<PageEntry*>(std::calloc(3, sizeof(PageEntry)));
+  for (int i = 0; i < 3; ++i) {
+    job->pageEntries[i].pageNumber = 3 + i;
+    job->pageEntries[i].bounds = PsRect{-1000 * (i + 1), 2000, 1000, -2000};
+  }
+  EXPECT_EQ(PmFindPageEntry(job, 5), 2);
+  EXPECT_EQ(PmFindPageEntry(job, 9), 0);
+  PsRect bounds{};
+  PmGetPageBounds(job, 4, &bounds);
+  EXPECT_EQ(bounds.left, -2000);
+  PmRebuildLayout(job);
+  PrintLayout* layout = static_cast<PrintLayout*>(job->layout);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->sheetCount, 3);
+  ASSERT_NE(PmCurrentPageEntry(job), nullptr);
+  EXPECT_EQ(PmCurrentPageEntry(job)->pageNumber, 3);
+  PrintLayoutNextSheet(layout, job->layoutPass);
+  EXPECT_EQ(PmCurrentPageEntry(job)->pageNumber, 4);
+
+  // The sheet's extent: the plain page at its bounds, and crop marks room
+  // around the sheet marks.
+  PsRect extent;
+  PmSheetExtent(job, &extent);
+  EXPECT_EQ(extent.left, -2000);
+  EXPECT_EQ(extent.top, 2000);
+  job->layoutOptions |= 0x8000;
+  PmSheetExtent(job, &extent);
+  EXPECT_EQ(extent.right, layout->printedArea.right + 127000);
+  double scale = 0;
+  POINT origin{};
+  PmSheetScale(job, &scale, &origin);
+  EXPECT_GT(scale, 0);
+  EXPECT_LT(scale, 1);
+  PmDestroyRequest(request);
+}
+
+TEST(LayoutRecords, FourTilesOfTheFirstPage) {
+  PrintLayoutParams p{};
+  p.physical = PsRect{-1000, 1000, 1000, -1000};
+  p.pageRect = PsRect{-1500, 1500, 1500, -1500};
+  PrintLayout* layout = PrintLayoutAlloc();
+  ASSERT_TRUE(ImposeFourTileLayout(layout, &p));
+  EXPECT_EQ(layout->sheetCount, 4);
+  LayoutPass pass{};
+  std::vector<int> lefts, bottoms;
+  while (PrintLayoutNextSheet(layout, &pass)) {
+    LayoutItem item{};
+    ASSERT_TRUE(PrintLayoutNextItem(layout, &item));
+    EXPECT_EQ(item.pageIndex, 0);
+    lefts.push_back(item.cell.left);
+    bottoms.push_back(item.cell.bottom);
+    EXPECT_EQ(item.cell.right - item.cell.left, 3000);
+    EXPECT_FALSE(PrintLayoutNextItem(layout, &item));
+  }
+  EXPECT_EQ(lefts, (std::vector<int>{-1000, -1000, -2800, -2800}));
+  EXPECT_EQ(bottoms, (std::vector<int>{-1000, -2800, -1000, -2800}));
+  PrintLayoutFree(layout);
+}
+
+}  // namespace
