@@ -256,3 +256,87 @@ TEST(LayoutRecords, FourTilesOfTheFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordsTest, ParametersFromTheJob) {
+  PrintRequest* request = PmCreateRequest();
+  PrintJob* job = request->job;
+  job->physicalWidth = 2000000;
+  job->physicalHeight = 3000000;
+  job->physicalOffsetX = 100000;
+  job->physicalOffsetY = 60000;
+  job->pageRect = PsRect{-400000, 500000, 400000, -500000};
+  job->layoutKind = 5;
+  job->rows = 1;
+  job->columns = 1;
+  job->gapX = job->gapY = 0;
+  job->autoNupMargins = 1;
+  job->pageListCount = 9;
+  struct Case {
+    int copies;
+    uint32_t deviceFlags;
+    bool collate;
+    int layoutCopies, layoutCollate;
+  } cases[] = {
+      {1, 0, true, 1, 0},
+      {3, PJ_DEV_COPIES, false, 1, 0},  // the driver makes the copies
+      {3, PJ_DEV_COPIES, true, 3, 1},
+      {3, 0, false, 3, 0},
+  };
+  for (const Case& c : cases) {
+    job->copies = c.copies;
+    job->deviceFlags = c.deviceFlags;
+    job->jobOptions = c.collate ? (job->jobOptions | PJ_JOB_COLLATE) : (job->jobOptions & ~PJ_JOB_COLLATE);
+    PrintLayoutParams p;
+    PrintLayoutParamsFromJob(&p, job);
+    EXPECT_EQ(p.copies, c.layoutCopies);
+    EXPECT_EQ(p.collate, c.layoutCollate);
+    EXPECT_EQ(p.physical.left, -1000000);
+    EXPECT_EQ(p.physical.top, 1500000);
+    EXPECT_EQ(p.pageCount, 9);
+    // Kind 5 imposes 2 x 2 pages: 1,600,000 x 2,000,000 centred on the sheet.
+    EXPECT_EQ(p.margins.left, 200000);
+    EXPECT_EQ(p.margins.top, 500000);
+  }
+  PmSize size = PmImposedPageSize(job);
+  EXPECT_EQ(size.width, 1600000);
+  EXPECT_EQ(size.height, 2000000);
+  // An imposed page larger than the sheet is shrunk to fit: no margins
+  // across, the height's slack split.
+  job->pageRect = PsRect{-2000000, 1000000, 2000000, -1000000};
+  PmComputeNupMargins(job);
+  EXPECT_EQ(job->nupMargins.left, 0);
+  EXPECT_EQ(job->nupMargins.top, 1000000);
+  EXPECT_EQ(PrintLayoutGapSize(7, 1, 10, 100), 7);
+  EXPECT_EQ(PrintLayoutGapSize(7, 3, 30, 100), 5);
+  EXPECT_EQ(PrintLayoutGapSize(7, 3, 40, 100), 0);
+  PmDestroyRequest(request);
+}
+
+TEST(LayoutRecords, KindsAndTiling) {
+  struct Case {
+    int kind, imposition, across, down, singleSided;
+  } cases[] = {{1, IMP_ONEUP, 1, 1, 0},     {2, IMP_TWOACROSS, 2, 1, 1}, {3, IMP_TWOACROSS, 2, 1, 0},
+               {4, IMP_TWOSTACKED, 1, 2, 0}, {5, IMP_CARDA, 2, 2, 0},     {6, IMP_CARDB, 2, 2, 0},
+               {7, IMP_THREEACROSS, 3, 1, 0}};
+  for (const Case& c : cases) {
+    PrintLayoutParams p{};
+    ASSERT_EQ(PrintLayoutSetKind(&p, c.kind, 2, 3), 1);
+    EXPECT_EQ(p.rows, 2);
+    EXPECT_EQ(p.columns, 3);
+    EXPECT_EQ(p.impositionKind, c.imposition) << c.kind;
+    EXPECT_EQ(p.cellsAcross, c.across) << c.kind;
+    EXPECT_EQ(p.cellsDown, c.down) << c.kind;
+    EXPECT_EQ(p.singleSided, c.singleSided) << c.kind;
+  }
+  PrintLayoutParams p{};
+  EXPECT_EQ(PrintLayoutSetKind(&p, 8, 1, 1), 0);
+  p.tiling = 1;
+  p.pageRect = PsRect{-5, 5, 5, -5};
+  EXPECT_EQ(PrintLayoutSetKind(&p, 5, 1, 1), 1);
+  EXPECT_EQ(p.impositionKind, IMP_ONEUP);
+  EXPECT_EQ(p.physical.right, 5);
+}
+
+}  // namespace
