@@ -303,6 +303,30 @@ void ReduceToAspect(PsRect* r, const PsRect& bounds) {
   *r = PsRect{Clamp32(cx - w / 2), Clamp32(cy + h / 2), Clamp32(cx + w / 2), Clamp32(cy - h / 2)};
 }
 
+// Where the print loop draws a page of a plain layout: its drawing bounds
+// (the placement, y down from the paper's top-left corner) moved into the
+// centred system; without them the printable area with the fit flag (to
+// the page's proportions with 0x4), else the page bounds, centred on the
+// origin with the centre flag.
+PsRect PlainTarget(const PrintJob* job, const PageEntry& page) {
+  const PsRect& d = page.placement;
+  double halfW = job->physicalWidth / 2.0, halfH = job->physicalHeight / 2.0;
+  if (d.right > d.left && d.bottom > d.top)
+    return PsRect{Clamp32(d.left - halfW), Clamp32(halfH - d.top), Clamp32(d.right - halfW), Clamp32(halfH - d.bottom)};
+  if (page.placementFlags & 0x2) {
+    int32_t pw = job->printableWidth, ph = job->printableHeight;
+    PsRect r{-(pw / 2), ph / 2, pw - pw / 2, -(ph - ph / 2)};
+    if (page.placementFlags & 0x4) ReduceToAspect(&r, page.bounds);
+    return r;
+  }
+  PsRect r = page.bounds;
+  if (page.placementFlags & 0x1) {
+    double w = static_cast<double>(r.right) - r.left, h = static_cast<double>(r.top) - r.bottom;
+    r = PsRect{Clamp32(-w / 2), Clamp32(h / 2), Clamp32(w / 2), Clamp32(-h / 2)};
+  }
+  return r;
+}
+
 // The part of a cell that a page covers on a layout that is not plain.
 PsRect PageInCell(const PrintJob* job, const PageEntry& page, PsRect cell) {
   // Cells of turned pages run backwards; measure them upright.
@@ -356,8 +380,7 @@ void PmSheetExtent(PrintJob* job, PsRect* out) {
       if (options & 0x8000) PmRectUnionMarks(out, &item.cell);
     } else if (item.pageIndex >= 0 && item.pageIndex < job->pageListCount && job->pageEntries) {
       const PageEntry& page = job->pageEntries[item.pageIndex];
-      // A plain layout draws the page at its own bounds.
-      PsRect target = plain ? page.bounds : PageInCell(job, page, item.cell);
+      PsRect target = plain ? PlainTarget(job, page) : PageInCell(job, page, item.cell);
       PmRectUnion(out, &target);
     }
   }

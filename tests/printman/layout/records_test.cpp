@@ -229,6 +229,23 @@ TEST_F(RecordsTest, JobLayoutAndItsCurrentPage) {
   PmSheetScale(job, &scale, &origin);
   EXPECT_GT(scale, 0);
   EXPECT_LT(scale, 1);
+  // A fitted page covers the printable area, or its part of the page's
+  // proportions; drawing bounds (y down from the paper's corner) win.
+  job->layoutOptions &= ~0x8000u;
+  job->pageEntries[1].placementFlags = 0x2;
+  PmSheetExtent(job, &extent);
+  EXPECT_EQ(extent.left, -1016000);
+  EXPECT_EQ(extent.top, 1333500);
+  EXPECT_EQ(extent.bottom, -1333500);
+  job->pageEntries[1].placementFlags = 0x6;  // bounds 3000 x 4000
+  PmSheetExtent(job, &extent);
+  EXPECT_EQ(extent.right - extent.left, 2000250);  // the printable height x 3 / 4
+  EXPECT_EQ(extent.top - extent.bottom, 2667000);
+  job->pageEntries[1].placement = PsRect{100, 200, 1100, 700};
+  PmSheetExtent(job, &extent);
+  EXPECT_EQ(extent.left, 100 - 1079500);
+  EXPECT_EQ(extent.top, 1397000 - 200);
+  EXPECT_EQ(extent.bottom, 1397000 - 700);
   PmDestroyRequest(request);
 }
 
