@@ -357,3 +357,71 @@ TEST(LayoutRecords, KindsAndTiling) {
 }
 
 }  // namespace
+
+#include "printman/pmnamed.h"
+
+namespace {
+
+TEST_F(RecordsTest, NamedLayoutsKeepFieldsWhoseValuesAreOutOfRange) {
+  PrintRequest* request = PmCreateRequest();
+  PrintJob* job = request->job;
+  job->rows = 2;
+  job->columns = 3;
+  job->gapX = 1000;
+  job->gapY = 2000;
+  job->nupMargins = PsRect{10, 20, 30, 40};
+  job->nupRepeat = 1;
+  job->labelLayout = 0;
+  ASSERT_EQ(NamedLayoutSave(job, "Six Up"), 1);
+  EXPECT_TRUE(NamedLayoutExists("six up"));
+  EXPECT_FALSE(NamedLayoutExists("Nine Up"));
+
+  PrintJob* other = PrintJobCreate();
+  ASSERT_EQ(NamedLayoutApply(other, "SIX UP"), 1);
+  EXPECT_EQ(other->rows, 2);
+  EXPECT_EQ(other->columns, 3);
+  EXPECT_EQ(other->gapX, 1000);
+  EXPECT_EQ(other->gapY, 2000);
+  EXPECT_EQ(other->nupMargins.left, 10);
+  EXPECT_EQ(other->nupMargins.top, 20);
+  EXPECT_EQ(other->nupMargins.right, 30);
+  EXPECT_EQ(other->nupMargins.bottom, 40);
+  EXPECT_EQ(other->nupRepeat, 1);
+
+  // Bad values: each field stays as it was.
+  std::string section = std::string(RtLoadString(12859)) + "Six Up";
+  auto put = [&](UINT key, const char* value) {
+    WritePrivateProfileStringA(section.c_str(), RtLoadString(key), value, PmGetIniPath());
+  };
+  put(12860, "0");
+  put(12861, "5000");
+  put(12862, "-63500");
+  put(12863, "-7");
+  put(12873, "999999999999");
+  put(12877, "7");
+  other->rows = other->columns = 1;
+  other->gapX = other->gapY = 63500;
+  other->nupMargins.left = 0;
+  other->nupRepeat = 0;
+  ASSERT_EQ(NamedLayoutApply(other, "Six Up"), 1);
+  EXPECT_EQ(other->rows, 1);
+  EXPECT_EQ(other->columns, 1);
+  EXPECT_EQ(other->gapX, 63500);
+  EXPECT_EQ(other->gapY, 63500);
+  EXPECT_EQ(other->nupMargins.left, 0);
+  EXPECT_EQ(other->nupMargins.right, 30);
+  EXPECT_EQ(other->nupRepeat, 0);
+
+  ASSERT_EQ(NamedLayoutSave(job, "Two"), 1);
+  std::vector<std::string> names;
+  NamedLayoutForEach(&names, [](void* c, const char* n) { static_cast<std::vector<std::string>*>(c)->push_back(n); });
+  EXPECT_EQ(names, (std::vector<std::string>{"Six Up", "Two"}));
+  EXPECT_TRUE(NamedLayoutDelete("six UP"));
+  EXPECT_FALSE(NamedLayoutExists("Six Up"));
+  EXPECT_FALSE(NamedLayoutDelete("Six Up"));
+  EXPECT_EQ(NamedLayoutApply(other, "Six Up"), 0);
+  PrintJobDestroy(other);
+  PmDestroyRequest(request);
+}
+
+}  // namespace
