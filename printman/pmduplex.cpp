@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/kernel/profile.h"
 #include "printman/pmini.h"
+#include "printman/psemit.h"
 #include "suite/runtime/rtstring.h"
 
 namespace {
@@ -92,4 +94,34 @@ bool PrintLayoutNextSheetDuplex(PrintLayout* layout, LayoutPass* pass, const PmD
   }
   layout->itemCounter = 0;
   return !done && !OutOfRange(layout, sheet);
+}
+
+void PmDuplexArrowPoints(int left, int top, int right, int bottom, bool down, POINT points[7]) {
+  if (!points) return;
+  int cx = left + (right - left) / 2, cy = top + (bottom - top) / 2;
+  int tail = down ? top : bottom, head = down ? bottom : top;
+  points[0] = POINT{cx, tail};
+  points[1] = POINT{cx, cy};
+  points[2] = POINT{left, cy};
+  points[3] = POINT{cx, head};
+  points[4] = POINT{right, cy};
+  points[5] = POINT{cx + 5, cy};
+  points[6] = POINT{cx + 5, tail};
+}
+
+void PmDrawDuplexArrow(HDC dc, int left, int top, int right, int bottom, bool down) {
+  if (!dc) return;
+  POINT points[7];
+  PmDuplexArrowPoints(left, top, right, bottom, down, points);
+  Polyline(dc, points, 7);
+}
+
+void PsCancelJob(PrintJob* job, PsEngineState* engine) {
+  if (!job) return;
+  if (engine && engine->stringOpen) {
+    PsEmit(job, ")\r\n");
+    engine->stringOpen = 0;
+  }
+  PsEmit(job, "%%Job cancelled\r\n");  // a comment: "%%" writes one percent sign
+  PsEmit(job, "quit\r\n\r\n");
 }

@@ -3,6 +3,7 @@
 // prints one side of every sheet in the order they say, then the other.
 #pragma once
 
+#include "platform/base/windef.h"
 #include "printman/pmlayout.h"
 
 // The seven digits of a printer's manual-duplex value.
@@ -29,3 +30,11 @@ void PrintLayoutStartDuplex(PrintLayout* layout, const PmDuplexDigits* digits);
 // left.  The side printed first runs through its sheets (once per copy with
 // collated copies), then the other side.
 bool PrintLayoutNextSheetDuplex(PrintLayout* layout, LayoutPass* pass, const PmDuplexDigits* digits);
+
+// The test sheet's arrow: a polyline of seven points up the middle of the
+// box, pointing up, or down with `down`.
+void PmDuplexArrowPoints(int left, int top, int right, int bottom, bool down, POINT points[7]);
+void PmDrawDuplexArrow(HDC dc, int left, int top, int right, int bottom, bool down);
+// Ends the PostScript job at once (an open string closed first), so that
+// what the printer has of it prints nothing more.
+void PsCancelJob(PrintJob* job, PsEngineState* engine);

@@ -119,3 +119,36 @@ TEST_F(DuplexTest, DigitsFromTheIniFile) {
 }
 
 }  // namespace
+
+#include "printman/psemit.h"
+
+namespace {
+
+TEST(ManualDuplex, ArrowPointsUpOrDown) {
+  POINT up[7], down[7];
+  PmDuplexArrowPoints(100, 200, 300, 600, false, up);
+  PmDuplexArrowPoints(100, 200, 300, 600, true, down);
+  std::vector<std::pair<long, long>> a, b;
+  for (const POINT& p : up) a.push_back({p.x, p.y});
+  for (const POINT& p : down) b.push_back({p.x, p.y});
+  using P = std::vector<std::pair<long, long>>;
+  EXPECT_EQ(a, (P{{200, 600}, {200, 400}, {100, 400}, {200, 200}, {300, 400}, {205, 400}, {205, 600}}));
+  EXPECT_EQ(b, (P{{200, 200}, {200, 400}, {100, 400}, {200, 600}, {300, 400}, {205, 400}, {205, 200}}));
+}
+
+TEST_F(DuplexTest, CancelClosesAnOpenStringAndQuits) {
+  PrintFile file(ConfigFile("cancel.ps"));
+  PrintJob* job = static_cast<PrintJob*>(std::calloc(1, sizeof(PrintJob)));
+  PsEngineState* engine = static_cast<PsEngineState*>(std::calloc(1, sizeof(PsEngineState)));
+  job->jobOptions = PJ_ROUTE_PSFILE;
+  job->output = file.handle();
+  engine->stringOpen = 1;
+  PsCancelJob(job, engine);
+  PsCancelJob(job, engine);
+  EXPECT_EQ(file.Text(), ")\r\n%Job cancelled\r\nquit\r\n\r\n%Job cancelled\r\nquit\r\n\r\n");
+  EXPECT_EQ(engine->stringOpen, 0);
+  std::free(engine);
+  std::free(job);
+}
+
+}  // namespace
