@@ -58,8 +58,13 @@ void AddRange(Pages* out, long long start, long long end, bool alternate, int pa
   }
 }
 
+// Longest page list a selection makes: a count beyond it (a client's
+// wrong page count or range) is cut rather than allocated.
+constexpr long long kPageListMax = 1 << 20;
+
 int* Sequence(int first, long long count) {
   if (count <= 0) return nullptr;
+  count = std::min(count, kPageListMax);
   int* list = static_cast<int*>(std::malloc(static_cast<size_t>(count) * sizeof(int)));
   if (list)
     for (long long i = 0; i < count; ++i) list[i] = static_cast<int>(std::min<long long>(first + i, 2147483647LL));
@@ -162,7 +167,7 @@ void PmBuildPageList(PrintJob* job) {
   long long span = static_cast<long long>(job->lastPage) - job->firstPage + 1;
   switch (selection) {
     case 1: {
-      int count = request ? std::max(request->listedCount, 0) : 0;
+      int count = request ? static_cast<int>(std::clamp<long long>(request->listedCount, 0, kPageListMax)) : 0;
       job->pageListCount = count;
       if (request && request->listedPages && count > 0) {
         job->pageList = static_cast<int32_t*>(std::malloc(static_cast<size_t>(count) * sizeof(int32_t)));
@@ -185,7 +190,7 @@ void PmBuildPageList(PrintJob* job) {
     }
     default: {
       long long count = request ? request->pageCount : span;
-      count = std::max(count, 0LL);
+      count = std::clamp(count, 0LL, kPageListMax);
       job->pageListCount = static_cast<int32_t>(count);
       job->pageList = Sequence(job->firstPage, std::max(count, span));
       break;

@@ -141,6 +141,15 @@ TEST_F(JobFixture, PageSelections) {
   request->singlePage = 3;
   PmBuildPageList(job);
   EXPECT_EQ(List(), (std::vector<int>{3}));
+
+  // A range of two thousand million pages is cut, never allocated whole.
+  job->jobOptions &= ~PJ_JOB_PAGESEL;
+  job->lastPage = 2000000000;
+  request->pageCount = 2000000000;
+  PmBuildPageList(job);
+  ASSERT_NE(job->pageList, nullptr);
+  EXPECT_EQ(job->pageListCount, 1 << 20);
+  EXPECT_EQ(job->pageList[(1 << 20) - 1], 1 << 20);
 }
 
 TEST_F(JobFixture, TypedRangeAndItsFallBack) {
