@@ -404,9 +404,12 @@ void PmSheetScale(PrintJob* job, double* scaleOut, POINT* originOut) {
   double pw = 2.0 * (job->printableWidth / 2), ph = 2.0 * (job->printableHeight / 2);
   if (scaleOut) *scaleOut = std::min(ph / h, pw / w);
   if (originOut) {
-    // The printable area is centred on the sheet's origin.
-    originOut->x = Clamp32((static_cast<double>(extent.left) + extent.right) / 2);
-    originOut->y = Clamp32((static_cast<double>(extent.top) + extent.bottom) / 2);
+    // The printable area's centre in the sheet's centred system: its
+    // top-left corner lies at the physical offset from the paper's.
+    double px = -job->physicalWidth / 2.0 + job->physicalOffsetX + job->printableWidth / 2.0;
+    double py = job->physicalHeight / 2.0 - job->physicalOffsetY - job->printableHeight / 2.0;
+    originOut->x = Clamp32((static_cast<double>(extent.left) + extent.right) / 2 - px);
+    originOut->y = Clamp32((static_cast<double>(extent.top) + extent.bottom) / 2 - py);
   }
 }
 

@@ -229,6 +229,15 @@ TEST_F(RecordsTest, JobLayoutAndItsCurrentPage) {
   PmSheetScale(job, &scale, &origin);
   EXPECT_GT(scale, 0);
   EXPECT_LT(scale, 1);
+  // The origin is the extent's centre less the printable area's centre.
+  job->physicalOffsetX = 63500;
+  job->physicalOffsetY = 63500;
+  POINT centred{}, shifted{};
+  PmSheetScale(job, nullptr, &centred);  // a centred printable area
+  EXPECT_EQ(centred.x, (extent.left + extent.right) / 2);
+  job->physicalOffsetX = 0;  // the printable area against the left edge
+  PmSheetScale(job, nullptr, &shifted);
+  EXPECT_EQ(shifted.x, centred.x + 63500);
   // A fitted page covers the printable area, or its part of the page's
   // proportions; drawing bounds (y down from the paper's corner) win.
   job->layoutOptions &= ~0x8000u;
