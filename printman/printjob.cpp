@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/gdi/winspool.h"
+#include "printman/pmimpose.h"
 #include "printman/pmini.h"
+#include "printman/pmlayout.h"
 #include "printman/reslist.h"
 
 namespace {
@@ -40,8 +42,10 @@ void FreeOwned(PrintJob* job, bool entries) {
   job->previewState = nullptr;
   std::free(job->pageList);
   job->pageList = nullptr;
-  std::free(job->layout);
+  PrintLayoutFree(static_cast<PrintLayout*>(job->layout));
   job->layout = nullptr;
+  CustomLayoutFree(job->customLayout);
+  job->customLayout = nullptr;
   std::free(job->layoutItem);
   job->layoutItem = nullptr;
   std::free(job->layoutPass);
@@ -198,7 +202,16 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
   dst->previewState = nullptr;  // the preview state comes with the preview
   dst->jobInfo = Duplicate(src->jobInfo, 24);
   if (src->pageList) dst->pageList = static_cast<int32_t*>(Duplicate(src->pageList, sizeof(int32_t) * src->pageListCount));
-  dst->layout = nullptr;  // the layout comes with the print loop
+  dst->layout = nullptr;
+  if (src->layout) {
+    PrintLayout* layout = PrintLayoutAlloc();
+    if (layout && PrintLayoutCopy(layout, static_cast<const PrintLayout*>(src->layout))) {
+      dst->layout = layout;
+    } else {
+      PrintLayoutFree(layout);
+    }
+  }
+  dst->customLayout = CustomLayoutDuplicate(src->customLayout);
   dst->layoutItem = static_cast<LayoutItem*>(Duplicate(src->layoutItem, sizeof(LayoutItem)));
   dst->layoutPass = static_cast<LayoutPass*>(Duplicate(src->layoutPass, sizeof(LayoutPass)));
   dst->pageEntries = nullptr;

@@ -17,6 +17,7 @@ struct PaletteContext;
 struct DEVMODEA;
 struct PrintRequest;
 struct PrintJob;
+struct CustomLayout;
 
 // jobOptions
 enum : uint32_t {
@@ -314,7 +315,7 @@ struct PrintJob {
   PmPageCallback pageCallback;
   PmOrientationCallback orientationCallback;
   void* device;  // UdxDeviceHandle while a pass runs
-  void* layout;
+  void* layout;  // PrintLayout (pmlayout.h), owned
   LayoutItem* layoutItem;
   LayoutPass* layoutPass;
   UdxGdiParams* deviceParameters;
@@ -337,6 +338,7 @@ struct PrintJob {
   int32_t screenFrequencyOverride;  // the 16-bit screen frequency override of the separations page
   int32_t deviceType;               // of the job's device (1, 20 and others)
   char textArea[4][64];
+  CustomLayout* customLayout;  // the custom imposition (pmimpose.h), owned
 };
 
 // Creation and release.
