@@ -1,7 +1,7 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
 // logical units a pixel (paths, holes, strokes, fountains, clips, an RGB
-// image, rotated text): the pictures may differ only within one pixel of
+// image, a two-colour bitmap fill, rotated text): the pictures may differ only within one pixel of
 // an edge, and the covered areas agree within 1 %.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,9 @@ void Path(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline, const st
 }
 
 // A packed 1-bit DIB of 16 x 16 pixels (header, two table entries, rows):
-// a checker of 4-pixel squares with one set quarter across the top.
+// a checker of 4-pixel squares with the left half of the top row of
+// squares set, so that a picture turned over, shifted by a square or with
+// its two colours exchanged differs from it.
 HmHandle CheckerDib() {
   const int w = 16, h = 16, stride = 4;
   HmHandle handle = 0;
@@ -93,7 +95,7 @@ HmHandle CheckerDib() {
   std::memset(b + 44, 0xFF, 3);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 4)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
+      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 8)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
   HmUnlock(handle);
   return handle;
 }
@@ -230,6 +232,21 @@ const Drawing kDrawings[] = {
        ImgRelease(image);
      },
      0},
+    // Tiles of 60 pixels laid from the reference rectangle's left-top
+    // corner, the fill's background where the bitmap's bits are set.
+    {"two-colour bitmap fill",
+     [](UdxDeviceHandle* h) {
+       const HmHandle dib = CheckerDib();
+       ASSERT_NE(dib, 0u);
+       FillRecord fill = TwoColour(dib);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 150, 150, 1850, 1850);
+       Square(&pts, &types, 700, 700, 1300, 1300);
+       Path(h, &fill, nullptr, pts, types);
+       HmFree(dib);
+     },
+     0},
 };
 
 bool Ink(COLORREF c) { return c != RGB(255, 255, 255); }
@@ -330,9 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDr
 
 // A two-colour bitmap fill reaches the raster device with the fill's own
 // bitmap (held in handle memory) and its two colours: both colours cover
-// about half of a ring and nothing else is painted.  (The raster and GDI
-// pictures of such a fill are not in the table above: the raster device's
-// tiles sit about one bitmap pixel lower than the GDI renderer's.)
+// about half of a ring and nothing else is painted.
 TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
   Stage stage;
   stage.Begin();
