@@ -1,6 +1,7 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
-// logical units a pixel (paths, holes, strokes, fountains, clips, an RGB
+// logical units a pixel (paths, even-odd holes, thin, thick and dashed
+// strokes, fountains, clips, an RGB
 // image, a two-colour bitmap fill, rotated text): the pictures may differ only within one pixel of
 // an edge, and the covered areas agree within 1 %.
 #include <gtest/gtest.h>
@@ -180,6 +181,42 @@ const Drawing kDrawings[] = {
        std::vector<POINT> pts;
        std::vector<BYTE> types;
        Square(&pts, &types, 400, 400, 1600, 1600);
+       Path(h, nullptr, &o, pts, types);
+     },
+     8},
+    {"thin outline",
+     [](UdxDeviceHandle* h) {
+       OutlineRecord o{};
+       o.flags = OUTLINE_SOLID;
+       o.width = 0;
+       o.nibStretch = 100;
+       XfSetIdentity(&o.penMatrix);
+       o.colour = ClrMakeRgb(0, 0, 200);
+       std::vector<POINT> pts = {{130 * kScale, 170 * kScale},
+                                 {1870 * kScale, 430 * kScale},
+                                 {900 * kScale, 1850 * kScale},
+                                 {130 * kScale, 170 * kScale}};
+       std::vector<BYTE> types = {0x0A, 0x40, 0x40, 0x48};
+       Path(h, nullptr, &o, pts, types);
+     },
+     0},
+    {"dashed thick outline",
+     [](UdxDeviceHandle* h) {
+       OutlineRecord o{};
+       o.flags = OUTLINE_DASHED;
+       o.width = 60 * kScale;
+       o.nibStretch = 100;
+       XfSetIdentity(&o.penMatrix);
+       o.colour = ClrMakeRgb(0, 120, 0);
+       // Dashes of 4 and gaps of 3 widths along sides of 24 widths: every
+       // corner but the first lies well inside a dash or a gap (a dash
+       // that starts right on a corner may take the join or not).
+       o.dashCount = 2;
+       o.dashes[0] = 4;
+       o.dashes[1] = 3;
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 280, 280, 1720, 1720);
        Path(h, nullptr, &o, pts, types);
      },
      8},
