@@ -1,9 +1,10 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
 // logical units a pixel (paths, even-odd holes, thin, thick and dashed
-// strokes, fountains, clips, an RGB
-// image, a two-colour bitmap fill, rotated text): the pictures may differ only within one pixel of
-// an edge, and the covered areas agree within 1 %.
+// strokes, fountains, clips, an RGB image, a two-colour bitmap fill,
+// rotated text): the pictures may differ only within one pixel of an edge,
+// and the covered areas agree within 1 %.  Both pictures of each drawing
+// are written as PNG files into the test's folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "raster/rbimgobj.h"
 #include "tests/fontman/fmfixture.h"
 #include "tests/gdiutils/dc/dcfixture.h"
+#include "tests/udxutils/rasterdev/rasterfix.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxgdidev.h"
@@ -339,6 +341,21 @@ void ExpectAgreement(const Drawing& drawing, PaletteContext* colours) {
   ASSERT_NE(gdi, nullptr);
   drawing.draw(gdi);
   UdxDestroyDevice(gdi);
+  // Both pictures as PNG files in the test's folder, for a look.
+  std::string file = std::string("agree_") + drawing.name;
+  for (char& ch : file)
+    if (ch == ' ') ch = '_';
+  rasterfix::WritePng(rp.bitmap, file + "_raster.png");
+  if (RasterBitmap* g = RasterCreateBitmap(RASTER_RGB, kSize, kSize, 0, 0)) {
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const COLORREF v = dc.At(x, kSize - 1 - y);
+        uint8_t* p = RasterPixelAddress(g, x, y);
+        p[0] = GetBValue(v), p[1] = GetGValue(v), p[2] = GetRValue(v);
+      }
+    rasterfix::WritePng(g, file + "_gdi.png");
+    RasterFreeBitmap(g);
+  }
   auto rasterAt = [&](int x, int row) {
     ColourRecord c{};
     RasterReadPixel(&c, rp.bitmap, x, kSize - 1 - row);
