@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdiutils/gdufill.h"
+#include "platform/kernel/globalmem.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 #include "udxutils/udxclip.h"
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<POINT> pts;
     std::vector<BYTE> types;
     const ColourRecord c = ClrMakeRgb(in.Byte(), in.Byte(), in.Byte());
-    switch (in.Byte() % 8) {
+    switch (in.Byte() % 9) {
       case 0:
         Path(in, scale, &pts, &types);
         Check(Code(d->FillPathColour(pts.data(), types.data(), int(pts.size()), &c)));
@@ -138,6 +139,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const RECT bounds{p.left, p.top, p.right, p.bottom};
         Check(Code(d->DrawRasterBitmap(tile, &cell, int(pts.size()), pts.data(), types.data(), &bounds, 0)));
         RasterFreeBitmap(tile);
+        break;
+      }
+      case 8: {
+        // A two-colour pattern: a packed 1-bit DIB whose header fields and
+        // bits come from the input (its size too, so rows may be missing).
+        Path(in, scale, &pts, &types);
+        UdxTileCell cell{in.Word() * scale, in.Word() * scale, int16_t(in.Byte()), int16_t(in.Byte()),
+                         int16_t(in.Byte()), int16_t(in.Byte() & 3)};
+        const size_t bytes = 40 + in.Byte() * 2u;
+        HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        auto* b = dib ? static_cast<uint8_t*>(GlobalLock(dib)) : nullptr;
+        if (!b) break;
+        for (size_t i = 0; i < bytes; ++i) b[i] = in.Byte();
+        const int32_t fields[4] = {40, 1 + in.Byte() % 40, (in.Byte() & 1 ? -1 : 1) * (1 + in.Byte() % 40),
+                                   0x00010001 | (in.Byte() % 3 == 0 ? 0x00030000 : 0)};
+        for (int k = 0; k < 4; ++k)
+          for (int j = 0; j < 4; ++j) b[4 * k + j] = static_cast<uint8_t>(fields[k] >> (8 * j));
+        GlobalUnlock(dib);
+        const RECT bounds{p.left, p.top, p.right, p.bottom};
+        const ColourRecord back = ClrMakeRgb(in.Byte(), 0, 0);
+        Check(Code(d->FillPathBitmap(dib, &cell, int(pts.size()), pts.data(), types.data(), &c, &back, &bounds)));
+        GlobalFree(dib);
         break;
       }
     }

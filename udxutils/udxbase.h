@@ -241,3 +241,6 @@ int32_t UdxFreeMaskBitmap(RasterBitmap* bitmap);  // 1
 // memory handle: header, two-entry table, bottom-up rows); null when the
 // block is not such a DIB or memory runs out.
 RasterBitmap* UdxDibToMonoBitmap(HGLOBAL dib);
+// The same DIB's bits as they are (bit 1 stays 1 whatever the table says),
+// as the two-colour pattern fills read them.
+RasterBitmap* UdxDibBitsToMonoBitmap(HGLOBAL dib);

@@ -1,5 +1,6 @@
 // Path masks drawn by the raster device, and 1-bit DIBs turned into raster
 // bitmaps.
+#include <cstring>
 #include <new>
 
 #include "color/clrmodel.h"
@@ -68,7 +69,11 @@ int32_t UdxFreeMaskBitmap(RasterBitmap* bitmap) {
   return 1;
 }
 
-RasterBitmap* UdxDibToMonoBitmap(HGLOBAL dib) {
+namespace {
+
+// The DIB read into a new 1-bit bitmap: by its colours (raw false) or bit
+// for bit whatever its table says (raw true).
+RasterBitmap* DibToMono(HGLOBAL dib, bool raw) {
   if (!dib) return nullptr;
   SIZE_T size = GlobalSize(dib);
   auto* base = static_cast<uint8_t*>(GlobalLock(dib));
@@ -88,15 +93,28 @@ RasterBitmap* UdxDibToMonoBitmap(HGLOBAL dib) {
       wrapper->imageSize <= size - static_cast<SIZE_T>(wrapper->bits - base)) {
     wrapper->xResolution = wrapper->yResolution = 1000;
     result = RasterCreateBitmap(RASTER_MONO, wrapper->width, wrapper->height, 1000, 1000);
-    RasterContext* context = result ? RasterCreateContext() : nullptr;
-    if (!context ||
-        !RasterConvertBitmap(context, result, 0, 0, wrapper, 0, 0, wrapper->width, wrapper->height)) {
-      RasterFreeBitmap(result);
-      result = nullptr;
+    if (result && raw) {
+      // Both are bottom-up; the rows' bytes lie inside the checked image.
+      const size_t rowBytes = (static_cast<size_t>(wrapper->width) + 7) / 8;
+      for (int y = 0; y < wrapper->height; ++y)
+        std::memcpy(RasterPixelAddress(result, 0, y), RasterPixelAddress(wrapper, 0, y), rowBytes);
+    } else {
+      RasterContext* context = result ? RasterCreateContext() : nullptr;
+      if (!context ||
+          !RasterConvertBitmap(context, result, 0, 0, wrapper, 0, 0, wrapper->width, wrapper->height)) {
+        RasterFreeBitmap(result);
+        result = nullptr;
+      }
+      RasterFreeContext(context);
     }
-    RasterFreeContext(context);
   }
   RasterFreeBitmap(wrapper);
   GlobalUnlock(dib);
   return result;
 }
+
+}  // namespace
+
+RasterBitmap* UdxDibToMonoBitmap(HGLOBAL dib) { return DibToMono(dib, false); }
+
+RasterBitmap* UdxDibBitsToMonoBitmap(HGLOBAL dib) { return DibToMono(dib, true); }

@@ -537,6 +537,44 @@ int32_t UdxRasterDevice::ClearClipping() {
   return UDX_OK;
 }
 
+namespace {
+
+// A tile's pixels (x, y the lowest column and row, w by h of them) and the
+// flips its corners ask for (its logical right left of its left, its top
+// below its bottom).
+struct TileRect {
+  int x, y, w, h;
+  bool flipX, flipY;
+};
+
+// The pixels along one axis whose centres lie in the logical range
+// [lo, hi): *first to *last (*last < *first when none).  The tiles of a
+// grid share their edges, so every pixel falls into exactly one tile, and
+// a tile's pixels are those a device context gives the same rectangle.
+void CentredPixels(const RasterContext* context, bool yAxis, int32_t lo, int32_t hi, int* first, int* last) {
+  auto pixel = [&](int32_t v) {
+    RasterPoint l{yAxis ? 0 : v, yAxis ? v : 0}, p;
+    RasterLogicalToBitmap(&p, context, &l);
+    return int64_t{yAxis ? p.y : p.x};
+  };
+  auto inside = [&](int64_t p) {
+    const int32_t q = static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+    RasterPoint b{yAxis ? 0 : q, yAxis ? q : 0}, l;
+    RasterBitmapToLogical(&l, context, &b);
+    const int32_t c = yAxis ? l.y : l.x;
+    return c >= lo && c < hi;
+  };
+  const int64_t pa = pixel(lo), pb = pixel(hi);
+  const int64_t low = std::min(pa, pb) - 2, high = std::max(pa, pb) + 2;
+  int64_t f = low, l = high;
+  while (f <= high && !inside(f)) ++f;
+  while (l >= f && !inside(l)) --l;
+  *first = static_cast<int>(std::clamp<int64_t>(f, INT32_MIN / 2, INT32_MAX / 2));
+  *last = static_cast<int>(std::clamp<int64_t>(l, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+}  // namespace
+
 template <typename TileFn>
 int32_t UdxRasterDevice::Tiles(const UdxTileCell* cell, int32_t count, const POINT* points, const BYTE* types,
                                const RECT* bounds, TileFn&& tile) {
@@ -556,12 +594,23 @@ int32_t UdxRasterDevice::Tiles(const UdxTileCell* cell, int32_t count, const POI
   } else {
     RECT t;
     while (UdxTileIteratorNext(it, &t)) {
-      // The tile's corners in pixels: left-top and right-bottom.
+      // The corners in pixels give the flips; the pixels whose centres lie
+      // in the tile give its place.
       RasterPoint a, b;
       const RasterPoint la{t.left, t.top}, lb{t.right, t.bottom};
       RasterLogicalToBitmap(&a, context_, &la);
       RasterLogicalToBitmap(&b, context_, &lb);
-      if (!tile(a, b)) {
+      TileRect r{};
+      r.flipX = b.x < a.x;
+      r.flipY = a.y < b.y;
+      int x0, x1, y0, y1;
+      CentredPixels(context_, false, t.left, t.right, &x0, &x1);
+      CentredPixels(context_, true, t.bottom, t.top, &y0, &y1);
+      r.x = x0;
+      r.y = y0;
+      r.w = x1 - x0 + 1;
+      r.h = y1 - y0 + 1;
+      if (!tile(r)) {
         result = UDX_E_FAILED;
         break;
       }
@@ -573,23 +622,6 @@ int32_t UdxRasterDevice::Tiles(const UdxTileCell* cell, int32_t count, const POI
 }
 
 namespace {
-
-// The pixel rectangle between two tile corners (x from a to b, y from b to
-// a), with the flips the corners ask for.
-struct TileRect {
-  int x, y, w, h;
-  bool flipX, flipY;
-};
-TileRect TileBetween(const RasterPoint& a, const RasterPoint& b) {
-  TileRect r{};
-  r.flipX = b.x < a.x;
-  r.flipY = a.y < b.y;
-  r.x = std::min(a.x, b.x);
-  r.y = std::min(a.y, b.y);
-  r.w = std::abs(b.x - a.x);
-  r.h = std::abs(a.y - b.y);
-  return r;
-}
 
 bool Meets(const TileRect& r, const RasterBitmap* bitmap) {
   return r.w > 0 && r.h > 0 && r.x < bitmap->width && r.y < bitmap->height && r.x + r.w > 0 && r.y + r.h > 0;
@@ -613,7 +645,9 @@ int32_t UdxRasterDevice::FillPathBitmap(HANDLE dib, const UdxTileCell* cell, int
                                         const BYTE* types, const ColourRecord* foreground,
                                         const ColourRecord* background, const RECT* bounds) {
   if (!valid_ || !cell || !bounds) return UDX_E_FAILED;
-  RasterBitmap* pattern = UdxDibToMonoBitmap(static_cast<HGLOBAL>(dib));
+  // The pattern's bits as they are: 1 shows the background, 0 the
+  // foreground (the device context's painter reads them the same way).
+  RasterBitmap* pattern = UdxDibBitsToMonoBitmap(static_cast<HGLOBAL>(dib));
   if (!pattern) return UDX_E_FAILED;
   // The background under the whole path first.
   if (background && count > 0 && points && types) {
@@ -640,16 +674,23 @@ int32_t UdxRasterDevice::FillPathBitmap(HANDLE dib, const UdxTileCell* cell, int
     return UDX_E_FAILED;
   }
   RasterFreeBitmap(pattern);
+  // The foreground is painted through the clear bits.
+  RasterBlit(nullptr, scaled, 0, 0, scaled->width, scaled->height, nullptr, 0, 0, 0, 0, RASTER_OP_INVERT);
   const ColourRecord fg = EngineColour(foreground);
-  const int32_t result = Tiles(cell, count, points, types, bounds, [&](const RasterPoint& a, const RasterPoint& b) {
-    const TileRect r = TileBetween(a, b);
+  const int32_t result = Tiles(cell, count, points, types, bounds, [&](const TileRect& r) {
     if (!Meets(r, bitmap_)) return true;
     bool owned = false;
     RasterBitmap* tile = Oriented(scaled, r, &owned);
     if (!tile) return false;
-    // The mask is painted at its own size from the tile's lower-left corner.
-    RasterPaintMask(context_, bitmap_, r.x, r.y, std::min(r.w, tile->width), std::min(r.h, tile->height), tile, 0, 0,
-                    &fg, 0);
+    // The pattern is painted at its own size with its top-left corner on
+    // the tile's (its first column and its top row, the bitmap's last, on
+    // the tile's first column and top row); what the tile lacks is cut at
+    // the pattern's right and bottom.  Flipped corners anchor the flipped
+    // copy at the other side.
+    const int w = std::min(r.w, tile->width), h = std::min(r.h, tile->height);
+    const int tx = r.flipX ? r.x + r.w - w : r.x, mx = r.flipX ? tile->width - w : 0;
+    const int ty = r.flipY ? r.y : r.y + r.h - h, my = r.flipY ? 0 : tile->height - h;
+    RasterPaintMask(context_, bitmap_, tx, ty, w, h, tile, mx, my, &fg, 0);
     if (owned) RasterFreeBitmap(tile);
     return true;
   });
@@ -660,8 +701,7 @@ int32_t UdxRasterDevice::FillPathBitmap(HANDLE dib, const UdxTileCell* cell, int
 int32_t UdxRasterDevice::DrawRasterBitmap(RasterBitmap* bitmap, const UdxTileCell* cell, int32_t count,
                                           const POINT* points, const BYTE* types, const RECT* bounds, int32_t) {
   if (!valid_ || !bitmap || !bitmap->bits || !cell || !bounds) return UDX_E_FAILED;
-  return Tiles(cell, count, points, types, bounds, [&](const RasterPoint& a, const RasterPoint& b) {
-    const TileRect r = TileBetween(a, b);
+  return Tiles(cell, count, points, types, bounds, [&](const TileRect& r) {
     if (!Meets(r, bitmap_)) return true;
     bool owned = false;
     RasterBitmap* tile = Oriented(bitmap, r, &owned);

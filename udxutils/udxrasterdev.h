@@ -85,7 +85,8 @@ class UdxRasterDevice : public UdxDriver {
   int32_t FillPath(RasterContext* context, RasterBitmap* target, const POINT* points, const BYTE* types,
                    int32_t count);
   // Steps 2, 4 and 5 of the pattern fills: a clip of the path through the
-  // owner's back end, then each tile.  0 for success or an empty clip.
+  // owner's back end, then each tile's pixels (those whose centres lie in
+  // it) to the callback.  0 for success or an empty clip.
   template <typename TileFn>
   int32_t Tiles(const UdxTileCell* cell, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                 TileFn&& tile);

@@ -474,6 +474,8 @@ int ClrCtlSetCellStyle3D(int flag) {
   return flag;
 }
 
+int ClrCtlCellStyle3D() { return g_cellStyle3D; }
+
 int ClrCtlGetTableEntry(HWND dialog, int id, int n, ColourRecord* out) {
   ClrCtlState* s = StateOf(dialog, id);
   if (!s) return 0;

@@ -84,6 +84,10 @@ void ClrCtlGridPress(ClrCtlState* s, int x, int y, WPARAM keys);
 void ClrCtlZonePress(ClrCtlState* s, int x, int y, WPARAM keys);
 void ClrCtlFreeGrid(ClrCtlState* s);
 
+// The palette cells' style, shared by every control: non-zero for sunken
+// 3D frames (the start), 0 for flat swatches (ClrCtlSetCellStyle3D).
+int ClrCtlCellStyle3D();
+
 // Palette strip (clrstrip.cpp).  The setup lays the strip out and gives the
 // window size it needs (width, height); false for a palette type it cannot
 // show.

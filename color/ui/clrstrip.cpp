@@ -351,12 +351,92 @@ void DrawSlider(ClrCtlState* s, HDC dc) {
   s->sliderPrevious = s->sliderValue;
 }
 
-// A list cell: white, a 10-pixel swatch, the entry's name cut to fit.
+// One-pixel outline just inside a rectangle (right and bottom exclusive).
+void Outline(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FrameRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+// A line of a system colour (from, to exclusive, as LineTo draws it).
+void Line(HDC dc, int colour, int x0, int y0, int x1, int y1) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The sunken frame in the two outer rings of a rectangle: the outer ring
+// shadow on the top and left and highlight on the bottom and right, the
+// inner ring button text on the top and left and button face on the bottom
+// and right.
+void SunkenFrame(HDC dc, const RECT& r) {
+  const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
+  if (rr - l < 3 || b - t < 3) return;
+  Line(dc, COLOR_BTNSHADOW, l, b, l, t);
+  Line(dc, COLOR_BTNSHADOW, l, t, rr, t);
+  Line(dc, COLOR_BTNHIGHLIGHT, rr, t, rr, b);
+  Line(dc, COLOR_BTNHIGHLIGHT, rr, b, l - 1, b);
+  Line(dc, COLOR_BTNTEXT, l + 1, b - 1, l + 1, t + 1);
+  Line(dc, COLOR_BTNTEXT, l + 1, t + 1, rr - 1, t + 1);
+  Line(dc, COLOR_BTNFACE, rr - 1, t + 1, rr - 1, b - 1);
+  Line(dc, COLOR_BTNFACE, rr - 1, b - 1, l, b - 1);
+}
+
+// A swatch in the cell style: flat, the colour over the whole rectangle;
+// 3D, the colour two pixels in and (with the separator) the sunken frame
+// in the two rings it leaves.
+void DrawSwatch3D(ClrCtlState* s, HDC dc, const RECT& r, const ColourRecord& colour, bool separator) {
+  RECT inner{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  if (inner.right > inner.left && inner.bottom > inner.top) ClrUiDrawSwatch(dc, &inner, &colour, s->context);
+  if (separator) SunkenFrame(dc, r);
+}
+
+// A grid cell (its rectangle leaves the one-pixel line to the next cell
+// at its right and bottom).
+void DrawGridCell(ClrCtlState* s, HDC dc, const RECT& cell, const ColourRecord& colour, bool selected,
+                  bool separator) {
+  const bool frame = selected && !s->strip.noFrame;
+  if (!ClrCtlCellStyle3D()) {
+    ClrUiDrawSwatch(dc, &cell, &colour, s->context);
+    if (separator) {
+      Line(dc, COLOR_BTNFACE, cell.right, cell.top, cell.right, cell.bottom + 1);
+      Line(dc, COLOR_BTNFACE, cell.left, cell.bottom, cell.right, cell.bottom);
+    }
+    if (frame) Outline(dc, cell, RGB(0, 0, 0));
+    return;
+  }
+  DrawSwatch3D(s, dc, cell, colour, separator);
+  if (separator) {
+    // The line to the next cells keeps the face colour under the frames.
+    Line(dc, COLOR_BTNFACE, cell.right, cell.top, cell.right, cell.bottom + 1);
+    Line(dc, COLOR_BTNFACE, cell.left, cell.bottom, cell.right, cell.bottom);
+  }
+  if (frame) {
+    // Three rings: black at the cell's edge and two pixels inside it (the
+    // colour's own edge), white between them.
+    Outline(dc, cell, RGB(0, 0, 0));
+    RECT white{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
+    Outline(dc, white, RGB(255, 255, 255));
+    RECT black{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
+    if (black.right > black.left && black.bottom > black.top) Outline(dc, black, RGB(0, 0, 0));
+  }
+}
+
+// A list cell: white, a 10-pixel swatch (in 3D style with the sunken
+// frame), the entry's name cut to fit.
 void DrawListCell(ClrCtlState* s, HDC dc, const RECT& cell, const ColourRecord& colour, int entry) {
   RECT white{cell.left, cell.top, cell.right + 1, cell.bottom + 1};
   FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT swatch{cell.left + 4, cell.top + 3, cell.left + 14, cell.bottom - 4};
-  if (swatch.bottom > swatch.top) ClrUiDrawSwatch(dc, &swatch, &colour, s->context);
+  if (swatch.bottom > swatch.top) {
+    if (ClrCtlCellStyle3D())
+      DrawSwatch3D(s, dc, swatch, colour, true);
+    else
+      ClrUiDrawSwatch(dc, &swatch, &colour, s->context);
+  }
   char name[kPalNameBytes] = {};
   PalGetEntry(s->stripPalette, s->stripType, entry, nullptr, name, kPalNameBytes);
   const int x = cell.left + 18, room = cell.right - x;
@@ -505,15 +585,11 @@ void ClrCtlDrawStrip(ClrCtlState* s, HDC dc) {
         DrawListCell(s, dc, rect, colour, entry);
         continue;
       }
-      ClrUiDrawSwatch(dc, &rect, &colour, s->context);
-      if (entry == s->stripSelection && !s->strip.noFrame) {
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
-      }
+      DrawGridCell(s, dc, rect, colour, entry == s->stripSelection, true);
     }
+  // The button-face rectangle round the cell area.
+  RECT area{0, 0, s->stripColumns * s->stripCellWidth + 1, s->stripRows * s->stripCellHeight + 1};
+  FrameRect(dc, &area, UiGetFaceBrush());
   if (Slider(s)) DrawSlider(s, dc);
   SelectObject(dc, oldFont);
 }

@@ -1,8 +1,10 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
-// logical units a pixel (paths, holes, strokes, fountains, clips, an RGB
-// image, rotated text): the pictures may differ only within one pixel of
-// an edge, and the covered areas agree within 1 %.
+// logical units a pixel (paths, even-odd holes, thin, thick and dashed
+// strokes, fountains, clips, an RGB image, a two-colour bitmap fill,
+// rotated text): the pictures may differ only within one pixel of an edge,
+// and the covered areas agree within 1 %.  Both pictures of each drawing
+// are written as PNG files into the test's folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "raster/rbimgobj.h"
 #include "tests/fontman/fmfixture.h"
 #include "tests/gdiutils/dc/dcfixture.h"
+#include "tests/udxutils/rasterdev/rasterfix.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxgdidev.h"
@@ -78,7 +81,9 @@ void Path(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline, const st
 }
 
 // A packed 1-bit DIB of 16 x 16 pixels (header, two table entries, rows):
-// a checker of 4-pixel squares with one set quarter across the top.
+// a checker of 4-pixel squares with the left half of the top row of
+// squares set, so that a picture turned over, shifted by a square or with
+// its two colours exchanged differs from it.
 HmHandle CheckerDib() {
   const int w = 16, h = 16, stride = 4;
   HmHandle handle = 0;
@@ -93,7 +98,7 @@ HmHandle CheckerDib() {
   std::memset(b + 44, 0xFF, 3);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 4)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
+      if ((x / 4 + y / 4) % 2 || (y >= 12 && x < 8)) b[48 + y * stride + x / 8] |= BYTE(0x80 >> (x % 8));
   HmUnlock(handle);
   return handle;
 }
@@ -181,6 +186,42 @@ const Drawing kDrawings[] = {
        Path(h, nullptr, &o, pts, types);
      },
      8},
+    {"thin outline",
+     [](UdxDeviceHandle* h) {
+       OutlineRecord o{};
+       o.flags = OUTLINE_SOLID;
+       o.width = 0;
+       o.nibStretch = 100;
+       XfSetIdentity(&o.penMatrix);
+       o.colour = ClrMakeRgb(0, 0, 200);
+       std::vector<POINT> pts = {{130 * kScale, 170 * kScale},
+                                 {1870 * kScale, 430 * kScale},
+                                 {900 * kScale, 1850 * kScale},
+                                 {130 * kScale, 170 * kScale}};
+       std::vector<BYTE> types = {0x0A, 0x40, 0x40, 0x48};
+       Path(h, nullptr, &o, pts, types);
+     },
+     0},
+    {"dashed thick outline",
+     [](UdxDeviceHandle* h) {
+       OutlineRecord o{};
+       o.flags = OUTLINE_DASHED;
+       o.width = 60 * kScale;
+       o.nibStretch = 100;
+       XfSetIdentity(&o.penMatrix);
+       o.colour = ClrMakeRgb(0, 120, 0);
+       // Dashes of 4 and gaps of 3 widths along sides of 24 widths: every
+       // corner but the first lies well inside a dash or a gap (a dash
+       // that starts right on a corner may take the join or not).
+       o.dashCount = 2;
+       o.dashes[0] = 4;
+       o.dashes[1] = 3;
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 280, 280, 1720, 1720);
+       Path(h, nullptr, &o, pts, types);
+     },
+     8},
     {"linear fountain",
      [](UdxDeviceHandle* h) {
        FillRecord f = gdutest::Fountain(FOUNTAIN_LINEAR, 16);
@@ -228,6 +269,21 @@ const Drawing kDrawings[] = {
        const RECT rect{130 * kUnit, 330 * kUnit, 430 * kUnit, 130 * kUnit};
        EXPECT_EQ(UdxDrawBitmap(h, nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
        ImgRelease(image);
+     },
+     0},
+    // Tiles of 60 pixels laid from the reference rectangle's left-top
+    // corner, the fill's background where the bitmap's bits are set.
+    {"two-colour bitmap fill",
+     [](UdxDeviceHandle* h) {
+       const HmHandle dib = CheckerDib();
+       ASSERT_NE(dib, 0u);
+       FillRecord fill = TwoColour(dib);
+       std::vector<POINT> pts;
+       std::vector<BYTE> types;
+       Square(&pts, &types, 150, 150, 1850, 1850);
+       Square(&pts, &types, 700, 700, 1300, 1300);
+       Path(h, &fill, nullptr, pts, types);
+       HmFree(dib);
      },
      0},
 };
@@ -285,6 +341,21 @@ void ExpectAgreement(const Drawing& drawing, PaletteContext* colours) {
   ASSERT_NE(gdi, nullptr);
   drawing.draw(gdi);
   UdxDestroyDevice(gdi);
+  // Both pictures as PNG files in the test's folder, for a look.
+  std::string file = std::string("agree_") + drawing.name;
+  for (char& ch : file)
+    if (ch == ' ') ch = '_';
+  rasterfix::WritePng(rp.bitmap, file + "_raster.png");
+  if (RasterBitmap* g = RasterCreateBitmap(RASTER_RGB, kSize, kSize, 0, 0)) {
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const COLORREF v = dc.At(x, kSize - 1 - y);
+        uint8_t* p = RasterPixelAddress(g, x, y);
+        p[0] = GetBValue(v), p[1] = GetGValue(v), p[2] = GetRValue(v);
+      }
+    rasterfix::WritePng(g, file + "_gdi.png");
+    RasterFreeBitmap(g);
+  }
   auto rasterAt = [&](int x, int row) {
     ColourRecord c{};
     RasterReadPixel(&c, rp.bitmap, x, kSize - 1 - row);
@@ -330,9 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Drawings, AgreeTest, ::testing::Range(0, int(sizeof kDr
 
 // A two-colour bitmap fill reaches the raster device with the fill's own
 // bitmap (held in handle memory) and its two colours: both colours cover
-// about half of a ring and nothing else is painted.  (The raster and GDI
-// pictures of such a fill are not in the table above: the raster device's
-// tiles sit about one bitmap pixel lower than the GDI renderer's.)
+// about half of a ring and nothing else is painted.
 TEST(TwoColourFill, TheRasterDeviceDrawsTheFillsBitmapInItsColours) {
   Stage stage;
   stage.Begin();

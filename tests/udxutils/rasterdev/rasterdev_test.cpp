@@ -499,8 +499,8 @@ TEST(RasterDevice, VectorFillDrawsTheCheckerAtTheTileSize) {
   RasterFreeBitmap(p.bitmap);
 }
 
-// A 1-bit DIB pattern: foreground through the set bits, background under
-// the path, in that order of arguments.
+// A 1-bit DIB pattern: foreground through the clear bits, background under
+// the path (and so where the bits are set), in that order of arguments.
 TEST(RasterDevice, MonoPatternTakesForegroundThenBackground) {
   UdxRasterParams p = Create(4, 32, 32);
   UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
@@ -534,6 +534,55 @@ TEST(RasterDevice, MonoPatternTakesForegroundThenBackground) {
   EXPECT_GT(reds, 300);
   EXPECT_GT(blues, 300);
   EXPECT_EQ(reds + blues, 32 * 32);
+  UdxDestroyDevice(h);
+  RasterFreeBitmap(p.bitmap);
+  GlobalFree(dib);
+}
+
+// Tiles of a two-colour pattern laid from the bounds' left-top corner at
+// 20 units a pixel, 401 units apart (the cell of 400 and its edge): each
+// tile takes the pixels whose centres lie in it, the pattern's top row sits
+// on the tile's top row and its left column on the tile's left column, and
+// the set bits (the top row and the left column) show the background.
+TEST(RasterDevice, MonoPatternTilesStartAtTheirTopLeftPixels) {
+  constexpr int kUnit = 20, kSize = 120;
+  UdxRasterParams p = Create(4, kSize, kSize, kUnit);
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+  ASSERT_NE(h, nullptr);
+  DibHandle dib = DibCreate(4, 4, 1);
+  BITMAPINFOHEADER* hd = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  hd->biClrUsed = 2;
+  RGBQUAD* table = reinterpret_cast<RGBQUAD*>(hd + 1);
+  table[0] = RGBQUAD{0, 0, 0, 0};
+  table[1] = RGBQUAD{255, 255, 255, 0};
+  uint8_t* rows = reinterpret_cast<uint8_t*>(table + 2);
+  // Bottom-up rows: the last is the top.
+  for (int y = 0; y < 4; ++y) std::memcpy(rows + y * 4, y == 3 ? "\xF0\0\0\0" : "\x80\0\0\0", 4);
+  GlobalUnlock(dib);
+  UdxTileCell cell{400, 400, 0, 0, 0, 0};
+  std::vector<POINT> pts;
+  std::vector<BYTE> types;
+  Rect(0, 0, kSize * kUnit - 1, kSize * kUnit - 1, &pts, &types);
+  const RECT bounds{0, kSize * kUnit, kSize * kUnit, 0};
+  const ColourRecord red = Colour(255, 0, 0), blue = Colour(0, 0, 255);
+  EXPECT_EQ(BackEnd(h)->FillPathBitmap(dib, &cell, int(pts.size()), pts.data(), types.data(), &red, &blue, &bounds),
+            0);
+  RasterBitmap* b = BackEnd(h)->Bitmap();
+  WritePng(b, "raster_mono_tiles.png");
+  for (int k = 1; k <= 5; ++k) {
+    // Tile row k spans [top - 401, top); its top pixel row is the highest
+    // whose centre (20 y + 10) lies below top.
+    const int top = kSize * kUnit - 401 * k, row = (top - 11) / kUnit;
+    EXPECT_EQ(Pixel(b, 10, row), kBlue) << "tile row " << k;
+    EXPECT_EQ(Pixel(b, 10, row + 1), kRed) << "tile row " << k;
+    EXPECT_EQ(Pixel(b, 10, row - 8), kRed) << "tile row " << k;
+    // Tile column k starts at 401 k; its first pixel column is the lowest
+    // whose centre lies at or right of it.
+    const int left = 401 * k, column = (left - 10 + kUnit - 1) / kUnit;
+    EXPECT_EQ(Pixel(b, column, 90), kBlue) << "tile column " << k;
+    EXPECT_EQ(Pixel(b, column - 1, 90), kRed) << "tile column " << k;
+    EXPECT_EQ(Pixel(b, column + 8, 90), kRed) << "tile column " << k;
+  }
   UdxDestroyDevice(h);
   RasterFreeBitmap(p.bitmap);
   GlobalFree(dib);
