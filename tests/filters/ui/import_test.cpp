@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "filters/ui/fltdlg.h"
 #include "filters/ui/fltimport.h"
@@ -149,6 +150,30 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
   EXPECT_EQ(Setting("ImportDialog", "Preview"), "1");
   // The import record keeps the folder for the settings file at shut-down.
   EXPECT_STREQ(FltDialogRecord(1)->folder, dir_.path().c_str());
+}
+
+// The page's buttons, its own OK and Cancel the lowest, lie inside the
+// dialog's client area as the dialog opens with the details shown (the
+// dialog is made for the page's template, the page fits itself to its
+// controls and a margin below them).
+TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
+  std::vector<std::string> outside;
+  Steps({[&](HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    HWND page = Page(dialog);
+    for (int id : {60045, 60046, 60002, 60001}) {
+      RECT r;
+      GetWindowRect(GetDlgItem(page, id), &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+      if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+        outside.push_back(std::to_string(id) + " bottom " + std::to_string(r.bottom) + " of " +
+                          std::to_string(client.bottom));
+    }
+    SendMessageA(page, WM_COMMAND, 60046, 0);
+  }});
+  EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
+  EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
 }
 
 TEST_F(ImportDialogTest, CancelReportsItAndWritesNothing) {
