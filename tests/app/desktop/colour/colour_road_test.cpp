@@ -38,6 +38,7 @@ constexpr UINT kCmdSurfacesEditor = 32872;
 // cube for an RGB colour.
 constexpr UINT kSurfacesTemplate = 222;
 constexpr int kSurfaceColourItem = 1088;
+constexpr int kSurfaceListItem = 1077;
 constexpr UINT kColourTemplate = 14337;
 constexpr int kColourControlItem = 76;
 const char kSurfacesCaption[] = "Surfaces";
@@ -106,8 +107,9 @@ struct ColourRun : desktop::Road {
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
     std::string why;
-    Rect pickerAt, okAt, cubeAt;
+    Rect pickerAt, listAt, okAt, cubeAt;
     if (!desktop::DialogItemRect(kSurfacesTemplate, kSurfaceColourItem, &pickerAt, &why) ||
+        !desktop::DialogItemRect(kSurfacesTemplate, kSurfaceListItem, &listAt, &why) ||
         !desktop::DialogItemRect(kSurfacesTemplate, IDOK, &okAt, &why) ||
         !desktop::DialogItemRect(kColourTemplate, kColourControlItem, &cubeAt, &why))
       return (void)Fail(why);
@@ -120,16 +122,19 @@ struct ColourRun : desktop::Road {
     auto grabPicker = [&](Image* out) {
       return x.Grab(surfaces.id, pickerAt.left, pickerAt.top, pickerAt.width(), pickerAt.height(), out);
     };
-    Image picker;
-    if (!desktop::Settled(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
+    auto grabList = [&](Image* out) {
+      return x.Grab(surfaces.id, listAt.left, listAt.top, listAt.width(), listAt.height(), out);
+    };
+    Image list, picker;
+    if (!desktop::Settled(grabList, &list)) return (void)Fail("a settled grab of the surfaces' list");
 
-    // New: a surface of its own, selected, whose colour can be edited (the
-    // picker is enabled: its arrow is drawn again).
+    // New: a surface of its own, added to the list and selected, whose
+    // colour can be edited (the picker is enabled).
     x.KeyWith(desktop::keys::kAlt, 'n');
     Image now;
-    if (!xdrive::Driver::WaitFor([&] { return grabPicker(&now) && now.Differences(picker) > 0; }, kStepWait))
-      return (void)Fail("the colour picker after New");
-    if (!desktop::Settled(grabPicker, &picker)) return (void)Fail("a settled grab of the enabled colour picker");
+    if (!xdrive::Driver::WaitFor([&] { return grabList(&now) && now.Differences(list) > 0; }, kStepWait))
+      return (void)Fail("the surfaces' list after New");
+    if (!Still(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
     before = desktop::MostCommonColour(picker);
 
     // A click on the picker: its popup (a window of its own under it).
