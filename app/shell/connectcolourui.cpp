@@ -33,16 +33,11 @@ void CloseColourUi(void* context) {
 
 PaletteContext* Context() { return static_cast<PaletteContext*>(AppPaletteContext); }
 
-// Red, green, blue as the colour record of the pickers (RGB, palette type 7).
-ColourRecord RgbRecord(const uint8_t rgb[3]) {
-  ColourRecord r{};
-  r.model = CLR_MODEL_RGB;
-  r.paletteType = 7;
-  r.c[0] = rgb[2];
-  r.c[1] = rgb[1];
-  r.c[2] = rgb[0];
-  return r;
-}
+// Red, green, blue as the colour record of the pickers: an RGB colour of
+// its own, not an entry of a palette (palette type 7 would make the colour
+// dialog open it in the RGB palette's model, among entries that do not
+// hold it, instead of the RGB model with its cube and fields).
+ColourRecord RgbRecord(const uint8_t rgb[3]) { return ClrMakeRgb(rgb[0], rgb[1], rgb[2]); }
 
 // The pickers carry the other-colour entry, the grid's More button, that
 // opens the colour dialog.

@@ -144,7 +144,7 @@ void AppConnectShopWindowHooks() {
   };
   hooks.viewOffscreen = [] {
     CShopView* view = ShopCurrentView();
-    return view ? view->Offscreen() : (GWorldPtr) nullptr;
+    return view ? view->DrawingOffscreen() : (GWorldPtr) nullptr;
   };
   hooks.rightButton = [] { return int32_t(ShopRightButtonState); };
   hooks.enableToolButton = [](int32_t id, int32_t enable) {

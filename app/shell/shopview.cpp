@@ -19,6 +19,7 @@
 #include "app/shell/shopwin.h"
 #include "mac/alerts.h"
 #include "mac/appserv.h"
+#include "mac/offdraw.h"
 #include "mac/ports.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/cmdui.h"
@@ -144,10 +145,24 @@ void CShopView::AttachPorts(HWND window) {
 int CShopView::OnCreate(LPCREATESTRUCTA lpcs) {
   if (CMacView::OnCreate(lpcs) == -1) return -1;
   m_dropTarget.Register(this);
-  // The editor's drawing goes straight to the window; the trace picture
-  // needs an offscreen of the view's and is not drawn yet.
   m_pOffscreen = nullptr;
   return 0;
+}
+
+GWorldPtr CShopView::DrawingOffscreen() {
+  WindowPtr port = ShopGetCurrentPort();
+  if (!port) return m_pOffscreen;
+  // In full colour: the trace picture keeps its colours (the port's own
+  // depth would dither it).
+  constexpr int16_t kDepth = 32;
+  const OSErr made = m_pOffscreen ? TbUpdateOffscreenForPort(port, &m_pOffscreen, kDepth, 0)
+                                  : TbNewOffscreenForPort(port, kDepth, 0, &m_pOffscreen);
+  if (made != 0) {
+    // Without it the editor draws straight to the window.
+    TbDisposeOffscreen(m_pOffscreen);
+    m_pOffscreen = nullptr;
+  }
+  return m_pOffscreen;
 }
 
 void CShopView::OnDestroy() {
@@ -161,6 +176,8 @@ void CShopView::OnDestroy() {
       TbAttachPortWindow(port, nullptr, nullptr);
     }
   SetMacPort(nullptr);
+  TbDisposeOffscreen(m_pOffscreen);
+  m_pOffscreen = nullptr;
   CMacView::OnDestroy();
 }
 

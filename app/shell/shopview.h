@@ -47,6 +47,10 @@ class CShopView : public CMacView, public COleDropSink, public COleSelectionOwne
   BOOL RulersShown() const { return m_bRulers; }
   void SetRulersShown(BOOL shown) { m_bRulers = shown; }
   GWorldPtr Offscreen() const { return m_pOffscreen; }
+  // The offscreen the editing window draws through (the trace picture under
+  // the grid and the shapes, then copied to the window), made or brought to
+  // the current port's rectangle; null when it cannot be made.
+  GWorldPtr DrawingOffscreen();
 
   // Busy feedback: the cursor (and a status text when textId is not 0);
   // BeginBusy answers the cursor it replaced.

@@ -409,6 +409,11 @@ LRESULT WDropDnGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_NCHITTEST:
+      // The control is often made on a dialog's static placeholder, whose
+      // own answer lets the pointer through to the dialog (a static without
+      // SS_NOTIFY): the control takes the presses over its whole rectangle.
+      return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
     case WM_SIZE:
       TakeButtonRect();
       return CWnd::WindowProc(message, wParam, lParam);

@@ -152,6 +152,17 @@ bool ChooseTool(xdrive::Driver& x, const Rect& button, const std::function<bool(
 // The pixels of a screen rectangle inside a top-level window.
 bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, xdrive::Image* out);
 
+// Where the item `id` of the dialog template `dialogTemplate` lies in the
+// program's window of that dialog (window coordinates, its frame
+// included): the template made as a hidden dialog in this process, with
+// the same font and frame, and the item's dialog units mapped through it.
+// Controls of classes this process has not registered are left out of that
+// copy (their place is the template's).  False with the reason.
+bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why);
+
+// The colour most pixels of a picture have.
+uint32_t MostCommonColour(const xdrive::Image& image);
+
 // The scene stream of a saved file's "SCNE" chunk, after the document's
 // header (which names the file); empty when the chunk cannot be read.
 std::vector<uint8_t> SceneStream(const std::string& path);

@@ -27,6 +27,11 @@ struct Image {
   Image Crop(int x, int y, int w, int h) const;
 };
 
+// Writes the picture as a 24-bit BMP file (bottom row first); false when
+// the file cannot be written whole.  For pictures kept beside a test's
+// results.
+bool WriteBmp(const Image& image, const std::string& path);
+
 // A top-level window as the server shows it.
 struct TopWindow {
   unsigned long id = 0;

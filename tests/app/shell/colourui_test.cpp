@@ -5,6 +5,7 @@
 
 #include "app/shell/connect.h"
 #include "app/shell/vexaapp.h"
+#include "color/ui/clrdlgint.h"
 #include "color/ui/clrui.h"
 #include "raster/rbdisplay.h"
 #include "app/dialogs/lightpage.h"
@@ -121,9 +122,11 @@ TEST_F(ShellPickerTest, TheMoreButtonOfAPickerRunsTheColourDialog) {
   clruitest::Steps steps;
   bool opened = false;
   int shownRed = -1;
+  int model = -1;
   steps.steps = {[&] {
     HWND colour = GetActiveWindow();
     opened = colour != dialog_ && DlgDataGet(colour) != nullptr;
+    if (opened) model = CDGModel(static_cast<ColourDialogState*>(DlgDataGet(colour)));
     NbxSetValue(colour, 20, 250, UNIT_INTEGER);
     SendMessageA(colour, WM_COMMAND, MAKEWPARAM(20, NBXN_COMMIT), 0);
     shownRed = int(NbxGetValue(colour, 22, UNIT_INTEGER));
@@ -135,6 +138,9 @@ TEST_F(ShellPickerTest, TheMoreButtonOfAPickerRunsTheColourDialog) {
   HeadlessSetIdleHook(nullptr, nullptr);
   EXPECT_TRUE(opened);
   EXPECT_EQ(shownRed, 200);  // the dialog starts from the picker's colour (green 200)
+  // A picker's own colour is no palette entry: the RGB model (1), whose
+  // colour control shows the cube, not the RGB palette's (10).
+  EXPECT_EQ(model, 1);
   ASSERT_EQ(result, 1);
   EXPECT_EQ(rgb[0], 250);
   ColourRecord own{};

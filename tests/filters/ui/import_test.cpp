@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "filters/ui/fltdlg.h"
 #include "filters/ui/fltimport.h"
@@ -149,6 +152,56 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
   EXPECT_EQ(Setting("ImportDialog", "Preview"), "1");
   // The import record keeps the folder for the settings file at shut-down.
   EXPECT_STREQ(FltDialogRecord(1)->folder, dir_.path().c_str());
+}
+
+// The page's buttons, its own OK and Cancel the lowest, lie inside the
+// dialog's client area as the dialog opens with the details shown (the
+// dialog is made for the page's template, the page fits itself to its
+// controls and a margin below them), and no two of the page's controls
+// overlap (the size and format texts once ran under OK and Cancel and
+// painted over them), but for the choice's frame around its buttons.
+TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
+  std::vector<std::string> outside, overlapping;
+  Steps({[&](HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    HWND page = Page(dialog);
+    std::vector<HWND> controls;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (GetDlgCtrlID(c) != 60037) controls.push_back(c);
+    for (size_t a = 0; a < controls.size(); ++a)
+      for (size_t b = a + 1; b < controls.size(); ++b) {
+        RECT ra, rb, both;
+        GetWindowRect(controls[a], &ra);
+        GetWindowRect(controls[b], &rb);
+        // A drop-down list's rectangle holds its list: its field is the
+        // shown height.
+        for (auto [c, r] : {std::pair{controls[a], &ra}, std::pair{controls[b], &rb}}) {
+          char cls[32] = "";
+          GetClassNameA(c, cls, sizeof cls);
+          if (std::string(cls) == "ComboBox") {
+            RECT field;
+            GetClientRect(c, &field);
+            r->bottom = std::min(r->bottom, r->top + std::max<LONG>(field.bottom, 1));
+          }
+        }
+        if (IntersectRect(&both, &ra, &rb))
+          overlapping.push_back(std::to_string(GetDlgCtrlID(controls[a])) + " and " +
+                                std::to_string(GetDlgCtrlID(controls[b])));
+      }
+    for (int id : {60045, 60046, 60002, 60001}) {
+      RECT r;
+      GetWindowRect(GetDlgItem(page, id), &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+      if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+        outside.push_back(std::to_string(id) + " bottom " + std::to_string(r.bottom) + " of " +
+                          std::to_string(client.bottom));
+    }
+    SendMessageA(page, WM_COMMAND, 60046, 0);
+  }});
+  EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
+  EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
+  EXPECT_TRUE(overlapping.empty()) << testing::PrintToString(overlapping);
 }
 
 TEST_F(ImportDialogTest, CancelReportsItAndWritesNothing) {

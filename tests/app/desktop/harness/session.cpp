@@ -18,6 +18,8 @@
 #include "app/shell/sceneframe.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/resource/libloader.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dlgtemplate.h"
 #include "platform/user/menu.h"
 #include "tests/app/desktop/headless.h"
 #include "tests/support/scenechunk.h"
@@ -340,6 +342,73 @@ bool ChooseTool(xdrive::Driver& x, const Rect& button, const std::function<bool(
 
 bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, xdrive::Image* out) {
   return x.Grab(window.id, r.left - window.x, r.top - window.y, r.width(), r.height(), out);
+}
+
+namespace {
+
+INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+}  // namespace
+
+bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why) {
+  HMODULE resources = LoadLibraryA(testsupport::ResourceFile());
+  if (!resources) return (*why = "the resource library", false);
+  bool found = false;
+  HRSRC resource = FindResourceA(resources, MAKEINTRESOURCEA(dialogTemplate), RT_DIALOG);
+  HGLOBAL loaded = resource ? LoadResource(resources, resource) : nullptr;
+  const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  const size_t size = resource ? SizeofResource(resources, resource) : 0;
+  DlgTemplate parsed;
+  if (!bytes || !DlgTemplateParse(bytes, size, &parsed)) {
+    *why = "dialog template " + std::to_string(dialogTemplate);
+  } else {
+    // The copy made here skips the controls it cannot make (the style's
+    // DS_NOFAILCREATE; the style is the first word of the plain form and
+    // the fourth of the extended one) and is never shown.
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    const size_t at = parsed.extended ? 12 : 0;
+    if (copy.size() >= at + 4) {
+      copy[at] |= uint8_t(DS_NOFAILCREATE);
+      copy[at + 3] &= uint8_t(~(WS_VISIBLE >> 24));
+    }
+    HWND dialog = CreateDialogIndirectParamA(resources, copy.data(), nullptr, QuietDialogProc, 0);
+    const DlgTemplateItem* item = nullptr;
+    for (const DlgTemplateItem& i : parsed.items)
+      if (int(i.id) == id) item = &i;
+    if (!dialog) {
+      *why = "a copy of dialog template " + std::to_string(dialogTemplate);
+    } else if (!item) {
+      *why = "item " + std::to_string(id) + " of dialog template " + std::to_string(dialogTemplate);
+    } else {
+      RECT r{item->x, item->y, item->x + item->cx, item->y + item->cy};
+      MapDialogRect(dialog, &r);
+      POINT client{0, 0};
+      ClientToScreen(dialog, &client);
+      RECT window;
+      GetWindowRect(dialog, &window);
+      out->left = r.left + client.x - window.left;
+      out->top = r.top + client.y - window.top;
+      out->right = r.right + client.x - window.left;
+      out->bottom = r.bottom + client.y - window.top;
+      found = true;
+    }
+    if (dialog) DestroyWindow(dialog);
+  }
+  FreeLibrary(resources);
+  return found;
+}
+
+uint32_t MostCommonColour(const xdrive::Image& image) {
+  std::map<uint32_t, long> counts;
+  for (uint32_t p : image.pixels) ++counts[p];
+  uint32_t best = 0;
+  long most = -1;
+  for (const auto& [colour, n] : counts)
+    if (n > most) {
+      best = colour;
+      most = n;
+    }
+  return best;
 }
 
 std::vector<uint8_t> SceneStream(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace xdrive {
 
@@ -40,6 +41,50 @@ Image Image::Crop(int x, int y, int w, int h) const {
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) out.pixels.push_back(pixels[size_t(y + r) * size_t(width) + size_t(x + c)]);
   return out;
+}
+
+namespace {
+
+void PutLittle(std::vector<uint8_t>* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(uint8_t(value >> (8 * i)));
+}
+
+}  // namespace
+
+bool WriteBmp(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * size_t(image.height))
+    return false;
+  const uint32_t row = (uint32_t(image.width) * 3 + 3) & ~3u;
+  const uint32_t bytes = row * uint32_t(image.height);
+  std::vector<uint8_t> file;
+  file.reserve(54 + bytes);
+  file.push_back('B');
+  file.push_back('M');
+  PutLittle(&file, 54 + bytes, 4);
+  PutLittle(&file, 0, 4);
+  PutLittle(&file, 54, 4);
+  PutLittle(&file, 40, 4);
+  PutLittle(&file, uint32_t(image.width), 4);
+  PutLittle(&file, uint32_t(image.height), 4);
+  PutLittle(&file, 1, 2);
+  PutLittle(&file, 24, 2);
+  PutLittle(&file, 0, 4);
+  PutLittle(&file, bytes, 4);
+  for (int i = 0; i < 4; ++i) PutLittle(&file, 0, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    const size_t start = file.size();
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+      file.push_back(uint8_t(p));
+      file.push_back(uint8_t(p >> 8));
+      file.push_back(uint8_t(p >> 16));
+    }
+    while (file.size() - start < row) file.push_back(0);
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  return std::fclose(f) == 0 && written;
 }
 
 Driver::~Driver() {

@@ -109,6 +109,25 @@ TEST_F(DropDownTest, EachOpeningIsAnnouncedAndTakesTheRowsTheCountNeeds) {
   }
 }
 
+// Dialogs make their pickers on a static placeholder (a frame without
+// SS_NOTIFY, which lets the pointer through to the dialog): a press on
+// the control made there still reaches it and opens the popup.
+TEST_F(DropDownTest, AControlMadeOnAStaticTakesThePresses) {
+  constexpr int kStatic = 150;
+  HWND placeholder = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 10, 40, 60, 20, dialog_,
+                                     reinterpret_cast<HMENU>(INT_PTR(kStatic)), library_, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  HWND control = Make(Desc(12, 5, 4, GRIDF_FLAT), kStatic);
+  ASSERT_EQ(control, placeholder);
+  POINT inside = Screen(control, 5, 5);
+  EXPECT_EQ(SendMessageA(control, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
+  Press(control);
+  ASSERT_NE(Popup(), nullptr);
+  EXPECT_EQ(Chosen(Take()), std::vector<int>{DDGN_OPENING});
+  Press(control);
+  EXPECT_EQ(Popup(), nullptr);
+}
+
 TEST_F(DropDownTest, TheOwnerMaySetTheCountWhileTheOpeningIsAnnounced) {
   HWND control = Make(Desc(4, 5, 8, GRIDF_FLAT));
   OnCommand() = [&](HWND c, int code) {

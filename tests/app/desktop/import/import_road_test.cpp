@@ -1,0 +1,334 @@
+// The import dialog in the running program on the desktop, as a user
+// brings a picture into the outline workshop: the program started on the
+// virtual X server (KINRA_TEST_DISPLAY; skipped without one), File > New,
+// an extruded object made with its tool and double-clicked, which opens the
+// workshop; Workshop > Import Trace Picture... opens the import dialog; the
+// folder of three pictures that this test made with ImageMagick's convert
+// typed into the name field with Return; a click on the second picture
+// shows it in the dialog's preview; OK (Return) imports it, and the
+// workshop draws it.  The dialog's picture with the preview is kept beside
+// the test's results (import-dialog.bmp in its working folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/sceneframe.h"
+#include "platform/user/menu.h"
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+
+namespace {
+
+using desktop::kCmdExtrusionTool;
+using desktop::kCmdSelectionTools;
+using desktop::kStepWait;
+using desktop::Pause;
+using desktop::Rect;
+using xdrive::Image;
+
+constexpr UINT kShopTemplateMenu = 130;
+constexpr UINT kShopCmdImportTrace = 32810;
+constexpr UINT kShopCmdCancel = 32937;
+// The workshop frame's status bar, at its bottom (pixels, at most).
+constexpr int kStatusBar = 24;
+const char kPictureFile[] = "import-dialog.bmp";
+// The file dialog (template 1547) and its list of the folder's entries.
+constexpr UINT kFileDialogTemplate = 1547;
+constexpr int kFileListItem = 0x460;
+
+// The three pictures of the folder, in the order the dialog lists them:
+// each of one colour and of its own size.
+struct Picture {
+  const char* name;
+  int width, height;
+  uint32_t colour;  // 0x00RRGGBB
+};
+constexpr Picture kPictures[] = {
+    {"first.bmp", 40, 30, 0xFF0000},
+    {"second.tga", 64, 32, 0x00FF00},
+    {"third.bmp", 30, 60, 0x0000FF},
+};
+constexpr const Picture& kChosen = kPictures[1];
+
+// ImageMagick's output format for a file name: plain BMP (its first
+// header form) for .bmp, else by the extension.
+std::string Format(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".bmp" ? "BMP3:" : ""; }
+
+// A band of the list's rows holding text: rows top to bottom, and the
+// left-most text pixel.
+struct Band {
+  int top = 0, bottom = 0, left = 0;
+};
+
+// The bands of rows with dark pixels (the entries' names), top to bottom.
+std::vector<Band> TextRows(const Image& list) {
+  std::vector<Band> bands;
+  bool in = false;
+  // The list's border is left out.
+  for (int y = 2; y < list.height - 2; ++y) {
+    int first = -1, dark = 0;
+    for (int x = 2; x < list.width - 2; ++x) {
+      const uint32_t p = list.pixels[size_t(y) * size_t(list.width) + size_t(x)];
+      if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) >= 200) continue;
+      if (first < 0) first = x;
+      ++dark;
+    }
+    // A line across the list is its frame, not a name.
+    if (2 * dark > list.width) first = -1;
+    // A name's rows may have a gap of a row or two (a descender below the
+    // line): those stay one band.
+    if (first >= 0 && !in && (bands.empty() || y - bands.back().bottom > 2)) bands.push_back(Band{y, y + 1, first});
+    if (first >= 0) {
+      bands.back().bottom = y + 1;
+      bands.back().left = std::min(bands.back().left, first);
+    }
+    in = first >= 0;
+  }
+  return bands;
+}
+
+// The box of the pixels of exactly one colour.
+desktop::Box BoxOf(const Image& image, uint32_t colour) {
+  desktop::Box box{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] == colour) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box.empty() ? desktop::Box{} : box;
+}
+
+struct ImportRun : desktop::Road {
+  HMENU shopBar = nullptr;
+  int listedRows = 0;
+  desktop::Box previewBox, shopBox;
+  long othersShown = 0;
+  bool pictureKept = false;
+
+  ImportRun() {
+    services = false;
+    resourcesMissing = "the menu bars or the title in the resource library";
+  }
+
+  bool Load() override {
+    shopBar = Menu(kShopTemplateMenu);
+    return shopBar != nullptr;
+  }
+
+  // The program's filters folder with the BMP and TGA plug-ins (as an
+  // installation has them), and the folder of pictures, made with
+  // ImageMagick.
+  bool Configure(std::map<std::string, std::string>* env) override {
+    const std::string filters = (*env)["KINRA3D_CONFIG"] + "/filters";
+    const std::string folder = dir.file("pictures");
+    std::string command = "mkdir -p '" + filters + "' '" + folder + "' && cp '" KINRA_BMP_PLUGIN "' '" + filters +
+                          "/bmp.flt' && cp '" KINRA_TGA_PLUGIN "' '" + filters + "/tga.flt'";
+    for (const Picture& p : kPictures) {
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "#%06X", p.colour);
+      command += " && convert -size " + std::to_string(p.width) + "x" + std::to_string(p.height) + " 'xc:" + colour +
+                 "' '" + Format(p.name) + folder + "/" + p.name + "'";
+    }
+    if (std::system(command.c_str()) != 0) return Fail("the pictures made with ImageMagick's convert: " + command);
+    // The import dialog remembers its folder and the preview's check in
+    // the filter dialogs' settings file: it opens on the pictures' folder
+    // with the preview on, as after an import from there.
+    FILE* settings = std::fopen(((*env)["KINRA3D_CONFIG"] + "/FILTDLG.INI").c_str(), "w");
+    if (!settings) return Fail("the filter dialogs' settings file");
+    std::fprintf(settings, "[ImportDialog]\nLastPath=%s\nPreview=1\n", folder.c_str());
+    if (std::fclose(settings) != 0) return Fail("the filter dialogs' settings file");
+    return true;
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
+    xdrive::TopWindow frame;
+    Rect frameRect;
+    std::map<int, Rect> views;
+    std::map<UINT, Rect> buttons;
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool, kCmdSelectionTools}, &buttons))
+      return;
+    std::string why;
+    const Rect view = views[1], tool = buttons[kCmdExtrusionTool], arrow = buttons[kCmdSelectionTools];
+    auto grab = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
+    Image emptyView;
+    if (!MakeExtrusion(x, frame, view, tool, &emptyView)) return;
+    if (!desktop::ChooseTool(x, arrow, grab)) return (void)Fail("the selection tools' button after the click");
+
+    // A double click on the object: the workshop.
+    x.MovePointer(view.centreX(), view.centreY());
+    Pause(300);
+    desktop::Click(x);
+    Pause(60);
+    desktop::Click(x);
+    xdrive::TopWindow shop;
+    auto shopThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (!w.name.empty() && w.name[0] == '[' && w.width > 100 && w.id == x.Focus()) {
+          shop = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(shopThere, kStepWait)) return (void)Fail("the workshop with the focus" + Windows(x, program));
+    AwayWithThePointer(x);
+    Image workshopBefore;
+    auto grabShop = [&](Image* out) { return x.Grab(shop.id, 0, 0, shop.width, shop.height, out); };
+    if (!Still(grabShop, &workshopBefore)) return (void)Fail("a settled grab of the workshop");
+
+    // Workshop > Import Trace Picture...: the import dialog.
+    if (!desktop::RunMenuCommand(x, shopBar, kShopCmdImportTrace, shop.id, false, &why)) return (void)Fail(why);
+    xdrive::TopWindow dialog;
+    auto dialogThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == x.Focus() && w.id != shop.id) {
+          dialog = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(dialogThere, kStepWait)) return (void)Fail("the import dialog" + Windows(x, program));
+    Image picture;
+    auto grabDialog = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
+    Rect listAt;
+    if (!desktop::DialogItemRect(kFileDialogTemplate, kFileListItem, &listAt, &why)) return (void)Fail(why);
+
+    // The list shows the folder's three pictures.
+    auto grabList = [&](Image* out) {
+      return x.Grab(dialog.id, listAt.left, listAt.top, listAt.width(), listAt.height(), out);
+    };
+    Image list, now;
+    if (!Still(grabList, &list)) return (void)Fail("a settled grab of the folder's files");
+    std::vector<Band> rows = TextRows(list);
+    listedRows = int(rows.size());
+    if (rows.size() != 3) {
+      xdrive::WriteBmp(list, "list.bmp");
+      return (void)Fail("three lines of files in the list (" + std::to_string(rows.size()) + ")");
+    }
+
+    // A click on the second file's name: the preview shows its picture.
+    x.MovePointer(dialog.x + listAt.left + rows[1].left + 4, dialog.y + listAt.top + (rows[1].top + rows[1].bottom) / 2);
+    Pause(100);
+    desktop::Click(x);
+    AwayWithThePointer(x);
+    if (!xdrive::Driver::WaitFor([&] { return grabDialog(&now) && BoxOf(now, kChosen.colour).area() > 0; }, kStepWait))
+      return (void)Fail("the chosen picture's colour in the dialog's preview");
+    // (The name field's caret may blink: a small part that keeps changing.)
+    if (!desktop::SettledWhileIdle(program.pid(), grabDialog, &picture))
+      return (void)Fail("a settled grab of the dialog with the preview");
+    previewBox = BoxOf(picture, kChosen.colour);
+    for (const Picture& p : kPictures)
+      if (&p != &kChosen) othersShown += BoxOf(picture, p.colour).area();
+    pictureKept = xdrive::WriteBmp(picture, kPictureFile);
+
+    // Import (Return): the workshop draws the picture.
+    x.Key(desktop::keys::kReturn);
+    if (!xdrive::Driver::WaitFor([&] { return Gone(x, program, dialog.id) && x.Focus() == shop.id; }, kStepWait))
+      return (void)Fail("the workshop's focus after the import" + Windows(x, program));
+    // The workshop draws its trace picture (a black and white copy of the
+    // picture, under the grid) at the picture's size in pixels while its
+    // view has the scale it opens with: what changed is that rectangle.
+    Image workshop;
+    if (!xdrive::Driver::WaitFor([&] { return grabShop(&now) && now.Differences(workshopBefore) > 0; }, kStepWait))
+      return (void)Fail("the workshop after the import");
+    if (!Still(grabShop, &workshop)) return (void)Fail("a settled grab of the workshop after the import");
+    // (Its status bar's text changes too: left out.)
+    shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shop.height - kStatusBar, shop.width, shop.height});
+
+    // Workshop > Cancel brings the scene frame back; File > Exit, and No
+    // to the question whether to save the scene.
+    if (!desktop::RunMenuCommand(x, shopBar, kShopCmdCancel, shop.id, false, &why)) return (void)Fail(why);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the scene frame's focus after Workshop > Cancel" + Windows(x, program));
+    if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
+    auto askedOrEnded = [&] {
+      if (!program.Running() || x.WindowsOf(program.pid()).empty()) return true;
+      const unsigned long focus = x.Focus();
+      return focus != 0 && focus != frame.id;
+    };
+    if (!xdrive::Driver::WaitFor(askedOrEnded, kStepWait)) return (void)Fail("the question whether to save the scene");
+    if (!x.WindowsOf(program.pid()).empty()) x.Key('n');
+    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit" + Windows(x, program));
+  }
+
+  bool Still(const std::function<bool(Image*)>& grab, Image* out) {
+    using Clock = std::chrono::steady_clock;
+    Image last;
+    auto since = Clock::now();
+    return xdrive::Driver::WaitFor(
+        [&] {
+          Image now;
+          if (!grab(&now)) return false;
+          if (!(now == last)) {
+            last = now;
+            since = Clock::now();
+            return false;
+          }
+          if (Clock::now() - since < std::chrono::milliseconds(500)) return false;
+          *out = now;
+          return true;
+        },
+        kStepWait);
+  }
+
+  bool Gone(xdrive::Driver& x, desktop::Program& program, unsigned long id) {
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.id == id) return false;
+    return true;
+  }
+
+  void AwayWithThePointer(xdrive::Driver& x) {
+    int width = 0, height = 0;
+    x.ScreenSize(&width, &height);
+    x.MovePointer(width - 1, height - 1);
+  }
+
+  std::string Windows(xdrive::Driver& x, desktop::Program& program) {
+    std::string shown = "; the program's windows:";
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      shown += " '" + w.name + "' " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+               std::to_string(w.x) + "+" + std::to_string(w.y);
+    return shown;
+  }
+};
+
+#define IMPORT_RUN(run) DESKTOP_ROAD(ImportRun, run)
+
+// The dialog opens on the remembered folder and lists its three pictures;
+// a click on the second shows it in the preview: its colour, scaled into
+// the square area keeping its proportions (64 x 32 into 96 x 48), and
+// nothing of the others.  A picture of the dialog is kept.
+TEST(DesktopImport, TheSecondPictureClickedShowsInThePreview) {
+  IMPORT_RUN(run);
+  EXPECT_EQ(run->listedRows, 3);
+  // (The area's frame covers its first and last column.)
+  EXPECT_NEAR(run->previewBox.right - run->previewBox.left, 96, 2);
+  EXPECT_EQ(run->previewBox.bottom - run->previewBox.top, 48);
+  EXPECT_EQ(run->othersShown, 0);
+  EXPECT_TRUE(run->pictureKept) << kPictureFile;
+}
+
+// OK imports the picture into the workshop, which draws it at its size.
+TEST(DesktopImport, TheImportedPictureHasItsSizeInTheWorkshop) {
+  IMPORT_RUN(run);
+  EXPECT_EQ(run->shopBox.right - run->shopBox.left, kChosen.width);
+  EXPECT_EQ(run->shopBox.bottom - run->shopBox.top, kChosen.height);
+}
+
+TEST(DesktopImport, TheProgramEndsWithStatusZero) {
+  IMPORT_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+}  // namespace
