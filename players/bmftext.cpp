@@ -127,16 +127,9 @@ uint16_t MonoFill(const int32_t* v, HGLOBAL bits, BmfUser) {
       return BMF_E_NO_MEMORY;
     }
   }
-  o.Raw(" <");
-  int64_t i = 0;
-  for (; i + 4 <= total; i += 4) o.Raw(" ").Hex(data + i, 4);
-  if (i < total) {
-    uint8_t last[4] = {0, 0, 0, 0};
-    std::memcpy(last, data + i, static_cast<size_t>(total - i));
-    o.Raw(" ").Hex(last, 4);
-  }
+  o.Raw(BmfPatternBlockText(data, total).c_str());
   if (data) GlobalUnlock(bits);
-  return o.Raw(" >").End().End().Write();
+  return o.End().End().Write();
 }
 
 uint16_t Dashes(int32_t count, const int32_t* dashes, BmfUser) {
@@ -397,6 +390,26 @@ void BmfAppendString(const char* text, int32_t length, char** out, char* end) {
   }
   put('"');
   *out = p;
+}
+
+std::string BmfPatternBlockText(const uint8_t* data, int64_t length) {
+  std::string s = " <";
+  int64_t i = 0;
+  auto group = [&](const uint8_t* g) {
+    s += ' ';
+    for (int k = 0; k < 4; ++k) {
+      s += kHex[g[k] >> 4];
+      s += kHex[g[k] & 15];
+    }
+  };
+  for (; i + 4 <= length; i += 4) group(data + i);
+  if (i < length) {
+    uint8_t last[4] = {0, 0, 0, 0};
+    std::memcpy(last, data + i, static_cast<size_t>(length - i));
+    group(last);
+  }
+  s += " >";
+  return s;
 }
 
 const BmfCallbackTable* BmfInstallTextClient(HMMIO stream) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/mmio/mmio.h"
 #include "players/bmfformat.h"
@@ -21,3 +22,6 @@ const BmfCallbackTable* BmfInstallTextClient(HMMIO stream);
 // CR LF, a backslash and CR LF after 78 characters on a line, a double
 // quote.  Appended to out.
 void BmfAppendString(const char* text, int32_t length, char** out, char* end);
+// A pattern block as entry 6 writes it: " <", " %.2x%.2x%.2x%.2x" for every
+// whole group of four bytes, a last partial group padded with "00", " >".
+std::string BmfPatternBlockText(const uint8_t* data, int64_t length);
