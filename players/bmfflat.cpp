@@ -347,6 +347,33 @@ struct Accumulation {
 };
 Accumulation g_acc;
 
+// Drops the closed subpaths of a combination result that enclose no real area
+// (the weld leaves zero-width slivers where edges coincide); their outline
+// would draw over edges already written.
+int DropEmptySubpaths(POINT* p, BYTE* t, int n) {
+  int out = 0;
+  for (int s = 0; s < n;) {
+    int e = s + 1;
+    while (e < n && !PathIsMove(t[e])) ++e;
+    double area = 0, perimeter = 0;
+    for (int i = s; i < e; ++i) {
+      const POINT& a = p[i];
+      const POINT& b = p[i + 1 < e ? i + 1 : s];
+      area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+      perimeter += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    }
+    // Narrower than the weld's tolerance (about 2 design units) everywhere.
+    if (std::fabs(area) / 2 > perimeter * 2) {
+      for (int i = s; i < e; ++i, ++out) {
+        p[out] = p[i];
+        t[out] = t[i];
+      }
+    }
+    s = e;
+  }
+  return out;
+}
+
 }  // namespace
 
 int BmfCombineBegin() {
@@ -408,12 +435,14 @@ int BmfFlattenAndEmit(BmfGenerator* generator, int count, const POINT* points, c
     if (!GduCombinePaths(g_acc.points.data(), g_acc.types.data(), &g_acc.count, kBmfCombineCapacity, p.data(),
                          t.data(), n, op.data(), ot.data(), kBmfClipCapacity, &outCount, 0, closed))
       return -1;
+    if (closed) outCount = DropEmptySubpaths(op.data(), ot.data(), outCount);
     if (outCount > 1 && BmfGenEmit(generator, outCount, op.data(), ot.data(), fill, outline) != 1) return -1;
     if (HasFill(fill) && g_acc.count + n < kBmfCombineCapacity + 1) {
       int secondCount = 0;
       if (!GduCombinePaths(g_acc.points.data(), g_acc.types.data(), &g_acc.count, kBmfCombineCapacity, p.data(),
                            t.data(), n, op.data(), ot.data(), kBmfClipCapacity, &secondCount, 1, closed))
         return -1;
+      secondCount = DropEmptySubpaths(op.data(), ot.data(), secondCount);
       if (o->hatchMode != 0 && secondCount > 1 &&
           BmfHatchPath(generator, secondCount, op.data(), ot.data(), fill) != 1)
         return -1;
