@@ -10,9 +10,11 @@
 
 #include "color/clrmodel.h"
 #include "fontman/fmmetrics.h"
+#include "fontman/fmoutline.h"
 #include "fontman/fontman.h"
 #include "gdiutils/gducombine.h"
 #include "players/bmfgenint.h"
+#include "suite/runtime/hmem.h"
 #include "udxutils/udxgeom.h"
 #include "udxutils/udxhandle.h"
 
@@ -318,17 +320,44 @@ int32_t UdxBmfDevice::SetCharStyle(const UdxStyle*, int32_t face, uint32_t style
 
 int32_t UdxBmfDevice::DrawCharsAsOutlines(int32_t font, int32_t count, const uint16_t* codes,
                                           const POINT* positions) {
-  UdxCharSettings settings{};
-  settings.face = charFace_;
-  settings.size = charSize_;
-  settings.styleWord = charStyle_;
-  settings.angle = charAngle_;
-  settings.font = font;
-  // Each glyph at its own position under the kept transform, the first one
-  // included.
-  if (!UdxDrawGlyphOutlines(this, font, &settings, codes, count, positions, &textTransform_, charAngle_, &textStyle_,
-                            nullptr, nullptr))
-    return UDX_E_BMF;
+  std::vector<POINT> points;
+  std::vector<BYTE> types;
+  for (int32_t i = 0; i < count; ++i) {
+    HmHandle block = 0;
+    void* address = nullptr;
+    // A character the font has no outline for is skipped.
+    if (!FmCopyGlyphOutline(font, codes[i], &block, &address) || !address) {
+      if (block) HmFree(block);
+      continue;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(address);
+    const int n = bytes[0] | (bytes[1] << 8);
+    points.resize(static_cast<size_t>(n));
+    types.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      points[static_cast<size_t>(k)].x = GduGetI32(bytes + 4 + 8 * k);
+      points[static_cast<size_t>(k)].y = GduGetI32(bytes + 8 + 8 * k);
+      types[static_cast<size_t>(k)] = bytes[4 + 8 * n + k];
+    }
+    HmFree(block);
+    if (n == 0) continue;
+    // One span a glyph.
+    for (int k = 1; k < n; ++k) types[static_cast<size_t>(k)] &= static_cast<BYTE>(~0x02);
+    if (charAngle_ != 0) {
+      XfMatrix turn;
+      XfSetIdentity(&turn);
+      XfRotateAbout(&turn, charAngle_, 0, 0);
+      XfTransformPoints(points.data(), &turn, n);
+    }
+    // Each glyph at its own position under the kept transform, the first
+    // one included.
+    XfMatrix place = textTransform_;
+    place.m[2] += place.m[0] * static_cast<double>(positions[i].x) + place.m[1] * static_cast<double>(positions[i].y);
+    place.m[5] += place.m[3] * static_cast<double>(positions[i].x) + place.m[4] * static_cast<double>(positions[i].y);
+    XfTransformPoints(points.data(), &place, n);
+    const int32_t r = DrawPath(&textStyle_, n, points.data(), types.data(), nullptr, nullptr);
+    if (r != UDX_OK) return r;
+  }
   return UDX_OK;
 }
 
