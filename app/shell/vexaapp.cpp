@@ -28,6 +28,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
 #include "bmx/bmxdevice.h"
+#include "players/bmfdev.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -303,6 +304,8 @@ BOOL CVexaApp::InitInstance() {
   // 12. The import bridge, and the interchange writer (device type 9) that
   // the drawings it exchanges are recorded with.
   BmxRegisterDevice();
+  // The text-metafile generator (device type 10).
+  BmfRegisterDevice();
   Step("import bridge");
   BrgBridge().Init();
 

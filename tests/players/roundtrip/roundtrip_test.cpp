@@ -1,0 +1,544 @@
+// Round trips: drawings written through device type 10 with the text
+// client, played back with BmfPlay onto a recording device and compared
+// with what was drawn; played into a second type-10 device, they give the
+// same file again; sent to the player's table directly, the same calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bmfrecord.h"
+#include "bmfwriter.h"
+#include "color/clrmodel.h"
+#include "gdiutils/gduclipregion.h"
+#include "gdiutils/gdupath.h"
+#include "players/bmfplay.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimage.h"
+#include "raster/rbimgobj.h"
+#include "raster/rbimgout.h"
+#include "raster/rbpalette.h"
+#include "udxutils/udxentry.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A recording back end
+
+struct Call {
+  std::string kind;
+  bool hasFill = false;
+  FillRecord fill{};
+  bool hasOutline = false;
+  OutlineRecord outline{};
+  std::vector<POINT> p;
+  std::vector<BYTE> t;
+  std::vector<int64_t> v;
+  int32_t imageType = 0;
+  std::vector<std::string> rows;  // top row first, hex
+};
+
+class Recorder : public UdxDriver {
+ public:
+  static std::vector<Call>* calls;
+  explicit Recorder(UdxDeviceHandle* owner) : UdxDriver(owner) {}
+  UdxDevice* CloneOnto(UdxDevice* target) override { return target; }
+  // The capabilities the generator device lacks are missing here too, so
+  // that the factory puts the same filters in front of both (they turn
+  // rectangles and ellipses into paths, and clip).
+  int32_t QueryCapability(int32_t capability, const void*) override {
+    switch (capability) {
+      case UDX_CAP_CLIP_REGIONS:
+      case UDX_CAP_TEXT_FILLS:
+      case UDX_CAP_MASKED_BITMAPS:
+      case UDX_CAP_GLYPH_RUNS: return 0;
+      default: return 1;
+    }
+  }
+  int32_t IsValid() override { return 1; }
+  int32_t IsVisible(const RECT*) override { return 1; }
+  // The player draws only on a device that takes its procedure player.
+  int32_t SetProcedurePlayer(const UdxProcedurePlayer* p, UdxProcedurePlayer* old) override {
+    if (old) *old = player_;
+    if (p) player_ = *p;
+    return 1;
+  }
+  UdxProcedurePlayer player_{};
+
+  static Call Styled(const char* kind, const UdxStyle* s) {
+    Call c;
+    c.kind = kind;
+    if (s && s->fill) {
+      c.hasFill = true;
+      FillRecordCopy(&c.fill, s->fill);
+    }
+    if (s && s->outline) {
+      c.hasOutline = true;
+      c.outline = *s->outline;
+    }
+    return c;
+  }
+  static void Add(Call c) {
+    if (calls) calls->push_back(std::move(c));
+  }
+  int32_t DrawPath(const UdxStyle* s, int32_t n, const POINT* p, const BYTE* t, const RECT*, RECT*) override {
+    Call c = Styled("path", s);
+    c.p.assign(p, p + n);
+    c.t.assign(t, t + n);
+    Add(std::move(c));
+    return 0;
+  }
+  int32_t DrawRectangle(const UdxStyle* s, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t radius,
+                        int32_t rotation, const RECT*, RECT*) override {
+    Call c = Styled("rect", s);
+    c.v = {cx, cy, w, h, radius, rotation};
+    Add(std::move(c));
+    return 0;
+  }
+  int32_t DrawEllipse(const UdxStyle* s, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t a0, int32_t a1,
+                      int32_t pie, int32_t rotation, const RECT*, RECT*) override {
+    Call c = Styled("ellipse", s);
+    c.v = {cx, cy, w, h, a0, a1, pie, rotation};
+    Add(std::move(c));
+    return 0;
+  }
+  int32_t DrawBitmap(const UdxStyle* s, ImageObject* image, int32_t kind, const RECT* r, const XfMatrix* m,
+                     const RECT*, int32_t, int32_t) override {
+    Call c = Styled("bitmap", s);
+    POINT corners[2] = {{r->left, r->top}, {r->right, r->bottom}};
+    if (m) XfTransformPoints(corners, m, 2);
+    c.v = {kind, corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    RasterImage* main = ImgGetImage(image);
+    RasterBitmap* b = main ? RasterImageGetBitmap(main) : nullptr;
+    if (b) {
+      c.imageType = b->bitsPerPixel;
+      const int bytes = (b->width * b->bitsPerPixel + 7) / 8;
+      for (int y = b->height - 1; y >= 0; --y) {
+        std::string row;
+        char buf[4];
+        for (int i = 0; i < bytes; ++i) {
+          snprintf(buf, sizeof buf, "%02x", b->bits[static_cast<size_t>(y) * b->stride + i]);
+          row += buf;
+        }
+        c.rows.push_back(row);
+      }
+      RasterFreeBitmap(b);
+    }
+    Add(std::move(c));
+    return 0;
+  }
+  int32_t BeginGroup() override {
+    Add(Call{"group"});
+    return 0;
+  }
+  int32_t EndGroup() override {
+    Add(Call{"endgroup"});
+    return 0;
+  }
+};
+std::vector<Call>* Recorder::calls = nullptr;
+
+// A device layer with the recorder as type 12 and the generator as type 10.
+struct Target {
+  static UdxDevice* Make(int32_t, UdxDeviceHandle* owner, void*) { return new Recorder(owner); }
+  UdxBackEndMaker old;
+  UdxDeviceHandle* h;
+  std::vector<Call> calls;
+  Target() {
+    old = UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, &Make);
+    BmfRegisterDevice();
+    UdxStartup();
+    h = UdxCreateDevice(UDX_DEVICE_CALLBACK, nullptr);
+    Recorder::calls = &calls;
+  }
+  ~Target() {
+    Recorder::calls = nullptr;
+    UdxDestroyDevice(h);
+    UdxShutdown();
+    UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, old);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Comparison
+
+void Near(int64_t a, int64_t b, int64_t tolerance, const std::string& what) {
+  EXPECT_LE(std::llabs(a - b), tolerance) << what << ": " << a << " vs " << b;
+}
+
+ColourRecord Percent(const ColourRecord& c) {
+  ColourRecord out = c;
+  ClrConvert(&out, CLR_MODEL_CMYK, &c);
+  return out;
+}
+
+// Colours compare as CMYK percent, the common grey moved to black as the
+// writer does.
+void SameColour(const ColourRecord& a, const ColourRecord& b, const std::string& what) {
+  const ColourRecord pa = Percent(a), pb = Percent(b);
+  auto norm = [](const ColourRecord& c, int out[4]) {
+    int v[4] = {c.c[0], c.c[1], c.c[2], c.c[3]};
+    const int g = std::min({v[0], v[1], v[2]});
+    out[0] = v[0] - g;
+    out[1] = v[1] - g;
+    out[2] = v[2] - g;
+    out[3] = std::min(v[3] + g, 100);
+  };
+  int x[4], y[4];
+  norm(pa, x);
+  norm(pb, y);
+  for (int i = 0; i < 4; ++i) Near(x[i], y[i], 1, what + " colour");
+}
+
+void SameStyle(const Call& a, const Call& b, const std::string& what) {
+  const bool fillA = a.hasFill && FillType(&a.fill) != FILL_NONE;
+  const bool fillB = b.hasFill && FillType(&b.fill) != FILL_NONE;
+  ASSERT_EQ(fillA, fillB) << what << " fill";
+  if (fillA) {
+    ASSERT_EQ(FillType(&a.fill), FillType(&b.fill)) << what;
+    if (FillType(&a.fill) == FILL_UNIFORM) {
+      ColourRecord ca, cb;
+      ClrRecordLoad(&ca, a.fill.bytes + 4);
+      ClrRecordLoad(&cb, b.fill.bytes + 4);
+      SameColour(ca, cb, what + " fill");
+    } else if (FillType(&a.fill) == FILL_FOUNTAIN) {
+      EXPECT_EQ(FillGetI16(&a.fill, FOUNT_OFF_SUBTYPE), FillGetI16(&b.fill, FOUNT_OFF_SUBTYPE)) << what;
+      Near(FillGetI32(&a.fill, FOUNT_OFF_ANGLE), FillGetI32(&b.fill, FOUNT_OFF_ANGLE), 100000, what + " angle");
+      EXPECT_EQ(FillGetI32(&a.fill, FOUNT_OFF_CENTREX), FillGetI32(&b.fill, FOUNT_OFF_CENTREX)) << what;
+      EXPECT_EQ(FillGetI32(&a.fill, FOUNT_OFF_CENTREY), FillGetI32(&b.fill, FOUNT_OFF_CENTREY)) << what;
+      EXPECT_EQ(FillGetI16(&a.fill, FOUNT_OFF_EDGEPAD), FillGetI16(&b.fill, FOUNT_OFF_EDGEPAD)) << what;
+      const int n = FountainColourCount(&a.fill);
+      ASSERT_EQ(n, FountainColourCount(&b.fill)) << what;
+      for (int i = 0; i < n; ++i) {
+        const uint8_t* ea = a.fill.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY * i;
+        const uint8_t* eb = b.fill.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY * i;
+        ColourRecord ca, cb;
+        ClrRecordLoad(&ca, ea);
+        ClrRecordLoad(&cb, eb);
+        SameColour(ca, cb, what + " stop");
+        EXPECT_EQ(GduGetU16(ea + 12), GduGetU16(eb + 12)) << what << " stop position";
+      }
+    } else if (FillType(&a.fill) == FILL_MONOBITMAP1) {
+      for (int at : {8, 12}) EXPECT_EQ(FillGetI32(&a.fill, at), FillGetI32(&b.fill, at)) << what;
+      for (int at : {16, 18}) EXPECT_EQ(FillGetI16(&a.fill, at), FillGetI16(&b.fill, at)) << what;
+    }
+  }
+  const bool outA = a.hasOutline && !(a.outline.flags & OUTLINE_NONE);
+  const bool outB = b.hasOutline && !(b.outline.flags & OUTLINE_NONE);
+  ASSERT_EQ(outA, outB) << what << " outline";
+  if (outA) {
+    EXPECT_EQ(a.outline.flags & 7, b.outline.flags & 7) << what;
+    EXPECT_EQ(a.outline.flags & OUTLINE_BEHIND, b.outline.flags & OUTLINE_BEHIND) << what;
+    Near(std::max(a.outline.width, 762), b.outline.width, 254, what + " width");
+    SameColour(a.outline.colour, b.outline.colour, what + " outline");
+    EXPECT_EQ(a.outline.joinStyle, b.outline.joinStyle) << what;
+    EXPECT_EQ(a.outline.capStyle, b.outline.capStyle) << what;
+    if ((a.outline.flags & 7) == OUTLINE_DASHED) {
+      ASSERT_EQ(a.outline.dashCount, b.outline.dashCount) << what;
+      for (int i = 0; i < a.outline.dashCount; ++i) EXPECT_EQ(a.outline.dashes[i], b.outline.dashes[i]) << what;
+    }
+  }
+}
+
+void SameCall(const Call& a, const Call& b, const std::string& what) {
+  ASSERT_EQ(a.kind, b.kind) << what;
+  if (a.kind != "bitmap") SameStyle(a, b, what + " " + a.kind);
+  if (a.kind == "path") {
+    ASSERT_EQ(a.p.size(), b.p.size()) << what;
+    for (size_t i = 0; i < a.p.size(); ++i) {
+      Near(a.p[i].x, b.p[i].x, 254, what + " x" + std::to_string(i));
+      Near(a.p[i].y, b.p[i].y, 254, what + " y" + std::to_string(i));
+      EXPECT_EQ(a.t[i] & 0xC0, b.t[i] & 0xC0) << what << " node " << i;
+      if (!PathIsMove(a.t[i])) EXPECT_EQ(a.t[i] & 0x08, b.t[i] & 0x08) << what << " node " << i;
+    }
+  } else if (a.kind == "rect" || a.kind == "ellipse") {
+    ASSERT_EQ(a.v.size(), b.v.size());
+    const bool rect = a.kind == "rect";
+    for (size_t i = 0; i < a.v.size(); ++i) {
+      const bool angle = rect ? i == 5 : (i == 4 || i == 5 || i == 7);
+      const bool kind = !rect && i == 6;
+      if (kind) EXPECT_EQ(a.v[i], b.v[i]) << what;
+      else Near(a.v[i], b.v[i], angle ? 100000 : 254, what + " value " + std::to_string(i));
+    }
+  } else if (a.kind == "bitmap") {
+    EXPECT_EQ(a.v[0], b.v[0]) << what << " kind";
+    for (size_t i = 1; i < a.v.size(); ++i) Near(a.v[i], b.v[i], 254, what + " corner");
+    EXPECT_EQ(a.imageType, b.imageType) << what;
+    EXPECT_EQ(a.rows, b.rows) << what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The drawings
+
+struct Drawing {
+  const char* name;
+  std::function<void(BmfGenOptions*)> options;
+  std::function<void(UdxDeviceHandle*)> draw;
+};
+
+FillRecord UniformFill(int c, int m, int y, int k) { return bmfw::Uniform(bmfw::Cmyk(c, m, y, k)); }
+
+void Styled(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline,
+            const std::function<void(UdxDeviceHandle*, UdxStyle*)>& f) {
+  UdxStyle style{fill, outline, nullptr, 0, 0};
+  f(h, &style);
+}
+
+// A path with a curve and a square hole.
+void HolePath(UdxDeviceHandle* h, UdxStyle* s) {
+  const POINT p[] = {{0, 0},           {508000, 0},      {635000, 127000}, {635000, 381000}, {508000, 508000},
+                     {0, 508000},      {0, 0},           {127000, 127000}, {127000, 381000}, {381000, 381000},
+                     {381000, 127000}, {127000, 127000}};
+  const BYTE t[] = {0x08, 0x40, 0xC0, 0xC0, 0x80 | 0x10, 0x40, 0x48, 0x08, 0x40, 0x40, 0x40, 0x48};
+  UdxDrawPath(h, s, 12, p, t, nullptr, nullptr);
+}
+
+ImageObject* TestImage(int bits, int width, int height) {
+  ImageObject* image = nullptr;
+  if (bits == 1) image = ImgCreate(RASTER_MONO, nullptr, width, height, 0, 0);
+  else if (bits == 24) image = ImgCreate(RASTER_RGB, nullptr, width, height, 0, 0);
+  else image = ImgCreate(RASTER_GREY, nullptr, width, height, 0, 0);
+  if (!image) return nullptr;
+  RasterImage* ri = ImgGetImage(image);
+  const int rowBytes = (width * bits + 7) / 8;
+  const int stride = (rowBytes + 3) / 4 * 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(stride * height), 0);
+  // Not symmetric: every row and column differs, runs and literals mixed.
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < rowBytes; ++i)
+      rows[static_cast<size_t>(y * stride + i)] = static_cast<uint8_t>(i < rowBytes / 2 ? 0x11 * y : (i * 37 + y * 11));
+  RasterImageWritePixels(ri, bits, stride, 0, 0, width, height, rows.data());
+  return image;
+}
+
+void DrawImage(UdxDeviceHandle* h, int bits) {
+  ImageObject* image = TestImage(bits, 37, 5);
+  ASSERT_NE(image, nullptr);
+  const RasterRect placement{25400, 127000, 25400 + 254 * 370, 127000 - 254 * 50};
+  ImgDrawOnDevice(h, image, &placement);
+  ImgRelease(image);
+}
+
+std::vector<Drawing> Drawings() {
+  std::vector<Drawing> d;
+  auto none = [](BmfGenOptions*) {};
+  d.push_back({"hole path", none, [](UdxDeviceHandle* h) {
+                 FillRecord f = UniformFill(0, 100, 50, 0);
+                 OutlineRecord o = bmfw::Solid(2540, bmfw::Cmyk(0, 0, 0, 100));
+                 o.joinStyle = 1;
+                 o.capStyle = 2;
+                 Styled(h, &f, &o, HolePath);
+               }});
+  d.push_back({"outline behind, no fill", none, [](UdxDeviceHandle* h) {
+                 OutlineRecord o = bmfw::Solid(5080, bmfw::Cmyk(100, 0, 0, 0));
+                 o.flags |= OUTLINE_BEHIND;
+                 Styled(h, nullptr, &o, HolePath);
+               }});
+  d.push_back({"rectangles", none, [](UdxDeviceHandle* h) {
+                 FillRecord f = UniformFill(20, 40, 60, 10);
+                 Styled(h, &f, nullptr, [](UdxDeviceHandle* h, UdxStyle* s) {
+                   UdxDrawRectangle(h, s, 254000, 127000, 508000, 254000, 0, 0, nullptr, nullptr);
+                   UdxDrawRectangle(h, s, -254000, 127000, 254000, 127000, 25400, 30000000, nullptr, nullptr);
+                 });
+               }});
+  d.push_back({"ellipses, arcs and pies", none, [](UdxDeviceHandle* h) {
+                 FillRecord f = UniformFill(0, 0, 100, 0);
+                 OutlineRecord o = bmfw::Solid(762, bmfw::Cmyk(0, 0, 0, 100));
+                 Styled(h, &f, &o, [](UdxDeviceHandle* h, UdxStyle* s) {
+                   UdxDrawEllipse(h, s, 0, 0, 254000, 127000, 0, 0, 0, 0, nullptr, nullptr);
+                   UdxDrawEllipse(h, s, 0, 0, 254000, 127000, 10000000, 200000000, 1, 45000000, nullptr, nullptr);
+                   UdxDrawEllipse(h, s, 0, 0, 254000, 254000, 90000000, 180000000, 2, 0, nullptr, nullptr);
+                 });
+               }});
+  d.push_back({"dashed outline", none, [](UdxDeviceHandle* h) {
+                 OutlineRecord o = bmfw::Solid(2540, bmfw::Cmyk(0, 100, 0, 0));
+                 o.flags = OUTLINE_DASHED;
+                 o.dashCount = 4;
+                 o.dashes[0] = 4;
+                 o.dashes[1] = 2;
+                 o.dashes[2] = 1;
+                 o.dashes[3] = 2;
+                 Styled(h, nullptr, &o, HolePath);
+               }});
+  d.push_back({"fountain fills", [](BmfGenOptions* o) { o->fountainFills = 1; },
+               [](UdxDeviceHandle* h) {
+                 for (int subtype = 1; subtype <= 4; ++subtype) {
+                   FillRecord f = bmfw::Fountain(bmfw::Cmyk(0, 0, 0, 100), bmfw::Cmyk(100, 0, 0, 0), subtype);
+                   FillSetI32(&f, FOUNT_OFF_ANGLE, 30000000);
+                   FillSetI32(&f, FOUNT_OFF_CENTREX, 10);
+                   FillSetI32(&f, FOUNT_OFF_CENTREY, -20);
+                   FillSetI16(&f, FOUNT_OFF_EDGEPAD, 5);
+                   Styled(h, &f, nullptr, HolePath);
+                 }
+               }});
+  d.push_back({"no fill and no outline", none, [](UdxDeviceHandle* h) {
+                 FillRecord f = bmfw::OfType(FILL_NONE);
+                 OutlineRecord o = bmfw::Solid(2540, bmfw::Cmyk(0, 0, 0, 100));
+                 Styled(h, &f, &o, [](UdxDeviceHandle* h, UdxStyle* s) {
+                   UdxDrawRectangle(h, s, 0, 0, 25400, 25400, 0, 0, nullptr, nullptr);
+                 });
+               }});
+  d.push_back({"groups", none, [](UdxDeviceHandle* h) {
+                 FillRecord f = UniformFill(0, 0, 0, 30);
+                 UdxBeginGroup(h);
+                 Styled(h, &f, nullptr, HolePath);
+                 UdxEndGroup(h);
+               }});
+  for (int bits : {1, 8, 24}) {
+    d.push_back({"image rle", none, [bits](UdxDeviceHandle* h) { DrawImage(h, bits); }});
+    d.push_back({"image plain", [](BmfGenOptions* o) { o->compressedBitmaps = 0; },
+                 [bits](UdxDeviceHandle* h) { DrawImage(h, bits); }});
+    d.push_back({"image raw", [](BmfGenOptions* o) { o->binaryBitmaps = 1; },
+                 [bits](UdxDeviceHandle* h) { DrawImage(h, bits); }});
+  }
+  return d;
+}
+
+// Writes the drawing through type 10 into a memory file; the text.
+std::string Write(const Drawing& d, const BmfGenOptions& options) {
+  bmfw::Writer w;
+  w.options = options;
+  UdxDeviceHandle* h = w.Open();
+  if (!h) return "";
+  d.draw(h);
+  return w.Close();
+}
+
+std::string Replay(const std::string& text, const BmfGenOptions& options) {
+  bmfw::Writer w;
+  w.options = options;
+  UdxDeviceHandle* h = w.Open();
+  if (!h) return "";
+  BmfText file(text);
+  BmfPlay(h, file.h);
+  return w.Close();
+}
+
+std::vector<Call> Direct(const Drawing& d) {
+  Target target;
+  d.draw(target.h);
+  return target.calls;
+}
+
+std::vector<Call> Played(const std::string& text, uint16_t* result) {
+  Target target;
+  BmfText file(text);
+  BmfPlay(target.h, file.h);
+  *result = BmfLastPlayResult();
+  return target.calls;
+}
+
+}  // namespace
+
+TEST(BmfRoundTrip, PlayedDrawingsMatchWhatWasDrawn) {
+  for (const Drawing& d : Drawings()) {
+    SCOPED_TRACE(d.name);
+    BmfGenOptions options;
+    BmfGenOptionsDefaults(&options);
+    d.options(&options);
+    const std::string text = Write(d, options);
+    ASSERT_FALSE(text.empty());
+    const std::vector<Call> direct = Direct(d);
+    uint16_t result = 99;
+    const std::vector<Call> played = Played(text, &result);
+    EXPECT_EQ(result, BMF_OK);
+    ASSERT_FALSE(direct.empty());
+    for (const Call& c : direct)
+      if (c.kind == "bitmap") EXPECT_EQ(c.rows.size(), 5u);
+    ASSERT_EQ(direct.size(), played.size()) << text;
+    for (size_t i = 0; i < direct.size(); ++i) SameCall(direct[i], played[i], std::string(d.name) + " call " + std::to_string(i));
+  }
+}
+
+TEST(BmfRoundTrip, SecondWritingIsByteIdentical) {
+  for (const Drawing& d : Drawings()) {
+    SCOPED_TRACE(d.name);
+    BmfGenOptions options;
+    BmfGenOptionsDefaults(&options);
+    d.options(&options);
+    const std::string first = Write(d, options);
+    const std::string second = Replay(first, options);
+    EXPECT_EQ(first, second);
+  }
+}
+
+TEST(BmfRoundTrip, ThinOutlinesComeBackAtThreeFileUnits) {
+  Drawing thin{"thin", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
+                 OutlineRecord o = bmfw::Solid(254, bmfw::Cmyk(0, 0, 0, 100));
+                 Styled(h, nullptr, &o, HolePath);
+               }};
+  BmfGenOptions options;
+  BmfGenOptionsDefaults(&options);
+  const std::string first = Write(thin, options);
+  EXPECT_NE(first.find("@wd 1\r\n"), std::string::npos);
+  uint16_t result = 0;
+  const std::vector<Call> played = Played(first, &result);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].outline.width, 762);
+  const std::string second = Replay(first, options);
+  EXPECT_NE(second.find("@wd 3\r\n"), std::string::npos);
+  EXPECT_EQ(second.find("@wd 1\r\n"), std::string::npos);
+}
+
+TEST(BmfRoundTrip, ClippedPathsStayInsideTheClip) {
+  Drawing clipped{"clip", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
+                    UdxClipRegion clip{};
+                    clip.kind = UDX_CLIP_RECT;
+                    clip.left = 63500;
+                    clip.top = 254000;
+                    clip.right = 254000;
+                    clip.bottom = 63500;
+                    UdxAddClipRegion(h, &clip, 1);
+                    FillRecord f = UniformFill(0, 100, 0, 0);
+                    Styled(h, &f, nullptr, HolePath);
+                    UdxRemoveLastClipRegion(h);
+                  }};
+  BmfGenOptions options;
+  BmfGenOptionsDefaults(&options);
+  const std::string text = Write(clipped, options);
+  uint16_t result = 0;
+  const std::vector<Call> played = Played(text, &result);
+  ASSERT_FALSE(played.empty()) << text;
+  for (const Call& c : played) {
+    ASSERT_EQ(c.kind, "path");
+    for (const POINT& q : c.p) {
+      EXPECT_GE(q.x, 63500 - 254);
+      EXPECT_LE(q.x, 254000 + 254);
+      EXPECT_GE(q.y, 63500 - 254);
+      EXPECT_LE(q.y, 254000 + 254);
+    }
+  }
+}
+
+TEST(BmfRoundTrip, ThePlayersTableDirectlyGivesTheSameCalls) {
+  for (const Drawing& d : Drawings()) {
+    SCOPED_TRACE(d.name);
+    BmfGenOptions options;
+    BmfGenOptionsDefaults(&options);
+    d.options(&options);
+    const std::string text = Write(d, options);
+    uint16_t result = 0;
+    const std::vector<Call> viaText = Played(text, &result);
+    // The generator device with the global player's table as its client.
+    Target target;
+    BmfPlayerState* player = BmfOpenPlayer(target.h);
+    ASSERT_NE(player, nullptr);
+    static const int kMarker = 1;
+    BmfDeviceParams params{};
+    params.options = &options;
+    params.client = &kMarker;
+    params.table = BmfPlayerTable(player);
+    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_BMF, &params);
+    ASSERT_NE(h, nullptr);
+    d.draw(h);
+    UdxDestroyDevice(h);
+    EXPECT_EQ(BmfClosePlayer(), 1);
+    ASSERT_EQ(viaText.size(), target.calls.size());
+    for (size_t i = 0; i < viaText.size(); ++i)
+      SameCall(viaText[i], target.calls[i], std::string(d.name) + " call " + std::to_string(i));
+  }
+}
