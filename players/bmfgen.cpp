@@ -242,19 +242,22 @@ int FountainBands(BmfGenerator* g, int count, const POINT* p, const BYTE* t, con
   const bool textBox = tb.right > tb.left || tb.top > tb.bottom;
   const RECT* box = textBox ? &tb : nullptr;
   BandContext c{g, 1};
+  // The step count comes from a configuration file: more bands than the
+  // band service's path limit only cost time.
+  const int steps = std::min(g->options.fountainSteps, 8191);
   int ok;
   switch (FillGetI16(fill, FOUNT_OFF_SUBTYPE)) {
     case FOUNTAIN_RADIAL:
-      ok = GduFountainRadial(p, t, count, box, g->options.fountainSteps, fill, Band, reinterpret_cast<uintptr_t>(&c));
+      ok = GduFountainRadial(p, t, count, box, steps, fill, Band, reinterpret_cast<uintptr_t>(&c));
       break;
     case FOUNTAIN_CONICAL:
-      ok = GduFountainConical(p, t, count, box, g->options.fountainSteps, fill, Band, reinterpret_cast<uintptr_t>(&c));
+      ok = GduFountainConical(p, t, count, box, steps, fill, Band, reinterpret_cast<uintptr_t>(&c));
       break;
     case FOUNTAIN_SQUARE:
-      ok = GduFountainSquare(p, t, count, box, g->options.fountainSteps, fill, Band, reinterpret_cast<uintptr_t>(&c));
+      ok = GduFountainSquare(p, t, count, box, steps, fill, Band, reinterpret_cast<uintptr_t>(&c));
       break;
     default:
-      ok = GduFountainLinear(p, t, count, box, g->options.fountainSteps, fill, Band, reinterpret_cast<uintptr_t>(&c));
+      ok = GduFountainLinear(p, t, count, box, steps, fill, Band, reinterpret_cast<uintptr_t>(&c));
       break;
   }
   if (!ok || c.result != 1) return -1;
