@@ -21,6 +21,7 @@
 #include "raster/rbimgobj.h"
 #include "raster/rbimgout.h"
 #include "raster/rbpalette.h"
+#include "suite/runtime/hmem.h"
 #include "udxutils/udxentry.h"
 
 namespace {
@@ -374,6 +375,33 @@ std::vector<Drawing> Drawings() {
                    FillSetI16(&f, FOUNT_OFF_EDGEPAD, 5);
                    Styled(h, &f, nullptr, HolePath);
                  }
+               }});
+  d.push_back({"two-colour pattern fill", [](BmfGenOptions* o) { o->monoBitmapFills = 1; },
+               [](UdxDeviceHandle* h) {
+                 // A packed 1-bit DIB of 8 x 2 pixels in handle memory.
+                 const DWORD size = 40 + 8 + 8;
+                 HmHandle dib = HmAlloc(1, 0, size);
+                 uint8_t* b = static_cast<uint8_t*>(HmLock(dib, 0));
+                 std::memset(b, 0, size);
+                 GduPutI32(b, 40);
+                 GduPutI32(b + 4, 8);
+                 GduPutI32(b + 8, 2);
+                 GduPutI16(b + 12, 1);
+                 GduPutI16(b + 14, 1);
+                 b[48] = 0xF0;
+                 b[52] = 0x3C;
+                 HmUnlock(dib);
+                 FillRecord f = bmfw::OfType(FILL_MONOBITMAP1);
+                 FillSetI32(&f, 4, static_cast<int32_t>(dib));
+                 FillSetI32(&f, 8, 25400);
+                 FillSetI32(&f, 12, 12700);
+                 FillSetI16(&f, 16, 10);
+                 FillSetI16(&f, 18, 20);
+                 const ColourRecord fg = bmfw::Cmyk(0, 0, 0, 100), bg = bmfw::Cmyk(0, 100, 100, 0);
+                 ClrRecordStore(&fg, f.bytes + 24);
+                 ClrRecordStore(&bg, f.bytes + 36);
+                 Styled(h, &f, nullptr, HolePath);
+                 HmFree(dib);
                }});
   d.push_back({"no fill and no outline", none, [](UdxDeviceHandle* h) {
                  FillRecord f = bmfw::OfType(FILL_NONE);
