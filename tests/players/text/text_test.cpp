@@ -23,20 +23,26 @@ namespace {
 using Lines = std::vector<std::string>;
 const char kHead[] = "@HalvoMF 401 0 0 1000 1000\r\n{\r\n";
 
+// The font manager starts once for the suite, in a private configuration
+// folder.
 class BmfText_ : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("KINRA3D_CONFIG", home_.path().c_str(), 1);
+  static void SetUpTestSuite() {
+    home_ = new testsupport::ScratchDir();
+    setenv("KINRA3D_CONFIG", home_->path().c_str(), 1);
     RegistryReloadForTests();
     CfgResetForTests();
-    ASSERT_TRUE(FmStartup());
+    started_ = FmStartup() != 0;
   }
-  void TearDown() override {
+  static void TearDownTestSuite() {
     while (FmIsRunning()) FmShutdown();
     CfgResetForTests();
     unsetenv("KINRA3D_CONFIG");
     RegistryReloadForTests();
+    delete home_;
+    home_ = nullptr;
   }
+  void SetUp() override { ASSERT_TRUE(started_); }
   // Plays the body; the device's lines and the read's result.
   Lines Play(const std::string& body, uint16_t* result = nullptr) {
     BmfRecTarget target;
@@ -58,7 +64,8 @@ class BmfText_ : public ::testing::Test {
     return m[which];
   }
   uint32_t lastStyle_ = 0;
-  testsupport::ScratchDir home_;
+  static inline testsupport::ScratchDir* home_ = nullptr;
+  static inline bool started_ = false;
 };
 
 TEST_F(BmfText_, FontRecordSetsTheStyleWord) {
