@@ -24,6 +24,8 @@ struct BoundsState {
 
 BoundsState g_state;
 
+LONG Clamp(int64_t v) { return static_cast<LONG>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+
 int32_t Scale(int32_t value) {
   const double scaled = std::floor(static_cast<double>(value) * g_state.factor + 0.5);
   if (scaled > INT32_MAX) return INT32_MAX;
@@ -37,11 +39,11 @@ void AddPoints(const POINT* points, int count) {
   RECT r;
   XfBoundPoints(points, count, &r);
   if (g_state.outline) {
-    const int32_t half = g_state.width / 2;
-    r.left -= half;
-    r.right += half;
-    r.top += half;
-    r.bottom -= half;
+    const int64_t half = g_state.width / 2;
+    r.left = Clamp(r.left - half);
+    r.right = Clamp(r.right + half);
+    r.top = Clamp(r.top + half);
+    r.bottom = Clamp(r.bottom - half);
   }
   if (!g_state.hasBox) {
     g_state.box = r;
@@ -59,19 +61,20 @@ POINT Rotate(POINT p, POINT centre, int32_t angle) {
   const double radians = static_cast<double>(angle) / 1e6 * M_PI / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   const double dx = p.x - centre.x, dy = p.y - centre.y;
-  return POINT{static_cast<LONG>(std::lround(centre.x + dx * c - dy * s)),
-               static_cast<LONG>(std::lround(centre.y + dx * s + dy * c))};
+  const double x = std::round(centre.x + dx * c - dy * s), y = std::round(centre.y + dx * s + dy * c);
+  auto fit = [](double v) { return static_cast<LONG>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); };
+  return POINT{fit(x), fit(y)};
 }
 
 void AddBox(int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t angle) {
   const POINT centre = ScalePoint(cx, cy);
-  const int32_t hw = Scale(width) / 2;
-  const int32_t hh = Scale(height) / 2;
-  const int32_t rotation = static_cast<int32_t>(static_cast<int64_t>(angle) * kBmfAngleFactor);
-  POINT corners[4] = {{centre.x - hw, centre.y + hh},
-                      {centre.x + hw, centre.y + hh},
-                      {centre.x + hw, centre.y - hh},
-                      {centre.x - hw, centre.y - hh}};
+  const int64_t hw = Scale(width) / 2;
+  const int64_t hh = Scale(height) / 2;
+  const int32_t rotation = Clamp(static_cast<int64_t>(angle) * kBmfAngleFactor);
+  POINT corners[4] = {{Clamp(centre.x - hw), Clamp(centre.y + hh)},
+                      {Clamp(centre.x + hw), Clamp(centre.y + hh)},
+                      {Clamp(centre.x + hw), Clamp(centre.y - hh)},
+                      {Clamp(centre.x - hw), Clamp(centre.y - hh)}};
   for (POINT& p : corners) p = Rotate(p, centre, rotation);
   AddPoints(corners, 4);
 }
@@ -175,7 +178,7 @@ uint16_t OnText(int32_t x, int32_t y, int32_t size, int32_t angle, int32_t align
   auto clamp = [](int64_t v) {
     return static_cast<LONG>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
   };
-  const int32_t rotation = static_cast<int32_t>(static_cast<int64_t>(angle) * kBmfAngleFactor);
+  const int32_t rotation = Clamp(static_cast<int64_t>(angle) * kBmfAngleFactor);
   POINT corners[2] = {{clamp(x0), origin.y}, {clamp(x1), clamp(origin.y + h)}};
   for (POINT& p : corners) p = Rotate(p, origin, rotation);
   AddPoints(corners, 2);

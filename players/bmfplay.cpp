@@ -216,9 +216,9 @@ uint16_t OnMonoFill(const int32_t* v, HGLOBAL bits, BmfUser user) {
   // Pattern values in file order; the fifth, a flag, goes to the last field.
   FillSetI32(&s->fill, FILL_OFF_TILE_CELL, Clamp32(static_cast<double>(v[0]) * s->yScale));
   FillSetI32(&s->fill, FILL_OFF_TILE_CELL + 4, Clamp32(static_cast<double>(v[1]) * s->xScale));
-  FillSetI16(&s->fill, FILL_OFF_TILE_XOFFSET, static_cast<int>(v[2] * s->yScale));
-  FillSetI16(&s->fill, FILL_OFF_TILE_YOFFSET, static_cast<int>(v[3] * s->xScale));
-  FillSetI16(&s->fill, FILL_OFF_TILE_SHIFT, static_cast<int>(v[5] * s->xScale));
+  FillSetI16(&s->fill, FILL_OFF_TILE_XOFFSET, Clamp32(static_cast<double>(v[2]) * s->yScale));
+  FillSetI16(&s->fill, FILL_OFF_TILE_YOFFSET, Clamp32(static_cast<double>(v[3]) * s->xScale));
+  FillSetI16(&s->fill, FILL_OFF_TILE_SHIFT, Clamp32(static_cast<double>(v[5]) * s->xScale));
   FillSetI16(&s->fill, FILL_OFF_TILE_FLAGS, v[4] != 0 ? 1 : 0);
   ColourRecord fg, bg;
   MakeColour(&fg, v[6], v[7], v[8], v[9], nullptr, 0);
@@ -711,9 +711,9 @@ uint16_t OnVectorFill(const int32_t* v, BmfUser user) {
   FillSetI32(f, FILL_OFF_CONTENTS, static_cast<int32_t>(self));
   FillSetI32(f, FILL_OFF_TILE_CELL, Clamp32(static_cast<double>(v[0]) * s->yScale));
   FillSetI32(f, FILL_OFF_TILE_CELL + 4, Clamp32(static_cast<double>(v[1]) * s->xScale));
-  FillSetI16(f, FILL_OFF_TILE_XOFFSET, static_cast<int>(v[2] * s->yScale));
-  FillSetI16(f, FILL_OFF_TILE_YOFFSET, static_cast<int>(v[3] * s->xScale));
-  FillSetI16(f, FILL_OFF_TILE_SHIFT, static_cast<int>(v[4] * s->xScale));
+  FillSetI16(f, FILL_OFF_TILE_XOFFSET, Clamp32(static_cast<double>(v[2]) * s->yScale));
+  FillSetI16(f, FILL_OFF_TILE_YOFFSET, Clamp32(static_cast<double>(v[3]) * s->xScale));
+  FillSetI16(f, FILL_OFF_TILE_SHIFT, Clamp32(static_cast<double>(v[4]) * s->xScale));
   FillSetI16(f, FILL_OFF_TILE_FLAGS, v[5]);
   for (int i = 0; i < 4; ++i) FillSetI32(f, 24 + 4 * i, v[6 + i]);
   r->next = s->recordings;

@@ -358,30 +358,30 @@ TEST(BmfRle, DecodeNeverWritesPastCapacity) {
   EXPECT_EQ(out[2], 0);
 }
 
+// The first n bytes of a seeded random row with runs and literals of every
+// length up to and past 128 items, for every n.
 TEST(BmfRle, EncodeThenDecodeGivesTheRowBack) {
   std::mt19937 random(54);
   for (int bits : {1, 8, 24}) {
-    for (int n = bits == 24 ? 3 : 1; n <= 2000; n += bits == 24 ? 3 : 1) {
-      std::vector<uint8_t> row(static_cast<size_t>(n));
-      // Runs and literals of every length, up to and past 128 items.
-      const int mode = n % 4;
-      for (int i = 0; i < n;) {
-        const int item = bits == 24 ? 3 : 1;
-        int length = static_cast<int>(random() % (mode == 0 ? 3 : mode == 1 ? 140 : 300)) + 1;
-        const bool run = random() % 2;
-        uint8_t value[3] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
-                            static_cast<uint8_t>(random())};
-        for (int k = 0; k < length && i < n; ++k) {
-          for (int b = 0; b < item && i < n; ++b) row[i++] = run ? value[b] : static_cast<uint8_t>(random() % 4);
-        }
-      }
-      std::vector<uint8_t> coded(static_cast<size_t>(RleEncodedCapacity(n)));
-      const int32_t codedLength = RleEncodeRow(bits, row.data(), n, coded.data());
+    const int item = bits == 24 ? 3 : 1;
+    std::vector<uint8_t> table;
+    while (table.size() < 2000 + 3) {
+      const int length = static_cast<int>(random() % 300) + 1;
+      const bool run = random() % 2;
+      const uint8_t value[3] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                static_cast<uint8_t>(random())};
+      for (int k = 0; k < length; ++k)
+        for (int b = 0; b < item; ++b) table.push_back(run ? value[b] : static_cast<uint8_t>(random() % 4));
+    }
+    std::vector<uint8_t> coded(static_cast<size_t>(RleEncodedCapacity(2000)));
+    std::vector<uint8_t> back(2000 + 16);
+    for (int n = item; n <= 2000; n += item) {
+      const int32_t codedLength = RleEncodeRow(bits, table.data(), n, coded.data());
       ASSERT_LE(codedLength, RleEncodedCapacity(n));
       const int32_t padded = (n + 3) / 4 * 4;
-      std::vector<uint8_t> back(static_cast<size_t>(padded) + 16, 0xEE);
+      std::fill(back.begin(), back.end(), 0xEE);
       ASSERT_EQ(RleDecodeRow(bits, coded.data(), codedLength, back.data(), padded), padded) << bits << " " << n;
-      ASSERT_TRUE(std::equal(row.begin(), row.end(), back.begin())) << bits << " " << n;
+      ASSERT_TRUE(std::equal(table.begin(), table.begin() + n, back.begin())) << bits << " " << n;
       for (int i = n; i < padded; ++i) ASSERT_EQ(back[i], 0) << bits << " " << n;
       ASSERT_EQ(back[padded], 0xEE);
     }
