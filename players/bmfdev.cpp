@@ -369,14 +369,16 @@ int32_t UdxBmfDevice::DrawChars(int32_t count, const uint16_t* codes, const POIN
   const BmfGenOptions& o = *options_;
   const XfMatrix& xf = textTransform_;
   const LONG rotation = XfGetRotation(&xf);
-  float sx = 1, sy = 1;
-  XfGetScale(&xf, &sx, &sy);
+  // The scales from the coefficients themselves: the integer images of the
+  // unit vectors lose a few millionths, which a size truncated to file units
+  // turns into a whole unit.
   const double m0 = xf.m[0], m1 = xf.m[1], m3 = xf.m[3], m4 = xf.m[4];
+  const double sx = std::hypot(m0, m3), sy = std::hypot(m1, m4);
   const double dot = m0 * m1 + m3 * m4;
   const double lengths = std::hypot(m0, m3) * std::hypot(m1, m4);
   const bool skewed = lengths > 0 && std::fabs(dot) > 1e-6 * lengths;
   const bool mirrored = XfIsMirrored(&xf) != 0;
-  const bool equalScales = std::fabs(sx - sy) <= 1e-4f * std::max(sx, sy);
+  const bool equalScales = std::fabs(sx - sy) <= 1e-4 * std::max(sx, sy);
 
   const FontHandle font = FmSelectFace(nullptr, charFace_, charStyle_, charSize_, nullptr, charAngle_, FALSE);
   if (!font) {
@@ -410,7 +412,7 @@ int32_t UdxBmfDevice::DrawChars(int32_t count, const uint16_t* codes, const POIN
 
   std::string text(static_cast<size_t>(count), '\0');
   for (int32_t i = 0; i < count; ++i) text[static_cast<size_t>(i)] = static_cast<char>(codes[i]);
-  const int32_t size = static_cast<int32_t>(std::lround(charSize_ * static_cast<double>(sy)));
+  const int32_t size = static_cast<int32_t>(std::lround(charSize_ * sy));
   BmfTextStyle ts{textStyle_.fill, textStyle_.outline, font};
   std::vector<POINT> at(positions, positions + count);
   XfTransformPoints(at.data(), &xf, count);

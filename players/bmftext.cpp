@@ -223,19 +223,24 @@ uint16_t OpenBrace(BmfUser) { return Out().Key("{").End().Write(); }
 uint16_t CloseBrace(BmfUser) { return Out().Key("}").End().Write(); }
 uint16_t EndOfClip(BmfUser) { return Out().Key("@eoc").End().Write(); }
 
-// Every stop's five numbers first, then the name and tint of each named
-// stop in stop order: the layout the reader takes.
+// Every stop's five numbers first, then names and tints in stop order up to
+// the last named stop: the layout the reader takes.
 uint16_t Fountain(int32_t angle, int32_t dx, int32_t dy, int32_t pad, int32_t kind, int32_t b, int32_t c,
                   int32_t count, const BmfFountainStop* stops, BmfUser) {
   Out o;
   o.Key("@fF").Num(angle).Num(dx).Num(dy).Num(pad).Num(kind).Num(b).Num(c).Num(count);
   for (int32_t i = 0; i < count; ++i)
     o.Num(stops[i].c).Num(stops[i].m).Num(stops[i].y).Num(stops[i].k).Num(stops[i].position);
-  for (int32_t i = 0; i < count; ++i) {
+  // The reader takes names stop by stop from the first stop on, so every
+  // stop up to the last named one carries a string (empty when unnamed).
+  int32_t named = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (stops[i].ink[0]) named = i + 1;
+  for (int32_t i = 0; i < named; ++i) {
     char name[sizeof(stops[i].ink) + 1];
     std::memcpy(name, stops[i].ink, sizeof(stops[i].ink));
     name[sizeof(stops[i].ink)] = 0;
-    if (name[0]) o.Str(name).Num(stops[i].tint);
+    o.Str(name).Num(name[0] ? stops[i].tint : 0);
   }
   return o.End().Write();
 }

@@ -134,7 +134,13 @@ TEST(BmfTextClient, FountainStopsNumbersFirstThenNames) {
   stops[2] = {0, 0, 0, 0, 100, {}, 0};
   Client c;
   EXPECT_EQ(c.t->fountain(900, 10, -20, 5, 1, 0, 0, 3, stops, nullptr), 0);
-  EXPECT_EQ(c.Text(), "@fF 900 10 -20 5 1 0 0 3 0 0 0 255 0 1 2 3 4 50 0 0 0 0 100 \"Warm Red\" 40\r\n");
+  // The unnamed first stop takes an empty name so that the reader gives the
+  // name to the second; nothing after the last named stop.
+  EXPECT_EQ(c.Text(), "@fF 900 10 -20 5 1 0 0 3 0 0 0 255 0 1 2 3 4 50 0 0 0 0 100 \"\" 0 \"Warm Red\" 40\r\n");
+  Client d;
+  stops[1].ink[0] = 0;
+  d.t->fountain(0, 0, 0, 0, 0, 0, 0, 3, stops, nullptr);
+  EXPECT_EQ(d.Text(), "@fF 0 0 0 0 0 0 0 3 0 0 0 255 0 1 2 3 4 50 0 0 0 0 100\r\n");
 }
 
 TEST(BmfTextClient, OtherRecords) {

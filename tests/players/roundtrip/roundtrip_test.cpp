@@ -12,6 +12,9 @@
 
 #include "bmfrecord.h"
 #include "bmfwriter.h"
+#include "rtrecord.h"
+#include "fontman/fmmetrics.h"
+#include "tests/fontman/fmfixture.h"
 #include "color/clrmodel.h"
 #include "gdiutils/gduclipregion.h"
 #include "gdiutils/gdupath.h"
@@ -26,223 +29,10 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// A recording back end
-
-struct Call {
-  std::string kind;
-  bool hasFill = false;
-  FillRecord fill{};
-  bool hasOutline = false;
-  OutlineRecord outline{};
-  std::vector<POINT> p;
-  std::vector<BYTE> t;
-  std::vector<int64_t> v;
-  int32_t imageType = 0;
-  std::vector<std::string> rows;  // top row first, hex
-};
-
-class Recorder : public UdxDriver {
- public:
-  static std::vector<Call>* calls;
-  explicit Recorder(UdxDeviceHandle* owner) : UdxDriver(owner) {}
-  UdxDevice* CloneOnto(UdxDevice* target) override { return target; }
-  // The capabilities the generator device lacks are missing here too, so
-  // that the factory puts the same filters in front of both (they turn
-  // rectangles and ellipses into paths, and clip).
-  int32_t QueryCapability(int32_t capability, const void*) override {
-    switch (capability) {
-      case UDX_CAP_CLIP_REGIONS:
-      case UDX_CAP_TEXT_FILLS:
-      case UDX_CAP_MASKED_BITMAPS:
-      case UDX_CAP_GLYPH_RUNS: return 0;
-      default: return 1;
-    }
-  }
-  int32_t IsValid() override { return 1; }
-  int32_t IsVisible(const RECT*) override { return 1; }
-  // The player draws only on a device that takes its procedure player.
-  int32_t SetProcedurePlayer(const UdxProcedurePlayer* p, UdxProcedurePlayer* old) override {
-    if (old) *old = player_;
-    if (p) player_ = *p;
-    return 1;
-  }
-  UdxProcedurePlayer player_{};
-
-  static Call Styled(const char* kind, const UdxStyle* s) {
-    Call c;
-    c.kind = kind;
-    if (s && s->fill) {
-      c.hasFill = true;
-      FillRecordCopy(&c.fill, s->fill);
-    }
-    if (s && s->outline) {
-      c.hasOutline = true;
-      c.outline = *s->outline;
-    }
-    return c;
-  }
-  static void Add(Call c) {
-    if (calls) calls->push_back(std::move(c));
-  }
-  int32_t DrawPath(const UdxStyle* s, int32_t n, const POINT* p, const BYTE* t, const RECT*, RECT*) override {
-    Call c = Styled("path", s);
-    c.p.assign(p, p + n);
-    c.t.assign(t, t + n);
-    Add(std::move(c));
-    return 0;
-  }
-  int32_t DrawRectangle(const UdxStyle* s, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t radius,
-                        int32_t rotation, const RECT*, RECT*) override {
-    Call c = Styled("rect", s);
-    c.v = {cx, cy, w, h, radius, rotation};
-    Add(std::move(c));
-    return 0;
-  }
-  int32_t DrawEllipse(const UdxStyle* s, int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t a0, int32_t a1,
-                      int32_t pie, int32_t rotation, const RECT*, RECT*) override {
-    Call c = Styled("ellipse", s);
-    c.v = {cx, cy, w, h, a0, a1, pie, rotation};
-    Add(std::move(c));
-    return 0;
-  }
-  int32_t DrawBitmap(const UdxStyle* s, ImageObject* image, int32_t kind, const RECT* r, const XfMatrix* m,
-                     const RECT*, int32_t, int32_t) override {
-    Call c = Styled("bitmap", s);
-    POINT corners[2] = {{r->left, r->top}, {r->right, r->bottom}};
-    if (m) XfTransformPoints(corners, m, 2);
-    c.v = {kind, corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    RasterImage* main = ImgGetImage(image);
-    RasterBitmap* b = main ? RasterImageGetBitmap(main) : nullptr;
-    if (b) {
-      c.imageType = b->bitsPerPixel;
-      const int bytes = (b->width * b->bitsPerPixel + 7) / 8;
-      for (int y = b->height - 1; y >= 0; --y) {
-        std::string row;
-        char buf[4];
-        for (int i = 0; i < bytes; ++i) {
-          snprintf(buf, sizeof buf, "%02x", b->bits[static_cast<size_t>(y) * b->stride + i]);
-          row += buf;
-        }
-        c.rows.push_back(row);
-      }
-      RasterFreeBitmap(b);
-    }
-    Add(std::move(c));
-    return 0;
-  }
-  int32_t BeginGroup() override {
-    Add(Call{"group"});
-    return 0;
-  }
-  int32_t EndGroup() override {
-    Add(Call{"endgroup"});
-    return 0;
-  }
-};
-std::vector<Call>* Recorder::calls = nullptr;
-
-// A device layer with the recorder as type 12 and the generator as type 10.
-struct Target {
-  static UdxDevice* Make(int32_t, UdxDeviceHandle* owner, void*) { return new Recorder(owner); }
-  UdxBackEndMaker old;
-  UdxDeviceHandle* h;
-  std::vector<Call> calls;
-  Target() {
-    old = UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, &Make);
-    BmfRegisterDevice();
-    UdxStartup();
-    h = UdxCreateDevice(UDX_DEVICE_CALLBACK, nullptr);
-    Recorder::calls = &calls;
-  }
-  ~Target() {
-    Recorder::calls = nullptr;
-    UdxDestroyDevice(h);
-    UdxShutdown();
-    UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, old);
-  }
-};
-
-// ---------------------------------------------------------------------------
-// Comparison
-
-void Near(int64_t a, int64_t b, int64_t tolerance, const std::string& what) {
-  EXPECT_LE(std::llabs(a - b), tolerance) << what << ": " << a << " vs " << b;
-}
-
-ColourRecord Percent(const ColourRecord& c) {
-  ColourRecord out = c;
-  ClrConvert(&out, CLR_MODEL_CMYK, &c);
-  return out;
-}
-
-// Colours compare as CMYK percent, the common grey moved to black as the
-// writer does.
-void SameColour(const ColourRecord& a, const ColourRecord& b, const std::string& what) {
-  const ColourRecord pa = Percent(a), pb = Percent(b);
-  auto norm = [](const ColourRecord& c, int out[4]) {
-    int v[4] = {c.c[0], c.c[1], c.c[2], c.c[3]};
-    const int g = std::min({v[0], v[1], v[2]});
-    out[0] = v[0] - g;
-    out[1] = v[1] - g;
-    out[2] = v[2] - g;
-    out[3] = std::min(v[3] + g, 100);
-  };
-  int x[4], y[4];
-  norm(pa, x);
-  norm(pb, y);
-  for (int i = 0; i < 4; ++i) Near(x[i], y[i], 1, what + " colour");
-}
-
-void SameStyle(const Call& a, const Call& b, const std::string& what) {
-  const bool fillA = a.hasFill && FillType(&a.fill) != FILL_NONE;
-  const bool fillB = b.hasFill && FillType(&b.fill) != FILL_NONE;
-  ASSERT_EQ(fillA, fillB) << what << " fill";
-  if (fillA) {
-    ASSERT_EQ(FillType(&a.fill), FillType(&b.fill)) << what;
-    if (FillType(&a.fill) == FILL_UNIFORM) {
-      ColourRecord ca, cb;
-      ClrRecordLoad(&ca, a.fill.bytes + 4);
-      ClrRecordLoad(&cb, b.fill.bytes + 4);
-      SameColour(ca, cb, what + " fill");
-    } else if (FillType(&a.fill) == FILL_FOUNTAIN) {
-      EXPECT_EQ(FillGetI16(&a.fill, FOUNT_OFF_SUBTYPE), FillGetI16(&b.fill, FOUNT_OFF_SUBTYPE)) << what;
-      Near(FillGetI32(&a.fill, FOUNT_OFF_ANGLE), FillGetI32(&b.fill, FOUNT_OFF_ANGLE), 100000, what + " angle");
-      EXPECT_EQ(FillGetI32(&a.fill, FOUNT_OFF_CENTREX), FillGetI32(&b.fill, FOUNT_OFF_CENTREX)) << what;
-      EXPECT_EQ(FillGetI32(&a.fill, FOUNT_OFF_CENTREY), FillGetI32(&b.fill, FOUNT_OFF_CENTREY)) << what;
-      EXPECT_EQ(FillGetI16(&a.fill, FOUNT_OFF_EDGEPAD), FillGetI16(&b.fill, FOUNT_OFF_EDGEPAD)) << what;
-      const int n = FountainColourCount(&a.fill);
-      ASSERT_EQ(n, FountainColourCount(&b.fill)) << what;
-      for (int i = 0; i < n; ++i) {
-        const uint8_t* ea = a.fill.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY * i;
-        const uint8_t* eb = b.fill.bytes + FOUNT_OFF_COLOURS + FOUNT_COLOUR_ENTRY * i;
-        ColourRecord ca, cb;
-        ClrRecordLoad(&ca, ea);
-        ClrRecordLoad(&cb, eb);
-        SameColour(ca, cb, what + " stop");
-        EXPECT_EQ(GduGetU16(ea + 12), GduGetU16(eb + 12)) << what << " stop position";
-      }
-    } else if (FillType(&a.fill) == FILL_MONOBITMAP1) {
-      for (int at : {8, 12}) EXPECT_EQ(FillGetI32(&a.fill, at), FillGetI32(&b.fill, at)) << what;
-      for (int at : {16, 18}) EXPECT_EQ(FillGetI16(&a.fill, at), FillGetI16(&b.fill, at)) << what;
-    }
-  }
-  const bool outA = a.hasOutline && !(a.outline.flags & OUTLINE_NONE);
-  const bool outB = b.hasOutline && !(b.outline.flags & OUTLINE_NONE);
-  ASSERT_EQ(outA, outB) << what << " outline";
-  if (outA) {
-    EXPECT_EQ(a.outline.flags & 7, b.outline.flags & 7) << what;
-    EXPECT_EQ(a.outline.flags & OUTLINE_BEHIND, b.outline.flags & OUTLINE_BEHIND) << what;
-    Near(std::max(a.outline.width, 762), b.outline.width, 254, what + " width");
-    SameColour(a.outline.colour, b.outline.colour, what + " outline");
-    EXPECT_EQ(a.outline.joinStyle, b.outline.joinStyle) << what;
-    EXPECT_EQ(a.outline.capStyle, b.outline.capStyle) << what;
-    if ((a.outline.flags & 7) == OUTLINE_DASHED) {
-      ASSERT_EQ(a.outline.dashCount, b.outline.dashCount) << what;
-      for (int i = 0; i < a.outline.dashCount; ++i) EXPECT_EQ(a.outline.dashes[i], b.outline.dashes[i]) << what;
-    }
-  }
-}
+using rt::Call;
+using rt::Near;
+using rt::SameStyle;
+using rt::Target;
 
 void SameCall(const Call& a, const Call& b, const std::string& what) {
   ASSERT_EQ(a.kind, b.kind) << what;
@@ -264,6 +54,18 @@ void SameCall(const Call& a, const Call& b, const std::string& what) {
       if (kind) EXPECT_EQ(a.v[i], b.v[i]) << what;
       else Near(a.v[i], b.v[i], angle ? 100000 : 254, what + " value " + std::to_string(i));
     }
+  } else if (a.kind == "text") {
+    EXPECT_EQ(a.codes, b.codes) << what;
+    ASSERT_EQ(a.p.size(), b.p.size()) << what;
+    for (size_t i = 0; i < a.p.size(); ++i) {
+      Near(a.p[i].x, b.p[i].x, 254, what + " char x" + std::to_string(i));
+      Near(a.p[i].y, b.p[i].y, 254, what + " char y" + std::to_string(i));
+    }
+    EXPECT_EQ(a.v[0], b.v[0]) << what << " face";
+    EXPECT_EQ(a.v[1], b.v[1]) << what << " style";
+    Near(a.v[2], b.v[2], 254, what + " size");
+    Near(((a.v[3] % 360000000) + 360000000) % 360000000, ((b.v[3] % 360000000) + 360000000) % 360000000, 100000,
+         what + " angle");
   } else if (a.kind == "bitmap") {
     EXPECT_EQ(a.v[0], b.v[0]) << what << " kind";
     for (size_t i = 1; i < a.v.size(); ++i) Near(a.v[i], b.v[i], 254, what + " corner");
@@ -322,6 +124,33 @@ void DrawImage(UdxDeviceHandle* h, int bits) {
   const RasterRect placement{25400, 127000, 25400 + 254 * 370, 127000 - 254 * 50};
   ImgDrawOnDevice(h, image, &placement);
   ImgRelease(image);
+}
+
+int g_sans = -1;
+
+// A text of the sans face at (x, y) under a turn, the characters laid out
+// by the font's kerned advances (as a reader lays out a text line).
+void DrawText(UdxDeviceHandle* h, const char* text, int32_t size, int32_t x, int32_t y, int32_t turn) {
+  const int n = static_cast<int>(std::strlen(text));
+  std::vector<uint16_t> codes(text, text + n);
+  std::vector<POINT> at(static_cast<size_t>(n));
+  // Measured with the font turned as the reader selects it.
+  FontHandle font = FmSelectFace(nullptr, g_sans, FM_STYLE_REGULAR, size, nullptr, turn, FALSE);
+  ASSERT_NE(font, 0);
+  at[0] = {0, 0};
+  for (int i = 1; i < n; ++i) {
+    LONG advance = 0;
+    ASSERT_TRUE(FmMeasureRun(font, codes[i - 1], codes[i], &advance));
+    at[i] = {at[i - 1].x + advance, 0};
+  }
+  FmReleaseFont(font);
+  XfMatrix m;
+  XfSetIdentity(&m);
+  if (turn) XfRotate(&m, turn);
+  XfTranslate(&m, x, y);
+  FillRecord f = UniformFill(0, 0, 0, 100);
+  UdxStyle style{&f, nullptr, nullptr, 0, 0};
+  UdxDrawWideText(h, &style, g_sans, FM_STYLE_REGULAR, size, 0, &m, at.data(), codes.data(), n, nullptr);
 }
 
 std::vector<Drawing> Drawings() {
@@ -416,6 +245,13 @@ std::vector<Drawing> Drawings() {
                  Styled(h, &f, nullptr, HolePath);
                  UdxEndGroup(h);
                }});
+  d.push_back({"text line", none, [](UdxDeviceHandle* h) { DrawText(h, "Halvo AV", 25400 * 2, 254000, 127000, 0); }});
+  d.push_back({"turned text line", none,
+               [](UdxDeviceHandle* h) { DrawText(h, "Turn", 25400, 254000, 127000, 30000000); }});
+  d.push_back({"per-character text", [](BmfGenOptions* o) { o->exactText = 1; },
+               [](UdxDeviceHandle* h) { DrawText(h, "Exact", 25400, 127000, 254000, 0); }});
+  d.push_back({"boxed text", [](BmfGenOptions* o) { o->text = 0; },
+               [](UdxDeviceHandle* h) { DrawText(h, "Boxed", 25400 * 3, 0, 0, 0); }});
   for (int bits : {1, 8, 24}) {
     d.push_back({"image rle", none, [bits](UdxDeviceHandle* h) { DrawImage(h, bits); }});
     d.push_back({"image plain", [](BmfGenOptions* o) { o->compressedBitmaps = 0; },
@@ -460,9 +296,19 @@ std::vector<Call> Played(const std::string& text, uint16_t* result) {
   return target.calls;
 }
 
+class BmfRoundTrip : public FontManagerTest {
+ protected:
+  void SetUp() override {
+    FontManagerTest::SetUp();
+    g_sans = sans_;
+  }
+};
+
+bool IsText(const Drawing& d) { return std::strstr(d.name, "text") != nullptr; }
+
 }  // namespace
 
-TEST(BmfRoundTrip, PlayedDrawingsMatchWhatWasDrawn) {
+TEST_F(BmfRoundTrip, PlayedDrawingsMatchWhatWasDrawn) {
   for (const Drawing& d : Drawings()) {
     SCOPED_TRACE(d.name);
     BmfGenOptions options;
@@ -482,7 +328,7 @@ TEST(BmfRoundTrip, PlayedDrawingsMatchWhatWasDrawn) {
   }
 }
 
-TEST(BmfRoundTrip, SecondWritingIsByteIdentical) {
+TEST_F(BmfRoundTrip, SecondWritingIsByteIdentical) {
   for (const Drawing& d : Drawings()) {
     SCOPED_TRACE(d.name);
     BmfGenOptions options;
@@ -490,11 +336,21 @@ TEST(BmfRoundTrip, SecondWritingIsByteIdentical) {
     d.options(&options);
     const std::string first = Write(d, options);
     const std::string second = Replay(first, options);
-    EXPECT_EQ(first, second);
+    if (!IsText(d)) {
+      EXPECT_EQ(first, second);
+      continue;
+    }
+    // The player lays text out into per-character positions: the records
+    // are the same from the second writing on.
+    const std::string third = Replay(second, options);
+    EXPECT_EQ(second, third);
+    const char* keyword = std::strstr(d.name, "per-character") ? "\n@tx " : std::strstr(d.name, "boxed") ? "\n@tb " : "\n@t ";
+    EXPECT_NE(first.find(keyword), std::string::npos) << first;
+    EXPECT_NE(second.find("@Ts"), std::string::npos) << second;
   }
 }
 
-TEST(BmfRoundTrip, ThinOutlinesComeBackAtThreeFileUnits) {
+TEST_F(BmfRoundTrip, ThinOutlinesComeBackAtThreeFileUnits) {
   Drawing thin{"thin", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
                  OutlineRecord o = bmfw::Solid(254, bmfw::Cmyk(0, 0, 0, 100));
                  Styled(h, nullptr, &o, HolePath);
@@ -512,7 +368,7 @@ TEST(BmfRoundTrip, ThinOutlinesComeBackAtThreeFileUnits) {
   EXPECT_EQ(second.find("@wd 1\r\n"), std::string::npos);
 }
 
-TEST(BmfRoundTrip, ClippedPathsStayInsideTheClip) {
+TEST_F(BmfRoundTrip, ClippedPathsStayInsideTheClip) {
   Drawing clipped{"clip", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
                     UdxClipRegion clip{};
                     clip.kind = UDX_CLIP_RECT;
@@ -542,7 +398,7 @@ TEST(BmfRoundTrip, ClippedPathsStayInsideTheClip) {
   }
 }
 
-TEST(BmfRoundTrip, ThePlayersTableDirectlyGivesTheSameCalls) {
+TEST_F(BmfRoundTrip, ThePlayersTableDirectlyGivesTheSameCalls) {
   for (const Drawing& d : Drawings()) {
     SCOPED_TRACE(d.name);
     BmfGenOptions options;
