@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kPaths = 60000;
+constexpr int kPaths = 33000;
 constexpr int kCurves = 6;
 
 struct Drawing {

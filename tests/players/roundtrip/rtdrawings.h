@@ -1,7 +1,7 @@
-// Round trips: drawings written through device type 10 with the text
-// client, played back with BmfPlay onto a recording device and compared
-// with what was drawn; played into a second type-10 device, they give the
-// same file again; sent to the player's table directly, the same calls.
+// The drawings of the round-trip tests, how they are written, played and
+// compared, and the fixture that starts the font manager for the text ones.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@
 
 #include "bmfrecord.h"
 #include "bmfwriter.h"
-#include "rtrecord.h"
+#include "roundtrip/rtrecord.h"
 #include "fontman/fmmetrics.h"
 #include "tests/fontman/fmfixture.h"
 #include "color/clrmodel.h"
@@ -27,14 +27,14 @@
 #include "suite/runtime/hmem.h"
 #include "udxutils/udxentry.h"
 
-namespace {
+namespace rtd {
 
 using rt::Call;
 using rt::Near;
 using rt::SameStyle;
 using rt::Target;
 
-void SameCall(const Call& a, const Call& b, const std::string& what) {
+inline void SameCall(const Call& a, const Call& b, const std::string& what) {
   ASSERT_EQ(a.kind, b.kind) << what;
   if (a.kind != "bitmap") SameStyle(a, b, what + " " + a.kind);
   if (a.kind == "path") {
@@ -83,16 +83,16 @@ struct Drawing {
   std::function<void(UdxDeviceHandle*)> draw;
 };
 
-FillRecord UniformFill(int c, int m, int y, int k) { return bmfw::Uniform(bmfw::Cmyk(c, m, y, k)); }
+inline FillRecord UniformFill(int c, int m, int y, int k) { return bmfw::Uniform(bmfw::Cmyk(c, m, y, k)); }
 
-void Styled(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline,
+inline void Styled(UdxDeviceHandle* h, FillRecord* fill, OutlineRecord* outline,
             const std::function<void(UdxDeviceHandle*, UdxStyle*)>& f) {
   UdxStyle style{fill, outline, nullptr, 0, 0};
   f(h, &style);
 }
 
 // A path with a curve and a square hole.
-void HolePath(UdxDeviceHandle* h, UdxStyle* s) {
+inline void HolePath(UdxDeviceHandle* h, UdxStyle* s) {
   const POINT p[] = {{0, 0},           {508000, 0},      {635000, 127000}, {635000, 381000}, {508000, 508000},
                      {0, 508000},      {0, 0},           {127000, 127000}, {127000, 381000}, {381000, 381000},
                      {381000, 127000}, {127000, 127000}};
@@ -100,7 +100,7 @@ void HolePath(UdxDeviceHandle* h, UdxStyle* s) {
   UdxDrawPath(h, s, 12, p, t, nullptr, nullptr);
 }
 
-ImageObject* TestImage(int bits, int width, int height) {
+inline ImageObject* TestImage(int bits, int width, int height) {
   ImageObject* image = nullptr;
   if (bits == 1) image = ImgCreate(RASTER_MONO, nullptr, width, height, 0, 0);
   else if (bits == 24) image = ImgCreate(RASTER_RGB, nullptr, width, height, 0, 0);
@@ -118,7 +118,7 @@ ImageObject* TestImage(int bits, int width, int height) {
   return image;
 }
 
-void DrawImage(UdxDeviceHandle* h, int bits) {
+inline void DrawImage(UdxDeviceHandle* h, int bits) {
   ImageObject* image = TestImage(bits, 37, 5);
   ASSERT_NE(image, nullptr);
   const RasterRect placement{25400, 127000, 25400 + 254 * 370, 127000 - 254 * 50};
@@ -126,11 +126,11 @@ void DrawImage(UdxDeviceHandle* h, int bits) {
   ImgRelease(image);
 }
 
-int g_sans = -1;
+inline int g_sans = -1;
 
 // A text of the sans face at (x, y) under a turn, the characters laid out
 // by the font's kerned advances (as a reader lays out a text line).
-void DrawText(UdxDeviceHandle* h, const char* text, int32_t size, int32_t x, int32_t y, int32_t turn) {
+inline void DrawText(UdxDeviceHandle* h, const char* text, int32_t size, int32_t x, int32_t y, int32_t turn) {
   const int n = static_cast<int>(std::strlen(text));
   std::vector<uint16_t> codes(text, text + n);
   std::vector<POINT> at(static_cast<size_t>(n));
@@ -153,7 +153,7 @@ void DrawText(UdxDeviceHandle* h, const char* text, int32_t size, int32_t x, int
   UdxDrawWideText(h, &style, g_sans, FM_STYLE_REGULAR, size, 0, &m, at.data(), codes.data(), n, nullptr);
 }
 
-std::vector<Drawing> Drawings() {
+inline std::vector<Drawing> Drawings() {
   std::vector<Drawing> d;
   auto none = [](BmfGenOptions*) {};
   d.push_back({"hole path", none, [](UdxDeviceHandle* h) {
@@ -263,7 +263,7 @@ std::vector<Drawing> Drawings() {
 }
 
 // Writes the drawing through type 10 into a memory file; the text.
-std::string Write(const Drawing& d, const BmfGenOptions& options) {
+inline std::string Write(const Drawing& d, const BmfGenOptions& options) {
   bmfw::Writer w;
   w.options = options;
   UdxDeviceHandle* h = w.Open();
@@ -272,7 +272,7 @@ std::string Write(const Drawing& d, const BmfGenOptions& options) {
   return w.Close();
 }
 
-std::string Replay(const std::string& text, const BmfGenOptions& options) {
+inline std::string Replay(const std::string& text, const BmfGenOptions& options) {
   bmfw::Writer w;
   w.options = options;
   UdxDeviceHandle* h = w.Open();
@@ -282,13 +282,13 @@ std::string Replay(const std::string& text, const BmfGenOptions& options) {
   return w.Close();
 }
 
-std::vector<Call> Direct(const Drawing& d) {
+inline std::vector<Call> Direct(const Drawing& d) {
   Target target;
   d.draw(target.h);
   return target.calls;
 }
 
-std::vector<Call> Played(const std::string& text, uint16_t* result) {
+inline std::vector<Call> Played(const std::string& text, uint16_t* result) {
   Target target;
   BmfText file(text);
   BmfPlay(target.h, file.h);
@@ -304,125 +304,6 @@ class BmfRoundTrip : public FontManagerTest {
   }
 };
 
-bool IsText(const Drawing& d) { return std::strstr(d.name, "text") != nullptr; }
+inline bool IsText(const Drawing& d) { return std::strstr(d.name, "text") != nullptr; }
 
-}  // namespace
-
-TEST_F(BmfRoundTrip, PlayedDrawingsMatchWhatWasDrawn) {
-  for (const Drawing& d : Drawings()) {
-    SCOPED_TRACE(d.name);
-    BmfGenOptions options;
-    BmfGenOptionsDefaults(&options);
-    d.options(&options);
-    const std::string text = Write(d, options);
-    ASSERT_FALSE(text.empty());
-    const std::vector<Call> direct = Direct(d);
-    uint16_t result = 99;
-    const std::vector<Call> played = Played(text, &result);
-    EXPECT_EQ(result, BMF_OK);
-    ASSERT_FALSE(direct.empty());
-    for (const Call& c : direct)
-      if (c.kind == "bitmap") EXPECT_EQ(c.rows.size(), 5u);
-    ASSERT_EQ(direct.size(), played.size()) << text;
-    for (size_t i = 0; i < direct.size(); ++i) SameCall(direct[i], played[i], std::string(d.name) + " call " + std::to_string(i));
-  }
-}
-
-TEST_F(BmfRoundTrip, SecondWritingIsByteIdentical) {
-  for (const Drawing& d : Drawings()) {
-    SCOPED_TRACE(d.name);
-    BmfGenOptions options;
-    BmfGenOptionsDefaults(&options);
-    d.options(&options);
-    const std::string first = Write(d, options);
-    const std::string second = Replay(first, options);
-    if (!IsText(d)) {
-      EXPECT_EQ(first, second);
-      continue;
-    }
-    // The player lays text out into per-character positions: the records
-    // are the same from the second writing on.
-    const std::string third = Replay(second, options);
-    EXPECT_EQ(second, third);
-    const char* keyword = std::strstr(d.name, "per-character") ? "\n@tx " : std::strstr(d.name, "boxed") ? "\n@tb " : "\n@t ";
-    EXPECT_NE(first.find(keyword), std::string::npos) << first;
-    EXPECT_NE(second.find("@Ts"), std::string::npos) << second;
-  }
-}
-
-TEST_F(BmfRoundTrip, ThinOutlinesComeBackAtThreeFileUnits) {
-  Drawing thin{"thin", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
-                 OutlineRecord o = bmfw::Solid(254, bmfw::Cmyk(0, 0, 0, 100));
-                 Styled(h, nullptr, &o, HolePath);
-               }};
-  BmfGenOptions options;
-  BmfGenOptionsDefaults(&options);
-  const std::string first = Write(thin, options);
-  EXPECT_NE(first.find("@wd 1\r\n"), std::string::npos);
-  uint16_t result = 0;
-  const std::vector<Call> played = Played(first, &result);
-  ASSERT_EQ(played.size(), 1u);
-  EXPECT_EQ(played[0].outline.width, 762);
-  const std::string second = Replay(first, options);
-  EXPECT_NE(second.find("@wd 3\r\n"), std::string::npos);
-  EXPECT_EQ(second.find("@wd 1\r\n"), std::string::npos);
-}
-
-TEST_F(BmfRoundTrip, ClippedPathsStayInsideTheClip) {
-  Drawing clipped{"clip", [](BmfGenOptions*) {}, [](UdxDeviceHandle* h) {
-                    UdxClipRegion clip{};
-                    clip.kind = UDX_CLIP_RECT;
-                    clip.left = 63500;
-                    clip.top = 254000;
-                    clip.right = 254000;
-                    clip.bottom = 63500;
-                    UdxAddClipRegion(h, &clip, 1);
-                    FillRecord f = UniformFill(0, 100, 0, 0);
-                    Styled(h, &f, nullptr, HolePath);
-                    UdxRemoveLastClipRegion(h);
-                  }};
-  BmfGenOptions options;
-  BmfGenOptionsDefaults(&options);
-  const std::string text = Write(clipped, options);
-  uint16_t result = 0;
-  const std::vector<Call> played = Played(text, &result);
-  ASSERT_FALSE(played.empty()) << text;
-  for (const Call& c : played) {
-    ASSERT_EQ(c.kind, "path");
-    for (const POINT& q : c.p) {
-      EXPECT_GE(q.x, 63500 - 254);
-      EXPECT_LE(q.x, 254000 + 254);
-      EXPECT_GE(q.y, 63500 - 254);
-      EXPECT_LE(q.y, 254000 + 254);
-    }
-  }
-}
-
-TEST_F(BmfRoundTrip, ThePlayersTableDirectlyGivesTheSameCalls) {
-  for (const Drawing& d : Drawings()) {
-    SCOPED_TRACE(d.name);
-    BmfGenOptions options;
-    BmfGenOptionsDefaults(&options);
-    d.options(&options);
-    const std::string text = Write(d, options);
-    uint16_t result = 0;
-    const std::vector<Call> viaText = Played(text, &result);
-    // The generator device with the global player's table as its client.
-    Target target;
-    BmfPlayerState* player = BmfOpenPlayer(target.h);
-    ASSERT_NE(player, nullptr);
-    static const int kMarker = 1;
-    BmfDeviceParams params{};
-    params.options = &options;
-    params.client = &kMarker;
-    params.table = BmfPlayerTable(player);
-    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_BMF, &params);
-    ASSERT_NE(h, nullptr);
-    d.draw(h);
-    UdxDestroyDevice(h);
-    EXPECT_EQ(BmfClosePlayer(), 1);
-    ASSERT_EQ(viaText.size(), target.calls.size());
-    for (size_t i = 0; i < viaText.size(); ++i)
-      SameCall(viaText[i], target.calls[i], std::string(d.name) + " call " + std::to_string(i));
-  }
-}
+}  // namespace rtd
