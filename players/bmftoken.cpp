@@ -276,8 +276,10 @@ class Reader {
       if (c == '<') {
         SkipPast('>');
       } else if (c == '[') {
+        // A raw block is passed over by its count; a "[" without one is a
+        // stray character.
         Unget();
-        if (!ReadRawBlock(nullptr, 0, 3)) Get();  // a "[" without its count is a stray character
+        ReadRawBlock(nullptr, 0, 3);
       } else if (c == '"') {
         Unget();
         ReadString(nullptr, 0);
