@@ -860,7 +860,8 @@ uint16_t BmfReadHeader(BmfHeaderProc header, HMMIO stream, BmfUser user) {
     extent[2] = box.right;
     extent[3] = box.top;
   }
-  return header ? header(v[0], extent, user) : BMF_OK;
+  if (!header) return BMF_OK;
+  return header(v[0], extent, user);
 }
 
 uint16_t BmfReadFile(HMMIO stream, const BmfCallbackTable* table, BmfProgressProc progress, BmfUser user) {
