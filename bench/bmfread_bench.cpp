@@ -32,7 +32,9 @@ std::string MakeFile(size_t bytes) {
     snprintf(line, sizeof line, "@uF %u %u %u %u\r\n@uO 0 0 0 255\r\n@wd %u\r\n", i % 256, (i * 7) % 256,
              (i * 13) % 256, i % 3 == 0 ? 255 : 0, 3 + i % 20);
     s += line;
-    switch (i % 6) {
+    // Pictures are rare in drawings (and each makes a raster image, backed by
+    // a temporary file): one in 500 objects.
+    switch (i % 500 == 499 ? 5 : i % 5) {
       case 0:
       case 1:
       case 2:
@@ -54,7 +56,7 @@ std::string MakeFile(size_t bytes) {
                  i % 10, x, y, x + 100, y, x + 200, y, x + 300, y, x + 400, y, x + 500, y);
         s += line;
         break;
-      default:
+      case 5:
         snprintf(line, sizeof line, "@b8 %d %d %d %d 16 4 1\r\n <", x, y + 40, x + 160, y);
         s += line;
         s += palette;
@@ -73,6 +75,8 @@ std::string MakeFile(size_t bytes) {
 }
 
 int32_t TakePlayer(UdxUserData, const UdxProcedurePlayer*, UdxProcedurePlayer*) { return 1; }
+// Every capability: no filter stands in front of the device.
+int32_t Capable(UdxUserData, int32_t, const void*) { return 1; }
 int32_t Path(UdxUserData, const UdxStyle*, int32_t, const POINT*, const BYTE*, const RECT*, RECT*) { return 0; }
 int32_t Rect(UdxUserData, const UdxStyle*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const RECT*, RECT*) {
   return 0;
@@ -100,6 +104,7 @@ void BM_BmfRead10MB_BesideZlibInflate(benchmark::State& state) {
 
   UdxCallbackTable table{};
   table.setProcedurePlayer = TakePlayer;
+  table.queryCapability = Capable;
   table.drawPath = Path;
   table.drawRectangle = Rect;
   table.drawEllipse = Ellipse;

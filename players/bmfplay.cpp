@@ -633,11 +633,13 @@ uint16_t OnRowsEnd(int32_t, BmfUser user) {
 
 uint16_t OnGroup(BmfUser user) {
   BmfPlayerState* s = BmfStateOf(user);
-  return s ? Device(UdxBeginGroup(s->device)) : BMF_E_STOPPED;
+  if (!s) return BMF_E_STOPPED;
+  return Device(UdxBeginGroup(s->device));
 }
 uint16_t OnGroupEnd(BmfUser user) {
   BmfPlayerState* s = BmfStateOf(user);
-  return s ? Device(UdxEndGroup(s->device)) : BMF_E_STOPPED;
+  if (!s) return BMF_E_STOPPED;
+  return Device(UdxEndGroup(s->device));
 }
 uint16_t OnNothing(BmfUser) { return 0; }
 uint16_t OnValueNothing(int32_t, BmfUser) { return 0; }
@@ -665,7 +667,8 @@ uint16_t OnTextBegin(int32_t, int32_t, int32_t, int32_t, BmfUser user) {
 }
 uint16_t OnTextEnd(BmfUser user) {
   BmfPlayerState* s = BmfStateOf(user);
-  return s ? Device(UdxEndTextObject(s->device)) : BMF_E_STOPPED;
+  if (!s) return BMF_E_STOPPED;
+  return Device(UdxEndTextObject(s->device));
 }
 
 // ---------------------------------------------------------------------------
@@ -771,7 +774,7 @@ uint16_t OnExtentsHeader(int32_t, const int32_t* extent, BmfUser user) {
   s->box = RECT{extent[0], extent[1], extent[2], extent[3]};
   RectSwapTopBottom(&s->box);
   s->headerSeen = true;
-  return s->mappingSeen ? BMF_E_STOPPED : 0;
+  return s->mappingSeen ? static_cast<uint16_t>(BMF_E_STOPPED) : 0;
 }
 
 uint16_t OnExtentsMapping(int32_t n, BmfUser user) {
@@ -780,7 +783,7 @@ uint16_t OnExtentsMapping(int32_t n, BmfUser user) {
   if (n <= 0) return 0;
   if (OnMapping(n, user) != 0) return BMF_E_FAILED;
   s->mappingSeen = true;
-  return s->headerSeen ? BMF_E_STOPPED : 0;
+  return s->headerSeen ? static_cast<uint16_t>(BMF_E_STOPPED) : 0;
 }
 
 void FillPlayTable(BmfCallbackTable* t) {

@@ -276,8 +276,10 @@ class Reader {
       if (c == '<') {
         SkipPast('>');
       } else if (c == '[') {
+        // A raw block is passed over by its count; a "[" without one is a
+        // stray character.
         Unget();
-        if (!ReadRawBlock(nullptr, 0, 3)) Get();  // a "[" without its count is a stray character
+        ReadRawBlock(nullptr, 0, 3);
       } else if (c == '"') {
         Unget();
         ReadString(nullptr, 0);
@@ -858,7 +860,8 @@ uint16_t BmfReadHeader(BmfHeaderProc header, HMMIO stream, BmfUser user) {
     extent[2] = box.right;
     extent[3] = box.top;
   }
-  return header ? header(v[0], extent, user) : BMF_OK;
+  if (!header) return BMF_OK;
+  return header(v[0], extent, user);
 }
 
 uint16_t BmfReadFile(HMMIO stream, const BmfCallbackTable* table, BmfProgressProc progress, BmfUser user) {

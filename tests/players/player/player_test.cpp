@@ -307,7 +307,9 @@ TEST(BmfPlayer, GlobalPlayer) {
 TEST(BmfPlayer, ExtentsStopAfterTheMapping) {
   RECT box{};
   {
-    BmfText file("@HalvoMF 401 0 0 2000 1000 { @mp 2000 @r 0 0 99999 99999 0 0 }");
+    // The read stops at the mapping: the broken layer record after it is
+    // never reached.
+    BmfText file("@HalvoMF 401 0 0 2000 1000 { @mp 2000 @lyr 5 @r 0 0 99999 99999 0 0 }");
     EXPECT_EQ(BmfGetExtents(file.h, &box), 1);
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.top, 500);
@@ -324,6 +326,11 @@ TEST(BmfPlayer, ExtentsStopAfterTheMapping) {
   }
   {
     BmfText file("@r 0 0 1 1 0 0");
+    EXPECT_EQ(BmfGetExtents(file.h, &box), 0);
+  }
+  {
+    // Without a mapping the whole file is read: a broken record fails it.
+    BmfText file("@HalvoMF 401 0 0 10 10 { @r 0 0 1 1 0 0 @lyr 5 }");
     EXPECT_EQ(BmfGetExtents(file.h, &box), 0);
   }
   {

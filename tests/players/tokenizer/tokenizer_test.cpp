@@ -84,6 +84,8 @@ TEST(BmfReader, RecordFieldsAndDefaults) {
       {"@r 1 2 3 @xF 4 5 6", {"xF"}},
       // Comments, unknown keywords and their numbers, stray strings and blocks.
       {"% @xF in a comment\r\n@zz 1 2 3 \"s @xF\" <00 11> [0 3 @xF] @xO", {"xO"}},
+      // A "[" without its count passes nothing over.
+      {"[x @xF [ @xO", {"xF", "xO"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Body(c.text), c.want) << c.text;
 }
