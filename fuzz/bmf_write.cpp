@@ -91,11 +91,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < outline.dashCount; ++i) outline.dashes[i] = static_cast<int16_t>(in.U8() % 8 + 1);
   outline.colour = colour;
 
+  // Dashed and calligraphic outlines are stroked piece by piece (up to
+  // 200,000 dashes a path in the stroker): small drawings keep an input
+  // fast.  The last switch bit asks for coordinates across the whole 32-bit
+  // range instead, with solid round pens.
+  const bool huge = (bits >> 23) & 1;
+  const LONG scale = huge ? 65536 : 4;
+  if (huge) {
+    outline.dashCount = 0;
+    outline.nibStretch = 100;
+    outline.nibAngle = 0;
+  } else if (outline.dashCount > 0 && outline.width < 2540) {
+    outline.width = 2540;
+  }
   std::vector<POINT> points;
   std::vector<BYTE> types;
-  while (in.n >= 5 && points.size() < 3000) {
+  while (in.n >= 5 && points.size() < 600) {
     types.push_back(in.U8());
-    const LONG x = in.I16() * 64, y = in.I16() * 64;
+    const LONG x = static_cast<LONG>(in.I16()) * scale, y = static_cast<LONG>(in.I16()) * scale;
     points.push_back({x, y});
   }
 
@@ -105,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BmfDeviceParams params{};
   params.options = &options;
   params.stream = first;
+  // The second device takes pens natively, so that the emulation filters
+  // in front of it do not stroke them again.
   BmfGenOptions copy = options;
+  copy.calligraphicPen = 1;
   {
     UdxBmfDevice device(nullptr, &params);
     UdxStyle style{&fill, &outline, nullptr, 0, 0};
