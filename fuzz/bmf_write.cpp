@@ -98,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool huge = (bits >> 23) & 1;
   const LONG scale = huge ? 65536 : 4;
   if (huge) {
+    // Curves across the whole range flatten into thousands of lines; the
+    // path clipper and the combination take seconds on such self-crossing
+    // paths (the path library's cost, not the writer's).
+    options.clipPaths = 0;
+    options.combinePaths = 0;
     outline.dashCount = 0;
     outline.nibStretch = 100;
     outline.nibAngle = 0;

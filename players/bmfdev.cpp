@@ -2,6 +2,7 @@
 #include "players/bmfdev.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -412,7 +413,7 @@ int32_t UdxBmfDevice::DrawChars(int32_t count, const uint16_t* codes, const POIN
 
   std::string text(static_cast<size_t>(count), '\0');
   for (int32_t i = 0; i < count; ++i) text[static_cast<size_t>(i)] = static_cast<char>(codes[i]);
-  const int32_t size = static_cast<int32_t>(std::lround(charSize_ * sy));
+  const int32_t size = static_cast<int32_t>(std::clamp(std::round(charSize_ * sy), -2147483647.0, 2147483647.0));
   BmfTextStyle ts{textStyle_.fill, textStyle_.outline, font};
   std::vector<POINT> at(positions, positions + count);
   XfTransformPoints(at.data(), &xf, count);
@@ -442,9 +443,12 @@ int32_t UdxBmfDevice::DrawChars(int32_t count, const uint16_t* codes, const POIN
   }
   const int64_t width = static_cast<int64_t>(advances[static_cast<size_t>(count - 1)]) +
                         (static_cast<int64_t>(positions[count - 1].x) - positions[0].x);
-  const LONG w = static_cast<LONG>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
-  POINT box[4] = {positions[0], {positions[0].x + w, positions[0].y}, {positions[0].x, positions[0].y + charSize_},
-                  {positions[0].x + w, positions[0].y + charSize_}};
+  auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int64_t x0 = positions[0].x, y0 = positions[0].y;
+  POINT box[4] = {positions[0],
+                  {clamp32(x0 + width), positions[0].y},
+                  {positions[0].x, clamp32(y0 + charSize_)},
+                  {clamp32(x0 + width), clamp32(y0 + charSize_)}};
   XfTransformPoints(box, &xf, 4);
   if (mode == kBox) return Result(generator_->ops->textBox(generator_, &ts, box, text.c_str(), generator_->self));
   RECT bounds;

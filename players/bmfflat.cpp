@@ -282,6 +282,9 @@ int HatchAngle(BmfGenerator* generator, const POINT* points, const BYTE* types, 
   std::vector<POINT> turned(points, points + count);
   XfMatrix back;
   XfSetIdentity(&back);
+  // Whole turns first: a 16-bit setting in tenths of a degree times 100,000
+  // passes the 32-bit range.
+  angle %= 3600;
   if (angle != 0) {
     XfMatrix forward;
     XfSetIdentity(&forward);

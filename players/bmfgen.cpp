@@ -3,6 +3,7 @@
 #include "players/bmfgen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -196,8 +197,8 @@ int Strips(BmfGenerator* g, int count, const POINT* p, const BYTE* t, const Fill
     if (cuts[k] == cuts[k + 1]) continue;
     GduClipShape shape{};
     shape.kind = GDU_CLIP_RECT;
-    shape.x0 = static_cast<int32_t>(cuts[k + 1]);
-    shape.x1 = static_cast<int32_t>(cuts[k]);
+    shape.x0 = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, cuts[k + 1]));
+    shape.x1 = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, cuts[k]));
     shape.y0 = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, bottom - 32));
     shape.y1 = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, top + 32));
     if (!GduClipPathCallback(p, t, count, &shape, StripPiece, reinterpret_cast<uintptr_t>(&c))) return -1;

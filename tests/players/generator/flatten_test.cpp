@@ -189,6 +189,29 @@ TEST(BmfHatch, TwoDirectionsBeforeTheSquareInOneGroup) {
   EXPECT_NE(body.find("@uO 0 255 0 0"), std::string::npos);
 }
 
+TEST(BmfHatch, AnglesOfManyTurnsAreTheirRest) {
+  // 3690 tenths of a degree is one turn and 9 degrees; 32767 is 9 turns
+  // and 36.7 degrees.
+  std::string bodies[2];
+  const int16_t angles[2][2] = {{3690, 32767}, {90, 367}};
+  for (int k = 0; k < 2; ++k) {
+    Writer w;
+    w.options.wireFrameOnly = 1;
+    w.options.hatchMode = 2;
+    w.options.hatchSpacing = 200;
+    w.options.hatchAngle1 = angles[k][0];
+    w.options.hatchAngle2 = angles[k][1];
+    w.OpenBare();
+    bmfw::Square sq(0, 0, 254000);
+    const FillRecord fill = bmfw::Uniform(bmfw::Cmyk(0, 100, 0, 0));
+    UdxStyle style{const_cast<FillRecord*>(&fill), nullptr, nullptr, 0, 0};
+    EXPECT_EQ(w.bare->DrawPath(&style, 5, sq.p, sq.t, nullptr, nullptr), 0);
+    bodies[k] = w.Body();
+  }
+  EXPECT_EQ(bodies[0], bodies[1]);
+  EXPECT_GT(Count(Keywords(bodies[0]), "@p"), 5);
+}
+
 TEST(BmfHatch, SpacingOfZeroWritesThePathAlone) {
   Writer w;
   w.options.wireFrameOnly = 1;
