@@ -297,10 +297,14 @@ int HatchAngle(BmfGenerator* generator, const POINT* points, const BYTE* types, 
     top = std::max<int64_t>(top, p.y);
     bottom = std::min<int64_t>(bottom, p.y);
   }
+  // A fine spacing over a large path would write millions of lines: the
+  // spacing widens so that one direction has at most kBmfMaxHatchLines.
+  int64_t step = spacing;
+  if ((top - bottom) / step > kBmfMaxHatchLines) step = (top - bottom) / kBmfMaxHatchLines + 1;
   std::vector<int32_t> xs;
   int line = 0;
   static const BYTE kLineTypes[2] = {PATH_MOVE | PATH_PIECE | 0x01, PATH_LINE | PATH_PIECE | 0x01};
-  for (int64_t y = top - spacing; y > bottom; y -= spacing) {
+  for (int64_t y = top - step; y > bottom; y -= step) {
     BmfHatchCrossings(turned.data(), types, count, static_cast<int32_t>(y), &xs);
     if (xs.size() < 2) continue;
     if (line++ % 2 == 1) std::reverse(xs.begin(), xs.end());

@@ -20,6 +20,7 @@ constexpr int kBmfClipCapacity = 13000;    // clipper and combination work block
 constexpr int kBmfClipMaxInput = 6500;     // longest path the clipper is given
 constexpr int kBmfCombineCapacity = 13000; // the accumulation of combined paths
 constexpr int kBmfMaxCoarsening = 16;      // rounds of tolerance x 4 before the chord fallback
+constexpr int kBmfMaxHatchLines = 4096;    // hatch lines of one direction (the spacing widens beyond)
 
 // The flattening tolerance in squared file units: max(9, flatness^2).
 int64_t BmfFlatTolerance(int flatness);

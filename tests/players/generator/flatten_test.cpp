@@ -212,6 +212,21 @@ TEST(BmfHatch, AnglesOfManyTurnsAreTheirRest) {
   EXPECT_GT(Count(Keywords(bodies[0]), "@p"), 5);
 }
 
+TEST(BmfHatch, AtMost4096LinesOneDirection) {
+  Writer w;
+  w.options.wireFrameOnly = 1;
+  w.options.hatchMode = 3;
+  w.options.hatchSpacing = 1;
+  w.OpenBare();
+  bmfw::Square sq(0, 0, 254 * 20000);  // 20,000 file units high
+  const FillRecord fill = bmfw::Uniform(bmfw::Cmyk(0, 100, 0, 0));
+  UdxStyle style{const_cast<FillRecord*>(&fill), nullptr, nullptr, 0, 0};
+  EXPECT_EQ(w.bare->DrawPath(&style, 5, sq.p, sq.t, nullptr, nullptr), 0);
+  const int lines = Count(Keywords(w.Body()), "@p") - 1;
+  EXPECT_LE(lines, kBmfMaxHatchLines);
+  EXPECT_GE(lines, kBmfMaxHatchLines - 4);
+}
+
 TEST(BmfHatch, SpacingOfZeroWritesThePathAlone) {
   Writer w;
   w.options.wireFrameOnly = 1;
