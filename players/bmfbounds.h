@@ -8,8 +8,8 @@
 
 #include "platform/mmio/mmio.h"
 
-// Fills box (left, top, right, bottom, y up, file units of the first
-// mapping) from the stream's position; the stream is put back.  0 (also
-// when the stream cannot be flushed or put back, with the box then as far
-// as it got or empty), or the reader's result.
+// Fills box (left, top, right, bottom, y up; file units times the mapping
+// factor in force at each record) from the stream's position; the stream is
+// put back.  0 (also when the stream cannot be flushed or put back, with the
+// box then as far as it got or empty), or the reader's result.
 uint16_t BmfBoundsPass(HMMIO stream, RECT* box);

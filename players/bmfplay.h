@@ -34,9 +34,10 @@ const BmfCallbackTable* BmfPlayerTable(const BmfPlayerState* state);
 int32_t BmfPlay(UdxDeviceHandle* device, HMMIO stream);
 // The result of the last BmfPlay's read (a BMF_RESULT).
 uint16_t BmfLastPlayResult();
-// The drawing's box (left, top, right, bottom, y up, drawing units of the
-// header scaled by @mp): 1 with the box, 0 when no header was read or the
-// read failed.
+// The drawing's box from the header (left, top, right, bottom, y up; the
+// file's units times the @mp factor, so thousandths of an inch when the
+// file declares its units): 1 with the box, 0 when no header was read or
+// the read failed.  The read stops once header and mapping are known.
 int32_t BmfGetExtents(HMMIO stream, RECT* box);
 
 // The global player on the device; null when one is open already (that one
