@@ -31,6 +31,7 @@
 #include "printman/pmprintdev.h"
 #include "psengine/pmrescollect.h"
 #include "psengine/psdevice.h"
+#include "players/bmfdev.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -311,6 +312,8 @@ BOOL CVexaApp::InitInstance() {
   PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();
+  // The text-metafile generator (device type 10).
+  BmfRegisterDevice();
   Step("import bridge");
   BrgBridge().Init();
 
