@@ -32,8 +32,8 @@ enum {
 // link (PsEmitImageLink).
 int PsDrawBitmap(PrintJob* job, ImageObject* image, int32_t width, int32_t height, const PsRect* bounds,
                  const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* outline);
-// 1-bit images: the background painted with the fill, the set bits in the
-// foreground's colour.  Images of other depths are skipped (1).
+// 1-bit images: the background painted with the fill, the clear bits in the
+// foreground's colour (set bits are white and leave the background).  Images of other depths are skipped (1).
 int PsDrawMonoBitmap(PrintJob* job, ImageObject* image, int32_t width, int32_t height, const PsRect* bounds,
                      const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* foreground);
 

@@ -1,6 +1,7 @@
 // The raster device's image drawing: a rendition of the picture read in
 // strips, each strip transformed onto the device bitmap's pixels and
-// composited (one-bit pictures painted in the outline's colour).
+// composited (one-bit pictures: their clear bits painted in the outline's
+// colour, the set ones, white, leave what lies below).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -164,6 +165,12 @@ int32_t UdxRasterDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, i
       RasterBitmap* maskStrip = nullptr;
       RasterBitmap* maskOut = nullptr;
       bool ok = strip && out && RasterImageReadRect(strip, 0, 0, w, h, rendition, sx, sy);
+      // A one-bit picture's set bits are white and its clear bits take the
+      // ink, as on the printer and the screen: the strip is inverted before
+      // it is placed, so that the ink bits become the mask painted below
+      // and the pixels outside the strip stay clear.
+      if (ok && oneBit)
+        for (int y = 0; y < h; ++y) RasterXorBitRun(RasterPixelAddress(strip, 0, y), 0, w, 1);
       if (ok && maskImage && !oneBit) {
         maskStrip = RasterCreateBitmap(RASTER_MONO, w, h, 1000, 1000);
         maskOut = RasterCreateBitmap(RASTER_MONO, ow, oh, 1000, 1000);

@@ -9,6 +9,9 @@
 
 #include "color/clrhooks.h"
 #include "color/palctx.h"
+#include "fontman/fmfaces.h"
+#include "fontman/fmslot.h"
+#include "fontman/fontman.h"
 #include "gdiutils/gdudc.h"
 #include "gdiutils/gdufill.h"
 #include "platform/gdi/wingdi.h"
@@ -653,6 +656,60 @@ TEST_F(PlateTest, PrintDeviceForcesOutlinesForSkewedOrTurnedText) {
     EXPECT_EQ(printParams_.outlineText, c.outlined) << c.angle;
     d->EndTextGroup();
   }
+}
+
+// The printer may draw a similar-transformed run whole only while the text
+// takes its own plain colour: a job that prints text fills (third option
+// word 0x800000) or a group whose fill is drawn later through the text's
+// clip makes SetCharStyle clear the font's similarity flag.
+TEST_F(PlateTest, PrintDeviceClearsTheFontFlagForTextFillsAndPendingFills) {
+  ASSERT_TRUE(FmStartup());
+  const int face = FmFindFaceExact("DejaVu Sans");
+  ASSERT_GE(face, 0);
+  ASSERT_NE(Printer(false), nullptr);
+  UdxDevice* d = device_->FindLast();
+  FillRecord black = UniformFill(ClrMakeRgb(0, 0, 0));
+  FillRecord fountain;
+  FillRecordCopy(&fountain, nullptr);
+  FillSetI16(&fountain, FILL_OFF_TYPE, FILL_FOUNTAIN);
+  XfMatrix plain;
+  XfSetIdentity(&plain);
+  const RECT bounds{100, 500, 500, 100};
+  // The slots of the face in use: the one the device selected.
+  auto selected = [&]() -> FontSlot* {
+    FontSlot* found = nullptr;
+    for (int i = 0; i < 20; ++i) {
+      FontSlot* s = FmSlotAt(i);
+      if (s && (s->flags & FM_SF_INUSE) && s->useCount > 0 && s->faceIndex == face) {
+        EXPECT_EQ(found, nullptr) << "two slots of the face";
+        found = s;
+      }
+    }
+    return found;
+  };
+  struct Case {
+    uint32_t outputOptions;
+    FillRecord* fill;
+    bool kept;
+  } cases[] = {{0, &black, true}, {0x800000, &black, false}, {0, &fountain, false}, {0x800000, &fountain, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.outputOptions << (c.fill == &fountain ? " fountain" : " uniform"));
+    job_->outputOptions = c.outputOptions;
+    UdxStyle style{c.fill, nullptr, nullptr, 0, 0};
+    printParams_.outlineText = 0;
+    EXPECT_EQ(d->BeginTextGroup(&style, &plain, &bounds), 0);
+    EXPECT_EQ(d->SetCharStyle(&style, face, 0, 1000, 0), 0);
+    EXPECT_EQ(printParams_.outlineText, 0);
+    FontSlot* slot = selected();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ((slot->flags & FM_SF_SIMILARITY) != 0, c.kept);
+    EXPECT_EQ(d->EndTextGroup(), 0);
+    // The group's end gives the font back.
+    EXPECT_EQ(selected(), nullptr);
+  }
+  job_->outputOptions = 0;
+  Done();
+  while (FmIsRunning()) FmShutdown();
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ inline ImageObject* MonoImage(int n) {
   return image;
 }
 
-// How the two pictures are compared: pixel by pixel, text rows by their
-// ink boxes, or the whole ink box and the inked area.
-enum Compare { kPixels, kText, kBox };
+// How the two pictures are compared: pixel by pixel, or text rows by their
+// ink boxes.
+enum Compare { kPixels, kText };
 
 struct Case {
   const char* name;
@@ -250,9 +250,9 @@ inline const Case kCases[] = {
        ImgRelease(colour);
      },
      kPixels},
-    // The engine paints the clear bits of a one-bit image in the foreground
-    // colour and the raster device the set ones: the checker is compared by
-    // its box and its inked area, which both orders share.
+    // Both paint the clear bits of a one-bit image in the foreground colour
+    // and leave the set ones: the checker is compared pixel by pixel, so the
+    // other order of the bits would differ inside every square.
     {"one-bit image",
      [](UdxDeviceHandle* h) {
        ImageObject* mono = MonoImage(32);
@@ -264,7 +264,7 @@ inline const Case kCases[] = {
        EXPECT_EQ(UdxDrawBitmap(h, &style, mono, 0, &b, nullptr, &b, 0, 0), 0);
        ImgRelease(mono);
      },
-     kBox},
+     kPixels},
     {"text",
      [](UdxDeviceHandle* h) {
        DrawRow(h, kRow1, 60, 500);
@@ -439,22 +439,6 @@ inline void DeviceGsTest::Check(const Case& c, int index) {
   WritePicture(ours, "devgs_raster_" + std::to_string(index) + ".png");
   WritePicture(theirs, "devgs_gs_" + std::to_string(index) + ".png");
 
-  if (c.compare == kBox) {
-    const InkBox a = BoxOf(ours, 0, kH), b = BoxOf(theirs, 0, kH);
-    EXPECT_NEAR(a.left, b.left, 2);
-    EXPECT_NEAR(a.right, b.right, 2);
-    EXPECT_NEAR(a.top, b.top, 2);
-    EXPECT_NEAR(a.bottom, b.bottom, 2);
-    int inkOurs = 0, inkTheirs = 0;
-    for (int row = 0; row < kH; ++row)
-      for (int x = 0; x < kW; ++x) {
-        inkOurs += Ink(ours.At(x, row));
-        inkTheirs += Ink(theirs.At(x, row));
-      }
-    EXPECT_GT(inkOurs, 1000);
-    EXPECT_NEAR(inkOurs, inkTheirs, 0.015 * inkTheirs) << inkOurs << " raster, " << inkTheirs << " Ghostscript";
-    return;
-  }
   if (c.compare == kText) {
     // Each row of text by its ink box.
     for (int row = 0; row < 2; ++row) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,33 @@
 #include "raster/rbimgobj.h"
 #include "suite/runtime/tmpfile.h"
 #include "tests/printman/pmfix.h"
+#include "udxutils/udxextent.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxhandle.h"
+
+// The devices are made with the non-throwing new: this binary's own form of
+// it counts the blocks of one size asked for and can refuse the next one,
+// as a machine out of memory would.
+namespace {
+std::size_t g_watchedSize = 0;
+int g_watchedCount = 0;
+bool g_refuseNext = false;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_watchedSize != 0 && size == g_watchedSize) {
+    ++g_watchedCount;
+    if (g_refuseNext) {
+      g_refuseNext = false;
+      return nullptr;
+    }
+  }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -128,6 +154,35 @@ TEST_F(ResourceTest, AJobWithoutEngineStateIsRefused) {
   job_->engine = nullptr;
   EXPECT_EQ(UdxCreateDevice(UDX_DEVICE_RESOURCE, job_), nullptr);
   job_->engine = engine;
+}
+
+// The collector measures outlines through an extent device of its own: when
+// that cannot be made, the device is invalid and the factory refuses it.
+TEST_F(ResourceTest, ADeviceWithoutItsExtentDeviceIsRefused) {
+  g_watchedSize = sizeof(UdxExtentDevice);
+  g_watchedCount = 0;
+  ASSERT_NE(Device(), nullptr);
+  Finish();
+  // One block of that size is asked for while the device is made: the
+  // extent device's.
+  ASSERT_EQ(g_watchedCount, 1);
+  g_refuseNext = true;
+  EXPECT_EQ(Device(), nullptr);
+  EXPECT_FALSE(g_refuseNext);
+  // The collector itself, made by hand, says why.
+  g_refuseNext = true;
+  {
+    UdxResourceDevice bare(nullptr, job_);
+    EXPECT_FALSE(g_refuseNext);
+    EXPECT_EQ(bare.IsValid(), 0);
+  }
+  {
+    UdxResourceDevice bare(nullptr, job_);
+    EXPECT_EQ(bare.IsValid(), 1);
+  }
+  g_watchedSize = 0;
+  // With memory again the device is made.
+  EXPECT_NE(Device(), nullptr);
 }
 
 TEST_F(ResourceTest, APageDrawingNothingLeavesTheStartBox) {

@@ -717,6 +717,10 @@ TEST(RasterDevice, ImagesLandInPlaceAndUnderTransforms) {
   blue.colour = Colour(0, 0, 255);
   UdxStyle shown{nullptr, &blue, nullptr, 0, 0};
   EXPECT_EQ(d->DrawBitmap(&shown, mono, 2, &rect, nullptr, &rect, 0, 0), 0);
+  WritePng(d->Bitmap(), "raster_image_one_bit.png");
+  // The clear bits (the left half) take the ink; the set ones are white.
+  EXPECT_EQ(Pixel(d->Bitmap(), 12, 20), kBlue);
+  EXPECT_EQ(Pixel(d->Bitmap(), 28, 20), kWhite);
   EXPECT_NEAR(Inked(d->Bitmap()), 12 * 24, 30);
   EXPECT_EQ(Inked(d->Bitmap()), [&] {
     int n = 0;
