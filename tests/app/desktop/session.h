@@ -163,6 +163,21 @@ bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why);
 // The colour most pixels of a picture have.
 uint32_t MostCommonColour(const xdrive::Image& image);
 
+// A picture that stays the same for `stillMs` (for a program that is not
+// idle meanwhile, such as a dialog whose preview refines itself on a timer
+// behind another).  Bounded by kStepWait; false when it never holds still.
+bool StillFor(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out, int stillMs = 500);
+
+// Whether the program's top-level window `id` has gone.
+bool WindowGone(xdrive::Driver& x, const Program& program, unsigned long id);
+
+// The program's top-level windows, named with their places, for a failure's
+// message.
+std::string ProgramWindows(xdrive::Driver& x, const Program& program);
+
+// The pointer out of the way of hover effects: the screen's corner.
+void PointerToCorner(xdrive::Driver& x);
+
 // The scene stream of a saved file's "SCNE" chunk, after the document's
 // header (which names the file); empty when the chunk cannot be read.
 std::vector<uint8_t> SceneStream(const std::string& path);

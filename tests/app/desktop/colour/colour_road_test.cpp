@@ -134,7 +134,7 @@ struct ColourRun : desktop::Road {
     Image now;
     if (!xdrive::Driver::WaitFor([&] { return grabList(&now) && now.Differences(list) > 0; }, kStepWait))
       return (void)Fail("the surfaces' list after New");
-    if (!Still(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
+    if (!desktop::StillFor(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
     before = desktop::MostCommonColour(picker);
 
     // A click on the picker: its popup (a window of its own under it).
@@ -150,7 +150,7 @@ struct ColourRun : desktop::Road {
         }
       return false;
     };
-    if (!xdrive::Driver::WaitFor(popupThere, kStepWait)) return (void)Fail("the picker's popup after the click" + Windows(x, program));
+    if (!xdrive::Driver::WaitFor(popupThere, kStepWait)) return (void)Fail("the picker's popup after the click" + desktop::ProgramWindows(x, program));
     popupSeen = true;
     Image popupPicture;
     auto grabPopup = [&](Image* out) { return x.Grab(popup.id, 0, 0, popup.width, popup.height, out); };
@@ -160,15 +160,15 @@ struct ColourRun : desktop::Road {
     x.MovePointer(popup.x + popup.width / 2, popup.y + popup.height - 10);
     Pause(100);
     desktop::Click(x);
-    AwayWithThePointer(x);
+    desktop::PointerToCorner(x);
     xdrive::TopWindow colour;
     if (!xdrive::Driver::WaitFor([&] { return Focused(x, program, kColourCaption, &colour); }, kStepWait))
-      return (void)Fail("the colour dialog with the focus after More" + Windows(x, program));
+      return (void)Fail("the colour dialog with the focus after More" + desktop::ProgramWindows(x, program));
     auto grabCube = [&](Image* out) {
       return x.Grab(colour.id, cubeAt.left, cubeAt.top, cubeAt.width(), cubeAt.height(), out);
     };
     Image cube;
-    if (!Still(grabCube, &cube)) return (void)Fail("a settled grab of the cube");
+    if (!desktop::StillFor(grabCube, &cube)) return (void)Fail("a settled grab of the cube");
     int cx = 0, cy = 0;
     if (!CubePoint(cube, before, &cx, &cy)) return (void)Fail("a face of the RGB cube in the colour control");
     clicked = cube.pixels[size_t(cy) * size_t(cube.width) + size_t(cx)];
@@ -177,7 +177,7 @@ struct ColourRun : desktop::Road {
     x.MovePointer(colour.x + cubeAt.left + cx, colour.y + cubeAt.top + cy);
     Pause(100);
     desktop::Click(x);
-    AwayWithThePointer(x);
+    desktop::PointerToCorner(x);
     if (!xdrive::Driver::WaitFor([&] { return grabCube(&now) && now.Differences(cube) > 0; }, kStepWait))
       return (void)Fail("the cube after the click");
     // The dialog's picture: the part of it on the screen (a dialog centred
@@ -189,13 +189,13 @@ struct ColourRun : desktop::Road {
     const int bottom = std::min(colour.height, screenHeight - colour.y);
     Image dialog;
     auto grabDialog = [&](Image* out) { return x.Grab(colour.id, left, top, right - left, bottom - top, out); };
-    if (!Still(grabDialog, &dialog)) return (void)Fail("a settled grab of the colour dialog");
+    if (!desktop::StillFor(grabDialog, &dialog)) return (void)Fail("a settled grab of the colour dialog");
     picturePath = kPictureFile;
     pictureKept = xdrive::WriteBmp(dialog, picturePath);
 
     // OK (Return): the picker shows the colour.
     x.Key(desktop::keys::kReturn);
-    if (!xdrive::Driver::WaitFor([&] { return Gone(x, program, colour.id) && x.Focus() == surfaces.id; }, kStepWait))
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, colour.id) && x.Focus() == surfaces.id; }, kStepWait))
       return (void)Fail("the surfaces dialog's focus after the colour dialog's OK");
     if (!xdrive::Driver::WaitFor([&] { return grabPicker(&now) && now.Differences(picker) > 0; }, kStepWait))
       return (void)Fail("the colour picker after the colour dialog's OK");
@@ -207,8 +207,8 @@ struct ColourRun : desktop::Road {
     x.MovePointer(surfaces.x + okAt.centreX(), surfaces.y + okAt.centreY());
     Pause(100);
     desktop::Click(x);
-    if (!xdrive::Driver::WaitFor([&] { return Gone(x, program, surfaces.id) && x.Focus() == frame.id; }, kStepWait))
-      return (void)Fail("the frame's focus after the surfaces dialog's OK" + Windows(x, program));
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, surfaces.id) && x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the frame's focus after the surfaces dialog's OK" + desktop::ProgramWindows(x, program));
     std::string path;
     if (!SaveAs(x, bar, frame.id, "coloured.k3d", &path)) return;
     savedRead = desktop::LookAtSavedScene(path, &savedError, [&](SceneDoc doc) {
@@ -219,37 +219,6 @@ struct ColourRun : desktop::Road {
       }
     });
     Exit(x, program, bar, frame.id);
-  }
-
-  // A picture that stays the same for half a second.  (The program is not
-  // idle meanwhile: the surfaces dialog refines its preview on a timer
-  // behind the colour dialog, for many seconds in a sanitized build.)
-  bool Still(const std::function<bool(Image*)>& grab, Image* out) {
-    using Clock = std::chrono::steady_clock;
-    Image last;
-    auto since = Clock::now();
-    return xdrive::Driver::WaitFor(
-        [&] {
-          Image now;
-          if (!grab(&now)) return false;
-          if (!(now == last)) {
-            last = now;
-            since = Clock::now();
-            return false;
-          }
-          if (Clock::now() - since < std::chrono::milliseconds(500)) return false;
-          *out = now;
-          return true;
-        },
-        kStepWait);
-  }
-
-  // The pointer out of the way of hover effects (the screen's corner,
-  // outside the dialogs), as at the start.
-  void AwayWithThePointer(xdrive::Driver& x) {
-    int width = 0, height = 0;
-    x.ScreenSize(&width, &height);
-    x.MovePointer(width - 1, height - 1);
   }
 
   // The top-level window of the program named `caption` that has the focus.
@@ -263,19 +232,6 @@ struct ColourRun : desktop::Road {
     return false;
   }
 
-  bool Gone(xdrive::Driver& x, desktop::Program& program, unsigned long id) {
-    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-      if (w.id == id) return false;
-    return true;
-  }
-
-  std::string Windows(xdrive::Driver& x, desktop::Program& program) {
-    std::string shown = "; the program's windows:";
-    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-      shown += " '" + w.name + "' " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-               std::to_string(w.x) + "+" + std::to_string(w.y);
-    return shown;
-  }
 };
 
 #define COLOUR_RUN(run) DESKTOP_ROAD(ColourRun, run)

@@ -220,6 +220,46 @@ bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out
       kStepWait);
 }
 
+bool StillFor(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out, int stillMs) {
+  using Clock = std::chrono::steady_clock;
+  xdrive::Image last;
+  auto since = Clock::now();
+  return xdrive::Driver::WaitFor(
+      [&] {
+        xdrive::Image now;
+        if (!grab(&now)) return false;
+        if (!(now == last)) {
+          last = now;
+          since = Clock::now();
+          return false;
+        }
+        if (Clock::now() - since < std::chrono::milliseconds(stillMs)) return false;
+        *out = now;
+        return true;
+      },
+      kStepWait);
+}
+
+bool WindowGone(xdrive::Driver& x, const Program& program, unsigned long id) {
+  for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+    if (w.id == id) return false;
+  return true;
+}
+
+std::string ProgramWindows(xdrive::Driver& x, const Program& program) {
+  std::string shown = "; the program's windows:";
+  for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+    shown += " '" + w.name + "' " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+             std::to_string(w.x) + "+" + std::to_string(w.y);
+  return shown;
+}
+
+void PointerToCorner(xdrive::Driver& x) {
+  int width = 0, height = 0;
+  x.ScreenSize(&width, &height);
+  x.MovePointer(width - 1, height - 1);
+}
+
 bool ProcessWaiting(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;

@@ -181,11 +181,11 @@ struct ImportRun : desktop::Road {
         }
       return false;
     };
-    if (!xdrive::Driver::WaitFor(shopThere, kStepWait)) return (void)Fail("the workshop with the focus" + Windows(x, program));
-    AwayWithThePointer(x);
+    if (!xdrive::Driver::WaitFor(shopThere, kStepWait)) return (void)Fail("the workshop with the focus" + desktop::ProgramWindows(x, program));
+    desktop::PointerToCorner(x);
     Image workshopBefore;
     auto grabShop = [&](Image* out) { return x.Grab(shop.id, 0, 0, shop.width, shop.height, out); };
-    if (!Still(grabShop, &workshopBefore)) return (void)Fail("a settled grab of the workshop");
+    if (!desktop::StillFor(grabShop, &workshopBefore)) return (void)Fail("a settled grab of the workshop");
 
     // Workshop > Import Trace Picture...: the import dialog.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdImportTrace, shop.id, false, &why)) return (void)Fail(why);
@@ -198,7 +198,7 @@ struct ImportRun : desktop::Road {
         }
       return false;
     };
-    if (!xdrive::Driver::WaitFor(dialogThere, kStepWait)) return (void)Fail("the import dialog" + Windows(x, program));
+    if (!xdrive::Driver::WaitFor(dialogThere, kStepWait)) return (void)Fail("the import dialog" + desktop::ProgramWindows(x, program));
     Image picture;
     auto grabDialog = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     Rect listAt;
@@ -209,7 +209,7 @@ struct ImportRun : desktop::Road {
       return x.Grab(dialog.id, listAt.left, listAt.top, listAt.width(), listAt.height(), out);
     };
     Image list, now;
-    if (!Still(grabList, &list)) return (void)Fail("a settled grab of the folder's files");
+    if (!desktop::StillFor(grabList, &list)) return (void)Fail("a settled grab of the folder's files");
     std::vector<Band> rows = TextRows(list);
     listedRows = int(rows.size());
     if (rows.size() != 3) {
@@ -221,7 +221,7 @@ struct ImportRun : desktop::Road {
     x.MovePointer(dialog.x + listAt.left + rows[1].left + 4, dialog.y + listAt.top + (rows[1].top + rows[1].bottom) / 2);
     Pause(100);
     desktop::Click(x);
-    AwayWithThePointer(x);
+    desktop::PointerToCorner(x);
     if (!xdrive::Driver::WaitFor([&] { return grabDialog(&now) && BoxOf(now, kChosen.colour).area() > 0; }, kStepWait))
       return (void)Fail("the chosen picture's colour in the dialog's preview");
     // (The name field's caret may blink: a small part that keeps changing.)
@@ -234,15 +234,15 @@ struct ImportRun : desktop::Road {
 
     // Import (Return): the workshop draws the picture.
     x.Key(desktop::keys::kReturn);
-    if (!xdrive::Driver::WaitFor([&] { return Gone(x, program, dialog.id) && x.Focus() == shop.id; }, kStepWait))
-      return (void)Fail("the workshop's focus after the import" + Windows(x, program));
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, dialog.id) && x.Focus() == shop.id; }, kStepWait))
+      return (void)Fail("the workshop's focus after the import" + desktop::ProgramWindows(x, program));
     // The workshop draws its trace picture (a black and white copy of the
     // picture, under the grid) at the picture's size in pixels while its
     // view has the scale it opens with: what changed is that rectangle.
     Image workshop;
     if (!xdrive::Driver::WaitFor([&] { return grabShop(&now) && now.Differences(workshopBefore) > 0; }, kStepWait))
       return (void)Fail("the workshop after the import");
-    if (!Still(grabShop, &workshop)) return (void)Fail("a settled grab of the workshop after the import");
+    if (!desktop::StillFor(grabShop, &workshop)) return (void)Fail("a settled grab of the workshop after the import");
     // (Its status bar's text changes too: left out.)
     shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shop.height - kStatusBar, shop.width, shop.height});
 
@@ -250,7 +250,7 @@ struct ImportRun : desktop::Road {
     // to the question whether to save the scene.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdCancel, shop.id, false, &why)) return (void)Fail(why);
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
-      return (void)Fail("the scene frame's focus after Workshop > Cancel" + Windows(x, program));
+      return (void)Fail("the scene frame's focus after Workshop > Cancel" + desktop::ProgramWindows(x, program));
     if (!desktop::RunMenuCommand(x, bar, kCmdAppExit, frame.id, false, &why)) return (void)Fail(why);
     auto askedOrEnded = [&] {
       if (!program.Running() || x.WindowsOf(program.pid()).empty()) return true;
@@ -259,48 +259,9 @@ struct ImportRun : desktop::Road {
     };
     if (!xdrive::Driver::WaitFor(askedOrEnded, kStepWait)) return (void)Fail("the question whether to save the scene");
     if (!x.WindowsOf(program.pid()).empty()) x.Key('n');
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit" + Windows(x, program));
+    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit" + desktop::ProgramWindows(x, program));
   }
 
-  bool Still(const std::function<bool(Image*)>& grab, Image* out) {
-    using Clock = std::chrono::steady_clock;
-    Image last;
-    auto since = Clock::now();
-    return xdrive::Driver::WaitFor(
-        [&] {
-          Image now;
-          if (!grab(&now)) return false;
-          if (!(now == last)) {
-            last = now;
-            since = Clock::now();
-            return false;
-          }
-          if (Clock::now() - since < std::chrono::milliseconds(500)) return false;
-          *out = now;
-          return true;
-        },
-        kStepWait);
-  }
-
-  bool Gone(xdrive::Driver& x, desktop::Program& program, unsigned long id) {
-    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-      if (w.id == id) return false;
-    return true;
-  }
-
-  void AwayWithThePointer(xdrive::Driver& x) {
-    int width = 0, height = 0;
-    x.ScreenSize(&width, &height);
-    x.MovePointer(width - 1, height - 1);
-  }
-
-  std::string Windows(xdrive::Driver& x, desktop::Program& program) {
-    std::string shown = "; the program's windows:";
-    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-      shown += " '" + w.name + "' " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-               std::to_string(w.x) + "+" + std::to_string(w.y);
-    return shown;
-  }
 };
 
 #define IMPORT_RUN(run) DESKTOP_ROAD(ImportRun, run)
