@@ -81,6 +81,7 @@ UdxGdiDevice::UdxGdiDevice(UdxDeviceHandle* owner, UdxGdiParams* params) : UdxDr
     UniformFill(substitute_, &black);
   }
   XfSetIdentity(&textTransform_);
+  recordFillMode_ = params_->polyFillMode;
   RestorePolyFillMode();
   savedPrecision_ = GduSetPrecision(0);
 }
@@ -91,6 +92,7 @@ UdxGdiDevice::~UdxGdiDevice() {
   while (!clipStack_.empty()) ClearClipping();
   GduSetPrecision(savedPrecision_);
   params_->player = savedPlayer_;
+  params_->polyFillMode = recordFillMode_;
   if (settings_.font) FmReleaseFont(settings_.font);
   delete substitute_;
 }
@@ -459,16 +461,19 @@ int32_t UdxGdiDevice::RenderNested(void* target, uintptr_t argument) {
   return result;
 }
 
+// The path renderer fills every path with the record's mode, not the
+// context's: the rule goes into both, and the mode the record came with
+// is what RestorePolyFillMode (and the destructor) put back.
 int32_t UdxGdiDevice::SetPolyFillMode(int32_t mode) {
-  HDC dc = Dc(params_);
   if (mode != 0 && mode != 1) return 0;
-  if (dc) ::SetPolyFillMode(dc, mode == 0 ? ALTERNATE : WINDING);
+  params_->polyFillMode = mode == 0 ? ALTERNATE : WINDING;
+  if (HDC dc = Dc(params_)) ::SetPolyFillMode(dc, params_->polyFillMode);
   return 1;
 }
 
 int32_t UdxGdiDevice::RestorePolyFillMode() {
-  HDC dc = Dc(params_);
-  if (dc) ::SetPolyFillMode(dc, params_->polyFillMode == WINDING ? WINDING : ALTERNATE);
+  params_->polyFillMode = recordFillMode_;
+  if (HDC dc = Dc(params_)) ::SetPolyFillMode(dc, recordFillMode_ == WINDING ? WINDING : ALTERNATE);
   return 1;
 }
 

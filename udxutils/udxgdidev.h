@@ -21,8 +21,10 @@ struct DrawSurface;
 
 class UdxGdiDevice : public UdxDriver {
  public:
-  // The record stays the caller's; the device writes its words 23 and 31
-  // and swaps its procedure-player block for the device's lifetime.
+  // The record stays the caller's; the device writes its words 23 and 31,
+  // swaps its procedure-player block for the device's lifetime and sets
+  // its fill mode (word 17) between SetPolyFillMode and
+  // RestorePolyFillMode, putting the caller's mode back at the end.
   UdxGdiDevice(UdxDeviceHandle* owner, UdxGdiParams* params);
   ~UdxGdiDevice() override;
 
@@ -85,6 +87,7 @@ class UdxGdiDevice : public UdxDriver {
   std::vector<int32_t> countBuffer_;
   std::vector<int32_t> clipStack_;  // the path renderer's answers, newest last
   int32_t savedPrecision_ = 0;
+  int32_t recordFillMode_ = 0;  // word 17 as the caller gave it
   UdxStyle textPaint_{};
   FillRecord* textFill_ = nullptr;
   const OutlineRecord* textOutline_ = nullptr;

@@ -1,6 +1,6 @@
 // The raster device (type 11, kind 4) and the GDI device (type 1) on a
 // 24-bit memory context draw the same drawings at the same mapping, 20
-// logical units a pixel (paths, even-odd holes, thin, thick and dashed
+// logical units a pixel (paths, even-odd and winding holes, thin, thick and dashed
 // strokes, fountains, clips, an RGB image, a two-colour bitmap fill,
 // rotated text): the pictures may differ only within one pixel of an edge,
 // and the covered areas agree within 1 %.  Both pictures of each drawing
@@ -51,6 +51,10 @@ struct Drawing {
   // weighted by each pixel's coverage, here 1 - red / 255 (the ink has no
   // red); others count every non-white pixel.
   bool weighted = false;
+  // When set, the covered pixels both pictures must show (within 1 % and
+  // the edge allowance), for drawings whose pictures could agree while
+  // both are wrong.
+  double area = 0;
 };
 
 FillRecord Uniform(int r, int g, int b) {
@@ -144,6 +148,28 @@ const Drawing kDrawings[] = {
        Path(h, &red, nullptr, pts, types);
      },
      0},
+    // The same two squares, the inner one turned the same way as the
+    // outer, left under the winding rule (filled whole) and right, after
+    // the rule is put back, under the alternate rule (a hole).
+    {"winding holes",
+     [](UdxDeviceHandle* h) {
+       FillRecord red = Uniform(255, 0, 0);
+       std::vector<POINT> left, right;
+       std::vector<BYTE> leftTypes, rightTypes;
+       Square(&left, &leftTypes, 150, 600, 950, 1400);
+       Square(&left, &leftTypes, 350, 800, 750, 1200);
+       Square(&right, &rightTypes, 1050, 600, 1850, 1400);
+       Square(&right, &rightTypes, 1250, 800, 1650, 1200);
+       EXPECT_EQ(h->SetPolyFillMode(1), 1);
+       Path(h, &red, nullptr, left, leftTypes);
+       EXPECT_EQ(h->RestorePolyFillMode(), 1);
+       Path(h, &red, nullptr, right, rightTypes);
+     },
+     // Half a pixel along the 2,400 pixels of edges (the raster engine's
+     // inclusive edges): some seven edges of 360 pixels.
+     7, false,
+     // 240 pixels square, and the same less 120 square.
+     240.0 * 240 + (240.0 * 240 - 120.0 * 120)},
     {"triangle",
      [](UdxDeviceHandle* h) {
        FillRecord blue = Uniform(0, 0, 255);
@@ -385,6 +411,11 @@ void ExpectAgreement(const Drawing& drawing, PaletteContext* colours) {
   EXPECT_GT(inkR, 100);
   const double ringAllowance = drawing.ringEdges * 1200.0 * kScale / kUnit / 2;
   EXPECT_NEAR(inkR, inkG, 0.01 * inkG + ringAllowance + 1) << inkR << " raster, " << inkG << " GDI";
+  if (drawing.area > 0) {
+    const double allowance = 0.01 * drawing.area + ringAllowance;
+    EXPECT_NEAR(inkR, drawing.area, allowance) << "raster";
+    EXPECT_NEAR(inkG, drawing.area, allowance) << "GDI";
+  }
   RasterFreeBitmap(rp.bitmap);
 }
 

@@ -93,6 +93,60 @@ TEST_F(GdiDeviceTest, PolyFillModesAndTheRecordsMode) {
   UdxDestroyDevice(h);
 }
 
+// The chain's fill rule reaches every fill of the path renderer: a square
+// with an inner square turned the same way is filled whole under winding
+// and keeps its hole under alternate, through DrawPath and FillPathColour
+// alike; the caller's record keeps its own mode once the device is gone.
+TEST_F(GdiDeviceTest, TheWindingRuleReachesPathFills) {
+  const POINT pts[10] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10},
+                         {30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
+  const BYTE types[10] = {0x0A, 0x40, 0x40, 0x40, 0x48, 0x08, 0x40, 0x40, 0x40, 0x48};
+  const RECT bounds{10, 90, 90, 10};
+  // Each road fills the path in the colour with the device's fill rule.
+  const struct {
+    const char* road;
+    int32_t (*fill)(UdxDeviceHandle*, const POINT*, const BYTE*, const RECT*, COLORREF);
+  } roads[] = {
+      {"DrawPath",
+       [](UdxDeviceHandle* h, const POINT* p, const BYTE* t, const RECT* b, COLORREF c) {
+         FillRecord fill = Uniform(GetRValue(c), GetGValue(c), GetBValue(c));
+         UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+         return UdxDrawPath(h, &style, 10, p, t, b, nullptr);
+       }},
+      {"FillPathColour",
+       [](UdxDeviceHandle* h, const POINT* p, const BYTE* t, const RECT*, COLORREF c) {
+         const ColourRecord colour = ClrMakeRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+         return h->FindLast()->FillPathColour(p, t, 10, &colour);
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    dc_->Clear(RGB(255, 255, 255));
+    ASSERT_EQ(params_.polyFillMode, ALTERNATE);
+    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params_);
+    ASSERT_NE(h, nullptr);
+    // Winding: the inner square is filled with the outer one.
+    EXPECT_EQ(h->SetPolyFillMode(1), 1);
+    EXPECT_EQ(params_.polyFillMode, WINDING);
+    EXPECT_EQ(road.fill(h, pts, types, &bounds, RGB(255, 0, 0)), 0);
+    EXPECT_EQ(dc_->At(50, 50), RGB(255, 0, 0));
+    EXPECT_EQ(dc_->At(20, 20), RGB(255, 0, 0));
+    // Back to the record's alternate: the same path in blue paints the
+    // ring only, the red centre stays.
+    EXPECT_EQ(h->RestorePolyFillMode(), 1);
+    EXPECT_EQ(params_.polyFillMode, ALTERNATE);
+    EXPECT_EQ(road.fill(h, pts, types, &bounds, RGB(0, 0, 255)), 0);
+    EXPECT_EQ(dc_->At(50, 50), RGB(255, 0, 0));
+    EXPECT_EQ(dc_->At(20, 20), RGB(0, 0, 255));
+    EXPECT_GT(Count(RGB(255, 0, 0)), 1400);
+    EXPECT_GT(Count(RGB(0, 0, 255)), 4600);
+    // A device destroyed under winding leaves the caller's mode in place.
+    EXPECT_EQ(h->SetPolyFillMode(1), 1);
+    UdxDestroyDevice(h);
+    EXPECT_EQ(params_.polyFillMode, ALTERNATE);
+  }
+}
+
 TEST_F(GdiDeviceTest, ClipStackKindsAndLargePaths) {
   UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params_);
   ASSERT_NE(h, nullptr);
