@@ -167,10 +167,12 @@ struct ColourRun : desktop::Road {
     auto grabCube = [&](Image* out) {
       return x.Grab(colour.id, cubeAt.left, cubeAt.top, cubeAt.width(), cubeAt.height(), out);
     };
+    // On a busy machine the dialog may hold still for a moment before its
+    // colour control has drawn the cube: look again until a face shows.
     Image cube;
-    if (!desktop::StillFor(grabCube, &cube)) return (void)Fail("a settled grab of the cube");
     int cx = 0, cy = 0;
-    if (!CubePoint(cube, before, &cx, &cy)) return (void)Fail("a face of the RGB cube in the colour control");
+    auto cubeShown = [&] { return desktop::StillFor(grabCube, &cube) && CubePoint(cube, before, &cx, &cy); };
+    if (!xdrive::Driver::WaitFor(cubeShown, kStepWait)) return (void)Fail("a face of the RGB cube in the colour control");
     clicked = cube.pixels[size_t(cy) * size_t(cube.width) + size_t(cx)];
 
     // A click on the face chooses the colour shown there.
