@@ -1,9 +1,9 @@
 // The host-services table and the device-call table handed to filters.
 // The host table's slots are the services' own entry points, in the fixed
 // order of the interface; a service not part of this build (printing
-// entry PmPrint, the metafile and text-metafile players, the OLE calls)
-// holds a stub answering 0, or reaches its player through
-// gFltServiceHooks.
+// entry PmPrint, the metafile player, the OLE calls) holds a stub answering
+// 0, or reaches its player through gFltServiceHooks.  The text-metafile
+// player (slots 9, 122, 123) is the players library's own.
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +15,8 @@
 #include "fontman/fmfaces.h"
 #include "fontman/fmnames.h"
 #include "fontman/fontman.h"
+#include "platform/mmio/mmio.h"
+#include "players/bmfplay.h"
 #include "printman/printjob.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbcontext.h"
@@ -52,8 +54,34 @@ intptr_t Stub() { return 0; }
 int32_t MetaPlayFileSlot(void* device, const char* fileName, const void* options) {
   return gFltServiceHooks.metaPlayFile ? gFltServiceHooks.metaPlayFile(device, fileName, options) : 0;
 }
+// Slot 9 plays a text metafile into a device.  Two forms: with options
+// null, stream is an mmio handle the caller holds; a plug-in, which has no
+// way to open an mmio handle, passes its request as options and the
+// request's source bytes as stream, and the slot plays them through a
+// read-only mmio memory file of the request's source size.  A set hook
+// takes every call unchanged.
+int32_t BmfPlayRequest(UdxDeviceHandle* device, const FltRequest* r, const void* bytes) {
+  if (r->size != sizeof(FltRequest) || !r->view || r->view != bytes || r->sourceSize == 0 ||
+      r->sourceSize > 0x7FFFFFFF)
+    return 0;
+  MMIOINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.fccIOProc = FOURCC_MEM;
+  // The memory file only reads from the buffer when opened for reading.
+  info.pchBuffer = static_cast<HPSTR>(const_cast<void*>(r->view));
+  info.cchBuffer = static_cast<LONG>(r->sourceSize);
+  HMMIO stream = mmioOpenA(nullptr, &info, MMIO_READ);
+  if (!stream) return 0;
+  const int32_t played = BmfPlay(device, stream);
+  mmioClose(stream, 0);
+  return played;
+}
+
 int32_t BmfPlaySlot(void* device, void* stream, const void* options) {
-  return gFltServiceHooks.bmfPlay ? gFltServiceHooks.bmfPlay(device, stream, options) : 0;
+  if (gFltServiceHooks.bmfPlay) return gFltServiceHooks.bmfPlay(device, stream, options);
+  if (!device || !stream) return 0;
+  if (options) return BmfPlayRequest(static_cast<UdxDeviceHandle*>(device), static_cast<const FltRequest*>(options), stream);
+  return BmfPlay(static_cast<UdxDeviceHandle*>(device), static_cast<HMMIO>(stream));
 }
 
 template <class F>
@@ -255,8 +283,8 @@ int32_t BuildHostTables() {
   s[119] = P(HmAllocLock);
   s[120] = P(HmReAllocLock);
   s[121] = P(HmUnlockFree);
-  s[122] = P(Stub);  // BmfOpenPlayer: not part of this build
-  s[123] = P(Stub);  // BmfClosePlayer: not part of this build
+  s[122] = P(BmfOpenPlayer);
+  s[123] = P(BmfClosePlayer);
   s[124] = P(CfgGetFiltersDir);
   s[125] = P(SurfCreateEnhMetafile);
   s[126] = P(RasterImageFree);

@@ -96,12 +96,14 @@ int32_t FltLoadCount();
 // The raster parameters of the last rasterising request (25 words).
 const UdxRasterParams* FltRasterParams();
 
-// Services the host table reaches that live in libraries not part of this
-// build.  Unset, the slot answers 0.
+// Services the host table reaches through hooks.  The metafile player
+// lives in no library of this build: unset, slot 7 answers 0.  Slot 9
+// plays through the players library when its hook is unset.
 struct FltServiceHooks {
   // Plays a metafile file (WMF, EMF) into a drawing device (slot 7).
   int32_t (*metaPlayFile)(void* device, const char* fileName, const void* options);
-  // Plays a text metafile from a byte stream into a device (slot 9).
+  // Plays a text metafile into a device (slot 9); set, it takes the
+  // place of the players library's BmfPlay (tests watch the calls).
   int32_t (*bmfPlay)(void* device, void* stream, const void* options);
 };
 extern FltServiceHooks gFltServiceHooks;

@@ -1,10 +1,13 @@
 // The vector import of metafiles: Windows and enhanced metafiles (0x50E,
 // 0x514) play through host slot 7 (MetaPlayFile) and the suite's text
 // metafiles (0x50F) through slot 9 (BmfPlay), into the request's device.
+// A plug-in cannot open an mmio handle, so slot 9 gets the request's source
+// bytes with the request itself, whose source size bounds the read; the
+// host opens the memory file over them.
 // The library serves three entries: FilterEntry (0x50E, the description it
 // exports), FilterEntry01 (0x514) and FilterEntry02 (0x50F).  When the host
-// has no player (the slot answers 0) the import fails with 24860, the
-// filter-not-available code.
+// has no player or the player fails (the slot answers 0) the import fails
+// with 24860, the filter-not-available code.
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +33,7 @@ int32_t Import(FltRequest* r, bool text) {
   int32_t played = 0;
   if (text) {
     PlayStream play = (PlayStream)r->host->slot[9];
-    played = play ? play(r->device, const_cast<void*>(r->view), nullptr) : 0;
+    played = play && r->view && r->sourceSize ? play(r->device, const_cast<void*>(r->view), r) : 0;
   } else {
     PlayFile play = (PlayFile)r->host->slot[7];
     played = play && r->fileName ? play(r->device, r->fileName, nullptr) : 0;
