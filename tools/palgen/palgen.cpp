@@ -23,7 +23,7 @@ struct Entry {
 };
 
 // Models as the colour record numbers them.
-constexpr int16_t kSpotModel = 1, kCmykPercent = 2, kRgb = 5, kGrey = 9;
+constexpr int16_t kCmykPercent = 2, kRgb = 5, kGrey = 9;  // the spot model (1) is not generated
 constexpr int kNameField = 32;
 
 void Put16(std::string* out, unsigned v) {
