@@ -209,12 +209,21 @@ struct LibraryRun : desktop::Road {
   }
 
   bool OpenLibrary(xdrive::Driver& x, desktop::Program& program, const Rect& button, unsigned long* library) {
-    x.MovePointer(button.centreX(), button.centreY());
-    Pause(100);
-    x.PointerButton(kLeftButton, true);
-    Pause(50);
-    x.PointerButton(kLeftButton, false);
-    if (!FocusOn(x, program, kLibraryCaption, library)) return Fail("the library dialog after its button");
+    // On a busy machine a press can reach the bar before it has taken the
+    // pointer's move: press again while no library dialog has come up (once
+    // it is up it is modal, and further presses on the frame do nothing).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.MovePointer(button.centreX(), button.centreY());
+      Pause(100);
+      x.PointerButton(kLeftButton, true);
+      Pause(50);
+      x.PointerButton(kLeftButton, false);
+      if (xdrive::Driver::WaitFor([&] { return WindowNamed(x, program, kLibraryCaption) != 0; }, 3000)) break;
+    }
+    if (!FocusOn(x, program, kLibraryCaption, library)) {
+      shownAtFailure = ShownWindows(x, program);
+      return Fail("the library dialog after its button");
+    }
     x.MovePointer(1023, 767);
     return true;
   }

@@ -132,15 +132,17 @@ struct PaletteRun : desktop::Road {
     };
     Image picture;
     Pause(300);
-    if (!desktop::Settled(grab, &picture)) return (void)Fail("a settled grab of the palette");
+    // On a busy machine two grabs can agree before the palette has drawn its
+    // list: look again until the list shows.
+    desktop::Box list;
+    auto listShown = [&] { return desktop::Settled(grab, &picture) && ListBox(picture, &list); };
+    listFound = xdrive::Driver::WaitFor(listShown, kStepWait);
     std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
     paletteColours = int(colours.size());
 
     // A double click on an item of the list's first shown column (the list
     // shows the text's own surface, scrolled to it): its third row, or the
     // first when the column holds fewer.
-    desktop::Box list;
-    listFound = ListBox(picture, &list);
     if (!listFound) return (void)Fail("the surface list in the palette");
     const int rows = (list.bottom - list.top) / kItemHeight;
     if (rows < 1) return (void)Fail("the surface list's rows");
