@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/beside.h"
+#include "bench/psbench.h"
 #include "fontman/fmfaces.h"
 #include "fontman/fontman.h"
 #include "gdiutils/gdufill.h"
@@ -42,16 +43,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  g_dir = "/tmp/kinra-bench-psdev-" + std::to_string(getpid());
-  setenv("KINRA3D_CONFIG", g_dir.c_str(), 1);
-  RegistryReloadForTests();
-  CfgResetForTests();
-  CfgEnsureDefaults();
-  RtSetResourceInstance(LoadLibraryA(KINRA_RESOURCE_FILE));
-  char data[260];
-  CfgGetDataDir(data, sizeof data);
-  std::string copy = std::string("cp ") + KINRA_SOURCE_DIR "/resources/postscript/halvops.pro " + data;
-  if (std::system(copy.c_str()) != 0) std::fprintf(stderr, "no procedure set\n");
+  g_dir = PsBenchSetup("psdev");
   FmStartup();
   const int face = FmFindFaceExact("DejaVu Sans");
   g_face = face >= 0 ? face : 0;
@@ -64,14 +56,7 @@ constexpr int kTextHeight = 50800;  // 14.4 points
 // the trailer.  The text's font is one the printer holds, so that the
 // characters are strings (no glyph outlines).
 void DeviceJob(HMMIO file) {
-  PrintJob* job = static_cast<PrintJob*>(std::calloc(1, sizeof(PrintJob)));
-  PrintJobInit(job);
-  job->jobOptions = (job->jobOptions & ~PJ_ROUTE_MASK) | PJ_ROUTE_PSFILE;
-  job->output = file;
-  job->pageRect = PsRect{-1079500, 1397000, 1079500, -1397000};
-  job->pageBounds = job->pageRect;
-  job->physicalWidth = 2159000;
-  job->physicalHeight = 2794000;
+  PrintJob* job = PsBenchNewJob(file);
   job->resolutionX = job->resolutionY = 300;
   PrintJobCreateEngine(job);
   const FontKey key{g_face, kTextHeight, FM_STYLE_REGULAR};

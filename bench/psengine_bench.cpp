@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "bench/beside.h"
+#include "bench/psbench.h"
 #include "platform/mmio/mmio.h"
 #include "platform/registry/registry.h"
 #include "platform/resource/libloader.h"
@@ -37,31 +38,10 @@ namespace {
 
 std::string g_dir;
 
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  g_dir = "/tmp/kinra-bench-ps-" + std::to_string(getpid());
-  setenv("KINRA3D_CONFIG", g_dir.c_str(), 1);
-  RegistryReloadForTests();
-  CfgResetForTests();
-  CfgEnsureDefaults();
-  RtSetResourceInstance(LoadLibraryA(KINRA_RESOURCE_FILE));
-  char data[260];
-  CfgGetDataDir(data, sizeof data);
-  std::string copy = std::string("cp ") + KINRA_SOURCE_DIR "/resources/postscript/halvops.pro " + data;
-  if (std::system(copy.c_str()) != 0) std::fprintf(stderr, "no procedure set\n");
-}
+void Setup() { g_dir = PsBenchSetup("ps"); }
 
 PrintJob* NewJob(HMMIO file) {
-  PrintJob* job = static_cast<PrintJob*>(std::calloc(1, sizeof(PrintJob)));
-  PrintJobInit(job);
-  job->jobOptions = (job->jobOptions & ~PJ_ROUTE_MASK) | PJ_ROUTE_PSFILE;
-  job->output = file;
-  job->pageRect = PsRect{-1079500, 1397000, 1079500, -1397000};
-  job->pageBounds = job->pageRect;
-  job->physicalWidth = 2159000;
-  job->physicalHeight = 2794000;
+  PrintJob* job = PsBenchNewJob(file);
   PrintJobCreateEngine(job);
   PsLockDocumentLists(job);
   return job;

@@ -71,40 +71,40 @@ bool MeetOrTouch(const RECT& a, const RECT& b) {
 // ---------------------------------------------------------------------------
 // Plate mapping
 
-ColourRecord UdxMapColourToPlate(const UdxPlateSpec* spec, const ColourRecord* colour) {
+ColourRecord UdxMapColourToPlate(const UdxPlateChoice* choice, const ColourRecord* colour) {
   if (!colour) return White();
-  if (!spec || spec->plate < 0 || spec->plate > 4) return *colour;
+  if (!choice || choice->plate < 0 || choice->plate > 4) return *colour;
   ColourRecord c = *colour;
-  if (c.model == CLR_MODEL_SPOT && spec->convertSpots) {
+  if (c.model == CLR_MODEL_SPOT && choice->convertSpots) {
     ColourRecord process{};
-    if (ClrConvertForTarget(spec->colourContext, &process, 1007, &c)) c = process;
+    if (ClrConvertForTarget(choice->colourContext, &process, 1007, &c)) c = process;
   }
   ColourRecord out = CmykZero();
-  if (spec->plate <= 3) {
-    const int ch = spec->plate;
+  if (choice->plate <= 3) {
+    const int ch = choice->plate;
     if (c.model == CLR_MODEL_REGISTRATION) {
       out.c[ch] = 100;
     } else if (c.model != CLR_MODEL_SPOT) {
       ColourRecord cmyk{};
-      if (ClrConvertForTarget(spec->colourContext, &cmyk, 1007, &c)) out.c[ch] = std::min<uint8_t>(cmyk.c[ch], 100);
+      if (ClrConvertForTarget(choice->colourContext, &cmyk, 1007, &c)) out.c[ch] = std::min<uint8_t>(cmyk.c[ch], 100);
     }
-    if (spec->grey) {
+    if (choice->grey) {
       const uint8_t most = std::max(std::max(out.c[0], out.c[1]), std::max(out.c[2], out.c[3]));
       out.c[0] = out.c[1] = out.c[2] = 0;
       out.c[3] = most;
     }
   } else {
-    const bool ofPlate = c.model == CLR_MODEL_SPOT && ClrGetShort(&c, 0) == spec->spotInk;
+    const bool ofPlate = c.model == CLR_MODEL_SPOT && ClrGetShort(&c, 0) == choice->spotInk;
     const bool registration = c.model == CLR_MODEL_REGISTRATION;
     if (ofPlate || registration) {
-      ColourRecord ink = ofPlate ? c : ClrMakeSpot(spec->spotInk, 100);
-      if (spec->grey) {
+      ColourRecord ink = ofPlate ? c : ClrMakeSpot(choice->spotInk, 100);
+      if (choice->grey) {
         int tint = ClrGetShort(&ink, 2);
-        if (registration) tint = spec->preview ? c.c[0] : 100;
+        if (registration) tint = choice->preview ? c.c[0] : 100;
         out.c[3] = static_cast<uint8_t>(std::clamp(tint, 0, 100));
       } else {
         ColourRecord cmyk{};
-        if (ClrConvertForTarget(spec->colourContext, &cmyk, 1007, &ink))
+        if (ClrConvertForTarget(choice->colourContext, &cmyk, 1007, &ink))
           for (int i = 0; i < 4; ++i) out.c[i] = std::min<uint8_t>(cmyk.c[i], 100);
       }
     }
@@ -113,13 +113,13 @@ ColourRecord UdxMapColourToPlate(const UdxPlateSpec* spec, const ColourRecord* c
   return out;
 }
 
-void UdxMapFillToPlate(const UdxPlateSpec* spec, const FillRecord* fill, FillRecord* out) {
+void UdxMapFillToPlate(const UdxPlateChoice* choice, const FillRecord* fill, FillRecord* out) {
   FillRecordCopy(out, fill);
   if (!fill) return;
   auto map = [&](int offset) {
     ColourRecord c;
     ClrRecordLoad(&c, out->bytes + offset);
-    const ColourRecord m = UdxMapColourToPlate(spec, &c);
+    const ColourRecord m = UdxMapColourToPlate(choice, &c);
     ClrRecordStore(&m, out->bytes + offset);
   };
   switch (FillType(out)) {
@@ -136,13 +136,13 @@ void UdxMapFillToPlate(const UdxPlateSpec* spec, const FillRecord* fill, FillRec
   }
 }
 
-void UdxMapOutlineToPlate(const UdxPlateSpec* spec, const OutlineRecord* outline, OutlineRecord* out) {
+void UdxMapOutlineToPlate(const UdxPlateChoice* choice, const OutlineRecord* outline, OutlineRecord* out) {
   if (!outline) {
     OutlineRecordSetNone(out);
     return;
   }
   *out = *outline;
-  out->colour = UdxMapColourToPlate(spec, &outline->colour);
+  out->colour = UdxMapColourToPlate(choice, &outline->colour);
 }
 
 int32_t UdxPatternIsBanded(int32_t width, int32_t height) {
@@ -160,41 +160,41 @@ UdxPlateDevice::~UdxPlateDevice() = default;
 
 int32_t UdxPlateDevice::IsValid() { return job_ && engine_ ? 1 : 0; }
 
-UdxPlateSpec UdxPlateDevice::PlateSpec() {
-  UdxPlateSpec spec{};
-  spec.plate = 5;
-  spec.colourContext = job_->colourContext ? job_->colourContext : params_->colourContext;
-  spec.convertSpots = (job_->layoutOptions & PJ_LAY_SPOTTOPROCESS) ? 1 : 0;
-  spec.preview = IsPreview();
-  spec.grey = GreyDisplay();
+UdxPlateChoice UdxPlateDevice::PlateChoice() {
+  UdxPlateChoice choice{};
+  choice.plate = 5;
+  choice.colourContext = job_->colourContext ? job_->colourContext : params_->colourContext;
+  choice.convertSpots = (job_->layoutOptions & PJ_LAY_SPOTTOPROCESS) ? 1 : 0;
+  choice.preview = IsPreview();
+  choice.grey = GreyDisplay();
   ColourRecord plate;
-  if (!Separating() || !PlateColour(&plate)) return spec;
+  if (!Separating() || !PlateColour(&plate)) return choice;
   if (plate.model == CLR_MODEL_SPOT) {
-    spec.plate = 4;
-    spec.spotInk = ClrGetShort(&plate, 0);
-    return spec;
+    choice.plate = 4;
+    choice.spotInk = ClrGetShort(&plate, 0);
+    return choice;
   }
   for (int i = 0; i < 4; ++i)
     if (plate.c[i] == 100) {
-      spec.plate = i;
+      choice.plate = i;
       break;
     }
-  return spec;
+  return choice;
 }
 
 int32_t UdxPlateDevice::BeginTextGroup(const UdxStyle* style, const XfMatrix* transform, const RECT* bounds) {
   if (!style || !Separating()) return UdxGdiDevice::BeginTextGroup(style, transform, bounds);
   // The copies live as long as the group: the GDI device copies them too.
-  const UdxPlateSpec spec = PlateSpec();
+  const UdxPlateChoice choice = PlateChoice();
   FillRecord* fill = new (std::nothrow) FillRecord;
   OutlineRecord outline;
   if (!fill) return UDX_E_NO_MEMORY;
   UdxStyle mapped = *style;
   if (style->fill) {
-    UdxMapFillToPlate(&spec, style->fill, fill);
+    UdxMapFillToPlate(&choice, style->fill, fill);
     mapped.fill = fill;
   } else if (style->outline) {
-    UdxMapOutlineToPlate(&spec, style->outline, &outline);
+    UdxMapOutlineToPlate(&choice, style->outline, &outline);
     mapped.outline = &outline;
   }
   const int32_t r = UdxGdiDevice::BeginTextGroup(&mapped, transform, bounds);
@@ -209,12 +209,12 @@ int32_t UdxPlateDevice::DrawPath(const UdxStyle* style, int32_t count, const POI
                                  const RECT* bounds, RECT* extent) {
   if (!style || pendingFill_) return UdxGdiDevice::DrawPath(style, count, points, types, bounds, extent);
   const bool mapping = Separating() != 0;
-  const UdxPlateSpec spec = mapping ? PlateSpec() : UdxPlateSpec{};
+  const UdxPlateChoice choice = mapping ? PlateChoice() : UdxPlateChoice{};
   OutlineRecord outlineCopy;
   const OutlineRecord* outline = style->outline;
   if (outline && (outline->flags & OUTLINE_NONE)) outline = nullptr;
   if (outline && mapping) {
-    UdxMapOutlineToPlate(&spec, outline, &outlineCopy);
+    UdxMapOutlineToPlate(&choice, outline, &outlineCopy);
     outline = &outlineCopy;
   }
   UdxStyle pass{};
@@ -230,7 +230,7 @@ int32_t UdxPlateDevice::DrawPath(const UdxStyle* style, int32_t count, const POI
     FillRecord* fill = new (std::nothrow) FillRecord;
     if (!fill) return UDX_E_NO_MEMORY;
     if (mapping)
-      UdxMapFillToPlate(&spec, style->fill, fill);
+      UdxMapFillToPlate(&choice, style->fill, fill);
     else
       FillRecordCopy(fill, style->fill);
     const int type = FillType(fill);
@@ -300,31 +300,31 @@ int32_t UdxPlateDevice::QueryCapability(int32_t capability, const void* argument
 
 int32_t UdxPlateDevice::FillPolygons(const POINT* points, int32_t count, const ColourRecord* colour) {
   if (!Separating() || !colour) return UdxGdiDevice::FillPolygons(points, count, colour);
-  const UdxPlateSpec spec = PlateSpec();
-  const ColourRecord c = UdxMapColourToPlate(&spec, colour);
+  const UdxPlateChoice choice = PlateChoice();
+  const ColourRecord c = UdxMapColourToPlate(&choice, colour);
   return UdxGdiDevice::FillPolygons(points, count, &c);
 }
 
 int32_t UdxPlateDevice::StrokePolyline(const POINT* points, int32_t count, const ColourRecord* colour) {
   if (!Separating() || !colour) return UdxGdiDevice::StrokePolyline(points, count, colour);
-  const UdxPlateSpec spec = PlateSpec();
-  const ColourRecord c = UdxMapColourToPlate(&spec, colour);
+  const UdxPlateChoice choice = PlateChoice();
+  const ColourRecord c = UdxMapColourToPlate(&choice, colour);
   return UdxGdiDevice::StrokePolyline(points, count, &c);
 }
 
 int32_t UdxPlateDevice::FillPathColour(const POINT* points, const BYTE* types, int32_t count,
                                        const ColourRecord* colour) {
   if (!Separating() || !colour) return UdxGdiDevice::FillPathColour(points, types, count, colour);
-  const UdxPlateSpec spec = PlateSpec();
-  const ColourRecord c = UdxMapColourToPlate(&spec, colour);
+  const UdxPlateChoice choice = PlateChoice();
+  const ColourRecord c = UdxMapColourToPlate(&choice, colour);
   return UdxGdiDevice::FillPathColour(points, types, count, &c);
 }
 
 int32_t UdxPlateDevice::StrokePathColour(const POINT* points, const BYTE* types, int32_t count,
                                          const ColourRecord* colour) {
   if (!Separating() || !colour) return UdxGdiDevice::StrokePathColour(points, types, count, colour);
-  const UdxPlateSpec spec = PlateSpec();
-  const ColourRecord c = UdxMapColourToPlate(&spec, colour);
+  const UdxPlateChoice choice = PlateChoice();
+  const ColourRecord c = UdxMapColourToPlate(&choice, colour);
   return UdxGdiDevice::StrokePathColour(points, types, count, &c);
 }
 
@@ -403,16 +403,16 @@ int32_t UdxPlateDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, in
   if (!image || kind < 0 || kind > 5) return UDX_OK;
   if (kind <= 2) {
     UdxStyle mapped = style ? *style : UdxStyle{};
-    const UdxPlateSpec spec = PlateSpec();
+    const UdxPlateChoice choice = PlateChoice();
     FillRecord* fill = new (std::nothrow) FillRecord;
     OutlineRecord outline;
     if (!fill) return UDX_E_NO_MEMORY;
     if (mapped.fill) {
-      UdxMapFillToPlate(&spec, mapped.fill, fill);
+      UdxMapFillToPlate(&choice, mapped.fill, fill);
       mapped.fill = fill;
     }
     if (mapped.outline) {
-      UdxMapOutlineToPlate(&spec, mapped.outline, &outline);
+      UdxMapOutlineToPlate(&choice, mapped.outline, &outline);
       mapped.outline = &outline;
     }
     const int32_t r = UdxGdiDevice::DrawBitmap(&mapped, image, kind, imageRect, transform, crop, render, extra);
@@ -464,7 +464,7 @@ int32_t UdxPlateDevice::MaskedRender(ImageObject* image, int32_t count, const PO
   const RasterRect place = AsRaster(*rect);
   int32_t result = UDX_OK;
   if (foreground || background) {
-    const UdxPlateSpec spec = PlateSpec();
+    const UdxPlateChoice choice = PlateChoice();
     FillRecord* fills = new (std::nothrow) FillRecord[2];
     if (!fills) {
       result = UDX_E_NO_MEMORY;
@@ -472,12 +472,12 @@ int32_t UdxPlateDevice::MaskedRender(ImageObject* image, int32_t count, const PO
       FillRecord* fg = nullptr;
       FillRecord* bg = nullptr;
       if (foreground) {
-        const ColourRecord c = mapped && Separating() ? UdxMapColourToPlate(&spec, foreground) : *foreground;
+        const ColourRecord c = mapped && Separating() ? UdxMapColourToPlate(&choice, foreground) : *foreground;
         UniformOf(&fills[0], &c);
         fg = &fills[0];
       }
       if (background) {
-        const ColourRecord c = mapped && Separating() ? UdxMapColourToPlate(&spec, background) : *background;
+        const ColourRecord c = mapped && Separating() ? UdxMapColourToPlate(&choice, background) : *background;
         UniformOf(&fills[1], &c);
         bg = &fills[1];
       }
@@ -512,6 +512,26 @@ int32_t UdxPlateDevice::DrawBitmapRectEx(ImageObject* image, int32_t count, cons
   return MaskedRender(image, count, points, types, foreground, background, rect, false);
 }
 
+// Draws the image once per tile of the cell that meets the bounds, stopping at
+// the first failure; the image is released either way.
+int32_t UdxPlateDevice::DrawTiled(ImageObject* image, const UdxTileCell* cell, int32_t count, const POINT* points,
+                                  const BYTE* types, const ColourRecord* foreground,
+                                  const ColourRecord* background, const RECT* bounds, bool maskedTwoColour) {
+  UdxTileIterator* tiles = image ? UdxTileIteratorCreate(cell, this, bounds, 0) : nullptr;
+  if (!tiles) {
+    if (image) ImgRelease(image);
+    return UDX_E_NO_MEMORY;
+  }
+  int32_t r = UDX_OK;
+  RECT tile;
+  while (r == UDX_OK && UdxTileIteratorNext(tiles, &tile))
+    r = maskedTwoColour ? DrawBitmapRectEx(image, count, points, types, foreground, background, &tile)
+                        : DrawBitmapRect(image, count, points, types, foreground, background, &tile);
+  UdxTileIteratorFree(tiles);
+  ImgRelease(image);
+  return r;
+}
+
 int32_t UdxPlateDevice::FillPathBitmap(HANDLE dib, const UdxTileCell* cell, int32_t count, const POINT* points,
                                        const BYTE* types, const ColourRecord* foreground,
                                        const ColourRecord* background, const RECT* bounds) {
@@ -519,36 +539,13 @@ int32_t UdxPlateDevice::FillPathBitmap(HANDLE dib, const UdxTileCell* cell, int3
   RasterBitmap* mono = UdxDibToMonoBitmap(static_cast<HGLOBAL>(dib));
   ImageObject* image = mono ? ImgCreateFromBitmap(mono) : nullptr;
   if (mono) RasterFreeBitmap(mono);
-  UdxTileIterator* tiles = image ? UdxTileIteratorCreate(cell, this, bounds, 0) : nullptr;
-  if (!tiles) {
-    if (image) ImgRelease(image);
-    return UDX_E_NO_MEMORY;
-  }
-  int32_t r = UDX_OK;
-  RECT tile;
-  while (r == UDX_OK && UdxTileIteratorNext(tiles, &tile))
-    r = DrawBitmapRectEx(image, count, points, types, foreground, background, &tile);
-  UdxTileIteratorFree(tiles);
-  ImgRelease(image);
-  return r;
+  return DrawTiled(image, cell, count, points, types, foreground, background, bounds, true);
 }
 
 int32_t UdxPlateDevice::DrawRasterBitmap(RasterBitmap* bitmap, const UdxTileCell* cell, int32_t count,
                                          const POINT* points, const BYTE* types, const RECT* bounds, int32_t) {
   if (!bitmap || !cell || !bounds) return UDX_OK;
-  ImageObject* image = ImgCreateFromBitmap(bitmap);
-  UdxTileIterator* tiles = image ? UdxTileIteratorCreate(cell, this, bounds, 0) : nullptr;
-  if (!tiles) {
-    if (image) ImgRelease(image);
-    return UDX_E_NO_MEMORY;
-  }
-  int32_t r = UDX_OK;
-  RECT tile;
-  while (r == UDX_OK && UdxTileIteratorNext(tiles, &tile))
-    r = DrawBitmapRect(image, count, points, types, nullptr, nullptr, &tile);
-  UdxTileIteratorFree(tiles);
-  ImgRelease(image);
-  return r;
+  return DrawTiled(ImgCreateFromBitmap(bitmap), cell, count, points, types, nullptr, nullptr, bounds, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,7 +22,7 @@ struct UdxPrintParams {
 };
 
 // What a colour becomes on a plate.
-struct UdxPlateSpec {
+struct UdxPlateChoice {
   int32_t plate;         // 0-3 a process plate's channel, 4 a spot plate, 5 no plate (composite)
   int32_t spotInk;       // the spot plate's ink
   int32_t grey;          // grey display: the plate's ink as black
@@ -32,11 +32,11 @@ struct UdxPlateSpec {
 };
 // The colour mapped to the plate: a CMYK percent colour, or RGB white when
 // nothing of it prints there.  On plate 5 the colour is returned as it is.
-ColourRecord UdxMapColourToPlate(const UdxPlateSpec* spec, const ColourRecord* colour);
+ColourRecord UdxMapColourToPlate(const UdxPlateChoice* choice, const ColourRecord* colour);
 // The fill's colours mapped (uniform, every fountain stop, both colours of
 // the two-colour bitmaps) into the copy; other data copied.
-void UdxMapFillToPlate(const UdxPlateSpec* spec, const FillRecord* fill, FillRecord* out);
-void UdxMapOutlineToPlate(const UdxPlateSpec* spec, const OutlineRecord* outline, OutlineRecord* out);
+void UdxMapFillToPlate(const UdxPlateChoice* choice, const FillRecord* fill, FillRecord* out);
+void UdxMapOutlineToPlate(const UdxPlateChoice* choice, const OutlineRecord* outline, OutlineRecord* out);
 
 // Bytes above which a pattern cell is rendered in bands: a 24-bit bitmap
 // of the cell's device size with rows padded to 32 bits.
@@ -75,7 +75,7 @@ class UdxPlateDevice : public UdxGdiDevice {
   int32_t RenderNested(void* target, uintptr_t argument) override;
 
   // The plate the device maps to now.
-  UdxPlateSpec PlateSpec();
+  UdxPlateChoice PlateChoice();
   // Whether colours are mapped: the preview always, the printer while
   // separating.
   virtual int32_t Separating() const = 0;
@@ -85,6 +85,9 @@ class UdxPlateDevice : public UdxGdiDevice {
   int32_t patternBands = 0;
 
  protected:
+  int32_t DrawTiled(ImageObject* image, const UdxTileCell* cell, int32_t count, const POINT* points,
+                    const BYTE* types, const ColourRecord* foreground, const ColourRecord* background,
+                    const RECT* bounds, bool maskedTwoColour);
   // 0-5 as PsGetCurrentPlate answers, for images.
   virtual int32_t ImagePlate() = 0;
   virtual int32_t IsPreview() const = 0;

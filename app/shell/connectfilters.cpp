@@ -15,7 +15,9 @@
 #include "filters/fltmanager.h"
 #include "filters/ui/fltdlg.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/findfile.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/sysinfo.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
@@ -95,6 +97,25 @@ int32_t DrawBitmap(UdxUserData user, const UdxStyle*, ImageObject* image, int32_
   return 1;
 }
 
+// A path the filter manager draws (a vector import): the nodes as they are,
+// in design units, to the bridge device's path slot.  The node kinds of
+// both sides share the top two bits of each type byte.  The answer is the
+// device layer's (0, success): what the bridge keeps of a path is its own
+// business.
+int32_t DrawPath(UdxUserData user, const UdxStyle*, int32_t count, const POINT* points, const BYTE* types,
+                 const RECT* bounds, RECT*) {
+  Adapter* a = (Adapter*)user;
+  if (!a || !a->bridgeTable || !a->bridgeTable->call || count <= 0 || !points || !types) return 0;
+  BrgPathRecord path = {count, points, types, bounds ? *bounds : RECT{0, 0, 0, 0}};
+  a->bridgeTable->call(a->bridgeTable->device, 33, &path, 0, 0);
+  return 0;
+}
+
+// The players hand the device their procedure block before they draw; the
+// paths they produce arrive through DrawPath, so the block is taken and
+// nothing more is needed of it.
+int32_t TakePlayer(UdxUserData, const UdxProcedurePlayer*, UdxProcedurePlayer*) { return 1; }
+
 Adapter* AdapterOf(BrgFilterRequest* r, bool make) {
   auto& all = Adapters();
   auto it = all.find(r);
@@ -123,13 +144,37 @@ void CopyError(BrgFilterRequest* r, const FltRequest& q) {
   std::snprintf(r->errorText, sizeof r->errorText, "%s", q.errorText ? q.errorText : "");
 }
 
+// The plug-ins shipped with the program, in the filters folder beside it,
+// copied into the user's filters folder where that has none of the name.
+void CopyShippedFilters(const std::string& folder) {
+  char self[1024];
+  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return;
+  std::string shipped(self, n);
+  size_t slash = shipped.rfind('/');
+  if (slash == std::string::npos) return;
+  shipped = shipped.substr(0, slash + 1) + "filters/";
+  std::string to = folder;
+  if (!to.empty() && to.back() != '/') to += '/';
+  if (shipped == to) return;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((shipped + "*.flt").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CopyFileA((shipped + found.cFileName).c_str(), (to + found.cFileName).c_str(), TRUE);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 int32_t Startup(const BrgServiceRecord* service) {
-  // First start: the list file is written from the plug-ins of the filters
-  // folder.
+  // First start: the program's own plug-ins join the filters folder, and
+  // the list file is written from the plug-ins there.
   std::string list = ListFilePath();
   if (GetFileAttributesA(list.c_str()) == INVALID_FILE_ATTRIBUTES) {
     char folder[1024];
     int n = CfgGetFiltersDir(folder, sizeof folder);
+    if (n > 0) CopyShippedFilters(std::string(folder, (size_t)n));
     if (n > 0) FltRebuildList(folder, kListSection, 1);
     FltShutdown();
   }
@@ -217,6 +262,8 @@ int32_t Import(BrgFilterRequest* r) {
   if (!a->device && r->deviceTable) {
     a->bridgeTable = r->deviceTable;
     a->table.drawBitmap = DrawBitmap;
+    a->table.drawPath = DrawPath;
+    a->table.setProcedurePlayer = TakePlayer;
     a->table.userData = (UdxUserData)a;
     a->device = UdxCreateDevice(12, &a->table);
   }

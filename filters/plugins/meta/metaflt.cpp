@@ -4,10 +4,13 @@
 // A plug-in cannot open an mmio handle, so slot 9 gets the request's source
 // bytes with the request itself, whose source size bounds the read; the
 // host opens the memory file over them.
-// The library serves three entries: FilterEntry (0x50E, the description it
-// exports), FilterEntry01 (0x514) and FilterEntry02 (0x50F).  When the host
-// has no player or the player fails (the slot answers 0) the import fails
-// with 24860, the filter-not-available code.
+// The source builds three plug-ins, one format each (KINRA_META_KIND 0
+// WMF, 1 EMF, 2 text metafile), since a folder's list is written from one
+// description per library.  Each serves its format through FilterEntry,
+// and all three serve EMF through FilterEntry01 and the text metafile
+// through FilterEntry02, for lists that name those entries.  When the
+// host has no player or the player fails (the slot answers 0) the import
+// fails with 24860, the filter-not-available code.
 #include <cstdint>
 #include <vector>
 
@@ -17,12 +20,30 @@ using namespace fltkit;
 
 namespace {
 
+#ifndef KINRA_META_KIND
+#define KINRA_META_KIND 0
+#endif
+
 std::vector<uint8_t> Describe() {
+#if KINRA_META_KIND == 1
+  return BuildDescription({"EMF",
+                           0,
+                           {"Enhanced Metafile (*.emf)", "EMF", "emf", "Halvo", "1", "*.EMF"},
+                           0x514,
+                           FLT_IMPORT | FLT_KIND_VECTOR});
+#elif KINRA_META_KIND == 2
+  return BuildDescription({"TMF",
+                           0,
+                           {"Halvo Text Metafile (*.tmf)", "TMF", "tmf", "Halvo", "1", "*.TMF"},
+                           0x50F,
+                           FLT_IMPORT | FLT_KIND_VECTOR});
+#else
   return BuildDescription({"WMF",
                            0,
                            {"Windows Metafile (*.wmf)", "WMF", "wmf", "Halvo", "1", "*.WMF"},
                            0x50E,
                            FLT_IMPORT | FLT_KIND_VECTOR});
+#endif
 }
 
 typedef int32_t (*PlayFile)(void* device, const char* fileName, const void* options);
@@ -61,7 +82,7 @@ int32_t Run(int32_t operation, FltRequest* r, bool text) {
 FLT_EXPORT_DESCRIPTION(Describe)
 
 extern "C" __attribute__((visibility("default"))) int32_t FilterEntry(int32_t operation, FltRequest* r) {
-  return Run(operation, r, false);
+  return Run(operation, r, KINRA_META_KIND == 2);
 }
 extern "C" __attribute__((visibility("default"))) int32_t FilterEntry01(int32_t operation, FltRequest* r) {
   return Run(operation, r, false);

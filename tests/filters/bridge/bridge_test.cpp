@@ -236,3 +236,35 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
 #endif
 
 }  // namespace
+
+// A vector import: the suite's text metafile plays through the metafile
+// filter into the bridge's outline callbacks, node by node, in points.  The
+// filter is not in the user's folder: it is one the program ships (in
+// filters/ beside the test binary), copied there at the first start.
+std::vector<std::string>* gNodes = nullptr;
+int32_t NodeMove(int32_t, float x, float y) {
+  gNodes->push_back("m " + std::to_string((int)x) + " " + std::to_string((int)y));
+  return 0;
+}
+int32_t NodeLine(int32_t, float x, float y) {
+  gNodes->push_back("l " + std::to_string((int)x) + " " + std::to_string((int)y));
+  return 0;
+}
+
+TEST_F(FltBridgeTest, ATextMetafileImportsAsOutlines) {
+  const std::string path = home_.file("square.tmf");
+  // A thousand file units are one inch, 72 points.
+  testsupport::WriteFileBytes(path,
+                              "@HalvoMF 401 0 0 1000 1000\r\n{\r\n"
+                              "@m 0 0 @L 1000 0 @l 1000 500 @cl @p\r\n}\r\n");
+  std::vector<std::string> nodes;
+  gNodes = &nodes;
+  const BrgCallbacks callbacks = {NodeMove, NodeLine, nullptr, nullptr};
+  EXPECT_EQ(BrgImportArtwork(&callbacks, path.c_str()), 1) << BrgLastResult();
+  gNodes = nullptr;
+  EXPECT_FALSE(testsupport::ReadFileBytes(home_.file("filters/tmf.flt")).empty());
+  ASSERT_GE(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0], "m 0 0");
+  EXPECT_EQ(nodes[1], "l 72 0");
+  EXPECT_EQ(nodes[2], "l 72 36");
+}

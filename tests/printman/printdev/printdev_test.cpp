@@ -188,9 +188,9 @@ TEST_F(PlateTest, SpotColoursAndEmptyChannelsAreWhite) {
 }
 
 TEST_F(PlateTest, MappingTable) {
-  UdxPlateSpec cyan{0, 0, 0, 0, 1, nullptr};
+  UdxPlateChoice cyan{0, 0, 0, 0, 1, nullptr};
   struct Case {
-    UdxPlateSpec spec;
+    UdxPlateChoice choice;
     ColourRecord in;
     ColourRecord out;
   } cases[] = {
@@ -205,13 +205,13 @@ TEST_F(PlateTest, MappingTable) {
       {{5, 0, 0, 0, 1, nullptr}, Cmyk(1, 2, 3, 4), Cmyk(1, 2, 3, 4)},
   };
   for (const Case& c : cases) {
-    const ColourRecord got = UdxMapColourToPlate(&c.spec, &c.in);
+    const ColourRecord got = UdxMapColourToPlate(&c.choice, &c.in);
     EXPECT_EQ(got.model, c.out.model);
     EXPECT_EQ(std::memcmp(got.c, c.out.c, 4), 0) << int(got.c[0]) << "," << int(got.c[1]) << "," << int(got.c[2])
                                                  << "," << int(got.c[3]);
   }
   // Converted spots go through the process conversion first.
-  UdxPlateSpec converting = cyan;
+  UdxPlateChoice converting = cyan;
   converting.convertSpots = 1;
   const ColourRecord spot = ClrMakeSpot(5, 100);
   ColourRecord process{};
