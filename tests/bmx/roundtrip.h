@@ -88,6 +88,9 @@ inline std::string Style(const UdxStyle* style) {
            " off" + std::to_string(FillGetI16(f, FILL_OFF_TILE_XOFFSET)) + "," +
            std::to_string(FillGetI16(f, FILL_OFF_TILE_YOFFSET)) + " flags" +
            std::to_string(FillGetI16(f, FILL_OFF_TILE_FLAGS)) + " " + Colour(fg) + " " + Colour(bg);
+    } else if (type == FILL_POSTSCRIPT) {
+      s += ":p" + std::to_string(FillGetI16(f, FILL_OFF_PS_PROCEDURE)) + " ";
+      for (int i = 0; i < 5; ++i) s += (i ? "," : "") + std::to_string(FillGetI16(f, FILL_OFF_PS_PARAMS + 2 * i));
     } else if (type == FILL_FOUNTAIN) {
       s += ":k" + std::to_string(FillGetI16(f, FOUNT_OFF_SUBTYPE)) + " a" + std::to_string(FillGetI32(f, FOUNT_OFF_ANGLE)) +
            " c" + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREX)) + "," + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREY)) +
