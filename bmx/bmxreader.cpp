@@ -77,6 +77,16 @@ struct BmxReader {
   std::set<int32_t> playing;  // reference runs and procedures being played
   int32_t currentPage = 0;
   UdxProcedurePlayer player{};
+  // The text-group style stack: the style each open text group was begun
+  // with and the one its last SetCharStyle replaced it by, kept until the
+  // group ends, since a device may hold on to them for the group's text.
+  // A SetCharStyle outside a group keeps its style until the next one.
+  struct TextGroupStyle {
+    BmxStyleRecord style;
+    std::unique_ptr<BmxStyleRecord> replaced;
+  };
+  std::vector<std::unique_ptr<TextGroupStyle>> textStyles;
+  std::unique_ptr<BmxStyleRecord> looseCharStyle;
 };
 
 namespace {
@@ -775,7 +785,8 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
     }
     case BMX_END_TEXT_OBJECT: return d->EndTextObject();
     case BMX_BEGIN_TEXT_GROUP: {
-      BmxStyleRecord style;
+      auto entry = std::make_unique<BmxReader::TextGroupStyle>();
+      BmxStyleRecord& style = entry->style;
       XfMatrix transform;
       XfSetIdentity(&transform);
       RECT bounds{};
@@ -788,12 +799,18 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       if (e) return e;
       if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
-      return d->BeginTextGroup(&style.style, &transform, &bounds);
+      r->textStyles.push_back(std::move(entry));
+      return d->BeginTextGroup(&r->textStyles.back()->style.style, &transform, &bounds);
     }
-    case BMX_END_TEXT_GROUP: return d->EndTextGroup();
+    case BMX_END_TEXT_GROUP: {
+      int32_t result = d->EndTextGroup();
+      if (result == 0 && !r->textStyles.empty()) r->textStyles.pop_back();
+      return result;
+    }
     case BMX_SET_TEXT_STYLE:
     case BMX_SET_CHAR_STYLE: {
-      BmxStyleRecord style;
+      auto kept = std::make_unique<BmxStyleRecord>();
+      BmxStyleRecord& style = *kept;
       uint16_t font = 0;
       int32_t size = 0, angle = 0;
       int32_t e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
@@ -807,7 +824,12 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       int32_t face;
       uint32_t styleWord;
       if (p->FontOf(font, &face, &styleWord)) return 301;
-      return d->SetCharStyle(&style.style, face, styleWord, size, angle);
+      // The style replaces the open group's (the previous replacement is
+      // freed); outside a group it is kept until the next SetCharStyle.
+      std::unique_ptr<BmxStyleRecord>& slot =
+          r->textStyles.empty() ? r->looseCharStyle : r->textStyles.back()->replaced;
+      slot = std::move(kept);
+      return d->SetCharStyle(&slot->style, face, styleWord, size, angle);
     }
     case BMX_SIMPLE_WIDE_TEXT: {
       BmxStyleRecord style;

@@ -476,4 +476,65 @@ TEST_F(RoundTrip, ThirtyTwoBitFilesKeepEveryParagraphField) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kTextStreams32), std::end(kTextStreams32)), "tw_", 2);
 }
 
+// A device that keeps the text group's style and the last character style
+// by pointer and looks at them when the characters come, as text filters
+// do: the styles must stay alive until the group ends.
+class StyleKeeper : public Recorder {
+ public:
+  const UdxStyle* group = nullptr;
+  const UdxStyle* chars = nullptr;
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix*, const RECT*) override {
+    group = style;
+    return 0;
+  }
+  int32_t SetCharStyle(const UdxStyle* style, int32_t, uint32_t, int32_t, int32_t) override {
+    chars = style;
+    return 0;
+  }
+  int32_t DrawChars(int32_t count, const uint16_t*, const POINT*) override {
+    Log(std::to_string(count) + " " + Style(group) + " / " + Style(chars));
+    return 0;
+  }
+  int32_t EndTextGroup() override {
+    Log("end " + Style(group));
+    group = nullptr;
+    return 0;
+  }
+};
+
+TEST_F(RoundTrip, TextGroupStylesLastUntilTheGroupEnds) {
+  auto draw = [](UdxDevice* d) {
+    FillRecord red = Uniform(255, 0, 0), blue = Uniform(0, 0, 255), green = Uniform(0, 255, 0);
+    UdxStyle sRed{&red, nullptr, nullptr, 0, 0}, sBlue{&blue, nullptr, nullptr, 0, 0},
+        sGreen{&green, nullptr, nullptr, 0, 0};
+    int32_t face = FmFindFaceExact("DejaVu Sans");
+    XfMatrix id;
+    XfSetIdentity(&id);
+    RECT b{0, 12 * U, 30 * U, 0};
+    uint16_t codes[2] = {'a', 'b'};
+    POINT at[2] = {{0, 0}, {10 * U, 0}};
+    d->BeginPage();
+    d->BeginTextGroup(&sRed, &id, &b);
+    d->SetCharStyle(&sBlue, face, FM_STYLE_REGULAR, 12 * U, 0);
+    d->DrawChars(1, codes, at);
+    d->SetCharStyle(&sGreen, face, FM_STYLE_REGULAR, 12 * U, 0);
+    d->DrawChars(2, codes, at);
+    d->EndTextGroup();
+    d->EndPage();
+  };
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    int32_t finished = -1;
+    auto bytes = Record(v, draw, &finished);
+    ASSERT_EQ(finished, 0);
+    StyleKeeper keeper;
+    ASSERT_EQ(Play(bytes, &keeper), 0);
+    std::string red = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {0, 0, 255, 0}});
+    std::string blue = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {255, 0, 0, 0}});
+    std::string green = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {0, 255, 0, 0}});
+    EXPECT_EQ(keeper.calls, (std::vector<std::string>{"BeginPage", "1 " + red + " / " + blue,
+                                                      "2 " + red + " / " + green, "end " + red, "EndPage"}));
+  }
+}
+
 }  // namespace
