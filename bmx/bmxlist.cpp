@@ -1065,6 +1065,29 @@ struct Lister {
         }
         return 0;
       }
+      case BMX_ROW_TABLE15 + 3: {
+        // Screens: type, first value, second value (u32), angle, flag; a
+        // named spot function's name follows, which the table keeps only
+        // as an atom.
+        countRow(394, t.screens.size());
+        for (size_t i = 0; i < t.screens.size(); ++i, at += 13) {
+          const BmxReadScreen& sc = t.screens[i];
+          Row g(at, 395);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row type(at, 396), first(at + 2, 397), angle(at + 8, 399), flag(at + 12, 400);
+          level.Emit(type.Code(sc.type >= 0 && sc.type <= 3 ? 185 + sc.type : kCodeUnknown));
+          level.Emit(first.Text("%hd", sc.first));
+          char fixed[kBmxListTextSize];
+          BmxListFormatFixed(sc.angle, fixed, sizeof fixed);
+          level.Emit(angle.Text("%s", fixed));
+          level.Emit(flag.Code(sc.flag ? 18 : 19));
+          if (sc.type == 3) {
+            Row spot(at + 4, 401);
+            level.Emit(spot.Text("%hu", sc.second));
+          }
+        }
+        return 0;
+      }
       case BMX_ROW_TABLE15 + 4: {
         countRow(380, t.pens.size());
         for (size_t i = 0; i < t.pens.size(); ++i) {
@@ -1276,6 +1299,7 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_TABLE15:
     case BMX_ROW_TABLE15 + 1:
     case BMX_ROW_TABLE15 + 2:
+    case BMX_ROW_TABLE15 + 3:
     case BMX_ROW_TABLE15 + 4:
     case BMX_ROW_TABLE15 + 5:
     case BMX_ROW_TABLE15 + 6: r = l.Table(level, *parent); break;

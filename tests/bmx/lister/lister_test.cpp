@@ -601,3 +601,50 @@ TEST(BmxLister, ProcedureAfterTheLastPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screens of table 18: type, first value, angle and flag at their
+// places in the entry.
+TEST(BmxLister, ScreenTableRows) {
+  BmxBuild b(2, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -10, 10, 10, -10);
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  int32_t rscr = b.Begin("rscr");
+  b.U16(2);
+  for (int i = 0; i < 2; ++i) {
+    b.U16(static_cast<uint32_t>(i));       // type
+    b.U16(static_cast<uint32_t>(60 + i));  // first value
+    b.U32(0);                              // second value
+    b.U32(static_cast<uint32_t>(450 * i)); // angle, tenths of a degree
+    b.U8(static_cast<uint8_t>(i));         // flag
+  }
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_SCREENS, rscr});
+  b.Finish({page});
+  MemoryStream s(b.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* screens = Find(top, BMX_ROW_TABLE15 + 3);
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens->row.offset, rscr);
+  auto rows = List(r, &screens->row);
+  ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{394, 395, 396, 397, 399, 400, 395, 396, 397, 399, 400}));
+  EXPECT_EQ(rows[0].texts[0], "2");
+  EXPECT_EQ(rows[2].codes, std::vector<int32_t>{185});
+  EXPECT_EQ(rows[3].texts[0], "60");
+  EXPECT_EQ(rows[3].row.offset, rscr + 8 + 2 + 2);
+  EXPECT_EQ(rows[5].codes, std::vector<int32_t>{19});
+  EXPECT_EQ(rows[7].codes, std::vector<int32_t>{186});
+  EXPECT_EQ(rows[9].texts[0], "45.000000");
+  EXPECT_EQ(rows[9].row.offset, rscr + 8 + 2 + 13 + 8);
+  EXPECT_EQ(rows[10].codes, std::vector<int32_t>{18});
+  BmxReaderClose(r);
+}
+
+}  // namespace
