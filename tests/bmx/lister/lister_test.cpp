@@ -647,4 +647,59 @@ TEST(BmxLister, ScreenTableRows) {
   BmxReaderClose(r);
 }
 
+
+// An "imag" list: the "info" fields and the data's file header.
+TEST(BmxLister, ImageListRows) {
+  for (int coord : {2, 4}) {
+    BmxBuild b(coord, false);
+    b.Header();
+    int32_t page = b.Begin("page");
+    b.BeginPage(1, 0, -10, 10, 10, -10);
+    b.Simple(BMX_END_PAGE);
+    b.End();
+    int32_t imag = b.Begin("LIST", "imag");
+    b.Begin("info");
+    if (b.Wide()) b.Tag(1);
+    b.U16(BMX_IMG_BM);
+    b.U16(0);
+    b.U32(70);
+    b.U32(70);
+    if (b.Wide()) {
+      b.TagEnd();
+      b.ListEnd();
+    }
+    b.End();
+    b.Begin("data");
+    if (b.Wide()) {
+      b.U8(2);
+      b.U32(5 + 70);
+    }
+    int32_t head = b.Here();
+    b.U8('B');
+    b.U8('M');
+    b.U32(70);
+    b.U16(0);
+    b.U16(0);
+    b.U32(62);
+    for (int i = 0; i < 56; ++i) b.U8(0);
+    b.End();
+    b.End();
+    b.Finish({page});
+    MemoryStream s(b.bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    BmxListRow parent{imag, 0, BMX_ROW_IMAGE, 0, {}};
+    auto rows = List(r, &parent);
+    ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415}))
+        << coord;
+    EXPECT_EQ(rows[1].codes, std::vector<int32_t>{48});
+    EXPECT_EQ(rows[3].texts[0], "70");
+    EXPECT_EQ(rows[7].texts[0], "BM");
+    EXPECT_EQ(rows[7].row.offset, head);
+    EXPECT_EQ(rows[11].texts[0], "62");
+    EXPECT_EQ(rows[11].row.offset, head + 10);
+    BmxReaderClose(r);
+  }
+}
+
 }  // namespace
