@@ -190,6 +190,31 @@ struct Lister {
     return 0;
   }
 
+  // A resource written inside a page behind a jump: a row for the entry of
+  // table 8 (not expandable), 5 or 4 that starts right after the jump.
+  void ResourceBehindJump(Level& level, int32_t at) {
+    const BmxReadTables& t = *v.tables;
+    for (size_t i = 0; i < t.items.size(); ++i)
+      if (t.items[i].offset == at) {
+        int32_t k = t.items[i].kind;
+        Row row(at, 12, static_cast<int32_t>(i + 1));
+        level.Emit(row.Code(k == 0 ? 98 : k == 9 ? 100 : k == 17 ? 99 : k == 33 ? 101 : kCodeUnknown));
+        return;
+      }
+    for (size_t i = 0; i < t.bitmapOffsets.size(); ++i)
+      if (t.bitmapOffsets[i] == at) {
+        Row row(at, BMX_ROW_IMAGE, static_cast<int32_t>(i + 1));
+        level.Emit(row.Open());
+        return;
+      }
+    for (size_t i = 0; i < t.procedureOffsets.size(); ++i)
+      if (t.procedureOffsets[i] == at) {
+        Row row(at, BMX_ROW_PROCEDURE, static_cast<int32_t>(i + 1));
+        level.Emit(row.Open());
+        return;
+      }
+  }
+
   // The bounding box of a drawing instruction, read through its record.
   bool DrawingBounds(const BmxInstruction& ins, RECT* box) {
     BmxStyleRecord style;
@@ -276,6 +301,7 @@ struct Lister {
         if (e) return kRead;
         row.Text("%" PRId32, target).Link(target);
         level.Emit(row);
+        ResourceBehindJump(level, ins.start + ins.size);
         if (target <= ins.start || in->SeekTo(target)) return kRead;
         first = false;
         continue;

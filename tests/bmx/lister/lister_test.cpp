@@ -501,6 +501,8 @@ TEST(BmxLister, FontsShowTheStyleWord) {
 
 }  // namespace
 
+#include "udxutils/udxfill.h"
+#include "udxutils/udxrecords.h"
 #include "udxutils/udxlens.h"
 
 namespace {
@@ -698,6 +700,76 @@ TEST(BmxLister, ImageListRows) {
     EXPECT_EQ(rows[7].row.offset, head);
     EXPECT_EQ(rows[11].texts[0], "62");
     EXPECT_EQ(rows[11].row.offset, head + 10);
+    BmxReaderClose(r);
+  }
+}
+
+
+// A pattern bitmap written inside the page behind a jump: the jump row is
+// followed by an expandable row of the "imag" list, and the listing goes
+// on at the jump's target.
+TEST(BmxLister, ResourceBehindAJump) {
+  for (int is32 : {0, 1}) {
+    BmxRegisterDevice();
+    BmxVectorFile file;
+    ByteStream stream = BmxVectorStream(&file);
+    BmxWriterOptions options{};
+    options.osTag = 2;
+    options.is32 = is32;
+    UdxBmxParams params{&stream, nullptr, &options};
+    UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+    ASSERT_NE(d, nullptr);
+    HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
+    uint8_t* bits = static_cast<uint8_t*>(HmLock(h, 0));
+    memset(bits, 0, 80);
+    GduPutI32(bits, 40);
+    GduPutI32(bits + 4, 8);
+    GduPutI32(bits + 8, 8);
+    bits[12] = 1;
+    bits[14] = 1;
+    GduPutI32(bits + 20, 32);
+    bits[44] = bits[45] = bits[46] = 255;
+    HmUnlock(h);
+    FillRecord f;
+    memset(f.bytes, 0, sizeof f.bytes);
+    FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+    FillSetI32(&f, FILL_OFF_CONTENTS, int32_t(h));
+    FillSetI32(&f, FILL_OFF_TILE_CELL, 2540);
+    FillSetI32(&f, FILL_OFF_TILE_CELL + 4, 2540);
+    ColourRecord fg{CLR_MODEL_RGB, 5, 0, {10, 20, 30, 0}}, bg{CLR_MODEL_GREY, 5, 0, {200, 0, 0, 0}};
+    ClrRecordStore(&fg, f.bytes + FILL_OFF_MONO_FOREGROUND);
+    ClrRecordStore(&bg, f.bytes + FILL_OFF_MONO_BACKGROUND);
+    UdxStyle style{&f, nullptr, nullptr, 0, 0};
+    POINT p[2] = {{0, 0}, {2540, 0}};
+    BYTE t[2] = {0x00, 0x40};
+    RECT b{0, 2540, 2540, 0};
+    EXPECT_EQ(d->BeginPage(), 0);
+    EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+    EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+    EXPECT_EQ(d->EndPage(), 0);
+    ASSERT_EQ(UdxDestroyDevice(d), 0);
+    HmFree(h);
+
+    MemoryStream s(file.bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    auto root = List(r, nullptr);
+    auto top = List(r, &root[0].row);
+    const Seen* page = Find(top, BMX_ROW_PAGE);
+    ASSERT_NE(page, nullptr);
+    auto rows = List(r, &page->row);
+    // Table 5 keeps the same block twice as two entries.
+    ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{84, 99, 120, BMX_ROW_IMAGE, 99, 120, BMX_ROW_IMAGE, 95})) << is32;
+    EXPECT_EQ(rows[3].row.index, 1);
+    EXPECT_EQ(rows[6].row.index, 2);
+    // The listing goes on at the jump's target, behind the list.
+    EXPECT_EQ(rows[2].link, rows[4].row.offset);
+    EXPECT_GT(rows[4].row.offset, rows[3].row.offset);
+    EXPECT_TRUE(rows[3].expandable);
+    // The image row is the "imag" list's: its rows list a "BM" file.
+    auto image = List(r, &rows[3].row);
+    ASSERT_EQ(image.size(), 14u);
+    EXPECT_EQ(image[7].texts[0], "BM");
     BmxReaderClose(r);
   }
 }
