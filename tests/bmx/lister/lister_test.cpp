@@ -719,17 +719,7 @@ TEST(BmxLister, ResourceBehindAJump) {
     UdxBmxParams params{&stream, nullptr, &options};
     UdxDeviceHandle* d = UdxCreateDevice(9, &params);
     ASSERT_NE(d, nullptr);
-    HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
-    uint8_t* bits = static_cast<uint8_t*>(HmLock(h, 0));
-    memset(bits, 0, 80);
-    GduPutI32(bits, 40);
-    GduPutI32(bits + 4, 8);
-    GduPutI32(bits + 8, 8);
-    bits[12] = 1;
-    bits[14] = 1;
-    GduPutI32(bits + 20, 32);
-    bits[44] = bits[45] = bits[46] = 255;
-    HmUnlock(h);
+    HmHandle h = BmxTestPatternBitmap();
     FillRecord f;
     memset(f.bytes, 0, sizeof f.bytes);
     FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);

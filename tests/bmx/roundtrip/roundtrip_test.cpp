@@ -181,23 +181,7 @@ const Drawing kDrawings[] = {
      }},
     {"pattern fills",
      [](UdxDevice* d) {
-       // A two-colour 8 x 8 packed bitmap: information header, two
-       // colours, rows of 4 bytes.
-       static uint32_t pattern = [] {
-         HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
-         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
-         memset(p, 0, 80);
-         GduPutI32(p, 40);
-         GduPutI32(p + 4, 8);
-         GduPutI32(p + 8, 8);
-         p[12] = 1;
-         p[14] = 1;
-         GduPutI32(p + 20, 32);
-         p[44] = p[45] = p[46] = 255;
-         for (int y = 0; y < 8; ++y) p[48 + 4 * y] = uint8_t(0x81 << (y % 4));
-         HmUnlock(h);
-         return h;
-       }();
+       static uint32_t pattern = BmxTestPatternBitmap();
        FillRecord f;
        FillRecordCopy(&f, nullptr);
        memset(f.bytes, 0, sizeof f.bytes);
@@ -409,8 +393,14 @@ const Drawing kTextStreams[] = {
        UdxParagraph p = Paragraph16(&black, &line);
        d->BeginPage();
        TextStreamBody(d, p, &black, &line);
-       // A second stream: a paragraph without bullet or drop cap, lengths
-       // as spacings, and many characters (the long instruction form).
+       d->EndPage();
+     }},
+    {"long characters, lengths as spacings and a full tab list",
+     [](UdxDevice* d) {
+       // A paragraph without bullet or drop cap, lengths as spacings, and
+       // many characters (the long instruction form).
+       FillRecord black = Uniform(0, 0, 0);
+       d->BeginPage();
        UdxParagraph plain = Paragraph16(&black, nullptr);
        plain.hasBullet = 0;
        plain.bulletFill = nullptr;
