@@ -504,10 +504,58 @@ int32_t UdxBmxDevice::EndTextStream() {
   BmxSectionRecord r;
   int32_t offset = textStream_;
   textStream_ = -1;
+  paragraphOpen_ = false;
   if (PopSection(false, true, &r) != UDX_OK || r.kind != 20) return UDX_E_WRITE;
   RECT box = BoxEmpty(r.box) ? RECT{0, 0, 0, 0} : r.box;
   return writer_->WriteEndTextStream(offset, &box, frames_, paragraphs_, r.objects) == UDX_OK ? UDX_OK
                                                                                                 : UDX_E_WRITE;
+}
+
+int32_t UdxBmxDevice::TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) {
+  if (!valid_ || textStream_ < 0 || !frame) return UDX_E_WRITE;
+  PAGE();
+  if (writer_->WriteTextFrame(frame, x, y, transform) != UDX_OK) return UDX_E_WRITE;
+  ++frames_;
+  CountObject();
+  return UDX_OK;
+}
+
+int32_t UdxBmxDevice::BeginParagraph(const UdxParagraph* paragraph) {
+  if (!valid_ || textStream_ < 0 || paragraphOpen_ || !paragraph) return UDX_E_WRITE;
+  PAGE();
+  if (writer_->WriteBeginParagraph(paragraph, sourceId_) != UDX_OK) return UDX_E_WRITE;
+  ++paragraphs_;
+  paragraphOpen_ = true;
+  paragraph_ = *paragraph;
+  paragraph_.fill = paragraph_.bulletFill = nullptr;
+  paragraph_.outline = paragraph_.bulletOutline = nullptr;
+  CountObject();
+  return FlushResources(true);
+}
+
+int32_t UdxBmxDevice::EndParagraph() {
+  if (!valid_ || !paragraphOpen_) return UDX_E_WRITE;
+  PAGE();
+  paragraphOpen_ = false;
+  if (writer_->WriteSimpleInstruction(BMX_END_PARAGRAPH) != UDX_OK) return UDX_E_WRITE;
+  CountObject();
+  return FlushResources(true);
+}
+
+int32_t UdxBmxDevice::CharInfo(const UdxCharInfoRecord* info) {
+  if (!valid_ || !paragraphOpen_) return UDX_E_WRITE;
+  PAGE();
+  if (writer_->WriteCharInfo(info, &paragraph_, sourceId_) != UDX_OK) return UDX_E_WRITE;
+  if (info) CountObject();
+  return FlushResources(true);
+}
+
+int32_t UdxBmxDevice::Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) {
+  if (!valid_ || !paragraphOpen_) return UDX_E_WRITE;
+  PAGE();
+  if (writer_->WriteCharacters(count, infoNumbers, codes) != UDX_OK) return UDX_E_WRITE;
+  CountObject();
+  return UDX_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "bmx/bmxwrite.h"
 #include "udxutils/udxbase.h"
+#include "udxutils/udxtextrec.h"
 
 class UdxExtentDevice;
 
@@ -103,6 +104,11 @@ class UdxBmxDevice : public UdxDriver {
   int32_t SetThumbnail(const void* data, int32_t size) override;
   int32_t BeginTextStream(int32_t kind) override;
   int32_t EndTextStream() override;
+  int32_t TextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) override;
+  int32_t BeginParagraph(const UdxParagraph* paragraph) override;
+  int32_t EndParagraph() override;
+  int32_t CharInfo(const UdxCharInfoRecord* info) override;
+  int32_t Characters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) override;
   int32_t BeginSource(uintptr_t key, int32_t* index) override;
   int32_t EndSource(int32_t index) override;
 
@@ -154,6 +160,10 @@ class UdxBmxDevice : public UdxDriver {
   // The open text stream: its instruction's offset (-1 none) and counts.
   int32_t textStream_ = -1;
   int32_t frames_ = 0, paragraphs_ = 0;
+  // The open paragraph and its style block (the font CharInfo falls back
+  // on; the record's pointers are not kept).
+  bool paragraphOpen_ = false;
+  UdxParagraph paragraph_{};
   GrowArray sourceStack_;
   GrowArray flagsStack_;
   uint32_t flags_ = 0;

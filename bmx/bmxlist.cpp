@@ -190,6 +190,31 @@ struct Lister {
     return 0;
   }
 
+  // A resource written inside a page behind a jump: a row for the entry of
+  // table 8 (not expandable), 5 or 4 that starts right after the jump.
+  void ResourceBehindJump(Level& level, int32_t at) {
+    const BmxReadTables& t = *v.tables;
+    for (size_t i = 0; i < t.items.size(); ++i)
+      if (t.items[i].offset == at) {
+        int32_t k = t.items[i].kind;
+        Row row(at, 12, static_cast<int32_t>(i + 1));
+        level.Emit(row.Code(k == 0 ? 98 : k == 9 ? 100 : k == 17 ? 99 : k == 33 ? 101 : kCodeUnknown));
+        return;
+      }
+    for (size_t i = 0; i < t.bitmapOffsets.size(); ++i)
+      if (t.bitmapOffsets[i] == at) {
+        Row row(at, BMX_ROW_IMAGE, static_cast<int32_t>(i + 1));
+        level.Emit(row.Open());
+        return;
+      }
+    for (size_t i = 0; i < t.procedureOffsets.size(); ++i)
+      if (t.procedureOffsets[i] == at) {
+        Row row(at, BMX_ROW_PROCEDURE, static_cast<int32_t>(i + 1));
+        level.Emit(row.Open());
+        return;
+      }
+  }
+
   // The bounding box of a drawing instruction, read through its record.
   bool DrawingBounds(const BmxInstruction& ins, RECT* box) {
     BmxStyleRecord style;
@@ -276,6 +301,7 @@ struct Lister {
         if (e) return kRead;
         row.Text("%" PRId32, target).Link(target);
         level.Emit(row);
+        ResourceBehindJump(level, ins.start + ins.size);
         if (target <= ins.start || in->SeekTo(target)) return kRead;
         first = false;
         continue;
@@ -928,6 +954,56 @@ struct Lister {
     return 0;
   }
 
+  // --- An "imag" list: its "info" chunk and the header of its data.
+  int32_t Image(Level& level, const BmxListRow& parent) {
+    if (in->DescendList(BMX_CK_IMAG, parent.offset) || in->DescendChunk(BMX_CK_IMAG_INFO, -1)) return kRead;
+    int32_t infoAt = in->Top()->start - 8;
+    uint16_t format = 0, encoding = 0;
+    int32_t size = 0, total = 0;
+    int32_t fieldAt = -1;
+    int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+      if (tag != 1) return -1;
+      fieldAt = in->Tell();
+      return in->ReadU16(&format) || in->ReadU16(&encoding) || in->ReadI32(&size) || in->ReadI32(&total) ? kRead : 0;
+    });
+    if (e || in->AscendChunk(BMX_CK_IMAG_INFO)) return kRead;
+    auto formatCode = [](uint16_t f) { return f == 8 ? 48 : f == 16 ? 49 : f == 32 ? 50 : kCodeUnknown; };
+    Row info(infoAt, 402), f(fieldAt, 403), enc(fieldAt + 2, 404), stored(fieldAt + 4, 405), all(fieldAt + 8, 406);
+    level.Emit(info.Group());
+    level.Emit(f.Code(formatCode(format)));
+    level.Emit(enc.Text("%hd", static_cast<int16_t>(encoding)));
+    level.Emit(stored.Text("%" PRId32, size));
+    level.Emit(all.Text("%" PRId32, total));
+    if (in->DescendChunk(BMX_CK_IMAG_DATA, -1)) return kRead;
+    Row data(in->Top()->start - 8, 407);
+    level.Emit(data.Group());
+    if (p->Wide()) {
+      // The data is one long tagged field: tag and a 32-bit size.
+      uint8_t tag;
+      uint32_t tagSize;
+      if (in->ReadU8(&tag) || in->ReadU32(&tagSize)) return kRead;
+    }
+    int32_t head = in->Tell();
+    char signature[3] = {};
+    uint32_t fileSize = 0, bitsAt = 0;
+    uint16_t reserved1 = 0, reserved2 = 0;
+    if (in->Read(signature, 2) || in->ReadU32(&fileSize) || in->ReadU16(&reserved1) || in->ReadU16(&reserved2) ||
+        in->ReadU32(&bitsAt))
+      return kRead;
+    Row header(head, 408), sig(head, 409), sz(head + 2, 410), r1(head + 6, 411), r2(head + 8, 412),
+        bits(head + 10, 413);
+    level.Emit(header.Group());
+    level.Emit(sig.Text("%c%c", signature[0] ? signature[0] : '?', signature[1] ? signature[1] : '?'));
+    level.Emit(sz.Text("%" PRIu32, fileSize));
+    level.Emit(r1.Text("%hu", reserved1));
+    level.Emit(r2.Text("%hu", reserved2));
+    level.Emit(bits.Text("%" PRIu32, bitsAt));
+    Row kind(head + 14, 414), again(head + 14, 415);
+    level.Emit(kind.Group());
+    level.Emit(again.Code(formatCode(format)));
+    return 0;
+  }
+
   // --- Arrowheads of table 6 and fonts of table 7.
   int32_t Arrowheads(Level& level) {
     const auto& offsets = v.tables->arrowOffsets;
@@ -1061,6 +1137,29 @@ struct Lister {
             Row r(at + 2 * k, 418 + k);
             int32_t link = n >= 1 && n <= static_cast<int32_t>(t.arrowOffsets.size()) ? t.arrowOffsets[static_cast<size_t>(n - 1)] : -1;
             level.Emit(r.Text("%hd", static_cast<int16_t>(n)).Link(link));
+          }
+        }
+        return 0;
+      }
+      case BMX_ROW_TABLE15 + 3: {
+        // Screens: type, first value, second value (u32), angle, flag; a
+        // named spot function's name follows, which the table keeps only
+        // as an atom.
+        countRow(394, t.screens.size());
+        for (size_t i = 0; i < t.screens.size(); ++i, at += 13) {
+          const BmxReadScreen& sc = t.screens[i];
+          Row g(at, 395);
+          level.Emit(g.Group().Text("%d", static_cast<int>(i + 1)));
+          Row type(at, 396), first(at + 2, 397), angle(at + 8, 399), flag(at + 12, 400);
+          level.Emit(type.Code(sc.type >= 0 && sc.type <= 3 ? 185 + sc.type : kCodeUnknown));
+          level.Emit(first.Text("%hd", sc.first));
+          char fixed[kBmxListTextSize];
+          BmxListFormatFixed(sc.angle, fixed, sizeof fixed);
+          level.Emit(angle.Text("%s", fixed));
+          level.Emit(flag.Code(sc.flag ? 18 : 19));
+          if (sc.type == 3) {
+            Row spot(at + 4, 401);
+            level.Emit(spot.Text("%hu", sc.second));
           }
         }
         return 0;
@@ -1245,6 +1344,7 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_FILE_LE:
     case BMX_ROW_FILE_BE: r = l.Root(level); break;
     case BMX_ROW_HEADER: r = l.Header(level); break;
+    case BMX_ROW_IMAGE: r = l.Image(level, *parent); break;
     case BMX_ROW_PAGE: r = l.Page(level, *parent); break;
     case BMX_ROW_BLOCK_LAYER:
     case BMX_ROW_BLOCK_TEXT_OBJECT:
@@ -1276,6 +1376,7 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_TABLE15:
     case BMX_ROW_TABLE15 + 1:
     case BMX_ROW_TABLE15 + 2:
+    case BMX_ROW_TABLE15 + 3:
     case BMX_ROW_TABLE15 + 4:
     case BMX_ROW_TABLE15 + 5:
     case BMX_ROW_TABLE15 + 6: r = l.Table(level, *parent); break;

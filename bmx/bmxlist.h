@@ -23,6 +23,7 @@ enum BMX_ROW_KIND : int32_t {
   BMX_ROW_PROCEDURE = 10,
   BMX_ROW_LENS_ENTRY = 11,
   BMX_ROW_PROCEDURE_NESTED = 13,
+  BMX_ROW_IMAGE = 14,  // an "imag" list at the row's offset
   BMX_ROW_ARROWHEADS = 15,
   BMX_ROW_FONTS = 16,
   BMX_ROW_TABLE15 = 22,  // 22 to 28: the chunks of tables 15 to 21

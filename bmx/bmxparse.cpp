@@ -189,6 +189,7 @@ int32_t BmxParser::ReadGroups(std::initializer_list<int> order16, const std::fun
     uint16_t size;
     if (in_->ReadU16(&size) != 0) return kRead;
     tagBytes_ += kBmxTagHeader;
+    fieldEnd_ = tagStart + size;
     int32_t r = group(tag);
     if (r == kUnknownTag) {
       if (size < kBmxTagHeader || in_->SeekTo(tagStart + size) != 0) return kRead;

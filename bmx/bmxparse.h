@@ -160,6 +160,9 @@ class BmxParser {
   // A record of numbered groups; group(tag) answers 0, an error, or -1 for
   // a tag it does not know.  order16: the groups of a 16-bit record.
   int32_t ReadGroups(std::initializer_list<int> order16, const std::function<int32_t(int)>& group);
+  // Inside a group of a 32-bit record: the offset of the group's end as
+  // its size gives it (-1 in 16-bit files).  Nested records change it.
+  int32_t FieldEnd() const { return fieldEnd_; }
 
   // Records inside instructions.
   int32_t ReadStyle(BmxStyleRecord* style);
@@ -234,6 +237,7 @@ class BmxParser {
   std::vector<int32_t> ends_;
   int32_t sectionEnd_ = -1;
   int32_t tagBytes_ = 0;
+  int32_t fieldEnd_ = -1;
 };
 
 class BmxParser16 : public BmxParser {

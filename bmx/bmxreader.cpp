@@ -17,6 +17,7 @@
 #include "fontman/fmnames.h"
 #include "suite/runtime/tmpfile.h"
 #include "udxutils/udxbase.h"
+#include "udxutils/udxtextrec.h"
 
 namespace {
 
@@ -76,6 +77,16 @@ struct BmxReader {
   std::set<int32_t> playing;  // reference runs and procedures being played
   int32_t currentPage = 0;
   UdxProcedurePlayer player{};
+  // The text-group style stack: the style each open text group was begun
+  // with and the one its last SetCharStyle replaced it by, kept until the
+  // group ends, since a device may hold on to them for the group's text.
+  // A SetCharStyle outside a group keeps its style until the next one.
+  struct TextGroupStyle {
+    BmxStyleRecord style;
+    std::unique_ptr<BmxStyleRecord> replaced;
+  };
+  std::vector<std::unique_ptr<TextGroupStyle>> textStyles;
+  std::unique_ptr<BmxStyleRecord> looseCharStyle;
 };
 
 namespace {
@@ -346,6 +357,183 @@ int32_t ReadTransformInstruction(BmxParser* p, XfMatrix* m) {
   return e ? e : (have ? 0 : kRead);
 }
 
+// A font-and-size record with one or three font references; a single
+// reference names all three faces.
+int32_t ReadTextFont(BmxParser* p, UdxTextFont* font, int32_t refs) {
+  uint16_t n[3] = {};
+  for (int32_t i = 0; i < refs; ++i)
+    if (p->In()->ReadU16(&n[i])) return kRead;
+  *font = UdxTextFont{};
+  font->flags = refs == 3 ? 1 : 0;
+  for (int32_t i = 0; i < 3; ++i)
+    if (p->FontOf(n[refs == 3 ? i : 0], &font->face[i], &font->styleWord[i])) return 301;
+  return p->ReadCoord(&font->size);
+}
+
+// The number of font references of a 32-bit font record that fills the
+// rest of its group but for `after` bytes: a group size tells the forms
+// apart where no flag is stored.
+int32_t TextFontRefs(BmxParser* p, int32_t after) {
+  if (!p->Wide() || p->FieldEnd() < 0) return 1;
+  return p->FieldEnd() - p->In()->Tell() == after + 6 + 4 ? 3 : 1;
+}
+
+int32_t ReadPointAndAngle(BmxParser* p, POINT* point, int32_t* angle) {
+  return p->ReadPoint(point) || p->ReadAngle(angle) ? kRead : 0;
+}
+
+// The character spacings 16-bit files leave out.
+const UdxCharSpacing kCharSpacings16[kUdxCharSpacings] = {
+    {0, -90909, 45455}, {0, -90909, 90909}, {0, -90909, 45455}, {0, -181819, 45455},
+    {0, 845455, 45455}, {0, 868182, 90909}, {0, 800000, 45455}, {0, 890910, 45455},
+    {0, 333333, 45455}, {0, 356060, 90909}, {0, 378788, 45455}, {0, 287878, 45455}};
+
+int32_t ReadSpacing(BmxParser* p, UdxParagraph* pa) {
+  BmxInputStream* in = p->In();
+  uint8_t kind;
+  if (p->Wide()) {
+    if (in->Read32(pa->spacing, 9) || in->ReadU8(&kind)) return kRead;
+    for (UdxCharSpacing& c : pa->charSpacing) {
+      uint8_t flag;
+      if (in->ReadU8(&flag) || p->ReadCoord(&c.x) || p->ReadCoord(&c.y)) return kRead;
+      c.flag = flag;
+    }
+  } else {
+    int16_t v[5];
+    if (in->Read16(v, 5) || in->ReadU8(&kind)) return kRead;
+    const int at[5] = {0, 2, 3, 4, 5};
+    for (int i = 0; i < 5; ++i) {
+      // Lengths (kind 1) in file units, else hundredths of a per cent.
+      int64_t x = kind == 1 ? static_cast<int64_t>(ScaleToInt(v[i] * 254.0)) : static_cast<int64_t>(v[i]) * 10000;
+      pa->spacing[at[i]] = static_cast<int32_t>(x);
+    }
+    pa->spacing[1] = 0;
+    pa->spacing[6] = 2000000;
+    pa->spacing[7] = 600000;
+    pa->spacing[8] = 3000000;
+    memcpy(pa->charSpacing, kCharSpacings16, sizeof kCharSpacings16);
+  }
+  pa->spacingKind = kind <= 2 ? kind : 0;
+  return 0;
+}
+
+// BeginParagraph's fields into the paragraph record; the styles it points
+// at are the caller's.
+int32_t ReadParagraph(BmxParser* p, UdxParagraph* pa, BmxStyleRecord* style, BmxStyleRecord* bullet) {
+  BmxInputStream* in = p->In();
+  *pa = UdxParagraph{};
+  pa->dropCapValues[0] = 6;
+  pa->dropCapValues[1] = 3;
+  pa->dropCapValues[2] = 2;
+  if (!p->Wide()) memcpy(pa->charSpacing, kCharSpacings16, sizeof kCharSpacings16);
+  int32_t e = p->ReadGroups({1, 2, 3, 4, 5, 6, 7, 8, 9}, [&](int tag) -> int32_t {
+    switch (tag) {
+      case 1: return p->ReadStyle(style);
+      case 2: return ReadTextFont(p, &pa->font, TextFontRefs(p, 0));
+      case 3: return ReadPointAndAngle(p, &pa->indent, &pa->indentAngle);
+      case 4: {
+        uint8_t a;
+        if (in->ReadU8(&a)) return kRead;
+        pa->alignment = a <= 4 ? a : 0;
+        return 0;
+      }
+      case 5: return ReadSpacing(p, pa);
+      case 6: {
+        uint16_t n;
+        if (in->ReadU16(&n)) return kRead;
+        if (n > kUdxParagraphTabs) return 301;
+        pa->tabCount = n;
+        for (int32_t i = 0; i < n; ++i) {
+          uint8_t a;
+          if (p->ReadCoord(&pa->tabs[i].position) || in->ReadU8(&a)) return kRead;
+          pa->tabs[i].alignment = a <= 3 ? a : 0;
+        }
+        return 0;
+      }
+      case 7: {
+        uint8_t on, flags = 0;
+        if (in->ReadU8(&on)) return kRead;
+        pa->hasBullet = on ? 1 : 0;
+        if (!on) return 0;
+        if (p->Wide() && in->ReadU8(&flags)) return kRead;
+        uint16_t code;
+        int32_t r = ReadTextFont(p, &pa->bulletFont, flags ? 3 : 1);
+        if (r) return r;
+        pa->bulletFont.flags = flags;
+        if (in->ReadU16(&code) || ReadPointAndAngle(p, &pa->bulletOffset, &pa->bulletAngle)) return kRead;
+        pa->bulletCode = code;
+        return p->ReadStyle(bullet);
+      }
+      case 8: return p->ReadRect(&pa->frame);
+      case 9: {
+        uint8_t on, kind = 0;
+        if (in->ReadU8(&on)) return kRead;
+        pa->hasDropCap = on ? 1 : 0;
+        if (p->Wide()) {
+          if (in->ReadU8(&kind) || in->Read32(pa->dropCapValues, 3)) return kRead;
+        }
+        pa->dropCapKind = kind;
+        return p->ReadCoord(&pa->dropCapIndent);
+      }
+      case 10: {
+        uint8_t on;
+        if (!p->Wide() || in->ReadU8(&on)) return kRead;
+        pa->hasExtra = on ? 1 : 0;
+        if (!on) return 0;
+        int32_t r = ReadTextFont(p, &pa->extraFont, TextFontRefs(p, 16));
+        if (r) return r;
+        return ReadPointAndAngle(p, &pa->extraOffset, &pa->extraAngle) || in->ReadI32(&pa->extraValue) ? kRead : 0;
+      }
+      default: return -1;
+    }
+  });
+  if (e) return e;
+  if (!p->Wide()) {
+    style->RelativeTiles(nullptr);
+    bullet->RelativeTiles(nullptr);
+  }
+  style->Bind();
+  bullet->Bind();
+  pa->fill = style->style.fill;
+  pa->outline = style->style.outline;
+  if (pa->hasBullet) {
+    pa->bulletFill = bullet->style.fill;
+    pa->bulletOutline = bullet->style.outline;
+  }
+  return 0;
+}
+
+int32_t ReadCharInfo(BmxParser* p, UdxCharInfoRecord* info, BmxStyleRecord* style) {
+  BmxInputStream* in = p->In();
+  *info = UdxCharInfoRecord{};
+  int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+    if (tag != 1) return -1;
+    uint16_t flags;
+    if (in->ReadU16(&flags)) return kRead;
+    info->flags = flags & 0xFF;
+    if (flags & (UDX_CHARINFO_FACE | UDX_CHARINFO_STYLE)) {
+      uint16_t n;
+      if (in->ReadU16(&n)) return kRead;
+      if (p->FontOf(n, &info->face, &info->styleWord)) return 301;
+    }
+    if ((flags & UDX_CHARINFO_SIZE) && p->ReadCoord(&info->size)) return kRead;
+    if ((flags & UDX_CHARINFO_ANGLE) && p->ReadAngle(&info->angle)) return kRead;
+    if (flags & (UDX_CHARINFO_FILL | UDX_CHARINFO_OUTLINE)) {
+      int32_t r = p->ReadStyle(style);
+      if (r) return r;
+    }
+    if ((flags & UDX_CHARINFO_SHIFT) && p->ReadCoord(&info->shift)) return kRead;
+    if ((flags & UDX_CHARINFO_SPACING) && p->ReadCoord(&info->spacing)) return kRead;
+    return 0;
+  });
+  if (e) return e;
+  if (!p->Wide()) style->RelativeTiles(nullptr);
+  style->Bind();
+  info->fill = style->style.fill;
+  info->outline = style->style.outline;
+  return 0;
+}
+
 int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
   BmxParser* p = r->parser.get();
   BmxInputStream* in = r->in.get();
@@ -597,7 +785,8 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
     }
     case BMX_END_TEXT_OBJECT: return d->EndTextObject();
     case BMX_BEGIN_TEXT_GROUP: {
-      BmxStyleRecord style;
+      auto entry = std::make_unique<BmxReader::TextGroupStyle>();
+      BmxStyleRecord& style = entry->style;
       XfMatrix transform;
       XfSetIdentity(&transform);
       RECT bounds{};
@@ -610,12 +799,18 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       if (e) return e;
       if (!p->Wide()) style.RelativeTiles(&bounds);
       style.Bind();
-      return d->BeginTextGroup(&style.style, &transform, &bounds);
+      r->textStyles.push_back(std::move(entry));
+      return d->BeginTextGroup(&r->textStyles.back()->style.style, &transform, &bounds);
     }
-    case BMX_END_TEXT_GROUP: return d->EndTextGroup();
+    case BMX_END_TEXT_GROUP: {
+      int32_t result = d->EndTextGroup();
+      if (result == 0 && !r->textStyles.empty()) r->textStyles.pop_back();
+      return result;
+    }
     case BMX_SET_TEXT_STYLE:
     case BMX_SET_CHAR_STYLE: {
-      BmxStyleRecord style;
+      auto kept = std::make_unique<BmxStyleRecord>();
+      BmxStyleRecord& style = *kept;
       uint16_t font = 0;
       int32_t size = 0, angle = 0;
       int32_t e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
@@ -629,7 +824,12 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       int32_t face;
       uint32_t styleWord;
       if (p->FontOf(font, &face, &styleWord)) return 301;
-      return d->SetCharStyle(&style.style, face, styleWord, size, angle);
+      // The style replaces the open group's (the previous replacement is
+      // freed); outside a group it is kept until the next SetCharStyle.
+      std::unique_ptr<BmxStyleRecord>& slot =
+          r->textStyles.empty() ? r->looseCharStyle : r->textStyles.back()->replaced;
+      slot = std::move(kept);
+      return d->SetCharStyle(&slot->style, face, styleWord, size, angle);
     }
     case BMX_SIMPLE_WIDE_TEXT: {
       BmxStyleRecord style;
@@ -663,6 +863,60 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
       if (!d->IsVisible(&bounds)) return 0;
       return d->DrawWideText(&style.style, face, styleWord, size, angle, &transform, points.data(), codes.data(),
                              static_cast<int32_t>(codes.size()), &bounds);
+    }
+    case BMX_TEXT_FRAME: {
+      UdxTextFrameRecord frame{};
+      POINT at{};
+      XfMatrix transform;
+      XfSetIdentity(&transform);
+      int32_t e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+        if (tag == 1) {
+          int16_t n;
+          if (in->ReadI16(&n)) return kRead;
+          // The record holds eight columns: a frame of more is refused.
+          if (n < 0 || n > kUdxFrameColumns) return kRead;
+          frame.columnCount = n;
+          for (int32_t i = 0; i < n; ++i)
+            if (p->ReadPoint(&frame.columns[i])) return kRead;
+          return 0;
+        }
+        if (tag == 2) return p->ReadPoint(&at) || p->ReadTransform(&transform) ? kRead : 0;
+        return -1;
+      });
+      if (e) return e;
+      return d->TextFrame(&frame, at.x, at.y, &transform);
+    }
+    case BMX_BEGIN_PARAGRAPH: {
+      auto paragraph = std::make_unique<UdxParagraph>();
+      BmxStyleRecord style, bullet;
+      int32_t e = ReadParagraph(p, paragraph.get(), &style, &bullet);
+      if (e) return e;
+      return d->BeginParagraph(paragraph.get());
+    }
+    case BMX_END_PARAGRAPH: return d->EndParagraph();
+    case BMX_CHAR_INFO: {
+      UdxCharInfoRecord info;
+      BmxStyleRecord style;
+      int32_t e = ReadCharInfo(p, &info, &style);
+      if (e) return e;
+      return d->CharInfo(&info);
+    }
+    case BMX_CHARACTERS: {
+      std::vector<uint16_t> numbers;
+      std::vector<uint32_t> codes;
+      int32_t e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+        if (tag != 1) return -1;
+        int32_t n;
+        if (in->ReadI32(&n)) return kRead;
+        if (n < 0 || static_cast<int64_t>(n) * 4 > in->Left()) return kRead;
+        numbers.resize(static_cast<size_t>(n));
+        std::vector<uint16_t> narrow(static_cast<size_t>(n));
+        if (in->Read16(numbers.data(), n) || in->Read16(narrow.data(), n)) return kRead;
+        codes.assign(narrow.begin(), narrow.end());
+        return 0;
+      });
+      if (e) return e;
+      return d->Characters(static_cast<int32_t>(codes.size()), numbers.data(), codes.data());
     }
     case BMX_ADD_CLIPPING_REGION: {
       UdxClipRegion region{};

@@ -20,6 +20,7 @@
 #include "udxutils/udxrecords.h"
 #include "udxutils/udxstroke.h"
 #include "udxutils/udxstream.h"
+#include "udxutils/udxtextrec.h"
 
 namespace {
 
@@ -993,6 +994,186 @@ int32_t BudiWriter::WriteEndTextStream(int32_t streamOffset, const RECT* box, in
   PutU32(b + n, (uint32_t)objects);
   n += 4;
   return CompleteBlock(streamOffset + 6 + TagShift(this), b, n);
+}
+
+// --- text streams
+
+int32_t BudiWriter::WriteTextFont(const UdxTextFont* font) {
+  if (!font) return UDX_E_WRITE;
+  int32_t refs = CoordinateSize() == 4 && font->flags ? 3 : 1;
+  for (int32_t i = 0; i < refs; ++i) {
+    int32_t n = tables_->fonts.Add((int32_t)font->styleWord[i], font->face[i]);
+    if (n <= 0) return UDX_E_WRITE;
+    CHECK(WriteWord((uint16_t)n));
+  }
+  return WriteCoord(font->size);
+}
+
+// The flag byte 32-bit files keep for a bullet's font: non-zero exactly
+// when the font names three faces.
+static uint8_t FontFlagByte(uint32_t flags) { return !flags ? 0 : (flags & 0xFF) ? (uint8_t)flags : 1; }
+
+static int32_t WritePointAndAngle(BudiWriter* w, POINT p, int32_t angle) {
+  CHECK(w->WritePoint(p.x, p.y));
+  return w->WriteAngle(angle);
+}
+
+// Proportions in millionths become hundredths of a per cent in 16-bit
+// files (rounded half away from zero); lengths (kind 1) file units.
+static int32_t Spacing16(int32_t v, int32_t kind) {
+  if (kind == 1) return BudiTo16(v);
+  double q = v * 1e-4;
+  return (int32_t)(q < 0 ? std::ceil(q - 0.5) : std::floor(q + 0.5));
+}
+
+int32_t BudiWriter::WriteTextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform) {
+  if (!frame || frame->columnCount < 0 || frame->columnCount > kUdxFrameColumns) return UDX_E_WRITE;
+  CHECK(BeginInstruction(BMX_TEXT_FRAME));
+  int32_t r = [&]() -> int32_t {
+    CHECK(BeginField(1));
+    CHECK(WriteWord((uint16_t)frame->columnCount));
+    CHECK(WritePoints(frame->columns, frame->columnCount));
+    CHECK(EndField());
+    CHECK(BeginField(2));
+    CHECK(WritePoint(x, y));
+    XfMatrix id;
+    XfSetIdentity(&id);
+    CHECK(WriteMatrix(transform ? transform : &id));
+    CHECK(EndField());
+    return EndFields();
+  }();
+  FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteBeginParagraph(const UdxParagraph* pa, int32_t sourceId) {
+  if (!pa || pa->tabCount < 0 || pa->tabCount > kUdxParagraphTabs) return UDX_E_WRITE;
+  bool wide = CoordinateSize() == 4;
+  CHECK(BeginInstruction(BMX_BEGIN_PARAGRAPH));
+  int32_t r = [&]() -> int32_t {
+    UdxStyle style{const_cast<FillRecord*>(pa->fill), const_cast<OutlineRecord*>(pa->outline), nullptr, 0, 0};
+    CHECK(BeginField(1));
+    CHECK(WriteStyle(&style, nullptr, sourceId));
+    CHECK(EndField());
+    CHECK(BeginField(2));
+    CHECK(WriteTextFont(&pa->font));
+    CHECK(EndField());
+    CHECK(BeginField(3));
+    CHECK(WritePointAndAngle(this, pa->indent, pa->indentAngle));
+    CHECK(EndField());
+    CHECK(BeginField(4));
+    CHECK(WriteByte((uint8_t)(pa->alignment >= 0 && pa->alignment <= 4 ? pa->alignment : 0)));
+    CHECK(EndField());
+    uint8_t kind = (uint8_t)(pa->spacingKind >= 0 && pa->spacingKind <= 2 ? pa->spacingKind : 0);
+    CHECK(BeginField(5));
+    if (wide) {
+      for (int32_t v : pa->spacing) CHECK(WriteDword((uint32_t)v));
+      CHECK(WriteByte(kind));
+      for (const UdxCharSpacing& c : pa->charSpacing) {
+        CHECK(WriteByte((uint8_t)c.flag));
+        CHECK(WriteCoord(c.x));
+        CHECK(WriteCoord(c.y));
+      }
+    } else {
+      for (int i : {0, 2, 3, 4, 5}) {
+        int32_t v = Spacing16(pa->spacing[i], kind);
+        CHECK(WriteWord((uint16_t)(int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v)));
+      }
+      CHECK(WriteByte(kind));
+    }
+    CHECK(EndField());
+    CHECK(BeginField(6));
+    CHECK(WriteWord((uint16_t)pa->tabCount));
+    for (int32_t i = 0; i < pa->tabCount; ++i) {
+      CHECK(WriteCoord(pa->tabs[i].position));
+      int32_t a = pa->tabs[i].alignment;
+      CHECK(WriteByte((uint8_t)(a >= 0 && a <= 3 ? a : 0)));
+    }
+    CHECK(EndField());
+    CHECK(BeginField(7));
+    CHECK(WriteByte(pa->hasBullet ? 1 : 0));
+    if (pa->hasBullet) {
+      if (wide) CHECK(WriteByte(FontFlagByte(pa->bulletFont.flags)));
+      CHECK(WriteTextFont(&pa->bulletFont));
+      CHECK(WriteWord((uint16_t)pa->bulletCode));
+      CHECK(WritePointAndAngle(this, pa->bulletOffset, pa->bulletAngle));
+      UdxStyle bullet{const_cast<FillRecord*>(pa->bulletFill), const_cast<OutlineRecord*>(pa->bulletOutline),
+                      nullptr, 0, 0};
+      CHECK(WriteStyle(&bullet, nullptr, sourceId));
+    }
+    CHECK(EndField());
+    CHECK(BeginField(8));
+    CHECK(WriteRect(&pa->frame));
+    CHECK(EndField());
+    CHECK(BeginField(9));
+    CHECK(WriteByte(pa->hasDropCap ? 1 : 0));
+    if (wide) {
+      CHECK(WriteByte((uint8_t)pa->dropCapKind));
+      for (int32_t v : pa->dropCapValues) CHECK(WriteDword((uint32_t)v));
+    }
+    CHECK(WriteCoord(pa->dropCapIndent));
+    CHECK(EndField());
+    if (wide) {
+      CHECK(BeginField(10));
+      CHECK(WriteByte(pa->hasExtra ? 1 : 0));
+      if (pa->hasExtra) {
+        CHECK(WriteTextFont(&pa->extraFont));
+        CHECK(WritePointAndAngle(this, pa->extraOffset, pa->extraAngle));
+        CHECK(WriteDword((uint32_t)pa->extraValue));
+      }
+      CHECK(EndField());
+    }
+    return EndFields();
+  }();
+  FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteCharInfo(const UdxCharInfoRecord* info, const UdxParagraph* paragraph, int32_t sourceId) {
+  if (!info) return UDX_OK;  // nothing to record
+  uint32_t flags = info->flags & 0xFF;
+  CHECK(BeginInstruction(BMX_CHAR_INFO));
+  int32_t r = [&]() -> int32_t {
+    CHECK(BeginField(1));
+    CHECK(WriteWord((uint16_t)flags));
+    if (flags & (UDX_CHARINFO_FACE | UDX_CHARINFO_STYLE)) {
+      // The part the record does not change comes from the paragraph.
+      int32_t face = (flags & UDX_CHARINFO_FACE) || !paragraph ? info->face : paragraph->font.face[0];
+      uint32_t word = (flags & UDX_CHARINFO_STYLE) || !paragraph ? info->styleWord : paragraph->font.styleWord[0];
+      int32_t n = tables_->fonts.Add((int32_t)word, face);
+      if (n <= 0) return UDX_E_WRITE;
+      CHECK(WriteWord((uint16_t)n));
+    }
+    if (flags & UDX_CHARINFO_SIZE) CHECK(WriteCoord(info->size));
+    if (flags & UDX_CHARINFO_ANGLE) CHECK(WriteAngle(info->angle));
+    if (flags & (UDX_CHARINFO_FILL | UDX_CHARINFO_OUTLINE)) {
+      UdxStyle style{(flags & UDX_CHARINFO_FILL) ? const_cast<FillRecord*>(info->fill) : nullptr,
+                     (flags & UDX_CHARINFO_OUTLINE) ? const_cast<OutlineRecord*>(info->outline) : nullptr, nullptr, 0,
+                     0};
+      CHECK(WriteStyle(&style, nullptr, sourceId));
+    }
+    if (flags & UDX_CHARINFO_SHIFT) CHECK(WriteCoord(info->shift));
+    if (flags & UDX_CHARINFO_SPACING) CHECK(WriteCoord(info->spacing));
+    CHECK(EndField());
+    return EndFields();
+  }();
+  FINISH(false, r);
+}
+
+int32_t BudiWriter::WriteCharacters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes) {
+  if (count < 0 || count > 0x3FFFFFFF || (count && (!infoNumbers || !codes))) return UDX_E_WRITE;
+  bool longForm = (int64_t)count * 4 + 16 > kBmxMaxShortInstr;
+  CHECK(longForm ? BeginLongInstruction(BMX_CHARACTERS) : BeginInstruction(BMX_CHARACTERS));
+  int32_t r = [&]() -> int32_t {
+    // The field's 16-bit size is kept modulo 65,536 past that size; readers
+    // take it by its count.
+    CHECK(BeginField(1));
+    CHECK(WriteDword((uint32_t)count));
+    for (int32_t i = 0; i < count; ++i) CHECK(WriteWord(infoNumbers[i]));
+    // Codes are stored in 16 bits.
+    for (int32_t i = 0; i < count; ++i) CHECK(WriteWord((uint16_t)codes[i]));
+    CHECK(EndField());
+    return EndFields();
+  }();
+  FINISH(longForm, r);
 }
 
 static uint16_t ClipModeWord(int32_t v) { return v == 0 ? 1 : v == 1 ? 2 : 0; }

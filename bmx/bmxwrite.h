@@ -26,6 +26,10 @@ struct OutlineRecord;
 struct UdxClipRegion;
 struct UdxLens;
 struct UdxStyle;
+struct UdxTextFont;
+struct UdxTextFrameRecord;
+struct UdxParagraph;
+struct UdxCharInfoRecord;
 class BudiStatistics;
 
 // The layer record BeginLayer takes: the two values written with the layer
@@ -164,6 +168,15 @@ class BudiWriter {
   int32_t WriteBeginTextStream(int32_t kind, int32_t* offset);
   int32_t WriteEndTextStream(int32_t streamOffset, const RECT* box, int32_t frames, int32_t paragraphs,
                              int32_t objects);
+  // Text streams: frames, paragraphs and their characters.  CharInfo takes
+  // the font it does not name itself from the paragraph's style block.
+  int32_t WriteTextFrame(const UdxTextFrameRecord* frame, int32_t x, int32_t y, const XfMatrix* transform);
+  int32_t WriteBeginParagraph(const UdxParagraph* paragraph, int32_t sourceId);
+  int32_t WriteCharInfo(const UdxCharInfoRecord* info, const UdxParagraph* paragraph, int32_t sourceId);
+  int32_t WriteCharacters(int32_t count, const uint16_t* infoNumbers, const uint32_t* codes);
+  // A font-and-size record (32-bit files: three font references when the
+  // font's flags are set).
+  int32_t WriteTextFont(const UdxTextFont* font);
   int32_t WriteAddClippingRegion(const UdxClipRegion* region, int32_t mode, int32_t emulation);
   int32_t WritePushTint(const ColourEffect* tint);
   int32_t WritePushMappingMode(const RECT* source, const RECT* destination);

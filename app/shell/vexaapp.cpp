@@ -28,6 +28,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/profile.h"
 #include "bmx/bmxdevice.h"
+#include "bmx/bmxpsproclib.h"
 #include "printman/pmprintdev.h"
 #include "psengine/pmrescollect.h"
 #include "psengine/psdevice.h"
@@ -307,8 +308,10 @@ BOOL CVexaApp::InitInstance() {
   // 12. The import bridge, and the interchange writer (device type 9) that
   // the drawings it exchanges are recorded with; the print job's back ends
   // (the PostScript device, type 15, the printer and preview devices, the
-  // resource collector).
+  // resource collector).  PostScript texture fills travel in it by the
+  // name of their procedure in the engine's library.
   BmxRegisterDevice();
+  BmxConnectPsProcLib();
   PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gdiutils/gdufill.h"
+#include "suite/runtime/hmem.h"
 #include "udxutils/udxstream.h"
 
 struct BmxVectorFile {
@@ -111,4 +113,22 @@ inline int BmxTestCount(const std::vector<BmxTestChunk>& chunks, const std::stri
   int n = 0;
   for (const auto& c : chunks) n += c.tag == tag;
   return n;
+}
+
+// A two-colour 8 x 8 packed bitmap for pattern fills: information header,
+// two colours (black, white), rows of 4 bytes.  The caller frees it.
+inline HmHandle BmxTestPatternBitmap() {
+  HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
+  uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
+  memset(p, 0, 80);
+  GduPutI32(p, 40);
+  GduPutI32(p + 4, 8);
+  GduPutI32(p + 8, 8);
+  p[12] = 1;
+  p[14] = 1;
+  GduPutI32(p + 20, 32);
+  p[44] = p[45] = p[46] = 255;
+  for (int y = 0; y < 8; ++y) p[48 + 4 * y] = uint8_t(0x81 << (y % 4));
+  HmUnlock(h);
+  return h;
 }

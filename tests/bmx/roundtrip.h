@@ -37,6 +37,7 @@
 #include "udxutils/udxhandle.h"
 #include "udxutils/udxlens.h"
 #include "udxutils/udxrecords.h"
+#include "udxutils/udxtextrec.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ inline std::string Style(const UdxStyle* style) {
            " off" + std::to_string(FillGetI16(f, FILL_OFF_TILE_XOFFSET)) + "," +
            std::to_string(FillGetI16(f, FILL_OFF_TILE_YOFFSET)) + " flags" +
            std::to_string(FillGetI16(f, FILL_OFF_TILE_FLAGS)) + " " + Colour(fg) + " " + Colour(bg);
+    } else if (type == FILL_POSTSCRIPT) {
+      s += ":p" + std::to_string(FillGetI16(f, FILL_OFF_PS_PROCEDURE)) + " ";
+      for (int i = 0; i < 5; ++i) s += (i ? "," : "") + std::to_string(FillGetI16(f, FILL_OFF_PS_PARAMS + 2 * i));
     } else if (type == FILL_FOUNTAIN) {
       s += ":k" + std::to_string(FillGetI16(f, FOUNT_OFF_SUBTYPE)) + " a" + std::to_string(FillGetI32(f, FOUNT_OFF_ANGLE)) +
            " c" + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREX)) + "," + std::to_string(FillGetI32(f, FOUNT_OFF_CENTREY)) +
@@ -146,6 +150,40 @@ inline std::string Pixels(RasterImage* image) {
       sum = sum * 31 + (b->bits[uint32_t(y) * b->stride + i] & (i + 1 == row ? last : 0xFF));
   RasterFreeBitmap(b);
   return s + " #" + std::to_string(sum);
+}
+
+inline std::string Font(const UdxTextFont& f) {
+  std::string s = "font" + std::to_string(f.flags);
+  for (int i = 0; i < 3; ++i) s += " " + std::to_string(f.face[i]) + "/" + std::to_string(f.styleWord[i]);
+  return s + " " + std::to_string(f.size);
+}
+
+inline std::string Paragraph(const UdxParagraph* p) {
+  UdxStyle style{const_cast<FillRecord*>(p->fill), const_cast<OutlineRecord*>(p->outline), nullptr, 0, 0};
+  std::string s = "Paragraph " + Style(&style) + " " + Font(p->font) + " indent" + std::to_string(p->indent.x) + "," +
+                  std::to_string(p->indent.y) + "," + std::to_string(p->indentAngle) + " align" +
+                  std::to_string(p->alignment) + " spacing" + std::to_string(p->spacingKind);
+  for (int32_t v : p->spacing) s += "," + std::to_string(v);
+  s += " chars";
+  for (const UdxCharSpacing& c : p->charSpacing)
+    s += " " + std::to_string(c.flag) + ":" + std::to_string(c.x) + "," + std::to_string(c.y);
+  s += " tabs" + std::to_string(p->tabCount);
+  for (int32_t i = 0; i < p->tabCount; ++i)
+    s += " " + std::to_string(p->tabs[i].position) + "/" + std::to_string(p->tabs[i].alignment);
+  if (p->hasBullet) {
+    UdxStyle bullet{const_cast<FillRecord*>(p->bulletFill), const_cast<OutlineRecord*>(p->bulletOutline), nullptr,
+                    0, 0};
+    s += " bullet " + Font(p->bulletFont) + " code" + std::to_string(p->bulletCode) + " " +
+         std::to_string(p->bulletOffset.x) + "," + std::to_string(p->bulletOffset.y) + "," +
+         std::to_string(p->bulletAngle) + " " + Style(&bullet);
+  }
+  s += " frame" + Rect(&p->frame) + " drop" + std::to_string(p->hasDropCap) + " " + std::to_string(p->dropCapKind);
+  for (int32_t v : p->dropCapValues) s += "," + std::to_string(v);
+  s += " " + std::to_string(p->dropCapIndent);
+  if (p->hasExtra)
+    s += " extra " + Font(p->extraFont) + " " + std::to_string(p->extraOffset.x) + "," +
+         std::to_string(p->extraOffset.y) + "," + std::to_string(p->extraAngle) + " " + std::to_string(p->extraValue);
+  return s;
 }
 
 // Records the calls that reach it.
@@ -252,6 +290,40 @@ class Recorder : public UdxDevice {
   }
   int32_t BeginTextStream(int32_t kind) override { Log("TextStream " + std::to_string(kind)); return 0; }
   int32_t EndTextStream() override { Log("EndTextStream"); return 0; }
+  int32_t TextFrame(const UdxTextFrameRecord* f, int32_t x, int32_t y, const XfMatrix* m) override {
+    std::string s = "Frame";
+    for (int32_t i = 0; i < f->columnCount; ++i)
+      s += " " + std::to_string(f->columns[i].x) + "," + std::to_string(f->columns[i].y);
+    Log(s + " at " + std::to_string(x) + "," + std::to_string(y) + " " + Matrix(m));
+    return 0;
+  }
+  int32_t BeginParagraph(const UdxParagraph* p) override { Log(Paragraph(p)); return 0; }
+  int32_t EndParagraph() override { Log("EndParagraph"); return 0; }
+  int32_t CharInfo(const UdxCharInfoRecord* c) override {
+    std::string s = "CharInfo " + std::to_string(c->flags);
+    if (c->flags & 3) s += " f" + std::to_string(c->face) + "/" + std::to_string(c->styleWord);
+    if (c->flags & UDX_CHARINFO_SIZE) s += " size" + std::to_string(c->size);
+    if (c->flags & UDX_CHARINFO_ANGLE) s += " angle" + std::to_string(c->angle);
+    if (c->flags & (UDX_CHARINFO_FILL | UDX_CHARINFO_OUTLINE)) {
+      UdxStyle style{(c->flags & UDX_CHARINFO_FILL) ? const_cast<FillRecord*>(c->fill) : nullptr,
+                     (c->flags & UDX_CHARINFO_OUTLINE) ? const_cast<OutlineRecord*>(c->outline) : nullptr, nullptr, 0,
+                     0};
+      s += " " + Style(&style);
+    }
+    if (c->flags & UDX_CHARINFO_SHIFT) s += " shift" + std::to_string(c->shift);
+    if (c->flags & UDX_CHARINFO_SPACING) s += " spacing" + std::to_string(c->spacing);
+    Log(s);
+    return 0;
+  }
+  int32_t Characters(int32_t count, const uint16_t* info, const uint32_t* codes) override {
+    std::string s = "Characters " + std::to_string(count);
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) sum = sum * 31 + info[i] * 65536u + codes[i];
+    if (count <= 8)
+      for (int32_t i = 0; i < count; ++i) s += " " + std::to_string(info[i]) + ":" + std::to_string(codes[i]);
+    Log(s + " #" + std::to_string(sum));
+    return 0;
+  }
   int32_t BeginTextObject(int32_t* v) override { Log("TextObject " + std::to_string(v ? *v : -1)); return 0; }
   int32_t EndTextObject() override { Log("EndTextObject"); return 0; }
   int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix* m, const RECT* b) override {

@@ -501,6 +501,8 @@ TEST(BmxLister, FontsShowTheStyleWord) {
 
 }  // namespace
 
+#include "udxutils/udxfill.h"
+#include "udxutils/udxrecords.h"
 #include "udxutils/udxlens.h"
 
 namespace {
@@ -598,6 +600,168 @@ TEST(BmxLister, ProcedureAfterTheLastPage) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].row.kind, 96);  // EndSection
   BmxReaderClose(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The screens of table 18: type, first value, angle and flag at their
+// places in the entry.
+TEST(BmxLister, ScreenTableRows) {
+  BmxBuild b(2, false);
+  b.Header();
+  int32_t page = b.Begin("page");
+  b.BeginPage(1, 0, -10, 10, 10, -10);
+  b.Simple(BMX_END_PAGE);
+  b.End();
+  int32_t rscr = b.Begin("rscr");
+  b.U16(2);
+  for (int i = 0; i < 2; ++i) {
+    b.U16(static_cast<uint32_t>(i));       // type
+    b.U16(static_cast<uint32_t>(60 + i));  // first value
+    b.U32(0);                              // second value
+    b.U32(static_cast<uint32_t>(450 * i)); // angle, tenths of a degree
+    b.U8(static_cast<uint8_t>(i));         // flag
+  }
+  b.End();
+  b.extraSlots.push_back({BMX_SLOT_SCREENS, rscr});
+  b.Finish({page});
+  MemoryStream s(b.bytes);
+  BmxReader* r = BmxReaderOpen(s.Get());
+  ASSERT_NE(r, nullptr);
+  auto root = List(r, nullptr);
+  auto top = List(r, &root[0].row);
+  const Seen* screens = Find(top, BMX_ROW_TABLE15 + 3);
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens->row.offset, rscr);
+  auto rows = List(r, &screens->row);
+  ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{394, 395, 396, 397, 399, 400, 395, 396, 397, 399, 400}));
+  EXPECT_EQ(rows[0].texts[0], "2");
+  EXPECT_EQ(rows[2].codes, std::vector<int32_t>{185});
+  EXPECT_EQ(rows[3].texts[0], "60");
+  EXPECT_EQ(rows[3].row.offset, rscr + 8 + 2 + 2);
+  EXPECT_EQ(rows[5].codes, std::vector<int32_t>{19});
+  EXPECT_EQ(rows[7].codes, std::vector<int32_t>{186});
+  EXPECT_EQ(rows[9].texts[0], "45.000000");
+  EXPECT_EQ(rows[9].row.offset, rscr + 8 + 2 + 13 + 8);
+  EXPECT_EQ(rows[10].codes, std::vector<int32_t>{18});
+  BmxReaderClose(r);
+}
+
+
+// An "imag" list: the "info" fields and the data's file header.
+TEST(BmxLister, ImageListRows) {
+  for (int coord : {2, 4}) {
+    BmxBuild b(coord, false);
+    b.Header();
+    int32_t page = b.Begin("page");
+    b.BeginPage(1, 0, -10, 10, 10, -10);
+    b.Simple(BMX_END_PAGE);
+    b.End();
+    int32_t imag = b.Begin("LIST", "imag");
+    b.Begin("info");
+    if (b.Wide()) b.Tag(1);
+    b.U16(BMX_IMG_BM);
+    b.U16(0);
+    b.U32(70);
+    b.U32(70);
+    if (b.Wide()) {
+      b.TagEnd();
+      b.ListEnd();
+    }
+    b.End();
+    b.Begin("data");
+    if (b.Wide()) {
+      b.U8(2);
+      b.U32(5 + 70);
+    }
+    int32_t head = b.Here();
+    b.U8('B');
+    b.U8('M');
+    b.U32(70);
+    b.U16(0);
+    b.U16(0);
+    b.U32(62);
+    for (int i = 0; i < 56; ++i) b.U8(0);
+    b.End();
+    b.End();
+    b.Finish({page});
+    MemoryStream s(b.bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    BmxListRow parent{imag, 0, BMX_ROW_IMAGE, 0, {}};
+    auto rows = List(r, &parent);
+    ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415}))
+        << coord;
+    EXPECT_EQ(rows[1].codes, std::vector<int32_t>{48});
+    EXPECT_EQ(rows[3].texts[0], "70");
+    EXPECT_EQ(rows[7].texts[0], "BM");
+    EXPECT_EQ(rows[7].row.offset, head);
+    EXPECT_EQ(rows[11].texts[0], "62");
+    EXPECT_EQ(rows[11].row.offset, head + 10);
+    BmxReaderClose(r);
+  }
+}
+
+
+// A pattern bitmap written inside the page behind a jump: the jump row is
+// followed by an expandable row of the "imag" list, and the listing goes
+// on at the jump's target.
+TEST(BmxLister, ResourceBehindAJump) {
+  for (int is32 : {0, 1}) {
+    BmxRegisterDevice();
+    BmxVectorFile file;
+    ByteStream stream = BmxVectorStream(&file);
+    BmxWriterOptions options{};
+    options.osTag = 2;
+    options.is32 = is32;
+    UdxBmxParams params{&stream, nullptr, &options};
+    UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+    ASSERT_NE(d, nullptr);
+    HmHandle h = BmxTestPatternBitmap();
+    FillRecord f;
+    memset(f.bytes, 0, sizeof f.bytes);
+    FillSetI16(&f, FILL_OFF_TYPE, FILL_MONOBITMAP1);
+    FillSetI32(&f, FILL_OFF_CONTENTS, int32_t(h));
+    FillSetI32(&f, FILL_OFF_TILE_CELL, 2540);
+    FillSetI32(&f, FILL_OFF_TILE_CELL + 4, 2540);
+    ColourRecord fg{CLR_MODEL_RGB, 5, 0, {10, 20, 30, 0}}, bg{CLR_MODEL_GREY, 5, 0, {200, 0, 0, 0}};
+    ClrRecordStore(&fg, f.bytes + FILL_OFF_MONO_FOREGROUND);
+    ClrRecordStore(&bg, f.bytes + FILL_OFF_MONO_BACKGROUND);
+    UdxStyle style{&f, nullptr, nullptr, 0, 0};
+    POINT p[2] = {{0, 0}, {2540, 0}};
+    BYTE t[2] = {0x00, 0x40};
+    RECT b{0, 2540, 2540, 0};
+    EXPECT_EQ(d->BeginPage(), 0);
+    EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+    EXPECT_EQ(d->DrawPath(&style, 2, p, t, &b, nullptr), 0);
+    EXPECT_EQ(d->EndPage(), 0);
+    ASSERT_EQ(UdxDestroyDevice(d), 0);
+    HmFree(h);
+
+    MemoryStream s(file.bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    auto root = List(r, nullptr);
+    auto top = List(r, &root[0].row);
+    const Seen* page = Find(top, BMX_ROW_PAGE);
+    ASSERT_NE(page, nullptr);
+    auto rows = List(r, &page->row);
+    // Table 5 keeps the same block twice as two entries.
+    ASSERT_EQ(Kinds(rows), (std::vector<int32_t>{84, 99, 120, BMX_ROW_IMAGE, 99, 120, BMX_ROW_IMAGE, 95})) << is32;
+    EXPECT_EQ(rows[3].row.index, 1);
+    EXPECT_EQ(rows[6].row.index, 2);
+    // The listing goes on at the jump's target, behind the list.
+    EXPECT_EQ(rows[2].link, rows[4].row.offset);
+    EXPECT_GT(rows[4].row.offset, rows[3].row.offset);
+    EXPECT_TRUE(rows[3].expandable);
+    // The image row is the "imag" list's: its rows list a "BM" file.
+    auto image = List(r, &rows[3].row);
+    ASSERT_EQ(image.size(), 14u);
+    EXPECT_EQ(image[7].texts[0], "BM");
+    BmxReaderClose(r);
+  }
 }
 
 }  // namespace

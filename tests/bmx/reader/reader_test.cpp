@@ -1055,3 +1055,80 @@ TEST_F(BmxReaderFiles, DrawBlockMapsTheFileOntoTheRectangle) {
 }
 
 }  // namespace
+
+#include "udxutils/udxtextrec.h"
+
+namespace {
+
+class StreamRecorder : public Recorder {
+ public:
+  int32_t TextFrame(const UdxTextFrameRecord* f, int32_t x, int32_t y, const XfMatrix*) override {
+    Log("Frame " + std::to_string(f->columnCount) + " at " + std::to_string(x) + "," + std::to_string(y));
+    return 0;
+  }
+  int32_t BeginParagraph(const UdxParagraph* p) override {
+    Log("Paragraph tabs" + std::to_string(p->tabCount) + " kind" + std::to_string(p->spacingKind) + " " +
+        std::to_string(p->spacing[0]) + " " + std::to_string(p->spacing[2]) + " " + std::to_string(p->spacing[6]) +
+        " drop" + std::to_string(p->dropCapValues[0]));
+    return 0;
+  }
+  int32_t Characters(int32_t count, const uint16_t*, const uint32_t* codes) override {
+    Log("Characters " + std::to_string(count) + " " + std::to_string(count ? codes[count - 1] : 0));
+    return 0;
+  }
+};
+
+// A frame of more than eight columns, a paragraph of more than 64 tabs and
+// characters that the instruction cannot hold are refused; the play goes
+// on after them.
+TEST(BmxReader, TextStreamRecordsBeyondTheirLimitsAreRefused) {
+  auto bytes = OnePage(4, false, [](BmxBuild& b) {
+    for (int columns : {8, 9}) {
+      b.Ins(BMX_TEXT_FRAME);
+      b.Tag(1);
+      b.U16(static_cast<uint32_t>(columns));
+      for (int i = 0; i < columns; ++i) {
+        b.C(i);
+        b.C(-i);
+      }
+      b.TagEnd();
+      b.Tag(2);
+      b.C(5);
+      b.C(6);
+      b.U16(BMX_XF_IDENTITY);
+      b.TagEnd();
+      b.ListEnd();
+      b.InsEnd();
+    }
+    for (int tabs : {64, 65}) {
+      b.Ins(BMX_BEGIN_PARAGRAPH);
+      b.Tag(6);
+      b.U16(static_cast<uint32_t>(tabs));
+      for (int i = 0; i < tabs; ++i) {
+        b.C(i);
+        b.U8(1);
+      }
+      b.TagEnd();
+      b.ListEnd();
+      b.InsEnd();
+    }
+    for (uint32_t count : {2u, 3u}) {
+      b.Ins(BMX_CHARACTERS);
+      b.Tag(1);
+      b.U32(count);
+      b.U16(0);
+      b.U16(0);
+      b.U16('x');
+      b.U16('y');
+      b.TagEnd();
+      b.ListEnd();
+      b.InsEnd();
+    }
+  });
+  StreamRecorder rec;
+  EXPECT_EQ(PlayAll(bytes, &rec),
+            (std::vector<std::string>{"BeginPage", "Frame 8 at 5,6", "Paragraph tabs64 kind0 0 0 0 drop6",
+                                      "Characters 2 121", "EndPage"}));
+}
+
+}  // namespace

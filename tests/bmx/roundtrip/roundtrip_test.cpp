@@ -181,23 +181,7 @@ const Drawing kDrawings[] = {
      }},
     {"pattern fills",
      [](UdxDevice* d) {
-       // A two-colour 8 x 8 packed bitmap: information header, two
-       // colours, rows of 4 bytes.
-       static uint32_t pattern = [] {
-         HmHandle h = HmAlloc(1, 0, 40 + 8 + 32);
-         uint8_t* p = static_cast<uint8_t*>(HmLock(h, 0));
-         memset(p, 0, 80);
-         GduPutI32(p, 40);
-         GduPutI32(p + 4, 8);
-         GduPutI32(p + 8, 8);
-         p[12] = 1;
-         p[14] = 1;
-         GduPutI32(p + 20, 32);
-         p[44] = p[45] = p[46] = 255;
-         for (int y = 0; y < 8; ++y) p[48 + 4 * y] = uint8_t(0x81 << (y % 4));
-         HmUnlock(h);
-         return h;
-       }();
+       static uint32_t pattern = BmxTestPatternBitmap();
        FillRecord f;
        FillRecordCopy(&f, nullptr);
        memset(f.bytes, 0, sizeof f.bytes);
@@ -300,6 +284,247 @@ const Drawing kDrawings[] = {
 
 TEST_F(RoundTrip, PlaysBackTheDrawnCallsAndRewritesTheSameBytes) {
   CheckRoundTrips(std::vector<Drawing>(std::begin(kDrawings), std::end(kDrawings)), "rt_");
+}
+
+
+// Text streams with frames, paragraphs and character records.  The
+// paragraph of every variant keeps to what 16-bit files hold (one font
+// reference, proportions in hundredths of a per cent, the default
+// character spacings and drop-cap values); the second drawing uses the
+// fields only 32-bit files carry.
+UdxTextFont TextFont(const char* name, uint32_t style, int32_t size, bool three = false) {
+  UdxTextFont f{};
+  int32_t face = FmFindFaceExact(name);
+  for (int i = 0; i < 3; ++i) {
+    f.face[i] = face;
+    f.styleWord[i] = style;
+  }
+  if (three) {
+    f.flags = 1;
+    f.face[1] = FmFindFaceExact("DejaVu Serif");
+    f.face[2] = FmFindFaceExact("DejaVu Sans Mono");
+    f.styleWord[2] = FM_STYLE_BOLD;
+  }
+  f.size = size;
+  return f;
+}
+
+UdxParagraph Paragraph16(const FillRecord* fill, const OutlineRecord* outline) {
+  UdxParagraph p{};
+  p.fill = fill;
+  p.outline = outline;
+  p.font = TextFont("DejaVu Sans", FM_STYLE_REGULAR, 12 * U);
+  p.indent = POINT{5 * U, -3 * U};
+  p.indentAngle = 4500000;
+  p.alignment = 2;
+  const int32_t spacing[9] = {1000000, 0, 1200000, -50000, 30000, 0, 2000000, 600000, 3000000};
+  memcpy(p.spacing, spacing, sizeof spacing);
+  const UdxCharSpacing chars[12] = {{0, -90909, 45455}, {0, -90909, 90909}, {0, -90909, 45455}, {0, -181819, 45455},
+                                    {0, 845455, 45455}, {0, 868182, 90909}, {0, 800000, 45455}, {0, 890910, 45455},
+                                    {0, 333333, 45455}, {0, 356060, 90909}, {0, 378788, 45455}, {0, 287878, 45455}};
+  memcpy(p.charSpacing, chars, sizeof chars);
+  p.tabCount = 3;
+  p.tabs[0] = {10 * U, 0};
+  p.tabs[1] = {20 * U, 1};
+  p.tabs[2] = {35 * U, 3};
+  p.hasBullet = 1;
+  p.bulletFont = TextFont("DejaVu Sans", FM_STYLE_BOLD, 10 * U);
+  p.bulletCode = 0x2022;
+  p.bulletOffset = POINT{-4 * U, 0};
+  p.bulletAngle = 0;
+  p.bulletFill = fill;
+  p.frame = RECT{0, 100 * U, 200 * U, 0};
+  p.hasDropCap = 1;
+  p.dropCapValues[0] = 6;
+  p.dropCapValues[1] = 3;
+  p.dropCapValues[2] = 2;
+  p.dropCapIndent = 2 * U;
+  return p;
+}
+
+void TextStreamBody(UdxDevice* d, const UdxParagraph& paragraph, const FillRecord* fill, const OutlineRecord* outline) {
+  d->BeginTextStream(1);
+  UdxTextFrameRecord frame{};
+  frame.columnCount = 2;
+  frame.columns[0] = POINT{0, 100 * U};
+  frame.columns[1] = POINT{100 * U, 100 * U};
+  XfMatrix m;
+  XfSetIdentity(&m);
+  m.m[2] = 10 * U;
+  m.m[5] = -20 * U;
+  d->TextFrame(&frame, 3 * U, 4 * U, &m);
+  UdxTextFrameRecord empty{};
+  XfMatrix id;
+  XfSetIdentity(&id);
+  d->TextFrame(&empty, 0, 0, &id);
+  d->BeginParagraph(&paragraph);
+  UdxCharInfoRecord bold{};
+  bold.flags = UDX_CHARINFO_FACE | UDX_CHARINFO_STYLE | UDX_CHARINFO_SIZE | UDX_CHARINFO_ANGLE;
+  bold.face = FmFindFaceExact("DejaVu Serif");
+  bold.styleWord = FM_STYLE_BOLD;
+  bold.size = 14 * U;
+  bold.angle = -900000;
+  d->CharInfo(&bold);
+  // The face alone: the style word is the paragraph's.
+  UdxCharInfoRecord face{};
+  face.flags = UDX_CHARINFO_FACE | UDX_CHARINFO_SHIFT | UDX_CHARINFO_SPACING;
+  face.face = FmFindFaceExact("DejaVu Sans Mono");
+  face.styleWord = paragraph.font.styleWord[0];
+  face.shift = -2 * U;
+  face.spacing = U;
+  d->CharInfo(&face);
+  UdxCharInfoRecord paint{};
+  paint.flags = UDX_CHARINFO_FILL | UDX_CHARINFO_OUTLINE;
+  paint.fill = fill;
+  paint.outline = outline;
+  d->CharInfo(&paint);
+  uint16_t info[4] = {0, 1, 2, 3};
+  uint32_t codes[4] = {'H', 'i', 0x20AC, '!'};
+  d->Characters(4, info, codes);
+  d->EndParagraph();
+  d->EndTextStream();
+}
+
+const Drawing kTextStreams[] = {
+    {"text frames, paragraphs and character records",
+     [](UdxDevice* d) {
+       FillRecord black = Uniform(0, 0, 0);
+       OutlineRecord line = Outline(false);
+       UdxParagraph p = Paragraph16(&black, &line);
+       d->BeginPage();
+       TextStreamBody(d, p, &black, &line);
+       d->EndPage();
+     }},
+    {"long characters, lengths as spacings and a full tab list",
+     [](UdxDevice* d) {
+       // A paragraph without bullet or drop cap, lengths as spacings, and
+       // many characters (the long instruction form).
+       FillRecord black = Uniform(0, 0, 0);
+       d->BeginPage();
+       UdxParagraph plain = Paragraph16(&black, nullptr);
+       plain.hasBullet = 0;
+       plain.bulletFill = nullptr;
+       plain.hasDropCap = 0;
+       plain.spacingKind = 1;
+       const int32_t lengths[9] = {12 * U, 0, 2 * U, -U, 0, 30 * U, 2000000, 600000, 3000000};
+       memcpy(plain.spacing, lengths, sizeof lengths);
+       plain.tabCount = 64;
+       for (int i = 0; i < 64; ++i) plain.tabs[i] = {i * U, i % 4};
+       d->BeginTextStream(2);
+       d->BeginParagraph(&plain);
+       std::vector<uint16_t> numbers(9000);
+       std::vector<uint32_t> letters(9000);
+       for (size_t i = 0; i < numbers.size(); ++i) {
+         numbers[i] = uint16_t(i % 3);
+         letters[i] = uint32_t('a' + i % 26);
+       }
+       d->Characters(int32_t(numbers.size()), numbers.data(), letters.data());
+       d->EndParagraph();
+       d->EndTextStream();
+       d->EndPage();
+     }},
+};
+
+const Drawing kTextStreams32[] = {
+    {"paragraph fields of 32-bit files",
+     [](UdxDevice* d) {
+       FillRecord black = Uniform(0, 0, 0);
+       UdxParagraph p = Paragraph16(&black, nullptr);
+       p.font = TextFont("DejaVu Sans", FM_STYLE_REGULAR, 12 * U + 1, true);
+       p.bulletFont = TextFont("DejaVu Serif", FM_STYLE_BOLD, 9 * U, true);
+       p.spacing[1] = 123;
+       p.spacing[6] = 77;
+       p.spacing[3] = 1234567;
+       for (int i = 0; i < 12; ++i) p.charSpacing[i] = {i & 1, i * 1001, -i * 7};
+       p.dropCapKind = 2;
+       p.dropCapValues[0] = 4;
+       p.dropCapValues[1] = 1;
+       p.dropCapValues[2] = 9;
+       p.hasExtra = 1;
+       p.extraFont = TextFont("DejaVu Sans Mono", FM_STYLE_REGULAR, 8 * U, true);
+       p.extraOffset = POINT{7, -9};
+       p.extraAngle = 123456;
+       p.extraValue = -42;
+       d->BeginPage();
+       TextStreamBody(d, p, &black, nullptr);
+       // The further record with a single font.
+       p.extraFont = TextFont("DejaVu Serif", FM_STYLE_BOLD, 8 * U);
+       p.font = TextFont("DejaVu Serif", FM_STYLE_REGULAR, 11 * U);
+       d->BeginTextStream(0);
+       d->BeginParagraph(&p);
+       d->EndParagraph();
+       d->EndTextStream();
+       d->EndPage();
+     }},
+};
+
+TEST_F(RoundTrip, TextStreamsKeepFramesParagraphsAndCharacters) {
+  CheckRoundTrips(std::vector<Drawing>(std::begin(kTextStreams), std::end(kTextStreams)), "ts_");
+}
+
+TEST_F(RoundTrip, ThirtyTwoBitFilesKeepEveryParagraphField) {
+  CheckRoundTrips(std::vector<Drawing>(std::begin(kTextStreams32), std::end(kTextStreams32)), "tw_", 2);
+}
+
+// A device that keeps the text group's style and the last character style
+// by pointer and looks at them when the characters come, as text filters
+// do: the styles must stay alive until the group ends.
+class StyleKeeper : public Recorder {
+ public:
+  const UdxStyle* group = nullptr;
+  const UdxStyle* chars = nullptr;
+  int32_t BeginTextGroup(const UdxStyle* style, const XfMatrix*, const RECT*) override {
+    group = style;
+    return 0;
+  }
+  int32_t SetCharStyle(const UdxStyle* style, int32_t, uint32_t, int32_t, int32_t) override {
+    chars = style;
+    return 0;
+  }
+  int32_t DrawChars(int32_t count, const uint16_t*, const POINT*) override {
+    Log(std::to_string(count) + " " + Style(group) + " / " + Style(chars));
+    return 0;
+  }
+  int32_t EndTextGroup() override {
+    Log("end " + Style(group));
+    group = nullptr;
+    return 0;
+  }
+};
+
+TEST_F(RoundTrip, TextGroupStylesLastUntilTheGroupEnds) {
+  auto draw = [](UdxDevice* d) {
+    FillRecord red = Uniform(255, 0, 0), blue = Uniform(0, 0, 255), green = Uniform(0, 255, 0);
+    UdxStyle sRed{&red, nullptr, nullptr, 0, 0}, sBlue{&blue, nullptr, nullptr, 0, 0},
+        sGreen{&green, nullptr, nullptr, 0, 0};
+    int32_t face = FmFindFaceExact("DejaVu Sans");
+    XfMatrix id;
+    XfSetIdentity(&id);
+    RECT b{0, 12 * U, 30 * U, 0};
+    uint16_t codes[2] = {'a', 'b'};
+    POINT at[2] = {{0, 0}, {10 * U, 0}};
+    d->BeginPage();
+    d->BeginTextGroup(&sRed, &id, &b);
+    d->SetCharStyle(&sBlue, face, FM_STYLE_REGULAR, 12 * U, 0);
+    d->DrawChars(1, codes, at);
+    d->SetCharStyle(&sGreen, face, FM_STYLE_REGULAR, 12 * U, 0);
+    d->DrawChars(2, codes, at);
+    d->EndTextGroup();
+    d->EndPage();
+  };
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    int32_t finished = -1;
+    auto bytes = Record(v, draw, &finished);
+    ASSERT_EQ(finished, 0);
+    StyleKeeper keeper;
+    ASSERT_EQ(Play(bytes, &keeper), 0);
+    std::string red = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {0, 0, 255, 0}});
+    std::string blue = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {255, 0, 0, 0}});
+    std::string green = "F1:" + Colour(ColourRecord{CLR_MODEL_RGB, 5, 0, {0, 255, 0, 0}});
+    EXPECT_EQ(keeper.calls, (std::vector<std::string>{"BeginPage", "1 " + red + " / " + blue,
+                                                      "2 " + red + " / " + green, "end " + red, "EndPage"}));
+  }
 }
 
 }  // namespace

@@ -566,3 +566,42 @@ TEST(BmxDevice, ImageObjectIsEmbeddedAsARasterStream) {
     EXPECT_EQ(r.file.bytes[file], os == 4 ? 'P' : 'R');
   }
 }
+
+#include "udxutils/udxtextrec.h"
+
+// Frames need an open text stream, paragraphs an open stream and no open
+// paragraph, character records and characters an open paragraph.
+TEST(BmxDevice, TextStreamRecordsKeepTheirOrder) {
+  for (bool is32 : {false, true}) {
+    Recording r(is32);
+    UdxDeviceHandle* d = r.Open();
+    ASSERT_NE(d, nullptr);
+    UdxTextFrameRecord frame{};
+    UdxParagraph paragraph{};
+    UdxCharInfoRecord info{};
+    info.flags = UDX_CHARINFO_SIZE;
+    uint16_t number = 0;
+    uint32_t code = 'a';
+    EXPECT_EQ(d->TextFrame(&frame, 0, 0, nullptr), UDX_E_WRITE);
+    EXPECT_EQ(d->BeginParagraph(&paragraph), UDX_E_WRITE);
+    EXPECT_EQ(d->CharInfo(&info), UDX_E_WRITE);
+    EXPECT_EQ(d->Characters(1, &number, &code), UDX_E_WRITE);
+    EXPECT_EQ(d->EndParagraph(), UDX_E_WRITE);
+    ASSERT_EQ(d->BeginTextStream(1), 0);
+    EXPECT_EQ(d->TextFrame(&frame, 0, 0, nullptr), 0);
+    EXPECT_EQ(d->CharInfo(&info), UDX_E_WRITE);
+    // A paragraph's font must be one the font table can hold.
+    paragraph.font.face[0] = 0;
+    EXPECT_EQ(d->BeginParagraph(&paragraph), 0);
+    EXPECT_EQ(d->BeginParagraph(&paragraph), UDX_E_WRITE);
+    EXPECT_EQ(d->CharInfo(&info), 0);
+    EXPECT_EQ(d->Characters(1, &number, &code), 0);
+    EXPECT_EQ(d->EndParagraph(), 0);
+    EXPECT_EQ(d->EndParagraph(), UDX_E_WRITE);
+    EXPECT_EQ(d->BeginParagraph(&paragraph), 0);
+    // Ending the stream ends its paragraph.
+    EXPECT_EQ(d->EndTextStream(), 0);
+    EXPECT_EQ(d->Characters(1, &number, &code), UDX_E_WRITE);
+    EXPECT_EQ(r.Close(), 0);
+  }
+}

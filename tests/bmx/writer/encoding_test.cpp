@@ -305,3 +305,99 @@ TEST(BudiWriter, PostScriptFillNamesComeFromTheProcedureLibraryHook) {
   }
   BmxSetPsProcLibHooks(nullptr);
 }
+
+#include "udxutils/udxtextrec.h"
+
+TEST(BudiWriter, CharactersPastTheShortSizeUseTheLongForm) {
+  for (bool is32 : {false, true}) {
+    for (int32_t count : {8000, 20000}) {
+      Writer t(is32);
+      std::vector<uint16_t> info(size_t(count), 1);
+      std::vector<uint32_t> codes(size_t(count), 'x');
+      ASSERT_EQ(t.w->WriteCharacters(count, info.data(), codes.data()), 0);
+      if (count == 8000) {
+        EXPECT_EQ(t.U16(0), t.b().size());
+      } else {
+        EXPECT_EQ((int16_t)t.U16(0), -1);
+        EXPECT_EQ(t.U32(2), t.b().size());
+      }
+    }
+  }
+}
+
+// TextFrame: the column count and points, then the position and the
+// transform; more than eight columns cannot be recorded.
+TEST(BudiWriter, TextFrameFieldsAndColumnLimit) {
+  UdxTextFrameRecord frame{};
+  frame.columnCount = 1;
+  frame.columns[0] = POINT{2540, -254};
+  Writer t(false);
+  ASSERT_EQ(t.w->WriteTextFrame(&frame, 254, 508, nullptr), 0);
+  // size, code -98, count 1, point (10, -1), position (1, 2), identity.
+  EXPECT_EQ(t.U16(2), uint16_t(-98));
+  EXPECT_EQ(t.U16(4), 1);
+  EXPECT_EQ((int16_t)t.U16(6), 10);
+  EXPECT_EQ((int16_t)t.U16(8), -1);
+  EXPECT_EQ(t.U16(10), 1);
+  EXPECT_EQ(t.U16(12), 2);
+  EXPECT_EQ(t.U16(14), BMX_XF_IDENTITY);
+  frame.columnCount = 9;
+  Writer over(true);
+  EXPECT_EQ(over.w->WriteTextFrame(&frame, 0, 0, nullptr), UDX_E_WRITE);
+}
+
+// A CharInfo that changes only the face takes the paragraph's style word
+// into its font reference.
+TEST(BudiWriter, CharInfoFontFallsBackOnTheParagraph) {
+  Writer t(true);
+  UdxParagraph paragraph{};
+  paragraph.font.face[0] = 3;
+  paragraph.font.styleWord[0] = 0x40;
+  UdxCharInfoRecord info{};
+  info.flags = UDX_CHARINFO_STYLE;
+  info.face = 9;
+  info.styleWord = 0x1000;
+  ASSERT_EQ(t.w->WriteCharInfo(&info, &paragraph, 0), 0);
+  // The font the reference names: the paragraph's face, the record's style.
+  ASSERT_EQ(t.tables.fonts.Count(), 1);
+  int32_t key = 0, value = 0;
+  ASSERT_TRUE(t.tables.fonts.Get(1, &key, &value));
+  EXPECT_EQ(key, 0x1000);
+  EXPECT_EQ(value, 3);
+  // flags word, then the reference.
+  EXPECT_EQ(t.U16(7), UDX_CHARINFO_STYLE);
+  EXPECT_EQ(t.U16(9), 1);
+  // No record: nothing written.
+  Writer none(true);
+  EXPECT_EQ(none.w->WriteCharInfo(nullptr, &paragraph, 0), 0);
+  EXPECT_TRUE(none.b().empty());
+}
+
+// 16-bit paragraphs store five spacing values: proportions (millionths) as
+// hundredths of a per cent, rounded half away from zero; lengths (kind 1)
+// as file units.
+TEST(BudiWriter, SixteenBitParagraphSpacing) {
+  struct Case {
+    int32_t kind;
+    int32_t values[9];
+    int16_t stored[5];
+  } cases[] = {
+      {0, {1000000, 7, 1200050, -50050, 49, 0, 1, 2, 3}, {100, 120, -5, 0, 0}},
+      {1, {2540, 7, -508, 254, 253, 25400, 1, 2, 3}, {10, -2, 1, 0, 100}},
+  };
+  for (const Case& c : cases) {
+    Writer t(false);
+    UdxParagraph p{};
+    p.spacingKind = c.kind;
+    memcpy(p.spacing, c.values, sizeof c.values);
+    ASSERT_EQ(t.w->WriteBeginParagraph(&p, 0), 0);
+    Writer style(false);
+    UdxStyle none{};
+    ASSERT_EQ(style.w->WriteStyle(&none, nullptr, 0), 0);
+    // header 4, style, font reference and size 4, indents and angle 8,
+    // alignment 1.
+    size_t at = 4 + style.b().size() + 4 + 8 + 1;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ((int16_t)t.U16(at + 2 * i), c.stored[i]) << c.kind << " " << i;
+    EXPECT_EQ(t.b()[at + 10], c.kind);
+  }
+}
