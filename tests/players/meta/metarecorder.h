@@ -104,7 +104,7 @@ inline int32_t OnText(UdxUserData, const UdxStyle* style, int32_t, uint32_t, int
                 m->m[5]);
   s += b;
   for (int32_t i = 0; i < count; ++i) {
-    std::snprintf(b, sizeof b, " %c@%d,%d", codes[i] < 128 ? (char)codes[i] : '?', (int)positions[i].x,
+    std::snprintf(b, sizeof b, " %c@%d,%d", codes[i] == 32 ? '_' : codes[i] < 128 ? (char)codes[i] : '?', (int)positions[i].x,
                   (int)positions[i].y);
     s += b;
   }
