@@ -476,18 +476,23 @@ class MemStorage : public MemRef<IStorage> {
     return n;
   }
   static HRESULT Open(ILockBytes* lockBytes, DWORD mode, IStorage** storage) {
-    STATSTG st{};
-    if (FAILED(lockBytes->Stat(&st, STATFLAG_NONAME))) return STG_E_READFAULT;
-    if (st.cbSize.QuadPart == 0) return STG_E_FILENOTFOUND;
-    if (st.cbSize.QuadPart > (uint64_t(1) << 31)) return STG_E_INVALIDHEADER;
-    Bytes b(size_t(st.cbSize.QuadPart));
+    // The header: the magic and the length of what follows, so that a
+    // storage can be read from lock bytes that go on beyond it.
+    uint8_t head[8];
     ULONG got = 0;
     ULARGE_INTEGER zero{0};
-    if (FAILED(lockBytes->ReadAt(zero, b.data(), ULONG(b.size()), &got)) || got != b.size()) return STG_E_READFAULT;
-    if (b.size() < 4 || std::memcmp(b.data(), kMagic, 4) != 0) return STG_E_INVALIDHEADER;
-    Reader r{b, 4};
+    if (FAILED(lockBytes->ReadAt(zero, head, sizeof head, &got)) && got == 0) return STG_E_FILENOTFOUND;
+    if (got == 0) return STG_E_FILENOTFOUND;
+    if (got < sizeof head || std::memcmp(head, kMagic, 4) != 0) return STG_E_INVALIDHEADER;
+    uint32_t length = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
+    if (length > 0x7FFFFFF0u) return STG_E_INVALIDHEADER;
+    Bytes b(length);
+    ULARGE_INTEGER at{sizeof head};
+    got = 0;
+    if (length && (FAILED(lockBytes->ReadAt(at, b.data(), length, &got)) || got != length)) return STG_E_READFAULT;
+    Reader r{b, 0};
     auto node = std::make_shared<StgNode>();
-    if (!LoadNode(&r, node.get(), 0)) return STG_E_INVALIDHEADER;
+    if (!LoadNode(&r, node.get(), 0) || r.at != b.size()) return STG_E_INVALIDHEADER;
     auto root = std::make_shared<StgRoot>();
     root->lockBytes = lockBytes;
     root->node = node;
@@ -511,7 +516,10 @@ class MemStorage : public MemRef<IStorage> {
   HRESULT WriteRoot() {
     if (!root_->node) return S_OK;
     Bytes out(kMagic, kMagic + 4);
+    PutU32(&out, 0);
     SaveNode(*root_->node, &out);
+    uint32_t length = uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(length >> (8 * i));
     ULARGE_INTEGER zero{0};
     ULONG done = 0;
     HRESULT hr = root_->lockBytes->WriteAt(zero, out.data(), ULONG(out.size()), &done);
