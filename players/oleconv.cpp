@@ -16,6 +16,7 @@
 #include "players/bmfdev.h"
 #include "players/bmfgen.h"
 #include "players/bmfplay.h"
+#include "players/metaplay.h"
 #include "suite/runtime/surface.h"
 #include "udxutils/udxbase.h"
 #include "udxutils/udxhandle.h"
@@ -25,10 +26,7 @@ namespace {
 
 int32_t Clamp(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
-int32_t NoWmf(UdxDeviceHandle*, HMETAFILE, const RECT*, int32_t) { return 2; }
-int32_t NoEmf(UdxDeviceHandle*, HENHMETAFILE, const RECT*, int32_t) { return 2; }
-
-OleMetaPlayers g_players{&NoWmf, &NoEmf};
+OleMetaPlayers g_players{&WmfPlayHandle, &EmfPlayHandle};
 
 // A reading memory stream over a block, a BMX reader on it and its box.
 struct BmxSource {
@@ -144,7 +142,7 @@ RECT MetaGrowRect(const RECT& r, int32_t m) {
 }
 
 void OleSetMetaPlayers(const OleMetaPlayers* players) {
-  g_players = OleMetaPlayers{&NoWmf, &NoEmf};
+  g_players = OleMetaPlayers{&WmfPlayHandle, &EmfPlayHandle};
   if (players) {
     if (players->wmfPlayHandle) g_players.wmfPlayHandle = players->wmfPlayHandle;
     if (players->emfPlayHandle) g_players.emfPlayHandle = players->emfPlayHandle;

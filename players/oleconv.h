@@ -49,8 +49,8 @@ BOOL OleMetafilePictToDib(HGLOBAL* out, HGLOBAL pict, int32_t bitsPerPixel, int3
 
 // The Windows metafile players the conversions and the presentation
 // drawing use: (device, picture, target rectangle in design units,
-// keep-aspect) -> 0 or the player's failure.  Unset entries answer 2
-// (nothing played).
+// keep-aspect) -> 0 or the player's failure.  By default WmfPlayHandle and
+// EmfPlayHandle (players/metaplay.h); tests put their own in.
 struct OleMetaPlayers {
   int32_t (*wmfPlayHandle)(UdxDeviceHandle* device, HMETAFILE metafile, const RECT* target, int32_t keepAspect);
   int32_t (*emfPlayHandle)(UdxDeviceHandle* device, HENHMETAFILE metafile, const RECT* target, int32_t keepAspect);

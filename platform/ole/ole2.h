@@ -481,6 +481,7 @@ void OleStandInSetUpToDate(IUnknown* object, BOOL upToDate);
 int OleStandInUpdateCount(IUnknown* object);
 void OleStandInSetExtent(IUnknown* object, const SIZE* size);  // null: GetExtent answers OLE_E_BLANK
 
-// How a METAFILEPICT's metafile is copied by OleDuplicateData (unset: such
-// copies fail and answer null).
+// How a METAFILEPICT's metafile is copied by OleDuplicateData: by default
+// through GetMetaFileBitsEx and SetMetaFileBitsEx (a metafile without a
+// byte form cannot be copied); null restores the default.
 void OleSetMetaFileCopier(HMETAFILE (*copy)(HMETAFILE metafile));

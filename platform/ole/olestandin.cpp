@@ -410,10 +410,18 @@ void ReleaseStgMedium(STGMEDIUM* m) {
 }
 
 namespace {
-HMETAFILE (*g_copyMetaFile)(HMETAFILE) = nullptr;
+// A metafile of the byte kind copied through its bytes.
+HMETAFILE CopyMetaFileBytes(HMETAFILE source) {
+  UINT size = GetMetaFileBitsEx(source, 0, nullptr);
+  if (size == 0) return nullptr;
+  std::vector<BYTE> bytes(size);
+  if (GetMetaFileBitsEx(source, size, bytes.data()) != size) return nullptr;
+  return SetMetaFileBitsEx(size, bytes.data());
 }
+HMETAFILE (*g_copyMetaFile)(HMETAFILE) = &CopyMetaFileBytes;
+}  // namespace
 
-void OleSetMetaFileCopier(HMETAFILE (*copy)(HMETAFILE)) { g_copyMetaFile = copy; }
+void OleSetMetaFileCopier(HMETAFILE (*copy)(HMETAFILE)) { g_copyMetaFile = copy ? copy : &CopyMetaFileBytes; }
 
 HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags) {
   if (!source) return nullptr;
