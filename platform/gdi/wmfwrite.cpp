@@ -130,7 +130,7 @@ std::vector<uint16_t> PenParams(HPEN h) {
     return p;
   }
   p.push_back(uint16_t(pen->style & 0xFFFF));
-  p.push_back(uint16_t(W(pen->geometric ? pen->width : (pen->width > 1 ? pen->width : 0))));
+  p.push_back(uint16_t(W(std::max(pen->width, 0))));
   p.push_back(0);
   Colour(&p, pen->color);
   return p;

@@ -26,10 +26,6 @@ struct GUID {
 typedef GUID CLSID;
 #endif
 
-struct RECTL {
-  LONG left, top, right, bottom;
-};
-
 typedef GUID IID;
 typedef const GUID& REFGUID;
 typedef const IID& REFIID;

@@ -24,6 +24,7 @@
 #include "suite/runtime/dib.h"
 #include "suite/runtime/reslib.h"
 #include "tests/platform/kernel/envguard.h"
+#include "tests/players/ole/olerender.h"
 #include "tests/support/testsupport.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxfill.h"
@@ -106,7 +107,7 @@ int32_t FillTarget(UdxDeviceHandle* device, HMETAFILE, const RECT* t, int32_t) {
   ClrRecordStore(&black, fill.bytes + FILL_OFF_UNIFORM_COLOUR);
   UdxStyle style{&fill, nullptr, nullptr, 0, 0};
   POINT p[5] = {{t->left, t->top}, {t->right, t->top}, {t->right, t->bottom}, {t->left, t->bottom}, {t->left, t->top}};
-  BYTE types[5] = {0x00, 0x40, 0x40, 0x40, 0x48};
+  BYTE types[5] = {0x08, 0x40, 0x40, 0x40, 0x48};  // closed as built paths are
   return UdxDrawPath(device, &style, 5, p, types, t, nullptr);
 }
 
@@ -119,7 +120,7 @@ class OlePresentation : public ::testing::Test {
     ASSERT_NE(library_, nullptr);
     RtSetResourceInstance(library_);
     old_ = UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, &Make);
-    UdxStartup();
+    olerender::Start();
     OleConvStartup();
     OleRegisterClipboardFormats();
     OleMetaPlayers players{&RecordWmf, &RecordEmf};
@@ -131,7 +132,7 @@ class OlePresentation : public ::testing::Test {
     Recorder::log = nullptr;
     OleSetMetaPlayers(nullptr);
     UdxRegisterBackEnd(UDX_DEVICE_CALLBACK, old_);
-    UdxShutdown();
+    olerender::Stop();
     RtSetResourceInstance(nullptr);
     if (library_) FreeLibrary(library_);
     RegistryReloadForTests();
