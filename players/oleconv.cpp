@@ -106,10 +106,15 @@ UdxRasterParams RasterRecord(int32_t bitsPerPixel, int32_t dpi) {
   return p;
 }
 
+// The largest DIB the converters make (bytes of 32-bit pixels): a box
+// read from a damaged block must not ask for gigabytes.
+constexpr uint64_t kMaxDibBytes = uint64_t(1) << 28;
+
 // Plays one page into a raster record's new DIB; 1 with *out set.
 template <class Play>
 BOOL RasterPlay(HGLOBAL* out, UdxRasterParams* p, Play&& play) {
   if (!out || p->width <= 0 || p->height <= 0) return 0;
+  if (uint64_t(p->width) * uint64_t(p->height) * 4 > kMaxDibBytes) return 0;
   UdxDeviceHandle* device = UdxCreateDevice(UDX_DEVICE_RASTER, p);
   if (!device) return 0;
   int32_t r = play(device);

@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "players/bmfplay.h"
 #include "players/oleconv.h"
 #include "raster/rbimgout.h"
+#include "suite/runtime/dib.h"
 #include "suite/runtime/reslib.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxhandle.h"
@@ -124,8 +127,10 @@ HRESULT DrawPicture(const STGMEDIUM& m, CLIPFORMAT cf, const RECT* target, UdxDe
       r = mf ? OleWmfPlayHandle(device, mf, target, 0) : 2;
     }
   } else {
+    // The block is checked first: the picture drawing reads the header
+    // and rows as the header says.
     RasterRect placement{target->left, target->top, target->right, target->bottom};
-    r = m.hGlobal ? ImgDrawDibOnDevice(device, m.hGlobal, &placement) : 2;
+    r = m.hGlobal && DibIsValid(m.hGlobal) ? ImgDrawDibOnDevice(device, m.hGlobal, &placement) : 2;
   }
   if (clipped) UdxRemoveLastClipRegion(device);
   return r == 0 ? S_OK : E_OUTOFMEMORY;
@@ -402,15 +407,16 @@ bool TextMetafileSize(HGLOBAL block, SIZE* size) {
     if (at == start) return false;
     std::string digits = line.substr(start, at - start);
     char* end = nullptr;
-    *v = std::strtoll(digits.c_str(), &end, 10);
+    *v = std::clamp<long long>(std::strtoll(digits.c_str(), &end, 10), INT32_MIN, INT32_MAX);
     return end && *end == 0;
   };
   long long version = 0, v[4];
   if (!number(&version)) return false;  // the version comes before the box
   for (long long& x : v)
     if (!number(&x)) return false;
-  size->cx = LONG((v[2] - v[0]) * 254 / 100);
-  size->cy = LONG((v[3] - v[1]) * 254 / 100);
+  // Thousandths of an inch to HIMETRIC, held to the 32-bit range.
+  size->cx = LONG(std::clamp<long long>((v[2] - v[0]) * 254 / 100, INT32_MIN, INT32_MAX));
+  size->cy = LONG(std::clamp<long long>((v[3] - v[1]) * 254 / 100, INT32_MIN, INT32_MAX));
   return true;
 }
 

@@ -374,6 +374,11 @@ TEST_F(OlePresentation, TextMetafileRoundTripKeepsThePath) {
     EXPECT_EQ(std::strncmp(t, "@HalvoMF", 8), 0);
     GlobalUnlock(text);
   }
+  if (const char* keep = getenv("KEEP_BMF")) {
+    std::string t(static_cast<const char*>(GlobalLock(text)), GlobalSize(text));
+    GlobalUnlock(text);
+    testsupport::WriteFileBytes(keep, t);
+  }
   HGLOBAL back = OleTextMetafileToBmx(text);
   ASSERT_NE(back, nullptr);
   ByteStream s{};

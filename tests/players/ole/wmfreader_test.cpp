@@ -197,6 +197,11 @@ TEST(WmfReader, WrittenMetafileReadsAndAgreesWithTheRasterPicture) {
   testsupport::ScratchDir dir;
   std::string wmf = dir.file("picture.wmf"), png = dir.file("picture.png");
   testsupport::WriteFileBytes(wmf, std::string(bytes.begin(), bytes.end()));
+  if (getenv("KEEP_BMX")) {
+    std::string b(static_cast<const char*>(GlobalLock(bmx)), GlobalSize(bmx));
+    GlobalUnlock(bmx);
+    testsupport::WriteFileBytes(getenv("KEEP_BMX"), b);
+  }
   if (getenv("KEEP_WMF")) testsupport::WriteFileBytes(getenv("KEEP_WMF"), std::string(bytes.begin(), bytes.end()));
   std::string command = std::string(kReader) + " --maxwidth=400 --maxheight=400 --maxpect -o '" + png + "' '" +
                         wmf + "' 2>'" + dir.file("errors.txt") + "'";
