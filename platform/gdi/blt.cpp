@@ -9,6 +9,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/rop3.h"
 #include "platform/gdi/drawcalls.h"
+#include "platform/gdi/wmfwrite.h"
 
 namespace gdi {
 namespace {
@@ -306,6 +307,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, i
 BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
   CountDrawCall(&GdiDrawCalls::patBlt);
   if (RopUsesSource(RopCode(rop))) return FALSE;
+  WmfPatBlt(DCOf(h), x, y, w, hh, rop);
   return DoStretch(h, x, y, w, hh, nullptr, 0, 0, 0, 0, rop, nullptr, 0, 0, false);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/drawcalls.h"
+#include "platform/gdi/wmfwrite.h"
 
 using namespace gdi;
 
@@ -139,6 +140,7 @@ int DrawDib(DC* dc, int xd, int yd, int wd, int hd, const PixelBuffer& view, int
   src.width = ws;
   src.height = hs;
   if (dc->meta) {
+    WmfStretchDib(dc, xd, yd, wd, hd, view, xs, ys, ws, hs, rop);
     // The recording keeps its own copy of the rows it needs.
     auto image = std::make_shared<Image>();
     int x0 = ws < 0 ? xs + ws + 1 : xs, y0 = hs < 0 ? ys + hs + 1 : ys;

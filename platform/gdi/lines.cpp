@@ -1,6 +1,7 @@
 // Current position and line drawing.
 #include "platform/gdi/path.h"
 #include "platform/gdi/stroke.h"
+#include "platform/gdi/wmfwrite.h"
 
 using namespace gdi;
 
@@ -19,6 +20,7 @@ BOOL MoveToEx(HDC h, int x, int y, LPPOINT previous) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
   if (previous) *previous = dc->st.pos;
+  WmfMoveTo(dc, x, y);
   Record(dc, [x, y](HDC t) { return MoveToEx(t, x, y, nullptr); });
   dc->st.pos = POINT{x, y};
   if (Recording(dc)) PathMoveTo(dc, DeviceF(dc, x, y));
@@ -28,6 +30,7 @@ BOOL MoveToEx(HDC h, int x, int y, LPPOINT previous) {
 BOOL LineTo(HDC h, int x, int y) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
+  WmfLineTo(dc, x, y);
   if (Record(dc, [x, y](HDC t) { return LineTo(t, x, y); })) {
     dc->st.pos = POINT{x, y};
     return TRUE;
@@ -49,6 +52,7 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
   if (!dc || !points || count < 0) return FALSE;
   if (count < 2) return count == 0 ? TRUE : FALSE;
   std::vector<POINT> copy = Copy(points, count);
+  WmfPolyline(dc, points, count);
   if (Record(dc, [copy](HDC t) { return Polyline(t, copy.data(), static_cast<int>(copy.size())); })) return TRUE;
   if (Recording(dc)) {
     PathMoveTo(dc, DeviceF(dc, points[0].x, points[0].y));

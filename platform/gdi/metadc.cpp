@@ -3,6 +3,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metabytes.h"
+#include "platform/gdi/wmfwrite.h"
 
 namespace gdi {
 namespace {
@@ -22,7 +23,10 @@ using namespace gdi;
 
 HDC CreateMetaFileA(LPCSTR) {
   HDC h = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-  if (Object* o = h ? Lookup(h) : nullptr) o->type = OBJ_METADC;
+  if (Object* o = h ? Lookup(h) : nullptr) {
+    o->type = OBJ_METADC;
+    WmfBegin(DCOf(h));
+  }
   return h;
 }
 
@@ -32,9 +36,16 @@ HMETAFILE CloseMetaFile(HDC h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  // The written file is the picture; the recording goes with the context.
+  std::vector<uint8_t> bytes;
+  bool written = WmfFinish(DCOf(h), &bytes);
   o->type = OBJ_ENHMETADC;
   HENHMETAFILE recording = CloseEnhMetaFile(h);
   if (!recording) return nullptr;
+  if (written) {
+    DeleteEnhMetaFile(recording);
+    return SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+  }
   MetaFileObject* mf = new MetaFileObject;
   mf->recording = recording;
   return static_cast<HMETAFILE>(Register(mf));

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/path.h"
 #include "platform/gdi/stroke.h"
+#include "platform/gdi/wmfwrite.h"
 
 using namespace gdi;
 
@@ -182,6 +183,7 @@ BOOL DrawPolyPolygon(DC* dc, const POINT* points, const INT* counts, int polygon
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
+  WmfRectangle(dc, left, top, right, bottom);
   if (Record(dc, [=](HDC t) { return Rectangle(t, left, top, right, bottom); })) return TRUE;
   RECT d = ToDeviceRect(dc, left, top, right, bottom);
   if (Recording(dc)) {
@@ -230,6 +232,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
+  WmfEllipse(dc, left, top, right, bottom);
   if (Record(dc, [=](HDC t) { return Ellipse(t, left, top, right, bottom); })) return TRUE;
   RECT d = ToDeviceRect(dc, left, top, right, bottom);
   if (Recording(dc)) {
@@ -270,6 +273,7 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
 BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int cw, int ch) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
+  WmfRoundRect(dc, left, top, right, bottom, cw, ch);
   if (Record(dc, [=](HDC t) { return RoundRect(t, left, top, right, bottom, cw, ch); })) return TRUE;
   RECT d = ToDeviceRect(dc, left, top, right, bottom);
   double cwd = std::fabs(cw * ScaleX(dc)), chd = std::fabs(ch * ScaleY(dc));
@@ -357,6 +361,7 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
   DC* dc = DCOf(h);
   if (!dc || !points || count < 2) return FALSE;
   std::vector<POINT> copy(points, points + count);
+  WmfPolygon(dc, points, count);
   if (Record(dc, [copy](HDC t) { return Polygon(t, copy.data(), static_cast<int>(copy.size())); })) return TRUE;
   INT n = count;
   return DrawPolyPolygon(dc, points, &n, 1);
@@ -372,6 +377,7 @@ BOOL PolyPolygon(HDC h, const POINT* points, const INT* counts, int polygons) {
   }
   std::vector<POINT> copy(points, points + total);
   std::vector<INT> n(counts, counts + polygons);
+  WmfPolyPolygon(dc, points, counts, polygons);
   if (Record(dc, [copy, n](HDC t) {
         return PolyPolygon(t, copy.data(), n.data(), static_cast<int>(n.size()));
       }))
@@ -420,6 +426,7 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) { return DrawBezier(h
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
   DC* dc = DCOf(h);
   if (!dc) return CLR_INVALID;
+  WmfSetPixel(dc, x, y, color);
   if (Record(dc, [=](HDC t) { return SetPixel(t, x, y, color) != CLR_INVALID; })) return color & 0xFFFFFF;
   if (!dc->target) return CLR_INVALID;
   POINT p = ToDevice(dc, x, y);

@@ -8,6 +8,7 @@
 #include "platform/gdi/path.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/scan.h"
+#include "platform/gdi/wmfwrite.h"
 
 #include FT_OUTLINE_H
 
@@ -145,6 +146,7 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (!dc || (count && !text) || count > 0x7FFFFFFF) return FALSE;
   TextOutCalls().push_back(count);
   if (dc->meta) {
+    WmfTextOut(dc, x, y, options, rect, text, count, dx);
     std::string s(text ? text : "", count);
     std::vector<INT> d(dx ? dx : nullptr, dx ? dx + count : nullptr);
     bool hasRect = rect != nullptr;
