@@ -130,7 +130,7 @@ void Mapping(Canvas& c) {
   c.Rectangle(40, 40, 280, 240);  // (220, 170) - (340, 270)
   c.RestoreDc(-1);
   c.WindowOrg(0, 0);
-  c.Ellipse(400, 40, 720, 240);   // red again, at the first origin
+  c.Polygon({{400, 140}, {560, 40}, {720, 140}, {560, 240}});  // red again
   c.Delete(red);
   c.Delete(blue);
   c.Delete(none);
