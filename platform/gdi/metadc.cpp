@@ -2,6 +2,7 @@
 // enhanced one, known by its own object type, whose picture has no frame.
 #include "platform/base/winbase.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metabytes.h"
 
 namespace gdi {
 namespace {
@@ -49,6 +50,7 @@ BOOL DeleteMetaFile(HMETAFILE h) {
 }
 
 UINT GdiMetaFileRecordCount(HMETAFILE h) {
-  MetaFileObject* mf = As<MetaFileObject>(h, OBJ_METAFILE);
+  if (IsMetaBytes(h)) return MetaBytesRecordCount(h);
+  MetaFileObject* mf = dynamic_cast<MetaFileObject*>(Lookup(h, OBJ_METAFILE));
   return mf ? GdiEnhMetaFileRecordCount(mf->recording) : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metabytes.h"
 
 namespace gdi {
 
@@ -30,6 +31,9 @@ struct EnhMetaFile : Object {
   EnhMetaFile() : Object(OBJ_ENHMETAFILE) {}
   std::shared_ptr<MetaData> data;
 };
+
+// A recording; null for a handle of the byte-backed kind (metabytes.cpp).
+EnhMetaFile* RecordingOf(const void* h) { return dynamic_cast<EnhMetaFile*>(Lookup(h, OBJ_ENHMETAFILE)); }
 
 void DestroyMeta(MetaRecorder* meta) { delete meta; }
 
@@ -142,13 +146,14 @@ HENHMETAFILE CloseEnhMetaFile(HDC h) {
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE h) {
-  if (!As<EnhMetaFile>(h, OBJ_ENHMETAFILE)) return FALSE;
+  if (!Lookup(h, OBJ_ENHMETAFILE)) return FALSE;
   Unregister(h);
   return TRUE;
 }
 
 HENHMETAFILE CopyEnhMetaFileA(HENHMETAFILE h, LPCSTR) {
-  EnhMetaFile* src = As<EnhMetaFile>(h, OBJ_ENHMETAFILE);
+  if (IsEnhMetaBytes(h)) return CopyEnhMetaBytes(h);
+  EnhMetaFile* src = RecordingOf(h);
   if (!src) return nullptr;
   EnhMetaFile* mf = new EnhMetaFile;
   mf->data = src->data;
@@ -156,12 +161,14 @@ HENHMETAFILE CopyEnhMetaFileA(HENHMETAFILE h, LPCSTR) {
 }
 
 UINT GdiEnhMetaFileRecordCount(HENHMETAFILE h) {
-  EnhMetaFile* mf = As<EnhMetaFile>(h, OBJ_ENHMETAFILE);
+  if (IsEnhMetaBytes(h)) return EnhMetaBytesRecordCount(h);
+  EnhMetaFile* mf = RecordingOf(h);
   return mf ? static_cast<UINT>(mf->data->ops.size()) : 0;
 }
 
 BOOL GdiGetEnhMetaFileFrame(HENHMETAFILE h, LPRECT frame) {
-  EnhMetaFile* mf = As<EnhMetaFile>(h, OBJ_ENHMETAFILE);
+  if (IsEnhMetaBytes(h)) return EnhMetaBytesFrame(h, frame);
+  EnhMetaFile* mf = RecordingOf(h);
   if (!mf || !frame) return FALSE;
   *frame = mf->data->frame;
   return TRUE;
@@ -169,7 +176,8 @@ BOOL GdiGetEnhMetaFileFrame(HENHMETAFILE h, LPRECT frame) {
 
 BOOL PlayEnhMetaFile(HDC h, HENHMETAFILE hmf, const RECT* bounds) {
   DC* dc = DCOf(h);
-  EnhMetaFile* mf = As<EnhMetaFile>(hmf, OBJ_ENHMETAFILE);
+  // Byte-backed metafiles are played by the suite's players, not here.
+  EnhMetaFile* mf = RecordingOf(hmf);
   if (!dc || !mf || !bounds) return FALSE;
   std::shared_ptr<MetaData> data = mf->data;
   // The frame in the recording device's pixels, fitted onto the bounds in

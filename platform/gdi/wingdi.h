@@ -659,6 +659,106 @@ HMETAFILE CloseMetaFile(HDC dc);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 UINT GdiMetaFileRecordCount(HMETAFILE metafile);
 
+// ---------------------------------------------------------------------------
+// Byte forms of metafiles (metabytes.cpp).  A metafile handle either holds a
+// recording of calls (above) or the bytes of a metafile image: files loaded
+// by name and blocks handed in become handles of the second kind, whose
+// records are handed out in file order with their published layouts.
+
+#define EMR_HEADER 1
+#define EMR_EOF 14
+#define ENHMETA_SIGNATURE 0x464D4520u  // " EMF"
+#define META_EOF 0x0000
+
+// LONG is 32 bits here, so the L forms are the plain ones.
+typedef RECT RECTL;
+typedef SIZE SIZEL;
+typedef POINT POINTL;
+
+struct ENHMETAHEADER {
+  DWORD iType;  // EMR_HEADER
+  DWORD nSize;
+  RECTL rclBounds;
+  RECTL rclFrame;  // 0.01 mm
+  DWORD dSignature;
+  DWORD nVersion;
+  DWORD nBytes;
+  DWORD nRecords;
+  WORD nHandles;
+  WORD sReserved;
+  DWORD nDescription;
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;
+  SIZEL szlMillimeters;  // the first 88 bytes end here
+  DWORD cbPixelFormat;
+  DWORD offPixelFormat;
+  DWORD bOpenGL;
+  SIZEL szlMicrometers;
+};
+typedef ENHMETAHEADER* LPENHMETAHEADER;
+
+struct ENHMETARECORD {
+  DWORD iType;
+  DWORD nSize;  // bytes, the whole record
+  DWORD dParm[1];
+};
+
+// The records of a Windows metafile start on even offsets only, so these
+// two are laid out with 2-byte packing (no padding, 18 and 6+ bytes).
+#pragma pack(push, 2)
+struct METAHEADER {
+  WORD mtType;        // 1 memory, 2 disk
+  WORD mtHeaderSize;  // in words: 9
+  WORD mtVersion;
+  DWORD mtSize;  // the whole metafile in words
+  WORD mtNoObjects;
+  DWORD mtMaxRecord;
+  WORD mtNoParameters;
+};
+struct METARECORD {
+  DWORD rdSize;  // words, the whole record
+  WORD rdFunction;
+  WORD rdParm[1];
+};
+#pragma pack(pop)
+typedef METARECORD* LPMETARECORD;
+
+struct HANDLETABLE {
+  HGDIOBJ objectHandle[1];
+};
+typedef HANDLETABLE* LPHANDLETABLE;
+
+typedef int (*ENHMFENUMPROC)(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data);
+typedef int (*MFENUMPROC)(HDC dc, HANDLETABLE* table, METARECORD* record, int handles, LPARAM data);
+
+// Loads an enhanced metafile file: null unless the file holds a header
+// record with the " EMF" signature whose sizes fit the file.
+HENHMETAFILE GetEnhMetaFileA(LPCSTR fileName);
+// A handle over a copy of the block (validated like a file).
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
+// With data null the size of the image; else copies at most `size` bytes
+// and returns the count copied (0 when the image does not fit or the handle
+// is a recording).
+UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE data);
+// The header (up to `size` bytes of it); with header null its size.
+UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, LPENHMETAHEADER header);
+// Calls `proc` for every record in file order with a handle table of
+// nHandles entries (all null: records are not played into `dc`).  Stops
+// when proc answers 0 (FALSE) or at a record whose size is below 8, not a
+// multiple of 4 or past the image (FALSE); TRUE after EMR_EOF or the end.
+BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, ENHMFENUMPROC proc, LPVOID data, const RECT* frame);
+
+// Loads a Windows metafile file (type 1 or 2, header size 9); a placeable
+// file is not one (its key comes first).
+HMETAFILE GetMetaFileA(LPCSTR fileName);
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data);
+// As EnumEnhMetaFile, with sizes in words (a record below 3 words or past
+// the image stops with FALSE) and mtNoObjects handle-table entries; TRUE
+// after META_EOF or at the end of the image.
+BOOL EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data);
+
 #include "platform/gdi/wingdifont.h"
 
 // ---------------------------------------------------------------------------
