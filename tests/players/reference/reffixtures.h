@@ -32,10 +32,12 @@ struct SceneInfo {
   const char* name;
   bool gdi;                  // has a gdi_ fixture
   int closing;               // closing radius of the comparison (hatches, dashes)
+  int coveredThreshold;      // lower for the light hatch tints
   std::vector<Sample> samples;                // colours every reader shows
   std::vector<refpicture::Region> regions;    // looser parts, every family
   std::vector<refpicture::Region> wmfRegions; // and the WMF reader's known faults
   std::vector<Sample> notInWmf;               // samples the WMF reader gets wrong
+  std::vector<refpicture::Region> emfRegions; // the EMF reader's known faults
 };
 
 const std::vector<SceneInfo>& Scenes();
@@ -55,6 +57,14 @@ int WriteFixtures(const std::string& writer, const std::string& folder);
 // A PNG of the fixture drawn by the outside reader of its family, kWidth x
 // kHeight; false when a reader failed (its messages in the log beside it).
 bool RenderReference(const std::string& fixture, const std::string& png);
+
+// The folder "mffixtures" of the working directory with every fixture
+// written, made once per process; empty, with the reason, when the tools
+// are missing or the writer failed.
+const std::string& FixtureFolder(std::string* why);
+// The reader's picture of a fixture of that folder, drawn on first use
+// (kept beside it as <fixture>.png); empty when a reader failed.
+refpicture::Picture ReferencePicture(const std::string& fixture);
 
 // The fixture writer and the outside readers of this build, when present.
 bool ToolsPresent(std::string* missing);

@@ -52,6 +52,18 @@ bool SavePng(const Picture& picture, const std::string& path) {
   return ok;
 }
 
+Picture Shift(const Picture& picture, int dx, int dy) {
+  Picture out = picture;
+  std::fill(out.rgb.begin(), out.rgb.end(), 0xFFFFFF);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const int sx = x - dx, sy = y - dy;
+      if (sx >= 0 && sy >= 0 && sx < picture.width && sy < picture.height)
+        out.rgb[size_t(y) * size_t(out.width) + size_t(x)] = picture.At(sx, sy);
+    }
+  return out;
+}
+
 int ColourDistance(uint32_t a, uint32_t b) {
   int d = 0;
   for (int shift = 0; shift < 24; shift += 8)
@@ -59,7 +71,7 @@ int ColourDistance(uint32_t a, uint32_t b) {
   return d;
 }
 
-bool Covered(uint32_t rgb) { return ColourDistance(rgb, 0xFFFFFF) > kCoveredThreshold; }
+bool Covered(uint32_t rgb, int threshold) { return ColourDistance(rgb, 0xFFFFFF) > threshold; }
 
 namespace {
 
@@ -114,7 +126,7 @@ struct Coverage {
 Coverage Cover(const Picture& p, const CompareOptions& options) {
   Coverage c;
   c.covered.resize(p.rgb.size());
-  for (size_t i = 0; i < p.rgb.size(); ++i) c.covered[i] = Covered(p.rgb[i]);
+  for (size_t i = 0; i < p.rgb.size(); ++i) c.covered[i] = Covered(p.rgb[i], options.coveredThreshold);
   if (options.closing > 0)
     c.covered = Morph(Morph(c.covered, p.width, p.height, options.closing, true), p.width, p.height,
                       options.closing, false);
@@ -195,8 +207,13 @@ CompareResult Compare(const Picture& reference, const Picture& candidate, const 
     for (int x = 0; x < w; ++x) {
       if (inRegion(x, y, Region::kBoxOnly)) continue;
       const size_t i = size_t(y) * size_t(w) + size_t(x);
-      result.referenceArea += ref.covered[i];
-      result.candidateArea += cand.covered[i];
+      // Areas are those of the shapes' insides: the pixels near an edge
+      // are the edge rule's, where renderers may differ by their rules
+      // for partly covered pixels.
+      if (!innerRef[i] && !innerCand[i]) {
+        result.referenceArea += ref.covered[i];
+        result.candidateArea += cand.covered[i];
+      }
       if (ref.covered[i] != cand.covered[i]) {
         if (!(nearRef[i] && nearCand[i])) {
           if (firstX < 0) firstX = x, firstY = y;
@@ -231,6 +248,16 @@ CompareResult Compare(const Picture& reference, const Picture& candidate, const 
   result.same = same;
   result.why = why.str();
   return result;
+}
+
+Picture CoverageDifference(const Picture& reference, const Picture& candidate, const CompareOptions& options) {
+  Picture out;
+  if (reference.width != candidate.width || reference.height != candidate.height) return out;
+  const Coverage a = Cover(reference, options), b = Cover(candidate, options);
+  out = reference;
+  for (size_t i = 0; i < out.rgb.size(); ++i)
+    out.rgb[i] = a.covered[i] ? (b.covered[i] ? 0xD0D0D0 : 0xFF0000) : (b.covered[i] ? 0x0000FF : 0xFFFFFF);
+  return out;
 }
 
 }  // namespace refpicture

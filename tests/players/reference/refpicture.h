@@ -19,6 +19,8 @@ struct Picture {
 // A PNG file flattened onto white; an empty picture when it cannot be read.
 Picture LoadPng(const std::string& path);
 bool SavePng(const Picture& picture, const std::string& path);
+// The picture moved by (dx, dy) pixels, white where nothing moved in.
+Picture Shift(const Picture& picture, int dx, int dy);
 
 struct Box {
   int left, top, right, bottom;  // pixels, right and bottom exclusive
@@ -38,8 +40,9 @@ struct Region {
 
 struct CompareOptions {
   int edgeSlack = 2;           // a difference must lie this close to an edge of both pictures
-  double areaTolerance = 0.02; // covered areas agree within this share
+  double areaTolerance = 0.02; // covered areas (away from the edges) agree within this share
   int closing = 0;             // radius of the closing applied to both coverages
+  int coveredThreshold = 24;   // see Covered
   int colourTolerance = 48;    // largest channel difference inside shapes
   double colourBudget = 0.02;  // share of inner pixels allowed to differ in colour
   double boxTolerance = 0.25;  // box-only regions: share of the box size each side may move
@@ -54,12 +57,17 @@ struct CompareResult {
 };
 
 // Pixels count as covered when some channel differs from white by more than
-// this (antialiased borders, hatch tints and text all count).
+// the threshold (antialiased borders, hatch tints and text all count).
 constexpr int kCoveredThreshold = 24;
-bool Covered(uint32_t rgb);
+bool Covered(uint32_t rgb, int threshold = kCoveredThreshold);
 
 // The two pictures must be of one size.
 CompareResult Compare(const Picture& reference, const Picture& candidate, const CompareOptions& options);
+
+// A picture of where two pictures' coverages differ, for a session to look
+// at: covered in the reference only red, in the candidate only blue, in
+// both light grey.
+Picture CoverageDifference(const Picture& reference, const Picture& candidate, const CompareOptions& options);
 
 // The largest channel difference of two colours.
 int ColourDistance(uint32_t a, uint32_t b);

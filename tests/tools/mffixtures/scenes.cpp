@@ -16,7 +16,7 @@ void Page(Canvas& c, int width, int height) {
   const uint32_t pen = c.Pen(kNullPen, 0, kWhite), brush = c.Brush(kSolidBrush, kWhite, 0);
   c.Select(pen);
   c.Select(brush);
-  c.Rectangle(0, 0, width + 1, height + 1);
+  c.Rectangle(0, 0, width, height);
   c.Select(c.Pen(kSolid, 1, kBlack));
   c.Delete(pen);
   c.Delete(brush);
