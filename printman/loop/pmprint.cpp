@@ -363,7 +363,8 @@ int PmDrawSheet(PrintJob* job, PsRect*, int plate) {
       }
       continue;
     }
-    if (item.pageIndex < 0 || !job->pageList || item.pageIndex >= job->pageListCount) continue;
+    if (item.pageIndex < 0 || !job->pageList) continue;
+    if (!Tiling(job) && item.pageIndex >= job->pageListCount) continue;  // tiles all show page 1
     int page = Tiling(job) ? 1 : job->pageList[item.pageIndex];
     lastPage = page;
     job->engine->currentPage = page;
@@ -516,7 +517,11 @@ int PmPrintSheets(PrintJob* job) {
   } else if (layout) {
     PrintLayoutParams params{};
     PrintLayoutParamsFromJob(&params, job);
-    if (Tiling(job) && job->progress) job->progress->totalUnits *= std::max(1, job->tileCount);
+    if (Tiling(job)) {
+      // One layout page per tile; the tile is the sheet's index.
+      if (job->progress) job->progress->totalUnits *= std::max(1, job->tileCount);
+      params.pageCount = std::max(1, job->tileCount);
+    }
     if (job->layoutKind == 4096 && job->customLayout) CustomLayoutToParams(job->customLayout, &params);
     PrintLayoutSetKind(&params, job->layoutKind, job->rows, job->columns);
     if (!PrintLayoutBuild(layout, &params)) {

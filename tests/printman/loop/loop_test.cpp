@@ -313,4 +313,67 @@ TEST_F(GdiRouteTest, AnAllZeroBandEndsThePage) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 2);
 }
 
+// A page wider than the printable area, without overlap, tiles into
+// ceil((page - printable) / printable) + 1 columns on the GDI route too.
+TEST_F(GdiRouteTest, AWidePageIsPrintedOnTiles) {
+  PrintRequest* r = Request(1, false);
+  PrintJob* job = r->job;
+  ASSERT_GT(job->printableWidth, 0);
+  int w = job->printableWidth * 5 / 2, h = job->printableHeight / 2;
+  r->pageRect = PsRect{-w / 2, h / 2, w - w / 2, h / 2 - h};
+  job->layoutOptions |= PJ_LAY_TILING;
+  job->tileOverlap = 0;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(job->tilesAcross, 3);
+  EXPECT_EQ(job->tileCount, 3);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 1, 1}));
+}
+
+// Crop marks go to a PostScript printer but never into the print file.
+TEST_F(PrintLoopTest, ThePrintFileGetsNoPrintersMarks) {
+  PrintRequest* r = Request(1);
+  EXPECT_EQ(PmPrint(r), 1);
+  std::string plain = FileText();
+  PrintRequest* s = Request(1);
+  s->job->layoutOptions |= 0x8000;
+  EXPECT_EQ(PmPrint(s), 1);
+  EXPECT_EQ(FileText(), plain);
+
+  GdiPrinterClearReceived("Laser PS");
+  PrintRequest* t = Request(1, false);
+  EXPECT_EQ(PmPrint(t), 1);
+  int without = Count(GdiPrinterReceived("Laser PS"), "@crop");
+  GdiPrinterClearReceived("Laser PS");
+  PrintRequest* u = Request(1, false);
+  u->job->layoutOptions |= 0x8000;
+  EXPECT_EQ(PmPrint(u), 1);
+  EXPECT_GT(Count(GdiPrinterReceived("Laser PS"), "@crop"), without);
+}
+
+// Print from preview: a prepared job prints exactly its current sheet and
+// keeps what it was prepared with.
+TEST_F(PrintLoopTest, APreparedJobPrintsOneSheetAndKeepsItsEngine) {
+  PrintRequest* r = Request(3);
+  PrintJob* job = r->job;
+  PrintJobFromRequest(job, r);
+  ASSERT_TRUE(PmPrepareJob(job));
+  PmBuildPageList(job);
+  ASSERT_EQ(job->pageListCount, 3);
+  job->pageEntries = static_cast<PageEntry*>(std::calloc(3, sizeof(PageEntry)));
+  for (int i = 0; i < 3; ++i) {
+    job->pageEntries[i].pageNumber = i + 1;
+    job->pageEntries[i].bounds = job->pageRect;
+  }
+  PmRebuildLayout(job);
+  job->prepared = 1;
+  PsEngineState* engine = job->engine;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed().size(), 1u);
+  EXPECT_EQ(job->engine, engine);
+  EXPECT_NE(job->layout, nullptr);
+  job->prepared = 0;
+  PmReleaseResources(job);
+  PmUnprepareJob(job);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "printman/loop/pmroute.h"
 #include "platform/user/dialog.h"
 #include "printman/pmprintdlg.h"
+#include "printman/pmpages.h"
 #include "printman/pmprogress.h"
 #include "printman/psemit.h"
 #include "printman/reslist.h"
