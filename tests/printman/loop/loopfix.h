@@ -1,7 +1,7 @@
-// Print jobs through the whole loop: the print-manager test start, the
-// engine's procedure set and library in the configuration's folders, and
-// requests whose page callback records which pages were drawn and in which
-// pass (resource pass or printing).
+// Print jobs through the whole loop: the PostScript engine's test start
+// (procedure set and library in the configuration's folders) and requests
+// whose page callback records which pages were drawn and in which pass
+// (resource pass or printing).
 #pragma once
 
 #include <cstdlib>
@@ -21,22 +21,13 @@
 #include "printman/pmprogress.h"
 #include "printman/psemit.h"
 #include "printman/reslist.h"
-#include "psengine/psframe.h"
-#include "psengine/psproclib.h"
-#include "tests/printman/pmfix.h"
+#include "tests/psengine/psfix.h"
 
-class LoopTest : public PrintTest {
+class LoopTest : public PsTest {
  protected:
   void SetUp() override {
-    PrintTest::SetUp();
+    PsTest::SetUp();
     if (HasFatalFailure()) return;
-    char folder[260];
-    CfgGetDataDir(folder, sizeof folder);
-    testsupport::WriteFileBytes(std::string(folder) + "halvops.pro", testsupport::ReadFileBytes("halvops.pro"));
-    CfgGetCustomDir(folder, sizeof folder);
-    testsupport::WriteFileBytes(std::string(folder) + "halvops.lib", testsupport::ReadFileBytes("halvops.lib"));
-    PsSetDateForTests("Wed Dec 16 12:00:00 2026");
-    PsProcLibResetForTests();
     GdiClearDocumentLog();
     current_ = this;
   }
@@ -44,10 +35,8 @@ class LoopTest : public PrintTest {
     for (PrintRequest* r : requests_) PmDestroyRequest(r);
     requests_.clear();
     file_.reset();
-    PsSetDateForTests(nullptr);
-    PsProcLibResetForTests();
     current_ = nullptr;
-    PrintTest::TearDown();
+    PsTest::TearDown();
   }
 
   // One call of the page callback: the page, and whether it came while the
@@ -95,12 +84,6 @@ class LoopTest : public PrintTest {
     }
     return r;
   }
-  static void Letter(PrintJob* job) {
-    job->physicalWidth = 2159000;
-    job->physicalHeight = 2794000;
-    job->printableWidth = 2159000 - 50800;
-    job->printableHeight = 2794000 - 50800;
-  }
   std::string FileText() { return file_ ? file_->Text() : std::string(); }
   std::vector<int> Printed() const {
     std::vector<int> pages;
@@ -119,7 +102,6 @@ class LoopTest : public PrintTest {
   bool inks_ = false;
   std::function<void(PrintJob*, bool)> during_;
   std::vector<PrintRequest*> requests_;
-  std::unique_ptr<PrintFile> file_;
   char title_[16] = "Poster";
   char document_[32] = "C:\\DOCS\\POSTER.DRW";
 };
