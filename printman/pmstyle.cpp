@@ -19,7 +19,8 @@ PrintStyleHooks g_hooks{};
 constexpr UINT kTxtStylePrefix = 12688;
 // The keys of a style's section:
 // @text 12691-12693
-// @text 12695-12754
+// @text 12695-12727
+// @text 12733-12754
 constexpr UINT kTxtInvalidName = 12679;
 constexpr UINT kTxtDefaultStyle = 12681;
 constexpr UINT kDefaultGridText = 12290;  // the layout page's text

@@ -55,6 +55,9 @@ struct PrintStyleHooks {
   // A dialog of the options sheet changed a setting of the item: the sheet
   // notes it and shows its style as modified.  Unset, PrintStyleNoteItem.
   void (*noteChange)(PrintJob* job, HWND sheet, int item);
+  // Before a style is saved from the sheet: its layout, separations and
+  // marks pages put their values into the job.
+  void (*storePages)(PrintJob* job, HWND sheet);
 };
 void PrintStyleSetHooks(const PrintStyleHooks* hooks);
 const PrintStyleHooks& PrintStyleGetHooks();
