@@ -1,18 +1,15 @@
 // The print styles of halvoprn.ini from any bytes: the input is the file and
 // the style "S" is loaded from it.  Every value read stays in the range of
 // its control, and loading writes nothing.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz/pmfuzzini.h"
 #include "printman/pmini.h"
 #include "printman/pmstyle.h"
-#include "suite/runtime/config.h"
-#include "suite/runtime/rthooks.h"
 
 namespace {
 
@@ -29,29 +26,6 @@ LPCSTR Text(UINT id) {
   }
   return "";
 }
-
-struct Setup {
-  std::string dir;
-  Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-pmstyles-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    CfgResetForTests();
-    CfgEnsureDefaults();
-    PmResetIniPath();
-    if (!*PmGetIniPath()) std::abort();
-    RtHooks hooks = RtGetHooks();
-    hooks.loadString = Text;
-    RtSetHooks(&hooks);
-  }
-  ~Setup() {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str())) {
-    }
-  }
-};
 
 std::string ReadBack(const std::string& path) {
   std::string out;
@@ -71,7 +45,7 @@ void Within(int v, int lo, int hi) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  static PmFuzzIniSetup setup("pmstyles", Text);
   if (size > 16 * 1024) return 0;
   std::string path = PmGetIniPath();
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -324,6 +324,10 @@ bool PrintStyleLoad(PrintJob* job, const char* name) {
 
 bool PrintStyleSave(PrintJob* job, const char* name) {
   if (!job || !name) return false;
+  // A style that keeps nothing would have no section and so not exist.
+  bool any = false;
+  for (int item = 0; item < kPrintStyleItems; ++item) any = any || BitSetTest(job->style.mask, item);
+  if (!any) return false;
   Section s = MakeSection(name);
   if (PrintStyleExists(job, name) && !WritePrivateProfileStringA(s.name, nullptr, nullptr, s.file.c_str()))
     return false;

@@ -77,8 +77,8 @@ bool PrintStyleExists(PrintJob* job, const char* name);
 // name and is no longer changed.  False when there is no such style.
 bool PrintStyleLoad(PrintJob* job, const char* name);
 // Writes the settings the job's mask selects under the name (the old
-// section removed first); false when the section or one of the early keys
-// could not be written.
+// section removed first); false when the mask selects nothing or the
+// section or one of the early keys could not be written.
 bool PrintStyleSave(PrintJob* job, const char* name);
 // Removes the style's section; false when it was not there or stays.
 bool PrintStyleRemove(PrintJob* job, const char* name);

@@ -9,6 +9,8 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "printman/pmstyle.h"
+#include "printman/ui/pmstylesheet.h"
+#include "printman/ui/pmuihelp.h"
 #include "suite/controls/checktree.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
@@ -23,7 +25,6 @@ constexpr int kName = 5180;
 constexpr int kTree = 5181;
 constexpr int kHelp = 9;
 constexpr int kSheetCombo = 5050;
-constexpr int kSheetDelete = 5052;
 constexpr int kBitmap = 12293;
 constexpr UINT kDialogOpenMessage = 0x5090;
 constexpr int kMaxStyles = 800;
@@ -77,15 +78,6 @@ int FindExact(HWND combo, const char* text) {
     if (std::strcmp(entry, text) == 0) return i;
   }
   return -1;
-}
-
-// The sheet's delete button is enabled only while the combo's text names
-// one of its entries.
-void EnableDelete(HWND sheet) {
-  HWND combo = GetDlgItem(sheet, kSheetCombo);
-  char text[64] = "";
-  GetWindowTextA(combo, text, sizeof text);
-  EnableWindow(GetDlgItem(sheet, kSheetDelete), combo && FindExact(combo, text) >= 0);
 }
 
 HTREEITEM Insert(HWND d, HTREEITEM parent, const char* text, int image, LPARAM param, int state) {
@@ -144,15 +136,6 @@ void Expanded(HWND d, const NMTREEVIEWA* nm) {
   SendDlgItemMessageA(d, kTree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-void Help(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  char file[MAX_PATH] = "";
-  RtGetHelpFilePath(file, sizeof file);
-  if (message == WM_HELP)
-    RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), kTemplate);
-  else
-    RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kTemplate);
-}
-
 }  // namespace
 
 bool PrintStyleSaveAs(PrintJob* job, HWND saveDialog, const char* name) {
@@ -178,7 +161,7 @@ bool PrintStyleSaveAs(PrintJob* job, HWND saveDialog, const char* name) {
     int at = known ? FindExact(combo, name)
                    : static_cast<int>(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)));
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    EnableDelete(sheet);
+    PrintStyleEnableDelete(job, sheet);
   }
   return true;
 }
@@ -208,12 +191,7 @@ INT_PTR CALLBACK PrintStyleSaveDlgProc(HWND d, UINT message, WPARAM wParam, LPAR
           if (s && Ok(d, s)) EndDialog(d, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
-        case kHelp: {
-          char file[MAX_PATH] = "";
-          RtGetHelpFilePath(file, sizeof file);
-          RtHelpContext(d, file, kTemplate);
-          return TRUE;
-        }
+        case kHelp: PmDialogHelpTopic(d, kTemplate); return TRUE;
       }
       return FALSE;
     case WM_NOTIFY: {
@@ -223,7 +201,7 @@ INT_PTR CALLBACK PrintStyleSaveDlgProc(HWND d, UINT message, WPARAM wParam, LPAR
       return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(d, message, wParam, lParam); return TRUE;
+    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
     case WM_DESTROY:
       if (GetParent(d)) SendMessageA(GetParent(d), kDialogOpenMessage, 0, 0);
       if (s) {

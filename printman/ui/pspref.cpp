@@ -8,6 +8,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "printman/pmstyle.h"
+#include "printman/ui/pmuihelp.h"
 #include "printman/reslist.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/units.h"
@@ -105,15 +106,6 @@ void Init(HWND d, PrintJob* job) {
   }
 }
 
-void Help(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  char file[MAX_PATH] = "";
-  RtGetHelpFilePath(file, sizeof file);
-  if (message == WM_HELP)
-    RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), kTemplate);
-  else
-    RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kTemplate);
-}
-
 }  // namespace
 
 void PsPrefNoteChanges(HWND d, PrintJob* job) {
@@ -151,12 +143,7 @@ INT_PTR CALLBACK PsPrefDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
           EndDialog(d, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
-        case kHelp: {
-          char file[MAX_PATH] = "";
-          RtGetHelpFilePath(file, sizeof file);
-          RtHelpContext(d, file, kTemplate);
-          return TRUE;
-        }
+        case kHelp: PmDialogHelpTopic(d, kTemplate); return TRUE;
         case kFontDownload:
           EnableWindow(GetDlgItem(d, kFontHandling), Checked(d, kFontDownload));
           return TRUE;
@@ -169,7 +156,7 @@ INT_PTR CALLBACK PsPrefDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(d, message, wParam, lParam); return TRUE;
+    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:

@@ -3,6 +3,7 @@
 
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
+#include "printman/ui/pmuihelp.h"
 #include "psengine/pscheck.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
@@ -32,15 +33,6 @@ void Init(HWND d, PsProblemRecord* r) {
   for (int i = 0; i < kTextCount; ++i)
     SetDlgItemTextA(d, kFirstText + i,
                     known ? RtLoadString(static_cast<UINT>(PsProblemTextId(r->kind) + i)) : "");
-}
-
-void Help(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  char file[MAX_PATH] = "";
-  RtGetHelpFilePath(file, sizeof file);
-  if (message == WM_HELP)
-    RtHelpOnWmHelp(RtResourceInstance(), file, d, reinterpret_cast<const HELPINFO*>(lParam), PS_PROBLEM_TEMPLATE);
-  else
-    RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, PS_PROBLEM_TEMPLATE);
 }
 
 }  // namespace
@@ -73,7 +65,7 @@ INT_PTR CALLBACK PsProblemDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lP
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(d, message, wParam, lParam); return TRUE;
+    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, PS_PROBLEM_TEMPLATE); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:

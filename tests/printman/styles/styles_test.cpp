@@ -228,6 +228,14 @@ TEST_F(StyleTest, EnsureCurrentMakesTheDefaultStyleOnFirstUse) {
   EXPECT_EQ(job_->scaleX, 33);
 }
 
+TEST_F(StyleTest, AStyleKeepingNothingIsNotSaved) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  std::snprintf(job_->style.name, sizeof job_->style.name, "Before");
+  EXPECT_FALSE(PrintStyleSave(job_, "Empty"));
+  EXPECT_FALSE(PrintStyleExists(job_, "Empty"));
+  EXPECT_STREQ(job_->style.name, "Before");
+}
+
 TEST_F(StyleTest, EnumerateRemoveAndUnknownNames) {
   std::memset(job_->style.mask, 0, sizeof job_->style.mask);
   BitSetSet(job_->style.mask, 29, true);

@@ -8,6 +8,7 @@
 #include "platform/user/controls.h"
 #include "printman/pmstyle.h"
 #include "printman/ui/pmstyledlg.h"
+#include "printman/ui/pmstylesheet.h"
 #include "suite/controls/checktree.h"
 #include "suite/runtime/rtstring.h"
 #include "tests/printman/ui/pmuifix.h"
@@ -115,6 +116,57 @@ TEST_F(SaveStyleTest, AnExistingNameAsksFirst) {
   EXPECT_EQ(PrintStyleSaveRun(sheet_, job_), IDOK);
   EXPECT_TRUE(PrintStyleExists(job_, "Draft"));
   EXPECT_EQ(SendMessageA(combo_, CB_GETCOUNT, 0, 0), 1);
+}
+
+TEST_F(SaveStyleTest, AHeldSettingEmptiesTheComboAndAnotherLeavesIt) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  BitSetSet(job_->style.mask, 39, true);
+  ASSERT_TRUE(PrintStyleSave(job_, "Draft"));
+  ASSERT_TRUE(PrintStyleSave(job_, "Final"));
+  ASSERT_TRUE(PrintStyleLoad(job_, "Draft"));
+  PrintStyleInitControls(job_, sheet_);
+  ASSERT_EQ(SendMessageA(combo_, CB_GETCOUNT, 0, 0), 2);
+  char text[64] = "";
+  GetWindowTextA(combo_, text, sizeof text);
+  EXPECT_STREQ(text, "Draft");
+  EXPECT_TRUE(IsWindowEnabled(remove_));
+  // The point limit is not in the style: nothing changes.
+  PrintStyleSheetConnect();
+  PrintStyleNoteSetting(job_, sheet_, 38);
+  GetWindowTextA(combo_, text, sizeof text);
+  EXPECT_STREQ(text, "Draft");
+  EXPECT_EQ(job_->styleChanged, 0);
+  // The flatness is.
+  PrintStyleNoteSetting(job_, sheet_, 39);
+  GetWindowTextA(combo_, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(job_->styleChanged, 1);
+  EXPECT_FALSE(IsWindowEnabled(remove_));
+  // Filled again, a changed style still shows no name.
+  PrintStyleComboFill(job_, sheet_, 5050);
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(SaveStyleTest, DeleteAsksAndRemovesTheStyle) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  BitSetSet(job_->style.mask, 39, true);
+  ASSERT_TRUE(PrintStyleSave(job_, "Draft"));
+  PrintStyleInitControls(job_, sheet_);
+  SetWindowTextA(combo_, "Nothing");
+  PrintStyleDelete(job_, sheet_);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_NE(HeadlessMessageBoxes()[0].text.find("Nothing"), std::string::npos);
+  SendMessageA(combo_, CB_SETCURSEL, 0, 0);
+  PrintStyleEnableDelete(job_, sheet_);
+  EXPECT_TRUE(IsWindowEnabled(remove_));
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  PrintStyleDelete(job_, sheet_);
+  EXPECT_TRUE(PrintStyleExists(job_, "Draft"));
+  HeadlessQueueMessageBoxAnswer(IDYES);
+  PrintStyleDelete(job_, sheet_);
+  EXPECT_FALSE(PrintStyleExists(job_, "Draft"));
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(remove_));
 }
 
 }  // namespace
