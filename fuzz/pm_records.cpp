@@ -3,20 +3,17 @@
 // manual-duplex digits of printer "P" are read from it, and layouts built
 // from them are walked.  Every value read stays in its range and no walk
 // gives a cell outside its layout or a page outside the job.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/pmfuzzini.h"
 #include "printman/pmduplex.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmnamed.h"
-#include "suite/runtime/config.h"
-#include "suite/runtime/rthooks.h"
 
 namespace {
 
@@ -50,29 +47,6 @@ LPCSTR Text(UINT id) {
   }
 }
 
-struct Setup {
-  std::string dir;
-  Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-pmrecords-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    CfgResetForTests();
-    CfgEnsureDefaults();
-    PmResetIniPath();
-    if (!*PmGetIniPath()) std::abort();
-    RtHooks hooks = RtGetHooks();
-    hooks.loadString = Text;
-    RtSetHooks(&hooks);
-  }
-  ~Setup() {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str())) {
-    }
-  }
-};
-
 void CheckedWalk(PrintLayout* layout, int pages, bool duplex, const PmDuplexDigits* digits) {
   LayoutPass pass{};
   if (duplex) PrintLayoutStartDuplex(layout, digits);
@@ -91,7 +65,7 @@ void CheckedWalk(PrintLayout* layout, int pages, bool duplex, const PmDuplexDigi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  static PmFuzzIniSetup setup("pmrecords", Text);
   if (size > 16 * 1024) return 0;
   std::string path = PmGetIniPath();
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,0 +1,137 @@
+// The print styles' controls of the print dialog and the options sheet.
+#include "printman/ui/pmstylesheet.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "printman/pmstyle.h"
+#include "suite/runtime/rtstring.h"
+
+namespace {
+
+constexpr int kSheetCombo = 5050;
+constexpr int kSheetDelete = 5052;
+constexpr UINT kTxtCannotList = 12672;
+constexpr UINT kTxtUnknown = 12676;
+constexpr UINT kTxtAskDelete = 12677;
+constexpr UINT kTxtCannotDelete = 12678;
+constexpr UINT kCannotLoadText = 12682;  // authored with the print dialog
+
+std::string Formatted(UINT id, const char* name) {
+  char text[256];
+  RtFormatChecked(text, sizeof text, RtLoadString(id), "%s", "s", name);
+  return text;
+}
+
+int Box(PrintJob* job, HWND owner, const std::string& text, UINT type) {
+  return MessageBoxA(owner, text.c_str(), job ? job->title : "", type);
+}
+
+std::string ComboText(HWND combo) {
+  char text[64] = "";
+  GetWindowTextA(combo, text, 61);
+  return text;
+}
+
+int FindExact(HWND combo, const char* text) {
+  int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) > 60) continue;
+    char entry[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    if (std::strcmp(entry, text) == 0) return i;
+  }
+  return -1;
+}
+
+void ClearCombo(HWND combo) {
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetWindowTextA(combo, "");
+}
+
+}  // namespace
+
+void PrintStyleComboFill(PrintJob* job, HWND dialog, int comboId) {
+  HWND combo = GetDlgItem(dialog, comboId);
+  if (!combo || !job) return;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  std::vector<std::string> names;
+  bool listed = PrintStyleEnumerate(
+      job, &names, [](void* c, const char* n) { static_cast<std::vector<std::string>*>(c)->push_back(n); });
+  for (const std::string& n : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+  if (!listed) {
+    Box(job, dialog, RtLoadString(kTxtCannotList), MB_OK | MB_ICONEXCLAMATION);
+  } else if (job->styleChanged) {
+    ClearCombo(combo);
+  } else {
+    int at = FindExact(combo, job->style.name);
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+}
+
+void PrintStyleInitControls(PrintJob* job, HWND sheet) {
+  SendDlgItemMessageA(sheet, kSheetCombo, CB_LIMITTEXT, 60, 0);
+  PrintStyleComboFill(job, sheet, kSheetCombo);
+  PrintStyleEnableDelete(job, sheet);
+}
+
+void PrintStyleNoteChange(PrintJob* job, HWND sheet, int item) {
+  if (!PrintStyleNoteItem(job, item)) return;
+  HWND combo = GetDlgItem(sheet, kSheetCombo);
+  // In full-screen mode the sheet's controls are hidden; the sheet shows the
+  // style as modified when it leaves that mode.
+  if (combo && IsWindowVisible(combo)) PrintStyleShowModified(job, sheet);
+}
+
+void PrintStyleShowModified(PrintJob* job, HWND sheet) {
+  HWND combo = GetDlgItem(sheet, kSheetCombo);
+  if (job && job->styleChanged && combo) ClearCombo(combo);
+  PrintStyleEnableDelete(job, sheet);
+}
+
+void PrintStyleEnableDelete(PrintJob*, HWND sheet) {
+  HWND combo = GetDlgItem(sheet, kSheetCombo);
+  HWND button = GetDlgItem(sheet, kSheetDelete);
+  if (button) EnableWindow(button, combo && FindExact(combo, ComboText(combo).c_str()) >= 0);
+}
+
+void PrintStyleDelete(PrintJob* job, HWND sheet) {
+  HWND combo = GetDlgItem(sheet, kSheetCombo);
+  if (!combo || !job) return;
+  std::string name = ComboText(combo);
+  int at = FindExact(combo, name.c_str());
+  if (at < 0) {
+    Box(job, sheet, Formatted(kTxtUnknown, name.c_str()), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (Box(job, sheet, Formatted(kTxtAskDelete, name.c_str()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!PrintStyleRemove(job, name.c_str())) {
+    Box(job, sheet, Formatted(kTxtCannotDelete, name.c_str()), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  ClearCombo(combo);
+  PrintStyleEnableDelete(job, sheet);
+}
+
+bool PrintStyleLoadFromCombo(PrintJob* job, HWND dialog, int comboId) {
+  HWND combo = GetDlgItem(dialog, comboId);
+  int at = combo ? static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)) : -1;
+  if (at < 0 || !job) return false;
+  if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) > 60) return false;
+  char name[64] = "";
+  SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+  if (PrintStyleLoad(job, name)) return true;
+  Box(job, dialog, RtLoadString(kCannotLoadText), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+void PrintStyleSheetConnect() {
+  PrintStyleHooks hooks = PrintStyleGetHooks();
+  hooks.noteChange = [](PrintJob* job, HWND sheet, int item) { PrintStyleNoteChange(job, sheet, item); };
+  PrintStyleSetHooks(&hooks);
+}
