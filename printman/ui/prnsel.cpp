@@ -273,6 +273,10 @@ INT_PTR CALLBACK PrinterSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
+      // The printer of the selected item (the job's own may not be listed).
+      HWND combo = GetDlgItem(dialog, ID_PRINTER);
+      PrintDlgSetPrinterFromCombo(combo, static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)), job);
+      PrintJobReadDevice(job, TRUE, FALSE);
       PrinterReadResolutions(job);
       ResolutionComboFill(resolution, job);
       EnableWindow(resolution, TRUE);

@@ -117,7 +117,7 @@ TEST_F(PrintDlgTest, CopiesBelowOneBecomeOneAndCollateNeedsCopiesAndPages) {
 }
 
 TEST_F(PrintDlgTest, NoPrinterShowsTheMessageAndCancels) {
-  GdiSetPrinters({});
+  UsePrinters({});
   EXPECT_EQ(RunPrint(), IDCANCEL);
   ASSERT_FALSE(HeadlessMessageBoxes().empty());
   EXPECT_EQ(Box(0), Str(12295));
@@ -126,7 +126,7 @@ TEST_F(PrintDlgTest, NoPrinterShowsTheMessageAndCancels) {
 
 TEST_F(PrintDlgTest, PrinterComboListsEveryPortAndTheChoiceReachesTheJob) {
   GdiPrinter two = Printer("Duo", "LPT1:,LPT2:");
-  GdiSetPrinters({Printer("Laser", "LPT1:"), two});
+  UsePrinters({Printer("Laser", "LPT1:"), two});
   Steps({[&](HWND d) {
     HWND combo = GetDlgItem(d, 5000);
     ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
@@ -245,7 +245,7 @@ TEST_F(PrintDlgTest, PrinterItemLongerThanTheProfileLineIsRefused) {
   EXPECT_STREQ(job_->portName, "LPT1:");
   EXPECT_EQ(job_->driverName, nullptr);
   // A combo never lists such a printer.
-  GdiSetPrinters({Printer(longName, "LPT1:"), Printer("Laser", "LPT1:")});
+  UsePrinters({Printer(longName, "LPT1:"), Printer("Laser", "LPT1:")});
   HWND combo = CreateWindowExA(0, "ComboBox", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 100, nullptr, nullptr,
                                nullptr, nullptr);
   ASSERT_TRUE(PrinterComboFill(combo, "Laser", "LPT1:"));

@@ -61,7 +61,7 @@ class PrintUiTest : public UserTest {
     InitCommonControls();
     ASSERT_NE(NumboxRegister(), 0);
     ASSERT_TRUE(PvcRegister(library_));
-    GdiSetPrinters({Printer("Laser", "LPT1:"), Printer("Setter", "FILE:", true)});
+    UsePrinters({Printer("Laser", "LPT1:"), Printer("Setter", "FILE:", true)});
     request_ = PmCreateRequest();
     ASSERT_NE(request_, nullptr);
     job_ = request_->job;
@@ -85,6 +85,15 @@ class PrintUiTest : public UserTest {
     CfgResetForTests();
     PmResetIniPath();
     UserTest::TearDown();
+  }
+
+  // The printer list and the system profile's [Devices] lines for it (the
+  // device read completes a printer from them).
+  void UsePrinters(const std::vector<GdiPrinter>& printers) {
+    GdiSetPrinters(printers);
+    WriteProfileStringA("Devices", nullptr, nullptr);
+    for (const GdiPrinter& p : printers)
+      WriteProfileStringA("Devices", p.name.c_str(), (p.driverName + "," + p.port).c_str());
   }
 
   // A document of n pages, all chosen.
