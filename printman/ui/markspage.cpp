@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/comctl/commctrl.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -220,6 +221,129 @@ void OutputChanged(HWND page, PrintJob* job) {
   if (job->layoutOptions & 0x800000) RepaintPreview(page);
 }
 
+
+// --- The registration-mark flyout ------------------------------------------
+
+const char kFlyoutClass[] = "SKT60_RegMarkFlyout";
+constexpr int kFlyoutSize = 74;
+
+// The five styles drawn in a 64-pixel square centred on (cx, cy):
+// 0 standard (circle and cross), 1 circle, 2 cross, 3 star, 4 target.
+void DrawRegMark(HDC dc, int style, int cx, int cy) {
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  auto line = [&](int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, cx + x0, cy + y0, nullptr);
+    LineTo(dc, cx + x1, cy + y1);
+  };
+  switch (style) {
+    case 1:
+      Ellipse(dc, cx - 24, cy - 24, cx + 24, cy + 24);
+      break;
+    case 2:
+      line(-30, 0, 31, 0);
+      line(0, -30, 0, 31);
+      break;
+    case 3:
+      line(-30, 0, 31, 0);
+      line(0, -30, 0, 31);
+      line(-21, -21, 22, 22);
+      line(-21, 21, 22, -22);
+      break;
+    case 4:
+      for (int r : {28, 20, 12, 4}) Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
+      line(-31, 0, 32, 0);
+      line(0, -31, 0, 32);
+      break;
+    default:
+      Ellipse(dc, cx - 20, cy - 20, cx + 20, cy + 20);
+      line(-30, 0, 31, 0);
+      line(0, -30, 0, 31);
+      break;
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+}
+
+LRESULT CALLBACK RegFlyoutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      auto* job = reinterpret_cast<PrintJob*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+      PrintDlgFields* fields = job ? static_cast<PrintDlgFields*>(job->previewState) : nullptr;
+      if (fields && IsWindowVisible(window)) {
+        RECT r;
+        GetClientRect(window, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
+        DrawRegMark(dc, fields->markOptions[kRegMarkRow], (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      }
+      EndPaint(window, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+HWND RegFlyoutCreate(HWND page, PrintJob* job) {
+  WNDCLASSA wc = {};
+  wc.style = CS_SAVEBITS;
+  wc.lpfnWndProc = RegFlyoutWndProc;
+  wc.hInstance = RtResourceInstance();
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_INFOBK + 1));
+  wc.lpszClassName = kFlyoutClass;
+  RegisterClassA(&wc);
+  HWND flyout = CreateWindowExA(WS_EX_CONTEXTHELP | WS_EX_TOPMOST, kFlyoutClass, "", WS_POPUP | WS_BORDER, 0, 0,
+                                kFlyoutSize, kFlyoutSize, page, nullptr, RtResourceInstance(), job);
+  if (PrintDlgFields* fields = PrnFields(job)) fields->flyout = flyout;
+  SetFocus(GetDlgItem(page, ID_LIST_VALUE));
+  return flyout;
+}
+
+void RegFlyoutShow(PrintJob* job, HWND page, int x, int y) {
+  PrintDlgFields* fields = PrnFields(job);
+  HWND flyout = fields ? fields->flyout : nullptr;
+  if (!flyout) flyout = RegFlyoutCreate(page, job);
+  if (!flyout) return;
+  SetWindowPos(flyout, HWND_TOPMOST, x, y, kFlyoutSize, kFlyoutSize, SWP_NOACTIVATE);
+  ShowWindow(flyout, SW_SHOWNOACTIVATE);
+  InvalidateRect(flyout, nullptr, TRUE);
+}
+
+void RegFlyoutHide(PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (fields && fields->flyout) ShowWindow(fields->flyout, SW_HIDE);
+}
+
+void RegFlyoutInvalidate(PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (fields && fields->flyout) InvalidateRect(fields->flyout, nullptr, TRUE);
+}
+
+void RegFlyoutDestroy(PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (fields && fields->flyout) {
+    DestroyWindow(fields->flyout);
+    fields->flyout = nullptr;
+  }
+  UnregisterClassA(kFlyoutClass, RtResourceInstance());
+}
+
+// Beside the list of row 8's choices, inside the screen.
+void PlaceFlyout(HWND page, PrintJob* job) {
+  RECT r;
+  GetWindowRect(GetDlgItem(page, ID_LIST_VALUE), &r);
+  POINT at = {r.right - 37, r.bottom + 37};
+  RegFlyoutClampToScreen(&at, kFlyoutSize, kFlyoutSize);
+  RegFlyoutShow(job, page, at.x, at.y);
+}
+
 void OnInit(HWND page, PrintJob* job) {
   PrintDlgFields* fields = PrnFields(job);
   gMarksFirstCommand = 1;
@@ -302,9 +426,17 @@ void OnCommand(HWND page, PrintJob* job, int id, int code) {
       }
       return;
     case ID_LIST_VALUE:
-    case ID_CHECK_VALUE:
-      if (id == ID_CHECK_VALUE || code == CBN_SELCHANGE) StoreOptionValue(page, job);
+    case ID_CHECK_VALUE: {
+      PrintDlgFields* fields = PrnFields(job);
+      bool regMarks = id == ID_LIST_VALUE && fields && fields->markRow == kRegMarkRow;
+      if (id == ID_CHECK_VALUE || code == CBN_SELCHANGE) {
+        StoreOptionValue(page, job);
+        if (regMarks) RegFlyoutInvalidate(job);
+      }
+      if (regMarks && code == CBN_DROPDOWN) PlaceFlyout(page, job);
+      if (regMarks && code == CBN_CLOSEUP) RegFlyoutHide(job);
       return;
+    }
     case ID_BITMAPS:
     case ID_VECTORS:
     case ID_TEXT:
@@ -441,9 +573,17 @@ INT_PTR CALLBACK MarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
       OnCommand(page, job, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
+    case WM_DESTROY:
+      RegFlyoutDestroy(job);
+      return FALSE;
     default:
       return FALSE;
   }
+}
+
+HWND RegFlyoutWindow(PrintJob* job) {
+  PrintDlgFields* fields = job ? static_cast<PrintDlgFields*>(job->previewState) : nullptr;
+  return fields ? fields->flyout : nullptr;
 }
 
 // --- The page-kind table -------------------------------------------------

@@ -111,3 +111,5 @@ const MarkOptionRow* MarkOptionRows();  // the 17 rows
 // The flyout's top-left corner moved so that a window of the size ends
 // inside the full-screen area, x not below 0.
 void RegFlyoutClampToScreen(POINT* point, int height, int width);
+// The registration-mark flyout of the job's marks page (null when none).
+HWND RegFlyoutWindow(PrintJob* job);

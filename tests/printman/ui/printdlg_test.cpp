@@ -223,6 +223,28 @@ TEST_F(PrintDlgTest, OptionsWorkOnACloneTheJobChangesOnlyOnTheSheetsOk) {
   (void)listBefore;
 }
 
+TEST_F(PrintDlgTest, CollationPictureFollowsTheCollateBox) {
+  request_->requestFlags = 0;
+  Steps({[&](HWND d) {
+    HWND picture = GetDlgItem(d, 5039);
+    NbxSetValue(d, 5031, 2, UNIT_INTEGER);
+    Command(d, 5031, NBXN_COMMIT);
+    UpdateWindow(d);
+    RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Uncollated: the first copy's top-left corner is a sheet's edge; the
+    // blue around it shows the button face.
+    EXPECT_EQ(PixelAt(picture, 3, 2), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(picture, 0, 0), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelAt(picture, 35, 4), RGB(0, 0, 0));  // second stack: copies of page 2
+    Click(d, 5032);
+    EXPECT_TRUE(job_->jobOptions & PJ_JOB_COLLATE);
+    RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(PixelAt(picture, 35, 4), GetSysColor(COLOR_BTNFACE));  // collated: two stacks further apart
+    Command(d, IDCANCEL);
+  }});
+  RunPrint();
+}
+
 TEST_F(PrintDlgTest, DevModePageDiffersLooksAtPageFieldsOnly) {
   DEVMODEA a = {}, b = {};
   a.dmFields = b.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY;

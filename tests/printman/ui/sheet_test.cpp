@@ -278,6 +278,38 @@ TEST_F(SheetTest, FlyoutStaysInsideTheScreen) {
   }
 }
 
+TEST_F(SheetTest, RegistrationStyleFlyoutFollowsTheListAndAStoredFiveShowsStandard) {
+  PmSetIniInt(12495, 5);
+  Steps({[&](HWND s) {
+    HWND marks = Page(s, PAGE_KIND_MARKS);
+    HWND list = GetDlgItem(marks, 7009);
+    SendMessageA(list, CB_SETCURSEL, 8, 0);
+    Command(marks, 7009, CBN_SELCHANGE);
+    HWND choices = GetDlgItem(marks, 7010);
+    EXPECT_EQ(SendMessageA(choices, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageA(choices, CB_GETCURSEL, 0, 0), 0);
+    Command(marks, 7010, CBN_DROPDOWN);
+    HWND flyout = RegFlyoutWindow(job_);
+    ASSERT_NE(flyout, nullptr);
+    EXPECT_TRUE(IsWindowVisible(flyout));
+    EXPECT_TRUE(GetWindowLongA(flyout, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    RECT r;
+    GetWindowRect(flyout, &r);
+    EXPECT_EQ(r.right - r.left, 74);
+    EXPECT_EQ(r.bottom - r.top, 74);
+    EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    SendMessageA(choices, CB_SETCURSEL, 4, 0);
+    Command(marks, 7010, CBN_SELCHANGE);
+    EXPECT_EQ(PrnFields(job_)->markOptions[8], 4);
+    Command(marks, 7010, CBN_CLOSEUP);
+    EXPECT_FALSE(IsWindowVisible(flyout));
+    Command(s, IDCANCEL);
+  }});
+  RunSheet();
+  EXPECT_EQ(RegFlyoutWindow(job_), nullptr);
+}
+
 TEST_F(SheetTest, PageKindTableFindsFromTheLastIndex) {
   HWND w = TopLevel();
   EXPECT_EQ(PageKindTableFind(w, PAGE_KIND_MARKS), -1);
