@@ -250,6 +250,17 @@ struct PrintRequest {
   uint8_t reserved8[16];
 };
 
+// The job's print style (pmstyle.h): the item mask (50 bits, bit n in byte
+// n / 8) and the name of the current style.
+struct PrintStyleBlock {
+  uint8_t mask[10];
+  char name[61];
+};
+
+// The text area's fields: the layout page's layout name and N-up grid name
+// (30 characters each).
+enum { PJ_TEXT_LAYOUTNAME = 0, PJ_TEXT_GRIDNAME = 1 };
+
 struct PrintJob {
   char title[54];
   uint8_t clientKind;
@@ -339,6 +350,10 @@ struct PrintJob {
   int32_t deviceType;               // of the job's device (1, 20 and others)
   char textArea[4][64];
   CustomLayout* customLayout;  // the custom imposition (pmimpose.h), owned
+  PrintStyleBlock style;
+  // Set when the user chose to replace an existing print file: the file is
+  // removed only when the job's output is opened (PmReplaceOutputFile).
+  int32_t replaceOutputFile;
 };
 
 // Creation and release.

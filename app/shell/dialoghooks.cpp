@@ -10,6 +10,7 @@
 #include "mac/resources.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/colordlg.h"
+#include "printman/ui/psproblem.h"
 
 namespace {
 
@@ -90,4 +91,6 @@ void AppInstallDialogHooks() {
   CColorDialog::SetRunner(RunColorDialog);
   // The application's own dialogs the lower layers call (the text dialog).
   DialogsInstallHooks();
+  // The PostScript engine's print-problem box.
+  PsProblemDialogConnect();
 }

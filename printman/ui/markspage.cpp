@@ -17,6 +17,7 @@
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnids.h"
 #include "printman/ui/prnstate.h"
+#include "printman/ui/pspref.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
 #include "printman/ui/styleseam.h"
@@ -463,6 +464,9 @@ void OnCommand(HWND page, PrintJob* job, int id, int code) {
       StoreOutputChecks(page, job);
       RepaintPreview(page);
       PrnStyleNoteChange(sheet, job, 37);
+      return;
+    case ID_PSPREFS:
+      PsPrefRun(sheet, job);
       return;
     case ID_JOBINFO_DIALOG:
       if (JobInfoDialogRun(sheet, job) == IDOK) {

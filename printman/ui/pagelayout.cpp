@@ -106,7 +106,7 @@ void FillLayoutCombo(HWND combo) {
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gLayoutTable[i].name));
   }
   Sink sink = {combo, kBuiltIn};
-  CustomLayoutComboFill(AddCustomName, &sink);
+  LayoutHookCustomNames(AddCustomName, &sink);
   gLayoutTable[sink.next].name[0] = 0;
 }
 
@@ -275,7 +275,7 @@ void FillGridCombo(HWND page, PrintJob* job) {
   const char* first = job->labelConverted && job->request && job->request->labelName ? job->request->labelName : nullptr;
   std::string zero = first ? first : PrnText(IDS_PRN_DEFAULT);
   SendMessageA(grid, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(zero.c_str()));
-  NamedLayoutList(AddGridName, grid);
+  LayoutHookGridNames(AddGridName, grid);
   int count = static_cast<int>(SendMessageA(grid, CB_GETCOUNT, 0, 0));
   int index = GridIndex(job) >= 0 && GridIndex(job) < count ? GridIndex(job) : 0;
   SendMessageA(grid, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -291,7 +291,7 @@ void OnLayoutChosen(HWND page, PrintJob* job) {
   std::snprintf(job->textArea[0], 31, "%s", gLayoutTable[at].name);
   if (at >= kBuiltIn) {
     job->layoutKind = 4096;
-    CustomLayoutLoad(job, gLayoutTable[at].name);
+    LayoutHookCustomLoad(job, gLayoutTable[at].name);
   } else {
     job->layoutKind = gLayoutTable[at].kind;
     if (job->customLayout) PrintLayoutPreset(job->customLayout, job->layoutKind);
@@ -517,7 +517,7 @@ bool OnCommand(HWND page, PrintJob* job, int id, int code) {
             PrnEnable(page, ID_LAYOUT, true);
             PrnEnable(page, ID_CUSTOM, true);
           }
-          NamedLayoutApply(job, job->textArea[1]);
+          LayoutHookGridApply(job, job->textArea[1]);
         } else {
           PageLayoutDefaultGrid(job);
         }
@@ -776,31 +776,6 @@ void PrintLayoutPreset(CustomLayout* record, int kind) {
   record->rows = p.rows;
   record->twoSided = p.twoSided;
   record->gapX = record->gapY = 0;
-}
-
-BOOL PrintStyleSetLayoutByName(PrintJob* job, const char* name) {
-  if (!job || !name || !*name) return FALSE;
-  for (int i = 0; i < kBuiltIn; ++i)
-    if (PrnText(IDS_PRN_LAYOUT_FIRST + i) == name) {
-      job->layoutKind = kBuiltInKinds[i];
-      std::snprintf(job->textArea[0], 31, "%s", name);
-      return TRUE;
-    }
-  if (!CustomLayoutLoad(job, name)) return FALSE;
-  job->layoutKind = 4096;
-  std::snprintf(job->textArea[0], 31, "%s", name);
-  return TRUE;
-}
-
-BOOL PrintStyleSetSignatureByName(PrintJob* job, const char* name) {
-  if (!job || !name || !*name) return FALSE;
-  if (PrnText(IDS_PRN_DEFAULT) == name) {
-    PageLayoutDefaultGrid(job);
-  } else if (!NamedLayoutApply(job, name)) {
-    return FALSE;
-  }
-  std::snprintf(job->textArea[1], 31, "%s", name);
-  return TRUE;
 }
 
 INT_PTR CALLBACK PageLayoutDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

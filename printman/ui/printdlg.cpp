@@ -236,6 +236,7 @@ void DrawCollatePicture(const DRAWITEMSTRUCT* item, const PrintJob* job) {
 
 BOOL OnInit(HWND dialog, PrintJob* job) {
   PrintRequest* request = RequestOf(job);
+  PrnConnectStyles();
   SetPropA(dialog, "DWL_USER", job);
   SetPropA(dialog, "PRNPARMS", request);
   UiSetDialogFont(dialog, RtResourceInstance(), CfgGet3DLook());

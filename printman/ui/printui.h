@@ -87,10 +87,12 @@ void PageLayoutSetWidth(PrintJob* job, int width, int* scale);
 void PageLayoutSetHeight(PrintJob* job, int height, int* scale);
 void PageLayoutDefaultGrid(PrintJob* job);
 void PrintLayoutPreset(CustomLayout* record, int kind);
-BOOL PrintStyleSetLayoutByName(PrintJob* job, const char* name);
-BOOL PrintStyleSetSignatureByName(PrintJob* job, const char* name);
 bool PrintJobPlainOrCallerLayout(const PrintJob* job);
 bool PrintJobIsCallerLayout(const PrintJob* job);
+
+// Gives the print styles the layout page's custom impositions, default
+// grid and page stores (PrintStyleSetHooks); once is enough.
+void PrnConnectStyles();
 
 // --- The marks page and its print options ------------------------------
 INT_PTR CALLBACK MarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

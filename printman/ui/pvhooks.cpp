@@ -106,18 +106,18 @@ uint32_t JobInfoOutputBits(const PrintJob* job) {
   return gPmPreviewHooks.jobInfoOutputBits ? gPmPreviewHooks.jobInfoOutputBits(job) : 0;
 }
 
-int CustomLayoutComboFill(PmNameSink sink, void* context) {
+int LayoutHookCustomNames(PmNameSink sink, void* context) {
   return gPmPreviewHooks.customLayoutComboFill ? gPmPreviewHooks.customLayoutComboFill(sink, context) : 0;
 }
 
-int NamedLayoutList(PmNameSink sink, void* context) {
+int LayoutHookGridNames(PmNameSink sink, void* context) {
   return gPmPreviewHooks.namedLayoutList ? gPmPreviewHooks.namedLayoutList(sink, context) : 0;
 }
 
-BOOL CustomLayoutLoad(PrintJob* job, const char* name) {
+BOOL LayoutHookCustomLoad(PrintJob* job, const char* name) {
   return gPmPreviewHooks.customLayoutLoad ? gPmPreviewHooks.customLayoutLoad(job, name) : FALSE;
 }
 
-BOOL NamedLayoutApply(PrintJob* job, const char* name) {
+BOOL LayoutHookGridApply(PrintJob* job, const char* name) {
   return gPmPreviewHooks.namedLayoutApply ? gPmPreviewHooks.namedLayoutApply(job, name) : FALSE;
 }

@@ -58,6 +58,8 @@ struct PmPreviewHooks {
 extern PmPreviewHooks gPmPreviewHooks;
 
 // The calls the dialogs make; each goes to its hook or gives the unset answer.
+// (The saved N-up grids of pmnamed.h are what namedLayoutList and
+// namedLayoutApply are meant to reach once the layout editor connects them.)
 BOOL PvcRegister(HINSTANCE module);
 void PvcUnregister(HINSTANCE module);
 void PvcInvalidate(HWND preview);
@@ -70,10 +72,10 @@ INT_PTR CustomLayoutDialogRun(HWND owner, PrintJob* job);
 INT_PTR LayoutEditDialogRun(HWND owner, PrintJob* job);
 INT_PTR JobInfoDialogRun(HWND owner, PrintJob* job);
 uint32_t JobInfoOutputBits(const PrintJob* job);
-int CustomLayoutComboFill(PmNameSink sink, void* context);
-int NamedLayoutList(PmNameSink sink, void* context);
-BOOL CustomLayoutLoad(PrintJob* job, const char* name);
-BOOL NamedLayoutApply(PrintJob* job, const char* name);
+int LayoutHookCustomNames(PmNameSink sink, void* context);
+int LayoutHookGridNames(PmNameSink sink, void* context);
+BOOL LayoutHookCustomLoad(PrintJob* job, const char* name);
+BOOL LayoutHookGridApply(PrintJob* job, const char* name);
 
 // The stand-in preview control: registers "SKT60_PreviewCtrl" (counted),
 // a window that keeps the job of WM_USER and paints only its background.

@@ -4,7 +4,7 @@
 
 namespace {
 
-using PrintDlgTest = PrintUiTest;
+using PrintDlgTest = PrnDialogTest;
 
 TEST_F(PrintDlgTest, OnePageDocumentOpensWithAllPagesAndNoRange) {
   SetPages(1);

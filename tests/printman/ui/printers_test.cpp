@@ -4,7 +4,7 @@
 
 namespace {
 
-using PrintersTest = PrintUiTest;
+using PrintersTest = PrnDialogTest;
 
 TEST_F(PrintersTest, StatusTextOfIdleAndBusyPrinters) {
   struct Case {

@@ -1,16 +1,17 @@
 // The options sheet and its layout and marks pages, the hook table's unset
 // answers and the page-kind table.
 #include "platform/comctl/commctrl.h"
+#include "printman/pmstyle.h"
 #include "printman/ui/prncommon.h"
 #include "suite/ui/tabdlg.h"
 #include "tests/printman/ui/uifix.h"
 
 namespace {
 
-class SheetTest : public PrintUiTest {
+class SheetTest : public PrnDialogTest {
  protected:
   void SetUp() override {
-    PrintUiTest::SetUp();
+    PrnDialogTest::SetUp();
     PrintJobReadDevice(job_, FALSE, FALSE);
     MakeEntries(1);
   }
@@ -330,14 +331,15 @@ TEST_F(SheetTest, UnsetHooksDoNothing) {
   EXPECT_EQ(JobInfoDialogRun(nullptr, job_), IDCANCEL);
   EXPECT_EQ(JobInfoOutputBits(job_), 0u);
   int names = 0;
-  EXPECT_EQ(CustomLayoutComboFill([](void* c, const char*) { ++*static_cast<int*>(c); }, &names), 0);
-  EXPECT_EQ(NamedLayoutList([](void* c, const char*) { ++*static_cast<int*>(c); }, &names), 0);
+  EXPECT_EQ(LayoutHookCustomNames([](void* c, const char*) { ++*static_cast<int*>(c); }, &names), 0);
+  EXPECT_EQ(LayoutHookGridNames([](void* c, const char*) { ++*static_cast<int*>(c); }, &names), 0);
   EXPECT_EQ(names, 0);
-  EXPECT_FALSE(CustomLayoutLoad(job_, "Mine"));
-  EXPECT_FALSE(NamedLayoutApply(job_, "Mine"));
+  EXPECT_FALSE(LayoutHookCustomLoad(job_, "Mine"));
+  EXPECT_FALSE(LayoutHookGridApply(job_, "Mine"));
   EXPECT_FALSE(SepInsertPage(nullptr, 1, nullptr));
   EXPECT_TRUE(SepApplyPage(nullptr, job_));
   // The style names come from the layout table or fail.
+  PrnConnectStyles();
   EXPECT_TRUE(PrintStyleSetLayoutByName(job_, Str(13297).c_str()));
   EXPECT_EQ(job_->layoutKind, 2);
   EXPECT_FALSE(PrintStyleSetLayoutByName(job_, "Mine"));

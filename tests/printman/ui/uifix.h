@@ -44,7 +44,7 @@ inline GdiPrinter Printer(const std::string& name, const std::string& port, bool
   return p;
 }
 
-class PrintUiTest : public UserTest {
+class PrnDialogTest : public UserTest {
  protected:
   void SetUp() override {
     UserTest::SetUp();
@@ -76,7 +76,6 @@ class PrintUiTest : public UserTest {
     GdiSetPrinters({});
     GdiSetPropertiesPrompt(nullptr);
     gPmPreviewHooks = PmPreviewHooks{};
-    gPrnStyleSeam = PrnStyleSeam{};
     PvcUnregister(library_);
     NumboxUnregister();
     RtSetResourceInstance(nullptr);
