@@ -311,6 +311,25 @@ TEST_F(SheetTest, RegistrationStyleFlyoutFollowsTheListAndAStoredFiveShowsStanda
   EXPECT_EQ(RegFlyoutWindow(job_), nullptr);
 }
 
+TEST_F(SheetTest, ChangingAHeldSettingEmptiesTheStyleComboOthersLeaveIt) {
+  ASSERT_TRUE(PrintStyleEnsureCurrent(job_));
+  std::string name = job_->style.name;
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(PrintStyleHoldsItem(job_, 6));
+  ASSERT_FALSE(PrintStyleHoldsItem(job_, 31));
+  Steps({[&](HWND s) {
+    EXPECT_EQ(ItemText(s, 5050), name);
+    HWND marks = Page(s, PAGE_KIND_MARKS);
+    NbxSetValue(marks, 7002, 100, UNIT_INTEGER);
+    Command(marks, 7002, NBXN_COMMIT);  // fountain steps: not in the style
+    EXPECT_EQ(ItemText(s, 5050), name);
+    Command(s, 5062);  // crop marks: in the style
+    EXPECT_EQ(ItemText(s, 5050), "");
+    Command(s, IDCANCEL);
+  }});
+  RunSheet();
+}
+
 TEST_F(SheetTest, PageKindTableFindsFromTheLastIndex) {
   HWND w = TopLevel();
   EXPECT_EQ(PageKindTableFind(w, PAGE_KIND_MARKS), -1);
