@@ -52,6 +52,39 @@ TEST_F(SheetTest, WithoutSeparationsThereAreTwoTabsAndNoPlateComboEvenAfterFullS
   EXPECT_EQ(separationsAsked, 0);  // the request has no flag 0x08
 }
 
+int gInvalidated = 0;
+int gMovedCells = 0;
+
+TEST_F(SheetTest, SetHooksAreReachedFromTheSheetAndItsPages) {
+  gInvalidated = gMovedCells = 0;
+  gPmPreviewHooks.invalidate = [](HWND preview) {
+    if (preview) ++gInvalidated;
+  };
+  gPmPreviewHooks.moveSelectedCells = [](HWND, PrintJob*) { ++gMovedCells; };
+  gPmPreviewHooks.customLayoutComboFill = [](PmNameSink sink, void* context) {
+    sink(context, "Booklet");
+    return 1;
+  };
+  gPmPreviewHooks.customLayoutLoad = [](PrintJob*, const char* name) -> BOOL {
+    return std::strcmp(name, "Booklet") == 0;
+  };
+  Steps({[&](HWND s) {
+    Command(s, 5063);
+    EXPECT_GT(gInvalidated, 0);
+    HWND page = Page(s, PAGE_KIND_LAYOUT);
+    NbxSetValue(page, 5211, 254000, -1);
+    Command(page, 5211, NBXN_COMMIT);
+    EXPECT_EQ(gMovedCells, 1);
+    HWND layouts = GetDlgItem(page, 5245);
+    ASSERT_EQ(SendMessageA(layouts, CB_GETCOUNT, 0, 0), 9);
+    ChooseItem(page, 5245, 8);
+    EXPECT_EQ(job_->layoutKind, 4096);
+    EXPECT_STREQ(job_->textArea[0], "Booklet");
+    Command(s, IDCANCEL);
+  }});
+  RunSheet();
+}
+
 TEST_F(SheetTest, PreviewStandInKeepsTheJob) {
   Steps({[&](HWND s) {
     EXPECT_EQ(PvcStandInJob(GetDlgItem(s, 5055)), job_);
