@@ -98,6 +98,9 @@ std::vector<GdiPrinter> ReadTable() {
     p.printQuality = number("PrintQuality", 0);
     p.yResolution = number("YResolution", 0);
     p.accept = number("Accept", -1);
+    p.comment = text("Comment", "");
+    p.status = static_cast<unsigned long>(number("Status", 0));
+    p.jobs = static_cast<unsigned long>(number("Jobs", 0));
     std::string r = text("Resolutions", "");
     for (size_t at = 0; at < r.size();) {
       size_t end = r.find(',', at);
@@ -228,16 +231,23 @@ bool Level2Query(HANDLE printer, DWORD level, LPDWORD needed, GdiPrinter* entry)
 
 }  // namespace
 
-LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in, DWORD mode) {
+namespace {
+GdiPropertiesPrompt gPropertiesPrompt = nullptr;
+}
+
+void GdiSetPropertiesPrompt(GdiPropertiesPrompt prompt) { gPropertiesPrompt = prompt; }
+
+LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in, DWORD mode) {
   GdiPrinter entry;
   if (!OpenEntry(printer, &entry) && !(device && GdiFindPrinter(device, &entry))) return -1;
   if (mode == 0) return entry.devModeSize > 0 ? std::max<LONG>(entry.devModeSize, sizeof(DEVMODEA)) : 0;
   if (!(mode & DM_OUT_BUFFER) || !out) return 1;
   if ((mode & DM_IN_BUFFER) && in) {
     if (in != out) std::memcpy(out, in, sizeof *out);
-    return 1;
+  } else {
+    FillDevMode(entry, out);
   }
-  FillDevMode(entry, out);
+  if ((mode & DM_IN_PROMPT) && gPropertiesPrompt) return gPropertiesPrompt(window, entry, out);
   return 1;
 }
 
@@ -246,7 +256,8 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   if (!Level2Query(printer, level, needed, &entry)) return FALSE;
   DWORD devSize = static_cast<DWORD>(std::max<int>(entry.devModeSize, sizeof(DEVMODEA)));
   DWORD head = static_cast<DWORD>(sizeof(PRINTER_INFO_2A)) + devSize;
-  DWORD texts = static_cast<DWORD>(entry.name.size() + entry.port.size() + entry.driverName.size() + 3);
+  DWORD texts =
+      static_cast<DWORD>(entry.name.size() + entry.port.size() + entry.driverName.size() + entry.comment.size() + 4);
   *needed = head + texts;
   if (!buffer || size < *needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -266,7 +277,10 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   r->pPrinterName = put(entry.name);
   r->pPortName = put(entry.port);
   r->pDriverName = put(entry.driverName);
+  r->pComment = put(entry.comment);
   r->Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  r->Status = static_cast<DWORD>(entry.status);
+  r->cJobs = static_cast<DWORD>(entry.jobs);
   return TRUE;
 }
 

@@ -13,7 +13,8 @@
 // Colors (NUMCOLORS), DevModeSize (0: the driver gives no DEVMODE), Copies,
 // Collate, PaperSize, Duplex, DefaultSource, PrintQuality, YResolution,
 // Resolutions ("300x300,600x600"), Opens (0: OpenPrinter refuses it) and
-// Accept (bytes the printer takes before its writes fall short; -1 all).
+// Accept (bytes the printer takes before its writes fall short; -1 all),
+// Comment, Status (the level-2 status bits) and Jobs (jobs waiting).
 #pragma once
 
 #include <string>
@@ -69,6 +70,9 @@ struct GdiPrinter {
   int printQuality = 0, yResolution = 0;  // 0: the fields are not valid
   std::vector<std::pair<LONG, LONG>> resolutions;
   long accept = -1;
+  std::string comment;       // the printer's comment (level 2)
+  unsigned long status = 0;  // the status bits of level 2 (0: idle)
+  unsigned long jobs = 0;    // jobs waiting
 };
 
 // DEVMODE fields.
@@ -83,6 +87,7 @@ struct GdiPrinter {
 #define DM_COLLATE 0x00008000
 #define DM_OUT_BUFFER 2
 #define DM_IN_BUFFER 8
+#define DM_IN_PROMPT 4
 #define DMBIN_MANUAL 4
 #define DC_ENUMRESOLUTIONS 13
 
@@ -157,6 +162,12 @@ void GdiApplyPrinter(gdi::DC* dc, const GdiPrinter& printer);
 // -1 for an unknown printer.  DM_OUT_BUFFER writes the driver's defaults (or,
 // with DM_IN_BUFFER, the input merged over them) into out; IDOK (1).
 LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in, DWORD mode);
+// DM_IN_PROMPT (with DM_OUT_BUFFER) asks the printer's settings dialog:
+// the prompt set with GdiSetPropertiesPrompt edits out (the input merged
+// first) and answers IDOK or IDCANCEL; without a prompt the call answers
+// IDOK with the merged settings.
+typedef LONG (*GdiPropertiesPrompt)(HWND owner, const GdiPrinter& printer, DEVMODEA* mode);
+void GdiSetPropertiesPrompt(GdiPropertiesPrompt prompt);
 // Level 2 (PRINTER_INFO_2A with the DEVMODE and texts after it); sizes as
 // EnumPrintersA.
 BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);

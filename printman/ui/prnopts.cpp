@@ -1,0 +1,481 @@
+// The print options sheet: a preview of the job beside the layout, (the
+// separations) and marks pages, the mark toggles, page navigation and the
+// full-screen preview.  It works on a clone of the job; the print dialog
+// takes the clone back only on IDOK.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/comctl/commctrl.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/menu.h"
+#include "platform/user/winhook.h"
+#include "platform/user/winuser.h"
+#include "printman/pmini.h"
+#include "printman/pmlayout.h"
+#include "printman/ui/prncommon.h"
+#include "printman/ui/prnids.h"
+#include "printman/ui/prnstate.h"
+#include "printman/ui/printui.h"
+#include "printman/ui/pvhooks.h"
+#include "printman/ui/styleseam.h"
+#include "suite/runtime/config.h"
+#include "suite/runtime/dlgutil.h"
+#include "suite/runtime/reslib.h"
+#include "suite/runtime/uires.h"
+#include "suite/ui/tabdlg.h"
+
+namespace {
+
+enum : int {
+  ID_STYLE = 5050,
+  ID_SAVE_STYLE = 5051,
+  ID_DELETE_STYLE = 5052,
+  ID_IMAGES = 5054,
+  ID_PREVIEW = 5055,
+  ID_PREV_SHEET = 5056,
+  ID_NEXT_SHEET = 5057,
+  ID_STATUS = 5058,
+  ID_PLATE = 5059,
+  ID_TOGGLE_FIRST = 5060,
+  ID_TOGGLE_LAST = 5067,
+  ID_FILEINFO_INSIDE = 5068,
+  ID_TABS = 5069,
+  ID_OUTER_EDGE = 5070,
+  ID_FULLSCREEN = 5071,
+  ID_FRAME = 5072,
+};
+
+constexpr uint32_t kBitPageNumbers = 0x20000, kBitCrop = 0x8000, kBitInside = 0x40000;
+constexpr uint32_t kBitImages = 0x800000;
+constexpr uint32_t kToggleBits[8] = {0x10000, 0x20000, 0x8000, 0x80000, 0x200000, 0x100000, 0x40, 0x400};
+// The style item each toggle notes (toggle 3 notes item 6 itself).
+constexpr int kToggleItems[8] = {3, 5, 6, 8, 9, 10, 29, 30};
+
+HHOOK gHook = nullptr;
+HWND gHookSheet = nullptr;
+int gF9Flag = 0;
+int gSheetReady = 0;
+
+uint32_t RequestFlags(const PrintJob* job) { return job && job->request ? job->request->requestFlags : 0; }
+bool Separations(const PrintJob* job) { return (RequestFlags(job) & 0x08) != 0; }
+
+void Refresh(HWND sheet) { PvcInvalidate(GetDlgItem(sheet, ID_PREVIEW)); }
+
+void EnableOuterEdge(HWND sheet, const PrintJob* job) {
+  PrnEnable(sheet, ID_OUTER_EDGE, job->layoutKind != 9 && (job->layoutOptions & kBitCrop));
+}
+
+void ShowToggle(HWND sheet, int n, const PrintDlgFields* fields) {
+  PrnCheck(sheet, ID_TOGGLE_FIRST + n, fields->toggles[n] != 0);
+}
+
+LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && gHookSheet && GetActiveWindow() == gHookSheet) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == 0x78) {
+      gF9Flag = !gF9Flag;
+      // Each F9 toggles the full-screen preview.
+      SendMessageA(gHookSheet, WM_COMMAND, ID_FULLSCREEN, 0);
+    }
+  }
+  return CallNextHookEx(gHook, code, wParam, lParam);
+}
+
+void FillPlateCombo(HWND sheet, PrintJob* job) {
+  HWND combo = GetDlgItem(sheet, ID_PLATE);
+  job->previewMode = 5;
+  job->previewPlate = 100;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PrnText(IDS_PRN_ALLPLATES).c_str()));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+}
+
+void ToggleFullScreen(HWND sheet, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!fields) return;
+  HWND preview = GetDlgItem(sheet, ID_PREVIEW);
+  fields->rulersDirty = 1;
+  if (!fields->fullScreen) {
+    fields->fullScreen = 1;
+    GetWindowRect(sheet, &fields->sheetRect);
+    if (preview) {
+      GetWindowRect(preview, &fields->previewRect);
+      POINT at = {fields->previewRect.left, fields->previewRect.top};
+      ScreenToClient(sheet, &at);
+      fields->previewRect = {at.x, at.y, at.x + fields->previewRect.right - fields->previewRect.left,
+                             at.y + fields->previewRect.bottom - fields->previewRect.top};
+      ShowWindow(preview, SW_HIDE);
+    }
+    PrintOptionsShowControls(sheet, false);
+    SetWindowPos(sheet, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(sheet, &client);
+    if (preview) {
+      SetWindowPos(preview, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+      ShowWindow(preview, SW_SHOW);
+      SetFocus(preview);
+    }
+  } else {
+    fields->fullScreen = 0;
+    const RECT& r = fields->sheetRect;
+    SetWindowPos(sheet, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (preview) {
+      const RECT& p = fields->previewRect;
+      SetWindowPos(preview, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    PrintOptionsShowControls(sheet, true);
+    Refresh(sheet);
+  }
+}
+
+void PageRefreshByKind(HWND sheet, PrintJob* job, int kind, HWND page) {
+  static const LPARAM kNotices[] = {0, 8500, 8511, 8515, 0};
+  if (kind >= 1 && kind <= 3) PrnNotifyParent(sheet, kNotices[kind]);
+  if (kind == PAGE_KIND_LAYOUT) PageLayoutRefresh(page, job, 0);
+  if (kind == PAGE_KIND_SEPARATIONS) SepEnablePageControls(page, job);
+  if (kind == PAGE_KIND_MARKS) MarksRefreshFrequencyText(page, job);
+}
+
+void OnTabChange(HWND sheet, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  HWND tabs = GetDlgItem(sheet, ID_TABS);
+  int now = TabCtrl_GetCurSel(tabs);
+  if (!fields || now == fields->currentTab) return;
+  if (!PrintOptionsValidatePage(sheet, fields->currentTab, job)) {
+    TabCtrl_SetCurSel(tabs, fields->currentTab);
+    return;
+  }
+  TabDlgShowSelectedPage(sheet);
+  fields->currentTab = now;
+  PageRefreshByKind(sheet, job, PageKindTableGet(sheet, now), TabDlgGetPageWindow(sheet, now));
+}
+
+void StoreToggles(HWND sheet, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!fields) return;
+  for (int n = 0; n < 8; ++n) {
+    if (fields->toggles[n])
+      job->layoutOptions |= kToggleBits[n];
+    else
+      job->layoutOptions &= ~kToggleBits[n];
+  }
+  if (PrnChecked(sheet, ID_FILEINFO_INSIDE))
+    job->layoutOptions |= kBitInside;
+  else
+    job->layoutOptions &= ~kBitInside;
+}
+
+void OnToggle(HWND sheet, PrintJob* job, int n) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!fields) return;
+  fields->toggles[n] = !fields->toggles[n];
+  if (fields->toggles[n])
+    job->layoutOptions |= kToggleBits[n];
+  else
+    job->layoutOptions &= ~kToggleBits[n];
+  ShowToggle(sheet, n, fields);
+  if (n == 0) {
+    if (fields->toggles[0] && (job->layoutOptions & kBitInside)) PrnCheck(sheet, ID_FILEINFO_INSIDE, true);
+    PrnEnable(sheet, ID_FILEINFO_INSIDE, fields->toggles[0] != 0);
+  }
+  if (n == 2) {
+    EnableOuterEdge(sheet, job);
+    if ((job->layoutOptions & kBitCrop) && job->outerEdgeMarks) PrnCheck(sheet, ID_OUTER_EDGE, true);
+  }
+  if (n == 7) fields->rulersDirty = 1;
+  Refresh(sheet);
+  PrnStyleNoteChange(sheet, job, kToggleItems[n]);
+}
+
+void StepSheet(HWND sheet, PrintJob* job, bool forward) {
+  auto* layout = static_cast<PrintLayout*>(job->layout);
+  if (!layout) return;
+  HWND page = PageKindGetWindow(sheet, PAGE_KIND_LAYOUT);
+  PageLayoutStorePlacement(job);
+  if (!job->layoutPass) return;
+  if (forward) {
+    if (layout->currentSheet < layout->sheetCount - 1) PrintLayoutNextSheet(layout, job->layoutPass);
+  } else if (layout->currentSheet > 0) {
+    PrintLayoutPrevSheet(layout, job->layoutPass);
+  }
+  if (page) PageLayoutShowPlacement(page, job, false, false);
+  Refresh(sheet);
+  PrintOptionsEnablePageNav(sheet, job);
+}
+
+BOOL OnInit(HWND sheet, PrintJob* job) {
+  SetPropA(sheet, "DWL_USER", job);
+  PrintDlgFields* fields = PrnFields(job);
+  if (!fields) {
+    PrnBoxId(sheet, job, IDS_PRN_NOMEMORY, MB_ICONERROR);
+    EndDialog(sheet, IDCANCEL);
+    return TRUE;
+  }
+  fields->showContentsWhileDragging = PmGetIniIntDef(12497, 1);
+  if (PrintJobNoProcessPlate(job))
+    job->outputOptions |= 0x1000000;
+  else
+    job->outputOptions &= ~0x1000000u;
+  HWND preview = GetDlgItem(sheet, ID_PREVIEW);
+  if (preview) ShowWindow(preview, SW_HIDE);
+  gSheetReady = 0;
+  PmRebuildLayout(job);
+  PrnStyleInitControls(sheet, job);
+  if (preview) SendMessageA(preview, WM_USER, 0, reinterpret_cast<LPARAM>(job));
+  fields->fullScreen = 0;
+  PrnCheck(sheet, ID_OUTER_EDGE, job->outerEdgeMarks != 0);
+  EnableOuterEdge(sheet, job);
+  HWND tabs = GetDlgItem(sheet, ID_TABS);
+  if (!tabs) {
+    EndDialog(sheet, IDCANCEL);
+    return TRUE;
+  }
+  SetPropA(tabs, "PRNPARMS", job->request);
+  TabDlgPage pages[2] = {};
+  pages[0] = {IDD_PRN_LAYOUT, PageLayoutDlgProc, 0, {}};
+  pages[1] = {IDD_PRN_MARKS, MarksPageProc, 0, {}};
+  std::strncpy(pages[0].text, PrnText(IDS_PRN_TAB_LAYOUT).c_str(), sizeof pages[0].text - 1);
+  std::strncpy(pages[1].text, PrnText(IDS_PRN_TAB_MARKS).c_str(), sizeof pages[1].text - 1);
+  if (!TabDlgInit(sheet, pages, 2, 0, RtResourceInstance(), ID_TABS) || !PageKindTableCreate(sheet)) {
+    EndDialog(sheet, IDCANCEL);
+    return TRUE;
+  }
+  int index = 0;
+  PageKindTableSet(sheet, PAGE_KIND_LAYOUT, index++);
+  if (Separations(job) && SepInsertPage(sheet, 1, RtResourceInstance())) PageKindTableSet(sheet, PAGE_KIND_SEPARATIONS, index++);
+  PageKindTableSet(sheet, PAGE_KIND_MARKS, index++);
+  TabCtrl_SetCurSel(tabs, 0);
+  TabDlgShowSelectedPage(sheet);
+  fields->currentTab = 0;
+  UiSetDialogFont(sheet, RtResourceInstance(), CfgGet3DLook());
+  RtCenterWindow(sheet);
+  PvcUpdateStatusText(sheet, job);
+  PrnCheck(sheet, ID_FILEINFO_INSIDE, (job->layoutOptions & kBitInside) != 0);
+  PrnCheck(sheet, ID_IMAGES, (job->layoutOptions & kBitImages) != 0);
+  if (Separations(job)) {
+    FillPlateCombo(sheet, job);
+    PrnEnable(sheet, ID_PLATE, (job->layoutOptions & kBitImages) != 0);
+  } else {
+    PrnEnable(sheet, ID_PLATE, false);
+    PrnShow(sheet, ID_PLATE, false);
+  }
+  for (int n = 0; n < 8; ++n) {
+    fields->toggles[n] = (job->layoutOptions & kToggleBits[n]) ? 1 : 0;
+    ShowToggle(sheet, n, fields);
+  }
+  PrnEnable(sheet, ID_FILEINFO_INSIDE, fields->toggles[0] != 0);
+  EnableOuterEdge(sheet, job);
+  PrintOptionsEnablePageNav(sheet, job);
+  PrintOptionsCheckLayoutToggle(sheet, job);
+  gSheetReady = 1;
+  if (preview) ShowWindow(preview, SW_SHOW);
+  if (!gHook) gHook = SetWindowsHookExA(WH_MSGFILTER, HookProc, nullptr, 0);
+  gHookSheet = sheet;
+  gF9Flag = 0;
+  if (HMENU menu = GetSystemMenu(sheet, FALSE)) {
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, 2, PrnText(IDS_PRN_SYSMENU_HELP).c_str());
+  }
+  PrnNotifyParent(sheet, 8500);
+  return TRUE;
+}
+
+void EndSheet(HWND sheet, PrintJob* job, int answer) {
+  SetPropA(sheet, "PRNENDING", reinterpret_cast<HANDLE>(1));
+  TabDlgBroadcast(sheet, WM_COMMAND, answer, 0);
+  if (answer == IDOK) StoreToggles(sheet, job);
+  EndDialog(sheet, answer);
+}
+
+void OnCommand(HWND sheet, PrintJob* job, int id, int code) {
+  PrintDlgFields* fields = PrnFields(job);
+  bool ending = GetPropA(sheet, "PRNENDING") != nullptr;
+  switch (id) {
+    case IDOK:
+      if (ending || !fields) return;
+      if (PrintOptionsValidatePage(sheet, fields->currentTab, job)) EndSheet(sheet, job, IDOK);
+      return;
+    case IDCANCEL:
+      if (ending || !fields) return;
+      if (fields->fullScreen) {
+        ToggleFullScreen(sheet, job);
+        return;
+      }
+      EndSheet(sheet, job, IDCANCEL);
+      return;
+    case 9:
+      PrnHelpTopic(sheet, IDD_PRN_OPTIONS);
+      return;
+    case ID_STYLE:
+      if (code == CBN_EDITCHANGE || code == CBN_SELENDOK) {
+        char name[64] = "";
+        HWND combo = GetDlgItem(sheet, ID_STYLE);
+        int at = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+        if (code == CBN_SELENDOK && at >= 0 && SendMessageA(combo, CB_GETLBTEXTLEN, at, 0) < 60)
+          SendMessageA(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(name));
+        else
+          GetWindowTextA(combo, name, 61);
+        PrnStyleLoad(job, name);
+        Refresh(sheet);
+      }
+      return;
+    case ID_SAVE_STYLE:
+      PrnStyleSave(sheet, job);
+      return;
+    case ID_DELETE_STYLE:
+      PrnStyleDelete(sheet, job);
+      return;
+    case ID_IMAGES:
+      if (PrnChecked(sheet, ID_IMAGES))
+        job->layoutOptions |= kBitImages;
+      else
+        job->layoutOptions &= ~kBitImages;
+      Refresh(sheet);
+      if (Separations(job)) PrnEnable(sheet, ID_PLATE, (job->layoutOptions & kBitImages) != 0);
+      return;
+    case ID_PREV_SHEET:
+      StepSheet(sheet, job, false);
+      return;
+    case ID_NEXT_SHEET:
+      StepSheet(sheet, job, true);
+      return;
+    case ID_PLATE:
+      if (code == CBN_SELCHANGE && !SendDlgItemMessageA(sheet, ID_PLATE, CB_GETDROPPEDSTATE, 0, 0)) {
+        int n = static_cast<int>(SendDlgItemMessageA(sheet, ID_PLATE, CB_GETCURSEL, 0, 0));
+        if (n <= 0) {
+          job->previewMode = 5;
+          job->previewPlate = 100;
+        } else {
+          if ((job->outputOptions & 0x1000000) && !(job->layoutOptions & 0x800)) n += 4;
+          job->previewMode = n <= 4 ? n - 1 : 4;
+          job->previewPlate = n - 1;
+        }
+        Refresh(sheet);
+      }
+      return;
+    case ID_FILEINFO_INSIDE:
+      if (PrnChecked(sheet, ID_FILEINFO_INSIDE))
+        job->layoutOptions |= kBitInside;
+      else
+        job->layoutOptions &= ~kBitInside;
+      Refresh(sheet);
+      PrnStyleNoteChange(sheet, job, 4);
+      return;
+    case ID_OUTER_EDGE:
+      job->outerEdgeMarks = PrnChecked(sheet, ID_OUTER_EDGE) ? 1 : 0;
+      PmRebuildLayout(job);
+      Refresh(sheet);
+      PrnStyleNoteChange(sheet, job, 7);
+      return;
+    case ID_FULLSCREEN:
+      ToggleFullScreen(sheet, job);
+      return;
+    default:
+      if (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST) OnToggle(sheet, job, id - ID_TOGGLE_FIRST);
+      return;
+  }
+}
+
+}  // namespace
+
+uint32_t PrintOptionsToggleBit(int n) { return n >= 0 && n < 8 ? kToggleBits[n] : 0; }
+
+bool PrintJobNoProcessPlate(PrintJob* job) {
+  if (!job || (job->layoutOptions & 0x800)) return false;
+  const PlateList* plates = job->engine ? job->engine->plates : nullptr;
+  if (!plates) return true;
+  for (int i = 0; i < 4 && i < plates->count; ++i)
+    if (plates->plates[i].flags & PLATE_PRINT) return false;
+  return true;
+}
+
+bool PrintOptionsValidatePage(HWND sheet, int tab, PrintJob* job) {
+  HWND page = TabDlgGetPageWindow(sheet, tab);
+  if (!page) return true;
+  switch (PageKindTableGet(sheet, tab)) {
+    case PAGE_KIND_LAYOUT:
+      return PageLayoutStore(page, job) != FALSE;
+    case PAGE_KIND_SEPARATIONS:
+      return SepApplyPage(page, job) != FALSE;
+    case PAGE_KIND_MARKS:
+      return MarksPageAccept(page, job) != FALSE;
+    default:
+      return true;
+  }
+}
+
+void PrintOptionsShowControls(HWND sheet, bool show) {
+  static const int kIds[] = {ID_FRAME, ID_TABS, IDOK, IDCANCEL, 9, ID_STYLE, ID_SAVE_STYLE, ID_DELETE_STYLE,
+                             5060, 5061, 5062, 5063, 5064, 5065, 5066, 5067, ID_FILEINFO_INSIDE, ID_OUTER_EDGE,
+                             ID_PREV_SHEET, ID_NEXT_SHEET, ID_STATUS, ID_IMAGES};
+  for (int id : kIds) PrnShow(sheet, id, show);
+  PrintJob* job = PrnJobOf(sheet);
+  if (job && Separations(job)) PrnShow(sheet, ID_PLATE, show);
+}
+
+void PrintOptionsEnablePageNav(HWND sheet, PrintJob* job) {
+  auto* layout = static_cast<PrintLayout*>(job->layout);
+  bool back = false, forward = false;
+  if (layout) {
+    int index = layout->currentSheet;
+    int last = layout->sheetCount - 1;
+    back = index > 0 || (layout->twoSided && layout->side == 1);
+    forward = index < last || (layout->twoSided && layout->side == 0);
+  }
+  PrnEnable(sheet, ID_PREV_SHEET, back);
+  PrnEnable(sheet, ID_NEXT_SHEET, forward);
+}
+
+void PrintOptionsCheckLayoutToggle(HWND sheet, PrintJob* job) {
+  bool enable = job->layoutKind == 1 || job->layoutKind == 9;
+  PrnEnable(sheet, ID_TOGGLE_FIRST + 1, enable);
+  if (!enable && (job->layoutOptions & kBitPageNumbers)) {
+    job->layoutOptions &= ~kBitPageNumbers;
+    if (PrintDlgFields* fields = PrnFields(job)) {
+      fields->toggles[1] = 0;
+      ShowToggle(sheet, 1, fields);
+    }
+    Refresh(sheet);
+  }
+}
+
+INT_PTR CALLBACK PrintOptionsDlgProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return OnInit(sheet, reinterpret_cast<PrintJob*>(lParam));
+  PrintJob* job = PrnJobOf(sheet);
+  if (!job) return FALSE;
+  INT_PTR result = 0;
+  if (PrnCommonMessage(sheet, message, wParam, lParam, IDD_PRN_OPTIONS, &result)) return result;
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(sheet, job, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == ID_TABS && header->code == TCN_SELCHANGE) OnTabChange(sheet, job);
+      return TRUE;
+    }
+    case WM_SYSCOMMAND:
+      if (wParam == 2) {
+        SendMessageA(sheet, WM_COMMAND, 9, 0);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      TabDlgDestroy(sheet);
+      PageKindTableFree(sheet);
+      PrnNotifyParent(sheet, 0);
+      if (gHook && gHookSheet == sheet) {
+        UnhookWindowsHookEx(gHook);
+        gHook = nullptr;
+        gHookSheet = nullptr;
+      }
+      RemovePropA(sheet, "PRNENDING");
+      RemovePropA(sheet, "DWL_USER");
+      if (HWND tabs = GetDlgItem(sheet, ID_TABS)) RemovePropA(tabs, "PRNPARMS");
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
