@@ -64,7 +64,8 @@ int DrawPage(void* device, void*, int page, int, PrintRequest*) {
 }
 
 void PrintJobToFile(const std::string& path) {
-  HMMIO file = mmioOpenA(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+  // Opened buffered, as a client that hands its print file to the job does.
+  HMMIO file = mmioOpenA(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
   PrintRequest* r = PmCreateRequest();
   r->alreadyPrepared = 0;
   r->pageCallback = DrawPage;
