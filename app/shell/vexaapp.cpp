@@ -41,6 +41,7 @@
 #include "platform/mfc/view.h"
 #include "raster/rbengine.h"
 #include "scene/bridge.h"
+#include "platform/winspool/wspcups.h"
 #include "scene/docmenu.h"
 #include "scene/eventloop.h"
 #include "suite/controls/ctlhooks.h"
@@ -312,6 +313,9 @@ BOOL CVexaApp::InitInstance() {
   PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();
+  // The print server's queues as the printers (the configured table stands
+  // while no server answers).
+  WspConnectCups();
   // The text-metafile generator (device type 10).
   BmfRegisterDevice();
   Step("import bridge");
