@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,8 @@ bool QueueState(const std::string& name, DWORD* status, DWORD* jobs) {
   if (!http) return false;
   bool ok = false;
   if (cups_dest_t* d = cupsGetNamedDest(http, name.c_str(), nullptr)) {
-    *status = WspStatusBits(std::atoi(Option(d, "printer-state").c_str()), Option(d, "printer-state-reasons"));
+    long state = std::strtol(Option(d, "printer-state").c_str(), nullptr, 10);
+    *status = WspStatusBits(static_cast<int>(std::clamp(state, 0L, 9L)), Option(d, "printer-state-reasons"));
     cups_job_t* list = nullptr;
     int n = cupsGetJobs2(http, &list, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
     *jobs = n > 0 ? static_cast<DWORD>(n) : 0;

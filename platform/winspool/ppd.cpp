@@ -2,6 +2,7 @@
 // and driver names of queues.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,7 +95,8 @@ bool WspParsePpd(const std::string& text, WspPpd* out) {
     if (!SplitLine(raw, &line)) continue;
     const std::string& k = line.key;
     if (k == "LanguageLevel") {
-      out->languageLevel = std::clamp(std::atoi(Unquote(line.value).c_str()), 0, 99);
+      long level = std::strtol(Unquote(line.value).c_str(), nullptr, 10);
+      out->languageLevel = static_cast<int>(std::clamp(level, 0L, 99L));
     } else if (k == "cupsFilter" || k == "cupsFilter2") {
       std::string v = Trim(Unquote(line.value));
       std::string source = v.substr(0, v.find_first_of(" \t"));
