@@ -73,12 +73,6 @@ int PmProgressObjectDone(PrintJob* job) {
 
 int PmProgressStep(PrintRequest* request) { return request ? PmUpdateProgress(request->job) : 0; }
 
-int PmShowProgress(PrintJob* job, int, int, int, const char*, const char*, const char*) {
-  if (!job) return 0;
-  if (job->abortFlag) return 0;
-  return 1;
-}
-
 int PmMessageBox(PrintJob* job, const char* text, UINT type) {
   return MessageBoxA(nullptr, text ? text : "", job ? job->title : "", type | MB_TASKMODAL);
 }

@@ -12,7 +12,7 @@ int PmUpdateProgress(PrintJob* job);
 int PmProgressObjectDone(PrintJob* job);
 int PmProgressStep(PrintRequest* request);
 // 0 when the job is aborted, else 1.  Without a progress window it returns
-// at once (the dialog comes with the print loop).
+// at once (pmprintdlg.cpp, with the progress dialog).
 int PmShowProgress(PrintJob* job, int percent, int pageNumber, int reserved, const char* line1,
                    const char* line2, const char* line3);
 // A task-modal box with the job's title as caption.

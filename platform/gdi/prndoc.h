@@ -1,0 +1,37 @@
+// Documents on a printer context: StartDoc, StartPage, EndPage, EndDoc and
+// AbortDoc of the printer stand-in.  A document printed to a file (the
+// DOCINFO's output named) leaves in that file the bytes the printer took
+// through its pass-through escapes between StartDoc and EndDoc; AbortDoc
+// writes nothing.  Every call is also written to a log that tests read.
+// The definitions are weak, so a spooler-backed form of the same calls
+// replaces them when the program links one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/windef.h"
+
+struct DOCINFOA {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+};
+#define DI_APPBANDING 0x00000001
+
+// > 0 (the job's number) on success, SP_ERROR (-1) for a context that is
+// not a printer's or a document already open.
+int StartDocA(HDC dc, const DOCINFOA* info);
+// > 0 on success, SP_ERROR without an open document.
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+#define SP_ERROR (-1)
+
+// The stand-in's log: "start <document>", "page", "endpage", "end",
+// "abort" in the order called, and its clear.
+std::vector<std::string> GdiDocumentLog();
+void GdiClearDocumentLog();
