@@ -430,7 +430,7 @@ BOOL DeleteDC(HDC h) {
   if (!dc) return FALSE;
   HBITMAP page = dc->kind != DCKind::Memory ? dc->st.bitmap : nullptr;
   // A document still open on a printer context is cancelled.
-  if (dc->kind == DCKind::Printer) gdi::GdiAbortDocOf(dc);
+  if (dc->kind == DCKind::Printer) GdiAbortDocOf(h);
   Unregister(h);
   if (page) DeleteObject(page);
   return TRUE;

@@ -154,14 +154,12 @@ struct DC;
 }
 // Gives an information context the printer's answers.
 void GdiApplyPrinter(gdi::DC* dc, const GdiPrinter& printer);
-namespace gdi {
 // Bytes of a pass-through escape on a context: into its document's job when
 // it has one, else recorded for the printer (GdiPrinterReceive).  The count
 // taken, -1 on failure.
-int GdiPrinterPassThrough(DC* dc, const char* bytes, int count);
-// Cancels a document still open on a context about to go.
-void GdiAbortDocOf(DC* dc);
-}  // namespace gdi
+int GdiPrinterPassThrough(HDC dc, const char* bytes, int count);
+// Cancels a document still open on a context about to go (no log line).
+void GdiAbortDocOf(HDC dc);
 
 // Mode 0: the size of the printer's DEVMODE (its driver extra included),
 // -1 for an unknown printer.  DM_OUT_BUFFER writes the driver's defaults (or,
@@ -206,27 +204,6 @@ BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE bu
 #define PRINTER_STATUS_TONER_LOW 0x00020000
 #define PRINTER_STATUS_NO_TONER 0x00040000
 #define PRINTER_STATUS_DOOR_OPEN 0x00400000
-
-// Documents on a printer context.
-struct DOCINFOA {
-  int cbSize;
-  LPCSTR lpszDocName;
-  LPCSTR lpszOutput;
-  LPCSTR lpszDatatype;
-  DWORD fwType;
-};
-// StartDocA answers the job's number (> 0), or SP_ERROR; the page calls
-// and EndDoc answer > 0, or SP_ERROR.  A printer of the list whose server
-// side is installed (GdiSetSpoolHooks) gets a job there: the pass-through
-// bytes are its raw document, and a page that received none is sent as an
-// image of the page.  Without it the document goes nowhere (the
-// pass-through bytes are still recorded).
-#define SP_ERROR (-1)
-int StartDocA(HDC dc, const DOCINFOA* info);
-int StartPage(HDC dc);
-int EndPage(HDC dc);
-int EndDoc(HDC dc);
-int AbortDoc(HDC dc);
 
 // One finished page of a printer context: 8-bit red, green and blue,
 // top row first, and its resolution.

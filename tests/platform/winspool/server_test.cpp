@@ -10,6 +10,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/gdi/winspool.h"
 #include "platform/kernel/profile.h"
@@ -323,4 +324,20 @@ TEST(WspNoServer, DocumentCallsOnOtherContextsFail) {
   EXPECT_EQ(StartDocA(printer, &info), SP_ERROR);  // one document at a time
   EXPECT_GT(EndDoc(printer), 0);
   DeleteDC(printer);
+}
+
+TEST_F(Server, PrintToFileStaysOffTheQueue) {
+  server_->ClearOutput(CupsdServer::kPostScriptQueue);
+  std::string file = server_->folder() + "/tofile.prn";
+  HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+  DOCINFOA info{sizeof(DOCINFOA), "to a file", file.c_str(), nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_EQ(PassThrough(dc, "%!PS\nshowpage\n"), 14);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "%!PS\nshowpage\n");
+  DWORD status = 0, jobs = 99;
+  ASSERT_TRUE(Level2(CupsdServer::kPostScriptQueue, &status, &jobs));
+  EXPECT_EQ(jobs, 0u);
+  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), "");
 }
