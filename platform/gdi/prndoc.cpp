@@ -205,6 +205,15 @@ int GdiPrinterPassThrough(HDC dc, const char* bytes, int count) {
   return hooks && hooks->jobWrite(job, bytes, static_cast<size_t>(count)) ? count : -1;
 }
 
+BOOL GdiConnectPrinterDC(HDC h, LPCSTR device) {
+  gdi::DC* dc = gdi::DCOf(h);
+  GdiPrinter entry;
+  if (!dc || !device || !GdiFindPrinter(device, &entry)) return FALSE;
+  dc->printerName = entry.name;
+  dc->postScript = entry.postScript;
+  return TRUE;
+}
+
 std::vector<std::string> GdiDocumentLog() {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_log;

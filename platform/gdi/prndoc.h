@@ -34,6 +34,11 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 #define SP_ERROR (-1)
 
+// Ties a printer context made by CreateDCA to the printer of that name in
+// the printer list: its name and its pass-through escapes (a PostScript
+// printer), the page kept.  FALSE when the context or printer is unknown.
+BOOL GdiConnectPrinterDC(HDC dc, LPCSTR device);
+
 // The stand-in's log: "start <document>", "page", "endpage", "end",
 // "abort" in the order called, and its clear.
 std::vector<std::string> GdiDocumentLog();

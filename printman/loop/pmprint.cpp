@@ -16,6 +16,7 @@
 #include "platform/user/winuser.h"
 #include "printman/loop/pmcombined.h"
 #include "printman/loop/pmroute.h"
+#include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmoptfilter.h"
@@ -93,10 +94,13 @@ void ComputePlacement(PrintJob* job, PageEntry& entry) {
   entry.placementFlags = ((job->layoutOptions & PJ_LAY_CENTRE) ? 1 : 0) | ((job->layoutOptions & PJ_LAY_FIT) ? 2 : 0) |
                          ((job->layoutOptions & PJ_LAY_PROPORTIONAL) ? 4 : 0);
   const PsRect& b = entry.bounds;
-  PsRect p{job->physicalWidth / 2 + b.left, job->physicalHeight / 2 - b.top, job->physicalWidth / 2 + b.right,
-           job->physicalHeight / 2 - b.bottom};
-  p.right = p.left + MulDiv(p.right - p.left, job->scaleX ? job->scaleX : 100, 100);
-  p.bottom = p.top + MulDiv(p.bottom - p.top, job->scaleY ? job->scaleY : 100, 100);
+  auto clamp = [](long long v) { return static_cast<int32_t>(std::clamp<long long>(v, -457200000, 457200000)); };
+  long long left = job->physicalWidth / 2 + static_cast<long long>(b.left);
+  long long top = job->physicalHeight / 2 - static_cast<long long>(b.top);
+  long long width = static_cast<long long>(b.right) - b.left, height = static_cast<long long>(b.top) - b.bottom;
+  width = width * (job->scaleX ? job->scaleX : 100) / 100;
+  height = height * (job->scaleY ? job->scaleY : 100) / 100;
+  PsRect p{clamp(left), clamp(top), clamp(left + width), clamp(top + height)};
   if (job->layoutOptions & PJ_LAY_FIT) {
     PmFitToPrintable(job, &b, &p, (job->layoutOptions & PJ_LAY_PROPORTIONAL) != 0);
   } else if (job->layoutOptions & PJ_LAY_CENTRE) {
@@ -185,7 +189,11 @@ int PmPrepareJob(PrintJob* job) {
     HmExit();
     return 0;
   }
-  if (!job->profileLine[0]) PrintJobInit(job);
+  if (!job->profileLine[0]) {
+    // No printer yet: the defaults, with the request's values over them again.
+    PrintJobInit(job);
+    if (job->request) PrintJobFromRequest(job, job->request);
+  }
   if (!job->engine && !PrintJobCreateEngine(job)) {
     WLibExit();
     HmExit();
@@ -265,6 +273,9 @@ int PmCollectResources(PrintJob* job, int collect, HWND parent, int recomputePla
       UdxDestroyDevice(device);
       job->device = nullptr;
       RtWaitCursorEnd();
+      // A page that drew nothing reports no box: the client's page stays.
+      if (job->pageBounds.left > job->pageBounds.right || job->pageBounds.bottom > job->pageBounds.top)
+        job->pageBounds = job->pageRect;
     }
     engine->plateList = jobPlates;
     if (entry.pagePlates) HmFree(entry.pagePlates);
@@ -352,7 +363,8 @@ int PmDrawSheet(PrintJob* job, PsRect*, int plate) {
       }
       continue;
     }
-    if (item.pageIndex < 0 || !job->pageList || item.pageIndex >= job->pageListCount) continue;
+    if (item.pageIndex < 0 || !job->pageList) continue;
+    if (!Tiling(job) && item.pageIndex >= job->pageListCount) continue;  // tiles all show page 1
     int page = Tiling(job) ? 1 : job->pageList[item.pageIndex];
     lastPage = page;
     job->engine->currentPage = page;
@@ -407,7 +419,7 @@ int PmDrawSheet(PrintJob* job, PsRect*, int plate) {
     carrier->job = own;
     while (pushed-- > 0) UdxPopMappingMode(Device(job));
     if (clipped) UdxRemoveLastClipRegion(Device(job));
-    PmUpdateProgress(job);
+    if (PmUpdateProgress(job)) job->abortFlag = 1;  // the client's progress asked to stop
   }
   return 1;
 }
@@ -466,7 +478,11 @@ int PmPrintSheet(PrintJob* job) {
   if (!PmBeginSheet(job)) return 0;
   int result;
   if (Separations(job)) {
+    // The plates of the sheet's pages (the marking reads the current item).
+    LayoutItem kept = *job->layoutItem;
+    job->layoutItem->pageIndex = PmFirstItemOfSheet(job);
     job->platesToPrint = PmMarkSheetPlates(job);
+    *job->layoutItem = kept;
     result = PmPrintPlates(job);
   } else {
     result = PmBeginPlate(job, 0);
@@ -501,7 +517,12 @@ int PmPrintSheets(PrintJob* job) {
   } else if (layout) {
     PrintLayoutParams params{};
     PrintLayoutParamsFromJob(&params, job);
-    if (Tiling(job) && job->progress) job->progress->totalUnits *= std::max(1, job->tileCount);
+    if (Tiling(job)) {
+      // One layout page per tile; the tile is the sheet's index.
+      if (job->progress) job->progress->totalUnits *= std::max(1, job->tileCount);
+      params.pageCount = std::max(1, job->tileCount);
+    }
+    if (job->layoutKind == 4096 && job->customLayout) CustomLayoutToParams(job->customLayout, &params);
     PrintLayoutSetKind(&params, job->layoutKind, job->rows, job->columns);
     if (!PrintLayoutBuild(layout, &params)) {
       result = 0;
@@ -526,6 +547,7 @@ int PmPrint(PrintRequest* request) {
   if (!request || !request->job) return 0;
   if (g_printing) return 0;  // one job at a time; the running job is left alone
   g_printing = true;
+  RegisterDevices();
   PrintJob* job = request->job;
   job->interactive = request->firstPart;
   bool prepared = job->prepared || request->alreadyPrepared;
@@ -545,6 +567,7 @@ int PmPrint(PrintRequest* request) {
       ok = MakePageEntries(job);
     }
   }
+  if (ok && (!job->engine || !job->layoutPass || !job->layoutItem || !job->pageEntries)) ok = false;
   job->abortFlag = 0;
   bool started = false, ended = false;
   if (ok) {

@@ -173,6 +173,7 @@ int PmJobStart(HWND, PrintJob* job) {
     }
     st.surface = SurfCreateDC(job->driverName, job->printerName, nullptr, job->deviceMode);
     if (st.surface) {
+      GdiConnectPrinterDC(st.surface->hdc, job->printerName);
       job->output = st.surface->hdc;
       engine->params.surface = st.surface;
     }
@@ -553,23 +554,26 @@ void PmSetTileMapping(int tile, PrintJob* job, PsRect* out) {
   if (job->layoutOptions & PJ_LAY_MIRROR) PmScaleSheet(job, 0, 0, -100, 100);
 }
 
-int PmFirstPageOfSheet(PrintJob* job) {
-  if (!job || !PrintJobIsPlainLayout(job) || !job->layout || !job->layoutItem) return 0;
+int PmFirstItemOfSheet(PrintJob* job) {
+  if (!job || !job->layout || !job->layoutItem) return -1;
   PrintLayout copy{};
-  if (!PrintLayoutCopy(&copy, static_cast<PrintLayout*>(job->layout))) return 0;
+  if (!PrintLayoutCopy(&copy, static_cast<PrintLayout*>(job->layout))) return -1;
   LayoutItem item = *job->layoutItem;
-  int page = 0;
-  while (PrintLayoutNextItem(&copy, &item)) {
+  int index = -1;
+  while (PrintLayoutNextItem(&copy, &item))
     if (item.pageIndex >= 0) {
-      if (job->pageList && item.pageIndex < job->pageListCount) page = job->pageList[item.pageIndex];
+      index = item.pageIndex;
       break;
     }
-  }
-  std::free(copy.frontRects);
-  std::free(copy.backRects);
-  std::free(copy.frontSeq);
-  std::free(copy.backSeq);
-  return page;
+  PrintLayout empty{};
+  PrintLayoutCopy(&copy, &empty);  // releases the copy's arrays
+  return index;
+}
+
+int PmFirstPageOfSheet(PrintJob* job) {
+  if (!job || !PrintJobIsPlainLayout(job)) return 0;
+  int index = PmFirstItemOfSheet(job);
+  return index >= 0 && job->pageList && index < job->pageListCount ? job->pageList[index] : 0;
 }
 
 BOOL PmSheetNeedsRotation(PrintJob* job, int page) {

@@ -50,6 +50,8 @@ void PmSetTileMapping(int tile, PrintJob* job, PsRect* out);
 // The page mapping of a plain sheet on the printer surface.
 void PmSetPageMapping(PrintJob* job);
 int PmFirstPageOfSheet(PrintJob* job);
+// The page-list index of the current sheet's first page item, -1 when none.
+int PmFirstItemOfSheet(PrintJob* job);
 BOOL PmSheetNeedsRotation(PrintJob* job, int page);
 void PmRotateSheet(PrintJob* job);
 // Replaces every end-of-job byte (4) of the job's print file by a blank;

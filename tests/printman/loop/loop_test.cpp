@@ -1,0 +1,379 @@
+// The print loop into the print file and on the printers of the table.
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+#include "suite/runtime/progress.h"
+
+#include "tests/printman/loop/loopfix.h"
+
+namespace {
+
+class PrintLoopTest : public LoopTest {
+ protected:
+  void SetUp() override {
+    LoopTest::SetUp();
+    AddPrinter("Laser PS", "PostScript=1");
+  }
+};
+
+TEST_F(PrintLoopTest, FilePrintsEveryPageOnceAfterTheResourcePass) {
+  PrintRequest* r = Request(3);
+  EXPECT_EQ(PmPrint(r), 1);
+  ASSERT_EQ(calls_.size(), 6u);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2, 3}));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(calls_[i].printing);
+  std::string text = FileText();
+  EXPECT_EQ(text.rfind("%!PS", 0), 0u);
+  EXPECT_EQ(Count(text, " @gs spg @gr\r\n"), 2);  // the last eject comes with the trailer
+  EXPECT_FALSE(PmGetAbortFlag(r));
+  EXPECT_EQ(r->job->engine, nullptr);  // released after the run
+}
+
+TEST_F(PrintLoopTest, SeparatedPagesEjectAfterEveryPlateButTheLastOfTheJob) {
+  PrintRequest* r = Request(2);
+  inks_ = true;
+  r->job->jobOptions |= PJ_JOB_SEPARATIONS;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(Count(FileText(), " @gs spg @gr\r\n"), 7);
+}
+
+TEST_F(PrintLoopTest, RouteThreeFailsEveryStepAndPrintsNothing) {
+  PrintRequest* r = Request(2);
+  PrintJob* job = r->job;
+  PrintJobFromRequest(job, r);
+  job->jobOptions |= PJ_ROUTE_MASK;
+  r->psToClientFile = 0;
+  r->alreadyPrepared = 1;  // keep the route the test set
+  ASSERT_TRUE(PmPrepareJob(job));
+  EXPECT_EQ(PmJobStart(nullptr, job), 0);
+  EXPECT_EQ(PmBeginSheet(job), 0);
+  EXPECT_EQ(PmBeginPlate(job, 0), 0);
+  int more = 1;
+  PsRect band{};
+  EXPECT_EQ(PmNextBand(job, &more, &band), 0);
+  EXPECT_EQ(PmScaleSheet(job, 0, 0, -100, 100), 0);
+  EXPECT_EQ(PmRouteCropMarks(job), 0);
+  EXPECT_EQ(PmEndSheet(job, 9999), 0);
+  EXPECT_EQ(PmJobEnd(job), 0);
+  PmUnprepareJob(job);
+  EXPECT_EQ(FileText(), "");
+}
+
+// A start that fails gives back what it took and leaves nothing to end.
+TEST_F(PrintLoopTest, AFailedStartLeavesNothingToEnd) {
+  PrintRequest* r = Request(1, false);
+  PrintJob* job = r->job;
+  PrintJobFromRequest(job, r);
+  ASSERT_TRUE(PmPrepareJob(job));
+  job->jobOptions = (job->jobOptions & ~PJ_ROUTE_MASK) | PJ_ROUTE_PSFILE;
+  job->output = nullptr;  // no print file
+  EXPECT_EQ(PmJobStart(nullptr, job), 0);
+  EXPECT_FALSE(PmJobIsStarted(job));
+  EXPECT_EQ(job->engine->plates, nullptr);  // the lists are unlocked again
+  EXPECT_EQ(PmJobEnd(job), 0);
+  EXPECT_TRUE(GdiDocumentLog().empty());
+  PmUnprepareJob(job);
+}
+
+TEST_F(PrintLoopTest, PrintAnswersZeroWhenTheJobWasCancelled) {
+  PrintRequest* r = Request(3);
+  during_ = [](PrintJob* job, bool printing) {
+    if (printing && job->engine->currentPage == 2) job->abortFlag = 1;
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(PmGetAbortFlag(r));
+}
+
+TEST_F(PrintLoopTest, ASecondPrintWhileOneRunsIsRefusedAndLeftAlone) {
+  PrintRequest* r = Request(2);
+  PrintRequest* other = PmCreateRequest();
+  requests_.push_back(other);
+  other->job->abortFlag = 0;
+  int answer = -1;
+  during_ = [&](PrintJob*, bool printing) {
+    if (printing && answer < 0) answer = PmPrint(other);
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(other->job->abortFlag);
+  EXPECT_FALSE(PmIsPrinting());
+}
+
+int StopAtOnce(int, PrintRequest*) { return 1; }
+int g_percents = 0;
+int CountPercents(int, PrintRequest*) {
+  ++g_percents;
+  return 0;
+}
+
+TEST_F(PrintLoopTest, AProgressCallbackGetsNoDialogAndItsStopEndsTheJob) {
+  PrintRequest* r = Request(3);
+  r->showProgress = 1;
+  r->progress = CountPercents;
+  bool dialog = false;
+  during_ = [&](PrintJob* job, bool printing) {
+    if (printing && job->engine->progressWindow) dialog = true;
+  };
+  g_percents = 0;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_FALSE(dialog);
+  EXPECT_GE(g_percents, 3);
+
+  calls_.clear();
+  PrintRequest* s = Request(3);
+  s->showProgress = 1;
+  s->progress = StopAtOnce;
+  EXPECT_EQ(PmPrint(s), 0);
+  EXPECT_EQ(Printed(), (std::vector<int>{1}));
+}
+
+// While a job runs only the progress dialog's own messages (and paint and
+// timer messages) are dispatched: a message for the owner stays queued.
+TEST_F(PrintLoopTest, TheProgressDialogLeavesTheOwnersMessagesQueued) {
+  HWND owner = CreateWindowExA(0, "Static", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  PrintRequest* r = Request(2);
+  r->parent = owner;
+  r->showProgress = 1;
+  bool dialog = false, ownerDisabled = false;
+  during_ = [&](PrintJob* job, bool printing) {
+    if (!printing) return;
+    dialog = dialog || (job->engine->progressWindow && IsWindow(job->engine->progressWindow));
+    ownerDisabled = ownerDisabled || !IsWindowEnabled(owner);
+    PostMessageA(owner, WM_USER + 7, 0, 0);
+    PmShowProgress(job, 50, 1, 0, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_TRUE(dialog);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  MSG msg;
+  int waiting = 0;
+  while (PeekMessageA(&msg, owner, WM_USER + 7, WM_USER + 7, PM_REMOVE)) ++waiting;
+  EXPECT_EQ(waiting, 2);
+  DestroyWindow(owner);
+}
+
+TEST_F(PrintLoopTest, CancelOnTheProgressDialogAbortsTheJob) {
+  PrintRequest* r = Request(3);
+  r->showProgress = 1;
+  during_ = [&](PrintJob* job, bool printing) {
+    if (printing && job->engine->progressWindow) {
+      PostMessageA(job->engine->progressWindow, WM_COMMAND, IDCANCEL, 0);
+      PmShowProgress(job, 10, 1, 0, nullptr, nullptr, nullptr);
+    }
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  EXPECT_EQ(Printed(), (std::vector<int>{1}));
+  EXPECT_TRUE(PmGetAbortFlag(r));
+}
+
+TEST_F(PrintLoopTest, TheProgressBarNeverMovesBack) {
+  PrintRequest* r = Request(1);
+  PrintJob* job = r->job;
+  PrintJobFromRequest(job, r);
+  ASSERT_TRUE(PmPrepareJob(job));
+  ASSERT_EQ(PmOpenProgress(nullptr, job), 1);
+  HWND dialog = job->engine->progressWindow;
+  ASSERT_NE(dialog, nullptr);
+  auto shown = [&]() { return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(dialog, "PercentDone"))); };
+  PmShowProgress(job, 40, 1, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(shown(), 40);
+  PmShowProgress(job, 25, 1, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(shown(), 40);
+  PmShowProgress(job, 250, 1, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(shown(), 100);
+  char text[64];
+  GetDlgItemTextA(dialog, PM_PROGRESS_LINE1, text, sizeof text);
+  EXPECT_STREQ(text, "Printing page 1");
+  EXPECT_EQ(PmCloseProgress(job), 1);
+  EXPECT_EQ(PmCloseProgress(job), 0);
+  PmUnprepareJob(job);
+}
+
+// The PostScript printer, printing to a file through its driver.
+class PrinterRouteTest : public LoopTest {
+ protected:
+  void SetUp() override {
+    LoopTest::SetUp();
+    AddPrinter("Laser PS", "PostScript=1");
+    GdiPrinterClearReceived("Laser PS");
+  }
+  PrintRequest* ToFile(int pages, const char* name) {
+    PrintRequest* r = Request(pages, false);
+    folder_ = config_.path();
+    r->outputFolder = folder_.data();
+    names_.push_back(name);
+    r->outputFile = names_.back().data();
+    r->job->jobOptions |= PJ_JOB_TOFILE;
+    return r;
+  }
+  std::string folder_;
+  std::deque<std::string> names_;  // the request points at them
+};
+
+TEST_F(PrinterRouteTest, APrinterJobGoesThroughItsDocument) {
+  PrintRequest* r = Request(2, false);
+  ASSERT_EQ(r->job->jobOptions & PJ_ROUTE_MASK, PJ_ROUTE_PSPRINTER);
+  EXPECT_EQ(PmPrint(r), 1);
+  std::vector<std::string> log = GdiDocumentLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "start POSTER.DRW - Poster");
+  EXPECT_EQ(log.back(), "end");
+  std::string bytes = GdiPrinterReceived("Laser PS");
+  EXPECT_EQ(bytes.rfind("%%BeginDocument: HalvoJob\r\n", 0), 0u);  // the printer driver writes its own header
+  EXPECT_EQ(Count(bytes, " @gs spg @gr\r\n"), 1);
+}
+
+TEST_F(PrinterRouteTest, ACancelledPrintToFileLeavesNoPartialFile) {
+  PrintRequest* r = ToFile(2, "out.prn");
+  std::string path = ConfigFile("out.prn");
+  testsupport::WriteFileBytes(path, "partial");
+  during_ = [](PrintJob* job, bool printing) {
+    if (printing) job->abortFlag = 1;
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  EXPECT_EQ(GdiDocumentLog().back(), "abort");
+  FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) std::fclose(f);
+}
+
+TEST_F(PrinterRouteTest, PrintToFileThroughThePrinterWritesTheFile) {
+  PrintRequest* r = ToFile(1, "one.prn");
+  EXPECT_EQ(PmPrint(r), 1);
+  std::string text = testsupport::ReadFileBytes(ConfigFile("one.prn"));
+  EXPECT_EQ(text, GdiPrinterReceived("Laser PS"));
+  EXPECT_NE(text.find("%%EndDocument"), std::string::npos);
+}
+
+// The print-file route deletes nothing, even when the job is cancelled.
+TEST_F(PrintLoopTest, TheFileRouteKeepsItsFileWhenCancelled) {
+  PrintRequest* r = Request(2);
+  during_ = [](PrintJob* job, bool printing) {
+    if (printing) job->abortFlag = 1;
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  FILE* f = std::fopen(file_->path().c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
+}
+
+// More than four pages to the printer: the suite's progress window runs the
+// resource pass, and Cancel there ends the job before its document starts.
+TEST_F(PrinterRouteTest, CancellingTheResourcePassStartsNoDocument) {
+  HWND owner = CreateWindowExA(0, "Static", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  PrintRequest* r = Request(6, false);
+  r->parent = owner;
+  bool window = false;
+  during_ = [&](PrintJob*, bool printing) {
+    if (printing) return;
+    HWND progress = PrgGetDialog();
+    window = window || progress;
+    if (progress) SendMessageA(progress, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  EXPECT_TRUE(window);
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_TRUE(GdiDocumentLog().empty());
+  DestroyWindow(owner);
+}
+
+// The GDI printer route with application banding: a printer that gives no
+// band (an all-zero rectangle) ends each page without drawing on it.
+class GdiRouteTest : public LoopTest {
+ protected:
+  void SetUp() override {
+    LoopTest::SetUp();
+    AddPrinter("Raster", "Driver=RASTER;PostScript=0");
+  }
+};
+
+TEST_F(GdiRouteTest, PagesAreDrawnOnceEach) {
+  PrintRequest* r = Request(2, false);
+  ASSERT_EQ(r->job->jobOptions & PJ_ROUTE_MASK, PJ_ROUTE_GDI);
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2}));
+  std::vector<std::string> log = GdiDocumentLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 2);
+  EXPECT_EQ(log.back(), "end");
+}
+
+TEST_F(GdiRouteTest, AnAllZeroBandEndsThePage) {
+  PmSetIniInt(12519, 1);
+  PrintRequest* r = Request(2, false);
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_TRUE(Printed().empty());
+  std::vector<std::string> log = GdiDocumentLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 2);
+}
+
+// A page wider than the printable area, without overlap, tiles into
+// ceil((page - printable) / printable) + 1 columns on the GDI route too.
+TEST_F(GdiRouteTest, AWidePageIsPrintedOnTiles) {
+  PrintRequest* r = Request(1, false);
+  PrintJob* job = r->job;
+  ASSERT_GT(job->printableWidth, 0);
+  int w = job->printableWidth * 5 / 2, h = job->printableHeight / 2;
+  r->pageRect = PsRect{-w / 2, h / 2, w - w / 2, h / 2 - h};
+  job->layoutOptions |= PJ_LAY_TILING;
+  job->tileOverlap = 0;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(job->tilesAcross, 3);
+  EXPECT_EQ(job->tileCount, 3);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 1, 1}));
+}
+
+// Crop marks go to a PostScript printer but never into the print file.
+TEST_F(PrintLoopTest, ThePrintFileGetsNoPrintersMarks) {
+  PrintRequest* r = Request(1);
+  EXPECT_EQ(PmPrint(r), 1);
+  std::string plain = FileText();
+  PrintRequest* s = Request(1);
+  s->job->layoutOptions |= 0x8000;
+  EXPECT_EQ(PmPrint(s), 1);
+  EXPECT_EQ(FileText(), plain);
+
+  GdiPrinterClearReceived("Laser PS");
+  PrintRequest* t = Request(1, false);
+  EXPECT_EQ(PmPrint(t), 1);
+  int without = Count(GdiPrinterReceived("Laser PS"), "@crop");
+  GdiPrinterClearReceived("Laser PS");
+  PrintRequest* u = Request(1, false);
+  u->job->layoutOptions |= 0x8000;
+  EXPECT_EQ(PmPrint(u), 1);
+  EXPECT_GT(Count(GdiPrinterReceived("Laser PS"), "@crop"), without);
+}
+
+// Print from preview: a prepared job prints exactly its current sheet and
+// keeps what it was prepared with.
+TEST_F(PrintLoopTest, APreparedJobPrintsOneSheetAndKeepsItsEngine) {
+  PrintRequest* r = Request(3);
+  PrintJob* job = r->job;
+  PrintJobFromRequest(job, r);
+  ASSERT_TRUE(PmPrepareJob(job));
+  PmBuildPageList(job);
+  ASSERT_EQ(job->pageListCount, 3);
+  job->pageEntries = static_cast<PageEntry*>(std::calloc(3, sizeof(PageEntry)));
+  for (int i = 0; i < 3; ++i) {
+    job->pageEntries[i].pageNumber = i + 1;
+    job->pageEntries[i].bounds = job->pageRect;
+  }
+  PmRebuildLayout(job);
+  job->prepared = 1;
+  PsEngineState* engine = job->engine;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed().size(), 1u);
+  EXPECT_EQ(job->engine, engine);
+  EXPECT_NE(job->layout, nullptr);
+  job->prepared = 0;
+  PmReleaseResources(job);
+  PmUnprepareJob(job);
+}
+
+}  // namespace

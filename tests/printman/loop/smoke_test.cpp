@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "printman/loop/pmprint.h"
-TEST(Loop, Null) { EXPECT_EQ(PmPrint(nullptr), 0); }
