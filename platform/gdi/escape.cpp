@@ -42,4 +42,3 @@ BOOL GdiSetScalingExponentsForTests(HDC h, int x, int y) {
   dc->scalingExponents = POINT{x, y};
   return TRUE;
 }
-

@@ -1,10 +1,12 @@
-// The printers the system knows: a list that the program's printer set-up
-// (or a test) fills, or else the printer table printers.ini of the
-// configuration folder, empty by default, with the enumeration, opening,
-// driver, DEVMODE and capability queries that callers of the platform's
-// print spooler make.  Nothing is spooled here; GDI printing goes through
-// the raster-printer stand-in of CreateDCA, and a PostScript printer's
-// information context records the PASSTHROUGH bytes it is sent.
+// The printers the system knows: the print server's queues while a server
+// answers (its side installed through GdiSetSpoolHooks), else a list that
+// the program's printer set-up (or a test) fills, or else the printer table
+// printers.ini of the configuration folder, empty by default, with the
+// enumeration, opening, driver, DEVMODE and capability queries that callers
+// of the platform's print spooler make.  GDI printing goes through the
+// raster-printer stand-in of CreateDCA; the documents of prndoc.h become
+// jobs of the server's queues, else a PostScript printer's context records
+// the PASSTHROUGH bytes it is sent.
 //
 // The printer table: section [Printers] lists the names (keys 1, 2, ...,
 // in order); each printer's own section holds Port, Driver, DriverPath,
