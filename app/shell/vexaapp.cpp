@@ -44,6 +44,7 @@
 #include "platform/mfc/view.h"
 #include "raster/rbengine.h"
 #include "scene/bridge.h"
+#include "platform/winspool/wspcups.h"
 #include "scene/docmenu.h"
 #include "scene/eventloop.h"
 #include "suite/controls/ctlhooks.h"
@@ -317,6 +318,9 @@ BOOL CVexaApp::InitInstance() {
   PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();
+  // The print server's queues as the printers (the configured table stands
+  // while no server answers).
+  WspConnectCups();
   // The text-metafile generator (device type 10), and the Windows and
   // enhanced metafile player behind the filter host's slot 7.
   BmfRegisterDevice();

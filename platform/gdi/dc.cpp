@@ -333,15 +333,54 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
     InitState(dc);
     return NewDC(dc);
   }
-  // The raster-printer stand-in: an A4 page at 150 dots per inch.
+  // The raster-printer stand-in: an A4 page at 150 dots per inch, or for a
+  // printer of the list its paper at the resolution the DEVMODE asks for
+  // (else its own), drawn within its printable area.
   DC* dc = new DC(DCKind::Printer, OBJ_DC);
   dc->technology = DT_RASPRINTER;
   dc->logPixels = 150;
   dc->horzRes = 1240;
   dc->vertRes = 1754;
   dc->bitsPixel = 24;
+  int pageWidth = dc->horzRes, pageHeight = dc->vertRes;
+  GdiPrinter entry;
+  if (device && GdiFindPrinter(device, &entry) && entry.dpiX > 0 && entry.dpiY > 0) {
+    int dpiX = entry.dpiX, dpiY = entry.dpiY;
+    if (mode && (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0 && mode->dmPrintQuality <= 4800) {
+      dpiX = mode->dmPrintQuality;
+      dpiY = (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 && mode->dmYResolution <= 4800
+                 ? mode->dmYResolution
+                 : dpiX;
+    }
+    auto scale = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
+    GdiPrinter p = entry;
+    p.dpiX = dpiX;
+    p.dpiY = dpiY;
+    p.physicalWidth = scale(entry.physicalWidth, dpiX, entry.dpiX);
+    p.horzRes = scale(entry.horzRes, dpiX, entry.dpiX);
+    p.offsetX = scale(entry.offsetX, dpiX, entry.dpiX);
+    p.physicalHeight = scale(entry.physicalHeight, dpiY, entry.dpiY);
+    p.vertRes = scale(entry.vertRes, dpiY, entry.dpiY);
+    p.offsetY = scale(entry.offsetY, dpiY, entry.dpiY);
+    if (mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == 2) {
+      std::swap(p.physicalWidth, p.physicalHeight);
+      std::swap(p.horzRes, p.vertRes);
+      std::swap(p.offsetX, p.offsetY);
+    }
+    if (p.physicalWidth > 0 && p.physicalHeight > 0 && p.physicalWidth <= 40000 && p.physicalHeight <= 40000 &&
+        static_cast<long long>(p.physicalWidth) * p.physicalHeight <= 400000000LL) {
+      GdiApplyPrinter(dc, p);
+      dc->bitsPixel = 24;
+      pageWidth = p.physicalWidth;
+      pageHeight = p.physicalHeight;
+      dc->originX = std::clamp(p.offsetX, 0, pageWidth);
+      dc->originY = std::clamp(p.offsetY, 0, pageHeight);
+      dc->hasVis = true;
+      dc->vis = Region::FromRect(0, 0, p.horzRes, p.vertRes);
+    }
+  }
   Bitmap* page = new Bitmap;
-  page->image.Allocate(dc->horzRes, dc->vertRes, 24, nullptr, nullptr, true);
+  page->image.Allocate(pageWidth, pageHeight, 24, nullptr, nullptr, true);
   std::memset(page->image.bits.data(), 0xFF, page->image.bits.size());
   // The page belongs to the context: DeleteDC frees it.
   dc->st.bitmap = static_cast<HBITMAP>(Register(page));
@@ -390,6 +429,8 @@ BOOL DeleteDC(HDC h) {
   DC* dc = DCOf(h);
   if (!dc) return FALSE;
   HBITMAP page = dc->kind != DCKind::Memory ? dc->st.bitmap : nullptr;
+  // A document still open on a printer context is cancelled.
+  if (dc->kind == DCKind::Printer) GdiAbortDocOf(h);
   Unregister(h);
   if (page) DeleteObject(page);
   return TRUE;

@@ -448,7 +448,7 @@ int ExtEscape(HDC h, int escape, int inputSize, LPCSTR input, int outputSize, LP
         at = 2;
         if (count > inputSize - 2) count = inputSize - 2;
       }
-      return GdiPrinterReceive(dc->printerName, input + at, count);
+      return GdiPrinterPassThrough(h, input + at, count);
     }
     case QUERYESCSUPPORT: {
       if (!input || inputSize < 4) return -1;

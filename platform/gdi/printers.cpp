@@ -116,9 +116,31 @@ std::vector<GdiPrinter> ReadTable() {
   return list;
 }
 
-std::vector<GdiPrinter> ListLocked(Printers& p) { return p.listSet ? p.list : ReadTable(); }
+const GdiSpoolHooks*& SpoolHooks() {
+  static const GdiSpoolHooks* hooks = nullptr;
+  return hooks;
+}
+
+// The print server's printers when it answers, else the list set, else the
+// table.
+std::vector<GdiPrinter> ListLocked(Printers& p) {
+  const GdiSpoolHooks* hooks = SpoolHooks();
+  std::vector<GdiPrinter> server;
+  if (hooks && hooks->printers && hooks->printers(&server)) return server;
+  return p.listSet ? p.list : ReadTable();
+}
 
 }  // namespace
+
+void GdiSetSpoolHooks(const GdiSpoolHooks* hooks) {
+  std::lock_guard<std::mutex> guard(P().lock);
+  SpoolHooks() = hooks;
+}
+
+const GdiSpoolHooks* GdiGetSpoolHooks() {
+  std::lock_guard<std::mutex> guard(P().lock);
+  return SpoolHooks();
+}
 
 void GdiSetPrinters(const std::vector<GdiPrinter>& printers) {
   std::lock_guard<std::mutex> guard(P().lock);
@@ -256,8 +278,8 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   if (!Level2Query(printer, level, needed, &entry)) return FALSE;
   DWORD devSize = static_cast<DWORD>(std::max<int>(entry.devModeSize, sizeof(DEVMODEA)));
   DWORD head = static_cast<DWORD>(sizeof(PRINTER_INFO_2A)) + devSize;
-  DWORD texts =
-      static_cast<DWORD>(entry.name.size() + entry.port.size() + entry.driverName.size() + entry.comment.size() + 4);
+  DWORD texts = static_cast<DWORD>(entry.name.size() + entry.port.size() + entry.driverName.size() +
+                                   entry.comment.size() + entry.location.size() + 5);
   *needed = head + texts;
   if (!buffer || size < *needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -278,9 +300,18 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   r->pPortName = put(entry.port);
   r->pDriverName = put(entry.driverName);
   r->pComment = put(entry.comment);
+  r->pLocation = put(entry.location);
   r->Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  // The queue's state as the server sees it now; a configured printer's as
+  // the table gives it.
   r->Status = static_cast<DWORD>(entry.status);
   r->cJobs = static_cast<DWORD>(entry.jobs);
+  const GdiSpoolHooks* hooks = GdiGetSpoolHooks();
+  DWORD status = 0, jobs = 0;
+  if (entry.spooled && hooks && hooks->state && hooks->state(entry.name, &status, &jobs)) {
+    r->Status = status;
+    r->cJobs = jobs;
+  }
   return TRUE;
 }
 

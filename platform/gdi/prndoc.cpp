@@ -1,8 +1,10 @@
 // The printer stand-in's documents: open documents by context, the bytes
-// received since the start, the file of a print-to-file document.
+// received since the start, the file of a print-to-file document, and the
+// job on the print server of a queue of its list (winspool.h).
 #include "platform/gdi/prndoc.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -15,11 +17,14 @@ struct OpenDocument {
   std::string printer;
   std::string output;
   size_t receivedAtStart = 0;
+  void* job = nullptr;  // the print server's job; null when the document goes nowhere or to a file
+  bool raw = false;     // pass-through bytes came: the pages are not sent as images
 };
 
 std::mutex g_lock;
 std::map<HDC, OpenDocument> g_open;
 std::vector<std::string> g_log;
+int g_next = 0;
 
 void Log(const std::string& line) {
   std::lock_guard<std::mutex> hold(g_lock);
@@ -31,33 +36,99 @@ bool IsPrinter(HDC h) {
   return dc && dc->technology != DT_RASDISPLAY;
 }
 
+// The server's job calls, when all of them are installed.
+const GdiSpoolHooks* JobHooks() {
+  const GdiSpoolHooks* hooks = GdiGetSpoolHooks();
+  return hooks && hooks->jobStart && hooks->jobWrite && hooks->jobPage && hooks->jobEnd && hooks->jobAbort ? hooks
+                                                                                                          : nullptr;
+}
+
+// The page of a printer context as red, green and blue rows.
+GdiPageImage PageImage(const gdi::DC* dc) {
+  GdiPageImage image;
+  const gdi::PixelBuffer* px = dc->target;
+  if (!px || !px->scan0 || px->width <= 0 || px->height <= 0) return image;
+  image.width = px->width;
+  image.height = px->height;
+  image.dpiX = dc->logPixels;
+  image.dpiY = dc->logPixelsY > 0 ? dc->logPixelsY : dc->logPixels;
+  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  unsigned char* out = image.rgb.data();
+  for (int y = 0; y < px->height; ++y) {
+    const uint8_t* row = px->Row(y);
+    for (int x = 0; x < px->width; ++x, out += 3) {
+      if (px->bpp == 24) {
+        out[0] = row[3 * x + 2];
+        out[1] = row[3 * x + 1];
+        out[2] = row[3 * x];
+      } else {
+        COLORREF c = px->ToColor(px->Get(x, y));
+        out[0] = GetRValue(c);
+        out[1] = GetGValue(c);
+        out[2] = GetBValue(c);
+      }
+    }
+  }
+  return image;
+}
+
+// A new page starts white.
+void ClearPage(gdi::DC* dc) {
+  gdi::PixelBuffer* px = dc->target;
+  if (!px || !px->scan0 || px->bpp != 24) return;
+  for (int y = 0; y < px->height; ++y) std::memset(px->Row(y), 0xFF, static_cast<size_t>(px->width) * 3);
+}
+
+// Takes the context's document out of the open ones.
+bool TakeOpen(HDC dc, OpenDocument* doc) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto it = g_open.find(dc);
+  if (it == g_open.end()) return false;
+  *doc = it->second;
+  g_open.erase(it);
+  return true;
+}
+
 }  // namespace
 
-__attribute__((weak)) int StartDocA(HDC dc, const DOCINFOA* info) {
+int StartDocA(HDC dc, const DOCINFOA* info) {
   if (!IsPrinter(dc) || !info) return SP_ERROR;
+  gdi::DC* d = gdi::DCOf(dc);
   OpenDocument doc;
-  doc.printer = gdi::DCOf(dc)->printerName;
+  doc.printer = d->printerName;
   if (info->lpszOutput) doc.output = info->lpszOutput;
-  doc.receivedAtStart = GdiPrinterReceived(doc.printer).size();
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_open.count(dc)) return SP_ERROR;
+  }
+  // A queue of the print server takes the document as a job, unless it is
+  // printed to a file.
+  int number = 0;
+  GdiPrinter printer;
+  const GdiSpoolHooks* hooks = JobHooks();
+  if (hooks && doc.output.empty() && d->kind == gdi::DCKind::Printer && !doc.printer.empty() &&
+      GdiFindPrinter(doc.printer, &printer) && printer.spooled) {
+    doc.job = hooks->jobStart(printer.name, info->lpszDocName ? info->lpszDocName : "", &number);
+    if (!doc.job) return SP_ERROR;
+  }
+  doc.receivedAtStart = GdiPrinterReceived(doc.printer).size();
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (number <= 0) number = ++g_next;
     g_open[dc] = doc;
   }
   Log(std::string("start ") + (info->lpszDocName ? info->lpszDocName : ""));
-  return 1;
+  return number;
 }
 
-__attribute__((weak)) int EndDoc(HDC dc) {
+int EndDoc(HDC dc) {
   OpenDocument doc;
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = g_open.find(dc);
-    if (it == g_open.end()) return SP_ERROR;
-    doc = it->second;
-    g_open.erase(it);
-  }
+  if (!TakeOpen(dc, &doc)) return SP_ERROR;
   Log("end");
+  if (doc.job) {
+    const GdiSpoolHooks* hooks = JobHooks();
+    return hooks && hooks->jobEnd(doc.job) ? 1 : SP_ERROR;
+  }
   if (!doc.output.empty()) {
     std::string bytes = GdiPrinterReceived(doc.printer);
     bytes = doc.receivedAtStart <= bytes.size() ? bytes.substr(doc.receivedAtStart) : std::string();
@@ -70,33 +141,68 @@ __attribute__((weak)) int EndDoc(HDC dc) {
   return 1;
 }
 
-__attribute__((weak)) int AbortDoc(HDC dc) {
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = g_open.find(dc);
-    if (it == g_open.end()) return SP_ERROR;
-    g_open.erase(it);
-  }
+// Cancels the context's document and its job.
+static bool Abort(HDC dc) {
+  OpenDocument doc;
+  if (!TakeOpen(dc, &doc)) return false;
+  const GdiSpoolHooks* hooks = JobHooks();
+  if (doc.job && hooks) hooks->jobAbort(doc.job);
+  return true;
+}
+
+int AbortDoc(HDC dc) {
+  if (!Abort(dc)) return SP_ERROR;
   Log("abort");
   return 1;
 }
 
-__attribute__((weak)) int StartPage(HDC dc) {
+int StartPage(HDC dc) {
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (!g_open.count(dc)) return SP_ERROR;
   }
   Log("page");
+  gdi::DC* d = gdi::DCOf(dc);
+  if (d && d->kind == gdi::DCKind::Printer) ClearPage(d);
   return 1;
 }
 
-__attribute__((weak)) int EndPage(HDC dc) {
+int EndPage(HDC dc) {
+  OpenDocument doc;
   {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (!g_open.count(dc)) return SP_ERROR;
+    auto it = g_open.find(dc);
+    if (it == g_open.end()) return SP_ERROR;
+    doc = it->second;
   }
   Log("endpage");
+  // A page of a server job that took no pass-through bytes goes as an image.
+  if (!doc.job || doc.raw) return 1;
+  const GdiSpoolHooks* hooks = JobHooks();
+  gdi::DC* d = gdi::DCOf(dc);
+  if (!hooks || !d || !hooks->jobPage(doc.job, PageImage(d))) return SP_ERROR;
   return 1;
+}
+
+void GdiAbortDocOf(HDC dc) { Abort(dc); }
+
+int GdiPrinterPassThrough(HDC dc, const char* bytes, int count) {
+  void* job = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_open.find(dc);
+    if (it != g_open.end() && it->second.job) {
+      it->second.raw = true;
+      job = it->second.job;
+    }
+  }
+  if (!job) {
+    gdi::DC* d = gdi::DCOf(dc);
+    return d ? GdiPrinterReceive(d->printerName, bytes, count) : -1;
+  }
+  if (count <= 0) return 0;
+  const GdiSpoolHooks* hooks = JobHooks();
+  return hooks && hooks->jobWrite(job, bytes, static_cast<size_t>(count)) ? count : -1;
 }
 
 BOOL GdiConnectPrinterDC(HDC h, LPCSTR device) {

@@ -3,8 +3,11 @@
 // DOCINFO's output named) leaves in that file the bytes the printer took
 // through its pass-through escapes between StartDoc and EndDoc; AbortDoc
 // writes nothing.  Every call is also written to a log that tests read.
-// The definitions are weak, so a spooler-backed form of the same calls
-// replaces them when the program links one.
+// A printer of the list that is a queue of the print server (winspool.h,
+// GdiSetSpoolHooks) takes a document not printed to a file as a job there:
+// the pass-through bytes are its raw document, and every page that took
+// none (the page calls clear the printer context's page to white) is sent
+// as an image of the page.
 #pragma once
 
 #include <string>

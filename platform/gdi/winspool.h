@@ -1,10 +1,12 @@
-// The printers the system knows: a list that the program's printer set-up
-// (or a test) fills, or else the printer table printers.ini of the
-// configuration folder, empty by default, with the enumeration, opening,
-// driver, DEVMODE and capability queries that callers of the platform's
-// print spooler make.  Nothing is spooled here; GDI printing goes through
-// the raster-printer stand-in of CreateDCA, and a PostScript printer's
-// information context records the PASSTHROUGH bytes it is sent.
+// The printers the system knows: the print server's queues while a server
+// answers (its side installed through GdiSetSpoolHooks), else a list that
+// the program's printer set-up (or a test) fills, or else the printer table
+// printers.ini of the configuration folder, empty by default, with the
+// enumeration, opening, driver, DEVMODE and capability queries that callers
+// of the platform's print spooler make.  GDI printing goes through the
+// raster-printer stand-in of CreateDCA; the documents of prndoc.h become
+// jobs of the server's queues, else a PostScript printer's context records
+// the PASSTHROUGH bytes it is sent.
 //
 // The printer table: section [Printers] lists the names (keys 1, 2, ...,
 // in order); each printer's own section holds Port, Driver, DriverPath,
@@ -70,9 +72,10 @@ struct GdiPrinter {
   int printQuality = 0, yResolution = 0;  // 0: the fields are not valid
   std::vector<std::pair<LONG, LONG>> resolutions;
   long accept = -1;
-  std::string comment;       // the printer's comment (level 2)
-  unsigned long status = 0;  // the status bits of level 2 (0: idle)
-  unsigned long jobs = 0;    // jobs waiting
+  std::string comment, location;  // level 2's comment and location
+  unsigned long status = 0;  // the status bits of level 2 (0: idle) of a configured printer
+  unsigned long jobs = 0;    // jobs waiting at a configured printer
+  bool spooled = false;  // a queue of the print server: its documents become jobs there
 };
 
 // DEVMODE fields.
@@ -157,6 +160,12 @@ struct DC;
 }
 // Gives an information context the printer's answers.
 void GdiApplyPrinter(gdi::DC* dc, const GdiPrinter& printer);
+// Bytes of a pass-through escape on a context: into its document's job when
+// it has one, else recorded for the printer (GdiPrinterReceive).  The count
+// taken, -1 on failure.
+int GdiPrinterPassThrough(HDC dc, const char* bytes, int count);
+// Cancels a document still open on a context about to go (no log line).
+void GdiAbortDocOf(HDC dc);
 
 // Mode 0: the size of the printer's DEVMODE (its driver extra included),
 // -1 for an unknown printer.  DM_OUT_BUFFER writes the driver's defaults (or,
@@ -195,6 +204,50 @@ BOOL ClosePrinter(HANDLE printer);
 // sizes as EnumPrintersA; ERROR_INVALID_HANDLE for a handle not open.  The
 // environment is not looked at.
 BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+// The Status word of level 2.
+#define PRINTER_STATUS_PAUSED 0x00000001
+#define PRINTER_STATUS_ERROR 0x00000002
+#define PRINTER_STATUS_PAPER_JAM 0x00000008
+#define PRINTER_STATUS_PAPER_OUT 0x00000010
+#define PRINTER_STATUS_OFFLINE 0x00000080
+#define PRINTER_STATUS_PRINTING 0x00000400
+#define PRINTER_STATUS_NOT_AVAILABLE 0x00001000
+#define PRINTER_STATUS_TONER_LOW 0x00020000
+#define PRINTER_STATUS_NO_TONER 0x00040000
+#define PRINTER_STATUS_DOOR_OPEN 0x00400000
+
+// One finished page of a printer context: 8-bit red, green and blue,
+// top row first, and its resolution.
+struct GdiPageImage {
+  int width = 0, height = 0;
+  int dpiX = 0, dpiY = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// The print server's side of the list and of the printer jobs, installed by
+// the spooler library when it connects.  Unset (or when `printers` answers
+// false: no server answers) the list is the one set by GdiSetPrinters or the
+// printer table, and documents reach no queue.
+struct GdiSpoolHooks {
+  // The server's printers in enumeration order; false when no server answers.
+  bool (*printers)(std::vector<GdiPrinter>* list);
+  // The queue's state: level 2's Status bits and the jobs queued; false
+  // when unknown.
+  bool (*state)(const std::string& name, DWORD* status, DWORD* jobs);
+  // A job on the queue: its handle (null when refused) and number.
+  void* (*jobStart)(const std::string& printer, const std::string& title, int* jobNumber);
+  // Bytes of the job's raw document (opened by the first write).
+  bool (*jobWrite)(void* job, const char* bytes, size_t count);
+  // One page as a document of its own.
+  bool (*jobPage)(void* job, const GdiPageImage& page);
+  // Ends the job: true when the server took all of it.  Every handle is
+  // ended or aborted exactly once.
+  bool (*jobEnd)(void* job);
+  void (*jobAbort)(void* job);
+};
+void GdiSetSpoolHooks(const GdiSpoolHooks* hooks);
+const GdiSpoolHooks* GdiGetSpoolHooks();
 
 #ifndef ERROR_INVALID_LEVEL
 #define ERROR_INVALID_LEVEL 124L

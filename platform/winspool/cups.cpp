@@ -1,0 +1,278 @@
+// The print server's queues as the printer list, and printer documents as
+// jobs on them.
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/kernel/profile.h"
+#include "platform/winspool/wspcups.h"
+
+namespace {
+
+struct State {
+  std::mutex lock;
+  bool have = false;  // a list is held
+  bool answered = false;
+  std::vector<GdiPrinter> list;
+  std::chrono::steady_clock::time_point read;
+  std::string profileWritten;  // the profile lines last written
+};
+
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+
+constexpr std::chrono::seconds kHold(2);
+
+bool Answered() { return cupsLastError() < IPP_STATUS_ERROR_BAD_REQUEST; }
+
+// The queue's PPD text; empty when it has none.
+std::string FetchPpd(http_t* http, const char* queue) {
+  char path[] = "/tmp/kinra-ppd-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return std::string();
+  unlink(path);
+  std::string resource = std::string("/printers/") + queue + ".ppd";
+  std::string text;
+  if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK && lseek(fd, 0, SEEK_SET) == 0) {
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (16u << 20)) text.append(buffer, n);
+  }
+  close(fd);
+  return text;
+}
+
+// Whether the destination lists application/postscript among its formats.
+bool ListsPostScript(http_t* http, cups_dest_t* dest) {
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  if (!info) return false;
+  bool found = false;
+  if (ipp_attribute_t* formats = cupsFindDestSupported(http, dest, info, "document-format"))
+    for (int i = 0, n = ippGetCount(formats); i < n && !found; ++i) {
+      const char* f = ippGetString(formats, i, nullptr);
+      found = f && std::string(f) == "application/postscript";
+    }
+  cupsFreeDestInfo(info);
+  return found;
+}
+
+std::string Option(cups_dest_t* dest, const char* name) {
+  const char* v = cupsGetOption(name, dest->num_options, dest->options);
+  return v ? v : "";
+}
+
+// The server's printers; false when none answers.
+bool ReadServer(std::vector<GdiPrinter>* list, std::string* defaultName) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  cups_dest_t* dests = nullptr;
+  int count = cupsGetDests2(http, &dests);
+  bool answered = Answered();
+  for (int i = 0; answered && i < count; ++i) {
+    cups_dest_t* d = &dests[i];
+    if (d->instance || !d->name) continue;
+    GdiPrinter p;
+    p.name = d->name;
+    p.port = d->name;
+    p.driverName = WspDriverName(Option(d, "printer-make-and-model"));
+    p.driverPath = "/cups/drivers/" + p.driverName + ".ppd";
+    p.comment = Option(d, "printer-info");
+    p.location = Option(d, "printer-location");
+    p.spooled = true;
+    WspPpd ppd;
+    if (WspParsePpd(FetchPpd(http, d->name), &ppd)) {
+      WspApplyPpd(ppd, &p);
+      p.postScript = WspPpdIsPostScript(ppd);
+    } else {
+      p.postScript = ListsPostScript(http, d);
+    }
+    if (d->is_default) *defaultName = p.name;
+    list->push_back(p);
+  }
+  cupsFreeDests(count, dests);
+  httpClose(http);
+  return answered;
+}
+
+// The system profile's printer lines for the server's list.
+void WriteProfile(State& s, const std::string& defaultName) {
+  std::string lines = defaultName;
+  for (const GdiPrinter& p : s.list) lines += "|" + p.name + "=" + p.driverName + "," + p.port;
+  if (lines == s.profileWritten) return;
+  s.profileWritten = lines;
+  WriteProfileStringA("Devices", nullptr, nullptr);
+  std::string device;
+  for (const GdiPrinter& p : s.list) {
+    WriteProfileStringA("Devices", p.name.c_str(), (p.driverName + "," + p.port).c_str());
+    if (p.name == defaultName) device = p.name + "," + p.driverName + "," + p.port;
+  }
+  WriteProfileStringA("Windows", "device", device.empty() ? nullptr : device.c_str());
+}
+
+bool Printers(std::vector<GdiPrinter>* list) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto now = std::chrono::steady_clock::now();
+  if (!s.have || now - s.read >= kHold) {
+    std::vector<GdiPrinter> fresh;
+    std::string defaultName;
+    s.answered = ReadServer(&fresh, &defaultName);
+    s.list = s.answered ? fresh : std::vector<GdiPrinter>();
+    s.have = true;
+    s.read = now;
+    if (s.answered) WriteProfile(s, defaultName);
+  }
+  if (!s.answered) return false;
+  *list = s.list;
+  return true;
+}
+
+bool QueueState(const std::string& name, DWORD* status, DWORD* jobs) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  bool ok = false;
+  if (cups_dest_t* d = cupsGetNamedDest(http, name.c_str(), nullptr)) {
+    long state = std::strtol(Option(d, "printer-state").c_str(), nullptr, 10);
+    *status = WspStatusBits(static_cast<int>(std::clamp(state, 0L, 9L)), Option(d, "printer-state-reasons"));
+    cups_job_t* list = nullptr;
+    int n = cupsGetJobs2(http, &list, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    *jobs = n > 0 ? static_cast<DWORD>(n) : 0;
+    cupsFreeJobs(n, list);
+    cupsFreeDests(1, d);
+    ok = true;
+  }
+  httpClose(http);
+  return ok;
+}
+
+// A job: its own connection, so a document streams while other requests go
+// on the default one.
+struct Job {
+  http_t* http = nullptr;
+  std::string printer;
+  int id = 0;
+  bool documentOpen = false;
+  bool failed = false;
+  int documents = 0;
+};
+
+bool StartDocument(Job* job, const char* name) {
+  if (job->failed) return false;
+  if (cupsStartDocument(job->http, job->printer.c_str(), job->id, name, CUPS_FORMAT_RAW, 0) != HTTP_STATUS_CONTINUE) {
+    job->failed = true;
+    return false;
+  }
+  job->documentOpen = true;
+  ++job->documents;
+  return true;
+}
+
+bool FinishDocument(Job* job) {
+  if (!job->documentOpen) return !job->failed;
+  job->documentOpen = false;
+  if (cupsFinishDocument(job->http, job->printer.c_str()) >= IPP_STATUS_ERROR_BAD_REQUEST) job->failed = true;
+  return !job->failed;
+}
+
+void* JobStart(const std::string& printer, const std::string& title, int* number) {
+  auto* job = new Job;
+  job->printer = printer;
+  job->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+  if (job->http) job->id = cupsCreateJob(job->http, printer.c_str(), title.empty() ? "Untitled" : title.c_str(), 0, nullptr);
+  if (job->id <= 0) {
+    if (job->http) httpClose(job->http);
+    delete job;
+    return nullptr;
+  }
+  *number = job->id;
+  return job;
+}
+
+bool JobWrite(void* handle, const char* bytes, size_t count) {
+  auto* job = static_cast<Job*>(handle);
+  if (!job->documentOpen && !StartDocument(job, "data")) return false;
+  if (cupsWriteRequestData(job->http, bytes, count) != HTTP_STATUS_CONTINUE) job->failed = true;
+  return !job->failed;
+}
+
+bool JobPage(void* handle, const GdiPageImage& page) {
+  auto* job = static_cast<Job*>(handle);
+  std::string png;
+  if (!FinishDocument(job) || !WspEncodePng(page, &png)) return false;
+  std::string name = "page " + std::to_string(job->documents + 1);
+  if (!StartDocument(job, name.c_str())) return false;
+  if (cupsWriteRequestData(job->http, png.data(), png.size()) != HTTP_STATUS_CONTINUE) job->failed = true;
+  return FinishDocument(job);
+}
+
+// Every document went with "not the last": the job is closed on its own.
+bool CloseJob(Job* job) {
+  ipp_t* request = ippNewRequest(IPP_OP_CLOSE_JOB);
+  char uri[1024];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   job->printer.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job->id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(job->http, request, "/jobs/"));
+  return Answered();
+}
+
+void Finish(Job* job) {
+  httpClose(job->http);
+  delete job;
+}
+
+bool JobEnd(void* handle) {
+  auto* job = static_cast<Job*>(handle);
+  bool ok = FinishDocument(job);
+  if (ok && job->documents == 0) {
+    // Nothing printed: an empty job would stay open on the queue.
+    cupsCancelJob2(job->http, job->printer.c_str(), job->id, 0);
+  } else if (ok) {
+    ok = CloseJob(job);
+  } else {
+    cupsCancelJob2(job->http, job->printer.c_str(), job->id, 0);
+  }
+  Finish(job);
+  return ok;
+}
+
+void JobAbort(void* handle) {
+  auto* job = static_cast<Job*>(handle);
+  // A document still streaming is given up with its connection; the job is
+  // cancelled on the default one.
+  httpClose(job->http);
+  job->http = nullptr;
+  cupsCancelJob(job->printer.c_str(), job->id);
+  delete job;
+}
+
+const GdiSpoolHooks kHooks = {Printers, QueueState, JobStart, JobWrite, JobPage, JobEnd, JobAbort};
+
+}  // namespace
+
+bool WspConnectCups() {
+  GdiSetSpoolHooks(&kHooks);
+  WspRefreshPrinters();
+  std::vector<GdiPrinter> list;
+  return Printers(&list);
+}
+
+void WspDisconnectCups() {
+  if (GdiGetSpoolHooks() == &kHooks) GdiSetSpoolHooks(nullptr);
+  WspRefreshPrinters();
+}
+
+void WspRefreshPrinters() {
+  std::lock_guard<std::mutex> guard(S().lock);
+  S().have = false;
+  S().profileWritten.clear();
+}

@@ -1,0 +1,343 @@
+// The printer list, states and jobs against a private print server.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/winbase.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/gdi/prndoc.h"
+#include "platform/gdi/wingdifont.h"
+#include "platform/gdi/winspool.h"
+#include "platform/kernel/profile.h"
+#include "platform/winspool/wspcups.h"
+#include "tests/support/cupsd.h"
+#include "tests/support/testsupport.h"
+
+using testsupport::CupsdServer;
+
+namespace {
+
+// The system profile goes to a folder of the binary's own.
+class ConfigEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = new testsupport::ScratchDir;
+    setenv("KINRA3D_CONFIG", dir_->path().c_str(), 1);
+  }
+  void TearDown() override { delete dir_; }
+
+ private:
+  testsupport::ScratchDir* dir_ = nullptr;
+};
+
+const auto* kConfig = ::testing::AddGlobalTestEnvironment(new ConfigEnvironment);
+const auto* kServer = ::testing::AddGlobalTestEnvironment(new testsupport::CupsdEnvironment);
+
+class Server : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = testsupport::Cupsd();
+    if (!server_) GTEST_SKIP() << "no private print server";
+    cupsSetServer(server_->socket().c_str());
+    ASSERT_TRUE(WspConnectCups());
+  }
+  void TearDown() override {
+    WspDisconnectCups();
+    GdiSetPrinters({});
+  }
+
+  std::vector<std::pair<std::string, std::string>> Listed() {
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 1);
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), needed, &needed, &count)) return out;
+    const auto* p = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) out.emplace_back(p[i].pPrinterName, p[i].pPortName);
+    return out;
+  }
+
+  // Status and queued jobs of level 2.
+  bool Level2(const char* name, DWORD* status, DWORD* jobs, std::string* driver = nullptr) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(const_cast<LPSTR>(name), &h, nullptr)) return false;
+    DWORD needed = 0;
+    GetPrinterA(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = GetPrinterA(h, 2, buffer.data(), needed, &needed);
+    if (ok) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+      *status = info->Status;
+      *jobs = info->cJobs;
+      if (driver) *driver = info->pDriverName;
+    }
+    ClosePrinter(h);
+    return ok;
+  }
+
+  static int PassThrough(HDC dc, const std::string& bytes) {
+    std::string input(2, '\0');
+    input[0] = static_cast<char>(bytes.size() & 0xFF);
+    input[1] = static_cast<char>(bytes.size() >> 8);
+    input += bytes;
+    return ExtEscape(dc, PASSTHROUGH, static_cast<int>(input.size()), input.data(), 0, nullptr);
+  }
+
+  CupsdServer* server_ = nullptr;
+};
+
+std::string Profile(const char* section, const char* key) {
+  char value[256] = "";
+  GetProfileStringA(section, key, "", value, sizeof value);
+  return value;
+}
+
+// A PostScript stream with every byte value in it, the end-of-job byte too.
+std::string PostScriptJob() {
+  std::string ps = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n";
+  for (int i = 0; i < 256; ++i) ps += static_cast<char>(i);
+  ps += "\n%%Page: 1 1\nnewpath 72 72 moveto 144 72 lineto stroke showpage\n%%EOF\n";
+  return ps;
+}
+
+// The PNG files one after the other in a device's output.
+std::vector<std::string> SplitPngs(const std::string& data) {
+  std::vector<std::string> files;
+  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+  size_t at = 0;
+  while (at + 8 <= data.size() && data.compare(at, 8, kSignature, 8) == 0) {
+    size_t p = at + 8;
+    bool end = false;
+    while (!end && p + 12 <= data.size()) {
+      uint32_t length = (uint32_t(uint8_t(data[p])) << 24) | (uint32_t(uint8_t(data[p + 1])) << 16) |
+                        (uint32_t(uint8_t(data[p + 2])) << 8) | uint32_t(uint8_t(data[p + 3]));
+      end = data.compare(p + 4, 4, "IEND") == 0;
+      p += 12 + length;
+    }
+    if (!end || p > data.size()) break;
+    files.push_back(data.substr(at, p - at));
+    at = p;
+  }
+  return files;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool Black(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] < 40 && p[1] < 40 && p[2] < 40;
+  }
+  bool White(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] > 215 && p[1] > 215 && p[2] > 215;
+  }
+};
+
+bool Decode(const std::string& png, Decoded* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out->rgb.resize(PNG_IMAGE_SIZE(image));
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+TEST_F(Server, QueuesAreThePrintersAndThePortsAndTheProfile) {
+  auto listed = Listed();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], std::make_pair(std::string(CupsdServer::kPostScriptQueue), std::string("KinraPS")));
+  EXPECT_EQ(listed[1], std::make_pair(std::string(CupsdServer::kRasterQueue), std::string("KinraRaster")));
+  EXPECT_EQ(Profile("Windows", "device"), "KinraPS,Generic_PostScript_Printer,KinraPS");
+  EXPECT_EQ(Profile("Devices", "KinraPS"), "Generic_PostScript_Printer,KinraPS");
+  EXPECT_EQ(Profile("Devices", "KinraRaster"), "Epson_9_Pin_Series,KinraRaster");
+  GdiPrinter ps;
+  ASSERT_TRUE(GdiFindPrinter("KinraPS", &ps));
+  EXPECT_EQ(ps.driverPath, "/cups/drivers/Generic_PostScript_Printer.ppd");
+  EXPECT_EQ(ps.physicalWidth, ps.dpiX * 17 / 2);  // the sample driver's Letter
+}
+
+TEST_F(Server, OnlyThePostScriptQueueTakesPostScript) {
+  for (const char* queue : {CupsdServer::kPostScriptQueue, CupsdServer::kRasterQueue}) {
+    HDC ic = CreateICA(nullptr, queue, nullptr, nullptr);
+    ASSERT_NE(ic, nullptr);
+    int asked = POSTSCRIPT_PASSTHROUGH;
+    int expected = std::string(queue) == CupsdServer::kPostScriptQueue ? 1 : 0;
+    EXPECT_EQ(Escape(ic, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), nullptr), expected) << queue;
+    DeleteDC(ic);
+  }
+}
+
+TEST_F(Server, StatusOfIdleAndStoppedQueues) {
+  DWORD status = 99, jobs = 99;
+  std::string driver;
+  ASSERT_TRUE(Level2(CupsdServer::kRasterQueue, &status, &jobs, &driver));
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(jobs, 0u);
+  EXPECT_EQ(driver, "Epson_9_Pin_Series");
+  // Stopped, two jobs wait.
+  ASSERT_EQ(server_->Run(std::string("cupsdisable ") + CupsdServer::kRasterQueue), 0);
+  ASSERT_EQ(server_->Run(std::string("echo one | lp -o raw -d ") + CupsdServer::kRasterQueue), 0);
+  ASSERT_EQ(server_->Run(std::string("echo two | lp -o raw -d ") + CupsdServer::kRasterQueue), 0);
+  ASSERT_TRUE(Level2(CupsdServer::kRasterQueue, &status, &jobs));
+  EXPECT_EQ(status, static_cast<DWORD>(PRINTER_STATUS_PAUSED));
+  EXPECT_EQ(jobs, 2u);
+  ASSERT_EQ(server_->Run(std::string("cancel -a ") + CupsdServer::kRasterQueue), 0);
+  ASSERT_EQ(server_->Run(std::string("cupsenable ") + CupsdServer::kRasterQueue), 0);
+  ASSERT_TRUE(Level2(CupsdServer::kRasterQueue, &status, &jobs));
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(jobs, 0u);
+  server_->ClearOutput(CupsdServer::kRasterQueue);
+}
+
+TEST_F(Server, PassThroughBytesReachTheDeviceExactlyAndAsLpSendsThem) {
+  const std::string job = PostScriptJob();
+  server_->ClearOutput(CupsdServer::kPostScriptQueue);
+  HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA info{sizeof(DOCINFOA), "pass-through", nullptr, nullptr, 0};
+  int id = StartDocA(dc, &info);
+  ASSERT_GT(id, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // In pieces, as the PostScript route writes.
+  for (size_t at = 0; at < job.size(); at += 100)
+    ASSERT_EQ(PassThrough(dc, job.substr(at, 100)), static_cast<int>(std::min<size_t>(100, job.size() - at)));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
+  const std::string ours = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
+  EXPECT_EQ(ours, job);
+  // The same file through the command-line client.
+  server_->ClearOutput(CupsdServer::kPostScriptQueue);
+  std::string file = server_->folder() + "/job.prn";
+  testsupport::WriteFileBytes(file, job);
+  ASSERT_EQ(server_->Run("lp -o raw -d " + std::string(CupsdServer::kPostScriptQueue) + " '" + file + "'"), 0);
+  cups_job_t* jobs = nullptr;
+  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, CupsdServer::kPostScriptQueue, 0, CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
+  cupsFreeJobs(n, jobs);
+  ASSERT_GT(last, id);
+  ASSERT_EQ(server_->WaitForJob(last), IPP_JSTATE_COMPLETED);
+  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), ours);
+}
+
+TEST_F(Server, GdiPagesArePngDocumentsAtTheJobResolution) {
+  server_->ClearOutput(CupsdServer::kRasterQueue);
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+  mode.dmPrintQuality = 300;
+  mode.dmYResolution = 300;
+  HDC dc = CreateDCA(nullptr, CupsdServer::kRasterQueue, nullptr, &mode);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
+  int id = StartDocA(dc, &info);
+  ASSERT_GT(id, 0);
+  HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+  const RECT rects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
+  for (const RECT& r : rects) {
+    ASSERT_GT(StartPage(dc), 0);
+    RECT fill = r;
+    FillRect(dc, &fill, static_cast<HBRUSH>(black));
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
+  auto pngs = SplitPngs(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kRasterQueue)));
+  ASSERT_EQ(pngs.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    Decoded page;
+    ASSERT_TRUE(Decode(pngs[i], &page));
+    EXPECT_EQ(page.width, 2550);  // Letter at 300 dots per inch
+    EXPECT_EQ(page.height, 3300);
+    const RECT& r = rects[i];
+    EXPECT_TRUE(page.Black(r.left + offsetX, r.top + offsetY)) << i;
+    EXPECT_TRUE(page.Black(r.right - 1 + offsetX, r.bottom - 1 + offsetY)) << i;
+    EXPECT_TRUE(page.White(r.left - 1 + offsetX, r.top + offsetY)) << i;
+    EXPECT_TRUE(page.White(r.right + offsetX, r.bottom + offsetY)) << i;
+    // The other page's rectangle is not on this one: each page starts white.
+    const RECT& o = rects[1 - i];
+    EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << i;
+  }
+}
+
+TEST_F(Server, AbortAndDeleteCancelTheJob) {
+  server_->ClearOutput(CupsdServer::kPostScriptQueue);
+  for (bool viaDelete : {false, true}) {
+    HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+    DOCINFOA info{sizeof(DOCINFOA), "given up", nullptr, nullptr, 0};
+    int id = StartDocA(dc, &info);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(PassThrough(dc, "%!PS\n"), 0);
+    if (!viaDelete) {
+      EXPECT_GT(AbortDoc(dc), 0);
+      EXPECT_EQ(EndDoc(dc), SP_ERROR);  // nothing open any more
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(server_->WaitForJob(id), IPP_JSTATE_CANCELED) << viaDelete;
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), "");
+}
+
+TEST_F(Server, WithoutAnAnsweringServerTheTableStands) {
+  cupsSetServer((server_->folder() + "/nobody.sock").c_str());
+  WspRefreshPrinters();
+  EXPECT_TRUE(Listed().empty());
+  GdiSetPrinters({{"Table", "lp0", "tabledrv", "/drivers/tabledrv.drv", 1, true}});
+  auto listed = Listed();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].first, "Table");
+  // Its documents go nowhere, and nothing breaks.
+  HDC dc = CreateDCA(nullptr, "Table", nullptr, nullptr);
+  DOCINFOA info{sizeof(DOCINFOA), "nowhere", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocA(dc, &info), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  cupsSetServer(server_->socket().c_str());
+}
+
+TEST(WspNoServer, DocumentCallsOnOtherContextsFail) {
+  HDC screen = CreateCompatibleDC(nullptr);
+  DOCINFOA info{sizeof(DOCINFOA), "x", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocA(screen, &info), SP_ERROR);
+  EXPECT_EQ(EndPage(screen), SP_ERROR);
+  DeleteDC(screen);
+  HDC printer = CreateDCA("PRINTER", "stand-in", nullptr, nullptr);
+  EXPECT_EQ(EndDoc(printer), SP_ERROR);
+  EXPECT_GT(StartDocA(printer, &info), 0);
+  EXPECT_EQ(StartDocA(printer, &info), SP_ERROR);  // one document at a time
+  EXPECT_GT(EndDoc(printer), 0);
+  DeleteDC(printer);
+}
+
+TEST_F(Server, PrintToFileStaysOffTheQueue) {
+  server_->ClearOutput(CupsdServer::kPostScriptQueue);
+  std::string file = server_->folder() + "/tofile.prn";
+  HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+  DOCINFOA info{sizeof(DOCINFOA), "to a file", file.c_str(), nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_EQ(PassThrough(dc, "%!PS\nshowpage\n"), 14);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "%!PS\nshowpage\n");
+  DWORD status = 0, jobs = 99;
+  ASSERT_TRUE(Level2(CupsdServer::kPostScriptQueue, &status, &jobs));
+  EXPECT_EQ(jobs, 0u);
+  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), "");
+}

@@ -1,0 +1,201 @@
+#include "tests/support/cupsd.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+CupsdServer*& Current() {
+  static CupsdServer* server = nullptr;
+  return server;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+CupsdServer* Cupsd() { return Current(); }
+
+std::string CupsdServer::OutputOf(const std::string& queue) const { return folder_ + "/out/" + queue + ".prn"; }
+
+int CupsdServer::Run(const std::string& command) const {
+  std::string line = "CUPS_SERVER='" + socket_ + "' " + command + " >>'" + folder_ + "/commands.log' 2>&1";
+  int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void CupsdServer::ClearOutput(const std::string& queue) const { truncate(OutputOf(queue).c_str(), 0); }
+
+int CupsdServer::WaitForJob(int job) const {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < until) {
+    cups_job_t* jobs = nullptr;
+    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int state = -1;
+    for (int i = 0; i < n; ++i)
+      if (jobs[i].id == job) state = jobs[i].state;
+    cupsFreeJobs(n, jobs);
+    if (state >= IPP_JSTATE_CANCELED) return state;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+bool CupsdServer::AddQueue(const std::string& queue, const std::string& model, std::string* why) {
+  if (Run("lpadmin -p " + queue + " -E -v file:" + OutputOf(queue) + " -m " + model) != 0) {
+    *why = "lpadmin could not add " + queue + " with " + model;
+    return false;
+  }
+  // The driver's PPD, given a pass-through filter for raw documents.
+  std::string ppd = ReadText(folder_ + "/ppd/" + queue + ".ppd");
+  size_t at = ppd.find("*LanguageLevel:");
+  if (at == std::string::npos) {
+    *why = "the PPD of " + queue + " names no language level";
+    return false;
+  }
+  at = ppd.find('\n', at);
+  if (at == std::string::npos) at = ppd.size();
+  std::string filters = "\n*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"";
+  if (ppd.find("*cupsFilter") == std::string::npos) filters += "\n*cupsFilter: \"application/vnd.cups-postscript 0 -\"";
+  ppd.insert(at, filters);
+  std::string file = folder_ + "/" + queue + ".ppd";
+  if (!WriteText(file, ppd) || Run("lpadmin -p " + queue + " -P " + file) != 0) {
+    *why = "lpadmin could not give " + queue + " its PPD";
+    return false;
+  }
+  return true;
+}
+
+bool CupsdServer::Start(std::string* why) {
+  if (access("/usr/sbin/cupsd", X_OK) != 0) {
+    *why = "no cupsd";
+    return false;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && *tmp ? tmp : "/tmp";
+  std::string pattern = base + "/kinra-cupsd-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) {
+    *why = "no temporary folder";
+    return false;
+  }
+  folder_ = name.data();
+  // The filters run as the server's own user: they must reach the spool.
+  chmod(folder_.c_str(), 0755);
+  for (const char* sub : {"/spool", "/cache", "/state", "/log", "/ppd", "/out"}) mkdir((folder_ + sub).c_str(), 0755);
+  socket_ = folder_ + "/cups.sock";
+  std::string conf = "Listen " + socket_ +
+                     "\nLogLevel warn\nDefaultAuthType None\nWebInterface No\nBrowsing No\n"
+                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+  std::string files = "FileDevice Yes\nServerRoot " + folder_ + "\nRequestRoot " + folder_ + "/spool\nCacheDir " +
+                      folder_ + "/cache\nStateDir " + folder_ + "/state\nTempDir " + folder_ + "/spool\nErrorLog " +
+                      folder_ + "/log/error_log\nAccessLog " + folder_ + "/log/access_log\nPageLog " + folder_ +
+                      "/log/page_log\n";
+  if (!WriteText(folder_ + "/cupsd.conf", conf) || !WriteText(folder_ + "/cups-files.conf", files)) {
+    *why = "cannot write the configuration";
+    return false;
+  }
+  std::string c = folder_ + "/cupsd.conf", s = folder_ + "/cups-files.conf";
+  const char* argv[] = {"/usr/sbin/cupsd", "-f", "-c", c.c_str(), "-s", s.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string log = folder_ + "/log/cupsd.out";
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    pid_ = -1;
+    *why = "cupsd did not start";
+    return false;
+  }
+  setenv("CUPS_SERVER", socket_.c_str(), 1);
+  // Ready once it answers on its socket.
+  bool up = false;
+  for (int i = 0; i < 200 && !up; ++i) {
+    if (http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr)) {
+      httpClose(http);
+      up = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (!up) {
+    *why = "cupsd did not answer: " + ReadText(log);
+    return false;
+  }
+  if (!AddQueue(kPostScriptQueue, "drv:///sample.drv/generic.ppd", why) ||
+      !AddQueue(kRasterQueue, "drv:///sample.drv/epson9.ppd", why))
+    return false;
+  if (Run(std::string("lpadmin -d ") + kPostScriptQueue) != 0) {
+    *why = "no default queue";
+    return false;
+  }
+  return true;
+}
+
+void CupsdServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (!folder_.empty()) {
+    std::string command = "rm -rf '" + folder_ + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cupsd: %s stays\n", folder_.c_str());
+    folder_.clear();
+  }
+}
+
+void CupsdEnvironment::SetUp() {
+  auto* server = new CupsdServer;
+  std::string why;
+  if (server->Start(&why)) {
+    Current() = server;
+  } else {
+    std::fprintf(stderr, "private cupsd: %s\n", why.c_str());
+    server->Stop();
+    delete server;
+  }
+}
+
+void CupsdEnvironment::TearDown() {
+  if (CupsdServer* server = Current()) {
+    server->Stop();
+    delete server;
+    Current() = nullptr;
+  }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,59 @@
+// A private print server for one test binary: a cupsd of its own with its
+// configuration, spool and log in a temporary folder, listening only on a
+// local socket that CUPS_SERVER names, with two queues on file: devices:
+// a PostScript queue (the sample generic PostScript driver) and a raster
+// queue (the sample 9-pin driver).  Both get a pass-through filter for raw
+// documents, since the server writes nothing to a file: device for a
+// document that no filter handles.
+//
+// Register it once per binary:
+//   ::testing::AddGlobalTestEnvironment(new testsupport::CupsdEnvironment);
+// and reach it through testsupport::Cupsd() (null when it could not start:
+// skip then).  The server is stopped by its own process id at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace testsupport {
+
+class CupsdServer {
+ public:
+  static constexpr const char* kPostScriptQueue = "KinraPS";
+  static constexpr const char* kRasterQueue = "KinraRaster";
+
+  // Starts the server and sets up the queues; false with the reason.
+  bool Start(std::string* why);
+  void Stop();
+
+  const std::string& folder() const { return folder_; }
+  const std::string& socket() const { return socket_; }
+  // The file a queue's device writes.
+  std::string OutputOf(const std::string& queue) const;
+  // Runs a command with the server's environment; its exit status.
+  int Run(const std::string& command) const;
+  // Waits (at most 15 s) until a job is no longer pending or printing; its
+  // final state (IPP job state 7 canceled, 8 aborted, 9 completed), 0 on
+  // timeout.
+  int WaitForJob(int job) const;
+  // Empties a queue's output file.
+  void ClearOutput(const std::string& queue) const;
+
+ private:
+  bool AddQueue(const std::string& queue, const std::string& model, std::string* why);
+  std::string folder_, socket_;
+  pid_t pid_ = -1;
+};
+
+// The server of this binary; null when it is not running.
+CupsdServer* Cupsd();
+
+class CupsdEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace testsupport
