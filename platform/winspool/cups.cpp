@@ -161,7 +161,15 @@ struct Job {
   bool documentOpen = false;
   bool failed = false;
   int documents = 0;
+  bool postScript = false;  // the queue's printer takes PostScript
+  bool wrapped = false;     // the data document was given the file's first and last lines
 };
+
+// What a printer driver adds around the PostScript an application passes
+// through: the queue is raw, so nothing else would, and a printer that
+// meets a job without its "%!" line may print it as text.
+const char kPostScriptStart[] = "%!PS-Adobe-3.0\r\n";
+const char kPostScriptEnd[] = "%%EOF\r\n";
 
 bool StartDocument(Job* job, const char* name) {
   if (job->failed) return false;
@@ -191,14 +199,25 @@ void* JobStart(const std::string& printer, const std::string& title, int* number
     delete job;
     return nullptr;
   }
+  GdiPrinter entry;
+  job->postScript = GdiFindPrinter(printer, &entry) && entry.postScript;
   *number = job->id;
   return job;
 }
 
 bool JobWrite(void* handle, const char* bytes, size_t count) {
   auto* job = static_cast<Job*>(handle);
-  if (!job->documentOpen && !StartDocument(job, "data")) return false;
-  if (cupsWriteRequestData(job->http, bytes, count) != HTTP_STATUS_CONTINUE) job->failed = true;
+  if (!job->documentOpen) {
+    if (!StartDocument(job, "data")) return false;
+    // PostScript that starts with a structuring comment, not with its own
+    // "%!" line: a job framed to sit inside a driver's document.
+    if (job->postScript && count >= 2 && bytes[0] == '%' && bytes[1] == '%') {
+      job->wrapped = true;
+      if (cupsWriteRequestData(job->http, kPostScriptStart, sizeof kPostScriptStart - 1) != HTTP_STATUS_CONTINUE)
+        job->failed = true;
+    }
+  }
+  if (!job->failed && cupsWriteRequestData(job->http, bytes, count) != HTTP_STATUS_CONTINUE) job->failed = true;
   return !job->failed;
 }
 
@@ -232,6 +251,9 @@ void Finish(Job* job) {
 
 bool JobEnd(void* handle) {
   auto* job = static_cast<Job*>(handle);
+  if (job->wrapped && job->documentOpen && !job->failed &&
+      cupsWriteRequestData(job->http, kPostScriptEnd, sizeof kPostScriptEnd - 1) != HTTP_STATUS_CONTINUE)
+    job->failed = true;
   bool ok = FinishDocument(job);
   if (ok && job->documents == 0) {
     // Nothing printed: an empty job would stay open on the queue.

@@ -216,7 +216,9 @@ TEST_F(CupsJob, ThreePagesThroughTheQueue) {
   ASSERT_FALSE(tableBytes.empty());
 
   // And on the default printer once the print server answers: its
-  // PostScript queue, whose device receives exactly those bytes.
+  // PostScript queue, whose device receives exactly those bytes inside the
+  // first and last lines of a PostScript file (the queue is raw: no driver
+  // adds them there).
   ASSERT_TRUE(WspConnectCups());
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
   int before = LastJob(CupsdServer::kPostScriptQueue);
@@ -227,7 +229,8 @@ TEST_F(CupsJob, ThreePagesThroughTheQueue) {
   ASSERT_GT(job, before);
   ASSERT_EQ(server_->WaitForJob(job), IPP_JSTATE_COMPLETED);
   const std::string device = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
-  EXPECT_EQ(device, tableBytes);
+  ASSERT_EQ(tableBytes.compare(0, 2, "%%"), 0);
+  EXPECT_EQ(device, "%!PS-Adobe-3.0\r\n" + tableBytes + "%%EOF\r\n");
 
   // Both render to the same three pages.
   if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
