@@ -67,19 +67,6 @@ std::string Formatted(UINT id, const char* name) {
   return text;
 }
 
-// The combo's entry that equals the text exactly, or -1.
-int FindExact(HWND combo, const char* text) {
-  int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char entry[128] = "";
-    if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof entry))
-      continue;
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
-    if (std::strcmp(entry, text) == 0) return i;
-  }
-  return -1;
-}
-
 HTREEITEM Insert(HWND d, HTREEITEM parent, const char* text, int image, LPARAM param, int state) {
   TVINSERTSTRUCTA ins{};
   ins.hParent = parent;
@@ -143,7 +130,7 @@ bool PrintStyleSaveAs(PrintJob* job, HWND saveDialog, const char* name) {
   HWND sheet = GetParent(saveDialog);
   if (!PrintStyleNameValid(job, name, saveDialog, true)) return false;
   HWND combo = GetDlgItem(sheet, kSheetCombo);
-  bool known = combo && FindExact(combo, name) >= 0;
+  bool known = combo && PrintStyleComboFind(combo, name) >= 0;
   if (known) {
     if (MessageBoxA(saveDialog, Formatted(kTxtReplace, name).c_str(), job->title, MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
@@ -158,7 +145,7 @@ bool PrintStyleSaveAs(PrintJob* job, HWND saveDialog, const char* name) {
     return false;
   }
   if (combo) {
-    int at = known ? FindExact(combo, name)
+    int at = known ? PrintStyleComboFind(combo, name)
                    : static_cast<int>(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)));
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     PrintStyleEnableDelete(job, sheet);

@@ -37,7 +37,14 @@ std::string ComboText(HWND combo) {
   return text;
 }
 
-int FindExact(HWND combo, const char* text) {
+void ClearCombo(HWND combo) {
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetWindowTextA(combo, "");
+}
+
+}  // namespace
+
+int PrintStyleComboFind(HWND combo, const char* text) {
   int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i) {
     if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) > 60) continue;
@@ -48,12 +55,6 @@ int FindExact(HWND combo, const char* text) {
   return -1;
 }
 
-void ClearCombo(HWND combo) {
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  SetWindowTextA(combo, "");
-}
-
-}  // namespace
 
 void PrintStyleComboFill(PrintJob* job, HWND dialog, int comboId) {
   HWND combo = GetDlgItem(dialog, comboId);
@@ -68,7 +69,7 @@ void PrintStyleComboFill(PrintJob* job, HWND dialog, int comboId) {
   } else if (job->styleChanged) {
     ClearCombo(combo);
   } else {
-    int at = FindExact(combo, job->style.name);
+    int at = PrintStyleComboFind(combo, job->style.name);
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
 }
@@ -96,14 +97,14 @@ void PrintStyleShowModified(PrintJob* job, HWND sheet) {
 void PrintStyleEnableDelete(PrintJob*, HWND sheet) {
   HWND combo = GetDlgItem(sheet, kSheetCombo);
   HWND button = GetDlgItem(sheet, kSheetDelete);
-  if (button) EnableWindow(button, combo && FindExact(combo, ComboText(combo).c_str()) >= 0);
+  if (button) EnableWindow(button, combo && PrintStyleComboFind(combo, ComboText(combo).c_str()) >= 0);
 }
 
 void PrintStyleDelete(PrintJob* job, HWND sheet) {
   HWND combo = GetDlgItem(sheet, kSheetCombo);
   if (!combo || !job) return;
   std::string name = ComboText(combo);
-  int at = FindExact(combo, name.c_str());
+  int at = PrintStyleComboFind(combo, name.c_str());
   if (at < 0) {
     Box(job, sheet, Formatted(kTxtUnknown, name.c_str()), MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -26,6 +26,8 @@ void PrintStyleEnableDelete(PrintJob* job, HWND sheet);
 void PrintStyleDelete(PrintJob* job, HWND sheet);
 // Loads the selected entry's style (12682 when it cannot); true when loaded.
 bool PrintStyleLoadFromCombo(PrintJob* job, HWND dialog, int comboId);
+// The combo's entry that equals the text exactly (case counts), or -1.
+int PrintStyleComboFind(HWND combo, const char* text);
 // Sends the sheet's dialogs' notes of changed settings (PrintStyleHooks'
 // noteChange) to PrintStyleNoteChange.
 void PrintStyleSheetConnect();
