@@ -22,6 +22,7 @@
 #include "platform/gdi/winspool.h"
 #include "platform/mmio/mmio.h"
 #include "printman/colsep.h"
+#include "printman/pmfilename.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmprogress.h"
@@ -189,7 +190,12 @@ int PmJobStart(HWND, PrintJob* job) {
     }
     size_t n = std::strlen(docName);
     std::snprintf(docName + n, sizeof docName - n, RtLoadString(13076), job->title);
-    if (ToFile(job)) info.lpszOutput = printFile;
+    if (ToFile(job)) {
+      // The output opens here: only now does a file the user chose to
+      // replace give way.
+      PmReplaceOutputFile(job);
+      info.lpszOutput = printFile;
+    }
   }
   if (ok) {
     HDC dc = static_cast<HDC>(job->output);

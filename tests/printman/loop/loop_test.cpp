@@ -243,6 +243,27 @@ TEST_F(PrinterRouteTest, ACancelledPrintToFileLeavesNoPartialFile) {
   if (f) std::fclose(f);
 }
 
+// A file the user chose to replace stays until the job's output opens: a job
+// stopped before that leaves it as it was, and one that prints replaces it.
+TEST_F(PrinterRouteTest, AFileChosenToReplaceGivesWayOnlyWhenTheOutputOpens) {
+  PrintRequest* r = ToFile(1, "keep.prn");
+  std::string path = ConfigFile("keep.prn");
+  testsupport::WriteFileBytes(path, "old");
+  r->job->replaceOutputFile = 1;
+  during_ = [](PrintJob* job, bool printing) {
+    if (!printing) job->abortFlag = 1;  // in the resource pass, before the document
+  };
+  EXPECT_EQ(PmPrint(r), 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
+
+  PrintRequest* again = ToFile(1, "keep.prn");
+  again->job->replaceOutputFile = 1;
+  during_ = nullptr;
+  EXPECT_EQ(PmPrint(again), 1);
+  EXPECT_EQ(again->job->replaceOutputFile, 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(path), GdiPrinterReceived("Laser PS"));
+}
+
 TEST_F(PrinterRouteTest, PrintToFileThroughThePrinterWritesTheFile) {
   PrintRequest* r = ToFile(1, "one.prn");
   EXPECT_EQ(PmPrint(r), 1);
