@@ -190,21 +190,20 @@ TEST_F(MetaPlay, ATotalOfZeroNeverReportsAndRunsToTheEnd) {
 }
 
 TEST_F(MetaPlay, PercentagesOfLargeMetafilesDoNotOverflow) {
-  // One ignored record of 22,000,000 words: done x 100 is past 2^31.
-  const uint32_t words = 22000000;
-  Bytes wmf = WmfImage({});
-  Bytes big(static_cast<size_t>(words) * 2, 0);
-  Put32(big, 0, words);
-  Put16(big, 4, 0x0626);  // META_ESCAPE
-  wmf.insert(wmf.begin() + 18, big.begin(), big.end());
-  Put32(wmf, 6, static_cast<uint32_t>(wmf.size() / 2));
-  HGLOBAL block = Block(wmf);
+  // One ignored record (a comment) of 22,000,000 bytes: done x 100 is past
+  // 2^31.
+  const uint32_t bytes = 22000000;
+  Bytes emf = EmfImage({});
+  Bytes big(bytes, 0);
+  Put32(big, 0, 70);  // EMR_GDICOMMENT
+  Put32(big, 4, bytes);
+  emf.insert(emf.begin() + 108, big.begin(), big.end());
+  Put32(emf, 48, static_cast<uint32_t>(emf.size()));
+  HGLOBAL block = Block(emf);
   CallbackTarget t;
-  EXPECT_EQ(WmfPlayMemory(t.h, block, &kTarget, 0), 0);
+  EXPECT_EQ(EmfPlayMemory(t.h, block, &kTarget, 0), 0);
   GlobalFree(block);
-  ASSERT_EQ(gReports.size(), 2u);
-  EXPECT_EQ(gReports[0], 99);
-  EXPECT_EQ(gReports[1], 99);  // the end record: total minus the 9 header words
+  EXPECT_EQ(gReports, (std::vector<LONG>{0, 99, 100}));
 }
 
 TEST_F(MetaPlay, MemoryFormsWalkTheRecordsOfTheFileForms) {

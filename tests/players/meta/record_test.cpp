@@ -13,6 +13,15 @@ using namespace metatest;
 
 namespace {
 
+// The device layer stays started for the whole binary, so that each test's
+// device does not start and stop the path and picture services again.
+class DeviceLayer : public ::testing::Environment {
+ public:
+  void SetUp() override { UdxStartup(); }
+  void TearDown() override { UdxShutdown(); }
+};
+::testing::Environment* const kDeviceLayer = ::testing::AddGlobalTestEnvironment(new DeviceLayer);
+
 const RECT kTarget{0, 1000, 1000, 0};
 
 // Default pens: EMF width 0 (solid), WMF width 1 (solid, scaled with the
