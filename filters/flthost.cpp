@@ -51,6 +51,8 @@ namespace {
 
 intptr_t Stub() { return 0; }
 
+int32_t PmPrintSlot(void* request) { return gFltServiceHooks.pmPrint ? gFltServiceHooks.pmPrint(request) : 0; }
+
 int32_t MetaPlayFileSlot(void* device, const char* fileName, const void* options) {
   return gFltServiceHooks.metaPlayFile ? gFltServiceHooks.metaPlayFile(device, fileName, options) : 0;
 }
@@ -193,7 +195,7 @@ int32_t BuildHostTables() {
   s[29] = P(SurfSetWindowOrg);
   s[30] = P(SurfSetWindowExt);
   s[31] = P(SurfCreateMetafile);
-  s[32] = P(Stub);  // PmPrint: not part of this build
+  s[32] = P(PmPrintSlot);
   s[33] = P(PmCreateRequest);
   s[34] = P(PmDestroyRequest);
   s[35] = P(TmpOpen);

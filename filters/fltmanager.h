@@ -105,6 +105,8 @@ struct FltServiceHooks {
   // Plays a text metafile into a device (slot 9); set, it takes the
   // place of the players library's BmfPlay (tests watch the calls).
   int32_t (*bmfPlay)(void* device, void* stream, const void* options);
+  // Prints a client's print request (slot 32); unset, nothing prints (0).
+  int32_t (*pmPrint)(void* request);
 };
 extern FltServiceHooks gFltServiceHooks;
 

@@ -29,6 +29,7 @@
 #include "platform/kernel/profile.h"
 #include "bmx/bmxdevice.h"
 #include "bmx/bmxpsproclib.h"
+#include "printman/loop/pmprint.h"
 #include "printman/pmprintdev.h"
 #include "psengine/pmrescollect.h"
 #include "psengine/psdevice.h"
@@ -325,6 +326,8 @@ BOOL CVexaApp::InitInstance() {
   // enhanced metafile player behind the filter host's slot 7.
   BmfRegisterDevice();
   gFltServiceHooks.metaPlayFile = MetaPlayFileForFilter;
+  // Filters that print a request of their own reach the print loop.
+  gFltServiceHooks.pmPrint = [](void* request) -> int32_t { return PmPrint(static_cast<PrintRequest*>(request)); };
   Step("import bridge");
   BrgBridge().Init();
 

@@ -3,6 +3,8 @@
 #include <deque>
 #include <functional>
 
+#include "filters/fltinternal.h"
+#include "filters/fltmanager.h"
 #include "suite/runtime/progress.h"
 
 #include "tests/printman/loop/loopfix.h"
@@ -398,3 +400,26 @@ TEST_F(PrintLoopTest, APreparedJobPrintsOneSheetAndKeepsItsEngine) {
 }
 
 }  // namespace
+
+// A filter's print request through the host's print slot, connected as the
+// program's start-up connects it: the loop prints it and answers its
+// outcome; unconnected, the slot prints nothing.
+TEST_F(PrintLoopTest, TheFilterHostsPrintSlotRunsTheLoop) {
+  ASSERT_EQ(flt::BuildHostTables(), 1);
+  typedef int32_t (*Slot)(void* request);
+  Slot slot = reinterpret_cast<Slot>(FltGetHostTable()->slot[32]);
+  ASSERT_NE(slot, nullptr);
+  PrintRequest* unconnected = Request(2);
+  EXPECT_EQ(slot(unconnected), 0);
+  EXPECT_TRUE(Printed().empty());
+  gFltServiceHooks.pmPrint = [](void* request) -> int32_t { return PmPrint(static_cast<PrintRequest*>(request)); };
+  PrintRequest* r = Request(2);
+  EXPECT_EQ(slot(r), 1);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2}));
+  PrintRequest* cancelled = Request(2);
+  during_ = [](PrintJob* job, bool printing) {
+    if (printing) job->abortFlag = 1;
+  };
+  EXPECT_EQ(slot(cancelled), 0);
+  gFltServiceHooks = FltServiceHooks{};
+}
