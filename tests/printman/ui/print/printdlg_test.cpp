@@ -184,8 +184,12 @@ TEST_F(PrintDlgTest, OptionsWorkOnACloneTheJobChangesOnlyOnTheSheetsOk) {
   std::strcpy(job_->pageRangeText, "1-3");
   uint32_t layoutBefore = 0;
   int32_t* listBefore = nullptr;
+  char* rangeBefore = nullptr;
+  DEVMODEA* modeBefore = nullptr;
   Steps({[&](HWND d) {
            layoutBefore = job_->layoutOptions;
+           rangeBefore = job_->pageRangeText;
+           modeBefore = job_->deviceMode;
            Command(d, 5021);
          },
          [&](HWND sheet) {
@@ -203,6 +207,9 @@ TEST_F(PrintDlgTest, OptionsWorkOnACloneTheJobChangesOnlyOnTheSheetsOk) {
          [&](HWND d) {
            EXPECT_EQ(request_->sheetJob, nullptr);
            EXPECT_EQ(job_->layoutOptions, layoutBefore);
+           // Cancel leaves the job's own blocks where they were.
+           EXPECT_EQ(job_->pageRangeText, rangeBefore);
+           EXPECT_EQ(job_->deviceMode, modeBefore);
            EXPECT_STREQ(job_->pageRangeText, "1-3");
            listBefore = job_->pageList;
            Command(d, 5021);
@@ -215,6 +222,7 @@ TEST_F(PrintDlgTest, OptionsWorkOnACloneTheJobChangesOnlyOnTheSheetsOk) {
            EXPECT_TRUE(job_->layoutOptions & 0x8000);
            // The copy brought blocks of its own.
            EXPECT_NE(job_->pageList, nullptr);
+           EXPECT_NE(job_->deviceMode, nullptr);
            EXPECT_STREQ(job_->pageRangeText, "1-3");
            EXPECT_EQ(job_->copies, 1);
            Command(d, IDCANCEL);
