@@ -37,14 +37,7 @@ I* Query(IUnknown* object, REFIID riid) {
   return static_cast<I*>(p);
 }
 
-FORMATETC Format(CLIPFORMAT cf, DWORD aspect, DWORD tymed) {
-  FORMATETC f{};
-  f.cfFormat = cf;
-  f.dwAspect = aspect;
-  f.lindex = -1;
-  f.tymed = tymed;
-  return f;
-}
+FORMATETC Format(CLIPFORMAT cf, DWORD aspect, DWORD tymed) { return OleFormatEtc(cf, aspect, tymed); }
 
 std::string Text(UINT id) {
   char buf[512];
@@ -247,6 +240,15 @@ void CacheConverted(IUnknown* object, int kind, HGLOBAL data) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+FORMATETC OleFormatEtc(CLIPFORMAT format, DWORD aspect, DWORD tymed) {
+  FORMATETC f{};
+  f.cfFormat = format;
+  f.dwAspect = aspect;
+  f.lindex = -1;
+  f.tymed = tymed;
+  return f;
+}
 
 int OleRegisterClipboardFormats() {
   if (g_registered) return 0;

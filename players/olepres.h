@@ -35,6 +35,10 @@ int OleRegisterClipboardFormats();
 const OleFormats& OleGetFormats();
 void OleResetFormatsForTests();
 
+// A FORMATETC of the format, aspect and medium for lindex -1 and no target
+// device.
+FORMATETC OleFormatEtc(CLIPFORMAT format, DWORD aspect, DWORD tymed);
+
 // Texts of the resource library (26112, 26131, 26182, 26192-26229); empty
 // when the library or the text is missing.
 void OleLoadText(UINT id, char* buffer, int size);

@@ -108,8 +108,10 @@ std::map<const DC*, std::unique_ptr<Writer>>& Writers() {
   return writers;
 }
 
+// Only old-style metafile contexts write (a context made later at the same
+// address is not taken for a writer left behind by one never closed).
 Writer* Of(DC* dc) {
-  if (!dc) return nullptr;
+  if (!dc || dc->type != OBJ_METADC) return nullptr;
   auto it = Writers().find(dc);
   return it == Writers().end() ? nullptr : it->second.get();
 }

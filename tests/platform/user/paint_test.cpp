@@ -350,6 +350,9 @@ TEST_F(UserPaintTest, UpdateRegionCopies) {
 TEST_F(UserPaintTest, TheScreenContextDrawsOnTheDesktop) {
   HDC dc = GetDC(nullptr);
   ASSERT_TRUE(dc);
+  // The screen context at 96 dots per inch.
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
   HBRUSH brush = CreateSolidBrush(kRed);
   RECT r{5, 6, 7, 8};
   FillRect(dc, &r, brush);

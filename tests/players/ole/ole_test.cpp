@@ -20,6 +20,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/clipboard.h"
 #include "players/oleconv.h"
+#include "players/olecreate.h"
 #include "players/olepres.h"
 #include "suite/runtime/dib.h"
 #include "suite/runtime/reslib.h"
@@ -787,6 +788,124 @@ TEST_F(OlePresentation, RegistrationsReadAndWriteTheClassesBranch) {
   OleOwnClassId(&own);
   StringFromGUID2(own, back, sizeof back);
   EXPECT_EQ(OleClassPresentationFormat(back, &format), 2);
+}
+
+IStorage* NewStorage() {
+  ILockBytes* lb = nullptr;
+  CreateILockBytesOnHGlobal(nullptr, TRUE, &lb);
+  IStorage* s = nullptr;
+  StgCreateDocfileOnILockBytes(lb, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &s);
+  lb->Release();
+  return s;
+}
+
+ULONG StreamSize(IStorage* s, const char* name) {
+  IStream* st = nullptr;
+  if (FAILED(s->OpenStream(name, nullptr, STGM_READ, 0, &st))) return 0;
+  STATSTG info{};
+  st->Stat(&info, STATFLAG_NONAME);
+  st->Release();
+  return ULONG(info.cbSize.QuadPart);
+}
+
+TEST_F(OlePresentation, StaticObjectsFromDataObjects) {
+  const OleFormats& f = OleGetFormats();
+  char native[64];
+  OleLoadText(26220, native, sizeof native);
+  CLSID own{};
+  ASSERT_TRUE(OleOwnClassId(&own));
+  // Interchange data: an own object whose native stream holds it.
+  {
+    IOleObject* src = nullptr;
+    OleCreateStandInObject(CLSID_NULL, nullptr, &src);
+    HGLOBAL bmx = MakeBmx(RECT{0, 254000, 254000, 0});
+    SIZE_T size = GlobalSize(bmx);
+    Offer(src, f.bmx32, TYMED_HGLOBAL, bmx);
+    IDataObject* data = nullptr;
+    src->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data));
+    DWORD render = 0;
+    FORMATETC chosen{};
+    EXPECT_EQ(OleChooseRenderFormat(data, nullptr, &render, &chosen), S_OK);
+    EXPECT_EQ(render, DWORD(OLERENDER_FORMAT));
+    EXPECT_EQ(chosen.cfFormat, f.bmx32);
+    IStorage* stg = NewStorage();
+    void* made = nullptr;
+    ASSERT_EQ(OleCreateFromDataObject(data, TRUE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made), S_OK);
+    EXPECT_TRUE(OleIsOwnStorage(stg));
+    EXPECT_EQ(StreamSize(stg, native), size);
+    static_cast<IOleObject*>(made)->Release();
+    // Not static: another program's creation, refused.
+    EXPECT_EQ(OleCreateFromDataObject(data, FALSE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made), E_FAIL);
+    EXPECT_EQ(made, nullptr);
+    stg->Release();
+    data->Release();
+    src->Release();
+  }
+  // A METAFILEPICT is converted first.
+  {
+    OleMetaPlayers fill{&FillTarget, nullptr};
+    OleSetMetaPlayers(&fill);
+    IOleObject* src = nullptr;
+    OleCreateStandInObject(CLSID_NULL, nullptr, &src);
+    Offer(src, CF_METAFILEPICT, TYMED_MFPICT, PictBlock(2540, 1270));
+    IDataObject* data = nullptr;
+    src->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data));
+    IStorage* stg = NewStorage();
+    void* made = nullptr;
+    ASSERT_EQ(OleCreateFromDataObject(data, TRUE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made), S_OK);
+    EXPECT_GT(StreamSize(stg, native), 0u);
+    static_cast<IOleObject*>(made)->Release();
+    stg->Release();
+    data->Release();
+    src->Release();
+  }
+  // Nothing usable: E_FAIL.
+  {
+    IDataObject* data = nullptr;
+    OleCreateDataObject(&data);
+    IStorage* stg = NewStorage();
+    void* made = nullptr;
+    EXPECT_EQ(OleCreateFromDataObject(data, TRUE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made), E_FAIL);
+    // A format asked for that the object does not have: unreadable.
+    FORMATETC fe{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    EXPECT_EQ(OleCreateFromDataObject(data, TRUE, IID_IOleObject, OLERENDER_FORMAT, &fe, nullptr, stg, &made),
+              E_OUTOFMEMORY);
+    stg->Release();
+    data->Release();
+  }
+}
+
+TEST_F(OlePresentation, ObjectsFromFileNames) {
+  testsupport::ScratchDir dir;
+  std::string bmxFile = dir.file("drawing.BmX");
+  HGLOBAL bmx = MakeBmx(RECT{0, 254000, 254000, 0});
+  std::string bytes(static_cast<const char*>(GlobalLock(bmx)), GlobalSize(bmx));
+  GlobalUnlock(bmx);
+  GlobalFree(bmx);
+  testsupport::WriteFileBytes(bmxFile, bytes);
+  EXPECT_TRUE(OleIsBmxFile(bmxFile.c_str()));
+  EXPECT_FALSE(OleIsBmxFile("a.bmx.txt"));
+  IStorage* stg = NewStorage();
+  void* made = nullptr;
+  ASSERT_EQ(OleCreateFromFileName(bmxFile.c_str(), FALSE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made),
+            S_OK);
+  char native[64];
+  OleLoadText(26220, native, sizeof native);
+  EXPECT_EQ(StreamSize(stg, native), bytes.size());
+  SIZE size{};
+  EXPECT_EQ(OleGetObjectExtent(static_cast<IOleObject*>(made), &size, stg), S_OK);
+  EXPECT_EQ(size.cx, 2540);
+  static_cast<IOleObject*>(made)->Release();
+  // Another file needs its server.
+  EXPECT_EQ(OleCreateFromFileName("/tmp/letter.doc", FALSE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made),
+            E_FAIL);
+  EXPECT_EQ(OleCreateFromFileName("/tmp/letter.doc", TRUE, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made),
+            E_FAIL);
+  CLSID foreign{};
+  CLSIDFromString("{0BADF00D-0000-0000-0000-000000000001}", &foreign);
+  EXPECT_EQ(OleCreateFromClass(foreign, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, stg, &made),
+            REGDB_E_CLASSNOTREG);
+  stg->Release();
 }
 
 }  // namespace

@@ -243,3 +243,33 @@ TEST(WmfReader, WrittenMetafileReadsAndAgreesWithTheRasterPicture) {
 }
 
 }  // namespace
+
+#include "gdiutils/gduparams.h"
+#include "suite/runtime/surface.h"
+#include "udxutils/udxgdidev.h"
+
+namespace {
+
+// The conversion's simple device has no procedure player: contents answer
+// 0 and draw nothing.
+TEST(WmfReader, SimpleDeviceWithoutAProcedurePlayerDrawsNoContents) {
+  olerender::Start();
+  DrawSurface* surface = SurfCreateMetafile(nullptr);
+  ASSERT_NE(surface, nullptr);
+  UdxGdiParams params;
+  UdxGdiParamsInit(&params, surface, nullptr);
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI_SIMPLE, &params);
+  ASSERT_NE(h, nullptr);
+  UdxGdiDevice* device = dynamic_cast<UdxGdiDevice*>(h->FindLast());
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->DrawContents(7), 0);
+  EXPECT_EQ(device->DrawFillContents(7), 0);
+  UdxDestroyDevice(h);
+  HMETAFILE mf = CloseMetaFile(SurfUnwrapDC(surface));
+  ASSERT_NE(mf, nullptr);
+  EXPECT_EQ(GdiMetaFileRecordCount(mf), 1u);  // the end record only
+  DeleteMetaFile(mf);
+  olerender::Stop();
+}
+
+}  // namespace
