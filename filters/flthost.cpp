@@ -17,6 +17,7 @@
 #include "fontman/fontman.h"
 #include "platform/mmio/mmio.h"
 #include "players/bmfplay.h"
+#include "players/olepres.h"
 #include "printman/printjob.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbcontext.h"
@@ -48,8 +49,6 @@ using namespace flt;
 FltServiceHooks gFltServiceHooks;
 
 namespace {
-
-intptr_t Stub() { return 0; }
 
 int32_t PmPrintSlot(void* request) { return gFltServiceHooks.pmPrint ? gFltServiceHooks.pmPrint(request) : 0; }
 
@@ -255,7 +254,7 @@ int32_t BuildHostTables() {
   s[89] = P(RasterSetMapping);
   s[90] = P(RasterFillRect);
   s[91] = P(RasterDrawBitmapToDC);
-  s[92] = P(Stub);  // OleLoadFileObject: not part of this build
+  s[92] = P(OleLoadFileObject);
   s[93] = P(ClrProfileColourToRgb);
   s[94] = P(ClrRgbToProfileColour);
   s[95] = P(ClrRgbToCmy);
@@ -300,7 +299,7 @@ int32_t BuildHostTables() {
   s[134] = P(RasterSetPaletteEntry);
   s[135] = P(RasterClassifyPalette);
   s[136] = P(RasterCreatePalettedOverBits);
-  s[137] = P(Stub);  // OleRegisterClipboardFormats: not part of this build
+  s[137] = P(OleRegisterClipboardFormats);
   s[138] = P(FmGetFaceInfo);
   m.deviceTable = (FltDeviceCallTable*)std::calloc(1, sizeof(FltDeviceCallTable));
   if (!m.deviceTable) return 0;
