@@ -3,6 +3,8 @@
 // justification of breaks, aligned, and handed to the text callback with
 // the text matrix that carries the page mapping.
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "fontman/fmmetrics.h"
@@ -10,6 +12,8 @@
 #include "udxutils/udxrecords.h"
 
 namespace {
+
+constexpr int32_t kMetaMaxFontHeight = 1 << 20;
 
 // The font manager's font for the current font and an escapement; released
 // with the holder.
@@ -22,6 +26,11 @@ class SelectedFont {
     std::memcpy(&request, &f, sizeof request);
     request.lfFaceName[LF_FACESIZE - 1] = 0;
     request.lfEscapement = escapement;
+    // Heights past what any page holds are selected at the largest height
+    // the font manager measures safely.
+    if (request.lfHeight > kMetaMaxFontHeight) request.lfHeight = kMetaMaxFontHeight;
+    if (request.lfHeight < -kMetaMaxFontHeight) request.lfHeight = -kMetaMaxFontHeight;
+    if (request.lfWidth > kMetaMaxFontHeight || request.lfWidth < -kMetaMaxFontHeight) request.lfWidth = 0;
     handle_ = FmSelectFont(nullptr, &request, FALSE);
   }
   ~SelectedFont() {
@@ -61,17 +70,28 @@ int32_t DrawBox(MetaPlayerState* s, const RECT& r, uint32_t colour) {
 
 int32_t MetaDrawText(MetaPlayerState* s, const MetaText& text) {
   MetaDcState& d = s->dc;
-  const int32_t esc = MetaClamp32(static_cast<int64_t>(d.font.escapement) * 100000);
-  const int32_t size = d.font.height ? MetaClamp32(std::llabs(static_cast<int64_t>(d.font.height))) : 333;
+  // Tenths of a degree to millionths, within one turn (a turn more or less
+  // is the same direction, and the font manager takes a whole turn less it).
+  const int32_t esc = static_cast<int32_t>(static_cast<int64_t>(d.font.escapement % 3600) * 100000);
+  int32_t size = d.font.height ? MetaClamp32(std::llabs(static_cast<int64_t>(d.font.height))) : 333;
+  if (size > kMetaMaxFontHeight) size = kMetaMaxFontHeight;
   int32_t ascent = size;
   if (s->screen) {
     LOGFONTA lf;
     std::memcpy(&lf, &d.font, sizeof lf);
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    // The screen font is asked at a height it can hold; the ascent is
+    // scaled back to the metafile's height.
+    const int64_t wanted = std::llabs(static_cast<int64_t>(lf.lfHeight));
+    constexpr int64_t kMetricsHeight = 16384;
+    if (wanted > kMetricsHeight) lf.lfHeight = lf.lfHeight < 0 ? -kMetricsHeight : kMetricsHeight;
+    lf.lfWidth = 0;  // the ascent does not depend on it
     if (HFONT font = CreateFontIndirectA(&lf)) {
       HGDIOBJ old = SelectObject(s->screen, font);
       TEXTMETRICA tm;
-      if (GetTextMetricsA(s->screen, &tm)) ascent = tm.tmAscent;
+      if (GetTextMetricsA(s->screen, &tm))
+        ascent = wanted > kMetricsHeight ? MetaClamp32(static_cast<int64_t>(tm.tmAscent) * wanted / kMetricsHeight)
+                                         : tm.tmAscent;
       SelectObject(s->screen, old);
       DeleteObject(font);
     }

@@ -32,6 +32,8 @@
 #include "psengine/pmrescollect.h"
 #include "psengine/psdevice.h"
 #include "players/bmfdev.h"
+#include "players/metaplay.h"
+#include "filters/fltmanager.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/document.h"
@@ -312,8 +314,10 @@ BOOL CVexaApp::InitInstance() {
   PsRegisterDevice();
   PmRegisterPrintDevices();
   PsRegisterResourceDevices();
-  // The text-metafile generator (device type 10).
+  // The text-metafile generator (device type 10), and the Windows and
+  // enhanced metafile player behind the filter host's slot 7.
   BmfRegisterDevice();
+  gFltServiceHooks.metaPlayFile = MetaPlayFileForFilter;
   Step("import bridge");
   BrgBridge().Init();
 
