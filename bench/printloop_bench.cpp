@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench/beside.h"
+#include "bench/psbench.h"
 #include "gdiutils/gdufill.h"
 #include "platform/mmio/mmio.h"
 #include "platform/registry/registry.h"
@@ -32,16 +33,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  g_dir = "/tmp/kinra-bench-printloop-" + std::to_string(getpid());
-  setenv("KINRA3D_CONFIG", g_dir.c_str(), 1);
-  RegistryReloadForTests();
-  CfgResetForTests();
-  CfgEnsureDefaults();
-  RtSetResourceInstance(LoadLibraryA(KINRA_RESOURCE_FILE));
-  char data[260];
-  CfgGetDataDir(data, sizeof data);
-  std::string copy = std::string("cp ") + KINRA_SOURCE_DIR "/resources/postscript/halvops.pro " + data;
-  if (std::system(copy.c_str()) != 0) std::fprintf(stderr, "no procedure set\n");
+  g_dir = PsBenchSetup("printloop");
   HmInit();
 }
 

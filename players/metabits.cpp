@@ -5,22 +5,15 @@
 #include <cmath>
 
 #include "bmx/metaconv.h"
+#include "platform/base/byteorder.h"
 #include "players/metaplayint.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 
 namespace {
 
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+uint32_t Load32(const uint8_t* p) { return LoadLE32(p); }
+uint16_t Load16(const uint8_t* p) { return LoadLE16(p); }
 
 }  // namespace
 

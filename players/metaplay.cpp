@@ -7,6 +7,7 @@
 
 #include "players/metaplay.h"
 #include "players/metaplayint.h"
+#include "platform/base/byteorder.h"
 #include "platform/kernel/fileapi.h"
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/progress.h"
@@ -94,16 +95,8 @@ int EmfEnumProc(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data
   return Step(w, reinterpret_cast<const uint8_t*>(record), record->nSize, record->nSize) ? 1 : 0;
 }
 
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+uint32_t Load32(const uint8_t* p) { return LoadLE32(p); }
+uint16_t Load16(const uint8_t* p) { return LoadLE16(p); }
 
 // The open file of MetaPlayFile, closed on every way out.
 class File {

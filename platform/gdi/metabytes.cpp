@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/byteorder.h"
 #include "platform/base/winbase.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/metabytes.h"
@@ -30,16 +31,8 @@ struct MetaBytes : Object {
 EnhMetaBytes* EnhOf(const void* h) { return dynamic_cast<EnhMetaBytes*>(Lookup(h, OBJ_ENHMETAFILE)); }
 MetaBytes* WmfOf(const void* h) { return dynamic_cast<MetaBytes*>(Lookup(h, OBJ_METAFILE)); }
 
-DWORD Dword(const BYTE* p) {
-  DWORD v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-WORD Word(const BYTE* p) {
-  WORD v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+DWORD Dword(const BYTE* p) { return LoadLE32(p); }
+WORD Word(const BYTE* p) { return LoadLE16(p); }
 
 // Files of more than this are not loaded (no metafile of the suite's work
 // comes near it).
