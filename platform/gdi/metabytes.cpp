@@ -5,6 +5,7 @@
 // never sees a record that reaches past the image.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/byteorder.h"
@@ -12,6 +13,7 @@
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/metabytes.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 
 namespace gdi {
 namespace {
@@ -40,23 +42,16 @@ constexpr DWORD kMaxFileBytes = 256u * 1024 * 1024;
 
 bool ReadWholeFile(LPCSTR path, Image* out) {
   if (!path) return false;
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0, low = GetFileSize(f, &high);
-  if (high != 0 || low > kMaxFileBytes) {
-    CloseHandle(f);
-    SetLastError(ERROR_INVALID_PARAMETER);
+  std::string name = path;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::string bytes;
+  const DWORD error = kernel::ReadWholeFile(name, kMaxFileBytes, &bytes);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error == ERROR_NOT_ENOUGH_MEMORY ? ERROR_INVALID_PARAMETER : error);
     return false;
   }
-  out->resize(low);
-  DWORD done = 0;
-  while (done < low) {
-    DWORD got = 0;
-    if (!ReadFile(f, out->data() + done, low - done, &got, nullptr) || got == 0) break;
-    done += got;
-  }
-  CloseHandle(f);
-  out->resize(done);
+  out->assign(bytes.begin(), bytes.end());
   return true;
 }
 
