@@ -42,16 +42,11 @@ constexpr DWORD kMaxFileBytes = 256u * 1024 * 1024;
 
 bool ReadWholeFile(LPCSTR path, Image* out) {
   if (!path) return false;
-  std::string name = path;
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  std::string bytes;
-  const DWORD error = kernel::ReadWholeFile(name, kMaxFileBytes, &bytes);
+  const DWORD error = kernel::ReadWholeFileBytes(path, kMaxFileBytes, out);
   if (error != ERROR_SUCCESS) {
     SetLastError(error == ERROR_NOT_ENOUGH_MEMORY ? ERROR_INVALID_PARAMETER : error);
     return false;
   }
-  out->assign(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/base/winbase.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/kobject.h"
 
 namespace kernel {
@@ -27,13 +28,6 @@ FileObject* AsFile(HANDLE h) {
   return static_cast<FileObject*>(LookupObject(h, ObjectKind::File));
 }
 
-std::string Native(LPCSTR name) {
-  std::string s = name ? name : "";
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 bool Fail(int err) {
   SetLastError(ErrnoToError(err));
   return false;
@@ -50,7 +44,7 @@ void ToFileTime(const struct timespec& ts, FILETIME* ft) {
 
 void NormalisePath(LPCSTR in, char* out, size_t outSize) {
   if (outSize == 0) return;
-  std::string s = Native(in);
+  std::string s = kernel::NativePath(in);
   size_t n = s.size() < outSize - 1 ? s.size() : outSize - 1;
   memcpy(out, s.data(), n);
   out[n] = 0;
@@ -99,7 +93,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*,
     case TRUNCATE_EXISTING: oflags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -245,14 +239,14 @@ int KernelFileDescriptor(HANDLE h) {
 }
 
 BOOL DeleteFileA(LPCSTR name) {
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
   return ::unlink(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
-  std::string src = kernel::Native(from), dst = kernel::Native(to);
+  std::string src = kernel::NativePath(from), dst = kernel::NativePath(to);
   if (::access(src.c_str(), F_OK) != 0) return kernel::Fail(errno);
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
     // link + unlink refuses an existing target without a window in which
@@ -296,7 +290,7 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 }
 
 DWORD GetFileAttributesA(LPCSTR name) {
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     SetLastError(kernel::ErrnoToError(errno));
@@ -313,12 +307,12 @@ DWORD GetFileAttributesA(LPCSTR name) {
 }
 
 BOOL CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES*) {
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : kernel::Fail(errno);
 }
 
 BOOL RemoveDirectoryA(LPCSTR name) {
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   return ::rmdir(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }
 
@@ -332,6 +326,6 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR name) {
-  std::string path = kernel::Native(name);
+  std::string path = kernel::NativePath(name);
   return ::chdir(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }

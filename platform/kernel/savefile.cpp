@@ -43,6 +43,21 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+std::string NativePath(LPCSTR name) {
+  std::string s = name ? name : "";
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+DWORD ReadWholeFileBytes(LPCSTR name, size_t limit, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  std::string read;
+  const DWORD error = ReadWholeFile(NativePath(name), limit, &read);
+  if (error == ERROR_SUCCESS) bytes->assign(read.begin(), read.end());
+  return error;
+}
+
 DWORD ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {
   bytes->clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/windef.h"
 
@@ -14,6 +16,13 @@ namespace kernel {
 // ERROR_NOT_ENOUGH_MEMORY when it is larger than the limit; another error
 // when it cannot be read.
 DWORD ReadWholeFile(const std::string& path, size_t limit, std::string* bytes);
+
+// A name as the file functions take it (backslashes as folder separators)
+// in the host's form.
+std::string NativePath(LPCSTR name);
+
+// ReadWholeFile of such a name into a byte block, with the same answers.
+DWORD ReadWholeFileBytes(LPCSTR name, size_t limit, std::vector<uint8_t>* bytes);
 
 // Replaces a file's content: the bytes go to a new file in the same folder,
 // which is then renamed over the old one, so the file holds either the old or

@@ -17,6 +17,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/pathtext.h"
+#include "platform/kernel/savefile.h"
 
 namespace {
 
@@ -30,16 +31,9 @@ DWORD PutString(const std::string& s, LPSTR buffer, DWORD size) {
   return (DWORD)s.size();
 }
 
-std::string Native(LPCSTR path) {
-  std::string s = path ? path : "";
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 // The folder a disk query is about: the path given, or the current folder.
 std::string DiskPath(LPCSTR root) {
-  std::string p = Native(root);
+  std::string p = kernel::NativePath(root);
   return p.empty() ? std::string(".") : p;
 }
 
@@ -245,7 +239,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
     SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  std::string path = Native(name);
+  std::string path = kernel::NativePath(name);
   if (path[0] != '/') {
     char cwd[4096];
     if (!::getcwd(cwd, sizeof cwd)) {
@@ -264,7 +258,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR buffer, DWORD size) {
   struct stat st;
-  if (longPath == nullptr || ::stat(Native(longPath).c_str(), &st) != 0) {
+  if (longPath == nullptr || ::stat(kernel::NativePath(longPath).c_str(), &st) != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
@@ -456,24 +457,10 @@ bool ResourceBytes(HINSTANCE module, LPCSTR name, LPCSTR type, const uint8_t** b
 }
 
 bool ReadWholeFile(LPCSTR path, std::vector<uint8_t>* out) {
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0, low = GetFileSize(f, &high);
-  if (high != 0 || low == INVALID_FILE_SIZE || low > 64u * 1024 * 1024) {
-    CloseHandle(f);
-    SetLastError(ERROR_INVALID_DATA);
-    return false;
-  }
-  out->resize(low);
-  DWORD done = 0;
-  while (done < low) {
-    DWORD got = 0;
-    if (!ReadFile(f, out->data() + done, low - done, &got, nullptr) || got == 0) break;
-    done += got;
-  }
-  CloseHandle(f);
-  out->resize(done);
-  return true;
+  const DWORD error = kernel::ReadWholeFileBytes(path, 64u * 1024 * 1024, out);
+  if (error == ERROR_SUCCESS) return true;
+  SetLastError(error == ERROR_NOT_ENOUGH_MEMORY ? ERROR_INVALID_DATA : error);
+  return false;
 }
 
 HANDLE Invalid() {
