@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzzconfig.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/registry/registry.h"
 #include "raster/rbbitmap.h"
@@ -21,25 +22,15 @@
 namespace {
 
 struct Setup {
-  std::string dir;
+  FuzzConfigFolder folder{"bmproad", true};
+  const std::string& dir = folder.dir;
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-bmproad-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("TMPDIR", dir.c_str(), 1);
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    CfgEnsureDefaults();
     if (!TmpInit()) std::abort();
     BmpOpen();
     BmpInitList();
   }
   ~Setup() {
     TmpExit();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include "color/clrcms.h"
 #include "color/clrxstate.h"
+#include "fuzz/fuzzconfig.h"
 #include "platform/cmskit/cmskit.h"
 #include "platform/registry/registry.h"
 #include "suite/runtime/config.h"
@@ -28,25 +29,14 @@ LPCSTR Words(UINT id) {
 }
 
 struct Setup {
-  std::string dir;
+  FuzzConfigFolder folder{"cmsprofile"};
+  const std::string& dir = folder.dir;
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-cmsprofile-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    CfgEnsureDefaults();
     RtHooks hooks{};
     hooks.loadString = Words;
     RtSetHooks(&hooks);
     if (CmsKitInitialize() != 0) std::abort();
     ClrSlotTable(true);
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "filters/fltmanager.h"
+#include "fuzz/fuzzconfig.h"
 #include "platform/resource/libloader.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
@@ -16,25 +17,15 @@
 namespace {
 
 struct Setup {
-  std::string dir;
+  FuzzConfigFolder folder{"fltlist"};
+  const std::string& dir = folder.dir;
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-fltlist-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    CfgEnsureDefaults();
     // A library file for the list to name (any file will do: none is loaded).
     FILE* f = std::fopen((dir + "/filters/a.flt").c_str(), "wb");
     if (f) std::fclose(f);
     const char* res = std::getenv("KINRA3D_RESDIR");
     std::string file = std::string(res ? res : ".") + "/K3DIntl.dll";
     RtSetResourceInstance(LoadLibraryA(file.c_str()));
-  }
-  ~Setup() {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str())) {
-    }
   }
 };
 

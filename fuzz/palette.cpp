@@ -10,6 +10,7 @@
 
 #include "color/clrinks.h"
 #include "color/palfile.h"
+#include "fuzz/fuzzconfig.h"
 #include "platform/registry/registry.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/hmem.h"
@@ -17,26 +18,15 @@
 namespace {
 
 struct Setup {
-  std::string dir;
+  FuzzConfigFolder folder{"palette"};
+  const std::string& dir = folder.dir;
   PaletteContext context{};
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-palette-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    CfgEnsureDefaults();
     HmInit();
     context.configFile = context.configFileBuffer;
     snprintf(context.configFileBuffer, sizeof context.configFileBuffer, "%s/fuzz.ini", dir.c_str());
     context.customDir = context.customDirBuffer;
     snprintf(context.customDirBuffer, sizeof context.customDirBuffer, "%s/", dir.c_str());
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

@@ -8,29 +8,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzzconfig.h"
 #include "printman/pmini.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rthooks.h"
 
 struct PmFuzzIniSetup {
-  std::string dir;
-  PmFuzzIniSetup(const char* tag, LPCSTR (*text)(UINT)) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-" + tag + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    CfgResetForTests();
-    CfgEnsureDefaults();
+  FuzzConfigFolder folder;
+  const std::string& dir = folder.dir;
+  PmFuzzIniSetup(const char* tag, LPCSTR (*text)(UINT)) : folder(tag) {
     PmResetIniPath();
     if (!*PmGetIniPath()) std::abort();
     RtHooks hooks = RtGetHooks();
     hooks.loadString = text;
     RtSetHooks(&hooks);
-  }
-  ~PmFuzzIniSetup() {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str())) {
-    }
   }
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fontman/fontman.h"
+#include "fuzz/fuzzconfig.h"
 #include "fuzzinput.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/registry/registry.h"
@@ -52,18 +53,10 @@ inline int32_t CheckText(UdxUserData, const UdxStyle* style, int32_t, uint32_t, 
 inline int32_t Everything(UdxUserData, int32_t, const void*) { return 1; }
 
 struct Setup {
-  std::string dir;
+  FuzzConfigFolder folder{"metaplay", true};
+  const std::string& dir = folder.dir;
   UdxCallbackTable table{};
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-metaplay-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    setenv("TMPDIR", dir.c_str(), 1);
-    setenv("KINRA3D_CONFIG", dir.c_str(), 1);
-    RegistryReloadForTests();
-    CfgResetForTests();
-    CfgEnsureDefaults();
     if (!TmpInit()) std::abort();
     UdxStartup();
     FmStartup();  // text is measured when fonts are there, skipped when not
@@ -74,8 +67,6 @@ struct Setup {
   }
   ~Setup() {
     TmpExit();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 
