@@ -185,7 +185,10 @@ struct ImportRun : desktop::Road {
     desktop::PointerToCorner(x);
     Image workshopBefore;
     auto grabShop = [&](Image* out) { return x.Grab(shop.id, 0, 0, shop.width, shop.height, out); };
-    if (!desktop::StillFor(grabShop, &workshopBefore)) return (void)Fail("a settled grab of the workshop");
+    // Settled while the program waits for input: a workshop still painting
+    // (slow on a loaded machine) would make the whole of it count as changed.
+    if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshopBefore))
+      return (void)Fail("a settled grab of the workshop");
 
     // Workshop > Import Trace Picture...: the import dialog.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdImportTrace, shop.id, false, &why)) return (void)Fail(why);
@@ -242,7 +245,8 @@ struct ImportRun : desktop::Road {
     Image workshop;
     if (!xdrive::Driver::WaitFor([&] { return grabShop(&now) && now.Differences(workshopBefore) > 0; }, kStepWait))
       return (void)Fail("the workshop after the import");
-    if (!desktop::StillFor(grabShop, &workshop)) return (void)Fail("a settled grab of the workshop after the import");
+    if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshop))
+      return (void)Fail("a settled grab of the workshop after the import");
     // (Its status bar's text changes too: left out.)
     shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shop.height - kStatusBar, shop.width, shop.height});
 
