@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "color/clrmodel.h"
 #include "fontman/fontman.h"
@@ -123,10 +124,8 @@ struct KnownFault {
   const char* fixture;
   const char* fault;
 };
-const KnownFault kKnownFaults[] = {
-    {"wmf_dib.wmf", "the stretched DIB covers x 80-313, y 64-240 instead of x 80-319, y 60-239"},
-    {"pwmf_dib.wmf", "the stretched DIB covers x 80-313, y 64-240 instead of x 80-319, y 60-239"},
-};
+// None at present.
+const std::vector<KnownFault> kKnownFaults = {};
 const char* KnownFaultOf(const std::string& name) {
   for (const KnownFault& k : kKnownFaults)
     if (name == k.fixture) return k.fault;
