@@ -127,12 +127,17 @@ FontHandle FmSelectDefaultFont(DrawSurface* surface, int height, const XfMatrix*
 
 int FmScaleHeight(int height, const XfMatrix* transform) {
   if (height == 0) return 0;
-  double h = std::abs(height);
-  if (!transform) return static_cast<int>(h + 0.5);
-  LONG angle;
-  float scale;
-  double k = XfGetSimilarity(transform, &angle, &scale) ? std::fabs(scale) : XfGetMaxScale(transform);
-  return static_cast<int>(h * k + 0.5);
+  // Held at the largest height a slot holds (also for the most negative
+  // height and for scales that would carry it past int).
+  const double h = std::fabs(static_cast<double>(height));
+  double k = 1;
+  if (transform) {
+    LONG angle;
+    float scale;
+    k = XfGetSimilarity(transform, &angle, &scale) ? std::fabs(scale) : XfGetMaxScale(transform);
+  }
+  const double v = h * k + 0.5;
+  return v < kFmMaxHeight ? static_cast<int>(v) : kFmMaxHeight;  // NaN too
 }
 
 FontHandle FmSelectFont(DrawSurface* surface, LOGFONTA* request, BOOL exact) {

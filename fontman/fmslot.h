@@ -15,6 +15,10 @@
 #define FM_SF_EXACT 0x100
 #define FM_SF_LOGFONT 0x200
 
+// The largest requested and scaled height a slot holds (design units);
+// larger requests are selected at it.
+constexpr LONG kFmMaxHeight = 1 << 24;
+
 struct FontSlot {
   DWORD flags;
   LONG useCount;

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -309,13 +310,17 @@ FontHandle FmSelectFaceEx(DrawSurface* surface, int* faceIndex, FM_STYLE style, 
   // 2-4. Mode, transform, heights.
   bool display = surface == nullptr;
   const XfMatrix& xf = transform ? *transform : g_fmIdentity;
-  if (height < 0) height = -height;
+  if (height < 0) height = height == INT_MIN ? INT_MAX : -height;
   if (height == 0) {
     POINT box[2] = {{0, 0}, {8000, 8000}};
     XfInverseTransformPoints(box, &xf, 2);
     LONG dx = std::labs(box[1].x - box[0].x), dy = std::labs(box[1].y - box[0].y);
     height = dx < dy ? dx : dy;
   }
+  // Heights past any page are selected at the largest height a slot holds,
+  // so that the scaled height, the shifts of raised and lowered text and the
+  // display's window scaling stay within LONG.
+  if (height > kFmMaxHeight) height = kFmMaxHeight;
   double scale;
   LONG simAngle = 0;
   float simScale = 0;
@@ -331,7 +336,8 @@ FontHandle FmSelectFaceEx(DrawSurface* surface, int* faceIndex, FM_STYLE style, 
     simAngle = 0;
   }
   LONG requestAngle = NormalAngle(angle);
-  LONG scaledHeight = static_cast<LONG>(height * scale + 0.5);
+  const double scaled = height * scale + 0.5;
+  LONG scaledHeight = scaled < kFmMaxHeight ? static_cast<LONG>(scaled) : kFmMaxHeight;  // NaN too
 
   // 5. Register a LOGFONT as a slot face.
   if (font && registerFace) {
@@ -432,7 +438,8 @@ FontHandle FmSelectFaceEx(DrawSurface* surface, int* faceIndex, FM_STYLE style, 
     XfGetTranslation(&xf, &t.x, &t.y);
     XfSetTranslation(&s.callerXf, t.x, t.y);
   } else {
-    LONG deviceHeight = std::labs(SurfScaleY(target, scaledHeight));
+    const LONG scaledOnDevice = SurfScaleY(target, scaledHeight);
+    LONG deviceHeight = scaledOnDevice == INT_MIN ? INT_MAX : std::labs(scaledOnDevice);
     if (deviceHeight > 32767) deviceHeight = 32767;
     if (deviceHeight < 1) deviceHeight = 1;
     if (font) {

@@ -143,6 +143,7 @@ int32_t EmfPlayRecord(const uint8_t* record, size_t size, MetaPlayerState* s) {
       if (s->hasHeader) return 1;
       s->hasHeader = true;
       s->headerBounds = RectAt(r, 8);
+      s->headerHandles = r.U16(56);
       MetaInvalidateMapping(s);
       return 0;
     case EMR_POLYGON: return Poly(r, s, true, false);
@@ -243,15 +244,15 @@ int32_t EmfPlayRecord(const uint8_t* record, size_t size, MetaPlayerState* s) {
     }
     case EMR_CREATEPEN:
       if (size < 28) return 0;
-      return MetaCreatePen(s, MetaPen{r.I32(12), r.I32(16), r.I32(20), r.U32(24)});
+      return MetaCreatePen(s, MetaPen{r.I32(12), r.I32(16), r.I32(20), r.U32(24)}, r.U32(8));
     case EMR_CREATEBRUSHINDIRECT:
       if (size < 24) return 0;
-      return MetaCreateBrush(s, MetaBrush{r.I32(12), r.U32(16), r.I32(20)});
+      return MetaCreateBrush(s, MetaBrush{r.I32(12), r.U32(16), r.I32(20)}, r.U32(8));
     case EMR_EXTCREATEFONTINDIRECTW: {
       if (size < 12 + sizeof(MetaLogFontW)) return 0;
       MetaLogFontW f;
       std::memcpy(&f, record + 12, sizeof f);
-      return MetaCreateFontW(s, f);
+      return MetaCreateFontW(s, f, r.U32(8));
     }
     case EMR_CREATEPALETTE: return MetaAddObject(s, META_KIND_PLACEHOLDER, 0);
     case EMR_BITBLT: return 1;

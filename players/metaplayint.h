@@ -85,6 +85,7 @@ struct MetaPlayerState {
   std::vector<MetaDcState> saved;
   bool hasHeader = false;
   RECT headerBounds{0, 0, 0, 0};
+  uint32_t headerHandles = 0;  // nHandles of the EMF header (0 without one)
   std::vector<POINT> points;
   std::vector<BYTE> types;
   MetaDcState dc;
@@ -144,10 +145,16 @@ void MetaSetUniformFill(FillRecord* fill, uint32_t rgb);
 void MetaSetNoFill(FillRecord* fill);
 
 // Objects and saved states.
-int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index);
-int32_t MetaCreatePen(MetaPlayerState* s, const MetaPen& pen);
-int32_t MetaCreateBrush(MetaPlayerState* s, const MetaBrush& brush);
-int32_t MetaCreateFontW(MetaPlayerState* s, const MetaLogFontW& font);
+// An EMF creation record's own object index `named` (0: none) places the
+// object in the slot that EMR_SELECTOBJECT of that index addresses when the
+// slot is free, or past the table's end when no slot is free (the table
+// grows to it); any other index is not followed and the object takes the
+// first free slot, else the end.  Indices count from 1, below the header's
+// handle count; stock indices are never followed.
+int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index, uint32_t named = 0);
+int32_t MetaCreatePen(MetaPlayerState* s, const MetaPen& pen, uint32_t named = 0);
+int32_t MetaCreateBrush(MetaPlayerState* s, const MetaBrush& brush, uint32_t named = 0);
+int32_t MetaCreateFontW(MetaPlayerState* s, const MetaLogFontW& font, uint32_t named = 0);
 int32_t MetaCreateFontA(MetaPlayerState* s, const MetaLogFont& font);
 int32_t MetaSelectSlot(MetaPlayerState* s, uint32_t slot);
 int32_t MetaDeleteSlot(MetaPlayerState* s, uint32_t slot);

@@ -3,6 +3,7 @@
 // outline and fill records, the object table, saved states, and the figures
 // (polygons, rectangles, rounded rectangles, ellipses and arcs) sent as
 // paths through the path callback.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,7 +43,9 @@ void MetaDcInit(MetaDcState* dc, const RECT* t, int32_t keepAspect, bool wmf) {
   dc->pen = MetaPen{0, wmf ? 1 : 0, 0, 0};
   dc->bkColour = 0xFFFFFF;
   dc->winExt = SIZE{w, h};
-  dc->vpOrg = POINT{t->left, t->bottom};
+  // The viewport origin is the metafile's own, in its device units; the
+  // target's corner is added after the header's scaling (see the mapping).
+  dc->vpOrg = POINT{0, 0};
   dc->vpExt = SIZE{w, h};
   dc->mirror = POINT{t->left, MetaClamp32(t->bottom + static_cast<int64_t>(h) / 2)};
   XfSetIdentity(&dc->mapping);
@@ -60,6 +63,7 @@ void MetaPlayerInit(MetaPlayerState* s, const RECT* target, int32_t keepAspect, 
   s->fontsA.clear();
   s->saved.clear();
   s->hasHeader = false;
+  s->headerHandles = 0;
   s->points.assign(kInitialPoints, POINT{0, 0});
   s->types.assign(kInitialPoints, 0);
   MetaDcInit(&s->dc, target, keepAspect, wmf);
@@ -119,15 +123,23 @@ bool MetaUpdateMapping(MetaPlayerState* s) {
   XfScaleAbout(m, sx, sy, 0, 0);
   XfTranslateD(m, d.vpOrg.x, d.vpOrg.y);
   if (s->hasHeader) {
-    const int64_t bw = std::llabs(static_cast<int64_t>(s->headerBounds.right) - s->headerBounds.left);
-    const int64_t bh = std::llabs(static_cast<int64_t>(s->headerBounds.bottom) - s->headerBounds.top);
+    // The header's bounds (device units of the recording) are scaled onto
+    // the target from their own corner, so that a picture whose bounds do
+    // not start at (0, 0) still fills the target.
+    const RECT& hb = s->headerBounds;
+    const int64_t bw = std::llabs(static_cast<int64_t>(hb.right) - hb.left);
+    const int64_t bh = std::llabs(static_cast<int64_t>(hb.bottom) - hb.top);
     const int64_t tw = std::llabs(static_cast<int64_t>(s->target.right) - s->target.left);
     const int64_t th = std::llabs(static_cast<int64_t>(s->target.top) - s->target.bottom);
+    XfTranslateD(m, -static_cast<double>(std::min(hb.left, hb.right)), -static_cast<double>(std::min(hb.top, hb.bottom)));
     // An empty bounds rectangle gives no factor on its axis.
     const double fx = bw ? static_cast<double>(tw) / static_cast<double>(bw) : 1.0;
     const double fy = bh ? static_cast<double>(th) / static_cast<double>(bh) : 1.0;
     XfScaleAbout(m, fx, fy, 0, 0);
   }
+  // Only now to the target's corner: scaling after this move would move a
+  // target that is not at (0, 0) by the factor too.
+  XfTranslateD(m, s->target.left, s->target.bottom);
   XfScaleAbout(m, 1, -1, d.mirror.x, d.mirror.y);
   return true;
 }
@@ -248,7 +260,27 @@ void MetaBrushToFill(MetaPlayerState* s) {
 // ---------------------------------------------------------------------------
 // Objects
 
-int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index) {
+namespace {
+
+// The slot the record's own object index names, or SIZE_MAX when it names
+// none to follow.
+size_t NamedSlot(const MetaPlayerState* s, uint32_t named) {
+  if (named == 0 || named & 0x80000000u || named >= s->headerHandles) return SIZE_MAX;
+  return static_cast<size_t>(named) + static_cast<size_t>(s->stockCount) - 1;
+}
+
+}  // namespace
+
+int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index, uint32_t named) {
+  const size_t want = NamedSlot(s, named);
+  // Producers that hand out indices their own way (not always the lowest
+  // free one) select by the index they wrote: a free slot of that number is
+  // taken as named.
+  if (want < s->objects.size() && s->objects[want].kind == META_KIND_FREE) {
+    s->objects[want] = MetaObject{kind, index};
+    s->lastSlot = want;
+    return 0;
+  }
   for (size_t i = 0; i < s->objects.size(); ++i) {
     if (s->objects[i].kind == META_KIND_FREE) {
       s->objects[i] = MetaObject{kind, index};
@@ -256,22 +288,25 @@ int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index) {
       return 0;
     }
   }
+  // No free slot: an index past the end grows the table to it, so that a
+  // producer that skips numbers still finds its object there.
+  if (want != SIZE_MAX && want > s->objects.size()) s->objects.resize(want, MetaObject{META_KIND_FREE, 0});
   s->objects.push_back(MetaObject{kind, index});
   s->lastSlot = s->objects.size() - 1;
   return 0;
 }
 
-int32_t MetaCreatePen(MetaPlayerState* s, const MetaPen& pen) {
+int32_t MetaCreatePen(MetaPlayerState* s, const MetaPen& pen, uint32_t named) {
   s->pens.push_back(pen);
-  return MetaAddObject(s, META_KIND_PEN, static_cast<int32_t>(s->pens.size() - 1));
+  return MetaAddObject(s, META_KIND_PEN, static_cast<int32_t>(s->pens.size() - 1), named);
 }
-int32_t MetaCreateBrush(MetaPlayerState* s, const MetaBrush& brush) {
+int32_t MetaCreateBrush(MetaPlayerState* s, const MetaBrush& brush, uint32_t named) {
   s->brushes.push_back(brush);
-  return MetaAddObject(s, META_KIND_BRUSH, static_cast<int32_t>(s->brushes.size() - 1));
+  return MetaAddObject(s, META_KIND_BRUSH, static_cast<int32_t>(s->brushes.size() - 1), named);
 }
-int32_t MetaCreateFontW(MetaPlayerState* s, const MetaLogFontW& font) {
+int32_t MetaCreateFontW(MetaPlayerState* s, const MetaLogFontW& font, uint32_t named) {
   s->fontsW.push_back(font);
-  return MetaAddObject(s, META_KIND_FONT, static_cast<int32_t>(s->fontsW.size() - 1));
+  return MetaAddObject(s, META_KIND_FONT, static_cast<int32_t>(s->fontsW.size() - 1), named);
 }
 int32_t MetaCreateFontA(MetaPlayerState* s, const MetaLogFont& font) {
   s->fontsA.push_back(font);

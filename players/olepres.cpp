@@ -18,6 +18,7 @@
 #include "platform/user/clipboard.h"
 #include "players/bmfplay.h"
 #include "players/oleconv.h"
+#include "players/oleutil.h"
 #include "raster/rbimgout.h"
 #include "suite/runtime/dib.h"
 #include "suite/runtime/reslib.h"
@@ -594,14 +595,8 @@ HRESULT OleInitObjectCacheEx(IUnknown* object, IDataObject* data) {
 
 IStorage* OleStorageFromDataObject(IDataObject* data) {
   if (!data) return nullptr;
-  ILockBytes* bytes = nullptr;
-  if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
-  IStorage* storage = nullptr;
-  if (FAILED(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage))) {
-    bytes->Release();
-    return nullptr;
-  }
-  bytes->Release();  // the storage holds it
+  IStorage* storage = OleStdCreateStorageOnHGlobal();
+  if (!storage) return nullptr;
   bool filled = false;
   for (UINT cf : {g_formats.embeddedObject, g_formats.embedSource}) {
     if (!cf || filled) continue;

@@ -123,8 +123,10 @@ int32_t UdxRasterDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, i
     Apply(full, source.left, source.bottom, &x0, &y0);
     Apply(full, source.right, source.top, &x1, &y1);
     const double tw = x1 - x0, th = y1 - y0;
-    toPixels = Then(Then(Translation(-0.1, -0.1), Scale((tw == 0 ? 1 : tw) / rw, (th == 0 ? 1 : th) / rh)),
-                    Translation(x0, y0));
+    // The rendition's corners land exactly on the destination's: an offset
+    // in rendition pixels would move the picture by a share of a source
+    // pixel, many device pixels for a small DIB stretched large.
+    toPixels = Then(Scale((tw == 0 ? 1 : tw) / rw, (th == 0 ? 1 : th) / rh), Translation(x0, y0));
   } else {
     toPixels = Then(Then(Then(Translation(-0.25, -0.25), Scale(sw / rw, sh / rh)),
                          Translation(double(source.left), double(source.bottom))),

@@ -285,6 +285,16 @@ bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
 
 int RoundI(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// Em sizes in whole pixels, from 1 to kMaxEmPixels: heights past any page
+// (a LOGFONT may ask for 2^31 units, a mapping may enlarge it further) are
+// realised at the largest size, so that the metrics derived from the em
+// stay within int.
+constexpr double kMaxEmPixels = 1 << 20;
+int EmPixels(double em) {
+  if (!(em < kMaxEmPixels)) return static_cast<int>(kMaxEmPixels);  // also NaN
+  return em < 1 ? 1 : std::max(1, RoundI(em));
+}
+
 }  // namespace
 
 FT_Library FreeTypeLibrary() {
@@ -341,10 +351,10 @@ FontCache* RealizeFont(DC* dc) {
   // for the em; 0 takes a cell of 16 pixels.
   double height = lf.lfHeight * scale;
   double em = lf.lfHeight < 0 ? -height : (lf.lfHeight == 0 ? 16 : height) * upem / (winAscent + winDescent);
-  c->emY = std::max(1, RoundI(em));
+  c->emY = EmPixels(em);
   double avgUnits = os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2.0;
   c->emX = c->emY;
-  if (lf.lfWidth > 0) c->emX = std::max(1, RoundI(lf.lfWidth * std::fabs(ScaleX(dc)) * upem / avgUnits));
+  if (lf.lfWidth > 0) c->emX = EmPixels(lf.lfWidth * std::fabs(ScaleX(dc)) * upem / avgUnits);
   FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(c->emX) * 64, static_cast<FT_F26Dot6>(c->emY) * 64, 72, 72);
   c->ascent = RoundI(winAscent * c->emY / upem);
   c->descent = RoundI(winDescent * c->emY / upem);

@@ -378,6 +378,22 @@ struct IPersistStorage : IPersist {
   virtual HRESULT HandsOffStorage() = 0;
 };
 
+struct IEnumSTATDATA : IUnknown {
+  virtual HRESULT Next(ULONG count, STATDATA* items, ULONG* fetched) = 0;
+  virtual HRESULT Skip(ULONG count) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumSTATDATA** copy) = 0;
+};
+
+struct IMalloc : IUnknown {
+  virtual void* Alloc(SIZE_T bytes) = 0;
+  virtual void* Realloc(void* block, SIZE_T bytes) = 0;
+  virtual void Free(void* block) = 0;
+  virtual SIZE_T GetSize(void* block) = 0;
+  virtual int DidAlloc(void* block) = 0;
+  virtual void HeapMinimize() = 0;
+};
+
 extern const IID IID_IUnknown;
 extern const IID IID_ISequentialStream;
 extern const IID IID_IStream;
@@ -392,6 +408,8 @@ extern const IID IID_IViewObject2;
 extern const IID IID_IPersist;
 extern const IID IID_IPersistStorage;
 extern const IID IID_IOleLink;
+extern const IID IID_IEnumSTATDATA;
+extern const IID IID_IMalloc;
 extern const CLSID CLSID_NULL;
 
 // ---------------------------------------------------------------------------
@@ -400,6 +418,10 @@ extern const CLSID CLSID_NULL;
 HRESULT OleInitialize(void* reserved);
 void OleUninitialize();
 
+// Task memory.  CoGetMalloc(MEMCTX_TASK) hands out the allocator the
+// CoTaskMem* calls use (blocks of either are freed by the other); it knows
+// each block's size.  Other contexts: E_INVALIDARG.
+HRESULT CoGetMalloc(DWORD context, IMalloc** malloc);
 void* CoTaskMemAlloc(SIZE_T bytes);
 void* CoTaskMemRealloc(void* block, SIZE_T bytes);
 void CoTaskMemFree(void* block);
@@ -432,6 +454,10 @@ HRESULT WriteClassStg(IStorage* storage, REFCLSID clsid);
 // The clipboard format and user type written into a storage's own stream.
 HRESULT WriteFmtUserTypeStg(IStorage* storage, CLIPFORMAT format, const char* userType);
 HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, char** userType);
+// The convert bit of a storage (kept in the storage's own object stream):
+// GetConvertStg answers S_OK when set, S_FALSE when clear or never written.
+HRESULT SetConvertStg(IStorage* storage, BOOL convert);
+HRESULT GetConvertStg(IStorage* storage);
 
 // Media.
 void ReleaseStgMedium(STGMEDIUM* medium);
@@ -476,6 +502,19 @@ HRESULT OleCreateDataObject(IDataObject** data);
 void OleStandInSetUpToDate(IUnknown* object, BOOL upToDate);
 int OleStandInUpdateCount(IUnknown* object);
 void OleStandInSetExtent(IUnknown* object, const SIZE* size);  // null: GetExtent answers OLE_E_BLANK
+// What a container told a stand-in object: its view advise (aspects, flags,
+// sink; IViewObject::GetAdvise answers the same), its host names
+// (IOleObject::SetHostNames) and whether OleSetContainedObject marked it.
+struct OleStandInHost {
+  DWORD adviseAspects, adviseFlags;
+  IAdviseSink* adviseSink;
+  char container[64], object[64];
+  BOOL contained;
+};
+BOOL OleStandInGetHost(IUnknown* object, OleStandInHost* host);
+// Marks an object as embedded in a container (stand-ins note it; other
+// objects: S_OK without effect).
+HRESULT OleSetContainedObject(IUnknown* object, BOOL contained);
 
 // How a METAFILEPICT's metafile is copied by OleDuplicateData: by default
 // through GetMetaFileBitsEx and SetMetaFileBitsEx (a metafile without a

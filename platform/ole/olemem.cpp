@@ -36,6 +36,8 @@ KINRA_IID(IID_IViewObject2, 10);
 KINRA_IID(IID_IPersist, 11);
 KINRA_IID(IID_IPersistStorage, 12);
 KINRA_IID(IID_IOleLink, 13);
+KINRA_IID(IID_IEnumSTATDATA, 14);
+KINRA_IID(IID_IMalloc, 15);
 const CLSID CLSID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 namespace ole {
@@ -551,9 +553,80 @@ using namespace ole;
 HRESULT OleInitialize(void*) { return S_OK; }
 void OleUninitialize() {}
 
-void* CoTaskMemAlloc(SIZE_T bytes) { return std::malloc(bytes ? bytes : 1); }
-void* CoTaskMemRealloc(void* block, SIZE_T bytes) { return std::realloc(block, bytes ? bytes : 1); }
-void CoTaskMemFree(void* block) { std::free(block); }
+// Task memory blocks carry their size in front of them (16 bytes, so the
+// caller's part stays aligned for any type).
+namespace {
+
+constexpr size_t kTaskHeader = 16;
+
+void* TaskAlloc(SIZE_T bytes) {
+  if (bytes > SIZE_MAX - kTaskHeader) return nullptr;
+  auto* p = static_cast<uint8_t*>(std::malloc(kTaskHeader + bytes));
+  if (!p) return nullptr;
+  std::memcpy(p, &bytes, sizeof bytes);
+  return p + kTaskHeader;
+}
+void TaskFree(void* block) {
+  if (block) std::free(static_cast<uint8_t*>(block) - kTaskHeader);
+}
+SIZE_T TaskSize(void* block) {
+  if (!block) return static_cast<SIZE_T>(-1);
+  SIZE_T bytes;
+  std::memcpy(&bytes, static_cast<uint8_t*>(block) - kTaskHeader, sizeof bytes);
+  return bytes;
+}
+void* TaskRealloc(void* block, SIZE_T bytes) {
+  if (!block) return TaskAlloc(bytes);
+  if (bytes == 0) {
+    TaskFree(block);
+    return nullptr;
+  }
+  if (bytes > SIZE_MAX - kTaskHeader) return nullptr;
+  auto* p = static_cast<uint8_t*>(std::realloc(static_cast<uint8_t*>(block) - kTaskHeader, kTaskHeader + bytes));
+  if (!p) return nullptr;
+  std::memcpy(p, &bytes, sizeof bytes);
+  return p + kTaskHeader;
+}
+
+// The one task allocator (never freed: its count only guards misuse).
+class TaskMalloc final : public IMalloc {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IMalloc) return E_NOINTERFACE;
+    *object = static_cast<IMalloc*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  void* Alloc(SIZE_T bytes) override { return TaskAlloc(bytes); }
+  void* Realloc(void* block, SIZE_T bytes) override { return TaskRealloc(block, bytes); }
+  void Free(void* block) override { TaskFree(block); }
+  SIZE_T GetSize(void* block) override { return TaskSize(block); }
+  // Whether a block came from here cannot be told: -1, "don't know".
+  int DidAlloc(void* block) override { return block ? -1 : 0; }
+  void HeapMinimize() override {}
+};
+
+TaskMalloc& Task() {
+  static TaskMalloc task;
+  return task;
+}
+
+}  // namespace
+
+HRESULT CoGetMalloc(DWORD context, IMalloc** malloc) {
+  if (!malloc) return E_INVALIDARG;
+  *malloc = nullptr;
+  if (context != MEMCTX_TASK) return E_INVALIDARG;
+  *malloc = &Task();
+  return S_OK;
+}
+
+void* CoTaskMemAlloc(SIZE_T bytes) { return TaskAlloc(bytes); }
+void* CoTaskMemRealloc(void* block, SIZE_T bytes) { return TaskRealloc(block, bytes); }
+void CoTaskMemFree(void* block) { TaskFree(block); }
 
 HRESULT CLSIDFromString(const char* text, CLSID* clsid) {
   if (!text || !clsid) return E_INVALIDARG;

@@ -33,6 +33,56 @@ struct Node {
   STGMEDIUM medium{};
   bool hasData = false;
   DWORD connection = 0;
+  DWORD advf = 0;
+};
+
+// A snapshot of cache nodes handed out one after the other.
+class NodeEnumerator final : public IEnumSTATDATA {
+ public:
+  explicit NodeEnumerator(std::vector<STATDATA> items) : items_(std::move(items)) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IEnumSTATDATA) return E_NOINTERFACE;
+    *object = static_cast<IEnumSTATDATA*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT Next(ULONG count, STATDATA* items, ULONG* fetched) override {
+    if (!items || (count > 1 && !fetched)) return E_INVALIDARG;
+    ULONG n = 0;
+    for (; n < count && at_ < items_.size(); ++n) items[n] = items_[at_++];
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    const size_t left = items_.size() - at_;
+    at_ += std::min<size_t>(count, left);
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    at_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumSTATDATA** copy) override {
+    if (!copy) return E_POINTER;
+    NodeEnumerator* e = new NodeEnumerator(items_);
+    e->at_ = at_;
+    *copy = e;
+    return S_OK;
+  }
+
+ private:
+  ~NodeEnumerator() = default;
+  std::atomic<ULONG> refs_{1};
+  std::vector<STATDATA> items_;
+  size_t at_ = 0;
 };
 
 void FreeMedium(STGMEDIUM* m) {
@@ -74,7 +124,11 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
     if (site) *site = nullptr;
     return S_OK;
   }
-  HRESULT SetHostNames(const char*, const char*) override { return S_OK; }
+  HRESULT SetHostNames(const char* container, const char* object) override {
+    CopyName(host_.container, container);
+    CopyName(host_.object, object);
+    return S_OK;
+  }
   HRESULT Close(DWORD) override { return S_OK; }
   HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
   HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
@@ -202,7 +256,7 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
   }
 
   // IOleCache2.
-  HRESULT Cache(FORMATETC* format, DWORD, DWORD* connection) override {
+  HRESULT Cache(FORMATETC* format, DWORD advf, DWORD* connection) override {
     if (!format || !connection) return E_INVALIDARG;
     if (Node* n = Find(format, false)) {
       *connection = n->connection;
@@ -212,6 +266,7 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
     Node& n = nodes_.back();
     n.format = *format;
     n.format.ptd = nullptr;
+    n.advf = advf;
     n.connection = *connection = ++lastConnection_;
     return S_OK;
   }
@@ -225,8 +280,11 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
     return OLE_E_NOCONNECTION;
   }
   HRESULT EnumCache(IEnumSTATDATA** nodes) override {
-    if (nodes) *nodes = nullptr;
-    return E_NOTIMPL;
+    if (!nodes) return E_POINTER;
+    std::vector<STATDATA> items;
+    for (const Node& n : nodes_) items.push_back(STATDATA{n.format, n.advf, nullptr, n.connection});
+    *nodes = new NodeEnumerator(std::move(items));
+    return S_OK;
   }
   HRESULT InitCache(IDataObject* data) override {
     if (!data) return E_INVALIDARG;
@@ -263,11 +321,17 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
     return E_NOTIMPL;
   }
   HRESULT Unfreeze(DWORD) override { return E_NOTIMPL; }
-  HRESULT SetAdvise(DWORD, DWORD, IAdviseSink*) override { return S_OK; }
+  // The sink is remembered, not called: nothing here changes the view.
+  HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override {
+    host_.adviseAspects = aspects;
+    host_.adviseFlags = advf;
+    host_.adviseSink = sink;
+    return S_OK;
+  }
   HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override {
-    if (aspects) *aspects = 0;
-    if (advf) *advf = 0;
-    if (sink) *sink = nullptr;
+    if (aspects) *aspects = host_.adviseAspects;
+    if (advf) *advf = host_.adviseFlags;
+    if (sink) *sink = host_.adviseSink;
     return S_OK;
   }
   HRESULT GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, SIZE* size) override {
@@ -292,12 +356,17 @@ class StandIn final : public IOleObject, public IDataObject, public IOleCache2, 
   int updates_ = 0;
   SIZE extent_{0, 0};
   bool hasExtent_ = false;
+  OleStandInHost host_{};
 
  private:
   ~StandIn() {
     for (Node& n : nodes_)
       if (n.hasData) FreeMedium(&n.medium);
     if (storage_) storage_->Release();
+  }
+  static void CopyName(char* to, const char* from) {
+    std::strncpy(to, from ? from : "", sizeof host_.container - 1);
+    to[sizeof host_.container - 1] = 0;
   }
   HRESULT Keep(IStorage* storage) {
     if (storage) storage->AddRef();
@@ -368,6 +437,19 @@ void OleStandInSetExtent(IUnknown* object, const SIZE* size) {
   if (!s) return;
   s->hasExtent_ = size != nullptr;
   if (size) s->extent_ = *size;
+}
+
+BOOL OleStandInGetHost(IUnknown* object, OleStandInHost* host) {
+  StandIn* s = AsStandIn(object);
+  if (!s || !host) return FALSE;
+  *host = s->host_;
+  return TRUE;
+}
+
+HRESULT OleSetContainedObject(IUnknown* object, BOOL contained) {
+  if (!object) return E_INVALIDARG;
+  if (StandIn* s = AsStandIn(object)) s->host_.contained = contained ? TRUE : FALSE;
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -511,6 +593,31 @@ HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, char** userTyp
     if (*userType) std::memcpy(*userType, type, n);
   }
   return S_OK;
+}
+
+// The convert bit: one byte in a stream of the storage's own.
+const char kConvertStream[] = "\001KConvert";
+
+HRESULT SetConvertStg(IStorage* storage, BOOL convert) {
+  if (!storage) return E_INVALIDARG;
+  IStream* s = nullptr;
+  HRESULT hr = storage->CreateStream(kConvertStream, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s);
+  if (FAILED(hr)) return hr;
+  const uint8_t bit = convert ? 1 : 0;
+  hr = s->Write(&bit, 1, nullptr);
+  s->Release();
+  return hr;
+}
+
+HRESULT GetConvertStg(IStorage* storage) {
+  if (!storage) return E_INVALIDARG;
+  IStream* s = nullptr;
+  if (FAILED(storage->OpenStream(kConvertStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s))) return S_FALSE;
+  uint8_t bit = 0;
+  ULONG got = 0;
+  s->Read(&bit, 1, &got);
+  s->Release();
+  return got == 1 && bit ? S_OK : S_FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -241,6 +242,44 @@ TEST_F(Slots, TwoFontsOnOneSurfaceReleasedInAnyOrder) {
   ASSERT_TRUE(FmReleaseFont(b));
   HGDIOBJ current = SelectObject(surface_->hdc, GetStockObject(SYSTEM_FONT));
   EXPECT_EQ(current, GetStockObject(SYSTEM_FONT));  // back to the context's first font
+}
+
+}  // namespace
+
+namespace {
+
+// Heights past any page are selected at the largest height a slot holds,
+// whatever the sign or the scale that carries them there; heights below it
+// keep their values.
+TEST_F(Slots, HugeHeightsAreSelectedAtTheLargestHeight) {
+  struct Row {
+    int height;
+    double scale;  // 0: no transform
+    FM_STYLE style;
+    LONG requested, scaled;
+  };
+  const Row rows[] = {
+      {100, 3, FM_STYLE_REGULAR, 100, 300},
+      {-(kFmMaxHeight - 1), 0, FM_STYLE_REGULAR, kFmMaxHeight - 1, kFmMaxHeight - 1},
+      {INT_MIN, 0, FM_STYLE_REGULAR, kFmMaxHeight, kFmMaxHeight},
+      {INT_MAX, 0, FM_POS_SUPERSCRIPT, kFmMaxHeight, kFmMaxHeight},
+      {INT_MIN + 1, 0, FM_POS_SUBSCRIPT, kFmMaxHeight, kFmMaxHeight},
+      {1000, 1e6, FM_STYLE_REGULAR, 1000, kFmMaxHeight},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.height << " at " << r.scale);
+    XfMatrix m;
+    XfSetIdentity(&m);
+    if (r.scale) XfScaleAbout(&m, r.scale, r.scale, 0, 0);
+    FontHandle h = Select(r.height, r.style, r.scale ? &m : nullptr);
+    ASSERT_NE(h, 0);
+    const FontSlot* s = FmSlotOf(h);
+    EXPECT_EQ(s->requestedHeight, r.requested);
+    EXPECT_EQ(s->scaledHeight, r.scaled);
+    EXPECT_GT(s->deviceHeight, 0);
+    EXPECT_EQ(FmScaleHeight(r.height, r.scale ? &m : nullptr), r.scaled);
+    FmReleaseFont(h);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // escapement, font tables, driver escapes and device technologies.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -401,3 +402,21 @@ TEST(Fonts, TechnologyOfEachKindOfContext) {
 }
 
 }  // namespace
+
+// Heights past any page are realised at the largest em the faces take, so
+// that the metrics stay whole numbers of pixels (without overflowing); below
+// that size the metrics still grow with the height.
+TEST(Fonts, HugeHeightsRealiseAtTheLargestSize) {
+  auto Height = [](int height) {
+    FontDC f(Make("DejaVu Sans", height));
+    TEXTMETRICA tm{};
+    EXPECT_TRUE(GetTextMetricsA(f.dc, &tm)) << height;
+    return tm.tmHeight;
+  };
+  const LONG largest = Height(-(1 << 20));
+  EXPECT_GT(largest, 1 << 20);
+  EXPECT_LT(largest, 1 << 22);
+  EXPECT_LT(Height(-1000000), largest);
+  EXPECT_LT(Height(-16), Height(-17));
+  for (int height : {INT_MIN, INT_MIN + 1, -(1 << 30), 1 << 30, INT_MAX}) EXPECT_EQ(Height(height), largest) << height;
+}

@@ -250,3 +250,91 @@ TEST(OleFormat, UserTypeAndRegisteredFormatInTheStorage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cache enumerator is a snapshot of the nodes in their order, with the
+// flags each was cached with; Skip, Reset and Clone walk it.
+TEST(OleStandIn, CacheNodesEnumerateInOrder) {
+  IOleObject* o = nullptr;
+  const CLSID clsid = {0x55, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ASSERT_EQ(OleCreateStandInObject(clsid, nullptr, &o), S_OK);
+  IOleCache* cache = nullptr;
+  ASSERT_EQ(o->QueryInterface(IID_IOleCache, reinterpret_cast<void**>(&cache)), S_OK);
+  DWORD c1 = 0, c2 = 0, c3 = 0;
+  FORMATETC f1{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  FORMATETC f2{CF_DIB, nullptr, DVASPECT_ICON, -1, TYMED_HGLOBAL};
+  FORMATETC f3{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  ASSERT_EQ(cache->Cache(&f1, ADVF_PRIMEFIRST, &c1), S_OK);
+  ASSERT_EQ(cache->Cache(&f2, ADVF_NODATA, &c2), S_OK);
+  ASSERT_EQ(cache->Cache(&f3, 0, &c3), S_OK);
+  ASSERT_EQ(cache->Uncache(c3), S_OK);
+  IEnumSTATDATA* e = nullptr;
+  ASSERT_EQ(cache->EnumCache(&e), S_OK);
+  STATDATA d[3] = {};
+  ULONG got = 0;
+  EXPECT_EQ(e->Next(3, d, &got), S_FALSE);
+  ASSERT_EQ(got, 2u);
+  EXPECT_EQ(d[0].formatetc.cfFormat, CF_METAFILEPICT);
+  EXPECT_EQ(d[0].advf, DWORD(ADVF_PRIMEFIRST));
+  EXPECT_EQ(d[0].dwConnection, c1);
+  EXPECT_EQ(d[1].formatetc.dwAspect, DWORD(DVASPECT_ICON));
+  EXPECT_EQ(d[1].advf, DWORD(ADVF_NODATA));
+  EXPECT_EQ(d[1].dwConnection, c2);
+  EXPECT_EQ(e->Reset(), S_OK);
+  EXPECT_EQ(e->Skip(1), S_OK);
+  IEnumSTATDATA* copy = nullptr;
+  ASSERT_EQ(e->Clone(&copy), S_OK);
+  EXPECT_EQ(copy->Next(1, d, nullptr), S_OK);
+  EXPECT_EQ(d[0].dwConnection, c2);
+  EXPECT_EQ(copy->Skip(1), S_FALSE);
+  EXPECT_EQ(copy->Release(), 0u);
+  EXPECT_EQ(e->Release(), 0u);
+  cache->Release();
+  EXPECT_EQ(o->Release(), 0u);
+}
+
+TEST(OleStorage, ConvertBitIsKeptInTheStorage) {
+  ILockBytes* lb = nullptr;
+  ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &lb), S_OK);
+  IStorage* s = nullptr;
+  ASSERT_EQ(StgCreateDocfileOnILockBytes(lb, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &s), S_OK);
+  EXPECT_EQ(GetConvertStg(s), S_FALSE);
+  EXPECT_EQ(SetConvertStg(s, TRUE), S_OK);
+  EXPECT_EQ(GetConvertStg(s), S_OK);
+  ASSERT_EQ(s->Commit(STGC_DEFAULT), S_OK);
+  s->Release();
+  // It survives the lock bytes.
+  ASSERT_EQ(StgOpenStorageOnILockBytes(lb, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &s), S_OK);
+  EXPECT_EQ(GetConvertStg(s), S_OK);
+  EXPECT_EQ(SetConvertStg(s, FALSE), S_OK);
+  EXPECT_EQ(GetConvertStg(s), S_FALSE);
+  s->Release();
+  lb->Release();
+  EXPECT_EQ(GetConvertStg(nullptr), E_INVALIDARG);
+}
+
+TEST(OleTaskMemory, TheTaskAllocatorKnowsItsBlocks) {
+  IMalloc* m = nullptr;
+  ASSERT_EQ(CoGetMalloc(MEMCTX_TASK, &m), S_OK);
+  void* a = m->Alloc(24);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(m->GetSize(a), 24u);
+  std::memset(a, 0x5A, 24);
+  a = CoTaskMemRealloc(a, 4096);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(m->GetSize(a), 4096u);
+  EXPECT_EQ(static_cast<uint8_t*>(a)[23], 0x5A);
+  m->Free(a);
+  void* b = CoTaskMemAlloc(0);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(m->GetSize(b), 0u);
+  CoTaskMemFree(b);
+  void* c = m->Realloc(nullptr, 8);  // a new block
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(m->GetSize(c), 8u);
+  m->Free(c);
+  EXPECT_EQ(CoGetMalloc(MEMCTX_TASK, nullptr), E_INVALIDARG);
+}
+
+}  // namespace

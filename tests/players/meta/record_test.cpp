@@ -35,21 +35,21 @@ std::string Join(const Lines& lines) {
   return s;
 }
 
-int32_t PlayEmf(const Bytes& image, Lines* lines) {
+int32_t PlayEmf(const Bytes& image, Lines* lines, const RECT& target = kTarget) {
   int32_t handleResult = -1;
   Lines viaHandle, viaMemory;
   {
     CallbackTarget t;
     HENHMETAFILE h = SetEnhMetaFileBits(static_cast<UINT>(image.size()), image.data());
     EXPECT_NE(h, nullptr);
-    handleResult = EmfPlayHandle(t.h, h, &kTarget, 0);
+    handleResult = EmfPlayHandle(t.h, h, &target, 0);
     DeleteEnhMetaFile(h);
     viaHandle = t.rec.lines;
   }
   {
     CallbackTarget t;
     HGLOBAL block = Block(image);
-    EXPECT_EQ(EmfPlayMemory(t.h, block, &kTarget, 0), 0);
+    EXPECT_EQ(EmfPlayMemory(t.h, block, &target, 0), 0);
     GlobalFree(block);
     viaMemory = t.rec.lines;
   }
@@ -185,6 +185,31 @@ TEST(EmfRecords, EachRecordMakesItsCalls) {
       {"a stock pen takes a slot and shifts the indices",
        {{SELECTOBJECT, {kStock + 7}}, {CREATEBRUSH, {1, 0, 0x00FF00, 0}}, {SELECTOBJECT, {1}}, Rect(10, 20, 30, 40)},
        {P("F00ff00", "O34 w1 000000", kRect)}, 0},
+      // Producers that reuse freed indices last-in first-out write the
+      // index they will select: a free slot of that number is taken.
+      {"a creation index naming a free slot is followed",
+       {{CREATEPEN, {1, 0, 1, 0, 0}},
+        {CREATEBRUSH, {2, 0, 0x0000FF, 0}},
+        {DELETEOBJECT, {1}},
+        {DELETEOBJECT, {2}},
+        {CREATEBRUSH, {2, 0, 0x00FF00, 0}},
+        {CREATEBRUSH, {1, 0, 0xFF0000, 0}},
+        {SELECTOBJECT, {2}},
+        Rect(10, 20, 30, 40),
+        {SELECTOBJECT, {1}},
+        Rect(10, 20, 30, 40)},
+       {P("F00ff00", E, kRect), P("F0000ff", E, kRect)}, 0},
+      {"a creation index past the end grows the table when no slot is free",
+       {{CREATEBRUSH, {3, 0, 0x00FF00, 0}}, {SELECTOBJECT, {3}}, Rect(10, 20, 30, 40), {SELECTOBJECT, {1}},
+        Rect(10, 20, 30, 40)},
+       {P("F00ff00", E, kRect), P("F00ff00", E, kRect)}, 0},
+      {"a creation index after a stock selection counts the stock slot",
+       {{SELECTOBJECT, {kStock + 7}}, {CREATEBRUSH, {2, 0, 0x00FF00, 0}}, {SELECTOBJECT, {2}}, Rect(10, 20, 30, 40)},
+       {P("F00ff00", "O34 w1 000000", kRect)}, 0},
+      {"creation indices at or above the header's handle count are not followed",
+       {{CREATEBRUSH, {10, 0, 0x00FF00, 0}}, {CREATEBRUSH, {kStock + 2, 0, 0x0000FF, 0}}, {SELECTOBJECT, {1}},
+        Rect(10, 20, 30, 40), {SELECTOBJECT, {2}}, Rect(10, 20, 30, 40), {SELECTOBJECT, {10}}, Rect(10, 20, 30, 40)},
+       {P("F00ff00", E, kRect), P("Fff0000", E, kRect)}, 1},
       {"selecting past the table stops", {{SELECTOBJECT, {5}}, Rect(10, 20, 30, 40)}, {}, 1},
       {"MM_TEXT on a 100 x 50 viewport gives a 1 x 1 window",
        {{SETVIEWPORTEXTEX, {100, 50}}, {SETMAPMODE, {1}}, Rect(0, 0, 1, 1)},
@@ -216,6 +241,42 @@ TEST(EmfRecords, EachRecordMakesItsCalls) {
     const int32_t r = PlayEmf(EmfImage(row.records), &lines);
     EXPECT_EQ(r, row.result) << row.what;
     EXPECT_EQ(Join(lines), Join(row.calls)) << row.what;
+  }
+}
+
+// The header's bounds box, from its own corner, fills the target wherever
+// the target lies: a target away from (0, 0) gives the same picture moved,
+// and bounds that start elsewhere than (0, 0) start at the target's corner.
+TEST(EmfRecords, HeaderBoundsFillTheTargetFromTheirCorner) {
+  struct Row {
+    const char* what;
+    RECT bounds;  // the header's (left, top, right, bottom)
+    RECT target;
+    Emr shape;
+    const char* points;
+  };
+  const Row rows[] = {
+      {"target at (0, 0)", {0, 0, 1000, 1000}, kTarget, Rect(10, 20, 30, 40), kRect},
+      {"target at (100, 50): the same picture moved", {0, 0, 1000, 1000}, {100, 1050, 1100, 50}, Rect(10, 20, 30, 40),
+       "110,1010/0c 110,1030/44 130,1030/44 130,1010/44 110,1010/4c"},
+      {"target at negative corner", {0, 0, 1000, 1000}, {-300, 700, 700, -300}, Rect(10, 20, 30, 40),
+       "-290,660/0c -290,680/44 -270,680/44 -270,660/44 -290,660/4c"},
+      {"bounds from (-10, -10): their corner at the target's", {-10, -10, 990, 990}, kTarget, Rect(-10, -10, 30, 40),
+       "0,950/0c 0,1000/44 40,1000/44 40,950/44 0,950/4c"},
+      {"bounds from (100, 100), half the size, onto a moved target", {100, 100, 600, 600}, {100, 1050, 1100, 50},
+       Rect(110, 120, 130, 140), "120,970/0c 120,1010/44 160,1010/44 160,970/44 120,970/4c"},
+  };
+  for (const Row& row : rows) {
+    // The window follows the target's size, as the defaults make it.
+    const int32_t w = row.target.right - row.target.left, h = row.target.top - row.target.bottom;
+    Bytes image = EmfImage({{SETWINDOWEXTEX, {w, h}}, {SETVIEWPORTEXTEX, {w, h}}, row.shape});
+    Put32(image, 8, static_cast<uint32_t>(row.bounds.left));
+    Put32(image, 12, static_cast<uint32_t>(row.bounds.top));
+    Put32(image, 16, static_cast<uint32_t>(row.bounds.right));
+    Put32(image, 20, static_cast<uint32_t>(row.bounds.bottom));
+    Lines lines;
+    EXPECT_EQ(PlayEmf(image, &lines, row.target), 0) << row.what;
+    EXPECT_EQ(Join(lines), Join({P("Fffffff", kEmfPen, row.points)})) << row.what;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "color/clrmodel.h"
 #include "fontman/fontman.h"
@@ -123,14 +124,8 @@ struct KnownFault {
   const char* fixture;
   const char* fault;
 };
-const KnownFault kKnownFaults[] = {
-    {"emf_shapes.emf", "objects go to the first free slot, not to the record's object index"},
-    {"emf_pens.emf", "objects go to the first free slot, not to the record's object index"},
-    {"emf_brushes.emf", "objects go to the first free slot, not to the record's object index"},
-    {"emf_text.emf", "objects go to the first free slot, not to the record's object index"},
-    {"wmf_dib.wmf", "the stretched DIB covers x 80-313, y 64-240 instead of x 80-319, y 60-239"},
-    {"pwmf_dib.wmf", "the stretched DIB covers x 80-313, y 64-240 instead of x 80-319, y 60-239"},
-};
+// None at present.
+const std::vector<KnownFault> kKnownFaults = {};
 const char* KnownFaultOf(const std::string& name) {
   for (const KnownFault& k : kKnownFaults)
     if (name == k.fixture) return k.fault;
@@ -144,21 +139,21 @@ TEST_F(PlayerPictures, AgreeWithTheOutsideReaders) {
       SCOPED_TRACE(fixture);
       Picture reference = ReferencePicture(fixture);
       ASSERT_FALSE(reference.rgb.empty()) << "the reader failed, see " << fixture << ".png.log";
-      // The EMF player scales the header's bounds onto the target and keeps
-      // logical (0, 0) at the target's corner, while the reader shows the
-      // bounds box from its corner: for bounds that start elsewhere (the
-      // GDI-like writer pads them) the reader's picture moves by the corner.
-      // The scene's places are page units of a 400 x 300 box; a padded box
-      // shows the page smaller by its factor.
-      double fx = 1, fy = 1;
+      // The EMF player and the reader both show the header's bounds box
+      // from its corner over the whole picture: for bounds that do not start
+      // at (0, 0) or are not the page (the GDI-like writer pads them) the
+      // scene's places, page units of a 400 x 300 box, move by the corner and
+      // shrink by the bounds' factor.
+      double fx = 1, fy = 1, ox = 0, oy = 0;
       int32_t b[4];
       if (EmfBounds(fixture, b) && b[2] > b[0] && b[3] > b[1]) {
         fx = double(kWidth - 1) / (b[2] - b[0]);
         fy = double(kHeight - 1) / (b[3] - b[1]);
-        reference = refpicture::Shift(reference, int(std::lround(b[0] * fx)), int(std::lround(b[1] * fy)));
+        ox = b[0];
+        oy = b[1];
       }
-      auto X = [&](int x) { return int(std::lround(x * fx)); };
-      auto Y = [&](int y) { return int(std::lround(y * fy)); };
+      auto X = [&](int x) { return int(std::lround((x - ox) * fx)); };
+      auto Y = [&](int y) { return int(std::lround((y - oy) * fy)); };
       refpicture::CompareOptions options = OptionsFor(family, scene);
       for (refpicture::Region& region : options.regions)
         region.box = {X(region.box.left), Y(region.box.top), X(region.box.right), Y(region.box.bottom)};

@@ -52,18 +52,6 @@ bool SavePng(const Picture& picture, const std::string& path) {
   return ok;
 }
 
-Picture Shift(const Picture& picture, int dx, int dy) {
-  Picture out = picture;
-  std::fill(out.rgb.begin(), out.rgb.end(), 0xFFFFFF);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      const int sx = x - dx, sy = y - dy;
-      if (sx >= 0 && sy >= 0 && sx < picture.width && sy < picture.height)
-        out.rgb[size_t(y) * size_t(out.width) + size_t(x)] = picture.At(sx, sy);
-    }
-  return out;
-}
-
 int ColourDistance(uint32_t a, uint32_t b) {
   int d = 0;
   for (int shift = 0; shift < 24; shift += 8)

@@ -19,8 +19,6 @@ struct Picture {
 // A PNG file flattened onto white; an empty picture when it cannot be read.
 Picture LoadPng(const std::string& path);
 bool SavePng(const Picture& picture, const std::string& path);
-// The picture moved by (dx, dy) pixels, white where nothing moved in.
-Picture Shift(const Picture& picture, int dx, int dy);
 
 struct Box {
   int left, top, right, bottom;  // pixels, right and bottom exclusive
