@@ -16,6 +16,7 @@
 #include "platform/user/winuser.h"
 #include "printman/loop/pmcombined.h"
 #include "printman/loop/pmroute.h"
+#include "printman/jobinfoopts.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
@@ -626,6 +627,8 @@ int PmPrint(PrintRequest* request) {
     g_carriers.erase(carrier);
   }
   bool printed = ok && started && ended && !job->abortFlag;
+  // The job report, while the job's resource lists are still there.
+  if (printed && (job->layoutOptions & PJ_LAY_JOBINFO)) JobInfoRunAfterPrint(job);
   if (!job->prepared) {
     PmReleaseResources(job);
     if (!prepared) PmUnprepareJob(job);
