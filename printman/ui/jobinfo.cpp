@@ -434,7 +434,7 @@ struct PageWriter {
     request.lfPitchAndFamily = 0x31;
     std::snprintf(request.lfFaceName, sizeof request.lfFaceName, "Courier New");
     font = FmSelectFont(surface, &request, FALSE);
-    SetTextAlign(SurfUnwrapDC(surface), TA_LEFT | TA_TOP);
+    SetTextAlign(surface->hdc, TA_LEFT | TA_TOP);
     y = start.y;
   }
   void Draw(const std::string& line) {
@@ -465,7 +465,7 @@ struct PageWriter {
 
 void JobInfoDrawPage(DrawSurface* surface, SIZE pageSize, PrintJob* job, const JobInfoText* text) {
   if (!surface || !job || !text) return;
-  HDC dc = SurfUnwrapDC(surface);
+  HDC dc = surface->hdc;
   PageWriter w{surface, job, {0, 0}, {0, 0}};
   w.resolutionX = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
   w.resolutionY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
@@ -530,7 +530,7 @@ int JobInfoPrintPage(PrintJob* job, const JobInfoText* text) {
       FmShutdown();
       EndPage(dc);
       result = EndDoc(dc) > 0 ? 1 : 0;
-      SurfDelete(surface);
+      SurfUnwrapDC(surface);
     } else {
       AbortDoc(dc);
     }
