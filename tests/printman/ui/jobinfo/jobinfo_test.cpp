@@ -13,6 +13,8 @@
 #include "printman/jobinfoopts.h"
 #include "printman/reslist.h"
 #include "printman/ui/jobinfo.h"
+#include "suite/runtime/paper.h"
+#include "platform/user/vkeys.h"
 #include "suite/runtime/rthooks.h"
 #include "suite/runtime/surface.h"
 #include "tests/printman/ui/uifix.h"
@@ -56,6 +58,7 @@ class JobInfoTest : public PrnDialogTest {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(PrintJobCreateEngine(job_));
     JobInfoConnect();
+    CommDlgSetTemplateModule(library_);
     std::snprintf(job_->documentName, sizeof job_->documentName, "/scenes/Logo.k3d");
     std::snprintf(job_->outputFolder, sizeof job_->outputFolder, "%s/", out_.path().c_str());
     options_ = JobInfoOptionsOf(job_);
@@ -67,6 +70,7 @@ class JobInfoTest : public PrnDialogTest {
     SurfSetPlatformHooks(nullptr);
     gDrawn = nullptr;
     JobInfoSetRunner(nullptr);
+    CommDlgSetTemplateModule(nullptr);
     PrnDialogTest::TearDown();
   }
   void UsePrinter(bool postScript) {
@@ -322,6 +326,168 @@ TEST_F(JobInfoTest, NoOptionsNoPage) {
   EXPECT_EQ(JobInfoOutputBits(job_), 0u);
 }
 
+// The option lines follow the job's bits; PostScript-only lines say "not
+// applicable" on other printers.
+TEST_F(JobInfoTest, OptionLinesFollowTheJob) {
+  struct Case {
+    uint32_t layout, output;
+    bool separations, postScript;
+    UINT label, value;
+  };
+  const Case cases[] = {
+      {0, 0, false, false, 12574, 12606},
+      {PJ_LAY_NEGATIVE, 0, false, false, 12574, 12607},
+      {PJ_LAY_MIRROR, 0, false, false, 12575, 12609},
+      {0, 0, false, false, 12573, 12297},
+      {0, 0, true, false, 12573, 12605},
+      {0, 0, true, false, 12581, 12610},
+      {PJ_LAY_AUTOSPREAD, 0, false, false, 12577, 12604},
+      {PJ_LAY_AUTOSPREAD, 0, false, false, 12594, 12616},
+      {PJ_LAY_AUTOSPREAD, 0, true, false, 12577, 12603},
+      {0x20000, 0, false, false, 12962, 12603},
+      {0, PJ_OUT_AUTOSTEPS1, false, false, 12621, 12616},
+      {0, PJ_OUT_AUTOSTEPS1, false, true, 12621, 12603},
+      {0, PJ_OUT_NOCMS, false, true, 12620, 12960},
+      {0, 0, false, true, 12620, 12961},
+      {0, PJ_OUT_LEVEL2, false, true, 12619, 12601},
+      {0, PJ_OUT_LEVEL2, false, false, 12619, 12616},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.label << " " << c.value);
+    job_->layoutOptions = c.layout;
+    job_->outputOptions = c.output;
+    job_->jobOptions = c.separations ? PJ_JOB_SEPARATIONS : 0;
+    UsePrinter(c.postScript);
+    JobInfoText text;
+    JobInfoBuild(&text, job_);
+    EXPECT_TRUE(Has(text.sections[2].lines, Str(c.label) + Str(c.value)));
+  }
+  // With spreading and separations the widths are given in points.
+  job_->layoutOptions = PJ_LAY_AUTOSPREAD;
+  job_->jobOptions = PJ_JOB_SEPARATIONS;
+  job_->maxSpreadWidth = 254000 / 72 * 2;  // about 2 points
+  JobInfoText text;
+  JobInfoBuild(&text, job_);
+  auto line = std::find_if(text.sections[2].lines.begin(), text.sections[2].lines.end(),
+                           [&](const std::string& l) { return l.rfind(Str(12594), 0) == 0; });
+  ASSERT_NE(line, text.sections[2].lines.end());
+  EXPECT_NE(line->find("2.00"), std::string::npos) << *line;
+  EXPECT_EQ(text.sections[2].lines.size(), 24u);
+}
+
+// The printer lines: the driver's file name, the paper of the DEVMODE,
+// its orientation and quality.
+TEST_F(JobInfoTest, PrinterLinesComeFromTheDriverAndTheDevMode) {
+  GdiPrinter laser = Printer("Laser", "LPT1:");
+  laser.driverPath = "/opt/drivers/laserjet.drv";
+  UsePrinters({laser});
+  auto* mode = static_cast<DEVMODEA*>(std::calloc(1, sizeof(DEVMODEA)));
+  mode->dmSize = sizeof(DEVMODEA);
+  mode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY;
+  mode->dmPaperSize = 1;
+  mode->dmOrientation = 2;
+  mode->dmPrintQuality = 600;
+  std::free(job_->deviceMode);
+  job_->deviceMode = mode;
+  PaperFormat paper{};
+  PaperGetFormatByCode(1, &paper);
+  JobInfoText text;
+  JobInfoBuild(&text, job_);
+  const auto& lines = text.sections[1].lines;
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], Str(12569) + "Laser");
+  EXPECT_EQ(lines[1], Str(12570) + "laserjet.drv");
+  if (paper.code && paper.name[0]) EXPECT_EQ(lines[2], Str(13272) + paper.name);
+  EXPECT_EQ(lines[3], Str(13280) + Str(12614));
+  EXPECT_EQ(lines[4], Str(12571) + "600 dpi");
+  mode->dmPrintQuality = -4;
+  mode->dmFields &= ~DM_ORIENTATION;
+  JobInfoBuild(&text, job_);
+  EXPECT_EQ(text.sections[1].lines[3], Str(13280) + Str(12613));
+  EXPECT_EQ(text.sections[1].lines[4], Str(12571) + Str(12473));
+  // A printer that does not open gives the job's driver name.
+  job_->printerName = const_cast<char*>("Gone");
+  JobInfoBuild(&text, job_);
+  EXPECT_EQ(text.sections[1].lines[1], Str(12570) + "RASTER");
+}
+
+// OK stores the eight check boxes as the flag bits; the file and printer
+// buttons follow their boxes.
+TEST_F(JobInfoTest, ChecksBecomeTheFlagsOnOk) {
+  job_->jobOptions |= PJ_JOB_SEPARATIONS;
+  UsePrinter(true);
+  options_->flags = JI_SECTIONS;
+  bool fileBefore = true, fileAfter = false, printerBefore = true, printerAfter = false;
+  Steps({[&](HWND d) {
+    fileBefore = Enabled(d, 1016);
+    printerBefore = Enabled(d, 1015);
+    Click(d, 1014);
+    Click(d, 6025);
+    fileAfter = Enabled(d, 1016);
+    printerAfter = Enabled(d, 1015);
+    Click(d, 1008);
+    Click(d, 1011);
+    Command(d, IDOK);
+  }});
+  EXPECT_EQ(JobInfoDialogRun(nullptr, job_), IDOK);
+  EXPECT_FALSE(fileBefore);
+  EXPECT_FALSE(printerBefore);
+  EXPECT_TRUE(fileAfter);
+  EXPECT_TRUE(printerAfter);
+  EXPECT_EQ(options_->flags, JI_PRINTER | JI_OPTIONS | JI_FONTS | JI_RESOURCES | JI_TEXTFILE | JI_PAGE);
+  EXPECT_EQ(JobInfoOutputBits(job_), JI_TEXTFILE | JI_PAGE);
+}
+
+// Choosing an existing file for the report leaves it alone, also when the
+// dialog is then cancelled; the report replaces it when it is written.
+TEST_F(JobInfoTest, ChosenTextFileIsReplacedOnlyByTheReport) {
+  const std::string kept = out_.file("kept.txt");
+  testsupport::WriteFileBytes(kept, "earlier report\n");
+  Steps({[&](HWND d) { Command(d, 1016); },
+         [&](HWND save) {
+           SetDlgItemTextA(save, edt1, kept.c_str());
+           HeadlessKeyPress(VK_RETURN);
+         },
+         [&](HWND d) { Command(d, IDCANCEL); }});
+  EXPECT_EQ(JobInfoDialogRun(nullptr, job_), IDCANCEL);
+  EXPECT_EQ(testsupport::ReadFileBytes(kept), "earlier report\n");
+  ASSERT_NE(options_->textFileName, nullptr);
+  EXPECT_EQ(std::string(options_->textFileName), kept);
+  ASSERT_NE(options_->folder, nullptr);
+  EXPECT_EQ(std::string(options_->folder), out_.path());
+  options_->flags = JI_SECTIONS | JI_TEXTFILE;
+  EXPECT_EQ(JobInfoRun(job_), 1);
+  std::vector<std::string> file = FileLines(kept);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file[0], Str(12561) + ": /scenes/Logo.k3d");
+}
+
+// Printing the page to a file: the printer choice asks for the file, which
+// stays as it was until the page's document is written.
+TEST_F(JobInfoTest, PageFileIsReplacedWhenTheDocumentIsWritten) {
+  const std::string page = out_.file("page.prn");
+  testsupport::WriteFileBytes(page, "earlier page");
+  Steps({[&](HWND d) { Command(d, 1015); },
+         [&](HWND printDialog) {
+           CheckDlgButton(printDialog, chx1, BST_CHECKED);
+           Command(printDialog, IDOK);
+         },
+         [&](HWND save) {
+           SetDlgItemTextA(save, edt1, page.c_str());
+           HeadlessKeyPress(VK_RETURN);
+         },
+         [&](HWND d) { Command(d, IDOK); }});
+  EXPECT_EQ(JobInfoDialogRun(nullptr, job_), IDOK);
+  ASSERT_NE(options_->printFile, nullptr);
+  EXPECT_EQ(std::string(options_->printFile), page);
+  EXPECT_STREQ(options_->printerName, "Laser");
+  EXPECT_EQ(testsupport::ReadFileBytes(page), "earlier page");
+  JobInfoText text;
+  JobInfoBuild(&text, job_);
+  ASSERT_EQ(JobInfoPrintPage(job_, &text), 1);
+  EXPECT_NE(testsupport::ReadFileBytes(page), "earlier page");
+}
+
 // A copy of the job has the options' texts of its own: freeing the source
 // leaves the copy's intact.
 TEST_F(JobInfoTest, JobCopyOwnsItsOptionTexts) {
@@ -348,7 +514,6 @@ TEST_F(JobInfoTest, PrinterChoiceListsTheServersQueues) {
   if (!server) GTEST_SKIP() << "no private print server";
   setenv("CUPS_SERVER", server->socket().c_str(), 1);
   ASSERT_TRUE(WspConnectCups());
-  CommDlgSetTemplateModule(library_);
   JobInfoOptionsSetText(&options_->printFile, "old.prn");
   std::vector<std::string> queues;
   Steps({[&](HWND d) { Command(d, 1015); },
@@ -366,7 +531,6 @@ TEST_F(JobInfoTest, PrinterChoiceListsTheServersQueues) {
          [&](HWND d) { Command(d, IDOK); }});
   EXPECT_EQ(JobInfoDialogRun(nullptr, job_), IDOK);
   WspDisconnectCups();
-  CommDlgSetTemplateModule(nullptr);
   EXPECT_TRUE(Has(queues, testsupport::CupsdServer::kPostScriptQueue));
   EXPECT_TRUE(Has(queues, testsupport::CupsdServer::kRasterQueue));
   ASSERT_NE(options_->printerName, nullptr);
