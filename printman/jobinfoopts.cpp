@@ -26,7 +26,7 @@ char* JobInfoOptions::* const kTexts[] = {&JobInfoOptions::folder, &JobInfoOptio
 
 JobInfoOptions* JobInfoOptionsCreate() {
   auto* options = static_cast<JobInfoOptions*>(std::calloc(1, sizeof(JobInfoOptions)));
-  if (options) options->flags = JI_SECTIONS;
+  if (options) options->flags = JI_DEFAULTS;
   return options;
 }
 

@@ -19,6 +19,8 @@ enum : uint32_t {
   JI_TEXTFILE = 0x40,
   JI_PAGE = 0x80,
   JI_SECTIONS = 0x3F,
+  // A new record: every section, printed on a page, no text file.
+  JI_DEFAULTS = JI_SECTIONS | JI_PAGE,
 };
 
 constexpr int kJobInfoPath = 260;
@@ -32,7 +34,7 @@ struct JobInfoOptions {
   char* printFile;     // the page's output file when it is printed to a file
 };
 
-// A record with the defaults: every section, neither output, no texts.
+// A record with the defaults (JI_DEFAULTS), no texts.
 // Null when memory is short.
 JobInfoOptions* JobInfoOptionsCreate();
 // The job's record, made with the defaults when it has none (null when

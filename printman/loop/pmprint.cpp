@@ -210,6 +210,7 @@ int PmPrepareJob(PrintJob* job) {
   job->jobOptions = (job->jobOptions & ~PJ_JOB_PAGESEL) | PJ_JOB_INIT;
   if ((job->jobOptions & PJ_ROUTE_MASK) != PJ_ROUTE_PSFILE) job->jobOptions &= ~PJ_JOB_CALLBACK;
   if (job->request && job->request->firstPart) job->copies = 1;
+  if (!job->jobInfo) job->jobInfo = JobInfoOptionsCreate();
   if (!job->progress) job->progress = static_cast<ProgressTexts*>(std::calloc(1, sizeof(ProgressTexts)));
   job->jobOptions &= ~PJ_JOB_CUSTOMSCREENS;
   job->layoutOptions &= ~PJ_LAY_SPOTTOPROCESS;

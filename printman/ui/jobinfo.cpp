@@ -23,6 +23,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "printman/colsep.h"
+#include "printman/pmstyle.h"
 #include "printman/reslist.h"
 #include "printman/ui/pmuihelp.h"
 #include "printman/ui/prncommon.h"
@@ -776,4 +777,11 @@ void JobInfoConnect() {
   gPmPreviewHooks.runJobInfo = JobInfoDialog;
   gPmPreviewHooks.jobInfoOutputBits = JobInfoOutputFlags;
   JobInfoSetRunner(JobInfoRun);
+  // Print styles keep the options' flags (items 1 and 2).
+  PrintStyleHooks styles = PrintStyleGetHooks();
+  styles.jobInfoFlags = [](PrintJob* job) -> uint32_t* {
+    JobInfoOptions* options = JobInfoOptionsOf(job);
+    return options ? &options->flags : nullptr;
+  };
+  PrintStyleSetHooks(&styles);
 }

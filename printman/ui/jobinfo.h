@@ -76,5 +76,6 @@ INT_PTR CALLBACK JobInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR JobInfoDialog(HWND owner, PrintJob* job);
 // The options' output bits (0x40 file, 0x80 page).
 uint32_t JobInfoOutputFlags(const PrintJob* job);
-// Connects the dialog, the output bits and the report after printing.
+// Connects the dialog, the output bits, the report after printing and the
+// print styles' flags word.
 void JobInfoConnect();

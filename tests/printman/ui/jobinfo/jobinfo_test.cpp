@@ -11,6 +11,7 @@
 #include "platform/gdi/prndoc.h"
 #include "platform/winspool/wspcups.h"
 #include "printman/jobinfoopts.h"
+#include "printman/pmstyle.h"
 #include "printman/reslist.h"
 #include "printman/ui/jobinfo.h"
 #include "suite/runtime/paper.h"
@@ -70,6 +71,7 @@ class JobInfoTest : public PrnDialogTest {
     SurfSetPlatformHooks(nullptr);
     gDrawn = nullptr;
     JobInfoSetRunner(nullptr);
+    PrintStyleSetHooks(nullptr);
     CommDlgSetTemplateModule(nullptr);
     PrnDialogTest::TearDown();
   }
@@ -486,6 +488,19 @@ TEST_F(JobInfoTest, PageFileIsReplacedWhenTheDocumentIsWritten) {
   JobInfoBuild(&text, job_);
   ASSERT_EQ(JobInfoPrintPage(job_, &text), 1);
   EXPECT_NE(testsupport::ReadFileBytes(page), "earlier page");
+}
+
+// A print style holding the report's items keeps its flags: saved with
+// them, loaded back over other flags.
+TEST_F(JobInfoTest, PrintStylesKeepTheFlags) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  BitSetSet(job_->style.mask, 1, true);
+  BitSetSet(job_->style.mask, 2, true);
+  options_->flags = JI_DOCUMENT | JI_FONTS | JI_TEXTFILE;
+  ASSERT_TRUE(PrintStyleSave(job_, "Report"));
+  options_->flags = 0xFF;
+  ASSERT_TRUE(PrintStyleLoad(job_, "Report"));
+  EXPECT_EQ(options_->flags, JI_DOCUMENT | JI_FONTS | JI_TEXTFILE);
 }
 
 // A copy of the job has the options' texts of its own: freeing the source
