@@ -249,9 +249,17 @@ void BuildFonts(JobInfoSection& s, PrintJob* job, int section) {
     for (int i = 0; i < list->count; ++i) {
       const FontEntry& e = list->entries[i];
       if (section == 6) {
-        char face[LF_FACESIZE + 64] = "";
-        FmFaceDisplayRequest request{e.faceIndex, e.style, face, int(sizeof face), nullptr, 0, nullptr};
-        if (FmGetFaceDisplayName(&request) && face[0]) AddOnce(s, face);
+        // The face the font manager selects for the entry (a substitute
+        // when the face itself is gone).
+        FontHandle font = FmSelectFace(nullptr, e.faceIndex, e.style, 1000, nullptr, 0, FALSE);
+        int faceIndex = 0;
+        FM_STYLE style = 0;
+        if (font && FmGetFontFace(font, &faceIndex, &style)) {
+          char face[LF_FACESIZE + 64] = "";
+          FmFaceDisplayRequest request{faceIndex, style, face, int(sizeof face), nullptr, 0, nullptr};
+          if (FmGetFaceDisplayName(&request) && face[0]) AddOnce(s, face);
+        }
+        if (font) FmReleaseFont(font);
       } else if (e.resourceClass == section - 3 && ResourceName(e)[0]) {
         AddOnce(s, ResourceName(e));
       }

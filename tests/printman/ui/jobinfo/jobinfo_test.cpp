@@ -10,6 +10,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/gdi/prndoc.h"
 #include "platform/winspool/wspcups.h"
+#include "fontman/fontman.h"
 #include "printman/jobinfoopts.h"
 #include "printman/pmstyle.h"
 #include "printman/reslist.h"
@@ -501,6 +502,29 @@ TEST_F(JobInfoTest, PrintStylesKeepTheFlags) {
   options_->flags = 0xFF;
   ASSERT_TRUE(PrintStyleLoad(job_, "Report"));
   EXPECT_EQ(options_->flags, JI_DOCUMENT | JI_FONTS | JI_TEXTFILE);
+}
+
+// On a printer that is not a PostScript printer every font of the list is
+// named by its face, each face once.
+TEST_F(JobInfoTest, FontsSectionNamesEachFaceOnce) {
+  ASSERT_TRUE(FmStartup());
+  int face = 0;
+  FM_STYLE style = 0;
+  ASSERT_TRUE(FmGetDefaults(&face, &style));
+  char name[LF_FACESIZE + 64] = "";
+  FmFaceDisplayRequest request{face, style, name, int(sizeof name), nullptr, 0, nullptr};
+  bool named = FmGetFaceDisplayName(&request) && name[0];
+  FmShutdown();
+  if (!named) GTEST_SKIP() << "no face to name";
+  for (int height : {1000, 2400}) {
+    FontKey key{face, height, style};
+    ASSERT_NE(ResListAddFontChar(job_->engine->fontList, &key, 'A', 0, 0, nullptr), 0);
+  }
+  std::vector<std::string> file = WriteFile();
+  auto at = std::find(file.begin(), file.end(), Str(12596));
+  ASSERT_NE(at, file.end());
+  EXPECT_EQ(at[1], std::string("     ") + name);
+  EXPECT_TRUE(at[2].empty());
 }
 
 // A copy of the job has the options' texts of its own: freeing the source
