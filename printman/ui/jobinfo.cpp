@@ -411,7 +411,9 @@ int JobInfoWriteTextFile(PrintJob* job, const JobInfoText* text, const char* nam
       if (ok) ok = std::fprintf(file, "%s%s\n", kIndent, line.c_str()) >= 0;
     if (ok) ok = std::fputs("\n", file) >= 0;
   }
-  fchmod(fileno(file), 0644);
+  // The new file keeps the mode of the one it replaces.
+  struct stat old {};
+  fchmod(fileno(file), stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   if (std::fclose(file) != 0) ok = false;
   if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());

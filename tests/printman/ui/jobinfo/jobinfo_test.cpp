@@ -240,9 +240,12 @@ TEST_F(JobInfoTest, FlagsChooseTheFileSectionsNotTheList) {
 // temporary file stays behind; a folder that does not exist writes nothing.
 TEST_F(JobInfoTest, TextFileReplacesTheOldOneWhenWritten) {
   testsupport::WriteFileBytes(out_.file("report.txt"), "old report\n");
+  std::filesystem::permissions(out_.file("report.txt"), std::filesystem::perms(0640));
   std::vector<std::string> file = WriteFile();
   ASSERT_FALSE(file.empty());
   EXPECT_NE(file[0], "old report");
+  // The new file keeps the old one's mode.
+  EXPECT_EQ(std::filesystem::status(out_.file("report.txt")).permissions(), std::filesystem::perms(0640));
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(out_.path())) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
