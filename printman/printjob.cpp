@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/winspool.h"
+#include "printman/jobinfoopts.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
@@ -51,7 +52,7 @@ void FreeOwned(PrintJob* job, bool entries) {
   std::free(job->layoutPass);
   job->layoutPass = nullptr;
   if (entries) {
-    std::free(job->jobInfo);
+    JobInfoOptionsFree(static_cast<JobInfoOptions*>(job->jobInfo));
     job->jobInfo = nullptr;
   }
 }
@@ -176,7 +177,7 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     for (int i = 0; i < dst->pageListCount; ++i)
       if (dst->pageEntries[i].pagePlates) HmFree(dst->pageEntries[i].pagePlates);
   std::free(dst->pageEntries);
-  std::free(dst->jobInfo);
+  JobInfoOptionsFree(static_cast<JobInfoOptions*>(dst->jobInfo));
   FreeOwned(dst, false);
   ProgressTexts* keptProgress = dst->progress;
   std::memcpy(dst, src, sizeof *dst);
@@ -200,7 +201,7 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     dst->engine->names = nullptr;
   }
   dst->previewState = nullptr;  // the preview state comes with the preview
-  dst->jobInfo = Duplicate(src->jobInfo, 24);
+  dst->jobInfo = JobInfoOptionsDuplicate(static_cast<const JobInfoOptions*>(src->jobInfo));
   if (src->pageList) dst->pageList = static_cast<int32_t*>(Duplicate(src->pageList, sizeof(int32_t) * src->pageListCount));
   dst->layout = nullptr;
   if (src->layout) {

@@ -250,3 +250,108 @@ HMODULE CommDlgTemplateModule();
 #define CF_LIMITSIZE 0x00002000L
 #define CF_FORCEFONTEXIST 0x00010000L
 #define CF_SCALABLEONLY 0x00020000L
+
+// ---------------------------------------------------------------------------
+// Print dialog: the printer of the system's printer list (winspool.h), the
+// copies, the page range and printing to a file.  hDevMode and hDevNames
+// are movable global memory blocks (GlobalAlloc); blocks passed in name the
+// printer shown first and are replaced (freed) on OK.
+
+typedef UINT_PTR (*LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR (*LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct PRINTDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;   // DEVMODEA
+  HGLOBAL hDevNames;  // DEVNAMES
+  HDC hDC;            // out with PD_RETURNDC / PD_RETURNIC
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPRINTHOOKPROC lpfnPrintHook;
+  LPSETUPHOOKPROC lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+};
+typedef PRINTDLGA* LPPRINTDLGA;
+typedef PRINTDLGA PRINTDLG;
+typedef LPPRINTDLGA LPPRINTDLG;
+
+// The block hDevNames names: offsets (in characters from the block's start)
+// of the driver, device and output (port) texts, and whether the printer
+// is the default one.
+struct DEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+};
+typedef DEVNAMES* LPDEVNAMES;
+#define DN_DEFAULTPRN 0x0001
+
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_SHOWHELP 0x00000800
+#define PD_ENABLEPRINTHOOK 0x00001000
+#define PD_ENABLESETUPHOOK 0x00002000
+#define PD_ENABLEPRINTTEMPLATE 0x00004000
+#define PD_ENABLESETUPTEMPLATE 0x00008000
+#define PD_ENABLEPRINTTEMPLATEHANDLE 0x00010000
+#define PD_ENABLESETUPTEMPLATEHANDLE 0x00020000
+#define PD_USEDEVMODECOPIES 0x00040000
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+#define PD_DISABLEPRINTTOFILE 0x00080000
+#define PD_HIDEPRINTTOFILE 0x00100000
+#define PD_NONETWORKBUTTON 0x00200000
+
+#define PDERR_PRINTERCODES 0x1000
+#define PDERR_SETUPFAILURE 0x1001
+#define PDERR_PARSEFAILURE 0x1002
+#define PDERR_RETDEFFAILURE 0x1003
+#define PDERR_LOADDRVFAILURE 0x1004
+#define PDERR_GETDEVMODEFAIL 0x1005
+#define PDERR_INITFAILURE 0x1006
+#define PDERR_NODEVICES 0x1007
+#define PDERR_NODEFAULTPRN 0x1008
+#define PDERR_DNDMMISMATCH 0x1009
+#define PDERR_CREATEICFAILURE 0x100A
+#define PDERR_PRINTERNOTFOUND 0x100B
+#define PDERR_DEFAULTDIFFERENT 0x100C
+
+// Controls of the print dialog's template (1538).
+#define chx2 0x0411
+#define rad1 0x0420
+#define rad2 0x0421
+#define rad3 0x0422
+#define edt2 0x0481
+#define edt3 0x0482
+#define cmb4 0x0473
+#define PRINTDLGORD 1538
+
+// Runs the print dialog (PD_PRINTSETUP is taken as the same dialog);
+// PD_RETURNDEFAULT answers the default printer without one (hDevMode and
+// hDevNames must then be null).  TRUE on OK with the blocks, the flags
+// (PD_PRINTTOFILE, PD_COLLATE, the range), the pages, nCopies and, when
+// asked, the context; FALSE on Cancel (CommDlgExtendedError 0) or failure
+// (its code: PDERR_NODEVICES without printers, PDERR_CREATEICFAILURE when
+// the context cannot be made).
+BOOL PrintDlgA(LPPRINTDLGA pd);
+#define PrintDlg PrintDlgA

@@ -16,6 +16,7 @@
 #include "platform/user/winuser.h"
 #include "printman/loop/pmcombined.h"
 #include "printman/loop/pmroute.h"
+#include "printman/jobinfoopts.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
@@ -209,6 +210,7 @@ int PmPrepareJob(PrintJob* job) {
   job->jobOptions = (job->jobOptions & ~PJ_JOB_PAGESEL) | PJ_JOB_INIT;
   if ((job->jobOptions & PJ_ROUTE_MASK) != PJ_ROUTE_PSFILE) job->jobOptions &= ~PJ_JOB_CALLBACK;
   if (job->request && job->request->firstPart) job->copies = 1;
+  if (!job->jobInfo) job->jobInfo = JobInfoOptionsCreate();
   if (!job->progress) job->progress = static_cast<ProgressTexts*>(std::calloc(1, sizeof(ProgressTexts)));
   job->jobOptions &= ~PJ_JOB_CUSTOMSCREENS;
   job->layoutOptions &= ~PJ_LAY_SPOTTOPROCESS;
@@ -626,6 +628,8 @@ int PmPrint(PrintRequest* request) {
     g_carriers.erase(carrier);
   }
   bool printed = ok && started && ended && !job->abortFlag;
+  // The job report, while the job's resource lists are still there.
+  if (printed && (job->layoutOptions & PJ_LAY_JOBINFO)) JobInfoRunAfterPrint(job);
   if (!job->prepared) {
     PmReleaseResources(job);
     if (!prepared) PmUnprepareJob(job);

@@ -5,6 +5,7 @@
 
 #include "filters/fltinternal.h"
 #include "filters/fltmanager.h"
+#include "printman/jobinfoopts.h"
 #include "suite/runtime/progress.h"
 
 #include "tests/printman/loop/loopfix.h"
@@ -102,6 +103,37 @@ TEST_F(PrintLoopTest, ASecondPrintWhileOneRunsIsRefusedAndLeftAlone) {
   EXPECT_EQ(answer, 0);
   EXPECT_FALSE(other->job->abortFlag);
   EXPECT_FALSE(PmIsPrinting());
+}
+
+// A job with the report bit makes its report once printing is done, while
+// its resource lists are still there; a cancelled job and a job without
+// the bit make none.
+int g_reports = 0;
+bool g_listsThere = false;
+int CountReport(PrintJob* job) {
+  ++g_reports;
+  g_listsThere = job->engine && job->engine->fontList && job->engine->plateList;
+  return 1;
+}
+
+TEST_F(PrintLoopTest, TheReportFollowsAPrintedJobWithItsBit) {
+  JobInfoSetRunner(CountReport);
+  for (bool bit : {true, false}) {
+    for (bool cancelled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << bit << cancelled);
+      g_reports = 0;
+      g_listsThere = false;
+      PrintRequest* r = Request(2);
+      if (bit) r->job->layoutOptions |= PJ_LAY_JOBINFO;
+      during_ = [cancelled](PrintJob* job, bool printing) {
+        if (cancelled && printing) job->abortFlag = 1;
+      };
+      EXPECT_EQ(PmPrint(r), cancelled ? 0 : 1);
+      EXPECT_EQ(g_reports, bit && !cancelled ? 1 : 0);
+      EXPECT_EQ(g_listsThere, bit && !cancelled);
+    }
+  }
+  JobInfoSetRunner(nullptr);
 }
 
 int StopAtOnce(int, PrintRequest*) { return 1; }
