@@ -10,6 +10,7 @@
 #include "mac/resources.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/colordlg.h"
+#include "printman/ui/layoutedit.h"
 #include "printman/ui/psproblem.h"
 
 namespace {
@@ -93,4 +94,6 @@ void AppInstallDialogHooks() {
   DialogsInstallHooks();
   // The PostScript engine's print-problem box.
   PsProblemDialogConnect();
+  // The layout page's custom imposition and N-up layout editors.
+  LayoutEditorsConnect();
 }
