@@ -285,6 +285,8 @@ TEST_F(LayoutsTest, ASavedImpositionsListsEndWithACommaAndLoadBackToTheSameCells
     GiveCustom(c.columns, c.rows, c.twoSided);
     job_->layoutKind = 1;  // no saved imposition is loaded at the opening
     std::string name = "Grid " + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    std::vector<PlCustomCell> front = CellsOf(job_->customLayout->front, c.columns * c.rows);
+    std::vector<PlCustomCell> back = CellsOf(job_->customLayout->back, c.columns * c.rows);
     Steps({[&](HWND d) { Click(d, 1081); }, Name(name.c_str()),
            [&](HWND d) {
              EXPECT_EQ(Text(d, 1080), name);
@@ -304,8 +306,9 @@ TEST_F(LayoutsTest, ASavedImpositionsListsEndWithACommaAndLoadBackToTheSameCells
       ASSERT_FALSE(list.empty()) << key;
       EXPECT_EQ(list.back(), ',') << key;
     }
-    std::vector<PlCustomCell> front = CellsOf(job_->customLayout->front, c.columns * c.rows);
-    std::vector<PlCustomCell> back = CellsOf(job_->customLayout->back, c.columns * c.rows);
+    // The job's own record is the one shown after the save, read back.
+    EXPECT_EQ(CellsOf(job_->customLayout->front, c.columns * c.rows), front) << name;
+    EXPECT_EQ(CellsOf(job_->customLayout->back, c.columns * c.rows), back) << name;
 
     PrintJob* other = PrintJobCreate();
     ASSERT_TRUE(gPmPreviewHooks.customLayoutLoad(other, name.c_str()));
