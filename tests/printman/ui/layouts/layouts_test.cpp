@@ -233,6 +233,27 @@ TEST_F(LayoutsTest, PagePositionZeroEmptiesTheCellAndThePreviewShowsNoNumber) {
   EXPECT_EQ(job_->customLayout->front[0].position, 1);
 }
 
+TEST_F(LayoutsTest, TheCornerMarkerShowsEachCellsRotation) {
+  GiveCustom(2, 1, false);  // cell 0 upright, cell 1 turned
+  Steps({[&](HWND d) {
+    Pixels px(GetDlgItem(d, 1051), CustomLayoutPaintTo);
+    for (int column = 0; column < 2; ++column) {
+      RECT cell = CustomLayoutCellRect(column, 0);
+      // The 9 x 9 marker sits 6 pixels inside the top-right corner; its
+      // arrow head is at the top when upright, at the bottom when turned.
+      int right = cell.right - 6, top = cell.top + 6;
+      int upper = px.Count(RECT{right - 9, top, right, top + 4}, RGB(0, 0, 0));
+      int lower = px.Count(RECT{right - 9, top + 5, right, top + 9}, RGB(0, 0, 0));
+      if (column == 0)
+        EXPECT_GT(upper, lower);
+      else
+        EXPECT_LT(upper, lower);
+    }
+    Click(d, IDOK);
+  }});
+  ASSERT_EQ(RunCustom(), IDOK);
+}
+
 TEST_F(LayoutsTest, AClickBetweenCellsOrOutsideTheGridSelectsNothing) {
   GiveCustom(2, 2, false);
   job_->customLayout->gapX = kInch;
