@@ -331,12 +331,9 @@ struct NameDialogKind {
   char* (*jobName)(PrintJob* job);
 };
 
-PrintJob* gNameJob = nullptr;
-
 INT_PTR NameDialog(const NameDialogKind& kind, HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      gNameJob = reinterpret_cast<PrintJob*>(lParam);
       SetWindowLongPtrA(d, DWLP_USER, lParam);
       char text[64] = "";
       GetDlgItemTextA(GetParent(d), kind.sourceList, text, 31);
