@@ -521,6 +521,34 @@ TEST_F(LayoutsTest, EqualMarginsFollowLeftAndTopAndGiveTheOwnOnesBack) {
   EXPECT_EQ(job_->nupMargins.right, 2 * kInch);
 }
 
+TEST_F(LayoutsTest, AutomaticMarginsCentreTheGridAndGiveTheOwnOnesBack) {
+  job_->rows = job_->columns = 2;
+  job_->gapX = job_->gapY = 0;
+  job_->nupMargins = PsRect{1000, 2000, 3000, 4000};
+  Steps({[&](HWND d) {
+    Toggle(d, 1004);
+    Toggle(d, 1031);
+    EXPECT_FALSE(Checked(d, 1004));
+    for (int id : {1004, 1005, 1006, 1007, 1008}) EXPECT_FALSE(Enabled(d, id)) << id;
+    // 8.5 x 11 in paper, 2 x 2 pages of 3 x 4 in: 1.25 in and 1.5 in each side.
+    EXPECT_EQ(job_->nupMargins.left, 317500);
+    EXPECT_EQ(job_->nupMargins.right, 317500);
+    EXPECT_EQ(job_->nupMargins.top, 381000);
+    EXPECT_EQ(job_->nupMargins.bottom, 381000);
+    // A gap edit centres again.
+    Commit(d, 1011, kInch / 2, -1);
+    EXPECT_EQ(job_->nupMargins.left, 317500 - kInch / 4);
+    Toggle(d, 1031);
+    EXPECT_EQ(job_->nupMargins.left, 1000);
+    EXPECT_EQ(job_->nupMargins.right, 1000);  // as 1004 left them
+    EXPECT_EQ(job_->nupMargins.bottom, 2000);
+    EXPECT_TRUE(Enabled(d, 1007));
+    Click(d, IDOK);
+  }});
+  ASSERT_EQ(RunEditor(), IDOK);
+  EXPECT_EQ(job_->autoNupMargins, 0);
+}
+
 struct TenFields {
   int32_t rows, columns, gapX, gapY, left, right, top, bottom, repeat, label;
   bool operator==(const TenFields&) const = default;
