@@ -135,12 +135,15 @@ void Custom(ImposePlan* plan, const PsRect* area, const PrintLayoutParams* p) {
 
 std::string SectionName(const char* name) { return std::string(RtLoadString(12848)) + (name ? name : ""); }
 
-// Splits "a,b,c," into at most count values (missing ones stay 0).
+// Splits "a,b,c," into at most count values (missing ones stay 0).  The
+// text is read at the length a list of that many cells takes when written
+// (each value at most 11 characters and its comma), so the 1024 cells of a
+// 32 x 32 grid come back whole; values past the count are ignored.
 std::vector<int32_t> ReadList(const char* file, const std::string& section, UINT key, int count) {
   std::vector<int32_t> values(static_cast<size_t>(count), 0);
-  char text[501];
-  if (!PmIniHasKey(file, section.c_str(), key, text, sizeof text)) return values;
-  const char* at = text;
+  std::vector<char> text(static_cast<size_t>(count) * 12 + 16, '\0');
+  if (!PmIniHasKey(file, section.c_str(), key, text.data(), static_cast<int>(text.size()))) return values;
+  const char* at = text.data();
   for (int i = 0; i < count && *at; ++i) {
     long v = std::strtol(at, nullptr, 10);
     values[static_cast<size_t>(i)] = static_cast<int32_t>(std::clamp<long>(v, -2147483647L - 1, 2147483647L));
@@ -346,7 +349,9 @@ bool CustomLayoutLoad(CustomLayout* layout, const char* name) {
 }
 
 bool CustomLayoutSave(const CustomLayout* layout, const char* name) {
-  if (!layout || !name || !*name || !layout->front || layout->columns < 1 || layout->rows < 1) return false;
+  if (!layout || !PmIniSectionNameValid(name) || !layout->front || layout->columns < 1 || layout->rows < 1 ||
+      layout->columns > kCustomMaxSide || layout->rows > kCustomMaxSide)
+    return false;
   const char* file = PmGetIniPath();
   std::string section = SectionName(name);
   int cells = layout->columns * layout->rows;

@@ -51,7 +51,8 @@ CustomLayout* CustomLayoutDuplicate(const CustomLayout* source);
 // else an empty upright cell), and lists shorter than the grid leave empty
 // cells.  False when no imposition of that name is saved.
 bool CustomLayoutLoad(CustomLayout* layout, const char* name);
-// Writes it under that name; false when it has no grid.
+// Writes it under that name; false when it has no grid or the name is no
+// valid section name (PmIniSectionNameValid).
 bool CustomLayoutSave(const CustomLayout* layout, const char* name);
 // Hands the custom columns, rows, gaps, single-sided flag and cell tables
 // to the layout parameters.

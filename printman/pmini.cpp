@@ -126,6 +126,8 @@ int PrnIniSectionsWithPrefix(LPCSTR file, LPCSTR prefix, void* context, void (*f
   return 1;
 }
 
+bool PmIniSectionNameValid(LPCSTR name) { return name && *name && !std::strpbrk(name, "[]\r\n"); }
+
 int PmGetIniFile(int, LPSTR buffer, int size) {
   if (!buffer || size < 1) return 0;
   std::snprintf(buffer, size, "%s", PmGetIniPath());

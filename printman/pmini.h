@@ -54,4 +54,7 @@ void PmIniDeleteSection(LPCSTR file, LPCSTR section);
 // begins with the prefix; 1, or 0 when the list cannot be had.
 int PrnIniSectionsWithPrefix(LPCSTR file, LPCSTR prefix, void* context, void (*function)(void*, LPCSTR));
 int PmGetIniFile(int reserved, LPSTR buffer, int size);
+// True for a name that can follow a section prefix: not empty and holding
+// no "[", "]" or line break (any of which would break the file's sections).
+bool PmIniSectionNameValid(LPCSTR name);
 void PmIniJoin(LPCSTR a, LPCSTR b, LPSTR out, int size);

@@ -59,7 +59,7 @@ int NamedLayoutApply(PrintJob* job, const char* name) {
 }
 
 int NamedLayoutSave(const PrintJob* job, const char* name) {
-  if (!job || !name || !*name) return 0;
+  if (!job || !PmIniSectionNameValid(name)) return 0;
   std::string found = FindSection(name);
   std::string section = found.empty() ? Section(name) : found;
   const char* file = PmGetIniPath();

@@ -11,7 +11,8 @@ bool NamedLayoutExists(const char* name);
 // or a value outside its field's range (rows and columns 1 .. 64, gaps and
 // margins 0 .. 457,200,000, flags 0 or 1), leaves that field as it was.
 int NamedLayoutApply(PrintJob* job, const char* name);
-// Writes the job's grid under the name; 1.
+// Writes the job's grid under the name; 1, or 0 (nothing written) for a
+// name that is no valid section name (PmIniSectionNameValid).
 int NamedLayoutSave(const PrintJob* job, const char* name);
 // Removes the saved layout; true when it was there.
 bool NamedLayoutDelete(const char* name);

@@ -403,8 +403,7 @@ bool PrintStyleEnsureCurrent(PrintJob* job) {
 }
 
 bool PrintStyleNameValid(PrintJob* job, const char* name, HWND owner, bool warn) {
-  bool valid = name && *name && std::strlen(name) <= static_cast<size_t>(kPrintStyleNameMax) &&
-               !std::strpbrk(name, "[]\r\n");
+  bool valid = PmIniSectionNameValid(name) && std::strlen(name) <= static_cast<size_t>(kPrintStyleNameMax);
   if (!valid && warn)
     MessageBoxA(owner, RtLoadString(kTxtInvalidName), job ? job->title : "", MB_OK | MB_ICONEXCLAMATION);
   return valid;

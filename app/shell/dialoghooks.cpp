@@ -11,6 +11,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/colordlg.h"
 #include "printman/ui/jobinfo.h"
+#include "printman/ui/layoutedit.h"
 #include "printman/ui/psproblem.h"
 
 namespace {
@@ -96,4 +97,6 @@ void AppInstallDialogHooks() {
   PsProblemDialogConnect();
   // The job information dialog and its report after printing.
   JobInfoConnect();
+  // The layout page's custom imposition and N-up layout editors.
+  LayoutEditorsConnect();
 }
