@@ -232,7 +232,6 @@ void ResListSetFrequency(PrintJob* job, double frequency) {
   PlateList* list = LockPlates(job->engine->plateList);
   if (!list) return;
   for (int i = 0; i < list->count; ++i) list->plates[i].frequency = frequency;
-  HmUnlock(job->engine->plateList);
 }
 
 void ResListResetScreens(PrintJob* job) {
@@ -245,7 +244,6 @@ void ResListResetScreens(PrintJob* job) {
     list->plates[i].angle = i == 0 ? 15 : i == 1 ? 75 : i == 2 ? 0 : 45;
     list->plates[i].frequency = frequency;
   }
-  HmUnlock(job->engine->plateList);
 }
 
 int PmGetScreenFrequency(int resolution) {
