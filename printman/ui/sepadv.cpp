@@ -551,7 +551,10 @@ INT_PTR CALLBACK SepAdvancedDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_NOTIFY: {
       auto* h = reinterpret_cast<const NMHDR*>(lParam);
-      if (h && h->code == HDN_ENDTRACK) FillPlates(dialog, d);
+      if (h && h->code == HDN_ENDTRACK) {
+        FillPlates(dialog, d);
+        InvalidateRect(GetDlgItem(dialog, SEP_LIST_ADVANCED), nullptr, TRUE);
+      }
       return FALSE;
     }
     case WM_DESTROY:

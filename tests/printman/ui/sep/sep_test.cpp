@@ -579,3 +579,47 @@ TEST_F(SepTest, OverprintMarksDrawTheirCellsInTheLastColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SepTest, DraggingAHeaderDividerRedrawsTheRowsWithTheNewColumns) {
+  EditPlates([](PlateList* list) { list->plates[0].flags |= PLATE_OVERTEXT; });
+  // The leftmost black pixel of a list row at or right of x, or -1.
+  auto FirstBlack = [this](HWND list, int row, int from) {
+    RECT item{};
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    for (int x = from; x < item.right; ++x)
+      for (int y = item.top; y < item.bottom; ++y)
+        if (PixelAt(list, x, y) == RGB(0, 0, 0)) return x;
+    return -1;
+  };
+  Steps({[&](HWND d) {
+    HWND list = GetDlgItem(d, SEP_LIST_ADVANCED);
+    HWND header = GetDlgItem(d, SEP_HEADER_ADVANCED);
+    ChoosePlate(d, 1);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(d);
+    RECT frequency{};
+    ASSERT_TRUE(Header_GetItemRect(header, 3, &frequency));
+    int before = FirstBlack(list, 0, frequency.right);
+    ASSERT_GE(before, frequency.right);
+    // Drag the angle column's divider 30 pixels to the right.
+    POINT a{frequency.right - 1, 5}, b{frequency.right + 29, 5};
+    ClientToScreen(header, &a);
+    ClientToScreen(header, &b);
+    HeadlessMouseDown(a.x, a.y);
+    HeadlessMouseMove(b.x, b.y);
+    HeadlessMouseUp(b.x, b.y);
+    Pump();
+    UpdateWindow(list);
+    RECT moved{};
+    ASSERT_TRUE(Header_GetItemRect(header, 4, &moved));
+    EXPECT_EQ(moved.left, frequency.right + 30);
+    EXPECT_EQ(FirstBlack(list, 0, moved.left), before + 30);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);  // the selection is kept
+    Command(d, IDCANCEL);
+  }});
+  RunAdvanced();
+}
+
+}  // namespace
