@@ -13,6 +13,7 @@
 #include "printman/ui/jobinfo.h"
 #include "printman/ui/layoutedit.h"
 #include "printman/ui/psproblem.h"
+#include "printman/ui/seppage.h"
 
 namespace {
 
@@ -99,4 +100,6 @@ void AppInstallDialogHooks() {
   JobInfoConnect();
   // The layout page's custom imposition and N-up layout editors.
   LayoutEditorsConnect();
+  // The separations page of the print options sheet.
+  SepConnect();
 }

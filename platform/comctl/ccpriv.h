@@ -61,6 +61,7 @@ void ToolTipRegisterClass();
 void StatusRegisterClass();
 void ProgressRegisterClass();
 void ToolbarRegisterClass();
+void HeaderRegisterClass();
 
 // Image list drawing for the controls: draws image `index` when the list
 // and the index are valid.

@@ -87,6 +87,7 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 #define NM_CHAR (NM_FIRST - 18)
 
 #define LVN_FIRST (0U - 100U)
+#define HDN_FIRST (0U - 300U)
 #define TVN_FIRST (0U - 400U)
 #define TTN_FIRST (0U - 520U)
 #define TCN_FIRST (0U - 550U)
@@ -1243,3 +1244,114 @@ typedef TBADDBITMAP* LPTBADDBITMAP;
 #define TB_GETBUTTONSIZE (WM_USER + 58)
 #define TB_ADDBUTTONS TB_ADDBUTTONSA
 #define TB_INSERTBUTTON TB_INSERTBUTTONA
+
+// ---------------------------------------------------------------------------
+// Header control: a row of column titles whose dividers the user drags.
+
+#define WC_HEADERA "SysHeader32"
+#define WC_HEADER WC_HEADERA
+
+#define HDS_HORZ 0x0000
+#define HDS_BUTTONS 0x0002
+#define HDS_HIDDEN 0x0008
+
+#define HDI_WIDTH 0x0001
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_LPARAM 0x0008
+
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_STRING 0x4000
+
+struct HDITEMA {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+};
+typedef HDITEMA* LPHDITEMA;
+typedef HDITEMA HDITEM;
+typedef HDITEMA HD_ITEM;
+
+struct HDLAYOUT {
+  RECT* prc;
+  WINDOWPOS* pwpos;
+};
+typedef HDLAYOUT* LPHDLAYOUT;
+
+#define HHT_NOWHERE 0x0001
+#define HHT_ONHEADER 0x0002
+#define HHT_ONDIVIDER 0x0004
+
+struct HDHITTESTINFO {
+  POINT pt;
+  UINT flags;
+  int iItem;
+};
+typedef HDHITTESTINFO* LPHDHITTESTINFO;
+
+#define HDM_FIRST 0x1200
+#define HDM_GETITEMCOUNT (HDM_FIRST + 0)
+#define HDM_INSERTITEMA (HDM_FIRST + 1)
+#define HDM_DELETEITEM (HDM_FIRST + 2)
+#define HDM_GETITEMA (HDM_FIRST + 3)
+#define HDM_SETITEMA (HDM_FIRST + 4)
+#define HDM_LAYOUT (HDM_FIRST + 5)
+#define HDM_HITTEST (HDM_FIRST + 6)
+#define HDM_GETITEMRECT (HDM_FIRST + 7)
+#define HDM_INSERTITEM HDM_INSERTITEMA
+#define HDM_GETITEM HDM_GETITEMA
+#define HDM_SETITEM HDM_SETITEMA
+
+// Notifications (NMHEADERA).  HDN_ITEMCHANGING and HDN_BEGINTRACK answered
+// nonzero refuse the change / the drag.
+#define HDN_ITEMCHANGINGA (HDN_FIRST - 0)
+#define HDN_ITEMCHANGEDA (HDN_FIRST - 1)
+#define HDN_ITEMCLICKA (HDN_FIRST - 2)
+#define HDN_DIVIDERDBLCLICKA (HDN_FIRST - 5)
+#define HDN_BEGINTRACKA (HDN_FIRST - 6)
+#define HDN_ENDTRACKA (HDN_FIRST - 7)
+#define HDN_TRACKA (HDN_FIRST - 8)
+#define HDN_ITEMCHANGING HDN_ITEMCHANGINGA
+#define HDN_ITEMCHANGED HDN_ITEMCHANGEDA
+#define HDN_ITEMCLICK HDN_ITEMCLICKA
+#define HDN_DIVIDERDBLCLICK HDN_DIVIDERDBLCLICKA
+#define HDN_BEGINTRACK HDN_BEGINTRACKA
+#define HDN_ENDTRACK HDN_ENDTRACKA
+#define HDN_TRACK HDN_TRACKA
+
+struct NMHEADERA {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEMA* pitem;
+};
+typedef NMHEADERA* LPNMHEADERA;
+typedef NMHEADERA NMHEADER;
+
+inline int Header_GetItemCount(HWND h) { return static_cast<int>(SendMessageA(h, HDM_GETITEMCOUNT, 0, 0)); }
+inline int Header_InsertItem(HWND h, int i, const HDITEMA* item) {
+  return static_cast<int>(SendMessageA(h, HDM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_DeleteItem(HWND h, int i) {
+  return static_cast<BOOL>(SendMessageA(h, HDM_DELETEITEM, static_cast<WPARAM>(i), 0));
+}
+inline BOOL Header_GetItem(HWND h, int i, HDITEMA* item) {
+  return static_cast<BOOL>(SendMessageA(h, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_SetItem(HWND h, int i, const HDITEMA* item) {
+  return static_cast<BOOL>(SendMessageA(h, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_GetItemRect(HWND h, int i, RECT* r) {
+  return static_cast<BOOL>(SendMessageA(h, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(r)));
+}
+inline BOOL Header_Layout(HWND h, HDLAYOUT* layout) {
+  return static_cast<BOOL>(SendMessageA(h, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(layout)));
+}

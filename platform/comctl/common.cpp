@@ -24,6 +24,7 @@ void InitCommonControls() {
   StatusRegisterClass();
   ProgressRegisterClass();
   ToolbarRegisterClass();
+  HeaderRegisterClass();
 }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {

@@ -65,6 +65,8 @@ void PrintOptionsCheckLayoutToggle(HWND sheet, PrintJob* job);
 bool PrintJobNoProcessPlate(PrintJob* job);
 // The option bit of toggle n (0-7).
 uint32_t PrintOptionsToggleBit(int n);
+// Fills the sheet's plate combo (5059) again.
+void PlateComboFill(HWND sheet, PrintJob* job);
 
 // --- The page-kind table of the sheet ("PTA") -------------------------
 enum { PAGE_KIND_LAYOUT = 1, PAGE_KIND_SEPARATIONS = 2, PAGE_KIND_MARKS = 3, PAGE_KIND_CLIENT = 4 };

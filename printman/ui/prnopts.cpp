@@ -21,6 +21,7 @@
 #include "printman/ui/styleseam.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
+#include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "suite/ui/tabdlg.h"
@@ -384,11 +385,16 @@ uint32_t PrintOptionsToggleBit(int n) { return n >= 0 && n < 8 ? kToggleBits[n] 
 
 bool PrintJobNoProcessPlate(PrintJob* job) {
   if (!job || (job->layoutOptions & 0x800)) return false;
-  const PlateList* plates = job->engine ? job->engine->plates : nullptr;
+  // The list is locked only while a document is open: read it through its
+  // handle.
+  HmHandle h = job->engine ? job->engine->plateList : 0;
+  const auto* plates = h ? static_cast<const PlateList*>(HmLock(h, 0)) : nullptr;
   if (!plates) return true;
+  bool none = true;
   for (int i = 0; i < 4 && i < plates->count; ++i)
-    if (plates->plates[i].flags & PLATE_PRINT) return false;
-  return true;
+    if (plates->plates[i].flags & PLATE_PRINT) none = false;
+  HmUnlock(h);
+  return none;
 }
 
 bool PrintOptionsValidatePage(HWND sheet, int tab, PrintJob* job) {
@@ -478,4 +484,8 @@ INT_PTR CALLBACK PrintOptionsDlgProc(HWND sheet, UINT message, WPARAM wParam, LP
     default:
       return FALSE;
   }
+}
+
+void PlateComboFill(HWND sheet, PrintJob* job) {
+  if (sheet && job) FillPlateCombo(sheet, job);
 }

@@ -35,6 +35,13 @@ struct PrintDlgFields {
   PsRect natural;
   HWND flyout;        // the registration-mark flyout
   int32_t gridIndex;  // the saved N-up grid chosen on the layout page (0 none)
+  // The advanced separations dialog's choices (list indices kept from one
+  // opening to the next): screen set (0 the default screens, N + 1 own
+  // values), printer resolution, screen; and the count N of screen sets.
+  int32_t screenSet;
+  int32_t screenResolution;
+  int32_t screenChoice;
+  int32_t screenSetCount;
 };
 
 // The job's fields, made zeroed on first use; null when memory is short.
