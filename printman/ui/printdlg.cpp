@@ -13,6 +13,7 @@
 #include "platform/user/winuser.h"
 #include "color/clrcms.h"
 #include "color/clrdevice.h"
+#include "printman/loop/pmprint.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmpages.h"
@@ -127,6 +128,9 @@ void OnPrinterChange(HWND dialog, PrintJob* job) {
   PrintJobReadDevice(job, FALSE, FALSE);
   PrintDlgShowCopies(dialog, ID_COPIES, ID_COLLATE, job, false);
   EnableStripEoj(dialog, job);
+  // A page that does not lie the way the new printer's paper does may turn
+  // the paper (asked, or at once with setting 12515 off).
+  PmCheckOrientation(job);
   PrinterStatusShow(job, dialog);
 }
 
@@ -174,6 +178,11 @@ void OnRangeText(HWND dialog, PrintJob* job, int code) {
 
 void OnOptions(HWND dialog, PrintJob* job) {
   if (!PrintJobBuildPageList(dialog, job)) return;
+  // The resource pass, so the sheet's preview knows every page's plates,
+  // fonts and bounds; it needs the job's engine (a prepared job: one that
+  // is not has nothing to collect into) and is not run again until a range
+  // change clears its bit.  Cancelled: the sheet is not opened.
+  if (job->engine && !PmCollectResources(job, 1, dialog, 0)) return;
   int copies = job->copies;
   job->copies = 1;
   PrintJob* clone = PrintJobDuplicate(job);
