@@ -31,6 +31,10 @@ void PrintJobClearPlacements(PrintJob* job);
 // item that does not fit the job's 80-character profile line.
 bool PrintDlgSetPrinterFromText(const char* item, PrintJob* job);
 void PrintDlgSetPrinterFromCombo(HWND combo, int index, PrintJob* job);
+// The checked rows of the documents checklist (check column 999): their
+// count, and their indices into out (room for the count); the count.
+int PrintDlgCountCheckedItems(HWND list);
+int PrintDlgGetCheckedItems(HWND list, int32_t* out);
 
 // --- Printer selection, status, properties, set-up, information -------
 // Lists every printer once per port as "name, port" and selects the item

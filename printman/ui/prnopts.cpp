@@ -205,6 +205,18 @@ void StepSheet(HWND sheet, PrintJob* job, bool forward) {
   PrintOptionsEnablePageNav(sheet, job);
 }
 
+// The client's own page (request flag 0x04), after the marks page.
+void AddClientPage(HWND sheet, PrintJob* job, int index) {
+  PrintRequest* request = job->request;
+  if (!request || !(request->requestFlags & 0x04)) return;
+  const PrintClientPages& client = request->clientPageTable;
+  if (!client.sheetTemplate || !client.sheetProc) return;
+  TabDlgPage page = {client.sheetTemplate, client.sheetProc, 0, {}};
+  if (client.sheetTitle) std::strncpy(page.text, client.sheetTitle, sizeof page.text - 1);
+  HINSTANCE module = client.module ? client.module : RtResourceInstance();
+  if (TabDlgInsertPage(sheet, index, &page, module, FALSE)) PageKindTableSet(sheet, PAGE_KIND_CLIENT, index);
+}
+
 BOOL OnInit(HWND sheet, PrintJob* job) {
   SetPropA(sheet, "DWL_USER", job);
   PrintDlgFields* fields = PrnFields(job);
@@ -246,6 +258,7 @@ BOOL OnInit(HWND sheet, PrintJob* job) {
   PageKindTableSet(sheet, PAGE_KIND_LAYOUT, index++);
   if (Separations(job) && SepInsertPage(sheet, 1, RtResourceInstance())) PageKindTableSet(sheet, PAGE_KIND_SEPARATIONS, index++);
   PageKindTableSet(sheet, PAGE_KIND_MARKS, index++);
+  AddClientPage(sheet, job, index);
   TabCtrl_SetCurSel(tabs, 0);
   TabDlgShowSelectedPage(sheet);
   fields->currentTab = 0;
