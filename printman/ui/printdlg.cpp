@@ -636,9 +636,11 @@ bool PrintJobBuildPageList(HWND dialog, PrintJob* job) {
       std::free(pages);
       return false;
     }
+    int before = job->pageListCount;
     std::free(job->pageList);
     job->pageList = pages;
     job->pageListCount = PrintDlgGetCheckedItems(list, pages);
+    PmMatchPageEntries(job, before);
     PmRebuildLayout(job);
     return true;
   }
@@ -648,7 +650,11 @@ bool PrintJobBuildPageList(HWND dialog, PrintJob* job) {
     GetDlgItemTextA(dialog, ID_RANGE_TEXT, job->pageRangeText, kRangeTextBytes);
   }
   bool typed = Selection(job) == 3 && job->pageRangeText[0];
+  int before = job->pageListCount;
   PmBuildPageList(job);
+  // The page entries follow the list (one per entry, as the copies and the
+  // print loop read them).
+  PmMatchPageEntries(job, before);
   if (typed && !job->pageList) {
     SetFocus(GetDlgItem(dialog, ID_RANGE_TEXT));
     return false;
