@@ -37,6 +37,7 @@
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/cupsd.h"
+#include "tests/support/ppmread.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/x11fixture.h"
 #include "udxutils/udxentry.h"
@@ -78,37 +79,8 @@ int DrawSquares(void* device, void*, int page, int, PrintRequest*) {
   return 0;
 }
 
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Dark(int x, int y) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
-    return p[0] < 80 && p[1] < 80 && p[2] < 80;
-  }
-};
-
-bool ReadPpm(const std::string& data, Ppm* out) {
-  size_t at = 0;
-  auto token = [&]() -> std::string {
-    while (at < data.size() && (data[at] == '#' || std::isspace(static_cast<unsigned char>(data[at])))) {
-      if (data[at] == '#')
-        while (at < data.size() && data[at] != '\n') ++at;
-      else
-        ++at;
-    }
-    size_t from = at;
-    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-    return data.substr(from, at - from);
-  };
-  if (token() != "P6") return false;
-  out->width = std::atoi(token().c_str());
-  out->height = std::atoi(token().c_str());
-  int most = std::atoi(token().c_str());
-  size_t size = static_cast<size_t>(out->width) * out->height * 3;
-  if (most != 255 || out->width <= 0 || out->height <= 0 || data.size() < at + 1 + size) return false;
-  out->pixels = data.substr(at + 1, size);
-  return true;
-}
+using testsupport::Ppm;
+using testsupport::ReadPpm;
 
 // The dark areas of a page larger than `least` pixels (thin marks and
 // lines fall below it).
@@ -215,15 +187,6 @@ class PrintRoadX11 : public X11PresenterTest {
     }
   }
 
-  static int LastJob(const char* queue) {
-    cups_job_t* jobs = nullptr;
-    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    int last = 0;
-    for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return last;
-  }
-
  public:
   void Press(unsigned long keysym) { Key(keysym); }
   void Click(HWND window) { ClickAt(Centre(window)); }
@@ -246,7 +209,6 @@ struct Script {
   int phase = 0;
   int settle = 0;
   HWND dialog = nullptr, sheet = nullptr;
-  std::string printerAfter, rangeAfter;
   int layoutKindAfter = 0;
   std::chrono::steady_clock::time_point start;
   bool timedOut = false;
@@ -351,7 +313,7 @@ TEST_F(PrintRoadX11, ChosenOnTheDisplayPrintsTwoPagesOnOneSheet) {
   std::string raster = std::string(CupsdServer::kRasterQueue) + ", " + CupsdServer::kRasterQueue;
   ASSERT_TRUE(PrintDlgSetPrinterFromText(raster.c_str(), job));
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  int before = LastJob(CupsdServer::kPostScriptQueue);
+  int before = server_->LastJob(CupsdServer::kPostScriptQueue);
 
   gScript = Script{};
   gScript.test = this;
@@ -370,7 +332,7 @@ TEST_F(PrintRoadX11, ChosenOnTheDisplayPrintsTwoPagesOnOneSheet) {
   EXPECT_EQ(job->pageList[1], 2);
 
   ASSERT_EQ(PmPrint(request_), 1);
-  int printed = LastJob(CupsdServer::kPostScriptQueue);
+  int printed = server_->LastJob(CupsdServer::kPostScriptQueue);
   ASSERT_GT(printed, before);
   ASSERT_EQ(server_->WaitForJob(printed), IPP_JSTATE_COMPLETED);
   const std::string device = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
