@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/user/winuser.h"
+#include "suite/runtime/hmem.h"
 #include "suite/runtime/rtstring.h"
 
 namespace {
@@ -204,6 +206,40 @@ int PmFindPageEntry(const PrintJob* job, int page) {
   for (int i = 0; i < job->pageListCount; ++i)
     if (job->pageEntries[i].pageNumber == page) return i;
   return 0;
+}
+
+bool PmMatchPageEntries(PrintJob* job, int oldCount) {
+  if (!job || !job->pageEntries) return true;
+  int count = std::max(job->pageListCount, 0);
+  oldCount = std::max(oldCount, 0);
+  PageEntry* old = job->pageEntries;
+  auto* fresh = static_cast<PageEntry*>(std::calloc(static_cast<size_t>(std::max(count, 1)), sizeof(PageEntry)));
+  if (!fresh) {
+    // Short of memory: the first entries stand for the list.
+    if (count > oldCount) {
+      job->pageListCount = oldCount;
+      return false;
+    }
+    for (int i = count; i < oldCount; ++i)
+      if (old[i].pagePlates) HmFree(old[i].pagePlates);
+    return false;
+  }
+  std::vector<bool> taken(static_cast<size_t>(oldCount), false);
+  for (int i = 0; i < count; ++i) {
+    int page = job->pageList ? job->pageList[i] : job->firstPage + i;
+    fresh[i].pageNumber = page;
+    for (int j = 0; j < oldCount; ++j)
+      if (!taken[j] && old[j].pageNumber == page) {
+        fresh[i] = old[j];
+        taken[j] = true;
+        break;
+      }
+  }
+  for (int j = 0; j < oldCount; ++j)
+    if (!taken[j] && old[j].pagePlates) HmFree(old[j].pagePlates);
+  std::free(old);
+  job->pageEntries = fresh;
+  return true;
 }
 
 void PmGetPageBounds(const PrintJob* job, int page, PsRect* out) {

@@ -30,6 +30,13 @@ int* PageRangeParse(HWND owner, const char* caption, const char* text, int* coun
 void PmBuildPageList(PrintJob* job);
 // Index of the page entry with that page number, 0 when none.
 int PmFindPageEntry(const PrintJob* job, int page);
+// After the page list was rebuilt: makes the job's page entries (oldCount
+// of them) one per entry of the new list again, each page keeping its old
+// entry (bounds, placement, plates) and a new page a zeroed entry with its
+// number; the plates of pages dropped are freed.  Nothing for a job
+// without entries.  False when memory is short (the old entries stay, cut
+// or padded to the list).
+bool PmMatchPageEntries(PrintJob* job, int oldCount);
 void PmGetPageBounds(const PrintJob* job, int page, PsRect* out);
 
 // The preview decides which page is current on a layout that is not plain:

@@ -195,6 +195,21 @@ typedef int (*PmProgressCallback)(int percent, PrintRequest* request);
 typedef int (*PmPageCallback)(void* device, void* device2, int page, int flag, PrintRequest* request);
 typedef int (*PmOrientationCallback)(int page, void* device, int page2, PrintRequest* request);
 
+// The client's own tab pages (request flags 0x02 and 0x04): its module,
+// the template and procedure of its print-dialog page, and the title,
+// template and procedure of its options-sheet page.  Kept as native
+// pointers at the end of the request: six pointers do not fit the 24
+// bytes of the request's "client pages" span in a 64-bit build.
+typedef INT_PTR (*PmClientPageProc)(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+struct PrintClientPages {
+  HINSTANCE module;
+  UINT dialogTemplate;
+  PmClientPageProc dialogProc;
+  const char* sheetTitle;
+  UINT sheetTemplate;
+  PmClientPageProc sheetProc;
+};
+
 struct PrintRequest {
   HWND parent;
   int32_t alreadyPrepared;
@@ -248,6 +263,7 @@ struct PrintRequest {
   uint8_t reserved7[2];
   char* labelName;
   uint8_t reserved8[16];
+  PrintClientPages clientPageTable;  // (above) zeroed: no client pages
 };
 
 // The job's print style (pmstyle.h): the item mask (50 bits, bit n in byte

@@ -46,6 +46,7 @@
 #include "raster/rbengine.h"
 #include "scene/bridge.h"
 #include "platform/winspool/wspcups.h"
+#include "platform/winspool/wspprops.h"
 #include "scene/docmenu.h"
 #include "scene/eventloop.h"
 #include "suite/controls/ctlhooks.h"
@@ -322,6 +323,8 @@ BOOL CVexaApp::InitInstance() {
   // The print server's queues as the printers (the configured table stands
   // while no server answers).
   WspConnectCups();
+  // The printers' settings dialog (there is no driver dialog here).
+  WspConnectPropertiesDialog();
   // The text-metafile generator (device type 10), and the Windows and
   // enhanced metafile player behind the filter host's slot 7.
   BmfRegisterDevice();

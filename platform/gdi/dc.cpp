@@ -323,6 +323,58 @@ BOOL GdiFlush() {
   return TRUE;
 }
 
+namespace {
+
+// A printer of the list as a DEVMODE asks for it: at the resolution the
+// mode names (else its own), on the paper size the mode gives (its width
+// and length, keeping the printer's margins; else the printer's paper),
+// turned for landscape.  False for a printer not in the list or a paper
+// too large to hold.
+bool PrinterForMode(LPCSTR device, const DEVMODEA* mode, GdiPrinter* out) {
+  GdiPrinter entry;
+  if (!GdiFindPrinter(device, &entry) || entry.dpiX <= 0 || entry.dpiY <= 0) return false;
+  int dpiX = entry.dpiX, dpiY = entry.dpiY;
+  if (mode && (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0 && mode->dmPrintQuality <= 4800) {
+    dpiX = mode->dmPrintQuality;
+    dpiY = (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 && mode->dmYResolution <= 4800
+               ? mode->dmYResolution
+               : dpiX;
+  }
+  auto scale = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
+  GdiPrinter p = entry;
+  p.dpiX = dpiX;
+  p.dpiY = dpiY;
+  p.physicalWidth = scale(entry.physicalWidth, dpiX, entry.dpiX);
+  p.horzRes = scale(entry.horzRes, dpiX, entry.dpiX);
+  p.offsetX = scale(entry.offsetX, dpiX, entry.dpiX);
+  p.physicalHeight = scale(entry.physicalHeight, dpiY, entry.dpiY);
+  p.vertRes = scale(entry.vertRes, dpiY, entry.dpiY);
+  p.offsetY = scale(entry.offsetY, dpiY, entry.dpiY);
+  const DWORD sized = DM_PAPERWIDTH | DM_PAPERLENGTH;
+  if (mode && (mode->dmFields & sized) == sized && mode->dmPaperWidth > 0 && mode->dmPaperLength > 0) {
+    // Tenths of a millimetre; the margins stay the printer's.
+    int width = scale(mode->dmPaperWidth, dpiX, 254), length = scale(mode->dmPaperLength, dpiY, 254);
+    int marginX = p.physicalWidth - p.horzRes - p.offsetX, marginY = p.physicalHeight - p.vertRes - p.offsetY;
+    p.physicalWidth = width;
+    p.physicalHeight = length;
+    p.horzRes = std::max(0, width - p.offsetX - std::max(0, marginX));
+    p.vertRes = std::max(0, length - p.offsetY - std::max(0, marginY));
+  }
+  if (mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == 2) {
+    std::swap(p.physicalWidth, p.physicalHeight);
+    std::swap(p.horzRes, p.vertRes);
+    std::swap(p.offsetX, p.offsetY);
+    std::swap(p.dpiX, p.dpiY);  // turned with the paper
+  }
+  if (p.physicalWidth <= 0 || p.physicalHeight <= 0 || p.physicalWidth > 40000 || p.physicalHeight > 40000 ||
+      static_cast<long long>(p.physicalWidth) * p.physicalHeight > 400000000LL)
+    return false;
+  *out = p;
+  return true;
+}
+
+}  // namespace
+
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
   bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) || (!driver && device && strcasecmp(device, "DISPLAY") == 0);
   if (!driver && !device) return nullptr;
@@ -343,41 +395,16 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
   dc->vertRes = 1754;
   dc->bitsPixel = 24;
   int pageWidth = dc->horzRes, pageHeight = dc->vertRes;
-  GdiPrinter entry;
-  if (device && GdiFindPrinter(device, &entry) && entry.dpiX > 0 && entry.dpiY > 0) {
-    int dpiX = entry.dpiX, dpiY = entry.dpiY;
-    if (mode && (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0 && mode->dmPrintQuality <= 4800) {
-      dpiX = mode->dmPrintQuality;
-      dpiY = (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 && mode->dmYResolution <= 4800
-                 ? mode->dmYResolution
-                 : dpiX;
-    }
-    auto scale = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
-    GdiPrinter p = entry;
-    p.dpiX = dpiX;
-    p.dpiY = dpiY;
-    p.physicalWidth = scale(entry.physicalWidth, dpiX, entry.dpiX);
-    p.horzRes = scale(entry.horzRes, dpiX, entry.dpiX);
-    p.offsetX = scale(entry.offsetX, dpiX, entry.dpiX);
-    p.physicalHeight = scale(entry.physicalHeight, dpiY, entry.dpiY);
-    p.vertRes = scale(entry.vertRes, dpiY, entry.dpiY);
-    p.offsetY = scale(entry.offsetY, dpiY, entry.dpiY);
-    if (mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == 2) {
-      std::swap(p.physicalWidth, p.physicalHeight);
-      std::swap(p.horzRes, p.vertRes);
-      std::swap(p.offsetX, p.offsetY);
-    }
-    if (p.physicalWidth > 0 && p.physicalHeight > 0 && p.physicalWidth <= 40000 && p.physicalHeight <= 40000 &&
-        static_cast<long long>(p.physicalWidth) * p.physicalHeight <= 400000000LL) {
-      GdiApplyPrinter(dc, p);
-      dc->bitsPixel = 24;
-      pageWidth = p.physicalWidth;
-      pageHeight = p.physicalHeight;
-      dc->originX = std::clamp(p.offsetX, 0, pageWidth);
-      dc->originY = std::clamp(p.offsetY, 0, pageHeight);
-      dc->hasVis = true;
-      dc->vis = Region::FromRect(0, 0, p.horzRes, p.vertRes);
-    }
+  GdiPrinter p;
+  if (device && PrinterForMode(device, mode, &p)) {
+    GdiApplyPrinter(dc, p);
+    dc->bitsPixel = 24;
+    pageWidth = p.physicalWidth;
+    pageHeight = p.physicalHeight;
+    dc->originX = std::clamp(p.offsetX, 0, pageWidth);
+    dc->originY = std::clamp(p.offsetY, 0, pageHeight);
+    dc->hasVis = true;
+    dc->vis = Region::FromRect(0, 0, p.horzRes, p.vertRes);
   }
   Bitmap* page = new Bitmap;
   page->image.Allocate(pageWidth, pageHeight, 24, nullptr, nullptr, true);
@@ -392,9 +419,10 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
 }
 
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
-  // A printer of the printer table: its own answers, and no page.
+  // A printer of the printer list: its answers for the DEVMODE (as its
+  // printer context would give them), and no page.
   GdiPrinter entry;
-  if (device && GdiFindPrinter(device, &entry)) {
+  if (device && (PrinterForMode(device, mode, &entry) || GdiFindPrinter(device, &entry))) {
     DC* dc = new DC(DCKind::Info, OBJ_DC);
     GdiApplyPrinter(dc, entry);
     InitState(dc);

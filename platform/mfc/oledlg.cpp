@@ -11,6 +11,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/dlgtemplate.h"
 #include "platform/user/winuser.h"
 
 namespace {
@@ -20,40 +21,6 @@ COlePasteSpecialDialog::Chooser gPasteChooser = nullptr;
 
 // The paste-special box: a list of the offered entries, a link switch, OK
 // and Cancel, laid out in a template made here (the plain stored form).
-class TemplateWriter {
- public:
-  void Word(WORD w) { bytes_.push_back(w); }
-  void Dword(DWORD d) {
-    Word((WORD)(d & 0xFFFF));
-    Word((WORD)(d >> 16));
-  }
-  void Text(const char* t) {
-    for (; t && *t; ++t) Word((WORD)(unsigned char)*t);
-    Word(0);
-  }
-  void Align() {
-    if (bytes_.size() % 2) Word(0);
-  }
-  void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls, const char* title) {
-    Align();
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    Dword(0);
-    Word((WORD)x);
-    Word((WORD)y);
-    Word((WORD)cx);
-    Word((WORD)cy);
-    Word(id);
-    Word(0xFFFF);
-    Word(cls);
-    Text(title);
-    Word(0);
-  }
-  const void* Data() const { return bytes_.data(); }
-
- private:
-  std::vector<WORD> bytes_;
-};
-
 enum : int { kListId = 100, kLinkId = 101 };
 
 struct ChoiceBox {
@@ -93,22 +60,14 @@ INT_PTR CALLBACK ChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 INT_PTR RunChoiceBox(HWND owner, ChoiceBox* box) {
-  TemplateWriter t;
-  t.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  t.Dword(0);
-  t.Word(4);  // items
-  t.Word(0);
-  t.Word(0);
-  t.Word(200);
-  t.Word(120);
-  t.Word(0);  // no menu
-  t.Word(0);  // the dialog class
-  t.Text("Paste Special");
-  t.Item(LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7, 186, 70, kListId, 0x0083, "");
-  t.Item(BS_AUTOCHECKBOX | WS_TABSTOP, 7, 82, 120, 12, kLinkId, 0x0080, "Paste link");
-  t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 100, 50, 14, IDOK, 0x0080, "OK");
-  t.Item(BS_PUSHBUTTON | WS_TABSTOP, 143, 100, 50, 14, IDCANCEL, 0x0080, "Cancel");
-  return ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), t.Data(), owner, ChoiceProc, (LPARAM)box);
+  DlgTemplateWriter t;
+  t.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 200, 120, "Paste Special");
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  t.Item(child | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7, 186, 70, kListId, 0x0083, "");
+  t.Item(child | BS_AUTOCHECKBOX | WS_TABSTOP, 7, 82, 120, 12, kLinkId, 0x0080, "Paste link");
+  t.Item(child | BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 100, 50, 14, IDOK, 0x0080, "OK");
+  t.Item(child | BS_PUSHBUTTON | WS_TABSTOP, 143, 100, 50, 14, IDCANCEL, 0x0080, "Cancel");
+  return ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), t.bytes(), owner, ChoiceProc, (LPARAM)box);
 }
 
 }  // namespace

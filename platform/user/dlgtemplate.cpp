@@ -205,3 +205,64 @@ bool DlgTemplateParse(const void* data, size_t size, DlgTemplate* out, std::stri
   *out = std::move(t);
   return true;
 }
+
+void DlgTemplateWriter::Word(WORD w) {
+  bytes_.push_back(BYTE(w & 0xFF));
+  bytes_.push_back(BYTE(w >> 8));
+}
+
+void DlgTemplateWriter::Dword(DWORD d) {
+  Word(WORD(d & 0xFFFF));
+  Word(WORD(d >> 16));
+}
+
+void DlgTemplateWriter::Text(const char* s) {
+  for (; s && *s; ++s) Word(WORD(BYTE(*s)));
+  Word(0);
+}
+
+void DlgTemplateWriter::Align() {
+  while (bytes_.size() % 4) bytes_.push_back(0);
+}
+
+void DlgTemplateWriter::Header(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, const char* title,
+                               WORD pointSize, const char* face) {
+  bytes_.clear();
+  count_ = 0;
+  if (pointSize) style |= kSetFont;
+  else style &= ~kSetFont;
+  Dword(style);
+  Dword(exStyle);
+  countAt_ = bytes_.size();
+  Word(0);
+  for (short v : {x, y, cx, cy}) Word(WORD(v));
+  Word(0);  // no menu
+  Word(0);  // the dialog class
+  Text(title);
+  if (pointSize) {
+    Word(pointSize);
+    Text(face ? face : "");
+  }
+}
+
+void DlgTemplateWriter::Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
+                             const char* text, DWORD exStyle) {
+  Align();
+  Dword(style);
+  Dword(exStyle);
+  for (short v : {x, y, cx, cy}) Word(WORD(v));
+  Word(id);
+  Word(0xFFFF);
+  Word(classOrdinal);
+  Text(text);
+  Word(0);  // no creation data
+  ++count_;
+}
+
+const BYTE* DlgTemplateWriter::bytes() {
+  if (bytes_.size() >= countAt_ + 2) {
+    bytes_[countAt_] = BYTE(count_ & 0xFF);
+    bytes_[countAt_ + 1] = BYTE(count_ >> 8);
+  }
+  return bytes_.data();
+}

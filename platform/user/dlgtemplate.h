@@ -70,3 +70,31 @@ bool DlgTemplateParse(const void* data, size_t size, DlgTemplate* out, std::stri
 // The predefined class of an item class ordinal (0x0080-0x0085); null for
 // another number.
 const char* DlgTemplateClassName(WORD ordinal);
+
+// Writes a template in the plain stored form for DialogBoxIndirectParamA
+// and CreateDialogIndirectParamA: the header (no menu, the dialog class,
+// the font only when a point size is given), then each item on a 4-byte
+// boundary with a predefined class ordinal and no creation data.  Texts
+// are written as 16-bit characters of their bytes (Latin-1), which the
+// reader maps back to the same byte for everything below 0x80.
+class DlgTemplateWriter {
+ public:
+  // Starts the template; the item count is that of the Item calls made
+  // before bytes() is read.
+  void Header(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, const char* title,
+              WORD pointSize = 0, const char* face = nullptr);
+  void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal, const char* text,
+            DWORD exStyle = 0);
+  // The template; stays valid until the writer is changed again.
+  const BYTE* bytes();
+  size_t size() const { return bytes_.size(); }
+
+ private:
+  void Word(WORD w);
+  void Dword(DWORD d);
+  void Text(const char* s);
+  void Align();
+  std::vector<BYTE> bytes_;
+  size_t countAt_ = 0;
+  WORD count_ = 0;
+};

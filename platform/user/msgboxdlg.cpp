@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user/dialog.h"
+#include "platform/user/dlgtemplate.h"
 #include "platform/user/msgboxdlg.h"
 #include "platform/user/uidraw.h"
 #include "platform/user/wincalls.h"
@@ -40,48 +41,6 @@ std::vector<Button> ButtonsOf(UINT type) {
   if (type & MB_HELP) b.push_back({IDHELP, "Help"});
   return b;
 }
-
-// Writes the stored template form: the header, no menu, the dialog
-// class, the title, then each item on a 4-byte boundary.  Texts are
-// written as 16-bit characters; the dialog manager reads them back into
-// the 8-bit code page, so only the low byte of each character is used
-// here and every byte below 0x80 round-trips exactly.  Higher bytes are
-// written as Latin-1, which the reader maps back to the same byte except
-// for 0x80-0x9F; the box's own texts are plain ASCII and callers' texts
-// go to the static with WM_SETTEXT instead, so nothing is lost.
-class TemplateWriter {
- public:
-  void Word(WORD w) {
-    bytes_.push_back(BYTE(w & 0xFF));
-    bytes_.push_back(BYTE(w >> 8));
-  }
-  void Dword(DWORD d) {
-    Word(WORD(d & 0xFFFF));
-    Word(WORD(d >> 16));
-  }
-  void Text(const char* s) {
-    for (; *s; ++s) Word(WORD(BYTE(*s)));
-    Word(0);
-  }
-  void Align() {
-    while (bytes_.size() % 4) bytes_.push_back(0);
-  }
-  void Item(DWORD style, int id, WORD classOrdinal, const char* text) {
-    Align();
-    Dword(style);
-    Dword(0);
-    for (int i = 0; i < 4; ++i) Word(0);  // placed at WM_INITDIALOG
-    Word(WORD(id));
-    Word(0xFFFF);
-    Word(classOrdinal);
-    Text(text);
-    Word(0);  // no creation data
-  }
-  std::vector<BYTE>& bytes() { return bytes_; }
-
- private:
-  std::vector<BYTE> bytes_;
-};
 
 struct BoxState {
   const char* text;
@@ -185,22 +144,18 @@ int UserShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (b.id == IDCANCEL) state.hasCancel = true;
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  TemplateWriter w;
-  w.Dword(style);
-  w.Dword((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-  w.Word(WORD(1 + state.buttons.size()));
-  for (int i = 0; i < 4; ++i) w.Word(0);
-  w.Word(0);  // no menu
-  w.Word(0);  // the dialog class
-  w.Text(caption ? caption : "Error");
-  w.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kTextId, 0x0082, "");
+  // The box's own texts are plain ASCII and the caller's text goes to the
+  // static with WM_SETTEXT; only the caption passes through the template.
+  DlgTemplateWriter w;
+  w.Header(style, (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0, 0, 0, 0, 0, caption ? caption : "Error");
+  w.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, WORD(kTextId), 0x0082, "");
   const int def = DefaultIndex(type, state.buttons.size());
   for (size_t i = 0; i < state.buttons.size(); ++i) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (int(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (i == 0) bs |= WS_GROUP;
-    w.Item(bs, state.buttons[i].id, 0x0080, state.buttons[i].text);
+    w.Item(bs, 0, 0, 0, 0, WORD(state.buttons[i].id), 0x0080, state.buttons[i].text);
   }
   if (type & (MB_ICONHAND | MB_ICONEXCLAMATION | MB_ICONASTERISK | MB_ICONQUESTION)) MessageBeep(type & MB_ICONMASK);
-  INT_PTR answer = DialogBoxIndirectParamA(nullptr, w.bytes().data(), owner, BoxProc, LPARAM(&state));
+  INT_PTR answer = DialogBoxIndirectParamA(nullptr, w.bytes(), owner, BoxProc, LPARAM(&state));
   return answer < 0 ? 0 : int(answer);
 }

@@ -228,65 +228,64 @@ void OutputChanged(HWND page, PrintJob* job) {
 const char kFlyoutClass[] = "SKT60_RegMarkFlyout";
 constexpr int kFlyoutSize = 74;
 
-// The five styles drawn in a 64-pixel square centred on (cx, cy):
-// 0 standard (circle and cross), 1 circle, 2 cross, 3 star, 4 target.
-void DrawRegMark(HDC dc, int style, int cx, int cy) {
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  auto line = [&](int x0, int y0, int x1, int y1) {
-    MoveToEx(dc, cx + x0, cy + y0, nullptr);
-    LineTo(dc, cx + x1, cy + y1);
-  };
-  switch (style) {
-    case 1:
-      Ellipse(dc, cx - 24, cy - 24, cx + 24, cy + 24);
-      break;
-    case 2:
-      line(-30, 0, 31, 0);
-      line(0, -30, 0, 31);
-      break;
-    case 3:
-      line(-30, 0, 31, 0);
-      line(0, -30, 0, 31);
-      line(-21, -21, 22, 22);
-      line(-21, 21, 22, -22);
-      break;
-    case 4:
-      for (int r : {28, 20, 12, 4}) Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
-      line(-31, 0, 32, 0);
-      line(0, -31, 0, 32);
-      break;
-    default:
-      Ellipse(dc, cx - 20, cy - 20, cx + 20, cy + 20);
-      line(-30, 0, 31, 0);
-      line(0, -30, 0, 31);
-      break;
-  }
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
+// The flyout's record: its job and the image list of the five styles
+// (bitmap 12298, 64 pixels square each, white the mask colour).
+struct FlyoutRecord {
+  PrintJob* job;
+  HIMAGELIST images;
+};
+constexpr UINT kRegMarkBitmap = 12298;
+constexpr int kRegMarkImage = 64;
+
+// The chosen style's image centred on the tooltip colour, composed off the
+// window and copied in whole.
+void PaintFlyout(HWND window, HDC dc, const FlyoutRecord* record) {
+  PrintDlgFields* fields = record && record->job ? static_cast<PrintDlgFields*>(record->job->previewState) : nullptr;
+  if (!fields) return;
+  RECT r;
+  GetClientRect(window, &r);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP picture = CreateCompatibleBitmap(dc, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(mem, picture);
+  FillRect(mem, &r, GetSysColorBrush(COLOR_INFOBK));
+  int style = fields->markOptions[kRegMarkRow];
+  if (record->images && style >= 0 && style < ImageList_GetImageCount(record->images))
+    ImageList_Draw(record->images, style, mem, (r.right - kRegMarkImage) / 2, (r.bottom - kRegMarkImage) / 2,
+                   ILD_TRANSPARENT);
+  BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(picture);
+  DeleteDC(mem);
 }
 
 LRESULT CALLBACK RegFlyoutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* record = reinterpret_cast<FlyoutRecord*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
     case WM_CREATE: {
       auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      auto* made = new FlyoutRecord{static_cast<PrintJob*>(create->lpCreateParams), nullptr};
+      made->images = ImageList_LoadBitmap(RtResourceInstance(), MAKEINTRESOURCEA(kRegMarkBitmap), kRegMarkImage, 5,
+                                          RGB(255, 255, 255));
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
       return 0;
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      auto* job = reinterpret_cast<PrintJob*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-      PrintDlgFields* fields = job ? static_cast<PrintDlgFields*>(job->previewState) : nullptr;
-      if (fields && IsWindowVisible(window)) {
-        RECT r;
-        GetClientRect(window, &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-        DrawRegMark(dc, fields->markOptions[kRegMarkRow], (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      }
+      if (IsWindowVisible(window)) PaintFlyout(window, dc, record);
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      PaintFlyout(window, reinterpret_cast<HDC>(wParam), record);
+      return 0;
+    case WM_NCDESTROY:
+      if (record) {
+        if (record->images) ImageList_Destroy(record->images);
+        delete record;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

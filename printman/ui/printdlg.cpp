@@ -1,6 +1,7 @@
 // The print dialog: printer, pages, copies, collation, print to a file,
 // print style and colour management, and the doors to the options sheet,
 // the printer's settings and the printer information.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/user/winuser.h"
 #include "color/clrcms.h"
 #include "color/clrdevice.h"
+#include "printman/loop/pmprint.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmpages.h"
@@ -21,11 +23,14 @@
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/styleseam.h"
+#include "suite/controls/glb.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/reslib.h"
+#include "suite/runtime/sysutil.h"
 #include "suite/runtime/uires.h"
+#include "suite/ui/tabdlg.h"
 
 namespace {
 
@@ -53,6 +58,8 @@ enum : int {
 };
 
 constexpr UINT kStatusTimer = 1;
+constexpr int kCheckColumn = 999;  // the checklist's one check column
+constexpr UINT kCheckBitmap = 12303;  // its pictures: checked above, empty below
 constexpr int kRangeTextBytes = 64;
 
 // 1 while the dialog itself writes into the range edit or the parity
@@ -65,6 +72,7 @@ int Selection(const PrintJob* job) { return static_cast<int>((job->jobOptions & 
 void SetSelection(PrintJob* job, int selection) {
   job->jobOptions = (job->jobOptions & ~PJ_JOB_PAGESEL) | (static_cast<uint32_t>(selection) << 2);
 }
+bool ChecklistMode(PrintJob* job) { return (RequestFlags(job) & 0x80) != 0; }
 bool IsPostScript(const PrintJob* job) { return (job->deviceFlags & PJ_DEV_POSTSCRIPT) != 0; }
 
 void SelectParity(HWND dialog, PrintJob* job, int parity) {
@@ -127,10 +135,99 @@ void OnPrinterChange(HWND dialog, PrintJob* job) {
   PrintJobReadDevice(job, FALSE, FALSE);
   PrintDlgShowCopies(dialog, ID_COPIES, ID_COLLATE, job, false);
   EnableStripEoj(dialog, job);
+  // A page that does not lie the way the new printer's paper does may turn
+  // the paper (asked, or at once with setting 12515 off).
+  PmCheckOrientation(job);
   PrinterStatusShow(job, dialog);
 }
 
 void ClearResourcesDone(PrintJob* job) { job->layoutOptions &= ~PJ_LAY_RESOURCESDONE; }
+
+
+// OK and Options only while some document is checked.
+void EnableForChecklist(HWND dialog) {
+  bool any = PrintDlgCountCheckedItems(GetDlgItem(dialog, ID_ITEMS)) > 0;
+  PrnEnable(dialog, IDOK, any);
+  PrnEnable(dialog, ID_OPTIONS, any);
+}
+
+// The checklist of the request's documents in place of the page range: one
+// row per document name (its file name), the request's single page checked.
+void SetUpChecklist(HWND dialog, PrintJob* job) {
+  for (int id : {ID_ALL, ID_SELECTION, ID_CURRENT, ID_RANGE, ID_RANGE_TEXT, ID_PARITY}) {
+    PrnEnable(dialog, id, false);
+    PrnShow(dialog, id, false);
+  }
+  SetDlgItemTextA(dialog, ID_RANGE_GROUP, PrnText(IDS_PRN_ITEMS_LABEL).c_str());
+  HWND list = GetDlgItem(dialog, ID_ITEMS);
+  const int keys[] = {kCheckColumn};
+  GlbSetLeftColumns(list, keys, 1, kCheckBitmap);
+  PrintRequest* request = RequestOf(job);
+  int count = request && request->documentNames ? std::max(0, request->documentCount) : 0;
+  int checked = request ? request->singlePage : 0;
+  if (checked < 0 || checked >= count) checked = 0;
+  for (int i = 0; i < count; ++i) {
+    char name[MAX_PATH] = "";
+    if (request->documentNames[i]) PathSplitDirName(request->documentNames[i], nullptr, name);
+    int at = static_cast<int>(SendMessageA(list, GLBM_ADDITEM, 0, reinterpret_cast<LPARAM>(name)));
+    if (at >= 0) SendMessageA(list, GLBM_SETCELLVALUE, MAKEWPARAM(kCheckColumn, at), i == checked ? 1 : 0);
+  }
+  PrnShow(dialog, ID_ITEMS, true);
+  PrnEnable(dialog, ID_ITEMS, true);
+  EnableForChecklist(dialog);
+}
+
+// The client's own page (request flag 0x02): a page of its template and
+// procedure, a sibling of a tab control that is never shown, below the
+// dialog's own controls and left of the buttons.
+void AddClientPage(HWND dialog, PrintJob* job) {
+  PrintRequest* request = RequestOf(job);
+  const PrintClientPages& client = request->clientPageTable;
+  if (!client.dialogTemplate || !client.dialogProc) return;
+  TabDlgPage page = {client.dialogTemplate, client.dialogProc, 0, {}};
+  if (!DlgDataAlloc(dialog, sizeof(TabDlgData))) {
+    PrnBoxId(dialog, job, IDS_PRN_NOMEMORY, MB_ICONERROR);
+    return;
+  }
+  auto edge = [dialog](int id, bool bottom, int* value) {
+    HWND item = GetDlgItem(dialog, id);
+    // The dialog is not shown yet: a control's own style says whether it is.
+    if (!item || !(GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE)) return false;
+    RECT r;
+    GetWindowRect(item, &r);
+    POINT p = {bottom ? r.right : r.left, bottom ? r.bottom : r.top};
+    ScreenToClient(dialog, &p);
+    *value = bottom ? p.y : p.x;
+    return true;
+  };
+  uint32_t flags = RequestFlags(job);
+  int left = 0, right = 0, top = 0, bottom = 0;
+  edge(ID_RANGE_GROUP, false, &left);
+  edge(IDOK, false, &right);
+  if (!((flags & 0x10) && edge(ID_CMS, true, &top)) && !((flags & 0x20) && edge(ID_OPTIONS, true, &top)))
+    edge(ID_RANGE_GROUP, true, &top);
+  top += 4;
+  edge(IDOK, true, &bottom);
+  HWND tabs = TabDlgCreateTabControl(dialog, 0x400, -1, RtResourceInstance(), left, top, std::max(1, right - left),
+                                     std::max(1, bottom - top));
+  auto* data = static_cast<TabDlgData*>(DlgDataGet(dialog));
+  if (!tabs || !data) {
+    DlgDataFree(dialog);
+    return;
+  }
+  ShowWindow(tabs, SW_HIDE);
+  data->tabControl = tabs;
+  HINSTANCE module = client.module ? client.module : RtResourceInstance();
+  if (!TabDlgAddSiblingPages(dialog, &page, 1, 0, module)) {
+    DestroyWindow(tabs);
+    DlgDataFree(dialog);
+    return;
+  }
+  SendMessageA(tabs, TCM_SETITEMSIZE, 0, 0);
+  TabCtrl_SetCurSel(tabs, 0);
+  TabDlgShowSelectedPage(dialog);
+  DlgDataRelease(dialog);
+}
 
 void AfterRangeChange(HWND dialog, PrintJob* job) {
   PrintJobBuildPageList(dialog, job);
@@ -153,6 +250,7 @@ void SetRangeText(HWND dialog, const char* text) {
 }
 
 void OnRangeText(HWND dialog, PrintJob* job, int code) {
+  if (ChecklistMode(job)) return;  // hidden: the checklist chooses
   char text[kRangeTextBytes] = "";
   GetDlgItemTextA(dialog, ID_RANGE_TEXT, text, sizeof text);
   bool alternating = std::strchr(text, '~') != nullptr;
@@ -174,6 +272,11 @@ void OnRangeText(HWND dialog, PrintJob* job, int code) {
 
 void OnOptions(HWND dialog, PrintJob* job) {
   if (!PrintJobBuildPageList(dialog, job)) return;
+  // The resource pass, so the sheet's preview knows every page's plates,
+  // fonts and bounds; it needs the job's engine (a prepared job: one that
+  // is not has nothing to collect into) and is not run again until a range
+  // change clears its bit.  Cancelled: the sheet is not opened.
+  if (job->engine && !PmCollectResources(job, 1, dialog, 0)) return;
   int copies = job->copies;
   job->copies = 1;
   PrintJob* clone = PrintJobDuplicate(job);
@@ -284,12 +387,14 @@ BOOL OnInit(HWND dialog, PrintJob* job) {
   PrnCheck(dialog, ID_TOFILE, (job->jobOptions & PJ_JOB_TOFILE) != 0);
   PrnEnable(dialog, ID_STRIPEOJ, IsPostScript(job) && (job->jobOptions & PJ_JOB_TOFILE));
   PrnCheck(dialog, ID_STRIPEOJ, (job->jobOptions & PJ_JOB_STRIP_EOJ) != 0);
-  // The checklist of documents (request flag 0x80) is not offered: the
-  // page range is.
-  PrnEnable(dialog, ID_ITEMS, false);
-  PrnShow(dialog, ID_ITEMS, false);
   int documentPages = request && request->pageCount > 0 ? request->pageCount : job->pageListCount;
-  if (documentPages == 1) {
+  if (ChecklistMode(job)) {
+    SetUpChecklist(dialog, job);
+  } else {
+    PrnEnable(dialog, ID_ITEMS, false);
+    PrnShow(dialog, ID_ITEMS, false);
+  }
+  if (!ChecklistMode(job) && documentPages == 1) {
     job->jobOptions |= PJ_JOB_INIT;
     for (int id : {ID_RANGE, ID_RANGE_TEXT, ID_PARITY}) PrnEnable(dialog, id, false);
   }
@@ -338,7 +443,7 @@ BOOL OnInit(HWND dialog, PrintJob* job) {
   SelectParity(dialog, job, job->pageRangeParity >= 0 && job->pageRangeParity <= 2 ? job->pageRangeParity : 0);
   --gPrintDlgUpdating;
   FitToRequest(dialog, job);
-  // The client's own tab page (request flag 0x02) is not offered.
+  if (request && (RequestFlags(job) & 0x02)) AddClientPage(dialog, job);
   SendMessageA(dialog, WM_COMMAND, ID_NOUN, request ? request->nounIndex : 0);
   PrnNotifyParent(dialog, 0x41009);
   return TRUE;
@@ -497,20 +602,59 @@ bool OnCommand(HWND dialog, PrintJob* job, int id, int code, LPARAM lParam) {
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job) {
   if (!job) return IDCANCEL;
   int id = job->clientKind == 3 ? IDD_PRN_PRINT_KIND3 : IDD_PRN_PRINT;
-  return DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(id), parent, PrintDlgProc,
-                         reinterpret_cast<LPARAM>(job));
+  // The checklist's class, for as long as the dialog lives (counted: a
+  // class registered at start-up stays).
+  GlbRegister();
+  INT_PTR answer = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(id), parent, PrintDlgProc,
+                                   reinterpret_cast<LPARAM>(job));
+  GlbUnregister();
+  return answer;
+}
+
+int PrintDlgCountCheckedItems(HWND list) {
+  int count = static_cast<int>(SendMessageA(list, GLBM_GETCOUNT, 0, 0)), checked = 0;
+  for (int i = 0; i < count; ++i) checked += SendMessageA(list, GLBM_GETCELLVALUE, kCheckColumn, i) > 0;
+  return checked;
+}
+
+int PrintDlgGetCheckedItems(HWND list, int32_t* out) {
+  int count = static_cast<int>(SendMessageA(list, GLBM_GETCOUNT, 0, 0)), n = 0;
+  for (int i = 0; i < count; ++i)
+    if (SendMessageA(list, GLBM_GETCELLVALUE, kCheckColumn, i) > 0) out[n++] = i;
+  return n;
 }
 
 bool PrintJobBuildPageList(HWND dialog, PrintJob* job) {
   if (!job) return false;
   if (job->layoutOptions & PJ_LAY_RESOURCESDONE) return true;
+  if (ChecklistMode(job)) {
+    // The documents checked, by their indices (pages count from 0 here).
+    HWND list = GetDlgItem(dialog, ID_ITEMS);
+    int count = PrintDlgCountCheckedItems(list);
+    auto* pages = static_cast<int32_t*>(std::malloc(static_cast<size_t>(std::max(count, 1)) * sizeof(int32_t)));
+    if (!pages || count == 0) {
+      std::free(pages);
+      return false;
+    }
+    int before = job->pageListCount;
+    std::free(job->pageList);
+    job->pageList = pages;
+    job->pageListCount = PrintDlgGetCheckedItems(list, pages);
+    PmMatchPageEntries(job, before);
+    PmRebuildLayout(job);
+    return true;
+  }
   if (Selection(job) == 3) {
     if (!job->pageRangeText) job->pageRangeText = static_cast<char*>(std::calloc(1, kRangeTextBytes));
     if (!job->pageRangeText) return false;
     GetDlgItemTextA(dialog, ID_RANGE_TEXT, job->pageRangeText, kRangeTextBytes);
   }
   bool typed = Selection(job) == 3 && job->pageRangeText[0];
+  int before = job->pageListCount;
   PmBuildPageList(job);
+  // The page entries follow the list (one per entry, as the copies and the
+  // print loop read them).
+  PmMatchPageEntries(job, before);
   if (typed && !job->pageList) {
     SetFocus(GetDlgItem(dialog, ID_RANGE_TEXT));
     return false;
@@ -617,7 +761,18 @@ INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       }
       return FALSE;
     }
+    case WM_NOTIFY:
+      if (wParam == ID_ITEMS) {
+        ClearResourcesDone(job);
+        EnableForChecklist(dialog);
+        return TRUE;
+      }
+      return FALSE;
     case WM_DESTROY: {
+      if (DlgDataGet(dialog)) {
+        DlgDataRelease(dialog);
+        TabDlgDestroy(dialog);
+      }
       PrintDlgFields* fields = PrnFields(job);
       if (fields && fields->timerId) {
         KillTimer(dialog, fields->timerId);

@@ -13,6 +13,13 @@
 #include "printman/printjob.h"
 
 // --- The print dialog --------------------------------------------------
+// The print entry with the dialog: prepares a duplicate of the request's
+// job (its pages and their entries), runs the print dialog on it and, on
+// OK, gives the request the duplicate's values and makes its job a copy of
+// the duplicate, prepared (PmPrint then prints it as it stands; the client
+// unprepares it after).  1 on OK; 0 on any other answer or when the job
+// cannot be prepared (the request's job unchanged).
+int PmRunPrintDialog(PrintRequest* request);
 // Runs the print dialog on the job (edited in place); IDOK or IDCANCEL.
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job);
 INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -31,6 +38,10 @@ void PrintJobClearPlacements(PrintJob* job);
 // item that does not fit the job's 80-character profile line.
 bool PrintDlgSetPrinterFromText(const char* item, PrintJob* job);
 void PrintDlgSetPrinterFromCombo(HWND combo, int index, PrintJob* job);
+// The checked rows of the documents checklist (check column 999): their
+// count, and their indices into out (room for the count); the count.
+int PrintDlgCountCheckedItems(HWND list);
+int PrintDlgGetCheckedItems(HWND list, int32_t* out);
 
 // --- Printer selection, status, properties, set-up, information -------
 // Lists every printer once per port as "name, port" and selects the item

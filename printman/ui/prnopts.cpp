@@ -19,6 +19,7 @@
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
 #include "printman/ui/styleseam.h"
+#include "suite/runtime/btnface.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/hmem.h"
@@ -67,8 +68,56 @@ void EnableOuterEdge(HWND sheet, const PrintJob* job) {
   PrnEnable(sheet, ID_OUTER_EDGE, job->layoutKind != 9 && (job->layoutOptions & kBitCrop));
 }
 
+// The bitmap strips of the sheet's buttons: the toggles (23 pixels square;
+// image 8 is toggle 8 while on), previous / next sheet (12) and the style
+// buttons (16).
+constexpr UINT kToggleStrip = 12288, kNavStrip = 12289, kStyleStrip = 12294;
+
+// The sheet's button image cache, kept in a property of the sheet.
+BtnImageCache ButtonImages(HWND sheet) {
+  return static_cast<BtnImageCache>(reinterpret_cast<uintptr_t>(GetPropA(sheet, "PRNBTNS")));
+}
+
 void ShowToggle(HWND sheet, int n, const PrintDlgFields* fields) {
-  PrnCheck(sheet, ID_TOGGLE_FIRST + n, fields->toggles[n] != 0);
+  (void)fields;
+  InvalidateRect(GetDlgItem(sheet, ID_TOGGLE_FIRST + n), nullptr, FALSE);
+}
+
+// Draws a bitmap button of the sheet from the image cache.
+bool DrawButton(HWND sheet, PrintJob* job, const DRAWITEMSTRUCT* item) {
+  int id = static_cast<int>(item->CtlID);
+  UINT strip = 0;
+  int image = 0, size = 0;
+  bool on = false;
+  if (id >= ID_TOGGLE_FIRST && id <= ID_TOGGLE_LAST) {
+    PrintDlgFields* fields = PrnFields(job);
+    int n = id - ID_TOGGLE_FIRST;
+    on = fields && fields->toggles[n];
+    strip = kToggleStrip;
+    size = 23;
+    image = (n == 7 && on) ? 8 : n;
+  } else if (id == ID_PREV_SHEET || id == ID_NEXT_SHEET) {
+    strip = kNavStrip;
+    size = 12;
+    image = id - ID_PREV_SHEET;
+  } else if (id == ID_SAVE_STYLE || id == ID_DELETE_STYLE) {
+    strip = kStyleStrip;
+    size = 16;
+    image = id - ID_SAVE_STYLE;
+  } else {
+    return false;
+  }
+  bool pressed = (item->itemState & ODS_SELECTED) != 0;
+  DWORD flags = 0x30 | ((item->itemState & ODS_DISABLED) ? BTN_DISABLED : 0) | (pressed ? BTN_PRESSED : 0);
+  if (on && !pressed) flags |= BTN_DOWN;
+  BtnDrawBitmapButton(ButtonImages(sheet), item->hDC, &item->rcItem, strip, image * size, 0, size, size, flags);
+  if (item->itemState & ODS_FOCUS) {
+    int inset = (id == ID_PREV_SHEET || id == ID_NEXT_SHEET) ? 1 : 2;
+    RECT focus = item->rcItem;
+    InflateRect(&focus, -inset, -inset);
+    DrawFocusRect(item->hDC, &focus);
+  }
+  return true;
 }
 
 LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -206,6 +255,18 @@ void StepSheet(HWND sheet, PrintJob* job, bool forward) {
   PrintOptionsEnablePageNav(sheet, job);
 }
 
+// The client's own page (request flag 0x04), after the marks page.
+void AddClientPage(HWND sheet, PrintJob* job, int index) {
+  PrintRequest* request = job->request;
+  if (!request || !(request->requestFlags & 0x04)) return;
+  const PrintClientPages& client = request->clientPageTable;
+  if (!client.sheetTemplate || !client.sheetProc) return;
+  TabDlgPage page = {client.sheetTemplate, client.sheetProc, 0, {}};
+  if (client.sheetTitle) std::strncpy(page.text, client.sheetTitle, sizeof page.text - 1);
+  HINSTANCE module = client.module ? client.module : RtResourceInstance();
+  if (TabDlgInsertPage(sheet, index, &page, module, FALSE)) PageKindTableSet(sheet, PAGE_KIND_CLIENT, index);
+}
+
 BOOL OnInit(HWND sheet, PrintJob* job) {
   SetPropA(sheet, "DWL_USER", job);
   PrintDlgFields* fields = PrnFields(job);
@@ -226,6 +287,10 @@ BOOL OnInit(HWND sheet, PrintJob* job) {
   PrnStyleInitControls(sheet, job);
   if (preview) SendMessageA(preview, WM_USER, 0, reinterpret_cast<LPARAM>(job));
   fields->fullScreen = 0;
+  if (BtnImageCache cache = BtnInit(RtResourceInstance())) {
+    for (UINT strip : {kToggleStrip, kNavStrip, kStyleStrip}) BtnLoadImage(cache, strip);
+    SetPropA(sheet, "PRNBTNS", reinterpret_cast<HANDLE>(static_cast<uintptr_t>(cache)));
+  }
   PrnCheck(sheet, ID_OUTER_EDGE, job->outerEdgeMarks != 0);
   EnableOuterEdge(sheet, job);
   HWND tabs = GetDlgItem(sheet, ID_TABS);
@@ -247,6 +312,7 @@ BOOL OnInit(HWND sheet, PrintJob* job) {
   PageKindTableSet(sheet, PAGE_KIND_LAYOUT, index++);
   if (Separations(job) && SepInsertPage(sheet, 1, RtResourceInstance())) PageKindTableSet(sheet, PAGE_KIND_SEPARATIONS, index++);
   PageKindTableSet(sheet, PAGE_KIND_MARKS, index++);
+  AddClientPage(sheet, job, index);
   TabCtrl_SetCurSel(tabs, 0);
   TabDlgShowSelectedPage(sheet);
   fields->currentTab = 0;
@@ -468,7 +534,14 @@ INT_PTR CALLBACK PrintOptionsDlgProc(HWND sheet, UINT message, WPARAM wParam, LP
         return TRUE;
       }
       return FALSE;
+    case WM_DRAWITEM:
+      return DrawButton(sheet, job, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_DESTROY:
+      if (BtnImageCache cache = ButtonImages(sheet)) {
+        for (UINT strip : {kToggleStrip, kNavStrip, kStyleStrip}) BtnFreeImage(cache, strip);
+        BtnExit(cache);
+      }
+      RemovePropA(sheet, "PRNBTNS");
       TabDlgDestroy(sheet);
       PageKindTableFree(sheet);
       PrnNotifyParent(sheet, 0);

@@ -69,6 +69,15 @@ int CupsdServer::WaitForJob(int job) const {
   return 0;
 }
 
+int CupsdServer::LastJob(const std::string& queue) const {
+  cups_job_t* jobs = nullptr;
+  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < n; ++i) last = jobs[i].id > last ? jobs[i].id : last;
+  cupsFreeJobs(n, jobs);
+  return last;
+}
+
 bool CupsdServer::AddQueue(const std::string& queue, const std::string& model, std::string* why) {
   if (Run("lpadmin -p " + queue + " -E -v file:" + OutputOf(queue) + " -m " + model) != 0) {
     *why = "lpadmin could not add " + queue + " with " + model;

@@ -38,6 +38,8 @@ class CupsdServer {
   // final state (IPP job state 7 canceled, 8 aborted, 9 completed), 0 on
   // timeout.
   int WaitForJob(int job) const;
+  // The newest job of a queue (of every state); 0 when it has none.
+  int LastJob(const std::string& queue) const;
   // Empties a queue's output file.
   void ClearOutput(const std::string& queue) const;
 

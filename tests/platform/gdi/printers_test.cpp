@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/winbase.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
 
 namespace {
@@ -70,4 +71,54 @@ TEST_F(Printers, OpeningAndDriverFacts) {
   EXPECT_FALSE(ClosePrinter(h));
   EXPECT_FALSE(GetPrinterDriverA(h, nullptr, 2, buffer.data(), needed, &needed));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+}
+
+// The information context and the printer context of a listed printer
+// answer alike for a DEVMODE: its resolution, its paper size (keeping the
+// printer's margins) and landscape.
+TEST_F(Printers, ContextsFollowTheDevMode) {
+  GdiPrinter p;
+  p.name = "Laser";
+  p.port = "lp0";  // 300 dpi Letter: 2550 x 3300, printable 2400 x 3150 at 75, 75
+  GdiSetPrinters({p});
+  struct Case {
+    const char* what;
+    DWORD fields;
+    short orientation, quality, y, width, length;
+    int dpiX, dpiY, physW, physH, horz, vert, offX, offY;
+  } cases[] = {
+      {"no mode fields", 0, 0, 0, 0, 0, 0, 300, 300, 2550, 3300, 2400, 3150, 75, 75},
+      {"landscape", DM_ORIENTATION, 2, 0, 0, 0, 0, 300, 300, 3300, 2550, 3150, 2400, 75, 75},
+      {"600 dpi", DM_PRINTQUALITY, 1, 600, 0, 0, 0, 600, 600, 5100, 6600, 4800, 6300, 150, 150},
+      {"A4, margins kept", DM_PAPERWIDTH | DM_PAPERLENGTH, 1, 0, 0, 2100, 2970, 300, 300, 2480, 3507, 2330, 3357, 75,
+       75},
+      {"A4 landscape at 150 x 300", DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION,
+       2, 150, 300, 2100, 2970, 300, 150, 3507, 1240, 3357, 1165, 75, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DEVMODEA mode{};
+    mode.dmFields = c.fields;
+    mode.dmOrientation = c.orientation;
+    mode.dmPrintQuality = c.quality;
+    mode.dmYResolution = c.y;
+    mode.dmPaperWidth = c.width;
+    mode.dmPaperLength = c.length;
+    HDC ic = CreateICA(nullptr, "Laser", nullptr, &mode);
+    HDC dc = CreateDCA(nullptr, "Laser", nullptr, &mode);
+    ASSERT_NE(ic, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (HDC h : {ic, dc}) {
+      EXPECT_EQ(GetDeviceCaps(h, LOGPIXELSX), c.dpiX);
+      EXPECT_EQ(GetDeviceCaps(h, LOGPIXELSY), c.dpiY);
+      EXPECT_EQ(GetDeviceCaps(h, PHYSICALWIDTH), c.physW);
+      EXPECT_EQ(GetDeviceCaps(h, PHYSICALHEIGHT), c.physH);
+      EXPECT_EQ(GetDeviceCaps(h, HORZRES), c.horz);
+      EXPECT_EQ(GetDeviceCaps(h, VERTRES), c.vert);
+      EXPECT_EQ(GetDeviceCaps(h, PHYSICALOFFSETX), c.offX);
+      EXPECT_EQ(GetDeviceCaps(h, PHYSICALOFFSETY), c.offY);
+    }
+    DeleteDC(ic);
+    DeleteDC(dc);
+  }
 }

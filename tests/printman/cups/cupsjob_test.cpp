@@ -20,6 +20,7 @@
 #include "psengine/psproclib.h"
 #include "tests/printman/pmfix.h"
 #include "tests/support/cupsd.h"
+#include "tests/support/ppmread.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxhandle.h"
@@ -98,57 +99,13 @@ class CupsJob : public PrintTest {
     return r;
   }
 
-  // The newest job of a queue.
-  static int LastJob(const char* queue) {
-    cups_job_t* jobs = nullptr;
-    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    int last = 0;
-    for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return last;
-  }
-
   CupsdServer* server_ = nullptr;
   char title_[16] = "Poster";
   char document_[32] = "C:\\DOCS\\POSTER.DRW";
 };
 
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Dark(int x, int y) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
-    return p[0] < 60 && p[1] < 60 && p[2] < 60;
-  }
-};
-
-// A binary PPM (comment lines allowed in its header).
-bool ReadPpm(const std::string& data, Ppm* out) {
-  size_t at = 0;
-  int values[3] = {0, 0, 0};
-  auto token = [&]() -> std::string {
-    while (at < data.size()) {
-      if (data[at] == '#') {
-        while (at < data.size() && data[at] != '\n') ++at;
-      } else if (std::isspace(static_cast<unsigned char>(data[at]))) {
-        ++at;
-      } else {
-        break;
-      }
-    }
-    size_t from = at;
-    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-    return data.substr(from, at - from);
-  };
-  if (token() != "P6") return false;
-  for (int& v : values) v = std::atoi(token().c_str());
-  out->width = values[0];
-  out->height = values[1];
-  size_t size = static_cast<size_t>(out->width) * out->height * 3;
-  if (values[2] != 255 || out->width <= 0 || out->height <= 0 || data.size() < at + 1 + size) return false;
-  out->pixels = data.substr(at + 1, size);
-  return true;
-}
+using testsupport::Ppm;
+using testsupport::ReadPpm;
 
 // Renders a PostScript file to 72-dpi pages; false when Ghostscript fails.
 bool Render(const std::string& ps, const std::string& folder, const std::string& name, std::vector<Ppm>* pages) {
@@ -221,11 +178,11 @@ TEST_F(CupsJob, ThreePagesThroughTheQueue) {
   // adds them there).
   ASSERT_TRUE(WspConnectCups());
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  int before = LastJob(CupsdServer::kPostScriptQueue);
+  int before = server_->LastJob(CupsdServer::kPostScriptQueue);
   PrintRequest* toQueue = Request(nullptr);
   ASSERT_EQ(PmPrint(toQueue), 1);
   PmDestroyRequest(toQueue);
-  int job = LastJob(CupsdServer::kPostScriptQueue);
+  int job = server_->LastJob(CupsdServer::kPostScriptQueue);
   ASSERT_GT(job, before);
   ASSERT_EQ(server_->WaitForJob(job), IPP_JSTATE_COMPLETED);
   const std::string device = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "printman/pmpages.h"
+#include "suite/runtime/hmem.h"
 #include "tests/printman/pmfix.h"
 
 namespace {
@@ -200,6 +201,49 @@ TEST_F(JobFixture, FitToPrintableKeepsInsideThePrintableArea) {
   PmFitToPrintable(job, &bounds[0], &wide, true);
   EXPECT_EQ(wide.right - wide.left, 2032000);
   EXPECT_NEAR(wide.bottom - wide.top, 508000, 2);
+}
+
+// The entries follow a rebuilt list: a page kept keeps its entry, a new page
+// gets a zeroed one, a dropped page's plates are freed (the sanitizer build
+// sees a leak otherwise), and a longer list never reads past the old block.
+TEST_F(JobFixture, PageEntriesFollowARebuiltList) {
+  job->firstPage = 1;
+  job->lastPage = 10;
+  request->pageCount = 10;
+  job->jobOptions = (job->jobOptions & ~PJ_JOB_PAGESEL) | (3u << 2);
+  job->pageRangeText = static_cast<char*>(std::calloc(64, 1));
+  struct Step {
+    const char* range;
+    std::vector<int> placed;  // entries whose placement survived (by page), in list order
+  } steps[] = {{"2-4", {2, 3, 4}}, {"3,9,2", {3, 2}}, {"1-10", {2, 3}}, {"5", {}}};
+  std::strcpy(job->pageRangeText, "2-4");
+  PmBuildPageList(job);
+  job->pageEntries = static_cast<PageEntry*>(std::calloc(3, sizeof(PageEntry)));
+  for (int i = 0; i < 3; ++i) {
+    job->pageEntries[i].pageNumber = job->pageList[i];
+    job->pageEntries[i].placement = PsRect{job->pageList[i], 1, 2, 3};
+    job->pageEntries[i].pagePlates = HmAlloc(0, 0, 16);
+  }
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.range);
+    int before = job->pageListCount;
+    std::strcpy(job->pageRangeText, step.range);
+    PmBuildPageList(job);
+    ASSERT_TRUE(PmMatchPageEntries(job, before));
+    std::vector<int> placed;
+    for (int i = 0; i < job->pageListCount; ++i) {
+      const PageEntry& e = job->pageEntries[i];
+      EXPECT_EQ(e.pageNumber, job->pageList[i]);
+      if (e.placement.left) {
+        EXPECT_EQ(e.placement.left, e.pageNumber);
+        EXPECT_NE(e.pagePlates, 0u);
+        placed.push_back(e.pageNumber);
+      } else {
+        EXPECT_EQ(e.pagePlates, 0u);
+      }
+    }
+    EXPECT_EQ(placed, step.placed);
+  }
 }
 
 TEST(PmPlacement, UnionsAndScales) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "tests/platform/user/dialogs/dlgwriter.h"
 
@@ -194,6 +195,44 @@ TEST(DlgTemplate, NullOrEmptyInputFails) {
   DlgTemplate t;
   EXPECT_FALSE(DlgTemplateParse(nullptr, 100, &t));
   EXPECT_FALSE(DlgTemplateParse("", 0, &t));
+}
+
+// The writer's templates read back whole: the header with and without a
+// font, items on their boundaries whatever the lengths of the texts before.
+TEST(DlgTemplate, TheWritersTemplatesReadBack) {
+  for (WORD points : {WORD(0), WORD(8)}) {
+    SCOPED_TRACE(points);
+    DlgTemplateWriter w;
+    w.Header(WS_POPUP | WS_CAPTION, WS_EX_TOPMOST, 3, 4, 180, 106, "Odd", points, "Sans");
+    w.Item(WS_CHILD | WS_VISIBLE, 7, 9, 50, 8, 0xFFFF, 0x0082, "&Paper:");
+    w.Item(WS_CHILD | CBS_DROPDOWNLIST, 60, 7, 113, 100, 100, 0x0085, "", WS_EX_CLIENTEDGE);
+    w.Item(WS_CHILD | BS_PUSHBUTTON, 66, 85, 50, 14, IDOK, 0x0080, "OK\xe9");
+    DlgTemplate t;
+    std::string why;
+    ASSERT_TRUE(DlgTemplateParse(w.bytes(), w.size(), &t, &why)) << why;
+    EXPECT_EQ(t.style & ~DWORD(DS_SETFONT), DWORD(WS_POPUP | WS_CAPTION));
+    EXPECT_EQ((t.style & DS_SETFONT) != 0, points != 0);
+    EXPECT_EQ(t.exStyle, DWORD(WS_EX_TOPMOST));
+    EXPECT_EQ(t.x, 3);
+    EXPECT_EQ(t.cy, 106);
+    EXPECT_EQ(t.title, "Odd");
+    EXPECT_TRUE(t.menu.empty());
+    EXPECT_EQ(t.hasFont, points != 0);
+    if (points) {
+      EXPECT_EQ(t.pointSize, 8);
+      EXPECT_EQ(t.face, "Sans");
+    }
+    ASSERT_EQ(t.items.size(), 3u);
+    EXPECT_EQ(t.items[0].id, 0xFFFFu);
+    EXPECT_EQ(t.items[0].className(), "Static");
+    EXPECT_EQ(t.items[0].title.text, "&Paper:");
+    EXPECT_EQ(t.items[1].className(), "ComboBox");
+    EXPECT_EQ(t.items[1].exStyle, DWORD(WS_EX_CLIENTEDGE));
+    EXPECT_EQ(t.items[1].cx, 113);
+    EXPECT_EQ(t.items[2].id, DWORD(IDOK));
+    EXPECT_EQ(t.items[2].title.text, "OK\xe9");
+    EXPECT_TRUE(t.items[2].creationData.empty());
+  }
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(SheetTest, MultiPageLayoutSwitchesPageNumbersAndTilingOff) {
     EXPECT_EQ(job_->layoutKind, 5);
     EXPECT_FALSE(Enabled(s, 5061));
     EXPECT_FALSE(job_->layoutOptions & 0x20000);
-    EXPECT_FALSE(Checked(s, 5061));
+    EXPECT_EQ(PrnFields(job_)->toggles[1], 0);
     EXPECT_FALSE(job_->layoutOptions & PJ_LAY_TILING);
     EXPECT_FALSE(Checked(page, 5244));
     EXPECT_STREQ(job_->textArea[0], Str(13300).c_str());
