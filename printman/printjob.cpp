@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/globalmem.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/reslist.h"
 
 namespace {
+
+PmPreviewStateOps g_previewOps{};
 
 void* Duplicate(const void* source, size_t size) {
   if (!source || !size) return nullptr;
@@ -38,7 +42,7 @@ void FreeOwned(PrintJob* job, bool entries) {
   std::free(job->engine);
   job->engine = nullptr;
   job->deviceParameters = nullptr;
-  std::free(job->previewState);
+  PmFreePreviewState(job->previewState);
   job->previewState = nullptr;
   std::free(job->pageList);
   job->pageList = nullptr;
@@ -56,7 +60,42 @@ void FreeOwned(PrintJob* job, bool entries) {
   }
 }
 
+void FreeImage(HANDLE& image) {
+  if (!image) return;
+  if (GetObjectType(static_cast<HGDIOBJ>(image)) == OBJ_BITMAP)
+    DeleteObject(static_cast<HGDIOBJ>(image));
+  else
+    GlobalFree(image);
+  image = nullptr;
+}
+
+void ClearImages(PageEntry& e) {
+  for (HANDLE& h : e.compositeImages) h = nullptr;
+  for (HANDLE& h : e.plateImages) h = nullptr;
+  for (HANDLE& h : e.greyImages) h = nullptr;
+}
+
 }  // namespace
+
+void PmSetPreviewStateOps(const PmPreviewStateOps* ops) { g_previewOps = ops ? *ops : PmPreviewStateOps{}; }
+
+void PmFreePreviewState(void* state) {
+  if (!state) return;
+  if (g_previewOps.release)
+    g_previewOps.release(state);
+  else
+    std::free(state);
+}
+
+void PmFreePreviewImages(PrintJob* job) {
+  if (!job || !job->pageEntries) return;
+  for (int i = 0; i < job->pageListCount; ++i) {
+    PageEntry& e = job->pageEntries[i];
+    for (HANDLE& h : e.compositeImages) FreeImage(h);
+    for (HANDLE& h : e.plateImages) FreeImage(h);
+    for (HANDLE& h : e.greyImages) FreeImage(h);
+  }
+}
 
 void PmSplitProfileLine(PrintJob* job) {
   job->profileLine[sizeof job->profileLine - 1] = 0;
@@ -150,6 +189,7 @@ void PrintJobInit(PrintJob* job) {
 
 void PrintJobDestroy(PrintJob* job) {
   if (!job) return;
+  PmFreePreviewImages(job);
   FreeLists(job->engine);
   if (job->pageEntries)
     for (int i = 0; i < job->pageListCount; ++i)
@@ -172,6 +212,7 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     FreeLists(dst->engine);
     if (dst->engine->nameList) ResListFreeNames(dst->engine->nameList);
   }
+  PmFreePreviewImages(dst);
   if (dst->pageEntries)
     for (int i = 0; i < dst->pageListCount; ++i)
       if (dst->pageEntries[i].pagePlates) HmFree(dst->pageEntries[i].pagePlates);
@@ -199,7 +240,9 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     dst->engine->fonts = nullptr;
     dst->engine->names = nullptr;
   }
-  dst->previewState = nullptr;  // the preview state comes with the preview
+  // The preview state is copied with its frames; the page images stay
+  // with the job that rendered them (the copy renders its own).
+  dst->previewState = src->previewState && g_previewOps.copy ? g_previewOps.copy(src->previewState) : nullptr;
   dst->jobInfo = Duplicate(src->jobInfo, 24);
   if (src->pageList) dst->pageList = static_cast<int32_t*>(Duplicate(src->pageList, sizeof(int32_t) * src->pageListCount));
   dst->layout = nullptr;
@@ -219,9 +262,11 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     dst->pageEntries =
         static_cast<PageEntry*>(Duplicate(src->pageEntries, sizeof(PageEntry) * src->pageListCount));
     if (dst->pageEntries)
-      for (int i = 0; i < src->pageListCount; ++i)
+      for (int i = 0; i < src->pageListCount; ++i) {
         dst->pageEntries[i].pagePlates =
             src->pageEntries[i].pagePlates ? HmDuplicate(0, src->pageEntries[i].pagePlates) : 0;
+        ClearImages(dst->pageEntries[i]);
+      }
   }
   // The names point into the copy's own profile line.
   auto aim = [&](char* p) -> char* {

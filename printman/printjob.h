@@ -356,6 +356,19 @@ struct PrintJob {
   int32_t replaceOutputFile;
 };
 
+// The preview state (job->previewState) belongs to the print dialogs, which
+// name how a copy of the job copies it and how it is freed.  Unset: a copy
+// gets none and the block is freed with free().
+struct PmPreviewStateOps {
+  void* (*copy)(const void* state);
+  void (*release)(void* state);
+};
+void PmSetPreviewStateOps(const PmPreviewStateOps* ops);
+void PmFreePreviewState(void* state);
+// Frees the preview's page images of every page entry (bitmaps and packed
+// DIBs alike) and empties their slots.
+void PmFreePreviewImages(PrintJob* job);
+
 // Creation and release.
 PrintJob* PrintJobCreate();
 void PrintJobInit(PrintJob* job);

@@ -11,6 +11,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/colordlg.h"
 #include "printman/ui/psproblem.h"
+#include "printman/ui/pvctrl.h"
 
 namespace {
 
@@ -93,4 +94,6 @@ void AppInstallDialogHooks() {
   DialogsInstallHooks();
   // The PostScript engine's print-problem box.
   PsProblemDialogConnect();
+  // The print options sheet's preview control.
+  PvcConnect();
 }

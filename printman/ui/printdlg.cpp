@@ -191,7 +191,7 @@ void OnOptions(HWND dialog, PrintJob* job) {
     void* fields = job->previewState;
     job->previewState = nullptr;
     PrintJobCopy(job, clone);
-    std::free(job->previewState);
+    PmFreePreviewState(job->previewState);
     job->previewState = fields;
   }
   if (request) request->sheetJob = nullptr;
