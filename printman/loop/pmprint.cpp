@@ -393,7 +393,7 @@ int PmDrawSheet(PrintJob* job, PsRect*, int plate) {
         clip.bottom = item.cell.bottom - job->bleedWidth;
         clipped = UdxAddClipRegion(Device(job), &clip, 1) == 0;
       }
-      if (PmRoute(job) != PM_ROUTE_PSFILE) pushed += PushMapping(job, job->pageBounds, target);
+      pushed += PushMapping(job, job->pageBounds, target);
     } else if (!Tiling(job)) {
       bool cellClip = job->layoutKind == 3 || job->layoutKind == 5 ||
                       (job->layoutKind == 4096 && (job->request->requestFlags & 0x200));

@@ -87,7 +87,7 @@ class PreviewTest : public PrnDialogTest {
   }
 
   // Draws the page as one rectangle over its bounds.
-  static int DrawPage(void* device, void*, int page, int, PrintRequest*) {
+  static int DrawPage(void* device, void*, int page, int, PrintRequest* request) {
     drawn_.push_back(page);
     COLORREF c = PageColour(page);
     ColourRecord colour = ClrMakeRgb(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -95,7 +95,9 @@ class PreviewTest : public PrnDialogTest {
     FillRecordCopy(&fill, nullptr);
     UdxUniformFill(&fill, &colour);
     UdxStyle style{&fill, nullptr, nullptr, 0, 0};
-    const PsRect b{-1000000, 1270000, 1000000, -1270000};
+    PsRect b{-1000000, 1270000, 1000000, -1270000};
+    if (PrintJob* job = request ? request->job : nullptr; job && job->pageEntries)
+      b = job->pageEntries[PmFindPageEntry(job, page)].bounds;
     POINT pts[5] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top}};
     BYTE types[5] = {0x0A, 0x40, 0x40, 0x40, 0x48};
     RECT bounds{b.left, b.top, b.right, b.bottom};
