@@ -246,3 +246,54 @@ TEST_F(ControlTest, HelpGoesToTheParentAsControl5055) {
 }
 
 }  // namespace
+
+namespace {
+
+using ControlTest = PreviewTest;
+
+TEST_F(ControlTest, SpaceInFullScreenAndTheCornerButtonAskTheSheetToLeaveFullScreen) {
+  HWND preview = Open();
+  auto commands = [&] {
+    int n = 0;
+    for (const Seen& m : Log()) n += m.hwnd == host_ && m.message == WM_COMMAND && LOWORD(m.wParam) == 5071;
+    return n;
+  };
+  Log().clear();
+  SendMessageA(preview, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(commands(), 0);  // not in full screen
+  PrnFields(job_)->fullScreen = 1;
+  SendMessageA(preview, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(commands(), 1);
+  SendMessageA(preview, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(commands(), 1);
+  // A click on the rulers' corner box.
+  RulerSet* set = State(job_)->rulerSet;
+  HWND corner = RulerGetWindow(set, 2);
+  ASSERT_NE(corner, nullptr);
+  SendMessageA(corner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(corner, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(commands(), 2);
+}
+
+TEST_F(ControlTest, TiledSheetIsTheWholeTiledArea) {
+  job_->layoutOptions |= PJ_LAY_TILING;
+  struct Case {
+    int across, count, overlap;
+    int width, height;
+  } cases[] = {
+      {1, 1, 0, 2159000, 2794000},
+      {2, 4, 0, 2159000 + 2032000, 2794000 + 2667000},            // printable steps without overlap
+      {3, 3, 254000, 2159000 + 2 * (2159000 - 254000), 2794000},  // one row, paper minus overlap
+  };
+  for (const Case& c : cases) {
+    job_->tilesAcross = c.across;
+    job_->tileCount = c.count;
+    job_->tileOverlap = c.overlap;
+    int32_t w = 0, h = 0;
+    PvcSheetSize(job_, &w, &h);
+    EXPECT_EQ(w, c.width) << c.across << " x " << c.count;
+    EXPECT_EQ(h, c.height) << c.across << " x " << c.count;
+  }
+}
+
+}  // namespace

@@ -294,3 +294,93 @@ TEST_F(SheetDragTest, RightHandleDragOfTwentyPixelsWidensThePictureAndTheNumboxe
 }
 
 }  // namespace
+
+namespace {
+
+using FramesMoreTest = FramesTest;
+
+TEST_F(FramesMoreTest, WithoutContentsWhileDraggingOnlyTheOutlineMoves) {
+  HWND preview = Open();
+  const PreviewFrame f = PlainFrame(preview);
+  PreviewState* s = State(job_);
+  s->showContentsWhileDragging = 0;
+  POINT c = Centre(f.device);
+  Press(preview, c.x, c.y);
+  EXPECT_EQ(PvcDragCode(), 15);
+  EXPECT_EQ(s->firstMovePending, 1);
+  EXPECT_EQ(s->frames[0].outline.left, 1);  // outlines reset to the empty start value
+  Move(preview, c.x + 15, c.y);
+  EXPECT_EQ(s->firstMovePending, 0);
+  EXPECT_EQ(s->outlineDrag, 1);
+  // The outline drawn is the picture's (unchanged here: no layout page
+  // takes the numboxes' values), stored in sheet coordinates.
+  Mapping map(preview, job_);
+  RECT o = map.Device(s->frames[0].outline);
+  EXPECT_NEAR(o.left, f.device.left, 1);
+  EXPECT_NEAR(o.right, f.device.right, 1);
+  Release(preview, c.x + 15, c.y);
+  EXPECT_EQ(s->outlineDrag, 0);
+  EXPECT_EQ(s->firstMovePending, 0);
+}
+
+TEST_F(SheetDragTest, WithoutContentsWhileDraggingTheOutlineFollowsTheMoveOnTheSheet) {
+  job_->pageEntries[0].placementFlags = 0;
+  job_->layoutOptions &= ~(PJ_LAY_FIT | PJ_LAY_PROPORTIONAL | PJ_LAY_CENTRE);
+  Steps({[&](HWND sheet) {
+    HWND preview = GetDlgItem(sheet, PVC_ID);
+    Repaint(preview);
+    PreviewState* s = State(job_);
+    s->showContentsWhileDragging = 0;
+    const RECT f = s->frames[0].device;
+    POINT c{(f.left + f.right) / 2, (f.top + f.bottom) / 2};
+    Press(preview, c.x, c.y);
+    Move(preview, c.x + 15, c.y);
+    EXPECT_EQ(s->outlineDrag, 1);
+    Mapping map(preview, job_);
+    RECT o = map.Device(s->frames[0].outline);
+    EXPECT_NEAR(o.left, f.left + 15, 1);
+    // The outline on the screen is XOR-drawn: its left edge differs from
+    // the page drawn there before.
+    Release(preview, c.x + 15, c.y);
+    EXPECT_EQ(s->outlineDrag, 0);
+    Repaint(preview);
+    EXPECT_NEAR(s->frames[0].device.left, f.left + 15, 1);
+    Command(sheet, IDCANCEL);
+  }});
+  RunSheet();
+}
+
+TEST_F(FramesMoreTest, CurrentFrameGivesThePictureAndMovingItMovesTheSelectedCells) {
+  HWND preview = Nup();
+  PreviewState* s = State(job_);
+  ASSERT_EQ(s->frameCount, 4);
+  POINT c = Centre(s->frames[2].device);
+  Press(preview, c.x, c.y);  // selects frame 2 alone; the paint applies it
+  Release(preview, c.x, c.y);
+  ASSERT_EQ(s->selectedFrame, 2);
+  const PsRect logical = s->frames[2].logical;
+  int32_t sw, sh;
+  PvcSheetSize(job_, &sw, &sh);
+  EXPECT_EQ(s->picture.left, sw / 2 + logical.left);
+  EXPECT_EQ(s->picture.top, sh / 2 - logical.top);
+  EXPECT_EQ(s->picture.right - s->picture.left, logical.right - logical.left);
+  EXPECT_EQ(s->natural.right - s->natural.left, job_->pageRect.right - job_->pageRect.left);
+  // The layout page moved the picture 0.1 inch right and halved its width.
+  auto* layout = static_cast<PrintLayout*>(job_->layout);
+  const PsRect cell = layout->frontRects[s->frames[2].sequence];
+  const PsRect other = layout->frontRects[s->frames[0].sequence];
+  int w = s->picture.right - s->picture.left;
+  s->picture.left += 25400;
+  s->picture.right = s->picture.left + w / 2;
+  PvcMoveSelectedCells(job_);
+  const PsRect& moved = layout->frontRects[s->frames[2].sequence];
+  EXPECT_EQ(moved.left, cell.left + 25400);
+  EXPECT_EQ(moved.top, cell.top);
+  EXPECT_NEAR(moved.right - moved.left, (cell.right - cell.left) / 2, 2);
+  EXPECT_EQ(s->frames[2].logical.left, logical.left + 25400);
+  // Unselected cells stay.
+  EXPECT_EQ(layout->frontRects[s->frames[0].sequence].left, other.left);
+  EXPECT_EQ(layout->frontRects[s->frames[0].sequence].right, other.right);
+}
+
+}  // namespace
