@@ -384,3 +384,41 @@ TEST_F(FramesMoreTest, CurrentFrameGivesThePictureAndMovingItMovesTheSelectedCel
 }
 
 }  // namespace
+
+namespace {
+
+using FramesMappingTest = FramesTest;
+
+TEST_F(FramesMappingTest, HandleFollowsTheMouseInAControlWiderThanTall) {
+  HWND preview = Open(400, 300);
+  PlainFrame(preview);
+  Mapping map(preview, job_);
+  const PsRect p = State(job_)->picture;
+  PvcDragResult r{};
+  ASSERT_TRUE(Drag(preview, 2, 20, 0, &r));
+  // Twenty pixels of the drag are twenty pixels of the picture drawn.
+  EXPECT_EQ(r.width - (p.right - p.left), map.UnitsX(100, 120));
+  PsRect before{p.left - job_->physicalWidth / 2, 0, p.right - job_->physicalWidth / 2, -1000};
+  PsRect after{before.left, 0, before.left + r.width, -1000};
+  EXPECT_NEAR(map.Device(after).right - map.Device(before).right, 20, 1);
+}
+
+TEST_F(FramesMappingTest, CurrentFrameIsTheLayoutPagesPageOfANupSheet) {
+  HWND preview = Nup();
+  PreviewState* s = State(job_);
+  ASSERT_EQ(s->frameCount, 4);
+  POINT c = Centre(s->frames[3].device);
+  Press(preview, c.x, c.y);
+  Release(preview, c.x, c.y);
+  ASSERT_EQ(s->selectedFrame, 3);
+  int page = job_->pageList[s->frames[3].pageIndex];
+  EXPECT_EQ(PmCurrentPageEntry(job_), &job_->pageEntries[PmFindPageEntry(job_, page)]);
+  Press(preview, 1, 1);  // outside every frame: nothing current
+  Release(preview, 1, 1);
+  EXPECT_EQ(s->selectedFrame, -1);
+  EXPECT_EQ(PmCurrentPageEntry(job_), nullptr);
+  s->frameCount = 0;  // no frames: the first page
+  EXPECT_EQ(PmCurrentPageEntry(job_), &job_->pageEntries[PmFindPageEntry(job_, job_->pageList[0])]);
+}
+
+}  // namespace
