@@ -422,3 +422,19 @@ TEST_F(FramesMappingTest, CurrentFrameIsTheLayoutPagesPageOfANupSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewCursors, EachDragCodeHasItsCursor) {
+  struct Case {
+    int code;
+    LPCSTR cursor;
+  } cases[] = {
+      {15, IDC_SIZEALL}, {12, IDC_SIZENWSE}, {3, IDC_SIZENWSE}, {6, IDC_SIZENESW}, {9, IDC_SIZENESW},
+      {8, IDC_SIZEWE},   {2, IDC_SIZEWE},    {4, IDC_SIZENS},   {1, IDC_SIZENS},   {28, IDC_ARROW},
+      {19, IDC_ARROW},   {0, IDC_ARROW},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PvcHandleCursorName(c.code), c.cursor) << c.code;
+}
+
+}  // namespace
