@@ -25,9 +25,12 @@ class PrintFromPreviewTest : public PreviewTest {
     if (!HaveGs()) GTEST_SKIP() << "gs is not installed";
     char folder[260];
     CfgGetDataDir(folder, sizeof folder);
-    testsupport::WriteFileBytes(std::string(folder) + "halvops.pro", testsupport::ReadFileBytes("halvops.pro"));
+    // The engine's files lie beside the test binary, in its working folder.
+    const std::string prolog = testsupport::ReadFileBytes("halvops.pro"), library = testsupport::ReadFileBytes("halvops.lib");
+    ASSERT_FALSE(prolog.empty() || library.empty()) << "halvops.pro and halvops.lib belong in the working folder";
+    testsupport::WriteFileBytes(std::string(folder) + "halvops.pro", prolog);
     CfgGetCustomDir(folder, sizeof folder);
-    testsupport::WriteFileBytes(std::string(folder) + "halvops.lib", testsupport::ReadFileBytes("halvops.lib"));
+    testsupport::WriteFileBytes(std::string(folder) + "halvops.lib", library);
     PsSetDateForTests("Wed Dec 16 12:00:00 2026");
     PsProcLibResetForTests();
     file_ = std::make_unique<PrintFile>(config_.file("preview.ps"));
