@@ -297,3 +297,42 @@ TEST_F(ControlTest, TiledSheetIsTheWholeTiledArea) {
 }
 
 }  // namespace
+
+namespace {
+
+using PrintDialogPreviewTest = PreviewTest;
+
+TEST_F(PrintDialogPreviewTest, OptionsSheetOfThePrintDialogHasThePreviewOnTheClone) {
+  // Only the print dialog registers the class now.
+  PvcUnregisterClass(library_);
+  Pages(4);
+  job_->rows = job_->columns = 2;
+  PrintDlgFields* own = PrnFields(job_);
+  Steps({[&](HWND d) { Command(d, 5021); },
+         [&](HWND sheet) {
+           HWND preview = GetDlgItem(sheet, PVC_ID);
+           ASSERT_NE(preview, nullptr);
+           char name[64] = "";
+           GetClassNameA(preview, name, sizeof name);
+           EXPECT_STREQ(name, PVC_CLASS);
+           PrintJob* clone = PrnJobOf(sheet);
+           EXPECT_EQ(PvcJob(preview), clone);
+           Repaint(preview);
+           auto* s = static_cast<PreviewState*>(clone->previewState);
+           ASSERT_NE(s, nullptr);
+           EXPECT_NE(s, own);  // the clone's copy of the job's fields
+           EXPECT_EQ(s->frameCount, 4);
+           EXPECT_NE(s->rulerSet, nullptr);
+           Command(sheet, IDOK);
+         },
+         [&](HWND d) {
+           // The job keeps its own fields; the clone's went with the clone.
+           EXPECT_EQ(job_->previewState, own);
+           Command(d, IDCANCEL);
+         }});
+  EXPECT_EQ(RunPrint(), IDCANCEL);
+  // The class went with the sheet: registering again counts from zero.
+  EXPECT_NE(PvcRegisterClass(library_), 0);
+}
+
+}  // namespace
