@@ -336,3 +336,25 @@ TEST_F(PrintDialogPreviewTest, OptionsSheetOfThePrintDialogHasThePreviewOnTheClo
 }
 
 }  // namespace
+
+namespace {
+
+using ContextMenuTest = PreviewTest;
+
+TEST_F(ContextMenuTest, RightClickOpensTheMenuAndItsFirstItemTogglesPageImages) {
+  HWND preview = Open();
+  job_->layoutOptions &= ~PVC_LAY_IMAGES;
+  Steps({[&](HWND) {
+    HeadlessKeyPress(VK_DOWN);
+    HeadlessKeyPress(VK_RETURN);
+  }});
+  SendMessageA(preview, WM_RBUTTONUP, 0, MAKELPARAM(50, 50));
+  EXPECT_TRUE(job_->layoutOptions & PVC_LAY_IMAGES);
+  // While a window has the mouse captured the right button does nothing.
+  SetCapture(preview);
+  SendMessageA(preview, WM_RBUTTONUP, 0, MAKELPARAM(50, 50));
+  ReleaseCapture();
+  EXPECT_TRUE(job_->layoutOptions & PVC_LAY_IMAGES);
+}
+
+}  // namespace
