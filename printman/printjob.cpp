@@ -60,15 +60,6 @@ void FreeOwned(PrintJob* job, bool entries) {
   }
 }
 
-void FreeImage(HANDLE& image) {
-  if (!image) return;
-  if (GetObjectType(static_cast<HGDIOBJ>(image)) == OBJ_BITMAP)
-    DeleteObject(static_cast<HGDIOBJ>(image));
-  else
-    GlobalFree(image);
-  image = nullptr;
-}
-
 void ClearImages(PageEntry& e) {
   for (HANDLE& h : e.compositeImages) h = nullptr;
   for (HANDLE& h : e.plateImages) h = nullptr;
@@ -87,13 +78,22 @@ void PmFreePreviewState(void* state) {
     std::free(state);
 }
 
+void PmFreePreviewImage(HANDLE* image) {
+  if (!image || !*image) return;
+  if (GetObjectType(static_cast<HGDIOBJ>(*image)) == OBJ_BITMAP)
+    DeleteObject(static_cast<HGDIOBJ>(*image));
+  else
+    GlobalFree(*image);
+  *image = nullptr;
+}
+
 void PmFreePreviewImages(PrintJob* job) {
   if (!job || !job->pageEntries) return;
   for (int i = 0; i < job->pageListCount; ++i) {
     PageEntry& e = job->pageEntries[i];
-    for (HANDLE& h : e.compositeImages) FreeImage(h);
-    for (HANDLE& h : e.plateImages) FreeImage(h);
-    for (HANDLE& h : e.greyImages) FreeImage(h);
+    for (HANDLE& h : e.compositeImages) PmFreePreviewImage(&h);
+    for (HANDLE& h : e.plateImages) PmFreePreviewImage(&h);
+    for (HANDLE& h : e.greyImages) PmFreePreviewImage(&h);
   }
 }
 

@@ -366,8 +366,9 @@ struct PmPreviewStateOps {
 void PmSetPreviewStateOps(const PmPreviewStateOps* ops);
 void PmFreePreviewState(void* state);
 // Frees the preview's page images of every page entry (bitmaps and packed
-// DIBs alike) and empties their slots.
+// DIBs alike) and empties their slots; PmFreePreviewImage frees one.
 void PmFreePreviewImages(PrintJob* job);
+void PmFreePreviewImage(HANDLE* image);
 
 // Creation and release.
 PrintJob* PrintJobCreate();

@@ -318,11 +318,8 @@ void PmReleaseResources(PrintJob* job) {
   if (job->pageEntries)
     for (int i = 0; i < job->pageListCount; ++i) {
       PageEntry& e = job->pageEntries[i];
-      for (HANDLE& image : e.compositeImages)
-        if (image) {
-          DeleteObject(static_cast<HGDIOBJ>(image));
-          image = nullptr;
-        }
+      // The preview's images may be bitmaps or packed DIBs.
+      for (HANDLE& image : e.compositeImages) PmFreePreviewImage(&image);
       if (e.pagePlates) HmFree(e.pagePlates);
       e.pagePlates = 0;
     }

@@ -59,14 +59,6 @@ bool BadPreview() {
   return GetPrivateProfileIntA("Config", "BadPreview", 0, path) != 0;
 }
 
-void DeleteImage(HANDLE image, bool dib) {
-  if (!image) return;
-  if (dib)
-    GlobalFree(image);
-  else
-    DeleteObject(static_cast<HGDIOBJ>(image));
-}
-
 bool IsDib(HANDLE image) { return GetObjectType(static_cast<HGDIOBJ>(image)) != OBJ_BITMAP; }
 
 void Placeholder(DrawSurface* s, const PsRect& r) {
@@ -169,7 +161,7 @@ void PvcCacheStore(PrintJob* job, HANDLE image, int left, int top, int right, in
   if (!e) return;
   Slot slot = SlotOf(job, *e, grey);
   // A slot holding another plate's image gives it up.
-  if (*slot.image && *slot.image != image) DeleteImage(*slot.image, IsDib(*slot.image));
+  if (*slot.image && *slot.image != image) PmFreePreviewImage(slot.image);
   *slot.image = image;
   *slot.rect = PsRect{left, top, right, bottom};
   if (slot.marker) *slot.marker = job->previewPlate;
