@@ -11,6 +11,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/winuser.h"
+#include "printman/loop/pmroute.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
 #include "printman/pmpages.h"
@@ -352,8 +353,34 @@ void PvcDrawSheet(DrawSurface* s, HWND window, int32_t sheetWidth, int32_t sheet
   bool images = (job->layoutOptions & PVC_LAY_IMAGES) != 0;
   bool outline = state->outlineDrag != 0;
   LayoutItem& item = *job->layoutItem;
+  // The printer's marks draw on the device parameters' surface.
+  DrawSurface* keptSurface = job->deviceParameters ? job->deviceParameters->surface : nullptr;
+  if (job->deviceParameters) job->deviceParameters->surface = s;
   while (PrintLayoutNextItem(layout, &item)) {
-    if (item.pageIndex < 0) continue;  // marks and empty cells: the preview draws no marks
+    if (item.pageIndex == PL_SHEETMARKS || item.pageIndex == PL_CELLMARKS) {
+      if (outline || !job->deviceParameters) continue;
+      if (plain) {
+        PageEntry* e = PmCurrentPageEntry(job);
+        if (e && (e->placementFlags & kFit)) {
+          item.cell = PsRect{-job->physicalWidth / 2, job->physicalHeight / 2, job->physicalWidth / 2,
+                             -job->physicalHeight / 2};
+        } else if (job->clientKind == 5 || PmGetIniIntDef(12508, 0)) {
+          const PsRect& p = state->picture;
+          item.cell = PsRect{p.left - sheetWidth / 2, sheetHeight / 2 - p.top, p.right - sheetWidth / 2,
+                             sheetHeight / 2 - p.bottom};
+        }
+      }
+      int level = SurfSaveDC(s);
+      if (item.pageIndex == PL_SHEETMARKS) {
+        PmRouteSheetMarks(job, 0, job->previewMode);
+      } else {
+        PmRouteCropMarks(job);
+        PmRoutePageNumbers(job);
+      }
+      if (level) SurfRestoreDC(s, level);
+      continue;
+    }
+    if (item.pageIndex < 0) continue;  // empty cells
     if (!job->pageList || item.pageIndex >= job->pageListCount) continue;
     int page = job->pageList[item.pageIndex];
     job->engine->currentPage = page;
@@ -412,6 +439,7 @@ void PvcDrawSheet(DrawSurface* s, HWND window, int32_t sheetWidth, int32_t sheet
     }
     RestoreDC(s->hdc, saved);
   }
+  if (job->deviceParameters) job->deviceParameters->surface = keptSurface;
   job->resolutionX = keptResX;
   job->resolutionY = keptResY;
   job->jobOptions |= keptRoute;

@@ -191,3 +191,45 @@ TEST_F(ImagesTest, NegativeJobInvertsThePaper) {
 }
 
 }  // namespace
+
+namespace {
+
+using MarksTest = PreviewTest;
+
+TEST_F(MarksTest, CropMarksAreDrawnOutsideTheCellsOfANupSheet) {
+  Pages(4);
+  job_->rows = job_->columns = 2;
+  job_->nupMargins = PsRect{254000, 254000, 254000, 254000};
+  job_->layoutOptions &= ~PVC_LAY_IMAGES;
+  HWND preview = Open();
+  Mapping map(preview, job_);
+  auto* layout = static_cast<PrintLayout*>(job_->layout);
+  LayoutItem item{};
+  PsRect cell{};
+  while (PrintLayoutNextItem(layout, &item))
+    if (item.pageIndex >= 0) {
+      cell = item.cell;
+      break;
+    }
+  while (PrintLayoutNextItem(layout, &item)) {
+  }
+  RECT d = map.Device(cell);
+  // Dark pixels in a box beside the cell's top-left corner, outside it.
+  auto dark = [&] {
+    Repaint(preview);
+    int n = 0;
+    for (int y = d.top - 6; y < d.top; ++y)
+      for (int x = d.left - 6; x <= d.left + 1; ++x) {
+        COLORREF c = PixelAt(preview, x, y);
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+      }
+    return n;
+  };
+  int without = dark();
+  job_->layoutOptions |= 0x8000;  // crop marks
+  int with = dark();
+  EXPECT_EQ(without, 0);
+  EXPECT_GT(with, 0);
+}
+
+}  // namespace
