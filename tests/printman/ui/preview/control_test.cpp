@@ -358,3 +358,22 @@ TEST_F(ContextMenuTest, RightClickOpensTheMenuAndItsFirstItemTogglesPageImages) 
 }
 
 }  // namespace
+
+namespace {
+
+using StatusTest = PreviewTest;
+
+TEST_F(StatusTest, SheetsOfALongNupJobAreCounted) {
+  Pages(8);
+  job_->rows = job_->columns = 2;
+  request_->nounIndex = 0;
+  HWND preview = Open();
+  Repaint(preview);
+  ASSERT_EQ(static_cast<PrintLayout*>(job_->layout)->sheetCount, 2);
+  EXPECT_EQ(Text(status_), "Sheet 1 of 2, page 1");
+  State(job_)->frames[1].selected = 1;
+  Repaint(preview);
+  EXPECT_EQ(Text(status_), "Sheet 1 of 2, 2 items selected");
+}
+
+}  // namespace
