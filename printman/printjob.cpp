@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/globalmem.h"
 #include "printman/jobinfoopts.h"
 #include "printman/pmimpose.h"
 #include "printman/pmini.h"
@@ -12,6 +14,8 @@
 #include "printman/reslist.h"
 
 namespace {
+
+PmPreviewStateOps g_previewOps{};
 
 void* Duplicate(const void* source, size_t size) {
   if (!source || !size) return nullptr;
@@ -39,7 +43,7 @@ void FreeOwned(PrintJob* job, bool entries) {
   std::free(job->engine);
   job->engine = nullptr;
   job->deviceParameters = nullptr;
-  std::free(job->previewState);
+  PmFreePreviewState(job->previewState);
   job->previewState = nullptr;
   std::free(job->pageList);
   job->pageList = nullptr;
@@ -57,7 +61,42 @@ void FreeOwned(PrintJob* job, bool entries) {
   }
 }
 
+void ClearImages(PageEntry& e) {
+  for (HANDLE& h : e.compositeImages) h = nullptr;
+  for (HANDLE& h : e.plateImages) h = nullptr;
+  for (HANDLE& h : e.greyImages) h = nullptr;
+}
+
 }  // namespace
+
+void PmSetPreviewStateOps(const PmPreviewStateOps* ops) { g_previewOps = ops ? *ops : PmPreviewStateOps{}; }
+
+void PmFreePreviewState(void* state) {
+  if (!state) return;
+  if (g_previewOps.release)
+    g_previewOps.release(state);
+  else
+    std::free(state);
+}
+
+void PmFreePreviewImage(HANDLE* image) {
+  if (!image || !*image) return;
+  if (GetObjectType(static_cast<HGDIOBJ>(*image)) == OBJ_BITMAP)
+    DeleteObject(static_cast<HGDIOBJ>(*image));
+  else
+    GlobalFree(*image);
+  *image = nullptr;
+}
+
+void PmFreePreviewImages(PrintJob* job) {
+  if (!job || !job->pageEntries) return;
+  for (int i = 0; i < job->pageListCount; ++i) {
+    PageEntry& e = job->pageEntries[i];
+    for (HANDLE& h : e.compositeImages) PmFreePreviewImage(&h);
+    for (HANDLE& h : e.plateImages) PmFreePreviewImage(&h);
+    for (HANDLE& h : e.greyImages) PmFreePreviewImage(&h);
+  }
+}
 
 void PmSplitProfileLine(PrintJob* job) {
   job->profileLine[sizeof job->profileLine - 1] = 0;
@@ -151,6 +190,7 @@ void PrintJobInit(PrintJob* job) {
 
 void PrintJobDestroy(PrintJob* job) {
   if (!job) return;
+  PmFreePreviewImages(job);
   FreeLists(job->engine);
   if (job->pageEntries)
     for (int i = 0; i < job->pageListCount; ++i)
@@ -173,6 +213,7 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     FreeLists(dst->engine);
     if (dst->engine->nameList) ResListFreeNames(dst->engine->nameList);
   }
+  PmFreePreviewImages(dst);
   if (dst->pageEntries)
     for (int i = 0; i < dst->pageListCount; ++i)
       if (dst->pageEntries[i].pagePlates) HmFree(dst->pageEntries[i].pagePlates);
@@ -200,7 +241,9 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     dst->engine->fonts = nullptr;
     dst->engine->names = nullptr;
   }
-  dst->previewState = nullptr;  // the preview state comes with the preview
+  // The preview state is copied with its frames; the page images stay
+  // with the job that rendered them (the copy renders its own).
+  dst->previewState = src->previewState && g_previewOps.copy ? g_previewOps.copy(src->previewState) : nullptr;
   dst->jobInfo = JobInfoOptionsDuplicate(static_cast<const JobInfoOptions*>(src->jobInfo));
   if (src->pageList) dst->pageList = static_cast<int32_t*>(Duplicate(src->pageList, sizeof(int32_t) * src->pageListCount));
   dst->layout = nullptr;
@@ -220,9 +263,11 @@ void PrintJobCopy(PrintJob* dst, const PrintJob* src) {
     dst->pageEntries =
         static_cast<PageEntry*>(Duplicate(src->pageEntries, sizeof(PageEntry) * src->pageListCount));
     if (dst->pageEntries)
-      for (int i = 0; i < src->pageListCount; ++i)
+      for (int i = 0; i < src->pageListCount; ++i) {
         dst->pageEntries[i].pagePlates =
             src->pageEntries[i].pagePlates ? HmDuplicate(0, src->pageEntries[i].pagePlates) : 0;
+        ClearImages(dst->pageEntries[i]);
+      }
   }
   // The names point into the copy's own profile line.
   auto aim = [&](char* p) -> char* {

@@ -372,6 +372,20 @@ struct PrintJob {
   int32_t replaceOutputFile;
 };
 
+// The preview state (job->previewState) belongs to the print dialogs, which
+// name how a copy of the job copies it and how it is freed.  Unset: a copy
+// gets none and the block is freed with free().
+struct PmPreviewStateOps {
+  void* (*copy)(const void* state);
+  void (*release)(void* state);
+};
+void PmSetPreviewStateOps(const PmPreviewStateOps* ops);
+void PmFreePreviewState(void* state);
+// Frees the preview's page images of every page entry (bitmaps and packed
+// DIBs alike) and empties their slots; PmFreePreviewImage frees one.
+void PmFreePreviewImages(PrintJob* job);
+void PmFreePreviewImage(HANDLE* image);
+
 // Creation and release.
 PrintJob* PrintJobCreate();
 void PrintJobInit(PrintJob* job);

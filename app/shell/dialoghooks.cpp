@@ -14,6 +14,7 @@
 #include "printman/ui/layoutedit.h"
 #include "printman/ui/psproblem.h"
 #include "printman/ui/seppage.h"
+#include "printman/ui/pvctrl.h"
 
 namespace {
 
@@ -102,4 +103,6 @@ void AppInstallDialogHooks() {
   LayoutEditorsConnect();
   // The separations page of the print options sheet.
   SepConnect();
+  // The print options sheet's preview control.
+  PvcConnect();
 }

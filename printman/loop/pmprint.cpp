@@ -320,11 +320,8 @@ void PmReleaseResources(PrintJob* job) {
   if (job->pageEntries)
     for (int i = 0; i < job->pageListCount; ++i) {
       PageEntry& e = job->pageEntries[i];
-      for (HANDLE& image : e.compositeImages)
-        if (image) {
-          DeleteObject(static_cast<HGDIOBJ>(image));
-          image = nullptr;
-        }
+      // The preview's images may be bitmaps or packed DIBs.
+      for (HANDLE& image : e.compositeImages) PmFreePreviewImage(&image);
       if (e.pagePlates) HmFree(e.pagePlates);
       e.pagePlates = 0;
     }
@@ -395,7 +392,7 @@ int PmDrawSheet(PrintJob* job, PsRect*, int plate) {
         clip.bottom = item.cell.bottom - job->bleedWidth;
         clipped = UdxAddClipRegion(Device(job), &clip, 1) == 0;
       }
-      if (PmRoute(job) != PM_ROUTE_PSFILE) pushed += PushMapping(job, job->pageBounds, target);
+      pushed += PushMapping(job, job->pageBounds, target);
     } else if (!Tiling(job)) {
       bool cellClip = job->layoutKind == 3 || job->layoutKind == 5 ||
                       (job->layoutKind == 4096 && (job->request->requestFlags & 0x200));

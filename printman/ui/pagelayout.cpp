@@ -447,7 +447,8 @@ bool OnCommand(HWND page, PrintJob* job, int id, int code) {
     case ID_HEIGHT:
     case ID_SCALE_X:
     case ID_SCALE_Y:
-      if (code != 15 && code != 16) return true;
+      // EN_CHANGE comes from the preview's mouse editing.
+      if (code != 15 && code != 16 && code != EN_CHANGE) return true;
       if (id == ID_WIDTH || id == ID_SCALE_X) Note(page, job, 11);
       if (id == ID_HEIGHT || id == ID_SCALE_Y) Note(page, job, 12);
       OnNumbox(page, id, job);

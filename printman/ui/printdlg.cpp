@@ -22,6 +22,7 @@
 #include "printman/ui/prnids.h"
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
+#include "printman/ui/pvhooks.h"
 #include "printman/ui/styleseam.h"
 #include "suite/controls/glb.h"
 #include "suite/controls/nbxapi.h"
@@ -287,14 +288,17 @@ void OnOptions(HWND dialog, PrintJob* job) {
   }
   PrintRequest* request = RequestOf(job);
   if (request) request->sheetJob = clone;
+  // The preview control's class lives while the sheet is open.
+  PvcRegister(RtResourceInstance());
   INT_PTR answer = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(IDD_PRN_OPTIONS), dialog,
                                    PrintOptionsDlgProc, reinterpret_cast<LPARAM>(clone));
+  PvcUnregister(RtResourceInstance());
   if (answer == IDOK) {
     // The dialog's own fields stay with the job.
     void* fields = job->previewState;
     job->previewState = nullptr;
     PrintJobCopy(job, clone);
-    std::free(job->previewState);
+    PmFreePreviewState(job->previewState);
     job->previewState = fields;
   }
   if (request) request->sheetJob = nullptr;

@@ -15,6 +15,8 @@
 
 PrintDlgFields* PrnFields(PrintJob* job) {
   if (!job) return nullptr;
+  static const PmPreviewStateOps ops{PreviewStateCopy, PreviewStateRelease};
+  PmSetPreviewStateOps(&ops);
   if (!job->previewState) job->previewState = std::calloc(1, sizeof(PrintDlgFields));
   return static_cast<PrintDlgFields*>(job->previewState);
 }

@@ -340,12 +340,13 @@ INT_PTR PrinterSetupDialog(PrintRequest* request, HWND owner) {
   }
   INT_PTR answer = DialogBoxParamA(RtResourceInstance(), MAKEINTRESOURCEA(IDD_PRN_SETUP), owner, PrinterSetupDlgProc,
                                    reinterpret_cast<LPARAM>(copy));
-  std::free(copy->previewState);
+  PmFreePreviewState(copy->previewState);
   copy->previewState = nullptr;
   if (answer == IDOK && request->job) {
     void* fields = request->job->previewState;
     request->job->previewState = nullptr;
     PrintJobCopy(request->job, copy);
+    PmFreePreviewState(request->job->previewState);
     request->job->previewState = fields;
   }
   PrintJobDestroy(copy);

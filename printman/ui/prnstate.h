@@ -42,7 +42,45 @@ struct PrintDlgFields {
   int32_t screenResolution;
   int32_t screenChoice;
   int32_t screenSetCount;
+  // The preview control's own fields (pvctrl.h).
+  int32_t frameCount;     // frames filled by the last paint
+  int32_t frameCapacity;  // entries of the frame array
+  int32_t selectedFrame;  // the current frame, -1 for none
+  struct PreviewFrame* frames;
+  struct RulerSet* rulerSet;  // the control's rulers (not copied with the job)
+  POINT dragStart;            // pixels
+  PsRect dragStartRect;       // picture left, top, width, height when the drag began
+  int32_t firstMovePending;   // the next drag move switches to outline drag
 };
+
+// The preview's record of the job is the dialogs' fields.
+using PreviewState = PrintDlgFields;
+
+// A grab handle of a preview frame: drag code (edge mask 1 bottom, 2 right,
+// 4 top, 8 left; 16 an inert corner marker), box in pixels, enabled.
+struct PreviewHandle {
+  int32_t code;
+  RECT box;
+  int32_t enabled;
+};
+
+constexpr int kPreviewHandles = 13;
+
+// One page cell drawn on the preview's sheet.
+struct PreviewFrame {
+  RECT device;   // pixels, normalised
+  PsRect logical;  // sheet coordinates (y up, origin at the sheet's centre) as drawn
+  PsRect outline;  // the last XOR outline of an outline drag; {1, -1, -1, 1} for none
+  int32_t selected;
+  int32_t sequence;   // the layout item's sequence number
+  int32_t pageIndex;  // index into the job's page list
+  PreviewHandle handles[kPreviewHandles];
+};
+
+// A copy of the block with its own frame array (no rulers); null when
+// memory is short.  The release frees the frame array too.
+void* PreviewStateCopy(const void* state);
+void PreviewStateRelease(void* state);
 
 // The job's fields, made zeroed on first use; null when memory is short.
 PrintDlgFields* PrnFields(PrintJob* job);
