@@ -367,8 +367,11 @@ int WeldEmitSet(WeldPoint* op, BYTE* ot, int* count, WeldSet* set, int all) {
 
 namespace {
 
+// Without short cuts: the search's candidate loop tests many boxes that
+// miss, and one branch on the four comparisons is mispredicted less often
+// than four.
 bool BoxesMeet(const double* a, const double* b) {
-  return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3];
+  return (a[0] <= b[1]) & (b[0] <= a[1]) & (a[2] <= b[3]) & (b[2] <= a[3]);
 }
 
 bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -376,12 +379,9 @@ bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == 
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
 int OutCode(const WeldPoint& p, const double* b) {
-  int c = 0;
-  if (p.x < b[0]) c |= 8;
-  else if (p.x > b[1]) c |= 2;
-  if (p.y < b[2]) c |= 4;
-  else if (p.y > b[3]) c |= 1;
-  return c;
+  const int left = p.x < b[0], below = p.y < b[2];
+  const int right = !left & (p.x > b[1]), above = !below & (p.y > b[3]);
+  return left << 3 | right << 1 | below << 2 | above;
 }
 
 // Where X lies on the segment: 1 at its start, 2 at its end, 0 inside.

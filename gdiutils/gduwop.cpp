@@ -122,9 +122,12 @@ class OutlineIndex {
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
     std::vector<int> span(pieces_.size() * 4);
+    std::vector<double> extent(pieces_.size() * 2);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       double lo, hi, e0, e1;
       Extent(pieces_[i], &lo, &hi);
+      extent[i * 2] = lo;
+      extent[i * 2 + 1] = hi;
       Ends(pieces_[i], &e0, &e1);
       int* r = &span[i * 4];
       r[0] = Band(lo);
@@ -141,23 +144,24 @@ class OutlineIndex {
       cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
     }
     filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
+    right_.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
     crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
     std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const int* r = &span[i * 4];
       for (int b = r[0]; b <= r[1]; ++b) {
         if (b > r[2] && b < r[3]) crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)].piece = static_cast<int>(i);
-        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
+        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right_[i], extent[i * 2], extent[i * 2 + 1], static_cast<int>(i)};
       }
     }
     // Each band's plain pieces rightmost first: a piece wholly left of the
     // test point changes nothing, so the walk of a band stops at the first
-    // such piece.
-    right_.resize(pieces_.size());
-    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
+    // such piece.  Each entry carries its right end, so that neither the
+    // sort nor the walk looks it up.
     for (int b = 0; b < bands_; ++b)
       std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
-                [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
+                [](const Plain& x, const Plain& y) { return x.right > y.right; });
     // Each band's crossing pieces by their leftmost x, with the greatest
     // right end so far: those wholly right of the test point are counted
     // at once, and of the others only those that reach the point are
@@ -190,12 +194,9 @@ class OutlineIndex {
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
       for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
-        if (right_[i] < p.x) break;
-        const Piece& q = pieces_[i];
-        double lo, hi;
-        Extent(q, &lo, &hi);
-        if (p.y >= lo && p.y <= hi) Walk(&ray, q);
+        const Plain& f = filed_[static_cast<size_t>(k)];
+        if (f.right < p.x) break;
+        if (p.y >= f.lo && p.y <= f.hi) Walk(&ray, pieces_[static_cast<size_t>(f.piece)]);
       }
       // A crossing piece wholly right of the point is one crossing of the
       // ray (the walk of its line or curve counts it so).
@@ -298,10 +299,16 @@ class OutlineIndex {
     int piece;
     double left, reach;
   };
+  // A plain piece of a band, its right end and its y extent.
+  struct Plain {
+    double right, lo, hi;
+    int piece;
+  };
 
   const WeldPoint* pts_;
   std::vector<Piece> pieces_;
-  std::vector<int> start_, filed_, cstart_;
+  std::vector<int> start_, cstart_;
+  std::vector<Plain> filed_;
   std::vector<Crossing> crossing_;
   std::vector<double> right_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
