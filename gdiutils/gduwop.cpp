@@ -144,38 +144,17 @@ class OutlineIndex {
       cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
     }
     filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
-    right_.resize(pieces_.size());
-    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
     crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
     std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const int* r = &span[i * 4];
+      const double right = RightEnd(pieces_[i]), left = LeftEnd(pieces_[i]);
       for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)].piece = static_cast<int>(i);
-        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right_[i], extent[i * 2], extent[i * 2 + 1], static_cast<int>(i)};
-      }
-    }
-    // Each band's plain pieces rightmost first: a piece wholly left of the
-    // test point changes nothing, so the walk of a band stops at the first
-    // such piece.  Each entry carries its right end, so that neither the
-    // sort nor the walk looks it up.
-    for (int b = 0; b < bands_; ++b)
-      std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
-                [](const Plain& x, const Plain& y) { return x.right > y.right; });
-    // Each band's crossing pieces by their leftmost x, with the greatest
-    // right end so far: those wholly right of the test point are counted
-    // at once, and of the others only those that reach the point are
-    // walked.
-    for (Crossing& c : crossing_) c.left = LeftEnd(pieces_[static_cast<size_t>(c.piece)]);
-    for (int b = 0; b < bands_; ++b) {
-      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
-      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
-      std::sort(first, last, [](const Crossing& x, const Crossing& y) { return x.left < y.left; });
-      double reach = 0;
-      for (auto c = first; c != last; ++c) {
-        const double r = right_[static_cast<size_t>(c->piece)];
-        reach = c == first || r > reach ? r : reach;
-        c->reach = reach;
+        if (b > r[2] && b < r[3])
+          crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)] = {left, right, static_cast<int>(i)};
+        else
+          filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right, extent[i * 2], extent[i * 2 + 1],
+                                                                       static_cast<int>(i)};
       }
     }
     banded_ = true;
@@ -193,22 +172,24 @@ class OutlineIndex {
       for (const Piece& q : pieces_) Walk(&ray, q);
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
-      for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const Plain& f = filed_[static_cast<size_t>(k)];
-        if (f.right < p.x) break;
-        if (p.y >= f.lo && p.y <= f.hi) Walk(&ray, pieces_[static_cast<size_t>(f.piece)]);
+      // A piece wholly left of the point changes nothing.  A crossing
+      // piece wholly right of it is one crossing of the ray (the walk of
+      // its line or curve counts it so).  A band holds few pieces and meets
+      // few test points, so it is scanned as filed rather than sorted (the
+      // comparisons are written so that a point whose x is not a number
+      // walks what the plain walk would).
+      const Plain* f = filed_.data() + start_[static_cast<size_t>(b)];
+      const Plain* fe = filed_.data() + start_[static_cast<size_t>(b) + 1];
+      for (; f != fe; ++f)
+        if (!(f->right < p.x) & (p.y >= f->lo) & (p.y <= f->hi)) Walk(&ray, pieces_[static_cast<size_t>(f->piece)]);
+      const Crossing* c = crossing_.data() + cstart_[static_cast<size_t>(b)];
+      const Crossing* ce = crossing_.data() + cstart_[static_cast<size_t>(b) + 1];
+      int right = 0;
+      for (; c != ce; ++c) {
+        right += c->left > p.x;
+        if (!(c->left > p.x) & !(c->right < p.x)) Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
       }
-      // A crossing piece wholly right of the point is one crossing of the
-      // ray (the walk of its line or curve counts it so).
-      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
-      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
-      auto right = std::upper_bound(first, last, p.x, [](double x, const Crossing& c) { return x < c.left; });
-      ray.crossings += static_cast<int>(last - right);
-      for (auto c = right; c != first;) {
-        --c;
-        if (c->reach < p.x) break;
-        Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
-      }
+      ray.crossings += right;
     }
     if (ray.on) return 0;
     int c = ray.crossings;
@@ -293,11 +274,10 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
-  // A crossing piece of a band: its leftmost x and the greatest right end
-  // of it and the band's crossing pieces before it.
+  // A crossing piece of a band and its least and greatest x.
   struct Crossing {
+    double left, right;
     int piece;
-    double left, reach;
   };
   // A plain piece of a band, its right end and its y extent.
   struct Plain {
@@ -310,7 +290,6 @@ class OutlineIndex {
   std::vector<int> start_, cstart_;
   std::vector<Plain> filed_;
   std::vector<Crossing> crossing_;
-  std::vector<double> right_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;
