@@ -76,6 +76,35 @@ struct Ray {
 
 namespace {
 
+// A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
+struct OutlinePiece {
+  int a, b;
+};
+// A crossing piece of a band and its least and greatest x.
+struct OutlineCrossing {
+  double left, right;
+  int piece;
+};
+// A plain piece of a band, its right end and its y extent.
+struct OutlinePlain {
+  double right, lo, hi;
+  int piece;
+};
+
+// The arrays of an outline index.  Each thread keeps one set for the next
+// index, so that the weld's operations, which build two indexes each, do
+// not hand their peak back to the top of the heap and fault it in again
+// (the heap is trimmed when a large block at its top is freed).
+struct OutlineStore {
+  std::vector<OutlinePiece> pieces;
+  std::vector<int> start, cstart, span, at, cat;
+  std::vector<double> extent;
+  std::vector<OutlinePlain> filed;
+  std::vector<OutlineCrossing> crossing;
+  bool busy = false;
+};
+thread_local OutlineStore tOutlineStore;
+
 // The pieces of a path that the point test walks, filed by their y extent
 // in horizontal bands, so that a test point meets only the pieces of its
 // band.  The count of crossings and the parities add up in any order, so
@@ -83,7 +112,16 @@ namespace {
 // walked whole.
 class OutlineIndex {
  public:
-  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count) : pts_(pts) {
+  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count)
+      : pts_(pts),
+        store_(tOutlineStore.busy ? &own_ : &tOutlineStore),
+        pieces_(store_->pieces),
+        start_(store_->start),
+        cstart_(store_->cstart),
+        filed_(store_->filed),
+        crossing_(store_->crossing) {
+    store_->busy = true;
+    pieces_.clear();
     for (int i = 0; i < count; ++i)
       if (types[i] & PATH_CLOSED) anyClosed_ = true;
     pieces_.reserve(static_cast<size_t>(count));
@@ -105,7 +143,7 @@ class OutlineIndex {
     }
     if (pieces_.empty()) return;
     bool first = true;
-    for (const Piece& q : pieces_) {
+    for (const OutlinePiece& q : pieces_) {
       double lo, hi;
       if (!Extent(q, &lo, &hi) || !XFinite(q)) return;  // walked whole
       if (first || lo < ylo_) ylo_ = lo;
@@ -121,8 +159,10 @@ class OutlineIndex {
     // elsewhere in its y extent as a plain one.
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    std::vector<int> span(pieces_.size() * 4);
-    std::vector<double> extent(pieces_.size() * 2);
+    std::vector<int>& span = store_->span;
+    std::vector<double>& extent = store_->extent;
+    span.resize(pieces_.size() * 4);
+    extent.resize(pieces_.size() * 2);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       double lo, hi, e0, e1;
       Extent(pieces_[i], &lo, &hi);
@@ -145,7 +185,10 @@ class OutlineIndex {
     }
     filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
     crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
-    std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
+    std::vector<int>& at = store_->at;
+    std::vector<int>& cat = store_->cat;
+    at.assign(start_.begin(), start_.end() - 1);
+    cat.assign(cstart_.begin(), cstart_.end() - 1);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const int* r = &span[i * 4];
       const double right = RightEnd(pieces_[i]), left = LeftEnd(pieces_[i]);
@@ -160,6 +203,19 @@ class OutlineIndex {
     banded_ = true;
   }
 
+  ~OutlineIndex() {
+    // A store grown past a few megabytes by an unusually large outline is
+    // handed back.
+    size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.capacity() * sizeof(OutlinePlain) +
+                   crossing_.capacity() * sizeof(OutlineCrossing) + store_->extent.capacity() * sizeof(double) +
+                   (start_.capacity() + cstart_.capacity() + store_->span.capacity() + store_->at.capacity() +
+                    store_->cat.capacity()) * sizeof(int);
+    if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
+    store_->busy = false;
+  }
+  OutlineIndex(const OutlineIndex&) = delete;
+  OutlineIndex& operator=(const OutlineIndex&) = delete;
+
   // As WeldPointInPath.
   int Test(const WeldPoint& p, int* inside) const {
     if (!anyClosed_) {
@@ -169,7 +225,7 @@ class OutlineIndex {
     Ray ray;
     ray.p = p;
     if (!banded_) {
-      for (const Piece& q : pieces_) Walk(&ray, q);
+      for (const OutlinePiece& q : pieces_) Walk(&ray, q);
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
       // A piece wholly left of the point changes nothing.  A crossing
@@ -178,12 +234,12 @@ class OutlineIndex {
       // few test points, so it is scanned as filed rather than sorted (the
       // comparisons are written so that a point whose x is not a number
       // walks what the plain walk would).
-      const Plain* f = filed_.data() + start_[static_cast<size_t>(b)];
-      const Plain* fe = filed_.data() + start_[static_cast<size_t>(b) + 1];
+      const OutlinePlain* f = filed_.data() + start_[static_cast<size_t>(b)];
+      const OutlinePlain* fe = filed_.data() + start_[static_cast<size_t>(b) + 1];
       for (; f != fe; ++f)
         if (!(f->right < p.x) & (p.y >= f->lo) & (p.y <= f->hi)) Walk(&ray, pieces_[static_cast<size_t>(f->piece)]);
-      const Crossing* c = crossing_.data() + cstart_[static_cast<size_t>(b)];
-      const Crossing* ce = crossing_.data() + cstart_[static_cast<size_t>(b) + 1];
+      const OutlineCrossing* c = crossing_.data() + cstart_[static_cast<size_t>(b)];
+      const OutlineCrossing* ce = crossing_.data() + cstart_[static_cast<size_t>(b) + 1];
       int right = 0;
       for (; c != ce; ++c) {
         right += c->left > p.x;
@@ -199,13 +255,8 @@ class OutlineIndex {
   }
 
  private:
-  // A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
-  struct Piece {
-    int a, b;
-  };
-
   // The y extent of a piece; false when a y is not finite.
-  bool Extent(const Piece& q, double* lo, double* hi) const {
+  bool Extent(const OutlinePiece& q, double* lo, double* hi) const {
     const WeldPoint* c = pts_ + q.a;
     double y0 = c[0].y, y1 = q.b < 0 ? c[3].y : pts_[q.b].y;
     *lo = y0 < y1 ? y0 : y1;
@@ -222,14 +273,14 @@ class OutlineIndex {
   }
 
   // The y of a piece's two ends.
-  void Ends(const Piece& q, double* e0, double* e1) const {
+  void Ends(const OutlinePiece& q, double* e0, double* e1) const {
     const WeldPoint* c = pts_ + q.a;
     *e0 = c[0].y;
     *e1 = q.b < 0 ? c[3].y : pts_[q.b].y;
   }
 
   // The least x of a piece's points.
-  double LeftEnd(const Piece& q) const {
+  double LeftEnd(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     double l = c[0].x;
     if (q.b < 0) {
@@ -241,14 +292,14 @@ class OutlineIndex {
     return l;
   }
 
-  bool XFinite(const Piece& q) const {
+  bool XFinite(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     if (q.b >= 0) return std::isfinite(c[0].x) && std::isfinite(pts_[q.b].x);
     return std::isfinite(c[0].x) && std::isfinite(c[1].x) && std::isfinite(c[2].x) && std::isfinite(c[3].x);
   }
 
   // The greatest x of a piece's points.
-  double RightEnd(const Piece& q) const {
+  double RightEnd(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     double r = c[0].x;
     if (q.b < 0) {
@@ -260,7 +311,7 @@ class OutlineIndex {
     return r;
   }
 
-  void Walk(Ray* ray, const Piece& q) const {
+  void Walk(Ray* ray, const OutlinePiece& q) const {
     if (q.b < 0)
       ray->Curve(pts_ + q.a);
     else
@@ -274,22 +325,14 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
-  // A crossing piece of a band and its least and greatest x.
-  struct Crossing {
-    double left, right;
-    int piece;
-  };
-  // A plain piece of a band, its right end and its y extent.
-  struct Plain {
-    double right, lo, hi;
-    int piece;
-  };
-
   const WeldPoint* pts_;
-  std::vector<Piece> pieces_;
-  std::vector<int> start_, cstart_;
-  std::vector<Plain> filed_;
-  std::vector<Crossing> crossing_;
+  OutlineStore own_;
+  OutlineStore* store_;
+  std::vector<OutlinePiece>& pieces_;
+  std::vector<int>& start_;
+  std::vector<int>& cstart_;
+  std::vector<OutlinePlain>& filed_;
+  std::vector<OutlineCrossing>& crossing_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;
