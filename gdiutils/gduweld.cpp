@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 #include "suite/runtime/waitcur.h"
@@ -963,8 +964,28 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), before);
         };
         if (!reuse) gather(have, nullptr);
+        // Which of the next 64 candidates meet q's box, tested together
+        // without a branch each (few of them meet); taken again from the
+        // next candidate whenever a split has changed q's box or the list.
+        uint64_t meets = 0;
+        size_t maskBase = 0, maskEnd = 0;
+        bool stale = true;
         for (size_t i = 0; i < cand.size(); ++i) {
-          if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
+          if (stale || i >= maskEnd) {
+            maskBase = i;
+            maskEnd = std::min(cand.size(), i + 64);
+            meets = 0;
+            for (size_t k = maskBase; k < maskEnd; ++k)
+              meets |= static_cast<uint64_t>(BoxesMeet(grid.box[static_cast<size_t>(cand[k])].b, q->bounds))
+                       << (k - maskBase);
+            stale = false;
+          }
+          const uint64_t rest = meets >> (i - maskBase);
+          if (!rest) {
+            i = maskEnd - 1;
+            continue;
+          }
+          i += static_cast<size_t>(std::countr_zero(rest));
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
           // A segment's box changes only when it is split (its box is
           // taken again there) or first flattened.
@@ -975,6 +996,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           }
           if (WeldSegmentsCoincide(p, q)) continue;
           auto onSplit = [&](bool splitP, bool splitQ) {
+            stale = true;
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
             auto place = [&](WeldSegment* n) {
