@@ -14,6 +14,10 @@
 #include <bit>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "suite/runtime/waitcur.h"
 
 
@@ -376,6 +380,18 @@ bool BoxesMeet(const double* a, const double* b) {
 }
 
 bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Each of the four at most its match: BoxesMeet on boxes kept as x0, -x1,
+// y0, -y1 and x1, -x0, y1, -y0.
+bool BoxMeets(const double* kept, const double* against) {
+#if defined(__SSE2__)
+  const __m128d lo = _mm_cmple_pd(_mm_loadu_pd(kept), _mm_loadu_pd(against));
+  const __m128d hi = _mm_cmple_pd(_mm_loadu_pd(kept + 2), _mm_loadu_pd(against + 2));
+  return _mm_movemask_pd(_mm_and_pd(lo, hi)) == 3;
+#else
+  return (kept[0] <= against[0]) & (kept[1] <= against[1]) & (kept[2] <= against[2]) & (kept[3] <= against[3]);
+#endif
+}
 
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
@@ -743,9 +759,14 @@ struct SegmentGrid {
   WeldContour* ring;
   double x0, y0, fx, fy;
   int g;
+  // A copy of a segment's box as x0, -x1, y0, -y1: another box x0' .. x1',
+  // y0' .. y1' meets it when each of the four is at most the matching one
+  // of x1', -x0', y1', -y0' (negation is exact, and a comparison with a NaN
+  // fails either way), so the test is two vector comparisons.
   struct Box {
     double b[4];
   };
+  static Box Negated(const double* bounds) { return {{bounds[0], -bounds[1], bounds[2], -bounds[3]}}; }
   // Each cell a list through the pool by ring-order key: its first and
   // last entries in head and tail, the next of an entry in its link (-1
   // ends).  A segment filed again may stand twice.
@@ -784,9 +805,7 @@ struct SegmentGrid {
     seg.push_back(s);
     key.push_back(0);
     mark.push_back(0);
-    Box b;
-    std::memcpy(b.b, s->bounds, sizeof b.b);
-    box.push_back(b);
+    box.push_back(Negated(s->bounds));
   }
 
   uint64_t Key(const WeldSegment* s) const { return key[static_cast<size_t>(s->searchId)]; }
@@ -844,7 +863,7 @@ struct SegmentGrid {
   // Takes the segment's box again and files the segment in more cells
   // when its box has grown past the cells it holds.
   void Refile(WeldSegment* s) {
-    std::memcpy(box[static_cast<size_t>(s->searchId)].b, s->bounds, sizeof s->bounds);
+    box[static_cast<size_t>(s->searchId)] = Negated(s->bounds);
     int r[4];
     Range(s->bounds, r);
     int* c = s->searchCells;
@@ -975,8 +994,9 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
             maskBase = i;
             maskEnd = std::min(cand.size(), i + 64);
             meets = 0;
+            const SegmentGrid::Box against = {{q->bounds[1], -q->bounds[0], q->bounds[3], -q->bounds[2]}};
             for (size_t k = maskBase; k < maskEnd; ++k)
-              meets |= static_cast<uint64_t>(BoxesMeet(grid.box[static_cast<size_t>(cand[k])].b, q->bounds))
+              meets |= static_cast<uint64_t>(BoxMeets(grid.box[static_cast<size_t>(cand[k])].b, against.b))
                        << (k - maskBase);
             stale = false;
           }
