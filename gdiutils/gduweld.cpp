@@ -11,7 +11,12 @@
 #include <new>
 #include <vector>
 #include <algorithm>
+#include <bit>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "suite/runtime/waitcur.h"
 
@@ -367,21 +372,33 @@ int WeldEmitSet(WeldPoint* op, BYTE* ot, int* count, WeldSet* set, int all) {
 
 namespace {
 
+// Without short cuts: the search's candidate loop tests many boxes that
+// miss, and one branch on the four comparisons is mispredicted less often
+// than four.
 bool BoxesMeet(const double* a, const double* b) {
-  return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3];
+  return (a[0] <= b[1]) & (b[0] <= a[1]) & (a[2] <= b[3]) & (b[2] <= a[3]);
 }
 
 bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
 
+// Each of the four at most its match: BoxesMeet on boxes kept as x0, -x1,
+// y0, -y1 and x1, -x0, y1, -y0.
+bool BoxMeets(const double* kept, const double* against) {
+#if defined(__SSE2__)
+  const __m128d lo = _mm_cmple_pd(_mm_loadu_pd(kept), _mm_loadu_pd(against));
+  const __m128d hi = _mm_cmple_pd(_mm_loadu_pd(kept + 2), _mm_loadu_pd(against + 2));
+  return _mm_movemask_pd(_mm_and_pd(lo, hi)) == 3;
+#else
+  return (kept[0] <= against[0]) & (kept[1] <= against[1]) & (kept[2] <= against[2]) & (kept[3] <= against[3]);
+#endif
+}
+
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
 int OutCode(const WeldPoint& p, const double* b) {
-  int c = 0;
-  if (p.x < b[0]) c |= 8;
-  else if (p.x > b[1]) c |= 2;
-  if (p.y < b[2]) c |= 4;
-  else if (p.y > b[3]) c |= 1;
-  return c;
+  const int left = p.x < b[0], below = p.y < b[2];
+  const int right = !left & (p.x > b[1]), above = !below & (p.y > b[3]);
+  return left << 3 | right << 1 | below << 2 | above;
 }
 
 // Where X lies on the segment: 1 at its start, 2 at its end, 0 inside.
@@ -742,9 +759,14 @@ struct SegmentGrid {
   WeldContour* ring;
   double x0, y0, fx, fy;
   int g;
+  // A copy of a segment's box as x0, -x1, y0, -y1: another box x0' .. x1',
+  // y0' .. y1' meets it when each of the four is at most the matching one
+  // of x1', -x0', y1', -y0' (negation is exact, and a comparison with a NaN
+  // fails either way), so the test is two vector comparisons.
   struct Box {
     double b[4];
   };
+  static Box Negated(const double* bounds) { return {{bounds[0], -bounds[1], bounds[2], -bounds[3]}}; }
   // Each cell a list through the pool by ring-order key: its first and
   // last entries in head and tail, the next of an entry in its link (-1
   // ends).  A segment filed again may stand twice.
@@ -783,9 +805,7 @@ struct SegmentGrid {
     seg.push_back(s);
     key.push_back(0);
     mark.push_back(0);
-    Box b;
-    std::memcpy(b.b, s->bounds, sizeof b.b);
-    box.push_back(b);
+    box.push_back(Negated(s->bounds));
   }
 
   uint64_t Key(const WeldSegment* s) const { return key[static_cast<size_t>(s->searchId)]; }
@@ -843,7 +863,7 @@ struct SegmentGrid {
   // Takes the segment's box again and files the segment in more cells
   // when its box has grown past the cells it holds.
   void Refile(WeldSegment* s) {
-    std::memcpy(box[static_cast<size_t>(s->searchId)].b, s->bounds, sizeof s->bounds);
+    box[static_cast<size_t>(s->searchId)] = Negated(s->bounds);
     int r[4];
     Range(s->bounds, r);
     int* c = s->searchCells;
@@ -963,8 +983,29 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           std::inplace_merge(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), before);
         };
         if (!reuse) gather(have, nullptr);
+        // Which of the next 64 candidates meet q's box, tested together
+        // without a branch each (few of them meet); taken again from the
+        // next candidate whenever a split has changed q's box or the list.
+        uint64_t meets = 0;
+        size_t maskBase = 0, maskEnd = 0;
+        bool stale = true;
         for (size_t i = 0; i < cand.size(); ++i) {
-          if (!BoxesMeet(grid.box[static_cast<size_t>(cand[i])].b, q->bounds)) continue;
+          if (stale || i >= maskEnd) {
+            maskBase = i;
+            maskEnd = std::min(cand.size(), i + 64);
+            meets = 0;
+            const SegmentGrid::Box against = {{q->bounds[1], -q->bounds[0], q->bounds[3], -q->bounds[2]}};
+            for (size_t k = maskBase; k < maskEnd; ++k)
+              meets |= static_cast<uint64_t>(BoxMeets(grid.box[static_cast<size_t>(cand[k])].b, against.b))
+                       << (k - maskBase);
+            stale = false;
+          }
+          const uint64_t rest = meets >> (i - maskBase);
+          if (!rest) {
+            i = maskEnd - 1;
+            continue;
+          }
+          i += static_cast<size_t>(std::countr_zero(rest));
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
           // A segment's box changes only when it is split (its box is
           // taken again there) or first flattened.
@@ -975,6 +1016,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           }
           if (WeldSegmentsCoincide(p, q)) continue;
           auto onSplit = [&](bool splitP, bool splitQ) {
+            stale = true;
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
             auto place = [&](WeldSegment* n) {

@@ -76,6 +76,35 @@ struct Ray {
 
 namespace {
 
+// A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
+struct OutlinePiece {
+  int a, b;
+};
+// A crossing piece of a band and its least and greatest x.
+struct OutlineCrossing {
+  double left, right;
+  int piece;
+};
+// A plain piece of a band, its right end and its y extent.
+struct OutlinePlain {
+  double right, lo, hi;
+  int piece;
+};
+
+// The arrays of an outline index.  Each thread keeps one set for the next
+// index, so that the weld's operations, which build two indexes each, do
+// not hand their peak back to the top of the heap and fault it in again
+// (the heap is trimmed when a large block at its top is freed).
+struct OutlineStore {
+  std::vector<OutlinePiece> pieces;
+  std::vector<int> start, cstart, span, at, cat;
+  std::vector<double> extent;
+  std::vector<OutlinePlain> filed;
+  std::vector<OutlineCrossing> crossing;
+  bool busy = false;
+};
+thread_local OutlineStore tOutlineStore;
+
 // The pieces of a path that the point test walks, filed by their y extent
 // in horizontal bands, so that a test point meets only the pieces of its
 // band.  The count of crossings and the parities add up in any order, so
@@ -83,7 +112,16 @@ namespace {
 // walked whole.
 class OutlineIndex {
  public:
-  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count) : pts_(pts) {
+  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count)
+      : pts_(pts),
+        store_(tOutlineStore.busy ? &own_ : &tOutlineStore),
+        pieces_(store_->pieces),
+        start_(store_->start),
+        cstart_(store_->cstart),
+        filed_(store_->filed),
+        crossing_(store_->crossing) {
+    store_->busy = true;
+    pieces_.clear();
     for (int i = 0; i < count; ++i)
       if (types[i] & PATH_CLOSED) anyClosed_ = true;
     pieces_.reserve(static_cast<size_t>(count));
@@ -105,7 +143,7 @@ class OutlineIndex {
     }
     if (pieces_.empty()) return;
     bool first = true;
-    for (const Piece& q : pieces_) {
+    for (const OutlinePiece& q : pieces_) {
       double lo, hi;
       if (!Extent(q, &lo, &hi) || !XFinite(q)) return;  // walked whole
       if (first || lo < ylo_) ylo_ = lo;
@@ -121,10 +159,15 @@ class OutlineIndex {
     // elsewhere in its y extent as a plain one.
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    std::vector<int> span(pieces_.size() * 4);
+    std::vector<int>& span = store_->span;
+    std::vector<double>& extent = store_->extent;
+    span.resize(pieces_.size() * 4);
+    extent.resize(pieces_.size() * 2);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       double lo, hi, e0, e1;
       Extent(pieces_[i], &lo, &hi);
+      extent[i * 2] = lo;
+      extent[i * 2 + 1] = hi;
       Ends(pieces_[i], &e0, &e1);
       int* r = &span[i * 4];
       r[0] = Band(lo);
@@ -142,40 +185,36 @@ class OutlineIndex {
     }
     filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
     crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
-    std::vector<int> at(start_.begin(), start_.end() - 1), cat(cstart_.begin(), cstart_.end() - 1);
+    std::vector<int>& at = store_->at;
+    std::vector<int>& cat = store_->cat;
+    at.assign(start_.begin(), start_.end() - 1);
+    cat.assign(cstart_.begin(), cstart_.end() - 1);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       const int* r = &span[i * 4];
+      const double right = RightEnd(pieces_[i]), left = LeftEnd(pieces_[i]);
       for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)].piece = static_cast<int>(i);
-        else filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = static_cast<int>(i);
-      }
-    }
-    // Each band's plain pieces rightmost first: a piece wholly left of the
-    // test point changes nothing, so the walk of a band stops at the first
-    // such piece.
-    right_.resize(pieces_.size());
-    for (size_t i = 0; i < pieces_.size(); ++i) right_[i] = RightEnd(pieces_[i]);
-    for (int b = 0; b < bands_; ++b)
-      std::sort(filed_.begin() + start_[static_cast<size_t>(b)], filed_.begin() + start_[static_cast<size_t>(b) + 1],
-                [this](int x, int y) { return right_[static_cast<size_t>(x)] > right_[static_cast<size_t>(y)]; });
-    // Each band's crossing pieces by their leftmost x, with the greatest
-    // right end so far: those wholly right of the test point are counted
-    // at once, and of the others only those that reach the point are
-    // walked.
-    for (Crossing& c : crossing_) c.left = LeftEnd(pieces_[static_cast<size_t>(c.piece)]);
-    for (int b = 0; b < bands_; ++b) {
-      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
-      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
-      std::sort(first, last, [](const Crossing& x, const Crossing& y) { return x.left < y.left; });
-      double reach = 0;
-      for (auto c = first; c != last; ++c) {
-        const double r = right_[static_cast<size_t>(c->piece)];
-        reach = c == first || r > reach ? r : reach;
-        c->reach = reach;
+        if (b > r[2] && b < r[3])
+          crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)] = {left, right, static_cast<int>(i)};
+        else
+          filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right, extent[i * 2], extent[i * 2 + 1],
+                                                                       static_cast<int>(i)};
       }
     }
     banded_ = true;
   }
+
+  ~OutlineIndex() {
+    // A store grown past a few megabytes by an unusually large outline is
+    // handed back.
+    size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.capacity() * sizeof(OutlinePlain) +
+                   crossing_.capacity() * sizeof(OutlineCrossing) + store_->extent.capacity() * sizeof(double) +
+                   (start_.capacity() + cstart_.capacity() + store_->span.capacity() + store_->at.capacity() +
+                    store_->cat.capacity()) * sizeof(int);
+    if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
+    store_->busy = false;
+  }
+  OutlineIndex(const OutlineIndex&) = delete;
+  OutlineIndex& operator=(const OutlineIndex&) = delete;
 
   // As WeldPointInPath.
   int Test(const WeldPoint& p, int* inside) const {
@@ -186,28 +225,27 @@ class OutlineIndex {
     Ray ray;
     ray.p = p;
     if (!banded_) {
-      for (const Piece& q : pieces_) Walk(&ray, q);
+      for (const OutlinePiece& q : pieces_) Walk(&ray, q);
     } else if (p.y >= ylo_ && p.y <= yhi_) {
       int b = Band(p.y);
-      for (int k = start_[static_cast<size_t>(b)]; k < start_[static_cast<size_t>(b) + 1]; ++k) {
-        const size_t i = static_cast<size_t>(filed_[static_cast<size_t>(k)]);
-        if (right_[i] < p.x) break;
-        const Piece& q = pieces_[i];
-        double lo, hi;
-        Extent(q, &lo, &hi);
-        if (p.y >= lo && p.y <= hi) Walk(&ray, q);
+      // A piece wholly left of the point changes nothing.  A crossing
+      // piece wholly right of it is one crossing of the ray (the walk of
+      // its line or curve counts it so).  A band holds few pieces and meets
+      // few test points, so it is scanned as filed rather than sorted (the
+      // comparisons are written so that a point whose x is not a number
+      // walks what the plain walk would).
+      const OutlinePlain* f = filed_.data() + start_[static_cast<size_t>(b)];
+      const OutlinePlain* fe = filed_.data() + start_[static_cast<size_t>(b) + 1];
+      for (; f != fe; ++f)
+        if (!(f->right < p.x) & (p.y >= f->lo) & (p.y <= f->hi)) Walk(&ray, pieces_[static_cast<size_t>(f->piece)]);
+      const OutlineCrossing* c = crossing_.data() + cstart_[static_cast<size_t>(b)];
+      const OutlineCrossing* ce = crossing_.data() + cstart_[static_cast<size_t>(b) + 1];
+      int right = 0;
+      for (; c != ce; ++c) {
+        right += c->left > p.x;
+        if (!(c->left > p.x) & !(c->right < p.x)) Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
       }
-      // A crossing piece wholly right of the point is one crossing of the
-      // ray (the walk of its line or curve counts it so).
-      auto first = crossing_.begin() + cstart_[static_cast<size_t>(b)];
-      auto last = crossing_.begin() + cstart_[static_cast<size_t>(b) + 1];
-      auto right = std::upper_bound(first, last, p.x, [](double x, const Crossing& c) { return x < c.left; });
-      ray.crossings += static_cast<int>(last - right);
-      for (auto c = right; c != first;) {
-        --c;
-        if (c->reach < p.x) break;
-        Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
-      }
+      ray.crossings += right;
     }
     if (ray.on) return 0;
     int c = ray.crossings;
@@ -217,13 +255,8 @@ class OutlineIndex {
   }
 
  private:
-  // A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
-  struct Piece {
-    int a, b;
-  };
-
   // The y extent of a piece; false when a y is not finite.
-  bool Extent(const Piece& q, double* lo, double* hi) const {
+  bool Extent(const OutlinePiece& q, double* lo, double* hi) const {
     const WeldPoint* c = pts_ + q.a;
     double y0 = c[0].y, y1 = q.b < 0 ? c[3].y : pts_[q.b].y;
     *lo = y0 < y1 ? y0 : y1;
@@ -240,14 +273,14 @@ class OutlineIndex {
   }
 
   // The y of a piece's two ends.
-  void Ends(const Piece& q, double* e0, double* e1) const {
+  void Ends(const OutlinePiece& q, double* e0, double* e1) const {
     const WeldPoint* c = pts_ + q.a;
     *e0 = c[0].y;
     *e1 = q.b < 0 ? c[3].y : pts_[q.b].y;
   }
 
   // The least x of a piece's points.
-  double LeftEnd(const Piece& q) const {
+  double LeftEnd(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     double l = c[0].x;
     if (q.b < 0) {
@@ -259,14 +292,14 @@ class OutlineIndex {
     return l;
   }
 
-  bool XFinite(const Piece& q) const {
+  bool XFinite(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     if (q.b >= 0) return std::isfinite(c[0].x) && std::isfinite(pts_[q.b].x);
     return std::isfinite(c[0].x) && std::isfinite(c[1].x) && std::isfinite(c[2].x) && std::isfinite(c[3].x);
   }
 
   // The greatest x of a piece's points.
-  double RightEnd(const Piece& q) const {
+  double RightEnd(const OutlinePiece& q) const {
     const WeldPoint* c = pts_ + q.a;
     double r = c[0].x;
     if (q.b < 0) {
@@ -278,7 +311,7 @@ class OutlineIndex {
     return r;
   }
 
-  void Walk(Ray* ray, const Piece& q) const {
+  void Walk(Ray* ray, const OutlinePiece& q) const {
     if (q.b < 0)
       ray->Curve(pts_ + q.a);
     else
@@ -292,18 +325,14 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
-  // A crossing piece of a band: its leftmost x and the greatest right end
-  // of it and the band's crossing pieces before it.
-  struct Crossing {
-    int piece;
-    double left, reach;
-  };
-
   const WeldPoint* pts_;
-  std::vector<Piece> pieces_;
-  std::vector<int> start_, filed_, cstart_;
-  std::vector<Crossing> crossing_;
-  std::vector<double> right_;
+  OutlineStore own_;
+  OutlineStore* store_;
+  std::vector<OutlinePiece>& pieces_;
+  std::vector<int>& start_;
+  std::vector<int>& cstart_;
+  std::vector<OutlinePlain>& filed_;
+  std::vector<OutlineCrossing>& crossing_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;

@@ -896,6 +896,7 @@ void RndSetChainFill(int32_t on) { gChainFill = on != 0; }
 void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
   gShadeMesh = mesh;
+  RndShadeKeepFrame(object);
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
   NewShadeStamp();
@@ -904,6 +905,7 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
+  RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
 }

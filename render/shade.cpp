@@ -6,6 +6,7 @@
 #include "engine/matrix.h"
 #include "engine/tree.h"
 #include "render/camera.h"
+#include "render/driver.h"
 #include "render/env.h"
 #include "render/surfeval.h"
 
@@ -49,13 +50,51 @@ Surface OwnSurface(const SceneObject* object) {
   return s;
 }
 
+// While one object's mesh is drawn, the matrix its normals go through and
+// the eye are taken once (RndShadeKeepFrame) instead of at every point;
+// both are taken again once the yield callback has run, since it may move
+// the object or the camera.
+struct KeptFrame {
+  const SceneObject* object = nullptr;
+  uint32_t yields = 0;
+  Mat4 normals;
+  Vec3 eye;
+};
+KeptFrame gKept;
+
+void NormalMatrix(const SceneObject* object, Mat4* t) {
+  *t = object->inverse;
+  Mat4TransposeRotation(&object->inverse, t);
+}
+
+void RenewKept() {
+  NormalMatrix(gKept.object, &gKept.normals);
+  EngGetEyePosition(&gKept.eye);
+  gKept.yields = RndYieldCalls();
+}
+
+bool KeptFor(const SceneObject* object) {
+  if (!gKept.object || gKept.object != object) return false;
+  if (gKept.yields != RndYieldCalls()) RenewKept();
+  return true;
+}
+
+void EyeFor(const SceneObject* object, Vec3* eye) {
+  if (KeptFor(object)) *eye = gKept.eye;
+  else EngGetEyePosition(eye);
+}
+
 // Normal of object space into world space: through the transposed rotation
 // part of the world-to-object matrix, normalised.
 void NormalToWorld(const SceneObject* object, const Vec3* n, Vec3* out) {
-  Mat4 t = object->inverse;
-  Mat4TransposeRotation(&object->inverse, &t);
   Point4 r;
-  Vec3TransformVector(n, &t, &r);
+  if (KeptFor(object)) {
+    Vec3TransformVector(n, &gKept.normals, &r);
+  } else {
+    Mat4 t;
+    NormalMatrix(object, &t);
+    Vec3TransformVector(n, &t, &r);
+  }
   *out = {r.x, r.y, r.z};
   Vec3Normalize(out);
 }
@@ -153,12 +192,17 @@ void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* v
   Point4 wp;
   Vec3TransformPoint(point, &object->world, &wp);
   Vec3 eyeWorld;
-  EngGetEyePosition(&eyeWorld);
+  EyeFor(object, &eyeWorld);
   *view = {eyeWorld.x - wp.x, eyeWorld.y - wp.y, eyeWorld.z - wp.z};
   Vec3Normalize(view);
 }
 
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out) { NormalToWorld(object, normal, out); }
+
+void RndShadeKeepFrame(const SceneObject* object) {
+  gKept.object = object;
+  if (object) RenewKept();
+}
 
 namespace {
 
@@ -189,7 +233,7 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
   Vec3 N;
   NormalToWorld(object, &n, &N);
   Vec3 eyeWorld;
-  EngGetEyePosition(&eyeWorld);
+  EyeFor(object, &eyeWorld);
   Vec3 V = {eyeWorld.x - P.x, eyeWorld.y - P.y, eyeWorld.z - P.z};
   const float distance = std::sqrt(Dot(V, V));
   Vec3Normalize(&V);

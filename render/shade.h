@@ -47,6 +47,10 @@ void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* ou
 inline bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) {
   return worldFaceNormal->x * view->x + worldFaceNormal->y * view->y + worldFaceNormal->z * view->z < 0.0f;
 }
+// While one object's mesh is drawn: its normal matrix and the eye are
+// taken now and kept for every point of that object (taken again after the
+// yield callback has run); a null object drops them.
+void RndShadeKeepFrame(const SceneObject* object);
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
                             FloatColor* out);
 

@@ -5,6 +5,7 @@
 // same cross-links.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -225,6 +226,8 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
     outlines.push_back(Scribble(seed, 200, 1000));
     outlines.push_back(Wobbly(seed, 80, 500, 500, 100, 450));
     outlines.push_back(Lattice(seed, 150, 50));
+    // Long spikes: most of a band's pieces cross it from end to end.
+    outlines.push_back(StarPolygon(seed, 250, 500, 500, 150, 500));
   }
   OraclePath open;  // no closed subpath: always outside
   open.Add(0, 0, PATH_MOVE);
@@ -242,6 +245,9 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
         tests.push_back({x + 0.37, y + 0.5});
       }
     for (const WeldPoint& p : w) tests.push_back(p);
+    // An x that is no number or infinite, on heights that meet the outline.
+    for (int y = 100; y <= 900; y += 200)
+      for (double x : {std::nan(""), HUGE_VAL, -HUGE_VAL}) tests.push_back({x, y + 0.5});
     std::vector<int> got(tests.size());
     WeldPointsInPath(w.data(), o.types.data(), o.count(), tests.data(), int(tests.size()), got.data());
     int on = 0, in = 0;

@@ -7,6 +7,7 @@
 #include "render/env.h"
 #include "render/shade.h"
 #include "render/surfeval.h"
+#include "render/view.h"
 
 namespace rtest {
 namespace {
@@ -216,6 +217,70 @@ TEST_F(ShadeTest, TurnDecidedApartGivesTheSameBits) {
   // Both ways round were met.
   EXPECT_GT(turnedSeen[0], 0);
   EXPECT_GT(turnedSeen[1], 0);
+}
+
+
+// While a mesh is drawn the object's normal matrix and the eye are kept:
+// the shading gives the bits it gives without them, another object is
+// shaded with its own matrix, and once the yield callback has run (here it
+// moves the object and the camera) both are taken again.
+SceneObject* gMoved = nullptr;
+int32_t MoveOnYield() {
+  gMoved->transform.position = {-0.4f, 0.9f, 0.3f};
+  gMoved->transform.rotation = {-0.3f, 0.5f, 0.1f};
+  EngUpdateAllMatrices();
+  DisplaySettings d;
+  EngInitDisplaySettings(&d);
+  d.projection = 0;
+  d.origin = {1.5f, -2.0f, 12.0f};
+  d.eyeDistance = 1.0f;
+  d.lens = 50.0f;
+  EngSetDisplaySettings(&d);
+  return 1;
+}
+
+TEST_F(ShadeTest, KeptFrameGivesTheSameBitsAndIsTakenAgainAfterAYield) {
+  AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
+  UsePerspectiveCamera(10, 50);
+  object_->transform.position = {0.7f, -0.3f, 1.1f};
+  object_->transform.rotation = {0.4f, -0.6f, 0.25f};
+  SceneObject* other = AddMeshObject(PolygonMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}}), surface_);
+  other->transform.rotation = {-0.9f, 0.2f, 0.6f};
+  other->transform.scale = {0.5f, 1.5f, 1.0f};
+  PrepareScene();
+  const Vec3 p = {0.31f, -0.77f, 0.12f}, n = {0.2f, 0.7f, 0.68f}, f = {0.5f, -0.5f, 0.7f}, eye = {0, 0, 0};
+  struct Shades {
+    FloatColor colour[2];
+    Vec3 view, world;
+  };
+  auto shadeBoth = [&]() {
+    Shades s;
+    SceneObject* objects[2] = {object_, other};
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(RndShadePoint(objects[i], &p, &n, &eye, kShadeScanFlags, &f, &s.colour[i]), 0);
+    RndShadeViewDirection(object_, &p, &s.view);
+    RndShadeWorldNormal(object_, &f, &s.world);
+    return s;
+  };
+  const Shades before = shadeBoth();
+  RndShadeKeepFrame(object_);
+  const Shades kept = shadeBoth();
+  EXPECT_EQ(std::memcmp(&before, &kept, sizeof before), 0);
+
+  gMoved = object_;
+  RndSetYieldCallback(MoveOnYield);
+  RndSetClock(+[]() -> uint32_t { return 1000; });
+  uint32_t sliceStart = 0;
+  EXPECT_EQ(RndTimeSliceCheck(&sliceStart), 1);
+  RndSetClock(nullptr);
+  RndSetYieldCallback(nullptr);
+  const Shades renewed = shadeBoth();
+  RndShadeKeepFrame(nullptr);
+  const Shades fresh = shadeBoth();
+  EXPECT_EQ(std::memcmp(&renewed, &fresh, sizeof fresh), 0);
+  // The move changed the answers.
+  EXPECT_NE(std::memcmp(&before.colour[0], &fresh.colour[0], sizeof(FloatColor)), 0);
+  EXPECT_NE(std::memcmp(&before.view, &fresh.view, sizeof(Vec3)), 0);
+  EXPECT_NE(std::memcmp(&before.world, &fresh.world, sizeof(Vec3)), 0);
 }
 
 }  // namespace
