@@ -339,7 +339,8 @@ TEST_F(SepTest, SeparationsSwitchedOnSetTheMarksAndTheMarksPageColours) {
     Click(page, 6010);
     EXPECT_TRUE(job_->jobOptions & PJ_JOB_SEPARATIONS);
     EXPECT_EQ(job_->layoutOptions & (0x10000u | 0x8000u | 0x80000u), 0x10000u | 0x8000u | 0x80000u);
-    EXPECT_TRUE(Checked(s, 5060));
+    // Toggle 1 (5060) is a bitmap button: its state is the sheet's field.
+    EXPECT_TRUE(PrnFields(job_)->toggles[0]);
     EXPECT_TRUE(Enabled(s, 5068));
     EXPECT_TRUE(Checked(marks, 7019));
     EXPECT_FALSE(Enabled(marks, 7016));
