@@ -21,45 +21,6 @@
 
 namespace {
 
-LPCSTR Text(UINT id) {
-  switch (id) {
-    case 12848: return "CustomImposition ";
-    case 12849: return "Columns";
-    case 12850: return "Rows";
-    case 12851: return "FrontPages";
-    case 12852: return "FrontRotations";
-    case 12853: return "BackPages";
-    case 12854: return "BackRotations";
-    case 12855: return "HorizontalGap";
-    case 12856: return "VerticalGap";
-    case 12857: return "TwoSided";
-    case 12859: return "NupLayout ";
-    case 12860: return "Rows";
-    case 12861: return "Columns";
-    case 12862: return "HorizontalGap";
-    case 12863: return "VerticalGap";
-    case 12873: return "LeftMargin";
-    case 12874: return "RightMargin";
-    case 12875: return "TopMargin";
-    case 12876: return "BottomMargin";
-    case 12877: return "RepeatPage";
-    case 12878: return "LabelLayout";
-    case 12689: return "@@missing@@";
-    default: return "";
-  }
-}
-
-std::string ReadBack(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  std::fclose(f);
-  return out;
-}
-
 void Require(bool condition) {
   if (!condition) std::abort();
 }
@@ -100,7 +61,7 @@ void Collect(void* context, const char* name) { static_cast<std::vector<std::str
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static PmFuzzIniSetup setup("pmlayouts", Text);
+  static PmFuzzIniSetup setup("pmlayouts", PmFuzzLayoutText);
   if (size > 64 * 1024) return 0;
   const char* bytes = reinterpret_cast<const char*>(data);
   const char* newline = static_cast<const char*>(std::memchr(bytes, '\n', size));
@@ -119,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A name the sections cannot hold is refused, and nothing is written.
   if (!PmIniSectionNameValid(name.c_str())) {
-    std::string before = ReadBack(path);
+    std::string before = PmFuzzReadFile(path);
     job->customLayout = CustomLayoutCreate();
     job->customLayout->front = static_cast<PlCustomCell*>(std::calloc(1, sizeof(PlCustomCell)));
     Require(!CustomLayoutSaveJob(job, name.c_str()));
     Require(NamedLayoutSave(job, name.c_str()) == 0);
-    Require(ReadBack(path) == before);
+    Require(PmFuzzReadFile(path) == before);
     CustomLayoutFree(job->customLayout);
     job->customLayout = nullptr;
   }

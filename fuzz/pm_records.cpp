@@ -18,34 +18,7 @@
 namespace {
 
 // The section and key names, as the resource library spells them.
-LPCSTR Text(UINT id) {
-  switch (id) {
-    case 12848: return "CustomImposition ";
-    case 12849: return "Columns";
-    case 12850: return "Rows";
-    case 12851: return "FrontPages";
-    case 12852: return "FrontRotations";
-    case 12853: return "BackPages";
-    case 12854: return "BackRotations";
-    case 12855: return "HorizontalGap";
-    case 12856: return "VerticalGap";
-    case 12857: return "TwoSided";
-    case 12859: return "NupLayout ";
-    case 12860: return "Rows";
-    case 12861: return "Columns";
-    case 12862: return "HorizontalGap";
-    case 12863: return "VerticalGap";
-    case 12873: return "LeftMargin";
-    case 12874: return "RightMargin";
-    case 12875: return "TopMargin";
-    case 12876: return "BottomMargin";
-    case 12877: return "RepeatPage";
-    case 12878: return "LabelLayout";
-    case 12933: return "ManualDuplex";
-    case 12689: return "@@missing@@";
-    default: return "";
-  }
-}
+LPCSTR Text(UINT id) { return id == 12933 ? "ManualDuplex" : PmFuzzLayoutText(id); }
 
 void CheckedWalk(PrintLayout* layout, int pages, bool duplex, const PmDuplexDigits* digits) {
   LayoutPass pass{};

@@ -27,17 +27,6 @@ LPCSTR Text(UINT id) {
   return "";
 }
 
-std::string ReadBack(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  std::fclose(f);
-  return out;
-}
-
 void Within(int v, int lo, int hi) {
   if (v < lo || v > hi) std::abort();
 }
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
-  std::string before = ReadBack(path);
+  std::string before = PmFuzzReadFile(path);
 
   PrintJob* job = static_cast<PrintJob*>(std::calloc(1, sizeof(PrintJob)));
   job->physicalWidth = 2159000;
@@ -77,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* t : job->textArea)
       if (!std::memchr(t, 0, 64)) std::abort();
   }
-  if (ReadBack(path) != before) std::abort();
+  if (PmFuzzReadFile(path) != before) std::abort();
   std::free(job);
   return 0;
 }

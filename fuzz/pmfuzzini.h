@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,3 +25,47 @@ struct PmFuzzIniSetup {
     RtSetHooks(&hooks);
   }
 };
+
+// The whole of a file the target wrote (empty when it cannot be read), to
+// compare what an operation must leave unchanged.
+inline std::string PmFuzzReadFile(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+  std::fclose(f);
+  return out;
+}
+
+// The section and key names of the saved custom impositions and N-up
+// layouts, as the resource library spells them, and the missing-key
+// marker; empty for any other text.
+inline LPCSTR PmFuzzLayoutText(UINT id) {
+  switch (id) {
+    case 12848: return "CustomImposition ";
+    case 12849: return "Columns";
+    case 12850: return "Rows";
+    case 12851: return "FrontPages";
+    case 12852: return "FrontRotations";
+    case 12853: return "BackPages";
+    case 12854: return "BackRotations";
+    case 12855: return "HorizontalGap";
+    case 12856: return "VerticalGap";
+    case 12857: return "TwoSided";
+    case 12859: return "NupLayout ";
+    case 12860: return "Rows";
+    case 12861: return "Columns";
+    case 12862: return "HorizontalGap";
+    case 12863: return "VerticalGap";
+    case 12873: return "LeftMargin";
+    case 12874: return "RightMargin";
+    case 12875: return "TopMargin";
+    case 12876: return "BottomMargin";
+    case 12877: return "RepeatPage";
+    case 12878: return "LabelLayout";
+    case 12689: return "@@missing@@";
+    default: return "";
+  }
+}
