@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/base/windef.h"
+#include "platform/comdlg/commdlg.h"
 #include "platform/gdi/winspool.h"
 #include "platform/ole/ole2.h"
 
@@ -165,14 +166,6 @@ int OleStdMarkOfferedFormats(IDataObject* data, const FORMATETC* formats, int co
 
 // ---------------------------------------------------------------------------
 // Target devices.
-// The published print-dialog names block: offsets (in characters) of the
-// driver, device and output names in the same block, and a default flag.
-struct DEVNAMES {
-  WORD wDriverOffset;
-  WORD wDeviceOffset;
-  WORD wOutputOffset;
-  WORD wDefault;
-};
 // A device context / information context for the target device (the
 // display when null), or null.
 HDC OleStdCreateDC(const DVTARGETDEVICE* targetDevice);
