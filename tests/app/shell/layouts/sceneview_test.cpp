@@ -18,12 +18,17 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "mac/shapes.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/gdi/winspool.h"
 #include "platform/mfc/document.h"
+#include "platform/mfc/print.h"
 #include "platform/mfc/frame.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/platform/user/fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -329,6 +334,114 @@ TEST_F(SceneViewTest, TheEngineViewFollowsTheSizeUnlessADrawingRuns) {
   EXPECT_EQ(offWidth(), 150);
   EXPECT_EQ(v->port->portRect.bottom - v->port->portRect.top, 70);
   EXPECT_EQ(TbTestModeFlags(MODE_STOP_REQUEST), 0);
+}
+
+// The pages a fake print server receives.
+std::vector<GdiPageImage> gPages;
+int gJobToken = 0;
+const GdiSpoolHooks kSpool = {
+    nullptr,
+    nullptr,
+    [](const std::string&, const std::string&, int* number) -> void* {
+      *number = 1;
+      return &gJobToken;
+    },
+    [](void*, const char*, size_t) { return true; },
+    [](void*, const GdiPageImage& page) {
+      gPages.push_back(page);
+      return true;
+    },
+    [](void*) { return true; },
+    [](void*) {},
+};
+
+// Printing from a scene view through the print dialog to a colour printer
+// of the list whose pages reach the fake server.
+class SceneViewPrintTest : public SceneViewTest {
+ protected:
+  void SetUp() override {
+    SceneViewTest::SetUp();
+    CommDlgSetTemplateModule(module_);
+    GdiPrinter p;
+    p.name = "Colour";
+    p.port = "LPT1:";
+    p.driverName = "RASTER";
+    p.colors = 16777216;
+    p.spooled = true;
+    GdiSetPrinters({p});
+    GdiSetSpoolHooks(&kSpool);
+    gPages.clear();
+  }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    GdiSetSpoolHooks(nullptr);
+    GdiSetPrinters({});
+    CommDlgSetTemplateModule(nullptr);
+    SceneViewTest::TearDown();
+  }
+  static int ScreenPixelsPerInch(int which) {
+    HDC screen = GetDC(nullptr);
+    const int n = GetDeviceCaps(screen, which);
+    ReleaseDC(nullptr, screen);
+    return n;
+  }
+  DialogScript script_;
+};
+
+// The page holds the current view's picture at its top-left corner, as
+// large as the printer's resolution makes the screen's pixels; the dialog
+// offers no page range (one page) and the printing flag holds only while
+// the command runs.
+TEST_F(SceneViewPrintTest, PrintPutsThePictureOnThePageAtThePrintersScale) {
+  CSceneView* view = MakeSceneView(0, 120, 90, 1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(Bind(view, kOrange), nullptr);
+  bool rangeOffered = true, flagInside = false;
+  script_.Start({[&](HWND d) {
+    rangeOffered = IsWindowEnabled(GetDlgItem(d, rad3)) != FALSE;
+    flagInside = SceneViewPrinting();
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT, 0), 0);
+  EXPECT_FALSE(rangeOffered);
+  EXPECT_TRUE(flagInside);
+  EXPECT_FALSE(SceneViewPrinting());
+  ASSERT_EQ(gPages.size(), 1u);
+  const GdiPageImage& page = gPages[0];
+  const int w = 120 * 300 / ScreenPixelsPerInch(LOGPIXELSX), h = 90 * 300 / ScreenPixelsPerInch(LOGPIXELSY);
+  ASSERT_GT(w, 120);
+  auto at = [&](int x, int y) {  // in the printable area, 75 pixels in
+    const unsigned char* p = &page.rgb[(size_t(y + 75) * page.width + x + 75) * 3];
+    return RGB(p[0], p[1], p[2]);
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  EXPECT_EQ(at(0, 0), kOrangePixel);
+  EXPECT_EQ(at(w - 2, h - 2), kOrangePixel);
+  EXPECT_EQ(at(w + 2, h / 2), white);
+  EXPECT_EQ(at(w / 2, h + 2), white);
+}
+
+// The preview shows the same page and prints nothing when closed; the
+// view's size changes are left alone while it runs.
+TEST_F(SceneViewPrintTest, PreviewPrintsNothingAndTheViewKeepsItsSize) {
+  CSceneView* view = MakeSceneView(0, 120, 90, 1);
+  ASSERT_NE(view, nullptr);
+  View3D* v = Bind(view, kOrange);
+  ASSERT_NE(v, nullptr);
+  bool flagInside = false;
+  int widthInside = 0;
+  script_.Start({[&](HWND d) {
+    flagInside = SceneViewPrinting();
+    view->SetWindowPos(nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+    GWorldPtr off = VwGetOffscreenPort(v);
+    widthInside = off ? int(off->portRect.right - off->portRect.left) : -1;
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_PREVIEW, 0), 0);
+  EXPECT_TRUE(flagInside);
+  EXPECT_EQ(widthInside, 120);
+  EXPECT_FALSE(SceneViewPrinting());
+  EXPECT_TRUE(gPages.empty());
 }
 
 }  // namespace
