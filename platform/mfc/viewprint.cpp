@@ -190,7 +190,6 @@ void CView::OnFilePrint() {
       failed = true;
       break;
     }
-    if (page == 0xFFFF) break;  // the page counter would wrap
   }
   OnEndPrinting(&dc, &info);
   m_pPrintingDC = nullptr;

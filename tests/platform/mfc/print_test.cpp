@@ -17,40 +17,10 @@
 #include "platform/mfc/view.h"
 #include "platform/user/headless.h"
 #include "tests/platform/comdlg/cdfixture.h"
+#include "tests/support/fakespool.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-// The fake print server's jobs: the pages that reach it, and a page that
-// fails.
-struct Jobs {
-  std::vector<GdiPageImage> pages;
-  int failAt = 0;  // the page number whose sending fails; 0: none
-  int ended = 0, aborted = 0;
-  std::string title;
-} gJobs;
-
-int gJobToken = 0;
-
-const GdiSpoolHooks kSpool = {
-    nullptr,
-    nullptr,
-    [](const std::string&, const std::string& title, int* number) -> void* {
-      gJobs.title = title;
-      *number = 7;
-      return &gJobToken;
-    },
-    [](void*, const char*, size_t) { return true; },
-    [](void*, const GdiPageImage& page) {
-      gJobs.pages.push_back(page);
-      return int(gJobs.pages.size()) != gJobs.failAt;
-    },
-    [](void*) {
-      ++gJobs.ended;
-      return true;
-    },
-    [](void*) { ++gJobs.aborted; },
-};
 
 // The page's mark: a black box, its corner a page number of 100 units in.
 RECT Mark(UINT page) { return RECT{100 * LONG(page), 100, 100 * LONG(page) + 300, 300}; }
@@ -126,25 +96,26 @@ END_MESSAGE_MAP()
 
 namespace {
 
-GdiPrinter Printer(const std::string& name, const std::string& port, bool postScript) {
-  GdiPrinter p;
-  p.name = name;
-  p.port = port;
-  p.driverName = postScript ? "PSDRV" : "RASTER";
-  p.postScript = postScript;
-  p.spooled = !postScript;
-  p.colors = 16777216;
+// The PostScript printer on FILE: (off the server).
+GdiPrinter Setter() {
+  GdiPrinter p = testsupport::SpooledColourPrinter("Setter");
+  p.port = "FILE:";
+  p.driverName = "PSDRV";
+  p.postScript = true;
+  p.spooled = false;
   return p;
 }
+
+testsupport::FakeSpool& Jobs() { return testsupport::FakeSpool::Current(); }
 
 class PrintTest : public ComDlgTest {
  protected:
   void SetUp() override {
     ComDlgTest::SetUp();
-    GdiSetPrinters({Printer("Office", "LPT1:", false), Printer("Setter", "FILE:", true)});
-    GdiSetSpoolHooks(&kSpool);
+    GdiSetPrinters({testsupport::SpooledColourPrinter("Office"), Setter()});
+    GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
     GdiClearDocumentLog();
-    gJobs = Jobs{};
+    testsupport::FakeSpool::Reset();
     RECT r{20, 20, 320, 220};
     ASSERT_TRUE(frame.Create(nullptr, "Quarterly", WS_POPUP | WS_VISIBLE, r));
     view = new PrintingView;
@@ -214,22 +185,19 @@ TEST_F(PrintTest, EveryPageAskedForGoesThroughTheViewAndThePrinterInOrder) {
     view->pages = c.pages;
     view->log.clear();
     GdiClearDocumentLog();
-    gJobs = Jobs{};
+    testsupport::FakeSpool::Reset();
     Steps({Dialog(0, c.from, c.to)});
     Command(ID_FILE_PRINT);
     EXPECT_EQ(view->log, ViewCalls(c.printed, c.stopAt));
     EXPECT_EQ(GdiDocumentLog(), DocumentCalls(int(c.printed.size()), "end"));
-    EXPECT_EQ(gJobs.title, "Quarterly");
-    EXPECT_EQ(gJobs.ended, 1);
-    ASSERT_EQ(gJobs.pages.size(), c.printed.size());
+    EXPECT_EQ(Jobs().title, "Quarterly");
+    EXPECT_EQ(Jobs().ended, 1);
+    ASSERT_EQ(Jobs().pages.size(), c.printed.size());
     // Each page holds its own mark at the printer's resolution (the
     // printable area starts at the printer's offset).
     for (size_t i = 0; i < c.printed.size(); ++i) {
-      const GdiPageImage& page = gJobs.pages[i];
-      auto at = [&](int x, int y) {
-        const unsigned char* p = &page.rgb[(size_t(y + 75) * page.width + x + 75) * 3];
-        return RGB(p[0], p[1], p[2]);
-      };
+      const GdiPageImage& page = Jobs().pages[i];
+      auto at = [&](int x, int y) { return testsupport::PrintablePixel(page, x, y); };
       const RECT m = Mark(UINT(c.printed[i]));
       EXPECT_EQ(at(m.left + 1, m.top + 1), RGB(0, 0, 0)) << i;
       EXPECT_EQ(at(m.right - 2, m.bottom - 2), RGB(0, 0, 0)) << i;
@@ -243,14 +211,14 @@ TEST_F(PrintTest, EveryPageAskedForGoesThroughTheViewAndThePrinterInOrder) {
 
 TEST_F(PrintTest, AFailingPageAbortsTheDocumentAndSaysSo) {
   view->pages = 4;
-  gJobs.failAt = 2;
+  Jobs().failAt = 2;
   Steps({Dialog(0)});
   Command(ID_FILE_PRINT);
   // The run stops at the failing page; the view still hears the end.
   EXPECT_EQ(view->log, ViewCalls({1, 2}));
   EXPECT_EQ(GdiDocumentLog(), DocumentCalls(2, "abort"));
-  EXPECT_EQ(gJobs.aborted, 1);
-  EXPECT_EQ(gJobs.ended, 0);
+  EXPECT_EQ(Jobs().aborted, 1);
+  EXPECT_EQ(Jobs().ended, 0);
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, "The document could not be printed.");
 }
@@ -265,7 +233,7 @@ TEST_F(PrintTest, CancelOrARefusedPreparationPrintsNothing) {
   Command(ID_FILE_PRINT);
   EXPECT_EQ(view->log, (std::vector<std::string>{"command", "prepare"}));
   EXPECT_TRUE(GdiDocumentLog().empty());
-  EXPECT_TRUE(gJobs.pages.empty());
+  EXPECT_TRUE(Jobs().pages.empty());
   EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
@@ -279,7 +247,7 @@ TEST_F(PrintTest, PrintToFileWritesTheChosenFile) {
   Command(ID_FILE_PRINT);
   EXPECT_EQ(GdiDocumentLog(), DocumentCalls(2, "end"));
   EXPECT_EQ(testsupport::ReadFileBytes(file), "page 1\npage 2\n");
-  EXPECT_TRUE(gJobs.pages.empty());
+  EXPECT_TRUE(Jobs().pages.empty());
 
   view->log.clear();
   GdiClearDocumentLog();
@@ -337,7 +305,7 @@ TEST_F(PrintTest, PreviewShowsTheFirstPageScaledAndPrintRunsThePrint) {
   Steps({[](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); }, Dialog(0)});
   Command(ID_FILE_PRINT_PREVIEW);
   EXPECT_EQ(GdiDocumentLog(), DocumentCalls(3, "end"));
-  EXPECT_EQ(gJobs.pages.size(), 3u);
+  EXPECT_EQ(Jobs().pages.size(), 3u);
 }
 
 }  // namespace

@@ -17,41 +17,17 @@
 #include "platform/gdi/winspool.h"
 #include "render/view.h"
 #include "tests/platform/user/dlgscript.h"
+#include "tests/support/fakespool.h"
 
 namespace apptest {
 namespace {
-
-// The pages a fake print server receives.
-std::vector<GdiPageImage> gPages;
-int gJobToken = 0;
-const GdiSpoolHooks kSpool = {
-    nullptr,
-    nullptr,
-    [](const std::string&, const std::string&, int* number) -> void* {
-      *number = 1;
-      return &gJobToken;
-    },
-    [](void*, const char*, size_t) { return true; },
-    [](void*, const GdiPageImage& page) {
-      gPages.push_back(page);
-      return true;
-    },
-    [](void*) { return true; },
-    [](void*) {},
-};
 
 class AppPrintTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    GdiPrinter p;
-    p.name = "Colour";
-    p.port = "LPT1:";
-    p.driverName = "RASTER";
-    p.colors = 16777216;
-    p.spooled = true;
-    GdiSetPrinters({p});
-    gPages.clear();
+    GdiSetPrinters({testsupport::SpooledColourPrinter("Colour")});
+    testsupport::FakeSpool::Reset();
   }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
@@ -66,7 +42,7 @@ TEST_F(AppPrintTest, FilePrintPutsTheCurrentViewsPictureOnThePageAtThePrintersSc
   CVexaApp app;
   ASSERT_TRUE(Start(app));
   // The program's start connects the print server; the fake one replaces it.
-  GdiSetSpoolHooks(&kSpool);
+  GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
   app.OnFileNew();
   Pump();
   View3D* current = EngGetViewList();
@@ -97,16 +73,14 @@ TEST_F(AppPrintTest, FilePrintPutsTheCurrentViewsPictureOnThePageAtThePrintersSc
   EXPECT_FALSE(rangeOffered);
   EXPECT_TRUE(printing);
   EXPECT_FALSE(SceneViewPrinting());
-  ASSERT_EQ(gPages.size(), 1u);
-  const GdiPageImage& page = gPages[0];
+  const std::vector<GdiPageImage>& pages = testsupport::FakeSpool::Current().pages;
+  ASSERT_EQ(pages.size(), 1u);
+  const GdiPageImage& page = pages[0];
   HDC screen = GetDC(nullptr);
   const int sx = GetDeviceCaps(screen, LOGPIXELSX), sy = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const int pw = w * 300 / sx, ph = h * 300 / sy;
-  auto pagePixel = [&](int x, int y) {  // in the printable area, 75 pixels in
-    const unsigned char* p = &page.rgb[(size_t(y + 75) * page.width + x + 75) * 3];
-    return RGB(p[0], p[1], p[2]);
-  };
+  auto pagePixel = [&](int x, int y) { return testsupport::PrintablePixel(page, x, y); };
   // The centre of picture pixel (x, y) on the page.
   auto scaled = [&](int x, int y) { return pagePixel((2 * x + 1) * pw / (2 * w), (2 * y + 1) * ph / (2 * h)); };
   for (int i = 0; i < 3; ++i) EXPECT_EQ(scaled(at[i].x, at[i].y), marks[i]) << i;

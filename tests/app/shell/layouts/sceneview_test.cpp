@@ -30,6 +30,7 @@
 #include "render/view.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/support/fakespool.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -336,25 +337,6 @@ TEST_F(SceneViewTest, TheEngineViewFollowsTheSizeUnlessADrawingRuns) {
   EXPECT_EQ(TbTestModeFlags(MODE_STOP_REQUEST), 0);
 }
 
-// The pages a fake print server receives.
-std::vector<GdiPageImage> gPages;
-int gJobToken = 0;
-const GdiSpoolHooks kSpool = {
-    nullptr,
-    nullptr,
-    [](const std::string&, const std::string&, int* number) -> void* {
-      *number = 1;
-      return &gJobToken;
-    },
-    [](void*, const char*, size_t) { return true; },
-    [](void*, const GdiPageImage& page) {
-      gPages.push_back(page);
-      return true;
-    },
-    [](void*) { return true; },
-    [](void*) {},
-};
-
 // Printing from a scene view through the print dialog to a colour printer
 // of the list whose pages reach the fake server.
 class SceneViewPrintTest : public SceneViewTest {
@@ -362,15 +344,9 @@ class SceneViewPrintTest : public SceneViewTest {
   void SetUp() override {
     SceneViewTest::SetUp();
     CommDlgSetTemplateModule(module_);
-    GdiPrinter p;
-    p.name = "Colour";
-    p.port = "LPT1:";
-    p.driverName = "RASTER";
-    p.colors = 16777216;
-    p.spooled = true;
-    GdiSetPrinters({p});
-    GdiSetSpoolHooks(&kSpool);
-    gPages.clear();
+    GdiSetPrinters({testsupport::SpooledColourPrinter("Colour")});
+    GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
+    testsupport::FakeSpool::Reset();
   }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
@@ -385,6 +361,7 @@ class SceneViewPrintTest : public SceneViewTest {
     ReleaseDC(nullptr, screen);
     return n;
   }
+  static const std::vector<GdiPageImage>& Pages() { return testsupport::FakeSpool::Current().pages; }
   DialogScript script_;
 };
 
@@ -406,14 +383,11 @@ TEST_F(SceneViewPrintTest, PrintPutsThePictureOnThePageAtThePrintersScale) {
   EXPECT_FALSE(rangeOffered);
   EXPECT_TRUE(flagInside);
   EXPECT_FALSE(SceneViewPrinting());
-  ASSERT_EQ(gPages.size(), 1u);
-  const GdiPageImage& page = gPages[0];
+  ASSERT_EQ(Pages().size(), 1u);
+  const GdiPageImage& page = Pages()[0];
   const int w = 120 * 300 / ScreenPixelsPerInch(LOGPIXELSX), h = 90 * 300 / ScreenPixelsPerInch(LOGPIXELSY);
   ASSERT_GT(w, 120);
-  auto at = [&](int x, int y) {  // in the printable area, 75 pixels in
-    const unsigned char* p = &page.rgb[(size_t(y + 75) * page.width + x + 75) * 3];
-    return RGB(p[0], p[1], p[2]);
-  };
+  auto at = [&](int x, int y) { return testsupport::PrintablePixel(page, x, y); };
   const COLORREF white = RGB(255, 255, 255);
   EXPECT_EQ(at(0, 0), kOrangePixel);
   EXPECT_EQ(at(w - 2, h - 2), kOrangePixel);
@@ -441,7 +415,7 @@ TEST_F(SceneViewPrintTest, PreviewPrintsNothingAndTheViewKeepsItsSize) {
   EXPECT_TRUE(flagInside);
   EXPECT_EQ(widthInside, 120);
   EXPECT_FALSE(SceneViewPrinting());
-  EXPECT_TRUE(gPages.empty());
+  EXPECT_TRUE(Pages().empty());
 }
 
 }  // namespace
