@@ -103,11 +103,6 @@ void CSceneView::OnDraw(HDC hDC) {
   if (mode & (MODE_LOADING | MODE_NO_DOCUMENT)) return;
   if (gSceneViewHooks.shopActive && gSceneViewHooks.shopActive()) return;
   if (!m_pPort || !hDC) return;
-  CDC* printing = GetPrintingDC();
-  if (gPrinting && printing && printing->IsPrinting()) {
-    PrintPicture(hDC, printing->m_hAttribDC ? printing->m_hAttribDC : hDC);
-    return;
-  }
   // A window port takes its rectangle from the window's client area when
   // it becomes current: measure that.
   RECT r = m_pPort->portRect;
@@ -115,6 +110,11 @@ void CSceneView::OnDraw(HDC hDC) {
   if (r.right - r.left < 3 || r.bottom - r.top < 3) return;
   if ((mode & MODE_APP_ACTIVE) && (mode & MODE_MARK_BLINK) && gSceneViewHooks.hideSelectionMarks)
     gSceneViewHooks.hideSelectionMarks();
+  CDC* printing = GetPrintingDC();
+  if (gPrinting && printing && printing->IsPrinting()) {
+    PrintPicture(hDC, printing->m_hAttribDC ? printing->m_hAttribDC : hDC);
+    return;
+  }
   View3D* view = VwFromWindow(m_pPort);
   TbSetPortDC(m_pPort, hDC);
   GrafPort* former = nullptr;

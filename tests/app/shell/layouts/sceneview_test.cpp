@@ -393,6 +393,15 @@ TEST_F(SceneViewPrintTest, PrintPutsThePictureOnThePageAtThePrintersScale) {
   EXPECT_EQ(at(w - 2, h - 2), kOrangePixel);
   EXPECT_EQ(at(w + 2, h / 2), white);
   EXPECT_EQ(at(w / 2, h + 2), white);
+
+  // While a scene is read the view draws nothing, on paper too.
+  TbSetModeFlags(MODE_LOADING, 1);
+  script_.Start({[](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT, 0), 0);
+  TbSetModeFlags(MODE_LOADING, 0);
+  ASSERT_EQ(Pages().size(), 2u);
+  EXPECT_EQ(testsupport::PrintablePixel(Pages()[1], 0, 0), white);
+  EXPECT_EQ(testsupport::PrintablePixel(Pages()[1], w / 2, h / 2), white);
 }
 
 // The preview shows the same page and prints nothing when closed; the
