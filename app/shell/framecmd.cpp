@@ -409,7 +409,7 @@ BOOL FrameCmdHandles(UINT nID) {
     case kRedraw: case kDxfImport: case kExportPicture: case kToolbars: case kKeySheet: case kRunOptions:
     case kKeyAdvance: case kNothing32900: case kTimeLine: case kNothing32885: case kBackdrop:
     case kEnvironment: case kLayerWindow: case kToolRollup: case kToolbarsToo: case kMovieSettings:
-    case kPlayRegistered:
+    case kPlayRegistered: case kPrint: case kPrintPreview:
       return TRUE;
     default:
       return FALSE;
@@ -449,6 +449,11 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kToolRollup: ToolRollup(); break;
     case kMovieSettings: RunMovieSettings(); break;
     case kPlayRegistered: FrameCmdPlayRegistered(frame->SceneDocument()); break;
+    case kPrint:
+    case kPrintPreview:
+      // No active scene view took it: the view at position 1 prints.
+      if (CSceneView* pane = frame->GetViewPane1()) pane->OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr);
+      break;
     default: break;  // the commands that do nothing
   }
   return TRUE;

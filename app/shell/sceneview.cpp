@@ -6,14 +6,30 @@
 #include "mac/appstate.h"
 #include "mac/ports.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/mfc/cdc.h"
 #include "platform/mfc/document.h"
 #include "platform/mfc/module.h"
+#include "platform/mfc/print.h"
 #include "platform/user/dropfiles.h"
 #include "platform/user/winuser.h"
+#include "render/view.h"
 
 SceneViewHooks gSceneViewHooks;
 
 namespace {
+
+// Set while the class library's print or print preview runs from a scene
+// view.
+bool gPrinting = false;
+
+// Sets the printing flag for one command's run.
+class PrintingScope {
+ public:
+  PrintingScope() { gPrinting = true; }
+  ~PrintingScope() { gPrinting = false; }
+  PrintingScope(const PrintingScope&) = delete;
+  PrintingScope& operator=(const PrintingScope&) = delete;
+};
 
 // The application mode word as it stands (OR-ing no bits changes nothing).
 uint32_t ModeWord() { return TbSetModeFlags(0, 1); }
@@ -32,7 +48,11 @@ BEGIN_MESSAGE_MAP(CSceneView, CMacView)
   ON_WM_CONTEXTMENU()
   ON_WM_SETFOCUS()
   ON_MESSAGE(WM_DROPFILES, OnDropFilesMsg)
+  ON_COMMAND(ID_FILE_PRINT, OnPrintCommand)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnPrintPreviewCommand)
 END_MESSAGE_MAP()
+
+bool SceneViewPrinting() { return gPrinting; }
 
 BOOL SceneViewRegisterClass() {
   HINSTANCE instance = AfxGetInstanceHandle();
@@ -90,6 +110,11 @@ void CSceneView::OnDraw(HDC hDC) {
   if (r.right - r.left < 3 || r.bottom - r.top < 3) return;
   if ((mode & MODE_APP_ACTIVE) && (mode & MODE_MARK_BLINK) && gSceneViewHooks.hideSelectionMarks)
     gSceneViewHooks.hideSelectionMarks();
+  CDC* printing = GetPrintingDC();
+  if (gPrinting && printing && printing->IsPrinting()) {
+    PrintPicture(hDC, printing->m_hAttribDC ? printing->m_hAttribDC : hDC);
+    return;
+  }
   View3D* view = VwFromWindow(m_pPort);
   TbSetPortDC(m_pPort, hDC);
   GrafPort* former = nullptr;
@@ -100,9 +125,40 @@ void CSceneView::OnDraw(HDC hDC) {
   TbClearPortDC(m_pPort);
 }
 
+void CSceneView::PrintPicture(HDC hDC, HDC printer) {
+  View3D* current = EngGetViewList();
+  GWorldPtr picture = current ? VwGetOffscreenPort(current) : nullptr;
+  if (!picture || !picture->dc) return;
+  const RECT& r = picture->portRect;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  HDC screen = ::GetDC(nullptr);
+  const int screenX = ::GetDeviceCaps(screen, LOGPIXELSX), screenY = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  const int printerX = ::GetDeviceCaps(printer, LOGPIXELSX), printerY = ::GetDeviceCaps(printer, LOGPIXELSY);
+  if (screenX <= 0 || screenY <= 0 || printerX <= 0 || printerY <= 0) return;
+  const int pageW = int(int64_t(w) * printerX / screenX), pageH = int(int64_t(h) * printerY / screenY);
+  ::StretchBlt(hDC, 0, 0, pageW, pageH, picture->dc, r.left, r.top, w, h, SRCCOPY);
+}
+
+BOOL CSceneView::OnPreparePrinting(CPrintInfo* pInfo) {
+  pInfo->SetMaxPage(1);
+  return DoPreparePrinting(pInfo);
+}
+
+void CSceneView::OnPrintCommand() {
+  PrintingScope printing;
+  OnFilePrint();
+}
+
+void CSceneView::OnPrintPreviewCommand() {
+  PrintingScope printing;
+  OnFilePrintPreview();
+}
+
 void CSceneView::OnSize(UINT nType, int cx, int cy) {
   Default();
-  if (!m_pPort) return;
+  if (!m_pPort || gPrinting) return;
   const uint32_t mode = ModeWord();
   if (!(mode & (MODE_VIEW_DRAWING | MODE_RENDERING))) {
     VwResize(m_pPort, cx, cy);

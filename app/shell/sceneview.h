@@ -39,6 +39,8 @@ extern SceneViewHooks gSceneViewHooks;
 // changes both ways, double clicks, no cursor, black background, no icon.
 // Registered once at start-up (again after a reset); FALSE when it fails.
 BOOL SceneViewRegisterClass();
+// True while a scene view's print or print preview runs.
+bool SceneViewPrinting();
 constexpr const char kSceneViewClassName[] = "KinraSceneView";
 
 class CSceneView : public CMacView {
@@ -77,7 +79,14 @@ class CSceneView : public CMacView {
   // its decorations, through the port with the paint's context lent.
   // Nothing while a scene is read, no document is open or the Shop is
   // open, without a port, or when the port is narrower or lower than 3.
+  // While printing, the current view's offscreen picture (the head of the
+  // view list) goes to the page's top-left corner instead, stretched by the
+  // printer's pixels per inch over the screen's in each direction.
   void OnDraw(HDC hDC) override;
+
+  // Printing: the dialog offers one page (the current view's picture),
+  // then the class library's preparation runs.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
 
   // The view's command table first (app/shell/viewcmd.h), then the
   // class library's routing (the view's map, then the document).
@@ -96,9 +105,13 @@ class CSceneView : public CMacView {
   static HMENU MakeContextMenu(HMENU* submenu);
 
  protected:
+  // File > Print... (57607) and File > Print Preview (57608): the class
+  // library's commands with the printing flag set while they run.
+  afx_msg void OnPrintCommand();
+  afx_msg void OnPrintPreviewCommand();
   // The engine view follows the window's size; while a view is drawn or a
   // render runs the resize is deferred (the stop bit, or the latch bit, is
-  // set instead).
+  // set instead).  Nothing while printing.
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // No scene view is left to show progress in; no more dropped files.
   afx_msg void OnDestroy();
@@ -111,6 +124,10 @@ class CSceneView : public CMacView {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);
+
+  // The current view's offscreen picture at the page's top-left corner,
+  // scaled from the screen's resolution to the printer's.
+  void PrintPicture(HDC hDC, HDC printer);
 
   int32_t m_nViewIndex = 0;
   CObject* m_pSelection = nullptr;

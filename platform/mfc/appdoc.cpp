@@ -12,6 +12,7 @@
 
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/pathtext.h"
+#include "platform/mfc/print.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
@@ -40,6 +41,13 @@ constexpr Fallback kFallbacks[] = {
     {AFX_IDS_SAVEFILECOPY, "Save Copy As"},
     {AFX_IDP_FAILED_TO_OPEN_DOC, "The document could not be opened."},
     {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?"},
+    {AFX_IDS_PRINTTOFILE, "Print to File"},
+    {AFX_IDS_PRINTFILTER, "Printer Files (*.prn)"},
+    {AFX_IDS_PREVIEW_TITLE, "Print Preview"},
+    {AFX_IDS_PREVIEW_PRINT, "&Print..."},
+    {AFX_IDS_PREVIEW_CLOSE, "&Close"},
+    {AFX_IDP_FAILED_TO_START_PRINT, "Printing could not be started."},
+    {AFX_IDP_PRINT_FAILED, "The document could not be printed."},
 };
 
 bool SamePath(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }

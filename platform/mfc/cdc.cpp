@@ -42,7 +42,7 @@ BOOL CBrush::DeleteObject() {
   return TRUE;
 }
 
-CDC::CDC() : m_hDC(nullptr), m_bOwned(FALSE) {}
+CDC::CDC() : m_hDC(nullptr), m_hAttribDC(nullptr), m_bPrinting(FALSE), m_bOwned(FALSE) {}
 
 CDC::~CDC() {
   if (m_bOwned) DeleteDC();
@@ -51,6 +51,7 @@ CDC::~CDC() {
 BOOL CDC::Attach(HDC hDC) {
   if (!hDC || m_hDC) return FALSE;
   m_hDC = hDC;
+  m_hAttribDC = hDC;
   m_bOwned = FALSE;
   return TRUE;
 }
@@ -58,6 +59,7 @@ BOOL CDC::Attach(HDC hDC) {
 HDC CDC::Detach() {
   HDC h = m_hDC;
   m_hDC = nullptr;
+  m_hAttribDC = nullptr;
   m_bOwned = FALSE;
   return h;
 }
@@ -65,6 +67,7 @@ HDC CDC::Detach() {
 BOOL CDC::CreateCompatibleDC(CDC* pDC) {
   if (m_hDC) return FALSE;
   m_hDC = ::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr);
+  m_hAttribDC = m_hDC;
   m_bOwned = m_hDC != nullptr;
   return m_bOwned;
 }
@@ -73,6 +76,7 @@ BOOL CDC::DeleteDC() {
   if (!m_hDC || !m_bOwned) return FALSE;
   ::DeleteDC(m_hDC);
   m_hDC = nullptr;
+  m_hAttribDC = nullptr;
   m_bOwned = FALSE;
   return TRUE;
 }

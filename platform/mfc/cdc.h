@@ -35,10 +35,20 @@ class CDC {
   CDC& operator=(const CDC&) = delete;
 
   HDC m_hDC;
+  // The context asked about the device (its resolution, its page): the
+  // output context itself, except in a print preview, where the output is
+  // a picture of the page and this is the printer's.
+  HDC m_hAttribDC;
   HDC GetSafeHdc() const { return m_hDC; }
+  // TRUE while the context prints or previews a page (CView::OnFilePrint,
+  // CView::OnFilePrintPreview).
+  BOOL IsPrinting() const { return m_bPrinting; }
+  BOOL m_bPrinting;
   operator HDC() const { return m_hDC; }
 
-  BOOL Attach(HDC hDC);  // FALSE for a null handle or an object that has one
+  // FALSE for a null handle or an object that has one; the handle is also
+  // the attribute context.
+  BOOL Attach(HDC hDC);
   HDC Detach();
   // A memory context compatible with pDC (null: the screen); the object
   // deletes it.

@@ -13,15 +13,26 @@
 // frame's active view leaves the frame with none.  Commands reach the
 // view's own map, then its document (CDocument::OnCmdMsg).
 //
-// There is no device-context object yet: OnDraw takes the paint's HDC.
+// OnDraw takes the paint's HDC.
+//
+// Printing (viewprint.cpp): a view that maps ID_FILE_PRINT to OnFilePrint
+// and ID_FILE_PRINT_PREVIEW to OnFilePrintPreview prints through the print
+// dialog: OnPreparePrinting (the view sets its pages, then calls
+// DoPreparePrinting), StartDoc, OnBeginPrinting, then for each page
+// OnPrepareDC, StartPage, OnPrint (the base: OnDraw on the printer's
+// context), EndPage; then OnEndPrinting and EndDoc (AbortDoc when a page
+// failed).  The preview draws the first page the same way into a picture
+// of the page in a modal window.
 #pragma once
 
 #include "platform/mfc/wnd.h"
 
+class CDC;
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CView;
+struct CPrintInfo;
 struct CRuntimeClass;
 
 // What a frame or a splitter passes to the windows it creates for a
@@ -78,6 +89,40 @@ class CView : public CWnd {
 
   static constexpr const char* kViewClassName = "KinraView";
 
+  // Printing.  OnPreparePrinting sets the pages and calls DoPreparePrinting
+  // (the base does only that); FALSE stops the run.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  // Runs the print dialog (PD_RETURNDC) owned by the view's top-level
+  // window; in a preview the default printer is taken without a dialog.
+  // TRUE with the printer's context in pInfo->m_pPD->m_pd.hDC; FALSE on
+  // Cancel or when there is no printer.
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // Once per run, after StartDoc (before the first page), and once at the
+  // end (before EndDoc or AbortDoc).  The base does nothing.
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // Before each page (and before the page starts): the view may set up the
+  // context or clear m_bContinuePrinting to end the run.  With pages not
+  // known (highest 0xFFFF) the base ends the run after page 1.
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  // Draws page pInfo->m_nCurPage within pInfo->m_rectDraw.  The base calls
+  // OnDraw with the context's handle.
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  // The context being printed or previewed from OnPrepareDC to OnPrint
+  // (null otherwise): what OnDraw asks about the printer
+  // (GetPrintingDC()->m_hAttribDC) while it draws a page.
+  CDC* GetPrintingDC() const { return m_pPrintingDC; }
+
+  // File > Print...: the whole road above.  Print to file asks for the
+  // output file (Cancel stops); the document's title names the job.  A
+  // document that cannot be started or a page that fails is reported in a
+  // message box.
+  void OnFilePrint();
+  // File > Print Preview: the first page as it will print, in a modal
+  // window with Print (which sends ID_FILE_PRINT to the view once the
+  // window is closed) and Close.  Nothing without a printer.
+  void OnFilePrintPreview();
+
  protected:
   // The view of the paint: a paint context lent to OnDraw.
   afx_msg void OnPaint();
@@ -98,6 +143,9 @@ class CView : public CWnd {
 
  private:
   bool m_bCreating = false;  // inside Create: PostNcDestroy keeps the object
+  CDC* m_pPrintingDC = nullptr;
+
+  friend class CPrintPreviewDlg;
 };
 
 // Registers the framework's view class with the instance handle when the

@@ -1,7 +1,6 @@
 // The printer list, states and jobs against a private print server.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +14,14 @@
 #include "platform/gdi/winspool.h"
 #include "platform/kernel/profile.h"
 #include "platform/winspool/wspcups.h"
+#include "tests/platform/winspool/pngpages.h"
 #include "tests/support/cupsd.h"
 #include "tests/support/testsupport.h"
 
 using testsupport::CupsdServer;
+using testsupport::Decode;
+using testsupport::Decoded;
+using testsupport::SplitPngs;
 
 namespace {
 
@@ -103,51 +106,6 @@ std::string PostScriptJob() {
   for (int i = 0; i < 256; ++i) ps += static_cast<char>(i);
   ps += "\n%%Page: 1 1\nnewpath 72 72 moveto 144 72 lineto stroke showpage\n%%EOF\n";
   return ps;
-}
-
-// The PNG files one after the other in a device's output.
-std::vector<std::string> SplitPngs(const std::string& data) {
-  std::vector<std::string> files;
-  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-  size_t at = 0;
-  while (at + 8 <= data.size() && data.compare(at, 8, kSignature, 8) == 0) {
-    size_t p = at + 8;
-    bool end = false;
-    while (!end && p + 12 <= data.size()) {
-      uint32_t length = (uint32_t(uint8_t(data[p])) << 24) | (uint32_t(uint8_t(data[p + 1])) << 16) |
-                        (uint32_t(uint8_t(data[p + 2])) << 8) | uint32_t(uint8_t(data[p + 3]));
-      end = data.compare(p + 4, 4, "IEND") == 0;
-      p += 12 + length;
-    }
-    if (!end || p > data.size()) break;
-    files.push_back(data.substr(at, p - at));
-    at = p;
-  }
-  return files;
-}
-
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool Black(int x, int y) const {
-    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return p[0] < 40 && p[1] < 40 && p[2] < 40;
-  }
-  bool White(int x, int y) const {
-    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return p[0] > 215 && p[1] > 215 && p[2] > 215;
-  }
-};
-
-bool Decode(const std::string& png, Decoded* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
 }
 
 }  // namespace

@@ -18,13 +18,19 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "mac/shapes.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/gdi/winspool.h"
 #include "platform/mfc/document.h"
+#include "platform/mfc/print.h"
 #include "platform/mfc/frame.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/platform/user/fixture.h"
+#include "tests/support/fakespool.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -329,6 +335,96 @@ TEST_F(SceneViewTest, TheEngineViewFollowsTheSizeUnlessADrawingRuns) {
   EXPECT_EQ(offWidth(), 150);
   EXPECT_EQ(v->port->portRect.bottom - v->port->portRect.top, 70);
   EXPECT_EQ(TbTestModeFlags(MODE_STOP_REQUEST), 0);
+}
+
+// Printing from a scene view through the print dialog to a colour printer
+// of the list whose pages reach the fake server.
+class SceneViewPrintTest : public SceneViewTest {
+ protected:
+  void SetUp() override {
+    SceneViewTest::SetUp();
+    CommDlgSetTemplateModule(module_);
+    GdiSetPrinters({testsupport::SpooledColourPrinter("Colour")});
+    GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
+    testsupport::FakeSpool::Reset();
+  }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    GdiSetSpoolHooks(nullptr);
+    GdiSetPrinters({});
+    CommDlgSetTemplateModule(nullptr);
+    SceneViewTest::TearDown();
+  }
+  static int ScreenPixelsPerInch(int which) {
+    HDC screen = GetDC(nullptr);
+    const int n = GetDeviceCaps(screen, which);
+    ReleaseDC(nullptr, screen);
+    return n;
+  }
+  static const std::vector<GdiPageImage>& Pages() { return testsupport::FakeSpool::Current().pages; }
+  DialogScript script_;
+};
+
+// The page holds the current view's picture at its top-left corner, as
+// large as the printer's resolution makes the screen's pixels; the dialog
+// offers no page range (one page) and the printing flag holds only while
+// the command runs.
+TEST_F(SceneViewPrintTest, PrintPutsThePictureOnThePageAtThePrintersScale) {
+  CSceneView* view = MakeSceneView(0, 120, 90, 1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(Bind(view, kOrange), nullptr);
+  bool rangeOffered = true, flagInside = false;
+  script_.Start({[&](HWND d) {
+    rangeOffered = IsWindowEnabled(GetDlgItem(d, rad3)) != FALSE;
+    flagInside = SceneViewPrinting();
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT, 0), 0);
+  EXPECT_FALSE(rangeOffered);
+  EXPECT_TRUE(flagInside);
+  EXPECT_FALSE(SceneViewPrinting());
+  ASSERT_EQ(Pages().size(), 1u);
+  const GdiPageImage& page = Pages()[0];
+  const int w = 120 * 300 / ScreenPixelsPerInch(LOGPIXELSX), h = 90 * 300 / ScreenPixelsPerInch(LOGPIXELSY);
+  ASSERT_GT(w, 120);
+  auto at = [&](int x, int y) { return testsupport::PrintablePixel(page, x, y); };
+  const COLORREF white = RGB(255, 255, 255);
+  EXPECT_EQ(at(0, 0), kOrangePixel);
+  EXPECT_EQ(at(w - 2, h - 2), kOrangePixel);
+  EXPECT_EQ(at(w + 2, h / 2), white);
+  EXPECT_EQ(at(w / 2, h + 2), white);
+
+  // While a scene is read the view draws nothing, on paper too.
+  TbSetModeFlags(MODE_LOADING, 1);
+  script_.Start({[](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT, 0), 0);
+  TbSetModeFlags(MODE_LOADING, 0);
+  ASSERT_EQ(Pages().size(), 2u);
+  EXPECT_EQ(testsupport::PrintablePixel(Pages()[1], 0, 0), white);
+  EXPECT_EQ(testsupport::PrintablePixel(Pages()[1], w / 2, h / 2), white);
+}
+
+// The preview shows the same page and prints nothing when closed; the
+// view's size changes are left alone while it runs.
+TEST_F(SceneViewPrintTest, PreviewPrintsNothingAndTheViewKeepsItsSize) {
+  CSceneView* view = MakeSceneView(0, 120, 90, 1);
+  ASSERT_NE(view, nullptr);
+  View3D* v = Bind(view, kOrange);
+  ASSERT_NE(v, nullptr);
+  bool flagInside = false;
+  int widthInside = 0;
+  script_.Start({[&](HWND d) {
+    flagInside = SceneViewPrinting();
+    view->SetWindowPos(nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+    GWorldPtr off = VwGetOffscreenPort(v);
+    widthInside = off ? int(off->portRect.right - off->portRect.left) : -1;
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  SendMessageA(view->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT_PREVIEW, 0), 0);
+  EXPECT_TRUE(flagInside);
+  EXPECT_EQ(widthInside, 120);
+  EXPECT_FALSE(SceneViewPrinting());
+  EXPECT_TRUE(Pages().empty());
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// File > Print in the running program on the desktop, as a user prints:
+// the program started on the virtual X server (KINRA_TEST_DISPLAY; skipped
+// without one) with this binary's private print server, File > New,
+// File > Print..., Alt+P and Home choose the first queue of the printer list
+// (the PostScript test queue), Return (OK).  The job arrives at that queue,
+// completes, and its device holds the page: one PNG picture of the sheet
+// with the current view's picture at its top-left corner.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+#include "tests/platform/winspool/pngpages.h"
+#include "tests/support/cupsd.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Rect;
+using testsupport::CupsdServer;
+
+const auto* kServer = ::testing::AddGlobalTestEnvironment(new testsupport::CupsdEnvironment);
+
+constexpr UINT kCmdFilePrint = 57607;
+constexpr unsigned long kHome = 0xFF50;
+const char kDialogCaption[] = "Print";
+
+struct PrintRun : desktop::Road {
+  int job = 0, jobState = 0;
+  std::string device;  // what the queue's device wrote
+
+  PrintRun() { services = false; }
+
+  bool Configure(std::map<std::string, std::string>* env) override {
+    CupsdServer* server = testsupport::Cupsd();
+    if (!server) return Fail("the private print server");
+    (*env)["CUPS_SERVER"] = server->socket();
+    server->ClearOutput(CupsdServer::kPostScriptQueue);
+    return true;
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
+    xdrive::TopWindow frame;
+    Rect frameRect;
+    std::map<int, Rect> views;
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
+    CupsdServer* server = testsupport::Cupsd();
+    const int before = server->LastJob(CupsdServer::kPostScriptQueue);
+    std::string why;
+    if (!desktop::RunMenuCommand(x, bar, kCmdFilePrint, frame.id, true, &why)) return (void)Fail(why);
+    auto dialogShown = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == x.Focus() && w.name == kDialogCaption) return true;
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(dialogShown, kStepWait)) return (void)Fail("the print dialog with the focus");
+    x.KeyWith(desktop::keys::kAlt, 'p');
+    x.Key(kHome);
+    x.Key(desktop::keys::kReturn);
+    auto jobArrived = [&] {
+      job = server->LastJob(CupsdServer::kPostScriptQueue);
+      return job > before;
+    };
+    if (!xdrive::Driver::WaitFor(jobArrived, kStepWait)) return (void)Fail("a job at the PostScript queue");
+    jobState = server->WaitForJob(job);
+    device = testsupport::ReadFileBytes(server->OutputOf(CupsdServer::kPostScriptQueue));
+    Exit(x, program, bar, frame.id);
+  }
+};
+
+#define PRINT_RUN(run) DESKTOP_ROAD(PrintRun, run)
+
+TEST(DesktopPrint, TheJobArrivesAtTheChosenQueueAndCompletes) {
+  PRINT_RUN(run);
+  EXPECT_GT(run->job, 0);
+  EXPECT_EQ(run->jobState, IPP_JSTATE_COMPLETED);
+}
+
+// One page: the sheet, white where the picture is not, the picture's
+// pixels (the view's dark background) at the printable area's corner.
+TEST(DesktopPrint, ThePageHoldsTheViewsPictureAtItsCorner) {
+  PRINT_RUN(run);
+  auto pages = testsupport::SplitPngs(run->device);
+  ASSERT_EQ(pages.size(), 1u) << run->device.size() << " bytes at the device";
+  testsupport::Decoded page;
+  ASSERT_TRUE(testsupport::Decode(pages[0], &page));
+  ASSERT_GT(page.width, 200);
+  ASSERT_GT(page.height, 200);
+  EXPECT_TRUE(page.White(page.width - 20, page.height - 20));
+  int notWhite = 0;
+  for (int y = page.height / 20; y < page.height / 10; y += 4)
+    for (int x = page.width / 20; x < page.width / 10; x += 4) notWhite += page.White(x, y) ? 0 : 1;
+  EXPECT_GT(notWhite, 0) << "nothing drawn near the page's top-left corner";
+}
+
+TEST(DesktopPrint, TheProgramEndsWithStatusZero) {
+  PRINT_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+}  // namespace

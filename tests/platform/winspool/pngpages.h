@@ -1,0 +1,58 @@
+// The pages a raster queue's device wrote: PNG files one after the other,
+// split and decoded to 8-bit red, green and blue.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The PNG files one after the other in a device's output.
+inline std::vector<std::string> SplitPngs(const std::string& data) {
+  std::vector<std::string> files;
+  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+  size_t at = 0;
+  while (at + 8 <= data.size() && data.compare(at, 8, kSignature, 8) == 0) {
+    size_t p = at + 8;
+    bool end = false;
+    while (!end && p + 12 <= data.size()) {
+      uint32_t length = (uint32_t(uint8_t(data[p])) << 24) | (uint32_t(uint8_t(data[p + 1])) << 16) |
+                        (uint32_t(uint8_t(data[p + 2])) << 8) | uint32_t(uint8_t(data[p + 3]));
+      end = data.compare(p + 4, 4, "IEND") == 0;
+      p += 12 + length;
+    }
+    if (!end || p > data.size()) break;
+    files.push_back(data.substr(at, p - at));
+    at = p;
+  }
+  return files;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool Black(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] < 40 && p[1] < 40 && p[2] < 40;
+  }
+  bool White(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] > 215 && p[1] > 215 && p[2] > 215;
+  }
+};
+
+inline bool Decode(const std::string& png, Decoded* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out->rgb.resize(PNG_IMAGE_SIZE(image));
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace testsupport
