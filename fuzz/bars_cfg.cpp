@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/memfile.h"
@@ -56,17 +57,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) std::abort();
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return bytes;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
-  std::fclose(in);
-  return bytes;
 }
 
 std::string Header() {
@@ -132,7 +122,7 @@ std::string ReadOnce(std::string* written) {
   }
   if (written) {
     BarsCfgWrite(frame);
-    *written = ReadFile(Folder() + "/bars.cfg");
+    *written = FuzzReadFile(Folder() + "/bars.cfg");
   }
   ToolbarDestroyBars(frame);
   frame->DestroyWindow();

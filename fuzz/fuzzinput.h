@@ -32,3 +32,16 @@ inline bool FuzzWriteInput(const std::string& path, const uint8_t* data, size_t 
   bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
   return std::fclose(out) == 0 && ok;
 }
+
+// The whole of a file (empty when it cannot be read): what a reader wrote,
+// or what an operation must leave unchanged.
+inline std::string FuzzReadFile(const std::string& path) {
+  std::string bytes;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
+  std::fclose(in);
+  return bytes;
+}

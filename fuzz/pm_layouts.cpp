@@ -80,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A name the sections cannot hold is refused, and nothing is written.
   if (!PmIniSectionNameValid(name.c_str())) {
-    std::string before = PmFuzzReadFile(path);
+    std::string before = FuzzReadFile(path);
     job->customLayout = CustomLayoutCreate();
     job->customLayout->front = static_cast<PlCustomCell*>(std::calloc(1, sizeof(PlCustomCell)));
     Require(!CustomLayoutSaveJob(job, name.c_str()));
     Require(NamedLayoutSave(job, name.c_str()) == 0);
-    Require(PmFuzzReadFile(path) == before);
+    Require(FuzzReadFile(path) == before);
     CustomLayoutFree(job->customLayout);
     job->customLayout = nullptr;
   }

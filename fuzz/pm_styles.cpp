@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
-  std::string before = PmFuzzReadFile(path);
+  std::string before = FuzzReadFile(path);
 
   PrintJob* job = static_cast<PrintJob*>(std::calloc(1, sizeof(PrintJob)));
   job->physicalWidth = 2159000;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* t : job->textArea)
       if (!std::memchr(t, 0, 64)) std::abort();
   }
-  if (PmFuzzReadFile(path) != before) std::abort();
+  if (FuzzReadFile(path) != before) std::abort();
   std::free(job);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzzconfig.h"
+#include "fuzz/fuzzinput.h"
 #include "printman/pmini.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rthooks.h"
@@ -25,19 +26,6 @@ struct PmFuzzIniSetup {
     RtSetHooks(&hooks);
   }
 };
-
-// The whole of a file the target wrote (empty when it cannot be read), to
-// compare what an operation must leave unchanged.
-inline std::string PmFuzzReadFile(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  std::fclose(f);
-  return out;
-}
 
 // The section and key names of the saved custom impositions and N-up
 // layouts, as the resource library spells them, and the missing-key
