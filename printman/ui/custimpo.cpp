@@ -22,7 +22,7 @@
 #include "printman/pmini.h"
 #include "printman/pmnamed.h"
 #include "printman/ui/layoutedit.h"
-#include "printman/ui/pmuihelp.h"
+#include "printman/ui/prncommon.h"
 #include "printman/ui/prnstate.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/numbox.h"
@@ -361,11 +361,11 @@ INT_PTR NameDialog(const NameDialogKind& kind, HWND d, UINT message, WPARAM wPar
           return TRUE;
         }
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
-        case ID_HELP: PmDialogHelpTopic(d, kNameTemplate); return TRUE;
+        case ID_HELP: PrnHelpTopic(d, kNameTemplate); return TRUE;
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kNameTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, kNameTemplate); return TRUE;
   }
   return FALSE;
 }
@@ -596,14 +596,7 @@ LRESULT CALLBACK CustomLayoutPreviewProc(HWND window, UINT message, WPARAM wPara
 }
 
 ATOM CustomLayoutRegisterClass(HINSTANCE module) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = CustomLayoutPreviewProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = module;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNSHADOW + 1));
-  wc.lpszClassName = kClass;
-  return RegisterClassA(&wc);
+  return PrnRegisterPreviewClass(module, CustomLayoutPreviewProc, kClass);
 }
 
 INT_PTR CALLBACK CustomLayoutDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -631,7 +624,7 @@ INT_PTR CALLBACK CustomLayoutDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM
           Restore(job);
           Close(d, IDCANCEL);
           return TRUE;
-        case ID_HELP: PmDialogHelpTopic(d, kTemplate); return TRUE;
+        case ID_HELP: PrnHelpTopic(d, kTemplate); return TRUE;
         case ID_GAP_X:
         case ID_GAP_Y:
           if (code == 18) {
@@ -701,7 +694,7 @@ INT_PTR CALLBACK CustomLayoutDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, kTemplate); return TRUE;
   }
   return FALSE;
 }

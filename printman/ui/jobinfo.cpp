@@ -25,7 +25,6 @@
 #include "printman/colsep.h"
 #include "printman/pmstyle.h"
 #include "printman/reslist.h"
-#include "printman/ui/pmuihelp.h"
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnstate.h"
 #include "printman/ui/pvhooks.h"
@@ -740,7 +739,7 @@ INT_PTR CALLBACK JobInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case kHelp: PmDialogHelpTopic(dialog, kTemplate); return TRUE;
+        case kHelp: PrnHelpTopic(dialog, kTemplate); return TRUE;
         case 1014: PrnEnable(dialog, kChooseFile, PrnChecked(dialog, 1014)); return TRUE;
         case kPrintPage: PrnEnable(dialog, kChoosePrinter, PrnChecked(dialog, kPrintPage)); return TRUE;
         case kChoosePrinter:
@@ -758,7 +757,7 @@ INT_PTR CALLBACK JobInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(dialog, message, wParam, lParam, kTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(dialog, message, wParam, lParam, kTemplate); return TRUE;
     case WM_DESTROY:
       if (data) {
         if (data->text) JobInfoFree(data->text, job);

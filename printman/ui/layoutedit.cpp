@@ -17,7 +17,7 @@
 #include "printman/pmlayout.h"
 #include "printman/pmnamed.h"
 #include "printman/ui/layoutedit.h"
-#include "printman/ui/pmuihelp.h"
+#include "printman/ui/prncommon.h"
 #include "printman/ui/prnstate.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/numbox.h"
@@ -273,7 +273,7 @@ bool OnCommand(HWND d, PrintJob* job, int id, int code) {
       RestoreEdited(job);
       Close(d, IDCANCEL);
       return true;
-    case ID_HELP: PmDialogHelpTopic(d, kTemplate); return true;
+    case ID_HELP: PrnHelpTopic(d, kTemplate); return true;
     case ID_MARGIN_UNIT:
       if (code == CBN_SELCHANGE) OnMarginUnit(d, job);
       return true;
@@ -639,14 +639,7 @@ LRESULT CALLBACK LayoutPreviewWndProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 ATOM LayoutPreviewRegister(HINSTANCE module) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = LayoutPreviewWndProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = module;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNSHADOW + 1));
-  wc.lpszClassName = kClass;
-  return RegisterClassA(&wc);
+  return PrnRegisterPreviewClass(module, LayoutPreviewWndProc, kClass);
 }
 
 INT_PTR CALLBACK LayoutEditDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -677,7 +670,7 @@ INT_PTR CALLBACK LayoutEditDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM l
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, kTemplate); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:

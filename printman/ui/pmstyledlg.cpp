@@ -10,7 +10,7 @@
 #include "platform/user/dialog.h"
 #include "printman/pmstyle.h"
 #include "printman/ui/pmstylesheet.h"
-#include "printman/ui/pmuihelp.h"
+#include "printman/ui/prncommon.h"
 #include "suite/controls/checktree.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
@@ -178,7 +178,7 @@ INT_PTR CALLBACK PrintStyleSaveDlgProc(HWND d, UINT message, WPARAM wParam, LPAR
           if (s && Ok(d, s)) EndDialog(d, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
-        case kHelp: PmDialogHelpTopic(d, kTemplate); return TRUE;
+        case kHelp: PrnHelpTopic(d, kTemplate); return TRUE;
       }
       return FALSE;
     case WM_NOTIFY: {
@@ -188,7 +188,7 @@ INT_PTR CALLBACK PrintStyleSaveDlgProc(HWND d, UINT message, WPARAM wParam, LPAR
       return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, kTemplate); return TRUE;
     case WM_DESTROY:
       if (GetParent(d)) SendMessageA(GetParent(d), kDialogOpenMessage, 0, 0);
       if (s) {

@@ -53,6 +53,17 @@ void PrnHelpTopic(HWND window, DWORD topic) {
   RtHelpContext(window, file, topic);
 }
 
+ATOM PrnRegisterPreviewClass(HINSTANCE module, WNDPROC procedure, const char* name) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = procedure;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.hInstance = module;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNSHADOW + 1));
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc);
+}
+
 int DlgUnitsToPixels(HWND dialog, int units, bool vertical) {
   RECT r = {0, 0, units, units};
   MapDialogRect(dialog, &r);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/windef.h"
+#include "platform/user/winuser.h"
 #include "printman/printjob.h"
 
 // The job of a dialog or sheet ("DWL_USER"), or of a page of the sheet.
@@ -18,6 +19,10 @@ std::string PrnText(UINT id);
 // WM_HELP / WM_CONTEXTMENU with the help-id table.
 BOOL PrnHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int table);
 void PrnHelpTopic(HWND window, DWORD topic);
+// Registers the window class of a sheet editor's preview: one pointer of
+// window data, the arrow cursor, the button-shadow background.  The atom,
+// 0 when it cannot be registered.
+ATOM PrnRegisterPreviewClass(HINSTANCE module, WNDPROC procedure, const char* name);
 // Dialog units to pixels (vertical or horizontal).
 int DlgUnitsToPixels(HWND dialog, int units, bool vertical);
 // Moves and resizes a control by amounts in dialog units.

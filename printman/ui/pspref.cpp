@@ -8,7 +8,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "printman/pmstyle.h"
-#include "printman/ui/pmuihelp.h"
+#include "printman/ui/prncommon.h"
 #include "printman/reslist.h"
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/units.h"
@@ -143,7 +143,7 @@ INT_PTR CALLBACK PsPrefDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
           EndDialog(d, IDOK);
           return TRUE;
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
-        case kHelp: PmDialogHelpTopic(d, kTemplate); return TRUE;
+        case kHelp: PrnHelpTopic(d, kTemplate); return TRUE;
         case kFontDownload:
           EnableWindow(GetDlgItem(d, kFontHandling), Checked(d, kFontDownload));
           return TRUE;
@@ -156,7 +156,7 @@ INT_PTR CALLBACK PsPrefDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, kTemplate); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, kTemplate); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:

@@ -3,7 +3,7 @@
 
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
-#include "printman/ui/pmuihelp.h"
+#include "printman/ui/prncommon.h"
 #include "psengine/pscheck.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/dlgutil.h"
@@ -65,7 +65,7 @@ INT_PTR CALLBACK PsProblemDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lP
       }
       return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: PmDialogHelp(d, message, wParam, lParam, PS_PROBLEM_TEMPLATE); return TRUE;
+    case WM_CONTEXTMENU: PrnHelp(d, message, wParam, lParam, PS_PROBLEM_TEMPLATE); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:
