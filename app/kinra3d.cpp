@@ -3,13 +3,18 @@
 //
 //     kinra3d [--screen WxH] [--screenshot FILE] [FILE]
 //     kinra3d [--screen WxH] --play MOVIE
+//     kinra3d --check-connections
 //
 // With DISPLAY set the windows are shown on X11; without it the window
 // system stays headless.  --screen sets the headless screen's size
 // (1024 x 768 otherwise); --screenshot writes the frame's pixels as PNG
 // once no view is out of date, then closes the frame as the user would.
 // --play shows the movie in the program's own player, plays it once and
-// ends (the command the registry names for ".avi").
+// ends (the command the registry names for ".avi").  --check-connections
+// runs the start-up with a new document, prints every call-table slot it
+// left empty (app/shell/hookregistry.h), closes the frame and ends with 1
+// when a slot is empty that neither app/shell/unconnected.txt nor
+// pending.txt lists, or a listed one is filled.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +29,9 @@
 namespace {
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--screen WxH] [--screenshot FILE] [FILE]\n       %s [--screen WxH] --play MOVIE\n",
-               program, program);
+  std::fprintf(stderr, "usage: %s [--screen WxH] [--screenshot FILE] [FILE]\n       %s [--screen WxH] --play MOVIE\n"
+               "       %s --check-connections\n",
+               program, program, program);
   return 2;
 }
 
@@ -41,6 +47,7 @@ bool ParseSize(const char* text, int* w, int* h) {
 int main(int argc, char** argv) {
   std::string screenshot;
   const char* play = nullptr;
+  bool checkConnections = false;
   int width = 0, height = 0;
   // The program's own switches are taken out; the rest is the command line
   // the application object reads.
@@ -53,6 +60,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--play") == 0) {
       if (++i >= argc) return Usage(argv[0]);
       play = argv[i];
+    } else if (std::strcmp(argv[i], "--check-connections") == 0) {
+      checkConnections = true;
     } else if (std::strcmp(argv[i], "--screen") == 0) {
       if (++i >= argc || !ParseSize(argv[i], &width, &height)) return Usage(argv[0]);
     } else {
@@ -74,7 +83,12 @@ int main(int argc, char** argv) {
   {
     CVexaApp app;
     if (!screenshot.empty()) app.SetScreenshotPath(screenshot.c_str());
+    if (checkConnections) app.SetConnectionCheck(stdout);
     code = AfxWinMain(&app, int(rest.size()), rest.data());
+    if (checkConnections && app.ConnectionCheckStatus() != 1) {
+      if (app.ConnectionCheckStatus() == 0) std::fprintf(stderr, "kinra3d: the start-up did not stand; no check ran\n");
+      if (code == 0) code = 1;
+    }
     if (!screenshot.empty() && app.ScreenshotStatus() != 1) {
       std::fprintf(stderr, "kinra3d: the screenshot %s was not written\n", screenshot.c_str());
       if (code == 0) code = 1;

@@ -15,7 +15,9 @@ ClrRasterHooks g_raster{};
 }  // namespace
 
 void ClrSetCmsHooks(const ClrCmsHooks* hooks) { g_cms = hooks ? *hooks : ClrCmsHooks{}; }
+const ClrCmsHooks& ClrGetCmsHooks() { return g_cms; }
 void ClrSetRasterHooks(const ClrRasterHooks* hooks) { g_raster = hooks ? *hooks : ClrRasterHooks{}; }
+const ClrRasterHooks& ClrGetRasterHooks() { return g_raster; }
 
 void ClrPlainRgbToCmykRows(BYTE* cmyk, const BYTE* rgb, int width, int rows) {
   if (width <= 0 || rows <= 0) return;

@@ -36,6 +36,7 @@ struct ClrCmsHooks {
 };
 // Installs the table (copied); null clears every entry.
 void ClrSetCmsHooks(const ClrCmsHooks* hooks);
+const ClrCmsHooks& ClrGetCmsHooks();
 
 // RGB rows are 3 bytes a pixel (blue, green, red) padded to 4 bytes a row;
 // CMYK rows 4 bytes a pixel, unpadded.  Every pixel is read whole before its
@@ -93,6 +94,7 @@ struct ClrRasterHooks {
   int (*getDisplayHalftone)(void* display);
 };
 void ClrSetRasterHooks(const ClrRasterHooks* hooks);
+const ClrRasterHooks& ClrGetRasterHooks();
 // The raster engine's bitmap calls as this library reaches them (through
 // the hooks above until the raster engine fills them).  Unset: null,
 // nothing, 0, 0.

@@ -61,6 +61,7 @@ struct GduServiceHooks {
   BOOL (*fmShutdown)();
 };
 void GduSetServiceHooks(const GduServiceHooks* hooks);  // copied; null: the real services
+const GduServiceHooks& GduGetServiceHooks();
 
 // Sees every drawing primitive the renderer sends to a device context, so
 // tests can tell pens from polygons: kind 1 polygon set, 2 polyline,

@@ -67,6 +67,7 @@ void GduSetServiceHooks(const GduServiceHooks* hooks) {
   if (hooks) g_hooks = *hooks;
   else std::memset(&g_hooks, 0, sizeof g_hooks);
 }
+const GduServiceHooks& GduGetServiceHooks() { return g_hooks; }
 
 void GduSetDrawObserver(GduDrawObserver observer, void* user) {
   g_observer = observer;

@@ -66,6 +66,7 @@ void Run(BOOL (*dialog)(TbFileDialogRequest*), const char* filter, const char* p
 }  // namespace
 
 void TbSetChooserHooks(const TbChooserHooks* hooks) { gChooserHooks = hooks ? *hooks : TbChooserHooks{}; }
+const TbChooserHooks& TbGetChooserHooks() { return gChooserHooks; }
 
 void TbChooserTexts(OSType type, char filter[200], char extension[10]) {
   int32_t number = kOtherTypeFilter;

@@ -44,6 +44,7 @@ struct TbChooserHooks {
   BOOL (*saveFile)(TbFileDialogRequest* request);
 };
 void TbSetChooserHooks(const TbChooserHooks* hooks);
+const TbChooserHooks& TbGetChooserHooks();
 
 // The filter and default extension texts of a file type:
 //   'LISC' 61613/61614  'WLit' 61615/61616  'LISl' 61617/61618

@@ -132,6 +132,7 @@ void GetIndString(StringPtr out, int16_t list, int16_t index) {
 }
 
 void TbSetResourceHooks(const TbResourceHooks& hooks) { gHooks = hooks; }
+const TbResourceHooks& TbGetResourceHooks() { return gHooks; }
 
 // --- Built-in resources ------------------------------------------------------
 

@@ -49,6 +49,7 @@ struct TbResourceHooks {
   int (*cfgGetDir)(char* buffer, int size, const char* name);
 };
 void TbSetResourceHooks(const TbResourceHooks& hooks);
+const TbResourceHooks& TbGetResourceHooks();
 
 // --- Built-in resources ------------------------------------------------------
 // The standard view bookmarks are resources of type 'BkMk' built in code.

@@ -37,6 +37,7 @@ int Difference(const FillRecord* f, PaletteContext* context) {
 }  // namespace
 
 void PsSetProblemHooks(const PsProblemHooks* hooks) { g_hooks = hooks ? *hooks : PsProblemHooks{}; }
+const PsProblemHooks& PsGetProblemHooks() { return g_hooks; }
 
 int PsPrintProblemDialog(int kind, BOOL skipAllowed, PrintJob* job, BOOL* doNotWarnAgain) {
   if (doNotWarnAgain) *doNotWarnAgain = FALSE;

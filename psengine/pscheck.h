@@ -38,6 +38,7 @@ struct PsProblemHooks {
   int (*show)(int kind, BOOL skipAllowed, PrintJob* job, BOOL* doNotWarnAgain);
 };
 void PsSetProblemHooks(const PsProblemHooks* hooks);
+const PsProblemHooks& PsGetProblemHooks();
 int PsPrintProblemDialog(int kind, BOOL skipAllowed, PrintJob* job, BOOL* doNotWarnAgain);
 // The dialog's first text id for a kind.
 inline int PsProblemTextId(int kind) { return 12304 + 16 * kind; }

@@ -82,6 +82,7 @@ void PsGetJobDate(char* out, int size) {
 }
 
 void PsSetFrameHooks(const PsFrameHooks* hooks) { g_hooks = hooks ? *hooks : PsFrameHooks{PsSetupFonts}; }
+const PsFrameHooks& PsGetFrameHooks() { return g_hooks; }
 
 void PsLockDocumentLists(PrintJob* job) {
   if (!job || !job->engine) return;

@@ -34,3 +34,4 @@ struct PsFrameHooks {
   void (*setupFonts)(PrintJob* job, int downloadPass);
 };
 void PsSetFrameHooks(const PsFrameHooks* hooks);
+const PsFrameHooks& PsGetFrameHooks();

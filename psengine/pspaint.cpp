@@ -72,6 +72,7 @@ int RoundedMulDiv(int a, int b, int c) { return c == 0 ? 0 : MulDiv(a, b, c); }
 }  // namespace
 
 void PsSetFillHooks(const PsFillHooks* hooks) { g_hooks = hooks ? *hooks : PsFillHooks{}; }
+const PsFillHooks& PsGetFillHooks() { return g_hooks; }
 
 void PsDrawFillContents(PrintJob* job, int32_t contentId) {
   if (!job || !job->engine || !g_hooks.drawContents) return;

@@ -59,6 +59,7 @@ struct PsFillHooks {
   void (*drawContents)(PrintJob* job, int32_t contentId);
 };
 void PsSetFillHooks(const PsFillHooks* hooks);
+const PsFillHooks& PsGetFillHooks();
 // Draws the fill's contents through the hook with the engine's
 // contents-being-played flag set around the call.
 void PsDrawFillContents(PrintJob* job, int32_t contentId);

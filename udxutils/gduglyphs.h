@@ -52,6 +52,7 @@ struct GduGlyphHooks {
   int32_t (*drawRun)(DrawSurface* surface, int32_t font, int32_t count, const uint16_t* codes, const POINT* positions);
 };
 void GduSetGlyphHooks(const GduGlyphHooks* hooks);  // null: the font manager's
+const GduGlyphHooks& GduGetGlyphHooks();
 
 // The "FontRasterizer" setting of [Config] as the path-rendering services
 // read it at their start; 0 forces path mode.

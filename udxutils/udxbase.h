@@ -175,6 +175,7 @@ struct UdxBmxReaderHooks {
   void (*close)(void* reader);
 };
 void UdxSetBmxReaderHooks(const UdxBmxReaderHooks* hooks);  // null clears them
+const UdxBmxReaderHooks& UdxGetBmxReaderHooks();
 
 // Maps each edge of the rectangle proportionally from the frame `from`
 // into the frame `to`; sizes counted inclusively, results truncated.

@@ -116,6 +116,7 @@ class StripMaker {
 }  // namespace
 
 void UdxSetImageHooks(const UdxImageHooks* hooks) { gImageHooks = hooks ? *hooks : UdxImageHooks{}; }
+const UdxImageHooks& UdxGetImageHooks() { return gImageHooks; }
 
 int32_t UdxFindBitRun(int32_t rowIndex, uint32_t stride, const uint8_t* bits, int32_t limit, int32_t start,
                       int32_t* runStart, int32_t* runLength) {

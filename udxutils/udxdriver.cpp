@@ -27,6 +27,7 @@ void UdxSetBmxReaderHooks(const UdxBmxReaderHooks* hooks) {
   else
     g_bmxHooks = UdxBmxReaderHooks{};
 }
+const UdxBmxReaderHooks& UdxGetBmxReaderHooks() { return g_bmxHooks; }
 
 UdxDriver::UdxDriver(UdxDeviceHandle* owner) : UdxDevice(owner) {}
 

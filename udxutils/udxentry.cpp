@@ -33,6 +33,7 @@ void UdxSetServiceHooks(const UdxServiceHooks* hooks) {
   else
     g_services = RealServices();
 }
+const UdxServiceHooks& UdxGetServiceHooks() { return g_services; }
 
 int32_t UdxStartup() {
   UdxConnectRaster();

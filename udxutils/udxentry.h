@@ -18,6 +18,7 @@ struct UdxServiceHooks {
   void (*bmpClose)();
 };
 void UdxSetServiceHooks(const UdxServiceHooks* hooks);  // null: the real services
+const UdxServiceHooks& UdxGetServiceHooks();
 
 // Reference-counted: the first start brings up the path-rendering services
 // and then the picture services; the stop that brings the count from 1 to

@@ -90,6 +90,7 @@ struct UdxPsProcHooks {
   int32_t (*load)(int32_t procedure, UdxPsProcedure* out);
 };
 void UdxSetPsProcHooks(const UdxPsProcHooks* hooks);  // null clears them
+const UdxPsProcHooks& UdxGetPsProcHooks();
 
 // The PostScript fill data: procedure number (16-bit at 4), then five
 // 16-bit parameter values from 6.

@@ -164,6 +164,7 @@ struct UdxImageHooks {
                           int32_t firstColumn);
 };
 void UdxSetImageHooks(const UdxImageHooks* hooks);  // null clears them
+const UdxImageHooks& UdxGetImageHooks();
 
 // The next run of set bits in the one-bit row (most significant bit
 // first) at or after the start column: 1 with its start and its length,

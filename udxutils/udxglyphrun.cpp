@@ -191,6 +191,7 @@ bool IsComplexFill(const FillRecord* fill) {
 void GduSetGlyphHooks(const GduGlyphHooks* hooks) {
   g_hooks = hooks && hooks->drawRun ? *hooks : GduGlyphHooks{FontManagerRun};
 }
+const GduGlyphHooks& GduGetGlyphHooks() { return g_hooks; }
 
 int32_t GduFontRasterizer() { return GduState().fontRasterizer; }
 

@@ -42,6 +42,7 @@ void Add(std::string* out, const char* format, ...) {
 }  // namespace
 
 void UdxSetPsProcHooks(const UdxPsProcHooks* hooks) { gProcHooks = hooks ? *hooks : UdxPsProcHooks{}; }
+const UdxPsProcHooks& UdxGetPsProcHooks() { return gProcHooks; }
 void UdxSetPsImportEntry(UdxPsImportEntry entry) { gImportEntry = entry; }
 
 void UdxPsFillWriteProgram(const UdxPsProcedure* procedure, const int32_t* values, const RECT* bounds,

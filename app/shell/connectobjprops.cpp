@@ -6,6 +6,7 @@
 #include "app/dialogs/objpropdlg.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
+#include "app/shell/engstart.h"
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 
@@ -35,8 +36,12 @@ int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsD
 }  // namespace
 
 void AppConnectObjectPropsHooks() {
-  // The item-drawing procedures of the Macintosh-style dialogs, once.
+  // The item-drawing procedures of the Macintosh-style dialogs, once; the
+  // engine's start-up asks for them again (a later call does nothing).
   MacDlgInstallCallbacks();
+  AppEngineHooks engine = AppGetEngineHooks();
+  engine.installDialogCallbacks = MacDlgInstallCallbacks;
+  AppSetEngineHooks(&engine);
   gObjEditHooks.lightDlgRun = RunProperties;
   gObjEditHooks.runPropertiesDialog = RunProperties;
   gObjMenuHooks.propertiesDialog = MenuProperties;

@@ -63,6 +63,7 @@ void Controls(HWND* combo, HWND* list, HWND* third) {
 }  // namespace
 
 void TbSetFloaterHooks(const TbFloaterHooks* hooks) { gHooks = hooks ? *hooks : TbFloaterHooks{}; }
+const TbFloaterHooks& TbGetFloaterHooks() { return gHooks; }
 
 int32_t TbCreateFloatingPalette() {
   if (gGroup && IsWindow(gGroup)) return 0;

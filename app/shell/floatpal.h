@@ -39,6 +39,7 @@ struct TbFloaterHooks {
   void (*addLibraryFiles)(HWND combo);
 };
 void TbSetFloaterHooks(const TbFloaterHooks* hooks);
+const TbFloaterHooks& TbGetFloaterHooks();
 
 // Only while the scene frame exists and its group window can be made: the
 // port, the group window (moved to the stored placement, cut to the screen,

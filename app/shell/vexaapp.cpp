@@ -8,6 +8,7 @@
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
+#include "app/shell/hookregistry.h"
 #include "app/shell/moviedlg.h"
 #include "app/shell/pngfile.h"
 #include "app/shell/player.h"
@@ -80,6 +81,7 @@ namespace {
 AppStartHooks gStartHooks = {};
 std::string gResourceLibraryName;  // empty: text 5010 of the program's table
 CVexaApp* gApp = nullptr;
+HCURSOR gCursorBeforeSave = nullptr;
 
 // The program's OLE class; no container ever asks for it.
 constexpr KinraClassId kSceneClassId = {"{6F1C2A40-3B7D-4E59-9A21-5D0C8E3F7A14}"};
@@ -195,6 +197,9 @@ BOOL CVexaApp::InitInstance() {
   };
   gSceneDocHooks.filterExtension = SceneExtension;
   gSceneDocHooks.toolPalettePort = [] { SetPort(TbGetToolPalette()); };
+  // The wait cursor around a save, the former cursor back after it.
+  gSceneDocHooks.beginWaitCursor = [] { gCursorBeforeSave = SetCursor(LoadCursorA(nullptr, IDC_WAIT)); };
+  gSceneDocHooks.endWaitCursor = [] { SetCursor(gCursorBeforeSave); };
   gSceneDocHooks.addRecentFile = [](const char* path) {
     if (gApp) gApp->AddToRecentFileList(path);
   };
@@ -387,7 +392,16 @@ BOOL CVexaApp::InitInstance() {
     SplashClose();
   }
   // Without a frame nothing could end the message loop.
-  return AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
+  const BOOL running = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
+  // --check-connections: the call tables as this start-up left them, then
+  // the program ends as when the user closes it.
+  if (running && m_checkOut) {
+    Step("connection check");
+    m_checkStatus = AppRunConnectionCheck(m_checkOut) == 0 ? 1 : -1;
+    std::fflush(m_checkOut);
+    ::PostMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  }
+  return running;
 }
 
 BOOL CVexaApp::OnIdle(LONG lCount) {

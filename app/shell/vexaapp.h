@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/shell/macview.h"
@@ -217,6 +218,13 @@ class CVexaApp : public CWinApp {
   // 1 written, -1 failed, 0 not yet.
   int ScreenshotStatus() const { return m_screenshotStatus; }
 
+  // --check-connections: once the start-up stands, every call table's
+  // empty slots are printed to `out` (app/shell/hookregistry.h) and the
+  // frame closes normally.  Null: no check.
+  void SetConnectionCheck(FILE* out) { m_checkOut = out; }
+  // 1 passed, -1 failed, 0 not run (the start-up did not stand).
+  int ConnectionCheckStatus() const { return m_checkStatus; }
+
   uint32_t RunMode() const { return m_runMode; }
   CDebugWnd* DebugView() const { return m_pDebugView; }
   GrafPort* DebugPort() const { return m_pDebugPort; }
@@ -240,6 +248,8 @@ class CVexaApp : public CWinApp {
   CString m_profileName;
   std::string m_screenshotPath;
   int m_screenshotStatus = 0;
+  FILE* m_checkOut = nullptr;
+  int m_checkStatus = 0;
 };
 
 // The program's application object while one exists (null otherwise).

@@ -791,6 +791,7 @@ int g_paletteIndex = -1;
 }  // namespace
 
 void ClrUiSetProcLibHooks(const ClrUiProcLibHooks* hooks) { g_procLib = hooks ? *hooks : ClrUiProcLibHooks{}; }
+const ClrUiProcLibHooks& ClrUiGetProcLibHooks() { return g_procLib; }
 
 BOOL ClrUiProcLibStartup() { return g_procLib.startup ? g_procLib.startup() : TRUE; }
 BOOL ClrUiProcLibShutdown() { return g_procLib.shutdown ? g_procLib.shutdown() : TRUE; }

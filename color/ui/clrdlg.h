@@ -109,6 +109,7 @@ struct ClrUiProcLibHooks {
   WORD (*findByIndex)(int kinds, int n);
 };
 void ClrUiSetProcLibHooks(const ClrUiProcLibHooks* hooks);  // copied; null clears
+const ClrUiProcLibHooks& ClrUiGetProcLibHooks();
 
 // The halftone screen dialog over the record (the flag is not read); 0.
 int CDGScreenDialog(HWND parent, ScreenSpec* spec, BOOL notSpotInk, BOOL look3d);

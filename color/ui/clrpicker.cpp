@@ -217,6 +217,7 @@ void ClrUiFreePicker(HWND dialog, int id) {
 }
 
 void ClrUiSetDialogHooks(const ClrUiDialogHooks* hooks) { g_dialogHooks = hooks ? *hooks : ClrUiDialogHooks{}; }
+const ClrUiDialogHooks& ClrUiGetDialogHooks() { return g_dialogHooks; }
 
 ClrUiEditColourProc ClrUiEditColourHook() { return g_dialogHooks.editColour; }
 

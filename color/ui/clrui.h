@@ -124,6 +124,7 @@ struct ClrUiDialogHooks {
   ClrUiEditColourProc editColour;
 };
 void ClrUiSetDialogHooks(const ClrUiDialogHooks* hooks);
+const ClrUiDialogHooks& ClrUiGetDialogHooks();
 ClrUiEditColourProc ClrUiEditColourHook();
 int ClrUiEditColour(PaletteContext* context, HWND dialog, LPCSTR caption, ColourRecord* colour, void* extra,
                     DWORD flags);

@@ -43,6 +43,10 @@ void KernelSetModuleHooks(const KernelModuleHooks& hooks) {
   std::lock_guard<std::mutex> guard(g_moduleHooksLock);
   g_moduleHooks = hooks;
 }
+KernelModuleHooks KernelGetModuleHooks() {
+  std::lock_guard<std::mutex> guard(g_moduleHooksLock);
+  return g_moduleHooks;
+}
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module != nullptr) {

@@ -13,6 +13,7 @@ struct KernelModuleHooks {
   DWORD (*fileName)(HMODULE module, LPSTR buffer, DWORD size);
 };
 void KernelSetModuleHooks(const KernelModuleHooks& hooks);
+KernelModuleHooks KernelGetModuleHooks();  // a copy
 
 // The program's own path (/proc/self/exe) for a null module; other modules
 // through the hook.  A path that does not fit is cut to size - 1 characters

@@ -18,6 +18,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 #include "printman/colsep.h"
+#include "printman/pmstyle.h"
 #include "printman/reslist.h"
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnids.h"
@@ -666,4 +667,9 @@ void SepConnect() {
   gPmPreviewHooks.insertSeparationsPage = SepPageInsert;
   gPmPreviewHooks.separationsApply = SepPageApply;
   gPmPreviewHooks.separationsRefresh = SepPageEnableControls;
+  // A style whose spot-to-process setting changes adjusts the plates' print
+  // bits once the resource pass has run.
+  PrintStyleHooks styles = PrintStyleGetHooks();
+  styles.sepUpdatePrintFlags = SepUpdatePrintFlags;
+  PrintStyleSetHooks(&styles);
 }

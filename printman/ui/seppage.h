@@ -23,7 +23,7 @@ enum : int {
 };
 
 // Fills the separations hooks of gPmPreviewHooks (the page's insertion,
-// apply and refresh).
+// apply and refresh) and the print styles' plate update (SepUpdatePrintFlags).
 void SepConnect();
 
 // The page.

@@ -73,6 +73,7 @@ int CollectFont(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, LPARAM
 }  // namespace
 
 void FeSetHooks(const FeHooks* hooks) { g_hooks = hooks ? *hooks : FeHooks{}; }
+const FeHooks& FeGetHooks() { return g_hooks; }
 
 BOOL FeInit() {
   g_kind = FeDetectLanguage();

@@ -42,6 +42,7 @@ struct FeHooks {
   BOOL (*getCharWidth)(HDC dc, UINT first, UINT last, INT* widths);
 };
 void FeSetHooks(const FeHooks* hooks);  // copied; null clears
+const FeHooks& FeGetHooks();
 
 // Detects the language and, for a Far-East one, looks up its font.  Every
 // call starts afresh; the library start calls it once.  Returns 1.

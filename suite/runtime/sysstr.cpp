@@ -44,6 +44,7 @@ LPSTR g_tokenPlace = nullptr;
 }  // namespace
 
 void SysSetTextHooks(const SysTextHooks* hooks) { g_textHooks = hooks ? *hooks : SysTextHooks{}; }
+const SysTextHooks& SysGetTextHooks() { return g_textHooks; }
 
 BOOL SysIsLeadByte(BYTE byte) { return g_textHooks.isLeadByte ? g_textHooks.isLeadByte(byte) : FALSE; }
 

@@ -30,6 +30,7 @@ struct SysTextHooks {
   int (*thousandsSeparator)(LPSTR buffer, int size);
 };
 void SysSetTextHooks(const SysTextHooks* hooks);  // copied; null clears
+const SysTextHooks& SysGetTextHooks();
 BOOL SysIsLeadByte(BYTE byte);
 // The next character (never past the terminator) and the previous one (never
 // before start), stepping over double-byte characters whole.

@@ -164,6 +164,7 @@ void Undo(Done done) {
 }  // namespace
 
 void WLibSetClassHooks(const WLibClassHooks* hooks) { S().hooks = hooks ? *hooks : WLibClassHooks{}; }
+const WLibClassHooks& WLibGetClassHooks() { return S().hooks; }
 
 BOOL WLibRegisterClasses() {
   State& s = S();

@@ -28,6 +28,7 @@ struct WLibClassHooks {
   void (*unitLoadNameTables)();
 };
 void WLibSetClassHooks(const WLibClassHooks* hooks);  // copied; null clears
+const WLibClassHooks& WLibGetClassHooks();
 
 // 1 when the library is started, 0 when a step of the first start failed
 // (the steps that were done are undone).
