@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/user/menu.h"
@@ -47,7 +48,7 @@ bool Exists(const std::string& path) {
 // when convert cannot read it.
 bool ReadWithConvert(const std::string& path, const std::string& scratch, Image* out) {
   const std::string ppm = scratch + ".ppm";
-  const std::string command = "convert '" + path + "' -depth 8 'ppm:" + ppm + "' 2>/dev/null";
+  const std::string command = "convert '" + path + "' -strip -depth 8 'ppm:" + ppm + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return false;
   const std::string bytes = testsupport::ReadFileBytes(ppm);
   int w = 0, h = 0, max = 0, used = 0;
@@ -211,12 +212,24 @@ TEST(DesktopUserFiles, TheExportedPictureIsTheViewTheRightWayUp) {
   ASSERT_TRUE(ReadWithConvert(run->exported, run->dir.file("exported"), &read)) << run->exported;
   ASSERT_EQ(read.width, run->shown.width);
   ASSERT_EQ(read.height, run->shown.height);
-  const long total = long(read.width) * read.height;
-  const long differ = read.Differences(run->shown), flipped = UpsideDown(read).Differences(run->shown);
-  if (HasFailure() || differ * 50 > total) xdrive::WriteBmp(run->shown, run->dir.file("shown.bmp"));
-  // The selection's marks may blink meanwhile: nearly every pixel.
-  EXPECT_LE(differ * 50, total) << differ << " of " << total << " pixels differ; upside down " << flipped;
-  EXPECT_GT(flipped, 2 * differ + total / 100) << "the picture reads the same upside down";
+  // The view on the screen adds its title strip and the camera's frame to
+  // the picture; the scene's own lines are the export's lit pixels, and
+  // the screen shows each of them at the same place.
+  auto same = [&](const Image& picture) {
+    long lit = 0, matched = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+      if (picture.pixels[i] != 0) {
+        ++lit;
+        if (run->shown.pixels[i] == picture.pixels[i]) ++matched;
+      }
+    return std::make_pair(lit, matched);
+  };
+  const auto [lit, matched] = same(read);
+  const auto [flippedLit, flippedMatched] = same(UpsideDown(read));
+  if (HasFailure() || matched * 20 < lit * 19) xdrive::WriteBmp(run->shown, run->dir.file("shown.bmp"));
+  EXPECT_GT(lit, 100) << "the exported picture is empty";
+  EXPECT_GE(matched * 20, lit * 19) << matched << " of " << lit << " lit pixels are where the view shows them";
+  EXPECT_LT(flippedMatched * 2, flippedLit) << "the picture reads the same upside down";
 }
 
 TEST(DesktopUserFiles, PrintingWithoutAPrinterSaysSoAndPrintsTheSheetToAFile) {
