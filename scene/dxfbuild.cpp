@@ -404,31 +404,28 @@ int32_t MakeParent(SceneObject** head, bool* made) {
   return kDxfOk;
 }
 
-struct FitBounds {
-  float mn[3], mx[3];
-  EngParentMemo parents;
-};
-
-EngStatus TakeBox(SceneObject* o, int32_t* control, void* user) {
-  *control = kWalkGoOn;
-  FitBounds* fb = static_cast<FitBounds*>(user);
-  Vec3 off = o->transform.position;
-  SceneObject* parent = EngParentInWalk(o, &fb->parents);
-  if (parent) {
-    off.x += parent->transform.position.x;
-    off.y += parent->transform.position.y;
-    off.z += parent->transform.position.z;
-  }
-  const Mesh* m = o->boxMesh;
-  if (m == nullptr) return kEngOK;
-  for (uint16_t i = 0; i < m->vertexCount; ++i) {
-    const float q[3] = {m->positions[i].x + off.x, m->positions[i].y + off.y, m->positions[i].z + off.z};
-    for (int k = 0; k < 3; ++k) {
-      if (q[k] < fb->mn[k]) fb->mn[k] = q[k];
-      if (q[k] > fb->mx[k]) fb->mx[k] = q[k];
+// The box of the objects of the chain from `first` and everything under
+// them, in the frame the chain's positions are given in: each level's
+// position added to its parent's, a mesh's box scaled by the object's
+// scale.  The chain's own parent (a hidden parent over the parts) does not
+// count: the fit moves the chain within it.
+void TakeBox(const SceneObject* first, const Vec3& at, float mn[3], float mx[3]) {
+  for (const SceneObject* o = first; o; o = o->next) {
+    const Vec3 here{at.x + o->transform.position.x, at.y + o->transform.position.y, at.z + o->transform.position.z};
+    if (const Mesh* m = o->boxMesh) {
+      const float base[3] = {here.x, here.y, here.z};
+      const float scale[3] = {o->transform.scale.x, o->transform.scale.y, o->transform.scale.z};
+      for (uint16_t i = 0; i < m->vertexCount; ++i) {
+        const float v[3] = {m->positions[i].x, m->positions[i].y, m->positions[i].z};
+        for (int k = 0; k < 3; ++k) {
+          const float q = base[k] + scale[k] * v[k];
+          if (q < mn[k]) mn[k] = q;
+          if (q > mx[k]) mx[k] = q;
+        }
+      }
     }
+    TakeBox(o->firstChild, here, mn, mx);
   }
-  return kEngOK;
 }
 
 struct FitPlace {
@@ -447,17 +444,18 @@ EngStatus PlaceFitted(SceneObject* o, int32_t* control, void* user) {
 }
 
 int32_t FitToBox(SceneObject* start) {
-  FitBounds fb;
-  StartBounds(fb.mn, fb.mx);
-  if (EngWalkTree(start, TakeBox, &fb) != kEngOK) return kDxfNoMemory;
+  float mn[3], mx[3];
+  StartBounds(mn, mx);
+  TakeBox(start, Vec3{0, 0, 0}, mn, mx);
+  if (mn[0] > mx[0]) return kDxfOk;  // nothing with a box: nothing to fit
   FitPlace fp;
   float factor = 0;
   for (int k = 0; k < 3; ++k) {
-    float extent = std::fabs(fb.mx[k] - fb.mn[k]);
+    float extent = std::fabs(mx[k] - mn[k]);
     if (extent == 0.0f) extent = 1e-6f;
     float f = 6.0f / extent;
     if (k == 0 || f < factor) factor = f;
-    fp.centre[k] = (fb.mn[k] + fb.mx[k]) * 0.5f;
+    fp.centre[k] = (mn[k] + mx[k]) * 0.5f;
   }
   fp.factor = factor;
   if (EngWalkTree(start, PlaceFitted, &fp) != kEngOK) return kDxfNoMemory;
@@ -797,7 +795,13 @@ int32_t DxfBuildObjects(DxfImportState* state, SceneObject** chain) {
   bool parent = false;
   if (status == kDxfOk && state->options.oneParent) status = MakeParent(&head, &parent);
   if (status == kDxfOk && state->options.fitSwitch && head) {
+    // The parts are fitted within the hidden parent, which goes to the
+    // origin: the whole object lies in the middle of the views.
     status = FitToBox(parent ? head->firstChild : head);
+    if (status == kDxfOk && parent) {
+      head->transform.position = Vec3{0, 0, 0};
+      if (Host()->setKeyNow(head) != 1) status = kDxfNoMemory;
+    }
   }
   if (status != kDxfOk) {
     if (head) EngDeleteObjectChain(head);

@@ -261,23 +261,36 @@ void CBevelPage::OnButtonDown(POINT at) {
     ::LineTo(dc, q.x, m_box.bottom);
     ::SetROP2(dc, old);
   };
-  crosshair(p);
+  RECT in = Inset(m_box);
+  // The handle's place as the profile's width and height.
+  auto take = [&](POINT q) {
+    gEditor.record.width = (float)((double)(in.right - q.x) / (in.right - in.left) * 0.1);
+    gEditor.record.depth = (float)((double)(in.top - q.y) / (in.top - middle));
+  };
+  // The box drawn afresh with the profile of the handle's place, the
+  // crosshair over it, and the numbers beside it, while the button is down.
+  auto show = [&](POINT q) {
+    take(q);
+    InvalidateBox();
+    ::UpdateWindow(m_hWnd);
+    crosshair(q);
+    ShowNumbers(true);
+    ::GdiFlush();
+  };
+  show(p);
   while (Button()) {
     POINT m = {};
     GetMouse(&m);
     POINT q = *TbPinPoint(&area, m.x, m.y);
     if (q.x != p.x || q.y != p.y) {
-      crosshair(q);
-      crosshair(p);
       p = q;
+      show(p);
     }
     ::Sleep(10);
   }
   crosshair(p);
   ::ReleaseDC(m_hWnd, dc);
-  RECT in = Inset(m_box);
-  gEditor.record.width = (float)((double)(in.right - p.x) / (in.right - in.left) * 0.1);
-  gEditor.record.depth = (float)((double)(in.top - p.y) / (in.top - middle));
+  take(p);
   SetPort(saved);
   ShowNumbers(true);
   UpdateData(FALSE);

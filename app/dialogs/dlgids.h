@@ -40,20 +40,21 @@ enum : int {
   IDC_NAME_EDIT = 1213,
   IDC_NAME_TYPE = 1005,
   IDC_NAME_PARENT = 1080,
-  IDC_NAME_FLAG_SHOWN = 1054,
-  IDC_NAME_FLAG_10 = 1055,
-  IDC_NAME_FLAG_80 = 1056,
+  IDC_NAME_FLAG_SHOWN = 1054,  // "Locked": checked while the object cannot be picked (0x08 clear)
+  IDC_NAME_FLAG_10 = 1055,     // two-sided faces (0x10)
+  IDC_NAME_FLAG_80 = 1056,     // picked as a group with its children (0x80)
 };
 
-// Texts of the name page: the type labels and the parent of a top-level
+// Texts of the name page: the type labels (of their own: the default
+// object names take the numbers below 124) and the parent of a top-level
 // object.
 enum : int {
-  IDS_TYPE_EXTRUDE = 118,
-  IDS_TYPE_LATHE = 108,
-  IDS_TYPE_LIGHT = 104,
-  IDS_TYPE_CAMERA = 103,
-  IDS_TYPE_OUTLINE = 109,
-  IDS_TYPE_TEXT = 110,
+  IDS_TYPE_EXTRUDE = 241,
+  IDS_TYPE_LATHE = 242,
+  IDS_TYPE_LIGHT = 243,
+  IDS_TYPE_CAMERA = 244,
+  IDS_TYPE_OUTLINE = 245,
+  IDS_TYPE_TEXT = 246,
   IDS_PARENT_NONE = 240,
 };
 

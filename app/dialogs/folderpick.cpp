@@ -9,15 +9,18 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 
-UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM, LPARAM) {
+UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
     ::SetForegroundWindow(dialog);
-  } else if (message == WM_PAINT) {
-    // Only when it differs: setting the text repaints the field, and the
-    // field's paint must not come back here as a change each time.
-    char now[64] = "";
+    // The field starts empty: the "*.*" the dialog is opened with only
+    // lists every file.
+    ::SetDlgItemTextA(dialog, edt1, "");
+  } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    // Confirming with an empty field chooses the folder the dialog stands
+    // in: the dialog answers a name in it, of which only the folder counts.
+    char now[8] = "";
     ::GetDlgItemTextA(dialog, edt1, now, sizeof now);
-    if (std::strcmp(now, kFolderPickerPlaceholder) != 0) ::SetDlgItemTextA(dialog, edt1, kFolderPickerPlaceholder);
+    if (!now[0]) ::SetDlgItemTextA(dialog, edt1, kFolderPickerPlaceholder);
   }
   return 0;
 }

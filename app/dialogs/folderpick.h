@@ -13,11 +13,12 @@
 // separator (the root stays "/"); 0 when cancelled or failed, the buffer
 // unchanged.
 int32_t FolderPick(char* folder, HWND owner);
-// The picker's hook: brings the dialog to the front when it opens and
-// keeps a placeholder name in the name field (1152) at each paint, so that
-// the user can confirm without typing one.  0 for every message.
+// The picker's hook: brings the dialog to the front when it opens with
+// the name field (1152) empty, and lets the user confirm the folder
+// without typing a name: OK with the field empty answers the placeholder
+// name in the folder.  0 for every message.
 UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The picker's template and the placeholder it keeps in the name field.
+// The picker's template and the name it answers with an empty field.
 enum : int { IDD_FOLDER_PICKER = 500 };
 inline constexpr const char kFolderPickerPlaceholder[] = "drwatson.log";

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/object.h"
 #include "engine/tree.h"
@@ -112,6 +114,10 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
     }
     if (LibMessage(owner, IDS_LIB_REPLACE, MB_YESNO) != IDYES) return 0;
   }
+  // The library's folder may not be there yet (the first item of a new
+  // configuration): it is made, with the folders above it.
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
   if (page) page->m_idle = 0;
   // The movie goes into the temporary file; the item file is touched only
   // once the temporary one is complete.

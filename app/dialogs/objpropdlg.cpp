@@ -25,6 +25,8 @@ namespace {
 constexpr EngStatus kNoMemory = 0x50000;
 constexpr int kNameLimit = 31;
 constexpr int32_t kChangeKeyState = 512;
+// The object's flag bits the name page shows: pickable (its "Locked" box
+// is checked while the bit is clear), two-sided, picked as a group.
 constexpr uint8_t kBitShown = 0x08, kBit10 = 0x10, kBit80 = 0x80;
 
 struct RunnerState {

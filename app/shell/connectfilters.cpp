@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/connectfilters.h"
+#include "app/shell/scenedoc.h"
 #include "filters/fltmanager.h"
 #include "filters/ui/fltdlg.h"
 #include "platform/kernel/fileapi.h"
@@ -211,6 +212,18 @@ int32_t Request(int32_t code) {
   return FltStartup(&s);
 }
 
+// The name an export proposes: the active scene's name without its folder
+// and extension ("Untitled" for a scene never saved).
+std::string ProposedExportName() {
+  CSceneDoc* doc = SceneDocActive();
+  std::string name = doc ? std::string((LPCSTR)doc->GetTitle()) : std::string();
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
 // The file dialogs of the filter manager: export for the export kinds,
 // import (with its preview) for the others; the chosen path is copied out
 // whole or not at all.
@@ -226,6 +239,9 @@ int32_t FileDialog(const BrgDialogRecord* d, char* path, size_t size) {
   std::memset(&q, 0, sizeof q);
   q.size = sizeof q;
   const bool save = (d->kind & FLT_EXPORT) != 0;
+  // An export proposes the scene's own name; the dialog puts the chosen
+  // type's extension on it.
+  if (save) std::snprintf(p.path, sizeof p.path, "%s", ProposedExportName().c_str());
   int32_t ok = save ? FltRunExportDialog(&q, d->parent, &p) : FltRunImportDialog(&q, d->parent, &p);
   int32_t answer = 0;
   if (ok && q.fileName && std::strlen(q.fileName) < size) {
@@ -304,7 +320,10 @@ int32_t FrameBits(const BrgFilterRequest* r) {
 }
 
 // The frame into the manager's request: rows top first, palette in RGB.
-void FillFrame(BrgFilterRequest* r, Adapter* a) {
+// The request's rows come as a DIB (bottom row first for a positive
+// height) except in a picture export's own step, where the bridge has
+// already turned them top row first (`turned`).
+void FillFrame(BrgFilterRequest* r, Adapter* a, bool turned = false) {
   FltRequest& q = a->request;
   q.fileName = r->path;
   q.formatId = r->formatId;
@@ -329,7 +348,7 @@ void FillFrame(BrgFilterRequest* r, Adapter* a) {
   a->rows.assign((size_t)stride * (size_t)q.height, 0);
   const uint8_t* from = (const uint8_t*)r->pixels;
   if (from && q.width > 0) {
-    bool bottomUp = r->height > 0;
+    const bool bottomUp = r->height > 0 && !turned;
     for (int32_t y = 0; y < q.height; ++y)
       std::memcpy(&a->rows[(size_t)y * stride], from + (size_t)(bottomUp ? q.height - 1 - y : y) * stride, stride);
   }
@@ -350,7 +369,9 @@ int32_t ExportOptions(BrgFilterRequest* r) {
 int32_t DoExport(BrgFilterRequest* r) {
   if (!r) return 0;
   Adapter* a = AdapterOf(r, true);
-  FillFrame(r, a);
+  // A picture export (not a frame of a movie) hands its export step the
+  // rows turned top first.
+  FillFrame(r, a, r->frameExport == 0);
   int32_t result = FltExport(&a->request);
   r->formatId = a->request.formatId;
   CopyError(r, a->request);

@@ -55,6 +55,25 @@ void AddText(HWND list, int32_t text) {
 // not a name, so it is left out.
 bool Listed(Surface s) { return s && ((*s)->type == 0 || (*s)->type == 3) && (*s)->name[0] != 255; }
 
+// Whether the list holds the two header items and then, in order, the
+// scene's listed surfaces.
+bool ListShowsSceneSurfaces(HWND list) {
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  if (count < 2) return false;
+  LRESULT at = 2;
+  for (Surface s = EngGetSurfaceList(); s; s = (*s)->next) {
+    if (!Listed(s)) continue;
+    if (at >= count) return false;
+    const int n = (*s)->name[0] > 31 ? 31 : (*s)->name[0];
+    char text[256] = "";
+    if (SendMessageA(list, LB_GETTEXTLEN, (WPARAM)at, 0) != n) return false;
+    SendMessageA(list, LB_GETTEXT, (WPARAM)at, (LPARAM)text);
+    if (std::memcmp(text, (*s)->name + 1, (size_t)n) != 0) return false;
+    ++at;
+  }
+  return at == count;
+}
+
 void Controls(HWND* combo, HWND* list, HWND* third) {
   *combo = *list = *third = nullptr;
   if (gHooks.controls && gGroup) gHooks.controls(gGroup, combo, list, third);
@@ -164,7 +183,12 @@ void TbRefreshFloatingPalette() {
     if (gHooks.addLibraryFiles) gHooks.addLibraryFiles(combo);
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
   }
-  if (list) {
+  // The list's place is kept: a refresh (after every change of the scene
+  // or the selection) neither scrolls the list nor refills one that shows
+  // the same surfaces, so that the item under the pointer stays the one
+  // the user aims at.
+  const LRESULT top = list ? SendMessageA(list, LB_GETTOPINDEX, 0, 0) : LB_ERR;
+  if (list && !ListShowsSceneSurfaces(list)) {
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     TbFillSurfaceListHeader(list);
     for (Surface s = EngGetSurfaceList(); s; s = (*s)->next) {
@@ -187,6 +211,7 @@ void TbRefreshFloatingPalette() {
     if (list) SendMessageA(list, LB_SETCURSEL, (WPARAM)-1, 0);
     if (third) EnableWindow(third, FALSE);
   }
+  if (list && top != LB_ERR && top < SendMessageA(list, LB_GETCOUNT, 0, 0)) SendMessageA(list, LB_SETTOPINDEX, (WPARAM)top, 0);
 }
 
 void TbFillSurfaceListHeader(HWND list) {

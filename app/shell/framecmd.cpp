@@ -330,8 +330,8 @@ int32_t DefaultStartProgram(const char* const* words, int32_t count) {
 
 UINT FrameCmdMovieErrorMessage(int32_t errorClass) {
   switch (errorClass) {
-    case 1: return kMsgMovieNoFile;
-    case 2: return kMsgMovieNoCompressor;
+    case 1: return kMsgMovieNoCompressor;
+    case 2: return kMsgMovieNoFile;
     case 3: return kMsgMovieDiskFull;
     case 4: return kMsgSceneNotSaved;
     default: return kMsgMovieFailed;

@@ -9,6 +9,7 @@
 #include "app/shell/sceneframe.h"
 #include "app/shell/shellprofile.h"
 #include "app/shell/vexaapp.h"
+#include "platform/comdlg/commdlg.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
@@ -76,7 +77,9 @@ HWND ModalOwner(CWnd* parent) {
   return root ? root : start;
 }
 
-std::string DefaultFolder() { return AppProductFolderText(); }
+// Where the file dialogs start before a folder was remembered: the user's
+// documents folder (the product's own folder holds its configuration).
+std::string DefaultFolder() { return CommDlgDocumentsFolder(); }
 
 // The common dialog's window: the hook's own window in the classic style,
 // the dialog that holds the page otherwise.

@@ -37,8 +37,8 @@ class ArchiveSource : public SceneNativeSource {
 // The message of the movie writer's error class.
 UINT MovieErrorMessage(int32_t errorClass) {
   switch (errorClass) {
-    case 1: return kMsgMovieNoFile;
-    case 2: return kMsgMovieNoCompressor;
+    case 1: return kMsgMovieNoCompressor;
+    case 2: return kMsgMovieNoFile;
     case 3: return kMsgMovieDiskFull;
     case 4: return kMsgSceneNotSaved;
     default: return kMsgMovieFailed;

@@ -44,8 +44,8 @@ enum : UINT {
   kMsgSceneNotSaved = 61606,
   kMsgNotASceneFile = 61607,
   kMsgMovieFailed = 61608,
-  kMsgMovieNoCompressor = 61609,
-  kMsgMovieNoFile = 61610,
+  kMsgMovieNoFile = 61609,        // error class 2: the file or its stream not created
+  kMsgMovieNoCompressor = 61610,  // error class 1: the compressed stream not made
 };
 
 // Commands of the document.

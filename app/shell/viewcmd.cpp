@@ -224,6 +224,9 @@ void UpdateUndoRedo(CCmdUI* ui, BOOL redo) {
   std::string text;
   ui->Enable(FrameCmdUndoState(redo, &text));
   if (text.size() > kUndoTextLimit) text.resize(kUndoTextLimit);
+  // Nothing to undo or redo names no step: the item keeps its own word.
+  CString plain;
+  if (text.empty() && plain.LoadString(redo ? kTxtRedoPlain : kTxtUndoPlain)) text = (LPCSTR)plain;
   CString suffix;
   if (!suffix.LoadString(redo ? kTxtRedoSuffix : kTxtUndoSuffix)) suffix.Empty();
   text += (LPCSTR)suffix;

@@ -15,6 +15,9 @@ class CSceneView;
 enum : UINT {
   kTxtUndoSuffix = 61639,
   kTxtRedoSuffix = 61640,
+  // The items' words when there is no step to name.
+  kTxtUndoPlain = 61657,
+  kTxtRedoPlain = 61658,
 };
 
 // The class library's routing of a command through the view's table:

@@ -5,6 +5,8 @@
 // 1547 and 1560 of resources/dialogs/comdlg.txt).
 #pragma once
 
+#include <string>
+
 #include "platform/comctl/commctrl.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -31,6 +33,11 @@
 #define FILEOPENORD 1536
 #define NEWFILEOPENORD 1547
 #define CHOOSECOLORORD 1560
+
+// The user's documents folder, where a file dialog that names no folder
+// starts its first time in a run: XDG_DOCUMENTS_DIR from the environment or
+// the user-dirs file, else the home folder.
+std::string CommDlgDocumentsFolder();
 
 // ---------------------------------------------------------------------------
 // Errors

@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/comdlg/cdpriv.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/pathtext.h"
@@ -104,6 +106,43 @@ bool MatchesAny(const std::string& patterns, const char* name) {
     i = j + 1;
   }
   return false;
+}
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from the environment or
+// from the user-dirs file of the configuration home (XDG_DOCUMENTS_DIR=
+// "$HOME/Documents"), else the home folder, else the current one.
+std::string DocumentsFolderOfUser() {
+  const char* home = std::getenv("HOME");
+  const std::string homeFolder = home && *home ? home : "";
+  std::string folder;
+  if (const char* direct = std::getenv("XDG_DOCUMENTS_DIR")) folder = direct;
+  if (folder.empty()) {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = configHome && *configHome ? configHome : homeFolder + "/.config";
+    if (FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
+      char line[4096];
+      const char key[] = "XDG_DOCUMENTS_DIR=";
+      while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, sizeof key - 1) != 0) continue;
+        std::string value = line + sizeof key - 1;
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = homeFolder + value.substr(5);
+        folder = value;
+      }
+      std::fclose(f);
+    }
+  }
+  if (!folder.empty() && folder[0] == '/' && IsFolder(folder)) return folder;
+  if (!homeFolder.empty() && IsFolder(homeFolder)) return homeFolder;
+  return ".";
+}
+
+// The folder the last file dialog of this run ended in with a choice: the
+// next dialog that names no folder of its own starts there.
+std::string& LastFolder() {
+  static std::string folder;
+  return folder;
 }
 
 struct Entries {
@@ -224,6 +263,60 @@ void FillDrives(FileDialog* d) {
   SendMessageA(combo, CB_SETCURSEL, WPARAM(chosen), 0);
 }
 
+// The list's small pictures, drawn here at 16 x 16: a folder (image 0,
+// a yellow folder with its tab) and a file (image 1, a white sheet with
+// its corner folded).  The list owns them.
+constexpr int kFolderImage = 0, kFileImage = 1;
+HIMAGELIST MakeEntryImages() {
+  const int s = 16;
+  HIMAGELIST list = ImageList_Create(s, s, ILC_COLOR32 | ILC_MASK, 2, 1);
+  if (!list) return nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 2 * s;
+  bi.bmiHeader.biHeight = -s;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(mem, bm);
+  const COLORREF key = RGB(255, 0, 255);
+  auto fill = [&](RECT r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(mem, &r, b);
+    DeleteObject(b);
+  };
+  auto shape = [&](const POINT* points, int count, COLORREF inside, COLORREF edge) {
+    HBRUSH b = CreateSolidBrush(inside);
+    HPEN pen = CreatePen(PS_SOLID, 1, edge);
+    HGDIOBJ ob = SelectObject(mem, b), op = SelectObject(mem, pen);
+    Polygon(mem, points, count);
+    SelectObject(mem, ob);
+    SelectObject(mem, op);
+    DeleteObject(b);
+    DeleteObject(pen);
+  };
+  fill(RECT{0, 0, 2 * s, s}, key);
+  // The folder: its tab, then its body over it.
+  const COLORREF folderEdge = RGB(150, 110, 20);
+  const POINT tab[] = {{1, 3}, {6, 3}, {8, 5}, {8, 6}, {1, 6}};
+  shape(tab, 5, RGB(230, 180, 60), folderEdge);
+  const POINT body[] = {{1, 5}, {14, 5}, {14, 13}, {1, 13}};
+  shape(body, 4, RGB(250, 205, 80), folderEdge);
+  fill(RECT{2, 6, 14, 7}, RGB(255, 230, 140));
+  // The file: a sheet with its top right corner folded.
+  const POINT sheet[] = {{s + 3, 1}, {s + 10, 1}, {s + 13, 4}, {s + 13, 14}, {s + 3, 14}};
+  shape(sheet, 5, RGB(255, 255, 255), RGB(90, 90, 90));
+  const POINT fold[] = {{s + 10, 1}, {s + 10, 4}, {s + 13, 4}};
+  shape(fold, 3, RGB(200, 200, 200), RGB(90, 90, 90));
+  for (int y = 6; y <= 12; y += 2) fill(RECT{s + 5, y, s + 11, y + 1}, RGB(150, 160, 190));
+  SelectObject(mem, oldBitmap);
+  ImageList_AddMasked(list, bm, key);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  return list;
+}
+
 void FillList(FileDialog* d) {
   Entries e = List(d);
   d->filling = true;
@@ -233,9 +326,10 @@ void FillList(FileDialog* d) {
     int index = 0;
     auto add = [&](const std::string& name, bool isFolder) {
       LVITEMA item{};
-      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
       item.iItem = index;
       item.pszText = const_cast<LPSTR>(name.c_str());
+      item.iImage = isFolder ? kFolderImage : kFileImage;
       item.lParam = isFolder ? 1 : 0;
       int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item)));
       if (!isFolder && at >= 0) {
@@ -392,6 +486,7 @@ void TakeNames(FileDialog* d, const std::string& text) {
   }
   if (Notify(d, CDN_FILEOK)) return;
   if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(d->folder.c_str());
+  LastFolder() = d->folder;
   EndDialog(d->dialog, 1);
 }
 
@@ -475,6 +570,7 @@ void TakeName(FileDialog* d) {
     if (ofn->lpfnHook(d->dialog, d->fileOkMessage, 0, LPARAM(ofn))) return;
   }
   if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(Parent(path).c_str());
+  LastFolder() = Parent(path);
   EndDialog(d->dialog, 1);
 }
 
@@ -601,6 +697,7 @@ void Init(FileDialog* d) {
     column.cx = 80;
     column.pszText = const_cast<LPSTR>("Size");
     SendMessageA(list, LVM_INSERTCOLUMNA, 1, LPARAM(&column));
+    if (HIMAGELIST images = MakeEntryImages()) SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(images));
     MakeToolbar(d);
   }
   if (HWND help = GetDlgItem(dlg, psh15)) ShowWindow(help, (ofn->Flags & OFN_SHOWHELP) ? SW_SHOWNA : SW_HIDE);
@@ -623,8 +720,8 @@ void Init(FileDialog* d) {
     d->pattern = "*";
   }
 
-  // The folder: the one asked for, else the one of the initial name, else
-  // the current one.  A wildcard name becomes the filter.
+  // The folder: the one asked for, else the one of the initial name.  A
+  // wildcard name becomes the filter.
   std::string initial = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
   std::string name = initial;
   std::string folder;
@@ -633,12 +730,16 @@ void Init(FileDialog* d) {
     folder = initial.substr(0, slash + 1);
     name = initial.substr(slash + 1);
   }
+  // Without either, the folder of the last dialog, else the documents
+  // folder.
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir && IsFolder(Normalize(ofn->lpstrInitialDir)))
     d->folder = Normalize(ofn->lpstrInitialDir);
   else if (!folder.empty() && IsFolder(Normalize(folder)))
     d->folder = Normalize(folder);
+  else if (!LastFolder().empty() && IsFolder(LastFolder()))
+    d->folder = LastFolder();
   else
-    d->folder = Normalize(".");
+    d->folder = Normalize(DocumentsFolderOfUser());
   if (HasWildcard(name)) d->pattern = name;
   SetDlgItemTextA(dlg, edt1, name.c_str());
   FillList(d);
@@ -880,6 +981,8 @@ BOOL Run(OPENFILENAMEA* ofn, bool save) {
 }
 
 }  // namespace
+
+std::string CommDlgDocumentsFolder() { return DocumentsFolderOfUser(); }
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return Run(ofn, false); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return Run(ofn, true); }

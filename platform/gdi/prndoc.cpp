@@ -3,6 +3,8 @@
 // job on the print server of a queue of its list (winspool.h).
 #include "platform/gdi/prndoc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,10 +17,14 @@ namespace {
 
 struct OpenDocument {
   std::string printer;
+  std::string title;
   std::string output;
   size_t receivedAtStart = 0;
   void* job = nullptr;  // the print server's job; null when the document goes nowhere or to a file
   bool raw = false;     // pass-through bytes came: the pages are not sent as images
+  std::string pages;    // printed to a file: the pages so far as PostScript
+  int pageCount = 0;
+  int boxWidth = 0, boxHeight = 0;  // the first page's size in points
 };
 
 std::mutex g_lock;
@@ -72,6 +78,93 @@ GdiPageImage PageImage(const gdi::DC* dc) {
   return image;
 }
 
+// PostScript's run-length encoding of the bytes (RunLengthDecode), its
+// end-of-data mark included.
+std::string RunLength(const unsigned char* data, size_t size) {
+  std::string out;
+  size_t i = 0;
+  while (i < size) {
+    size_t run = 1;
+    while (i + run < size && run < 128 && data[i + run] == data[i]) ++run;
+    if (run >= 2) {
+      out.push_back(char(257 - run));
+      out.push_back(char(data[i]));
+      i += run;
+      continue;
+    }
+    // Literal bytes up to the next run of two or more.
+    size_t n = 1;
+    while (i + n < size && n < 128 && !(i + n + 1 < size && data[i + n] == data[i + n + 1])) ++n;
+    out.push_back(char(n - 1));
+    out.append(reinterpret_cast<const char*>(data + i), n);
+    i += n;
+  }
+  out.push_back(char(128));
+  return out;
+}
+
+// The bytes as ASCII85 text in lines, with its end mark.
+void Ascii85(const std::string& in, std::string* out) {
+  int column = 0;
+  auto put = [&](char c) {
+    out->push_back(c);
+    if (++column == 72) {
+      out->push_back('\n');
+      column = 0;
+    }
+  };
+  for (size_t i = 0; i < in.size(); i += 4) {
+    const size_t n = std::min<size_t>(4, in.size() - i);
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word = word << 8 | (k < n ? uint8_t(in[i + k]) : 0);
+    if (n == 4 && word == 0) {
+      put('z');
+      continue;
+    }
+    char digits[5];
+    for (int k = 4; k >= 0; --k) {
+      digits[k] = char('!' + word % 85);
+      word /= 85;
+    }
+    for (size_t k = 0; k < n + 1; ++k) put(digits[k]);
+  }
+  out->append("~>\n");
+}
+
+// One page of a document printed to a file: the page's picture as a
+// PostScript page of the sheet's size.
+void AddFilePage(OpenDocument* doc, const GdiPageImage& page) {
+  if (page.width <= 0 || page.height <= 0 || page.rgb.empty()) return;
+  const double dpiX = page.dpiX > 0 ? page.dpiX : 72, dpiY = page.dpiY > 0 ? page.dpiY : dpiX;
+  const int w = int(page.width * 72.0 / dpiX + 0.5), h = int(page.height * 72.0 / dpiY + 0.5);
+  if (doc->pageCount == 0) {
+    doc->boxWidth = w;
+    doc->boxHeight = h;
+  }
+  ++doc->pageCount;
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "%%%%Page: %d %d\n%%%%PageBoundingBox: 0 0 %d %d\nsave\n/DeviceRGB setcolorspace\n%d %d scale\n"
+                "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n"
+                "   /ImageMatrix [%d 0 0 -%d 0 %d]\n"
+                "   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >> image\n",
+                doc->pageCount, doc->pageCount, w, h, w, h, page.width, page.height, page.width, page.height,
+                page.height);
+  doc->pages += head;
+  Ascii85(RunLength(page.rgb.data(), page.rgb.size()), &doc->pages);
+  doc->pages += "restore\nshowpage\n";
+}
+
+// The PostScript file of a document whose pages were printed to a file.
+std::string FileDocument(const OpenDocument& doc, const std::string& title) {
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "%%!PS-Adobe-3.0\n%%%%Title: %s\n%%%%LanguageLevel: 2\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: %d\n"
+                "%%%%EndComments\n",
+                title.c_str(), doc.boxWidth, doc.boxHeight, doc.pageCount);
+  return head + doc.pages + "%%EOF\n";
+}
+
 // A new page starts white.
 void ClearPage(gdi::DC* dc) {
   gdi::PixelBuffer* px = dc->target;
@@ -97,6 +190,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   OpenDocument doc;
   doc.printer = d->printerName;
   if (info->lpszOutput) doc.output = info->lpszOutput;
+  if (info->lpszDocName) doc.title = info->lpszDocName;
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_open.count(dc)) return SP_ERROR;
@@ -132,6 +226,8 @@ int EndDoc(HDC dc) {
   if (!doc.output.empty()) {
     std::string bytes = GdiPrinterReceived(doc.printer);
     bytes = doc.receivedAtStart <= bytes.size() ? bytes.substr(doc.receivedAtStart) : std::string();
+    // Without pass-through bytes the file holds the pages' pictures.
+    if (bytes.empty() && doc.pageCount > 0) bytes = FileDocument(doc, doc.title);
     FILE* f = std::fopen(doc.output.c_str(), "wb");
     if (!f) return SP_ERROR;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -176,6 +272,19 @@ int EndPage(HDC dc) {
     doc = it->second;
   }
   Log("endpage");
+  gdi::DC* page = gdi::DCOf(dc);
+  // A page printed to a file that took no pass-through bytes is kept as a
+  // PostScript page of its picture.
+  if (!doc.job && !doc.output.empty() && page && page->kind == gdi::DCKind::Printer) {
+    const std::string received = GdiPrinterReceived(doc.printer);
+    if (received.size() <= doc.receivedAtStart) {
+      GdiPageImage image = PageImage(page);
+      std::lock_guard<std::mutex> hold(g_lock);
+      auto it = g_open.find(dc);
+      if (it != g_open.end()) AddFilePage(&it->second, image);
+    }
+    return 1;
+  }
   // A page of a server job that took no pass-through bytes goes as an image.
   if (!doc.job || doc.raw) return 1;
   const GdiSpoolHooks* hooks = JobHooks();

@@ -1,8 +1,9 @@
 // Documents on a printer context: StartDoc, StartPage, EndPage, EndDoc and
 // AbortDoc of the printer stand-in.  A document printed to a file (the
 // DOCINFO's output named) leaves in that file the bytes the printer took
-// through its pass-through escapes between StartDoc and EndDoc; AbortDoc
-// writes nothing.  Every call is also written to a log that tests read.
+// through its pass-through escapes between StartDoc and EndDoc or, when it
+// took none, a PostScript file of its pages' pictures (one page each, of
+// the sheet's size); AbortDoc writes nothing.  Every call is also written to a log that tests read.
 // A printer of the list that is a queue of the print server (winspool.h,
 // GdiSetSpoolHooks) takes a document not printed to a file as a job there:
 // the pass-through bytes are its raw document, and every page that took

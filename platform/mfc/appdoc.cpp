@@ -48,6 +48,17 @@ constexpr Fallback kFallbacks[] = {
     {AFX_IDS_PREVIEW_CLOSE, "&Close"},
     {AFX_IDP_FAILED_TO_START_PRINT, "Printing could not be started."},
     {AFX_IDP_PRINT_FAILED, "The document could not be printed."},
+    {AFX_IDS_FILE_PRINTER, "File"},
+    {AFX_IDP_NO_PRINTER,
+     "No printer is set up on this computer.\n\n"
+     "To set one up, add it in your desktop's printer settings, or open http://localhost:631/admin "
+     "(the print server's own page) in a web browser and choose Add Printer.\n\n"
+     "Print to a PostScript file instead?"},
+    {AFX_IDP_NO_PRINTER_PREVIEW,
+     "No printer is set up on this computer.\n\n"
+     "To set one up, add it in your desktop's printer settings, or open http://localhost:631/admin "
+     "(the print server's own page) in a web browser and choose Add Printer.\n\n"
+     "The preview shows an A4 page as printing to a file would print it."},
 };
 
 bool SamePath(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }

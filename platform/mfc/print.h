@@ -84,3 +84,6 @@ struct CPrintInfo {
 #define AFX_IDS_PREVIEW_CLOSE 61524        // "&Close"
 #define AFX_IDP_FAILED_TO_START_PRINT 61704  // "Printing could not be started."
 #define AFX_IDP_PRINT_FAILED 61705         // "The document could not be printed."
+#define AFX_IDS_FILE_PRINTER 61525         // "File": the printer of print to file without a printer
+#define AFX_IDP_NO_PRINTER 61706           // no printer is set up: how to set one up, print to a file?
+#define AFX_IDP_NO_PRINTER_PREVIEW 61707   // no printer is set up: how to set one up, the preview's page

@@ -95,7 +95,9 @@ class CView : public CWnd {
   // Runs the print dialog (PD_RETURNDC) owned by the view's top-level
   // window; in a preview the default printer is taken without a dialog.
   // TRUE with the printer's context in pInfo->m_pPD->m_pd.hDC; FALSE on
-  // Cancel or when there is no printer.
+  // Cancel.  With no printer set up a message says so and how to set one
+  // up, and offers the file printer: printing to a file (asked Yes or No)
+  // or a preview of its page (OK or Cancel).
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
   // Once per run, after StartDoc (before the first page), and once at the
   // end (before EndDoc or AbortDoc).  The base does nothing.
@@ -120,7 +122,8 @@ class CView : public CWnd {
   void OnFilePrint();
   // File > Print Preview: the first page as it will print, in a modal
   // window with Print (which sends ID_FILE_PRINT to the view once the
-  // window is closed) and Close.  Nothing without a printer.
+  // window is closed) and Close.  Without a printer, on the file printer's
+  // page once the user agrees.
   void OnFilePrintPreview();
 
  protected:
@@ -144,6 +147,8 @@ class CView : public CWnd {
  private:
   bool m_bCreating = false;  // inside Create: PostNcDestroy keeps the object
   CDC* m_pPrintingDC = nullptr;
+  // DoPreparePrinting's answer when the system has no printer.
+  BOOL NoPrinter(HWND owner, CPrintInfo* pInfo);
 
   friend class CPrintPreviewDlg;
 };

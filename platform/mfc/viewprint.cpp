@@ -88,7 +88,28 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   if (pd.nFromPage < pd.nMinPage || pd.nFromPage > pd.nMaxPage) pd.nFromPage = pd.nMinPage;
   if (pd.nToPage < pd.nFromPage || pd.nToPage > pd.nMaxPage) pd.nToPage = pd.nMaxPage;
   const BOOL ok = pInfo->m_bPreview ? pInfo->m_pPD->GetDefaults() : pInfo->m_pPD->DoModal() == IDOK;
+  if (!ok && CommDlgExtendedError() == PDERR_NODEVICES) return NoPrinter(pd.hwndOwner, pInfo);
   return ok && pd.hDC != nullptr;
+}
+
+// Without any printer the user hears so, and how to set one up; a print
+// can still go to a file and a preview still shows the page, both on the
+// file printer (an A4 sheet).
+BOOL CView::NoPrinter(HWND owner, CPrintInfo* pInfo) {
+  CWinApp* app = AfxGetApp();
+  const CString caption = app ? app->m_pszAppName : "";
+  PRINTDLGA& pd = pInfo->m_pPD->m_pd;
+  if (pInfo->m_bPreview) {
+    const CString text = AfxFrameworkString(AFX_IDP_NO_PRINTER_PREVIEW);
+    if (::MessageBoxA(owner, text, caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return FALSE;
+  } else {
+    const CString text = AfxFrameworkString(AFX_IDP_NO_PRINTER);
+    if (::MessageBoxA(owner, text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+    pd.Flags |= PD_PRINTTOFILE;
+  }
+  const CString printer = AfxFrameworkString(AFX_IDS_FILE_PRINTER);
+  pd.hDC = ::CreateDCA(nullptr, printer, nullptr, nullptr);
+  return pd.hDC != nullptr;
 }
 
 void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}

@@ -4,6 +4,8 @@
 // animation).
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +116,21 @@ void HideAndClose(HWND dialog, int id) {
   ShiftBelow(dialog, c, r.bottom, -(next - r.top));
 }
 
+}  // namespace
+
+std::string RtReadableKilobytes(uint64_t kb) {
+  char text[64];
+  const double mb = double(kb) / 1024.0, gb = mb / 1024.0, tb = gb / 1024.0;
+  if (tb >= 1.0) std::snprintf(text, sizeof text, "%.1f TB", tb);
+  else if (gb >= 10.0) std::snprintf(text, sizeof text, "%.0f GB", gb);
+  else if (gb >= 1.0) std::snprintf(text, sizeof text, "%.1f GB", gb);
+  else if (mb >= 1.0) std::snprintf(text, sizeof text, "%.0f MB", mb);
+  else std::snprintf(text, sizeof text, "%llu KB", (unsigned long long)kb);
+  return text;
+}
+
+namespace {
+
 void Notify(HWND owner, HWND dialog, LPARAM value) {
   if (owner) SendMessageA(owner, WM_RT_DIALOGNOTIFY, reinterpret_cast<WPARAM>(dialog), value);
 }
@@ -167,11 +184,12 @@ void Init(HWND dialog, AboutState* st) {
   if (in.text108 && in.text108[0]) SetSizedText(dialog, kId108, in.text108);
   else HideAndClose(dialog, kId108);
 
-  // 6. The free space of the record's path, in KB, and its drive letter.
+  // 6. The free space of the disk that holds the record's path, as a
+  // person reads it.
   char letter = 0;
   DWORD kb = RtFreeKilobytes(in.freeSpacePath, &letter);
   GetDlgItemTextA(dialog, kIdFreeSpace, format, sizeof format);
-  wsprintfA(caption, format, kb, letter ? letter : ' ');
+  wsprintfA(caption, format, RtReadableKilobytes(kb).c_str());
   SetDlgItemTextA(dialog, kIdFreeSpace, caption);
 
   // 7. Centred on the owner.

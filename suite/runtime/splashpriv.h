@@ -1,6 +1,7 @@
 // What the about box, its animation and the system information share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/base/windef.h"
@@ -10,6 +11,8 @@
 // 4294967295; 0 when it cannot be read.  *letter (may be null) gets the
 // path's first character.
 DWORD RtFreeKilobytes(LPCSTR path, char* letter);
+// A size in KB as a person reads it: "226 GB", "3.4 GB", "512 MB".
+std::string RtReadableKilobytes(uint64_t kb);
 
 // Runs the full-screen animation over the owner with the unscrambled text
 // (lines joined by '\n') until OK, Cancel or Esc.

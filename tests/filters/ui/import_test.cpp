@@ -262,11 +262,12 @@ TEST_F(ImportDialogTest, StoredValuesOutOfRangeFallBack) {
   EXPECT_EQ(index, 0u);
 }
 
-TEST_F(ImportDialogTest, AMissingStoredFolderOpensTheCurrentOne) {
+// A stored folder that is gone is passed over: the dialog opens in the
+// folder of the last file dialog, else in the user's documents folder.
+TEST_F(ImportDialogTest, AMissingStoredFolderOpensAFolderThatIsThere) {
   params_.path[0] = 0;
-  WritePrivateProfileStringA("ImportDialog", "LastPath", (dir_.path() + "/gone").c_str(), settings_.c_str());
-  char here[4096] = "";
-  GetCurrentDirectoryA(sizeof here, here);
+  const std::string gone = dir_.path() + "/gone";
+  WritePrivateProfileStringA("ImportDialog", "LastPath", gone.c_str(), settings_.c_str());
   std::string shown;
   Steps({[&](HWND dialog) {
     char folder[512] = "";
@@ -275,7 +276,10 @@ TEST_F(ImportDialogTest, AMissingStoredFolderOpensTheCurrentOne) {
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   }});
   EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
-  EXPECT_EQ(shown, here);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.find(gone), std::string::npos) << shown;
+  struct stat info;
+  EXPECT_TRUE(::stat(shown.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) << shown;
 }
 
 // The preview of each raster plug-in's file: a picture whose left half is

@@ -178,6 +178,84 @@ TEST_P(FileDialogTest, ChoosingAFileTypeFiltersTheList) {
   EXPECT_TRUE(drives);
 }
 
+// The list-view style lists folders and files at once, each with its own
+// picture (a folder, a sheet) drawn in the list; choosing a folder above in
+// the "Look in" list goes there.
+TEST_F(ComDlgTest, ListViewEntriesHaveFolderAndFilePicturesAndLookInGoesUp) {
+  char file[512] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  const std::string sub = dir_.file("sub");
+  ofn.lpstrInitialDir = sub.c_str();
+  ofn.Flags = OFN_NOCHANGEDIR | OFN_EXPLORER;
+  std::vector<int> images;
+  bool imageList = false, picturesDiffer = false;
+  std::string after;
+  Steps({
+      [&](HWND dialog) {
+        // From sub up to its folder, by the Look in list's entry above it.
+        HWND combo = GetDlgItem(dialog, cmb2);
+        const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(dir_.path().c_str()));
+        ASSERT_GE(at, 0);
+        SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb2, CBN_SELCHANGE), LPARAM(combo));
+      },
+      [&](HWND dialog) {
+        char folder[1024] = "";
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder));
+        after = folder;
+        HWND list = GetDlgItem(dialog, lst1);
+        const int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+          LVITEMA item{};
+          item.mask = LVIF_IMAGE | LVIF_PARAM;
+          item.iItem = i;
+          SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item));
+          images.push_back(item.lParam == 1 ? 100 + item.iImage : item.iImage);
+        }
+        HIMAGELIST small = HIMAGELIST(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        imageList = small && ImageList_GetImageCount(small) == 2;
+        // The two pictures, drawn side by side on white, are not alike and
+        // not blank.
+        if (imageList) {
+          HDC screen = GetDC(nullptr);
+          HDC mem = CreateCompatibleDC(screen);
+          HBITMAP bm = CreateCompatibleBitmap(screen, 32, 16);
+          ReleaseDC(nullptr, screen);
+          HGDIOBJ old = SelectObject(mem, bm);
+          RECT all{0, 0, 32, 16};
+          FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+          ImageList_Draw(small, 0, mem, 0, 0, ILD_TRANSPARENT);
+          ImageList_Draw(small, 1, mem, 16, 0, ILD_TRANSPARENT);
+          int differ = 0, inkA = 0, inkB = 0;
+          for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+              const COLORREF a = GetPixel(mem, x, y), b = GetPixel(mem, 16 + x, y);
+              differ += a != b;
+              inkA += a != RGB(255, 255, 255);
+              inkB += b != RGB(255, 255, 255);
+            }
+          picturesDiffer = differ > 20 && inkA > 20 && inkB > 20;
+          SelectObject(mem, old);
+          DeleteObject(bm);
+          DeleteDC(mem);
+        }
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(after, dir_.path());
+  // The folder "sub" with the folder picture (100 + 0), then b.txt and
+  // c.TXT with the file picture.
+  EXPECT_EQ(images, (std::vector<int>{100, 1, 1}));
+  EXPECT_TRUE(imageList);
+  EXPECT_TRUE(picturesDiffer);
+}
+
 // ---------------------------------------------------------------------------
 // Hooks
 

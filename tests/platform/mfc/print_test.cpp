@@ -308,4 +308,46 @@ TEST_F(PrintTest, PreviewShowsTheFirstPageScaledAndPrintRunsThePrint) {
   EXPECT_EQ(Jobs().pages.size(), 3u);
 }
 
+// With no printer at all the user hears so and how to set one up; Yes
+// prints to a file on the file printer, whose file holds the pages: a
+// PostScript page with the page's picture for each (the view's mark
+// black where it lies).  No prints nothing; the preview shows the file
+// printer's page once the user agrees.
+TEST_F(PrintTest, WithoutPrintersTheMessageOffersAFileThatHoldsThePages) {
+  GdiSetSpoolHooks(nullptr);
+  GdiSetPrinters({});
+  view->pages = 2;
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Command(ID_FILE_PRINT);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  const std::string text = HeadlessMessageBoxes()[0].text;
+  EXPECT_NE(text.find("No printer is set up"), std::string::npos) << text;
+  EXPECT_NE(text.find("http://localhost:631"), std::string::npos) << text;
+  EXPECT_NE(text.find("file"), std::string::npos) << text;
+  EXPECT_TRUE(GdiDocumentLog().empty());
+
+  HeadlessClearMessageBoxes();
+  const std::string file = dir_.file("pages.ps");
+  HeadlessQueueMessageBoxAnswer(IDYES);
+  Steps({[&](HWND) { Type(file + "\n"); }});
+  Command(ID_FILE_PRINT);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(GdiDocumentLog(), DocumentCalls(2, "end"));
+  const std::string ps = testsupport::ReadFileBytes(file);
+  ASSERT_GT(ps.size(), 1000u);
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+  EXPECT_NE(ps.find("%%Page: 2 2"), std::string::npos);
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 595 842"), std::string::npos);  // A4
+  EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n");
+
+  view->log.clear();
+  HeadlessClearMessageBoxes();
+  HeadlessQueueMessageBoxAnswer(IDOK);
+  Steps({[](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }});
+  Command(ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(view->log, (std::vector<std::string>{"prepare", "begin preview", "preparedc 1", "draw printing", "end"}));
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 // the command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,6 +341,56 @@ TEST_F(DxfImport, OneFaceGivesObject01FittedIntoSixUnits) {
   EXPECT_NEAR((box.xMax - box.xMin) * o->transform.scale.x, 6.0f, 1e-4f);
   EXPECT_NE(o->keys, nullptr);
   EXPECT_TRUE(gMessages.empty());
+}
+
+// A cube of six 3DFACEs far from the origin, imported with the default
+// options (fit on): wherever its parts end up in the hierarchy, the whole
+// cube in world space is 6 units wide on each axis and centred at the
+// origin, where the new scene's views look.
+TEST_F(DxfImport, FitPlacesAWholeFaceCubeCentredAtTheOriginSixUnitsWide) {
+  DxfText body;
+  const double o = 100, e = 2;  // the corner and the edge
+  const P p000{o, o, o}, p100{o + e, o, o}, p110{o + e, o + e, o}, p010{o, o + e, o};
+  const P p001{o, o, o + e}, p101{o + e, o, o + e}, p111{o + e, o + e, o + e}, p011{o, o + e, o + e};
+  body.Face("0", p000, p100, p110, p010);
+  body.Face("0", p001, p101, p111, p011);
+  body.Face("0", p000, p100, p101, p001);
+  body.Face("0", p010, p110, p111, p011);
+  body.Face("0", p000, p010, p011, p001);
+  body.Face("0", p100, p110, p111, p101);
+  ASSERT_EQ(Import(Entities(body)), 1);
+  SceneObject* top = Result();
+  ASSERT_NE(top, nullptr);
+  float mn[3] = {1e30f, 1e30f, 1e30f}, mx[3] = {-1e30f, -1e30f, -1e30f};
+  int meshes = 0;
+  // World places without rotations (the import turns nothing): each
+  // level's position, and a mesh's box scaled by its own scale.
+  std::function<void(SceneObject*, Vec3)> walk = [&](SceneObject* first, Vec3 at) {
+    for (SceneObject* c = first; c; c = c->next) {
+      const Vec3 here{at.x + c->transform.position.x, at.y + c->transform.position.y,
+                      at.z + c->transform.position.z};
+      if (c->boxMesh && c->objectMesh) {
+        ++meshes;
+        Box3 box;
+        EngMeshBounds(c->boxMesh, &box);
+        const float lo[3] = {box.xMin, box.yMin, box.zMin}, hi[3] = {box.xMax, box.yMax, box.zMax};
+        const float scale[3] = {c->transform.scale.x, c->transform.scale.y, c->transform.scale.z};
+        const float base[3] = {here.x, here.y, here.z};
+        for (int k = 0; k < 3; ++k) {
+          mn[k] = std::min(mn[k], base[k] + scale[k] * lo[k]);
+          mx[k] = std::max(mx[k], base[k] + scale[k] * hi[k]);
+        }
+      }
+      walk(c->firstChild, here);
+    }
+  };
+  walk(top, Vec3{0, 0, 0});
+  ASSERT_GT(meshes, 0);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(mx[k] - mn[k], 6.0f, 1e-3f);
+    EXPECT_NEAR((mx[k] + mn[k]) / 2, 0.0f, 1e-3f);
+  }
 }
 
 TEST_F(DxfImport, SeparateFacesGroupUnderTheLayersFirstAndAHiddenParent) {

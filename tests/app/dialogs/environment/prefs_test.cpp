@@ -4,6 +4,10 @@
 #include "app/dialogs/proptabdlg.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
 
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -83,6 +87,31 @@ TEST_F(PropTabTest, DifferingCheckBoxesRunTheirControlHandling) {
       CheckDlgButton(page, id, IsDlgButtonChecked(page, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
   });
   EXPECT_EQ(gHandled, (std::vector<int32_t>{22, 23, 16, 8}));
+}
+
+// The page's words say what each control does: no "Option 1" or "Edit A"
+// stand-ins; the duplicate offsets and the view switches are named.
+TEST_F(PropTabTest, ThePagesLabelsNameWhatTheyChange) {
+  CPropTabDlg dialog(-1, nullptr);
+  std::map<int, std::string> texts;
+  Run(dialog, [&](HWND) {
+    HWND page = dialog.PrefsPage()->m_hWnd;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[256] = "";
+      GetWindowTextA(c, text, sizeof text);
+      texts[GetDlgCtrlID(c)] = text;
+    }
+  });
+  for (const auto& [id, text] : texts) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(std::regex_search(text, std::regex("^&?(Option|Edit) &?[0-9A-C]")), false) << text;
+  }
+  EXPECT_EQ(texts[IDC_PREFS_OPTION_40000], "Show view &icons");
+  EXPECT_EQ(texts[IDC_PREFS_OPTION_80000], "Show view &title bars");
+  EXPECT_EQ(texts[IDC_PREFS_OPTION_8000], "&Dither new views");
+  EXPECT_EQ(texts[1202], "Copy offset &X:");
+  EXPECT_EQ(texts[1203], "Copy offset &Y:");
+  EXPECT_EQ(texts[1204], "Copy offset &Z:");
 }
 
 TEST_F(PropTabTest, NumboxesKeepTheirRanges) {

@@ -24,15 +24,9 @@ TEST_F(FolderPickTest, OkGivesTheFolderWithoutSeparatorWhateverNameWasTyped) {
     char folder[260] = "";
     // Both separators in the start folder are accepted.
     std::strcpy(folder, pics.c_str());
-    std::string seen;
     Steps({[&](HWND dialog) {
-             char name[64] = "";
-             GetDlgItemTextA(dialog, edt1, name, sizeof name);
-             seen = name;
-             if (*typed) {
-               SetDlgItemTextA(dialog, edt1, "");
-               Type(typed);
-             }
+             SetDlgItemTextA(dialog, edt1, "");
+             if (*typed) Type(typed);
            },
            [&](HWND) { HeadlessKeyPress(VK_RETURN); }});
     ASSERT_EQ(FolderPick(folder, nullptr), 1);
@@ -41,7 +35,9 @@ TEST_F(FolderPickTest, OkGivesTheFolderWithoutSeparatorWhateverNameWasTyped) {
   }
 }
 
-TEST_F(FolderPickTest, HookKeepsThePlaceholderInTheNameField) {
+// The name field shows no name of its own, and what the user types stays
+// there through a repaint.
+TEST_F(FolderPickTest, TheNameFieldStartsEmptyAndKeepsWhatIsTyped) {
   char folder[260] = "";
   std::strcpy(folder, dir_.path().c_str());
   std::string before, after;
@@ -59,8 +55,8 @@ TEST_F(FolderPickTest, HookKeepsThePlaceholderInTheNameField) {
            HeadlessKeyPress(VK_ESCAPE);
          }});
   EXPECT_EQ(FolderPick(folder, nullptr), 0);
-  EXPECT_EQ(before, kFolderPickerPlaceholder);
-  EXPECT_EQ(after, kFolderPickerPlaceholder);
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(after, "typed");
 }
 
 TEST_F(FolderPickTest, CancelAnswersZeroAndLeavesTheBuffer) {

@@ -214,6 +214,18 @@ TEST_F(LibFilesTest, WrittenItemIsListedAndAppliesBack) {
   EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
+// The first item of a new configuration: the library's folder is not
+// there yet, and the add makes it (with the folders above it).
+TEST_F(LibFilesTest, AddMakesTheLibrarysFolder) {
+  AddObject(kObjCube, "Box");
+  const std::string folder = lib_ + "/new/Props";
+  CLibPage page(kLibPropKind, nullptr);
+  ASSERT_EQ(LibWriteItemFile(nullptr, &page, folder.c_str(), "Box", kLibPropKind.defaultExt, "Box"), 1);
+  const std::string item = folder + "/Box" + kLibPropKind.defaultExt;
+  EXPECT_TRUE(AviHasChunk(item.c_str(), kLibPropKind.tag));
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+}
+
 TEST_F(LibFilesTest, ApplyShowsTheReadFailureForMissingChunkBadItemAndLongPath) {
   testsupport::WriteFileBytes(lib_ + "/nochunk.LIT", AviBytes("CAMR", "x"));
   testsupport::WriteFileBytes(lib_ + "/bad.LIT", AviBytes("LGHT", "not an item"));

@@ -264,17 +264,19 @@ TEST_F(RunnerTest, PagesAndTypeLabelsFollowTheObjectType) {
   struct Case {
     int16_t type;
     std::vector<int> slots;
-    int label;
+    const char* label;
     bool editable;
   };
+  // The words a user reads (not a default object name such as "Sphere").
   const Case cases[] = {
-      {kObjExtrude, {kPropPageName, kPropPageSurface, kPropPageBevel}, IDS_TYPE_EXTRUDE, true},
-      {kObjLathe, {kPropPageName, kPropPageSurface}, IDS_TYPE_LATHE, true},
-      {kObjLight, {kPropPageName, kPropPageLight}, IDS_TYPE_LIGHT, true},
-      {kObjCamera, {kPropPageName}, IDS_TYPE_CAMERA, false},
-      {kObjSkin, {kPropPageName, kPropPageSurface}, IDS_TYPE_OUTLINE, true},
-      {kObjMesh, {kPropPageName, kPropPageSurface}, IDS_TYPE_OUTLINE, true},
+      {kObjExtrude, {kPropPageName, kPropPageSurface, kPropPageBevel}, "Extruded outline", true},
+      {kObjLathe, {kPropPageName, kPropPageSurface}, "Lathe", true},
+      {kObjLight, {kPropPageName, kPropPageLight}, "Light", true},
+      {kObjCamera, {kPropPageName}, "Camera", false},
+      {kObjSkin, {kPropPageName, kPropPageSurface}, "Outline", true},
+      {kObjMesh, {kPropPageName, kPropPageSurface}, "Outline", true},
   };
+  EXPECT_EQ(Text(IDS_TYPE_TEXT), "3D text");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     SceneObject* o = Add(c.type, ("Thing" + std::to_string(c.type)).c_str());
@@ -287,7 +289,7 @@ TEST_F(RunnerTest, PagesAndTypeLabelsFollowTheObjectType) {
       EXPECT_EQ(TabCaptions(dialog), want);
       EXPECT_EQ(Dialog(dialog)->PageCount(), (int)c.slots.size());
       HWND page = Dialog(dialog)->NamePage()->m_hWnd;
-      EXPECT_EQ(WindowText(GetDlgItem(page, IDC_NAME_TYPE)), Text(c.label));
+      EXPECT_EQ(WindowText(GetDlgItem(page, IDC_NAME_TYPE)), c.label);
       EXPECT_EQ(WindowText(GetDlgItem(page, IDC_NAME_PARENT)), Text(IDS_PARENT_NONE));
       EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, IDC_NAME_EDIT)) != 0, c.editable);
       // Loading left the page unchanged and Apply off.

@@ -2,6 +2,9 @@
 // profile, the save dialog's render option box placed, filled and written
 // back, the preview of a movie chosen in the list, and the movie output's
 // use of it.
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -195,6 +198,52 @@ TEST_F(MovieDialogTest, OpenDialogStartsInTheSaveFolderAndAnswersThePath) {
   EXPECT_EQ(folder, dir_.path());
   EXPECT_FALSE(box);
   EXPECT_EQ(file.GetPathName(), dir_.file("a.k3d"));
+}
+
+// With no folder remembered the dialog starts in the user's documents
+// folder (XDG_DOCUMENTS_DIR), not in the program's own folder; ".." typed
+// as the name goes up a folder, a folder's name goes into it, and the list
+// shows the folder's entries at once.
+TEST_F(MovieDialogTest, WithoutARememberedFolderTheDialogStartsInTheDocumentsFolder) {
+  const std::string documents = dir_.file("Documents");
+  ASSERT_EQ(::mkdir(documents.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((documents + "/scenes").c_str(), 0755), 0);
+  testsupport::WriteFileBytes(documents + "/first.k3d", "x");
+  AppProfileWrite("SaveAs", "DefDir", nullptr);
+  const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string kept = before ? before : "";
+  ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  std::string first, up, into;
+  int entries = 0;
+  Steps({
+      [&](HWND d) {
+        first = Folder(d);
+        entries = int(SendDlgItemMessageA(d, lst1, LVM_GETITEMCOUNT, 0, 0));
+        SetFocus(GetDlgItem(d, edt1));
+        HeadlessTypeText("..");
+        HeadlessKeyPress(VK_RETURN);
+      },
+      [&](HWND d) {
+        up = Folder(d);
+        SetDlgItemTextA(d, edt1, "");
+        SetFocus(GetDlgItem(d, edt1));
+        HeadlessTypeText("Documents/scenes");
+        HeadlessKeyPress(VK_RETURN);
+      },
+      [&](HWND d) {
+        into = Folder(d);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      },
+  });
+  CMovieFileDialog file(TRUE, kMovieDlgPlain, 0, "k3d", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                        "Scenes (*.k3d)|*.k3d|All files|*.*||");
+  EXPECT_EQ(file.DoModal(), IDCANCEL);
+  if (before) ::setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+  else ::unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_EQ(first, documents);
+  EXPECT_EQ(entries, 2);  // the folder and the scene
+  EXPECT_EQ(up, dir_.path());
+  EXPECT_EQ(into, documents + "/scenes");
 }
 
 // The movie output's dialog starts in [MakeMovie] "DefDir" (or the folder

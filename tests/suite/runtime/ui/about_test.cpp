@@ -111,13 +111,20 @@ TEST_F(AboutTest, FillsItsControlsFromTheRecord) {
   EXPECT_EQ(l.t103, "Notice");
   EXPECT_TRUE(l.visible107);
   EXPECT_TRUE(l.visible108);
-  // The free space of the root file system in KB (other programs may write
-  // meanwhile: within 1 GB).
+  // The free space of the root file system as a person reads it, in GB
+  // here (other programs may write meanwhile: within 1 GB); no drive.
   char letter = 0;
   double kb = RtFreeKilobytes("/", &letter);
   EXPECT_EQ(letter, '/');
-  EXPECT_NEAR(std::stod(l.t109), kb, 1024.0 * 1024.0) << l.t109;
-  EXPECT_NE(l.t109.find(" KB free on drive /"), std::string::npos) << l.t109;
+  const std::string prefix = "Free disk space: ";
+  ASSERT_EQ(l.t109.rfind(prefix, 0), 0u) << l.t109;
+  const std::string size = l.t109.substr(prefix.size());
+  if (kb >= 1024.0 * 1024.0) {
+    EXPECT_NEAR(std::stod(size), kb / 1024.0 / 1024.0, 1.0) << l.t109;
+    EXPECT_NE(size.find(" GB"), std::string::npos) << l.t109;
+  }
+  EXPECT_EQ(l.t109.find("KB"), std::string::npos) << l.t109;
+  EXPECT_EQ(l.t109.find("drive"), std::string::npos) << l.t109;
   // Missing strings: 103 falls back, 107 hides, an empty 108 hides.
   info.string103 = 99;
   info.string107 = 98;
@@ -283,4 +290,13 @@ TEST_F(AboutTest, SystemInformationButtonOpensTheDialogOverTheBox) {
   // The owner hears of the box only.
   ASSERT_EQ(Notices().size(), 2u);
   EXPECT_EQ(Notices()[0].dialog, about);
+}
+
+TEST(ReadableKilobytes, PicksTheUnitAPersonReads) {
+  const struct {
+    uint64_t kb;
+    const char* text;
+  } cases[] = {{512, "512 KB"},          {2048, "2 MB"},         {1536 * 1024, "1.5 GB"},
+               {237194440, "226 GB"},    {3ull << 30, "3.0 TB"}};
+  for (const auto& c : cases) EXPECT_EQ(RtReadableKilobytes(c.kb), c.text) << c.kb;
 }
