@@ -23,7 +23,7 @@ using comdlg::SetError;
 
 constexpr const char* kStateProp = "comdlg.font";
 constexpr const char* kSampleText = "AaBbYyZz";
-constexpr const char* kDescription = "An outline font: the screen and the printer show the same face.";
+constexpr const char* kDescription = "An outline font: the same face on the screen and in print.";
 // The sizes offered for a scalable face, in points.
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The size chosen when the caller gives none.
