@@ -545,7 +545,16 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           if (d->cf->hwndOwner) SendMessageA(d->cf->hwndOwner, d->helpMessage, WPARAM(dialog), LPARAM(d->cf));
           return TRUE;
         case cmb1:
-          if (!d->updating && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) FamilyChanged(d);
+          if (d->updating) return TRUE;
+          if (code == CBN_EDITCHANGE) {
+            // The list turns to the first family the typed text begins.
+            const std::string typed = FieldText(dialog, cmb1);
+            const LRESULT at = typed.empty() ? CB_ERR
+                                             : SendDlgItemMessageA(dialog, cmb1, CB_FINDSTRING, WPARAM(-1),
+                                                                   LPARAM(typed.c_str()));
+            if (at != CB_ERR) SendDlgItemMessageA(dialog, cmb1, CB_SETTOPINDEX, WPARAM(at), 0);
+          }
+          if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) FamilyChanged(d);
           return TRUE;
         case cmb2:
           if (!d->updating && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) StyleChanged(d);

@@ -136,20 +136,39 @@ TEST_F(FontDialogTest, ChosenFamilyStyleAndSizeFillTheLogFont) {
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
+// Cancel writes nothing back.  (Without CF_INITTOLOGFONTSTRUCT the dialog
+// starts on the list's first family, and the list turns to a family as
+// its name is typed.)
 TEST_F(FontDialogTest, CancelLeavesTheLogFont) {
   LOGFONTA lf = Font("DejaVu Sans", -18, FW_NORMAL, 1);
   const LOGFONTA before = lf;
+  bool typedShown = false;
+  std::string first, startFamily;
   Steps({
-      [&](HWND dialog) { Retype(dialog, cmb1, "DejaVu Serif"); },
-      [&](HWND dialog) { EXPECT_TRUE(ClickItem(dialog, cmb2, "Bold")); },
+      [&](HWND dialog) {
+        first = Items(dialog, cmb1).front();
+        startFamily = Text(dialog, cmb1);
+        Retype(dialog, cmb1, "DejaVu Serif");
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(GetDlgItem(dialog, cmb1), kComboList);
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("DejaVu Serif"));
+        RECT item{}, shown{};
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(at), LPARAM(&item));
+        GetClientRect(list, &shown);
+        typedShown = at >= 0 && item.top >= 0 && item.bottom <= shown.bottom;
+        EXPECT_TRUE(ClickItem(dialog, cmb2, "Bold"));
+      },
       [&](HWND dialog) { Press(dialog, IDCANCEL); },
   });
-  CHOOSEFONTA cf = Cf(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, &lf);
+  CHOOSEFONTA cf = Cf(CF_SCREENFONTS, &lf);
   cf.iPointSize = 77;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_EQ(std::memcmp(&lf, &before, sizeof lf), 0);
   EXPECT_EQ(cf.iPointSize, 77);
+  EXPECT_EQ(startFamily, first);
+  EXPECT_TRUE(typedShown);
 }
 
 // OK keeps the dialog open, with a message, while a field names nothing it
