@@ -577,7 +577,9 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 void WriteTemplate(DlgTemplateWriter* t) {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   const WORD kButton = 0x0080, kStatic = 0x0082, kCombo = 0x0085;
-  const DWORD list = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_DISABLENOSCROLL | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+  // The combo boxes' lists carry their own scroll bars; a WS_VSCROLL on
+  // the combo box itself would draw a second one beside the field.
+  const DWORD list = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_DISABLENOSCROLL | CBS_HASSTRINGS | WS_TABSTOP;
   t->Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 0, 284, 176, "Font", 8,
             "MS Sans Serif");
   t->Item(child | SS_LEFT, 7, 7, 98, 9, stc1, kStatic, "&Font:");
@@ -594,7 +596,7 @@ void WriteTemplate(DlgTemplateWriter* t) {
   t->Item(child | BS_AUTOCHECKBOX | WS_TABSTOP, 13, 110, 80, 10, chx1, kButton, "Stri&keout");
   t->Item(child | BS_AUTOCHECKBOX | WS_TABSTOP, 13, 123, 80, 10, chx2, kButton, "&Underline");
   t->Item(child | SS_LEFT, 13, 137, 80, 9, stc4, kStatic, "&Color:");
-  t->Item(child | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 13, 147, 82, 100, cmb4, kCombo, "");
+  t->Item(child | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 13, 147, 82, 100, cmb4, kCombo, "");
   t->Item(child | BS_GROUPBOX | WS_GROUP, 112, 97, 165, 49, grp2, kButton, "Sample");
   t->Item(child | SS_OWNERDRAW, 118, 108, 153, 34, stc5, kStatic, "");
   t->Item(child | SS_LEFT | SS_NOPREFIX, 112, 150, 165, 20, stc6, kStatic, "");
