@@ -28,8 +28,7 @@ extern LastTextFontRecord LastTextFont;
 
 // The font dialog the page opens on its record's font, which it edits in
 // place; TRUE when the user chose a font.  Unset: FALSE, the font kept.
-// The window system has no font dialog yet; the program sets this when it
-// gets one.
+// The program's start-up sets it to the window system's font dialog.
 struct TextPageHooks {
   BOOL (*chooseFont)(HWND owner, LOGFONTA* font, DWORD flags, int sizeMin, int sizeMax);
 };

@@ -57,7 +57,8 @@ void AppConnectCameraHooks();
 // toggle, and the picks and dialogs a press reaches.
 void AppConnectInteractionHooks();
 // The object properties dialog, the object picker and the bevel editor:
-// gObjEditHooks, gObjMenuHooks and the shell's light dialog.
+// gObjEditHooks, gObjMenuHooks, the shell's light dialog and the text
+// page's font dialog (gTextPageHooks).
 void AppConnectObjectPropsHooks();
 
 // The outline workshop's editor: the artwork import's Shop side, the Shop

@@ -1,12 +1,15 @@
 // The object properties dialog, the object picker and the bevel editor in
-// the hook tables of the object commands, the object menu and the views.
+// the hook tables of the object commands, the object menu and the views;
+// the text page's font dialog.
 #include "app/dialogs/bevelpage.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/objpicker.h"
 #include "app/dialogs/objpropdlg.h"
+#include "app/dialogs/textpage.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
 #include "app/shell/engstart.h"
+#include "platform/comdlg/commdlg.h"
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 
@@ -33,6 +36,19 @@ int32_t MenuBevel(BevelParams* bevel) { return BevelEditRun(bevel, 0); }
 
 int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsDlgRun(object, 0, nullptr) & 0xFFFF; }
 
+// The text page's Font button: the window system's font dialog on the
+// page's LOGFONT, which it fills when the user chooses OK.
+BOOL TextPageChooseFont(HWND owner, LOGFONTA* font, DWORD flags, int sizeMin, int sizeMax) {
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = owner;
+  cf.lpLogFont = font;
+  cf.Flags = flags;
+  cf.nSizeMin = sizeMin;
+  cf.nSizeMax = sizeMax;
+  return ChooseFontA(&cf);
+}
+
 }  // namespace
 
 void AppConnectObjectPropsHooks() {
@@ -48,4 +64,5 @@ void AppConnectObjectPropsHooks() {
   gObjMenuHooks.objectDialog = MenuObjectDialog;
   gObjMenuHooks.swatchDialog = MenuBevel;
   gShellCmdHooks.lightDialogRun = ShellLightDialog;
+  gTextPageHooks.chooseFont = TextPageChooseFont;
 }

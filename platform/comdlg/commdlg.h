@@ -1,6 +1,6 @@
 // The common dialogs: the open-file and save-file dialogs (the classic
 // style with list boxes and the style with a list view and a caller's page),
-// the colour dialog, and the error code of the last one that failed.  The
+// the colour, font and print dialogs, and the error code of the last one that failed.  The
 // dialogs' templates are resources of the resource library (dialogs 1536,
 // 1547 and 1560 of resources/dialogs/comdlg.txt).
 #pragma once
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/comctl/commctrl.h"
+#include "platform/gdi/wingdifont.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 
@@ -243,6 +244,102 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc);
 #define ChooseColor ChooseColorA
 
 // ---------------------------------------------------------------------------
+// Font dialog: the families and styles of the window system's outline
+// faces (the font configuration, as the GDI enumerates them), a size list,
+// a sample line drawn in the chosen face and, with CF_EFFECTS, strike-out,
+// underline and a colour.
+
+typedef UINT_PTR (*LPCFHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSEFONTA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;                // a printer's context for CF_PRINTERFONTS (the faces are the same)
+  LPLOGFONTA lpLogFont;   // in with CF_INITTOLOGFONTSTRUCT; filled on OK
+  INT iPointSize;         // out: the chosen size in tenths of a point
+  DWORD Flags;
+  COLORREF rgbColors;     // with CF_EFFECTS: the text colour, in and out
+  LPARAM lCustData;
+  LPCFHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+  HINSTANCE hInstance;    // the template's module, or the template itself
+  LPSTR lpszStyle;        // with CF_USESTYLE: the style name (LF_FACESIZE), in and out
+  WORD nFontType;         // out: the *_FONTTYPE bits of the choice
+  WORD wReserved;
+  INT nSizeMin;           // with CF_LIMITSIZE: the sizes offered and accepted, in points
+  INT nSizeMax;
+};
+typedef CHOOSEFONTA* LPCHOOSEFONTA;
+typedef CHOOSEFONTA CHOOSEFONT;
+typedef LPCHOOSEFONTA LPCHOOSEFONT;
+
+#define CF_SCREENFONTS 0x00000001L
+#define CF_PRINTERFONTS 0x00000002L
+#define CF_BOTH (CF_SCREENFONTS | CF_PRINTERFONTS)
+#define CF_SHOWHELP 0x00000004L
+#define CF_ENABLEHOOK 0x00000008L
+#define CF_ENABLETEMPLATE 0x00000010L
+#define CF_ENABLETEMPLATEHANDLE 0x00000020L
+#define CF_INITTOLOGFONTSTRUCT 0x00000040L
+#define CF_USESTYLE 0x00000080L
+#define CF_EFFECTS 0x00000100L
+#define CF_APPLY 0x00000200L
+#define CF_ANSIONLY 0x00000400L
+#define CF_SCRIPTSONLY CF_ANSIONLY
+#define CF_NOVECTORFONTS 0x00000800L
+#define CF_NOOEMFONTS CF_NOVECTORFONTS
+#define CF_NOSIMULATIONS 0x00001000L
+#define CF_LIMITSIZE 0x00002000L
+#define CF_FIXEDPITCHONLY 0x00004000L
+#define CF_WYSIWYG 0x00008000L
+#define CF_FORCEFONTEXIST 0x00010000L
+#define CF_SCALABLEONLY 0x00020000L
+#define CF_TTONLY 0x00040000L
+#define CF_NOFACESEL 0x00080000L
+#define CF_NOSTYLESEL 0x00100000L
+#define CF_NOSIZESEL 0x00200000L
+#define CF_SELECTSCRIPT 0x00400000L
+#define CF_NOSCRIPTSEL 0x00800000L
+#define CF_NOVERTFONTS 0x01000000L
+
+// nFontType.
+#define SIMULATED_FONTTYPE 0x8000
+#define PRINTER_FONTTYPE 0x4000
+#define SCREEN_FONTTYPE 0x2000
+#define BOLD_FONTTYPE 0x0100
+#define ITALIC_FONTTYPE 0x0200
+#define REGULAR_FONTTYPE 0x0400
+
+#define CFERR_CHOOSEFONTCODES 0x2000
+#define CFERR_NOFONTS 0x2001
+#define CFERR_MAXLESSTHANMIN 0x2002
+
+// Sent to the running dialog (by its hook): copies the font as it stands
+// into the LOGFONTA that lParam points to.
+#define WM_CHOOSEFONT_GETLOGFONT (WM_USER + 1)
+
+// Controls of the font dialog: the family (cmb1), style (cmb2) and size
+// (cmb3) fields, each a name field over its always shown list; the sample
+// (stc5, drawn by the dialog in the chosen face) in its frame (grp2); the
+// effects (grp1: chx1 strike-out, chx2 underline, cmb4 colour); OK, Cancel,
+// Help (pshHelp) and Apply (psh3).
+#define psh3 0x0402
+#define grp1 0x0430
+#define grp2 0x0431
+#define stc5 0x0444
+#define stc6 0x0445
+#define cmb3 0x0472
+#define FORMATDLGORD31 1543
+
+// Runs the font dialog.  TRUE on OK with *lpLogFont (face, height for the
+// screen's resolution, weight, italic; underline and strike-out with
+// CF_EFFECTS), iPointSize, nFontType and, as asked, rgbColors and
+// lpszStyle; FALSE on Cancel (CommDlgExtendedError 0) or failure (its
+// code: CFERR_NOFONTS, CFERR_MAXLESSTHANMIN, CDERR_NOHOOK ...).
+BOOL ChooseFontA(LPCHOOSEFONTA cf);
+#define ChooseFont ChooseFontA
+
+// ---------------------------------------------------------------------------
 // Extras of this system (not in the platform's interface)
 
 // The module whose templates the dialogs use (the resource library; set by
@@ -250,13 +347,6 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc);
 void CommDlgSetTemplateModule(HMODULE module);
 HMODULE CommDlgTemplateModule();
 
-// Flags of the font dialog (CHOOSEFONT's Flags), as callers pass them.
-#define CF_SCREENFONTS 0x00000001L
-#define CF_INITTOLOGFONTSTRUCT 0x00000040L
-#define CF_NOSIMULATIONS 0x00001000L
-#define CF_LIMITSIZE 0x00002000L
-#define CF_FORCEFONTEXIST 0x00010000L
-#define CF_SCALABLEONLY 0x00020000L
 
 // ---------------------------------------------------------------------------
 // Print dialog: the printer of the system's printer list (winspool.h), the

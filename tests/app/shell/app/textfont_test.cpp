@@ -1,0 +1,192 @@
+// The font of a new 3D text in the running program: Object > New Text, a
+// text typed, Font..., "DejaVu Serif" Bold in the font dialog, OK, OK.
+// The text's characters are outlines of that face: each character's loop
+// count and the advance between characters are those FreeType reads from
+// the face's own file (the default face, DejaVu Sans, has two loops in
+// 'u' where the bold serif face has one, and the regular serif face a
+// narrower 'B').
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/dlgids.h"
+#include "app/shell/sceneframe.h"
+#include "appfixture.h"
+#include "engine/contour.h"
+#include "engine/object.h"
+#include "engine/outline.h"
+#include "engine/tree.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/user/vkeys.h"
+#include "tests/platform/user/dlgscript.h"
+
+namespace apptest {
+namespace {
+
+constexpr char kText[] = "xBu";
+constexpr char kSerifBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+// The children of a simple combo box: its list and its name field.
+constexpr int kComboList = 1000, kComboEdit = 1001;
+
+// A window under `parent` (at any depth) with the control id.
+HWND Descendant(HWND parent, int id) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+    if (HWND d = Descendant(c, id)) return d;
+  }
+  return nullptr;
+}
+
+void Click(HWND control) {
+  POINT p = DialogScript::Centre(control);
+  HeadlessClick(p.x, p.y);
+}
+
+// What FreeType reads of one character of a face file: its loops and its
+// advance as a part of the em.
+struct FaceGlyph {
+  int loops = -1;
+  double advance = 0;
+};
+FaceGlyph ReadGlyph(const char* file, char ch) {
+  FaceGlyph g;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib)) return g;
+  if (!FT_New_Face(lib, file, 0, &face)) {
+    if (!FT_Load_Char(face, FT_ULong(ch), FT_LOAD_NO_SCALE)) {
+      g.loops = face->glyph->outline.n_contours;
+      g.advance = double(face->glyph->advance.x) / face->units_per_EM;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return g;
+}
+
+int Loops(SceneObject* o) {
+  Outline outline = (Outline)EngGetAttachment(o, kAttachOutline);
+  if (!outline) return -1;
+  int n = 0;
+  for (const Contour* c = EngOutlineChain(outline, kChainCross); c; c = c->next) n += c->pointCount > 0;
+  return n;
+}
+
+EngStatus FindText(SceneObject* o, int32_t* control, void* user) {
+  auto** found = static_cast<SceneObject**>(user);
+  *control = kWalkGoOn;
+  if (o->type == kObjText && (o->flagsB & kObjChainHead)) {
+    *found = o;
+    *control = kWalkStop;
+  }
+  return 0;
+}
+
+class TextFontTest : public AppTest {
+ protected:
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    AppTest::TearDown();
+  }
+  DialogScript script_;
+
+  // The text made: three characters, each with the loops of its glyph in
+  // the chosen face, at the advances of that face.
+  void CheckTheText() {
+    SceneObject* head = nullptr;
+    EngWalkTree(EngGetSceneRoot(), FindText, &head);
+    ASSERT_NE(head, nullptr) << "no text object was made";
+    std::vector<SceneObject*> chars;
+    for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) chars.push_back(o);
+    ASSERT_EQ(chars.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const FaceGlyph g = ReadGlyph(kSerifBold, kText[i]);
+      ASSERT_GT(g.loops, 0) << kSerifBold;
+      EXPECT_EQ(Loops(chars[size_t(i)]), g.loops) << kText[i];
+    }
+    // The advance of 'B': the distance from its character to the next, in
+    // engine units (one em is one unit).
+    const double advance = chars[2]->transform.position.x - chars[1]->transform.position.x;
+    const FaceGlyph serifBold = ReadGlyph(kSerifBold, 'B');
+    EXPECT_NEAR(advance, serifBold.advance, 0.002);
+    // The checks tell the faces apart: the default face and the regular
+    // weight of the chosen family give other answers.
+    EXPECT_NE(ReadGlyph(kSans, 'u').loops, ReadGlyph(kSerifBold, 'u').loops);
+    EXPECT_GT(std::fabs(serifBold.advance - ReadGlyph(kSans, 'B').advance), 0.05);
+    EXPECT_GT(std::fabs(serifBold.advance - ReadGlyph(kSerif, 'B').advance), 0.05);
+  }
+};
+
+TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  std::string fontCaption, chosenFamily, chosenStyle;
+  script_.Start({
+      // The text dialog: its field has the focus with its text selected.
+      [&](HWND) { DialogScript::Type(kText); },
+      [&](HWND dialog) {
+        HWND font = Descendant(dialog, IDC_TEXT_FONT);
+        ASSERT_NE(font, nullptr);
+        Click(font);
+      },
+      // The font dialog: the family typed, the style clicked in its list.
+      [&](HWND dialog) {
+        char caption[64] = "";
+        GetWindowTextA(dialog, caption, sizeof caption);
+        fontCaption = caption;
+        Click(GetDlgItem(GetDlgItem(dialog, cmb1), kComboEdit));
+        HeadlessKeyPress(VK_END);
+        HeadlessKeyDown(VK_SHIFT);
+        HeadlessKeyPress(VK_HOME);
+        HeadlessKeyUp(VK_SHIFT);
+        HeadlessTypeText("DejaVu Serif");
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(GetDlgItem(dialog, cmb2), kComboList);
+        const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Bold"));
+        ASSERT_GE(i, 0);
+        RECT r{};
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&r));
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        HeadlessClick(p.x, p.y);
+      },
+      [&](HWND dialog) {
+        char text[64] = "";
+        GetDlgItemTextA(dialog, cmb1, text, sizeof text);
+        chosenFamily = text;
+        GetDlgItemTextA(dialog, cmb2, text, sizeof text);
+        chosenStyle = text;
+        Click(GetDlgItem(dialog, IDOK));
+      },
+      // The text dialog again: OK.
+      [&](HWND dialog) {
+        HWND ok = Descendant(dialog, IDOK);
+        ASSERT_NE(ok, nullptr);
+        Click(ok);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(fontCaption, "Font");
+  EXPECT_EQ(chosenFamily, "DejaVu Serif");
+  EXPECT_EQ(chosenStyle, "Bold");
+
+  CheckTheText();
+  // The new text is not kept.
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+}  // namespace
+}  // namespace apptest
