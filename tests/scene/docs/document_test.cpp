@@ -243,14 +243,15 @@ TEST_F(DocumentTest, ClosingFreesThePictureTilesOnce) {
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(EngInitSurface(s, kSurfacePicture));
   EngAddSurface(s);
-  const MacPoint topLeft = {0, 0}, bottomRight = {4, 4};
+  // Tiles large enough to have memory blocks of their own.
+  const MacPoint topLeft = {0, 0}, bottomRight = {256, 256};
   PictureImage* image = RndNewPictureImage(&topLeft, &bottomRight, 32);
   ASSERT_NE(image, nullptr);
-  const std::vector<uint8_t> pixels(16 * 4, 0x7F);
+  const std::vector<uint8_t> pixels(256 * 256 * 4, 0x7F);
   for (int32_t i = 0; i < image->tileCount; ++i) {
     int32_t rows = 0, columns = 0, rowBytes = 0;
     RndTileExtent(image, i, &rows, &columns, &rowBytes);
-    ASSERT_EQ(RndTileLoad(rows, &image->tiles[i], pixels.data(), 16, rowBytes), 1);
+    ASSERT_EQ(RndTileLoad(rows, &image->tiles[i], pixels.data(), 256 * 4, rowBytes), 1);
   }
   (*s)->channel[0].loadedPicture = image;
   ASSERT_NE(RndGetTileCache(), nullptr);
