@@ -4,6 +4,7 @@
 #include "engine/surface.h"
 #include "render/env.h"
 #include "render/picmap.h"
+#include "render/surfeval.h"
 #include "render/surfhooks.h"
 
 namespace {
@@ -12,8 +13,13 @@ SurfaceChannel* FirstChannel(Surface surface) {
   return surface && *surface ? &(*surface)->channel[0] : nullptr;
 }
 
+// A new picture map starts unloaded and samples its picture when the
+// surface is evaluated.
 void InitPictureMapHook(Surface surface) {
-  if (SurfaceChannel* map = FirstChannel(surface)) RndInitPictureMap(map);
+  SurfaceChannel* map = FirstChannel(surface);
+  if (!map) return;
+  RndInitPictureMap(map);
+  map->shade = (void*)&RndShadePictureMap;
 }
 
 void UnloadPictureMapHook(Surface surface) {
@@ -22,7 +28,9 @@ void UnloadPictureMapHook(Surface surface) {
 
 // A movie picture shows the frame of its movie time: when the scene time
 // moves it elsewhere, the loaded frame is let go so that the next sample
-// opens the frame of the new time.  Pictures of other kinds never change.
+// opens the frame of the new time, and the backdrop (whose picture the
+// environment holds, not the map) is changed so that it is opened again.
+// Pictures of other kinds never change.
 int32_t AdvancePictureMapHook(Surface surface, float time) {
   SurfaceChannel* map = FirstChannel(surface);
   if (!map || (*surface)->channel[0].kind != kMapPicture ||
@@ -31,9 +39,11 @@ int32_t AdvancePictureMapHook(Surface surface, float time) {
   int32_t ms = (int32_t)(time * 1000.0f);
   if (RndPicMapLong(map, kPictureMapMovieTime) == ms) return 0;
   RndSetPicMapLong(map, kPictureMapMovieTime, ms);
-  if (!RndPicMapImage(map)) return 0;
-  RndUnloadPictureMap(map);
-  return 1;
+  if (RndPicMapImage(map)) {
+    RndUnloadPictureMap(map);
+    return 1;
+  }
+  return surface == EnvGetBackdrop() ? 1 : 0;
 }
 
 void PictureSurfaceChangedHook(Surface surface) {

@@ -630,6 +630,13 @@ void DocDispose(SceneDoc doc) {
   if (EngGetViewList() == r->views) EngSetViewList(nullptr);
   r->views = nullptr;
   if (EngGetSurfaceList() == r->surfaces) EngSetSurfaceList(nullptr);
+  // The surfaces' pictures give their tiles back to the document's own
+  // cache: it is the current one meanwhile, so that a block at its head
+  // leaves the record's list too and the cache freed below never holds a
+  // freed block.
+  TileBlock* const outerCache = RndGetTileCache();
+  const bool sharedCache = outerCache == r->tileCache;
+  RndSetTileCache(r->tileCache);
   for (Surface s = r->surfaces; s;) {
     Surface next = (*s)->next;
     EngDetachSurface(s);
@@ -638,6 +645,8 @@ void DocDispose(SceneDoc doc) {
     s = next;
   }
   r->surfaces = nullptr;
+  r->tileCache = RndGetTileCache();
+  RndSetTileCache(sharedCache ? r->tileCache : outerCache);
   if (EngGetOutlineList() == r->outlines) EngSetOutlineList(nullptr);
   DisposeOutlines(r->outlines);
   r->outlines = nullptr;

@@ -51,6 +51,12 @@ bool IsSet(bool backdrop) {
   return (backdrop ? env.backdrop : env.reflection) != nullptr;
 }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The picture each page last had selected (empty: none).
+std::string& SelectedPicture(bool backdrop) {
+  static std::string kept[2];
+  return kept[backdrop ? 0 : 1];
+}
 // The last separator of either kind, or null.
 const char* LastSeparator(const char* path) {
   const char* at = nullptr;
@@ -60,6 +66,14 @@ const char* LastSeparator(const char* path) {
 }
 
 }  // namespace
+
+int32_t LibPageSelectedPicture(int32_t kind, char* path, int32_t size) {
+  if (kind != kLibInsertBackdrop && kind != kLibInsertEnvironment) return 0;
+  const std::string& kept = SelectedPicture(kind == kLibInsertBackdrop);
+  if (!path || size <= 0 || kept.empty() || kept.size() + 1 > size_t(size)) return 0;
+  std::memcpy(path, kept.c_str(), kept.size() + 1);
+  return 1;
+}
 
 CPicturePage::CPicturePage(const PicturePageKind& kind, CWnd* pParentWnd)
     : CDlgHlp(kind.templateId, pParentWnd), m_kind(kind) {}
@@ -165,7 +179,13 @@ void CPicturePage::Init() {
     const char* name = LastSeparator(remembered);
     name = name ? name + 1 : remembered;
     const LRESULT at = ::SendMessageA(List(), LB_FINDSTRING, WPARAM(0), (LPARAM)name);
-    if (at != LB_ERR) ::SendMessageA(List(), LB_SETCURSEL, WPARAM(at), 0);
+    if (at != LB_ERR) {
+      ::SendMessageA(List(), LB_SETCURSEL, WPARAM(at), 0);
+      char path[kLibMaxPath + 1];
+      int32_t kind;
+      int index;
+      SelectedPath(path, &kind, &index);  // the page's selection is kept
+    }
   }
   m_previewOn = PreviewOnAtApply();
   ::CheckDlgButton(m_hWnd, IDC_LIB_PREVIEW, m_previewOn ? BST_CHECKED : BST_UNCHECKED);
@@ -192,8 +212,12 @@ bool CPicturePage::SelectedPath(char* path, int32_t* kind, int* index) {
   char classified[300];
   std::strcpy(classified, entry);
   *kind = ClassifyMovieOrPicture(classified);
+  std::string& kept = SelectedPicture(m_kind.backdrop);
+  kept.clear();
   if (*kind == kFileKindNone) return true;
-  return LibJoinPath(path, m_folder, entry, nullptr);
+  if (!LibJoinPath(path, m_folder, entry, nullptr)) return false;
+  if (*kind == kFileKindPicture || *kind == kFileKindMovie) kept = path;
+  return true;
 }
 
 void CPicturePage::ClosePreview() {

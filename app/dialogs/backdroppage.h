@@ -39,6 +39,12 @@ extern const PicturePageKind kBackdropPageKind, kSkyPageKind;
 extern BOOL BackdropPreviewOn;
 extern BOOL SkyPreviewOn;
 
+// The picture file last selected on the backdrop page (kind 1) or the sky
+// page (kind 5), kept after the page closes: 1 with its path copied into
+// `path` (at most `size` bytes with the zero), 0 when none is (nothing
+// selected since start, the no-file entry, or a path longer than `size`).
+int32_t LibPageSelectedPicture(int32_t kind, char* path, int32_t size);
+
 class CEnvHostDlg;
 
 class CPicturePage : public CDlgHlp {

@@ -92,3 +92,9 @@ void AppConnectShopOptionsPage();
 // frame's top-right corner, and shown by command 32887.  Run by
 // AppConnectSmallDialogHooks.
 void AppConnectFloatingPaletteHooks();
+
+// The pictures of picture maps, backdrops and reflection maps (the
+// renderer's and the application services' picture hooks), the picture
+// surfaces' movie and picture information and the library pages' selected
+// picture.  Run by AppInstallSceneHooks.
+void AppConnectPictureHooks();

@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/shell/connect.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/pick.h"
@@ -64,6 +65,7 @@ void AppInstallSceneHooks() {
   RndInstallRayHooks();
   RndSetRayMode(0);
   RndInstallPictureHooks();
+  AppConnectPictureHooks();
   RndInstallViewHooks();
   // The engine's edge drawing goes through the renderer's line drawer.
   RndInitLineHooks();

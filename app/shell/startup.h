@@ -8,7 +8,8 @@
 // first object or surface is made, picture maps, views and bounds, the
 // engine's edge drawing, the notification hub and slot lists, the ray
 // caster's mesh tests and pick-ray state, the edit undo records, the views, the documents' lower
-// hooks and menus, and the movie end time.
+// hooks and menus, the movie end time, and the pictures of picture maps
+// (AppConnectPictureHooks).
 void AppInstallSceneHooks();
 
 // After the resource library is loaded, what the program needs before its

@@ -138,6 +138,9 @@ int32_t MakeSampleViews(View3D** views, SceneObject** camera) {
   std::memcpy(o->name + 1, name + 1, (size_t)n);
   EngSetViewNameField(view->name, o->name);
   view->flags = (view->flags & ~kViewDepthMask) | (24u << kViewDepthShift);
+  // A camera view, as the frame's camera views are: it shows the backdrop
+  // picture.
+  view->flags |= kViewShadedBit15;
   EngClearViewSlots(gViewSlots);
   view->slot = EngAllocViewSlot(gViewSlots);
   if (!EngOpenViewPort(view, nullptr, scene->window)) {

@@ -12,7 +12,9 @@
 #include "mac/offscreen.h"
 #include "mac/pens.h"
 #include "mac/pictures.h"
+#include "render/env.h"
 #include "render/picmap.h"
+#include "render/surfeval.h"
 #include "render/surfhooks.h"
 #include "tests/mac/portfixture.h"
 
@@ -366,6 +368,7 @@ TEST(PictureHooks, InstallConnectsTheSurfaceEvaluationAndTheSceneModel) {
   gEngSceneHooks.initPictureMap(s);
   EXPECT_EQ(RndPicMapWord(&rec.channel[0], kPictureMapDepth), 8);
   EXPECT_EQ(RndPicMapLong(&rec.channel[0], kPictureMapFlags), kPictureMapDemandLoad);
+  EXPECT_EQ(rec.channel[0].shade, (void*)&RndShadePictureMap);  // it samples its picture
 
   // A movie picture lets its frame go when the time moves; other kinds never change.
   MacPoint tl = {0, 0}, br = {4, 4};
@@ -376,6 +379,13 @@ TEST(PictureHooks, InstallConnectsTheSurfaceEvaluationAndTheSceneModel) {
   EXPECT_EQ(RndPicMapImage(&rec.channel[0]), nullptr);
   EXPECT_EQ(RndPicMapLong(&rec.channel[0], kPictureMapMovieTime), 1000);
   EXPECT_EQ(gEngSceneHooks.advancePictureMap(s, 1.0f), 0);  // same time
+  // The backdrop's picture is held by the environment, not the map: a movie
+  // backdrop is changed at a new time so that its frame is opened again.
+  EXPECT_EQ(gEngSceneHooks.advancePictureMap(s, 2.0f), 0);
+  EnvSetBackdrop(s);
+  EXPECT_EQ(gEngSceneHooks.advancePictureMap(s, 3.0f), 1);
+  EXPECT_EQ(gEngSceneHooks.advancePictureMap(s, 3.0f), 0);
+  EnvSetBackdrop(nullptr);
 
   RndSetPicMapImage(&rec.channel[0], RndNewPictureImage(&tl, &br, 32));
   gEngSceneHooks.unloadPictureMap(s);

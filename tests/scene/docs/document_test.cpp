@@ -12,6 +12,8 @@
 #include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/files.h"
+#include "render/picmap.h"
+#include "render/surfhooks.h"
 #include "render/view.h"
 #include "platform/base/byteorder.h"
 #include "scene/dochooks.h"
@@ -229,6 +231,37 @@ TEST_F(DocumentTest, DisposeBroadcastsAndFreesTheTree) {
   DocDispose(doc);
   ASSERT_FALSE(gEvents.empty());
   EXPECT_EQ(gEvents[0], "ntf 12");
+}
+
+// A picture surface whose tiles sit in the document's tile cache: closing
+// the document frees the tiles once, through the surface, and the cache
+// then holds none of them (the address sanitizer sees any second free).
+TEST_F(DocumentTest, ClosingFreesThePictureTilesOnce) {
+  RndInstallPictureHooks();
+  NewDocument("Pictures");
+  Surface s = EngNewSurface();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(EngInitSurface(s, kSurfacePicture));
+  EngAddSurface(s);
+  // Tiles large enough to have memory blocks of their own.
+  const MacPoint topLeft = {0, 0}, bottomRight = {256, 256};
+  PictureImage* image = RndNewPictureImage(&topLeft, &bottomRight, 32);
+  ASSERT_NE(image, nullptr);
+  const std::vector<uint8_t> pixels(256 * 256 * 4, 0x7F);
+  for (int32_t i = 0; i < image->tileCount; ++i) {
+    int32_t rows = 0, columns = 0, rowBytes = 0;
+    RndTileExtent(image, i, &rows, &columns, &rowBytes);
+    ASSERT_EQ(RndTileLoad(rows, &image->tiles[i], pixels.data(), 256 * 4, rowBytes), 1);
+  }
+  (*s)->channel[0].loadedPicture = image;
+  ASSERT_NE(RndGetTileCache(), nullptr);
+  EXPECT_EQ(DocCloseCurrent(), 0);
+  EXPECT_EQ(RndGetTileCache(), nullptr);
+  gEngSceneHooks.initPictureMap = nullptr;
+  gEngSceneHooks.unloadPictureMap = nullptr;
+  gEngSceneHooks.advancePictureMap = nullptr;
+  gEngSceneHooks.pictureSurfaceChanged = nullptr;
+  gRndSurfaceHooks = {};
 }
 
 TEST_F(DocumentTest, SaveWithoutFileAsksAndCancelKeepsModified) {

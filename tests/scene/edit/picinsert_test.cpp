@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render/env.h"
 #include "render/picmap.h"
 #include "scene/document.h"
+#include "scene/picopen.h"
 #include "scene/picsurf.h"
+#include "scene/stream.h"
 #include "tests/engine/scene_fixtures.h"
 #include "tests/scene/edit/editfixture.h"
+#include "tests/support/moviewriter.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -43,17 +48,36 @@ TEST_F(PicInsertTest, StillPictureSurfaceNamedByTheFileMadeUnique) {
   EngDisposeSurface(b);
 }
 
-TEST_F(PicInsertTest, MoviesNeedTheMovieReader) {
+// A movie surface is made only when the movie reader can read the movie:
+// its frames' depth, its time words at the scene time; a file named as a
+// movie that holds none, or no movie reader at all, leaves no surface.
+TEST_F(PicInsertTest, MovieSurfacesOpenTheirMovieThroughTheMovieReader) {
+  testsupport::ScratchDir dir;
+  const std::string movie = dir.file("clip.AVI");
+  const std::vector<uint8_t> frame(4 * 3 * 2, 0x40);  // 4 x 2, rows of 12 bytes
+  testsupport::WriteTestMovie(movie, 4, 2, 15, {frame, frame});
+  const std::string fake = dir.file("fake.avi");
+  testsupport::WriteFileBytes(fake, "RIFF not a movie");
+
   Surface s = reinterpret_cast<Surface>(1);
-  EXPECT_EQ(LibMakePictureSurface(nullptr, "/lib/clip.AVI", &s), 0x30000);
+  EXPECT_EQ(LibMakePictureSurface(nullptr, movie.c_str(), &s), 0x30000);  // no movie reader
   EXPECT_EQ(s, nullptr);
-  gPicSurfHooks.loadMovie = [](Surface) { return 0; };
+
+  gPicSurfHooks.loadMovie = PicLoadMovie;
+  gPicSurfHooks.pictureInfo = PicSurfacePictureInfo;
+  ScnSetBackdropPath(movie.c_str());  // the opener finds the movie beside the remembered backdrop
   EngSetCurrentTime(2.5f);
-  ASSERT_EQ(LibMakePictureSurface(nullptr, "/lib/clip.AVI", &s), 0);
+  ASSERT_EQ(LibMakePictureSurface(nullptr, movie.c_str(), &s), 0);
   EXPECT_EQ(Word16(s, kPictureMapKind), 3);
   EXPECT_EQ(Word32(s, kPictureMapMovieTime), 2500);
   EXPECT_EQ(Word32(s, 128), 1000);
+  EXPECT_EQ(Word16(s, kPictureMapDepth), 32);  // 24-bit frames
   EngDisposeSurface(s);
+
+  s = reinterpret_cast<Surface>(1);
+  EXPECT_NE(LibMakePictureSurface(nullptr, fake.c_str(), &s), 0);
+  EXPECT_EQ(s, nullptr);
+  ScnSetBackdropPath(nullptr);
   EXPECT_EQ(LibMakePictureSurface(nullptr, "", &s), 0x30000);
 }
 

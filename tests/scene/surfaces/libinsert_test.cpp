@@ -8,6 +8,8 @@
 #include "engine/object.h"
 #include "engine/tree.h"
 #include "render/picmap.h"
+#include "scene/picopen.h"
+#include "tests/support/moviewriter.h"
 #include "tests/scene/surfaces/surffixture.h"
 
 namespace {
@@ -180,13 +182,19 @@ TEST_F(LibInsertTest, DroppedPictureIsTakenWithoutAsking) {
   EXPECT_EQ(NameOf(EnvGetBackdrop()), "Drop.png");
 }
 
+// A movie is told by its extension and opened through the movie reader: a
+// file so named that holds no movie is refused and leaves nothing behind,
+// a movie the AVI writer made becomes the movie backdrop.
 TEST_F(LibInsertTest, MoviesByExtensionAndAFailedMovieLeavesNothing) {
+  gPicSurfHooks.loadMovie = PicLoadMovie;
   const int before = Surfaces();
-  gSelected = dir_.file("Clip.avi");  // no movie reader: it cannot be loaded
-  EXPECT_EQ(LibInsertItem(kLibInsertBackdrop), 0x30000);
+  gSelected = dir_.file("Clip.avi");
+  testsupport::WriteFileBytes(gSelected, "RIFF, but no movie");
+  EXPECT_NE(LibInsertItem(kLibInsertBackdrop), 0);
   EXPECT_EQ(Surfaces(), before);
   EXPECT_EQ(EnvGetBackdrop(), nullptr);
-  gPicSurfHooks.loadMovie = [](Surface) { return 0; };
+  const std::vector<uint8_t> frame(2 * 2 * 4, 0x80);  // 2 x 2, rows padded to 8 bytes
+  testsupport::WriteTestMovie(gSelected, 2, 2, 10, {frame});
   ASSERT_EQ(LibInsertItem(kLibInsertBackdrop), 0);
   ASSERT_NE(EnvGetBackdrop(), nullptr);
   EXPECT_EQ(RndPicMapWord(&(*EnvGetBackdrop())->channel[0], kPictureMapKind), kPictureKindMovie);

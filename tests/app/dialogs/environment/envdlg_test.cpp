@@ -2,6 +2,8 @@
 // timer, and the backdrop and sky pages' apply with the remembered paths.
 #include "app/dialogs/envdlg.h"
 
+#include "app/dialogs/backdroppage.h"
+
 #include <cstring>
 
 #include "engine/surface.h"
@@ -14,6 +16,7 @@
 #include "platform/user/winuser.h"
 #include "render/env.h"
 #include "scene/document.h"
+#include "scene/picsurf.h"
 #include "scene/stream.h"
 #include "tests/app/dialogs/libraries/libscene.h"
 
@@ -201,6 +204,34 @@ TEST_F(EnvDialogTest, BackdropApplyRemembersThePathWithoutInsertingWithoutAFrame
   EXPECT_EQ(afterNone, nullptr);
   EXPECT_TRUE(BackdropPreviewOn);
   EXPECT_EQ(EnvGetBackdrop(), nullptr);
+}
+
+// The backdrop page's selection stays what the Backdrop command inserts
+// after the dialog closed; the no-file entry selects nothing.
+TEST_F(EnvDialogTest, TheSelectedPictureIsKeptForTheBackdropCommand) {
+  const std::string folder = dir_.file("kept");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  testsupport::WriteFileBytes(folder + "/clip.avi", AviBytes());
+  WriteProfileStringA("BackDrop", "DefDir", (folder + "/").c_str());
+  char path[512] = "";
+  int32_t none = -1;
+  {
+    CTabHostDlg133 dialog;
+    Run(dialog, [&](HWND) {
+      HWND list = dialog.BackdropPage()->List();
+      SendMessageA(list, LB_SETCURSEL, 0, 0);
+      dialog.BackdropPage()->OnSelectionChanged();
+      none = LibPageSelectedPicture(kLibInsertBackdrop, path, sizeof path);
+      SendMessageA(list, LB_SETCURSEL, 1, 0);
+      dialog.BackdropPage()->OnSelectionChanged();
+    });
+  }
+  EXPECT_EQ(none, 0);
+  ASSERT_EQ(LibPageSelectedPicture(kLibInsertBackdrop, path, sizeof path), 1);
+  EXPECT_EQ(std::string(path), folder + "/clip.avi");
+  EXPECT_EQ(LibPageSelectedPicture(kLibInsertBackdrop, path, 8), 0);  // does not fit
+  EXPECT_EQ(LibPageSelectedPicture(kLibInsertEnvironment, path, sizeof path), 0);  // the sky page chose nothing
+  EXPECT_EQ(LibPageSelectedPicture(kLibInsertProp, path, sizeof path), 0);
 }
 
 TEST_F(EnvDialogTest, TooLongPathIsNeitherPreviewedNorApplied) {
