@@ -81,18 +81,11 @@ bool ViewKeysAllowed() {
   return !(TbSetModeFlags(0, 1) & kBusy) && !ShellShopActive();
 }
 
-// The keys the view takes with Alt held: the camera window's control
-// states (1-4, P, R, N, B) and W.  Every other Alt key goes on to the
-// frame, whose menus answer their mnemonics.
-bool ViewAltKey(WPARAM key) {
-  switch (key) {
-    case '1': case '2': case '3': case '4':
-    case 'P': case 'R': case 'N': case 'B': case 'W':
-      return true;
-    default:
-      return false;
-  }
-}
+// The key the view takes with Alt held: W.  Every other Alt key goes on
+// to the frame, whose menus answer their mnemonics (the camera window's
+// control-state keys change nothing in the view, and Alt+R is the Render
+// menu's).
+bool ViewAltKey(WPARAM key) { return key == 'W'; }
 
 CString LibraryText(UINT id) {
   CString text;
