@@ -193,3 +193,8 @@ void TrfRunDialog(SceneObject* object) {
   CSettingsTabDlg dialog(object, frame && frame->m_hWnd ? frame : nullptr);
   dialog.DoModal();
 }
+
+void TrfDialogClose() {
+  CSettingsTabDlg* dialog = CSettingsTabDlg::Current();
+  if (dialog && dialog->m_hWnd && ::IsWindow(dialog->m_hWnd)) ::DestroyWindow(dialog->m_hWnd);
+}

@@ -81,3 +81,6 @@ class CSettingsTabDlg : public CDlgHlp {
 // Runs the dialog modally for the object with the application's main
 // window as parent (the editor's runDialog).
 void TrfRunDialog(SceneObject* object);
+// Ends the editor's dialog when one is up (its window destroyed, nothing
+// applied); nothing otherwise.
+void TrfDialogClose();

@@ -150,7 +150,20 @@ void CViewsHostDlg::OnDestroy() {
   CDlgHlp::OnDestroy();
 }
 
+namespace {
+CViewsHostDlg* gRunningHost = nullptr;
+}  // namespace
+
 void ViewsRunDialog(View3D* view) {
   CViewsHostDlg dialog(view, nullptr);
+  CViewsHostDlg* const outer = gRunningHost;
+  gRunningHost = &dialog;
   dialog.DoModal();
+  gRunningHost = outer;
+}
+
+CViewsHostDlg* ViewsDialogRunning() { return gRunningHost; }
+
+void ViewsDialogClose() {
+  if (gRunningHost && gRunningHost->m_hWnd && ::IsWindow(gRunningHost->m_hWnd)) ::DestroyWindow(gRunningHost->m_hWnd);
 }

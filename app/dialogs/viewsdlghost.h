@@ -55,3 +55,8 @@ class CViewsHostDlg : public CDlgHlp {
 // Runs the host modally for the view, without a parent (the views
 // dialog support's runDialog).
 void ViewsRunDialog(View3D* view);
+// The host while ViewsRunDialog runs it, else null.
+CViewsHostDlg* ViewsDialogRunning();
+// Ends a running host (its window destroyed, nothing written back);
+// nothing when none runs.
+void ViewsDialogClose();

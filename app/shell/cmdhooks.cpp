@@ -28,4 +28,5 @@ void AppConnectCommandHooks() {
   gSceneFrameHooks.hideSelectionMarks = ShellHideSelectionMarks;
   if (!gShellCmdHooks.toolbarCustomize) gShellCmdHooks.toolbarCustomize = ToolbarRunCustomize;
   ViewCmdResetState();
+  AppConnectProgramHooks();
 }

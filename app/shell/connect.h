@@ -49,8 +49,20 @@ int64_t AppFreeMemory();
 void AppConnectCommandHooks();
 
 // The interaction layer's camera steps and view commands, the transform
-// editor and the views dialog support (app/edit) into gShellCmdHooks.
+// editor and the views dialog support (app/edit) into gShellCmdHooks, the
+// view presses' and drags' seams and the frame's tool dialogs.
 void AppConnectCameraHooks();
+
+// The window layer's view, Shop and tool-palette calls (TbWinLayerHooks).
+// Run by AppConnectCameraHooks.
+void AppConnectWindowLayerViewHooks();
+
+// Starting other programs (gShellCmdHooks.startProgram, the suite's
+// program starter).  Run by AppConnectCommandHooks.
+void AppConnectProgramHooks();
+// Starts the program words[0] with the words as its arguments, without a
+// shell; 1 when it started.
+int32_t AppStartProgram(const char* const* words, int32_t count);
 
 // The interaction layer (app/edit): the view presses, the selection marks
 // with their idle blink and hub listeners, the scene menu's show-links

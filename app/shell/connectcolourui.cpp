@@ -8,11 +8,14 @@
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/srflib.h"
+#include "app/shell/sceneframe.h"
 #include "app/shell/vexaapp.h"
+#include "color/clrdevice.h"
 #include "color/clrhooks.h"
 #include "color/clrmodel.h"
 #include "color/ui/clrdlg.h"
 #include "color/ui/clrui.h"
+#include "platform/user/winuser.h"
 #include "psengine/psproclib.h"
 #include "raster/rbdisplay.h"
 
@@ -93,11 +96,22 @@ void ConnectProcedureLibrary() {
   ClrUiSetProcLibHooks(&hooks);
 }
 
+// The frame comes to the front on a palette display: the context's palette
+// is realized in the frame's device context.
+void RealizePalette(HWND frame, void* context) {
+  if (!frame || !context) return;
+  HDC dc = ::GetDC(frame);
+  if (!dc) return;
+  PalRealize(static_cast<PaletteContext*>(context), dc);
+  ::ReleaseDC(frame, dc);
+}
+
 }  // namespace
 
 void AppConnectColourUiHooks() {
   ConnectPickers();
   ConnectProcedureLibrary();
+  gSceneFrameHooks.realizePalette = RealizePalette;
   AppStartHooks start = AppGetStartHooks();
   start.clrUiOpenContext = OpenColourUi;
   start.palCloseContext = CloseColourUi;

@@ -5,6 +5,7 @@
 // class the host makes its window from.
 #include "app/edit/tldoc.h"
 #include "app/edit/tlkeys.h"
+#include "app/edit/tlkeysheet.h"
 #include "app/edit/tlruler.h"
 #include "app/edit/tlwin.h"
 #include "app/shell/cmdhooks.h"
@@ -67,6 +68,10 @@ void AppConnectTimeLineHooks() {
 
   gRenderHooks.idleTick = TlIdleTick;
   gRenderHooks.openKeySheet = OpenKeySheet;
+  // The key edits' property sheet: the sheet over the scene frame.
+  TlKeyHooks keys = TlGetKeyHooks();
+  keys.runKeySheet = TlRunKeySheet;
+  TlSetKeyHooks(&keys);
 
   gEditCmdHooks.timeLineActive = Active;
   gEditCmdHooks.timeLineClear = Clear;

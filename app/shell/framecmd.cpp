@@ -4,14 +4,11 @@
 // player.
 #include "app/shell/framecmd.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
-#include <thread>
 
 #include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
+#include "app/shell/connect.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
@@ -37,8 +34,6 @@
 #include "scene/prefs.h"
 #include "suite/ui/group.h"
 #include "suite/ui/rollupmgr.h"
-
-extern char** environ;
 
 namespace {
 
@@ -310,22 +305,6 @@ bool ClassesRootDefault(const std::string& key, std::string* out) {
   return !out->empty();
 }
 
-int32_t DefaultStartProgram(const char* const* words, int32_t count) {
-  if (!words || count < 1 || !words[0] || !*words[0]) return 0;
-  std::vector<char*> argv;
-  for (int32_t i = 0; i < count; ++i) argv.push_back(const_cast<char*>(words[i]));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  // The player lives on its own; its end is collected so that it leaves no
-  // zombie behind.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return 1;
-}
-
 }  // namespace
 
 UINT FrameCmdMovieErrorMessage(int32_t errorClass) {
@@ -399,7 +378,7 @@ void FrameCmdPlayRegistered(CSceneDoc* doc) {
   if (gShellCmdHooks.startProgram)
     gShellCmdHooks.startProgram(argv.data(), int32_t(argv.size()));
   else
-    DefaultStartProgram(argv.data(), int32_t(argv.size()));
+    AppStartProgram(argv.data(), int32_t(argv.size()));
 }
 
 BOOL FrameCmdHandles(UINT nID) {

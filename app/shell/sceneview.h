@@ -124,6 +124,12 @@ class CSceneView : public CMacView {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);
+  // The view's keyboard shortcuts (VwKeyCommand): Backspace deletes the
+  // selection; Alt with W takes every view's rectangle from its window
+  // again.  A key the view does not take gets the default handling (an
+  // Alt key the frame's menus).
+  afx_msg LRESULT OnKeyDownMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSysKeyDownMsg(WPARAM wParam, LPARAM lParam);
 
   // The current view's offscreen picture at the page's top-left corner,
   // scaled from the screen's resolution to the printer's.

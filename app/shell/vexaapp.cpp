@@ -404,6 +404,11 @@ BOOL CVexaApp::InitInstance() {
   return running;
 }
 
+BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
+  if (CWinApp::PreTranslateMessage(pMsg)) return TRUE;
+  return AppRollupManager && AppRollupManager->PreTranslateRollupMessage(pMsg);
+}
+
 BOOL CVexaApp::OnIdle(LONG lCount) {
   const BOOL more = CWinApp::OnIdle(lCount);
   BOOL recreated = FALSE;

@@ -184,6 +184,11 @@ class CVexaApp : public CWinApp {
   // one was), then, with a live main frame and active view and the Shop
   // closed, the engine's idle tasks.
   BOOL OnIdle(LONG lCount) override;
+  // The class library's offer first (the windows' own filters, the main
+  // frame's keys), then the rollup manager's: a key in a rollup gets the
+  // dialog keys there (Tab moves the focus, Enter presses the default
+  // button).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   // Frees the resource library and the suite libraries in their order
   // (each step's failure skips the rest of the block), then the class
   // library's exit; its code is returned.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/vwcamera.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/dropclass.h"
@@ -72,6 +73,20 @@ void Press(GrafPort* port, CPoint point, int32_t secondFlag) {
   gShellCmdHooks.mouseDown(&event, secondFlag, kVwPressClick);
 }
 
+// The view's shortcuts work on the open scene only: not without a
+// document, while one is read, a view is drawn, frames are rendered or the
+// Shop is open.
+bool ViewKeysAllowed() {
+  constexpr uint32_t kBusy = MODE_NO_DOCUMENT | MODE_LOADING | MODE_VIEW_DRAWING | MODE_RENDERING | MODE_SHOP_OPEN;
+  return !(TbSetModeFlags(0, 1) & kBusy) && !ShellShopActive();
+}
+
+// The key the view takes with Alt held: W.  Every other Alt key goes on
+// to the frame, whose menus answer their mnemonics (the camera window's
+// control-state keys change nothing in the view, and Alt+R is the Render
+// menu's).
+bool ViewAltKey(WPARAM key) { return key == 'W'; }
+
 CString LibraryText(UINT id) {
   CString text;
   if (!text.LoadString(id)) text.Empty();
@@ -119,6 +134,21 @@ void CSceneView::OnLButtonDblClk(UINT, CPoint point) {
 }
 
 void CSceneView::OnRButtonUp(UINT, CPoint) { Default(); }
+
+LRESULT CSceneView::OnKeyDownMsg(WPARAM wParam, LPARAM) {
+  // Alt held with a key that arrives as a plain key press (the window
+  // system gives Alt with a letter as a system key, but not every one).
+  const int32_t alt = (::GetKeyState(VK_MENU) & 0x8000) ? 1 : 0;
+  if (ViewKeysAllowed() && (!alt || ViewAltKey(wParam)) && VwKeyCommand(int32_t(wParam), alt)) return 0;
+  return Default();
+}
+
+LRESULT CSceneView::OnSysKeyDownMsg(WPARAM wParam, LPARAM lParam) {
+  // Bit 29 of a system key press: Alt is down.
+  const int32_t alt = ((lParam >> 29) & 1) || (::GetKeyState(VK_MENU) & 0x8000) ? 1 : 0;
+  if (alt && ViewKeysAllowed() && ViewAltKey(wParam) && VwKeyCommand(int32_t(wParam), 1)) return 0;
+  return Default();
+}
 
 void CMacView::OnMouseMove(UINT, CPoint) {
   if (!ShellShopActive()) {

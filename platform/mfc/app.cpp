@@ -181,23 +181,33 @@ int CWinApp::Run() {
     }
     // The pump: messages until the queue is empty again.
     do {
-      BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-      if (got == 0) {
-        m_nExitCode = int(msg.wParam);
-        return ExitInstance();
-      }
-      if (got == -1) continue;
-      if (!PreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-      }
+      if (!PumpMessage()) return ExitInstance();
       // A message that is news starts a new idle period (the count from 0).
-      if (IsIdleMessage(&msg)) {
+      if (IsIdleMessage(&m_msgCur)) {
         idle = TRUE;
         count = 0;
       }
     } while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
   }
+}
+
+BOOL CWinApp::PumpMessage() {
+  MSG& msg = m_msgCur;
+  const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+  if (got == 0) {
+    m_nExitCode = int(msg.wParam);
+    return FALSE;
+  }
+  // A failed read leaves nothing to dispatch.
+  if (got == -1) {
+    msg = MSG{};
+    return TRUE;
+  }
+  if (!PreTranslateMessage(&msg)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return TRUE;
 }
 
 // --- The command line -----------------------------------------------------------

@@ -133,6 +133,10 @@ class CWinApp : public CObject {
   // and a message that is not an idle message (IsIdleMessage) starts the
   // count at 0 again.  WM_QUIT ends the loop: Run answers ExitInstance().
   virtual int Run();
+  // One message of the loop: waits for it, offers it to PreTranslateMessage
+  // and, when no window took it, translates and dispatches it.  FALSE when
+  // it was WM_QUIT (its wParam becomes the exit code), TRUE otherwise.
+  virtual BOOL PumpMessage();
   // The idle step.  lCount 0: the main window's SendIdleUpdate(TRUE) when it
   // is a CFrameWnd, then the temporary window and image-list maps are
   // emptied.  TRUE for lCount 0 (one more call wanted), FALSE after.
@@ -233,6 +237,7 @@ class CWinApp : public CObject {
   std::vector<std::string> m_recentFiles;
   UINT m_nMaxMRU = 0;
   int m_nExitCode = 0;
+  MSG m_msgCur{};         // the message PumpMessage read last
   MSG m_lastMouseMove{};  // the last mouse move seen by IsIdleMessage
 
   friend int AfxWinMain(CWinApp* app, int argc, char** argv);

@@ -592,7 +592,10 @@ int CfgGetMediaBrowserPath(LPSTR buffer, int size) {
 BOOL CfgStartMediaBrowser() {
   char path[MAX_PATH];
   if (!CfgGetMediaBrowserPath(path, sizeof path)) return FALSE;
-  std::string command = std::string(path) + kMediaBrowserSwitch;
+  // A path with blanks is quoted, so that the starter takes it as one word.
+  std::string program = path;
+  if (program.find_first_of(" \t") != std::string::npos) program = "\"" + program + "\"";
+  std::string command = program + kMediaBrowserSwitch;
   UINT result = g_starter ? g_starter(command.c_str(), SW_SHOW) : 0;
   return result >= 32;
 }

@@ -169,7 +169,9 @@ LPCSTR CfgGetRollupSettingsSection();
 // 0 when it does not fit.
 int CfgGetMediaBrowserPath(LPSTR buffer, int size);
 // Starts the media browser without its welcome screen (SW_SHOW); 1 when the
-// program start reports success (32 or more).
+// program start reports success (32 or more).  The command line is the
+// program's path (between double quotes when it holds blanks) and the
+// switch.
 BOOL CfgStartMediaBrowser();
 // How a program is started, with the platform's result convention (32 or
 // more on success).  The window system has no program start of its own, so

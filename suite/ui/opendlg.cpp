@@ -706,6 +706,9 @@ int Run(OPENFILENAME* callers, BOOL look3d, bool open) {
     // have put the size it needed there).
     const bool tooLong = length > 0 && !fits && (ok || CommDlgExtendedError() == FNERR_BUFFERTOOSMALL);
     if (tooLong && callers->lpstrFile && callers->nMaxFile > 0) callers->lpstrFile[0] = 0;
+    // The media-browser button hands over to that program: it starts as
+    // the dialog goes.
+    if (open && c->browserChosen) CfgStartMediaBrowser();
     if (open)
       result = c->browserChosen ? 0 : ok && !tooLong ? 2 : 1;
     else

@@ -77,7 +77,8 @@ struct OpenDlgTypeFolderRec {
 #define IDC_OPENDLG_WHOLEDRIVE 3402
 
 // Runs the open form.  2 for OK, 1 for Cancel (also when no context could
-// be had), 0 when the media-browser button ended the dialog.  On OK the
+// be had), 0 when the media-browser button ended the dialog (the media
+// browser is then started, CfgStartMediaBrowser).  On OK the
 // caller's lpstrFile holds the chosen full path when it is shorter than
 // nMaxFile (else the platform's answer stays).
 int OpenDlgRunOpen(OPENFILENAME* ofn, BOOL look3d);

@@ -19,6 +19,7 @@
 #include "engine/tree.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/vexaapp.h"
+#include "platform/user/dialog.h"
 #include "render/view.h"
 #include "scene/dxfhooks.h"
 #include "scene/undo.h"
@@ -28,7 +29,29 @@
 
 namespace {
 
-class ConnectedDialogTest : public cmdtest::CommandTest {};
+class ConnectedDialogTest : public cmdtest::CommandTest {
+ protected:
+  // Every waiting message through the program's own loop: the application
+  // object's pump, which offers each message to its PreTranslateMessage
+  // before it is dispatched.
+  void PumpThroughProgram() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (msg.message == WM_QUIT) {
+        ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+        continue;
+      }
+      App().PumpMessage();
+    }
+  }
+  // A key pressed where the focus is, through the program's loop.
+  void Key(UINT vk) {
+    HWND focus = ::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    ::PostMessageA(focus, WM_KEYDOWN, vk, 1);
+    PumpThroughProgram();
+  }
+};
 
 TEST_F(ConnectedDialogTest, TheViewsCommandMovesTheEyeAndUndoPutsItBack) {
   View3D* view = EngGetViewList();
@@ -181,6 +204,68 @@ TEST_F(ConnectedDialogTest, ASurfacePickedInThePaletteGoesToTheSelectedObject) {
   EXPECT_EQ(UndoCount(), 1);
   UndoUndo();
   EXPECT_EQ(box->surface, before);
+}
+
+// Keys typed in the palette's surfaces rollup go through the program's own
+// loop to the rollup's dialog keys: Tab moves the focus on from control to
+// control, Enter applies the surface chosen in the list.
+TEST_F(ConnectedDialogTest, TabMovesTheFocusAndEnterAppliesInTheSurfacesRollup) {
+  App().OnIdle(0);
+  Pump();
+  SceneObject* box = EngNewObject(kObjCube);
+  ASSERT_NE(box, nullptr);
+  EngAppendTopLevel(box);
+  EngClearSelection();
+  EngSelectObject(box);
+  Command(kSurfacesRollupCommand);
+  TbRefreshFloatingPalette();
+  HWND rollup = AppRollupManager->GetRollupWindow(kSurfacesRollupId);
+  ASSERT_NE(rollup, nullptr);
+  HWND list = ::GetDlgItem(rollup, IDC_SURF_LIST);
+  const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(count, 3);
+  const Surface before = box->surface;
+  LRESULT item = 2;
+  while (item < count && TbSurfaceListItem(list, int32_t(item)) == before) ++item;
+  ASSERT_LT(item, count);
+  const Surface wanted = TbSurfaceListItem(list, int32_t(item));
+
+  ::SetFocus(list);
+  ASSERT_EQ(::GetFocus(), list);
+  Key(VK_TAB);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(rollup, IDC_SURF_PREVIEW));
+  Key(VK_TAB);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(rollup, IDC_SURF_APPLY));
+  EXPECT_EQ(box->surface, before) << "moving the focus applies nothing";
+
+  ::SetFocus(list);
+  ::SendMessageA(list, LB_SETCURSEL, WPARAM(item), 0);
+  dlgtest::Command(rollup, IDC_SURF_LIST, LBN_SELCHANGE);
+  UndoReset();
+  Key(VK_RETURN);
+  EXPECT_EQ(box->surface, wanted);
+  EXPECT_EQ(UndoCount(), 1);
+}
+
+// The tool rollup's buttons are tab stops: Tab walks them in order.
+TEST_F(ConnectedDialogTest, TabMovesTheFocusInTheToolRollup) {
+  App().OnIdle(0);
+  Pump();
+  ASSERT_NE(AppRollupManager, nullptr);
+  AppRollupManager->ShowRollup(kSceneToolRollupId, TRUE, 0, FALSE, 0, 0);
+  Pump();
+  HWND tools = AppRollupManager->GetRollupWindow(kSceneToolRollupId);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(tools));
+  HWND first = ::GetNextDlgTabItem(tools, nullptr, FALSE);
+  ASSERT_NE(first, nullptr);
+  ::SetFocus(first);
+  ASSERT_EQ(::GetFocus(), first);
+  Key(VK_TAB);
+  HWND second = ::GetFocus();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(::IsChild(tools, second));
+  EXPECT_EQ(second, ::GetNextDlgTabItem(tools, first, FALSE));
 }
 
 }  // namespace
