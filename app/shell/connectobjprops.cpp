@@ -37,10 +37,11 @@ int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsD
 
 void AppConnectObjectPropsHooks() {
   // The item-drawing procedures of the Macintosh-style dialogs, once; the
-  // engine's start-up asks for them again (a later call does nothing).
+  // engine's start-up asks for them again (a later call does nothing; a
+  // hook already set is kept).
   MacDlgInstallCallbacks();
   AppEngineHooks engine = AppGetEngineHooks();
-  engine.installDialogCallbacks = MacDlgInstallCallbacks;
+  if (!engine.installDialogCallbacks) engine.installDialogCallbacks = MacDlgInstallCallbacks;
   AppSetEngineHooks(&engine);
   gObjEditHooks.lightDlgRun = RunProperties;
   gObjEditHooks.runPropertiesDialog = RunProperties;
