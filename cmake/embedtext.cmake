@@ -1,7 +1,9 @@
-# cmake -DOUT=<file.cpp> -DINCLUDE=<header> -DNAMES="kName1;kName2" -DFILES="<a.txt>;<b.txt>" -P embedtext.cmake
+# cmake -DOUT=<file.cpp> -DINCLUDE=<header> -DNAMES=kName1,kName2 -DFILES=<a.txt>,<b.txt> -P embedtext.cmake
 # Writes a source file defining each name as a char array holding the
 # matching text file, so the program carries lists that sit beside its
 # sources.
+string(REPLACE "," ";" NAMES "${NAMES}")
+string(REPLACE "," ";" FILES "${FILES}")
 set(body "// Generated from the text files beside the sources; do not edit.\n#include \"${INCLUDE}\"\n")
 list(LENGTH NAMES count)
 math(EXPR last "${count} - 1")

@@ -53,10 +53,11 @@ BOOL TextPageChooseFont(HWND owner, LOGFONTA* font, DWORD flags, int sizeMin, in
 
 void AppConnectObjectPropsHooks() {
   // The item-drawing procedures of the Macintosh-style dialogs, once; the
-  // engine's start-up asks for them again (a later call does nothing).
+  // engine's start-up asks for them again (a later call does nothing; a
+  // hook already set is kept).
   MacDlgInstallCallbacks();
   AppEngineHooks engine = AppGetEngineHooks();
-  engine.installDialogCallbacks = MacDlgInstallCallbacks;
+  if (!engine.installDialogCallbacks) engine.installDialogCallbacks = MacDlgInstallCallbacks;
   AppSetEngineHooks(&engine);
   gObjEditHooks.lightDlgRun = RunProperties;
   gObjEditHooks.runPropertiesDialog = RunProperties;

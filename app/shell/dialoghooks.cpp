@@ -12,6 +12,7 @@
 #include "platform/mfc/colordlg.h"
 #include "printman/ui/jobinfo.h"
 #include "printman/ui/layoutedit.h"
+#include "printman/ui/printui.h"
 #include "printman/ui/psproblem.h"
 #include "printman/ui/seppage.h"
 #include "printman/ui/pvctrl.h"
@@ -103,6 +104,9 @@ void AppInstallDialogHooks() {
   LayoutEditorsConnect();
   // The separations page of the print options sheet.
   SepConnect();
+  // The print styles' custom imposition, default grid and the sheet's
+  // pages stored before a style is saved.
+  PrnConnectStyles();
   // The print options sheet's preview control.
   PvcConnect();
 }

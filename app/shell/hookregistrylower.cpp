@@ -117,11 +117,12 @@ constexpr HookSlot kCStringHooks[] = {
 constexpr HookSlot kUserHooks[] = {
     KINRA_HOOK_SLOT(UserHooks, loadCursor, ""),
     KINRA_HOOK_SLOT(UserHooks, loadIcon, ""),
-    KINRA_HOOK_SLOT(UserHooks, messageBox, "app/shell/display.cpp"),
+    KINRA_HOOK_SEAM(UserHooks, messageBox,
+                    "filled by app/shell/display.cpp when a display opens; unset: the headless system's recorded box"),
 };
 // players/metaplay.h
 constexpr HookSlot kMetaProgressHooks[] = {
-    KINRA_HOOK_SLOT(MetaProgressHooks, setPos, "players/metaplay.cpp"),
+    KINRA_HOOK_SEAM(MetaProgressHooks, setPos, "unset: PrgSetPos of the suite runtime"),
 };
 // printman/pmstyle.h
 constexpr HookSlot kPrintStyleHooks[] = {

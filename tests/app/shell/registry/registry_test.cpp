@@ -48,8 +48,9 @@ TEST(HookRegistry, TablesHaveOneNameEachAndAReaderUnlessTestSeams) {
   for (const HookTable& table : AppHookTables()) {
     SCOPED_TRACE(table.type);
     EXPECT_TRUE(names.insert(table.name).second);
+    // A reader may answer null: a table installed by pointer and not
+    // installed (its slots count as empty).
     if (!table.seam) EXPECT_NE(table.live, nullptr);
-    if (table.live) EXPECT_NE(table.live(), nullptr);
   }
 }
 
