@@ -1,5 +1,5 @@
 // Saving and the settings a document keeps, into the program: the scene
-// save's render option word and its main-frame repaint, the render
+// document's messages, the save's render option word and its main-frame repaint, the render
 // progress dialog's time texts, the library item dialog's movie output
 // choice, the workshop settings page and its view's rulers switch, and the
 // documents' and the engine's smaller calls (the playback step, the picture
@@ -51,6 +51,17 @@ int32_t RenderOptionWord() {
 
 void SetRenderOptionWord(int32_t value) {
   if (View3D* view = MsMainView()) view->outputWord = int16_t(value);
+}
+
+// The scene document's messages (a file that is no scene, a save or a
+// movie that failed), with the file's path under the text.
+void SceneMessage(UINT id, const char* path) {
+  CString text, caption;
+  if (!text.LoadString(id)) text.Format("Message %u", id);
+  if (path && *path) text += CString("\n\n") + path;
+  caption.LoadString(57344);
+  HWND owner = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? AppMainFrame->GetSafeHwnd() : nullptr;
+  ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void InvalidateMainFrame() {
@@ -128,6 +139,7 @@ void ResetUndo() { UndoReset(); }
 }  // namespace
 
 void AppConnectSavingHooks() {
+  gSceneDocHooks.message = SceneMessage;
   gSceneDocHooks.renderOptionWord = RenderOptionWord;
   gSceneDocHooks.setRenderOptionWord = SetRenderOptionWord;
   gSceneDocHooks.invalidateMainFrame = InvalidateMainFrame;

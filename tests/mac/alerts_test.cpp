@@ -159,7 +159,7 @@ TEST_F(ShellTest, ReportsAreShownOverTheFrameTheUserWorksIn) {
   // The printed line in an error box: over the scene frame, over the Shop
   // frame while it is shown; nothing in the silent and log-only modes or
   // without frames.
-  const unsigned char message[] = "\x0BDisk full.";
+  const unsigned char message[] = "\x0A" "Disk full.";
   struct Case {
     bool shopShown;
     int32_t mode;

@@ -96,6 +96,18 @@ class Steps {
   size_t next_ = 0;
 };
 
+// The working output size: a movie rendered again after a change of it has
+// frames of the other size.
+void SetOutputSize(int16_t width, int16_t height) {
+  ViewRenderBlock block{};
+  RsGetCurrentBlock(&block);
+  block.rect[0] = 0;
+  block.rect[1] = 0;
+  block.rect[2] = height;
+  block.rect[3] = width;
+  RsSetCurrentBlock(&block);
+}
+
 class SavingTest : public cmdtest::CommandTest {
  protected:
   void SetUp() override {
@@ -104,8 +116,9 @@ class SavingTest : public cmdtest::CommandTest {
     doc_ = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
     ASSERT_NE(doc_, nullptr);
     ASSERT_NE(MsMainView(), nullptr);
-    // A short range: the saves render a few frames.
+    // A short range and small frames: the saves render quickly.
     EngSetFrameRate(4);
+    SetOutputSize(64, 48);
   }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
@@ -132,9 +145,11 @@ TEST_F(SavingTest, SaveKeepsTheMovieWhenTheOptionsSaySo) {
   ASSERT_FALSE(movie.empty());
   // The render asked for the movie file: the word is 2, so Save asks.
   MsMainView()->outputWord = 2;
-  // A re-render would write a movie of another rate.
-  EngSetFrameRate(5);
+  // A re-render would write frames of another size.
+  SetOutputSize(32, 24);
   DocMarkModified();
+  // Every render starts by clearing the movie writer's error class.
+  MovErrorClass = 99;
   bool opened = false;
   {
     Steps steps({Answer(IDC_SO_KEEP, &opened)});
@@ -142,7 +157,8 @@ TEST_F(SavingTest, SaveKeepsTheMovieWhenTheOptionsSaySo) {
     EXPECT_EQ(steps.Done(), 1u);
   }
   EXPECT_TRUE(opened);  // box 1156 checked when it opened
-  EXPECT_EQ(MoviePart(path), movie);
+  EXPECT_EQ(MovErrorClass, 99);  // nothing rendered
+  EXPECT_TRUE(MoviePart(path) == movie);
   EXPECT_EQ(AviHasChunk(path.c_str(), kSceneChunkTag), 1);
   EXPECT_FALSE(doc_->IsModified());
   EXPECT_EQ(MsMainView()->outputWord, 2);
@@ -157,19 +173,23 @@ TEST_F(SavingTest, TheChosenRenderStaysTheMainViewsOptionWord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     const std::string path = dir_.file("again" + std::to_string(c.button) + ".k3d");
-    EngSetFrameRate(4);
+    SetOutputSize(64, 48);
+    // The first movie has rendered frames (choice 1).
+    MsMainView()->outputWord = 1;
     ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
     const std::string movie = MoviePart(path);
     MsMainView()->outputWord = 2;
-    EngSetFrameRate(5);
+    SetOutputSize(32, 24);
     DocMarkModified();
+    MovErrorClass = 99;
     bool opened = false;
     {
       Steps steps({Answer(c.button, &opened)});
       Command(kCmdSave);
     }
     EXPECT_TRUE(opened);
-    EXPECT_NE(MoviePart(path), movie);  // rendered again
+    EXPECT_EQ(MovErrorClass, kMovErrNone);  // rendered again
+    if (c.wordAfter == 0) EXPECT_TRUE(MoviePart(path) != movie);  // the placeholder only
     EXPECT_EQ(MsMainView()->outputWord, c.wordAfter);
     EXPECT_EQ(MovGetContentOverride(), -1);  // used by that render only
   }
@@ -216,7 +236,8 @@ TEST_F(SavingTest, ANewSceneTakesTheKeptRenderSettingsAndAReadOneItsFiles) {
   const std::string path = dir_.file("codec.k3d");
   doc_ = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
   ASSERT_NE(doc_, nullptr);
-  ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
+  // A copy: the document stays untitled, so that the open reads the file.
+  ASSERT_TRUE(doc_->DoSave(path.c_str(), FALSE));
   AviCompressOptions()->fccHandler = kept.aviHandler;
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   Pump();
@@ -276,7 +297,10 @@ TEST_F(SavingTest, AFailedOpenRepaintsTheFrameAndSaysWhy) {
   ASSERT_FALSE(::GetUpdateRect(frame, nullptr, FALSE));
   EXPECT_EQ(App().OpenDocumentFile(path.c_str()), nullptr);
   EXPECT_TRUE(::GetUpdateRect(frame, nullptr, FALSE));
-  EXPECT_FALSE(BoxTexts().empty());
+  // The message names the file.
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(Text(kMsgNotASceneFile)), std::string::npos) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find(path), std::string::npos) << BoxTexts()[0];
 }
 
 TEST_F(SavingTest, AFailedDocumentCommandShowsItsErrorBox) {
