@@ -49,3 +49,15 @@ void TbErrorBox(int32_t number) {
   if (!frame) return;
   MessageBoxA(frame, text, caption, MB_OK | MB_ICONERROR);
 }
+
+void TbErrorTextBox(const char* text) {
+  if (!text || !*text) return;
+  HWND shop = TbShopFrameWindow();
+  HWND owner = shop && IsWindowVisible(shop) ? shop : TbSceneFrameWindow();
+  if (!owner) return;
+  Str255 s;
+  char caption[256];
+  TbGetString(kTxtAppTitle, s);
+  ToC(s, caption);
+  MessageBoxA(owner, text, caption, MB_OK | MB_ICONERROR);
+}

@@ -32,3 +32,7 @@ int16_t OkCancelAlert(int32_t number, int16_t buttons, int32_t owner);
 // is called, when the text and the application title exist and the scene
 // frame exists; otherwise nothing.
 void TbErrorBox(int32_t number);
+// Shows the text with the error icon over the frame the user works in: the
+// Shop frame while it is shown, else the scene frame.  Nothing while
+// neither exists (a program without windows) or for an empty text.
+void TbErrorTextBox(const char* text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mac/alerts.h"
 #include "mac/inert.h"
 #include "mac/resources.h"
 #include "mac/streams.h"
@@ -93,7 +94,18 @@ OSErr TbReportError(ConstStr255Param message, OSErr code) {
     OSErr logged = TbLogError(message, code, gLogStream);
     if (mode == kErrorReportLog) result = logged;
   }
-  if (mode == kErrorReportPrint || mode == kErrorReportLogAndPrint) TbPrintError(message, code);
+  if (mode == kErrorReportPrint || mode == kErrorReportLogAndPrint) {
+    TbPrintError(message, code);
+    // A windowed program's standard output is seen by nobody: the user
+    // reads the same line in the error box.
+    char line[32 + kStr255Capacity + 1];
+    LineHead(code, line, 32);
+    const size_t head = std::strlen(line);
+    const size_t n = message ? message[0] : 0;
+    if (n) std::memcpy(line + head, message + 1, n);
+    line[head + n] = 0;
+    TbErrorTextBox(line);
+  }
   return result;
 }
 

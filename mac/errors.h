@@ -2,8 +2,8 @@
 // message from a context text and an error text of the resource library
 // and reports it with the status code as the line
 //   "Error #" + number text + ": " + message
-// printed to standard output, logged to a stream, both, or neither, by the
-// reporting mode.
+// printed to standard output (and shown in an error box while the program
+// has a frame), logged to a stream, both, or neither, by the reporting mode.
 #pragma once
 
 #include "mac/mactypes.h"
@@ -37,8 +37,9 @@ OSErr TbLogError(ConstStr255Param message, OSErr code, FileStream* stream);
 // 0.
 OSErr TbPrintError(ConstStr255Param message, OSErr code);
 // The report by the reporting mode: nothing in mode 3; logged in modes 1
-// and 2; printed in modes 0 and 1.  The result is the log's status in mode
-// 2, else 0.
+// and 2; printed in modes 0 and 1, and then also shown to the user, as the
+// printed line in an error box over the frame (TbErrorTextBox), while the
+// program has one.  The result is the log's status in mode 2, else 0.
 OSErr TbReportError(ConstStr255Param message, OSErr code);
 
 // The context text: item context + 1 of list 7020.  The resource status.

@@ -46,6 +46,7 @@ constexpr TextList kTextLists[] = {
     {8000, 63200, 6},   // engine status kinds
     {8100, 63300, 15},  // file and memory errors
     {8200, 63400, 6},   // output errors
+    {7060, 63500, 9},   // the render menu's failed commands
 };
 
 constexpr int16_t kFileNameList = 6000;

@@ -26,8 +26,8 @@ StringPtr TbLoadPStringRet(int32_t number, StringPtr out);
 // Item `index` of string list `list` as a Str255:
 //   920  items 1-8: text 61624 + index      999: text 61451 + index (62 chars)
 //   1000 item 1: text 61500, item 3: 61501  6000: the file names (below)
-//   7020, 7025, 8000, 8100, 8200: the error texts (base + index, see
-//   resources/strings/errors.txt)
+//   7020, 7025, 7060, 8000, 8100, 8200: the error texts (base + index,
+//   see resources/strings/errors.txt)
 // Every other list and item gives "Bogus".
 void GetIndString(StringPtr out, int16_t list, int16_t index);
 // The text number behind a list item, or -1 when the item is not a text of

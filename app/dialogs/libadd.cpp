@@ -12,6 +12,7 @@
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/mfc/cstring.h"
 #include "platform/mfc/memfile.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -199,6 +200,15 @@ BOOL CLibItemDlg::OnInitDialog() {
   if (::SendMessageA(list, LB_SETCURSEL, 0, 0) != LB_ERR || m_kind.kind == kLibCamera) OnCandidate();
   m_savedChoice = GetOutputChoice();
   SetOutputChoice(0);
+  // The movie output choices, 0 to 2, as the movie file dialog names them.
+  HWND output = ::GetDlgItem(m_hWnd, IDC_LIB_ITEM_OUTPUT);
+  if (output && ::SendMessageA(output, CB_GETCOUNT, 0, 0) == 0) {
+    for (UINT id : {61494u, 61498u, 61496u}) {
+      CString text;
+      if (!text.LoadString(id)) continue;
+      ::SendMessageA(output, CB_ADDSTRING, 0, LPARAM((LPCSTR)text));
+    }
+  }
   ::SendDlgItemMessageA(m_hWnd, IDC_LIB_ITEM_OUTPUT, CB_SETCURSEL, 0, 0);
   ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_CONTEXTHELP);
   return TRUE;

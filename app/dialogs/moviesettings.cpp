@@ -326,3 +326,10 @@ int32_t MovSyncRenderSettings() {
   if (setup) RenderSettingsFree(setup);
   return result;
 }
+
+void MovSyncLoadedRenderSettings() {
+  ViewRenderBlock work{};
+  RsGetCurrentBlock(&work);
+  MsPublishCompressOptions(&work);
+  MsSetRangeModeFromFlags(work.word14, work.word112);
+}

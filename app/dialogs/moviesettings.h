@@ -75,6 +75,11 @@ void MsSetRangeModeFromFlags(int16_t fromZero, int16_t sceneRange);
 // choices; then the view takes the counts, antialiasing, quality and movie
 // output choice.  1 when there was a view, else 0.
 int32_t MovSyncRenderSettings();
+// After a scene is read: its file's settings are the working ones (the
+// scene stream made them current); the movie writer takes their codec and
+// the frame-range mode follows their flags.  The view keeps what its own
+// record stored.
+void MovSyncLoadedRenderSettings();
 
 // Frame numbers of the range fields: frame = trunc(fps x t + 1.5);
 // time = (frame - 1) / fps, never below 0.

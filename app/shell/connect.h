@@ -83,6 +83,13 @@ void AppConnectSmallDialogHooks();
 // The render and movie settings dialog (command 32998), the movie writer's
 // output choice, the render progress dialog and the save options dialog.
 void AppConnectRenderSettingsHooks();
+// Saving and the settings a document keeps (app/shell/connectsaving.cpp):
+// the scene save's render option word and main-frame repaint, the render
+// progress texts, the library item dialog's output choice, the workshop
+// settings page and its rulers switch, and the documents' and the engine's
+// smaller calls (playback step, picture reset, export depth, current
+// document, DXF undo reset, surface editor backdrop, metafile progress).
+void AppConnectSavingHooks();
 // The time line (app/edit/tl*): the documents', render, Edit, frame,
 // start-up, shut-down and window-layer hooks, and its dialog class.
 void AppConnectTimeLineHooks();

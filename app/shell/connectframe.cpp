@@ -341,6 +341,7 @@ void AppConnectShellHooks() {
   AppConnectRenderSettingsHooks();
   AppConnectTimeLineHooks();
   AppConnectLibraryHooks();
+  AppConnectSavingHooks();
   AppConnectDisplayHooks();
   AppConnectFilterHooks();
   AppConnectColourUiHooks();

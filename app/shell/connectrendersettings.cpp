@@ -13,6 +13,7 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/moviehooks.h"
+#include "scene/rendercmd.h"
 #include "scene/movsettings.h"
 #include "scene/renderhooks.h"
 #include "scene/rendersetup.h"
@@ -29,14 +30,16 @@ int32_t MainViewChoice() {
 
 // The save options: the dialog's OK sets the keep flag and the next
 // render's output choice override itself; the document is handed the keep
-// flag (and clears it when it saves).
+// flag (and clears it when it saves) and the chosen output choice, which
+// the main view keeps after that render.
 int32_t RunSaveOptions(SceneSaveOptions* out) {
   CSaveOptionsDlg dialog(AfxGetMainWnd());
   const INT_PTR result = dialog.DoModal();
   if (out) {
+    const int32_t choice = MovGetContentOverride();
     out->keepMovie = SaveKeepMovie;
-    out->optionZero = 0;
-    out->optionTwo = 0;
+    out->optionZero = choice == 0 ? 1 : 0;
+    out->optionTwo = choice == 2 ? 1 : 0;
   }
   SaveKeepMovie = 0;
   return result == IDOK ? 1 : 0;

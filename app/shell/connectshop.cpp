@@ -128,8 +128,9 @@ void PageSegments(int16_t) {
 }  // namespace
 
 // The preferences dialog's workshop page reads and changes the workshop's
-// own settings.  The workshop view's switch (check 1033) stays unset until
-// the workshop's view exists: the page then disables the check.
+// own settings.  The workshop view's rulers switch (check 1033) is connected
+// with the saving hooks (connectsaving.cpp); the page disables the check
+// while no workshop view is open.
 void AppConnectShopOptionsPage() {
   gShopOptionsHooks.settings = ShopCurrentOptions;
   gShopOptionsHooks.polygonSides = PageSides;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/dialogs/moviesettings.h"
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
@@ -77,7 +78,9 @@ SceneDoc CSceneDoc::TakePendingRecord() {
 
 void CSceneDoc::CompletePendingRecord() {
   SceneDoc doc = TakePendingRecord();
-  if (doc) DocInstall(doc);
+  // The file's render settings are current once it is read; the movie
+  // writer takes their codec.
+  if (doc && DocInstall(doc) == 0) MovSyncLoadedRenderSettings();
 }
 
 BOOL CSceneDoc::IsModified() {

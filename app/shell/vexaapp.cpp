@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/dialogs/moviesettings.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
@@ -677,8 +678,11 @@ void CVexaApp::OnFileNew() {
   if (!m_pSceneTemplate) return;
   if (!m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) return;
   TbSetModeFlags(MODE_LOADING, 1);
-  DocFileMenu(kFileItemNew);
+  const int32_t status = DocFileMenu(kFileItemNew);
   TbSetModeFlags(MODE_LOADING, 0);
+  // The new scene renders as the user last set it up: the size, quality,
+  // codec and output choice kept in the preferences.
+  if (status == 0) MovSyncRenderSettings();
 }
 
 void CVexaApp::OnFileOpen() {

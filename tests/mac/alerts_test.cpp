@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mac/choosers.h"
+#include "mac/errors.h"
 #include "mac/files.h"
 #include "mac/menus.h"
 #include "mac/resources.h"
@@ -152,6 +153,46 @@ TEST_F(ShellTest, ErrorBoxNeedsTheTextTheTitleAndTheSceneFrame) {
   TbSetResourceModule(nullptr);  // no title either
   TbErrorBox(166);
   EXPECT_EQ(HeadlessMessageBoxes().size(), 2u);
+}
+
+TEST_F(ShellTest, ReportsAreShownOverTheFrameTheUserWorksIn) {
+  // The printed line in an error box: over the scene frame, over the Shop
+  // frame while it is shown; nothing in the silent and log-only modes or
+  // without frames.
+  const unsigned char message[] = "\x0A" "Disk full.";
+  struct Case {
+    bool shopShown;
+    int32_t mode;
+    bool sceneFrame;
+    HWND owner;  // null: no box
+  } cases[] = {
+      {false, kErrorReportPrint, true, gScene},       {true, kErrorReportPrint, true, gShop},
+      {false, kErrorReportLogAndPrint, true, gScene}, {false, kErrorReportSilent, true, nullptr},
+      {false, kErrorReportPrint, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(&c - cases));
+    HeadlessClearMessageBoxes();
+    ShowWindow(gShop, c.shopShown ? SW_SHOW : SW_HIDE);
+    TbShellHooks hooks = TbGetShellHooks();
+    hooks.sceneFrameWindow = c.sceneFrame ? +[] { return gScene; } : nullptr;
+    hooks.shopFrameWindow = c.shopShown ? +[] { return gShop; } : nullptr;
+    TbSetShellHooks(&hooks);
+    TbSetErrorReportMode(c.mode);
+    testing::internal::CaptureStdout();
+    TbReportError(message, -34);
+    testing::internal::GetCapturedStdout();
+    TbSetErrorReportMode(kErrorReportPrint);
+    if (!c.owner) {
+      EXPECT_TRUE(HeadlessMessageBoxes().empty());
+      continue;
+    }
+    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().owner, c.owner);
+    EXPECT_EQ(LastBox().text, "Error #-34i: Disk full.");
+    EXPECT_EQ(LastBox().caption, "Halvo KINRA 3D");
+    EXPECT_EQ(LastBox().type, (UINT)(MB_OK | MB_ICONERROR));
+  }
 }
 
 // --- File choosers -----------------------------------------------------------------

@@ -143,10 +143,15 @@ TEST_F(FrameCommandTest, AFailedRenderWithoutAWriterClassIsReportedOnce) {
   gRenderHooks.fetchRenderSettings = ZeroRate;
   Command(32792);
   EXPECT_EQ(MovErrorClass, kMovErrNone);
-  // The render menu's report, and no writer's class text after it.
-  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  // The render menu's report in its error box, and no writer's class text
+  // after it (the question which view renders may come first).
+  std::vector<std::string> reports;
+  for (const HeadlessMessageBox& box : HeadlessMessageBoxes())
+    if (box.text != Text(kMsgRenderWhichView)) reports.push_back(box.text);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("Error #", 0), 0u) << reports[0];
   for (UINT id : {61605u, 61606u, 61608u, 61609u, 61610u})
-    EXPECT_NE(HeadlessMessageBoxes()[0].text, Text(id)) << id;
+    EXPECT_NE(reports[0], Text(id)) << id;
 }
 
 TEST_F(FrameCommandTest, AWriterClassAddsItsTextAfterTheRender) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/dialogs/shopoptspage.h"
 #include "app/shell/shopdoc.h"
 #include "app/shell/shopdrawtools.h"
 #include "app/shell/shopframe.h"
@@ -486,6 +487,94 @@ TEST_F(ShopWindowTest, AToolMadeExtrusionTakesItsFirstSectionWithOk) {
   Command(kUndoMenuRedo);
   ASSERT_NE(Section(o), nullptr);
   EXPECT_EQ(Section(o)->pointCount, 5);
+}
+
+// A control of the window or of any window inside it.
+HWND FindControl(HWND root, int id) {
+  for (HWND child = ::GetWindow(root, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(child) == id) return child;
+    if (HWND inner = FindControl(child, id)) return inner;
+  }
+  return nullptr;
+}
+
+// What the workshop settings dialog showed when it opened, with the answer
+// given to it: the rulers check turned to `rulers`, then OK, or Cancel.
+struct SettingsSeen {
+  bool opened = false;
+  bool enabled = false;
+  bool checked = false;
+  HWND owner = nullptr;
+};
+struct SettingsAnswer {
+  SettingsSeen* seen;
+  int rulers;  // -1 Cancel
+};
+BOOL AnswerSettings(void* context) {
+  auto* a = static_cast<SettingsAnswer*>(context);
+  HWND dialog = ::GetActiveWindow();
+  if (a->seen->opened || !dialog) return FALSE;
+  a->seen->opened = true;
+  HWND check = FindControl(dialog, IDC_SHOP_VIEW_SWITCH);
+  a->seen->enabled = check && ::IsWindowEnabled(check);
+  a->seen->checked = check && ::SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  a->seen->owner = ::GetWindow(dialog, GW_OWNER);
+  if (a->rulers >= 0 && check) ::SendMessageA(check, BM_SETCHECK, a->rulers ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::PostMessageA(dialog, WM_COMMAND, a->rulers >= 0 ? IDOK : IDCANCEL, 0);
+  return TRUE;
+}
+
+TEST_F(ShopWindowTest, SettingsOpenTheWorkshopPageWhoseCheckIsTheRulersSwitch) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  ASSERT_TRUE(ShopCurrentView()->RulersShown());
+  SettingsSeen seen;
+  SettingsAnswer answer{&seen, 0};
+  HeadlessSetIdleHook(AnswerSettings, &answer);
+  Shop(kShopCmdSettings);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(seen.opened);
+  EXPECT_EQ(seen.owner, ShopFlyoutState.frame->GetSafeHwnd());
+  EXPECT_TRUE(seen.enabled);
+  EXPECT_TRUE(seen.checked);
+  EXPECT_FALSE(ShopCurrentView()->RulersShown());
+  // The page shows the switch as it is now, and turns it back on.
+  seen = SettingsSeen{};
+  answer.rulers = 1;
+  HeadlessSetIdleHook(AnswerSettings, &answer);
+  Shop(kShopCmdSettings);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(seen.opened);
+  EXPECT_FALSE(seen.checked);
+  EXPECT_TRUE(ShopCurrentView()->RulersShown());
+}
+
+TEST_F(ShopWindowTest, ADoubleClickOnTheRulersOpensTheSettings) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  HWND view = ShopCurrentView()->GetSafeHwnd();
+  struct Case {
+    int x, y;
+    bool rulers;
+    bool opens;
+  } cases[] = {{5, 60, true, true}, {60, 5, true, true}, {60, 60, true, false}, {5, 60, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 100 + c.y);
+    ShopCurrentView()->SetRulersShown(c.rulers ? TRUE : FALSE);
+    SettingsSeen seen;
+    SettingsAnswer answer{&seen, -1};
+    HeadlessSetIdleHook(AnswerSettings, &answer);
+    ::SendMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+    HeadlessSetIdleHook(nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(seen.opened, c.opens);
+    if (c.opens) EXPECT_TRUE(seen.enabled);
+  }
+  ShopCurrentView()->SetRulersShown(TRUE);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/dialogs/moviesettings.h"
 #include "app/dialogs/renderprogress.h"
 #include "app/dialogs/saveopts.h"
+#include "app/edit/tlruler.h"
+#include "app/edit/tlwin.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -136,10 +138,14 @@ TEST_F(SmallDialogsTest, ProgressCountsWholeSecondsInAThirtyTwoBitRange) {
     EXPECT_EQ(range.iHigh, c.high) << c.end;
     EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), c.pos) << c.t;
   }
+  // A negative time shows as 0, in the time line's format.
   d.SetProgress(-1.5f, 3);
   char text[32] = "";
   ::GetDlgItemTextA(d.m_hWnd, IDC_RP_TIME, text, sizeof text);
-  EXPECT_STREQ(text, "0.00");
+  Str255 zero = {0};
+  TlFormatTime(0.0f, zero, TlGetTimeFormat(), float(EngGetFrameRate()));
+  ASSERT_GT(zero[0], 0);
+  EXPECT_EQ(std::string(text), std::string((const char*)zero + 1, zero[0]));
   d.DestroyWindow();
 }
 
