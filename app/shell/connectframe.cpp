@@ -344,4 +344,5 @@ void AppConnectShellHooks() {
   AppConnectDisplayHooks();
   AppConnectFilterHooks();
   AppConnectColourUiHooks();
+  AppConnectDrawingHooks();
 }
