@@ -6,6 +6,7 @@
 #include "mac/pens.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/resource/libloader.h"
+#include "platform/user/uidraw.h"
 #include "platform/user/winuser.h"
 
 // Fills through Rectangle, Ellipse and RoundRect with the null pen stop one
@@ -331,11 +332,9 @@ HICON TbLoadIcon(int16_t number) {
 }
 
 void PlotIcon(const RECT* rect, HICON icon) {
-  // The window system has no call that draws an icon into a device
-  // context, so nothing can be drawn: the failure is counted.
-  (void)rect;
-  (void)icon;
-  TbQDFail();
+  // At the rectangle's top-left corner in the icon's own size.
+  HDC dc = TbCurrentPort() ? TbCurrentDC() : nullptr;
+  if (!rect || !icon || !dc || !DrawIconEx(dc, rect->left, rect->top, icon, 0, 0, 0, nullptr, DI_NORMAL)) TbQDFail();
 }
 
 void TbDisposeIcon(HICON icon) {

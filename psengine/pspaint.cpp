@@ -8,6 +8,7 @@
 
 #include "color/clrhooks.h"
 #include "color/clrinks.h"
+#include "gdiutils/gduparams.h"
 #include "platform/base/winbase.h"
 #include "printman/pmprogress.h"
 #include "printman/psemit.h"
@@ -73,6 +74,12 @@ int RoundedMulDiv(int a, int b, int c) { return c == 0 ? 0 : MulDiv(a, b, c); }
 
 void PsSetFillHooks(const PsFillHooks* hooks) { g_hooks = hooks ? *hooks : PsFillHooks{}; }
 const PsFillHooks& PsGetFillHooks() { return g_hooks; }
+
+void PsPlayFillContents(PrintJob* job, int32_t contentId) {
+  if (!job || !job->deviceParameters) return;
+  const UdxProcedurePlayer& player = job->deviceParameters->player;
+  if (player.renderNested) player.renderNested(job->output, static_cast<uint32_t>(contentId), player.context);
+}
 
 void PsDrawFillContents(PrintJob* job, int32_t contentId) {
   if (!job || !job->engine || !g_hooks.drawContents) return;

@@ -60,6 +60,11 @@ struct PsFillHooks {
 };
 void PsSetFillHooks(const PsFillHooks* hooks);
 const PsFillHooks& PsGetFillHooks();
+// The program's drawing of a fill's contents: the job's procedure-player
+// block, which the PostScript device drawing the job points at itself,
+// plays the contents through that device's own player into a nested device
+// writing to the same output (inside the clip the fill has written).
+void PsPlayFillContents(PrintJob* job, int32_t contentId);
 // Draws the fill's contents through the hook with the engine's
 // contents-being-played flag set around the call.
 void PsDrawFillContents(PrintJob* job, int32_t contentId);

@@ -71,10 +71,10 @@ int32_t UdxRenderPatternContents(UdxDevice* target, UdxDevice* stateSource, cons
                                  const POINT* points, const BYTE* types, const RECT* bounds);
 
 // The PostScript texture fill: writes the fill's one-page program into a
-// temporary file and plays it onto the device through the PostScript
-// import library.  1 on success; 0 when the file, the library, its entry
-// or the fill procedure's body fail (a missing library is reported in a
-// task-modal warning box).
+// temporary file and plays it onto the device through the registered
+// PostScript player (udxpsimport.h).  1 on success; 0 when the file, the
+// player or the fill procedure's body fail (no player, or none that can
+// run, is reported in a task-modal warning box).
 int32_t UdxPsFillBridge(UdxDevice* device, const FillRecord* fill, const RECT* bounds);
 
 // A fill procedure of the PostScript procedure library, reached through

@@ -21,6 +21,7 @@
 #include "suite/runtime/surface.h"
 #include "udxutils/gduglyphs.h"
 #include "udxutils/udxclip.h"
+#include "udxutils/udxfill.h"
 #include "udxutils/udxgeom.h"
 #include "udxutils/udxhandle.h"
 #include "udxutils/udxnodes.h"
@@ -75,6 +76,7 @@ UdxGdiDevice::UdxGdiDevice(UdxDeviceHandle* owner, UdxGdiParams* params) : UdxDr
   params_->clipDevice = nullptr;
   savedPlayer_ = params_->player;
   InitProcedurePlayer(&params_->player);
+  params_->player.fillContents = &UdxGdiDevice::TileContents;
   substitute_ = new (std::nothrow) FillRecord;
   if (substitute_) {
     const ColourRecord black = ClrMakeRgb(0, 0, 0);
@@ -442,6 +444,14 @@ int32_t UdxGdiDevice::DrawContents(uintptr_t contents) {
 int32_t UdxGdiDevice::DrawFillContents(uintptr_t contents) {
   if (!savedPlayer_.fillContents) return 0;
   return savedPlayer_.fillContents(owner_, contents, savedPlayer_.context);
+}
+
+int32_t UdxGdiDevice::TileContents(void* fill, uintptr_t surface, void* device) {
+  if (!fill || !surface || !device) return 0;
+  // The renderer has mapped the tile onto the contents' rectangle: the
+  // contents are drawn in their own logical units on a nested device.
+  const uint32_t contents = static_cast<uint32_t>(FillGetI32(static_cast<const FillRecord*>(fill), FILL_OFF_CONTENTS));
+  return static_cast<UdxDevice*>(device)->RenderNested(reinterpret_cast<DrawSurface*>(surface), contents);
 }
 
 int32_t UdxGdiDevice::RenderNested(void* target, uintptr_t argument) {

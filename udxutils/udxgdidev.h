@@ -79,6 +79,11 @@ class UdxGdiDevice : public UdxDriver {
   int32_t DrawBitmapSimple(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
                            const XfMatrix* transform, const RECT* crop);
 
+  // The path renderer's content callback for the client-drawn tile fills
+  // (types 9 to 11): the fill's contents played by the saved procedure
+  // player onto the surface the renderer hands over.
+  static int32_t TileContents(void* fill, uintptr_t surface, void* device);
+
   UdxGdiParams* params_;
   int32_t pendingFill_ = 0;
   UdxProcedurePlayer savedPlayer_{};

@@ -1,6 +1,6 @@
 // PostScript texture fills: the fill's one-page program is written into a
-// temporary file and played onto the device by the PostScript import
-// library, loaded on demand.
+// temporary file and played onto the device by the registered PostScript
+// player.
 #include <cstdarg>
 #include <cinttypes>
 #include <cstdio>
@@ -21,7 +21,6 @@ namespace {
 UdxPsProcHooks gProcHooks{};
 UdxPsImportEntry gImportEntry = nullptr;
 
-constexpr const char* kImportLibrary = "rivero60.dll";
 constexpr const char* kImportEntry = "KVGImportPostScript";
 constexpr int kMissingLibraryText = 12879;
 
@@ -128,32 +127,29 @@ int32_t UdxPsFillBridge(UdxDevice* device, const FillRecord* fill, const RECT* b
   written = TmpClose(stream) && written;
   int32_t result = 0;
   if (written) {
-    HMODULE library = LoadLibraryA(kImportLibrary);
-    if (!library) {
+    int32_t answer = kUdxPsImportUnavailable;
+    if (gImportEntry) {
+      UdxPsImportBlock block{};
+      char fileName[260] = "";
+      char dataDir[260] = "";
+      TmpGetFileName(id, fileName, sizeof fileName);
+      CfgGetDataDir(dataDir, sizeof dataDir);
+      block.device = device;
+      block.fileName = fileName;
+      block.dataDir = dataDir;
+      block.word5 = 1;
+      block.pageWidth = 2159000;
+      block.pageHeight = 2794000;
+      answer = gImportEntry(kImportEntry, &block);
+    }
+    if (answer == kUdxPsImportUnavailable) {
       char format[256] = "";
       char text[512];
       LoadStringA(RtResourceInstance(), kMissingLibraryText, format, sizeof format);
-      std::snprintf(text, sizeof text, format[0] ? format : "%s", kImportLibrary);
+      std::snprintf(text, sizeof text, format[0] ? format : "%s", kUdxPsImportPlayerName);
       MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONWARNING | MB_TASKMODAL);
-    } else {
-      // Resource modules are data here: the import entry is the one the
-      // library's provider registered under its name.
-      if (gImportEntry) {
-        UdxPsImportBlock block{};
-        char fileName[260] = "";
-        char dataDir[260] = "";
-        TmpGetFileName(id, fileName, sizeof fileName);
-        CfgGetDataDir(dataDir, sizeof dataDir);
-        block.device = device;
-        block.fileName = fileName;
-        block.dataDir = dataDir;
-        block.word5 = 1;
-        block.pageWidth = 2159000;
-        block.pageHeight = 2794000;
-        result = gImportEntry(kImportEntry, &block) == 0 ? 1 : 0;
-      }
-      FreeLibrary(library);
     }
+    result = answer == 0 ? 1 : 0;
   }
   TmpFree(id);
   TmpExit();

@@ -1,7 +1,7 @@
-// The entry of the PostScript import library that plays a PostScript
-// page onto a device.  Resource modules here hold data only, so the
-// library's provider registers its entry; without one, a loaded library
-// plays nothing and the fill fails.
+// The entry that plays a PostScript page onto a device: the program
+// registers its PostScript interpreter's player here.  Without an entry,
+// or when the entry finds no interpreter to run, the fill's warning is
+// shown and the fill fails.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,10 @@ struct UdxPsImportBlock {
   int32_t pageHeight;    // 11: 11 inches
   int32_t words12[3];    // 12-14
 };
-// (entry name, block) -> 0 on success.
+// (entry name, block) -> 0 on success, kUdxPsImportUnavailable when no
+// interpreter can run, another value when the page failed.
 typedef int32_t (*UdxPsImportEntry)(const char* name, UdxPsImportBlock* block);
+constexpr int32_t kUdxPsImportUnavailable = -1;
+// The interpreter the warning names.
+constexpr const char* kUdxPsImportPlayerName = "gs";
 void UdxSetPsImportEntry(UdxPsImportEntry entry);  // null clears it

@@ -117,3 +117,16 @@ void AppConnectFloatingPaletteHooks();
 // surfaces' movie and picture information and the library pages' selected
 // picture.  Run by AppInstallSceneHooks.
 void AppConnectPictureHooks();
+// The drawing services (app/shell/connectdrawing.cpp): the drawing
+// surfaces' platform calls, cursors and icons through the resource chain,
+// PostScript texture fills and their procedures, fill contents on the
+// PostScript device, the print-problem box and HCreate's block writer.
+// Run by AppConnectShellHooks.
+void AppConnectDrawingHooks();
+// g_tbFileHooks: HCreate's header through the scene stream's block writer.
+// Run by AppConnectDrawingHooks.
+void AppConnectFileHooks();
+// The path renderer (GduStartup) for the program's life: started in the
+// suite-library step, stopped at exit.  1 when it runs.
+int AppStartDrawingServices();
+void AppStopDrawingServices();

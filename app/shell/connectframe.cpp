@@ -345,4 +345,5 @@ void AppConnectShellHooks() {
   AppConnectDisplayHooks();
   AppConnectFilterHooks();
   AppConnectColourUiHooks();
+  AppConnectDrawingHooks();
 }

@@ -89,4 +89,6 @@ void AppConnectOleHooks() {
   static HCURSOR former = nullptr;
   gSrvrItemHooks.beginWaitCursor = [] { former = SetCursor(LoadCursorA(nullptr, IDC_WAIT)); };
   gSrvrItemHooks.endWaitCursor = [] { SetCursor(former); };
+  // The item's picture, its render and play verbs and the no-movie alert.
+  SrvrItemConnectHooks();
 }

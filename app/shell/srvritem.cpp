@@ -32,11 +32,18 @@ IMPLEMENT_DYNAMIC(CVexaSrvrItem, COleServerItem)
 
 namespace {
 
-GrafPort* ItemPicture() {
-  if (gSrvrItemHooks.picture) return gSrvrItemHooks.picture();
+GrafPort* FramePicture() {
   View3D* view = AppMainFrame ? AppMainFrame->PaneView(1) : nullptr;
   return view ? view->offscreen[0] : nullptr;
 }
+
+GrafPort* ItemPicture() { return gSrvrItemHooks.picture ? gSrvrItemHooks.picture() : FramePicture(); }
+
+void RenderThroughFrame() {
+  if (AppMainFrame && AppMainFrame->m_hWnd) ::SendMessageA(AppMainFrame->m_hWnd, WM_COMMAND, kCmdRenderMovie, 0);
+}
+
+int32_t AskNoMovie() { return OkCancelAlert(kAlertNoMovie, kAlertOkCancel, 0) == 1; }
 
 // The screen's pixels per inch, read once.
 SIZE ScreenPixelsPerInch() {
@@ -249,6 +256,13 @@ void CVexaSrvrItem::OnOpen() {
   COleServerItem::OnOpen();
 }
 
+void SrvrItemConnectHooks() {
+  if (!gSrvrItemHooks.picture) gSrvrItemHooks.picture = FramePicture;
+  if (!gSrvrItemHooks.renderMovie) gSrvrItemHooks.renderMovie = RenderThroughFrame;
+  if (!gSrvrItemHooks.askNoMovie) gSrvrItemHooks.askNoMovie = AskNoMovie;
+  if (!gSrvrItemHooks.play) gSrvrItemHooks.play = StartPlayer;
+}
+
 void CVexaSrvrItem::Play() {
   AppSetRunning(0);
   CSceneDoc* doc = GetDocument();
@@ -257,8 +271,7 @@ void CVexaSrvrItem::Play() {
     if (m_movieName.IsEmpty() && !IsEmbeddedItem()) m_movieName = doc->GetPathName();
   }
   while (m_movieName.IsEmpty()) {
-    const int32_t ok = gSrvrItemHooks.askNoMovie ? gSrvrItemHooks.askNoMovie()
-                                                 : OkCancelAlert(kAlertNoMovie, kAlertOkCancel, 0) == 1;
+    const int32_t ok = gSrvrItemHooks.askNoMovie ? gSrvrItemHooks.askNoMovie() : AskNoMovie();
     if (!ok) return;
     Render();
   }
@@ -269,7 +282,7 @@ void CVexaSrvrItem::Play() {
 void CVexaSrvrItem::Render() {
   if (gSrvrItemHooks.beginWaitCursor) gSrvrItemHooks.beginWaitCursor();
   if (gSrvrItemHooks.renderMovie) gSrvrItemHooks.renderMovie();
-  else if (AppMainFrame && AppMainFrame->m_hWnd) ::SendMessageA(AppMainFrame->m_hWnd, WM_COMMAND, kCmdRenderMovie, 0);
+  else RenderThroughFrame();
   if (CSceneDoc* doc = GetDocument()) m_movieName = doc->GetMovieName();
   if (gSrvrItemHooks.endWaitCursor) gSrvrItemHooks.endWaitCursor();
   OnUpdateItems();

@@ -59,6 +59,9 @@ struct SrvrItemHooks {
   void (*endWaitCursor)();
 };
 extern SrvrItemHooks gSrvrItemHooks;
+// Fills each empty hook with the program's own road written beside it
+// (the start-up runs it; a hook a test set is kept).
+void SrvrItemConnectHooks();
 
 class CVexaSrvrItem : public COleServerItem {
   DECLARE_DYNAMIC(CVexaSrvrItem)

@@ -290,6 +290,10 @@ BOOL CVexaApp::InitInstance() {
   Step("GlbRegister");
   GlbRegister();
   RasterOpen();
+#ifdef KINRA_HAVE_SHELL_HOOKS
+  // The path renderer: paths and fills drawn anywhere in the program.
+  AppStartDrawingServices();
+#endif
   CtlConnectLibraryHooks();
   if (!WLibInit()) return FALSE;
   m_bWLibStarted = TRUE;
@@ -478,6 +482,9 @@ int CVexaApp::ExitInstance() {
     }
     if (AppRasterDisplay && gStartHooks.rasterFreeDisplay) gStartHooks.rasterFreeDisplay(AppRasterDisplay);
     AppRasterDisplay = nullptr;
+#ifdef KINRA_HAVE_SHELL_HOOKS
+    AppStopDrawingServices();
+#endif
     RasterClose();
     FmShutdown();
     if (AppPaletteContext && gStartHooks.palCloseContext) gStartHooks.palCloseContext(AppPaletteContext);

@@ -35,6 +35,10 @@ struct DCState {
   int arcDirection = AD_COUNTERCLOCKWISE;
   UINT textAlign = TA_LEFT | TA_TOP;
   int charExtra = 0;
+  // SetTextJustification: logical extra space shared by the break
+  // characters of each later text output.
+  int breakExtra = 0;
+  int breakCount = 0;
   POINT winOrg{0, 0};
   POINT vpOrg{0, 0};
   SIZE winExt{1, 1};

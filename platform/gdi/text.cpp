@@ -23,11 +23,28 @@ std::vector<int> Advances(DC* dc, FontCache* font, const char* text, int count, 
   std::vector<int> adv(count > 0 ? count : 0);
   double sx = std::fabs(ScaleX(dc));
   int extra = RoundI(dc->st.charExtra * sx);
+  // Justification: each break character takes an equal share of the extra
+  // space, the first ones a pixel more until the remainder is used.
+  const int breaks = dc->st.breakCount;
+  const int justify = breaks > 0 ? RoundI(dc->st.breakExtra * sx) : 0;
+  const int share = breaks > 0 ? justify / breaks : 0;
+  int remainder = breaks > 0 ? justify % breaks : 0;
   for (int i = 0; i < count; ++i) {
-    if (dx)
+    if (dx) {
       adv[i] = RoundI(dx[i] * sx);
-    else
-      adv[i] = AdvanceOf(font, static_cast<unsigned char>(text[i])) + extra;
+      continue;
+    }
+    adv[i] = AdvanceOf(font, static_cast<unsigned char>(text[i])) + extra;
+    if (justify && text[i] == ' ') {
+      adv[i] += share;
+      if (remainder > 0) {
+        ++adv[i];
+        --remainder;
+      } else if (remainder < 0) {
+        --adv[i];
+        ++remainder;
+      }
+    }
   }
   return adv;
 }

@@ -467,6 +467,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, HBITMAP mask,
              int xMask, int yMask, DWORD rop);
 BOOL ScrollDC(HDC dc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update, LPRECT updateRect);
+// The source rectangle mapped onto the parallelogram whose upper-left,
+// upper-right and lower-left corners are the three logical points; where a
+// monochrome mask (repeated when smaller) has a 0 bit the destination stays.
+// The source context may scale and reflect but not rotate.
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int xSrc, int ySrc, int width, int height, HBITMAP mask,
+            int xMask, int yMask);
 
 // ---------------------------------------------------------------------------
 // Lines, shapes and pixels
@@ -490,6 +496,14 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepA
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
+#define FLOODFILLBORDER 0
+#define FLOODFILLSURFACE 1
+// Fills with the selected brush the 4-connected area around the point:
+// bounded by pixels of the colour (FLOODFILLBORDER), or made of them
+// (FLOODFILLSURFACE).  FALSE when the point lies outside the clip or the
+// start pixel does not fit the type.
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
+BOOL FloodFill(HDC dc, int x, int y, COLORREF color);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);

@@ -302,6 +302,15 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
 const std::vector<UINT>& GdiTextOutCalls();
 void GdiClearTextOutCalls();
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
+// Text whose tabs move on to tab stops (logical x counted from tabOrigin):
+// none, eight average character widths apart; one, that far apart; more,
+// at each, then eight character widths apart.  The text's width (low word)
+// and height (high word), logical; 0 on failure.
+LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const INT* tabStops, int tabOrigin);
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const INT* tabStops);
+// Extra logical space that the break characters (spaces) of each later
+// text output and measurement share; a break count of 0 ends it.
+BOOL SetTextJustification(HDC dc, int extra, int breakCount);
 BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, LPSIZE size);
 // How many characters fit in maxExtent, and the extent after each of them.
 BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size);

@@ -14,6 +14,8 @@
 #include "mac/stdpalette.h"
 #include "mac/sysinfo.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/user/resload.h"
+#include "platform/user/winuser.h"
 
 namespace {
 
@@ -352,6 +354,61 @@ TEST_F(OffscreenTest, GWorldCallsFollowTheCurrentPort) {
   TbLimitAllocations(-1);
   SetGrowZone(previous);
   EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 16 x 16 icon whose image is the colour where the mask lets it show:
+// the left half shows (mask bits 0), the right half keeps the screen.
+HICON HalfIcon(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP image = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, image);
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT left{0, 0, 8, 16}, right{8, 0, 16, 16};
+  FillRect(dc, &left, brush);
+  FillRect(dc, &right, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(brush);
+  BYTE rows[32];
+  for (int y = 0; y < 16; ++y) {
+    rows[2 * y] = 0x00;
+    rows[2 * y + 1] = 0xFF;
+  }
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
+  ICONINFO info{TRUE, 0, 0, mask, image};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(image);
+  return icon;
+}
+
+TEST_F(OffscreenTest, PlotIconDrawsAtTheRectanglesCorner) {
+  World w(0, 0, 40, 40);
+  w.Fill(0x0000FF);
+  SetPort(w.port);
+  HICON icon = HalfIcon(RGB(255, 0, 0));
+  ASSERT_NE(icon, nullptr);
+  const int16_t before = QDError();
+  const RECT at{10, 12, 30, 40};
+  PlotIcon(&at, icon);
+  EXPECT_EQ(QDError(), before);
+  EXPECT_EQ(w.Pixel(11, 13), 0xFF0000u);  // the icon's left half
+  EXPECT_EQ(w.Pixel(17, 27), 0xFF0000u);
+  EXPECT_EQ(w.Pixel(20, 13), 0x0000FFu);  // its masked right half: the port as it was
+  EXPECT_EQ(w.Pixel(11, 29), 0x0000FFu);  // below the icon's 16 rows
+  EXPECT_EQ(w.Pixel(9, 13), 0x0000FFu);
+  // Without a port or an icon nothing is drawn and the failure is counted.
+  PlotIcon(&at, nullptr);
+  EXPECT_NE(QDError(), before);
+  SetPort(nullptr);
+  PlotIcon(&at, icon);
+  TbDisposeIcon(icon);
 }
 
 }  // namespace

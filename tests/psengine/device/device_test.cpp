@@ -370,6 +370,48 @@ TEST_F(PsDeviceTest, ProcedurePlayerCallbacksAndNestedDrawings) {
   EXPECT_EQ(job->deviceParameters->player.context, &context);
 }
 
+// A texture's contents as the program draws them: through the job's block
+// to this device, whose own player draws a red square into a nested device
+// on the same output, inside the clip the texture wrote.
+int32_t g_contentsId = 0;
+int32_t DrawRedSquare(void* first, uintptr_t second, void*) {
+  g_contentsId = static_cast<int32_t>(second);
+  auto* h = static_cast<UdxDeviceHandle*>(first);
+  TestPath square = Rectangle(100, 100, 900, 900);
+  FillRecord red = UniformFill(Cmyk(0, 100, 100, 0));
+  UdxStyle style{&red, nullptr, nullptr, 0, 0};
+  return h && h->DrawPath(&style, square.count(), square.points.data(), square.types.data(), nullptr, nullptr) == 0
+             ? 1
+             : 0;
+}
+
+TEST_F(PsDeviceTest, TextureContentsArePlayedThroughTheDevicesOwnPlayer) {
+  const PsFillHooks fills{PsPlayFillContents};
+  PsSetFillHooks(&fills);
+  g_contentsId = 0;
+  PrintJob* job = FileJob();
+  job->deviceParameters->player = UdxProcedurePlayer{DrawRedSquare, nullptr, nullptr, nullptr, nullptr};
+  FillRecord texture = TypedFill(FILL_TEXTURE);
+  FillSetI32(&texture, PS_FILL_CONTENT, 5);
+  TestPath box = Rectangle(0, 0, 1000, 1000);
+  const RECT bounds{0, 1000, 1000, 0};
+  UdxPostScriptDevice* d = MakeDevice(job);
+  ASSERT_NE(d, nullptr);
+  UdxStyle style{&texture, nullptr, nullptr, 0, 0};
+  EXPECT_EQ(d->DrawPath(&style, box.count(), box.points.data(), box.types.data(), &bounds, nullptr), 0);
+  DestroyDevice();
+  PsSetFillHooks(nullptr);
+  EXPECT_EQ(g_contentsId, 5);
+  const std::string out = Output();
+  // The red square's paint comes after the clip and before its end.
+  const size_t clip = out.find("@gs eoclip\r\n");
+  ASSERT_NE(clip, std::string::npos) << out;
+  const size_t end = out.find("@gr\r\n", clip);
+  ASSERT_NE(end, std::string::npos) << out;
+  const size_t red = out.find("0.00 1.00 1.00 0.00 ", clip);
+  EXPECT_LT(red, end) << out;
+}
+
 TEST_F(PsDeviceTest, PathsAreTheEngineWritersWithTheCopiedPaint) {
   TestPath box = Rectangle(0, 0, 254000, 254000);
   FillRecord red = UniformFill(Cmyk(0, 100, 100, 0));

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "drawcanvas.h"
+#include "platform/gdi/wingdifont.h"
+#include "suite/runtime/surface.h"
 
 using drawtest::Canvas;
 
@@ -261,7 +263,85 @@ TEST(SurfDraw, TextMeasuresComeBackInLogicalUnits) {
   EXPECT_EQ(SurfGetTextCharacterExtra(w.s), 6);
 }
 
-TEST(SurfDraw, UnsetPlatformHooksDrawNothing) {
+// The platform's tab, flood-fill, justification and parallelogram calls,
+// as the program's start-up connects them.
+class SurfPlatformCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const SurfPlatformHooks hooks{PlgBlt, TabbedTextOutA, ExtFloodFill, SetTextJustification};
+    SurfSetPlatformHooks(&hooks);
+  }
+  void TearDown() override { SurfSetPlatformHooks(nullptr); }
+};
+
+TEST_F(SurfPlatformCalls, FloodFillTakesAMappedPoint) {
+  Canvas cv(20, 20);
+  Wrapped w(cv);
+  DesignMapping(w.s, 20);
+  HBRUSH red = CreateSolidBrush(kRed);
+  HGDIOBJ old = SelectObject(cv.dc(), red);
+  // A black column at x = 10 splits the canvas; logical (50, 50) is device (5, 15).
+  for (int y = 0; y < 20; ++y) SetPixelV(cv.dc(), 10, y, kBlack);
+  ASSERT_TRUE(SurfExtFloodFill(w.s, 50, 50, kBlack, FLOODFILLBORDER));
+  EXPECT_EQ(cv.Count(kRed), 10 * 20);
+  EXPECT_TRUE(cv.Is(0, 0, kRed));
+  EXPECT_TRUE(cv.Is(15, 5, kWhite));
+  // A point mapped beyond 16000 is refused before the platform is asked.
+  EXPECT_EQ(SurfExtFloodFill(w.s, 160010, 50, kBlack, FLOODFILLBORDER), 0);
+  SelectObject(cv.dc(), old);
+  DeleteObject(red);
+}
+
+TEST_F(SurfPlatformCalls, TabsAndJustificationScaleTheirLengths) {
+  Canvas cv(200, 40);
+  Wrapped w(cv);
+  // Three logical units to a pixel, y down.
+  SurfSetWindowExt(w.s, 3, 3, nullptr);
+  SurfSetViewportExt(w.s, 1, 1, nullptr);
+  SIZE a{};
+  GetTextExtentPoint32A(cv.dc(), "a", 1, &a);
+  // A single 60-pixel spacing from a tab origin 30 logical units (10
+  // pixels) right of the start: "b" stands at pixel 60 + 10 = 70.
+  const INT stop = 60;
+  const LONG size = SurfTabbedTextOut(w.s, 0, 0, "a\tb", 3, 1, &stop, 30);
+  EXPECT_EQ(LOWORD(size), 70 + a.cx);
+  int firstInk = -1;
+  for (int x = a.cx + 1; x < 200 && firstInk < 0; ++x)
+    for (int y = 0; y < 40; ++y)
+      if (!cv.Is(x, y, kWhite)) {
+        firstInk = x;
+        break;
+      }
+  EXPECT_GE(firstInk, 70);
+  EXPECT_LT(firstInk, 70 + a.cx);
+  // 30 logical units of justification are 10 pixels on the context.
+  SIZE plain{}, justified{};
+  GetTextExtentPoint32A(cv.dc(), "a b", 3, &plain);
+  ASSERT_TRUE(SurfSetTextJustification(w.s, 30, 1));
+  GetTextExtentPoint32A(cv.dc(), "a b", 3, &justified);
+  EXPECT_EQ(justified.cx, plain.cx + 10);
+}
+
+TEST_F(SurfPlatformCalls, ParallelogramBlitMapsBothSurfaces) {
+  Canvas src(2, 2), cv(20, 20);
+  SetPixelV(src.dc(), 0, 0, kRed);
+  SetPixelV(src.dc(), 1, 1, kBlack);
+  Wrapped from(src), to(cv);
+  DesignMapping(to.s, 20);
+  // Destination corners (20, 200), (120, 200), (20, 100) are device
+  // (2, 0), (12, 0), (2, 10): the source doubled five times.
+  POINT three[3] = {{20, 200}, {120, 200}, {20, 100}};
+  ASSERT_TRUE(SurfPlgBlt(to.s, three, from.s, 0, 0, 2, 2, nullptr, 0, 0));
+  EXPECT_TRUE(cv.Is(3, 1, kRed));
+  EXPECT_TRUE(cv.Is(10, 8, kBlack));
+  EXPECT_TRUE(cv.Is(10, 2, kWhite));
+  EXPECT_TRUE(cv.Is(1, 1, kWhite));
+  EXPECT_TRUE(cv.Is(13, 1, kWhite));
+}
+
+// A table without the calls answers "nothing done".
+TEST(SurfDraw, PlatformCallsWithoutTheirTableAnswerZero) {
+  SurfSetPlatformHooks(nullptr);
   Canvas cv(4, 4);
   Wrapped w(cv);
   POINT three[3] = {{0, 0}, {2, 0}, {0, 2}};
@@ -269,6 +349,7 @@ TEST(SurfDraw, UnsetPlatformHooksDrawNothing) {
   EXPECT_EQ(SurfTabbedTextOut(w.s, 0, 0, "a\tb", 3, 0, nullptr, 0), 0);
   EXPECT_EQ(SurfSetTextJustification(w.s, 5, 1), 0);
   EXPECT_EQ(SurfExtFloodFill(w.s, 1, 1, kBlack, 0), 0);
+  EXPECT_TRUE(cv.Is(1, 1, kWhite));
 }
 
 TEST(SurfDraw, PixelsAreClampedPoints) {

@@ -10,11 +10,20 @@
 
 #include "platform/user/headless.h"
 #include "suite/runtime/xform.h"
+#include "udxutils/udxpsimport.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxrecords.h"
 
 namespace {
+
+// The warning names the PostScript interpreter (only the name when no
+// resource library gives the text around it).
+inline bool NamesThePlayer(const std::string& text) {
+  const std::string name = kUdxPsImportPlayerName;
+  return text == name || text.find(" " + name + " ") != std::string::npos;
+}
+
 
 class CapDevice : public UdxDriver {
  public:
@@ -195,7 +204,7 @@ TEST(ComplexFilter, PostScriptFillWithoutTheImportLibraryWarnsAndPaintsGrey) {
   EXPECT_EQ(dev.colour.c[0], 128);
   int warnings = 0;
   for (const auto& m : HeadlessMessageBoxes())
-    if (m.text.find("rivero60.dll") != std::string::npos) ++warnings;
+    if (NamesThePlayer(m.text)) ++warnings;
   EXPECT_EQ(warnings, 1);
   UdxSetPsProcHooks(nullptr);
   f.SetNext(nullptr);

@@ -10,9 +10,18 @@
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "tests/udxutils/filters/recdev.h"
+#include "udxutils/udxpsimport.h"
 #include "udxutils/udxfill.h"
 
 namespace {
+
+// The warning names the PostScript interpreter (only the name when no
+// resource library gives the text around it).
+inline bool NamesThePlayer(const std::string& text) {
+  const std::string name = kUdxPsImportPlayerName;
+  return text == name || text.find(" " + name + " ") != std::string::npos;
+}
+
 
 std::vector<RECT> Tiles(const UdxTileCell& cell, UdxDevice* dev, const RECT& area, int single = 0) {
   std::vector<RECT> out;
@@ -249,7 +258,7 @@ TEST(PsFill, MissingImportLibraryWarnsAndFails) {
   // (The settings store of a test run may warn of its own missing keys.)
   std::vector<HeadlessMessageBox> ours;
   for (const auto& m : HeadlessMessageBoxes())
-    if (m.text.find("rivero60.dll") != std::string::npos) ours.push_back(m);
+    if (NamesThePlayer(m.text)) ours.push_back(m);
   ASSERT_EQ(ours.size(), 1u);
   EXPECT_EQ(ours[0].type & MB_TASKMODAL, static_cast<UINT>(MB_TASKMODAL));
   EXPECT_EQ(ours[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
@@ -257,7 +266,51 @@ TEST(PsFill, MissingImportLibraryWarnsAndFails) {
   // Without the procedure library nothing is shown.
   HeadlessClearMessageBoxes();
   EXPECT_EQ(UdxPsFillBridge(&dev, &f, &b), 0);
-  for (const auto& m : HeadlessMessageBoxes()) EXPECT_EQ(m.text.find("rivero60.dll"), std::string::npos);
+  for (const auto& m : HeadlessMessageBoxes()) EXPECT_FALSE(NamesThePlayer(m.text));
+}
+
+// The registered player gets the written page and the device; its answer
+// decides the result, and one that finds no interpreter warns as a missing
+// one does.
+std::string g_page;
+UdxDevice* g_pageDevice = nullptr;
+int32_t g_playerAnswer = 0;
+int32_t Player(const char* name, UdxPsImportBlock* block) {
+  EXPECT_STREQ(name, "KVGImportPostScript");
+  g_page = ReadAll(block->fileName);
+  g_pageDevice = block->device;
+  EXPECT_EQ(block->pageWidth, 2159000);
+  EXPECT_EQ(block->word5, 1);
+  return g_playerAnswer;
+}
+
+TEST(PsFill, TheRegisteredPlayerPlaysThePage) {
+  UdxPsProcHooks hooks{LoadGreyBox};
+  UdxSetPsProcHooks(&hooks);
+  UdxSetPsImportEntry(Player);
+  std::vector<std::string> log;
+  RecordingDevice dev(&log);
+  FillRecord f{};
+  FillSetI16(&f, FILL_OFF_TYPE, FILL_POSTSCRIPT);
+  RECT b = {0, 100, 100, 0};
+  const struct {
+    int32_t answer, result;
+    size_t warnings;
+  } cases[] = {{0, 1, 0}, {3, 0, 0}, {kUdxPsImportUnavailable, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HeadlessClearMessageBoxes();
+    g_playerAnswer = c.answer;
+    g_page.clear();
+    EXPECT_EQ(UdxPsFillBridge(&dev, &f, &b), c.result);
+    EXPECT_EQ(g_pageDevice, &dev);
+    EXPECT_NE(g_page.find("/GreyBox @P"), std::string::npos);
+    size_t warnings = 0;
+    for (const auto& m : HeadlessMessageBoxes()) warnings += NamesThePlayer(m.text);
+    EXPECT_EQ(warnings, c.warnings);
+  }
+  UdxSetPsImportEntry(nullptr);
+  UdxSetPsProcHooks(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "udxutils/udxclip.h"
 #include "udxutils/udxentry.h"
+#include "udxutils/udxfill.h"
 #include "udxutils/udxgdidev.h"
 
 using gdutest::MemoryDC;
@@ -352,6 +353,60 @@ TEST_F(GdiDeviceTest, NestedRenderingsAndViewMappings) {
   EXPECT_EQ(Device(h)->GetViewMapping(&back), 1);
   EXPECT_EQ(std::memcmp(&m, &back, sizeof m), 0);
   UdxDestroyDevice(h);
+}
+
+// The client-drawn tile fills: the path renderer reaches the contents
+// through the device, which plays them with the caller's player onto a
+// nested device on the tile's surface.  The contents here: the left half of
+// their 100 x 100 rectangle red, the right half green.
+std::vector<uintptr_t> g_contentsAsked;
+int32_t DrawHalves(void* handle, uintptr_t contents, void*) {
+  g_contentsAsked.push_back(contents);
+  auto* h = static_cast<UdxDeviceHandle*>(handle);
+  const RECT bounds{0, 100, 100, 0};
+  for (int half = 0; half < 2; ++half) {
+    FillRecord fill{};
+    FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+    const ColourRecord c = half ? ClrMakeRgb(0, 255, 0) : ClrMakeRgb(255, 0, 0);
+    ClrRecordStore(&c, fill.bytes + 4);
+    UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+    const RECT part{half * 50, 100, half * 50 + 50, 0};
+    if (UdxDrawRectPath(h, &style, &part, &bounds, nullptr) != 0) return 0;
+  }
+  return 1;
+}
+
+TEST_F(GdiDeviceTest, ClientTileFillsDrawTheirContentsInsideThePath) {
+  params_.player = UdxProcedurePlayer{DrawHalves, nullptr, nullptr, nullptr, nullptr};
+  for (int type : {FILL_COLORBITMAP, FILL_VECTOR, FILL_TEXTURE}) {
+    SCOPED_TRACE(type);
+    dc_->Clear(RGB(255, 255, 255));
+    g_contentsAsked.clear();
+    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params_);
+    ASSERT_NE(h, nullptr);
+    // One 80 x 60 tile (a texture always takes the path's box) of contents 7.
+    FillRecord fill{};
+    FillSetI16(&fill, FILL_OFF_TYPE, type);
+    FillSetI32(&fill, FILL_OFF_CONTENTS, 7);
+    FillSetI32(&fill, FILL_OFF_TILE_CELL, 80);
+    FillSetI32(&fill, FILL_OFF_TILE_CELL + 4, 60);
+    FillSetI32(&fill, 24, 0);
+    FillSetI32(&fill, 28, 100);
+    FillSetI32(&fill, 32, 100);
+    FillSetI32(&fill, 36, 0);
+    UdxStyle style{&fill, nullptr, nullptr, 0, 0};
+    const RECT path{10, 70, 90, 10};
+    ASSERT_EQ(UdxDrawRectPath(h, &style, &path, &path, nullptr), 0);
+    ASSERT_FALSE(g_contentsAsked.empty());
+    EXPECT_EQ(g_contentsAsked[0], 7u);
+    // Left of the tile's middle red, right of it green, outside the path
+    // the paper.
+    EXPECT_EQ(dc_->At(20, 50), RGB(255, 0, 0));
+    EXPECT_EQ(dc_->At(80, 50), RGB(0, 255, 0));
+    EXPECT_EQ(dc_->At(5, 50), RGB(255, 255, 255));
+    EXPECT_EQ(dc_->At(50, 95), RGB(255, 255, 255));
+    UdxDestroyDevice(h);
+  }
 }
 
 class DcDeviceTest : public GdiDeviceTest {};
