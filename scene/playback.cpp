@@ -6,6 +6,7 @@
 #include "mac/appstate.h"
 #include "mac/ports.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
 #include "render/view.h"
 #include "scene/eventloop.h"
 #include "scene/moviehooks.h"
@@ -19,7 +20,9 @@ int16_t gBusy = 0;
 
 const float kStepValues[kPlayStepItems] = {0.333333f, 0.5f, 0.666667f, 1.0f, 1.333333f, 1.5f, 1.666667f, 2.0f};
 
-enum : DWORD { kPlaySliceMs = 30 };
+// The longest wait between two looks at the messages while play waits
+// for a frame's time.
+enum : DWORD { kPlayWaitMs = 10 };
 
 int32_t Broadcast(int32_t event, float t) { return EngBroadcast(event, &t); }
 
@@ -78,30 +81,34 @@ int32_t RealTimePlay() {
   }
   if ((end - start) / step == 0.0) end -= 0.0001f;
 
+  // Frame i is shown i / fps seconds after the first, never earlier: the
+  // play runs at the scene's rate however quickly a frame is drawn.  After
+  // every frame, and while waiting for the next one's time, the messages
+  // are looked at, so an Esc ends the play and the drawn frames reach the
+  // screen.
   int32_t status = 0;
   float t = start;
   bool overshoot = false;
-  bool done = false;
-  while (!done && status == 0) {
-    DWORD deadline = GetTickCount() + kPlaySliceMs;
-    // Frames back to back until the slice has passed; at least one.
-    do {
-      EngSetCurrentTime(t);
-      status = Broadcast(kEvtPlayFrame, t);
-      if (status) break;
-      status = PlayRedrawFrame();
-      if (status) break;
-      t = (float)(EngGetCurrentTime() + step);
-      if (t > end) {
-        if (overshoot) {
-          done = true;
-          break;
-        }
-        overshoot = true;
-      }
-    } while ((int32_t)(GetTickCount() - deadline) < 0);
-    if (status || done) break;
+  const DWORD began = GetTickCount();
+  for (int64_t frame = 1; status == 0; ++frame) {
+    EngSetCurrentTime(t);
+    status = Broadcast(kEvtPlayFrame, t);
+    if (status) break;
+    status = PlayRedrawFrame();
+    if (status) break;
+    t = (float)(EngGetCurrentTime() + step);
+    // The frame just past the end is still drawn once.
+    if (t > end) {
+      if (overshoot) break;
+      overshoot = true;
+    }
     status = AppCheckCancel();
+    const DWORD due = began + (DWORD)(frame * 1000 / fps);
+    for (int32_t left = (int32_t)(due - GetTickCount()); status == 0 && left > 0;
+         left = (int32_t)(due - GetTickCount())) {
+      Sleep((DWORD)(left < (int32_t)kPlayWaitMs ? left : (int32_t)kPlayWaitMs));
+      status = AppCheckCancel();
+    }
   }
 
   EngSetCurrentTime(remembered);

@@ -29,8 +29,10 @@ void FormatTime(float time, char* out, size_t size) {
 // does a time that is not a number.
 float NonNegative(float t) { return std::signbit(t) || std::isnan(t) ? 0.0f : t; }
 
+// Hundredths of a second, to the nearest: the bar moves with every frame,
+// also in a render shorter than a second.
 LPARAM Hundreds(float seconds) {
-  double v = std::floor((double)seconds) * 100.0;
+  double v = std::floor((double)seconds * 100.0 + 0.5);
   if (v > 2147483647.0) v = 2147483647.0;
   return (LPARAM)(LONG)v;
 }

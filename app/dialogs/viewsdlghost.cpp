@@ -108,15 +108,17 @@ void CViewsHostDlg::OnViewChosen() {
   m_page->EnableControls();
   ViewsDlgLoadFields(found);
   m_page->m_bookmarkChosen = 0;
-  if (m_page->m_hWnd) {
-    if (HWND parent = ::GetParent(m_page->m_hWnd)) ::InvalidateRect(parent, nullptr, TRUE);
-  }
   m_page->ShowValues();
   m_page->FillBookmarks();
   ViewsDlgSyncChecks(found);
   if (HWND page = m_page->m_hWnd) {
     ::CheckDlgButton(page, IDC_VIEWS_OPTION_A, gViewsDlgPage.checkA ? BST_CHECKED : BST_UNCHECKED);
     ::CheckDlgButton(page, IDC_VIEWS_OPTION_B, gViewsDlgPage.checkB ? BST_CHECKED : BST_UNCHECKED);
+    // The page is painted again once it is filled, its fields with it: a
+    // field paints itself at once when its text is set, and the page's
+    // background painted after that would cover it.
+    if (HWND parent = ::GetParent(page))
+      ::RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   // The previous view's unapplied changes are dropped.
   m_page->m_changed = 0;

@@ -88,11 +88,14 @@ void CViewsDlg2::Init() {
   ViewsDlgLoadFields(m_view);
   m_bookmarkChosen = 0;
   ShowValues();
-  if (HWND parent = ::GetParent(m_hWnd)) ::InvalidateRect(parent, nullptr, TRUE);
   FillBookmarks();
   ViewsDlgSyncChecks(m_view);
   ::CheckDlgButton(m_hWnd, IDC_VIEWS_OPTION_A, gViewsDlgPage.checkA ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, IDC_VIEWS_OPTION_B, gViewsDlgPage.checkB ? BST_CHECKED : BST_UNCHECKED);
+  // Painted again once filled, the fields included (a field paints itself
+  // at once when its text is set; the page's background would cover it).
+  if (HWND parent = ::GetParent(m_hWnd))
+    ::RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_TABSTOP);
   ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_RIGHT);
 }

@@ -111,6 +111,28 @@ void DrawRangeBar(const TlLayout& l, float start, float end) {
 
 // --- The scale -------------------------------------------------------------------------
 
+// Room kept between two labels of the scale, in pixels.
+constexpr int32_t kLabelGap = 8;
+
+// The labels' step: 4 / zoom seconds, doubled until the widest label of
+// the visible axis fits between two of them with room to spare.
+double LabelStep(float left, double last) {
+  double step = 4.0 / Zoom();
+  Str255 text;
+  int32_t widest = 0;
+  for (double t : {(double)left, last, last + step}) {
+    TlFormatTime((float)t, text, gAxis.format, FrameRate());
+    const int32_t w = TlTextWidth(text);
+    if (w > widest) widest = w;
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int32_t apart = TlTimeToX((float)step, 0) - TlTimeToX(0.0f, 0);
+    if (apart >= widest + kLabelGap) break;
+    step *= 2.0;
+  }
+  return step;
+}
+
 void DrawScale(const TlLayout& l, Region region) {
   const RECT strip{l.ruler.left, 37, l.keyRight, 63};
   TlClipScope clip(strip, region);
@@ -122,10 +144,10 @@ void DrawScale(const TlLayout& l, Region region) {
   TextSize(9);
   const float left = TlGetLeftTime();
   const double step = 1.0 / Zoom();
-  const double labelStep = 4.0 / Zoom();
   double first = left - std::fmod((double)left, step);
   if (first < 0.0) first += step;
   const double last = (double)TlXToTime(l.keyRight, l.ruler.left) + left;
+  const double labelStep = LabelStep(left, last);
   // Ticks are counted, not summed: far out on the axis a float time no
   // longer changes by a tick step, and the pixel width bounds the count.
   const int32_t count = (l.keyRight - l.ruler.left) / kTlPixelsPerSecond + 2;
@@ -150,10 +172,13 @@ void DrawScale(const TlLayout& l, Region region) {
     if (std::fmod(t, labelStep) == 0.0) {
       Str255 text;
       TlFormatTime((float)t, text, gAxis.format, FrameRate());
-      const int16_t width = StringWidth(text, nullptr);
+      const int32_t width = TlTextWidth(text);
+      // Centred on its tick, but never cut off by the ruler's left edge.
+      int32_t at = x - width / 2;
+      if (at < l.ruler.left + 1) at = l.ruler.left + 1;
       // The baseline sits below the range bar's frame (which reaches y 45),
       // so the whole label shows between the bar and the ticks.
-      TlDrawText(text, x - width / 2, kLabelBaseline, 0);
+      TlDrawText(text, at, kLabelBaseline, 0);
     }
   }
 }

@@ -570,6 +570,16 @@ void TlDrawText(ConstStr255Param text, int32_t x, int32_t y, int32_t opaque) {
   SetTextAlign(dc, align);
 }
 
+int32_t TlTextWidth(ConstStr255Param text) {
+  HDC dc = TbCurrentDC();
+  if (!dc || !text) return 0;
+  HGDIOBJ font = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+  SIZE extent{0, 0};
+  const BOOL measured = GetTextExtentPoint32A(dc, (LPCSTR)(text + 1), text[0], &extent);
+  if (font) SelectObject(dc, font);
+  return measured ? extent.cx : 0;
+}
+
 int32_t TlScrollMax(int32_t bar) {
   HWND w = BarWindow(bar);
   if (!w) return 0;

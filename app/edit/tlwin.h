@@ -210,6 +210,9 @@ void TlDrawMinusBox(int32_t x, int32_t y, int32_t lineEnd);
 // A length-prefixed text with its baseline at x, y in the ANSI variable
 // font; the device context's settings are put back.
 void TlDrawText(ConstStr255Param text, int32_t x, int32_t y, int32_t opaque);
+// The width in pixels of a text as TlDrawText draws it (its font); 0
+// without a drawing port.
+int32_t TlTextWidth(ConstStr255Param text);
 
 // Scroll bars of the dialog by control id; a missing bar does nothing
 // (answers 0).

@@ -3,6 +3,7 @@
 // hooks into the document, the views, the frame and the toolbox.
 #include "app/shell/shopwindows.h"
 
+#include "app/edit/tlwin.h"
 #include "app/shell/connect.h"
 #include "app/shell/macview.h"
 #include "app/shell/sceneframe.h"
@@ -70,19 +71,28 @@ int32_t ShopOpenForObject(SceneObject* object, int32_t mode) {
     delete doc;
     return 0;
   }
-  // The scene's tool windows go while the workshop is open.
+  // The scene's tool windows go while the workshop is open: the rollups
+  // and the time line (which the return reopens with the other tool
+  // windows).
   OSErr status = 0;
   PrefsSaveToolWindows(&status);
   if (AppRollupManager) AppRollupManager->HideAllGroups();
+  TlHideWindow();
   doc->SetFrame(frame);
   doc->BeginEdit(object, (int16_t)mode);
+  // The workshop takes the scene frame's place and state: hidden while it
+  // is set up, then shown as the scene frame was (maximised stays
+  // maximised), so that the way back gives the scene frame the same.
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
+  UINT shown = SW_SHOWNORMAL;
   if (::GetWindowPlacement(scene->GetSafeHwnd(), &placement)) {
+    shown = ::IsZoomed(scene->GetSafeHwnd()) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     placement.showCmd = SW_HIDE;
     ::SetWindowPlacement(frame->GetSafeHwnd(), &placement);
   }
   templ->InitialUpdateFrame(frame, doc, TRUE);
+  if (shown == SW_SHOWMAXIMIZED) frame->ShowWindow(SW_SHOWMAXIMIZED);
   frame->OnUpdateFrameTitle(TRUE);
   scene->ShowWindow(SW_HIDE);
   scene->EnableWindow(FALSE);

@@ -8,6 +8,9 @@
 #include "app/edit/vwrecords.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/vexaapp.h"
+#include "engine/object.h"
+#include "engine/keys.h"
+#include "engine/selection.h"
 #include "mac/regions.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/winuser.h"
@@ -66,6 +69,28 @@ std::string TimeLineLine() {
   return "timeline " + RectText(w) + " " + RectText(c) + "\n";
 }
 
+// What a user reads off the menus and the views: the Edit menu's Undo and
+// Redo items (whether they are offered, and their texts), the transform
+// and name of the selected object, the scene's current time.
+std::string StateLines() {
+  std::string text = std::string("undo ") + (AppMainFrame->UndoAvailable() ? "1 " : "0 ") +
+                     AppMainFrame->UndoText() + "\n";
+  text += std::string("redo ") + (AppMainFrame->RedoAvailable() ? "1 " : "0 ") + AppMainFrame->RedoText() + "\n";
+  if (SceneObject* selected = EngGetSelected(1)) {
+    const ObjectTransform& t = selected->transform;
+    char numbers[256];
+    std::snprintf(numbers, sizeof numbers, "transform %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g\n",
+                  (double)t.position.x, (double)t.position.y, (double)t.position.z, (double)t.rotation.x,
+                  (double)t.rotation.y, (double)t.rotation.z, (double)t.scale.x, (double)t.scale.y,
+                  (double)t.scale.z, (double)t.size.x, (double)t.size.y, (double)t.size.z);
+    text += numbers;
+    text += "selected " + std::string((const char*)selected->name + 1, selected->name[0]) + "\n";
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "time %.4f\n", (double)EngGetCurrentTime());
+  return text + time;
+}
+
 }  // namespace
 
 void AppWriteGeometryFile() {
@@ -92,6 +117,7 @@ void AppWriteGeometryFile() {
   }
   text += ButtonLines();
   text += TimeLineLine();
+  text += StateLines();
   if (text == gWritten) return;
   const std::string temp = std::string(path) + ".new";
   FILE* f = std::fopen(temp.c_str(), "w");

@@ -7,6 +7,12 @@
 //   view POSITION LEFT TOP RIGHT BOTTOM NAME      (positions 1-4)
 //   active POSITION                              (the frame's active view)
 //   button COMMAND LEFT TOP RIGHT BOTTOM          (each button of a shown tool bar)
+//   timeline L T R B CL CT CR CB                 (the shown time line: window, client)
+//   undo OFFERED TEXT, redo OFFERED TEXT         (the Edit menu's items: 1 or 0, text)
+//   transform PX PY PZ RX RY RZ SX SY SZ ZX ZY ZZ (the first selected object's position,
+//                                                 rotation, scale and size)
+//   selected NAME                                (the first selected object, if any)
+//   time SECONDS                                 (the scene's current time)
 //
 // The file is replaced in one rename, and only when its text changes.
 // Without the variable nothing is done.

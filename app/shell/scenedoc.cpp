@@ -9,6 +9,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/cmdui.h"
+#include "platform/mfc/doctempl.h"
 #include "platform/mfc/file.h"
 #include "platform/mfc/memfile.h"
 #include "scene/chunkstore.h"
@@ -367,6 +368,17 @@ BOOL CSceneDoc::CloseScene(BOOL bQuitting) {
   TbSetModeFlags(MODE_LOADING, 0);
   // Item 4 answers 0 when closed; item 17 answers 1 when everything closed.
   return bQuitting ? status == 1 : status == 0;
+}
+
+void CSceneDoc::ForgetClosedScene() {
+  m_strPathName.Empty();
+  m_movieName.Empty();
+  SetModifiedFlag(FALSE);
+  if (CDocTemplate* templ = GetDocTemplate()) {
+    templ->SetDefaultTitle(this);
+  } else {
+    UpdateFrameTitles();
+  }
 }
 
 void CSceneDoc::OnCloseDocument() {

@@ -163,6 +163,10 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   // frame may go); FALSE when the user cancelled or the save or close
   // failed, with the frame and the scene left as they were.
   BOOL CloseScene(BOOL bQuitting = FALSE);
+  // After File > Close: the document names no file and takes the title a
+  // document of the template starts with, as at a start without a scene;
+  // the frame's title follows.
+  void ForgetClosedScene();
   // Whether the last OnCloseDocument went ahead.
   BOOL LastCloseDone() const { return m_closeDone; }
 

@@ -409,12 +409,18 @@ void CSceneFrame::CloseCurrentScene() {
     closed = RunFileItem(kFileItemClose) == 0;
   }
   if (!closed) return;
+  // The closed scene leaves the screen: the views are painted empty, as
+  // before the first scene, and the title no longer names it.
   for (int32_t position = 1; position <= 4; ++position) {
     if (CSceneView* view = m_layouts.GetViewPane(position)) {
       view->SetMacPort(nullptr);
       view->SetViewRecord(nullptr);
+      if (HWND pane = view->GetSafeHwnd())
+        ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
   }
+  if (doc) doc->ForgetClosedScene();
+  OnUpdateFrameTitle(TRUE);
 }
 
 BOOL CSceneFrame::IsOwnCommand(UINT nID) const {

@@ -17,6 +17,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "platform/user/nonclient.h"
+#include "platform/user/presenter.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -94,6 +95,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION && WndVisible(w)) NonClientPaint(w);
+      // The window system's title of a top-level window follows its text.
+      if (!(w->style & WS_CHILD)) UserGetPresenter()->WindowTextChanged(hwnd);
       return TRUE;
     case WM_GETTEXT: {
       if (!lParam || wParam == 0) return 0;

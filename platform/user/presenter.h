@@ -53,6 +53,8 @@ class UserPresenter {
   virtual void WindowResized(HWND hwnd) {}
   // A top-level window moved on the screen (its size unchanged).
   virtual void WindowMoved(HWND hwnd) {}
+  // A top-level window's text (its title) changed.
+  virtual void WindowTextChanged(HWND hwnd) {}
   // Pixels of a top-level window's backing surface changed inside `rect`
   // (surface coordinates) at the end of a paint or a released context.
   virtual void SurfaceChanged(HWND hwnd, const RECT& rect) {}

@@ -132,6 +132,7 @@ class X11Presenter : public UserPresenter {
   void WindowHidden(HWND hwnd) override;
   void WindowResized(HWND hwnd) override { Place(hwnd); }
   void WindowMoved(HWND hwnd) override { Place(hwnd); }
+  void WindowTextChanged(HWND hwnd) override;
   void SurfaceChanged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(HCURSOR cursor) override;
   void Beep(UINT type) override {
@@ -163,6 +164,7 @@ class X11Presenter : public UserPresenter {
  private:
   XWin* Ensure(HWND hwnd);
   void Configure(HWND hwnd, XWin& w);
+  void Title(HWND hwnd, XWin& w);
   void Place(HWND hwnd);
   void Remember(XWin& w, const RECT& r);
   void Put(HWND hwnd, XWin& w, RECT r);
@@ -422,6 +424,24 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   return &w;
 }
 
+// The X window's names (WM_NAME, _NET_WM_NAME) from the window's text.
+void X11Presenter::Title(HWND hwnd, XWin& w) {
+  char title[512];
+  int n = GetWindowTextA(hwnd, title, sizeof title);
+  std::string utf8 = TextToUtf8(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
+  XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XStoreName(dpy_, w.window, title);
+}
+
+// A new title of a window the window system already holds.
+void X11Presenter::WindowTextChanged(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return;
+  Title(hwnd, it->second);
+  XFlush(dpy_);
+}
+
 // Settings that follow the window's style and owner, made while unmapped.
 void X11Presenter::Configure(HWND hwnd, XWin& w) {
   DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
@@ -436,12 +456,7 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
     XSetTransientForHint(dpy_, w.window, ow->window);
   else
     XDeleteProperty(dpy_, w.window, XA_WM_TRANSIENT_FOR);
-  char title[512];
-  int n = GetWindowTextA(hwnd, title, sizeof title);
-  std::string utf8 = TextToUtf8(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
-  XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
-  XStoreName(dpy_, w.window, title);
+  Title(hwnd, w);
   RECT r = Placement(hwnd);
   XSizeHints size{};
   size.flags = USPosition | PPosition | USSize | PSize;

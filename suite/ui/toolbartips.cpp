@@ -147,6 +147,10 @@ void ToolbarShowTip(WHalvoToolBar* bar, POINT screen, INT_PTR hit) {
       int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
       if (x + w > cx) x = cx - w;
       if (y + h > cy) y -= h + 5 * menu / 8 + 5 * menu / 4;
+      // A tip of a button at the screen's left or top edge stays whole on
+      // the screen.
+      if (x < 0) x = 0;
+      if (y < 0) y = 0;
       ::SetWindowPos(tip->m_hWnd, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
       ::UpdateWindow(tip->m_hWnd);
     }

@@ -92,6 +92,31 @@ struct Rect {
 bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr,
                   std::map<UINT, Rect>* buttons = nullptr);
 
+// The geometry file's "timeline" line: the shown time line's window
+// rectangle, then its client area, on the screen; false without one.
+bool ReadTimeLine(const std::string& path, Rect* window, Rect* client);
+
+// The time line shown by its button on the frame's tool bar (`button`,
+// from the geometry file), then dragged by its caption below `below` (it
+// opens over the views; the server keeps no pixels of a covered window),
+// and the focus given back to the frame by a click on its caption.  False
+// with the failure's reason.
+bool OpenTimeLineBelow(xdrive::Driver& x, const std::string& geometry, const Rect& button, int below,
+                       const Rect& frameRect, unsigned long frame, Rect* window, Rect* client, std::string* why);
+
+// The program's state lines of the geometry file: the Edit menu's Undo and
+// Redo items, the first selected object (its name and transform) and the
+// scene's time.  False while the file is missing.
+struct ProgramState {
+  bool undoOffered = false, redoOffered = false;
+  std::string undoText, redoText;
+  std::string selected;  // empty: nothing selected
+  bool haveTransform = false;
+  float position[3] = {0, 0, 0}, rotation[3] = {0, 0, 0}, scale[3] = {0, 0, 0}, size[3] = {0, 0, 0};
+  double time = 0;
+};
+bool ReadState(const std::string& path, ProgramState* out);
+
 // How a user reaches a command of the frame's menu bar with the keyboard:
 // Alt with the title's letter opens its popup with the first item
 // selected; then the item's letter when no other item shares it, else End

@@ -194,6 +194,32 @@ TEST_F(X11Test, ShownWindowsHaveXWindowsThatFollowThem) {
 
 class X11PixelTest : public X11Test, public ::testing::WithParamInterface<bool> {};
 
+// A title set after the window is shown reaches the window system (a
+// window manager's caption and task list read it there).
+TEST_F(X11Test, ANewTitleOfAShownWindowIsTheXWindowsName) {
+  HWND frame = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240);
+  Pump();
+  ASSERT_NE(XOf(frame), 0u);
+  SetWindowTextA(frame, "first.k3d - Title");
+  Pump();
+  char* name = nullptr;
+  ASSERT_TRUE(XFetchName(peer, XOf(frame), &name));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "first.k3d - Title");
+  XFree(name);
+  Atom netWmName = XInternAtom(peer, "_NET_WM_NAME", False), type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(peer, XOf(frame), netWmName, 0, 64, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "first.k3d - Title");
+  XFree(data);
+  DestroyWindow(frame);
+}
+
 TEST_P(X11PixelTest, WindowShowsItsSurfacePixelForPixel) {
   X11UseSharedMemory(GetParam());
   EXPECT_EQ(X11UsingSharedMemory(), GetParam());

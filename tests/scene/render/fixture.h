@@ -34,6 +34,7 @@ struct Scene {
   HMODULE module = nullptr;
   View3D* view = nullptr;
   std::vector<float> drawn;          // times the view was redrawn at
+  std::vector<DWORD> ticks;          // the tick count as each redraw began
   std::vector<std::vector<uint8_t>> frames;  // rows of each drawn frame, top first
   std::vector<uint32_t> flagsDrawn;  // the drawn view's flag word at each redraw
   std::vector<View3D*> viewsDrawn;   // the view of each redraw
@@ -115,6 +116,7 @@ struct Scene {
 
   static int32_t Redraw(View3D* v) {
     Scene& s = *gScene;
+    s.ticks.push_back(GetTickCount());
     if (s.frameMs) KernelClockAdvance(s.frameMs);
     int32_t index = (int32_t)s.drawn.size();
     float t = EngGetCurrentTime();

@@ -12,6 +12,7 @@ using rendertest::Scene;
 
 TEST(Playback, RealTimePlayDrawsOnePastTheEndThenRestoresTheTime) {
   Scene scene;
+  scene.FramesTake(1);
   EngSetFrameRate(2);
   MovSetRangeMode(4);
   MovSetCustomStart(0.0f);
@@ -26,6 +27,34 @@ TEST(Playback, RealTimePlayDrawsOnePastTheEndThenRestoresTheTime) {
   EXPECT_EQ(PlayBusy(), 0);
 }
 
+// Play shows the frames at the scene's rate: each frame is drawn when its
+// time since the first has come, however quickly the one before was drawn
+// (a frame that takes longer is followed at once by the next).
+TEST(Playback, RealTimePlayShowsTheFramesAtTheScenesRate) {
+  struct Case {
+    int16_t fps;
+    DWORD frameMs;
+  } cases[] = {{25, 1}, {10, 3}, {10, 150}};
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.FramesTake(c.frameMs);
+    EngSetFrameRate(c.fps);
+    MovSetRangeMode(4);
+    MovSetCustomStart(0.0f);
+    MovSetCustomEnd(1.0f);
+    EXPECT_EQ(PlayDoCommand(kPlayRealTime, 0), 0);
+    // A second of frames and the one just past its end (float steps may
+    // pass the end one frame early).
+    ASSERT_GE(scene.ticks.size(), size_t(c.fps) + 1) << c.fps << " fps";
+    const DWORD period = 1000 / DWORD(c.fps);
+    for (size_t i = 1; i < scene.ticks.size(); ++i) {
+      const DWORD gap = scene.ticks[i] - scene.ticks[i - 1];
+      EXPECT_GE(gap, c.frameMs > period ? c.frameMs : period - 1) << c.fps << " fps, frame " << i;
+      EXPECT_LE(gap, c.frameMs > period ? c.frameMs : period + 1) << c.fps << " fps, frame " << i;
+    }
+  }
+}
+
 TEST(Playback, RealTimePlayStopsOnEsc) {
   Scene scene;
   EngSetFrameRate(10);
@@ -33,8 +62,8 @@ TEST(Playback, RealTimePlayStopsOnEsc) {
   MovSetCustomStart(0.0f);
   MovSetCustomEnd(1000.0f);
   scene.escAfter = 1;
-  // A frame that takes longer than play's 30 ms slice is followed by a look
-  // at the messages: the Esc posted during the first frame ends the play.
+  // Every frame is followed by a look at the messages: the Esc posted
+  // during the first frame ends the play.
   scene.FramesTake(40);
   EXPECT_EQ(PlayDoCommand(kPlayRealTime, 0), 0x60000);
   EXPECT_EQ(scene.drawn.size(), 1u);

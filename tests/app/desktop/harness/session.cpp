@@ -125,6 +125,82 @@ bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* vie
   return haveFrame;
 }
 
+bool ReadTimeLine(const std::string& path, Rect* window, Rect* client) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    s >> what;
+    if (what != "timeline") continue;
+    return bool(s >> window->left >> window->top >> window->right >> window->bottom >> client->left >>
+                client->top >> client->right >> client->bottom);
+  }
+  return false;
+}
+
+bool OpenTimeLineBelow(xdrive::Driver& x, const std::string& geometry, const Rect& button, int below,
+                       const Rect& frameRect, unsigned long frame, Rect* window, Rect* client, std::string* why) {
+  x.MovePointer(button.centreX(), button.centreY());
+  Pause(100);
+  Click(x);
+  if (!xdrive::Driver::WaitFor([&] { return ReadTimeLine(geometry, window, client); }, kStepWait))
+    return (*why = "the time line in the geometry file after its button", false);
+  const int captionX = window->centreX(), captionY = (window->top + client->top) / 2;
+  const int shift = below + 4 - window->top;
+  if (shift > 0) {
+    x.MovePointer(captionX, captionY);
+    Pause(200);
+    x.PointerButton(kLeftButton, true);
+    Pause(200);
+    for (int dy = 8; dy < shift + 8; dy += 8) {
+      x.MovePointer(captionX, captionY + std::min(dy, shift));
+      Pause(30);
+    }
+    Pause(200);
+    x.PointerButton(kLeftButton, false);
+    auto moved = [&] { return ReadTimeLine(geometry, window, client) && window->top >= below; };
+    if (!xdrive::Driver::WaitFor(moved, kStepWait)) return (*why = "the time line dragged below the views", false);
+  }
+  x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+  Pause(100);
+  Click(x);
+  if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait))
+    return (*why = "the frame's focus after a click on its caption", false);
+  return true;
+}
+
+bool ReadState(const std::string& path, ProgramState* out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  *out = ProgramState{};
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    s >> what;
+    if (what == "undo" || what == "redo") {
+      int offered = 0;
+      std::string text;
+      s >> offered;
+      std::getline(s >> std::ws, text);
+      (what == "undo" ? out->undoOffered : out->redoOffered) = offered != 0;
+      (what == "undo" ? out->undoText : out->redoText) = text;
+    } else if (what == "selected") {
+      std::getline(s >> std::ws, out->selected);
+    } else if (what == "transform") {
+      float* parts[4] = {out->position, out->rotation, out->scale, out->size};
+      bool ok = true;
+      for (float* p : parts)
+        for (int i = 0; i < 3; ++i) ok = ok && bool(s >> p[i]);
+      out->haveTransform = ok;
+    } else if (what == "time") {
+      s >> out->time;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 char Mnemonic(const std::string& text) {

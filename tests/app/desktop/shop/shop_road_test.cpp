@@ -3,9 +3,10 @@
 // (KINRA_TEST_DISPLAY; skipped without one), File > New, the extrusion tool
 // clicked on the tool bar, a click in the first view makes an extruded
 // object, the selection tools' button, a double click on the object opens
-// the workshop's frame in the scene frame's place, the rectangle tool from
-// its menu, a drag in the 2D pane draws a rectangle, Workshop > OK brings the
-// scene frame back, File > Save As.  The scene saved after OK holds one more
+// the workshop's frame in the scene frame's place (the time line, opened
+// before by its button, goes meanwhile), the rectangle tool from its menu,
+// a drag in the 2D pane draws a rectangle, Workshop > OK brings the scene
+// frame back as it was, File > Save As.  The scene saved after OK holds one more
 // contour of five corner points in the object's section than the one saved
 // before the double click.
 #include <gtest/gtest.h>
@@ -77,9 +78,16 @@ Saved ReadSaved(const std::string& path) {
   return out;
 }
 
+// The time line's button on the frame's tool bar.
+constexpr UINT kCmdTimeLine = 32901;
+
 struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
+  // The time line: shown before the workshop opened, and while it was open.
+  bool timeLineBefore = false, timeLineWhileOpen = false;
+  // The scene frame's window before the workshop and after OK.
+  xdrive::TopWindow frameBefore, frameAfter;
   Saved made, saved;
   HMENU shopBar = nullptr;
 
@@ -97,9 +105,27 @@ struct ShopRun : desktop::Road {
     std::map<int, Rect> views;
     std::map<UINT, Rect> buttons;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
-    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool, kCmdSelectionTools}, &buttons))
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views,
+                  {kCmdExtrusionTool, kCmdSelectionTools, kCmdTimeLine}, &buttons))
       return;
     std::string why;
+    auto timeLineShown = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name.find("Time Line") != std::string::npos) return true;
+      return false;
+    };
+    // The time line opened by its button, as a user keeps it open, below
+    // the views.
+    int below = 0;
+    for (const auto& entry : views) below = std::max(below, entry.second.bottom);
+    Rect lineWindow, lineClient;
+    if (!desktop::OpenTimeLineBelow(x, geometry, buttons[kCmdTimeLine], below, frameRect, frame.id, &lineWindow,
+                                    &lineClient, &why))
+      return (void)Fail(why);
+    timeLineBefore = xdrive::Driver::WaitFor(timeLineShown, kStepWait);
+    if (!timeLineBefore) return (void)Fail("the time line's window" + desktop::ProgramWindows(x, program));
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.id == frame.id) frameBefore = w;
     const Rect view = views[1], tool = buttons[kCmdExtrusionTool], arrow = buttons[kCmdSelectionTools];
     auto grab = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
     Image emptyView;
@@ -134,6 +160,7 @@ struct ShopRun : desktop::Road {
     sceneHiddenWhileOpen = true;
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == frame.id) sceneHiddenWhileOpen = false;
+    timeLineWhileOpen = timeLineShown();
 
     // The rectangle tool from the workshop's menu; a drag in the 2D pane.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdRectangle, shop.id, false, &why)) return (void)Fail(why);
@@ -163,6 +190,15 @@ struct ShopRun : desktop::Road {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) names += " '" + w.name + "'";
       return (void)Fail("the scene frame after OK; the program's windows:" + names);
     }
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.id == frame.id) frameAfter = w;
+    // The time line comes back with the scene frame and may take the
+    // focus: a click on the frame's caption gives it to the frame.
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, 2000)) {
+      x.MovePointer(frameAfter.x + frameAfter.width / 2, frameAfter.y + 8);
+      Pause(100);
+      desktop::Click(x);
+    }
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the scene frame's focus after OK");
     if (!SaveAndRead(x, bar, frame.id, "edited.k3d", &saved, ReadSaved)) return;
@@ -177,6 +213,25 @@ TEST(DesktopShop, TheDoubleClickOpensTheWorkshopInTheSceneFramesPlace) {
   EXPECT_EQ(run->shopTitle.rfind("[", 0), 0u) << run->shopTitle;
   EXPECT_NE(run->shopTitle.find("] - "), std::string::npos) << run->shopTitle;
   EXPECT_TRUE(run->sceneHiddenWhileOpen);
+}
+
+// The workshop takes the screen alone: the time line the user had open
+// goes while it is open.
+TEST(DesktopShop, TheTimeLineIsHiddenWhileTheWorkshopIsOpen) {
+  SHOP_RUN(run);
+  ASSERT_TRUE(run->timeLineBefore);
+  EXPECT_FALSE(run->timeLineWhileOpen);
+}
+
+// After OK the scene frame is back where and as it was (a new
+// configuration starts it maximised).
+TEST(DesktopShop, TheSceneFrameComesBackAsItWas) {
+  SHOP_RUN(run);
+  ASSERT_GT(run->frameBefore.width, 0);
+  EXPECT_EQ(run->frameAfter.x, run->frameBefore.x);
+  EXPECT_EQ(run->frameAfter.y, run->frameBefore.y);
+  EXPECT_EQ(run->frameAfter.width, run->frameBefore.width);
+  EXPECT_EQ(run->frameAfter.height, run->frameBefore.height);
 }
 
 TEST(DesktopShop, TheSavedObjectHoldsTheRectangleAsItsSection) {

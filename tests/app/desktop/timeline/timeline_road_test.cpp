@@ -52,21 +52,7 @@ constexpr float kClickTime = 0.5f;
 // before time 0.
 constexpr int ClickX() { return kNamesWidth + 7 + 20 + int(kClickTime * kPixelsPerSecond); }
 
-// The program's "timeline" line of the geometry file: the window
-// rectangle, then the client area, on the screen.
-bool ReadTimeLine(const std::string& path, Rect* window, Rect* client) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string what;
-    s >> what;
-    if (what != "timeline") continue;
-    return bool(s >> window->left >> window->top >> window->right >> window->bottom >> client->left >>
-                client->top >> client->right >> client->bottom);
-  }
-  return false;
-}
+using desktop::ReadTimeLine;
 
 // Runs the sample tool into `folder` with its own configuration; its
 // output goes to `log`.

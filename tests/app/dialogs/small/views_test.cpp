@@ -4,7 +4,9 @@
 // and the bookmark store and apply through the page's combo box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "app/edit/bookmarks.h"
 #include "app/edit/viewsdlg.h"
 #include "platform/comctl/commctrl.h"
+#include "platform/gdi/surface.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/module.h"
 #include "scene/undo.h"
+#include "suite/controls/numbox.h"
 #include "suite/runtime/reslib.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/edit/camera/camfixture.h"
@@ -336,6 +340,67 @@ TEST_F(ViewsDialogTest, TheHostListsTheViewsAndSelectsTheEditedOne) {
   loose.next = nullptr;
   Run(&loose, [&](CViewsHostDlg& d, HWND) {
     EXPECT_EQ(::SendMessageA(::GetDlgItem(d.m_hWnd, IDC_VIEWS_COMBO), CB_GETCURSEL, 0, 0), 0);
+  });
+}
+
+// The pixels of a window's client area, in its top-level window's
+// surface, that are not its background (its most common colour): the
+// text of a field; -1 when there is no surface.
+int TextPixels(HWND window) {
+  GdiSurface surface{};
+  POINT origin{0, 0};
+  if (!window || !UserGetWindowSurface(window, &surface, &origin) || !surface.pixels) return -1;
+  RECT outer{}, client{};
+  ::GetWindowRect(window, &outer);
+  ::GetClientRect(window, &client);
+  POINT at{0, 0};
+  ::ClientToScreen(window, &at);
+  origin.x += at.x - outer.left;
+  origin.y += at.y - outer.top;
+  std::map<uint32_t, int> counts;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      const int sx = origin.x + x, sy = origin.y + y;
+      if (sx < 0 || sy < 0 || sx >= surface.width || sy >= surface.height) continue;
+      ++counts[surface.pixels[size_t(sy) * size_t(surface.stride / 4) + size_t(sx)]];
+    }
+  int total = 0, most = 0;
+  for (const auto& [colour, n] : counts) {
+    total += n;
+    most = std::max(most, n);
+  }
+  return total - most;
+}
+
+void PumpPaints() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+// Choosing another view in the host's combo repaints the page's number
+// fields with the new view's values, without a click on them.
+TEST_F(ViewsDialogTest, TheFieldsArePaintedAfterAnotherViewIsChosen) {
+  View3D* first = EngGetViewList();
+  Run(first, [&](CViewsHostDlg& d, HWND page) {
+    const int count = (int)::SendMessageA(::GetDlgItem(d.m_hWnd, IDC_VIEWS_COMBO), CB_GETCOUNT, 0, 0);
+    ASSERT_GE(count, 2);
+    for (int round = 0; round < 2; ++round)
+      for (int entry = 0; entry < count; ++entry) {
+        dlgtest::ChooseComboEntry(d.m_hWnd, IDC_VIEWS_COMBO, entry);
+        PumpPaints();
+        const bool camera = d.View() && d.View()->kind == kViewKindCamera;
+        for (int id : {IDC_VIEWS_EYE_X, IDC_VIEWS_EYE_Y, IDC_VIEWS_EYE_Z, IDC_VIEWS_ANGLE_1}) {
+          if (id == IDC_VIEWS_ANGLE_1 && !camera) continue;
+          HWND edit = ::GetDlgItem(::GetDlgItem(page, id), NBX_EDIT_ID);
+          ASSERT_NE(edit, nullptr) << id;
+          RECT pending{};
+          EXPECT_FALSE(::GetUpdateRect(edit, &pending, FALSE)) << "entry " << entry << " field " << id;
+          EXPECT_GT(TextPixels(edit), 0) << "entry " << entry << " field " << id;
+        }
+      }
   });
 }
 

@@ -121,15 +121,15 @@ TEST_F(SmallDialogsTest, AFailingHelpViewerShowsItsMessage) {
 
 // ---- progress ------------------------------------------------------------------------------
 
-TEST_F(SmallDialogsTest, ProgressCountsWholeSecondsInAThirtyTwoBitRange) {
+TEST_F(SmallDialogsTest, ProgressCountsHundredthsOfASecondInAThirtyTwoBitRange) {
   CProgressDlg d(nullptr);
   ASSERT_TRUE(d.Create(IDD_RENDER_PROGRESS, nullptr));
   HWND bar = ::GetDlgItem(d.m_hWnd, IDC_RP_BAR);
   struct Case {
     float t, end;
     LRESULT pos, high;
-  } cases[] = {{0, 9.9f, 0, 900}, {9.9f, 9.9f, 900, 900}, {0.4f, 0.5f, 0, 0},
-               {-2, 10, 0, 1000}, {350.5f, 700, 35000, 70000}};
+  } cases[] = {{0, 9.9f, 0, 990},       {9.9f, 9.9f, 990, 990}, {0.4f, 0.5f, 40, 50},
+               {1 / 30.0f, 23 / 30.0f, 3, 77}, {-2, 10, 0, 1000},   {350.5f, 700, 35050, 70000}};
   for (const Case& c : cases) {
     d.SetProgress(c.t, c.end);
     PBRANGE range{};
