@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include "color/clrdata.h"
 #include "color/clrhooks.h"
 #include "color/inkbook.h"
 #include "platform/base/byteorder.h"
@@ -227,6 +228,10 @@ BOOL ClrInkOpen() {
   if (g_haveOverride) {
     path = g_fileOverride;
   } else {
+    // The drawing services open the inks at the program's start, before
+    // the colour system's first start installed the shipped files: the
+    // missing ones are installed here first (present ones stay as they are).
+    ClrInstallDataFiles();
     char dir[MAX_PATH];
     char name[MAX_PATH];
     RtLoadResourceText(kTxtInkFile, name, sizeof name);

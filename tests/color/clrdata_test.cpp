@@ -2,6 +2,7 @@
 // readable by the library's own readers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -82,6 +83,18 @@ TEST_F(ShippedDataTest, DefaultCustomPaletteIsInstalledAndNeverReplaced) {
   testsupport::WriteFileBytes(path, std::string("\xCC\xDC\x00\x00", 4));
   EXPECT_TRUE(ClrInstallDataFiles());
   EXPECT_EQ(testsupport::ReadFileBytes(path), std::string("\xCC\xDC\x00\x00", 4));
+}
+
+// The inks opened before anything installed them (the drawing services
+// open them at the program's start): the shipped file is installed and
+// read, with no error box.
+TEST_F(ShippedDataTest, TheFirstInkOpenInstallsTheShippedInks) {
+  const std::string inks = std::string(data_) + RtLoadString(14343);
+  ASSERT_EQ(std::remove(inks.c_str()), 0);
+  ASSERT_TRUE(ClrInkOpen());
+  EXPECT_EQ(ClrInkCount(), 737);
+  EXPECT_FALSE(testsupport::ReadFileBytes(inks).empty());
+  ClrInkClose();
 }
 
 }  // namespace
