@@ -38,9 +38,9 @@ constexpr HookSlot kEnvPageHooks[] = {
 };
 // app/dialogs/libadd.h
 constexpr HookSlot kLibAddHooks[] = {
-    KINRA_HOOK_SLOT(LibAddHooks, renderMovie, ""),
-    KINRA_HOOK_SLOT(LibAddHooks, getMovieOutputChoice, ""),
-    KINRA_HOOK_SLOT(LibAddHooks, setMovieOutputChoice, ""),
+    KINRA_HOOK_SLOT(LibAddHooks, renderMovie, "app/shell/connectsaving.cpp, app/shell/srvritem.cpp"),
+    KINRA_HOOK_SLOT(LibAddHooks, getMovieOutputChoice, "app/shell/connectsaving.cpp"),
+    KINRA_HOOK_SLOT(LibAddHooks, setMovieOutputChoice, "app/shell/connectsaving.cpp"),
 };
 // app/dialogs/lightpage.h
 constexpr HookSlot kLightPageHooks[] = {
@@ -53,7 +53,7 @@ constexpr HookSlot kPrefsPageHooks[] = {
 };
 // app/dialogs/renderprogress.h
 constexpr HookSlot kProgressTextHooks[] = {
-    KINRA_HOOK_SLOT(ProgressTextHooks, formatTime, ""),
+    KINRA_HOOK_SLOT(ProgressTextHooks, formatTime, "app/shell/connectsaving.cpp"),
 };
 // app/dialogs/shopoptspage.h
 constexpr HookSlot kShopOptionsHooks[] = {
@@ -64,8 +64,8 @@ constexpr HookSlot kShopOptionsHooks[] = {
     KINRA_HOOK_SLOT(ShopOptionsHooks, setZoom, "app/shell/connectshop.cpp"),
     KINRA_HOOK_SLOT(ShopOptionsHooks, doTool, "app/shell/connectshop.cpp"),
     KINRA_HOOK_SLOT(ShopOptionsHooks, doCommand, "app/shell/connectshop.cpp"),
-    KINRA_HOOK_SLOT(ShopOptionsHooks, viewSwitch, ""),
-    KINRA_HOOK_SLOT(ShopOptionsHooks, setViewSwitch, ""),
+    KINRA_HOOK_SLOT(ShopOptionsHooks, viewSwitch, "app/shell/connectsaving.cpp"),
+    KINRA_HOOK_SLOT(ShopOptionsHooks, setViewSwitch, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(ShopOptionsHooks, currentChoice, "app/shell/connectshop.cpp"),
 };
 // app/dialogs/srfeditor.h
@@ -102,7 +102,7 @@ constexpr HookSlot kSurfacesRollupHooks[] = {
 };
 // app/dialogs/textpage.h
 constexpr HookSlot kTextPageHooks[] = {
-    KINRA_HOOK_SLOT(TextPageHooks, chooseFont, ""),
+    KINRA_HOOK_SLOT(TextPageHooks, chooseFont, "app/shell/connectobjprops.cpp"),
 };
 // app/edit/bookmarks.h
 constexpr HookSlot kBkmHooks[] = {
@@ -114,7 +114,7 @@ constexpr HookSlot kTlKeyHooks[] = {
     KINRA_HOOK_SLOT(TlKeyHooks, redrawTimeCursor, "app/edit/tldoc.cpp"),
     KINRA_HOOK_SLOT(TlKeyHooks, redrawKeyRow, "app/edit/tldoc.cpp"),
     KINRA_HOOK_SLOT(TlKeyHooks, rebuild, "app/edit/tldoc.cpp"),
-    KINRA_HOOK_SLOT(TlKeyHooks, runKeySheet, ""),
+    KINRA_HOOK_SLOT(TlKeyHooks, runKeySheet, "app/shell/connecttimeline.cpp"),
 };
 // app/edit/tlwin.h
 constexpr HookSlot kTlHostHooks[] = {
@@ -155,11 +155,11 @@ constexpr HookSlot kVwCameraHooks[] = {
     KINRA_HOOK_SEAM(VwCameraHooks, trackRect, "unset: TbTrackRect"),
     KINRA_HOOK_SLOT(VwCameraHooks, applySelectedBookmark, "app/shell/connectsmalldlgs.cpp"),
     KINRA_HOOK_SLOT(VwCameraHooks, storeBookmarkFromDialog, "app/shell/connectsmalldlgs.cpp"),
-    KINRA_HOOK_SLOT(VwCameraHooks, note, ""),
-    KINRA_HOOK_SLOT(VwCameraHooks, transformChanged, ""),
+    KINRA_HOOK_SLOT(VwCameraHooks, note, "app/shell/connectcamera.cpp"),
+    KINRA_HOOK_SLOT(VwCameraHooks, transformChanged, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SLOT(VwCameraHooks, hideMarks, "app/shell/connectcamera.cpp"),
-    KINRA_HOOK_SLOT(VwCameraHooks, renderChoice, ""),
-    KINRA_HOOK_SLOT(VwCameraHooks, renderAntialias, ""),
+    KINRA_HOOK_SLOT(VwCameraHooks, renderChoice, "app/shell/connectcamera.cpp"),
+    KINRA_HOOK_SLOT(VwCameraHooks, renderAntialias, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SEAM(VwCameraHooks, buttonDown, "unset: the mouse buttons' state"),
     KINRA_HOOK_SEAM(VwCameraHooks, mousePosition, "unset: GetCursorPos"),
     KINRA_HOOK_SEAM(VwCameraHooks, setMousePosition, "unset: SetCursorPos"),
@@ -176,8 +176,8 @@ constexpr HookSlot kVwMouseHooks[] = {
     KINRA_HOOK_SLOT(VwMouseHooks, pickObjectAt, "app/shell/connectinteract.cpp"),
     KINRA_HOOK_SLOT(VwMouseHooks, pickObjectHandle, "app/shell/connectinteract.cpp"),
     KINRA_HOOK_SLOT(VwMouseHooks, lightDialog, "app/shell/connectinteract.cpp"),
-    KINRA_HOOK_SLOT(VwMouseHooks, objectInfoDialog, ""),
-    KINRA_HOOK_SLOT(VwMouseHooks, createTextObject, ""),
+    KINRA_HOOK_SLOT(VwMouseHooks, objectInfoDialog, "app/shell/connectcamera.cpp"),
+    KINRA_HOOK_SLOT(VwMouseHooks, createTextObject, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SLOT(VwMouseHooks, cameraControl, "app/shell/connectcamera.cpp, app/shell/connectinteract.cpp"),
     KINRA_HOOK_SLOT(VwMouseHooks, cameraDrag, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SEAM(VwMouseHooks, currentTool, "unset: TbGetCurrentTool"),

@@ -115,8 +115,8 @@ constexpr HookSlot kCStringHooks[] = {
 };
 // platform/user/userhooks.h
 constexpr HookSlot kUserHooks[] = {
-    KINRA_HOOK_SLOT(UserHooks, loadCursor, ""),
-    KINRA_HOOK_SLOT(UserHooks, loadIcon, ""),
+    KINRA_HOOK_SLOT(UserHooks, loadCursor, "app/shell/connectdrawing.cpp"),
+    KINRA_HOOK_SLOT(UserHooks, loadIcon, "app/shell/connectdrawing.cpp"),
     KINRA_HOOK_SEAM(UserHooks, messageBox,
                     "filled by app/shell/display.cpp when a display opens; unset: the headless system's recorded box"),
 };
@@ -163,7 +163,7 @@ constexpr HookSlot kPsFrameHooks[] = {
 };
 // psengine/pspaint.h
 constexpr HookSlot kPsFillHooks[] = {
-    KINRA_HOOK_SLOT(PsFillHooks, drawContents, ""),
+    KINRA_HOOK_SLOT(PsFillHooks, drawContents, "app/shell/connectdrawing.cpp"),
 };
 // raster/rbhooks.h
 constexpr HookSlot kRasterHooks[] = {
@@ -176,8 +176,8 @@ constexpr HookSlot kRasterHooks[] = {
 constexpr HookSlot kRasterOutputHooks[] = {
     KINRA_HOOK_SLOT(RasterOutputHooks, fillPath, "gdiutils/gduraster.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, clipPathFloat, "gdiutils/gduraster.cpp"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxraster.cpp"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxraster.cpp"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniInt, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniIntDef, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, fillColour, "gdiutils/gduraster.cpp"),
@@ -202,10 +202,10 @@ constexpr HookSlot kRtHooks[] = {
 };
 // suite/runtime/surface.h
 constexpr HookSlot kSurfPlatformHooks[] = {
-    KINRA_HOOK_SLOT(SurfPlatformHooks, plgBlt, ""),
-    KINRA_HOOK_SLOT(SurfPlatformHooks, tabbedTextOut, ""),
-    KINRA_HOOK_SLOT(SurfPlatformHooks, extFloodFill, ""),
-    KINRA_HOOK_SLOT(SurfPlatformHooks, setTextJustification, ""),
+    KINRA_HOOK_SLOT(SurfPlatformHooks, plgBlt, "app/shell/connectdrawing.cpp"),
+    KINRA_HOOK_SLOT(SurfPlatformHooks, tabbedTextOut, "app/shell/connectdrawing.cpp"),
+    KINRA_HOOK_SLOT(SurfPlatformHooks, extFloodFill, "app/shell/connectdrawing.cpp"),
+    KINRA_HOOK_SLOT(SurfPlatformHooks, setTextJustification, "app/shell/connectdrawing.cpp"),
 };
 // suite/runtime/sysutil.h
 constexpr HookSlot kSysTextHooks[] = {
@@ -255,11 +255,11 @@ constexpr HookSlot kUdxServiceHooks[] = {
 };
 // udxutils/udxfill.h
 constexpr HookSlot kUdxPsProcHooks[] = {
-    KINRA_HOOK_SLOT(UdxPsProcHooks, load, ""),
+    KINRA_HOOK_SLOT(UdxPsProcHooks, load, "app/shell/connectdrawing.cpp"),
 };
 // udxutils/udxfilters.h
 constexpr HookSlot kUdxImageHooks[] = {
-    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxraster.cpp"),
+    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
 };
 
 }  // namespace

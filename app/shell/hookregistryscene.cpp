@@ -83,7 +83,7 @@ constexpr HookSlot kEngSceneHooks[] = {
     KINRA_HOOK_SLOT(EngSceneHooks, redoRefersTo, "scene/dochooks.cpp"),
     KINRA_HOOK_SLOT(EngSceneHooks, ptrListSet, "app/edit/edithooks.cpp"),
     KINRA_HOOK_SLOT(EngSceneHooks, ptrListGet, "app/edit/edithooks.cpp"),
-    KINRA_HOOK_SLOT(EngSceneHooks, currentDocument, ""),
+    KINRA_HOOK_SLOT(EngSceneHooks, currentDocument, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(EngSceneHooks, rebuildMesh, "app/edit/edithooks.cpp"),
 };
 // engine/outline.h
@@ -92,8 +92,8 @@ constexpr HookSlot kEngOutlineHooks[] = {
 };
 // mac/appserv.h
 constexpr HookSlot kTbAppServHooks[] = {
-    KINRA_HOOK_SLOT(TbAppServHooks, openMapPicture, ""),
-    KINRA_HOOK_SLOT(TbAppServHooks, mapPath, ""),
+    KINRA_HOOK_SLOT(TbAppServHooks, openMapPicture, "app/shell/connectpictures.cpp"),
+    KINRA_HOOK_SLOT(TbAppServHooks, mapPath, "app/shell/connectpictures.cpp"),
     KINRA_HOOK_SLOT(TbAppServHooks, sourcePath, "app/shell/connectlibraries.cpp"),
     KINRA_HOOK_SLOT(TbAppServHooks, makeDefaultSurfaces, "scene/dochooks.cpp"),
 };
@@ -137,9 +137,9 @@ constexpr HookSlot kTbShellHooks[] = {
 };
 // mac/winlayer.h
 constexpr HookSlot kTbWinLayerHooks[] = {
-    KINRA_HOOK_SLOT(TbWinLayerHooks, activateView, ""),
+    KINRA_HOOK_SLOT(TbWinLayerHooks, activateView, "app/shell/connectwinlayer.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, enableTimeLine, "app/shell/connecttimeline.cpp"),
-    KINRA_HOOK_SLOT(TbWinLayerHooks, redrawShopWindow, ""),
+    KINRA_HOOK_SLOT(TbWinLayerHooks, redrawShopWindow, "app/shell/connectwinlayer.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, showTimeLine, "app/shell/connecttimeline.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, activateViewList, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, timeLineIdle, "app/shell/connecttimeline.cpp"),
@@ -147,12 +147,12 @@ constexpr HookSlot kTbWinLayerHooks[] = {
     KINRA_HOOK_SLOT(TbWinLayerHooks, blinkMarks, "app/edit/vwmarks.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, toolReleaseMode, "app/shell/startup.cpp"),
     KINRA_HOOK_SLOT(TbWinLayerHooks, toolboxPlacement, "app/shell/startup.cpp"),
-    KINRA_HOOK_SLOT(TbWinLayerHooks, attachToolPalette, ""),
+    KINRA_HOOK_SLOT(TbWinLayerHooks, attachToolPalette, "app/shell/connectwinlayer.cpp"),
 };
 // render/picmap.h
 constexpr HookSlot kRndPictureHooks[] = {
-    KINRA_HOOK_SLOT(RndPictureHooks, openPictureRelocating, ""),
-    KINRA_HOOK_SLOT(RndPictureHooks, setPictureSourceMode, ""),
+    KINRA_HOOK_SLOT(RndPictureHooks, openPictureRelocating, "app/shell/connectpictures.cpp"),
+    KINRA_HOOK_SLOT(RndPictureHooks, setPictureSourceMode, "app/shell/connectpictures.cpp"),
 };
 // render/prim.h
 constexpr HookSlot kRndTypeHooks[] = {
@@ -242,9 +242,9 @@ constexpr HookSlot kDocHooks[] = {
     KINRA_HOOK_SLOT(DocHooks, putFile, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(DocHooks, playCommand, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(DocHooks, closeRenderOutput, "app/shell/connect.cpp"),
-    KINRA_HOOK_SLOT(DocHooks, syncPlaybackSpeed, ""),
+    KINRA_HOOK_SLOT(DocHooks, syncPlaybackSpeed, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(DocHooks, refreshShop, "app/shell/connectshop.cpp"),
-    KINRA_HOOK_SLOT(DocHooks, resetLibraryItem, ""),
+    KINRA_HOOK_SLOT(DocHooks, resetLibraryItem, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(DocHooks, markFrameDocModified, "app/shell/scenedoc.cpp"),
     KINRA_HOOK_SLOT(DocHooks, showStopMessage, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(DocHooks, reportError, "app/shell/connect.cpp"),
@@ -284,7 +284,7 @@ constexpr HookSlot kEditCmdHooks[] = {
 // scene/moviehooks.h
 constexpr HookSlot kMovieHooks[] = {
     KINRA_HOOK_SLOT(MovieHooks, movieContentChoice, "app/shell/connectrendersettings.cpp"),
-    KINRA_HOOK_SLOT(MovieHooks, exportDepth, ""),
+    KINRA_HOOK_SLOT(MovieHooks, exportDepth, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(MovieHooks, exportFrame, "app/shell/connectfilters.cpp"),
     KINRA_HOOK_SLOT(MovieHooks, exportNextFrame, "app/shell/connectfilters.cpp"),
     KINRA_HOOK_SLOT(MovieHooks, endExport, "app/shell/connectfilters.cpp"),
@@ -321,12 +321,12 @@ constexpr HookSlot kObjMenuHooks[] = {
 };
 // scene/picsurf.h
 constexpr HookSlot kLibPictureHooks[] = {
-    KINRA_HOOK_SLOT(LibPictureHooks, selectedPicture, ""),
+    KINRA_HOOK_SLOT(LibPictureHooks, selectedPicture, "app/shell/connectpictures.cpp"),
 };
 // scene/picsurf.h
 constexpr HookSlot kPicSurfHooks[] = {
-    KINRA_HOOK_SLOT(PicSurfHooks, loadMovie, ""),
-    KINRA_HOOK_SLOT(PicSurfHooks, pictureInfo, ""),
+    KINRA_HOOK_SLOT(PicSurfHooks, loadMovie, "app/shell/connectpictures.cpp"),
+    KINRA_HOOK_SLOT(PicSurfHooks, pictureInfo, "app/shell/connectpictures.cpp"),
 };
 // scene/renderhooks.h
 constexpr HookSlot kRenderHooks[] = {

@@ -28,10 +28,10 @@ constexpr HookSlot kShellCmdHooks[] = {
     KINRA_HOOK_SLOT(ShellCmdHooks, timeLineOpen, "app/shell/connecttimeline.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, timeLineShow, "app/shell/connecttimeline.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, transformRollupOpen, "app/shell/connectcamera.cpp"),
-    KINRA_HOOK_SLOT(ShellCmdHooks, transformDialogDelete, ""),
-    KINRA_HOOK_SLOT(ShellCmdHooks, viewsDialogIsOpen, ""),
+    KINRA_HOOK_SLOT(ShellCmdHooks, transformDialogDelete, "app/shell/connectcamera.cpp"),
+    KINRA_HOOK_SLOT(ShellCmdHooks, viewsDialogIsOpen, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, viewsDialogOpen, "app/shell/connectcamera.cpp"),
-    KINRA_HOOK_SLOT(ShellCmdHooks, viewsDialogDelete, ""),
+    KINRA_HOOK_SLOT(ShellCmdHooks, viewsDialogDelete, "app/shell/connectcamera.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, makeLibraryDialog, "app/shell/connectlibraries.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, makeTabDialog133, "app/shell/connectlibraries.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, makeMovieSettingsDialog, "app/shell/connectrendersettings.cpp"),
@@ -40,7 +40,7 @@ constexpr HookSlot kShellCmdHooks[] = {
     KINRA_HOOK_SLOT(ShellCmdHooks, surfaceEditorOpen, "app/shell/connectsmalldlgs.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, toolbarCustomize, "app/shell/cmdhooks.cpp"),
     KINRA_HOOK_SLOT(ShellCmdHooks, shopActive, "app/shell/cmdhooks.cpp, app/shell/connectshop.cpp"),
-    KINRA_HOOK_SLOT(ShellCmdHooks, startProgram, ""),
+    KINRA_HOOK_SLOT(ShellCmdHooks, startProgram, "app/shell/connectprograms.cpp"),
 };
 // app/shell/engstart.h
 constexpr HookSlot kAppEngineHooks[] = {
@@ -72,13 +72,13 @@ constexpr HookSlot kPrefsDialogHooks[] = {
 };
 // app/shell/scenedoc.h
 constexpr HookSlot kSceneDocHooks[] = {
-    KINRA_HOOK_SLOT(SceneDocHooks, message, ""),
+    KINRA_HOOK_SLOT(SceneDocHooks, message, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, saveOptions, "app/shell/connectrendersettings.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, promptFileName, "app/shell/vexaapp.cpp"),
-    KINRA_HOOK_SLOT(SceneDocHooks, renderOptionWord, ""),
-    KINRA_HOOK_SLOT(SceneDocHooks, setRenderOptionWord, ""),
+    KINRA_HOOK_SLOT(SceneDocHooks, renderOptionWord, "app/shell/connectsaving.cpp"),
+    KINRA_HOOK_SLOT(SceneDocHooks, setRenderOptionWord, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, filterExtension, "app/shell/vexaapp.cpp"),
-    KINRA_HOOK_SLOT(SceneDocHooks, invalidateMainFrame, ""),
+    KINRA_HOOK_SLOT(SceneDocHooks, invalidateMainFrame, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, toolPalettePort, "app/shell/vexaapp.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, beginWaitCursor, "app/shell/vexaapp.cpp"),
     KINRA_HOOK_SLOT(SceneDocHooks, endWaitCursor, "app/shell/vexaapp.cpp"),
@@ -87,8 +87,8 @@ constexpr HookSlot kSceneDocHooks[] = {
 // app/shell/sceneframe.h
 constexpr HookSlot kSceneFrameHooks[] = {
     KINRA_HOOK_SLOT(SceneFrameHooks, hideSelectionMarks, "app/shell/cmdhooks.cpp"),
-    KINRA_HOOK_SLOT(SceneFrameHooks, destroyToolDialogs, ""),
-    KINRA_HOOK_SLOT(SceneFrameHooks, realizePalette, ""),
+    KINRA_HOOK_SLOT(SceneFrameHooks, destroyToolDialogs, "app/shell/connectcamera.cpp"),
+    KINRA_HOOK_SLOT(SceneFrameHooks, realizePalette, "app/shell/connectcolourui.cpp"),
 };
 // app/shell/sceneview.h
 constexpr HookSlot kSceneViewHooks[] = {
@@ -109,7 +109,7 @@ constexpr HookSlot kShopEditorHooks[] = {
     KINRA_HOOK_SLOT(ShopEditorHooks, viewOffscreen, "app/shell/connectshopwin.cpp"),
     KINRA_HOOK_SLOT(ShopEditorHooks, rightButton, "app/shell/connectshopwin.cpp"),
     KINRA_HOOK_SLOT(ShopEditorHooks, enableToolButton, "app/shell/connectshopwin.cpp"),
-    KINRA_HOOK_SLOT(ShopEditorHooks, runPropertyDialog, ""),
+    KINRA_HOOK_SLOT(ShopEditorHooks, runPropertyDialog, "app/shell/connectsaving.cpp"),
     KINRA_HOOK_SLOT(ShopEditorHooks, bindViewPort, "app/shell/connectshopwin.cpp"),
 };
 // app/shell/srvritem.h
