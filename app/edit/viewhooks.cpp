@@ -34,20 +34,15 @@ void DisposeViewWithRecords(View3D* view) { VwDisposeView(&view); }
 
 // A new document's views: the three default views, then the camera view;
 // *camera is the camera view's object.  Without a main frame nothing is
-// made and the answer is 0.  The views take their places from the
-// standard bookmarks, the list a new document gets: the current list
-// belongs to the current document (none at all for the first scene of a
-// run) and the new one is not current yet.
+// made and the answer is 0.
 int32_t MakeDefaultViews(View3D** views, SceneObject** camera) {
   if (views) *views = nullptr;
   if (camera) *camera = nullptr;
   if (!views || !VwHasMainFrame()) return 0;
-  Bookmark standard = BkmLoadStandard();
-  Bookmark bookmarks = standard ? standard : BkmGetList();
+  Bookmark bookmarks = BkmGetList();
   View3D* list = nullptr;
-  View3D* cam = VwCreateDefaultViews(&list, bookmarks) ? VwCreateView(&list, bookmarks) : nullptr;
-  BkmDisposeList(standard);
-  if (!list) return -108;
+  if (!VwCreateDefaultViews(&list, bookmarks)) return -108;
+  View3D* cam = VwCreateView(&list, bookmarks);
   if (!cam) {
     while (list) {
       View3D* v = list;
