@@ -126,8 +126,7 @@ void AppConnectDrawingHooks();
 // g_tbFileHooks: HCreate's header through the scene stream's block writer.
 // Run by AppConnectDrawingHooks.
 void AppConnectFileHooks();
-// The device layer (UdxStartup: the path renderer, the picture services and
-// the raster engine's image output) for the program's life: started in the
+// The path renderer (GduStartup) for the program's life: started in the
 // suite-library step, stopped at exit.  1 when it runs.
 int AppStartDrawingServices();
 void AppStopDrawingServices();

@@ -17,7 +17,6 @@
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/surface.h"
-#include "udxutils/udxentry.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxpsimport.h"
 
@@ -99,15 +98,12 @@ void AppConnectDrawingHooks() {
 
 int AppStartDrawingServices() {
   if (g_drawingStarted) return 1;
-  // The device layer's start brings up the path renderer (GduStartup) and
-  // the picture services, and connects the raster engine's image output to
-  // the device layer.
-  g_drawingStarted = UdxStartup() == 1;
+  g_drawingStarted = GduStartup() == 1;
   return g_drawingStarted ? 1 : 0;
 }
 
 void AppStopDrawingServices() {
   if (!g_drawingStarted) return;
-  UdxShutdown();
+  GduShutdown();
   g_drawingStarted = false;
 }

@@ -176,8 +176,8 @@ constexpr HookSlot kRasterHooks[] = {
 constexpr HookSlot kRasterOutputHooks[] = {
     KINRA_HOOK_SLOT(RasterOutputHooks, fillPath, "gdiutils/gduraster.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, clipPathFloat, "gdiutils/gduraster.cpp"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxentry.cpp (UdxStartup)"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxentry.cpp (UdxStartup)"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniInt, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniIntDef, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, fillColour, "gdiutils/gduraster.cpp"),
@@ -259,7 +259,7 @@ constexpr HookSlot kUdxPsProcHooks[] = {
 };
 // udxutils/udxfilters.h
 constexpr HookSlot kUdxImageHooks[] = {
-    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
+    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxentry.cpp (UdxStartup)"),
 };
 
 }  // namespace
