@@ -20,6 +20,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
+#include "platform/kernel/hostfacts.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/kernel/tempfile.h"
@@ -126,56 +127,34 @@ bool MachineKeyHasSubkey(const char* keyPath) {
 // ---------------------------------------------------------------------------
 // The categories
 
+// The system as Linux tells it: the distribution, the kernel, the
+// processor, memory and swap as a person reads sizes, and each mounted file
+// system that holds files with its free space (the report's records were made
+// for drive letters and a platform version; those facts do not exist here).
 void SystemLines(std::vector<std::string>* lines) {
-  OSVERSIONINFOA v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  GetVersionExA(&v);
-  lines->push_back(Text(v.dwPlatformId == VER_PLATFORM_WIN32_NT        ? 0x51BD
-                        : v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 0x51BF
-                        : v.dwPlatformId == VER_PLATFORM_WIN32s        ? 0x51BE
-                                                                       : 0x51C0));
-  lines->push_back(Format(0x51C1, v.dwMajorVersion, v.dwMinorVersion));
-  lines->push_back(Format(0x51C2, v.dwBuildNumber & 0xFFFF));
-  lines->push_back(Format(0x51C3, v.szCSDVersion));
-
-  SYSTEM_INFO si{};
-  GetSystemInfo(&si);
-  UINT processor = 0x51D8;
-  switch (si.dwProcessorType) {
-    case 386: processor = 0x51D0; break;
-    case 486: processor = 0x51D1; break;
-    case 586: processor = 0x51D2; break;
-    case 4000: processor = 0x51D6; break;
-    case 21064: processor = 0x51D7; break;
-  }
-  lines->push_back(Text(processor));
-  lines->push_back(Format(0x51D9, si.dwNumberOfProcessors));
+  const HostFacts facts = PlatReadHostFacts();
+  const std::string unknown = Text(0x51CD);
+  lines->push_back(Format(0x51F6, facts.distribution.empty() ? unknown.c_str() : facts.distribution.c_str()));
+  std::string kernel = facts.kernel.empty() ? unknown : facts.kernel;
+  if (!facts.machine.empty()) kernel += " (" + facts.machine + ")";
+  lines->push_back(Format(0x51F7, kernel.c_str()));
+  lines->push_back(Format(0x51F8, facts.processor.empty() ? unknown.c_str() : facts.processor.c_str()));
+  lines->push_back(Format(0x51D9, (unsigned long)facts.processors));
   lines->push_back(Text(MachineKeyHasSubkey("HARDWARE\\DESCRIPTION\\System\\FloatingPointProcessor") ? 0x51C8
                                                                                                       : 0x51C9));
-
-  MEMORYSTATUS m{};
-  m.dwLength = sizeof m;
-  GlobalMemoryStatus(&m);
-  lines->push_back(Format(0x51C4, Kilobytes(m.dwTotalPhys)));
-  lines->push_back(Format(0x51C5, Kilobytes(m.dwAvailPhys)));
-  lines->push_back(Format(0x51C6, Kilobytes(m.dwTotalPageFile)));
-  lines->push_back(Format(0x51C7, Kilobytes(m.dwAvailPageFile)));
-
-  // Drives by letter: the platform maps C to the root file system.
-  for (int drive = 0; drive < 26; ++drive) {
-    int kind = GetDriveKind(drive);
-    if (kind != 1 && kind != 2 && kind != 3 && kind != 4 && kind != 6) continue;
-    char root[4] = {};
-    PathDriveRoot('A' + drive, root);
-    ULARGE_INTEGER available{}, total{}, free{};
-    const char* path = drive == 2 ? "/" : root;
-    if (!GetDiskFreeSpaceExA(path, &available, &total, &free)) continue;
-    std::string label = kind == 3 ? Text(0x51CE) : kind == 4 ? Text(0x51F5) : kind == 6 ? Text(0x51CF) : "";
-    lines->push_back(Format(0x51CA, 'A' + drive, Kilobytes(free.QuadPart), label.c_str()));
-  }
+  auto readable = [](uint64_t bytes) { return bytes ? RtReadableKilobytes(bytes / 1024) : std::string("0 MB"); };
+  lines->push_back(Format(0x51F9, readable(facts.totalMemory).c_str()));
+  lines->push_back(Format(0x51FA, readable(facts.availableMemory).c_str()));
+  lines->push_back(Format(0x51FB, readable(facts.totalSwap).c_str()));
+  lines->push_back(Format(0x51FC, readable(facts.freeSwap).c_str()));
+  for (const HostMount& m : facts.mounts)
+    lines->push_back(Format(0x51FD, m.point.c_str(), readable(m.freeBytes).c_str(), readable(m.totalBytes).c_str(),
+                            m.type.c_str()));
   char folder[MAX_PATH] = {};
-  GetWindowsDirectoryA(folder, sizeof folder);
-  lines->push_back(Format(0x51CB, folder));
+  if (GetModuleFileNameA(nullptr, folder, sizeof folder) > 0) {
+    if (char* slash = std::strrchr(folder, '/')) *(slash == folder ? slash + 1 : slash) = 0;
+    lines->push_back(Format(0x51FE, folder));
+  }
   folder[0] = 0;
   GetTempPathA(sizeof folder, folder);
   lines->push_back(Format(0x51CC, folder));

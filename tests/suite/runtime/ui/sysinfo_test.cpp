@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/hostfacts.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/registry/sysanswers.h"
 #include "platform/user/controls.h"
@@ -108,10 +109,14 @@ TEST_F(SysInfoTest, ReportHoldsEveryCategoryInItsFrame) {
   const char* names[] = {"System", "Display", "Printers", "Program Files", "System Files"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(sections[i].name, names[i]);
 
-  // System: the platform first; the floating-point line as /proc/cpuinfo has it.
+  // System: this system's facts, not a Windows platform: the distribution,
+  // the kernel as uname says, the floating-point line as /proc/cpuinfo has
+  // it, memory in readable sizes, the root file system with its free space.
   const std::vector<std::string>& system = sections[0].lines;
   ASSERT_FALSE(system.empty());
-  EXPECT_EQ(system[0], "Platform:\tWindows NT");
+  HostFacts facts = PlatReadHostFacts();
+  EXPECT_EQ(system[0], "System:\t" + (facts.distribution.empty() ? std::string("Unknown") : facts.distribution));
+  EXPECT_EQ(system[1], "Kernel:\t" + facts.kernel + " (" + facts.machine + ")");
   std::ifstream in("/proc/cpuinfo");
   std::string cpuinfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string fpu = reg::CpuInfoShowsFpu(cpuinfo) ? "Floating-point unit:\tPresent" : "Floating-point unit:\tNone";
@@ -120,9 +125,17 @@ TEST_F(SysInfoTest, ReportHoldsEveryCategoryInItsFrame) {
   GetSystemInfo(&si);
   EXPECT_NE(std::find(system.begin(), system.end(), "Processors:\t" + std::to_string(si.dwNumberOfProcessors)),
             system.end());
-  bool drive = false;
-  for (const std::string& l : system) drive = drive || l.rfind("Drive C:\t", 0) == 0;
-  EXPECT_TRUE(drive) << "the root file system as drive C";
+  bool root = false, memory = false;
+  for (const std::string& l : system) {
+    EXPECT_EQ(l.find("Windows"), std::string::npos) << l;
+    EXPECT_NE(l.rfind("Drive ", 0), 0u) << l;
+    EXPECT_EQ(l.find(" KB"), std::string::npos) << "sizes as a person reads them: " << l;
+    root = root || (l.rfind("/:\t", 0) == 0 && l.find(" free of ") != std::string::npos);
+    memory = memory || (l.rfind("Total memory:\t", 0) == 0 && (l.find(" GB") != std::string::npos ||
+                                                               l.find(" MB") != std::string::npos));
+  }
+  EXPECT_TRUE(root) << "the root file system with its free space";
+  EXPECT_TRUE(memory);
 
   // Display: the headless display's name from the registry's answer.
   ASSERT_FALSE(sections[1].lines.empty());
@@ -245,6 +258,7 @@ TEST_F(SysInfoTest, ResourcesExistWithTheirKinds) {
   for (int id = 0x51D6; id <= 0x51E5; ++id) texts.push_back(id);
   for (int id = 0x51E7; id <= 0x51EC; ++id) texts.push_back(id);
   texts.push_back(0x51F5);
+  for (int id = 0x51F6; id <= 0x51FE; ++id) texts.push_back(id);
   for (int id : texts) {
     char buffer[256] = {};
     EXPECT_GT(LoadStringA(m, (UINT)id, buffer, sizeof buffer), 0) << std::hex << id;
