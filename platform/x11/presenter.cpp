@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/surface.h"
@@ -45,7 +46,37 @@ struct XWin {
   Window parent = 0;      // where the window manager put it
   // Geometries we asked for whose ConfigureNotify has not come back yet.
   std::vector<RECT> requested;
+  // The input method's context: dead keys and compose sequences.
+  XIC ic = nullptr;
 };
+
+// The key a character typed through the input method comes with when no key
+// of the keyboard gave it (a compose sequence's result): it moves nothing.
+constexpr UINT kVkPacket = 0xE7;
+
+// The characters of UTF-8 text; a broken sequence gives U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const char* s, int n) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < n;) {
+    const unsigned char c = (unsigned char)s[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= n) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t u = extra == 0 ? c : c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = (unsigned char)s[i + k];
+      if ((d & 0xC0) != 0x80) ok = false;
+      u = (u << 6) | (d & 0x3F);
+    }
+    out.push_back(ok ? u : 0xFFFD);
+    i += ok ? extra + 1 : 1;
+  }
+  return out;
+}
 
 // A window's rectangle as the window system has it.
 RECT Placement(HWND hwnd) {
@@ -176,6 +207,8 @@ class X11Presenter : public UserPresenter {
   void Push(const UserInputEvent& ev);
   void OnButton(const XButtonEvent& e, bool down);
   void OnKey(XKeyEvent& e, bool down);
+  void OpenInputMethod();
+  void TypeThroughInputMethod(XKeyEvent& e, XIC ic);
   void OnConfigure(const XConfigureEvent& e);
   void ReleaseKeys();
   Cursor CursorFor(HCURSOR cursor);
@@ -212,6 +245,8 @@ class X11Presenter : public UserPresenter {
   Cursor current_ = 0;
   Cursor imageCursor_ = 0;  // current_ when it came from the image hook
   SIZE oldScreen_{1024, 768};  // the window system's screen before the display's
+  // The input method (null when the display offers none).
+  XIM im_ = nullptr;
 };
 
 X11Presenter* g_presenter = nullptr;
@@ -295,8 +330,17 @@ bool X11Presenter::Open(const char* name) {
   oldScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
   X11SelectionOpen();
+  OpenInputMethod();
   XFlush(dpy_);
   return true;
+}
+
+// The input method the user's XMODIFIERS names, else Xlib's own, which
+// composes dead keys and Compose sequences from the locale's table.
+void X11Presenter::OpenInputMethod() {
+  if (!XSupportsLocale()) return;
+  if (XSetLocaleModifiers("")) im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
 }
 
 void X11Presenter::Close() {
@@ -304,8 +348,13 @@ void X11Presenter::Close() {
   X11SelectionClose();
   X11DndReset();
   ReleaseShm();
-  for (auto& [hwnd, w] : windows_) XDestroyWindow(dpy_, w.window);
+  for (auto& [hwnd, w] : windows_) {
+    if (w.ic) XDestroyIC(w.ic);
+    XDestroyWindow(dpy_, w.window);
+  }
   windows_.clear();
+  if (im_) XCloseIM(im_);
+  im_ = nullptr;
   byWindow_.clear();
   for (auto& [shape, c] : fontCursors_) XFreeCursor(dpy_, c);
   fontCursors_.clear();
@@ -402,6 +451,15 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   w.window = window;
   w.parent = g_shared.root;
   byWindow_[window] = hwnd;
+  if (im_) {
+    w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window, XNFocusWindow,
+                     window, nullptr);
+    long filtered = 0;
+    if (w.ic && !XGetICValues(w.ic, XNFilterEvents, &filtered, nullptr) && (filtered & ~a.event_mask))
+      XSelectInput(dpy_, window, a.event_mask | filtered);
+    // Each window composes on its own; keys reach only the focused one.
+    if (w.ic) XSetICFocus(w.ic);
+  }
 
   const X11Atoms& at = g_shared.atoms;
   Atom protocols[] = {at.wmDeleteWindow, at.netWmPing};
@@ -661,7 +719,74 @@ void X11Presenter::OnButton(const XButtonEvent& e, bool down) {
   Push(ev);
 }
 
+// A press through the input method: the characters it gives in the program's
+// code page.  A key of the keyboard keeps its own key-down (its virtual key
+// from the key code); a composed character that came with no key of the
+// keyboard (key code 0) types with a key that moves nothing.  A character
+// the code page cannot hold is refused with a beep, never typed as another.
+void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
+  char buffer[64];
+  std::vector<char> big;
+  char* text = buffer;
+  KeySym actual = NoSymbol;
+  Status status = 0;
+  int n = Xutf8LookupString(ic, &e, buffer, int(sizeof buffer), &actual, &status);
+  if (status == XBufferOverflow) {
+    big.resize(size_t(n));
+    text = big.data();
+    n = Xutf8LookupString(ic, &e, text, n, &actual, &status);
+  }
+  if (status != XLookupChars && status != XLookupBoth) n = 0;
+  if (status != XLookupKeySym && status != XLookupBoth) actual = NoSymbol;
+  const bool ctrl = e.state & ControlMask, alt = e.state & Mod1Mask;
+  KeySym plain = e.keycode ? XLookupKeysym(&e, 0) : NoSymbol;
+  UINT vk = e.keycode ? X11VirtualKey(plain, actual, e.keycode) : 0;
+  std::vector<uint32_t> chars = DecodeUtf8(text, n);
+  // Control and function keys, and keys with Ctrl, keep the keysym's
+  // reading: their characters do not come from composing.
+  const bool composed = !chars.empty() && chars[0] >= 0x20 && chars[0] != 0x7F && !ctrl;
+  if (!vk && !composed) return;
+  UserInputEvent ev{};
+  ev.kind = USER_INPUT_KEYDOWN;
+  ev.vk = vk ? vk : kVkPacket;
+  if (composed) {
+    int ch = UnicodeToCodePage(chars[0]);
+    if (ch < 0) Beep(0);
+    ev.typed = USER_TYPED_OWN | (ch < 0 ? USER_TYPED_NONE : UINT(ch));
+  } else {
+    ev.typed = X11TypedValue(actual != NoSymbol ? actual : plain, ctrl, alt);
+  }
+  Push(ev);
+  if (vk) {
+    keysDown_.insert(vk);
+  } else {
+    // No key of the keyboard will be released for it.
+    UserInputEvent up{USER_INPUT_KEYUP, ev.pt, kVkPacket, 0, 0};
+    Push(up);
+  }
+  // Further characters of a sequence that gives several.
+  for (size_t i = 1; i < chars.size(); ++i) {
+    int ch = UnicodeToCodePage(chars[i]);
+    if (ch < 0) {
+      Beep(0);
+      continue;
+    }
+    UserInputEvent more{USER_INPUT_KEYDOWN, ev.pt, kVkPacket, 0, USER_TYPED_OWN | UINT(ch)};
+    Push(more);
+    UserInputEvent up{USER_INPUT_KEYUP, ev.pt, kVkPacket, 0, 0};
+    Push(up);
+  }
+}
+
 void X11Presenter::OnKey(XKeyEvent& e, bool down) {
+  if (down) {
+    HWND hwnd = HandleOf(e.window);
+    auto it = hwnd ? windows_.find(hwnd) : windows_.end();
+    if (it != windows_.end() && it->second.ic) {
+      TypeThroughInputMethod(e, it->second.ic);
+      return;
+    }
+  }
   char text[32];
   KeySym actual = NoSymbol;
   XLookupString(&e, text, sizeof text, &actual, nullptr);
@@ -862,6 +987,7 @@ void X11Presenter::SweepGone() {
       continue;
     }
     byWindow_.erase(it->second.window);
+    if (it->second.ic) XDestroyIC(it->second.ic);
     XDestroyWindow(dpy_, it->second.window);
     if (focusSynced_ == it->first) focusSynced_ = nullptr;
     it = windows_.erase(it);
@@ -877,8 +1003,10 @@ bool X11Presenter::Process(bool runDeferred) {
     while (XPending(dpy_)) {
       XEvent ev;
       XNextEvent(dpy_, &ev);
-      Handle(ev);
       did = true;
+      // The input method takes the keys of a sequence it is composing.
+      if (im_ && XFilterEvent(&ev, None)) continue;
+      Handle(ev);
     }
     processing_ = false;
   }

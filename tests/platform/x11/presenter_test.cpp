@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -380,6 +381,111 @@ TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
   XChangeKeyboardMapping(peer, spare[0], 2, none, 1);
   XChangeKeyboardMapping(peer, spare[1], 2, none, 1);
   XSync(peer, False);
+}
+
+// Dead keys and Compose sequences type accented letters through the input
+// method; a character the program's code page cannot hold is refused with a
+// beep, not typed as another letter.
+TEST_F(X11Test, DeadKeysAndComposeTypeAccentedLettersAndForeignOnesBeep) {
+  HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  Pump();
+  ASSERT_EQ(GetFocus(), top);
+  XSetInputFocus(peer, XOf(top), RevertToParent, CurrentTime);
+  const KeySym wanted[] = {XK_dead_acute, XK_dead_tilde, XK_dead_diaeresis, XK_Multi_key, XK_Cyrillic_a};
+  constexpr size_t kWanted = sizeof wanted / sizeof wanted[0];
+  int minCode, maxCode, perCode;
+  XDisplayKeycodes(peer, &minCode, &maxCode);
+  KeySym* map = XGetKeyboardMapping(peer, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+  std::vector<KeyCode> spare;
+  for (int code = maxCode; code >= minCode && spare.size() < kWanted; --code) {
+    bool empty = true;
+    for (int k = 0; k < perCode; ++k)
+      if (map[(code - minCode) * perCode + k] != NoSymbol) empty = false;
+    if (empty) spare.push_back(KeyCode(code));
+  }
+  XFree(map);
+  ASSERT_EQ(spare.size(), kWanted);
+  for (size_t i = 0; i < kWanted; ++i) {
+    KeySym both[] = {wanted[i], wanted[i]};
+    XChangeKeyboardMapping(peer, spare[i], 2, both, 1);
+  }
+  // The spare keys get their emptiness back whatever happens below.
+  struct Restore {
+    Display* peer;
+    std::vector<KeyCode> codes;
+    ~Restore() {
+      for (KeyCode c : codes) {
+        KeySym none[] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(peer, c, 2, none, 1);
+      }
+      XSync(peer, False);
+    }
+  } restore{peer, spare};
+  XSync(peer, False);
+  Pump();
+  // Bells rung on the display reach the other client as notices.
+  int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, op = 0;
+  const bool bells = XkbQueryExtension(peer, &op, &xkbEvent, &xkbError, &major, &minor) &&
+                     XkbSelectEvents(peer, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(peer, False);
+  auto bellsRung = [&] {
+    int rung = 0;
+    while (XPending(peer)) {
+      XEvent ev;
+      XNextEvent(peer, &ev);
+      if (ev.type == xkbEvent && reinterpret_cast<XkbAnyEvent&>(ev).xkb_type == XkbBellNotify) ++rung;
+    }
+    return rung;
+  };
+  bellsRung();
+
+  auto code = [&](KeySym sym) { return XKeysymToKeycode(peer, sym); };
+  auto press = [&](KeyCode c) {
+    XTestFakeKeyEvent(peer, c, True, CurrentTime);
+    XTestFakeKeyEvent(peer, c, False, CurrentTime);
+  };
+  struct Case {
+    std::vector<KeySym> keys;
+    WPARAM typed;
+  } cases[] = {
+      {{XK_dead_acute, XK_e}, 0xE9},      // é
+      {{XK_dead_tilde, XK_n}, 0xF1},      // ñ
+      {{XK_dead_diaeresis, XK_u}, 0xFC},  // ü
+      {{XK_Multi_key, XK_s, XK_s}, 0xDF}, // ß
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    for (KeySym k : c.keys) press(code(k));
+    ASSERT_TRUE(PumpUntil([&] { return Logged(WM_CHAR); })) << std::hex << c.typed;
+    Pump();
+    std::vector<WPARAM> chars;
+    for (const Seen& s : g_log)
+      if (s.message == WM_CHAR) chars.push_back(s.wParam);
+    EXPECT_EQ(chars, std::vector<WPARAM>{c.typed});
+  }
+  // A plain letter after the sequences is itself.
+  g_log.clear();
+  press(code(XK_a));
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_CHAR); }));
+  Pump();
+  for (const Seen& s : g_log)
+    if (s.message == WM_CHAR) EXPECT_EQ(s.wParam, WPARAM('a'));
+
+  // A Cyrillic letter has no place in the code page: nothing typed, a beep.
+  bellsRung();
+  g_log.clear();
+  press(code(XK_Cyrillic_a));
+  press(code(XK_b));
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_CHAR); }));
+  Pump();
+  std::vector<WPARAM> chars;
+  for (const Seen& s : g_log)
+    if (s.message == WM_CHAR) chars.push_back(s.wParam);
+  EXPECT_EQ(chars, std::vector<WPARAM>{'b'});
+  if (bells) {
+    XSync(peer, False);
+    EXPECT_GE(bellsRung(), 1);
+  }
 }
 
 TEST_F(X11Test, FocusGivenByAnotherClientActivatesTheWindow) {
