@@ -265,12 +265,21 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   HWND owner = parent;
   if (!(style & WS_CHILD)) {
     owner = parent ? TopLevelOf(parent) : nullptr;
-    if (style & (DS_CENTER | DS_CENTERMOUSE)) {
-      int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-      POINT c{sw / 2, sh / 2};
-      if (style & DS_CENTERMOUSE) GetCursorPos(&c);
+    // A dialog asked to be centred, or one whose template gives no place
+    // (at 0, 0), is centred on its owner as a desktop user expects of a
+    // dialog, and on the screen without a shown owner.
+    const bool ownerShown = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    const bool unplaced = t.x == 0 && t.y == 0 && !(style & DS_ABSALIGN);
+    if (style & DS_CENTERMOUSE) {
+      POINT c{};
+      GetCursorPos(&c);
       x = c.x - width / 2;
       y = c.y - height / 2;
+    } else if ((style & DS_CENTER) || unplaced) {
+      RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      if (ownerShown) GetWindowRect(owner, &around);
+      x = (around.left + around.right) / 2 - width / 2;
+      y = (around.top + around.bottom) / 2 - height / 2;
     } else if (owner && !(style & DS_ABSALIGN)) {
       POINT o{0, 0};
       ClientToScreen(owner, &o);

@@ -191,7 +191,7 @@ struct ModalRecord {
   int idles = 0;
   HWND idleDialog = nullptr;
   WPARAM idleCode = 99;
-  POINT dialogClient{-1, -1};
+  POINT dialogCentre{-1, -1};
   bool dialogVisible = false;
   INT_PTR endWith = 42;
 } g_modal;
@@ -202,9 +202,9 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_modal.idleCode = wParam;
     g_modal.idleDialog = reinterpret_cast<HWND>(lParam);
     g_modal.ownerEnabledWhileIdle.push_back(IsWindowEnabled(hwnd) != FALSE);
-    POINT o{0, 0};
-    ClientToScreen(g_modal.idleDialog, &o);
-    g_modal.dialogClient = o;
+    RECT r{};
+    GetWindowRect(g_modal.idleDialog, &r);
+    g_modal.dialogCentre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     g_modal.dialogVisible = IsWindowVisible(g_modal.idleDialog) != FALSE;
     EndDialog(reinterpret_cast<HWND>(lParam), g_modal.endWith);
     return 0;
@@ -245,13 +245,70 @@ TEST_F(ModalDialogs, OwnerIsDisabledUntilEndDialogAndTheValueComesBack) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_FALSE(IsWindow(g_modal.idleDialog)) << "the dialog is destroyed when its loop ends";
   EXPECT_EQ(GetActiveWindow(), owner);
-  // The template's position (0, 0) is the owner's client origin; the loop
+  // A template that gives no place (0, 0) is centred on its owner; the loop
   // shows the dialog although its template lacks WS_VISIBLE.
-  POINT o{0, 0};
-  ClientToScreen(owner, &o);
-  EXPECT_EQ(g_modal.dialogClient.x, o.x);
-  EXPECT_EQ(g_modal.dialogClient.y, o.y);
+  RECT o{};
+  GetWindowRect(owner, &o);
+  EXPECT_NEAR(g_modal.dialogCentre.x, (o.left + o.right) / 2, 1);
+  EXPECT_NEAR(g_modal.dialogCentre.y, (o.top + o.bottom) / 2, 1);
   EXPECT_TRUE(g_modal.dialogVisible);
+}
+
+// Where a top-level dialog opens: centred on its shown owner when asked or
+// when the template gives no place, at the template's place from the
+// owner's client origin otherwise, on the screen's centre with no owner, at
+// the screen's own coordinates with DS_ABSALIGN.
+TEST_F(ModalDialogs, DialogsOpenCentredOnTheirOwnerUnlessTheTemplatePlacesThem) {
+  enum Where { kOwnerCentre, kScreenCentre, kFromClientOrigin, kScreenOrigin };
+  struct Case {
+    DWORD style;
+    short x, y;
+    bool owned;
+    Where where;
+  } cases[] = {
+      {0, 0, 0, true, kOwnerCentre},
+      {DS_CENTER, 10, 10, true, kOwnerCentre},
+      {0, 10, 10, true, kFromClientOrigin},
+      {0, 0, 0, false, kScreenCentre},
+      {DS_ABSALIGN, 0, 0, true, kScreenOrigin},
+  };
+  RECT o{};
+  GetWindowRect(owner, &o);
+  POINT client{0, 0};
+  ClientToScreen(owner, &client);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  for (const Case& c : cases) {
+    HWND d = Make(MakeTemplate(WS_POPUP | WS_CAPTION | c.style, c.x, c.y, 80, 40, "Placed", {}), c.owned ? owner : nullptr);
+    ASSERT_NE(d, nullptr);
+    RECT r{};
+    GetWindowRect(d, &r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    switch (c.where) {
+      case kOwnerCentre:
+        EXPECT_NEAR(centre.x, (o.left + o.right) / 2, 1) << c.style;
+        EXPECT_NEAR(centre.y, (o.top + o.bottom) / 2, 1) << c.style;
+        break;
+      case kScreenCentre:
+        EXPECT_NEAR(centre.x, sw / 2, 1);
+        EXPECT_NEAR(centre.y, sh / 2, 1);
+        break;
+      case kFromClientOrigin: {
+        // The template places the window's corner, ten dialog units from
+        // the owner's client origin.
+        EXPECT_GT(r.left, client.x);
+        EXPECT_LT(r.left, client.x + 40);
+        POINT inside{0, 0};
+        ClientToScreen(d, &inside);
+        EXPECT_GT(inside.y, client.y);
+        break;
+      }
+      case kScreenOrigin:
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        break;
+    }
+    DestroyWindow(d);
+  }
 }
 
 TEST_F(ModalDialogs, AMissingTemplateGivesMinusOne) {
