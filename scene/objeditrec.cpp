@@ -23,6 +23,7 @@
 #include "scene/objedit.h"
 #include "scene/objeditoutline.h"
 #include "scene/objeditundo.h"
+#include "scene/objmenu.h"
 #include "scene/prefs.h"
 #include "scene/undo.h"
 
@@ -201,6 +202,9 @@ EngStatus ObjApplyRecord(ObjEditHandle* h, int16_t kind, int32_t record) {
   back->time = h->time;
 
   int change = ClassifyChange(h->newRecord, h->oldRecord);
+  // The object-name menus follow a new name, the edit's and its undo's.
+  Str255 before = {};
+  std::memcpy(before, o->name, sizeof o->name);
   // A group head's characters are keyed with it below, at the edit time:
   // keyed now as well, they would keep a stray key at the current time
   // whenever the edit's time is another (an undo after the time moved).
@@ -222,6 +226,7 @@ EngStatus ObjApplyRecord(ObjEditHandle* h, int16_t kind, int32_t record) {
     ObjRecordChange payload = {o, &h->oldRecord, &h->newRecord};
     EngBroadcast(kNtfObjectRecordChanged, &payload);
   }
+  if (std::memcmp(before, o->name, (size_t)before[0] + 1) != 0) MenuReplaceObjectItem(before, o->name);
   EngClearSelection();
   EngSelectObject(o);
   DocMarkModified();

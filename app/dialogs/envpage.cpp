@@ -119,11 +119,13 @@ void CEnvPage::Init() {
   if (m_surface) EngLockSurface(m_surface);
   m_locked = true;
   uint8_t rgb[3];
+  FreePickers();
   if (gEnvPageHooks.createPicker) {
     ToBytes(m_settings.background, rgb);
     gEnvPageHooks.createPicker(m_hWnd, IDC_ENV_FOG_COLOUR, rgb);
     ToBytes(m_settings.ambient, rgb);
     gEnvPageHooks.createPicker(m_hWnd, IDC_ENV_AMBIENT, rgb);
+    m_pickers = true;
   }
   if (::IsWindowVisible(m_hWnd)) StartPreview();
 }
@@ -187,8 +189,17 @@ void CEnvPage::StopPreview() {
   m_timer = UINT_PTR(-1);
 }
 
+void CEnvPage::FreePickers() {
+  if (m_pickers && m_hWnd && gEnvPageHooks.freePicker) {
+    gEnvPageHooks.freePicker(m_hWnd, IDC_ENV_FOG_COLOUR);
+    gEnvPageHooks.freePicker(m_hWnd, IDC_ENV_AMBIENT);
+  }
+  m_pickers = false;
+}
+
 void CEnvPage::Release() {
   StopPreview();
+  FreePickers();
   if (m_surface) {
     if (m_locked) EngUnlockSurface(m_surface);
     EngDisposeSurface(m_surface);

@@ -25,6 +25,8 @@ struct EnvPageHooks {
   // A notification of a picker: 1 with the chosen colour when it changed.
   // Unset: 0.
   int32_t (*pickerNotify)(HWND page, int control, WPARAM command, uint8_t rgb[3]);
+  // Gives back what createPicker made for the control.  Unset: nothing.
+  void (*freePicker)(HWND page, int control);
 };
 extern EnvPageHooks gEnvPageHooks;
 
@@ -71,6 +73,7 @@ class CEnvPage : public CDlgHlp {
  private:
   BOOL HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Release();
+  void FreePickers();
 
   EnvSettings m_settings = {};
   Surface m_surface = nullptr;
@@ -78,5 +81,7 @@ class CEnvPage : public CDlgHlp {
   UINT_PTR m_timer = UINT_PTR(-1);
   int32_t m_changed = 0;
   bool m_locked = false;
+  // Whether the two colour controls are pickers made by the page.
+  bool m_pickers = false;
   int m_ticks = 0;
 };

@@ -55,6 +55,11 @@ void CLightPage::FreeEdit() {
   m_edit = nullptr;
 }
 
+void CLightPage::FreePicker() {
+  if (m_picker && m_hWnd && gLightPageHooks.freePicker) gLightPageHooks.freePicker(m_hWnd, IDC_LIGHT_COLOUR);
+  m_picker = false;
+}
+
 INT_PTR CALLBACK CLightPage::PageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     CLightPage* page = sPending;
@@ -77,7 +82,8 @@ INT_PTR CALLBACK CLightPage::PageProc(HWND hWnd, UINT message, WPARAM wParam, LP
       return TRUE;
     case WM_DESTROY:
       // The edit record goes with the window; the page object stays for
-      // the next window the dialog makes for it.
+      // the next window the dialog makes for it; so does the picker.
+      page->FreePicker();
       page->FreeEdit();
       page->Detach();
       return FALSE;
@@ -221,10 +227,14 @@ void CLightPage::LoadObject(SceneObject* light) {
   ShowPositions();
 
   m_edit = LightNewEditRecord(light);
+  // Another light shown on the same window: the picker made for the one
+  // before is given back first.
+  FreePicker();
   if (gLightPageHooks.createPicker) {
     uint8_t rgb[3] = {(uint8_t)DlgRoundValue(m_red * 255.0), (uint8_t)DlgRoundValue(m_green * 255.0),
                       (uint8_t)DlgRoundValue(m_blue * 255.0)};
     gLightPageHooks.createPicker(m_hWnd, IDC_LIGHT_COLOUR, rgb);
+    m_picker = true;
   }
   SetChanged(0);
 }

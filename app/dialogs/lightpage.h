@@ -20,10 +20,13 @@ class CObjectPropsDlg;
 // into a picker showing the colour (bytes 0-255); unset: nothing done (the
 // control stays a button).  pick: on a command from the control, TRUE with
 // the chosen colour (bytes) when the user chose one; unset: FALSE, nothing
-// done.
+// done.  freePicker: gives back what create made for the control (the
+// page calls it before it makes the picker anew and when its window goes);
+// unset: nothing.
 struct LightPageHooks {
   void (*createPicker)(HWND page, int control, const uint8_t rgb[3]);
   BOOL (*pick)(HWND page, int control, WPARAM wParam, LPARAM lParam, uint8_t rgb[3]);
+  void (*freePicker)(HWND page, int control);
 };
 extern LightPageHooks gLightPageHooks;
 
@@ -64,6 +67,7 @@ class CLightPage : public CDlgHlp {
   void EnableSpotControls(BOOL on);
   void ShowPositions();
   void FreeEdit();
+  void FreePicker();
 
   int32_t m_changed = 0;
   int16_t m_kind = 0;
@@ -72,6 +76,8 @@ class CLightPage : public CDlgHlp {
   int16_t m_shadows = 0;
   LightBlock* m_block = nullptr;
   LightEditHandle* m_edit = nullptr;
+  // Whether the colour control is a picker made by the page.
+  bool m_picker = false;
   // The values the controls showed at load.
   int32_t m_loadIntensity = 0, m_loadCone = 0, m_loadEdge = 0;
   static CLightPage* sPending;

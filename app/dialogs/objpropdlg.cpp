@@ -161,7 +161,8 @@ EngStatus PropDlgApplyRecord(ObjEditRecord* record, ConstStr255Param name, Scene
   std::memset(record->name, 0, sizeof record->name);
   std::memcpy(record->name, name, (size_t)(name[0] > kNameLimit ? kNameLimit : name[0]) + 1);
   if (name[0] > kNameLimit) record->name[0] = kNameLimit;
-  // The object-name menus follow a new name (the record writers leave them).
+  // The direct writer leaves the object-name menus; the undoable apply
+  // renames their items itself.
   Str255 before = {};
   std::memcpy(before, object->name, sizeof object->name);
   auto followMenus = [&] {
@@ -186,6 +187,5 @@ EngStatus PropDlgApplyRecord(ObjEditRecord* record, ConstStr255Param name, Scene
   h->time = EngGetCurrentTime();
   EngStatus status = ObjApplyRecord(h, kUndoObjectProperties, 1);
   DisposeHandle(change);
-  if (status == 0) followMenus();
   return status;
 }

@@ -59,6 +59,11 @@ struct SrfDlgHooks {
   int32_t (*pickerNotify)(HWND dialog, WPARAM wParam, LPARAM lParam, uint8_t rgb[3]);
   // Frees the picker of the control.  Unset: nothing.
   void (*freePicker)(HWND dialog, int id);
+  // The picker of the control shows the colour.  Unset: nothing.
+  void (*setPickerColour)(HWND dialog, int id, const uint8_t rgb[3]);
+  // When the custom palette holds no entry of the colour, it is added
+  // there under the name.  Unset: nothing.
+  void (*rememberColour)(const uint8_t rgb[3], const char* name);
 };
 extern SrfDlgHooks gSrfDlgHooks;
 

@@ -255,6 +255,13 @@ void CSurfaceLibraryDlg::LoadSurface() {
     }
     (void)p;
     SetName(NameOf(m_work));
+    // The picker follows the surface shown, and the colour joins the
+    // custom palette under the surface's name when the palette lacks it.
+    FloatColor c{};
+    EngGetSurfaceColor(m_work, &c);
+    const uint8_t rgb[3] = {ColourByte(c.red), ColourByte(c.green), ColourByte(c.blue)};
+    if (m_picker && gSrfDlgHooks.setPickerColour) gSrfDlgHooks.setPickerColour(m_hWnd, IDC_SRF_COLOUR, rgb);
+    if (gSrfDlgHooks.rememberColour) gSrfDlgHooks.rememberColour(rgb, NameOf(m_work).c_str());
     ::InvalidateRect(Item(IDC_SRF_COLOUR), nullptr, TRUE);
   }
   UpdateSliderTexts();

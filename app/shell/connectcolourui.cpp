@@ -13,6 +13,7 @@
 #include "color/clrdevice.h"
 #include "color/clrhooks.h"
 #include "color/clrmodel.h"
+#include "color/palctx.h"
 #include "color/ui/clrdlg.h"
 #include "color/ui/clrui.h"
 #include "platform/user/winuser.h"
@@ -71,14 +72,27 @@ void ConnectPickers() {
     return PickedColour(dialog, wParam, rgb);
   };
   gSrfDlgHooks.freePicker = [](HWND dialog, int id) { ClrUiFreePicker(dialog, id); };
+  gSrfDlgHooks.setPickerColour = [](HWND dialog, int id, const uint8_t rgb[3]) {
+    const ColourRecord colour = RgbRecord(rgb);
+    ClrUiSetPickerColour(dialog, id, &colour);
+  };
+  gSrfDlgHooks.rememberColour = [](const uint8_t rgb[3], const char* name) {
+    PaletteContext* context = Context();
+    if (!context) return;
+    const ColourRecord colour = RgbRecord(rgb);
+    if (PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &colour, nullptr, 0) < 0)
+      PalAddColour(context, PAL_TYPE_CUSTOM, &colour, name);
+  };
   gEnvPageHooks.createPicker = [](HWND page, int control, const uint8_t rgb[3]) { MakePicker(page, control, rgb); };
   gEnvPageHooks.pickerNotify = [](HWND page, int, WPARAM command, uint8_t rgb[3]) {
     return PickedColour(page, command, rgb);
   };
+  gEnvPageHooks.freePicker = [](HWND page, int control) { ClrUiFreePicker(page, control); };
   gLightPageHooks.createPicker = [](HWND page, int control, const uint8_t rgb[3]) { MakePicker(page, control, rgb); };
   gLightPageHooks.pick = [](HWND page, int, WPARAM wParam, LPARAM, uint8_t rgb[3]) -> BOOL {
     return PickedColour(page, wParam, rgb);
   };
+  gLightPageHooks.freePicker = [](HWND page, int control) { ClrUiFreePicker(page, control); };
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ constexpr HookSlot kEnvHostHooks[] = {
 constexpr HookSlot kEnvPageHooks[] = {
     KINRA_HOOK_SLOT(EnvPageHooks, createPicker, "app/shell/connectcolourui.cpp"),
     KINRA_HOOK_SLOT(EnvPageHooks, pickerNotify, "app/shell/connectcolourui.cpp"),
+    KINRA_HOOK_SLOT(EnvPageHooks, freePicker, "app/shell/connectcolourui.cpp"),
 };
 // app/dialogs/libadd.h
 constexpr HookSlot kLibAddHooks[] = {
@@ -46,6 +47,7 @@ constexpr HookSlot kLibAddHooks[] = {
 constexpr HookSlot kLightPageHooks[] = {
     KINRA_HOOK_SLOT(LightPageHooks, createPicker, "app/shell/connectcolourui.cpp"),
     KINRA_HOOK_SLOT(LightPageHooks, pick, "app/shell/connectcolourui.cpp"),
+    KINRA_HOOK_SLOT(LightPageHooks, freePicker, "app/shell/connectcolourui.cpp"),
 };
 // app/dialogs/prefspage.h
 constexpr HookSlot kPrefsPageHooks[] = {
@@ -83,6 +85,8 @@ constexpr HookSlot kSrfDlgHooks[] = {
     KINRA_HOOK_SLOT(SrfDlgHooks, createPicker, "app/shell/connectcolourui.cpp"),
     KINRA_HOOK_SLOT(SrfDlgHooks, pickerNotify, "app/shell/connectcolourui.cpp"),
     KINRA_HOOK_SLOT(SrfDlgHooks, freePicker, "app/shell/connectcolourui.cpp"),
+    KINRA_HOOK_SLOT(SrfDlgHooks, setPickerColour, "app/shell/connectcolourui.cpp"),
+    KINRA_HOOK_SLOT(SrfDlgHooks, rememberColour, "app/shell/connectcolourui.cpp"),
 };
 // app/dialogs/srflibhooks.h
 constexpr HookSlot kSrfLibHooks[] = {

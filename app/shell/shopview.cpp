@@ -80,6 +80,19 @@ std::string Text(UINT id) {
 
 bool PointMode() { return ShopCurrentShapeInPointMode(); }
 
+// The name of an edit's undo label.  A label is the id of its name text,
+// except for the five labels whose ids the object menus' texts hold
+// (10072 the empty scene's placeholder, 10077-10080 the properties and
+// align items): their names are texts of their own, 900 further on.
+UINT UndoLabelText(int32_t label) {
+  switch (label) {
+    case 10072: case 10077: case 10078: case 10079: case 10080:
+      return UINT(label + 900);
+    default:
+      return UINT(label);
+  }
+}
+
 }  // namespace
 
 CShopView* ShopCurrentView() { return gView; }
@@ -92,7 +105,7 @@ std::string ShopUndoMenuText(const CShopDoc* doc, bool undo, bool* enabled) {
   const std::string key = Text(undo ? kTxtUndoKey : kTxtRedoKey);
   if (!possible) return Text(undo ? kTxtCantUndo : kTxtCantRedo) + key;
   const std::string prefix = Text(undo ? kTxtUndoPrefix : kTxtRedoPrefix);
-  const std::string label = Text((UINT)ShopUndoLabel(stack, undo));
+  const std::string label = Text(UndoLabelText(ShopUndoLabel(stack, undo)));
   const std::string entry = TbGetWordOrder() ? label + " " + prefix : prefix + " " + label;
   return entry + key;
 }

@@ -51,6 +51,12 @@ struct ListBox {
   int xOffset = 0;
   bool focused = false;
   bool tracking = false;     // a mouse button is held on the list
+  // The item the last press chose when that press scrolled the list to
+  // show it whole (-1 otherwise), and where the press was: the second
+  // press of a double click and a drag that has not left that point still
+  // mean that item, not the one the scroll brought under the pointer.
+  int scrolledPressItem = -1;
+  POINT pressPoint = {};
   bool dropped = false;      // a combo box's drop-down list being shown
   bool dropTracking = false; // the button went down on the combo box or the list
   bool redraw = true;
@@ -739,10 +745,18 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       HWND focus = lb->combo ? lb->combo : hwnd;
       if (GetFocus() != focus && !IsChild(focus, GetFocus())) SetFocus(focus);
       if (!(lb = ControlData<ListBox>(hwnd))) return 0;
-      int i = ItemAt(lb, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      int i = ItemAt(lb, pt);
+      if (message == WM_LBUTTONDBLCLK && Valid(lb, lb->scrolledPressItem) && pt.x == lb->pressPoint.x &&
+          pt.y == lb->pressPoint.y)
+        i = lb->scrolledPressItem;
+      lb->scrolledPressItem = -1;
       if (!Valid(lb, i)) return 0;
+      const int topBefore = lb->top;
       MouseAt(lb, i, true, wParam);
       if (!(lb = ControlData<ListBox>(hwnd))) return 0;
+      lb->pressPoint = pt;
+      if (lb->top != topBefore) lb->scrolledPressItem = i;
       lb->tracking = true;
       SetCapture(hwnd);
       if (message == WM_LBUTTONDBLCLK) Notify(lb, LBN_DBLCLK);
@@ -755,6 +769,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (lb->tracking && GetCapture() == hwnd && !(Multiple(lb) && !Extended(lb))) {
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        // The pointer still where the press scrolled the item under it away.
+        if (lb->scrolledPressItem >= 0 && pt.x == lb->pressPoint.x && pt.y == lb->pressPoint.y) return 0;
         RECT c = Client(lb);
         int i = pt.y >= c.bottom ? std::min(Count(lb) - 1, lb->top + PageSize(lb)) : ItemAt(lb, pt);
         if (i < 0) i = Count(lb) - 1;

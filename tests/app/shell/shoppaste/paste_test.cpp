@@ -80,6 +80,32 @@ TEST_F(PasteTest, CopyInOneWorkshopPastesTheShapesIntoAnotherAsOneUndoStep) {
   EXPECT_EQ(ShopGetSectionShape()->count, 4);
 }
 
+// The workshop's Edit > Undo names the last edit.  The labels whose ids the
+// object menus' texts also hold name their edit, not the menus' item: the
+// Delete key on a whole shape is "Clear", not "Object Properties
+// (Selection)...".
+TEST_F(PasteTest, TheUndoEntryNamesTheEditEvenWhereItsLabelIsAnObjectMenuText) {
+  Open(Extruded("Sq", 4));
+  Shop(kShopCmdDelete);
+  EXPECT_EQ(ShopGetSectionShape()->count, 0);
+  EXPECT_EQ(ShopUpdate(57643).text, "Undo Clear\tCtrl+Z");
+  struct Named {
+    int32_t label;
+    const char* undo;
+  };
+  const Named table[] = {{10071, "Undo Move\tCtrl+Z"},          {10072, "Undo Size\tCtrl+Z"},
+                         {10077, "Undo Delete Points\tCtrl+Z"}, {10078, "Undo Clear\tCtrl+Z"},
+                         {10079, "Undo Line\tCtrl+Z"},          {10080, "Undo Freehand\tCtrl+Z"},
+                         {10085, "Undo Join\tCtrl+Z"}};
+  for (const Named& n : table) {
+    SCOPED_TRACE(n.label);
+    ShopUndoBegin();
+    ShopUndoCommit(n.label);
+    EXPECT_EQ(ShopUpdate(57643).text, n.undo);
+  }
+  Cancel();
+}
+
 TEST_F(PasteTest, APasteOntoTheCurvesThemselvesIsShiftedByTenPixels) {
   Open(Extruded("Tri", 3));
   CShopCntrItem* item = Doc()->NewItem();

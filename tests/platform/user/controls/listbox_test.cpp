@@ -248,6 +248,45 @@ TEST_F(OwnerDrawTest, VariableHeightsAndKeyboardInput) {
   EXPECT_EQ(g_owner.vkeys[0], std::make_pair(WPARAM(VK_DOWN), 0));
 }
 
+// A press on an item the list shows only in part scrolls it into view.
+// The second press of a double click at the same point, and a pointer that
+// has not moved, still mean that item (not the one the scroll brought
+// under the pointer); a press after the pointer moved takes the item under
+// it.  Items of 50 pixels in a list of 120: the third shows its top 20.
+TEST_F(OwnerDrawTest, ADoubleClickOnAPartlyShownItemChoosesThatItem) {
+  LRESULT (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_MEASUREITEM) {
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 50;
+      return TRUE;
+    }
+    return OwnerProc(hwnd, message, wParam, lParam);
+  };
+  SetWindowLongPtrA(parent, GWLP_WNDPROC, LONG_PTR(proc));
+  struct Case {
+    int y;          // client point of both presses, before any scroll
+    int chosen;     // the item chosen and double-clicked
+    bool scrolled;  // whether the first press scrolled
+  };
+  for (const Case c : {Case{110, 2, true}, Case{60, 1, false}, Case{10, 0, false}}) {
+    SCOPED_TRACE(c.y);
+    HWND lb = List(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | WS_VSCROLL, 120);
+    Add(lb, {"zero", "one", "two", "three", "four", "five"});
+    ASSERT_EQ(SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0), 50);
+    Log().clear();
+    POINT p = At(lb, 40, c.y);
+    HeadlessClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0) > 0, c.scrolled);
+    HeadlessClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), c.chosen);
+    std::vector<int> notes = Notes(lb);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), LBN_DBLCLK), notes.end());
+    DestroyWindow(lb);
+    Pump();
+  }
+}
+
 TEST_F(ListBoxTest, TabStopsScrollingAndPixels) {
   HWND lb = List(LBS_USETABSTOPS | WS_VSCROLL | WS_HSCROLL, 80);
   for (int i = 0; i < 20; ++i) SendMessageA(lb, LB_ADDSTRING, 0, LPARAM("a\tb"));

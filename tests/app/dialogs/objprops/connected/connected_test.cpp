@@ -8,13 +8,26 @@
 #include <string>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/envdlg.h"
+#include "app/dialogs/envpage.h"
+#include "app/dialogs/lightpage.h"
+#include "app/dialogs/surfdlg.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
 #include "app/shell/cmdhooks.h"
+#include "app/shell/sceneframe.h"
+#include "app/shell/vexaapp.h"
+#include "color/clrhooks.h"
+#include "color/clrmodel.h"
+#include "color/palctx.h"
+#include "color/ui/clrui.h"
+#include "engine/surface.h"
+#include "engine/light.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "scene/document.h"
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
@@ -77,9 +90,154 @@ TEST_F(ConnectedPropsTest, ARenameInThePropertiesItemReachesTheObjectMenus) {
   }
   ASSERT_TRUE(ran);
   EXPECT_EQ(std::string((const char*)box->name + 1, box->name[0]), "Crate");
-  std::vector<std::string> menu = NameMenu();
-  EXPECT_NE(std::find(menu.begin(), menu.end(), "Crate"), menu.end());
-  EXPECT_EQ(std::find(menu.begin(), menu.end(), "Box"), menu.end());
+  // The menus follow the name through Edit > Undo and Redo as well.
+  struct Step {
+    UINT command;
+    const char* shown;
+    const char* gone;
+  };
+  const Step steps[] = {{0, "Crate", "Box"}, {kCmdEditUndo, "Box", "Crate"}, {kCmdEditRedo, "Crate", "Box"},
+                        {kCmdEditUndo, "Box", "Crate"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.shown);
+    if (step.command) Command(step.command);
+    EXPECT_EQ(std::string((const char*)box->name + 1, box->name[0]), step.shown);
+    std::vector<std::string> menu = NameMenu();
+    EXPECT_NE(std::find(menu.begin(), menu.end(), step.shown), menu.end());
+    EXPECT_EQ(std::find(menu.begin(), menu.end(), step.gone), menu.end());
+  }
+}
+
+// What the pages' colour pickers make and give back, each call passed on
+// to the program's own hook.
+struct PickerCount {
+  int made = 0, freed = 0;
+};
+PickerCount gLightPickers, gEnvPickers;
+LightPageHooks gProgramLight;
+EnvPageHooks gProgramEnv;
+
+class PickerPropsTest : public ConnectedPropsTest {
+ protected:
+  void SetUp() override {
+    ConnectedPropsTest::SetUp();
+    gLightPickers = gEnvPickers = PickerCount{};
+    gProgramLight = gLightPageHooks;
+    gProgramEnv = gEnvPageHooks;
+    ASSERT_NE(gProgramLight.createPicker, nullptr);
+    ASSERT_NE(gProgramLight.freePicker, nullptr);
+    ASSERT_NE(gProgramEnv.createPicker, nullptr);
+    ASSERT_NE(gProgramEnv.freePicker, nullptr);
+    gLightPageHooks.createPicker = [](HWND page, int id, const uint8_t rgb[3]) {
+      ++gLightPickers.made;
+      gProgramLight.createPicker(page, id, rgb);
+    };
+    gLightPageHooks.freePicker = [](HWND page, int id) {
+      ++gLightPickers.freed;
+      gProgramLight.freePicker(page, id);
+    };
+    gEnvPageHooks.createPicker = [](HWND page, int id, const uint8_t rgb[3]) {
+      ++gEnvPickers.made;
+      gProgramEnv.createPicker(page, id, rgb);
+    };
+    gEnvPageHooks.freePicker = [](HWND page, int id) {
+      ++gEnvPickers.freed;
+      gProgramEnv.freePicker(page, id);
+    };
+  }
+  void TearDown() override {
+    gLightPageHooks = gProgramLight;
+    gEnvPageHooks = gProgramEnv;
+    ConnectedPropsTest::TearDown();
+  }
+  SceneObject* AddLight(const char* name, float red, float green, float blue) {
+    SceneObject* light = nullptr;
+    EXPECT_EQ(ObjNewDefaultLight(&light), 1);
+    if (!light) return nullptr;
+    light->name[0] = (unsigned char)std::strlen(name);
+    std::memcpy(light->name + 1, name, light->name[0]);
+    auto* block = (LightBlock*)EngGetAttachment(light, kAttachLight);
+    EXPECT_NE(block, nullptr);
+    if (block) block->colour = {red, green, blue};
+    EngAppendTopLevel(light);
+    MenuRebuildObjectMenus();
+    return light;
+  }
+  // The colour the picker of the control shows, as a colour reference.
+  static COLORREF PickerShows(HWND page, int id) {
+    ColourRecord shown{};
+    if (!ClrUiGetPickerColour(page, id, &shown)) return COLORREF(-1);
+    return ClrToColorRef(static_cast<PaletteContext*>(AppPaletteContext), &shown, FALSE);
+  }
+};
+
+// Each light shown in the properties dialog gets its colour in the light
+// page's picker; every picker made for it is given back by the time the
+// dialog has closed.
+TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers) {
+  SceneObject* red = AddLight("Red Lamp", 1, 0, 0);
+  AddLight("Green Lamp", 0, 1, 0);
+  ASSERT_NE(red, nullptr);
+  EngClearSelection();
+  EngSelectObject(red);
+  struct Shown {
+    const char* light;
+    COLORREF colour;
+  };
+  const Shown table[] = {{"Green Lamp", RGB(0, 255, 0)}, {"Red Lamp", RGB(255, 0, 0)}, {"Green Lamp", RGB(0, 255, 0)}};
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->LightPage(), nullptr);
+      ran = true;
+      EXPECT_EQ(PickerShows(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR), RGB(255, 0, 0));
+      HWND list = ::GetDlgItem(dialog, IDC_PROPS_OBJECTS);
+      for (const Shown& s : table) {
+        SCOPED_TRACE(s.light);
+        const LRESULT at = ::SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s.light));
+        ASSERT_GE(at, 0);
+        ::SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
+        dlgtest::Command(dialog, IDC_PROPS_OBJECTS, CBN_SELCHANGE);
+        ASSERT_NE(d->LightPage()->m_hWnd, nullptr);
+        EXPECT_EQ(PickerShows(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR), s.colour);
+        // At most one picker is out at a time.
+        EXPECT_EQ(gLightPickers.made - gLightPickers.freed, 1);
+      }
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    EditDoCommand(0, kObjItemProperties);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_GE(gLightPickers.made, 4);
+  EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
+}
+
+// The environment page's two pickers (fog and ambient) are given back when
+// the environment dialog closes, by OK and by Cancel alike.
+TEST_F(PickerPropsTest, TheEnvironmentPageGivesBackItsPickers) {
+  for (int close : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(close);
+    gEnvPickers = PickerCount{};
+    EngClearSelection();
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->EnvPage(), nullptr);
+        ran = true;
+        EXPECT_EQ(gEnvPickers.made, 2);
+        EXPECT_EQ(gEnvPickers.freed, 0);
+        dlgtest::Command(dialog, close);
+      });
+      Command(32781);
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(gEnvPickers.made, 2);
+    EXPECT_EQ(gEnvPickers.freed, 2);
+  }
 }
 
 TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
@@ -102,6 +260,64 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
   }
   ASSERT_TRUE(ran);
   EXPECT_FLOAT_EQ(box->transform.position.x, 3.0f);
+}
+
+// The surfaces dialog, as Surfaces... opens it: the colour picker shows the
+// colour of each surface chosen in the list (and so does the colour dialog
+// its More button opens, which starts from the picker's colour), and each
+// colour shown joins the custom palette under the surface's name when the
+// palette lacks it.
+TEST_F(PickerPropsTest, TheSurfacesDialogsPickerFollowsTheSurfaceChosen) {
+  struct Shown {
+    const char* name;
+    uint8_t red, green, blue;
+  };
+  const Shown table[] = {{"Probe Red", 255, 0, 0}, {"Probe Green", 0, 255, 0}, {"Probe Teal", 0, 128, 128},
+                         {"Probe Red", 255, 0, 0}};
+  for (const Shown& s : {table[0], table[1], table[2]}) {
+    Surface surface = EngNewSurface();
+    ASSERT_NE(surface, nullptr);
+    EngInitSurface(surface, 0);
+    Str255 name = {};
+    name[0] = (unsigned char)std::strlen(s.name);
+    std::memcpy(name + 1, s.name, name[0]);
+    EngSetSurfaceName(surface, name);
+    EngSetSurfaceColor(surface, s.red / 255.0f, s.green / 255.0f, s.blue / 255.0f);
+    EngAddSurface(surface);
+  }
+  auto* context = static_cast<PaletteContext*>(AppPaletteContext);
+  ASSERT_NE(context, nullptr);
+  const ColourRecord teal = ClrMakeRgb(0, 128, 128);
+  ASSERT_LT(PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &teal, nullptr, 0), 0);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND) {
+      CSurfaceLibraryDlg* dlg = CSurfaceLibraryDlg::Running();
+      ASSERT_NE(dlg, nullptr);
+      ran = true;
+      HWND dialog = dlg->m_hWnd;
+      HWND list = ::GetDlgItem(dialog, IDC_SRF_LIST);
+      for (const Shown& s : table) {
+        SCOPED_TRACE(s.name);
+        const LRESULT at = ::SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s.name));
+        ASSERT_GE(at, 0);
+        ::SendMessageA(list, LB_SETCURSEL, WPARAM(at), 0);
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SRF_LIST, LBN_SELCHANGE), LPARAM(list));
+        EXPECT_EQ(PickerShows(dialog, IDC_SRF_COLOUR), RGB(s.red, s.green, s.blue));
+        const ColourRecord colour = ClrMakeRgb(s.red, s.green, s.blue);
+        char entry[64] = "";
+        EXPECT_GE(PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &colour, entry, sizeof entry), 0);
+      }
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    Command(32872);
+  }
+  ASSERT_TRUE(ran);
+  // The teal was not in the palette before: it is there now, named after
+  // its surface.
+  char entry[64] = "";
+  ASSERT_GE(PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &teal, entry, sizeof entry), 0);
+  EXPECT_NE(std::string(entry).find("Probe Teal"), std::string::npos) << entry;
 }
 
 }  // namespace
