@@ -15,13 +15,23 @@ constexpr DWORD kNudgePassMs = 10;
 
 struct NudgeRow {
   int id;
+  unsigned bitmap, pushed;
   int32_t dx, dy;
   bool second;
 };
-constexpr NudgeRow kNudges[6] = {{IDC_NUDGE_UP, 0, -2, false},   {IDC_NUDGE_RIGHT_B, 2, 0, true},
-                                 {IDC_NUDGE_RIGHT, 2, 0, false}, {IDC_NUDGE_LEFT_B, -2, 0, true},
-                                 {IDC_NUDGE_DOWN, 0, 2, false},  {IDC_NUDGE_LEFT, -2, 0, false}};
-constexpr int kPlain[3] = {IDC_TOOL_PLAIN_A, IDC_TOOL_PLAIN_B, IDC_TOOL_PLAIN_C};
+constexpr NudgeRow kNudges[6] = {
+    {IDC_NUDGE_UP, kBmpNudgeTurnUp, kBmpNudgeTurnUpPushed, 0, -2, false},
+    {IDC_NUDGE_RIGHT_B, kBmpNudgeRollRight, kBmpNudgeRollRightPushed, 2, 0, true},
+    {IDC_NUDGE_RIGHT, kBmpNudgeTurnRight, kBmpNudgeTurnRightPushed, 2, 0, false},
+    {IDC_NUDGE_LEFT_B, kBmpNudgeRollLeft, kBmpNudgeRollLeftPushed, -2, 0, true},
+    {IDC_NUDGE_DOWN, kBmpNudgeTurnDown, kBmpNudgeTurnDownPushed, 0, 2, false},
+    {IDC_NUDGE_LEFT, kBmpNudgeTurnLeft, kBmpNudgeTurnLeftPushed, -2, 0, false}};
+struct PlainRow {
+  int id;
+  unsigned bitmap;
+};
+constexpr PlainRow kPlain[3] = {
+    {IDC_TOOL_PLAIN_A, kBmpToolTop}, {IDC_TOOL_PLAIN_B, kBmpToolFront}, {IDC_TOOL_PLAIN_C, kBmpToolRight}};
 
 bool Down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -58,13 +68,13 @@ LRESULT CNudgeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     TrackPress((UINT)wParam, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
     return 0;
   }
-  return CButton::WindowProc(message, wParam, lParam);
+  return CBitmapButton::WindowProc(message, wParam, lParam);
 }
 
 void CNudgeButton::TrackPress(UINT flags, POINT point) {
   ::SetCapture(m_hWnd);
   if (m_callback) m_callback(0, 0, 0);
-  CButton::WindowProc(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+  CBitmapButton::WindowProc(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
   while (m_hWnd && (Down(VK_LBUTTON) || Down(VK_RBUTTON))) {
     int32_t dx = m_dx, dy = m_dy;
     if (Down(VK_SHIFT)) {
@@ -81,7 +91,7 @@ void CNudgeButton::TrackPress(UINT flags, POINT point) {
   POINT at{0, 0};
   ::GetCursorPos(&at);
   ::ScreenToClient(m_hWnd, &at);
-  CButton::WindowProc(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  CBitmapButton::WindowProc(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   if (m_callback) m_callback(0, 0, 1);
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
@@ -90,7 +100,7 @@ void CNudgeButton::TrackPress(UINT flags, POINT point) {
 
 CToolRollup::CToolRollup(NudgeCallback first, NudgeCallback second, WGroup* pGroup, int nRollupId, int /*unused*/,
                          int nCommandId, int nHelpId, int nUserWord, BOOL bSizable, BOOL bKeepFocus)
-    : WRollup(pGroup, nRollupId, IDD_TOOL_ROLLUP, nCommandId, nHelpId ? nHelpId : IDD_TOOL_ROLLUP, nUserWord,
+    : CRollupHlp(pGroup, nRollupId, IDD_TOOL_ROLLUP, nCommandId, nHelpId ? nHelpId : IDD_TOOL_ROLLUP, nUserWord,
               bSizable, bKeepFocus),
       m_first(first),
       m_second(second) {}
@@ -102,16 +112,19 @@ CNudgeButton* CToolRollup::Nudge(int id) {
 }
 
 BOOL CToolRollup::OnInitDialog() {
-  WRollup::OnInitDialog();
+  CRollupHlp::OnInitDialog();
   for (int i = 0; i < 6; ++i) {
     HWND control = ::GetDlgItem(m_hWnd, kNudges[i].id);
     if (!control || m_nudges[i].m_hWnd) continue;
     m_nudges[i].SubclassWindow(control);
+    if (m_nudges[i].LoadBitmaps(kNudges[i].bitmap, kNudges[i].pushed)) m_nudges[i].SizeToContent();
     m_nudges[i].SetNudge(kNudges[i].second ? m_second : m_first, kNudges[i].dx, kNudges[i].dy);
   }
   for (int i = 0; i < 3; ++i) {
-    HWND control = ::GetDlgItem(m_hWnd, kPlain[i]);
-    if (control && !m_plain[i].m_hWnd) m_plain[i].SubclassWindow(control);
+    HWND control = ::GetDlgItem(m_hWnd, kPlain[i].id);
+    if (!control || m_plain[i].m_hWnd) continue;
+    m_plain[i].SubclassWindow(control);
+    if (m_plain[i].LoadBitmaps(kPlain[i].bitmap)) m_plain[i].SizeToContent();
   }
   return TRUE;
 }

@@ -1,7 +1,9 @@
 // The scene frame's rollups: its rollup manager, which makes the two
 // docked groups the frame needs, the tool rollup (template 261) with the
 // arrow buttons that nudge the current view while held, and the nudge
-// button itself.
+// button itself: a bitmap button showing its arrow (bitmaps 262-273 of the
+// resource library), as the rollup's three plain buttons show theirs
+// (283-285).
 //
 // A nudge button calls its callback with (0, 0, 0) when pressed, then
 // (dx, dy, 2) once a pass while a mouse button stays down (Shift makes
@@ -12,7 +14,8 @@
 
 #include <cstdint>
 
-#include "platform/mfc/ctlwrap.h"
+#include "app/dialogs/dlghlp.h"
+#include "platform/mfc/bitmapbtn.h"
 #include "suite/ui/group.h"
 #include "suite/ui/rollup.h"
 #include "suite/ui/rollupmgr.h"
@@ -39,6 +42,26 @@ enum : int {
   IDC_TOOL_PLAIN_C = 1072,
 };
 
+// The bitmaps of the rollup's buttons (normal, pushed; the plain buttons
+// have no pushed one).
+enum : unsigned {
+  kBmpNudgeTurnRight = 262,
+  kBmpNudgeTurnUp = 263,
+  kBmpNudgeTurnDown = 264,
+  kBmpNudgeTurnLeft = 265,
+  kBmpNudgeRollLeft = 266,
+  kBmpNudgeRollRight = 267,
+  kBmpNudgeTurnUpPushed = 268,
+  kBmpNudgeRollRightPushed = 269,
+  kBmpNudgeRollLeftPushed = 270,
+  kBmpNudgeTurnRightPushed = 271,
+  kBmpNudgeTurnLeftPushed = 272,
+  kBmpNudgeTurnDownPushed = 273,
+  kBmpToolFront = 283,
+  kBmpToolRight = 284,
+  kBmpToolTop = 285,
+};
+
 class CSceneRollupManager : public WRollupManager {
  public:
   explicit CSceneRollupManager(CWnd* pFrame) : WRollupManager(pFrame) {}
@@ -48,7 +71,7 @@ class CSceneRollupManager : public WRollupManager {
   BOOL MakeGroups();
 };
 
-class CNudgeButton : public CButton {
+class CNudgeButton : public CBitmapButton {
  public:
   void SetNudge(NudgeCallback callback, int32_t dx, int32_t dy);
   // The press loop of a button press (capture, begin, steps while a mouse
@@ -65,7 +88,7 @@ class CNudgeButton : public CButton {
   int32_t m_dy = 0;
 };
 
-class CToolRollup : public WRollup {
+class CToolRollup : public CRollupHlp {
  public:
   // The callbacks, the group, the rollup id, an unused value, the command
   // and four values for the rollup base (help id, user word, sizable,
@@ -84,7 +107,7 @@ class CToolRollup : public WRollup {
   NudgeCallback m_first;
   NudgeCallback m_second;
   CNudgeButton m_nudges[6];
-  CButton m_plain[3];
+  CBitmapButton m_plain[3];
 };
 
 // The scene frame's tool rollup with the view drags of kinds 2 and 3,

@@ -13,6 +13,7 @@
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
+#include "mac/cursors.h"
 #include "mac/pens.h"
 #include "mac/text.h"
 #include "mac/utilities.h"
@@ -196,6 +197,9 @@ int32_t DragName(int32_t row, int32_t clickX, int32_t clickY) {
   TlRowBlockSpan(row, &span);
   const int32_t blockEnd = row + span;
   int32_t target = -1;
+  // The row-drag cursor while the button is held, the former one after.
+  const HCURSOR former = ::GetCursor();
+  TbSetCursorById(kTlCursorDragName);
   while (Button()) {
     GetMouse(&m);
     if (m.y < l.names.top) {
@@ -215,6 +219,7 @@ int32_t DragName(int32_t row, int32_t clickX, int32_t clickY) {
     }
   }
   InvertName(target);
+  ::SetCursor(former);
   InvalRect(&l.names);
   const POINT release = m;
   if (!PtInRect(release, &l.names) || (release.x == clickX && release.y == clickY)) return 0;
@@ -476,6 +481,9 @@ int32_t TlSplitterClick(int32_t x, int32_t y) {
     PenNormal();
   };
   frame(0);
+  // The splitter's cursor while the button is held, the former one after.
+  const HCURSOR former = ::GetCursor();
+  TbSetCursorById(kTlCursorSplitter);
   POINT m{x, y};
   while (Button()) {
     GetMouse(&m);
@@ -487,6 +495,7 @@ int32_t TlSplitterClick(int32_t x, int32_t y) {
     }
   }
   frame(lastX - x);
+  ::SetCursor(former);
   RECT inval = area;
   inval.top = 32;
   InsetRect(&inval, -2, -2);

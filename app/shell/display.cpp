@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/shell/appicon.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/resource/libloader.h"
 #include "platform/user/msgboxdlg.h"
 #include "platform/user/resload.h"
 #include "platform/user/userhooks.h"
@@ -70,6 +72,34 @@ bool CursorImage(HCURSOR cursor, X11CursorImage* image) {
   return true;
 }
 
+// The program's icon at each of its sizes for a main window of the program
+// (a top-level window with a caption and no owner: the frame); dialogs and
+// menus, owned or captionless, take their owner's.  Pixels where the mask
+// shows the screen are clear.
+bool WindowIcon(HWND hwnd, std::vector<X11IconImage>* images) {
+  const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+  if ((style & WS_CHILD) || (style & WS_CAPTION) != WS_CAPTION || GetWindow(hwnd, GW_OWNER)) return false;
+  HINSTANCE program = GetModuleHandleA(nullptr);
+  for (int size : kOwnIconAppSizes) {
+    HICON icon = HICON(LoadImageA(program, MAKEINTRESOURCEA(kOwnIconApp), IMAGE_ICON, size, size, 0));
+    if (!icon) continue;
+    HBITMAP color = nullptr, mask = nullptr;
+    SIZE got{};
+    POINT hot{};
+    std::vector<uint32_t> andBits, xorBits;
+    if (UserIconBitmaps(icon, &color, &mask, &got, &hot) && color && mask && got.cx == size && got.cy == size &&
+        ReadPixels(mask, size, size, &andBits) && ReadPixels(color, size, size, &xorBits)) {
+      X11IconImage image{size, size, {}};
+      image.argb.resize(andBits.size());
+      for (size_t i = 0; i < andBits.size(); ++i)
+        image.argb[i] = (andBits[i] & 0xFFFFFF) ? 0 : 0xFF000000 | (xorBits[i] & 0xFFFFFF);
+      images->push_back(std::move(image));
+    }
+    DestroyIcon(icon);
+  }
+  return !images->empty();
+}
+
 }  // namespace
 
 bool AppOpenDisplay(const char* display) {
@@ -83,12 +113,14 @@ bool AppOpenDisplay(const char* display) {
   hooks.messageBox = UserShowMessageBox;
   UserSetHooks(&hooks);
   X11SetCursorImageHook(CursorImage);
+  X11SetWindowIconHook(WindowIcon);
   return true;
 }
 
 void AppCloseDisplay() {
   if (!g_open) return;
   X11SetCursorImageHook(nullptr);
+  X11SetWindowIconHook(nullptr);
   UserSetHooks(&g_savedHooks);
   X11PresenterClose();
   g_open = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dialogs/moviesettings.h"
+#include "app/shell/appicon.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
@@ -669,7 +670,7 @@ void CVexaApp::OnAppAbout() {
   AboutInfo info{};
   info.owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
   info.iconModule = AppProgramInstance;
-  info.iconId = 1;
+  info.iconId = kOwnIconApp;
   info.stringModule = AppProgramInstance;
   info.string107 = kOwnAboutMissing;
   info.productName = kOwnTxtProductLine;

@@ -146,6 +146,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     handled = OnNotify(wParam, lParam, &result);
   } else {
     handled = DispatchEntry(message, 0, 0, wParam, lParam, &result);
+    // An owner-drawn control the window's own map leaves alone draws
+    // itself: its object gets the message back (reflection).
+    if (!handled && message == WM_DRAWITEM && lParam) {
+      const DRAWITEMSTRUCT* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      CWnd* child = dis->hwndItem && dis->hwndItem != m_hWnd ? FromHandlePermanent(dis->hwndItem) : nullptr;
+      if (child) handled = child->OnChildNotify(message, wParam, lParam, &result);
+    }
   }
   if (handled && pResult) *pResult = result;
   return handled;

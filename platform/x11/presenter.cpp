@@ -196,6 +196,7 @@ class X11Presenter : public UserPresenter {
   XWin* Ensure(HWND hwnd);
   void Configure(HWND hwnd, XWin& w);
   void Title(HWND hwnd, XWin& w);
+  void Icon(HWND hwnd, Window window);
   void Place(HWND hwnd);
   void Remember(XWin& w, const RECT& r);
   void Put(HWND hwnd, XWin& w, RECT r);
@@ -252,6 +253,7 @@ class X11Presenter : public UserPresenter {
 X11Presenter* g_presenter = nullptr;
 X11Shared g_shared;
 X11CursorImageHook g_cursorHook = nullptr;
+X11WindowIconHook g_iconHook = nullptr;
 
 bool X11Presenter::Open(const char* name) {
   dpy_ = XOpenDisplay(name);
@@ -302,7 +304,7 @@ bool X11Presenter::Open(const char* name) {
                {&a.multiple, "MULTIPLE"},          {&a.incr, "INCR"},
                {&a.textPlain, "text/plain"},       {&a.textPlainUtf8, "text/plain;charset=utf-8"},
                {&a.imageBmp, "image/bmp"},         {&a.property, "KINRA_SELECTION"},
-               {&a.netWmPid, "_NET_WM_PID"},       {&a.xdndAware, "XdndAware"},
+               {&a.netWmPid, "_NET_WM_PID"},       {&a.netWmIcon, "_NET_WM_ICON"},       {&a.xdndAware, "XdndAware"},
                {&a.xdndEnter, "XdndEnter"},        {&a.xdndPosition, "XdndPosition"},
                {&a.xdndStatus, "XdndStatus"},      {&a.xdndLeave, "XdndLeave"},
                {&a.xdndDrop, "XdndDrop"},          {&a.xdndFinished, "XdndFinished"},
@@ -479,7 +481,27 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   XChangeProperty(dpy_, window, at.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid),
                   1);
   X11DndMakeAware(window);
+  Icon(hwnd, window);
   return &w;
+}
+
+// The window's icon for the window manager: width, height and the pixels of
+// each image in turn, 32-bit items (longs for Xlib).
+void X11Presenter::Icon(HWND hwnd, Window window) {
+  std::vector<X11IconImage> images;
+  if (!g_iconHook || !g_iconHook(hwnd, &images)) return;
+  std::vector<long> items;
+  for (const X11IconImage& image : images) {
+    if (image.width <= 0 || image.height <= 0 || image.width > 1024 || image.height > 1024 ||
+        image.argb.size() != size_t(image.width) * size_t(image.height))
+      continue;
+    items.push_back(image.width);
+    items.push_back(image.height);
+    for (uint32_t p : image.argb) items.push_back(long(p));
+  }
+  if (items.empty()) return;
+  XChangeProperty(dpy_, window, g_shared.atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(items.data()), int(items.size()));
 }
 
 // The X window's names (WM_NAME, _NET_WM_NAME) from the window's text.
@@ -1127,6 +1149,8 @@ void X11PresenterClose() {
 }
 
 void X11SetCursorImageHook(X11CursorImageHook hook) { g_cursorHook = hook; }
+
+void X11SetWindowIconHook(X11WindowIconHook hook) { g_iconHook = hook; }
 
 unsigned long X11WindowOf(HWND hwnd) { return g_presenter ? g_presenter->WindowOf(hwnd) : 0; }
 

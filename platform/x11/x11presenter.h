@@ -33,6 +33,18 @@ struct X11CursorImage {
 typedef bool (*X11CursorImageHook)(HCURSOR cursor, X11CursorImage* image);
 void X11SetCursorImageHook(X11CursorImageHook hook);
 
+// The icon a top-level window gives the window manager (_NET_WM_ICON):
+// images of several sizes as pixels (0xAARRGGBB, rows top first).  The
+// presenter asks the hook once, when it makes the window's X window; without
+// a hook, or when it answers false or no image, the window has no icon.
+struct X11IconImage {
+  int width;
+  int height;
+  std::vector<uint32_t> argb;
+};
+typedef bool (*X11WindowIconHook)(HWND hwnd, std::vector<X11IconImage>* images);
+void X11SetWindowIconHook(X11WindowIconHook hook);
+
 // For tests and benchmarks.  The X window of a top-level window (0: none yet).
 unsigned long X11WindowOf(HWND hwnd);
 // The X errors noted (on stderr) since the display was opened, after a

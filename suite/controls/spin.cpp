@@ -19,11 +19,12 @@ HCURSOR g_dragCursor = nullptr;
 HCURSOR g_arrowCursor = nullptr;
 
 void LoadCursors() {
-  if (!g_dragCursor) {
-    HINSTANCE resources = RtResourceInstance();
-    if (resources) g_dragCursor = LoadCursorA(resources, MAKEINTRESOURCEA(SPIN_DRAG_CURSOR));
-    if (!g_dragCursor) g_dragCursor = LoadCursorA(nullptr, IDC_SIZENS);
-  }
+  // The library's cursor is a shared object of the library: asked for again
+  // each time (the same handle while the library stays), so that a library
+  // loaded anew does not leave a freed handle here.
+  HINSTANCE resources = RtResourceInstance();
+  g_dragCursor = resources ? LoadCursorA(resources, MAKEINTRESOURCEA(SPIN_DRAG_CURSOR)) : nullptr;
+  if (!g_dragCursor) g_dragCursor = LoadCursorA(nullptr, IDC_SIZENS);
   if (!g_arrowCursor) g_arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 

@@ -314,6 +314,14 @@ LRESULT WRollup::OnOwnerDraw(WPARAM, LPARAM lParam) {
   // Both records start with the control type.
   if (lParam && *reinterpret_cast<const UINT*>(lParam) == ODT_MENU)
     return MenuOnOwnerDraw(m_hWnd, msg->message, msg->wParam, lParam);
+  // An owner-drawn control with an object of its own (a bitmap button)
+  // draws itself.
+  if (lParam && msg->message == WM_DRAWITEM) {
+    HWND item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+    CWnd* child = item && item != m_hWnd ? CWnd::FromHandlePermanent(item) : nullptr;
+    LRESULT result = 0;
+    if (child && child->OnChildNotify(msg->message, msg->wParam, lParam, &result)) return result;
+  }
   return Default();
 }
 

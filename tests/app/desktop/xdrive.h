@@ -58,6 +58,9 @@ class Driver {
   void ScreenSize(int* width, int* height);
   // The window that has the input focus (0: none, or the root).
   unsigned long Focus();
+  // A window's CARDINAL property of 32-bit items by its name (empty when
+  // the window has none).
+  std::vector<uint32_t> Cardinals(unsigned long window, const char* property);
 
   // Key presses: a key by its keysym (Shift held when the keysym is on the
   // key's shifted level), a key with a modifier key held, and a text of

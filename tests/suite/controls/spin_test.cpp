@@ -10,8 +10,10 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/headless.h"
+#include "platform/user/resload.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/uires.h"
 #include "tests/suite/controls/unitfix.h"
 
@@ -171,6 +173,31 @@ TEST_F(SpinTest, DragOfTheBar) {
   Scrolls().clear();
   Up(5, 15);
   EXPECT_EQ(Scrolls(), (Steps{kEnd, kEnd}));
+}
+
+// The drag cursor is the resource library's own (the up-down arrows about
+// a grip), shown over the bar and while it is dragged; the arrows keep the
+// system arrow.
+TEST_F(SpinTest, TheBarShowsTheLibrarysDragCursor) {
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), stock = LoadCursorA(nullptr, IDC_SIZENS);
+  // The library's cursor: 32 x 32 with its hotspot at the centre (the
+  // arrows keep the first one they load, so it is told by its image).
+  auto isDragCursor = [&](HCURSOR c) {
+    HBITMAP colour = nullptr, mask = nullptr;
+    SIZE size{};
+    POINT hot{};
+    return c && c != arrow && c != stock && UserIconBitmaps(HICON(c), &colour, &mask, &size, &hot) &&
+           size.cx == 32 && size.cy == 32 && hot.x == 16 && hot.y == 16;
+  };
+  ASSERT_TRUE(isDragCursor(LoadCursorA(RtResourceInstance(), MAKEINTRESOURCEA(SPIN_DRAG_CURSOR))));
+  Move(5, 3);
+  EXPECT_EQ(GetCursor(), arrow);
+  Move(5, 10);
+  EXPECT_TRUE(isDragCursor(GetCursor()));
+  Down(5, 10);
+  Move(5, 17);
+  EXPECT_TRUE(isDragCursor(GetCursor()));
+  Up(5, 17);
 }
 
 TEST_F(SpinTest, PressOnTheSharedRowsStartsADrag) {

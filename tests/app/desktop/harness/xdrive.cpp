@@ -144,6 +144,30 @@ void Driver::ScreenSize(int* width, int* height) {
   *height = DisplayHeight(dpy, DefaultScreen(dpy));
 }
 
+std::vector<uint32_t> Driver::Cardinals(unsigned long window, const char* property) {
+  std::vector<uint32_t> out;
+  Display* dpy = D(dpy_);
+  XSync(dpy, False);
+  Atom name = XInternAtom(dpy, property, False);
+  long offset = 0;
+  for (;;) {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, Window(window), name, offset, 1 << 16, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) != Success)
+      return {};
+    // Items of format 32 come as longs.
+    if (data && format == 32)
+      for (unsigned long i = 0; i < items; ++i) out.push_back(uint32_t(reinterpret_cast<unsigned long*>(data)[i]));
+    if (data) XFree(data);
+    if (format != 32 || after == 0) break;
+    offset += long(items);
+  }
+  return out;
+}
+
 unsigned long Driver::Focus() {
   Window focus = 0;
   int revert = 0;

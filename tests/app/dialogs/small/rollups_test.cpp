@@ -17,10 +17,12 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/mfc/module.h"
+#include "platform/user/resload.h"
 #include "platform/user/vkeys.h"
 #include "scene/objsurf.h"
 #include "suite/runtime/reslib.h"
 #include "tests/app/dialogs/dlgprobe.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/scene/objcmd/objcmdfixture.h"
 
 namespace {
@@ -218,6 +220,88 @@ TEST_F(NudgeTest, ModifiersChangeTheStep) {
     EXPECT_EQ(calls[0], (Call{c.step.which, 0, 0, 0}));
     for (size_t i = 1; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], c.step) << i;
     EXPECT_EQ(calls.back(), (Call{c.step.which, 0, 0, 1}));
+  }
+}
+
+// The pixels of a bitmap of the resource library, top row first, as
+// COLORREFs; empty when it is missing.
+std::vector<COLORREF> BitmapPixels(UINT id, int* width, int* height) {
+  HBITMAP bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+  BITMAP bm{};
+  if (!bitmap || !::GetObjectA(bitmap, sizeof bm, &bm)) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = bm.bmWidth;
+  info.bmiHeader.biHeight = -bm.bmHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> raw(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const int lines = ::GetDIBits(dc, bitmap, 0, UINT(bm.bmHeight), raw.data(), &info, DIB_RGB_COLORS);
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
+  if (lines != bm.bmHeight) return {};
+  std::vector<COLORREF> out;
+  for (uint32_t p : raw) out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+  *width = bm.bmWidth;
+  *height = bm.bmHeight;
+  return out;
+}
+
+// What a button window shows, in the same form.
+std::vector<COLORREF> ShownPixels(HWND button, int width, int height) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(testsupport::ClientPixel(button, x, y));
+  return out;
+}
+
+// Every button of the tool rollup is a bitmap button sized to its bitmap
+// and showing it; a nudge button held down shows its pushed bitmap, which
+// differs from the raised one; no two buttons look alike.
+TEST_F(NudgeTest, ButtonsShowTheirBitmaps) {
+  struct Case {
+    int id;
+    UINT normal, pushed;  // pushed 0: a plain button
+  };
+  const Case cases[] = {{IDC_NUDGE_UP, 263, 268},     {IDC_NUDGE_RIGHT_B, 267, 269}, {IDC_NUDGE_RIGHT, 262, 271},
+                        {IDC_NUDGE_LEFT_B, 266, 270}, {IDC_NUDGE_DOWN, 264, 273},    {IDC_NUDGE_LEFT, 265, 272},
+                        {IDC_TOOL_PLAIN_A, 285, 0},   {IDC_TOOL_PLAIN_B, 283, 0},    {IDC_TOOL_PLAIN_C, 284, 0}};
+  std::vector<std::vector<COLORREF>> seen;
+  // The rollup where the host's surface holds its pixels.
+  ::SetWindowPos(rollup_->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND button = ::GetDlgItem(rollup_->m_hWnd, c.id);
+    ASSERT_NE(button, nullptr);
+    CWnd* object = CWnd::FromHandlePermanent(button);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CBitmapButton)));
+    int w = 0, h = 0;
+    const std::vector<COLORREF> normal = BitmapPixels(c.normal, &w, &h);
+    ASSERT_FALSE(normal.empty()) << "bitmap " << c.normal;
+    RECT r{};
+    ::GetClientRect(button, &r);
+    EXPECT_EQ(r.right, w);
+    EXPECT_EQ(r.bottom, h);
+    ::InvalidateRect(button, nullptr, TRUE);
+    ::UpdateWindow(button);
+    EXPECT_EQ(ShownPixels(button, w, h), normal);
+    for (const std::vector<COLORREF>& other : seen) EXPECT_NE(normal, other);
+    seen.push_back(normal);
+    if (!c.pushed) continue;
+    int pw = 0, ph = 0;
+    const std::vector<COLORREF> pushed = BitmapPixels(c.pushed, &pw, &ph);
+    ASSERT_EQ(pw, w);
+    ASSERT_EQ(ph, h);
+    EXPECT_NE(pushed, normal);
+    ::SendMessageA(button, BM_SETSTATE, TRUE, 0);
+    ::UpdateWindow(button);
+    EXPECT_EQ(ShownPixels(button, w, h), pushed);
+    ::SendMessageA(button, BM_SETSTATE, FALSE, 0);
+    ::UpdateWindow(button);
+    EXPECT_EQ(ShownPixels(button, w, h), normal);
   }
 }
 

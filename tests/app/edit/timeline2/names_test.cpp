@@ -5,6 +5,8 @@
 #include "tl2fixture.h"
 
 #include "engine/tree.h"
+#include "mac/cursors.h"
+#include "platform/user/winuser.h"
 
 namespace tl2 {
 namespace {
@@ -143,6 +145,38 @@ TEST_F(NamesTest, TheSplitterFollowsOnlyInsideItsDragArea) {
   const int32_t x3 = W() + 3;
   Drag(Stay({{x3, y}, {c.right - 101, y}, {c.right - 50, y}}, 3));
   EXPECT_EQ(TlGetNamesWidth(), (170 + (131 - x2)) + (c.right - 101 - x3));
+}
+
+// The drags' cursors: the resource cursor 247 while a name is dragged and
+// 1002 while the splitter is, the former cursor back afterwards.
+std::vector<int16_t> gCursorIds;
+HCURSOR gDragShape = nullptr;
+
+TEST_F(NamesTest, DragsShowTheirCursorsAndGiveTheFormerOneBack) {
+  BuildTree();
+  Open();
+  TlExpandRow(0);
+  const TbCursorHooks saved = g_tbCursorHooks;
+  gCursorIds.clear();
+  gDragShape = ::LoadCursorA(nullptr, IDC_CROSS);
+  g_tbCursorHooks.setResourceCursor = [](int16_t id) {
+    gCursorIds.push_back(id);
+    ::SetCursor(gDragShape);
+    return true;
+  };
+  const HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+  ::SetCursor(arrow);
+  RECT zero{};
+  TlNameRect(0, &zero);
+  Drag(Stay({OnName(1), {zero.left + 2, zero.top - 2}}, 20), 1);  // A1 to the top
+  EXPECT_EQ(gCursorIds, (std::vector<int16_t>{247}));
+  EXPECT_EQ(::GetCursor(), arrow);
+  gCursorIds.clear();
+  const int32_t x = W() + 3, y = 150;
+  Drag(Stay({{x, y}, {x + 20, y}}, 3));
+  EXPECT_EQ(gCursorIds, (std::vector<int16_t>{1002}));
+  EXPECT_EQ(::GetCursor(), arrow);
+  g_tbCursorHooks = saved;
 }
 
 }  // namespace

@@ -202,16 +202,16 @@ TEST_F(CircleTest, SetupClampsAndKeepsTheGrid) {
 }
 
 // The pointer: a line from radius 29 to 13 at the angle, seen on the
-// backing surface (the dial's pictures are not in the library, so the rest
-// is the button face).
+// backing surface over the dial's picture (white inside, black ticks only
+// beyond radius 23); from radius 23 on the pointer's end icon lies over it.
 TEST_F(CircleTest, PointerIsDrawnAtTheAngle) {
   const COLORREF black = RGB(0, 0, 0);
   CircleSetup(owner_, 21, 0, 360, 45, 90);
-  for (int r = 14; r <= 28; r += 2) EXPECT_EQ(Pixel(dial_, 40, 40 - r), black) << r;
+  for (int r = 14; r <= 22; r += 2) EXPECT_EQ(Pixel(dial_, 40, 40 - r), black) << r;
   EXPECT_NE(Pixel(dial_, 40 + 20, 40), black);
   EXPECT_NE(Pixel(dial_, 40, 40 + 20), black);
   CircleSetup(owner_, 21, 0, 360, 45, 180);
-  for (int r = 14; r <= 28; r += 2) EXPECT_EQ(Pixel(dial_, 40 - r, 40), black) << r;
+  for (int r = 14; r <= 22; r += 2) EXPECT_EQ(Pixel(dial_, 40 - r, 40), black) << r;
   EXPECT_NE(Pixel(dial_, 40, 40 - 20), black);
 }
 
@@ -340,3 +340,47 @@ TEST_F(DialTest, LibraryStartRegistersUnderTheInstancePassed) {
 }
 
 }  // namespace
+
+// The dial's pictures from the resource library: the face picture of the
+// range (white where the dial turns, the button face elsewhere, a black
+// tick at 45 degrees) and the pointer's end icon, navy or red by the style,
+// at the pointer's tip.
+TEST_F(DialTest, DrawsThePictureOfItsRangeAndThePointerIcon) {
+  const COLORREF white = RGB(255, 255, 255), face = GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    DWORD style;
+    int maximum;
+    bool lowerLeftWhite, upperLeftWhite;  // quadrants the picture covers
+    COLORREF knob;
+  };
+  const Case cases[] = {{0, 360, true, true, RGB(0, 0, 128)},
+                        {0, 180, false, true, RGB(0, 0, 128)},
+                        {0, 90, false, false, RGB(0, 0, 128)},
+                        {CIRS_ALTICON, 360, true, true, RGB(255, 0, 0)}};
+  int id = 40;
+  Pump();  // the owner painted first: it does not clip its children
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "maximum " << c.maximum << " style " << c.style);
+    HWND dial = Child(CIRCLE_CLASS, c.style, 10, 10, 80, 80, ++id);
+    ASSERT_NE(dial, nullptr);
+    Pump();
+    CircleSetup(owner_, id, 0, c.maximum, 45, 45);
+    Pump();
+    // The centre is (40, 40); the upper right quadrant is always drawn.
+    EXPECT_EQ(Pixel(dial, 40 + 10, 40 - 5), white);
+    EXPECT_EQ(Pixel(dial, 40 - 10, 40 + 5), c.lowerLeftWhite ? white : face);
+    EXPECT_EQ(Pixel(dial, 40 - 10, 40 - 5), c.upperLeftWhite ? white : face);
+    // Outside the disc: the face.
+    EXPECT_EQ(Pixel(dial, 2, 2), face);
+    // The 0-degree tick, beyond the pointer's reach at 45.
+    EXPECT_EQ(Pixel(dial, 40 + 27, 40), RGB(0, 0, 0));
+    // The pointer's end at radius 29 and 45 degrees: the icon's colour
+    // below and right of the tip, off the pointer's line.
+    const int tipX = 40 + 29 * CircleCos(45) / 10000, tipY = 40 - 29 * CircleSin(45) / 10000;
+    const COLORREF knob = Pixel(dial, tipX + 1, tipY + 1);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int((knob >> shift) & 0xFF), int((c.knob >> shift) & 0xFF), 8) << std::hex << knob;
+    DestroyWindow(dial);
+    Pump();
+  }
+}
