@@ -77,6 +77,10 @@ class Driver {
   // Presses or releases one key by its keysym (a modifier held across
   // pointer presses).
   void KeyState(unsigned long keysym, bool down);
+  // Puts a keysym the layout lacks (a dead key, Multi_key) on a spare key
+  // code, so that Key reaches it; the spare keys are emptied again when the
+  // driver goes.  False when no spare key is left.
+  bool AddKey(unsigned long keysym);
 
   // The pixels of the rectangle of a window (window coordinates); false
   // when the window is gone or the rectangle is outside it.
@@ -89,6 +93,7 @@ class Driver {
  private:
   void* dpy_ = nullptr;  // Display*
   bool test_ = false;
+  std::vector<unsigned char> added_;  // key codes AddKey filled
 };
 
 }  // namespace xdrive

@@ -88,7 +88,36 @@ bool WriteBmp(const Image& image, const std::string& path) {
 }
 
 Driver::~Driver() {
-  if (dpy_) XCloseDisplay(D(dpy_));
+  if (!dpy_) return;
+  for (unsigned char code : added_) {
+    KeySym none[] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(D(dpy_), code, 2, none, 1);
+  }
+  XSync(D(dpy_), False);
+  XCloseDisplay(D(dpy_));
+}
+
+bool Driver::AddKey(unsigned long keysym) {
+  if (!dpy_) return false;
+  if (XKeysymToKeycode(D(dpy_), KeySym(keysym))) return true;
+  int minCode = 0, maxCode = 0, perCode = 0;
+  XDisplayKeycodes(D(dpy_), &minCode, &maxCode);
+  KeySym* map = XGetKeyboardMapping(D(dpy_), KeyCode(minCode), maxCode - minCode + 1, &perCode);
+  if (!map) return false;
+  int spare = 0;
+  for (int code = maxCode; code >= minCode && !spare; --code) {
+    bool empty = true;
+    for (int k = 0; k < perCode; ++k)
+      if (map[(code - minCode) * perCode + k] != NoSymbol) empty = false;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  if (!spare) return false;
+  KeySym both[] = {KeySym(keysym), KeySym(keysym)};
+  XChangeKeyboardMapping(D(dpy_), spare, 2, both, 1);
+  XSync(D(dpy_), False);
+  added_.push_back((unsigned char)spare);
+  return true;
 }
 
 bool Driver::Open(const char* display) {
