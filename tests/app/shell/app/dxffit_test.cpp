@@ -5,6 +5,7 @@
 // box there (the place the view's drawing marks for it) keeps clear of the
 // view's edges and is far from a line or a point.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -87,10 +88,18 @@ EngStatus CollectMeshes(SceneObject* o, int32_t* control, void* user) {
 
 class DxfFitTest : public AppTest {
  protected:
+  // The file dialog makes the chosen file's folder the current one: the
+  // test's own goes back before that folder is removed.
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+  }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
     AppTest::TearDown();
+    EXPECT_EQ(chdir(cwd_), 0);
   }
+  char cwd_[4096] = {};
 
   // File > New, then the cube imported with the options as they come: the
   // cube's box in each of the four panes' views (pane: view rectangle and
