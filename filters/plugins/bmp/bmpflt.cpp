@@ -1,6 +1,8 @@
 // The BMP filter: imports device-independent bitmap files of 1, 4, 8, 16,
 // 24 and 32 bits (uncompressed; 16 and 32 bits arrive as 24) and exports
-// 1, 4, 8 and 24 bits (32-bit frames are written as 24).
+// 1, 4, 8, 16 and 24 bits (32-bit frames are written as 24; 16-bit ones as
+// 16-bit 5-5-5 rows).  It takes every depth a document's output can have,
+// 16 (the depth of a new document) among them.
 //
 // Frame sequences: frame 1 goes to the export target; frame n > 1 to a file
 // beside it named after the target with n in four digits before the
@@ -25,7 +27,7 @@ std::vector<uint8_t> Describe() {
                            {"Windows Bitmap (*.bmp)", "BMP", "bmp", "Halvo", "1", "*.BMP;*.DIB"},
                            0x301,
                            FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_1BIT | FLT_CAN_4BIT | FLT_CAN_8BIT |
-                               FLT_CAN_24BIT});
+                               FLT_CAN_24BIT | uint32_t(FLT_CAN_16BIT)});
 }
 
 struct Picture {
@@ -146,7 +148,7 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 int32_t Export(FltRequest* r) {
   int32_t w = r->width, h = r->height, bits = r->bitsPerPixel;
   if (w <= 0 || h <= 0 || !r->bits) return 0;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return 0;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
   int32_t outBits = bits == 32 ? 24 : bits;
   uint32_t inStride = PaddedRow(bits, w), outStride = PaddedRow(outBits, w);
   uint32_t colours = outBits <= 8 ? 1u << outBits : 0;

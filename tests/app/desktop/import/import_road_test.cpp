@@ -184,7 +184,16 @@ struct ImportRun : desktop::Road {
     if (!xdrive::Driver::WaitFor(shopThere, kStepWait)) return (void)Fail("the workshop with the focus" + desktop::ProgramWindows(x, program));
     desktop::PointerToCorner(x);
     Image workshopBefore;
-    auto grabShop = [&](Image* out) { return x.Grab(shop.id, 0, 0, shop.width, shop.height, out); };
+    // The workshop opens maximised when the scene frame is (as a new
+    // configuration starts it): its frame then lies just outside the
+    // screen, and the server gives the pixels of the part on the screen
+    // only.
+    int screenWidth = 0, screenHeight = 0;
+    x.ScreenSize(&screenWidth, &screenHeight);
+    const int shopLeft = std::max(0, -shop.x), shopTop = std::max(0, -shop.y);
+    const int shopWidth = std::min(shop.x + shop.width, screenWidth) - std::max(shop.x, 0);
+    const int shopHeight = std::min(shop.y + shop.height, screenHeight) - std::max(shop.y, 0);
+    auto grabShop = [&](Image* out) { return x.Grab(shop.id, shopLeft, shopTop, shopWidth, shopHeight, out); };
     // Settled while the program waits for input: a workshop still painting
     // (slow on a loaded machine) would make the whole of it count as changed.
     if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshopBefore))
@@ -248,7 +257,7 @@ struct ImportRun : desktop::Road {
     if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshop))
       return (void)Fail("a settled grab of the workshop after the import");
     // (Its status bar's text changes too: left out.)
-    shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shop.height - kStatusBar, shop.width, shop.height});
+    shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shopHeight - kStatusBar, shopWidth, shopHeight});
 
     // Workshop > Cancel brings the scene frame back; File > Exit, and No
     // to the question whether to save the scene.
