@@ -43,6 +43,15 @@ inline std::vector<uint8_t> BuildDescription(const Description& d) {
 }
 
 inline uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+// A 16-bit 5-5-5 pixel (red in bits 10-14, blue in 0-4) as 8-bit blue,
+// green, red: each 5-bit level stretched over 0-255.
+inline void Pixel555ToBgr(const uint8_t* p, uint8_t* bgr) {
+  const uint16_t v = Get16(p);
+  const uint8_t b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
+  bgr[0] = (uint8_t)(b << 3 | b >> 2);
+  bgr[1] = (uint8_t)(g << 3 | g >> 2);
+  bgr[2] = (uint8_t)(r << 3 | r >> 2);
+}
 inline uint32_t Get32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }

@@ -125,11 +125,23 @@ TEST_F(FltBmpTest, ExportsReadBackInImageMagick) {
 // export asks the format whether it takes that depth before anything is
 // written, so a BMP must take 16 as well as 24 and 32, and the frame it is
 // handed at each depth reads back with its pixels.
+// The pixels of `a` and `b` differ by at most `levels` in every channel.
+bool Near(const std::string& a, const std::string& b, int levels) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs((int)(uint8_t)a[i] - (int)(uint8_t)b[i]) > levels) return false;
+  return true;
+}
+
+// Every format Export Picture offers takes every depth a document's output
+// can have (16, the depth of a new document, among them) and writes the
+// frame as the reference reader sees it: exactly, or within JPEG's loss.
 TEST_F(FltBmpTest, TakesEveryOutputDepthOfADocumentAndWritesIt) {
-  FltFilterRecord rec = {};
-  ASSERT_TRUE(FltGetFormatInfo(0x301, &rec));
-  EXPECT_NE(rec.flags & FLT_CAN_16BIT, 0u) << "a new document's depth";
-  EXPECT_NE(rec.flags & FLT_CAN_24BIT, 0u);
+  struct Format {
+    int32_t id;
+    const char* extension;
+    int levels;  // the loss allowed per channel
+  } formats[] = {{0x301, ".bmp", 0}, {0x303, ".tga", 0}, {0x306, ".jpg", 40}};
   testsupport::ScratchDir dir;
   const int w = 3, h = 2;
   // Full and empty channels, which every depth holds exactly.
@@ -137,42 +149,44 @@ TEST_F(FltBmpTest, TakesEveryOutputDepthOfADocumentAndWritesIt) {
   std::string expected;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) expected += std::string({(char)rgb[y][x][0], (char)rgb[y][x][1], (char)rgb[y][x][2]});
-  for (int bits : {16, 24, 32}) {
-    SCOPED_TRACE(bits);
-    const uint32_t stride = (uint32_t)((bits * w + 31) / 32 * 4);
-    std::vector<uint8_t> rows(stride * h, 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint8_t* c = rgb[y][x];
-        uint8_t* p = rows.data() + y * stride + x * (bits / 8);
-        if (bits == 16) {
-          const uint16_t v = (uint16_t)((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
-          p[0] = (uint8_t)v;
-          p[1] = (uint8_t)(v >> 8);
-        } else {
-          p[0] = c[2], p[1] = c[1], p[2] = c[0];
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.extension);
+    FltFilterRecord rec = {};
+    ASSERT_TRUE(FltGetFormatInfo(f.id, &rec));
+    EXPECT_NE(rec.flags & FLT_CAN_16BIT, 0u) << "a new document's depth";
+    EXPECT_NE(rec.flags & FLT_CAN_24BIT, 0u);
+    for (int bits : {16, 24, 32}) {
+      SCOPED_TRACE(bits);
+      const uint32_t stride = (uint32_t)((bits * w + 31) / 32 * 4);
+      std::vector<uint8_t> rows(stride * h, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* c = rgb[y][x];
+          uint8_t* p = rows.data() + y * stride + x * (bits / 8);
+          if (bits == 16) {
+            const uint16_t v = (uint16_t)((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            p[0] = (uint8_t)v;
+            p[1] = (uint8_t)(v >> 8);
+          } else {
+            p[0] = c[2], p[1] = c[1], p[2] = c[0];
+          }
         }
-      }
-    const std::string out = dir.file("depth" + std::to_string(bits) + ".bmp");
-    FltRequest r = NewRequest();
-    r.fileName = out.c_str();
-    r.width = w;
-    r.height = h;
-    r.bitsPerPixel = bits;
-    r.bits = rows.data();
-    r.page = 1;
-    ASSERT_EQ(FltExport(&r), 1);
-    EXPECT_EQ(FltEndExport(&r), 1);
-    EXPECT_EQ(ReferenceRgb(out), expected);
+      const std::string out = dir.file("depth" + std::to_string(bits) + f.extension);
+      FltRequest r = NewRequest();
+      r.fileName = out.c_str();
+      r.formatId = f.id;
+      r.width = w;
+      r.height = h;
+      r.bitsPerPixel = bits;
+      r.bits = rows.data();
+      r.page = 1;
+      ASSERT_EQ(FltExport(&r), 1);
+      EXPECT_EQ(FltEndExport(&r), 1);
+      const std::string got = ReferenceRgb(out);
+      if (f.levels == 0) EXPECT_EQ(got, expected);
+      else EXPECT_TRUE(Near(got, expected, f.levels)) << got.size();
+    }
   }
-}
-
-// The pixels of `a` and `b` differ by at most `levels` in every channel.
-bool Near(const std::string& a, const std::string& b, int levels) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::abs((int)(uint8_t)a[i] - (int)(uint8_t)b[i]) > levels) return false;
-  return true;
 }
 
 std::string Import(const std::string& file, int32_t* format) {

@@ -1,6 +1,6 @@
 // The JPEG filter (libjpeg): imports baseline and progressive JPEG files as
-// 24-bit pictures (grey files as 8 bits with a grey ramp) and exports 8- and
-// 24-bit pictures at quality 90.  Frame sequences as in the BMP filter.
+// 24-bit pictures (grey files as 8 bits with a grey ramp) and exports 8-,
+// 16- (5-5-5, widened to 24) and 24-bit pictures at quality 90.  Frame sequences as in the BMP filter.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,8 @@ std::vector<uint8_t> Describe() {
                            0,
                            {"JPEG Bitmaps (*.jpg)", "JPEG", "jpg", "Halvo", "1", "*.JPG;*.JPEG;*.JPE"},
                            0x306,
-                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_8BIT | FLT_CAN_24BIT});
+                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_KIND_FRAMES | FLT_CAN_8BIT | FLT_CAN_24BIT |
+                               uint32_t(FLT_CAN_16BIT)});
 }
 
 struct ErrorTrap {
@@ -101,7 +102,7 @@ int32_t Import(FltRequest* r) {
 
 int32_t Export(FltRequest* r) {
   int32_t w = r->width, h = r->height, bits = r->bitsPerPixel;
-  if (w <= 0 || h <= 0 || !r->bits || (bits != 8 && bits != 24 && bits != 32)) return 0;
+  if (w <= 0 || h <= 0 || !r->bits || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return 0;
   uint32_t stride = PaddedRow(bits, w);
   jpeg_compress_struct info;
   ErrorTrap trap;
@@ -135,6 +136,12 @@ int32_t Export(FltRequest* r) {
         row[3 * x] = e ? e[0] : i;
         row[3 * x + 1] = e ? e[1] : i;
         row[3 * x + 2] = e ? e[2] : i;
+      } else if (bits == 16) {
+        uint8_t bgr[3];
+        Pixel555ToBgr(from + 2 * x, bgr);
+        row[3 * x] = bgr[2];
+        row[3 * x + 1] = bgr[1];
+        row[3 * x + 2] = bgr[0];
       } else {
         int step = bits / 8;
         row[3 * x] = from[step * x + 2];

@@ -1,6 +1,7 @@
 // The Targa filter: imports uncompressed and run-length true-colour (24 and
 // 32 bits, read as 24), grey (8 bits) and colour-mapped (8 bits) files and
-// exports uncompressed 24-bit files with the origin at the bottom left.
+// exports uncompressed 24-bit files with the origin at the bottom left (16-bit
+// 5-5-5 frames widened to 24).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@ std::vector<uint8_t> Describe() {
                            0,
                            {"Targa Bitmaps (*.tga)", "TGA", "tga", "Halvo", "1", "*.TGA"},
                            0x303,
-                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_CAN_24BIT});
+                           FLT_IMPORT | FLT_EXPORT | FLT_KIND_BITMAP | FLT_CAN_24BIT | uint32_t(FLT_CAN_16BIT)});
 }
 
 struct Targa {
@@ -137,7 +138,7 @@ int32_t Import(FltRequest* r) {
 
 int32_t Export(FltRequest* r) {
   int32_t w = r->width, h = r->height, bits = r->bitsPerPixel;
-  if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || !r->bits || (bits != 24 && bits != 32)) return 0;
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || !r->bits || (bits != 16 && bits != 24 && bits != 32)) return 0;
   uint8_t head[18] = {};
   head[2] = 2;
   head[12] = (uint8_t)w;
@@ -152,7 +153,10 @@ int32_t Export(FltRequest* r) {
   const uint8_t* rows = (const uint8_t*)r->bits;
   for (int32_t y = h - 1; y >= 0 && ok; --y) {
     const uint8_t* from = rows + (size_t)y * stride;
-    for (int32_t x = 0; x < w; ++x) std::memcpy(&row[(size_t)x * 3], from + (size_t)x * (bits / 8), 3);
+    for (int32_t x = 0; x < w; ++x) {
+      if (bits == 16) Pixel555ToBgr(from + (size_t)x * 2, &row[(size_t)x * 3]);
+      else std::memcpy(&row[(size_t)x * 3], from + (size_t)x * (bits / 8), 3);
+    }
     ok = out.Put(row.data(), (uint32_t)row.size(), (int32_t)((int64_t)(h - y) * 100 / h));
   }
   return out.Close() && ok ? 1 : 0;
