@@ -81,13 +81,47 @@ int32_t TbLinkFetchEntry(void* document, const LinkPlace* place, int16_t index, 
   return TbLinkTableGet(table, TbLinkPlaceSlot(place->object, place->second), out);
 }
 
+Handle TbLinkDataSection(Handle data) {
+  if (!data || !*data || TbHandleSize(data) < kLinkDataSectionOffset + (int32_t)sizeof(Handle)) return nullptr;
+  Handle section = nullptr;
+  std::memcpy(&section, *data + kLinkDataSectionOffset, sizeof section);
+  return section;
+}
+
+OSErr TbLinkDuplicateData(Handle data, Handle section, Handle* copy) {
+  if (!copy) return memFailErr;
+  *copy = nullptr;
+  if (!data || !*data) return noErr;
+  const int32_t size = TbHandleSize(data);
+  Handle block = nullptr;
+  if (NewHandleClear(size < kLinkDataMinSize ? kLinkDataMinSize : size, &block) != noErr) return memFullErr;
+  std::memcpy(*block, *data, (size_t)size);
+  Handle record = nullptr;
+  if (section && *section) {
+    if (NewHandleClear(kLinkSectionRecordSize, &record) != noErr) {
+      DisposeHandle(block);
+      return memFullErr;
+    }
+    const int32_t have = TbHandleSize(section);
+    std::memcpy(*record, *section, (size_t)(have < kLinkSectionRecordSize ? have : kLinkSectionRecordSize));
+  }
+  std::memcpy(*block + kLinkDataSectionOffset, &record, sizeof record);
+  *copy = block;
+  return noErr;
+}
+
 OSErr TbLinkCopyData(void* document, Handle handle, int16_t index, LinkPlace* out) {
   if (!out) return memFailErr;
   out->registryIndex = index;
   out->object = nullptr;
   out->second = 0;
   Handle copy = nullptr;
-  OSErr err = gLinkHooks.copyLinkData ? gLinkHooks.copyLinkData(document, handle, index, &copy) : noErr;
+  OSErr err = noErr;
+  if (document) {
+    if (gLinkHooks.copyLinkData) err = gLinkHooks.copyLinkData(document, handle, index, &copy);
+  } else {
+    err = TbLinkDuplicateData(handle, TbLinkDataSection(handle), &copy);
+  }
   out->second = reinterpret_cast<intptr_t>(copy);
   return err;
 }

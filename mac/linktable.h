@@ -30,6 +30,10 @@ struct LinkPlace {
   int16_t registryIndex;  // an index of the object registry
 };
 enum : int32_t { kLinkDataSlotOffset = 8 };
+// A link data block begins with the Handle of its section record (the
+// publish-and-subscribe record of the link, 116 bytes), null when the link
+// has none; the slot word follows it.
+enum : int32_t { kLinkDataSectionOffset = 0, kLinkSectionRecordSize = 116, kLinkDataMinSize = 12 };
 
 // A store at an index beyond capacity + 1 (the table grows by two entries
 // at a time) or below 0.
@@ -54,11 +58,22 @@ void TbLinkPairClear(LinkPlace* place);
 // (mac/appstate.h); 0 and 2 read nothing.  The entry's in-use word, 0 when
 // nothing was read.
 int32_t TbLinkFetchEntry(void* document, const LinkPlace* place, int16_t index, LinkEntry* out);
-// Makes an independent copy of a link's data (through the link code's
-// hook): out's registry index becomes `index`, its object is cleared and its
-// second word receives the copy's handle (0 when nothing was copied).  The
-// status of the copy.
+// Makes an independent copy of a link's data: out's registry index becomes
+// `index`, its object is cleared and its second word receives the copy's
+// handle (0 when nothing was copied).  With a document the link code copies
+// the data of the document's entry named by the handle's slot word (the
+// copyLinkData hook); without one the handle is duplicated here, with a
+// copy of the section record it names.  The status of the duplication and
+// the allocations (memFullErr), 0 for a null handle.
 OSErr TbLinkCopyData(void* document, Handle handle, int16_t index, LinkPlace* out);
+// The duplication itself: *copy becomes a copy of the data block whose
+// section word names a new copy of `section` (the first 116 bytes, the rest
+// zero when the record is shorter), or null when `section` is null.  A data
+// block shorter than kLinkDataMinSize is copied into one of that size.  0 or
+// memFullErr (*copy null, nothing left allocated).
+OSErr TbLinkDuplicateData(Handle data, Handle section, Handle* copy);
+// The section record a link data block names, or null.
+Handle TbLinkDataSection(Handle data);
 
 // Calls into the link code of the documents and the Shop.
 struct TbLinkHooks {
@@ -66,8 +81,9 @@ struct TbLinkHooks {
   LinkTable* (*shopLinkTable)();
   // The link table of a scene document record.  Unset: null.
   LinkTable* (*documentLinkTable)(void* document);
-  // Copies the link data (duplicating the handle and the section record it
-  // names) into *copy.  Unset: *copy null, 0.
+  // Copies the data of the document's link entry that the handle's slot
+  // word names (duplicating the handle and the entry's section record) into
+  // *copy.  Unset: *copy null, 0.
   OSErr (*copyLinkData)(void* document, Handle handle, int16_t index, Handle* copy);
 };
 void TbSetLinkHooks(const TbLinkHooks* hooks);

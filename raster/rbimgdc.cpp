@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "color/clrcms.h"
@@ -97,6 +98,24 @@ struct PaintState {
   Painter painter;
   RasterBitmap* cache;
   RasterBitmap* maskCache;
+  RasterDisplay* display = nullptr;  // the screen's record the colour painter draws through
+};
+
+// The screen's display record for one output: the palette context's, or,
+// when the context has none (a context opened without the colour UI), one
+// made for this output and freed after it, so that the picture is drawn
+// instead of nothing.
+struct OutputDisplay {
+  explicit OutputDisplay(const ImageOutputTarget* target) : display(ScreenDisplay(target)) {
+    if (!display) display = own = RasterCreateDisplay();
+  }
+  ~OutputDisplay() {
+    if (own) RasterFreeDisplay(own);
+  }
+  OutputDisplay(const OutputDisplay&) = delete;
+  OutputDisplay& operator=(const OutputDisplay&) = delete;
+  RasterDisplay* display;
+  RasterDisplay* own = nullptr;
 };
 
 // Copies the runs of set mask pixels (row 0 the top row) from the source
@@ -154,7 +173,7 @@ int Paint(PaintState* s, const RasterBitmap* buffer, int x, int y, int sx, int s
   HDC dc = s->dc;
   switch (s->painter) {
     case kScreenColour: {
-      RasterDisplay* display = ScreenDisplay(s->target);
+      RasterDisplay* display = s->display;
       if (!display) return 0;
       const RasterRect from{sx, sy + h - 1, sx + w - 1, sy};
       if (!mask) {
@@ -505,6 +524,11 @@ int PaintTiles(ImageOutputTarget* target, HDC dc, const Geometry& g, RasterImage
   }
   PaintState s{target, dc, printer ? (mono ? kPrinterMono : kPrinterColour) : (mono ? kScreenMono : kScreenColour),
                nullptr, nullptr};
+  std::unique_ptr<OutputDisplay> screen;
+  if (s.painter == kScreenColour) {
+    screen = std::make_unique<OutputDisplay>(target);
+    s.display = screen->display;
+  }
   // The tile buffer: tiles halve while their pixel box outgrows them.
   auto pixelArea = [&](int w, int h, int* pw, int* ph) {
     RasterRect r{0, overlap + h - 1, overlap + w - 1, 0}, out;

@@ -36,6 +36,13 @@ void TakeSectionDown(ShopLink* link) {
   TbSectionDispose(link->section);
   DisposeHandle(link->section);
   link->section = nullptr;
+  if (link->data && *link->data) std::memset(*link->data + kLinkDataSectionOffset, 0, sizeof(Handle));
+}
+
+void FreeLink(ShopLink* link) {
+  TakeSectionDown(link);
+  DisposeHandle(link->data);
+  DisposePtr((Ptr)link);
 }
 
 void ReleaseKey(ShopLink* link) {
@@ -65,13 +72,31 @@ int32_t LinkAdd(SceneDoc doc, SceneObject* target, AnimKey key, const ShopLinkDa
   link->slot = TbLinkTableFirstFree(r->linkTable);
   link->registryIndex = r->registryIndex;
   link->sectionValue = r->registryIndex;
-  LinkEntry entry;
-  FillEntry(&entry, link);
-  if (TbLinkTableStore(r->linkTable, &entry, link->slot) != 0) {
+  // The caller's data as a link data block, copied into the link's own.
+  Handle given = nullptr;
+  if (NewHandleClear(kLinkDataMinSize, &given) != noErr) {
     DisposePtr(p);
     return kLinkErrMemory;
   }
-  link->section = data->section;
+  std::memcpy(*given + kLinkDataSectionOffset, &data->section, sizeof(Handle));
+  LinkPlace place;
+  TbLinkPlaceInit(&place);
+  const OSErr copied = TbLinkCopyData(nullptr, given, r->registryIndex, &place);
+  DisposeHandle(given);
+  link->data = reinterpret_cast<Handle>(place.second);
+  if (copied != noErr || !link->data) {
+    DisposeHandle(link->data);
+    DisposePtr(p);
+    return kLinkErrMemory;
+  }
+  TbLinkPlaceSetSlot(&place, link->slot);
+  link->section = TbLinkDataSection(link->data);
+  LinkEntry entry;
+  FillEntry(&entry, link);
+  if (TbLinkTableStore(r->linkTable, &entry, link->slot) != 0) {
+    FreeLink(link);
+    return kLinkErrMemory;
+  }
   if (++(*key)->typeData.linkCount == 1) ++target->linkedKeys;
   if (slot) *slot = link->slot;
   return 0;
@@ -81,6 +106,22 @@ ShopLink* LinkAt(SceneDoc doc, int32_t slot) {
   LinkEntry e;
   if (!TbLinkTableGet(TableOf(doc), slot, &e)) return nullptr;
   return RecordOf(e);
+}
+
+LinkTable* LinkDocumentTable(void* registered) { return TableOf(static_cast<SceneDoc>(registered)); }
+
+OSErr LinkCopyEntryData(void* document, Handle handle, int16_t index, Handle* copy) {
+  if (!copy) return memFailErr;
+  *copy = nullptr;
+  LinkPlace place;
+  TbLinkPlaceInit(&place);
+  place.second = reinterpret_cast<intptr_t>(handle);
+  place.registryIndex = index;
+  LinkEntry e;
+  if (!document || !TbLinkFetchEntry(document, &place, index, &e)) return noErr;
+  const ShopLink* link = RecordOf(e);
+  if (!link) return noErr;
+  return TbLinkDuplicateData(link->data ? link->data : handle, link->section, copy);
 }
 
 int32_t LinkFindSection(SceneDoc doc, Handle section) {
@@ -124,7 +165,7 @@ int32_t LinkRemoveWithSection(SceneDoc doc, int32_t slot, int32_t keepSlot) {
   if (keepSlot) return 0;
   ReleaseKey(l);
   TbLinkTableFree(TableOf(doc), slot);
-  DisposePtr((Ptr)l);
+  FreeLink(l);
   return 0;
 }
 
@@ -154,11 +195,7 @@ void LinkDisposeAll(SceneDocRecord* doc) {
   for (int32_t i = 0; i < TbLinkTableCapacity(t); ++i) {
     LinkEntry e;
     if (!TbLinkTableGet(t, i, &e)) continue;
-    ShopLink* l = RecordOf(e);
-    if (l) {
-      TakeSectionDown(l);
-      DisposePtr((Ptr)l);
-    }
+    if (ShopLink* l = RecordOf(e)) FreeLink(l);
   }
   TbDisposeLinkTable(&doc->linkTable);
 }

@@ -25,7 +25,8 @@ enum : int32_t {
   kLinkErrMemory = 0x50000,
 };
 
-// What a caller hands to LinkAdd; the section record becomes the link's.
+// What a caller hands to LinkAdd; the link keeps its own copy of the
+// section record, the caller's stays the caller's.
 struct ShopLinkData {
   int32_t third;
   float centre[2];
@@ -41,19 +42,30 @@ struct ShopLink {
   SceneObject* target;
   AnimKey key;
   float centre[2];
-  Handle section;
+  Handle section;         // the link's own section record (named by data), or null
   int32_t sectionValue;  // the registry index the section is registered under
+  Handle data;           // the link data block: the section record's Handle, then slot + 1
 };
 
 // Makes a link of kind 1 for the key of the target in the first free slot
-// of the document's table (made when the document has none): the key's
-// link count grows, and the object's count of linked keys when the key's
-// count becomes 1.  0 with *slot, 0x10000 for a missing argument, 0x50000
-// when the table cannot grow (nothing changed).
+// of the document's table (made when the document has none): the link data
+// is copied (TbLinkCopyData: the link's own data block and section record),
+// the key's link count grows, and the object's count of linked keys when
+// the key's count becomes 1.  0 with *slot, 0x10000 for a missing argument,
+// 0x50000 when the table cannot grow or the data cannot be copied (nothing
+// changed).
 int32_t LinkAdd(SceneDoc doc, SceneObject* target, AnimKey key, const ShopLinkData* data,
                 int32_t* slot);
 // The link in a slot, or null.
 ShopLink* LinkAt(SceneDoc doc, int32_t slot);
+// The link code's side of the link table (TbLinkHooks): the table of a
+// document as the object registry holds it (a SceneDoc), and the copy of
+// the data of the document's entry named by the handle's slot word: the
+// entry is read through the registry index (TbLinkFetchEntry) and its data
+// block and section record duplicated.  Nothing copied (*copy null, 0) when
+// no entry is in use there.
+LinkTable* LinkDocumentTable(void* registered);
+OSErr LinkCopyEntryData(void* document, Handle handle, int16_t index, Handle* copy);
 // The slot whose link holds the section, or -1.
 int32_t LinkFindSection(SceneDoc doc, Handle section);
 // Would put contours from the Shop into the link's key; no contours ever

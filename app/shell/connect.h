@@ -98,6 +98,10 @@ void AppConnectTimeLineHooks();
 // its release at exit (a hook a test already set is kept), and the print
 // manager's settings for the raster engine's picture output.
 void AppConnectDisplayHooks();
+// The raster engine's colour conversions (a colour record, CMYK and RGB
+// rows) through the colour library and its colour management.  Run by
+// AppConnectDisplayHooks.
+void AppConnectRasterColourHooks();
 
 // The colour UI context opened on the display record at start-up and
 // closed at exit (color/ui/clrui.h).
@@ -126,7 +130,8 @@ void AppConnectDrawingHooks();
 // g_tbFileHooks: HCreate's header through the scene stream's block writer.
 // Run by AppConnectDrawingHooks.
 void AppConnectFileHooks();
-// The path renderer (GduStartup) for the program's life: started in the
+// The device layer (UdxStartup: the path renderer, the picture services and
+// the raster engine's image output) for the program's life: started in the
 // suite-library step, stopped at exit.  1 when it runs.
 int AppStartDrawingServices();
 void AppStopDrawingServices();

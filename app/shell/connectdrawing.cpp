@@ -2,7 +2,8 @@
 // cursors and icons through the resource chain, PostScript texture fills
 // (their procedures and the interpreter that plays their page), the
 // contents of fills on the PostScript device and the print-problem box;
-// and the path renderer started for the program's life.
+// and the device layer (with the path renderer) started for the program's
+// life.
 #include "app/shell/connect.h"
 #include "app/shell/psplayer.h"
 #include "gdiutils/gdudc.h"
@@ -17,6 +18,7 @@
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/surface.h"
+#include "udxutils/udxentry.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxpsimport.h"
 
@@ -98,12 +100,15 @@ void AppConnectDrawingHooks() {
 
 int AppStartDrawingServices() {
   if (g_drawingStarted) return 1;
-  g_drawingStarted = GduStartup() == 1;
+  // The device layer's start brings up the path renderer (GduStartup) and
+  // the picture services, and connects the raster engine's image output to
+  // the device layer.
+  g_drawingStarted = UdxStartup() == 1;
   return g_drawingStarted ? 1 : 0;
 }
 
 void AppStopDrawingServices() {
   if (!g_drawingStarted) return;
-  GduShutdown();
+  UdxShutdown();
   g_drawingStarted = false;
 }

@@ -23,6 +23,7 @@
 #include "mac/linktable.h"
 #include "scene/artwork.h"
 #include "scene/dochooks.h"
+#include "scene/shoplink.h"
 
 namespace {
 
@@ -154,6 +155,10 @@ void AppConnectShopHooks() {
   gDocHooks.refreshShop = ShopRefreshAll;
   TbLinkHooks links = TbGetLinkHooks();
   links.shopLinkTable = ShopLinkTableGet;
+  // A document's Shop links: its table through the object registry, and the
+  // copy of an entry's data.
+  links.documentLinkTable = LinkDocumentTable;
+  links.copyLinkData = LinkCopyEntryData;
   TbSetLinkHooks(&links);
   // The workshop's start-up and shut-down fill the engine's entries when
   // nothing else holds them (a scripted start keeps its own).

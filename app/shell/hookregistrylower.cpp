@@ -129,9 +129,9 @@ constexpr HookSlot kPrintStyleHooks[] = {
     KINRA_HOOK_SLOT(PrintStyleHooks, customLayoutLoad, "printman/ui/styleseam.cpp"),
     KINRA_HOOK_SLOT(PrintStyleHooks, defaultGrid, "printman/ui/styleseam.cpp"),
     KINRA_HOOK_SLOT(PrintStyleHooks, sepUpdatePrintFlags, "printman/ui/seppage.cpp"),
-    KINRA_HOOK_SLOT(PrintStyleHooks, pageEntriesApply, ""),
+    KINRA_HOOK_SLOT(PrintStyleHooks, pageEntriesApply, "printman/ui/styleseam.cpp"),
     KINRA_HOOK_SLOT(PrintStyleHooks, jobInfoFlags, "printman/ui/jobinfo.cpp"),
-    KINRA_HOOK_SLOT(PrintStyleHooks, noteChange, "printman/ui/pmstylesheet.cpp"),
+    KINRA_HOOK_SLOT(PrintStyleHooks, noteChange, "printman/ui/pmstylesheet.cpp (PrintStyleSheetConnect, run by printman/ui/styleseam.cpp)"),
     KINRA_HOOK_SLOT(PrintStyleHooks, storePages, "printman/ui/styleseam.cpp"),
 };
 // printman/ui/pvhooks.h
@@ -167,17 +167,17 @@ constexpr HookSlot kPsFillHooks[] = {
 };
 // raster/rbhooks.h
 constexpr HookSlot kRasterHooks[] = {
-    KINRA_HOOK_SLOT(RasterHooks, convert, ""),
-    KINRA_HOOK_SLOT(RasterHooks, cmykToRgbRows, ""),
-    KINRA_HOOK_SLOT(RasterHooks, rgbToCmykRows, ""),
+    KINRA_HOOK_SLOT(RasterHooks, convert, "app/shell/connectdisplay.cpp"),
+    KINRA_HOOK_SLOT(RasterHooks, cmykToRgbRows, "app/shell/connectdisplay.cpp"),
+    KINRA_HOOK_SLOT(RasterHooks, rgbToCmykRows, "app/shell/connectdisplay.cpp"),
     KINRA_HOOK_SEAM(RasterHooks, blit, "unset: RasterBlit"),
 };
 // raster/rbhooks.h
 constexpr HookSlot kRasterOutputHooks[] = {
     KINRA_HOOK_SLOT(RasterOutputHooks, fillPath, "gdiutils/gduraster.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, clipPathFloat, "gdiutils/gduraster.cpp"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxentry.cpp (UdxStartup)"),
-    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxentry.cpp (UdxStartup)"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, drawBitmap, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
+    KINRA_HOOK_SLOT(RasterOutputHooks, inheritState, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniInt, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, pmGetIniIntDef, "printman/pmini.cpp"),
     KINRA_HOOK_SLOT(RasterOutputHooks, fillColour, "gdiutils/gduraster.cpp"),
@@ -259,7 +259,7 @@ constexpr HookSlot kUdxPsProcHooks[] = {
 };
 // udxutils/udxfilters.h
 constexpr HookSlot kUdxImageHooks[] = {
-    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxentry.cpp (UdxStartup)"),
+    KINRA_HOOK_SLOT(UdxImageHooks, countSetRows, "udxutils/udxentry.cpp (UdxStartup, run by app/shell/connectdrawing.cpp)"),
 };
 
 }  // namespace

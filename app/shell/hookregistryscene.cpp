@@ -114,8 +114,8 @@ constexpr HookSlot kTbFileHooks[] = {
 // mac/linktable.h
 constexpr HookSlot kTbLinkHooks[] = {
     KINRA_HOOK_SLOT(TbLinkHooks, shopLinkTable, "app/shell/connectshop.cpp"),
-    KINRA_HOOK_SLOT(TbLinkHooks, documentLinkTable, ""),
-    KINRA_HOOK_SLOT(TbLinkHooks, copyLinkData, ""),
+    KINRA_HOOK_SLOT(TbLinkHooks, documentLinkTable, "app/shell/connectshop.cpp"),
+    KINRA_HOOK_SLOT(TbLinkHooks, copyLinkData, "app/shell/connectshop.cpp"),
 };
 // mac/resources.h
 constexpr HookSlot kTbResourceHooks[] = {

@@ -232,26 +232,19 @@ void OnNumbox(HWND page, int id, PrintJob* job) {
   fields->flags &= ~0x02u;
 }
 
+// The current page's placement for every page (mask 127 of
+// PageEntriesApply: the offsets and both scales, centre, fit and keep).
 void ApplyAll(PrintJob* job) {
   PrintDlgFields* fields = PrnFields(job);
   PageEntry* current = PmCurrentPageEntry(job);
   if (!fields || !current || !job->pageEntries) return;
   const PsRect& p = fields->picture;
-  for (int i = 0; i < job->pageListCount; ++i) {
-    PageEntry& e = job->pageEntries[i];
-    if (&e == current) continue;
-    e.placementFlags = current->placementFlags;
-    int w = static_cast<int>(static_cast<long long>(e.bounds.right - e.bounds.left) * ScaleOf(Width(p), Width(fields->natural)) / 100);
-    int h = static_cast<int>(static_cast<long long>(e.bounds.top - e.bounds.bottom) * ScaleOf(Height(p), Height(fields->natural)) / 100);
-    if (e.placementFlags & kFit) {
-      PmFitToPrintable(job, &e.bounds, &e.placement, (e.placementFlags & kKeep) != 0);
-    } else if (e.placementFlags & kCentre) {
-      e.placement = {(job->physicalWidth - w) / 2, (job->physicalHeight - h) / 2, (job->physicalWidth + w) / 2,
-                     (job->physicalHeight + h) / 2};
-    } else {
-      e.placement = {p.left, p.top, p.left + w, p.top + h};
-    }
-  }
+  const bool keep = (current->placementFlags & kKeep) != 0;
+  const int sx = ScaleOf(Width(p), Width(fields->natural));
+  const int sy = keep ? sx : ScaleOf(Height(p), Height(fields->natural));
+  const POINT offsets{p.left, p.top};
+  PageEntriesApply(job, &offsets, sx, sy, (current->placementFlags & kCentre) != 0,
+                   (current->placementFlags & kFit) != 0, keep, 127);
 }
 
 void SelectLayout(HWND page, PrintJob* job) {
@@ -555,6 +548,52 @@ bool OnCommand(HWND page, PrintJob* job, int id, int code) {
 }
 
 }  // namespace
+
+void PageEntriesApply(PrintJob* job, const POINT* offsets, int scaleX, int scaleY, bool centre, bool fit, bool keep,
+                      unsigned mask) {
+  if (!job || !job->pageEntries) return;
+  const PageEntry* current = PmCurrentPageEntry(job);
+  const bool plain = PrintJobIsPlainLayout(job) != FALSE;
+  const auto setFlag = [](PageEntry& e, uint32_t flag, bool on) {
+    e.placementFlags = on ? e.placementFlags | flag : e.placementFlags & ~flag;
+  };
+  for (int i = 0; i < job->pageListCount; ++i) {
+    PageEntry& e = job->pageEntries[i];
+    if ((mask & 0x1) && &e == current) continue;
+    if (mask & 0x10) setFlag(e, kCentre, centre);
+    if (mask & 0x20) setFlag(e, kFit, fit);
+    if (mask & 0x40) setFlag(e, kKeep, keep);
+    const long long boundsWidth = std::llabs(static_cast<long long>(e.bounds.right) - e.bounds.left);
+    const long long boundsHeight = std::llabs(static_cast<long long>(e.bounds.top) - e.bounds.bottom);
+    const int w = (mask & 0x4) ? static_cast<int>(boundsWidth * scaleX / 100) : Width(e.placement);
+    const int h = (mask & 0x8) ? static_cast<int>(boundsHeight * scaleY / 100) : Height(e.placement);
+    PsRect& r = e.placement;
+    if (e.placementFlags & kFit) {
+      if (mask & 0x20) PmFitToPrintable(job, &e.bounds, &r, (e.placementFlags & kKeep) != 0);
+    } else if (e.placementFlags & kCentre) {
+      if (!plain) {
+        // Placed again when the layout lays its cells out.
+        if (mask & (0x10 | 0x4 | 0x8)) r = PsRect{};
+        continue;
+      }
+      if (mask & (0x10 | 0x4)) {
+        r.left = (job->physicalWidth - w) / 2;
+        r.right = (job->physicalWidth + w) / 2;
+      }
+      if (mask & (0x10 | 0x8)) {
+        r.top = (job->physicalHeight - h) / 2;
+        r.bottom = (job->physicalHeight + h) / 2;
+      }
+    } else if (plain) {
+      if ((mask & 0x2) && offsets) {
+        r.left = offsets->x;
+        r.top = offsets->y;
+      }
+      r.right = r.left + w;
+      r.bottom = r.top + h;
+    }
+  }
+}
 
 bool PrintJobIsCallerLayout(const PrintJob* job) { return job->layoutKind == 9 && job->clientKind == 5; }
 bool PrintJobPlainOrCallerLayout(const PrintJob* job) { return PrintJobIsPlainLayout(job) || job->layoutKind == 9; }

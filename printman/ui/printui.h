@@ -99,6 +99,18 @@ void PageLayoutCentrePicture(PrintJob* job);
 void PageLayoutSetWidth(PrintJob* job, int width, int* scale);
 void PageLayoutSetHeight(PrintJob* job, int height, int* scale);
 void PageLayoutDefaultGrid(PrintJob* job);
+// Gives every page entry (the page list's) a placement: mask 0x1 skips the
+// current page's entry; 0x10, 0x20 and 0x40 set the entries' centre, fit
+// and keep-proportions flags from the arguments (else each keeps its own);
+// 0x4 and 0x8 take the width and height from the entry's page bounds at the
+// scales (percent), else from its placement; 0x2 puts an entry that is
+// neither centred nor fitted at the offsets.  A centred entry of a plain
+// layout is centred on the sheet in the directions the mask names (0x10 or
+// the scale's bit); of any other layout its placement is emptied for the
+// layout to compute again.  A fitted entry is fitted to the printable area
+// when the mask has 0x20.
+void PageEntriesApply(PrintJob* job, const POINT* offsets, int scaleX, int scaleY, bool centre, bool fit, bool keep,
+                      unsigned mask);
 void PrintLayoutPreset(CustomLayout* record, int kind);
 bool PrintJobPlainOrCallerLayout(const PrintJob* job);
 bool PrintJobIsCallerLayout(const PrintJob* job);

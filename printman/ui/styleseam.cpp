@@ -7,6 +7,7 @@
 #include "printman/pmstyle.h"
 #include "printman/ui/pmfiledlg.h"
 #include "printman/ui/pmstyledlg.h"
+#include "printman/ui/pmstylesheet.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
 #include "suite/ui/tabdlg.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr int kSheetStyle = 5050;
 
 bool LoadCustom(PrintJob* job, const char* name) { return LayoutHookCustomLoad(job, name) != FALSE; }
+
+// A loaded style's placement reaches every page entry: the scales and the
+// job's centre, fit and keep bits, for what the style held.
+void ApplyStylePlacement(PrintJob* job, unsigned present, int scaleX, int scaleY) {
+  PageEntriesApply(job, nullptr, scaleX, scaleY, (job->layoutOptions & PJ_LAY_CENTRE) != 0,
+                   (job->layoutOptions & PJ_LAY_FIT) != 0, (job->layoutOptions & PJ_LAY_PROPORTIONAL) != 0, present);
+}
 
 // The sheet's pages put their values into the job before a style is saved.
 void StorePages(PrintJob* job, HWND sheet) {
@@ -31,7 +39,10 @@ void PrnConnectStyles() {
   if (!hooks.customLayoutLoad) hooks.customLayoutLoad = LoadCustom;
   if (!hooks.defaultGrid) hooks.defaultGrid = PageLayoutDefaultGrid;
   if (!hooks.storePages) hooks.storePages = StorePages;
+  if (!hooks.pageEntriesApply) hooks.pageEntriesApply = ApplyStylePlacement;
   PrintStyleSetHooks(&hooks);
+  // The options sheet's pages note their changed settings to the sheet.
+  if (!PrintStyleGetHooks().noteChange) PrintStyleSheetConnect();
 }
 
 void PrnStyleComboFill(HWND combo, PrintJob* job) {

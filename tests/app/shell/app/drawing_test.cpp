@@ -14,6 +14,7 @@
 #include "raster/rbbitmap.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
+#include "raster/rbimgout.h"
 #include "color/palctx.h"
 #include "gdiutils/gdudc.h"
 #include "mac/files.h"
@@ -116,6 +117,57 @@ TEST_F(DrawingServicesTest, ThePathRendererRunsForTheProgramsLife) {
   EXPECT_EQ(GduDrawPath(&params, 5, square, types, &red, nullptr, 0, nullptr, nullptr), 1);
   EXPECT_EQ(m.At(15, 15), RGB(255, 0, 0));
   EXPECT_EQ(m.At(35, 35), kWhite);
+}
+
+// A picture the raster engine places on a drawing device (the metafile
+// player's and the print preview's road) shows its own pixels on the
+// device's memory context, at its place: with the program's colour context
+// (over the screen's display record) and with one opened on its own, which
+// has no display record.
+TEST_F(DrawingServicesTest, PicturesPlacedThroughTheImageOutputShowTheirPixels) {
+  // 8 x 8 pixels: the left half red, the right half blue.
+  RasterBitmap* picture = RasterCreateBitmap(RASTER_RGB, 8, 8, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = RasterPixelAddress(picture, x, y);
+      p[0] = x < 4 ? 0 : 255;  // blue, green, red
+      p[1] = 0;
+      p[2] = x < 4 ? 255 : 0;
+    }
+  PaletteContext* own = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
+  ASSERT_NE(own, nullptr);
+  PaletteContext* program = static_cast<PaletteContext*>(AppPaletteContext);
+  ASSERT_NE(program, nullptr);
+  for (PaletteContext* colours : {program, own}) {
+    SCOPED_TRACE(colours == own ? "a context of its own" : "the program's context");
+    Memory m(60, 60);
+    // y up, one logical unit a pixel, as the players set their contexts.
+    SurfSetMapMode(m.surface, MM_ANISOTROPIC);
+    SurfSetWindowExt(m.surface, 60, 60, nullptr);
+    SurfSetViewportExt(m.surface, 60, -60, nullptr);
+    SurfSetWindowOrg(m.surface, 0, 60, nullptr);
+    UdxGdiParams params{};
+    UdxGdiParamsInit(&params, m.surface, colours);
+    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_GDI, &params);
+    ASSERT_NE(h, nullptr);
+    // Logical (10, 50) to (50, 10): pixels 10 to 49 both ways.
+    const RasterRect placement{10, 50, 50, 10};
+    EXPECT_EQ(ImgDrawBitmapOnDevice(h, picture, &placement), 0);
+    EXPECT_EQ(m.At(15, 30), RGB(255, 0, 0));
+    EXPECT_EQ(m.At(45, 30), RGB(0, 0, 255));
+    for (const POINT outside : {POINT{5, 30}, POINT{55, 30}, POINT{30, 5}, POINT{30, 55}})
+      EXPECT_EQ(m.At(outside.x, outside.y), kWhite) << outside.x << "," << outside.y;
+    EXPECT_GT(m.Inked(10, 10, 50, 50), 40 * 40 * 9 / 10);
+    // A device made for a nested drawing takes this one's state.
+    UdxDeviceHandle* second = UdxCreateDevice(UDX_DEVICE_GDI, &params);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(UdxInheritState(h, second), 0);
+    UdxDestroyDevice(second);
+    UdxDestroyDevice(h);
+  }
+  PalCloseContext(own);
+  RasterFreeBitmap(picture);
 }
 
 TEST_F(DrawingServicesTest, TheSurfacesReachThePlatformsTabFillAndBlitCalls) {
