@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/shell/sceneframe.h"
+#include "engine/keys.h"
 #include "engine/object.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
