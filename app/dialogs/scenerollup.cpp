@@ -148,7 +148,8 @@ CToolRollup* ShopMakeToolRollup(WRollupManager* manager, NudgeCallback first, Nu
     group = new WGroup(manager, manager->GetFrame(), kShopRollupGroup, 0, TRUE, TRUE, 0, 1, 1);
     manager->AddGroup(group, -1);
   }
-  auto* rollup = new CToolRollup(first, second, group, kShopToolRollupId, kShopToolRollupId, 0, 0, 0, FALSE, FALSE);
+  auto* rollup = new CToolRollup(first, second, group, kShopToolRollupId, kShopToolRollupId, kShopToolRollupCommand, 0,
+                                 0, FALSE, FALSE);
   if (!manager->AttachRollup(rollup, kShopRollupGroup)) {
     delete rollup;
     return nullptr;

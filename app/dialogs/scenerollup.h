@@ -28,6 +28,7 @@ enum : int {
   kSceneToolRollupId = 261,
   kShopToolRollupId = 262,
   kSceneToolRollupCommand = 32989,
+  kShopToolRollupCommand = 32985,
   kSceneRollupGroupFirst = 1,
   kSceneRollupGroupTools = 2,
   kShopRollupGroup = 3,

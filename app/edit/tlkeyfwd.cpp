@@ -54,6 +54,14 @@ BOOL CFourStateButton::LoadBitmaps(UINT normal, UINT selected, UINT focused, UIN
   return m_bitmaps[0] != nullptr;
 }
 
+void CFourStateButton::SetBitmaps(HBITMAP normal, HBITMAP selected, HBITMAP focused, HBITMAP disabled) {
+  FreeBitmaps();
+  m_bitmaps[0] = normal;
+  m_bitmaps[1] = selected;
+  m_bitmaps[2] = focused;
+  m_bitmaps[3] = disabled;
+}
+
 void CFourStateButton::OnKeyUp(UINT key, UINT, UINT flags) {
   // No key-up reaches the button's default handling: a released space bar
   // must not click it a second time.

@@ -32,6 +32,8 @@ class CFourStateButton : public CButton {
   // cannot be loaded.
   BOOL LoadBitmaps(UINT normal, UINT selected = 0, UINT focused = 0, UINT disabled = 0);
   HBITMAP Bitmap(int index) const { return (index >= 0 && index < 4) ? m_bitmaps[index] : nullptr; }
+  // Takes the four bitmaps (any may be null) in place of the ones held.
+  void SetBitmaps(HBITMAP normal, HBITMAP selected, HBITMAP focused, HBITMAP disabled);
 
  protected:
   afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);

@@ -161,7 +161,11 @@ void AppConnectShopWindowHooks() {
     CShopFrame* frame = OpenFrame();
     CShopToolbox* box = frame ? frame->Toolbox() : nullptr;
     if (!box || !box->GetSafeHwnd()) return;
-    if (HWND button = ::GetDlgItem(box->GetSafeHwnd(), id)) ::EnableWindow(button, enable ? TRUE : FALSE);
+    if (HWND button = ::GetDlgItem(box->GetSafeHwnd(), id)) {
+      ::EnableWindow(button, enable ? TRUE : FALSE);
+      // A bitmap button also shows its command's mode: drawn again.
+      ::InvalidateRect(button, nullptr, FALSE);
+    }
   };
   hooks.bindViewPort = [](WindowPtr port) {
     if (CShopView* view = ShopCurrentView()) view->SetMacPort(port);

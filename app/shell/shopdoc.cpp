@@ -557,6 +557,15 @@ BOOL CShopDoc::UpdateCommand(UINT nID, CCmdUI* ui) {
       ui->Enable(m_pTracePicture != nullptr);
       ui->SetCheck(ShopGetTracePicture() ? 1 : 0);
       return TRUE;
+    case kShopCmdAddPoints:
+      // As the toolbox's button: down while the arrow adds points.
+      ui->SetCheck(ShopGetToolId() == kShopToolArrow && ShopGetPointAdding() ? 1 : 0);
+      ui->Enable(shape && shape->count > 1);
+      return TRUE;
+    case kShopToolDeletePoints:
+      ui->SetCheck(ShopGetToolId() == kShopToolDeletePoints ? 1 : 0);
+      ui->Enable(shape && shape->count > 0);
+      return TRUE;
     case kShopCmdJoin:
       ui->Enable(ShopCanJoin() && m_nMode == kShopModeExtrusion);
       return TRUE;

@@ -2,8 +2,12 @@
 // bar and the toolbox, the tool commands and the way out of the workshop.
 #include "app/shell/shopframe.h"
 
+#include <strings.h>
+
+#include <cstring>
 #include <string>
 
+#include "app/dialogs/scenerollup.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/shopdoc.h"
 #include "app/shell/shopdrawtools.h"
@@ -17,10 +21,16 @@
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
 #include "mac/ports.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/resload.h"
 #include "platform/user/winuser.h"
+#include "suite/ui/barscfg.h"
+#include "suite/ui/rollupmgr.h"
 #include "suite/ui/toolbar.h"
 
 ShopFlyoutStateRec ShopFlyoutState = {nullptr, kShopToolZoomIn, kShopToolLine, 32865, 1};
@@ -82,7 +92,7 @@ BOOL CShopSplitter::DestroyWindow() {
   return CSplitterWnd::DestroyWindow();
 }
 
-// --- Closing bar and toolbox ----------------------------------------------------------
+// --- Closing bar ----------------------------------------------------------
 
 CShopCloseBar::CShopCloseBar() : CDialog(kShopCloseBarTemplate, nullptr) {}
 
@@ -104,7 +114,97 @@ int32_t CShopCloseBar::Height() const {
   return r.bottom - r.top;
 }
 
+// --- Toolbox buttons ------------------------------------------------------------------
+
+HBITMAP ShopLoadNamedBitmap(HINSTANCE instance, const char* name) {
+  if (!name || !*name) return nullptr;
+  HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(kShopToolboxTemplate), RT_RCDATA);
+  const DWORD size = found ? ::SizeofResource(instance, found) : 0;
+  const auto* bytes = size ? static_cast<const uint8_t*>(::LockResource(::LoadResource(instance, found))) : nullptr;
+  if (!bytes) return nullptr;
+  for (DWORD at = 0; at < size;) {
+    const DWORD start = at;
+    while (at < size && bytes[at]) ++at;
+    if (at + 3 > size) break;  // no zero byte and number left
+    const std::string entry(reinterpret_cast<const char*>(bytes + start), at - start);
+    const UINT id = UINT(bytes[at + 1]) | (UINT(bytes[at + 2]) << 8);
+    at += 3;
+    if (entry.size() == std::strlen(name) && strncasecmp(entry.c_str(), name, entry.size()) == 0)
+      return id ? ::LoadBitmapA(instance, MAKEINTRESOURCEA(id)) : nullptr;
+  }
+  return nullptr;
+}
+
+BOOL CShopToolButton::AutoLoad(UINT nID, CWnd* pParent) {
+  if (!m_hWnd && !SubclassDlgItem(nID, pParent)) return FALSE;
+  char caption[64] = "";
+  ::GetWindowTextA(m_hWnd, caption, sizeof caption);
+  HINSTANCE instance = AfxGetResourceHandle();
+  HBITMAP loaded[4] = {};
+  const char suffix[4] = {'U', 'D', 'F', 'X'};
+  for (int i = 0; i < 4; ++i) loaded[i] = ShopLoadNamedBitmap(instance, (std::string(caption) + suffix[i]).c_str());
+  SetBitmaps(loaded[0], loaded[1], loaded[2], loaded[3]);
+  if (!loaded[0]) return FALSE;
+  BITMAP info{};
+  if (::GetObjectA(loaded[0], sizeof info, &info))
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+BOOL CShopToolButton::ShowsActiveMode() const {
+  const int id = m_hWnd ? ::GetDlgCtrlID(m_hWnd) : 0;
+  if (id == kShopCmdAddPoints) return ShopGetPointAdding() ? TRUE : FALSE;
+  if (id == kShopToolDeletePoints) return ShopGetToolId() == kShopToolDeletePoints ? TRUE : FALSE;
+  return FALSE;
+}
+
+int CShopToolButton::BitmapFor(UINT itemState) const {
+  const bool disabled = (itemState & ODS_DISABLED) != 0;
+  if (((itemState & ODS_SELECTED) || (ShowsActiveMode() && !disabled)) && Bitmap(kDown)) return kDown;
+  if ((itemState & ODS_FOCUS) && Bitmap(kFocus)) return kFocus;
+  if (disabled && Bitmap(kDisabled)) return kDisabled;
+  return kUp;
+}
+
+void CShopToolButton::DrawItem(const DRAWITEMSTRUCT* dis) {
+  HBITMAP bitmap = dis ? Bitmap(BitmapFor(dis->itemState)) : nullptr;
+  if (!bitmap || !dis->hDC) return;
+  HDC memory = ::CreateCompatibleDC(dis->hDC);
+  if (!memory) return;
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  HGDIOBJ former = ::SelectObject(memory, bitmap);
+  ::BitBlt(dis->hDC, dis->rcItem.left, dis->rcItem.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, former);
+  ::DeleteDC(memory);
+}
+
+// --- Toolbox ---------------------------------------------------------------------------
+
 CShopToolbox::CShopToolbox() : CDialog(kShopToolboxTemplate, nullptr) {}
+
+BOOL CShopToolbox::OnInitDialog() {
+  CDialog::OnInitDialog();
+  for (int i = 0; i < kBitmapButtons; ++i) m_buttons[i].AutoLoad(kShopCmdAddPoints + UINT(i), this);
+  return TRUE;
+}
+
+CShopToolButton* CShopToolbox::Button(UINT nID) {
+  if (nID < kShopCmdAddPoints || nID >= UINT(kShopCmdAddPoints) + UINT(kBitmapButtons)) return nullptr;
+  return &m_buttons[nID - kShopCmdAddPoints];
+}
+
+LRESULT CShopToolbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    for (CShopToolButton& button : m_buttons)
+      if (dis && button.m_hWnd && button.m_hWnd == dis->hwndItem) {
+        button.DrawItem(dis);
+        return TRUE;
+      }
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
 
 BOOL CShopToolbox::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
@@ -146,11 +246,17 @@ int CShopFrame::OnCreate(LPCREATESTRUCTA lpcs) {
   }
   EnableDocking(0xF000);
   if (AppMainFrame && AppMainFrame->GetSafeHwnd()) ToolbarSaveRestoreVisibility(1, AppMainFrame);
+  // The workshop's own bars, made from the stored layout as the scene
+  // frame's are; ActivateFrame decides which of them show.
+  if (ToolbarIsInitialised()) BarsCfgRead(this, nullptr);
   m_pCloseBar = new CShopCloseBar;
   if (!m_pCloseBar->Create(kShopCloseBarTemplate, this)) {
     delete m_pCloseBar;
     m_pCloseBar = nullptr;
   }
+  // The preview's tool rollup: its arrows turn the preview about the
+  // screen axes and about the viewing axis.
+  m_pToolRollup = ShopMakeToolRollup(AppRollupManager, ShopPreviewRotateCb, ShopPreviewRollCb);
   m_pToolbox = new CShopToolbox;
   if (m_pToolbox->Create(kShopToolboxTemplate, this)) {
     ::SetWindowPos(m_pToolbox->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
@@ -259,6 +365,13 @@ void CShopFrame::OnDestroy() {
     delete m_pCloseBar;
     m_pCloseBar = nullptr;
   }
+  // Group 3 and its rollup go with the frame.
+  if (AppRollupManager)
+    if (WGroup* group = AppRollupManager->FindGroup(kShopRollupGroup)) {
+      AppRollupManager->RemoveGroup(group);
+      delete group;
+    }
+  m_pToolRollup = nullptr;
   if (m_pToolbox) {
     if (m_pToolbox->GetSafeHwnd()) m_pToolbox->DestroyWindow();
     delete m_pToolbox;
@@ -284,7 +397,13 @@ LRESULT CShopFrame::OnNcDestroyMsg(WPARAM, LPARAM) {
 
 BOOL CShopFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   // The views and the document first, then the frame's own commands.
-  if (WHalvoSDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (WHalvoSDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+    // The toolbox's actions chosen from the point menu: the buttons
+    // follow as after a press.
+    if (nCode == CN_COMMAND && !pHandlerInfo && nID >= kShopCmdAddPoints && nID <= kShopCmdCornerPoints)
+      ShopUpdateWindow();
+    return TRUE;
+  }
   if (!IsFrameCommand(nID)) return FALSE;
   if (nCode == int(CN_UPDATE_COMMAND_UI)) return UpdateCommand(nID, static_cast<CCmdUI*>(pExtra));
   if (nCode == CN_COMMAND) return pHandlerInfo ? TRUE : RunCommand(nID);
@@ -342,8 +461,11 @@ BOOL CShopFrame::RunCommand(UINT nID) {
     case kShopCmdFlyoutZoom:
     case kShopCmdFlyoutShape:
     case kShopCmdFlyout3D:
-    case kShopCmdToolRollup:
     case 59392:
+      return TRUE;
+    case kShopCmdToolRollup:
+      if (m_pToolRollup && AppRollupManager)
+        AppRollupManager->ShowRollup(kShopToolRollupId, TRUE, 0, FALSE, 0, 0);
       return TRUE;
     case kShopCmdResetView:
       ShopRestoreWindowMapping(ShopGetCurrentPort(), 1);
@@ -401,7 +523,8 @@ BOOL CShopFrame::UpdateCommand(UINT nID, CCmdUI* ui) {
       ui->Enable(m_pSplitter && m_pSplitter->SecondShown());
       return TRUE;
     case kShopCmdToolRollup:
-      ui->Enable(FALSE);  // no tool rollup in the workshop yet
+      ui->Enable(m_pToolRollup != nullptr);
+      ui->SetCheck(m_pToolRollup && AppRollupManager && AppRollupManager->GetRollupState(kShopToolRollupId) ? 1 : 0);
       return TRUE;
     case kShopCmdOk: case kShopCmdCancel: case kShopCmdAllKeys: case kShopCmdResetView: case 59392:
       ui->Enable(TRUE);

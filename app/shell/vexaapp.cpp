@@ -417,6 +417,11 @@ BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CVexaApp::OnIdle(LONG lCount) {
   const BOOL more = CWinApp::OnIdle(lCount);
+  // The class library updates the main window's bars; the workshop frame,
+  // while it hosts the tool windows in the scene frame's place, has bars of
+  // its own whose buttons follow its commands' states too.
+  CFrameWnd* host = AppToolWindowFrame;
+  if (lCount <= 0 && host && host != m_pMainWnd && ::IsWindow(host->GetSafeHwnd())) host->SendIdleUpdate(TRUE);
   BOOL recreated = FALSE;
   if (gStartHooks.timeLineExists && !gStartHooks.timeLineExists()) {
     if (gStartHooks.timeLineOpen) gStartHooks.timeLineOpen();

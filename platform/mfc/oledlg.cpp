@@ -70,6 +70,71 @@ INT_PTR RunChoiceBox(HWND owner, ChoiceBox* box) {
   return ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), t.bytes(), owner, ChoiceProc, (LPARAM)box);
 }
 
+// The insert box: no object type is registered here, so "Create new" is
+// shown greyed over an empty list and "Create from file" is chosen, with
+// the file's name and a link switch (greyed with IOF_DISABLELINK).  OK with
+// an empty name beeps and keeps the box.
+enum : int { kNewId = 110, kTypesId = 111, kFromFileId = 112, kFileLabelId = 113, kFileId = 114, kFileLinkId = 115 };
+
+struct InsertBox {
+  DWORD flags = 0;
+  std::string path;
+  BOOL link = FALSE;
+};
+
+INT_PTR CALLBACK InsertProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* box = reinterpret_cast<InsertBox*>(::GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      box = reinterpret_cast<InsertBox*>(lParam);
+      ::EnableWindow(::GetDlgItem(dialog, kNewId), FALSE);
+      ::EnableWindow(::GetDlgItem(dialog, kTypesId), FALSE);
+      ::CheckDlgButton(dialog, kFromFileId, BST_CHECKED);
+      ::CheckDlgButton(dialog, kFileLinkId, (box->flags & IOF_CHECKLINK) ? BST_CHECKED : BST_UNCHECKED);
+      if (box->flags & IOF_DISABLELINK) ::EnableWindow(::GetDlgItem(dialog, kFileLinkId), FALSE);
+      ::SetFocus(::GetDlgItem(dialog, kFileId));
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK) {
+        char path[1024] = "";
+        ::GetDlgItemTextA(dialog, kFileId, path, sizeof path);
+        if (!path[0]) {
+          ::MessageBeep(0);
+          return TRUE;
+        }
+        box->path = path;
+        box->link = !(box->flags & IOF_DISABLELINK) && ::IsDlgButtonChecked(dialog, kFileLinkId) == BST_CHECKED;
+        ::EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        ::EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR RunInsertBox(HWND owner, InsertBox* box) {
+  DlgTemplateWriter t;
+  t.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 240, 142, "Insert Object");
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  t.Item(child | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 7, 120, 12, kNewId, 0x0080, "Create &new");
+  t.Item(child | LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 19, 21, 214, 40, kTypesId, 0x0083, "");
+  t.Item(child | BS_AUTORADIOBUTTON | WS_TABSTOP, 7, 66, 120, 12, kFromFileId, 0x0080, "Create from &file");
+  t.Item(child | SS_LEFT, 19, 82, 30, 10, kFileLabelId, 0x0082, "File:");
+  t.Item(child | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 80, 183, 13, kFileId, 0x0081, "");
+  t.Item(child | BS_AUTOCHECKBOX | WS_TABSTOP, 50, 98, 120, 12, kFileLinkId, 0x0080, "&Link to the file");
+  t.Item(child | BS_DEFPUSHBUTTON | WS_TABSTOP, 126, 121, 50, 14, IDOK, 0x0080, "OK");
+  t.Item(child | BS_PUSHBUTTON | WS_TABSTOP, 183, 121, 50, 14, IDCANCEL, 0x0080, "Cancel");
+  return ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), t.bytes(), owner, InsertProc, (LPARAM)box);
+}
+
 }  // namespace
 
 // --- Insert ----------------------------------------------------------------------------------
@@ -78,7 +143,13 @@ void COleInsertDialog::SetChooser(Chooser chooser) { gInsertChooser = chooser; }
 
 INT_PTR COleInsertDialog::DoModal() {
   ++gAsked;
-  return gInsertChooser ? gInsertChooser(this) : IDCANCEL;
+  if (gInsertChooser) return gInsertChooser(this);
+  InsertBox box;
+  box.flags = m_dwFlags;
+  HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : ::GetActiveWindow();
+  if (RunInsertBox(owner, &box) != IDOK) return IDCANCEL;
+  Choose(box.link ? linkToFile : insertFromFile, box.path.c_str());
+  return IDOK;
 }
 
 void COleInsertDialog::Choose(Selection selection, const char* path, const uint8_t* classId) {

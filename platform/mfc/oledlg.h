@@ -1,7 +1,7 @@
 // The insert-object and paste-special dialogs of a container, as far as a
 // container without object servers needs them.  No object type is
-// registered here, so the insert dialog has no type to offer: it answers
-// IDCANCEL unless a chooser (set by tests) answers.  The paste-special
+// registered here, so the insert dialog has no type to offer: its box (or
+// a chooser set by tests) offers inserting or linking a file by its name.  The paste-special
 // dialog lists the added formats the data (the clipboard unless a data
 // object is given) offers in a plain box (the list, a "Paste link" switch,
 // OK and Cancel), or asks the chooser when one is set.
@@ -49,8 +49,10 @@ class COleInsertDialog {
       : m_dwFlags(dwFlags), m_pParentWnd(pParentWnd) {}
   virtual ~COleInsertDialog() = default;
 
-  // What the chooser answers (IDOK or IDCANCEL); without a chooser
-  // IDCANCEL, since no object type can be offered.  Counted.
+  // What the chooser answers (IDOK or IDCANCEL); without a chooser the
+  // box's ("Insert Object": a greyed empty list of types, the file's name
+  // and a link switch), whose OK chooses insertFromFile or linkToFile.
+  // Counted.
   virtual INT_PTR DoModal();
   // Makes the chosen object in the item: the item's creation call for the
   // selection (which fails here).

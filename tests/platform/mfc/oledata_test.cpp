@@ -371,12 +371,67 @@ INT_PTR InsertFromFile(COleInsertDialog* d) {
   return IDOK;
 }
 
+// Drives the insert box once: OK with an empty name first (it must stay),
+// then the name and the link switch of the script, then OK or Cancel.
+struct InsertScript {
+  const char* path;
+  bool link;
+  UINT press;
+  int done = 0;
+  bool typesGreyed = false, fileChosen = false, stayedOnEmpty = false;
+};
+
+BOOL FillInsertBox(void* context) {
+  auto* s = static_cast<InsertScript*>(context);
+  if (s->done) return FALSE;
+  HWND box = ::FindWindowA(nullptr, "Insert Object");
+  if (!box) return FALSE;
+  s->done = 1;
+  s->typesGreyed = !::IsWindowEnabled(::GetDlgItem(box, 110)) && !::IsWindowEnabled(::GetDlgItem(box, 111)) &&
+                   ::SendDlgItemMessageA(box, 111, LB_GETCOUNT, 0, 0) == 0;
+  s->fileChosen = ::IsDlgButtonChecked(box, 112) == BST_CHECKED;
+  ::SendMessageA(box, WM_COMMAND, IDOK, 0);
+  s->stayedOnEmpty = ::IsWindow(box) && ::IsWindowVisible(box);
+  ::SetDlgItemTextA(box, 114, s->path);
+  ::CheckDlgButton(box, 115, s->link ? BST_CHECKED : BST_UNCHECKED);
+  ::PostMessageA(box, WM_COMMAND, s->press, 0);
+  return TRUE;
+}
+
 TEST_F(OleDataTest, TheInsertDialogHasNoTypesAndItsChoiceCreatesNothing) {
   COleInsertDialog::SetChooser(nullptr);
   COleInsertDialog dialog;
   const LONG asked = COleInsertDialog::DoModalCount();
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(COleInsertDialog::DoModalCount(), asked + 1);
+  // Without a chooser its box asks for a file: inserted, linked or neither.
+  struct Case {
+    const char* path;
+    bool link;
+    UINT press;
+    INT_PTR answer;
+    COleInsertDialog::Selection selection;
+  } cases[] = {
+      {"/tmp/drawing.art", false, IDOK, IDOK, COleInsertDialog::insertFromFile},
+      {"/tmp/linked.art", true, IDOK, IDOK, COleInsertDialog::linkToFile},
+      {"/tmp/none.art", false, IDCANCEL, IDCANCEL, COleInsertDialog::linkToFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    InsertScript script{c.path, c.link, c.press};
+    HeadlessClearBeeps();
+    HeadlessSetIdleHook(FillInsertBox, &script);
+    EXPECT_EQ(dialog.DoModal(), c.answer);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(script.done, 1);
+    EXPECT_TRUE(script.typesGreyed);
+    EXPECT_TRUE(script.fileChosen);
+    EXPECT_TRUE(script.stayedOnEmpty);
+    EXPECT_EQ(HeadlessBeeps().size(), 1u);
+    EXPECT_EQ(dialog.GetSelectionType(), c.selection);
+    if (c.answer == IDOK) {
+      EXPECT_EQ(dialog.GetPathName(), c.path);
+    }
+  }
+  EXPECT_EQ(COleInsertDialog::DoModalCount(), asked + 3);
   COleInsertDialog::SetChooser(InsertFromFile);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.GetSelectionType(), COleInsertDialog::insertFromFile);

@@ -4,7 +4,8 @@
 // clicked on the tool bar, a click in the first view makes an extruded
 // object, the selection tools' button, a double click on the object opens
 // the workshop's frame in the scene frame's place (the time line, opened
-// before by its button, goes meanwhile), the rectangle tool from its menu,
+// before by its button, goes meanwhile), a right click in the 2D pane opens
+// its context menu and Esc closes it, the rectangle tool from its menu,
 // a drag in the 2D pane draws a rectangle, Workshop > OK brings the scene
 // frame back as it was, File > Save As.  The scene saved after OK holds one more
 // contour of five corner points in the object's section than the one saved
@@ -42,6 +43,8 @@ using xdrive::Image;
 constexpr UINT kShopTemplateMenu = 130;
 constexpr UINT kShopCmdRectangle = 32851;
 constexpr UINT kShopCmdOk = 32935;
+constexpr unsigned int kRightButton = 3;
+constexpr unsigned long kEscape = 0xFF1B;
 
 // What a saved scene says about the workshop's edit.
 struct Saved {
@@ -84,6 +87,7 @@ constexpr UINT kCmdTimeLine = 32901;
 struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
+  bool contextMenuShown = false, contextMenuClosed = false;
   // The time line: shown before the workshop opened, and while it was open.
   bool timeLineBefore = false, timeLineWhileOpen = false;
   // The scene frame's window before the workshop and after OK.
@@ -162,6 +166,21 @@ struct ShopRun : desktop::Road {
       if (w.id == frame.id) sceneHiddenWhileOpen = false;
     timeLineWhileOpen = timeLineShown();
 
+    // A right click in the 2D pane opens the shape's context menu, a window
+    // of its own; Esc closes it again.
+    const size_t windows = x.WindowsOf(program.pid()).size();
+    x.MovePointer(shop.x + shop.width / 4, shop.y + shop.height / 2);
+    Pause(200);
+    x.PointerButton(kRightButton, true);
+    Pause(60);
+    x.PointerButton(kRightButton, false);
+    contextMenuShown =
+        xdrive::Driver::WaitFor([&] { return x.WindowsOf(program.pid()).size() > windows; }, kStepWait);
+    x.Key(kEscape);
+    contextMenuClosed =
+        xdrive::Driver::WaitFor([&] { return x.WindowsOf(program.pid()).size() == windows; }, kStepWait);
+    Pause(300);
+
     // The rectangle tool from the workshop's menu; a drag in the 2D pane.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdRectangle, shop.id, false, &why)) return (void)Fail(why);
     Pause(300);
@@ -213,6 +232,13 @@ TEST(DesktopShop, TheDoubleClickOpensTheWorkshopInTheSceneFramesPlace) {
   EXPECT_EQ(run->shopTitle.rfind("[", 0), 0u) << run->shopTitle;
   EXPECT_NE(run->shopTitle.find("] - "), std::string::npos) << run->shopTitle;
   EXPECT_TRUE(run->sceneHiddenWhileOpen);
+}
+
+// The workshop's 2D pane has its context menu.
+TEST(DesktopShop, ARightClickInTheWorkshopOpensItsContextMenu) {
+  SHOP_RUN(run);
+  EXPECT_TRUE(run->contextMenuShown);
+  EXPECT_TRUE(run->contextMenuClosed);
 }
 
 // The workshop takes the screen alone: the time line the user had open

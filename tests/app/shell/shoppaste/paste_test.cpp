@@ -257,10 +257,22 @@ TEST_F(PasteTest, InsertObjectExcludesTheOwnClassAndEndsInAlert102) {
   EXPECT_EQ(dialog.m_excludedClasses[0], std::vector<uint8_t>(16, 0x5A));
   std::memset(ShopOwnClassId, 0, sizeof ShopOwnClassId);
 
-  // Nothing to offer: the command ends quietly.
+  // The box cancelled: the command ends quietly.
   const size_t items = Doc()->Items().size();
   COleInsertDialog::SetChooser(nullptr);
+  int cancelled = 0;
+  HeadlessSetIdleHook(
+      [](void* context) -> BOOL {
+        HWND box = ::FindWindowA(nullptr, "Insert Object");
+        if (!box || *static_cast<int*>(context)) return FALSE;
+        *static_cast<int*>(context) = 1;
+        ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+      },
+      &cancelled);
   Shop(kShopCmdInsertObject);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(cancelled, 1);
   EXPECT_TRUE(BoxTexts().empty());
   // A file chosen: no server can make its object.
   COleInsertDialog::SetChooser(InsertFromFile);
