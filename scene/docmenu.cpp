@@ -65,6 +65,8 @@ int32_t AskAndSave() {
 
 int64_t (*gFreeMemorySource)() = nullptr;
 constexpr int32_t kDocNoMemory = -108;
+// The application title: the caption of the program's boxes.
+constexpr char kAppTitle[] = "Halvo KINRA 3D";
 
 int32_t OpenDocument() {
   if (TbTestModeFlags(MODE_RENDER_JOB)) return kDocErrBusyRendering;
@@ -199,8 +201,10 @@ int32_t DocQuitAll() {
 }
 
 int32_t DocAskSaveBeforeClose(ConstStr255Param /*name*/) {
-  const int answer =
-      MessageBoxA(TbSceneFrameWindow(), "Save before Closing ?", "3D Vexa", MB_YESNOCANCEL | MB_ICONQUESTION);
+  // The box's caption is the program's application title, as every other
+  // box of the program has.
+  const int answer = MessageBoxA(TbSceneFrameWindow(), "Save before Closing ?", kAppTitle,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDYES) return kAskSave;
   if (answer == IDNO) return kAskDontSave;
   return kAskCancel;  // also when no box could be shown: nothing is lost

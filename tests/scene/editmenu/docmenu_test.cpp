@@ -105,7 +105,7 @@ TEST_F(DocMenuTest, CloseAsksToSaveAndFollowsTheAnswer) {
     EXPECT_EQ(DocFileMenu(kFileItemClose), c.result);
     ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
     EXPECT_EQ(HeadlessMessageBoxes()[0].text, "Save before Closing ?");
-    EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "3D Vexa");
+    EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Halvo KINRA 3D");
     EXPECT_EQ(HeadlessMessageBoxes()[0].type & 0xF, (UINT)MB_YESNOCANCEL);
     EXPECT_EQ(DocGetCurrent() == doc, c.open);
     EXPECT_EQ(DocClosingConfirmed(), c.open ? 0 : 1);

@@ -225,7 +225,7 @@ TEST_F(FrameTest, MenuCommandsTheFrameDoesNotAnswerAreGreyed) {
   ASSERT_TRUE(Start(app));
   HMENU menu = ::GetMenu(FrameWindow());
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(::GetMenuItemCount(menu), 6);
+  EXPECT_EQ(::GetMenuItemCount(menu), 9);
   // A fresh preferences record shows the grid (layout 1); no document yet.
   ExpectStates(AppMainFrame,
                {{57600, TRUE, -1}, {57601, TRUE, -1}, {57664, TRUE, -1}, {57665, TRUE, -1},
