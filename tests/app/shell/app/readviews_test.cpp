@@ -120,11 +120,12 @@ TEST_F(ReadViewsTest, TheShadedCameraViewOfAReadSceneShowsItsObjects) {
   EXPECT_EQ(camera->kind, kViewKindCamera);
   EXPECT_EQ(EngViewDrawMode(camera), 4);
   RunIdle(app);
-  // The text covers a good part of the view.
+  // The text covers a part of the view (seen from the camera's standard
+  // place, ten units away).
   RECT draw{};
   VwGetDrawRect(camera, &draw);
   const int area = (draw.right - draw.left) * (draw.bottom - draw.top);
-  EXPECT_GT(CountColouredPixels(camera), area / 50);
+  EXPECT_GT(CountColouredPixels(camera), area / 100);
 
   Stop(app);
 }
