@@ -396,10 +396,14 @@ int32_t DocOpenSceneFrom(FileRec* from, const FileSpec* location, SceneDoc* out)
   return 0;
 }
 
+// A read view goes back to the pane a new scene puts its kind on: the top
+// view (kind 1) on the second pane, the front view (kind 2) on the fourth,
+// the right view (kind 3) on the third, any other on the first.
 int32_t DocOpenViews(View3D* first) {
+  static constexpr int32_t kPaneOfKind[4] = {0, 1, 3, 2};
   for (View3D* v = first; v; v = EngViewNext(v)) {
     const int16_t kind = EngViewKind(v);
-    const int32_t pane = (kind >= 1 && kind <= 3) ? kind : 0;
+    const int32_t pane = (kind >= 1 && kind <= 3) ? kPaneOfKind[kind] : 0;
     if (gDocHooks.openViewInPane && gDocHooks.openViewInPane(v, pane) != 0) return -1;
   }
   return 0;

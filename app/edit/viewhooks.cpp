@@ -34,15 +34,20 @@ void DisposeViewWithRecords(View3D* view) { VwDisposeView(&view); }
 
 // A new document's views: the three default views, then the camera view;
 // *camera is the camera view's object.  Without a main frame nothing is
-// made and the answer is 0.
+// made and the answer is 0.  The views take their places from a list of
+// the standard bookmarks, the list a new document starts with: the current
+// list belongs to the current document, and there is none before the first
+// scene of a run (its views then all looked from one place).
 int32_t MakeDefaultViews(View3D** views, SceneObject** camera) {
   if (views) *views = nullptr;
   if (camera) *camera = nullptr;
   if (!views || !VwHasMainFrame()) return 0;
-  Bookmark bookmarks = BkmGetList();
+  Bookmark bookmarks = BkmLoadStandard();
+  if (!bookmarks) return -108;
   View3D* list = nullptr;
-  if (!VwCreateDefaultViews(&list, bookmarks)) return -108;
-  View3D* cam = VwCreateView(&list, bookmarks);
+  View3D* cam = VwCreateDefaultViews(&list, bookmarks) ? VwCreateView(&list, bookmarks) : nullptr;
+  BkmDisposeList(bookmarks);
+  if (!list) return -108;
   if (!cam) {
     while (list) {
       View3D* v = list;

@@ -601,13 +601,14 @@ struct FirstHourRun : desktop::Road {
 #define FIRST_HOUR(run) DESKTOP_ROAD(FirstHourRun, run)
 
 // The first scene of a run shows the new text in each of its four views,
-// whole: its pixels are there and do not run across the view.
-// Not passing yet: the first scene's views all look from one place.
-TEST(DesktopFirstHour, DISABLED_TheFirstNewSceneShowsTheTextWholeInEveryView) {
+// whole: its pixels are there and do not run across the view.  The text
+// stands facing the front view, so the top and right views see it edge-on,
+// as a line of some tens of pixels.
+TEST(DesktopFirstHour, TheFirstNewSceneShowsTheTextWholeInEveryView) {
   FIRST_HOUR(run);
   ASSERT_EQ(run->textLooks.size(), 4u);
   for (const auto& [position, look] : run->textLooks) {
-    EXPECT_GT(look.changed, 40) << look.name;
+    EXPECT_GT(look.changed, 20) << look.name;
     EXPECT_FALSE(look.acrossWidth()) << look.name << " box " << look.box.left << ".." << look.box.right;
     EXPECT_FALSE(look.acrossHeight()) << look.name << " box " << look.box.top << ".." << look.box.bottom;
   }

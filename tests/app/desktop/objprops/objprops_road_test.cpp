@@ -72,11 +72,55 @@ bool NameField(const Image& image, int* px, int* py) {
   return true;
 }
 
-// The pixel of `image` that differs from `empty` nearest to the mean place
-// of all the differing ones: a point on the drawn object rather than in a
-// gap between its parts.  False when nothing differs.
+// A point inside the drawn object: of the pixels that do not differ from
+// `empty` and that the differing ones close in (no path of such pixels
+// leads to the picture's edge), the one nearest the mean place of the
+// differing pixels.  A wire view draws a letter as its outline, and a click
+// on the outline's own pixel may fall just beside the letter; inside it the
+// click hits.  Without a closed-in pixel (a shaded view), the differing
+// pixel nearest that place.  False when nothing differs.
 bool PointOnTheChange(const Image& image, const Image& empty, int* px, int* py) {
   if (image.width != empty.width || image.height != empty.height) return false;
+  const int w = image.width, h = image.height;
+  std::vector<char> open(size_t(w) * size_t(h), 0);  // reached from the edge
+  std::vector<size_t> pending;
+  auto same = [&](size_t i) { return image.pixels[i] == empty.pixels[i]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && same(size_t(y) * size_t(w) + size_t(x))) {
+        open[size_t(y) * size_t(w) + size_t(x)] = 1;
+        pending.push_back(size_t(y) * size_t(w) + size_t(x));
+      }
+  while (!pending.empty()) {
+    const size_t i = pending.back();
+    pending.pop_back();
+    const int x = int(i % size_t(w)), y = int(i / size_t(w));
+    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+    for (int k = 0; k < 4; ++k) {
+      if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+      const size_t j = size_t(ny[k]) * size_t(w) + size_t(nx[k]);
+      if (open[j] || !same(j)) continue;
+      open[j] = 1;
+      pending.push_back(j);
+    }
+  }
+  double cx = 0, cy = 0;
+  long changed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!same(size_t(y) * size_t(w) + size_t(x))) cx += x, cy += y, ++changed;
+  if (!changed) return false;
+  cx /= double(changed);
+  cy /= double(changed);
+  double inside = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (!same(i) || open[i]) continue;
+      const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (inside < 0 || d < inside) inside = d, *px = x, *py = y;
+    }
+  if (inside >= 0) return true;
   double sx = 0, sy = 0;
   long count = 0;
   for (int y = 0; y < image.height; ++y)

@@ -35,11 +35,14 @@ bool SamePlace(const DisplaySettings& a, const DisplaySettings& b) {
          std::memcmp(&a.angles, &b.angles, sizeof a.angles) == 0;
 }
 
+// The same place, projection and zoom: the view shows the scene alike.
+bool SameLook(const DisplaySettings& a, const DisplaySettings& b) {
+  return SamePlace(a, b) && a.projection == b.projection && a.windowSize == b.windowSize && a.lens == b.lens;
+}
+
 using NewSceneTest = AppTest;
 
-// Held back with the mend of the first scene's views: the standard views it
-// gives show a new text too small for the road tests that click on it.
-TEST_F(NewSceneTest, DISABLED_TheFirstNewSceneOfARunHasItsViewsAtTheirOwnPlaces) {
+TEST_F(NewSceneTest, TheFirstNewSceneOfARunHasItsViewsAtTheirOwnPlaces) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
   ASSERT_EQ(DocGetCurrent(), nullptr);
@@ -54,13 +57,13 @@ TEST_F(NewSceneTest, DISABLED_TheFirstNewSceneOfARunHasItsViewsAtTheirOwnPlaces)
         EXPECT_FALSE(SamePlace(view.display, otherView.display))
             << "panes " << pane << " and " << other << " (kinds " << view.kind << ", " << otherView.kind << ")";
 
-  // A second new scene in the same run gets the same places.
+  // A second new scene in the same run gets the same places and zooms.
   app.OnFileNew();
   const std::map<int, PaneView> second = PaneViews();
   ASSERT_EQ(second.size(), 4u);
   for (const auto& [pane, view] : first) {
     EXPECT_EQ(second.at(pane).kind, view.kind) << "pane " << pane;
-    EXPECT_TRUE(SamePlace(second.at(pane).display, view.display)) << "pane " << pane << " kind " << view.kind;
+    EXPECT_TRUE(SameLook(second.at(pane).display, view.display)) << "pane " << pane << " kind " << view.kind;
   }
   DocClearModified();
   Stop(app);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "app/edit/vwwindows.h"
 #include "app/shell/scenedoc.h"
 #include "appfixture.h"
+#include "mac/resources.h"
 #include "platform/gdi/surface.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
@@ -50,6 +52,8 @@ class ReadViewsTest : public AppTest {
     View3D* camera = VwPaneView(1);
     ASSERT_NE(camera, nullptr);
     EngSetViewDrawMode(camera, 4);
+    for (int position = 1; position <= 4; ++position)
+      if (View3D* v = VwPaneView(position)) newKinds_[position] = v->kind;
     CFile file;
     ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
     CArchive ar(&file, CArchive::store);
@@ -69,6 +73,7 @@ class ReadViewsTest : public AppTest {
   }
 
   testsupport::ScratchDir dir_;
+  std::map<int, int16_t> newKinds_;  // the kind of each pane's view as New made them
 };
 
 // The coloured pixels of the view's window in its drawing area (below the
@@ -115,11 +120,12 @@ TEST_F(ReadViewsTest, TheShadedCameraViewOfAReadSceneShowsItsObjects) {
   EXPECT_EQ(camera->kind, kViewKindCamera);
   EXPECT_EQ(EngViewDrawMode(camera), 4);
   RunIdle(app);
-  // The text covers a good part of the view.
+  // The text covers a part of the view (seen from the camera's standard
+  // place, ten units away).
   RECT draw{};
   VwGetDrawRect(camera, &draw);
   const int area = (draw.right - draw.left) * (draw.bottom - draw.top);
-  EXPECT_GT(CountColouredPixels(camera), area / 50);
+  EXPECT_GT(CountColouredPixels(camera), area / 100);
 
   Stop(app);
 }
@@ -152,6 +158,39 @@ TEST_F(ReadViewsTest, EveryViewOfAReadSceneHoldsItsOwnSlotOfTheDocumentsTable) {
   int taken = 0;
   for (int16_t s : table) taken += s != 0;
   EXPECT_EQ(taken, views);
+  Stop(app);
+}
+
+// A saved scene opened again has each view in the pane New gave its kind
+// (the camera view first, then top, right and front), bound to that pane's
+// window and titled by its kind; the read top, front and right views draw
+// the text as wires.
+TEST_F(ReadViewsTest, AReadSceneHasEachViewInThePaneNewGaveItsKind) {
+  const std::string path = dir_.file("panes.k3d");
+  WriteScene(path);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(newKinds_.size(), 4u);
+
+  CVexaApp app;
+  const std::string line = "\"" + path + "\"";
+  ASSERT_TRUE(Start(app, line.c_str()));
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  RunIdle(app);
+  for (const auto& [position, kind] : newKinds_) {
+    View3D* v = VwPaneView(position);
+    ASSERT_NE(v, nullptr) << "pane " << position;
+    EXPECT_EQ(v->kind, kind) << "pane " << position;
+    ASSERT_NE(v->port, nullptr) << "pane " << position;
+    EXPECT_EQ(v->port->window, AppMainFrame->PaneWindow(position)) << "pane " << position;
+    char title[64] = "";
+    ::GetWindowTextA(AppMainFrame->PaneWindow(position), title, sizeof title);
+    if (kind != kViewKindCamera) {
+      Str255 name;
+      TbGetString(int16_t(10100 + kind), name);
+      EXPECT_EQ(std::string(title), std::string((const char*)name + 1, name[0])) << "pane " << position;
+      EXPECT_GT(CountColouredPixels(v), 20) << "pane " << position << " kind " << kind;
+    }
+  }
   Stop(app);
 }
 
