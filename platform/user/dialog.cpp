@@ -265,11 +265,12 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   HWND owner = parent;
   if (!(style & WS_CHILD)) {
     owner = parent ? TopLevelOf(parent) : nullptr;
-    // A dialog asked to be centred, or one whose template gives no place
-    // (at 0, 0), is centred on its owner as a desktop user expects of a
-    // dialog, and on the screen without a shown owner.
+    // A dialog asked to be centred, or a modal one whose template gives no
+    // place (at 0, 0), is centred on its owner as a desktop user expects of
+    // a dialog, and on the screen without a shown owner.  A modeless one
+    // (a tool window) keeps the template's place: its code places it.
     const bool ownerShown = owner && IsWindowVisible(owner) && !IsIconic(owner);
-    const bool unplaced = t.x == 0 && t.y == 0 && !(style & DS_ABSALIGN);
+    const bool unplaced = modal && t.x == 0 && t.y == 0 && !(style & DS_ABSALIGN);
     if (style & DS_CENTERMOUSE) {
       POINT c{};
       GetCursorPos(&c);

@@ -32,7 +32,9 @@ class FltBmpTest : public FltTest {
 // The pixels of a file as ImageMagick reads them: rows top first, RGB.
 std::string ReferenceRgb(const std::string& file) {
   std::string out = file + ".rgb";
-  std::string command = "convert '" + file + "' -depth 8 'rgb:" + out + "' 2>/dev/null";
+  // -auto-orient: a file stored bottom row first (a Targa with its origin at
+  // the bottom left) is read the right way up.
+  std::string command = "convert '" + file + "' -auto-orient -depth 8 'rgb:" + out + "' 2>/dev/null";
   if (Run(command) != 0) return "";
   return testsupport::ReadFileBytes(out);
 }
@@ -143,12 +145,28 @@ TEST_F(FltBmpTest, TakesEveryOutputDepthOfADocumentAndWritesIt) {
     int levels;  // the loss allowed per channel
   } formats[] = {{0x301, ".bmp", 0}, {0x303, ".tga", 0}, {0x306, ".jpg", 40}};
   testsupport::ScratchDir dir;
-  const int w = 3, h = 2;
-  // Full and empty channels, which every depth holds exactly.
-  const uint8_t rgb[h][w][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{255, 255, 255}, {0, 0, 0}, {255, 255, 0}}};
+  // Blocks of 8 x 8 pixels in full and empty channels, which every depth
+  // holds exactly and JPEG keeps within its loss away from the blocks' edges.
+  constexpr int kBlock = 8, kAcross = 3, kDown = 2, w = kBlock * kAcross, h = kBlock * kDown;
+  const uint8_t colours[kDown][kAcross][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                                               {{255, 255, 255}, {0, 0, 0}, {255, 255, 0}}};
+  auto colourAt = [&](int x, int y) { return colours[y / kBlock][x / kBlock]; };
   std::string expected;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) expected += std::string({(char)rgb[y][x][0], (char)rgb[y][x][1], (char)rgb[y][x][2]});
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* c = colourAt(x, y);
+      expected += std::string({(char)c[0], (char)c[1], (char)c[2]});
+    }
+  // The blocks' middle pixels, where a lossy format is compared.
+  auto middles = [&](const std::string& rgb) {
+    std::string out;
+    for (int by = 0; by < kDown; ++by)
+      for (int bx = 0; bx < kAcross; ++bx) {
+        const size_t at = 3 * (size_t(by * kBlock + kBlock / 2) * w + size_t(bx * kBlock + kBlock / 2));
+        out += rgb.size() >= at + 3 ? rgb.substr(at, 3) : std::string(3, '?');
+      }
+    return out;
+  };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.extension);
     FltFilterRecord rec = {};
@@ -161,7 +179,7 @@ TEST_F(FltBmpTest, TakesEveryOutputDepthOfADocumentAndWritesIt) {
       std::vector<uint8_t> rows(stride * h, 0);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          const uint8_t* c = rgb[y][x];
+          const uint8_t* c = colourAt(x, y);
           uint8_t* p = rows.data() + y * stride + x * (bits / 8);
           if (bits == 16) {
             const uint16_t v = (uint16_t)((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
@@ -183,8 +201,12 @@ TEST_F(FltBmpTest, TakesEveryOutputDepthOfADocumentAndWritesIt) {
       ASSERT_EQ(FltExport(&r), 1);
       EXPECT_EQ(FltEndExport(&r), 1);
       const std::string got = ReferenceRgb(out);
-      if (f.levels == 0) EXPECT_EQ(got, expected);
-      else EXPECT_TRUE(Near(got, expected, f.levels)) << got.size();
+      if (f.levels == 0) {
+        EXPECT_EQ(got, expected);
+      } else {
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(Near(middles(got), middles(expected), f.levels)) << testing::PrintToString(middles(got));
+      }
     }
   }
 }

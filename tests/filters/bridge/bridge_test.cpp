@@ -143,7 +143,8 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
   }
   EXPECT_TRUE(bmp);
   EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 24), 1);
-  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 16), 0);
+  // 16 bits (a new document's depth) too: the format's own list says so.
+  EXPECT_EQ(gMovieHooks.formatTakesDepth(bmpEntry, 16), 1);
 }
 
 // Types a text into the running file dialog's name field and presses Enter,

@@ -159,12 +159,13 @@ TEST_F(EngineHooksTest, AReadDocumentsViewsOpenInTheirPanes) {
   ASSERT_EQ(DocFileMenu(kFileItemSaveAs), 0);
   TypeIntoFileDialog(path);
   ASSERT_EQ(DocFileMenu(kFileItemOpen), 0);
-  // Kinds 1, 2, 3 in the second, third and fourth panes, the camera view
-  // in the first; each on its pane's window, titled, bound to the pane.
+  // Kind 1 in the second pane, kind 3 in the third, kind 2 in the fourth
+  // (where File > New put them), the camera view in the first; each on its
+  // pane's window, titled, bound to the pane.
   int seen = 0;
   for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
     SCOPED_TRACE(v->kind);
-    const int32_t position = (v->kind >= 1 && v->kind <= 3) ? v->kind + 1 : 1;
+    const int32_t position = v->kind == 1 ? 2 : v->kind == 2 ? 4 : v->kind == 3 ? 3 : 1;
     ASSERT_NE(v->port, nullptr);
     HWND pane = VwPaneWindow(position);
     EXPECT_EQ(v->port->window, pane);

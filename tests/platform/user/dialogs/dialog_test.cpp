@@ -254,10 +254,11 @@ TEST_F(ModalDialogs, OwnerIsDisabledUntilEndDialogAndTheValueComesBack) {
   EXPECT_TRUE(g_modal.dialogVisible);
 }
 
-// Where a top-level dialog opens: centred on its shown owner when asked or
-// when the template gives no place, at the template's place from the
-// owner's client origin otherwise, on the screen's centre with no owner, at
-// the screen's own coordinates with DS_ABSALIGN.
+// Where a top-level modeless dialog opens: centred on its shown owner when
+// asked, at the template's place from the owner's client origin otherwise
+// (0, 0 included: a tool window's code places it), at the screen's own
+// coordinates with DS_ABSALIGN.  (A modal one with no place is centred: see
+// above.)
 TEST_F(ModalDialogs, DialogsOpenCentredOnTheirOwnerUnlessTheTemplatePlacesThem) {
   enum Where { kOwnerCentre, kScreenCentre, kFromClientOrigin, kScreenOrigin };
   struct Case {
@@ -266,10 +267,10 @@ TEST_F(ModalDialogs, DialogsOpenCentredOnTheirOwnerUnlessTheTemplatePlacesThem) 
     bool owned;
     Where where;
   } cases[] = {
-      {0, 0, 0, true, kOwnerCentre},
+      {0, 0, 0, true, kFromClientOrigin},
       {DS_CENTER, 10, 10, true, kOwnerCentre},
+      {DS_CENTER, 0, 0, false, kScreenCentre},
       {0, 10, 10, true, kFromClientOrigin},
-      {0, 0, 0, false, kScreenCentre},
       {DS_ABSALIGN, 0, 0, true, kScreenOrigin},
   };
   RECT o{};
@@ -293,13 +294,14 @@ TEST_F(ModalDialogs, DialogsOpenCentredOnTheirOwnerUnlessTheTemplatePlacesThem) 
         EXPECT_NEAR(centre.y, sh / 2, 1);
         break;
       case kFromClientOrigin: {
-        // The template places the window's corner, ten dialog units from
-        // the owner's client origin.
-        EXPECT_GT(r.left, client.x);
-        EXPECT_LT(r.left, client.x + 40);
+        // The template places the window's corner that many dialog units
+        // from the owner's client origin.
         POINT inside{0, 0};
         ClientToScreen(d, &inside);
-        EXPECT_GT(inside.y, client.y);
+        EXPECT_GE(inside.x, client.x);
+        EXPECT_LT(inside.x, client.x + 40);
+        EXPECT_GE(inside.y, client.y);
+        EXPECT_LT(inside.y, client.y + 60);
         break;
       }
       case kScreenOrigin:
