@@ -110,6 +110,10 @@ int32_t TbPickHandleWithRay(const Ray* world, SceneObject* object, int16_t* face
 
 int32_t TbPickObjectHandle(int16_t h, int16_t v, SceneObject* object, int16_t* faces) {
   if (!object) return 0;
+  // The ray camera of the current view, as for TbPickObjectAt: without it
+  // the ray is whatever the last set-up left (at first the line through the
+  // origin), not the one through the pixel pressed.
+  RndHookComputeDragStep();
   Ray world;
   RndScreenPointToRay(&world, h, v);
   return TbPickHandleWithRay(&world, object, faces);
