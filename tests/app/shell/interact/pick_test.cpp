@@ -122,22 +122,50 @@ TEST_F(ViewPickTest, TheToolsPickTheTextWhereItLiesInTheFrontView) {
 
   TbSetMenusDirty();
   TbSetCurrentTool(0);
+  // The bar of the I is a pixel or two wide: a press a pixel beside it,
+  // where its drawn line may lie, picks it too.
   struct Click {
     const char* what;
     bool onLetter;
+    int beside;
     bool selected;
   };
   const Click clicks[] = {
-      {"an empty corner", false, false},
-      {"the letter I", true, true},
-      {"an empty corner again", false, false},
-      {"the letter I again", true, true},
+      {"an empty corner", false, 0, false},
+      {"the letter I", true, 0, true},
+      {"an empty corner again", false, 0, false},
+      {"a pixel right of the letter I", true, 1, true},
+      {"an empty corner once more", false, 0, false},
+      {"a pixel left of the letter I", true, -1, true},
+      {"the letter I again", true, 0, true},
   };
   for (const Click& c : clicks) {
-    const POINT p = c.onLetter ? Middle(letterI, front) : POINT{6, client.bottom - 6};
+    POINT p = c.onLetter ? Middle(letterI, front) : POINT{6, client.bottom - 6};
+    p.x += c.beside;
     Press(pane, p.x, p.y);
     EXPECT_EQ(EngGetSelected(1), c.selected ? text : nullptr) << c.what << " at " << p.x << "," << p.y;
   }
+  ASSERT_EQ(EngGetSelected(1), text);
+  // Presses down the letter I's bar: the rows that select the text span
+  // the letter's rectangle but for a row or two at each end (the rays
+  // through the pixels meet what is drawn there, at the view's own aspect).
+  {
+    const MacRect& r = letterI->screenRect[front->slot];
+    const int column = Middle(letterI, front).x;
+    int first = -1, last = -1;
+    for (int row = r.top - 3; row <= r.bottom + 3; ++row) {
+      Press(pane, 6, client.bottom - 6);
+      Press(pane, column, row);
+      if (EngGetSelected(1) == text) {
+        if (first < 0) first = row;
+        last = row;
+      }
+    }
+    EXPECT_LE(first, r.top + 1) << r.top << ".." << r.bottom;
+    EXPECT_GE(last, r.bottom - 3) << r.top << ".." << r.bottom;
+  }
+  const POINT middle = Middle(letterI, front);
+  Press(pane, middle.x, middle.y);
   ASSERT_EQ(EngGetSelected(1), text);
   // The pressed Front view is the current one, and it is orthographic: the
   // pick rays are parallel.
@@ -154,9 +182,10 @@ TEST_F(ViewPickTest, TheToolsPickTheTextWhereItLiesInTheFrontView) {
   EXPECT_EQ(UndoLastKind(), 16);
   EXPECT_GT(text->transform.position.x - placed.position.x, 0.0f);
   ASSERT_EQ(EngGetSelected(1), text);
-  // The letter's rectangle follows the text.
+  // The letter's rectangle follows the pointer.
   const POINT moved = Middle(letterI, front);
-  EXPECT_GT(moved.x, at.x + 10);
+  EXPECT_NEAR(moved.x, at.x + 30, 1);
+  EXPECT_NEAR(moved.y, at.y, 1);
 
   // The rotate and scale tools, each pressed on the text where it now is.
   struct ToolDrag {
