@@ -6,6 +6,7 @@
 
 #include "engine/matrix.h"
 #include "engine/object.h"
+#include "engine/window2d.h"
 #include "render/camera.h"
 
 namespace {
@@ -78,6 +79,13 @@ void RndSetupRayCamera(int16_t rows, int16_t columns) {
   float dist = EngGetViewDistance();
   CameraWindow win;
   EngGetViewWindow(&win);
+  // The camera window fitted to the pixels' aspect, as the view mapping
+  // fits it before a view is drawn: a ray through a pixel then passes
+  // through what is drawn at that pixel, in both directions.
+  FRect fitted;
+  FRectSet(&fitted, win.left, win.top, win.right, win.bottom);
+  FRectFitAspect(&fitted, (float)rows / (float)columns);
+  win = {fitted.left, fitted.top, fitted.right, fitted.bottom};
   Mat4 a;
   EngCameraAxesMatrix(&a);
   float sx = (win.right - win.left) / (float)columns;

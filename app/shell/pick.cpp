@@ -2,6 +2,7 @@
 #include "app/shell/pick.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/box.h"
 #include "engine/matrix.h"
@@ -41,10 +42,12 @@ float Tolerance(float minimum, float maximum) {
 
 }  // namespace
 
-SceneObject* TbPickObjectAt(int16_t h, int16_t v, uint8_t option) {
-  RndHookComputeDragStep();
+namespace {
+
+// The object the ray through the pixel (h, v) meets first, or with the
+// constraint down the first of all it meets; nullptr when it meets none.
+SceneObject* PickThroughPixel(int16_t h, int16_t v, uint8_t option, int32_t constrained) {
   RndSetRayThroughPixel(EngGetSceneRoot(), v, h);
-  RndHookSetDragMode(v, h);
   HitRecord nearest = {};
   nearest.distance = -1.0;
 
@@ -52,7 +55,6 @@ SceneObject* TbPickObjectAt(int16_t h, int16_t v, uint8_t option) {
   RndSetRayMode(0);
   RndHookSetPickRays(1);
   RndSetRayOption(option);
-  const int32_t constrained = TbMouseFlagDown();
   SetConstraint(constrained);
 
   Ray world;
@@ -79,6 +81,31 @@ SceneObject* TbPickObjectAt(int16_t h, int16_t v, uint8_t option) {
   }
   RndFreeHitExtra(&nearest);
   return picked;
+}
+
+// How far from the pixel pressed a press still picks: a wireframe line is
+// drawn on the edge of what it bounds, so its pixels lie as often just
+// outside the object as on it (thin strokes of small text most of all).
+constexpr int kPickReach = 2;
+
+}  // namespace
+
+SceneObject* TbPickObjectAt(int16_t h, int16_t v, uint8_t option) {
+  RndHookComputeDragStep();
+  RndHookSetDragMode(v, h);
+  const int32_t constrained = TbMouseFlagDown();
+  if (SceneObject* picked = PickThroughPixel(h, v, option, constrained)) return picked;
+  // Nothing under the pixel itself: the pixels around it, ring by ring.
+  for (int reach = 1; reach <= kPickReach; ++reach) {
+    for (int dv = -reach; dv <= reach; ++dv) {
+      for (int dh = -reach; dh <= reach; ++dh) {
+        if (std::abs(dh) != reach && std::abs(dv) != reach) continue;  // inner rings done
+        SceneObject* picked = PickThroughPixel((int16_t)(h + dh), (int16_t)(v + dv), option, constrained);
+        if (picked) return picked;
+      }
+    }
+  }
+  return nullptr;
 }
 
 int32_t TbPickHandleWithRay(const Ray* world, SceneObject* object, int16_t* faces) {
@@ -110,6 +137,10 @@ int32_t TbPickHandleWithRay(const Ray* world, SceneObject* object, int16_t* face
 
 int32_t TbPickObjectHandle(int16_t h, int16_t v, SceneObject* object, int16_t* faces) {
   if (!object) return 0;
+  // The ray camera of the current view, as for TbPickObjectAt: without it
+  // the ray is whatever the last set-up left (at first the line through the
+  // origin), not the one through the pixel pressed.
+  RndHookComputeDragStep();
   Ray world;
   RndScreenPointToRay(&world, h, v);
   return TbPickHandleWithRay(&world, object, faces);

@@ -53,7 +53,37 @@ TEST_F(RayCameraTest, ParallelRaysShareTheDirection) {
   EXPECT_FLOAT_EQ(a.direction.y, b.direction.y);
   EXPECT_FLOAT_EQ(a.direction.z, b.direction.z);
   EXPECT_NEAR(b.origin.x - a.origin.x, 80 * 0.02f, 1e-5f);
-  EXPECT_NEAR(b.origin.y - a.origin.y, -33 * 0.04f, 1e-5f);
+  // The 2 by 2 window fitted to the 100 by 50 pixels is 2 by 1: the pixels
+  // are square.
+  EXPECT_NEAR(b.origin.y - a.origin.y, -33 * 0.02f, 1e-5f);
+}
+
+// The window is fitted to the pixels' aspect as a drawn view's is: the
+// pixels are square, the window spans the longer side of the pixels and is
+// cut down across the shorter, and the middle pixel's ray passes through
+// its middle.
+TEST_F(RayCameraTest, TheWindowIsFittedToThePixelsAspect) {
+  struct Case {
+    int16_t rows, columns;
+    float step;  // the window's side 2 over the longer side's pixels
+  };
+  const Case cases[] = {{100, 100, 0.02f}, {50, 100, 0.02f}, {100, 50, 0.02f}, {451, 618, 2.0f / 618}};
+  for (int16_t kind : {kProjectionParallel, kProjectionPerspective}) {
+    EngSetProjectionKind(kind);
+    for (const Case& c : cases) {
+      RndSetupRayCamera(c.rows, c.columns);
+      Point4 eye, d0, o0, sx, sy;
+      RndGetRayCamera(&eye, &d0, &o0, &sx, &sy);
+      EXPECT_NEAR(Length(sx), c.step, 1e-6f) << c.rows << "x" << c.columns << " kind " << kind;
+      EXPECT_NEAR(Length(sy), c.step, 1e-6f) << c.rows << "x" << c.columns << " kind " << kind;
+      Ray r;
+      RndScreenPointToRay(&r, (c.columns - 1) / 2.0, (c.rows - 1) / 2.0);
+      // Through the window's middle: the axis of sight.
+      const Point4& across = kind == kProjectionParallel ? r.origin : r.direction;
+      EXPECT_NEAR(across.x, 0.0f, 1e-5f) << c.rows << "x" << c.columns << " kind " << kind;
+      EXPECT_NEAR(across.y, 0.0f, 1e-5f) << c.rows << "x" << c.columns << " kind " << kind;
+    }
+  }
 }
 
 void Place(SceneObject* o, float px, float py, float pz, float rx, float sx) {

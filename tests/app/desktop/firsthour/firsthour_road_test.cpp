@@ -644,37 +644,28 @@ TEST(DesktopFirstHour, TheMoveToolMovesAndUndoSaysMove) {
   CheckTool(run, 0);
 }
 
-// Not yet passing: after the rotate flyout's button is clicked the state
-// file holds no selection transform (the drag's result is not read).
-TEST(DesktopFirstHour, DISABLED_TheHorizontalRotateToolTurnsAndUndoSaysRotate) {
+TEST(DesktopFirstHour, TheHorizontalRotateToolTurnsAndUndoSaysRotate) {
   FIRST_HOUR(run);
   CheckTool(run, 1);
 }
 
-// Not yet passing: after the horizontal rotate step the state file holds no
-// selection transform, so this drag's result is not read.
-TEST(DesktopFirstHour, DISABLED_TheVerticalRotateToolTurnsAndUndoSaysRotate) {
+TEST(DesktopFirstHour, TheVerticalRotateToolTurnsAndUndoSaysRotate) {
   FIRST_HOUR(run);
   CheckTool(run, 2);
 }
 
-// Not yet passing: after the horizontal rotate step the state file holds no
-// selection transform, so this drag's result is not read.
-TEST(DesktopFirstHour, DISABLED_TheScaleToolScalesAndUndoSaysScale) {
+TEST(DesktopFirstHour, TheScaleToolScalesAndUndoSaysScale) {
   FIRST_HOUR(run);
   CheckTool(run, 3);
 }
 
-// Not yet passing: after the horizontal rotate step the state file holds no
-// selection transform, so this drag's result is not read.
-TEST(DesktopFirstHour, DISABLED_TheSizeToolSizesAndUndoSaysSize) {
+TEST(DesktopFirstHour, TheSizeToolSizesAndUndoSaysSize) {
   FIRST_HOUR(run);
   CheckTool(run, 4);
 }
 
-// Not yet passing: the size read back after Undo is not the size before
-// the Size tool's drag.
-TEST(DesktopFirstHour, DISABLED_UndoTakesTheLastDragBackAndRedoDoesItAgain) {
+// Ctrl+Z takes the Size drag back (Redo offered), Ctrl+Y does it again.
+TEST(DesktopFirstHour, UndoTakesTheLastDragBackAndRedoDoesItAgain) {
   FIRST_HOUR(run);
   const ToolResult& last = run->tools.at(kTools[std::size(kTools) - 1].command);
   ASSERT_TRUE(run->undone.haveTransform && run->redone.haveTransform);
@@ -717,9 +708,7 @@ TEST(DesktopFirstHour, TheTimeLinesRulerLabelsStandApart) {
 
 // Play shows the text moving between its keys in the views, from the
 // menu and from the time line's button, and ends at the time it began.
-// Not yet passing: in this road the movie holds one frame and play shows
-// one picture, as if the key at 1 s did not lengthen the scene.
-TEST(DesktopFirstHour, DISABLED_PlayShowsTheFramesInTheViews) {
+TEST(DesktopFirstHour, PlayShowsTheFramesInTheViews) {
   FIRST_HOUR(run);
   EXPECT_GE(run->playPictures, 3);
   EXPECT_GE(run->playButtonPictures, 3);
@@ -728,18 +717,14 @@ TEST(DesktopFirstHour, DISABLED_PlayShowsTheFramesInTheViews) {
 
 // The movie holds the frames of the keyed second, as the program's AVI
 // reader reads them.
-// Not yet passing: in this road the movie holds one frame and play shows
-// one picture, as if the key at 1 s did not lengthen the scene.
-TEST(DesktopFirstHour, DISABLED_TheMovieHoldsTheFramesOfTheKeyedSecond) {
+TEST(DesktopFirstHour, TheMovieHoldsTheFramesOfTheKeyedSecond) {
   FIRST_HOUR(run);
   EXPECT_GE(run->movieFrames, 2) << run->moviePath;
 }
 
 // The Rendering dialog's bar moves with the frames: it shows more than an
 // empty and a full bar while the movie is rendered.
-// Not yet passing: in this road the movie holds one frame and play shows
-// one picture, as if the key at 1 s did not lengthen the scene.
-TEST(DesktopFirstHour, DISABLED_TheRenderingDialogsBarMovesWithTheFrames) {
+TEST(DesktopFirstHour, TheRenderingDialogsBarMovesWithTheFrames) {
   FIRST_HOUR(run);
   EXPECT_GE(run->barFills.size(), 3u);
 }
