@@ -6,7 +6,7 @@
 
 #include "platform/base/windef.h"
 
-// The free space, in KB, of the file system holding the path (its nearest
+// The space free to this user, in KB, of the file system holding the path (its nearest
 // existing folder; null: the current folder), taken in 64 bits and capped at
 // 4294967295; 0 when it cannot be read.  *letter (may be null) gets the
 // path's first character.

@@ -465,9 +465,11 @@ DWORD RtFreeKilobytes(LPCSTR path, char* letter) {
     }
     folder.erase(slash == 0 ? 1 : slash);
   }
+  // The space this user can write: a file system's blocks kept for the
+  // administrator are not free to the user.
   ULARGE_INTEGER available{}, total{}, free{};
   if (!GetDiskFreeSpaceExA(folder.c_str(), &available, &total, &free)) return 0;
-  return Kilobytes(free.QuadPart);
+  return Kilobytes(available.QuadPart);
 }
 
 BOOL RtSysInfoDialog(HWND owner, BOOL look3d, LPARAM value) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <string>
 #include <vector>
@@ -116,6 +117,10 @@ TEST_F(AboutTest, FillsItsControlsFromTheRecord) {
   char letter = 0;
   double kb = RtFreeKilobytes("/", &letter);
   EXPECT_EQ(letter, '/');
+  // The space free to this user, not the blocks kept for the administrator.
+  struct statvfs st {};
+  ASSERT_EQ(statvfs("/", &st), 0);
+  EXPECT_NEAR(kb, double(st.f_bavail) * double(st.f_frsize) / 1024.0, 1024.0 * 1024.0);
   const std::string prefix = "Free disk space: ";
   ASSERT_EQ(l.t109.rfind(prefix, 0), 0u) << l.t109;
   const std::string size = l.t109.substr(prefix.size());
