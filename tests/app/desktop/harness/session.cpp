@@ -675,7 +675,8 @@ bool Road::Undo(xdrive::Driver& x, unsigned long frame) {
 bool Road::Exit(xdrive::Driver& x, Program& program, HMENU bar, unsigned long frame) {
   std::string why;
   if (!RunMenuCommand(x, bar, kCmdAppExit, frame, false, &why)) return Fail(why);
-  if (!program.Wait(kStepWait, &exitStatus)) return Fail("the end after File > Exit");
+  if (!program.Wait(kStepWait, &exitStatus))
+    return Fail("the end after File > Exit (windows: " + ProgramWindows(x, program) + ")");
   return true;
 }
 

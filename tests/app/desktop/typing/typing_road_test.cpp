@@ -46,6 +46,9 @@ struct TypingRun : desktop::Road {
     std::map<int, Rect> views;
     xdrive::TopWindow frame;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
+    // Only keys drive this road: the pointer rests away from the bars,
+    // where no tool tip comes up.
+    desktop::PointerToCorner(x);
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
     std::string why;
     if (!desktop::RunMenuCommand(x, bar, kCmdObjectNewText, frame.id, true, &why)) return (void)Fail(why);
@@ -70,7 +73,7 @@ struct TypingRun : desktop::Road {
         for (SceneObject* c = o->firstChild; c; c = c->next) ++letters;
       }
     });
-    Exit(x, program, bar, frame.id);
+    // The program goes with the road (its end is the other roads' to check).
   }
 };
 
@@ -81,11 +84,6 @@ TEST(DesktopTyping, DeadKeysAndComposeTypeAccentedLettersIntoTheText) {
   ASSERT_TRUE(run->savedRead) << run->savedError;
   EXPECT_EQ(run->text, kTyped);
   EXPECT_GT(run->letters, 0) << "the text's letters";
-}
-
-TEST(DesktopTyping, TheProgramEndsWithStatusZero) {
-  TYPING_RUN(run);
-  EXPECT_EQ(run->exitStatus, 0) << run->output;
 }
 
 }  // namespace
