@@ -339,7 +339,10 @@ BOOL AfxControlBarTipsLocked() {
 
 BEGIN_MESSAGE_MAP(CControlBarTip, CWnd)
   ON_WM_PAINT()
+  ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
+
+LRESULT CControlBarTip::OnNcHitTest(CPoint) { return HTTRANSPARENT; }
 
 CControlBarTip* CControlBarTip::CreateTip(CWnd* pOwner) {
   if (!RegisterOnce(kTipClass, CS_SAVEBITS, COLOR_INFOBK)) return nullptr;

@@ -298,6 +298,10 @@ class CControlBarTip : public CWnd {
 
  protected:
   afx_msg void OnPaint();
+  // The tip lies over the item it names: the pointer's presses go through
+  // it to the item (HTTRANSPARENT), so a click on a button whose tip shows
+  // presses the button and never activates the tip.
+  afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:

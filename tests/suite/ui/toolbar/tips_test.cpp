@@ -128,6 +128,21 @@ TEST_F(TipTest, APressEndsTheTipAndRestoresTheIdleText) {
   EXPECT_NE(TipText(), "<none>");
 }
 
+// The tip stands over the tool it names; a press there goes through it to
+// the bar (the tip is never the window under the pointer), so a click on a
+// button whose tip shows presses the button.
+TEST_F(TipTest, APressWhereTheTipStandsReachesTheBar) {
+  POINT p = MoveTo(10, 10);
+  Wait(600);
+  ASSERT_EQ(TipText(), "Tip A");
+  HWND tip = AfxGetControlBarTipState()->pTipWnd->m_hWnd;
+  RECT r{};
+  GetWindowRect(tip, &r);
+  ASSERT_TRUE(PtInRect(&r, p)) << "the tip covers the point of its tool";
+  EXPECT_EQ(WindowFromPoint(p), bar->m_hWnd);
+  EXPECT_EQ(SendMessageA(tip, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), LRESULT(HTTRANSPARENT));
+}
+
 TEST_F(TipTest, LeavingTheToolsRemovesTheTip) {
   MoveTo(10, 10);
   Wait(600);
