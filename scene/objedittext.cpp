@@ -134,6 +134,18 @@ bool ShiftLinked(SceneObject* head, const Vec3& oldOffset) {
 
 }  // namespace
 
+namespace {
+
+// Where a character whose pen position is `pen` stands in the group: the
+// group's characters follow the head's offset and size (ShiftLinked and
+// ScaleLinked keep them so).
+float PenPlace(const SceneObject* head, float pen) {
+  const float width = head->transform.size.x == 0 ? 1.0f : head->transform.size.x;
+  return head->transform.centreOffset.x + pen * width;
+}
+
+}  // namespace
+
 void TextScaleLinked(SceneObject* head, const Vec3* oldSize) {
   if (!head || !oldSize) return;
   if (ScaleLinked(head, *oldSize)) ObjKeyLinkedNow(EngNextLinkedObject(head));
@@ -294,7 +306,11 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
     }
     o->transform.size.z = depth;
     if (o != head) {
-      o->transform.position.x = glyphs[i].position;
+      // The pen runs from the head's glyph, which stands at the head's
+      // offset (the centring of a new text moved both) and is as wide as
+      // the head's size makes it: the characters keep their places beside
+      // it whatever else the edit changes.
+      o->transform.position.x = PenPlace(head, glyphs[i].position);
       o->transform.scale = {1, 1, 1};
       o->flagsB |= kObjLinked;
     }
@@ -302,7 +318,7 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   // Characters the shorter text no longer needs wait at its end, unseen.
   for (size_t i = glyphs.size(); i < chain.size(); ++i) {
     chain[i]->transform.scale = {0, 0, 0};
-    chain[i]->transform.position.x = pen;
+    chain[i]->transform.position.x = PenPlace(head, pen);
   }
   freeGlyphs();
   EngDisposeContours(profile);

@@ -423,6 +423,10 @@ void CSceneFrame::CloseCurrentScene() {
   OnUpdateFrameTitle(TRUE);
 }
 
+void CSceneFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  WHalvoSDIFrameWnd::OnUpdateFrameTitle(bAddToTitle && !TbTestModeFlags(MODE_NO_DOCUMENT));
+}
+
 BOOL CSceneFrame::IsOwnCommand(UINT nID) const {
   switch (nID) {
     case ID_VIEW_LAYOUT_LEFT:

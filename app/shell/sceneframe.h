@@ -107,6 +107,9 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // Layout commands, close (57602), exit (57665) and their updates; Undo
   // and Redo's state; commands the program does not answer yet are greyed.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // The caption names the scene only while one is open: before the first
+  // scene and after File > Close it is the program's name alone.
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
   // SceneLayoutHost.
   CWnd* LayoutFrame() override { return this; }

@@ -422,6 +422,9 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
   // its own whose buttons follow its commands' states too.
   CFrameWnd* host = AppToolWindowFrame;
   if (lCount <= 0 && host && host != m_pMainWnd && ::IsWindow(host->GetSafeHwnd())) host->SendIdleUpdate(TRUE);
+  // A scene opened or closed changes what the caption names; the caption
+  // is set only when its text changes.
+  if (lCount <= 0 && AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) AppMainFrame->OnUpdateFrameTitle(TRUE);
   BOOL recreated = FALSE;
   if (gStartHooks.timeLineExists && !gStartHooks.timeLineExists()) {
     if (gStartHooks.timeLineOpen) gStartHooks.timeLineOpen();

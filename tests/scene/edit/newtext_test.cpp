@@ -246,3 +246,58 @@ TEST_F(NewTextTest, BevelChangeRebuildsEveryCharacterAndUndoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The properties dialog rebuilds a text's letters with the bevel and depth
+// it was given: the letters keep their places beside the head's, in a
+// centred word and in one the Size tool widened.  (A deep bevel once sent
+// every letter but the first a word's width to the right, out of a close
+// view.)
+TEST_F(NewTextTest, RebuildingTheLettersLeavesEveryLetterInItsPlace) {
+  struct Case {
+    const char* what;
+    float width;  // the head's size along the text
+    BevelParams bevel;
+    float depth;
+  };
+  const Case cases[] = {
+      {"a deep rounded bevel", 1.0f, {kBevelConvexRound, 0, 0.35f, 0.59f}, 0.2f},
+      {"a deeper text", 1.0f, {kBevelNone, 0, 0.05f, 0.2f}, 1.0f},
+      {"a widened word with a chamfer", 2.0f, {kBevelChamfer, 1, 0.1f, 0.2f}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scenefx::ResetSceneModel();
+    UndoReset();
+    gAnswer.text = "HELLO";
+    SceneObject* head = nullptr;
+    ASSERT_EQ(EditCreateTextObject(&head, 1), 0);
+    const Vec3 oldSize = head->transform.size;
+    head->transform.size.x = c.width;
+    TextScaleLinked(head, &oldSize);
+    auto places = [&] {
+      std::vector<float> out;
+      for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) {
+        EngUpdateWorldMatrices(o);
+        out.push_back(o->world.m[12]);
+      }
+      return out;
+    };
+    const std::vector<float> before = places();
+    ASSERT_EQ(before.size(), 5u);
+    TextFontBlock font;
+    TextDialogRecord record;
+    TextObjectDefaults(head, &record, &font);
+    record.bevel = c.bevel;
+    record.depth = c.depth;
+    ASSERT_EQ(TextApplyDialog(head, &record, 1, nullptr), 0);
+    const std::vector<float> after = places();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
+    EXPECT_EQ((*OutlineOf(head->firstChild))->bevel.kind, c.bevel.kind);
+    EXPECT_FLOAT_EQ(head->firstChild->transform.size.z, c.depth);
+  }
+}
+
+}  // namespace

@@ -30,6 +30,7 @@
 namespace {
 
 using desktop::kCmdExtrusionTool;
+using desktop::kCmdSelectionTools;
 using desktop::kSaveWait;
 using desktop::kStepWait;
 using desktop::Rect;
@@ -121,7 +122,7 @@ struct UserFilesRun : desktop::Road {
     std::map<UINT, Rect> buttons;
     int active = 0;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
-    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool}, &buttons, &active)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool, kCmdSelectionTools}, &buttons, &active)) return;
     if (!views.count(active)) return (void)Fail("the active view in the geometry file");
     const Rect view = views[active];
     auto grab = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
@@ -152,6 +153,12 @@ struct UserFilesRun : desktop::Road {
     if (!xdrive::Driver::WaitFor(up, kSaveWait)) return (void)Fail("the save of fourth.k3d after \"..\"");
     fourth = documents + "/fourth.k3d";
 
+    // Nothing selected, so no selection marks blink in the view: the
+    // selection tool's press on an empty corner of the view.
+    if (!desktop::ChooseTool(x, buttons[kCmdSelectionTools], grab)) return (void)Fail("the selection tool's button");
+    x.MovePointer(view.right - 12, view.bottom - 12);
+    desktop::Pause(100);
+    desktop::Click(x);
     // The picture the view shows, with the pointer away from it.
     desktop::PointerToCorner(x);
     if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grab(view, out); }, &shown))

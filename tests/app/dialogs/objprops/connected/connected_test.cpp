@@ -12,6 +12,7 @@
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/surfdlg.h"
+#include "app/dialogs/textpage.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
@@ -22,6 +23,7 @@
 #include "color/clrmodel.h"
 #include "color/palctx.h"
 #include "color/ui/clrui.h"
+#include "engine/bevel.h"
 #include "engine/surface.h"
 #include "engine/light.h"
 #include "engine/object.h"
@@ -31,6 +33,7 @@
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
+#include "suite/controls/nbxapi.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 
@@ -260,6 +263,61 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
   }
   ASSERT_TRUE(ran);
   EXPECT_FLOAT_EQ(box->transform.position.x, 3.0f);
+}
+
+// Object > New Text "HELLO", then its properties dialog with a deeper text
+// and a deep rounded bevel, OK: the letters stand where they stood (the
+// rebuild of the letters once put every letter but the first back where an
+// uncentred text has it, a word's width to the right).
+TEST_F(ConnectedPropsTest, ADeeperTextWithADeepBevelKeepsItsLettersInPlace) {
+  bool typed = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->TextPage(), nullptr);
+      typed = true;
+      ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, "HELLO");
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
+  }
+  ASSERT_TRUE(typed);
+  SceneObject* head = EngGetSceneRoot();
+  while (head && head->type != kObjText) head = head->next;
+  ASSERT_NE(head, nullptr) << "no text object in the scene";
+  auto places = [&] {
+    std::vector<float> out;
+    for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) {
+      EngUpdateWorldMatrices(o);
+      out.push_back(o->world.m[12]);
+    }
+    return out;
+  };
+  const std::vector<float> before = places();
+  ASSERT_EQ(before.size(), 5u);
+  EngClearSelection();
+  EngSelectObject(head);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->Record(), nullptr);
+      ran = true;
+      // What the text and bevel pages hand over when the user changes them.
+      ASSERT_TRUE(NbxSetValue(d->TextPage()->m_hWnd, IDC_TEXT_SIZE, 1.0, UNIT_NUMBER));
+      d->Record()->bevel = {kBevelConvexRound, 0, 0.35f, 0.59f};
+      d->TextPage()->m_changed = 1;
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemProperties), 0);
+  }
+  ASSERT_TRUE(ran);
+  const std::vector<float> after = places();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
+  EXPECT_FLOAT_EQ(head->firstChild->transform.size.z, 1.0f);
 }
 
 // The surfaces dialog, as Surfaces... opens it: the colour picker shows the
