@@ -528,15 +528,29 @@ struct FirstHourRun : desktop::Road {
       Shot(x, program, "open");
       return (void)Fail("the saved scene opened by File > Open" + desktop::ProgramWindows(x, program));
     }
-    desktop::ReadGeometry(geometry, &frameRect, &views);
     {
       // The opened scene's views are placed as it was saved: its Front view
-      // by name.
-      Rect opened = views[front];
-      for (const auto& [position, r] : views)
-        if (r.name == frontName) opened = r;
+      // by name, once the program has written the opened scene's views.
+      Rect opened;
+      auto placed = [&] {
+        if (!desktop::ReadGeometry(geometry, &frameRect, &views)) return false;
+        for (const auto& [position, r] : views)
+          if (r.name == frontName && r.width() > 0) {
+            opened = r;
+            return true;
+          }
+        return false;
+      };
+      if (!xdrive::Driver::WaitFor(placed, kStepWait)) return (void)Fail("the opened scene's Front view");
+      // The opened scene's selection marks blink, so the view never
+      // settles: what is waited for is the text's pixels in it.
       Image shown;
-      if (desktop::Settled([&](Image* out) { return grab(opened, out); }, &shown)) reopenedText = YellowPixels(shown);
+      auto textShown = [&] {
+        if (!grab(opened, &shown)) return false;
+        reopenedText = YellowPixels(shown);
+        return reopenedText > 40;
+      };
+      xdrive::Driver::WaitFor(textShown, kStepWait);
     }
     Shot(x, program, "opened");
     Exit(x, program, bar, frame.id);
@@ -730,9 +744,7 @@ TEST(DesktopFirstHour, TheRenderingDialogsBarMovesWithTheFrames) {
 }
 
 // The saved scene opens again under its name, with its text.
-// Not yet passing: the title passes, but no pixels of the text's yellow are
-// counted in the opened scene's Front view.
-TEST(DesktopFirstHour, DISABLED_TheSavedSceneOpensWithItsText) {
+TEST(DesktopFirstHour, TheSavedSceneOpensWithItsText) {
   FIRST_HOUR(run);
   EXPECT_NE(run->openedTitle.find("first"), std::string::npos) << run->openedTitle;
   EXPECT_GT(run->reopenedText, 40);
