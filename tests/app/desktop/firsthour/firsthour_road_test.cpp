@@ -694,6 +694,8 @@ TEST(DesktopFirstHour, UndoTakesTheLastDragBackAndRedoDoesItAgain) {
 TEST(DesktopFirstHour, CloseLeavesTheFrameAsItWasBeforeTheFirstScene) {
   FIRST_HOUR(run);
   EXPECT_EQ(run->closedTitle, run->startTitle);
+  // With no scene open the caption names none: the program's name alone.
+  EXPECT_EQ(run->startTitle, "Halvo KINRA 3D");
   ASSERT_EQ(run->closedFrame.width, run->startFrame.width);
   ASSERT_EQ(run->closedFrame.height, run->startFrame.height);
   // The views' area (the tool bars show the tool last chosen).
