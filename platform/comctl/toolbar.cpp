@@ -148,7 +148,12 @@ HBITMAP LibraryPictures(int kind, int size, int count) {
         case VIEW_PARENTFOLDER:
         case VIEW_NEWFOLDER:
           box(1, 4, 13, 14, folder); box(1, 3, 6, 4, folder);
-          if (k == VIEW_PARENTFOLDER) { box(6, 6, 8, 12, ink); box(4, 8, 10, 9, ink); }
+          if (k == VIEW_PARENTFOLDER) {
+            // An arrow pointing up: the shaft, then the head widening
+            // row by row below its tip.
+            box(6, 7, 8, 13, ink);
+            box(6, 3, 8, 4, ink); box(5, 4, 9, 5, ink); box(4, 5, 10, 6, ink); box(3, 6, 11, 7, ink);
+          }
           else { box(11, 1, 15, 2, ink); box(12, 0, 14, 3, ink); }
           break;
         default:

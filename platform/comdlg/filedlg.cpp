@@ -603,6 +603,10 @@ void MakeToolbar(FileDialog* d) {
                                nullptr);
   if (!d->toolbar) return;
   SendMessageA(d->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  // The buttons' pictures: the control library's own view set (a folder
+  // with an arrow up, the list, the details).
+  TBADDBITMAP pictures{HINST_COMMCTRL, IDB_VIEW_SMALL_COLOR};
+  SendMessageA(d->toolbar, TB_ADDBITMAP, 0, LPARAM(&pictures));
   TBBUTTON buttons[3] = {};
   buttons[0].iBitmap = VIEW_PARENTFOLDER;
   buttons[0].idCommand = kCmdUp;

@@ -474,9 +474,14 @@ TEST_F(ComDlgTest, ViewButtonsSwitchTheListToDetails) {
         EXPECT_STREQ(cls, "ToolbarWindow32");
         ASSERT_NE(toolbar, nullptr);
         count = int(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
+        // Every button has its picture in the toolbar's pictures.
+        HIMAGELIST pictures = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
+        ASSERT_NE(pictures, nullptr) << "the view buttons have no pictures";
+        const int pictureCount = ImageList_GetImageCount(pictures);
         for (int i = 0; i < count; ++i) {
           TBBUTTON b{};
           ASSERT_TRUE(SendMessageA(toolbar, TB_GETBUTTON, WPARAM(i), LPARAM(&b)));
+          EXPECT_LT(b.iBitmap, pictureCount) << "button " << i;
           if (b.iBitmap == VIEW_DETAILS) {
             detailsIndex = i;
             detailsId = b.idCommand;
