@@ -407,6 +407,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     c = new Combo;
     c->hwnd = hwnd;
     SetWindowLongPtrA(hwnd, 0, LONG_PTR(c));
+    // Scroll bar styles given to a combo box are its list's (which always
+    // scrolls): the box itself shows none beside its field.
+    const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrA(hwnd, GWL_STYLE, style & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProcA(hwnd, message, wParam, lParam);
   }
   switch (message) {

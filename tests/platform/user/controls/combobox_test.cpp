@@ -56,6 +56,28 @@ TEST_F(ComboBoxTest, DropDownListChoosesWithTheMouse) {
   EXPECT_EQ(Notes(cb), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 }
 
+// Dialog templates give combo boxes WS_VSCROLL for their lists: the box
+// itself shows no scroll bar beside its field (its client area is the
+// whole box within its border), and its list still scrolls.
+TEST_F(ComboBoxTest, AScrollBarStyleGoesToTheListNotTheBox) {
+  for (DWORD kind : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN)}) {
+    SCOPED_TRACE(kind);
+    HWND cb = Combo(kind | WS_VSCROLL, 60);
+    EXPECT_FALSE(GetWindowLongPtrA(cb, GWL_STYLE) & WS_VSCROLL);
+    RECT window{}, client{};
+    GetWindowRect(cb, &window);
+    GetClientRect(cb, &client);
+    EXPECT_EQ(client.right, window.right - window.left);
+    for (int i = 0; i < 20; ++i) SendMessageA(cb, CB_ADDSTRING, 0, LPARAM("row"));
+    SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = ListOf(cb);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(GetWindowLongPtrA(list, GWL_STYLE) & WS_VSCROLL);
+    SendMessageA(cb, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(cb);
+  }
+}
+
 TEST_F(ComboBoxTest, Keyboard) {
   HWND cb = Combo(CBS_DROPDOWNLIST);
   Add(cb, {"one", "two", "three"});
