@@ -35,6 +35,10 @@ struct ObjEditHooks {
   // The light dialog and the object properties dialog on an object; 1 when
   // something changed.  Unset: 0.
   int32_t (*lightDlgRun)(SceneObject* object);
+  // The object properties dialog on a text group, its text page showing
+  // the record; the dialog applies the edit itself (with its undo).  1 on
+  // OK.  Unset: the text dialog (textDlgRun) edits the record instead.
+  int32_t (*textObjectDlgRun)(SceneObject* head, TextDialogRecord* record);
   int32_t (*runPropertiesDialog)(SceneObject* object);
   // Puts an object (with its tree) into the scene under `parent` (null: top
   // level), selecting it when asked, and records the undo of `kind`.

@@ -303,6 +303,7 @@ constexpr HookSlot kMovieHooks[] = {
 constexpr HookSlot kObjEditHooks[] = {
     KINRA_HOOK_SLOT(ObjEditHooks, textDlgRun, "app/dialogs/objprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, lightDlgRun, "app/shell/connectobjprops.cpp"),
+    KINRA_HOOK_SLOT(ObjEditHooks, textObjectDlgRun, "app/shell/connectobjprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, runPropertiesDialog, "app/shell/connectobjprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, insertObject, "app/edit/edithooks.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, unlinkObject, "app/edit/undorecview.cpp"),
