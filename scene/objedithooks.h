@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/bevel.h"
+#include "engine/outline.h"
 #include "platform/gdi/wingdifont.h"
 
 struct SceneObject;
@@ -64,5 +65,10 @@ struct ObjEditHooks {
   // scene/objeditoutline.h), which the Shop hands to ObjEditOutline when it
   // closes.  Unset: the record is dropped at once (nothing recorded).
   void (*bindShop)(SceneObject* object, OutlineEditRecord* record);
+  // The edited outline's workshop item, when its object server changed it
+  // and it is loaded, brings every other outline made from it in line with
+  // the edit (their lists and meshes, the objects that use them); 1 when it
+  // did.  Unset: 0, nothing is shared.
+  int32_t (*syncSharedOutlines)(Outline edited);
 };
 extern ObjEditHooks gObjEditHooks;
