@@ -66,6 +66,14 @@ struct EngOutlineHooks {
   // of (it deletes itself when no other listed outline refers to it).
   // Unset, nothing is done.
   void (*releaseSourceItem)(void* item, Outline outline);
+  // The item's stored form, as the scene stream keeps it after the outline
+  // made from it: 1 with the bytes in *bytes (a fresh block the caller
+  // frees with DisposePtr, *size its length), 0 when it cannot be stored.
+  // Unset: 0, the stream keeps no item.
+  int32_t (*storeSourceItem)(void* item, Ptr* bytes, int32_t* size);
+  // A new item read from its stored form; null when the bytes do not hold
+  // one.  Unset: null, the stored item is skipped.
+  void* (*readSourceItem)(const void* bytes, int32_t size);
 };
 extern EngOutlineHooks gEngOutlineHooks;
 

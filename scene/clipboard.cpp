@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/naming.h"
 #include "engine/object.h"
@@ -172,6 +173,29 @@ bool TreeHolds(SceneObject* tree, const void* item) {
   return found;
 }
 
+// The copy's objects take their own scene data again (meshes from their
+// outlines and type values, lights their meshes) and their state at the
+// current time from their keys, as every object of a scene has.  An object
+// without keys has nothing to evaluate.  False when a set-up or an
+// evaluation fails.
+bool SetUpSceneCopy(SceneObject* tree) {
+  bool ok = true;
+  ForTree(tree, [&](SceneObject* o) {
+    if (ok && !(EngReinitObject(o) & 0xFFFF)) ok = false;
+  });
+  if (!ok) return false;
+  EngLockAllSurfaces();
+  EngParentMemo memo;
+  ForTree(tree, [&](SceneObject* o) {
+    if (!ok || !o->keys) return;
+    EngSetParentHint(o, EngParentInWalk(o, &memo));
+    if (EngEvaluateObject(o, 0) != kEngOK) ok = false;
+    EngSetParentHint(nullptr, nullptr);
+  });
+  EngUnlockAllSurfaces();
+  return ok;
+}
+
 }  // namespace
 
 ObjClipboard* EditClipboard() { return &gClip; }
@@ -215,7 +239,7 @@ SceneObject* ClipMakeSceneCopy(const ObjClipboard* clip) {
   copy->back = nullptr;
   SurfaceMapper mapper{true, nullptr, {}};
   mapper.MapTree(copy);
-  if (mapper.failed || !CopyOutlines(copy, true)) {
+  if (mapper.failed || !CopyOutlines(copy, true) || !SetUpSceneCopy(copy)) {
     ForgetSurfaces(copy);
     EngDeleteObjectChain(copy);
     return nullptr;

@@ -35,8 +35,9 @@ int32_t ClipStore(SceneObject* object, ObjClipboard* clip);
 // equal to a scene surface is replaced by it, others are copied under a
 // unique name and appended to the scene's surface list (copies are shared
 // within one paste; a mix keeps its own copy, its two surfaces mapped the
-// same way); outlines are copied into the scene's outline list.
-// The copy is not linked.  Null when the clipboard is empty or on failure
+// same way); outlines are copied into the scene's outline list; every
+// object is set up again for its type and evaluated at the current time
+// from its keys.  The copy is not linked.  Null when the clipboard is empty or on failure
 // (surfaces already appended stay in the list, unused).
 SceneObject* ClipMakeSceneCopy(const ObjClipboard* clip);
 // 1 when the clipboard's tree holds the object.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/bevel.h"
+#include "engine/outline.h"
 #include "platform/gdi/wingdifont.h"
 
 struct SceneObject;
@@ -35,6 +36,10 @@ struct ObjEditHooks {
   // The light dialog and the object properties dialog on an object; 1 when
   // something changed.  Unset: 0.
   int32_t (*lightDlgRun)(SceneObject* object);
+  // The object properties dialog on a text group, its text page showing
+  // the record; the dialog applies the edit itself (with its undo).  1 on
+  // OK.  Unset: the text dialog (textDlgRun) edits the record instead.
+  int32_t (*textObjectDlgRun)(SceneObject* head, TextDialogRecord* record);
   int32_t (*runPropertiesDialog)(SceneObject* object);
   // Puts an object (with its tree) into the scene under `parent` (null: top
   // level), selecting it when asked, and records the undo of `kind`.
@@ -60,5 +65,10 @@ struct ObjEditHooks {
   // scene/objeditoutline.h), which the Shop hands to ObjEditOutline when it
   // closes.  Unset: the record is dropped at once (nothing recorded).
   void (*bindShop)(SceneObject* object, OutlineEditRecord* record);
+  // The edited outline's workshop item, when its object server changed it
+  // and it is loaded, brings every other outline made from it in line with
+  // the edit (their lists and meshes, the objects that use them); 1 when it
+  // did.  Unset: 0, nothing is shared.
+  int32_t (*syncSharedOutlines)(Outline edited);
 };
 extern ObjEditHooks gObjEditHooks;

@@ -11,6 +11,7 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/objedit.h"
+#include "scene/objedithooks.h"
 #include "scene/objeditundo.h"
 #include "scene/shoplink.h"
 #include "scene/undo.h"
@@ -124,6 +125,11 @@ void ObjCancelOutlineEdit(OutlineEditRecord* r) {
 void ObjEditOutline(SceneObject* object, OutlineEditRecord* r, int32_t flags) {
   if (!r) return;
   if (!object) object = r->object;
+  // An outline whose item was changed by its server: the other outlines of
+  // that item follow first.
+  if ((flags & kOutlineEditChanged) && object && gObjEditHooks.syncSharedOutlines)
+    if (Outline edited = (Outline)EngGetAttachment(object, kAttachOutline))
+      if (gObjEditHooks.syncSharedOutlines(edited)) flags |= kOutlineEditShared;
   const bool changed = (flags & kOutlineEditChanged) != 0 && object;
   OutlineUndo* undo = nullptr;
   if (changed) {

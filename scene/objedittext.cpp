@@ -214,6 +214,13 @@ int32_t TextObjectInfoRun(SceneObject* head, int32_t* changed) {
   TextFontBlock font;
   TextDialogRecord r;
   TextObjectDefaults(head, &r, &font);
+  if (gObjEditHooks.textObjectDlgRun) {
+    // The object dialog: its name, text, surface and bevel pages, applied
+    // by the dialog.
+    const int32_t ok = gObjEditHooks.textObjectDlgRun(head, &r);
+    if (changed) *changed = ok ? 1 : 0;
+    return 0;
+  }
   void* snapshot = gObjEditHooks.saveKeyLists ? gObjEditHooks.saveKeyLists(head) : nullptr;
   if (!gObjEditHooks.textDlgRun || !gObjEditHooks.textDlgRun(&r)) {
     FreeSnapshot(snapshot);

@@ -428,6 +428,47 @@ static void AdaptMovieSettings(MovieSettings* m) {
   m->options = o;
 }
 
+namespace {
+
+EngStatus WriteSourceItem(FileRec* f, void* item) {
+  Ptr bytes = nullptr;
+  int32_t size = 0;
+  // An item that cannot be stored leaves the outline without one in the
+  // file; the outline itself is whole either way.
+  if (!item || !gEngOutlineHooks.storeSourceItem || !gEngOutlineHooks.storeSourceItem(item, &bytes, &size) ||
+      size < 0 || (size > 0 && !bytes)) {
+    if (bytes) DisposePtr(bytes);
+    return ScnWriteLong(f, 0);
+  }
+  EngStatus e = ScnWriteLong(f, size);
+  if (!e && size > 0) e = ScnWriteBlock(f, size, bytes);
+  if (bytes) DisposePtr(bytes);
+  return e;
+}
+
+// The stored item after an outline (`size` bytes) becomes the outline's
+// source item.  Bytes that hold no item are passed over: the outline keeps
+// its curves and only loses the way back to the object they came from.
+EngStatus ReadSourceItem(FileRec* f, int32_t size, Outline o) {
+  if (size < 0) return kScnOutOfRange;
+  if (size == 0) return 0;
+  if (!gEngOutlineHooks.readSourceItem) return ScnSkip(f, size);
+  const int64_t left = Remaining(f);
+  if (left < 0 || size > left) return kScnEndOfStream;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize((size_t)size);
+  } catch (...) {
+    return kEngOutOfMemory;
+  }
+  EngStatus e = ScnReadBlock(f, size, size, bytes.data());
+  if (e) return e;
+  (*o)->sourceItem = gEngOutlineHooks.readSourceItem(bytes.data(), size);
+  return 0;
+}
+
+}  // namespace
+
 EngStatus ScnWriteOutlineEntries(FileRec* f, Outline first) {
   ScnNumberOutlines(first);
   EngStatus e = 0;
@@ -439,8 +480,9 @@ EngStatus ScnWriteOutlineEntries(FileRec* f, Outline first) {
     e = ScnWriteLong(f, size);
     if (!e) e = ScnWriteBlock(f, size, *block);
     DisposeHandle(block);
-    // The outline's item data: our streams carry no embedded item (length 0).
-    if (!e) e = ScnWriteLong(f, 0);
+    // The workshop item the outline was made from, in its stored form, or
+    // length 0 without one.
+    if (!e) e = WriteSourceItem(f, (*o)->sourceItem);
     if (!e) e = ScnWriteNoExtension(f);
   }
   return e;
@@ -487,7 +529,7 @@ EngStatus ScnReadOutlineEntries(FileRec* f, int32_t count, int32_t version, Outl
     head = o;
     int32_t item = 0;
     e = ScnReadLong(f, &item);
-    if (!e) e = item < 0 ? kScnOutOfRange : ScnSkip(f, item);
+    if (!e) e = ReadSourceItem(f, item, o);
     if (!e) e = ScnSkipExtension(f);
   }
   if (!e && head) e = ScnBuildOutlineTable(head);

@@ -2,8 +2,16 @@
 // parent window.
 #include "app/edit/tlkeyfwd.h"
 
+#include <strings.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/module.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/dialog.h"
 #include "platform/user/resload.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
@@ -60,6 +68,64 @@ void CFourStateButton::SetBitmaps(HBITMAP normal, HBITMAP selected, HBITMAP focu
   m_bitmaps[1] = selected;
   m_bitmaps[2] = focused;
   m_bitmaps[3] = disabled;
+}
+
+HBITMAP TlLoadNamedBitmap(HINSTANCE instance, UINT table, const char* name) {
+  if (!name || !*name) return nullptr;
+  HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(table), RT_RCDATA);
+  const DWORD size = found ? ::SizeofResource(instance, found) : 0;
+  const auto* bytes = size ? static_cast<const uint8_t*>(::LockResource(::LoadResource(instance, found))) : nullptr;
+  if (!bytes) return nullptr;
+  const size_t length = std::strlen(name);
+  for (DWORD at = 0; at < size;) {
+    const DWORD start = at;
+    while (at < size && bytes[at]) ++at;
+    if (at + 3 > size) break;  // no zero byte and number left
+    const size_t entry = at - start;
+    const UINT id = UINT(bytes[at + 1]) | (UINT(bytes[at + 2]) << 8);
+    at += 3;
+    if (entry == length && strncasecmp(reinterpret_cast<const char*>(bytes + start), name, length) == 0)
+      return id ? ::LoadBitmapA(instance, MAKEINTRESOURCEA(id)) : nullptr;
+  }
+  return nullptr;
+}
+
+BOOL CFourStateButton::LoadNamedBitmaps(UINT table, const char* base) {
+  if (!m_hWnd || !base) return FALSE;
+  HINSTANCE instance = AfxGetResourceHandle();
+  HBITMAP loaded[4] = {};
+  const char suffix[4] = {'U', 'D', 'F', 'X'};
+  for (int i = 0; i < 4; ++i) loaded[i] = TlLoadNamedBitmap(instance, table, (std::string(base) + suffix[i]).c_str());
+  if (!loaded[0]) {
+    for (HBITMAP b : loaded)
+      if (b) ::DeleteObject(b);
+    return FALSE;
+  }
+  SetBitmaps(loaded[0], loaded[1], loaded[2], loaded[3]);
+  const LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+  ::SetWindowLongA(m_hWnd, GWL_STYLE, (style & ~LONG(BS_TYPEMASK)) | BS_OWNERDRAW);
+  BITMAP info{};
+  if (::GetObjectA(loaded[0], sizeof info, &info))
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL CFourStateButton::DrawBitmap(const DRAWITEMSTRUCT* dis) const {
+  if (!dis || !dis->hDC || !m_bitmaps[0]) return FALSE;
+  HBITMAP bitmap = m_bitmaps[0];
+  if ((dis->itemState & ODS_SELECTED) && m_bitmaps[1]) bitmap = m_bitmaps[1];
+  else if ((dis->itemState & ODS_DISABLED) && m_bitmaps[3]) bitmap = m_bitmaps[3];
+  else if ((dis->itemState & ODS_FOCUS) && m_bitmaps[2]) bitmap = m_bitmaps[2];
+  HDC memory = ::CreateCompatibleDC(dis->hDC);
+  if (!memory) return FALSE;
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  HGDIOBJ former = ::SelectObject(memory, bitmap);
+  ::BitBlt(dis->hDC, dis->rcItem.left, dis->rcItem.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, former);
+  ::DeleteDC(memory);
+  return TRUE;
 }
 
 void CFourStateButton::OnKeyUp(UINT key, UINT, UINT flags) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/mfc/ctlwrap.h"
+#include "platform/user/winuser.h"
 
 // The keys forwarded.
 enum : UINT { kTlFwdKeyDelete = 0x2E, kTlFwdKeyD = 0x44 };
@@ -34,6 +35,15 @@ class CFourStateButton : public CButton {
   HBITMAP Bitmap(int index) const { return (index >= 0 && index < 4) ? m_bitmaps[index] : nullptr; }
   // Takes the four bitmaps (any may be null) in place of the ones held.
   void SetBitmaps(HBITMAP normal, HBITMAP selected, HBITMAP focused, HBITMAP disabled);
+  // Loads the bitmaps named `base` + "U", "D", "F" and "X" through the
+  // resource library's name table `table`; with the "U" one found the
+  // button is drawn with them (owner-drawn, as large as that bitmap) and
+  // TRUE is answered.  Otherwise it keeps its face and caption: FALSE.
+  BOOL LoadNamedBitmaps(UINT table, const char* base);
+  // Draws the bitmap of the item's state (WM_DRAWITEM): down while pushed,
+  // focus while focused, disabled while disabled, each only when loaded,
+  // else up.  FALSE without bitmaps.
+  BOOL DrawBitmap(const DRAWITEMSTRUCT* dis) const;
 
  protected:
   afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
@@ -43,6 +53,12 @@ class CFourStateButton : public CButton {
   void FreeBitmaps();
   HBITMAP m_bitmaps[4];
 };
+
+// The bitmap named `name` through the resource library's name table
+// `table` (raw data: each entry a name, a zero byte and the 16-bit bitmap
+// number; names compare without case).  Null when the name or its bitmap
+// is missing.
+HBITMAP TlLoadNamedBitmap(HINSTANCE instance, UINT table, const char* name);
 
 // A combo box that hands Delete and D key-ups to its parent; other keys get
 // the combo box's own handling.

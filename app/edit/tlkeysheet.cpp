@@ -13,6 +13,7 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "suite/controls/slider.h"
 #include "suite/controls/tabctl.h"
 #include "suite/ui/tabdlg.h"
 
@@ -61,11 +62,13 @@ INT_PTR CALLBACK CKeyPropPage::PageProc(HWND hWnd, UINT message, WPARAM wParam, 
   auto* page = dynamic_cast<CKeyPropPage*>(CWnd::FromHandlePermanent(hWnd));
   if (!page) return FALSE;
   switch (message) {
-    case WM_HSCROLL:
-      page->OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-      return TRUE;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
+      if (id == (UINT)kTlKeyEaseOutSlider || id == (UINT)kTlKeyEaseInSlider) {
+        // A slider tells its parent of every change of its value.
+        page->OnSlider((int)id);
+        return TRUE;
+      }
       if (id == IDOK || id == IDCANCEL) {
         if (HWND owner = TabDlgGetOwnerDialog(hWnd)) ::SendMessageA(owner, WM_COMMAND, wParam, lParam);
         return TRUE;
@@ -84,13 +87,10 @@ INT_PTR CALLBACK CKeyPropPage::PageProc(HWND hWnd, UINT message, WPARAM wParam, 
   }
 }
 
-int CKeyPropPage::Position(int id) const {
-  HWND bar = m_hWnd ? ::GetDlgItem(m_hWnd, id) : nullptr;
-  return bar ? ::GetScrollPos(bar, SB_CTL) : 0;
-}
+int CKeyPropPage::Position(int id) const { return m_hWnd ? SliderGetValue(m_hWnd, id) : 0; }
 
 void CKeyPropPage::SetPosition(int id, int pos) {
-  if (HWND bar = m_hWnd ? ::GetDlgItem(m_hWnd, id) : nullptr) ::SetScrollPos(bar, SB_CTL, pos, TRUE);
+  if (m_hWnd) SliderSetValue(m_hWnd, id, Clamp(pos));
 }
 
 void CKeyPropPage::ShowPositions() {
@@ -124,10 +124,11 @@ BOOL CKeyPropPage::OnInitDialog() {
     TlFormatTime(w->time, time, kTlFormatSecHundredths, (float)EngGetFrameRate());
     SetPascalText(m_hWnd, kTlKeyTimeText, time);
   }
-  for (int id : {kTlKeyEaseOutSlider, kTlKeyEaseInSlider})
-    if (HWND bar = ::GetDlgItem(m_hWnd, id)) ::SetScrollRange(bar, SB_CTL, 0, kEaseMax, FALSE);
-  SetPosition(kTlKeyEaseOutSlider, w->easeOut);
-  SetPosition(kTlKeyEaseInSlider, w->easeIn);
+  // Both sliders run from 0 to 100 in steps of 1.
+  SliderSetRange(m_hWnd, kTlKeyEaseOutSlider, 0, kEaseMax, 1, Clamp(w->easeOut));
+  SliderSetRange(m_hWnd, kTlKeyEaseInSlider, 0, kEaseMax, 1, Clamp(w->easeIn));
+  SliderSetTicks(m_hWnd, kTlKeyEaseOutSlider, 10);
+  SliderSetTicks(m_hWnd, kTlKeyEaseInSlider, 10);
   ShowPositions();
   const bool on = (w->flags & kKeySmooth) != 0;
   ::CheckDlgButton(m_hWnd, kTlKeyOptionOn, on ? BST_CHECKED : BST_UNCHECKED);
@@ -135,25 +136,11 @@ BOOL CKeyPropPage::OnInitDialog() {
   return TRUE;
 }
 
-void CKeyPropPage::OnHScroll(UINT code, UINT pos, HWND bar) {
-  if (!m_hWnd || !bar) return;
-  // The scroll bar's own part: move its thumb as the code asks.
-  int now = ::GetScrollPos(bar, SB_CTL);
-  switch (code) {
-    case SB_LINELEFT: now -= 1; break;
-    case SB_LINERIGHT: now += 1; break;
-    case SB_PAGELEFT: now -= 10; break;
-    case SB_PAGERIGHT: now += 10; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: now = (int)(short)pos; break;
-    case SB_LEFT: now = 0; break;
-    case SB_RIGHT: now = kEaseMax; break;
-    default: break;
-  }
-  ::SetScrollPos(bar, SB_CTL, Clamp(now), TRUE);
+void CKeyPropPage::OnSlider(int id) {
+  if (!m_hWnd) return;
   const int out = Position(kTlKeyEaseOutSlider);
   const int in = Position(kTlKeyEaseInSlider);
-  if (::GetDlgCtrlID(bar) == kTlKeyEaseOutSlider) {
+  if (id == kTlKeyEaseOutSlider) {
     if (kEaseMax - in < out) SetPosition(kTlKeyEaseInSlider, kEaseMax - out);
   } else {
     if (kEaseMax - out < in) SetPosition(kTlKeyEaseOutSlider, kEaseMax - in);

@@ -1,7 +1,7 @@
 // The key property sheet: a modal frame dialog (template 263) with a tab
 // control (1118) holding one page (template 102) on which the user edits the
-// ease values of the selected keys (two sliders, 0..100 each, their sum at
-// most 100) and the key's option flag (two radio buttons).  The page edits a
+// ease values of the selected keys (two of the suite's sliders, 0..100 each,
+// their sum at most 100) and the key's option flag (two radio buttons).  The page edits a
 // working copy of the first selected key; the caller copies the values to
 // every selected key after OK.
 #pragma once
@@ -42,9 +42,9 @@ class CKeyPropPage : public CDialog {
   void OnOK() override;
   void OnCancel() override;
 
-  // A slider moved (WM_HSCROLL from slider `bar`): the moved slider keeps
-  // its position and the other gives way, the texts follow.
-  void OnHScroll(UINT code, UINT pos, HWND bar);
+  // A slider's value changed (its WM_COMMAND): the moved slider keeps its
+  // value and the other gives way, the texts follow.
+  void OnSlider(int id);
   // Radio 1000 clears the working key's option flag, 1001 sets it.
   void OnOption(UINT id);
 

@@ -413,13 +413,34 @@ void VwToolCameraDrag(int32_t h, int32_t v, int32_t tool) {
   ShowCursor();
 }
 
-int32_t VwKeyCommand(int32_t key, int32_t alt) {
+int32_t VwControlStateKey(int32_t key) {
+  switch (key) {
+    case '1': case 'P': case 'p': return 1;
+    case '2': case 'R': case 'r': return 2;
+    case '3': case 'N': case 'n': return 3;
+    case '4': case 'B': case 'b': return 4;
+    default: return 0;
+  }
+}
+
+int32_t VwSetControlState(View3D* view, int32_t state) {
+  if (!view || view->kind != kViewKindCamera || state < 1 || state > 4) return 0;
+  if (view->controlToggle == state) return 0;
+  view->controlToggle = state;
+  EngInvalidateView(view);
+  DocMarkModified();
+  return 1;
+}
+
+int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view) {
   if (alt) {
     if (key == 'W' || key == 'w') {
       for (View3D* v = EngGetViewList(); v; v = v->next) {
         VwSyncViewRect(v, nullptr);
         EngInvalidateView(v);
       }
+    } else if (const int32_t state = VwControlStateKey(key)) {
+      VwSetControlState(view ? view : EngGetViewList(), state);
     }
     return 1;
   }

@@ -122,12 +122,19 @@ int32_t VwGetModeChoice(const View3D* view);
 int32_t VwBookmarkCommand(View3D* view, int32_t command);
 // Sets the view's drawing mode (hides the marks, invalidates); the old mode.
 int32_t VwSetDrawMode(View3D* view, int32_t mode);
-// The view window's shortcuts: with Alt, "W" takes every view's rectangle
-// from its window again and invalidates it; Backspace deletes the
-// selection.  1 when handled.  (Alt with "1".."4" / "P", "R", "N", "B",
-// the camera window's control states, counts as handled and changes
-// nothing yet.)
-int32_t VwKeyCommand(int32_t key, int32_t alt);
+// The shortcuts of a view's window (`view`; null: the current view): with Alt,
+// "W" takes every view's rectangle from its window again and invalidates
+// it, and "1" or "P", "2" or "R", "3" or "N", "4" or "B" select control
+// state 1 to 4 of a camera view (VwSetControlState); Backspace deletes the
+// selection.  1 when handled (every key with Alt).
+int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view = nullptr);
+// The control state (1 to 4) a key selects with Alt; 0 for other keys.
+int32_t VwControlStateKey(int32_t key);
+// A camera view's control state, kept in its controls word (0 while its
+// controls are hidden): a new state marks the document modified and
+// invalidates the view; 1 then.  0 for another view kind, a state outside
+// 1..4 or the state it already has.
+int32_t VwSetControlState(View3D* view, int32_t state);
 // The camera drag of tools 10..13 with the cursor hidden: tool 10 pans,
 // 11 dollies (after more than 2 pixels of motion; the cursor is put back
 // on the start point after each poll, offsets of 5 pixels or less count

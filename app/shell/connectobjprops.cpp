@@ -30,6 +30,11 @@ int32_t MenuProperties(SceneObject* object, int32_t chooseMode, SceneObject** ch
   return ok;
 }
 
+// A text group's object dialog with the record its text page shows.
+int32_t RunTextProperties(SceneObject* head, TextDialogRecord* record) {
+  return (ObjPropsDlgRun(head, 0, record) & 0xFFFF) == 1 ? 1 : 0;
+}
+
 void MenuObjectDialog(SceneObject* object) { ObjPropsDlgRun(object, 0, nullptr); }
 
 int32_t MenuBevel(BevelParams* bevel) { return BevelEditRun(bevel, 0); }
@@ -60,6 +65,7 @@ void AppConnectObjectPropsHooks() {
   if (!engine.installDialogCallbacks) engine.installDialogCallbacks = MacDlgInstallCallbacks;
   AppSetEngineHooks(&engine);
   gObjEditHooks.lightDlgRun = RunProperties;
+  gObjEditHooks.textObjectDlgRun = RunTextProperties;
   gObjEditHooks.runPropertiesDialog = RunProperties;
   gObjMenuHooks.propertiesDialog = MenuProperties;
   gObjMenuHooks.objectDialog = MenuObjectDialog;

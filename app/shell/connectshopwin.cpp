@@ -122,12 +122,22 @@ void ShopReturnToScene(SceneObject* object, int32_t changed, int32_t allKeys) {
   }
 }
 
+// The edited outline's item, changed by its server and loaded, takes the
+// other outlines made from it along (ObjEditOutline asks first).
+static int32_t ShopSyncEditedOutline(Outline edited) {
+  auto* item = edited ? static_cast<CShopCntrItem*>((*edited)->sourceItem) : nullptr;
+  if (!item || !(item->m_flags & kShopItemServerChanged) || !item->IsLoaded()) return 0;
+  ShopSyncSharedOutlines(item, edited);
+  return 1;
+}
+
 void AppConnectShopWindowHooks() {
   AppStartHooks start = AppGetStartHooks();
   start.makeShopTemplate = ShopMakeTemplate;
   AppSetStartHooks(&start);
 
   gObjEditHooks.openShop = ShopOpenForObject;
+  gObjEditHooks.syncSharedOutlines = ShopSyncEditedOutline;
   gObjEditHooks.bindShop = ShopBindObject;
 
   TbShellHooks shell = TbGetShellHooks();
@@ -187,4 +197,7 @@ void AppConnectShopWindowHooks() {
   ShopSetHooks(&hooks);
   // An outline made from an item lets it go when it is disposed of.
   gEngOutlineHooks.releaseSourceItem = CShopCntrItem::ReleaseOutlines;
+  // The scene stream keeps each outline's item after it.
+  gEngOutlineHooks.storeSourceItem = ShopStoreSourceItem;
+  gEngOutlineHooks.readSourceItem = ShopReadSourceItem;
 }

@@ -89,6 +89,8 @@ constexpr HookSlot kEngSceneHooks[] = {
 // engine/outline.h
 constexpr HookSlot kEngOutlineHooks[] = {
     KINRA_HOOK_SLOT(EngOutlineHooks, releaseSourceItem, "app/shell/connectshopwin.cpp"),
+    KINRA_HOOK_SLOT(EngOutlineHooks, storeSourceItem, "app/shell/connectshopwin.cpp"),
+    KINRA_HOOK_SLOT(EngOutlineHooks, readSourceItem, "app/shell/connectshopwin.cpp"),
 };
 // mac/appserv.h
 constexpr HookSlot kTbAppServHooks[] = {
@@ -303,6 +305,7 @@ constexpr HookSlot kMovieHooks[] = {
 constexpr HookSlot kObjEditHooks[] = {
     KINRA_HOOK_SLOT(ObjEditHooks, textDlgRun, "app/dialogs/objprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, lightDlgRun, "app/shell/connectobjprops.cpp"),
+    KINRA_HOOK_SLOT(ObjEditHooks, textObjectDlgRun, "app/shell/connectobjprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, runPropertiesDialog, "app/shell/connectobjprops.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, insertObject, "app/edit/edithooks.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, unlinkObject, "app/edit/undorecview.cpp"),
@@ -310,6 +313,7 @@ constexpr HookSlot kObjEditHooks[] = {
     KINRA_HOOK_SLOT(ObjEditHooks, restoreKeyLists, "app/edit/undorecview.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, freeKeyLists, "app/edit/undorecview.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, openShop, "app/shell/connectshopwin.cpp"),
+    KINRA_HOOK_SLOT(ObjEditHooks, syncSharedOutlines, "app/shell/connectshopwin.cpp"),
     KINRA_HOOK_SLOT(ObjEditHooks, bindShop, "app/shell/connectshopwin.cpp"),
 };
 // scene/objmenu.h

@@ -126,7 +126,7 @@ class CSceneView : public CMacView {
   afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);
   // The view's keyboard shortcuts (VwKeyCommand): Backspace deletes the
   // selection; Alt with W takes every view's rectangle from its window
-  // again.  A key the view does not take gets the default handling (an
+  // again, Alt with 1-4, P, N or B selects a camera view's control state.  A key the view does not take gets the default handling (an
   // Alt key the frame's menus).
   afx_msg LRESULT OnKeyDownMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSysKeyDownMsg(WPARAM wParam, LPARAM lParam);

@@ -601,6 +601,69 @@ COleDataSource* CShopCntrItem::OnGetClipboardData() {
   return source;
 }
 
+int32_t ShopStoreSourceItem(void* item, Ptr* bytes, int32_t* size) {
+  auto* self = static_cast<CShopCntrItem*>(item);
+  if (!self || !bytes || !size) return 0;
+  *bytes = nullptr;
+  *size = 0;
+  try {
+    CMemFile memory(4096);
+    {
+      CArchive ar(&memory, CArchive::store, 512);
+      self->Serialize(ar);
+      ar.Close();
+    }
+    const DWORD length = memory.GetLength();
+    if (length > 0x7FFFFFFF) return 0;
+    Ptr block = nullptr;
+    if (NewPtr((int32_t)(length ? length : 1), &block) != noErr || !block) return 0;
+    memory.SeekToBegin();
+    if (length && memory.Read(block, length) != length) {
+      DisposePtr(block);
+      return 0;
+    }
+    *bytes = block;
+    *size = (int32_t)length;
+    return 1;
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void* ShopReadSourceItem(const void* bytes, int32_t size) {
+  if (!bytes || size <= 0) return nullptr;
+  // The item joins a passing document while it reads itself, and leaves it
+  // before that document goes: it belongs to the outline from then on.
+  CShopDoc passing(nullptr);
+  CShopCntrItem* item = nullptr;
+  bool failed = false;
+  try {
+    item = new CShopCntrItem(nullptr);
+    CMemFile memory(static_cast<BYTE*>(const_cast<void*>(bytes)), (UINT)size);
+    CArchive ar(&memory, CArchive::load, 512);
+    ar.m_pDocument = &passing;
+    item->Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    failed = true;
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) {
+    if (item) {
+      if (item->GetDocument()) passing.RemoveItem(item);
+      delete item;
+    }
+    return nullptr;
+  }
+  if (item->GetDocument()) passing.RemoveItem(item);
+  return item;
+}
+
 namespace {
 
 struct SyncWalk {

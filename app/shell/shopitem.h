@@ -146,6 +146,13 @@ int32_t ShopBitmapToTrace(HDC destination, HDC memory, HBITMAP bitmap);
 // The row sizes ShopBitmapToTrace uses for a width at 24 and at 1 bit.
 int32_t ShopTraceRowBytes(int32_t width, int32_t bits);
 
+// The scene stream's forms of an outline's source item
+// (gEngOutlineHooks.storeSourceItem and readSourceItem): the item's stored
+// form in a new pointer block (1), or an item read from one (null when the
+// bytes hold none, for a bad magic or a short block).
+int32_t ShopStoreSourceItem(void* item, Ptr* bytes, int32_t* size);
+void* ShopReadSourceItem(const void* bytes, int32_t size);
+
 // Every other outline made from the item takes the edited outline's lists
 // and a new mesh; every object of types 7, 8, 14 and 16 using one of them
 // is initialised again and redrawn.

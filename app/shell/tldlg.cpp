@@ -84,6 +84,14 @@ BOOL CTimeLineDlg::OnInitDialog() {
   Label(m_stop, kTlStopButton, this);
   Label(m_render, kTlRenderButton, this);
   Label(m_snapshot, kTlSnapshotButton, this);
+  // The buttons' pictures by name (up, down, disabled): a button whose
+  // pictures are missing keeps its caption.
+  m_zoomIn.LoadNamedBitmaps(kTlDialogTemplate, "ZOOMIN");
+  m_zoomOut.LoadNamedBitmaps(kTlDialogTemplate, "ZOOMOUT");
+  m_preview.LoadNamedBitmaps(kTlDialogTemplate, "PREVIEW");
+  m_stop.LoadNamedBitmaps(kTlDialogTemplate, "STOP");
+  m_render.LoadNamedBitmaps(kTlDialogTemplate, "SPOOL");
+  m_snapshot.LoadNamedBitmaps(kTlDialogTemplate, "SNAPSHOT");
   m_format.SubclassDlgItem(kTlFormatCombo, this);
   if (m_format.GetCount() == 0) {
     for (int32_t i = 0; i < kTlFormatItemCount; ++i) {
@@ -397,7 +405,15 @@ BEGIN_MESSAGE_MAP(CTimeLineDlg, CDlgHlp)
   ON_MESSAGE(WM_SHOWWINDOW, OnShowWindow)
   ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
   ON_MESSAGE(kTlMsgQueryResult, OnQueryResult)
+  ON_MESSAGE(WM_DRAWITEM, OnDrawItemMsg)
 END_MESSAGE_MAP()
+
+LRESULT CTimeLineDlg::OnDrawItemMsg(WPARAM wParam, LPARAM lParam) {
+  const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  for (CFourStateButton* b : {&m_zoomIn, &m_zoomOut, &m_preview, &m_stop, &m_render, &m_snapshot})
+    if (dis && b->m_hWnd && b->m_hWnd == dis->hwndItem) return b->DrawBitmap(dis) ? TRUE : FALSE;
+  return Default();
+}
 
 CDialog* TlMakeTimeLineDialog(CWnd* parent) {
   CTimeLineDlg* d = new CTimeLineDlg(parent);

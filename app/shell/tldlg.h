@@ -77,6 +77,8 @@ class CTimeLineDlg : public CDlgHlp {
   LRESULT OnKeyUp(WPARAM wParam, LPARAM lParam);
   LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam);
   LRESULT OnSysColorChange(WPARAM wParam, LPARAM lParam);
+  // The bitmap buttons draw their pictures.
+  LRESULT OnDrawItemMsg(WPARAM wParam, LPARAM lParam);
   LRESULT OnQueryResult(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 

@@ -81,11 +81,12 @@ bool ViewKeysAllowed() {
   return !(TbSetModeFlags(0, 1) & kBusy) && !ShellShopActive();
 }
 
-// The key the view takes with Alt held: W.  Every other Alt key goes on
-// to the frame, whose menus answer their mnemonics (the camera window's
-// control-state keys change nothing in the view, and Alt+R is the Render
-// menu's).
-bool ViewAltKey(WPARAM key) { return key == 'W'; }
+// The keys the view takes with Alt held: W, and the camera window's
+// control states 1-4 with their letters P, N and B.  R, the second state's
+// letter, stays the Render menu's mnemonic (Alt+2 selects that state);
+// every other Alt key goes on to the frame, whose menus answer their
+// mnemonics.
+bool ViewAltKey(WPARAM key) { return key == 'W' || (key != 'R' && VwControlStateKey(int32_t(key)) != 0); }
 
 CString LibraryText(UINT id) {
   CString text;
@@ -139,14 +140,16 @@ LRESULT CSceneView::OnKeyDownMsg(WPARAM wParam, LPARAM) {
   // Alt held with a key that arrives as a plain key press (the window
   // system gives Alt with a letter as a system key, but not every one).
   const int32_t alt = (::GetKeyState(VK_MENU) & 0x8000) ? 1 : 0;
-  if (ViewKeysAllowed() && (!alt || ViewAltKey(wParam)) && VwKeyCommand(int32_t(wParam), alt)) return 0;
+  if (ViewKeysAllowed() && (!alt || ViewAltKey(wParam)) && VwKeyCommand(int32_t(wParam), alt, m_pPort ? VwFromWindow(m_pPort) : nullptr))
+    return 0;
   return Default();
 }
 
 LRESULT CSceneView::OnSysKeyDownMsg(WPARAM wParam, LPARAM lParam) {
   // Bit 29 of a system key press: Alt is down.
   const int32_t alt = ((lParam >> 29) & 1) || (::GetKeyState(VK_MENU) & 0x8000) ? 1 : 0;
-  if (alt && ViewKeysAllowed() && ViewAltKey(wParam) && VwKeyCommand(int32_t(wParam), 1)) return 0;
+  if (alt && ViewKeysAllowed() && ViewAltKey(wParam) && VwKeyCommand(int32_t(wParam), 1, m_pPort ? VwFromWindow(m_pPort) : nullptr))
+    return 0;
   return Default();
 }
 

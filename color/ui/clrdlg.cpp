@@ -883,20 +883,24 @@ int ClrUiEditColour(PaletteContext* context, HWND dialog, LPCSTR caption, Colour
   } else {
     FreeEntries(&context->custom);
     FreeEntries(&context->shared);
-    // The palettes, file names and flags come back; the drawing fields the
-    // dialog made meanwhile (the display record, swatch bitmaps, pictures)
-    // stay, or they would be lost.  The palette window option keeps its
-    // value too.
+    // The whole context comes back as it was before the dialog, but for the
+    // palette window option.  What the dialog drew with and the snapshot
+    // does not hold (the swatch bitmaps and the dialog's picture, freed
+    // before the snapshot; a display record made for the dialog) is freed
+    // first, so that nothing is lost; they are made again when next drawn.
     PaletteContext live = *context;
+    if (live.uiRgbSwatch && live.uiRgbSwatch != snapshot.uiRgbSwatch) RasterFreeBitmap(live.uiRgbSwatch);
+    if (live.uiCmykSwatch && live.uiCmykSwatch != snapshot.uiCmykSwatch) RasterFreeBitmap(live.uiCmykSwatch);
+    if (live.uiDialogPicture && live.uiDialogPicture != snapshot.uiDialogPicture)
+      RasterFreeBitmap(live.uiDialogPicture);
+    if (live.displayRecord && !snapshot.displayRecord) RasterFreeDisplay(static_cast<RasterDisplay*>(live.displayRecord));
     *context = snapshot;
     context->paletteWindowOption = live.paletteWindowOption;
-    context->displayRecord = live.displayRecord;
-    context->uiRgbSwatch = live.uiRgbSwatch;
-    context->uiCmykSwatch = live.uiCmykSwatch;
-    std::memcpy(context->uiSwatchRect, live.uiSwatchRect, sizeof context->uiSwatchRect);
+    // A drawing record the dialog replaced would leave the snapshot's
+    // pointing at freed memory: the live one stays.
+    if (live.displayRecord && snapshot.displayRecord) context->displayRecord = live.displayRecord;
     context->uiDrawing = live.uiDrawing;
     context->uiRollupPicture = live.uiRollupPicture;
-    context->uiDialogPicture = live.uiDialogPicture;
     context->custom.modified = 0;
     context->shared.modified = 0;
     result = 0;

@@ -10,6 +10,7 @@
 #include "platform/mfc/memfile.h"
 #include "platform/mfc/wnd.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/dropdata.h"
 
 namespace {
 
@@ -191,7 +192,55 @@ bool COleDataSource::Data(CLIPFORMAT format, std::string* bytes) {
 
 // --- Drop targets ----------------------------------------------------------------------------
 
-COleDropTarget::~COleDropTarget() { Revoke(); }
+namespace {
+
+// Another program's drag as a data object's provider: its formats, and the
+// bytes of one while the drop lasts.
+class ForeignProvider : public COleDataProvider {
+ public:
+  explicit ForeignProvider(const UserDragData& data) : m_data(data) {}
+  void Formats(std::vector<FORMATETC>* formats) override {
+    formats->clear();
+    for (UINT f : m_data.formats) {
+      FORMATETC etc;
+      etc.cfFormat = (CLIPFORMAT)f;
+      formats->push_back(etc);
+    }
+  }
+  bool Data(CLIPFORMAT format, std::string* bytes) override {
+    if (!m_data.fetch) return false;
+    for (UINT f : m_data.formats)
+      if (f == format) return m_data.fetch(format, bytes);
+    return false;
+  }
+
+ private:
+  const UserDragData& m_data;
+};
+
+}  // namespace
+
+// The window system's drags from other programs reach a registered target
+// as the drags of this process do.
+class COleDropTarget::ForeignSink : public UserDropSink {
+ public:
+  DWORD DragOver(HWND window, const UserDragData& data, DWORD keyState, POINT point, bool enter) override {
+    COleDataObject object;
+    object.Attach(new ForeignProvider(data), TRUE);
+    return enter ? OleDragEnter(window, &object, keyState, point) : OleDragOver(window, &object, keyState, point);
+  }
+  void DragLeave(HWND window) override { OleDragLeave(window); }
+  BOOL Drop(HWND window, const UserDragData& data, DWORD effect, POINT point) override {
+    COleDataObject object;
+    object.Attach(new ForeignProvider(data), TRUE);
+    return OleDrop(window, &object, effect, point);
+  }
+};
+
+COleDropTarget::~COleDropTarget() {
+  Revoke();
+  delete m_pForeign;
+}
 
 BOOL COleDropTarget::Register(CWnd* pWnd) {
   HWND hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
@@ -200,6 +249,8 @@ BOOL COleDropTarget::Register(CWnd* pWnd) {
   m_pWnd = pWnd;
   m_hWnd = hwnd;
   Targets()[hwnd] = this;
+  if (!m_pForeign) m_pForeign = new ForeignSink;
+  UserRegisterDropSink(hwnd, m_pForeign);
   return TRUE;
 }
 
@@ -207,6 +258,7 @@ void COleDropTarget::Revoke() {
   if (m_hWnd) {
     auto it = Targets().find(m_hWnd);
     if (it != Targets().end() && it->second == this) Targets().erase(it);
+    UserRevokeDropSink(m_hWnd, m_pForeign);
   }
   m_hWnd = nullptr;
   m_pWnd = nullptr;

@@ -5,8 +5,8 @@
 //
 // There is no OLE here.  Data travels as bytes per clipboard format; a drag
 // is whatever a caller of OleDragEnter / OleDragOver / OleDrop carries to a
-// window of this process (tests script them; drags between programs on the
-// display are not carried).
+// window of this process: tests script them, and the display's drags from
+// other programs come through the same calls.
 #pragma once
 
 #include <cstdint>
@@ -163,7 +163,8 @@ class COleDropSink {
 
 // The drop target of a window: registered for it, it passes a drag's
 // events to the window's object when that is a COleDropSink (a view that
-// takes drops); other windows take no drops.
+// takes drops); other windows take no drops.  Drags from other programs on
+// the display reach it too (platform/user/dropdata.h).
 class COleDropTarget {
  public:
   COleDropTarget() = default;
@@ -185,8 +186,10 @@ class COleDropTarget {
   static COleDropTarget* ForWindow(HWND hwnd);
 
  private:
+  class ForeignSink;
   CWnd* m_pWnd = nullptr;
   HWND m_hWnd = nullptr;
+  ForeignSink* m_pForeign = nullptr;  // the window system's drags
 };
 
 // A drag carried to a window of this process (point in its client

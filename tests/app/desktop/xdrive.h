@@ -48,6 +48,21 @@ class Driver {
 
   // Connects to the display; false when it cannot.
   bool Open(const char* display);
+
+  // What another program's drag and drop (XDND) onto a window saw.
+  struct DragResult {
+    bool statusSeen = false;  // the target answered a position
+    bool accepted = false;    // ... and would take the drop
+    bool finished = false;    // the target said the drop was done
+    bool succeeded = false;   // ... and that it took the data
+    std::vector<std::string> asked;  // the types the target read
+  };
+  // Drags data of the given types (name, bytes) onto the top-level window
+  // at the root point (x, y), as another program does: enter, one position,
+  // then the drop when the target accepts (else a leave), answering the
+  // target's reads until it finishes.  Bounded by `ms`.
+  DragResult DragData(unsigned long window, int x, int y,
+                      const std::vector<std::pair<std::string, std::string>>& offers, int ms);
   // False when the server lacks the XTest extension.
   bool HasTest() const { return test_; }
 

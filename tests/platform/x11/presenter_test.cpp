@@ -28,6 +28,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/dropdata.h"
 #include "platform/user/dropfiles.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
@@ -954,6 +955,188 @@ TEST_F(X11Test, FilesDraggedFromAnotherClientArriveAsDropFiles) {
   EXPECT_EQ(g_dropped, (std::vector<std::string>{"/tmp/drop one.txt", "/tmp/two"}));
   EXPECT_EQ(g_dropPoint.x, 150 - 100);
   EXPECT_EQ(g_dropPoint.y, 160 - 100);
+}
+
+
+// ---------------------------------------------------------------------------
+// Data dragged from another client onto a window with a drop sink
+
+// Another client dragging `offers` (type, bytes) onto `target` at the root
+// point (x, y) with Ctrl held or not; it drops when the target accepts and
+// answers every conversion of the drop.  What it saw goes into the fields.
+struct ForeignDrag {
+  std::atomic<bool> statusSeen{false}, accepted{false}, finished{false}, succeeded{false};
+  std::atomic<long> action{0}, copyAction{0};
+  std::vector<std::string> asked;  // the types read, in order (the source's thread)
+
+  void Run(const char* display, ::Window target, const std::vector<std::pair<std::string, std::string>>& offers,
+           int x, int y) {
+    Display* d = XOpenDisplay(display);
+    ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom sel = XInternAtom(d, "XdndSelection", False);
+    XSetSelectionOwner(d, sel, w, CurrentTime);
+    copyAction = long(XInternAtom(d, "XdndActionCopy", False));
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = target;
+      ev.xclient.message_type = XInternAtom(d, type, False);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = long(w);
+      ev.xclient.data.l[1] = l1;
+      ev.xclient.data.l[2] = l2;
+      ev.xclient.data.l[3] = l3;
+      ev.xclient.data.l[4] = l4;
+      XSendEvent(d, target, False, NoEventMask, &ev);
+      XFlush(d);
+    };
+    // More than three types: the list is a property of the source.
+    std::vector<long> types;
+    for (auto& o : offers) types.push_back(long(XInternAtom(d, o.first.c_str(), False)));
+    XChangeProperty(d, w, XInternAtom(d, "XdndTypeList", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
+    send("XdndEnter", (5L << 24) | 1, 0, 0, 0);
+    send("XdndPosition", 0, (long(x) << 16) | long(y), CurrentTime, long(XInternAtom(d, "XdndActionCopy", False)));
+    auto start = std::chrono::steady_clock::now();
+    bool dropped = false;
+    while (!finished && Since(start) < 4000) {
+      if (!XPending(d)) {
+        usleep(1000);
+        continue;
+      }
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == XInternAtom(d, "XdndStatus", False)) {
+        statusSeen = true;
+        accepted = ev.xclient.data.l[1] & 1;
+        action = ev.xclient.data.l[4];
+        if (!dropped) send(accepted ? "XdndDrop" : "XdndLeave", 0, CurrentTime, 0, 0);
+        dropped = true;
+        if (!accepted) break;
+      } else if (ev.type == ClientMessage && ev.xclient.message_type == XInternAtom(d, "XdndFinished", False)) {
+        succeeded = ev.xclient.data.l[1] & 1;
+        finished = true;
+      } else if (ev.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = ev.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = None;
+        reply.xselection.time = r.time;
+        char* name = XGetAtomName(d, r.target);
+        asked.push_back(name ? name : "");
+        if (name) XFree(name);
+        for (auto& o : offers) {
+          if (XInternAtom(d, o.first.c_str(), False) != r.target) continue;
+          XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
+          reply.xselection.property = r.property;
+        }
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  }
+};
+
+// A sink that takes drags offering its format, and at the drop reads it.
+class RecordingSink : public UserDropSink {
+ public:
+  explicit RecordingSink(UINT format) : format_(format) {}
+  DWORD DragOver(HWND, const UserDragData& data, DWORD, POINT point, bool enter) override {
+    if (enter) ++enters;
+    formats = data.formats;
+    at = point;
+    for (UINT f : data.formats)
+      if (f == format_) return kUserDropCopy;
+    return kUserDropNone;
+  }
+  void DragLeave(HWND) override { ++leaves; }
+  BOOL Drop(HWND, const UserDragData& data, DWORD effect, POINT point) override {
+    ++drops;
+    dropEffect = effect;
+    at = point;
+    if (!data.fetch || !data.fetch(format_, &bytes)) return FALSE;
+    textRead = data.fetch(CF_TEXT, &text);
+    return TRUE;
+  }
+  UINT format_;
+  int enters = 0, leaves = 0, drops = 0;
+  DWORD dropEffect = 0;
+  POINT at{};
+  std::vector<UINT> formats;
+  std::string bytes, text;
+  bool textRead = false;
+};
+
+TEST_F(X11Test, DataDraggedFromAnotherClientReachesTheWindowsDropSink) {
+  const UINT format = RegisterClipboardFormatA("Halvo Test Shapes");
+  ASSERT_NE(format, 0u);
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+  RecordingSink sink(format);
+  ASSERT_TRUE(UserRegisterDropSink(hwnd, &sink));
+  Pump();
+  ::Window target = XOf(hwnd);
+  ForeignDrag drag;
+  const std::string shapes("\x50\x51\x00\x01shapes", 10);
+  std::thread source([&] {
+    drag.Run(display, target,
+             {{"text/uri-list", "file:///tmp/x\r\n"},
+              {"UTF8_STRING", "caf\xc3\xa9"},
+              {"image/png", "not read"},
+              {"Halvo Test Shapes", shapes}},
+             150, 160);
+  });
+  bool got = PumpUntil([&] { return drag.finished.load(); }, 4000);
+  source.join();
+  UserRevokeDropSink(hwnd, &sink);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(drag.accepted);
+  EXPECT_TRUE(drag.succeeded);
+  EXPECT_EQ(drag.action.load(), drag.copyAction.load());
+  EXPECT_EQ(sink.enters, 1);
+  EXPECT_EQ(sink.drops, 1);
+  EXPECT_EQ(sink.leaves, 0);
+  EXPECT_EQ(sink.dropEffect, DWORD(kUserDropCopy));
+  // The text and the registered type are offered; the files and the type
+  // nothing here reads are not.
+  EXPECT_EQ(sink.formats, (std::vector<UINT>{CF_TEXT, format}));
+  EXPECT_EQ(sink.bytes, shapes);
+  ASSERT_TRUE(sink.textRead);
+  EXPECT_EQ(sink.text, std::string("caf\xe9") + '\0');
+  EXPECT_EQ(sink.at.x, 150 - 100);
+  EXPECT_EQ(sink.at.y, 160 - 100);
+  // No file list was read: the sink took the drop.
+  EXPECT_TRUE(g_dropped.empty());
+}
+
+// A sink that refuses the drag leaves it to the files, which the window
+// takes as WM_DROPFILES when it accepts files.
+TEST_F(X11Test, ADragTheSinkRefusesBringsItsFilesInstead) {
+  const UINT format = RegisterClipboardFormatA("Halvo Test Shapes");
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+  DragAcceptFiles(hwnd, TRUE);
+  RecordingSink sink(format);
+  ASSERT_TRUE(UserRegisterDropSink(hwnd, &sink));
+  Pump();
+  ForeignDrag drag;
+  std::thread source([&] {
+    drag.Run(display, XOf(hwnd), {{"text/uri-list", "file:///tmp/only%20files\r\n"}, {"UTF8_STRING", "words"}}, 150,
+             160);
+  });
+  bool got = PumpUntil([&] { return drag.finished.load() && !g_dropped.empty(); }, 4000);
+  source.join();
+  UserRevokeDropSink(hwnd, &sink);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(drag.accepted);
+  EXPECT_EQ(sink.enters, 1);
+  EXPECT_EQ(sink.drops, 0);
+  EXPECT_EQ(sink.leaves, 1);
+  EXPECT_EQ(g_dropped, (std::vector<std::string>{"/tmp/only files"}));
 }
 
 }  // namespace

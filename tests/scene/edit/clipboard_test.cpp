@@ -428,3 +428,53 @@ TEST_F(ClipboardTest, AStoreThatRunsOutOfMemoryFreesWhatItMade) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t FailingMeshBuild(SceneObject*, int32_t) { return 0; }
+
+// A paste gives the copy its scene state: the state its keys give at the
+// current time, whatever the clipboard's copy held.
+TEST_F(ClipboardTest, PasteEvaluatesTheCopyAtTheCurrentTime) {
+  SceneObject* o = AddExtrude(red_);
+  EngSetCurrentTime(0);
+  o->transform.position = {4, 5, 6};
+  EngSetKeyAtCurrentTime(o, kKeyAllChannels);
+  ASSERT_NE(o->keys, nullptr);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  // The clipboard's copy drifts from its key (as an object moved in a view
+  // but not keyed would).
+  EditClipboard()->object->transform.position = {40, 50, 60};
+  ASSERT_EQ(EditPaste(), 0);
+  SceneObject* pasted = EngGetSelected(1);
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_NE(pasted, o);
+  EXPECT_FLOAT_EQ(pasted->transform.position.x, 4);
+  EXPECT_FLOAT_EQ(pasted->transform.position.y, 5);
+  EXPECT_FLOAT_EQ(pasted->transform.position.z, 6);
+  ASSERT_NE(pasted->displayMesh, nullptr);
+}
+
+// A copy whose set-up fails is not pasted: nothing enters the scene and no
+// undo step is recorded.
+TEST_F(ClipboardTest, PasteWhoseSetUpFailsLeavesTheSceneAsItWas) {
+  SceneObject* o = AddExtrude(red_);
+  Select(o);
+  ASSERT_EQ(EditCopy(), 0);
+  const int16_t kinds = UndoLastKind();
+  auto saved = gEngSceneHooks.buildTypeMesh;
+  gEngSceneHooks.buildTypeMesh = FailingMeshBuild;
+  const int32_t result = EditPaste();
+  gEngSceneHooks.buildTypeMesh = saved;
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(TopLevelCount(), 1);
+  EXPECT_EQ(EngGetSceneRoot(), o);
+  EXPECT_EQ(UndoLastKind(), kinds);
+  // The clipboard still holds its copy; a later paste succeeds.
+  EXPECT_TRUE(EditCanPaste());
+  EXPECT_EQ(EditPaste(), 0);
+  EXPECT_EQ(TopLevelCount(), 2);
+}
+
+}  // namespace

@@ -248,3 +248,44 @@ TEST_F(TextEditTest, TextToOutlinesKeepsEveryGlyphInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ObjectDialogSeen {
+  int calls = 0;
+  SceneObject* head = nullptr;
+  std::string text;
+  int32_t answer = 1;
+} gObjectDialog;
+
+int32_t ScriptedObjectDialog(SceneObject* head, TextDialogRecord* record) {
+  ++gObjectDialog.calls;
+  gObjectDialog.head = head;
+  gObjectDialog.text = record ? record->text : "";
+  return gObjectDialog.answer;
+}
+
+// With the object dialog connected, the object-info command on a text opens
+// it on the group (its text page showing the key's text) instead of the
+// text dialog; the dialog applies what it changes, so nothing more is
+// recorded for a cancelled one.
+TEST_F(TextEditTest, InfoOnATextRunsTheObjectDialogOnItsGroup) {
+  SceneObject* head = NewText("AB");
+  ASSERT_NE(head, nullptr);
+  const std::string before = DescribeScene();
+  auto saved = gObjEditHooks.textObjectDlgRun;
+  gObjEditHooks.textObjectDlgRun = ScriptedObjectDialog;
+  gObjectDialog = ObjectDialogSeen{};
+  gObjectDialog.answer = 0;
+  Answer().text = "never";
+  const EngStatus status = EditChangeObjectType(head->firstChild, 0);
+  gObjEditHooks.textObjectDlgRun = saved;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(gObjectDialog.calls, 1);
+  EXPECT_EQ(gObjectDialog.head, head);
+  EXPECT_EQ(gObjectDialog.text, "AB");
+  EXPECT_EQ(DescribeScene(), before);
+  EXPECT_EQ(UndoLastKind(), kUndoNewText);
+}
+
+}  // namespace

@@ -246,4 +246,80 @@ void Driver::KeyState(unsigned long keysym, bool down) {
   XSync(D(dpy_), False);
 }
 
+Driver::DragResult Driver::DragData(unsigned long window, int x, int y,
+                                   const std::vector<std::pair<std::string, std::string>>& offers, int ms) {
+  DragResult result;
+  if (!dpy_) return result;
+  Display* d = D(dpy_);
+  ::Window target = ::Window(window);
+  ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), w, CurrentTime);
+  std::vector<long> types;
+  for (const auto& o : offers) types.push_back(long(XInternAtom(d, o.first.c_str(), False)));
+  XChangeProperty(d, w, XInternAtom(d, "XdndTypeList", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(d, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(w);
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    ev.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &ev);
+    XFlush(d);
+  };
+  const Atom status = XInternAtom(d, "XdndStatus", False), finished = XInternAtom(d, "XdndFinished", False);
+  send("XdndEnter", (5L << 24) | 1, 0, 0, 0);
+  send("XdndPosition", 0, (long(x) << 16) | long(y & 0xFFFF), CurrentTime,
+       long(XInternAtom(d, "XdndActionCopy", False)));
+  auto start = std::chrono::steady_clock::now();
+  bool dropped = false;
+  while (!result.finished && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
+    if (!XPending(d)) {
+      usleep(1000);
+      continue;
+    }
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == ClientMessage && ev.xclient.message_type == status && !dropped) {
+      result.statusSeen = true;
+      result.accepted = ev.xclient.data.l[1] & 1;
+      dropped = true;
+      send(result.accepted ? "XdndDrop" : "XdndLeave", 0, CurrentTime, 0, 0);
+      if (!result.accepted) break;
+    } else if (ev.type == ClientMessage && ev.xclient.message_type == finished) {
+      result.finished = true;
+      result.succeeded = ev.xclient.data.l[1] & 1;
+    } else if (ev.type == SelectionRequest) {
+      const XSelectionRequestEvent& r = ev.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.property = None;
+      reply.xselection.time = r.time;
+      if (char* name = XGetAtomName(d, r.target)) {
+        result.asked.push_back(name);
+        XFree(name);
+      }
+      for (const auto& o : offers) {
+        if (XInternAtom(d, o.first.c_str(), False) != r.target) continue;
+        XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
+        reply.xselection.property = r.property;
+      }
+      XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+      XFlush(d);
+    }
+  }
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  return result;
+}
+
 }  // namespace xdrive

@@ -9,7 +9,8 @@
 // a drag in the 2D pane draws a rectangle, Workshop > OK brings the scene
 // frame back as it was, File > Save As.  The scene saved after OK holds one more
 // contour of five corner points in the object's section than the one saved
-// before the double click.
+// before the double click.  Then the workshop once more, where another
+// program's drag of the workshop's own curve format lands: one more contour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,37 @@ Saved ReadSaved(const std::string& path) {
 // The time line's button on the frame's tool bar.
 constexpr UINT kCmdTimeLine = 32901;
 
+// The workshop's native block as another program offers it in a drag: an
+// item without an object, then a triangle of corner points (its last node
+// ends its contour) as the current shape and no partner.
+std::string NativeTriangle() {
+  std::string b;
+  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xFFFF)), u16(uint16_t(v >> 16)); };
+  auto f32 = [&](float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    u32(v);
+  };
+  u16(0x5150);                         // magic
+  u32(0);                              // no object
+  for (int i = 0; i < 4; ++i) u32(0);  // the item's rectangle
+  u32(1);                              // flags: refresh
+  const float points[3][2] = {{0.5f, 0.5f}, {0.9f, 0.5f}, {0.7f, 0.9f}};
+  u16(3);
+  for (int i = 0; i < 4; ++i) u32(0);  // the shape's stored bounds
+  for (int i = 0; i < 3; ++i) {
+    f32(points[i][0]);
+    f32(points[i][1]);
+    u32(0);
+    u32(0);
+    u16(0), u16(0), u16(0), u16(i == 2 ? 1 : 0);  // node flags 1, 2, 4, 8
+  }
+  u16(0), u16(0);  // shape flags 1 and 8
+  u16(0xFFFF);     // no partner
+  return b;
+}
+
 struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
@@ -92,7 +124,10 @@ struct ShopRun : desktop::Road {
   bool timeLineBefore = false, timeLineWhileOpen = false;
   // The scene frame's window before the workshop and after OK.
   xdrive::TopWindow frameBefore, frameAfter;
-  Saved made, saved;
+  Saved made, saved, dropped;
+  // The second opening: another program's drag of the workshop's native
+  // block onto the 2D pane.
+  xdrive::Driver::DragResult drag;
   HMENU shopBar = nullptr;
 
   ShopRun() { resourcesMissing = "the menu bars or the title in the resource library"; }
@@ -221,6 +256,33 @@ struct ShopRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the scene frame's focus after OK");
     if (!SaveAndRead(x, bar, frame.id, "edited.k3d", &saved, ReadSaved)) return;
+
+    // The workshop again; another program drags a triangle of curves in
+    // the workshop's own format onto the 2D pane; OK.
+    x.MovePointer(view.centreX(), view.centreY());
+    Pause(300);
+    desktop::Click(x);
+    Pause(60);
+    desktop::Click(x);
+    if (!xdrive::Driver::WaitFor(shopThere, kStepWait))
+      return (void)Fail("the workshop's frame after the second double click" + desktop::ProgramWindows(x, program));
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == shop.id; }, kStepWait))
+      return (void)Fail("the workshop's focus the second time");
+    Pause(300);
+    drag = x.DragData(shop.id, shop.x + shop.width / 4, shop.y + shop.height / 2,
+                      {{"text/plain", "not curves"}, {"KINRA 3D Workshop Item", NativeTriangle()}}, kStepWait);
+    Pause(500);
+    if (!desktop::RunMenuCommand(x, shopBar, kShopCmdOk, shop.id, false, &why)) return (void)Fail(why);
+    if (!xdrive::Driver::WaitFor(sceneBack, kStepWait))
+      return (void)Fail("the scene frame after the second OK" + desktop::ProgramWindows(x, program));
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, 2000)) {
+      x.MovePointer(frameAfter.x + frameAfter.width / 2, frameAfter.y + 8);
+      Pause(100);
+      desktop::Click(x);
+    }
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the scene frame's focus after the second OK");
+    if (!SaveAndRead(x, bar, frame.id, "dropped.k3d", &dropped, ReadSaved)) return;
     Exit(x, program, bar, frame.id);
   }
 };
@@ -267,6 +329,20 @@ TEST(DesktopShop, TheSavedObjectHoldsTheRectangleAsItsSection) {
   // One more contour in the section, of five corner points.
   EXPECT_EQ(run->saved.sectionContours, std::max(run->made.sectionContours, 0) + 1);
   EXPECT_EQ(run->saved.fiveCornerContours, run->made.fiveCornerContours + 1);
+}
+
+// Curves dragged from another program in the workshop's own format land in
+// the workshop: the drop is taken, and the object saved after OK holds one
+// more contour in its section.
+TEST(DesktopShop, CurvesDraggedFromAnotherProgramLandInTheWorkshop) {
+  SHOP_RUN(run);
+  EXPECT_TRUE(run->drag.accepted);
+  EXPECT_TRUE(run->drag.finished);
+  EXPECT_TRUE(run->drag.succeeded);
+  EXPECT_NE(std::find(run->drag.asked.begin(), run->drag.asked.end(), "KINRA 3D Workshop Item"),
+            run->drag.asked.end());
+  ASSERT_TRUE(run->saved.read && run->dropped.read) << run->saved.error << run->dropped.error;
+  EXPECT_EQ(run->dropped.sectionContours, run->saved.sectionContours + 1);
 }
 
 TEST(DesktopShop, TheProgramEndsWithStatusZero) {

@@ -7,6 +7,7 @@
 #include "engine/matrix.h"
 #include "engine/selection.h"
 #include "platform/user/vkeys.h"
+#include "scene/dochooks.h"
 #include "tests/app/edit/camera/camfixture.h"
 
 namespace {
@@ -286,6 +287,56 @@ TEST_F(KeysTest, KeyShortcutsOfTheViewWindow) {
   EXPECT_EQ(VwKeyCommand('W', 1), 1);
   for (View3D* v = EngGetViewList(); v; v = v->next)
     if (v->shown == 1) EXPECT_TRUE(WhollyInvalid(v));
+}
+
+}  // namespace
+
+namespace {
+
+int gMarks = 0;
+
+class ControlStateTest : public camtest::CameraTest {
+ protected:
+  void SetUp() override {
+    camtest::CameraTest::SetUp();
+    saved_ = gDocHooks.markFrameDocModified;
+    gDocHooks.markFrameDocModified = [] { ++gMarks; };
+    gMarks = 0;
+  }
+  void TearDown() override {
+    gDocHooks.markFrameDocModified = saved_;
+    camtest::CameraTest::TearDown();
+  }
+  void (*saved_)() = nullptr;
+};
+
+// Alt with 1-4 or P, R, N, B selects the camera view's control state; a
+// key that selects the state it has, or an axis view, changes nothing.
+TEST_F(ControlStateTest, AltKeysSelectTheCameraViewsControlState) {
+  struct Case {
+    int32_t key;
+    int32_t state;
+  } cases[] = {{'3', 3}, {'P', 1}, {'4', 4}, {'r', 2}, {'1', 1}, {'N', 3}, {'b', 4}, {'2', 2}};
+  for (const Case& c : cases) {
+    gMarks = 0;
+    EXPECT_EQ(VwKeyCommand(c.key, 1, camView_), 1) << char(c.key);
+    EXPECT_EQ(camView_->controlToggle, c.state) << char(c.key);
+    EXPECT_EQ(gMarks, 1) << char(c.key);
+  }
+  // The state it has already: nothing changes.
+  gMarks = 0;
+  EXPECT_EQ(VwKeyCommand('2', 1, camView_), 1);
+  EXPECT_EQ(gMarks, 0);
+  // Without Alt the digits are no view keys.
+  EXPECT_EQ(VwKeyCommand('3', 0, camView_), 0);
+  EXPECT_EQ(camView_->controlToggle, 2);
+  // An axis view has no control states.
+  View3D* axis = AxisView();
+  ASSERT_NE(axis, nullptr);
+  const int32_t before = axis->controlToggle;
+  EXPECT_EQ(VwKeyCommand('4', 1, axis), 1);
+  EXPECT_EQ(axis->controlToggle, before);
+  EXPECT_EQ(gMarks, 0);
 }
 
 }  // namespace

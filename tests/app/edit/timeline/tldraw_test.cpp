@@ -73,14 +73,17 @@ TEST_F(TimeLineDrawTest, TheMinusBoxOfAnExpandedRowSitsOnePixelHigher) {
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
-// The page template of the key sheet carries two scroll bars (1119, 1121);
-// as the time-line dialog of this test it shows the wrappers at work.
+// The key sheet's frame with two scroll bars of its own (1119, 1121); as
+// the time-line dialog of this test it shows the wrappers at work.
 CDialog* DialogWithBars(CWnd* parent) {
   CDialog* d = new CDialog;
-  if (!d->Create(102u, parent)) {
+  if (!d->Create(263u, parent)) {
     delete d;
     return nullptr;
   }
+  for (int id : {1119, 1121})
+    CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10 + (id - 1119) * 10, 120, 10,
+                    d->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   return d;
 }
 

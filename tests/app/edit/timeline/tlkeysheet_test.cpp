@@ -10,6 +10,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/winmsg.h"
 #include "render/view.h"
+#include "suite/controls/slider.h"
 #include "tlfixture.h"
 
 namespace {
@@ -45,18 +46,21 @@ std::string Text(HWND dialog, int id) {
   return text;
 }
 
-int Pos(HWND page, int id) { return GetScrollPos(GetDlgItem(page, id), SB_CTL); }
+int Pos(HWND page, int id) { return SliderGetValue(page, id); }
 
-// What the user does on the page: a slider moved to a position.
+// What the user does on the page: a slider moved to a position (its value
+// kept within its range), which tells the page.
 void Slide(HWND page, int id, int pos) {
-  SendMessageA(page, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (WORD)(short)pos),
-               (LPARAM)GetDlgItem(page, id));
+  SliderSetValue(page, id, pos);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, 0), (LPARAM)GetDlgItem(page, id));
 }
 
 class KeySheetTest : public TimeLineTest {
  protected:
   void SetUp() override {
     TimeLineTest::SetUp();
+    // The page's sliders are the suite's, as the program registers them.
+    SliderRegister();
     EngSetFrameRate(25);
     o_ = Add("Ball");
     k1_ = Key(o_, 1.0f, 0.0f);
@@ -83,7 +87,7 @@ class KeySheetTest : public TimeLineTest {
 
 TEST_F(KeySheetTest, OneKeyShowsItsObjectKindTimeAndValues) {
   TlSelectKey(o_, k1_, 0);
-  std::string name, kind, time, out, in;
+  std::string name, kind, time, out, in, classes;
   int outPos = -1, inPos = -1;
   UINT off = 9, on = 9;
   INT_PTR r = Run([&](ProbedSheet& s) {
@@ -95,6 +99,11 @@ TEST_F(KeySheetTest, OneKeyShowsItsObjectKindTimeAndValues) {
     in = Text(page, kTlKeyEaseInText);
     outPos = Pos(page, kTlKeyEaseOutSlider);
     inPos = Pos(page, kTlKeyEaseInSlider);
+    for (int id : {kTlKeyEaseOutSlider, kTlKeyEaseInSlider}) {
+      char name[64] = "";
+      GetClassNameA(GetDlgItem(page, id), name, sizeof name);
+      classes += std::string(name) + ";";
+    }
     off = IsDlgButtonChecked(page, kTlKeyOptionOff);
     on = IsDlgButtonChecked(page, kTlKeyOptionOn);
     s.EndDialog(IDCANCEL);
@@ -107,6 +116,8 @@ TEST_F(KeySheetTest, OneKeyShowsItsObjectKindTimeAndValues) {
   EXPECT_EQ(in, "50");
   EXPECT_EQ(outPos, 20);
   EXPECT_EQ(inPos, 50);
+  // The ease values are the suite's sliders.
+  EXPECT_EQ(classes, std::string(SLIDER_CLASS) + ";" + SLIDER_CLASS + ";");
   EXPECT_EQ(off, (UINT)BST_CHECKED);
   EXPECT_EQ(on, (UINT)BST_UNCHECKED);
 }

@@ -21,6 +21,7 @@
 #include "mac/toolpal.h"
 #include "platform/kernel/profile.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "scene/prefs.h"
 #include "scene/rendersetup.h"
 #include "scene/undo.h"
@@ -120,6 +121,28 @@ TEST_F(ViewKeysTest, AltWTakesEveryViewsRectangleFromItsWindowAgain) {
     EXPECT_EQ(k.view->rect.bottom, k.rect.bottom);
     EXPECT_EQ(k.view->rect.right, k.rect.right);
   }
+}
+
+// Alt with 3 (or N) in the camera view's window selects its control state
+// 3 and marks the scene changed; Alt with B selects state 4.
+TEST_F(ViewKeysTest, AltWithAStateKeySelectsTheCameraWindowsControlState) {
+  View3D* camera = nullptr;
+  for (View3D* v = EngGetViewList(); v && !camera; v = v->next)
+    if (v->kind == kViewKindCamera) camera = v;
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(camera->port, nullptr);
+  HWND window = camera->port->window;
+  ASSERT_NE(window, nullptr);
+  SceneDoc doc = DocGetCurrent();
+  ASSERT_NE(doc, nullptr);
+  DocClearModified();
+  ::PostMessageA(window, WM_SYSKEYDOWN, '3', LPARAM(1) << 29 | 1);
+  PumpThroughProgram();
+  EXPECT_EQ(camera->controlToggle, 3);
+  EXPECT_TRUE(DocIsModified(doc));
+  ::PostMessageA(window, WM_SYSKEYDOWN, 'B', LPARAM(1) << 29 | 1);
+  PumpThroughProgram();
+  EXPECT_EQ(camera->controlToggle, 4);
 }
 
 // The camera view's drawing-mode choice 4 (mode 4, shaded quality 2,

@@ -4,6 +4,10 @@
 // time for the views.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <algorithm>
+
 #include "app/edit/tldoc.h"
 #include "app/edit/tlrows.h"
 #include "app/edit/tlruler.h"
@@ -12,6 +16,9 @@
 #include "engine/tree.h"
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/user/dialog.h"
+#include "platform/user/winuser.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 
 namespace cmdtest {
@@ -71,6 +78,53 @@ TEST_F(TimeLineRoadTest, TheCommandShowsTheTimeLineAndARulerClickMovesTheScene) 
   EXPECT_FALSE(TlIsVisible());
   Command(32901);
   EXPECT_TRUE(TlIsVisible());
+}
+
+
+// The time line's six buttons show their pictures: each is drawn by the
+// program (owner-drawn) as large as its bitmap, and a draw of the pushed
+// state differs from the raised one.
+TEST_F(TimeLineRoadTest, TheTimeLinesButtonsAreBitmapButtons) {
+  Command(32901);
+  HWND dialog = TlGetDialogWindow();
+  ASSERT_NE(dialog, nullptr);
+  for (int id : {1017, 1018, 1014, 1015, 1013, 1107}) {
+    HWND button = GetDlgItem(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+    RECT r{};
+    GetWindowRect(button, &r);
+    EXPECT_EQ(r.right - r.left, 20) << id;
+    EXPECT_EQ(r.bottom - r.top, 20) << id;
+    // The raised and the pushed picture, drawn as the dialog draws them.
+    auto draw = [&](UINT state, std::vector<COLORREF>* out) {
+      HDC screen = GetDC(nullptr);
+      HDC dc = CreateCompatibleDC(screen);
+      HBITMAP canvas = CreateCompatibleBitmap(screen, 20, 20);
+      HGDIOBJ former = SelectObject(dc, canvas);
+      DRAWITEMSTRUCT dis{};
+      dis.CtlType = ODT_BUTTON;
+      dis.CtlID = UINT(id);
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = state;
+      dis.hwndItem = button;
+      dis.hDC = dc;
+      dis.rcItem = RECT{0, 0, 20, 20};
+      EXPECT_TRUE(SendMessageA(dialog, WM_DRAWITEM, WPARAM(id), LPARAM(&dis))) << id;
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) out->push_back(GetPixel(dc, x, y));
+      SelectObject(dc, former);
+      DeleteObject(canvas);
+      DeleteDC(dc);
+      ReleaseDC(nullptr, screen);
+    };
+    std::vector<COLORREF> up, down;
+    draw(0, &up);
+    draw(ODS_SELECTED, &down);
+    EXPECT_NE(up, down) << id;
+    // Not one colour: a picture on the face.
+    EXPECT_NE(std::count(up.begin(), up.end(), up[10 * 20 + 10]), long(up.size())) << id;
+  }
 }
 
 }  // namespace

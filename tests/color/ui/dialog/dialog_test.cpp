@@ -87,6 +87,7 @@ TEST_F(ColourDialogTest, CancelRestoresTheCustomPaletteButKeepsThePaletteWindowO
   char file[kPalFileNameBytes];
   lstrcpynA(file, c->custom.fileName, sizeof file);
   c->paletteWindowOption = 0;
+  void* const displayBefore = c->displayRecord;
   ColourRecord colour = RgbRec(9, 9, 9);
   int result = Edit(&colour, {[&] {
                                 ColourRecord extra = RgbRec(1, 1, 1);
@@ -102,6 +103,12 @@ TEST_F(ColourDialogTest, CancelRestoresTheCustomPaletteButKeepsThePaletteWindowO
   EXPECT_EQ(c->custom.modified, 0);
   EXPECT_EQ(c->paletteWindowOption, 1);
   EXPECT_TRUE(Same(colour, RgbRec(9, 9, 9)));
+  // The drawing fields are the context's from before the dialog too: the
+  // swatch bitmaps and the dialog's picture were dropped before it opened.
+  EXPECT_EQ(c->uiRgbSwatch, nullptr);
+  EXPECT_EQ(c->uiCmykSwatch, nullptr);
+  EXPECT_EQ(c->uiDialogPicture, nullptr);
+  EXPECT_EQ(c->displayRecord, displayBefore);
   Pump();
   EXPECT_FALSE(Notes(0x4803).empty());
   EXPECT_EQ(Notes(0x4805).size(), 1u);
