@@ -19,6 +19,7 @@
 #include <png.h>
 #endif
 
+#include "color/palmain.h"
 #include "filters/fltdetect.h"
 #include "filters/fltmanager.h"
 #include "tests/filters/fltfixture.h"
@@ -691,5 +692,34 @@ TEST_F(FltReadersTest, PngExportsReadBack) {
   }
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// Requests carry the screen's display record of the palette context the
+// manager was started with (the image-area dialog draws through it).
+TEST_F(FltReadersTest, RequestsCarryTheDisplayRecordOfTheStartUpPaletteContext) {
+  FltShutdown();
+  static int display = 0;  // stands for the raster engine's record
+  PaletteContext colours{};
+  colours.displayRecord = &display;
+  FltStartupRecord s = {};
+  s.size = sizeof s;
+  s.flags = 0x40E;
+  s.listSection = "Filters";
+  s.paletteContext = &colours;
+  ASSERT_EQ(FltStartup(&s), 1);
+  EXPECT_EQ(FltStartupDisplay(), &display);
+  BmpSpec spec{124, 24, 0, false, {}};
+  const std::string file = Write("d.bmp", MakeBmp(spec, 5, 3, Values(spec), {}));
+  FltRequest r = NewRequest();
+  r.fileName = file.c_str();
+  ASSERT_EQ(FltOpenSource(&r), 1);
+  EXPECT_EQ(r.display, &display);
+  FltEndImport(&r);
+  std::free(r.errorText);
+  FltShutdown();
+}
 
 }  // namespace
