@@ -24,6 +24,7 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "suite/controls/nbxapi.h"
+#include "suite/controls/numbox.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/reslib.h"
@@ -743,7 +744,12 @@ int32_t FltImportDialogRun(FltRequest* r, HWND owner, FltFileDialogParams* p) {
   Setup(&dialog);
   dialog.ofn.hwndOwner = owner;
   gDialog = &dialog;
+  // The page's value field is a number box: its class must exist for the
+  // page to be made, whoever runs the dialog (counted, so the program's own
+  // registration stays).
+  const bool numbox = NumboxRegister() != 0;
   BOOL ok = GetOpenFileNameA(&dialog.ofn);
+  if (numbox) NumboxUnregister();
   // OK typed in the name field or a double click confirm as the page's OK does.
   if (ok && dialog.accepted) dialog.result = 1;
   if (!ok) dialog.result = 0;
