@@ -54,8 +54,11 @@ TEST(PixelDraftTiff) {
 TEST(Dib) {
   S;
   if (s.n < 16 || !s.eq(0, "BM")) return 0;
+  // The core and info headers, the other system's 64-byte header, and the
+  // longer info headers today's writers use (52 and 56 bytes with colour
+  // masks, 108 and 124 with colour space and profile).
   int64_t h = s.u32(14);
-  return (h == 12 || h == 40 || h == 64) ? 1 : 0;
+  return (h == 12 || h == 40 || h == 52 || h == 56 || h == 64 || h == 108 || h == 124) ? 1 : 0;
 }
 
 TEST(Targa) {
@@ -109,9 +112,11 @@ int32_t JpegWalk(const Src& s) {
     } else if (m == 0xD9) {
       start = false;
       at += 2;
-    } else if (m == 0xC0) {
+    } else if (m >= 0xC0 && m <= 0xC2) {
+      // Baseline, extended and progressive frames of grey, colour and
+      // four-channel (CMYK) pictures.
       int c = s.b(at + 9);
-      return ((c == 1 || c == 3) && start) ? 1 : 0;
+      return ((c == 1 || c == 3 || c == 4) && start) ? 1 : 0;
     } else if (m == 0xC4 || m == 0xCC || m == 0xDA || m == 0xDB || m == 0xDE || (m >= 0xE0 && m <= 0xEE) ||
                m == 0xFE) {
       int64_t l = s.u16be(at + 2);
@@ -821,6 +826,14 @@ TEST(Hgb1) {
   return (s.n >= 4 && s.eq(0, "HGB1")) ? 1 : 0;
 }
 
+// PNG: the eight signature bytes and the header chunk's name.
+TEST(Png) {
+  S;
+  return (s.eq(0, "\x89PNG\r\n\x1A\n", 8) && s.eq(12, "IHDR")) ? 1 : 0;
+}
+
+const FltFormatTest kAdded[kFltAddedFormatCount] = {{kFltFormatPng, Png}};
+
 const FltFormatTest kTable[kFltFormatTestCount] = {
     {0x700, PixelDraftTiff}, {0x301, Dib},          {0x318, Dib},          {0x303, Targa},
     {0x302, Pcx},            {0x305, Gif},          {0x308, ScitexCt},     {0x304, Tiff},
@@ -851,10 +864,13 @@ const FltFormatTest kTable[kFltFormatTestCount] = {
 }  // namespace
 
 const FltFormatTest* FltFormatTable() { return kTable; }
+const FltFormatTest* FltAddedFormatTable() { return kAdded; }
 
 int32_t FltIsKnownFormat(int32_t formatId) {
   if (formatId == 0x50C) return 1;
   for (const FltFormatTest& t : kTable)
+    if (t.formatId == formatId) return 1;
+  for (const FltFormatTest& t : kAdded)
     if (t.formatId == formatId) return 1;
   return 0;
 }
@@ -866,16 +882,29 @@ int32_t FltDetectFormat(int32_t* formatId, const uint8_t* bytes, int32_t length)
   if (!bytes) bytes = kNothing;
   if (*formatId == 0x50C) return 1;
   if (*formatId != 0) {
-    for (const FltFormatTest& t : kTable) {
-      if (t.formatId != *formatId) continue;
-      int32_t r = t.test(bytes, length);
-      if (r) return r;
-      break;
-    }
+    const FltFormatTest* own = nullptr;
+    for (const FltFormatTest& t : kTable)
+      if (t.formatId == *formatId) {
+        own = &t;
+        break;
+      }
+    if (!own)
+      for (const FltFormatTest& t : kAdded)
+        if (t.formatId == *formatId) {
+          own = &t;
+          break;
+        }
+    if (own)
+      if (int32_t r = own->test(bytes, length)) return r;
   }
   for (const FltFormatTest& t : kTable) {
-    int32_t r = t.test(bytes, length);
-    if (r) {
+    if (int32_t r = t.test(bytes, length)) {
+      *formatId = t.formatId;
+      return r;
+    }
+  }
+  for (const FltFormatTest& t : kAdded) {
+    if (int32_t r = t.test(bytes, length)) {
       *formatId = t.formatId;
       return r;
     }

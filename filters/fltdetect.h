@@ -16,6 +16,12 @@ enum : int32_t { kFltFormatTestCount = 94, kFltFirstPassLimit = 1000000 };
 // The table, in the order of testing.
 const FltFormatTest* FltFormatTable();
 
+// Formats this system's own filters add after the table (tested after all
+// of its entries, so they never take a source from an entry of the table):
+// 0x31A, PNG.
+enum : int32_t { kFltAddedFormatCount = 1, kFltFormatPng = 0x31A };
+const FltFormatTest* FltAddedFormatTable();
+
 // Detects the format of `length` bytes.  A caller's id whose own test
 // passes is kept; 0x50C is taken untested; otherwise the whole table is
 // scanned and the first test that answers sets the id.  The test's answer,

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "color/palmain.h"
 #include "filters/fltdetect.h"
 #include "filters/fltinternal.h"
 #include "suite/runtime/rtstring.h"
@@ -136,6 +137,8 @@ int32_t FirstCall(const FltStartupRecord* s) {
   m.settingsFile = s->settingsFile ? CopyText(s->settingsFile) : nullptr;
   if (!m.listSection || (s->settingsFile && !m.settingsFile)) return 0;
   if (!m.paletteContext) m.paletteContext = s->paletteContext;
+  // Requests carry the screen's display record of that palette context.
+  m.display = m.paletteContext ? static_cast<PaletteContext*>(m.paletteContext)->displayRecord : nullptr;
   if (!FltReadList(m.listSection)) {
     FreeLists();
     return 0;

@@ -547,7 +547,9 @@ int32_t ImportMethod(FltRequest* r) {
       open = FltIsKnownFormat(r->formatId) != 0;
     }
   }
-  if (!open) return Fail(r, FLT_ERR_NO_FORMAT);
+  // A filter that took the source for its format and then could not read
+  // it said so (24851): that is the clearer answer for a damaged file.
+  if (!open) return Fail(r, r->error == FLT_ERR_FILE ? FLT_ERR_FILE : FLT_ERR_NO_FORMAT);
   FltFilterRecord* rec = FindRecord(r->formatId);
   if (!rec) return Fail(r, FLT_ERR_UNAVAILABLE);
   bool rasterise = rec->kind == FLT_KIND_VECTOR && (r->flags & FLT_REQ_RASTERISE) && !(r->flags & FLT_REQ_NO_RASTERISE);

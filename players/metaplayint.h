@@ -146,11 +146,11 @@ void MetaSetNoFill(FillRecord* fill);
 
 // Objects and saved states.
 // An EMF creation record's own object index `named` (0: none) places the
-// object in the slot that EMR_SELECTOBJECT of that index addresses when the
-// slot is free, or past the table's end when no slot is free (the table
-// grows to it); any other index is not followed and the object takes the
-// first free slot, else the end.  Indices count from 1, below the header's
-// handle count; stock indices are never followed.
+// object in the slot that EMR_SELECTOBJECT of that index addresses, free or
+// not, growing the table to it; an index that names no usable slot is not
+// followed and the object takes the first free slot, else the end (the
+// WMF rule, which every WMF object follows).  Indices count from 1, below
+// the header's handle count; stock indices are never followed.
 int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index, uint32_t named = 0);
 int32_t MetaCreatePen(MetaPlayerState* s, const MetaPen& pen, uint32_t named = 0);
 int32_t MetaCreateBrush(MetaPlayerState* s, const MetaBrush& brush, uint32_t named = 0);

@@ -273,10 +273,13 @@ size_t NamedSlot(const MetaPlayerState* s, uint32_t named) {
 
 int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index, uint32_t named) {
   const size_t want = NamedSlot(s, named);
-  // Producers that hand out indices their own way (not always the lowest
-  // free one) select by the index they wrote: a free slot of that number is
-  // taken as named.
-  if (want < s->objects.size() && s->objects[want].kind == META_KIND_FREE) {
+  // An EMF creation record names the slot its object goes to (the index
+  // the file selects and deletes it by); writers need not reuse the lowest
+  // free number, nor any number at all, so the table grows to the named
+  // slot with free slots between.  An object the record names no usable
+  // slot for (and every WMF object) takes the first free slot, else the end.
+  if (want != SIZE_MAX) {
+    if (want >= s->objects.size()) s->objects.resize(want + 1, MetaObject{META_KIND_FREE, 0});
     s->objects[want] = MetaObject{kind, index};
     s->lastSlot = want;
     return 0;
@@ -288,9 +291,6 @@ int32_t MetaAddObject(MetaPlayerState* s, int32_t kind, int32_t index, uint32_t 
       return 0;
     }
   }
-  // No free slot: an index past the end grows the table to it, so that a
-  // producer that skips numbers still finds its object there.
-  if (want != SIZE_MAX && want > s->objects.size()) s->objects.resize(want, MetaObject{META_KIND_FREE, 0});
   s->objects.push_back(MetaObject{kind, index});
   s->lastSlot = s->objects.size() - 1;
   return 0;

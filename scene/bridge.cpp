@@ -153,7 +153,10 @@ const char* ImportBridge::Pattern(int32_t index) const {
 }
 
 int32_t ImportBridge::RunFileDialog(uint32_t kind, char* path, size_t size) {
-  std::string title = TextOf(kTxtBrgImportTitle);
+  // The title names what is imported: drawings for the vector kind alone
+  // (0x8000 without the bitmap kind 0x4000), pictures for the others.
+  const bool drawings = (kind & 0x8000) && !(kind & 0x4000);
+  std::string title = TextOf(drawings ? kTxtBrgDrawingTitle : kTxtBrgPictureTitle);
   BrgDialogRecord dialog = {kFltDialogSize, 0x40000, kind, title.c_str(), nullptr};
   path[0] = 0;
   dialogResult_ = gBrgFilterHooks.fileDialog ? gBrgFilterHooks.fileDialog(&dialog, path, size) : 0;
@@ -428,7 +431,7 @@ int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay
     std::strncpy(framePath_, path, sizeof framePath_ - 1);
     framePath_[sizeof framePath_ - 1] = 0;
   } else {
-    std::string title = TextOf(kTxtBrgImportTitle);
+    std::string title = TextOf(kTxtBrgFramesTitle);
     BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, title.c_str(), nullptr};
     framePath_[0] = 0;
     if (!gBrgFilterHooks.fileDialog || !gBrgFilterHooks.fileDialog(&dialog, framePath_, sizeof framePath_)) {

@@ -19,7 +19,10 @@
 
 // Texts of the bridge.
 enum : int32_t {
-  kTxtBrgImportTitle = 61600,    // title of the import file dialog
+  kTxtBrgImportTitle = 61600,    // title of the DXF import's file dialog (not the bridge's)
+  kTxtBrgPictureTitle = 61660,   // title of the import dialog for pictures
+  kTxtBrgDrawingTitle = 61661,   // title of the import dialog for drawings
+  kTxtBrgFramesTitle = 61662,    // title of the export dialog for a movie's frames
   kTxtBrgAppName = 61601,        // the application's name for the filter manager
   kTxtBrgDepthRefused = 61653,   // the export format cannot take the depth
   kTxtBrgNoMemory = 61654,       // no memory for a received picture

@@ -13,6 +13,7 @@
 
 #include "app/shell/connectfilters.h"
 #include "app/shell/scenedoc.h"
+#include "app/shell/vexaapp.h"
 #include "filters/fltmanager.h"
 #include "filters/ui/fltdlg.h"
 #include "platform/kernel/fileapi.h"
@@ -186,7 +187,9 @@ int32_t Startup(const BrgServiceRecord* service) {
   std::string settings = DialogSettingsPath();
   s.settingsFile = settings.c_str();
   s.readDialogInfo = 1;
-  s.paletteContext = service ? service->colourContext : nullptr;
+  // The program's own palette context when the bridge names none: the
+  // manager takes the screen's display record from it for every request.
+  s.paletteContext = service && service->colourContext ? service->colourContext : AppPaletteContext;
   if (!FltStartup(&s)) return 0;
   // Without a single filter the bridge has nothing to offer: it reports
   // that no filter exists, as without a filter manager.

@@ -23,6 +23,9 @@
 #include "platform/user/menu.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "suite/controls/nbxapi.h"
+#include "suite/controls/numbox.h"
+#include "suite/controls/units.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
@@ -70,8 +73,17 @@ void Show(int id, bool on) {
   if (HWND c = Item(id)) ShowWindow(c, on ? SW_SHOWNA : SW_HIDE);
 }
 void Enable(int id, bool on) {
+  // The value's number box enables its edit field and unit list with it.
+  if (id == kValue && NbxFromDlgItem(gDialog->page, kValue)) {
+    NbxEnable(gDialog->page, kValue, on);
+    return;
+  }
   if (HWND c = Item(id)) EnableWindow(c, on);
 }
+
+// The optional value's units: entry 0 inches (unit value 1), entry 1
+// millimetres (2).
+constexpr UNIT_KIND kValueUnits[] = {UNIT_INCH, UNIT_MILLIMETRE, -1};
 bool Checked(int id) { return IsDlgButtonChecked(gDialog->page, id) == BST_CHECKED; }
 void Check(int id, bool on) { CheckDlgButton(gDialog->page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
@@ -346,6 +358,9 @@ void Init(HWND page, OPENFILENAMEA* ofn) {
   else
     Show(kOption, false);
   if (flags & kFltDlgValue) {
+    // A number box from 0 to 1 in steps of 0.01, in the unit of its list.
+    NbxAttach(page, kValue, 16, 0, 0, kValueUnit, nullptr);
+    NbxSetup(page, kValue, 0.0, 1.0, 0.0, kValueUnits, UNIT_INCH, 0.0, 0.01, UNIT_INCH);
     for (int id : {kValueCheck, kValueUnit, kValue}) Enable(id, false);
   } else {
     for (int id : {kValueCheck, kValueUnit, kValue}) Show(id, false);
@@ -426,9 +441,7 @@ void Confirm() {
     g->p->value = 0;
     if (IsWindowEnabled(Item(kValueCheck)) && Checked(kValueCheck)) {
       g->p->valueUnit = SendMessageA(Item(kValueUnit), CB_GETCURSEL, 0, 0) == 0 ? 1 : 2;
-      char text[64] = "";
-      GetDlgItemTextA(g->page, kValue, text, sizeof text);
-      g->p->value = std::atof(text);
+      g->p->value = NbxGetValue(g->page, kValue, g->p->valueUnit == 1 ? UNIT_INCH : UNIT_MILLIMETRE);
     }
   }
   // The accepted name: more than one file, or a format that is neither a
@@ -731,7 +744,12 @@ int32_t FltImportDialogRun(FltRequest* r, HWND owner, FltFileDialogParams* p) {
   Setup(&dialog);
   dialog.ofn.hwndOwner = owner;
   gDialog = &dialog;
+  // The page's value field is a number box: its class must exist for the
+  // page to be made, whoever runs the dialog (counted, so the program's own
+  // registration stays).
+  const bool numbox = NumboxRegister() != 0;
   BOOL ok = GetOpenFileNameA(&dialog.ofn);
+  if (numbox) NumboxUnregister();
   // OK typed in the name field or a double click confirm as the page's OK does.
   if (ok && dialog.accepted) dialog.result = 1;
   if (!ok) dialog.result = 0;

@@ -831,7 +831,11 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
   AVIGETFRAME* g = new AVIGETFRAME;
   g->stream = pavi;
   g->stored = h;
-  if (h.biSize >= 40 && h.biSize <= pavi->format.size()) {
+  if (h.biCompression == 3 && h.biSize >= 52 && h.biSize <= pavi->format.size()) {
+    // A longer header holds the colour masks itself (after its first 40
+    // bytes); the decoder takes them where a 40-byte header has them.
+    g->palette.assign(pavi->format.begin() + 40, pavi->format.begin() + 52);
+  } else if (h.biSize >= 40 && h.biSize <= pavi->format.size()) {
     g->palette.assign(pavi->format.begin() + h.biSize, pavi->format.end());
   }
   g->palette.resize(g->palette.size() / 4 * 4);

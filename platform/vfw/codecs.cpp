@@ -14,6 +14,47 @@ namespace vfw {
 namespace {
 
 constexpr DWORD kBiRgb = 0;
+constexpr DWORD kBiBitfields = 3;
+
+// A colour channel of a masked pixel: its lowest bit and its largest value.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t top = 0;
+};
+
+Channel MakeChannel(uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (!mask) return c;
+  while (!(mask & 1u)) {
+    mask >>= 1;
+    ++c.shift;
+  }
+  c.top = mask;
+  return c;
+}
+
+inline uint8_t Level(const Channel& c, uint32_t v) {
+  if (!c.top) return 0;
+  return (uint8_t)((((uint64_t)((v & c.mask) >> c.shift)) * 255u + c.top / 2) / c.top);
+}
+
+inline uint32_t Le32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The layout of a stored frame: plain rows, or 16- and 32-bit rows with
+// colour masks (BI_BITFIELDS) read as plain rows of their depth.
+bool StoredLayout(const BITMAPINFOHEADER& stored, DibLayout* l) {
+  if (stored.biCompression == kBiBitfields) {
+    if (stored.biBitCount != 16 && stored.biBitCount != 32) return false;
+    BITMAPINFOHEADER plain = stored;
+    plain.biCompression = kBiRgb;
+    return DibLayoutOf(plain, l);
+  }
+  return DibLayoutOf(stored, l);
+}
 
 // ---- uncompressed ----------------------------------------------------------
 
@@ -169,7 +210,7 @@ uint64_t Stride24(int32_t width) { return (((uint64_t)width * 24 + 31) / 32) * 4
 bool DibLayoutOf(const BITMAPINFOHEADER& h, DibLayout* out) {
   if (h.biCompression != kBiRgb) return false;
   int32_t bits = h.biBitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   if (h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0 || h.biHeight < -kMaxSide || h.biHeight > kMaxSide)
     return false;
   DibLayout l;
@@ -198,20 +239,44 @@ bool CanDecode(const BITMAPINFOHEADER& stored) {
            Stride24(stored.biWidth) * (uint64_t)h <= kMaxFrameBytes;
   }
   DibLayout l;
-  return DibLayoutOf(stored, &l);
+  return StoredLayout(stored, &l);
 }
 
 bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t paletteEntries, const uint8_t* data,
                  size_t size, std::vector<uint8_t>* rows24) {
   if (stored.biCompression == kVfwCompressionMJPG) return MjpgDecode(stored, data, size, rows24);
   DibLayout l;
-  if (!DibLayoutOf(stored, &l) || size < l.imageBytes) return false;
+  if (!StoredLayout(stored, &l) || size < l.imageBytes) return false;
+  // 16-bit frames are 5-5-5 unless masks say otherwise; masked frames
+  // carry their red, green and blue masks where the colour table would be.
+  const bool masked = stored.biCompression == kBiBitfields;
+  if (masked && paletteEntries < 3) return false;
+  Channel red = MakeChannel(0x7C00), green = MakeChannel(0x03E0), blue = MakeChannel(0x001F);
+  if (l.bits == 32) {
+    red = MakeChannel(0xFF0000);
+    green = MakeChannel(0xFF00);
+    blue = MakeChannel(0xFF);
+  }
+  if (masked) {
+    red = MakeChannel(Le32(palette));
+    green = MakeChannel(Le32(palette + 4));
+    blue = MakeChannel(Le32(palette + 8));
+    if (l.bits == 16 && ((red.mask | green.mask | blue.mask) >> 16)) return false;
+  }
   uint64_t stride = Stride24(l.width);
   rows24->assign(stride * (uint64_t)l.height, 0);
   for (int32_t y = 0; y < l.height; ++y) {
     const uint8_t* s = data + (uint64_t)(l.topDown ? l.height - 1 - y : y) * l.stride;
     uint8_t* o = rows24->data() + (uint64_t)y * stride;
     for (int32_t x = 0; x < l.width; ++x) {
+      if (l.bits == 16 || (l.bits == 32 && masked)) {
+        const uint8_t* p = s + (size_t)x * (l.bits / 8);
+        const uint32_t v = l.bits == 16 ? (uint32_t)(p[0] | p[1] << 8) : Le32(p);
+        o[x * 3 + 0] = Level(blue, v);
+        o[x * 3 + 1] = Level(green, v);
+        o[x * 3 + 2] = Level(red, v);
+        continue;
+      }
       if (l.bits >= 24) {
         const uint8_t* p = s + (size_t)x * (l.bits / 8);
         o[x * 3 + 0] = p[0];

@@ -22,7 +22,7 @@ struct DibLayout {
   int32_t width = 0;
   int32_t height = 0;       // always positive
   bool topDown = false;     // the header's height was negative
-  int32_t bits = 0;         // 1, 4, 8, 24 or 32
+  int32_t bits = 0;         // 1, 4, 8, 16, 24 or 32
   uint64_t stride = 0;      // bytes per row, a multiple of 4
   uint64_t imageBytes = 0;  // stride x height
 };
@@ -46,7 +46,9 @@ struct Codec {
 const Codec* FindCodec(DWORD handler);
 
 // Decodes a stored sample of the format (header, then `paletteEntries`
-// colours of 4 bytes) to bottom-up 24-bit rows of the frame's size.
+// colours of 4 bytes) to bottom-up 24-bit rows of the frame's size.  A
+// masked format (BI_BITFIELDS, 16 or 32 bits) takes its red, green and blue
+// masks from the first three of those words.
 bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t paletteEntries, const uint8_t* data,
                  size_t size, std::vector<uint8_t>* rows24);
 // Whether DecodeFrame takes the format.

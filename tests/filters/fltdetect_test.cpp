@@ -147,17 +147,18 @@ TEST(FltDetect, ImageMagickFiles) {
     int32_t id;
   };
   const File files[] = {
-      // The default header of ImageMagick's BMP writer is the 124-byte one,
-      // which the table's bitmap test does not take.
-      {"BMP3:", "a.bmp", 0x301}, {"", "b.bmp", -0x301},        {"", "c.gif", 0x305}, {"", "d.jpg", 0x306},
+      // The default header of ImageMagick's BMP writer is the 124-byte one;
+      // "BMP3:" writes the 40-byte one.  Both are bitmaps.
+      {"BMP3:", "a.bmp", 0x301}, {"", "b.bmp", 0x301},         {"", "c.gif", 0x305}, {"", "d.jpg", 0x306},
       {"", "e.pcx", 0x302},      {"", "f.tga", 0x303},
-      {"", "h.tif", 0x304},      {"-endian MSB ", "i.tif", 0x304},
+      {"", "h.tif", 0x304},      {"-endian MSB ", "i.tif", 0x304}, {"", "j.png", kFltFormatPng},
+      {"-interlace JPEG ", "k.jpg", 0x306}, {"-colorspace CMYK ", "l.jpg", 0x306},
   };
   for (const File& f : files) {
     std::string out = dir.file(f.name);
     std::string spec = f.spec;
     std::string command;
-    if (spec.rfind("-endian", 0) == 0)
+    if (!spec.empty() && spec[0] == '-')  // options before the name
       command = "convert -size 8x6 xc:red " + spec + "'" + out + "' 2>/dev/null";
     else
       command = "convert -size 8x6 xc:red '" + spec + out + "' 2>/dev/null";

@@ -23,7 +23,12 @@ std::string MakeConfigDir() {
 #else
   const char* jpeg = KINRA_BMP_PLUGIN;
 #endif
-  for (const char* from : {KINRA_PROBE_PLUGIN, KINRA_BMP_PLUGIN, KINRA_TGA_PLUGIN, KINRA_META_PLUGIN, jpeg}) {
+#ifdef KINRA_PNG_PLUGIN
+  const char* png = KINRA_PNG_PLUGIN;
+#else
+  const char* png = KINRA_BMP_PLUGIN;
+#endif
+  for (const char* from : {KINRA_PROBE_PLUGIN, KINRA_BMP_PLUGIN, KINRA_TGA_PLUGIN, KINRA_META_PLUGIN, jpeg, png}) {
     std::string name = std::strrchr(from, '/') + 1;
     testsupport::WriteFileBytes(dir + "/filters/" + name, testsupport::ReadFileBytes(from));
   }

@@ -1,5 +1,6 @@
 // The BMP filter: imports device-independent bitmap files of 1, 4, 8, 16,
-// 24 and 32 bits (uncompressed; 16 and 32 bits arrive as 24) and exports
+// 24 and 32 bits (uncompressed, run-length coded 4- and 8-bit files, 16-
+// and 32-bit files with colour masks; 16 and 32 bits arrive as 24) and exports
 // 1, 4, 8, 16 and 24 bits (32-bit frames are written as 24; 16-bit ones as
 // 16-bit 5-5-5 rows).  It takes every depth a document's output can have,
 // 16 (the depth of a new document) among them.
@@ -30,10 +31,41 @@ std::vector<uint8_t> Describe() {
                                FLT_CAN_24BIT | uint32_t(FLT_CAN_16BIT)});
 }
 
+// A channel of a masked pixel: where its bits start and the largest value
+// they hold (0 for an empty mask).
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t top = 0;
+};
+
+Channel MakeChannel(uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (!mask) return c;
+  while (!(mask & 1u)) {
+    mask >>= 1;
+    ++c.shift;
+  }
+  c.top = mask;
+  return c;
+}
+
+// The channel's 8-bit level of a pixel value, rounded.
+inline uint8_t Level(const Channel& c, uint32_t v) {
+  if (!c.top) return 0;
+  return (uint8_t)((((uint64_t)((v & c.mask) >> c.shift)) * 255u + c.top / 2) / c.top);
+}
+
+enum Coding { kPlain = 0, kRle8 = 1, kRle4 = 2, kMasks = 3 };
+
 struct Picture {
   int32_t width = 0, height = 0, bits = 0;
   bool topDown = false;
+  int coding = kPlain;
   uint32_t offset = 0, stride = 0;
+  uint32_t dataSize = 0;        // bytes of the pixel data from `offset`
+  Channel red, green, blue;     // 16 and 32 bits
   std::vector<uint8_t> palette;  // red, green, blue
 };
 
@@ -41,9 +73,16 @@ struct Picture {
 std::mutex gLock;
 std::map<FltRequest*, std::vector<uint8_t>> gPalettes;
 
+// Reads the file and info headers.  Takes the core header (12 bytes), the
+// info header (40) and its longer forms (52 and 56 with their masks, 108
+// and 124 with colour space, gamma and profile fields, which are skipped:
+// the pixels are taken as they are), and the 64-byte two-dimensional form
+// of the other system's header (its first 40 bytes read as the info
+// header).  Masks of 16- and 32-bit pixels come from the header (52 bytes
+// and longer) or from the three words after a 40-byte header.
 bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
   if (!p || n < 26 || p[0] != 'B' || p[1] != 'M') return false;
-  uint32_t header = Get32(p + 14);
+  const uint32_t header = Get32(p + 14);
   int64_t w, h;
   uint32_t bits, compression = 0, colours = 0, entry = 4;
   if (header == 12) {
@@ -51,7 +90,8 @@ bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
     h = (int16_t)Get16(p + 20);
     bits = Get16(p + 24);
     entry = 3;
-  } else if (header >= 40 && n >= 54) {
+  } else if (header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124) {
+    if ((uint64_t)14 + header > n) return false;
     w = (int32_t)Get32(p + 18);
     h = (int32_t)Get32(p + 22);
     bits = Get16(p + 28);
@@ -60,7 +100,6 @@ bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
   } else {
     return false;
   }
-  if (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32))) return false;
   if (w <= 0 || h == 0 || w > 65535 || h > 65535 || h < -65535) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   out->width = (int32_t)w;
@@ -69,15 +108,49 @@ bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
   out->bits = (int32_t)bits;
   out->offset = Get32(p + 10);
   out->stride = PaddedRow(out->bits, out->width);
-  if ((uint64_t)out->offset + (uint64_t)out->stride * (uint64_t)out->height > n) return false;
+  uint64_t table = 14 + (uint64_t)header;  // where the colour table (or the masks) start
+  // Compression 3 of the 64-byte header is a fax coding, not masks.
+  if (compression == 3 && header != 64 && (bits == 16 || bits == 32)) {
+    out->coding = kMasks;
+    uint64_t at = 14 + 40;
+    if (header == 40) {
+      if (at + 12 > n) return false;
+      table += 12;
+    }
+    out->red = MakeChannel(Get32(p + at));
+    out->green = MakeChannel(Get32(p + at + 4));
+    out->blue = MakeChannel(Get32(p + at + 8));
+    if (bits == 16 && ((out->red.mask | out->green.mask | out->blue.mask) >> 16)) return false;
+  } else if (compression == 0) {
+    out->coding = kPlain;
+    if (bits == 16) {
+      out->red = MakeChannel(0x7C00);
+      out->green = MakeChannel(0x03E0);
+      out->blue = MakeChannel(0x001F);
+    } else if (bits == 32) {
+      out->red = MakeChannel(0xFF0000);
+      out->green = MakeChannel(0xFF00);
+      out->blue = MakeChannel(0xFF);
+    }
+  } else if (compression == 1 && bits == 8 && h > 0) {
+    out->coding = kRle8;
+  } else if (compression == 2 && bits == 4 && h > 0) {
+    out->coding = kRle4;
+  } else {
+    return false;
+  }
+  if (out->offset >= n) return false;
+  out->dataSize = n - out->offset;
+  if (out->coding != kRle8 && out->coding != kRle4 &&
+      (uint64_t)out->offset + (uint64_t)out->stride * (uint64_t)out->height > n)
+    return false;
   out->palette.clear();
   if (bits <= 8) {
     uint32_t count = colours ? colours : 1u << bits;
     if (count > (1u << bits)) count = 1u << bits;
-    uint64_t at = 14 + (uint64_t)header;
-    if (at + (uint64_t)count * entry > n) return false;
+    if (table + (uint64_t)count * entry > n) return false;
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* e = p + at + (uint64_t)i * entry;
+      const uint8_t* e = p + table + (uint64_t)i * entry;
       out->palette.push_back(e[2]);
       out->palette.push_back(e[1]);
       out->palette.push_back(e[0]);
@@ -86,9 +159,71 @@ bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
   return true;
 }
 
+// Unpacks run-length coded rows (8 bits a pixel, or 4) into plain
+// bottom-up rows of `pic.stride` bytes; pixels no code reaches stay 0.
+// Writers code the row's padding too (ImageMagick does), so a row takes
+// codes up to its padded length and drops the pixels past the picture's
+// width.  False for a damaged stream: a run or a literal past the padded
+// row, a move past the picture, or data that ends before the end code.
+bool UnpackRle(const uint8_t* data, uint32_t n, const Picture& pic, std::vector<uint8_t>* rows) {
+  const bool four = pic.coding == kRle4;
+  rows->assign((size_t)pic.stride * (size_t)pic.height, 0);
+  int64_t x = 0, y = 0;
+  const int64_t w = (int64_t)pic.stride * (four ? 2 : 1), h = pic.height;
+  auto put = [&](int64_t at, uint8_t v) {
+    if (at >= pic.width) return;
+    uint8_t* row = rows->data() + (size_t)y * pic.stride;
+    if (four) {
+      uint8_t& b = row[at / 2];
+      b = (at & 1) ? (uint8_t)((b & 0xF0) | (v & 15)) : (uint8_t)((b & 0x0F) | (v << 4));
+    } else {
+      row[at] = v;
+    }
+  };
+  uint32_t i = 0;
+  for (;;) {
+    if (i + 2 > n) return false;
+    const uint8_t count = data[i], code = data[i + 1];
+    i += 2;
+    if (count > 0) {
+      if (y >= h || x + count > w) return false;
+      for (int k = 0; k < count; ++k) put(x + k, four ? (uint8_t)((k & 1) ? code & 15 : code >> 4) : code);
+      x += count;
+    } else if (code == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of picture
+      return true;
+    } else if (code == 2) {  // move right and up
+      if (i + 2 > n) return false;
+      x += data[i];
+      y += data[i + 1];
+      i += 2;
+      if (x > w || y > h || (y == h && x > 0)) return false;
+    } else {  // literal pixels, padded to a 16-bit boundary
+      const uint32_t bytes = four ? (code + 1u) / 2u : code;
+      if (y >= h || x + code > w || i + bytes > n) return false;
+      for (int k = 0; k < code; ++k) {
+        const uint8_t v = four ? (uint8_t)((k & 1) ? data[i + k / 2] & 15 : data[i + k / 2] >> 4) : data[i + k];
+        put(x + k, v);
+      }
+      x += code;
+      i += bytes + (bytes & 1u);
+    }
+  }
+}
+
+int32_t Refuse(FltRequest* r) {
+  // A file that names itself a bitmap but cannot be read: the manager's
+  // text says so.
+  const uint8_t* p = (const uint8_t*)r->view;
+  if (p && r->sourceSize >= 2 && p[0] == 'B' && p[1] == 'M') r->error = FLT_ERR_FILE;
+  return 0;
+}
+
 int32_t Open(FltRequest* r) {
   Picture pic;
-  if (!Parse((const uint8_t*)r->view, r->sourceSize, &pic)) return 0;
+  if (!Parse((const uint8_t*)r->view, r->sourceSize, &pic)) return Refuse(r);
   r->width = pic.width;
   r->height = pic.height;
   r->bitsPerPixel = pic.bits > 8 ? 24 : pic.bits;
@@ -106,28 +241,30 @@ int32_t Open(FltRequest* r) {
 int32_t Import(FltRequest* r) {
   Picture pic;
   const uint8_t* p = (const uint8_t*)r->view;
-  if (!Parse(p, r->sourceSize, &pic) || !r->write.rows) return 0;
+  if (!Parse(p, r->sourceSize, &pic)) return Refuse(r);
+  if (!r->write.rows) return 0;
   if (!r->palette && pic.bits <= 8 && !Open(r)) return 0;
+  std::vector<uint8_t> unpacked;
+  const uint8_t* rows = p + pic.offset;
+  if (pic.coding == kRle8 || pic.coding == kRle4) {
+    if (!UnpackRle(rows, pic.dataSize, pic, &unpacked)) return Refuse(r);
+    rows = unpacked.data();
+  }
   r->width = pic.width;
   r->height = pic.height;
   r->bitsPerPixel = pic.bits > 8 ? 24 : pic.bits;
   FltRequestState* state = (FltRequestState*)r->state;
   if (!r->write.rows(r, 0, r->width, 0, r->bitsPerPixel, 0, 0, 0, state)) return 0;
-  const uint8_t* rows = p + pic.offset;
   if (pic.bits == 16 || pic.bits == 32) {
     std::vector<uint8_t> row((size_t)PaddedRow(24, pic.width));
     for (int32_t y = 0; y < pic.height; ++y) {
       const uint8_t* from = rows + (size_t)y * pic.stride;
       for (int32_t x = 0; x < pic.width; ++x) {
         uint8_t* to = &row[(size_t)x * 3];
-        if (pic.bits == 32) {
-          std::memcpy(to, from + 4 * x, 3);
-        } else {
-          uint16_t v = Get16(from + 2 * x);
-          to[0] = (uint8_t)((v & 31) * 255 / 31);
-          to[1] = (uint8_t)(((v >> 5) & 31) * 255 / 31);
-          to[2] = (uint8_t)(((v >> 10) & 31) * 255 / 31);
-        }
+        const uint32_t v = pic.bits == 32 ? Get32(from + 4 * x) : Get16(from + 2 * x);
+        to[0] = Level(pic.blue, v);
+        to[1] = Level(pic.green, v);
+        to[2] = Level(pic.red, v);
       }
       int32_t target = pic.topDown ? y : pic.height - 1 - y;
       if (!r->write.rows(row.data(), (int32_t)row.size(), pic.width, 1, 24, target, (y + 1) * 100 / pic.height, 0,

@@ -1,5 +1,7 @@
-// The JPEG filter (libjpeg): imports baseline and progressive JPEG files as
-// 24-bit pictures (grey files as 8 bits with a grey ramp) and exports 8-,
+// The JPEG filter (libjpeg): imports baseline, extended and progressive JPEG
+// files as 24-bit pictures (grey files as 8 bits with a grey ramp; CMYK and
+// YCCK files, the inverted ones of the Adobe marker among them, converted
+// to RGB) and exports 8-,
 // 16- (5-5-5, widened to 24) and 24-bit pictures at quality 90.  Frame sequences as in the BMP filter.
 #include <csetjmp>
 #include <cstdio>
@@ -55,7 +57,9 @@ bool Header(Decoder* d, FltRequest* r) {
   jpeg_mem_src(&d->info, (const unsigned char*)r->view, r->sourceSize);
   if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK) return false;
   bool grey = d->info.num_components == 1;
-  d->info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
+  if (!grey && !cmyk && d->info.num_components != 3) return false;
+  d->info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   r->width = (int32_t)d->info.image_width;
   r->height = (int32_t)d->info.image_height;
   r->bitsPerPixel = grey ? 8 : 24;
@@ -71,29 +75,62 @@ bool Header(Decoder* d, FltRequest* r) {
   return true;
 }
 
+// A refused source: a damaged JPEG is told as a file that could not be read.
+int32_t Refuse(FltRequest* r) {
+  const uint8_t* p = (const uint8_t*)r->view;
+  if (p && r->sourceSize >= 2 && p[0] == 0xFF && p[1] == 0xD8) r->error = FLT_ERR_FILE;
+  return 0;
+}
+
 int32_t Open(FltRequest* r) {
   Decoder d;
-  return Header(&d, r) ? 1 : 0;
+  return Header(&d, r) ? 1 : Refuse(r);
 }
 
 int32_t Import(FltRequest* r) {
   Decoder d;
-  if (!r->write.rows || !Header(&d, r)) return 0;
-  std::vector<uint8_t> row;
-  if (setjmp(d.trap.jump)) return 0;
+  if (!r->write.rows) return 0;
+  if (!Header(&d, r)) return Refuse(r);
+  // Declared before the jump point: a longjmp passes no constructor.
+  std::vector<uint8_t> row, out;
+  if (setjmp(d.trap.jump)) return Refuse(r);
   jpeg_start_decompress(&d.info);
   FltRequestState* state = (FltRequestState*)r->state;
   if (!r->write.rows(r, 0, r->width, 0, r->bitsPerPixel, 0, 0, 0, state)) return 0;
-  int32_t channels = (int32_t)d.info.output_components;
-  row.assign((size_t)PaddedRow(channels * 8, r->width), 0);
+  const int32_t channels = (int32_t)d.info.output_components;
+  if (channels != 1 && channels != 3 && channels != 4) return 0;
+  // Files with the Adobe marker store CMYK inverted (0 full ink).
+  const bool inverted = d.info.saw_Adobe_marker != 0;
+  const int32_t outBits = channels == 1 ? 8 : 24;
+  row.assign((size_t)r->width * (size_t)channels, 0);
+  out.assign((size_t)PaddedRow(outBits, r->width), 0);
   while (d.info.output_scanline < d.info.output_height) {
     JSAMPROW rows[1] = {row.data()};
     int32_t y = (int32_t)d.info.output_scanline;
     if (jpeg_read_scanlines(&d.info, rows, 1) != 1) return 0;
-    if (channels == 3)
-      for (int32_t x = 0; x < r->width; ++x) std::swap(row[3 * x], row[3 * x + 2]);  // blue, green, red
-    if (!r->write.rows(row.data(), (int32_t)row.size(), r->width, 1, channels * 8, y, (y + 1) * 100 / r->height, 0,
-                       state))
+    for (int32_t x = 0; x < r->width; ++x) {
+      const uint8_t* from = &row[(size_t)x * channels];
+      if (channels == 1) {
+        out[x] = from[0];
+      } else if (channels == 3) {  // blue, green, red
+        out[3 * x] = from[2];
+        out[3 * x + 1] = from[1];
+        out[3 * x + 2] = from[0];
+      } else {
+        // Each colour is the light its ink and the black ink let through.
+        int c = from[0], m = from[1], yl = from[2], k = from[3];
+        if (!inverted) {
+          c = 255 - c;
+          m = 255 - m;
+          yl = 255 - yl;
+          k = 255 - k;
+        }
+        out[3 * x] = (uint8_t)((yl * k + 127) / 255);
+        out[3 * x + 1] = (uint8_t)((m * k + 127) / 255);
+        out[3 * x + 2] = (uint8_t)((c * k + 127) / 255);
+      }
+    }
+    if (!r->write.rows(out.data(), (int32_t)out.size(), r->width, 1, outBits, y, (y + 1) * 100 / r->height, 0, state))
       return 0;
   }
   jpeg_finish_decompress(&d.info);

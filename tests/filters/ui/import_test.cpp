@@ -154,21 +154,28 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
   EXPECT_STREQ(FltDialogRecord(1)->folder, dir_.path().c_str());
 }
 
-// The page's buttons, its own OK and Cancel the lowest, lie inside the
-// dialog's client area as the dialog opens with the details shown (the
-// dialog is made for the page's template, the page fits itself to its
-// controls and a margin below them), and no two of the page's controls
-// overlap (the size and format texts once ran under OK and Cancel and
-// painted over them), but for the choice's frame around its buttons.
+// Every visible button of the page (its own Open and Cancel among them:
+// the dialog's own OK and Cancel are hidden) lies wholly inside the
+// dialog's client area and inside the page, both as the dialog opens with
+// the details shown and after "<< Details" hides them (the page then ends
+// 10 units below that button: once it cut Open in half and lost Cancel);
+// no two of the page's controls overlap (the size and format texts once ran
+// under OK and Cancel), but for the choice's frame around its buttons.
+// Both states run with every optional control shown (the value and the
+// choice).
 TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
-  std::vector<std::string> outside, overlapping;
-  Steps({[&](HWND dialog) {
+  params_.flags |= kFltDlgValue | kFltDlgChoice;
+  std::vector<std::string> outside, overlapping, shown[2];
+  auto check = [&](HWND dialog, int state) {
     RECT client;
     GetClientRect(dialog, &client);
     HWND page = Page(dialog);
+    RECT pageRect;
+    GetWindowRect(page, &pageRect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&pageRect), 2);
     std::vector<HWND> controls;
     for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (GetDlgCtrlID(c) != 60037) controls.push_back(c);
+      if (GetDlgCtrlID(c) != 60037 && IsWindowVisible(c)) controls.push_back(c);
     for (size_t a = 0; a < controls.size(); ++a)
       for (size_t b = a + 1; b < controls.size(); ++b) {
         RECT ra, rb, both;
@@ -189,19 +196,41 @@ TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
           overlapping.push_back(std::to_string(GetDlgCtrlID(controls[a])) + " and " +
                                 std::to_string(GetDlgCtrlID(controls[b])));
       }
-    for (int id : {60045, 60046, 60002, 60001}) {
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char cls[32] = "";
+      GetClassNameA(c, cls, sizeof cls);
+      if (std::string(cls) != "Button" || !IsWindowVisible(c)) continue;
+      shown[state].push_back(std::to_string(GetDlgCtrlID(c)));
       RECT r;
-      GetWindowRect(GetDlgItem(page, id), &r);
+      GetWindowRect(c, &r);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-      if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
-        outside.push_back(std::to_string(id) + " bottom " + std::to_string(r.bottom) + " of " +
-                          std::to_string(client.bottom));
+      RECT inside;
+      IntersectRect(&inside, &client, &pageRect);
+      if (r.left < inside.left || r.top < inside.top || r.right > inside.right || r.bottom > inside.bottom)
+        outside.push_back(std::string(state ? "details hidden: " : "details shown: ") +
+                          std::to_string(GetDlgCtrlID(c)) + " bottom " + std::to_string(r.bottom) + " of " +
+                          std::to_string(inside.bottom));
     }
-    SendMessageA(page, WM_COMMAND, 60046, 0);
-  }});
+  };
+  Steps({[&](HWND dialog) { check(dialog, 0); },
+         [&](HWND dialog) { SendMessageA(Page(dialog), WM_COMMAND, 60006, 0); },
+         [&](HWND dialog) {
+           check(dialog, 1);
+           // Hidden: the size and format texts; shown: the rest.
+           EXPECT_FALSE(IsWindowVisible(GetDlgItem(Page(dialog), 60028)));
+           EXPECT_TRUE(IsWindowVisible(GetDlgItem(Page(dialog), 60045)));
+           // The main dialog's own OK and Cancel stay hidden: the page's are the ones.
+           EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDOK)));
+           EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDCANCEL)));
+           SendMessageA(Page(dialog), WM_COMMAND, 60046, 0);
+         }});
   EXPECT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 0);
   EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
   EXPECT_TRUE(overlapping.empty()) << testing::PrintToString(overlapping);
+  for (const std::vector<std::string>& ids : shown) {
+    for (const char* id : {"60045", "60046", "60006", "60016", "60002", "60034", "60038"})
+      EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+  }
 }
 
 TEST_F(ImportDialogTest, CancelReportsItAndWritesNothing) {

@@ -333,6 +333,88 @@ std::string UnindexedMovie() {
   return "RIFF" + le((uint32_t)body.size()) + body;
 }
 
+// A movie of one 16-bit frame as other writers lay it out: its stream
+// format (a header and, for masked pixels, the masks after it or inside a
+// longer header) and its rows, no index.
+std::string SixteenBitMovie(const std::string& strf, int w, int h, const std::string& rows) {
+  auto le = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)}; };
+  // Type, handler, flags, priority and language, initial frames, scale,
+  // rate, start, length, buffer size, quality, sample size, the frame's
+  // rectangle in 16-bit values.
+  std::string strh = "vids" + le(0) + le(0) + le(0) + le(0) + le(1) + le(25) + le(0) + le(1) + le(0) + le(0) +
+                     le(0) + le(0) + le((uint32_t)h << 16 | (uint32_t)w);
+  std::string strl = "strl" + std::string("strh") + le(56) + strh + "strf" + le((uint32_t)strf.size()) + strf;
+  std::string avih = le(40000) + std::string(12, '\0') + le(1) + le(0) + le(1) + le(0) + le((uint32_t)w) +
+                     le((uint32_t)h) + std::string(16, '\0');
+  std::string hdrl = "hdrl" + std::string("avih") + le(56) + avih + "LIST" + le((uint32_t)strl.size()) + strl;
+  std::string movi = "movi" + std::string("00db") + le((uint32_t)rows.size()) + rows;
+  std::string body = "AVI " + std::string("LIST") + le((uint32_t)hdrl.size()) + hdrl + "LIST" +
+                     le((uint32_t)movi.size()) + movi;
+  return "RIFF" + le((uint32_t)body.size()) + body;
+}
+
+// The 16-bit frames other writers store (5-5-5 plain, 5-6-5 with masks
+// after a 40-byte header or inside a 56-byte one) decode to their colours:
+// full levels are 255, and a 5- or 6-bit level is stretched over 0-255.
+TEST(AviFile, SixteenBitFramesDecodeByTheirMasks) {
+  auto le = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)}; };
+  auto le16 = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8)}; };
+  // A 2 x 1 frame: header fields after the size.
+  auto header = [&](uint32_t size, uint32_t compression) {
+    return le(size) + le(2) + le(1) + le16(1) + le16(16) + le(compression) + le(4) + std::string(16, '\0');
+  };
+  const std::string masks565 = le(0xF800) + le(0x07E0) + le(0x001F);
+  struct Case {
+    const char* what;
+    std::string strf;
+    uint16_t pixels[2];
+    uint8_t bgr[6];
+  } cases[] = {
+      // 5-5-5: pure red, and green 16 of 31 with blue 31.
+      {"RGB555", header(40, 0), {0x7C00, 16 << 5 | 31}, {0, 0, 255, 255, 132, 0}},
+      // 5-6-5: green 32 of 63 is 130, not the 5-5-5 reading's red.
+      {"RGB565, masks after the header", header(40, 3) + masks565, {0xF800, 32 << 5}, {0, 0, 255, 0, 130, 0}},
+      {"RGB565, masks inside a 56-byte header", header(56, 3) + masks565 + le(0), {0x001F, 0x07E0},
+       {255, 0, 0, 0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string path = dir.file("m16.avi");
+    std::string rows = le16(c.pixels[0]) + le16(c.pixels[1]);
+    WriteFileBytes(path, SixteenBitMovie(c.strf, 2, 1, rows));
+    PAVIFILE f = nullptr;
+    ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK) << c.what;
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIFileGetStream(f, &s, streamtypeVIDEO, 0), AVIERR_OK) << c.what;
+    EXPECT_EQ(AVIStreamLength(s), 1) << c.what;
+    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+    ASSERT_NE(g, nullptr) << c.what;
+    const uint8_t* dib = static_cast<const uint8_t*>(AVIStreamGetFrame(g, 0));
+    ASSERT_NE(dib, nullptr) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(dib + 40, dib + 46), std::vector<uint8_t>(c.bgr, c.bgr + 6)) << c.what;
+    AVIStreamGetFrameClose(g);
+    AVIStreamRelease(s);
+    AVIFileRelease(f);
+  }
+  // Masks that do not fit 16-bit pixels, or missing masks: no frame reader.
+  for (const std::string& strf : {header(40, 3) + le(0xF80000) + le(0x07E0) + le(0x1F), header(40, 3)}) {
+    ScratchDir dir;
+    std::string path = dir.file("bad.avi");
+    WriteFileBytes(path, SixteenBitMovie(strf, 2, 1, std::string(4, '\0')));
+    PAVIFILE f = nullptr;
+    ASSERT_EQ(AVIFileOpen(&f, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIFileGetStream(f, &s, streamtypeVIDEO, 0), AVIERR_OK);
+    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+    if (g) {
+      EXPECT_EQ(AVIStreamGetFrame(g, 0), nullptr);
+      AVIStreamGetFrameClose(g);
+    }
+    AVIStreamRelease(s);
+    AVIFileRelease(f);
+  }
+}
+
 TEST(AviFile, MovieWithoutIndexIsReadFromItsMoviList) {
   ScratchDir dir;
   std::string path = dir.file("raw.avi");

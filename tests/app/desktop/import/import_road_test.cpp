@@ -4,8 +4,9 @@
 // an extruded object made with its tool and double-clicked, which opens the
 // workshop; Workshop > Import Trace Picture... opens the import dialog; the
 // folder of three pictures that this test made with ImageMagick's convert
-// typed into the name field with Return; a click on the second picture
-// shows it in the dialog's preview; OK (Return) imports it, and the
+// (a BMP with today's 124-byte header, a PNG, a Targa) typed into the name
+// field with Return; a click on the second picture, the PNG, shows it in
+// the dialog's preview; OK (Return) imports it, and the
 // workshop draws it.  The dialog's picture with the preview is kept beside
 // the test's results (import-dialog.bmp in its working folder).
 #include <gtest/gtest.h>
@@ -52,14 +53,14 @@ struct Picture {
 };
 constexpr Picture kPictures[] = {
     {"first.bmp", 40, 30, 0xFF0000},
-    {"second.tga", 64, 32, 0x00FF00},
-    {"third.bmp", 30, 60, 0x0000FF},
+    {"second.png", 64, 32, 0x00FF00},
+    {"third.tga", 30, 60, 0x0000FF},
 };
 constexpr const Picture& kChosen = kPictures[1];
 
-// ImageMagick's output format for a file name: plain BMP (its first
-// header form) for .bmp, else by the extension.
-std::string Format(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".bmp" ? "BMP3:" : ""; }
+// ImageMagick's output format for a file name: by the extension (its BMPs
+// have today's 124-byte header).
+std::string Format(const std::string&) { return ""; }
 
 // A band of the list's rows holding text: rows top to bottom, and the
 // left-most text pixel.
@@ -114,6 +115,7 @@ struct ImportRun : desktop::Road {
   desktop::Box previewBox, shopBox;
   long othersShown = 0;
   bool pictureKept = false;
+  std::string dialogTitle;
 
   ImportRun() {
     services = false;
@@ -125,14 +127,15 @@ struct ImportRun : desktop::Road {
     return shopBar != nullptr;
   }
 
-  // The program's filters folder with the BMP and TGA plug-ins (as an
+  // The program's filters folder with the BMP, PNG and TGA plug-ins (as an
   // installation has them), and the folder of pictures, made with
   // ImageMagick.
   bool Configure(std::map<std::string, std::string>* env) override {
     const std::string filters = (*env)["KINRA3D_CONFIG"] + "/filters";
     const std::string folder = dir.file("pictures");
     std::string command = "mkdir -p '" + filters + "' '" + folder + "' && cp '" KINRA_BMP_PLUGIN "' '" + filters +
-                          "/bmp.flt' && cp '" KINRA_TGA_PLUGIN "' '" + filters + "/tga.flt'";
+                          "/bmp.flt' && cp '" KINRA_TGA_PLUGIN "' '" + filters + "/tga.flt' && cp '" KINRA_PNG_PLUGIN "' '" +
+                          filters + "/png.flt'";
     for (const Picture& p : kPictures) {
       char colour[16];
       std::snprintf(colour, sizeof colour, "#%06X", p.colour);
@@ -202,15 +205,18 @@ struct ImportRun : desktop::Road {
     // Workshop > Import Trace Picture...: the import dialog.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdImportTrace, shop.id, false, &why)) return (void)Fail(why);
     xdrive::TopWindow dialog;
+    // The dialog: the program's focused window other than the workshop, of
+    // a dialog's size (not a menu on its way out).
     auto dialogThere = [&] {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-        if (w.id == x.Focus() && w.id != shop.id) {
+        if (w.id == x.Focus() && w.id != shop.id && w.width > 200 && w.height > 200) {
           dialog = w;
           return true;
         }
       return false;
     };
     if (!xdrive::Driver::WaitFor(dialogThere, kStepWait)) return (void)Fail("the import dialog" + desktop::ProgramWindows(x, program));
+    dialogTitle = dialog.name;
     Image picture;
     auto grabDialog = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     Rect listAt;
@@ -221,8 +227,13 @@ struct ImportRun : desktop::Road {
       return x.Grab(dialog.id, listAt.left, listAt.top, listAt.width(), listAt.height(), out);
     };
     Image list, now;
-    if (!desktop::StillFor(grabList, &list)) return (void)Fail("a settled grab of the folder's files");
-    std::vector<Band> rows = TextRows(list);
+    // The dialog lists the folder once it has read it: wait for the three
+    // names themselves (a list that merely holds still for a while may not
+    // be filled yet on a loaded machine), then for the program to be idle.
+    std::vector<Band> rows;
+    xdrive::Driver::WaitFor([&] { return grabList(&list) && (rows = TextRows(list)).size() == 3; }, kStepWait);
+    if (!desktop::SettledWhileIdle(program.pid(), grabList, &list)) return (void)Fail("a settled grab of the folder's files");
+    rows = TextRows(list);
     listedRows = int(rows.size());
     if (rows.size() != 3) {
       xdrive::WriteBmp(list, "list.bmp");
@@ -286,6 +297,8 @@ struct ImportRun : desktop::Road {
 TEST(DesktopImport, TheSecondPictureClickedShowsInThePreview) {
   IMPORT_RUN(run);
   EXPECT_EQ(run->listedRows, 3);
+  // The title names what the dialog imports.
+  EXPECT_EQ(run->dialogTitle, "Import Picture");
   // (The area's frame covers its first and last column.)
   EXPECT_NEAR(run->previewBox.right - run->previewBox.left, 96, 2);
   EXPECT_EQ(run->previewBox.bottom - run->previewBox.top, 48);
