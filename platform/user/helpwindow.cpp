@@ -236,7 +236,9 @@ bool Load(const std::string& page, const std::string& anchor) {
   v.page = page;
   v.anchor = anchor;
   v.content = HelpParsePage(s.str());
-  std::string caption = v.content.title.empty() ? std::string("Help") : v.content.title;
+  // "Help: " and the page's title: the window is told from the program's
+  // own dialogs of the same name.
+  std::string caption = v.content.title.empty() ? std::string("Help") : "Help: " + v.content.title;
   SetWindowTextA(v.frame, caption.c_str());
   EnableWindow(v.back, !v.history.empty());
   v.scroll = 0;

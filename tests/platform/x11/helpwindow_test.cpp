@@ -57,7 +57,7 @@ TEST_F(HelpWindowX11Test, ATextPageRequestShowsItsPageAndContentsBringsTheConten
   EXPECT_EQ(UserHelpWindowAnchor(), "c1102");
   char caption[64] = "";
   GetWindowTextA(help, caption, sizeof caption);
-  EXPECT_STREQ(caption, "Text");
+  EXPECT_STREQ(caption, "Help: Text");
   ASSERT_TRUE(PumpUntil([&] { return XOf(help) != 0 && Differences(help) == 0; }));
   // The page is drawn: headings, paragraphs, the list of controls.
   EXPECT_GT(InkOf(UserHelpWindowPane()), 2000);
@@ -68,7 +68,7 @@ TEST_F(HelpWindowX11Test, ATextPageRequestShowsItsPageAndContentsBringsTheConten
   ClickAt(Centre(contents));
   ASSERT_TRUE(PumpUntil([&] { return UserHelpWindowPage() == folder + "/contents.html"; }));
   GetWindowTextA(help, caption, sizeof caption);
-  EXPECT_STREQ(caption, "KINRA 3D Help: Contents");
+  EXPECT_STREQ(caption, "Help: Contents");
   ASSERT_TRUE(PumpUntil([&] { return Differences(help) == 0; }));
   if (const char* shot = std::getenv("KINRA_HELP_SHOT")) {
     // For a look at the window: its pixels as the server has them.

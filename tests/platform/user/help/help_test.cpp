@@ -168,7 +168,7 @@ TEST_F(HelpFolderTest, WithoutADesktopThePageOpensInTheHelpWindow) {
   EXPECT_EQ(UserHelpWindowAnchor(), "five");
   char caption[64] = "";
   GetWindowTextA(UserHelpWindow(), caption, sizeof caption);
-  EXPECT_STREQ(caption, "special.html");
+  EXPECT_STREQ(caption, "Help: special.html");
   // HELP_QUIT closes it.
   ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_QUIT, 0));
   EXPECT_EQ(UserHelpWindow(), nullptr);
