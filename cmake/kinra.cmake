@@ -138,6 +138,18 @@ function(kinra_place_resources target)
       VERBATIM)
     list(APPEND files ${CMAKE_CURRENT_BINARY_DIR}/${name})
   endforeach()
+  # The manual goes beside it as well, in help/.
+  file(GLOB help_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/help/*)
+  foreach(source ${help_pages})
+    get_filename_component(name ${source} NAME)
+    add_custom_command(
+      OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/help/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/help
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${CMAKE_CURRENT_BINARY_DIR}/help/${name}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND files ${CMAKE_CURRENT_BINARY_DIR}/help/${name})
+  endforeach()
   add_custom_target(${target}_resource_copy DEPENDS ${files})
   add_dependencies(${target} ${target}_resource_copy)
 endfunction()

@@ -134,6 +134,7 @@ void CDlgHlp::OnControlHelp() { ShowControlHelp(m_hWnd, m_nIDHelp, &m_helpPoint)
 
 BEGIN_MESSAGE_MAP(CRollupHlp, WRollup)
   ON_WM_CONTEXTMENU()
+  ON_WM_HELPINFO()
   ON_COMMAND(kCmdControlHelp, OnControlHelp)
 END_MESSAGE_MAP()
 
@@ -152,3 +153,11 @@ void CRollupHlp::OnContextMenu(CWnd*, CPoint) {
 }
 
 void CRollupHlp::OnControlHelp() { ShowControlHelp(m_hWnd, m_nIDHelp, &m_helpPoint); }
+
+BOOL CRollupHlp::OnHelpInfo(HELPINFO* pHelpInfo) {
+  if (pHelpInfo && pHelpInfo->iContextType == HELPINFO_WINDOW) {
+    DlgHlpWinHelp(m_hWnd, ((DWORD)(m_nIDHelp & 0xFFFF) << 16) + ((DWORD)pHelpInfo->iCtrlId & 0xFFFF),
+                  HELP_CONTEXTPOPUP);
+  }
+  return TRUE;
+}

@@ -58,6 +58,10 @@ class CRollupHlp : public WRollup {
   // Shows the help menu wherever the click lands.
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnControlHelp();
+  // F1 in the rollup (a numbox's Help passes its request up here too):
+  // the control's topic, as CDlgHlp gives it.  The rollup base's own help
+  // asks for a help table the application's rollups do not have.
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 
  protected:
   DECLARE_MESSAGE_MAP()

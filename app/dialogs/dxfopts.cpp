@@ -31,7 +31,7 @@ int32_t DxfOptionsShownDegrees(double radians) {
 
 double DxfOptionsStoredRadians(double degrees) { return degrees * 22 / 7 / 180; }
 
-BEGIN_MESSAGE_MAP(CDlg174, CDialog)
+BEGIN_MESSAGE_MAP(CDlg174, CDlgHlp)
   ON_BN_CLICKED(IDC_DXF_SMOOTH_SHARED, OnRadioShared)
   ON_BN_CLICKED(IDC_DXF_SMOOTH_NONE, OnRadioNone)
   ON_BN_CLICKED(IDC_DXF_SMOOTH_ALL, OnRadioAll)

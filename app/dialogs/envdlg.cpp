@@ -10,7 +10,7 @@
 EnvHostHooks gEnvHostHooks;
 int CTabHostDlg133::sRememberedTab = 0;
 
-BEGIN_MESSAGE_MAP(CTabHostDlg133, CDialog)
+BEGIN_MESSAGE_MAP(CTabHostDlg133, CDlgHlp)
   ON_NOTIFY(TCN_SELCHANGE, IDC_ENV_TABS, OnTabChange)
   ON_COMMAND(IDC_ENV_APPLY, OnApplyCommand)
   ON_WM_DESTROY()

@@ -35,7 +35,7 @@ std::string FieldText(HWND dialog) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFileNameDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFileNameDlg, CDlgHlp)
   ON_CONTROL(EN_CHANGE, IDC_FILE_NAME_EDIT, OnNameChange)
 END_MESSAGE_MAP()
 

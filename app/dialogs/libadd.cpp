@@ -164,7 +164,7 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
 
 // --- The item dialog -----------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CLibItemDlg, CDialog)
+BEGIN_MESSAGE_MAP(CLibItemDlg, CDlgHlp)
   ON_CONTROL(LBN_SELCHANGE, IDC_LIB_LIST, OnCandidate)
   ON_CONTROL(LBN_SELCHANGE, IDC_LIB_LIGHT_CANDIDATES, OnCandidateLight)
   ON_CONTROL(CBN_SELCHANGE, IDC_LIB_ITEM_OUTPUT, OnOutputChoice)

@@ -10,7 +10,7 @@
 
 int CLibraryHostDlg::sRememberedTab = 0;
 
-BEGIN_MESSAGE_MAP(CLibraryHostDlg, CDialog)
+BEGIN_MESSAGE_MAP(CLibraryHostDlg, CDlgHlp)
   ON_NOTIFY(TCN_SELCHANGE, IDC_LIB_TABS, OnTabChange)
   ON_COMMAND(IDC_LIB_HOST_ADD, OnAdd)
   ON_COMMAND(IDC_LIB_HOST_CLOSE, OnClose)

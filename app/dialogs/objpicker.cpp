@@ -146,7 +146,7 @@ void ObjPickFillLists(SceneObject** a, SceneObject** b, HWND dialog) {
     ::SendMessageA(list, LB_SETCURSEL, ::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)target), 0);
 }
 
-BEGIN_MESSAGE_MAP(CObjPickDlg, CDialog)
+BEGIN_MESSAGE_MAP(CObjPickDlg, CDlgHlp)
   ON_CONTROL(LBN_DBLCLK, IDC_PICK_OBJECTS, OnListDoubleClick)
   ON_CONTROL(CBN_SELCHANGE, IDC_PICK_SOURCES, OnSourceChange)
 END_MESSAGE_MAP()

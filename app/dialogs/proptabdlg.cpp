@@ -9,7 +9,7 @@
 
 int CPropTabDlg::sRememberedTab = 0;
 
-BEGIN_MESSAGE_MAP(CPropTabDlg, CDialog)
+BEGIN_MESSAGE_MAP(CPropTabDlg, CDlgHlp)
   ON_NOTIFY(TCN_SELCHANGE, IDC_PROP_TAB_TABS, OnTabChange)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()

@@ -120,7 +120,7 @@ std::string SrfFitName(HDC dc, const std::string& name) {
 }
 
 CSurfacesRollup::CSurfacesRollup(WGroup* pGroup)
-    : WRollup(pGroup, kSurfacesRollupId, IDD_SURFACES_ROLLUP, kSurfacesRollupCommand, 0, 1, TRUE, FALSE) {}
+    : CRollupHlp(pGroup, kSurfacesRollupId, IDD_SURFACES_ROLLUP, kSurfacesRollupCommand, 0, 1, TRUE, FALSE) {}
 
 CSurfacesRollup::~CSurfacesRollup() {
   bool kept = false;
@@ -134,7 +134,7 @@ bool CSurfacesRollup::Busy() {
 }
 
 BOOL CSurfacesRollup::OnInitDialog() {
-  WRollup::OnInitDialog();
+  CRollupHlp::OnInitDialog();
   ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) & ~WS_VISIBLE);
   m_listSelection = -1;
   m_comboSelection = -1;
@@ -418,13 +418,13 @@ BOOL CSurfacesRollup::OnCommand(WPARAM wParam, LPARAM lParam) {
     OnLibraryChange();
     return TRUE;
   }
-  return WRollup::OnCommand(wParam, lParam);
+  return CRollupHlp::OnCommand(wParam, lParam);
 }
 
 LRESULT CSurfacesRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
-      const LRESULT r = WRollup::WindowProc(message, wParam, lParam);
+      const LRESULT r = CRollupHlp::WindowProc(message, wParam, lParam);
       Layout(LOWORD(lParam), HIWORD(lParam));
       return r;
     }
@@ -447,12 +447,12 @@ LRESULT CSurfacesRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       RefreshPalette();
       return 0;
     case WM_DESTROY: {
-      const LRESULT r = WRollup::WindowProc(message, wParam, lParam);
+      const LRESULT r = CRollupHlp::WindowProc(message, wParam, lParam);
       bool kept = false;
       ReleaseLibrary(&kept);
       return r;
     }
     default: break;
   }
-  return WRollup::WindowProc(message, wParam, lParam);
+  return CRollupHlp::WindowProc(message, wParam, lParam);
 }

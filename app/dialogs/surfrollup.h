@@ -19,6 +19,7 @@
 
 #include "engine/surface.h"
 #include "suite/ui/group.h"
+#include "app/dialogs/dlghlp.h"
 #include "suite/ui/rollup.h"
 
 struct SceneObject;
@@ -56,7 +57,7 @@ struct SurfacesRollupHooks {
 };
 extern SurfacesRollupHooks gSurfacesRollupHooks;
 
-class CSurfacesRollup : public WRollup {
+class CSurfacesRollup : public CRollupHlp {
  public:
   explicit CSurfacesRollup(WGroup* pGroup);
   ~CSurfacesRollup() override;

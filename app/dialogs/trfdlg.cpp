@@ -37,7 +37,7 @@ void CentreOverOwner(HWND window) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSettingsTabDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSettingsTabDlg, CDlgHlp)
   ON_WM_DESTROY()
   ON_NOTIFY(TCN_SELCHANGE, IDC_TRF_TABS, OnTabChange)
   ON_COMMAND(IDC_TRF_APPLY, OnApply)

@@ -22,7 +22,7 @@ bool SameName(const unsigned char* a, const unsigned char* b) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CViewsHostDlg, CDialog)
+BEGIN_MESSAGE_MAP(CViewsHostDlg, CDlgHlp)
   ON_WM_DESTROY()
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEWS_TABS, OnTabChange)
   ON_CONTROL(CBN_SELENDOK, IDC_VIEWS_COMBO, OnViewChosen)

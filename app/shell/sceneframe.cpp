@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/shell/apphelp.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/framecmd.h"
@@ -129,6 +130,7 @@ BEGIN_MESSAGE_MAP(CSceneFrame, WHalvoSDIFrameWnd)
   ON_MESSAGE(WM_MEASUREITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPaletteMsg)
   ON_COMMAND(kCmdToolbarCustomizeNotice, OnToolbarCustomizeNotice)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CSceneFrame::CSceneFrame() : m_layouts(this) {
@@ -439,6 +441,8 @@ BOOL CSceneFrame::IsOwnCommand(UINT nID) const {
     case kCmdObjectNewText:
     case kCmdFileSave:
     case kCmdFileSaveAs:
+    case kCmdHelpIndex:
+    case kCmdContextHelp:
       return TRUE;
     default:
       return FALSE;
@@ -465,6 +469,12 @@ BOOL CSceneFrame::RunCommand(UINT nID) {
     case kCmdFileSave:
     case kCmdFileSaveAs:
       if (CSceneDoc* doc = SceneDocument()) doc->RunCommand(nID);
+      return TRUE;
+    case kCmdHelpIndex:
+      AppHelpIndex(m_hWnd);
+      return TRUE;
+    case kCmdContextHelp:
+      AppContextHelpMode(m_hWnd);
       return TRUE;
     default:
       return FALSE;
@@ -496,11 +506,18 @@ BOOL CSceneFrame::UpdateCommand(UINT nID, CCmdUI* pCmdUI) {
       return TRUE;
     case ID_VIEW_LAYOUT_STORE:
     case kCmdAppExit:
+    case kCmdHelpIndex:
+    case kCmdContextHelp:
       pCmdUI->Enable(TRUE);
       return TRUE;
     default:
       return FALSE;
   }
+}
+
+BOOL CSceneFrame::OnHelpInfo(HELPINFO* pHelpInfo) {
+  AppFrameHelp(m_hWnd, kHelpSceneFrame, pHelpInfo);
+  return TRUE;
 }
 
 BOOL CSceneFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {

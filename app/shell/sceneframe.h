@@ -182,6 +182,9 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   afx_msg LRESULT OnOwnerDrawMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam);
   afx_msg void OnToolbarCustomizeNotice();
+  // F1 in the frame, a view or a bar, or a click in help mode: the main
+  // window's topic at that part.
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialogs/scenerollup.h"
+#include "app/shell/apphelp.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/shopdoc.h"
 #include "app/shell/shopdrawtools.h"
@@ -181,10 +182,10 @@ void CShopToolButton::DrawItem(const DRAWITEMSTRUCT* dis) {
 
 // --- Toolbox ---------------------------------------------------------------------------
 
-CShopToolbox::CShopToolbox() : CDialog(kShopToolboxTemplate, nullptr) {}
+CShopToolbox::CShopToolbox() : CDlgHlp(kShopToolboxTemplate, nullptr) {}
 
 BOOL CShopToolbox::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CDlgHlp::OnInitDialog();
   for (int i = 0; i < kBitmapButtons; ++i) m_buttons[i].AutoLoad(kShopCmdAddPoints + UINT(i), this);
   return TRUE;
 }
@@ -203,7 +204,7 @@ LRESULT CShopToolbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CDlgHlp::WindowProc(message, wParam, lParam);
 }
 
 BOOL CShopToolbox::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -213,7 +214,7 @@ BOOL CShopToolbox::OnCommand(WPARAM wParam, LPARAM lParam) {
     ShopUpdateWindow();
     return TRUE;
   }
-  return CDialog::OnCommand(wParam, lParam);
+  return CDlgHlp::OnCommand(wParam, lParam);
 }
 
 // --- Frame ---------------------------------------------------------------------------
@@ -225,7 +226,13 @@ BEGIN_MESSAGE_MAP(CShopFrame, WHalvoSDIFrameWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_NCDESTROY, OnNcDestroyMsg)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
+
+BOOL CShopFrame::OnHelpInfo(HELPINFO* pHelpInfo) {
+  AppFrameHelp(m_hWnd, kHelpShopFrame, pHelpInfo);
+  return TRUE;
+}
 
 CShopFrame::CShopFrame() { ShopFlyoutState.frame = this; }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "app/dialogs/dlghlp.h"
 #include "app/edit/tlkeyfwd.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/splitter.h"
@@ -102,6 +103,9 @@ class CShopFrame : public WHalvoSDIFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg LRESULT OnNcDestroyMsg(WPARAM wParam, LPARAM lParam);
+  // F1 in the workshop (its drawing, its preview, its bars): the
+  // workshop's page.
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -148,7 +152,7 @@ class CShopToolButton : public CFourStateButton {
 // The point toolbox: a floating dialog of template 142 whose buttons
 // (1005-1010) send their commands to the document; the first four are
 // bitmap buttons.  Esc leaves it open.
-class CShopToolbox : public CDialog {
+class CShopToolbox : public CDlgHlp {
  public:
   enum { kBitmapButtons = 4 };
   CShopToolbox();

@@ -1,6 +1,7 @@
 // The application object: start-up, idle, shut-down, opening by name and
 // the program's file dialog.
 #include "app/shell/vexaapp.h"
+#include "app/shell/apphelp.h"
 
 #include <cstring>
 #include <string>
@@ -188,6 +189,7 @@ BOOL CVexaApp::InitInstance() {
   RtSetLibraryInstance(AppProgramInstance);
   if (!AppLoadResourceLibrary()) return FALSE;
   if (!m_pszAppName || !*m_pszAppName) SetAppName(LibraryText(kTxtAppTitle));
+  AppStartHelp();
 
   // 2. The configuration folder and every layer's call tables, then the
   // product folder and the profile file in it.
@@ -654,20 +656,26 @@ BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     default:
       return CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   }
+  const BOOL help = nID == kCmdHelpFinder || nID == kCmdHelpIndex || nID == kCmdContextHelp;
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
-    // The help commands have nothing to show on this platform yet.
-    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen;
+    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || help;
     if (!enabled) return FALSE;
     if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
     return TRUE;
   }
   if (nCode != CN_COMMAND) return FALSE;
   if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen ||
-                           nID == kCmdAppNothing1 || nID == kCmdAppNothing2;
+                           nID == kCmdAppNothing1 || nID == kCmdAppNothing2 || help;
   switch (nID) {
     case kCmdAppAbout: OnAppAbout(); return TRUE;
     case kCmdFileNew: OnFileNew(); return TRUE;
     case kCmdFileOpen: OnFileOpen(); return TRUE;
+    case kCmdHelpFinder:
+    case kCmdHelpIndex:
+    case kCmdContextHelp:
+      // The help contents, for the main window.
+      AppHelpContents(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+      return TRUE;
     case kCmdAppNothing1:
     case kCmdAppNothing2: return TRUE;
     default: return FALSE;

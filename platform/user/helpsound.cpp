@@ -1,7 +1,9 @@
-// Help files and sounds: the requests are recorded for tests; nothing is
-// shown or played.  Also the context help ids of windows.
+// Help files and sounds: every request is recorded for tests; a help
+// request is shown once the help viewer is on (platform/user/helpview.h),
+// sounds are not played.  Also the context help ids of windows.
 #include <cstring>
 
+#include "platform/user/helpview.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/wndobj.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 const size_t kKept = 256;
 std::vector<UserHelpRequest> g_help;
+std::vector<UserHelpShow> g_shown;
 std::vector<UserSoundRequest> g_sounds;
 BOOL g_helpFails = FALSE;
 const char kHelpIdProp[] = "#ContextHelpId";
@@ -35,7 +38,9 @@ std::string SoundName(LPCSTR sound, DWORD flags) {
 
 void HelpSoundReset() {
   g_helpFails = FALSE;
+  HelpViewerReset();
   g_help.clear();
+  g_shown.clear();
   g_sounds.clear();
 }
 
@@ -59,14 +64,45 @@ BOOL WinHelpA(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
       }
       break;
   }
+  UserHelpShow shown;
+  BOOL answer = TRUE;
+  if (g_helpFails) {
+    answer = FALSE;
+  } else {
+    // The topic is resolved whether or not it is shown, so that the record
+    // says what the request would open.
+    const std::string folder = UserHelpFolder();
+    HelpTopic topic;
+    if (!folder.empty()) topic = HelpResolve(folder, file, command, data, hwnd);
+    shown.topic = topic.page;
+    shown.anchor = topic.anchor;
+    if (UserHelpViewerEnabled()) {
+      if (topic.quit) {
+        UserHelpWindowClose();
+        shown.shownIn = "closed";
+      } else if (!topic.none && topic.page.empty()) {
+        // Without the manual's folder nothing can be shown: the caller's
+        // failure message says so.
+        answer = FALSE;
+      } else if (!topic.none) {
+        shown.shownIn = HelpShowTopic(topic, hwnd);
+      }
+    }
+  }
   Keep(g_help, std::move(r));
-  return g_helpFails ? FALSE : TRUE;
+  Keep(g_shown, std::move(shown));
+  return answer;
 }
+
+const std::vector<UserHelpShow>& UserHelpShows() { return g_shown; }
 
 void UserSetHelpFails(BOOL fails) { g_helpFails = fails; }
 
 const std::vector<UserHelpRequest>& UserHelpRequests() { return g_help; }
-void UserClearHelpRequests() { g_help.clear(); }
+void UserClearHelpRequests() {
+  g_help.clear();
+  g_shown.clear();
+}
 
 BOOL sndPlaySoundA(LPCSTR sound, UINT flags) {
   Keep(g_sounds, UserSoundRequest{SoundName(sound, flags), flags, false, nullptr});

@@ -18,11 +18,12 @@ if ! DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >"$stage/insta
   exit 1
 fi
 
-# The program, its resource library, colour files and filters in one
+# The program, its resource library, its manual, colour files and filters in one
 # folder, reached through bin/.
 [ -L "$root/bin/kinra3d" ] || bad "bin/kinra3d is not a link"
 [ -x "$root/bin/kinra3d" ] || bad "bin/kinra3d does not lead to the program"
 for f in lib/kinra3d/kinra3d lib/kinra3d/K3DIntl.dll lib/kinra3d/filters/bmp.flt lib/kinra3d/inks.txt \
+         lib/kinra3d/help/map.txt lib/kinra3d/help/contents.html lib/kinra3d/help/index.html \
          share/applications/kinra3d.desktop share/mime/packages/kinra3d.xml; do
   [ -e "$root/$f" ] || bad "missing $f"
 done

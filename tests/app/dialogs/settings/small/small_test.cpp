@@ -8,6 +8,18 @@
 #include <string>
 
 #include "app/dialogs/dlghlp.h"
+#include "app/dialogs/dxfopts.h"
+#include "app/dialogs/envdlg.h"
+#include "app/dialogs/filenamedlg.h"
+#include "app/dialogs/libadd.h"
+#include "app/dialogs/libdlg.h"
+#include "app/dialogs/libpages.h"
+#include "app/dialogs/objpicker.h"
+#include "app/dialogs/proptabdlg.h"
+#include "app/dialogs/surfrollup.h"
+#include "app/dialogs/trfdlg.h"
+#include "app/dialogs/viewsdlghost.h"
+#include "suite/ui/group.h"
 #include "app/dialogs/movieopts.h"
 #include "app/dialogs/moviesettings.h"
 #include "app/dialogs/renderprogress.h"
@@ -117,6 +129,41 @@ TEST_F(SmallDialogsTest, AFailingHelpViewerShowsItsMessage) {
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, Text(kHelpFailedText));
   d.DestroyWindow();
+}
+
+// The libraries, library item, environment, DXF options, object picker,
+// property tab, numeric transform, views host and file name dialogs, and
+// the surfaces rollup, answer F1 through the application's bases: the
+// request names their template (or rollup) number and the control.
+TEST_F(SmallDialogsTest, EveryDialogAndRollupAsksForItsOwnTopic) {
+  int32_t chosen = 0;
+  char objectName[64] = "", fileName[260] = "", name[64] = "";
+  SceneObject* picked[2] = {nullptr, nullptr};
+  WGroup group;
+  CLibraryHostDlg library(nullptr);
+  CLibItemDlg item(kLibCameraKind, &chosen, objectName, fileName, nullptr);
+  CTabHostDlg133 environment(nullptr);
+  CDlg174 dxf(nullptr);
+  CObjPickDlg picker(&picked[0], &picked[1], nullptr);
+  CPropTabDlg options(0, nullptr);
+  CSettingsTabDlg transform(nullptr, nullptr);
+  CViewsHostDlg views(nullptr, nullptr);
+  CFileNameDlg file(name, nullptr);
+  CSurfacesRollup surfaces(&group);
+  const struct {
+    CWnd* dialog;
+    DWORD number;
+  } kCases[] = {{&library, 134}, {&item, 242},    {&environment, 133}, {&dxf, 174},  {&picker, 189},
+                {&options, 215}, {&transform, 135}, {&views, 186},     {&file, 227}, {&surfaces, 232}};
+  for (const auto& c : kCases) {
+    UserClearHelpRequests();
+    HELPINFO info{sizeof info, HELPINFO_WINDOW, 1, nullptr, 0, {0, 0}};
+    LRESULT result = 0;
+    c.dialog->OnWndMsg(WM_HELP, 0, (LPARAM)&info, &result);
+    ASSERT_EQ(UserHelpRequests().size(), 1u) << c.number;
+    EXPECT_EQ(UserHelpRequests()[0].command, (UINT)HELP_CONTEXTPOPUP) << c.number;
+    EXPECT_EQ(UserHelpRequests()[0].data, (c.number << 16) + 1) << c.number;
+  }
 }
 
 // ---- progress ------------------------------------------------------------------------------

@@ -1,0 +1,164 @@
+// Help in the running program on the desktop, as a user asks for it: the
+// program started on the virtual X server (KINRA_TEST_DISPLAY; skipped
+// without one) with no desktop session and KINRA_HELP_BROWSER=none (no
+// browser is started), File > New, Object > New Text, F1 in its text
+// field: the help window comes up on the text page's topic ("Help: Text"),
+// with the page drawn in it.  Esc closes it and the dialog is cancelled;
+// then Help > Contents opens the help window on the contents, and F1 in
+// the main window its page.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/sceneframe.h"
+#include "app/shell/vexaapp.h"
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+
+namespace {
+
+using desktop::kStartWait;
+using desktop::kStepWait;
+using desktop::Rect;
+using xdrive::Image;
+
+constexpr unsigned long kF1 = 0xFFBE;
+constexpr unsigned long kEscape = 0xFF1B;
+constexpr char kTextTopic[] = "Help: Text";
+constexpr char kContentsTopic[] = "Help: Contents";
+constexpr char kMainWindowTopic[] = "Help: The main window";
+
+struct HelpRun : desktop::Road {
+  bool textTopicShown = false;
+  long textTopicInk = 0;  // pixels of the help window that are not its most common colour
+  bool helpClosedByEsc = false;
+  bool contentsShown = false;
+  bool mainWindowShown = false;
+
+  bool Configure(std::map<std::string, std::string>* env) override {
+    (*env)["KINRA_HELP_BROWSER"] = "none";
+    return true;
+  }
+
+  // The program's top-level window named `name`, once it is there.
+  bool WaitForWindow(xdrive::Driver& x, const desktop::Program& program, const std::string& name,
+                     xdrive::TopWindow* out) {
+    return xdrive::Driver::WaitFor(
+        [&] {
+          for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+            if (w.name == name) return *out = w, true;
+          return false;
+        },
+        kStepWait);
+  }
+
+  static long Ink(const Image& image) {
+    const uint32_t common = desktop::MostCommonColour(image);
+    long ink = 0;
+    for (uint32_t p : image.pixels)
+      if (p != common) ++ink;
+    return ink;
+  }
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
+    Rect frameRect;
+    std::map<int, Rect> views;
+    xdrive::TopWindow frame;
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
+    std::string why;
+
+    // Object > New Text: the dialog opens with the focus in its text.
+    if (!desktop::RunMenuCommand(x, bar, kCmdObjectNewText, frame.id, true, &why)) return (void)Fail(why);
+    const unsigned long dialog = x.Focus();
+    x.Key(kF1);
+    xdrive::TopWindow help;
+    if (!WaitForWindow(x, program, kTextTopic, &help))
+      return (void)Fail("the help window on the text page after F1\n" + desktop::ProgramWindows(x, program));
+    textTopicShown = true;
+    Image shot;
+    auto grab = [&](Image* out) { return x.Grab(help.id, 0, 0, help.width, help.height, out); };
+    if (!desktop::SettledWhileIdle(program.pid(), grab, &shot)) return (void)Fail("a settled grab of the help window");
+    textTopicInk = Ink(shot);
+
+    // Esc in the help window closes it; Esc in the dialog cancels it.
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == help.id || x.Focus() != dialog; }, kStepWait))
+      return (void)Fail("the focus in the help window");
+    x.Key(kEscape);
+    helpClosedByEsc =
+        xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait);
+    if (!helpClosedByEsc) return (void)Fail("the help window's closing by Esc");
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == dialog; }, kStepWait)) {
+      // The dialog gets the focus back by a click on its caption.
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == dialog) {
+          x.MovePointer(w.x + w.width / 2, w.y + 8);
+          desktop::Click(x);
+        }
+      if (!xdrive::Driver::WaitFor([&] { return x.Focus() == dialog; }, kStepWait))
+        return (void)Fail("the focus back in the text dialog");
+    }
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the text dialog's closing by Esc");
+
+    // Help > Contents.
+    if (!desktop::RunMenuCommand(x, bar, kCmdHelpFinder, frame.id, true, &why)) return (void)Fail(why);
+    if (!WaitForWindow(x, program, kContentsTopic, &help))
+      return (void)Fail("the help window on the contents\n" + desktop::ProgramWindows(x, program));
+    contentsShown = true;
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
+      return (void)Fail("the contents' help window's closing");
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
+      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+      desktop::Click(x);
+      if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+        return (void)Fail("the focus back in the frame");
+    }
+
+    // F1 in the main window: its page.
+    x.Key(kF1);
+    if (!WaitForWindow(x, program, kMainWindowTopic, &help))
+      return (void)Fail("the help window on the main window after F1\n" + desktop::ProgramWindows(x, program));
+    mainWindowShown = true;
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
+      return (void)Fail("the main window's help window's closing");
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
+      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+      desktop::Click(x);
+    }
+    Exit(x, program, bar, frame.id);
+  }
+};
+
+#define HELP_RUN(run) DESKTOP_ROAD(HelpRun, run)
+
+TEST(DesktopHelp, F1InTheTextDialogOpensTheTextPagesTopic) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->textTopicShown);
+  // Headings, paragraphs and the list of the page's controls are drawn.
+  EXPECT_GT(run->textTopicInk, 3000);
+  EXPECT_TRUE(run->helpClosedByEsc);
+}
+
+TEST(DesktopHelp, HelpContentsOpensTheContents) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->contentsShown);
+}
+
+TEST(DesktopHelp, F1InTheMainWindowOpensItsPage) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->mainWindowShown);
+}
+
+TEST(DesktopHelp, TheProgramEndsWithStatusZero) {
+  HELP_RUN(run);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+}  // namespace
