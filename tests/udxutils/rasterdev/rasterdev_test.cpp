@@ -733,4 +733,51 @@ TEST(RasterDevice, ImagesLandInPlaceAndUnderTransforms) {
   RasterFreeBitmap(p.bitmap);
 }
 
+// A picture turned by a quarter about its centre covers the pixels the
+// upright one covers, corner to corner, its halves turned with it.
+TEST(RasterDevice, QuarterTurnedImageKeepsItsCornerPixels) {
+  UdxRasterParams p = Create(4, 40, 40);
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+  ASSERT_NE(h, nullptr);
+  UdxRasterDevice* d = BackEnd(h);
+  ImageObject* image = Halves(false);
+  ASSERT_NE(image, nullptr);
+  const RECT rect{8, 32, 32, 8};
+  ASSERT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+  std::vector<bool> upright(40 * 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) upright[size_t(y * 40 + x)] = !(Pixel(d->Bitmap(), x, y) == kWhite);
+  const ColourRecord white = Colour(255, 255, 255);
+  Rgb firstLow{};
+  for (int quarter : {90000000, 270000000}) {
+    SCOPED_TRACE(quarter);
+    d->Clear(0, &white);
+    XfMatrix turn;
+    XfSetIdentity(&turn);
+    XfRotateAbout(&turn, quarter, 12, 12);
+    ASSERT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, &turn, &rect, 0, 0), 0);
+    WritePng(d->Bitmap(), quarter == 90000000 ? "raster_image_quarter.png" : "raster_image_three_quarters.png");
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) differ += upright[size_t(y * 40 + x)] != !(Pixel(d->Bitmap(), x, y) == kWhite);
+    EXPECT_EQ(differ, 0);
+    // The corners of the covered square, and the pixels just outside them.
+    const int corners[4][2] = {{8, 8}, {31, 8}, {8, 31}, {31, 31}};
+    for (const auto& c : corners) {
+      EXPECT_FALSE(Pixel(d->Bitmap(), c[0], c[1]) == kWhite) << c[0] << "," << c[1];
+      EXPECT_EQ(Pixel(d->Bitmap(), c[0] + (c[0] == 8 ? -1 : 1), c[1]), kWhite) << c[0] << "," << c[1];
+      EXPECT_EQ(Pixel(d->Bitmap(), c[0], c[1] + (c[1] == 8 ? -1 : 1)), kWhite) << c[0] << "," << c[1];
+    }
+    // The halves lie one above the other, and the other way round after
+    // three quarters.
+    const Rgb low = Pixel(d->Bitmap(), 20, 9), high = Pixel(d->Bitmap(), 20, 30);
+    EXPECT_TRUE((low == kRed && high == kBlue) || (low == kBlue && high == kRed));
+    if (quarter == 90000000) firstLow = low;
+    else EXPECT_FALSE(low == firstLow);
+  }
+  ImgRelease(image);
+  UdxDestroyDevice(h);
+  RasterFreeBitmap(p.bitmap);
+}
+
 }  // namespace
