@@ -128,10 +128,9 @@ int32_t UdxRasterDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, i
     // pixel, many device pixels for a small DIB stretched large.
     toPixels = Then(Scale((tw == 0 ? 1 : tw) / rw, (th == 0 ? 1 : th) / rh), Translation(x0, y0));
   } else {
-    // Turned or skewed: the rendition spans the source rectangle corner to
-    // corner before the transform, as in the axis-aligned case, so that a
-    // turned picture covers the same pixels as the upright one turned.
-    toPixels = Then(Then(Scale(sw / rw, sh / rh), Translation(double(source.left), double(source.bottom))), full);
+    toPixels = Then(Then(Then(Translation(-0.25, -0.25), Scale(sw / rw, sh / rh)),
+                         Translation(double(source.left), double(source.bottom))),
+                    full);
   }
   // Strips of at most 300 x 300 rendition pixels, halved (not below 32)
   // while a transformed strip would cover more pixels than it holds.
