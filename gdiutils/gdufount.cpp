@@ -171,8 +171,9 @@ int Rings(int kind, const PathPoint* points, const BYTE* types, int count, const
   XfMatrix turn;
   XfSetIdentity(&turn);
   XfRotateAbout(&turn, FillGetI32(fill, FOUNT_OFF_ANGLE), Clamp(f.ocx), Clamp(f.ocy));
-  std::vector<PathPoint> out(4000);
-  std::vector<BYTE> outTypes(4000);
+  // A ring piece holds up to 4095 nodes.
+  std::vector<PathPoint> out(kGduClipNodes);
+  std::vector<BYTE> outTypes(kGduClipNodes);
   int64_t previous = INT32_MAX;
   for (int k = 0; k < f.steps; ++k) {
     int64_t rk = (static_cast<int64_t>(f.steps) - 1 - k) * R2 / f.steps;

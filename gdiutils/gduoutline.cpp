@@ -323,7 +323,56 @@ bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
   return true;
 }
 
-void DrawArrowhead(Stroker& s, HmHandle handle, Vec end, Vec direction, bool start) {
+// The pen's extent across a direction (t, in design units) and whether it is
+// tiny on the device: under 2 device pixels in x or y, or under 8 units on
+// metafiles and plotters.  t comes back limited to 3,556..127,000.
+double ArrowExtent(const Stroker& s, Vec direction, bool* tiny) {
+  if (direction.x == 0 && direction.y == 0) direction = {254000, 0};
+  Vec o = s.Offset(direction);
+  Vec unit = direction * (1 / Len(direction));
+  double t = std::floor(2 * std::fabs(Cross(unit, o)) + 0.5);
+  if (tiny) {
+    if (!s.surface || s.tech == DT_METAFILE || s.tech == DT_PLOTTER) {
+      *tiny = t < 8;
+    } else {
+      LONG l = Round32(t);
+      POINT p[2] = {{0, 0}, {l, l}}, d[2];
+      SurfLPtoDP(s.surface, p, d, 2);
+      *tiny = std::labs(d[1].x - d[0].x) < 2 || std::labs(d[1].y - d[0].y) < 2;
+    }
+  }
+  return std::clamp(t, 3556.0, 127000.0);
+}
+
+// Where an arrowhead sits at an open end.  outward points away from the
+// path along its end segment; leg is the end segment's length (for a curve
+// the leg to its nearest control point).  An arrowhead on a curve without
+// the arrow option, or on a segment shorter than the arrow, stands one arrow
+// length beyond the end and pulls nothing back; otherwise it sits on the end
+// and a straight end segment is pulled back by the arrow's length.
+struct ArrowPlace {
+  Vec anchor;
+  double pullBack;
+};
+
+ArrowPlace PlaceArrow(const Stroker& s, const Arrowhead& a, Vec end, Vec outward, double leg, bool curve) {
+  if (outward.x == 0 && outward.y == 0) outward = {254000, 0};
+  double t = ArrowExtent(s, outward, nullptr);
+  double length = double(a.length) * t / 127000.0;
+  Vec unit = outward * (1 / Len(outward));
+  bool option = (s.outline->flags & OUTLINE_ARROW_OPTION) != 0;
+  if ((curve && !option) || leg < length) return {end + unit * length, 0};
+  return {end, curve ? 0 : length};
+}
+
+// One arrowhead: the definition scaled to the pen's extent (mirrored across
+// its axis at the start), turned to the end's direction and moved to the
+// anchor.  Closed subpaths are filled with the outline's brush and no pen;
+// open ones are strokes as wide as the outline (polygons of their segments,
+// mitred at corners), or hairlines in the outline's colour when the pen is
+// tiny on the device.  On metafiles the closed subpaths become one path,
+// filled once at the end.
+void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool start) {
   if (!s.surface) return;
   Arrowhead a;
   const BYTE* base = nullptr;
@@ -333,56 +382,119 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec end, Vec direction, bool sta
     return;
   }
   if (direction.x == 0 && direction.y == 0) direction = {254000, 0};
-  Vec o = s.Offset(direction);
-  Vec unit = direction * (1 / Len(direction));
-  Vec perp{-unit.y, unit.x};
-  double t = 2 * std::fabs(Dot(o, perp));
-  t = std::clamp(t, 3556.0, 127000.0);
+  bool tiny = false;
+  double t = ArrowExtent(s, direction, &tiny);
   double scale = t / 127000.0;
-  double angle = std::atan2(direction.y, direction.x);
+  // The angle in millionths of a degree, rounded half away from zero.
+  double micro = std::atan2(direction.y, direction.x) * 180e6 / M_PI;
+  micro = micro < 0 ? -std::floor(-micro + 0.5) : std::floor(micro + 0.5);
+  double angle = micro * 1e-6 * M_PI / 180.0;
   double c = std::cos(angle), sn = std::sin(angle);
+  auto place = [&](double x, double y) {
+    y *= start ? -scale : scale;
+    x *= scale;
+    return anchor + Vec{x * c - y * sn, x * sn + y * c};
+  };
+  const bool metafile = s.tech == DT_METAFILE;
+  DrawSurface* flattenSurface = (metafile || s.tech == DT_PLOTTER) ? nullptr : s.surface;
+  HPEN hairline = nullptr;
   std::vector<PathPoint> pts;
+  std::vector<PathPoint> gathered;  // metafiles: the closed subpaths as one path
+  std::vector<BYTE> gatheredTypes;
   int n = std::min(a.count, 4000);
   int savedLevel = SurfSaveDC(s.surface);
+  SelectObject(s.dc, GetStockObject(NULL_PEN));
   for (int i = 0; i < n;) {
     int j = i + 1;
     while (j < n && !PathIsMove(a.types[j])) ++j;
+    const bool closed = (a.types[i] & PATH_CLOSED) != 0;
+    if (closed && metafile) {
+      if (gathered.size() + size_t(j - i) <= 4000)
+        for (int k = i; k < j; ++k) {
+          PathPoint q = a.Point(k);
+          gathered.push_back(ToPoint(place(q.x, q.y)));
+          gatheredTypes.push_back(a.types[k]);
+        }
+      i = j;
+      continue;
+    }
+    // The subpath in place, curves flattened; corner marks for the strokes.
     pts.clear();
-    for (int k = i; k < j; ++k) {
-      if (PathIsControl(a.types[k])) continue;
+    std::vector<bool> corner;
+    for (int k = i; k < j && pts.size() < 4000; ++k) {
+      BYTE type = a.types[k];
+      if (PathIsControl(type)) continue;
       PathPoint q = a.Point(k);
-      double x = q.x * scale, y = q.y * scale * (start ? -1 : 1);
-      pts.push_back(ToPoint(end + Vec{x * c - y * sn, x * sn + y * c}));
+      PathPoint here = ToPoint(place(q.x, q.y));
+      if (PathIsCurveEnd(type) && k >= i + 3 && PathIsControl(a.types[k - 1]) && PathIsControl(a.types[k - 2]) &&
+          !pts.empty()) {
+        PathPoint c1 = a.Point(k - 2), c2 = a.Point(k - 1);
+        PathPoint control[4] = {pts.back(), ToPoint(place(c1.x, c1.y)), ToPoint(place(c2.x, c2.y)), here};
+        PathPoint flat[33];
+        int segments = GduFlattenCurve(flattenSurface, control, flat, s.flattenLevel);
+        for (int m = 1; m <= segments && pts.size() < 4000; ++m) {
+          pts.push_back(flat[m]);
+          corner.push_back(m == segments && (type & PATH_ATTR) == 0);
+        }
+      } else {
+        pts.push_back(here);
+        corner.push_back((type & PATH_ATTR) == 0);
+      }
     }
     if (pts.size() >= 2) {
-      if (a.types[i] & PATH_CLOSED) {
-        pts.push_back(pts.front());
+      if (closed) {
+        if (pts.front().x != pts.back().x || pts.front().y != pts.back().y) pts.push_back(pts.front());
         s.Polygon(pts.data(), static_cast<int>(pts.size()));
+      } else if (tiny) {
+        if (!hairline) {
+          hairline = CreatePen(PS_SOLID, 0, s.colour);
+          if (hairline) SelectObject(s.dc, hairline);
+        }
+        if (hairline) s.Polyline(pts.data(), static_cast<int>(pts.size()));
       } else {
-        s.Polyline(pts.data(), static_cast<int>(pts.size()));
+        // 63,500 arrow units either side: half the pen's extent.
+        double half = 63500.0 * scale;
+        auto offsetOf = [&](Vec d) {
+          double l = Len(d);
+          return l == 0 ? Vec{0, 0} : Vec{-d.y, d.x} * (half / l);
+        };
+        for (size_t k = 0; k + 1 < pts.size(); ++k) {
+          Vec p0 = ToVec(pts[k]), p1 = ToVec(pts[k + 1]);
+          Vec o = offsetOf(p1 - p0);
+          if (o.x == 0 && o.y == 0) continue;
+          s.PolygonV({p0 + o, p1 + o, p1 - o, p0 - o});
+          if (k + 2 < pts.size() && corner[k + 1]) {
+            Vec d1 = p1 - p0, d2 = ToVec(pts[k + 2]) - p1;
+            Vec o2 = offsetOf(d2);
+            if (o2.x == 0 && o2.y == 0) continue;
+            // The outer side of the turn; the miter point where both
+            // offset edges meet, kept within four half-widths.
+            double side = Cross(d1, d2) > 0 ? -1 : 1;
+            Vec ua = o * (1 / half), ub = o2 * (1 / half);
+            double dot = Dot(ua, ub);
+            Vec m = (o + o2) * (1.0 / (1 + dot));
+            if (dot > -0.9 && Len(m) <= 4 * half)
+              s.PolygonV({p1, p1 + o * side, p1 + m * side, p1 + o2 * side});
+            else
+              s.PolygonV({p1, p1 + o * side, p1 + o2 * side});
+          }
+        }
       }
     }
     i = j;
   }
+  if (!gathered.empty()) {
+    std::vector<PathPoint> polygons(kGduPointsA);
+    std::vector<int32_t> counts(kGduCounts);
+    int total = 0, polygonCount = 0;
+    if (GduPolygonizePath(s.context, gatheredTypes.data(), gathered.data(), static_cast<int>(gathered.size()),
+                          polygons.data(), counts.data(), &total, &polygonCount, nullptr, nullptr, nullptr) &&
+        polygonCount > 0 && !GduPaintPolygons(s.context, polygons.data(), counts.data(), polygonCount, total))
+      s.failed = true;
+  }
   if (savedLevel) SurfRestoreDC(s.surface, -1);
+  if (hairline) DeleteObject(hairline);
   HmUnlock(handle);
-}
-
-// The arrow's length along the line for an end point, 0 when the segment
-// is shorter than the arrow (the arrowhead then sits beyond the end).
-double ArrowPullBack(Stroker& s, HmHandle handle, Vec segment) {
-  Arrowhead a;
-  const BYTE* base = nullptr;
-  bool ok = LoadArrowhead(handle, &a, &base);
-  if (base) HmUnlock(handle);
-  if (!ok) return 0;
-  Vec d = segment;
-  if (d.x == 0 && d.y == 0) d = {254000, 0};
-  Vec o = s.Offset(d);
-  Vec unit = d * (1 / Len(d));
-  double t = std::clamp(2 * std::fabs(Cross(unit, o)), 3556.0, 127000.0);
-  double length = double(a.length) * t / 127000.0;
-  return Len(segment) >= length ? length : 0;
 }
 
 int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const PathPoint* points, int count,
@@ -503,15 +615,45 @@ int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const
         endDir = endPoint - nodes[k].p;
         break;
       }
-    bool arrows = surface != nullptr;
-    if (arrows && !endClosed && outline->endArrow && n >= 2) {
-      double back = ArrowPullBack(s, outline->endArrow, endDir);
-      if (back > 0 && Len(endDir) > 0) nodes[n - 1].p = endPoint - endDir * (back / Len(endDir));
+    bool arrows = surface != nullptr && n >= 2;
+    // The end segments as the arrowheads see them: a curve's leg to its
+    // nearest control point, a line's whole length.
+    const bool startCurve = i + 1 < j && PathIsControl(types[i + 1]);
+    const bool endCurve = j - 1 >= i + 3 && PathIsCurveEnd(types[j - 1]) && PathIsControl(types[j - 2]);
+    Vec startOut = startDir * -1, endOut = endDir;
+    double startLeg = Len(startDir), endLeg = Len(endDir);
+    if (startCurve) {
+      Vec leg = ToVec(points[i]) - ToVec(points[i + 1]);
+      startLeg = Len(leg);
+      if (startLeg > 0) startOut = leg;
     }
+    if (endCurve) {
+      Vec leg = ToVec(points[j - 1]) - ToVec(points[j - 2]);
+      endLeg = Len(leg);
+      if (endLeg > 0) endOut = leg;
+    }
+    ArrowPlace startAt{startPoint, 0}, endAt{endPoint, 0};
+    Arrowhead def;
+    const BYTE* base = nullptr;
+    bool startArrow = arrows && !startClosed && outline->startArrow;
+    bool endArrow = arrows && !endClosed && outline->endArrow;
+    if (startArrow) {
+      base = nullptr;
+      startArrow = LoadArrowhead(outline->startArrow, &def, &base);
+      if (base) HmUnlock(outline->startArrow);
+      if (startArrow) startAt = PlaceArrow(s, def, startPoint, startOut, startLeg, startCurve);
+    }
+    if (endArrow) {
+      base = nullptr;
+      endArrow = LoadArrowhead(outline->endArrow, &def, &base);
+      if (base) HmUnlock(outline->endArrow);
+      if (endArrow) endAt = PlaceArrow(s, def, endPoint, endOut, endLeg, endCurve);
+    }
+    if (endArrow && endAt.pullBack > 0 && Len(endDir) > 0)
+      nodes[n - 1].p = endPoint - endDir * (endAt.pullBack / Len(endDir));
     s.Subpath(nodes, startClosed, endClosed);
-    if (arrows && !startClosed && outline->startArrow && n >= 2)
-      DrawArrowhead(s, outline->startArrow, startPoint, startDir * -1, true);
-    if (arrows && !endClosed && outline->endArrow && n >= 2) DrawArrowhead(s, outline->endArrow, endPoint, endDir, false);
+    if (startArrow) DrawArrowhead(s, outline->startArrow, startAt.anchor, startOut, true);
+    if (endArrow) DrawArrowhead(s, outline->endArrow, endAt.anchor, endOut, false);
     i = j;
   }
   if (surface) {

@@ -252,6 +252,10 @@ struct Polygonizer {
   void Run(const BYTE* types, const PathPoint* points, int count) {
     for (int i = 0; i < count && !done; ++i) {
       BYTE t = types[i];
+      // A subpath is closed by 0x08 on its move-to or on its last node (a
+      // path built node by node often marks only the last): either makes
+      // the path fillable, as on the raster device.
+      if (t & PATH_CLOSED) hasClosed = true;
       switch (PathKind(t)) {
         case PATH_MOVE:
           Flush((t & PATH_SPAN) != 0);
@@ -260,7 +264,6 @@ struct Polygonizer {
           n = 0;
           length = 0;
           overflow = curveOverflow = false;
-          if (t & PATH_CLOSED) hasClosed = true;
           Append(points[i]);
           break;
         case PATH_LINE:

@@ -5,7 +5,7 @@
 #include "mac/memory.h"
 #include "mac/shapes.h"
 #include "mac/stdpalette.h"
-#include "mac/sysinfo.h"
+#include "suite/runtime/sysutil.h"
 #include "platform/gdi/wingdi.h"
 
 namespace {

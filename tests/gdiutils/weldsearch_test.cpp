@@ -33,8 +33,14 @@ struct Rng {
 OraclePath Scribble(uint32_t seed, int n, LONG size) {
   Rng r{seed * 2654435761u + 1};
   OraclePath p;
-  p.Move(r.Range(0, size), r.Range(0, size));
-  for (int i = 1; i < n; ++i) p.Line(r.Range(0, size), r.Range(0, size));
+  // x before y: two draws in one call's arguments would come in the order
+  // the compiler picks (gcc and clang differ), and with it the polygon.
+  for (int i = 0; i < n; ++i) {
+    LONG x = r.Range(0, size);
+    LONG y = r.Range(0, size);
+    if (i == 0) p.Move(x, y);
+    else p.Line(x, y);
+  }
   p.Close();
   return p;
 }

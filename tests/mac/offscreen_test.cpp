@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "mac/memory.h"
@@ -12,7 +13,7 @@
 #include "mac/ports.h"
 #include "mac/shapes.h"
 #include "mac/stdpalette.h"
-#include "mac/sysinfo.h"
+#include "suite/runtime/sysutil.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/resload.h"
 #include "platform/user/winuser.h"
@@ -294,6 +295,10 @@ TEST_F(OffscreenTest, EmptyRectanglesCopyNothing) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Pixel(x, y), 0u);
 }
+
+// The offscreen code asks the suite runtime's system question: one
+// definition, answering BOOL, for every library that links both.
+static_assert(std::is_same_v<decltype(SysIsWindowsNT()), BOOL>);
 
 TEST_F(OffscreenTest, SmallHelpers) {
   EXPECT_EQ(SysIsWindowsNT(), 1);

@@ -53,6 +53,36 @@ TEST_F(DrawTest, OpenOnlyPathIsStrokedNotFilled) {
   EXPECT_EQ(RGB(0, 0, 0), m.At(20, 10));
 }
 
+// A subpath is closed by 0x08 on its move-to, on its last node or on both;
+// each of these fills the same pixels.  Without 0x08 anywhere nothing is
+// filled.
+TEST_F(DrawTest, ClosedOnAnyEndIsFilled) {
+  struct Case {
+    BYTE move, last;
+    bool filled;
+  } cases[] = {{PATH_CLOSED, PATH_CLOSED, true}, {0, PATH_CLOSED, true}, {PATH_CLOSED, 0, true}, {0, 0, false}};
+  int reference = -1;
+  for (const Case& c : cases) {
+    MemoryDC m(100, 100);
+    UdxGdiParams p = Context(m.surface);
+    Path path;
+    path.Move(10, 10, c.move).Line(90, 10).Line(50, 90).Line(10, 10, c.last);
+    FillRecord f = Uniform(RGB(255, 0, 0));
+    ASSERT_EQ(1, Draw(&p, path, &f, nullptr, nullptr));
+    int red = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) red += m.At(x, y) == RGB(255, 0, 0);
+    SCOPED_TRACE(testing::Message() << "move " << int(c.move) << " last " << int(c.last));
+    if (!c.filled) {
+      EXPECT_EQ(0, red);
+      continue;
+    }
+    EXPECT_GT(red, 3000);
+    if (reference < 0) reference = red;
+    EXPECT_EQ(reference, red);
+  }
+}
+
 TEST_F(DrawTest, TiledOrFountainFillWithoutReferenceFailsAndRestoresTheAccumulator) {
   MemoryDC m(40, 40);
   UdxGdiParams p = Context(m.surface);

@@ -4,6 +4,8 @@
 #include "dcfixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "suite/runtime/hmem.h"
 
@@ -140,7 +142,9 @@ HmHandle Arrow(int length = 100000) {
 }
 
 TEST_F(OutlineTest, ClosedEndsGetNoCapsOrArrowheads) {
-  HmHandle arrow = Arrow();
+  // Shorter than the segments (14 units), so that each arrowhead sits on
+  // its end, inside the picture, rather than one arrow length beyond it.
+  HmHandle arrow = Arrow(500);
   struct Case {
     BYTE moveFlag, lastFlag;
     bool startCap, endCap;
@@ -241,6 +245,116 @@ TEST_F(OutlineTest, ArrowheadOnAShortSegmentDoesNotShortenIt) {
   for (const POINT& q : pulled.calls[0].points) right = std::max(right, q.x);
   EXPECT_EQ(260 - 14, right);
   HmFree(arrow);
+  HmFree(small);
+}
+
+// An arrowhead block of any subpaths: points and node types as given.
+HmHandle ArrowOf(int length, const std::vector<PathPoint>& pts, const std::vector<BYTE>& types) {
+  const int n = static_cast<int>(pts.size());
+  DWORD size = DWORD(10 + n * sizeof(PathPoint) + n);
+  HmHandle h = 0;
+  void* mem = nullptr;
+  if (!HmAllocLock(&h, &mem, size)) return 0;
+  BYTE* b = static_cast<BYTE*>(mem);
+  std::memcpy(b, &length, 4);
+  uint16_t count = uint16_t(n), typesAt = static_cast<uint16_t>(6 + n * sizeof(PathPoint));
+  std::memcpy(b + 4, &count, 2);
+  std::memcpy(b + 6, &typesAt, 2);
+  std::memcpy(b + 10, pts.data(), n * sizeof(PathPoint));
+  std::memcpy(b + 4 + typesAt, types.data(), n);
+  HmUnlock(h);
+  return h;
+}
+
+// Black pixels more than `away` pixels above or below row y.
+int InkedAwayFrom(const MemoryDC& m, int y, int away) {
+  int n = 0;
+  for (int r = 0; r < m.height; ++r)
+    for (int x = 0; x < m.width; ++x) n += std::abs(r - y) > away && m.At(x, r) == RGB(0, 0, 0);
+  return n;
+}
+
+// An arrowhead of open strokes (a V) is drawn whatever the outline: with a
+// hairline when the pen is under 2 device pixels, else as strokes as wide
+// as the outline.  A thick outline selects the null pen, which once left
+// such arrowheads unpainted.
+TEST_F(OutlineTest, OpenStrokeArrowheadsTakeTheOutlinesWidthAndColour) {
+  HmHandle vee = ArrowOf(0, {{-400000, -250000}, {0, 0}, {-400000, 250000}}, {PATH_MOVE, PATH_LINE, PATH_LINE});
+  ASSERT_NE(vee, 0u);
+  int inked[2] = {0, 0};
+  const int widths[2] = {1, 6};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(widths[k]);
+    MemoryDC m(200, 100);
+    m.YUp(1000);  // 1,000 units a pixel
+    UdxGdiParams p = Context(m.surface);
+    OutlineRecord o = Outline(widths[k] * 1000);
+    o.endArrow = vee;
+    Path path;
+    path.Move(20000, 50000).Line(150000, 50000);
+    ASSERT_EQ(1, Stroke(&p, path, o));
+    inked[k] = InkedAwayFrom(m, 50, 4);
+    // The V's arms reach back above and below the line's end.
+    EXPECT_GT(inked[k], 0);
+  }
+  EXPECT_GT(inked[1], 2 * inked[0]);
+  HmFree(vee);
+}
+
+// Closed subpaths of an arrowhead are filled without the outline's pen:
+// on a thin outline the triangle is filled, its edge no wider.
+TEST_F(OutlineTest, ClosedArrowheadsAreFilledOnThinOutlines) {
+  HmHandle arrow = ArrowOf(0, {{0, -1000000}, {2000000, 0}, {0, 1000000}, {0, -1000000}},
+                           {PATH_MOVE | PATH_CLOSED, PATH_LINE, PATH_LINE, PATH_LINE | PATH_CLOSED});
+  MemoryDC m(200, 100);
+  m.YUp(1000);
+  UdxGdiParams p = Context(m.surface);
+  OutlineRecord o = Outline(1000);
+  o.endArrow = arrow;
+  Path path;
+  path.Move(20000, 50000).Line(100000, 50000);
+  Observed seen;
+  ASSERT_EQ(1, Stroke(&p, path, o));
+  EXPECT_EQ(1, seen.Count(GDU_DRAW_POLYGONS));
+  // A filled triangle 56 pixels high: far more than an outline of it.
+  EXPECT_GT(InkedAwayFrom(m, 50, 4), 500);
+  HmFree(arrow);
+}
+
+// Where the arrowhead sits: one arrow length beyond the end on a curve
+// without the arrow option or on a segment shorter than the arrow, on the
+// end itself otherwise.  The triangle's base (x 0 of the definition) shows
+// the anchor.
+TEST_F(OutlineTest, ArrowheadsStandBeyondCurveEndsUnlessTheOptionIsSet) {
+  HmHandle small = Arrow(500);  // 14 units at the least extent
+  struct Case {
+    bool curve;
+    int flags;
+    LONG base;
+  } cases[] = {
+      {true, OUTLINE_SOLID, 140 + 14},
+      {true, OUTLINE_SOLID | OUTLINE_ARROW_OPTION, 140},
+      {false, OUTLINE_SOLID, 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.curve << " " << c.flags);
+    MemoryDC m(300, 100);
+    UdxGdiParams p = Context(m.surface);
+    OutlineRecord o = Outline(10, c.flags);
+    o.endArrow = small;
+    Path path;
+    path.Move(20, 50);
+    if (c.curve) path.Curve(60, 50, 100, 50, 140, 50);
+    else path.Line(140, 50);
+    Observed seen;
+    ASSERT_EQ(1, Stroke(&p, path, o));
+    ASSERT_FALSE(seen.calls.empty());
+    const Observed::Call& arrow = seen.calls.back();
+    ASSERT_EQ(GDU_DRAW_POLYGONS, arrow.kind);
+    LONG base = arrow.points[0].x;
+    for (const POINT& q : arrow.points) base = std::min(base, q.x);
+    EXPECT_EQ(c.base, base);
+  }
   HmFree(small);
 }
 
