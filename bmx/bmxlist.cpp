@@ -154,12 +154,12 @@ const Block* BlockOf(int32_t code) {
   return nullptr;
 }
 
-// Rows whose instruction has no field rows are not expandable (SetTextStyle
-// and SetThumbnail are listed without fields).
+// Rows whose instruction has no field rows are not expandable (SetThumbnail
+// is listed without fields; SetTextStyle shows those of SetCharStyle).
 bool Expandable(int32_t kind) {
   switch (kind) {
     case 80: case 85: case 86: case 88: case 89: case 93: case 94: case 95: case 96: case 97: case 98:
-    case 101: case 103: case 105: case 108: case 110: case 113: case 117: case 119: case 120: case 121: case 122:
+    case 101: case 105: case 108: case 110: case 113: case 117: case 119: case 120: case 121: case 122:
     case 123:
       return false;
     default: return true;
@@ -934,7 +934,10 @@ struct Lister {
         });
         break;
       case BMX_PUSH_MAPPING_MODE:
-        e = p->ReadGroups({1}, [&](int tag) -> int32_t { return tag == 1 ? (rect(252) || rect(253) ? kRead : 0) : -1; });
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          return rect(252) || rect(253) ? kRead : 0;
+        });
         break;
       default: return kRead;
     }
@@ -1821,7 +1824,7 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     // BeginTextGroup, DrawImage, DrawChars, SetCharStyle, SimpleWideText,
     // Set- and AddGlobalTransfo, BeginTextStream, TextFrame,
     // BeginParagraph, CharInfo, Characters, PushTint, PushMappingMode.
-    case 81: case 87: case 90: case 91: case 102: case 104: case 106: case 107: case 109: case 111: case 112:
+    case 81: case 87: case 90: case 91: case 102: case 103: case 104: case 106: case 107: case 109: case 111: case 112:
     case 114: case 115: case 116: case 118: r = l.Fields(level, *parent); break;
     case BMX_ROW_PAGE_REFS:
     case BMX_ROW_LAYER_REFS:
