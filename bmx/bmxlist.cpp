@@ -13,6 +13,7 @@
 #include "bmx/bmxformat.h"
 #include "bmx/bmxinput.h"
 #include "bmx/bmxparse.h"
+#include "udxutils/udxtextrec.h"
 
 namespace {
 
@@ -153,10 +154,13 @@ const Block* BlockOf(int32_t code) {
   return nullptr;
 }
 
+// Rows whose instruction has no field rows are not expandable (SetThumbnail
+// is listed without fields; SetTextStyle shows those of SetCharStyle).
 bool Expandable(int32_t kind) {
   switch (kind) {
     case 80: case 85: case 86: case 88: case 89: case 93: case 94: case 95: case 96: case 97: case 98:
-    case 101: case 108: case 110: case 113: case 117: case 119: case 120: case 121: case 122: case 123:
+    case 101: case 105: case 108: case 110: case 113: case 117: case 119: case 120: case 121: case 122:
+    case 123:
       return false;
     default: return true;
   }
@@ -490,6 +494,12 @@ struct Lister {
   // Field rows of an instruction.  Offsets follow the untagged layout: the
   // instruction's data start plus the bytes read, less 32-bit tag framing.
   int32_t Fields(Level& level, const BmxListRow& parent) {
+    // The font table's entry offsets (the links of font references) are
+    // read before the record: reading them moves the stream.
+    if (!fontsLoaded_) {
+      fontOffsets_ = FontOffsets();
+      fontsLoaded_ = true;
+    }
     if (in->SeekTo(parent.offset)) return kRead;
     BmxInstruction ins{};
     if (p->ReadInstructionHeader(&ins)) return kRead;
@@ -539,6 +549,31 @@ struct Lister {
       BmxListFormatFixed(angle, text, sizeof text);
       Row row(o, kind);
       level.Emit(row.Text("%s", text));
+      return 0;
+    };
+    auto transformRow = [&]() -> int32_t {
+      int32_t o = at();
+      XfMatrix m;
+      if (p->ReadTransform(&m)) return kRead;
+      Row t(o, 130);
+      for (int i : {0, 3, 1, 4, 2, 5}) t.Text("%G", m.m[i]);
+      level.Emit(t);
+      return 0;
+    };
+    auto fontRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      uint16_t font;
+      if (in->ReadU16(&font)) return kRead;
+      Row f(o, kind);
+      level.Emit(f.Text("%hu", font).Link(FontLink(font)));
+      return 0;
+    };
+    auto coordRow = [&](int32_t kind) -> int32_t {
+      int32_t o = at();
+      int32_t value;
+      if (p->ReadCoord(&value)) return kRead;
+      Row c(o, kind);
+      level.Emit(c.Text("%" PRId32, value));
       return 0;
     };
     switch (ins.code) {
@@ -683,9 +718,436 @@ struct Lister {
           return -1;
         });
         break;
+      case BMX_ADD_CLIPPING_REGION:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) {
+            int32_t o = at();
+            UdxClipRegion region{};
+            BmxPath path;
+            int32_t r = p->ReadClipRegion(&region, &path);
+            if (r) return r;
+            Row g(o, 254);
+            level.Emit(g.Group());
+            Row kind(o, 255);
+            level.Emit(kind.Code(region.kind >= 0 && region.kind <= 4 ? 89 + region.kind : kCodeUnknown));
+            const int32_t w = ins.marked ? 2 : 4;
+            if (region.kind == UDX_CLIP_XRANGE || region.kind == UDX_CLIP_YRANGE) {
+              Row low(o + 2, 256), high(o + 2 + w, 257);
+              level.Emit(low.Text("%d", static_cast<int>(region.low)));
+              level.Emit(high.Text("%d", static_cast<int>(region.high)));
+            } else if (region.kind == UDX_CLIP_RECT) {
+              Row box(o + 2, 100);
+              level.Emit(box.Text("%d", static_cast<int>(region.left))
+                             .Text("%d", static_cast<int>(region.top))
+                             .Text("%d", static_cast<int>(region.right))
+                             .Text("%d", static_cast<int>(region.bottom)));
+            } else if (region.kind == UDX_CLIP_PATH) {
+              PathRows(level, o + 2, path, w);
+            }
+            return 0;
+          }
+          if (tag == 2) {
+            int32_t o = at();
+            uint16_t mode, second;
+            if (in->ReadU16(&mode)) return kRead;
+            Row m(o, 258);
+            level.Emit(m.Code(mode == 1 ? 94 : mode == 2 ? 95 : kCodeUnknown));
+            o = at();
+            if (in->ReadU16(&second)) return kRead;
+            Row m2(o, 259);
+            level.Emit(m2.Code(second == 1 ? 96 : second == 2 ? 97 : kCodeUnknown));
+            return 0;
+          }
+          return -1;
+        });
+        break;
+      case BMX_BEGIN_TEXT_GROUP:
+        e = p->ReadGroups({1, 2, 3}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag == 2) return transformRow();
+          if (tag == 3) return rect(126);
+          return -1;
+        });
+        break;
+      case BMX_DRAW_IMAGE:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag != 2) return -1;
+          if (rect(186) || rect(187) || transformRow()) return kRead;
+          int32_t o = at();
+          uint16_t mode, image, file;
+          if (in->ReadU16(&mode)) return kRead;
+          Row m(o, 188);
+          level.Emit(m.Code(mode <= 6 ? 51 + mode : kCodeUnknown));
+          o = at();
+          if (in->ReadU16(&image)) return kRead;
+          Row im(o, 177);
+          level.Emit(im.Text("%hu", image).Link(ItemLink(image)));
+          o = at();
+          if (in->ReadU16(&file)) return kRead;
+          Row f(o, 177);
+          level.Emit(f.Text("%hu", file).Link(ItemLink(file)));
+          return 0;
+        });
+        break;
+      case BMX_DRAW_CHARS:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t { return tag == 1 ? CharRows(level, at, "%hu") : -1; });
+        break;
+      case BMX_SET_TEXT_STYLE:
+      case BMX_SET_CHAR_STYLE:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag != 2) return -1;
+          return fontRow(200) || coordRow(190) || angleRow(199) ? kRead : 0;
+        });
+        break;
+      case BMX_SIMPLE_WIDE_TEXT:
+        e = p->ReadGroups({1, 2, 3, 4}, [&](int tag) -> int32_t {
+          if (tag == 1) return styleRow();
+          if (tag == 2) return fontRow(200) || coordRow(190) || angleRow(199) || transformRow() ? kRead : 0;
+          if (tag == 3) return CharRows(level, at, "%hu");
+          if (tag == 4) return rect(126);
+          return -1;
+        });
+        break;
+      case BMX_SET_GLOBAL_TRANSFO:
+      case BMX_ADD_GLOBAL_TRANSFO:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t { return tag == 1 || tag == 2 ? transformRow() : -1; });
+        break;
+      case BMX_BEGIN_TEXT_STREAM:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          int32_t o = at();
+          uint8_t kind, spare;
+          if (in->ReadU8(&kind) || in->ReadU8(&spare)) return kRead;
+          Row k(o, 196);
+          level.Emit(k.Text("%u", static_cast<unsigned>(kind)));
+          if (rect(126)) return kRead;
+          o = at();
+          uint16_t frames, paragraphs;
+          int32_t objects;
+          if (in->ReadU16(&frames) || in->ReadU16(&paragraphs) || in->ReadI32(&objects)) return kRead;
+          Row c(o, 129);
+          level.Emit(c.Text("%hu", frames).Text("%hu", paragraphs).Text("%" PRId32, objects));
+          return 0;
+        });
+        break;
+      case BMX_TEXT_FRAME:
+        e = p->ReadGroups({1, 2}, [&](int tag) -> int32_t {
+          if (tag == 1) {
+            int32_t o = at();
+            int16_t n;
+            if (in->ReadI16(&n) || n < 0 || n > kUdxFrameColumns) return kRead;
+            Row g(o, 213);
+            level.Emit(g.Group().Text("%hd", n));
+            for (int16_t i = 0; i < n; ++i)
+              if (pointRow(214)) return kRead;
+            return 0;
+          }
+          if (tag == 2) {
+            int32_t o = at();
+            POINT pt;
+            if (p->ReadPoint(&pt)) return kRead;
+            Row x(o, 215);
+            level.Emit(x.Text("%d", static_cast<int>(pt.x)));
+            Row y(o + (ins.marked ? 2 : 4), 216);
+            level.Emit(y.Text("%d", static_cast<int>(pt.y)));
+            return transformRow();
+          }
+          return -1;
+        });
+        break;
+      case BMX_BEGIN_PARAGRAPH:
+        e = ParagraphRows(level, at, styleRow, fontRow, coordRow, angleRow, pointRow, rect);
+        break;
+      case BMX_CHAR_INFO:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          int32_t o = at();
+          uint16_t flags;
+          if (in->ReadU16(&flags)) return kRead;
+          Row f(o, 208);
+          level.Emit(f.Text("0x%04X", static_cast<unsigned>(flags)));
+          if ((flags & (UDX_CHARINFO_FACE | UDX_CHARINFO_STYLE)) && fontRow(200)) return kRead;
+          if ((flags & UDX_CHARINFO_SIZE) && coordRow(210)) return kRead;
+          if ((flags & UDX_CHARINFO_ANGLE) && angleRow(210)) return kRead;
+          if (flags & (UDX_CHARINFO_FILL | UDX_CHARINFO_OUTLINE)) {
+            int32_t r = styleRow();
+            if (r) return r;
+          }
+          if ((flags & UDX_CHARINFO_SHIFT) && coordRow(211)) return kRead;
+          if ((flags & UDX_CHARINFO_SPACING) && coordRow(212)) return kRead;
+          return 0;
+        });
+        break;
+      case BMX_CHARACTERS:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          int32_t o = at();
+          int32_t n;
+          if (in->ReadI32(&n) || n < 0 || static_cast<int64_t>(n) * 4 > in->Left()) return kRead;
+          Row c(o, 245);
+          level.Emit(c.Text("%" PRId32, n));
+          if (n == 0) return 0;
+          std::vector<uint16_t> numbers(static_cast<size_t>(n)), codes(static_cast<size_t>(n));
+          int32_t numbersAt = at();
+          if (in->Read16(numbers.data(), n)) return kRead;
+          int32_t codesAt = at();
+          if (in->Read16(codes.data(), n)) return kRead;
+          Row g(numbersAt, 247);
+          level.Emit(g.Group());
+          for (int32_t i = 0; i < n; ++i) {
+            Row r(numbersAt + 2 * i, 249, i);
+            level.Emit(r.Text("%d", static_cast<int>(i)).Text("%hu", numbers[static_cast<size_t>(i)]));
+          }
+          Row g2(codesAt, 250);
+          level.Emit(g2.Group());
+          for (int32_t i = 0; i < n; ++i) {
+            Row r(codesAt + 2 * i, 251, i);
+            level.Emit(r.Text("%d", static_cast<int>(i)).Text("%hu", codes[static_cast<size_t>(i)]));
+          }
+          return 0;
+        });
+        break;
+      case BMX_PUSH_TINT:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          int32_t o = at();
+          uint8_t kind, spare;
+          if (in->ReadU8(&kind) || in->ReadU8(&spare)) return kRead;
+          Row k(o, 201);
+          level.Emit(k.Code(kind <= 7 ? 80 + kind : kCodeUnknown));
+          const int n = p->Wide() ? 9 : 6;
+          for (int i = 0; i < n; ++i) {
+            o = at();
+            int16_t value;
+            if (in->ReadI16(&value)) return kRead;
+            Row r(o, 202 + std::min(i, 5));
+            level.Emit(r.Text("%hd", value));
+          }
+          o = at();
+          uint32_t strength;
+          if (in->ReadU32(&strength)) return kRead;
+          Row st(o, 244);
+          level.Emit(st.Text("%" PRIu32, strength));
+          return 0;
+        });
+        break;
+      case BMX_PUSH_MAPPING_MODE:
+        e = p->ReadGroups({1}, [&](int tag) -> int32_t {
+          if (tag != 1) return -1;
+          return rect(252) || rect(253) ? kRead : 0;
+        });
+        break;
       default: return kRead;
     }
     return e;
+  }
+
+  // The link of an entry of table 8 (the file offset of its "imag" list).
+  int32_t ItemLink(uint16_t n) const {
+    const auto& items = v.tables->items;
+    return n >= 1 && n <= items.size() ? items[n - 1].offset : -1;
+  }
+  int32_t FontLink(uint16_t n) const {
+    return n >= 1 && n <= fontOffsets_.size() ? fontOffsets_[n - 1] : -1;
+  }
+  std::vector<int32_t> fontOffsets_;
+  bool fontsLoaded_ = false;
+
+  // The path rows: a group with the count, then one group per point with
+  // its coordinates, at the place the point has in the record.
+  void PathRows(Level& level, int32_t o, const BmxPath& path, int32_t width) {
+    Row count(o, 137);
+    count.Group().Text("%d", static_cast<int>(path.points.size()));
+    level.Emit(count);
+    for (size_t i = 0; i < path.points.size(); ++i) {
+      Row pt(o + 2 + static_cast<int32_t>(i) * 2 * width, 138, static_cast<int32_t>(i));
+      level.Emit(pt.Text("%d", static_cast<int>(path.points[i].x)).Text("%d", static_cast<int>(path.points[i].y)));
+    }
+  }
+
+  // The count, characters and positions of DrawChars and SimpleWideText.
+  template <class At>
+  int32_t CharRows(Level& level, At& at, const char* countFormat) {
+    int32_t o = at();
+    uint16_t n;
+    if (in->ReadU16(&n)) return kRead;
+    Row c(o, 245);
+    level.Emit(c.Text("%hu", n));
+    if (n == 0) return 0;
+    if (static_cast<int64_t>(n) * (p->Wide() ? 10 : 6) > in->Left()) return kRead;
+    std::vector<uint16_t> codes(n);
+    int32_t codesAt = at();
+    if (in->Read16(codes.data(), n)) return kRead;
+    std::vector<POINT> points(n);
+    int32_t pointsAt = at();
+    for (POINT& pt : points)
+      if (p->ReadPoint(&pt)) return kRead;
+    Row g(codesAt, 247);
+    level.Emit(g.Group());
+    for (uint16_t i = 0; i < n; ++i) {
+      Row r(codesAt + 2 * i, 249, i);
+      const char ch = codes[i] >= 32 && codes[i] < 127 ? static_cast<char>(codes[i]) : '?';
+      level.Emit(r.Text("%d", static_cast<int>(i)).Text("%c", ch).Text("%hu", codes[i]));
+    }
+    const int32_t w = p->Wide() ? 8 : 4;
+    Row g2(pointsAt, 246);
+    level.Emit(g2.Group());
+    for (uint16_t i = 0; i < n; ++i) {
+      Row r(pointsAt + w * i, 248, i);
+      level.Emit(r.Text("%d", static_cast<int>(i))
+                     .Text("%d", static_cast<int>(points[i].x))
+                     .Text("%d", static_cast<int>(points[i].y)));
+    }
+    (void)countFormat;
+    return 0;
+  }
+
+  // BeginParagraph's groups: style, font, indent, alignment, spacing, tabs,
+  // bullet, frame, drop capital and the 32-bit extra.
+  template <class At, class S, class F, class C, class A, class P, class R>
+  int32_t ParagraphRows(Level& level, At& at, S& styleRow, F& fontRow, C& coordRow, A& angleRow, P& pointRow,
+                        R& rect) {
+    auto fontGroup = [&](int32_t kind, int32_t refs) -> int32_t {
+      Row g(at(), kind);
+      level.Emit(g.Group());
+      for (int32_t i = 0; i < refs; ++i)
+        if (fontRow(200)) return kRead;
+      return coordRow(190);
+    };
+    return p->ReadGroups({1, 2, 3, 4, 5, 6, 7, 8, 9}, [&](int tag) -> int32_t {
+      switch (tag) {
+        case 1: return styleRow();
+        case 2: return fontGroup(219, FontRefs(0));
+        case 3: {
+          Row g(at(), 220);
+          level.Emit(g.Group());
+          return pointRow(212) || angleRow(161) ? kRead : 0;
+        }
+        case 4: {
+          int32_t o = at();
+          uint8_t a;
+          if (in->ReadU8(&a)) return kRead;
+          Row r(o, 222);
+          level.Emit(r.Text("%u", static_cast<unsigned>(a)));
+          return 0;
+        }
+        case 5: {
+          Row g(at(), 223);
+          level.Emit(g.Group());
+          const int n = p->Wide() ? 9 : 5;
+          for (int i = 0; i < n; ++i) {
+            int32_t o = at();
+            int32_t value;
+            if (p->Wide() ? in->ReadI32(&value) : ([&] {
+                  int16_t v16;
+                  int32_t r = in->ReadI16(&v16);
+                  value = v16;
+                  return r;
+                })())
+              return kRead;
+            Row r(o, 224 + std::min(i, 4));
+            level.Emit(r.Text("%" PRId32, value));
+          }
+          int32_t o = at();
+          uint8_t kind;
+          if (in->ReadU8(&kind)) return kRead;
+          Row k(o, 229);
+          level.Emit(k.Text("%u", static_cast<unsigned>(kind)));
+          if (p->Wide())
+            for (int i = 0; i < kUdxCharSpacings; ++i) {
+              uint8_t flag;
+              int32_t x, y;
+              if (in->ReadU8(&flag) || p->ReadCoord(&x) || p->ReadCoord(&y)) return kRead;
+            }
+          return 0;
+        }
+        case 6: {
+          int32_t o = at();
+          uint16_t n;
+          if (in->ReadU16(&n) || n > kUdxParagraphTabs) return kRead;
+          Row c(o, 230);
+          level.Emit(c.Text("%hu", n));
+          for (uint16_t i = 0; i < n; ++i) {
+            o = at();
+            int32_t position;
+            uint8_t a;
+            if (p->ReadCoord(&position) || in->ReadU8(&a)) return kRead;
+            Row t(o, 212, i);
+            level.Emit(t.Text("%" PRId32, position).Text("%u", static_cast<unsigned>(a)));
+          }
+          return 0;
+        }
+        case 7: {
+          int32_t o = at();
+          uint8_t on, flags = 0;
+          if (in->ReadU8(&on)) return kRead;
+          Row g(o, 232);
+          level.Emit(g.Group());
+          Row b(o, 233);
+          level.Emit(b.Code(on ? 18 : 19));
+          if (!on) return 0;
+          if (p->Wide() && in->ReadU8(&flags)) return kRead;
+          Row bg(at(), 234);
+          level.Emit(bg.Group());
+          for (int32_t i = 0; i < (flags ? 3 : 1); ++i)
+            if (fontRow(200)) return kRead;
+          if (coordRow(190)) return kRead;
+          o = at();
+          uint16_t code;
+          if (in->ReadU16(&code)) return kRead;
+          Row c(o, 235);
+          const char ch = code >= 32 && code < 127 ? static_cast<char>(code) : '?';
+          level.Emit(c.Text("%c", ch).Text("%hu", code));
+          Row off(at(), 220);
+          level.Emit(off.Group());
+          if (pointRow(212) || angleRow(161)) return kRead;
+          return styleRow();
+        }
+        case 8: {
+          Row g(at(), 236);
+          level.Emit(g.Group());
+          return rect(237);
+        }
+        case 9: {
+          int32_t o = at();
+          uint8_t on, kind = 0;
+          if (in->ReadU8(&on)) return kRead;
+          Row g(o, 241);
+          level.Emit(g.Group());
+          Row d(o, 242);
+          level.Emit(d.Code(on ? 18 : 19));
+          if (p->Wide()) {
+            int32_t values[3];
+            if (in->ReadU8(&kind) || in->Read32(values, 3)) return kRead;
+          }
+          return coordRow(243);
+        }
+        case 10: {
+          // The 32-bit extra: read past, shown as its flag.
+          int32_t o = at();
+          uint8_t on;
+          if (!p->Wide() || in->ReadU8(&on)) return kRead;
+          Row x(o, 243);
+          level.Emit(x.Code(on ? 18 : 19));
+          if (!on) return 0;
+          const int32_t refs = FontRefs(16);
+          for (int32_t i = 0; i < refs; ++i)
+            if (fontRow(200)) return kRead;
+          int32_t extra;
+          return coordRow(190) || pointRow(212) || angleRow(161) || in->ReadI32(&extra) ? kRead : 0;
+        }
+        default: return -1;
+      }
+    });
+  }
+
+  // The number of font references of a 32-bit font record that fills the
+  // rest of its group but for `after` bytes (one in 16-bit files).
+  int32_t FontRefs(int32_t after) {
+    if (!p->Wide() || p->FieldEnd() < 0) return 1;
+    return p->FieldEnd() - in->Tell() == after + 6 + 4 ? 3 : 1;
   }
 
   // --- The index list and its chunks.  Positions are those of the
@@ -1357,7 +1819,13 @@ int32_t BmxListRecords(BmxReader* reader, const BmxListRow* parent, uintptr_t us
     case BMX_ROW_BEGIN_GROUP:
     case BMX_ROW_POLY_CURVE:
     case BMX_ROW_ELLIPSE:
-    case BMX_ROW_RECTANGLE: r = l.Fields(level, *parent); break;
+    case BMX_ROW_RECTANGLE:
+    // The other instructions with field rows: AddClippingRegion,
+    // BeginTextGroup, DrawImage, DrawChars, SetCharStyle, SimpleWideText,
+    // Set- and AddGlobalTransfo, BeginTextStream, TextFrame,
+    // BeginParagraph, CharInfo, Characters, PushTint, PushMappingMode.
+    case 81: case 87: case 90: case 91: case 102: case 103: case 104: case 106: case 107: case 109: case 111: case 112:
+    case 114: case 115: case 116: case 118: r = l.Fields(level, *parent); break;
     case BMX_ROW_PAGE_REFS:
     case BMX_ROW_LAYER_REFS:
     case BMX_ROW_PROC_REFS: r = l.References(level, *parent); break;

@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (h) {
     char buf[64];
     for (const resfile::Entry& e : entries) {
-      if (e.type == 6) LoadStringA(h, e.id, buf, sizeof buf);
-      // Number 0 cannot be asked for by MAKEINTRESOURCE (it is null).
-      if (e.id == 0 || e.type == 0) continue;
-      HRSRC r = FindResourceA(h, MAKEINTRESOURCEA(e.id), MAKEINTRESOURCEA(e.type));
+      const bool named = (e.flags & resfile::kFlagNamed) != 0;
+      if (e.type == 6 && !named) LoadStringA(h, e.id, buf, sizeof buf);
+      // Number 0 cannot be asked for by MAKEINTRESOURCE (it is null); a
+      // named resource is asked for by its name.
+      if (e.type == 0 || (!named && e.id == 0)) continue;
+      HRSRC r = FindResourceA(h, named ? e.name.c_str() : MAKEINTRESOURCEA(e.id), MAKEINTRESOURCEA(e.type));
       if (!r) std::abort();
       const uint8_t* p = (const uint8_t*)LockResource(LoadResource(h, r));
       DWORD n = SizeofResource(h, r);

@@ -72,7 +72,7 @@ struct BmxTarget {
   }
   // Finishes the file and hands its block over; null when it failed.
   HGLOBAL Finish() {
-    int32_t r = UdxDestroyDevice(device);
+    int32_t r = UdxCloseDevice(device);
     device = nullptr;
     ByteStreamClose(&stream);
     open = false;
@@ -325,7 +325,7 @@ HGLOBAL OleBmxToTextMetafile(ByteStream* stream, BOOL yDown, BOOL keepOptions, B
       params.stream = file;
       if (UdxDeviceHandle* device = UdxCreateDevice(UDX_DEVICE_BMF, &params)) {
         played = BmxReaderPlayPage(src.reader, 1, device);
-        int32_t r = UdxDestroyDevice(device);
+        int32_t r = UdxCloseDevice(device);
         if (played == 0) played = r;
       }
     }

@@ -125,6 +125,11 @@ DWORD OleRegGetMiscStatus(const char* clsidString);
 // number; 0 when none.
 UINT OleRegGetDefaultFileFormat(const char* clsidString);
 BOOL OleRegSetExtension(const char* extension, const char* progId);
+// Makes the new class emulate the old one (CoTreatAsClass); when that
+// fails, the old class's key is written with the user type as its value
+// and the emulation is asked for once more.  The last CoTreatAsClass
+// answer.
+HRESULT OleRegTreatAs(REFCLSID oldClass, REFCLSID newClass, const char* userType);
 // The registration of a server class: ProgID, class key, server path,
 // verbs, insertable mark, icon, extension and the offered formats.
 BOOL OleRegServer(const char* clsidString, const char* progId, const char* userType, const char* modulePath,

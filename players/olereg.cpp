@@ -151,6 +151,17 @@ UINT OleRegGetDefaultFileFormat(const char* clsidString) {
   return RegisterClipboardFormatA(value.c_str());
 }
 
+HRESULT OleRegTreatAs(REFCLSID oldClass, REFCLSID newClass, const char* userType) {
+  HRESULT hr = CoTreatAsClass(oldClass, newClass);
+  if (SUCCEEDED(hr)) return hr;
+  // An old class without a registration gets its key, named by the user
+  // type, and the emulation is asked for again.
+  char clsidText[40];
+  StringFromGUID2(oldClass, clsidText, sizeof clsidText);
+  if (!WriteDefault(std::string("CLSID\\") + clsidText, userType ? userType : "")) return hr;
+  return CoTreatAsClass(oldClass, newClass);
+}
+
 BOOL OleRegSetExtension(const char* extension, const char* progId) {
   if (!extension || !*extension || !progId) return FALSE;
   std::string key = extension[0] == '.' ? std::string(extension) : "." + std::string(extension).substr(0, 3);

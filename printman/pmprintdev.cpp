@@ -828,7 +828,19 @@ UdxDevice* UdxCreatePrintDevice(int32_t type, UdxDeviceHandle* owner, void* para
   return nullptr;
 }
 
+namespace {
+// The miter limit of a print or preview chain: the limit word of the job's
+// own device parameters (for the print device, not those of its record).
+int32_t JobMiterLimit(int32_t type, void* params) {
+  PrintJob* job = type == UDX_DEVICE_PRINT ? static_cast<UdxPrintParams*>(params)->job : static_cast<PrintJob*>(params);
+  const UdxGdiParams* p = JobParams(job);
+  return p ? p->miterLimit : 45000000;
+}
+}  // namespace
+
 void PmRegisterPrintDevices() {
   UdxRegisterBackEnd(UDX_DEVICE_PREVIEW, &UdxCreatePrintDevice);
   UdxRegisterBackEnd(UDX_DEVICE_PRINT, &UdxCreatePrintDevice);
+  UdxRegisterMiterLimitReader(UDX_DEVICE_PREVIEW, &JobMiterLimit);
+  UdxRegisterMiterLimitReader(UDX_DEVICE_PRINT, &JobMiterLimit);
 }

@@ -74,9 +74,18 @@ UdxDevice* MakePostScriptDevice(int32_t, UdxDeviceHandle* owner, void* params) {
   return new (std::nothrow) UdxPostScriptDevice(owner, static_cast<PrintJob*>(params));
 }
 
+// The chain's miter limit: the limit word of the job's device parameters.
+int32_t JobMiterLimit(int32_t, void* params) {
+  const PrintJob* job = static_cast<const PrintJob*>(params);
+  return job->deviceParameters ? job->deviceParameters->miterLimit : 45000000;
+}
+
 }  // namespace
 
-void PsRegisterDevice() { UdxRegisterBackEnd(UDX_DEVICE_POSTSCRIPT, &MakePostScriptDevice); }
+void PsRegisterDevice() {
+  UdxRegisterBackEnd(UDX_DEVICE_POSTSCRIPT, &MakePostScriptDevice);
+  UdxRegisterMiterLimitReader(UDX_DEVICE_POSTSCRIPT, &JobMiterLimit);
+}
 
 // ---------------------------------------------------------------------------
 // Construction and destruction

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -13,15 +16,20 @@
 #include "suite/runtime/hmem.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/xform.h"
+#include "gdiutils/gduband.h"
+#include "udxutils/udxfill.h"
 #include "udxutils/udxfilters.h"
 #include "udxutils/udxgeom.h"
+#include "udxutils/udxhandle.h"
 #include "udxutils/udxstroke.h"
 
 namespace {
 
-// The path clipper answers success with an empty result for inputs of a
-// few thousand nodes or more: longer filled paths are refused (600) rather
-// than lost.
+// The weld behind the path clipper holds a few thousand nodes of result;
+// longer paths are cut first (fills into bands of at most this many nodes,
+// strokes into runs) and each piece is clipped on its own.  The band cutter
+// itself takes at most kGduClipMaxInput nodes: longer fills are refused
+// (600) rather than lost.
 constexpr int32_t kClipPieceNodes = 2000;
 
 struct PathPass {
@@ -31,13 +39,104 @@ struct PathPass {
   RECT* extent;
   const ColourRecord* colour;
   int32_t last;  // the answer of the last call sent
+  // A bitmap's frame: a next device that cannot take the frame's pattern
+  // fill itself gets its contents rendered and tiled over each piece.
+  UdxDevice* patternSource = nullptr;
 };
 
 int32_t SendPath(const PathPoint* points, const BYTE* types, int32_t count, uintptr_t user) {
   auto* p = reinterpret_cast<PathPass*>(user);
   if (count <= 0) return 1;
+  if (p->patternSource && p->style && p->style->fill &&
+      !p->next->QueryCapability(UDX_CAP_FILL, p->style->fill)) {
+    p->last = UdxRenderPatternContents(p->next, p->patternSource, p->style->fill, count, points, types, p->bounds);
+    return p->last == 0;
+  }
   p->last = p->next->DrawPath(p->style, count, points, types, p->bounds, p->extent);
   return p->last == 0;
+}
+
+// Clips a path by the shape and hands the pieces to the callback; a fill
+// path longer than the weld takes is cut into bands first, and each band
+// is clipped on its own.
+struct SplitPass {
+  const GduClipShape* shape;
+  GduPieceCallback callback;
+  uintptr_t user;
+};
+
+int32_t ClipOne(const POINT* points, const BYTE* types, int32_t count, const GduClipShape* shape,
+                GduPieceCallback callback, uintptr_t user);
+
+int32_t ClipBand(const PathPoint* points, const BYTE* types, int32_t count, uintptr_t user) {
+  auto* s = reinterpret_cast<SplitPass*>(user);
+  if (count <= 0) return 1;
+  return ClipOne(points, types, count, s->shape, s->callback, s->user);
+}
+
+// A band reaches across the whole coordinate space, which the weld does not
+// cut reliably: it is clipped as the rectangle of the band over the path's
+// own extent (and a margin) instead, which cuts the path the same way.
+GduClipShape ShapeOver(const GduClipShape* shape, const POINT* points, int32_t count) {
+  GduClipShape s = *shape;
+  if (shape->kind != GDU_CLIP_BAND || count <= 0 || !points) return s;
+  int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (int32_t i = 1; i < count; ++i) {
+    minX = std::min<int64_t>(minX, points[i].x);
+    maxX = std::max<int64_t>(maxX, points[i].x);
+    minY = std::min<int64_t>(minY, points[i].y);
+    maxY = std::max<int64_t>(maxY, points[i].y);
+  }
+  auto c = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -2147483000LL, 2147483000LL)); };
+  s.kind = GDU_CLIP_RECT;
+  if (shape->band.axis == 2) {  // x range
+    s.x0 = shape->band.low;
+    s.x1 = shape->band.high;
+    s.y0 = c(maxY + 16);
+    s.y1 = c(minY - 16);
+  } else {
+    s.x0 = c(minX - 16);
+    s.x1 = c(maxX + 16);
+    s.y0 = shape->band.high;
+    s.y1 = shape->band.low;
+  }
+  return s;
+}
+
+int32_t ClipOne(const POINT* points, const BYTE* types, int32_t count, const GduClipShape* shape,
+                GduPieceCallback callback, uintptr_t user) {
+  const GduClipShape over = ShapeOver(shape, points, count);
+  return GduClipPathCallback(points, types, count, &over, callback, user);
+}
+
+int32_t ClipFill(const POINT* points, const BYTE* types, int32_t count, const GduClipShape* shape,
+                 GduPieceCallback callback, uintptr_t user) {
+  if (count <= kClipPieceNodes) return ClipOne(points, types, count, shape, callback, user);
+  SplitPass split{shape, callback, user};
+  return GduEnumFillPieces(points, types, count, kClipPieceNodes, ClipBand, reinterpret_cast<uintptr_t>(&split));
+}
+
+// A stroked path longer than the weld takes goes in runs of consecutive
+// segments, each run starting with a move to the point the one before
+// ended on: the same lines, clipped run by run.
+int32_t ClipStroke(const POINT* points, const BYTE* types, int32_t count, const GduClipShape* shape,
+                   GduPieceCallback callback, uintptr_t user) {
+  if (count <= kClipPieceNodes) return ClipOne(points, types, count, shape, callback, user);
+  std::vector<POINT> runPoints;
+  std::vector<BYTE> runTypes;
+  int32_t start = 0;
+  while (start < count - 1) {
+    int32_t end = std::min(count, start + kClipPieceNodes);
+    // A run does not end inside a curve's control points.
+    while (end < count && end - start > 4 && (types[end - 1] & 0xC0) == 0x80) --end;
+    runPoints.assign(points + start, points + end);
+    runTypes.assign(types + start, types + end);
+    if (start > 0) runTypes[0] = static_cast<BYTE>(runTypes[0] & ~0xC8);  // a plain move-to
+    for (BYTE& t : runTypes) t = static_cast<BYTE>(t & ~0x08);
+    if (!ClipOne(runPoints.data(), runTypes.data(), end - start, shape, callback, user)) return 0;
+    start = end - 1;
+  }
+  return 1;
 }
 
 int32_t SendFillColour(const PathPoint* points, const BYTE* types, int32_t count, uintptr_t user) {
@@ -199,7 +298,7 @@ int32_t UdxClipFilter::DrawPath(const UdxStyle* style, int32_t count, const POIN
                                 const RECT* bounds, RECT* extent) {
   if (unclipped_) return next_->DrawPath(style, count, points, types, bounds, extent);
   if (Hidden() || !style) return 0;
-  if (count > kClipPieceNodes) return UDX_E_CLIP;
+  if (count > kGduClipMaxInput) return UDX_E_CLIP;
   const UdxStyle saved = *style;
   const OutlineRecord* outline = saved.outline;
   const bool hasOutline = outline && (outline->flags & 7) != OUTLINE_NONE;
@@ -212,7 +311,8 @@ int32_t UdxClipFilter::DrawPath(const UdxStyle* style, int32_t count, const POIN
     UdxStyle fillOnly = saved;
     fillOnly.outline = nullptr;
     PathPass pass{next_, &fillOnly, bounds, extent, nullptr, 0};
-    ok = GduClipPathCallback(points, types, count, &shape_, SendPath, reinterpret_cast<uintptr_t>(&pass)) != 0;
+    pass.patternSource = framePatternSource_;
+    ok = ClipFill(points, types, count, &shape_, SendPath, reinterpret_cast<uintptr_t>(&pass)) != 0;
   }
   if (ok && hasOutline && !behind) ok = UdxStrokeOutline(this, types, points, count, outline, quality_, miterLimit_) != 0;
   return ok ? 0 : UDX_E_CLIP;
@@ -330,9 +430,9 @@ int32_t UdxClipFilter::FillPathColour(const POINT* points, const BYTE* types, in
                                       const ColourRecord* colour) {
   if (unclipped_) return next_->FillPathColour(points, types, count, colour);
   if (Hidden()) return 0;
-  if (count > kClipPieceNodes) return UDX_E_CLIP;
+  if (count > kGduClipMaxInput) return UDX_E_CLIP;
   PathPass pass{next_, nullptr, nullptr, nullptr, colour, 0};
-  return GduClipPathCallback(points, types, count, &shape_, SendFillColour, reinterpret_cast<uintptr_t>(&pass))
+  return ClipFill(points, types, count, &shape_, SendFillColour, reinterpret_cast<uintptr_t>(&pass))
              ? 0
              : UDX_E_FAILED;
 }
@@ -341,9 +441,8 @@ int32_t UdxClipFilter::StrokePathColour(const POINT* points, const BYTE* types, 
                                         const ColourRecord* colour) {
   if (unclipped_) return next_->StrokePathColour(points, types, count, colour);
   if (Hidden()) return 0;
-  if (count > kClipPieceNodes) return UDX_E_CLIP;
   PathPass pass{next_, nullptr, nullptr, nullptr, colour, 0};
-  return GduClipPathCallback(points, types, count, &shape_, SendStrokeColour, reinterpret_cast<uintptr_t>(&pass))
+  return ClipStroke(points, types, count, &shape_, SendStrokeColour, reinterpret_cast<uintptr_t>(&pass))
              ? 0
              : UDX_E_FAILED;
 }
@@ -396,9 +495,69 @@ int32_t UdxClipFilter::DrawBitmap(const UdxStyle* style, ImageObject* image, int
   if (combined_.kind == UDX_CLIP_PATH && next_->QueryCapability(UDX_CAP_BITMAP_PATH_CLIP, nullptr))
     return next_->DrawPrimitive(style, image, kind, combined_.count, combined_.points, combined_.types, imageRect,
                                 crop, transform, 0);
-  // Clipping a bitmap through its frame needs the procedure player of the
-  // back end; without it the bitmap cannot be clipped.
-  return UDX_E_CLIP;
+  return DrawBitmapInFrame(style, image, kind, imageRect, transform, crop, render, extra);
+}
+
+// The bitmap as the contents of its frame: the destination rectangle
+// through the transform becomes a path filled with a pattern whose
+// contents are the bitmap; the fill is clipped like any other, and where
+// the back end realises it, its procedure player (replaced for this call)
+// draws the bitmap on the last device of the pattern's chain.  The
+// pattern's cell is the frame's bounds and 20 units more, mapped from its
+// left-top corner one to one, so the bitmap lands where it would have.
+int32_t UdxClipFilter::DrawBitmapInFrame(const UdxStyle* style, ImageObject* image, int32_t kind,
+                                         const RECT* imageRect, const XfMatrix* transform, const RECT* crop,
+                                         int32_t render, int32_t extra) {
+  if (!imageRect) return UDX_E_CLIP;
+  XfMatrix identity;
+  XfSetIdentity(&identity);
+  const XfMatrix* xf = transform ? transform : &identity;
+  POINT frame[5] = {{imageRect->left, imageRect->top},
+                    {imageRect->right, imageRect->top},
+                    {imageRect->right, imageRect->bottom},
+                    {imageRect->left, imageRect->bottom},
+                    {imageRect->left, imageRect->top}};
+  XfTransformPoints(frame, xf, 5);
+  const BYTE frameTypes[5] = {0x0C, 0x44, 0x44, 0x44, 0x48};
+  RECT bounds;
+  XfBoundPoints(frame, 5, &bounds);
+  auto fill = std::unique_ptr<FillRecord>(new (std::nothrow) FillRecord{});
+  if (!fill) return UDX_E_NO_MEMORY;
+  const int64_t width = std::llabs(int64_t{bounds.right} - bounds.left) + 20;
+  const int64_t height = std::llabs(int64_t{bounds.top} - bounds.bottom) + 20;
+  if (width > INT32_MAX || height > INT32_MAX) return UDX_E_CLIP;
+  FillSetI16(fill.get(), FILL_OFF_TYPE, FILL_VECTOR);
+  // The contents are named by the player's context, which holds the call;
+  // the identifier only has to be non-zero.
+  FillSetI32(fill.get(), FILL_OFF_CONTENTS, 1);
+  FillSetI32(fill.get(), FILL_OFF_TILE_CELL, static_cast<int32_t>(width));
+  FillSetI32(fill.get(), FILL_OFF_TILE_CELL + 4, static_cast<int32_t>(height));
+  FillSetI32(fill.get(), 24, bounds.left);
+  FillSetI32(fill.get(), 28, bounds.top);
+  FillSetI32(fill.get(), 32, static_cast<int32_t>(bounds.left + width));
+  FillSetI32(fill.get(), 36, static_cast<int32_t>(bounds.top - height));
+  FrameBitmap call{style, image, kind, imageRect, transform, crop, render, extra};
+  const UdxProcedurePlayer player{&UdxClipFilter::BitmapProcedure, nullptr, nullptr, nullptr, &call};
+  UdxProcedurePlayer old{};
+  next_->SetProcedurePlayer(&player, &old);
+  UdxStyle frameStyle{};
+  frameStyle.fill = fill.get();
+  UdxDevice* savedSource = framePatternSource_;
+  framePatternSource_ = owner_ ? static_cast<UdxDevice*>(owner_) : next_;
+  RECT scratch{};
+  const int32_t r = DrawPath(&frameStyle, 5, frame, frameTypes, &bounds, &scratch);
+  framePatternSource_ = savedSource;
+  next_->SetProcedurePlayer(&old, nullptr);
+  return r;
+}
+
+int32_t UdxClipFilter::BitmapProcedure(void* device, uintptr_t, void* context) {
+  const auto* call = static_cast<const FrameBitmap*>(context);
+  UdxDevice* last = device ? static_cast<UdxDevice*>(device)->FindLast() : nullptr;
+  if (call && last)
+    last->DrawBitmap(call->style, call->image, call->kind, call->imageRect, call->transform, call->crop, call->render,
+                     call->extra);
+  return 1;
 }
 
 void UdxClipFilter::ReleaseFont() {

@@ -14,18 +14,28 @@ namespace {
 constexpr int32_t kMaxType = 32;
 UdxBackEndMaker g_makers[kMaxType + 1] = {};
 UdxBackEndFinisher g_finishers[kMaxType + 1] = {};
+UdxMiterLimitReader g_limitReaders[kMaxType + 1] = {};
 
 bool NeverHasBackEnd(int32_t type) { return (type >= 3 && type <= 8) || type == 17; }
 
-// Where the miter limit comes from: the GDI devices' record; the raster,
-// PostScript, print and preview devices read theirs from their own records
-// (their makers set it through the filters once those devices exist).
+// Where the miter limit comes from: the limit word of the GDI devices'
+// record, the raster record's fourteenth word, or what the library of a
+// back end that keeps its limit in a record of its own (the print job of
+// the PostScript, print and preview devices) reads from it.  Every other
+// type, and a type without a record, gets the default.
 int32_t FactoryMiterLimit(int32_t type, void* params) {
+  if (!params) return kUdxDefaultMiterLimit;
   switch (type) {
     case UDX_DEVICE_GDI:
     case UDX_DEVICE_GDI_SIMPLE:
     case UDX_DEVICE_GDI_UNCULLED:
-      if (params) return static_cast<UdxGdiParams*>(params)->miterLimit;
+      return static_cast<UdxGdiParams*>(params)->miterLimit;
+    case UDX_DEVICE_RASTER:
+      return static_cast<UdxRasterParams*>(params)->limitWord;
+    case UDX_DEVICE_POSTSCRIPT:
+    case UDX_DEVICE_PRINT:
+    case UDX_DEVICE_PREVIEW:
+      if (g_limitReaders[type]) return g_limitReaders[type](type, params);
       return kUdxDefaultMiterLimit;
     default:
       return kUdxDefaultMiterLimit;
@@ -46,6 +56,15 @@ UdxBackEndMaker UdxRegisterBackEnd(int32_t type, UdxBackEndMaker maker) {
   g_makers[type] = maker;
   return old;
 }
+
+UdxMiterLimitReader UdxRegisterMiterLimitReader(int32_t type, UdxMiterLimitReader reader) {
+  if (type != UDX_DEVICE_POSTSCRIPT && type != UDX_DEVICE_PRINT && type != UDX_DEVICE_PREVIEW) return nullptr;
+  UdxMiterLimitReader old = g_limitReaders[type];
+  g_limitReaders[type] = reader;
+  return old;
+}
+
+int32_t UdxFactoryMiterLimit(int32_t type, void* params) { return FactoryMiterLimit(type, params); }
 
 UdxDevice* UdxNewBackEnd(int32_t type, UdxDeviceHandle* owner, void* params) {
   if (type < 1 || type > kMaxType || NeverHasBackEnd(type)) return nullptr;
@@ -111,7 +130,6 @@ UdxDeviceHandle* UdxCreateDevice(int32_t type, void* params) {
   return handle;
 }
 
-// HmCompact gives free memory back and cannot fail: 0.
 UdxBackEndFinisher UdxRegisterBackEndFinisher(int32_t type, UdxBackEndFinisher finisher) {
   if (type < 1 || type > kMaxType || NeverHasBackEnd(type)) return nullptr;
   UdxBackEndFinisher old = g_finishers[type];
@@ -119,20 +137,34 @@ UdxBackEndFinisher UdxRegisterBackEndFinisher(int32_t type, UdxBackEndFinisher f
   return old;
 }
 
-int32_t UdxDestroyDevice(UdxDeviceHandle* handle) {
+namespace {
+
+// The run-time heap compaction: free memory goes back to the system.  0
+// on success, as the C run time's own compaction answers; trimming cannot
+// fail here.
+int32_t CompactRuntimeHeap() {
+  HmCompact();
+  return 0;
+}
+
+}  // namespace
+
+int32_t UdxCloseDevice(UdxDeviceHandle* handle) {
   // A back end that completes its output when it goes (the BMX writer)
   // finishes first, so that its result reaches the caller.
   int32_t finished = 0;
-  bool reported = false;
   if (handle) {
     int32_t type = handle->Type();
     UdxDevice* last = handle->FindLast();
-    if (type >= 1 && type <= kMaxType && g_finishers[type] && last && last != handle) {
+    if (type >= 1 && type <= kMaxType && g_finishers[type] && last && last != handle)
       finished = g_finishers[type](last);
-      reported = true;
-    }
   }
   delete handle;
-  HmCompact();
-  return reported ? finished : 0;
+  CompactRuntimeHeap();
+  return finished;
+}
+
+int32_t UdxDestroyDevice(UdxDeviceHandle* handle) {
+  delete handle;
+  return CompactRuntimeHeap();
 }

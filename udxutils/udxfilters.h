@@ -75,6 +75,21 @@ class UdxClipFilter : public UdxFilter {
   int32_t DrawGlyph(uint16_t code, const POINT* position);
   void SelectFont();
   void ReleaseFont();
+  int32_t DrawBitmapInFrame(const UdxStyle* style, ImageObject* image, int32_t kind, const RECT* imageRect,
+                            const XfMatrix* transform, const RECT* crop, int32_t render, int32_t extra);
+  // The DrawBitmap call a bitmap frame's pattern plays.
+  struct FrameBitmap {
+    const UdxStyle* style;
+    ImageObject* image;
+    int32_t kind;
+    const RECT* imageRect;
+    const XfMatrix* transform;
+    const RECT* crop;
+    int32_t render, extra;
+  };
+  // The procedure player's callback of a frame: the saved DrawBitmap on
+  // the last device of the device's chain; 1.
+  static int32_t BitmapProcedure(void* device, uintptr_t contents, void* context);
 
   int32_t quality_;
   int32_t miterLimit_;
@@ -92,6 +107,9 @@ class UdxClipFilter : public UdxFilter {
   int32_t face_ = 0, size_ = 0, angle_ = 0;
   uint32_t styleWord_ = 0;
   int32_t font_ = 0;
+  // While a bitmap frame is filled: the device whose state the frame's
+  // pattern sub-device inherits.
+  UdxDevice* framePatternSource_ = nullptr;
 };
 
 // Expresses what the devices behind it cannot draw with what they can,

@@ -132,13 +132,26 @@ class UdxDeviceHandle : public UdxDevice {
 // is destroyed then).
 UdxDeviceHandle* UdxCreateDevice(int32_t type, void* params);
 // Destroys the handle (may be null) and its whole chain, then compacts the
-// heap; 0 (the compaction's result), or, for a type whose back end
-// registered a finisher (the BMX writer, type 9), the finisher's result.
+// run-time heap; returns the compaction's result (0).  A back end that
+// completes its output on destruction (the BMX writer) still finishes it.
 int32_t UdxDestroyDevice(UdxDeviceHandle* handle);
+// The same for callers that need to know whether that output was
+// completed: returns the finisher's result (0 for a type without one).
+int32_t UdxCloseDevice(UdxDeviceHandle* handle);
+
+// The miter limit the factory gives the clip and complex-object filters of
+// a chain of that type on that record (the default for types whose record
+// carries none).
+int32_t UdxFactoryMiterLimit(int32_t type, void* params);
+// The print job's libraries register how the limit is read from the
+// records of types 15, 16 and 20 (the job's device parameters); other
+// types are refused (null).  Returns the reader registered before.
+typedef int32_t (*UdxMiterLimitReader)(int32_t type, void* params);
+UdxMiterLimitReader UdxRegisterMiterLimitReader(int32_t type, UdxMiterLimitReader reader);
 
 // A back end whose output is completed when it is destroyed registers how
 // to finish it: UdxDestroyDevice runs the finisher on the chain's last
-// device before destroying the chain and returns its result.  Returns the
+// device before destroying the chain; UdxCloseDevice returns its result.  Returns the
 // finisher registered before; null removes the entry.
 typedef int32_t (*UdxBackEndFinisher)(UdxDevice* backEnd);
 UdxBackEndFinisher UdxRegisterBackEndFinisher(int32_t type, UdxBackEndFinisher finisher);

@@ -66,6 +66,7 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 #define OLE_E_NOCONNECTION ((HRESULT)0x80040004L)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #define REGDB_E_READREGDB ((HRESULT)0x80040150L)
+#define REGDB_E_WRITEREGDB ((HRESULT)0x80040151L)
 #define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
 #define CO_E_SERVER_EXEC_FAILURE ((HRESULT)0x80080005L)
 #define MK_E_UNAVAILABLE ((HRESULT)0x800401E3L)
@@ -480,7 +481,12 @@ HRESULT OleCreateFromFile(REFCLSID clsid, const char* fileName, REFIID riid, DWO
                           IOleClientSite* site, IStorage* storage, void** object);
 HRESULT OleCreateLinkToFile(const char* fileName, REFIID riid, DWORD render, FORMATETC* format,
                             IOleClientSite* site, IStorage* storage, void** object);
+// Emulation of one class by another, kept in the registry under the old
+// class's key (CLSID\{old}\TreatAs): REGDB_E_CLASSNOTREG when that key is
+// missing; a null or equal new class removes the entry.  CoGetTreatAsClass
+// answers S_OK with the emulating class, or S_FALSE with the old one.
 HRESULT CoTreatAsClass(REFCLSID oldClass, REFCLSID newClass);
+HRESULT CoGetTreatAsClass(REFCLSID oldClass, CLSID* newClass);
 HRESULT CreateFileMoniker(const char* path, IMoniker** moniker);
 HRESULT GetRunningObjectTable(DWORD reserved, void** table);
 

@@ -677,6 +677,40 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid) {
   return CLSIDFromString(text.c_str(), clsid);
 }
 
+// The emulation of a class is kept as HKEY_CLASSES_ROOT\CLSID\{old}\TreatAs
+// holding the new class's string; the old class must have its key.
+HRESULT CoTreatAsClass(REFCLSID oldClass, REFCLSID newClass) {
+  char oldText[40], newText[40];
+  StringFromGUID2(oldClass, oldText, sizeof oldText);
+  StringFromGUID2(newClass, newText, sizeof newText);
+  const std::string classKey = std::string("CLSID\\") + oldText;
+  HKEY key = nullptr;
+  if (RegOpenKeyA(HKEY_CLASSES_ROOT, classKey.c_str(), &key) != ERROR_SUCCESS) return REGDB_E_CLASSNOTREG;
+  RegCloseKey(key);
+  const std::string treatAs = classKey + "\\TreatAs";
+  if (newClass == CLSID_NULL || newClass == oldClass) {
+    // Back to the class itself: the entry goes.
+    LSTATUS r = RegDeleteKeyA(HKEY_CLASSES_ROOT, treatAs.c_str());
+    return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND ? S_OK : REGDB_E_WRITEREGDB;
+  }
+  if (RegSetValueA(HKEY_CLASSES_ROOT, treatAs.c_str(), REG_SZ, newText, DWORD(std::strlen(newText))) != ERROR_SUCCESS)
+    return REGDB_E_WRITEREGDB;
+  return S_OK;
+}
+
+HRESULT CoGetTreatAsClass(REFCLSID oldClass, CLSID* newClass) {
+  if (!newClass) return E_INVALIDARG;
+  *newClass = oldClass;
+  char oldText[40];
+  StringFromGUID2(oldClass, oldText, sizeof oldText);
+  std::string text;
+  if (!ReadDefault(std::string("CLSID\\") + oldText + "\\TreatAs", &text) || text.empty()) return S_FALSE;
+  CLSID found = CLSID_NULL;
+  if (FAILED(CLSIDFromString(text.c_str(), &found))) return S_FALSE;
+  *newClass = found;
+  return S_OK;
+}
+
 HRESULT ProgIDFromCLSID(REFCLSID clsid, char** progId) {
   if (!progId) return E_INVALIDARG;
   *progId = nullptr;

@@ -672,7 +672,6 @@ HRESULT OleCreateLinkToFile(const char*, REFIID, DWORD, FORMATETC*, IOleClientSi
   if (object) *object = nullptr;
   return E_FAIL;
 }
-HRESULT CoTreatAsClass(REFCLSID, REFCLSID) { return REGDB_E_CLASSNOTREG; }
 HRESULT CreateFileMoniker(const char*, IMoniker** moniker) {
   if (moniker) *moniker = nullptr;
   return MK_E_UNAVAILABLE;

@@ -65,18 +65,31 @@ Module* FindModule(HMODULE h) {
   return nullptr;
 }
 
+bool IsNamed(const resfile::Entry& e) { return (e.flags & resfile::kFlagNamed) != 0; }
+
 const resfile::Entry* FindEntry(const Module* m, uint16_t type, uint16_t id) {
-  // The directory is sorted by (type, id, language); take the first language.
+  // The directory is sorted by (type, named, id, language), the numbered
+  // entries of a type before its named ones; take the first language.
   size_t lo = 0, hi = m->entries.size();
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
     const resfile::Entry& e = m->entries[mid];
-    if (e.type < type || (e.type == type && e.id < id))
+    if (e.type < type || (e.type == type && !IsNamed(e) && e.id < id))
       lo = mid + 1;
     else
       hi = mid;
   }
-  if (lo < m->entries.size() && m->entries[lo].type == type && m->entries[lo].id == id) return &m->entries[lo];
+  if (lo < m->entries.size() && m->entries[lo].type == type && !IsNamed(m->entries[lo]) && m->entries[lo].id == id)
+    return &m->entries[lo];
+  return nullptr;
+}
+
+// A named entry of the type, the name compared without regard to case.
+const resfile::Entry* FindNamedEntry(const Module* m, uint16_t type, LPCSTR name) {
+  if (!name || !*name || std::strlen(name) > resfile::kMaxNameLength) return nullptr;
+  const std::string key = resfile::NameKey(name);
+  for (const resfile::Entry& e : m->entries)
+    if (e.type == type && IsNamed(e) && e.name == key) return &e;
   return nullptr;
 }
 
@@ -364,11 +377,13 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  if (!ResourceNumber(name, &id)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
-  const resfile::Entry* e = FindEntry(m, t, id);
+  // A number (or "#n") names a numbered resource; any other text a named
+  // one.
+  const resfile::Entry* e = nullptr;
+  if (ResourceNumber(name, &id))
+    e = FindEntry(m, t, id);
+  else if (name && !IS_INTRESOURCE(name))
+    e = FindNamedEntry(m, t, name);
   if (!e) {
     bool typeKnown = false;
     for (const resfile::Entry& x : m->entries)

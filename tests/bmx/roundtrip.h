@@ -464,7 +464,7 @@ inline std::vector<uint8_t> Record(const Variant& v, const std::function<void(Ud
   EXPECT_NE(h, nullptr);
   if (!h) return {};
   draw(h);
-  int32_t r = UdxDestroyDevice(h);
+  int32_t r = UdxCloseDevice(h);
   if (destroyed) *destroyed = r;
   return file.bytes;
 }

@@ -123,6 +123,49 @@ TEST(ResourceCompilerImages, RawDataIsTheFileAsItIs) {
   EXPECT_EQ(f.Build()[Key(10, 42)], f.files["blob.bin"]);
 }
 
+// A bitmap or raw data line may name its resource instead of numbering it;
+// the loader then finds it by that name.
+TEST(ResourceCompilerImages, NamedBitmapsAndRawData) {
+  std::string info = Header(2, 1, 4, {0x000000, 0xFF0000});
+  std::string pixels = Rows(2, 1, 4, [](int x, int) { return (uint32_t)x; });
+  Files f;
+  f.files["r/a.bmp"] = BmpFile(info, pixels);
+  f.files["r/d.bin"] = "raw";
+  f.compiler.AddManifest(rescomp::FileKind::Bitmaps, "r/m.txt", "PrintU \"a.bmp\"\nTwo_Words \"a.bmp\"\n7 \"a.bmp\"\n");
+  f.compiler.AddManifest(rescomp::FileKind::RawData, "r/d.txt", "Table \"d.bin\"\n");
+  ASSERT_FALSE(f.compiler.Failed()) << f.compiler.Errors()[0];
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(f.compiler.Build(&image));
+  std::vector<resfile::Entry> entries;
+  ASSERT_TRUE(resfile::Parse(image.data(), image.size(), &entries, nullptr));
+  std::map<std::pair<int, std::string>, std::string> named;
+  int numbered = 0;
+  for (const resfile::Entry& e : entries) {
+    if (e.flags & resfile::kFlagNamed)
+      named[{e.type, e.name}] = std::string((const char*)image.data() + e.offset, e.size);
+    else
+      ++numbered;
+  }
+  EXPECT_EQ(numbered, 1);
+  ASSERT_EQ(named.size(), 3u);
+  EXPECT_EQ(named[std::make_pair(2, std::string("PRINTU"))], info + pixels);
+  EXPECT_EQ(named[std::make_pair(2, std::string("TWO_WORDS"))], info + pixels);
+  EXPECT_EQ(named[std::make_pair(10, std::string("TABLE"))], "raw");
+
+  // A name twice (in any case) and names for icons are faults; so is a
+  // name the file cannot hold.
+  Files g;
+  g.files["r/a.bmp"] = BmpFile(info, pixels);
+  g.compiler.AddManifest(rescomp::FileKind::Bitmaps, "r/m.txt", "Face \"a.bmp\"\nFACE \"a.bmp\"\n");
+  g.compiler.AddManifest(rescomp::FileKind::Icons, "r/i.txt", "Face \"a.ico\"\n");
+  g.compiler.AddNamed(2, "#3", {}, "r/x.txt", 9);
+  ASSERT_EQ(g.compiler.Errors().size(), 3u);
+  EXPECT_EQ(g.compiler.Errors()[0].rfind("r/m.txt:2: bitmap FACE already defined at r/m.txt:1", 0), 0u)
+      << g.compiler.Errors()[0];
+  EXPECT_EQ(g.compiler.Errors()[1], "r/i.txt:1: expected <number> \"<file>\"");
+  EXPECT_EQ(g.compiler.Errors()[2].rfind("r/x.txt:9: resource name \"#3\"", 0), 0u) << g.compiler.Errors()[2];
+}
+
 TEST(ResourceCompilerImages, RefusesDamagedFilesNamingTheManifestLine) {
   std::string info = Header(3, 2, 8, {0, 0xFFFFFF});
   std::string pixels = Rows(3, 2, 8, [](int, int) { return 1u; });

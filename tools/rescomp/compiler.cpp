@@ -48,6 +48,25 @@ void Compiler::Add(uint16_t type, uint16_t id, std::vector<uint8_t> bytes, const
   items_.push_back(resfile::Item{type, id, 0, std::move(bytes)});
 }
 
+void Compiler::AddNamed(uint16_t type, const std::string& name, std::vector<uint8_t> bytes, const std::string& path,
+                        int line) {
+  std::string where = path + ":" + std::to_string(line);
+  if (name.empty() || name.size() > resfile::kMaxNameLength || name[0] == '#' ||
+      name.find('\0') != std::string::npos) {
+    Error(path, line, "resource name \"" + name + "\" is not a name (1 to 255 characters, no leading '#')");
+    return;
+  }
+  // Names are the same in any case.
+  auto key = std::make_pair(type, resfile::NameKey(name));
+  auto it = definedNames_.find(key);
+  if (it != definedNames_.end()) {
+    Error(path, line, TypeName(type) + " " + name + " already defined at " + it->second);
+    return;
+  }
+  definedNames_.emplace(key, where);
+  items_.push_back(resfile::Item{type, 0, 0, std::move(bytes), name});
+}
+
 uint16_t Compiler::NextImageId(uint16_t type) {
   uint32_t& next = nextImage_[type];
   if (next == 0) next = 1;

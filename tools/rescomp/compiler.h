@@ -33,7 +33,9 @@ enum : uint16_t {
 
 // The kinds of readable sources besides texts (docs/resources.md).
 enum class BlockKind { Dialogs, Menus, Accelerators, Data };
-// The kinds of binary files listed in a manifest of `<id> "<file>"` lines.
+// The kinds of binary files listed in a manifest of `<id> "<file>"` lines;
+// bitmaps and raw data may be named instead: `<name> "<file>"`, the name a
+// word (letters, digits and '_').
 enum class FileKind { Bitmaps, Icons, Cursors, RawData };
 
 class Compiler {
@@ -66,6 +68,11 @@ class Compiler {
   // (refusing a key already defined).
   void Error(const std::string& path, int line, const std::string& message);
   void Add(uint16_t type, uint16_t id, std::vector<uint8_t> bytes, const std::string& path, int line);
+  // A resource found by its name instead of a number (refusing a name
+  // already defined for the type in any case, or one the file format
+  // cannot hold).
+  void AddNamed(uint16_t type, const std::string& name, std::vector<uint8_t> bytes, const std::string& path,
+                int line);
   // The next free id of the images of icons or cursors (their groups carry
   // the manifests' numbers; the images are numbered from 1 in the order
   // added).
@@ -77,6 +84,7 @@ class Compiler {
   std::map<uint16_t, uint32_t> nextImage_;
 
   std::map<std::pair<uint16_t, uint16_t>, std::string> defined_;  // key -> "path:line"
+  std::map<std::pair<uint16_t, std::string>, std::string> definedNames_;  // (type, upper-case name) -> "path:line"
   std::vector<resfile::Item> items_;
   std::vector<std::string> errors_;
 };

@@ -164,15 +164,20 @@ void Compiler::AddManifest(FileKind kind, const std::string& path, const std::st
       continue;
     }
     if (t.empty()) continue;
-    if (t.size() != 2 || t[0].kind != Token::Number || t[1].kind != Token::Text) {
+    // Bitmaps and raw data may carry a name (a word) in place of the
+    // number; they are then found by that name.
+    const bool nameable = kind == FileKind::Bitmaps || kind == FileKind::RawData;
+    const bool named = nameable && t.size() == 2 && t[0].kind == Token::Word;
+    if (t.size() != 2 || (t[0].kind != Token::Number && !named) || t[1].kind != Token::Text) {
       Error(path, number, "expected <number> \"<file>\"");
       continue;
     }
-    if (t[0].number < 1 || t[0].number > 0xFFFF) {
+    if (!named && (t[0].number < 1 || t[0].number > 0xFFFF)) {
       Error(path, number, "resource number " + t[0].spelling + " is out of range (1 to 65535)");
       continue;
     }
-    uint16_t id = (uint16_t)t[0].number;
+    uint16_t id = named ? 0 : (uint16_t)t[0].number;
+    const std::string resourceName = named ? t[0].word : std::string();
     std::string name(t[1].bytes.begin(), t[1].bytes.end());
     if (name.empty()) {
       Error(path, number, "the file name is empty");
@@ -187,10 +192,16 @@ void Compiler::AddManifest(FileKind kind, const std::string& path, const std::st
     try {
       switch (kind) {
         case FileKind::Bitmaps:
-          Add(kTypeBitmap, id, BitmapResource(bytes), path, number);
+          if (named)
+            AddNamed(kTypeBitmap, resourceName, BitmapResource(bytes), path, number);
+          else
+            Add(kTypeBitmap, id, BitmapResource(bytes), path, number);
           break;
         case FileKind::RawData:
-          Add(kTypeRawData, id, std::vector<uint8_t>(bytes.begin(), bytes.end()), path, number);
+          if (named)
+            AddNamed(kTypeRawData, resourceName, std::vector<uint8_t>(bytes.begin(), bytes.end()), path, number);
+          else
+            Add(kTypeRawData, id, std::vector<uint8_t>(bytes.begin(), bytes.end()), path, number);
           break;
         case FileKind::Icons:
         case FileKind::Cursors: {

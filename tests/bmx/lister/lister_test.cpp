@@ -2,6 +2,7 @@
 // fields at their untagged positions, reference lists, fixed values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,13 @@ struct Seen {
   std::vector<std::string> texts;
   std::vector<int32_t> codes;
   int32_t expandable, link;
+  int32_t group = 0;
 };
 
 uintptr_t Collect(uintptr_t user, int32_t position, const BmxListRow* row, const BmxListFields* f) {
   auto* out = reinterpret_cast<std::vector<Seen>*>(user);
   Seen s{position, *row, {}, {}, f->expandable, f->link};
+  s.group = f->group;
   for (int i = 0; i < f->count; ++i) {
     if (f->mode == 1)
       s.codes.push_back(f->codes[i]);
@@ -504,6 +507,10 @@ TEST(BmxLister, FontsShowTheStyleWord) {
 #include "udxutils/udxfill.h"
 #include "udxutils/udxrecords.h"
 #include "udxutils/udxlens.h"
+#include "udxutils/udxtextrec.h"
+#include "color/clreffect.h"
+#include "udxutils/udxclip.h"
+#include "suite/runtime/xform.h"
 
 namespace {
 
@@ -765,3 +772,128 @@ TEST(BmxLister, ResourceBehindAJump) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row that says it can be opened lists rows when opened, down the
+// whole tree below `row` (to a depth of five).  Group rows are opened by
+// the parts that follow them in the same call.
+void ExpandAll(BmxReader* r, const Seen& row, int depth, std::vector<int32_t>* opened) {
+  if (!row.expandable || row.group || depth > 5) return;
+  int32_t result = -1;
+  auto children = List(r, &row.row, &result);
+  EXPECT_EQ(result, 0) << "row kind " << row.row.kind;
+  EXPECT_FALSE(children.empty()) << "row kind " << row.row.kind << " is expandable but lists nothing";
+  opened->push_back(row.row.kind);
+  for (const Seen& c : children) ExpandAll(r, c, depth + 1, opened);
+}
+
+}  // namespace
+
+// A page of clips, tints, transforms, mapping modes and text-stream records
+// as the writer records them: each instruction row shows its fields, and
+// no row is marked expandable that has none.
+TEST(BmxLister, EveryListedInstructionShowsItsFields) {
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "32-bit" : "16-bit");
+    BmxRegisterDevice();
+    BmxVectorFile file;
+    ByteStream stream = BmxVectorStream(&file);
+    BmxWriterOptions options{};
+    options.osTag = 2;
+    options.is32 = wide ? 1 : 0;
+    UdxBmxParams params{&stream, nullptr, &options};
+    UdxDeviceHandle* d = UdxCreateDevice(9, &params);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->BeginPage(), 0);
+    UdxClipRegion rect{};
+    rect.kind = UDX_CLIP_RECT;
+    rect.left = 0;
+    rect.top = 2540;
+    rect.right = 2540;
+    rect.bottom = 0;
+    EXPECT_EQ(d->AddClipRegion(&rect, 1, 1), 0);
+    POINT tri[4] = {{0, 0}, {2540, 0}, {0, 2540}, {0, 0}};
+    BYTE triTypes[4] = {0x08, 0x40, 0x40, 0x48};
+    UdxClipRegion path{};
+    path.kind = UDX_CLIP_PATH;
+    path.count = 4;
+    path.points = tri;
+    path.types = triTypes;
+    EXPECT_EQ(d->AddClipRegion(&path, 1, 1), 0);
+    ColourEffect tint{};
+    tint.kind = 1;
+    tint.strength = 500;
+    EXPECT_EQ(d->PushTint(&tint), 0);
+    XfMatrix m;
+    XfSetIdentity(&m);
+    m.m[2] = 100;
+    EXPECT_EQ(d->AddGlobalTransform(&m), 0);
+    RECT window{0, 100, 100, 0};
+    POINT corners[2] = {{0, 200}, {200, 0}};
+    EXPECT_EQ(d->PushMappingMode(&window, corners), 0);
+    EXPECT_EQ(d->BeginTextStream(1), 0);
+    UdxTextFrameRecord frame{};
+    frame.columnCount = 1;
+    frame.columns[0] = POINT{0, 2540};
+    EXPECT_EQ(d->TextFrame(&frame, 10, 20, &m), 0);
+    UdxParagraph paragraph{};
+    paragraph.tabCount = 1;
+    paragraph.tabs[0].position = 254;
+    paragraph.frame = RECT{0, 2540, 2540, 0};
+    EXPECT_EQ(d->BeginParagraph(&paragraph), 0);
+    UdxCharInfoRecord info{};
+    info.flags = UDX_CHARINFO_SIZE;
+    info.size = 2540;
+    EXPECT_EQ(d->CharInfo(&info), 0);
+    const uint16_t numbers[2] = {1, 1};
+    const uint32_t codes[2] = {'A', 'B'};
+    EXPECT_EQ(d->Characters(2, numbers, codes), 0);
+    EXPECT_EQ(d->EndParagraph(), 0);
+    EXPECT_EQ(d->EndTextStream(), 0);
+    EXPECT_EQ(d->PopMappingMode(), 0);
+    EXPECT_EQ(d->RestoreLastGlobalTransform(), 0);
+    EXPECT_EQ(d->PopTint(), 0);
+    EXPECT_EQ(d->RemoveLastClipRegion(), 0);
+    EXPECT_EQ(d->RemoveLastClipRegion(), 0);
+    EXPECT_EQ(d->EndPage(), 0);
+    ASSERT_EQ(UdxCloseDevice(d), 0);
+
+    MemoryStream s(file.bytes);
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    auto root = List(r, nullptr);
+    ASSERT_EQ(root.size(), 1u);
+    auto top = List(r, &root[0].row);
+    const Seen* page = Find(top, BMX_ROW_PAGE);
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t> opened;
+    ExpandAll(r, *page, 0, &opened);
+    // The instructions' own rows were opened, the text stream as the page's
+    // collapsed block and its records inside it.
+    for (int32_t kind : {81, 116, 107, 118, 77, 111, 112, 114, 115})
+      EXPECT_NE(std::find(opened.begin(), opened.end(), kind), opened.end()) << "row kind " << kind << " not opened";
+    // The clip's fields: the region group (with the rectangle's corners or
+    // the path) and the two modes.
+    auto pageRows = List(r, &page->row);
+    std::vector<const Seen*> clips;
+    for (const Seen& row : pageRows)
+      if (row.row.kind == 81) clips.push_back(&row);
+    ASSERT_EQ(clips.size(), 2u);
+    auto rectRows = List(r, &clips[0]->row);
+    ASSERT_EQ(Kinds(rectRows), (std::vector<int32_t>{254, 255, 100, 258, 259}));
+    EXPECT_EQ(rectRows[1].codes, std::vector<int32_t>{92});
+    auto pathRows = List(r, &clips[1]->row);
+    ASSERT_GE(pathRows.size(), 2u + 1 + 4 + 2);
+    EXPECT_EQ(pathRows[1].codes, std::vector<int32_t>{93});
+    EXPECT_EQ(pathRows[2].row.kind, 137);
+    EXPECT_EQ(pathRows[2].texts[0], "4");
+    // The transform shows its six values, the translation last.
+    const Seen* transform = Find(pageRows, 107);
+    ASSERT_NE(transform, nullptr);
+    auto transformRows = List(r, &transform->row);
+    ASSERT_EQ(Kinds(transformRows), std::vector<int32_t>{130});
+    EXPECT_EQ(transformRows[0].texts.size(), 6u);
+    BmxReaderClose(r);
+  }
+}

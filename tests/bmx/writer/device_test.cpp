@@ -36,7 +36,7 @@ struct Recording {
     return device;
   }
   int32_t Close() {
-    int32_t r = UdxDestroyDevice(device);
+    int32_t r = UdxCloseDevice(device);
     device = nullptr;
     return r;
   }

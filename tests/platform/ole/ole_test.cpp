@@ -8,6 +8,7 @@
 
 #include "platform/kernel/globalmem.h"
 #include "platform/ole/ole2.h"
+#include "platform/registry/registry.h"
 #include "platform/user/clipboard.h"
 
 namespace {
@@ -203,6 +204,40 @@ TEST(OleStandIn, NothingStartsAnotherProgram) {
   static_cast<IOleObject*>(p)->Release();
   s->Release();
   OleResetStandInClassesForTests();
+}
+
+// Emulation is kept under the old class's key: refused for a class
+// without one, read back, and removed by the null class.
+TEST(OleTreatAs, KeptUnderTheOldClassKey) {
+  RegistryReloadForTests();
+  CLSID oldClass{}, newClass{}, got{};
+  ASSERT_EQ(CLSIDFromString("{0A0B0C0D-1111-2222-3333-444455556666}", &oldClass), S_OK);
+  ASSERT_EQ(CLSIDFromString("{0A0B0C0D-1111-2222-3333-777788889999}", &newClass), S_OK);
+  // No registration of the old class left from an earlier run.
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID\\{0A0B0C0D-1111-2222-3333-444455556666}\\TreatAs");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID\\{0A0B0C0D-1111-2222-3333-444455556666}");
+  EXPECT_EQ(CoTreatAsClass(oldClass, newClass), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &got), S_FALSE);
+  EXPECT_TRUE(got == oldClass);
+  const char* key = "CLSID\\{0A0B0C0D-1111-2222-3333-444455556666}";
+  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, "Old Drawing", 11), ERROR_SUCCESS);
+  EXPECT_EQ(CoTreatAsClass(oldClass, newClass), S_OK);
+  char text[64];
+  LONG size = sizeof text;
+  ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, (std::string(key) + "\\TreatAs").c_str(), text, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(text, "{0A0B0C0D-1111-2222-3333-777788889999}");
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &got), S_OK);
+  EXPECT_TRUE(got == newClass);
+  // The user type stays the class's own value.
+  size = sizeof text;
+  ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, key, text, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(text, "Old Drawing");
+  EXPECT_EQ(CoTreatAsClass(oldClass, CLSID_NULL), S_OK);
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &got), S_FALSE);
+  EXPECT_TRUE(got == oldClass);
+  EXPECT_EQ(CoTreatAsClass(oldClass, CLSID_NULL), S_OK);  // nothing left to remove
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+  RegistryReloadForTests();
 }
 
 TEST(OleMedia, DuplicateAndRelease) {

@@ -235,4 +235,35 @@ TEST(ResourceModules, FindsLoadsAndSizesTypedResources) {
   FreeLibrary(h);
 }
 
+// A named bitmap is found by its name in any case, beside a numbered one
+// whose number equals its place among the names.
+TEST(ResourceModules, FindsNamedResources) {
+  testsupport::ScratchDir dir;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(resfile::Build({{2, 0, 0, Bytes("named"), "FaceU"}, {2, 0, 0, Bytes("other"), "Other"},
+                              {2, 1, 0, Bytes("one")}},
+                             &image, nullptr));
+  testsupport::WriteFileBytes(dir.file("named.dll"), std::string(image.begin(), image.end()));
+  HMODULE h = LoadLibraryA(dir.file("named.dll").c_str());
+  ASSERT_NE(h, nullptr);
+  const struct {
+    LPCSTR name;
+    const char* data;
+  } cases[] = {{"FaceU", "named"}, {"FACEU", "named"}, {"faceu", "named"}, {"other", "other"},
+               {MAKEINTRESOURCEA(1), "one"}, {"#1", "one"}};
+  for (const auto& c : cases) {
+    HRSRC r = FindResourceA(h, c.name, RT_BITMAP);
+    ASSERT_NE(r, nullptr);
+    const char* data = (const char*)LockResource(LoadResource(h, r));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, SizeofResource(h, r)), c.data);
+  }
+  EXPECT_EQ(FindResourceA(h, "Face", RT_BITMAP), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_NAME_NOT_FOUND);
+  EXPECT_EQ(FindResourceA(h, "FaceU", RT_MENU), nullptr);
+  // The named ones' places are not numbers: "#0" is no resource.
+  EXPECT_EQ(FindResourceA(h, "#0", RT_BITMAP), nullptr);
+  FreeLibrary(h);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using resfile::Entry;
@@ -69,6 +71,84 @@ TEST(ResFormat, EmptyImageIsValid) {
   std::vector<Entry> entries;
   EXPECT_TRUE(resfile::Parse(image.data(), image.size(), &entries, nullptr));
   EXPECT_TRUE(entries.empty());
+}
+
+// Named resources follow the numbered ones of their type in name order,
+// their names kept in upper case in front of their data.
+TEST(ResFormat, NamedResourcesParseBackByName) {
+  std::vector<uint8_t> image;
+  std::string why;
+  std::vector<Item> items = {
+      {2, 0, 0, Bytes("zeta"), "zetaU"},
+      {2, 7, 0, Bytes("seven")},
+      {2, 0, 0, Bytes("alpha"), "Alpha"},
+      {6, 1, 0, Bytes("text")},
+  };
+  ASSERT_TRUE(resfile::Build(items, &image, &why)) << why;
+  std::vector<Entry> entries;
+  ASSERT_TRUE(resfile::Parse(image.data(), image.size(), &entries, &why)) << why;
+  ASSERT_EQ(entries.size(), 4u);
+  struct Want {
+    uint16_t type, id;
+    bool named;
+    const char* name;
+    const char* data;
+  } want[] = {{2, 7, false, "", "seven"}, {2, 0, true, "ALPHA", "alpha"}, {2, 1, true, "ZETAU", "zeta"},
+              {6, 1, false, "", "text"}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(entries[i].type, want[i].type) << i;
+    EXPECT_EQ(entries[i].id, want[i].id) << i;
+    EXPECT_EQ((entries[i].flags & resfile::kFlagNamed) != 0, want[i].named) << i;
+    EXPECT_EQ(entries[i].name, want[i].name) << i;
+    EXPECT_EQ(entries[i].offset % 4, 0u) << i;
+    EXPECT_EQ(std::string((const char*)image.data() + entries[i].offset, entries[i].size), want[i].data) << i;
+  }
+}
+
+TEST(ResFormat, BuildRefusesBadNames) {
+  std::vector<uint8_t> image;
+  const std::vector<std::vector<Item>> bad = {
+      {{2, 0, 0, Bytes("a"), "Face"}, {2, 0, 0, Bytes("b"), "FACE"}},  // the same name in another case
+      {{2, 0, 0, Bytes("a"), "#12"}},
+      {{2, 0, 0, Bytes("a"), std::string(256, 'N')}},
+      {{2, 0, 0, Bytes("a"), std::string("A\0B", 3)}},
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    std::string why;
+    EXPECT_FALSE(resfile::Build(bad[i], &image, &why)) << i;
+    EXPECT_FALSE(why.empty()) << i;
+  }
+  // The same name under two types is two resources; 255 characters are allowed.
+  EXPECT_TRUE(resfile::Build({{2, 0, 0, Bytes("a"), "FACE"}, {10, 0, 0, Bytes("b"), "FACE"}}, &image, nullptr));
+  EXPECT_TRUE(resfile::Build({{2, 0, 0, Bytes("a"), std::string(255, 'N')}}, &image, nullptr));
+}
+
+// Damaged name records are refused like any other damage.
+TEST(ResFormat, ParseRefusesDamagedNames) {
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(resfile::Build({{2, 0, 0, Bytes("abc"), "AB"}, {2, 0, 0, Bytes("xyz"), "CD"}}, &good, nullptr));
+  // Entry 0 at 16, its record at the offset it names.
+  const uint32_t record = (uint32_t)good[16 + 8] | (uint32_t)good[16 + 9] << 8;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"empty name", [&](std::vector<uint8_t>& v) { Put16(v, record, 0); }},
+      {"name past the end", [&](std::vector<uint8_t>& v) { Put16(v, record, 0xFFF0); }},
+      {"lower-case name", [&](std::vector<uint8_t>& v) { v[record + 2] = 'a'; }},
+      {"names out of order", [&](std::vector<uint8_t>& v) { v[record + 2] = 'Z'; }},
+      {"unknown flag", [&](std::vector<uint8_t>& v) { Put16(v, 16 + 6, 3); }},
+      {"data past the end", [&](std::vector<uint8_t>& v) { Put32(v, 16 + 12, (uint32_t)v.size()); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    c.damage(bad);
+    std::vector<Entry> entries;
+    std::string why;
+    EXPECT_FALSE(resfile::Parse(bad.data(), bad.size(), &entries, &why)) << c.name;
+    EXPECT_TRUE(entries.empty()) << c.name;
+  }
 }
 
 // Every damaged image is refused and leaves no entries behind.

@@ -166,7 +166,7 @@ HGLOBAL MakeBmx(const RECT& box, bool is32 = true) {
   FillTarget(d, nullptr, &t, 0);
   UdxEndPage(d);
   (void)bounds;
-  int32_t r = UdxDestroyDevice(d);
+  int32_t r = UdxCloseDevice(d);
   ByteStreamClose(&s);
   if (r != 0) {
     GlobalFree(s.memory);
@@ -753,6 +753,30 @@ TEST(OleRegistry, ParseIntAndClassFormats) {
     LONG value;
   } cases[] = {{"  42", 42}, {"-7", -7}, {"0x1F", 31}, {"0X10z", 16}, {"", 0}, {"abc", 0}};
   for (const Case& c : cases) EXPECT_EQ(OleParseInt(c.text), c.value) << c.text;
+}
+
+// The emulation of an unregistered class: its key is written with the
+// user type first, then the emulation is recorded; a registered class
+// keeps its own user type.
+TEST_F(OlePresentation, TreatAsRegistersAMissingClassFirst) {
+  CLSID oldClass{}, newClass{}, got{};
+  ASSERT_EQ(CLSIDFromString("{22222222-2222-3333-4444-555555555555}", &oldClass), S_OK);
+  ASSERT_EQ(CLSIDFromString("{33333333-2222-3333-4444-555555555555}", &newClass), S_OK);
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID\\{22222222-2222-3333-4444-555555555555}\\TreatAs");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID\\{22222222-2222-3333-4444-555555555555}");
+  ASSERT_EQ(CoTreatAsClass(oldClass, newClass), REGDB_E_CLASSNOTREG);  // not registered yet
+  EXPECT_EQ(OleRegTreatAs(oldClass, newClass, "Old Drawing"), S_OK);
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &got), S_OK);
+  EXPECT_TRUE(got == newClass);
+  char buf[256];
+  OleRegGetUserType("{22222222-2222-3333-4444-555555555555}", buf, sizeof buf);
+  EXPECT_STREQ(buf, "Old Drawing");
+  // Registered already: the first call succeeds and the user type stays.
+  EXPECT_EQ(OleRegTreatAs(oldClass, CLSID_NULL, "Another Name"), S_OK);
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &got), S_FALSE);
+  OleRegGetUserType("{22222222-2222-3333-4444-555555555555}", buf, sizeof buf);
+  EXPECT_STREQ(buf, "Old Drawing");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID\\{22222222-2222-3333-4444-555555555555}");
 }
 
 TEST_F(OlePresentation, RegistrationsReadAndWriteTheClassesBranch) {

@@ -98,7 +98,7 @@ HGLOBAL Drawing() {
   Fill(d, {{50800, 50800}, {203200, 50800}, {127000, 203200}, {50800, 50800}});
   Fill(d, {{279400, 190500}, {457200, 190500}, {457200, 63500}, {279400, 63500}, {279400, 190500}});
   UdxEndPage(d);
-  int32_t r = UdxDestroyDevice(d);
+  int32_t r = UdxCloseDevice(d);
   ByteStreamClose(&s);
   if (r != 0) {
     GlobalFree(s.memory);

@@ -26,6 +26,7 @@
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "tests/printman/pmfix.h"
 #include "udxutils/udxentry.h"
+#include "udxutils/udxfilters.h"
 #include "udxutils/udxfill.h"
 #include "udxutils/udxhandle.h"
 #include "udxutils/udxrecords.h"
@@ -139,6 +140,30 @@ class PlateTest : public PrintTest {
   UdxPrintParams record_{};
   UdxDeviceHandle* device_ = nullptr;
 };
+
+// Print and preview chains take their clip and complex-object filters'
+// miter limit from the job's own device parameters.
+TEST_F(PlateTest, ChainsTakeTheJobsMiterLimit) {
+  job_->deviceParameters->miterLimit = 20000000;
+  printParams_.miterLimit = 33000000;  // the print record's own: not read
+  for (int printer = 0; printer < 2; ++printer) {
+    UdxDeviceHandle* h = printer ? Printer(false) : Preview(0, true);
+    ASSERT_NE(h, nullptr);
+    int found = 0;
+    for (UdxDevice* d = h->Next(); d; d = d->Next()) {
+      if (auto* clip = dynamic_cast<UdxClipFilter*>(d)) {
+        EXPECT_EQ(clip->MiterLimit(), 20000000);
+        ++found;
+      }
+      if (auto* complex = dynamic_cast<UdxComplexObjectFilter*>(d)) {
+        EXPECT_EQ(complex->MiterLimit(), 20000000);
+        ++found;
+      }
+    }
+    EXPECT_EQ(found, 2);
+    Done();
+  }
+}
 
 TEST_F(PlateTest, TheCyanPlateShowsTheCyanPartInColourOrAsBlack) {
   struct Case {

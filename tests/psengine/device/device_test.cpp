@@ -9,6 +9,7 @@
 #include "psengine/pscheck.h"
 #include "psengine/pstext.h"
 #include "tests/psengine/device/devfix.h"
+#include "udxutils/udxfilters.h"
 
 namespace {
 
@@ -37,6 +38,26 @@ class PsDeviceTest : public DeviceTest {
     return "%%SetClippingRegion: " + count + " points\r\n@rs\r\n@gs @np \r\n" + points + "eoclip @np\r\n@sv\r\n\r\n\r\n";
   }
 };
+
+// The chain's filters take the miter limit of the job's device parameters.
+TEST_F(PsDeviceTest, ChainTakesTheJobsMiterLimit) {
+  PrintJob* job = FileJob();
+  ASSERT_NE(job->deviceParameters, nullptr);
+  job->deviceParameters->miterLimit = 15000000;
+  ASSERT_NE(MakeDevice(job), nullptr);
+  int found = 0;
+  for (UdxDevice* d = handle_->Next(); d; d = d->Next()) {
+    if (auto* clip = dynamic_cast<UdxClipFilter*>(d)) {
+      EXPECT_EQ(clip->MiterLimit(), 15000000);
+      ++found;
+    }
+    if (auto* complex = dynamic_cast<UdxComplexObjectFilter*>(d)) {
+      EXPECT_EQ(complex->MiterLimit(), 15000000);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
 
 TEST_F(PsDeviceTest, RectangleClipIsAClosedFivePointPath) {
   const UdxClipRegion r = RectRegion(254000, 254000, 508000, 762000);

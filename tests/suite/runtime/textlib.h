@@ -21,6 +21,7 @@ class TextLibrary {
     uint16_t type;
     uint16_t id;
     std::string bytes;
+    std::string name;  // a named resource when not empty
   };
 
   TextLibrary(const std::vector<std::pair<uint16_t, std::string>>& texts, const std::vector<Raw>& raws = {})
@@ -35,7 +36,7 @@ class TextLibrary {
                                           const std::vector<Raw>& raws) {
     std::vector<resfile::Item> items;
     for (const auto& [id, text] : texts) items.push_back({6, id, 0, testsupport::ResBytes(text)});
-    for (const Raw& r : raws) items.push_back({r.type, r.id, 0, testsupport::ResBytes(r.bytes)});
+    for (const Raw& r : raws) items.push_back({r.type, r.id, 0, testsupport::ResBytes(r.bytes), r.name});
     return items;
   }
   testsupport::BuiltLibrary lib_;

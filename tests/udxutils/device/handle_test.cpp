@@ -91,6 +91,60 @@ TEST(UdxFactory, MiterLimitFromGdiRecord) {
   UdxDestroyDevice(h);
 }
 
+// The raster record's fourteenth word is the chain's limit (the mask
+// routine asks for 100); the types whose limit lives in a print job ask
+// the reader their library registered, and without one take the default.
+TEST(UdxFactory, MiterLimitFromEveryRecord) {
+  RecBackEnd reg(UDX_DEVICE_RASTER);
+  RecDriver::nextCaps = {{6, 0}, {7, 0}};
+  UdxRasterParams raster{};
+  raster.limitWord = 100;
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &raster);
+  ASSERT_NE(nullptr, h);
+  ASSERT_EQ("handle>complex>clip>back", Shape(h));
+  auto* complex = dynamic_cast<UdxComplexObjectFilter*>(h->Next());
+  auto* clip = dynamic_cast<UdxClipFilter*>(complex->Next());
+  EXPECT_EQ(100, complex->MiterLimit());
+  EXPECT_EQ(100, clip->MiterLimit());
+  UdxDestroyDevice(h);
+
+  int32_t word = 12345;
+  for (int32_t type : {UDX_DEVICE_POSTSCRIPT, UDX_DEVICE_PRINT, UDX_DEVICE_PREVIEW}) {
+    EXPECT_EQ(kUdxDefaultMiterLimit, UdxFactoryMiterLimit(type, &word)) << type;
+    ASSERT_EQ(nullptr, UdxRegisterMiterLimitReader(
+                           type, [](int32_t, void* params) { return *static_cast<int32_t*>(params) + 1; }));
+    EXPECT_EQ(12346, UdxFactoryMiterLimit(type, &word)) << type;
+    EXPECT_EQ(kUdxDefaultMiterLimit, UdxFactoryMiterLimit(type, nullptr)) << type;
+    EXPECT_NE(nullptr, UdxRegisterMiterLimitReader(type, nullptr));
+  }
+  // Types whose record holds no limit keep the default; only the print
+  // job's types take a reader.
+  for (int32_t type : {UDX_DEVICE_BMX, UDX_DEVICE_BMF, UDX_DEVICE_CALLBACK, UDX_DEVICE_DC, UDX_DEVICE_RESOURCE}) {
+    EXPECT_EQ(kUdxDefaultMiterLimit, UdxFactoryMiterLimit(type, &word)) << type;
+    EXPECT_EQ(nullptr, UdxRegisterMiterLimitReader(type, [](int32_t, void*) { return 1; })) << type;
+    EXPECT_EQ(kUdxDefaultMiterLimit, UdxFactoryMiterLimit(type, &word)) << type;
+  }
+}
+
+// Destroying answers the heap compaction's result (0) even when the back
+// end's own finishing fails; closing answers the finishing's result.
+TEST(UdxFactory, DestroyAnswersTheCompactionCloseTheFinisher) {
+  RecBackEnd reg(kType);
+  UdxRegisterBackEndFinisher(kType, [](UdxDevice*) { return 301; });
+  RecDriver::nextCaps = {};
+  RecDriver::destroyed = 0;
+  UdxDeviceHandle* h = UdxCreateDevice(kType, nullptr);
+  ASSERT_NE(nullptr, h);
+  EXPECT_EQ(0, UdxDestroyDevice(h));
+  EXPECT_EQ(1, RecDriver::destroyed);
+  h = UdxCreateDevice(kType, nullptr);
+  ASSERT_NE(nullptr, h);
+  EXPECT_EQ(301, UdxCloseDevice(h));
+  EXPECT_EQ(2, RecDriver::destroyed);
+  UdxRegisterBackEndFinisher(kType, nullptr);
+  EXPECT_EQ(0, UdxCloseDevice(nullptr));
+}
+
 TEST(UdxFactory, TypesWithoutBackEnd) {
   for (int32_t type : {3, 4, 5, 6, 7, 8, 17}) {
     EXPECT_EQ(nullptr, UdxRegisterBackEnd(type, &RecBackEnd::Make)) << type;

@@ -256,17 +256,42 @@ TEST_F(ButtonImages, HalftoneBrushFollowsTheFaceColour) {
   BtnExit(cache);
 }
 
-TEST_F(ButtonImages, WindowTextNamesAreNotFoundAmongNumberedResources) {
-  // Names are not stored in resource modules here: the bitmap named by a
-  // window's text is never found, whatever the text's length.
-  auto lib = Library({{2, 320, PackDib(Row(4, Table16(), {kFace}))}});
-  HWND window = CreateWindowExA(0, "STATIC", std::string(300, '7').c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(BtnLoadWindowTextBitmap(lib->module(), window), nullptr);
+// The bitmap named by a window's text and "U" is found by name in the
+// resource library, remapped like the numbered ones; a text without such a
+// bitmap, or one cut at 127 characters, finds none.
+TEST_F(ButtonImages, WindowTextNamesTheBitmap) {
+  auto lib = Library({{2, 320, PackDib(Row(4, Table16(), {kWhite}))},
+                      {2, 0, PackDib(Row(4, Table16(), {kBlack, kFace, kWhite})), "SaveU"},
+                      {2, 0, PackDib(Row(4, Table16(), {kFace})), std::string(127, '7') + "U"}});
+  struct Case {
+    std::string text;
+    bool found;
+  } cases[] = {{"Save", true}, {"SAVE", true}, {"save", true}, {"Sav", false}, {"SaveU", false},
+               {std::string(127, '7'), true}, {std::string(300, '7'), true}, {"320", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    HWND window =
+        CreateWindowExA(0, "STATIC", c.text.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HBITMAP bitmap = BtnLoadWindowTextBitmap(lib->module(), window);
+    EXPECT_EQ(bitmap != nullptr, c.found);
+    if (bitmap && c.text.size() == 4) {
+      EXPECT_EQ(InfoOf(bitmap).bmWidth, 3);
+      EXPECT_EQ(PixelOf(bitmap, 0, 0), kText);
+      EXPECT_EQ(PixelOf(bitmap, 1, 0), kFaceColor);
+      EXPECT_EQ(PixelOf(bitmap, 2, 0), kLight);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DestroyWindow(window);
+  }
+  // Through the cache, under the caller's number.
+  HWND window = CreateWindowExA(0, "STATIC", "Save", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   BtnImageCache cache = BtnInit(lib->module());
-  EXPECT_FALSE(BtnLoadImageForWindow(cache, 320, window));
-  EXPECT_FALSE(LmHasProp(cache, 320));
+  EXPECT_TRUE(BtnLoadImageForWindow(cache, 900, window));
+  EXPECT_TRUE(LmHasProp(cache, 900));
+  SetWindowTextA(window, "Nothing");
+  EXPECT_FALSE(BtnLoadImageForWindow(cache, 901, window));
+  EXPECT_FALSE(LmHasProp(cache, 901));
   BtnExit(cache);
   DestroyWindow(window);
 }
