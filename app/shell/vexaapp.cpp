@@ -653,18 +653,21 @@ BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   }
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
     // The help commands have nothing to show on this platform yet.
-    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen;
+    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || nID == kCmdFilePrintSetup;
     if (!enabled) return FALSE;
     if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
     return TRUE;
   }
   if (nCode != CN_COMMAND) return FALSE;
-  if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen ||
+  if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || nID == kCmdFilePrintSetup ||
                            nID == kCmdAppNothing1 || nID == kCmdAppNothing2;
   switch (nID) {
     case kCmdAppAbout: OnAppAbout(); return TRUE;
     case kCmdFileNew: OnFileNew(); return TRUE;
     case kCmdFileOpen: OnFileOpen(); return TRUE;
+    // The class library's print setup: the printer, paper and orientation
+    // chosen stay for the prints that follow.
+    case kCmdFilePrintSetup: OnFilePrintSetup(); return TRUE;
     case kCmdAppNothing1:
     case kCmdAppNothing2: return TRUE;
     default: return FALSE;
