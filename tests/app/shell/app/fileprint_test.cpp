@@ -4,6 +4,7 @@
 // draws with the current view's picture at the top-left of the sheet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -31,11 +32,19 @@ const bool kNoServer = (setenv("CUPS_SERVER", "/nonexistent/kinra-no-print-serve
 
 class FilePrintTest : public AppTest {
  protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_NE(getcwd(folder_, sizeof folder_), nullptr);
+  }
+  // The file dialog makes the chosen file's folder the current one: the
+  // scratch folder goes with the test.
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);
     HeadlessClearInput();
+    if (folder_[0]) EXPECT_EQ(chdir(folder_), 0);
     AppTest::TearDown();
   }
+  char folder_[4096] = "";
   static int Find(HWND d, int id, const char* text) {
     return int(SendDlgItemMessageA(d, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text)));
   }
