@@ -658,13 +658,13 @@ BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   }
   const BOOL help = nID == kCmdHelpFinder || nID == kCmdHelpIndex || nID == kCmdContextHelp;
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
-    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || help;
+    const BOOL enabled = nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || nID == kCmdFilePrintSetup || help;
     if (!enabled) return FALSE;
     if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
     return TRUE;
   }
   if (nCode != CN_COMMAND) return FALSE;
-  if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen ||
+  if (pHandlerInfo) return nID == kCmdAppAbout || nID == kCmdFileNew || nID == kCmdFileOpen || nID == kCmdFilePrintSetup ||
                            nID == kCmdAppNothing1 || nID == kCmdAppNothing2 || help;
   switch (nID) {
     case kCmdAppAbout: OnAppAbout(); return TRUE;
@@ -676,6 +676,9 @@ BOOL CVexaApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
       // The help contents, for the main window.
       AppHelpContents(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
       return TRUE;
+    // The class library's print setup: the printer, paper and orientation
+    // chosen stay for the prints that follow.
+    case kCmdFilePrintSetup: OnFilePrintSetup(); return TRUE;
     case kCmdAppNothing1:
     case kCmdAppNothing2: return TRUE;
     default: return FALSE;

@@ -442,8 +442,18 @@ typedef DEVNAMES* LPDEVNAMES;
 #define edt3 0x0482
 #define cmb4 0x0473
 #define PRINTDLGORD 1538
+// The setup dialog's template (1539): the printer (cmb4, its port in
+// stc1), its paper (stc2), the orientation (rad1 portrait, rad2
+// landscape) and the printer's settings dialog (psh2, "Properties...").
+#define PRNSETUPDLGORD 1539
+#ifndef psh2
+#define psh2 0x0401
+#endif
 
-// Runs the print dialog (PD_PRINTSETUP is taken as the same dialog);
+// Runs the print dialog, or with PD_PRINTSETUP the setup dialog (template
+// 1539, its hook and templates the setup ones): printer, paper and
+// orientation, the printer's settings dialog behind Properties, OK giving
+// back the blocks of the printer and mode chosen;
 // PD_RETURNDEFAULT answers the default printer without one (hDevMode and
 // hDevNames must then be null).  TRUE on OK with the blocks, the flags
 // (PD_PRINTTOFILE, PD_COLLATE, the range), the pages, nCopies and, when

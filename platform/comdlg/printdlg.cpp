@@ -3,6 +3,7 @@
 // driver and port from GetPrinterA; the chosen printer goes back as a
 // DEVMODE block (its driver's defaults, merged with the caller's block for
 // the same printer) and a DEVNAMES block, both movable global memory.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 struct Printer {
   std::string name, driver, port;
+  bool writesFiles = false;  // a printer that writes files: its documents always go to a file
 };
 
 struct PrintDialog {
@@ -50,6 +52,8 @@ std::vector<Printer> ListPrinters() {
       }
       ClosePrinter(handle);
     }
+    GdiPrinter entry;
+    p.writesFiles = GdiFindPrinter(p.name, &entry) && !entry.fileFormats.empty();
     out.push_back(std::move(p));
   }
   return out;
@@ -102,61 +106,91 @@ HGLOBAL MakeDevNames(const Printer& p, bool isDefault) {
   return block;
 }
 
-// The printer's DEVMODE as a block: its defaults, merged with the caller's
-// block when that names the same printer; copies and collation set.  Null
-// when the printer gives none or memory is short.
-HGLOBAL MakeDevMode(const Printer& p, const PRINTDLGA* pd, WORD copies, bool collate) {
+// The printer's DEVMODE: its defaults, merged with the caller's block when
+// that names the same printer.  Empty when the printer gives none.
+std::vector<BYTE> ModeBytes(const Printer& p, const PRINTDLGA* pd) {
+  std::vector<BYTE> bytes;
   HANDLE handle = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(p.name.c_str()), &handle, nullptr)) return nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(p.name.c_str()), &handle, nullptr)) return bytes;
   LPSTR device = const_cast<LPSTR>(p.name.c_str());
   LONG size = DocumentPropertiesA(nullptr, handle, device, nullptr, nullptr, 0);
-  HGLOBAL block = nullptr;
   if (size >= static_cast<LONG>(sizeof(DEVMODEA))) {
-    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    auto* mode = block ? static_cast<DEVMODEA*>(GlobalLock(block)) : nullptr;
-    if (mode) {
-      DEVMODEA* in = nullptr;
-      std::vector<BYTE> input;
-      if (pd->hDevMode) {
-        const auto* given = static_cast<const DEVMODEA*>(GlobalLock(pd->hDevMode));
-        SIZE_T givenSize = GlobalSize(pd->hDevMode);
-        if (given && givenSize >= sizeof(DEVMODEA) &&
-            strncmp(given->dmDeviceName, p.name.c_str(), sizeof given->dmDeviceName) == 0) {
-          input.assign(reinterpret_cast<const BYTE*>(given), reinterpret_cast<const BYTE*>(given) + givenSize);
-          in = reinterpret_cast<DEVMODEA*>(input.data());
-          // The caller's block may claim more than it holds.
-          if (size_t(in->dmSize) + in->dmDriverExtra > givenSize) in = nullptr;
-        }
-        if (given) GlobalUnlock(pd->hDevMode);
+    bytes.assign(size_t(size), 0);
+    auto* mode = reinterpret_cast<DEVMODEA*>(bytes.data());
+    DEVMODEA* in = nullptr;
+    std::vector<BYTE> input;
+    if (pd && pd->hDevMode) {
+      const auto* given = static_cast<const DEVMODEA*>(GlobalLock(pd->hDevMode));
+      SIZE_T givenSize = GlobalSize(pd->hDevMode);
+      if (given && givenSize >= sizeof(DEVMODEA) &&
+          strncmp(given->dmDeviceName, p.name.c_str(), sizeof given->dmDeviceName) == 0) {
+        // Never more than the printer's own mode holds.
+        input.assign(reinterpret_cast<const BYTE*>(given),
+                     reinterpret_cast<const BYTE*>(given) + std::min<SIZE_T>(givenSize, bytes.size()));
+        input.resize(bytes.size(), 0);
+        in = reinterpret_cast<DEVMODEA*>(input.data());
+        // The caller's block may claim more than it holds.
+        if (size_t(in->dmSize) + in->dmDriverExtra > givenSize) in = nullptr;
       }
-      DocumentPropertiesA(nullptr, handle, device, mode, in, in ? (DM_IN_BUFFER | DM_OUT_BUFFER) : DM_OUT_BUFFER);
-      mode->dmCopies = static_cast<short>(copies);
-      mode->dmCollate = collate ? 1 : 0;
-      mode->dmFields |= DM_COPIES | DM_COLLATE;
-      GlobalUnlock(block);
-    } else if (block) {
-      GlobalFree(block);
-      block = nullptr;
+      if (given) GlobalUnlock(pd->hDevMode);
     }
+    DocumentPropertiesA(nullptr, handle, device, mode, in, in ? (DM_IN_BUFFER | DM_OUT_BUFFER) : DM_OUT_BUFFER);
   }
   ClosePrinter(handle);
+  return bytes;
+}
+
+// A movable block holding the bytes; null when memory is short.
+HGLOBAL BlockOf(const std::vector<BYTE>& bytes) {
+  if (bytes.empty()) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+  void* at = block ? GlobalLock(block) : nullptr;
+  if (!at) {
+    if (block) GlobalFree(block);
+    return nullptr;
+  }
+  std::memcpy(at, bytes.data(), bytes.size());
+  GlobalUnlock(block);
   return block;
 }
 
+// The printer's DEVMODE as a block, copies and collation set.  Null when
+// the printer gives none or memory is short.
+HGLOBAL MakeDevMode(const Printer& p, const PRINTDLGA* pd, WORD copies, bool collate) {
+  std::vector<BYTE> bytes = ModeBytes(p, pd);
+  if (bytes.empty()) return nullptr;
+  auto* mode = reinterpret_cast<DEVMODEA*>(bytes.data());
+  mode->dmCopies = static_cast<short>(copies);
+  mode->dmCollate = collate ? 1 : 0;
+  mode->dmFields |= DM_COPIES | DM_COLLATE;
+  return BlockOf(bytes);
+}
+
+// The chosen printer's port; a printer that writes files has "Print to
+// file" checked and fixed, the others the caller's choice.
 void ShowPort(HWND dialog, const PrintDialog* d) {
   LRESULT i = SendDlgItemMessageA(dialog, cmb4, CB_GETCURSEL, 0, 0);
-  const char* port = (i >= 0 && size_t(i) < d->printers.size()) ? d->printers[size_t(i)].port.c_str() : "";
-  SetDlgItemTextA(dialog, stc1, port);
+  const Printer* p = (i >= 0 && size_t(i) < d->printers.size()) ? &d->printers[size_t(i)] : nullptr;
+  SetDlgItemTextA(dialog, stc1, p ? p->port.c_str() : "");
+  HWND toFile = GetDlgItem(dialog, chx1);
+  if (!toFile) return;
+  const bool fixed = p && p->writesFiles;
+  if (fixed) {
+    CheckDlgButton(dialog, chx1, BST_CHECKED);
+  } else if (!IsWindowEnabled(toFile) && !(d->pd->Flags & PD_DISABLEPRINTTOFILE)) {
+    CheckDlgButton(dialog, chx1, (d->pd->Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
+  }
+  EnableWindow(toFile, !fixed && !(d->pd->Flags & PD_DISABLEPRINTTOFILE));
 }
 
 void Init(HWND dialog, PrintDialog* d) {
   PRINTDLGA* pd = d->pd;
   for (const Printer& p : d->printers) SendDlgItemMessageA(dialog, cmb4, CB_ADDSTRING, 0, LPARAM(p.name.c_str()));
   SendDlgItemMessageA(dialog, cmb4, CB_SETCURSEL, WPARAM(d->initial), 0);
-  ShowPort(dialog, d);
   CheckDlgButton(dialog, chx1, (pd->Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
   if (pd->Flags & PD_DISABLEPRINTTOFILE) EnableWindow(GetDlgItem(dialog, chx1), FALSE);
   if (pd->Flags & PD_HIDEPRINTTOFILE) ShowWindow(GetDlgItem(dialog, chx1), SW_HIDE);
+  ShowPort(dialog, d);
   CheckDlgButton(dialog, chx2, (pd->Flags & PD_COLLATE) ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemInt(dialog, edt3, pd->nCopies ? pd->nCopies : 1, FALSE);
   int range = (pd->Flags & PD_PAGENUMS) ? rad3 : (pd->Flags & PD_SELECTION) ? rad2 : rad1;
@@ -278,6 +312,176 @@ bool MakeContext(PRINTDLGA* pd, const Printer& p) {
   return false;
 }
 
+// --- Print setup -----------------------------------------------------------------
+
+// The setup dialog (PD_PRINTSETUP): the printer, its paper and the sheet's
+// orientation, with the printer's own settings dialog behind Properties.
+// It works on one DEVMODE, the chosen printer's (made afresh from its
+// defaults when another printer is chosen).
+struct SetupDialog {
+  LPPRINTDLGA pd = nullptr;
+  std::vector<Printer> printers;
+  int initial = 0;
+  int current = -1;
+  std::vector<BYTE> mode;  // the chosen printer's DEVMODE
+};
+
+DEVMODEA* SetupMode(SetupDialog* d) {
+  return d->mode.size() >= sizeof(DEVMODEA) ? reinterpret_cast<DEVMODEA*>(d->mode.data()) : nullptr;
+}
+
+// What the paper of a mode is called: the name of its paper code, else its
+// size.
+std::string PaperText(const DEVMODEA* mode) {
+  static const struct {
+    short code;
+    const char* text;
+  } kNames[] = {{1, "Letter"}, {3, "Tabloid"}, {5, "Legal"}, {7, "Executive"}, {8, "A3"}, {9, "A4"}, {11, "A5"},
+                {13, "B5 (JIS)"}, {20, "Envelope #10"}, {27, "Envelope DL"}, {28, "Envelope C5"}};
+  if (!mode) return std::string();
+  if (mode->dmFields & DM_PAPERSIZE)
+    for (const auto& n : kNames)
+      if (n.code == mode->dmPaperSize) return n.text;
+  if ((mode->dmFields & DM_PAPERWIDTH) && (mode->dmFields & DM_PAPERLENGTH) && mode->dmPaperWidth > 0 &&
+      mode->dmPaperLength > 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d x %d mm", (mode->dmPaperWidth + 5) / 10, (mode->dmPaperLength + 5) / 10);
+    return text;
+  }
+  return std::string();
+}
+
+void ShowSetup(HWND dialog, SetupDialog* d) {
+  const DEVMODEA* mode = SetupMode(d);
+  const Printer* p = d->current >= 0 ? &d->printers[size_t(d->current)] : nullptr;
+  SetDlgItemTextA(dialog, stc1, p ? p->port.c_str() : "");
+  SetDlgItemTextA(dialog, stc2, PaperText(mode).c_str());
+  const bool landscape = mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == 2;
+  CheckRadioButton(dialog, rad1, rad2, landscape ? rad2 : rad1);
+  EnableWindow(GetDlgItem(dialog, psh2), mode != nullptr);
+}
+
+// Makes the chosen printer the combo's: its mode from its defaults (the
+// caller's block when it names that printer).
+void ChooseSetupPrinter(HWND dialog, SetupDialog* d, int index) {
+  if (index < 0 || size_t(index) >= d->printers.size()) return;
+  d->current = index;
+  d->mode = ModeBytes(d->printers[size_t(index)], d->pd);
+  ShowSetup(dialog, d);
+}
+
+// The printer's settings dialog on the working mode.
+void SetupProperties(HWND dialog, SetupDialog* d) {
+  DEVMODEA* mode = SetupMode(d);
+  if (!mode || d->current < 0) return;
+  const Printer& p = d->printers[size_t(d->current)];
+  HANDLE handle = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(p.name.c_str()), &handle, nullptr)) return;
+  std::vector<BYTE> edited = d->mode;
+  auto* out = reinterpret_cast<DEVMODEA*>(edited.data());
+  LONG answer = DocumentPropertiesA(dialog, handle, const_cast<LPSTR>(p.name.c_str()), out, mode,
+                                    DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+  ClosePrinter(handle);
+  if (answer == IDOK) d->mode = std::move(edited);
+  ShowSetup(dialog, d);
+}
+
+bool AcceptSetup(HWND dialog, SetupDialog* d) {
+  if (d->current < 0) return false;
+  const Printer& p = d->printers[size_t(d->current)];
+  if (DEVMODEA* mode = SetupMode(d)) {
+    mode->dmOrientation = IsDlgButtonChecked(dialog, rad2) == BST_CHECKED ? 2 : 1;
+    mode->dmFields |= DM_ORIENTATION;
+  }
+  HGLOBAL names = MakeDevNames(p, d->current == 0);
+  HGLOBAL mode = BlockOf(d->mode);
+  if (!names || (!mode && !d->mode.empty())) {
+    if (names) GlobalFree(names);
+    if (mode) GlobalFree(mode);
+    comdlg::SetError(CDERR_MEMALLOCFAILURE);
+    EndDialog(dialog, -2);
+    return false;
+  }
+  if (d->pd->hDevNames) GlobalFree(d->pd->hDevNames);
+  if (d->pd->hDevMode) GlobalFree(d->pd->hDevMode);
+  d->pd->hDevNames = names;
+  d->pd->hDevMode = mode;
+  return true;
+}
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* d = reinterpret_cast<SetupDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    d = reinterpret_cast<SetupDialog*>(lParam);
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    for (const Printer& p : d->printers) SendDlgItemMessageA(dialog, cmb4, CB_ADDSTRING, 0, LPARAM(p.name.c_str()));
+    SendDlgItemMessageA(dialog, cmb4, CB_SETCURSEL, WPARAM(d->initial), 0);
+    ChooseSetupPrinter(dialog, d, d->initial);
+    if (!(d->pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(dialog, pshHelp), SW_HIDE);
+    if ((d->pd->Flags & PD_ENABLESETUPHOOK) && d->pd->lpfnSetupHook)
+      return INT_PTR(d->pd->lpfnSetupHook(dialog, message, wParam, LPARAM(d->pd)));
+    return TRUE;
+  }
+  if (!d) return FALSE;
+  if ((d->pd->Flags & PD_ENABLESETUPHOOK) && d->pd->lpfnSetupHook &&
+      d->pd->lpfnSetupHook(dialog, message, wParam, lParam))
+    return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      if (AcceptSetup(dialog, d)) EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case cmb4:
+      if (HIWORD(wParam) == CBN_SELCHANGE)
+        ChooseSetupPrinter(dialog, d, int(SendDlgItemMessageA(dialog, cmb4, CB_GETCURSEL, 0, 0)));
+      return TRUE;
+    case rad1:
+    case rad2:
+      if (DEVMODEA* mode = SetupMode(d)) {
+        mode->dmOrientation = LOWORD(wParam) == rad2 ? 2 : 1;
+        mode->dmFields |= DM_ORIENTATION;
+      }
+      return TRUE;
+    case psh2:
+      SetupProperties(dialog, d);
+      return TRUE;
+    case pshHelp:
+      if (d->pd->hwndOwner) {
+        static UINT help = RegisterWindowMessageA(HELPMSGSTRINGA);
+        SendMessageA(d->pd->hwndOwner, help, WPARAM(dialog), LPARAM(d->pd));
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL RunSetup(LPPRINTDLGA pd, std::vector<Printer> printers, int initial) {
+  if ((pd->Flags & PD_ENABLESETUPHOOK) && !pd->lpfnSetupHook) {
+    comdlg::SetError(CDERR_NOHOOK);
+    return FALSE;
+  }
+  SetupDialog d;
+  d.pd = pd;
+  d.printers = std::move(printers);
+  d.initial = initial;
+  const bool byName = pd->Flags & PD_ENABLESETUPTEMPLATE, byHandle = pd->Flags & PD_ENABLESETUPTEMPLATEHANDLE;
+  HINSTANCE caller = byHandle ? reinterpret_cast<HINSTANCE>(pd->hSetupTemplate) : pd->hInstance;
+  HINSTANCE instance = (byName || byHandle) ? caller : CommDlgTemplateModule();
+  const void* tpl = comdlg::FindTemplate(byName, byHandle, caller, pd->lpSetupTemplateName, PRNSETUPDLGORD);
+  if (!tpl) return FALSE;
+  INT_PTR result = DialogBoxIndirectParamA(instance, tpl, pd->hwndOwner, SetupDialogProc, LPARAM(&d));
+  if (result == -1) {
+    comdlg::SetError(CDERR_DIALOGFAILURE);
+    return FALSE;
+  }
+  if (result != IDOK) return FALSE;
+  const Printer& p = d.printers[size_t(d.current)];
+  return MakeContext(pd, p) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 BOOL PrintDlgA(LPPRINTDLGA pd) {
@@ -321,6 +525,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   std::string named = NamedPrinter(pd);
   for (size_t i = 0; i < d.printers.size(); ++i)
     if (!named.empty() && d.printers[i].name == named) d.initial = int(i);
+  if (pd->Flags & PD_PRINTSETUP) return RunSetup(pd, std::move(d.printers), d.initial);
   const bool byName = pd->Flags & PD_ENABLEPRINTTEMPLATE, byHandle = pd->Flags & PD_ENABLEPRINTTEMPLATEHANDLE;
   HINSTANCE caller = byHandle ? reinterpret_cast<HINSTANCE>(pd->hPrintTemplate) : pd->hInstance;
   HINSTANCE instance = (byName || byHandle) ? caller : CommDlgTemplateModule();

@@ -373,6 +373,21 @@ bool PrinterForMode(LPCSTR device, const DEVMODEA* mode, GdiPrinter* out) {
   return true;
 }
 
+// What a DEVMODE asks of a job: only the fields it marks.
+GdiJobSettings JobSettingsOf(const DEVMODEA& mode) {
+  GdiJobSettings job;
+  if ((mode.dmFields & DM_COPIES) && mode.dmCopies > 1) job.copies = mode.dmCopies;
+  if (mode.dmFields & DM_COLLATE) job.collate = mode.dmCollate == 1;
+  if (mode.dmFields & DM_FORMNAME) job.formName.assign(mode.dmFormName, strnlen(mode.dmFormName, sizeof mode.dmFormName));
+  if ((mode.dmFields & DM_PAPERSIZE) && mode.dmPaperSize > 0) job.paperSize = mode.dmPaperSize;
+  if ((mode.dmFields & DM_PAPERWIDTH) && (mode.dmFields & DM_PAPERLENGTH) && mode.dmPaperWidth > 0 &&
+      mode.dmPaperLength > 0) {
+    job.paperWidth = mode.dmPaperWidth;
+    job.paperLength = mode.dmPaperLength;
+  }
+  return job;
+}
+
 }  // namespace
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
@@ -396,6 +411,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
   dc->bitsPixel = 24;
   int pageWidth = dc->horzRes, pageHeight = dc->vertRes;
   GdiPrinter p;
+  if (mode) dc->job = JobSettingsOf(*mode);
   if (device && PrinterForMode(device, mode, &p)) {
     GdiApplyPrinter(dc, p);
     dc->bitsPixel = 24;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/winspool.h"
 
 struct GdiSurface;
 
@@ -91,6 +92,10 @@ struct DC : Object {
   int physWidth = 0, physHeight = 0, physOffsetX = 0, physOffsetY = 0;
   int numColors = 0;
   bool postScript = false;
+  // A printer context's job settings from the DEVMODE it was made with:
+  // copies, collation and media (name, code and size); printer and title
+  // are filled when a document starts.
+  GdiJobSettings job;
   PathState* path = nullptr;
   MetaRecorder* meta = nullptr;
   // While a metafile plays: the clip of the context when playback began,

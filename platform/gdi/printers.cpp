@@ -22,6 +22,7 @@ struct Printers {
   bool listSet = false;
   std::map<std::string, std::string> received;
   std::map<std::string, long> taken;
+  std::vector<GdiPrinter> own;  // the program's own printers, after the others
   std::map<uintptr_t, GdiPrinter> open;  // handle -> the printer as it was opened
   uintptr_t next = 0x5000;
 };
@@ -122,12 +123,16 @@ const GdiSpoolHooks*& SpoolHooks() {
 }
 
 // The print server's printers when it answers, else the list set, else the
-// table.
+// table; then the program's own printers (a name already listed stays the
+// first one's).
 std::vector<GdiPrinter> ListLocked(Printers& p) {
   const GdiSpoolHooks* hooks = SpoolHooks();
-  std::vector<GdiPrinter> server;
-  if (hooks && hooks->printers && hooks->printers(&server)) return server;
-  return p.listSet ? p.list : ReadTable();
+  std::vector<GdiPrinter> list;
+  if (!(hooks && hooks->printers && hooks->printers(&list))) list = p.listSet ? p.list : ReadTable();
+  for (const GdiPrinter& own : p.own)
+    if (std::none_of(list.begin(), list.end(), [&](const GdiPrinter& q) { return q.name == own.name; }))
+      list.push_back(own);
+  return list;
 }
 
 }  // namespace
@@ -146,6 +151,11 @@ void GdiSetPrinters(const std::vector<GdiPrinter>& printers) {
   std::lock_guard<std::mutex> guard(P().lock);
   P().list = printers;
   P().listSet = !printers.empty();
+}
+
+void GdiSetOwnPrinters(const std::vector<GdiPrinter>& printers) {
+  std::lock_guard<std::mutex> guard(P().lock);
+  P().own = printers;
 }
 
 std::vector<GdiPrinter> GdiGetPrinters() {

@@ -22,9 +22,7 @@ struct OpenDocument {
   size_t receivedAtStart = 0;
   void* job = nullptr;  // the print server's job; null when the document goes nowhere or to a file
   bool raw = false;     // pass-through bytes came: the pages are not sent as images
-  std::string pages;    // printed to a file: the pages so far as PostScript
-  int pageCount = 0;
-  int boxWidth = 0, boxHeight = 0;  // the first page's size in points
+  GdiPostScriptPages pages;  // printed to a file: the pages so far
 };
 
 std::mutex g_lock;
@@ -131,40 +129,6 @@ void Ascii85(const std::string& in, std::string* out) {
   out->append("~>\n");
 }
 
-// One page of a document printed to a file: the page's picture as a
-// PostScript page of the sheet's size.
-void AddFilePage(OpenDocument* doc, const GdiPageImage& page) {
-  if (page.width <= 0 || page.height <= 0 || page.rgb.empty()) return;
-  const double dpiX = page.dpiX > 0 ? page.dpiX : 72, dpiY = page.dpiY > 0 ? page.dpiY : dpiX;
-  const int w = int(page.width * 72.0 / dpiX + 0.5), h = int(page.height * 72.0 / dpiY + 0.5);
-  if (doc->pageCount == 0) {
-    doc->boxWidth = w;
-    doc->boxHeight = h;
-  }
-  ++doc->pageCount;
-  char head[512];
-  std::snprintf(head, sizeof head,
-                "%%%%Page: %d %d\n%%%%PageBoundingBox: 0 0 %d %d\nsave\n/DeviceRGB setcolorspace\n%d %d scale\n"
-                "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n"
-                "   /ImageMatrix [%d 0 0 -%d 0 %d]\n"
-                "   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >> image\n",
-                doc->pageCount, doc->pageCount, w, h, w, h, page.width, page.height, page.width, page.height,
-                page.height);
-  doc->pages += head;
-  Ascii85(RunLength(page.rgb.data(), page.rgb.size()), &doc->pages);
-  doc->pages += "restore\nshowpage\n";
-}
-
-// The PostScript file of a document whose pages were printed to a file.
-std::string FileDocument(const OpenDocument& doc, const std::string& title) {
-  char head[512];
-  std::snprintf(head, sizeof head,
-                "%%!PS-Adobe-3.0\n%%%%Title: %s\n%%%%LanguageLevel: 2\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: %d\n"
-                "%%%%EndComments\n",
-                title.c_str(), doc.boxWidth, doc.boxHeight, doc.pageCount);
-  return head + doc.pages + "%%EOF\n";
-}
-
 // A new page starts white.
 void ClearPage(gdi::DC* dc) {
   gdi::PixelBuffer* px = dc->target;
@@ -196,13 +160,18 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     if (g_open.count(dc)) return SP_ERROR;
   }
   // A queue of the print server takes the document as a job, unless it is
-  // printed to a file.
+  // printed to a file; a printer that writes files takes it as a job with
+  // the file.
   int number = 0;
   GdiPrinter printer;
   const GdiSpoolHooks* hooks = JobHooks();
-  if (hooks && doc.output.empty() && d->kind == gdi::DCKind::Printer && !doc.printer.empty() &&
-      GdiFindPrinter(doc.printer, &printer) && printer.spooled) {
-    doc.job = hooks->jobStart(printer.name, info->lpszDocName ? info->lpszDocName : "", &number);
+  if (hooks && d->kind == gdi::DCKind::Printer && !doc.printer.empty() && GdiFindPrinter(doc.printer, &printer) &&
+      printer.spooled && (doc.output.empty() || !printer.fileFormats.empty())) {
+    GdiJobSettings job = d->job;
+    job.printer = printer.name;
+    job.title = doc.title;
+    job.output = doc.output;
+    doc.job = hooks->jobStart(job, &number);
     if (!doc.job) return SP_ERROR;
   }
   doc.receivedAtStart = GdiPrinterReceived(doc.printer).size();
@@ -227,7 +196,7 @@ int EndDoc(HDC dc) {
     std::string bytes = GdiPrinterReceived(doc.printer);
     bytes = doc.receivedAtStart <= bytes.size() ? bytes.substr(doc.receivedAtStart) : std::string();
     // Without pass-through bytes the file holds the pages' pictures.
-    if (bytes.empty() && doc.pageCount > 0) bytes = FileDocument(doc, doc.title);
+    if (bytes.empty() && doc.pages.count() > 0) bytes = doc.pages.Document(doc.title);
     FILE* f = std::fopen(doc.output.c_str(), "wb");
     if (!f) return SP_ERROR;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -281,7 +250,7 @@ int EndPage(HDC dc) {
       GdiPageImage image = PageImage(page);
       std::lock_guard<std::mutex> hold(g_lock);
       auto it = g_open.find(dc);
-      if (it != g_open.end()) AddFilePage(&it->second, image);
+      if (it != g_open.end()) it->second.pages.Add(image);
     }
     return 1;
   }
@@ -331,4 +300,42 @@ std::vector<std::string> GdiDocumentLog() {
 void GdiClearDocumentLog() {
   std::lock_guard<std::mutex> hold(g_lock);
   g_log.clear();
+}
+
+// --- PostScript pages of page pictures ---------------------------------------------------
+
+void GdiPostScriptPages::Add(const GdiPageImage& page) {
+  if (page.width <= 0 || page.height <= 0 || page.rgb.size() != size_t(page.width) * page.height * 3) return;
+  const double dpiX = page.dpiX > 0 ? page.dpiX : 72, dpiY = page.dpiY > 0 ? page.dpiY : dpiX;
+  const int w = std::max(1, int(page.width * 72.0 / dpiX + 0.5)), h = std::max(1, int(page.height * 72.0 / dpiY + 0.5));
+  if (count_ == 0) {
+    boxWidth_ = w;
+    boxHeight_ = h;
+  }
+  ++count_;
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "%%%%Page: %d %d\n%%%%PageBoundingBox: 0 0 %d %d\n%%%%BeginPageSetup\n"
+                "<< /PageSize [%d %d] >> setpagedevice\n%%%%EndPageSetup\nsave\n/DeviceRGB setcolorspace\n%d %d scale\n"
+                "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n"
+                "   /ImageMatrix [%d 0 0 -%d 0 %d]\n"
+                "   /DataSource currentfile /ASCII85Decode filter /RunLengthDecode filter >> image\n",
+                count_, count_, w, h, w, h, w, h, page.width, page.height, page.width, page.height, page.height);
+  pages_ += head;
+  Ascii85(RunLength(page.rgb.data(), page.rgb.size()), &pages_);
+  pages_ += "restore\nshowpage\n";
+}
+
+std::string GdiPostScriptPages::Document(const std::string& title) const {
+  // The title is a comment line: characters that would end the line (and
+  // let the rest of a name be read as PostScript) become spaces.
+  std::string safe = title.substr(0, 200);
+  for (char& c : safe)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "%%!PS-Adobe-3.0\n%%%%Title: %s\n%%%%LanguageLevel: 2\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: %d\n"
+                "%%%%EndComments\n",
+                safe.c_str(), boxWidth_, boxHeight_, count_);
+  return head + pages_ + "%%EOF\n";
 }

@@ -40,6 +40,27 @@ int EndPage(HDC dc);
 // printer), the page kept.  FALSE when the context or printer is unknown.
 BOOL GdiConnectPrinterDC(HDC dc, LPCSTR device);
 
+struct GdiPageImage;
+
+// Page pictures as a PostScript file, one page each of the sheet's size
+// (each page asks for its size, so that a reader of the file lays it on a
+// sheet of that size; the pictures run-length encoded in ASCII85): what a
+// document printed to a file holds when it took no pass-through bytes.
+class GdiPostScriptPages {
+ public:
+  // Adds a page (an empty or malformed picture adds none).
+  void Add(const GdiPageImage& page);
+  int count() const { return count_; }
+  // The whole file: its comments (the title made one line), the pages and
+  // the end mark.
+  std::string Document(const std::string& title) const;
+
+ private:
+  std::string pages_;
+  int count_ = 0;
+  int boxWidth_ = 0, boxHeight_ = 0;  // the first page's size in points
+};
+
 // The stand-in's log: "start <document>", "page", "endpage", "end",
 // "abort" in the order called, and its clear.
 std::vector<std::string> GdiDocumentLog();

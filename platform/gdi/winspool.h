@@ -53,6 +53,13 @@ struct DRIVER_INFO_2A {
   LPSTR pConfigFile;
 };
 
+// A kind of file a printer that writes files writes: what the file dialog
+// shows ("PDF document") and the file name's extension ("pdf").
+struct GdiPrinterFormat {
+  std::string text;
+  std::string extension;
+};
+
 // One printer of the list.
 struct GdiPrinter {
   std::string name;
@@ -76,7 +83,16 @@ struct GdiPrinter {
   unsigned long status = 0;  // the status bits of level 2 (0: idle) of a configured printer
   unsigned long jobs = 0;    // jobs waiting at a configured printer
   bool spooled = false;  // a queue of the print server: its documents become jobs there
+  // A printer that writes files: the kinds it writes, the usual one first
+  // (empty for every other printer).  Its documents are jobs of the spooler
+  // library even when printed to a file; the file's extension picks the
+  // kind.
+  std::vector<GdiPrinterFormat> fileFormats;
 };
+
+// The printers of the program's own (the file printer): after the others in
+// every list, whether a print server answers or not.
+void GdiSetOwnPrinters(const std::vector<GdiPrinter>& printers);
 
 // DEVMODE fields.
 #define DM_ORIENTATION 0x00000001
@@ -229,6 +245,19 @@ struct GdiPageImage {
   std::vector<unsigned char> rgb;
 };
 
+// What a job asks of its printer: the settings of the DEVMODE its context
+// was made with.
+struct GdiJobSettings {
+  std::string printer;
+  std::string title;
+  std::string output;  // the file a printer that writes files writes; empty otherwise
+  int copies = 1;
+  bool collate = false;
+  std::string formName;  // the media's own name (DM_FORMNAME); empty without
+  int paperSize = 0;     // the paper code (DM_PAPERSIZE); 0 without
+  int paperWidth = 0, paperLength = 0;  // tenths of a millimetre (DM_PAPERWIDTH and DM_PAPERLENGTH); 0 without
+};
+
 // The print server's side of the list and of the printer jobs, installed by
 // the spooler library when it connects.  Unset (or when `printers` answers
 // false: no server answers) the list is the one set by GdiSetPrinters or the
@@ -240,7 +269,7 @@ struct GdiSpoolHooks {
   // when unknown.
   bool (*state)(const std::string& name, DWORD* status, DWORD* jobs);
   // A job on the queue: its handle (null when refused) and number.
-  void* (*jobStart)(const std::string& printer, const std::string& title, int* jobNumber);
+  void* (*jobStart)(const GdiJobSettings& job, int* jobNumber);
   // Bytes of the job's raw document (opened by the first write).
   bool (*jobWrite)(void* job, const char* bytes, size_t count);
   // One page as a document of its own.

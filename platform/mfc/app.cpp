@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "platform/kernel/config.h"
+#include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
@@ -41,6 +42,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 }
 
 CWinApp::~CWinApp() {
+  if (m_hDevMode) GlobalFree(m_hDevMode);
+  if (m_hDevNames) GlobalFree(m_hDevNames);
   for (CDocTemplate* t : m_templates) delete t;
   m_templates.clear();
   if (gApp == this) gApp = nullptr;

@@ -16,12 +16,14 @@
 #include "platform/user/winuser.h"
 
 class CDocTemplate;
+class CPrintDialog;
 class CDocument;
 class CWnd;
 
 // Command ids the application and the document handle by default.
 #define ID_FILE_NEW 0xE100
 #define ID_FILE_OPEN 0xE101
+#define ID_FILE_PRINT_SETUP 0xE106
 #define ID_FILE_CLOSE 0xE102
 #define ID_FILE_SAVE 0xE103
 #define ID_FILE_SAVE_AS 0xE104
@@ -226,6 +228,25 @@ class CWinApp : public CObject {
   BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
   BOOL m_bShellOpen = FALSE;
+
+  // --- The printer ---
+  // The printer chosen in Print Setup or in the last print dialog that
+  // printed: its DEVMODE and DEVNAMES blocks (movable global memory, the
+  // application's own, freed with it); null until a choice was made, when
+  // the print dialog starts on the default printer.
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  // File > Print Setup (ID_FILE_PRINT_SETUP): the print dialog in setup
+  // mode on the application's printer; OK keeps the printer, paper and
+  // orientation chosen for the prints that follow.
+  void OnFilePrintSetup();
+  // Runs the dialog on the application's printer: copies of its blocks go
+  // in, and on OK copies of the blocks chosen become the application's.
+  // IDOK or IDCANCEL.
+  INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  // The application's printer into the dialog's record (copies of its
+  // blocks, the record's own freed first); FALSE when none was chosen.
+  BOOL GetPrinterDeviceDefaults(CPrintDialog* pPD);
 
  private:
   std::string m_appName;

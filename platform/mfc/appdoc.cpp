@@ -59,6 +59,10 @@ constexpr Fallback kFallbacks[] = {
      "To set one up, add it in your desktop's printer settings, or open http://localhost:631/admin "
      "(the print server's own page) in a web browser and choose Add Printer.\n\n"
      "The preview shows an A4 page as printing to a file would print it."},
+    {AFX_IDP_NO_PRINTER_SETUP,
+     "No printer is set up on this computer.\n\n"
+     "To set one up, add it in your desktop's printer settings, or open http://localhost:631/admin "
+     "(the print server's own page) in a web browser and choose Add Printer."},
 };
 
 bool SamePath(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
@@ -239,7 +243,8 @@ BOOL CWinApp::SaveAllModified() {
 
 BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   const bool recent = nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE16;
-  if (nID != ID_FILE_NEW && nID != ID_FILE_OPEN && nID != ID_APP_EXIT && !recent) return FALSE;
+  if (nID != ID_FILE_NEW && nID != ID_FILE_OPEN && nID != ID_APP_EXIT && nID != ID_FILE_PRINT_SETUP && !recent)
+    return FALSE;
   if (nCode == int(CN_UPDATE_COMMAND_UI)) {
     // New, Open and Exit are enabled by being handled; a recent file entry
     // is enabled while it holds a file and shows "&<n> <path>".
@@ -262,6 +267,7 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   switch (nID) {
     case ID_FILE_NEW: OnFileNew(); return TRUE;
     case ID_FILE_OPEN: OnFileOpen(); return TRUE;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return TRUE;
     case ID_APP_EXIT:
       // Exit closes the main window as its close box would.
       if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) ::SendMessageA(m_pMainWnd->GetSafeHwnd(), WM_CLOSE, 0, 0);

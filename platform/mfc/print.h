@@ -87,3 +87,4 @@ struct CPrintInfo {
 #define AFX_IDS_FILE_PRINTER 61525         // "File": the printer of print to file without a printer
 #define AFX_IDP_NO_PRINTER 61706           // no printer is set up: how to set one up, print to a file?
 #define AFX_IDP_NO_PRINTER_PREVIEW 61707   // no printer is set up: how to set one up, the preview's page
+#define AFX_IDP_NO_PRINTER_SETUP 61708     // no printer is set up: how to set one up (Print Setup)

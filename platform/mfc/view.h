@@ -93,7 +93,9 @@ class CView : public CWnd {
   // (the base does only that); FALSE stops the run.
   virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
   // Runs the print dialog (PD_RETURNDC) owned by the view's top-level
-  // window; in a preview the default printer is taken without a dialog.
+  // window on the application's printer (CWinApp::DoPrintDialog: the one
+  // Print Setup or the last print chose); in a preview that printer, else
+  // the default one, is taken without a dialog.
   // TRUE with the printer's context in pInfo->m_pPD->m_pd.hDC; FALSE on
   // Cancel.  With no printer set up a message says so and how to set one
   // up, and offers the file printer: printing to a file (asked Yes or No)
@@ -149,6 +151,8 @@ class CView : public CWnd {
   CDC* m_pPrintingDC = nullptr;
   // DoPreparePrinting's answer when the system has no printer.
   BOOL NoPrinter(HWND owner, CPrintInfo* pInfo);
+  // A preview's context on the printer of the record's blocks.
+  BOOL PreviewContext(CPrintInfo* pInfo);
 
   friend class CPrintPreviewDlg;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/gdi/winspool.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cdc.h"
@@ -72,6 +74,63 @@ int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : m_pd.
 
 CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog) {}
 
+// --- The application's printer -----------------------------------------------------------
+
+namespace {
+
+// A copy of a movable block; null for none or when memory is short.
+HGLOBAL CopyBlock(HGLOBAL block) {
+  if (!block) return nullptr;
+  const SIZE_T size = GlobalSize(block);
+  const void* from = GlobalLock(block);
+  HGLOBAL copy = from && size ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
+  void* to = copy ? GlobalLock(copy) : nullptr;
+  if (to) {
+    std::memcpy(to, from, size);
+    GlobalUnlock(copy);
+  } else if (copy) {
+    GlobalFree(copy);
+    copy = nullptr;
+  }
+  if (from) GlobalUnlock(block);
+  return copy;
+}
+
+void Replace(HGLOBAL* kept, HGLOBAL block) {
+  if (*kept) GlobalFree(*kept);
+  *kept = block;
+}
+
+}  // namespace
+
+BOOL CWinApp::GetPrinterDeviceDefaults(CPrintDialog* pPD) {
+  if (!pPD || !m_hDevNames) return FALSE;
+  Replace(&pPD->m_pd.hDevMode, CopyBlock(m_hDevMode));
+  Replace(&pPD->m_pd.hDevNames, CopyBlock(m_hDevNames));
+  return pPD->m_pd.hDevNames != nullptr;
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) {
+  if (!pPD) return IDCANCEL;
+  GetPrinterDeviceDefaults(pPD);
+  const INT_PTR answer = pPD->DoModal();
+  if (answer == IDOK && pPD->m_pd.hDevNames) {
+    Replace(&m_hDevMode, CopyBlock(pPD->m_pd.hDevMode));
+    Replace(&m_hDevNames, CopyBlock(pPD->m_pd.hDevNames));
+  }
+  return answer;
+}
+
+void CWinApp::OnFilePrintSetup() {
+  CPrintDialog setup(PD_PRINTSETUP);
+  setup.m_pd.hwndOwner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (DoPrintDialog(&setup) == IDOK) return;
+  // Without any printer the user hears so.
+  if (CommDlgExtendedError() == PDERR_NODEVICES)
+    ::MessageBoxA(setup.m_pd.hwndOwner, AfxFrameworkString(AFX_IDP_NO_PRINTER_SETUP), m_pszAppName,
+                  MB_OK | MB_ICONINFORMATION);
+}
+
 CPrintInfo::~CPrintInfo() { delete m_pPD; }
 
 // --- The view's part -------------------------------------------------------------------
@@ -87,7 +146,15 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   if (pd.nMinPage >= pd.nMaxPage) pd.Flags |= PD_NOPAGENUMS;
   if (pd.nFromPage < pd.nMinPage || pd.nFromPage > pd.nMaxPage) pd.nFromPage = pd.nMinPage;
   if (pd.nToPage < pd.nFromPage || pd.nToPage > pd.nMaxPage) pd.nToPage = pd.nMaxPage;
-  const BOOL ok = pInfo->m_bPreview ? pInfo->m_pPD->GetDefaults() : pInfo->m_pPD->DoModal() == IDOK;
+  // The application's printer (chosen in Print Setup or the last print)
+  // is the one the dialog starts on and the one a preview shows.
+  CWinApp* app = AfxGetApp();
+  BOOL ok;
+  if (pInfo->m_bPreview) {
+    ok = app && app->GetPrinterDeviceDefaults(pInfo->m_pPD) ? PreviewContext(pInfo) : pInfo->m_pPD->GetDefaults();
+  } else {
+    ok = (app ? app->DoPrintDialog(pInfo->m_pPD) : pInfo->m_pPD->DoModal()) == IDOK;
+  }
   if (!ok && CommDlgExtendedError() == PDERR_NODEVICES) return NoPrinter(pd.hwndOwner, pInfo);
   return ok && pd.hDC != nullptr;
 }
@@ -112,6 +179,25 @@ BOOL CView::NoPrinter(HWND owner, CPrintInfo* pInfo) {
   return pd.hDC != nullptr;
 }
 
+// The context of the printer the record's blocks name; FALSE (and the
+// default printer's then) when it cannot be made.
+BOOL CView::PreviewContext(CPrintInfo* pInfo) {
+  PRINTDLGA& pd = pInfo->m_pPD->m_pd;
+  const CString driver = pInfo->m_pPD->GetDriverName(), device = pInfo->m_pPD->GetDeviceName();
+  const DEVMODEA* mode = pd.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode)) : nullptr;
+  if (mode && GlobalSize(pd.hDevMode) < sizeof(DEVMODEA)) {
+    GlobalUnlock(pd.hDevMode);
+    mode = nullptr;
+  }
+  GdiPrinter entry;
+  pd.hDC = GdiFindPrinter((LPCSTR)device, &entry)
+               ? ::CreateDCA(driver.IsEmpty() ? nullptr : (LPCSTR)driver, device, nullptr, mode)
+               : nullptr;
+  if (mode) GlobalUnlock(pd.hDevMode);
+  if (pd.hDC) return TRUE;
+  return pInfo->m_pPD->GetDefaults();
+}
+
 void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
@@ -132,12 +218,38 @@ void Report(HWND owner, UINT id) {
   ::MessageBoxA(owner, text, app ? app->m_pszAppName : nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Print to file: the output file, from a save dialog; false on Cancel.
-bool AskOutputFile(HWND owner, CString* out) {
-  std::string filter = std::string((LPCSTR)AfxFrameworkString(AFX_IDS_PRINTFILTER)) + '\0' + "*.prn" + '\0' +
-                       std::string((LPCSTR)AfxFrameworkString(AFX_IDS_ALLFILTER)) + '\0' + "*.*" + '\0' + '\0';
-  const CString title = AfxFrameworkString(AFX_IDS_PRINTTOFILE);
+// The kinds of file a printer that writes files writes (none for others).
+std::vector<GdiPrinterFormat> FileFormatsOf(const CString& printer) {
+  GdiPrinter entry;
+  if (printer.IsEmpty() || !GdiFindPrinter((LPCSTR)printer, &entry)) return {};
+  return entry.fileFormats;
+}
+
+// Print to file: the output file, from a save dialog; false on Cancel.  A
+// printer that writes files offers its kinds (the usual one first) and
+// starts from the document's title; others write printer files (.prn).
+bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, const CString& title, CString* out) {
+  std::string filter;
+  std::string extension = "prn";
+  std::string name;
+  if (formats.empty()) {
+    filter = std::string((LPCSTR)AfxFrameworkString(AFX_IDS_PRINTFILTER)) + '\0' + "*.prn" + '\0';
+  } else {
+    for (const GdiPrinterFormat& f : formats)
+      filter += f.text + " (*." + f.extension + ")" + '\0' + "*." + f.extension + '\0';
+    extension = formats.front().extension;
+    // The title without its extension, made a file name.
+    name = (LPCSTR)title;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    for (char& c : name)
+      if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (!name.empty()) name += "." + extension;
+  }
+  filter += std::string((LPCSTR)AfxFrameworkString(AFX_IDS_ALLFILTER)) + '\0' + "*.*" + '\0' + '\0';
+  const CString dialogTitle = AfxFrameworkString(AFX_IDS_PRINTTOFILE);
   std::string buffer(4096, '\0');
+  name.copy(buffer.data(), std::min(name.size(), buffer.size() - 1));
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
@@ -145,11 +257,19 @@ bool AskOutputFile(HWND owner, CString* out) {
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = DWORD(buffer.size());
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = "prn";
+  ofn.lpstrTitle = dialogTitle;
+  ofn.lpstrDefExt = extension.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   if (!::GetSaveFileNameA(&ofn)) return false;
-  *out = buffer.c_str();
+  std::string chosen = buffer.c_str();
+  // A kind chosen in the list whose extension the name lacks gets it.
+  if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= formats.size()) {
+    const std::string want = "." + formats[ofn.nFilterIndex - 1].extension;
+    const size_t slash = chosen.rfind('/');
+    const std::string base = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.find('.') == std::string::npos) chosen += want;
+  }
+  *out = chosen.c_str();
   return true;
 }
 
@@ -168,17 +288,19 @@ void CView::OnFilePrint() {
   HDC printer = info.m_pPD->m_pd.hDC;
   info.m_pPD->m_pd.hDC = nullptr;
   if (!printer) return;
-  if (info.m_pPD->PrintToFile() && !AskOutputFile(owner, &info.m_strOutputFile)) {
-    ::DeleteDC(printer);
-    return;
-  }
-
   CString title;
   if (m_pDocument) title = m_pDocument->GetTitle();
   if (title.IsEmpty() && m_hWnd) {
     char text[256] = "";
     ::GetWindowTextA(::GetAncestor(m_hWnd, GA_ROOT), text, sizeof text);
     title = text;
+  }
+  // A printer that writes files always asks for its file.
+  const std::vector<GdiPrinterFormat> formats = FileFormatsOf(info.m_pPD->GetDeviceName());
+  if ((info.m_pPD->PrintToFile() || !formats.empty()) &&
+      !AskOutputFile(owner, formats, title, &info.m_strOutputFile)) {
+    ::DeleteDC(printer);
+    return;
   }
   DOCINFOA doc{};
   doc.cbSize = sizeof doc;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <cups/pwg.h>
+
 #include "platform/kernel/profile.h"
 #include "platform/winspool/wspcups.h"
 
@@ -96,6 +98,12 @@ bool ReadServer(std::vector<GdiPrinter>* list, std::string* defaultName) {
     if (d->is_default) *defaultName = p.name;
     list->push_back(p);
   }
+  if (answered && defaultName->empty())
+    if (const char* named = cupsGetDefault2(http)) *defaultName = named;
+  // The default destination leads the list: the print dialog and the
+  // default printer's callers take the first printer.
+  auto chosen = std::find_if(list->begin(), list->end(), [&](const GdiPrinter& q) { return q.name == *defaultName; });
+  if (chosen != list->end()) std::rotate(list->begin(), chosen, chosen + 1);
   cupsFreeDests(count, dests);
   httpClose(http);
   return answered;
@@ -135,6 +143,11 @@ bool Printers(std::vector<GdiPrinter>* list) {
 }
 
 bool QueueState(const std::string& name, DWORD* status, DWORD* jobs) {
+  if (WspIsFilePrinter(name)) {
+    *status = 0;
+    *jobs = 0;
+    return true;
+  }
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
   if (!http) return false;
   bool ok = false;
@@ -155,6 +168,7 @@ bool QueueState(const std::string& name, DWORD* status, DWORD* jobs) {
 // A job: its own connection, so a document streams while other requests go
 // on the default one.
 struct Job {
+  WspFileJob* file = nullptr;  // a document of the file printer
   http_t* http = nullptr;
   std::string printer;
   int id = 0;
@@ -189,11 +203,39 @@ bool FinishDocument(Job* job) {
   return !job->failed;
 }
 
-void* JobStart(const std::string& printer, const std::string& title, int* number) {
+int gFileJobs = 0;
+
+void* JobStart(const GdiJobSettings& settings, int* number) {
+  const std::string& printer = settings.printer;
+  const std::string& title = settings.title;
   auto* job = new Job;
   job->printer = printer;
+  if (WspIsFilePrinter(printer)) {
+    job->file = WspFileJobStart(settings);
+    if (!job->file) {
+      delete job;
+      return nullptr;
+    }
+    *number = ++gFileJobs;
+    return job;
+  }
+  // What the DEVMODE asks goes with the job: the queue's filters and device
+  // make the copies and take the media.
+  cups_option_t* options = nullptr;
+  int count = 0;
+  if (settings.copies > 1) {
+    count = cupsAddOption("copies", std::to_string(settings.copies).c_str(), count, &options);
+    count = cupsAddOption("multiple-document-handling",
+                          settings.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
+                          count, &options);
+  }
+  count = cupsAddOption("collate", settings.collate ? "true" : "false", count, &options);
+  std::string media = WspJobMedia(settings);
+  if (!media.empty()) count = cupsAddOption("media", media.c_str(), count, &options);
   job->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-  if (job->http) job->id = cupsCreateJob(job->http, printer.c_str(), title.empty() ? "Untitled" : title.c_str(), 0, nullptr);
+  if (job->http)
+    job->id = cupsCreateJob(job->http, printer.c_str(), title.empty() ? "Untitled" : title.c_str(), count, options);
+  cupsFreeOptions(count, options);
   if (job->id <= 0) {
     if (job->http) httpClose(job->http);
     delete job;
@@ -207,6 +249,7 @@ void* JobStart(const std::string& printer, const std::string& title, int* number
 
 bool JobWrite(void* handle, const char* bytes, size_t count) {
   auto* job = static_cast<Job*>(handle);
+  if (job->file) return WspFileJobWrite(job->file, bytes, count);
   if (!job->documentOpen) {
     if (!StartDocument(job, "data")) return false;
     // PostScript that starts with a structuring comment, not with its own
@@ -223,6 +266,7 @@ bool JobWrite(void* handle, const char* bytes, size_t count) {
 
 bool JobPage(void* handle, const GdiPageImage& page) {
   auto* job = static_cast<Job*>(handle);
+  if (job->file) return WspFileJobPage(job->file, page);
   std::string png;
   if (!FinishDocument(job) || !WspEncodePng(page, &png)) return false;
   std::string name = "page " + std::to_string(job->documents + 1);
@@ -251,6 +295,11 @@ void Finish(Job* job) {
 
 bool JobEnd(void* handle) {
   auto* job = static_cast<Job*>(handle);
+  if (job->file) {
+    bool ok = WspFileJobEnd(job->file);
+    delete job;
+    return ok;
+  }
   if (job->wrapped && job->documentOpen && !job->failed &&
       cupsWriteRequestData(job->http, kPostScriptEnd, sizeof kPostScriptEnd - 1) != HTTP_STATUS_CONTINUE)
     job->failed = true;
@@ -269,6 +318,11 @@ bool JobEnd(void* handle) {
 
 void JobAbort(void* handle) {
   auto* job = static_cast<Job*>(handle);
+  if (job->file) {
+    WspFileJobAbort(job->file);
+    delete job;
+    return;
+  }
   // A document still streaming is given up with its connection; the job is
   // cancelled on the default one.
   httpClose(job->http);
@@ -281,15 +335,35 @@ const GdiSpoolHooks kHooks = {Printers, QueueState, JobStart, JobWrite, JobPage,
 
 }  // namespace
 
+std::string WspJobMedia(const GdiJobSettings& job) {
+  if (!job.formName.empty()) return job.formName;
+  if (job.paperWidth > 0 && job.paperLength > 0)
+    if (pwg_media_t* m = pwgMediaForSize(job.paperWidth * 10, job.paperLength * 10)) return m->pwg;
+  static const struct {
+    int code;
+    const char* name;
+  } kCodes[] = {{1, "na_letter_8.5x11in"}, {3, "na_ledger_11x17in"},  {5, "na_legal_8.5x14in"},
+                {7, "na_executive_7.25x10.5in"}, {8, "iso_a3_297x420mm"}, {9, "iso_a4_210x297mm"},
+                {11, "iso_a5_148x210mm"}, {13, "jis_b5_182x257mm"}, {20, "na_number-10_4.125x9.5in"},
+                {27, "iso_dl_110x220mm"}, {28, "iso_c5_162x229mm"}};
+  for (const auto& c : kCodes)
+    if (c.code == job.paperSize) return c.name;
+  return std::string();
+}
+
 bool WspConnectCups() {
   GdiSetSpoolHooks(&kHooks);
+  GdiSetOwnPrinters({WspFilePrinter()});
   WspRefreshPrinters();
   std::vector<GdiPrinter> list;
   return Printers(&list);
 }
 
 void WspDisconnectCups() {
-  if (GdiGetSpoolHooks() == &kHooks) GdiSetSpoolHooks(nullptr);
+  if (GdiGetSpoolHooks() == &kHooks) {
+    GdiSetSpoolHooks(nullptr);
+    GdiSetOwnPrinters({});
+  }
   WspRefreshPrinters();
 }
 

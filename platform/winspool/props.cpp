@@ -10,6 +10,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dlgtemplate.h"
 #include "platform/user/winuser.h"
+#include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
 
 namespace {
@@ -95,6 +96,9 @@ void Init(HWND dialog, Dialog* d) {
   int copies = (d->mode->dmFields & DM_COPIES) && d->mode->dmCopies > 0 ? d->mode->dmCopies : 1;
   SetDlgItemInt(dialog, WSP_PROPS_COPIES, static_cast<UINT>(std::min(copies, std::max(1, c.maxCopies))), FALSE);
   EnableWindow(GetDlgItem(dialog, WSP_PROPS_COPIES), c.maxCopies > 1);
+  const bool collate = (d->mode->dmFields & DM_COLLATE) && d->mode->dmCollate == 1;
+  CheckDlgButton(dialog, WSP_PROPS_COLLATE, collate ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(dialog, WSP_PROPS_COLLATE), c.maxCopies > 1);
   HWND resolution = GetDlgItem(dialog, WSP_PROPS_RESOLUTION);
   for (const auto& r : c.resolutions) {
     char text[48];
@@ -137,6 +141,8 @@ void Store(HWND dialog, const Dialog* d) {
   int most = std::clamp(c.maxCopies, 1, 32767);
   mode->dmCopies = static_cast<short>(read ? std::clamp(static_cast<long long>(copies), 1LL, static_cast<long long>(most)) : 1);
   mode->dmFields |= DM_COPIES;
+  mode->dmCollate = IsDlgButtonChecked(dialog, WSP_PROPS_COLLATE) == BST_CHECKED ? 1 : 0;
+  mode->dmFields |= DM_COLLATE;
   int r = static_cast<int>(SendDlgItemMessageA(dialog, WSP_PROPS_RESOLUTION, CB_GETCURSEL, 0, 0));
   if (r >= 0 && r < static_cast<int>(c.resolutions.size())) {
     mode->dmPrintQuality = static_cast<short>(c.resolutions[r].first);
@@ -196,6 +202,10 @@ short WspPaperCode(int width, int length) {
 
 bool WspReadChoices(const GdiPrinter& printer, WspChoices* out) {
   *out = WspChoices{};
+  if (WspIsFilePrinter(printer.name)) {
+    WspFilePrinterChoices(out);
+    return true;
+  }
   if (printer.spooled) return WspReadServerChoices(printer.name, out);
   ConfiguredChoices(printer, out);
   return true;
@@ -222,6 +232,7 @@ LONG WspSettingsDialog(HWND owner, const std::string& printerName, const WspChoi
   t.Item(child | BS_AUTORADIOBUTTON, 118, 26, 55, 10, WSP_PROPS_LANDSCAPE, kButton, "&Landscape");
   t.Item(child | SS_LEFT | WS_GROUP, 7, 45, 50, 8, 0xFFFF, kStatic, "&Copies:");
   t.Item(child | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 43, 40, 12, WSP_PROPS_COPIES, kEdit, "");
+  t.Item(child | BS_AUTOCHECKBOX | WS_TABSTOP, 118, 44, 55, 10, WSP_PROPS_COLLATE, kButton, "Coll&ate");
   t.Item(child | SS_LEFT, 7, 63, 50, 8, 0xFFFF, kStatic, "&Resolution:");
   t.Item(child | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 61, 113, 80, WSP_PROPS_RESOLUTION, kCombo, "");
   t.Item(child | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 66, 85, 50, 14, IDOK, kButton, "OK");

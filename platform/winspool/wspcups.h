@@ -24,13 +24,16 @@
 #include "platform/gdi/winspool.h"
 
 // Installs the server's side into the printer list and the printer
-// contexts.  True when a server answers now; either way the list asks the
+// contexts, and the file printer (below) as the program's own printer.  True when a server answers now; either way the list asks the
 // server again whenever it is read after a while (the configured table
 // stands while none answers).  When a server answers, the system profile's
 // "Devices" section is made its destinations ("queue=driver,queue") and
 // "Windows" "device" its default ("queue,driver,queue"; removed without one).
 bool WspConnectCups();
-// Takes the hooks out again.
+// The server's default destination (its own default, or the user's
+// lpoptions default) comes first in the list, so that it is the default
+// printer.
+// Takes the hooks and the file printer out again.
 void WspDisconnectCups();
 // Forgets the list held, so the next read asks the server.
 void WspRefreshPrinters();
@@ -68,3 +71,43 @@ void WspApplyPpd(const WspPpd& ppd, GdiPrinter* printer);
 // A page as a PNG file (8-bit RGB, its resolution recorded); false when the
 // page is empty or the encoder fails.
 bool WspEncodePng(const GdiPageImage& page, std::string* out);
+
+// The file printer (fileprinter.cpp): a printer of the program's own,
+// always in the list after the server's queues or the configured printers.
+// It writes each document as a file: PostScript (the pages' pictures, or
+// the pass-through PostScript as it came), or PDF made from it by
+// Ghostscript when that is installed.  The file is the one the document
+// names (the print dialog's file prompt); its extension picks the kind
+// (.ps and .eps PostScript, else PDF when it can be made).  A document
+// that names none goes to the home folder under its title.
+constexpr const char* kWspFilePrinterName = "Print to File (PDF)";
+// The printer's entry: an A4 colour PostScript printer at 300 dots per
+// inch whose whole sheet is printable; its formats PDF (when Ghostscript is
+// found on the PATH) and PostScript.
+GdiPrinter WspFilePrinter();
+bool WspIsFilePrinter(const std::string& name);
+// Ghostscript's program file from the PATH; empty when there is none.
+std::string WspGhostscriptPath();
+struct WspChoices;
+// What its settings dialog offers: the usual papers, three resolutions,
+// landscape, one copy.
+void WspFilePrinterChoices(WspChoices* out);
+// Makes a PDF of a PostScript file (absolute paths): Ghostscript's pdfwrite
+// device, started directly with its arguments and in its safe mode; true
+// when it ends well and the file is there.
+bool WspConvertToPdf(const std::string& postScript, const std::string& pdf);
+
+struct WspFileJob;
+// Its documents: null when no file can be named.
+WspFileJob* WspFileJobStart(const GdiJobSettings& settings);
+bool WspFileJobWrite(WspFileJob* job, const char* bytes, size_t count);
+bool WspFileJobPage(WspFileJob* job, const GdiPageImage& page);
+// Writes the file and frees the job; false (and no half-written file) when
+// it cannot be written or converted.
+bool WspFileJobEnd(WspFileJob* job);
+void WspFileJobAbort(WspFileJob* job);
+
+// The print server's media name for a job's paper: the form name when the
+// DEVMODE names one, else the standard name of its size, else of its paper
+// code; empty when it says nothing of its paper.
+std::string WspJobMedia(const GdiJobSettings& job);

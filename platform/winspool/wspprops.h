@@ -50,12 +50,13 @@ enum : int {
   WSP_PROPS_LANDSCAPE = 102,
   WSP_PROPS_COPIES = 103,
   WSP_PROPS_RESOLUTION = 104,
+  WSP_PROPS_COLLATE = 105,
 };
 
 // Runs the dialog over the owner on the DEVMODE, its controls set from the
 // mode (the media of its form name, else of its paper size, else the
 // default).  IDOK writes the chosen media (paper code, width and length,
-// form name), orientation, copies (1 .. maxCopies) and resolution (print
+// form name), orientation, copies (1 .. maxCopies), collation and resolution (print
 // quality and y resolution) into the mode and marks them; IDCANCEL leaves
 // it as it was.
 LONG WspSettingsDialog(HWND owner, const std::string& printerName, const WspChoices& choices, DEVMODEA* mode);

@@ -1,6 +1,8 @@
 // Text, bitmap and file-list conversions for the display's selections.
 #include "platform/x11/seldata.h"
 
+#include <png.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -301,4 +303,127 @@ std::vector<std::string> ParseUriList(const char* text, size_t size, const std::
     if (ok && !path.empty()) paths.push_back(path);
   }
   return paths;
+}
+
+// --- PNG ---------------------------------------------------------------------------------
+
+namespace {
+
+// One colour channel under a mask, made 8 bits.
+uint8_t MaskChannel(uint32_t value, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  uint32_t top = mask >> shift;
+  return uint8_t(uint64_t((value & mask) >> shift) * 255 / top);
+}
+
+}  // namespace
+
+bool PngFileFromDib(const uint8_t* dib, size_t size, std::vector<uint8_t>* png) {
+  png->clear();
+  std::vector<uint8_t> norm;
+  if (!NormalizeForeignDib(dib, size, &norm)) return false;
+  const uint8_t* h = norm.data();
+  const int width = int32_t(Read32(h + 4));
+  const int32_t height = int32_t(Read32(h + 8));
+  const int bits = Read16(h + 14);
+  const bool fields = Read32(h + 16) == BI_BITFIELDS;
+  const uint32_t colours = Read32(h + 32);
+  const int rows = height < 0 ? -height : height;
+  size_t at = 40;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (bits == 32) {
+    masks[0] = 0xFF0000;
+    masks[1] = 0xFF00;
+    masks[2] = 0xFF;
+  }
+  if (fields) {
+    for (int i = 0; i < 3; ++i) masks[i] = Read32(h + at + 4 * i);
+    at += 12;
+  }
+  const uint8_t* table = h + at;
+  at += size_t(colours) * 4;
+  const size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
+  const uint8_t* image = h + at;
+  if (uint64_t(width) * rows * 3 > (uint64_t(256) << 20)) return false;
+  std::vector<uint8_t> rgb(size_t(width) * rows * 3);
+  for (int y = 0; y < rows; ++y) {
+    // PNG rows go top first; a bottom-up DIB holds the last row first.
+    const uint8_t* row = image + stride * size_t(height < 0 ? y : rows - 1 - y);
+    uint8_t* out = rgb.data() + size_t(y) * width * 3;
+    for (int x = 0; x < width; ++x, out += 3) {
+      if (bits <= 8) {
+        const int perByte = 8 / bits;
+        const int shift = 8 - bits * (x % perByte + 1);
+        const uint32_t index = (row[x / perByte] >> shift) & ((1u << bits) - 1);
+        if (index < colours) {
+          out[0] = table[4 * index + 2];
+          out[1] = table[4 * index + 1];
+          out[2] = table[4 * index];
+        } else {
+          out[0] = out[1] = out[2] = 0;
+        }
+      } else if (bits == 24) {
+        out[0] = row[3 * x + 2];
+        out[1] = row[3 * x + 1];
+        out[2] = row[3 * x];
+      } else {
+        const uint32_t v = bits == 16 ? Read16(row + 2 * x) : Read32(row + 4 * x);
+        for (int c = 0; c < 3; ++c) out[c] = MaskChannel(v, masks[c]);
+      }
+    }
+  }
+  png_image picture;
+  std::memset(&picture, 0, sizeof picture);
+  picture.version = PNG_IMAGE_VERSION;
+  picture.width = png_uint_32(width);
+  picture.height = png_uint_32(rows);
+  picture.format = PNG_FORMAT_RGB;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&picture, nullptr, &bytes, 0, rgb.data(), 0, nullptr) || bytes == 0) return false;
+  png->resize(bytes);
+  if (!png_image_write_to_memory(&picture, png->data(), &bytes, 0, rgb.data(), 0, nullptr)) {
+    png->clear();
+    return false;
+  }
+  png->resize(bytes);
+  return true;
+}
+
+bool DibFromPngFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+  dib->clear();
+  if (!data || size < 8 || size > kX11SelectionMaxBytes || png_sig_cmp(data, 0, 8) != 0) return false;
+  png_image picture;
+  std::memset(&picture, 0, sizeof picture);
+  picture.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&picture, data, size)) return false;
+  const uint64_t width = picture.width, height = picture.height;
+  const uint64_t stride = (width * 3 + 3) / 4 * 4;
+  if (width == 0 || height == 0 || width > 32768 || height > 32768 || 40 + stride * height > kX11SelectionMaxBytes) {
+    png_image_free(&picture);
+    return false;
+  }
+  // Bottom-up rows of blue, green and red, each padded to 4 bytes: the
+  // reader writes the last row first when the row step is negative.
+  picture.format = PNG_FORMAT_BGR;
+  dib->assign(40 + size_t(stride * height), 0);
+  uint8_t* bits = dib->data() + 40;
+  png_color white{255, 255, 255};
+  if (!png_image_finish_read(&picture, &white, bits, -png_int_32(stride), nullptr)) {
+    png_image_free(&picture);
+    dib->clear();
+    return false;
+  }
+  uint8_t* h = dib->data();
+  Put32(h, 40);
+  Put32(h + 4, uint32_t(width));
+  Put32(h + 8, uint32_t(height));
+  h[12] = 1;
+  h[14] = 24;
+  Put32(h + 16, BI_RGB);
+  Put32(h + 20, uint32_t(stride * height));
+  Put32(h + 24, 2835);  // 72 dots per inch
+  Put32(h + 28, 2835);
+  return true;
 }

@@ -40,6 +40,15 @@ bool DibFromBmpFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib)
 // false when the DIB does not check.
 bool BmpFileFromDib(const uint8_t* dib, size_t size, std::vector<uint8_t>* file);
 
+// A DIB as a PNG file (8-bit RGB; colours of a table or masks read as the
+// DIB gives them); false when the DIB does not check.
+bool PngFileFromDib(const uint8_t* dib, size_t size, std::vector<uint8_t>* png);
+// A PNG file's picture as a DIB of the shape above (24 bits, bottom-up);
+// a picture with transparency is laid on white.  False for a bad or
+// truncated file, or one over 32768 pixels either way or whose DIB would
+// exceed kX11SelectionMaxBytes.
+bool DibFromPngFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
+
 // The local paths of a text/uri-list: one URI a line (CR LF or LF), '#'
 // lines skipped; file URIs with an empty host, "localhost" or `localHost`
 // give their percent-decoded path.  Other URIs, other hosts, bad escapes

@@ -1,7 +1,8 @@
 // The clipboard as the display's CLIPBOARD selection: this process's
-// formats served to other clients (TARGETS, UTF8_STRING, STRING, TEXT,
-// image/bmp, registered formats under their own names; INCR for large
-// ones), and another owner's formats fetched, checked and converted.
+// formats served to other clients (TARGETS, UTF8_STRING, STRING, TEXT, a
+// DIB as image/png and image/bmp, registered formats under their own names;
+// INCR for large ones), and another owner's formats fetched, checked and
+// converted (a BMP or PNG picture becomes the DIB).
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -136,6 +137,18 @@ Atom RegisteredAtom(UINT format, bool create) {
   return XInternAtom(X11().dpy, name, create ? False : True);
 }
 
+// The image/png atom of the display (interned once per connection).
+Atom ImagePng() {
+  static Display* of = nullptr;
+  static Atom atom = None;
+  Display* dpy = X11().dpy;
+  if (dpy != of) {
+    of = dpy;
+    atom = dpy ? XInternAtom(dpy, "image/png", False) : None;
+  }
+  return atom;
+}
+
 // ---------------------------------------------------------------------------
 // The seam's side: the clipboard asks.
 
@@ -162,7 +175,8 @@ bool ForeignFormats(std::vector<UINT>* formats) {
   std::vector<Atom> targets = AtomsOf(bytes);
   auto offered = [&targets](Atom a) { return a != None && std::find(targets.begin(), targets.end(), a) != targets.end(); };
   if (offered(x.atoms.utf8String) || offered(XA_STRING)) formats->push_back(CF_TEXT);
-  if (offered(x.atoms.imageBmp)) formats->push_back(CF_DIB);
+  // A picture as a BMP or PNG file is the program's DIB.
+  if (offered(x.atoms.imageBmp) || offered(ImagePng())) formats->push_back(CF_DIB);
   for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
     char name[256];
     if (GetClipboardFormatNameA(f, name, sizeof name) <= 0) break;
@@ -193,9 +207,13 @@ bool Fetch(UINT format, std::vector<uint8_t>* out) {
     return false;
   }
   if (format == CF_DIB) {
-    if (!X11ConvertSelection(x.atoms.clipboard, x.atoms.imageBmp, x.lastTime, &bytes, &type, &fmt) || fmt != 8)
+    // The BMP file first (it holds the picture as it is), else the PNG.
+    if (X11ConvertSelection(x.atoms.clipboard, x.atoms.imageBmp, x.lastTime, &bytes, &type, &fmt) && fmt == 8 &&
+        DibFromBmpFile(bytes.data(), bytes.size(), out))
+      return true;
+    if (!X11ConvertSelection(x.atoms.clipboard, ImagePng(), x.lastTime, &bytes, &type, &fmt) || fmt != 8)
       return false;
-    return DibFromBmpFile(bytes.data(), bytes.size(), out);
+    return DibFromPngFile(bytes.data(), bytes.size(), out);
   }
   Atom target = RegisteredAtom(format, false);
   if (target == None) return false;
@@ -236,10 +254,11 @@ bool LocalTarget(Atom target, std::vector<uint8_t>* data, Atom* type) {
     *type = target == a.text ? a.utf8String : target;
     return true;
   }
-  if (target == a.imageBmp) {
+  if (target == a.imageBmp || target == ImagePng()) {
     if (!ClipboardGetLocal(CF_DIB, &local)) return false;
     *type = target;
-    return BmpFileFromDib(local.data(), local.size(), data);
+    return target == a.imageBmp ? BmpFileFromDib(local.data(), local.size(), data)
+                                : PngFileFromDib(local.data(), local.size(), data);
   }
   UINT format = RegisteredFormatOf(target);
   if (!format || !ClipboardGetLocal(format, &local)) return false;
@@ -261,7 +280,10 @@ void Serve(const XSelectionRequestEvent& r) {
     std::vector<long> list = {long(a.targets), long(a.timestamp)};
     if (IsClipboardFormatAvailable(CF_TEXT))
       for (Atom t : {a.utf8String, XA_STRING, a.text, a.textPlainUtf8, a.textPlain}) list.push_back(long(t));
-    if (IsClipboardFormatAvailable(CF_DIB)) list.push_back(long(a.imageBmp));
+    if (IsClipboardFormatAvailable(CF_DIB)) {
+      list.push_back(long(ImagePng()));
+      list.push_back(long(a.imageBmp));
+    }
     for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
       char name[256];
       if (GetClipboardFormatNameA(f, name, sizeof name) <= 0) break;

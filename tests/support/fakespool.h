@@ -16,6 +16,7 @@ struct FakeSpool {
   int failAt = 0;                   // the page (from 1, counted over all jobs) whose sending fails; 0: none
   int started = 0, ended = 0, aborted = 0;
   std::string title;                // the last job's title
+  GdiJobSettings job;               // the last job's settings
 
   // The server, emptied.
   static FakeSpool& Reset() {
@@ -32,8 +33,9 @@ struct FakeSpool {
     static const GdiSpoolHooks hooks = {
         nullptr,
         nullptr,
-        [](const std::string&, const std::string& title, int* number) -> void* {
-          Current().title = title;
+        [](const GdiJobSettings& job, int* number) -> void* {
+          Current().title = job.title;
+          Current().job = job;
           *number = ++Current().started;
           return &token;
         },

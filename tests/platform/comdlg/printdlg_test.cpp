@@ -214,3 +214,99 @@ TEST_F(PrintDialogTest, BadFieldsKeepTheDialogOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The printers' settings dialog of these tests: A5 for every printer.
+LONG A5Prompt(HWND, const GdiPrinter&, DEVMODEA* mode) {
+  mode->dmPaperSize = 11;
+  mode->dmFields |= DM_PAPERSIZE;
+  return IDOK;
+}
+
+// Print setup: the printer, its paper from its settings dialog and the
+// orientation come back in the blocks; given back, they are where the
+// dialog starts; Cancel leaves them.
+TEST_F(PrintDialogTest, SetupModeChoosesPrinterPaperAndOrientation) {
+  GdiSetPropertiesPrompt(A5Prompt);
+  std::string caption, port, paperBefore, paperAfter;
+  script_.Start({[&](HWND d) {
+    char text[64] = "";
+    GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    Choose(d, 1);
+    port = Item(d, stc1);
+    paperBefore = Item(d, stc2);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(GetDlgItem(d, psh2)));
+    paperAfter = Item(d, stc2);
+    CheckRadioButton(d, rad1, rad2, rad2);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(rad2, BN_CLICKED), LPARAM(GetDlgItem(d, rad2)));
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  PRINTDLGA pd = Pd(PD_PRINTSETUP);
+  ASSERT_TRUE(PrintDlgA(&pd));
+  GdiSetPropertiesPrompt(nullptr);
+  EXPECT_EQ(caption, "Print Setup");
+  EXPECT_EQ(port, "FILE:");
+  EXPECT_EQ(paperBefore, "Letter");
+  EXPECT_EQ(paperAfter, "A5");
+  EXPECT_EQ(Read(pd.hDevNames).device, "Setter");
+  EXPECT_EQ(Read(pd.hDevNames).isDefault, 0);
+  {
+    const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_STREQ(mode->dmDeviceName, "Setter");
+    EXPECT_EQ(mode->dmOrientation, 2);
+    EXPECT_EQ(mode->dmPaperSize, 11);
+    GlobalUnlock(pd.hDevMode);
+  }
+  // Again with the blocks: it starts there; Cancel keeps them.
+  int shown = -1;
+  bool landscape = false;
+  std::string paper;
+  script_.Start({[&](HWND d) {
+    shown = int(SendDlgItemMessageA(d, cmb4, CB_GETCURSEL, 0, 0));
+    landscape = IsDlgButtonChecked(d, rad2) == BST_CHECKED;
+    paper = Item(d, stc2);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  HGLOBAL names = pd.hDevNames, mode = pd.hDevMode;
+  EXPECT_FALSE(PrintDlgA(&pd));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(landscape);
+  EXPECT_EQ(paper, "A5");
+  EXPECT_EQ(pd.hDevNames, names);
+  EXPECT_EQ(pd.hDevMode, mode);
+  Release(pd);
+}
+
+// A printer that writes files prints to a file: the box is checked and
+// fixed while it is chosen, the caller's choice again for another.
+TEST_F(PrintDialogTest, APrinterThatWritesFilesAlwaysPrintsToAFile) {
+  GdiPrinter file = Make("Files", "FILE:", "FILEDRV");
+  file.fileFormats = {{"PDF document", "pdf"}};
+  GdiSetPrinters({Make("Office", "LPT1:", "RASTER"), file});
+  bool officeChecked = true, officeEnabled = false, fileChecked = false, fileEnabled = true;
+  script_.Start({[&](HWND d) {
+    officeChecked = IsDlgButtonChecked(d, chx1) == BST_CHECKED;
+    Choose(d, 1);
+    fileChecked = IsDlgButtonChecked(d, chx1) == BST_CHECKED;
+    fileEnabled = IsWindowEnabled(GetDlgItem(d, chx1)) != FALSE;
+    Choose(d, 0);
+    officeEnabled = IsWindowEnabled(GetDlgItem(d, chx1)) != FALSE;
+    Choose(d, 1);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  PRINTDLGA pd = Pd(0);
+  ASSERT_TRUE(PrintDlgA(&pd));
+  EXPECT_FALSE(officeChecked);
+  EXPECT_TRUE(fileChecked);
+  EXPECT_FALSE(fileEnabled);
+  EXPECT_TRUE(officeEnabled);
+  EXPECT_TRUE(pd.Flags & PD_PRINTTOFILE);
+  EXPECT_EQ(Read(pd.hDevNames).device, "Files");
+  Release(pd);
+}
+
+}  // namespace

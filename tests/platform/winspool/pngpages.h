@@ -3,10 +3,17 @@
 #pragma once
 
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -53,6 +60,30 @@ inline bool Decode(const std::string& png, Decoded* out) {
   out->width = static_cast<int>(image.width);
   out->height = static_cast<int>(image.height);
   return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+// A PostScript or PDF file's first page as Ghostscript draws it (png16m
+// at `dpi`); false when Ghostscript fails or is not there.
+inline bool RenderFirstPage(const std::string& document, int dpi, Decoded* out) {
+  const std::string png = document + ".render.png";
+  const std::string resolution = "-r" + std::to_string(dpi);
+  std::string output = "-sOutputFile=";
+  for (char c : png) output += c == '%' ? std::string("%%") : std::string(1, c);
+  const char* argv[] = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dFirstPage=1", "-dLastPage=1",
+                        "-sDEVICE=png16m", resolution.c_str(), output.c_str(), document.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "gs", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* f = std::fopen(png.c_str(), "rb");
+  if (!f) return false;
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  std::remove(png.c_str());
+  return Decode(bytes, out);
 }
 
 }  // namespace testsupport

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/prndoc.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -289,6 +291,85 @@ TEST_F(ServerSettingsTest, DocumentPropertiesPromptsForAQueue) {
   EXPECT_STREQ(result->dmFormName, "iso_a4_210x297mm");
   EXPECT_EQ(result->dmOrientation, 2);
   EXPECT_EQ(result->dmCopies, 2);
+}
+
+// A job attribute of the server's record of the job, as text ("" when
+// it has none).
+std::string JobAttribute(int job, const char* name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[256];
+  std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", job);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string value;
+  if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : nullptr) {
+    char text[256] = "";
+    ippAttributeString(a, text, sizeof text);
+    value = text;
+  }
+  ippDelete(response);
+  return value;
+}
+
+// Copies, collation and media chosen in the printer's own settings dialog
+// reach the print server's job as its options (with none chosen, the job
+// asks for one uncollated copy of the queue's own media).
+TEST_F(ServerSettingsTest, CopiesCollationAndMediaOfTheSettingsReachTheJob) {
+  const char* queue = testsupport::CupsdServer::kRasterQueue;
+  struct Case {
+    bool prompt;
+    const char* copies;
+    bool collate;
+    const char* media;
+    const char* handling;
+  } cases[] = {
+      {true, "3", true, "iso_a4_210x297mm", "separate-documents-collated-copies"},
+      {true, "2", false, "na_legal_8.5x14in", "separate-documents-uncollated-copies"},
+      {false, "1", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>(queue), &printer, nullptr));
+    LONG size = DocumentPropertiesA(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    std::vector<BYTE> bytes(size);
+    auto* mode = reinterpret_cast<DEVMODEA*>(bytes.data());
+    ASSERT_EQ(DocumentPropertiesA(nullptr, printer, nullptr, mode, nullptr, DM_OUT_BUFFER), IDOK);
+    if (c.prompt) {
+      script_.Start({[&](HWND d) {
+        SetDlgItemTextA(d, WSP_PROPS_COPIES, c.copies);
+        CheckDlgButton(d, WSP_PROPS_COLLATE, c.collate ? BST_CHECKED : BST_UNCHECKED);
+        HWND media = GetDlgItem(d, WSP_PROPS_MEDIA);
+        const char* text = std::string(c.media).rfind("iso_a4", 0) == 0 ? "A4" : "Legal";
+        auto at = SendMessageA(media, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        SendMessageA(media, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+      }});
+      ASSERT_EQ(DocumentPropertiesA(nullptr, printer, nullptr, mode, mode, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+                IDOK);
+      ASSERT_EQ(mode->dmCopies, std::atoi(c.copies)) << c.copies;
+    }
+    ClosePrinter(printer);
+    HDC dc = CreateDCA(nullptr, queue, nullptr, c.prompt ? mode : nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{sizeof(DOCINFOA), "copies", nullptr, nullptr, 0};
+    int id = StartDocA(dc, &info);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    server_->WaitForJob(id);
+    const std::string copies = JobAttribute(id, "copies");
+    if (c.prompt) {
+      EXPECT_EQ(copies, c.copies);
+      EXPECT_EQ(JobAttribute(id, "media"), c.media) << c.copies;
+      EXPECT_EQ(JobAttribute(id, "multiple-document-handling"), c.handling) << c.copies;
+    } else {
+      EXPECT_TRUE(copies.empty() || copies == "1") << copies;
+    }
+  }
+  server_->ClearOutput(queue);
 }
 
 }  // namespace

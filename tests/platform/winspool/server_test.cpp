@@ -112,9 +112,11 @@ std::string PostScriptJob() {
 
 TEST_F(Server, QueuesAreThePrintersAndThePortsAndTheProfile) {
   auto listed = Listed();
-  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0], std::make_pair(std::string(CupsdServer::kPostScriptQueue), std::string("KinraPS")));
   EXPECT_EQ(listed[1], std::make_pair(std::string(CupsdServer::kRasterQueue), std::string("KinraRaster")));
+  // The file printer of the program's own comes after the queues.
+  EXPECT_EQ(listed[2], std::make_pair(std::string(kWspFilePrinterName), std::string("FILE:")));
   EXPECT_EQ(Profile("Windows", "device"), "KinraPS,Generic_PostScript_Printer,KinraPS");
   EXPECT_EQ(Profile("Devices", "KinraPS"), "Generic_PostScript_Printer,KinraPS");
   EXPECT_EQ(Profile("Devices", "KinraRaster"), "Epson_9_Pin_Series,KinraRaster");
@@ -122,6 +124,28 @@ TEST_F(Server, QueuesAreThePrintersAndThePortsAndTheProfile) {
   ASSERT_TRUE(GdiFindPrinter("KinraPS", &ps));
   EXPECT_EQ(ps.driverPath, "/cups/drivers/Generic_PostScript_Printer.ppd");
   EXPECT_EQ(ps.physicalWidth, ps.dpiX * 17 / 2);  // the sample driver's Letter
+}
+
+// The server's default destination is the default printer: it leads the
+// list (the print dialog's first choice and EnumPrintersA's default) and
+// is the profile's device, whichever queue it is.
+TEST_F(Server, TheServersDefaultDestinationLeadsTheList) {
+  ASSERT_EQ(server_->Run(std::string("lpadmin -d ") + CupsdServer::kRasterQueue), 0);
+  WspRefreshPrinters();
+  auto listed = Listed();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].first, CupsdServer::kRasterQueue);
+  EXPECT_EQ(listed[1].first, CupsdServer::kPostScriptQueue);
+  EXPECT_EQ(Profile("Windows", "device"), "KinraRaster,Epson_9_Pin_Series,KinraRaster");
+  DWORD needed = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_DEFAULT, nullptr, 4, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed + 1);
+  ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_DEFAULT, nullptr, 4, buffer.data(), needed, &needed, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data())->pPrinterName, CupsdServer::kRasterQueue);
+  ASSERT_EQ(server_->Run(std::string("lpadmin -d ") + CupsdServer::kPostScriptQueue), 0);
+  WspRefreshPrinters();
+  EXPECT_EQ(Listed()[0].first, CupsdServer::kPostScriptQueue);
 }
 
 TEST_F(Server, OnlyThePostScriptQueueTakesPostScript) {
@@ -254,11 +278,15 @@ TEST_F(Server, AbortAndDeleteCancelTheJob) {
 TEST_F(Server, WithoutAnAnsweringServerTheTableStands) {
   cupsSetServer((server_->folder() + "/nobody.sock").c_str());
   WspRefreshPrinters();
-  EXPECT_TRUE(Listed().empty());
-  GdiSetPrinters({{"Table", "lp0", "tabledrv", "/drivers/tabledrv.drv", 1, true}});
+  // Only the file printer is left.
   auto listed = Listed();
   ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].first, kWspFilePrinterName);
+  GdiSetPrinters({{"Table", "lp0", "tabledrv", "/drivers/tabledrv.drv", 1, true}});
+  listed = Listed();
+  ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].first, "Table");
+  EXPECT_EQ(listed[1].first, kWspFilePrinterName);
   // Its documents go nowhere, and nothing breaks.
   HDC dc = CreateDCA(nullptr, "Table", nullptr, nullptr);
   DOCINFOA info{sizeof(DOCINFOA), "nowhere", nullptr, nullptr, 0};
