@@ -164,46 +164,63 @@ TEST_F(ManagerTest, TheManagerAndItsWorkAreaAreFound) {
   EXPECT_TRUE(Same(work, RECT{x, y, x + w, y + h})) << Text(work);
 }
 
-// The pointer pressed on the caption and dragged: the manager moves the
-// window (the window system's own loop, which sends WM_MOVING, never runs),
-// and the window system follows to where the manager put it.
-TEST_F(ManagerTest, ACaptionDragIsTheManagersMove) {
-  HWND hwnd = Shown("Drag me", RECT{100, 120, 420, 340});
-  ASSERT_NE(hwnd, nullptr);
-  const RECT before = Rect(hwnd);
-  const int caption = GetSystemMetrics(SM_CYCAPTION);
-  POINT grip{before.left + 80, before.top + GetSystemMetrics(SM_CYFRAME) + caption / 2};
-  ASSERT_EQ(SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTCAPTION);
-  const unsigned long handed = X11ManagerMoveSizes();
+// The pointer pressed on the caption or the sizing corner and dragged: the
+// manager moves or sizes the window (the window system's own loop, which
+// sends WM_ENTERSIZEMOVE and WM_MOVING, never runs), and the window system
+// follows to where the manager put it.
+TEST_F(ManagerTest, ACaptionOrBorderDragIsTheManagers) {
+  const int frame = GetSystemMetrics(SM_CYFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  struct Case {
+    const char* what;
+    int hit;
+    bool corner;  // the bottom-right corner, else the caption
+    RECT change;  // added to the rectangle's sides
+  } cases[] = {
+      {"caption move", HTCAPTION, false, {150, 90, 150, 90}},
+      {"corner size", HTBOTTOMRIGHT, true, {0, 0, 70, 50}},
+  };
   int screen = DefaultScreen(peer);
-  XTestFakeMotionEvent(peer, screen, grip.x, grip.y, CurrentTime);
-  XTestFakeButtonEvent(peer, 1, True, CurrentTime);
-  XFlush(peer);
-  ASSERT_TRUE(PumpUntil([&] { return X11ManagerMoveSizes() == handed + 1; })) << "the drag was not handed over";
-  // The manager has the request once it holds the pointer.
-  ASSERT_TRUE(PumpUntil([&] {
-    int got = XGrabPointer(peer, DefaultRootWindow(peer), False, ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
-                           0, 0, CurrentTime);
-    if (got == GrabSuccess) XUngrabPointer(peer, CurrentTime);
-    return got == AlreadyGrabbed;
-  })) << "the manager did not take the pointer";
-  // The user drags in steps and lets go; the manager tells the window's
-  // new place when the move ends.
-  const int dx = 150, dy = 90;
-  for (int step = 1; step <= 10; ++step) {
-    XTestFakeMotionEvent(peer, screen, grip.x + dx * step / 10, grip.y + dy * step / 10, CurrentTime);
-    XSync(peer, False);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_counts = {};
+    HWND hwnd = Shown("Drag me", RECT{100, 120, 420, 340});
+    ASSERT_NE(hwnd, nullptr);
+    const RECT before = Rect(hwnd);
+    POINT grip = c.corner ? POINT{before.right - 2, before.bottom - 2}
+                          : POINT{before.left + 80, before.top + frame + caption / 2};
+    ASSERT_EQ(SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), c.hit);
+    const unsigned long handed = X11ManagerMoveSizes();
+    XTestFakeMotionEvent(peer, screen, grip.x, grip.y, CurrentTime);
+    XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+    XFlush(peer);
+    ASSERT_TRUE(PumpUntil([&] { return X11ManagerMoveSizes() == handed + 1; })) << "the drag was not handed over";
+    // The manager has the request once it holds the pointer.
+    bool taken = PumpUntil([&] {
+      int got = XGrabPointer(peer, DefaultRootWindow(peer), False, ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
+                             0, 0, CurrentTime);
+      if (got == GrabSuccess) XUngrabPointer(peer, CurrentTime);
+      return got == AlreadyGrabbed;
+    });
+    // The user drags in steps and lets go; the manager tells the window's
+    // new place when the drag ends.
+    const int dx = c.change.right, dy = c.change.bottom;
+    for (int step = 1; taken && step <= 10; ++step) {
+      XTestFakeMotionEvent(peer, screen, grip.x + dx * step / 10, grip.y + dy * step / 10, CurrentTime);
+      XSync(peer, False);
+    }
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XFlush(peer);
+    ASSERT_TRUE(taken) << "the manager did not take the pointer";
+    const RECT after{before.left + c.change.left, before.top + c.change.top, before.right + c.change.right,
+                     before.bottom + c.change.bottom};
+    EXPECT_TRUE(PumpUntil([&] { return Same(OnServer(hwnd), after) && Same(Rect(hwnd), after); }))
+        << "was " << Text(before) << ", server " << Text(OnServer(hwnd)) << ", window system " << Text(Rect(hwnd));
+    EXPECT_EQ(g_counts.moving, 0);
+    EXPECT_EQ(g_counts.enterSizeMove, 0);
+    // The button counts as released: the next click is a click.
+    EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    DestroyWindow(hwnd);
   }
-  XTestFakeButtonEvent(peer, 1, False, CurrentTime);
-  XFlush(peer);
-  RECT moved = before;
-  OffsetRect(&moved, dx, dy);
-  EXPECT_TRUE(PumpUntil([&] { return Same(OnServer(hwnd), moved) && Same(Rect(hwnd), moved); }))
-      << "was " << Text(before) << ", server " << Text(OnServer(hwnd)) << ", window system " << Text(Rect(hwnd));
-  EXPECT_EQ(g_counts.moving, 0);
-  EXPECT_EQ(g_counts.enterSizeMove, 0);
-  // The button counts as released: the next click is a click.
-  EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
 }
 
 // With a panel along the top, the manager's work area is smaller than the
