@@ -32,6 +32,7 @@
 #include "platform/user/presenter.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/keys.h"
+#include "platform/x11/wmprops.h"
 #include "platform/x11/seldata.h"
 #include "platform/x11/x11presenter.h"
 #include "platform/x11/x11private.h"
@@ -685,13 +686,11 @@ void X11Presenter::FindManager() {
   data = nullptr;
   if (XGetWindowProperty(dpy_, g_shared.root, wm_.workArea, 0, 4096, False, XA_CARDINAL, &type, &format, &count,
                          &after, &data) == Success &&
-      data && type == XA_CARDINAL && format == 32 && count >= 4) {
-    const long* v = reinterpret_cast<long*>(data);
-    unsigned long at = desktop >= 0 && (unsigned long)(desktop) < count / 4 ? (unsigned long)(desktop) * 4 : 0;
-    const long width = DisplayWidth(dpy_, screen_), height = DisplayHeight(dpy_, screen_);
-    const long x = v[at], y = v[at + 1], cx = v[at + 2], cy = v[at + 3];
-    if (x >= 0 && y >= 0 && cx > 0 && cy > 0 && x + cx <= width && y + cy <= height)
-      workArea_ = RECT{LONG(x), LONG(y), LONG(x + cx), LONG(y + cy)};
+      data && type == XA_CARDINAL && format == 32) {
+    RECT area;
+    if (X11WorkAreaFromItems(reinterpret_cast<long*>(data), count, desktop, DisplayWidth(dpy_, screen_),
+                             DisplayHeight(dpy_, screen_), &area))
+      workArea_ = area;
   }
   if (data) XFree(data);
 }
@@ -801,8 +800,8 @@ void X11Presenter::OnWmState(HWND hwnd, XWin& w) {
   long state = -1;
   if (XGetWindowProperty(dpy_, w.window, wm_.wmState, 0, 2, False, wm_.wmState, &type, &format, &count, &after,
                          &data) == Success &&
-      data && type == wm_.wmState && format == 32 && count >= 1)
-    state = reinterpret_cast<long*>(data)[0];
+      data && type == wm_.wmState && format == 32)
+    state = X11WmStateFromItems(reinterpret_cast<long*>(data), count);
   if (data) XFree(data);
   if (state == IconicState && !w.iconic) {
     w.iconic = true;
