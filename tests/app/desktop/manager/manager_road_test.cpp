@@ -65,7 +65,7 @@ bool Equal(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::string Text(const Rect& r) {
+std::string Show(const Rect& r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
          std::to_string(r.bottom) + ")";
 }
@@ -147,7 +147,7 @@ struct ManagerRoad : desktop::Road {
       desktop::Click(x);
       auto changed = [&] { return ReadGeometry(geometry, &frameRect, &views) && !Equal(frameRect, before); };
       if (!xdrive::Driver::WaitFor(changed, kStepWait))
-        return (void)Fail("a change of the frame after its maximise button, at " + Text(before));
+        return (void)Fail("a change of the frame after its maximise button, at " + Show(before));
     }
     maximised = frameRect;
     desktop::PointerToCorner(x);
@@ -226,8 +226,8 @@ TEST_F(ManagerRoadTest, TheFrameShowsTheManagerItsIconAndItsTitleInUtf8) {
 }
 
 TEST_F(ManagerRoadTest, TheMaximisedFrameFillsTheWorkAreaBesideThePanel) {
-  EXPECT_TRUE(Equal(road_->maximised, road_->work)) << Text(road_->maximised) << " for " << Text(road_->work);
-  EXPECT_TRUE(Equal(road_->onServer, road_->work)) << Text(road_->onServer) << " for " << Text(road_->work);
+  EXPECT_TRUE(Equal(road_->maximised, road_->work)) << Show(road_->maximised) << " for " << Show(road_->work);
+  EXPECT_TRUE(Equal(road_->onServer, road_->work)) << Show(road_->onServer) << " for " << Show(road_->work);
 }
 
 TEST_F(ManagerRoadTest, TheManagersCloseAsksToSaveTheChangedScene) {
