@@ -194,25 +194,25 @@ TEST_F(ManagerTest, ACaptionOrBorderDragIsTheManagers) {
     XTestFakeButtonEvent(peer, 1, True, CurrentTime);
     XFlush(peer);
     ASSERT_TRUE(PumpUntil([&] { return X11ManagerMoveSizes() == handed + 1; })) << "the drag was not handed over";
-    // The manager has the request once it holds the pointer.
-    bool taken = PumpUntil([&] {
-      int got = XGrabPointer(peer, DefaultRootWindow(peer), False, ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
-                             0, 0, CurrentTime);
-      if (got == GrabSuccess) XUngrabPointer(peer, CurrentTime);
-      return got == AlreadyGrabbed;
-    });
-    // The user drags in steps and lets go; the manager tells the window's
-    // new place when the drag ends.
-    const int dx = c.change.right, dy = c.change.bottom;
-    for (int step = 1; taken && step <= 10; ++step) {
-      XTestFakeMotionEvent(peer, screen, grip.x + dx * step / 10, grip.y + dy * step / 10, CurrentTime);
-      XSync(peer, False);
-    }
-    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
-    XFlush(peer);
-    ASSERT_TRUE(taken) << "the manager did not take the pointer";
     const RECT after{before.left + c.change.left, before.top + c.change.top, before.right + c.change.right,
                      before.bottom + c.change.bottom};
+    // The user drags; the manager follows the pointer once it has taken it
+    // (motions before that are the window system's, which ignores them),
+    // so the pointer goes on moving until the window on the server is
+    // there, then lets go.  The manager tells the window's new place when
+    // the drag ends.
+    const int dx = c.change.right, dy = c.change.bottom;
+    int step = 0;
+    bool dragged = PumpUntil([&] {
+      step = step < 10 ? step + 1 : 9;  // back and forth at the end: new motions
+      XTestFakeMotionEvent(peer, screen, grip.x + dx * step / 10, grip.y + dy * step / 10, CurrentTime);
+      if (step == 9) XTestFakeMotionEvent(peer, screen, grip.x + dx, grip.y + dy, CurrentTime);
+      XSync(peer, False);
+      return Same(OnServer(hwnd), after);
+    });
+    XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+    XFlush(peer);
+    ASSERT_TRUE(dragged) << "the manager did not follow the drag: " << Text(OnServer(hwnd));
     EXPECT_TRUE(PumpUntil([&] { return Same(OnServer(hwnd), after) && Same(Rect(hwnd), after); }))
         << "was " << Text(before) << ", server " << Text(OnServer(hwnd)) << ", window system " << Text(Rect(hwnd));
     EXPECT_EQ(g_counts.moving, 0);
