@@ -32,8 +32,8 @@
 #include "platform/user/presenter.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/keys.h"
-#include "platform/x11/wmprops.h"
 #include "platform/x11/seldata.h"
+#include "platform/x11/wmprops.h"
 #include "platform/x11/x11presenter.h"
 #include "platform/x11/x11private.h"
 
