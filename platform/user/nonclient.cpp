@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/presenter.h"
 #include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
 #include "platform/user/wincalls.h"
@@ -298,7 +299,13 @@ void SizeMoveLoop(HWND hwnd, WPARAM command, LPARAM lParam) {
   const RECT original = WndScreenRect(w);
   RECT current = original;
   MINMAXINFO mm = Limits(hwnd);
-  if (!WndGet(hwnd)) return;
+  if (!(w = WndGet(hwnd))) return;
+  // A drag with the button still down is the window manager's to do where
+  // the display has one that moves and sizes on request; the window system
+  // follows the geometry it gives.
+  if (byMouse && !WndIsChild(w) && (GetKeyState(VK_LBUTTON) & 0x8000) &&
+      UserGetPresenter()->ManagerMoveSize(hwnd, edge, start, mm))
+    return;
   SetCapture(hwnd);
   WndSend(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   auto follow = [&](POINT p) {

@@ -5,6 +5,8 @@
 
 #include "platform/base/windef.h"
 
+struct MINMAXINFO;
+
 enum UserInputKind {
   USER_INPUT_MOUSEMOVE,   // the cursor moved to `pt`
   USER_INPUT_BUTTONDOWN,  // button `vk` (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) pressed at `pt`
@@ -63,6 +65,21 @@ class UserPresenter {
   // Called from any thread after a message was posted or WM_QUIT asked for,
   // so that a presenter blocked in Wait wakes at once.
   virtual void PostArrived() {}
+
+  // A display's window manager, where there is one (the headless presenter
+  // has none, and these keep today's behaviour):
+  // The screen rectangle the manager leaves to windows (without its panels);
+  // false when no manager gives one.  A maximised top-level window fills it.
+  virtual bool WorkArea(RECT* area) { return false; }
+  // The left button went down at `screen` on a top-level window's caption
+  // (`edge` 0) or sizing border (a WMSZ_ edge), within `limits` of size:
+  // true when the manager took the move or size over (the window system
+  // follows the manager's geometry; the button counts as released), false
+  // for the window system's own loop.
+  virtual bool ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINMAXINFO& limits) { return false; }
+  // A top-level window was minimised, maximised or restored (WS_MINIMIZE and
+  // WS_MAXIMIZE hold the new state), before its rectangle changes.
+  virtual void WindowStateChanged(HWND hwnd) {}
 };
 
 // The presenter in use; null restores the headless one.  The window system

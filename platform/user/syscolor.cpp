@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/base/winbase.h"
+#include "platform/user/presenter.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/wndobj.h"
 
@@ -58,7 +59,12 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
   switch (action) {
     case SPI_GETWORKAREA: {
       if (!need()) return FALSE;
-      RECT r = g_workAreaSet ? g_workArea : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      // A work area set here, else the display's window manager's, else the screen.
+      RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      if (g_workAreaSet)
+        r = g_workArea;
+      else
+        UserGetPresenter()->WorkArea(&r);
       *static_cast<RECT*>(pvParam) = r;
       return TRUE;
     }

@@ -58,6 +58,9 @@ void Repaint(Wnd* w, const RECT& oldRect, const RECT& oldClient, bool moved, boo
 
 RECT MaximizedRect(Wnd* w) {
   RECT area;
+  // Under a window manager a maximised window fills the work area, frame
+  // and all, so that the manager's panels stay uncovered.
+  if (!WndIsChild(w) && UserGetPresenter()->WorkArea(&area)) return area;
   if (WndIsChild(w))
     area = {0, 0, Width(w->parent->client), Height(w->parent->client)};
   else
@@ -198,6 +201,10 @@ void WinposMinMax(HWND hwnd, int command, UINT extraFlags) {
     }
     w->style &= ~DWORD(WS_MINIMIZE | WS_MAXIMIZE);
     target = w->restore;
+  }
+  if (WndIsTopLevel(w)) {
+    UserGetPresenter()->WindowStateChanged(hwnd);
+    if (!(w = WndGet(hwnd))) return;
   }
   SetWindowPos(hwnd, nullptr, target.left, target.top, Width(target), Height(target),
                extraFlags | SWP_NOZORDER | SWP_FRAMECHANGED);

@@ -33,6 +33,7 @@
 #include "platform/user/winuser.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/seldata.h"
+#include "platform/x11/wmprops.h"
 #include "platform/x11/x11presenter.h"
 #include "platform/x11/x11private.h"
 
@@ -48,6 +49,14 @@ struct XWin {
   std::vector<RECT> requested;
   // The input method's context: dead keys and compose sequences.
   XIC ic = nullptr;
+  // Iconified by the window manager (asked by us or done by it).
+  bool iconic = false;
+};
+
+// The window manager's atoms (EWMH and ICCCM).
+struct WmAtoms {
+  Atom supportingWmCheck, supported, workArea, currentDesktop, moveResize, wmState, windowType, typeDialog,
+      typeNormal;
 };
 
 // The key a character typed through the input method comes with when no key
@@ -166,6 +175,9 @@ class X11Presenter : public UserPresenter {
   void WindowTextChanged(HWND hwnd) override;
   void SurfaceChanged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(HCURSOR cursor) override;
+  bool WorkArea(RECT* area) override;
+  bool ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINMAXINFO& limits) override;
+  void WindowStateChanged(HWND hwnd) override;
   void Beep(UINT type) override {
     XBell(dpy_, 0);
     XFlush(dpy_);
@@ -187,6 +199,8 @@ class X11Presenter : public UserPresenter {
     return it == byWindow_.end() ? nullptr : it->second;
   }
   bool UsingShm() const { return shmOffered_ && shmWanted_; }
+  bool Managed() const { return manager_ != 0; }
+  unsigned long ManagerMoves() const { return managerMoves_; }
   void UseShm(bool use) { shmWanted_ = use; }
   void ProcessNow() { Process(true); }
   // Handles one event (also those taken while waiting for a selection).
@@ -212,6 +226,9 @@ class X11Presenter : public UserPresenter {
   void TypeThroughInputMethod(XKeyEvent& e, XIC ic);
   void OnConfigure(const XConfigureEvent& e);
   void ReleaseKeys();
+  void FindManager();
+  void OnRootProperty(Atom atom);
+  void OnWmState(HWND hwnd, XWin& w);
   Cursor CursorFor(HCURSOR cursor);
   Cursor ImageCursor(HCURSOR cursor);
 
@@ -248,6 +265,13 @@ class X11Presenter : public UserPresenter {
   SIZE oldScreen_{1024, 768};  // the window system's screen before the display's
   // The input method (null when the display offers none).
   XIM im_ = nullptr;
+  // The window manager: its check window (0: none runs), what it supports,
+  // the work area it leaves free of panels.
+  WmAtoms wm_{};
+  Window manager_ = 0;
+  std::set<Atom> supported_;
+  RECT workArea_{};
+  unsigned long managerMoves_ = 0;  // moves and sizes handed to it
 };
 
 X11Presenter* g_presenter = nullptr;
@@ -312,6 +336,25 @@ bool X11Presenter::Open(const char* name) {
                {&a.xdndActionCopy, "XdndActionCopy"}, {&a.uriList, "text/uri-list"},
                {&a.xdndProperty, "KINRA_DROP"}};
   for (auto& n : names) *n.atom = XInternAtom(dpy_, n.name, False);
+  struct {
+    Atom* atom;
+    const char* name;
+  } wmNames[] = {{&wm_.supportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+                 {&wm_.supported, "_NET_SUPPORTED"},
+                 {&wm_.workArea, "_NET_WORKAREA"},
+                 {&wm_.currentDesktop, "_NET_CURRENT_DESKTOP"},
+                 {&wm_.moveResize, "_NET_WM_MOVERESIZE"},
+                 {&wm_.wmState, "WM_STATE"},
+                 {&wm_.windowType, "_NET_WM_WINDOW_TYPE"},
+                 {&wm_.typeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+                 {&wm_.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"}};
+  for (auto& n : wmNames) *n.atom = XInternAtom(dpy_, n.name, False);
+  // The root's properties tell when a window manager comes or goes and
+  // when its work area changes.
+  XWindowAttributes rootAttrs{};
+  XGetWindowAttributes(dpy_, root, &rootAttrs);
+  XSelectInput(dpy_, root, rootAttrs.your_event_mask | PropertyChangeMask);
+  FindManager();
 
   // An unmapped window of our own owns the selections and takes their
   // replies; it also stamps times (a property change gives the server time).
@@ -363,6 +406,8 @@ void X11Presenter::Close() {
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (imageCursor_) XFreeCursor(dpy_, imageCursor_);
   XDestroyWindow(dpy_, g_shared.selectionWindow);
+  manager_ = 0;
+  supported_.clear();
   XFreeGC(dpy_, gc_);
   XFreePixmap(dpy_, gcPixmap_);
   if (colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
@@ -444,7 +489,7 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   a.background_pixmap = None;  // we put every pixel ourselves
   a.bit_gravity = NorthWestGravity;
   a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                 KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                 KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
   a.cursor = current_;
   Window window = XCreateWindow(dpy_, g_shared.root, r.left, r.top, (Extent(r.left, r.right)),
                                 (Extent(r.top, r.bottom)), 0, depth_, InputOutput, visual_,
@@ -536,6 +581,20 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
     XSetTransientForHint(dpy_, w.window, ow->window);
   else
     XDeleteProperty(dpy_, w.window, XA_WM_TRANSIENT_FOR);
+  // An owned window with a caption is a dialog to the manager (kept above
+  // its owner, no task bar entry of its own); others are normal windows.
+  if (!popup) {
+    long type = long(ow ? wm_.typeDialog : wm_.typeNormal);
+    XChangeProperty(dpy_, w.window, wm_.windowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+  }
+  // A window shown minimised starts iconified where a manager runs.
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = manager_ && !popup && IsIconic(hwnd) ? IconicState : NormalState;
+  w.iconic = hints.initial_state == IconicState;
+  XSetWMHints(dpy_, w.window, &hints);
   Title(hwnd, w);
   RECT r = Placement(hwnd);
   XSizeHints size{};
@@ -576,10 +635,194 @@ void X11Presenter::WindowHidden(HWND hwnd) {
   XFlush(dpy_);
 }
 
+// The window manager, if one runs: the root's _NET_SUPPORTING_WM_CHECK
+// names a window that names itself the same way (a stale property of a
+// manager that went names a window that is gone or says otherwise).  Then
+// what it supports and its work area.
+void X11Presenter::FindManager() {
+  manager_ = 0;
+  supported_.clear();
+  workArea_ = RECT{};
+  auto readWindow = [this](Window from, Window* out) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    g_trap = {true, 0};
+    int status = XGetWindowProperty(dpy_, from, wm_.supportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                    &after, &data);
+    XSync(dpy_, False);
+    bool ok = !g_trap.code && status == Success && data && type == XA_WINDOW && format == 32 && count == 1;
+    g_trap = {};
+    if (ok) *out = Window(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data) XFree(data);
+    return ok;
+  };
+  Window check = 0, self = 0;
+  if (!readWindow(g_shared.root, &check) || !check || !readWindow(check, &self) || self != check) return;
+  manager_ = check;
+
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, g_shared.root, wm_.supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) supported_.insert(Atom(atoms[i]));
+  }
+  if (data) XFree(data);
+
+  // The work area of the current desktop (each desktop has four numbers:
+  // x, y, width, height); one that does not lie on the screen is ignored.
+  long desktop = 0;
+  data = nullptr;
+  if (XGetWindowProperty(dpy_, g_shared.root, wm_.currentDesktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && type == XA_CARDINAL && format == 32 && count == 1)
+    desktop = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(dpy_, g_shared.root, wm_.workArea, 0, 4096, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && type == XA_CARDINAL && format == 32) {
+    RECT area;
+    if (X11WorkAreaFromItems(reinterpret_cast<long*>(data), count, desktop, DisplayWidth(dpy_, screen_),
+                             DisplayHeight(dpy_, screen_), &area))
+      workArea_ = area;
+  }
+  if (data) XFree(data);
+}
+
+void X11Presenter::OnRootProperty(Atom atom) {
+  if (atom != wm_.supportingWmCheck && atom != wm_.supported && atom != wm_.workArea && atom != wm_.currentDesktop)
+    return;
+  const bool had = manager_ != 0;
+  const RECT before = workArea_;
+  FindManager();
+  if (!manager_ || !had || SameRect(before, workArea_)) return;
+  // A new work area (a panel came or went): maximised windows fill it.
+  g_shared.deferred.push_back([this] {
+    RECT area;
+    if (!WorkArea(&area)) return;
+    std::vector<HWND> maximised;
+    for (auto& [hwnd, w] : windows_)
+      if (IsWindow(hwnd) && IsZoomed(hwnd) && !w.popup) maximised.push_back(hwnd);
+    for (HWND hwnd : maximised)
+      if (IsWindow(hwnd) && IsZoomed(hwnd))
+        SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+
+bool X11Presenter::WorkArea(RECT* area) {
+  if (!manager_) return false;
+  if (workArea_.right > workArea_.left && workArea_.bottom > workArea_.top)
+    *area = workArea_;
+  else
+    *area = RECT{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
+  return true;
+}
+
+// The manager's directions of _NET_WM_MOVERESIZE for the sizing edges
+// (WMSZ_LEFT .. WMSZ_BOTTOMRIGHT) and for a move.
+constexpr long kMoveResizeEdge[9] = {8 /* move */, 7, 3, 1, 0, 2, 5, 6, 4};
+
+bool X11Presenter::ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINMAXINFO& limits) {
+  if (!manager_ || !supported_.count(wm_.moveResize) || edge < 0 || edge > 8) return false;
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || it->second.popup || !it->second.viewable || it->second.iconic) return false;
+  XWin& w = it->second;
+  // The manager keeps the window within the sizes the window system allows.
+  RECT r = Placement(hwnd);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+  size.x = r.left;
+  size.y = r.top;
+  size.width = Extent(r.left, r.right);
+  size.height = Extent(r.top, r.bottom);
+  size.min_width = std::max<int>(1, limits.ptMinTrackSize.x);
+  size.min_height = std::max<int>(1, limits.ptMinTrackSize.y);
+  size.max_width = std::max<int>(size.min_width, limits.ptMaxTrackSize.x);
+  size.max_height = std::max<int>(size.min_height, limits.ptMaxTrackSize.y);
+  XSetWMNormalHints(dpy_, w.window, &size);
+  // The press's implicit grab goes first, or the manager cannot take the
+  // pointer.
+  XUngrabPointer(dpy_, CurrentTime);
+  grabbed_ = false;
+  XEvent m{};
+  m.xclient.type = ClientMessage;
+  m.xclient.window = w.window;
+  m.xclient.message_type = wm_.moveResize;
+  m.xclient.format = 32;
+  m.xclient.data.l[0] = screen.x;
+  m.xclient.data.l[1] = screen.y;
+  m.xclient.data.l[2] = kMoveResizeEdge[edge];
+  m.xclient.data.l[3] = Button1;
+  m.xclient.data.l[4] = 1;  // a normal application asks
+  XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+  XFlush(dpy_);
+  ++managerMoves_;
+  // The release goes to the manager: the window system's button is let go
+  // here, where the drag began.
+  UserInputEvent up{USER_INPUT_BUTTONUP, screen, VK_LBUTTON, 0, 0};
+  Push(up);
+  return true;
+}
+
+// Minimising iconifies the X window where a manager runs (it unmaps it and
+// shows it in its task bar or icons); restoring maps it again.
+void X11Presenter::WindowStateChanged(HWND hwnd) {
+  if (!manager_) return;
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || it->second.popup || !it->second.mapped) return;
+  XWin& w = it->second;
+  if (IsIconic(hwnd) && !w.iconic) {
+    w.iconic = true;
+    XIconifyWindow(dpy_, w.window, screen_);
+  } else if (!IsIconic(hwnd) && w.iconic) {
+    w.iconic = false;
+    XMapRaised(dpy_, w.window);
+  }
+  XFlush(dpy_);
+}
+
+// The manager's state of one of our windows (WM_STATE): iconified by it (a
+// task bar's button, a key of its own) minimises the window; shown again by
+// it restores the window.
+void X11Presenter::OnWmState(HWND hwnd, XWin& w) {
+  if (w.popup || !w.mapped) return;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = -1;
+  if (XGetWindowProperty(dpy_, w.window, wm_.wmState, 0, 2, False, wm_.wmState, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == wm_.wmState && format == 32)
+    state = X11WmStateFromItems(reinterpret_cast<long*>(data), count);
+  if (data) XFree(data);
+  if (state == IconicState && !w.iconic) {
+    w.iconic = true;
+    g_shared.deferred.push_back([hwnd] {
+      if (IsWindow(hwnd) && IsWindowVisible(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+    });
+  } else if (state == NormalState && w.iconic) {
+    w.iconic = false;
+    g_shared.deferred.push_back([hwnd] {
+      if (IsWindow(hwnd) && IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    });
+  }
+}
+
 void X11Presenter::Place(HWND hwnd) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end() || following_) return;
   XWin& w = it->second;
+  // An iconified window keeps its X geometry (the window system's small
+  // minimised rectangle is not shown); restoring puts the normal one back.
+  if (w.iconic) return;
   RECT r = Placement(hwnd);
   XMoveResizeWindow(dpy_, w.window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
@@ -855,7 +1098,7 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
       return;
     }
   }
-  if (w.popup || !w.mapped) return;  // nobody else places those
+  if (w.popup || !w.mapped || w.iconic || IsIconic(hwnd)) return;  // nobody else places those
   RECT now = Placement(hwnd);
   if (SameRect(now, got)) return;
   // The window manager moved or sized the window: the window system
@@ -952,6 +1195,13 @@ void X11Presenter::Handle(XEvent& ev) {
       break;
     case UnmapNotify:
       if (HWND hwnd = HandleOf(ev.xunmap.window)) windows_[hwnd].viewable = false;
+      break;
+    case PropertyNotify:
+      if (ev.xproperty.window == g_shared.root) {
+        OnRootProperty(ev.xproperty.atom);
+      } else if (ev.xproperty.atom == wm_.wmState) {
+        if (HWND hwnd = HandleOf(ev.xproperty.window)) OnWmState(hwnd, windows_[hwnd]);
+      }
       break;
     case ClientMessage: {
       const X11Atoms& a = g_shared.atoms;
@@ -1166,6 +1416,10 @@ bool X11UsingSharedMemory() { return g_presenter && g_presenter->UsingShm(); }
 void X11UseSharedMemory(bool use) {
   if (g_presenter) g_presenter->UseShm(use);
 }
+
+bool X11WindowManagerPresent() { return g_presenter && g_presenter->Managed(); }
+
+unsigned long X11ManagerMoveSizes() { return g_presenter ? g_presenter->ManagerMoves() : 0; }
 
 void X11ProcessEvents() {
   if (g_presenter) g_presenter->ProcessNow();

@@ -56,6 +56,10 @@ void* X11Connection();
 // and it was not turned off); X11UseSharedMemory(false) forces XPutImage.
 bool X11UsingSharedMemory();
 void X11UseSharedMemory(bool use);
+// Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
+bool X11WindowManagerPresent();
+// The caption and border drags handed to the window manager so far.
+unsigned long X11ManagerMoveSizes();
 // Reads and handles what the display sent so far (as a waiting loop does)
 // and sends what is buffered.
 void X11ProcessEvents();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 namespace xdrive {
@@ -134,34 +135,66 @@ std::vector<TopWindow> Driver::WindowsOf(pid_t pid) {
   Display* dpy = D(dpy_);
   XSync(dpy, False);
   Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-  Window root, parent, *children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
-  for (unsigned int i = 0; i < n; ++i) {
+  auto pidOf = [&](Window w, bool* has) {
     Atom type;
     int format;
     unsigned long items, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) != Success)
-      continue;
-    bool ours = data && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+    *has = false;
+    pid_t got = -1;
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && items == 1 && format == 32) {
+      *has = true;
+      got = pid_t(*reinterpret_cast<unsigned long*>(data));
+    }
     if (data) XFree(data);
-    if (!ours) continue;
+    return got;
+  };
+  auto add = [&](Window w) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    TopWindow w;
-    w.id = children[i];
-    w.x = a.x;
-    w.y = a.y;
-    w.width = a.width;
-    w.height = a.height;
+    if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return;
+    TopWindow t;
+    t.id = w;
+    Window child;
+    if (!XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &t.x, &t.y, &child)) return;
+    t.width = a.width;
+    t.height = a.height;
     char* name = nullptr;
-    if (XFetchName(dpy, children[i], &name) && name) {
-      w.name = name;
+    if (XFetchName(dpy, w, &name) && name) {
+      t.name = name;
       XFree(name);
     }
-    out.push_back(w);
+    out.push_back(t);
+  };
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
+  for (unsigned int i = 0; i < n; ++i) {
+    bool has = false;
+    if (pidOf(children[i], &has) == pid) {
+      add(children[i]);
+      continue;
+    }
+    if (has) continue;
+    // A window manager's frame: the program's window lies inside it (a
+    // level or two down).
+    XWindowAttributes frame;
+    if (!XGetWindowAttributes(dpy, children[i], &frame) || frame.map_state != IsViewable) continue;
+    std::function<void(Window, int)> inside = [&](Window w, int depth) {
+      Window r2, p2, *inner = nullptr;
+      unsigned int m = 0;
+      if (!XQueryTree(dpy, w, &r2, &p2, &inner, &m)) return;
+      for (unsigned int k = 0; k < m; ++k) {
+        bool own = false;
+        if (pidOf(inner[k], &own) == pid)
+          add(inner[k]);
+        else if (!own && depth < 2)
+          inside(inner[k], depth + 1);
+      }
+      if (inner) XFree(inner);
+    };
+    inside(children[i], 1);
   }
   if (children) XFree(children);
   return out;
