@@ -148,36 +148,41 @@ void CopyError(BrgFilterRequest* r, const FltRequest& q) {
 
 // The plug-ins shipped with the program, in the filters folder beside it,
 // copied into the user's filters folder where that has none of the name.
-void CopyShippedFilters(const std::string& folder) {
+// True when one was copied (a first start, or a program that now ships a
+// plug-in the user's folder lacks).
+bool CopyShippedFilters(const std::string& folder) {
   char self[1024];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  if (n == 0 || n >= sizeof self) return;
+  if (n == 0 || n >= sizeof self) return false;
   std::string shipped(self, n);
   size_t slash = shipped.rfind('/');
-  if (slash == std::string::npos) return;
+  if (slash == std::string::npos) return false;
   shipped = shipped.substr(0, slash + 1) + "filters/";
   std::string to = folder;
   if (!to.empty() && to.back() != '/') to += '/';
-  if (shipped == to) return;
+  if (shipped == to) return false;
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((shipped + "*.flt").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool copied = false;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    CopyFileA((shipped + found.cFileName).c_str(), (to + found.cFileName).c_str(), TRUE);
+    if (CopyFileA((shipped + found.cFileName).c_str(), (to + found.cFileName).c_str(), TRUE)) copied = true;
   } while (FindNextFileA(find, &found));
   FindClose(find);
+  return copied;
 }
 
 int32_t Startup(const BrgServiceRecord* service) {
-  // First start: the program's own plug-ins join the filters folder, and
-  // the list file is written from the plug-ins there.
+  // The program's own plug-ins join the filters folder where it lacks
+  // them; on the first start, or when one joined, the list file is written
+  // from the plug-ins there.
   std::string list = ListFilePath();
-  if (GetFileAttributesA(list.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    char folder[1024];
-    int n = CfgGetFiltersDir(folder, sizeof folder);
-    if (n > 0) CopyShippedFilters(std::string(folder, (size_t)n));
-    if (n > 0) FltRebuildList(folder, kListSection, 1);
+  char folder[1024];
+  const int n = CfgGetFiltersDir(folder, sizeof folder);
+  const bool joined = n > 0 && CopyShippedFilters(std::string(folder, (size_t)n));
+  if (n > 0 && (joined || GetFileAttributesA(list.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+    FltRebuildList(folder, kListSection, 1);
     FltShutdown();
   }
   FltStartupRecord s = {};

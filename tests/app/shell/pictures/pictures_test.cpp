@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/object.h"
@@ -351,6 +353,63 @@ TEST_F(PictureRenderTest, AMovedBackdropPictureIsFoundAgain) {
   std::remove(moved.c_str());
   EnvSetBackdrop(EnvGetBackdrop());
   EXPECT_FALSE(IsRed(DrawAt(scene_.view, 0.0f)[0]));  // gone from everywhere: no picture
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// A user of an earlier version whose filters folder lacks a plug-in the
+// program now ships: the next start copies it in and writes the filter
+// list again, so its format is offered.
+class ShippedFiltersTest : public apptest::AppTest {};
+
+TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
+  std::string folder;
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    Pump();
+    char dir[1024];
+    const int n = CfgGetFiltersDir(dir, sizeof dir);
+    ASSERT_GT(n, 0);
+    folder = std::string(dir, (size_t)n);
+    Stop(app);
+  }
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::string list = apptest::ConfigFile("HALVOFLT.INI");
+  ASSERT_NE(ReadAll(list).find("tga.flt"), std::string::npos) << "the first start lists the shipped TGA plug-in";
+  // The earlier version: no TGA plug-in, and a list without it.
+  ASSERT_EQ(std::remove((folder + "tga.flt").c_str()), 0);
+  const std::string before = ReadAll(list);
+  std::string earlier;
+  for (size_t at = 0; at < before.size();) {
+    size_t end = before.find('\n', at);
+    if (end == std::string::npos) end = before.size();
+    const std::string line = before.substr(at, end - at);
+    if (line.find("tga.flt") == std::string::npos) earlier += line + "\n";
+    at = end + 1;
+  }
+  testsupport::WriteFileBytes(list, earlier);
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    Pump();
+    Stop(app);
+  }
+  EXPECT_NE(::access((folder + "tga.flt").c_str(), F_OK), -1) << "the shipped plug-in is back in " << folder;
+  EXPECT_NE(ReadAll(list).find("tga.flt"), std::string::npos) << "the list names it again";
 }
 
 }  // namespace
