@@ -5,6 +5,7 @@
 #include "app/dialogs/backdroppage.h"
 
 #include <cstring>
+#include <set>
 
 #include "engine/surface.h"
 #include "platform/comctl/commctrl.h"
@@ -18,6 +19,8 @@
 #include "scene/document.h"
 #include "scene/picsurf.h"
 #include "scene/stream.h"
+#include "scene/thumbs.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/app/dialogs/libraries/libscene.h"
 
 namespace {
@@ -171,6 +174,59 @@ TEST_F(EnvDialogTest, PreviewTimerRunsOnlyWhileThePageIsShown) {
   EXPECT_EQ(hidden, UINT_PTR(-1));
   EXPECT_EQ(again, UINT_PTR(kEnvPreviewTimer));
   EXPECT_FALSE(listed);
+}
+
+// The preview: made over the placeholder (its left and top moved in by
+// one), rendered by the page's timer until complete and drawn into the
+// page; a colour change starts it over with the new colour, and the
+// picture comes out different.
+TEST_F(EnvDialogTest, ThePreviewRendersOnTheTimerAndAColourChangeStartsItOver) {
+  ASSERT_EQ(PvwInit(), 1);
+  CTabHostDlg133 dialog;
+  RECT area{}, placeholder{};
+  int32_t started = -1, completeAfterTick = -1, restarted = -1;
+  int startsBefore = 0, startsAfter = 0;
+  std::vector<COLORREF> before, after;
+  auto grab = [&](HWND page, std::vector<COLORREF>* out) {
+    InvalidateRect(page, nullptr, TRUE);
+    UpdateWindow(page);
+    for (int y = area.top + 1; y < area.bottom - 1; y += 2)
+      for (int x = area.left + 1; x < area.right - 1; x += 2) out->push_back(testsupport::ClientPixel(page, x, y));
+  };
+  Run(dialog, [&](HWND) {
+    CEnvPage* page = dialog.EnvPage();
+    ASSERT_NE(page->Preview(), nullptr);
+    ASSERT_NE(page->PreviewPort(), nullptr);
+    area = page->PreviewRect();
+    GetWindowRect(GetDlgItem(page->m_hWnd, IDC_ENV_PREVIEW), &placeholder);
+    MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT*>(&placeholder), 2);
+    started = page->Preview()->state;
+    SendMessageA(page->m_hWnd, WM_TIMER, kEnvPreviewTimer, 0);
+    completeAfterTick = page->Preview()->state;
+    grab(page->m_hWnd, &before);
+    startsBefore = page->PreviewStarts();
+    gPicker.change = true;
+    gPicker.answer[0] = 255;
+    gPicker.answer[1] = 0;
+    gPicker.answer[2] = 0;
+    SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ENV_AMBIENT, BN_CLICKED), 0);
+    startsAfter = page->PreviewStarts();
+    restarted = page->Preview()->state;
+    SendMessageA(page->m_hWnd, WM_TIMER, kEnvPreviewTimer, 0);
+    grab(page->m_hWnd, &after);
+  }, IDCANCEL);
+  PvwShutdown();
+  EXPECT_EQ(area.left, placeholder.left + 1);
+  EXPECT_EQ(area.top, placeholder.top + 1);
+  EXPECT_EQ(area.right, placeholder.right);
+  EXPECT_EQ(started, 0);            // running from the start
+  EXPECT_EQ(completeAfterTick, 1);  // no message waits: one tick completes it
+  EXPECT_EQ(startsAfter, startsBefore + 1);
+  EXPECT_EQ(restarted, 0);
+  ASSERT_FALSE(before.empty());
+  // The sphere over the background: not one colour.
+  EXPECT_NE(std::set<COLORREF>(before.begin(), before.end()).size(), 1u);
+  EXPECT_NE(before, after);
 }
 
 // Without a main frame apply sets the remembered path and the switch, and
