@@ -171,7 +171,9 @@ void CEnvPage::Init() {
     gEnvPageHooks.createPicker(m_hWnd, IDC_ENV_AMBIENT, rgb);
     m_pickers = true;
   }
-  if (::IsWindowVisible(m_hWnd)) StartPreview();
+  // A page the host showed before this ran (its dialog is not on the
+  // screen yet) starts its timer now.
+  if (::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) StartPreview();
 }
 
 void CEnvPage::RefreshPreview() {

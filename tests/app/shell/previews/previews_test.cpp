@@ -29,10 +29,13 @@
 #include "platform/mfc/module.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/resload.h"
 #include "platform/user/winmsg.h"
 #include "platform/vfw/mciwnd.h"
 #include "platform/vfw/vfw.h"
 #include "render/view.h"
+#include "platform/kernel/globalmem.h"
+#include "scene/moviefile.h"
 #include "scene/rendersetup.h"
 #include "scene/thumbs.h"
 #include "tests/app/shell/commands/cmdfixture.h"
@@ -272,15 +275,15 @@ TEST_F(PreviewsTest, TheItemDialogsOutputChoiceGivesTheItemsMovie) {
     ASSERT_GT(movie.scale, 0u);
     if (c.choice == 0) {
       // The placeholder picture alone, at four frames a second.
-      BITMAP picture{};
-      HBITMAP placeholder = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(237));
+      HGLOBAL placeholder = AviPlaceholderPackedDib();
       ASSERT_NE(placeholder, nullptr);
-      ::GetObjectA(placeholder, sizeof picture, &picture);
-      ::DeleteObject(placeholder);
+      const BITMAPINFOHEADER picture = *static_cast<const BITMAPINFOHEADER*>(::GlobalLock(placeholder));
+      ::GlobalUnlock(placeholder);
+      ::GlobalFree(placeholder);
       EXPECT_EQ(movie.length, 1u);
       EXPECT_EQ(movie.rate / movie.scale, 4u);
-      EXPECT_EQ(movie.format.biWidth, picture.bmWidth);
-      EXPECT_EQ(std::abs(movie.format.biHeight), picture.bmHeight);
+      EXPECT_EQ(movie.format.biWidth, picture.biWidth);
+      EXPECT_EQ(std::abs(movie.format.biHeight), std::abs(picture.biHeight));
     } else {
       // Rendered frames of the output size: one, or the whole range.
       EXPECT_EQ(movie.format.biWidth, 64);
