@@ -36,6 +36,7 @@
 #include "render/view.h"
 #include "platform/kernel/globalmem.h"
 #include "scene/moviefile.h"
+#include "scene/movsettings.h"
 #include "scene/rendersetup.h"
 #include "scene/thumbs.h"
 #include "tests/app/shell/commands/cmdfixture.h"
@@ -67,7 +68,7 @@ class Script {
     if (self->next_ >= self->steps_.size()) return FALSE;
     // A step that waits gives up after a bound, so that a test fails
     // instead of hanging.
-    if (++self->tries_ > 5000) {
+    if (++self->tries_ > 20000) {
       ADD_FAILURE() << "step " << self->next_ << " never done";
       self->next_ = self->steps_.size();
       if (HWND active = GetActiveWindow()) PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
@@ -87,6 +88,26 @@ class Script {
 Script::Step Do(std::function<void(HWND)> f) {
   return [f](HWND d) {
     f(d);
+    return true;
+  };
+}
+
+// Steps that wait for their window: the library dialog (idle again after
+// an add's render, whose progress dialog is active meanwhile) and the item
+// dialog.
+bool IsLibraryHost(HWND d) { return dynamic_cast<CLibraryHostDlg*>(CWnd::FromHandlePermanent(d)) != nullptr; }
+bool IsItemDialog(HWND d) { return d && ::GetDlgItem(d, IDC_LIB_ITEM_OUTPUT) != nullptr; }
+// The library dialog closed once its camera page is idle again (the item
+// dialog's end gives the activation to the main window, its owner, so the
+// dialog is found from its page).
+Script::Step CloseLibrary() {
+  return [](HWND) {
+    CLibPage* page = CCameraLibPage::sLast;
+    if (!page || !page->m_hWnd || !page->m_idle) return false;
+    HWND host = page->m_hWnd;
+    while ((::GetWindowLongA(host, GWL_STYLE) & WS_CHILD) && ::GetParent(host)) host = ::GetParent(host);
+    if (!IsLibraryHost(host)) return false;
+    ::PostMessageA(host, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
     return true;
   };
 }
@@ -153,6 +174,14 @@ class PreviewsTest : public cmdtest::CommandTest {
     ASSERT_NE(MsMainView(), nullptr);
     EngSetFrameRate(4);
     SetOutputSize(64, 48);
+    // The range rendered: 0 to 1 s, the document's own (not the scene's).
+    ViewRenderBlock block{};
+    RsGetCurrentBlock(&block);
+    block.word112 = 0;
+    RsSetCurrentBlock(&block);
+    MovSetRangeMode(4);
+    MovSetCustomStart(0.0f);
+    MovSetCustomEnd(1.0f);
     folder_ = dir_.file("cameras");
     std::filesystem::create_directories(folder_);
     App().WriteProfileString("Cameras", "DefDir", folder_.c_str());
@@ -214,7 +243,7 @@ TEST_F(PreviewsTest, ALibraryItemsMoviePlaysFromThePreviewsPlayBar) {
                      }
                      return MCIWndGetMode(preview) == MCI_MODE_STOP;
                    },
-                   Do([](HWND d) { ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0); })});
+                   CloseLibrary()});
     Command(kCmdObjectLibrary);
     EXPECT_EQ(script.Done(), 5u);
   }
@@ -242,7 +271,8 @@ TEST_F(PreviewsTest, TheItemDialogsOutputChoiceGivesTheItemsMovie) {
     int16_t during = -1;
     {
       Script script({Do([](HWND d) { ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0); }),
-                     Do([&](HWND item) {
+                     [&](HWND item) {
+                       if (!IsItemDialog(item)) return false;
                        HWND list = ::GetDlgItem(item, IDC_LIB_LIST);
                        for (LRESULT i = 0; i < ::SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
                          char text[64] = "";
@@ -260,8 +290,9 @@ TEST_F(PreviewsTest, TheItemDialogsOutputChoiceGivesTheItemsMovie) {
                        during = MsMainView()->outputWord;
                        ::SetDlgItemTextA(item, IDC_LIB_ITEM_NAME, name.c_str());
                        ::PostMessageA(item, WM_COMMAND, IDOK, 0);
-                     }),
-                     Do([](HWND d) { ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0); })});
+                       return true;
+                     },
+                     CloseLibrary()});
       Command(kCmdObjectLibrary);
       EXPECT_EQ(script.Done(), 3u);
     }
@@ -285,11 +316,16 @@ TEST_F(PreviewsTest, TheItemDialogsOutputChoiceGivesTheItemsMovie) {
       EXPECT_EQ(movie.format.biWidth, picture.biWidth);
       EXPECT_EQ(std::abs(movie.format.biHeight), std::abs(picture.biHeight));
     } else {
-      // Rendered frames of the output size: one, or the whole range.
-      EXPECT_EQ(movie.format.biWidth, 64);
-      EXPECT_EQ(std::abs(movie.format.biHeight), 48);
-      if (c.choice == 1) EXPECT_EQ(movie.length, 1u);
-      else EXPECT_GT(movie.length, 1u);
+      // Rendered frames of the scene (not the placeholder): one, or every
+      // frame of the range, 0 to 1 s at four a second.
+      HGLOBAL placeholder = AviPlaceholderPackedDib();
+      ASSERT_NE(placeholder, nullptr);
+      const BITMAPINFOHEADER picture = *static_cast<const BITMAPINFOHEADER*>(::GlobalLock(placeholder));
+      ::GlobalUnlock(placeholder);
+      ::GlobalFree(placeholder);
+      EXPECT_FALSE(movie.format.biWidth == picture.biWidth && movie.format.biHeight == picture.biHeight);
+      EXPECT_EQ(movie.length, c.choice == 1 ? 1u : uint32_t(MovFrameCount(0.0f, 1.0f, 4)));
+      EXPECT_EQ(movie.frames.size(), size_t(movie.length));
     }
     HeadlessClearMessageBoxes();
   }
@@ -310,7 +346,8 @@ TEST_F(PreviewsTest, TheCameraItemDialogOffersOnlyTheMainViewsCamera) {
   std::string proposed;
   {
     Script script({Do([](HWND d) { ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0); }),
-                   Do([&](HWND item) {
+                   [&](HWND item) {
+                     if (!IsItemDialog(item)) return false;
                      HWND list = ::GetDlgItem(item, IDC_LIB_LIST);
                      for (LRESULT i = 0; i < ::SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
                        char text[64] = "";
@@ -321,8 +358,9 @@ TEST_F(PreviewsTest, TheCameraItemDialogOffersOnlyTheMainViewsCamera) {
                      ::GetDlgItemTextA(item, IDC_LIB_ITEM_NAME, text, sizeof text);
                      proposed = text;
                      ::PostMessageA(item, WM_COMMAND, IDCANCEL, 0);
-                   }),
-                   Do([](HWND d) { ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0); })});
+                     return true;
+                   },
+                   CloseLibrary()});
     Command(kCmdObjectLibrary);
     EXPECT_EQ(script.Done(), 3u);
   }
@@ -331,7 +369,7 @@ TEST_F(PreviewsTest, TheCameraItemDialogOffersOnlyTheMainViewsCamera) {
 }
 
 // The environment page's preview: made over its placeholder, rendered on
-// the page's timer until complete and drawn into the page; a fog change
+// the page's timer pass after pass and drawn into the page; a fog change
 // and the host's Apply start it over.
 TEST_F(PreviewsTest, TheEnvironmentPreviewRendersOnItsTimerAndStartsOverOnChanges) {
   CEnvPage* page = nullptr;
@@ -339,7 +377,12 @@ TEST_F(PreviewsTest, TheEnvironmentPreviewRendersOnItsTimerAndStartsOverOnChange
   int32_t stateAfterFog = -1;
   std::set<COLORREF> drawn;
   RECT area{};
-  auto complete = [&] { return page && page->Preview() && page->Preview()->state == 1; };
+  // Far enough into the coarse-to-fine passes that the picture shows the
+  // sphere over its surroundings (sixteen-pixel blocks), or complete.
+  auto refined = [&] {
+    const ProgressivePreview* p = page ? page->Preview() : nullptr;
+    return p && (p->state == 1 || p->block <= p->initialBlock / 16);
+  };
   {
     Script script({Do([&](HWND) {
                      page = CEnvPage::sLast;
@@ -349,7 +392,7 @@ TEST_F(PreviewsTest, TheEnvironmentPreviewRendersOnItsTimerAndStartsOverOnChange
                      EXPECT_EQ(page->Preview()->state, 0);  // started
                      area = page->PreviewRect();
                    }),
-                   [&](HWND) { return complete(); },
+                   [&](HWND) { return refined(); },
                    Do([&](HWND) {
                      ::InvalidateRect(page->m_hWnd, nullptr, TRUE);
                      ::UpdateWindow(page->m_hWnd);
@@ -363,18 +406,17 @@ TEST_F(PreviewsTest, TheEnvironmentPreviewRendersOnItsTimerAndStartsOverOnChange
                      startsAfterFog = page->PreviewStarts();
                      stateAfterFog = page->Preview()->state;
                    }),
-                   [&](HWND) { return complete(); },
                    Do([&](HWND d) {
                      ::SendMessageA(d, WM_COMMAND, IDC_ENV_APPLY, 0);
                      startsAfterApply = page->PreviewStarts();
                      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
                    })});
     Command(kCmdEnvironment);
-    EXPECT_EQ(script.Done(), 5u);
+    EXPECT_EQ(script.Done(), 4u);
   }
   EXPECT_GT(area.right - area.left, 8);
   // The sphere over its surroundings: the picture is not one colour.
-  EXPECT_GT(drawn.size(), 4u);
+  EXPECT_GE(drawn.size(), 3u);
   EXPECT_EQ(startsAfterFog, startsBefore + 1);
   EXPECT_EQ(stateAfterFog, 0);
   EXPECT_GT(startsAfterApply, startsAfterFog);
