@@ -103,6 +103,14 @@ GWorldPtr MakePlaceholder() {
 
 AVICOMPRESSOPTIONS* AviCompressOptions() { return &gOptions; }
 
+HGLOBAL AviPlaceholderPackedDib() {
+  GWorldPtr picture = MakePlaceholder();
+  if (!picture) return nullptr;
+  HGLOBAL dib = AviPackedDibFromBitmap(BitmapOf(picture), 0, 24, nullptr);
+  DisposeGWorld(picture);
+  return dib;
+}
+
 void AviSetRenderContentChoice(int32_t choice) { gRenderContentChoice = choice < 0 ? -1 : choice; }
 int32_t AviGetRenderContentChoice() { return gRenderContentChoice; }
 

@@ -72,6 +72,11 @@ uint16_t AviDibPaletteSize(const void* header);
 // movable global memory, at `bits` (0: the bitmap's own; up to 1, 4, 8,
 // else 24), or null.  The caller frees it with GlobalFree.
 HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, HPALETTE palette);
+// The placeholder picture of a movie without rendered frames (the only
+// frame such a movie gets) as a packed 24-bit DIB in global memory, which
+// the caller frees; null when memory runs out.  The compressor chooser
+// shows it as its sample frame.
+HGLOBAL AviPlaceholderPackedDib();
 
 // Raw route: the headers of an uncompressed movie of frameCount frames,
 // with room for extraBytes after them inside the form; counter := 0.  1, or

@@ -110,6 +110,9 @@ void CCompressorPage::OnChooseCompressor() {
     sample = AviPackedDibFromBitmap(bitmap, 0, 24, nullptr);
     ::DeleteObject(bitmap);
   }
+  // Without the bitmap in the resources the sample is the picture the
+  // movie writer puts in a movie without rendered frames.
+  if (!sample) sample = AviPlaceholderPackedDib();
   void* frame = sample ? ::GlobalLock(sample) : nullptr;
 
   const AVICOMPRESSOPTIONS start = CodecWorkingOptions();

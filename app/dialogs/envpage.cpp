@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "app/dialogs/envdlg.h"
+#include "app/dialogs/moviesettings.h"
 #include "engine/surface.h"
 #include "mac/appserv.h"
+#include "mac/ports.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "render/view.h"
 #include "scene/document.h"
+#include "scene/thumbs.h"
 #include "suite/ui/tabdlg.h"
 
 EnvPageHooks gEnvPageHooks;
@@ -80,11 +84,16 @@ BOOL CEnvPage::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     }
     case WM_TIMER:
-      if (wParam == kEnvPreviewTimer) ++m_ticks;
+      if (wParam == kEnvPreviewTimer) OnTimerTick();
+      return TRUE;
+    case WM_PAINT:
+      OnPaint();
       return TRUE;
     case WM_SHOWWINDOW:
-      if (wParam) StartPreview();
-      else StopPreview();
+      if (m_port) {
+        if (wParam) StartPreview();
+        else StopPreview();
+      }
       return FALSE;
     case WM_DESTROY:
       Release();
@@ -95,9 +104,33 @@ BOOL CEnvPage::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+void CEnvPage::PreviewPoint(const float point[2], float colour[3], void* user) {
+  PvwRenderPreview(point, colour, static_cast<CEnvPage*>(user)->m_surface);
+}
+
 void CEnvPage::Init() {
   if (!m_hWnd) return;
   EnvGetSettings(&m_settings);
+  // The page's own port, bound to its window: the preview draws there.
+  if (m_port) TbDisposePort(m_port);
+  m_port = NewCWindow(nullptr, nullptr, (ConstStr255Param) "\0", 0, 0, nullptr, 1, 0);
+  if (m_port) TbAttachPortWindow(m_port, this, m_hWnd);
+  RECT r{};
+  if (HWND placeholder = ::GetDlgItem(m_hWnd, IDC_ENV_PREVIEW)) {
+    ::GetWindowRect(placeholder, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    r.left += 1;
+    r.top += 1;
+  }
+  m_previewRect = r;
+  GrafPort* saved = nullptr;
+  GetPort(&saved);
+  if (m_port) SetPort(m_port);
+  if (m_preview) PvwDispose(m_preview);
+  m_preview = nullptr;
+  PvwCreate(m_port, &m_previewRect, &m_preview);
+  SetPort(saved);
+
   m_surface = EngNewSurface();
   if (m_surface && EngInitSurface(m_surface, 0)) {
     FillSampleSurface(m_surface);
@@ -118,6 +151,17 @@ void CEnvPage::Init() {
   EngLockAllSurfaces();
   if (m_surface) EngLockSurface(m_surface);
   m_locked = true;
+
+  GetPort(&saved);
+  if (m_port) SetPort(m_port);
+  PvwSetEnvironment(&m_settings, &m_previewRect);
+  PvwResetState();
+  SetPort(saved);
+  if (m_preview) {
+    ++m_previewStarts;
+    PvwStartProgressive(PreviewPoint, this, m_preview);
+  }
+
   uint8_t rgb[3];
   FreePickers();
   if (gEnvPageHooks.createPicker) {
@@ -127,7 +171,57 @@ void CEnvPage::Init() {
     gEnvPageHooks.createPicker(m_hWnd, IDC_ENV_AMBIENT, rgb);
     m_pickers = true;
   }
-  if (::IsWindowVisible(m_hWnd)) StartPreview();
+  // A page the host showed before this ran (its dialog is not on the
+  // screen yet) starts its timer now.
+  if (::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) StartPreview();
+}
+
+void CEnvPage::RefreshPreview() {
+  if (!m_preview) return;
+  GrafPort* saved = nullptr;
+  GetPort(&saved);
+  if (m_port) SetPort(m_port);
+  // The backdrop and sky are the scene's as they are now (an apply of the
+  // other pages may have changed them); the rest is the page's.
+  EnvSettings scene;
+  EnvGetSettings(&scene);
+  m_settings.backdrop = scene.backdrop;
+  m_settings.reflection = scene.reflection;
+  PvwSetEnvironment(&m_settings, &m_previewRect);
+  ++m_previewStarts;
+  PvwStartProgressive(PreviewPoint, this, m_preview);
+  SetPort(saved);
+}
+
+void CEnvPage::OnTimerTick() {
+  if (!m_preview) return;
+  GrafPort* saved = nullptr;
+  GetPort(&saved);
+  if (m_port) SetPort(m_port);
+  PvwStep(m_preview);
+  SetPort(saved);
+}
+
+void CEnvPage::OnPaint() {
+  PAINTSTRUCT ps;
+  ::BeginPaint(m_hWnd, &ps);
+  ::EndPaint(m_hWnd, &ps);
+  if (!m_port) return;
+  GrafPort* saved = nullptr;
+  GetPort(&saved);
+  SetPort(m_port);
+  // The frame round the preview, then what has been rendered of it.
+  if (HWND placeholder = ::GetDlgItem(m_hWnd, IDC_ENV_PREVIEW)) {
+    RECT frame{};
+    ::GetWindowRect(placeholder, &frame);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&frame), 2);
+    if (HDC dc = ::GetDC(m_hWnd)) {
+      ::FrameRect(dc, &frame, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+      ::ReleaseDC(m_hWnd, dc);
+    }
+  }
+  if (m_preview) PvwDrawThumbnail(m_preview);
+  SetPort(saved);
 }
 
 void CEnvPage::SetChanged(int32_t changed) {
@@ -147,6 +241,7 @@ void CEnvPage::OnFogSelection() {
     } else {
       m_settings.fogOn = 0;
     }
+    RefreshPreview();
   }
   SetChanged(1);
 }
@@ -161,6 +256,7 @@ void CEnvPage::OnPicker(int control, WPARAM command) {
   colour.green = rgb[1] / 255.0f;
   colour.blue = rgb[2] / 255.0f;
   SetChanged(1);
+  RefreshPreview();
 }
 
 int32_t CEnvPage::Apply() {
@@ -181,6 +277,8 @@ int32_t CEnvPage::Apply() {
 void CEnvPage::StartPreview() {
   if (!m_hWnd) return;
   if (m_timer != UINT_PTR(-1)) ::KillTimer(m_hWnd, m_timer);
+  m_timer = UINT_PTR(-1);
+  RefreshPreview();
   m_timer = ::SetTimer(m_hWnd, kEnvPreviewTimer, kEnvPreviewPeriod, nullptr) ? kEnvPreviewTimer : UINT_PTR(-1);
 }
 
@@ -207,4 +305,14 @@ void CEnvPage::Release() {
   }
   if (m_locked) EngUnlockAllSurfaces();
   m_locked = false;
+  if (m_preview || m_port) {
+    // The preview renderer goes back to its own environment.
+    PvwSetEnvironment(nullptr, nullptr);
+    if (m_preview) PvwDispose(m_preview);
+    m_preview = nullptr;
+    if (m_port) TbDisposePort(m_port);
+    m_port = nullptr;
+    // The main scene view draws next.
+    if (View3D* view = MsMainView(); view && view->port) SetPort(view->port);
+  }
 }

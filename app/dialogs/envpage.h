@@ -3,7 +3,14 @@
 // medium, thick) on a copy of the scene's environment settings, written
 // back only when the host applies.  The page's sample surface
 // "pEnvironment" is its own and never joins the scene's surface list.
-// While the page is shown its 10 ms timer (9003) steps the preview.
+//
+// The preview shows that surface on the preview sphere, lit and fogged
+// with the page's values over the scene's current backdrop: a progressive
+// preview over the placeholder 1083, drawn in the page's own port.  While
+// the page is shown its 10 ms timer (9003) renders the next blocks, coarse
+// to fine; a paint shows what has been rendered so far.  A fog or colour
+// change restarts it, and so does the host's Apply (the backdrop or sky
+// may have changed).
 //
 // The colour pickers (1131 fog, 1190 ambient) are reached through hooks;
 // unset, the colours are not editable and the controls show them.
@@ -12,9 +19,12 @@
 #include <cstdint>
 
 #include "app/dialogs/dlghlp.h"
+#include "platform/base/windef.h"
 #include "render/env.h"
 
 struct ColourRecord;
+struct GrafPort;
+struct ProgressivePreview;
 
 // What the page needs of the colour user interface; an unset hook gives
 // the answer beside it.
@@ -32,6 +42,7 @@ extern EnvPageHooks gEnvPageHooks;
 
 enum : int {
   IDD_ENV_PAGE = 152,
+  IDC_ENV_PREVIEW = 1083,  // the placeholder of the preview's area
   IDC_ENV_FOG = 1070,
   IDC_ENV_FOG_COLOUR = 1131,
   IDC_ENV_AMBIENT = 1190,
@@ -57,8 +68,12 @@ class CEnvPage : public CDlgHlp {
   // Writes ambient, fog colour, switch, start and range into the scene
   // (only when changed); 1 when it wrote.
   int32_t Apply();
+  // Restarts the preview (when made) and starts the timer.
   void StartPreview();
   void StopPreview();
+  // The scene's backdrop and sky taken afresh, the page's settings handed
+  // to the preview renderer, and the preview started over.
+  void RefreshPreview();
   void SetChanged(int32_t changed);
   void OnFogSelection();
   // A picker notification of 1131 or 1190.
@@ -68,12 +83,20 @@ class CEnvPage : public CDlgHlp {
   int32_t Changed() const { return m_changed; }
   UINT_PTR TimerId() const { return m_timer; }
   Surface PreviewSurface() const { return m_surface; }
-  int Ticks() const { return m_ticks; }
+  ProgressivePreview* Preview() const { return m_preview; }
+  GrafPort* PreviewPort() const { return m_port; }
+  // The preview's area in the page's client coordinates.
+  const RECT& PreviewRect() const { return m_previewRect; }
+  // How often the preview was started over (tests).
+  int PreviewStarts() const { return m_previewStarts; }
 
  private:
   BOOL HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Release();
   void FreePickers();
+  void OnTimerTick();
+  void OnPaint();
+  static void PreviewPoint(const float point[2], float colour[3], void* user);
 
   EnvSettings m_settings = {};
   Surface m_surface = nullptr;
@@ -83,5 +106,8 @@ class CEnvPage : public CDlgHlp {
   bool m_locked = false;
   // Whether the two colour controls are pickers made by the page.
   bool m_pickers = false;
-  int m_ticks = 0;
+  GrafPort* m_port = nullptr;
+  ProgressivePreview* m_preview = nullptr;
+  RECT m_previewRect = {};
+  int m_previewStarts = 0;
 };

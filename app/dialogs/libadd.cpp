@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dialogs/moviesettings.h"
 #include "engine/object.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
@@ -17,6 +18,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winmsg.h"
+#include "render/view.h"
 #include "scene/chunkstore.h"
 #include "scene/document.h"
 #include "scene/libitem.h"
@@ -88,6 +90,11 @@ bool LibIsCandidate(const LibPageKind& kind, const SceneObject* object) {
   if (kind.kind == kLibLight) return object->type == kObjLight && !SubtreeHolds(object, true);
   const bool prop = object->type == kObjExtrude || object->type == kObjLathe || object->type == kObjText;
   return prop && !SubtreeHolds(object, true);
+}
+
+SceneObject* LibMainViewCamera() {
+  View3D* view = MsMainView();
+  return view && view->camera && view->camera->type == kObjCamera ? view->camera : nullptr;
 }
 
 int LibRenderErrorText(int32_t errorClass) {
@@ -191,12 +198,22 @@ BOOL CLibItemDlg::OnInitDialog() {
   CDlgHlp::OnInitDialog();
   *m_chosen = 0;
   HWND list = ::GetDlgItem(m_hWnd, ListId());
-  ForEachObject(EngGetSceneRoot(), [&](SceneObject* o) {
-    if (!LibIsCandidate(m_kind, o)) return;
-    char name[40];
-    NameOf(o, name);
-    ::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name);
-  });
+  if (m_kind.kind == kLibCamera) {
+    // The camera offered is the one the main view looks through (the item
+    // writer stores that camera), none when the main view is an axis view.
+    if (SceneObject* camera = LibMainViewCamera(); camera && LibIsCandidate(m_kind, camera)) {
+      char name[40];
+      NameOf(camera, name);
+      ::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name);
+    }
+  } else {
+    ForEachObject(EngGetSceneRoot(), [&](SceneObject* o) {
+      if (!LibIsCandidate(m_kind, o)) return;
+      char name[40];
+      NameOf(o, name);
+      ::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name);
+    });
+  }
   if (::SendMessageA(list, LB_SETCURSEL, 0, 0) != LB_ERR || m_kind.kind == kLibCamera) OnCandidate();
   m_savedChoice = GetOutputChoice();
   SetOutputChoice(0);
@@ -218,6 +235,9 @@ void CLibItemDlg::OnCandidateLight() { OnCandidate(); }
 
 void CLibItemDlg::OnCandidate() {
   HWND list = ::GetDlgItem(m_hWnd, ListId());
+  // The camera's name is proposed afresh each time; without a camera the
+  // name field stays empty.
+  if (m_kind.kind == kLibCamera) ::SetDlgItemTextA(m_hWnd, IDC_LIB_ITEM_NAME, "");
   const LRESULT at = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
   if (at == LB_ERR) {
     *m_chosen = 0;

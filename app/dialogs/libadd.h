@@ -52,6 +52,9 @@ int32_t LibCheckFileName(char* text, int32_t replace);
 // fits, and its own subtree (itself and its descendants, not its following
 // siblings) holds no mesh, nor for lights and props a camera.
 bool LibIsCandidate(const LibPageKind& kind, const SceneObject* object);
+// The camera object the main scene view looks through, or null (an axis
+// view, or no view).
+SceneObject* LibMainViewCamera();
 // The message text of a render's error class (1-4 and others).
 int LibRenderErrorText(int32_t errorClass);
 

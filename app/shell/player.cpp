@@ -47,10 +47,16 @@ int AppRunPlayer(const char* path) {
     DestroyWindow(movie);
     return 1;
   }
-  // Shown before the first frame, then played to its end.
+  // Shown before the first frame, then played to its end by the window's
+  // timer (the user may stop it, or close the window, on the way).
   UpdateWindow(movie);
   PumpWaiting();
   const LONG error = MCIWndPlay(movie);
+  MSG msg;
+  while (error == 0 && IsWindow(movie) && MCIWndGetMode(movie) == MCI_MODE_PLAY && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
   if (IsWindow(movie)) DestroyWindow(movie);
   PumpWaiting();
   return error == 0 ? 0 : 1;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/uidraw.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/vfw.h"
@@ -24,13 +26,13 @@ const Entry kEntries[] = {
 };
 constexpr int kEntryCount = int(sizeof kEntries / sizeof kEntries[0]);
 constexpr DWORD kTypeVidc = KINRA_VFW_FOURCC('v', 'i', 'd', 'c');
-constexpr int kSampleText = 104;
 
 struct ChooseState {
   PCOMPVARS pc;
   UINT flags;
   const char* title;
   HWND window;
+  const BITMAPINFOHEADER* sample;  // the caller's packed DIB, or null
 };
 ChooseState* gOpen = nullptr;
 int gTokens = 0;
@@ -100,6 +102,40 @@ bool GetNumber(HWND dlg, int id, long* value) {
   return true;
 }
 
+// The colour table's bytes of a packed DIB (the bit-field masks of a
+// 16- or 32-bit one count with it).
+size_t TableBytes(const BITMAPINFOHEADER* h) {
+  size_t colours = h->biClrUsed;
+  if (!colours && h->biBitCount <= 8) colours = size_t(1) << h->biBitCount;
+  size_t bytes = colours * 4;
+  if (h->biCompression == BI_BITFIELDS) bytes += 12;
+  return bytes;
+}
+
+// The sample frame scaled into the item, its proportions kept, centred on
+// the window's face colour inside a sunken edge.
+void DrawSample(const DRAWITEMSTRUCT* item, const BITMAPINFOHEADER* sample) {
+  RECT r = item->rcItem;
+  ::FillRect(item->hDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::DrawEdge(item->hDC, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (!sample || sample->biSize < sizeof(BITMAPINFOHEADER) || sample->biWidth <= 0 || sample->biHeight == 0) return;
+  const long w = sample->biWidth, h = std::labs(long(sample->biHeight));
+  const long areaW = r.right - r.left, areaH = r.bottom - r.top;
+  if (areaW <= 0 || areaH <= 0) return;
+  long drawW = areaW, drawH = areaW * h / w;
+  if (drawH > areaH) {
+    drawH = areaH;
+    drawW = areaH * w / h;
+  }
+  if (drawW < 1) drawW = 1;
+  if (drawH < 1) drawH = 1;
+  const int x = int(r.left + (areaW - drawW) / 2), y = int(r.top + (areaH - drawH) / 2);
+  const auto* bits = reinterpret_cast<const BYTE*>(sample) + sample->biSize + TableBytes(sample);
+  ::SetStretchBltMode(item->hDC, COLORONCOLOR);
+  ::StretchDIBits(item->hDC, x, y, int(drawW), int(drawH), 0, 0, int(w), int(h), bits,
+                  reinterpret_cast<const BITMAPINFO*>(sample), DIB_RGB_COLORS, SRCCOPY);
+}
+
 INT_PTR CALLBACK ChooseProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   ChooseState* s = gOpen;
   switch (message) {
@@ -149,6 +185,12 @@ INT_PTR CALLBACK ChooseProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         return TRUE;
       }
       return FALSE;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item || item->CtlID != UINT(kVfwChooseSample)) return FALSE;
+      DrawSample(item, s ? s->sample : nullptr);
+      return TRUE;
+    }
     case WM_DESTROY:
       if (s) s->window = nullptr;
       return FALSE;
@@ -164,17 +206,10 @@ BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPV
   if (!pc || pc->cbSize != (LONG)sizeof(COMPVARS) || gOpen) return FALSE;
   // The record is changed only by OK: the dialog works on a copy.
   COMPVARS work = *pc;
-  ChooseState state{&work, uiFlags, lpszTitle ? lpszTitle : "Video Compression", nullptr};
-  std::string sample = "Sample: none";
-  if (lpInput) {
-    const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(lpInput);
-    char text[64];
-    std::snprintf(text, sizeof text, "Sample: %ld x %ld, %d bits", (long)h->biWidth, (long)std::labs(h->biHeight),
-                  (int)h->biBitCount);
-    sample = text;
-  }
+  ChooseState state{&work, uiFlags, lpszTitle ? lpszTitle : "Video Compression", nullptr,
+                    static_cast<const BITMAPINFOHEADER*>(lpInput)};
   TemplateBuilder t;
-  t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 11, 220, 110, state.title);
+  t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 12, 220, 110, state.title);
   t.Item(0, 6, 8, 50, 9, -1, kStatic, "&Compressor:");
   t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 6, 150, 60, kVfwChooseList, kCombo, "");
   t.Item(0, 6, 26, 50, 9, -1, kStatic, "&Quality:");
@@ -183,7 +218,8 @@ BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPV
   t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 42, 40, 12, kVfwChooseKey, kEdit, "");
   t.Item(0, 6, 62, 50, 9, -1, kStatic, "&Data rate:");
   t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 60, 40, 12, kVfwChooseDataRate, kEdit, "");
-  t.Item(0, 110, 26, 100, 9, kSampleText, kStatic, sample.c_str());
+  t.Item(0, 110, 8, 100, 9, -1, kStatic, "Sample frame:");
+  t.Item(SS_OWNERDRAW, 110, 18, 100, 66, kVfwChooseSample, kStatic, "");
   t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 104, 90, 50, 14, IDOK, kButton, "OK");
   t.Item(WS_TABSTOP, 162, 90, 50, 14, IDCANCEL, kButton, "Cancel");
   gOpen = &state;

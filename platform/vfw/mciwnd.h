@@ -1,18 +1,19 @@
 // The movie window: a window over the "avivideo" player (mci.h) that opens
 // one movie, sizes itself to its frames, shows the frame at the position
-// and plays by showing each frame the player hands on, at the movie's rate
-// (by the kernel's clock, so a manual clock plays at once).  Commands are
-// window messages: the MCI commands MCI_PLAY, MCI_STOP, MCI_SEEK and
-// MCI_CLOSE, and the MCIWNDM_ queries below.
+// and plays on a timer of its own: each tick shows the frame that is due
+// by the movie's rate (by the kernel's clock, so a manual clock plays as
+// the message loop steps it), until the last frame has had its time.
+// Commands are window messages: the MCI commands MCI_PLAY (returns at
+// once; the message loop plays), MCI_STOP, MCI_SEEK and MCI_CLOSE, and the
+// MCIWNDM_ queries below.
 //
-// The player hands its frames to one callback for the process: the
-// program connects the movie windows with
-// VfwMciSetFrameCallback(MCIWndFrameShown).  Without it a playing window
-// shows only the last frame, once play has ended.
-//
-// There is no play bar or menu: MCIWNDF_NOPLAYBAR and MCIWNDF_NOMENU are
-// always in effect.  Playing runs to its end inside MCI_PLAY (the player
-// steps synchronously), so MCI_STOP only matters for the mode reported.
+// Under the movie lies the play bar, unless the style has MCIWNDF_NOPLAYBAR:
+// a play/stop button at its left (a triangle while stopped, a square while
+// playing) and a position slider over the rest.  A click on the button
+// plays or stops; a press on the slider seeks to the frame under the
+// pointer and the thumb follows the pointer until the button goes up (a
+// seek stops a play).  Without a movie the bar is drawn greyed and does
+// nothing.  There is no menu: MCIWNDF_NOMENU is always in effect.
 #pragma once
 
 #include "platform/base/windef.h"
@@ -54,6 +55,17 @@
 #define MCIWNDM_NOTIFYPOS (WM_USER + 201)
 #define MCIWNDM_NOTIFYERROR (WM_USER + 205)
 
+// The play bar's height in pixels, and the width of its play/stop button
+// (a square at the bar's left).  The slider takes the rest of the bar,
+// inset by kMCIWndSliderInset on either side; its thumb is
+// kMCIWndThumbWidth wide and its centre runs from the slider's left edge +
+// half a thumb (frame 0) to its right edge - half a thumb (the last frame).
+enum : int { kMCIWndBarHeight = 24, kMCIWndSliderInset = 6, kMCIWndThumbWidth = 10 };
+// The play bar's parts in the window's client coordinates: the button, the
+// slider's track (the inset area the thumb moves in) and the thumb at the
+// position shown.  FALSE (all empty) for a window without a bar.
+BOOL MCIWndGetPlayBar(HWND hwnd, RECT* button, RECT* slider, RECT* thumb);
+
 // Makes a movie window (a child when hwndParent is given and the style has
 // WS_CHILD, else top-level), with the movie file open when szFile names
 // one.  A movie that cannot be opened leaves the window without a device
@@ -66,9 +78,10 @@ HWND MCIWndCreateA(HWND hwndParent, HINSTANCE hInstance, DWORD dwStyle, LPCSTR s
 // TRUE when it is there.
 BOOL MCIWndRegisterClass();
 
-// The player's shown-frame callback for the movie windows: the window of
-// the device (none: nothing) shows the frame, then waits for the frame's
-// time.
+// The player's shown-frame callback for a movie window's device played
+// through the player itself (mciSendCommand MCI_PLAY): the window of the
+// device (none: nothing) shows the frame and takes its position.  The
+// window's own play (MCI_PLAY to the window) does not need it.
 void MCIWndFrameShown(MCIDEVICEID id, LONG frame, const void* packedDib);
 
 // The usual helpers: the messages above.

@@ -267,11 +267,14 @@ enum : int {
   kVfwChooseQuality = 101,
   kVfwChooseKey = 102,
   kVfwChooseDataRate = 103,
+  kVfwChooseSample = 104,  // the sample frame's area
 };
 
 // Shows the dialog owned by `owner` with the record's handler, quality,
 // key-frame interval and data rate (when dwFlags has ICMF_COMPVARS_VALID),
-// the sample frame `lpInput` (a packed DIB) named beside the list.  OK:
+// and the sample frame `lpInput` (a packed DIB, 1 to 32 bits) drawn beside
+// the list, scaled to fit its area with its proportions kept (an empty
+// sunken area without one).  OK:
 // TRUE with fccHandler, lQ, lKey and lDataRate set (fccType 'vidc', hic a
 // token that ICCompressorFree releases, ICMF_COMPVARS_VALID).  Cancel, or a
 // record whose cbSize is not sizeof(COMPVARS): FALSE with the record as

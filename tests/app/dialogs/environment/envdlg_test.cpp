@@ -5,6 +5,7 @@
 #include "app/dialogs/backdroppage.h"
 
 #include <cstring>
+#include <set>
 
 #include "engine/surface.h"
 #include "platform/comctl/commctrl.h"
@@ -14,10 +15,15 @@
 #include "platform/user/headless.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "platform/kernel/clock.h"
+#include "platform/vfw/mciwnd.h"
 #include "render/env.h"
 #include "scene/document.h"
 #include "scene/picsurf.h"
 #include "scene/stream.h"
+#include "scene/thumbs.h"
+#include "tests/support/moviewriter.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/app/dialogs/libraries/libscene.h"
 
 namespace {
@@ -173,6 +179,65 @@ TEST_F(EnvDialogTest, PreviewTimerRunsOnlyWhileThePageIsShown) {
   EXPECT_FALSE(listed);
 }
 
+// The preview: made over the placeholder (its left and top moved in by
+// one) and started; each tick of the page's timer renders blocks until a
+// message waits; a colour or fog change starts it over from the coarsest
+// block with the page's new values.
+TEST_F(EnvDialogTest, ThePreviewStepsOnTheTimerAndAColourOrFogChangeStartsItOver) {
+  ASSERT_EQ(PvwInit(), 1);
+  // A message always waits: each tick renders one block's worth.
+  const PvwHooks savedHooks = gPvwHooks;
+  gPvwHooks.messageWaiting = [] { return int32_t(1); };
+  CTabHostDlg133 dialog;
+  RECT area{}, placeholder{};
+  int32_t started = -1, runningAfterTick = -1, restarted = -1;
+  int16_t blockAtStart = 0, blockAfterRestart = 0, cellAfterTick = 0, cellAfterRestart = -1;
+  int startsBefore = 0, startsAfterColour = 0, startsAfterFog = 0;
+  float ambientRed = -1;
+  Run(dialog, [&](HWND) {
+    CEnvPage* page = dialog.EnvPage();
+    ASSERT_NE(page->Preview(), nullptr);
+    ASSERT_NE(page->PreviewPort(), nullptr);
+    ProgressivePreview* preview = page->Preview();
+    area = page->PreviewRect();
+    GetWindowRect(GetDlgItem(page->m_hWnd, IDC_ENV_PREVIEW), &placeholder);
+    MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT*>(&placeholder), 2);
+    started = preview->state;
+    blockAtStart = preview->block;
+    SendMessageA(page->m_hWnd, WM_TIMER, kEnvPreviewTimer, 0);
+    SendMessageA(page->m_hWnd, WM_TIMER, kEnvPreviewTimer, 0);
+    runningAfterTick = preview->state;
+    cellAfterTick = int16_t(preview->left + preview->top + (blockAtStart - preview->block));
+    startsBefore = page->PreviewStarts();
+    gPicker.change = true;
+    gPicker.answer[0] = 255;
+    gPicker.answer[1] = 0;
+    gPicker.answer[2] = 0;
+    SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ENV_AMBIENT, BN_CLICKED), 0);
+    startsAfterColour = page->PreviewStarts();
+    restarted = preview->state;
+    blockAfterRestart = preview->block;
+    cellAfterRestart = int16_t(preview->left + preview->top);
+    ambientRed = page->Settings().ambient.red;
+    SelectFog(page->m_hWnd, 2);
+    startsAfterFog = page->PreviewStarts();
+  }, IDCANCEL);
+  gPvwHooks = savedHooks;
+  PvwShutdown();
+  EXPECT_EQ(area.left, placeholder.left + 1);
+  EXPECT_EQ(area.top, placeholder.top + 1);
+  EXPECT_EQ(area.right, placeholder.right);
+  EXPECT_EQ(started, 0);  // running from the start
+  EXPECT_EQ(runningAfterTick, 0);
+  EXPECT_GT(cellAfterTick, 0);  // the ticks moved it on
+  EXPECT_EQ(startsAfterColour, startsBefore + 1);
+  EXPECT_EQ(restarted, 0);
+  EXPECT_EQ(blockAfterRestart, blockAtStart);  // from the coarsest block again
+  EXPECT_EQ(cellAfterRestart, 0);
+  EXPECT_EQ(ambientRed, 1.0f);
+  EXPECT_EQ(startsAfterFog, startsAfterColour + 1);
+}
+
 // Without a main frame apply sets the remembered path and the switch, and
 // entry 0 clears the path; a path over 259 characters is not applied.
 TEST_F(EnvDialogTest, BackdropApplyRemembersThePathWithoutInsertingWithoutAFrame) {
@@ -232,6 +297,51 @@ TEST_F(EnvDialogTest, TheSelectedPictureIsKeptForTheBackdropCommand) {
   EXPECT_EQ(LibPageSelectedPicture(kLibInsertBackdrop, path, 8), 0);  // does not fit
   EXPECT_EQ(LibPageSelectedPicture(kLibInsertEnvironment, path, sizeof path), 0);  // the sky page chose nothing
   EXPECT_EQ(LibPageSelectedPicture(kLibInsertProp, path, sizeof path), 0);
+}
+
+// A movie chosen on the backdrop or the sky page with the preview on opens
+// in the page's movie window on its first frame, with its play bar, and
+// plays from the bar's button frame after frame.
+TEST_F(EnvDialogTest, ABackdropOrSkyMoviePlaysInThePreview) {
+  const std::string folder = dir_.file("movies");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k < 3; ++k) frames.push_back(std::vector<uint8_t>(8 * 6 * 3, uint8_t(40 + 80 * k)));
+  testsupport::WriteTestMovie(folder + "/clip.avi", 8, 6, 4, frames);
+  WriteProfileStringA("BackDrop", "DefDir", folder.c_str());
+  WriteProfileStringA("Sky", "DefDir", folder.c_str());
+  for (const bool sky : {false, true}) {
+    SCOPED_TRACE(sky ? "sky" : "backdrop");
+    std::vector<LONG> positions;
+    LONG length = -1;
+    bool bar = false;
+    CTabHostDlg133 dialog;
+    Run(dialog, [&](HWND d) {
+      SelectTab(d, sky ? 2 : 1);
+      CPicturePage* page = sky ? static_cast<CPicturePage*>(dialog.SkyPage()) : dialog.BackdropPage();
+      CheckDlgButton(page->m_hWnd, IDC_LIB_PREVIEW, BST_CHECKED);
+      SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LIB_PREVIEW, BN_CLICKED), 0);
+      SendMessageA(page->List(), LB_SETCURSEL, 1, 0);
+      SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LIB_LIST, LBN_SELCHANGE), LPARAM(page->List()));
+      HWND preview = page->PreviewWindow();
+      length = MCIWndGetLength(preview);
+      RECT button{};
+      bar = MCIWndGetPlayBar(preview, &button, nullptr, nullptr) != 0;
+      POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+      ClientToScreen(preview, &at);
+      HeadlessClick(at.x, at.y);
+      MSG msg;
+      for (int guard = 0; guard < 20; ++guard) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        positions.push_back(MCIWndGetPosition(preview));
+        if (MCIWndGetMode(preview) != MCI_MODE_PLAY && guard > 0) break;
+        KernelClockAdvance(250);
+      }
+    }, IDCANCEL);
+    EXPECT_EQ(length, 3);
+    EXPECT_TRUE(bar);
+    EXPECT_EQ(positions, (std::vector<LONG>{0, 1, 2, 2}));
+  }
 }
 
 TEST_F(EnvDialogTest, TooLongPathIsNeitherPreviewedNorApplied) {
