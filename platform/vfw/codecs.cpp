@@ -10,35 +10,13 @@
 
 #include <jpeglib.h>
 
+#include "platform/base/pixelmask.h"
+
 namespace vfw {
 namespace {
 
 constexpr DWORD kBiRgb = 0;
 constexpr DWORD kBiBitfields = 3;
-
-// A colour channel of a masked pixel: its lowest bit and its largest value.
-struct Channel {
-  uint32_t mask = 0;
-  int shift = 0;
-  uint32_t top = 0;
-};
-
-Channel MakeChannel(uint32_t mask) {
-  Channel c;
-  c.mask = mask;
-  if (!mask) return c;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++c.shift;
-  }
-  c.top = mask;
-  return c;
-}
-
-inline uint8_t Level(const Channel& c, uint32_t v) {
-  if (!c.top) return 0;
-  return (uint8_t)((((uint64_t)((v & c.mask) >> c.shift)) * 255u + c.top / 2) / c.top);
-}
 
 inline uint32_t Le32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -251,16 +229,16 @@ bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t 
   // carry their red, green and blue masks where the colour table would be.
   const bool masked = stored.biCompression == kBiBitfields;
   if (masked && paletteEntries < 3) return false;
-  Channel red = MakeChannel(0x7C00), green = MakeChannel(0x03E0), blue = MakeChannel(0x001F);
+  PixelChannel red = MakePixelChannel(0x7C00), green = MakePixelChannel(0x03E0), blue = MakePixelChannel(0x001F);
   if (l.bits == 32) {
-    red = MakeChannel(0xFF0000);
-    green = MakeChannel(0xFF00);
-    blue = MakeChannel(0xFF);
+    red = MakePixelChannel(0xFF0000);
+    green = MakePixelChannel(0xFF00);
+    blue = MakePixelChannel(0xFF);
   }
   if (masked) {
-    red = MakeChannel(Le32(palette));
-    green = MakeChannel(Le32(palette + 4));
-    blue = MakeChannel(Le32(palette + 8));
+    red = MakePixelChannel(Le32(palette));
+    green = MakePixelChannel(Le32(palette + 4));
+    blue = MakePixelChannel(Le32(palette + 8));
     if (l.bits == 16 && ((red.mask | green.mask | blue.mask) >> 16)) return false;
   }
   uint64_t stride = Stride24(l.width);
@@ -272,9 +250,9 @@ bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t 
       if (l.bits == 16 || (l.bits == 32 && masked)) {
         const uint8_t* p = s + (size_t)x * (l.bits / 8);
         const uint32_t v = l.bits == 16 ? (uint32_t)(p[0] | p[1] << 8) : Le32(p);
-        o[x * 3 + 0] = Level(blue, v);
-        o[x * 3 + 1] = Level(green, v);
-        o[x * 3 + 2] = Level(red, v);
+        o[x * 3 + 0] = PixelChannelLevel(blue, v);
+        o[x * 3 + 1] = PixelChannelLevel(green, v);
+        o[x * 3 + 2] = PixelChannelLevel(red, v);
         continue;
       }
       if (l.bits >= 24) {

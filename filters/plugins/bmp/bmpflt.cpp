@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "filters/plugins/pluginkit.h"
+#include "platform/base/pixelmask.h"
 
 using namespace fltkit;
 
@@ -31,32 +32,6 @@ std::vector<uint8_t> Describe() {
                                FLT_CAN_24BIT | uint32_t(FLT_CAN_16BIT)});
 }
 
-// A channel of a masked pixel: where its bits start and the largest value
-// they hold (0 for an empty mask).
-struct Channel {
-  uint32_t mask = 0;
-  int shift = 0;
-  uint32_t top = 0;
-};
-
-Channel MakeChannel(uint32_t mask) {
-  Channel c;
-  c.mask = mask;
-  if (!mask) return c;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++c.shift;
-  }
-  c.top = mask;
-  return c;
-}
-
-// The channel's 8-bit level of a pixel value, rounded.
-inline uint8_t Level(const Channel& c, uint32_t v) {
-  if (!c.top) return 0;
-  return (uint8_t)((((uint64_t)((v & c.mask) >> c.shift)) * 255u + c.top / 2) / c.top);
-}
-
 enum Coding { kPlain = 0, kRle8 = 1, kRle4 = 2, kMasks = 3 };
 
 struct Picture {
@@ -65,7 +40,7 @@ struct Picture {
   int coding = kPlain;
   uint32_t offset = 0, stride = 0;
   uint32_t dataSize = 0;        // bytes of the pixel data from `offset`
-  Channel red, green, blue;     // 16 and 32 bits
+  PixelChannel red, green, blue;     // 16 and 32 bits
   std::vector<uint8_t> palette;  // red, green, blue
 };
 
@@ -117,20 +92,20 @@ bool Parse(const uint8_t* p, uint32_t n, Picture* out) {
       if (at + 12 > n) return false;
       table += 12;
     }
-    out->red = MakeChannel(Get32(p + at));
-    out->green = MakeChannel(Get32(p + at + 4));
-    out->blue = MakeChannel(Get32(p + at + 8));
+    out->red = MakePixelChannel(Get32(p + at));
+    out->green = MakePixelChannel(Get32(p + at + 4));
+    out->blue = MakePixelChannel(Get32(p + at + 8));
     if (bits == 16 && ((out->red.mask | out->green.mask | out->blue.mask) >> 16)) return false;
   } else if (compression == 0) {
     out->coding = kPlain;
     if (bits == 16) {
-      out->red = MakeChannel(0x7C00);
-      out->green = MakeChannel(0x03E0);
-      out->blue = MakeChannel(0x001F);
+      out->red = MakePixelChannel(0x7C00);
+      out->green = MakePixelChannel(0x03E0);
+      out->blue = MakePixelChannel(0x001F);
     } else if (bits == 32) {
-      out->red = MakeChannel(0xFF0000);
-      out->green = MakeChannel(0xFF00);
-      out->blue = MakeChannel(0xFF);
+      out->red = MakePixelChannel(0xFF0000);
+      out->green = MakePixelChannel(0xFF00);
+      out->blue = MakePixelChannel(0xFF);
     }
   } else if (compression == 1 && bits == 8 && h > 0) {
     out->coding = kRle8;
@@ -262,9 +237,9 @@ int32_t Import(FltRequest* r) {
       for (int32_t x = 0; x < pic.width; ++x) {
         uint8_t* to = &row[(size_t)x * 3];
         const uint32_t v = pic.bits == 32 ? Get32(from + 4 * x) : Get16(from + 2 * x);
-        to[0] = Level(pic.blue, v);
-        to[1] = Level(pic.green, v);
-        to[2] = Level(pic.red, v);
+        to[0] = PixelChannelLevel(pic.blue, v);
+        to[1] = PixelChannelLevel(pic.green, v);
+        to[2] = PixelChannelLevel(pic.red, v);
       }
       int32_t target = pic.topDown ? y : pic.height - 1 - y;
       if (!r->write.rows(row.data(), (int32_t)row.size(), pic.width, 1, 24, target, (y + 1) * 100 / pic.height, 0,
