@@ -142,7 +142,7 @@ TEST(FltDetect, ImageMagickFiles) {
   if (!flttest::HaveConvert()) GTEST_SKIP() << "no convert";
   testsupport::ScratchDir dir;
   struct File {
-    const char* spec;
+    const char* convertArgs;
     const char* name;
     int32_t id;
   };
@@ -156,12 +156,12 @@ TEST(FltDetect, ImageMagickFiles) {
   };
   for (const File& f : files) {
     std::string out = dir.file(f.name);
-    std::string spec = f.spec;
+    std::string convertArgs = f.convertArgs;
     std::string command;
-    if (!spec.empty() && spec[0] == '-')  // options before the name
-      command = "convert -size 8x6 xc:red " + spec + "'" + out + "' 2>/dev/null";
+    if (!convertArgs.empty() && convertArgs[0] == '-')  // options before the name
+      command = "convert -size 8x6 xc:red " + convertArgs + "'" + out + "' 2>/dev/null";
     else
-      command = "convert -size 8x6 xc:red '" + spec + out + "' 2>/dev/null";
+      command = "convert -size 8x6 xc:red '" + convertArgs + out + "' 2>/dev/null";
     ASSERT_EQ(flttest::Run(command), 0) << command;
     std::string bytes = testsupport::ReadFileBytes(out);
     int32_t id = 0;

@@ -121,7 +121,7 @@ uint8_t Level(uint32_t v, uint32_t mask) {
   return (uint8_t)((((v & mask) >> shift) * 255.0 / top) + 0.5);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t header;      // 12, 40, 52, 56, 64, 108, 124
   int bits;             // 1 .. 32
   uint32_t compression; // 0, 1 (RLE8), 2 (RLE4), 3 (masks)
@@ -131,7 +131,7 @@ struct BmpSpec {
 
 // A whole file: the picture's raw values (palette indices or packed pixels)
 // top row first, or the coded data itself for run-length files.
-Bytes MakeBmp(const BmpSpec& s, int w, int h, const std::vector<uint32_t>& values, const std::vector<Rgb>& palette,
+Bytes MakeBmp(const BmpLayout& s, int w, int h, const std::vector<uint32_t>& values, const std::vector<Rgb>& palette,
               const Bytes& coded = "") {
   Bytes info;
   const int32_t storedHeight = s.topDown ? -h : h;
@@ -177,7 +177,7 @@ Bytes MakeBmp(const BmpSpec& s, int w, int h, const std::vector<uint32_t>& value
 }
 
 // What a reader must see: palette colours, or each masked channel's level.
-std::vector<Rgb> Expected(const BmpSpec& s, const std::vector<uint32_t>& values, const std::vector<Rgb>& palette) {
+std::vector<Rgb> Expected(const BmpLayout& s, const std::vector<uint32_t>& values, const std::vector<Rgb>& palette) {
   std::vector<Rgb> out;
   for (uint32_t v : values) {
     if (s.bits <= 8) {
@@ -205,7 +205,7 @@ std::vector<Rgb> Palette(int count) {
 
 // A 5 x 3 picture (odd width: every row padded) whose values use every
 // bit of the depth's field.
-std::vector<uint32_t> Values(const BmpSpec& s) {
+std::vector<uint32_t> Values(const BmpLayout& s) {
   std::vector<uint32_t> v;
   const uint32_t all = s.bits >= 32 ? 0xFFFFFFFFu : (1u << s.bits) - 1;
   const int colours = s.bits <= 8 ? (1 << s.bits) : 0;
@@ -223,7 +223,7 @@ TEST_F(FltReadersTest, BitmapsOfEveryHeaderDepthAndRowOrderImportWithTheirPixels
   const uint32_t m888[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   const uint32_t mBgr[4] = {0xFF, 0xFF00, 0xFF0000, 0};
   const uint32_t none[4] = {0, 0, 0, 0};
-  const BmpSpec specs[] = {
+  const BmpLayout layouts[] = {
       {12, 8, 0, false, {}},   {12, 24, 0, false, {}},  {40, 1, 0, false, {}},      {40, 4, 0, true, {}},
       {40, 16, 0, false, {}},  {40, 32, 0, true, {}},   {64, 8, 0, false, {}},      {64, 24, 0, true, {}},
       {40, 16, 3, false, {}},  {40, 16, 3, true, {}},   {52, 16, 3, false, {}},     {56, 16, 3, true, {}},
@@ -233,7 +233,7 @@ TEST_F(FltReadersTest, BitmapsOfEveryHeaderDepthAndRowOrderImportWithTheirPixels
       {52, 24, 0, false, {}},  {56, 8, 0, true, {}},
   };
   int n = 0;
-  for (BmpSpec s : specs) {
+  for (BmpLayout s : layouts) {
     // Masks by case: 5-6-5 most, 5-5-5, 4-4-4-4 and reversed 8-bit orders.
     const uint32_t* m = none;
     if (s.compression == 3) m = s.bits == 16 ? (n % 3 == 0 ? m565 : n % 3 == 1 ? m444 : m555) : (n % 2 ? mBgr : m888);
@@ -256,14 +256,14 @@ TEST_F(FltReadersTest, BitmapsOfEveryHeaderDepthAndRowOrderImportWithTheirPixels
 // program find the format by content when the name says nothing).
 TEST_F(FltReadersTest, DetectionTakesEveryInfoHeaderSize) {
   for (uint32_t header : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
-    BmpSpec s{header, 24, 0, false, {}};
+    BmpLayout s{header, 24, 0, false, {}};
     const Bytes bytes = MakeBmp(s, 5, 3, Values(s), {});
     int32_t id = 0;
     EXPECT_NE(FltDetectFormat(&id, (const uint8_t*)bytes.data(), (int32_t)bytes.size()), 0) << header;
     EXPECT_EQ(id, 0x301) << header;
   }
   for (uint32_t header : {16u, 41u, 100u, 128u}) {
-    BmpSpec s{header, 24, 0, false, {}};
+    BmpLayout s{header, 24, 0, false, {}};
     const Bytes bytes = MakeBmp(s, 5, 3, Values(s), {});
     int32_t id = 0;
     FltDetectFormat(&id, (const uint8_t*)bytes.data(), (int32_t)bytes.size());
@@ -305,7 +305,7 @@ TEST_F(FltReadersTest, RunLengthBitmapsImportWithTheirPixels) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    BmpSpec s{c.header, c.bits, c.bits == 8 ? 1u : 2u, false, {}};
+    BmpLayout s{c.header, c.bits, c.bits == 8 ? 1u : 2u, false, {}};
     const std::vector<Rgb>& palette = c.bits == 8 ? pal256 : pal16;
     const std::string file = Write("r" + std::to_string(n++) + ".bmp", MakeBmp(s, 5, 3, {}, palette, c.coded));
     const Imported got = ImportFile(file);
@@ -343,8 +343,8 @@ TEST_F(FltReadersTest, ImageMagicksDefaultAndRunLengthBitmapsImport) {
 // Damaged files fail with the file-reading error and nothing else.
 TEST_F(FltReadersTest, DamagedBitmapsFailWithTheReadingError) {
   const std::vector<Rgb> pal256 = Palette(256);
-  BmpSpec rle{40, 8, 1, false, {}};
-  BmpSpec masks{124, 16, 3, false, {0xF800, 0x07E0, 0x001F, 0}};
+  BmpLayout rle{40, 8, 1, false, {}};
+  BmpLayout masks{124, 16, 3, false, {0xF800, 0x07E0, 0x001F, 0}};
   const Bytes whole = MakeBmp(masks, 5, 3, Values(masks), {});
   struct Case {
     const char* what;
@@ -356,7 +356,7 @@ TEST_F(FltReadersTest, DamagedBitmapsFailWithTheReadingError) {
       {"a move past the picture", MakeBmp(rle, 5, 3, {}, pal256, Bytes("\x00\x02\x01\x05\x00\x01", 6))},
       {"no end code", MakeBmp(rle, 5, 3, {}, pal256, Bytes("\x05\x01\x00\x00", 4))},
       {"rows cut short", whole.substr(0, whole.size() - 7)},
-      {"16-bit masks wider than the pixel", MakeBmp(BmpSpec{56, 16, 3, false, {0xF80000, 0x07E0, 0x1F, 0}}, 5, 3,
+      {"16-bit masks wider than the pixel", MakeBmp(BmpLayout{56, 16, 3, false, {0xF80000, 0x07E0, 0x1F, 0}}, 5, 3,
                                                      Values(masks), {})},
       {"a header cut inside its masks", whole.substr(0, 14 + 50)},
   };
@@ -594,7 +594,7 @@ Bytes MakePng(const PngSpec& s, std::vector<Rgb>* want) {
 // Every colour type and depth libpng writes, interlaced or not, with
 // transparency composited on the file's background (white without one).
 TEST_F(FltReadersTest, PngsOfEveryColourTypeImportWithTheirPixels) {
-  const PngSpec specs[] = {
+  const PngSpec layouts[] = {
       {"grey 1 bit", PNG_COLOR_TYPE_GRAY, 1, false, false, false},
       {"grey 4 bits interlaced", PNG_COLOR_TYPE_GRAY, 4, true, false, false},
       {"grey 8 bits", PNG_COLOR_TYPE_GRAY, 8, false, false, false},
@@ -610,7 +610,7 @@ TEST_F(FltReadersTest, PngsOfEveryColourTypeImportWithTheirPixels) {
       {"RGB alpha 16 bits on a black background", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, true},
   };
   int n = 0;
-  for (const PngSpec& s : specs) {
+  for (const PngSpec& s : layouts) {
     std::vector<Rgb> want;
     const Bytes bytes = MakePng(s, &want);
     ASSERT_FALSE(bytes.empty()) << s.what;
@@ -711,8 +711,8 @@ TEST_F(FltReadersTest, RequestsCarryTheDisplayRecordOfTheStartUpPaletteContext) 
   s.paletteContext = &colours;
   ASSERT_EQ(FltStartup(&s), 1);
   EXPECT_EQ(FltStartupDisplay(), &display);
-  BmpSpec spec{124, 24, 0, false, {}};
-  const std::string file = Write("d.bmp", MakeBmp(spec, 5, 3, Values(spec), {}));
+  BmpLayout layout{124, 24, 0, false, {}};
+  const std::string file = Write("d.bmp", MakeBmp(layout, 5, 3, Values(layout), {}));
   FltRequest r = NewRequest();
   r.fileName = file.c_str();
   ASSERT_EQ(FltOpenSource(&r), 1);
