@@ -369,6 +369,16 @@ TEST_F(FltReadersTest, DamagedBitmapsFailWithTheReadingError) {
   }
 }
 
+// A few bytes of run-length codes can name a picture of 4 GB; the import
+// says memory is short instead of trying to unpack it.
+TEST_F(FltReadersTest, AHugeRunLengthBitmapFailsWithTheMemoryError) {
+  const Imported got =
+      ImportFile(Write("huge.bmp", MakeBmp(BmpLayout{40, 8, 1, false, {}}, 65535, 65535, {}, Palette(256),
+                                           Bytes("\x00\x01", 2))));
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(got.error, FLT_ERR_MEMORY);
+}
+
 // ---- JPEG ------------------------------------------------------------------
 
 #ifdef KINRA_JPEG_PLUGIN

@@ -213,6 +213,10 @@ int32_t Open(FltRequest* r) {
   return 1;
 }
 
+// The largest run-length picture unpacked: a few bytes of codes can name a
+// picture of 65535 x 65535 pixels, which no import here needs whole.
+constexpr uint64_t kMaxRleBytes = uint64_t(256) << 20;
+
 int32_t Import(FltRequest* r) {
   Picture pic;
   const uint8_t* p = (const uint8_t*)r->view;
@@ -222,6 +226,10 @@ int32_t Import(FltRequest* r) {
   std::vector<uint8_t> unpacked;
   const uint8_t* rows = p + pic.offset;
   if (pic.coding == kRle8 || pic.coding == kRle4) {
+    if ((uint64_t)pic.stride * (uint64_t)pic.height > kMaxRleBytes) {
+      r->error = FLT_ERR_MEMORY;
+      return 0;
+    }
     if (!UnpackRle(rows, pic.dataSize, pic, &unpacked)) return Refuse(r);
     rows = unpacked.data();
   }
