@@ -15,6 +15,7 @@
 #include "platform/user/resload.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/dlgutil.h"
 
 namespace {
 
@@ -117,15 +118,7 @@ BOOL CFourStateButton::DrawBitmap(const DRAWITEMSTRUCT* dis) const {
   if ((dis->itemState & ODS_SELECTED) && m_bitmaps[1]) bitmap = m_bitmaps[1];
   else if ((dis->itemState & ODS_DISABLED) && m_bitmaps[3]) bitmap = m_bitmaps[3];
   else if ((dis->itemState & ODS_FOCUS) && m_bitmaps[2]) bitmap = m_bitmaps[2];
-  HDC memory = ::CreateCompatibleDC(dis->hDC);
-  if (!memory) return FALSE;
-  BITMAP info{};
-  ::GetObjectA(bitmap, sizeof info, &info);
-  HGDIOBJ former = ::SelectObject(memory, bitmap);
-  ::BitBlt(dis->hDC, dis->rcItem.left, dis->rcItem.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, former);
-  ::DeleteDC(memory);
-  return TRUE;
+  return RtDrawBitmapAt(dis->hDC, bitmap, dis->rcItem.left, dis->rcItem.top);
 }
 
 void CFourStateButton::OnKeyUp(UINT key, UINT, UINT flags) {

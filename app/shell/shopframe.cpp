@@ -30,6 +30,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/resload.h"
 #include "platform/user/winuser.h"
+#include "suite/runtime/dlgutil.h"
 #include "suite/ui/barscfg.h"
 #include "suite/ui/rollupmgr.h"
 #include "suite/ui/toolbar.h"
@@ -169,15 +170,7 @@ int CShopToolButton::BitmapFor(UINT itemState) const {
 
 void CShopToolButton::DrawItem(const DRAWITEMSTRUCT* dis) {
   HBITMAP bitmap = dis ? Bitmap(BitmapFor(dis->itemState)) : nullptr;
-  if (!bitmap || !dis->hDC) return;
-  HDC memory = ::CreateCompatibleDC(dis->hDC);
-  if (!memory) return;
-  BITMAP info{};
-  ::GetObjectA(bitmap, sizeof info, &info);
-  HGDIOBJ former = ::SelectObject(memory, bitmap);
-  ::BitBlt(dis->hDC, dis->rcItem.left, dis->rcItem.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, former);
-  ::DeleteDC(memory);
+  if (bitmap) RtDrawBitmapAt(dis->hDC, bitmap, dis->rcItem.left, dis->rcItem.top);
 }
 
 // --- Toolbox ---------------------------------------------------------------------------

@@ -114,23 +114,6 @@ std::vector<Atom> AtomsOf(const std::vector<uint8_t>& bytes) {
   return atoms;
 }
 
-// The registered format with the atom's name, 0 for none.
-UINT RegisteredFormatOf(Atom atom) {
-  char* name = XGetAtomName(X11().dpy, atom);
-  if (!name) return 0;
-  UINT found = 0;
-  char have[256];
-  for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
-    if (GetClipboardFormatNameA(f, have, sizeof have) <= 0) break;
-    if (std::strcmp(have, name) == 0) {
-      found = f;
-      break;
-    }
-  }
-  XFree(name);
-  return found;
-}
-
 Atom RegisteredAtom(UINT format, bool create) {
   char name[256];
   if (GetClipboardFormatNameA(format, name, sizeof name) <= 0) return None;
@@ -260,7 +243,7 @@ bool LocalTarget(Atom target, std::vector<uint8_t>* data, Atom* type) {
     return target == a.imageBmp ? BmpFileFromDib(local.data(), local.size(), data)
                                 : PngFileFromDib(local.data(), local.size(), data);
   }
-  UINT format = RegisteredFormatOf(target);
+  UINT format = X11RegisteredFormatOf(target);
   if (!format || !ClipboardGetLocal(format, &local)) return false;
   *data = std::move(local);
   *type = target;
@@ -331,6 +314,22 @@ void SendNextChunk(Outgoing& o) {
 }
 
 }  // namespace
+
+UINT X11RegisteredFormatOf(Atom atom) {
+  char* name = XGetAtomName(X11().dpy, atom);
+  if (!name) return 0;
+  UINT found = 0;
+  char have[256];
+  for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
+    if (GetClipboardFormatNameA(f, have, sizeof have) <= 0) break;
+    if (std::strcmp(have, name) == 0) {
+      found = f;
+      break;
+    }
+  }
+  XFree(name);
+  return found;
+}
 
 void X11SelectionOpen() {
   X11Shared& x = X11();

@@ -50,6 +50,9 @@ bool X11SelectionEvent(const XEvent& event);
 // property's format (8, 16 or 32), `type` its type.
 bool X11ConvertSelection(Atom selection, Atom target, Time time, std::vector<uint8_t>* bytes, Atom* type,
                          int* format);
+// The registered clipboard format named like the atom; 0 for none.  Other
+// programs offer our own formats by their names.
+UINT X11RegisteredFormatOf(Atom atom);
 
 // Drag and drop (xdnd.cpp).
 void X11DndMakeAware(Window window);

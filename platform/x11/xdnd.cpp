@@ -97,23 +97,6 @@ std::vector<Atom> OfferedTypes(const XClientMessageEvent& e) {
   return types;
 }
 
-// The registered format named like the type; 0 for none.
-UINT RegisteredFormatOf(Atom type) {
-  char* name = XGetAtomName(X11().dpy, type);
-  if (!name) return 0;
-  UINT found = 0;
-  char have[256];
-  for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
-    if (GetClipboardFormatNameA(f, have, sizeof have) <= 0) break;
-    if (std::strcmp(have, name) == 0) {
-      found = f;
-      break;
-    }
-  }
-  XFree(name);
-  return found;
-}
-
 // The formats of the offered types, each once, in the drag's order (UTF-8
 // text before Latin-1 text when both are offered).
 std::vector<Offer> OffersOf(const std::vector<Atom>& types) {
@@ -133,7 +116,7 @@ std::vector<Offer> OffersOf(const std::vector<Atom>& types) {
       add(CF_TEXT, best);
     } else if (t == a.imageBmp) {
       add(CF_DIB, t);
-    } else if (UINT f = RegisteredFormatOf(t)) {
+    } else if (UINT f = X11RegisteredFormatOf(t)) {
       add(f, t);
     }
   }

@@ -327,6 +327,19 @@ void RtDrawColumnsItem(HDC dc, BtnImageCache cache, const RECT* rect, LPCSTR tex
   if (text) RtDrawItemText(dc, &textRect, text, selected, disabled);
 }
 
+BOOL RtDrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
+  if (!dc || !bitmap) return FALSE;
+  HDC memory = ::CreateCompatibleDC(dc);
+  if (!memory) return FALSE;
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  HGDIOBJ former = ::SelectObject(memory, bitmap);
+  ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, former);
+  ::DeleteDC(memory);
+  return TRUE;
+}
+
 void RtDrawGripBar(HDC dc, const RECT* rect, BOOL pressed) {
   if (!dc || !rect) return;
   const int m = (rect->top + rect->bottom) / 2;

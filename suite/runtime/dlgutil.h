@@ -48,6 +48,9 @@ void RtDrawColumnsItem(HDC dc, BtnImageCache cache, const RECT* rect, LPCSTR tex
                        const BOOL* show, int bitmapId, int sourceX, int sourceY, const int* widths,
                        int sourceHeight, BOOL selected, BOOL disabled);
 void RtDrawGripBar(HDC dc, const RECT* rect, BOOL pressed);
+// Copies the whole bitmap at its own size with its top left corner at
+// (x, y); false without a bitmap or a memory context.
+BOOL RtDrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y);
 
 // Sizing: lets the user resize the window by dragging an XOR frame; the
 // callback may change the size (lead is 1 when the width leads).  0.

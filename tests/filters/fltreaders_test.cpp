@@ -46,7 +46,7 @@ std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << (int)c.r <
 // or none with the error and its text.
 struct Imported {
   bool ok = false;
-  int32_t format = 0, width = 0, height = 0, bits = 0, error = 0;
+  int32_t format = 0, width = 0, height = 0, bits = 0, error = 0, xResolution = 0, yResolution = 0;
   std::string errorText;
   std::vector<Rgb> pixels;
 };
@@ -69,6 +69,8 @@ Imported ImportFile(const std::string& file) {
     std::memcpy(&out.height, header + 12, 4);
     std::memcpy(&out.bits, header + 20, 4);
     std::memcpy(&stride, header + 24, 4);
+    std::memcpy(&out.xResolution, header + 36, 4);
+    std::memcpy(&out.yResolution, header + 40, 4);
     out.format = r.formatId;
     for (int32_t y = 0; y < out.height; ++y) {
       const uint8_t* row = header + 68 + (size_t)y * stride;
@@ -390,7 +392,13 @@ void JpegFail(j_common_ptr info) { longjmp(((JpegTrap*)info->err)->jump, 1); }
 
 // A JPEG from libjpeg: `components` samples a pixel (1 grey, 3 RGB, 4
 // CMYK), progressive or baseline, with or without the Adobe marker.
-Bytes MakeJpeg(int w, int h, int components, bool progressive, bool adobe, const std::vector<uint8_t>& samples) {
+// density: {unit, x, y} of the JFIF header (unit 1 dots an inch, 2 a
+// centimetre); none by default.
+struct JpegDensity {
+  int unit = 0, x = 1, y = 1;
+};
+Bytes MakeJpeg(int w, int h, int components, bool progressive, bool adobe, const std::vector<uint8_t>& samples,
+               JpegDensity density = {}) {
   jpeg_compress_struct c;
   JpegTrap trap;
   c.err = jpeg_std_error(&trap.base);
@@ -414,6 +422,9 @@ Bytes MakeJpeg(int w, int h, int components, bool progressive, bool adobe, const
     c.write_Adobe_marker = adobe ? TRUE : FALSE;
   }
   jpeg_set_quality(&c, 100, TRUE);
+  c.density_unit = (UINT8)density.unit;
+  c.X_density = (UINT16)density.x;
+  c.Y_density = (UINT16)density.y;
   // Full-resolution colour: flat areas come back within a level or two.
   for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   if (progressive) jpeg_simple_progression(&c);
@@ -490,6 +501,28 @@ TEST_F(FltReadersTest, ProgressiveAndCmykJpegsImportAsRgb) {
   const Imported cut = ImportFile(Write("cut.jpg", whole.substr(0, whole.size() / 2)));
   EXPECT_FALSE(cut.ok);
   EXPECT_EQ(cut.error, FLT_ERR_FILE);
+}
+
+// The header's density becomes the picture's resolution in dots a
+// kilometre; a density no resolution field can hold leaves it unknown.
+TEST_F(FltReadersTest, JpegDensitiesBecomeTheResolution) {
+  const std::vector<uint8_t> grey(8 * 8, 128);
+  struct Case {
+    JpegDensity density;
+    int32_t x, y;
+  } cases[] = {
+      {{1, 300, 150}, 300 * 39370, 150 * 39370},
+      {{2, 118, 59}, 118 * 100000, 59 * 100000},
+      {{0, 1, 1}, 0, 0},
+      {{1, 65535, 72}, 0, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const Imported got = ImportFile(Write("d" + std::to_string(n++) + ".jpg", MakeJpeg(8, 8, 1, false, false, grey, c.density)));
+    ASSERT_TRUE(got.ok) << got.errorText;
+    EXPECT_EQ(got.xResolution, c.x) << c.density.unit << " " << c.density.x;
+    EXPECT_EQ(got.yResolution, c.y) << c.density.unit << " " << c.density.y;
+  }
 }
 #endif
 

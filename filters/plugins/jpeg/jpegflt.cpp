@@ -4,6 +4,7 @@
 // to RGB) and exports 8-,
 // 16- (5-5-5, widened to 24) and 24-bit pictures at quality 90.  Frame sequences as in the BMP filter.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,9 +66,14 @@ bool Header(Decoder* d, FltRequest* r) {
   r->bitsPerPixel = grey ? 8 : 24;
   r->targetBitsPerPixel = r->bitsPerPixel;
   r->pageCount = 1;
-  if (d->info.density_unit == 1) {
-    r->xResolution = (int32_t)(d->info.X_density * 39370);
-    r->yResolution = (int32_t)(d->info.Y_density * 39370);
+  // Resolutions are dots a kilometre; a density of dots an inch (unit 1)
+  // or a centimetre (unit 2) is turned into that, and one too large for
+  // the field stays unknown (0).
+  const int64_t perKm = d->info.density_unit == 1 ? 39370 : d->info.density_unit == 2 ? 100000 : 0;
+  const int64_t x = perKm * d->info.X_density, y = perKm * d->info.Y_density;
+  if (x <= INT32_MAX && y <= INT32_MAX) {
+    r->xResolution = (int32_t)x;
+    r->yResolution = (int32_t)y;
   }
   for (int i = 0; i < 256; ++i) gGrey[3 * i] = gGrey[3 * i + 1] = gGrey[3 * i + 2] = (uint8_t)i;
   r->paletteCount = grey ? 256 : 0;
