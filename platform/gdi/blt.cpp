@@ -148,6 +148,63 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
     return true;
   }
 
+  // Fast path: an unscaled monochrome source through a solid pattern (glyph
+  // and text blits).  Ternary raster operations are bitwise, so for a fixed
+  // pattern and source value the result over a destination d is
+  // (lo & ~d) | (hi & d), lo and hi the results over all-zero and all-one
+  // destinations: a source value whose result keeps the destination leaves
+  // its pixels alone, one whose result ignores it writes a constant.
+  if (useSrc && !scaled && !flipX && !flipY && !mask && mode == Conversion::MonoToColor && S->bpp == 1 &&
+      !(usePat && !pattern.none && pattern.Patterned())) {
+    const uint32_t p = usePat && !pattern.none ? pattern.value : 0;
+    uint32_t lo[2], hi[2];
+    bool keep[2], fixed[2];
+    for (uint32_t v = 0; v < 2; ++v) {
+      const uint32_t sv = toDest(v);
+      lo[v] = Rop3Fast(fore, p, sv, 0) & valueMask;
+      hi[v] = Rop3Fast(fore, p, sv, 0xFFFFFFFFu) & valueMask;
+      keep[v] = lo[v] == 0 && hi[v] == valueMask;
+      fixed[v] = lo[v] == hi[v];
+    }
+    if (keep[0] && keep[1]) return true;
+    for (const Band& b : area.Bands())
+      for (int yy = b.top; yy < b.bottom; ++yy) {
+        const uint8_t* from = S->Row(sy + (yy - y));
+        const int ty = yy + dc->originY;
+        for (size_t k = 0; k < b.xs.size(); k += 2)
+          for (int xx = b.xs[k], end = b.xs[k + 1]; xx < end; ++xx) {
+            const int c = sx + (xx - x);
+            // A whole source byte of one kept value passes over 8 pixels.
+            if ((c & 7) == 0 && end - xx >= 8) {
+              const uint8_t byte = from[c >> 3];
+              if ((byte == 0xFF && keep[1]) || (byte == 0 && keep[0])) {
+                xx += 7;
+                continue;
+              }
+            }
+            const uint32_t v = (from[c >> 3] >> (7 - (c & 7))) & 1;
+            if (keep[v]) continue;
+            const int tx = xx + dc->originX;
+            if (fixed[v]) {
+              if (T->bpp == 24) {
+                uint8_t* to = T->Row(ty) + static_cast<ptrdiff_t>(tx) * 3;
+                to[0] = static_cast<uint8_t>(lo[v]);
+                to[1] = static_cast<uint8_t>(lo[v] >> 8);
+                to[2] = static_cast<uint8_t>(lo[v] >> 16);
+              } else if (T->bpp == 32) {
+                std::memcpy(T->Row(ty) + static_cast<ptrdiff_t>(tx) * 4, &lo[v], 4);
+              } else {
+                T->Put(tx, ty, lo[v]);
+              }
+            } else {
+              const uint32_t d = T->Get(tx, ty);
+              T->Put(tx, ty, ((lo[v] & ~d) | (hi[v] & d)) & valueMask);
+            }
+          }
+      }
+    return true;
+  }
+
   Axis ax, ay;
   if (useSrc) {
     ax.Build(w, sw, flipX);
