@@ -167,40 +167,54 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
       fixed[v] = lo[v] == hi[v];
     }
     if (keep[0] && keep[1]) return true;
+    const int bpp = T->bpp;
+    // Pixels [tx, tx + n) of row ty given the source value v.
+    auto paint = [&](uint8_t* row, int ty, int tx, int n, uint32_t v) {
+      if (keep[v]) return;
+      const uint32_t value = lo[v];
+      if (fixed[v] && bpp == 24) {
+        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
+        for (int i = 0; i < n; ++i, to += 3) {
+          to[0] = static_cast<uint8_t>(value);
+          to[1] = static_cast<uint8_t>(value >> 8);
+          to[2] = static_cast<uint8_t>(value >> 16);
+        }
+      } else if (fixed[v] && bpp == 32) {
+        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 4;
+        for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &value, 4);
+      } else {
+        for (int i = 0; i < n; ++i) {
+          if (fixed[v]) {
+            T->Put(tx + i, ty, value);
+          } else {
+            const uint32_t d = T->Get(tx + i, ty);
+            T->Put(tx + i, ty, ((lo[v] & ~d) | (hi[v] & d)) & valueMask);
+          }
+        }
+      }
+    };
     for (const Band& b : area.Bands())
       for (int yy = b.top; yy < b.bottom; ++yy) {
         const uint8_t* from = S->Row(sy + (yy - y));
         const int ty = yy + dc->originY;
-        for (size_t k = 0; k < b.xs.size(); k += 2)
-          for (int xx = b.xs[k], end = b.xs[k + 1]; xx < end; ++xx) {
-            const int c = sx + (xx - x);
-            // A whole source byte of one kept value passes over 8 pixels.
+        uint8_t* row = T->Row(ty);
+        for (size_t k = 0; k < b.xs.size(); k += 2) {
+          const int end = b.xs[k + 1];
+          for (int xx = b.xs[k]; xx < end;) {
+            const int c = sx + (xx - x), tx = xx + dc->originX;
+            // A whole source byte of one value is 8 pixels alike.
             if ((c & 7) == 0 && end - xx >= 8) {
               const uint8_t byte = from[c >> 3];
-              if ((byte == 0xFF && keep[1]) || (byte == 0 && keep[0])) {
-                xx += 7;
+              if (byte == 0xFF || byte == 0) {
+                paint(row, ty, tx, 8, byte ? 1u : 0u);
+                xx += 8;
                 continue;
               }
             }
-            const uint32_t v = (from[c >> 3] >> (7 - (c & 7))) & 1;
-            if (keep[v]) continue;
-            const int tx = xx + dc->originX;
-            if (fixed[v]) {
-              if (T->bpp == 24) {
-                uint8_t* to = T->Row(ty) + static_cast<ptrdiff_t>(tx) * 3;
-                to[0] = static_cast<uint8_t>(lo[v]);
-                to[1] = static_cast<uint8_t>(lo[v] >> 8);
-                to[2] = static_cast<uint8_t>(lo[v] >> 16);
-              } else if (T->bpp == 32) {
-                std::memcpy(T->Row(ty) + static_cast<ptrdiff_t>(tx) * 4, &lo[v], 4);
-              } else {
-                T->Put(tx, ty, lo[v]);
-              }
-            } else {
-              const uint32_t d = T->Get(tx, ty);
-              T->Put(tx, ty, ((lo[v] & ~d) | (hi[v] & d)) & valueMask);
-            }
+            paint(row, ty, tx, 1, (from[c >> 3] >> (7 - (c & 7))) & 1);
+            ++xx;
           }
+        }
       }
     return true;
   }
