@@ -1,7 +1,13 @@
 // Pixel rules of lines and filled shapes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "canvas.h"
+#include "platform/gdi/scan.h"
 
 using gditest::Canvas;
 
@@ -183,6 +189,73 @@ TEST(Shapes, PolygonFillModesAndEdges) {
   EXPECT_EQ(20, ink.right);
   EXPECT_EQ(20, ink.bottom);
   SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+}
+
+// Polygon spans against a pixel-by-pixel reference: a pixel is filled when
+// the crossings of its row at or left of its centre leave the row inside by
+// the fill rule.  Self-intersecting contours, spikes, fractional corners,
+// horizontal edges, repeated points and a row limit.
+TEST(Shapes, PolygonSpansFillThePixelCentresInsideByEitherRule) {
+  using gdi::Contour;
+  using gdi::PointF;
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> at(-3.0, 83.0);
+  std::vector<std::vector<Contour>> shapes;
+  for (int k = 0; k < 6; ++k) {  // random tangles of one to three contours
+    std::vector<Contour> shape(size_t(1 + k % 3));
+    for (Contour& c : shape) {
+      const int n = 3 + int(rng() % 40);
+      for (int i = 0; i < n; ++i) {
+        PointF p{at(rng), at(rng)};
+        if (i % 5 == 2) p = PointF{std::round(p.x), std::round(p.y) + 0.5};  // on a row centre
+        if (i % 7 == 3 && !c.empty()) p.y = c.back().y;                        // a horizontal edge
+        if (i % 11 == 4 && !c.empty()) p = c.back();                           // a repeated point
+        c.push_back(p);
+      }
+    }
+    shapes.push_back(shape);
+  }
+  Contour star;  // 600 thin spikes about one centre
+  for (int i = 0; i < 600; ++i) {
+    const double a = i * 2 * M_PI / 600, r = (i % 2) ? 10 : 40;
+    star.push_back(PointF{40 + r * std::cos(a), 40 + r * std::sin(a)});
+  }
+  shapes.push_back({star});
+  shapes.push_back({star, std::vector<PointF>(star.rbegin(), star.rend())});  // the same star twice, reversed
+  struct Rows {
+    gdi::RowLimit limit;
+    int top, bottom;
+  } rowCases[] = {{gdi::RowLimit(), -10, 95}, {gdi::RowLimit{20, 50}, 20, 50}};
+  for (size_t k = 0; k < shapes.size(); ++k)
+    for (int rule : {ALTERNATE, WINDING})
+      for (const Rows& rows : rowCases) {
+        std::set<std::pair<int, int>> filled;
+        for (const gdi::Span& sp : gdi::PolygonSpans(shapes[k], rule, rows.limit))
+          for (int x = sp.x0; x < sp.x1; ++x) {
+            ASSERT_TRUE(sp.y >= rows.top && sp.y < rows.bottom && x >= -10 && x < 95) << sp.y << "," << x;
+            ASSERT_TRUE(filled.insert({sp.y, x}).second) << "overlap at " << x << "," << sp.y;
+          }
+        for (int y = rows.top; y < rows.bottom; ++y) {
+          const double yc = y + 0.5;
+          std::vector<std::pair<double, int>> xs;
+          for (const Contour& c : shapes[k])
+            for (size_t i = 0; i < c.size(); ++i) {
+              PointF a = c[i], b = c[(i + 1) % c.size()];
+              if (a.y == b.y) continue;
+              int dir = 1;
+              if (a.y > b.y) std::swap(a, b), dir = -1;
+              if (a.y <= yc && yc < b.y) xs.push_back({a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y), dir});
+            }
+          for (int x = -10; x < 95; ++x) {
+            int winding = 0, count = 0;
+            for (const auto& [cx, dir] : xs)
+              if (cx <= x + 0.5) winding += dir, ++count;
+            const bool in = rule == WINDING ? winding != 0 : (count & 1) != 0;
+            ASSERT_EQ(in, filled.count({y, x}) == 1)
+                << "shape " << k << " rule " << rule << " pixel " << x << "," << y;
+          }
+        }
+      }
 }
 
 TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
