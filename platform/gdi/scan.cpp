@@ -110,6 +110,13 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // Rows whose centre lies in [ymin, ymax).
   double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
   double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
+  // Every span ends at a crossing: room for half the crossings within the
+  // rows (bounded; the room is only claimed, not touched) spares the copies
+  // of a growing list on shapes of many edges.
+  double crossings = 0;
+  for (const Edge& e : edges)
+    crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
+  spans.reserve(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
   // The active edges stay ordered by their crossing of the previous row: from
   // one row to the next the order changes only where edges cross or start,
   // so an insertion sort brings it up to date in about linear time (a row
