@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -256,6 +257,70 @@ TEST(Shapes, PolygonSpansFillThePixelCentresInsideByEitherRule) {
           }
         }
       }
+}
+
+// Solid fills on 8- and 24-bit pictures write the brush's pixel value into
+// exactly the shape's pixels, the picture's edge cutting the shape: a
+// rectangle partly off the picture and an ellipse, in colours of equal and
+// of differing bytes.
+TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
+  const int w = 23, h = 9;
+  struct Case {
+    int depth;
+    COLORREF colour;
+    uint32_t value;  // the pixel value the colour gives
+  } cases[] = {{24, RGB(0x11, 0x22, 0x33), 0x112233}, {24, RGB(0x44, 0x44, 0x44), 0x444444}, {8, RGB(77, 77, 77), 77}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = w;
+    info->bmiHeader.biHeight = -h;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = WORD(c.depth);
+    if (c.depth == 8) {
+      info->bmiHeader.biClrUsed = 256;
+      for (int i = 0; i < 256; ++i) info->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* raw = nullptr;
+    HBITMAP picture = CreateDIBSection(dc, info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    ASSERT_TRUE(picture && raw);
+    HGDIOBJ oldPicture = SelectObject(dc, picture);
+    const int bytes = c.depth / 8, stride = (w * bytes + 3) & ~3;
+    auto* px = static_cast<uint8_t*>(raw);
+    auto value = [&](int x, int y) {
+      const uint8_t* p = px + size_t(y) * stride + size_t(x) * bytes;
+      return bytes == 3 ? uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) : uint32_t(p[0]);
+    };
+    HBRUSH brush = CreateSolidBrush(c.colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    for (int shape = 0; shape < 2; ++shape) {
+      std::memset(px, 0xA5, size_t(stride) * h);
+      if (shape == 0)
+        Rectangle(dc, 15, 2, 40, 7);  // a null pen leaves out the right and bottom edges: x 15..22, y 2..5
+      else
+        Ellipse(dc, 2, 1, 12, 9);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = value(x, y), was = bytes == 3 ? 0xA5A5A5u : 0xA5u;
+          ASSERT_TRUE(v == c.value || v == was) << c.depth << " bits, shape " << shape << " at " << x << "," << y;
+          if (shape == 0)
+            ASSERT_EQ(x >= 15 && y >= 2 && y < 6, v == c.value) << c.depth << " bits at " << x << "," << y;
+        }
+      if (shape == 1) {
+        EXPECT_EQ(c.value, value(6, 4));   // the centre
+        EXPECT_EQ(bytes == 3 ? 0xA5A5A5u : 0xA5u, value(2, 1));  // a corner of its box
+      }
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    SelectObject(dc, oldPicture);
+    DeleteObject(picture);
+    DeleteDC(dc);
+  }
 }
 
 TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
