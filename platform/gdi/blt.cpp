@@ -207,9 +207,18 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
               const uint8_t byte = from[c >> 3];
               if (byte == 0xFF || byte == 0) {
                 paint(row, ty, tx, 8, byte ? 1u : 0u);
-                xx += 8;
-                continue;
+              } else {
+                // Runs of equal bits within the byte, from its high bit.
+                for (int i = 0; i < 8;) {
+                  const uint32_t v = (byte >> (7 - i)) & 1;
+                  int n = 1;
+                  while (i + n < 8 && ((byte >> (7 - i - n)) & 1) == v) ++n;
+                  paint(row, ty, tx + i, n, v);
+                  i += n;
+                }
               }
+              xx += 8;
+              continue;
             }
             paint(row, ty, tx, 1, (from[c >> 3] >> (7 - (c & 7))) & 1);
             ++xx;
