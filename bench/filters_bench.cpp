@@ -1,8 +1,9 @@
 // The filter manager: format detection over 100 mapped sources of 1-50 MB
 // (first pass), a 4000 x 4000 BMP through the BMP plug-in into an image
 // object, and 300 frames of 640 x 480 exported as BMP.  Beside them
-// ImageMagick's convert does the same reads and writes (one process per
-// file, as a program that hands files to it would); the ratios are printed.
+// ImageMagick does the same reads and writes: convert reads the one big
+// file, and its library writes the frames in this process, one call a
+// frame; the ratios are printed.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <magick/MagickCore.h>
 
 #include "filters/fltdetect.h"
 #include "filters/fltmanager.h"
@@ -159,10 +162,27 @@ void BM_ExportFrames(benchmark::State& state) {
     std::free(r.errorText);
     ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  // ImageMagick writing the same 300 frames, one process each.
-  std::string source = WriteBmp("frame.bmp", w, h);
-  double theirs =
-      Seconds("convert '" + source + "' 'BMP3:" + S().dir + "/frames/im.bmp' 2>/dev/null", frames);
+  // ImageMagick's library writing the same 300 frames in this process, one
+  // call a frame (no process start-up in the anchor's time).
+  MagickCoreGenesis(nullptr, MagickFalse);
+  SetMagickResourceLimit(ThreadResource, 1);
+  ExceptionInfo* exception = AcquireExceptionInfo();
+  Image* frame = ConstituteImage(size_t(w), size_t(h), "BGR", CharPixel, rows.data(), exception);
+  ImageInfo* info = AcquireImageInfo();
+  double theirs = -1;
+  if (frame) {
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 1; f <= frames; ++f) {
+      const std::string name = "BMP3:" + S().dir + "/frames/im" + std::to_string(f) + ".bmp";
+      std::snprintf(frame->filename, sizeof frame->filename, "%s", name.c_str());
+      if (!WriteImage(info, frame)) break;
+    }
+    theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DestroyImage(frame);
+  }
+  DestroyImageInfo(info);
+  DestroyExceptionInfo(exception);
+  state.counters["magick_s"] = theirs;
   std::printf("300 frames of 640 x 480 as BMP: ours %.3f s, convert %.3f s, ratio %.3f\n", ours, theirs,
               theirs > 0 ? ours / theirs : 0.0);
 }

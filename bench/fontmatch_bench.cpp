@@ -1,6 +1,6 @@
 // Font-matching benchmarks: the mapping of 1024 wanted names onto the
-// installed faces' available list (every style), beside fontconfig's sorted
-// match of the same names.  The counter ms_per_name is the cost of one name.
+// installed faces' available list (every style), beside fontconfig's best
+// match of the same names (one face a name, as ours gives).  The counter ms_per_name is the cost of one name.
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
 
@@ -91,7 +91,7 @@ void BM_MapFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFonts)->Unit(benchmark::kMillisecond);
 
-void BM_FcFontSort(benchmark::State& state) {
+void BM_FcFontMatch(benchmark::State& state) {
   FcInit();
   std::vector<std::string> names = WantedNames();
   for (auto _ : state) {
@@ -100,15 +100,15 @@ void BM_FcFontSort(benchmark::State& state) {
       FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
       FcDefaultSubstitute(pattern);
       FcResult result;
-      FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-      benchmark::DoNotOptimize(set);
-      if (set) FcFontSetDestroy(set);
+      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+      benchmark::DoNotOptimize(match);
+      if (match) FcPatternDestroy(match);
       FcPatternDestroy(pattern);
     }
   }
   state.counters["ms_per_name"] =
       benchmark::Counter(double(kNames) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FcFontSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FcFontMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -129,13 +129,14 @@ void Beside(benchmark::State& state, const std::function<void()>& ours,
   state.counters["ratio"] = best.ours / best.anchor;
 }
 
-void BlitBeside(benchmark::State& state, int mode, int opacity, pixman_op_t op, bool halfMask) {
+void BlitBeside(benchmark::State& state, int mode, int opacity, pixman_op_t op, bool halfMask,
+                pixman_format_code_t format) {
   int n = int(state.range(0));
   Pair p(RASTER_RGB, n);
   RasterContext* ctx = RasterCreateContext();
   ctx->mergeMode = mode;
   ctx->opacity = uint8_t(opacity);
-  PixmanJob job(n, PIXMAN_x8r8g8b8, 4, op, halfMask);
+  PixmanJob job(n, format, 4, op, halfMask);
   Beside(
       state,
       [&] {
@@ -148,18 +149,20 @@ void BlitBeside(benchmark::State& state, int mode, int opacity, pixman_op_t op, 
 }
 
 // Merge 0 at opacity 128 beside OVER through a half mask; merge 1 beside ADD.
+// ADD runs on a8r8g8b8, the format of pixman's own saturating-add fast path
+// (x8r8g8b8 falls to its general combiner and would flatter us).
 void BM_RgbMerge0Opacity128_BesidePixmanOver(benchmark::State& s) {
-  BlitBeside(s, 0, 128, PIXMAN_OP_OVER, true);
+  BlitBeside(s, 0, 128, PIXMAN_OP_OVER, true, PIXMAN_x8r8g8b8);
 }
 void BM_RgbMerge1Add_BesidePixmanAdd(benchmark::State& s) {
-  BlitBeside(s, 1, 255, PIXMAN_OP_ADD, false);
+  BlitBeside(s, 1, 255, PIXMAN_OP_ADD, false, PIXMAN_a8r8g8b8);
 }
 
 void BM_PixmanSrcR8G8B8(benchmark::State& s) { Pixman(s, PIXMAN_r8g8b8, 3, PIXMAN_OP_SRC, false); }
 void BM_PixmanSrcX8R8G8B8(benchmark::State& s) { Pixman(s, PIXMAN_x8r8g8b8, 4, PIXMAN_OP_SRC, false); }
 void BM_PixmanSrcA8(benchmark::State& s) { Pixman(s, PIXMAN_a8, 1, PIXMAN_OP_SRC, false); }
 void BM_PixmanOverHalfMask(benchmark::State& s) { Pixman(s, PIXMAN_x8r8g8b8, 4, PIXMAN_OP_OVER, true); }
-void BM_PixmanAdd(benchmark::State& s) { Pixman(s, PIXMAN_x8r8g8b8, 4, PIXMAN_OP_ADD, false); }
+void BM_PixmanAdd(benchmark::State& s) { Pixman(s, PIXMAN_a8r8g8b8, 4, PIXMAN_OP_ADD, false); }
 void BM_PixmanMultiplyHalfMask(benchmark::State& s) {
   Pixman(s, PIXMAN_x8r8g8b8, 4, PIXMAN_OP_MULTIPLY, true);
 }

@@ -4,6 +4,9 @@
 // against cairo's image surfaces (antialiasing off unless the case is
 // antialiased).  Cairo and pixman have no 24-bit format: their RGB cases use
 // 32-bit pixels.  Items are pixels for fills, shapes or lines otherwise.
+// Built with Blend2D (KINRA_BENCH_BLEND2D), the 50 % fill, the star and the
+// antialiased lines also run beside Blend2D's synchronous context on XRGB32
+// (Blend2D always antialiases).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -20,6 +23,10 @@
 #include "raster/rbcontext.h"
 #include "raster/rbdraw.h"
 #include "raster/rbfill.h"
+
+#ifdef KINRA_BENCH_BLEND2D
+#include <blend2d/blend2d.h>
+#endif
 
 namespace {
 
@@ -288,5 +295,69 @@ BENCHMARK(BM_ThickPolylineMitre)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillise
 BENCHMARK(BM_CairoThickMitre)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThickPolylineRound)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoThickRound)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+#ifdef KINRA_BENCH_BLEND2D
+// ---------------------------------------------------------------------------
+// Blend2D: one synchronous context on an XRGB32 image per case.
+
+struct Blend {
+  BLImage image;
+  BLContext ctx;
+  explicit Blend(int n) : image(n, n, BL_FORMAT_XRGB32) {
+    BLContextCreateInfo info{};
+    info.thread_count = 0;
+    ctx.begin(image, info);
+    ctx.fill_all(BLRgba32(0xFF404040u));
+  }
+  ~Blend() { ctx.end(); }
+};
+
+void BM_Blend2DFillRectOpacity128(benchmark::State& state) {
+  int n = int(state.range(0));
+  Blend b(n);
+  b.ctx.set_fill_style(BLRgba32(0x80E6780Au));
+  for (auto _ : state) {
+    b.ctx.fill_rect(BLRectI(0, 0, n, n));
+    b.ctx.flush(BL_CONTEXT_FLUSH_SYNC);
+  }
+  state.SetItemsProcessed(int64_t(n) * n * state.iterations());
+}
+
+void Blend2DStar(benchmark::State& state, BLFillRule rule) {
+  int n = int(state.range(0));
+  Blend b(n);
+  b.ctx.set_fill_rule(rule);
+  b.ctx.set_fill_style(BLRgba32(0xFFC81E5Au));
+  std::vector<RasterPoint> star = Star(n, 4000);
+  std::vector<BLPoint> poly;
+  for (const RasterPoint& p : star) poly.push_back(BLPoint(p.x + 0.5, p.y + 0.5));
+  for (auto _ : state) {
+    b.ctx.fill_polygon(poly.data(), poly.size());
+    b.ctx.flush(BL_CONTEXT_FLUSH_SYNC);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_Blend2DStarEvenOdd(benchmark::State& s) { Blend2DStar(s, BL_FILL_RULE_EVEN_ODD); }
+void BM_Blend2DStarWinding(benchmark::State& s) { Blend2DStar(s, BL_FILL_RULE_NON_ZERO); }
+
+void BM_Blend2DLinesAntialiased(benchmark::State& state) {
+  int n = int(state.range(0));
+  Blend b(n);
+  b.ctx.set_stroke_width(1.0);
+  b.ctx.set_stroke_style(BLRgba32(0xFFFAF00Au));
+  std::vector<RasterPoint> seg = Segments(n, 100000);
+  for (auto _ : state) {
+    for (size_t i = 0; i < seg.size(); i += 2)
+      b.ctx.stroke_line(BLPoint(seg[i].x + 0.5, seg[i].y + 0.5), BLPoint(seg[i + 1].x + 0.5, seg[i + 1].y + 0.5));
+    b.ctx.flush(BL_CONTEXT_FLUSH_SYNC);
+  }
+  state.SetItemsProcessed(int64_t(seg.size() / 2) * state.iterations());
+}
+
+BENCHMARK(BM_Blend2DFillRectOpacity128)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_Blend2DStarEvenOdd)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend2DStarWinding)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend2DLinesAntialiased)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -1,22 +1,21 @@
 // Mask filters and bitmap transforms beside reference code.  On one 2048 x
-// 2048 grey picture: the box blur of radii 1, 5, 20 and 50 beside
-// ImageMagick's mean statistic over the (2r + 1) square, the median of
-// radii 1, 5 and 10 (a disc) beside its median statistic (a square, the
-// nearest peer), and the feather of radius 10.  On a 4096 x 4096 RGB
-// picture: the turn by 30 degrees, nearest and smooth, beside pixman's
-// nearest and bilinear filters, and the four-corner distortion onto a
-// trapezoid (time only).  ImageMagick runs on one thread, like the engine;
-// its wide windows run on a smaller cut (compare items per second).  Items
-// are destination pixels.
+// 2048 grey picture: the box blur of radii 1, 5, 20 and 50 beside a
+// running-sum mean of the (2r + 1) square, the median of radii 1, 5 and 10
+// (a disc) beside a sliding-histogram median of the same disc (both in the
+// same run, with the ratio), and the feather of radius 10.  On a 4096 x
+// 4096 RGB picture: the turn by 30 degrees, nearest and smooth, beside
+// pixman's nearest and bilinear filters, and the four-corner distortion
+// onto a trapezoid (time only).  Items are destination pixels.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <magick/MagickCore.h>
 #include <pixman.h>
 
+#include "bench/beside.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbcontext.h"
 #include "raster/rbmaskops.h"
@@ -72,47 +71,112 @@ void Feather(benchmark::State& state) {
   });
 }
 
-// ImageMagick's statistic filters cost work in proportion to the window's
-// area per pixel: the wide windows run on a smaller square cut from the
-// same picture (the second argument), and the ratio is taken from the
-// per-pixel rates.
-struct Magick {
-  ExceptionInfo* exception = nullptr;
-  Magick() {
-    MagickCoreGenesis(nullptr, MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
-    exception = AcquireExceptionInfo();
-  }
-  Image* Picture(int side) {
-    std::vector<uint8_t> cut(static_cast<size_t>(side) * side);
-    for (int y = 0; y < side; ++y)
-      std::memcpy(cut.data() + static_cast<size_t>(y) * side,
-                  GreyPixels().data() + static_cast<size_t>(y) * kGrey, side);
-    return ConstituteImage(side, side, "I", CharPixel, cut.data(), exception);
-  }
-};
-
-Magick& TheMagick() {
-  static Magick m;
-  return m;
+// Reference filters that do the same work as ours, each pass a plain loop:
+// the mean of the (2r + 1) square by running sums (a sum slides along each
+// row, then down each column; border pixels repeated outward), and the
+// median of the same disc as ours by a sliding histogram (each step right
+// takes the left edge of every disc row out and puts the right edge in,
+// then walks the histogram to the middle count).
+uint8_t At(const uint8_t* p, int w, int h, int x, int y) {
+  x = x < 0 ? 0 : (x >= w ? w - 1 : x);
+  y = y < 0 ? 0 : (y >= h ? h - 1 : y);
+  return p[static_cast<size_t>(y) * w + x];
 }
 
-void MagickStatistic(benchmark::State& state, StatisticType type) {
-  const size_t window = 2 * static_cast<size_t>(state.range(0)) + 1;
-  const int side = static_cast<int>(state.range(1));
-  Magick& m = TheMagick();
-  Image* picture = m.Picture(side);
-  for (auto _ : state) {
-    Image* out = StatisticImage(picture, type, window, window, m.exception);
-    benchmark::DoNotOptimize(out);
-    DestroyImage(out);
+void RunningSumMean(uint8_t* p, int w, int h, int r, std::vector<uint32_t>& sums) {
+  sums.assign(static_cast<size_t>(w) * h, 0);
+  const uint32_t n = uint32_t(2 * r + 1);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = p + static_cast<size_t>(y) * w;
+    uint32_t* out = sums.data() + static_cast<size_t>(y) * w;
+    uint32_t sum = 0;
+    for (int i = -r; i <= r; ++i) sum += At(row, w, 1, i, 0);
+    for (int x = 0; x < w; ++x) {
+      out[x] = sum;
+      sum += At(row, w, 1, x + r + 1, 0);
+      sum -= At(row, w, 1, x - r, 0);
+    }
   }
-  state.SetItemsProcessed(int64_t(side) * side * state.iterations());
-  DestroyImage(picture);
+  std::vector<uint32_t> column(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    uint32_t sum = 0;
+    for (int i = -r; i <= r; ++i) sum += sums[static_cast<size_t>(std::clamp(i, 0, h - 1)) * w + x];
+    column[static_cast<size_t>(x)] = sum;
+  }
+  const uint32_t area = n * n;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = p + static_cast<size_t>(y) * w;
+    const uint32_t* in = sums.data() + static_cast<size_t>(std::clamp(y + r + 1, 0, h - 1)) * w;
+    const uint32_t* outRow = sums.data() + static_cast<size_t>(std::clamp(y - r, 0, h - 1)) * w;
+    for (int x = 0; x < w; ++x) {
+      row[x] = uint8_t((column[static_cast<size_t>(x)] + area / 2) / area);
+      column[static_cast<size_t>(x)] += in[x] - outRow[x];
+    }
+  }
 }
 
-void MagickMean(benchmark::State& state) { MagickStatistic(state, MeanStatistic); }
-void MagickMedian(benchmark::State& state) { MagickStatistic(state, MedianStatistic); }
+void SlidingHistogramMedian(const uint8_t* src, uint8_t* dst, int w, int h, int r) {
+  std::vector<int> half(static_cast<size_t>(2 * r + 1));
+  int count = 0;
+  for (int dy = -r; dy <= r; ++dy) {
+    half[static_cast<size_t>(dy + r)] = RasterMedianHalfWidth(r, dy);
+    count += 2 * half[static_cast<size_t>(dy + r)] + 1;
+  }
+  const int middle = count / 2;
+  for (int y = 0; y < h; ++y) {
+    int histogram[256] = {};
+    for (int dy = -r; dy <= r; ++dy) {
+      const int hw = half[static_cast<size_t>(dy + r)];
+      for (int dx = -hw; dx <= hw; ++dx) ++histogram[At(src, w, h, dx, y + dy)];
+    }
+    for (int x = 0;; ++x) {
+      int seen = 0, v = 0;
+      while (seen + histogram[v] <= middle) seen += histogram[v++];
+      dst[static_cast<size_t>(y) * w + x] = uint8_t(v);
+      if (x + 1 == w) break;
+      for (int dy = -r; dy <= r; ++dy) {
+        const int hw = half[static_cast<size_t>(dy + r)];
+        --histogram[At(src, w, h, x - hw, y + dy)];
+        ++histogram[At(src, w, h, x + hw + 1, y + dy)];
+      }
+    }
+  }
+}
+
+// Ours and the reference filter on the same picture in the same run; the
+// counters give the best time of each and their ratio.
+void FilterBeside(benchmark::State& state, int (*filter)(RasterContext*, RasterPlane*, int), bool median) {
+  const int r = static_cast<int>(state.range(0));
+  RasterPlane* p = GreyPlane();
+  const auto& px = GreyPixels();
+  std::vector<uint8_t> theirs(px.size()), out(px.size());
+  std::vector<uint32_t> sums;
+  const BesideTimes best = RunBeside(
+      state,
+      [&] {
+        for (int y = 0; y < kGrey; ++y)
+          std::memcpy(p->data + static_cast<size_t>(y) * p->stride, px.data() + static_cast<size_t>(y) * kGrey,
+                      kGrey);
+        benchmark::DoNotOptimize(filter(nullptr, p, r));
+      },
+      [&] {
+        if (median) {
+          SlidingHistogramMedian(px.data(), out.data(), kGrey, kGrey, r);
+          benchmark::DoNotOptimize(out.data());
+        } else {
+          std::memcpy(theirs.data(), px.data(), px.size());
+          RunningSumMean(theirs.data(), kGrey, kGrey, r, sums);
+          benchmark::DoNotOptimize(theirs.data());
+        }
+      });
+  state.counters["best_ms"] = best.ours * 1e3;
+  state.counters["anchor_ms"] = best.anchor * 1e3;
+  state.counters["ratio"] = best.ours / best.anchor;
+  RasterFreePlane(p);
+}
+
+void BoxBlurBesideRunningSums(benchmark::State& state) { FilterBeside(state, RasterBoxBlurPlane, false); }
+void MedianBesideSlidingHistogram(benchmark::State& state) { FilterBeside(state, RasterMedianPlane, true); }
 
 RasterBitmap* RgbPicture() {
   static RasterBitmap* picture = [] {
@@ -192,9 +256,9 @@ void Distort(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BoxBlur)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(MagickMean)->Args({1, kGrey})->Args({5, 512})->Args({20, 128})->Args({50, 64})->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxBlurBesideRunningSums)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Median)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(MagickMedian)->Args({1, kGrey})->Args({5, 512})->Args({10, 256})->Unit(benchmark::kMillisecond);
+BENCHMARK(MedianBesideSlidingHistogram)->Arg(1)->Arg(5)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Feather)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Turn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PixmanTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -133,6 +133,8 @@ void BM_RasterDevicePaths_BesideCairo(benchmark::State& state) {
   UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
   cairo_t* cr = cairo_create(s);
+  // The raster device fills and strokes aliased: cairo does the same work.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   const BesideTimes best = RunBeside(state, [&] { DrawAll(h, paths); }, [&] { Cairo(cr, paths); });
   state.counters["ms_per_1000_paths"] = best.ours * 1000 * 1000 / kPaths;
   state.counters["cairo_ms_per_1000_paths"] = best.anchor * 1000 * 1000 / kPaths;
@@ -197,7 +199,7 @@ void BM_GdiDevicePaths_BesideCairo(benchmark::State& state) {
 BENCHMARK(BM_GdiDevicePaths_BesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,000 characters in lines across the picture, beside cairo showing the
-// same text with its toy font interface.
+// same text with its toy font interface; the glyphs land within the picture.
 void GlyphRuns(benchmark::State& state) {
   Started started;
   const int points = int(state.range(0));
@@ -205,7 +207,9 @@ void GlyphRuns(benchmark::State& state) {
   PaletteContext* colours = PalOpenContext(nullptr, nullptr, PAL_TYPE_CUSTOM);
   UdxGdiParams gp{};
   UdxGdiParamsInit(&gp, m.surface, colours);
-  const int size = points * 254000 / 72;
+  // One point a pixel (72 dpi): every one of the 1,000 glyphs lands inside
+  // the picture at both sizes, so both sides draw every glyph.
+  const int size = points * kUnit;
   FontHandle font = FmSelectFace(m.surface, FmFindFaceExact("DejaVu Sans"), FM_STYLE_REGULAR, size, nullptr, 0, FALSE);
   UdxCharSettings settings{};
   settings.size = size;

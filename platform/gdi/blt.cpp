@@ -148,6 +148,86 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
     return true;
   }
 
+  // Fast path: an unscaled monochrome source through a solid pattern (glyph
+  // and text blits).  Ternary raster operations are bitwise, so for a fixed
+  // pattern and source value the result over a destination d is
+  // (lo & ~d) | (hi & d), lo and hi the results over all-zero and all-one
+  // destinations: a source value whose result keeps the destination leaves
+  // its pixels alone, one whose result ignores it writes a constant.
+  if (useSrc && !scaled && !flipX && !flipY && !mask && mode == Conversion::MonoToColor && S->bpp == 1 &&
+      !(usePat && !pattern.none && pattern.Patterned())) {
+    const uint32_t p = usePat && !pattern.none ? pattern.value : 0;
+    uint32_t lo[2], hi[2];
+    bool keep[2], fixed[2];
+    for (uint32_t v = 0; v < 2; ++v) {
+      const uint32_t sv = toDest(v);
+      lo[v] = Rop3Fast(fore, p, sv, 0) & valueMask;
+      hi[v] = Rop3Fast(fore, p, sv, 0xFFFFFFFFu) & valueMask;
+      keep[v] = lo[v] == 0 && hi[v] == valueMask;
+      fixed[v] = lo[v] == hi[v];
+    }
+    if (keep[0] && keep[1]) return true;
+    const int bpp = T->bpp;
+    // Pixels [tx, tx + n) of row ty given the source value v.
+    auto paint = [&](uint8_t* row, int ty, int tx, int n, uint32_t v) {
+      if (keep[v]) return;
+      const uint32_t value = lo[v];
+      if (fixed[v] && bpp == 24) {
+        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
+        for (int i = 0; i < n; ++i, to += 3) {
+          to[0] = static_cast<uint8_t>(value);
+          to[1] = static_cast<uint8_t>(value >> 8);
+          to[2] = static_cast<uint8_t>(value >> 16);
+        }
+      } else if (fixed[v] && bpp == 32) {
+        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 4;
+        for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &value, 4);
+      } else {
+        for (int i = 0; i < n; ++i) {
+          if (fixed[v]) {
+            T->Put(tx + i, ty, value);
+          } else {
+            const uint32_t d = T->Get(tx + i, ty);
+            T->Put(tx + i, ty, ((lo[v] & ~d) | (hi[v] & d)) & valueMask);
+          }
+        }
+      }
+    };
+    for (const Band& b : area.Bands())
+      for (int yy = b.top; yy < b.bottom; ++yy) {
+        const uint8_t* from = S->Row(sy + (yy - y));
+        const int ty = yy + dc->originY;
+        uint8_t* row = T->Row(ty);
+        for (size_t k = 0; k < b.xs.size(); k += 2) {
+          const int end = b.xs[k + 1];
+          for (int xx = b.xs[k]; xx < end;) {
+            const int c = sx + (xx - x), tx = xx + dc->originX;
+            // A whole source byte of one value is 8 pixels alike.
+            if ((c & 7) == 0 && end - xx >= 8) {
+              const uint8_t byte = from[c >> 3];
+              if (byte == 0xFF || byte == 0) {
+                paint(row, ty, tx, 8, byte ? 1u : 0u);
+              } else {
+                // Runs of equal bits within the byte, from its high bit.
+                for (int i = 0; i < 8;) {
+                  const uint32_t v = (byte >> (7 - i)) & 1;
+                  int n = 1;
+                  while (i + n < 8 && ((byte >> (7 - i - n)) & 1) == v) ++n;
+                  paint(row, ty, tx + i, n, v);
+                  i += n;
+                }
+              }
+              xx += 8;
+              continue;
+            }
+            paint(row, ty, tx, 1, (from[c >> 3] >> (7 - (c & 7))) & 1);
+            ++xx;
+          }
+        }
+      }
+    return true;
+  }
+
   Axis ax, ay;
   if (useSrc) {
     ax.Build(w, sw, flipX);

@@ -2,6 +2,7 @@
 #include "platform/gdi/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gdi {
 
@@ -110,6 +111,25 @@ void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint) {
   if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 32) {
     uint32_t* row = reinterpret_cast<uint32_t*>(t->Row(ty));
     std::fill(row + tx0, row + tx1, paint.value);
+    return;
+  }
+  if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 24) {
+    const uint32_t v = paint.value & mask;
+    const uint8_t b0 = static_cast<uint8_t>(v), b1 = static_cast<uint8_t>(v >> 8), b2 = static_cast<uint8_t>(v >> 16);
+    uint8_t* p = t->Row(ty) + static_cast<ptrdiff_t>(tx0) * 3;
+    if (b0 == b1 && b1 == b2) {
+      std::memset(p, b0, static_cast<size_t>(tx1 - tx0) * 3);
+      return;
+    }
+    for (int tx = tx0; tx < tx1; ++tx, p += 3) {
+      p[0] = b0;
+      p[1] = b1;
+      p[2] = b2;
+    }
+    return;
+  }
+  if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 8) {
+    std::memset(t->Row(ty) + tx0, static_cast<int>(paint.value & mask), static_cast<size_t>(tx1 - tx0));
     return;
   }
   for (int tx = tx0; tx < tx1; ++tx) {

@@ -110,35 +110,62 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // Rows whose centre lies in [ymin, ymax).
   double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
   double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
-  std::vector<size_t> active;
-  std::vector<std::pair<double, int>> xs;
+  // Every span ends at a crossing: room for half the crossings within the
+  // rows (bounded; the room is only claimed, not touched) spares the copies
+  // of a growing list on shapes of many edges.
+  double crossings = 0;
+  for (const Edge& e : edges)
+    crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
+  spans.reserve(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
+  // The active edges stay ordered by their crossing of the previous row: from
+  // one row to the next the order changes only where edges cross or start,
+  // so an insertion sort brings it up to date in about linear time (a row
+  // that needs many moves is sorted afresh).  Crossings of equal x may come
+  // in either order; the spans they give cover the same pixels.
+  struct Crossing {
+    double x;
+    int dir;
+    size_t edge;
+  };
+  std::vector<Crossing> xs, live;
   size_t next = 0;
+  auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
   for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
     double yc = y + 0.5;
-    while (next < edges.size() && edges[next].y0 <= yc) active.push_back(next++);
-    xs.clear();
-    size_t keep = 0;
-    for (size_t k = 0; k < active.size(); ++k) {
-      const Edge& e = edges[active[k]];
+    live.clear();
+    for (const Crossing& c : xs) {
+      const Edge& e = edges[c.edge];
       if (e.y1 <= yc) continue;
-      active[keep++] = active[k];
-      double x = e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
-      xs.push_back({x, e.dir});
+      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, c.edge});
     }
-    active.resize(keep);
-    std::sort(xs.begin(), xs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
+      const Edge& e = edges[next];
+      if (e.y1 <= yc) continue;
+      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, next});
+    }
+    xs.swap(live);
+    size_t moves = 0;
+    const size_t budget = 8 * xs.size() + 64;
+    for (size_t i = 1; i < xs.size() && moves <= budget; ++i) {
+      const Crossing c = xs[i];
+      size_t j = i;
+      for (; j > 0 && xs[j - 1].x > c.x; --j) xs[j] = xs[j - 1];
+      moves += i - j;
+      xs[j] = c;
+    }
+    if (moves > budget)
+      std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
     int winding = 0;
     double start = 0;
-    auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
-    for (const auto& [x, dir] : xs) {
+    for (const Crossing& c : xs) {
       bool was = inside(winding);
-      winding += fillMode == WINDING ? dir : 1;
+      winding += fillMode == WINDING ? c.dir : 1;
       bool is = inside(winding);
       if (!was && is) {
-        start = x;
+        start = c.x;
       } else if (was && !is) {
         int x0 = ClampToInt(std::ceil(start - 0.5));
-        int x1 = ClampToInt(std::ceil(x - 0.5));
+        int x1 = ClampToInt(std::ceil(c.x - 0.5));
         if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
       }
     }

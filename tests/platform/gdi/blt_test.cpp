@@ -93,6 +93,77 @@ TEST(Blt, MonochromeSourceTakesTextAndBackgroundColours) {
   DeleteDC(monoDC);
 }
 
+// A monochrome source under every code, through a solid brush, with text and
+// background colours of mixed bits, onto 24- and 32-bit pictures; the source
+// starts off its byte edges and one destination rectangle runs past the
+// picture's right edge.
+TEST(Blt, EveryTernaryCodeOverAMonochromeSourceMatchesItsTruthTable) {
+  std::mt19937 rng(11);
+  const int sw = 40, sh = 5, dw = 36, monoStride = (sw + 15) / 16 * 2;
+  std::vector<uint8_t> bits(size_t(monoStride) * sh);
+  for (uint8_t& b : bits) b = uint8_t(rng());
+  bits[0] = 0xFF;  // whole bytes of either value too
+  bits[1] = 0x00;
+  HBITMAP mono = CreateBitmap(sw, sh, 1, 1, bits.data());
+  HDC monoDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldMono = SelectObject(monoDC, mono);
+  auto bit = [&](int x, int y) { return (bits[size_t(y) * monoStride + x / 8] >> (7 - x % 8)) & 1; };
+  const COLORREF text = RGB(0x3C, 0x81, 0xE7), back = RGB(0xA5, 0x18, 0x66), pattern = RGB(0x5A, 0xC3, 0x0F);
+  HBRUSH brush = CreateSolidBrush(pattern);
+  struct Place {
+    int srcX, dstX, width;
+  } places[] = {{0, 0, 16}, {3, 5, 29}, {7, 20, 30}};
+  for (int depth : {24, 32}) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = dw;
+    info.bmiHeader.biHeight = -sh;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = WORD(depth);
+    void* raw = nullptr;
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    ASSERT_TRUE(picture && raw);
+    HGDIOBJ oldPicture = SelectObject(dc, picture);
+    auto* px = static_cast<uint8_t*>(raw);
+    const int stride = (dw * depth / 8 + 3) & ~3, bytes = depth / 8;
+    auto value = [&](int x, int y) {
+      const uint8_t* p = px + size_t(y) * stride + size_t(x) * bytes;
+      return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16));
+    };
+    for (const Place& at : places)
+      for (int code = 0; code < 256; ++code) {
+        for (int i = 0; i < stride * sh; ++i) px[i] = uint8_t(rng());
+        std::vector<uint32_t> before;
+        for (int y = 0; y < sh; ++y)
+          for (int x = 0; x < dw; ++x) before.push_back(value(x, y));
+        SetTextColor(dc, text);
+        SetBkColor(dc, back);
+        HGDIOBJ old = SelectObject(dc, brush);
+        ASSERT_TRUE(BitBlt(dc, at.dstX, 0, at.width, sh, monoDC, at.srcX, 0, DWORD(code) << 16)) << code;
+        SelectObject(dc, old);
+        for (int y = 0; y < sh; ++y)
+          for (int x = 0; x < dw; ++x) {
+            const uint32_t was = before[size_t(y) * dw + x];
+            uint32_t want = was;
+            if (x >= at.dstX && x < at.dstX + at.width) {
+              const uint32_t s = bit(at.srcX + x - at.dstX, y) ? Px(back) : Px(text);
+              want = TruthTable(uint8_t(code), Px(pattern), s, was);
+            }
+            ASSERT_EQ(want, value(x, y)) << depth << " bits, code " << std::hex << code << " at " << std::dec << x
+                                         << "," << y << " from source column " << at.srcX;
+          }
+      }
+    SelectObject(dc, oldPicture);
+    DeleteObject(picture);
+    DeleteDC(dc);
+  }
+  DeleteObject(brush);
+  SelectObject(monoDC, oldMono);
+  DeleteObject(mono);
+  DeleteDC(monoDC);
+}
+
 TEST(Blt, ColourToMonochromeComparesWithTheSourceBackground) {
   Canvas src(4, 1, kRed);
   SetPixelV(src.dc(), 1, 0, kBlue);

@@ -1,7 +1,14 @@
 // Pixel rules of lines and filled shapes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "canvas.h"
+#include "platform/gdi/scan.h"
 
 using gditest::Canvas;
 
@@ -183,6 +190,137 @@ TEST(Shapes, PolygonFillModesAndEdges) {
   EXPECT_EQ(20, ink.right);
   EXPECT_EQ(20, ink.bottom);
   SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
+}
+
+// Polygon spans against a pixel-by-pixel reference: a pixel is filled when
+// the crossings of its row at or left of its centre leave the row inside by
+// the fill rule.  Self-intersecting contours, spikes, fractional corners,
+// horizontal edges, repeated points and a row limit.
+TEST(Shapes, PolygonSpansFillThePixelCentresInsideByEitherRule) {
+  using gdi::Contour;
+  using gdi::PointF;
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> at(-3.0, 83.0);
+  std::vector<std::vector<Contour>> shapes;
+  for (int k = 0; k < 6; ++k) {  // random tangles of one to three contours
+    std::vector<Contour> shape(size_t(1 + k % 3));
+    for (Contour& c : shape) {
+      const int n = 3 + int(rng() % 40);
+      for (int i = 0; i < n; ++i) {
+        PointF p{at(rng), at(rng)};
+        if (i % 5 == 2) p = PointF{std::round(p.x), std::round(p.y) + 0.5};  // on a row centre
+        if (i % 7 == 3 && !c.empty()) p.y = c.back().y;                        // a horizontal edge
+        if (i % 11 == 4 && !c.empty()) p = c.back();                           // a repeated point
+        c.push_back(p);
+      }
+    }
+    shapes.push_back(shape);
+  }
+  Contour star;  // 600 thin spikes about one centre
+  for (int i = 0; i < 600; ++i) {
+    const double a = i * 2 * M_PI / 600, r = (i % 2) ? 10 : 40;
+    star.push_back(PointF{40 + r * std::cos(a), 40 + r * std::sin(a)});
+  }
+  shapes.push_back({star});
+  shapes.push_back({star, std::vector<PointF>(star.rbegin(), star.rend())});  // the same star twice, reversed
+  struct Rows {
+    gdi::RowLimit limit;
+    int top, bottom;
+  } rowCases[] = {{gdi::RowLimit(), -10, 95}, {gdi::RowLimit{20, 50}, 20, 50}};
+  for (size_t k = 0; k < shapes.size(); ++k)
+    for (int rule : {ALTERNATE, WINDING})
+      for (const Rows& rows : rowCases) {
+        std::set<std::pair<int, int>> filled;
+        for (const gdi::Span& sp : gdi::PolygonSpans(shapes[k], rule, rows.limit))
+          for (int x = sp.x0; x < sp.x1; ++x) {
+            ASSERT_TRUE(sp.y >= rows.top && sp.y < rows.bottom && x >= -10 && x < 95) << sp.y << "," << x;
+            ASSERT_TRUE(filled.insert({sp.y, x}).second) << "overlap at " << x << "," << sp.y;
+          }
+        for (int y = rows.top; y < rows.bottom; ++y) {
+          const double yc = y + 0.5;
+          std::vector<std::pair<double, int>> xs;
+          for (const Contour& c : shapes[k])
+            for (size_t i = 0; i < c.size(); ++i) {
+              PointF a = c[i], b = c[(i + 1) % c.size()];
+              if (a.y == b.y) continue;
+              int dir = 1;
+              if (a.y > b.y) std::swap(a, b), dir = -1;
+              if (a.y <= yc && yc < b.y) xs.push_back({a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y), dir});
+            }
+          for (int x = -10; x < 95; ++x) {
+            int winding = 0, count = 0;
+            for (const auto& [cx, dir] : xs)
+              if (cx <= x + 0.5) winding += dir, ++count;
+            const bool in = rule == WINDING ? winding != 0 : (count & 1) != 0;
+            ASSERT_EQ(in, filled.count({y, x}) == 1)
+                << "shape " << k << " rule " << rule << " pixel " << x << "," << y;
+          }
+        }
+      }
+}
+
+// Solid fills on 8- and 24-bit pictures write the brush's pixel value into
+// exactly the shape's pixels, the picture's edge cutting the shape: a
+// rectangle partly off the picture and an ellipse, in colours of equal and
+// of differing bytes.
+TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
+  const int w = 23, h = 9;
+  struct Case {
+    int depth;
+    COLORREF colour;
+    uint32_t value;  // the pixel value the colour gives
+  } cases[] = {{24, RGB(0x11, 0x22, 0x33), 0x112233}, {24, RGB(0x44, 0x44, 0x44), 0x444444}, {8, RGB(77, 77, 77), 77}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = w;
+    info->bmiHeader.biHeight = -h;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = WORD(c.depth);
+    if (c.depth == 8) {
+      info->bmiHeader.biClrUsed = 256;
+      for (int i = 0; i < 256; ++i) info->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* raw = nullptr;
+    HBITMAP picture = CreateDIBSection(dc, info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    ASSERT_TRUE(picture && raw);
+    HGDIOBJ oldPicture = SelectObject(dc, picture);
+    const int bytes = c.depth / 8, stride = (w * bytes + 3) & ~3;
+    auto* px = static_cast<uint8_t*>(raw);
+    auto value = [&](int x, int y) {
+      const uint8_t* p = px + size_t(y) * stride + size_t(x) * bytes;
+      return bytes == 3 ? uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) : uint32_t(p[0]);
+    };
+    HBRUSH brush = CreateSolidBrush(c.colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    for (int shape = 0; shape < 2; ++shape) {
+      std::memset(px, 0xA5, size_t(stride) * h);
+      if (shape == 0)
+        Rectangle(dc, 15, 2, 40, 7);  // a null pen leaves out the right and bottom edges: x 15..22, y 2..5
+      else
+        Ellipse(dc, 2, 1, 12, 9);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = value(x, y), was = bytes == 3 ? 0xA5A5A5u : 0xA5u;
+          ASSERT_TRUE(v == c.value || v == was) << c.depth << " bits, shape " << shape << " at " << x << "," << y;
+          if (shape == 0)
+            ASSERT_EQ(x >= 15 && y >= 2 && y < 6, v == c.value) << c.depth << " bits at " << x << "," << y;
+        }
+      if (shape == 1) {
+        EXPECT_EQ(c.value, value(6, 4));   // the centre
+        EXPECT_EQ(bytes == 3 ? 0xA5A5A5u : 0xA5u, value(2, 1));  // a corner of its box
+      }
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    SelectObject(dc, oldPicture);
+    DeleteObject(picture);
+    DeleteDC(dc);
+  }
 }
 
 TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
