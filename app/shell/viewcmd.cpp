@@ -12,6 +12,8 @@
 #include "app/shell/vexaapp.h"
 #include "engine/object.h"
 #include "engine/selection.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
 #include "mac/toolpal.h"
 #include "platform/mfc/cmdui.h"
 #include "render/view.h"
@@ -256,7 +258,9 @@ BOOL Update(UINT id, CCmdUI* ui) {
     return TRUE;
   }
   switch (id) {
-    case kCmdEditCopy: ui->Enable(TRUE); return TRUE;
+    // Copy takes the scene's picture when nothing is selected: there is
+    // something to copy whenever a scene is open.
+    case kCmdEditCopy: ui->Enable(EngGetSceneRoot() != nullptr && !TbTestModeFlags(MODE_NO_DOCUMENT)); return TRUE;
     case kCmdEditCut: ui->Enable(EditCanCut() != 0); return TRUE;
     case kCmdEditClear: ui->Enable(EditCanClear() != 0); return TRUE;
     case kCmdEditPaste: ui->Enable(EditCanPaste() != 0); return TRUE;

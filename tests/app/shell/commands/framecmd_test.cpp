@@ -85,6 +85,18 @@ TEST_F(FrameCommandTest, DitheringTogglesBit14AndRedrawsOnlyShallowViews) {
   view->flags &= ~kViewDepthMask;
 }
 
+// Copy is there while a scene is open (the scene's picture with nothing
+// selected) and greyed once File > Close has closed it.
+TEST_F(FrameCommandTest, CopyIsOfferedOnlyWhileASceneIsOpen) {
+  EXPECT_EQ(Update(kCmdEditCopy).enabled, 1);
+  Command(kCmdFileClose);
+  ASSERT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  EXPECT_EQ(Update(kCmdEditCopy).enabled, 0);
+  App().OnFileNew();
+  Pump();
+  EXPECT_EQ(Update(kCmdEditCopy).enabled, 1);
+}
+
 TEST_F(FrameCommandTest, RenderErrorClassesHaveTheirTexts) {
   struct Case {
     int32_t errorClass;
