@@ -1110,3 +1110,128 @@ int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
   if (static_cast<int64_t>(na) * nb < kGridPairs) return WeldFindCrossingsAllPairs(ca, cb);
   return GridCrossings(ca, cb, na);
 }
+
+// ---------------------------------------------------------------------------
+// Early overflow
+
+int WeldSetNodes(const WeldSet* set) {
+  int nodes = 0;
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if ((con.flags & WCON_DONE) || !con.first) continue;
+    int n = 1;
+    const WeldSegment* s = con.first;
+    do {
+      n += s->pointCount - 1;
+      s = s->next;
+    } while (s != con.first);
+    if (n > 1) nodes += n;
+  }
+  return nodes;
+}
+
+namespace {
+
+struct LineSoA {
+  std::vector<double> x0, y0, x1, y1, lo[2], hi[2];
+  double length = 0;
+  void Add(const WeldPoint& a, const WeldPoint& b) {
+    x0.push_back(a.x);
+    y0.push_back(a.y);
+    x1.push_back(b.x);
+    y1.push_back(b.y);
+    lo[0].push_back(std::min(a.x, b.x));
+    hi[0].push_back(std::max(a.x, b.x));
+    lo[1].push_back(std::min(a.y, b.y));
+    hi[1].push_back(std::max(a.y, b.y));
+    length += std::hypot(b.x - a.x, b.y - a.y);
+  }
+  size_t size() const { return x0.size(); }
+};
+
+// The straight segments of a set whose contours are all closed; false when
+// a contour is open or done, or a coordinate is not finite.
+bool CollectLines(const WeldSet* set, LineSoA* out, double* box) {
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if (!con.first) continue;
+    if (!(con.flags & WCON_CLOSED) || (con.flags & WCON_DONE)) return false;
+    for (int k = 0; k < 4; ++k) {
+      if (!std::isfinite(con.bounds[k])) return false;
+    }
+    box[0] = std::min(box[0], con.bounds[0]);
+    box[1] = std::max(box[1], con.bounds[1]);
+    box[2] = std::min(box[2], con.bounds[2]);
+    box[3] = std::max(box[3], con.bounds[3]);
+    const WeldSegment* s = con.first;
+    do {
+      if (s->pointCount == 2) out->Add(s->points[0], s->points[1]);
+      s = s->next;
+    } while (s != con.first);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The crossing search splits a segment wherever another segment crosses it
+// (or moves the crossing onto an end within 16 units), so a line of one set
+// ends the search cut at least once near each place where a line of the
+// other set crosses it well inside both, at an angle well away from
+// parallel: the computed crossings lie within far less than a design unit
+// of the true ones there.  Crossings counted at least two design units apart
+// along the line, and as far from its ends, are different cuts, each a node
+// more.  Counted on the set with more nodes, line by line, until the count
+// reaches the limit; unless `always`, only where a rough expectation of the
+// crossings (the two outlines' lengths against their common box) makes that
+// likely.
+int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int always) {
+  const int nodesA = WeldSetNodes(a), nodesB = WeldSetNodes(b);
+  if (nodesA >= limit || nodesB >= limit) return 1;
+  LineSoA la, lb;
+  double box[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  if (!CollectLines(a, &la, box) || !CollectLines(b, &lb, box)) return 0;
+  if (la.size() == 0 || lb.size() == 0) return 0;
+  const double area = (box[1] - box[0]) * (box[3] - box[2]);
+  if (!(area > 0) || !std::isfinite(area)) return 0;
+  const double expected = 2 * la.length * lb.length / (M_PI * area);
+  const int nodes = std::max(nodesA, nodesB);
+  if (!always && !(nodes + expected / 2 >= limit)) return 0;
+  const LineSoA& e = nodesA >= nodesB ? la : lb;
+  const LineSoA& f = nodesA >= nodesB ? lb : la;
+  constexpr double kMargin = 2 * 65536.0;  // two design units
+  constexpr double kSine = 1e-3;
+  std::vector<double> along;
+  int count = nodes;
+  const size_t nf = f.size();
+  for (size_t i = 0; i < e.size(); ++i) {
+    const double px = e.x0[i], py = e.y0[i], dx = e.x1[i] - px, dy = e.y1[i] - py;
+    const double len = std::hypot(dx, dy);
+    if (!(len > 2 * kMargin)) continue;
+    const double m = kMargin / len;
+    const double elx = e.lo[0][i], ehx = e.hi[0][i], ely = e.lo[1][i], ehy = e.hi[1][i];
+    along.clear();
+    for (size_t j = 0; j < nf; ++j) {
+      if ((f.lo[0][j] > ehx) | (f.hi[0][j] < elx) | (f.lo[1][j] > ehy) | (f.hi[1][j] < ely)) continue;
+      const double gx = f.x1[j] - f.x0[j], gy = f.y1[j] - f.y0[j];
+      const double wx = f.x0[j] - px, wy = f.y0[j] - py;
+      const double den = dx * gy - dy * gx;
+      const double glen = std::hypot(gx, gy);
+      if (!(std::fabs(den) >= kSine * len * glen) || !(glen > 2 * kMargin)) continue;
+      const double sa = (wx * gy - wy * gx) / den, sb = (wx * dy - wy * dx) / den;
+      const double mb = kMargin / glen;
+      if (sa >= m && sa <= 1 - m && sb >= mb && sb <= 1 - mb) along.push_back(sa);
+    }
+    if (along.empty()) continue;
+    std::sort(along.begin(), along.end());
+    double last = along[0];
+    ++count;
+    for (size_t k = 1; k < along.size(); ++k)
+      if (along[k] - last >= m) {
+        last = along[k];
+        ++count;
+      }
+    if (count >= limit) return 1;
+  }
+  return 0;
+}

@@ -727,8 +727,12 @@ void ForEachSeg(WeldContour& c, void (*fn)(WeldSegment*)) {
 }
 
 // Steps shared by combining and the three-way split: the crossing search
-// and the classification.  -1 on failure, else the crossing count.
+// and the classification.  -1 on failure, else the crossing count.  The
+// classification writes each set whole into a buffer of the output's size,
+// which fails once a set holds kWeldOutputNodes nodes; sets sure to grow
+// that far in the search fail before it.
 int SearchAndClassify(WeldSet* a, WeldSet* b, bool unionOnly) {
+  if (WeldSearchSurelyOverflows(a, b, kWeldOutputNodes)) return -1;
   int total = 0;
   for (int i = 0; i < a->count; ++i)
     for (int j = 0; j < b->count; ++j) {
