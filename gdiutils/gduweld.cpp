@@ -1134,7 +1134,6 @@ namespace {
 
 struct LineSoA {
   std::vector<double> x0, y0, x1, y1, lo[2], hi[2];
-  double length = 0;
   void Add(const WeldPoint& a, const WeldPoint& b) {
     x0.push_back(a.x);
     y0.push_back(a.y);
@@ -1144,14 +1143,16 @@ struct LineSoA {
     hi[0].push_back(std::max(a.x, b.x));
     lo[1].push_back(std::min(a.y, b.y));
     hi[1].push_back(std::max(a.y, b.y));
-    length += std::hypot(b.x - a.x, b.y - a.y);
   }
   size_t size() const { return x0.size(); }
 };
 
-// The straight segments of a set whose contours are all closed; false when
-// a contour is open or done, or a coordinate is not finite.
-bool CollectLines(const WeldSet* set, LineSoA* out, double* box) {
+// The straight segments of a set whose contours are all closed, their
+// count and summed length; false when a contour is open or done, or a
+// bound is not finite.
+bool MeasureLines(const WeldSet* set, double* box, int* lines, double* length) {
+  *lines = 0;
+  *length = 0;
   for (int c = 0; c < set->count; ++c) {
     const WeldContour& con = set->contours[c];
     if (!con.first) continue;
@@ -1165,11 +1166,27 @@ bool CollectLines(const WeldSet* set, LineSoA* out, double* box) {
     box[3] = std::max(box[3], con.bounds[3]);
     const WeldSegment* s = con.first;
     do {
-      if (s->pointCount == 2) out->Add(s->points[0], s->points[1]);
+      if (s->pointCount == 2) {
+        const double dx = s->points[1].x - s->points[0].x, dy = s->points[1].y - s->points[0].y;
+        *length += std::sqrt(dx * dx + dy * dy);
+        ++*lines;
+      }
       s = s->next;
     } while (s != con.first);
   }
   return true;
+}
+
+void CollectLines(const WeldSet* set, LineSoA* out) {
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if (!con.first) continue;
+    const WeldSegment* s = con.first;
+    do {
+      if (s->pointCount == 2) out->Add(s->points[0], s->points[1]);
+      s = s->next;
+    } while (s != con.first);
+  }
 }
 
 }  // namespace
@@ -1188,15 +1205,20 @@ bool CollectLines(const WeldSet* set, LineSoA* out, double* box) {
 int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int always) {
   const int nodesA = WeldSetNodes(a), nodesB = WeldSetNodes(b);
   if (nodesA >= limit || nodesB >= limit) return 1;
-  LineSoA la, lb;
   double box[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  if (!CollectLines(a, &la, box) || !CollectLines(b, &lb, box)) return 0;
-  if (la.size() == 0 || lb.size() == 0) return 0;
+  int linesA = 0, linesB = 0;
+  double lengthA = 0, lengthB = 0;
+  if (!MeasureLines(a, box, &linesA, &lengthA) || !MeasureLines(b, box, &linesB, &lengthB)) return 0;
+  const int nodes = std::max(nodesA, nodesB);
+  // Each counted crossing is a pair of lines.
+  if (nodes + static_cast<int64_t>(linesA) * linesB < limit) return 0;
   const double area = (box[1] - box[0]) * (box[3] - box[2]);
   if (!(area > 0) || !std::isfinite(area)) return 0;
-  const double expected = 2 * la.length * lb.length / (M_PI * area);
-  const int nodes = std::max(nodesA, nodesB);
+  const double expected = 2 * lengthA * lengthB / (M_PI * area);
   if (!always && !(nodes + expected / 2 >= limit)) return 0;
+  LineSoA la, lb;
+  CollectLines(a, &la);
+  CollectLines(b, &lb);
   const LineSoA& e = nodesA >= nodesB ? la : lb;
   const LineSoA& f = nodesA >= nodesB ? lb : la;
   constexpr double kMargin = 2 * 65536.0;  // two design units
@@ -1206,7 +1228,7 @@ int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int
   const size_t nf = f.size();
   for (size_t i = 0; i < e.size(); ++i) {
     const double px = e.x0[i], py = e.y0[i], dx = e.x1[i] - px, dy = e.y1[i] - py;
-    const double len = std::hypot(dx, dy);
+    const double len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 2 * kMargin)) continue;
     const double m = kMargin / len;
     const double elx = e.lo[0][i], ehx = e.hi[0][i], ely = e.lo[1][i], ehy = e.hi[1][i];
@@ -1216,7 +1238,7 @@ int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int
       const double gx = f.x1[j] - f.x0[j], gy = f.y1[j] - f.y0[j];
       const double wx = f.x0[j] - px, wy = f.y0[j] - py;
       const double den = dx * gy - dy * gx;
-      const double glen = std::hypot(gx, gy);
+      const double glen = std::sqrt(gx * gx + gy * gy);
       if (!(std::fabs(den) >= kSine * len * glen) || !(glen > 2 * kMargin)) continue;
       const double sa = (wx * gy - wy * gx) / den, sb = (wx * dy - wy * dx) / den;
       const double mb = kMargin / glen;
