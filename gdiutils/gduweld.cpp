@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -815,14 +816,52 @@ struct SegmentGrid {
     int id;
     int next;
   };
-  std::vector<int> head, tail;
-  std::vector<Entry> pool;
-  std::vector<WeldSegment*> seg;
-  std::vector<uint64_t> key;
-  std::vector<uint32_t> mark;
-  std::vector<Box> box;
+  // The arrays live in a per-thread store between searches (the heap is
+  // asked for them only when a search needs more than the last ones).
+  struct Store {
+    std::vector<int> head, tail;
+    std::vector<Entry> pool;
+    std::vector<WeldSegment*> seg;
+    std::vector<uint64_t> key;
+    std::vector<uint32_t> mark;
+    std::vector<Box> box;
+    std::vector<int> cand, run, merged, front;
+    std::vector<WeldSegment*> halves;
+    bool busy = false;
+  };
+  Store& st;
+  std::vector<int>& head;
+  std::vector<int>& tail;
+  std::vector<Entry>& pool;
+  std::vector<WeldSegment*>& seg;
+  std::vector<uint64_t>& key;
+  std::vector<uint32_t>& mark;
+  std::vector<Box>& box;
 
-  SegmentGrid(WeldContour* c, int segments) : ring(c) {
+  static Store& Free();
+  SegmentGrid(const SegmentGrid&) = delete;
+  SegmentGrid& operator=(const SegmentGrid&) = delete;
+  ~SegmentGrid() {
+    const size_t bytes = (head.capacity() + tail.capacity() + st.cand.capacity() + st.run.capacity() +
+                          st.merged.capacity() + st.front.capacity()) * sizeof(int) +
+                         pool.capacity() * sizeof(Entry) + (seg.capacity() + st.halves.capacity()) * sizeof(void*) +
+                         key.capacity() * 8 + mark.capacity() * 4 + box.capacity() * sizeof(Box);
+    if (bytes > (size_t(4) << 20)) {
+      st.busy = false;
+      st = Store{};
+    }
+    st.busy = false;
+  }
+
+  SegmentGrid(WeldContour* c, int segments)
+      : ring(c), st(Free()), head(st.head), tail(st.tail), pool(st.pool), seg(st.seg), key(st.key), mark(st.mark),
+        box(st.box) {
+    st.busy = true;
+    pool.clear();
+    seg.clear();
+    key.clear();
+    mark.clear();
+    box.clear();
     g = 1;
     while (g * g < segments && g < 128) ++g;
     x0 = c->bounds[0];
@@ -942,6 +981,19 @@ struct SegmentGrid {
   }
 };
 
+thread_local SegmentGrid::Store tGridStore;
+
+// The store of the thread when no other grid holds it.  Grids are not
+// nested; should one be, the second takes the store a throwaway one.
+SegmentGrid::Store& SegmentGrid::Free() {
+  if (!tGridStore.busy) return tGridStore;
+  thread_local SegmentGrid::Store spare;
+  if (!spare.busy) return spare;
+  static thread_local std::vector<std::unique_ptr<SegmentGrid::Store>> more;
+  more.push_back(std::make_unique<SegmentGrid::Store>());
+  return *more.back();
+}
+
 // The all-pairs walk with the inner ring's segments taken from the grid:
 // for each q the candidates whose cells meet q's, in ring order, with the
 // halves that splits insert and, should q's box grow, the segments of the
@@ -969,7 +1021,10 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   uint32_t pass = 0;
   // Candidates by number, in ring order; the cells' lists are merged
   // through run and merged.
-  std::vector<int> cand, run, merged;
+  std::vector<int>& cand = grid.st.cand;
+  std::vector<int>& run = grid.st.run;
+  std::vector<int>& merged = grid.st.merged;
+  cand.clear();
   auto before = [&grid](int x, int y) { return grid.key[static_cast<size_t>(x)] < grid.key[static_cast<size_t>(y)]; };
   // The cells the candidates came from, and the halves split off the
   // segments they were gathered for.  Against another contour a half of
@@ -978,7 +1033,8 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   // splits made since were placed in it), and the box test picks the same
   // ones as a fresh gathering would.
   int have[4] = {0, -1, 0, -1};
-  std::vector<WeldSegment*> halves;
+  std::vector<WeldSegment*>& halves = grid.st.halves;
+  halves.clear();
   WeldSegment* q = cb->first;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
@@ -1094,10 +1150,11 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 if (r[2] > have[2]) r[2] = have[2];
                 if (r[3] < have[3]) r[3] = have[3];
                 std::memcpy(have, r, sizeof have);
-                std::vector<int> head(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                std::vector<int>& front = grid.st.front;
+                front.assign(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 cand.erase(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 gather(have, p);
-                cand.insert(cand.begin(), head.begin(), head.end());
+                cand.insert(cand.begin(), front.begin(), front.end());
               }
             }
           };
