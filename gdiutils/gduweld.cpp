@@ -1303,13 +1303,13 @@ void CollectLines(const WeldSet* set, LineSoA* out) {
 int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int always) {
   const int nodesA = WeldSetNodes(a), nodesB = WeldSetNodes(b);
   if (nodesA >= limit || nodesB >= limit) return 1;
+  // Each counted crossing is a pair of lines, and each line a node.
+  if (std::max(nodesA, nodesB) + static_cast<int64_t>(nodesA) * nodesB < limit) return 0;
   double box[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   int linesA = 0, linesB = 0;
   double lengthA = 0, lengthB = 0;
   if (!MeasureLines(a, box, &linesA, &lengthA) || !MeasureLines(b, box, &linesB, &lengthB)) return 0;
   const int nodes = std::max(nodesA, nodesB);
-  // Each counted crossing is a pair of lines.
-  if (nodes + static_cast<int64_t>(linesA) * linesB < limit) return 0;
   const double area = (box[1] - box[0]) * (box[3] - box[2]);
   if (!(area > 0) || !std::isfinite(area)) return 0;
   const double expected = 2 * lengthA * lengthB / (M_PI * area);
