@@ -141,55 +141,14 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-// Segments come from per-thread blocks, handed out in the order they are
-// asked for (a ring's segments lie side by side, in ring order) and taken
-// back all at once when the last segment handed out is freed: an operation
-// neither asks the heap for its segments one by one nor gives them back, so
-// the heap's top stays where it is and nothing is trimmed and faulted in
-// again.  Blocks past kKeptBlocks (about 2 MB) are handed back then.
-constexpr size_t kBlockSegments = 256;
-constexpr size_t kKeptBlocks = 32;
-struct SegmentStore {
-  std::vector<WeldSegment*> blocks;
-  size_t block = 0, used = 0;  // the next free slot
-  size_t live = 0;
-  ~SegmentStore() {
-    for (WeldSegment* b : blocks) std::free(b);
-  }
-};
-thread_local SegmentStore tSegments;
-
-WeldSegment* NewSegment() {
-  SegmentStore& st = tSegments;
-  if (st.used == kBlockSegments) {
-    ++st.block;
-    st.used = 0;
-  }
-  if (st.block == st.blocks.size()) {
-    void* b = std::malloc(sizeof(WeldSegment) * kBlockSegments);
-    if (!b) return nullptr;
-    st.blocks.push_back(static_cast<WeldSegment*>(b));
-  }
-  WeldSegment* s = st.blocks[st.block] + st.used++;
-  ++st.live;
-  std::memset(s, 0, sizeof *s);
-  return s;
-}
+WeldSegment* NewSegment() { return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment))); }
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
-  SegmentStore& st = tSegments;
-  if (--st.live == 0) {
-    st.block = 0;
-    st.used = 0;
-    while (st.blocks.size() > kKeptBlocks) {
-      std::free(st.blocks.back());
-      st.blocks.pop_back();
-    }
-  }
+  std::free(s);
 }
 
 // Fills a segment from the path at node i: a cubic when the next node is a
