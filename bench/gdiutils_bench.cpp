@@ -1,14 +1,18 @@
 // Path geometry: the weld's boolean operations on seeded random star-shaped
 // polygons (50, 250 and 1,000 vertices within +-10^6 design units) beside
-// Clipper1 on the same points with even-odd fill, the combining of paths,
+// Clipper1 and Clipper2 on the same points with even-odd fill, the combining of paths,
 // a union of two curved 500-node paths, and the cutting of an 8,000-node
 // fill into pieces of at most 1,500 nodes.
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
+#if defined(KINRA_BENCH_CLIPPER2)
+#include <clipper2/clipper.engine.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -125,9 +129,49 @@ void BM_WeldVsClipper(benchmark::State& state) {
   state.counters["area_rel_diff"] = theirs != 0 ? std::fabs(ours - theirs) / std::fabs(theirs) : 0;
 }
 
-// The weld and Clipper on the same pair in each iteration: the reported
-// time is the weld's (manual time); the counters give the best time of each
-// in microseconds and their ratio.
+// The even-odd area of a Clipper result.
+double ClipperArea(const ClipperLib::Paths& paths, size_t* nodes) {
+  double a = 0;
+  *nodes = 0;
+  for (const auto& q : paths) {
+    a += ClipperLib::Area(q);
+    *nodes += q.size();
+  }
+  return a;
+}
+
+#if defined(KINRA_BENCH_CLIPPER2)
+Clipper2Lib::Paths64 ToClipper2(const Poly& poly) {
+  Clipper2Lib::Path64 c;
+  for (size_t i = 0; i + 1 < poly.p.size(); ++i) c.push_back({poly.p[i].x, poly.p[i].y});
+  return {c};
+}
+
+double Clipper2Area(const Clipper2Lib::Paths64& paths, size_t* nodes) {
+  double a = 0;
+  *nodes = 0;
+  for (const auto& q : paths) {
+    a += Clipper2Lib::Area(q);
+    *nodes += q.size();
+  }
+  return a;
+}
+#endif
+
+bool AreasAgree(double x, double y, double rel) {
+  const double scale = std::max(std::fabs(x), std::fabs(y));
+  return scale == 0 || std::fabs(x - y) <= rel * scale;
+}
+
+// The weld, Clipper1 and (where built) Clipper2 on the same pair in each
+// iteration: the reported time is the weld's (manual time); the counters
+// give the best time of each in microseconds and the weld's ratios to them
+// (ratio: to Clipper1, ratio_c2: to Clipper2).  A weld that fails (a result
+// over its node limit) is timed to its failure and shows weld_ok 0.  The
+// areas of the three answers must agree: the weld's within a ten-thousandth
+// (its snapping of the second operand moves points by up to two units), the
+// two Clippers' within a hundred-thousandth (they round crossings apart); a
+// disagreement stops the benchmark with the areas.
 void WeldBesideClipper(benchmark::State& state, const Poly& a, const Poly& b, int op) {
   Poly both = a;
   both.p.insert(both.p.end(), b.p.begin(), b.p.end());
@@ -137,40 +181,86 @@ void WeldBesideClipper(benchmark::State& state, const Poly& a, const Poly& b, in
   int count = static_cast<int>(both.p.size()), rn = 0, ok = 0;
   ClipperLib::Path ca = ToClipper(a), cb = ToClipper(b);
   ClipperLib::ClipType ct = op == 0 ? ClipperLib::ctUnion : op == 1 ? ClipperLib::ctIntersection : ClipperLib::ctDifference;
-  using Clock = std::chrono::steady_clock;
-  double bestOurs = 1e30, bestTheirs = 1e30;
-  size_t refNodes = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
+  auto weld = [&] {
     int bb[3] = {0, static_cast<int>(a.p.size()), count};
     GduClipPathFloat(both.p.data(), both.t.data(), count, bb, op, out.data(), ot.data(), 4000, &rn, &ok);
     benchmark::DoNotOptimize(rn);
-    auto t1 = Clock::now();
+  };
+  ClipperLib::Paths ref;
+  auto clipper1 = [&] {
     ClipperLib::Clipper c;
     c.AddPath(ca, ClipperLib::ptSubject, true);
     c.AddPath(cb, ClipperLib::ptClip, true);
-    ClipperLib::Paths ref;
+    ref.clear();
     c.Execute(ct, ref, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  };
+#if defined(KINRA_BENCH_CLIPPER2)
+  Clipper2Lib::Paths64 c2a = ToClipper2(a), c2b = ToClipper2(b);
+  Clipper2Lib::ClipType ct2 = op == 0   ? Clipper2Lib::ClipType::Union
+                              : op == 1 ? Clipper2Lib::ClipType::Intersection
+                                        : Clipper2Lib::ClipType::Difference;
+  Clipper2Lib::Paths64 ref2;
+  auto clipper2 = [&] {
+    Clipper2Lib::Clipper64 c;
+    c.AddSubject(c2a);
+    c.AddClip(c2b);
+    ref2.clear();
+    c.Execute(ct2, Clipper2Lib::FillRule::EvenOdd, ref2);
+  };
+#else
+  auto clipper2 = [] {};
+#endif
+  // The answers once, and their areas.
+  weld();
+  clipper1();
+  clipper2();
+  size_t refNodes = 0, ref2Nodes = 0;
+  const double area1 = ClipperArea(ref, &refNodes);
+  const double oursArea = ok ? EvenOddArea(out, ot, rn) : 0;
+  if (ok && !AreasAgree(oursArea, area1, 1e-4)) {
+    std::fprintf(stderr, "weld area %.17g, Clipper1 %.17g\n", oursArea, area1);
+    state.SkipWithError("the weld's area disagrees with Clipper1's");
+    return;
+  }
+#if defined(KINRA_BENCH_CLIPPER2)
+  const double area2 = Clipper2Area(ref2, &ref2Nodes);
+  if (!AreasAgree(area1, area2, 1e-5) || (ok && !AreasAgree(oursArea, area2, 1e-4))) {
+    std::fprintf(stderr, "weld area %.17g, Clipper1 %.17g, Clipper2 %.17g\n", oursArea, area1, area2);
+    state.SkipWithError("the areas of the weld and Clipper1 disagree with Clipper2's");
+    return;
+  }
+#endif
+  using Clock = std::chrono::steady_clock;
+  double bestOurs = 1e30, bestTheirs = 1e30, bestTwo = 1e30;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    weld();
+    auto t1 = Clock::now();
+    clipper1();
     auto t2 = Clock::now();
-    refNodes = 0;
-    for (const auto& q : ref) refNodes += q.size();
+    clipper2();
+    auto t3 = Clock::now();
     double o = std::chrono::duration<double>(t1 - t0).count(), r = std::chrono::duration<double>(t2 - t1).count();
     bestOurs = std::min(bestOurs, o);
     bestTheirs = std::min(bestTheirs, r);
+    bestTwo = std::min(bestTwo, std::chrono::duration<double>(t3 - t2).count());
     state.SetIterationTime(o);
   }
-  if (!ok) {
-    state.SkipWithError("weld failed");
-    return;
-  }
+  state.counters["weld_ok"] = ok;
   state.counters["nodes"] = rn;
   state.counters["clipper_nodes"] = static_cast<double>(refNodes);
   state.counters["best_us"] = bestOurs * 1e6;
   state.counters["clipper_us"] = bestTheirs * 1e6;
   state.counters["ratio"] = bestOurs / bestTheirs;
+#if defined(KINRA_BENCH_CLIPPER2)
+  state.counters["clipper2_nodes"] = static_cast<double>(ref2Nodes);
+  state.counters["clipper2_us"] = bestTwo * 1e6;
+  state.counters["ratio_c2"] = bestOurs / bestTwo;
+#endif
 }
 
-// Random stars as above (50 and 250 vertices).
+// Random stars as above (50, 250 and 1,000 vertices: the weld's result of
+// the last is over its node limit, so it is timed to its failure).
 void BM_WeldBesideClipper_RandomStars(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
   WeldBesideClipper(state, Star(n, n, 0, 0, 300000, 1000000), Star(n + 1000, n, 250000, 100000, 300000, 1000000),
@@ -281,7 +371,7 @@ void BM_EnumFillPieces(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WeldVsClipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WeldBesideClipper_RandomStars)->ArgsProduct({{50, 250}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldBesideClipper_RandomStars)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeldBesideClipper_Stars1000)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeldBesideClipper_OffsetRings1000)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Clipper)->ArgsProduct({{50, 250, 1000}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);

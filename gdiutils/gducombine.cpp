@@ -16,20 +16,54 @@ int GduSetPrecision(int mode) {
 
 namespace {
 
+// The weld-space copies of the input and the output.  Each thread keeps
+// one set for its next operation, so that an operation neither asks the
+// heap for them nor hands them back (an input copy grown past a megabyte is
+// handed back); a call made while it is in use takes its own.
+struct BufferStore {
+  WeldPoint* in = nullptr;
+  int inRoom = 0;
+  WeldPoint* out = nullptr;
+  BYTE* outTypes = nullptr;
+  bool busy = false;
+  ~BufferStore() {
+    std::free(in);
+    std::free(out);
+    std::free(outTypes);
+  }
+};
+thread_local BufferStore tBuffers;
+
 struct WeldBuffers {
   WeldPoint* in = nullptr;
   WeldPoint* out = nullptr;
   BYTE* outTypes = nullptr;
+  BufferStore own;
+  BufferStore* store = nullptr;
   bool Alloc(int count) {
-    in = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * (count > 0 ? count : 1)));
-    out = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * kWeldOutputNodes));
-    outTypes = static_cast<BYTE*>(std::malloc(kWeldOutputNodes));
+    store = tBuffers.busy ? &own : &tBuffers;
+    store->busy = true;
+    const int need = count > 0 ? count : 1;
+    if (store->inRoom < need) {
+      std::free(store->in);
+      store->in = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * static_cast<size_t>(need)));
+      store->inRoom = store->in ? need : 0;
+    }
+    if (!store->out) store->out = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * kWeldOutputNodes));
+    if (!store->outTypes) store->outTypes = static_cast<BYTE*>(std::malloc(kWeldOutputNodes));
+    in = store->in;
+    out = store->out;
+    outTypes = store->outTypes;
     return in && out && outTypes;
   }
   ~WeldBuffers() {
-    std::free(in);
-    std::free(out);
-    std::free(outTypes);
+    if (!store) return;
+    if (store->inRoom > 65536) {
+      std::free(store->in);
+      store->in = nullptr;
+      store->inRoom = 0;
+    }
+    store->busy = false;
   }
 };
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -774,14 +775,52 @@ struct SegmentGrid {
     int id;
     int next;
   };
-  std::vector<int> head, tail;
-  std::vector<Entry> pool;
-  std::vector<WeldSegment*> seg;
-  std::vector<uint64_t> key;
-  std::vector<uint32_t> mark;
-  std::vector<Box> box;
+  // The arrays live in a per-thread store between searches (the heap is
+  // asked for them only when a search needs more than the last ones).
+  struct Store {
+    std::vector<int> head, tail;
+    std::vector<Entry> pool;
+    std::vector<WeldSegment*> seg;
+    std::vector<uint64_t> key;
+    std::vector<uint32_t> mark;
+    std::vector<Box> box;
+    std::vector<int> cand, run, merged, front;
+    std::vector<WeldSegment*> halves;
+    bool busy = false;
+  };
+  Store& st;
+  std::vector<int>& head;
+  std::vector<int>& tail;
+  std::vector<Entry>& pool;
+  std::vector<WeldSegment*>& seg;
+  std::vector<uint64_t>& key;
+  std::vector<uint32_t>& mark;
+  std::vector<Box>& box;
 
-  SegmentGrid(WeldContour* c, int segments) : ring(c) {
+  static Store& Free();
+  SegmentGrid(const SegmentGrid&) = delete;
+  SegmentGrid& operator=(const SegmentGrid&) = delete;
+  ~SegmentGrid() {
+    const size_t bytes = (head.capacity() + tail.capacity() + st.cand.capacity() + st.run.capacity() +
+                          st.merged.capacity() + st.front.capacity()) * sizeof(int) +
+                         pool.capacity() * sizeof(Entry) + (seg.capacity() + st.halves.capacity()) * sizeof(void*) +
+                         key.capacity() * 8 + mark.capacity() * 4 + box.capacity() * sizeof(Box);
+    if (bytes > (size_t(4) << 20)) {
+      st.busy = false;
+      st = Store{};
+    }
+    st.busy = false;
+  }
+
+  SegmentGrid(WeldContour* c, int segments)
+      : ring(c), st(Free()), head(st.head), tail(st.tail), pool(st.pool), seg(st.seg), key(st.key), mark(st.mark),
+        box(st.box) {
+    st.busy = true;
+    pool.clear();
+    seg.clear();
+    key.clear();
+    mark.clear();
+    box.clear();
     g = 1;
     while (g * g < segments && g < 128) ++g;
     x0 = c->bounds[0];
@@ -901,6 +940,19 @@ struct SegmentGrid {
   }
 };
 
+thread_local SegmentGrid::Store tGridStore;
+
+// The store of the thread when no other grid holds it.  Grids are not
+// nested; should one be, the second takes the store a throwaway one.
+SegmentGrid::Store& SegmentGrid::Free() {
+  if (!tGridStore.busy) return tGridStore;
+  thread_local SegmentGrid::Store spare;
+  if (!spare.busy) return spare;
+  static thread_local std::vector<std::unique_ptr<SegmentGrid::Store>> more;
+  more.push_back(std::make_unique<SegmentGrid::Store>());
+  return *more.back();
+}
+
 // The all-pairs walk with the inner ring's segments taken from the grid:
 // for each q the candidates whose cells meet q's, in ring order, with the
 // halves that splits insert and, should q's box grow, the segments of the
@@ -928,7 +980,10 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   uint32_t pass = 0;
   // Candidates by number, in ring order; the cells' lists are merged
   // through run and merged.
-  std::vector<int> cand, run, merged;
+  std::vector<int>& cand = grid.st.cand;
+  std::vector<int>& run = grid.st.run;
+  std::vector<int>& merged = grid.st.merged;
+  cand.clear();
   auto before = [&grid](int x, int y) { return grid.key[static_cast<size_t>(x)] < grid.key[static_cast<size_t>(y)]; };
   // The cells the candidates came from, and the halves split off the
   // segments they were gathered for.  Against another contour a half of
@@ -937,7 +992,8 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   // splits made since were placed in it), and the box test picks the same
   // ones as a fresh gathering would.
   int have[4] = {0, -1, 0, -1};
-  std::vector<WeldSegment*> halves;
+  std::vector<WeldSegment*>& halves = grid.st.halves;
+  halves.clear();
   WeldSegment* q = cb->first;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
@@ -1053,10 +1109,11 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 if (r[2] > have[2]) r[2] = have[2];
                 if (r[3] < have[3]) r[3] = have[3];
                 std::memcpy(have, r, sizeof have);
-                std::vector<int> head(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                std::vector<int>& front = grid.st.front;
+                front.assign(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 cand.erase(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 gather(have, p);
-                cand.insert(cand.begin(), head.begin(), head.end());
+                cand.insert(cand.begin(), front.begin(), front.end());
               }
             }
           };
@@ -1109,4 +1166,151 @@ int WeldFindCrossings(WeldContour* ca, WeldContour* cb) {
   int na = RingLength(ca), nb = ca == cb ? na : RingLength(cb);
   if (static_cast<int64_t>(na) * nb < kGridPairs) return WeldFindCrossingsAllPairs(ca, cb);
   return GridCrossings(ca, cb, na);
+}
+
+// ---------------------------------------------------------------------------
+// Early overflow
+
+int WeldSetNodes(const WeldSet* set) {
+  int nodes = 0;
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if ((con.flags & WCON_DONE) || !con.first) continue;
+    int n = 1;
+    const WeldSegment* s = con.first;
+    do {
+      n += s->pointCount - 1;
+      s = s->next;
+    } while (s != con.first);
+    if (n > 1) nodes += n;
+  }
+  return nodes;
+}
+
+namespace {
+
+struct LineSoA {
+  std::vector<double> x0, y0, x1, y1, lo[2], hi[2];
+  void Add(const WeldPoint& a, const WeldPoint& b) {
+    x0.push_back(a.x);
+    y0.push_back(a.y);
+    x1.push_back(b.x);
+    y1.push_back(b.y);
+    lo[0].push_back(std::min(a.x, b.x));
+    hi[0].push_back(std::max(a.x, b.x));
+    lo[1].push_back(std::min(a.y, b.y));
+    hi[1].push_back(std::max(a.y, b.y));
+  }
+  size_t size() const { return x0.size(); }
+};
+
+// The straight segments of a set whose contours are all closed, their
+// count and summed length; false when a contour is open or done, or a
+// bound is not finite.
+bool MeasureLines(const WeldSet* set, double* box, int* lines, double* length) {
+  *lines = 0;
+  *length = 0;
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if (!con.first) continue;
+    if (!(con.flags & WCON_CLOSED) || (con.flags & WCON_DONE)) return false;
+    for (int k = 0; k < 4; ++k) {
+      if (!std::isfinite(con.bounds[k])) return false;
+    }
+    box[0] = std::min(box[0], con.bounds[0]);
+    box[1] = std::max(box[1], con.bounds[1]);
+    box[2] = std::min(box[2], con.bounds[2]);
+    box[3] = std::max(box[3], con.bounds[3]);
+    const WeldSegment* s = con.first;
+    do {
+      if (s->pointCount == 2) {
+        const double dx = s->points[1].x - s->points[0].x, dy = s->points[1].y - s->points[0].y;
+        *length += std::sqrt(dx * dx + dy * dy);
+        ++*lines;
+      }
+      s = s->next;
+    } while (s != con.first);
+  }
+  return true;
+}
+
+void CollectLines(const WeldSet* set, LineSoA* out) {
+  for (int c = 0; c < set->count; ++c) {
+    const WeldContour& con = set->contours[c];
+    if (!con.first) continue;
+    const WeldSegment* s = con.first;
+    do {
+      if (s->pointCount == 2) out->Add(s->points[0], s->points[1]);
+      s = s->next;
+    } while (s != con.first);
+  }
+}
+
+}  // namespace
+
+// The crossing search splits a segment wherever another segment crosses it
+// (or moves the crossing onto an end within 16 units), so a line of one set
+// ends the search cut at least once near each place where a line of the
+// other set crosses it well inside both, at an angle well away from
+// parallel: the computed crossings lie within far less than a design unit
+// of the true ones there.  Crossings counted at least two design units apart
+// along the line, and as far from its ends, are different cuts, each a node
+// more.  Counted on the set with more nodes, line by line, until the count
+// reaches the limit; unless `always`, only where a rough expectation of the
+// crossings (the two outlines' lengths against their common box) makes that
+// likely.
+int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int always) {
+  const int nodesA = WeldSetNodes(a), nodesB = WeldSetNodes(b);
+  if (nodesA >= limit || nodesB >= limit) return 1;
+  // Each counted crossing is a pair of lines, and each line a node.
+  if (std::max(nodesA, nodesB) + static_cast<int64_t>(nodesA) * nodesB < limit) return 0;
+  double box[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  int linesA = 0, linesB = 0;
+  double lengthA = 0, lengthB = 0;
+  if (!MeasureLines(a, box, &linesA, &lengthA) || !MeasureLines(b, box, &linesB, &lengthB)) return 0;
+  const int nodes = std::max(nodesA, nodesB);
+  const double area = (box[1] - box[0]) * (box[3] - box[2]);
+  if (!(area > 0) || !std::isfinite(area)) return 0;
+  const double expected = 2 * lengthA * lengthB / (M_PI * area);
+  if (!always && !(nodes + expected / 2 >= limit)) return 0;
+  LineSoA la, lb;
+  CollectLines(a, &la);
+  CollectLines(b, &lb);
+  const LineSoA& e = nodesA >= nodesB ? la : lb;
+  const LineSoA& f = nodesA >= nodesB ? lb : la;
+  constexpr double kMargin = 2 * 65536.0;  // two design units
+  constexpr double kSine = 1e-3;
+  std::vector<double> along;
+  int count = nodes;
+  const size_t nf = f.size();
+  for (size_t i = 0; i < e.size(); ++i) {
+    const double px = e.x0[i], py = e.y0[i], dx = e.x1[i] - px, dy = e.y1[i] - py;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 2 * kMargin)) continue;
+    const double m = kMargin / len;
+    const double elx = e.lo[0][i], ehx = e.hi[0][i], ely = e.lo[1][i], ehy = e.hi[1][i];
+    along.clear();
+    for (size_t j = 0; j < nf; ++j) {
+      if ((f.lo[0][j] > ehx) | (f.hi[0][j] < elx) | (f.lo[1][j] > ehy) | (f.hi[1][j] < ely)) continue;
+      const double gx = f.x1[j] - f.x0[j], gy = f.y1[j] - f.y0[j];
+      const double wx = f.x0[j] - px, wy = f.y0[j] - py;
+      const double den = dx * gy - dy * gx;
+      const double glen = std::sqrt(gx * gx + gy * gy);
+      if (!(std::fabs(den) >= kSine * len * glen) || !(glen > 2 * kMargin)) continue;
+      const double sa = (wx * gy - wy * gx) / den, sb = (wx * dy - wy * dx) / den;
+      const double mb = kMargin / glen;
+      if (sa >= m && sa <= 1 - m && sb >= mb && sb <= 1 - mb) along.push_back(sa);
+    }
+    if (along.empty()) continue;
+    std::sort(along.begin(), along.end());
+    double last = along[0];
+    ++count;
+    for (size_t k = 1; k < along.size(); ++k)
+      if (along[k] - last >= m) {
+        last = along[k];
+        ++count;
+      }
+    if (count >= limit) return 1;
+  }
+  return 0;
 }

@@ -112,6 +112,15 @@ int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint
                        double* tb, WeldPoint* x);
 int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);
 int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b);
+// The nodes WeldEmitSet writes for the set whole (done contours left out).
+int WeldSetNodes(const WeldSet* set);
+// 1 when the crossing search of every contour of a with every contour of b
+// is sure to leave one of the sets with at least `limit` nodes (so that
+// writing it whole for the classification fails), found from the sets as
+// built, before any search; 0 when that is not sure (or not worth finding
+// out: few crossings expected, unless `always`; open contours left aside,
+// curves not counted).
+int WeldSearchSurelyOverflows(const WeldSet* a, const WeldSet* b, int limit, int always = 0);
 
 // Operations.
 int WeldPointInPath(const WeldPoint* points, const BYTE* types, int count, const WeldPoint& p, int* inside);

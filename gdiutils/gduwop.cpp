@@ -417,17 +417,47 @@ int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
 
 namespace {
 
-// Classification of one set's segments against the other set's outline.
+// A path buffer of the output's size.  Each thread keeps two for the next
+// operations (the classification's and the loops' union around it), so
+// that an operation neither asks the heap for them nor hands them back; a
+// third one at once takes its own.
+struct ScratchStore {
+  WeldPoint* points = nullptr;
+  BYTE* types = nullptr;
+  bool busy = false;
+  ~ScratchStore() {
+    std::free(points);
+    std::free(types);
+  }
+};
+thread_local ScratchStore tScratch[2];
+
 struct Scratch {
   WeldPoint* points = nullptr;
   BYTE* types = nullptr;
   int count = 0;
+  ScratchStore* store = nullptr;
   bool Alloc() {
+    for (ScratchStore& s : tScratch) {
+      if (s.busy) continue;
+      if (!s.points) s.points = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * kWeldOutputNodes));
+      if (!s.types) s.types = static_cast<BYTE*>(std::malloc(kWeldOutputNodes));
+      if (!s.points || !s.types) return false;
+      s.busy = true;
+      store = &s;
+      points = s.points;
+      types = s.types;
+      return true;
+    }
     points = static_cast<WeldPoint*>(std::malloc(sizeof(WeldPoint) * kWeldOutputNodes));
     types = static_cast<BYTE*>(std::malloc(kWeldOutputNodes));
     return points && types;
   }
   ~Scratch() {
+    if (store) {
+      store->busy = false;
+      return;
+    }
     std::free(points);
     std::free(types);
   }
@@ -727,8 +757,12 @@ void ForEachSeg(WeldContour& c, void (*fn)(WeldSegment*)) {
 }
 
 // Steps shared by combining and the three-way split: the crossing search
-// and the classification.  -1 on failure, else the crossing count.
+// and the classification.  -1 on failure, else the crossing count.  The
+// classification writes each set whole into a buffer of the output's size,
+// which fails once a set holds kWeldOutputNodes nodes; sets sure to grow
+// that far in the search fail before it.
 int SearchAndClassify(WeldSet* a, WeldSet* b, bool unionOnly) {
+  if (WeldSearchSurelyOverflows(a, b, kWeldOutputNodes)) return -1;
   int total = 0;
   for (int i = 0; i < a->count; ++i)
     for (int j = 0; j < b->count; ++j) {
