@@ -188,6 +188,16 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
                               RndOutputProc output, void* userData,
                               const RenderSettings* settings);
 void RndEndPolygonRender();
+// Holds the sample buffers and the edge pool across renders (holds nest):
+// while held, RndEndRender puts the buffers aside and the next render whose
+// buffers have the same size takes them, clearing only the samples written
+// since; the last RndReleaseBuffers frees what was put aside.  The bands of
+// a view and the frames of a movie are drawn under one hold.
+void RndHoldBuffers();
+void RndReleaseBuffers();
+int32_t RndBuffersHeld();
+// The first depth sample of the buffers put aside; null when none are.
+const void* RndKeptDepthSamples();
 
 // One-pass drawing for the wireframe modes.
 int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings);

@@ -212,6 +212,8 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
 
   const int16_t penMode = (view->flags & kViewSwitchA) ? 64 : kPenModeCopy;
   int32_t result = kVwDrawDone;
+  // Every band (and the fit search of each) uses the same sample buffers.
+  RndHoldBuffers();
   for (int32_t top = renderArea.top; top < renderArea.bottom && result == kVwDrawDone; top += bandHeight) {
     VwProgressSetSpan((float)(top - renderArea.top) / (float)areaHeight, (float)bandHeight / (float)areaHeight);
     MacRect bandRect = renderArea;
@@ -308,6 +310,7 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     TbDisposeOffscreen(gComposite);
     gLayer = gComposite = nullptr;
   }
+  RndReleaseBuffers();
   view->flags |= kViewStartBit;
   if (shown) SetEmptyRgn(shown);
   return result;
