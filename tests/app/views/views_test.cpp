@@ -26,6 +26,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
+#include "render/driver.h"
 #include "render/env.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
@@ -552,6 +553,51 @@ TEST_F(ShadedViewsTest, LayeredModeLaysTheObjectOverTheBackground) {
   // Flag bits 28-29 keep a view out of the layered mode.
   v->flags |= 1u << kViewAntialiasModeShift;
   EXPECT_EQ(VwShadedLayered(v), 0);
+  v->slot = -1;
+}
+
+// The frame loop holds the renderer's buffers across frames, and the view
+// drawing across its bands: a view drawn in three layered bands, its square
+// moved between two drawings, must come out the same held as fresh, and
+// the buffers stay put aside until the outer hold ends.
+TEST_F(ShadedViewsTest, HeldBuffersDrawTheBandsOfFreshOnes) {
+  View3D* v = MakeView(1, 4, 64, 64);
+  ASSERT_TRUE(v);
+  AddSquare(v);
+  SceneObject* square = EngGetSceneRoot();
+  ASSERT_NE(square, nullptr);
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.background = FloatColor{0.0f, 0.0f, 1.0f};
+  EnvSetSettings(&env, 0);
+  ASSERT_EQ(VwShadedLayered(v), 1);
+  script_.freeBytes = kVwBandReserve + 64 * 12 * 24;  // bands of 23 rows
+  gVwHooks.freeMemory = [] { return gScript->freeBytes; };
+  auto draw = [&](float x) {
+    square->transform.position = {x, 0.3f * x, 0};
+    EngUpdateAllMatrices();
+    EngInvalidateView(v);
+    EXPECT_EQ(VwRedrawView(v), 0);
+    std::vector<uint32_t> px;
+    const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
+    const int32_t row = TbGetPortRowLongs(v->offscreen[0]);
+    for (int y = 0; y < 64; ++y)
+      for (int x0 = 0; x0 < 64; ++x0) px.push_back(bits[(size_t)y * row + x0] & 0xFFFFFF);
+    return px;
+  };
+  const float places[] = {-0.8f, 0.9f, 0.0f};
+  std::vector<std::vector<uint32_t>> fresh;
+  for (float x : places) fresh.push_back(draw(x));
+  EXPECT_NE(fresh[0], fresh[1]);
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);  // the drawing's own hold ended with it
+  RndHoldBuffers();
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(draw(places[i]), fresh[i]) << i;
+    EXPECT_NE(RndKeptDepthSamples(), nullptr);
+  }
+  RndReleaseBuffers();
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+  EXPECT_TRUE(script_.messages.empty());
   v->slot = -1;
 }
 
