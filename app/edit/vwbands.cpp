@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/viewhooks.h"
@@ -86,7 +88,27 @@ void ShowTile(BandContext* c, const RECT& r) {
 }  // namespace
 
 void VwLayPixels32(const uint8_t* band, const uint8_t* layer, uint8_t* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  // Four pixels at a time in 16-bit lanes: (256 - alpha) x layer is at most
+  // 65280, so the product, its shift by 8 (the quotient of the non-negative
+  // value by 256) and the saturating pack to bytes give the bytes of the
+  // loop below.
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + 4 * i));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + 4 * i));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i b16 = h ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
+      const __m128i l16 = h ? _mm_unpackhi_epi8(l, zero) : _mm_unpacklo_epi8(l, zero);
+      // Each pixel's alpha (lane 3 of its four) in all four of its lanes.
+      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b16, 0xFF), 0xFF);
+      const __m128i shown = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, alpha), l16), 8);
+      half[h] = _mm_add_epi16(b16, shown);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(half[0], half[1]));
+  }
+  for (; i < count; ++i) {
     const int32_t alpha = band[4 * i + 3];
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t v = band[4 * i + k] + (256 - alpha) * layer[4 * i + k] / 256;

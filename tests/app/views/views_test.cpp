@@ -398,6 +398,31 @@ TEST_F(ViewsTest, BandIsLaidOverTheLayerByItsCoverage) {
     EXPECT_EQ(0, std::memcmp(out, c.out, 4)) << int(out[0]) << " " << int(out[1]) << " " << int(out[2]) << " "
                                              << int(out[3]);
   }
+  // Runs of every length up to a few groups of four, over all alphas and
+  // layer bytes at the extremes and between, against the rule byte by byte.
+  std::vector<uint8_t> band, layer;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4 * 67; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint8_t pick[] = {0, 1, 127, 128, 254, 255, (uint8_t)(seed >> 16)};
+    band.push_back(pick[(seed >> 8) % 7]);
+    layer.push_back(pick[(seed >> 24) % 7]);
+  }
+  for (int32_t count = 0; count <= 67; ++count) {
+    for (int32_t start : {0, 1}) {
+      if (start + count > 67) continue;
+      std::vector<uint8_t> out(4 * 67 + 4, 0xA5);
+      VwLayPixels32(band.data() + 4 * start, layer.data() + 4 * start, out.data(), count);
+      for (int32_t p = 0; p < count; ++p) {
+        const int32_t alpha = band[4 * (start + p) + 3];
+        for (int32_t k = 0; k < 4; ++k) {
+          const int32_t v = band[4 * (start + p) + k] + (256 - alpha) * layer[4 * (start + p) + k] / 256;
+          ASSERT_EQ(out[4 * p + k], v > 255 ? 255 : v) << "count " << count << " pixel " << p << " byte " << k;
+        }
+      }
+      EXPECT_EQ(out[4 * count], 0xA5) << "count " << count;  // nothing past the run
+    }
+  }
 }
 
 TEST_F(ViewsTest, ProgressShowsAfter60MsInStepsThatNeverGoBack) {
