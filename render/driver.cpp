@@ -567,12 +567,20 @@ void RndEndPolygonRender() {
   if (gHolds <= 0) RndReleaseEdgePool();
 }
 
+void (*gOnRelease)() = nullptr;
+
 void RndHoldBuffers() { ++gHolds; }
+
+void RndOnBuffersReleased(void (*release)()) { gOnRelease = release; }
 
 void RndReleaseBuffers() {
   if (gHolds <= 0) return;
   if (--gHolds > 0) return;
   DropKeptBuffers();
+  if (void (*release)() = gOnRelease) {
+    gOnRelease = nullptr;
+    release();
+  }
   // The edge pool is the context's only while no render is under way.
   if (!RndGetContext()->ready) RndReleaseEdgePool();
 }

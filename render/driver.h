@@ -196,6 +196,9 @@ void RndEndPolygonRender();
 void RndHoldBuffers();
 void RndReleaseBuffers();
 int32_t RndBuffersHeld();
+// A one-shot call made when the last hold ends (null: none), for a holder
+// of buffers of its own that it keeps under the same hold.
+void RndOnBuffersReleased(void (*release)());
 // The first depth sample of the buffers put aside; null when none are.
 const void* RndKeptDepthSamples();
 

@@ -9,12 +9,14 @@
 #include "app/edit/viewhooks.h"
 #include "engine/tree.h"
 #include "engine/window2d.h"
+#include "platform/gdi/rect.h"
 #include "mac/inert.h"
 #include "mac/memory.h"
 #include "mac/offdraw.h"
 #include "mac/pens.h"
 #include "mac/ports.h"
 #include "mac/regions.h"
+#include "mac/shapes.h"
 #include "mac/utilities.h"
 #include "render/bounds.h"
 #include "render/env.h"
@@ -69,6 +71,52 @@ void LayRect(GWorldPtr band, GWorldPtr layer, GWorldPtr out, const RECT& r) {
     const size_t at = (size_t)(y - bb.top) * rowBytes + (size_t)(x0 - bb.left) * 4;
     VwLayPixels32(b + at, l + at, o + at, x1 - x0);
   }
+}
+
+// The offscreens of the last band drawn while a caller (the frame loop)
+// held the renderer's buffers: the next band of the same rectangle and kind
+// takes them, filled black again as new ones come; they are given back when
+// that hold ends or by the next drawing without one.
+struct KeptBand {
+  GWorldPtr band = nullptr, layer = nullptr, composite = nullptr;
+  RECT rect{};
+};
+KeptBand gKeptBand;
+
+void DropKeptBand() {
+  TbDisposeOffscreen(gKeptBand.band);
+  TbDisposeOffscreen(gKeptBand.layer);
+  TbDisposeOffscreen(gKeptBand.composite);
+  gKeptBand = KeptBand{};
+}
+
+// The whole offscreen black, as TbNewOffscreen leaves a new one.
+void FillBlackAgain(GWorldPtr g) {
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  if (TbBeginOffscreenDraw(g) == noErr) {
+    ClipRect(&g->portRect);
+    FillRect(&g->portRect, &qd.black);
+    TbEndOffscreenDraw(g);
+  }
+  TbRestoreGWorld(&saved);
+}
+
+// The kept offscreens for a band of the rectangle (false, and the kept ones
+// given back, when they do not fit it).
+bool TakeKeptBand(const RECT& r, bool layered, GWorldPtr* band) {
+  const bool fits = gKeptBand.band && EqualRect(&gKeptBand.rect, &r) && (gKeptBand.layer != nullptr) == layered;
+  if (!fits) {
+    DropKeptBand();
+    return false;
+  }
+  *band = gKeptBand.band;
+  gLayer = gKeptBand.layer;
+  gComposite = gKeptBand.composite;
+  gKeptBand = KeptBand{};
+  for (GWorldPtr g : {*band, gLayer, gComposite})
+    if (g) FillBlackAgain(g);
+  return true;
 }
 
 void ShowTile(BandContext* c, const RECT& r) {
@@ -234,7 +282,10 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
 
   const int16_t penMode = (view->flags & kViewSwitchA) ? 64 : kPenModeCopy;
   int32_t result = kVwDrawDone;
-  // Every band (and the fit search of each) uses the same sample buffers.
+  // Every band (and the fit search of each) uses the same sample buffers;
+  // under a caller's hold the band's offscreens are kept for the next frame.
+  const bool outerHold = RndBuffersHeld() != 0;
+  if (!outerHold) DropKeptBand();
   RndHoldBuffers();
   for (int32_t top = renderArea.top; top < renderArea.bottom && result == kVwDrawDone; top += bandHeight) {
     VwProgressSetSpan((float)(top - renderArea.top) / (float)areaHeight, (float)bandHeight / (float)areaHeight);
@@ -246,14 +297,17 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     bool made = true;
     if (!direct) {
       band = nullptr;
-      made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
-      if (made && layered) {
-        made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gLayer) == noErr &&
-               TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gComposite) == noErr;
-        if (made && TbBeginOffscreenDraw(gLayer) == noErr) {
-          EnvDrawBackdrop(&view->rect, nullptr, picture);
-          TbEndOffscreenDraw(gLayer);
-        }
+      if (TakeKeptBand(br, layered, &band)) {
+        made = true;
+      } else {
+        made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
+        if (made && layered)
+          made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gLayer) == noErr &&
+                 TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gComposite) == noErr;
+      }
+      if (made && layered && TbBeginOffscreenDraw(gLayer) == noErr) {
+        EnvDrawBackdrop(&view->rect, nullptr, picture);
+        TbEndOffscreenDraw(gLayer);
       }
     }
     if (made) {
@@ -327,9 +381,14 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     } else {
       result = kVwDrawFailed;
     }
-    if (band != viewOff) TbDisposeOffscreen(band);
-    TbDisposeOffscreen(gLayer);
-    TbDisposeOffscreen(gComposite);
+    if (outerHold && made && band && band != viewOff && (!layered || (gLayer && gComposite))) {
+      gKeptBand = KeptBand{band, gLayer, gComposite, br};
+      RndOnBuffersReleased(DropKeptBand);
+    } else {
+      if (band != viewOff) TbDisposeOffscreen(band);
+      TbDisposeOffscreen(gLayer);
+      TbDisposeOffscreen(gComposite);
+    }
     gLayer = gComposite = nullptr;
   }
   RndReleaseBuffers();

@@ -582,9 +582,10 @@ TEST_F(ShadedViewsTest, LayeredModeLaysTheObjectOverTheBackground) {
 }
 
 // The frame loop holds the renderer's buffers across frames, and the view
-// drawing across its bands: a view drawn in three layered bands, its square
-// moved between two drawings, must come out the same held as fresh, and
-// the buffers stay put aside until the outer hold ends.
+// drawing across its bands (and, under the frame loop's hold, keeps the
+// band's offscreens for the next frame): a view drawn in three layered bands
+// and in one, its square moved between drawings, must come out the same
+// held as fresh, and the buffers stay put aside until the outer hold ends.
 TEST_F(ShadedViewsTest, HeldBuffersDrawTheBandsOfFreshOnes) {
   View3D* v = MakeView(1, 4, 64, 64);
   ASSERT_TRUE(v);
@@ -596,7 +597,6 @@ TEST_F(ShadedViewsTest, HeldBuffersDrawTheBandsOfFreshOnes) {
   env.background = FloatColor{0.0f, 0.0f, 1.0f};
   EnvSetSettings(&env, 0);
   ASSERT_EQ(VwShadedLayered(v), 1);
-  script_.freeBytes = kVwBandReserve + 64 * 12 * 24;  // bands of 23 rows
   gVwHooks.freeMemory = [] { return gScript->freeBytes; };
   auto draw = [&](float x) {
     square->transform.position = {x, 0.3f * x, 0};
@@ -611,17 +611,22 @@ TEST_F(ShadedViewsTest, HeldBuffersDrawTheBandsOfFreshOnes) {
     return px;
   };
   const float places[] = {-0.8f, 0.9f, 0.0f};
-  std::vector<std::vector<uint32_t>> fresh;
-  for (float x : places) fresh.push_back(draw(x));
-  EXPECT_NE(fresh[0], fresh[1]);
-  EXPECT_EQ(RndKeptDepthSamples(), nullptr);  // the drawing's own hold ended with it
-  RndHoldBuffers();
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(draw(places[i]), fresh[i]) << i;
-    EXPECT_NE(RndKeptDepthSamples(), nullptr);
+  // Bands of 23 rows, then one band for the whole view.
+  for (int32_t freeBytes : {kVwBandReserve + 64 * 12 * 24, 50000000}) {
+    SCOPED_TRACE(freeBytes);
+    script_.freeBytes = freeBytes;
+    std::vector<std::vector<uint32_t>> fresh;
+    for (float x : places) fresh.push_back(draw(x));
+    EXPECT_NE(fresh[0], fresh[1]);
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);  // the drawing's own hold ended with it
+    RndHoldBuffers();
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(draw(places[i]), fresh[i]) << i;
+      EXPECT_NE(RndKeptDepthSamples(), nullptr);
+    }
+    RndReleaseBuffers();
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);
   }
-  RndReleaseBuffers();
-  EXPECT_EQ(RndKeptDepthSamples(), nullptr);
   EXPECT_TRUE(script_.messages.empty());
   v->slot = -1;
 }
