@@ -3,12 +3,17 @@
  * (LP_NUM_THREADS=0), fixed-function per-vertex lighting with one
  * directional light, flat or smooth shading.  Antialiased frames are drawn
  * at twice the width and height and box-filtered 2 x 2 into the frame, as
- * part of the timed work.  Built only where the off-screen GL library is
+ * part of the timed work: the resolve runs four frame pixels at a time in
+ * SSE2, (a + b + c + d + 2) >> 2 per byte, as a GPU driver's resolve would,
+ * so that the filter does not weigh on the rasteriser's time.  Built only where the off-screen GL library is
  * installed; bench_render calls it beside our renderer in the same run. */
 #include "bench/osmesa_anchor.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -61,6 +66,42 @@ void OsmAnchorFree(OsmAnchor* a) {
   free(a);
 }
 
+/* One row of the 2 x 2 resolve: out[x] = (r0[2x] + r0[2x+1] + r1[2x] + r1[2x+1] + 2) >> 2 per
+ * byte; answers the pixels whose alpha is not zero. */
+static int ResolveRow(const unsigned char* r0, const unsigned char* r1, unsigned char* out, int width) {
+  int covered = 0, x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+  for (; x + 4 <= width; x += 4) {
+    /* Eight source pixels of each row give four frame pixels. */
+    const __m128i a0 = _mm_loadu_si128((const __m128i*)(r0 + 8 * x));
+    const __m128i a1 = _mm_loadu_si128((const __m128i*)(r0 + 8 * x + 16));
+    const __m128i b0 = _mm_loadu_si128((const __m128i*)(r1 + 8 * x));
+    const __m128i b1 = _mm_loadu_si128((const __m128i*)(r1 + 8 * x + 16));
+    /* Column sums of the two rows, 16 bits a channel: pixels 0 1 | 2 3 | 4 5 | 6 7. */
+    const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+    const __m128i s23 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+    const __m128i s45 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+    const __m128i s67 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+    /* Pairs of columns: frame pixels 0 | 1 and 2 | 3. */
+    const __m128i p01 = _mm_add_epi16(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+    const __m128i p23 = _mm_add_epi16(_mm_unpacklo_epi64(s45, s67), _mm_unpackhi_epi64(s45, s67));
+    const __m128i q01 = _mm_srli_epi16(_mm_add_epi16(p01, two), 2);
+    const __m128i q23 = _mm_srli_epi16(_mm_add_epi16(p23, two), 2);
+    const __m128i px = _mm_packus_epi16(q01, q23);
+    _mm_storeu_si128((__m128i*)(out + 4 * x), px);
+    const int empty = _mm_movemask_epi8(_mm_cmpeq_epi8(px, zero));
+    covered += !(empty & 0x0008) + !(empty & 0x0080) + !(empty & 0x0800) + !(empty & 0x8000);
+  }
+#endif
+  for (; x < width; ++x) {
+    for (int c = 0; c < 4; ++c)
+      out[4 * x + c] = (unsigned char)((r0[8 * x + c] + r0[8 * x + 4 + c] + r1[8 * x + c] + r1[8 * x + 4 + c] + 2) >> 2);
+    covered += out[4 * x + 3] != 0;
+  }
+  return covered;
+}
+
 /* One frame; the covered pixels of the frame (alpha non-zero). */
 static int Draw(OsmAnchor* a, double halfHeight, int smooth, int antialias) {
   const int scale = antialias ? 2 : 1;
@@ -103,14 +144,7 @@ static int Draw(OsmAnchor* a, double halfHeight, int smooth, int antialias) {
   if (antialias) {
     for (int y = 0; y < a->height; ++y) {
       const unsigned char* r0 = a->big + (size_t)(2 * y) * w * 4;
-      const unsigned char* r1 = r0 + (size_t)w * 4;
-      unsigned char* out = a->frame + (size_t)y * a->width * 4;
-      for (int x = 0; x < a->width; ++x) {
-        for (int c = 0; c < 4; ++c)
-          out[4 * x + c] =
-              (unsigned char)((r0[8 * x + c] + r0[8 * x + 4 + c] + r1[8 * x + c] + r1[8 * x + 4 + c] + 2) >> 2);
-        covered += out[4 * x + 3] != 0;
-      }
+      covered += ResolveRow(r0, r0 + (size_t)w * 4, a->frame + (size_t)y * a->width * 4, a->width);
     }
   } else {
     for (int i = 0; i < a->width * a->height; ++i) covered += a->big[4 * i + 3] != 0;

@@ -2,6 +2,8 @@
 // ambient, antialiasing off and on.
 //   render 640x480 torus 100x25 quads (5,000 triangles), flat / smooth
 //   render 640x480 bevelled text (two glyph outlines), flat
+//   a 1280x960 antialiased text frame as the view drawing makes it, with
+//   fresh buffers and with buffers held across frames, beside the renderer
 //   the four torus frames beside a software GL rasteriser (one thread, the
 //   same triangles, a window fitted to the same covered pixels) when its
 //   off-screen library is installed
@@ -136,6 +138,71 @@ void RenderFrames(benchmark::State& state, int kind, int16_t antialias, int16_t 
       benchmark::Counter((double)scene.triangles * (double)state.iterations(),
                          benchmark::Counter::kIsRate);
 }
+
+// A 1280 x 960 antialiased text frame as the view drawing makes it for the
+// render command: the fit search, the buffers made, the frame rendered, the
+// buffers given back; with fresh buffers every frame and with the buffers
+// held across frames (as the frame loop holds them), beside the renderer's
+// own time on buffers made once.  Each iteration times all three; the
+// counters are the best of each in milliseconds and the ratios to the
+// renderer's own time.
+void TextFrameThroughTheView(benchmark::State& state) {
+  constexpr int16_t w = 1280, h = 960;
+  BenchScene scene(1);
+  std::vector<uint32_t> pixels((size_t)w * h);
+  const MacRect view = {0, 0, h, w};
+  RndSetupViewMapping(view);
+  FRect f;
+  EngGetWorldWindow(&f);
+  const float window[4] = {f.left, f.top, f.right, f.bottom};
+  RenderSettings s;
+  RndInitRenderSettings(&s);
+  s.mode = kRenderShaded;
+  s.antialias = 1;
+  s.shading = 0;
+  auto viewFrame = [&] {
+    const MacPoint fit = RndFitRenderSize(&view, window, &s, 300000);
+    if (RndBeginRender(&view, window, &fit, nullptr, nullptr, &s) != 1) return 2;
+    const int32_t r = RndRenderTiled(&view, &view, pixels.data(), w);
+    RndEndRender();
+    return (int)r;
+  };
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+  double fresh = 1e30, held = 1e30, own = 1e30;
+  const MacPoint tile = {h, w};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(viewFrame());
+    const double a = seconds(t0);
+    RndHoldBuffers();
+    viewFrame();  // the loop's first frame makes the buffers
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(viewFrame());
+    const double b = seconds(t0);
+    RndReleaseBuffers();
+    if (RndBeginRender(&view, window, &tile, nullptr, nullptr, &s) != 1) {
+      state.SkipWithError("buffers");
+      return;
+    }
+    RndRenderTiled(&view, &view, pixels.data(), w);
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(RndRenderTiled(&view, &view, pixels.data(), w));
+    const double c = seconds(t0);
+    RndEndRender();
+    fresh = std::min(fresh, a);
+    held = std::min(held, b);
+    own = std::min(own, c);
+    state.SetIterationTime(b);
+  }
+  state.counters["fresh_ms"] = fresh * 1e3;
+  state.counters["held_ms"] = held * 1e3;
+  state.counters["renderer_ms"] = own * 1e3;
+  state.counters["fresh_ratio"] = fresh / own;
+  state.counters["held_ratio"] = held / own;
+}
+void BM_Text1280x960_AA1_ThroughTheView(benchmark::State& s) { TextFrameThroughTheView(s); }
+BENCHMARK(BM_Text1280x960_AA1_ThroughTheView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #if defined(KINRA_BENCH_OSMESA)
 // The torus in world space for the anchor: positions, vertex normals and

@@ -79,10 +79,49 @@ int32_t CountForProgress() {
   return count;
 }
 
+// The sample buffers a render put aside while buffers are held: the next
+// render whose buffers have the same size (and the same need of a colour
+// buffer) takes them instead of allocating, with the box of samples written
+// since they were last cleared, so that only that box is cleared again.
+struct KeptBuffers {
+  ScanBuffer colour, depth;  // colour empty when the render drew directly
+  MacPoint size;             // of both buffers
+  int32_t writtenTop, writtenLeft, writtenBottom, writtenRight;
+  bool held;                 // depth (and colour) hold buffers
+};
+KeptBuffers gKept{};
+int32_t gHolds = 0;
+
+void DropKeptBuffers() {
+  if (!gKept.held) return;
+  RndDisposeScanBuffer(&gKept.depth);
+  RndDisposeScanBuffer(&gKept.colour);
+  gKept.held = false;
+}
+
+// While buffers are held, the context's own sample buffers go aside for the
+// next render instead of being freed.
+void PutBuffersAside(RenderContext* c) {
+  if (gHolds <= 0 || !c->depth.data || c->depth.external) return;
+  if (!c->direct && (!c->colour.data || c->colour.external)) return;
+  DropKeptBuffers();
+  gKept.depth = c->depth;
+  gKept.colour = c->colour;
+  gKept.size = c->bufferSize;
+  gKept.writtenTop = c->scan.writtenTop;
+  gKept.writtenLeft = c->scan.writtenLeft;
+  gKept.writtenBottom = c->scan.writtenBottom;
+  gKept.writtenRight = c->scan.writtenRight;
+  gKept.held = true;
+  RndEmptyScanBuffer(&c->depth);
+  RndEmptyScanBuffer(&c->colour);
+}
+
 void FreeBuffers(RenderContext* c) {
   if (c->scan.table) DisposePtr((Ptr)c->scan.table);
   c->scan.table = nullptr;
   c->scan.tableRows = 0;
+  PutBuffersAside(c);
   RndDisposeScanBuffer(&c->depth);
   RndDisposeScanBuffer(&c->colour);
   RndDisposeImageStage(c->stage);
@@ -400,11 +439,11 @@ int32_t RndEndRender() {
   return 1;
 }
 
-int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
-                              const MacPoint* tileSize, float nearBound, float farBound,
-                              RndOutputProc output, void* userData,
-                              const RenderSettings* settings) {
-  RenderContext* c = RndGetContext();
+namespace {
+
+int32_t BeginPolygonRender(RenderContext* c, const MacRect* viewRect, const float window[4],
+                           const MacPoint* tileSize, float nearBound, float farBound,
+                           RndOutputProc output, void* userData, const RenderSettings* settings) {
   if (c->ready) FreeBuffers(c);
   c->viewRect = *viewRect;
   std::memcpy(c->window, window, sizeof c->window);
@@ -462,13 +501,26 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
 
   c->direct = (RndImageStageIsPoint(c->stage) && rows == tileSize->v && cols == tileSize->h) ? 1 : 0;
   const MacRect sampleRect = {0, 0, (int16_t)rows, (int16_t)cols};
-  if (!c->direct && !RndNewScanBuffer(&c->colour, 4, &sampleRect, nullptr)) {
-    FreeBuffers(c);
-    return 2;
-  }
-  if (!RndNewScanBuffer(&c->depth, 4, &sampleRect, nullptr)) {
-    FreeBuffers(c);
-    return 2;
+  // Buffers put aside by the last render serve when they fit exactly;
+  // otherwise they are given back before new ones are asked for.
+  const bool reuse = gKept.held && gKept.size.v == rows && gKept.size.h == cols &&
+                     (gKept.colour.data != nullptr) == (c->direct == 0);
+  if (reuse) {
+    c->depth = gKept.depth;
+    c->colour = gKept.colour;
+    gKept.held = false;
+    RndEmptyScanBuffer(&gKept.depth);
+    RndEmptyScanBuffer(&gKept.colour);
+  } else {
+    DropKeptBuffers();
+    if (!c->direct && !RndNewScanBuffer(&c->colour, 4, &sampleRect, nullptr)) {
+      FreeBuffers(c);
+      return 2;
+    }
+    if (!RndNewScanBuffer(&c->depth, 4, &sampleRect, nullptr)) {
+      FreeBuffers(c);
+      return 2;
+    }
   }
   Ptr table = nullptr;
   if (NewPtrClear((int32_t)(rows * sizeof(ScanEdge*)), &table) != noErr || !table) {
@@ -478,6 +530,12 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
   s->table = (ScanEdge**)table;
   s->tableRows = rows;
   SetWritten(s, &c->bufferSize);
+  if (reuse) {
+    s->writtenTop = gKept.writtenTop;
+    s->writtenLeft = gKept.writtenLeft;
+    s->writtenBottom = gKept.writtenBottom;
+    s->writtenRight = gKept.writtenRight;
+  }
   c->target = c->direct ? &c->output : &c->colour;
   c->outputProc = output;
   c->outputData = userData;
@@ -485,11 +543,51 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
   return 1;
 }
 
+}  // namespace
+
+int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
+                              const MacPoint* tileSize, float nearBound, float farBound,
+                              RndOutputProc output, void* userData,
+                              const RenderSettings* settings) {
+  RenderContext* c = RndGetContext();
+  const int32_t r = BeginPolygonRender(c, viewRect, window, tileSize, nearBound, farBound, output,
+                                       userData, settings);
+  // A render that cannot have its buffers leaves nothing allocated, kept
+  // buffers included: the memory they hold may be what it lacked.
+  if (r != 1) {
+    FreeBuffers(c);
+    DropKeptBuffers();
+  }
+  return r;
+}
+
 void RndEndPolygonRender() {
   RenderContext* c = RndGetContext();
   FreeBuffers(c);
-  RndReleaseEdgePool();
+  if (gHolds <= 0) RndReleaseEdgePool();
 }
+
+void (*gOnRelease)() = nullptr;
+
+void RndHoldBuffers() { ++gHolds; }
+
+void RndOnBuffersReleased(void (*release)()) { gOnRelease = release; }
+
+void RndReleaseBuffers() {
+  if (gHolds <= 0) return;
+  if (--gHolds > 0) return;
+  DropKeptBuffers();
+  if (void (*release)() = gOnRelease) {
+    gOnRelease = nullptr;
+    release();
+  }
+  // The edge pool is the context's only while no render is under way.
+  if (!RndGetContext()->ready) RndReleaseEdgePool();
+}
+
+int32_t RndBuffersHeld() { return gHolds > 0 ? 1 : 0; }
+
+const void* RndKeptDepthSamples() { return gKept.held && gKept.depth.data ? *gKept.depth.data : nullptr; }
 
 int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings) {
   RndInitProgress();

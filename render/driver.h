@@ -188,6 +188,19 @@ int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
                               RndOutputProc output, void* userData,
                               const RenderSettings* settings);
 void RndEndPolygonRender();
+// Holds the sample buffers and the edge pool across renders (holds nest):
+// while held, RndEndRender puts the buffers aside and the next render whose
+// buffers have the same size takes them, clearing only the samples written
+// since; the last RndReleaseBuffers frees what was put aside.  The bands of
+// a view and the frames of a movie are drawn under one hold.
+void RndHoldBuffers();
+void RndReleaseBuffers();
+int32_t RndBuffersHeld();
+// A one-shot call made when the last hold ends (null: none), for a holder
+// of buffers of its own that it keeps under the same hold.
+void RndOnBuffersReleased(void (*release)());
+// The first depth sample of the buffers put aside; null when none are.
+const void* RndKeptDepthSamples();
 
 // One-pass drawing for the wireframe modes.
 int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings);

@@ -14,6 +14,7 @@
 #include "mac/ports.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "render/driver.h"
 #include "render/env.h"
 #include "render/view.h"
 #include "scene/document.h"
@@ -222,6 +223,8 @@ int32_t MovRenderFrames() {
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
     int32_t frames = MovFrameCount(start, end, fps);
+    // The renderer's sample buffers serve every frame of the loop.
+    RndHoldBuffers();
     for (int32_t i = 0; i < frames && status == 0;) {
       status = AppCheckCancel();
       if (status) break;
@@ -233,6 +236,7 @@ int32_t MovRenderFrames() {
       ShowProgress(t, end);
       status = BroadcastTime(t);
     }
+    RndReleaseBuffers();
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);
     TbSetModeFlags(kModeFramesDone, 1);

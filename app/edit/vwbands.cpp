@@ -2,17 +2,21 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/viewhooks.h"
 #include "engine/tree.h"
 #include "engine/window2d.h"
+#include "platform/gdi/rect.h"
 #include "mac/inert.h"
 #include "mac/memory.h"
 #include "mac/offdraw.h"
 #include "mac/pens.h"
 #include "mac/ports.h"
 #include "mac/regions.h"
+#include "mac/shapes.h"
 #include "mac/utilities.h"
 #include "render/bounds.h"
 #include "render/env.h"
@@ -69,6 +73,52 @@ void LayRect(GWorldPtr band, GWorldPtr layer, GWorldPtr out, const RECT& r) {
   }
 }
 
+// The offscreens of the last band drawn while a caller (the frame loop)
+// held the renderer's buffers: the next band of the same rectangle and kind
+// takes them, filled black again as new ones come; they are given back when
+// that hold ends or by the next drawing without one.
+struct KeptBand {
+  GWorldPtr band = nullptr, layer = nullptr, composite = nullptr;
+  RECT rect{};
+};
+KeptBand gKeptBand;
+
+void DropKeptBand() {
+  TbDisposeOffscreen(gKeptBand.band);
+  TbDisposeOffscreen(gKeptBand.layer);
+  TbDisposeOffscreen(gKeptBand.composite);
+  gKeptBand = KeptBand{};
+}
+
+// The whole offscreen black, as TbNewOffscreen leaves a new one.
+void FillBlackAgain(GWorldPtr g) {
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  if (TbBeginOffscreenDraw(g) == noErr) {
+    ClipRect(&g->portRect);
+    FillRect(&g->portRect, &qd.black);
+    TbEndOffscreenDraw(g);
+  }
+  TbRestoreGWorld(&saved);
+}
+
+// The kept offscreens for a band of the rectangle (false, and the kept ones
+// given back, when they do not fit it).
+bool TakeKeptBand(const RECT& r, bool layered, GWorldPtr* band) {
+  const bool fits = gKeptBand.band && EqualRect(&gKeptBand.rect, &r) && (gKeptBand.layer != nullptr) == layered;
+  if (!fits) {
+    DropKeptBand();
+    return false;
+  }
+  *band = gKeptBand.band;
+  gLayer = gKeptBand.layer;
+  gComposite = gKeptBand.composite;
+  gKeptBand = KeptBand{};
+  for (GWorldPtr g : {*band, gLayer, gComposite})
+    if (g) FillBlackAgain(g);
+  return true;
+}
+
 void ShowTile(BandContext* c, const RECT& r) {
   GWorldPtr source = c->band;
   if (gLayer && gComposite) {
@@ -86,7 +136,27 @@ void ShowTile(BandContext* c, const RECT& r) {
 }  // namespace
 
 void VwLayPixels32(const uint8_t* band, const uint8_t* layer, uint8_t* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  // Four pixels at a time in 16-bit lanes: (256 - alpha) x layer is at most
+  // 65280, so the product, its shift by 8 (the quotient of the non-negative
+  // value by 256) and the saturating pack to bytes give the bytes of the
+  // loop below.
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + 4 * i));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + 4 * i));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i b16 = h ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
+      const __m128i l16 = h ? _mm_unpackhi_epi8(l, zero) : _mm_unpacklo_epi8(l, zero);
+      // Each pixel's alpha (lane 3 of its four) in all four of its lanes.
+      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b16, 0xFF), 0xFF);
+      const __m128i shown = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, alpha), l16), 8);
+      half[h] = _mm_add_epi16(b16, shown);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(half[0], half[1]));
+  }
+  for (; i < count; ++i) {
     const int32_t alpha = band[4 * i + 3];
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t v = band[4 * i + k] + (256 - alpha) * layer[4 * i + k] / 256;
@@ -212,6 +282,11 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
 
   const int16_t penMode = (view->flags & kViewSwitchA) ? 64 : kPenModeCopy;
   int32_t result = kVwDrawDone;
+  // Every band (and the fit search of each) uses the same sample buffers;
+  // under a caller's hold the band's offscreens are kept for the next frame.
+  const bool outerHold = RndBuffersHeld() != 0;
+  if (!outerHold) DropKeptBand();
+  RndHoldBuffers();
   for (int32_t top = renderArea.top; top < renderArea.bottom && result == kVwDrawDone; top += bandHeight) {
     VwProgressSetSpan((float)(top - renderArea.top) / (float)areaHeight, (float)bandHeight / (float)areaHeight);
     MacRect bandRect = renderArea;
@@ -222,14 +297,17 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     bool made = true;
     if (!direct) {
       band = nullptr;
-      made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
-      if (made && layered) {
-        made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gLayer) == noErr &&
-               TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gComposite) == noErr;
-        if (made && TbBeginOffscreenDraw(gLayer) == noErr) {
-          EnvDrawBackdrop(&view->rect, nullptr, picture);
-          TbEndOffscreenDraw(gLayer);
-        }
+      if (TakeKeptBand(br, layered, &band)) {
+        made = true;
+      } else {
+        made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
+        if (made && layered)
+          made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gLayer) == noErr &&
+                 TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &gComposite) == noErr;
+      }
+      if (made && layered && TbBeginOffscreenDraw(gLayer) == noErr) {
+        EnvDrawBackdrop(&view->rect, nullptr, picture);
+        TbEndOffscreenDraw(gLayer);
       }
     }
     if (made) {
@@ -303,11 +381,17 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     } else {
       result = kVwDrawFailed;
     }
-    if (band != viewOff) TbDisposeOffscreen(band);
-    TbDisposeOffscreen(gLayer);
-    TbDisposeOffscreen(gComposite);
+    if (outerHold && made && band && band != viewOff && (!layered || (gLayer && gComposite))) {
+      gKeptBand = KeptBand{band, gLayer, gComposite, br};
+      RndOnBuffersReleased(DropKeptBand);
+    } else {
+      if (band != viewOff) TbDisposeOffscreen(band);
+      TbDisposeOffscreen(gLayer);
+      TbDisposeOffscreen(gComposite);
+    }
     gLayer = gComposite = nullptr;
   }
+  RndReleaseBuffers();
   view->flags |= kViewStartBit;
   if (shown) SetEmptyRgn(shown);
   return result;

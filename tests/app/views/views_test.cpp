@@ -26,6 +26,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
+#include "render/driver.h"
 #include "render/env.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
@@ -397,6 +398,31 @@ TEST_F(ViewsTest, BandIsLaidOverTheLayerByItsCoverage) {
     EXPECT_EQ(0, std::memcmp(out, c.out, 4)) << int(out[0]) << " " << int(out[1]) << " " << int(out[2]) << " "
                                              << int(out[3]);
   }
+  // Runs of every length up to a few groups of four, over all alphas and
+  // layer bytes at the extremes and between, against the rule byte by byte.
+  std::vector<uint8_t> band, layer;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4 * 67; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint8_t pick[] = {0, 1, 127, 128, 254, 255, (uint8_t)(seed >> 16)};
+    band.push_back(pick[(seed >> 8) % 7]);
+    layer.push_back(pick[(seed >> 24) % 7]);
+  }
+  for (int32_t count = 0; count <= 67; ++count) {
+    for (int32_t start : {0, 1}) {
+      if (start + count > 67) continue;
+      std::vector<uint8_t> out(4 * 67 + 4, 0xA5);
+      VwLayPixels32(band.data() + 4 * start, layer.data() + 4 * start, out.data(), count);
+      for (int32_t p = 0; p < count; ++p) {
+        const int32_t alpha = band[4 * (start + p) + 3];
+        for (int32_t k = 0; k < 4; ++k) {
+          const int32_t v = band[4 * (start + p) + k] + (256 - alpha) * layer[4 * (start + p) + k] / 256;
+          ASSERT_EQ(out[4 * p + k], v > 255 ? 255 : v) << "count " << count << " pixel " << p << " byte " << k;
+        }
+      }
+      EXPECT_EQ(out[4 * count], 0xA5) << "count " << count;  // nothing past the run
+    }
+  }
 }
 
 TEST_F(ViewsTest, ProgressShowsAfter60MsInStepsThatNeverGoBack) {
@@ -552,6 +578,56 @@ TEST_F(ShadedViewsTest, LayeredModeLaysTheObjectOverTheBackground) {
   // Flag bits 28-29 keep a view out of the layered mode.
   v->flags |= 1u << kViewAntialiasModeShift;
   EXPECT_EQ(VwShadedLayered(v), 0);
+  v->slot = -1;
+}
+
+// The frame loop holds the renderer's buffers across frames, and the view
+// drawing across its bands (and, under the frame loop's hold, keeps the
+// band's offscreens for the next frame): a view drawn in three layered bands
+// and in one, its square moved between drawings, must come out the same
+// held as fresh, and the buffers stay put aside until the outer hold ends.
+TEST_F(ShadedViewsTest, HeldBuffersDrawTheBandsOfFreshOnes) {
+  View3D* v = MakeView(1, 4, 64, 64);
+  ASSERT_TRUE(v);
+  AddSquare(v);
+  SceneObject* square = EngGetSceneRoot();
+  ASSERT_NE(square, nullptr);
+  EnvSettings env;
+  EnvGetSettings(&env);
+  env.background = FloatColor{0.0f, 0.0f, 1.0f};
+  EnvSetSettings(&env, 0);
+  ASSERT_EQ(VwShadedLayered(v), 1);
+  gVwHooks.freeMemory = [] { return gScript->freeBytes; };
+  auto draw = [&](float x) {
+    square->transform.position = {x, 0.3f * x, 0};
+    EngUpdateAllMatrices();
+    EngInvalidateView(v);
+    EXPECT_EQ(VwRedrawView(v), 0);
+    std::vector<uint32_t> px;
+    const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
+    const int32_t row = TbGetPortRowLongs(v->offscreen[0]);
+    for (int y = 0; y < 64; ++y)
+      for (int x0 = 0; x0 < 64; ++x0) px.push_back(bits[(size_t)y * row + x0] & 0xFFFFFF);
+    return px;
+  };
+  const float places[] = {-0.8f, 0.9f, 0.0f};
+  // Bands of 23 rows, then one band for the whole view.
+  for (int32_t freeBytes : {kVwBandReserve + 64 * 12 * 24, 50000000}) {
+    SCOPED_TRACE(freeBytes);
+    script_.freeBytes = freeBytes;
+    std::vector<std::vector<uint32_t>> fresh;
+    for (float x : places) fresh.push_back(draw(x));
+    EXPECT_NE(fresh[0], fresh[1]);
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);  // the drawing's own hold ended with it
+    RndHoldBuffers();
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(draw(places[i]), fresh[i]) << i;
+      EXPECT_NE(RndKeptDepthSamples(), nullptr);
+    }
+    RndReleaseBuffers();
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+  }
+  EXPECT_TRUE(script_.messages.empty());
   v->slot = -1;
 }
 

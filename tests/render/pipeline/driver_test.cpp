@@ -361,5 +361,74 @@ TEST_F(DriverTest, SmoothFrameIsTheSameWhetherColoursAreKeptOrNot) {
   }
 }
 
+
+// While buffers are held, a render takes the sample buffers the last one put
+// aside and clears only what that one wrote.  A sphere drawn on the left and
+// then on the right (so the kept buffers hold samples where the second frame
+// has none), in every mode and in whole frames and tiles, with the mode
+// changing under one hold, must give exactly the frames of fresh buffers.
+TEST_F(DriverTest, HeldBuffersGiveTheFramesOfFreshOnes) {
+  Surface s = NewSurface(0.8f, 0.7f, 0.6f);
+  SceneObject* sphere = AddObject(kObjSphere, s);
+  sphere->transform.scale = {0.6f, 0.6f, 0.6f};
+  AddDirectionalLight({0.3f, -0.5f, -0.8f}, {1, 1, 1});
+  struct Case {
+    int16_t antialias, shading;
+    MacPoint tile;
+  } cases[] = {{0, 0, {kH, kW}}, {0, 1, {16, 20}}, {1, 0, {kH, kW}}, {1, 1, {16, 20}}};
+  const float places[] = {-0.9f, 0.9f, 0.1f};
+  auto frame = [&](const Case& c, float x, std::vector<uint32_t>* out) {
+    sphere->transform.position = {x, 0.2f * x, 0};
+    PrepareScene();
+    return Render(Settings(c.antialias, c.shading), kW, kH, c.tile, out);
+  };
+  std::vector<std::vector<uint32_t>> fresh;
+  for (const Case& c : cases)
+    for (float x : places) {
+      fresh.emplace_back();
+      ASSERT_EQ(frame(c, x, &fresh.back()), 0);
+    }
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);  // nothing put aside without a hold
+  RndHoldBuffers();
+  size_t i = 0;
+  for (const Case& c : cases) {
+    const void* kept = nullptr;
+    for (float x : places) {
+      std::vector<uint32_t> held;
+      EXPECT_EQ(frame(c, x, &held), 0);
+      EXPECT_EQ(held, fresh[i]) << "antialias " << c.antialias << " shading " << c.shading << " x " << x;
+      ++i;
+      ASSERT_NE(RndKeptDepthSamples(), nullptr);
+      // The frames of one mode share one set of buffers.
+      if (kept) EXPECT_EQ(RndKeptDepthSamples(), kept);
+      kept = RndKeptDepthSamples();
+    }
+  }
+  // Holds nest; the last release frees what was put aside.
+  RndHoldBuffers();
+  RndReleaseBuffers();
+  EXPECT_NE(RndKeptDepthSamples(), nullptr);
+  RndReleaseBuffers();
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+  EXPECT_EQ(RndBuffersHeld(), 0);
+}
+
+// A hold does not hide a render that cannot have its buffers: with kept
+// buffers of another size and no memory left, the render fails and nothing
+// stays allocated.
+TEST_F(DriverTest, HeldBuffersOfAnotherSizeAreGivenBackBeforeAFailedRender) {
+  AddBusyScene();
+  std::vector<uint32_t> px;
+  RndHoldBuffers();
+  ASSERT_EQ(Render(Settings(1, 0), kW, kH, {kH, kW}, &px), 0);
+  ASSERT_NE(RndKeptDepthSamples(), nullptr);
+  TbLimitAllocations(0);
+  EXPECT_EQ(Render(Settings(1, 0), kW, kH, {kH / 2, kW}, &px), -1);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+  EXPECT_EQ(RndGetContext()->ready, 0);
+  RndReleaseBuffers();
+}
+
 }  // namespace
 }  // namespace rtest
