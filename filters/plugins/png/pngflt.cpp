@@ -80,6 +80,11 @@ struct Reader {
     png_set_read_fn(png, &source, ReadBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 64u << 20);
+    // Texts, profiles and the other chunks the import never uses are
+    // passed over unread: a text chunk claiming 2 GB made libpng allocate
+    // it before finding the file short.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0tIME\0sBIT\0sCAL\0pCAL\0oFFs";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, (int)(sizeof kUnused / 5));
     return true;
   }
 };
