@@ -340,4 +340,40 @@ TEST_F(NewTextTest, RebuildingTheLettersLeavesEveryLetterInItsPlace) {
   }
 }
 
+// Editing a dingbat text to codes the face lacks: a text of such codes only
+// is refused with the font's answer and the group kept; a lacking code
+// between others leaves an empty place.
+TEST_F(NewTextTest, AnEditToCharactersTheFaceLacksKeepsTheText) {
+  if (access("/usr/share/fonts/X11/Type1/D050000L.pfb", R_OK) != 0 &&
+      access("/usr/share/fonts/type1/urw-base35/D050000L.t1", R_OK) != 0)
+    GTEST_SKIP() << "the Type 1 dingbat face is not installed";
+  gAnswer.face = "D050000L";
+  gAnswer.text = "ab";
+  SceneObject* head = nullptr;
+  ASSERT_EQ(EditCreateTextObject(&head, 0), 0);
+  auto shown = [&] {
+    int n = 0;
+    for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) {
+      Outline outline = OutlineOf(o);
+      n += outline && Count(EngOutlineChain(outline, kChainCross)) > 0 && o->transform.scale.x != 0;
+    }
+    return n;
+  };
+  ASSERT_EQ(shown(), 2);
+  struct Case {
+    const char* text;
+    EngStatus status;
+    int shown;
+  } cases[] = {{"\x7f\x7f", kType1NoOutline, 2}, {"a\x7f" "b", 0, 2}, {"\x7f" "c", 0, 1}};
+  for (const Case& c : cases) {
+    TextFontBlock font;
+    TextDialogRecord record;
+    TextObjectDefaults(head, &record, &font);
+    std::snprintf(record.font->font.lfFaceName, sizeof record.font->font.lfFaceName, "D050000L");
+    std::snprintf(record.text, sizeof record.text, "%s", c.text);
+    EXPECT_EQ(TextApplyDialog(head, &record, 1, nullptr), c.status) << c.text;
+    EXPECT_EQ(shown(), c.shown) << c.text;
+  }
+}
+
 }  // namespace
