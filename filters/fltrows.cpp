@@ -280,15 +280,16 @@ int32_t PlaceImportedBitmap(FltRequest* r) {
     // The data file becomes an image object drawn like one made from rows.
     entry = TmpRegisterFileName(r->dataFileName);
     image = entry ? ImgCreateFromTempFile(entry) : nullptr;
-    if (image && r->maskFileName) {
-      TmpId maskEntry = TmpRegisterFileName(r->maskFileName);
-      ImageObject* mask = maskEntry ? ImgCreateFromTempFile(maskEntry) : nullptr;
-      if (mask) {
-        ImgSetMask(image, mask);
-        ImgRelease(mask);
-      }
-      if (maskEntry) TmpFree(maskEntry);
+  }
+  // The mask a filter wrote beside the picture (an empty file: none).
+  if (image && r->maskFileName) {
+    TmpId maskEntry = TmpRegisterFileName(r->maskFileName);
+    ImageObject* mask = maskEntry ? ImgCreateFromTempFile(maskEntry) : nullptr;
+    if (mask) {
+      ImgSetMask(image, mask);
+      ImgRelease(mask);
     }
+    if (maskEntry) TmpFree(maskEntry);
   }
   if (!image) {
     if (entry) TmpFree(entry);

@@ -43,7 +43,9 @@ inline int32_t Rows(const void* rows, int32_t distance, int32_t width, int32_t c
   return 1;
 }
 
-inline void Run(int32_t (*entry)(int32_t, FltRequest*), const uint8_t* data, size_t size) {
+// `flags` and `maskFileName` go into the request as a caller sets them.
+inline void Run(int32_t (*entry)(int32_t, FltRequest*), const uint8_t* data, size_t size, uint32_t flags = 0,
+                const char* maskFileName = nullptr) {
   static FltHostTable host = [] {
     FltHostTable h{};
     h.size = sizeof h;
@@ -61,6 +63,8 @@ inline void Run(int32_t (*entry)(int32_t, FltRequest*), const uint8_t* data, siz
   r.view = copy.empty() ? nullptr : copy.data();
   r.sourceSize = (uint32_t)copy.size();
   r.state = &state;
+  r.flags = flags;
+  r.maskFileName = maskFileName;
   if (entry(FLT_OP_OPEN, &r)) {
     if (r.width <= 0 || r.height <= 0) std::abort();
     r.write.rows = Rows;

@@ -136,6 +136,9 @@ SceneObject* TextNewCharObject(const LOGFONTA* font, uint32_t code, float* advan
   Contour* glyph = nullptr;
   SceneObject* o = nullptr;
   s = TextGlyphToContours(font, code, &glyph, advance);
+  // A character the face has no glyph for gives no contours: no object,
+  // and the font's answer rather than a failure of memory.
+  if (!s && !glyph) s = kType1NoOutline;
   if (!s) {
     o = EngNewObject(kObjText);
     if (!o) s = kNoMemory;
@@ -217,6 +220,13 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
     }
     float advance = 0;
     SceneObject* o = TextNewCharObject(lf, text[i], &advance, &bevel, profile, &s);
+    if (!o && s == kType1NoOutline) {
+      // The face lacks this character: its place stays empty, as a
+      // space's does, and the text goes on.
+      s = 0;
+      pen += advance;
+      continue;
+    }
     if (!o) break;
     o->transform.size.z = r.depth;
     if (!head) {
@@ -242,7 +252,8 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
     pen += advance;
   }
   EngDisposeContours(profile);
-  if (!s && !head) s = kNoMemory;
+  // Characters were asked for but the face has none of them.
+  if (!s && !head) s = kType1NoOutline;
   if (s) {
     if (head) EngDeleteObjectChain(head);
     return s;

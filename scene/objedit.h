@@ -44,7 +44,8 @@ void TextNewDialogRecord(TextDialogRecord* record, TextFontBlock* font);
 EngStatus TextGlyphToContours(const LOGFONTA* font, uint32_t code, Contour** out, float* advance);
 // A new type-16 object for the character named text 10053 + "'c'" (made
 // unique) with the glyph's outline swept along a copy of the profile, and
-// its text mesh.  Null on failure (the status in *status when given).
+// its text mesh.  Null on failure (the status in *status when given;
+// 0x2C20000 when the face has no glyph for the character).
 SceneObject* TextNewCharObject(const LOGFONTA* font, uint32_t code, float* advance, const BevelParams* bevel,
                                const Contour* profile, EngStatus* status);
 // Gives an object its outline: the contours as cross-section, a copy of the
@@ -54,7 +55,8 @@ EngStatus TextSetGlyphOutline(SceneObject* object, const Contour* contours, cons
                               const Contour* profile);
 
 // New Text.  Runs the text dialog; on OK builds the text, puts it into the
-// scene with undo kind 12 and selects it.  0 with *head set; 0 with *head
+// scene with undo kind 12 and selects it.  A character the face has no
+// glyph for leaves an empty place; when it has none of them, 0x2C20000.  0 with *head set; 0 with *head
 // null when the dialog was cancelled; else the failing status with nothing
 // left in the scene.  With `centre` a group is centred on its bounds.
 EngStatus EditCreateTextObject(SceneObject** head, int32_t centre);

@@ -262,6 +262,7 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   std::vector<Glyph> glyphs;
   EngStatus s = 0;
   float pen = 0;
+  bool missing = false;
   for (const unsigned char* c = (const unsigned char*)text; *c && !s; ++c) {
     if (IsSpace(*c)) {
       pen += spaceAdvance * kFontUnit;
@@ -270,7 +271,13 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
     Glyph g = {*c, nullptr, pen};
     float advance = 0;
     s = TextGlyphToContours(lf, *c, &g.contours, &advance);
-    if (!s) glyphs.push_back(g);
+    // A character the face has no glyph for leaves its place empty.
+    if (s == kType1NoOutline || (!s && !g.contours)) {
+      s = 0;
+      missing = true;
+    } else if (!s) {
+      glyphs.push_back(g);
+    }
     pen += advance;
   }
   std::vector<SceneObject*> chain = Chain(head);
@@ -282,7 +289,7 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   }
   // A text of spaces only would leave the group without a character: the
   // edit is refused and the group kept.
-  if (!s && glyphs.empty()) s = kNoObject;
+  if (!s && glyphs.empty()) s = missing ? kType1NoOutline : kNoObject;
   auto freeGlyphs = [&glyphs] {
     for (Glyph& g : glyphs) EngDisposeContours(g.contours);
   };

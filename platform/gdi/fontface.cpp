@@ -295,6 +295,33 @@ int EmPixels(double em) {
   return em < 1 ? 1 : std::max(1, RoundI(em));
 }
 
+// A Type 1 face whose built-in encoding places other glyphs at the
+// printable codes than its names give those characters (a dingbat or a
+// Greek symbol face) is a symbol face: its characters are read by code
+// through that encoding, which is left selected.  A text face whose
+// encoding merely lists its Latin glyphs keeps the Unicode map.
+bool IsType1SymbolFace(FT_Face face) {
+  if (FT_IS_SFNT(face)) return false;
+  FT_CharMap builtIn = nullptr, unicode = nullptr;
+  for (int i = 0; i < face->num_charmaps; ++i) {
+    if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) builtIn = face->charmaps[i];
+    if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) unicode = face->charmaps[i];
+  }
+  if (!builtIn) return false;
+  int encoded = 0, elsewhere = 0;
+  for (FT_ULong code = 0x21; code < 0x7F; ++code) {
+    FT_Set_Charmap(face, builtIn);
+    FT_UInt byCode = FT_Get_Char_Index(face, code);
+    if (!byCode) continue;
+    ++encoded;
+    FT_UInt byName = 0;
+    if (unicode && !FT_Set_Charmap(face, unicode)) byName = FT_Get_Char_Index(face, code);
+    elsewhere += byName != byCode;
+  }
+  FT_Set_Charmap(face, builtIn);
+  return encoded > 0 && 2 * elsewhere > encoded;
+}
+
 }  // namespace
 
 FT_Library FreeTypeLibrary() {
@@ -335,12 +362,14 @@ FontCache* RealizeFont(DC* dc) {
   c->faceIndex = info.index;
   c->style = info.style;
   c->fixedPitch = info.fixed;
-  // Symbol faces are reached through their symbol character map.
+  // Symbol faces are reached through their symbol character map, Type 1
+  // symbol faces through their built-in encoding.
   for (int i = 0; i < face->num_charmaps; ++i)
     if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
       FT_Set_Charmap(face, face->charmaps[i]);
       c->symbol = true;
     }
+  if (!c->symbol && IsType1SymbolFace(face)) c->symbol = true;
   if (!c->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   int upem = face->units_per_EM ? face->units_per_EM : 2048;
   TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

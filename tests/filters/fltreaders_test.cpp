@@ -51,10 +51,12 @@ struct Imported {
   std::vector<Rgb> pixels;
 };
 
-Imported ImportFile(const std::string& file) {
+Imported ImportFile(const std::string& file, uint32_t flags = 0, const char* maskFile = nullptr) {
   Imported out;
   FltRequest r = NewRequest();
   r.fileName = file.c_str();
+  r.flags |= flags;
+  r.maskFileName = maskFile;
   out.ok = FltImport(&r) == 1;
   out.error = r.error;
   if (!out.ok) {
@@ -547,7 +549,10 @@ void PngFlush(png_structp) {}
 // blue) and alpha falling by rows (255, 255, 128, 0) where the type has it.
 // The samples are written at the file's depth; what an importer must see is
 // returned beside the file.
-Bytes MakePng(const PngSpec& s, std::vector<Rgb>* want) {
+// `stored` and `alphas` (when given) get each pixel's colour as the file
+// holds it and its alpha level (a see-through entry's too), at 8 bits.
+Bytes MakePng(const PngSpec& s, std::vector<Rgb>* want, std::vector<Rgb>* stored = nullptr,
+              std::vector<uint8_t>* levels = nullptr) {
   const int w = 6, h = 4;
   const Rgb colours[4] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 128}};
   const uint8_t alphas[4] = {255, 255, 128, 0};
@@ -611,6 +616,8 @@ Bytes MakePng(const PngSpec& s, std::vector<Rgb>* want) {
       }
       if (s.transparentEntry && ((palette && i == 1) || (!palette && i == 0))) a = 0;
       want->push_back({blend(c.r, a, back.r), blend(c.g, a, back.g), blend(c.b, a, back.b)});
+      if (stored) stored->push_back(c);
+      if (levels) levels->push_back((uint8_t)a);
     }
     std::vector<uint8_t>& row = rows[y];
     row.assign(png_get_rowbytes(png, info), 0);
@@ -663,6 +670,71 @@ TEST_F(FltReadersTest, PngsOfEveryColourTypeImportWithTheirPixels) {
     EXPECT_EQ(got.width, 6) << s.what;
     EXPECT_EQ(got.height, 4) << s.what;
     EXPECT_TRUE(Near(got.pixels, want, 1)) << s.what << ": " << testing::PrintToString(got.pixels);
+  }
+}
+
+// The levels of an 8-bit grey BMP, top row first; empty when the bytes are
+// no such file.
+std::vector<uint8_t> GreyBmpLevels(const Bytes& b, int* width, int* height) {
+  std::vector<uint8_t> out;
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return out;
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= (uint32_t)(uint8_t)b[at + i] << (8 * i);
+    return v;
+  };
+  const uint32_t offset = le(10, 4), w = le(18, 4), h = le(22, 4), bits = le(28, 2);
+  const uint32_t stride = (w + 3) & ~3u;
+  if (bits != 8 || offset + (uint64_t)stride * h > b.size()) return out;
+  for (uint32_t i = 0; i < 256; ++i)  // a grey ramp: each index is its level
+    if (le(54 + 4 * i, 3) != (i | i << 8 | i << 16)) return out;
+  *width = (int)w;
+  *height = (int)h;
+  for (uint32_t y = h; y-- > 0;)
+    for (uint32_t x = 0; x < w; ++x) out.push_back((uint8_t)b[offset + (size_t)y * stride + x]);
+  return out;
+}
+
+// A request with a mask file keeps a PNG's transparency: the colours come
+// as the file stores them and the alpha levels (an alpha channel of colour
+// types 4 and 6, a tRNS entry of a palette or a see-through level) fill the
+// mask file; a picture without transparency leaves the mask empty.
+TEST_F(FltReadersTest, PngTransparencyIsKeptAsTheMaskWhenTheRequestAsks) {
+  const PngSpec layouts[] = {
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false},
+      {"grey and alpha 16 bits interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false, false},
+      {"RGB alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, false},
+      {"RGB alpha 16 bits on a black background", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, true},
+      {"palette with a see-through entry", PNG_COLOR_TYPE_PALETTE, 4, false, true, false},
+      {"palette 8 bits with a see-through entry", PNG_COLOR_TYPE_PALETTE, 8, true, true, false},
+      {"grey with a see-through level", PNG_COLOR_TYPE_GRAY, 8, false, true, false},
+      {"RGB without transparency", PNG_COLOR_TYPE_RGB, 8, false, false, false},
+  };
+  int n = 0;
+  for (const PngSpec& s : layouts) {
+    std::vector<Rgb> composited, stored;
+    std::vector<uint8_t> levels;
+    const Bytes bytes = MakePng(s, &composited, &stored, &levels);
+    ASSERT_FALSE(bytes.empty()) << s.what;
+    const std::string mask = dir_.file("m" + std::to_string(n) + ".bmp");
+    const Imported got = ImportFile(Write("t" + std::to_string(n++) + ".png", bytes), FLT_REQ_MASK_FILE, mask.c_str());
+    ASSERT_TRUE(got.ok) << s.what << ": " << got.errorText;
+    const Bytes written = testsupport::ReadFileBytes(mask);
+    const bool transparent = (s.colourType & PNG_COLOR_MASK_ALPHA) || s.transparentEntry;
+    if (!transparent) {
+      EXPECT_TRUE(written.empty()) << s.what;
+      EXPECT_TRUE(Near(got.pixels, stored, 1)) << s.what;
+      continue;
+    }
+    EXPECT_EQ(got.bits, 24) << s.what;
+    EXPECT_TRUE(Near(got.pixels, stored, 1)) << s.what << ": " << testing::PrintToString(got.pixels);
+    if (!Near(stored, composited, 1)) EXPECT_FALSE(Near(got.pixels, composited, 1)) << s.what << ": composited";
+    int w = 0, h = 0;
+    const std::vector<uint8_t> mine = GreyBmpLevels(written, &w, &h);
+    ASSERT_EQ(mine.size(), levels.size()) << s.what << ": no grey picture of the picture's size in the mask file";
+    EXPECT_EQ(w, 6) << s.what;
+    EXPECT_EQ(h, 4) << s.what;
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(mine[i], levels[i], 1) << s.what << " pixel " << i;
   }
 }
 

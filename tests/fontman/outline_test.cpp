@@ -352,3 +352,60 @@ TEST_F(GlyphOutlines, SmallCapitalsTakeLowerCaseFromTheReducedFont) {
 }
 
 }  // namespace
+
+// Type 1 symbol faces (the dingbats and the Greek symbol face) are read by
+// character code through their built-in encoding: every code the file
+// encodes gives that glyph's loops, as FreeType reads them from the file
+// with the same encoding.  By name ('a' is no glyph name of either face)
+// the letters would give nothing.  Skipped when the faces are not
+// installed.
+TEST_F(GlyphOutlines, Type1SymbolFacesAreReadByCode) {
+  struct Case {
+    const char* face;
+    std::vector<const char*> files;  // the Type 1 files of the face, the first one found is read
+  } cases[] = {
+      {"D050000L", {"/usr/share/fonts/X11/Type1/D050000L.pfb", "/usr/share/fonts/type1/urw-base35/D050000L.t1"}},
+      {"Standard Symbols PS",
+       {"/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb", "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1"}},
+  };
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  int checked = 0;
+  for (const Case& c : cases) {
+    const int index = FmFindFaceExact(c.face);
+    FT_Face face = nullptr;
+    for (const char* file : c.files)
+      if (!face && FT_New_Face(lib, file, 0, &face)) face = nullptr;
+    if (index < 0 || !face) {
+      if (face) FT_Done_Face(face);
+      continue;
+    }
+    ASSERT_FALSE(FT_IS_SFNT(face)) << c.face;
+    FT_CharMap builtIn = nullptr;
+    for (int i = 0; i < face->num_charmaps; ++i)
+      if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) builtIn = face->charmaps[i];
+    ASSERT_NE(builtIn, nullptr) << c.face;
+    FT_Set_Charmap(face, builtIn);
+    FontHandle h = Select(1000, FM_STYLE_REGULAR, nullptr, index);
+    ASSERT_NE(h, 0) << c.face;
+    int letters = 0;
+    for (UINT code = 0x21; code < 0x100; ++code) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, code);
+      if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP)) continue;
+      const FT_Outline& ft = face->glyph->outline;
+      int shapes = 0;
+      for (int k = 0, first = 0; k < ft.n_contours; first = ft.contours[k++] + 1) shapes += ft.contours[k] > first;
+      Outline o;
+      ASSERT_TRUE(FmGetGlyphOutline(h, code, &o.points, &o.flags, &o.count)) << c.face << " code " << code;
+      EXPECT_EQ(o.Contours(), shapes) << c.face << " code " << code;
+      EXPECT_EQ(o.Closed(), 2 * shapes) << c.face << " code " << code;
+      letters += (code >= 'a' && code <= 'z' && shapes > 0);
+    }
+    EXPECT_EQ(letters, 26) << c.face;  // every letter's code holds a glyph
+    ++checked;
+    FmReleaseFont(h);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  if (!checked) GTEST_SKIP() << "no Type 1 symbol face is installed";
+}

@@ -4,6 +4,11 @@
 // 8 bits with a grey ramp, the others as 24 bits; 16-bit samples are
 // reduced to 8, and transparency (an alpha channel or a tRNS chunk) is
 // composited on the file's background colour (white when it names none).
+// A request with a mask file (FLT_REQ_MASK_FILE) keeps the transparency
+// instead: the colours arrive as stored, as 24 bits, and the alpha levels
+// go to the mask file as an 8-bit grey BMP of the picture's size (255 fully
+// shown, 0 see-through); a picture without transparency leaves the mask
+// file empty.
 // Exports 1-, 4- and 8-bit pictures as palette files and 16-, 24- and 32-bit
 // pictures as 8-bit RGB files.  Frame sequences as in the BMP filter.
 #include <csetjmp>
@@ -75,6 +80,11 @@ struct Reader {
     png_set_read_fn(png, &source, ReadBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 64u << 20);
+    // Texts, profiles and the other chunks the import never uses are
+    // passed over unread: a text chunk claiming 2 GB made libpng allocate
+    // it before finding the file short.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0tIME\0sBIT\0sCAL\0pCAL\0oFFs";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, (int)(sizeof kUnused / 5));
     return true;
   }
 };
@@ -84,12 +94,16 @@ struct Layout {
   uint32_t width = 0, height = 0;
   int bits = 24;  // 8 (palette or grey ramp) or 24
   bool grey = false;
+  bool alpha = false;  // the rows are read as blue, green, red, alpha for the mask
   std::vector<uint8_t> palette;  // red, green, blue
 };
 
+// The request asks for the transparency as a mask.
+bool WantsMask(const FltRequest* r) { return (r->flags & FLT_REQ_MASK_FILE) && r->maskFileName; }
+
 // Reads the header and sets the transformations that give the layout.
 // Runs inside the caller's setjmp.
-void Prepare(Reader* rd, Layout* out) {
+void Prepare(Reader* rd, Layout* out, bool mask) {
   png_structp png = rd->png;
   png_infop info = rd->info;
   png_read_info(png, info);
@@ -119,7 +133,10 @@ void Prepare(Reader* rd, Layout* out) {
     // Everything else becomes blue, green, red over the background.
     png_set_expand(png);
     if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
-    if (transparent) {
+    if (transparent && mask) {
+      // The colours as stored, their alpha (a tRNS chunk's too) beside them.
+      out->alpha = true;
+    } else if (transparent) {
       png_color_16p own = nullptr;
       png_color_16 white{};
       white.red = white.green = white.blue = white.gray = 255;
@@ -166,12 +183,63 @@ void Resolution(FltRequest* r, const Reader& rd) {
   }
 }
 
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// The alpha bytes of blue, green, red, alpha rows (top row first) as an
+// 8-bit grey BMP (bottom row first) written to the mask file.
+bool WriteMask(const char* path, const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height,
+               int32_t xResolution, int32_t yResolution) {
+  const uint32_t stride = PaddedRow(8, (int32_t)width);
+  const uint32_t offset = 14 + 40 + 256 * 4;
+  std::vector<uint8_t> bmp;
+  bmp.reserve(offset + (size_t)stride * height);
+  bmp.push_back('B');
+  bmp.push_back('M');
+  PutLe(bmp, offset + stride * height, 4);
+  PutLe(bmp, 0, 4);
+  PutLe(bmp, offset, 4);
+  PutLe(bmp, 40, 4);
+  PutLe(bmp, width, 4);
+  PutLe(bmp, height, 4);
+  PutLe(bmp, 1, 2);
+  PutLe(bmp, 8, 2);
+  PutLe(bmp, 0, 4);
+  PutLe(bmp, stride * height, 4);
+  // Dots per metre (the requests keep them x 1000).
+  PutLe(bmp, (uint32_t)(xResolution > 0 ? xResolution / 1000 : 0), 4);
+  PutLe(bmp, (uint32_t)(yResolution > 0 ? yResolution / 1000 : 0), 4);
+  PutLe(bmp, 256, 4);
+  PutLe(bmp, 0, 4);
+  for (uint32_t i = 0; i < 256; ++i) PutLe(bmp, i | i << 8 | i << 16, 4);
+  for (uint32_t y = height; y-- > 0;) {
+    const uint8_t* from = bgra.data() + (size_t)y * width * 4;
+    for (uint32_t x = 0; x < width; ++x) bmp.push_back(from[4 * x + 3]);
+    bmp.insert(bmp.end(), stride - width, 0);
+  }
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// Blue, green, red, alpha rows as padded 24-bit rows.
+std::vector<uint8_t> WithoutAlpha(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height) {
+  const size_t stride = PaddedRow(24, (int32_t)width);
+  std::vector<uint8_t> out(stride * height, 0);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      std::memcpy(&out[stride * y + 3 * x], &bgra[((size_t)y * width + x) * 4], 3);
+  return out;
+}
+
 int32_t Open(FltRequest* r) {
   Reader rd;
   Layout l;
   if (!rd.Make(r)) return Refuse(r);
   if (setjmp(png_jmpbuf(rd.png))) return Refuse(r);
-  Prepare(&rd, &l);
+  Prepare(&rd, &l, WantsMask(r));
   DescribePicture(r, l);
   Resolution(r, rd);
   return 1;
@@ -186,9 +254,10 @@ int32_t Import(FltRequest* r) {
   std::vector<png_bytep> rows;
   if (!rd.Make(r)) return Refuse(r);
   if (setjmp(png_jmpbuf(rd.png))) return Refuse(r);
-  Prepare(&rd, &l);
+  Prepare(&rd, &l, WantsMask(r));
   const size_t stride = png_get_rowbytes(rd.png, rd.info);
-  const size_t padded = PaddedRow(l.bits, (int32_t)l.width);
+  // Rows read with their alpha hold four bytes a pixel.
+  const size_t padded = l.alpha ? (size_t)l.width * 4 : PaddedRow(l.bits, (int32_t)l.width);
   if (stride > padded || (uint64_t)padded * l.height > (256u << 20)) return Refuse(r);
   // Interlaced pictures need every row at once; the picture is read whole.
   image.assign(padded * l.height, 0);
@@ -196,6 +265,14 @@ int32_t Import(FltRequest* r) {
   for (uint32_t y = 0; y < l.height; ++y) rows[y] = image.data() + padded * y;
   png_read_image(rd.png, rows.data());
   png_read_end(rd.png, nullptr);
+  if (l.alpha) {
+    if (!WriteMask(r->maskFileName, image, l.width, l.height, r->xResolution, r->yResolution)) {
+      r->error = FLT_ERR_FILE;
+      return 0;
+    }
+    image = WithoutAlpha(image, l.width, l.height);
+  }
+  const size_t distance = PaddedRow(l.bits, (int32_t)l.width);
   if (!r->palette || r->paletteCount == 0) {
     DescribePicture(r, l);
     Resolution(r, rd);
@@ -205,7 +282,7 @@ int32_t Import(FltRequest* r) {
   r->bitsPerPixel = l.bits;
   FltRequestState* state = (FltRequestState*)r->state;
   if (!r->write.rows(r, 0, r->width, 0, r->bitsPerPixel, 0, 0, 0, state)) return 0;
-  return r->write.rows(image.data(), (int32_t)padded, r->width, r->height, l.bits, 0, 100, 0, state);
+  return r->write.rows(image.data(), (int32_t)distance, r->width, r->height, l.bits, 0, 100, 0, state);
 }
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t count) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -21,6 +23,7 @@ struct DialogAnswer {
   bool ok = true;
   std::string text = "AB";
   BevelParams bevel = {0, 0, 0.05f, 0.2f};
+  std::string face;  // the face chosen in the dialog (empty: the default)
   int calls = 0;
 };
 DialogAnswer gAnswer;
@@ -44,6 +47,8 @@ class NewTextTest : public edittest::EditTest {
       EXPECT_FLOAT_EQ(r->bevel.width, 0.05f);
       if (!gAnswer.ok) return 0;
       std::snprintf(r->text, sizeof r->text, "%s", gAnswer.text.c_str());
+      if (!gAnswer.face.empty())
+        std::snprintf(r->font->font.lfFaceName, sizeof r->font->font.lfFaceName, "%s", gAnswer.face.c_str());
       r->bevel = gAnswer.bevel;
       return 1;
     };
@@ -182,6 +187,41 @@ TEST_F(NewTextTest, CancelAndBlankTextsMakeNothing) {
   EXPECT_EQ(UndoCanUndo(), 0);
 }
 
+// A Type 1 dingbat face: its letters' codes give its pictures; a code the
+// face has no glyph for (0x7F) leaves an empty place, and a text of such
+// codes only is refused with the font's answer, never as lack of memory.
+// Skipped without the installed face.
+TEST_F(NewTextTest, CharactersTheFaceLacksLeaveEmptyPlaces) {
+  if (access("/usr/share/fonts/X11/Type1/D050000L.pfb", R_OK) != 0 &&
+      access("/usr/share/fonts/type1/urw-base35/D050000L.t1", R_OK) != 0)
+    GTEST_SKIP() << "the Type 1 dingbat face is not installed";
+  struct Case {
+    const char* text;
+    EngStatus status;
+    int characters;
+  } cases[] = {{"ab", 0, 2}, {"a\x7f" "b", 0, 2}, {"\x7f\x7f", kType1NoOutline, 0}};
+  for (const Case& c : cases) {
+    gAnswer.face = "D050000L";
+    gAnswer.text = c.text;
+    SceneObject* head = nullptr;
+    EXPECT_EQ(EditCreateTextObject(&head, 0), c.status) << c.text;
+    int made = 0;
+    for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) {
+      ++made;
+      Outline outline = OutlineOf(o);
+      ASSERT_NE(outline, nullptr) << c.text;
+      EXPECT_GT(Count(EngOutlineChain(outline, kChainCross)), 0) << c.text;
+    }
+    EXPECT_EQ(made, c.characters) << c.text;
+    if (!c.characters) {
+      EXPECT_EQ(EngGetSceneRoot(), nullptr);
+      EXPECT_EQ(UndoCanUndo(), 0);
+    }
+    UndoReset();
+    scenefx::ResetSceneModel();
+  }
+}
+
 TEST_F(NewTextTest, CentredGroupSitsOnItsMiddle) {
   SceneObject* head = nullptr;
   ASSERT_EQ(EditCreateTextObject(&head, 1), 0);
@@ -297,6 +337,42 @@ TEST_F(NewTextTest, RebuildingTheLettersLeavesEveryLetterInItsPlace) {
     for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
     EXPECT_EQ((*OutlineOf(head->firstChild))->bevel.kind, c.bevel.kind);
     EXPECT_FLOAT_EQ(head->firstChild->transform.size.z, c.depth);
+  }
+}
+
+// Editing a dingbat text to codes the face lacks: a text of such codes only
+// is refused with the font's answer and the group kept; a lacking code
+// between others leaves an empty place.
+TEST_F(NewTextTest, AnEditToCharactersTheFaceLacksKeepsTheText) {
+  if (access("/usr/share/fonts/X11/Type1/D050000L.pfb", R_OK) != 0 &&
+      access("/usr/share/fonts/type1/urw-base35/D050000L.t1", R_OK) != 0)
+    GTEST_SKIP() << "the Type 1 dingbat face is not installed";
+  gAnswer.face = "D050000L";
+  gAnswer.text = "ab";
+  SceneObject* head = nullptr;
+  ASSERT_EQ(EditCreateTextObject(&head, 0), 0);
+  auto shown = [&] {
+    int n = 0;
+    for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) {
+      Outline outline = OutlineOf(o);
+      n += outline && Count(EngOutlineChain(outline, kChainCross)) > 0 && o->transform.scale.x != 0;
+    }
+    return n;
+  };
+  ASSERT_EQ(shown(), 2);
+  struct Case {
+    const char* text;
+    EngStatus status;
+    int shown;
+  } cases[] = {{"\x7f\x7f", kType1NoOutline, 2}, {"a\x7f" "b", 0, 2}, {"\x7f" "c", 0, 1}};
+  for (const Case& c : cases) {
+    TextFontBlock font;
+    TextDialogRecord record;
+    TextObjectDefaults(head, &record, &font);
+    std::snprintf(record.font->font.lfFaceName, sizeof record.font->font.lfFaceName, "D050000L");
+    std::snprintf(record.text, sizeof record.text, "%s", c.text);
+    EXPECT_EQ(TextApplyDialog(head, &record, 1, nullptr), c.status) << c.text;
+    EXPECT_EQ(shown(), c.shown) << c.text;
   }
 }
 

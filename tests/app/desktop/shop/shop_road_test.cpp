@@ -116,6 +116,20 @@ std::string NativeTriangle() {
   return b;
 }
 
+// A picture file of one white pixel (24 bits), as another program offers
+// a picture in a drag.
+std::string OnePixelBmp() {
+  std::string b = "BM";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
+  u32(58), u32(0), u32(54);
+  u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(0), u32(0), u32(0), u32(0);
+  b += std::string("\xFF\xFF\xFF\0", 4);
+  return b;
+}
+
 struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
@@ -128,6 +142,8 @@ struct ShopRun : desktop::Road {
   // The second opening: another program's drag of the workshop's native
   // block onto the 2D pane.
   xdrive::Driver::DragResult drag;
+  // Before it, a drag of text and a picture only.
+  xdrive::Driver::DragResult textAndPicture;
   HMENU shopBar = nullptr;
 
   ShopRun() { resourcesMissing = "the menu bars or the title in the resource library"; }
@@ -269,6 +285,8 @@ struct ShopRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == shop.id; }, kStepWait))
       return (void)Fail("the workshop's focus the second time");
     Pause(300);
+    textAndPicture = x.DragData(shop.id, shop.x + shop.width / 4, shop.y + shop.height / 2,
+                                {{"text/plain", "not curves"}, {"image/bmp", OnePixelBmp()}}, kStepWait);
     drag = x.DragData(shop.id, shop.x + shop.width / 4, shop.y + shop.height / 2,
                       {{"text/plain", "not curves"}, {"KINRA 3D Workshop Item", NativeTriangle()}}, kStepWait);
     Pause(500);
@@ -341,6 +359,18 @@ TEST(DesktopShop, CurvesDraggedFromAnotherProgramLandInTheWorkshop) {
   EXPECT_TRUE(run->drag.succeeded);
   EXPECT_NE(std::find(run->drag.asked.begin(), run->drag.asked.end(), "KINRA 3D Workshop Item"),
             run->drag.asked.end());
+  ASSERT_TRUE(run->saved.read && run->dropped.read) << run->saved.error << run->dropped.error;
+  EXPECT_EQ(run->dropped.sectionContours, run->saved.sectionContours + 1);
+}
+
+// Text and pictures without the workshop's formats are no curves: the
+// workshop answers the drag with no drop, reads none of its data, and the
+// saved object holds only the curves dropped after it.
+TEST(DesktopShop, TextAndPicturesDraggedFromAnotherProgramAreRefused) {
+  SHOP_RUN(run);
+  EXPECT_TRUE(run->textAndPicture.statusSeen);
+  EXPECT_FALSE(run->textAndPicture.accepted);
+  EXPECT_TRUE(run->textAndPicture.asked.empty());
   ASSERT_TRUE(run->saved.read && run->dropped.read) << run->saved.error << run->dropped.error;
   EXPECT_EQ(run->dropped.sectionContours, run->saved.sectionContours + 1);
 }

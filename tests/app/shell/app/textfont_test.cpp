@@ -4,11 +4,14 @@
 // count and the advance between characters are those FreeType reads from
 // the face's own file (the default face, DejaVu Sans, has two loops in
 // 'u' where the bold serif face has one, and the regular serif face a
-// narrower 'B').
+// narrower 'B').  A Type 1 symbol face gives the glyphs its own encoding
+// puts at the codes typed.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -71,6 +74,25 @@ FaceGlyph ReadGlyph(const char* file, char ch) {
   return g;
 }
 
+// The loops of the glyph a Type 1 file's built-in encoding puts at a code.
+int Type1LoopsByCode(const char* file, char code) {
+  int loops = -1;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib)) return loops;
+  if (!FT_New_Face(lib, file, 0, &face)) {
+    for (int i = 0; i < face->num_charmaps; ++i)
+      if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) FT_Set_Charmap(face, face->charmaps[i]);
+    const FT_UInt glyph = face->charmap && face->charmap->encoding == FT_ENCODING_ADOBE_CUSTOM
+                              ? FT_Get_Char_Index(face, FT_ULong((unsigned char)code))
+                              : 0;
+    if (glyph && !FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE)) loops = face->glyph->outline.n_contours;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return loops;
+}
+
 int Loops(SceneObject* o) {
   Outline outline = (Outline)EngGetAttachment(o, kAttachOutline);
   if (!outline) return -1;
@@ -96,6 +118,64 @@ class TextFontTest : public AppTest {
     AppTest::TearDown();
   }
   DialogScript script_;
+
+  struct Chosen {
+    std::string caption, family, style;
+  };
+  // Object > New Text: the text typed, Font..., the family typed and the
+  // style clicked in the font dialog, OK, OK.
+  Chosen MakeText(const char* text, const char* family, const char* style) {
+    Chosen chosen;
+    script_.Start({
+        // The text dialog: its field has the focus with its text selected.
+        [&](HWND) { DialogScript::Type(text); },
+        [&](HWND dialog) {
+          HWND font = Descendant(dialog, IDC_TEXT_FONT);
+          ASSERT_NE(font, nullptr);
+          Click(font);
+        },
+        // The font dialog: the family typed, the style clicked in its list.
+        [&](HWND dialog) {
+          char caption[64] = "";
+          GetWindowTextA(dialog, caption, sizeof caption);
+          chosen.caption = caption;
+          Click(GetDlgItem(GetDlgItem(dialog, cmb1), kComboEdit));
+          HeadlessKeyPress(VK_END);
+          HeadlessKeyDown(VK_SHIFT);
+          HeadlessKeyPress(VK_HOME);
+          HeadlessKeyUp(VK_SHIFT);
+          HeadlessTypeText(family);
+        },
+        [&](HWND dialog) {
+          HWND list = GetDlgItem(GetDlgItem(dialog, cmb2), kComboList);
+          const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(style));
+          ASSERT_GE(i, 0) << style;
+          RECT r{};
+          SendMessageA(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&r));
+          POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+          ClientToScreen(list, &p);
+          HeadlessClick(p.x, p.y);
+        },
+        [&](HWND dialog) {
+          char picked[64] = "";
+          GetDlgItemTextA(dialog, cmb1, picked, sizeof picked);
+          chosen.family = picked;
+          GetDlgItemTextA(dialog, cmb2, picked, sizeof picked);
+          chosen.style = picked;
+          Click(GetDlgItem(dialog, IDOK));
+        },
+        // The text dialog again: OK.
+        [&](HWND dialog) {
+          HWND ok = Descendant(dialog, IDOK);
+          ASSERT_NE(ok, nullptr);
+          Click(ok);
+        },
+    });
+    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
+    Pump();
+    HeadlessSetIdleHook(nullptr, nullptr);
+    return chosen;
+  }
 
   // The text made: three characters, each with the loops of its glyph in
   // the chosen face, at the advances of that face.
@@ -129,61 +209,46 @@ TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
   ASSERT_TRUE(Start(app));
   app.OnFileNew();
   Pump();
-  std::string fontCaption, chosenFamily, chosenStyle;
-  script_.Start({
-      // The text dialog: its field has the focus with its text selected.
-      [&](HWND) { DialogScript::Type(kText); },
-      [&](HWND dialog) {
-        HWND font = Descendant(dialog, IDC_TEXT_FONT);
-        ASSERT_NE(font, nullptr);
-        Click(font);
-      },
-      // The font dialog: the family typed, the style clicked in its list.
-      [&](HWND dialog) {
-        char caption[64] = "";
-        GetWindowTextA(dialog, caption, sizeof caption);
-        fontCaption = caption;
-        Click(GetDlgItem(GetDlgItem(dialog, cmb1), kComboEdit));
-        HeadlessKeyPress(VK_END);
-        HeadlessKeyDown(VK_SHIFT);
-        HeadlessKeyPress(VK_HOME);
-        HeadlessKeyUp(VK_SHIFT);
-        HeadlessTypeText("DejaVu Serif");
-      },
-      [&](HWND dialog) {
-        HWND list = GetDlgItem(GetDlgItem(dialog, cmb2), kComboList);
-        const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Bold"));
-        ASSERT_GE(i, 0);
-        RECT r{};
-        SendMessageA(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&r));
-        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(list, &p);
-        HeadlessClick(p.x, p.y);
-      },
-      [&](HWND dialog) {
-        char text[64] = "";
-        GetDlgItemTextA(dialog, cmb1, text, sizeof text);
-        chosenFamily = text;
-        GetDlgItemTextA(dialog, cmb2, text, sizeof text);
-        chosenStyle = text;
-        Click(GetDlgItem(dialog, IDOK));
-      },
-      // The text dialog again: OK.
-      [&](HWND dialog) {
-        HWND ok = Descendant(dialog, IDOK);
-        ASSERT_NE(ok, nullptr);
-        Click(ok);
-      },
-  });
-  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
-  Pump();
-  HeadlessSetIdleHook(nullptr, nullptr);
-  EXPECT_EQ(fontCaption, "Font");
-  EXPECT_EQ(chosenFamily, "DejaVu Serif");
-  EXPECT_EQ(chosenStyle, "Bold");
+  const Chosen chosen = MakeText(kText, "DejaVu Serif", "Bold");
+  EXPECT_EQ(chosen.caption, "Font");
+  EXPECT_EQ(chosen.family, "DejaVu Serif");
+  EXPECT_EQ(chosen.style, "Bold");
 
   CheckTheText();
   // The new text is not kept.
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+// A Type 1 symbol face chosen in the font dialog: the letters typed are
+// read by code in the face's own encoding, so "abc" in the Greek symbol
+// face gives alpha, beta and chi with the loops FreeType reads from the
+// face's file through that encoding (by glyph name the face has no 'a').
+// Skipped when the face is not installed as a Type 1 file.
+TEST_F(TextFontTest, ATypeOneSymbolFaceGivesTheLettersOfItsOwnEncoding) {
+  const char* file = nullptr;
+  for (const char* f : {"/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb",
+                        "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1"})
+    if (!file && access(f, R_OK) == 0) file = f;
+  if (!file) GTEST_SKIP() << "the Type 1 symbol face is not installed";
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  const Chosen chosen = MakeText("abc", "Standard Symbols PS", "Regular");
+  EXPECT_EQ(chosen.family, "Standard Symbols PS");
+
+  SceneObject* head = nullptr;
+  EngWalkTree(EngGetSceneRoot(), FindText, &head);
+  ASSERT_NE(head, nullptr) << "no text object was made";
+  std::vector<SceneObject*> chars;
+  for (SceneObject* o = head; o; o = EngNextLinkedObject(o)) chars.push_back(o);
+  ASSERT_EQ(chars.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const int loops = Type1LoopsByCode(file, "abc"[i]);
+    ASSERT_GT(loops, 0) << file;
+    EXPECT_EQ(Loops(chars[size_t(i)]), loops) << "abc"[i];
+  }
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);
 }
