@@ -261,8 +261,11 @@ void TransformRow(const SpanJob& job, int y, int from, int to, const Mapping& m,
   for (int x = from; x <= to; ++x) {
     const int64_t nx = n0 + x * m.ax;
     const int64_t ny = k0 + x * m.ay;
+    // A position below 0 lies outside the source even when the division,
+    // truncating toward zero, would make it pixel 0.
+    if ((nx != 0 && (nx < 0) != (t < 0)) || (ny != 0 && (ny < 0) != (t < 0))) continue;
     const int64_t v64 = nx / t, w64 = ny / t;
-    if (v64 < 0 || w64 < 0 || v64 >= src->width || w64 >= src->height) continue;
+    if (v64 >= src->width || w64 >= src->height) continue;
     const int v = static_cast<int>(v64), w = static_cast<int>(w64);
     if (job.smooth && v + 1 < src->width && w + 1 < src->height) {
       bool blend = true;
@@ -312,8 +315,12 @@ int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterB
   } catch (...) {
     return 0;
   }
+  // The rows and columns the whole source can reach: its far edges lie a
+  // pixel beyond its last pixels, and an enlarged source reaches well past
+  // the images of those pixels.  Each pixel is tested against the source
+  // in TransformRow.
   RasterPoint corners[4];
-  RasterXformCorners(&xf, corners, source->width, source->height);
+  RasterXformCorners(&xf, corners, source->width + 1, source->height + 1);
   for (int i = 0; i < 4; ++i) table.Edge(corners[i], corners[(i + 1) & 3]);
 
   Mapping m;

@@ -158,6 +158,40 @@ TEST(Transform, OnlyReachedPixelsAreWritten) {
     }
 }
 
+// Turned matrices with fractional places and enlargements: exactly the
+// pixels whose position maps into the source are written.  A position
+// just below the source's first pixel is outside it (not pixel 0), and an
+// enlarged source reaches its whole extent, past the images of its last
+// pixels.
+TEST(Transform, TurnedSourcesReachExactlyTheirExtent) {
+  struct Case {
+    const char* name;
+    int size;
+    double m[6];
+    int left, right, bottom, top;  // the written pixels
+  } cases[] = {
+      // x' = 4.5 - y, y' = x + 1: columns 1 to 4 (column 5 maps to y = -0.5).
+      {"half-pixel place", 4, {0, -1, 4.5, 1, 0, 1}, 1, 4, 1, 4},
+      // x' = 8 - 4y, y' = 4x: a 2 x 2 source over 8 x 8 pixels.
+      {"enlarged", 2, {0, -4, 8, 4, 0, 0}, 1, 8, 0, 7},
+      // x' = -y + 5, y' = -x + 6.5 (turned and mirrored): rows 3 to 6.
+      {"mirrored", 4, {0, -1, 5, -1, 0, 6.5}, 2, 5, 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap src(RasterCreateBitmap(RASTER_GREY, c.size, c.size, 0, 0));
+    RasterFillBits(src, 200);
+    Bitmap dst(RasterCreateBitmap(RASTER_GREY, 12, 12, 0, 0));
+    RasterFillBits(dst, 7);
+    ASSERT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5]), 1);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool in = x >= c.left && x <= c.right && y >= c.bottom && y <= c.top;
+        EXPECT_EQ(Pixel(dst, x, y), in ? 200u : 7u) << x << "," << y;
+      }
+  }
+}
+
 TEST(Transform, TranslationsBeyondThirtyTwoBitNumerators) {
   // 16384 x 139,999 does not fit 32 bits.
   const int wide = 140000;
