@@ -192,6 +192,34 @@ TEST(Transform, TurnedSourcesReachExactlyTheirExtent) {
   }
 }
 
+// At odd angles too, every pixel whose position maps into the source is
+// written and no other (pixels within a hair of the source's edge may go
+// either way): no row or column near the far corners is cut off.
+TEST(Transform, OddAnglesWriteEveryPixelInside) {
+  for (double degrees : {30.0, 117.0, 203.0, 331.0}) {
+    SCOPED_TRACE(degrees);
+    Bitmap src(RasterCreateBitmap(RASTER_GREY, 24, 24, 0, 0));
+    RasterFillBits(src, 200);
+    Bitmap dst(RasterCreateBitmap(RASTER_GREY, 40, 40, 0, 0));
+    RasterFillBits(dst, 7);
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    // Turned about the source's centre (12, 12), which lands on (20.3, 19.6).
+    const double m[6] = {c, -s, 20.3 - (c * 12 - s * 12), s, c, 19.6 - (s * 12 + c * 12)};
+    ASSERT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, m[0], m[1], m[2], m[3], m[4], m[5]), 1);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const double dx = x - m[2], dy = y - m[5];
+        const double u = c * dx + s * dy, v = -s * dx + c * dy;
+        const double edge = std::min(std::min(std::fabs(u), std::fabs(u - 24)), std::min(std::fabs(v), std::fabs(v - 24)));
+        if (edge < 0.01) continue;  // the fixed-point walk's own rounding
+        const bool in = u > 0 && u < 24 && v > 0 && v < 24;
+        wrong += Pixel(dst, x, y) != (in ? 200u : 7u);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(Transform, TranslationsBeyondThirtyTwoBitNumerators) {
   // 16384 x 139,999 does not fit 32 bits.
   const int wide = 140000;
