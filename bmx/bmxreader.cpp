@@ -308,6 +308,16 @@ int32_t PlayReferences(BmxReader* r, int32_t link) {
       r->playing.insert(ref.value);
       result = Play(r, 1);
       r->playing.erase(ref.value);
+    } else if (ref.kind == BMX_REF_PROCEDURE && ref.table == BMX_TBL_ITEMS) {
+      // A layer of the page being played: its own list.
+      const int32_t page = r->currentPage;
+      if (page >= 1 && page <= static_cast<int32_t>(r->tables.pages.size())) {
+        const auto& layers = r->tables.pages[static_cast<size_t>(page - 1)].layers;
+        if (ref.value >= 1 && ref.value <= static_cast<int32_t>(layers.size())) {
+          const int32_t layerLink = layers[static_cast<size_t>(ref.value - 1)].link;
+          if (layerLink > 0 && !r->playing.count(-layerLink)) result = PlayReferences(r, layerLink);
+        }
+      }
     } else if (ref.kind == BMX_REF_PROCEDURE &&
                (ref.table == BMX_TBL_PROCS || ref.table == BMX_TBL_CONTENTS_PROCS ||
                 ref.table == BMX_TBL_PATTERN_PROCS || ref.table == BMX_TBL_LENSES)) {

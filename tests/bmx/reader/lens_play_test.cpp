@@ -105,10 +105,12 @@ TEST_F(LensPlay, ALensOverAFilledShapeShowsItsEffectInThePixels) {
   const Rgb redSeen = Through(lens, red), paper = Through(lens, white);
   ASSERT_FALSE(redSeen == red);
   ASSERT_FALSE(paper == white);
-  for (int variant = 0; variant < 4; ++variant) {
-    // 16- and 32-bit files; the lens drawn as a path or as a rectangle.
-    const bool wide = variant & 1, asRectangle = variant & 2;
-    SCOPED_TRACE(std::string(wide ? "32-bit" : "16-bit") + (asRectangle ? ", rectangle" : ", path"));
+  for (int variant = 0; variant < 8; ++variant) {
+    // 16- and 32-bit files; the lens drawn as a path or as a rectangle; on
+    // the page or in a layer of it.
+    const bool wide = variant & 1, asRectangle = variant & 2, inLayer = variant & 4;
+    SCOPED_TRACE(std::string(wide ? "32-bit" : "16-bit") + (asRectangle ? ", rectangle" : ", path") +
+                 (inLayer ? ", in a layer" : ""));
     // The drawing: a red shape, a lens over its right part and beyond, and
     // a blue shape drawn after the lens (above it: not seen through it).
     BmxVectorFile file;
@@ -127,6 +129,8 @@ TEST_F(LensPlay, ALensOverAFilledShapeShowsItsEffectInThePixels) {
       UdxStyle glass{nullptr, nullptr, &written, 0, 0};
       UdxStyle over{&blueFill, nullptr, nullptr, 0, 0};
       ASSERT_EQ(w->BeginPage(), 0);
+      UdxLayerRecord layer{0, 3, "Glass"};
+      if (inLayer) ASSERT_EQ(w->BeginLayer(&layer), 0);
       Rect(w, &under, 4, 4, 24, 36);
       if (asRectangle) {
         const RECT bounds{14 * kPixel, 30 * kPixel, 34 * kPixel, 10 * kPixel};
@@ -136,6 +140,7 @@ TEST_F(LensPlay, ALensOverAFilledShapeShowsItsEffectInThePixels) {
         Rect(w, &glass, 14, 10, 34, 30);
       }
       Rect(w, &over, 30, 2, 38, 6);
+      if (inLayer) ASSERT_EQ(w->EndLayer(), 0);
       ASSERT_EQ(w->EndPage(), 0);
       ASSERT_EQ(UdxCloseDevice(w), 0);
     }
