@@ -81,6 +81,10 @@ struct BmxReader {
   // Above 0 while what lies beneath a lens is played again for its redraw:
   // the page and layer around it are already begun on the device.
   int32_t lensDepth = 0;
+  // The named layer being played: its reference list (played once, at its
+  // BeginLayer) and the offset of its BeginLayer.
+  int32_t layerLink = 0;
+  int32_t layerOffset = 0;
   UdxProcedurePlayer player{};
   // The text-group style stack: the style each open text group was begun
   // with and the one its last SetCharStyle replaced it by, kept until the
@@ -379,7 +383,10 @@ int32_t PlayLensEntry(BmxReader* r, UdxDevice* device, int32_t number) {
   ++r->lensDepth;
   p->SetSectionEnd(instruction);
   int32_t result = kRead;
-  if (kind == 2 || kind == 9) {
+  if (kind == 9 && r->mode == 4 && r->layerOffset > 0) {
+    // While a named layer plays, only that layer lies beneath its lenses.
+    if (r->layerOffset < instruction && in->SeekTo(r->layerOffset) == 0) result = Play(r, 0);
+  } else if (kind == 2 || kind == 9) {
     // A page's container is its "page" chunk; inside an embedded source
     // it is the offset of the first instruction itself.
     int32_t at = container;
@@ -734,6 +741,13 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         POINT corners[2];
         Corners(destination, corners);
         if (d->PushMappingMode(&source, corners) != 0) r->layerFlags &= ~BMX_PAGE_MAPPING;
+      }
+      // A layer played by name gets its references first, with the clip
+      // recorded around them, as a page does.
+      if (r->mode == 4 && r->layerLink > 0 && d->ExpandsProcedures() == 1) {
+        const int32_t link = r->layerLink;
+        r->layerLink = 0;
+        if (PlayReferencesRecorded(r, d, link)) return kRead;
       }
       UdxLayerRecord record{flags, objects, name.c_str()};
       return d->BeginLayer(&record);
@@ -1319,11 +1333,17 @@ int32_t BmxReaderPlayLayer(BmxReader* reader, int32_t page, const char* name, Ud
     }
   if (!layer) return kRead;
   int32_t offset = layer->offset;
+  const int32_t link = layer->link;
   return WithDevice(reader, device, 4, [&]() -> int32_t {
     int32_t index = 0;
     if (reader->options.sourceKey && device->BeginSource(reader->options.sourceKey, &index) != 0) return kRead;
     int32_t result = kRead;
+    reader->currentPage = page;
+    reader->layerLink = link;
+    reader->layerOffset = offset;
     if (reader->in->SeekTo(offset) == 0) result = Play(reader, BMX_END_LAYER);
+    reader->layerLink = 0;
+    reader->layerOffset = 0;
     if (index != 0) device->EndSource(index);
     return result;
   });

@@ -145,37 +145,41 @@ TEST_F(LensPlay, ALensOverAFilledShapeShowsItsEffectInThePixels) {
       ASSERT_EQ(UdxCloseDevice(w), 0);
     }
     ASSERT_FALSE(file.bytes.empty());
-    UdxRasterParams p = Raster(40, 40);
-    UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
-    ASSERT_NE(h, nullptr);
-    file.pos = 0;
-    ByteStream stream = BmxVectorStream(&file);
-    BmxReader* reader = BmxReaderOpen(&stream);
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(BmxReaderPlay(reader, h), 0);
-    BmxReaderClose(reader);
-    UdxDestroyDevice(h);
-    ASSERT_NE(p.bitmap, nullptr);
-    struct Probe {
-      int x, y;
-      Rgb want;
-      const char* what;
-    } probes[] = {
-        {8, 20, red, "the shape outside the lens"},
-        {18, 20, redSeen, "the shape seen through the lens"},
-        {23, 11, redSeen, "the shape seen through the lens, near the lens's corner"},
-        {28, 20, paper, "the lens's paper beyond the shape"},
-        {33, 29, paper, "the lens's paper at its far corner"},
-        {36, 20, white, "beyond the lens"},
-        {20, 33, red, "the shape above the lens"},
-        {35, 4, blue, "the shape drawn after the lens"},
-    };
-    for (const Probe& probe : probes) {
-      const Rgb got = Pixel(p.bitmap, probe.x, probe.y);
-      EXPECT_TRUE(got == probe.want) << probe.what << " at " << probe.x << "," << probe.y << ": " << int(got.r)
-                                     << "," << int(got.g) << "," << int(got.b);
+    // The whole file, and for a layer also the layer played by name.
+    for (int byName = 0; byName <= (inLayer ? 1 : 0); ++byName) {
+      SCOPED_TRACE(byName ? "layer played by name" : "whole file");
+      UdxRasterParams p = Raster(40, 40);
+      UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+      ASSERT_NE(h, nullptr);
+      file.pos = 0;
+      ByteStream stream = BmxVectorStream(&file);
+      BmxReader* reader = BmxReaderOpen(&stream);
+      ASSERT_NE(reader, nullptr);
+      EXPECT_EQ(byName ? BmxReaderPlayLayer(reader, 1, "Glass", h) : BmxReaderPlay(reader, h), 0);
+      BmxReaderClose(reader);
+      UdxDestroyDevice(h);
+      ASSERT_NE(p.bitmap, nullptr);
+      struct Probe {
+        int x, y;
+        Rgb want;
+        const char* what;
+      } probes[] = {
+          {8, 20, red, "the shape outside the lens"},
+          {18, 20, redSeen, "the shape seen through the lens"},
+          {23, 11, redSeen, "the shape seen through the lens, near the lens's corner"},
+          {28, 20, paper, "the lens's paper beyond the shape"},
+          {33, 29, paper, "the lens's paper at its far corner"},
+          {36, 20, white, "beyond the lens"},
+          {20, 33, red, "the shape above the lens"},
+          {35, 4, blue, "the shape drawn after the lens"},
+      };
+      for (const Probe& probe : probes) {
+        const Rgb got = Pixel(p.bitmap, probe.x, probe.y);
+        EXPECT_TRUE(got == probe.want) << probe.what << " at " << probe.x << "," << probe.y << ": " << int(got.r)
+                                       << "," << int(got.g) << "," << int(got.b);
+      }
+      RasterFreeBitmap(p.bitmap);
     }
-    RasterFreeBitmap(p.bitmap);
   }
 }
 
