@@ -157,6 +157,34 @@ TEST(LoopWeldTest, UncrossedSubpathsStayAndOpenLoopsStayOpen) {
   }
 }
 
+// More self-crossings than the work block holds (1,024) fail the cleaning,
+// and nothing is reported as written; a few hundred are cut into loops.
+TEST(LoopWeldTest, TooManySelfCrossingsFail) {
+  for (int teeth : {300, 1100}) {
+    SCOPED_TRACE(teeth);
+    // A long base line of short pieces, then a zigzag back over it: every
+    // tooth crosses another piece of it.
+    OraclePath comb;
+    comb.Move(0, 0);
+    for (int i = 0; i <= teeth; ++i) comb.Line(i * 20 + 15, 0);
+    comb.Line(teeth * 20 + 20, 0);
+    for (int i = teeth; i >= 0; --i) comb.Line(i * 20 + 10, (i & 1) ? 500 : -500);
+    comb.Close();
+    std::vector<PathPoint> out(13000);
+    std::vector<BYTE> t(13000);
+    int n = -1, changed = -1;
+    const int r = GduClipPathFloatEx(comb.points.data(), comb.types.data(), comb.count(), out.data(), t.data(), 13000,
+                                     &n, 0, 0, &changed);
+    if (teeth > 1024) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(n, 0);
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_NE(changed, 0);
+    }
+  }
+}
+
 // A closed square inside another of the same direction is turned round (a
 // hole), and subpaths whose move-to lacks 0x08 are written whole.
 TEST(LoopWeldTest, NestedSquareBecomesAHoleAndOpenSubpathsStayWhole) {
