@@ -3,6 +3,8 @@
 // what lies beneath it, in the device's pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +147,14 @@ TEST_F(LensPlay, ALensOverAFilledShapeShowsItsEffectInThePixels) {
       ASSERT_EQ(UdxCloseDevice(w), 0);
     }
     ASSERT_FALSE(file.bytes.empty());
+    // Seeds for the reader's fuzz target, when asked for.
+    if (const char* dir = getenv("BMX_SEED_DIR")) {
+      const std::string name = std::string(dir) + "/lens_" + std::to_string(variant) + ".bmx";
+      if (FILE* f = fopen(name.c_str(), "wb")) {
+        fwrite(file.bytes.data(), 1, file.bytes.size(), f);
+        fclose(f);
+      }
+    }
     // The whole file, and for a layer also the layer played by name.
     for (int byName = 0; byName <= (inLayer ? 1 : 0); ++byName) {
       SCOPED_TRACE(byName ? "layer played by name" : "whole file");
