@@ -70,6 +70,29 @@ TEST(LoopWeldTest, UnionOfSeededShapesMatchesTheFirstWeldAndTheOracle) {
   }
 }
 
+// Three subpaths crossing each other pairwise: the trace passes from one
+// to the next at every crossing and gives the outline of all three.
+TEST(LoopWeldTest, ThreeOverlappingSubpathsGiveOneOutline) {
+  const OraclePath parts[] = {Circle(9000, 9000, 5000), Circle(15000, 9000, 5000), Square(8000, 12000, 16000, 18000)};
+  OraclePath all;
+  Coverage want, near;
+  for (const OraclePath& part : parts) {
+    all.Append(part);
+    const Coverage c = Rasterise(part);
+    if (want.empty()) want.assign(c.size(), 0);
+    for (size_t i = 0; i < c.size(); ++i) want[i] = want[i] || c[i];
+    MarkNearOutline(part, 1.0, &near);
+  }
+  std::vector<PathPoint> out(13000);
+  std::vector<BYTE> t(13000);
+  int n = 0, changed = 0;
+  ASSERT_EQ(GduClipPathFloatEx(all.points.data(), all.types.data(), all.count(), out.data(), t.data(), 13000, &n, 1, 0,
+                               &changed),
+            1);
+  EXPECT_EQ(Subpaths(t, n), 1);
+  EXPECT_EQ(Bad(Rasterise(out.data(), t.data(), n), want, near), 0);
+}
+
 // A figure-eight (one closed subpath crossing itself once) is cut into its
 // two lobes; in loop mode the lobe that runs against the subpath's own
 // direction, lying outside the other, is dropped.
