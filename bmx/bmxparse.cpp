@@ -464,13 +464,14 @@ int32_t BmxParser::LoadArrow(uint32_t n, uint32_t* block) {
 int32_t BmxParser::ReadLens(UdxLens* lens, BOOL* present) {
   uint8_t kind = 0;
   BOOL haveKind = 0;
+  uint16_t entry = 0;
   *present = 0;
   memset(lens, 0, sizeof(*lens));
   int32_t r = ReadGroups({1}, [&](int tag) -> int32_t {
     if (tag == 1) {
       if (in_->ReadU8(&kind)) return kRead;
       haveKind = 1;
-      uint16_t v16, entry;
+      uint16_t v16;
       uint8_t b;
       switch (kind) {
         case BMX_LENS_COLOUR: {
@@ -527,6 +528,10 @@ int32_t BmxParser::ReadLens(UdxLens* lens, BOOL* present) {
   });
   if (r) return r;
   *present = lens->kind != 0;
+  if (*present && entry > 0 && entry < 0x8000) {
+    if (lensKeys_ && lens->identifier == 0) lens->identifier = entry;
+    lensEntries_[lens->identifier] = entry;
+  }
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,16 @@ class BmxParser {
   int32_t TagBytes() const { return tagBytes_; }
   void SetSectionEnd(int32_t end) { sectionEnd_ = end; }
   int32_t SectionEnd() const { return sectionEnd_; }
+  // With lens keys on, a lens that keeps no identifier (16-bit files keep
+  // none) takes the number of its table-13 entry as identifier, so that
+  // the lenses of a page stay apart while they are recorded and drawn.
+  void SetLensKeys(BOOL on) { lensKeys_ = on; }
+  // The table-13 entry of the lens last read with this identifier; 0 when
+  // none was.
+  int32_t LensEntryOf(int32_t identifier) const {
+    auto it = lensEntries_.find(identifier);
+    return it == lensEntries_.end() ? 0 : it->second;
+  }
 
   // Index and table chunks at their offsets.
   int32_t ReadPageIndex(int32_t offset);
@@ -236,6 +247,8 @@ class BmxParser {
   double scale_;
   std::vector<int32_t> ends_;
   int32_t sectionEnd_ = -1;
+  BOOL lensKeys_ = 0;
+  std::map<int32_t, int32_t> lensEntries_;
   int32_t tagBytes_ = 0;
   int32_t fieldEnd_ = -1;
 };

@@ -17,6 +17,8 @@
 #include "fontman/fmnames.h"
 #include "suite/runtime/tmpfile.h"
 #include "udxutils/udxbase.h"
+#include "udxutils/udxentry.h"
+#include "udxutils/udxhandle.h"
 #include "udxutils/udxtextrec.h"
 
 namespace {
@@ -76,6 +78,13 @@ struct BmxReader {
   BOOL skipTextObjects = 0;
   std::set<int32_t> playing;  // reference runs and procedures being played
   int32_t currentPage = 0;
+  // Above 0 while what lies beneath a lens is played again for its redraw:
+  // the page and layer around it are already begun on the device.
+  int32_t lensDepth = 0;
+  // The named layer being played: its reference list (played once, at its
+  // BeginLayer) and the offset of its BeginLayer.
+  int32_t layerLink = 0;
+  int32_t layerOffset = 0;
   UdxProcedurePlayer player{};
   // The text-group style stack: the style each open text group was begun
   // with and the one its last SetCharStyle replaced it by, kept until the
@@ -303,6 +312,16 @@ int32_t PlayReferences(BmxReader* r, int32_t link) {
       r->playing.insert(ref.value);
       result = Play(r, 1);
       r->playing.erase(ref.value);
+    } else if (ref.kind == BMX_REF_PROCEDURE && ref.table == BMX_TBL_ITEMS) {
+      // A layer of the page being played: its own list.
+      const int32_t page = r->currentPage;
+      if (page >= 1 && page <= static_cast<int32_t>(r->tables.pages.size())) {
+        const auto& layers = r->tables.pages[static_cast<size_t>(page - 1)].layers;
+        if (ref.value >= 1 && ref.value <= static_cast<int32_t>(layers.size())) {
+          const int32_t layerLink = layers[static_cast<size_t>(ref.value - 1)].link;
+          if (layerLink > 0 && !r->playing.count(-layerLink)) result = PlayReferences(r, layerLink);
+        }
+      }
     } else if (ref.kind == BMX_REF_PROCEDURE &&
                (ref.table == BMX_TBL_PROCS || ref.table == BMX_TBL_CONTENTS_PROCS ||
                 ref.table == BMX_TBL_PATTERN_PROCS || ref.table == BMX_TBL_LENSES)) {
@@ -319,6 +338,101 @@ int32_t PlayReferences(BmxReader* r, int32_t link) {
   in->TrimTo(depth);
   in->SeekTo(position);
   return result == kStopped || result == kTooManyFailures ? result : (result ? kRead : 0);
+}
+
+// Plays a page's or layer's references with the clip recorded around
+// them, when the device is a device handle that can record it (another
+// device gets the references alone).
+int32_t PlayReferencesRecorded(BmxReader* r, UdxDevice* d, int32_t link) {
+  UdxDeviceHandle* h = dynamic_cast<UdxDeviceHandle*>(d);
+  const bool recording = h && !h->IsRecording() && UdxBeginClipRecording(h, nullptr) == 0;
+  int32_t result = PlayReferences(r, link);
+  if (recording && UdxEndClipRecording(h) != 0 && result == 0) result = kRead;
+  return result == kStopped || result == kTooManyFailures ? result : (result ? kRead : 0);
+}
+
+// Plays what lies beneath a lens object for its redraw, from its table-13
+// entry (the "plns" record: container kind, page, number, container
+// offset, offset of the lens object's instruction, bounds): the container
+// is played from its start up to the lens object's instruction.  The page
+// and layer the lens lies in are already begun on the device, so their
+// beginnings are passed over.  350 when the entry is no lens entry.
+int32_t PlayLensEntry(BmxReader* r, UdxDevice* device, int32_t number) {
+  const auto& offsets = r->tables.procedureOffsets;
+  if (!device || number < 1 || number > static_cast<int32_t>(offsets.size())) return kRead;
+  const int32_t offset = offsets[static_cast<size_t>(number - 1)];
+  if (offset <= 0 || r->playing.count(offset)) return kRead;
+  BmxInputStream* in = r->in.get();
+  BmxParser* p = r->parser.get();
+  const int32_t position = in->Tell(), depth = in->Depth(), ends = p->EndDepth();
+  uint16_t kind = 0, page = 0, item = 0;
+  int32_t container = 0, instruction = 0;
+  if (in->DescendChunk(BMX_CK_PLNS, offset) || in->ReadU16(&kind) || in->ReadU16(&page) || in->ReadU16(&item) ||
+      in->ReadI32(&container) || in->ReadI32(&instruction)) {
+    in->TrimTo(depth);
+    in->SeekTo(position);
+    return kRead;
+  }
+  in->TrimTo(depth);
+  UdxDevice* before = r->device;
+  const BmxProgressBlock progress = r->options.progress;
+  const int32_t sectionEnd = p->SectionEnd();
+  const int32_t tints = r->tintDepth, mappings = r->mappingDepth;
+  r->playing.insert(offset);
+  r->device = device;
+  ++r->lensDepth;
+  p->SetSectionEnd(instruction);
+  int32_t result = kRead;
+  if (kind == 9 && r->mode == 4 && r->layerOffset > 0) {
+    // While a named layer plays, only that layer lies beneath its lenses.
+    if (r->layerOffset < instruction && in->SeekTo(r->layerOffset) == 0) result = Play(r, 0);
+  } else if (kind == 2 || kind == 9) {
+    // A page's container is its "page" chunk; inside an embedded source
+    // it is the offset of the first instruction itself.
+    int32_t at = container;
+    const int32_t pageNumber = kind == 2 ? item : page;
+    if (at <= 0 && pageNumber >= 1 && pageNumber <= static_cast<int32_t>(r->tables.pages.size()))
+      at = r->tables.pages[static_cast<size_t>(pageNumber - 1)].offset;
+    if (at > 0 && (in->DescendChunk(BMX_CK_PAGE, at) == 0 || in->SeekTo(at) == 0)) result = Play(r, 0);
+  } else if (kind == 4 || kind == 11 || kind == 12 || kind == 13) {
+    BmxInstruction ins{};
+    if (container > 0 && in->DescendChunk(BMX_CK_PROC, container) == 0 && p->ReadInstructionHeader(&ins) == 0 &&
+        ins.code == BMX_BEGIN_PROCEDURE) {
+      p->EndInstruction(1);
+      result = Play(r, BMX_END_SECTION);
+    }
+  }
+  // Tints and mapping modes that the played part left open end with it.
+  while (r->tintDepth > tints) {
+    device->PopTint();
+    --r->tintDepth;
+  }
+  while (r->mappingDepth > mappings) {
+    device->PopMappingMode();
+    --r->mappingDepth;
+  }
+  p->SetSectionEnd(sectionEnd);
+  --r->lensDepth;
+  r->playing.erase(offset);
+  r->device = before;
+  r->options.progress = progress;
+  p->TrimEnds(ends);
+  in->TrimTo(depth);
+  in->SeekTo(position);
+  return result;
+}
+
+// The third procedure-player callback: what lies beneath a lens (a lens
+// identifier, or a table-13 entry number), else a procedure of table 4.
+int32_t LensCallback(void* device, uintptr_t number, void* context) {
+  auto* r = static_cast<BmxReader*>(context);
+  if (!r || !device) return 0;
+  UdxDevice* d = static_cast<UdxDevice*>(device);
+  const int32_t key = static_cast<int32_t>(number);
+  const int32_t entry = r->parser->LensEntryOf(key);
+  if (entry > 0) return PlayLensEntry(r, d, entry) == 0 ? 1 : 0;
+  if (PlayLensEntry(r, d, key) == 0) return 1;
+  return PlayProcedure(r, d, key) == 0 ? 1 : 0;
 }
 
 void Corners(const RECT& destination, POINT corners[2]) {
@@ -570,6 +684,7 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (r->lensDepth > 0) return 0;
       r->pageFlags = flags;
       if (!d->IsVisible(&bounds)) {
         *moved = kPageSkipped;
@@ -581,17 +696,18 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         Corners(destination, corners);
         if (d->PushMappingMode(&source, corners) != 0) return kRead;
       }
-      // A device that expands procedures gets the page's references first.
+      // A device that expands procedures gets the page's references first,
+      // with the clip recorded around them: the lens objects among them
+      // become the areas that their lenses draw through later on the page.
       if (r->currentPage >= 1 && r->currentPage <= static_cast<int32_t>(r->tables.pages.size()) &&
           d->ExpandsProcedures() == 1) {
         int32_t link = r->tables.pages[static_cast<size_t>(r->currentPage - 1)].link;
-        if (link > 0) {
-          if (PlayReferences(r, link)) return kRead;
-        }
+        if (link > 0) return PlayReferencesRecorded(r, d, link);
       }
       return 0;
     }
     case BMX_END_PAGE: {
+      if (r->lensDepth > 0) return 0;
       if (r->pageFlags & BMX_PAGE_MAPPING)
         if (d->PopMappingMode() != 0) return kRead;
       if (r->pageFlags & BMX_PAGE_IMPLICIT) return 0;
@@ -619,16 +735,25 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
         return -1;
       });
       if (e) return e;
+      if (r->lensDepth > 0) return 0;
       r->layerFlags = flags;
       if (flags & BMX_PAGE_MAPPING) {
         POINT corners[2];
         Corners(destination, corners);
         if (d->PushMappingMode(&source, corners) != 0) r->layerFlags &= ~BMX_PAGE_MAPPING;
       }
+      // A layer played by name gets its references first, with the clip
+      // recorded around them, as a page does.
+      if (r->mode == 4 && r->layerLink > 0 && d->ExpandsProcedures() == 1) {
+        const int32_t link = r->layerLink;
+        r->layerLink = 0;
+        if (PlayReferencesRecorded(r, d, link)) return kRead;
+      }
       UdxLayerRecord record{flags, objects, name.c_str()};
       return d->BeginLayer(&record);
     }
     case BMX_END_LAYER: {
+      if (r->lensDepth > 0) return 0;
       if (r->layerFlags & BMX_PAGE_MAPPING) {
         d->PopMappingMode();
         r->layerFlags &= ~BMX_PAGE_MAPPING;
@@ -645,14 +770,16 @@ int32_t Handle(BmxReader* r, const BmxInstruction& ins, int32_t* moved) {
                                                                                                          : 0;
       });
       if (e) return e;
-      if (d->IsVisible(&bounds)) return d->BeginGroup();
+      // What lies beneath a lens is drawn without its groups: the lens
+      // object may lie inside one, whose end the redraw does not reach.
+      if (d->IsVisible(&bounds)) return r->lensDepth > 0 ? 0 : d->BeginGroup();
       // An invisible group is stepped over by its end offset, which must lie
       // ahead (a backward offset would loop).
       if (end < ins.start + ins.size || in->SeekTo(end)) return kRead;
       *moved = kMoved;
       return 0;
     }
-    case BMX_END_GROUP: return d->EndGroup();
+    case BMX_END_GROUP: return r->lensDepth > 0 ? 0 : d->EndGroup();
     case BMX_END_SECTION: return 0;
     case BMX_BEGIN_TEXT_STREAM: {
       uint8_t kind = 0, spare;
@@ -1114,7 +1241,9 @@ int32_t WithDevice(BmxReader* r, UdxDevice* device, int32_t mode, F&& body) {
       device->GetDeviceType() == 12 && device->QueryCapability(UDX_CAP_STREAM_TEXT_ONLY, nullptr) ? 1 : 0;
   // The device reaches the file's procedures through the player block
   // while the play runs.
-  r->player = UdxProcedurePlayer{ProcedureCallback, ProcedureCallback, ProcedureCallback, ProcedureCallback, r};
+  r->player = UdxProcedurePlayer{ProcedureCallback, ProcedureCallback, LensCallback, ProcedureCallback, r};
+  // Lenses are told apart by key where the device records them.
+  r->parser->SetLensKeys(dynamic_cast<UdxDeviceHandle*>(device) && device->ExpandsProcedures() == 1 ? 1 : 0);
   UdxProcedurePlayer old{};
   device->SetProcedurePlayer(&r->player, &old);
   int32_t result = body();
@@ -1204,11 +1333,17 @@ int32_t BmxReaderPlayLayer(BmxReader* reader, int32_t page, const char* name, Ud
     }
   if (!layer) return kRead;
   int32_t offset = layer->offset;
+  const int32_t link = layer->link;
   return WithDevice(reader, device, 4, [&]() -> int32_t {
     int32_t index = 0;
     if (reader->options.sourceKey && device->BeginSource(reader->options.sourceKey, &index) != 0) return kRead;
     int32_t result = kRead;
+    reader->currentPage = page;
+    reader->layerLink = link;
+    reader->layerOffset = offset;
     if (reader->in->SeekTo(offset) == 0) result = Play(reader, BMX_END_LAYER);
+    reader->layerLink = 0;
+    reader->layerOffset = 0;
     if (index != 0) device->EndSource(index);
     return result;
   });

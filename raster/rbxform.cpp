@@ -169,23 +169,22 @@ struct RowTable {
   int ClampRow(int64_t y) const {
     return static_cast<int>(y < limits.bottom ? limits.bottom : (y > limits.top ? limits.top : y));
   }
-  void Edge(const RasterPoint& p0, const RasterPoint& p1) {
-    const int r0 = ClampRow(p0.y), r1 = ClampRow(p1.y);
-    low = std::min(low, std::min(r0, r1));
-    high = std::max(high, std::max(r0, r1));
-    if (p0.y == p1.y) {
-      if (p0.y >= limits.bottom && p0.y <= limits.top) {
-        Widen(p0.y, p0.x);
-        Widen(p0.y, p1.x);
-      }
-      return;
-    }
-    const int lo = std::max<int>(std::min(p0.y, p1.y), limits.bottom);
-    const int hi = std::min<int>(std::max(p0.y, p1.y), limits.top);
-    const int64_t dx = static_cast<int64_t>(p1.x) - p0.x, dy = static_cast<int64_t>(p1.y) - p0.y;
-    for (int row = lo; row <= hi; ++row) {
-      const int64_t x = p0.x + dx * (static_cast<int64_t>(row) - p0.y) / dy;
-      Widen(row, x);
+  // An edge given exactly: each row it crosses is widened to the columns
+  // on both sides of the crossing, so no pixel whose position lies inside
+  // is left out of its row.
+  void EdgeExact(double x0, double y0, double x1, double y1) {
+    const double ylo = std::min(y0, y1), yhi = std::max(y0, y1);
+    if (!(ylo <= yhi) || yhi < limits.bottom || ylo > limits.top) return;
+    const int r0 = ClampRow(static_cast<int64_t>(std::ceil(std::max(ylo, double(limits.bottom)))));
+    const int r1 = ClampRow(static_cast<int64_t>(std::floor(std::min(yhi, double(limits.top)))));
+    if (r0 > r1) return;
+    low = std::min(low, r0);
+    high = std::max(high, r1);
+    for (int row = r0; row <= r1; ++row) {
+      const double x = y1 == y0 ? x0 : x0 + (x1 - x0) * (row - y0) / (y1 - y0);
+      const double xa = y1 == y0 ? std::min(x0, x1) : x, xb = y1 == y0 ? std::max(x0, x1) : x;
+      Widen(row, static_cast<int64_t>(std::floor(std::max(xa, double(limits.left) - 1))));
+      Widen(row, static_cast<int64_t>(std::ceil(std::min(xb, double(limits.right) + 1))));
     }
   }
 };
@@ -261,8 +260,11 @@ void TransformRow(const SpanJob& job, int y, int from, int to, const Mapping& m,
   for (int x = from; x <= to; ++x) {
     const int64_t nx = n0 + x * m.ax;
     const int64_t ny = k0 + x * m.ay;
+    // A position below 0 lies outside the source even when the division,
+    // truncating toward zero, would make it pixel 0.
+    if ((nx != 0 && (nx < 0) != (t < 0)) || (ny != 0 && (ny < 0) != (t < 0))) continue;
     const int64_t v64 = nx / t, w64 = ny / t;
-    if (v64 < 0 || w64 < 0 || v64 >= src->width || w64 >= src->height) continue;
+    if (v64 >= src->width || w64 >= src->height) continue;
     const int v = static_cast<int>(v64), w = static_cast<int>(w64);
     if (job.smooth && v + 1 < src->width && w + 1 < src->height) {
       bool blend = true;
@@ -312,9 +314,18 @@ int TransformGeneral(RasterContext* context, const RasterBitmap* source, RasterB
   } catch (...) {
     return 0;
   }
-  RasterPoint corners[4];
-  RasterXformCorners(&xf, corners, source->width, source->height);
-  for (int i = 0; i < 4; ++i) table.Edge(corners[i], corners[(i + 1) & 3]);
+  // The rows and columns the whole source can reach, from its exact
+  // outline (its far edges lie a pixel beyond its last pixels, and an
+  // enlarged source reaches well past the images of those pixels).  Each
+  // pixel is tested against the source in TransformRow.
+  const double cx[4] = {0, 0, double(source->width), double(source->width)};
+  const double cy[4] = {0, double(source->height), double(source->height), 0};
+  double mx[4], my[4];
+  for (int i = 0; i < 4; ++i) {
+    mx[i] = xf.m[0] * cx[i] + xf.m[1] * cy[i] + xf.m[2];
+    my[i] = xf.m[3] * cx[i] + xf.m[4] * cy[i] + xf.m[5];
+  }
+  for (int i = 0; i < 4; ++i) table.EdgeExact(mx[i], my[i], mx[(i + 1) & 3], my[(i + 1) & 3]);
 
   Mapping m;
   const double d = -xf.m[2];

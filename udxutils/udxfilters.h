@@ -317,6 +317,12 @@ class UdxPathRecorder : public UdxFilter {
   int32_t IsVisible(const RECT* bounds) override { return 1; }
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
+  // Rectangles and ellipses become paths on the recorder: lens objects
+  // among them are recorded, and none is drawn.
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t startAngle,
+                      int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds, RECT* extent) override;
   // 1 for path lists and containers, 0 for global transforms and mapping
   // modes (so that the handle transforms what is recorded).
   int32_t QueryCapability(int32_t capability, const void* argument) override;
@@ -343,6 +349,12 @@ class UdxPathListFilter : public UdxFilter {
   // drawn inside a lens's redraw passes on.
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,
                    RECT* extent) override;
+  // Rectangles and ellipses with a lens become paths on this filter, so
+  // that they are lens objects like paths; others pass on.
+  int32_t DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t radius,
+                        int32_t rotation, const RECT* bounds, RECT* extent) override;
+  int32_t DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height, int32_t startAngle,
+                      int32_t endAngle, int32_t pie, int32_t rotation, const RECT* bounds, RECT* extent) override;
 
  private:
   int32_t DrawLens(const UdxStyle* style, int32_t count, const POINT* points, const BYTE* types, const RECT* bounds,

@@ -258,3 +258,47 @@ void UdxItemClipFilter::PaintBackground() {
   UdxStyle paper{&fill, nullptr, nullptr, 0, 0};
   remembered_->DrawPath(&paper, 5, box, boxTypes, &wide, nullptr);
 }
+
+// Lens rectangles and ellipses go as paths through the path-list filter's
+// own DrawPath; others pass on to the next device.
+namespace {
+
+int32_t LensRectangle(UdxDevice* filter, UdxDevice* next, const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,
+                      int32_t height, int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
+  if (!style || !style->lens) return next->DrawRectangle(style, cx, cy, width, height, radius, rotation, bounds, extent);
+  return UdxDrawRectangleAsPath(filter, style, cx, cy, width, height, radius, rotation, bounds, extent);
+}
+
+int32_t LensEllipse(UdxDevice* filter, UdxDevice* next, const UdxStyle* style, int32_t cx, int32_t cy, int32_t width,
+                    int32_t height, int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation,
+                    const RECT* bounds, RECT* extent) {
+  if (!style || !style->lens)
+    return next->DrawEllipse(style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds, extent);
+  return UdxDrawEllipseAsPath(filter, style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds, extent);
+}
+
+}  // namespace
+
+// While recording, rectangles and ellipses are paths like any other: lens
+// objects among them are recorded, and none is drawn.
+int32_t UdxPathRecorder::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                                       int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
+  return UdxDrawRectangleAsPath(this, style, cx, cy, width, height, radius, rotation, bounds, extent);
+}
+
+int32_t UdxPathRecorder::DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                                     int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation,
+                                     const RECT* bounds, RECT* extent) {
+  return UdxDrawEllipseAsPath(this, style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds, extent);
+}
+
+int32_t UdxPathListFilter::DrawRectangle(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                                         int32_t radius, int32_t rotation, const RECT* bounds, RECT* extent) {
+  return LensRectangle(this, next_, style, cx, cy, width, height, radius, rotation, bounds, extent);
+}
+
+int32_t UdxPathListFilter::DrawEllipse(const UdxStyle* style, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                                       int32_t startAngle, int32_t endAngle, int32_t pie, int32_t rotation,
+                                       const RECT* bounds, RECT* extent) {
+  return LensEllipse(this, next_, style, cx, cy, width, height, startAngle, endAngle, pie, rotation, bounds, extent);
+}

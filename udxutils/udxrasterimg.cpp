@@ -126,11 +126,21 @@ int32_t UdxRasterDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, i
     // The rendition's corners land exactly on the destination's: an offset
     // in rendition pixels would move the picture by a share of a source
     // pixel, many device pixels for a small DIB stretched large.
-    toPixels = Then(Scale((tw == 0 ? 1 : tw) / rw, (th == 0 ? 1 : th) / rh), Translation(x0, y0));
+    // The resampler gives a device pixel the rendition pixel under its low
+    // corner.  On a mirrored axis that corner is the high end of the
+    // rendition pixel it covers, so the picture is moved back by one device
+    // pixel there: the mirrored picture covers the same pixels as the
+    // upright one.
+    toPixels = Then(Scale((tw == 0 ? 1 : tw) / rw, (th == 0 ? 1 : th) / rh),
+                    Translation(x0 - (tw < 0 ? 1 : 0), y0 - (th < 0 ? 1 : 0)));
   } else {
-    toPixels = Then(Then(Then(Translation(-0.25, -0.25), Scale(sw / rw, sh / rh)),
-                         Translation(double(source.left), double(source.bottom))),
-                    full);
+    // Turned or skewed: the rendition spans the source rectangle corner to
+    // corner before the transform, as in the axis-aligned case, and each
+    // device pixel takes the rendition pixel under its centre (the half
+    // pixel moved below), so that a turned picture covers the pixels of
+    // the upright one turned, whichever way it is turned.
+    toPixels = Then(Then(Then(Scale(sw / rw, sh / rh), Translation(double(source.left), double(source.bottom))), full),
+                    Translation(-0.5, -0.5));
   }
   // Strips of at most 300 x 300 rendition pixels, halved (not below 32)
   // while a transformed strip would cover more pixels than it holds.

@@ -77,8 +77,10 @@ TEST(CleanPathTest, OverlappingSquaresAndFigureEightMatchTheOracle) {
   cases[1].want = Rasterise(eight);
   for (Case& c : cases) {
     int n = 0, changed = 0;
+    // Loops of either direction kept (loop mode would drop the lobe of the
+    // eight that runs against the whole).
     ASSERT_EQ(GduClipPathFloatEx(c.path->points.data(), c.path->types.data(), c.path->count(), out.data(), t.data(),
-                                 13000, &n, 1, 0, &changed),
+                                 13000, &n, 0, 0, &changed),
               1);
     EXPECT_NE(changed, 0);
     int subpaths = 0;

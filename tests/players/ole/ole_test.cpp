@@ -10,6 +10,7 @@
 
 #include "bmx/bmxdevice.h"
 #include "bmx/bmxreader.h"
+#include "color/clreffect.h"
 #include "color/clrmodel.h"
 #include "gdiutils/gduclipregion.h"
 #include "gdiutils/gdufill.h"
@@ -31,6 +32,7 @@
 #include "udxutils/udxfill.h"
 #include "udxutils/udxrecords.h"
 #include "udxutils/udxhandle.h"
+#include "udxutils/udxlens.h"
 #include "udxutils/udxstream.h"
 
 namespace {
@@ -344,6 +346,64 @@ TEST_F(OlePresentation, InterchangeToDibAtTheResolution) {
     GlobalUnlock(dib);
     GlobalFree(dib);
   }
+  GlobalFree(bmx);
+}
+
+// A drawing copied as a picture shows its lenses: a colour lens over a
+// filled shape inverts the shape's colour under it and paints its paper
+// beyond it in the DIB made from the interchange block.
+TEST_F(OlePresentation, InterchangeToDibShowsALensOverAShape) {
+  ByteStream s{};
+  ASSERT_TRUE(ByteStreamOpen(nullptr, BYTESTREAM_MEMORY, FALSE, &s));
+  BmxWriterOptions options{};
+  options.is32 = 1;
+  UdxBmxParams params{&s, nullptr, &options};
+  UdxDeviceHandle* d = UdxCreateDevice(UDX_DEVICE_BMX, &params);
+  ASSERT_NE(d, nullptr);
+  FillRecord red{};
+  FillSetI16(&red, FILL_OFF_TYPE, FILL_UNIFORM);
+  ColourRecord redColour = ClrMakeRgb(255, 0, 0);
+  ClrRecordStore(&redColour, red.bytes + FILL_OFF_UNIFORM_COLOUR);
+  UdxLens lens{};
+  lens.kind = UDX_LENS_COLOUR;
+  lens.identifier = 9;
+  lens.effectKind = CLR_FX_INVERT;
+  lens.strength = 1000;
+  lens.firstColour = ClrMakeRgb(0, 0, 0);
+  lens.secondColour = lens.firstColour;
+  UdxStyle shape{&red, nullptr, nullptr, 0, 0}, glass{nullptr, nullptr, &lens, 0, 0};
+  auto rect = [&](const UdxStyle* style, const RECT& r) {
+    POINT p[5] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
+    BYTE types[5] = {0x08, 0x40, 0x40, 0x40, 0x48};
+    return UdxDrawPath(d, style, 5, p, types, &r, nullptr);
+  };
+  // A square inch of red, the lens over its right half and half an inch
+  // beyond.
+  UdxBeginPage(d);
+  ASSERT_EQ(rect(&shape, RECT{0, 254000, 254000, 0}), 0);
+  ASSERT_EQ(rect(&glass, RECT{127000, 190500, 381000, 63500}), 0);
+  UdxEndPage(d);
+  ASSERT_EQ(UdxCloseDevice(d), 0);
+  ByteStreamClose(&s);
+  HGLOBAL bmx = s.memory;
+  ASSERT_NE(bmx, nullptr);
+  HGLOBAL dib = nullptr;
+  ASSERT_EQ(OleBmxBlockToDib(&dib, bmx, 24, 96), 1);
+  const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_EQ(h->biWidth, 144);
+  ASSERT_EQ(std::abs(h->biHeight), 96);
+  const uint8_t* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
+  const int stride = (h->biWidth * 3 + 3) & ~3;
+  // Along the middle row: BGR.
+  auto at = [&](int x) {
+    const uint8_t* px = bits + 48 * stride + 3 * x;
+    return (uint32_t(px[2]) << 16) | (uint32_t(px[1]) << 8) | px[0];
+  };
+  EXPECT_EQ(at(24), 0xFF0000u);    // the shape outside the lens
+  EXPECT_EQ(at(72), 0x00FFFFu);    // the shape through the lens: inverted
+  EXPECT_EQ(at(120), 0x000000u);   // the lens's paper: white inverted
+  GlobalUnlock(dib);
+  GlobalFree(dib);
   GlobalFree(bmx);
 }
 

@@ -158,6 +158,68 @@ TEST(Transform, OnlyReachedPixelsAreWritten) {
     }
 }
 
+// Turned matrices with fractional places and enlargements: exactly the
+// pixels whose position maps into the source are written.  A position
+// just below the source's first pixel is outside it (not pixel 0), and an
+// enlarged source reaches its whole extent, past the images of its last
+// pixels.
+TEST(Transform, TurnedSourcesReachExactlyTheirExtent) {
+  struct Case {
+    const char* name;
+    int size;
+    double m[6];
+    int left, right, bottom, top;  // the written pixels
+  } cases[] = {
+      // x' = 4.5 - y, y' = x + 1: columns 1 to 4 (column 5 maps to y = -0.5).
+      {"half-pixel place", 4, {0, -1, 4.5, 1, 0, 1}, 1, 4, 1, 4},
+      // x' = 8 - 4y, y' = 4x: a 2 x 2 source over 8 x 8 pixels.
+      {"enlarged", 2, {0, -4, 8, 4, 0, 0}, 1, 8, 0, 7},
+      // x' = -y + 5, y' = -x + 6.5 (turned and mirrored): rows 3 to 6.
+      {"mirrored", 4, {0, -1, 5, -1, 0, 6.5}, 2, 5, 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap src(RasterCreateBitmap(RASTER_GREY, c.size, c.size, 0, 0));
+    RasterFillBits(src, 200);
+    Bitmap dst(RasterCreateBitmap(RASTER_GREY, 12, 12, 0, 0));
+    RasterFillBits(dst, 7);
+    ASSERT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5]), 1);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool in = x >= c.left && x <= c.right && y >= c.bottom && y <= c.top;
+        EXPECT_EQ(Pixel(dst, x, y), in ? 200u : 7u) << x << "," << y;
+      }
+  }
+}
+
+// At odd angles too, every pixel whose position maps into the source is
+// written and no other (pixels within a hair of the source's edge may go
+// either way): no row or column near the far corners is cut off.
+TEST(Transform, OddAnglesWriteEveryPixelInside) {
+  for (double degrees : {30.0, 117.0, 203.0, 331.0}) {
+    SCOPED_TRACE(degrees);
+    Bitmap src(RasterCreateBitmap(RASTER_GREY, 24, 24, 0, 0));
+    RasterFillBits(src, 200);
+    Bitmap dst(RasterCreateBitmap(RASTER_GREY, 40, 40, 0, 0));
+    RasterFillBits(dst, 7);
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    // Turned about the source's centre (12, 12), which lands on (20.3, 19.6).
+    const double m[6] = {c, -s, 20.3 - (c * 12 - s * 12), s, c, 19.6 - (s * 12 + c * 12)};
+    ASSERT_EQ(RasterTransformBitmap(nullptr, src, dst, nullptr, m[0], m[1], m[2], m[3], m[4], m[5]), 1);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const double dx = x - m[2], dy = y - m[5];
+        const double u = c * dx + s * dy, v = -s * dx + c * dy;
+        const double edge = std::min(std::min(std::fabs(u), std::fabs(u - 24)), std::min(std::fabs(v), std::fabs(v - 24)));
+        if (edge < 0.01) continue;  // the fixed-point walk's own rounding
+        const bool in = u > 0 && u < 24 && v > 0 && v < 24;
+        wrong += Pixel(dst, x, y) != (in ? 200u : 7u);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(Transform, TranslationsBeyondThirtyTwoBitNumerators) {
   // 16384 x 139,999 does not fit 32 bits.
   const int wide = 140000;

@@ -3,10 +3,12 @@
 // carries, and drawing a lens object through its areas.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "color/clreffect.h"
+#include "gdiutils/gdufill.h"
 #include "suite/runtime/xform.h"
 #include "tests/udxutils/lens/lensdev.h"
 #include "udxutils/udxcontain.h"
@@ -82,6 +84,44 @@ TEST(LensRecording, OnlyClosedLensPathsAreRecordedAndNothingIsDrawn) {
   UdxStyle otherStyle{nullptr, nullptr, &other, 0, 0};
   EXPECT_EQ(0, f.DrawPath(&otherStyle, 3, open, openTypes, nullptr, nullptr));
   EXPECT_EQ(rec.back.log, "");
+  f.SetNext(nullptr);
+}
+
+// Rectangles and ellipses are shapes like paths: recorded as lens areas
+// when they carry a lens, never drawn while recording, and drawn through
+// their areas afterwards.
+TEST(LensRecording, RectanglesAndEllipsesAreLensObjectsLikePaths) {
+  Recording rec;
+  UdxLens lens = Lens(UDX_LENS_WIREFRAME, 6), round = Lens(UDX_LENS_WIREFRAME, 7);
+  UdxStyle lensStyle{nullptr, nullptr, &lens, 0, 0}, roundStyle{nullptr, nullptr, &round, 0, 0};
+  FillRecord fill;
+  memset(fill.bytes, 0, sizeof fill.bytes);
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  UdxStyle plain{&fill, nullptr, nullptr, 0, 0};
+  const RECT box{0, 1000, 1000, 0};
+  EXPECT_EQ(0, rec.recorder.DrawRectangle(&lensStyle, 500, 500, 1000, 1000, 0, 0, &box, nullptr));
+  EXPECT_EQ(0, rec.recorder.DrawEllipse(&roundStyle, 500, 500, 1000, 1000, 0, 0, 0, 0, &box, nullptr));
+  EXPECT_EQ(0, rec.recorder.DrawRectangle(&plain, 500, 500, 1000, 1000, 0, 0, &box, nullptr));
+  EXPECT_EQ(0, rec.recorder.DrawEllipse(&plain, 500, 500, 1000, 1000, 0, 0, 0, 0, &box, nullptr));
+  EXPECT_EQ(rec.back.log, "");
+  ASSERT_EQ(2, rec.recorder.List()->Count());
+  EXPECT_EQ(6, rec.recorder.List()->At(0)->key);
+  EXPECT_EQ(7, rec.recorder.List()->At(1)->key);
+  const RECT r = RegionBounds(rec.recorder.List()->At(0));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 1000);
+  UdxPathList* list = rec.recorder.DetachList();
+  ASSERT_NE(list, nullptr);
+  UdxPathListFilter f(nullptr, &rec.back, list);
+  EXPECT_EQ(0, f.DrawRectangle(&lensStyle, 500, 500, 1000, 1000, 0, 0, &box, nullptr));
+  EXPECT_NE(rec.back.log.find("contents(6)"), std::string::npos) << rec.back.log;
+  rec.back.log.clear();
+  EXPECT_EQ(0, f.DrawEllipse(&roundStyle, 500, 500, 1000, 1000, 0, 0, 0, 0, &box, nullptr));
+  EXPECT_NE(rec.back.log.find("contents(7)"), std::string::npos) << rec.back.log;
+  // A rectangle without a lens passes on to the device.
+  rec.back.log.clear();
+  EXPECT_EQ(0, f.DrawRectangle(&plain, 500, 500, 1000, 1000, 0, 0, &box, nullptr));
+  EXPECT_EQ(rec.back.log, "path(F)");
   f.SetNext(nullptr);
 }
 

@@ -733,4 +733,91 @@ TEST(RasterDevice, ImagesLandInPlaceAndUnderTransforms) {
   RasterFreeBitmap(p.bitmap);
 }
 
+// An 8 x 8 picture of four coloured quarters, so that a turn shows in
+// which corner each quarter lands.
+ImageObject* Quarters() {
+  RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, 8, 8, 0, 0);
+  const uint8_t bgr[4][3] = {{0, 0, 255}, {255, 0, 0}, {0, 160, 0}, {40, 40, 40}};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) std::memcpy(RasterPixelAddress(b, x, y), bgr[(x >= 4) + 2 * (y >= 4)], 3);
+  ImageObject* o = ImgCreateFromBitmap(b);
+  RasterFreeBitmap(b);
+  return o;
+}
+
+// A picture turned about its centre covers the pixels of the upright one
+// turned: by quarter turns pixel for pixel (corners included, nothing
+// shifted on the mirrored axis), by an odd angle symmetrically about the
+// centre (a shift of a share of a pixel would break the symmetry).
+TEST(RasterDevice, TurnedImagesKeepTheirCornerPixels) {
+  UdxRasterParams p = Create(4, 40, 40);
+  UdxDeviceHandle* h = UdxCreateDevice(UDX_DEVICE_RASTER, &p);
+  ASSERT_NE(h, nullptr);
+  UdxRasterDevice* d = BackEnd(h);
+  ImageObject* image = Quarters();
+  ASSERT_NE(image, nullptr);
+  const RECT rect{8, 32, 32, 8};
+  ASSERT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, nullptr, &rect, 0, 0), 0);
+  std::vector<Rgb> upright;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) upright.push_back(Pixel(d->Bitmap(), x, y));
+  auto at = [&](int x, int y) { return upright[size_t(y * 40 + x)]; };
+  // The upright picture fills exactly its 24 x 24 pixels.
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(!(at(x, y) == kWhite), x >= 8 && x < 32 && y >= 8 && y < 32) << x << "," << y;
+  const ColourRecord white = Colour(255, 255, 255);
+  struct Case {
+    int32_t angle;
+    // Where the turned picture's pixel (x, y) comes from in the upright one.
+    int (*fromX)(int x, int y);
+    int (*fromY)(int x, int y);
+  } cases[] = {
+      {90000000, [](int, int y) { return y; }, [](int x, int) { return 39 - x; }},
+      {180000000, [](int x, int) { return 39 - x; }, [](int, int y) { return 39 - y; }},
+      {270000000, [](int, int y) { return 39 - y; }, [](int x, int) { return x; }},
+      {-90000000, [](int, int y) { return 39 - y; }, [](int x, int) { return x; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    d->Clear(0, &white);
+    XfMatrix turn;
+    XfSetIdentity(&turn);
+    XfRotateAbout(&turn, c.angle, 12, 12);
+    ASSERT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, &turn, &rect, 0, 0), 0);
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) differ += !(Pixel(d->Bitmap(), x, y) == at(c.fromX(x, y), c.fromY(x, y)));
+    EXPECT_EQ(differ, 0);
+    if (differ) WritePng(d->Bitmap(), "raster_image_turned_" + std::to_string(c.angle / 1000000) + ".png");
+    // The corner pixels, and the pixels just outside them.
+    for (int cx : {8, 31})
+      for (int cy : {8, 31}) {
+        EXPECT_FALSE(Pixel(d->Bitmap(), cx, cy) == kWhite) << cx << "," << cy;
+        EXPECT_EQ(Pixel(d->Bitmap(), cx + (cx == 8 ? -1 : 1), cy), kWhite) << cx << "," << cy;
+        EXPECT_EQ(Pixel(d->Bitmap(), cx, cy + (cy == 8 ? -1 : 1)), kWhite) << cx << "," << cy;
+      }
+  }
+  // An odd angle: the covered pixels are symmetric about the centre, and
+  // as many as the picture's area, give or take its rim.
+  d->Clear(0, &white);
+  XfMatrix turn;
+  XfSetIdentity(&turn);
+  XfRotateAbout(&turn, 30000000, 12, 12);
+  ASSERT_EQ(d->DrawBitmap(nullptr, image, 3, &rect, &turn, &rect, 0, 0), 0);
+  int covered = 0, asymmetric = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inked = !(Pixel(d->Bitmap(), x, y) == kWhite);
+      covered += inked;
+      asymmetric += inked != !(Pixel(d->Bitmap(), 39 - x, 39 - y) == kWhite);
+    }
+  EXPECT_EQ(asymmetric, 0);
+  EXPECT_NEAR(covered, 24 * 24, 12);
+  if (asymmetric) WritePng(d->Bitmap(), "raster_image_turned_30.png");
+  ImgRelease(image);
+  UdxDestroyDevice(h);
+  RasterFreeBitmap(p.bitmap);
+}
+
 }  // namespace
