@@ -834,3 +834,30 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
       return FALSE;
   }
 }
+
+void PageLayoutShowJob(HWND page, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!page || !job || !fields) return;
+  // The number boxes' own notices would write the values back while shown.
+  fields->flags |= 0x02;
+  NbxSetValue(page, ID_BLEED, job->bleedWidth, -1);
+  PrnCheck(page, ID_BLEED_CLIP, job->bleedClipping != 0);
+  NbxSetValue(page, ID_OVERLAP, job->tileOverlap, -1);
+  if (job->printableWidth > 0)
+    NbxSetValue(page, ID_OVERLAP_PERCENT, static_cast<double>(job->tileOverlap) * 100 / job->printableWidth,
+                UNIT_INTEGER);
+  fields->flags &= ~0x02u;
+  PageLayoutShowPlacement(page, job, false, true);
+  PageLayoutRefresh(page, job, 0);
+  SelectLayout(page, job);
+  PrnCheck(page, ID_TILING, Tiling(job));
+  ShowTilingControls(page, job);
+  HWND grid = GetDlgItem(page, ID_GRID);
+  LRESULT at = SendMessageA(grid, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(job->textArea[1]));
+  if (at >= 0) {
+    SendMessageA(grid, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    GridIndex(job) = static_cast<int>(at);
+  }
+  Refresh(page);
+}

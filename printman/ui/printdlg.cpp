@@ -23,6 +23,7 @@
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
+#include "printman/ui/pmstylesheet.h"
 #include "printman/ui/styleseam.h"
 #include "suite/controls/glb.h"
 #include "suite/controls/nbxapi.h"
@@ -761,6 +762,10 @@ INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item && item->CtlID == ID_COLLATE_PICTURE) {
         DrawCollatePicture(item, job);
+        return TRUE;
+      }
+      if (item && item->CtlID == ID_STYLE) {
+        StyleComboDrawItem(item);
         return TRUE;
       }
       return FALSE;

@@ -73,6 +73,10 @@ bool PrintOptionsValidatePage(HWND sheet, int tab, PrintJob* job);
 void PrintOptionsShowControls(HWND sheet, bool show);
 void PrintOptionsEnablePageNav(HWND sheet, PrintJob* job);
 void PrintOptionsCheckLayoutToggle(HWND sheet, PrintJob* job);
+// The eight mark toggles taken from the job's option bits again and
+// redrawn, 5070 and 5068 checked and enabled by their rules, the preview
+// refreshed and the page buttons enabled (a loaded style shows this way).
+void PrintOptionsShowToggles(HWND sheet, PrintJob* job);
 bool PrintJobNoProcessPlate(PrintJob* job);
 // The option bit of toggle n (0-7).
 uint32_t PrintOptionsToggleBit(int n);
@@ -94,6 +98,9 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
 BOOL PageLayoutRefresh(HWND page, PrintJob* job, int id);
 BOOL PageLayoutShowPlacement(HWND page, PrintJob* job, bool fromEdit, bool reset);
 BOOL PageLayoutStore(HWND page, PrintJob* job);
+// The page shows the job's settings again (a style was loaded): bleed,
+// placement, layout and grid names, tiling and its overlap.
+void PageLayoutShowJob(HWND page, PrintJob* job);
 void PageLayoutStorePlacement(PrintJob* job);
 void PageLayoutCentrePicture(PrintJob* job);
 void PageLayoutSetWidth(PrintJob* job, int width, int* scale);
@@ -123,6 +130,9 @@ void PrnConnectStyles();
 INT_PTR CALLBACK MarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MarksPageAccept(HWND page, PrintJob* job);
 void MarksRefreshFrequencyText(HWND page, PrintJob* job);
+// The page shows the job's settings again (a style was loaded): the
+// job-information report, the fountain steps and the output checks.
+void MarksPageShowJob(HWND page, PrintJob* job);
 void MarksCheckTiling(HWND page, PrintJob* job);
 void MarksLoadOptions(PrintJob* job);
 void MarksSaveOptions(PrintJob* job);

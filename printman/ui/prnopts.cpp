@@ -15,6 +15,7 @@
 #include "printman/pmlayout.h"
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnids.h"
+#include "printman/ui/pmstylesheet.h"
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
@@ -239,6 +240,25 @@ void OnToggle(HWND sheet, PrintJob* job, int n) {
   PrnStyleNoteChange(sheet, job, kToggleItems[n]);
 }
 
+}  // namespace
+
+void PrintOptionsShowToggles(HWND sheet, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!sheet || !job || !fields) return;
+  for (int n = 0; n < 8; ++n) {
+    fields->toggles[n] = (job->layoutOptions & kToggleBits[n]) ? 1 : 0;
+    ShowToggle(sheet, n, fields);
+  }
+  PrnCheck(sheet, ID_OUTER_EDGE, job->outerEdgeMarks != 0);
+  EnableOuterEdge(sheet, job);
+  PrnCheck(sheet, ID_FILEINFO_INSIDE, (job->layoutOptions & kBitInside) != 0);
+  PrnEnable(sheet, ID_FILEINFO_INSIDE, fields->toggles[0] != 0);
+  Refresh(sheet);
+  PrintOptionsEnablePageNav(sheet, job);
+}
+
+namespace {
+
 void StepSheet(HWND sheet, PrintJob* job, bool forward) {
   auto* layout = static_cast<PrintLayout*>(job->layout);
   if (!layout) return;
@@ -376,23 +396,13 @@ void OnCommand(HWND sheet, PrintJob* job, int id, int code) {
       PrnHelpTopic(sheet, IDD_PRN_OPTIONS);
       return;
     case ID_STYLE:
-      if (code == CBN_EDITCHANGE || code == CBN_SELENDOK) {
-        char name[64] = "";
-        HWND combo = GetDlgItem(sheet, ID_STYLE);
-        int at = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-        if (code == CBN_SELENDOK && at >= 0 && SendMessageA(combo, CB_GETLBTEXTLEN, at, 0) < 60)
-          SendMessageA(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(name));
-        else
-          GetWindowTextA(combo, name, 61);
-        PrnStyleLoad(job, name);
-        Refresh(sheet);
-      }
+      if (code == CBN_EDITCHANGE || code == CBN_SELENDOK) PrintStyleApply(job, sheet, code == CBN_EDITCHANGE);
       return;
     case ID_SAVE_STYLE:
       PrnStyleSave(sheet, job);
       return;
     case ID_DELETE_STYLE:
-      PrnStyleDelete(sheet, job);
+      PrintStyleDelete(job, sheet);
       return;
     case ID_IMAGES:
       if (PrnChecked(sheet, ID_IMAGES))

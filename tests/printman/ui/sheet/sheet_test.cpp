@@ -363,6 +363,69 @@ TEST_F(SheetTest, ChangingAHeldSettingEmptiesTheStyleComboOthersLeaveIt) {
   RunSheet();
 }
 
+TEST_F(SheetTest, AStyleChosenOnTheSheetSetsItsTogglesAndPagesAndOkKeepsThem) {
+  // A style holding file information and registration marks (both on), the
+  // tiling overlap and the fountain steps; the job has neither mark.
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  for (int item : {3, 8, 17, 31}) BitSetSet(job_->style.mask, item, true);
+  job_->layoutOptions |= 0x10000 | 0x80000;
+  job_->tileOverlap = 127000;
+  job_->fountainSteps = 200;
+  ASSERT_TRUE(PrintStyleSave(job_, "Marked"));
+  job_->layoutOptions &= ~(0x10000u | 0x80000u);
+  job_->tileOverlap = 254000;
+  job_->fountainSteps = 64;
+  job_->style.name[0] = 0;
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    int at = static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>("Marked")));
+    ASSERT_GE(at, 0);
+    ChooseItem(s, 5050, at);
+    EXPECT_EQ(ItemText(s, 5050), "Marked");
+    EXPECT_TRUE(PrnFields(job_)->toggles[0]);  // file information
+    EXPECT_TRUE(PrnFields(job_)->toggles[3]);  // registration marks
+    EXPECT_TRUE(Enabled(s, 5068));             // follows toggle 1
+    EXPECT_TRUE(Enabled(s, 5052));
+    HWND layout = Page(s, PAGE_KIND_LAYOUT);
+    EXPECT_EQ(NbxGetValue(layout, 1000, -1), 127000);
+    HWND marks = Page(s, PAGE_KIND_MARKS);
+    EXPECT_EQ(NbxGetValue(marks, 7002, UNIT_INTEGER), 200);
+    Command(s, IDOK);
+  }});
+  EXPECT_EQ(RunSheet(), IDOK);
+  EXPECT_EQ(job_->layoutOptions & (0x10000u | 0x80000u), 0x10000u | 0x80000u);
+  EXPECT_EQ(job_->fountainSteps, 200);
+}
+
+TEST_F(SheetTest, TheSheetsDeleteAsksAndIsOnlyOfferedForAStyle) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  BitSetSet(job_->style.mask, 39, true);
+  ASSERT_TRUE(PrintStyleSave(job_, "Draft"));
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    EXPECT_TRUE(Enabled(s, 5052));
+    SetWindowTextA(combo, "Nothing");
+    Command(s, 5050, CBN_EDITCHANGE);
+    EXPECT_FALSE(Enabled(s, 5052)) << "no style has the typed name";
+    SetWindowTextA(combo, "Draft");
+    Command(s, 5050, CBN_EDITCHANGE);
+    EXPECT_TRUE(Enabled(s, 5052));
+    HeadlessClearMessageBoxes();
+    HeadlessQueueMessageBoxAnswer(IDNO);
+    Command(s, 5052);
+    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+    EXPECT_NE(HeadlessMessageBoxes()[0].text.find("Draft"), std::string::npos);
+    EXPECT_TRUE(PrintStyleExists(job_, "Draft"));
+    HeadlessQueueMessageBoxAnswer(IDYES);
+    Command(s, 5052);
+    EXPECT_FALSE(PrintStyleExists(job_, "Draft"));
+    EXPECT_FALSE(Enabled(s, 5052));
+    Command(s, IDCANCEL);
+  }});
+  RunSheet();
+}
+
 TEST_F(SheetTest, PageKindTableFindsFromTheLastIndex) {
   HWND w = TopLevel();
   EXPECT_EQ(PageKindTableFind(w, PAGE_KIND_MARKS), -1);
