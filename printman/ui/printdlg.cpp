@@ -604,6 +604,16 @@ bool OnCommand(HWND dialog, PrintJob* job, int id, int code, LPARAM lParam) {
 
 }  // namespace
 
+BOOL PrintDlgSelectAll(HWND dialog) {
+  PrintJob* job = dialog ? PrnJobOf(dialog) : nullptr;
+  if (!job || !job->request) return FALSE;
+  // A document that changed while the dialog is open: all of its pages.
+  job->firstPage = job->request->firstPage;
+  job->lastPage = job->request->pageCount;
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_ALL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, ID_ALL)));
+  return TRUE;
+}
+
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job) {
   if (!job) return IDCANCEL;
   int id = job->clientKind == 3 ? IDD_PRN_PRINT_KIND3 : IDD_PRN_PRINT;

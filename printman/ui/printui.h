@@ -22,6 +22,10 @@
 int PmRunPrintDialog(PrintRequest* request);
 // Runs the print dialog on the job (edited in place); IDOK or IDCANCEL.
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job);
+// For a client whose document changed while the print dialog is open: the
+// job's pages become the request's first page to its page count and "All"
+// is chosen.  FALSE without the dialog's job or its request.
+BOOL PrintDlgSelectAll(HWND dialog);
 INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Builds the job's page list from the dialog's range settings; false when a
 // typed range is wrong (the focus then goes to 5014).
@@ -106,6 +110,17 @@ void PageLayoutCentrePicture(PrintJob* job);
 void PageLayoutSetWidth(PrintJob* job, int width, int* scale);
 void PageLayoutSetHeight(PrintJob* job, int height, int* scale);
 void PageLayoutDefaultGrid(PrintJob* job);
+// The preview's frames of an N-up sheet (not a plain layout): true when
+// there are frames and none is selected (the selected frame becomes -1).
+bool PageLayoutNoCellSelected(PrintJob* job);
+// The centre (5241), fit (5242) or keep-proportions (5243) flag of the page
+// entries of the preview's selected frames: 1 all have it, 2 some, 0 none.
+int PageLayoutSelectedFlag(PrintJob* job, int controlId);
+void PageLayoutSetSelectedFlag(PrintJob* job, int controlId, bool value);
+// The caller's layout (kind 9) of a client of kind 5: every page fitted,
+// not kept in proportion, one page item a page, and each frame's cell
+// shrunk to its page's proportions.
+void PageLayoutFitCallerCells(PrintJob* job, HWND sheet);
 // Gives every page entry (the page list's) a placement: mask 0x1 skips the
 // current page's entry; 0x10, 0x20 and 0x40 set the entries' centre, fit
 // and keep-proportions flags from the arguments (else each keeps its own);

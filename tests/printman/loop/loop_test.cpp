@@ -5,6 +5,7 @@
 
 #include "filters/fltinternal.h"
 #include "filters/fltmanager.h"
+#include "platform/user/wincalls.h"
 #include "printman/jobinfoopts.h"
 #include "suite/runtime/progress.h"
 
@@ -230,6 +231,33 @@ TEST_F(PrintLoopTest, TheProgressDialogLeavesTheOwnersMessagesQueued) {
   while (PeekMessageA(&msg, owner, WM_USER + 7, WM_USER + 7, PM_REMOVE)) ++waiting;
   EXPECT_EQ(waiting, 2);
   DestroyWindow(owner);
+}
+
+TEST_F(PrintLoopTest, HelpOnTheProgressDialogGoesThroughItsHelpTable) {
+  PrintRequest* r = Request(1);
+  r->showProgress = 1;
+  bool asked = false;
+  std::vector<DWORD> ids;
+  during_ = [&](PrintJob* job, bool printing) {
+    HWND dialog = printing && job->engine ? job->engine->progressWindow : nullptr;
+    if (!dialog || asked) return;
+    asked = true;
+    UserClearHelpRequests();
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = IDCANCEL;
+    info.hItemHandle = cancel;
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    if (!UserHelpRequests().empty()) ids = UserHelpRequests()[0].ids;
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  ASSERT_TRUE(asked);
+  // The table's pairs: Cancel is among them with the dialog's topic.
+  bool cancelTopic = false;
+  for (size_t i = 0; i + 1 < ids.size(); i += 2) cancelTopic |= ids[i] == IDCANCEL && ids[i + 1] == 12294;
+  EXPECT_TRUE(cancelTopic);
 }
 
 TEST_F(PrintLoopTest, CancelOnTheProgressDialogAbortsTheJob) {

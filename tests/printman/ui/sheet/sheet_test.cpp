@@ -426,6 +426,43 @@ TEST_F(SheetTest, TheSheetsDeleteAsksAndIsOnlyOfferedForAStyle) {
   RunSheet();
 }
 
+TEST_F(SheetTest, TheSelectedCellsFlagsAreAllSomeOrNone) {
+  // Two pages side by side, both cells selected in the preview; only the
+  // first page is fitted.
+  MakeEntries(2);
+  job_->rows = 1;
+  job_->columns = 2;
+  PrintDlgFields* fields = PrnFields(job_);
+  ASSERT_NE(fields, nullptr);
+  fields->frames = static_cast<PreviewFrame*>(std::calloc(2, sizeof(PreviewFrame)));
+  fields->frameCount = fields->frameCapacity = 2;
+  for (int i = 0; i < 2; ++i) {
+    fields->frames[i].pageIndex = i;
+    fields->frames[i].selected = 1;
+  }
+  job_->pageEntries[0].placementFlags = 0x2;
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 2) << "some";
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5241), 0) << "none centred";
+  PageLayoutSetSelectedFlag(job_, 5242, true);
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 1) << "all";
+  EXPECT_EQ(job_->pageEntries[1].placementFlags & 0x2u, 0x2u);
+  // Only the first cell selected: the second keeps its flag.
+  fields->frames[1].selected = 0;
+  PageLayoutSetSelectedFlag(job_, 5242, false);
+  EXPECT_EQ(job_->pageEntries[0].placementFlags & 0x2u, 0u);
+  EXPECT_EQ(job_->pageEntries[1].placementFlags & 0x2u, 0x2u);
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 0);
+  // No frame selected: no cell, and the preview's current frame is none.
+  EXPECT_FALSE(PageLayoutNoCellSelected(job_));
+  fields->frames[0].selected = 0;
+  fields->selectedFrame = 0;
+  EXPECT_TRUE(PageLayoutNoCellSelected(job_));
+  EXPECT_EQ(fields->selectedFrame, -1);
+  // A plain layout has its one page, whatever the frames say.
+  job_->columns = 1;
+  EXPECT_FALSE(PageLayoutNoCellSelected(job_));
+}
+
 TEST_F(SheetTest, PageKindTableFindsFromTheLastIndex) {
   HWND w = TopLevel();
   EXPECT_EQ(PageKindTableFind(w, PAGE_KIND_MARKS), -1);
