@@ -436,6 +436,7 @@ TEST_F(LoopTest, ASheetThatNeedsTurningReachesTheServersQueueTurned) {
       GdiSetPrinters({});
     }
   } restore;
+  AddPrinter("Colour", "Driver=RASTER;PostScript=0");
   GdiSetPrinters({testsupport::SpooledColourPrinter("Colour")});
   GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
   testsupport::FakeSpool::Reset();
