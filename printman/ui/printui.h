@@ -81,6 +81,11 @@ void PrintOptionsCheckLayoutToggle(HWND sheet, PrintJob* job);
 // redrawn, 5070 and 5068 checked and enabled by their rules, the preview
 // refreshed and the page buttons enabled (a loaded style shows this way).
 void PrintOptionsShowToggles(HWND sheet, PrintJob* job);
+// For a client whose document changed while the sheet is open: the sheet's
+// job (the request's sheet job) takes all of the request's pages again and
+// collects their resources; without force only when the preview shows page
+// images.  False when nothing was done or memory or the pass failed.
+BOOL PrintOptionsSetPageCount(HWND window, PrintRequest* request, BOOL force);
 bool PrintJobNoProcessPlate(PrintJob* job);
 // The option bit of toggle n (0-7).
 uint32_t PrintOptionsToggleBit(int n);

@@ -11,8 +11,10 @@
 #include "platform/user/menu.h"
 #include "platform/user/winhook.h"
 #include "platform/user/winuser.h"
+#include "printman/loop/pmprint.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
+#include "printman/pmpages.h"
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnids.h"
 #include "printman/ui/pmstylesheet.h"
@@ -495,6 +497,35 @@ void PrintOptionsShowControls(HWND sheet, bool show) {
   for (int id : kIds) PrnShow(sheet, id, show);
   PrintJob* job = PrnJobOf(sheet);
   if (job && Separations(job)) PrnShow(sheet, ID_PLATE, show);
+}
+
+BOOL PrintOptionsSetPageCount(HWND window, PrintRequest* request, BOOL force) {
+  PrintJob* job = request ? request->sheetJob : nullptr;
+  if (!job || !window) return FALSE;
+  // Without force only a preview that shows page images has anything stale.
+  if (!force && !(job->layoutOptions & kBitImages)) return FALSE;
+  // The old pages' images and resources go while the request still counts
+  // the pages the job listed.
+  const int count = request->pageCount;
+  request->pageCount = job->pageListCount;
+  PmFreePreviewImages(job);
+  PmReleaseResources(job);
+  request->pageCount = count;
+  job->firstPage = request->firstPage;
+  job->lastPage = request->pageCount;
+  job->jobOptions &= ~PJ_JOB_PAGESEL;  // all pages
+  const int before = job->pageListCount;
+  PmBuildPageList(job);
+  PrintDlgShowRange(job, GetParent(window));
+  // New pages get zeroed entries numbered from the first page; short of
+  // memory the old count stays and the call fails.
+  if (!PmMatchPageEntries(job, before)) return FALSE;
+  PmRebuildLayout(job);
+  if (job->engine && !PmCollectResources(job, 1, window, 0)) return FALSE;
+  if (HWND page = PageKindGetWindow(window, PAGE_KIND_LAYOUT)) PageLayoutShowPlacement(page, job, false, true);
+  PrintOptionsEnablePageNav(window, job);
+  Refresh(window);
+  return TRUE;
 }
 
 void PrintOptionsEnablePageNav(HWND sheet, PrintJob* job) {

@@ -514,4 +514,36 @@ TEST_F(SheetTest, LayoutButtonsOpenNothingUnset) {
   RunSheet();
 }
 
+// A client whose document changed while the sheet is open gives the sheet's
+// job every page of it again; without force only while page images show.
+TEST_F(SheetTest, ANewPageCountListsEveryPageOfTheDocumentAgain) {
+  request_->sheetJob = job_;
+  job_->layoutOptions &= ~0x800000u;
+  Steps({[&](HWND s) {
+    request_->pageCount = 3;
+    EXPECT_FALSE(PrintOptionsSetPageCount(s, request_, FALSE));
+    EXPECT_EQ(job_->pageListCount, 1) << "no page images: nothing is stale";
+    job_->jobOptions = (job_->jobOptions & ~PJ_JOB_PAGESEL) | (3u << 2);  // a typed range
+    EXPECT_TRUE(PrintOptionsSetPageCount(s, request_, TRUE));
+    EXPECT_EQ(job_->jobOptions & PJ_JOB_PAGESEL, 0u) << "all pages";
+    EXPECT_EQ(job_->firstPage, 1);
+    EXPECT_EQ(job_->lastPage, 3);
+    ASSERT_EQ(job_->pageListCount, 3);
+    EXPECT_EQ(job_->pageEntries[2].pageNumber, 3);
+    EXPECT_EQ(request_->pageCount, 3);
+    job_->layoutOptions |= 0x800000;
+    request_->pageCount = 5;
+    EXPECT_TRUE(PrintOptionsSetPageCount(s, request_, FALSE));
+    ASSERT_EQ(job_->pageListCount, 5);
+    EXPECT_EQ(job_->pageEntries[0].bounds.right, 1000000) << "page 1 keeps its entry";
+    EXPECT_EQ(job_->pageEntries[4].pageNumber, 5);
+    EXPECT_EQ(job_->pageEntries[4].bounds.right, 0) << "a new page's entry starts empty";
+    EXPECT_FALSE(Enabled(s, 5056));
+    EXPECT_TRUE(Enabled(s, 5057)) << "five pages lie on five sheets";
+    Command(s, IDCANCEL);
+  }});
+  EXPECT_EQ(RunSheet(), IDCANCEL);
+  request_->sheetJob = nullptr;
+}
+
 }  // namespace
