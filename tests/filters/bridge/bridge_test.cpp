@@ -25,6 +25,7 @@
 #include "scene/bridge.h"
 #include "scene/moviehooks.h"
 #include "suite/controls/nbxapi.h"
+#include "suite/controls/numbox.h"
 #include "suite/controls/units.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
@@ -268,6 +269,11 @@ void NumberField(HWND d, int id, double value) {
 // dialog's part arrives cut out, the resample dialog's size scaled.
 TEST_F(FltBridgeTest, ThePartOrSizeChosenAfterTheFileDialogIsThePictureImported) {
   CommDlgSetTemplateModule(module_);
+  // The follow-up dialogs' number fields, as the program's start registers them.
+  ASSERT_NE(NumboxRegister(), 0);
+  struct Unregister {
+    ~Unregister() { NumboxUnregister(); }
+  } unregister;
   const std::string path = home_.file("grid.bmp");
   testsupport::WriteFileBytes(path, GridBmp());
   const std::string settings = home_.file("FILTDLG.INI");
