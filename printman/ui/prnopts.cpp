@@ -575,8 +575,14 @@ INT_PTR CALLBACK PrintOptionsDlgProc(HWND sheet, UINT message, WPARAM wParam, LP
         return TRUE;
       }
       return FALSE;
-    case WM_DRAWITEM:
-      return DrawButton(sheet, job, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item && item->CtlID == ID_STYLE) {
+        StyleComboDrawItem(item);
+        return TRUE;
+      }
+      return DrawButton(sheet, job, item) ? TRUE : FALSE;
+    }
     case WM_DESTROY:
       if (BtnImageCache cache = ButtonImages(sheet)) {
         for (UINT strip : {kToggleStrip, kNavStrip, kStyleStrip}) BtnFreeImage(cache, strip);

@@ -546,4 +546,30 @@ TEST_F(SheetTest, ANewPageCountListsEveryPageOfTheDocumentAgain) {
   request_->sheetJob = nullptr;
 }
 
+// The sheet's style combo is owner-drawn: the sheet paints its entries,
+// a selected one in the highlight colour.
+TEST_F(SheetTest, TheSheetPaintsItsStyleCombosEntries) {
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_NE(GetWindowLongA(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Draft"));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP page = CreateCompatibleBitmap(screen, 120, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, page);
+    RECT all{0, 0, 120, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, 5050, 0, ODA_DRAWENTIRE, ODS_SELECTED, combo, dc, RECT{0, 0, 120, 20}, 0};
+    SendMessageA(s, WM_DRAWITEM, 5050, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(GetPixel(dc, 118, 18), GetSysColor(COLOR_HIGHLIGHT));
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+    Command(s, IDCANCEL);
+  }});
+  EXPECT_EQ(RunSheet(), IDCANCEL);
+}
+
 }  // namespace
