@@ -18,10 +18,12 @@
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
+#include "suite/runtime/uires.h"
 
 namespace {
 
 const char kPercentDone[] = "PercentDone";
+constexpr int kHelpTable = 12294;  // the progress dialog's help-id table
 const UINT kTextIds[6] = {12296, 12289, 12297, 12288, 12298, 12299};
 enum { kPercentText, kPageText, kCompositeText, kPlateText, kTileText, kBandText };
 
@@ -187,6 +189,8 @@ INT_PTR PmProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetPropA(dialog, kPercentDone, reinterpret_cast<HANDLE>(static_cast<intptr_t>(0)));
       if (!job) return TRUE;
+      // The suite's dialog font, in the 3D look when the engine has it.
+      UiSetDialogFont(dialog, RtResourceInstance(), job->engine && (job->engine->engineFlags & 0x1));
       char text[400];
       std::snprintf(text, sizeof text, Text(job, kPercentText), 0);
       SetDlgItemTextA(dialog, PM_PROGRESS_PERCENT, text);
@@ -202,6 +206,16 @@ INT_PTR PmProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     job->printerName ? job->printerName : "", where);
       SetDlgItemTextA(dialog, PM_PROGRESS_JOB, text);
       RtCenterWindow(dialog);
+      return TRUE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: {
+      char file[MAX_PATH] = "";
+      RtGetHelpFilePath(file, sizeof file);
+      if (message == WM_HELP)
+        RtHelpOnWmHelp(RtResourceInstance(), file, dialog, reinterpret_cast<const HELPINFO*>(lParam), kHelpTable);
+      else
+        RtHelpOnContextMenu(RtResourceInstance(), file, reinterpret_cast<HWND>(wParam), lParam, kHelpTable);
       return TRUE;
     }
     case WM_COMMAND:

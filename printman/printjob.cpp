@@ -1,6 +1,7 @@
 // Print job and print request: creation, defaults, copies and mirroring.
 #include "printman/printjob.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -472,6 +473,45 @@ int PmGetRasterResolution(const PrintRequest* request) {
     }
   }
   return 120;
+}
+
+BOOL PmGetLayoutValues(const PrintRequest* request, PmLayoutValues* out) {
+  if (!out) return FALSE;
+  *out = PmLayoutValues{};
+  if (!request || !request->job) return FALSE;
+  const PrintJob* job = request->job;
+  *out = PmLayoutValues{job->layoutKind, job->rows, job->columns, job->gapX, job->gapY};
+  return TRUE;
+}
+
+namespace {
+
+// A job that has not read its printer yet describes the default one.
+PrintJob* JobWithPrinter(PrintRequest* request) {
+  if (!request || !request->job) return nullptr;
+  if (!request->job->deviceMode) PrintJobInit(request->job);
+  return request->job;
+}
+
+}  // namespace
+
+BOOL PmGetPaperInfo(PrintRequest* request, PmPaperInfo* out) {
+  if (!out) return FALSE;
+  *out = PmPaperInfo{};
+  PrintJob* job = JobWithPrinter(request);
+  if (!job) return FALSE;
+  *out = PmPaperInfo{job->physicalWidth,   job->physicalHeight,  job->printableWidth,
+                     job->printableHeight, job->physicalOffsetX, job->physicalOffsetY,
+                     (job->jobOptions & PJ_JOB_LANDSCAPE) ? 1 : 0};
+  return job->physicalWidth > 0 && job->physicalHeight > 0;
+}
+
+int PmGetPrinterName(PrintRequest* request, char* buffer, int size) {
+  if (buffer && size > 0) buffer[0] = 0;
+  PrintJob* job = JobWithPrinter(request);
+  if (!job || !buffer || size <= 0 || !job->printerName || !job->printerName[0]) return 0;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", job->printerName);
+  return static_cast<int>(std::strlen(buffer));
 }
 
 BOOL PmSetPrinter(PrintRequest* request, LPCSTR profileName) {

@@ -362,6 +362,7 @@ struct PrintJob {
   ProgressTexts* progress;
   int32_t labelLayout;
   int32_t labelConverted;
+  int32_t labelDrawing[4];  // the label description's values for drawing the labels, kept
   int32_t screenFrequencyOverride;  // the 16-bit screen frequency override of the separations page
   int32_t deviceType;               // of the job's device (1, 20 and others)
   char textArea[4][64];
@@ -411,6 +412,28 @@ void* PmGetOutput(const PrintRequest* request);
 BOOL PmIsComposite(const PrintRequest* request);
 int PmGetRasterResolution(const PrintRequest* request);
 BOOL PmGetAbortFlag(const PrintRequest* request);
+// The job's layout: its kind, the rows and columns of its N-up grid and
+// the gaps between the cells (job units); zeros without a job.
+struct PmLayoutValues {
+  int32_t layoutKind;
+  int32_t rows, columns;
+  int32_t gapX, gapY;
+};
+BOOL PmGetLayoutValues(const PrintRequest* request, PmLayoutValues* out);
+// The printer's paper in job units (1/254000 inch): its size, the size of
+// the printable area and where that area starts; landscape when the paper
+// is turned.  A job without a DEVMODE reads the default printer first.
+struct PmPaperInfo {
+  int32_t width, height;
+  int32_t printableWidth, printableHeight;
+  int32_t offsetX, offsetY;
+  int32_t landscape;
+};
+BOOL PmGetPaperInfo(PrintRequest* request, PmPaperInfo* out);
+// The printer's name into the buffer (at most size bytes with the zero);
+// the number of characters, 0 without a printer.  A job without a DEVMODE
+// reads the default printer first.
+int PmGetPrinterName(PrintRequest* request, char* buffer, int size);
 
 // The printer (printman device reading).
 BOOL PrintJobReadDevice(PrintJob* job, BOOL enumerateResolutions, BOOL rereadResolution);

@@ -1,6 +1,7 @@
 // Plate list, font-character list and resource-name list.
 #include "printman/reslist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "color/clrhooks.h"
 #include "platform/kernel/profile.h"
 #include "printman/pmini.h"
+#include "printman/pmlayout.h"
+#include "printman/pmpages.h"
 #include "suite/runtime/errbox.h"
 
 namespace {
@@ -189,31 +192,57 @@ BOOL ResListPlateUsedByPage(PrintJob* job, const PlateList* page, const PlateLis
   return FALSE;
 }
 
+// The page entries of the current sheet's page items, in the order of the
+// items, each once.  Without a layout the current layout item names the
+// one page of the sheet.
+static std::vector<int> SheetPageEntries(PrintJob* job) {
+  std::vector<int> entries;
+  auto add = [&](int listIndex) {
+    int entry;
+    if (job->layoutOptions & PJ_LAY_TILING) {
+      entry = PmFindPageEntry(job, 1);  // every tile shows page 1
+    } else {
+      if (listIndex < 0 || listIndex >= job->pageListCount) return;
+      entry = job->pageList ? PmFindPageEntry(job, job->pageList[listIndex]) : listIndex;
+    }
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+  };
+  auto* layout = static_cast<PrintLayout*>(job->layout);
+  if (layout && layout->itemsPerSheet > 0) {
+    int32_t kept = layout->itemCounter;
+    layout->itemCounter = 0;
+    LayoutItem item{};
+    while (PrintLayoutNextItem(layout, &item))
+      if (item.pageIndex >= 0) add(item.pageIndex);
+    layout->itemCounter = kept;
+  } else {
+    add(job->layoutItem ? job->layoutItem->pageIndex : 0);
+  }
+  return entries;
+}
+
 int PmMarkSheetPlates(PrintJob* job) {
   if (!job || !job->engine) return 0;
   PlateList* list = job->engine->plates ? job->engine->plates : LockPlates(job->engine->plateList);
   if (!list) return 0;
   for (int i = 0; i < list->count; ++i) list->plates[i].flags &= ~PLATE_PRINT;
   int marked = 0, result = 1;
-  // The page items of the current sheet: with the layout of the print loop
-  // not yet here, the current layout item names the one page of the sheet.
-  int pages[1] = {job->layoutItem ? job->layoutItem->pageIndex : 0};
-  for (int page : pages) {
-    if (page < 0 || !job->pageEntries) continue;
-    PlateList* pagePlates = LockPlates(job->pageEntries[page].pagePlates);
-    if (!pagePlates) {
-      result = 0;
-      break;
-    }
-    for (int i = 0; i < list->count; ++i) {
-      PlateEntry& p = list->plates[i];
-      if (!(p.flags & PLATE_SELECTED) || (p.flags & PLATE_PRINT)) continue;
-      if ((job->jobOptions & PJ_JOB_ALLPLATES) || ResListPlateUsedByPage(job, pagePlates, list, &p.colour, i)) {
-        p.flags |= PLATE_PRINT;
-        ++marked;
+  if (job->pageEntries)
+    for (int entry : SheetPageEntries(job)) {
+      PlateList* pagePlates = LockPlates(job->pageEntries[entry].pagePlates);
+      if (!pagePlates) {
+        result = 0;
+        break;
+      }
+      for (int i = 0; i < list->count; ++i) {
+        PlateEntry& p = list->plates[i];
+        if (!(p.flags & PLATE_SELECTED) || (p.flags & PLATE_PRINT)) continue;
+        if ((job->jobOptions & PJ_JOB_ALLPLATES) || ResListPlateUsedByPage(job, pagePlates, list, &p.colour, i)) {
+          p.flags |= PLATE_PRINT;
+          ++marked;
+        }
       }
     }
-  }
   job->platesToPrint = marked;
   return result ? marked : 0;
 }

@@ -14,11 +14,13 @@
 #include "fontman/fontman.h"
 #include "gdiutils/gdufill.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/user/resload.h"
 #include "printman/colsep.h"
 #include "printman/psemit.h"
 #include "psengine/psframe.h"
 #include "psengine/psmarks.h"
 #include "suite/runtime/hmem.h"
+#include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/runtime/surface.h"
 #include "suite/runtime/surfdraw.h"
@@ -126,8 +128,17 @@ void MarkText(PrintJob* job, int x, int y, const std::string& text) {
   FmReleaseFont(font);
 }
 
+// The preview's bitmaps of the marks: the registration-mark symbol dark on
+// white and inverted, and the grey pattern of the text placeholders.
+constexpr UINT kRegSymbolDark = 12290;
+constexpr UINT kRegSymbolInverted = 12291;
+constexpr UINT kGreyPattern = 12292;
+
+HBITMAP MarkBitmap(UINT id) { return LoadBitmapA(RtResourceInstance(), MAKEINTRESOURCEA(id)); }
+
 // A grey bar standing in for a text line in the preview, `pixels` long and
-// four pixels high, `row` bars below the point.
+// four pixels high, `row` bars below the point: the grey pattern, drawn
+// transparently without a pen.
 void PreviewBar(PrintJob* job, int x, int y, int pixels, int row) {
   DrawSurface* s = Surface(job);
   if (!s) return;
@@ -135,8 +146,42 @@ void PreviewBar(PrintJob* job, int x, int y, int pixels, int row) {
   SurfLPtoDP(s, &p, &p, 1);
   int level = SurfSaveDC(s);
   SurfInitMapping(s);
-  FillBox(s, p.x, p.y + 4 * row, p.x + pixels, p.y + 4 * row + 4, RGB(128, 128, 128));
+  HBITMAP pattern = MarkBitmap(kGreyPattern);
+  HBRUSH brush = pattern ? CreatePatternBrush(pattern) : nullptr;
+  if (!brush) brush = CreateSolidBrush(RGB(128, 128, 128));
+  const int mode = SetBkMode(s->hdc, TRANSPARENT);
+  RECT r{p.x, p.y + 4 * row, p.x + pixels, p.y + 4 * row + 4};
+  SurfFillRect(s, &r, brush);
+  SetBkMode(s->hdc, mode);
+  DeleteObject(brush);
+  if (pattern) DeleteObject(pattern);
   if (level) SurfRestoreDC(s, -1);
+}
+
+// The preview's registration mark: the symbol bitmap centred on the page
+// point, copied at its device size.  The dark symbol when the marks draw
+// as they are on a positive job, or inverted on a negative one.
+void PreviewRegSymbol(PrintJob* job, int x, int y) {
+  DrawSurface* s = Surface(job);
+  if (!s) return;
+  const bool dark = (GetROP2(s->hdc) == R2_COPYPEN) != Negative(job);
+  HBITMAP symbol = MarkBitmap(dark ? kRegSymbolDark : kRegSymbolInverted);
+  if (!symbol) return;
+  BITMAP info{};
+  HDC memory = GetObjectA(symbol, sizeof info, &info) ? CreateCompatibleDC(s->hdc) : nullptr;
+  if (memory) {
+    HGDIOBJ previous = SelectObject(memory, symbol);
+    POINT p{x, y};
+    SurfLPtoDP(s, &p, &p, 1);
+    int level = SurfSaveDC(s);
+    SurfInitMapping(s);
+    BitBlt(s->hdc, p.x - info.bmWidth / 2, p.y - info.bmHeight / 2, info.bmWidth, info.bmHeight, memory, 0, 0,
+           SRCCOPY);
+    if (level) SurfRestoreDC(s, -1);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+  }
+  DeleteObject(symbol);
 }
 
 }  // namespace
@@ -221,10 +266,13 @@ void PmDrawCropMarks(PrintJob* job) {
 }
 
 void PmDrawRegMark(PrintJob* job, int x, int y) {
+  if (job && Preview(job)) {
+    PreviewRegSymbol(job, x, y);
+    return;
+  }
   LocalMapping m(job, x, y, 288);
   DrawSurface* s = m.surface();
   if (!s) return;
-  // The preview's symbols are the same mark drawn at the surface's size.
   Selected pen(s, CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
   Selected brush(s, CreateSolidBrush(RGB(255, 255, 255)));
   SurfEllipse(s, -20, 20, 20, -20);
@@ -280,8 +328,9 @@ void PmDrawPreviewCalibrationBar(PrintJob* job) {
   if (!s) return;
   const PsRect c = Cell(job);
   static const COLORREF kColours[7] = {0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFF0000, 0x000000};
+  // The plate the preview shows alone (preview mode 0-4; 5 all plates).
   COLORREF mask = 0;
-  switch (job->previewPlate) {
+  switch (job->previewMode) {
     case 0: mask = 0xFFFF00; break;
     case 1: mask = 0xFF00FF; break;
     case 2: mask = 0x00FFFF; break;
@@ -291,7 +340,7 @@ void PmDrawPreviewCalibrationBar(PrintJob* job) {
   }
   for (int i = 0; i < 7; ++i) {
     COLORREF colour = kColours[i] | mask;
-    if (job->previewPlate == 3 && i == 6) colour = 0;
+    if (job->previewMode == 3 && i == 6) colour = 0;
     const int x = c.right - 545084 + i * kMeterSquare;
     FillBox(s, x, c.bottom - 50800, x + kMeterSquare, c.bottom - 121412, colour);
   }
@@ -373,7 +422,7 @@ void PmDrawSheetMarks(PrintJob* job, int cellValue, int plate) {
   if (Preview(job)) {
     if (job->layoutOptions & PJ_MARK_FILEINFO) PmDrawPreviewFileInfo(job);
     if (job->layoutOptions & PJ_MARK_METER) {
-      if (job->previewPlate == 5)
+      if (job->previewMode == 5)
         for (int i = 0; i <= 4; ++i) PmDrawColourMeter(job, i, i);
       else
         PmDrawColourMeter(job, plate, plate);

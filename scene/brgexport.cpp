@@ -153,7 +153,7 @@ int32_t ImportBridge::ExportDrawing() {
   std::memset(&request, 0, sizeof request);
   request.size = kFltRequestSize;
   request.key = key_;
-  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, nullptr, nullptr};
+  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, nullptr, nullptr, nullptr};
   char path[1024] = {};
   int32_t chosen = gBrgFilterHooks.fileDialog ? gBrgFilterHooks.fileDialog(&dialog, path, sizeof path) : 0;
   path[sizeof path - 1] = 0;

@@ -152,12 +152,13 @@ const char* ImportBridge::Pattern(int32_t index) const {
   return patterns_->list[index].c_str();
 }
 
-int32_t ImportBridge::RunFileDialog(uint32_t kind, char* path, size_t size) {
+int32_t ImportBridge::RunFileDialog(uint32_t kind, char* path, size_t size, BrgImportArea* area) {
   // The title names what is imported: drawings for the vector kind alone
   // (0x8000 without the bitmap kind 0x4000), pictures for the others.
   const bool drawings = (kind & 0x8000) && !(kind & 0x4000);
   std::string title = TextOf(drawings ? kTxtBrgDrawingTitle : kTxtBrgPictureTitle);
-  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, kind, title.c_str(), nullptr};
+  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, kind, title.c_str(), nullptr, area};
+  if (area) *area = BrgImportArea{};
   path[0] = 0;
   dialogResult_ = gBrgFilterHooks.fileDialog ? gBrgFilterHooks.fileDialog(&dialog, path, size) : 0;
   path[size - 1] = 0;
@@ -181,7 +182,8 @@ int32_t ImportBridge::Import(const char* path) {
   char chosen[1024];
   if (!path) {
     if (gBrgFilterHooks.request) gBrgFilterHooks.request(vector ? kFltRequestVectors : kFltRequestPictures);
-    if (!RunFileDialog(vector ? 0x9000 : 0x5000, chosen, sizeof chosen)) {
+    // The part or size of the picture chosen with the file goes with it.
+    if (!RunFileDialog(vector ? 0x9000 : 0x5000, chosen, sizeof chosen, &request.area)) {
       gLastResult = kBrgNoFile;
       return 0;
     }
@@ -432,7 +434,7 @@ int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay
     framePath_[sizeof framePath_ - 1] = 0;
   } else {
     std::string title = TextOf(kTxtBrgFramesTitle);
-    BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, title.c_str(), nullptr};
+    BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, title.c_str(), nullptr, nullptr};
     framePath_[0] = 0;
     if (!gBrgFilterHooks.fileDialog || !gBrgFilterHooks.fileDialog(&dialog, framePath_, sizeof framePath_)) {
       gLastResult = kBrgNoFile;

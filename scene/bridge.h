@@ -46,6 +46,17 @@ enum : uint32_t {
   kFltExportDrawingFlags = 32,
 };
 
+// What the import dialog's follow-up chose for a picture: a part of it to
+// import, or a new size and resolution to import it at.
+enum : int32_t { kBrgAreaWhole = 0, kBrgAreaPart = 1, kBrgAreaResized = 2 };
+struct BrgImportArea {
+  int32_t kind;  // kBrgArea...
+  // Part: left, top, right, bottom of the part in the picture's pixels
+  // (inclusive, the top row 0).  Resized: 0, 0, new width - 1, new height - 1.
+  int32_t rect[4];
+  int32_t xResolution, yResolution;  // resized: pixels per metre x 1000
+};
+
 // The request record of the filter manager, as the bridge fills it.
 struct BrgFilterRequest {
   int32_t size;  // kFltRequestSize
@@ -71,6 +82,7 @@ struct BrgFilterRequest {
   const char* appName;
   const char* folder;
   char errorText[256];  // left by the filter manager when a step fails
+  BrgImportArea area;   // an import: the part or size chosen in the file dialog
 };
 
 // The service record of requests with a code (start-up).
@@ -90,6 +102,9 @@ struct BrgDialogRecord {
   uint32_t kind;
   const char* title;
   HWND parent;
+  // An import dialog puts the part or size chosen for the picture here
+  // (null: not asked for).
+  BrgImportArea* area;
 };
 
 // The filter manager.  Every entry unset gives the answer written beside it.
@@ -179,7 +194,7 @@ class ImportBridge {
 
  private:
   void LoadPatterns();
-  int32_t RunFileDialog(uint32_t kind, char* path, size_t size);
+  int32_t RunFileDialog(uint32_t kind, char* path, size_t size, BrgImportArea* area = nullptr);
 
   int32_t found_ = 0;
   HKEY key_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/sysinfo.h"
 #include "raster/rbbitmap.h"
+#include "raster/rbblit.h"
 #include "raster/rbimage.h"
 #include "raster/rbimgobj.h"
 #include "raster/rbpalette.h"
@@ -41,6 +42,7 @@ struct Adapter {
   const BrgDeviceTable* bridgeTable = nullptr;
   std::vector<uint8_t> rows;     // an export frame, top row first
   std::vector<uint8_t> palette;  // red, green, blue
+  BrgImportArea area = {};       // the part or size an import's picture takes
 };
 
 std::map<const BrgFilterRequest*, Adapter*>& Adapters() {
@@ -65,15 +67,52 @@ std::string DialogSettingsPath() {
   return std::string(folder, n > 0 ? (size_t)n : 0) + "FILTDLG.INI";
 }
 
-// A picture the filter manager draws: its main image as the bridge's
-// bitmap record, handed to the bridge device's image slot.
+// The imported picture cut to the chosen part, or scaled to the chosen
+// size (nearest pixels) with the chosen resolutions; the picture itself
+// when the whole of it was chosen or the choice does not fit it.  A new
+// bitmap is the caller's to free.
+RasterBitmap* ChosenArea(RasterBitmap* b, const BrgImportArea& area) {
+  if (!b || area.kind == kBrgAreaWhole) return b;
+  const int64_t w = (int64_t)area.rect[2] - area.rect[0] + 1, h = (int64_t)area.rect[3] - area.rect[1] + 1;
+  if (w < 1 || h < 1 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return b;
+  int sx = 0, sy = 0, sw = b->width, sh = b->height;
+  if (area.kind == kBrgAreaPart) {
+    // The part's rows count from the top; the bitmap's from the bottom.
+    if (area.rect[0] < 0 || area.rect[1] < 0 || area.rect[2] >= b->width || area.rect[3] >= b->height) return b;
+    sx = area.rect[0];
+    sy = b->height - 1 - area.rect[3];
+    sw = (int)w;
+    sh = (int)h;
+  }
+  RasterBitmap* out = RasterCreateLikeBitmap(b, (int)w, (int)h);
+  if (!out) return b;
+  if (!RasterBlit(nullptr, out, 0, 0, (int)w, (int)h, b, sx, sy, sw, sh, RASTER_OP_COPY)) {
+    RasterFreeBitmap(out);
+    return b;
+  }
+  if (area.kind == kBrgAreaResized && area.xResolution > 0 && area.yResolution > 0) {
+    out->xResolution = (uint32_t)area.xResolution;
+    out->yResolution = (uint32_t)area.yResolution;
+  }
+  return out;
+}
+
+// A picture the filter manager draws: its main image (the part or size of
+// it the import dialog chose) as the bridge's bitmap record, handed to the
+// bridge device's image slot.
 int32_t DrawBitmap(UdxUserData user, const UdxStyle*, ImageObject* image, int32_t, const RECT* place,
                    const XfMatrix*, const RECT*, int32_t, int32_t) {
   Adapter* a = (Adapter*)user;
   RasterImage* main = image ? ImgGetImage(image) : nullptr;
-  RasterBitmap* b = main ? RasterImageGetBitmap(main) : nullptr;  // a header of its own, freed below
+  RasterBitmap* whole = main ? RasterImageGetBitmap(main) : nullptr;  // a header of its own, freed below
+  RasterBitmap* b = a ? ChosenArea(whole, a->area) : whole;
+  // A cut or scaled copy may share the picture's palette: both go at the end.
+  auto release = [&]() {
+    if (b != whole) RasterFreeBitmap(b);
+    RasterFreeBitmap(whole);
+  };
   if (!a || !a->bridgeTable || !a->bridgeTable->call || !b) {
-    RasterFreeBitmap(b);
+    release();
     return 0;
   }
   std::vector<uint8_t> colours;
@@ -95,7 +134,7 @@ int32_t DrawBitmap(UdxUserData user, const UdxStyle*, ImageObject* image, int32_
   if (place) picture.place = *place;
   picture.drawMode = 5;
   a->bridgeTable->call(a->bridgeTable->device, 30, &picture, 0, 0);
-  RasterFreeBitmap(b);
+  release();
   return 1;
 }
 
@@ -256,6 +295,20 @@ int32_t FileDialog(const BrgDialogRecord* d, char* path, size_t size) {
     std::memcpy(path, q.fileName, std::strlen(q.fileName) + 1);
     answer = 1;
   }
+  // The image-area dialog's part or the resample dialog's size and
+  // resolutions go with the chosen file to its import.
+  if (answer && !save && d->area) {
+    BrgImportArea area = {};
+    if (p.modeResult == 1 || p.modeResult == 2) {
+      area.kind = p.modeResult == 1 ? kBrgAreaPart : kBrgAreaResized;
+      std::memcpy(area.rect, q.rect, sizeof area.rect);
+      if (p.modeResult == 2) {
+        area.xResolution = q.xResolution;
+        area.yResolution = q.yResolution;
+      }
+    }
+    *d->area = area;
+  }
   std::free((void*)q.fileName);
   std::free(q.errorText);
   std::free(q.optionText);
@@ -293,6 +346,7 @@ int32_t Import(BrgFilterRequest* r) {
   }
   q.flags = r->flags;
   q.fileName = r->path;
+  a->area = r->area;
   if (!q.state) q.formatId = r->formatId;
   q.page = r->frameNumber > 0 ? r->frameNumber : 1;
   q.device = a->device;

@@ -434,6 +434,34 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode)
   return h;
 }
 
+HDC ResetDCA(HDC h, const DEVMODEA* mode) {
+  DC* dc = DCOf(h);
+  GdiPrinter p;
+  if (!dc || dc->kind != DCKind::Printer || !mode || dc->printerName.empty() ||
+      !PrinterForMode(dc->printerName.c_str(), mode, &p))
+    return nullptr;
+  Bitmap* page = new Bitmap;
+  page->image.Allocate(p.physicalWidth, p.physicalHeight, 24, nullptr, nullptr, true);
+  std::memset(page->image.bits.data(), 0xFF, page->image.bits.size());
+  HBITMAP old = dc->st.bitmap;
+  GdiApplyPrinter(dc, p);
+  dc->bitsPixel = 24;
+  dc->job = JobSettingsOf(*mode);
+  dc->originX = std::clamp(p.offsetX, 0, p.physicalWidth);
+  dc->originY = std::clamp(p.offsetY, 0, p.physicalHeight);
+  dc->hasVis = true;
+  dc->vis = Region::FromRect(0, 0, p.horzRes, p.vertRes);
+  dc->st.bitmap = static_cast<HBITMAP>(Register(page));
+  Hold(dc->st.bitmap);
+  dc->target = &page->px();
+  page->selectedIn = h;
+  dc->ClipChanged();
+  // The old page goes unless a saved state still holds it.
+  Release(old);
+  if (old) DeleteObject(old);
+  return h;
+}
+
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode) {
   // A printer of the printer list: its answers for the DEVMODE (as its
   // printer context would give them), and no page.

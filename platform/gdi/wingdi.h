@@ -209,6 +209,13 @@ struct DEVMODEA;  // never looked at: the display has one mode
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
 // An information context: answers capability and font questions, draws nothing.
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
+// A printer context of a listed printer made again for another DEVMODE
+// (between pages: its orientation, paper, resolution): a new white page of
+// the mode's size and printable area; the selected objects stay.  The context, or
+// null (nothing changed) for another kind of context or a mode that printer
+// cannot take.
+HDC ResetDCA(HDC dc, const DEVMODEA* mode);
+#define ResetDC ResetDCA
 // A memory context compatible with the device of `dc` (the display when null),
 // holding the stock 1 x 1 monochrome bitmap.
 HDC CreateCompatibleDC(HDC dc);

@@ -114,27 +114,33 @@ void ComputePlacement(PrintJob* job, PageEntry& entry) {
   entry.placement = p;
 }
 
-void PushColourEffect(PrintJob* job) {
+}  // namespace
+
+void PmPushColourEffect(PrintJob* job, UdxDeviceHandle* device, int grey) {
+  if (!job || !device) return;
+  // Everything black (a brightness of -1000), or grey.
   ColourEffect effect{};
   bool tint = false;
   if (job->outputOptions & 0x10000) {
-    effect.kind = 4;
+    effect.kind = CLR_FX_BRIGHTEN;
     effect.strength = -1000;
     tint = true;
-  } else if (job->outputOptions & 0x8000) {
-    effect.kind = 5;
+  } else if ((job->outputOptions & 0x8000) || grey) {
+    effect.kind = CLR_FX_TINT_GREY;
     effect.strength = 0;
     tint = true;
   }
-  if (tint) UdxPushTint(Device(job), &effect);
-  if (job->outputOptions & (0x20000 | 0x40000 | 0x80000 | 0x200000)) {
-    UdxDeviceHandle* h = Device(job);
-    UdxDevice* filter = new UdxOptionFilter(nullptr, nullptr, job);
-    h->InsertAfter(filter);
-  }
+  if (tint) UdxPushTint(device, &effect);
+  // No bitmaps, no vectors, no text, text in black: the option filter drops
+  // or blackens the drawing calls on the device's way.
+  if (job->outputOptions & (0x20000 | 0x40000 | 0x80000 | 0x200000))
+    device->InsertAfter(new UdxOptionFilter(nullptr, nullptr, job));
 }
 
-}  // namespace
+void PmPopColourEffect(PrintJob* job, UdxDeviceHandle* device) {
+  if (!job || !device) return;
+  PmPopColourEffect(job, device);
+}
 
 BOOL PmIsPrinting() { return g_printing; }
 
@@ -157,6 +163,35 @@ int PmCountPlates(PrintJob* job) {
   }
   HmUnlock(job->engine->plateList);
   return count;
+}
+
+void PmApplyLabelLayout(PrintJob* job, const PrintRequest* request) {
+  if (!job || !request) return;
+  // Thousandths of an inch: the values kept for drawing the labels, left,
+  // top, right and bottom margins, columns, rows, a reserved word, the
+  // horizontal and vertical gaps, two more values kept.
+  const int16_t* l = request->labelLayout;
+  auto length = [](int16_t v) { return v > 0 ? static_cast<int32_t>(v) * 254 : 0; };
+  job->columns = PlGridSide(l[6], kPlMaxGridSide);
+  job->rows = PlGridSide(l[7], kPlMaxGridSide);
+  job->nupMargins = PsRect{length(l[2]), length(l[3]), length(l[4]), length(l[5])};
+  job->gapX = length(l[9]);
+  job->gapY = length(l[10]);
+  job->labelDrawing[0] = l[0];
+  job->labelDrawing[1] = l[1];
+  job->labelDrawing[2] = l[11];
+  job->labelDrawing[3] = l[12];
+}
+
+void PmConvertLabelLayout(PrintJob* job, const PrintRequest* request) {
+  if (!job) return;
+  if (job->layoutKind == 8) {
+    job->layoutKind = 1;
+    job->labelConverted = 1;
+    PmApplyLabelLayout(job, request);
+  } else {
+    job->labelConverted = 0;
+  }
 }
 
 void PmCheckOrientation(PrintJob* job) {
@@ -477,11 +512,8 @@ int PmPrintSheet(PrintJob* job) {
   if (!PmBeginSheet(job)) return 0;
   int result;
   if (Separations(job)) {
-    // The plates of the sheet's pages (the marking reads the current item).
-    LayoutItem kept = *job->layoutItem;
-    job->layoutItem->pageIndex = PmFirstItemOfSheet(job);
+    // The plates the pages of this sheet use.
     job->platesToPrint = PmMarkSheetPlates(job);
-    *job->layoutItem = kept;
     result = PmPrintPlates(job);
   } else {
     result = PmBeginPlate(job, 0);
@@ -507,7 +539,7 @@ int PmPrintSheets(PrintJob* job) {
   }
   if (!device) return 0;
   job->device = device;
-  PushColourEffect(job);
+  PmPushColourEffect(job, device, 0);
   int result = 1;
   PrintLayout* layout = Layout(job);
   if (job->prepared) {
@@ -553,12 +585,7 @@ int PmPrint(PrintRequest* request) {
   bool ok = true;
   if (!prepared) {
     PrintJobFromRequest(job, request);
-    if (job->layoutKind == 8) {
-      job->layoutKind = 1;
-      job->labelConverted = 1;
-    } else {
-      job->labelConverted = 0;
-    }
+    PmConvertLabelLayout(job, request);
     ok = PmPrepareJob(job) != 0;
     if (ok && !job->interactive) PmCheckOrientation(job);
     if (ok) {

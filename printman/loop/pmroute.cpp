@@ -594,9 +594,10 @@ void PmRotateSheet(PrintJob* job) {
   if (route == PM_ROUTE_GDI && job->deviceMode) {
     job->deviceMode->dmOrientation = (job->jobOptions & PJ_JOB_LANDSCAPE) ? 1 : 2;
     job->deviceMode->dmFields |= DM_ORIENTATION;
-    // The printer stand-in keeps one page size for its context; the
-    // orientation is kept in the DEVMODE for the next document.
-    PrintJobReadDevice(job, FALSE, FALSE);
+    // The printer's context takes the turned paper from the next page on;
+    // the job reads the device again for its new page size.
+    DrawSurface* surface = job->engine ? job->engine->params.surface : nullptr;
+    if (surface && surface->hdc && ResetDC(surface->hdc, job->deviceMode)) PrintJobReadDevice(job, FALSE, FALSE);
   } else if (route == PM_ROUTE_PSPRINTER) {
     PsWriteOrientation(job);
   }

@@ -546,6 +546,14 @@ BOOL MarksPageAccept(HWND page, PrintJob* job) {
 
 void MarksRefreshFrequencyText(HWND page, PrintJob* job) { ShowFrequency(page, job); }
 
+void MarksPageShowJob(HWND page, PrintJob* job) {
+  if (!page || !job) return;
+  PrnCheck(page, ID_JOBINFO, (job->layoutOptions & PJ_LAY_JOBINFO) != 0);
+  SetupSteps(page, job);
+  ShowOutputChecks(page, job);
+  ShowOptionValue(page, job);
+}
+
 void MarksCheckTiling(HWND page, PrintJob* job) {
   bool tiling = (job->layoutOptions & PJ_LAY_TILING) != 0;
   if (tiling && (job->layoutOptions & 0x400000)) {

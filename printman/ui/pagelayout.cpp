@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
+#include "printman/pmgrid.h"
 #include "printman/pmimpose.h"
 #include "printman/pmlayout.h"
 #include "printman/pmpages.h"
@@ -160,7 +161,17 @@ void CopyEntryFlag(PrintJob* job, int id, bool on) {
   job->layoutOptions = on ? (job->layoutOptions | bit) : (job->layoutOptions & ~bit);
   if (PageEntry* entry = PmCurrentPageEntry(job))
     entry->placementFlags = on ? (entry->placementFlags | own) : (entry->placementFlags & ~own);
+  // The cells selected in the preview of an N-up sheet take the flag too.
+  if (!PrintJobIsPlainLayout(job)) PageLayoutSetSelectedFlag(job, id, on);
 }
+
+// The page entry of a preview frame, or null.
+PageEntry* FrameEntry(PrintJob* job, const PreviewFrame& f) {
+  if (!job->pageEntries || !job->pageList || f.pageIndex < 0 || f.pageIndex >= job->pageListCount) return nullptr;
+  return &job->pageEntries[PmFindPageEntry(job, job->pageList[f.pageIndex])];
+}
+
+uint32_t FlagOfControl(int id) { return id == ID_CENTRE ? kCentre : id == ID_FIT ? kFit : id == ID_KEEP ? kKeep : 0; }
 
 void OnNumbox(HWND page, int id, PrintJob* job) {
   PrintDlgFields* fields = PrnFields(job);
@@ -300,6 +311,13 @@ void OnLayoutChosen(HWND page, PrintJob* job) {
   if (job->layoutKind == 9) {
     job->outerEdgeMarks = 0;
     PrnCheck(sheet, 5070, false);
+    if (job->clientKind == 5) {
+      // The caller's cells take its pages whole, fitted and in proportion.
+      PageLayoutFitCallerCells(job, sheet);
+      if (PageEntry* entry = PmCurrentPageEntry(job)) entry->placementFlags |= kKeep;
+      job->layoutOptions |= PJ_LAY_PROPORTIONAL;
+      PrnCheck(page, ID_KEEP, true);
+    }
   }
   PrnEnable(sheet, 5070, job->layoutKind != 9 && (job->layoutOptions & 0x8000));
   Note(page, job, 19);
@@ -697,24 +715,44 @@ BOOL PageLayoutShowPlacement(HWND page, PrintJob* job, bool fromEdit, bool reset
 BOOL PageLayoutRefresh(HWND page, PrintJob* job, int id) {
   PrintDlgFields* fields = PrnFields(job);
   PageEntry* entry = PmCurrentPageEntry(job);
-  bool fit = entry && (entry->placementFlags & kFit);
-  bool centre = entry && (entry->placementFlags & kCentre);
-  bool keep = !entry || (entry->placementFlags & kKeep);
+  // Without frames drawn yet an N-up sheet shows its current page's flags.
+  const bool plain = PrintJobIsPlainLayout(job) || !fields || !fields->frames || fields->frameCount <= 0;
+  // An N-up sheet shows the flags its selected cells have in common: all
+  // (checked), some (grey), none.
+  const int fitState = plain ? (entry && (entry->placementFlags & kFit) ? 1 : 0) : PageLayoutSelectedFlag(job, ID_FIT);
+  const int centreState =
+      plain ? (entry && (entry->placementFlags & kCentre) ? 1 : 0) : PageLayoutSelectedFlag(job, ID_CENTRE);
+  const int keepState =
+      plain ? (!entry || (entry->placementFlags & kKeep) ? 1 : 0) : PageLayoutSelectedFlag(job, ID_KEEP);
+  bool fit = fitState != 0;
+  bool centre = centreState != 0;
+  bool keep = keepState != 0;
   if ((job->rows > 1 || job->columns > 1) && job->clientKind == 5) fit = false;
   if (!fields || (fields->flags & 0x02)) return keep;
-  bool tiling = Tiling(job), plain = PrintJobIsPlainLayout(job), kind9 = job->layoutKind == 9;
+  bool tiling = Tiling(job), kind9 = job->layoutKind == 9;
   bool planar = PrintJobPlainOrCallerLayout(job);
-  bool noCell = !entry;
+  bool noCell = plain ? !entry : (PageLayoutNoCellSelected(job) || !entry);
   auto enable = [&](int which, bool on) {
     if (which != id) PrnEnable(page, which, on);
   };
   auto check = [&](int which, bool on) {
     if (which != id) PrnCheck(page, which, on);
   };
+  // A flag that only some selected cells have shows grey.
+  auto checkState = [&](int which, int state) {
+    if (which == id) return;
+    if (state == 2)
+      CheckDlgButton(page, which, BST_INDETERMINATE);
+    else
+      PrnCheck(page, which, state == 1);
+  };
   bool positionOff = ((fit || centre) && !kind9) || tiling || !planar || noCell;
   enable(ID_TOP, !positionOff);
   enable(ID_LEFT, !positionOff);
-  check(ID_CENTRE, fit ? false : centre);
+  if (fit)
+    check(ID_CENTRE, false);
+  else
+    checkState(ID_CENTRE, centreState);
   enable(ID_CENTRE, !(fit || (tiling && plain) || noCell));
   check(ID_TILING, tiling);
   bool tilingOk = plain && !fit && !centre && !noCell;
@@ -725,9 +763,12 @@ BOOL PageLayoutRefresh(HWND page, PrintJob* job, int id) {
   bool widthOff = (fit && !kind9) || !planar || noCell;
   enable(ID_WIDTH, !widthOff);
   enable(ID_SCALE_X, !widthOff);
-  check(ID_KEEP, keep);
+  checkState(ID_KEEP, keepState);
   enable(ID_KEEP, !(noCell || PrintJobIsCallerLayout(job)));
-  check(ID_FIT, fit);
+  if (fit)
+    checkState(ID_FIT, fitState);
+  else
+    check(ID_FIT, false);
   enable(ID_FIT, !((tiling && plain) || noCell || PrintJobIsCallerLayout(job) ||
                    ((job->rows > 1 || job->columns > 1) && job->clientKind == 5)));
   enable(ID_OVERLAP, tiling && tilingOk);
@@ -833,4 +874,104 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
     default:
       return FALSE;
   }
+}
+
+void PageLayoutShowJob(HWND page, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!page || !job || !fields) return;
+  // The number boxes' own notices would write the values back while shown.
+  fields->flags |= 0x02;
+  NbxSetValue(page, ID_BLEED, job->bleedWidth, -1);
+  PrnCheck(page, ID_BLEED_CLIP, job->bleedClipping != 0);
+  NbxSetValue(page, ID_OVERLAP, job->tileOverlap, -1);
+  if (job->printableWidth > 0)
+    NbxSetValue(page, ID_OVERLAP_PERCENT, static_cast<double>(job->tileOverlap) * 100 / job->printableWidth,
+                UNIT_INTEGER);
+  fields->flags &= ~0x02u;
+  PageLayoutShowPlacement(page, job, false, true);
+  PageLayoutRefresh(page, job, 0);
+  SelectLayout(page, job);
+  PrnCheck(page, ID_TILING, Tiling(job));
+  ShowTilingControls(page, job);
+  HWND grid = GetDlgItem(page, ID_GRID);
+  LRESULT at = SendMessageA(grid, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(job->textArea[1]));
+  if (at >= 0) {
+    SendMessageA(grid, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    GridIndex(job) = static_cast<int>(at);
+  }
+  Refresh(page);
+}
+
+bool PageLayoutNoCellSelected(PrintJob* job) {
+  PrintDlgFields* fields = job ? PrnFields(job) : nullptr;
+  if (!fields || PrintJobIsPlainLayout(job) || !fields->frames || fields->frameCount <= 0) return false;
+  for (int i = 0; i < fields->frameCount && i < fields->frameCapacity; ++i)
+    if (fields->frames[i].selected) return false;
+  fields->selectedFrame = -1;
+  return true;
+}
+
+int PageLayoutSelectedFlag(PrintJob* job, int id) {
+  PrintDlgFields* fields = job ? PrnFields(job) : nullptr;
+  const uint32_t flag = FlagOfControl(id);
+  if (!fields || !fields->frames || !flag) return 0;
+  int selected = 0, having = 0;
+  for (int i = 0; i < fields->frameCount && i < fields->frameCapacity; ++i) {
+    const PreviewFrame& f = fields->frames[i];
+    PageEntry* e = f.selected ? FrameEntry(job, f) : nullptr;
+    if (!e) continue;
+    ++selected;
+    having += (e->placementFlags & flag) ? 1 : 0;
+  }
+  if (having == 0) return 0;
+  return having == selected ? 1 : 2;
+}
+
+void PageLayoutSetSelectedFlag(PrintJob* job, int id, bool value) {
+  PrintDlgFields* fields = job ? PrnFields(job) : nullptr;
+  const uint32_t flag = FlagOfControl(id);
+  if (!fields || !fields->frames || !flag) return;
+  for (int i = 0; i < fields->frameCount && i < fields->frameCapacity; ++i) {
+    const PreviewFrame& f = fields->frames[i];
+    if (PageEntry* e = f.selected ? FrameEntry(job, f) : nullptr)
+      e->placementFlags = value ? (e->placementFlags | flag) : (e->placementFlags & ~flag);
+  }
+}
+
+void PageLayoutFitCallerCells(PrintJob* job, HWND sheet) {
+  PrintDlgFields* fields = job ? PrnFields(job) : nullptr;
+  auto* layout = job ? static_cast<PrintLayout*>(job->layout) : nullptr;
+  if (!fields || !layout || !job->pageEntries) return;
+  for (int i = 0; i < job->pageListCount; ++i)
+    job->pageEntries[i].placementFlags = (job->pageEntries[i].placementFlags | kFit) & ~kKeep;
+  PrintLayoutSetPageItems(layout, std::max(job->pageListCount, 1));
+  // The frames come from a paint of the preview.
+  HWND preview = sheet ? GetDlgItem(sheet, 5055) : nullptr;
+  if (preview) {
+    PvcInvalidate(preview);
+    SendMessageA(preview, WM_PAINT, 0, 0);
+  }
+  for (int i = 0; fields->frames && i < fields->frameCount && i < fields->frameCapacity; ++i) {
+    const PreviewFrame& f = fields->frames[i];
+    PageEntry* e = FrameEntry(job, f);
+    if (!e) continue;
+    const long long pageW = std::llabs(static_cast<long long>(e->bounds.right) - e->bounds.left);
+    const long long pageH = std::llabs(static_cast<long long>(e->bounds.top) - e->bounds.bottom);
+    PsRect cell{};
+    PrintLayoutGetItemRect(layout, f.sequence, &cell);
+    const long long cellW = static_cast<long long>(cell.right) - cell.left;
+    const long long cellH = std::llabs(static_cast<long long>(cell.bottom) - cell.top);
+    if (pageW <= 0 || pageH <= 0 || cellW <= 0 || cellH <= 0) continue;
+    // The page's proportions in the cell: narrower, or lower.
+    const long long fitW = pageW * (cellH * 100 / pageH) / 100;
+    if (fitW < cellW) {
+      cell.right = static_cast<int32_t>(cell.left + fitW);
+    } else {
+      const long long fitH = pageH * (cellW * 100 / pageW) / 100;
+      cell.bottom = static_cast<int32_t>(cell.bottom < cell.top ? cell.top - fitH : cell.top + fitH);
+    }
+    PrintLayoutSetItemRect(layout, f.sequence, &cell);
+  }
+  if (preview) PvcInvalidate(preview);
 }

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/wingdi.h"
+#include "platform/gdi/wingdifont.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "printman/pmlayout.h"
 #include "printman/pmstyle.h"
+#include "printman/ui/printui.h"
+#include "printman/ui/seppage.h"
 #include "suite/runtime/rtstring.h"
 
 namespace {
@@ -20,6 +25,7 @@ constexpr UINT kTxtUnknown = 12676;
 constexpr UINT kTxtAskDelete = 12677;
 constexpr UINT kTxtCannotDelete = 12678;
 constexpr UINT kCannotLoadText = 12682;  // authored with the print dialog
+constexpr UINT kTxtNoStyle = 12684;      // the style combo's field without a style
 
 std::string Formatted(UINT id, const char* name) {
   char text[256];
@@ -117,6 +123,69 @@ void PrintStyleDelete(PrintJob* job, HWND sheet) {
   SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(at), 0);
   ClearCombo(combo);
   PrintStyleEnableDelete(job, sheet);
+}
+
+void StyleComboDrawItem(const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return;
+  const bool editField = (item->itemState & ODS_COMBOBOXEDIT) != 0;
+  const bool none = item->itemID == static_cast<UINT>(-1);
+  if (none && !editField) return;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  RECT r = item->rcItem;
+  FillRect(item->hDC, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  std::string text;
+  if (none) {
+    text = RtLoadString(kTxtNoStyle) ? RtLoadString(kTxtNoStyle) : "";
+  } else {
+    LRESULT n = SendMessageA(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
+    if (n > 0 && n < 256) {
+      char entry[256] = "";
+      SendMessageA(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(entry));
+      text = entry;
+    }
+  }
+  const int mode = SetBkMode(item->hDC, TRANSPARENT);
+  const COLORREF colour = SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  TextOutA(item->hDC, r.left + 1, r.top + 1, text.c_str(), static_cast<int>(text.size()));
+  SetTextColor(item->hDC, colour);
+  SetBkMode(item->hDC, mode);
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &r);
+}
+
+bool PrintStyleApply(PrintJob* job, HWND sheet, bool typed) {
+  HWND combo = GetDlgItem(sheet, kSheetCombo);
+  if (!combo || !job) return false;
+  std::string name;
+  if (typed) {
+    name = ComboText(combo);
+  } else {
+    int at = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    if (at < 0 || SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) > 60) return false;
+    char entry[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry));
+    name = entry;
+  }
+  int at = PrintStyleComboFind(combo, name.c_str());
+  if (at < 0) {
+    PrintStyleEnableDelete(job, sheet);
+    return false;
+  }
+  PageLayoutStorePlacement(job);
+  if (!PrintStyleLoad(job, name.c_str())) return false;
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  // Every page of the sheet shows what the style set.
+  if (HWND page = PageKindGetWindow(sheet, PAGE_KIND_LAYOUT)) {
+    PmRebuildLayout(job);
+    PageLayoutShowJob(page, job);
+  }
+  if (job->request && (job->request->requestFlags & 0x08)) {
+    if (HWND page = PageKindGetWindow(sheet, PAGE_KIND_SEPARATIONS)) SepPageShowJob(page, job);
+    PlateComboFill(sheet, job);
+  }
+  if (HWND page = PageKindGetWindow(sheet, PAGE_KIND_MARKS)) MarksPageShowJob(page, job);
+  PrintOptionsShowToggles(sheet, job);
+  PrintStyleEnableDelete(job, sheet);
+  return true;
 }
 
 bool PrintStyleLoadFromCombo(PrintJob* job, HWND dialog, int comboId) {

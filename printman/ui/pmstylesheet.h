@@ -24,6 +24,16 @@ void PrintStyleEnableDelete(PrintJob* job, HWND sheet);
 // The sheet's delete: the style named by 5050, after asking (12676 unknown,
 // 12677 the question, 12678 a failure).
 void PrintStyleDelete(PrintJob* job, HWND sheet);
+// Paints an item of an owner-drawn style combo: the entry's text, or text
+// 12684 in the combo's field while no style is chosen; highlighted when
+// selected, with a focus rectangle when focused.
+void StyleComboDrawItem(const DRAWITEMSTRUCT* item);
+// The sheet's choice of a style in 5050: the typed text or the selected
+// entry names it; a name that is an entry of the combo loads (the current
+// page's placement stored first) and every page of the sheet, the plate
+// combo and the mark toggles show the loaded settings.  False when nothing
+// loaded.
+bool PrintStyleApply(PrintJob* job, HWND sheet, bool typed);
 // Loads the selected entry's style (12682 when it cannot); true when loaded.
 bool PrintStyleLoadFromCombo(PrintJob* job, HWND dialog, int comboId);
 // The combo's entry that equals the text exactly (case counts), or -1.

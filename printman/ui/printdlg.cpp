@@ -23,6 +23,7 @@
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
+#include "printman/ui/pmstylesheet.h"
 #include "printman/ui/styleseam.h"
 #include "suite/controls/glb.h"
 #include "suite/controls/nbxapi.h"
@@ -603,6 +604,16 @@ bool OnCommand(HWND dialog, PrintJob* job, int id, int code, LPARAM lParam) {
 
 }  // namespace
 
+BOOL PrintDlgSelectAll(HWND dialog) {
+  PrintJob* job = dialog ? PrnJobOf(dialog) : nullptr;
+  if (!job || !job->request) return FALSE;
+  // A document that changed while the dialog is open: all of its pages.
+  job->firstPage = job->request->firstPage;
+  job->lastPage = job->request->pageCount;
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_ALL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, ID_ALL)));
+  return TRUE;
+}
+
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job) {
   if (!job) return IDCANCEL;
   int id = job->clientKind == 3 ? IDD_PRN_PRINT_KIND3 : IDD_PRN_PRINT;
@@ -761,6 +772,10 @@ INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item && item->CtlID == ID_COLLATE_PICTURE) {
         DrawCollatePicture(item, job);
+        return TRUE;
+      }
+      if (item && item->CtlID == ID_STYLE) {
+        StyleComboDrawItem(item);
         return TRUE;
       }
       return FALSE;

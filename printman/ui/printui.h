@@ -22,6 +22,10 @@
 int PmRunPrintDialog(PrintRequest* request);
 // Runs the print dialog on the job (edited in place); IDOK or IDCANCEL.
 INT_PTR PrintDialogRun(HWND parent, PrintJob* job);
+// For a client whose document changed while the print dialog is open: the
+// job's pages become the request's first page to its page count and "All"
+// is chosen.  FALSE without the dialog's job or its request.
+BOOL PrintDlgSelectAll(HWND dialog);
 INT_PTR CALLBACK PrintDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Builds the job's page list from the dialog's range settings; false when a
 // typed range is wrong (the focus then goes to 5014).
@@ -73,6 +77,15 @@ bool PrintOptionsValidatePage(HWND sheet, int tab, PrintJob* job);
 void PrintOptionsShowControls(HWND sheet, bool show);
 void PrintOptionsEnablePageNav(HWND sheet, PrintJob* job);
 void PrintOptionsCheckLayoutToggle(HWND sheet, PrintJob* job);
+// The eight mark toggles taken from the job's option bits again and
+// redrawn, 5070 and 5068 checked and enabled by their rules, the preview
+// refreshed and the page buttons enabled (a loaded style shows this way).
+void PrintOptionsShowToggles(HWND sheet, PrintJob* job);
+// For a client whose document changed while the sheet is open: the sheet's
+// job (the request's sheet job) takes all of the request's pages again and
+// collects their resources; without force only when the preview shows page
+// images.  False when nothing was done or memory or the pass failed.
+BOOL PrintOptionsSetPageCount(HWND window, PrintRequest* request, BOOL force);
 bool PrintJobNoProcessPlate(PrintJob* job);
 // The option bit of toggle n (0-7).
 uint32_t PrintOptionsToggleBit(int n);
@@ -94,11 +107,25 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
 BOOL PageLayoutRefresh(HWND page, PrintJob* job, int id);
 BOOL PageLayoutShowPlacement(HWND page, PrintJob* job, bool fromEdit, bool reset);
 BOOL PageLayoutStore(HWND page, PrintJob* job);
+// The page shows the job's settings again (a style was loaded): bleed,
+// placement, layout and grid names, tiling and its overlap.
+void PageLayoutShowJob(HWND page, PrintJob* job);
 void PageLayoutStorePlacement(PrintJob* job);
 void PageLayoutCentrePicture(PrintJob* job);
 void PageLayoutSetWidth(PrintJob* job, int width, int* scale);
 void PageLayoutSetHeight(PrintJob* job, int height, int* scale);
 void PageLayoutDefaultGrid(PrintJob* job);
+// The preview's frames of an N-up sheet (not a plain layout): true when
+// there are frames and none is selected (the selected frame becomes -1).
+bool PageLayoutNoCellSelected(PrintJob* job);
+// The centre (5241), fit (5242) or keep-proportions (5243) flag of the page
+// entries of the preview's selected frames: 1 all have it, 2 some, 0 none.
+int PageLayoutSelectedFlag(PrintJob* job, int controlId);
+void PageLayoutSetSelectedFlag(PrintJob* job, int controlId, bool value);
+// The caller's layout (kind 9) of a client of kind 5: every page fitted,
+// not kept in proportion, one page item a page, and each frame's cell
+// shrunk to its page's proportions.
+void PageLayoutFitCallerCells(PrintJob* job, HWND sheet);
 // Gives every page entry (the page list's) a placement: mask 0x1 skips the
 // current page's entry; 0x10, 0x20 and 0x40 set the entries' centre, fit
 // and keep-proportions flags from the arguments (else each keeps its own);
@@ -123,6 +150,9 @@ void PrnConnectStyles();
 INT_PTR CALLBACK MarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MarksPageAccept(HWND page, PrintJob* job);
 void MarksRefreshFrequencyText(HWND page, PrintJob* job);
+// The page shows the job's settings again (a style was loaded): the
+// job-information report, the fountain steps and the output checks.
+void MarksPageShowJob(HWND page, PrintJob* job);
 void MarksCheckTiling(HWND page, PrintJob* job);
 void MarksLoadOptions(PrintJob* job);
 void MarksSaveOptions(PrintJob* job);

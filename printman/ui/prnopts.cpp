@@ -11,10 +11,13 @@
 #include "platform/user/menu.h"
 #include "platform/user/winhook.h"
 #include "platform/user/winuser.h"
+#include "printman/loop/pmprint.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
+#include "printman/pmpages.h"
 #include "printman/ui/prncommon.h"
 #include "printman/ui/prnids.h"
+#include "printman/ui/pmstylesheet.h"
 #include "printman/ui/prnstate.h"
 #include "printman/ui/printui.h"
 #include "printman/ui/pvhooks.h"
@@ -239,6 +242,25 @@ void OnToggle(HWND sheet, PrintJob* job, int n) {
   PrnStyleNoteChange(sheet, job, kToggleItems[n]);
 }
 
+}  // namespace
+
+void PrintOptionsShowToggles(HWND sheet, PrintJob* job) {
+  PrintDlgFields* fields = PrnFields(job);
+  if (!sheet || !job || !fields) return;
+  for (int n = 0; n < 8; ++n) {
+    fields->toggles[n] = (job->layoutOptions & kToggleBits[n]) ? 1 : 0;
+    ShowToggle(sheet, n, fields);
+  }
+  PrnCheck(sheet, ID_OUTER_EDGE, job->outerEdgeMarks != 0);
+  EnableOuterEdge(sheet, job);
+  PrnCheck(sheet, ID_FILEINFO_INSIDE, (job->layoutOptions & kBitInside) != 0);
+  PrnEnable(sheet, ID_FILEINFO_INSIDE, fields->toggles[0] != 0);
+  Refresh(sheet);
+  PrintOptionsEnablePageNav(sheet, job);
+}
+
+namespace {
+
 void StepSheet(HWND sheet, PrintJob* job, bool forward) {
   auto* layout = static_cast<PrintLayout*>(job->layout);
   if (!layout) return;
@@ -376,23 +398,13 @@ void OnCommand(HWND sheet, PrintJob* job, int id, int code) {
       PrnHelpTopic(sheet, IDD_PRN_OPTIONS);
       return;
     case ID_STYLE:
-      if (code == CBN_EDITCHANGE || code == CBN_SELENDOK) {
-        char name[64] = "";
-        HWND combo = GetDlgItem(sheet, ID_STYLE);
-        int at = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-        if (code == CBN_SELENDOK && at >= 0 && SendMessageA(combo, CB_GETLBTEXTLEN, at, 0) < 60)
-          SendMessageA(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(name));
-        else
-          GetWindowTextA(combo, name, 61);
-        PrnStyleLoad(job, name);
-        Refresh(sheet);
-      }
+      if (code == CBN_EDITCHANGE || code == CBN_SELENDOK) PrintStyleApply(job, sheet, code == CBN_EDITCHANGE);
       return;
     case ID_SAVE_STYLE:
       PrnStyleSave(sheet, job);
       return;
     case ID_DELETE_STYLE:
-      PrnStyleDelete(sheet, job);
+      PrintStyleDelete(job, sheet);
       return;
     case ID_IMAGES:
       if (PrnChecked(sheet, ID_IMAGES))
@@ -487,6 +499,35 @@ void PrintOptionsShowControls(HWND sheet, bool show) {
   if (job && Separations(job)) PrnShow(sheet, ID_PLATE, show);
 }
 
+BOOL PrintOptionsSetPageCount(HWND window, PrintRequest* request, BOOL force) {
+  PrintJob* job = request ? request->sheetJob : nullptr;
+  if (!job || !window) return FALSE;
+  // Without force only a preview that shows page images has anything stale.
+  if (!force && !(job->layoutOptions & kBitImages)) return FALSE;
+  // The old pages' images and resources go while the request still counts
+  // the pages the job listed.
+  const int count = request->pageCount;
+  request->pageCount = job->pageListCount;
+  PmFreePreviewImages(job);
+  PmReleaseResources(job);
+  request->pageCount = count;
+  job->firstPage = request->firstPage;
+  job->lastPage = request->pageCount;
+  job->jobOptions &= ~PJ_JOB_PAGESEL;  // all pages
+  const int before = job->pageListCount;
+  PmBuildPageList(job);
+  PrintDlgShowRange(job, GetParent(window));
+  // New pages get zeroed entries numbered from the first page; short of
+  // memory the old count stays and the call fails.
+  if (!PmMatchPageEntries(job, before)) return FALSE;
+  PmRebuildLayout(job);
+  if (job->engine && !PmCollectResources(job, 1, window, 0)) return FALSE;
+  if (HWND page = PageKindGetWindow(window, PAGE_KIND_LAYOUT)) PageLayoutShowPlacement(page, job, false, true);
+  PrintOptionsEnablePageNav(window, job);
+  Refresh(window);
+  return TRUE;
+}
+
 void PrintOptionsEnablePageNav(HWND sheet, PrintJob* job) {
   auto* layout = static_cast<PrintLayout*>(job->layout);
   bool back = false, forward = false;
@@ -534,8 +575,14 @@ INT_PTR CALLBACK PrintOptionsDlgProc(HWND sheet, UINT message, WPARAM wParam, LP
         return TRUE;
       }
       return FALSE;
-    case WM_DRAWITEM:
-      return DrawButton(sheet, job, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item && item->CtlID == ID_STYLE) {
+        StyleComboDrawItem(item);
+        return TRUE;
+      }
+      return DrawButton(sheet, job, item) ? TRUE : FALSE;
+    }
     case WM_DESTROY:
       if (BtnImageCache cache = ButtonImages(sheet)) {
         for (UINT strip : {kToggleStrip, kNavStrip, kStyleStrip}) BtnFreeImage(cache, strip);

@@ -16,9 +16,8 @@ int PmRunPrintDialog(PrintRequest* request) {
   PrintJobFromRequest(job, request);
   PrintJob* dup = PrintJobDuplicate(job);
   if (!dup) return 0;
-  // A label layout prints as one page per sheet of labels.
-  dup->labelConverted = dup->layoutKind == 8 ? 1 : 0;
-  if (dup->layoutKind == 8) dup->layoutKind = 1;
+  // A label layout prints its rows and columns of labels.
+  PmConvertLabelLayout(dup, request);
   if (!PmPrepareJob(dup)) {
     PrintJobDestroy(dup);
     return 0;

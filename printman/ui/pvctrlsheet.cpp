@@ -11,6 +11,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/winuser.h"
+#include "printman/loop/pmprint.h"
 #include "printman/loop/pmroute.h"
 #include "printman/pmini.h"
 #include "printman/pmlayout.h"
@@ -243,6 +244,10 @@ HANDLE PvcRenderPage(DrawSurface* surface, PrintJob* job, PsRect* imageRect) {
     if (device) {
       void* keptDevice = job->device;
       job->device = device;
+      // The output options as the print takes them; the grey of a page of
+      // all plates comes from the colour effect too.
+      const bool allPlates = job->previewMode == kAllPlates;
+      PmPushColourEffect(job, device, allPlates && grey ? 1 : 0);
       HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
       PmPageCallback callback = job->pageCallback ? job->pageCallback
                                                   : (job->request ? job->request->pageCallback : nullptr);
@@ -255,9 +260,8 @@ HANDLE PvcRenderPage(DrawSurface* surface, PrintJob* job, PsRect* imageRect) {
       SelectObject(memory, oldBitmap);
       oldBitmap = nullptr;
       HBITMAP made = bitmap;
-      // Without the print loop's colour effect the grey of the all-plates
-      // images is made here too.
-      if (grey) {
+      // A single plate's grey page is made from its rendered image.
+      if (grey && !allPlates) {
         made = PvcMakeGreyImage(surface, job, bitmap);
         DeleteObject(bitmap);
       }
@@ -277,6 +281,7 @@ HANDLE PvcRenderPage(DrawSurface* surface, PrintJob* job, PsRect* imageRect) {
         PvcCacheStore(job, image, 0, 0, w + 1, h + 1, grey);
         if (imageRect) *imageRect = PsRect{0, 0, w + 1, h + 1};
       }
+      PmPopColourEffect(job, device);
       UdxDestroyDevice(device);
       job->device = keptDevice;
       SetCursor(before);

@@ -162,6 +162,27 @@ void OnInit(HWND page, PrintJob* job) {
   UnlockJobPlates(job);
 }
 
+}  // namespace
+
+void SepPageShowJob(HWND page, PrintJob* job) {
+  if (!page || !job) return;
+  PrnCheck(page, ID_SEPARATIONS, job->jobOptions & PJ_JOB_SEPARATIONS);
+  if (job->deviceFlags & PJ_DEV_COLOUR) PrnCheck(page, ID_IN_COLOUR, job->jobOptions & PJ_JOB_SEPCOLOUR);
+  PrnCheck(page, ID_EMPTY_PLATES, job->jobOptions & PJ_JOB_ALLPLATES);
+  PrnCheck(page, ID_SPOT_TO_PROCESS, job->layoutOptions & PJ_LAY_SPOTTOPROCESS);
+  PrnCheck(page, ID_OVERPRINT_BLACK, job->layoutOptions & PJ_LAY_OVERPRINTBLACK);
+  PrnCheck(page, ID_SPREAD, job->layoutOptions & PJ_LAY_AUTOSPREAD);
+  NbxSetValue(page, ID_SPREAD_A, job->maxSpreadWidth, -1);
+  NbxSetValue(page, ID_SPREAD_B, job->spreadTextLimit, -1);
+  SepPageEnableControls(page, job);
+  if (PlateList* plates = LockJobPlates(job, __LINE__, __LINE__)) {
+    SepFillPlateList(page, SEP_LIST_PAGE, plates, job);
+    UnlockJobPlates(job);
+  }
+}
+
+namespace {
+
 void OnSeparations(HWND page, PrintJob* job) {
   HWND sheet = SheetOf(page);
   bool on = PrnChecked(page, ID_SEPARATIONS);

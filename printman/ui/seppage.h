@@ -31,6 +31,9 @@ INT_PTR CALLBACK SepPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
 BOOL SepPageInsert(HWND sheet, int index, HINSTANCE module);
 BOOL SepPageApply(HWND page, PrintJob* job);
 void SepPageEnableControls(HWND page, PrintJob* job);
+// The page shows the job's separations settings again (a style was
+// loaded) and lists its plates anew.
+void SepPageShowJob(HWND page, PrintJob* job);
 
 // The plates a list shows: from the first listed plate index up to (not
 // including) the end index.  Spot colours converted: only the process

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kSheetStyle = 5050;
-
 bool LoadCustom(PrintJob* job, const char* name) { return LayoutHookCustomLoad(job, name) != FALSE; }
 
 // A loaded style's placement reaches every page entry: the scales and the
@@ -47,20 +45,14 @@ void PrnConnectStyles() {
 
 void PrnStyleComboFill(HWND combo, PrintJob* job) {
   if (!combo || !job) return;
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& name : PrintStyleNames(job))
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  LRESULT at = job->style.name[0] ? SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                 reinterpret_cast<LPARAM>(job->style.name))
-                                  : CB_ERR;
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at >= 0 ? at : -1), 0);
+  PrintStyleComboFill(job, GetParent(combo), GetDlgCtrlID(combo));
 }
 
 BOOL PrnStyleLoad(PrintJob* job, const char* name) { return PrintStyleLoad(job, name) ? TRUE : FALSE; }
 
 void PrnStyleInitControls(HWND sheet, PrintJob* job) {
   PrnConnectStyles();
-  PrnStyleComboFill(GetDlgItem(sheet, kSheetStyle), job);
+  PrintStyleInitControls(job, sheet);
 }
 
 void PrnStyleNoteChange(HWND sheet, PrintJob* job, int item) {
@@ -69,21 +61,12 @@ void PrnStyleNoteChange(HWND sheet, PrintJob* job, int item) {
     PrintStyleNoteSetting(job, sheet, item);
     return;
   }
-  if (PrintStyleNoteItem(job, item) && sheet) {
-    HWND combo = GetDlgItem(sheet, kSheetStyle);
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetWindowTextA(combo, "");
-  }
+  if (sheet) PrintStyleNoteChange(job, sheet, item);
+  else PrintStyleNoteItem(job, item);
 }
 
 void PrnStyleSave(HWND sheet, PrintJob* job) { PrintStyleSaveRun(sheet, job); }
 
-void PrnStyleDelete(HWND sheet, PrintJob* job) {
-  char name[64] = "";
-  HWND combo = GetDlgItem(sheet, kSheetStyle);
-  GetWindowTextA(combo, name, sizeof name);
-  if (!name[0] || !PrintStyleRemove(job, name)) return;
-  PrnStyleComboFill(combo, job);
-}
+void PrnStyleDelete(HWND sheet, PrintJob* job) { PrintStyleDelete(job, sheet); }
 
 BOOL PrnCheckPrintFileName(HWND dialog, PrintJob* job) { return PmCheckPrintFileName(dialog, job, 1) ? TRUE : FALSE; }

@@ -1,4 +1,5 @@
 // Print job and request records, and the printer a job describes.
+#include <cstdlib>
 #include <cstring>
 
 #include "printman/pmprogress.h"
@@ -163,6 +164,43 @@ TEST_F(JobTest, GeometryComesFromTheDeviceInJobUnits) {
   EXPECT_EQ(job->printableHeight, MulDiv(6400, 254000, 600) - 25400);
   EXPECT_EQ(job->physicalOffsetX, MulDiv(150, 254000, 600));
   EXPECT_FALSE(job->jobOptions & PJ_JOB_LANDSCAPE);
+}
+
+TEST_F(JobTest, RequestQueriesGiveTheLayoutThePaperAndThePrinter) {
+  AddPrinter("Laser PS", "PostScript=1;DpiX=600;PhysicalWidth=5100;PhysicalHeight=6600;HorzRes=4800;VertRes=6400;"
+                         "OffsetX=150;OffsetY=100");
+  PmLayoutValues layout{};
+  PmPaperInfo paper{};
+  char name[64] = "x";
+  // Neutral answers without a request.
+  EXPECT_FALSE(PmGetLayoutValues(nullptr, &layout));
+  EXPECT_FALSE(PmGetPaperInfo(nullptr, &paper));
+  EXPECT_EQ(PmGetPrinterName(nullptr, name, sizeof name), 0);
+  EXPECT_STREQ(name, "");
+  PrintRequest* r = PmCreateRequest();
+  ASSERT_NE(r, nullptr);
+  r->job->rows = 2;
+  r->job->columns = 3;
+  r->job->layoutKind = 1;
+  ASSERT_TRUE(PmGetLayoutValues(r, &layout));
+  EXPECT_EQ(layout.rows, 2);
+  EXPECT_EQ(layout.columns, 3);
+  EXPECT_EQ(layout.gapX, r->job->gapX);
+  // A job that has not read its printer reads the default one first.
+  std::free(r->job->deviceMode);
+  r->job->deviceMode = nullptr;
+  r->job->physicalWidth = 0;
+  ASSERT_TRUE(PmGetPaperInfo(r, &paper));
+  EXPECT_EQ(paper.width, MulDiv(5100, 254000, 600));
+  EXPECT_EQ(paper.height, MulDiv(6600, 254000, 600));
+  EXPECT_EQ(paper.offsetX, MulDiv(150, 254000, 600));
+  EXPECT_EQ(paper.landscape, 0);
+  EXPECT_EQ(PmGetPrinterName(r, name, sizeof name), 8);
+  EXPECT_STREQ(name, "Laser PS");
+  char small[5];
+  EXPECT_EQ(PmGetPrinterName(r, small, sizeof small), 4);  // cut to the buffer
+  EXPECT_STREQ(small, "Lase");
+  PmDestroyRequest(r);
 }
 
 TEST_F(JobTest, NoPhysicalSizeTakesTheClientPage) {

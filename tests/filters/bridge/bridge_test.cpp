@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/shell/connectfilters.h"
@@ -22,6 +24,9 @@
 #include "platform/resource/libloader.h"
 #include "scene/bridge.h"
 #include "scene/moviehooks.h"
+#include "suite/controls/nbxapi.h"
+#include "suite/controls/numbox.h"
+#include "suite/controls/units.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "tests/support/testsupport.h"
@@ -200,13 +205,127 @@ TEST_F(FltBridgeTest, TheFileDialogsAreTheFilterManagers) {
   ASSERT_NE(gBrgFilterHooks.fileDialog, nullptr);
   std::string name = home_.file("frame");
   TypeOnIdle(&name);
-  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, "Export", nullptr};
+  BrgDialogRecord dialog = {kFltDialogSize, 0x40000, 0x6000, "Export", nullptr, nullptr};
   char chosen[1024] = "";
   ASSERT_EQ(gBrgFilterHooks.fileDialog(&dialog, chosen, sizeof chosen), 1);
   std::string out = chosen;
   EXPECT_EQ(out.rfind(home_.file("frame."), 0), 0u) << out;
   EXPECT_GT(out.size(), home_.file("frame.").size()) << out;
   HeadlessSetIdleHook(nullptr, nullptr);
+  CommDlgSetTemplateModule(nullptr);
+}
+
+// A 24-bit bottom-up BMP of 40 x 30 whose pixel at (x, y), y from the top,
+// is blue 6x, green 8y, red 77.
+std::string GridBmp() {
+  std::string pixels;
+  for (int row = 29; row >= 0; --row)
+    for (int x = 0; x < 40; ++x) pixels += std::string{(char)(6 * x), (char)(8 * row), (char)77};
+  std::string header = "BM" + Le(54 + (uint32_t)pixels.size(), 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(40, 4) +
+                       Le(30, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) + Le((uint32_t)pixels.size(), 4) +
+                       Le(11811, 4) + Le(11811, 4) + Le(0, 4) + Le(0, 4);
+  return header + pixels;
+}
+
+// Steps run on later idle turns of the dialogs' loops, each on the active
+// window once it holds the control the step names (the file dialog's name
+// field, a follow-up dialog's fields).
+struct IdleSteps {
+  struct Step {
+    int control;
+    std::function<void(HWND)> run;
+  };
+  std::vector<Step> steps;
+  size_t next = 0;
+  int turns = 0;
+  void Start() {
+    HeadlessSetIdleHook(
+        [](void* context) -> BOOL {
+          IdleSteps* s = static_cast<IdleSteps*>(context);
+          HWND dialog = GetActiveWindow();
+          if (!dialog) return FALSE;
+          if (s->next < s->steps.size() && GetDlgItem(dialog, s->steps[s->next].control)) {
+            s->steps[s->next++].run(dialog);
+            s->turns = 0;
+            return TRUE;
+          }
+          if (++s->turns > 2000) {
+            ADD_FAILURE() << "a dialog stayed open at step " << s->next;
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            s->turns = 0;
+          }
+          return FALSE;
+        },
+        this);
+  }
+};
+
+void NumberField(HWND d, int id, double value) {
+  NbxSetValue(d, id, value, UNIT_NUMBER);
+  SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, 15), LPARAM(GetDlgItem(d, id)));
+}
+
+// The import dialog's follow-ups reach the picture: the image-area
+// dialog's part arrives cut out, the resample dialog's size scaled.
+TEST_F(FltBridgeTest, ThePartOrSizeChosenAfterTheFileDialogIsThePictureImported) {
+  CommDlgSetTemplateModule(module_);
+  // The follow-up dialogs' number fields, as the program's start registers them.
+  ASSERT_NE(NumboxRegister(), 0);
+  struct Unregister {
+    ~Unregister() { NumboxUnregister(); }
+  } unregister;
+  const std::string path = home_.file("grid.bmp");
+  testsupport::WriteFileBytes(path, GridBmp());
+  const std::string settings = home_.file("FILTDLG.INI");
+  auto choose = [&](const std::function<void(HWND)>& followUp, int control) {
+    IdleSteps script;
+    script.steps.push_back({edt1, [&](HWND d) {
+                              SetDlgItemTextA(d, edt1, path.c_str());
+                              SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                            }});
+    script.steps.push_back({control, followUp});
+    script.Start();
+    BITMAPINFOHEADER* header = nullptr;
+    uint8_t* pixels = nullptr;
+    int32_t ok = BrgImportPicture(nullptr, &header, &pixels, nullptr);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(script.next, 2u);
+    return std::make_tuple(ok, header, pixels);
+  };
+  // Mode 1: the part 20 x 20 from (10, 5).
+  WritePrivateProfileStringA("ImportDialog", "ImportMode", "1", settings.c_str());
+  auto [ok, header, pixels] = choose(
+      [](HWND d) {
+        NumberField(d, 101, 20);
+        NumberField(d, 102, 20);
+        NumberField(d, 107, 10);
+        NumberField(d, 106, 5);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      101);
+  ASSERT_EQ(ok, 1) << BrgLastResult();
+  EXPECT_EQ(header->biWidth, 20);
+  EXPECT_EQ(header->biHeight, 20);
+  // The top row of the bottom-up result is the picture's row 5 from x 10.
+  const uint8_t* top = pixels + 19 * 60;
+  EXPECT_EQ(top[0], 60);
+  EXPECT_EQ(top[1], 40);
+  EXPECT_EQ(top[2], 77);
+  EXPECT_EQ(pixels[0], 60);  // the bottom row: row 24
+  EXPECT_EQ(pixels[1], 8 * 24);
+  BrgFreePicture(pixels, header);
+  // Mode 2: half the size.
+  WritePrivateProfileStringA("ImportDialog", "ImportMode", "2", settings.c_str());
+  std::tie(ok, header, pixels) = choose(
+      [](HWND d) {
+        NumberField(d, 108, 50);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      108);
+  ASSERT_EQ(ok, 1) << BrgLastResult();
+  EXPECT_EQ(header->biWidth, 20);
+  EXPECT_EQ(header->biHeight, 15);
+  BrgFreePicture(pixels, header);
   CommDlgSetTemplateModule(nullptr);
 }
 

@@ -5,10 +5,12 @@
 
 #include "filters/fltinternal.h"
 #include "filters/fltmanager.h"
+#include "platform/user/wincalls.h"
 #include "printman/jobinfoopts.h"
 #include "suite/runtime/progress.h"
 
 #include "tests/printman/loop/loopfix.h"
+#include "tests/support/fakespool.h"
 
 namespace {
 
@@ -40,6 +42,45 @@ TEST_F(PrintLoopTest, SeparatedPagesEjectAfterEveryPlateButTheLastOfTheJob) {
   EXPECT_EQ(PmPrint(r), 1);
   EXPECT_EQ(Printed(), (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
   EXPECT_EQ(Count(FileText(), " @gs spg @gr\r\n"), 7);
+}
+
+TEST_F(PrintLoopTest, EveryPageOfAnNUpSheetPrintsOnItsOwnPlates) {
+  // Two pages side by side on one sheet: page 1 in cyan, page 2 in magenta.
+  // The sheet prints a cyan and a magenta plate, each with both pages.
+  PrintRequest* r = Request(2);
+  r->rows = 1;
+  r->columns = 2;
+  pageInks_ = [](int page) { return std::vector<ColourRecord>{page == 1 ? Cmyk(100, 0, 0, 0) : Cmyk(0, 100, 0, 0)}; };
+  r->job->jobOptions |= PJ_JOB_SEPARATIONS;
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_EQ(Count(FileText(), " @gs spg @gr\r\n"), 1);  // between the two plates
+}
+
+TEST_F(PrintLoopTest, ALabelSheetPrintsItsRowsAndColumnsWithItsMarginsAndGaps) {
+  // Six labels of 2 x 1 inches, two across and three down, half an inch
+  // from the sheet's left and top, a quarter and an eighth of an inch apart.
+  PrintRequest* r = Request(6);
+  r->layoutKind = 8;
+  r->pageRect = PsRect{-254000, 127000, 254000, -127000};
+  const int16_t label[15] = {7, 8, 500, 500, 0, 0, 2, 3, 0, 250, 125, 9, 10, 0, 0};
+  std::memcpy(r->labelLayout, label, sizeof label);
+  std::vector<PsRect> cells;
+  during_ = [&](PrintJob* job, bool printing) {
+    if (printing && job->layoutItem) cells.push_back(job->layoutItem->cell);
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  EXPECT_EQ(Printed(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Count(FileText(), " @gs spg @gr\r\n"), 0) << "one sheet";
+  ASSERT_EQ(cells.size(), 6u);
+  const int left = -r->job->physicalWidth / 2 + 127000, top = r->job->physicalHeight / 2 - 127000;
+  EXPECT_EQ(cells[0].left, left);
+  EXPECT_EQ(cells[0].top, top);
+  EXPECT_EQ(cells[0].right - cells[0].left, 508000);
+  EXPECT_EQ(cells[1].left, cells[0].right + 63500);
+  EXPECT_EQ(cells[2].top, cells[0].bottom - 31750);
+  EXPECT_EQ(r->job->labelConverted, 1);
+  EXPECT_EQ(r->job->labelDrawing[2], 9);
 }
 
 TEST_F(PrintLoopTest, RouteThreeFailsEveryStepAndPrintsNothing) {
@@ -190,6 +231,33 @@ TEST_F(PrintLoopTest, TheProgressDialogLeavesTheOwnersMessagesQueued) {
   while (PeekMessageA(&msg, owner, WM_USER + 7, WM_USER + 7, PM_REMOVE)) ++waiting;
   EXPECT_EQ(waiting, 2);
   DestroyWindow(owner);
+}
+
+TEST_F(PrintLoopTest, HelpOnTheProgressDialogGoesThroughItsHelpTable) {
+  PrintRequest* r = Request(1);
+  r->showProgress = 1;
+  bool asked = false;
+  std::vector<DWORD> ids;
+  during_ = [&](PrintJob* job, bool printing) {
+    HWND dialog = printing && job->engine ? job->engine->progressWindow : nullptr;
+    if (!dialog || asked) return;
+    asked = true;
+    UserClearHelpRequests();
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = IDCANCEL;
+    info.hItemHandle = cancel;
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    if (!UserHelpRequests().empty()) ids = UserHelpRequests()[0].ids;
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  ASSERT_TRUE(asked);
+  // The table's pairs: Cancel is among them with the dialog's topic.
+  bool cancelTopic = false;
+  for (size_t i = 0; i + 1 < ids.size(); i += 2) cancelTopic |= ids[i] == IDCANCEL && ids[i + 1] == 12294;
+  EXPECT_TRUE(cancelTopic);
 }
 
 TEST_F(PrintLoopTest, CancelOnTheProgressDialogAbortsTheJob) {
@@ -357,6 +425,38 @@ TEST_F(GdiRouteTest, PagesAreDrawnOnceEach) {
   std::vector<std::string> log = GdiDocumentLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 2);
   EXPECT_EQ(log.back(), "end");
+}
+
+// A raster printer of the print server: a page that wants the other
+// orientation turns the sheet, and the server gets that page turned.
+TEST_F(LoopTest, ASheetThatNeedsTurningReachesTheServersQueueTurned) {
+  struct Restore {
+    ~Restore() {
+      GdiSetSpoolHooks(nullptr);
+      GdiSetPrinters({});
+    }
+  } restore;
+  AddPrinter("Colour", "Driver=RASTER;PostScript=0");
+  GdiSetPrinters({testsupport::SpooledColourPrinter("Colour")});
+  GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
+  testsupport::FakeSpool::Reset();
+  PrintRequest* r = Request(3, false);
+  ASSERT_EQ(r->job->jobOptions & PJ_ROUTE_MASK, PJ_ROUTE_GDI);
+  // Page 2 is a landscape page; the others upright.
+  r->orientationCallback = [](int page, void*, int, PrintRequest*) { return page == 2 ? 1 : 0; };
+  std::vector<int> widths;
+  during_ = [&](PrintJob* job, bool printing) {
+    if (printing) widths.push_back(job->physicalWidth);
+  };
+  EXPECT_EQ(PmPrint(r), 1);
+  const std::vector<GdiPageImage>& pages = testsupport::FakeSpool::Current().pages;
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_LT(pages[0].width, pages[0].height);
+  EXPECT_GT(pages[1].width, pages[1].height);
+  EXPECT_EQ(pages[1].width, pages[0].height);
+  EXPECT_LT(pages[2].width, pages[2].height);
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_GT(widths[1], widths[0]) << "the job drew page 2 on the turned paper";
 }
 
 TEST_F(GdiRouteTest, AnAllZeroBandEndsThePage) {

@@ -58,6 +58,10 @@ class LoopTest : public PsTest {
         ResListAddColourPlate(job->engine->plateList, &c, nullptr, nullptr);
       }
     }
+    if (!printing && job && job->engine && t->pageInks_) {
+      // The resource pass: the inks this page uses.
+      for (ColourRecord c : t->pageInks_(page)) ResListAddColourPlate(job->engine->plateList, &c, nullptr, nullptr);
+    }
     if (t->during_) t->during_(job, printing);
     return 0;
   }
@@ -101,6 +105,7 @@ class LoopTest : public PsTest {
   std::vector<Call> calls_;
   bool inks_ = false;
   std::function<void(PrintJob*, bool)> during_;
+  std::function<std::vector<ColourRecord>(int page)> pageInks_;
   std::vector<PrintRequest*> requests_;
   char title_[16] = "Poster";
   char document_[32] = "C:\\DOCS\\POSTER.DRW";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/user/controls.h"
 #include "printman/pmstyle.h"
 #include "printman/ui/pmstyledlg.h"
@@ -167,6 +168,41 @@ TEST_F(SaveStyleTest, DeleteAsksAndRemovesTheStyle) {
   EXPECT_FALSE(PrintStyleExists(job_, "Draft"));
   EXPECT_EQ(SendMessageA(combo_, CB_GETCOUNT, 0, 0), 0);
   EXPECT_FALSE(IsWindowEnabled(remove_));
+}
+
+}  // namespace
+
+namespace {
+
+// The style combo's items drawn on a white memory page: dark text pixels
+// in the item's rectangle, or none.
+int DarkPixelsOfItem(HWND combo, UINT itemId, UINT state) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP page = CreateCompatibleBitmap(screen, 120, 20);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, page);
+  RECT all{0, 0, 120, 20};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DRAWITEMSTRUCT item{ODT_COMBOBOX, 5002, itemId, ODA_DRAWENTIRE, state, combo, dc, RECT{0, 0, 120, 20}, 0};
+  StyleComboDrawItem(&item);
+  int dark = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 120; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+    }
+  SelectObject(dc, old);
+  DeleteObject(page);
+  DeleteDC(dc);
+  return dark;
+}
+
+TEST_F(SaveStyleTest, TheStyleComboDrawsItsEntriesAndNamesNoStyleInItsField) {
+  SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Draft"));
+  EXPECT_GT(DarkPixelsOfItem(combo_, 0, 0), 5) << "the entry's text";
+  EXPECT_GT(DarkPixelsOfItem(combo_, static_cast<UINT>(-1), ODS_COMBOBOXEDIT), 5) << "\"(none)\" in the field";
+  EXPECT_EQ(DarkPixelsOfItem(combo_, static_cast<UINT>(-1), 0), 0) << "an empty list item draws nothing";
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include "color/palctx.h"
 #include "fontman/fontman.h"
 #include "gdiutils/gdudc.h"
+#include "platform/resource/libloader.h"
 #include "psengine/psmarks.h"
+#include "suite/runtime/reslib.h"
 #include "tests/gdiutils/dc/dcfixture.h"
 #include "tests/psengine/psfix.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -19,6 +22,10 @@ class GdiMarksTest : public PsTest {
     PsTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(GduStartup(), 1);
+    // The preview's mark bitmaps come from the resource library.
+    library_ = LoadLibraryA(testsupport::ResourceFile());
+    ASSERT_NE(library_, nullptr);
+    RtSetResourceInstance(library_);
     dc_ = new gdutest::MemoryDC(612, 792);
     // Page units (1/254000 inch, y up) centred on the page, 72 pixels an
     // inch.
@@ -44,6 +51,8 @@ class GdiMarksTest : public PsTest {
     if (colours_) PalCloseContext(colours_);
     while (FmIsRunning()) FmShutdown();
     GduShutdown();
+    RtSetResourceInstance(nullptr);
+    if (library_) FreeLibrary(library_);
     PsTest::TearDown();
   }
   // The pixel at page point (x, y) in points from the lower-left corner.
@@ -62,6 +71,7 @@ class GdiMarksTest : public PsTest {
   gdutest::MemoryDC* dc_ = nullptr;
   PaletteContext* colours_ = nullptr;
   UdxGdiParams params_{};
+  HMODULE library_ = nullptr;
 };
 
 TEST_F(GdiMarksTest, CropMarksStandOffTheCellCornersAndRunAway) {
@@ -113,12 +123,12 @@ TEST_F(GdiMarksTest, ColourMetersInTheirPlatesColoursAndCalibrationBars) {
   EXPECT_EQ(GetRValue(grey), GetGValue(grey));
   EXPECT_LT(GetRValue(grey), 20);
   // The preview's bar: cyan first, black last, below the cell.
-  job_->previewPlate = 5;
+  job_->previewMode = 5;  // all plates
   PmDrawPreviewCalibrationBar(job_);
   EXPECT_EQ(At(540 - 154 + 10, 72 - 24), RGB(0, 255, 255));
   EXPECT_EQ(At(540 - 154 + 6 * 20 + 10, 72 - 24), RGB(0, 0, 0));
   // Only the magenta plate shown: every square ORed with magenta.
-  job_->previewPlate = 1;
+  job_->previewMode = 1;
   PmDrawPreviewCalibrationBar(job_);
   EXPECT_EQ(At(540 - 154 + 10, 72 - 24), RGB(255, 255, 255));
   EXPECT_EQ(At(540 - 154 + 6 * 20 + 10, 72 - 24), RGB(255, 0, 255));
@@ -137,7 +147,45 @@ TEST_F(GdiMarksTest, ThePageNumberIsTextBelowTheCell) {
   dc_->Clear(RGB(255, 255, 255));
   job_->engine->engineFlags |= 0x2;
   PmDrawPageNumber(job_);
-  EXPECT_EQ(At(307, 63), RGB(128, 128, 128));
+  // The bar is the grey pattern: grey and white pixels in turn.
+  int grey = 0, white = 0;
+  for (int x = 306; x < 312; ++x)
+    for (int y = 62; y <= 65; ++y) {
+      grey += At(x, y) == RGB(128, 128, 128);
+      white += At(x, y) == RGB(255, 255, 255);
+    }
+  EXPECT_GE(grey, 4);
+  EXPECT_GE(white, 4);
+}
+
+TEST_F(GdiMarksTest, TheCompositePreviewShowsEveryMeterAndTheWholeBar) {
+  // The preview of all plates (mode 5; no single plate, index 100) whose
+  // sheet is drawn as plate 0.
+  job_->engine->engineFlags |= 0x2;
+  job_->layoutOptions |= PJ_MARK_METER | PJ_MARK_CALIBRATION;
+  job_->previewMode = 5;
+  job_->previewPlate = 100;
+  PmDrawSheetMarks(job_, 0, 0);
+  // The top square (100 percent, grey without the colour switch) of each
+  // meter: left of (57.6, 100.8), (57.6, 551.2), (574.4, 551.2), (574.4, 100.8).
+  for (POINT p : {POINT{47, 230}, POINT{47, 681}, POINT{564, 681}, POINT{564, 230}})
+    EXPECT_TRUE(Dark(p.x, p.y)) << p.x << "," << p.y;
+  // The calibration bar unmasked: cyan first.
+  EXPECT_EQ(At(540 - 154 + 10, 72 - 24), RGB(0, 255, 255));
+}
+
+TEST_F(GdiMarksTest, ThePreviewDrawsTheRegistrationSymbols) {
+  job_->engine->engineFlags |= 0x2;
+  PmDrawRegistrationMarks(job_);
+  // The outer lower-left mark at (57.6, 57.6): the dark symbol, its centre
+  // black and its corners white.
+  EXPECT_TRUE(Dark(57, 57) || Dark(58, 58) || Dark(57, 58));
+  EXPECT_FALSE(Dark(52, 52));
+  EXPECT_FALSE(Dark(63, 63));
+  // The inner one at (57.6, 86.4) in the opposite raster operation: the
+  // inverted symbol, black to its corners.
+  EXPECT_TRUE(Dark(52, 81));
+  EXPECT_TRUE(Dark(63, 92));
 }
 
 }  // namespace

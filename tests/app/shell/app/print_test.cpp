@@ -4,17 +4,22 @@
 // pixels per inch to the printer's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/edit/vwwindows.h"
 #include "app/shell/sceneview.h"
+#include "filters/fltmanager.h"
 #include "appfixture.h"
 #include "mac/ports.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/profile.h"
+#include "printman/loop/pmroute.h"
+#include "printman/printjob.h"
 #include "render/view.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/support/fakespool.h"
@@ -89,6 +94,52 @@ TEST_F(AppPrintTest, FilePrintPutsTheCurrentViewsPictureOnThePageAtThePrintersSc
   // Nothing beyond the picture's scaled size.
   EXPECT_EQ(pagePixel(pw + 2, ph / 2), RGB(255, 255, 255));
   EXPECT_EQ(pagePixel(pw / 2, ph + 2), RGB(255, 255, 255));
+  Stop(app);
+}
+
+// A filter's print request after the program's start: the print manager's
+// loop prints every page on the server's raster printer, and a page that
+// wants the other orientation reaches the queue turned.
+TEST_F(AppPrintTest, AFiltersPrintRequestTurnsTheSheetOfALandscapePage) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
+  // The print manager's printer table names the server's printer.
+  const std::string table = std::string(std::getenv("KINRA3D_CONFIG")) + "/printers.ini";
+  WritePrivateProfileStringA("Printers", "1", "Colour", table.c_str());
+  WritePrivateProfileStringA("Colour", "Driver", "RASTER", table.c_str());
+  WritePrivateProfileStringA("Colour", "Port", "LPT1:", table.c_str());
+  WritePrivateProfileStringA("Colour", "PostScript", "0", table.c_str());
+  WriteProfileStringA("Devices", "Colour", "RASTER,LPT1:");
+  WriteProfileStringA("Windows", "device", "Colour,RASTER,LPT1:");
+  ASSERT_NE(gFltServiceHooks.pmPrint, nullptr);
+  PrintRequest* r = PmCreateRequest();
+  ASSERT_NE(r, nullptr);
+  static int drawn;
+  drawn = 0;
+  char title[] = "Poster", document[] = "C:\\DOCS\\POSTER.DRW";
+  r->alreadyPrepared = 0;
+  r->pageCallback = [](void*, void*, int, int, PrintRequest* q) {
+    if (q && q->job && PmJobIsStarted(q->job)) ++drawn;
+    return 0;
+  };
+  r->orientationCallback = [](int page, void*, int, PrintRequest*) { return page == 2 ? 1 : 0; };
+  r->pageCount = 3;
+  r->firstPage = 1;
+  r->lastPage = 3;
+  r->pageRect = PsRect{-1079500, 1397000, 1079500, -1397000};
+  r->layoutKind = 1;
+  r->rows = r->columns = 1;
+  r->title = title;
+  r->documentName = document;
+  EXPECT_EQ(gFltServiceHooks.pmPrint(r), 1);
+  EXPECT_EQ(drawn, 3);
+  const std::vector<GdiPageImage>& pages = testsupport::FakeSpool::Current().pages;
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_LT(pages[0].width, pages[0].height);
+  EXPECT_GT(pages[1].width, pages[1].height);
+  EXPECT_LT(pages[2].width, pages[2].height);
+  PmDestroyRequest(r);
   Stop(app);
 }
 

@@ -63,6 +63,40 @@ TEST_F(ImagesTest, TwoByTwoSheetShowsFourPageImagesAtTheirCells) {
   if (b.left - a.right > 2) EXPECT_EQ(PixelAt(preview, (a.right + b.left) / 2, (a.top + a.bottom) / 2), RGB(255, 255, 255));
 }
 
+// The print's output options reach the page images: each page is one
+// filled rectangle (a vector) in its own colour.
+TEST_F(ImagesTest, PageImagesTakeTheOutputOptions) {
+  struct Case {
+    uint32_t options;
+    const char* what;
+    bool blank, black;
+  } cases[] = {
+      {0, "as they are", false, false},
+      {0x10000, "all colours black", false, true},
+      {0x200000, "no vectors", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    job_->outputOptions = (job_->outputOptions & ~0x2F8000u) | c.options;
+    HWND preview = NupSheet(true);
+    Mapping map(preview, job_);
+    auto cells = Cells();
+    ASSERT_FALSE(cells.empty());
+    RECT d = map.Device(cells[0].second);
+    COLORREF shown = PixelAt(preview, (d.left + d.right) / 2, (d.top + d.bottom) / 2);
+    if (c.blank)
+      EXPECT_EQ(shown, RGB(255, 255, 255));
+    else if (c.black)
+      EXPECT_TRUE(Near(shown, RGB(0, 0, 0))) << std::hex << shown;
+    else
+      EXPECT_TRUE(Near(shown, PageColour(cells[0].first))) << std::hex << shown;
+    // The next case's images are rendered afresh.
+    PmFreePreviewImages(job_);
+    DestroyWindow(host_);
+    host_ = nullptr;
+  }
+}
+
 TEST_F(ImagesTest, PlaceholdersWithDiagonalsWhileImagesAreOff) {
   HWND preview = NupSheet(false);
   EXPECT_EQ(PvcRenderCount(), 0);

@@ -47,6 +47,28 @@ TEST_F(PrintDlgTest, TypingARangeSelectsTheRangeButtonAndATildeResetsTheParity) 
   EXPECT_EQ(RunPrint(), IDCANCEL);
 }
 
+TEST_F(PrintDlgTest, SelectAllTakesTheDocumentsNewPageCount) {
+  SetPages(3);
+  EXPECT_FALSE(PrintDlgSelectAll(nullptr));
+  Steps({[&](HWND d) {
+           SetFocus(GetDlgItem(d, 5014));
+           SendDlgItemMessageA(d, 5014, EM_SETSEL, 0, -1);
+           Type("2");
+         },
+         [&](HWND d) {
+           EXPECT_TRUE(Checked(d, 5013));
+           // The document grew to seven pages while the dialog was open.
+           request_->pageCount = 7;
+           EXPECT_TRUE(PrintDlgSelectAll(d));
+           EXPECT_TRUE(Checked(d, 5010));
+           EXPECT_FALSE(Checked(d, 5013));
+           EXPECT_EQ(job_->firstPage, 1);
+           EXPECT_EQ(job_->lastPage, 7);
+           Command(d, IDCANCEL);
+         }});
+  EXPECT_EQ(RunPrint(), IDCANCEL);
+}
+
 TEST_F(PrintDlgTest, AlternatingRangeGivesEveryOtherPageOnOk) {
   Steps({[&](HWND d) {
            SetFocus(GetDlgItem(d, 5014));

@@ -363,6 +363,106 @@ TEST_F(SheetTest, ChangingAHeldSettingEmptiesTheStyleComboOthersLeaveIt) {
   RunSheet();
 }
 
+TEST_F(SheetTest, AStyleChosenOnTheSheetSetsItsTogglesAndPagesAndOkKeepsThem) {
+  // A style holding file information and registration marks (both on), the
+  // tiling overlap and the fountain steps; the job has neither mark.
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  for (int item : {3, 8, 17, 31}) BitSetSet(job_->style.mask, item, true);
+  job_->layoutOptions |= 0x10000 | 0x80000;
+  job_->tileOverlap = 127000;
+  job_->fountainSteps = 200;
+  ASSERT_TRUE(PrintStyleSave(job_, "Marked"));
+  job_->layoutOptions &= ~(0x10000u | 0x80000u);
+  job_->tileOverlap = 254000;
+  job_->fountainSteps = 64;
+  job_->style.name[0] = 0;
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    int at = static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>("Marked")));
+    ASSERT_GE(at, 0);
+    ChooseItem(s, 5050, at);
+    EXPECT_EQ(ItemText(s, 5050), "Marked");
+    EXPECT_TRUE(PrnFields(job_)->toggles[0]);  // file information
+    EXPECT_TRUE(PrnFields(job_)->toggles[3]);  // registration marks
+    EXPECT_TRUE(Enabled(s, 5068));             // follows toggle 1
+    EXPECT_TRUE(Enabled(s, 5052));
+    HWND layout = Page(s, PAGE_KIND_LAYOUT);
+    EXPECT_EQ(NbxGetValue(layout, 1000, -1), 127000);
+    HWND marks = Page(s, PAGE_KIND_MARKS);
+    EXPECT_EQ(NbxGetValue(marks, 7002, UNIT_INTEGER), 200);
+    Command(s, IDOK);
+  }});
+  EXPECT_EQ(RunSheet(), IDOK);
+  EXPECT_EQ(job_->layoutOptions & (0x10000u | 0x80000u), 0x10000u | 0x80000u);
+  EXPECT_EQ(job_->fountainSteps, 200);
+}
+
+TEST_F(SheetTest, TheSheetsDeleteAsksAndIsOnlyOfferedForAStyle) {
+  std::memset(job_->style.mask, 0, sizeof job_->style.mask);
+  BitSetSet(job_->style.mask, 39, true);
+  ASSERT_TRUE(PrintStyleSave(job_, "Draft"));
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    EXPECT_TRUE(Enabled(s, 5052));
+    SetWindowTextA(combo, "Nothing");
+    Command(s, 5050, CBN_EDITCHANGE);
+    EXPECT_FALSE(Enabled(s, 5052)) << "no style has the typed name";
+    SetWindowTextA(combo, "Draft");
+    Command(s, 5050, CBN_EDITCHANGE);
+    EXPECT_TRUE(Enabled(s, 5052));
+    HeadlessClearMessageBoxes();
+    HeadlessQueueMessageBoxAnswer(IDNO);
+    Command(s, 5052);
+    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+    EXPECT_NE(HeadlessMessageBoxes()[0].text.find("Draft"), std::string::npos);
+    EXPECT_TRUE(PrintStyleExists(job_, "Draft"));
+    HeadlessQueueMessageBoxAnswer(IDYES);
+    Command(s, 5052);
+    EXPECT_FALSE(PrintStyleExists(job_, "Draft"));
+    EXPECT_FALSE(Enabled(s, 5052));
+    Command(s, IDCANCEL);
+  }});
+  RunSheet();
+}
+
+TEST_F(SheetTest, TheSelectedCellsFlagsAreAllSomeOrNone) {
+  // Two pages side by side, both cells selected in the preview; only the
+  // first page is fitted.
+  MakeEntries(2);
+  job_->rows = 1;
+  job_->columns = 2;
+  PrintDlgFields* fields = PrnFields(job_);
+  ASSERT_NE(fields, nullptr);
+  fields->frames = static_cast<PreviewFrame*>(std::calloc(2, sizeof(PreviewFrame)));
+  fields->frameCount = fields->frameCapacity = 2;
+  for (int i = 0; i < 2; ++i) {
+    fields->frames[i].pageIndex = i;
+    fields->frames[i].selected = 1;
+  }
+  job_->pageEntries[0].placementFlags = 0x2;
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 2) << "some";
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5241), 0) << "none centred";
+  PageLayoutSetSelectedFlag(job_, 5242, true);
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 1) << "all";
+  EXPECT_EQ(job_->pageEntries[1].placementFlags & 0x2u, 0x2u);
+  // Only the first cell selected: the second keeps its flag.
+  fields->frames[1].selected = 0;
+  PageLayoutSetSelectedFlag(job_, 5242, false);
+  EXPECT_EQ(job_->pageEntries[0].placementFlags & 0x2u, 0u);
+  EXPECT_EQ(job_->pageEntries[1].placementFlags & 0x2u, 0x2u);
+  EXPECT_EQ(PageLayoutSelectedFlag(job_, 5242), 0);
+  // No frame selected: no cell, and the preview's current frame is none.
+  EXPECT_FALSE(PageLayoutNoCellSelected(job_));
+  fields->frames[0].selected = 0;
+  fields->selectedFrame = 0;
+  EXPECT_TRUE(PageLayoutNoCellSelected(job_));
+  EXPECT_EQ(fields->selectedFrame, -1);
+  // A plain layout has its one page, whatever the frames say.
+  job_->columns = 1;
+  EXPECT_FALSE(PageLayoutNoCellSelected(job_));
+}
+
 TEST_F(SheetTest, PageKindTableFindsFromTheLastIndex) {
   HWND w = TopLevel();
   EXPECT_EQ(PageKindTableFind(w, PAGE_KIND_MARKS), -1);
@@ -412,6 +512,64 @@ TEST_F(SheetTest, LayoutButtonsOpenNothingUnset) {
     Command(s, IDCANCEL);
   }});
   RunSheet();
+}
+
+// A client whose document changed while the sheet is open gives the sheet's
+// job every page of it again; without force only while page images show.
+TEST_F(SheetTest, ANewPageCountListsEveryPageOfTheDocumentAgain) {
+  request_->sheetJob = job_;
+  job_->layoutOptions &= ~0x800000u;
+  Steps({[&](HWND s) {
+    request_->pageCount = 3;
+    EXPECT_FALSE(PrintOptionsSetPageCount(s, request_, FALSE));
+    EXPECT_EQ(job_->pageListCount, 1) << "no page images: nothing is stale";
+    job_->jobOptions = (job_->jobOptions & ~PJ_JOB_PAGESEL) | (3u << 2);  // a typed range
+    EXPECT_TRUE(PrintOptionsSetPageCount(s, request_, TRUE));
+    EXPECT_EQ(job_->jobOptions & PJ_JOB_PAGESEL, 0u) << "all pages";
+    EXPECT_EQ(job_->firstPage, 1);
+    EXPECT_EQ(job_->lastPage, 3);
+    ASSERT_EQ(job_->pageListCount, 3);
+    EXPECT_EQ(job_->pageEntries[2].pageNumber, 3);
+    EXPECT_EQ(request_->pageCount, 3);
+    job_->layoutOptions |= 0x800000;
+    request_->pageCount = 5;
+    EXPECT_TRUE(PrintOptionsSetPageCount(s, request_, FALSE));
+    ASSERT_EQ(job_->pageListCount, 5);
+    EXPECT_EQ(job_->pageEntries[0].bounds.right, 1000000) << "page 1 keeps its entry";
+    EXPECT_EQ(job_->pageEntries[4].pageNumber, 5);
+    EXPECT_EQ(job_->pageEntries[4].bounds.right, 0) << "a new page's entry starts empty";
+    EXPECT_FALSE(Enabled(s, 5056));
+    EXPECT_TRUE(Enabled(s, 5057)) << "five pages lie on five sheets";
+    Command(s, IDCANCEL);
+  }});
+  EXPECT_EQ(RunSheet(), IDCANCEL);
+  request_->sheetJob = nullptr;
+}
+
+// The sheet's style combo is owner-drawn: the sheet paints its entries,
+// a selected one in the highlight colour.
+TEST_F(SheetTest, TheSheetPaintsItsStyleCombosEntries) {
+  Steps({[&](HWND s) {
+    HWND combo = GetDlgItem(s, 5050);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_NE(GetWindowLongA(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Draft"));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP page = CreateCompatibleBitmap(screen, 120, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, page);
+    RECT all{0, 0, 120, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, 5050, 0, ODA_DRAWENTIRE, ODS_SELECTED, combo, dc, RECT{0, 0, 120, 20}, 0};
+    SendMessageA(s, WM_DRAWITEM, 5050, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(GetPixel(dc, 118, 18), GetSysColor(COLOR_HIGHLIGHT));
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+    Command(s, IDCANCEL);
+  }});
+  EXPECT_EQ(RunSheet(), IDCANCEL);
 }
 
 }  // namespace
