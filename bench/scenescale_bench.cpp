@@ -3,7 +3,10 @@
 // then the scene prepared (evaluation, world matrices and boxes), unique
 // names made over the tree, the scene stream written and read back.  Each
 // step reports its time per object at 10,000 and 100,000 faces; the time per
-// object must not grow with the scene.
+// object must not grow with the scene.  The save's anchor: a plain binary
+// write (stdio) of the same meshes' arrays, each object's positions, edges
+// and faces as they lie in memory, into a file of its own, measured right
+// after the save (save_over_fwrite is the ratio).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +19,7 @@
 
 #include "app/edit/edithooks.h"
 #include "engine/evaluate.h"
+#include "engine/mesh.h"
 #include "engine/naming.h"
 #include "engine/object.h"
 #include "engine/outline.h"
@@ -103,6 +107,31 @@ FileRec* OpenFile(const std::string& path) {
   return f;
 }
 
+// The anchor: every mesh of the tree written with fwrite, array by array.
+bool WriteMeshesPlain(SceneObject* root, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  struct Out {
+    FILE* f;
+    bool ok;
+  } out{f, true};
+  EngWalkTree(
+      root,
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        auto* w = (Out*)user;
+        const Mesh* m = o->objectMesh;
+        if (!m) return kEngOK;
+        w->ok = w->ok && std::fwrite(m, sizeof *m, 1, w->f) == 1;
+        w->ok = w->ok && std::fwrite(m->positions, sizeof(Vec3), m->vertexCount, w->f) == m->vertexCount;
+        w->ok = w->ok && std::fwrite(m->edges, sizeof(MeshEdge), m->edgeCount, w->f) == m->edgeCount;
+        w->ok = w->ok && std::fwrite(m->faces, sizeof(MeshFace), m->faceCount, w->f) == m->faceCount;
+        return kEngOK;
+      },
+      &out);
+  return std::fclose(f) == 0 && out.ok;
+}
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -112,11 +141,12 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
   const int faces = (int)state.range(0);
   std::string dxf = WriteTemp(MakeDrawing(faces), "/tmp/kinra-scale-XXXXXX");
   std::string scn = WriteTemp("", "/tmp/kinra-scale-scn-XXXXXX");
-  if (dxf.empty() || scn.empty()) {
+  std::string plain = WriteTemp("", "/tmp/kinra-scale-raw-XXXXXX");
+  if (dxf.empty() || scn.empty() || plain.empty()) {
     state.SkipWithError("no temporary file");
     return;
   }
-  double import = 0, prepare = 0, update = 0, names = 0, save = 0, load = 0;
+  double import = 0, prepare = 0, update = 0, names = 0, save = 0, load = 0, fwrite = 0;
   int32_t objects = 0;
   for (auto _ : state) {
     using Clock = std::chrono::steady_clock;
@@ -155,6 +185,14 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     FSClose(f);
     save += Seconds(t);
 
+    t = Clock::now();
+    const bool plainWritten = WriteMeshesPlain(root, plain);
+    fwrite += Seconds(t);
+    if (!plainWritten) {
+      state.SkipWithError("plain write failed");
+      break;
+    }
+
     SceneDocRecord back;
     std::memset(&back, 0, sizeof back);
     EnvInitDefaults(&back.environment);
@@ -181,6 +219,7 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
   }
   unlink(dxf.c_str());
   unlink(scn.c_str());
+  unlink(plain.c_str());
   const double n = (double)state.iterations() * faces;
   state.counters["objects"] = objects;
   state.counters["import_us/face"] = import / n * 1e6;
@@ -189,6 +228,8 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
   state.counters["names_us/face"] = names / n * 1e6;
   state.counters["save_us/face"] = save / n * 1e6;
   state.counters["load_us/face"] = load / n * 1e6;
+  state.counters["fwrite_us/face"] = fwrite / n * 1e6;
+  state.counters["save_over_fwrite"] = fwrite > 0 ? save / fwrite : 0;
 }
 BENCHMARK(BM_SceneOfSeparateFaces)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,20 +12,18 @@
 // ---------------------------------------------------------------------------
 // BmxPagedTable
 
-BmxPagedTable::BmxPagedTable(int32_t recordSize, Compare compare) : size_(recordSize), compare_(compare) {
+BmxPagedTable::BmxPagedTable(int32_t recordSize, Compare compare, Hash hash)
+    : size_(recordSize), compare_(compare), hash_(hash) {
   pageCapacity_ = 32;
   while (pageCapacity_ > 1 && (int64_t)pageCapacity_ * size_ > 65536) --pageCapacity_;
 }
 
 BmxPagedTable::~BmxPagedTable() {
-  for (Page& p : pages_) {
-    std::free(p.data);
-    delete p.sorted;
-  }
+  for (Page& p : pages_) std::free(p.data);
 }
 
 bool BmxPagedTable::PageIndexed(int32_t page) const {
-  return page >= 0 && page < (int32_t)pages_.size() && pages_[(size_t)page].sorted != nullptr;
+  return page >= 0 && page < (int32_t)pages_.size() && pages_[(size_t)page].indexed;
 }
 
 uint8_t* BmxPagedTable::Slot(int32_t index) const {
@@ -43,39 +41,90 @@ static int CompareBytes(const void* a, const void* b, int32_t size) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// FNV-1a over the record's bytes, its high bits folded into the low ones
+// (the index takes the low bits).
+static uint64_t HashBytes(const void* record, int32_t size) {
+  const uint8_t* b = static_cast<const uint8_t*>(record);
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h ^ (h >> 29) ^ (h >> 47);
+}
+
+uint64_t BmxPagedTable::HashOf(const void* record) const {
+  return hash_ ? hash_(record, size_) : HashBytes(record, size_);
+}
+
+void BmxPagedTable::DropIndex() {
+  for (int32_t pi = 0; pi < indexedPages_; ++pi) pages_[(size_t)pi].indexed = false;
+  indexedPages_ = 0;
+  slots_.clear();
+  hashes_.clear();
+}
+
+bool BmxPagedTable::InsertIndex(int32_t index) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = (size_t)hashes_[(size_t)index] & mask;; s = (s + 1) & mask)
+    if (slots_[s] < 0) {
+      slots_[s] = index;
+      return true;
+    }
+}
+
+bool BmxPagedTable::IndexFullPages() {
+  const int32_t full = pages_.empty() ? 0 : (int32_t)pages_.size() - (pages_.back().count < pageCapacity_ ? 1 : 0);
+  if (indexedPages_ >= full) return true;
+  const int32_t entries = full * pageCapacity_;
+  try {
+    hashes_.resize((size_t)entries);
+    if ((size_t)entries * 2 > slots_.size()) {
+      // Grown to four times the entries and filled again.
+      size_t cap = 64;
+      while (cap < (size_t)entries * 4) cap *= 2;
+      slots_.assign(cap, -1);
+      for (int32_t i = 0; i < indexedPages_ * pageCapacity_; ++i) InsertIndex(i);
+    }
+  } catch (...) {
+    DropIndex();
+    return false;
+  }
+  for (; indexedPages_ < full; ++indexedPages_) {
+    for (int32_t i = indexedPages_ * pageCapacity_; i < (indexedPages_ + 1) * pageCapacity_; ++i) {
+      hashes_[(size_t)i] = HashOf(Slot(i));
+      InsertIndex(i);
+    }
+    pages_[(size_t)indexedPages_].indexed = true;
+  }
+  return true;
+}
+
 int32_t BmxPagedTable::Find(const void* record) {
   Compare cmp = compare_ ? compare_ : CompareBytes;
-  for (int32_t pi = (int32_t)pages_.size() - 1; pi >= 0; --pi) {
-    Page& p = pages_[(size_t)pi];
-    int32_t first = pi * pageCapacity_;
-    if (p.count < pageCapacity_) {
-      // The growing page: a linear search over whole records.
-      for (int32_t i = 0; i < p.count; ++i)
-        if (std::memcmp(p.data + (size_t)i * size_, record, (size_t)size_) == 0) return first + i + 1;
-      continue;
-    }
-    if (!p.sorted) {
-      p.sorted = new (std::nothrow) std::vector<int32_t>();
-      if (!p.sorted) return 0;
-      for (int32_t i = 0; i < p.count; ++i) p.sorted->push_back(i);
-      uint8_t* base = p.data;
-      int32_t size = size_;
-      std::stable_sort(p.sorted->begin(), p.sorted->end(), [&](int32_t a, int32_t b) {
-        return cmp(base + (size_t)a * size, base + (size_t)b * size, size) < 0;
-      });
-    }
-    auto it = std::lower_bound(p.sorted->begin(), p.sorted->end(), record, [&](int32_t a, const void* key) {
-      return cmp(p.data + (size_t)a * size_, key, size_) < 0;
-    });
-    if (it != p.sorted->end() && cmp(p.data + (size_t)*it * size_, record, size_) == 0) return first + *it + 1;
+  if (!pages_.empty() && pages_.back().count < pageCapacity_) {
+    // The growing page: a linear search over whole records.
+    const Page& p = pages_.back();
+    const int32_t first = ((int32_t)pages_.size() - 1) * pageCapacity_;
+    for (int32_t i = 0; i < p.count; ++i)
+      if (std::memcmp(p.data + (size_t)i * size_, record, (size_t)size_) == 0) return first + i + 1;
   }
-  return 0;
+  if (!IndexFullPages() || slots_.empty()) return 0;
+  // Every equal entry: the latest page wins, then the first of that page.
+  const uint64_t h = HashOf(record);
+  const size_t mask = slots_.size() - 1;
+  int32_t best = -1;
+  for (size_t s = (size_t)h & mask; slots_[s] >= 0; s = (s + 1) & mask) {
+    const int32_t i = slots_[s];
+    if (hashes_[(size_t)i] != h || cmp(Slot(i), record, size_) != 0) continue;
+    if (best < 0 || i / pageCapacity_ > best / pageCapacity_ ||
+        (i / pageCapacity_ == best / pageCapacity_ && i < best))
+      best = i;
+  }
+  return best + 1;
 }
 
 int32_t BmxPagedTable::Append(const void* record) {
   if (count_ >= kBmxMaxEntries) return -1;
   if (pages_.empty() || pages_.back().count == pageCapacity_) {
-    Page p{static_cast<uint8_t*>(std::calloc((size_t)pageCapacity_, (size_t)size_)), 0, nullptr};
+    Page p{static_cast<uint8_t*>(std::calloc((size_t)pageCapacity_, (size_t)size_)), 0, false};
     if (!p.data) return -1;
     try {
       pages_.push_back(p);
@@ -101,10 +150,8 @@ int32_t BmxPagedTable::Set(int32_t n, const void* record) {
   while (count_ < n)
     if (Append(zero.data()) < 0) return UDX_E_NO_MEMORY;
   std::memcpy(Slot(n - 1), record, (size_t)size_);
-  // A changed full page needs its index again.
-  Page& p = pages_[(size_t)((n - 1) / pageCapacity_)];
-  delete p.sorted;
-  p.sorted = nullptr;
+  // A changed indexed entry: the index is made again on the next lookup.
+  if (pages_[(size_t)((n - 1) / pageCapacity_)].indexed) DropIndex();
   return UDX_OK;
 }
 
@@ -659,6 +706,15 @@ static int CompareDash(const void* a, const void* b, int32_t) {
   return 0;
 }
 
+// The count and the lengths it uses: what CompareDash compares.
+static uint64_t HashDash(const void* record, int32_t) {
+  const BmxDashRecord* d = static_cast<const BmxDashRecord*>(record);
+  uint64_t h = 1469598103934665603ull ^ d->count;
+  for (int i = 0; i < d->count && i < kBmxMaxDashes; ++i) h = (h ^ (uint16_t)d->dashes[i]) * 1099511628211ull;
+  h *= 1099511628211ull;
+  return h ^ (h >> 29) ^ (h >> 47);
+}
+
 BmxTableSet::BmxTableSet(int32_t, int32_t handOut)
     : images(handOut),
       outlines(sizeof(BmxOutlineEntry), nullptr),
@@ -666,7 +722,7 @@ BmxTableSet::BmxTableSet(int32_t, int32_t handOut)
       arrowPairs(sizeof(BmxArrowPairRecord), nullptr),
       screens(sizeof(BmxScreenRecord), nullptr),
       pens(sizeof(BmxPenRecord), nullptr),
-      dashes(sizeof(BmxDashRecord), CompareDash),
+      dashes(sizeof(BmxDashRecord), CompareDash, HashDash),
       colours(sizeof(ColourRecord), nullptr) {}
 
 BmxTableSet::~BmxTableSet() = default;

@@ -81,14 +81,20 @@ enum { BMX_OTL_ATTR, BMX_OTL_SCREEN, BMX_OTL_COLOUR, BMX_OTL_ARROWS, BMX_OTL_PEN
 // ---------------------------------------------------------------------------
 // A table of fixed-size records kept in pages of at most 32 entries (and
 // 64 KB).  Appending never moves an entry.  Lookup: the last page, still
-// growing, is searched linearly byte for byte; each full page gets on first
-// use a sorted index of its entries and is searched by binary search in it.
+// growing, is searched linearly byte for byte; the entries of full pages go,
+// on the first lookup after their page fills, into a hash index (open
+// addressing over entry numbers), and a lookup compares only the entries
+// whose hash is the record's.  Among equal entries the one of the latest
+// page is found, and within that page the first.
 
 class BmxPagedTable {
  public:
   // comparator orders two records; null compares them byte for byte.
   typedef int (*Compare)(const void* a, const void* b, int32_t size);
-  BmxPagedTable(int32_t recordSize, Compare compare);
+  // hash gives records the comparator calls equal the same value; null
+  // hashes every byte (the comparator must then be null too).
+  typedef uint64_t (*Hash)(const void* record, int32_t size);
+  BmxPagedTable(int32_t recordSize, Compare compare, Hash hash = nullptr);
   ~BmxPagedTable();
   BmxPagedTable(const BmxPagedTable&) = delete;
   BmxPagedTable& operator=(const BmxPagedTable&) = delete;
@@ -96,7 +102,7 @@ class BmxPagedTable {
   int32_t Count() const { return count_; }
   int32_t PageCapacity() const { return pageCapacity_; }
   int32_t PageCount() const { return (int32_t)pages_.size(); }
-  // True when the page's sorted index has been built.
+  // True when the page's entries are in the hash index.
   bool PageIndexed(int32_t page) const;
   // Record n (1-based), or null.
   const void* Get(int32_t n) const;
@@ -115,14 +121,26 @@ class BmxPagedTable {
   struct Page {
     uint8_t* data;
     int32_t count;
-    std::vector<int32_t>* sorted;  // entry indexes within the page, or null
+    bool indexed;  // its entries are in the hash index
   };
   uint8_t* Slot(int32_t index) const;
+  uint64_t HashOf(const void* record) const;
+  // Puts the entries of every full page not yet indexed into the index;
+  // false when memory runs out (the index is then dropped).
+  bool IndexFullPages();
+  bool InsertIndex(int32_t index);
+  void DropIndex();
   int32_t size_;
   Compare compare_;
+  Hash hash_;
   int32_t pageCapacity_;
   int32_t count_ = 0;
   std::vector<Page> pages_;
+  // The hash index: slots hold entry indexes (-1 empty), a power of two of
+  // them; hashes_ holds each indexed entry's hash, by entry index.
+  std::vector<int32_t> slots_;
+  std::vector<uint64_t> hashes_;
+  int32_t indexedPages_ = 0;  // pages [0, indexedPages_) are indexed
 };
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,26 @@ void EngAppendTopLevel(SceneObject* o) {
   }
 }
 
+void EngAppendTopLevelChain(SceneObject* chain) {
+  SceneObject* last = gSceneRoot;
+  while (last && last->next) last = last->next;
+  for (SceneObject* o = chain; o;) {
+    SceneObject* next = o->next;
+    DropHint(o);
+    o->next = nullptr;
+    if (!gSceneRoot) {
+      gSceneRoot = o;
+      o->back = nullptr;
+    } else {
+      last->next = o;
+      o->back = last;
+      o->operandFlag = gSceneRoot->operandFlag;
+    }
+    last = o;
+    o = next;
+  }
+}
+
 void EngAddChild(SceneObject* parent, SceneObject* o) {
   if (!parent || !o) return;
   DropHint(o);

@@ -19,6 +19,10 @@ typedef EngStatus (*EngWalkProc)(SceneObject* object, int32_t* control, void* us
 SceneObject* EngGetSceneRoot();
 void EngSetSceneRoot(SceneObject* object);
 void EngAppendTopLevel(SceneObject* object);
+// Appends a chain of siblings to the top level, keeping their order: the
+// same links as EngAppendTopLevel of each in turn, with one walk to the end
+// of the top level instead of one a object.
+void EngAppendTopLevelChain(SceneObject* chain);
 void EngAppendSibling(SceneObject* chain, SceneObject* object);
 void EngAddChild(SceneObject* parent, SceneObject* object);
 // Takes the object (with its subtree) out of its chain; the object that now

@@ -2,8 +2,14 @@
 //
 // Layout of a pool allocation from the C heap:
 //
-//   [links, 24 bytes][pool area, 16,384 bytes                        ]
-//                    [pool header 8][hdr 8][payload][hdr 8][payload]...
+//   [maps, 512 bytes][links, 24 bytes][pool area, 16,384 bytes                        ]
+//                                     [pool header 8][hdr 8][payload][hdr 8][payload]...
+//
+// The maps hold one bit for every 8 bytes of the area: one map marks where
+// a block header starts, the other which of those blocks are free.  A
+// request visits the free blocks only (the bits give the next one), and a
+// freed block finds the block before it from the bit below its own, so
+// neither walks the pool's blocks one by one.
 //
 // The links are the previous pool, the pool's slot in the pool index and the
 // next pool (the list's own link, right in front of the area).
@@ -56,6 +62,7 @@ static_assert(sizeof(PoolHeader) == 8, "pool header is 8 bytes");
 constexpr int32_t kHeader = 8;
 constexpr int32_t kFirstBlock = 8;  // offset of the first block in the area
 constexpr int32_t kLinkSize = 24;   // the links in front of the area
+constexpr int32_t kMapWords = kMemPoolSize / 8 / 64;
 constexpr int32_t kSplitMin = 16;   // smallest remainder split off as a block
 constexpr uint16_t kHeapFlag = 0x0100;
 constexpr uint16_t kFreeFlag = 0x0200;
@@ -71,6 +78,13 @@ struct PoolLinks {
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 static_assert(sizeof(PoolLinks) == kLinkSize, "the links fill the space in front of the area");
 
+struct PoolMaps {
+  uint64_t starts[kMapWords];  // bit n: a block header starts at offset 8 n
+  uint64_t frees[kMapWords];   // bit n: the block at offset 8 n is free
+};
+constexpr int32_t kMapSize = (int32_t)sizeof(PoolMaps);
+static_assert(kMapSize % 8 == 0, "the area keeps its alignment");
+
 MemPool* gFirstPool = nullptr;
 GrowZoneProcPtr gGrowZone = nullptr;
 int32_t gRequestsLeft = -1;  // failure injection; negative = no limit
@@ -79,6 +93,46 @@ bool gSearchByWalk = false;  // the plain list walk, for tests
 char* Area(const MemPool* pool) { return (char*)pool; }
 PoolHeader* Head(const MemPool* pool) { return (PoolHeader*)Area(pool); }
 PoolLinks* LinksOf(const MemPool* pool) { return (PoolLinks*)(Area(pool) - kLinkSize); }
+PoolMaps* MapsOf(const MemPool* pool) { return (PoolMaps*)(Area(pool) - kLinkSize - kMapSize); }
+void SetBit(uint64_t* map, int32_t off) { map[off >> 9] |= 1ull << ((off >> 3) & 63); }
+void ClearBit(uint64_t* map, int32_t off) { map[off >> 9] &= ~(1ull << ((off >> 3) & 63)); }
+bool TestBit(const uint64_t* map, int32_t off) { return (map[off >> 9] >> ((off >> 3) & 63)) & 1; }
+void MarkBlock(MemPool* pool, int32_t off, bool isFree) {
+  SetBit(MapsOf(pool)->starts, off);
+  if (isFree) SetBit(MapsOf(pool)->frees, off);
+  else ClearBit(MapsOf(pool)->frees, off);
+}
+// A block merged into the one before it: its header is gone.
+void UnmarkBlock(MemPool* pool, int32_t off) {
+  ClearBit(MapsOf(pool)->starts, off);
+  ClearBit(MapsOf(pool)->frees, off);
+}
+// The offset of the first free block at `from` or after it; kMemPoolSize
+// when there is none.
+int32_t NextFreeBlock(const MemPool* pool, int32_t from) {
+  if (from >= kMemPoolSize) return kMemPoolSize;
+  const uint64_t* w = MapsOf(pool)->frees;
+  int32_t bit = from >> 3, i = bit >> 6;
+  uint64_t word = w[i] & (~0ull << (bit & 63));
+  while (!word) {
+    if (++i == kMapWords) return kMemPoolSize;
+    word = w[i];
+  }
+  return ((i << 6) + __builtin_ctzll(word)) << 3;
+}
+// The offset of the block before the one at `off`; 0 when there is none.
+int32_t PreviousBlock(const MemPool* pool, int32_t off) {
+  const uint64_t* w = MapsOf(pool)->starts;
+  int32_t bit = (off >> 3) - 1;
+  if (bit < 0) return 0;
+  int32_t i = bit >> 6;
+  uint64_t word = w[i] & ((2ull << (bit & 63)) - 1);
+  while (!word) {
+    if (i-- == 0) return 0;
+    word = w[i];
+  }
+  return ((i << 6) + 63 - __builtin_clzll(word)) << 3;
+}
 MemPool** LinkOf(const MemPool* pool) { return &LinksOf(pool)->next; }
 BlockHeader* At(const MemPool* pool, int32_t off) { return (BlockHeader*)(Area(pool) + off); }
 BlockHeader* HeaderOf(Ptr p) { return (BlockHeader*)(p - kHeader); }
@@ -226,9 +280,10 @@ struct PoolIndex {
 PoolIndex gIndex;
 
 MemPool* NewPool() {
-  char* raw = (char*)HeapRequest(kLinkSize + kMemPoolSize);
+  char* raw = (char*)HeapRequest(kMapSize + kLinkSize + kMemPoolSize);
   if (!raw) return nullptr;
-  MemPool* pool = (MemPool*)(raw + kLinkSize);
+  MemPool* pool = (MemPool*)(raw + kMapSize + kLinkSize);
+  std::memset(MapsOf(pool), 0, sizeof(PoolMaps));
   PoolLinks* links = LinksOf(pool);
   links->prev = nullptr;
   links->slot = kNoSlot;
@@ -242,13 +297,14 @@ MemPool* NewPool() {
   b->flags = kFreeFlag;
   b->poolOffset = kFirstBlock;
   b->size = kMemPoolMaxRequest;
+  MarkBlock(pool, kFirstBlock, true);
   return pool;
 }
 
 // Unlinks the pool from the pool list and returns it to the C heap.
 void FreePool(MemPool* pool) {
   gIndex.Unlink(pool);
-  std::free(Area(pool) - kLinkSize);
+  std::free(Area(pool) - kLinkSize - kMapSize);
 }
 
 // Raises the pool's bound to a free block's size.
@@ -264,9 +320,9 @@ bool PoolAlloc(MemPool* pool, int32_t size, Ptr* out) {
   int32_t rounded = Round8(size);
   bool passedSmaller = false;
   int32_t largest = -1;  // no free block at all
-  for (int32_t off = kFirstBlock + ph->hint; off < kMemPoolSize; off = NextOffset(pool, off)) {
+  for (int32_t off = NextFreeBlock(pool, kFirstBlock + ph->hint); off < kMemPoolSize;
+       off = NextFreeBlock(pool, off + kHeader)) {
     BlockHeader* b = At(pool, off);
-    if (!IsFree(b)) continue;
     if (b->size < rounded) {
       passedSmaller = true;
       if (b->size > largest) largest = b->size;
@@ -280,15 +336,16 @@ bool PoolAlloc(MemPool* pool, int32_t size, Ptr* out) {
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
       rest->size = remainder - kHeader;
       ph->freeBytes = (uint16_t)(ph->freeBytes - kHeader);
+      MarkBlock(pool, off + kHeader + rounded, true);
       stored = rounded;
     }
     b->size = stored;
     b->poolOffset = (uint16_t)off;
     b->flags = (uint16_t)((stored - size) & kSlackMask);
+    MarkBlock(pool, off, false);
     ph->freeBytes = (uint16_t)(ph->freeBytes - stored);
     if (!passedSmaller) {
-      int32_t next = NextOffset(pool, off);
-      while (next < kMemPoolSize && !IsFree(At(pool, next))) next = NextOffset(pool, next);
+      int32_t next = NextFreeBlock(pool, off + kHeader);
       ph->hint = (uint16_t)(next < kMemPoolSize ? next - kFirstBlock : kMemPoolHintEnd);
     }
     *out = PayloadOf(b);
@@ -307,15 +364,9 @@ MemPool* LocatePoolBlock(BlockHeader* b, int32_t* off, int32_t* prev) {
   if (o < kFirstBlock || o > kMemPoolSize - kHeader || (o & 7) != 0) return nullptr;
   if (b->size < 0 || (b->size & 7) != 0 || o + kHeader + b->size > kMemPoolSize) return nullptr;
   MemPool* pool = (MemPool*)((char*)b - o);
-  int32_t p = 0;
-  int32_t walk = kFirstBlock;
-  while (walk < o) {
-    p = walk;
-    walk = NextOffset(pool, walk);
-  }
-  if (walk != o) return nullptr;
+  if (!TestBit(MapsOf(pool)->starts, o)) return nullptr;
   *off = o;
-  *prev = p;
+  *prev = PreviousBlock(pool, o);
   return pool;
 }
 
@@ -387,15 +438,18 @@ OSErr DisposePtr(Ptr p) {
   if (!pool) return memFailErr;
   PoolHeader* ph = Head(pool);
   b->flags |= kFreeFlag;
+  MarkBlock(pool, off, true);
   ph->freeBytes = (uint16_t)(ph->freeBytes + b->size);
   int32_t next = NextOffset(pool, off);
   if (next < kMemPoolSize && IsFree(At(pool, next))) {
     b->size += kHeader + At(pool, next)->size;
     ph->freeBytes = (uint16_t)(ph->freeBytes + kHeader);
+    UnmarkBlock(pool, next);
   }
   if (prev != 0 && IsFree(At(pool, prev))) {
     At(pool, prev)->size += kHeader + b->size;
     ph->freeBytes = (uint16_t)(ph->freeBytes + kHeader);
+    UnmarkBlock(pool, off);
     off = prev;
   }
   if (ph->freeBytes == kMemPoolMaxRequest) {
@@ -435,12 +489,14 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
     int32_t total = b->size + kHeader + neighbour;
     if (total < rounded) return memFailErr;
     ph->freeBytes = (uint16_t)(ph->freeBytes - neighbour);
+    UnmarkBlock(pool, next);
     int32_t remainder = total - rounded;
     if (remainder >= kSplitMin) {
       BlockHeader* rest = At(pool, off + kHeader + rounded);
       rest->flags = kFreeFlag;
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
       rest->size = remainder - kHeader;
+      MarkBlock(pool, off + kHeader + rounded, true);
       ph->freeBytes = (uint16_t)(ph->freeBytes + remainder - kHeader);
       b->size = rounded;
     } else {
@@ -450,9 +506,11 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
     int32_t tail = b->size - rounded;
     if (nextFree) {
       int32_t neighbour = At(pool, next)->size;
+      UnmarkBlock(pool, next);
       BlockHeader* rest = At(pool, off + kHeader + rounded);
       rest->flags = kFreeFlag;
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      MarkBlock(pool, off + kHeader + rounded, true);
       rest->size = tail + neighbour;
       NoteFreeBlock(pool, rest->size);
       ph->freeBytes = (uint16_t)(ph->freeBytes + tail);
@@ -461,6 +519,7 @@ OSErr SetPtrSize(Ptr p, int32_t size) {
       BlockHeader* rest = At(pool, off + kHeader + rounded);
       rest->flags = kFreeFlag;
       rest->poolOffset = (uint16_t)(off + kHeader + rounded);
+      MarkBlock(pool, off + kHeader + rounded, true);
       rest->size = tail - kHeader;
       NoteFreeBlock(pool, rest->size);
       ph->freeBytes = (uint16_t)(ph->freeBytes + tail - kHeader);
@@ -585,10 +644,15 @@ OSErr TbPoolCheck(const MemPool* pool) {
   bool hintOnBoundary = ph->hint == kMemPoolHintEnd;
   bool lastFree = false;
   int32_t off = kFirstBlock;
+  int32_t blocks = 0, frees = 0;
   while (off < kMemPoolSize) {
     if (off > kMemPoolSize - kHeader) return memFailErr;
     const BlockHeader* b = At(pool, off);
     if (b->size < 0 || (b->size & 7) != 0 || b->poolOffset != off) return memFailErr;
+    // The maps must mark this block, and as free exactly when it is.
+    if (!TestBit(MapsOf(pool)->starts, off) || TestBit(MapsOf(pool)->frees, off) != IsFree(b)) return memFailErr;
+    ++blocks;
+    frees += IsFree(b) ? 1 : 0;
     if (b->flags & kHeapFlag) return memFailErr;
     if (off - kFirstBlock == ph->hint) hintOnBoundary = true;
     bool isFree = IsFree(b);
@@ -602,6 +666,12 @@ OSErr TbPoolCheck(const MemPool* pool) {
     off += kHeader + b->size;
   }
   if (off != kMemPoolSize) return memFailErr;
+  int32_t marked = 0, markedFree = 0;
+  for (int32_t i = 0; i < kMapWords; ++i) {
+    marked += __builtin_popcountll(MapsOf(pool)->starts[i]);
+    markedFree += __builtin_popcountll(MapsOf(pool)->frees[i]);
+  }
+  if (marked != blocks || markedFree != frees) return memFailErr;
   if (freeSum != ph->freeBytes || !hintOnBoundary) return memFailErr;
   if (firstFree >= 0 && firstFree < ph->hint) return memFailErr;
   return noErr;

@@ -336,15 +336,9 @@ void DxfImportCommand(const DxfCommandRequest* request) {
   if (ok && table->result) {
     SceneObject* chain = table->result;
     TbBeginBusyCursor(kBusyCursorSet);
-    // The chain's objects go to the top level one by one: appending keeps
-    // their order and gives each its back link in the scene.
-    for (SceneObject* o = chain; o;) {
-      SceneObject* next = o->next;
-      o->next = nullptr;
-      o->back = nullptr;
-      EngAppendTopLevel(o);
-      o = next;
-    }
+    // The chain's objects go to the top level in their order, each with its
+    // back link in the scene.
+    EngAppendTopLevelChain(chain);
     TbUniqueNamesInTree(chain);
     for (SceneObject* o = chain; o; o = o->next) EngObjectChanged(o);
     if (gDxfHooks.clearSurfaceLibraryChanged) gDxfHooks.clearSurfaceLibraryChanged(); else SrfLibClearChanged();

@@ -60,28 +60,156 @@ std::string gTempPath, gTargetPath;
 void ScnFreeBookmarks(void* list);
 // --- Framing ---------------------------------------------------------------------
 
-OSErr ScnWriteBlock(FileRec* file, int32_t count, const void* data) {
-  if (count <= 0) return 0;
-  ScnAddProgress(count);
-  int32_t n = count;
-  OSErr e = FSWrite(file, &n, data);
-  if (e) return e;
-  return n == count ? 0 : 1;
+// The buffer of a whole-scene read or write.  The stream is read and
+// written in records of a few bytes; going to the file for each of them
+// cost two or three system calls a record.  While a scene is read, its file
+// is read ahead in blocks and the records are taken from the block; while
+// one is written, the records gather in a block that goes to the file when
+// it is full and when the write ends.  The file's own position is only
+// right again after the bracket ends, so nothing else may use the file in
+// between (the stream's own calls are the only ones that do).
+namespace {
+
+constexpr size_t kCacheBlock = 1 << 16;
+
+struct StreamCache {
+  FileRec* file = nullptr;
+  bool writing = false;
+  std::vector<uint8_t> bytes;
+  size_t at = 0;       // reading: the next byte in `bytes`
+  size_t end = 0;      // reading: the bytes held
+  int64_t base = 0;    // reading: the file offset of bytes[0]
+  int64_t length = 0;  // reading: the file's length
+  OSErr failed = 0;    // writing: the status of a block that did not go out
+};
+StreamCache gCache;
+
+bool Reading(FileRec* file) { return file && gCache.file == file && !gCache.writing; }
+bool Writing(FileRec* file) { return file && gCache.file == file && gCache.writing; }
+
+// Writes the gathered bytes: 0, the shim's status, or 1 when fewer went out.
+OSErr FlushWrites() {
+  if (gCache.failed || gCache.bytes.empty()) {
+    gCache.bytes.clear();
+    return gCache.failed;
+  }
+  int32_t want = (int32_t)gCache.bytes.size(), n = want;
+  OSErr e = FSWrite(gCache.file, &n, gCache.bytes.data());
+  gCache.bytes.clear();
+  if (!e && n != want) e = 1;
+  gCache.failed = e;
+  return e;
 }
 
-// Bytes left between the position and the end, or -1 when unknown.
-static int64_t Remaining(FileRec* file) {
+// Copies up to `count` bytes at the read position; refills the block from
+// the file as needed.  The count copied; *status the shim's failure.
+int32_t CachedRead(void* buffer, int32_t count, OSErr* status) {
+  uint8_t* out = (uint8_t*)buffer;
+  int32_t done = 0;
+  *status = 0;
+  while (done < count) {
+    size_t have = gCache.end - gCache.at;
+    if (have == 0) {
+      gCache.base += (int64_t)gCache.end;
+      gCache.at = gCache.end = 0;
+      int32_t want = count - done;
+      if ((size_t)want >= kCacheBlock) {
+        // A large record goes straight into the caller's memory.
+        int32_t n = want;
+        *status = FSRead(gCache.file, &n, out + done);
+        gCache.base += n;
+        return done + n;
+      }
+      if (gCache.bytes.size() < kCacheBlock) gCache.bytes.resize(kCacheBlock);
+      int32_t n = (int32_t)kCacheBlock;
+      *status = FSRead(gCache.file, &n, gCache.bytes.data());
+      gCache.end = (size_t)(n > 0 ? n : 0);
+      if (*status || n <= 0) return done;
+      continue;
+    }
+    size_t take = have < (size_t)(count - done) ? have : (size_t)(count - done);
+    std::memcpy(out + done, gCache.bytes.data() + gCache.at, take);
+    gCache.at += take;
+    done += (int32_t)take;
+  }
+  return done;
+}
+
+}  // namespace
+
+bool ScnBeginBufferedRead(FileRec* file) {
+  if (!file || gCache.file) return false;
+  int32_t at = TbFileTell(file), length = 0;
+  if (at < 0 || GetEOF(file, &length) != noErr) return false;
+  gCache = StreamCache();
+  gCache.file = file;
+  gCache.base = at;
+  gCache.length = length;
+  return true;
+}
+
+void ScnEndBufferedRead(FileRec* file) {
+  if (!Reading(file)) return;
+  // The file stands after the block read ahead: put it where the stream
+  // has read to.
+  if (gCache.at != gCache.end) SetFPos(file, kPBFromStart, (int32_t)(gCache.base + (int64_t)gCache.at));
+  gCache = StreamCache();
+}
+
+bool ScnBeginBufferedWrite(FileRec* file) {
+  if (!file || gCache.file) return false;
+  gCache = StreamCache();
+  gCache.file = file;
+  gCache.writing = true;
+  gCache.bytes.reserve(kCacheBlock);
+  return true;
+}
+
+OSErr ScnEndBufferedWrite(FileRec* file) {
+  if (!Writing(file)) return 0;
+  OSErr e = FlushWrites();
+  gCache = StreamCache();
+  return e;
+}
+
+int64_t ScnRemaining(FileRec* file) {
+  if (Reading(file)) return gCache.length - (gCache.base + (int64_t)gCache.at);
   int32_t length = 0;
   int32_t at = TbFileTell(file);
   if (at < 0 || GetEOF(file, &length) != noErr) return -1;
   return (int64_t)length - at;
 }
 
+OSErr ScnWriteBlock(FileRec* file, int32_t count, const void* data) {
+  if (count <= 0) return 0;
+  ScnAddProgress(count);
+  if (Writing(file)) {
+    if (gCache.failed) return gCache.failed;
+    const uint8_t* b = (const uint8_t*)data;
+    gCache.bytes.insert(gCache.bytes.end(), b, b + count);
+    return gCache.bytes.size() >= kCacheBlock ? FlushWrites() : 0;
+  }
+  int32_t n = count;
+  OSErr e = FSWrite(file, &n, data);
+  if (e) return e;
+  return n == count ? 0 : 1;
+}
+
 OSErr ScnSkip(FileRec* file, int32_t count) {
   if (count <= 0) return 0;
-  int64_t left = Remaining(file);
+  int64_t left = ScnRemaining(file);
   if (left < 0) return 1;
   if (count > left) return kScnEndOfStream;
+  if (Reading(file)) {
+    if (gCache.end - gCache.at >= (size_t)count) {
+      gCache.at += (size_t)count;
+      return 0;
+    }
+    const int64_t to = gCache.base + (int64_t)gCache.at + count;
+    gCache.base = to;
+    gCache.at = gCache.end = 0;
+    return SetFPos(file, kPBFromStart, (int32_t)to);
+  }
   return SetFPos(file, kPBFromMark, count);
 }
 
@@ -92,7 +220,9 @@ OSErr ScnReadBlock(FileRec* file, int32_t stored, int32_t wanted, void* buffer) 
   int32_t take = stored < wanted ? stored : wanted;
   if (take > 0) {
     int32_t n = take;
-    OSErr e = FSRead(file, &n, buffer);
+    OSErr e = 0;
+    if (Reading(file)) n = CachedRead(buffer, take, &e);
+    else e = FSRead(file, &n, buffer);
     if (e) return e;
     if (n != take) return kScnEndOfStream;
   }
@@ -453,7 +583,7 @@ EngStatus ReadSourceItem(FileRec* f, int32_t size, Outline o) {
   if (size < 0) return kScnOutOfRange;
   if (size == 0) return 0;
   if (!gEngOutlineHooks.readSourceItem) return ScnSkip(f, size);
-  const int64_t left = Remaining(f);
+  const int64_t left = ScnRemaining(f);
   if (left < 0 || size > left) return kScnEndOfStream;
   std::vector<uint8_t> bytes;
   try {
@@ -505,7 +635,7 @@ EngStatus ScnReadOutlineEntries(FileRec* f, int32_t count, int32_t version, Outl
     int32_t size = 0;
     e = ScnReadLong(f, &size);
     if (e) break;
-    int64_t left = Remaining(f);
+    int64_t left = ScnRemaining(f);
     if (size < 0 || left < 0 || size > left) {
       e = size < 0 ? kScnOutOfRange : kScnEndOfStream;
       break;
@@ -597,6 +727,7 @@ EngStatus ScnWriteScene(SceneDocRecord* doc, FileRec* stream) {
   FileRec* out = stream;
   EngStatus e = 0;
   if (!out) e = ScnCreateTempFile(&doc->file, &out);
+  const bool buffered = !e && ScnBeginBufferedWrite(out);
   if (!e && doc->sceneRoot) e = EngNumberObjects(doc->sceneRoot);
   ScnSizeTable table;
   if (!e) e = ScnFillSizeTable(doc, &table);
@@ -653,6 +784,12 @@ EngStatus ScnWriteScene(SceneDocRecord* doc, FileRec* stream) {
   if (!e) e = ScnWriteLong(out, (int32_t)(int16_t)doc->environment.placement);
   if (!e) e = ScnWriteNoExtension(out);
   if (!e) e = TlWriteSection(out, doc->timelineEntries, doc->timelineCount);
+  if (buffered) {
+    // What is gathered goes out also after a failure, as it would have
+    // unbuffered; the status of a failed write wins.
+    OSErr w = ScnEndBufferedWrite(out);
+    if (!e) e = w;
+  }
   if (!stream && out) {
     if (e) ScnAbandonTempFile(out);
     else e = ScnCommitTempFile(out, &doc->file);
@@ -766,6 +903,7 @@ EngStatus ScnReadScene(SceneDocRecord* doc) {
   if (!f) return kEngBadArgument;
   ++gBusy;
   TbSetModeFlags(MODE_LOADING, 1);
+  const bool buffered = ScnBeginBufferedRead(f);
   EngStatus e = ScnReadHeader(f, &gTable);
   if (!e && gTable.entry[kSzVersion] > kScnVersion) {
     if (OkCancelAlert(kAlertNewerVersion, kAlertOkCancel, 0) == 0) e = kEngUserStopped;
@@ -779,6 +917,7 @@ EngStatus ScnReadScene(SceneDocRecord* doc) {
     e = ReadSections(doc, f);
   }
   if (progress) ScnEndProgress();
+  if (buffered) ScnEndBufferedRead(f);
   if (e) ScnDisposeDocContent(doc);
   TbSetModeFlags(MODE_LOADING, 0);
   --gBusy;

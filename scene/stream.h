@@ -91,6 +91,21 @@ struct ScnBookmark {
 };
 
 // --- Framing primitives ------------------------------------------------------------
+// Buffering of a whole-scene read or write over one file: between Begin and
+// End the stream's framing calls below read ahead in blocks or gather the
+// written bytes, and the file must be reached through them only.  Begin
+// answers false (and nothing is buffered) when a bracket is already open
+// or the file's position or length cannot be had.  Ending a read puts the
+// file where the stream has read to; ending a write writes what is
+// gathered and answers the status of the writes (0, the shim's status, or
+// 1 when fewer bytes went out).
+bool ScnBeginBufferedRead(FileRec* file);
+void ScnEndBufferedRead(FileRec* file);
+bool ScnBeginBufferedWrite(FileRec* file);
+OSErr ScnEndBufferedWrite(FileRec* file);
+// Bytes between the read position and the end of the file, or -1 when
+// they cannot be had.
+int64_t ScnRemaining(FileRec* file);
 // Adds the count to the progress total and writes the bytes; the shim's
 // status, or 1 when fewer bytes went out.
 OSErr ScnWriteBlock(FileRec* file, int32_t count, const void* data);

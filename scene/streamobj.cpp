@@ -110,12 +110,7 @@ EngStatus ReadRecord(FileRec* f, int32_t stored, int32_t wanted, int32_t offset,
   return 0;
 }
 
-int64_t Remaining(FileRec* f) {
-  int32_t length = 0;
-  int32_t at = TbFileTell(f);
-  if (at < 0 || GetEOF(f, &length) != noErr) return -1;
-  return (int64_t)length - at;
-}
+int64_t Remaining(FileRec* f) { return ScnRemaining(f); }
 
 // --- Keys ---------------------------------------------------------------------
 

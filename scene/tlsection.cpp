@@ -35,9 +35,9 @@ EngStatus TlReadSection(FileRec* file, SceneObject* root, SceneObject* const* ob
   const uint32_t n = LoadLE32(cb);
   // Each entry takes 36 bytes of the stream: a count beyond what is left
   // cannot be real and must not size an allocation.
-  int32_t length = 0, at = TbFileTell(file);
-  if (GetEOF(file, &length) != noErr || at < 0) return kScnEndOfStream;
-  if (n > (uint32_t)(length - at) / kTlEntryStoredSize) return n ? kScnEndOfStream : 0;
+  const int64_t left = ScnRemaining(file);
+  if (left < 0) return kScnEndOfStream;
+  if (n > (uint64_t)left / kTlEntryStoredSize) return n ? kScnEndOfStream : 0;
   if (n == 0) return kEngOK;
   Ptr p = nullptr;
   if (NewPtrClear((int32_t)(n * sizeof(TlObjectEntry)), &p) != noErr) return kEngOutOfMemory;

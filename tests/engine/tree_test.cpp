@@ -172,6 +172,62 @@ TEST_F(TreeTest, UnlinkKeepsLinksConsistent) {
   }
 }
 
+// Appending a chain at once links exactly as appending its objects one by
+// one: order, back links, operand flags (taken from the root), and a chain
+// of the scene's own root when the scene is empty.
+TEST_F(TreeTest, AppendingAChainLinksAsAppendingEachObject) {
+  struct Case {
+    const char* name;
+    int existing;  // top-level objects before the append
+    int chain;
+    int16_t rootFlag;
+  };
+  const Case cases[] = {
+      {"empty scene", 0, 3, 0}, {"one object", 1, 1, 1}, {"longer scene", 4, 5, 1}, {"empty chain", 2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> expected;
+    for (int way = 0; way < 2; ++way) {
+      ResetSceneModel();
+      for (int i = 0; i < c.existing; ++i) Top("T" + std::to_string(i));
+      if (EngGetSceneRoot()) EngGetSceneRoot()->operandFlag = c.rootFlag;
+      SceneObject* first = nullptr;
+      SceneObject* last = nullptr;
+      for (int i = 0; i < c.chain; ++i) {
+        SceneObject* o = Make(kObjSphere, "C" + std::to_string(i));
+        o->operandFlag = 1;  // replaced by the root's unless it becomes the root
+        Child(o, "C" + std::to_string(i) + "a");
+        if (last) {
+          last->next = o;
+          o->back = last;
+        } else {
+          first = o;
+        }
+        last = o;
+      }
+      if (way == 0) {
+        for (SceneObject* o = first; o;) {
+          SceneObject* next = o->next;
+          o->next = o->back = nullptr;
+          EngAppendTopLevel(o);
+          o = next;
+        }
+      } else {
+        EngAppendTopLevelChain(first);
+      }
+      std::vector<std::string> links;
+      for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
+        if (o->firstChild) EXPECT_EQ(o->firstChild->back, o);
+      for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
+        links.push_back(Name(o->name) + ":" + (o->back ? Name(o->back->name) : "-") + ":" +
+                        std::to_string(o->operandFlag));
+      EXPECT_EQ((int)links.size(), c.existing + c.chain);
+      if (way == 0) expected = links;
+      else EXPECT_EQ(Joined(links), Joined(expected));
+    }
+  }
+}
+
 TEST_F(TreeTest, IndexQueriesCountsAndArrays) {
   SceneObject* a = Top("Zed");
   SceneObject* b = Top("Alpha");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "bmx/bmxtables.h"
 #include "gdiutils/gdufill.h"
@@ -67,6 +68,70 @@ TEST(BmxTables, The33rdColourStartsASecondPageAndFullPagesAreFoundThroughTheirIn
   ColourRecord last = Rgb(200 - 32, 1, 2);
   EXPECT_EQ(set.AddColour(&last), 33);
   EXPECT_EQ(set.GetCount(BMX_TBL_COLOURS), 33);
+}
+
+// Equal entries made by Set (as a read file may hold them): a lookup finds
+// the one of the latest page and, within it, the first; a changed entry is
+// found under its new value only.
+TEST(BmxTables, EqualEntriesAreFoundInTheLatestPageFirst) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> copies;  // entry numbers set to the probe colour
+    int32_t found;
+  };
+  const Case cases[] = {
+      {"one copy in a full page", {5}, 5},
+      {"two pages: the later wins", {3, 40}, 40},
+      {"same page: the first", {70, 66, 90}, 66},
+      {"growing page beats full ones", {10, 100, 129}, 129},
+      {"full page later than the first", {2, 33, 64, 65}, 65},
+  };
+  const ColourRecord probe = Rgb(250, 250, 250);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmxTableSet set;
+    for (int i = 0; i < 130; ++i) {
+      ColourRecord other = Rgb((uint8_t)i, (uint8_t)(i >> 8), 9);
+      ASSERT_EQ(set.AddColour(&other), i + 1);
+    }
+    EXPECT_EQ(set.colours.Find(&probe), 0);  // builds the index first
+    for (int32_t n : c.copies) ASSERT_EQ(set.colours.Set(n, &probe), 0);
+    EXPECT_EQ(set.colours.Find(&probe), c.found);
+    EXPECT_EQ(set.AddColour(&probe), c.found);
+    // The entry found is given another value: the next copy is found.
+    ColourRecord moved = Rgb(251, 1, 1);
+    ASSERT_EQ(set.colours.Set(c.found, &moved), 0);
+    EXPECT_EQ(set.colours.Find(&moved), c.found);
+    EXPECT_NE(set.colours.Find(&probe), c.found);
+    EXPECT_EQ(set.colours.Find(&probe) == 0, c.copies.size() == 1);
+  }
+}
+
+// Dash patterns compare by their count and the lengths it uses: lengths
+// past the count do not make another entry, in a full page or the growing one.
+TEST(BmxTables, DashPatternsDifferingOnlyPastTheirCountAreOneEntry) {
+  BmxTableSet set;
+  for (int i = 0; i < 40; ++i) {
+    BmxDashRecord d{};
+    d.count = 2;
+    d.dashes[0] = (int16_t)(i + 1);
+    d.dashes[1] = 3;
+    ASSERT_EQ(set.AddDash(&d), i + 1);
+  }
+  BmxDashRecord stray{};
+  stray.count = 2;
+  stray.dashes[0] = 4;
+  stray.dashes[1] = 3;
+  stray.dashes[5] = 99;  // past the count: AddDash clears it
+  EXPECT_EQ(set.AddDash(&stray), 4);
+  // Set keeps the stray length; the comparison still ignores it.
+  ASSERT_EQ(set.dashes.Set(7, &stray), 0);
+  BmxDashRecord clean{};
+  clean.count = 2;
+  clean.dashes[0] = 4;
+  clean.dashes[1] = 3;
+  EXPECT_EQ(set.dashes.Find(&clean), 4);
+  EXPECT_EQ(set.dashes.Find(&stray), 4);
 }
 
 TEST(BmxTables, OutlineWithoutStrokeIsSixZerosAndFoundAgain) {

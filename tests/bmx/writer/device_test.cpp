@@ -605,3 +605,41 @@ TEST(BmxDevice, TextStreamRecordsKeepTheirOrder) {
     EXPECT_EQ(r.Close(), 0);
   }
 }
+
+// Many paths in many colours, outlines and dash patterns, each met again
+// out of order: the tables' lookups must give the entry numbers, and so the
+// bytes, pinned here.
+TEST(BmxDevice, ManyColouredPathsRecordTheirPinnedBytes) {
+  Recording r(true, 2);
+  ASSERT_NE(r.Open(), nullptr);
+  FillRecord fill{};
+  FillSetI16(&fill, FILL_OFF_TYPE, FILL_UNIFORM);
+  OutlineRecord o{};
+  o.flags = OUTLINE_SOLID | OUTLINE_DASHED;
+  o.colour.model = CLR_MODEL_RGB;
+  XfSetIdentity(&o.penMatrix);
+  UdxStyle style{&fill, &o, nullptr, 0, 0};
+  constexpr int kPaths = 3000, kColours = 1100;
+  uint32_t seed = 7;
+  r.device->BeginPage();
+  for (int p = 0; p < kPaths; ++p) {
+    seed = seed * 1664525u + 1013904223u;
+    const int c = (int)((seed >> 9) % kColours);
+    ColourRecord fc{CLR_MODEL_RGB, 5, 0, {uint8_t(c), uint8_t(c >> 8), uint8_t(c * 7), 0}};
+    ClrRecordStore(&fc, fill.bytes + 4);
+    o.colour.c[0] = uint8_t(c / 3);
+    o.colour.c[1] = uint8_t(p % 5);
+    o.width = 254 * (1 + c % 40);
+    o.dashCount = (uint16_t)(1 + c % 4);
+    for (int i = 0; i < 10; ++i) o.dashes[i] = (int16_t)(i < o.dashCount ? 1 + (c + i) % 6 : 0);
+    POINT pts[3] = {{p * 10, 0}, {p * 10 + 2540, 2540}, {p * 10, 2540}};
+    const BYTE types[3] = {0x00, 0x40, 0x48};
+    ASSERT_EQ(r.device->DrawPath(&style, 3, pts, types, &kBounds, nullptr), 0);
+  }
+  r.device->EndPage();
+  ASSERT_EQ(r.Close(), 0);
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : r.file.bytes) h = (h ^ b) * 1099511628211ull;
+  EXPECT_EQ(r.file.bytes.size(), 291884u);
+  EXPECT_EQ(h, 6870968530251006264ull) << std::hex << h;
+}

@@ -1,5 +1,6 @@
 #include "tests/scene/stream/fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/keys.h"
@@ -214,6 +215,54 @@ void BuildScene(SceneDocRecord* doc) {
   tl[1].span = 1;
   doc->timelineEntries = tl;
   doc->timelineCount = 2;
+}
+
+void BuildFaceChain(SceneDocRecord* doc, int count) {
+  ClearDoc(doc);
+  Surface grey = NewSurface("Grey", 0.5f, 0.5f, 0.5f);
+  Surface blue = NewSurface("Blue", 0, 0, 1);
+  (*grey)->next = blue;
+  doc->surfaces = grey;
+  doc->newObjectSurface = grey;
+  SceneObject* parent = NewObject(kObjSphere, "Parent");
+  parent->surface = grey;
+  parent->shown = 0;
+  AppendKey(parent, NewKey(kObjSphere, 0.0f, grey));
+  SceneObject* last = nullptr;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Face %d", i + 1);
+    SceneObject* o = NewObject(kObjMesh, name);
+    Surface s = i % 3 == 2 ? blue : grey;
+    o->surface = s;
+    const float x = (float)(i % 100) * 10.0f, y = (float)(i / 100) * 10.0f;
+    o->transform.position = {x + 0.5f, y + 0.5f, 0.25f * (float)(i % 7)};
+    Mesh* m = EngNewMesh(3, 3, 1);
+    m->positions[0] = {-0.5f, -0.5f, 0};
+    m->positions[1] = {0.5f, -0.5f, 0.125f * (float)(i % 5)};
+    m->positions[2] = {-0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j) m->edges[j] = {(uint16_t)j, (uint16_t)((j + 1) % 3), 0};
+    EngSetFaceEdgeCount(&m->faces[0], 3);
+    m->faces[0].edgeCount = 3;
+    m->faces[0].flags = (int16_t)(i & 1);
+    for (int j = 0; j < 3; ++j) {
+      EngFaceEdges(&m->faces[0])[j] = (uint16_t)j;
+      EngFaceNeighbours(&m->faces[0])[j] = kNoFace;
+    }
+    o->objectMesh = o->displayMesh = m;
+    AnimKey k = NewKey(kObjMesh, 0.0f, s);
+    (*k)->transform.position = o->transform.position;
+    AppendKey(o, k);
+    if (last) {
+      last->next = o;
+      o->back = last;
+    } else {
+      parent->firstChild = o;
+      o->back = parent;
+    }
+    last = o;
+  }
+  doc->sceneRoot = parent;
 }
 
 FileRec* OpenBytes(const std::string& bytes, const std::string& path) {

@@ -16,6 +16,10 @@ namespace streamtest {
 // child with a five-sided face, a light, a camera and a text object with a
 // text key, two bookmarks, environment references and time-line entries.
 void BuildScene(SceneDocRecord* doc);
+// A scene as a drawing import leaves it: `count` separate triangles, each a
+// mesh object with one key, siblings under a hidden parent, two surfaces
+// taken in turn.
+void BuildFaceChain(SceneDocRecord* doc, int count);
 // A cleared record with the environment defaults.
 void ClearDoc(SceneDocRecord* doc);
 // Frees what the record holds.

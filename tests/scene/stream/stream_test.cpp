@@ -16,6 +16,7 @@
 #include "render/surfeval.h"
 #include "render/surfevalchan.h"
 #include "render/view.h"
+#include "scene/rendersetup.h"
 #include "scene/stream.h"
 #include "scene/surfsection.h"
 #include "scene/tlsection.h"
@@ -307,6 +308,114 @@ TEST_F(StreamTest, BitFlipsGiveAStatusNotACrash) {
     EXPECT_EQ(read_.sceneRoot, nullptr);
   }
   HeadlessClearMessageBoxes();
+}
+
+uint64_t Fnv1a64(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// The saved bytes of fixed scenes, pinned: a faster writer must store the
+// same bytes, and a faster reader must read them into a scene that saves
+// as it did (a face object read back gets its smooth flags and the hidden
+// parent its primitive's set-up, so the second save is pinned on its own).
+// The fixture's scene of one of everything is not pinned here: after some
+// other tests its stream holds words that vary from run to run.
+struct GoldenCase {
+  const char* name;
+  int faces;
+  size_t size;
+  uint64_t hash;
+  size_t againSize;
+  uint64_t againHash;
+};
+
+// The render block the extended header stores, as the program starts with
+// it (reads of other tests' streams replace it).
+ViewRenderBlock StartBlock() {
+  ViewRenderBlock b;
+  RsGetCurrentBlock(&b);
+  return b;
+}
+const ViewRenderBlock kStartBlock = StartBlock();
+
+TEST_F(StreamTest, SavedBytesMatchTheirGoldenHash) {
+  RsSetCurrentBlock(&kStartBlock);
+  ScnSetExtendedHeader(1);
+  const GoldenCase cases[] = {
+      {"one face", 1, 3484, 0x29967ad22cfd49dcull, 3484, 1600430349000828913ull},
+      {"2,500 separate faces", 2500, 1522876, 0x9933c96489037cebull, 1522876, 3651195500912220350ull},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneDocRecord doc;
+    BuildFaceChain(&doc, c.faces);
+    std::string bytes = Write(&doc);
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(Fnv1a64(bytes), c.hash) << std::hex << Fnv1a64(bytes);
+    SceneDocRecord back;
+    ASSERT_EQ(ReadAndLink(bytes, dir_.file("golden.scn"), &back), 0);
+    std::string again = Write(&back);
+    EXPECT_EQ(again.size(), c.againSize);
+    EXPECT_EQ(Fnv1a64(again), c.againHash) << std::hex << Fnv1a64(again);
+    FreeDoc(&back);
+    FreeDoc(&doc);
+  }
+}
+
+// A scene read from inside a larger file leaves the file right after the
+// stream, however far the reading went ahead; a big scene (many blocks of
+// reading ahead) as well as a small one.
+TEST_F(StreamTest, ReadingLeavesTheFileRightAfterTheStream) {
+  struct Case {
+    const char* name;
+    int faces;
+    std::string before;
+  };
+  const Case cases[] = {{"small, at the start", 0, ""}, {"small, after a head", 0, "HEAD"},
+                        {"big, after a head", 1500, "HEAD1234"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneDocRecord doc;
+    if (c.faces) BuildFaceChain(&doc, c.faces);
+    else BuildScene(&doc);
+    const std::string bytes = Write(&doc);
+    FreeDoc(&doc);
+    FileRec* f = OpenBytes(c.before + bytes + "TAIL", dir_.file("inside.scn"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(SetFPos(f, kPBFromStart, (int32_t)c.before.size()), noErr);
+    SceneDocRecord in;
+    ClearDoc(&in);
+    in.file.volume = (intptr_t)f;
+    EXPECT_EQ(ScnReadScene(&in), 0);
+    in.file.volume = 0;
+    EXPECT_EQ(TbFileTell(f), (int32_t)(c.before.size() + bytes.size()));
+    char tail[5] = {};
+    int32_t n = 4;
+    EXPECT_EQ(FSRead(f, &n, tail), noErr);
+    EXPECT_STREQ(tail, "TAIL");
+    FSClose(f);
+    EXPECT_EQ(ScnLinkDocument(&in), 0);
+    FreeDoc(&in);
+  }
+}
+
+// A write the file refuses is reported, also when the refused bytes were
+// gathered first and went out only at the end.
+TEST_F(StreamTest, ARefusedWriteIsAnError) {
+  SceneDocRecord doc;
+  BuildFaceChain(&doc, 20);
+  const std::string path = dir_.file("readonly.scn");
+  testsupport::WriteFileBytes(path, "");
+  Str255 name;
+  name[0] = (unsigned char)path.size();
+  std::memcpy(name + 1, path.data(), path.size());
+  FileRec* f = nullptr;
+  ASSERT_EQ(HOpen(name, 0, &f, CFile::modeRead | CFile::typeBinary), noErr);
+  EXPECT_NE(ScnWriteScene(&doc, f), 0);
+  FSClose(f);
+  FreeDoc(&doc);
 }
 
 TEST_F(StreamTest, CameraWithoutItsViewFailsToLink) {
