@@ -92,8 +92,16 @@ PsProcEntry* Lock() { return g_lib.table ? static_cast<PsProcEntry*>(HmLock(g_li
 
 bool EnsureRead() {
   if (g_lib.read) return true;
+  // The table holds a reference to the handle heap of its own: a read
+  // made outside a start-up (a lookup of a job's fill) must not have its
+  // block freed under it when the heap's last other user ends, and its
+  // handle taken by another block.
+  HmInit();
   HmHandle h = HmAlloc(1, 0, sizeof(PsProcEntry) * kPsProcMax);
-  if (!h) return false;
+  if (!h) {
+    HmExit();
+    return false;
+  }
   PsProcEntry* entries = static_cast<PsProcEntry*>(HmLock(h, 0));
   g_lib.table = h;
   g_lib.count = 0;
@@ -130,7 +138,10 @@ void ReleaseTable() {
   if (PsProcEntry* e = Lock())
     for (int i = 0; i < g_lib.count; ++i)
       if (e[i].atom) GlobalDeleteAtom(e[i].atom);
-  if (g_lib.table) HmFree(g_lib.table);
+  if (g_lib.table) {
+    HmFree(g_lib.table);
+    HmExit();
+  }
   g_lib.table = 0;
   g_lib.count = 0;
   g_lib.read = false;

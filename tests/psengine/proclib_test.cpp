@@ -150,4 +150,24 @@ TEST_F(ProcLibTest, AtomsAreCaseBlindAndCounted) {
   EXPECT_EQ(GlobalAddAtomA(""), 0);
 }
 
+// A table read outside a start-up (a job's fill looked up by name) stays
+// the table's own when every other user of the handle heap ends and a new
+// one takes blocks: its handle is never given to another block.
+class ProcLibOutsideStartUpTest : public PsTest {};
+
+TEST_F(ProcLibOutsideStartUpTest, ATableReadOutsideAStartUpOutlivesTheHeapsOtherUsers) {
+  testsupport::WriteFileBytes(custom_ + "halvops.lib", "%@F\n/a { % A,0\n%@F\n/b { % B,0\n");
+  PsProcLibResetForTests();
+  ASSERT_EQ(Titles(PSPROC_FILLS), (std::vector<std::string>{"A", "B"}));
+  // The fixture's use of the heap ends and a new one begins, as between two
+  // print jobs.
+  HmExit();
+  HmInit();
+  HmHandle other = HmAlloc(1, 0, 64);
+  ASSERT_NE(other, 0u);
+  std::memset(HmLock(other, 0), 0x5A, 64);
+  EXPECT_EQ(Titles(PSPROC_FILLS), (std::vector<std::string>{"A", "B"}));
+  HmFree(other);
+}
+
 }  // namespace

@@ -232,9 +232,9 @@ TEST_F(FrameTest, MenuCommandsTheFrameDoesNotAnswerAreGreyed) {
                 {32877, TRUE, 0}, {32879, TRUE, 1}, {32880, TRUE, 0}, {32881, TRUE, 0}, {32882, TRUE, -1},
                 {57603, FALSE, -1}, {57602, FALSE, -1}, {kCmdObjectNewText, FALSE, -1},
                 {57643, FALSE, -1}, {57644, FALSE, -1}, {57635, FALSE, -1}, {57637, FALSE, -1},
-                // Copy is always enabled (the scene's server item goes to the
-                // clipboard); play and stop are the frame's, without a rule.
-                {57634, TRUE, -1}, {32791, TRUE, -1}, {32795, TRUE, -1}},
+                // Copy needs a scene (with nothing selected it copies the
+                // scene's picture); play and stop are the frame's, without a rule.
+                {57634, FALSE, -1}, {32791, TRUE, -1}, {32795, TRUE, -1}},
                "no document");
   app.OnFileNew();
   ASSERT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
