@@ -498,11 +498,31 @@ TEST_F(FltReadersTest, ProgressiveAndCmykJpegsImportAsRgb) {
     EXPECT_TRUE(Near(got.pixels, *c.want, 3)) << c.what << ": " << testing::PrintToString(got.pixels[0]) << " "
                                               << testing::PrintToString(got.pixels[w - 1]);
   }
-  // Cut short: the reading error.
-  const Bytes whole = MakeJpeg(w, h, 3, true, false, rgb);
-  const Imported cut = ImportFile(Write("cut.jpg", whole.substr(0, whole.size() / 2)));
-  EXPECT_FALSE(cut.ok);
-  EXPECT_EQ(cut.error, FLT_ERR_FILE);
+  // Cut short, progressive or not: the reading error.
+  for (bool progressive : {true, false}) {
+    const Bytes whole = MakeJpeg(w, h, 3, progressive, false, rgb);
+    const Imported cut = ImportFile(Write("cut.jpg", whole.substr(0, whole.size() / 2)));
+    EXPECT_FALSE(cut.ok) << progressive;
+    EXPECT_EQ(cut.error, FLT_ERR_FILE) << progressive;
+  }
+}
+
+// A few hundred bytes whose header names a picture of 60000 x 60000 pixels
+// are refused as damaged as soon as their coded data runs out, instead of
+// being decoded into 3.6 billion made-up pixels.
+TEST_F(FltReadersTest, AJpegWhoseDataEndsLongBeforeItsPictureIsRefused) {
+  const std::vector<uint8_t> grey(16 * 16, 90);
+  for (bool progressive : {false, true}) {
+    Bytes bytes = MakeJpeg(16, 16, 1, progressive, false, grey);
+    // The frame header (SOF0 or SOF2): its height and width words.
+    const size_t sof = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    ASSERT_NE(sof, Bytes::npos);
+    bytes[sof + 5] = bytes[sof + 7] = (char)0xEA;  // 60000 = 0xEA60
+    bytes[sof + 6] = bytes[sof + 8] = (char)0x60;
+    const Imported got = ImportFile(Write("huge.jpg", bytes));
+    EXPECT_FALSE(got.ok) << progressive;
+    EXPECT_NE(got.error, 0) << progressive;
+  }
 }
 
 // The header's density becomes the picture's resolution in dots a

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 
 #include "filters/plugins/pluginkit.h"
 
@@ -34,6 +36,18 @@ struct ErrorTrap {
 
 void OnError(j_common_ptr info) { longjmp(((ErrorTrap*)info->err)->jump, 1); }
 void Quiet(j_common_ptr, int) {}
+// Reading: warnings stay quiet, except the two that say the coded data ran
+// out (the file ends, or a marker cuts a scan short).  libjpeg would go on
+// with made-up rows, however large the picture the header declares: a
+// damaged file is refused instead, and a few bytes naming a picture of
+// 65535 x 65535 pixels end at once.
+void OnReadMessage(j_common_ptr info, int level) {
+  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    longjmp(((ErrorTrap*)info->err)->jump, 1);
+}
+// The most memory a decoder may take (the whole-picture buffers of a
+// progressive file); there is no backing store, so more is an error.
+constexpr long kMaxDecoderMemory = 512L << 20;
 
 uint8_t gGrey[256 * 3];
 
@@ -51,10 +65,11 @@ bool Header(Decoder* d, FltRequest* r) {
   if (!r->view || r->sourceSize < 4) return false;
   d->info.err = jpeg_std_error(&d->trap.base);
   d->trap.base.error_exit = OnError;
-  d->trap.base.emit_message = Quiet;
+  d->trap.base.emit_message = OnReadMessage;
   if (setjmp(d->trap.jump)) return false;
   jpeg_create_decompress(&d->info);
   d->made = true;
+  d->info.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_mem_src(&d->info, (const unsigned char*)r->view, r->sourceSize);
   if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK) return false;
   bool grey = d->info.num_components == 1;
