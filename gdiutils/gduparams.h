@@ -66,6 +66,11 @@ struct UdxGdiParams {
   int32_t word25;                    // 25
   UdxProcedurePlayer player;         // 26-30: the client's procedure player
   UdxClipDevice* clipDevice;         // 31: the chain's back end, filled on first use
+  // The owner's progress report, called while long pictures are drawn (about
+  // fifty times a picture); nonzero stops the picture.  The print manager
+  // points it at its job's progress dialog.  None by default.
+  int (*progress)(void* data);
+  void* progressData;
 };
 
 // Clears the record, then sets the surface, the colour context and the

@@ -43,11 +43,34 @@ void UniformFill(FillRecord* fill, const ColourRecord* colour) {
   if (colour) ClrRecordStore(colour, fill->bytes + 4);
 }
 
+// The picture output reports progress with a 32-bit user value, too small
+// for the record's pointer: the record drawing a picture is kept here for
+// the output's call (pictures are drawn on the user-interface thread, one
+// at a time; a nested drawing puts the outer record back when it ends).
+UdxGdiParams* gProgressParams = nullptr;
+
+int ParamsProgress(int32_t) {
+  UdxGdiParams* p = gProgressParams;
+  return p && p->progress ? p->progress(p->progressData) : 0;
+}
+
+class ProgressScope {
+ public:
+  explicit ProgressScope(UdxGdiParams* p) : saved_(gProgressParams) { gProgressParams = p; }
+  ~ProgressScope() { gProgressParams = saved_; }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  UdxGdiParams* saved_;
+};
+
 ImageOutputTarget Target(UdxGdiParams* p) {
   ImageOutputTarget t{};
   t.renderTarget = p;
   t.surface = p->surface;
   t.paletteContext = p->colourContext;
+  if (p->progress) t.progress = ParamsProgress;
   return t;
 }
 
@@ -245,6 +268,7 @@ int32_t UdxGdiDevice::DrawBitmap(const UdxStyle* style, ImageObject* image, int3
   ImageOutputTarget target = Target(params_);
   const RasterRect placement = AsRaster(*imageRect);
   const RasterRect cropRect = AsRaster(crop ? *crop : *imageRect);
+  ProgressScope progress(params_);
   ImgRenderToDC(&target, image, &placement, transform, &cropRect, render, fills.background, fills.foreground);
   return UDX_OK;
 }
@@ -257,6 +281,7 @@ int32_t UdxGdiDevice::DrawPrimitive(const UdxStyle* style, ImageObject* image, i
   ImageOutputTarget target = Target(params_);
   const RasterRect placement = AsRaster(*imageRect);
   const RasterRect cropRect = AsRaster(crop ? *crop : *imageRect);
+  ProgressScope progress(params_);
   ImgRenderToDCEx(&target, image, &placement, transform, &cropRect, 0, fills.background, fills.foreground, nullptr,
                   points, types, count, 1);
   return UDX_OK;

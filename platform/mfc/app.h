@@ -205,6 +205,9 @@ class CWinApp : public CObject {
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
   int GetRecentFileCount() const { return int(m_recentFiles.size()); }
   CString GetRecentFile(int nIndex) const;  // empty outside the list
+  // Makes the popup's recent-file items (from the first, at `position`)
+  // one item per file of the list, or one disabled item when it is empty.
+  void UpdateRecentFileMenu(HMENU menu, UINT position);
   UINT GetMaxRecentFiles() const { return m_nMaxMRU; }
 
   // --- Shell ---

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <strings.h>
 
@@ -22,12 +23,42 @@
 #include "platform/mfc/view.h"
 #include "platform/mfc/wnd.h"
 #include "platform/registry/registry.h"
+#include "platform/user/menu.h"
 #include "platform/user/winmsg.h"
 
 namespace {
 
 constexpr const char* kRecentSection = "Recent File List";
 constexpr UINT kMaxRecent = 16;
+
+bool IsRecentId(UINT id) { return id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16; }
+
+// A recent file as its menu item shows it: the home folder as "~", and a
+// long path cut in its middle so that the file's own name stays whole.
+std::string RecentItemText(size_t index, const std::string& path) {
+  std::string shown = path;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const std::string h = home;
+    if (shown.size() > h.size() && shown.compare(0, h.size(), h) == 0 && shown[h.size()] == '/')
+      shown = "~" + shown.substr(h.size());
+  }
+  constexpr size_t kLongest = 60;
+  if (shown.size() > kLongest) {
+    const size_t slash = shown.rfind('/');
+    const std::string name = slash == std::string::npos ? shown : shown.substr(slash);
+    const size_t head = name.size() + 4 < kLongest ? kLongest - name.size() - 4 : 0;
+    shown = shown.substr(0, std::min(head, shown.size())) + "..." + name;
+  }
+  // "&" in a path would mark a mnemonic: doubled, it shows as itself.
+  std::string escaped;
+  for (char c : shown) {
+    if (c == '&') escaped += '&';
+    escaped += c;
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "&%u ", unsigned(index + 1) % 10);
+  return number + escaped;
+}
 
 struct Fallback {
   UINT id;
@@ -251,12 +282,9 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     if (!recent || !pExtra) return FALSE;
     auto* ui = static_cast<CCmdUI*>(pExtra);
     const size_t index = nID - ID_FILE_MRU_FILE1;
+    if (index == 0 && ui->m_hMenu) UpdateRecentFileMenu(ui->m_hMenu, ui->m_nIndex);
     ui->Enable(index < m_recentFiles.size());
-    if (index < m_recentFiles.size()) {
-      char text[32];
-      std::snprintf(text, sizeof text, "&%u ", unsigned(index + 1) % 10);
-      ui->SetText((std::string(text) + m_recentFiles[index]).c_str());
-    }
+    if (index < m_recentFiles.size()) ui->SetText(RecentItemText(index, m_recentFiles[index]).c_str());
     return TRUE;
   }
   if (nCode != CN_COMMAND) return FALSE;
@@ -312,6 +340,29 @@ void CWinApp::AddToRecentFileList(LPCSTR lpszPathName) {
     }
   m_recentFiles.insert(m_recentFiles.begin(), path);
   if (m_recentFiles.size() > m_nMaxMRU) m_recentFiles.resize(m_nMaxMRU);
+}
+
+void CWinApp::UpdateRecentFileMenu(HMENU menu, UINT position) {
+  // The menu holds one item per recent file where its first recent item
+  // stands; an empty list keeps that one item, disabled, with its own text.
+  std::string emptyText = "Recent File";
+  for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    if (!IsRecentId(::GetMenuItemID(menu, i))) continue;
+    if (::GetMenuItemID(menu, i) == ID_FILE_MRU_FILE1 && m_recentFiles.empty()) {
+      char text[256] = {};
+      if (::GetMenuStringA(menu, UINT(i), text, int(sizeof text), MF_BYPOSITION) > 0 && text[0] != '&')
+        emptyText = text;
+    }
+    ::DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+    if (UINT(i) < position) --position;
+  }
+  if (m_recentFiles.empty()) {
+    ::InsertMenuA(menu, position, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, emptyText.c_str());
+    return;
+  }
+  for (size_t k = 0; k < m_recentFiles.size(); ++k)
+    ::InsertMenuA(menu, position + UINT(k), MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FILE1 + UINT(k),
+                  RecentItemText(k, m_recentFiles[k]).c_str());
 }
 
 CString CWinApp::GetRecentFile(int nIndex) const {

@@ -303,6 +303,7 @@ int PmCollectResources(PrintJob* job, int collect, HWND parent, int recomputePla
     job->pageBounds = job->pageRect;
     if (device) {
       job->device = device;
+      job->deviceType = collect ? 14 : 18;
       RtWaitCursorBegin();
       if (job->pageCallback)
         job->pageCallback(device, device, page, (job->jobOptions & PJ_JOB_CALLBACK) ? 1 : 0, job->request);
@@ -539,6 +540,7 @@ int PmPrintSheets(PrintJob* job) {
   }
   if (!device) return 0;
   job->device = device;
+  job->deviceType = PmRoute(job) == PM_ROUTE_GDI ? 16 : 15;
   PmPushColourEffect(job, device, 0);
   int result = 1;
   PrintLayout* layout = Layout(job);

@@ -494,6 +494,10 @@ void PmInitDeviceParams(PrintJob* job) {
   p.miterLimit = job->miterAngle;
   p.fillClipping = CfgGetUseClippingForFills();
   p.fountainSteps = job->fountainSteps;
+  // Long pictures on the printer move the progress dialog and can be
+  // cancelled there.
+  p.progress = [](void* data) { return PmProgressObjectDone(static_cast<PrintJob*>(data)); };
+  p.progressData = job;
   job->deviceParameters = &p;
 }
 

@@ -243,7 +243,9 @@ HANDLE PvcRenderPage(DrawSurface* surface, PrintJob* job, PsRect* imageRect) {
                                                              : UdxCreateDevice(UDX_DEVICE_PREVIEW, job);
     if (device) {
       void* keptDevice = job->device;
+      const int32_t keptType = job->deviceType;
       job->device = device;
+      job->deviceType = job->previewMode == kAllPlates ? UDX_DEVICE_GDI : UDX_DEVICE_PREVIEW;
       // The output options as the print takes them; the grey of a page of
       // all plates comes from the colour effect too.
       const bool allPlates = job->previewMode == kAllPlates;
@@ -284,6 +286,7 @@ HANDLE PvcRenderPage(DrawSurface* surface, PrintJob* job, PsRect* imageRect) {
       PmPopColourEffect(job, device);
       UdxDestroyDevice(device);
       job->device = keptDevice;
+      job->deviceType = keptType;
       SetCursor(before);
     }
     UdxShutdown();

@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/registry/registry.h"
+#include "platform/user/menu.h"
 #include "platform/user/winmsg.h"
 #include "tests/platform/mfc/docfixture.h"
 
@@ -132,6 +133,67 @@ TEST_F(AppTest, RecentFileCommandsUpdateAndOpen) {
   EXPECT_TRUE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, nullptr, nullptr));
   ASSERT_EQ(app_->GetRecentFileCount(), 1);
   EXPECT_STREQ(app_->GetRecentFile(0), path.c_str());
+}
+
+// The File menu's recent-file items follow the list: one item per file
+// where the first stands (numbered, the home folder as "~", a long path
+// cut in the middle), one disabled item of its own text when the list is
+// empty, and the items around them untouched.
+TEST_F(AppTest, TheRecentFileItemsOfAMenuFollowTheList) {
+  app_->LoadStdProfileSettings(4);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, ID_FILE_NEW, "&New");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, ID_APP_EXIT, "E&xit");
+  auto update = [&] {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      const UINT id = GetMenuItemID(menu, i);
+      if (id < ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_FILE16) continue;
+      CCmdUI ui;
+      ui.m_nID = id;
+      ui.m_hMenu = menu;
+      ui.m_nIndex = UINT(i);
+      ui.m_nIndexMax = UINT(GetMenuItemCount(menu));
+      EXPECT_TRUE(app_->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+    }
+  };
+  auto items = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      char text[512] = {};
+      GetMenuStringA(menu, UINT(i), text, int(sizeof text), MF_BYPOSITION);
+      const bool grey = GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED;
+      out.push_back(std::string(grey ? "(grey) " : "") + text);
+    }
+    return out;
+  };
+  update();
+  EXPECT_EQ(items(), (std::vector<std::string>{"&New", "", "(grey) Recent File", "", "E&xit"}));
+
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", dir_.file("home").c_str(), 1);
+  const std::string mine = dir_.file("home/Titles & logos/intro.tdc");
+  const std::string deep = "/" + std::string(70, 'd') + "/last.tdc";
+  app_->AddToRecentFileList(deep.c_str());
+  app_->AddToRecentFileList(mine.c_str());
+  update();
+  const std::vector<std::string> two = items();
+  ASSERT_EQ(two.size(), 6u);
+  EXPECT_EQ(two[2], "&1 ~/Titles && logos/intro.tdc");
+  EXPECT_EQ(two[3].rfind("&2 /ddd", 0), 0u) << two[3];
+  EXPECT_NE(two[3].find(".../last.tdc"), std::string::npos) << two[3];
+  EXPECT_LE(two[3].size(), 3u + 60u) << two[3];
+  EXPECT_EQ(two[4], "");
+  EXPECT_EQ(two[5], "E&xit");
+  // Updated again (every time the menu opens) it stays as it is.
+  update();
+  EXPECT_EQ(items(), two);
+  DestroyMenu(menu);
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 // --- Opening by name -----------------------------------------------------------------

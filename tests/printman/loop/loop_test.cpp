@@ -7,6 +7,10 @@
 #include "filters/fltmanager.h"
 #include "platform/user/wincalls.h"
 #include "printman/jobinfoopts.h"
+#include "raster/rbbitmap.h"
+#include "raster/rbimgobj.h"
+#include "udxutils/udxentry.h"
+#include "udxutils/udxhandle.h"
 #include "suite/runtime/progress.h"
 
 #include "tests/printman/loop/loopfix.h"
@@ -425,6 +429,50 @@ TEST_F(GdiRouteTest, PagesAreDrawnOnceEach) {
   std::vector<std::string> log = GdiDocumentLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "page"), 2);
   EXPECT_EQ(log.back(), "end");
+}
+
+// A large picture on the GDI printer moves the job's progress while it is
+// drawn (about fifty reports a picture), and a stop answered there stops
+// the picture and the job.
+TEST_F(GdiRouteTest, ALargePictureReportsProgressWhileItIsDrawn) {
+  struct Case {
+    bool stop;
+  };
+  for (Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.stop ? "stopped" : "to the end");
+    calls_.clear();
+    PrintRequest* r = Request(1, false);
+    ASSERT_EQ(r->job->jobOptions & PJ_ROUTE_MASK, PJ_ROUTE_GDI);
+    r->showProgress = 1;
+    static int reports, stopAt;
+    reports = 0;
+    stopAt = -1;
+    r->progress = [](int, PrintRequest*) {
+      ++reports;
+      return stopAt >= 0 && reports >= stopAt ? 1 : 0;
+    };
+    int duringPicture = -1;
+    during_ = [&](PrintJob* job, bool printing) {
+      if (!printing || !job->device) return;
+      ImageObject* image = ImgCreate(RASTER_RGB, nullptr, 600, 600, 0, 0);
+      ASSERT_NE(image, nullptr);
+      const RECT rect{-500000, 500000, 500000, -500000};
+      const int before = reports;
+      if (c.stop) stopAt = reports + 2;  // the second report inside the picture
+      UdxDrawBitmap(static_cast<UdxDeviceHandle*>(job->device), nullptr, image, 3, &rect, nullptr, &rect, 0, 0);
+      duringPicture = reports - before;
+      ImgRelease(image);
+    };
+    const int printed = PmPrint(r);
+    if (c.stop) {
+      EXPECT_EQ(printed, 0);
+      EXPECT_GE(duringPicture, 1);
+      EXPECT_LE(duringPicture, 3) << "the picture went on after the stop";
+    } else {
+      EXPECT_EQ(printed, 1);
+      EXPECT_GE(duringPicture, 20);
+    }
+  }
 }
 
 // A raster printer of the print server: a page that wants the other
