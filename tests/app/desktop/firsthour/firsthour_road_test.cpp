@@ -42,6 +42,7 @@ using xdrive::Image;
 
 constexpr UINT kCmdNewText = 33100;
 constexpr UINT kCmdClose = 57602;
+constexpr UINT kCmdRecentFirst = 57616;
 constexpr UINT kCmdOpen = 57601;
 constexpr UINT kCmdPlay = 32791;
 constexpr UINT kCmdRenderMovie = 32792;
@@ -213,6 +214,7 @@ struct FirstHourRun : desktop::Road {
   std::set<int> barFills;  // the filled widths the Rendering dialog's bar showed
   std::string openedTitle;
   long reopenedText = 0;  // the text's pixels in the front view of the opened scene
+  std::string recentTitle;  // the frame's title after File > 1 (the recent file) once closed again
   std::map<int, Rect> newViews;  // the views as File > New placed them
   std::string closedTitle;
   Image closedFrame;
@@ -553,6 +555,27 @@ struct FirstHourRun : desktop::Road {
       xdrive::Driver::WaitFor(textShown, kStepWait);
     }
     Shot(x, program, "opened");
+
+    // Closed once more, the scene comes back by its recent-file item.
+    if (!desktop::RunMenuCommand(x, bar, kCmdClose, frame.id, false, &why)) return (void)Fail(why);
+    if (!xdrive::Driver::WaitFor(
+            [&] {
+              for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+                if (w.id == frame.id) return w.name.find("first") == std::string::npos && x.Focus() == frame.id;
+              return false;
+            },
+            kStepWait))
+      return (void)Fail("the frame's title after the second File > Close");
+    if (!desktop::RunMenuCommand(x, bar, kCmdRecentFirst, frame.id, false, &why)) return (void)Fail(why);
+    auto recent = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == frame.id && w.name.find("first") != std::string::npos) recentTitle = w.name;
+      return x.Focus() == frame.id && !recentTitle.empty();
+    };
+    if (!xdrive::Driver::WaitFor(recent, kSaveWait)) {
+      Shot(x, program, "recent");
+      return (void)Fail("the scene opened by its recent-file item" + desktop::ProgramWindows(x, program));
+    }
     Exit(x, program, bar, frame.id);
   }
 
@@ -750,6 +773,7 @@ TEST(DesktopFirstHour, TheSavedSceneOpensWithItsText) {
   FIRST_HOUR(run);
   EXPECT_NE(run->openedTitle.find("first"), std::string::npos) << run->openedTitle;
   EXPECT_GT(run->reopenedText, 40);
+  EXPECT_NE(run->recentTitle.find("first"), std::string::npos) << "File > 1 after closing it: " << run->recentTitle;
 }
 
 TEST(DesktopFirstHour, TheProgramEndsWithStatusZero) {
