@@ -18,6 +18,7 @@
 #include "render/surfeval.h"
 #include "render/surfevalchan.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "scene/rendersetup.h"
 #include "scene/stream.h"
 #include "scene/surfsection.h"
@@ -656,6 +657,30 @@ TEST_F(StreamTest, SavingTheSameSceneAfterAnotherWasReadGivesTheSameBytes) {
     while (diff < first.size() && first[diff] == second[diff]) ++diff;
     EXPECT_EQ(diff, first.size()) << "first difference at byte " << diff;
   }
+}
+
+// A new scene as File New makes it (default surfaces and its default light)
+// saves the same bytes as the one before it, also with another scene read,
+// linked and freed in between.
+TEST_F(StreamTest, NewScenesSaveTheSameBytesWithAReadBetween) {
+  std::string saved[2];
+  for (std::string& bytes : saved) {
+    SceneDoc doc = DocNewRecord((ConstStr255Param) "\x08Untitled");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(DocInitNewRecord(doc), 0);
+    ASSERT_NE((*doc)->lights, nullptr);
+    bytes = Write(*doc);
+    DocDispose(doc);
+    SceneDocRecord other;
+    BuildScene(&other);
+    const std::string otherBytes = Write(&other);
+    FreeDoc(&other);
+    SceneDocRecord in;
+    ASSERT_EQ(ReadAndLink(otherBytes, dir_.file("other.scn"), &in), 0);
+    FreeDoc(&in);
+  }
+  ASSERT_EQ(saved[0].size(), saved[1].size());
+  EXPECT_TRUE(saved[0] == saved[1]);
 }
 
 // No eight bytes of a saved file read as an address of this process's heap.
