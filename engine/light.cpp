@@ -13,9 +13,11 @@ static LightBlock* gLightList = nullptr;
 
 LightBlock* EngNewLight(int16_t kind) {
   Ptr p = nullptr;
-  if (NewPtr((int32_t)sizeof(LightBlock), &p) != noErr) return nullptr;
+  // Cleared whole: the reserved bytes go into saved scenes as they stand,
+  // and a block reused from freed memory would carry addresses and data of
+  // whatever lived there before.
+  if (NewPtrClear((int32_t)sizeof(LightBlock), &p) != noErr) return nullptr;
   LightBlock* l = (LightBlock*)p;
-  // The reserved bytes are left as they come.
   l->next = nullptr;
   l->kind = kind;
   l->owner = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "mac/memory.h"
 #include "tests/engine/scene_fixtures.h"
 
 using namespace scenefx;
@@ -36,6 +37,25 @@ TEST_F(LightTest, NewSpotDefaults) {
   EXPECT_EQ(EngGetLightList(), nullptr);  // not listed
   EngFreeLight(l);
   EXPECT_EQ(EngFreeLight(nullptr), 0);
+}
+
+// A new block has all its bytes set, also when it takes memory a freed block
+// left full of other data: the stored record carries them.
+TEST_F(LightTest, NewBlockFromReusedMemoryHasItsReservedBytesClear) {
+  for (int kind : {kLightPoint, kLightSpot}) {
+    SCOPED_TRACE(kind);
+    Ptr old = nullptr;
+    ASSERT_EQ(NewPtr((int32_t)sizeof(LightBlock), &old), noErr);
+    memset(old, 0xA5, sizeof(LightBlock));
+    DisposePtr(old);
+    LightBlock* l = EngNewLight((int16_t)kind);
+    ASSERT_NE(l, nullptr);
+    for (size_t i = 0; i < sizeof l->reserved; ++i) ASSERT_EQ(l->reserved[i], 0) << "reserved byte " << i;
+    uint8_t stored[kLightStoredSize];
+    EngWriteLightRecord(l, stored);
+    for (int i = 64; i < kLightStoredSize; ++i) EXPECT_EQ(stored[i], 0) << "stored byte " << i;
+    EngFreeLight(l);
+  }
 }
 
 TEST_F(LightTest, ListOperations) {

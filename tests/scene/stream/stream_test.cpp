@@ -2,9 +2,11 @@
 // streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/keys.h"
 #include "engine/light.h"
@@ -16,6 +18,7 @@
 #include "render/surfeval.h"
 #include "render/surfevalchan.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "scene/rendersetup.h"
 #include "scene/stream.h"
 #include "scene/surfsection.h"
@@ -620,3 +623,94 @@ TEST_F(FramingTest, TimeLineEntriesNamingNothingAreDropped) {
 }
 
 }  // namespace
+
+// What a save writes comes from the scene alone: memory that earlier scenes
+// used and freed (a read, linked and disposed) never reaches the file, so
+// the same scene gives the same bytes however much went before it.
+TEST_F(StreamTest, SavingTheSameSceneAfterAnotherWasReadGivesTheSameBytes) {
+  struct Case {
+    const char* name;
+    int otherFaces;  // the scene read in between: 0 for one of everything
+    bool rebuild;    // the saved scene built anew after that read
+  };
+  const Case cases[] = {{"the same record", 0, false},
+                        {"built anew after one of everything", 0, true},
+                        {"built anew after a big scene", 1500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = Write(&doc_);
+    SceneDocRecord other;
+    if (c.otherFaces) BuildFaceChain(&other, c.otherFaces);
+    else BuildScene(&other);
+    const std::string otherBytes = Write(&other);
+    FreeDoc(&other);
+    SceneDocRecord in;
+    ASSERT_EQ(ReadAndLink(otherBytes, dir_.file("other.scn"), &in), 0);
+    FreeDoc(&in);
+    if (c.rebuild) {
+      FreeDoc(&doc_);
+      BuildScene(&doc_);
+    }
+    const std::string second = Write(&doc_);
+    ASSERT_EQ(first.size(), second.size());
+    size_t diff = 0;
+    while (diff < first.size() && first[diff] == second[diff]) ++diff;
+    EXPECT_EQ(diff, first.size()) << "first difference at byte " << diff;
+  }
+}
+
+// A new scene as File New makes it (default surfaces and its default light)
+// saves the same bytes as the one before it, also with another scene read,
+// linked and freed in between.
+TEST_F(StreamTest, NewScenesSaveTheSameBytesWithAReadBetween) {
+  std::string saved[2];
+  for (std::string& bytes : saved) {
+    SceneDoc doc = DocNewRecord((ConstStr255Param) "\x08Untitled");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(DocInitNewRecord(doc), 0);
+    ASSERT_NE((*doc)->lights, nullptr);
+    bytes = Write(*doc);
+    DocDispose(doc);
+    SceneDocRecord other;
+    BuildScene(&other);
+    const std::string otherBytes = Write(&other);
+    FreeDoc(&other);
+    SceneDocRecord in;
+    ASSERT_EQ(ReadAndLink(otherBytes, dir_.file("other.scn"), &in), 0);
+    FreeDoc(&in);
+  }
+  ASSERT_EQ(saved[0].size(), saved[1].size());
+  EXPECT_TRUE(saved[0] == saved[1]);
+}
+
+// No eight bytes of a saved file read as an address of this process's heap.
+// Before the scene is built, blocks of many sizes are filled with their own
+// addresses and freed, so that any record taking bytes it never set, or a
+// link it should not store, shows an address.  Words are compared with those
+// addresses at a 256 MB grain: no count, float or text of the scene comes
+// near them.
+TEST_F(StreamTest, ASavedSceneHoldsNoHeapAddress) {
+  FreeDoc(&doc_);
+  std::vector<uintptr_t> addresses;
+  std::vector<Ptr> blocks;
+  for (int round = 0; round < 16; ++round) {
+    for (int32_t size : {16, 24, 40, 64, 100, 128, 188, 236, 252, 512, 1024}) {
+      Ptr p = nullptr;
+      ASSERT_EQ(NewPtr(size, &p), noErr);
+      for (int32_t at = 0; at + 8 <= size; at += 8) std::memcpy(p + at, &p, sizeof p);
+      blocks.push_back(p);
+      addresses.push_back((uintptr_t)p >> 28);
+    }
+  }
+  for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) DisposePtr(*b);
+  BuildScene(&doc_);
+  const std::string bytes = Write(&doc_);
+  for (size_t at = 0; at + 8 <= bytes.size(); ++at) {
+    uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + at, 8);
+    if (std::find(addresses.begin(), addresses.end(), w >> 28) != addresses.end()) {
+      ADD_FAILURE() << "a heap address at byte " << at << ": 0x" << std::hex << w;
+      break;
+    }
+  }
+}
