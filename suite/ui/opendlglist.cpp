@@ -66,11 +66,22 @@ DWORD FolderIndex(OpenDlgContext* c, const std::string& folder, FolderCache* cac
 // as the list already is: the list keeps its exact size, so one append per
 // entry would move the whole list each time, and growing batches copy each
 // entry a bounded number of times.
+//
+// The first batch holds as many entries as most searches find, so that
+// they go into the list in one move: every append moves the list's data to
+// make room for the new offsets.  Its room is reserved up front (address
+// space only: pages are touched as entries arrive).
 class EntryBatch {
  public:
-  explicit EntryBatch(OpenDlgContext* c) : c_(c) {}
+  explicit EntryBatch(OpenDlgContext* c) : c_(c) { pending_.reserve(kBatch); }
   BOOL Add(const OpenDlgFileEntry& e) {
     pending_.push_back(e);
+    return Added();
+  }
+  // A zeroed entry at the end of the batch, to be filled in and then
+  // counted by Added.
+  OpenDlgFileEntry& Next() { return pending_.emplace_back(); }
+  BOOL Added() {
     return pending_.size() < kBatch || pending_.size() < size_t(LmGetCount(c_->entries)) || Flush();
   }
   BOOL Flush() {
@@ -81,7 +92,7 @@ class EntryBatch {
   }
 
  private:
-  static constexpr size_t kBatch = 4096;
+  static constexpr size_t kBatch = 65536;
   OpenDlgContext* c_;
   std::vector<OpenDlgFileEntry> pending_;
 };
@@ -600,27 +611,25 @@ BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilte
       keywords[OPENDLG_PATH - 1] = 0;
       if (!OpenDlgMatchKeywords(run->query, keywords)) continue;
     }
-    OpenDlgFileEntry entry{};
-    std::memcpy(entry.name, f.name.c_str(), f.name.size() + 1);
-    if (run->whole) {
-      if (!folderIndex) {
-        // The folder as a result's path names it: the joined path up to its
-        // last '/', or "/" for the root.
-        std::string key = JoinPath(folder, "x");
-        key.resize(key.size() - 2);
-        if (key.empty()) key = "/";
-        folderIndex = FolderIndex(c, key, &run->cache);
-        if (!folderIndex) return FALSE;
-      }
-      entry.folderIndex = folderIndex;
+    if (run->whole && !folderIndex) {
+      // The folder as a result's path names it: the joined path up to its
+      // last '/', or "/" for the root.
+      std::string key = JoinPath(folder, "x");
+      key.resize(key.size() - 2);
+      if (key.empty()) key = "/";
+      folderIndex = FolderIndex(c, key, &run->cache);
+      if (!folderIndex) return FALSE;
     }
+    OpenDlgFileEntry& entry = run->batch->Next();
+    std::memcpy(entry.name, f.name.c_str(), f.name.size() + 1);
+    entry.folderIndex = folderIndex;
     entry.attributes = f.attributes;
     entry.sizeLow = DWORD(f.size);
     entry.sizeHigh = DWORD(f.size >> 32);
     entry.created = f.created;
     entry.written = f.written;
     entry.accessed = f.accessed;
-    if (!run->batch->Add(entry)) return FALSE;
+    if (!run->batch->Added()) return FALSE;
     RtWaitCursorStep();
   }
   return TRUE;
