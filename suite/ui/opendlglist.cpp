@@ -574,8 +574,8 @@ BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilte
     if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
     const size_t length = std::strlen(name);
     if (subs && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) subNames.emplace_back(name, length);
-    // A folder whose name matches is described and then passed over, as
-    // the file-finding calls would.
+    // A folder is never a result, whatever its name; an entry of unknown
+    // kind or a link is told by its description.
     if (length >= MAX_PATH || !filter.Matches(name, length)) continue;
     if (e->d_type == DT_DIR) continue;
     Candidate f;
