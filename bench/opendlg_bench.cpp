@@ -5,6 +5,12 @@
 // shows how the time grows with the count: entries go one by one into a
 // list kept at its exact size, so a ratio near 2 is linear, near 4
 // quadratic.
+//
+// Each entry of the list records the file's size and times, so the search
+// reads every candidate's inode; `find -type f` tells files by the
+// directory's entry kinds alone and reads none.  The tree search also runs
+// `find` with a test that needs each file's inode (-links), the same work
+// as ours: find_stat_ms and ratio_stat.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -67,12 +73,16 @@ double FindMs(const std::string& arguments) {
   return Ms(t0, Clock::now());
 }
 
-void Report(benchmark::State& state, double ours, double find, LONG entries) {
+void Report(benchmark::State& state, double ours, double find, LONG entries, double findStat = 0) {
   const double runs = double(state.iterations());
   state.counters["ms"] = ours / runs;
   state.counters["find_ms"] = find / runs;
   state.counters["ratio"] = find > 0 ? ours / find : 0;
   state.counters["entries"] = double(entries);
+  if (findStat > 0) {
+    state.counters["find_stat_ms"] = findStat / runs;
+    state.counters["ratio_stat"] = ours / findStat;
+  }
 }
 
 void ListFolder(benchmark::State& state) {
@@ -96,7 +106,7 @@ void SearchTree(benchmark::State& state) {
   const std::string tree = Root() + "/tree";
   OpenDlgContext c{};
   std::snprintf(c.defExt, sizeof c.defExt, "k3d");
-  double ours = 0, find = 0;
+  double ours = 0, find = 0, findStat = 0;
   LONG entries = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -105,9 +115,10 @@ void SearchTree(benchmark::State& state) {
     entries = LmGetCount(c.entries);
     ours += Ms(t0, Clock::now());
     find += FindMs(tree + " -xdev -iname '*.k3d' -type f");
+    findStat += FindMs(tree + " -xdev -iname '*.k3d' -type f -links +0");
   }
   OpenDlgFreeLists(&c);
-  Report(state, ours, find, entries);
+  Report(state, ours, find, entries, findStat);
 }
 
 // The entries one by one into the exact-size list, as a listing would

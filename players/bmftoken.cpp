@@ -17,8 +17,20 @@ namespace {
 
 bool g_drew = false;
 
-bool IsSpace(int c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
-bool IsNumberChar(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; }
+// Character classes of the tokeniser, one lookup per character.
+enum : uint8_t { kSpace = 1, kNumber = 2 };
+struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c : {' ', '\r', '\n', '\t'}) of[c] = kSpace;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kNumber;
+    of[static_cast<int>('-')] = of[static_cast<int>('+')] = kNumber;
+  }
+};
+constexpr CharClasses kClasses;
+// Both take a byte or -1 (the end).
+bool IsSpace(int c) { return c >= 0 && (kClasses.of[c] & kSpace); }
+bool IsNumberChar(int c) { return c >= 0 && (kClasses.of[c] & kNumber); }
 int HexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -26,17 +38,55 @@ int HexValue(int c) {
   return -1;
 }
 
-// Keyword lookup by length and then by bytes.
-int32_t LookupKeyword(const char* word, size_t length) {
-  static size_t lengths[kBmfTagCount];
-  static bool ready = false;
-  if (!ready) {
-    for (int32_t i = 0; i < kBmfTagCount; ++i) lengths[i] = strlen(kBmfKeywords[i]);
-    ready = true;
+// Keyword lookup through a small hash table built once from the keyword
+// table.  Every keyword fits in 8 bytes, so a word is looked up as one
+// 64-bit key: one comparison per token instead of one per keyword.
+class KeywordTable {
+ public:
+  KeywordTable() {
+    for (int32_t i = 0; i < kBmfTagCount; ++i) {
+      const size_t length = strlen(kBmfKeywords[i]);
+      const uint64_t key = Key(kBmfKeywords[i], length);
+      size_t slot = Hash(key);
+      while (index_[slot] >= 0) slot = (slot + 1) & (kSlots - 1);
+      index_[slot] = static_cast<int8_t>(i);
+      keys_[slot] = key;
+      lengths_[slot] = static_cast<uint8_t>(length);
+    }
   }
-  for (int32_t i = 0; i < kBmfTagCount; ++i)
-    if (lengths[i] == length && memcmp(kBmfKeywords[i], word, length) == 0) return i;
-  return BMF_TOKEN_UNKNOWN;
+  int32_t Find(const char* word, size_t length) const {
+    if (length > 8) return BMF_TOKEN_UNKNOWN;
+    const uint64_t key = Key(word, length);
+    for (size_t slot = Hash(key);; slot = (slot + 1) & (kSlots - 1)) {
+      if (index_[slot] < 0) return BMF_TOKEN_UNKNOWN;
+      if (keys_[slot] == key && lengths_[slot] == length) return index_[slot];
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;
+  static_assert(kBmfTagCount < static_cast<int32_t>(kSlots) / 2, "the table stays at most half full");
+  // The bytes of a word of up to 8 characters (a word may hold a zero
+  // byte: the length is compared too).
+  static uint64_t Key(const char* word, size_t length) {
+    uint64_t key = 0;
+    memcpy(&key, word, length);
+    return key;
+  }
+  static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 57); }
+  int8_t index_[kSlots] = {
+#define BMF_EMPTY8 -1, -1, -1, -1, -1, -1, -1, -1
+      BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8,
+      BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8, BMF_EMPTY8,
+#undef BMF_EMPTY8
+  };
+  uint64_t keys_[kSlots] = {};
+  uint8_t lengths_[kSlots] = {};
+};
+
+int32_t LookupKeyword(const char* word, size_t length) {
+  static const KeywordTable table;
+  return table.Find(word, length);
 }
 
 constexpr int32_t kBufferSize = 8192;
@@ -70,11 +120,12 @@ class Reader {
     return mmioSeek(stream_, at, SEEK_SET) == at;
   }
   HMMIO Stream() const { return stream_; }
+  // Leaves the next character that is not a blank (or the end) unread.
   void SkipSpace() {
-    int c;
-    while ((c = Get()) >= 0 && IsSpace(c)) {
+    for (;;) {
+      while (pos_ < len_ && (kClasses.of[buffer_[pos_]] & kSpace)) ++pos_;
+      if (pos_ < len_ || !Fill()) return;
     }
-    if (c >= 0) Unget();
   }
 
   // A number: up to 10 characters of "0123456789-+"; the character after
@@ -87,18 +138,33 @@ class Reader {
       Unget();
       return false;
     }
-    char text[kBmfNumberMax + 1];
+    // With the longest number and the character after it in the buffer,
+    // the number is read in place.
+    if (len_ - pos_ >= kBmfNumberMax) {
+      const uint8_t* text = buffer_ + pos_ - 1;
+      int n = 1;
+      int32_t used = 0;
+      while (n < kBmfNumberMax) {
+        ++used;  // the character that ends the number is consumed
+        if (!IsNumberChar(text[n])) break;
+        ++n;
+      }
+      if (n == kBmfNumberMax) ++used;  // the character after the tenth
+      pos_ += used;
+      *out = Convert(text, n);
+      return true;
+    }
+    uint8_t text[kBmfNumberMax];
     int n = 0;
-    text[n++] = static_cast<char>(c);
+    text[n++] = static_cast<uint8_t>(c);
     while (n < kBmfNumberMax) {
       c = Get();
       if (c < 0) break;
       if (!IsNumberChar(c)) break;  // the character that ends the number is consumed
-      text[n++] = static_cast<char>(c);
+      text[n++] = static_cast<uint8_t>(c);
     }
     if (n == kBmfNumberMax) Get();  // the character after the tenth
-    text[n] = 0;
-    *out = Convert(text);
+    *out = Convert(text, n);
     return true;
   }
 
@@ -252,12 +318,21 @@ class Reader {
   // The next token: a keyword index, a group code, unknown or the end.
   int32_t NextToken() {
     for (;;) {
-      int c;
-      do {
-        c = Get();
-      } while (c >= 0 && IsSpace(c));
+      SkipSpace();
+      int c = Get();
       if (c < 0) return BMF_TOKEN_END;
       if (c == '@') {
+        // With the longest keyword and the character after it in the
+        // buffer, the keyword is read in place.
+        if (len_ - pos_ >= kBmfKeywordMax) {
+          const char* word = reinterpret_cast<const char*>(buffer_) + pos_ - 1;
+          int32_t n = 1;
+          while (n < kBmfKeywordMax && !(kClasses.of[static_cast<uint8_t>(word[n])] & kSpace)) ++n;
+          // The blank that ends the keyword, or the character after the
+          // longest one, is consumed.
+          pos_ += n;
+          return LookupKeyword(word, static_cast<size_t>(n));
+        }
         char word[kBmfKeywordMax];
         size_t n = 0;
         word[n++] = '@';
@@ -309,15 +384,18 @@ class Reader {
   }
 
  private:
-  static int32_t Convert(const char* text) {
-    const char* p = text;
+  // The number's characters: a sign first, then digits up to anything
+  // else.
+  static int32_t Convert(const uint8_t* text, int length) {
+    const uint8_t* p = text;
+    const uint8_t* end = text + length;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
+    // At most ten characters: the value fits in 64 bits before it is
+    // saturated.
+    static_assert(kBmfNumberMax < 19, "numbers fit in 64 bits");
     int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-      value = value * 10 + (*p++ - '0');
-      if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
-    }
+    while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
     if (negative) value = -value;
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
@@ -393,6 +471,9 @@ class Parser {
 
   uint16_t Run(BmfProgressProc progress, LONG size) {
     int32_t lastPercent = -1;
+    // The position at which the percentage next changes: the reader only
+    // goes forward, so one comparison per record finds it.
+    int64_t nextChange = 0;
     for (;;) {
       int32_t token = r_.NextToken();
       if (token == BMF_TOKEN_END) break;
@@ -403,8 +484,10 @@ class Parser {
       const Flow flow = Handle(token);
       if (flow == kStop) return result_;
       if (flow == kEndDocument) break;
-      if (progress && size > 0) {
+      if (progress && size > 0 && r_.Tell() >= nextChange) {
         const int32_t percent = static_cast<int32_t>(static_cast<int64_t>(r_.Tell()) * 100 / size);
+        // The first position whose percentage is past this one.
+        nextChange = ((static_cast<int64_t>(percent) + 1) * size + 99) / 100;
         if (percent != lastPercent) {
           lastPercent = percent;
           if (progress(kBmfProgressCode, &percent) == 0) return BMF_NOTHING_DRAWN;

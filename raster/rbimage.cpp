@@ -46,7 +46,11 @@ bool MapStorage(RasterImage* image) {
   if (n == 0 || n >= MAX_PATH) return false;
   char name[MAX_PATH];
   if (GetTempFileNameA(folder, "hbp", 0, name) == 0) return false;
-  HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // The name's file exists and is empty: it is opened, not truncated.  A
+  // file truncated to nothing is written out to the disk when it is closed
+  // (the file system guards a replaced file's data that way), and that
+  // write of pixels about to be dropped made each image cost milliseconds.
+  HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DeleteFileA(name);  // the name made for it stays otherwise

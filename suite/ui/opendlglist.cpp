@@ -3,9 +3,12 @@
 // that whole-drive results live in.  The list view shows the entries by
 // index, asking for their texts when it draws.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,11 +66,22 @@ DWORD FolderIndex(OpenDlgContext* c, const std::string& folder, FolderCache* cac
 // as the list already is: the list keeps its exact size, so one append per
 // entry would move the whole list each time, and growing batches copy each
 // entry a bounded number of times.
+//
+// The first batch holds as many entries as most searches find, so that
+// they go into the list in one move: every append moves the list's data to
+// make room for the new offsets.  Its room is reserved up front (address
+// space only: pages are touched as entries arrive).
 class EntryBatch {
  public:
-  explicit EntryBatch(OpenDlgContext* c) : c_(c) {}
+  explicit EntryBatch(OpenDlgContext* c) : c_(c) { pending_.reserve(kBatch); }
   BOOL Add(const OpenDlgFileEntry& e) {
     pending_.push_back(e);
+    return Added();
+  }
+  // A zeroed entry at the end of the batch, to be filled in and then
+  // counted by Added.
+  OpenDlgFileEntry& Next() { return pending_.emplace_back(); }
+  BOOL Added() {
     return pending_.size() < kBatch || pending_.size() < size_t(LmGetCount(c_->entries)) || Flush();
   }
   BOOL Flush() {
@@ -78,7 +92,7 @@ class EntryBatch {
   }
 
  private:
-  static constexpr size_t kBatch = 4096;
+  static constexpr size_t kBatch = 65536;
   OpenDlgContext* c_;
   std::vector<OpenDlgFileEntry> pending_;
 };
@@ -440,10 +454,16 @@ struct SearchRun {
   EntryBatch* batch;
 };
 
-BOOL SearchFolder(SearchRun* run, const std::string& folder) {
+// The candidates' pattern: only files of the type's first extension.
+std::string SearchPattern(const OpenDlgContext* c) {
+  return c->defExt[0] && std::strcmp(c->defExt, "*") != 0 ? "*." + std::string(c->defExt) : "*";
+}
+
+// The search of one folder through the file-finding calls: used where the
+// folder or the pattern holds characters they treat in their own way.
+BOOL SearchFolderByFind(SearchRun* run, const std::string& folder) {
   OpenDlgContext* c = run->c;
-  // Only files of the type's first extension are candidates.
-  std::string pattern = c->defExt[0] && std::strcmp(c->defExt, "*") != 0 ? "*." + std::string(c->defExt) : "*";
+  const std::string pattern = SearchPattern(c);
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(JoinPath(folder, pattern.c_str()).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return TRUE;
@@ -467,12 +487,187 @@ BOOL SearchFolder(SearchRun* run, const std::string& folder) {
   return ok;
 }
 
+char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; }
+
+// Names in the order the file-finding calls give them: without regard to
+// (ASCII) case, then by their bytes.
+bool NameBefore(const std::string& a, const std::string& b) {
+  for (size_t i = 0;; ++i) {
+    const char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+    if (x != y) return (unsigned char)x < (unsigned char)y;
+    if (!x) break;
+  }
+  return std::strcmp(a.c_str(), b.c_str()) < 0;
+}
+
+// Whether a name matches the search pattern: "*" takes every name, "*.ext"
+// without wildcards in ext is a test of the name's end; anything else goes
+// to the file-finding calls' matcher.
+class NameFilter {
+ public:
+  explicit NameFilter(const std::string& pattern) : pattern_(pattern) {
+    all_ = pattern == "*" || pattern == "*.*";
+    suffix_ = !all_ && pattern.size() > 1 && pattern[0] == '*' && pattern.find_first_of("*?", 1) == std::string::npos;
+    if (suffix_)
+      for (size_t i = 1; i < pattern.size(); ++i) tail_ += AsciiUpper(pattern[i]);
+  }
+  bool Matches(const char* name, size_t length) const {
+    if (all_) return true;
+    if (!suffix_) return kernel::MatchFilePattern(pattern_.c_str(), name);
+    if (length < tail_.size()) return false;
+    const char* end = name + length - tail_.size();
+    for (size_t i = 0; i < tail_.size(); ++i)
+      if (AsciiUpper(end[i]) != tail_[i]) return false;
+    return true;
+  }
+
+ private:
+  std::string pattern_, tail_;
+  bool all_ = false, suffix_ = false;
+};
+
+void ToFileTime(const struct timespec& ts, FILETIME* ft) {
+  const uint64_t t = (uint64_t(ts.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(ts.tv_nsec) / 100;
+  ft->dwLowDateTime = DWORD(t);
+  ft->dwHighDateTime = DWORD(t >> 32);
+}
+
+// One file that matched the pattern, with what its entry records.
+struct Candidate {
+  std::string name;
+  DWORD attributes;
+  uint64_t size;
+  FILETIME created, written, accessed;
+};
+
+// The attributes the file-finding calls give a file (links followed, a
+// dangling link described by itself).
+bool DescribeAt(int dirFd, const char* name, Candidate* out) {
+  struct stat st;
+  if (::fstatat(dirFd, name, &st, 0) != 0 && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  DWORD a = 0;
+  if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) a |= FILE_ATTRIBUTE_HIDDEN;
+  if (a == 0) a = FILE_ATTRIBUTE_ARCHIVE;
+  out->attributes = a;
+  out->size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+  ToFileTime(st.st_ctim, &out->created);
+  ToFileTime(st.st_mtim, &out->written);
+  ToFileTime(st.st_atim, &out->accessed);
+  return true;
+}
+
+// One folder read once: its files of the type, sorted by name, into the
+// entry list; its sub-folders (never links, never another file system) in
+// the directory's order into subs when given.
+BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilter& filter,
+                      std::vector<std::string>* subs) {
+  OpenDlgContext* c = run->c;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return TRUE;
+  const int fd = ::dirfd(dir);
+  std::vector<Candidate> files;
+  std::vector<std::string> subNames;
+  while (struct dirent* e = ::readdir(dir)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+    const size_t length = std::strlen(name);
+    if (subs && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) subNames.emplace_back(name, length);
+    // A folder is never a result, whatever its name; an entry of unknown
+    // kind or a link is told by its description.
+    if (length >= MAX_PATH || !filter.Matches(name, length)) continue;
+    if (e->d_type == DT_DIR) continue;
+    Candidate f;
+    if (!DescribeAt(fd, name, &f)) continue;
+    if (!IsListable(f.attributes) || (f.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    f.name.assign(name, length);
+    files.push_back(std::move(f));
+  }
+  if (subs) {
+    for (const std::string& name : subNames) {
+      const std::string sub = JoinPath(folder, name.c_str());
+      if (sub.size() >= OPENDLG_PATH * 4) continue;
+      struct stat info;
+      if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+          info.st_dev != run->device)
+        continue;
+      subs->push_back(sub);
+    }
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end(), [](const Candidate& a, const Candidate& b) { return NameBefore(a.name, b.name); });
+  // Whole-drive results keep their folder (found once, for the folder's
+  // first result); results of the listed folder are named alone.
+  DWORD folderIndex = 0;
+  std::string path;
+  for (const Candidate& f : files) {
+    if (f.name.size() >= sizeof(OpenDlgFileEntry::name)) continue;  // cannot be named: left out
+    if (run->query && run->query->count) {
+      path = JoinPath(folder, f.name.c_str());
+      char keywords[OPENDLG_PATH] = "";
+      OpenDlgKeywordsRec rec{path.c_str(), keywords};
+      if (!OpenDlgCallHook(c, ODN_GETKEYWORDS, 0, LPARAM(&rec))) continue;
+      keywords[OPENDLG_PATH - 1] = 0;
+      if (!OpenDlgMatchKeywords(run->query, keywords)) continue;
+    }
+    if (run->whole && !folderIndex) {
+      // The folder as a result's path names it: the joined path up to its
+      // last '/', or "/" for the root.
+      std::string key = JoinPath(folder, "x");
+      key.resize(key.size() - 2);
+      if (key.empty()) key = "/";
+      folderIndex = FolderIndex(c, key, &run->cache);
+      if (!folderIndex) return FALSE;
+    }
+    OpenDlgFileEntry& entry = run->batch->Next();
+    std::memcpy(entry.name, f.name.c_str(), f.name.size() + 1);
+    entry.folderIndex = folderIndex;
+    entry.attributes = f.attributes;
+    entry.sizeLow = DWORD(f.size);
+    entry.sizeHigh = DWORD(f.size >> 32);
+    entry.created = f.created;
+    entry.written = f.written;
+    entry.accessed = f.accessed;
+    if (!run->batch->Added()) return FALSE;
+    RtWaitCursorStep();
+  }
+  return TRUE;
+}
+
+// The file-finding calls turn '\\' into '/' and take the folder "." for an
+// empty one; such folders and patterns keep going through them (the walk
+// sends a sub-folder whose name holds a '\\' there too).
+bool NeedsFindCalls(const std::string& folder, const std::string& pattern) {
+  return folder.empty() || folder.find('\\') != std::string::npos || pattern.find_first_of("/\\") != std::string::npos;
+}
+
+BOOL SearchFolder(SearchRun* run, const std::string& folder) {
+  const std::string pattern = SearchPattern(run->c);
+  if (NeedsFindCalls(folder, pattern)) return SearchFolderByFind(run, folder);
+  return SearchFolderOnce(run, folder, NameFilter(pattern), nullptr);
+}
+
+BOOL SearchTreeByFind(SearchRun* run, const std::string& folder, int depth);
+
 // Depth first.  A symbolic link is never followed (a link to a folder
-// above would never end), nor a folder of another file system.  The
-// sub-folders are read straight from the directory: its entry kinds tell
-// folders and links apart without a look at each file.
-BOOL SearchTree(SearchRun* run, const std::string& folder, int depth) {
-  if (!SearchFolder(run, folder)) return FALSE;
+// above would never end), nor a folder of another file system.  Each
+// folder is read once: its entry kinds tell folders and links apart, and
+// only the files of the type and the possible sub-folders are looked at.
+BOOL SearchTree(SearchRun* run, const std::string& folder, const NameFilter& filter, int depth) {
+  std::vector<std::string> subs;
+  if (!SearchFolderOnce(run, folder, filter, depth > 256 ? nullptr : &subs)) return FALSE;
+  BOOL ok = TRUE;
+  for (size_t i = 0; ok && i < subs.size(); ++i)
+    ok = subs[i].find('\\') != std::string::npos ? SearchTreeByFind(run, subs[i], depth + 1)
+                                                   : SearchTree(run, subs[i], filter, depth + 1);
+  return ok;
+}
+
+// The same walk through the file-finding calls for the folders and
+// patterns they treat in their own way.
+BOOL SearchTreeByFind(SearchRun* run, const std::string& folder, int depth) {
+  if (!SearchFolderByFind(run, folder)) return FALSE;
   if (depth > 256) return TRUE;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return TRUE;
@@ -488,7 +683,7 @@ BOOL SearchTree(SearchRun* run, const std::string& folder, int depth) {
   }
   ::closedir(dir);
   BOOL ok = TRUE;
-  for (size_t i = 0; ok && i < subs.size(); ++i) ok = SearchTree(run, subs[i], depth + 1);
+  for (size_t i = 0; ok && i < subs.size(); ++i) ok = SearchTreeByFind(run, subs[i], depth + 1);
   return ok;
 }
 
@@ -573,7 +768,10 @@ BOOL OpenDlgSearchTreeAt(OpenDlgContext* c, LPCSTR start, BOOL whole, const Open
   struct stat info;
   if (::stat(start, &info) != 0) return TRUE;
   run.device = info.st_dev;
-  const BOOL ok = SearchTree(&run, start, 0);
+  const std::string pattern = SearchPattern(c);
+  // A folder reached through the walk holds no '\' unless the start does.
+  const BOOL ok = NeedsFindCalls(start, pattern) ? SearchTreeByFind(&run, start, 0)
+                                                   : SearchTree(&run, start, NameFilter(pattern), 0);
   return batch.Flush() && ok;
 }
 
