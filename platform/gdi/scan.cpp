@@ -81,12 +81,44 @@ std::vector<Span> RoundRectSpans(double left, double top, double right, double b
   return spans;
 }
 
-std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
-  struct Edge {
-    double x0, y0, x1, y1;
-    int dir;
-  };
+namespace {
+
+struct Edge {
+  double x0, y0, x1, y1;
+  int dir;
+};
+struct Crossing {
+  double x;
+  int dir;
+  size_t edge;
+};
+// The scan conversion's work lists, kept per thread: a stroke sends
+// thousands of small polygons, each of which would allocate them afresh.
+struct PolygonScratch {
   std::vector<Edge> edges;
+  std::vector<Crossing> xs, live;
+  bool busy = false;
+};
+
+}  // namespace
+
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  thread_local PolygonScratch kept;
+  PolygonScratch own;
+  PolygonScratch& scratch = kept.busy ? own : kept;
+  scratch.busy = true;
+  struct Release {
+    PolygonScratch& s;
+    ~Release() {
+      s.busy = false;
+      // A list grown past a few megabytes by one huge shape is handed back.
+      if (s.edges.capacity() > (1u << 17)) std::vector<Edge>().swap(s.edges);
+      if (s.xs.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.xs);
+      if (s.live.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.live);
+    }
+  } release{scratch};
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double ymin = 1e300, ymax = -1e300;
   for (const Contour& c : contours) {
     size_t n = c.size();
@@ -122,12 +154,10 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // so an insertion sort brings it up to date in about linear time (a row
   // that needs many moves is sorted afresh).  Crossings of equal x may come
   // in either order; the spans they give cover the same pixels.
-  struct Crossing {
-    double x;
-    int dir;
-    size_t edge;
-  };
-  std::vector<Crossing> xs, live;
+  std::vector<Crossing>& xs = scratch.xs;
+  std::vector<Crossing>& live = scratch.live;
+  xs.clear();
+  live.clear();
   size_t next = 0;
   auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
   for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
