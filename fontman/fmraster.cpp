@@ -108,9 +108,10 @@ struct CacheIndex {
   HDC memory = nullptr;                           // the blits' source context
 };
 
+// Never destroyed: shut-down may run from another static's destructor.
 CacheIndex& Index() {
-  static CacheIndex i;
-  return i;
+  static CacheIndex* i = new CacheIndex;
+  return *i;
 }
 
 void DropSources(CacheIndex& ix) {

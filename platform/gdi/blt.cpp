@@ -219,6 +219,13 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
             const uint8_t same = v ? 0xFF : 0x00;
             int e = c;
             for (;;) {
+              // Eight whole bytes of the run's value at a time.
+              if ((e & 7) == 0) {
+                const uint64_t all = v ? ~uint64_t(0) : 0;
+                uint64_t word;
+                while (e + 64 <= c1 && (std::memcpy(&word, from + (e >> 3), 8), word == all)) e += 64;
+                if (e >= c1) break;
+              }
               // The bits of this byte from e that equal v.
               const uint8_t differ = static_cast<uint8_t>((from[e >> 3] ^ same) << (e & 7));
               if (differ) {

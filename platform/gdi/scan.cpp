@@ -16,6 +16,15 @@ const double kLimit = 1 << 27;
 
 int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); }
 
+// ClampToInt(std::ceil(v)) without the library call inside the limit.
+int CeilToInt(double v) {
+  if (v > -kLimit && v < kLimit) {
+    const long long t = static_cast<long long>(v);
+    return static_cast<int>(t + (v > static_cast<double>(t) ? 1 : 0));
+  }
+  return ClampToInt(std::ceil(v));
+}
+
 void CentredRun(int y, double cx, double hw, double minX, double maxX, std::vector<Span>* out) {
   int x0 = ClampToInt(std::ceil(cx - hw - 0.5 - kEpsilon));
   int x1 = ClampToInt(std::floor(cx + hw - 0.5 + kEpsilon) + 1);
@@ -87,16 +96,18 @@ struct Edge {
   double x0, y0, x1, y1;
   int dir;
 };
+// An active edge with its crossing of the current row; the edge's
+// constants ride along so that a row's update reads no other list.
 struct Crossing {
   double x;
+  double x0, y0, dx, dy, y1;  // dx, dy: x1 - x0, y1 - y0
   int dir;
-  size_t edge;
 };
 // The scan conversion's work lists, kept per thread: a stroke sends
 // thousands of small polygons, each of which would allocate them afresh.
 struct PolygonScratch {
   std::vector<Edge> edges;
-  std::vector<Crossing> xs, live;
+  std::vector<Crossing> xs;
   bool busy = false;
 };
 
@@ -114,7 +125,6 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       // A list grown past a few megabytes by one huge shape is handed back.
       if (s.edges.capacity() > (1u << 17)) std::vector<Edge>().swap(s.edges);
       if (s.xs.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.xs);
-      if (s.live.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.live);
     }
   } release{scratch};
   std::vector<Edge>& edges = scratch.edges;
@@ -155,25 +165,26 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // that needs many moves is sorted afresh).  Crossings of equal x may come
   // in either order; the spans they give cover the same pixels.
   std::vector<Crossing>& xs = scratch.xs;
-  std::vector<Crossing>& live = scratch.live;
   xs.clear();
-  live.clear();
   size_t next = 0;
   auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
   for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
     double yc = y + 0.5;
-    live.clear();
-    for (const Crossing& c : xs) {
-      const Edge& e = edges[c.edge];
-      if (e.y1 <= yc) continue;
-      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, c.edge});
+    // The edges still active, in place and in order, with this row's x.
+    size_t kept = 0;
+    for (size_t r = 0; r < xs.size(); ++r) {
+      Crossing c = xs[r];
+      if (c.y1 <= yc) continue;
+      c.x = c.x0 + (yc - c.y0) * c.dx / c.dy;
+      xs[kept++] = c;
     }
+    xs.resize(kept);
     for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
       const Edge& e = edges[next];
       if (e.y1 <= yc) continue;
-      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, next});
+      const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+      xs.push_back(Crossing{e.x0 + (yc - e.y0) * dx / dy, e.x0, e.y0, dx, dy, e.y1, e.dir});
     }
-    xs.swap(live);
     size_t moves = 0;
     const size_t budget = 8 * xs.size() + 64;
     for (size_t i = 1; i < xs.size() && moves <= budget; ++i) {
@@ -194,8 +205,8 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       if (!was && is) {
         start = c.x;
       } else if (was && !is) {
-        int x0 = ClampToInt(std::ceil(start - 0.5));
-        int x1 = ClampToInt(std::ceil(c.x - 0.5));
+        int x0 = CeilToInt(start - 0.5);
+        int x1 = CeilToInt(c.x - 0.5);
         if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
       }
     }
