@@ -83,9 +83,15 @@ struct KeyBytes {
 };
 struct KeyHash {
   size_t operator()(const KeyBytes& k) const {
-    uint64_t h = 1469598103934665603ull;
-    for (BYTE c : k.b) h = (h ^ c) * 1099511628211ull;
-    return size_t(h ^ (h >> 29));
+    static_assert(kKeyBytes % 8 == 0, "the key is whole 64-bit words");
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < kKeyBytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, k.b + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return size_t(h);
   }
 };
 KeyBytes BytesOf(const FmGlyphCacheEntry& e) {

@@ -85,12 +85,26 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
   if (w == 0 || h == 0) return true;
   bool scaled = useSrc && (sw != w || sh != h);
 
-  Region area = Region::Combine(Region::FromRect(x, y, x + w, y + h), dc->Clip(), RGN_AND);
+  // The destination rectangle, cut to where the source exists (unscaled)
+  // and to the clip.  A clip of one rectangle is met by intersecting
+  // rectangles, which gives the same area as combining regions.
+  RECT want{x, y, x + w, y + h};
   if (useSrc && !scaled) {
     // Only where the source exists is anything copied.
     int lo = flipX ? sx + w - src.px->width : -sx, hi = flipX ? sx + w : src.px->width - sx;
     int top = flipY ? sy + h - src.px->height : -sy, bottom = flipY ? sy + h : src.px->height - sy;
-    area = Region::Combine(area, Region::FromRect(x + lo, y + top, x + hi, y + bottom), RGN_AND);
+    want = RECT{std::max<LONG>(want.left, x + lo), std::max<LONG>(want.top, y + top),
+                std::min<LONG>(want.right, x + hi), std::min<LONG>(want.bottom, y + bottom)};
+  }
+  const Region& clip = dc->Clip();
+  Region area;
+  if (clip.Bands().size() == 1 && clip.Bands()[0].xs.size() == 2) {
+    const Band& c = clip.Bands()[0];
+    const RECT r{std::max<LONG>(want.left, c.xs[0]), std::max<LONG>(want.top, c.top),
+                 std::min<LONG>(want.right, c.xs[1]), std::min<LONG>(want.bottom, c.bottom)};
+    if (r.left < r.right && r.top < r.bottom) area = Region::FromRect(r);
+  } else if (want.left < want.right && want.top < want.bottom) {
+    area = Region::Combine(Region::FromRect(want), clip, RGN_AND);
   }
   if (area.Empty()) return true;
 

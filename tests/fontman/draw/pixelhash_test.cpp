@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "tests/fontman/draw/drawfixture.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 class PixelHash : public DrawTest {
  protected:
-  // The page's pixels, copied into a 24-bit memory picture and hashed.
-  uint64_t PageHash(DrawSurface* page) {
+  // The page's pixels, copied into a 24-bit memory picture (hashed).
+  uint64_t PageHash(DrawSurface* page, std::vector<BYTE>* copy = nullptr) {
     const int w = 1240, h = 1754;
     HDC memory = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
@@ -39,6 +40,7 @@ class PixelHash : public DrawTest {
       ink += p[i] != 0xFF;
     }
     EXPECT_GT(ink, 1000u);
+    if (copy) copy->assign(p, p + bytes);
     SelectObject(memory, old);
     DeleteObject(b);
     DeleteDC(memory);
@@ -84,6 +86,58 @@ TEST_F(PixelHash, PagesKeepTheirPixelsColdAndWarm) {
     }
     EXPECT_EQ(seen[0], seen[1]) << c.pixels << " px: the warm page differs from the cold one";
     EXPECT_EQ(seen[0], c.hash) << c.pixels << " px, angle " << c.angle << std::hex << ": 0x" << seen[0];
+  }
+}
+
+// Under a clip region of two rectangles the glyphs keep exactly their
+// unclipped pixels inside it and leave the page white outside it.
+TEST_F(PixelHash, ClippedGlyphsAreTheUnclippedOnesCut) {
+  const RECT parts[2] = {{100, 80, 700, 330}, {420, 300, 1100, 900}};
+  auto inside = [&](int x, int y) {
+    for (const RECT& r : parts)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  for (int pixels : {12, 200}) {
+    std::vector<BYTE> pages[2];
+    for (int clipped = 0; clipped < 2; ++clipped) {
+      DrawSurface* page = Printer();
+      ASSERT_NE(page, nullptr);
+      Brush(page, RGB(255, 0, 0));
+      if (clipped) {
+        HRGN a = CreateRectRgn(parts[0].left, parts[0].top, parts[0].right, parts[0].bottom);
+        HRGN b = CreateRectRgn(parts[1].left, parts[1].top, parts[1].right, parts[1].bottom);
+        CombineRgn(a, a, b, RGN_OR);
+        SelectClipRgn(page->hdc, a);
+        DeleteObject(a);
+        DeleteObject(b);
+      }
+      FontHandle f = SelectOn(page, pixels);
+      ASSERT_NE(f, 0);
+      const int step = std::max(8, pixels * 3 / 4), perLine = std::max(1, 1280 / step);
+      std::vector<WORD> codes;
+      std::vector<POINT> at;
+      for (int i = 0; i < 94; ++i) {
+        codes.push_back(WORD(33 + i));
+        at.push_back(POINT{20 + (i % perLine) * step, 100 + pixels + (i / perLine) * (pixels * 7 / 10)});
+      }
+      ASSERT_TRUE(FmDrawCharRun(f, int(codes.size()), codes.data(), at.data()));
+      PageHash(page, &pages[clipped]);
+      FmReleaseFont(f);
+    }
+    const int stride = (1240 * 3 + 3) / 4 * 4;
+    size_t kept = 0;
+    for (int y = 0; y < 1754; ++y)
+      for (int x = 0; x < 1240; ++x) {
+        const BYTE* full = pages[0].data() + size_t(y) * stride + 3 * x;
+        const BYTE* cut = pages[1].data() + size_t(y) * stride + 3 * x;
+        const bool in = inside(x, y);
+        const bool same = std::memcmp(full, cut, 3) == 0;
+        const bool white = cut[0] == 0xFF && cut[1] == 0xFF && cut[2] == 0xFF;
+        kept += in && !white;
+        ASSERT_TRUE(in ? same : white) << pixels << " px at " << x << "," << y;
+      }
+    EXPECT_GT(kept, 100u) << pixels;
   }
 }
 
