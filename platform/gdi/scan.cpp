@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace gdi {
@@ -107,7 +108,7 @@ struct Crossing {
 // thousands of small polygons, each of which would allocate them afresh.
 struct PolygonScratch {
   std::vector<Edge> edges;
-  std::vector<Crossing> xs;
+  std::vector<Crossing> xs, merged;
   bool busy = false;
 };
 
@@ -125,6 +126,7 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       // A list grown past a few megabytes by one huge shape is handed back.
       if (s.edges.capacity() > (1u << 17)) std::vector<Edge>().swap(s.edges);
       if (s.xs.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.xs);
+      if (s.merged.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.merged);
     }
   } release{scratch};
   std::vector<Edge>& edges = scratch.edges;
@@ -179,23 +181,36 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       xs[kept++] = c;
     }
     xs.resize(kept);
-    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
-      const Edge& e = edges[next];
-      if (e.y1 <= yc) continue;
-      const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
-      xs.push_back(Crossing{e.x0 + (yc - e.y0) * dx / dy, e.x0, e.y0, dx, dy, e.y1, e.dir});
-    }
+    // The edges carried over come nearly in order: an insertion sort.
     size_t moves = 0;
-    const size_t budget = 8 * xs.size() + 64;
-    for (size_t i = 1; i < xs.size() && moves <= budget; ++i) {
+    const size_t budget = 8 * kept + 64;
+    for (size_t i = 1; i < kept && moves <= budget; ++i) {
       const Crossing c = xs[i];
       size_t j = i;
       for (; j > 0 && xs[j - 1].x > c.x; --j) xs[j] = xs[j - 1];
       moves += i - j;
       xs[j] = c;
     }
-    if (moves > budget)
-      std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    auto byX = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
+    if (moves > budget) std::sort(xs.begin(), xs.end(), byX);
+    // The edges starting on this row are sorted among themselves and merged
+    // in, rather than each moved through the whole list.
+    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
+      const Edge& e = edges[next];
+      if (e.y1 <= yc) continue;
+      const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+      xs.push_back(Crossing{e.x0 + (yc - e.y0) * dx / dy, e.x0, e.y0, dx, dy, e.y1, e.dir});
+    }
+    if (xs.size() > kept) {
+      std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byX);
+      if (kept > 0 && xs[kept].x < xs[kept - 1].x) {
+        std::vector<Crossing>& merged = scratch.merged;
+        merged.clear();
+        std::merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.begin() + static_cast<ptrdiff_t>(kept),
+                   xs.end(), std::back_inserter(merged), byX);
+        xs.swap(merged);
+      }
+    }
     int winding = 0;
     double start = 0;
     for (const Crossing& c : xs) {
