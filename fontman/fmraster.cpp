@@ -525,24 +525,13 @@ BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* 
   return handOut();
 }
 
-BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
-  if (!surface || !surface->hdc || !W().bits) return FALSE;
+namespace {
+
+// The work bitmap's glyph blitted at a device point through the run's
+// state.
+bool BlitAt(const FmGlyphBlitRun& run, POINT device) {
   const FmGlyphBitmapInfo info = W().info;
-  if (info.width <= 0 || info.height <= 0) return FALSE;
-  HDC dc = surface->hdc;
-  const DWORD rop = GetROP2(dc) == R2_NOTCOPYPEN ? 0x8B0666 : 0xB8074A;
-  POINT device{x, y};
-  if (!SurfLPtoDP(surface, &device, &device, 1)) return FALSE;
-  LONG sx = 1, sy = 1;
-  ScalingFactors(dc, &sx, &sy);
-  const int level = SaveDC(dc);
-  if (!level) return FALSE;
-  SetBkMode(dc, TRANSPARENT);
-  SetStretchBltMode(dc, COLORONCOLOR);
-  // The monochrome source becomes black glyph on white: the raster
-  // operation then paints the brush where the source is black only.
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkColor(dc, RGB(255, 255, 255));
+  HDC dc = run.surface->hdc;
   bool ok = false;
   // A glyph from the cache keeps the platform bitmap made at its first blit
   // and the source context is kept too; a glyph the cache did not take
@@ -552,12 +541,58 @@ BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
   HDC memory = bitmap ? SourceContext() : nullptr;
   if (memory) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    ok = StretchBlt(dc, int(info.left * sx + device.x), int(device.y - info.top * sy), int(info.width * sx),
-                    int(info.height * sy), memory, 0, 0, int(info.width), int(info.height), rop) != 0;
+    ok = StretchBlt(dc, int(info.left * run.sx + device.x), int(device.y - info.top * run.sy), int(info.width * run.sx),
+                    int(info.height * run.sy), memory, 0, 0, int(info.width), int(info.height), run.rop) != 0;
     SelectObject(memory, previous);
   }
   if (bitmap && !kept) DeleteObject(bitmap);
-  RestoreDC(dc, level);
+  return ok;
+}
+
+}  // namespace
+
+BOOL FmGlyphBlitBegin(DrawSurface* surface, FmGlyphBlitRun* run) {
+  if (!run || !surface || !surface->hdc) return FALSE;
+  HDC dc = surface->hdc;
+  run->surface = surface;
+  run->rop = GetROP2(dc) == R2_NOTCOPYPEN ? 0x8B0666 : 0xB8074A;
+  ScalingFactors(dc, &run->sx, &run->sy);
+  run->level = SaveDC(dc);
+  if (!run->level) return FALSE;
+  SetBkMode(dc, TRANSPARENT);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  // The monochrome source becomes black glyph on white: the raster
+  // operation then paints the brush where the source is black only.
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  return TRUE;
+}
+
+BOOL FmGlyphBlitNext(FmGlyphBlitRun* run, LONG x, LONG y) {
+  if (!run || !run->level || !W().bits) return FALSE;
+  const FmGlyphBitmapInfo info = W().info;
+  if (info.width <= 0 || info.height <= 0) return FALSE;
+  POINT device{x, y};
+  if (!SurfLPtoDP(run->surface, &device, &device, 1)) return FALSE;
+  return BlitAt(*run, device) ? TRUE : FALSE;
+}
+
+void FmGlyphBlitEnd(FmGlyphBlitRun* run) {
+  if (!run || !run->level) return;
+  RestoreDC(run->surface->hdc, run->level);
+  run->level = 0;
+}
+
+BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
+  if (!surface || !surface->hdc || !W().bits) return FALSE;
+  const FmGlyphBitmapInfo info = W().info;
+  if (info.width <= 0 || info.height <= 0) return FALSE;
+  POINT device{x, y};
+  if (!SurfLPtoDP(surface, &device, &device, 1)) return FALSE;
+  FmGlyphBlitRun run;
+  if (!FmGlyphBlitBegin(surface, &run)) return FALSE;
+  const bool ok = BlitAt(run, device);
+  FmGlyphBlitEnd(&run);
   return ok ? TRUE : FALSE;
 }
 

@@ -89,6 +89,33 @@ TEST_F(PixelHash, PagesKeepTheirPixelsColdAndWarm) {
   }
 }
 
+// Glyph by glyph, the blits share one setting of the context's state; the
+// caller's background mode, colours and stretch mode are back afterwards,
+// also when a glyph too large for the rasteriser was filled between
+// rasterised ones.
+TEST_F(PixelHash, CallersStateIsBackAfterARun) {
+  for (int pixels : {48, 3000}) {
+    DrawSurface* page = Printer();
+    ASSERT_NE(page, nullptr);
+    Brush(page, RGB(255, 0, 0));
+    HDC dc = page->hdc;
+    SetBkMode(dc, OPAQUE);
+    SetTextColor(dc, RGB(0, 0, 255));
+    SetBkColor(dc, RGB(0, 255, 0));
+    SetStretchBltMode(dc, HALFTONE);
+    FontHandle big = SelectOn(page, pixels);
+    ASSERT_NE(big, 0);
+    std::vector<WORD> codes = Codes("AgB");
+    std::vector<POINT> at = Along(codes.size(), 100, pixels < 1000 ? 200 : 1500, pixels < 1000 ? 50 : 400);
+    ASSERT_TRUE(FmDrawCharRun(big, int(codes.size()), codes.data(), at.data())) << pixels;
+    EXPECT_EQ(GetBkMode(dc), OPAQUE) << pixels;
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255)) << pixels;
+    EXPECT_EQ(GetBkColor(dc), RGB(0, 255, 0)) << pixels;
+    EXPECT_EQ(GetStretchBltMode(dc), HALFTONE) << pixels;
+    FmReleaseFont(big);
+  }
+}
+
 // Under a clip region of two rectangles the glyphs keep exactly their
 // unclipped pixels inside it and leave the page white outside it.
 TEST_F(PixelHash, ClippedGlyphsAreTheUnclippedOnesCut) {
