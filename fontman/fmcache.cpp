@@ -10,6 +10,7 @@ namespace {
 struct Cache {
   HmHandle block = 0;
   DWORD generation = 0;  // the handle memory generation the block belongs to
+  DWORD epoch = 1;       // changes with every cache made or freed
 };
 
 Cache& C() {
@@ -20,7 +21,10 @@ Cache& C() {
 // The block, forgotten when the handle memory was emptied meanwhile.
 HmHandle Live() {
   Cache& c = C();
-  if (c.block && c.generation != HmGeneration()) c.block = 0;
+  if (c.block && c.generation != HmGeneration()) {
+    c.block = 0;
+    ++c.epoch;
+  }
   return c.block;
 }
 
@@ -39,12 +43,14 @@ BOOL FmGlyphCacheAlloc() {
   HmUnlock(h);
   C().block = h;
   C().generation = HmGeneration();
+  ++C().epoch;
   return TRUE;
 }
 
 BOOL FmGlyphCacheFree() {
   HmHandle h = Live();
   C().block = 0;
+  ++C().epoch;
   if (!h) return TRUE;
   bool ok = true;
   if (auto* b = static_cast<FmGlyphCacheBlock*>(HmLock(h, 0))) {
@@ -58,3 +64,8 @@ BOOL FmGlyphCacheFree() {
 }
 
 HmHandle FmGlyphCacheHandle() { return Live(); }
+
+DWORD FmGlyphCacheEpoch() {
+  Live();
+  return C().epoch;
+}

@@ -33,3 +33,7 @@ BOOL FmGlyphCacheAlloc();
 BOOL FmGlyphCacheFree();
 // The cache block while it exists, else 0.
 HmHandle FmGlyphCacheHandle();
+// A number that changes whenever the cache is made or freed, so that what
+// is kept beside its entries (the lookup index, the blit sources) can tell
+// that it belongs to an earlier cache.
+DWORD FmGlyphCacheEpoch();

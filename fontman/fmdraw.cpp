@@ -178,15 +178,29 @@ bool GlyphByGlyph(FontHandle handle, FontSlot* s, int count, const WORD* codes, 
   XfSetIdentity(&identity);
   std::vector<POINT> points;
   std::vector<BYTE> flags;
+  // Consecutive blits share one setting of the context's state, except on a
+  // metafile, which records each glyph's own setting as before.
+  const bool shared = Technology(s->surface->hdc) != DT_METAFILE;
+  FmGlyphBlitRun run;
+  struct EndRun {
+    FmGlyphBlitRun& r;
+    ~EndRun() { FmGlyphBlitEnd(&r); }
+  } endRun{run};
   for (int i = 0; i < count; ++i) {
     const WORD code = codes[i];
     if (code < lowest || code > last) continue;
     POINT logical, device;
     if (!DevicePosition(s, positions[i], &logical, &device)) return false;
     if (FmRasterizeGlyph(s->surface, handle, code, nullptr, nullptr, nullptr, nullptr)) {
-      if (!FmBlitGlyph(s->surface, logical.x, logical.y)) return false;
+      if (!shared) {
+        if (!FmBlitGlyph(s->surface, logical.x, logical.y)) return false;
+      } else if ((!run.level && !FmGlyphBlitBegin(s->surface, &run)) || !FmGlyphBlitNext(&run, logical.x, logical.y)) {
+        return false;
+      }
       continue;
     }
+    // The outline is filled with the caller's state.
+    FmGlyphBlitEnd(&run);
     if (!DeviceOutline(handle, s, code, &points, &flags)) return false;
     if (!points.empty() &&
         !FmFillOutline(s->surface->hdc, device, points.data(), flags.data(), int(points.size()), &identity))

@@ -50,6 +50,22 @@ BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* 
 // origin at (x, y) in logical units; the background pixels stay as they
 // were.  1 on success.
 BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y);
+// A run of glyph blits on one surface: the raster operation, the printer's
+// scaling and the context's state for the blits (transparent background,
+// black on white, colour-on-colour stretching) are taken and set once, at
+// the run's start, and the state is put back at its end.  Between the two
+// nothing but glyph blits may draw on the surface.  FmBlitGlyph is a run of
+// one glyph.
+struct FmGlyphBlitRun {
+  DrawSurface* surface = nullptr;
+  DWORD rop = 0;
+  LONG sx = 1, sy = 1;
+  int level = 0;  // the saved state's level while the run is open
+};
+BOOL FmGlyphBlitBegin(DrawSurface* surface, FmGlyphBlitRun* run);
+// The work bitmap's glyph with its origin at (x, y) in logical units.
+BOOL FmGlyphBlitNext(FmGlyphBlitRun* run, LONG x, LONG y);
+void FmGlyphBlitEnd(FmGlyphBlitRun* run);
 // The work bitmap as it stands (rows readable until the next rasterising).
 const BYTE* FmGlyphWorkBits(FmGlyphBitmapInfo* info);
 // Frees the work buffer (shut-down).

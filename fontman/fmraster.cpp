@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "fontman/fmcache.h"
@@ -34,6 +35,7 @@ struct Work {
   DWORD capacity = 0;
   DWORD generation = 0;
   FmGlyphBitmapInfo info{};
+  HmHandle cached = 0;  // the cache entry's bitmap the work bitmap holds, or 0
 };
 
 Work& W() {
@@ -72,6 +74,74 @@ void ScalingFactors(HDC dc, LONG* sx, LONG* sy) {
 
 // --- The cache --------------------------------------------------------------------
 
+// The key bytes of an entry: code to the bitmap handle (pads zeroed).
+constexpr size_t kKeyBytes = offsetof(FmGlyphCacheEntry, bitmap);
+
+struct KeyBytes {
+  BYTE b[kKeyBytes];
+  bool operator==(const KeyBytes& o) const { return std::memcmp(b, o.b, kKeyBytes) == 0; }
+};
+struct KeyHash {
+  size_t operator()(const KeyBytes& k) const {
+    static_assert(kKeyBytes % 8 == 0, "the key is whole 64-bit words");
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < kKeyBytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, k.b + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return size_t(h);
+  }
+};
+KeyBytes BytesOf(const FmGlyphCacheEntry& e) {
+  KeyBytes k;
+  std::memcpy(k.b, &e, kKeyBytes);
+  return k;
+}
+
+// Beside the cache's sorted block: a hash index from key to the entry's
+// bitmap, and for each bitmap drawn the platform bitmap made from it once,
+// so that a warm draw neither searches the block nor makes a bitmap.  It
+// belongs to one cache (its epoch and the handle memory's generation) and
+// to the block's entry count; any change rebuilds the index.
+struct CacheIndex {
+  DWORD epoch = 0;
+  DWORD generation = 0;
+  DWORD count = 0;
+  std::unordered_map<KeyBytes, HmHandle, KeyHash> glyphs;  // key to bitmap
+  std::unordered_map<HmHandle, HBITMAP> sources;  // by bitmap handle
+  HDC memory = nullptr;                           // the blits' source context
+};
+
+// Never destroyed: shut-down may run from another static's destructor.
+CacheIndex& Index() {
+  static CacheIndex* i = new CacheIndex;
+  return *i;
+}
+
+void DropSources(CacheIndex& ix) {
+  for (auto& [handle, bitmap] : ix.sources)
+    if (bitmap) DeleteObject(bitmap);
+  ix.sources.clear();
+}
+
+// The index for the block as it stands.
+CacheIndex& IndexFor(const FmGlyphCacheBlock* b) {
+  CacheIndex& ix = Index();
+  const DWORD count = std::min<DWORD>(b->count, FM_GLYPH_CACHE_ENTRIES);
+  const DWORD epoch = FmGlyphCacheEpoch(), generation = HmGeneration();
+  if (ix.epoch == epoch && ix.generation == generation && ix.count == count) return ix;
+  if (ix.epoch != epoch || ix.generation != generation) DropSources(ix);
+  ix.glyphs.clear();
+  ix.glyphs.reserve(FM_GLYPH_CACHE_ENTRIES * 2);
+  for (DWORD i = 0; i < count; ++i) ix.glyphs[BytesOf(b->entries[i])] = b->entries[i].bitmap;
+  ix.epoch = epoch;
+  ix.generation = generation;
+  ix.count = count;
+  return ix;
+}
+
 // Orders entries by code, then face, then the bytes that follow in the key.
 int CompareKeys(const FmGlyphCacheEntry& a, const FmGlyphCacheEntry& b) {
   if (a.code != b.code) return a.code < b.code ? -1 : 1;
@@ -101,11 +171,11 @@ bool FindCached(const FmGlyphCacheEntry& key) {
   if (!h) return false;
   auto* b = static_cast<FmGlyphCacheBlock*>(HmLock(h, 0));
   if (!b) return false;
-  bool found = false;
-  DWORD at = LowerBound(b, key, &found);
+  CacheIndex& ix = IndexFor(b);
+  auto it = ix.glyphs.find(BytesOf(key));
   bool ok = false;
-  if (found) {
-    HmHandle bitmap = b->entries[at].bitmap;
+  if (it != ix.glyphs.end()) {
+    HmHandle bitmap = it->second;
     const auto* p = static_cast<const LONG*>(bitmap ? HmLock(bitmap, 0) : nullptr);
     if (p) {
       FmGlyphBitmapInfo info{p[0], p[1], p[2], p[3]};
@@ -114,6 +184,7 @@ bool FindCached(const FmGlyphCacheEntry& key) {
           GrowWork(bytes)) {
         std::memcpy(W().bits, p + 4, bytes);
         W().info = info;
+        W().cached = bitmap;
         ok = true;
       }
       HmUnlock(bitmap);
@@ -146,13 +217,39 @@ void StoreCached(const FmGlyphCacheEntry& key) {
       p[3] = info.top;
       std::memcpy(p + 4, W().bits, bytes);
       HmUnlock(bitmap);
+      CacheIndex& ix = IndexFor(b);
       std::memmove(&b->entries[at + 1], &b->entries[at], (b->count - at) * sizeof(FmGlyphCacheEntry));
       b->entries[at] = key;
       b->entries[at].bitmap = bitmap;
       ++b->count;
+      ix.glyphs[BytesOf(key)] = bitmap;
+      ix.count = std::min<DWORD>(b->count, FM_GLYPH_CACHE_ENTRIES);
+      W().cached = bitmap;
     }
   }
   HmUnlock(h);
+}
+
+// The platform bitmap kept for the cached glyph the work bitmap holds, made
+// from its bits on the first blit; null when the work bitmap holds no
+// cached glyph (or the bitmap cannot be made).
+HBITMAP KeptSource(const FmGlyphBitmapInfo& info) {
+  const HmHandle cached = W().cached;
+  if (!cached) return nullptr;
+  CacheIndex& ix = Index();
+  if (ix.epoch != FmGlyphCacheEpoch() || ix.generation != HmGeneration()) return nullptr;
+  auto it = ix.sources.find(cached);
+  if (it != ix.sources.end()) return it->second;
+  HBITMAP made = CreateBitmap(int(info.width), int(info.height), 1, 1, W().bits);
+  if (made) ix.sources[cached] = made;
+  return made;
+}
+
+// The memory context the glyph bitmaps are selected into for their blits.
+HDC SourceContext() {
+  CacheIndex& ix = Index();
+  if (!ix.memory) ix.memory = CreateCompatibleDC(nullptr);
+  return ix.memory;
 }
 
 // --- Scan conversion -----------------------------------------------------------
@@ -388,6 +485,7 @@ BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* 
   }
   std::memset(W().bits, 0xFF, bytes);
   W().info = info;
+  W().cached = 0;
 
   HmHandle crossingBlock = 0;
   void* crossingAddress = nullptr;
@@ -427,36 +525,74 @@ BOOL FmRasterizeGlyph(DrawSurface* surface, FontHandle handle, UINT code, LONG* 
   return handOut();
 }
 
-BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
-  if (!surface || !surface->hdc || !W().bits) return FALSE;
+namespace {
+
+// The work bitmap's glyph blitted at a device point through the run's
+// state.
+bool BlitAt(const FmGlyphBlitRun& run, POINT device) {
   const FmGlyphBitmapInfo info = W().info;
-  if (info.width <= 0 || info.height <= 0) return FALSE;
+  HDC dc = run.surface->hdc;
+  bool ok = false;
+  // A glyph from the cache keeps the platform bitmap made at its first blit
+  // and the source context is kept too; a glyph the cache did not take
+  // gets a bitmap of its own for this blit.
+  HBITMAP kept = KeptSource(info);
+  HBITMAP bitmap = kept ? kept : CreateBitmap(int(info.width), int(info.height), 1, 1, W().bits);
+  HDC memory = bitmap ? SourceContext() : nullptr;
+  if (memory) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    ok = StretchBlt(dc, int(info.left * run.sx + device.x), int(device.y - info.top * run.sy), int(info.width * run.sx),
+                    int(info.height * run.sy), memory, 0, 0, int(info.width), int(info.height), run.rop) != 0;
+    SelectObject(memory, previous);
+  }
+  if (bitmap && !kept) DeleteObject(bitmap);
+  return ok;
+}
+
+}  // namespace
+
+BOOL FmGlyphBlitBegin(DrawSurface* surface, FmGlyphBlitRun* run) {
+  if (!run || !surface || !surface->hdc) return FALSE;
   HDC dc = surface->hdc;
-  const DWORD rop = GetROP2(dc) == R2_NOTCOPYPEN ? 0x8B0666 : 0xB8074A;
-  POINT device{x, y};
-  if (!SurfLPtoDP(surface, &device, &device, 1)) return FALSE;
-  LONG sx = 1, sy = 1;
-  ScalingFactors(dc, &sx, &sy);
-  const int level = SaveDC(dc);
-  if (!level) return FALSE;
+  run->surface = surface;
+  run->rop = GetROP2(dc) == R2_NOTCOPYPEN ? 0x8B0666 : 0xB8074A;
+  ScalingFactors(dc, &run->sx, &run->sy);
+  run->level = SaveDC(dc);
+  if (!run->level) return FALSE;
   SetBkMode(dc, TRANSPARENT);
   SetStretchBltMode(dc, COLORONCOLOR);
   // The monochrome source becomes black glyph on white: the raster
   // operation then paints the brush where the source is black only.
   SetTextColor(dc, RGB(0, 0, 0));
   SetBkColor(dc, RGB(255, 255, 255));
-  bool ok = false;
-  HBITMAP bitmap = CreateBitmap(int(info.width), int(info.height), 1, 1, W().bits);
-  HDC memory = bitmap ? CreateCompatibleDC(dc) : nullptr;
-  if (memory) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    ok = StretchBlt(dc, int(info.left * sx + device.x), int(device.y - info.top * sy), int(info.width * sx),
-                    int(info.height * sy), memory, 0, 0, int(info.width), int(info.height), rop) != 0;
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  RestoreDC(dc, level);
+  return TRUE;
+}
+
+BOOL FmGlyphBlitNext(FmGlyphBlitRun* run, LONG x, LONG y) {
+  if (!run || !run->level || !W().bits) return FALSE;
+  const FmGlyphBitmapInfo info = W().info;
+  if (info.width <= 0 || info.height <= 0) return FALSE;
+  POINT device{x, y};
+  if (!SurfLPtoDP(run->surface, &device, &device, 1)) return FALSE;
+  return BlitAt(*run, device) ? TRUE : FALSE;
+}
+
+void FmGlyphBlitEnd(FmGlyphBlitRun* run) {
+  if (!run || !run->level) return;
+  RestoreDC(run->surface->hdc, run->level);
+  run->level = 0;
+}
+
+BOOL FmBlitGlyph(DrawSurface* surface, LONG x, LONG y) {
+  if (!surface || !surface->hdc || !W().bits) return FALSE;
+  const FmGlyphBitmapInfo info = W().info;
+  if (info.width <= 0 || info.height <= 0) return FALSE;
+  POINT device{x, y};
+  if (!SurfLPtoDP(surface, &device, &device, 1)) return FALSE;
+  FmGlyphBlitRun run;
+  if (!FmGlyphBlitBegin(surface, &run)) return FALSE;
+  const bool ok = BlitAt(run, device);
+  FmGlyphBlitEnd(&run);
   return ok ? TRUE : FALSE;
 }
 
@@ -467,6 +603,12 @@ const BYTE* FmGlyphWorkBits(FmGlyphBitmapInfo* info) {
 }
 
 void FmGlyphWorkFree() {
+  CacheIndex& ix = Index();
+  DropSources(ix);
+  ix.glyphs.clear();
+  ix.epoch = 0;
+  if (ix.memory) DeleteDC(ix.memory);
+  ix.memory = nullptr;
   Work& w = W();
   if (w.block && w.generation == HmGeneration()) HmUnlockFree(&w.block);
   w = Work{};

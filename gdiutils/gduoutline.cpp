@@ -26,6 +26,13 @@ double Len(Vec a) { return std::hypot(a.x, a.y); }
 
 LONG Round32(double v) {
   if (!std::isfinite(v)) return v > 0 ? INT_MAX : v < 0 ? INT_MIN : 0;
+  // Half away from zero; within the 32-bit range by truncation, which is the
+  // floor of the non-negative value plus a half.
+  if (v > -2147483647.0 && v < 2147483647.0) {
+    const double a = (v < 0 ? -v : v) + 0.5;
+    const LONG r = static_cast<LONG>(static_cast<int64_t>(a));
+    return v < 0 ? -r : r;
+  }
   v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
   return static_cast<LONG>(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
@@ -110,11 +117,17 @@ struct Stroker {
 
   // A disc of the nib about a point (round caps and joins).
   void Disc(Vec c) {
+    // The nib circle's 32 points, computed once.
+    static const std::vector<Vec> circle = [] {
+      std::vector<Vec> v(32);
+      for (int i = 0; i < 32; ++i) {
+        double a = i * 2 * M_PI / 32;
+        v[size_t(i)] = Vec{256 * std::cos(a), 256 * std::sin(a)};
+      }
+      return v;
+    }();
     PathPoint pts[33];
-    for (int i = 0; i < 32; ++i) {
-      double a = i * 2 * M_PI / 32;
-      pts[i] = ToPoint(c + Apply(out, Vec{256 * std::cos(a), 256 * std::sin(a)}));
-    }
+    for (int i = 0; i < 32; ++i) pts[i] = ToPoint(c + Apply(out, circle[size_t(i)]));
     pts[32] = pts[0];
     Polygon(pts, 33);
   }

@@ -85,12 +85,26 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
   if (w == 0 || h == 0) return true;
   bool scaled = useSrc && (sw != w || sh != h);
 
-  Region area = Region::Combine(Region::FromRect(x, y, x + w, y + h), dc->Clip(), RGN_AND);
+  // The destination rectangle, cut to where the source exists (unscaled)
+  // and to the clip.  A clip of one rectangle is met by intersecting
+  // rectangles, which gives the same area as combining regions.
+  RECT want{x, y, x + w, y + h};
   if (useSrc && !scaled) {
     // Only where the source exists is anything copied.
     int lo = flipX ? sx + w - src.px->width : -sx, hi = flipX ? sx + w : src.px->width - sx;
     int top = flipY ? sy + h - src.px->height : -sy, bottom = flipY ? sy + h : src.px->height - sy;
-    area = Region::Combine(area, Region::FromRect(x + lo, y + top, x + hi, y + bottom), RGN_AND);
+    want = RECT{std::max<LONG>(want.left, x + lo), std::max<LONG>(want.top, y + top),
+                std::min<LONG>(want.right, x + hi), std::min<LONG>(want.bottom, y + bottom)};
+  }
+  const Region& clip = dc->Clip();
+  Region area;
+  if (clip.Bands().size() == 1 && clip.Bands()[0].xs.size() == 2) {
+    const Band& c = clip.Bands()[0];
+    const RECT r{std::max<LONG>(want.left, c.xs[0]), std::max<LONG>(want.top, c.top),
+                 std::min<LONG>(want.right, c.xs[1]), std::min<LONG>(want.bottom, c.bottom)};
+    if (r.left < r.right && r.top < r.bottom) area = Region::FromRect(r);
+  } else if (want.left < want.right && want.top < want.bottom) {
+    area = Region::Combine(Region::FromRect(want), clip, RGN_AND);
   }
   if (area.Empty()) return true;
 
@@ -168,13 +182,23 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
     }
     if (keep[0] && keep[1]) return true;
     const int bpp = T->bpp;
+    // Twelve bytes of each fixed value: four 24-bit pixels.
+    uint8_t four[2][12];
+    for (uint32_t v = 0; v < 2; ++v)
+      for (int i = 0; i < 12; i += 3) {
+        four[v][i] = static_cast<uint8_t>(lo[v]);
+        four[v][i + 1] = static_cast<uint8_t>(lo[v] >> 8);
+        four[v][i + 2] = static_cast<uint8_t>(lo[v] >> 16);
+      }
     // Pixels [tx, tx + n) of row ty given the source value v.
     auto paint = [&](uint8_t* row, int ty, int tx, int n, uint32_t v) {
       if (keep[v]) return;
       const uint32_t value = lo[v];
       if (fixed[v] && bpp == 24) {
         uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
-        for (int i = 0; i < n; ++i, to += 3) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4, to += 12) std::memcpy(to, four[v], 12);
+        for (; i < n; ++i, to += 3) {
           to[0] = static_cast<uint8_t>(value);
           to[1] = static_cast<uint8_t>(value >> 8);
           to[2] = static_cast<uint8_t>(value >> 16);
@@ -199,29 +223,35 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
         const int ty = yy + dc->originY;
         uint8_t* row = T->Row(ty);
         for (size_t k = 0; k < b.xs.size(); k += 2) {
-          const int end = b.xs[k + 1];
-          for (int xx = b.xs[k]; xx < end;) {
-            const int c = sx + (xx - x), tx = xx + dc->originX;
-            // A whole source byte of one value is 8 pixels alike.
-            if ((c & 7) == 0 && end - xx >= 8) {
-              const uint8_t byte = from[c >> 3];
-              if (byte == 0xFF || byte == 0) {
-                paint(row, ty, tx, 8, byte ? 1u : 0u);
-              } else {
-                // Runs of equal bits within the byte, from its high bit.
-                for (int i = 0; i < 8;) {
-                  const uint32_t v = (byte >> (7 - i)) & 1;
-                  int n = 1;
-                  while (i + n < 8 && ((byte >> (7 - i - n)) & 1) == v) ++n;
-                  paint(row, ty, tx + i, n, v);
-                  i += n;
-                }
+          // The row as runs of equal source bits: whole bytes of one value
+          // are passed over eight bits at a time, the bits of a mixed byte
+          // counted with a leading-zero count; each run is painted (or
+          // left) at once.
+          const int c0 = sx + (b.xs[k] - x), c1 = sx + (b.xs[k + 1] - x);
+          for (int c = c0; c < c1;) {
+            const uint32_t v = (from[c >> 3] >> (7 - (c & 7))) & 1;
+            const uint8_t same = v ? 0xFF : 0x00;
+            int e = c;
+            for (;;) {
+              // Eight whole bytes of the run's value at a time.
+              if ((e & 7) == 0) {
+                const uint64_t all = v ? ~uint64_t(0) : 0;
+                uint64_t word;
+                while (e + 64 <= c1 && (std::memcpy(&word, from + (e >> 3), 8), word == all)) e += 64;
+                if (e >= c1) break;
               }
-              xx += 8;
-              continue;
+              // The bits of this byte from e that equal v.
+              const uint8_t differ = static_cast<uint8_t>((from[e >> 3] ^ same) << (e & 7));
+              if (differ) {
+                e += __builtin_clz(static_cast<unsigned>(differ)) - 24;
+                break;
+              }
+              e = (e | 7) + 1;
+              if (e >= c1) break;
             }
-            paint(row, ty, tx, 1, (from[c >> 3] >> (7 - (c & 7))) & 1);
-            ++xx;
+            if (e > c1) e = c1;
+            paint(row, ty, c - sx + x + dc->originX, e - c, v);
+            c = e;
           }
         }
       }

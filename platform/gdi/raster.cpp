@@ -2,6 +2,7 @@
 #include "platform/gdi/raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace gdi {
@@ -121,7 +122,14 @@ void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint) {
       std::memset(p, b0, static_cast<size_t>(tx1 - tx0) * 3);
       return;
     }
-    for (int tx = tx0; tx < tx1; ++tx, p += 3) {
+    // Four pixels (12 bytes) at a time, then the rest.
+    int n = tx1 - tx0;
+    if (n >= 8) {
+      uint8_t four[12];
+      for (int i = 0; i < 12; i += 3) four[i] = b0, four[i + 1] = b1, four[i + 2] = b2;
+      for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
+    }
+    for (; n > 0; --n, p += 3) {
       p[0] = b0;
       p[1] = b1;
       p[2] = b2;
@@ -148,8 +156,54 @@ void FillRegion(DC* dc, const Region& coverage, const Paint& paint) {
       for (size_t k = 0; k < b.xs.size(); k += 2) PaintRun(dc, y, b.xs[k], b.xs[k + 1], paint);
 }
 
+namespace {
+
+// Whether the spans come by row, then by x, each non-empty span starting at
+// or after the end of the one before it on its row: as a polygon's scan
+// conversion gives them.
+bool SortedAndDisjoint(const std::vector<Span>& spans) {
+  int y = INT_MIN, end = INT_MIN;
+  for (const Span& s : spans) {
+    if (s.x0 >= s.x1) continue;
+    if (s.y < y || (s.y == y && s.x0 < end)) return false;
+    y = s.y;
+    end = s.x1;
+  }
+  return true;
+}
+
+// Paints sorted, disjoint spans as they stand, each cut to the clip's bands:
+// the same pixels as the region they make, without building it.
+void PaintSortedSpans(DC* dc, const std::vector<Span>& spans, const Paint& paint) {
+  const std::vector<Band>& bands = dc->Clip().Bands();
+  size_t b = 0, k = 0;
+  int row = INT_MIN;
+  for (const Span& s : spans) {
+    if (s.x0 >= s.x1) continue;
+    while (b < bands.size() && bands[b].bottom <= s.y) ++b;
+    if (b == bands.size()) return;
+    if (bands[b].top > s.y) continue;
+    const std::vector<int>& xs = bands[b].xs;
+    if (s.y != row) {
+      row = s.y;
+      k = 0;
+    }
+    while (k < xs.size() && xs[k + 1] <= s.x0) k += 2;
+    for (size_t m = k; m < xs.size() && xs[m] < s.x1; m += 2) {
+      const int x0 = std::max(s.x0, xs[m]), x1 = std::min(s.x1, xs[m + 1]);
+      if (x0 < x1) PaintRun(dc, s.y, x0, x1, paint);
+    }
+  }
+}
+
+}  // namespace
+
 void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint) {
   if (paint.none || !dc->target || spans.empty()) return;
+  if (SortedAndDisjoint(spans)) {
+    PaintSortedSpans(dc, spans, paint);
+    return;
+  }
   FillRegion(dc, Region::FromSpans(std::move(spans)), paint);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace gdi {
@@ -15,6 +16,15 @@ const double kEpsilon = 1e-9;
 const double kLimit = 1 << 27;
 
 int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); }
+
+// ClampToInt(std::ceil(v)) without the library call inside the limit.
+int CeilToInt(double v) {
+  if (v > -kLimit && v < kLimit) {
+    const long long t = static_cast<long long>(v);
+    return static_cast<int>(t + (v > static_cast<double>(t) ? 1 : 0));
+  }
+  return ClampToInt(std::ceil(v));
+}
 
 void CentredRun(int y, double cx, double hw, double minX, double maxX, std::vector<Span>* out) {
   int x0 = ClampToInt(std::ceil(cx - hw - 0.5 - kEpsilon));
@@ -81,12 +91,46 @@ std::vector<Span> RoundRectSpans(double left, double top, double right, double b
   return spans;
 }
 
-std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
-  struct Edge {
-    double x0, y0, x1, y1;
-    int dir;
-  };
+namespace {
+
+struct Edge {
+  double x0, y0, x1, y1;
+  int dir;
+};
+// An active edge with its crossing of the current row; the edge's
+// constants ride along so that a row's update reads no other list.
+struct Crossing {
+  double x;
+  double x0, y0, dx, dy, y1;  // dx, dy: x1 - x0, y1 - y0
+  int dir;
+};
+// The scan conversion's work lists, kept per thread: a stroke sends
+// thousands of small polygons, each of which would allocate them afresh.
+struct PolygonScratch {
   std::vector<Edge> edges;
+  std::vector<Crossing> xs, merged;
+  bool busy = false;
+};
+
+}  // namespace
+
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  thread_local PolygonScratch kept;
+  PolygonScratch own;
+  PolygonScratch& scratch = kept.busy ? own : kept;
+  scratch.busy = true;
+  struct Release {
+    PolygonScratch& s;
+    ~Release() {
+      s.busy = false;
+      // A list grown past a few megabytes by one huge shape is handed back.
+      if (s.edges.capacity() > (1u << 17)) std::vector<Edge>().swap(s.edges);
+      if (s.xs.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.xs);
+      if (s.merged.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.merged);
+    }
+  } release{scratch};
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double ymin = 1e300, ymax = -1e300;
   for (const Contour& c : contours) {
     size_t n = c.size();
@@ -122,39 +166,51 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // so an insertion sort brings it up to date in about linear time (a row
   // that needs many moves is sorted afresh).  Crossings of equal x may come
   // in either order; the spans they give cover the same pixels.
-  struct Crossing {
-    double x;
-    int dir;
-    size_t edge;
-  };
-  std::vector<Crossing> xs, live;
+  std::vector<Crossing>& xs = scratch.xs;
+  xs.clear();
   size_t next = 0;
   auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
   for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
     double yc = y + 0.5;
-    live.clear();
-    for (const Crossing& c : xs) {
-      const Edge& e = edges[c.edge];
-      if (e.y1 <= yc) continue;
-      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, c.edge});
+    // The edges still active, in place and in order, with this row's x.
+    size_t kept = 0;
+    for (size_t r = 0; r < xs.size(); ++r) {
+      Crossing c = xs[r];
+      if (c.y1 <= yc) continue;
+      c.x = c.x0 + (yc - c.y0) * c.dx / c.dy;
+      xs[kept++] = c;
     }
-    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
-      const Edge& e = edges[next];
-      if (e.y1 <= yc) continue;
-      live.push_back(Crossing{e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir, next});
-    }
-    xs.swap(live);
+    xs.resize(kept);
+    // The edges carried over come nearly in order: an insertion sort.
     size_t moves = 0;
-    const size_t budget = 8 * xs.size() + 64;
-    for (size_t i = 1; i < xs.size() && moves <= budget; ++i) {
+    const size_t budget = 8 * kept + 64;
+    for (size_t i = 1; i < kept && moves <= budget; ++i) {
       const Crossing c = xs[i];
       size_t j = i;
       for (; j > 0 && xs[j - 1].x > c.x; --j) xs[j] = xs[j - 1];
       moves += i - j;
       xs[j] = c;
     }
-    if (moves > budget)
-      std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    auto byX = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
+    if (moves > budget) std::sort(xs.begin(), xs.end(), byX);
+    // The edges starting on this row are sorted among themselves and merged
+    // in, rather than each moved through the whole list.
+    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
+      const Edge& e = edges[next];
+      if (e.y1 <= yc) continue;
+      const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+      xs.push_back(Crossing{e.x0 + (yc - e.y0) * dx / dy, e.x0, e.y0, dx, dy, e.y1, e.dir});
+    }
+    if (xs.size() > kept) {
+      std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byX);
+      if (kept > 0 && xs[kept].x < xs[kept - 1].x) {
+        std::vector<Crossing>& merged = scratch.merged;
+        merged.clear();
+        std::merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.begin() + static_cast<ptrdiff_t>(kept),
+                   xs.end(), std::back_inserter(merged), byX);
+        xs.swap(merged);
+      }
+    }
     int winding = 0;
     double start = 0;
     for (const Crossing& c : xs) {
@@ -164,8 +220,8 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       if (!was && is) {
         start = c.x;
       } else if (was && !is) {
-        int x0 = ClampToInt(std::ceil(start - 0.5));
-        int x1 = ClampToInt(std::ceil(c.x - 0.5));
+        int x0 = CeilToInt(start - 0.5);
+        int x1 = CeilToInt(c.x - 0.5);
         if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
       }
     }

@@ -157,24 +157,33 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
 
 BOOL DrawPolyPolygon(DC* dc, const POINT* points, const INT* counts, int polygons) {
   std::vector<Contour> contours;
-  std::vector<Figure> outline;
+  contours.reserve(static_cast<size_t>(polygons));
   const POINT* p = points;
   for (int i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return FALSE;
-    Figure f;
-    f.points = DevicePoints(dc, p, counts[i]);
-    f.closed = true;
+    contours.push_back(DevicePoints(dc, p, counts[i]));
     p += counts[i];
-    contours.push_back(f.points);
-    outline.push_back(std::move(f));
   }
   if (Recording(dc)) {
-    for (const Figure& f : outline) PathAddPolygon(dc, f.points);
+    for (const Contour& c : contours) PathAddPolygon(dc, c);
     return TRUE;
   }
   if (!dc->target) return FALSE;
-  RowLimit lim = RowsFor(dc, PenDeviceWidth(dc) + 2);
-  PaintShape(dc, PolygonSpans(contours, dc->st.polyFill, lim), nullptr, &outline);
+  const int penWidth = PenDeviceWidth(dc);
+  RowLimit lim = RowsFor(dc, penWidth + 2);
+  std::vector<Span> spans = PolygonSpans(contours, dc->st.polyFill, lim);
+  // Without a pen the outline is not needed: its figures are not built.
+  std::vector<Figure> outline;
+  if (penWidth != 0) {
+    outline.reserve(contours.size());
+    for (Contour& c : contours) {
+      Figure f;
+      f.points = std::move(c);
+      f.closed = true;
+      outline.push_back(std::move(f));
+    }
+  }
+  PaintShape(dc, std::move(spans), nullptr, &outline);
   return TRUE;
 }
 
@@ -360,9 +369,11 @@ BOOL AngleArc(HDC h, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepAn
 BOOL Polygon(HDC h, const POINT* points, int count) {
   DC* dc = DCOf(h);
   if (!dc || !points || count < 2) return FALSE;
-  std::vector<POINT> copy(points, points + count);
   WmfPolygon(dc, points, count);
-  if (Record(dc, [copy](HDC t) { return Polygon(t, copy.data(), static_cast<int>(copy.size())); })) return TRUE;
+  if (dc->meta) {
+    std::vector<POINT> copy(points, points + count);
+    if (Record(dc, [copy](HDC t) { return Polygon(t, copy.data(), static_cast<int>(copy.size())); })) return TRUE;
+  }
   INT n = count;
   return DrawPolyPolygon(dc, points, &n, 1);
 }
@@ -375,13 +386,15 @@ BOOL PolyPolygon(HDC h, const POINT* points, const INT* counts, int polygons) {
     if (counts[i] < 2) return FALSE;
     total += static_cast<size_t>(counts[i]);
   }
-  std::vector<POINT> copy(points, points + total);
-  std::vector<INT> n(counts, counts + polygons);
   WmfPolyPolygon(dc, points, counts, polygons);
-  if (Record(dc, [copy, n](HDC t) {
-        return PolyPolygon(t, copy.data(), n.data(), static_cast<int>(n.size()));
-      }))
-    return TRUE;
+  if (dc->meta) {
+    std::vector<POINT> copy(points, points + total);
+    std::vector<INT> n(counts, counts + polygons);
+    if (Record(dc, [copy, n](HDC t) {
+          return PolyPolygon(t, copy.data(), n.data(), static_cast<int>(n.size()));
+        }))
+      return TRUE;
+  }
   return DrawPolyPolygon(dc, points, counts, polygons);
 }
 
