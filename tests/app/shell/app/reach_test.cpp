@@ -175,6 +175,9 @@ TEST_F(ReachTest, EveryHandledCommandIsInAMenuAKeyOrABar) {
 // An item of the menu bar that nothing handles would sit there greyed for
 // ever; each one has a handler somewhere along the routing.
 TEST_F(ReachTest, EveryMenuBarItemHasAHandler) {
+  // The recent-file item runs something once it shows a scene (empty, it
+  // is greyed by its own update).
+  app_.AddToRecentFileList("/tmp/recent-scene.k3d");
   const std::set<UINT> handled = HandledIds();
   const std::set<UINT> items = MenuBarIds();
   ASSERT_FALSE(items.empty());
