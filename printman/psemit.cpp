@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/mmio/mmio.h"
@@ -30,10 +32,94 @@ int Write(PrintJob* job, char* buffer, int length) {
   return 1;
 }
 
+bool ToFile(const PrintJob* job) { return (job->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSFILE; }
+
+// The print file takes the bytes in one write.
+int FileWrite(PrintJob* job, const char* bytes, long count) {
+  long written = job->output ? mmioWrite(static_cast<HMMIO>(job->output), bytes, count) : -1;
+  if (written < count) {
+    job->abortFlag = 1;
+    return 0;
+  }
+  return 1;
+}
+
+// The open batch of this thread: the job, how deeply it is nested and the
+// text gathered so far.
+constexpr size_t kBatchBytes = 64 * 1024;
+struct Batch {
+  PrintJob* job = nullptr;
+  int depth = 0;
+  std::unique_ptr<char[]> text;
+  size_t used = 0;
+};
+thread_local Batch t_batch;
+
+// Whether the job's text goes into the open batch.  Text of any other job
+// first writes what the batch holds: a nested job may write to the same
+// output (the contents of a texture fill), and the order must hold.
+bool Batching(const PrintJob* job);
+
+// Writes what the batch holds.  Text taken before the job was cancelled is
+// written, as it would have been without the batch.
+void FlushBatch() {
+  Batch& b = t_batch;
+  if (b.used && b.job) FileWrite(b.job, b.text.get(), static_cast<long>(b.used));
+  b.used = 0;
+}
+
+bool Batching(const PrintJob* job) {
+  if (t_batch.depth == 0) return false;
+  if (t_batch.job == job) return true;
+  FlushBatch();
+  return false;
+}
+
 }  // namespace
+
+PsEmitBatch::PsEmitBatch(PrintJob* job) {
+  if (!job || !ToFile(job)) return;
+  Batch& b = t_batch;
+  if (b.depth > 0) {
+    if (b.job != job) return;
+  } else {
+    if (!b.text) b.text.reset(new (std::nothrow) char[kBatchBytes]);
+    if (!b.text) return;  // no memory: the lines are written one by one
+    b.job = job;
+    b.used = 0;
+  }
+  ++b.depth;
+  open_ = true;
+}
+
+PsEmitBatch::~PsEmitBatch() {
+  if (!open_) return;
+  Batch& b = t_batch;
+  if (--b.depth == 0) {
+    FlushBatch();
+    b.job = nullptr;
+  }
+}
 
 int PsEmit(PrintJob* job, const char* format, ...) {
   if (!job || job->abortFlag || !format) return 0;
+  if (Batching(job)) {
+    Batch& b = t_batch;
+    if (kBatchBytes - b.used < static_cast<size_t>(kPsEmitMax) + 1) {
+      FlushBatch();
+      if (job->abortFlag) return 0;
+    }
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(b.text.get() + b.used, kPsEmitMax + 1, format, args);
+    va_end(args);
+    if (n < 0 || n > kPsEmitMax) {
+      job->abortFlag = 1;
+      return 0;
+    }
+    b.used += static_cast<size_t>(n);
+    return 1;
+  }
   char buffer[1024];
   va_list args;
   va_start(args, format);
@@ -50,6 +136,19 @@ int PsEmit(PrintJob* job, const char* format, ...) {
 int PsEmitRaw(PrintJob* job, const char* bytes, int count) {
   if (!job || job->abortFlag) return 0;
   if (count <= 0) return 1;
+  if (Batching(job)) {
+    Batch& b = t_batch;
+    if (static_cast<size_t>(count) <= kBatchBytes - b.used) {
+      std::memcpy(b.text.get() + b.used, bytes, static_cast<size_t>(count));
+      b.used += static_cast<size_t>(count);
+      return 1;
+    }
+    FlushBatch();
+    if (job->abortFlag) return 0;
+  }
+  // The print file takes the bytes in one write; only the pass-through
+  // escape needs them in pieces behind their count.
+  if (ToFile(job)) return FileWrite(job, bytes, count);
   char buffer[1024];
   while (count > 0) {
     int piece = count > kPsEmitMax ? kPsEmitMax : count;

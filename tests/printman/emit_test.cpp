@@ -1,8 +1,10 @@
 // The output path, point conversions, text escapes, progress, tiling and
 // the current plate.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/mmio/mmio.h"
 #include "printman/pmprogress.h"
 #include "udxutils/udxdevice.h"
 #include "printman/psemit.h"
@@ -240,6 +242,123 @@ TEST_F(EmitTest, CurrentPlate) {
     EXPECT_EQ(PsGetCurrentPlate(job, &engine), c[4]);
   }
   std::free(job);
+}
+
+// An object writer's batch: the file gets the job's text when the outermost
+// batch closes (or its buffer fills), in the order it was given, lines and
+// raw blocks alike, larger than the buffer too.
+TEST_F(EmitTest, ABatchWritesItsJobsTextInOrderWhenItCloses) {
+  PrintFile file(ConfigFile("out.ps"));
+  PrintJob* job = NewJob();
+  job->jobOptions = PJ_ROUTE_PSFILE;
+  job->output = file.handle();
+  std::string want;
+  {
+    PsEmitBatch outer(job);
+    EXPECT_EQ(PsEmit(job, "%d %s\r\n", 1, "a"), 1);
+    want += "1 a\r\n";
+    {
+      PsEmitBatch inner(job);
+      EXPECT_EQ(PsEmitRaw(job, "raw", 3), 1);
+      want += "raw";
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(file.path()), "") << "written before the outer batch closed";
+    // 200,000 bytes of lines and a raw block of 100,000: past the buffer.
+    for (int i = 0; i < 20000; ++i) {
+      EXPECT_EQ(PsEmit(job, "%05d....\r", i), 1);
+      char line[16];
+      std::snprintf(line, sizeof line, "%05d....\r", i);
+      want += line;
+    }
+    std::string block(100000, 'b');
+    block[0] = 'B';
+    EXPECT_EQ(PsEmitRaw(job, block.data(), static_cast<int>(block.size())), 1);
+    want += block;
+    EXPECT_EQ(PsEmit(job, "%s", std::string(1021, 'z').c_str()), 1);
+    want += std::string(1021, 'z');
+    EXPECT_EQ(PsEmit(job, "%s", std::string(1022, 'y').c_str()), 0) << "too long in a batch as well";
+    EXPECT_TRUE(job->abortFlag);
+    job->abortFlag = 0;
+    EXPECT_EQ(PsEmit(job, "end"), 1);
+    want += "end";
+  }
+  EXPECT_FALSE(job->abortFlag);
+  EXPECT_EQ(file.Text(), want);
+  std::free(job);
+}
+
+// A print file that cannot be written aborts the job inside a batch too:
+// the batch takes the text, the write when it closes fails and sets the
+// abort flag, and nothing is taken after it.
+TEST_F(EmitTest, AFailedWriteInABatchAbortsTheJob) {
+  const std::string path = ConfigFile("readonly.ps");
+  testsupport::WriteFileBytes(path, "");
+  HMMIO readOnly = mmioOpenA(path.c_str(), nullptr, MMIO_READ);
+  ASSERT_TRUE(readOnly);
+  PrintJob* job = NewJob();
+  job->jobOptions = PJ_ROUTE_PSFILE;
+  job->output = readOnly;
+  {
+    PsEmitBatch batch(job);
+    EXPECT_EQ(PsEmit(job, "@sv\r\n"), 1);
+    EXPECT_FALSE(job->abortFlag);
+  }
+  EXPECT_TRUE(job->abortFlag);
+  {
+    PsEmitBatch batch(job);
+    EXPECT_EQ(PsEmit(job, "@rs\r\n"), 0);
+    EXPECT_EQ(PsEmitRaw(job, "x", 1), 0);
+  }
+  // Without a batch the raw write fails at once.
+  job->abortFlag = 0;
+  EXPECT_EQ(PsEmitRaw(job, "x", 1), 0);
+  EXPECT_TRUE(job->abortFlag);
+  mmioClose(readOnly, 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(path), "");
+  std::free(job);
+}
+
+// The printer's pass-through gets every line as it is written, batch or
+// not; a second job on the same print file (a nested device) writes after
+// what the first job's batch holds, so the order stays.
+TEST_F(EmitTest, OnlyTheBatchedJobOnTheFileRouteIsGathered) {
+  AddPrinter("Laser PS", "PostScript=1");
+  HDC ic = CreateICA("PSCRIPT", "Laser PS", "LPT1:", nullptr);
+  ASSERT_TRUE(ic);
+  PrintJob* printer = NewJob();
+  printer->jobOptions = PJ_ROUTE_PSPRINTER;
+  printer->output = ic;
+  PrintFile file(ConfigFile("shared.ps"));
+  PrintJob* a = NewJob();
+  a->jobOptions = PJ_ROUTE_PSFILE;
+  a->output = file.handle();
+  PrintJob* b = NewJob();
+  b->jobOptions = PJ_ROUTE_PSFILE;
+  b->output = file.handle();
+  {
+    PsEmitBatch batch(printer);
+    EXPECT_EQ(PsEmit(printer, "@sv\r\n"), 1);
+    EXPECT_EQ(GdiPrinterReceived("Laser PS"), "@sv\r\n");
+  }
+  {
+    PsEmitBatch batchA(a);
+    EXPECT_EQ(PsEmit(a, "1 "), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(file.path()), "");
+    {
+      PsEmitBatch batchB(b);  // another job's batch is open: b writes at once
+      EXPECT_EQ(PsEmit(b, "2 "), 1);
+      EXPECT_EQ(testsupport::ReadFileBytes(file.path()), "1 2 ");
+      EXPECT_EQ(PsEmitRaw(b, "3 ", 2), 1);
+    }
+    EXPECT_EQ(PsEmit(a, "4"), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(file.path()), "1 2 3 ");
+  }
+  EXPECT_EQ(file.Text(), "1 2 3 4");
+  DeleteDC(ic);
+  GdiPrinterClearReceived("Laser PS");
+  std::free(printer);
+  std::free(a);
+  std::free(b);
 }
 
 }  // namespace
