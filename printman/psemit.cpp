@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -168,9 +169,63 @@ double PsPointY(int32_t y, double scale, const PrintJob* job) {
   return (y * scale + job->pageRect.top) * kPsPointFactor;
 }
 
+int PsFormatFive(double value, char* out) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e12) return 0;
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased) mantissa |= uint64_t{1} << 52;
+  // value = mantissa x 2^-shift; below 1e12 (< 2^40) the shift is at
+  // least 13.  The hundred-thousandths are rounded from the exact product.
+  const int shift = 1075 - (biased ? biased : 1);
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 100000u;
+  uint64_t q = 0;
+  if (shift < 128) {
+    unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1))) ++whole;
+    q = static_cast<uint64_t>(whole);
+  }
+  char* p = out;
+  if (negative) *p++ = '-';
+  uint64_t units = q / 100000;
+  const uint32_t fraction = static_cast<uint32_t>(q % 100000);
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units);
+  while (n) *p++ = digits[--n];
+  *p++ = '.';
+  p[0] = static_cast<char>('0' + fraction / 10000);
+  p[1] = static_cast<char>('0' + fraction / 1000 % 10);
+  p[2] = static_cast<char>('0' + fraction / 100 % 10);
+  p[3] = static_cast<char>('0' + fraction / 10 % 10);
+  p[4] = static_cast<char>('0' + fraction % 10);
+  p += 5;
+  return static_cast<int>(p - out);
+}
+
 int PsEmitPoint(PrintJob* job, const POINT* point, double scale) {
   if (!job || !point) return 0;
-  return PsEmit(job, "%.5lf %.5lf ", PsPointX(point->x, scale, job), PsPointY(point->y, scale, job));
+  const double x = PsPointX(point->x, scale, job), y = PsPointY(point->y, scale, job);
+  // The same text as the format "%.5lf %.5lf " without printf's general
+  // conversion, which is most of the time of a path's points.
+  char text[72];
+  const int a = PsFormatFive(x, text);
+  if (a) {
+    text[a] = ' ';
+    const int b = PsFormatFive(y, text + a + 1);
+    if (b) {
+      text[a + 1 + b] = ' ';
+      return PsEmitRaw(job, text, a + b + 2);
+    }
+  }
+  return PsEmit(job, "%.5lf %.5lf ", x, y);
 }
 
 void PsNormaliseVector(POINT* point) {

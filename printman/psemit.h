@@ -48,6 +48,11 @@ double PsPointX(int32_t x, double scale, const PrintJob* job);
 double PsPointY(int32_t y, double scale, const PrintJob* job);
 // "%.5lf %.5lf " with the point's two values.
 int PsEmitPoint(PrintJob* job, const POINT* point, double scale);
+// The value as "%.5f" writes it (the exact binary value rounded to five
+// places, halves to even, "-" for any negative value), for magnitudes
+// below 1e12; 0 for others and for NaN and infinities (nothing written).
+// Otherwise the length written to out, which holds 32 characters.
+int PsFormatFive(double value, char* out);
 // Turns the vector a quarter clockwise and scales it to length 256.
 void PsNormaliseVector(POINT* point);
 // The closed box path (left, bottom) (left, top) (right, top) (right,

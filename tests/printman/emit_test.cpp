@@ -1,5 +1,6 @@
 // The output path, point conversions, text escapes, progress, tiling and
 // the current plate.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -359,6 +360,67 @@ TEST_F(EmitTest, OnlyTheBatchedJobOnTheFileRouteIsGathered) {
   std::free(printer);
   std::free(a);
   std::free(b);
+}
+
+// Points are written without printf's conversion: the text must be what
+// "%.5f" gives for every value, halves (exact binary ties such as 2^-6 x
+// 1e5 = 1562.5) to even, negative values that round to zero with their
+// sign, tiny and subnormal values, and values up to the limit.
+TEST_F(EmitTest, PointTextIsWhatPrintfWrites) {
+  auto printf5 = [](double v) {
+    char s[400];
+    std::snprintf(s, sizeof s, "%.5f", v);
+    return std::string(s);
+  };
+  auto ours = [](double v) {
+    char s[32];
+    int n = PsFormatFive(v, s);
+    return std::string(s, static_cast<size_t>(n > 0 ? n : 0));
+  };
+  const double special[] = {0.0, -0.0, 0.015625, 0.046875, -0.015625, 1.5e-5, 2.5e-6, 5e-6, 4.9999999e-6,
+                            -4e-6, 1e-300, -4.9e-324, 0.1, 0.7, 1.000005, 612.0, 792.00000499999, 306.02835,
+                            -1079500 * 0.0002834645669291339, 999999999999.99, -999999999999.99, 123456.789012345};
+  for (double v : special) EXPECT_EQ(ours(v), printf5(v)) << v;
+  // Values of every magnitude from 2^-40 to 2^39, and exact ties k / 2^n.
+  uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int checked = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t r = next();
+    const int exponent = static_cast<int>(r % 80) - 40;
+    double v = std::ldexp(1.0 + static_cast<double>(r >> 12) / 4503599627370496.0, exponent);
+    if (r & 1) v = -v;
+    if (i % 4 == 0) v = std::ldexp(static_cast<double>(r >> 40), -static_cast<int>(r % 24));
+    if (std::fabs(v) >= 1e12) continue;
+    ASSERT_EQ(ours(v), printf5(v)) << v;
+    ++checked;
+  }
+  EXPECT_GT(checked, 90000);
+  // Outside the range it gives nothing, and the point falls back to printf.
+  char s[32];
+  EXPECT_EQ(PsFormatFive(1e12, s), 0);
+  EXPECT_EQ(PsFormatFive(std::nan(""), s), 0);
+  EXPECT_EQ(PsFormatFive(-HUGE_VAL, s), 0);
+  PrintFile file(ConfigFile("out.ps"));
+  PrintJob* job = NewJob();
+  job->jobOptions = PJ_ROUTE_PSFILE;
+  job->output = file.handle();
+  job->pageRect = PsRect{-127000, 127000, 127000, -127000};
+  const POINT near{-127000, 5}, far{2000000000, -3};
+  std::string want;
+  for (const POINT& p : {near, far}) {
+    EXPECT_EQ(PsEmitPoint(job, &p, 1e7), 1);
+    char line[800];
+    std::snprintf(line, sizeof line, "%.5lf %.5lf ", PsPointX(p.x, 1e7, job), PsPointY(p.y, 1e7, job));
+    want += line;
+  }
+  EXPECT_EQ(file.Text(), want);
+  std::free(job);
 }
 
 }  // namespace
