@@ -1,10 +1,11 @@
 // PostScript output: a separated job of 4 plates and 200 pages of frame
-// only, 100,000 PsEmit lines, and a page of drawing objects (10,000 paths
-// of 50 points, 2,000 glyphs and a 4000 x 3000 RGB image in ASCII85),
-// composite and on 4 plates, each into a print file, beside Ghostscript
-// reading the same file (gs -sDEVICE=nullpage; skipped when gs is
-// missing).  "ratio" is our time over Ghostscript's; "MB_per_s" what the
-// objects' job writes.
+// only, 100,000 PsEmit lines, a page of drawing objects (10,000 paths of
+// 50 points, 2,000 glyphs and a 4000 x 3000 RGB image in ASCII85) and a
+// page of that image alone (ASCII85 and hexadecimal), composite and on 4
+// plates, each into a print file, beside Ghostscript reading the same file
+// (gs -sDEVICE=nullpage; skipped when gs is missing).  "ratio" is our time
+// over Ghostscript's; "MB_per_s" what the objects' and the image's jobs
+// write.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -183,6 +184,46 @@ void ObjectsJob(const std::string& path, bool separated) {
   mmioClose(file, 0);
 }
 
+// A page of the big image alone, composite or on the 4 process plates,
+// its rows in ASCII85 (Level 2) or hexadecimal.
+void ImageJob(const std::string& path, bool separated, bool ascii85) {
+  HMMIO file = mmioOpenA(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+  PrintJob* job = NewJob(file);
+  if (ascii85) job->outputOptions |= PJ_OUT_LEVEL2;
+  else job->outputOptions &= ~PJ_OUT_LEVEL2;
+  job->resolutionX = job->resolutionY = 300;
+  if (separated) {
+    job->jobOptions |= PJ_JOB_SEPARATIONS;
+    for (int i = 0; i < 4; ++i) job->engine->plates->plates[i].flags = PLATE_PRINT | PLATE_SELECTED;
+  }
+  PsFrameHooks none{nullptr};
+  PsSetFrameHooks(&none);
+  PsBeginJob(job);
+  const PsRect bounds{0, 254000, 254000, 0};
+  XfMatrix place;
+  XfSetIdentity(&place);
+  job->sheetsStarted++;
+  PsBeginPage(job);
+  const int plates = separated ? 4 : 1;
+  for (int plate = 0; plate < plates; ++plate) {
+    if (separated) job->engine->plateColour = job->engine->plates->plates[plate].colour;
+    job->platesStarted++;
+    PsResetPlateState(job);
+    PsBeginPlate(job);
+    PsBeginTile(job, 0, nullptr);
+    PsDrawBitmap(job, BigImage(), 1524000, -1143000, &bounds, &place, nullptr, nullptr);
+    PsEndTile(job, 0);
+    if (plate != plates - 1) PsEmit(job, " @gs spg @gr\r\n");
+    PsEndPlate(job);
+  }
+  PsEndJob(job);
+  PsSetFrameHooks(nullptr);
+  PsUnlockDocumentLists(job);
+  PrintJobDestroy(job);
+  g_objectBytes = static_cast<size_t>(mmioSeek(file, 0, SEEK_END));
+  mmioClose(file, 0);
+}
+
 void CompositeObjects(const std::string& path) { ObjectsJob(path, false); }
 void SeparatedObjects(const std::string& path) { ObjectsJob(path, true); }
 
@@ -214,10 +255,32 @@ void Objects(benchmark::State& state, void (*ours)(const std::string&), const ch
 void BM_ObjectsComposite(benchmark::State& state) { Objects(state, CompositeObjects, "objects"); }
 void BM_ObjectsFourPlates(benchmark::State& state) { Objects(state, SeparatedObjects, "objects4"); }
 void BM_EmitLines(benchmark::State& state) { Beside(state, EmitLines, "lines"); }
+void Image(benchmark::State& state, void (*ours)(const std::string&), const char* name) {
+  Beside(state, ours, name);
+  state.counters["MB"] = g_objectBytes / 1e6;
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(g_objectBytes) * state.iterations() / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+void BM_ImagePageComposite(benchmark::State& state) {
+  Image(state, [](const std::string& p) { ImageJob(p, false, true); }, "image");
+}
+void BM_ImagePageFourPlates(benchmark::State& state) {
+  Image(state, [](const std::string& p) { ImageJob(p, true, true); }, "image4");
+}
+void BM_ImagePageCompositeHex(benchmark::State& state) {
+  Image(state, [](const std::string& p) { ImageJob(p, false, false); }, "imagehex");
+}
+void BM_ImagePageFourPlatesHex(benchmark::State& state) {
+  Image(state, [](const std::string& p) { ImageJob(p, true, false); }, "image4hex");
+}
 
 BENCHMARK(BM_SeparatedFrameJob)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmitLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsComposite)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsFourPlates)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImagePageComposite)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImagePageFourPlates)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImagePageCompositeHex)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImagePageFourPlatesHex)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,10 +24,35 @@ int PsEmit(PrintJob* job, const char* format, ...) __attribute__((format(printf,
 // pass-through escape with the 16-bit count in front).  Same answers.
 int PsEmitRaw(PrintJob* job, const char* bytes, int count);
 
+// While a batch is open for a job on the print-file route, PsEmit and
+// PsEmitRaw gather the job's text in memory and write it in large pieces:
+// when the gathered text fills its buffer and when the job's outermost
+// batch closes.  The bytes and their order are the same as without one; a
+// write that fails aborts the job when it is made, so that an answer of 1
+// inside a batch means the text was taken.  Batches of one job nest; a
+// batch opened while another job's is open does nothing, and the printer
+// routes write as they do without one.  An object writer opens one around
+// the object, so that each object is one write rather than one per line.
+class PsEmitBatch {
+ public:
+  explicit PsEmitBatch(PrintJob* job);
+  ~PsEmitBatch();
+  PsEmitBatch(const PsEmitBatch&) = delete;
+  PsEmitBatch& operator=(const PsEmitBatch&) = delete;
+
+ private:
+  bool open_ = false;
+};
+
 double PsPointX(int32_t x, double scale, const PrintJob* job);
 double PsPointY(int32_t y, double scale, const PrintJob* job);
 // "%.5lf %.5lf " with the point's two values.
 int PsEmitPoint(PrintJob* job, const POINT* point, double scale);
+// The value as "%.5f" writes it (the exact binary value rounded to five
+// places, halves to even, "-" for any negative value), for magnitudes
+// below 1e12; 0 for others and for NaN and infinities (nothing written).
+// Otherwise the length written to out, which holds 32 characters.
+int PsFormatFive(double value, char* out);
 // Turns the vector a quarter clockwise and scales it to length 256.
 void PsNormaliseVector(POINT* point);
 // The closed box path (left, bottom) (left, top) (right, top) (right,

@@ -31,6 +31,127 @@ struct Ascii85State {
 };
 Ascii85State g_a85;
 
+// Text on its way to the job: image rows are encoded straight into it and
+// go out in large raw writes instead of one formatted write per line (the
+// bytes are the same; a write that fails aborts the job as PsEmit does).
+class TextBuffer {
+ public:
+  TextBuffer(PrintJob* job, char* storage, size_t capacity) : job_(job), text_(storage), capacity_(capacity) {}
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { Flush(); }
+  // Room for n more bytes (n no more than the capacity): what waits is
+  // written first when they would not fit.
+  char* Room(size_t n) {
+    if (used_ + n > capacity_) Flush();
+    return text_ + used_;
+  }
+  void Commit(size_t n) { used_ += n; }
+  void Put(const char* s, size_t n) {
+    std::memcpy(Room(n), s, n);
+    used_ += n;
+  }
+  void Flush() {
+    if (used_) PsEmitRaw(job_, text_, static_cast<int>(used_));
+    used_ = 0;
+  }
+
+ private:
+  PrintJob* job_;
+  char* text_;
+  size_t capacity_;
+  size_t used_ = 0;
+};
+
+// The text an image's rows gather before it is written.
+constexpr size_t kImageText = 64 * 1024;
+// Enough for the short writes of the row writers used on their own.
+constexpr size_t kRowText = 4096;
+
+// Two lower-case hexadecimal digits for every byte value.
+struct HexPairs {
+  char d[512];
+  constexpr HexPairs() : d() {
+    const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      d[2 * i] = digits[i >> 4];
+      d[2 * i + 1] = digits[i & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs{};
+
+// Hexadecimal: a line end after every 120 digits (60 bytes), the rest of
+// the row without one.
+void HexText(TextBuffer& out, const uint8_t* bytes, int count) {
+  for (int i = 0; i < count;) {
+    const int n = std::min(60, count - i);
+    char* p = out.Room(122);
+    for (int k = 0; k < n; ++k) std::memcpy(p + 2 * k, kHexPairs.d + 2 * bytes[i + k], 2);
+    size_t length = 2 * static_cast<size_t>(n);
+    if (n == 60) {
+      p[length++] = '\r';
+      p[length++] = '\n';
+    }
+    out.Commit(length);
+    i += n;
+  }
+}
+
+// One row of the image's ASCII85 stream: the carry from the row before
+// comes first, each 4 bytes become 5 characters, and a line end follows
+// once more than 119 characters of this row's line are written.  The last
+// row pads what is left over and ends the stream with "~>".
+void Ascii85Text(TextBuffer& out, Ascii85State& state, const uint8_t* bytes, int count, bool firstRow,
+                 bool lastRow) {
+  if (firstRow) state = Ascii85State{};
+  int waiting = 0;
+  auto group = [&](const uint8_t* b, int chars) {
+    uint32_t v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    char d[5];
+    for (int k = 4; k >= 0; --k) {
+      d[k] = static_cast<char>('!' + v % 85);
+      v /= 85;
+    }
+    char* p = out.Room(7);
+    std::memcpy(p, d, static_cast<size_t>(chars));
+    size_t length = static_cast<size_t>(chars);
+    waiting += chars;
+    if (waiting > 119) {
+      p[length++] = '\r';
+      p[length++] = '\n';
+      waiting = 0;
+    }
+    out.Commit(length);
+  };
+  int i = 0;
+  if (state.carried) {
+    while (state.carried < 4 && i < count) state.carry[state.carried++] = bytes[i++];
+    if (state.carried == 4) {
+      group(state.carry, 5);
+      state.carried = 0;
+    }
+  }
+  for (; i + 4 <= count; i += 4) group(bytes + i, 5);
+  for (; i < count; ++i) state.carry[state.carried++] = bytes[i];
+  if (lastRow) {
+    if (state.carried) {
+      const int n = state.carried;
+      for (int k = n; k < 4; ++k) state.carry[k] = 0;
+      group(state.carry, n + 1);
+      state.carried = 0;
+    }
+    out.Put("~>", 2);
+  }
+}
+
+void RowText(TextBuffer& out, const uint8_t* bytes, int count, bool ascii85, bool firstRow, bool lastRow) {
+  if (ascii85)
+    Ascii85Text(out, g_a85, bytes, count, firstRow, lastRow);
+  else
+    HexText(out, bytes, count);
+}
+
 bool Separations(const PrintJob* job) { return (job->jobOptions & PJ_JOB_SEPARATIONS) != 0; }
 bool ToFile(const PrintJob* job) { return (job->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSFILE; }
 bool ToPrinter(const PrintJob* job) { return (job->jobOptions & PJ_ROUTE_MASK) == PJ_ROUTE_PSPRINTER; }
@@ -112,11 +233,11 @@ RasterBitmap* RowBuffer(RasterImage* image, int w) {
 
 // Inside a pattern each row is a string of the array, and every 30 rows
 // start a new array.
-void RowEnd(PrintJob* job, bool pattern, int i, int h) {
-  PsEmit(job, "\r\n");
+void RowEnd(TextBuffer& out, bool pattern, int i, int h) {
+  out.Put("\r\n", 2);
   if (pattern) {
-    PsEmit(job, ">");
-    if (i % 30 == 0 && i != h - 1) PsEmit(job, "]\r\n[");
+    out.Put(">", 1);
+    if (i % 30 == 0 && i != h - 1) out.Put("]\r\n[", 4);
   }
 }
 
@@ -281,74 +402,21 @@ int PsConvertImageRow(PrintJob* job, int mode, int rowType, const uint8_t* row, 
 }
 
 void PsEmitHex(PrintJob* job, const uint8_t* bytes, int count) {
-  static const char digits[] = "0123456789abcdef";
-  char line[121];
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    line[n++] = digits[bytes[i] >> 4];
-    line[n++] = digits[bytes[i] & 15];
-    if (n == 120) {
-      line[n] = 0;
-      PsEmit(job, "%s\r\n", line);
-      n = 0;
-    }
-  }
-  if (n) {
-    line[n] = 0;
-    PsEmit(job, "%s", line);
-  }
+  char storage[kRowText];
+  TextBuffer out(job, storage, sizeof storage);
+  HexText(out, bytes, count);
 }
 
 void PsEmitAscii85(PrintJob* job, const uint8_t* bytes, int count, BOOL firstRow, BOOL lastRow) {
-  if (firstRow) g_a85 = Ascii85State{};
-  char line[136];
-  int waiting = 0;
-  auto group = [&](const uint8_t* b, int chars) {
-    uint32_t v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-    char d[5];
-    for (int k = 4; k >= 0; --k) {
-      d[k] = static_cast<char>('!' + v % 85);
-      v /= 85;
-    }
-    for (int k = 0; k < chars; ++k) line[waiting++] = d[k];
-    if (waiting > 119) {
-      line[waiting] = 0;
-      PsEmit(job, "%s\r\n", line);
-      waiting = 0;
-    }
-  };
-  int i = 0;
-  if (g_a85.carried) {
-    while (g_a85.carried < 4 && i < count) g_a85.carry[g_a85.carried++] = bytes[i++];
-    if (g_a85.carried == 4) {
-      group(g_a85.carry, 5);
-      g_a85.carried = 0;
-    }
-  }
-  for (; i + 4 <= count; i += 4) group(bytes + i, 5);
-  for (; i < count; ++i) g_a85.carry[g_a85.carried++] = bytes[i];
-  if (lastRow) {
-    if (g_a85.carried) {
-      int n = g_a85.carried;
-      for (int k = n; k < 4; ++k) g_a85.carry[k] = 0;
-      group(g_a85.carry, n + 1);
-      g_a85.carried = 0;
-    }
-    line[waiting] = 0;
-    PsEmit(job, "%s~>", line);
-    return;
-  }
-  if (waiting) {
-    line[waiting] = 0;
-    PsEmit(job, "%s", line);
-  }
+  char storage[kRowText];
+  TextBuffer out(job, storage, sizeof storage);
+  Ascii85Text(out, g_a85, bytes, count, firstRow, lastRow);
 }
 
 void PsEmitImageRow(PrintJob* job, const uint8_t* bytes, int count, BOOL ascii85, BOOL firstRow, BOOL lastRow) {
-  if (ascii85)
-    PsEmitAscii85(job, bytes, count, firstRow, lastRow);
-  else
-    PsEmitHex(job, bytes, count);
+  char storage[kRowText];
+  TextBuffer out(job, storage, sizeof storage);
+  RowText(out, bytes, count, ascii85, firstRow, lastRow);
 }
 
 void PsEmitBBoxMatrix(PrintJob* job, const XfMatrix* matrix) {
@@ -363,12 +431,14 @@ void PsEmitBBoxMatrix(PrintJob* job, const XfMatrix* matrix) {
 int PsEmitImageLink(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
                      const XfMatrix* transform) {
   if (!job || !object || !bounds) return 0;
+  PsEmitBatch batch(job);
   return EmitLink(job, object, width, height, bounds, Place(job, bounds, transform));
 }
 
 int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
                  const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* outline) {
   if (!job || !object || !bounds) return 0;
+  PsEmitBatch batch(job);
   Placement place = Place(job, bounds, transform);
   if ((job->outputOptions & PJ_OUT_IMAGELINKS) && ImgIsNamedOnly(object))
     return EmitLink(job, object, width, height, bounds, place);
@@ -390,11 +460,13 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
     result = 0;
   } else {
     std::vector<uint8_t> work, out;
+    std::vector<char> text;
     bool pattern = PsInPattern(job), playing = Playing(job);
     int comps = Components(mode);
     try {
       work.resize(4 * static_cast<size_t>(w) + 16);
       out.resize(4 * static_cast<size_t>(w) + 16);
+      text.resize(kImageText);
     } catch (...) {
       job->abortFlag = 1;
       RasterFreeBitmap(row);
@@ -420,27 +492,33 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
     } else {
       Operands(job, w, h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage, "@cc");
     }
-    BOOL ascii85 = (job->outputOptions & PJ_OUT_LEVEL2) != 0;
+    const bool ascii85 = (job->outputOptions & PJ_OUT_LEVEL2) != 0;
     int bytes = comps * w;
     Progress progress(h);
+    TextBuffer rows(job, text.data(), text.size());
     for (int i = 0; i < h; ++i) {
       if (!ReadRow(row, image, r, w, h, i) ||
           !PsConvertImageRow(job, mode, rowType, row->bits, w, work.data(), out.data())) {
         result = 0;
         break;
       }
-      if (pattern) PsEmit(job, "<");
-      PsEmitImageRow(job, out.data(), bytes, ascii85, i == 0, i == h - 1);
-      RowEnd(job, pattern, i, h);
+      if (pattern) rows.Put("<", 1);
+      RowText(rows, out.data(), bytes, ascii85, i == 0, i == h - 1);
+      RowEnd(rows, pattern, i, h);
       if (job->abortFlag) {
         result = 0;
         break;
       }
-      if (ToPrinter(job) && !playing && progress.Due(i) && PmProgressObjectDone(job)) {
-        result = 0;
-        break;
+      if (ToPrinter(job) && !playing && progress.Due(i)) {
+        rows.Flush();
+        if (PmProgressObjectDone(job)) {
+          result = 0;
+          break;
+        }
       }
     }
+    rows.Flush();
+    if (job->abortFlag) result = 0;
     if (pattern) PatternTail(job, w, h, 8, comps, width, height, fill ? 1 : 0, outline ? 1 : 0, bounds, &place.toPage);
   }
   RasterFreeBitmap(row);
@@ -451,6 +529,7 @@ int PsDrawBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t heig
 int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t height, const PsRect* bounds,
                      const XfMatrix* transform, const FillRecord* fill, const OutlineRecord* foreground) {
   if (!job || !object || !bounds) return 0;
+  PsEmitBatch batch(job);
   Placement place = Place(job, bounds, transform);
   if ((job->outputOptions & PJ_OUT_IMAGELINKS) && ImgIsNamedOnly(object))
     return EmitLink(job, object, width, height, bounds, place);
@@ -489,6 +568,15 @@ int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t 
   int bytes = (w + 7) / 8;
   int result = 1;
   Progress progress(h);
+  std::vector<char> text;
+  try {
+    text.resize(kImageText);
+  } catch (...) {
+    job->abortFlag = 1;
+    RasterFreeBitmap(row);
+    return 0;
+  }
+  TextBuffer rows(job, text.data(), text.size());
   for (int i = 0; i < h; ++i) {
     if (!ReadRow(row, image, r, w, h, i)) {
       result = 0;
@@ -497,15 +585,20 @@ int PsDrawMonoBitmap(PrintJob* job, ImageObject* object, int32_t width, int32_t 
     // The bits past the width are left as they are in the buffer: cleared,
     // so that a file is the same every time it is written.
     if (w % 8) row->bits[bytes - 1] = static_cast<uint8_t>(row->bits[bytes - 1] & (0xFF00 >> (w % 8)));
-    if (pattern) PsEmit(job, "<");
-    PsEmitHex(job, row->bits, bytes);
-    RowEnd(job, pattern, i, h);
+    if (pattern) rows.Put("<", 1);
+    HexText(rows, row->bits, bytes);
+    RowEnd(rows, pattern, i, h);
     if (job->abortFlag) {
       result = 0;
       break;
     }
-    if (ToPrinter(job) && progress.Due(i)) PmProgressObjectDone(job);
+    if (ToPrinter(job) && progress.Due(i)) {
+      rows.Flush();
+      PmProgressObjectDone(job);
+    }
   }
+  rows.Flush();
+  if (job->abortFlag) result = 0;
   if (pattern) PatternTail(job, w, h, 1, 1, width, height, fill ? 1 : 0, fg ? 1 : 0, bounds, &place.toPage);
   RasterFreeBitmap(row);
   return result;

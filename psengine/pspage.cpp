@@ -179,6 +179,7 @@ void PsEmitScreen(PrintJob* job, const PsScreen* screen, char letter) {
 
 BOOL PsBeginPlate(PrintJob* job) {
   if (!job) return FALSE;
+  PsEmitBatch batch(job);
   bool seps = (job->jobOptions & PJ_JOB_SEPARATIONS) != 0;
   char name[64] = "Black";
   if (seps && job->engine) ColSepPlateName(&job->engine->plateColour, name, sizeof name);
@@ -211,6 +212,7 @@ BOOL PsBeginPlate(PrintJob* job) {
 }
 
 BOOL PsEndPlate(PrintJob* job) {
+  PsEmitBatch batch(job);
   PsEmit(job, "%s\r\n", S(13097).c_str());
   PsEmit(job, "@rs\r\n");
   PsEmit(job, "@rs\r\n");
@@ -235,6 +237,7 @@ void PsWritePageTransform(PrintJob* job, int32_t ox, int32_t oy, int32_t sx, int
 
 BOOL PsBeginTile(PrintJob* job, int n, PsRect* rect) {
   if (!job) return FALSE;
+  PsEmitBatch batch(job);
   PsEmit(job, "%%%%StartTile\r\n");
   PsEmit(job, "@rs\r\n");
   int across = job->tilesAcross > 0 ? job->tilesAcross : 1;
@@ -268,6 +271,7 @@ BOOL PsBeginTile(PrintJob* job, int n, PsRect* rect) {
 
 BOOL PsEndTile(PrintJob* job, int n) {
   if (!job) return FALSE;
+  PsEmitBatch batch(job);
   PsEmit(job, "@rs\r\n");
   if (Tiling(job)) {
     int across = job->tilesAcross > 0 ? job->tilesAcross : 1;

@@ -217,6 +217,7 @@ void PsEmitPathWithArrows(PrintJob* job, PsPathRecord* path) {
 int PsDrawPath(PrintJob* job, int count, const POINT* points, const BYTE* types, const FillRecord* fill,
                const OutlineRecord* outline, const PsRect* bounds) {
   if (!job || count <= 0 || !points || !types) return 1;
+  PsEmitBatch batch(job);
   bool pattern = PsInPattern(job);
   PsEmit(job, "@rax ");
   if (pattern) PsEmit(job, "@sax [");

@@ -61,6 +61,7 @@ int PsHashName(const char* name) {
 int PsBeginText(PrintJob* job, const XfMatrix* matrix, const FillRecord* fill, const OutlineRecord* outline,
                 const PsRect* bounds) {
   if (!job || !job->engine) return 1;
+  PsEmitBatch batch(job);
   PsEngineState* e = E(job);
   bool pattern = PsInPattern(job);
   PsEmit(job, "@rax ");
@@ -107,6 +108,7 @@ int PsSetTextPending(PrintJob* job) {
 
 int PsEndText(PrintJob* job) {
   if (!job) return 1;
+  PsEmitBatch batch(job);
   PsCloseString(job);
   bool pattern = PsInPattern(job);
   if (pattern) PsEmit(job, "] @eax {");
@@ -287,6 +289,7 @@ int PsShowGlyphs(PrintJob* job, FontHandle font, const FontKey* d, const FillRec
   if (!job || !job->engine || !d) return 1;
   PsEngineState* e = E(job);
   if (code <= 32) return 1;
+  PsEmitBatch batch(job);
   if (e->piecesInGroup > 100) {
     PsCloseString(job);
     if (PsInPattern(job)) PsEmit(job, "] @eax @sax [\r\n");
