@@ -457,6 +457,7 @@ static int32_t RebuildBoxMesh(SceneObject* o) {
   Box3 b;
   Box3SetEmpty(&b);
   EngObjectMeshBox(&b, o);
+  if (EngRefillBoxMesh(o->boxMesh, b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax)) return 1;
   Mesh* m = EngBuildBoxMesh(b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax);
   if (!m) return 0;
   EngDisposeMesh(&o->boxMesh);

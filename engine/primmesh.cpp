@@ -1,6 +1,7 @@
 #include "engine/primmesh.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/contour.h"
 #include "engine/sweep.h"
@@ -132,9 +133,10 @@ Mesh* EngBuildSquareMesh() {
   return gSquareMesh;
 }
 
-Mesh* EngBuildBoxMesh(float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
-  Mesh* m = EngNewMesh(8, 12, 6);
-  if (!m) return nullptr;
+namespace {
+
+// Fills a box mesh whose arrays are all zero (as EngNewMesh leaves them).
+void FillBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
   BoxPositions(m, xMin, xMax, yMin, yMax, zMin, zMax);
   // Edges 0-3 the vertical edges of the columns, 4-7 the top ring, 8-11 the
   // bottom ring (edge 4 + k and 8 + k run from column k to column k + 1).
@@ -169,7 +171,32 @@ Mesh* EngBuildBoxMesh(float xMin, float xMax, float yMin, float yMax, float zMin
   m->startCap = m->endCap = 1;
   EngMeshFaceNormals(m);
   EngMeshSmoothFlags(m);
+}
+
+}  // namespace
+
+Mesh* EngBuildBoxMesh(float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
+  Mesh* m = EngNewMesh(8, 12, 6);
+  if (!m) return nullptr;
+  FillBoxMesh(m, xMin, xMax, yMin, yMax, zMin, zMax);
   return m;
+}
+
+static bool IsSharedPrimitiveMesh(const Mesh* m);
+
+int EngRefillBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
+  if (!IsBoxMesh(m) || EngIsSharedMesh(m) || IsSharedPrimitiveMesh(m) || !m->normals || !m->vertexFlags)
+    return 0;
+  if (m->searchTree && gEngMeshHooks.disposeSearchTree) gEngMeshHooks.disposeSearchTree(m->searchTree);
+  m->searchTree = nullptr;
+  m->twoSided = m->keepFirstFace = m->startCap = m->endCap = 0;
+  std::memset(m->positions, 0, 8 * sizeof(Vec3));
+  std::memset(m->normals, 0, 8 * sizeof(Vec3));
+  std::memset(m->vertexFlags, 0, 8);
+  std::memset(m->edges, 0, 12 * sizeof(MeshEdge));
+  std::memset(m->faces, 0, 6 * sizeof(MeshFace));
+  FillBoxMesh(m, xMin, xMax, yMin, yMax, zMin, zMax);
+  return 1;
 }
 
 void EngSetBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
@@ -414,6 +441,18 @@ Mesh* EngGetCubeMesh() { return Shared(&gCubeMesh, MakeCube); }
 Mesh* EngGetPointLightMesh() { return Shared(&gPointLightMesh, MakePointLight); }
 Mesh* EngGetSpotLightMesh() { return Shared(&gSpotLightMesh, MakeSpotLight); }
 Mesh* EngGetCameraMesh() { return Shared(&gCameraMesh, MakeCamera); }
+
+// The primitives' meshes, shared by every object of their type (the cube's
+// is also the other primitives' box mesh).
+static bool IsSharedPrimitiveMesh(const Mesh* m) {
+  const Mesh* shared[] = {gPlaneMesh,          gSquareMesh,     gSphereMesh,    gCoarseSphereMesh,
+                          gCylinderMesh,       gCoarseCylinderMesh, gConeMesh,  gCoarseConeMesh,
+                          gCubeMesh,           gPointLightMesh, gSpotLightMesh, gCameraMesh,
+                          gHiResSphere,        gHiResCylinder,  gHiResCone};
+  for (const Mesh* s : shared)
+    if (s && s == m) return true;
+  return false;
+}
 
 Mesh* EngGetHiResPrimitiveMesh(Mesh* mesh) {
   if (!gHiResSphere) gHiResSphere = EngBuildSphereMesh(36, 36);

@@ -47,6 +47,12 @@ Mesh* EngGetHiResPrimitiveMesh(Mesh* mesh);
 // (xmax, ymin, zmin).  Faces: the sides y = ymax, x = xmin, y = ymin,
 // x = xmax, then the caps z = zmax and z = zmin.
 Mesh* EngBuildBoxMesh(float xMin, float xMax, float yMin, float yMax, float zMin, float zMax);
+// Makes an object's own box mesh over into the box of these bounds, in place
+// of a new one: afterwards it is exactly what EngBuildBoxMesh would build
+// (its search tree is dropped).  1 when done; 0, the mesh untouched, when it
+// is not of a box mesh's shape (eight vertices, twelve edges, six four-sided
+// faces, every array present) or is one of the shared meshes.
+int EngRefillBoxMesh(Mesh* mesh, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax);
 // Moves a box mesh to new bounds: the 8 positions and the 6 face centres;
 // normals and plane distances stay.  Does nothing to a mesh of another shape.
 void EngSetBoxMesh(Mesh* mesh, float xMin, float xMax, float yMin, float yMax, float zMin,

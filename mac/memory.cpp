@@ -39,6 +39,9 @@
 // between changes.
 #include "mac/memory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -279,8 +282,140 @@ struct PoolIndex {
 
 PoolIndex gIndex;
 
+// --- Arenas ---------------------------------------------------------------------------
+//
+// Pools are cut from arenas of 2 MB, each aligned to its size and marked for
+// transparent huge pages.  A scene of many small records fills thousands of
+// pools; taken one by one from the C heap every fresh 4 KB page of them costs
+// the process a page fault on its first write (on a virtual machine with
+// software page tables tens of microseconds each), while an arena's pages
+// come in as one large page.  An arena starts with its header; its slots of
+// one pool each follow.  A slot given back is linked into the arena's free
+// slots through its first bytes; an arena with a free or unused slot is on the
+// open list.  An arena left without pools is returned to the C heap, except
+// the last one emptied, kept as the spare, so that a pool emptied and filled
+// again and again does not cost a fresh arena each time.
+constexpr size_t kArenaSize = size_t{2} << 20;
+constexpr size_t kPoolStride = (size_t)kMapSize + kLinkSize + kMemPoolSize;
+
+struct Arena {
+  Arena* prevOpen;   // the open list: arenas with a slot to give
+  Arena* nextOpen;
+  uint32_t live;     // pools handed out and not given back
+  uint32_t unused;   // slots from here on were never handed out
+  int32_t freeSlot;  // first slot given back, -1 when none
+  bool open;
+};
+constexpr size_t kArenaHeader = (sizeof(Arena) + 63) & ~size_t{63};
+constexpr uint32_t kArenaSlots = (uint32_t)((kArenaSize - kArenaHeader) / kPoolStride);
+static_assert(kArenaSlots >= 64, "an arena holds many pools");
+
+Arena* gOpenArenas = nullptr;
+Arena* gSpareArena = nullptr;  // the empty arena kept back, or null
+int32_t gArenaCount = 0;
+
+char* SlotAt(Arena* a, uint32_t slot) { return (char*)a + kArenaHeader + slot * kPoolStride; }
+Arena* ArenaOf(const char* raw) { return (Arena*)((uintptr_t)raw & ~(uintptr_t)(kArenaSize - 1)); }
+uint32_t SlotOf(Arena* a, const char* raw) { return (uint32_t)((size_t)(raw - (char*)a - kArenaHeader) / kPoolStride); }
+
+void OpenArena(Arena* a) {
+  if (a->open) return;
+  a->open = true;
+  a->prevOpen = nullptr;
+  a->nextOpen = gOpenArenas;
+  if (gOpenArenas) gOpenArenas->prevOpen = a;
+  gOpenArenas = a;
+}
+
+void CloseArena(Arena* a) {
+  if (!a->open) return;
+  a->open = false;
+  if (a->prevOpen) a->prevOpen->nextOpen = a->nextOpen;
+  else gOpenArenas = a->nextOpen;
+  if (a->nextOpen) a->nextOpen->prevOpen = a->prevOpen;
+  a->prevOpen = a->nextOpen = nullptr;
+}
+
+// A new arena from the C heap (with the grow-zone retry), or null.
+Arena* NewArena() {
+  void* p = nullptr;
+  if (posix_memalign(&p, kArenaSize, kArenaSize) != 0) p = nullptr;
+  if (!p && gGrowZone) {
+    gGrowZone();
+    if (posix_memalign(&p, kArenaSize, kArenaSize) != 0) p = nullptr;
+  }
+  if (!p) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(p, kArenaSize, MADV_HUGEPAGE);  // advice only: plain pages serve as well
+#endif
+  Arena* a = (Arena*)p;
+  a->prevOpen = a->nextOpen = nullptr;
+  a->live = 0;
+  a->unused = 0;
+  a->freeSlot = -1;
+  a->open = false;
+  ++gArenaCount;
+  OpenArena(a);
+  return a;
+}
+
+// The memory of one pool (maps, links and area), or null.
+char* TakePoolSlot() {
+  Arena* a = gOpenArenas;
+  if (!a) a = NewArena();
+  if (!a) return nullptr;
+  char* raw;
+  if (a->freeSlot >= 0) {
+    raw = SlotAt(a, (uint32_t)a->freeSlot);
+    std::memcpy(&a->freeSlot, raw, sizeof a->freeSlot);
+  } else {
+    raw = SlotAt(a, a->unused++);
+  }
+  if (++a->live == 1 && a == gSpareArena) gSpareArena = nullptr;
+  if (a->freeSlot < 0 && a->unused == kArenaSlots) CloseArena(a);
+  return raw;
+}
+
+// The slot goes to the front of its arena's free slots and the arena to the
+// front of the open list: the next pool takes the memory just given back.  An
+// arena left empty becomes the spare; the spare it replaces goes back to the
+// C heap.
+void GiveBackPoolSlot(char* raw) {
+  Arena* a = ArenaOf(raw);
+  int32_t slot = (int32_t)SlotOf(a, raw);
+  std::memcpy(raw, &a->freeSlot, sizeof a->freeSlot);
+  a->freeSlot = slot;
+  CloseArena(a);
+  OpenArena(a);
+  if (--a->live > 0) return;
+  Arena* old = gSpareArena;
+  gSpareArena = a;
+  if (!old) return;
+  CloseArena(old);
+  --gArenaCount;
+  std::free(old);
+}
+
+// A heap block: from the C heap as it is, or, from the size of an arena on,
+// aligned to the arena size with its whole 2 MB pieces marked for huge pages
+// (a growing handle of a big drawing's records takes a new block each time
+// it grows, and every fresh 4 KB page of it would cost a page fault).
+void* LargeHeapRequest(size_t bytes) {
+  if (bytes < kArenaSize) return HeapRequest(bytes);
+  void* p = nullptr;
+  if (posix_memalign(&p, kArenaSize, bytes) != 0) p = nullptr;
+  if (!p && gGrowZone) {
+    gGrowZone();
+    if (posix_memalign(&p, kArenaSize, bytes) != 0) p = nullptr;
+  }
+#ifdef MADV_HUGEPAGE
+  if (p) madvise(p, bytes & ~(kArenaSize - 1), MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
 MemPool* NewPool() {
-  char* raw = (char*)HeapRequest(kMapSize + kLinkSize + kMemPoolSize);
+  char* raw = TakePoolSlot();
   if (!raw) return nullptr;
   MemPool* pool = (MemPool*)(raw + kMapSize + kLinkSize);
   std::memset(MapsOf(pool), 0, sizeof(PoolMaps));
@@ -301,10 +436,10 @@ MemPool* NewPool() {
   return pool;
 }
 
-// Unlinks the pool from the pool list and returns it to the C heap.
+// Unlinks the pool from the pool list and gives its slot back to its arena.
 void FreePool(MemPool* pool) {
   gIndex.Unlink(pool);
-  std::free(Area(pool) - kLinkSize - kMapSize);
+  GiveBackPoolSlot(Area(pool) - kLinkSize - kMapSize);
 }
 
 // Raises the pool's bound to a free block's size.
@@ -387,7 +522,7 @@ OSErr NewPtr(int32_t size, Ptr* out) {
     if (!TakeRequest()) return memFailErr;
   }
   if (size > kMemPoolMaxRequest) {
-    BlockHeader* b = (BlockHeader*)HeapRequest((size_t)size + kHeader);
+    BlockHeader* b = (BlockHeader*)LargeHeapRequest((size_t)size + kHeader);
     if (!b) return memFailErr;
     b->flags = kHeapFlag;
     b->poolOffset = 0;
@@ -680,3 +815,6 @@ OSErr TbPoolCheck(const MemPool* pool) {
 void TbLimitAllocations(int32_t count) { gRequestsLeft = count < 0 ? -1 : count; }
 
 void TbPoolSearchByWalk(bool walk) { gSearchByWalk = walk; }
+
+int32_t TbPoolArenaCount() { return gArenaCount; }
+int32_t TbPoolsPerArena() { return (int32_t)kArenaSlots; }

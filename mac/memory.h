@@ -17,7 +17,11 @@
 
 #include "mac/mactypes.h"
 
-// A pool: the address of its 16,384-byte area.  The area starts with an
+// A pool: the address of its 16,384-byte area.  Pools are cut from arenas of
+// 2 MB (many pools each, marked for transparent huge pages), so that a program
+// filling thousands of pools takes its memory in large pages; an arena goes
+// back to the C heap when its last pool is released, except one empty arena
+// kept for the next pools.  The area starts with an
 // 8-byte pool header (free bytes, first-free hint, 4 spare bytes) followed by
 // the blocks packed end to end.  The links to the neighbouring pools are kept
 // outside the area.  Finding the pool for a request costs O(log pools) per
@@ -106,3 +110,8 @@ void TbLimitAllocations(int32_t count);
 // from its head, pool by pool (the reference the pool index must agree with);
 // false (the default) goes through the index.  Placement is the same either way.
 void TbPoolSearchByWalk(bool walk);
+
+// For tests and diagnostics: the arenas held (the empty spare included) and
+// the number of pools one arena holds.
+int32_t TbPoolArenaCount();
+int32_t TbPoolsPerArena();

@@ -45,6 +45,7 @@ Outline ObjectOutline(const SceneObject* o) {
 // A new box mesh of the bounds replaces the object's; 0 when it cannot be
 // built (the old one stays).
 int32_t ReplaceBoxMesh(SceneObject* o, const Box3& b) {
+  if (EngRefillBoxMesh(o->boxMesh, b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax)) return 1;
   Mesh* m = EngBuildBoxMesh(b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax);
   if (!m) return 0;
   EngDisposeMesh(&o->boxMesh);

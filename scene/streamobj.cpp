@@ -531,8 +531,10 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
       EngMeshSmoothFlags(m);
       Box3 box;
       EngMeshBounds(m, &box);
-      EngDisposeMesh(&o->boxMesh);
-      o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
+      if (!EngRefillBoxMesh(o->boxMesh, box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax)) {
+        EngDisposeMesh(&o->boxMesh);
+        o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
+      }
     }
   } else if (EngIsOutlineType(type)) {
     Outline ol = ScnOutlineAt(refs.attachment);
@@ -604,6 +606,17 @@ EngStatus ScnReadObjectTree(FileRec* f, SceneObject** root) {
   };
   std::vector<Slot> stack;
   *root = nullptr;
+  if (counted && t[kSzObject] > 0) {
+    // Room for the stored numbers of every entry the stream can hold, so
+    // that the tables are not rehashed entry after entry.
+    int64_t entries = t[kSzObjectCount];
+    const int64_t fit = Remaining(f) / t[kSzObject];
+    if (entries > fit) entries = fit;
+    if (entries > 0) {
+      gObjectRefs.reserve(gObjectRefs.size() + (size_t)entries);
+      gKeyRefs.reserve(gKeyRefs.size() + (size_t)entries);
+    }
+  }
   stack.push_back({root, nullptr});
   while (!stack.empty()) {
     Slot s = stack.back();

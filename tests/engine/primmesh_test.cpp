@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -252,6 +253,74 @@ TEST(PrimMesh, HiResSwapsOnlyTheRoundPrimitives) {
   Mesh* cube = EngGetCubeMesh();
   EXPECT_EQ(EngGetHiResPrimitiveMesh(cube), cube);
   EXPECT_EQ(EngGetHiResPrimitiveMesh(nullptr), nullptr);
+}
+
+// Byte-for-byte comparison of two meshes' header fields and arrays.
+void ExpectSameMesh(const Mesh* a, const Mesh* b, const char* what) {
+  ASSERT_EQ(a->vertexCount, b->vertexCount) << what;
+  ASSERT_EQ(a->edgeCount, b->edgeCount) << what;
+  ASSERT_EQ(a->faceCount, b->faceCount) << what;
+  EXPECT_EQ(a->twoSided, b->twoSided) << what;
+  EXPECT_EQ(a->keepFirstFace, b->keepFirstFace) << what;
+  EXPECT_EQ(a->startCap, b->startCap) << what;
+  EXPECT_EQ(a->endCap, b->endCap) << what;
+  EXPECT_EQ(a->searchTree, b->searchTree) << what;
+  EXPECT_EQ(std::memcmp(a->positions, b->positions, a->vertexCount * sizeof(Vec3)), 0) << what;
+  EXPECT_EQ(std::memcmp(a->normals, b->normals, a->vertexCount * sizeof(Vec3)), 0) << what;
+  EXPECT_EQ(std::memcmp(a->vertexFlags, b->vertexFlags, a->vertexCount), 0) << what;
+  EXPECT_EQ(std::memcmp(a->edges, b->edges, a->edgeCount * sizeof(MeshEdge)), 0) << what;
+  EXPECT_EQ(std::memcmp(a->faces, b->faces, a->faceCount * sizeof(MeshFace)), 0) << what;
+}
+
+// A box mesh made over in place equals a new one of the same bounds, whatever
+// the bounds it had and whatever the drawer or a caller left in it; flat and
+// empty boxes included.
+TEST(PrimMesh, BoxMeshRefilledInPlaceEqualsANewOne) {
+  struct Case {
+    const char* name;
+    float from[6], to[6];
+  } cases[] = {
+      {"moved and resized", {0, 2, 0, 1, -1, 1}, {-5, 3, 2, 9, 0.5f, 7}},
+      {"flat in z", {0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 0, 0}},
+      {"a point", {-1, 1, -1, 1, -1, 1}, {3, 3, 3, 3, 3, 3}},
+      {"the empty box", {0, 1, 0, 1, 0, 1}, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}},
+  };
+  for (const Case& c : cases) {
+    Mesh* m = EngBuildBoxMesh(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
+    ASSERT_NE(m, nullptr) << c.name;
+    m->edges[3].drawn = 1;  // as the wireframe drawer leaves it
+    m->twoSided = 1;
+    m->faces[2].flags = kFaceSmooth;
+    Mesh* const before = m;
+    ASSERT_EQ(EngRefillBoxMesh(m, c.to[0], c.to[1], c.to[2], c.to[3], c.to[4], c.to[5]), 1) << c.name;
+    EXPECT_EQ(m, before) << c.name;
+    Mesh* fresh = EngBuildBoxMesh(c.to[0], c.to[1], c.to[2], c.to[3], c.to[4], c.to[5]);
+    ASSERT_NE(fresh, nullptr) << c.name;
+    ExpectSameMesh(m, fresh, c.name);
+    EngDisposeMesh(&fresh);
+    EngDisposeMesh(&m);
+  }
+}
+
+// Meshes that are not an object's own box are left alone: other shapes and
+// the primitives' shared meshes (the cube's is box-shaped and serves the
+// other primitives as their box).
+TEST(PrimMesh, BoxMeshRefillRefusesOtherAndSharedMeshes) {
+  Mesh* grid = EngNewGridMesh(3, 3);
+  ASSERT_NE(grid, nullptr);
+  Mesh* cube = EngGetCubeMesh();
+  ASSERT_NE(cube, nullptr);
+  std::vector<Vec3> cubeBefore(cube->positions, cube->positions + cube->vertexCount);
+  struct Case {
+    const char* name;
+    Mesh* mesh;
+  } cases[] = {{"null", nullptr}, {"grid", grid}, {"shared cube", cube}, {"plane", EngBuildPlaneMesh()}};
+  for (const Case& c : cases) EXPECT_EQ(EngRefillBoxMesh(c.mesh, 5, 6, 5, 6, 5, 6), 0) << c.name;
+  for (uint16_t i = 0; i < cube->vertexCount; ++i) {
+    EXPECT_EQ(cube->positions[i].x, cubeBefore[i].x);
+    EXPECT_EQ(cube->positions[i].z, cubeBefore[i].z);
+  }
+  EngDisposeMesh(&grid);
 }
 
 }  // namespace

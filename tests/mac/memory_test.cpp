@@ -596,3 +596,80 @@ TEST_F(MemoryTest, ANewListHeadIsSearchedFromItsOwnHead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pools are cut from arenas: thousands of pools keep their contents apart
+// whether they share an arena or not, and once they are released the arenas
+// go back to the C heap but one.
+TEST_F(MemoryTest, PoolsOfManyArenasKeepTheirBlocksAndEmptyArenasAreGivenBack) {
+  const int32_t before = TbPoolArenaCount();
+  const int32_t perArena = TbPoolsPerArena();
+  ASSERT_GT(perArena, 64);
+  const int32_t count = 3 * perArena + 5;
+  std::vector<Ptr> blocks;
+  for (int32_t i = 0; i < count; ++i) {
+    Ptr p = Alloc(kMemPoolMaxRequest);  // a pool of its own
+    ASSERT_NE(p, nullptr);
+    std::memset(p, (int)(i & 0xFF), kMemPoolMaxRequest);
+    blocks.push_back(p);
+  }
+  EXPECT_EQ(PoolCount(), count);
+  EXPECT_GE(TbPoolArenaCount(), before + 2) << "more pools than two arenas hold";
+  ExpectPoolsSound();
+  for (int32_t i = 0; i < count; ++i) {
+    const Ptr p = blocks[(size_t)i];
+    EXPECT_EQ((unsigned char)p[0], (unsigned char)(i & 0xFF)) << i;
+    EXPECT_EQ((unsigned char)p[kMemPoolMaxRequest - 1], (unsigned char)(i & 0xFF)) << i;
+  }
+  // Released out of order: every other pool first, then the rest.
+  for (size_t i = 0; i < blocks.size(); i += 2) EXPECT_EQ(DisposePtr(blocks[i]), noErr);
+  ExpectPoolsSound();
+  for (size_t i = 1; i < blocks.size(); i += 2) EXPECT_EQ(DisposePtr(blocks[i]), noErr);
+  EXPECT_LE(TbPoolArenaCount(), before + 1) << "only one empty arena is kept";
+}
+
+// Heap blocks from a few bytes over a pool's largest request to several huge
+// pages keep their size, their contents and their alignment, also when a
+// handle of that size grows.
+TEST_F(MemoryTest, LargeHeapBlocksKeepTheirSizeAndContents) {
+  const int32_t sizes[] = {kMemPoolMaxRequest + 1, 1 << 20, (2 << 20) - 8, 2 << 20, (5 << 20) + 3};
+  for (int32_t size : sizes) {
+    Ptr p = Alloc(size);
+    ASSERT_NE(p, nullptr) << size;
+    EXPECT_EQ((uintptr_t)p % 8, 0u) << size;
+    int32_t got = 0;
+    EXPECT_EQ(GetPtrSize(p, &got), noErr);
+    EXPECT_EQ(got, size);
+    for (int32_t i = 0; i < size; i += 4093) p[i] = (char)(i * 7);
+    p[size - 1] = 0x5A;
+    for (int32_t i = 0; i < size; i += 4093) ASSERT_EQ(p[i], (char)(i * 7)) << size << " at " << i;
+    EXPECT_EQ(p[size - 1], 0x5A);
+    EXPECT_EQ(DisposePtr(p), noErr);
+  }
+  Handle h = nullptr;
+  ASSERT_EQ(NewHandle(1 << 20, &h), noErr);
+  std::memset(*h, 0x33, 1 << 20);
+  ASSERT_EQ(SetHandleSize(h, 3 << 20), noErr);
+  EXPECT_EQ(TbHandleSize(h), 3 << 20);
+  EXPECT_EQ((*h)[0], 0x33);
+  EXPECT_EQ((*h)[(1 << 20) - 1], 0x33);
+  DisposeHandle(h);
+}
+
+// A pool emptied and filled again takes the memory it had: neither the pool
+// nor its arena is made anew.
+TEST_F(MemoryTest, APoolReleasedAndMadeAgainReusesItsMemory) {
+  Ptr first = Alloc(64);
+  const int32_t arenas = TbPoolArenaCount();
+  EXPECT_EQ(DisposePtr(first), noErr);
+  EXPECT_EQ(TbGetFirstPool(), nullptr);
+  for (int round = 0; round < 1000; ++round) {
+    Ptr p = Alloc(64);
+    ASSERT_EQ(p, first) << "round " << round;
+    ASSERT_EQ(TbPoolArenaCount(), arenas) << "round " << round;
+    ASSERT_EQ(DisposePtr(p), noErr);
+  }
+}
+
+}  // namespace
