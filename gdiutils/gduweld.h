@@ -108,6 +108,12 @@ int WeldFindCrossings(WeldContour* a, WeldContour* b);
 int WeldFindCrossingsAllPairs(WeldContour* a, WeldContour* b);
 // The grid search whatever the rings' sizes.
 int WeldFindCrossingsGrid(WeldContour* a, WeldContour* b);
+// Told of each pair of segments (p of the first contour, q of the second)
+// that the crossing search tests for crossings, in the order tested, before
+// the test; for the tests' comparison of the two searches.  nullptr stops
+// it.  Per thread.
+using WeldPairObserver = void (*)(const WeldSegment* p, const WeldSegment* q, void* user);
+void WeldObservePairs(WeldPairObserver observer, void* user);
 int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
                        double* tb, WeldPoint* x);
 int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);
