@@ -21,6 +21,25 @@
 
 #include "suite/runtime/waitcur.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WELD_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WELD_ASAN 1
+#endif
+#if defined(WELD_ASAN)
+#include <sanitizer/asan_interface.h>
+// A kept segment is poisoned whole (and unpoisoned to read its link), so
+// that a use after its free is still reported.
+#define WELD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define WELD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define WELD_POISON(p, n) ((void)(p), (void)(n))
+#define WELD_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 
 namespace {
 int g_tolerance = kWeldToleranceFine;
@@ -141,13 +160,57 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-WeldSegment* NewSegment() { return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment))); }
+// Segments freed on a thread while it keeps them (small operations) are
+// kept (each its own heap allocation, as the heap gave it) for the thread's
+// next segments, up to a cap: their segments then cost no heap calls.  A
+// large operation empties the cache first and frees its segments to the
+// heap, which then sees what it saw without the cache (kept segments
+// change where the heap's later blocks land, and a large operation's
+// blocks at the top of the heap are trimmed and faulted back each time).
+struct SegmentCache {
+  WeldSegment* head = nullptr;
+  int count = 0;
+  bool keep = false;
+  void Empty() {
+    while (head) {
+      WELD_UNPOISON(head, sizeof *head);
+      WeldSegment* n = head->next;
+      std::free(head);
+      head = n;
+    }
+    count = 0;
+  }
+  ~SegmentCache() { Empty(); }
+};
+thread_local SegmentCache tSegments;
+constexpr int kSegmentCacheCap = 4096;
+
+WeldSegment* NewSegment() {
+  SegmentCache& c = tSegments;
+  if (c.head) {
+    WeldSegment* s = c.head;
+    WELD_UNPOISON(s, sizeof *s);
+    c.head = s->next;
+    --c.count;
+    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    return s;
+  }
+  return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
+}
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
+  SegmentCache& c = tSegments;
+  if (c.keep && c.count < kSegmentCacheCap) {
+    s->next = c.head;
+    c.head = s;
+    ++c.count;
+    WELD_POISON(s, sizeof *s);
+    return;
+  }
   std::free(s);
 }
 
@@ -216,6 +279,10 @@ void InsertAfter(WeldSegment* at, WeldSegment* s) {
 }
 
 }  // namespace
+
+bool WeldSegmentCacheKeeping() { return tSegments.keep; }
+void WeldSegmentCacheKeep(bool keep) { tSegments.keep = keep; }
+void WeldSegmentCacheEmpty() { tSegments.Empty(); }
 
 int WeldBuildContour(const WeldPoint* p, const BYTE* t, int count, int n, WeldContour* c) {
   std::memset(c, 0, sizeof *c);

@@ -97,6 +97,12 @@ int WeldBezierSteps(const WeldPoint* points);
 int WeldEmitContour(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldContour* contour, int all);
 int WeldEmitSet(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldSet* set, int all);
 void WeldFreeSet(WeldSet* set);
+// While a thread keeps segments (WeldRun on small operations), the ones it
+// frees are kept for its next ones; else they go to the heap.  Emptying
+// hands the kept ones back (WeldRun on a large operation, first).
+void WeldSegmentCacheKeep(bool keep);
+bool WeldSegmentCacheKeeping();
+void WeldSegmentCacheEmpty();
 void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out);
 
 // Crossings.  Returns the number found, -1 when memory ran out or the

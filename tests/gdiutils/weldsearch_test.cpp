@@ -433,4 +433,50 @@ TEST(WeldSearchTest, OperationsWriteTheSameNodes) {
   }
 }
 
+// Segments kept on the thread from earlier operations, or not kept during
+// a large one, give the same nodes: each small operation is run alone,
+// after others, around a large one and with the cache bypassed.
+TEST(WeldSearchTest, KeptSegmentsGiveTheSameNodes) {
+  auto run = [](const OraclePath& a, const OraclePath& b, int op) {
+    OraclePath both = a;
+    both.Append(b);
+    int bounds[4] = {0, a.count(), both.count(), 0};
+    std::vector<PathPoint> out(4000);
+    std::vector<BYTE> t(4000);
+    int n = 0, ok = 0;
+    GduClipPathFloat(both.points.data(), both.types.data(), both.count(), bounds, op, out.data(), t.data(), 4000, &n,
+                     &ok);
+    return HashOutput(out, t, n, ok, op == 5 ? bounds : nullptr);
+  };
+  struct Small {
+    OraclePath a, b;
+    int op;
+  };
+  const Small small[] = {
+      {StarPolygon(1, 50, 0, 0, 300000, 1000000), StarPolygon(51, 50, 250000, 100000, 300000, 1000000), 0},
+      {Wobbly(4, 60, 0, 0, 300000, 900000), Wobbly(11, 60, 200000, 0, 300000, 900000), 2},
+      {StarPolygon(3, 120, 0, 0, 300000, 1000000), StarPolygon(53, 120, 250000, 100000, 300000, 1000000), 5},
+      {Lattice(5, 60, 50000), Lattice(25, 60, 50000), 1},
+  };
+  const OraclePath bigA = StarPolygon(7, 1000, 0, 0, 500000, 1000000);
+  const OraclePath bigB = StarPolygon(8, 1000, 120000, 50000, 500000, 1000000);
+  std::vector<uint64_t> alone;
+  for (const Small& c : small) {
+    WeldSegmentCacheEmpty();
+    alone.push_back(run(c.a, c.b, c.op));
+  }
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(small); ++i) {
+      EXPECT_EQ(run(small[i].a, small[i].b, small[i].op), alone[i]) << "round " << round << " case " << i;
+      if (round == 1) run(bigA, bigB, 0);
+    }
+  EXPECT_FALSE(WeldSegmentCacheKeeping()) << "each operation restores the thread's setting";
+  // A thread that keeps segments before the operations has its setting back.
+  WeldSegmentCacheKeep(true);
+  for (size_t i = 0; i < std::size(small); ++i) EXPECT_EQ(run(small[i].a, small[i].b, small[i].op), alone[i]);
+  EXPECT_TRUE(WeldSegmentCacheKeeping());
+  WeldSegmentCacheKeep(false);
+  WeldSegmentCacheEmpty();
+}
+
 }  // namespace
