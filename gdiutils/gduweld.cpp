@@ -21,6 +21,25 @@
 
 #include "suite/runtime/waitcur.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WELD_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WELD_ASAN 1
+#endif
+#if defined(WELD_ASAN)
+#include <sanitizer/asan_interface.h>
+// A kept segment is poisoned whole (and unpoisoned to read its link), so
+// that a use after its free is still reported.
+#define WELD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define WELD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define WELD_POISON(p, n) ((void)(p), (void)(n))
+#define WELD_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 
 namespace {
 int g_tolerance = kWeldToleranceFine;
@@ -141,13 +160,57 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-WeldSegment* NewSegment() { return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment))); }
+// Segments freed on a thread while it keeps them (small operations) are
+// kept (each its own heap allocation, as the heap gave it) for the thread's
+// next segments, up to a cap: their segments then cost no heap calls.  A
+// large operation empties the cache first and frees its segments to the
+// heap, which then sees what it saw without the cache (kept segments
+// change where the heap's later blocks land, and a large operation's
+// blocks at the top of the heap are trimmed and faulted back each time).
+struct SegmentCache {
+  WeldSegment* head = nullptr;
+  int count = 0;
+  bool keep = false;
+  void Empty() {
+    while (head) {
+      WELD_UNPOISON(head, sizeof *head);
+      WeldSegment* n = head->next;
+      std::free(head);
+      head = n;
+    }
+    count = 0;
+  }
+  ~SegmentCache() { Empty(); }
+};
+thread_local SegmentCache tSegments;
+constexpr int kSegmentCacheCap = 4096;
+
+WeldSegment* NewSegment() {
+  SegmentCache& c = tSegments;
+  if (c.head) {
+    WeldSegment* s = c.head;
+    WELD_UNPOISON(s, sizeof *s);
+    c.head = s->next;
+    --c.count;
+    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    return s;
+  }
+  return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
+}
 
 void FreeSegment(WeldSegment* s) {
   if (!s) return;
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
+  SegmentCache& c = tSegments;
+  if (c.keep && c.count < kSegmentCacheCap) {
+    s->next = c.head;
+    c.head = s;
+    ++c.count;
+    WELD_POISON(s, sizeof *s);
+    return;
+  }
   std::free(s);
 }
 
@@ -216,6 +279,10 @@ void InsertAfter(WeldSegment* at, WeldSegment* s) {
 }
 
 }  // namespace
+
+bool WeldSegmentCacheKeeping() { return tSegments.keep; }
+void WeldSegmentCacheKeep(bool keep) { tSegments.keep = keep; }
+void WeldSegmentCacheEmpty() { tSegments.Empty(); }
 
 int WeldBuildContour(const WeldPoint* p, const BYTE* t, int count, int n, WeldContour* c) {
   std::memset(c, 0, sizeof *c);
@@ -684,6 +751,16 @@ int WeldSegmentsCoincide(const WeldSegment* a, const WeldSegment* b) {
 }
 
 namespace {
+thread_local WeldPairObserver tPairObserver = nullptr;
+thread_local void* tPairObserverUser = nullptr;
+}  // namespace
+
+void WeldObservePairs(WeldPairObserver observer, void* user) {
+  tPairObserver = observer;
+  tPairObserverUser = user;
+}
+
+namespace {
 
 // Edge pairs tested over all rescans: a bound so that no input (a
 // degenerate crossing split again and again) can hang the search.
@@ -699,6 +776,7 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
   // the start meets it again at their new ends.
   bool splitBoth = false;
   WeldPoint last = {0, 0};
+  if (tPairObserver) tPairObserver(p, q, tPairObserverUser);
   for (;;) {
     *work += (int64_t)q->polyCount * p->polyCount;
     if (*work > kWorkBound) return -1;
@@ -1040,21 +1118,31 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
         };
         if (!reuse) gather(have, nullptr);
         // Which of the next 64 candidates meet q's box, tested together
-        // without a branch each (few of them meet); taken again from the
-        // next candidate whenever a split has changed q's box or the list.
+        // without a branch each (few of them meet).  A split keeps the
+        // mask while it can only overstate: q's box and the candidates'
+        // boxes have not grown past those it was made with (then a set bit
+        // is tested again against q's box as it is now, which gives what a
+        // fresh mask would), and each half placed inside the mask's run
+        // gets its bit there.  Else it is made again from the next
+        // candidate.
         uint64_t meets = 0;
         size_t maskBase = 0, maskEnd = 0;
-        bool stale = true;
+        bool stale = true, loose = false;
+        SegmentGrid::Box against{};  // q's box as the mask was made, as x1, -x0, y1, -y0
+        auto against_now = [&q] {
+          return SegmentGrid::Box{{q->bounds[1], -q->bounds[0], q->bounds[3], -q->bounds[2]}};
+        };
         for (size_t i = 0; i < cand.size(); ++i) {
           if (stale || i >= maskEnd) {
             maskBase = i;
             maskEnd = std::min(cand.size(), i + 64);
             meets = 0;
-            const SegmentGrid::Box against = {{q->bounds[1], -q->bounds[0], q->bounds[3], -q->bounds[2]}};
+            against = against_now();
             for (size_t k = maskBase; k < maskEnd; ++k)
               meets |= static_cast<uint64_t>(BoxMeets(grid.box[static_cast<size_t>(cand[k])].b, against.b))
                        << (k - maskBase);
             stale = false;
+            loose = false;
           }
           const uint64_t rest = meets >> (i - maskBase);
           if (!rest) {
@@ -1062,6 +1150,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
             continue;
           }
           i += static_cast<size_t>(std::countr_zero(rest));
+          if (loose && !BoxMeets(grid.box[static_cast<size_t>(cand[i])].b, against_now().b)) continue;
           WeldSegment* p = grid.seg[static_cast<size_t>(cand[i])];
           // A segment's box changes only when it is split (its box is
           // taken again there) or first flattened.
@@ -1072,15 +1161,34 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           }
           if (WeldSegmentsCoincide(p, q)) continue;
           auto onSplit = [&](bool splitP, bool splitQ) {
-            stale = true;
+            loose = true;
             // The position of p may move in cand when segments are added
             // before the end: find it again by its key.
             auto place = [&](WeldSegment* n) {
               grid.mark[static_cast<size_t>(n->searchId)] = pass;
               auto at = std::upper_bound(cand.begin() + static_cast<std::ptrdiff_t>(i) + 1, cand.end(), n->searchId,
                                          before);
+              const size_t pos = static_cast<size_t>(at - cand.begin());
               cand.insert(at, n->searchId);
+              if (stale || pos >= maskEnd) return;
+              // Its bit goes in at its place and the later ones move up; a
+              // run already 64 long drops its last candidate.
+              const unsigned b = static_cast<unsigned>(pos - maskBase);
+              const uint64_t low = meets & ((uint64_t(1) << b) - 1);
+              const uint64_t high = b + 1 < 64 ? (meets >> b) << (b + 1) : 0;
+              const uint64_t bit = BoxMeets(grid.box[static_cast<size_t>(n->searchId)].b, against.b);
+              meets = low | high | (bit << b);
+              maskEnd = std::min(maskEnd + 1, maskBase + 64);
             };
+            // q's box grown past the one the mask was made with makes it
+            // stale (in a contour against itself q's box is a candidate's
+            // too).  p lies before the rest of the run, and the halves are
+            // tested as they are placed.
+            auto within = [&](const double* bounds) {
+              return bounds[1] <= against.b[0] && -bounds[0] <= against.b[1] && bounds[3] <= against.b[2] &&
+                     -bounds[2] <= against.b[3];
+            };
+            if (!within(q->bounds)) stale = true;
             // Both new halves are numbered before any key is given, so
             // that a renumbering of the ring reaches them.
             WeldSegment* np = splitP ? p->next : nullptr;
@@ -1109,6 +1217,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
                 if (r[2] > have[2]) r[2] = have[2];
                 if (r[3] < have[3]) r[3] = have[3];
                 std::memcpy(have, r, sizeof have);
+                stale = true;
                 std::vector<int>& front = grid.st.front;
                 front.assign(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 cand.erase(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(i) + 1);

@@ -97,6 +97,12 @@ int WeldBezierSteps(const WeldPoint* points);
 int WeldEmitContour(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldContour* contour, int all);
 int WeldEmitSet(WeldPoint* outPoints, BYTE* outTypes, int* count, WeldSet* set, int all);
 void WeldFreeSet(WeldSet* set);
+// While a thread keeps segments (WeldRun on small operations), the ones it
+// frees are kept for its next ones; else they go to the heap.  Emptying
+// hands the kept ones back (WeldRun on a large operation, first).
+void WeldSegmentCacheKeep(bool keep);
+bool WeldSegmentCacheKeeping();
+void WeldSegmentCacheEmpty();
 void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out);
 
 // Crossings.  Returns the number found, -1 when memory ran out or the
@@ -108,6 +114,12 @@ int WeldFindCrossings(WeldContour* a, WeldContour* b);
 int WeldFindCrossingsAllPairs(WeldContour* a, WeldContour* b);
 // The grid search whatever the rings' sizes.
 int WeldFindCrossingsGrid(WeldContour* a, WeldContour* b);
+// Told of each pair of segments (p of the first contour, q of the second)
+// that the crossing search tests for crossings, in the order tested, before
+// the test; for the tests' comparison of the two searches.  nullptr stops
+// it.  Per thread.
+using WeldPairObserver = void (*)(const WeldSegment* p, const WeldSegment* q, void* user);
+void WeldObservePairs(WeldPairObserver observer, void* user);
 int WeldIntersectEdges(const WeldPoint& a0, const WeldPoint& a1, const WeldPoint& b0, const WeldPoint& b1, double* ta,
                        double* tb, WeldPoint* x);
 int WeldEdgeMeetsBox(const WeldPoint& e0, const WeldPoint& e1, const double* bounds);

@@ -13,6 +13,13 @@
 
 namespace {
 
+// Operations of at most this many input nodes keep their segments per
+// thread for the next operation.
+constexpr int kWeldCachedOperationNodes = 600;
+// How deep WeldRun calls are nested on this thread (the loops' union runs
+// the weld again).
+thread_local int tWeldRunDepth = 0;
+
 bool Same(const WeldPoint& a, const WeldPoint& b) { return a.x == b.x && a.y == b.y; }
 int Side(const WeldSegment* s) { return (s->flags & WSEG_SIDE_MASK) >> 3; }
 void SetSide(WeldSegment* s, int side) {
@@ -946,6 +953,21 @@ int WeldRun(WeldPoint* pts, const BYTE* types, int count, int* bounds, int op, W
   }
   if (bounds[groups] > count) return 0;
   if (op == 5 && groups != 2) return 0;
+  // Small operations keep their freed segments for the next; a large one
+  // (and what it runs inside) leaves the heap as it would be without the
+  // cache.  The thread's setting is restored after.
+  struct CachePolicy {
+    bool before;
+    explicit CachePolicy(bool large) : before(WeldSegmentCacheKeeping()) {
+      if (large) WeldSegmentCacheEmpty();
+      WeldSegmentCacheKeep(!large && (before || tWeldRunDepth == 0));
+      ++tWeldRunDepth;
+    }
+    ~CachePolicy() {
+      --tWeldRunDepth;
+      WeldSegmentCacheKeep(before);
+    }
+  } cachePolicy(count > kWeldCachedOperationNodes);
   RtWaitCursorBegin();
   int result = 1;
   WeldSet a, b;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -226,6 +227,105 @@ TEST(WeldSearchTest, GridGivesTheAllPairsRings) {
   }
 }
 
+// The pairs a search tests, each a hash of the two segments' points at the
+// moment it is tested (so that two runs over fresh copies compare).
+std::vector<uint64_t> SearchPairs(const OraclePath& a, const OraclePath& b, int (*search)(WeldContour*, WeldContour*),
+                                  int* found) {
+  std::vector<uint64_t> pairs;
+  auto record = [](const WeldSegment* p, const WeldSegment* q, void* user) {
+    uint64_t h = 1469598103934665603ull;
+    for (const WeldSegment* s : {p, q}) {
+      h = (h ^ static_cast<uint64_t>(s->pointCount)) * 1099511628211ull;
+      for (int i = 0; i < s->pointCount; ++i)
+        for (double v : {s->points[i].x, s->points[i].y}) {
+          uint64_t bits;
+          std::memcpy(&bits, &v, sizeof bits);
+          h = (h ^ bits) * 1099511628211ull;
+        }
+    }
+    static_cast<std::vector<uint64_t>*>(user)->push_back(h);
+  };
+  Built x(a, false), y(b, true);
+  WeldSet* sa = a.count() ? &x.set : &y.set;
+  *found = 0;
+  WeldObservePairs(record, &pairs);
+  for (int i = 0; i < sa->count && *found >= 0; ++i)
+    for (int j = 0; j < y.set.count; ++j) {
+      if (!a.count() && i != j) continue;
+      const int n = search(&sa->contours[i], &y.set.contours[j]);
+      if (n < 0) {
+        *found = -1;
+        break;
+      }
+      *found += n;
+    }
+  WeldObservePairs(nullptr, nullptr);
+  return pairs;
+}
+
+// A polygon whose every other vertex lies on the other's outline: a's
+// vertices, with the odd ones moved half way towards the next, and the
+// rest moved out by `push` along x.
+OraclePath SharingVertices(const OraclePath& a, LONG push) {
+  OraclePath p;
+  const int n = a.count() - 1;  // the last point closes
+  for (int i = 0; i < n; ++i) {
+    PathPoint v = a.points[size_t(i)];
+    if (i % 2) {
+      const PathPoint w = a.points[size_t(i + 1)];
+      v = {v.x + (w.x - v.x) / 2, v.y + (w.y - v.y) / 2};
+      if (i % 4 == 3) v.x += push;
+    }
+    if (i == 0) p.Move(v.x, v.y);
+    else p.Line(v.x, v.y);
+  }
+  p.Close();
+  return p;
+}
+
+// Squares on a lattice that touch along edges and at corners.
+OraclePath Squares(uint32_t seed, int count, LONG step) {
+  Rng r{seed * 40503u + 11};
+  OraclePath p;
+  for (int k = 0; k < count; ++k) {
+    const LONG x = step * r.Range(0, 8), y = step * r.Range(0, 8);
+    p.Move(x, y);
+    p.Line(x + step, y);
+    p.Line(x + step, y + step);
+    p.Line(x, y + step);
+    p.Close();
+  }
+  return p;
+}
+
+TEST(WeldSearchTest, GridTestsTheAllPairsPairsInTheirOrder) {
+  std::vector<SearchCase> cases = Cases();
+  for (uint32_t seed = 11; seed <= 14; ++seed) {
+    OraclePath star = StarPolygon(seed, 60 + 40 * int(seed % 3), 0, 0, 300000, 1000000);
+    cases.push_back({"shared vertices", star, SharingVertices(star, 0)});
+    cases.push_back({"shared vertices pushed", star, SharingVertices(star, 40000)});
+    cases.push_back({"collinear squares", Squares(seed, 12, 100000), Squares(seed + 30, 12, 100000)});
+    cases.push_back({"squares against themselves", OraclePath(), Squares(seed + 60, 10, 100000)});
+    // Long edges along the same lines as the other's, overlapping.
+    cases.push_back({"lattice of long runs", Lattice(seed, 120, 200000), Lattice(seed + 3, 120, 200000)});
+  }
+  int totalPairs = 0;
+  for (const SearchCase& c : cases) {
+    int fg = 0, fa = 0;
+    const std::vector<uint64_t> grid = SearchPairs(c.a, c.b, WeldFindCrossingsGrid, &fg);
+    const std::vector<uint64_t> all = SearchPairs(c.a, c.b, WeldFindCrossingsAllPairs, &fa);
+    ASSERT_EQ(fg, fa) << c.name;
+    ASSERT_EQ(grid.size(), all.size()) << c.name;
+    for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], all[i]) << c.name << " pair " << i;
+    int fd = 0;
+    EXPECT_EQ(SearchPairs(c.a, c.b, WeldFindCrossings, &fd), all) << c.name;
+    EXPECT_EQ(fd, fa) << c.name;
+    totalPairs += int(all.size());
+    if (std::string(c.name).rfind("shared vertices", 0) == 0) EXPECT_GT(fa, 20) << c.name << ": the outlines meet";
+  }
+  EXPECT_GT(totalPairs, 10000);
+}
+
 TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
   std::vector<OraclePath> outlines;
   for (uint32_t seed = 1; seed <= 3; ++seed) {
@@ -331,6 +431,52 @@ TEST(WeldSearchTest, OperationsWriteTheSameNodes) {
     EXPECT_EQ(ok, 1) << c.name;
     EXPECT_EQ(HashOutput(out, t, n, ok, c.op == 5 ? bounds : nullptr), c.hash) << c.name << " (" << n << " nodes)";
   }
+}
+
+// Segments kept on the thread from earlier operations, or not kept during
+// a large one, give the same nodes: each small operation is run alone,
+// after others, around a large one and with the cache bypassed.
+TEST(WeldSearchTest, KeptSegmentsGiveTheSameNodes) {
+  auto run = [](const OraclePath& a, const OraclePath& b, int op) {
+    OraclePath both = a;
+    both.Append(b);
+    int bounds[4] = {0, a.count(), both.count(), 0};
+    std::vector<PathPoint> out(4000);
+    std::vector<BYTE> t(4000);
+    int n = 0, ok = 0;
+    GduClipPathFloat(both.points.data(), both.types.data(), both.count(), bounds, op, out.data(), t.data(), 4000, &n,
+                     &ok);
+    return HashOutput(out, t, n, ok, op == 5 ? bounds : nullptr);
+  };
+  struct Small {
+    OraclePath a, b;
+    int op;
+  };
+  const Small small[] = {
+      {StarPolygon(1, 50, 0, 0, 300000, 1000000), StarPolygon(51, 50, 250000, 100000, 300000, 1000000), 0},
+      {Wobbly(4, 60, 0, 0, 300000, 900000), Wobbly(11, 60, 200000, 0, 300000, 900000), 2},
+      {StarPolygon(3, 120, 0, 0, 300000, 1000000), StarPolygon(53, 120, 250000, 100000, 300000, 1000000), 5},
+      {Lattice(5, 60, 50000), Lattice(25, 60, 50000), 1},
+  };
+  const OraclePath bigA = StarPolygon(7, 1000, 0, 0, 500000, 1000000);
+  const OraclePath bigB = StarPolygon(8, 1000, 120000, 50000, 500000, 1000000);
+  std::vector<uint64_t> alone;
+  for (const Small& c : small) {
+    WeldSegmentCacheEmpty();
+    alone.push_back(run(c.a, c.b, c.op));
+  }
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(small); ++i) {
+      EXPECT_EQ(run(small[i].a, small[i].b, small[i].op), alone[i]) << "round " << round << " case " << i;
+      if (round == 1) run(bigA, bigB, 0);
+    }
+  EXPECT_FALSE(WeldSegmentCacheKeeping()) << "each operation restores the thread's setting";
+  // A thread that keeps segments before the operations has its setting back.
+  WeldSegmentCacheKeep(true);
+  for (size_t i = 0; i < std::size(small); ++i) EXPECT_EQ(run(small[i].a, small[i].b, small[i].op), alone[i]);
+  EXPECT_TRUE(WeldSegmentCacheKeeping());
+  WeldSegmentCacheKeep(false);
+  WeldSegmentCacheEmpty();
 }
 
 }  // namespace
