@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -305,10 +306,60 @@ inline __m128i PartialLanes(__m128i d, __m128i s, __m128i w) {
 }
 #endif
 
+// The same lanes 32 bytes at a time on processors with AVX2 (checked once at
+// start-up); the first i bytes done are returned.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define RASTER_WIDE __attribute__((target("avx2")))
+RASTER_WIDE inline __m256i Div255Wide(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+template <int M, bool K>
+RASTER_WIDE inline __m256i PartialLanesWide(__m256i d, __m256i s, __m256i w) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  if constexpr (M == 0) {
+    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, w)), _mm256_mullo_epi16(s, w));
+    x = _mm256_add_epi16(x, _mm256_and_si256(_mm256_cmpgt_epi16(d, s), _mm256_set1_epi16(254)));
+    return Div255Wide(x);
+  } else if constexpr (K) {
+    return _mm256_sub_epi16(d, Div255Wide(_mm256_mullo_epi16(w, _mm256_sub_epi16(c255, s))));
+  } else {
+    return _mm256_add_epi16(d, Div255Wide(_mm256_mullo_epi16(w, s)));
+  }
+}
+
+template <int M, bool K>
+RASTER_WIDE size_t PartialBytesWide(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i wc = _mm256_set1_epi16(static_cast<short>(a));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i wl = wc, wh = wc;
+    if (wb) {
+      __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wb + i));
+      wl = _mm256_unpacklo_epi8(wv, z);
+      wh = _mm256_unpackhi_epi8(wv, z);
+    }
+    // Unpacking and packing both work within each 128-bit half, so the
+    // bytes come back in their places.
+    __m256i lo = PartialLanesWide<M, K>(_mm256_unpacklo_epi8(dv, z), _mm256_unpacklo_epi8(sv, z), wl);
+    __m256i hi = PartialLanesWide<M, K>(_mm256_unpackhi_epi8(dv, z), _mm256_unpackhi_epi8(sv, z), wh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+const bool kHasWide = __builtin_cpu_supports("avx2");
+#endif
+
 // n bytes at weights wb[i], or all at weight a when wb is null.
 template <int M, bool K>
 void PartialBytes(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
   size_t i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  if (kHasWide && n >= 32) i = PartialBytesWide<M, K>(d, s, wb, a, n);
+#endif
 #if defined(__SSE2__)
   const __m128i z = _mm_setzero_si128();
   const __m128i wc = _mm_set1_epi16(static_cast<short>(a));

@@ -378,6 +378,47 @@ struct Crossing {
   int32_t dir;
 };
 
+// Sorts a row's crossings by column.  Rows of many crossings over fewer than
+// 65,536 columns take two counting passes of eight bits over the column less
+// the row's least (scratch holds n crossings); the rest a comparison sort.
+// The order of crossings in one column does not change what is painted:
+// between two columns the winding sum is the same whatever their order, and
+// the spans are half open, so equal columns only add empty spans.
+void SortCrossings(Crossing* c, int n, std::vector<Crossing>* scratch) {
+  if (n < 48) {
+    for (int i = 1; i < n; ++i) {
+      Crossing v = c[i];
+      int j = i;
+      for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+      c[j] = v;
+    }
+    return;
+  }
+  int32_t lo = c[0].x, hi = c[0].x;
+  for (int i = 1; i < n; ++i) {
+    lo = std::min(lo, c[i].x);
+    hi = std::max(hi, c[i].x);
+  }
+  if (static_cast<int64_t>(hi) - lo >= 65536) {
+    std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    return;
+  }
+  if (scratch->size() < static_cast<size_t>(n)) scratch->resize(static_cast<size_t>(n));
+  Crossing* t = scratch->data();
+  uint32_t low[257] = {}, high[257] = {};
+  for (int i = 0; i < n; ++i) {
+    uint32_t k = static_cast<uint32_t>(c[i].x - lo);
+    ++low[(k & 0xFF) + 1];
+    ++high[(k >> 8) + 1];
+  }
+  for (int b = 0; b < 256; ++b) {
+    low[b + 1] += low[b];
+    high[b + 1] += high[b];
+  }
+  for (int i = 0; i < n; ++i) t[low[static_cast<uint32_t>(c[i].x - lo) & 0xFF]++] = c[i];
+  for (int i = 0; i < n; ++i) c[high[static_cast<uint32_t>(t[i].x - lo) >> 8]++] = t[i];
+}
+
 // A row holds at most this many crossings; one more makes the fill fail.
 constexpr int kRowMost = 5120;
 // Rows are filled in bands: the crossings of one band at a time, counted
@@ -614,7 +655,7 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
   std::vector<int32_t> diff(static_cast<size_t>(band) + 1), start(static_cast<size_t>(band)),
       count(static_cast<size_t>(band));
-  std::vector<Crossing> data;
+  std::vector<Crossing> data, scratch;
   for (int64_t lo = rowLo; lo <= rowHi; lo += band) {
     int64_t hi = std::min(lo + band - 1, rowHi);
     size_t rows = static_cast<size_t>(hi - lo + 1);
@@ -649,7 +690,7 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
       int n = count[r];
       if (n < 2 || y < 0 || y >= bitmap->height) continue;
       Crossing* c = data.data() + start[r];
-      std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+      SortCrossings(c, n, &scratch);
       if (fillRule == 1) {
         int sum = 0;
         int64_t from = 0;
