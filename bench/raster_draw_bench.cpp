@@ -520,7 +520,7 @@ void BM_Row_ColourSpanWeighted(benchmark::State& state) {
   int n = int(state.range(0));
   RasterBitmap* bitmap = RasterCreateBitmap(RASTER_RGB, n, n, 0, 0);
   RasterFillBits(bitmap, 40);
-  std::vector<uint8_t> weights(size_t(n));
+  std::vector<uint8_t> weights(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) weights[size_t(i)] = uint8_t(i);
   ColourRecord colour = Rgb(220, 150, 30);
   ColourKernelFn kernel = RasterSelectColourKernel(nullptr, bitmap, weights.data());
