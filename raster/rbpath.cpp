@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "raster/rbbitmap.h"
@@ -455,6 +456,12 @@ struct Fill {
     if (b->clipMask && b->clipMask->data &&
         !RasterRunMaskTest(b->clipMask, static_cast<int>(x), static_cast<int>(y)))
       return;
+    if (painter.direct) {
+      // The opaque replace stores the colour's bytes, here without the call.
+      uint8_t* px = b->bits + static_cast<ptrdiff_t>(y) * b->stride + static_cast<ptrdiff_t>(x) * painter.channels;
+      std::memcpy(px, painter.colour.c, static_cast<size_t>(painter.channels));
+      return;
+    }
     painter.Paint(static_cast<int>(x), static_cast<int>(y));
   }
   void Span(int64_t y, int64_t x, int64_t n) {
@@ -577,9 +584,11 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   }
   // The end row is painted (all but the end pixel) though not recorded.
   int64_t last = std::min<int64_t>(dy, f.rowHi - y0);
+  if (jlo > last) return;
+  RasterRunSlice::Walker walk(&runs, jlo);
   for (int64_t j = jlo; j <= last; ++j) {
     int64_t off, len;
-    runs.Run(j, &off, &len);
+    walk.Next(&off, &len);
     row(j, off, len);
   }
 }
@@ -655,7 +664,9 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
   std::vector<int32_t> diff(static_cast<size_t>(band) + 1), start(static_cast<size_t>(band)),
       count(static_cast<size_t>(band));
-  std::vector<Crossing> data, scratch;
+  std::unique_ptr<Crossing[]> data;
+  size_t capacity = 0;
+  std::vector<Crossing> scratch;
   for (int64_t lo = rowLo; lo <= rowHi; lo += band) {
     int64_t hi = std::min(lo + band - 1, rowHi);
     size_t rows = static_cast<size_t>(hi - lo + 1);
@@ -676,20 +687,24 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
       count[r] = 0;
       totalCrossings += running;
     }
-    if (data.size() < static_cast<size_t>(totalCrossings))
-      data.resize(static_cast<size_t>(totalCrossings));
+    // The crossings of earlier bands are not kept: a larger band gets a
+    // fresh array (uninitialised; every slot is written before it is read).
+    if (capacity < static_cast<size_t>(totalCrossings)) {
+      capacity = std::max(static_cast<size_t>(totalCrossings), 2 * capacity);
+      data.reset(new Crossing[capacity]);
+    }
     f.rowLo = lo;
     f.rowHi = hi;
     f.start = start.data();
     f.count = count.data();
-    f.data = data.data();
+    f.data = data.get();
     for (const Edge& e : edges)
       if (e.y1 >= lo && e.y0 <= hi) WalkEdge(f, e.x0, e.y0, e.x1, e.y1, e.dir);
     for (size_t r = 0; r < rows; ++r) {
       int64_t y = lo + static_cast<int64_t>(r);
       int n = count[r];
       if (n < 2 || y < 0 || y >= bitmap->height) continue;
-      Crossing* c = data.data() + start[r];
+      Crossing* c = data.get() + start[r];
       SortCrossings(c, n, &scratch);
       if (fillRule == 1) {
         int sum = 0;

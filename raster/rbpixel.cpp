@@ -149,6 +149,13 @@ void RasterPixelPainter::Paint(int x, int y) const {
         int a = opacity;
         if (a == 255) {
           std::memcpy(px, colour.c, static_cast<size_t>(channels));
+        } else if (channels == 3) {
+          // The colour read before the pixel is written (the bytes may alias).
+          int c0 = colour.c[0], c1 = colour.c[1], c2 = colour.c[2];
+          int d0 = px[0], d1 = px[1], d2 = px[2];
+          px[0] = static_cast<uint8_t>(d0 + (c0 - d0) * a / 255);
+          px[1] = static_cast<uint8_t>(d1 + (c1 - d1) * a / 255);
+          px[2] = static_cast<uint8_t>(d2 + (c2 - d2) * a / 255);
         } else {
           for (int i = 0; i < channels; ++i) px[i] = static_cast<uint8_t>(px[i] + (colour.c[i] - px[i]) * a / 255);
         }
