@@ -467,7 +467,14 @@ void MergeFlat(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_
   const bool add = mode == RASTER_MERGE_ADD;
   uint8_t colour[256 * CH];
   if (step == 0) {
-    for (uint32_t i = 0; i < n && i < 256; ++i) std::memcpy(colour + i * CH, s, CH);
+    // The colour repeated by doubling copies (one pixel, two, four, ...).
+    const size_t total = static_cast<size_t>(n < 256 ? n : 256) * CH;
+    std::memcpy(colour, s, CH);
+    for (size_t done = CH; done < total;) {
+      size_t k = std::min(done, total - done);
+      std::memcpy(colour + done, colour, k);
+      done += k;
+    }
   }
   uint8_t w[256], wb[256 * CH + 4];
   for (uint32_t done = 0; done < n;) {
