@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/rbblit.h"
 #include "raster/rbkern.h"
+#include "raster/rbmerge.h"
 #include "tests/raster/draw/draw_fixture.h"
 
 namespace {
@@ -146,6 +148,13 @@ struct Case {
   uint64_t expected;
 };
 
+// Cases that blend runs of bytes, drawn again at every narrower vector width.
+bool BlendsRuns(const char* name) {
+  const std::string n = name;
+  return n.rfind("fill", 0) == 0 || n.rfind("span", 0) == 0 || n.rfind("blit", 0) == 0 ||
+         n == "ellipses rgb aa";
+}
+
 const Case kCases[] = {
     {"fill rgb 128 whole", [] { return FillHalf(RASTER_RGB, 128, 0, 0, 203, 131); }, 0x4547802d8f4a4522ull},
     {"fill rgb 128 inner", [] { return FillHalf(RASTER_RGB, 128, 13, 7, 150, 99); }, 0x3b3390222aecddbbull},
@@ -174,13 +183,19 @@ const Case kCases[] = {
 };
 
 TEST(DrawingPixels, EveryCaseKeepsItsBytes) {
-  for (const Case& k : kCases) {
-    SCOPED_TRACE(k.name);
-    uint64_t got = k.draw();
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
-    EXPECT_EQ(got, k.expected) << k.name << " " << text;
+  const int widest = RasterMergeLaneWidth(-1);
+  for (int width = widest; width >= 0; --width) {
+    ASSERT_EQ(RasterMergeLaneWidth(width), width);
+    for (const Case& k : kCases) {
+      if (width < widest && !BlendsRuns(k.name)) continue;
+      SCOPED_TRACE(testing::Message() << k.name << " at lane width " << width);
+      uint64_t got = k.draw();
+      char text[32];
+      std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
+      EXPECT_EQ(got, k.expected) << k.name << " " << text;
+    }
   }
+  RasterMergeLaneWidth(-1);
 }
 
 // The hash sees a one-byte change anywhere, padding aside.
