@@ -465,7 +465,29 @@ struct Fill {
     painter.Paint(static_cast<int>(x), static_cast<int>(y));
   }
   void Span(int64_t y, int64_t x, int64_t n) {
-    if (spansOk && n > 0) spans.Paint(y, x, n);
+    if (!spansOk || n <= 0) return;
+    RasterBitmap* b = bitmap;
+    if (spans.solid && spans.channels == 3 && !(b->clipMask && b->clipMask->data)) {
+      // The opaque RGB span of the span painter, cut to the bitmap here.
+      if (y < 0 || y >= b->height || x >= b->width) return;
+      if (x < 0) {
+        n += x;
+        x = 0;
+      }
+      n = std::min<int64_t>(n, b->width - x);
+      if (n <= 0) return;
+      uint8_t* px = b->bits + static_cast<ptrdiff_t>(y) * b->stride + static_cast<ptrdiff_t>(x) * 3;
+      size_t bytes = static_cast<size_t>(n) * 3;
+      for (; bytes >= sizeof spans.pattern; bytes -= sizeof spans.pattern, px += sizeof spans.pattern)
+        std::memcpy(px, spans.pattern, sizeof spans.pattern);
+      if (bytes <= 6) {
+        for (size_t i = 0; i < bytes; ++i) px[i] = spans.pattern[i];
+      } else {
+        std::memcpy(px, spans.pattern, bytes);
+      }
+      return;
+    }
+    spans.Paint(y, x, n);
   }
 };
 
