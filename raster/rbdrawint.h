@@ -21,6 +21,10 @@ struct RasterPixelPainter {
   int channels = 0;
   PaintKernelFn kernel = nullptr;
   bool direct = false;
+  // Replace in copy mode on grey, RGB or CMYK bytes without a plane: a
+  // translucent pixel is d + (s - d) x opacity / 255 per byte, what the
+  // kernel computes, done here without its call.
+  bool blend = false;
 
   void Prepare(RasterBitmap* bitmap, const ColourRecord* colour, int opacity, int rop, int merge);
   // Changes the opacity, choosing the kernel again only when it moves
@@ -42,6 +46,11 @@ struct RasterSpanPainter {
   ColourKernelFn kernel = nullptr;
   int channels = 0;
   int kind = 0;
+  // An opaque replace in copy mode on grey, RGB or CMYK bytes without a
+  // plane stores the colour's bytes (what the kernel does) from a pattern
+  // of whole pixels, without the kernel call.
+  bool solid = false;
+  uint8_t pattern[48] = {};
 
   // 0 when the type, depth or operation is refused (RasterPaintHSpan's 0).
   int Prepare(const RasterContext* context, RasterBitmap* bitmap, const ColourRecord* colour);

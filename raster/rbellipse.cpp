@@ -154,6 +154,57 @@ int MergeForRop(int rop, int merge) {
   }
 }
 
+// Reduces a one-bit mask of f x f cells (f 2 or 4) onto a coverage plane
+// as the smooth scaler does for an exact factor: each cell row's bits give
+// 255 k / f (truncated), and the f rows of a cell are averaged (truncated).
+template <int F>
+struct CellLevels {
+  // Each mask byte holds 8 / F cells; the table gives their levels packed
+  // in 16-bit lanes (the leftmost cell lowest), so the F rows of a byte add
+  // up in one sum (at most 4 x 255 a lane).
+  uint64_t of[256];
+  CellLevels() {
+    for (int b = 0; b < 256; ++b) {
+      uint64_t v = 0;
+      for (int c = 0; c < 8 / F; ++c) {
+        int k = __builtin_popcount((static_cast<uint32_t>(b) >> (8 - F * (c + 1))) & ((1u << F) - 1));
+        v |= static_cast<uint64_t>(255 * k / F) << (16 * c);
+      }
+      of[b] = v;
+    }
+  }
+};
+
+template <int F>
+void ReduceCellsBy(const RasterBitmap* mask, RasterPlane* plane) {
+  static const CellLevels<F> table;
+  constexpr int perByte = 8 / F;
+  const int pw = plane->width, ph = plane->height;
+  const int whole = pw / perByte, bytes = (pw + perByte - 1) / perByte;
+  const size_t stride = mask->stride;
+  for (int y = 0; y < ph; ++y) {
+    uint8_t* out = plane->data + static_cast<size_t>(y) * plane->stride;
+    const uint8_t* row0 = mask->bits + static_cast<size_t>(y) * F * stride;
+    for (int j = 0; j < bytes; ++j) {
+      uint64_t sum = 0;
+      for (int r = 0; r < F; ++r) sum += table.of[row0[static_cast<size_t>(r) * stride + j]];
+      uint8_t* o = out + j * perByte;
+      if (j < whole) {
+        for (int c = 0; c < perByte; ++c) o[c] = static_cast<uint8_t>(((sum >> (16 * c)) & 0xFFFF) / F);
+      } else {
+        for (int c = 0; j * perByte + c < pw; ++c) o[c] = static_cast<uint8_t>(((sum >> (16 * c)) & 0xFFFF) / F);
+      }
+    }
+  }
+}
+
+void ReduceCells(const RasterBitmap* mask, RasterPlane* plane, int f) {
+  if (f == 4)
+    ReduceCellsBy<4>(mask, plane);
+  else
+    ReduceCellsBy<2>(mask, plane);
+}
+
 // The antialiased filled ellipse: a solid ellipse f times larger in a
 // one-bit mask, reduced onto a coverage plane, painted with the style.
 int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h) {
@@ -173,12 +224,10 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   if (mw > INT32_MAX || mh > INT32_MAX) return 0;
   RasterBitmap* mask = RasterCreateBitmap(RASTER_MONO, static_cast<int>(mw), static_cast<int>(mh), 0, 0);
   RasterPlane* plane = RasterCreatePlane(pw, ph);
-  RasterBitmap* grey = plane ? RasterGreyFromPlane(plane) : nullptr;
   RasterContext* temp = RasterCreateContext();
   int result = 0;
-  if (mask && plane && grey && temp) {
+  if (mask && plane && temp) {
     RasterFillBits(mask, 0);
-    RasterClearPlane(plane, 0);
     // The centre in mask pixels: an odd size centres on the middle of a
     // pixel, an even one on the corner between two.
     int64_t mcx = (cx - visLeft) * f + (w % 2 ? f / 2 : 0);
@@ -186,9 +235,8 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
     ColourRecord ink = BwOne();
     RasterFillEllipse(temp, mask, Clamp32(int64_t{w} * f), Clamp32(int64_t{h} * f), &ink,
                       Clamp32(mcx), Clamp32(mcy));
-    RasterSetQuality(temp, 2);
-    if (RasterBlit(temp, grey, 0, 0, pw, ph, mask, 0, 0, static_cast<int>(mw),
-                   static_cast<int>(mh), 1)) {
+    ReduceCells(mask, plane, f);
+    {
       context->mergeMode = MergeForRop(savedRop, savedMerge);
       context->displayRop = 1;
       int px = static_cast<int>(visLeft), py = static_cast<int>(visBottom);
@@ -207,7 +255,6 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   context->displayRop = savedRop;
   context->mergeMode = savedMerge;
   RasterFreeBitmap(mask);
-  RasterFreeBitmap(grey);
   RasterFreePlane(plane);
   RasterFreeContext(temp);
   return result;

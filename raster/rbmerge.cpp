@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -305,10 +306,112 @@ inline __m128i PartialLanes(__m128i d, __m128i s, __m128i w) {
 }
 #endif
 
+// The same lanes 32 bytes at a time on processors with AVX2 (checked once at
+// start-up); the first i bytes done are returned.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define RASTER_WIDE __attribute__((target("avx2")))
+RASTER_WIDE inline __m256i Div255Wide(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+template <int M, bool K>
+RASTER_WIDE inline __m256i PartialLanesWide(__m256i d, __m256i s, __m256i w) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  if constexpr (M == 0) {
+    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, w)), _mm256_mullo_epi16(s, w));
+    x = _mm256_add_epi16(x, _mm256_and_si256(_mm256_cmpgt_epi16(d, s), _mm256_set1_epi16(254)));
+    return Div255Wide(x);
+  } else if constexpr (K) {
+    return _mm256_sub_epi16(d, Div255Wide(_mm256_mullo_epi16(w, _mm256_sub_epi16(c255, s))));
+  } else {
+    return _mm256_add_epi16(d, Div255Wide(_mm256_mullo_epi16(w, s)));
+  }
+}
+
+template <int M, bool K>
+RASTER_WIDE size_t PartialBytesWide(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i wc = _mm256_set1_epi16(static_cast<short>(a));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i wl = wc, wh = wc;
+    if (wb) {
+      __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wb + i));
+      wl = _mm256_unpacklo_epi8(wv, z);
+      wh = _mm256_unpackhi_epi8(wv, z);
+    }
+    // Unpacking and packing both work within each 128-bit half, so the
+    // bytes come back in their places.
+    __m256i lo = PartialLanesWide<M, K>(_mm256_unpacklo_epi8(dv, z), _mm256_unpacklo_epi8(sv, z), wl);
+    __m256i hi = PartialLanesWide<M, K>(_mm256_unpackhi_epi8(dv, z), _mm256_unpackhi_epi8(sv, z), wh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+// And 64 bytes at a time with AVX-512 (byte and word instructions).
+#define RASTER_WIDEST __attribute__((target("avx512f,avx512bw")))
+RASTER_WIDEST inline __m512i Div255Widest(__m512i x) {
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+template <int M, bool K>
+RASTER_WIDEST inline __m512i PartialLanesWidest(__m512i d, __m512i s, __m512i w) {
+  const __m512i c255 = _mm512_set1_epi16(255);
+  if constexpr (M == 0) {
+    __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(c255, w)), _mm512_mullo_epi16(s, w));
+    x = _mm512_mask_add_epi16(x, _mm512_cmpgt_epi16_mask(d, s), x, _mm512_set1_epi16(254));
+    return Div255Widest(x);
+  } else if constexpr (K) {
+    return _mm512_sub_epi16(d, Div255Widest(_mm512_mullo_epi16(w, _mm512_sub_epi16(c255, s))));
+  } else {
+    return _mm512_add_epi16(d, Div255Widest(_mm512_mullo_epi16(w, s)));
+  }
+}
+
+template <int M, bool K>
+RASTER_WIDEST size_t PartialBytesWidest(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
+  const __m512i z = _mm512_setzero_si512();
+  const __m512i wc = _mm512_set1_epi16(static_cast<short>(a));
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i dv = _mm512_loadu_si512(d + i);
+    __m512i sv = _mm512_loadu_si512(s + i);
+    __m512i wl = wc, wh = wc;
+    if (wb) {
+      __m512i wv = _mm512_loadu_si512(wb + i);
+      wl = _mm512_unpacklo_epi8(wv, z);
+      wh = _mm512_unpackhi_epi8(wv, z);
+    }
+    // As above, within each 128-bit quarter.
+    __m512i lo = PartialLanesWidest<M, K>(_mm512_unpacklo_epi8(dv, z), _mm512_unpacklo_epi8(sv, z), wl);
+    __m512i hi = PartialLanesWidest<M, K>(_mm512_unpackhi_epi8(dv, z), _mm512_unpackhi_epi8(sv, z), wh);
+    _mm512_storeu_si512(d + i, _mm512_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+// The widest lanes the processor has: 2 for AVX-512, 1 for AVX2, 0 for
+// SSE2 alone; tests lower it to reach every form.
+int DetectWidth() {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return 2;
+  return __builtin_cpu_supports("avx2") ? 1 : 0;
+}
+const int kMostWidth = DetectWidth();
+int gWidth = kMostWidth;
+#endif
+
 // n bytes at weights wb[i], or all at weight a when wb is null.
 template <int M, bool K>
 void PartialBytes(uint8_t* d, const uint8_t* s, const uint8_t* wb, int a, size_t n) {
   size_t i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  if (gWidth == 2 && n >= 64)
+    i = PartialBytesWidest<M, K>(d, s, wb, a, n);
+  else if (gWidth >= 1 && n >= 32)
+    i = PartialBytesWide<M, K>(d, s, wb, a, n);
+#endif
 #if defined(__SSE2__)
   const __m128i z = _mm_setzero_si128();
   const __m128i wc = _mm_set1_epi16(static_cast<short>(a));
@@ -416,7 +519,14 @@ void MergeFlat(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_
   const bool add = mode == RASTER_MERGE_ADD;
   uint8_t colour[256 * CH];
   if (step == 0) {
-    for (uint32_t i = 0; i < n && i < 256; ++i) std::memcpy(colour + i * CH, s, CH);
+    // The colour repeated by doubling copies (one pixel, two, four, ...).
+    const size_t total = static_cast<size_t>(n < 256 ? n : 256) * CH;
+    std::memcpy(colour, s, CH);
+    for (size_t done = CH; done < total;) {
+      size_t k = std::min(done, total - done);
+      std::memcpy(colour + done, colour, k);
+      done += k;
+    }
   }
   uint8_t w[256], wb[256 * CH + 4];
   for (uint32_t done = 0; done < n;) {
@@ -473,6 +583,16 @@ void Merge(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_t* a
 }
 
 }  // namespace
+
+int RasterMergeLaneWidth(int most) {
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  gWidth = most < 0 ? kMostWidth : std::min(most, kMostWidth);
+  return gWidth;
+#else
+  (void)most;
+  return 0;
+#endif
+}
 
 void RasterMergePixels(int channels, int variant, uint8_t* dst, const uint8_t* src, int sourceStep,
                        const uint8_t* weightA, const uint8_t* weightB, uint8_t opacity,

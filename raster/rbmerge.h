@@ -71,6 +71,11 @@ void RasterCmykValuesToHsb(ColourRecord* out, int cyan, int magenta, int yellow,
 // second's.
 int RasterCmykDarker(int c1, int m1, int y1, int k1, int c2, int m2, int y2, int k2);
 
+// The vector width of the replace and add blends: 2 (64 bytes at a time),
+// 1 (32) or 0 (16), at most what the processor has; -1 restores the widest.
+// Returns the width in force.  The bytes are the same at every width.
+int RasterMergeLaneWidth(int most);
+
 // Merges count pixels of `channels` bytes (1 grey, 3 RGB, 4 CMYK) from a
 // source onto the destination under a merge mode.  The source advances by
 // sourceStep bytes per pixel: the pixel size for a span, 0 for one colour.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "raster/rbbitmap.h"
@@ -378,6 +379,47 @@ struct Crossing {
   int32_t dir;
 };
 
+// Sorts a row's crossings by column.  Rows of many crossings over fewer than
+// 65,536 columns take two counting passes of eight bits over the column less
+// the row's least (scratch holds n crossings); the rest a comparison sort.
+// The order of crossings in one column does not change what is painted:
+// between two columns the winding sum is the same whatever their order, and
+// the spans are half open, so equal columns only add empty spans.
+void SortCrossings(Crossing* c, int n, std::vector<Crossing>* scratch) {
+  if (n < 48) {
+    for (int i = 1; i < n; ++i) {
+      Crossing v = c[i];
+      int j = i;
+      for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+      c[j] = v;
+    }
+    return;
+  }
+  int32_t lo = c[0].x, hi = c[0].x;
+  for (int i = 1; i < n; ++i) {
+    lo = std::min(lo, c[i].x);
+    hi = std::max(hi, c[i].x);
+  }
+  if (static_cast<int64_t>(hi) - lo >= 65536) {
+    std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    return;
+  }
+  if (scratch->size() < static_cast<size_t>(n)) scratch->resize(static_cast<size_t>(n));
+  Crossing* t = scratch->data();
+  uint32_t low[257] = {}, high[257] = {};
+  for (int i = 0; i < n; ++i) {
+    uint32_t k = static_cast<uint32_t>(c[i].x - lo);
+    ++low[(k & 0xFF) + 1];
+    ++high[(k >> 8) + 1];
+  }
+  for (int b = 0; b < 256; ++b) {
+    low[b + 1] += low[b];
+    high[b + 1] += high[b];
+  }
+  for (int i = 0; i < n; ++i) t[low[static_cast<uint32_t>(c[i].x - lo) & 0xFF]++] = c[i];
+  for (int i = 0; i < n; ++i) c[high[static_cast<uint32_t>(t[i].x - lo) >> 8]++] = t[i];
+}
+
 // A row holds at most this many crossings; one more makes the fill fail.
 constexpr int kRowMost = 5120;
 // Rows are filled in bands: the crossings of one band at a time, counted
@@ -414,10 +456,38 @@ struct Fill {
     if (b->clipMask && b->clipMask->data &&
         !RasterRunMaskTest(b->clipMask, static_cast<int>(x), static_cast<int>(y)))
       return;
+    if (painter.direct) {
+      // The opaque replace stores the colour's bytes, here without the call.
+      uint8_t* px = b->bits + static_cast<ptrdiff_t>(y) * b->stride + static_cast<ptrdiff_t>(x) * painter.channels;
+      std::memcpy(px, painter.colour.c, static_cast<size_t>(painter.channels));
+      return;
+    }
     painter.Paint(static_cast<int>(x), static_cast<int>(y));
   }
   void Span(int64_t y, int64_t x, int64_t n) {
-    if (spansOk && n > 0) spans.Paint(y, x, n);
+    if (!spansOk || n <= 0) return;
+    RasterBitmap* b = bitmap;
+    if (spans.solid && spans.channels == 3 && !(b->clipMask && b->clipMask->data)) {
+      // The opaque RGB span of the span painter, cut to the bitmap here.
+      if (y < 0 || y >= b->height || x >= b->width) return;
+      if (x < 0) {
+        n += x;
+        x = 0;
+      }
+      n = std::min<int64_t>(n, b->width - x);
+      if (n <= 0) return;
+      uint8_t* px = b->bits + static_cast<ptrdiff_t>(y) * b->stride + static_cast<ptrdiff_t>(x) * 3;
+      size_t bytes = static_cast<size_t>(n) * 3;
+      for (; bytes >= sizeof spans.pattern; bytes -= sizeof spans.pattern, px += sizeof spans.pattern)
+        std::memcpy(px, spans.pattern, sizeof spans.pattern);
+      if (bytes <= 6) {
+        for (size_t i = 0; i < bytes; ++i) px[i] = spans.pattern[i];
+      } else {
+        std::memcpy(px, spans.pattern, bytes);
+      }
+      return;
+    }
+    spans.Paint(y, x, n);
   }
 };
 
@@ -536,9 +606,11 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   }
   // The end row is painted (all but the end pixel) though not recorded.
   int64_t last = std::min<int64_t>(dy, f.rowHi - y0);
+  if (jlo > last) return;
+  RasterRunSlice::Walker walk(&runs, jlo);
   for (int64_t j = jlo; j <= last; ++j) {
     int64_t off, len;
-    runs.Run(j, &off, &len);
+    walk.Next(&off, &len);
     row(j, off, len);
   }
 }
@@ -614,7 +686,9 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
   std::vector<int32_t> diff(static_cast<size_t>(band) + 1), start(static_cast<size_t>(band)),
       count(static_cast<size_t>(band));
-  std::vector<Crossing> data;
+  std::unique_ptr<Crossing[]> data;
+  size_t capacity = 0;
+  std::vector<Crossing> scratch;
   for (int64_t lo = rowLo; lo <= rowHi; lo += band) {
     int64_t hi = std::min(lo + band - 1, rowHi);
     size_t rows = static_cast<size_t>(hi - lo + 1);
@@ -635,21 +709,25 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
       count[r] = 0;
       totalCrossings += running;
     }
-    if (data.size() < static_cast<size_t>(totalCrossings))
-      data.resize(static_cast<size_t>(totalCrossings));
+    // The crossings of earlier bands are not kept: a larger band gets a
+    // fresh array (uninitialised; every slot is written before it is read).
+    if (capacity < static_cast<size_t>(totalCrossings)) {
+      capacity = std::max(static_cast<size_t>(totalCrossings), 2 * capacity);
+      data.reset(new Crossing[capacity]);
+    }
     f.rowLo = lo;
     f.rowHi = hi;
     f.start = start.data();
     f.count = count.data();
-    f.data = data.data();
+    f.data = data.get();
     for (const Edge& e : edges)
       if (e.y1 >= lo && e.y0 <= hi) WalkEdge(f, e.x0, e.y0, e.x1, e.y1, e.dir);
     for (size_t r = 0; r < rows; ++r) {
       int64_t y = lo + static_cast<int64_t>(r);
       int n = count[r];
       if (n < 2 || y < 0 || y >= bitmap->height) continue;
-      Crossing* c = data.data() + start[r];
-      std::sort(c, c + n, [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+      Crossing* c = data.get() + start[r];
+      SortCrossings(c, n, &scratch);
       if (fillRule == 1) {
         int sum = 0;
         int64_t from = 0;

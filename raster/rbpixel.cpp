@@ -122,6 +122,8 @@ void RasterPixelPainter::Prepare(RasterBitmap* b, const ColourRecord* c, int op,
 void RasterPixelPainter::UpdateDirect() {
   direct = kind == PAINT_BYTES && rop == 1 && opacity == 255 && merge == 0 &&
            bitmap->transparency == nullptr;
+  blend = kind == PAINT_BYTES && rop == 1 && (merge == 0 || merge > 21) &&
+          bitmap->transparency == nullptr;
 }
 
 void RasterPixelPainter::SetOpacity(int op) {
@@ -141,9 +143,23 @@ void RasterPixelPainter::Paint(int x, int y) const {
   switch (kind) {
     case PAINT_BYTES: {
       uint8_t* px = row + static_cast<ptrdiff_t>(x) * channels;
-      if (direct)
+      if (direct) {
         std::memcpy(px, colour.c, static_cast<size_t>(channels));
-      else if (rop == 1)
+      } else if (blend) {
+        int a = opacity;
+        if (a == 255) {
+          std::memcpy(px, colour.c, static_cast<size_t>(channels));
+        } else if (channels == 3) {
+          // The colour read before the pixel is written (the bytes may alias).
+          int c0 = colour.c[0], c1 = colour.c[1], c2 = colour.c[2];
+          int d0 = px[0], d1 = px[1], d2 = px[2];
+          px[0] = static_cast<uint8_t>(d0 + (c0 - d0) * a / 255);
+          px[1] = static_cast<uint8_t>(d1 + (c1 - d1) * a / 255);
+          px[2] = static_cast<uint8_t>(d2 + (c2 - d2) * a / 255);
+        } else {
+          for (int i = 0; i < channels; ++i) px[i] = static_cast<uint8_t>(px[i] + (colour.c[i] - px[i]) * a / 255);
+        }
+      } else if (rop == 1)
         kernel(px, 0, &colour, PlaneByte(bitmap, x, y), opacity, merge);
       else if (rop >= 2 && rop <= 4)
         CombineBytes(px, colour.c, channels, rop);
@@ -324,7 +340,16 @@ void RasterSpanPainter::PaintPiece(int y, int x, int n) const {
   switch (s.kind) {
     case RasterPixelPainter::PAINT_BYTES: {
       uint8_t* px = row + static_cast<ptrdiff_t>(x) * s.channels;
-      if (s.rop == 1)
+      if (s.solid) {
+        if (s.channels == 1) {
+          std::memset(px, s.colour.c[0], static_cast<size_t>(n));
+        } else {
+          size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(s.channels);
+          for (; bytes >= sizeof s.pattern; bytes -= sizeof s.pattern, px += sizeof s.pattern)
+            std::memcpy(px, s.pattern, sizeof s.pattern);
+          std::memcpy(px, s.pattern, bytes);
+        }
+      } else if (s.rop == 1)
         s.kernel(px, 0, &s.colour, plane, nullptr, s.opacity, static_cast<uint32_t>(n), s.merge);
       else
         CombineRun(px, s.colour.c, s.channels, s.rop, n);
@@ -399,11 +424,18 @@ int RasterSpanPainter::Prepare(const RasterContext* context, RasterBitmap* bitma
     default:
       return 0;
   }
+  s->solid = false;
   switch (s->kind) {
     case RasterPixelPainter::PAINT_BYTES:
     case RasterPixelPainter::PAINT_INDEX8:
       // Operations outside 1-4 paint nothing but do not fail.
       if (s->rop == 1) s->kernel = RasterSelectColourKernel(context, bitmap, nullptr);
+      if (s->kind == RasterPixelPainter::PAINT_BYTES && s->rop == 1 && s->opacity == 255 &&
+          (s->merge == 0 || s->merge > 21) && !bitmap->transparency) {
+        s->solid = true;
+        for (size_t i = 0; i < sizeof s->pattern; ++i)
+          s->pattern[i] = s->colour.c[i % static_cast<size_t>(s->channels)];
+      }
       if (s->rop < 1 || s->rop > 4) s->kind = RasterPixelPainter::PAINT_NONE;
       return 1;
     case RasterPixelPainter::PAINT_BIT:

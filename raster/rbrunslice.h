@@ -41,6 +41,35 @@ struct RasterRunSlice {
     return std::max<int64_t>(
         0, RasterCeilDivWide(static_cast<__int128>(error0) + static_cast<__int128>(k) * adjUp, adjDown));
   }
+  // Runs j, j + 1, ... in turn.  The rounded-up quotient of
+  // error0 + k x adjUp over adjDown grows by 0 or 1 from one k to the next
+  // (adjUp < adjDown), so only the first run divides.  x and q hold it for
+  // k = j - 1.
+  struct Walker {
+    const RasterRunSlice* r;
+    int64_t j;
+    __int128 x;
+    int64_t q;
+    Walker(const RasterRunSlice* runs, int64_t first) : r(runs), j(first) {
+      x = static_cast<__int128>(r->error0) + static_cast<__int128>(first - 1) * r->adjUp;
+      q = RasterCeilDivWide(x, r->adjDown);
+    }
+    void Next(int64_t* off, int64_t* len) {
+      __int128 nx = x + r->adjUp;
+      int64_t nq = q + (nx > static_cast<__int128>(q) * r->adjDown ? 1 : 0);
+      if (j == 0 || j == r->minor) {
+        r->Run(j, off, len);
+      } else {
+        int64_t before = j - 1 <= 0 ? 0 : std::max<int64_t>(0, q);
+        int64_t after = std::max<int64_t>(0, nq);
+        *off = r->initial + (j - 1) * r->whole + before;
+        *len = r->whole + (after - before);
+      }
+      x = nx;
+      q = nq;
+      ++j;
+    }
+  };
   // The run j without trims: offset and length along the major axis.
   void Run(int64_t j, int64_t* off, int64_t* len) const {
     if (j == 0) {

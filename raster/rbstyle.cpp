@@ -100,8 +100,18 @@ int RasterPaintCoverage(RasterContext* context, RasterBitmap* bitmap, int x, int
     uint8_t opacity = context ? context->opacity : 255;
     uint32_t merge = context ? static_cast<uint32_t>(context->mergeMode) : 0;
     int bpp = bitmap->bitsPerPixel;
+    // Replacing grey, RGB or CMYK bytes at coverage 0 leaves them as they
+    // are, so each span's uncovered ends are left out.
+    const bool trim = (type == RASTER_RGB || type == RASTER_CMYK || type == RASTER_GREY) &&
+                      (merge == 0 || merge > 21);
     for (int yy = dst.bottom; yy <= dst.top; ++yy, cover += plane->stride) {
       auto span = [&](int a, int count) {
+        if (trim) {
+          const uint8_t* cv = cover + (a - dst.left);
+          while (count > 0 && *cv == 0) ++a, ++cv, --count;
+          while (count > 0 && cv[count - 1] == 0) --count;
+          if (count == 0) return;
+        }
         uint8_t* p = RasterPixelAddress(bitmap, a, yy);
         RasterAux aux = bpp == 1 ? (a & 7) : 0;
         const uint8_t* t =
