@@ -7,8 +7,8 @@
 // Beside it in the same run, each iteration:
 //   the renderer's own time for the same frame (buffers made once, the
 //   whole frame as one tile, as the renderer benchmark draws it), and
-//   the movie write alone: the same number of 1280 x 960 frames (the
-//   command's own last frame) handed to the movie writer.
+//   the movie write alone: the same number of 1280 x 960 frames (a frame
+//   the command drew) handed to the movie writer.
 // Counters: per-frame milliseconds of each (best of the iterations) and the
 // ratio command / (renderer + movie write) for one frame and for sixteen.
 #include <benchmark/benchmark.h>
@@ -61,6 +61,16 @@ MovRenderSettings gSettings;
 int32_t FetchSettings(MovRenderSettings* out) {
   *out = gSettings;
   return 1;
+}
+
+// The port a frame of the running render is copied into after it reached
+// the movie (the progress step runs then, with the view at the output size).
+GWorldPtr gCapture = nullptr;
+void CaptureFrame(float, float) {
+  View3D* v = MovGetRenderView();
+  if (!gCapture || !v || !v->offscreen[0]) return;
+  const RECT r = {0, 0, kW, kH};
+  CopyBits(v->offscreen[0], gCapture, &r, &r, kCopyModeCopy, nullptr);
 }
 
 // The program's redraw of every view (the shell fills the hook so): each
@@ -259,18 +269,33 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
   }
   const std::string one = scratch.File("one.avi"), movie = scratch.File("movie.avi");
   const std::string oneAlone = scratch.File("one-alone.avi"), movieAlone = scratch.File("movie-alone.avi");
-  // A first render outside the timing: the view's offscreen and the
-  // program's first-use costs.
-  if (scene.Render(one, 0.0f) != 0) {
-    state.SkipWithError("render command");
-    return;
-  }
-  // The movie writer takes a copy of the command's frame.
+  // The movie writer alone takes a copy of the command's frame, kept from
+  // a first render outside the timing (which also pays the program's
+  // first-use costs).
   GWorldPtr frame = nullptr;
   const RECT bounds = {0, 0, kW, kH};
   if (NewGWorld(&frame, 24, &bounds, nullptr, nullptr, 0) != 0 || !frame) {
     state.SkipWithError("frame port");
     return;
+  }
+  gCapture = frame;
+  gRenderHooks.showProgress = CaptureFrame;
+  const int32_t first = scene.Render(one, 0.0f);
+  gRenderHooks.showProgress = nullptr;
+  gCapture = nullptr;
+  if (first != 0) {
+    DisposeGWorld(frame);
+    state.SkipWithError("render command");
+    return;
+  }
+  // Pixels of the command's frame unlike its corner (the text drawn).
+  int64_t drawn = 0;
+  {
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(TbGetPortPixels(frame));
+    const int32_t rowLongs = TbGetPortRowLongs(frame);
+    const uint32_t corner = px[0] & 0xFFFFFF;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) drawn += (px[(size_t)y * rowLongs + x] & 0xFFFFFF) != corner;
   }
   std::vector<uint32_t> pixels((size_t)kW * kH);
   double cmd1 = 1e30, cmd16 = 1e30, own = 1e30, write1 = 1e30, write16 = 1e30;
@@ -286,9 +311,6 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
       break;
     }
     const double o = RendererFrame(&pixels);
-    // The rendered frame as the movie got it (any stale offscreen would do
-    // as well for the timing, but the compressor sees real content).
-    if (scene.view->offscreen[0]) CopyBits(scene.view->offscreen[0], frame, &bounds, &bounds, kCopyModeCopy, nullptr);
     const double w1 = MovieWrite(frame, oneAlone, 1);
     const double w16 = MovieWrite(frame, movieAlone, kMovieFrames) / kMovieFrames;
     if (o < 0 || w1 < 0 || w16 < 0) {
@@ -306,6 +328,7 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
   int64_t covered = 0;
   for (uint32_t p : pixels) covered += (p >> 24) != 0;
   state.counters["covered_pixels"] = (double)covered;
+  state.counters["command_drawn_pixels"] = (double)drawn;
   state.counters["cmd_1frame_ms"] = cmd1 * 1e3;
   state.counters["cmd_16frames_ms_per_frame"] = cmd16 * 1e3;
   state.counters["renderer_ms"] = own * 1e3;
