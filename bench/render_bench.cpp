@@ -41,38 +41,6 @@ namespace {
 
 constexpr int16_t kW = 640, kH = 480;
 
-void AddRing(Contour* c, float cx, float cy, float rx, float ry, int n, bool ccw) {
-  for (int i = 0; i <= n; ++i) {
-    const float a = (ccw ? 1.0f : -1.0f) * 6.2831853f * (float)(i % n) / (float)n;
-    EngAddContourPoint(c, cx + rx * std::cos(a), cy + ry * std::sin(a), kPointCorner);
-  }
-}
-
-// A bevelled "O" and a bevelled block letter with a notch, as glyph outlines.
-Mesh* TextMesh(int which) {
-  Contour cross = {};
-  if (which == 0) {
-    AddRing(&cross, 0.5f, 0.7f, 0.5f, 0.7f, 40, true);
-    Contour* hole = EngNewContour();
-    AddRing(hole, 0.5f, 0.7f, 0.3f, 0.5f, 32, true);
-    cross.next = hole;
-  } else {
-    const float pts[][2] = {{0, 0}, {0.7f, 0}, {0.7f, 0.2f}, {0.2f, 0.2f}, {0.2f, 0.6f}, {0.55f, 0.6f},
-                            {0.55f, 0.8f}, {0.2f, 0.8f}, {0.2f, 1.2f}, {0.7f, 1.2f}, {0.7f, 1.4f}, {0, 1.4f}, {0, 0}};
-    for (const auto& p : pts) EngAddContourPoint(&cross, p[0], p[1], kPointCorner);
-  }
-  BevelParams bevel;
-  OlsBevelDefaults(&bevel);
-  bevel.kind = kBevelConvexRound;
-  bevel.width = 0.05f;
-  bevel.depth = 0.3f;
-  Contour* profile = OlsDefaultProfile(&bevel);
-  Mesh* m = EngExtrudeBevelMesh(&cross, profile);
-  EngDisposeContours(profile);
-  EngFreeContourList(&cross);
-  return m;
-}
-
 struct BenchScene {
   benchscene::Lighting lighting;
   int32_t triangles = 0;
@@ -83,8 +51,8 @@ struct BenchScene {
     if (kind == 0) {
       meshes.push_back(EngBuildFunctionGridMesh(benchscene::TorusVertex, 101, 26, nullptr, 0, nullptr));
     } else {
-      meshes.push_back(TextMesh(0));
-      meshes.push_back(TextMesh(1));
+      meshes.push_back(benchscene::TextMesh(0));
+      meshes.push_back(benchscene::TextMesh(1));
     }
     float x = kind == 0 ? 0.0f : -1.0f;
     for (Mesh* m : meshes) {

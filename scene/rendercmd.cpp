@@ -223,7 +223,10 @@ int32_t MovRenderFrames() {
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
     int32_t frames = MovFrameCount(start, end, fps);
-    // The renderer's sample buffers serve every frame of the loop.
+    // The renderer's sample buffers serve every frame of the loop and the
+    // redraw after it (the render view keeps the output size until the
+    // command ends): one set made, each frame clearing only what the one
+    // before it wrote.
     RndHoldBuffers();
     for (int32_t i = 0; i < frames && status == 0;) {
       status = AppCheckCancel();
@@ -236,7 +239,6 @@ int32_t MovRenderFrames() {
       ShowProgress(t, end);
       status = BroadcastTime(t);
     }
-    RndReleaseBuffers();
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);
     TbSetModeFlags(kModeFramesDone, 1);
@@ -264,6 +266,7 @@ int32_t MovRenderFrames() {
     AppRestoreCancelLatch(latched);
     if (r) status = r;
   }
+  if (looped) RndReleaseBuffers();
   if (fps > 0 && gRenderHooks.closeProgress) gRenderHooks.closeProgress();
   if (gMovieHooks.setMenusDirty) gMovieHooks.setMenusDirty();
   bool stopped = TbTestModeFlags(MODE_CANCELLED) != 0;

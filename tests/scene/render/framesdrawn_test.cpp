@@ -1,0 +1,224 @@
+// The render command through the view layer's real drawing: a cube that
+// turns and moves between two keys, drawn shaded by the renderer into the
+// view's offscreen.  Every frame of a movie equals the frame a render of
+// that one time alone writes, whatever the frames before it left in the
+// buffers, the band offscreens or the view; and a render after another
+// writes the same movie again.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/edit/vwredraw.h"
+#include "engine/evaluate.h"
+#include "engine/keys.h"
+#include "engine/light.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
+#include "render/driver.h"
+#include "render/env.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "scene/eventloop.h"
+#include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/rendercmd.h"
+#include "tests/support/moviereader.h"
+#include "tests/support/viewfixture.h"
+
+namespace {
+
+using testsupport::ScratchDir;
+
+MovRenderSettings gSettings;
+int32_t Fetch(MovRenderSettings* out) {
+  *out = gSettings;
+  return 1;
+}
+
+// The shell's redraw of every view.
+int32_t RedrawEveryView() {
+  EngInvalidateAllViews();
+  int32_t status = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    if (!v->port) continue;
+    const int32_t s = VwRedrawView(v);
+    if (status == 0) status = s;
+  }
+  return status;
+}
+
+struct DrawnScene {
+  HMODULE module = nullptr;
+  Surface surface = nullptr;
+  LightBlock* light = nullptr;
+  HWND window = nullptr;
+  View3D* view = nullptr;
+
+  explicit DrawnScene(const FloatColor& background) {
+    module = testsupport::StartHeadlessViews();
+    gRndViewHooks.preferenceBits = [] { return 0u; };
+    gMovieHooks = MovieHooks{};
+    TbInitModeFlags();
+    TbSetEnvFlags(ENV_MOVIES, 1);
+    AppSetRunning(1);
+    MovieSettings d;
+    MovSettingsDefaults(&d);
+    MovPutSettings(&d);
+    RndInstallTypeHooks();
+    RndInitCallbackTable();
+    EnvSettings env;
+    EnvInitDefaults(&env);
+    env.background = background;
+    EnvSetSettings(&env, 0);
+    DisplaySettings display;
+    EngInitDisplaySettings(&display);
+    display.origin = {0, 0, 6};
+    display.eyeDistance = 1.0f;
+    display.lens = 35.0f;
+    EngSetDisplaySettings(&display);
+    surface = EngNewSurface();
+    EngInitSurface(surface, kSurfaceSingle);
+    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
+    light = EngNewLight(kLightDirectional);
+    light->direction = {0.3f, -0.5f, -0.8f};
+    light->colour = {1, 1, 1};
+    light->intensity = 1.0f;
+    EngAddLight(light);
+
+    // A cube keyed at 0 s and, turned and moved, at 1 s.
+    SceneObject* cube = EngNewObject(kObjCube);
+    cube->surface = surface;
+    EngAppendTopLevel(cube);
+    EngSetCurrentTime(0.0f);
+    cube->transform.rotation = {0.5f, 0.6f, 0.2f};
+    cube->transform.position = {-0.6f, 0, 0};
+    EngSetKeyNow(cube);
+    EngSetCurrentTime(1.0f);
+    cube->transform.rotation = {0.9f, 1.4f, 0.5f};
+    cube->transform.position = {0.7f, 0.3f, 0};
+    EngSetKeyNow(cube);
+    EngSetCurrentTime(0.0f);
+    EngPrepareScene();
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "FramesDrawnTest";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "FramesDrawnTest", "v", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                             nullptr, nullptr);
+    view = EngNewView(1, nullptr, window);
+    if (!view) return;
+    view->shown = 1;
+    view->slot = 0;
+    VwSyncViewRect(view, nullptr);
+    EngGetDisplaySettings(&view->display);
+    EngSetViewDrawMode(view, 3);
+    VwSetPaneView(1, view);
+    EngSetViewList(view);
+    EngInvalidateView(view);
+    gRenderHooks.fetchRenderSettings = Fetch;
+    gRenderHooks.redrawAllViews = RedrawEveryView;
+  }
+  ~DrawnScene() {
+    EngSetViewList(nullptr);
+    if (view) VwDisposeView(&view);
+    EngDeleteScene();
+    EngSetLightList(nullptr);
+    EngFreeLight(light);
+    EngDisposeSurface(surface);
+    VwForgetAllViews();
+    VwResetPanes();
+    gVwHooks = VwHooks{};
+    gRenderHooks = RenderHooks{};
+    gMovieHooks = MovieHooks{};
+    gRndViewHooks.preferenceBits = nullptr;
+    gRndViewHooks.attachWindow = nullptr;
+    AppSetRunning(0);
+    TbInitModeFlags();
+    if (window) DestroyWindow(window);
+    SetPort(nullptr);
+    UserResetState();
+    TbSetResourceModule(nullptr);
+    if (module) FreeLibrary(module);
+  }
+
+  // The movie of start..end seconds (range mode 3) with its frames read back.
+  testsupport::MovieRead Render(const std::string& path, float start, float end) {
+    gSettings.start2 = start;
+    gSettings.end2 = end;
+    EngSetCurrentTime(0.0f);
+    MovSetRangeMode(3);
+    EXPECT_EQ(MovRender(path.c_str(), nullptr, 0), 0) << path;
+    return testsupport::ReadMovieFile(path);
+  }
+};
+
+constexpr int32_t kW = 64, kH = 48;
+constexpr int16_t kFps = 15;
+
+MovRenderSettings Settings(int16_t mode, int16_t antialias) {
+  MovRenderSettings s{};
+  s.width = kW;
+  s.height = kH;
+  s.mode = mode;
+  s.antialias = antialias;
+  s.depth = 24;
+  s.framesPerSecond = kFps;
+  s.end1 = 1.0f;
+  s.qualityCode = 4;
+  s.outputKind = 4;
+  s.outputScale = 1.0f;
+  s.options.antialias = antialias;
+  return s;
+}
+
+// Pixels of a frame unlike its first one: the picture is not all background.
+size_t Drawn(const std::vector<uint8_t>& frame) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 <= frame.size(); i += 3)
+    if (std::memcmp(&frame[i], frame.data(), 3) != 0) ++n;
+  return n;
+}
+
+TEST(FramesDrawn, EveryMovieFrameEqualsThatTimeRenderedAlone) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+    FloatColor background;
+  } cases[] = {
+      {"shaded, antialiased", 3, 1, {0, 0, 0}},
+      {"smooth, aliased", 4, 0, {0, 0, 0}},
+      // A coloured background: the bands are laid over a backdrop layer.
+      {"shaded over a coloured background", 3, 0, {0.2f, 0.3f, 0.6f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScene scene(c.background);
+    ASSERT_NE(scene.view, nullptr);
+    ScratchDir dir;
+    gSettings = Settings(c.mode, c.antialias);
+    // Frames 0, 1/15, 2/15 and 3/15 s.
+    const testsupport::MovieRead movie = scene.Render(dir.file("movie.avi"), 0.0f, 0.2f);
+    ASSERT_TRUE(movie.opened);
+    ASSERT_EQ(movie.frames.size(), 4u);
+    EXPECT_GT(Drawn(movie.frames[0]), (size_t)(kW * kH / 20));
+    EXPECT_TRUE(movie.frames[0] != movie.frames[3]) << "the cube moves";
+    for (size_t i = 0; i < movie.frames.size(); ++i) {
+      const float t = (float)((double)i / kFps);
+      const testsupport::MovieRead alone = scene.Render(dir.file("alone" + std::to_string(i) + ".avi"), t, t);
+      ASSERT_EQ(alone.frames.size(), 1u) << "frame " << i;
+      EXPECT_TRUE(alone.frames[0] == movie.frames[i]) << "frame " << i;
+    }
+    // The same movie once more, after the renders before it.
+    const testsupport::MovieRead again = scene.Render(dir.file("again.avi"), 0.0f, 0.2f);
+    ASSERT_EQ(again.frames.size(), movie.frames.size());
+    for (size_t i = 0; i < movie.frames.size(); ++i) EXPECT_TRUE(again.frames[i] == movie.frames[i]) << "frame " << i;
+  }
+}
+
+}  // namespace
