@@ -28,7 +28,16 @@ int MaskBits(uint32_t mask) {
 uint32_t PackChannel(uint32_t v8, uint32_t mask) {
   if (!mask) return 0;
   int bits = MaskBits(mask), shift = MaskShift(mask);
-  uint32_t v = bits <= 8 ? (v8 >> (8 - bits)) : (v8 << (bits - 8)) | (v8 >> (16 - bits));
+  // The eight bits repeated down the channel's width and cut to it: a
+  // channel of up to 8 bits takes the top bits, a wider one (a mask of a
+  // file may be up to 32 bits wide) repeats them, so 255 stays all ones.
+  uint64_t repeated = 0;
+  int filled = 0;
+  while (filled < bits) {
+    repeated = (repeated << 8) | (v8 & 0xFF);
+    filled += 8;
+  }
+  const uint32_t v = static_cast<uint32_t>(repeated >> (filled - bits));
   return (v << shift) & mask;
 }
 

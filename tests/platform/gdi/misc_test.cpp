@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
+#include "platform/gdi/pixbuf.h"
 
 using gditest::Canvas;
 
@@ -135,3 +136,35 @@ TEST(Formats, DrawingOnPalettedSixteenBitAndMonochromeBitmaps) {
 }
 
 }  // namespace
+
+// Colours packed into masked pixels of any channel width a file may give
+// (a bit-field mask may be up to 32 bits wide): white fills every bit of each
+// mask, black none, and a colour comes back as it went in wherever a channel
+// has 8 bits or more.
+TEST(Formats, MaskedChannelsOfEveryWidthPackAndUnpack) {
+  struct Case {
+    uint32_t red, green, blue;
+  } cases[] = {
+      {0xF800, 0x07E0, 0x001F},          // 5-6-5
+      {0x00FF0000, 0x0000FF00, 0x000000FF},
+      {0xFFF00000, 0x000FFF00, 0x000000FF},  // 12 bits
+      {0xFFFFF000, 0x00000F00, 0x000000FF},  // 20 bits: wider than two bytes
+      {0xFFFFFFFF, 0, 0},                    // one channel of 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.red << " " << c.green << " " << c.blue);
+    gdi::PixelBuffer p;
+    p.bpp = 32;
+    p.masks[0] = c.red;
+    p.masks[1] = c.green;
+    p.masks[2] = c.blue;
+    EXPECT_EQ(p.FromColor(RGB(255, 255, 255)), c.red | c.green | c.blue);
+    EXPECT_EQ(p.FromColor(RGB(0, 0, 0)), 0u);
+    const COLORREF colour = RGB(0x9A, 0x35, 0xC6);
+    const COLORREF back = p.ToColor(p.FromColor(colour));
+    auto width = [](uint32_t m) { return __builtin_popcount(m); };
+    if (width(c.red) >= 8) EXPECT_EQ(GetRValue(back), 0x9A);
+    if (width(c.green) >= 8) EXPECT_EQ(GetGValue(back), 0x35);
+    if (width(c.blue) >= 8) EXPECT_EQ(GetBValue(back), 0xC6);
+  }
+}
