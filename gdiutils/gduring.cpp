@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -739,7 +740,8 @@ int GduBuildSectorPiece(const PathPoint* points, const BYTE* types, int count, c
           nearer = arr[k].at;
           break;
         }
-      PathPoint probe{(arr[place].at + nearer) / 2, 0};
+      // (The midpoint in 64 bits: two far crossings would overflow the sum.)
+      PathPoint probe{static_cast<LONG>((static_cast<int64_t>(arr[place].at) + nearer) / 2), 0};
       int inside = 0;
       // The test in the turned copy, whose axis the half-line is.
       int onPath = GduPointInClosedSubpaths(turnedCopies[h], types, count, &probe, &inside) == 0;
