@@ -269,6 +269,11 @@ struct ImportRun : desktop::Road {
       return (void)Fail("a settled grab of the workshop after the import");
     // (Its status bar's text changes too: left out.)
     shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shopHeight - kStatusBar, shopWidth, shopHeight});
+    // A box of another size: both grabs are kept to show what else changed.
+    if (shopBox.right - shopBox.left != kChosen.width || shopBox.bottom - shopBox.top != kChosen.height) {
+      xdrive::WriteBmp(workshopBefore, "shop-before.bmp");
+      xdrive::WriteBmp(workshop, "shop-after.bmp");
+    }
 
     // Workshop > Cancel brings the scene frame back; File > Exit, and No
     // to the question whether to save the scene.
