@@ -221,6 +221,29 @@ bool ManagerWorkArea(Display* dpy, int* x, int* y, int* width, int* height) {
   return true;
 }
 
+bool AddTopPanelAndWait(Display* dpy, int height, int timeoutMs, std::string* seen) {
+  const Window panel = Window(AddTopPanel(dpy, height));
+  const int width = DisplayWidth(dpy, DefaultScreen(dpy)), screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
+  const auto start = std::chrono::steady_clock::now();
+  auto lastMap = start;
+  int x = 0, y = 0, w = 0, h = 0;
+  while (true) {
+    const bool read = ManagerWorkArea(dpy, &x, &y, &w, &h);
+    if (read && x == 0 && y == height && w == width && h == screenHeight - height) return true;
+    *seen = read ? std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h)
+                 : "no work area";
+    if (Since(start) >= timeoutMs) return false;
+    // Still the whole screen two seconds after a map: map the panel again.
+    if (read && y == 0 && h == screenHeight && Since(lastMap) >= 2000) {
+      XUnmapWindow(dpy, panel);
+      XMapWindow(dpy, panel);
+      XSync(dpy, False);
+      lastMap = std::chrono::steady_clock::now();
+    }
+    usleep(20000);
+  }
+}
+
 long WmState(Display* dpy, unsigned long window) {
   Atom state = XInternAtom(dpy, "WM_STATE", False);
   std::vector<long> v;

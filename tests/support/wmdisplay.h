@@ -47,6 +47,11 @@ unsigned long AddTopPanel(Display* dpy, int height);
 // The manager's work area of the first desktop (_NET_WORKAREA); false while
 // it has none.
 bool ManagerWorkArea(Display* dpy, int* x, int* y, int* width, int* height);
+// A panel along the top as AddTopPanel makes it, then a wait of up to
+// `timeoutMs` for the manager's work area to leave it out.  A manager still
+// starting up may miss the panel's first map: the panel is mapped again
+// while the area stays the whole screen.  `seen` gets the last area read.
+bool AddTopPanelAndWait(Display* dpy, int height, int timeoutMs, std::string* seen);
 
 // A window's WM_STATE as the manager set it (1 normal, 3 iconic, 0
 // withdrawn); -1 when there is none.

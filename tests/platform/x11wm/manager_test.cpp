@@ -228,7 +228,8 @@ TEST_F(ManagerTest, ACaptionOrBorderDragIsTheManagers) {
 // and restoring gives the old rectangle back.
 TEST_F(ManagerTest, MaximiseFillsTheWorkAreaBesideAPanel) {
   const int kPanel = 32;
-  x11test::AddTopPanel(peer, kPanel);
+  std::string seen;
+  ASSERT_TRUE(x11test::AddTopPanelAndWait(peer, kPanel, 10000, &seen)) << "the manager's work area: " << seen;
   const int width = DisplayWidth(peer, DefaultScreen(peer)), height = DisplayHeight(peer, DefaultScreen(peer));
   const RECT work{0, kPanel, width, height};
   RECT area{};

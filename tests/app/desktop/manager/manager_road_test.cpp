@@ -90,19 +90,15 @@ struct ManagerRoad : desktop::Road {
   bool Prepare(xdrive::Driver& x) override {
     peer = XOpenDisplay(name.c_str());
     if (!peer) return Fail("a second connection to the display");
-    x11test::AddTopPanel(peer, kPanel);
     int width = 0, height = 0;
     x.ScreenSize(&width, &height);
     work.left = 0;
     work.top = kPanel;
     work.right = width;
     work.bottom = height;
-    int wx, wy, ww, wh;
-    auto ready = [&] {
-      return x11test::ManagerWorkArea(peer, &wx, &wy, &ww, &wh) && wx == 0 && wy == kPanel && ww == width &&
-             wh == height - kPanel;
-    };
-    return xdrive::Driver::WaitFor(ready, kStepWait) || Fail("the manager's work area beside the panel");
+    std::string seen;
+    if (x11test::AddTopPanelAndWait(peer, kPanel, kStepWait, &seen)) return true;
+    return Fail("the manager's work area beside the panel (last seen " + seen + ")");
   }
 
   // The frame's maximise button (the restore button while maximised).
