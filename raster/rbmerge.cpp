@@ -424,10 +424,12 @@ struct GroupColour {
   __m512i lo[3], hi[3];
 };
 
-// 64 pixels (192 bytes at d) by the weights w of each pixel.
-RASTER_PERMUTE inline void WeightedGroup(uint8_t* d, __m512i w, const GroupColour& s, const __m512i* pick) {
+// 64 pixels (192 bytes at d) by the weights w of each pixel; only the
+// first `blocks` 64-byte blocks when fewer hold pixels.
+RASTER_PERMUTE inline void WeightedGroup(uint8_t* d, __m512i w, const GroupColour& s, const __m512i* pick,
+                                         int blocks = 3) {
   const __m512i z = _mm512_setzero_si512();
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < blocks; ++k) {
     __m512i dv = _mm512_loadu_si512(d + 64 * k);
     __m512i wk = _mm512_permutexvar_epi8(pick[k], w);
     __m512i lo = PartialLanesWidest<0, false>(_mm512_unpacklo_epi8(dv, z), s.lo[k], _mm512_unpacklo_epi8(wk, z));
@@ -439,9 +441,9 @@ RASTER_PERMUTE inline void WeightedGroup(uint8_t* d, __m512i w, const GroupColou
 // 64 pixels at one weight: d (255 - a) + s a + (254 where d > s), with
 // s a (given) and 255 - a (keep) worked out once.
 RASTER_PERMUTE inline void OneWeightGroup(uint8_t* d, const GroupColour& s, const GroupColour& given, __m512i keep,
-                                          __m512i up) {
+                                          __m512i up, int blocks = 3) {
   const __m512i z = _mm512_setzero_si512();
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < blocks; ++k) {
     __m512i dv = _mm512_loadu_si512(d + 64 * k);
     __m512i lo = OneWeightLanes(_mm512_unpacklo_epi8(dv, z), s.lo[k], given.lo[k], keep, up);
     __m512i hi = OneWeightLanes(_mm512_unpackhi_epi8(dv, z), s.hi[k], given.hi[k], keep, up);
@@ -482,6 +484,7 @@ RASTER_PERMUTE void OneColourThreeBytes(uint8_t* d, const uint8_t* colour, const
   const uint32_t whole = n & ~uint32_t{63}, rest = n - whole;
   alignas(64) uint8_t tail[192];
   const size_t tailBytes = static_cast<size_t>(rest) * 3;
+  const int tailBlocks = static_cast<int>((tailBytes + 63) / 64);
   uint8_t* last = d + static_cast<size_t>(whole) * 3;
   if (!wrow) {
     const __m512i wc = _mm512_set1_epi16(static_cast<short>(a));
@@ -494,7 +497,7 @@ RASTER_PERMUTE void OneColourThreeBytes(uint8_t* d, const uint8_t* colour, const
     for (uint32_t i = 0; i < whole; i += 64) OneWeightGroup(d + static_cast<size_t>(i) * 3, s, given, keep, up);
     if (rest) {
       CopyFew(tail, last, tailBytes);
-      OneWeightGroup(tail, s, given, keep, up);
+      OneWeightGroup(tail, s, given, keep, up, tailBlocks);
       CopyFew(last, tail, tailBytes);
     }
     return;
@@ -505,7 +508,7 @@ RASTER_PERMUTE void OneColourThreeBytes(uint8_t* d, const uint8_t* colour, const
     alignas(64) uint8_t w[64] = {};
     CopyFew(w, wrow + whole, rest);
     CopyFew(tail, last, tailBytes);
-    WeightedGroup(tail, _mm512_load_si512(w), s, pick);
+    WeightedGroup(tail, _mm512_load_si512(w), s, pick, tailBlocks);
     CopyFew(last, tail, tailBytes);
   }
 }
