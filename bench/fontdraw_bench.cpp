@@ -4,12 +4,19 @@
 // characters, codes 33-126 of DejaVu Sans at 12, 48 and 200 pixels, with
 // the glyph cache emptied first (cold) and kept (warm).  Counters: glyphs
 // per second of each and the ratio of the times (ours / FreeType's).
+//
+// Like work on both sides: ours paints every glyph into the printer
+// stand-in's page (24-bit, its full size), so the anchor does what a
+// program drawing with FreeType would: it renders each glyph and then
+// paints its set pixels in the same red into a page of the same size and
+// format at the same places, clipped to the page.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "bench/beside.h"
@@ -79,12 +86,36 @@ void Beside(benchmark::State& state, bool cold) {
     std::vector<WORD> c = codes;
     FmDrawCharRun(f, kGlyphs, c.data(), at.data());
   };
+  // The anchor's page: the printer page's size, 24-bit rows padded to four
+  // bytes, white.
+  const int pageW = std::max(1, GetDeviceCaps(s.page->hdc, HORZRES));
+  const int pageH = std::max(1, GetDeviceCaps(s.page->hdc, VERTRES));
+  const size_t pageStride = (size_t(pageW) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> page(pageStride * size_t(pageH), 0xFF);
   auto anchor = [&] {
     for (int i = 0; i < kGlyphs; ++i) {
       FT_Load_Glyph(s.ftFace, indices[size_t(i % 94)], FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO);
       FT_Render_Glyph(s.ftFace->glyph, FT_RENDER_MODE_MONO);
-      benchmark::DoNotOptimize(s.ftFace->glyph->bitmap.buffer);
+      const FT_GlyphSlot g = s.ftFace->glyph;
+      const FT_Bitmap& bm = g->bitmap;
+      const int x0 = int(at[size_t(i)].x) + g->bitmap_left, y0 = int(at[size_t(i)].y) - g->bitmap_top;
+      for (int r = 0; r < int(bm.rows); ++r) {
+        const int y = y0 + r;
+        if (y < 0 || y >= pageH) continue;
+        const uint8_t* bits = bm.buffer + ptrdiff_t(r) * bm.pitch;
+        uint8_t* row = page.data() + size_t(y) * pageStride;
+        for (int c = 0; c < int(bm.width); ++c) {
+          if (!(bits[c >> 3] & (0x80 >> (c & 7)))) continue;
+          const int x = x0 + c;
+          if (x < 0 || x >= pageW) continue;
+          uint8_t* p = row + size_t(x) * 3;
+          p[0] = 0;
+          p[1] = 0;
+          p[2] = 255;
+        }
+      }
     }
+    benchmark::DoNotOptimize(page.data());
   };
   const BesideTimes best = RunBeside(state, ours, anchor);
   const double bestOurs = best.ours, bestAnchor = best.anchor;

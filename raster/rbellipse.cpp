@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "color/clrmodel.h"
 #include "raster/rbbitmap.h"
@@ -205,6 +208,73 @@ void ReduceCells(const RasterBitmap* mask, RasterPlane* plane, int f) {
     ReduceCellsBy<2>(mask, plane);
 }
 
+// Growing byte blocks of one thread for the antialiased ellipse's mask and
+// coverage plane; the headers over them are the caller's.  Blocks beyond
+// 4 MB are given back after the call that needed them.
+struct SmoothScratch {
+  std::vector<uint8_t> maskBytes, planeBytes;
+  bool inUse = false;
+
+  static bool Grow(std::vector<uint8_t>* v, uint64_t bytes) {
+    if (bytes > (uint64_t{1} << 31)) return false;
+    if (v->size() < bytes) {
+      try {
+        v->resize(static_cast<size_t>(bytes));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    return true;
+  }
+  RasterBitmap* Mask(RasterBitmap* header, int w, int h) {
+    uint64_t stride = ((uint64_t(w) + 7) / 8 + 3) & ~uint64_t{3};
+    if (!Grow(&maskBytes, stride * uint64_t(h))) return nullptr;
+    std::memset(header, 0, sizeof *header);
+    header->type = RASTER_MONO;
+    header->encoding = RASTER_ENCODING_PLAIN;
+    header->width = w;
+    header->height = h;
+    header->planes = 1;
+    header->bitsPerPixel = 1;
+    header->stride = static_cast<uint32_t>(stride);
+    header->imageSize = static_cast<uint32_t>(stride * uint64_t(h));
+    header->bits = maskBytes.data();
+    return header;
+  }
+  RasterPlane* Plane(RasterPlane* header, int w, int h) {
+    uint64_t stride = (uint64_t(w) + 3) & ~uint64_t{3};
+    if (!Grow(&planeBytes, stride * uint64_t(h))) return nullptr;
+    header->width = w;
+    header->height = h;
+    header->stride = static_cast<uint32_t>(stride);
+    header->size = static_cast<uint32_t>(stride * uint64_t(h));
+    header->data = planeBytes.data();
+    return header;
+  }
+  void Trim() {
+    constexpr size_t kKeep = size_t{4} << 20;
+    if (maskBytes.size() > kKeep) std::vector<uint8_t>().swap(maskBytes);
+    if (planeBytes.size() > kKeep) std::vector<uint8_t>().swap(planeBytes);
+  }
+};
+
+SmoothScratch& ThreadScratch() {
+  thread_local SmoothScratch scratch;
+  return scratch;
+}
+
+// A fresh context's settings (copy, opaque, replace, identity mapping)
+// without its default style: the mask's solid ellipse reads none.
+RasterContext* MaskContext(RasterContext* c) {
+  std::memset(c, 0, sizeof *c);
+  c->displayRop = 1;
+  c->opacity = 255;
+  c->quality = 1;
+  c->ditherMode = 3;
+  RasterSetMapping(c, 1, 1, 1, 1);
+  return c;
+}
+
 // The antialiased filled ellipse: a solid ellipse f times larger in a
 // one-bit mask, reduced onto a coverage plane, painted with the style.
 int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h) {
@@ -222,12 +292,20 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   int pw = static_cast<int>(visRight - visLeft + 1), ph = static_cast<int>(visTop - visBottom + 1);
   int64_t mw = int64_t{f} * pw, mh = int64_t{f} * ph;
   if (mw > INT32_MAX || mh > INT32_MAX) return 0;
-  RasterBitmap* mask = RasterCreateBitmap(RASTER_MONO, static_cast<int>(mw), static_cast<int>(mh), 0, 0);
-  RasterPlane* plane = RasterCreatePlane(pw, ph);
-  RasterContext* temp = RasterCreateContext();
+  // The mask, the coverage plane and the mask's context live in this
+  // thread's scratch: many small ellipses would otherwise make and free
+  // three blocks each.  A style's callback may draw another antialiased
+  // ellipse meanwhile: that one takes blocks of its own.
+  SmoothScratch& kept = ThreadScratch();
+  SmoothScratch own;
+  SmoothScratch& scratch = kept.inUse ? own : kept;
+  scratch.inUse = true;
+  RasterBitmap maskHeader, *mask = scratch.Mask(&maskHeader, static_cast<int>(mw), static_cast<int>(mh));
+  RasterPlane planeHeader, *plane = scratch.Plane(&planeHeader, pw, ph);
+  RasterContext tempContext, *temp = MaskContext(&tempContext);
   int result = 0;
-  if (mask && plane && temp) {
-    RasterFillBits(mask, 0);
+  if (mask && plane) {
+    std::memset(mask->bits, 0, mask->imageSize);
     // The centre in mask pixels: an odd size centres on the middle of a
     // pixel, an even one on the corner between two.
     int64_t mcx = (cx - visLeft) * f + (w % 2 ? f / 2 : 0);
@@ -254,9 +332,8 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   }
   context->displayRop = savedRop;
   context->mergeMode = savedMerge;
-  RasterFreeBitmap(mask);
-  RasterFreePlane(plane);
-  RasterFreeContext(temp);
+  scratch.inUse = false;
+  scratch.Trim();
   return result;
 }
 

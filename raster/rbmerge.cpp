@@ -392,6 +392,128 @@ RASTER_WIDEST size_t PartialBytesWidest(uint8_t* d, const uint8_t* s, const uint
   return i;
 }
 
+// One colour replacing RGB bytes by weight (a weight row, or one weight for
+// every pixel): 64 pixels, three 64-byte blocks, at a time.  Byte permutes
+// spread the colour's three bytes and each pixel's weight over its bytes,
+// so no colour or weight buffer is filled, and the last pixels go through
+// one more group instead of narrower loops.  The lanes are those
+// of PartialLanesWidest, so the bytes are Partial's.
+#define RASTER_PERMUTE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+struct ThreeByteIndices {
+  alignas(64) uint8_t pixel[3][64];    // the pixel of each byte of block k
+  alignas(64) uint8_t channel[3][64];  // the channel of each byte of block k
+  constexpr ThreeByteIndices() : pixel{}, channel{} {
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 64; ++j) {
+        pixel[k][j] = static_cast<uint8_t>((64 * k + j) / 3);
+        channel[k][j] = static_cast<uint8_t>((64 * k + j) % 3);
+      }
+  }
+};
+constexpr ThreeByteIndices kThreeByte;
+
+
+RASTER_PERMUTE inline __m512i OneWeightLanes(__m512i d, __m512i s, __m512i given, __m512i keep, __m512i up) {
+  __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(d, keep), given);
+  x = _mm512_mask_add_epi16(x, _mm512_cmpgt_epi16_mask(d, s), x, up);
+  return Div255Widest(x);
+}
+
+// The colour's bytes under the three blocks of a group, widened to 16 bits.
+struct GroupColour {
+  __m512i lo[3], hi[3];
+};
+
+// 64 pixels (192 bytes at d) by the weights w of each pixel; only the
+// first `blocks` 64-byte blocks when fewer hold pixels.
+RASTER_PERMUTE inline void WeightedGroup(uint8_t* d, __m512i w, const GroupColour& s, const __m512i* pick,
+                                         int blocks = 3) {
+  const __m512i z = _mm512_setzero_si512();
+  for (int k = 0; k < blocks; ++k) {
+    __m512i dv = _mm512_loadu_si512(d + 64 * k);
+    __m512i wk = _mm512_permutexvar_epi8(pick[k], w);
+    __m512i lo = PartialLanesWidest<0, false>(_mm512_unpacklo_epi8(dv, z), s.lo[k], _mm512_unpacklo_epi8(wk, z));
+    __m512i hi = PartialLanesWidest<0, false>(_mm512_unpackhi_epi8(dv, z), s.hi[k], _mm512_unpackhi_epi8(wk, z));
+    _mm512_storeu_si512(d + 64 * k, _mm512_packus_epi16(lo, hi));
+  }
+}
+
+// 64 pixels at one weight: d (255 - a) + s a + (254 where d > s), with
+// s a (given) and 255 - a (keep) worked out once.
+RASTER_PERMUTE inline void OneWeightGroup(uint8_t* d, const GroupColour& s, const GroupColour& given, __m512i keep,
+                                          __m512i up, int blocks = 3) {
+  const __m512i z = _mm512_setzero_si512();
+  for (int k = 0; k < blocks; ++k) {
+    __m512i dv = _mm512_loadu_si512(d + 64 * k);
+    __m512i lo = OneWeightLanes(_mm512_unpacklo_epi8(dv, z), s.lo[k], given.lo[k], keep, up);
+    __m512i hi = OneWeightLanes(_mm512_unpackhi_epi8(dv, z), s.hi[k], given.hi[k], keep, up);
+    _mm512_storeu_si512(d + 64 * k, _mm512_packus_epi16(lo, hi));
+  }
+}
+
+// Copies n bytes (below 256) by fixed-size moves: the library copy of a few
+// bytes uses masked moves, which stall on some processors.
+inline void CopyFew(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n & 128) __builtin_memcpy(d, s, 128), d += 128, s += 128;
+  if (n & 64) __builtin_memcpy(d, s, 64), d += 64, s += 64;
+  if (n & 32) __builtin_memcpy(d, s, 32), d += 32, s += 32;
+  if (n & 16) __builtin_memcpy(d, s, 16), d += 16, s += 16;
+  if (n & 8) __builtin_memcpy(d, s, 8), d += 8, s += 8;
+  if (n & 4) __builtin_memcpy(d, s, 4), d += 4, s += 4;
+  if (n & 2) __builtin_memcpy(d, s, 2), d += 2, s += 2;
+  if (n & 1) *d = *s;
+}
+
+// Whole groups are worked in place with plain loads and stores; the last
+// pixels (fewer than 64) are copied into a group-sized buffer, worked there
+// and copied back.  Masked loads and stores would save the copies but stall
+// for many cycles on some processors, outside the cache above all.
+RASTER_PERMUTE void OneColourThreeBytes(uint8_t* d, const uint8_t* colour, const uint8_t* wrow, int a,
+                                        uint32_t n) {
+  const __m512i z = _mm512_setzero_si512();
+  uint32_t word = uint32_t(colour[0]) | uint32_t(colour[1]) << 8 | uint32_t(colour[2]) << 16;
+  const __m512i cv = _mm512_set1_epi32(static_cast<int>(word));
+  GroupColour s;
+  __m512i pick[3];
+  for (int k = 0; k < 3; ++k) {
+    __m512i b = _mm512_permutexvar_epi8(_mm512_load_si512(kThreeByte.channel[k]), cv);
+    s.lo[k] = _mm512_unpacklo_epi8(b, z);
+    s.hi[k] = _mm512_unpackhi_epi8(b, z);
+    pick[k] = _mm512_load_si512(kThreeByte.pixel[k]);
+  }
+  const uint32_t whole = n & ~uint32_t{63}, rest = n - whole;
+  alignas(64) uint8_t tail[192];
+  const size_t tailBytes = static_cast<size_t>(rest) * 3;
+  const int tailBlocks = static_cast<int>((tailBytes + 63) / 64);
+  uint8_t* last = d + static_cast<size_t>(whole) * 3;
+  if (!wrow) {
+    const __m512i wc = _mm512_set1_epi16(static_cast<short>(a));
+    const __m512i keep = _mm512_set1_epi16(static_cast<short>(255 - a)), up = _mm512_set1_epi16(254);
+    GroupColour given;
+    for (int k = 0; k < 3; ++k) {
+      given.lo[k] = _mm512_mullo_epi16(s.lo[k], wc);
+      given.hi[k] = _mm512_mullo_epi16(s.hi[k], wc);
+    }
+    for (uint32_t i = 0; i < whole; i += 64) OneWeightGroup(d + static_cast<size_t>(i) * 3, s, given, keep, up);
+    if (rest) {
+      CopyFew(tail, last, tailBytes);
+      OneWeightGroup(tail, s, given, keep, up, tailBlocks);
+      CopyFew(last, tail, tailBytes);
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < whole; i += 64)
+    WeightedGroup(d + static_cast<size_t>(i) * 3, _mm512_loadu_si512(wrow + i), s, pick);
+  if (rest) {
+    alignas(64) uint8_t w[64] = {};
+    CopyFew(w, wrow + whole, rest);
+    CopyFew(tail, last, tailBytes);
+    WeightedGroup(tail, _mm512_load_si512(w), s, pick, tailBlocks);
+    CopyFew(last, tail, tailBytes);
+  }
+}
+const bool kHasPermute = __builtin_cpu_supports("avx512vbmi");
+
 // The widest lanes the processor has: 2 for AVX-512, 1 for AVX2, 0 for
 // SSE2 alone; tests lower it to reach every form.
 int DetectWidth() {
@@ -517,6 +639,13 @@ void MergeFlat(int variant, uint8_t* d, const uint8_t* s, int step, const uint8_
                const uint8_t* b, uint8_t op, uint32_t n, uint32_t mode) {
   constexpr bool K = CH == 4;
   const bool add = mode == RASTER_MERGE_ADD;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  if (CH == 3 && step == 0 && !add && gWidth == 2 && kHasPermute &&
+      (variant == KERNEL_ONE_ROW || variant == KERNEL_OPACITY)) {
+    OneColourThreeBytes(d, s, variant == KERNEL_ONE_ROW ? a : nullptr, op, n);
+    return;
+  }
+#endif
   uint8_t colour[256 * CH];
   if (step == 0) {
     // The colour repeated by doubling copies (one pixel, two, four, ...).

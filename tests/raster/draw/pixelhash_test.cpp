@@ -198,6 +198,49 @@ TEST(DrawingPixels, EveryCaseKeepsItsBytes) {
   RasterMergeLaneWidth(-1);
 }
 
+// An antialiased ellipse filled with a callback's tile, where the callback
+// itself draws antialiased ellipses (of other sizes) before it hands the
+// tile over: the outer ellipse keeps its own mask and coverage while the
+// inner ones draw, so it paints what it paints with a quiet callback.
+bool g_drawInside = false;
+RasterBitmap* StripedTile(uint32_t, uint32_t w, uint32_t h) {
+  if (g_drawInside) {
+    Bitmap other(Patterned(RASTER_RGB, 120, 90, 11));
+    Context c;
+    drawtest::SetUniform(c, Rgb(1, 2, 3));
+    c->antialias = 1;
+    for (int k = 0; k < 3; ++k) {
+      c->position = {30 + 20 * k, 40};
+      RasterEllipse(c, other, 17 + 31 * k, 11 + 23 * k);
+    }
+  }
+  RasterBitmap* tile = RasterCreateBitmap(RASTER_RGB, static_cast<int>(w), static_cast<int>(h), 0, 0);
+  for (uint32_t i = 0; tile && i < tile->imageSize; ++i) tile->bits[i] = static_cast<uint8_t>(i * 7 / 5);
+  return tile;
+}
+
+uint64_t CallbackEllipses(bool drawInside) {
+  g_drawInside = drawInside;
+  Bitmap b(Patterned(RASTER_RGB, 160, 140, 12));
+  Context c;
+  FillStyle* s = RasterCreateFill(FILL_CALLBACK, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                                  StripedTile, 0);
+  s->callbackUser = 1;
+  RasterFreeFill(RasterSetFillStyle(c, s));
+  c->antialias = 1;
+  const int sizes[][4] = {{80, 70, 90, 61}, {20, 30, 15, 9}, {150, 120, 201, 147}};
+  for (const auto& e : sizes) {
+    c->position = {e[0], e[1]};
+    EXPECT_EQ(RasterEllipse(c, b, e[2], e[3]), 1);
+  }
+  g_drawInside = false;
+  return PixelHash(b);
+}
+
+TEST(DrawingPixels, EllipseThroughCallbackDrawingEllipses) {
+  EXPECT_EQ(CallbackEllipses(true), CallbackEllipses(false));
+}
+
 // The hash sees a one-byte change anywhere, padding aside.
 TEST(DrawingPixels, HashSeesEveryByte) {
   Bitmap b(Patterned(RASTER_RGB, 7, 3, 9));
