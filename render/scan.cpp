@@ -290,6 +290,59 @@ int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdg
   return RndSetupEdge(r0, c0, r1, c1, z0, z1, s->tileSamples.top, s->tileSamples.bottom, e);
 }
 
+// An edge slot's setup kept for the faces of the mesh being drawn: the two
+// faces on either side of a mesh edge set up the same edge (the setup
+// depends only on its two mapped vertices and the tile's rows), so the
+// second takes the first one's.  Valid while the vertices' kept sample
+// positions are (the same stamp).
+struct KeptEdge {
+  uint32_t stamp;
+  int32_t covers;  // RndSetupEdge's answer
+  uint16_t upper, lower;
+  int64_t x, xStep;
+  int32_t row, depth, depthStep, rowsLeft, rowCount;
+};
+
+struct EdgeKeeper {
+  KeptEdge* kept = nullptr;
+  uint32_t edgeCount = 0;
+  uint32_t stamp = 0;
+};
+
+// SetupSlotEdge for mesh edge `index`, through the keeper when it holds
+// the mesh's edges: the edge gets the fields RndSetupEdge sets (none when
+// it covers no row of the tile).
+int32_t SlotEdge(ScanState* s, VertexMapper* m, EdgeKeeper* k, const Mesh* mesh, uint16_t index, ScanEdge* e,
+                 uint16_t* upper, uint16_t* lower) {
+  if (!k->kept || index >= k->edgeCount) return SetupSlotEdge(s, m, mesh->edges[index], e, upper, lower);
+  KeptEdge& ke = k->kept[index];
+  if (ke.stamp != k->stamp) {
+    ScanEdge t;
+    ke.covers = SetupSlotEdge(s, m, mesh->edges[index], &t, &ke.upper, &ke.lower);
+    if (ke.covers) {
+      ke.x = t.x;
+      ke.xStep = t.xStep;
+      ke.row = t.row;
+      ke.depth = t.depth;
+      ke.depthStep = t.depthStep;
+      ke.rowsLeft = t.rowsLeft;
+      ke.rowCount = t.rowCount;
+    }
+    ke.stamp = k->stamp;
+  }
+  *upper = ke.upper;
+  *lower = ke.lower;
+  if (!ke.covers) return 0;
+  e->x = ke.x;
+  e->xStep = ke.xStep;
+  e->row = ke.row;
+  e->depth = ke.depth;
+  e->depthStep = ke.depthStep;
+  e->rowsLeft = ke.rowsLeft;
+  e->rowCount = ke.rowCount;
+  return 1;
+}
+
 void ColourToChannels(const FloatColor& c, int32_t out[3]) {
   RGBColor rgb;
   EngFloatsToRGB16(&rgb, c.red, c.green, c.blue);
@@ -810,18 +863,19 @@ void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot,
   }
 }
 
-int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
-                        const Vec3* projected, int32_t* status) {
+namespace {
+
+int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye, VertexMapper* mapper,
+                     EdgeKeeper* keeper, const Vec3* worldNormal, int32_t* status) {
   *status = 0;
   if (face->edgeCount > 4) return 0;
   ScanState* s = RndScanState();
   ScanEdge e[4];
   int n = 0;
-  VertexMapper mapper{s, projected};
   const uint16_t* list = EngFaceEdges(face);
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     uint16_t upper, lower;
-    if (SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], &e[n], &upper, &lower)) {
+    if (SlotEdge(s, mapper, keeper, mesh, list[slot], &e[n], &upper, &lower)) {
       e[n].order = slot;
       ++n;
     }
@@ -830,7 +884,8 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
 
   FloatColor c = {0.0f, 0.0f, 0.0f};
   const int32_t shaded =
-      RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+      worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
+                  : RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
   if (shaded != 0) {
     *status = shaded;
     return 1;
@@ -838,6 +893,15 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
   s->flatColour = EngColorToPacked(c);
 
   return FillChains(s, e, n, kRndShadeFlat);
+}
+
+}  // namespace
+
+int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
+                        const Vec3* projected, int32_t* status) {
+  VertexMapper mapper{RndScanState(), projected};
+  EdgeKeeper keeper;
+  return FillFlatQuad(object, mesh, face, eye, &mapper, &keeper, nullptr, status);
 }
 
 namespace {
@@ -866,6 +930,13 @@ std::vector<VertexShade> gVertexShades;
 std::vector<MappedVertex> gMappedVertices;
 const Vec3* gMappedFrom = nullptr;
 uint32_t gMapStamp = 0;
+// Edge setups of the mesh's edges, kept with the sample positions (the
+// same stamp).
+std::vector<KeptEdge> gKeptEdges;
+// The world normals of the mesh's faces (RndShadeWorldNormal of each face
+// normal), taken when the mesh's drawing begins and again after a yield.
+std::vector<Vec3> gFaceWorldNormals;
+bool gHaveFaceWorldNormals = false;
 
 }  // namespace
 
@@ -876,6 +947,7 @@ void NewMapStamp() {
   gMappedFrom = nullptr;
   if (++gMapStamp == 0) {
     for (MappedVertex& m : gMappedVertices) m.stamp = 0;
+    for (KeptEdge& e : gKeptEdges) e.stamp = 0;
     gMapStamp = 1;
   }
 }
@@ -899,12 +971,20 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   RndShadeKeepFrame(object);
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
+  if (gKeptEdges.size() < mesh->edgeCount) gKeptEdges.resize(mesh->edgeCount, KeptEdge{});
   NewShadeStamp();
   NewMapStamp();
+  gHaveFaceWorldNormals = false;
+  if (object && mesh->faceCount > 0) {
+    if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
+    RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
+    gHaveFaceWorldNormals = true;
+  }
 }
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
+  gHaveFaceWorldNormals = false;
   RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
@@ -915,13 +995,38 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          const Vec3* projected) {
   ScanState* s = RndScanState();
   if (!s->table || s->tableRows <= 0 || face->edgeCount < 2) return 0;
+  const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
+  // A yield may have changed the scene: colours and sample positions kept
+  // before it are dropped.
+  if (shared && gShadeYields != RndYieldCalls()) {
+    NewShadeStamp();
+    NewMapStamp();
+    if (gHaveFaceWorldNormals) RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
+  }
+  // The face's world normal as the mesh's drawing took it.
+  const Vec3* worldNormal = shared && gHaveFaceWorldNormals && faceIndex < mesh->faceCount &&
+                                    face == &mesh->faces[faceIndex]
+                                ? &gFaceWorldNormals[faceIndex]
+                                : nullptr;
+  VertexMapper mapper{s, projected};
+  EdgeKeeper keeper;
+  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    gMappedFrom = projected;
+    mapper.meshKept = gMappedVertices.data();
+    mapper.vertexCount = mesh->vertexCount;
+    mapper.stamp = gMapStamp;
+    if (mesh->edgeCount <= gKeptEdges.size()) {
+      keeper.kept = gKeptEdges.data();
+      keeper.edgeCount = mesh->edgeCount;
+      keeper.stamp = gMapStamp;
+    }
+  }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
-    if (RndFillFlatQuad(object, mesh, face, eye, projected, &status)) return status;
+    if (FillFlatQuad(object, mesh, face, eye, &mapper, &keeper, worldNormal, &status)) return status;
   }
 
   RndResetEdgeRange(kRndEdgeRangeEmpty);
-  VertexMapper mapper{s, projected};
   const uint16_t* list = EngFaceEdges(face);
   int32_t filed = 0;
   // Each vertex ends two edge slots: its colour is shaded once per face and
@@ -933,19 +1038,6 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   };
   Shaded shaded[8];
   int shadedCount = 0;
-  const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
-  // A yield may have changed the scene: colours and sample positions kept
-  // before it are dropped.
-  if (shared && gShadeYields != RndYieldCalls()) {
-    NewShadeStamp();
-    NewMapStamp();
-  }
-  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
-    gMappedFrom = projected;
-    mapper.meshKept = gMappedVertices.data();
-    mapper.vertexCount = mesh->vertexCount;
-    mapper.stamp = gMapStamp;
-  }
   Vec3 worldFace;
   bool haveWorldFace = false;
   auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
@@ -969,7 +1061,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       }
       if (slot) {
         if (!haveWorldFace) {
-          RndShadeWorldNormal(object, &face->normal, &worldFace);
+          if (worldNormal) worldFace = *worldNormal;
+          else RndShadeWorldNormal(object, &face->normal, &worldFace);
           haveWorldFace = true;
         }
         const int turned = RndShadeTurns(&worldFace, &slot->view) ? 1 : 0;
@@ -1055,11 +1148,10 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         const MeshEdge& me = mesh->edges[list[slot]];
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
-        if (b->row < a->row) std::swap(a, b);
         std::memset(&quad[n], 0, sizeof quad[n]);
-        if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
-                          s->tileSamples.bottom, &quad[n]))
-          continue;
+        uint16_t upper, lower;
+        if (!SlotEdge(s, &quadMapper, &keeper, mesh, list[slot], &quad[n], &upper, &lower)) continue;
+        if (upper != me.v0) std::swap(a, b);
         quad[n].order = slot;
         std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
         RndGouraudSteps(&quad[n], b->colour);
@@ -1069,7 +1161,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
         std::memset(&quad[n], 0, sizeof quad[n]);
         uint16_t upper, lower;
-        if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
+        if (!SlotEdge(s, &quadMapper, &keeper, mesh, list[slot], &quad[n], &upper, &lower)) continue;
         quad[n].order = slot;
         Vec3 pu, nu, pl, nl;
         RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
@@ -1090,7 +1182,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       return 4;
     }
     uint16_t upper, lower;
-    if (!SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], e, &upper, &lower)) {
+    if (!SlotEdge(s, &mapper, &keeper, mesh, list[slot], e, &upper, &lower)) {
       RndFreeScanEdge(e);
       continue;
     }
@@ -1108,7 +1200,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   }
   if (shading != kRndShadeSmooth) {
     FloatColor c = {0.0f, 0.0f, 0.0f};
-    RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+    if (worldNormal) RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c);
+    else RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
     s->flatColour = EngColorToPacked(c);
   }
   if (filed) RndFillSpans(shading);
