@@ -29,6 +29,18 @@
 
 namespace {
 
+// The reciprocals of the divisors 1 .. kReciprocals - 1 (the widths of
+// spans and the heights of edges), for the steps' integer quotients.
+constexpr int32_t kReciprocals = 1024;
+struct Reciprocals {
+  double of[kReciprocals];
+  Reciprocals() {
+    of[0] = 0.0;
+    for (int32_t i = 1; i < kReciprocals; ++i) of[i] = 1.0 / (double)i;
+  }
+};
+const Reciprocals gReciprocals;
+
 constexpr int32_t kEdgesPerBlock = 256;
 constexpr double kSampleLimit = 30000.0;
 
@@ -428,15 +440,26 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
     const int32_t width = x2 - x1;
     if (width > 0 && row >= clip.top && row < clip.bottom) {
-      // The steps as SpanBetween takes them: integer quotients through doubles.
-      const double w = (double)width;
-      const int32_t depthStep = (int32_t)(int64_t)((double)((int64_t)b.depth - a.depth) / w);
+      // The steps as SpanBetween takes them: integer quotients (of narrow
+      // spans through the reciprocals, see RndStepQuotient).
+      const int32_t depthStep = (int32_t)RndStepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
       if (kSmooth) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
-        const __m128d wv = _mm_set1_pd(w);
-        const __m128i q01 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(diff), wv));
-        const __m128i q23 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(diff, 8)), wv));
+        const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
+        __m128i q01, q23;
+        if (width < kReciprocals) {
+          // Colour differences lie far inside RndStepQuotient's range.
+          const __m128d r = _mm_set1_pd(gReciprocals.of[width]);
+          const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+          const __m128d v01 = _mm_mul_pd(d01, r), v23 = _mm_mul_pd(d23, r);
+          q01 = _mm_cvttpd_epi32(_mm_add_pd(v01, _mm_or_pd(_mm_and_pd(v01, sign), away)));
+          q23 = _mm_cvttpd_epi32(_mm_add_pd(v23, _mm_or_pd(_mm_and_pd(v23, sign), away)));
+        } else {
+          const __m128d wv = _mm_set1_pd((double)width);
+          q01 = _mm_cvttpd_epi32(_mm_div_pd(d01, wv));
+          q23 = _mm_cvttpd_epi32(_mm_div_pd(d23, wv));
+        }
         cStep = _mm_unpacklo_epi64(q01, q23);
         cStart = a.colour;
       }
@@ -664,15 +687,27 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
   *depth = ToDepth(((double)p->z - s->depthOffset) * s->depthScale);
 }
 
+int64_t RndStepQuotient(int64_t n, int32_t d) {
+  if (d <= 0 || d >= kReciprocals || n > kRndStepQuotientLimit || n < -kRndStepQuotientLimit)
+    return (int64_t)((double)n / (double)d);
+  // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
+  // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
+  // error below 2^-52); moved 2^-18 away from zero (rounded within 2^-21)
+  // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
+  // gives k, as the rounded quotient does.
+  const double v = (double)n * gReciprocals.of[d];
+  return (int64_t)(v + (n < 0 ? -0x1p-18 : 0x1p-18));
+}
+
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
                      int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
   const int32_t rows = rowB - rowA;
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
   e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  // The integer quotient through doubles (exact for differences below 2^53,
-  // see SpanBetween).
-  e->depthStep = (int32_t)(int64_t)((double)((int64_t)zB - zA) / (double)rows);
+  // The integer quotient (the one through doubles, exact for differences
+  // below 2^53, see SpanBetween).
+  e->depthStep = (int32_t)RndStepQuotient((int64_t)zB - zA, rows);
   e->x = (int64_t)colA * 65536;
   e->row = rowA;
   e->depth = zA;
@@ -683,8 +718,7 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
   // The integer quotients through doubles (exact, see SpanBetween).
-  const double rows = (double)e->rowCount;
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)((double)((int64_t)lower[k] - e->colour[k]) / rows);
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
 }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
