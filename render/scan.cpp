@@ -971,6 +971,26 @@ std::vector<KeptEdge> gKeptEdges;
 // normal), taken when the mesh's drawing begins and again after a yield.
 std::vector<Vec3> gFaceWorldNormals;
 bool gHaveFaceWorldNormals = false;
+// Likewise the world normals of the mesh's vertex normals.
+std::vector<Vec3> gVertexWorldNormals;
+bool gHaveVertexWorldNormals = false;
+
+// Takes the world normals of the mesh's faces and vertex normals.
+void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
+  gHaveFaceWorldNormals = false;
+  gHaveVertexWorldNormals = false;
+  if (!object) return;
+  if (mesh->faceCount > 0) {
+    if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
+    RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
+    gHaveFaceWorldNormals = true;
+  }
+  if (mesh->normals && mesh->vertexCount > 0) {
+    if (gVertexWorldNormals.size() < mesh->vertexCount) gVertexWorldNormals.resize(mesh->vertexCount);
+    RndShadeVertexWorldNormals(object, mesh, gVertexWorldNormals.data());
+    gHaveVertexWorldNormals = true;
+  }
+}
 
 }  // namespace
 
@@ -1008,17 +1028,13 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   if (gKeptEdges.size() < mesh->edgeCount) gKeptEdges.resize(mesh->edgeCount, KeptEdge{});
   NewShadeStamp();
   NewMapStamp();
-  gHaveFaceWorldNormals = false;
-  if (object && mesh->faceCount > 0) {
-    if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
-    RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
-    gHaveFaceWorldNormals = true;
-  }
+  TakeWorldNormals(object, mesh);
 }
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
   gHaveFaceWorldNormals = false;
+  gHaveVertexWorldNormals = false;
   RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
@@ -1035,7 +1051,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   if (shared && gShadeYields != RndYieldCalls()) {
     NewShadeStamp();
     NewMapStamp();
-    if (gHaveFaceWorldNormals) RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
+    TakeWorldNormals(object, mesh);
   }
   // The face's world normal as the mesh's drawing took it.
   const Vec3* worldNormal = shared && gHaveFaceWorldNormals && faceIndex < mesh->faceCount &&
@@ -1102,7 +1118,13 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         const int turned = RndShadeTurns(&worldFace, &slot->view) ? 1 : 0;
         if (!(slot->have & (1 << turned))) {
           FloatColor c = {0.0f, 0.0f, 0.0f};
-          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c);
+          // The normal's world normal when the mesh's drawing took it.
+          const Vec3* world = nullptr;
+          if (gHaveVertexWorldNormals && std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
+            world = &gVertexWorldNormals[v];
+          else if (worldNormal && std::memcmp(&normal, &face->normal, sizeof normal) == 0)
+            world = worldNormal;
+          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
           ColourToChannels(c, slot->colour[turned]);
           slot->have = static_cast<uint8_t>(slot->have | (1 << turned));
         }

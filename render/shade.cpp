@@ -386,27 +386,30 @@ int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* nor
   return ShadePoint(object, point, normal, flags, normal, -1, worldNormal, out);
 }
 
-void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out) {
+namespace {
+
+// NormalToWorld of `count` normals, normal(i) giving the i-th, into out.
+template <typename NormalAt>
+void WorldNormals(const SceneObject* object, uint32_t count, NormalAt normal, Vec3* out) {
   Mat4 own;
   const Mat4* m = &own;
   if (KeptFor(object)) m = &gKept.normals;
   else NormalMatrix(object, &own);
   const float* a = m->m;
-  const uint16_t count = mesh->faceCount;
-  uint16_t f = 0;
+  uint32_t f = 0;
 #if defined(__SSE2__)
-  // Four faces at a time, each lane with the operations of NormalToWorld in
-  // its order (packed products, sums, square roots and quotients round as
-  // the single ones do).
+  // Four normals at a time, each lane with the operations of NormalToWorld
+  // in its order (packed products, sums, square roots and quotients round
+  // as the single ones do).
   const __m128 a0 = _mm_set1_ps(a[0]), a1 = _mm_set1_ps(a[1]), a2 = _mm_set1_ps(a[2]);
   const __m128 a4 = _mm_set1_ps(a[4]), a5 = _mm_set1_ps(a[5]), a6 = _mm_set1_ps(a[6]);
   const __m128 a8 = _mm_set1_ps(a[8]), a9 = _mm_set1_ps(a[9]), a10 = _mm_set1_ps(a[10]);
   const __m128 zero = _mm_setzero_ps();
   for (; f + 4 <= count; f += 4) {
-    const MeshFace* q = &mesh->faces[f];
-    const __m128 x = _mm_set_ps(q[3].normal.x, q[2].normal.x, q[1].normal.x, q[0].normal.x);
-    const __m128 y = _mm_set_ps(q[3].normal.y, q[2].normal.y, q[1].normal.y, q[0].normal.y);
-    const __m128 z = _mm_set_ps(q[3].normal.z, q[2].normal.z, q[1].normal.z, q[0].normal.z);
+    const Vec3 &n0 = normal(f), &n1 = normal(f + 1), &n2 = normal(f + 2), &n3 = normal(f + 3);
+    const __m128 x = _mm_set_ps(n3.x, n2.x, n1.x, n0.x);
+    const __m128 y = _mm_set_ps(n3.y, n2.y, n1.y, n0.y);
+    const __m128 z = _mm_set_ps(n3.z, n2.z, n1.z, n0.z);
     const __m128 rx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a0), _mm_mul_ps(y, a4)), _mm_mul_ps(z, a8));
     const __m128 ry = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a1), _mm_mul_ps(y, a5)), _mm_mul_ps(z, a9));
     const __m128 rz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a2), _mm_mul_ps(y, a6)), _mm_mul_ps(z, a10));
@@ -425,12 +428,23 @@ void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3*
   }
 #endif
   for (; f < count; ++f) {
-    out[f] = TransformVector(&mesh->faces[f].normal, m);
+    out[f] = TransformVector(&normal(f), m);
     Normalize(&out[f]);
   }
 }
 
+}  // namespace
+
+void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out) {
+  WorldNormals(object, mesh->faceCount, [mesh](uint32_t i) -> const Vec3& { return mesh->faces[i].normal; }, out);
+}
+
+void RndShadeVertexWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out) {
+  if (!mesh->normals) return;
+  WorldNormals(object, mesh->vertexCount, [mesh](uint32_t i) -> const Vec3& { return mesh->normals[i]; }, out);
+}
+
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
-                            FloatColor* out) {
-  return ShadePoint(object, point, normal, flags, nullptr, turned ? 1 : 0, nullptr, out);
+                            FloatColor* out, const Vec3* worldNormal) {
+  return ShadePoint(object, point, normal, flags, nullptr, turned ? 1 : 0, worldNormal, out);
 }

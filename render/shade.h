@@ -57,10 +57,14 @@ void RndShadeKeepFrame(const SceneObject* object);
 // RndShadeWorldNormal gives it for that normal.
 int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* worldNormal,
                          int16_t flags, FloatColor* out);
-// RndShadeWorldNormal of every face normal of the mesh into out[face].
+// RndShadeWorldNormal of every face normal of the mesh into out[face], and
+// of every vertex normal into out[vertex] (nothing without vertex normals).
 void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);
+void RndShadeVertexWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);
+// With `worldNormal` (RndShadeWorldNormal of `normal`) the normal is not
+// taken into world space again.
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
-                            FloatColor* out);
+                            FloatColor* out, const Vec3* worldNormal = nullptr);
 
 // The light's direction from the point (not normalised; minus the light's
 // direction for a directional light), its colour at the point and its

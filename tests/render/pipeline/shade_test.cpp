@@ -232,8 +232,9 @@ const Vec3* WavySheet(Vec3* out, int column, int row, void*) {
 
 // The face normals taken for a whole mesh at once give each face the bits
 // RndShadeWorldNormal gives it (a zero normal stays zero), with the kept
-// frame and without, and a flat face shaded with its kept world normal
-// gets the colour RndShadePoint gives it, under two directional lights
+// frame and without, as do the vertex normals; a flat face shaded with its
+// kept world normal gets the colour RndShadePoint gives it, and a vertex
+// with its own the colour it gets without, under two directional lights
 // and a point light (the lights' directions alternate from point to point).
 TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
   AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
@@ -280,6 +281,24 @@ TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
     EXPECT_GT(lit, 5);
     EXPECT_EQ(world[6].x, 0.0f);
     EXPECT_EQ(world[6].z, 0.0f);
+    // The vertex normals likewise, and a point shaded with its vertex's
+    // kept world normal either way round.
+    ASSERT_NE(mesh->normals, nullptr);
+    std::vector<Vec3> vertexWorld(mesh->vertexCount, Vec3{-9, -9, -9});
+    RndShadeVertexWorldNormals(sheet, mesh, vertexWorld.data());
+    for (uint16_t v = 0; v < mesh->vertexCount; ++v) {
+      Vec3 want;
+      RndShadeWorldNormal(sheet, &mesh->normals[v], &want);
+      EXPECT_EQ(std::memcmp(&want, &vertexWorld[v], sizeof want), 0) << "vertex " << v;
+      for (bool turned : {false, true}) {
+        FloatColor a = {-1, -1, -1}, b = {-2, -2, -2};
+        ASSERT_EQ(RndShadePointTurned(sheet, &mesh->positions[v], &mesh->normals[v], kShadeScanFlags, turned, &a), 0);
+        ASSERT_EQ(RndShadePointTurned(sheet, &mesh->positions[v], &mesh->normals[v], kShadeScanFlags, turned, &b,
+                                      &vertexWorld[v]),
+                  0);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "vertex " << v << " turned " << turned;
+      }
+    }
   }
   RndShadeKeepFrame(nullptr);
   EngDetachLight(point);
