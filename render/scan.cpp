@@ -302,59 +302,6 @@ int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdg
   return RndSetupEdge(r0, c0, r1, c1, z0, z1, s->tileSamples.top, s->tileSamples.bottom, e);
 }
 
-// An edge slot's setup kept for the faces of the mesh being drawn: the two
-// faces on either side of a mesh edge set up the same edge (the setup
-// depends only on its two mapped vertices and the tile's rows), so the
-// second takes the first one's.  Valid while the vertices' kept sample
-// positions are (the same stamp).
-struct KeptEdge {
-  uint32_t stamp;
-  int32_t covers;  // RndSetupEdge's answer
-  uint16_t upper, lower;
-  int64_t x, xStep;
-  int32_t row, depth, depthStep, rowsLeft, rowCount;
-};
-
-struct EdgeKeeper {
-  KeptEdge* kept = nullptr;
-  uint32_t edgeCount = 0;
-  uint32_t stamp = 0;
-};
-
-// SetupSlotEdge for mesh edge `index`, through the keeper when it holds
-// the mesh's edges: the edge gets the fields RndSetupEdge sets (none when
-// it covers no row of the tile).
-int32_t SlotEdge(ScanState* s, VertexMapper* m, EdgeKeeper* k, const Mesh* mesh, uint16_t index, ScanEdge* e,
-                 uint16_t* upper, uint16_t* lower) {
-  if (!k->kept || index >= k->edgeCount) return SetupSlotEdge(s, m, mesh->edges[index], e, upper, lower);
-  KeptEdge& ke = k->kept[index];
-  if (ke.stamp != k->stamp) {
-    ScanEdge t;
-    ke.covers = SetupSlotEdge(s, m, mesh->edges[index], &t, &ke.upper, &ke.lower);
-    if (ke.covers) {
-      ke.x = t.x;
-      ke.xStep = t.xStep;
-      ke.row = t.row;
-      ke.depth = t.depth;
-      ke.depthStep = t.depthStep;
-      ke.rowsLeft = t.rowsLeft;
-      ke.rowCount = t.rowCount;
-    }
-    ke.stamp = k->stamp;
-  }
-  *upper = ke.upper;
-  *lower = ke.lower;
-  if (!ke.covers) return 0;
-  e->x = ke.x;
-  e->xStep = ke.xStep;
-  e->row = ke.row;
-  e->depth = ke.depth;
-  e->depthStep = ke.depthStep;
-  e->rowsLeft = ke.rowsLeft;
-  e->rowCount = ke.rowCount;
-  return 1;
-}
-
 void ColourToChannels(const FloatColor& c, int32_t out[3]) {
   RGBColor rgb;
   EngFloatsToRGB16(&rgb, c.red, c.green, c.blue);
@@ -900,7 +847,7 @@ void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot,
 namespace {
 
 int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye, VertexMapper* mapper,
-                     EdgeKeeper* keeper, const Vec3* worldNormal, int32_t* status) {
+                     const Vec3* worldNormal, int32_t* status) {
   *status = 0;
   if (face->edgeCount > 4) return 0;
   ScanState* s = RndScanState();
@@ -909,7 +856,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
   const uint16_t* list = EngFaceEdges(face);
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     uint16_t upper, lower;
-    if (SlotEdge(s, mapper, keeper, mesh, list[slot], &e[n], &upper, &lower)) {
+    if (SetupSlotEdge(s, mapper, mesh->edges[list[slot]], &e[n], &upper, &lower)) {
       e[n].order = slot;
       ++n;
     }
@@ -934,8 +881,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
 int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
                         const Vec3* projected, int32_t* status) {
   VertexMapper mapper{RndScanState(), projected};
-  EdgeKeeper keeper;
-  return FillFlatQuad(object, mesh, face, eye, &mapper, &keeper, nullptr, status);
+  return FillFlatQuad(object, mesh, face, eye, &mapper, nullptr, status);
 }
 
 namespace {
@@ -964,9 +910,6 @@ std::vector<VertexShade> gVertexShades;
 std::vector<MappedVertex> gMappedVertices;
 const Vec3* gMappedFrom = nullptr;
 uint32_t gMapStamp = 0;
-// Edge setups of the mesh's edges, kept with the sample positions (the
-// same stamp).
-std::vector<KeptEdge> gKeptEdges;
 // The world normals of the mesh's faces (RndShadeWorldNormal of each face
 // normal), taken when the mesh's drawing begins and again after a yield.
 std::vector<Vec3> gFaceWorldNormals;
@@ -1001,7 +944,6 @@ void NewMapStamp() {
   gMappedFrom = nullptr;
   if (++gMapStamp == 0) {
     for (MappedVertex& m : gMappedVertices) m.stamp = 0;
-    for (KeptEdge& e : gKeptEdges) e.stamp = 0;
     gMapStamp = 1;
   }
 }
@@ -1025,7 +967,6 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   RndShadeKeepFrame(object);
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
-  if (gKeptEdges.size() < mesh->edgeCount) gKeptEdges.resize(mesh->edgeCount, KeptEdge{});
   NewShadeStamp();
   NewMapStamp();
   TakeWorldNormals(object, mesh);
@@ -1059,21 +1000,15 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                                 ? &gFaceWorldNormals[faceIndex]
                                 : nullptr;
   VertexMapper mapper{s, projected};
-  EdgeKeeper keeper;
   if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
     gMappedFrom = projected;
     mapper.meshKept = gMappedVertices.data();
     mapper.vertexCount = mesh->vertexCount;
     mapper.stamp = gMapStamp;
-    if (mesh->edgeCount <= gKeptEdges.size()) {
-      keeper.kept = gKeptEdges.data();
-      keeper.edgeCount = mesh->edgeCount;
-      keeper.stamp = gMapStamp;
-    }
   }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
-    if (FillFlatQuad(object, mesh, face, eye, &mapper, &keeper, worldNormal, &status)) return status;
+    if (FillFlatQuad(object, mesh, face, eye, &mapper, worldNormal, &status)) return status;
   }
 
   RndResetEdgeRange(kRndEdgeRangeEmpty);
@@ -1204,10 +1139,11 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         const MeshEdge& me = mesh->edges[list[slot]];
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
+        if (b->row < a->row) std::swap(a, b);
         std::memset(&quad[n], 0, sizeof quad[n]);
-        uint16_t upper, lower;
-        if (!SlotEdge(s, &quadMapper, &keeper, mesh, list[slot], &quad[n], &upper, &lower)) continue;
-        if (upper != me.v0) std::swap(a, b);
+        if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
+                          s->tileSamples.bottom, &quad[n]))
+          continue;
         quad[n].order = slot;
         std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
         RndGouraudSteps(&quad[n], b->colour);
@@ -1217,7 +1153,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
         std::memset(&quad[n], 0, sizeof quad[n]);
         uint16_t upper, lower;
-        if (!SlotEdge(s, &quadMapper, &keeper, mesh, list[slot], &quad[n], &upper, &lower)) continue;
+        if (!SetupSlotEdge(s, &quadMapper, mesh->edges[list[slot]], &quad[n], &upper, &lower)) continue;
         quad[n].order = slot;
         Vec3 pu, nu, pl, nl;
         RndVertexShadeInputs(mesh, face, slot, upper, lower, &pu, &nu, &pl, &nl);
@@ -1238,7 +1174,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       return 4;
     }
     uint16_t upper, lower;
-    if (!SlotEdge(s, &mapper, &keeper, mesh, list[slot], e, &upper, &lower)) {
+    if (!SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], e, &upper, &lower)) {
       RndFreeScanEdge(e);
       continue;
     }
