@@ -246,6 +246,12 @@ void RenderBeside(benchmark::State& state, int16_t antialias, int16_t shading) {
   }
   RndEndRender();
   OsmAnchorFree(anchor);
+  // The low 32 bits of the frame's FNV-1a hash: a faster renderer must
+  // leave it where it was.
+  uint64_t hash = 1469598103934665603ull;
+  for (uint32_t p : pixels)
+    for (int k = 0; k < 4; ++k) hash = (hash ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  state.counters["frame_hash"] = (double)(hash & 0xFFFFFFFFu);
   state.counters["covered_pixels"] = (double)covered;
   state.counters["anchor_covered_pixels"] = anchorCovered;
   state.counters["best_ms"] = best * 1e3;

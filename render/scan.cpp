@@ -29,6 +29,18 @@
 
 namespace {
 
+// The reciprocals of the divisors 1 .. kReciprocals - 1 (the widths of
+// spans and the heights of edges), for the steps' integer quotients.
+constexpr int32_t kReciprocals = 1024;
+struct Reciprocals {
+  double of[kReciprocals];
+  Reciprocals() {
+    of[0] = 0.0;
+    for (int32_t i = 1; i < kReciprocals; ++i) of[i] = 1.0 / (double)i;
+  }
+};
+const Reciprocals gReciprocals;
+
 constexpr int32_t kEdgesPerBlock = 256;
 constexpr double kSampleLimit = 30000.0;
 
@@ -375,15 +387,26 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
     const int32_t width = x2 - x1;
     if (width > 0 && row >= clip.top && row < clip.bottom) {
-      // The steps as SpanBetween takes them: integer quotients through doubles.
-      const double w = (double)width;
-      const int32_t depthStep = (int32_t)(int64_t)((double)((int64_t)b.depth - a.depth) / w);
+      // The steps as SpanBetween takes them: integer quotients (of narrow
+      // spans through the reciprocals, see RndStepQuotient).
+      const int32_t depthStep = (int32_t)RndStepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
       if (kSmooth) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
-        const __m128d wv = _mm_set1_pd(w);
-        const __m128i q01 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(diff), wv));
-        const __m128i q23 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(diff, 8)), wv));
+        const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
+        __m128i q01, q23;
+        if (width < kReciprocals) {
+          // Colour differences lie far inside RndStepQuotient's range.
+          const __m128d r = _mm_set1_pd(gReciprocals.of[width]);
+          const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+          const __m128d v01 = _mm_mul_pd(d01, r), v23 = _mm_mul_pd(d23, r);
+          q01 = _mm_cvttpd_epi32(_mm_add_pd(v01, _mm_or_pd(_mm_and_pd(v01, sign), away)));
+          q23 = _mm_cvttpd_epi32(_mm_add_pd(v23, _mm_or_pd(_mm_and_pd(v23, sign), away)));
+        } else {
+          const __m128d wv = _mm_set1_pd((double)width);
+          q01 = _mm_cvttpd_epi32(_mm_div_pd(d01, wv));
+          q23 = _mm_cvttpd_epi32(_mm_div_pd(d23, wv));
+        }
         cStep = _mm_unpacklo_epi64(q01, q23);
         cStart = a.colour;
       }
@@ -611,15 +634,27 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
   *depth = ToDepth(((double)p->z - s->depthOffset) * s->depthScale);
 }
 
+int64_t RndStepQuotient(int64_t n, int32_t d) {
+  if (d <= 0 || d >= kReciprocals || n > kRndStepQuotientLimit || n < -kRndStepQuotientLimit)
+    return (int64_t)((double)n / (double)d);
+  // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
+  // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
+  // error below 2^-52); moved 2^-18 away from zero (rounded within 2^-21)
+  // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
+  // gives k, as the rounded quotient does.
+  const double v = (double)n * gReciprocals.of[d];
+  return (int64_t)(v + (n < 0 ? -0x1p-18 : 0x1p-18));
+}
+
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
                      int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
   const int32_t rows = rowB - rowA;
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
   e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  // The integer quotient through doubles (exact for differences below 2^53,
-  // see SpanBetween).
-  e->depthStep = (int32_t)(int64_t)((double)((int64_t)zB - zA) / (double)rows);
+  // The integer quotient (the one through doubles, exact for differences
+  // below 2^53, see SpanBetween).
+  e->depthStep = (int32_t)RndStepQuotient((int64_t)zB - zA, rows);
   e->x = (int64_t)colA * 65536;
   e->row = rowA;
   e->depth = zA;
@@ -630,8 +665,7 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
   // The integer quotients through doubles (exact, see SpanBetween).
-  const double rows = (double)e->rowCount;
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)((double)((int64_t)lower[k] - e->colour[k]) / rows);
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
 }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
@@ -810,18 +844,19 @@ void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot,
   }
 }
 
-int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
-                        const Vec3* projected, int32_t* status) {
+namespace {
+
+int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye, VertexMapper* mapper,
+                     const Vec3* worldNormal, int32_t* status) {
   *status = 0;
   if (face->edgeCount > 4) return 0;
   ScanState* s = RndScanState();
   ScanEdge e[4];
   int n = 0;
-  VertexMapper mapper{s, projected};
   const uint16_t* list = EngFaceEdges(face);
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     uint16_t upper, lower;
-    if (SetupSlotEdge(s, &mapper, mesh->edges[list[slot]], &e[n], &upper, &lower)) {
+    if (SetupSlotEdge(s, mapper, mesh->edges[list[slot]], &e[n], &upper, &lower)) {
       e[n].order = slot;
       ++n;
     }
@@ -830,7 +865,8 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
 
   FloatColor c = {0.0f, 0.0f, 0.0f};
   const int32_t shaded =
-      RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+      worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
+                  : RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
   if (shaded != 0) {
     *status = shaded;
     return 1;
@@ -838,6 +874,14 @@ int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const V
   s->flatColour = EngColorToPacked(c);
 
   return FillChains(s, e, n, kRndShadeFlat);
+}
+
+}  // namespace
+
+int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
+                        const Vec3* projected, int32_t* status) {
+  VertexMapper mapper{RndScanState(), projected};
+  return FillFlatQuad(object, mesh, face, eye, &mapper, nullptr, status);
 }
 
 namespace {
@@ -866,6 +910,30 @@ std::vector<VertexShade> gVertexShades;
 std::vector<MappedVertex> gMappedVertices;
 const Vec3* gMappedFrom = nullptr;
 uint32_t gMapStamp = 0;
+// The world normals of the mesh's faces (RndShadeWorldNormal of each face
+// normal), taken when the mesh's drawing begins and again after a yield.
+std::vector<Vec3> gFaceWorldNormals;
+bool gHaveFaceWorldNormals = false;
+// Likewise the world normals of the mesh's vertex normals.
+std::vector<Vec3> gVertexWorldNormals;
+bool gHaveVertexWorldNormals = false;
+
+// Takes the world normals of the mesh's faces and vertex normals.
+void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
+  gHaveFaceWorldNormals = false;
+  gHaveVertexWorldNormals = false;
+  if (!object) return;
+  if (mesh->faceCount > 0) {
+    if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
+    RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
+    gHaveFaceWorldNormals = true;
+  }
+  if (mesh->normals && mesh->vertexCount > 0) {
+    if (gVertexWorldNormals.size() < mesh->vertexCount) gVertexWorldNormals.resize(mesh->vertexCount);
+    RndShadeVertexWorldNormals(object, mesh, gVertexWorldNormals.data());
+    gHaveVertexWorldNormals = true;
+  }
+}
 
 }  // namespace
 
@@ -901,10 +969,13 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
   NewShadeStamp();
   NewMapStamp();
+  TakeWorldNormals(object, mesh);
 }
 
 void RndEndMeshShading() {
   gShadeObject = nullptr;
+  gHaveFaceWorldNormals = false;
+  gHaveVertexWorldNormals = false;
   RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
@@ -915,13 +986,32 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                          const Vec3* projected) {
   ScanState* s = RndScanState();
   if (!s->table || s->tableRows <= 0 || face->edgeCount < 2) return 0;
+  const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
+  // A yield may have changed the scene: colours and sample positions kept
+  // before it are dropped.
+  if (shared && gShadeYields != RndYieldCalls()) {
+    NewShadeStamp();
+    NewMapStamp();
+    TakeWorldNormals(object, mesh);
+  }
+  // The face's world normal as the mesh's drawing took it.
+  const Vec3* worldNormal = shared && gHaveFaceWorldNormals && faceIndex < mesh->faceCount &&
+                                    face == &mesh->faces[faceIndex]
+                                ? &gFaceWorldNormals[faceIndex]
+                                : nullptr;
+  VertexMapper mapper{s, projected};
+  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    gMappedFrom = projected;
+    mapper.meshKept = gMappedVertices.data();
+    mapper.vertexCount = mesh->vertexCount;
+    mapper.stamp = gMapStamp;
+  }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
-    if (RndFillFlatQuad(object, mesh, face, eye, projected, &status)) return status;
+    if (FillFlatQuad(object, mesh, face, eye, &mapper, worldNormal, &status)) return status;
   }
 
   RndResetEdgeRange(kRndEdgeRangeEmpty);
-  VertexMapper mapper{s, projected};
   const uint16_t* list = EngFaceEdges(face);
   int32_t filed = 0;
   // Each vertex ends two edge slots: its colour is shaded once per face and
@@ -933,19 +1023,6 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   };
   Shaded shaded[8];
   int shadedCount = 0;
-  const bool shared = mesh == gShadeMesh && object == gShadeObject && object && mesh->vertexCount <= gVertexShades.size();
-  // A yield may have changed the scene: colours and sample positions kept
-  // before it are dropped.
-  if (shared && gShadeYields != RndYieldCalls()) {
-    NewShadeStamp();
-    NewMapStamp();
-  }
-  if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
-    gMappedFrom = projected;
-    mapper.meshKept = gMappedVertices.data();
-    mapper.vertexCount = mesh->vertexCount;
-    mapper.stamp = gMapStamp;
-  }
   Vec3 worldFace;
   bool haveWorldFace = false;
   auto shadeVertex = [&](uint16_t v, const Vec3& pos, const Vec3& normal, int32_t out[3]) {
@@ -969,13 +1046,20 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       }
       if (slot) {
         if (!haveWorldFace) {
-          RndShadeWorldNormal(object, &face->normal, &worldFace);
+          if (worldNormal) worldFace = *worldNormal;
+          else RndShadeWorldNormal(object, &face->normal, &worldFace);
           haveWorldFace = true;
         }
         const int turned = RndShadeTurns(&worldFace, &slot->view) ? 1 : 0;
         if (!(slot->have & (1 << turned))) {
           FloatColor c = {0.0f, 0.0f, 0.0f};
-          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c);
+          // The normal's world normal when the mesh's drawing took it.
+          const Vec3* world = nullptr;
+          if (gHaveVertexWorldNormals && std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
+            world = &gVertexWorldNormals[v];
+          else if (worldNormal && std::memcmp(&normal, &face->normal, sizeof normal) == 0)
+            world = worldNormal;
+          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
           ColourToChannels(c, slot->colour[turned]);
           slot->have = static_cast<uint8_t>(slot->have | (1 << turned));
         }
@@ -1108,7 +1192,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   }
   if (shading != kRndShadeSmooth) {
     FloatColor c = {0.0f, 0.0f, 0.0f};
-    RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+    if (worldNormal) RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c);
+    else RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
     s->flatColour = EngColorToPacked(c);
   }
   if (filed) RndFillSpans(shading);

@@ -112,6 +112,12 @@ void RndSetChainFill(int32_t on);
 void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh);
 void RndEndMeshShading();
 
+// The integer quotient n / d toward zero, the steps of edges and spans:
+// what truncating the rounded quotient of doubles gives for any n and d
+// (for |n| up to kRndStepQuotientLimit and d below 1024 without a
+// division).
+constexpr int64_t kRndStepQuotientLimit = 1ll << 32;
+int64_t RndStepQuotient(int64_t n, int32_t d);
 // Sets up an edge between an upper and a lower sample point for the rows
 // clipTop .. clipBottom - 1.  1 when it covers at least one of them, else 0
 // (the edge is then not changed).

@@ -2,6 +2,11 @@
 #include "render/shade.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/matrix.h"
 #include "engine/tree.h"
@@ -16,6 +21,57 @@ namespace {
 const LightBlock* gLightAt = nullptr;
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Vec3Normalize, Vec3TransformPoint and Vec3TransformVector with the same
+// operations in the same order (the same bits), here where they can be
+// inlined into the shading of every point.
+// The three quotients are taken in one packed division: each lane rounds
+// as its own division does, and the divider is asked once instead of three
+// times.
+inline void Normalize(Vec3* v) {
+  const float len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+  if (len == 0.0f) return;
+#if defined(__SSE2__)
+  alignas(16) float q[4];
+  _mm_store_ps(q, _mm_div_ps(_mm_set_ps(0.0f, v->z, v->y, v->x), _mm_set1_ps(len)));
+  *v = {q[0], q[1], q[2]};
+#else
+  v->x /= len;
+  v->y /= len;
+  v->z /= len;
+#endif
+}
+
+// A light's direction normalised, kept for the next point: a directional
+// light gives every point the same direction, so the same bits come out.
+struct KeptDirection {
+  Vec3 in = {0.0f, 0.0f, 0.0f}, out = {0.0f, 0.0f, 0.0f};
+};
+thread_local KeptDirection gKeptDirection;
+
+inline void NormalizeLightDirection(Vec3* v) {
+  KeptDirection& k = gKeptDirection;
+  if (std::memcmp(&k.in, v, sizeof *v) == 0) {
+    *v = k.out;
+    return;
+  }
+  k.in = *v;
+  Normalize(v);
+  k.out = *v;
+}
+
+inline Vec3 TransformPoint(const Vec3* p, const Mat4* m) {
+  const float x = p->x, y = p->y, z = p->z;
+  const float* a = m->m;
+  return {x * a[0] + y * a[4] + z * a[8] + a[12], x * a[1] + y * a[5] + z * a[9] + a[13],
+          x * a[2] + y * a[6] + z * a[10] + a[14]};
+}
+
+inline Vec3 TransformVector(const Vec3* v, const Mat4* m) {
+  const float x = v->x, y = v->y, z = v->z;
+  const float* a = m->m;
+  return {x * a[0] + y * a[4] + z * a[8], x * a[1] + y * a[5] + z * a[9], x * a[2] + y * a[6] + z * a[10]};
+}
 
 // Walks the list from `light` to the first light reaching the point.
 int32_t FindLight(const LightBlock* light, float x, float y, float z, Vec3* direction,
@@ -87,16 +143,14 @@ void EyeFor(const SceneObject* object, Vec3* eye) {
 // Normal of object space into world space: through the transposed rotation
 // part of the world-to-object matrix, normalised.
 void NormalToWorld(const SceneObject* object, const Vec3* n, Vec3* out) {
-  Point4 r;
   if (KeptFor(object)) {
-    Vec3TransformVector(n, &gKept.normals, &r);
+    *out = TransformVector(n, &gKept.normals);
   } else {
     Mat4 t;
     NormalMatrix(object, &t);
-    Vec3TransformVector(n, &t, &r);
+    *out = TransformVector(n, &t);
   }
-  *out = {r.x, r.y, r.z};
-  Vec3Normalize(out);
+  Normalize(out);
 }
 
 }  // namespace
@@ -114,7 +168,7 @@ int32_t RndEvalLight(const LightBlock* light, float x, float y, float z, Vec3* d
   *direction = {light->position.x - x, light->position.y - y, light->position.z - z};
   if (light->kind == kLightSpot) {
     Vec3 d = {x - light->position.x, y - light->position.y, z - light->position.z};
-    Vec3Normalize(&d);
+    Normalize(&d);
     float cosine = Dot(d, light->direction);
     if (cosine < light->coneCosine) return 0;
     EngColorScale(&c, std::pow(cosine, light->spotExponent));
@@ -189,12 +243,11 @@ int32_t RndObjectSurfaceSample(SceneObject* object, const Vec3* point, Vec3* vec
 }
 
 void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* view) {
-  Point4 wp;
-  Vec3TransformPoint(point, &object->world, &wp);
+  const Vec3 wp = TransformPoint(point, &object->world);
   Vec3 eyeWorld;
   EyeFor(object, &eyeWorld);
   *view = {eyeWorld.x - wp.x, eyeWorld.y - wp.y, eyeWorld.z - wp.z};
-  Vec3Normalize(view);
+  Normalize(view);
 }
 
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out) { NormalToWorld(object, normal, out); }
@@ -209,7 +262,7 @@ namespace {
 // The shading with the turn toward the eye: decided by the face normal
 // when one is given (turn -1), else given (0 keep, 1 turn the normal).
 int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags,
-                   const Vec3* faceNormal, int turn, FloatColor* out) {
+                   const Vec3* faceNormal, int turn, const Vec3* worldNormal, FloatColor* out) {
   const bool fog = EnvGetFogOn() != 0;
 
   // The surface's parameters, at the point or at the origin.
@@ -227,23 +280,36 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
   if (flags & kShadePerturbNormal) RndObjectSurfaceSample(owner, &at, &n);
 
   // World point, normal and view direction.
-  Point4 wp;
-  Vec3TransformPoint(point, &object->world, &wp);
-  const Vec3 P = {wp.x, wp.y, wp.z};
+  const Vec3 P = TransformPoint(point, &object->world);
   Vec3 N;
-  NormalToWorld(object, &n, &N);
+  if (worldNormal && !(flags & kShadePerturbNormal)) N = *worldNormal;
+  else NormalToWorld(object, &n, &N);
   Vec3 eyeWorld;
   EyeFor(object, &eyeWorld);
   Vec3 V = {eyeWorld.x - P.x, eyeWorld.y - P.y, eyeWorld.z - P.z};
   const float distance = std::sqrt(Dot(V, V));
-  Vec3Normalize(&V);
+  // Normalize(&V) with the length just taken (the same sum, so the same
+  // square root).
+  if (distance != 0.0f) {
+#if defined(__SSE2__)
+    alignas(16) float q[4];
+    _mm_store_ps(q, _mm_div_ps(_mm_set_ps(0.0f, V.z, V.y, V.x), _mm_set1_ps(distance)));
+    V = {q[0], q[1], q[2]};
+#else
+    V.x /= distance;
+    V.y /= distance;
+    V.z /= distance;
+#endif
+  }
 
   // Turn the surface toward the eye.
   if (turn >= 0) {
     if (turn) N = {-N.x, -N.y, -N.z};
   } else if (faceNormal) {
-    Vec3 F;
-    NormalToWorld(object, faceNormal, &F);
+    // A flat face is shaded with its own normal: the same bits give the
+    // same world normal, taken once.
+    Vec3 F = N;
+    if (std::memcmp(faceNormal, &n, sizeof n) != 0) NormalToWorld(object, faceNormal, &F);
     if (Dot(F, V) < 0.0f) N = {-N.x, -N.y, -N.z};
   } else if (Dot(N, V) < 0.0f) {
     N = {-N.x, -N.y, -N.z};
@@ -267,14 +333,14 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
     int16_t lightSwitch;
     for (int32_t found = RndFirstLight(P.x, P.y, P.z, &L, &lc, &lightSwitch, nullptr); found;
          found = RndNextLight(P.x, P.y, P.z, &L, &lc, &lightSwitch, nullptr)) {
-      Vec3Normalize(&L);
+      NormalizeLightDirection(&L);
       const float nl = Dot(N, L);
       if (nl <= 0.0f) continue;
       float d = ((flags & kShadeDiffuse) && sp.diffuse != 0.0f) ? sp.diffuse * nl : 0.0f;
       float s = 0.0f;
       if ((flags & kShadeHighlight) && sp.highlight != 0.0f) {
         Vec3 R = {2.0f * nl * N.x - L.x, 2.0f * nl * N.y - L.y, 2.0f * nl * N.z - L.z};
-        Vec3Normalize(&R);
+        Normalize(&R);
         const float rv = Dot(R, V);
         if (rv >= 0.0f) s = std::pow(rv, sp.highlightExponent) * sp.highlight;
       }
@@ -293,7 +359,7 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
   if ((flags & kShadeReflection) && sp.reflection > 0.0f && EnvGetReflectionMap()) {
     const float nv = Dot(N, V);
     Vec3 R = {2.0f * nv * N.x - V.x, 2.0f * nv * N.y - V.y, 2.0f * nv * N.z - V.z};
-    Vec3Normalize(&R);
+    Normalize(&R);
     FloatColor r;
     status = EnvSampleReflection(&R, &r);
     if (status != 0) return status;
@@ -312,10 +378,73 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
 int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
                       int16_t flags, const Vec3* faceNormal, FloatColor* out) {
   (void)eye;
-  return ShadePoint(object, point, normal, flags, faceNormal, -1, out);
+  return ShadePoint(object, point, normal, flags, faceNormal, -1, nullptr, out);
+}
+
+int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* worldNormal,
+                         int16_t flags, FloatColor* out) {
+  return ShadePoint(object, point, normal, flags, normal, -1, worldNormal, out);
+}
+
+namespace {
+
+// NormalToWorld of `count` normals, normal(i) giving the i-th, into out.
+template <typename NormalAt>
+void WorldNormals(const SceneObject* object, uint32_t count, NormalAt normal, Vec3* out) {
+  Mat4 own;
+  const Mat4* m = &own;
+  if (KeptFor(object)) m = &gKept.normals;
+  else NormalMatrix(object, &own);
+  const float* a = m->m;
+  uint32_t f = 0;
+#if defined(__SSE2__)
+  // Four normals at a time, each lane with the operations of NormalToWorld
+  // in its order (packed products, sums, square roots and quotients round
+  // as the single ones do).
+  const __m128 a0 = _mm_set1_ps(a[0]), a1 = _mm_set1_ps(a[1]), a2 = _mm_set1_ps(a[2]);
+  const __m128 a4 = _mm_set1_ps(a[4]), a5 = _mm_set1_ps(a[5]), a6 = _mm_set1_ps(a[6]);
+  const __m128 a8 = _mm_set1_ps(a[8]), a9 = _mm_set1_ps(a[9]), a10 = _mm_set1_ps(a[10]);
+  const __m128 zero = _mm_setzero_ps();
+  for (; f + 4 <= count; f += 4) {
+    const Vec3 &n0 = normal(f), &n1 = normal(f + 1), &n2 = normal(f + 2), &n3 = normal(f + 3);
+    const __m128 x = _mm_set_ps(n3.x, n2.x, n1.x, n0.x);
+    const __m128 y = _mm_set_ps(n3.y, n2.y, n1.y, n0.y);
+    const __m128 z = _mm_set_ps(n3.z, n2.z, n1.z, n0.z);
+    const __m128 rx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a0), _mm_mul_ps(y, a4)), _mm_mul_ps(z, a8));
+    const __m128 ry = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a1), _mm_mul_ps(y, a5)), _mm_mul_ps(z, a9));
+    const __m128 rz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a2), _mm_mul_ps(y, a6)), _mm_mul_ps(z, a10));
+    const __m128 len = _mm_sqrt_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(rx, rx), _mm_mul_ps(ry, ry)), _mm_mul_ps(rz, rz)));
+    // A zero length leaves the vector as it is.
+    const __m128 keep = _mm_cmpeq_ps(len, zero);
+    auto quotient = [&](__m128 v) {
+      return _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, _mm_div_ps(v, len)));
+    };
+    alignas(16) float ox[4], oy[4], oz[4];
+    _mm_store_ps(ox, quotient(rx));
+    _mm_store_ps(oy, quotient(ry));
+    _mm_store_ps(oz, quotient(rz));
+    for (int i = 0; i < 4; ++i) out[f + i] = {ox[i], oy[i], oz[i]};
+  }
+#endif
+  for (; f < count; ++f) {
+    out[f] = TransformVector(&normal(f), m);
+    Normalize(&out[f]);
+  }
+}
+
+}  // namespace
+
+void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out) {
+  WorldNormals(object, mesh->faceCount, [mesh](uint32_t i) -> const Vec3& { return mesh->faces[i].normal; }, out);
+}
+
+void RndShadeVertexWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out) {
+  if (!mesh->normals) return;
+  WorldNormals(object, mesh->vertexCount, [mesh](uint32_t i) -> const Vec3& { return mesh->normals[i]; }, out);
 }
 
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
-                            FloatColor* out) {
-  return ShadePoint(object, point, normal, flags, nullptr, turned ? 1 : 0, out);
+                            FloatColor* out, const Vec3* worldNormal) {
+  return ShadePoint(object, point, normal, flags, nullptr, turned ? 1 : 0, worldNormal, out);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/colour.h"
 #include "engine/light.h"
+#include "engine/mesh.h"
 #include "engine/object.h"
 #include "engine/surface.h"
 #include "engine/vector.h"
@@ -51,8 +52,19 @@ inline bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) {
 // taken now and kept for every point of that object (taken again after the
 // yield callback has run); a null object drops them.
 void RndShadeKeepFrame(const SceneObject* object);
+// RndShadePoint of a flat face's point with the face's own normal (also
+// the face normal that decides the turn), given `worldNormal` as
+// RndShadeWorldNormal gives it for that normal.
+int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* worldNormal,
+                         int16_t flags, FloatColor* out);
+// RndShadeWorldNormal of every face normal of the mesh into out[face], and
+// of every vertex normal into out[vertex] (nothing without vertex normals).
+void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);
+void RndShadeVertexWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);
+// With `worldNormal` (RndShadeWorldNormal of `normal`) the normal is not
+// taken into world space again.
 int32_t RndShadePointTurned(SceneObject* object, const Vec3* point, const Vec3* normal, int16_t flags, bool turned,
-                            FloatColor* out);
+                            FloatColor* out, const Vec3* worldNormal = nullptr);
 
 // The light's direction from the point (not normalised; minus the light's
 // direction for a directional light), its colour at the point and its

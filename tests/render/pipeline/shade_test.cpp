@@ -1,7 +1,10 @@
 // Lights and the shading of single points.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "engine/matrix.h"
+#include "engine/primmesh.h"
 #include "engine/tree.h"
 #include "fixture.h"
 #include "render/env.h"
@@ -217,6 +220,89 @@ TEST_F(ShadeTest, TurnDecidedApartGivesTheSameBits) {
   // Both ways round were met.
   EXPECT_GT(turnedSeen[0], 0);
   EXPECT_GT(turnedSeen[1], 0);
+}
+
+// A wavy sheet of 5 x 3 quadrilaterals, split into 30 triangles (not a
+// whole number of groups of four) that all lean differently.
+const Vec3* WavySheet(Vec3* out, int column, int row, void*) {
+  *out = {(float)column * 0.4f - 1.0f, (float)row * 0.5f - 0.7f,
+          0.3f * std::sin((float)column * 1.3f) * std::cos((float)row * 0.9f)};
+  return out;
+}
+
+// The face normals taken for a whole mesh at once give each face the bits
+// RndShadeWorldNormal gives it (a zero normal stays zero), with the kept
+// frame and without, as do the vertex normals; a flat face shaded with its
+// kept world normal gets the colour RndShadePoint gives it, and a vertex
+// with its own the colour it gets without, under two directional lights
+// and a point light (the lights' directions alternate from point to point).
+TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
+  AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
+  AddDirectionalLight({-0.5f, 0.4f, -0.7f}, {0.4f, 0.5f, 0.6f});
+  LightBlock* point = EngNewLight(kLightPoint);
+  point->position = {0.4f, 1.5f, 2.5f};
+  point->colour = {0.3f, 0.3f, 0.2f};
+  EngAddLight(point);
+  UsePerspectiveCamera(10, 50);
+  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->faceCount % 4, 2);
+  mesh->faces[6].normal = {0, 0, 0};
+  SceneObject* sheet = AddMeshObject(mesh, surface_);
+  sheet->transform.position = {0.2f, -0.1f, 0.6f};
+  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
+  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
+  PrepareScene();
+  for (int keep : {0, 1}) {
+    RndShadeKeepFrame(keep ? sheet : nullptr);
+    std::vector<Vec3> world(mesh->faceCount, Vec3{-9, -9, -9});
+    RndShadeFaceWorldNormals(sheet, mesh, world.data());
+    int lit = 0;
+    for (uint16_t f = 0; f < mesh->faceCount; ++f) {
+      const MeshFace& face = mesh->faces[f];
+      Vec3 want;
+      RndShadeWorldNormal(sheet, &face.normal, &want);
+      EXPECT_EQ(std::memcmp(&want, &world[f], sizeof want), 0) << "face " << f << " keep " << keep;
+      // The engine's own transform and normalisation give the same bits.
+      Mat4 t = sheet->inverse;
+      Mat4TransposeRotation(&sheet->inverse, &t);
+      Point4 r;
+      Vec3TransformVector(&face.normal, &t, &r);
+      Vec3 engine = {r.x, r.y, r.z};
+      Vec3Normalize(&engine);
+      EXPECT_EQ(std::memcmp(&engine, &world[f], sizeof engine), 0) << "face " << f;
+      const Vec3 eye = {0, 0, 0};
+      FloatColor a = {-1, -1, -1}, b = {-2, -2, -2};
+      ASSERT_EQ(RndShadePoint(sheet, &face.centre, &face.normal, &eye, kShadeScanFlags, &face.normal, &a), 0);
+      ASSERT_EQ(RndShadeFlatFace(sheet, &face.centre, &face.normal, &world[f], kShadeScanFlags, &b), 0);
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "face " << f << " keep " << keep;
+      lit += a.red > 0.1f;
+    }
+    EXPECT_GT(lit, 5);
+    EXPECT_EQ(world[6].x, 0.0f);
+    EXPECT_EQ(world[6].z, 0.0f);
+    // The vertex normals likewise, and a point shaded with its vertex's
+    // kept world normal either way round.
+    ASSERT_NE(mesh->normals, nullptr);
+    std::vector<Vec3> vertexWorld(mesh->vertexCount, Vec3{-9, -9, -9});
+    RndShadeVertexWorldNormals(sheet, mesh, vertexWorld.data());
+    for (uint16_t v = 0; v < mesh->vertexCount; ++v) {
+      Vec3 want;
+      RndShadeWorldNormal(sheet, &mesh->normals[v], &want);
+      EXPECT_EQ(std::memcmp(&want, &vertexWorld[v], sizeof want), 0) << "vertex " << v;
+      for (bool turned : {false, true}) {
+        FloatColor a = {-1, -1, -1}, b = {-2, -2, -2};
+        ASSERT_EQ(RndShadePointTurned(sheet, &mesh->positions[v], &mesh->normals[v], kShadeScanFlags, turned, &a), 0);
+        ASSERT_EQ(RndShadePointTurned(sheet, &mesh->positions[v], &mesh->normals[v], kShadeScanFlags, turned, &b,
+                                      &vertexWorld[v]),
+                  0);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "vertex " << v << " turned " << turned;
+      }
+    }
+  }
+  RndShadeKeepFrame(nullptr);
+  EngDetachLight(point);
+  EngFreeLight(point);
 }
 
 
