@@ -164,6 +164,14 @@ void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames) {
   MovStartFrameWorkers(workers, frames - 1, bytes, WorkerFrame, nullptr);
 }
 
+// The check made while a frame is awaited, as a drawing's yield check makes
+// it: a stop (Esc, or one latched before) ends the wait; another answer of
+// the idle work does not, so no frame is ever left undrawn for it.
+int32_t WaitCheck() {
+  const int32_t s = AppCheckCancel();
+  return s && TbTestModeFlags(MODE_CANCELLED) ? s : 0;
+}
+
 // The next frame of the loop from its worker into the view's offscreen,
 // shown as the view's own redraw shows a finished drawing: true with the
 // redraw's answer, false when the program must draw it itself (no workers,
@@ -180,7 +188,7 @@ bool TakeWorkerFrame(View3D* view, int32_t* answer) {
   }
   int32_t status = 0;
   const MovWorkerTake took =
-      MovTakeWorkerFrame(reinterpret_cast<uint8_t*>(TbGetPortPixels(port)), bytes, AppCheckCancel, &status);
+      MovTakeWorkerFrame(reinterpret_cast<uint8_t*>(TbGetPortPixels(port)), bytes, WaitCheck, &status);
   if (took == kMovWorkerGone) return false;
   if (took == kMovWorkerFrame && status != 0) {
     MovStopFrameWorkers();
