@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,12 +218,24 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The command with `workers` workers (1: the program alone); seconds.
-double RenderWith(CommandScene& scene, const std::string& path, int workers, int32_t* status) {
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (double)u.ru_utime.tv_sec + (double)u.ru_stime.tv_sec + 1e-6 * (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The command with `workers` workers (1: the program alone); wall seconds,
+// and the CPU seconds of the program and of its workers (reaped at the end
+// of the loop).
+double RenderWith(CommandScene& scene, const std::string& path, int workers, int32_t* status, double* ownCpu,
+                  double* workerCpu) {
   setenv("KINRA_RENDER_WORKERS", std::to_string(workers).c_str(), 1);
+  const double own0 = CpuSeconds(RUSAGE_SELF), kids0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto t0 = std::chrono::steady_clock::now();
   *status = scene.Render(path, (float)(kMovieFrames - 1) / kFps);
   const double t = Seconds(t0);
+  *ownCpu = CpuSeconds(RUSAGE_SELF) - own0;
+  *workerCpu = CpuSeconds(RUSAGE_CHILDREN) - kids0;
   unsetenv("KINRA_RENDER_WORKERS");
   return t;
 }
@@ -243,12 +256,16 @@ void BM_Movie60_640x480_AA1(benchmark::State& state) {
     state.SkipWithError("render command");
     return;
   }
-  double tOne = 1e30, tMany = 1e30;
+  double tOne = 1e30, tMany = 1e30, cpuOne = 1e30, cpuParent = 1e30, cpuWorkers = 1e30;
   bool same = true;
   for (auto _ : state) {
     int32_t a = 0, b = 0;
-    const double t1 = RenderWith(scene, one, 1, &a);
-    const double tn = RenderWith(scene, many, cpus, &b);
+    double own1 = 0, kids1 = 0, ownN = 0, kidsN = 0;
+    const double t1 = RenderWith(scene, one, 1, &a, &own1, &kids1);
+    const double tn = RenderWith(scene, many, cpus, &b, &ownN, &kidsN);
+    cpuOne = std::min(cpuOne, own1);
+    cpuParent = std::min(cpuParent, ownN);
+    cpuWorkers = std::min(cpuWorkers, kidsN);
     if (a != 0 || b != 0) {
       state.SkipWithError("render command");
       break;
@@ -264,6 +281,14 @@ void BM_Movie60_640x480_AA1(benchmark::State& state) {
   state.counters["cpus"] = cpus;
   state.counters["speedup"] = tOne / tMany;
   state.counters["speedup_per_cpu"] = tOne / tMany / cpus;
+  // CPU time: on a loaded machine (or one whose scheduler groups a
+  // session's processes) the wall times hide what the workers would give
+  // on free CPUs; the bound below is the speed-up with one free CPU per
+  // worker and one for the program: its own time or the workers' share.
+  state.counters["one_cpu_ms_per_frame"] = cpuOne * 1e3 / kMovieFrames;
+  state.counters["program_cpu_ms_per_frame"] = cpuParent * 1e3 / kMovieFrames;
+  state.counters["workers_cpu_ms_per_frame"] = cpuWorkers * 1e3 / kMovieFrames;
+  state.counters["free_cpu_speedup_bound"] = cpuOne / std::max(cpuParent, cpuWorkers / cpus);
   state.counters["movies_equal"] = same ? 1 : 0;
   if (!same) state.SkipWithError("the movies differ");
 }

@@ -274,6 +274,7 @@ TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
     const Rendered shared = Render(3, s, 1.0f, k, dir.file("workers.avi"));
     EXPECT_EQ(alone.status, 0) << "a stop by the user is no failure";
     EXPECT_EQ(shared.status, alone.status);
+    EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
     EXPECT_EQ(alone.frames, (size_t)k + 1);
     EXPECT_EQ(shared.frames, alone.frames);
     EXPECT_TRUE(shared.bytes == alone.bytes);
