@@ -11,6 +11,7 @@
 #include "mac/errors.h"
 #include "mac/files.h"
 #include "mac/offdraw.h"
+#include "mac/offscreen.h"
 #include "mac/ports.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
@@ -27,6 +28,7 @@
 #include "scene/renderhooks.h"
 #include "scene/renderout.h"
 #include "scene/rendersetup.h"
+#include "scene/renderworkers.h"
 
 namespace {
 
@@ -87,6 +89,125 @@ View3D* NamedView(const MovRenderSettings& s, View3D* mainView) {
   if (!view) view = mainView;
   if (!view) view = EngGetViewList();
   return view;
+}
+
+// The frame loop's frames after the first drawn by worker processes: the
+// view they draw, the loop's start and rate (frame i at start + i / fps).
+struct WorkerLoop {
+  View3D* view = nullptr;
+  float start = 0.0f;
+  int32_t fps = 0;
+};
+WorkerLoop gWorkerLoop;
+
+float FrameTime(float start, int32_t i, int32_t fps) { return (float)((double)start + (double)i / fps); }
+
+// The bytes of an offscreen's pixels (every row whole), 0 for a port a
+// worker cannot hand over: none, not lockable, or with a colour table.
+size_t FrameBytes(GrafPort* port) {
+  if (!port || !port->pixMap || !*port->pixMap || !TbOffscreenLockable(port) || !TbGetPortPixels(port)) return 0;
+  if (TbGetPortDepth(port) < 16) return 0;
+  const PixMap* pm = *port->pixMap;
+  const int32_t rows = pm->bounds.bottom - pm->bounds.top;
+  const int32_t rowLongs = TbGetPortRowLongs(port);
+  if (rows <= 0 || rowLongs <= 0) return 0;
+  return (size_t)rowLongs * 4u * (size_t)rows;
+}
+
+// The scene prepared at the current time and the view redrawn under its
+// own display settings: the frame, before it goes to the output.
+int32_t DrawLoopFrame(View3D* view) {
+  // A failed preparation leaves the objects after the failing one where
+  // they stood, so the frame would show a wrong scene: it ends the loop.
+  EngStatus prepared = EngPrepareScene();
+  if (prepared != kEngOK) return prepared;
+  DisplaySettings saved;
+  EngGetDisplaySettings(&saved);
+  EngSetDisplaySettings(&view->display);
+  EngApplyDisplaySettings();
+  int32_t r = MovDrawFrame(view);
+  EngRestoreDisplaySettings(&saved);
+  return r;
+}
+
+// Inside a worker: frame 1 + j of the loop (the time of its first frame
+// was set and told before the fork), its pixels into `out`.
+int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
+  View3D* view = gWorkerLoop.view;
+  if (j > 0) {
+    const float t = FrameTime(gWorkerLoop.start, j + 1, gWorkerLoop.fps);
+    EngSetCurrentTime(t);
+    const int32_t told = BroadcastTime(t);
+    if (told) return told;
+  }
+  const int32_t r = DrawLoopFrame(view);
+  if (r) return r;
+  GrafPort* port = view->offscreen[0];
+  if (FrameBytes(port) != bytes) return kRenderFailed;
+  std::memcpy(out, TbGetPortPixels(port), bytes);
+  return 0;
+}
+
+// Starts the workers for frames 1..frames-1 after the loop drew frame 0 in
+// the program itself (so the view's offscreen exists at the output size).
+void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames) {
+  // Only a view layer that can show a frame drawn elsewhere as its own
+  // redraw shows it lets the frames leave the program.
+  if (frames < 3 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return;
+  const int32_t workers = MovRenderWorkerCount();
+  if (workers < 2) return;
+  const size_t bytes = FrameBytes(view->offscreen[0]);
+  if (!bytes) return;
+  gWorkerLoop.view = view;
+  gWorkerLoop.start = start;
+  gWorkerLoop.fps = fps;
+  MovStartFrameWorkers(workers, frames - 1, bytes, WorkerFrame, nullptr);
+}
+
+// The check made while a frame is awaited, as a drawing's yield check makes
+// it: a stop (Esc, or one latched before) ends the wait; another answer of
+// the idle work does not, so no frame is ever left undrawn for it.
+int32_t WaitCheck() {
+  const int32_t s = AppCheckCancel();
+  return s && TbTestModeFlags(MODE_CANCELLED) ? s : 0;
+}
+
+// The next frame of the loop from its worker into the view's offscreen,
+// shown as the view's own redraw shows a finished drawing: true with the
+// redraw's answer, false when the program must draw it itself (no workers,
+// another view or time, a worker failed or ended: the workers are then
+// stopped and a failure is met here as the program meets it).
+bool TakeWorkerFrame(View3D* view, int32_t* answer) {
+  if (MovInFrameWorker() || !MovFrameWorkersRunning()) return false;
+  GrafPort* port = view->offscreen[0];
+  const size_t bytes = FrameBytes(port);
+  if (view != gWorkerLoop.view || !bytes ||
+      EngGetCurrentTime() != FrameTime(gWorkerLoop.start, MovNextWorkerFrame() + 1, gWorkerLoop.fps)) {
+    MovStopFrameWorkers();
+    return false;
+  }
+  int32_t status = 0;
+  const MovWorkerTake took =
+      MovTakeWorkerFrame(reinterpret_cast<uint8_t*>(TbGetPortPixels(port)), bytes, WaitCheck, &status);
+  if (took == kMovWorkerGone) return false;
+  if (took == kMovWorkerFrame && status != 0) {
+    MovStopFrameWorkers();
+    return false;
+  }
+  const int32_t stopped = took == kMovWorkerStopped ? 1 : 0;
+  if (!gRenderHooks.showWorkerFrame) {
+    MovStopFrameWorkers();
+    if (!stopped) return false;
+    *answer = status;
+    return true;
+  }
+  const int32_t shown = gRenderHooks.showWorkerFrame(view, stopped);
+  if (shown != 0 && !stopped) {
+    MovStopFrameWorkers();
+    return false;
+  }
+  *answer = shown;
+  return true;
 }
 
 View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
@@ -161,7 +282,8 @@ int32_t MovDrawFrame(View3D* view) {
   if (!view) return kVwRedrawFailed;
   DWORD began = GetTickCount();
   EngInvalidateView(view);
-  int32_t r = gRenderHooks.redrawView ? gRenderHooks.redrawView(view) : kVwRedrawFailed;
+  int32_t r = 0;
+  if (!TakeWorkerFrame(view, &r)) r = gRenderHooks.redrawView ? gRenderHooks.redrawView(view) : kVwRedrawFailed;
   TbSetModeFlags(kModeSlowFrame, GetTickCount() - began > (DWORD)kSlowFrameMs);
   return r;
 }
@@ -171,16 +293,7 @@ int32_t MovRenderFrame() {
   View3D* view = EngGetViewList();
   if (TbTestModeFlags(MODE_RENDER_JOB) && gRenderView) view = gRenderView;
   if (!view) return kVwRedrawFailed;
-  // A failed preparation leaves the objects after the failing one where
-  // they stood, so the frame would show a wrong scene: it ends the loop.
-  EngStatus prepared = EngPrepareScene();
-  if (prepared != kEngOK) return prepared;
-  DisplaySettings saved;
-  EngGetDisplaySettings(&saved);
-  EngSetDisplaySettings(&view->display);
-  EngApplyDisplaySettings();
-  int32_t r = MovDrawFrame(view);
-  EngRestoreDisplaySettings(&saved);
+  int32_t r = DrawLoopFrame(view);
   // A frame whose drawing failed never reaches the movie.
   if (r) return r;
   if (TbTestModeFlags(MODE_RENDER_JOB)) {
@@ -238,7 +351,12 @@ int32_t MovRenderFrames() {
       EngSetCurrentTime(t);
       ShowProgress(t, end);
       status = BroadcastTime(t);
+      // From the second frame on, the frames of a movie are drawn by
+      // worker processes when there are CPUs for them; this loop stays as
+      // it is and takes each frame in its turn (see renderworkers.h).
+      if (i == 1 && status == 0) StartWorkers(gRenderView, start, fps, frames);
     }
+    MovStopFrameWorkers();
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);
     TbSetModeFlags(kModeFramesDone, 1);

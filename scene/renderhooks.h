@@ -22,6 +22,13 @@ struct RenderHooks {
   // Draws the scene at the current time into the view for playback; 0 or a
   // status.  Unset: redrawView.
   int32_t (*redrawPlayback)(View3D* view);
+  // A frame of the frame loop that a worker process drew is in the view's
+  // offscreen: stopped 0, it goes onto the window as a finished drawing of
+  // the view goes (0, or non-zero when it could not: the loop then draws
+  // the frame itself); stopped 1, the wait for it was stopped at a yield
+  // check, answered as a stopped drawing answers (0x60000 after an Esc).
+  // Unset: the frames are all drawn by the program itself.
+  int32_t (*showWorkerFrame)(View3D* view, int32_t stopped);
   // Redraws the whole scene in every view and invalidates them; 0 or a
   // status.  Unset: every view is invalidated, 0.
   int32_t (*redrawAllViews)();

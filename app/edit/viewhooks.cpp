@@ -142,6 +142,7 @@ View3D* CurrentView() {
 void EditInstallViewHooks() {
   gRenderHooks.redrawView = RedrawForRender;
   gRenderHooks.redrawPlayback = VwRedrawPlayback;
+  gRenderHooks.showWorkerFrame = VwShowDrawnView;
   gRenderHooks.sizeView = SizeRenderView;
   gRenderHooks.restoreMainView = RestoreRenderView;
   gRenderHooks.mainView = RenderMainView;

@@ -286,6 +286,32 @@ int32_t VwRedrawView(View3D* view) {
   return 0;
 }
 
+int32_t VwShowDrawnView(View3D* view, int32_t stopped) {
+  gLastFailed = false;
+  if (!view) return 0;
+  if (stopped) {
+    if (!TbTestModeFlags(MODE_ESCAPE)) return 0;
+    const int32_t mode = EngViewDrawMode(view);
+    if (mode != 0 && mode != 1) FallBack(view, 0);
+    return kVwUserStopped;
+  }
+  if (!view->invalid || EmptyRgn(view->invalid)) return 0;
+  if (!view->port) return kVwDrawFailed;
+  GrafPort* former = TbCurrentPort();
+  EngSetDrawingView(view);
+  SetPort(view->port);
+  VwMakeViewCurrent(view);
+  const OSErr copied = CopyInvalidToWindow(view);
+  if (copied == noErr) {
+    VwClipToContent(view);
+    VwDrawFrame(view);
+    SetEmptyRgn(view->invalid);
+  }
+  EngSetDrawingView(nullptr);
+  if (former) SetPort(former);
+  return copied == noErr ? 0 : kVwDrawFailed;
+}
+
 int32_t VwDrawByMode(View3D* view) {
   EngLockAllSurfaces();
   RenderSettings options;

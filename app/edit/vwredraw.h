@@ -52,6 +52,13 @@ int32_t VwRefreshDirtyView(int32_t* redrawn);
 // Marks the whole window of every drawable view for repainting.
 void VwRefreshDirtyViews();
 int32_t VwRedrawView(View3D* view);
+// The view's offscreen already holds a finished drawing (a frame drawn by a
+// render worker): it goes onto the window with the view's frame, as after
+// VwRedrawView's own drawing; 0, or kVwDrawFailed when it could not be
+// copied.  With `stopped` the drawing counts as stopped at a yield check
+// instead: 0x60000 after an Esc (the view falls back from modes 2-6 to
+// mode 0), else 0.
+int32_t VwShowDrawnView(View3D* view, int32_t stopped);
 // Puts the view's camera, slot and mapping in place as the current
 // drawing context (the wireframe camera the picks and placements use).
 void VwMakeViewCurrent(View3D* view);

@@ -1,0 +1,297 @@
+// A movie of 60 frames at 640 x 480, antialiased, through the render command
+// as the program runs it (the settings fetched, the main view sized to the
+// output, each frame drawn by the view layer's redraw into its offscreen and
+// written into a scratch movie), once with every frame drawn in the program
+// itself (KINRA_RENDER_WORKERS=1) and once with the frames after the first
+// drawn by worker processes (one per CPU this process may use, at most 8;
+// run it under `taskset -c 2-7` for six).  The two movies are compared byte
+// for byte in the same run.
+// Counters: milliseconds per frame of each, the speed-up (one / workers),
+// the CPUs used and the speed-up per CPU, and whether the movies agree.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
+#include "app/edit/vwwindows.h"
+#include "bench/benchscene.h"
+#include "engine/keys.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "engine/window2d.h"
+#include "mac/appstate.h"
+#include "mac/files.h"
+#include "mac/offdraw.h"
+#include "mac/offscreen.h"
+#include "mac/resources.h"
+#include "platform/resource/libloader.h"
+#include "platform/user/headless.h"
+#include "platform/user/winuser.h"
+#include "render/driver.h"
+#include "render/raycast.h"
+#include "render/rayhooks.h"
+#include "render/view.h"
+#include "render/viewmap.h"
+#include "scene/eventloop.h"
+#include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/rendercmd.h"
+#include "scene/renderhooks.h"
+#include "scene/renderworkers.h"
+
+namespace {
+
+constexpr int16_t kW = 640, kH = 480;
+constexpr int16_t kFps = 15;
+constexpr int kMovieFrames = 60;  // 0 .. 59/15 s at 15 fps
+
+MovRenderSettings gSettings;
+int32_t FetchSettings(MovRenderSettings* out) {
+  *out = gSettings;
+  return 1;
+}
+
+// The program's redraw of every view (the shell fills the hook so): each
+// view with a port drawn whole, the first failure the answer.
+int32_t RedrawEveryView() {
+  EngInvalidateAllViews();
+  int32_t status = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    if (!v->port) continue;
+    const int32_t s = VwRedrawView(v);
+    if (status == 0) status = s;
+  }
+  return status;
+}
+
+// Files of one run, removed at its end.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    char name[] = "/tmp/kinra-movie-XXXXXX";
+    if (mkdtemp(name)) path = name;
+    // The program's profile goes there too, never into the user's own.
+    setenv("KINRA3D_CONFIG", path.c_str(), 1);
+  }
+  ~ScratchFolder() {
+    if (!path.empty()) {
+      const std::string command = "rm -rf '" + path + "'";
+      if (std::system(command.c_str()) != 0) {
+      }
+    }
+  }
+  std::string File(const char* name) const { return path + "/" + name; }
+};
+
+// The text scene in a shown view over a headless window of its own: the
+// first pane's view and the head of the view list, drawn shaded; every
+// object keyed where it stands, as the program's objects are.
+struct CommandScene {
+  HMODULE module = nullptr;
+  benchscene::Lighting lighting;
+  std::vector<SceneObject*> objects;
+  View3D* view = nullptr;
+  HWND window = nullptr;
+
+  CommandScene() {
+    module = LoadLibraryA(KINRA_RESOURCE_FILE);
+    TbSetResourceModule(module);
+    UserResetState();
+    HeadlessClearInput();
+    RndInstallRayHooks();
+    gRndRayHooks = RndRayHooks{};
+    gMovieHooks = MovieHooks{};
+    gRenderHooks = RenderHooks{};
+    EditInstallViewHooks();
+    gVwHooks = VwHooks{};
+    gRndViewHooks.preferenceBits = [] { return 0u; };  // no title strips or icons
+    TbInitModeFlags();
+    TbSetEnvFlags(ENV_MOVIES, 1);
+    AppSetRunning(1);
+    MovieSettings defaults;
+    MovSettingsDefaults(&defaults);
+    MovPutSettings(&defaults);
+
+    EngSetCurrentTime(0.0f);
+    float x = -1.0f;
+    for (int which = 0; which < 2; ++which) {
+      Mesh* m = benchscene::TextMesh(which);
+      if (!m) continue;
+      SceneObject* o = EngNewObject(kObjMesh);
+      o->objectMesh = o->displayMesh = m;
+      o->surface = lighting.surface;
+      o->transform.rotation = {-0.6f, 0.3f, 0.1f};
+      o->transform.position = {x, -0.7f, 0};
+      o->transform.scale = {1, 1, 0.15f};
+      x += 1.1f;
+      EngAppendTopLevel(o);
+      EngSetCurrentTime(0.0f);
+      EngSetKeyNow(o);
+      // A second key: the texts turn and move through the movie.
+      o->transform.rotation = {-0.2f, 1.1f, 0.4f};
+      o->transform.position = {x - 0.5f, -0.2f, 0.3f};
+      EngSetCurrentTime(4.0f);
+      EngSetKeyNow(o);
+      EngSetCurrentTime(0.0f);
+      objects.push_back(o);
+    }
+    EngUpdateAllMatrices();
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "MovieBench";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "MovieBench", "view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+    view = EngNewView(1, nullptr, window);
+    if (!view) return;
+    view->shown = 1;
+    view->slot = 0;
+    VwSyncViewRect(view, nullptr);
+    EngGetDisplaySettings(&view->display);
+    EngSetViewDrawMode(view, 3);
+    VwSetPaneView(1, view);
+    EngSetViewList(view);
+    EngInvalidateView(view);
+
+    gSettings = MovRenderSettings{};
+    gSettings.width = kW;
+    gSettings.height = kH;
+    gSettings.mode = 3;
+    gSettings.antialias = 1;
+    gSettings.depth = 24;
+    gSettings.framesPerSecond = kFps;
+    gSettings.end1 = 4.0f;
+    gSettings.qualityCode = 4;
+    gSettings.outputKind = 4;
+    gSettings.outputScale = 1.0f;
+    gSettings.options.antialias = 1;
+    gRenderHooks.fetchRenderSettings = FetchSettings;
+    gRenderHooks.redrawAllViews = RedrawEveryView;
+  }
+  ~CommandScene() {
+    EngSetViewList(nullptr);
+    if (view) VwDisposeView(&view);
+    VwForgetAllViews();
+    VwResetPanes();
+    gVwHooks = VwHooks{};
+    gRenderHooks = RenderHooks{};
+    gMovieHooks = MovieHooks{};
+    gRndViewHooks.preferenceBits = nullptr;
+    gRndViewHooks.attachWindow = nullptr;
+    AppSetRunning(0);
+    TbInitModeFlags();
+    if (window) DestroyWindow(window);
+    TbSetResourceModule(nullptr);
+    if (module) FreeLibrary(module);
+  }
+
+  // The command over 0..end seconds (range mode 3: the time line's range).
+  int32_t Render(const std::string& path, float end) {
+    gSettings.start2 = 0.0f;
+    gSettings.end2 = end;
+    EngSetCurrentTime(0.0f);
+    MovSetRangeMode(3);
+    return MovRender(path.c_str(), nullptr, 0);
+  }
+};
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (double)u.ru_utime.tv_sec + (double)u.ru_stime.tv_sec + 1e-6 * (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The command with `workers` workers (1: the program alone); wall seconds,
+// and the CPU seconds of the program and of its workers (reaped at the end
+// of the loop).
+double RenderWith(CommandScene& scene, const std::string& path, int workers, int32_t* status, double* ownCpu,
+                  double* workerCpu) {
+  setenv("KINRA_RENDER_WORKERS", std::to_string(workers).c_str(), 1);
+  const double own0 = CpuSeconds(RUSAGE_SELF), kids0 = CpuSeconds(RUSAGE_CHILDREN);
+  const auto t0 = std::chrono::steady_clock::now();
+  *status = scene.Render(path, (float)(kMovieFrames - 1) / kFps);
+  const double t = Seconds(t0);
+  *ownCpu = CpuSeconds(RUSAGE_SELF) - own0;
+  *workerCpu = CpuSeconds(RUSAGE_CHILDREN) - kids0;
+  unsetenv("KINRA_RENDER_WORKERS");
+  return t;
+}
+
+void BM_Movie60_640x480_AA1(benchmark::State& state) {
+  ScratchFolder scratch;
+  CommandScene scene;
+  if (!scene.view || scratch.path.empty()) {
+    state.SkipWithError("set-up");
+    return;
+  }
+  unsetenv("KINRA_RENDER_WORKERS");
+  const int cpus = MovRenderWorkerCount();
+  const std::string one = scratch.File("one.avi"), many = scratch.File("many.avi");
+  // A first short render outside the timing pays the first-use costs.
+  int32_t status = scene.Render(scratch.File("warm.avi"), 0.0f);
+  if (status != 0) {
+    state.SkipWithError("render command");
+    return;
+  }
+  double tOne = 1e30, tMany = 1e30, cpuOne = 1e30, cpuParent = 1e30, cpuWorkers = 1e30;
+  bool same = true;
+  for (auto _ : state) {
+    int32_t a = 0, b = 0;
+    double own1 = 0, kids1 = 0, ownN = 0, kidsN = 0;
+    const double t1 = RenderWith(scene, one, 1, &a, &own1, &kids1);
+    const double tn = RenderWith(scene, many, cpus, &b, &ownN, &kidsN);
+    cpuOne = std::min(cpuOne, own1);
+    cpuParent = std::min(cpuParent, ownN);
+    cpuWorkers = std::min(cpuWorkers, kidsN);
+    if (a != 0 || b != 0) {
+      state.SkipWithError("render command");
+      break;
+    }
+    const std::string x = FileBytes(one), y = FileBytes(many);
+    same = same && !x.empty() && x == y;
+    tOne = std::min(tOne, t1);
+    tMany = std::min(tMany, tn);
+    state.SetIterationTime(tn);
+  }
+  state.counters["one_ms_per_frame"] = tOne * 1e3 / kMovieFrames;
+  state.counters["workers_ms_per_frame"] = tMany * 1e3 / kMovieFrames;
+  state.counters["cpus"] = cpus;
+  state.counters["speedup"] = tOne / tMany;
+  state.counters["speedup_per_cpu"] = tOne / tMany / cpus;
+  // CPU time: on a loaded machine (or one whose scheduler groups a
+  // session's processes) the wall times hide what the workers would give
+  // on free CPUs; the bound below is the speed-up with one free CPU per
+  // worker and one for the program: its own time or the workers' share.
+  state.counters["one_cpu_ms_per_frame"] = cpuOne * 1e3 / kMovieFrames;
+  state.counters["program_cpu_ms_per_frame"] = cpuParent * 1e3 / kMovieFrames;
+  state.counters["workers_cpu_ms_per_frame"] = cpuWorkers * 1e3 / kMovieFrames;
+  state.counters["free_cpu_speedup_bound"] = cpuOne / std::max(cpuParent, cpuWorkers / cpus);
+  state.counters["movies_equal"] = same ? 1 : 0;
+  if (!same) state.SkipWithError("the movies differ");
+}
+BENCHMARK(BM_Movie60_640x480_AA1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Frames of a movie drawn by worker processes.  Before the frame loop the
+// render command forks workers; each owns a copy-on-write copy of the whole
+// program state (scene, views, renderer) and draws the frames k, k + n,
+// k + 2n, ... of the loop exactly as the loop itself would, into a memory
+// area shared with the parent.  The parent takes the frames in order and
+// does everything else the loop does (the movie write, the view on screen,
+// progress, Esc).  A worker never talks to the display: it runs with the
+// window system's headless presenter and without the message pumps, and
+// it ends with _exit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The number of workers a movie render uses: KINRA_RENDER_WORKERS when set
+// (1..8; 1 draws every frame in the program itself), else the CPUs this
+// process may run on, at most 8.
+int32_t MovRenderWorkerCount();
+
+// Draws frame `index` of the loop into `out` (`bytes` long) inside a worker;
+// 0 or the frame's failure.
+typedef int32_t (*MovWorkerFrameProc)(int32_t index, uint8_t* out, size_t bytes, void* context);
+
+// Starts `workers` (2 or more) workers over frames 0..frames-1, each frame
+// `bytes` long.  Each worker holds at most two frames not yet taken.
+// False (nothing started) when the workers cannot be made; the caller then
+// draws every frame itself.
+bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWorkerFrameProc draw, void* context);
+// True between a successful start and the stop.
+bool MovFrameWorkersRunning();
+// The index of the next frame to take.
+int32_t MovNextWorkerFrame();
+
+// What taking a frame gave.
+enum MovWorkerTake : int32_t {
+  kMovWorkerFrame = 0,   // *status holds the worker's answer; 0: `out` holds the frame
+  kMovWorkerStopped = 1, // `poll` answered non-zero while waiting: *status holds it
+  kMovWorkerGone = 2,    // the workers could not deliver: they are stopped, draw it here
+};
+// Takes the next frame in order into `out` (`bytes` long).  While it
+// waits, `poll` (may be null) is called about every 20 ms; its non-zero
+// answer ends the wait.  A worker that ended or sent something else stops
+// every worker.
+MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), int32_t* status);
+// Ends every worker (killed and reaped) and frees the shared frames.
+void MovStopFrameWorkers();
+// True inside a worker process.
+bool MovInFrameWorker();

@@ -1,0 +1,371 @@
+// Movies whose frames are drawn by worker processes: the same bytes as the
+// movie the program draws alone (a keyed, moving cube, antialiased or not,
+// frame counts that do and do not divide among the workers), the same
+// progress, and an Esc after a frame stopping where the lone loop stops.
+// The worker pool on its own: frames handed over in order with bounded
+// slots, a failed or vanished worker never a hang.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/edit/vwredraw.h"
+#include "engine/evaluate.h"
+#include "engine/keys.h"
+#include "engine/light.h"
+#include "engine/object.h"
+#include "engine/surface.h"
+#include "engine/tree.h"
+#include "mac/appstate.h"
+#include "render/driver.h"
+#include "render/env.h"
+#include "render/prim.h"
+#include "render/view.h"
+#include "scene/eventloop.h"
+#include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/rendercmd.h"
+#include "scene/renderworkers.h"
+#include "tests/support/moviereader.h"
+#include "tests/support/viewfixture.h"
+
+namespace {
+
+using testsupport::ScratchDir;
+
+MovRenderSettings gSettings;
+int32_t Fetch(MovRenderSettings* out) {
+  *out = gSettings;
+  return 1;
+}
+
+int32_t RedrawEveryView() {
+  EngInvalidateAllViews();
+  int32_t status = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    if (!v->port) continue;
+    const int32_t s = VwRedrawView(v);
+    if (status == 0) status = s;
+  }
+  return status;
+}
+
+// What the progress step saw: each time shown, whether workers ran then,
+// and an Esc posted at the progress call after frame `escAfter` (0-based).
+struct Progress {
+  std::vector<float> times;
+  bool workersSeen = false;
+  int32_t escAfter = -1;
+};
+Progress gProgress;
+void ShowProgress(float t, float) {
+  // Call 0 comes before the first frame, call k + 1 after frame k.
+  const int32_t after = (int32_t)gProgress.times.size() - 1;
+  gProgress.times.push_back(t);
+  if (MovFrameWorkersRunning()) gProgress.workersSeen = true;
+  if (after >= 0 && after == gProgress.escAfter) {
+    PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(nullptr, WM_KEYUP, VK_ESCAPE, 0);
+  }
+}
+
+// The worker count for one render, given back afterwards.
+struct Workers {
+  explicit Workers(int n) { setenv("KINRA_RENDER_WORKERS", std::to_string(n).c_str(), 1); }
+  ~Workers() { unsetenv("KINRA_RENDER_WORKERS"); }
+};
+
+// A cube keyed at 0 s and, turned and moved, at 1 s, drawn by the view
+// layer's real drawing into a shown view.
+struct CubeScene {
+  HMODULE module = nullptr;
+  Surface surface = nullptr;
+  LightBlock* light = nullptr;
+  HWND window = nullptr;
+  View3D* view = nullptr;
+
+  CubeScene() {
+    module = testsupport::StartHeadlessViews();
+    gRndViewHooks.preferenceBits = [] { return 0u; };
+    gMovieHooks = MovieHooks{};
+    TbInitModeFlags();
+    TbSetEnvFlags(ENV_MOVIES, 1);
+    AppSetRunning(1);
+    MovieSettings d;
+    MovSettingsDefaults(&d);
+    MovPutSettings(&d);
+    RndInstallTypeHooks();
+    RndInitCallbackTable();
+    EnvSettings env;
+    EnvInitDefaults(&env);
+    env.background = {0.1f, 0.2f, 0.4f};
+    EnvSetSettings(&env, 0);
+    DisplaySettings display;
+    EngInitDisplaySettings(&display);
+    display.origin = {0, 0, 6};
+    display.eyeDistance = 1.0f;
+    display.lens = 35.0f;
+    EngSetDisplaySettings(&display);
+    surface = EngNewSurface();
+    EngInitSurface(surface, kSurfaceSingle);
+    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
+    light = EngNewLight(kLightDirectional);
+    light->direction = {0.3f, -0.5f, -0.8f};
+    light->colour = {1, 1, 1};
+    light->intensity = 1.0f;
+    EngAddLight(light);
+
+    SceneObject* cube = EngNewObject(kObjCube);
+    cube->surface = surface;
+    EngAppendTopLevel(cube);
+    EngSetCurrentTime(0.0f);
+    cube->transform.rotation = {0.5f, 0.6f, 0.2f};
+    cube->transform.position = {-0.6f, 0, 0};
+    EngSetKeyNow(cube);
+    EngSetCurrentTime(1.0f);
+    cube->transform.rotation = {0.9f, 1.4f, 0.5f};
+    cube->transform.position = {0.7f, 0.3f, 0};
+    EngSetKeyNow(cube);
+    EngSetCurrentTime(0.0f);
+    EngPrepareScene();
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "RenderWorkersTest";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "RenderWorkersTest", "v", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                             nullptr, nullptr);
+    view = EngNewView(1, nullptr, window);
+    if (!view) return;
+    view->shown = 1;
+    view->slot = 0;
+    VwSyncViewRect(view, nullptr);
+    EngGetDisplaySettings(&view->display);
+    EngSetViewDrawMode(view, 3);
+    VwSetPaneView(1, view);
+    EngSetViewList(view);
+    EngInvalidateView(view);
+    gRenderHooks.fetchRenderSettings = Fetch;
+    gRenderHooks.redrawAllViews = RedrawEveryView;
+    gRenderHooks.showProgress = ShowProgress;
+  }
+  ~CubeScene() {
+    MovStopFrameWorkers();
+    EngSetViewList(nullptr);
+    if (view) VwDisposeView(&view);
+    EngDeleteScene();
+    EngSetLightList(nullptr);
+    EngFreeLight(light);
+    EngDisposeSurface(surface);
+    VwForgetAllViews();
+    VwResetPanes();
+    gVwHooks = VwHooks{};
+    gRenderHooks = RenderHooks{};
+    gMovieHooks = MovieHooks{};
+    gRndViewHooks.preferenceBits = nullptr;
+    gRndViewHooks.attachWindow = nullptr;
+    AppSetRunning(0);
+    TbInitModeFlags();
+    if (window) DestroyWindow(window);
+    SetPort(nullptr);
+    UserResetState();
+    TbSetResourceModule(nullptr);
+    if (module) FreeLibrary(module);
+  }
+};
+
+struct Rendered {
+  int32_t status = -1;
+  std::vector<uint8_t> bytes;  // the whole movie file
+  size_t frames = 0;
+  Progress progress;
+  uint32_t viewFlags = 0;
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+MovRenderSettings Settings(int16_t mode, int16_t antialias) {
+  MovRenderSettings s{};
+  s.width = 64;
+  s.height = 48;
+  s.mode = mode;
+  s.antialias = antialias;
+  s.depth = 24;
+  s.framesPerSecond = 15;
+  s.end1 = 1.0f;
+  s.qualityCode = 4;
+  s.outputKind = 4;
+  s.outputScale = 1.0f;
+  s.options.antialias = antialias;
+  return s;
+}
+
+// One render of 0..end s in a fresh scene with `workers` workers.
+Rendered Render(int workers, const MovRenderSettings& settings, float end, int32_t escAfter,
+                const std::string& path) {
+  Rendered out;
+  CubeScene scene;
+  if (!scene.view) return out;
+  Workers forced(workers);
+  gSettings = settings;
+  gSettings.start2 = 0.0f;
+  gSettings.end2 = end;
+  gProgress = Progress{};
+  gProgress.escAfter = escAfter;
+  EngSetCurrentTime(0.0f);
+  MovSetRangeMode(3);
+  out.status = MovRender(path.c_str(), nullptr, 0);
+  EXPECT_FALSE(MovFrameWorkersRunning()) << "the workers end with the loop";
+  out.progress = gProgress;
+  out.viewFlags = scene.view->flags;
+  out.bytes = FileBytes(path);
+  out.frames = testsupport::ReadMovieFile(path).frames.size();
+  return out;
+}
+
+TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+    float end;
+    size_t frames;
+  } cases[] = {
+      // 16 frames: 15 for the workers, shared unevenly by 2, evenly by 3.
+      {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16},
+      // 11 frames: 10 for the workers, unevenly by 3.
+      {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const Rendered alone = Render(1, Settings(c.mode, c.antialias), c.end, -1, dir.file("alone.avi"));
+    ASSERT_EQ(alone.status, 0);
+    ASSERT_EQ(alone.frames, c.frames);
+    EXPECT_FALSE(alone.progress.workersSeen);
+    for (int n : {2, 3}) {
+      SCOPED_TRACE(n);
+      const Rendered shared = Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"));
+      EXPECT_EQ(shared.status, 0);
+      EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
+      EXPECT_EQ(shared.frames, c.frames);
+      EXPECT_TRUE(shared.bytes == alone.bytes) << "movie bytes differ";
+      EXPECT_EQ(shared.progress.times, alone.progress.times) << "the progress steps";
+      EXPECT_EQ(shared.viewFlags, alone.viewFlags);
+    }
+  }
+}
+
+TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
+  for (int32_t k : {1, 4}) {
+    SCOPED_TRACE(k);
+    ScratchDir dir;
+    const MovRenderSettings s = Settings(3, 1);
+    const Rendered alone = Render(1, s, 1.0f, k, dir.file("alone.avi"));
+    const Rendered shared = Render(3, s, 1.0f, k, dir.file("workers.avi"));
+    EXPECT_EQ(alone.status, 0) << "a stop by the user is no failure";
+    EXPECT_EQ(shared.status, alone.status);
+    EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
+    EXPECT_EQ(alone.frames, (size_t)k + 1);
+    EXPECT_EQ(shared.frames, alone.frames);
+    EXPECT_TRUE(shared.bytes == alone.bytes);
+    EXPECT_EQ(shared.progress.times, alone.progress.times);
+  }
+}
+
+// ---- the pool on its own ------------------------------------------------------
+
+constexpr size_t kBytes = 5000;  // not a whole page
+
+// Frame j's bytes: j and the byte's place.
+int32_t PatternFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
+  for (size_t b = 0; b < bytes; ++b) out[b] = (uint8_t)(j * 31 + b);
+  return 0;
+}
+int32_t FailsAtFive(int32_t j, uint8_t* out, size_t bytes, void* c) { return j == 5 ? 0x50000 : PatternFrame(j, out, bytes, c); }
+int32_t VanishesAtFourProc(int32_t j, uint8_t* out, size_t bytes, void* c) {
+  if (j == 4) _exit(3);
+  return PatternFrame(j, out, bytes, c);
+}
+
+TEST(RenderWorkers, PoolHandsOverFramesInOrder) {
+  for (int32_t workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    ASSERT_TRUE(MovStartFrameWorkers(workers, 10, kBytes, PatternFrame, nullptr));
+    std::vector<uint8_t> got(kBytes), want(kBytes);
+    for (int32_t j = 0; j < 10; ++j) {
+      int32_t status = -1;
+      ASSERT_EQ(MovNextWorkerFrame(), j);
+      ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame) << j;
+      EXPECT_EQ(status, 0);
+      PatternFrame(j, want.data(), kBytes, nullptr);
+      EXPECT_TRUE(got == want) << "frame " << j;
+    }
+    // Past the last frame there is nothing to wait for.
+    int32_t status = 0;
+    EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerGone);
+    EXPECT_FALSE(MovFrameWorkersRunning());
+  }
+}
+
+TEST(RenderWorkers, PoolFailuresAndStopsEndTheWaitWithoutAHang) {
+  std::vector<uint8_t> got(kBytes);
+  int32_t status = 0;
+  // A failed frame is handed over with its status.
+  ASSERT_TRUE(MovStartFrameWorkers(3, 9, kBytes, FailsAtFive, nullptr));
+  for (int32_t j = 0; j < 5; ++j) ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
+  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
+  EXPECT_EQ(status, 0x50000);
+  MovStopFrameWorkers();
+  EXPECT_FALSE(MovFrameWorkersRunning());
+
+  // A worker that ends before its frame: the wait ends and the pool stops.
+  ASSERT_TRUE(MovStartFrameWorkers(2, 9, kBytes, VanishesAtFourProc, nullptr));
+  for (int32_t j = 0; j < 4; ++j) ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
+  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerGone);
+  EXPECT_FALSE(MovFrameWorkersRunning());
+
+  // The wait's check stops it: the check's answer comes back.
+  static int32_t calls = 0;
+  calls = 0;
+  // A worker that never finishes its frame (the pool's stop kills it).
+  auto never = [](int32_t, uint8_t*, size_t, void*) -> int32_t {
+    for (;;) pause();
+  };
+  ASSERT_TRUE(MovStartFrameWorkers(2, 4, kBytes, never, nullptr));
+  auto check = []() -> int32_t { return ++calls == 3 ? 0x60000 : 0; };
+  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, check, &status), kMovWorkerStopped);
+  EXPECT_EQ(status, 0x60000);
+  EXPECT_EQ(calls, 3);
+  MovStopFrameWorkers();
+  EXPECT_FALSE(MovFrameWorkersRunning());
+  // Too few frames or workers start nothing.
+  EXPECT_FALSE(MovStartFrameWorkers(1, 9, kBytes, PatternFrame, nullptr));
+  EXPECT_FALSE(MovStartFrameWorkers(4, 1, kBytes, PatternFrame, nullptr));
+}
+
+TEST(RenderWorkers, WorkerCountFollowsTheSetting) {
+  const struct {
+    const char* value;
+    int32_t want;
+  } cases[] = {{"1", 1}, {"3", 3}, {"0", 1}, {"99", 8}};
+  for (const auto& c : cases) {
+    setenv("KINRA_RENDER_WORKERS", c.value, 1);
+    EXPECT_EQ(MovRenderWorkerCount(), c.want) << c.value;
+  }
+  unsetenv("KINRA_RENDER_WORKERS");
+  const int32_t n = MovRenderWorkerCount();
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, 8);
+}
+
+}  // namespace
