@@ -160,42 +160,64 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-// Segments freed on a thread while it keeps them (small operations) are
-// kept (each its own heap allocation, as the heap gave it) for the thread's
-// next segments, up to a cap: their segments then cost no heap calls.  A
-// large operation empties the cache first and frees its segments to the
-// heap, which then sees what it saw without the cache (kept segments
-// change where the heap's later blocks land, and a large operation's
-// blocks at the top of the heap are trimmed and faulted back each time).
-struct SegmentCache {
-  WeldSegment* head = nullptr;
-  int count = 0;
+// Segments come from blocks of the thread's own (a block holds many, so an
+// operation asks the heap once a block rather than once a segment) and go
+// back to the thread's list of free ones.  Once no segment of the thread is
+// in use, its blocks are handed back to the heap unless the thread keeps
+// them (WeldRun on small operations) and they are few; a large operation
+// thus leaves the heap as it found it, while small ones in a row cost no
+// heap calls for their segments at all.
+struct SegmentSlab {
+  static constexpr int kPerBlock = 64;
+  std::vector<WeldSegment*> blocks;
+  WeldSegment* head = nullptr;  // free segments, through next
+  size_t live = 0;
   bool keep = false;
-  void Empty() {
-    while (head) {
-      WELD_UNPOISON(head, sizeof *head);
-      WeldSegment* n = head->next;
-      std::free(head);
-      head = n;
+  bool Grow() {
+    auto* b = static_cast<WeldSegment*>(std::malloc(sizeof(WeldSegment) * kPerBlock));
+    if (!b) return false;
+    try {
+      blocks.push_back(b);
+    } catch (...) {
+      std::free(b);
+      return false;
     }
-    count = 0;
+    for (int i = kPerBlock - 1; i >= 0; --i) {
+      b[i].next = head;
+      head = &b[i];
+      WELD_POISON(&b[i], sizeof b[i]);
+    }
+    return true;
   }
-  ~SegmentCache() { Empty(); }
+  // Hands the blocks back; only when no segment is in use.
+  void Release() {
+    if (live) return;
+    for (WeldSegment* b : blocks) {
+      WELD_UNPOISON(b, sizeof(WeldSegment) * kPerBlock);
+      std::free(b);
+    }
+    blocks.clear();
+    blocks.shrink_to_fit();
+    head = nullptr;
+  }
+  ~SegmentSlab() {
+    live = 0;
+    Release();
+  }
 };
-thread_local SegmentCache tSegments;
-constexpr int kSegmentCacheCap = 4096;
+thread_local SegmentSlab tSegments;
+// Blocks kept between operations at most (4,096 segments).
+constexpr size_t kSegmentKeptBlocks = 4096 / SegmentSlab::kPerBlock;
 
 WeldSegment* NewSegment() {
-  SegmentCache& c = tSegments;
-  if (c.head) {
-    WeldSegment* s = c.head;
-    WELD_UNPOISON(s, sizeof *s);
-    c.head = s->next;
-    --c.count;
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
-    return s;
-  }
-  return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
+  SegmentSlab& c = tSegments;
+  if (!c.head && !c.Grow()) return nullptr;
+  WeldSegment* s = c.head;
+  WELD_UNPOISON(s, sizeof *s);
+  c.head = s->next;
+  ++c.live;
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+  return s;
 }
 
 void FreeSegment(WeldSegment* s) {
@@ -203,15 +225,11 @@ void FreeSegment(WeldSegment* s) {
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
-  SegmentCache& c = tSegments;
-  if (c.keep && c.count < kSegmentCacheCap) {
-    s->next = c.head;
-    c.head = s;
-    ++c.count;
-    WELD_POISON(s, sizeof *s);
-    return;
-  }
-  std::free(s);
+  SegmentSlab& c = tSegments;
+  s->next = c.head;
+  c.head = s;
+  WELD_POISON(s, sizeof *s);
+  if (--c.live == 0 && (!c.keep || c.blocks.size() > kSegmentKeptBlocks)) c.Release();
 }
 
 // Fills a segment from the path at node i: a cubic when the next node is a
@@ -282,7 +300,7 @@ void InsertAfter(WeldSegment* at, WeldSegment* s) {
 
 bool WeldSegmentCacheKeeping() { return tSegments.keep; }
 void WeldSegmentCacheKeep(bool keep) { tSegments.keep = keep; }
-void WeldSegmentCacheEmpty() { tSegments.Empty(); }
+void WeldSegmentCacheEmpty() { tSegments.Release(); }
 
 int WeldBuildContour(const WeldPoint* p, const BYTE* t, int count, int n, WeldContour* c) {
   std::memset(c, 0, sizeof *c);
