@@ -1255,6 +1255,29 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
 
 }  // namespace
 
+// The walk takes the inner ring in runs of kRunLength consecutive segments,
+// each with a box holding its segments' boxes: a run whose box misses q's
+// holds no segment whose box meets q's, so it is passed over whole, which
+// is what the walk segment by segment would do with it (nothing).  The
+// halves that splits insert lie between the segment split and its old
+// successor, so they belong to that segment's run; the run's box is widened
+// by every box that changes (splits, flattening).  A segment's run is kept
+// in its searchId while the walk lasts.
+namespace {
+constexpr int kRunLength = 8;
+struct RingRun {
+  WeldSegment* start;
+  double box[4];
+};
+void WidenRun(RingRun* runs, WeldSegment* from, WeldSegment* to) {
+  const int r = from->searchId;
+  for (WeldSegment* s = from; s != to; s = s->next) {
+    s->searchId = r;
+    Widen(runs[r].box, s->bounds);
+  }
+}
+}  // namespace
+
 int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   const bool self = ca == cb;
   int crossings = 0;
@@ -1262,20 +1285,59 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   WeldSegment* q = cb->first;
   if (!q || !ca->first) return 0;
   auto none = [](bool, bool) {};
+  RingRun small[16];
+  std::vector<RingRun> big;
+  RingRun* runs = small;
+  int runCount = 0;
+  {
+    const int n = RingLength(ca);
+    const int need = (n + kRunLength - 1) / kRunLength;
+    if (need > static_cast<int>(std::size(small))) {
+      big.resize(static_cast<size_t>(need));
+      runs = big.data();
+    }
+    WeldSegment* s = ca->first;
+    int i = 0;
+    do {
+      if (i % kRunLength == 0) {
+        RingRun& r = runs[runCount++];
+        r.start = s;
+        r.box[0] = r.box[2] = HUGE_VAL;
+        r.box[1] = r.box[3] = -HUGE_VAL;
+      }
+      s->searchId = runCount - 1;
+      Widen(runs[runCount - 1].box, s->bounds);
+      ++i;
+      s = s->next;
+    } while (s != ca->first);
+  }
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
       if (!Prepare(q)) return -1;
+      if (self) Widen(runs[q->searchId].box, q->bounds);
       if (BoxesMeet(q->bounds, ca->bounds)) {
         RtWaitCursorStep();
-        WeldSegment* p = ca->first;
-        do {
-          if (BoxesMeet(p->bounds, q->bounds)) {
-            if (!Prepare(p)) return -1;
-            if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q))
-              if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
-          }
-          p = p->next;
-        } while (p != ca->first);
+        for (int r = 0; r < runCount; ++r) {
+          if (!BoxesMeet(runs[r].box, q->bounds)) continue;
+          WeldSegment* end = r + 1 < runCount ? runs[r + 1].start : ca->first;
+          // A run holds its start at least (and a single run is the whole
+          // ring, its end its start).
+          WeldSegment* p = runs[r].start;
+          do {
+            if (BoxesMeet(p->bounds, q->bounds)) {
+              if (!Prepare(p)) return -1;
+              Widen(runs[r].box, p->bounds);
+              if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
+                WeldSegment* pNext = p->next;
+                WeldSegment* qNext = q->next;
+                if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
+                WidenRun(runs, p, pNext);
+                if (self) WidenRun(runs, q, qNext);
+              }
+            }
+            p = p->next;
+          } while (p != end);
+        }
       }
     }
     q = q->next;
