@@ -160,42 +160,64 @@ void WeldSubdivideBezier(const WeldPoint* curve, int count, WeldPoint* out) {
 
 namespace {
 
-// Segments freed on a thread while it keeps them (small operations) are
-// kept (each its own heap allocation, as the heap gave it) for the thread's
-// next segments, up to a cap: their segments then cost no heap calls.  A
-// large operation empties the cache first and frees its segments to the
-// heap, which then sees what it saw without the cache (kept segments
-// change where the heap's later blocks land, and a large operation's
-// blocks at the top of the heap are trimmed and faulted back each time).
-struct SegmentCache {
-  WeldSegment* head = nullptr;
-  int count = 0;
+// Segments come from blocks of the thread's own (a block holds many, so an
+// operation asks the heap once a block rather than once a segment) and go
+// back to the thread's list of free ones.  Once no segment of the thread is
+// in use, its blocks are handed back to the heap unless the thread keeps
+// them (WeldRun on small operations) and they are few; a large operation
+// thus leaves the heap as it found it, while small ones in a row cost no
+// heap calls for their segments at all.
+struct SegmentSlab {
+  static constexpr int kPerBlock = 64;
+  std::vector<WeldSegment*> blocks;
+  WeldSegment* head = nullptr;  // free segments, through next
+  size_t live = 0;
   bool keep = false;
-  void Empty() {
-    while (head) {
-      WELD_UNPOISON(head, sizeof *head);
-      WeldSegment* n = head->next;
-      std::free(head);
-      head = n;
+  bool Grow() {
+    auto* b = static_cast<WeldSegment*>(std::malloc(sizeof(WeldSegment) * kPerBlock));
+    if (!b) return false;
+    try {
+      blocks.push_back(b);
+    } catch (...) {
+      std::free(b);
+      return false;
     }
-    count = 0;
+    for (int i = kPerBlock - 1; i >= 0; --i) {
+      b[i].next = head;
+      head = &b[i];
+      WELD_POISON(&b[i], sizeof b[i]);
+    }
+    return true;
   }
-  ~SegmentCache() { Empty(); }
+  // Hands the blocks back; only when no segment is in use.
+  void Release() {
+    if (live) return;
+    for (WeldSegment* b : blocks) {
+      WELD_UNPOISON(b, sizeof(WeldSegment) * kPerBlock);
+      std::free(b);
+    }
+    blocks.clear();
+    blocks.shrink_to_fit();
+    head = nullptr;
+  }
+  ~SegmentSlab() {
+    live = 0;
+    Release();
+  }
 };
-thread_local SegmentCache tSegments;
-constexpr int kSegmentCacheCap = 4096;
+thread_local SegmentSlab tSegments;
+// Blocks kept between operations at most (4,096 segments).
+constexpr size_t kSegmentKeptBlocks = 4096 / SegmentSlab::kPerBlock;
 
 WeldSegment* NewSegment() {
-  SegmentCache& c = tSegments;
-  if (c.head) {
-    WeldSegment* s = c.head;
-    WELD_UNPOISON(s, sizeof *s);
-    c.head = s->next;
-    --c.count;
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
-    return s;
-  }
-  return static_cast<WeldSegment*>(std::calloc(1, sizeof(WeldSegment)));
+  SegmentSlab& c = tSegments;
+  if (!c.head && !c.Grow()) return nullptr;
+  WeldSegment* s = c.head;
+  WELD_UNPOISON(s, sizeof *s);
+  c.head = s->next;
+  ++c.live;
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+  return s;
 }
 
 void FreeSegment(WeldSegment* s) {
@@ -203,15 +225,11 @@ void FreeSegment(WeldSegment* s) {
   if (s->poly && s->poly != s->points) std::free(s->poly);
   if (s->predBlock) HmFree(s->predBlock);
   if (s->succBlock) HmFree(s->succBlock);
-  SegmentCache& c = tSegments;
-  if (c.keep && c.count < kSegmentCacheCap) {
-    s->next = c.head;
-    c.head = s;
-    ++c.count;
-    WELD_POISON(s, sizeof *s);
-    return;
-  }
-  std::free(s);
+  SegmentSlab& c = tSegments;
+  s->next = c.head;
+  c.head = s;
+  WELD_POISON(s, sizeof *s);
+  if (--c.live == 0 && (!c.keep || c.blocks.size() > kSegmentKeptBlocks)) c.Release();
 }
 
 // Fills a segment from the path at node i: a cubic when the next node is a
@@ -282,7 +300,7 @@ void InsertAfter(WeldSegment* at, WeldSegment* s) {
 
 bool WeldSegmentCacheKeeping() { return tSegments.keep; }
 void WeldSegmentCacheKeep(bool keep) { tSegments.keep = keep; }
-void WeldSegmentCacheEmpty() { tSegments.Empty(); }
+void WeldSegmentCacheEmpty() { tSegments.Release(); }
 
 int WeldBuildContour(const WeldPoint* p, const BYTE* t, int count, int n, WeldContour* c) {
   std::memset(c, 0, sizeof *c);
@@ -1237,6 +1255,29 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
 
 }  // namespace
 
+// The walk takes the inner ring in runs of kRunLength consecutive segments,
+// each with a box holding its segments' boxes: a run whose box misses q's
+// holds no segment whose box meets q's, so it is passed over whole, which
+// is what the walk segment by segment would do with it (nothing).  The
+// halves that splits insert lie between the segment split and its old
+// successor, so they belong to that segment's run; the run's box is widened
+// by every box that changes (splits, flattening).  A segment's run is kept
+// in its searchId while the walk lasts.
+namespace {
+constexpr int kRunLength = 8;
+struct RingRun {
+  WeldSegment* start;
+  double box[4];
+};
+void WidenRun(RingRun* runs, WeldSegment* from, WeldSegment* to) {
+  const int r = from->searchId;
+  for (WeldSegment* s = from; s != to; s = s->next) {
+    s->searchId = r;
+    Widen(runs[r].box, s->bounds);
+  }
+}
+}  // namespace
+
 int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   const bool self = ca == cb;
   int crossings = 0;
@@ -1244,20 +1285,59 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   WeldSegment* q = cb->first;
   if (!q || !ca->first) return 0;
   auto none = [](bool, bool) {};
+  RingRun small[16];
+  std::vector<RingRun> big;
+  RingRun* runs = small;
+  int runCount = 0;
+  {
+    const int n = RingLength(ca);
+    const int need = (n + kRunLength - 1) / kRunLength;
+    if (need > static_cast<int>(std::size(small))) {
+      big.resize(static_cast<size_t>(need));
+      runs = big.data();
+    }
+    WeldSegment* s = ca->first;
+    int i = 0;
+    do {
+      if (i % kRunLength == 0) {
+        RingRun& r = runs[runCount++];
+        r.start = s;
+        r.box[0] = r.box[2] = HUGE_VAL;
+        r.box[1] = r.box[3] = -HUGE_VAL;
+      }
+      s->searchId = runCount - 1;
+      Widen(runs[runCount - 1].box, s->bounds);
+      ++i;
+      s = s->next;
+    } while (s != ca->first);
+  }
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
       if (!Prepare(q)) return -1;
+      if (self) Widen(runs[q->searchId].box, q->bounds);
       if (BoxesMeet(q->bounds, ca->bounds)) {
         RtWaitCursorStep();
-        WeldSegment* p = ca->first;
-        do {
-          if (BoxesMeet(p->bounds, q->bounds)) {
-            if (!Prepare(p)) return -1;
-            if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q))
-              if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
-          }
-          p = p->next;
-        } while (p != ca->first);
+        for (int r = 0; r < runCount; ++r) {
+          if (!BoxesMeet(runs[r].box, q->bounds)) continue;
+          WeldSegment* end = r + 1 < runCount ? runs[r + 1].start : ca->first;
+          // A run holds its start at least (and a single run is the whole
+          // ring, its end its start).
+          WeldSegment* p = runs[r].start;
+          do {
+            if (BoxesMeet(p->bounds, q->bounds)) {
+              if (!Prepare(p)) return -1;
+              Widen(runs[r].box, p->bounds);
+              if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
+                WeldSegment* pNext = p->next;
+                WeldSegment* qNext = q->next;
+                if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
+                WidenRun(runs, p, pNext);
+                if (self) WidenRun(runs, q, qNext);
+              }
+            }
+            p = p->next;
+          } while (p != end);
+        }
       }
     }
     q = q->next;

@@ -102,10 +102,17 @@ struct OutlinePlain {
 // index, so that the weld's operations, which build two indexes each, do
 // not hand their peak back to the top of the heap and fault it in again
 // (the heap is trimmed when a large block at its top is freed).
+// A piece's extents and the bands they fall in (lowest y, highest y, lower
+// end, higher end).
+struct PieceSpan {
+  double lo, hi, left, right, e0, e1;
+  int r[4];
+};
+
 struct OutlineStore {
   std::vector<OutlinePiece> pieces;
-  std::vector<int> start, cstart, span, at, cat;
-  std::vector<double> extent;
+  std::vector<int> start, cstart, at, cat;
+  std::vector<PieceSpan> info;
   std::vector<OutlinePlain> filed;
   std::vector<OutlineCrossing> crossing;
   bool busy = false;
@@ -129,16 +136,18 @@ class OutlineIndex {
         crossing_(store_->crossing) {
     store_->busy = true;
     pieces_.clear();
-    for (int i = 0; i < count; ++i)
-      if (types[i] & PATH_CLOSED) anyClosed_ = true;
     pieces_.reserve(static_cast<size_t>(count));
+    // One walk over the nodes finds the pieces and whether any subpath is
+    // closed (every node is looked at once).
     for (int i = 0; i < count;) {
+      if (types[i] & PATH_CLOSED) anyClosed_ = true;
       if (!PathIsMove(types[i])) { ++i; continue; }
       int s = i, e = i;
       while (e + 1 < count && !PathIsMove(types[e + 1])) ++e;
       i = e + 1;
       int last = s;
       for (int k = s + 1; k <= e; ++k) {
+        if (types[k] & PATH_CLOSED) anyClosed_ = true;
         if (PathIsControl(types[k])) continue;
         if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last)
           pieces_.push_back({last, -1});
@@ -149,13 +158,20 @@ class OutlineIndex {
       if (!Same(pts[last], pts[s])) pieces_.push_back({last, s});
     }
     if (pieces_.empty()) return;
+    // Each piece's extents once: y from and to, x from and to, the ends' y.
+    std::vector<PieceSpan>& info = store_->info;
+    info.resize(pieces_.size());
     bool first = true;
-    for (const OutlinePiece& q : pieces_) {
-      double lo, hi;
-      if (!Extent(q, &lo, &hi) || !XFinite(q)) return;  // walked whole
-      if (first || lo < ylo_) ylo_ = lo;
-      if (first || hi > yhi_) yhi_ = hi;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const OutlinePiece& q = pieces_[i];
+      PieceSpan& in = info[i];
+      if (!Extent(q, &in.lo, &in.hi) || !XFinite(q)) return;  // walked whole
+      if (first || in.lo < ylo_) ylo_ = in.lo;
+      if (first || in.hi > yhi_) yhi_ = in.hi;
       first = false;
+      in.left = LeftEnd(q);
+      in.right = RightEnd(q);
+      Ends(q, &in.e0, &in.e1);
     }
     bands_ = 1;
     while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
@@ -166,24 +182,17 @@ class OutlineIndex {
     // elsewhere in its y extent as a plain one.
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    std::vector<int>& span = store_->span;
-    std::vector<double>& extent = store_->extent;
-    span.resize(pieces_.size() * 4);
-    extent.resize(pieces_.size() * 2);
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      double lo, hi, e0, e1;
-      Extent(pieces_[i], &lo, &hi);
-      extent[i * 2] = lo;
-      extent[i * 2 + 1] = hi;
-      Ends(pieces_[i], &e0, &e1);
-      int* r = &span[i * 4];
-      r[0] = Band(lo);
-      r[1] = Band(hi);
-      r[2] = Band(e0 < e1 ? e0 : e1);
-      r[3] = Band(e0 < e1 ? e1 : e0);
+    int* starts = start_.data() + 1;
+    int* cstarts = cstart_.data() + 1;
+    for (PieceSpan& in : info) {
+      int* r = in.r;
+      r[0] = Band(in.lo);
+      r[1] = Band(in.hi);
+      r[2] = Band(in.e0 < in.e1 ? in.e0 : in.e1);
+      r[3] = Band(in.e0 < in.e1 ? in.e1 : in.e0);
       for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) ++cstart_[static_cast<size_t>(b) + 1];
-        else ++start_[static_cast<size_t>(b) + 1];
+        if (b > r[2] && b < r[3]) ++cstarts[b];
+        else ++starts[b];
       }
     }
     for (int b = 0; b < bands_; ++b) {
@@ -196,15 +205,16 @@ class OutlineIndex {
     std::vector<int>& cat = store_->cat;
     at.assign(start_.begin(), start_.end() - 1);
     cat.assign(cstart_.begin(), cstart_.end() - 1);
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      const int* r = &span[i * 4];
-      const double right = RightEnd(pieces_[i]), left = LeftEnd(pieces_[i]);
+    OutlinePlain* filed = filed_.data();
+    OutlineCrossing* crossing = crossing_.data();
+    for (size_t i = 0; i < info.size(); ++i) {
+      const PieceSpan& in = info[i];
+      const int* r = in.r;
       for (int b = r[0]; b <= r[1]; ++b) {
         if (b > r[2] && b < r[3])
-          crossing_[static_cast<size_t>(cat[static_cast<size_t>(b)]++)] = {left, right, static_cast<int>(i)};
+          crossing[cat[static_cast<size_t>(b)]++] = {in.left, in.right, static_cast<int>(i)};
         else
-          filed_[static_cast<size_t>(at[static_cast<size_t>(b)]++)] = {right, extent[i * 2], extent[i * 2 + 1],
-                                                                       static_cast<int>(i)};
+          filed[at[static_cast<size_t>(b)]++] = {in.right, in.lo, in.hi, static_cast<int>(i)};
       }
     }
     banded_ = true;
@@ -214,8 +224,8 @@ class OutlineIndex {
     // A store grown past a few megabytes by an unusually large outline is
     // handed back.
     size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.capacity() * sizeof(OutlinePlain) +
-                   crossing_.capacity() * sizeof(OutlineCrossing) + store_->extent.capacity() * sizeof(double) +
-                   (start_.capacity() + cstart_.capacity() + store_->span.capacity() + store_->at.capacity() +
+                   crossing_.capacity() * sizeof(OutlineCrossing) + store_->info.capacity() * sizeof(PieceSpan) +
+                   (start_.capacity() + cstart_.capacity() + store_->at.capacity() +
                     store_->cat.capacity()) * sizeof(int);
     if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
     store_->busy = false;

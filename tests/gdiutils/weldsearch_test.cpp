@@ -479,4 +479,52 @@ TEST(WeldSearchTest, KeptSegmentsGiveTheSameNodes) {
   WeldSegmentCacheEmpty();
 }
 
+// Segments of sets still alive survive an emptying of the thread's kept
+// segments and a thread that stops keeping them: their blocks are handed
+// back only once no segment is in use (the sanitizer build reports a read
+// of a block handed back early).  Each set written after the emptying
+// gives the nodes it gave before, and sets freed in any order leave the
+// next operations' nodes as they were.
+TEST(WeldSearchTest, LiveSegmentsOutlastAnEmptying) {
+  const OraclePath paths[] = {StarPolygon(1, 50, 0, 0, 300000, 1000000), Wobbly(4, 60, 0, 0, 300000, 900000),
+                              StarPolygon(7, 1000, 0, 0, 500000, 1000000)};
+  auto written = [](WeldSet* set) {
+    std::vector<WeldPoint> p(kWeldOutputNodes);
+    std::vector<BYTE> t(kWeldOutputNodes);
+    int n = 0;
+    EXPECT_EQ(WeldEmitSet(p.data(), t.data(), &n, set, 1), 1);
+    uint64_t h = 1469598103934665603u;
+    for (int i = 0; i < n; ++i) {
+      uint64_t x, y;
+      std::memcpy(&x, &p[static_cast<size_t>(i)].x, 8);
+      std::memcpy(&y, &p[static_cast<size_t>(i)].y, 8);
+      h = (h ^ x ^ (y << 1) ^ t[static_cast<size_t>(i)]) * 1099511628211u;
+    }
+    return h;
+  };
+  for (bool keep : {false, true}) {
+    WeldSegmentCacheKeep(keep);
+    std::vector<std::vector<WeldPoint>> pts;
+    std::vector<WeldSet> sets(std::size(paths));
+    std::vector<uint64_t> before;
+    for (size_t i = 0; i < std::size(paths); ++i) {
+      pts.emplace_back(paths[i].points.size());
+      WeldToWeldSpace(paths[i].points.data(), pts.back().data(), paths[i].count());
+      int bounds[2] = {0, paths[i].count()};
+      ASSERT_EQ(WeldBuildSet(pts.back().data(), paths[i].types.data(), bounds, 1, &sets[i], 1), 1);
+      before.push_back(written(&sets[i]));
+    }
+    WeldSegmentCacheEmpty();
+    WeldSegmentCacheKeep(false);
+    // The middle one freed first, then the others after writing them again.
+    WeldFreeSet(&sets[1]);
+    for (size_t i : {size_t(0), size_t(2)}) {
+      EXPECT_EQ(written(&sets[i]), before[i]) << "set " << i << (keep ? " kept" : "");
+      WeldFreeSet(&sets[i]);
+    }
+  }
+  WeldSegmentCacheKeep(false);
+  WeldSegmentCacheEmpty();
+}
+
 }  // namespace
