@@ -150,10 +150,17 @@ int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
 
 // Starts the workers for frames 1..frames-1 after the loop drew frame 0 in
 // the program itself (so the view's offscreen exists at the output size).
-void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames) {
+// Below this much drawing left (the first frame's time times the frames
+// after it) the workers' start (each copies the program's touched memory
+// as it runs: a few tenths of a second) and the frames' trip back cost
+// about what they would save, so the loop draws them itself.
+constexpr DWORD kWorkersWorthMs = 2000;
+
+void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, DWORD firstMs) {
   // Only a view layer that can show a frame drawn elsewhere as its own
   // redraw shows it lets the frames leave the program.
   if (frames < 3 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return;
+  if (!MovRenderWorkerCountForced() && (uint64_t)firstMs * (uint64_t)(frames - 1) < kWorkersWorthMs) return;
   const int32_t workers = MovRenderWorkerCount();
   if (workers < 2) return;
   const size_t bytes = FrameBytes(view->offscreen[0]);
@@ -341,10 +348,13 @@ int32_t MovRenderFrames() {
     // command ends): one set made, each frame clearing only what the one
     // before it wrote.
     RndHoldBuffers();
+    DWORD firstMs = 0;
     for (int32_t i = 0; i < frames && status == 0;) {
       status = AppCheckCancel();
       if (status) break;
+      const DWORD began = GetTickCount();
       status = MovRenderFrame();
+      if (i == 0) firstMs = GetTickCount() - began;
       if (status) break;
       ++i;
       float t = (float)((double)start + (double)i / fps);
@@ -354,7 +364,7 @@ int32_t MovRenderFrames() {
       // From the second frame on, the frames of a movie are drawn by
       // worker processes when there are CPUs for them; this loop stays as
       // it is and takes each frame in its turn (see renderworkers.h).
-      if (i == 1 && status == 0) StartWorkers(gRenderView, start, fps, frames);
+      if (i == 1 && status == 0) StartWorkers(gRenderView, start, fps, frames, firstMs);
     }
     MovStopFrameWorkers();
     TbSetModeFlags(kModeSlowFrame, 1);

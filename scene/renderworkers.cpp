@@ -124,6 +124,14 @@ void EndWorker(Worker* w) {
 
 }  // namespace
 
+bool MovRenderWorkerCountForced() {
+  const char* forced = std::getenv("KINRA_RENDER_WORKERS");
+  if (!forced) return false;
+  char* end = nullptr;
+  std::strtol(forced, &end, 10);
+  return end != forced && *end == 0;
+}
+
 int32_t MovRenderWorkerCount() {
   if (const char* forced = std::getenv("KINRA_RENDER_WORKERS")) {
     char* end = nullptr;

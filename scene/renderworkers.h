@@ -16,6 +16,9 @@
 // (1..8; 1 draws every frame in the program itself), else the CPUs this
 // process may run on, at most 8.
 int32_t MovRenderWorkerCount();
+// Whether KINRA_RENDER_WORKERS sets the count (then the workers start
+// whatever the movie's length and the first frame's time).
+bool MovRenderWorkerCountForced();
 
 // Draws frame `index` of the loop into `out` (`bytes` long) inside a worker;
 // 0 or the frame's failure.

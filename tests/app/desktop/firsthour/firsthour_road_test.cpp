@@ -222,6 +222,9 @@ struct FirstHourRun : desktop::Road {
   int shots = 0;
 
   FirstHourRun() {
+    // The movie's frames after the first are drawn by two worker processes
+    // whatever the scene's size (the program started inherits this).
+    setenv("KINRA_RENDER_WORKERS", "2", 1);
     screens = (std::filesystem::current_path() / "firsthour-screens").string();
     std::filesystem::remove_all(screens);
     std::filesystem::create_directories(screens);
