@@ -254,4 +254,43 @@ TEST(MeshTreeHits, TreeAgreesWithEveryFaceOnTheSameRays) {
   }
 }
 
+// The tree keeps the faces' vertex lists, not their positions: a mesh
+// whose vertices move in place after the tree was built (the manipulators
+// are edited so) is hit where its faces are now, as every-face casts find.
+TEST(MeshTreeHits, VerticesMovedAfterTheBuildAreHitWhereTheyAreNow) {
+  Mesh* mesh = rtest::FacesMesh({{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
+                                 {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}});
+  RndInstallRayHooks();
+  SceneObject* object = EngNewObject(kObjMesh);
+  object->objectMesh = mesh;
+  Box3SetEmpty(&object->localBox);
+  const Ray down = MakeRay({0.5f, 0.5f, 5}, {0, 0, -1});
+  HitRecord* h = nullptr;
+  RndRayHitMesh(&down, &h, object);  // builds the tree
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->distance, 4.0);
+  RndReleaseHitList(h);
+  ASSERT_NE(mesh->searchTree, nullptr);
+  // The upper square shrinks to a quarter around (-0.5, -0.5), in its plane.
+  for (int i = 4; i < 8; ++i) {
+    mesh->positions[i].x = mesh->positions[i].x * 0.5f - 0.5f;
+    mesh->positions[i].y = mesh->positions[i].y * 0.5f - 0.5f;
+  }
+  const struct {
+    float x, y;
+    double want;
+  } cases[] = {{0.5f, 0.5f, 5.0}, {-0.5f, -0.5f, 4.0}, {-0.9f, -0.1f, 4.0}, {0.9f, -0.9f, 5.0}};
+  for (const auto& c : cases) {
+    const Ray ray = MakeRay({c.x, c.y, 5}, {0, 0, -1});
+    HitRecord* tree = nullptr;
+    RndRayHitMesh(&ray, &tree, object);
+    ASSERT_NE(tree, nullptr) << c.x << "," << c.y;
+    EXPECT_EQ(tree->distance, c.want) << c.x << "," << c.y;
+    RndReleaseHitList(tree);
+  }
+  EngDisposeMesh(&object->objectMesh);
+  object->objectMesh = nullptr;
+  EngDeleteObjectChain(object);
+}
+
 }  // namespace
