@@ -2,9 +2,42 @@
 
 #include "render/hits.h"
 
+#include <cstring>
+
 #include "mac/memory.h"
 
 static HitRecord* gFreeHits = nullptr;
+
+// Freed extra blocks of the size RndNewHitExtra was last asked for, chained
+// through their first word, so that a cast per pixel does not go to the
+// allocator twice per hit.
+static Ptr gFreeExtras = nullptr;
+static int32_t gFreeExtraCount = 0;
+static int32_t gExtraSize = 0;
+constexpr int32_t kMaxFreeExtras = 64;
+
+Ptr RndNewHitExtra(int32_t size) {
+  if (size == gExtraSize && gFreeExtras) {
+    Ptr p = gFreeExtras;
+    std::memcpy(&gFreeExtras, p, sizeof(Ptr));
+    --gFreeExtraCount;
+    std::memset(p, 0, (size_t)size);
+    return p;
+  }
+  Ptr p = nullptr;
+  if (NewPtrClear(size, &p) != noErr || !p) return nullptr;
+  if (size >= (int32_t)sizeof(Ptr) && size != gExtraSize) {
+    // Blocks of the former size are given back.
+    while (gFreeExtras) {
+      Ptr q = gFreeExtras;
+      std::memcpy(&gFreeExtras, q, sizeof(Ptr));
+      DisposePtr(q);
+    }
+    gFreeExtraCount = 0;
+    gExtraSize = size;
+  }
+  return p;
+}
 
 HitRecord* RndNewHit() {
   HitRecord* h = gFreeHits;
@@ -24,6 +57,15 @@ HitRecord* RndNewHit() {
 
 OSErr RndFreeHitExtra(HitRecord* h) {
   if (!h || !h->extra) return noErr;
+  int32_t size = 0;
+  if (gExtraSize > 0 && gFreeExtraCount < kMaxFreeExtras && GetPtrSize(h->extra, &size) == noErr &&
+      size == gExtraSize) {
+    std::memcpy(h->extra, &gFreeExtras, sizeof(Ptr));
+    gFreeExtras = h->extra;
+    ++gFreeExtraCount;
+    h->extra = nullptr;
+    return noErr;
+  }
   OSErr err = DisposePtr(h->extra);
   h->extra = nullptr;
   return err;
@@ -96,6 +138,12 @@ int32_t RndCountHits(const HitRecord* chain) {
 int32_t RndFreeHitCount() { return RndCountHits(gFreeHits); }
 
 void RndPurgeHitPool() {
+  while (gFreeExtras) {
+    Ptr p = gFreeExtras;
+    std::memcpy(&gFreeExtras, p, sizeof(Ptr));
+    DisposePtr(p);
+  }
+  gFreeExtraCount = 0;
   while (gFreeHits) {
     HitRecord* h = gFreeHits;
     gFreeHits = h->next;

@@ -37,8 +37,12 @@ void RndReleaseHit(HitRecord* hit);
 // of the free list.
 void RndReleaseHitList(HitRecord* chain);
 // Frees the extra block and clears the pointer: the free status, 0 when
-// there was none.
+// there was none.  Blocks of the size RndNewHitExtra hands out are kept
+// for it (up to 64).
 OSErr RndFreeHitExtra(HitRecord* hit);
+// A zero-filled extra block of `size` bytes, a kept one when there is one;
+// null when memory is exhausted.
+Ptr RndNewHitExtra(int32_t size);
 void RndPushHit(HitRecord** head, HitRecord* hit);
 void RndReverseHits(HitRecord** head);
 // Insertion sort by ascending distance.  A record nearer than the head
@@ -48,7 +52,7 @@ void RndReverseHits(HitRecord** head);
 void RndSortHits(HitRecord** head);
 int32_t RndCountHits(const HitRecord* chain);
 
-// Records on the free list; and a release of the whole list to the
-// allocator, for shut-down and tests.
+// Records on the free list; and a release of the whole list (and of the
+// kept extra blocks) to the allocator, for shut-down and tests.
 int32_t RndFreeHitCount();
 void RndPurgeHitPool();

@@ -3,7 +3,9 @@
 #include "render/meshtree.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/object.h"
 #include "mac/memory.h"
@@ -335,8 +337,45 @@ inline bool PlaneDistance(const RayD& r, const MeshFace* face, double* tOut) {
   return true;
 }
 
-// Whether the plane point at t lies inside a face of three to five vertices.
-inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* face, double t) {
+// The vertex lists of the faces of up to five vertices, as
+// EngFaceVerticesInto gives them, taken once when the tree is built; a
+// count of 0 sends the face to the walk over its edges.  The positions are
+// always read from the mesh.
+struct FaceCorners {
+  uint16_t v[5];
+  uint16_t count;
+};
+
+struct CornerTable {
+  uint16_t faceCount;
+  FaceCorners faces[1];
+};
+
+CornerTable* TakeCorners(const Mesh* mesh) {
+  const size_t bytes = offsetof(CornerTable, faces) + sizeof(FaceCorners) * (mesh->faceCount ? mesh->faceCount : 1);
+  Ptr p = nullptr;
+  if (NewPtr((int32_t)bytes, &p) != noErr || !p) return nullptr;
+  CornerTable* table = reinterpret_cast<CornerTable*>(p);
+  table->faceCount = mesh->faceCount;
+  for (uint16_t f = 0; f < mesh->faceCount; ++f) {
+    const MeshFace* face = &mesh->faces[f];
+    FaceCorners& c = table->faces[f];
+    c.count = 0;
+    if (face->edgeCount < 3 || face->edgeCount > 5) continue;
+    const uint16_t* edges = EngFaceEdges(face);
+    bool ok = edges != nullptr;
+    for (uint16_t i = 0; ok && i < face->edgeCount; ++i) ok = edges[i] < mesh->edgeCount;
+    if (!ok) continue;
+    EngFaceVerticesInto(mesh, face, c.v);
+    c.count = face->edgeCount;
+  }
+  return table;
+}
+
+// Whether the plane point at t lies inside a face of three to five
+// vertices; `verts` is the face's vertex list when known.
+inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* face, double t,
+                            const uint16_t* verts) {
   const uint16_t count = face->edgeCount;
   if (count < 3) return false;
   const Vec3& n = face->normal;
@@ -345,8 +384,11 @@ inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* fac
   const float anx = std::fabs(n.x), any = std::fabs(n.y), anz = std::fabs(n.z);
   const int drop = (anx > any && anx > anz) ? 0 : (any > anz ? 1 : 2);
   const Vec2 pp = Project(p, drop);
-  uint16_t verts[5];
-  EngFaceVerticesInto(mesh, face, verts);
+  uint16_t walked[5];
+  if (!verts) {
+    EngFaceVerticesInto(mesh, face, walked);
+    verts = walked;
+  }
   Vec2 poly[5];
   for (uint16_t i = 0; i < count; ++i) {
     if (verts[i] >= mesh->vertexCount) return false;
@@ -355,12 +397,46 @@ inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* fac
   return PointInPolygon(poly, count, pp.x, pp.y);
 }
 
+// What a cast already knows of a face it met in an earlier leaf: a face
+// reaches several leaves, and its plane distance and outline test come out
+// the same each time, so they are worked out once a cast.
+enum : uint8_t {
+  kMarkMissed = 0,   // no plane crossing (or, for big faces, no hit)
+  kMarkPlane = 1,    // plane distance known, outline not yet tested
+  kMarkOutside = 2,  // plane distance known, the point lies outside
+  kMarkHit = 3,      // faces of more than five vertices: hit at that distance
+};
+
+struct FaceMark {
+  uint32_t stamp;
+  uint8_t state;
+  double t;
+};
+
+// One table of marks a thread, stamped with the cast that wrote it.
+struct Marks {
+  std::vector<FaceMark> marks;
+  uint32_t stamp = 0;
+
+  FaceMark* Begin(uint16_t faceCount) {
+    if (marks.size() < faceCount) marks.resize(faceCount, FaceMark{0, 0, 0.0});
+    if (++stamp == 0) {
+      for (FaceMark& m : marks) m.stamp = 0;
+      stamp = 1;
+    }
+    return marks.data();
+  }
+};
+
+thread_local Marks tMarks;
+
 struct Traversal {
   const Ray* ray;
   const Mesh* mesh;
   const uint8_t* block;
-  int16_t form;
-  MeshTreeAccessor access;
+  const CornerTable* corners;  // null when the faces are walked each time
+  FaceMark* marks;
+  uint32_t stamp;
   bool found;
   double nearestT;
   uint16_t nearestFace;
@@ -369,55 +445,108 @@ struct Traversal {
 
 constexpr double kSplitTolerance = 0.0001;
 
-// The walk over the compact nodes of one form (16- or 32-bit offsets), read
-// in place as RndMeshTreeReadNode reads them.
+// The faces of a leaf met over [tmin, tmax] (widened by the tolerance);
+// the nearest inside its outline becomes the cast's, the first of equal
+// distances kept.
 template <bool k16>
-bool Visit(Traversal* tv, uint32_t node, double tmin, double tmax) {
-  if (!node) return tv->found;
-  const uint8_t* p = tv->block + node;
-  if ((int32_t)Get32(p) == kTreeLeaf) {
-    const uint16_t faceCount = k16 ? (uint16_t)Get16(p + 4) : (uint16_t)Get32(p + 4);
-    const uint8_t* faces = tv->block + (k16 ? Get16(p + 6) : Get32(p + 8));
-    const Mesh* mesh = tv->mesh;
-    for (uint16_t i = 0; i < faceCount; ++i) {
-      const uint16_t face = (uint16_t)Get16(faces + 2u * i);
-      if (face >= mesh->faceCount) continue;
-      // Faces are tested without a record; the record of the nearest is
-      // made once the walk is over.
-      const MeshFace* f = &mesh->faces[face];
-      double t = 0;
+void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
+  const uint16_t faceCount = k16 ? (uint16_t)Get16(p + 4) : (uint16_t)Get32(p + 4);
+  const uint8_t* faces = tv->block + (k16 ? Get16(p + 6) : Get32(p + 8));
+  const Mesh* mesh = tv->mesh;
+  const double lo = tmin - kSplitTolerance, hi = tmax + kSplitTolerance;
+  for (uint16_t i = 0; i < faceCount; ++i) {
+    const uint16_t face = (uint16_t)Get16(faces + 2u * i);
+    if (face >= mesh->faceCount) continue;
+    // Faces are tested without a record; the record of the nearest is
+    // made once the walk is over.
+    const MeshFace* f = &mesh->faces[face];
+    FaceMark& mark = tv->marks[face];
+    double t = 0;
+    if (mark.stamp == tv->stamp) {
+      if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
+      t = mark.t;
+    } else {
+      mark.stamp = tv->stamp;
+      mark.state = kMarkMissed;
       if (f->edgeCount > 5) {
         // Possibly several loops: the full test.
         HitRecord* hit = nullptr;
         if (!RndMeshFaceHit(tv->ray, &hit, mesh, face, 1e30)) continue;
         t = hit->distance;
         RndReleaseHit(hit);
+        mark.state = kMarkHit;
       } else if (!PlaneDistance(tv->r, f, &t)) {
         continue;
+      } else {
+        mark.state = kMarkPlane;
       }
-      if (t >= tmin - kSplitTolerance && t <= tmax + kSplitTolerance && (!tv->found || t < tv->nearestT)) {
-        if (f->edgeCount <= 5 && !InsideSmallFace(tv->r, mesh, f, t)) continue;
-        tv->found = true;
-        tv->nearestT = t;
-        tv->nearestFace = face;
+      mark.t = t;
+    }
+    if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
+      if (mark.state == kMarkPlane) {
+        const uint16_t* verts = nullptr;
+        if (tv->corners && face < tv->corners->faceCount && tv->corners->faces[face].count == f->edgeCount)
+          verts = tv->corners->faces[face].v;
+        if (!InsideSmallFace(tv->r, mesh, f, t, verts)) {
+          mark.state = kMarkOutside;
+          continue;
+        }
+      }
+      tv->found = true;
+      tv->nearestT = t;
+      tv->nearestFace = face;
+    }
+  }
+}
+
+// The walk over the compact nodes of one form (16- or 32-bit offsets), read
+// in place as RndMeshTreeReadNode reads them: the near side of each split
+// first, the far side only while nothing was found; the walk ends with the
+// first leaf that gives a hit.  The far sides wait on a stack (a tree is at
+// most kTreeMaxDepth deep, so one far side a level).
+template <bool k16>
+void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
+  struct Pending {
+    uint32_t node;
+    double tmin, tmax;
+  };
+  constexpr int kStack = 64;
+  Pending stack[kStack];
+  int top = 0;
+  for (;;) {
+    if (node) {
+      const uint8_t* p = tv->block + node;
+      if ((int32_t)Get32(p) == kTreeLeaf) {
+        TestLeaf<k16>(tv, p, tmin, tmax);
+        if (tv->found) return;
+      } else {
+        int32_t axis = (int32_t)Get32(p + 4);
+        if (axis < 0 || axis > 2) axis = 2;
+        const uint32_t upper = k16 ? Get16(p + 12) : Get32(p + 12);
+        const uint32_t lower = k16 ? Get16(p + 14) : Get32(p + 16);
+        const double o = tv->r.o[axis], d = tv->r.d[axis];
+        const double s = GetFloat(p + 8);
+        if (d == 0.0) {
+          node = o <= s ? lower : upper;
+          continue;
+        }
+        const double t = (s - o) / d;
+        const uint32_t nearChild = d > 0.0 ? lower : upper;
+        const uint32_t farChild = d > 0.0 ? upper : lower;
+        if (t <= tmax && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax};
+        if (t >= tmin) {
+          node = nearChild;
+          if (t < tmax) tmax = t;
+          continue;
+        }
       }
     }
-    return tv->found;
+    if (top == 0) return;
+    --top;
+    node = stack[top].node;
+    tmin = stack[top].tmin;
+    tmax = stack[top].tmax;
   }
-  int32_t axis = (int32_t)Get32(p + 4);
-  if (axis < 0 || axis > 2) axis = 2;
-  const uint32_t upper = k16 ? Get16(p + 12) : Get32(p + 12);
-  const uint32_t lower = k16 ? Get16(p + 14) : Get32(p + 16);
-  const double o = tv->r.o[axis], d = tv->r.d[axis];
-  const double s = GetFloat(p + 8);
-  if (d == 0.0) return Visit<k16>(tv, o <= s ? lower : upper, tmin, tmax);
-  const double t = (s - o) / d;
-  const uint32_t nearChild = d > 0.0 ? lower : upper;
-  const uint32_t farChild = d > 0.0 ? upper : lower;
-  bool found = false;
-  if (t >= tmin) found = Visit<k16>(tv, nearChild, tmin, t < tmax ? t : tmax);
-  if (t <= tmax && !found) found = Visit<k16>(tv, farChild, t > tmin ? t : tmin, tmax);
-  return found || tv->found;
 }
 
 void StatsWalk(const uint8_t* block, int16_t form, uint32_t node, int depth, int32_t* nodes,
@@ -558,8 +687,7 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
       h->normal = {n.x, n.y, n.z, 0.0f};
       h->entry = (int16_t)(denom < 0.0 ? 1 : 0);
       h->object = nullptr;
-      Ptr extra = nullptr;
-      if (NewPtrClear((int32_t)sizeof(MeshHitExtra), &extra) == noErr && extra) {
+      if (Ptr extra = RndNewHitExtra((int32_t)sizeof(MeshHitExtra))) {
         MeshHitExtra* x = reinterpret_cast<MeshHitExtra*>(extra);
         x->face = faceIndex;
         if ((face->flags & kFaceSmooth) && count <= 4) {
@@ -741,6 +869,8 @@ MeshTree* RndBuildMeshTree(SceneObject* object) {
     DisposeHandle(AsHandle(tree));
     return nullptr;
   }
+  // Without the vertex lists the faces are walked on every test.
+  RndMeshTreeHeaderOf(tree)->corners = TakeCorners(mesh);
   return tree;
 }
 
@@ -753,12 +883,13 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
   if (!(exit > entry)) return;
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
-  Traversal tv = {ray, mesh, block, h->form, h->accessor, false, 0.0, 0,
+  FaceMark* marks = tMarks.Begin(mesh->faceCount);
+  Traversal tv = {ray, mesh, block, static_cast<const CornerTable*>(h->corners), marks, tMarks.stamp, false, 0.0, 0,
                   {{ray->origin.x, ray->origin.y, ray->origin.z},
                    {ray->direction.x, ray->direction.y, ray->direction.z}}};
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
-  if (h->form == kTreeCompact16) Visit<true>(&tv, root, entry, exit);
-  else Visit<false>(&tv, root, entry, exit);
+  if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
+  else Walk<false>(&tv, root, entry, exit);
   if (tv.found) RndMeshFaceHit(ray, out, mesh, tv.nearestFace, 1e30);
 }
 
@@ -828,6 +959,7 @@ void RndFreeMeshTree(MeshTree* tree) {
   MeshTreeHeader* h = RndMeshTreeHeaderOf(tree);
   if (!h) return;
   if (h->owner) *h->owner = nullptr;
+  if (h->corners) DisposePtr(static_cast<Ptr>(h->corners));
   DisposeHandle(AsHandle(tree));
 }
 

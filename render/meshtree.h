@@ -45,6 +45,8 @@ struct MeshTreeHeader {
   void* root;           // pointer-form root; null once flattened
   int16_t form;         // kTreePointers, kTreeCompact16, kTreeCompact32
   MeshTreeAccessor accessor;
+  void* corners;        // the faces' vertex lists, taken when the tree was built
+                        // (a pointer block freed with the tree), or null
 };
 
 // The node area starts here in the block.

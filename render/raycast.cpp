@@ -145,9 +145,8 @@ class ObjectStack {
  public:
   bool empty() const { return size_ == 0; }
   void push_back(SceneObject* o) {
-    if (size_ < kLocal) local_[size_] = o;
-    else more_.push_back(o);
-    ++size_;
+    if (size_ < kLocal) local_[size_++] = o;
+    else PushMore(o);
   }
   SceneObject* back() const { return size_ <= kLocal ? local_[size_ - 1] : more_.back(); }
   void pop_back() {
@@ -156,6 +155,13 @@ class ObjectStack {
   }
 
  private:
+  // Beyond the first 64: out of line, so that the common push stays small
+  // enough to be inlined into the walks.
+  [[gnu::noinline]] void PushMore(SceneObject* o) {
+    more_.push_back(o);
+    ++size_;
+  }
+
   static constexpr size_t kLocal = 64;
   SceneObject* local_[kLocal];
   std::vector<SceneObject*> more_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "mac/memory.h"
@@ -118,6 +119,44 @@ TEST_F(HitPool, PushAndReverse) {
   EXPECT_EQ(Order(chain), (std::vector<int>{9, 2, 1, 0}));
   EXPECT_EQ(RndCountHits(chain), 4);
   RndReleaseHitList(chain);
+}
+
+TEST_F(HitPool, FreedExtraBlocksOfTheHandedOutSizeComeBackCleared) {
+  Ptr first = RndNewHitExtra(56);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 0x5A, 56);
+  HitRecord* h = RndNewHit();
+  ASSERT_NE(h, nullptr);
+  h->extra = first;
+  EXPECT_EQ(RndFreeHitExtra(h), noErr);
+  EXPECT_EQ(h->extra, nullptr);
+  // The kept block is handed out again, zero-filled.
+  Ptr again = RndNewHitExtra(56);
+  EXPECT_EQ(again, first);
+  for (int i = 0; i < 56; ++i) ASSERT_EQ(again[i], 0) << i;
+  // A block of another size is freed, not kept: the next block is new.
+  h->extra = again;
+  RndReleaseHit(h);
+  Ptr other = nullptr;
+  ASSERT_EQ(NewPtr(24, &other), noErr);
+  HitRecord* g = RndNewHit();
+  g->extra = other;
+  EXPECT_EQ(RndFreeHitExtra(g), noErr);
+  Ptr third = RndNewHitExtra(56);
+  EXPECT_EQ(third, first);  // the 56-byte block released with h
+  g->extra = third;
+  RndReleaseHit(g);
+  // Kept blocks need no memory; purging gives them back.
+  TbLimitAllocations(0);
+  Ptr kept = RndNewHitExtra(56);
+  EXPECT_EQ(kept, first);
+  EXPECT_EQ(RndNewHitExtra(56), nullptr);
+  TbLimitAllocations(-1);
+  HitRecord* k = RndNewHit();
+  k->extra = kept;
+  RndReleaseHit(k);
+  RndPurgeHitPool();
+  EXPECT_EQ(RndFreeHitCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+// The mesh tree's hits pinned bit for bit: every face number, distance,
+// point, normal and smooth-normal corner of a table of scenes and rays
+// (random rays, rays aimed exactly at vertices, rays running along edges,
+// rays parallel to the axes on the split planes, rays starting inside the
+// mesh) folds into one hash per scene.  The hashes were taken from the
+// straightforward recursive walk the tree had first; any change in the
+// walk, the leaf test or the record it makes changes them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/mesh.h"
+#include "engine/object.h"
+#include "engine/primmesh.h"
+#include "fixture.h"
+#include "render/meshtree.h"
+#include "render/raycast.h"
+
+namespace {
+
+const Vec3* TorusAt(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
+  const float r = 1.0f + 0.35f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.35f * std::sin(v)};
+  return out;
+}
+
+// A flat 10 x 10 grid of unit quads in z = 0 from -5 to 5: edges and
+// vertices lie exactly on whole numbers, where the splits fall too.
+const Vec3* FlatGridAt(Vec3* out, int column, int row, void*) {
+  *out = {(float)column - 5.0f, (float)row - 5.0f, 0.0f};
+  return out;
+}
+
+// A wavy sheet: faces that are not planar quads in every direction.
+const Vec3* WaveAt(Vec3* out, int column, int row, void*) {
+  const float x = (float)column * 0.25f - 2.0f, y = (float)row * 0.25f - 2.0f;
+  *out = {x, y, 0.3f * std::sin(2.0f * x) * std::cos(1.5f * y)};
+  return out;
+}
+
+// Triangles, a pentagon, a face given twice and a face lying exactly in a
+// plane of another's edges.
+Mesh* MixedFaces() {
+  return rtest::FacesMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                           {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                           {{-1, -1, 0.5f}, {0, -1.5f, 0.5f}, {1, -1, 0.5f}, {0.6f, 0, 0.5f}, {-0.6f, 0, 0.5f}},
+                           {{-1, -1, 0.5f}, {0, -1.5f, 0.5f}, {1, -1, 0.5f}, {0.6f, 0, 0.5f}, {-0.6f, 0, 0.5f}},
+                           {{0, 0, -1}, {0, 1, -1}, {0, 1, 1}, {0, 0, 1}},
+                           {{-2, -2, -1}, {2, -2, -1}, {2, 2, -1}, {-2, 2, -1}}});
+}
+
+struct Scene {
+  const char* name;
+  Mesh* (*make)();
+  uint64_t want;
+};
+
+struct Hash {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <class T>
+  void Add(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+// A small generator of its own, so the rays do not depend on the standard
+// library's distributions.
+struct Lcg {
+  uint32_t s;
+  float Next() {  // 0 .. 1
+    s = s * 1664525u + 1013904223u;
+    return (float)(s >> 8) / 16777216.0f;
+  }
+  float In(float lo, float hi) { return lo + (hi - lo) * Next(); }
+};
+
+Ray MakeRay(Vec3 o, Vec3 d) { return Ray{{o.x, o.y, o.z, 1}, {d.x, d.y, d.z, 0}}; }
+
+std::vector<Ray> RaysFor(const Mesh* m) {
+  Box3 box;
+  EngMeshBounds(m, &box);
+  const float cx = (box.xMin + box.xMax) * 0.5f, cy = (box.yMin + box.yMax) * 0.5f,
+              cz = (box.zMin + box.zMax) * 0.5f;
+  const float ex = box.xMax - box.xMin, ey = box.yMax - box.yMin, ez = box.zMax - box.zMin;
+  const float far = 2.0f * (ex + ey + ez) + 1.0f;
+  Lcg g{12345u + m->faceCount};
+  std::vector<Ray> rays;
+  // From far outside towards random points of the box.
+  for (int i = 0; i < 400; ++i) {
+    const Vec3 o = {cx + g.In(-far, far), cy + g.In(-far, far), cz + g.In(-far, far)};
+    const Vec3 at = {g.In(box.xMin, box.xMax), g.In(box.yMin, box.yMax), g.In(box.zMin, box.zMax)};
+    rays.push_back(MakeRay(o, {at.x - o.x, at.y - o.y, at.z - o.z}));
+  }
+  // From inside the box in random directions.
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 o = {g.In(box.xMin, box.xMax), g.In(box.yMin, box.yMax), g.In(box.zMin, box.zMax)};
+    Vec3 d = {g.In(-1, 1), g.In(-1, 1), g.In(-1, 1)};
+    rays.push_back(MakeRay(o, d));
+  }
+  // Exactly at vertices, and along edges from before their first end.
+  const int step = m->vertexCount > 150 ? m->vertexCount / 150 : 1;
+  for (int v = 0; v < m->vertexCount; v += step) {
+    const Vec3 p = m->positions[v];
+    const Vec3 o = {cx + g.In(-far, far), cy + g.In(-far, far), cz + far};
+    rays.push_back(MakeRay(o, {p.x - o.x, p.y - o.y, p.z - o.z}));
+    rays.push_back(MakeRay({p.x, p.y, p.z + far}, {0, 0, -1}));
+  }
+  const int estep = m->edgeCount > 150 ? m->edgeCount / 150 : 1;
+  for (int e = 0; e < m->edgeCount; e += estep) {
+    const Vec3 a = m->positions[m->edges[e].v0], b = m->positions[m->edges[e].v1];
+    const Vec3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
+    rays.push_back(MakeRay({a.x - 1.5f * d.x, a.y - 1.5f * d.y, a.z - 1.5f * d.z}, d));
+    // Across the edge's midpoint, from above.
+    const Vec3 mid = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+    rays.push_back(MakeRay({mid.x + 0.5f, mid.y - 0.25f, mid.z + far}, {-0.5f, 0.25f, -far}));
+  }
+  // Parallel to each axis, on a lattice through the box (whole and half
+  // steps, so some lie on split planes).
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 8; ++j) {
+      const float u = (float)i / 8.0f, w = (float)j / 8.0f;
+      const float x = box.xMin + u * ex, y = box.yMin + w * ey, z = box.zMin + w * ez;
+      rays.push_back(MakeRay({x, y, box.zMax + 1}, {0, 0, -1}));
+      rays.push_back(MakeRay({x, box.yMin - 1, z}, {0, 1, 0}));
+      rays.push_back(MakeRay({box.xMax + 1, box.yMin + u * ey, z}, {-1, 0, 0}));
+    }
+  return rays;
+}
+
+struct Result {
+  uint64_t hash;
+  int hits;
+  int rays;
+};
+
+Result Cast(Mesh* mesh) {
+  RndInstallRayHooks();
+  SceneObject* object = EngNewObject(kObjMesh);
+  object->objectMesh = mesh;
+  Box3SetEmpty(&object->localBox);
+  Hash hash;
+  int hits = 0;
+  const std::vector<Ray> rays = RaysFor(mesh);
+  for (const Ray& ray : rays) {
+    HitRecord* h = nullptr;
+    RndRayHitMesh(&ray, &h, object);
+    if (!h) {
+      hash.Add((int32_t)-1);
+      continue;
+    }
+    ++hits;
+    EXPECT_EQ(h->next, nullptr);
+    hash.Add(h->distance);
+    hash.Add(h->point);
+    hash.Add(h->normal);
+    hash.Add(h->entry);
+    if (const MeshHitExtra* x = reinterpret_cast<const MeshHitExtra*>(h->extra)) {
+      hash.Add(x->face);
+      hash.Add(x->cornerCount);
+      for (int i = 0; i < x->cornerCount && i < 4; ++i) {
+        hash.Add(x->corners[i]);
+        hash.Add(x->vertices[i]);
+      }
+      if (x->cornerCount) hash.Add(x->point);
+    }
+    RndReleaseHitList(h);
+  }
+  EngDisposeMesh(&object->objectMesh);
+  object->objectMesh = nullptr;
+  EngDeleteObjectChain(object);
+  return {hash.h, hits, (int)rays.size()};
+}
+
+TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
+  const Scene scenes[] = {
+      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x1bea913aaff25021ull},
+      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x630e8708d5d95a1bull},
+      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0xae7c58fe0a75a6d4ull},
+      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xc0fca4c8c2f27fa9ull},
+      {"cylinder", [] { return EngBuildCylinderMesh(12); }, 0x04b202758005e8e2ull},
+      {"cone", [] { return EngBuildConeMesh(9); }, 0x1a64769e69d0f676ull},
+      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xe645b71f4afc4cebull},
+      {"mixed faces", MixedFaces, 0x4c80536e4de76ed7ull},
+  };
+  for (const Scene& s : scenes) {
+    Mesh* mesh = s.make();
+    ASSERT_NE(mesh, nullptr) << s.name;
+    const Result r = Cast(mesh);
+    // Enough hits and misses that the hash says something.
+    EXPECT_GT(r.hits, r.rays / 8) << s.name;
+    EXPECT_LT(r.hits, r.rays) << s.name;
+    std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays,
+                (unsigned long long)r.hash);
+    EXPECT_EQ(r.hash, s.want) << s.name;
+  }
+}
+
+// The tree's nearest hit is the nearest hit of all faces wherever the
+// nearest face is clearly nearer than the next, on the same rays.  Rays
+// with a zero direction component are left out: one lying exactly in a
+// split plane is walked down the lower side only and can miss faces that
+// start in that plane (kept as it is, the hashes above pin it).
+TEST(MeshTreeHits, TreeAgreesWithEveryFaceOnTheSameRays) {
+  Mesh* meshes[] = {EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr),
+                    EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr), EngBuildCylinderMesh(12),
+                    MixedFaces()};
+  for (Mesh* mesh : meshes) {
+    RndInstallRayHooks();
+    SceneObject* object = EngNewObject(kObjMesh);
+    object->objectMesh = mesh;
+    Box3SetEmpty(&object->localBox);
+    int agree = 0, index = 0;
+    for (const Ray& ray : RaysFor(mesh)) {
+      ++index;
+      if (ray.direction.x == 0 || ray.direction.y == 0 || ray.direction.z == 0) continue;
+      HitRecord* tree = nullptr;
+      RndRayHitMesh(&ray, &tree, object);
+      HitRecord* all = nullptr;
+      RndRayHitMeshFaces(&ray, &all, object);
+      // Every face: the nearest at t >= 0.001, and the one after it.
+      double best = -1.0, second = 1e30;
+      for (HitRecord* h = all; h; h = h->next) {
+        if (h->distance < kRndMinHitDistance) continue;
+        if (best < 0 || h->distance < best) {
+          second = best < 0 ? 1e30 : best;
+          best = h->distance;
+        } else if (h->distance < second) {
+          second = h->distance;
+        }
+      }
+      if (best >= 0 && second - best > 1e-4 && tree) {
+        EXPECT_EQ(tree->distance, best) << mesh->faceCount << " ray " << index << " d " << ray.direction.x << "," << ray.direction.y << "," << ray.direction.z;
+        ++agree;
+      }
+      RndReleaseHitList(tree);
+      RndReleaseHitList(all);
+    }
+    EXPECT_GT(agree, 50);
+    EngDisposeMesh(&object->objectMesh);
+    object->objectMesh = nullptr;
+    EngDeleteObjectChain(object);
+  }
+}
+
+// The tree keeps the faces' vertex lists, not their positions: a mesh
+// whose vertices move in place after the tree was built (the manipulators
+// are edited so) is hit where its faces are now, as every-face casts find.
+TEST(MeshTreeHits, VerticesMovedAfterTheBuildAreHitWhereTheyAreNow) {
+  Mesh* mesh = rtest::FacesMesh({{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
+                                 {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}});
+  RndInstallRayHooks();
+  SceneObject* object = EngNewObject(kObjMesh);
+  object->objectMesh = mesh;
+  Box3SetEmpty(&object->localBox);
+  const Ray down = MakeRay({0.5f, 0.5f, 5}, {0, 0, -1});
+  HitRecord* h = nullptr;
+  RndRayHitMesh(&down, &h, object);  // builds the tree
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->distance, 4.0);
+  RndReleaseHitList(h);
+  ASSERT_NE(mesh->searchTree, nullptr);
+  // The upper square shrinks to a quarter around (-0.5, -0.5), in its plane.
+  for (int i = 4; i < 8; ++i) {
+    mesh->positions[i].x = mesh->positions[i].x * 0.5f - 0.5f;
+    mesh->positions[i].y = mesh->positions[i].y * 0.5f - 0.5f;
+  }
+  const struct {
+    float x, y;
+    double want;
+  } cases[] = {{0.5f, 0.5f, 5.0}, {-0.5f, -0.5f, 4.0}, {-0.9f, -0.1f, 4.0}, {0.9f, -0.9f, 5.0}};
+  for (const auto& c : cases) {
+    const Ray ray = MakeRay({c.x, c.y, 5}, {0, 0, -1});
+    HitRecord* tree = nullptr;
+    RndRayHitMesh(&ray, &tree, object);
+    ASSERT_NE(tree, nullptr) << c.x << "," << c.y;
+    EXPECT_EQ(tree->distance, c.want) << c.x << "," << c.y;
+    RndReleaseHitList(tree);
+  }
+  EngDisposeMesh(&object->objectMesh);
+  object->objectMesh = nullptr;
+  EngDeleteObjectChain(object);
+}
+
+}  // namespace
