@@ -177,4 +177,20 @@ TEST_F(NamingTest, TreeNamesThroughTheIndexMatchTestsAgainstTheScene) {
   EXPECT_EQ(EngObjectNameUnique(extra->name, nullptr), 0);
 }
 
+// The same over scenes of other shapes and many more objects than the
+// index's first tables hold, so that they grow while the pass renames.
+TEST_F(NamingTest, TreeNamesThroughTheIndexMatchTestsAgainstTheSceneForManyScenes) {
+  for (uint32_t seed : {1u, 2u, 3u, 1234u}) {
+    ResetSceneModel();
+    TbUniqueNamesInTree(ClashingScene(seed));
+    std::vector<std::string> indexed = AllNames();
+    ResetSceneModel();
+    SceneObject* head = ClashingScene(seed);
+    NameOneByOne(head->firstChild);
+    TbUniqueObjectName(head);
+    std::vector<std::string> walked = AllNames();
+    ASSERT_EQ(indexed, walked) << "seed " << seed;
+  }
+}
+
 }  // namespace
