@@ -379,7 +379,7 @@ uint32_t AddName(const unsigned char* bytes, uint32_t length) {
 }
 
 NameOwner* FindOwner(const SceneObject* o) {
-  if (gNames.owners.empty()) return nullptr;
+  if (!o || gNames.owners.empty()) return nullptr;  // a null object owns no name
   const size_t mask = gNames.owners.size() - 1;
   for (size_t s = ObjectSlot(o, mask);; s = (s + 1) & mask) {
     NameOwner& slot = gNames.owners[s];

@@ -91,6 +91,40 @@ TEST_F(NamingTest, SurfaceNames) {
   EXPECT_EQ(Name(name), "Surface");
 }
 
+// Inside a naming pass a name is tested against the index: taken when any
+// other object carries it, free for the one object carrying it, and taken
+// for no object at all (null) whichever name the index counted first.
+TEST_F(NamingTest, TheIndexAnswersForEveryCountedNameAndForNoObject) {
+  std::vector<SceneObject*> objects;
+  for (const char* n : {"Cube", "Ball", "Ball", "Face 3", ""}) objects.push_back(Top(kObjSphere, n));
+  EngNameIndexBegin();
+  std::vector<std::string> all = {""};
+  EngWalkTree(
+      EngGetSceneRoot(),
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        ((std::vector<std::string>*)user)->push_back(Name(o->name));
+        return kEngOK;
+      },
+      &all);
+  for (const std::string& n : all) {
+    unsigned char name[32] = {0};
+    SetName(name, n.c_str());
+    EXPECT_EQ(EngObjectNameUnique(name, nullptr), 0) << "'" << n << "'";
+  }
+  struct Case {
+    size_t object;
+    const char* name;
+    int32_t unique;
+  } cases[] = {{0, "Cube", 1}, {1, "Ball", 0}, {0, "Ball", 0}, {3, "Face 3", 1}, {3, "Face 4", 1}, {4, "Cube", 0}};
+  for (const Case& c : cases) {
+    unsigned char name[32] = {0};
+    SetName(name, c.name);
+    EXPECT_EQ(EngObjectNameUnique(name, objects[c.object]), c.unique) << c.object << " " << c.name;
+  }
+  EngNameIndexEnd();
+}
+
 TEST_F(NamingTest, TreeNamesDescendantsBeforeTheObject) {
   SceneObject* head = Top(kObjSphere, "Ball");
   SceneObject* a = Make(kObjSphere, "Ball");
