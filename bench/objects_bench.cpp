@@ -7,6 +7,8 @@
 // blocks were placed before the pool index.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -35,13 +37,21 @@ SceneObject* MakeChain(int count, bool deep) {
 
 struct Times {
   double create = 0, duplicate = 0, remove = 0;
+  double cpu = 0;  // the process's processor time of the whole run
   double Total() const { return create + duplicate + remove; }
 };
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 
 // Creates the chain, duplicates it and deletes both; seconds of each step.
 Times CreateDuplicateDelete(int count, bool deep) {
   using Clock = std::chrono::steady_clock;
   Times t;
+  const double c0 = CpuSeconds();
   auto t0 = Clock::now();
   SceneObject* root = MakeChain(count, deep);
   auto t1 = Clock::now();
@@ -50,6 +60,7 @@ Times CreateDuplicateDelete(int count, bool deep) {
   EngDeleteObjectChain(copy);
   EngDeleteObjectChain(root);
   auto t3 = Clock::now();
+  t.cpu = CpuSeconds() - c0;
   t.create = std::chrono::duration<double>(t1 - t0).count();
   t.duplicate = std::chrono::duration<double>(t2 - t1).count();
   t.remove = std::chrono::duration<double>(t3 - t2).count();
@@ -89,15 +100,20 @@ BENCHMARK(BM_ObjectsByListWalk)
     ->Iterations(1);
 
 // The time per object at 100,000 over that at 10,000, for the whole
-// create-duplicate-delete run and each step, best of three runs each.
+// create-duplicate-delete run and each step, best of three runs each
+// (cpu_ratio: the same of the processor time, which on a loaded machine
+// leaves out the time other programs held the core).
 void BM_PerObjectRatio(benchmark::State& state) {
   const bool deep = state.range(0) != 0;
   auto best = [&](int count) {
     Times b;
+    double cpu = 0;
     for (int k = 0; k < 3; ++k) {
       Times t = CreateDuplicateDelete(count, deep);
       if (k == 0 || t.Total() < b.Total()) b = t;
+      if (k == 0 || t.cpu < cpu) cpu = t.cpu;
     }
+    b.cpu = cpu;
     return b;
   };
   for (auto _ : state) {
@@ -106,6 +122,7 @@ void BM_PerObjectRatio(benchmark::State& state) {
     state.counters["ratio_create"] = (large.create / 100000) / (small.create / 10000);
     state.counters["ratio_dup"] = (large.duplicate / 100000) / (small.duplicate / 10000);
     state.counters["ratio_delete"] = (large.remove / 100000) / (small.remove / 10000);
+    state.counters["cpu_ratio"] = (large.cpu / 100000) / (small.cpu / 10000);
   }
 }
 BENCHMARK(BM_PerObjectRatio)->Arg(1)->Arg(0)->ArgName("deep")->Iterations(1)->Unit(benchmark::kMillisecond);

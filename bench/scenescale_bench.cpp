@@ -6,9 +6,13 @@
 // object must not grow with the scene.  The save's anchor: a plain binary
 // write (stdio) of the same meshes' arrays, each object's positions, edges
 // and faces as they lie in memory, into a file of its own, measured right
-// after the save (save_over_fwrite is the ratio).
+// after the save (save_over_fwrite is the ratio).  Beside the wall-clock
+// times, the *_cpu counters give the process's processor time of the same
+// steps: on a loaded machine the wall clock also counts the time other
+// programs held the core.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,6 +140,12 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 void BM_SceneOfSeparateFaces(benchmark::State& state) {
   UseResources();
   const int faces = (int)state.range(0);
@@ -147,13 +157,16 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     return;
   }
   double import = 0, prepare = 0, update = 0, names = 0, save = 0, load = 0, fwrite = 0;
+  double importCpu = 0, namesCpu = 0, saveCpu = 0, loadCpu = 0;
   int32_t objects = 0;
   for (auto _ : state) {
     using Clock = std::chrono::steady_clock;
     auto t = Clock::now();
+    double c = CpuSeconds();
     DxfCommandRequest request{0, 1, dxf.c_str()};
     DxfImportCommand(&request);
     import += Seconds(t);
+    importCpu += CpuSeconds() - c;
     SceneObject* root = EngGetSceneRoot();
     if (!root) {
       state.SkipWithError("import failed");
@@ -170,8 +183,10 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     update += Seconds(t);
 
     t = Clock::now();
+    c = CpuSeconds();
     TbUniqueNamesInTree(root);
     names += Seconds(t);
+    namesCpu += CpuSeconds() - c;
 
     SceneDocRecord doc;
     std::memset(&doc, 0, sizeof doc);
@@ -180,10 +195,12 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     doc.surfaces = EngGetSurfaceList();
     doc.outlines = EngGetOutlineList();
     t = Clock::now();
+    c = CpuSeconds();
     FileRec* f = OpenFile(scn);
     EngStatus written = ScnWriteScene(&doc, f);
     FSClose(f);
     save += Seconds(t);
+    saveCpu += CpuSeconds() - c;
 
     t = Clock::now();
     const bool plainWritten = WriteMeshesPlain(root, plain);
@@ -197,6 +214,7 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
     std::memset(&back, 0, sizeof back);
     EnvInitDefaults(&back.environment);
     t = Clock::now();
+    c = CpuSeconds();
     f = OpenFile(scn);
     back.file.volume = (intptr_t)f;
     EngStatus read = ScnReadScene(&back);
@@ -207,6 +225,7 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
       if (read != kEngOK) std::fprintf(stderr, "link failed\n");
     }
     load += Seconds(t);
+    loadCpu += CpuSeconds() - c;
     state.PauseTiming();
     ScnDisposeDocContent(&back);
     EngDeleteScene();
@@ -230,6 +249,10 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
   state.counters["load_us/face"] = load / n * 1e6;
   state.counters["fwrite_us/face"] = fwrite / n * 1e6;
   state.counters["save_over_fwrite"] = fwrite > 0 ? save / fwrite : 0;
+  state.counters["import_cpu_us/face"] = importCpu / n * 1e6;
+  state.counters["names_cpu_us/face"] = namesCpu / n * 1e6;
+  state.counters["save_cpu_us/face"] = saveCpu / n * 1e6;
+  state.counters["load_cpu_us/face"] = loadCpu / n * 1e6;
 }
 BENCHMARK(BM_SceneOfSeparateFaces)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "mac/lists.h"
 #include "mac/memory.h"
@@ -300,22 +299,116 @@ EngStatus EngFindOtherObjectByName(ConstStr255Param name, const SceneObject* o, 
 // carry each name, and the name each object was counted under.  A test of a
 // name is then one look-up instead of a walk of the whole scene, which made
 // naming the n objects of a chain cost n * n name comparisons.
+//
+// Each distinct name is held once (its bytes in one buffer, the count of the
+// objects carrying it), and each object holds the number of the name it was
+// counted under.  Both look-ups are open-addressed arrays: a scene of n
+// objects costs a few array allocations instead of 2 n hash nodes and name
+// strings.  A name whose count falls to 0 keeps its entry; it counts as
+// free, as a name never seen does.
 namespace {
+struct NameEntry {
+  uint32_t at;  // its bytes in `text`
+  uint32_t hash;
+  int32_t count;
+  uint8_t length;
+};
+struct NameOwner {
+  const SceneObject* object;  // null: an empty slot
+  uint32_t entry;
+};
 struct NameIndex {
   int32_t depth = 0;
   bool valid = false;  // every name of the scene is in it
-  std::unordered_map<std::string, int32_t> counts;
-  std::unordered_map<const SceneObject*, std::string> keys;
+  std::vector<unsigned char> text;
+  std::vector<NameEntry> entries;
+  std::vector<uint32_t> nameSlots;  // entry + 1, 0 empty; a power of two long
+  std::vector<NameOwner> owners;    // a power of two long
+  size_t ownerCount = 0;
 };
 NameIndex gNames;
 
-// The bytes that EqualString compares.
-std::string NameKey(ConstStr255Param n) { return std::string((const char*)n + 1, n[0]); }
+constexpr uint32_t kNoName = 0xFFFFFFFFu;
+
+// The bytes that EqualString compares, hashed (FNV-1a).
+uint32_t NameHash(const unsigned char* bytes, uint32_t length) {
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < length; ++i) h = (h ^ bytes[i]) * 16777619u;
+  return h;
+}
+
+size_t ObjectSlot(const SceneObject* o, size_t mask) {
+  return (size_t)(((uint64_t)(uintptr_t)o * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+// The entry of the name, or kNoName.
+uint32_t FindName(const unsigned char* bytes, uint32_t length, uint32_t hash) {
+  if (gNames.nameSlots.empty()) return kNoName;
+  const size_t mask = gNames.nameSlots.size() - 1;
+  for (size_t s = hash & mask;; s = (s + 1) & mask) {
+    const uint32_t slot = gNames.nameSlots[s];
+    if (slot == 0) return kNoName;
+    const NameEntry& e = gNames.entries[slot - 1];
+    if (e.hash == hash && e.length == length && std::memcmp(&gNames.text[e.at], bytes, length) == 0)
+      return slot - 1;
+  }
+}
+
+void PlaceName(uint32_t entry) {
+  const size_t mask = gNames.nameSlots.size() - 1;
+  size_t s = gNames.entries[entry].hash & mask;
+  while (gNames.nameSlots[s] != 0) s = (s + 1) & mask;
+  gNames.nameSlots[s] = entry + 1;
+}
+
+// The entry of the name, made (with a count of 0) when it is new.
+uint32_t AddName(const unsigned char* bytes, uint32_t length) {
+  const uint32_t hash = NameHash(bytes, length);
+  uint32_t found = FindName(bytes, length, hash);
+  if (found != kNoName) return found;
+  if ((gNames.entries.size() + 1) * 2 > gNames.nameSlots.size()) {
+    size_t size = gNames.nameSlots.empty() ? 64 : gNames.nameSlots.size() * 2;
+    gNames.nameSlots.assign(size, 0);
+    for (uint32_t i = 0; i < (uint32_t)gNames.entries.size(); ++i) PlaceName(i);
+  }
+  const uint32_t entry = (uint32_t)gNames.entries.size();
+  gNames.entries.push_back({(uint32_t)gNames.text.size(), hash, 0, (uint8_t)length});
+  gNames.text.insert(gNames.text.end(), bytes, bytes + length);
+  PlaceName(entry);
+  return entry;
+}
+
+NameOwner* FindOwner(const SceneObject* o) {
+  if (!o || gNames.owners.empty()) return nullptr;  // a null object owns no name
+  const size_t mask = gNames.owners.size() - 1;
+  for (size_t s = ObjectSlot(o, mask);; s = (s + 1) & mask) {
+    NameOwner& slot = gNames.owners[s];
+    if (slot.object == o) return &slot;
+    if (!slot.object) return nullptr;
+  }
+}
+
+void PlaceOwner(const NameOwner& owner) {
+  const size_t mask = gNames.owners.size() - 1;
+  size_t s = ObjectSlot(owner.object, mask);
+  while (gNames.owners[s].object) s = (s + 1) & mask;
+  gNames.owners[s] = owner;
+}
 
 EngStatus CountNameProc(SceneObject* o, int32_t* control, void*) {
   *control = kWalkGoOn;
-  auto added = gNames.keys.emplace(o, NameKey(o->name));
-  if (added.second) ++gNames.counts[added.first->second];
+  if (FindOwner(o)) return kEngOK;  // an object reached twice is counted once
+  if ((gNames.ownerCount + 1) * 2 > gNames.owners.size()) {
+    std::vector<NameOwner> old;
+    old.swap(gNames.owners);
+    gNames.owners.assign(old.empty() ? 64 : old.size() * 2, NameOwner{nullptr, 0});
+    for (const NameOwner& w : old)
+      if (w.object) PlaceOwner(w);
+  }
+  const uint32_t entry = AddName(o->name + 1, o->name[0]);
+  PlaceOwner({o, entry});
+  ++gNames.ownerCount;
+  ++gNames.entries[entry].count;
   return kEngOK;
 }
 }  // namespace
@@ -333,22 +426,22 @@ void EngNameIndexEnd() {
 
 void EngNameIndexRenamed(const SceneObject* o) {
   if (!gNames.valid || !o) return;
-  auto it = gNames.keys.find(o);
-  if (it == gNames.keys.end()) return;
-  auto c = gNames.counts.find(it->second);
-  if (c != gNames.counts.end() && --c->second == 0) gNames.counts.erase(c);
-  it->second = NameKey(o->name);
-  ++gNames.counts[it->second];
+  NameOwner* owner = FindOwner(o);
+  if (!owner) return;
+  NameEntry& was = gNames.entries[owner->entry];
+  if (was.count > 0) --was.count;
+  const uint32_t entry = AddName(o->name + 1, o->name[0]);
+  owner->entry = entry;  // the owners do not move while names are added
+  ++gNames.entries[entry].count;
 }
 
 int32_t EngObjectNameUnique(ConstStr255Param name, const SceneObject* o) {
   if (gNames.valid && name) {
-    std::string key = NameKey(name);
-    auto c = gNames.counts.find(key);
-    int32_t n = c == gNames.counts.end() ? 0 : c->second;
+    const uint32_t entry = FindName(name + 1, name[0], NameHash(name + 1, name[0]));
+    int32_t n = entry == kNoName ? 0 : gNames.entries[entry].count;
     if (n > 0) {
-      auto own = gNames.keys.find(o);
-      if (own != gNames.keys.end() && own->second == key) --n;
+      const NameOwner* own = FindOwner(o);
+      if (own && own->entry == entry) --n;
     }
     return n > 0 ? 0 : 1;
   }

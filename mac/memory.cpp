@@ -714,6 +714,30 @@ OSErr SetHandleSize(Handle h, int32_t size) {
   int32_t old = 0;
   OSErr err = GetHandleSize(h, &old);
   if (err != noErr) return err;
+  if (size > old && size > kMemPoolMaxRequest && (HeaderOf(*h)->flags & kHeapFlag)) {
+    // A heap block growing is resized by the C heap: a large
+    // block keeps its pages (the kernel moves the mapping) instead of being
+    // copied into fresh ones, each of which costs a page fault on its first
+    // write.  The request counts as one, as the copy's would.
+    if (!TakeRequest()) {
+      if (!gGrowZone) return memFailErr;
+      gGrowZone();
+      if (!TakeRequest()) return memFailErr;
+    }
+    const size_t bytes = (size_t)size + kHeader;
+    void* moved = std::realloc(HeaderOf(*h), bytes);
+    if (!moved && gGrowZone) {
+      gGrowZone();
+      moved = std::realloc(HeaderOf(*h), bytes);
+    }
+    if (!moved) return memFailErr;
+    BlockHeader* b = (BlockHeader*)moved;
+    b->flags = kHeapFlag;
+    b->poolOffset = 0;
+    b->size = size;
+    *h = PayloadOf(b);
+    return noErr;
+  }
   Ptr fresh = nullptr;
   err = NewPtr(size, &fresh);
   if (err != noErr) return err;

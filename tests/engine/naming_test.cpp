@@ -91,6 +91,40 @@ TEST_F(NamingTest, SurfaceNames) {
   EXPECT_EQ(Name(name), "Surface");
 }
 
+// Inside a naming pass a name is tested against the index: taken when any
+// other object carries it, free for the one object carrying it, and taken
+// for no object at all (null) whichever name the index counted first.
+TEST_F(NamingTest, TheIndexAnswersForEveryCountedNameAndForNoObject) {
+  std::vector<SceneObject*> objects;
+  for (const char* n : {"Cube", "Ball", "Ball", "Face 3", ""}) objects.push_back(Top(kObjSphere, n));
+  EngNameIndexBegin();
+  std::vector<std::string> all = {""};
+  EngWalkTree(
+      EngGetSceneRoot(),
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        *control = kWalkGoOn;
+        ((std::vector<std::string>*)user)->push_back(Name(o->name));
+        return kEngOK;
+      },
+      &all);
+  for (const std::string& n : all) {
+    unsigned char name[32] = {0};
+    SetName(name, n.c_str());
+    EXPECT_EQ(EngObjectNameUnique(name, nullptr), 0) << "'" << n << "'";
+  }
+  struct Case {
+    size_t object;
+    const char* name;
+    int32_t unique;
+  } cases[] = {{0, "Cube", 1}, {1, "Ball", 0}, {0, "Ball", 0}, {3, "Face 3", 1}, {3, "Face 4", 1}, {4, "Cube", 0}};
+  for (const Case& c : cases) {
+    unsigned char name[32] = {0};
+    SetName(name, c.name);
+    EXPECT_EQ(EngObjectNameUnique(name, objects[c.object]), c.unique) << c.object << " " << c.name;
+  }
+  EngNameIndexEnd();
+}
+
 TEST_F(NamingTest, TreeNamesDescendantsBeforeTheObject) {
   SceneObject* head = Top(kObjSphere, "Ball");
   SceneObject* a = Make(kObjSphere, "Ball");
@@ -175,6 +209,22 @@ TEST_F(NamingTest, TreeNamesThroughTheIndexMatchTestsAgainstTheScene) {
   SetName(extra->name, walked[3]);
   EngAppendTopLevel(extra);
   EXPECT_EQ(EngObjectNameUnique(extra->name, nullptr), 0);
+}
+
+// The same over scenes of other shapes and many more objects than the
+// index's first tables hold, so that they grow while the pass renames.
+TEST_F(NamingTest, TreeNamesThroughTheIndexMatchTestsAgainstTheSceneForManyScenes) {
+  for (uint32_t seed : {1u, 2u, 3u, 1234u}) {
+    ResetSceneModel();
+    TbUniqueNamesInTree(ClashingScene(seed));
+    std::vector<std::string> indexed = AllNames();
+    ResetSceneModel();
+    SceneObject* head = ClashingScene(seed);
+    NameOneByOne(head->firstChild);
+    TbUniqueObjectName(head);
+    std::vector<std::string> walked = AllNames();
+    ASSERT_EQ(indexed, walked) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -657,6 +657,37 @@ TEST_F(MemoryTest, LargeHeapBlocksKeepTheirSizeAndContents) {
   DisposeHandle(h);
 }
 
+// A handle grown step by step from a pool block into heap blocks of many
+// megabytes (the way a big drawing's record lists grow) keeps every byte it
+// had; a growth refused by the allocation limit leaves it as it was.
+TEST_F(MemoryTest, AHandleGrowingThroughHeapSizesKeepsItsBytes) {
+  Handle h = nullptr;
+  ASSERT_EQ(NewHandle(1000, &h), noErr);
+  auto pattern = [](int32_t i) { return (char)((i * 131) ^ (i >> 13)); };
+  int32_t size = 1000;
+  for (int32_t i = 0; i < size; ++i) (*h)[i] = pattern(i);
+  const int32_t steps[] = {16000, 40000, 300000, (2 << 20) + 8, 5 << 20, 9 << 20, 9 << 20};
+  for (int32_t next : steps) {
+    ASSERT_EQ(SetHandleSize(h, next), noErr) << next;
+    ASSERT_EQ(TbHandleSize(h), next);
+    EXPECT_EQ((uintptr_t)*h % 8, 0u) << next;
+    for (int32_t i = 0; i < size; i += 997) ASSERT_EQ((*h)[i], pattern(i)) << next << " at " << i;
+    ASSERT_EQ((*h)[size - 1], pattern(size - 1)) << next;
+    for (int32_t i = size; i < next; ++i) (*h)[i] = pattern(i);
+    size = next;
+  }
+  Ptr kept = *h;
+  TbLimitAllocations(0);
+  EXPECT_EQ(SetHandleSize(h, 12 << 20), memFailErr);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(*h, kept);
+  EXPECT_EQ(TbHandleSize(h), size);
+  EXPECT_EQ((*h)[size - 1], pattern(size - 1));
+  ASSERT_EQ(SetHandleSize(h, 20000), noErr);
+  for (int32_t i = 0; i < 20000; i += 499) ASSERT_EQ((*h)[i], pattern(i)) << i;
+  EXPECT_EQ(DisposeHandle(h), noErr);
+}
+
 // A pool emptied and filled again takes the memory it had: neither the pool
 // nor its arena is made anew.
 TEST_F(MemoryTest, APoolReleasedAndMadeAgainReusesItsMemory) {
