@@ -391,8 +391,10 @@ inline void FilterColumnPixel(const int32_t* w, int32_t taps, int32_t shift, con
 // weights 16, 32, 16 over three rows and the shift of 12 come to
 // (a + 2b + c) >> 8 on each 16-bit sum (at most 4 x 16320, so it neither
 // overflows 16 bits nor exceeds 255); a pixel of alpha below 5 is zero.
+// Only the tile's pixel rows rBegin .. rEnd - 1 (relative to its top) are
+// written, so that the pass can be cut into slices of rows.
 void FilterRowsV(const ImageStageJob* job, int32_t sTop, int32_t sLeft, int32_t cTop, int32_t cBottom,
-                 int32_t cLeft, int32_t cRight) {
+                 int32_t cLeft, int32_t cRight, int32_t rBegin, int32_t rEnd) {
   const MacRect& t = job->tile;
   const ScanBuffer* colour = job->colour;
   const ScanBuffer* out = job->output;
@@ -408,7 +410,9 @@ void FilterRowsV(const ImageStageJob* job, int32_t sTop, int32_t sLeft, int32_t 
   if (c1 > cols) c1 = cols;
   if (r0 > r1) r0 = r1;
   if (c0 > c1) c0 = c1;
-  for (int32_t r = 0; r < rows; ++r) {
+  if (rBegin < 0) rBegin = 0;
+  if (rEnd > rows) rEnd = rows;
+  for (int32_t r = rBegin; r < rEnd; ++r) {
     uint8_t* d = out->locked + (ptrdiff_t)(t.top + r - out->rect.top) * out->rowBytes +
                  (ptrdiff_t)(t.left - out->rect.left) * 4;
     if (r < r0 || r >= r1 || c0 >= c1) {
@@ -524,13 +528,20 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
     RndAddProgress(share);
     if (RndYieldIfDue() != 1) return 1;
   }
-  if (known && !RndGetYieldCallback() && job->output->locked && t.top >= job->output->rect.top &&
-      t.left >= job->output->rect.left && t.bottom <= job->output->rect.bottom &&
-      t.right <= job->output->rect.right) {
-    // Without a yield callback every time-slice check answers 1: the
-    // pixels are made row by row, then the columns are counted.
-    FilterRowsV(job, sTop, sLeft, cTop, cBottom, stage->content.left, stage->content.right);
+  if (known && job->output->locked && t.top >= job->output->rect.top && t.left >= job->output->rect.left &&
+      t.bottom <= job->output->rect.bottom && t.right <= job->output->rect.right) {
+    // The pixels are made row by row (walking down the columns of the
+    // buffer costs several times more).  The pass still takes one progress
+    // step and one time-slice check per column: after column c's step the
+    // first (c + 1) / cols of the rows are written, so a stop answer
+    // leaves the pass as promptly as the column walk below does.
+    int32_t written = 0;
     for (int32_t c = 0; c < cols; ++c) {
+      const int32_t upTo = (int32_t)((int64_t)rows * (c + 1) / cols);
+      if (upTo > written) {
+        FilterRowsV(job, sTop, sLeft, cTop, cBottom, stage->content.left, stage->content.right, written, upTo);
+        written = upTo;
+      }
       RndAddProgress(share);
       if (RndYieldIfDue() != 1) return 1;
     }

@@ -165,7 +165,12 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   bi.biBitCount = (WORD)bits;
   bi.biCompression = compression;
   uint32_t pal = AviDibPaletteSize(&bi);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + pal);
+  // Uncompressed rows have a known size: the block is made whole at once
+  // and the rows are read in one pass, without first asking for the size.
+  const uint64_t plainImage = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
+  const bool plain = compression == 0 && bi.biWidth > 0 && plainImage > 0 && 40 + pal + plainImage <= 0x7FFFFFFF;
+  if (plain) bi.biSizeImage = (DWORD)plainImage;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
   if (!block) return nullptr;
   std::memcpy(GlobalLock(block), &bi, 40);
   GlobalUnlock(block);
@@ -174,7 +179,12 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   HPALETTE old = dc ? SelectPalette(dc, palette, FALSE) : nullptr;
   if (dc) RealizePalette(dc);
   bool ok = dc != nullptr;
-  if (ok) {
+  if (ok && plain) {
+    auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
+    uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
+    ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) != 0;
+    GlobalUnlock(block);
+  } else if (ok) {
     auto* h = static_cast<BITMAPINFO*>(GlobalLock(block));
     ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, nullptr, h, DIB_RGB_COLORS) != 0;
     if (ok && h->bmiHeader.biSizeImage == 0) {

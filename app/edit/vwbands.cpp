@@ -320,11 +320,15 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
         SetClip(clip);
       }
       // The band's own background is black: the colour goes on the layer.
-      FloatColor fog, black = {0.0f, 0.0f, 0.0f};
-      EnvGetFogColour(&fog);
-      EnvSetFogColour(&black);
-      EnvDrawBackdrop(&view->rect, clip, 0);
-      EnvSetFogColour(&fog);
+      // A band offscreen of its own comes black (made so, or filled so
+      // when kept); the view's offscreen drawn directly is painted black.
+      if (band == viewOff) {
+        FloatColor fog, black = {0.0f, 0.0f, 0.0f};
+        EnvGetFogColour(&fog);
+        EnvSetFogColour(&black);
+        EnvDrawBackdrop(&view->rect, clip, 0);
+        EnvSetFogColour(&fog);
+      }
 
       RndSetupViewMapping(view->rect);
       FRect f;

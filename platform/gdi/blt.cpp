@@ -162,6 +162,22 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
     return true;
   }
 
+  // Fast path: plain copies between the direct-colour formats that convert
+  // row by row without colour lookups (32 <-> 24 bits).
+  if (useSrc && !scaled && !flipX && !flipY && !mask && fore == 0xCC && mode == Conversion::Convert &&
+      ConvertRow(*S, S->Row(0), *T, T->Row(0), 0)) {
+    const int sb = S->bpp / 8, tb = T->bpp / 8;
+    for (const Band& b : area.Bands())
+      for (int yy = b.top; yy < b.bottom; ++yy)
+        for (size_t k = 0; k < b.xs.size(); k += 2) {
+          int x0 = b.xs[k], x1 = b.xs[k + 1];
+          const uint8_t* from = S->Row(sy + (yy - y)) + static_cast<ptrdiff_t>(sx + (x0 - x)) * sb;
+          uint8_t* to = T->Row(yy + dc->originY) + static_cast<ptrdiff_t>(x0 + dc->originX) * tb;
+          ConvertRow(*S, from, *T, to, x1 - x0);
+        }
+    return true;
+  }
+
   // Fast path: an unscaled monochrome source through a solid pattern (glyph
   // and text blits).  Ternary raster operations are bitwise, so for a fixed
   // pattern and source value the result over a destination d is

@@ -99,6 +99,7 @@ int GetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPI
   int width = std::min(f.width, px.width);
   for (UINT k = 0; k < count; ++k) {
     int row = ScanToRow(f, static_cast<int>(start + k), px.height);
+    if (ConvertRow(px, px.Row(row), view, view.Row(static_cast<int>(k)), width)) continue;
     for (int x = 0; x < width; ++x) view.Put(x, static_cast<int>(k), convert(px.Get(x, row)));
   }
   hdr.biSizeImage = static_cast<DWORD>(f.stride) * f.height;
@@ -123,6 +124,7 @@ int SetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, const void* bits, cons
   int width = std::min(f.width, px.width);
   for (UINT k = 0; k < count; ++k) {
     int row = ScanToRow(f, static_cast<int>(start + k), px.height);
+    if (ConvertRow(view, view.Row(static_cast<int>(k)), px, px.Row(row), width)) continue;
     for (int x = 0; x < width; ++x) px.Put(x, row, convert(view.Get(x, static_cast<int>(k))));
   }
   return static_cast<int>(count);

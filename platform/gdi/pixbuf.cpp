@@ -208,6 +208,61 @@ bool PixelBuffer::SameFormat(const PixelBuffer& o) const {
   return masks[0] == o.masks[0] && masks[1] == o.masks[1] && masks[2] == o.masks[2];
 }
 
+namespace {
+
+bool StandardMasks32(const PixelBuffer& b) {
+  return b.bpp == 32 && b.masks[0] == 0xFF0000u && b.masks[1] == 0x00FF00u && b.masks[2] == 0x0000FFu;
+}
+
+}  // namespace
+
+bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n) {
+  if (n <= 0) return from.bpp >= 8 && to.bpp >= 8;
+  if (from.bpp >= 8 && from.SameFormat(to)) {
+    std::memmove(dst, src, static_cast<size_t>(n) * (from.bpp / 8));
+    return true;
+  }
+  if (StandardMasks32(from) && to.bpp == 24) {
+    // Blue, green and red stay; the fourth byte is no channel of either.
+    int i = 0;
+    for (; i + 4 <= n; i += 4, src += 16, dst += 12) {
+      uint32_t p[4];
+      std::memcpy(p, src, 16);
+      const uint32_t w0 = (p[0] & 0xFFFFFFu) | (p[1] << 24);
+      const uint32_t w1 = ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16);
+      const uint32_t w2 = ((p[2] >> 16) & 0xFFu) | (p[3] << 8);
+      std::memcpy(dst, &w0, 4);
+      std::memcpy(dst + 4, &w1, 4);
+      std::memcpy(dst + 8, &w2, 4);
+    }
+    for (; i < n; ++i, src += 4, dst += 3) {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+    }
+    return true;
+  }
+  if (from.bpp == 24 && StandardMasks32(to)) {
+    // Four pixels from three words at a time, the fourth byte zero.
+    int i = 0;
+    for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
+      uint32_t w[3];
+      std::memcpy(w, src, 12);
+      const uint32_t p[4] = {w[0] & 0xFFFFFFu, (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8),
+                             (w[1] >> 16) | ((w[2] & 0xFFu) << 16), w[2] >> 8};
+      std::memcpy(dst, p, 16);
+    }
+    for (; i < n; ++i, src += 3, dst += 4) {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+      dst[3] = 0;
+    }
+    return true;
+  }
+  return false;
+}
+
 Converter::Converter(const PixelBuffer& from, const PixelBuffer& to)
     : from_(from), to_(to), raw_(from.SameFormat(to)) {
   std::memset(used_, 0, sizeof used_);

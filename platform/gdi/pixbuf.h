@@ -43,6 +43,13 @@ int NearestIndex(const std::vector<RGBQUAD>& table, COLORREF color);
 // The default colour tables of the platform for 1, 4 and 8 bits.
 const std::vector<RGBQUAD>& DefaultTable(int bpp);
 
+// Turns `n` pixels of a row of `from` (starting at `src`) into pixels of a
+// row of `to` (starting at `dst`), giving the bytes a Converter pixel by
+// pixel gives, for the pairs that need no colour lookup: one format of 8 or
+// more bits per pixel on both sides, and 24 bits to or from 32 bits with the
+// standard masks.  False (nothing written) for any other pair.
+bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n);
+
 // Turns raw values of one buffer into values of another, caching colour
 // lookups for paletted targets.
 class Converter {

@@ -288,3 +288,68 @@ TEST(ImageStage, KnownContentFiltersAsTheWholeAndReportsWhatItWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t gStepClock = 0;
+uint32_t StepClock() { return gStepClock += 20; }
+int32_t gGoOnCalls = 0;
+int32_t GoOnYield() {
+  ++gGoOnCalls;
+  return 1;
+}
+int32_t gStopAfter = 0;
+int32_t StopLater() { return --gStopAfter > 0 ? 1 : 2; }
+
+// Known content filtered while a yield callback is installed (the view's
+// drawing always has one): the same pixels as the whole filter without
+// one; a stop answer within the vertical pass still ends it there, the
+// tile's last pixel left unwritten.
+TEST(ImageStage, KnownContentUnderAYieldCallbackGivesTheSamePixelsAndStillStops) {
+  const MacRect tiles[] = {Rect(0, 0, 16, 16), Rect(2, 3, 15, 8), Rect(1, 1, 12, 14)};
+  std::mt19937 rng(7);
+  RndSetClock(StepClock);
+  for (const MacRect& tile : tiles) {
+    FilterFixture whole(Rect(0, 0, 16, 16), tile), known(Rect(0, 0, 16, 16), tile);
+    const MacRect& b = whole.colour.rect;
+    const MacRect content = Rect((int16_t)(b.top + 5), (int16_t)(b.left + 3), (int16_t)(b.bottom - 6),
+                                 (int16_t)(b.right - 2));
+    for (int32_t r = content.top; r < content.bottom; ++r)
+      for (int32_t c = content.left; c < content.right; ++c) {
+        const uint32_t v = rng() | 0x80000000u;
+        whole.Set(r, c, v);
+        known.Set(r, c, v);
+      }
+    ASSERT_EQ(whole.Run(), 0);
+    known.stage->contentKnown = 1;
+    known.stage->content = content;
+    RndSetYieldCallback(GoOnYield);
+    RndResetTimeSlice();
+    gGoOnCalls = 0;
+    ASSERT_EQ(known.Run(), 0);
+    RndSetYieldCallback(nullptr);
+    EXPECT_GT(gGoOnCalls, 0);
+    for (int32_t r = 0; r < 16; ++r)
+      for (int32_t c = 0; c < 16; ++c)
+        ASSERT_EQ(known.Pixel(r, c), whole.Pixel(r, c)) << "pixel " << r << "," << c;
+
+    // The clock steps past the time slice on every check: the horizontal
+    // pass takes one check per sample row, the stop comes at the vertical
+    // pass's third column.
+    FilterFixture stopped(Rect(0, 0, 16, 16), tile);
+    for (int32_t r = content.top; r < content.bottom; ++r)
+      for (int32_t c = content.left; c < content.right; ++c) stopped.Set(r, c, 0xFF102030u);
+    stopped.stage->contentKnown = 1;
+    stopped.stage->content = content;
+    RndSetYieldCallback(StopLater);
+    RndResetTimeSlice();
+    gStopAfter = 2 * (tile.bottom - tile.top) + 8 + 3;
+    EXPECT_EQ(stopped.Run(), 1);
+    RndSetYieldCallback(nullptr);
+    EXPECT_EQ(gStopAfter, 0);
+    EXPECT_EQ(stopped.Pixel(tile.bottom - 1, tile.right - 1), 0xDEADBEEFu);
+  }
+  RndSetClock(nullptr);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/mfc/memfile.h"
+#include "platform/user/winuser.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
 #include "tests/support/testsupport.h"
@@ -151,6 +152,53 @@ TEST(MovieFile, DeepBitmapsBecome24BitPackedBitmaps) {
     GlobalUnlock(g);
     GlobalFree(g);
   }
+}
+
+// The block a bitmap packs into: the header (size asked first), its colour
+// table and the rows read from the bitmap, as two plain reads give them.
+std::vector<uint8_t> TwoReadPacking(HBITMAP bitmap, int bits) {
+  BITMAP bm{};
+  GetObject(bitmap, sizeof bm, &bm);
+  const int pal = bits <= 8 ? (1 << bits) * 4 : 0;
+  std::vector<uint8_t> block(40 + pal, 0);
+  BITMAPINFOHEADER bi{};
+  bi.biSize = 40;
+  bi.biWidth = bm.bmWidth;
+  bi.biHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+  bi.biPlanes = 1;
+  bi.biBitCount = (WORD)bits;
+  std::memcpy(block.data(), &bi, 40);
+  HDC dc = GetDC(nullptr);
+  auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+  EXPECT_NE(GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, nullptr, info, DIB_RGB_COLORS), 0);
+  block.resize(40 + pal + info->bmiHeader.biSizeImage, 0);
+  info = reinterpret_cast<BITMAPINFO*>(block.data());
+  EXPECT_NE(GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, block.data() + 40 + pal, info, DIB_RGB_COLORS), 0);
+  ReleaseDC(nullptr, dc);
+  return block;
+}
+
+TEST(MovieFile, PackedBitmapsHoldTheHeaderTableAndRowsOfTwoPlainReads) {
+  // Every depth a frame port has, packed at every depth the packer makes,
+  // odd widths (padded rows) included.
+  for (int depth : {8, 16, 24, 32})
+    for (int bits : {1, 4, 8, 24})
+      for (int w : {1, 5, 7}) {
+        Port p(w, 3, depth);
+        // Every byte of the rows (Paint writes three bytes a pixel).
+        PixMap* pm = *p.port->pixMap;
+        const int rowBytes = TbPixMapRowBytes(p.port->pixMap);
+        for (int i = 0; i < rowBytes * 3; ++i) reinterpret_cast<uint8_t*>(pm->baseAddr)[i] = (uint8_t)(i * 37 + bits);
+        HBITMAP bitmap = (*p.port->pixMap)->bitmap;
+        const std::vector<uint8_t> want = TwoReadPacking(bitmap, bits);
+        HGLOBAL g = AviPackedDibFromBitmap(bitmap, 0, bits, nullptr);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(GlobalSize(g), want.size()) << depth << " as " << bits << " width " << w;
+        const auto* got = static_cast<const uint8_t*>(GlobalLock(g));
+        EXPECT_EQ(std::vector<uint8_t>(got, got + want.size()), want) << depth << " as " << bits << " width " << w;
+        GlobalUnlock(g);
+        GlobalFree(g);
+      }
 }
 
 TEST(MovieFile, RawHeaderOfTwoFramesAt15Fps) {

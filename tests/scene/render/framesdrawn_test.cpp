@@ -222,3 +222,41 @@ TEST(FramesDrawn, EveryMovieFrameEqualsThatTimeRenderedAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Fnv(const std::vector<std::vector<uint8_t>>& frames) {
+  uint64_t h = 1469598103934665603ull;
+  for (const auto& f : frames)
+    for (uint8_t b : f) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The movie bytes of each drawing route (the band through the 32-bit band
+// offscreen into the 24-bit view offscreen, over a backdrop layer or not,
+// antialiased or not) against the bytes they had when every conversion
+// between them went pixel by pixel.
+TEST(FramesDrawn, MovieFramesKeepTheirBytes) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+    FloatColor background;
+    uint64_t want;
+  } cases[] = {
+      {"shaded, antialiased", 3, 1, {0, 0, 0}, 11549565727980393720ull},
+      {"smooth, aliased", 4, 0, {0, 0, 0}, 5106827162073738522ull},
+      {"shaded over a coloured background", 3, 0, {0.2f, 0.3f, 0.6f}, 6758910132708454957ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScene scene(c.background);
+    ASSERT_NE(scene.view, nullptr);
+    ScratchDir dir;
+    gSettings = Settings(c.mode, c.antialias);
+    const testsupport::MovieRead movie = scene.Render(dir.file("movie.avi"), 0.0f, 0.2f);
+    ASSERT_EQ(movie.frames.size(), 4u);
+    EXPECT_EQ(Fnv(movie.frames), c.want);
+  }
+}
+
+}  // namespace
