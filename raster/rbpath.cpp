@@ -664,15 +664,18 @@ void MergedRow(Fill& f, int64_t y, const C* c, int n, int fillRule) {
 // at the same run, then stepping it), the list kept in column order by an
 // insertion sort (from one row to the next the order changes only where
 // edges cross or start), and each row painted as runs.
+// Kept small: the whole list is read and written on every row.
 struct ActiveEdge {
   int32_t x, right;  // the crossing of the row in hand and the edge's last column there
-  int32_t dir, kind;  // kind 0: vertical or diagonal, 1: steep, 2: flat
-  int64_t end;        // the edge's end row (not part of it)
-  int64_t sx;
+  int32_t end;       // the edge's end row (not part of it)
+  int8_t dir, kind;  // kind 0: vertical or diagonal, 1: steep, 2: flat
+  int8_t sx;
   int64_t at;     // steep: the column's x; flat: the next run's first pixel
   int64_t index;  // steep: the run (column) in hand; flat: the next run (row offset)
-  int64_t rowsLeft;  // steep: rows of the column in hand still to come
-  int64_t error, whole, adjUp, adjDown, minor, initial, final;
+  // Steep: rows of the column in hand still to come; flat: the length of
+  // the next run when it is the first (0 otherwise).
+  int64_t rowsLeft;
+  int64_t error, whole, adjUp, minor, final;  // the run slices (the error's step down is 2 x minor)
 };
 
 // Sets up an edge entering at row offset j (0 <= j < dy): the run-slice
@@ -681,8 +684,8 @@ struct ActiveEdge {
 // run's length, so 64 bits hold it).
 void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
   const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
-  a->dir = e.dir;
-  a->end = e.y1;
+  a->dir = static_cast<int8_t>(e.dir);
+  a->end = static_cast<int32_t>(e.y1);  // a point's row
   a->sx = dx < 0 ? -1 : 1;
   if (adx == 0 || adx == dy) {
     a->kind = 0;
@@ -694,9 +697,7 @@ void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
   auto keep = [&] {
     a->whole = runs.whole;
     a->adjUp = runs.adjUp;
-    a->adjDown = runs.adjDown;
     a->minor = runs.minor;
-    a->initial = runs.initial;
     a->final = runs.final;
   };
   // The error after the first k middle runs.
@@ -734,6 +735,7 @@ void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
   int64_t off, len;
   runs.Run(j, &off, &len);
   a->index = j;
+  a->rowsLeft = j == 0 ? runs.initial : 0;
   a->at = e.x0 + a->sx * off;
   a->error = errorAfter(j > 0 ? j - 1 : 0);
 }
@@ -755,7 +757,7 @@ inline void StepEdge(ActiveEdge* a) {
         a->error += a->adjUp;
         if (a->error > 0) {
           ++len;
-          a->error -= a->adjDown;
+          a->error -= 2 * a->minor;
         }
       }
       a->rowsLeft = len;
@@ -763,17 +765,17 @@ inline void StepEdge(ActiveEdge* a) {
     --a->rowsLeft;
     a->x = a->right = static_cast<int32_t>(a->at);
   } else {
+    // Rows before the last only: the first run or a middle one.
     int64_t len;
-    if (a->index == 0) {
-      len = a->initial;
-    } else if (a->index == a->minor) {
-      len = a->final;
+    if (a->rowsLeft) {
+      len = a->rowsLeft;
+      a->rowsLeft = 0;
     } else {
       len = a->whole;
       a->error += a->adjUp;
       if (a->error > 0) {
         ++len;
-        a->error -= a->adjDown;
+        a->error -= 2 * a->minor;
       }
     }
     ++a->index;
