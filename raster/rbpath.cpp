@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -377,6 +378,7 @@ namespace {
 struct Crossing {
   int32_t x;
   int32_t dir;
+  int32_t right;  // merged fill: the last column the edge paints on the row
 };
 
 // Sorts a row's crossings by column.  Rows of many crossings over fewer than
@@ -444,11 +446,32 @@ struct Fill {
   int32_t* count = nullptr;  // per row: crossings recorded so far
   Crossing* data = nullptr;
   bool stepwise;  // walk every row from the edge's start (the reference walk)
+  // The edge's pixels of a row ride on its crossing and are painted with
+  // the row's inside spans as one run (only for an opaque replace, where
+  // painting a pixel twice or once gives the same bytes).
+  bool merged = false;
 
   void Record(int64_t y, int64_t x, int dir) {
     if (y < rowLo || y > rowHi) return;
     size_t r = static_cast<size_t>(y - rowLo);
-    data[start[r] + count[r]++] = {static_cast<int32_t>(x), dir};
+    data[start[r] + count[r]++] = {static_cast<int32_t>(x), dir, static_cast<int32_t>(x)};
+  }
+  // A crossing at x whose edge paints x .. right of row y.  Unmerged, the
+  // pixels are painted now.
+  // A steep edge's pixel is painted by the pixel painter, a flat edge's run
+  // by the span painter.
+  void EdgeRun(int64_t y, int64_t x, int64_t right, int dir, bool run = false) {
+    if (merged) {
+      if (y < rowLo || y > rowHi) return;
+      size_t r = static_cast<size_t>(y - rowLo);
+      data[start[r] + count[r]++] = {static_cast<int32_t>(x), dir, static_cast<int32_t>(right)};
+      return;
+    }
+    if (!run)
+      Pixel(x, y);
+    else
+      Span(y, x, right - x + 1);
+    Record(y, x, dir);
   }
   void Pixel(int64_t x, int64_t y) {
     RasterBitmap* b = bitmap;
@@ -542,8 +565,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   if (adx == 0 || adx == dy) {
     for (int64_t j = jlo; j <= jhi; ++j) {
       int64_t x = x0 + (adx ? sx * j : 0);
-      f.Pixel(x, y0 + j);
-      f.Record(y0 + j, x, dir);
+      f.EdgeRun(y0 + j, x, x, dir);
     }
     return;
   }
@@ -555,10 +577,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
       EdgeStepper st(runs);
       for (int64_t c = 0; c <= adx; ++c) {
         int64_t off, len = st.Next(&off);
-        for (int64_t k = 0; k < len; ++k) {
-          f.Pixel(x0 + sx * c, y0 + off + k);
-          f.Record(y0 + off + k, x0 + sx * c, dir);
-        }
+        for (int64_t k = 0; k < len; ++k) f.EdgeRun(y0 + off + k, x0 + sx * c, x0 + sx * c, dir);
       }
       return;
     }
@@ -580,10 +599,7 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
       runs.Run(c, &off, &len);
       if (off > jhi) break;
       int64_t a = std::max(off, jlo), b = std::min(off + len - 1, jhi);
-      for (int64_t k = a; k <= b; ++k) {
-        f.Pixel(x0 + sx * c, y0 + k);
-        f.Record(y0 + k, x0 + sx * c, dir);
-      }
+      for (int64_t k = a; k <= b; ++k) f.EdgeRun(y0 + k, x0 + sx * c, x0 + sx * c, dir);
     }
     return;
   }
@@ -593,8 +609,10 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
   auto row = [&](int64_t j, int64_t off, int64_t len) {
     if (len <= 0) return;
     int64_t left = sx > 0 ? x0 + off : x0 - (off + len - 1);
-    f.Span(y0 + j, left, len);
-    if (j < dy) f.Record(y0 + j, left, dir);
+    if (j < dy)
+      f.EdgeRun(y0 + j, left, left + len - 1, dir, true);
+    else
+      f.Span(y0 + j, left, len);
   };
   if (f.stepwise) {
     EdgeStepper st(runs);
@@ -613,6 +631,251 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
     walk.Next(&off, &len);
     row(j, off, len);
   }
+}
+
+// Paints a row of the merged fill: the union of the inside spans (between
+// crossings, by the rule) and the edges' own pixels, as maximal runs.  The
+// crossings come sorted by column; every run starts at a crossing's column,
+// and an inside span reaches from one crossing to the column before the
+// next, so a run grows while the next crossing touches it.
+template <typename C>
+void MergedRow(Fill& f, int64_t y, const C* c, int n, int fillRule) {
+  int64_t runLeft = c[0].x, runRight = c[0].right;
+  int sum = c[0].dir;
+  for (int i = 1; i < n; ++i) {
+    const int64_t x = c[i].x;
+    const bool inside = fillRule == 1 ? sum != 0 : (i & 1) != 0;
+    if (inside) runRight = std::max(runRight, x - 1);
+    if (x > runRight + 1) {
+      f.Span(y, runLeft, runRight - runLeft + 1);
+      runLeft = x;
+      runRight = c[i].right;
+    } else {
+      runRight = std::max<int64_t>(runRight, c[i].right);
+    }
+    sum += c[i].dir;
+  }
+  f.Span(y, runLeft, runRight - runLeft + 1);
+}
+
+// The active-edge form of the merged fill: the edges sorted by the row
+// they enter, an active list stepped from row to row, each edge's column
+// on a row found by the same run-slice walk as the banded fill (entering
+// at the same run, then stepping it), the list kept in column order by an
+// insertion sort (from one row to the next the order changes only where
+// edges cross or start), and each row painted as runs.
+// Kept small: the whole list is read and written on every row.
+struct ActiveEdge {
+  int32_t x, right;  // the crossing of the row in hand and the edge's last column there
+  int32_t end;       // the edge's end row (not part of it)
+  int8_t dir, kind;  // kind 0: vertical or diagonal, 1: steep, 2: flat
+  int8_t sx;
+  int64_t at;     // steep: the column's x; flat: the next run's first pixel
+  int64_t index;  // steep: the run (column) in hand; flat: the next run (row offset)
+  // Steep: rows of the column in hand still to come; flat: the length of
+  // the next run when it is the first (0 otherwise).
+  int64_t rowsLeft;
+  int64_t error, whole, adjUp, minor, final;  // the run slices (the error's step down is 2 x minor)
+};
+
+// Sets up an edge entering at row offset j (0 <= j < dy): the run-slice
+// walk's state at that row, computed as the banded fill's entering walk
+// computes it, then stepped one run at a time (the error stays within a
+// run's length, so 64 bits hold it).
+void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
+  const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
+  a->dir = static_cast<int8_t>(e.dir);
+  a->end = static_cast<int32_t>(e.y1);  // a point's row
+  a->sx = dx < 0 ? -1 : 1;
+  if (adx == 0 || adx == dy) {
+    a->kind = 0;
+    if (!adx) a->sx = 0;
+    a->at = e.x0 + a->sx * j;
+    return;
+  }
+  EdgeRuns runs;
+  auto keep = [&] {
+    a->whole = runs.whole;
+    a->adjUp = runs.adjUp;
+    a->minor = runs.minor;
+    a->final = runs.final;
+  };
+  // The error after the first k middle runs.
+  auto errorAfter = [&](int64_t k) {
+    __int128 v = static_cast<__int128>(runs.error0) + static_cast<__int128>(k) * runs.adjUp -
+                 static_cast<__int128>(runs.Extras(k)) * runs.adjDown;
+    return static_cast<int64_t>(v);
+  };
+  if (dy > adx) {
+    a->kind = 1;
+    runs.Setup(dy, adx, false);
+    keep();
+    // The column of row j, found by bisection over the run starts.
+    int64_t lo = 0, hi = adx;
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo + 1) / 2;
+      int64_t off, len;
+      runs.Run(mid, &off, &len);
+      if (off <= j)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    int64_t off, len;
+    runs.Run(lo, &off, &len);
+    a->index = lo;
+    a->at = e.x0 + a->sx * lo;
+    a->rowsLeft = off + len - j;
+    a->error = errorAfter(std::min(lo, adx - 1));
+    return;
+  }
+  a->kind = 2;
+  runs.Setup(adx, dy, false);
+  keep();
+  int64_t off, len;
+  runs.Run(j, &off, &len);
+  a->index = j;
+  a->rowsLeft = j == 0 ? runs.initial : 0;
+  a->at = e.x0 + a->sx * off;
+  a->error = errorAfter(j > 0 ? j - 1 : 0);
+}
+
+// The crossing of the edge's next row.
+inline void StepEdge(ActiveEdge* a) {
+  if (a->kind == 0) {
+    a->x = a->right = static_cast<int32_t>(a->at);
+    a->at += a->sx;
+  } else if (a->kind == 1) {
+    while (a->rowsLeft <= 0 && a->index < a->minor) {
+      ++a->index;
+      a->at += a->sx;
+      int64_t len;
+      if (a->index == a->minor) {
+        len = a->final;
+      } else {
+        len = a->whole;
+        a->error += a->adjUp;
+        if (a->error > 0) {
+          ++len;
+          a->error -= 2 * a->minor;
+        }
+      }
+      a->rowsLeft = len;
+    }
+    --a->rowsLeft;
+    a->x = a->right = static_cast<int32_t>(a->at);
+  } else {
+    // Rows before the last only: the first run or a middle one.
+    int64_t len;
+    if (a->rowsLeft) {
+      len = a->rowsLeft;
+      a->rowsLeft = 0;
+    } else {
+      len = a->whole;
+      a->error += a->adjUp;
+      if (a->error > 0) {
+        ++len;
+        a->error -= 2 * a->minor;
+      }
+    }
+    ++a->index;
+    int64_t left = a->sx > 0 ? a->at : a->at - (len - 1);
+    a->x = static_cast<int32_t>(left);
+    a->right = static_cast<int32_t>(left + len - 1);
+    a->at += a->sx * len;
+  }
+}
+
+// The merged fill of the edges over the bitmap's rows; false (nothing
+// painted) when a row of rowLo .. rowHi holds more than kRowMost crossings,
+// which the banded fill reports.
+bool ActiveEdgeFill(Fill& f, const std::vector<Edge>& edges, int64_t rowLo, int64_t rowHi, int fillRule) {
+  RasterBitmap* b = f.bitmap;
+  {
+    std::vector<int32_t> diff(static_cast<size_t>(rowHi - rowLo + 2), 0);
+    for (const Edge& e : edges) {
+      int64_t a = std::max(e.y0, rowLo), z = std::min(e.y1 - 1, rowHi);
+      if (a > z) continue;
+      ++diff[static_cast<size_t>(a - rowLo)];
+      --diff[static_cast<size_t>(z - rowLo + 1)];
+    }
+    int32_t running = 0;
+    for (size_t r = 0; r + 1 < diff.size(); ++r) {
+      running += diff[r];
+      if (running > kRowMost) return false;
+    }
+  }
+  const int64_t first = std::max<int64_t>(rowLo, 0), last = std::min<int64_t>(rowHi, b->height - 1);
+  // What the edges paint without a crossing: horizontal edges whole and
+  // the end row of flat edges.
+  std::vector<int32_t> order;
+  order.reserve(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const Edge& e = edges[i];
+    int64_t dy = e.y1 - e.y0, adx = std::llabs(e.x1 - e.x0);
+    if (dy == 0) {
+      if (e.y0 >= first && e.y0 <= last) f.Span(e.y0, std::min(e.x0, e.x1), adx + 1);
+      continue;
+    }
+    if (adx > dy && e.y1 >= first && e.y1 <= last) {
+      EdgeRuns runs;
+      runs.Setup(adx, dy, false);
+      int64_t off, len;
+      runs.Run(dy, &off, &len);
+      if (len > 0) f.Span(e.y1, e.x1 > e.x0 ? e.x0 + off : e.x0 - (off + len - 1), len);
+    }
+    if (std::max(e.y0, first) <= std::min(e.y1 - 1, last)) order.push_back(static_cast<int32_t>(i));
+  }
+  if (first > last || order.empty()) return true;
+  auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t c) { return entry(a) < entry(c); });
+  std::vector<ActiveEdge> active;
+  std::vector<ActiveEdge> fresh, merged;
+  size_t next = 0;
+  auto byX = [](const ActiveEdge& a, const ActiveEdge& c) { return a.x < c.x; };
+  for (int64_t y = first; y <= last; ++y) {
+    // The edges still active step to this row, in place and in order.
+    size_t kept = 0;
+    for (size_t r = 0; r < active.size(); ++r) {
+      if (y >= active[r].end) continue;
+      if (kept != r) active[kept] = active[r];
+      StepEdge(&active[kept]);
+      ++kept;
+    }
+    active.resize(kept);
+    size_t moves = 0;
+    const size_t budget = 8 * kept + 64;
+    for (size_t i = 1; i < kept && moves <= budget; ++i) {
+      if (active[i - 1].x <= active[i].x) continue;
+      const ActiveEdge k = active[i];
+      size_t j = i;
+      for (; j > 0 && active[j - 1].x > k.x; --j) active[j] = active[j - 1];
+      moves += i - j;
+      active[j] = k;
+    }
+    if (moves > budget) std::sort(active.begin(), active.end(), byX);
+    // The edges entering on this row, sorted among themselves and merged in.
+    fresh.clear();
+    for (; next < order.size() && entry(order[next]) <= y; ++next) {
+      const Edge& e = edges[static_cast<size_t>(order[next])];
+      ActiveEdge a;
+      EnterEdge(&a, e, y - e.y0);
+      StepEdge(&a);
+      fresh.push_back(a);
+    }
+    if (!fresh.empty()) {
+      std::sort(fresh.begin(), fresh.end(), byX);
+      if (kept > 0 && fresh.front().x < active.back().x) {
+        merged.clear();
+        std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), byX);
+        active.swap(merged);
+      } else {
+        active.insert(active.end(), fresh.begin(), fresh.end());
+      }
+    }
+    if (!active.empty()) MergedRow(f, y, active.data(), static_cast<int>(active.size()), fillRule);
+  }
+  return true;
 }
 
 // The edges of a closed loop, each from its lower end; a zero-length edge
@@ -646,6 +909,10 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
   RasterColourForDrawing(&f.colour, bitmap, &context->fill->stops[0]);
   f.painter.Prepare(bitmap, &f.colour, context->opacity, context->displayRop, context->mergeMode);
   f.spansOk = f.spans.Prepare(context, bitmap, &f.colour) != 0;
+  f.merged = !stepwise && f.painter.direct && f.spansOk && f.spans.solid &&
+             f.spans.channels == f.painter.channels && f.painter.channels > 0 &&
+             std::memcmp(f.spans.pattern, f.painter.colour.c, static_cast<size_t>(f.painter.channels)) == 0 &&
+             !(bitmap->clipMask && bitmap->clipMask->data);
   int64_t minY = points[0].y, maxY = points[0].y;
   for (int i = 1; i < total; ++i) {
     minY = std::min<int64_t>(minY, points[i].y);
@@ -681,6 +948,7 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
     remaining -= n;
   }
   if (edges.empty() || rowHi < rowLo) return 1;
+  if (f.merged && ActiveEdgeFill(f, edges, rowLo, rowHi, fillRule)) return 1;
   // The reference walk steps every row of an edge, so it takes all rows as
   // one band.
   int64_t band = stepwise ? rowHi - rowLo + 1 : kBandRows;
@@ -725,6 +993,13 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
     for (size_t r = 0; r < rows; ++r) {
       int64_t y = lo + static_cast<int64_t>(r);
       int n = count[r];
+      if (f.merged) {
+        if (n < 1 || y < 0 || y >= bitmap->height) continue;
+        Crossing* c = data.get() + start[r];
+        SortCrossings(c, n, &scratch);
+        MergedRow(f, y, c, n, fillRule);
+        continue;
+      }
       if (n < 2 || y < 0 || y >= bitmap->height) continue;
       Crossing* c = data.get() + start[r];
       SortCrossings(c, n, &scratch);

@@ -173,18 +173,23 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
     double yc = y + 0.5;
     // The edges still active, in place and in order, with this row's x.
+    // Each edge is updated where it lies; only edges behind a finished one
+    // move.
     size_t kept = 0;
     for (size_t r = 0; r < xs.size(); ++r) {
-      Crossing c = xs[r];
+      Crossing& c = xs[r];
       if (c.y1 <= yc) continue;
       c.x = c.x0 + (yc - c.y0) * c.dx / c.dy;
-      xs[kept++] = c;
+      if (kept != r) xs[kept] = c;
+      ++kept;
     }
     xs.resize(kept);
-    // The edges carried over come nearly in order: an insertion sort.
+    // The edges carried over come nearly in order: an insertion sort that
+    // touches only the edges out of place.
     size_t moves = 0;
     const size_t budget = 8 * kept + 64;
     for (size_t i = 1; i < kept && moves <= budget; ++i) {
+      if (!(xs[i - 1].x > xs[i].x)) continue;
       const Crossing c = xs[i];
       size_t j = i;
       for (; j > 0 && xs[j - 1].x > c.x; --j) xs[j] = xs[j - 1];

@@ -277,3 +277,69 @@ TEST(Bezier, CurveEndsAtItsEndAndKeepsThePositionAtItsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random polygons of many vertices (crossing themselves, with horizontal
+// runs, repeated points and far vertices), one or several subpaths: the fill
+// of an opaque colour, which paints each row's edges and inside as runs,
+// gives the bytes of the reference walk that paints every edge pixel and
+// inside span on its own.
+std::vector<RasterPoint> RandomLoop(std::mt19937& rng, int n, int w, int h, bool far) {
+  std::uniform_int_distribution<int> x(-w / 4, w + w / 4), y(-h / 4, h + h / 4), pick(0, 9),
+      huge(-400000, 400000);
+  std::vector<RasterPoint> p;
+  for (int i = 0; i < n; ++i) {
+    int k = pick(rng);
+    if (!p.empty() && k == 0)
+      p.push_back({x(rng), p.back().y});  // a horizontal edge
+    else if (!p.empty() && k == 1)
+      p.push_back(p.back());  // a zero-length edge
+    else if (!p.empty() && k == 2)
+      p.push_back({p.back().x + (pick(rng) - 5), p.back().y + 1});  // nearly flat, one row
+    else if (far && k == 3)
+      p.push_back({huge(rng), huge(rng)});
+    else
+      p.push_back({x(rng), y(rng)});
+  }
+  return p;
+}
+
+TEST(PolygonFill, RunPaintingGivesTheBytesOfThePixelByPixelWalk) {
+  std::mt19937 rng(9105);
+  struct Target {
+    int type, w, h;
+  };
+  const Target targets[] = {{RASTER_RGB, 97, 71}, {RASTER_GREY, 64, 90}, {RASTER_CMYK, 40, 33}};
+  int painted = 0;
+  for (int round = 0; round < 90; ++round) {
+    const Target& t = targets[round % 3];
+    const bool far = round < 45 && round % 5 == 4;
+    const int subpaths = 1 + round % 3;
+    std::vector<RasterPoint> pts;
+    std::vector<int> lengths;
+    for (int s = 0; s < subpaths; ++s) {
+      std::uniform_int_distribution<int> count(3, round < 45 ? 12 : 300);
+      std::vector<RasterPoint> loop = RandomLoop(rng, count(rng), t.w, t.h, far);
+      pts.insert(pts.end(), loop.begin(), loop.end());
+      lengths.push_back(static_cast<int>(loop.size()));
+    }
+    for (int rule : {0, 1}) {
+      Context c;
+      drawtest::SetUniform(c, drawtest::Rgb(200, 30, 90), rule);
+      Bitmap runs(Make(t.type, t.w, t.h)), pixels(Make(t.type, t.w, t.h));
+      ASSERT_EQ(RasterFillPolygonPixelsEx(c, runs, pts.data(), static_cast<int>(pts.size()), lengths.data(),
+                                          subpaths, rule, false),
+                1);
+      ASSERT_EQ(RasterFillPolygonPixelsEx(c, pixels, pts.data(), static_cast<int>(pts.size()), lengths.data(),
+                                          subpaths, rule, true),
+                1);
+      ASSERT_EQ(drawtest::Bytes(runs), drawtest::Bytes(pixels)) << "round " << round << " rule " << rule;
+      painted += !drawtest::Painted(runs).empty();
+    }
+  }
+  // The shapes do reach their bitmaps.
+  EXPECT_GT(painted, 150);
+}
+
+}  // namespace
