@@ -349,7 +349,7 @@ uint32_t FindName(const unsigned char* bytes, uint32_t length, uint32_t hash) {
     const uint32_t slot = gNames.nameSlots[s];
     if (slot == 0) return kNoName;
     const NameEntry& e = gNames.entries[slot - 1];
-    if (e.hash == hash && e.length == length && std::memcmp(&gNames.text[e.at], bytes, length) == 0)
+    if (e.hash == hash && e.length == length && (length == 0 || std::memcmp(gNames.text.data() + e.at, bytes, length) == 0))
       return slot - 1;
   }
 }

@@ -217,8 +217,10 @@ bool StandardMasks32(const PixelBuffer& b) {
 }  // namespace
 
 bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n) {
-  if (n <= 0) return from.bpp >= 8 && to.bpp >= 8;
-  if (from.bpp >= 8 && from.SameFormat(to)) {
+  // A row of no pixels asks whether rows of these formats convert here.
+  const bool same = from.bpp >= 8 && from.SameFormat(to);
+  if (n <= 0) return same || (StandardMasks32(from) && to.bpp == 24) || (from.bpp == 24 && StandardMasks32(to));
+  if (same) {
     std::memmove(dst, src, static_cast<size_t>(n) * (from.bpp / 8));
     return true;
   }

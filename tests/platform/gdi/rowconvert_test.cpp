@@ -54,6 +54,13 @@ TEST(RowConvert, GivesTheGeneralConvertersBytesForEveryDirectPair) {
   };
   std::mt19937 rng(91);
   for (const Case& c : cases) {
+    // A row of no pixels asks whether the pair converts by rows (blits ask
+    // so before taking the row path): the answer of a real row.
+    {
+      Row src(*c.from, 1, rng), to(*c.to, 1, rng);
+      EXPECT_EQ(gdi::ConvertRow(src.px, src.bytes.data(), to.px, to.bytes.data(), 0), c.fast)
+          << c.from->name << " -> " << c.to->name;
+    }
     for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 33}) {
       for (int offset : {0, 1, 3}) {
         Row src(*c.from, width + offset, rng), fast(*c.to, width + offset, rng), slow(*c.to, width + offset, rng);
