@@ -502,23 +502,32 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
 // The walk over the compact nodes of one form (16- or 32-bit offsets), read
 // in place as RndMeshTreeReadNode reads them: the near side of each split
 // first, the far side only while nothing was found; the walk ends with the
-// first leaf that gives a hit.  The far sides wait on a stack (a tree is at
-// most kTreeMaxDepth deep, so one far side a level).
+// first leaf that gives a hit.  A ray lying in a split plane (no step along
+// its axis, starting on the split) meets faces of both sides there (a face
+// starting in the plane belongs to the upper side only): the lower side is
+// walked first and the upper side over the same stretch after it, also when
+// the lower side gave a hit; inside that upper side a far side is walked
+// while it starts before the nearest hit so far, and the nearer hit is kept.
+// The far sides wait on a stack (a tree is at most kTreeMaxDepth deep, so at
+// most one far side and one side in the plane a level).
 template <bool k16>
 void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
   struct Pending {
     uint32_t node;
     double tmin, tmax;
+    bool inPlane;  // the upper side of a split the ray lies in
+    bool inTie;    // pushed inside such an upper side
   };
   constexpr int kStack = 64;
   Pending stack[kStack];
   int top = 0;
+  bool inTie = false;  // the node walked lies inside such an upper side
   for (;;) {
     if (node) {
       const uint8_t* p = tv->block + node;
       if ((int32_t)Get32(p) == kTreeLeaf) {
         TestLeaf<k16>(tv, p, tmin, tmax);
-        if (tv->found) return;
+        if (tv->found && !inTie && top == 0) return;
       } else {
         int32_t axis = (int32_t)Get32(p + 4);
         if (axis < 0 || axis > 2) axis = 2;
@@ -527,13 +536,14 @@ void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
         const double o = tv->r.o[axis], d = tv->r.d[axis];
         const double s = GetFloat(p + 8);
         if (d == 0.0) {
+          if (o == s && top < kStack) stack[top++] = Pending{upper, tmin, tmax, true, inTie};
           node = o <= s ? lower : upper;
           continue;
         }
         const double t = (s - o) / d;
         const uint32_t nearChild = d > 0.0 ? lower : upper;
         const uint32_t farChild = d > 0.0 ? upper : lower;
-        if (t <= tmax && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax};
+        if (t <= tmax && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
         if (t >= tmin) {
           node = nearChild;
           if (t < tmax) tmax = t;
@@ -541,11 +551,19 @@ void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
         }
       }
     }
-    if (top == 0) return;
-    --top;
-    node = stack[top].node;
-    tmin = stack[top].tmin;
-    tmax = stack[top].tmax;
+    // The next side waiting.  After a hit only the upper sides of splits the
+    // ray lies in are walked, and inside them the far sides that start
+    // before the hit; the other far sides lie beyond it.
+    for (;;) {
+      if (top == 0) return;
+      const Pending& e = stack[--top];
+      if (tv->found && !e.inPlane && !(e.inTie && e.tmin - kSplitTolerance <= tv->nearestT)) continue;
+      node = e.node;
+      tmin = e.tmin;
+      tmax = e.tmax;
+      inTie = e.inPlane || e.inTie;
+      break;
+    }
   }
 }
 

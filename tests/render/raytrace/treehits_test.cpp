@@ -3,8 +3,10 @@
 // (random rays, rays aimed exactly at vertices, rays running along edges,
 // rays parallel to the axes on the split planes, rays starting inside the
 // mesh) folds into one hash per scene.  The hashes were taken from the
-// straightforward recursive walk the tree had first; any change in the
-// walk, the leaf test or the record it makes changes them.
+// straightforward recursive walk the tree had first, then again once rays
+// lying in a split plane walked both of its sides (only those rays' hits
+// changed); any change in the walk, the leaf test or the record it makes
+// changes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,14 +187,14 @@ Result Cast(Mesh* mesh) {
 
 TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
   const Scene scenes[] = {
-      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x1bea913aaff25021ull},
-      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x630e8708d5d95a1bull},
-      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0xae7c58fe0a75a6d4ull},
-      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xc0fca4c8c2f27fa9ull},
-      {"cylinder", [] { return EngBuildCylinderMesh(12); }, 0x04b202758005e8e2ull},
-      {"cone", [] { return EngBuildConeMesh(9); }, 0x1a64769e69d0f676ull},
-      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xe645b71f4afc4cebull},
-      {"mixed faces", MixedFaces, 0x4c80536e4de76ed7ull},
+      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x972c88b41c21d715ull},
+      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x31b8e5b555ee92e1ull},
+      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x68078c2d6ec2e0b5ull},
+      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xd20092663d8a6e39ull},
+      {"cylinder", [] { return EngBuildCylinderMesh(12); }, 0xcfa2d7fd06e54137ull},
+      {"cone", [] { return EngBuildConeMesh(9); }, 0xd1f92ffc27bc0781ull},
+      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xc4873d8acd1c47b5ull},
+      {"mixed faces", MixedFaces, 0x0598746ab5c61940ull},
   };
   for (const Scene& s : scenes) {
     Mesh* mesh = s.make();
@@ -207,51 +209,74 @@ TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
   }
 }
 
+// Casts `keep`'s rays of RaysFor(mesh) through the tree and through every
+// face, expecting the tree's nearest hit wherever the nearest face is
+// clearly nearer than the next; the number of such rays.
+int ExpectTreeAgrees(Mesh* mesh, bool (*keep)(const Ray&)) {
+  RndInstallRayHooks();
+  SceneObject* object = EngNewObject(kObjMesh);
+  object->objectMesh = mesh;
+  Box3SetEmpty(&object->localBox);
+  int agree = 0, index = 0;
+  for (const Ray& ray : RaysFor(mesh)) {
+    ++index;
+    if (!keep(ray)) continue;
+    HitRecord* tree = nullptr;
+    RndRayHitMesh(&ray, &tree, object);
+    HitRecord* all = nullptr;
+    RndRayHitMeshFaces(&ray, &all, object);
+    // Every face: the nearest at t >= 0.001, and the one after it.
+    double best = -1.0, second = 1e30;
+    for (HitRecord* h = all; h; h = h->next) {
+      if (h->distance < kRndMinHitDistance) continue;
+      if (best < 0 || h->distance < best) {
+        second = best < 0 ? 1e30 : best;
+        best = h->distance;
+      } else if (h->distance < second) {
+        second = h->distance;
+      }
+    }
+    if (best >= 0 && second - best > 1e-4 && tree) {
+      EXPECT_EQ(tree->distance, best) << mesh->faceCount << " ray " << index << " d " << ray.direction.x << ","
+                                      << ray.direction.y << "," << ray.direction.z;
+      ++agree;
+    }
+    RndReleaseHitList(tree);
+    RndReleaseHitList(all);
+  }
+  EngDisposeMesh(&object->objectMesh);
+  object->objectMesh = nullptr;
+  EngDeleteObjectChain(object);
+  return agree;
+}
+
 // The tree's nearest hit is the nearest hit of all faces wherever the
 // nearest face is clearly nearer than the next, on the same rays.  Rays
-// with a zero direction component are left out: one lying exactly in a
-// split plane is walked down the lower side only and can miss faces that
-// start in that plane (kept as it is, the hashes above pin it).
+// with a zero direction component are left out here (a ray along an edge
+// or touching a face's border can meet it by the tolerance in one cast and
+// not in the other); the next test takes the rays parallel to an axis.
 TEST(MeshTreeHits, TreeAgreesWithEveryFaceOnTheSameRays) {
   Mesh* meshes[] = {EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr),
                     EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr), EngBuildCylinderMesh(12),
                     MixedFaces()};
-  for (Mesh* mesh : meshes) {
-    RndInstallRayHooks();
-    SceneObject* object = EngNewObject(kObjMesh);
-    object->objectMesh = mesh;
-    Box3SetEmpty(&object->localBox);
-    int agree = 0, index = 0;
-    for (const Ray& ray : RaysFor(mesh)) {
-      ++index;
-      if (ray.direction.x == 0 || ray.direction.y == 0 || ray.direction.z == 0) continue;
-      HitRecord* tree = nullptr;
-      RndRayHitMesh(&ray, &tree, object);
-      HitRecord* all = nullptr;
-      RndRayHitMeshFaces(&ray, &all, object);
-      // Every face: the nearest at t >= 0.001, and the one after it.
-      double best = -1.0, second = 1e30;
-      for (HitRecord* h = all; h; h = h->next) {
-        if (h->distance < kRndMinHitDistance) continue;
-        if (best < 0 || h->distance < best) {
-          second = best < 0 ? 1e30 : best;
-          best = h->distance;
-        } else if (h->distance < second) {
-          second = h->distance;
-        }
-      }
-      if (best >= 0 && second - best > 1e-4 && tree) {
-        EXPECT_EQ(tree->distance, best) << mesh->faceCount << " ray " << index << " d " << ray.direction.x << "," << ray.direction.y << "," << ray.direction.z;
-        ++agree;
-      }
-      RndReleaseHitList(tree);
-      RndReleaseHitList(all);
-    }
-    EXPECT_GT(agree, 50);
-    EngDisposeMesh(&object->objectMesh);
-    object->objectMesh = nullptr;
-    EngDeleteObjectChain(object);
-  }
+  for (Mesh* mesh : meshes)
+    EXPECT_GT(ExpectTreeAgrees(mesh, [](const Ray& r) {
+                return r.direction.x != 0 && r.direction.y != 0 && r.direction.z != 0;
+              }),
+              50);
+}
+
+// A ray parallel to an axis that lies in a split plane meets faces of both
+// sides there (those starting in the plane belong to the upper side only):
+// the tree walks both and gives the nearest hit every face gives.  Walking
+// the lower side alone missed whole faces of the cylinder (3 for 1).
+TEST(MeshTreeHits, AxisRaysInASplitPlaneMeetTheFacesOfBothSides) {
+  Mesh* meshes[] = {EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr), EngBuildCylinderMesh(12)};
+  for (Mesh* mesh : meshes)
+    EXPECT_GT(ExpectTreeAgrees(mesh, [](const Ray& r) {
+                return (r.direction.x == 0) + (r.direction.y == 0) + (r.direction.z == 0) == 2;
+              }),
+              20);
 }
 
 // The tree keeps the faces' vertex lists, not their positions: a mesh
