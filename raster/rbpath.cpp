@@ -519,6 +519,22 @@ struct Fill {
 // Run-slice runs of an edge: the last run leaves out the end point.
 using EdgeRuns = RasterRunSlice;
 
+// The run (0..last) of a steep edge's runs whose rows hold row `row`,
+// found by bisection over the run starts (which grow with the column).
+int64_t RunHoldingRow(const EdgeRuns& runs, int64_t last, int64_t row) {
+  int64_t lo = 0, hi = last;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo + 1) / 2;
+    int64_t off, len;
+    runs.Run(mid, &off, &len);
+    if (off <= row)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
 // The same runs stepped one by one from the edge's start, as the reference
 // the jumping walk must equal.
 struct EdgeStepper {
@@ -582,18 +598,8 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
       return;
     }
     if (jlo > jhi) return;
-    // The column of row jlo: the run whose rows hold it, found by bisection
-    // over the run starts (which grow with the column).
-    int64_t lo = 0, hi = adx;
-    while (lo < hi) {
-      int64_t mid = lo + (hi - lo + 1) / 2;
-      int64_t off, len;
-      runs.Run(mid, &off, &len);
-      if (off <= jlo)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
+    // The column of row jlo: the run whose rows hold it.
+    const int64_t lo = RunHoldingRow(runs, adx, jlo);
     for (int64_t c = lo; c <= adx; ++c) {
       int64_t off, len;
       runs.Run(c, &off, &len);
@@ -710,17 +716,8 @@ void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
     a->kind = 1;
     runs.Setup(dy, adx, false);
     keep();
-    // The column of row j, found by bisection over the run starts.
-    int64_t lo = 0, hi = adx;
-    while (lo < hi) {
-      int64_t mid = lo + (hi - lo + 1) / 2;
-      int64_t off, len;
-      runs.Run(mid, &off, &len);
-      if (off <= j)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
+    // The column of row j.
+    const int64_t lo = RunHoldingRow(runs, adx, j);
     int64_t off, len;
     runs.Run(lo, &off, &len);
     a->index = lo;

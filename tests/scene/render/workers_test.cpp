@@ -33,6 +33,7 @@
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
 #include "scene/renderworkers.h"
+#include "tests/scene/render/keyedcube.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/viewfixture.h"
 
@@ -44,17 +45,6 @@ MovRenderSettings gSettings;
 int32_t Fetch(MovRenderSettings* out) {
   *out = gSettings;
   return 1;
-}
-
-int32_t RedrawEveryView() {
-  EngInvalidateAllViews();
-  int32_t status = 0;
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
-    if (!v->port) continue;
-    const int32_t s = VwRedrawView(v);
-    if (status == 0) status = s;
-  }
-  return status;
 }
 
 // What the progress step saw: each time shown, whether workers ran then,
@@ -82,103 +72,12 @@ struct Workers {
   ~Workers() { unsetenv("KINRA_RENDER_WORKERS"); }
 };
 
-// A cube keyed at 0 s and, turned and moved, at 1 s, drawn by the view
-// layer's real drawing into a shown view.
-struct CubeScene {
-  HMODULE module = nullptr;
-  Surface surface = nullptr;
-  LightBlock* light = nullptr;
-  HWND window = nullptr;
-  View3D* view = nullptr;
-
-  CubeScene() {
-    module = testsupport::StartHeadlessViews();
-    gRndViewHooks.preferenceBits = [] { return 0u; };
-    gMovieHooks = MovieHooks{};
-    TbInitModeFlags();
-    TbSetEnvFlags(ENV_MOVIES, 1);
-    AppSetRunning(1);
-    MovieSettings d;
-    MovSettingsDefaults(&d);
-    MovPutSettings(&d);
-    RndInstallTypeHooks();
-    RndInitCallbackTable();
-    EnvSettings env;
-    EnvInitDefaults(&env);
-    env.background = {0.1f, 0.2f, 0.4f};
-    EnvSetSettings(&env, 0);
-    DisplaySettings display;
-    EngInitDisplaySettings(&display);
-    display.origin = {0, 0, 6};
-    display.eyeDistance = 1.0f;
-    display.lens = 35.0f;
-    EngSetDisplaySettings(&display);
-    surface = EngNewSurface();
-    EngInitSurface(surface, kSurfaceSingle);
-    EngSetSurfaceColor(surface, 0.8f, 0.6f, 0.3f);
-    light = EngNewLight(kLightDirectional);
-    light->direction = {0.3f, -0.5f, -0.8f};
-    light->colour = {1, 1, 1};
-    light->intensity = 1.0f;
-    EngAddLight(light);
-
-    SceneObject* cube = EngNewObject(kObjCube);
-    cube->surface = surface;
-    EngAppendTopLevel(cube);
-    EngSetCurrentTime(0.0f);
-    cube->transform.rotation = {0.5f, 0.6f, 0.2f};
-    cube->transform.position = {-0.6f, 0, 0};
-    EngSetKeyNow(cube);
-    EngSetCurrentTime(1.0f);
-    cube->transform.rotation = {0.9f, 1.4f, 0.5f};
-    cube->transform.position = {0.7f, 0.3f, 0};
-    EngSetKeyNow(cube);
-    EngSetCurrentTime(0.0f);
-    EngPrepareScene();
-
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "RenderWorkersTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "RenderWorkersTest", "v", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
-                             nullptr, nullptr);
-    view = EngNewView(1, nullptr, window);
-    if (!view) return;
-    view->shown = 1;
-    view->slot = 0;
-    VwSyncViewRect(view, nullptr);
-    EngGetDisplaySettings(&view->display);
-    EngSetViewDrawMode(view, 3);
-    VwSetPaneView(1, view);
-    EngSetViewList(view);
-    EngInvalidateView(view);
-    gRenderHooks.fetchRenderSettings = Fetch;
-    gRenderHooks.redrawAllViews = RedrawEveryView;
+// The keyed cube (keyedcube.h), its render's progress seen.
+struct CubeScene : scenetest::KeyedCubeScene {
+  CubeScene() : KeyedCubeScene({0.1f, 0.2f, 0.4f}, "RenderWorkersTest", Fetch) {
     gRenderHooks.showProgress = ShowProgress;
   }
-  ~CubeScene() {
-    MovStopFrameWorkers();
-    EngSetViewList(nullptr);
-    if (view) VwDisposeView(&view);
-    EngDeleteScene();
-    EngSetLightList(nullptr);
-    EngFreeLight(light);
-    EngDisposeSurface(surface);
-    VwForgetAllViews();
-    VwResetPanes();
-    gVwHooks = VwHooks{};
-    gRenderHooks = RenderHooks{};
-    gMovieHooks = MovieHooks{};
-    gRndViewHooks.preferenceBits = nullptr;
-    gRndViewHooks.attachWindow = nullptr;
-    AppSetRunning(0);
-    TbInitModeFlags();
-    if (window) DestroyWindow(window);
-    SetPort(nullptr);
-    UserResetState();
-    TbSetResourceModule(nullptr);
-    if (module) FreeLibrary(module);
-  }
+  ~CubeScene() { MovStopFrameWorkers(); }
 };
 
 struct Rendered {
