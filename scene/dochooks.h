@@ -49,6 +49,10 @@ struct DocHooks {
   // the camera view.  0, or a failure with nothing left made.  Unset: 0
   // with no views and no camera (the scene then has only its light).
   int32_t (*makeDefaultViews)(View3D** views, SceneObject** camera);
+  // A read scene's views completed: the default views (top, front, right)
+  // the list lacks made on their panes and appended to it.  0, or a failure
+  // with nothing made.  Unset: 0, such panes stay without a view.
+  int32_t (*completeStandardViews)(View3D** views);
   // Refreshes the standard bookmark views.  Unset: nothing.
   void (*refreshBookmarkViews)();
   // The view-state record of the time line copied into the document before

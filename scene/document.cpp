@@ -434,6 +434,10 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
     ScnDisposeDocContent(r);
     return 0;
   }
+  // A read scene with only some of the default views (written by a
+  // one-view writer) gets the others, so every pane shows the scene.  A
+  // failure leaves those panes empty as before: the scene itself is whole.
+  if (r->readUnlinked && gDocHooks.completeStandardViews) gDocHooks.completeStandardViews(&r->views);
   r->readUnlinked = 0;
   // The keys' display colours follow their linked surfaces.
   std::vector<SceneObject*> pending;

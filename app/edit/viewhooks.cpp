@@ -61,6 +61,24 @@ int32_t MakeDefaultViews(View3D** views, SceneObject** camera) {
   return 0;
 }
 
+// A read scene's views completed: a scene written with only some of the
+// default views (a one-view scene of another writer) gets the missing top,
+// front and right views on their panes, as a new scene has them, so that no
+// pane of the frame stays without a view.  Without a main frame nothing is
+// made.
+int32_t CompleteStandardViews(View3D** views) {
+  if (!views || !VwHasMainFrame()) return 0;
+  uint32_t missing = kVwAllDefaultKinds;
+  for (View3D* v = *views; v; v = v->next)
+    if (v->kind >= 1 && v->kind <= 3) missing &= ~(1u << v->kind);
+  if (!missing) return 0;
+  Bookmark bookmarks = BkmLoadStandard();
+  if (!bookmarks) return -108;
+  View3D* made = VwCreateDefaultViews(views, bookmarks, missing);
+  BkmDisposeList(bookmarks);
+  return made ? 0 : -108;
+}
+
 SceneObject* FirstCamera() {
   SceneObject* found = nullptr;
   ObjFindFirstCamera(EngGetSceneRoot(), &found);
@@ -159,4 +177,7 @@ void EditInstallViewHooks() {
   gDocHooks.currentView = CurrentView;
 }
 
-void EditInstallDocumentViewHooks() { gDocHooks.makeDefaultViews = MakeDefaultViews; }
+void EditInstallDocumentViewHooks() {
+  gDocHooks.makeDefaultViews = MakeDefaultViews;
+  gDocHooks.completeStandardViews = CompleteStandardViews;
+}

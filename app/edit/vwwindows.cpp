@@ -296,7 +296,7 @@ void VwSyncViewRect(View3D* view, const RECT* rect) {
 
 // --- Life of views -----------------------------------------------------------------------
 
-View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks) {
+View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks, uint32_t kinds) {
   if (!list || !VwHasMainFrame()) return nullptr;
   struct Place {
     int16_t kind;
@@ -306,6 +306,7 @@ View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks) {
   View3D* made[3] = {nullptr, nullptr, nullptr};
   bool ok = true;
   for (int i = 0; i < 3 && ok; ++i) {
+    if (!(kinds & (1u << kPlaces[i].kind))) continue;
     HWND w = VwPaneWindow(kPlaces[i].pane);
     View3D* v = w ? EngNewView(kPlaces[i].kind, nullptr, w) : nullptr;
     if (!v) {
@@ -319,13 +320,18 @@ View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks) {
     TakeRectFromWindow(v);
     EngAppendView(list, v);
   }
+  View3D* first = nullptr;
   if (ok) {
-    for (int i = 0; i < 3; ++i) VwSetPaneView(kPlaces[i].pane, made[i]);
+    for (int i = 0; i < 3; ++i) {
+      if (!made[i]) continue;
+      if (!first) first = made[i];
+      VwSetPaneView(kPlaces[i].pane, made[i]);
+    }
     if (!TbTestModeFlags(kVwModeSingleView)) {
-      for (int i = 0; i < 3 && ok; ++i) ok = VwSetViewOpen(made[i], 1) != 0;
+      for (int i = 0; i < 3 && ok; ++i) ok = !made[i] || VwSetViewOpen(made[i], 1) != 0;
     }
   }
-  if (ok) return made[0];
+  if (ok) return first;
   for (View3D*& v : made) {
     if (!v) continue;
     EngUnlinkView(list, v);

@@ -80,8 +80,10 @@ void VwSyncViewRect(View3D* view, const RECT* rect);
 // --- Life of views -----------------------------------------------------------------
 // The default views of kinds 1, 2 and 3 on panes 2, 4 and 3, appended to
 // *list and opened unless the single-view layout is on; the first view, or
-// null with nothing left made.
-View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks);
+// null with nothing left made.  `kinds` says which to make: bit k for kind
+// k (a read scene that lacks some of them gets only those).
+constexpr uint32_t kVwAllDefaultKinds = (1u << 1) | (1u << 2) | (1u << 3);
+View3D* VwCreateDefaultViews(View3D** list, Bookmark bookmarks, uint32_t kinds = kVwAllDefaultKinds);
 // The camera view on pane 1 with its new camera object, opened and appended
 // to *list; null with nothing left made.  view->camera is the object, which
 // the caller links into the scene.

@@ -228,6 +228,7 @@ constexpr HookSlot kDocHooks[] = {
     KINRA_HOOK_SLOT(DocHooks, layerChange, "app/shell/startup.cpp"),
     KINRA_HOOK_SLOT(DocHooks, openViewInPane, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(DocHooks, makeDefaultViews, "app/edit/viewhooks.cpp"),
+    KINRA_HOOK_SLOT(DocHooks, completeStandardViews, "app/edit/viewhooks.cpp"),
     KINRA_HOOK_SLOT(DocHooks, refreshBookmarkViews, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(DocHooks, saveTimeLineState, "app/shell/connecttimeline.cpp"),
     KINRA_HOOK_SLOT(DocHooks, findFirstCamera, "app/edit/viewhooks.cpp"),

@@ -137,9 +137,12 @@ void PmPushColourEffect(PrintJob* job, UdxDeviceHandle* device, int grey) {
     device->InsertAfter(new UdxOptionFilter(nullptr, nullptr, job));
 }
 
+// Takes off the tint the push put on (a device without one answers that
+// there is nothing to take, which changes nothing); the option filter goes
+// with the device when it is destroyed.
 void PmPopColourEffect(PrintJob* job, UdxDeviceHandle* device) {
   if (!job || !device) return;
-  PmPopColourEffect(job, device);
+  UdxPopTint(device);
 }
 
 BOOL PmIsPrinting() { return g_printing; }
@@ -569,7 +572,7 @@ int PmPrintSheets(PrintJob* job) {
       }
     }
   }
-  UdxPopTint(device);
+  PmPopColourEffect(job, device);
   UdxDestroyDevice(device);
   job->device = nullptr;
   if (layout) layout->currentSheet = 0;

@@ -53,6 +53,7 @@ inline void DisposeViewsAndScene(const std::vector<View3D*>& loose, Bookmark boo
   gVwHooks = VwHooks{};
   gRenderHooks = RenderHooks{};
   gDocHooks.makeDefaultViews = nullptr;
+  gDocHooks.completeStandardViews = nullptr;
   gDocHooks.findFirstCamera = nullptr;
   gDocHooks.currentView = nullptr;
 }

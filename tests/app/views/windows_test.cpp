@@ -155,6 +155,47 @@ TEST_F(ViewWindowsTest, NewDocumentHasThreeDefaultViewsThenTheCamera) {
   EXPECT_EQ(gDocHooks.currentView(), list);
 }
 
+// A read scene whose writer kept only some of the default views gets the
+// missing ones on their panes (so no pane of the frame stays empty); a
+// scene that has them all gets nothing more.
+TEST_F(ViewWindowsTest, AReadSceneGetsTheDefaultViewsItLacks) {
+  struct Case {
+    std::vector<int16_t> had;  // kinds of the read scene's views
+    std::vector<int16_t> made;  // kinds appended, in order
+  };
+  const Case cases[] = {
+      {{7}, {1, 2, 3}},
+      {{2, 7}, {1, 3}},
+      {{1, 3, 7}, {2}},
+      {{1, 2, 3, 7}, {}},
+  };
+  const int32_t paneOfKind[4] = {0, 2, 4, 3};
+  for (const Case& c : cases) {
+    View3D* list = nullptr;
+    for (int16_t kind : c.had) {
+      View3D* v = MakeView(kind);
+      ASSERT_NE(v, nullptr);
+      EngSetViewList(nullptr);
+      EngAppendView(&list, v);
+    }
+    ASSERT_EQ(gDocHooks.completeStandardViews(&list), 0);
+    ASSERT_EQ(VwCount(list), (int32_t)(c.had.size() + c.made.size()));
+    View3D* v = list;
+    for (size_t i = 0; i < c.had.size(); ++i) v = v->next;
+    for (int16_t kind : c.made) {
+      ASSERT_NE(v, nullptr);
+      loose_.push_back(v);
+      EXPECT_EQ(v->kind, kind);
+      EXPECT_EQ(v->shown, 1) << kind;
+      EXPECT_EQ(VwPaneView(paneOfKind[kind]), v) << kind;
+      char title[64];
+      GetWindowTextA(v->port->window, title, sizeof title);
+      EXPECT_STREQ(title, Name(v->name).c_str());
+      v = v->next;
+    }
+  }
+}
+
 TEST_F(ViewWindowsTest, SingleViewLayoutOpensOnlyTheCamera) {
   TbSetModeFlags(kVwModeSingleView, 1);
   View3D* list = NewDocumentViews();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,50 +30,56 @@ std::string SampleDocument(size_t bytes) {
     return std::to_string(v);
   };
   std::string s = "% a sample drawing\r\n@HalvoMF 401 0 0 20000 20000\r\n{\r\n";
+  // The pieces of a record in a braced list, which is evaluated from left
+  // to right: the operands of a chain of + have no order, so each compiler
+  // would draw the random numbers in its own order and make another drawing.
+  auto Cat = [&s](std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) s += part;
+  };
   while (s.size() < bytes) {
     switch (next(24)) {
       case 0:
-        s += "@uF" + sp() + num(300) + sp() + num(300) + " 3 255" + sp();
+        Cat({"@uF", sp(), num(300), sp(), num(300), " 3 255", sp()});
         break;
       case 1:
-        s += "@uO 1 2 3 4 \"Gold \\\"ink\\\"\\n\" " + num(120) + "\r\n";
+        Cat({"@uO 1 2 3 4 \"Gold \\\"ink\\\"\\n\" ", num(120), "\r\n"});
         break;
       case 2:
-        s += "@wd " + num(40) + " @dt 3 " + num(9) + " " + num(9) + " " + num(9) + "\n";
+        Cat({"@wd ", num(40), " @dt 3 ", num(9), " ", num(9), " ", num(9), "\n"});
         break;
       case 3:
       case 4:
-        s += "@m " + num(9000) + sp() + num(9000) + sp() + "@L " + num(9000) + " " + num(9000) + sp() + "@c " +
-             num(9000) + " " + num(9000) + " " + num(9000) + " " + num(9000) + " " + num(9000) + " " + num(9000) +
-             sp() + "@C 1 2 3 4 5 6 @l 7 8 @cl" + sp() + "@p" + sp();
+        Cat({"@m ", num(9000), sp(), num(9000), sp(), "@L ", num(9000), " ", num(9000), sp(), "@c ", num(9000), " ",
+             num(9000), " ", num(9000), " ", num(9000), " ", num(9000), " ", num(9000), sp(),
+             "@C 1 2 3 4 5 6 @l 7 8 @cl", sp(), "@p", sp()});
         break;
       case 5:
-        s += "@r " + num(5000) + " " + num(5000) + " 300 200 " + num(40) + " " + num(3600) + sp();
+        Cat({"@r ", num(5000), " ", num(5000), " 300 200 ", num(40), " ", num(3600), sp()});
         break;
       case 6:
-        s += "@e 1 2 250 150 0 3600 0 " + num(900) + sp();
+        Cat({"@e 1 2 250 150 0 3600 0 ", num(900), sp()});
         break;
       case 7:
         s += "@t 1 2 3 4 5 6 7 8 \"Text\\\r\n  continued\"\r\n";
         break;
       case 8:
-        s += "@tx 25400 \"Ab\" 0 900 " + num(9000) + " " + num(9000) + " 10 20\r\n";
+        Cat({"@tx 25400 \"Ab\" 0 900 ", num(9000), " ", num(9000), " 10 20\r\n"});
         break;
       case 9:
-        s += "@f \"Face Name\" 0 700 1 @ch 1 2 3 4 " + std::to_string(32 + next(90)) + sp();
+        Cat({"@f \"Face Name\" 0 700 1 @ch 1 2 3 4 ", std::to_string(32 + next(90)), sp()});
         break;
       case 10:
         // Numbers of ten characters and more: cut and saturated.
-        s += "@r 12345678901 -99999999999 +000000042 7 0 0" + sp();
+        Cat({"@r 12345678901 -99999999999 +000000042 7 0 0", sp()});
         break;
       case 11:
-        s += "@XnotAKeywordAtAll 1 2 3 @averyveryverylongkeywordpastthelimit 4" + sp();
+        Cat({"@XnotAKeywordAtAll 1 2 3 @averyveryverylongkeywordpastthelimit 4", sp()});
         break;
       case 12:
         s += "stray \"quoted @r 1 1 1 1 0 0\" <414243> 12 -7 [0 3 abc] %comment @r 9 9 9 9 0 0\r\n";
         break;
       case 13: {
-        s += "@b8 " + num(900) + " 40 160 0 16 2 0 <";
+        Cat({"@b8 ", num(900), " 40 160 0 16 2 0 <"});
         for (int i = 0; i < 256; ++i) s += "a1b2c3" + std::string(i % 37 == 0 ? "\r\n" : "");
         s += "> <";
         for (int i = 0; i < 32; ++i) s += std::to_string(10 + i % 89) + (i % 5 == 0 ? " " : "");
@@ -80,37 +87,37 @@ std::string SampleDocument(size_t bytes) {
         break;
       }
       case 14:
-        s += "@b24 0 0 2 1 4 2 1 <83 010203 7f 04 05 06 07 08 09> <00 aabbcc 81 ddeeff>" + sp();
+        Cat({"@b24 0 0 2 1 4 2 1 <83 010203 7f 04 05 06 07 08 09> <00 aabbcc 81 ddeeff>", sp()});
         break;
       case 15: {
         s += "@b1 0 0 8 8 32 2 0 [0 8 ";
         for (int i = 0; i < 8; ++i) s += char('A' + next(26));
-        s += "] @xF" + sp();
+        Cat({"] @xF", sp()});
         break;
       }
       case 16:
-        s += "@fF 0 0 100 100 0 0 0 2 0 0 0 0 0 100 100 100 100 100 \"Spot\" 50 \"Other\"" + sp();
+        Cat({"@fF 0 0 100 100 0 0 0 2 0 0 0 0 0 100 100 100 100 100 \"Spot\" 50 \"Other\"", sp()});
         break;
       case 17:
-        s += "@mbF 1 2 3 4 5 6 7 8 9 10 11 12 13 14 32 2 <ffffffff 00000000>" + sp();
+        Cat({"@mbF 1 2 3 4 5 6 7 8 9 10 11 12 13 14 32 2 <ffffffff 00000000>", sp()});
         break;
       case 18:
-        s += "@vF 1 2 3 4 5 6 7 8 9 10 { @r 1 1 2 2 0 0 @uF 1 2 3 4 }" + sp();
+        Cat({"@vF 1 2 3 4 5 6 7 8 9 10 { @r 1 1 2 2 0 0 @uF 1 2 3 4 }", sp()});
         break;
       case 19:
-        s += "@lyr \"Layer " + num(9) + "\" @ps 100 " + num(900) + sp();
+        Cat({"@lyr \"Layer ", num(9), "\" @ps 100 ", num(900), sp()});
         break;
       case 20:
-        s += "@tb 0 0 10 0 0 10 10 10 \"box\"" + sp() + "@tb 0 0 0 0 1 1 2 2 \"flat\"" + sp();
+        Cat({"@tb 0 0 10 0 0 10 10 10 \"box\"", sp(), "@tb 0 0 0 0 1 1 2 2 \"flat\"", sp()});
         break;
       case 21:
-        s += "@Ts 1 2 3 4 @Te @clp 1 2 3 4 @u @U @eoc @ml 7" + sp();
+        Cat({"@Ts 1 2 3 4 @Te @clp 1 2 3 4 @u @U @eoc @ml 7", sp()});
         break;
       case 22:
-        s += "@uF 1 2 3 4 \"\" " + num(100) + " @xO @FO 1 @mp 3" + sp();
+        Cat({"@uF 1 2 3 4 \"\" ", num(100), " @xO @FO 1 @mp 3", sp()});
         break;
       default:
-        s += "@u @r 5 5 5 5 0 0 @U" + sp();
+        Cat({"@u @r 5 5 5 5 0 0 @U", sp()});
         break;
     }
   }

@@ -603,3 +603,39 @@ TEST_F(PrintLoopTest, TheFilterHostsPrintSlotRunsTheLoop) {
   EXPECT_EQ(slot(cancelled), 0);
   gFltServiceHooks = FltServiceHooks{};
 }
+
+namespace {
+
+// The colour effect a page is drawn under: pushed as the job's options (or
+// the grey decision) say, and taken off again, so the device holds no tint
+// after the pop, whatever the push did.
+TEST(PrintColourEffect, ThePopTakesOffWhatThePushPutOn) {
+  // A back end without tints of its own: the handle puts a tint filter in
+  // front of it.
+  struct NoTints : UdxDevice {
+    int32_t QueryCapability(int32_t, const void*) override { return 0; }
+  };
+  struct Case {
+    uint32_t outputOptions;
+    int grey;
+    bool tinted;
+  };
+  const Case cases[] = {
+      {0, 0, false},
+      {0, 1, true},
+      {0x8000, 0, true},
+      {0x10000, 0, true},
+  };
+  for (const Case& c : cases) {
+    UdxDeviceHandle device;
+    device.SetNext(new NoTints());
+    PrintJob job{};
+    job.outputOptions = c.outputOptions;
+    PmPushColourEffect(&job, &device, c.grey);
+    EXPECT_EQ(device.FindTintFilter() != nullptr, c.tinted) << std::hex << c.outputOptions << " " << c.grey;
+    PmPopColourEffect(&job, &device);
+    EXPECT_EQ(device.FindTintFilter(), nullptr) << std::hex << c.outputOptions << " " << c.grey;
+  }
+}
+
+}  // namespace

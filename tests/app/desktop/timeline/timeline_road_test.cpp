@@ -92,7 +92,9 @@ struct TimeLineRun : desktop::Road {
   std::string lineTitle;
   // The time line's client area and the views before and after the click.
   Image lineBefore, lineAfter;
-  std::map<int, Image> viewsBefore, viewsAfter;
+  // Every view as the scene opened; the views of the upper row (the time
+  // line is dragged below them) before and after the click.
+  std::map<int, Image> viewsAtOpen, viewsBefore, viewsAfter;
   std::map<int, Rect> views;
   int active = 0;
   // The scene saved after the click.
@@ -121,6 +123,9 @@ struct TimeLineRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return desktop::WindowAt(x, program.pid(), title, frameRect, &frame); }, kStepWait))
       return (void)Fail("the frame where the geometry file says");
     auto grabView = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
+    for (const auto& entry : views)
+      if (!desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsAtOpen[entry.first]))
+        return (void)Fail("a settled grab of view " + std::to_string(entry.first) + " as the scene opened");
     auto lineThere = [&] {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
         if (w.id != frame.id && w.x == lineWindow.left && w.y == lineWindow.top &&
@@ -143,10 +148,15 @@ struct TimeLineRun : desktop::Road {
     lineTitle = lineTop.name;
     opened = lineWindow;
 
-    // It opens over the views: dragged by its caption below them (the
-    // server keeps no pixels of a covered window), as a user moves it.
+    // It opens over the views: dragged by its caption below the upper row
+    // of them (the server keeps no pixels of a covered window), as a user
+    // moves it; the lower row stays under it.
+    int top = views.begin()->second.top;
+    for (const auto& entry : views) top = std::min(top, entry.second.top);
     int bottom = 0;
-    for (const auto& entry : views) bottom = std::max(bottom, entry.second.bottom);
+    for (const auto& entry : views)
+      if (entry.second.top == top) bottom = std::max(bottom, entry.second.bottom);
+    auto upper = [&](const Rect& r) { return r.top == top; };
     const int captionX = lineWindow.centreX(), captionY = (lineWindow.top + lineClient.top) / 2;
     const int shift = bottom + 4 - lineWindow.top;
     x.MovePointer(captionX, captionY);
@@ -168,7 +178,8 @@ struct TimeLineRun : desktop::Road {
     };
     if (!desktop::Settled(grabLine, &lineBefore)) return (void)Fail("a settled grab of the time line");
     for (const auto& entry : views)
-      if (!desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsBefore[entry.first]))
+      if (upper(entry.second) &&
+          !desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsBefore[entry.first]))
         return (void)Fail("a settled grab of view " + std::to_string(entry.first));
 
     // A click in the ruler's lower band at half a second.
@@ -186,7 +197,8 @@ struct TimeLineRun : desktop::Road {
       // Not a failure of the run: the test on the views says so.
     }
     for (const auto& entry : views)
-      if (!desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsAfter[entry.first]))
+      if (upper(entry.second) &&
+          !desktop::Settled([&](Image* out) { return grabView(entry.second, out); }, &viewsAfter[entry.first]))
         return (void)Fail("a settled grab of view " + std::to_string(entry.first) + " after the click");
     desktop::ReadGeometry(geometry, &frameRect, &views, &active);
 
@@ -291,6 +303,20 @@ TEST(DesktopTimeLine, TheViewsShowTheSceneAtTheNewTime) {
   ASSERT_GT(before.count, 500) << "the camera's view showed no scene at the start";
   ASSERT_GT(after.count, 500) << "the camera's view shows no scene at the new time";
   EXPECT_GT(after.mean - before.mean, 10.0);
+}
+
+// The sample scene keeps only its camera view; opened, it shows the scene
+// in all four panes, as a new scene does: the camera view and the top,
+// front and right views, each with its name and the scene in it (a pane
+// left without a view is not in the geometry file at all).
+TEST(DesktopTimeLine, TheSampleSceneOpensInAllFourViews) {
+  TIMELINE_RUN(run);
+  std::map<std::string, int> byName;
+  for (const auto& [position, r] : run->views) byName[r.name] = position;
+  for (const char* name : {"Camera", "Top", "Front", "Right"}) {
+    ASSERT_TRUE(byName.count(name)) << "no " << name << " view";
+    EXPECT_GT(ColumnsOfScene(run->viewsAtOpen[byName[name]]).count, 20) << "the " << name << " view shows nothing";
+  }
 }
 
 TEST(DesktopTimeLine, TheProgramEndsWithStatusZero) {
