@@ -44,6 +44,7 @@ struct Pool {
   uint8_t* shared = nullptr;
   size_t sharedBytes = 0;
   std::vector<Worker> list;
+  int32_t held = -1;  // the worker whose slot the caller holds (the frame taken last)
 };
 
 Pool gPool;
@@ -211,9 +212,16 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   return true;
 }
 
-MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), int32_t* status) {
+MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status) {
   if (status) *status = 0;
-  if (!gPool.running || gPool.next >= gPool.frames || bytes != gPool.bytes || !out) {
+  if (frame) *frame = nullptr;
+  if (gPool.running && gPool.held >= 0) {
+    // The frame taken last is done with: its slot is free again.
+    char token = 1;
+    SendAll(gPool.list[(size_t)gPool.held].fd, &token, 1);
+    gPool.held = -1;
+  }
+  if (!gPool.running || gPool.next >= gPool.frames || !frame) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
@@ -237,11 +245,9 @@ MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), 
     FrameNote note{};
     if (!ReceiveAll(w.fd, &note, sizeof note) || note.index != index) break;
     if (status) *status = note.status;
-    if (note.status == 0) std::memcpy(out, Slot(index), bytes);
+    if (note.status == 0) *frame = Slot(index);
     ++gPool.next;
-    // The slot is free again.
-    char token = 1;
-    SendAll(w.fd, &token, 1);
+    gPool.held = index % gPool.workers;
     return kMovWorkerFrame;
   }
   MovStopFrameWorkers();
