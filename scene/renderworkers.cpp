@@ -104,17 +104,15 @@ bool ReceiveAll(int fd, void* p, size_t n) {
     // A failed frame ends the loop in the parent: nothing after it counts.
     if (note.status != 0) break;
   }
-  // Wait for the parent to end the pool, so that a worker never exits with
-  // frames the parent has not copied (its slots stay mapped either way).
-  char token;
-  while (ReceiveAll(fd, &token, 1)) {
-  }
+  // Nothing more to draw: the worker ends at once, so that its memory is
+  // given back while the parent still takes frames (its notes stay in the
+  // socket and its frames in the shared memory until the parent's stop).
   _exit(0);
 }
 
+// Reaps a worker (killed before).
 void EndWorker(Worker* w) {
   if (w->pid > 0) {
-    kill(w->pid, SIGKILL);
     while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
@@ -256,6 +254,10 @@ MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32
 
 void MovStopFrameWorkers() {
   if (!gPool.running && !gPool.shared) return;
+  // Every worker is told first and reaped after, so that they give their
+  // memory back side by side.
+  for (Worker& w : gPool.list)
+    if (w.pid > 0) kill(w.pid, SIGKILL);
   for (Worker& w : gPool.list) EndWorker(&w);
   if (gPool.shared) munmap(gPool.shared, gPool.sharedBytes);
   gPool = Pool{};
