@@ -2,9 +2,9 @@
 // render command forks workers; each owns a copy-on-write copy of the whole
 // program state (scene, views, renderer) and draws the frames k, k + n,
 // k + 2n, ... of the loop exactly as the loop itself would, into a memory
-// area shared with the parent.  The parent takes the frames in order and
-// does everything else the loop does (the movie write, the view on screen,
-// progress, Esc).  A worker never talks to the display: it runs with the
+// area shared with the parent (the pixels and the movie's rows of each
+// frame).  The parent takes the frames in order and does everything else
+// the loop does (the movie write, the view on screen, progress, Esc).  A worker never talks to the display: it runs with the
 // window system's headless presenter and without the message pumps, and
 // it ends with _exit.
 #pragma once
