@@ -230,6 +230,10 @@ double CpuSeconds(int who) {
 double RenderWith(CommandScene& scene, const std::string& path, int workers, int32_t* status, double* ownCpu,
                   double* workerCpu) {
   setenv("KINRA_RENDER_WORKERS", std::to_string(workers).c_str(), 1);
+  // Each render makes a new file: writing over the last run's movie would
+  // add the file system's cost of truncating it (and of the flush it then
+  // starts on close) to both timings.
+  unlink(path.c_str());
   const double own0 = CpuSeconds(RUSAGE_SELF), kids0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto t0 = std::chrono::steady_clock::now();
   *status = scene.Render(path, (float)(kMovieFrames - 1) / kFps);

@@ -300,16 +300,25 @@ int32_t AviWriteRawHeader(CFile* archive, HBITMAP bitmap, int32_t bits, int32_t 
   return 1;
 }
 
+namespace {
+
+// One "00db" chunk of packed rows; counter + 1.  1, or 0.
+int32_t WriteRawRows(CFile* archive, const uint8_t* rows, uint32_t bytes, int32_t* counter) {
+  std::vector<uint8_t> head;
+  PutTag(&head, "00db");
+  Put32(&head, bytes);
+  if (!WriteAll(archive, head.data(), head.size()) || !WriteAll(archive, rows, bytes)) return 0;
+  ++*counter;
+  return 1;
+}
+
+}  // namespace
+
 int32_t AviWriteRawFrame(CFile* archive, HBITMAP bitmap, int32_t bits, int32_t* counter) {
   if (!archive || !counter) return 0;
   Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
   if (!p.block) return 0;
-  std::vector<uint8_t> head;
-  PutTag(&head, "00db");
-  Put32(&head, p.header->biSizeImage);
-  if (!WriteAll(archive, head.data(), head.size()) || !WriteAll(archive, p.bits, p.header->biSizeImage)) return 0;
-  ++*counter;
-  return 1;
+  return WriteRawRows(archive, p.bits, p.header->biSizeImage, counter);
 }
 
 // ---- the AVI file library route ---------------------------------------------
@@ -371,19 +380,28 @@ HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compress
   return AVIStreamSetFormat(*compressed, 0, p.header, (LONG)(p.header->biSize + p.paletteBytes));
 }
 
-int32_t AviWriteCompressedFrame(PAVISTREAM compressed, HBITMAP bitmap, int32_t bits, int32_t* counter) {
-  bool ok = false;
-  if (compressed && counter) {
-    Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
-    ok = p.block && AVIStreamWrite(compressed, *counter, 1, p.bits, (LONG)p.header->biSizeImage, 0, nullptr,
-                                   nullptr) == AVIERR_OK;
-  }
+namespace {
+
+// Packed rows as sample *counter (null rows: a frame that could not be
+// packed); counter + 1.  1, or 0 (MovErrorClass 4 unless already set).
+int32_t WriteCompressedRows(PAVISTREAM compressed, const uint8_t* rows, uint32_t bytes, int32_t* counter) {
+  const bool ok = compressed && counter && rows &&
+                  AVIStreamWrite(compressed, *counter, 1, const_cast<uint8_t*>(rows), (LONG)bytes, 0, nullptr,
+                                 nullptr) == AVIERR_OK;
   if (!ok) {
     if (MovErrorClass == kMovErrNone) MovErrorClass = kMovErrFrame;
     return 0;
   }
   ++*counter;
   return 1;
+}
+
+}  // namespace
+
+int32_t AviWriteCompressedFrame(PAVISTREAM compressed, HBITMAP bitmap, int32_t bits, int32_t* counter) {
+  if (!compressed || !counter) return WriteCompressedRows(nullptr, nullptr, 0, counter);
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
+  return WriteCompressedRows(compressed, p.bits, p.block ? p.header->biSizeImage : 0, counter);
 }
 
 int32_t AviCloseCompressed(PAVIFILE file, PAVISTREAM compressed, PAVISTREAM plain) {
@@ -423,17 +441,39 @@ void CloseMovie(MovieOutput* m) {
 int32_t AviWriteFrame(GrafPort* framePort, MovieOutput* movie) {
   if (!movie) return kMovStatusBadArg;
   HBITMAP bitmap = BitmapOf(framePort);
-  int32_t depth = DepthOf(framePort);
-  int32_t ok;
   if (MovExportMode) {
     HGLOBAL dib = AviPackedDibFromBitmap(bitmap, 0, ExportDepth(), nullptr);
-    ok = dib && gMovieHooks.exportNextFrame ? gMovieHooks.exportNextFrame(dib, movie->frameCounter + 1) : 0;
+    const int32_t ok =
+        dib && gMovieHooks.exportNextFrame ? gMovieHooks.exportNextFrame(dib, movie->frameCounter + 1) : 0;
     if (dib) GlobalFree(dib);
     ++movie->frameCounter;
-  } else if (movie->rawArchive) {
-    ok = AviWriteRawFrame(movie->rawArchive, bitmap, depth, &movie->frameCounter);
+    if (ok) return 0;
+    CloseMovie(movie);
+    return kMovStatusFailed;
+  }
+  if (movie->rawArchive || movie->compStream) {
+    Packed p(AviPackedDibFromBitmap(bitmap, 0, DepthOf(framePort), nullptr));
+    return AviWritePackedFrame(movie, p.bits, p.block ? p.header->biSizeImage : 0);
+  }
+  return AviWritePackedFrame(movie, nullptr, 0);
+}
+
+size_t AviPackFrameRows(GrafPort* framePort, uint8_t* out, size_t room) {
+  Packed p(AviPackedDibFromBitmap(BitmapOf(framePort), 0, DepthOf(framePort), nullptr));
+  if (!p.block || !out || p.header->biSizeImage == 0 || p.header->biSizeImage > room) return 0;
+  std::memcpy(out, p.bits, p.header->biSizeImage);
+  return p.header->biSizeImage;
+}
+
+int32_t AviWritePackedFrame(MovieOutput* movie, const uint8_t* rows, size_t bytes) {
+  if (!movie) return kMovStatusBadArg;
+  int32_t ok;
+  if (movie->rawArchive) {
+    ok = rows && bytes <= 0xFFFFFFFFu ? WriteRawRows(movie->rawArchive, rows, (uint32_t)bytes, &movie->frameCounter)
+                                      : 0;
   } else {
-    ok = AviWriteCompressedFrame(movie->compStream, bitmap, depth, &movie->frameCounter);
+    ok = WriteCompressedRows(movie->compStream, bytes <= 0x7FFFFFFF ? rows : nullptr, (uint32_t)bytes,
+                             &movie->frameCounter);
   }
   if (!ok) {
     CloseMovie(movie);

@@ -3,6 +3,7 @@
 // packed bitmaps they take, and the movie module's error state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mac/mactypes.h"
@@ -107,5 +108,13 @@ int32_t AviCloseCompressed(PAVIFILE file, PAVISTREAM compressed, PAVISTREAM plai
 int32_t AviBeginMovie(GrafPort* framePort, MovieOutput* movie);
 // Writes the port's frame: 0, or 0x50000 (the movie is then closed).
 int32_t AviWriteFrame(GrafPort* framePort, MovieOutput* movie);
+// The rows AviWriteFrame writes for the port's frame outside an export
+// (the packed bitmap's rows at the port's depth), into `out`: their bytes,
+// or 0 when they could not be made or pass `room`.
+size_t AviPackFrameRows(GrafPort* framePort, uint8_t* out, size_t room);
+// Writes rows from AviPackFrameRows as the movie's next frame (raw or
+// through the AVI file library; null rows fail): 0, or 0x50000 (the movie
+// is then closed).
+int32_t AviWritePackedFrame(MovieOutput* movie, const uint8_t* rows, size_t bytes);
 // Finishes the movie: 0, or 0x50000 when the export failed.
 int32_t AviEndMovie(MovieOutput* movie);

@@ -92,13 +92,25 @@ View3D* NamedView(const MovRenderSettings& s, View3D* mainView) {
 }
 
 // The frame loop's frames after the first drawn by worker processes: the
-// view they draw, the loop's start and rate (frame i at start + i / fps).
+// view they draw, the loop's start and rate (frame i at start + i / fps),
+// and the movie rows of the frame taken last when its worker packed them.
 struct WorkerLoop {
   View3D* view = nullptr;
   float start = 0.0f;
   int32_t fps = 0;
+  size_t pixelBytes = 0;
+  const uint8_t* packed = nullptr;
+  size_t packedBytes = 0;
 };
 WorkerLoop gWorkerLoop;
+
+// A worker's frame in the shared memory: the bytes of its movie rows (0:
+// not packed, the program packs them from the pixels), the offscreen's
+// pixels, then the rows, which take at most as many bytes as the pixels.
+struct WorkerFrameHead {
+  uint64_t packedBytes;
+};
+constexpr size_t kWorkerPixelsAt = 64;
 
 float FrameTime(float start, int32_t i, int32_t fps) { return (float)((double)start + (double)i / fps); }
 
@@ -143,8 +155,19 @@ int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   const int32_t r = DrawLoopFrame(view);
   if (r) return r;
   GrafPort* port = view->offscreen[0];
-  if (FrameBytes(port) != bytes) return kRenderFailed;
-  std::memcpy(out, TbGetPortPixels(port), bytes);
+  const size_t pixels = gWorkerLoop.pixelBytes;
+  if (FrameBytes(port) != pixels || bytes != kWorkerPixelsAt + 2 * pixels) return kRenderFailed;
+  std::memcpy(out + kWorkerPixelsAt, TbGetPortPixels(port), pixels);
+  // The movie's rows are made here too, as the loop makes them from this
+  // frame, so that the program only writes them.
+  WorkerFrameHead head{0};
+  RenderOutput* output = nullptr;
+  MovGetOutput(&output);
+  if (MovOutputTakesPackedFrames(output)) {
+    RECT frame{view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
+    head.packedBytes = MovPackOutputFrame(port, output, &frame, out + kWorkerPixelsAt + pixels, pixels);
+  }
+  std::memcpy(out, &head, sizeof head);
   return 0;
 }
 
@@ -165,10 +188,8 @@ void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, DWORD 
   if (workers < 2) return;
   const size_t bytes = FrameBytes(view->offscreen[0]);
   if (!bytes) return;
-  gWorkerLoop.view = view;
-  gWorkerLoop.start = start;
-  gWorkerLoop.fps = fps;
-  MovStartFrameWorkers(workers, frames - 1, bytes, WorkerFrame, nullptr);
+  gWorkerLoop = WorkerLoop{view, start, fps, bytes};
+  MovStartFrameWorkers(workers, frames - 1, kWorkerPixelsAt + 2 * bytes, WorkerFrame, nullptr);
 }
 
 // The check made while a frame is awaited, as a drawing's yield check makes
@@ -185,21 +206,27 @@ int32_t WaitCheck() {
 // another view or time, a worker failed or ended: the workers are then
 // stopped and a failure is met here as the program meets it).
 bool TakeWorkerFrame(View3D* view, int32_t* answer) {
+  gWorkerLoop.packed = nullptr;
   if (MovInFrameWorker() || !MovFrameWorkersRunning()) return false;
   GrafPort* port = view->offscreen[0];
   const size_t bytes = FrameBytes(port);
-  if (view != gWorkerLoop.view || !bytes ||
+  if (view != gWorkerLoop.view || bytes != gWorkerLoop.pixelBytes ||
       EngGetCurrentTime() != FrameTime(gWorkerLoop.start, MovNextWorkerFrame() + 1, gWorkerLoop.fps)) {
     MovStopFrameWorkers();
     return false;
   }
   int32_t status = 0;
-  const MovWorkerTake took =
-      MovTakeWorkerFrame(reinterpret_cast<uint8_t*>(TbGetPortPixels(port)), bytes, WaitCheck, &status);
+  const uint8_t* frame = nullptr;
+  const MovWorkerTake took = MovTakeWorkerFrame(&frame, WaitCheck, &status);
   if (took == kMovWorkerGone) return false;
-  if (took == kMovWorkerFrame && status != 0) {
+  if (took == kMovWorkerFrame && (status != 0 || !frame)) {
     MovStopFrameWorkers();
     return false;
+  }
+  WorkerFrameHead head{0};
+  if (frame) {
+    std::memcpy(&head, frame, sizeof head);
+    std::memcpy(TbGetPortPixels(port), frame + kWorkerPixelsAt, bytes);
   }
   const int32_t stopped = took == kMovWorkerStopped ? 1 : 0;
   if (!gRenderHooks.showWorkerFrame) {
@@ -213,8 +240,21 @@ bool TakeWorkerFrame(View3D* view, int32_t* answer) {
     MovStopFrameWorkers();
     return false;
   }
+  if (!stopped && shown == 0 && head.packedBytes > 0 && head.packedBytes <= bytes) {
+    gWorkerLoop.packed = frame + kWorkerPixelsAt + bytes;
+    gWorkerLoop.packedBytes = (size_t)head.packedBytes;
+  }
   *answer = shown;
   return true;
+}
+
+// The movie rows of the frame just taken from its worker (null: none),
+// given out once.
+const uint8_t* TakePackedFrame(size_t* bytes) {
+  const uint8_t* rows = gWorkerLoop.packed;
+  *bytes = gWorkerLoop.packedBytes;
+  gWorkerLoop.packed = nullptr;
+  return rows;
 }
 
 View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
@@ -306,6 +346,9 @@ int32_t MovRenderFrame() {
   if (TbTestModeFlags(MODE_RENDER_JOB)) {
     RenderOutput* output = nullptr;
     MovGetOutput(&output);
+    size_t packedBytes = 0;
+    const uint8_t* packed = TakePackedFrame(&packedBytes);
+    if (packed && MovOutputTakesPackedFrames(output)) return MovOutputPackedFrame(output, packed, packedBytes);
     RECT frame{view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
     GrafPort* port = view->offscreen[0] ? view->offscreen[0] : view->port;
     return MovOutputFrame(port, output, &frame, nullptr);

@@ -47,14 +47,16 @@ const char* FileNamePart(const char* path) {
 }
 
 // Antialiased 32-bit frames reach the movie un-premultiplied, while the
-// view's own picture keeps its premultiplied pixels.
-int32_t AlphaPass(GrafPort* port, RenderOutput* output, const RECT* frame, const RECT* second) {
+// view's own picture keeps its premultiplied pixels: `take` gets the frame
+// as the movie sees it.
+template <class Take>
+int32_t AlphaPass(GrafPort* port, const RECT* frame, Take take) {
   GWorldPtr copy = nullptr;
   if (NewGWorld(&copy, 32, frame, nullptr, nullptr, 0) == 0 && copy) {
     CopyBits(port, copy, frame, frame, kCopyModeCopy, nullptr);
     TbUnpremultiplyPixels(copy, frame);
     TbSetPixMapComponentCount(copy, 4);
-    int32_t r = MovOutputFrameDirect(output, copy, frame, second);
+    int32_t r = take(copy);
     DisposeGWorld(copy);
     return r;
   }
@@ -64,7 +66,7 @@ int32_t AlphaPass(GrafPort* port, RenderOutput* output, const RECT* frame, const
   int32_t rowBytes = TbPixMapRowBytes(port->pixMap);
   int32_t top = frame->top - pm->bounds.top, bottom = frame->bottom - pm->bounds.top;
   int32_t left = frame->left - pm->bounds.left, width = frame->right - frame->left;
-  if (top < 0 || left < 0 || width <= 0 || bottom <= top) return MovOutputFrameDirect(output, port, frame, second);
+  if (top < 0 || left < 0 || width <= 0 || bottom <= top) return take(port);
   std::vector<uint8_t> saved;
   try {
     saved.resize((size_t)(bottom - top) * (size_t)width * 4);
@@ -74,9 +76,23 @@ int32_t AlphaPass(GrafPort* port, RenderOutput* output, const RECT* frame, const
   auto row = [&](int32_t y) { return reinterpret_cast<uint8_t*>(pm->baseAddr) + (size_t)y * rowBytes + (size_t)left * 4; };
   for (int32_t y = top; y < bottom; ++y) std::memcpy(&saved[(size_t)(y - top) * width * 4], row(y), (size_t)width * 4);
   TbUnpremultiplyPixels(port, frame);
-  int32_t r = MovOutputFrameDirect(output, port, frame, second);
+  int32_t r = take(port);
   for (int32_t y = top; y < bottom; ++y) std::memcpy(row(y), &saved[(size_t)(y - top) * width * 4], (size_t)width * 4);
   return r;
+}
+
+// The frame of the port as the movie takes it, handed to `take`:
+// antialiased 32-bit frames with their fourth component (and through the
+// alpha pass for antialiasing 1), every other frame as it is.
+template <class Take>
+int32_t MovieForm(GrafPort* port, const RenderOutput* output, const RECT* frame, Take take) {
+  if (Depth(port) == 32 && output->antialias != 0 && frame) {
+    TbSetPixMapComponentCount(port, 4);
+    int32_t r = output->antialias == 1 ? AlphaPass(port, frame, take) : take(port);
+    TbSetPixMapComponentCount(port, 3);
+    return r;
+  }
+  return take(port);
 }
 
 }  // namespace
@@ -126,14 +142,30 @@ int32_t MovOpenOutput(RenderOutput* output) {
 
 int32_t MovOutputFrame(GrafPort* port, RenderOutput* output, const RECT* frame, const RECT* second) {
   if (!output) return kMovStatusBadArg;
-  if (Depth(port) == 32 && output->antialias != 0 && frame) {
-    TbSetPixMapComponentCount(port, 4);
-    int32_t r = output->antialias == 1 ? AlphaPass(port, output, frame, second)
-                                       : MovOutputFrameDirect(output, port, frame, second);
-    TbSetPixMapComponentCount(port, 3);
-    return r;
-  }
-  return MovOutputFrameDirect(output, port, frame, second);
+  return MovieForm(port, output, frame,
+                   [&](GrafPort* form) { return MovOutputFrameDirect(output, form, frame, second); });
+}
+
+bool MovOutputTakesPackedFrames(const RenderOutput* output) {
+  return output && output->kind == kOutputMovie && TbTestEnvFlags(ENV_MOVIES) &&
+         output->movieState == kMovieStateRunning && !MovExportMode;
+}
+
+size_t MovPackOutputFrame(GrafPort* port, const RenderOutput* output, const RECT* frame, uint8_t* out, size_t room) {
+  if (!output || !port) return 0;
+  size_t bytes = 0;
+  MovieForm(port, output, frame, [&](GrafPort* form) {
+    bytes = AviPackFrameRows(form, out, room);
+    return 0;
+  });
+  return bytes;
+}
+
+int32_t MovOutputPackedFrame(RenderOutput* output, const uint8_t* rows, size_t bytes) {
+  if (!MovOutputTakesPackedFrames(output)) return kMovStatusBadArg;
+  const int32_t r = AviWritePackedFrame(&output->movie, rows, bytes);
+  if (r == 0) ++output->currentFrame;
+  return r;
 }
 
 int32_t MovOutputFrameDirect(RenderOutput* output, GrafPort* port, const RECT* frame, const RECT*) {

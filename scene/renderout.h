@@ -50,6 +50,18 @@ int32_t MovOpenOutput(RenderOutput* output);
 int32_t MovOutputFrame(GrafPort* port, RenderOutput* output, const RECT* frame, const RECT* second);
 // The frame as it is; advances the current frame number on success.
 int32_t MovOutputFrameDirect(RenderOutput* output, GrafPort* port, const RECT* frame, const RECT* second);
+// Whether the output's next frame may come packed (a running movie, not
+// to an export filter): then MovOutputPackedFrame writes what
+// MovOutputFrame would write for the port MovPackOutputFrame packed.
+bool MovOutputTakesPackedFrames(const RenderOutput* output);
+// The rows the movie takes for the port's frame (after the alpha pass of
+// MovOutputFrame) into `out`: their bytes, or 0 when they could not be
+// made or pass `room`.  The port's pixels are left as they were.
+size_t MovPackOutputFrame(GrafPort* port, const RenderOutput* output, const RECT* frame, uint8_t* out, size_t room);
+// Writes packed rows as the movie's next frame: MovOutputFrame's status
+// (0x30000 when the output takes no packed frames); advances the current
+// frame number on success.
+int32_t MovOutputPackedFrame(RenderOutput* output, const uint8_t* rows, size_t bytes);
 // 0, the movie's closing status, or 0x30000 without an output.
 int32_t MovCloseOutput(RenderOutput* output);
 // Completes a name while numbered names are on: an empty one becomes " f"

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/user/presenter.h"
@@ -44,6 +43,7 @@ struct Pool {
   uint8_t* shared = nullptr;
   size_t sharedBytes = 0;
   std::vector<Worker> list;
+  int32_t held = -1;  // the worker whose slot the caller holds (the frame taken last)
 };
 
 Pool gPool;
@@ -103,17 +103,15 @@ bool ReceiveAll(int fd, void* p, size_t n) {
     // A failed frame ends the loop in the parent: nothing after it counts.
     if (note.status != 0) break;
   }
-  // Wait for the parent to end the pool, so that a worker never exits with
-  // frames the parent has not copied (its slots stay mapped either way).
-  char token;
-  while (ReceiveAll(fd, &token, 1)) {
-  }
+  // Nothing more to draw: the worker ends at once, so that its memory is
+  // given back while the parent still takes frames (its notes stay in the
+  // socket and its frames in the shared memory until the parent's stop).
   _exit(0);
 }
 
+// Reaps a worker (killed before).
 void EndWorker(Worker* w) {
   if (w->pid > 0) {
-    kill(w->pid, SIGKILL);
     while (waitpid(w->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
@@ -211,9 +209,16 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   return true;
 }
 
-MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), int32_t* status) {
+MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status) {
   if (status) *status = 0;
-  if (!gPool.running || gPool.next >= gPool.frames || bytes != gPool.bytes || !out) {
+  if (frame) *frame = nullptr;
+  if (gPool.running && gPool.held >= 0) {
+    // The frame taken last is done with: its slot is free again.
+    char token = 1;
+    SendAll(gPool.list[(size_t)gPool.held].fd, &token, 1);
+    gPool.held = -1;
+  }
+  if (!gPool.running || gPool.next >= gPool.frames || !frame) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
@@ -237,11 +242,9 @@ MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), 
     FrameNote note{};
     if (!ReceiveAll(w.fd, &note, sizeof note) || note.index != index) break;
     if (status) *status = note.status;
-    if (note.status == 0) std::memcpy(out, Slot(index), bytes);
+    if (note.status == 0) *frame = Slot(index);
     ++gPool.next;
-    // The slot is free again.
-    char token = 1;
-    SendAll(w.fd, &token, 1);
+    gPool.held = index % gPool.workers;
     return kMovWorkerFrame;
   }
   MovStopFrameWorkers();
@@ -250,6 +253,10 @@ MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), 
 
 void MovStopFrameWorkers() {
   if (!gPool.running && !gPool.shared) return;
+  // Every worker is told first and reaped after, so that they give their
+  // memory back side by side.
+  for (Worker& w : gPool.list)
+    if (w.pid > 0) kill(w.pid, SIGKILL);
   for (Worker& w : gPool.list) EndWorker(&w);
   if (gPool.shared) munmap(gPool.shared, gPool.sharedBytes);
   gPool = Pool{};

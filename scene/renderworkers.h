@@ -2,9 +2,9 @@
 // render command forks workers; each owns a copy-on-write copy of the whole
 // program state (scene, views, renderer) and draws the frames k, k + n,
 // k + 2n, ... of the loop exactly as the loop itself would, into a memory
-// area shared with the parent.  The parent takes the frames in order and
-// does everything else the loop does (the movie write, the view on screen,
-// progress, Esc).  A worker never talks to the display: it runs with the
+// area shared with the parent (the pixels and the movie's rows of each
+// frame).  The parent takes the frames in order and does everything else
+// the loop does (the movie write, the view on screen, progress, Esc).  A worker never talks to the display: it runs with the
 // window system's headless presenter and without the message pumps, and
 // it ends with _exit.
 #pragma once
@@ -40,11 +40,13 @@ enum MovWorkerTake : int32_t {
   kMovWorkerStopped = 1, // `poll` answered non-zero while waiting: *status holds it
   kMovWorkerGone = 2,    // the workers could not deliver: they are stopped, draw it here
 };
-// Takes the next frame in order into `out` (`bytes` long).  While it
-// waits, `poll` (may be null) is called about every 20 ms; its non-zero
-// answer ends the wait.  A worker that ended or sent something else stops
-// every worker.
-MovWorkerTake MovTakeWorkerFrame(uint8_t* out, size_t bytes, int32_t (*poll)(), int32_t* status);
+// Takes the next frame in order: *frame points at its bytes in the shared
+// memory (null unless the worker drew it), which stay the caller's until
+// the next take or the stop; then the worker may draw into them again.
+// While it waits, `poll` (may be null) is called about every 20 ms; its
+// non-zero answer ends the wait.  A worker that ended or sent something
+// else stops every worker.
+MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status);
 // Ends every worker (killed and reaped) and frees the shared frames.
 void MovStopFrameWorkers();
 // True inside a worker process.

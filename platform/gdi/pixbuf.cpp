@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace gdi {
 namespace {
 
@@ -214,7 +218,56 @@ bool StandardMasks32(const PixelBuffer& b) {
   return b.bpp == 32 && b.masks[0] == 0xFF0000u && b.masks[1] == 0x00FF00u && b.masks[2] == 0x0000FFu;
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define GDI_ROW_SHUFFLE 1
+// Byte shuffles of 16 pixels at a time; the callers finish the row.
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+bool gPlainRows = false;
+
+// 32-bit pixels to 24: the fourth byte of each dropped.  The pixels done.
+__attribute__((target("ssse3"))) int Shuffle32To24(const uint8_t* src, uint8_t* dst, int n) {
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, src += 64, dst += 48) {
+    const __m128i* s = reinterpret_cast<const __m128i*>(src);
+    const __m128i q0 = _mm_shuffle_epi8(_mm_loadu_si128(s), pack);
+    const __m128i q1 = _mm_shuffle_epi8(_mm_loadu_si128(s + 1), pack);
+    const __m128i q2 = _mm_shuffle_epi8(_mm_loadu_si128(s + 2), pack);
+    const __m128i q3 = _mm_shuffle_epi8(_mm_loadu_si128(s + 3), pack);
+    __m128i* d = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(d, _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+  }
+  return i;
+}
+
+// 24-bit pixels to 32, the fourth byte zero.  The pixels done.
+__attribute__((target("ssse3"))) int Shuffle24To32(const uint8_t* src, uint8_t* dst, int n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, src += 48, dst += 64) {
+    const __m128i* s = reinterpret_cast<const __m128i*>(src);
+    const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2);
+    __m128i* d = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(d, _mm_shuffle_epi8(a, spread));
+    _mm_storeu_si128(d + 1, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
+    _mm_storeu_si128(d + 2, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
+    _mm_storeu_si128(d + 3, _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
+
+void SetPlainRowConversion(bool plain) {
+#ifdef GDI_ROW_SHUFFLE
+  gPlainRows = plain;
+#else
+  (void)plain;
+#endif
+}
 
 bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n) {
   // A row of no pixels asks whether rows of these formats convert here.
@@ -227,6 +280,13 @@ bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& 
   if (StandardMasks32(from) && to.bpp == 24) {
     // Blue, green and red stay; the fourth byte is no channel of either.
     int i = 0;
+#ifdef GDI_ROW_SHUFFLE
+    if (kHasShuffle && !gPlainRows) {
+      i = Shuffle32To24(src, dst, n);
+      src += (size_t)i * 4;
+      dst += (size_t)i * 3;
+    }
+#endif
     for (; i + 4 <= n; i += 4, src += 16, dst += 12) {
       uint32_t p[4];
       std::memcpy(p, src, 16);
@@ -247,6 +307,13 @@ bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& 
   if (from.bpp == 24 && StandardMasks32(to)) {
     // Four pixels from three words at a time, the fourth byte zero.
     int i = 0;
+#ifdef GDI_ROW_SHUFFLE
+    if (kHasShuffle && !gPlainRows) {
+      i = Shuffle24To32(src, dst, n);
+      src += (size_t)i * 3;
+      dst += (size_t)i * 4;
+    }
+#endif
     for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
       uint32_t w[3];
       std::memcpy(w, src, 12);

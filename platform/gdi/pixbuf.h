@@ -49,6 +49,9 @@ const std::vector<RGBQUAD>& DefaultTable(int bpp);
 // more bits per pixel on both sides, and 24 bits to or from 32 bits with the
 // standard masks.  False (nothing written) for any other pair.
 bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n);
+// Makes ConvertRow use its plain loops even where the processor has byte
+// shuffles (the same bytes either way; for tests of both).
+void SetPlainRowConversion(bool plain);
 
 // Turns raw values of one buffer into values of another, caching colour
 // lookups for paletted targets.

@@ -214,6 +214,21 @@ LONG mmioWrite(HMMIO hmmio, const char* pch, LONG cch) {
   }
   LONG total = 0;
   while (total < cch) {
+    LONG want = cch - total;
+    if (want >= i.cchBuffer) {
+      // A large write goes straight from the caller's memory, after what
+      // the buffer holds.
+      if (!mmio::FlushBuffer(f, MMIOM_WRITE)) return total > 0 ? total : -1;
+      LONG pos = mmio::Position(f);
+      LONG n = mmio::ProcWrite(f, pos, pch + total, want, MMIOM_WRITE);
+      if (n < 0) {
+        mmio::MoveBuffer(f, pos);
+        return total > 0 ? total : -1;
+      }
+      mmio::MoveBuffer(f, pos + n);
+      total += n;
+      break;
+    }
     LONG space = (LONG)(i.pchEndWrite - i.pchNext);
     if (space == 0) {
       if (!mmio::FlushBuffer(f, MMIOM_WRITE)) return total > 0 ? total : -1;

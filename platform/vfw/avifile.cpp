@@ -774,13 +774,15 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuf
   if (pavi->source) {
     if (!pavi->hasInput) return AVIERR_BADFORMAT;
     if (lStart != pavi->next && lStart != -1) return AVIERR_BADPARAM;
-    std::vector<uint8_t> sample;
+    std::vector<uint8_t> store;
+    const uint8_t* sample = nullptr;
+    size_t sampleBytes = 0;
     if (!pavi->codec->compress(pavi->input, static_cast<const uint8_t*>(lpBuffer), (size_t)cbBuffer, pavi->quality,
-                               &sample))
+                               &store, &sample, &sampleBytes))
       return AVIERR_CANTCOMPRESS;
-    if (sample.size() > 0x7FFFFFF0u) return AVIERR_FILEWRITE;
-    r = WriteSample(pavi->source, sample.data(), (uint32_t)sample.size(), AVIIF_KEYFRAME);
-    bytes = (LONG)sample.size();
+    if (sampleBytes > 0x7FFFFFF0u) return AVIERR_FILEWRITE;
+    r = WriteSample(pavi->source, sample, (uint32_t)sampleBytes, AVIIF_KEYFRAME);
+    bytes = (LONG)sampleBytes;
     if (r == AVIERR_OK) ++pavi->next;
   } else {
     if (lStart != (LONG)pavi->samples.size() && lStart != -1) return AVIERR_BADPARAM;

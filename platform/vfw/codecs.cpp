@@ -45,10 +45,14 @@ bool DibMakeFormat(const BITMAPINFOHEADER& in, BITMAPINFOHEADER* stored) {
   return true;
 }
 
-bool DibCompress(const BITMAPINFOHEADER& in, const uint8_t* rows, size_t size, int, std::vector<uint8_t>* out) {
+// The sample is the frame's rows themselves (no copy: a movie frame is
+// about a megabyte).
+bool DibCompress(const BITMAPINFOHEADER& in, const uint8_t* rows, size_t size, int, std::vector<uint8_t>*,
+                 const uint8_t** sample, size_t* bytes) {
   DibLayout l;
   if (!DibLayoutOf(in, &l) || size < l.imageBytes) return false;
-  out->assign(rows, rows + l.imageBytes);
+  *sample = rows;
+  *bytes = (size_t)l.imageBytes;
   return true;
 }
 
@@ -83,7 +87,7 @@ bool MjpgMakeFormat(const BITMAPINFOHEADER& in, BITMAPINFOHEADER* stored) {
 
 // Rows go in top row first as RGB; the DIB is bottom-up BGR (or BGRX).
 bool MjpgCompress(const BITMAPINFOHEADER& in, const uint8_t* rows, size_t size, int quality,
-                  std::vector<uint8_t>* out) {
+                  std::vector<uint8_t>* out, const uint8_t** sample, size_t* bytes) {
   DibLayout l;
   if (!DibLayoutOf(in, &l) || l.bits < 24 || size < l.imageBytes) return false;
   std::vector<uint8_t> line((size_t)l.width * 3);
@@ -125,6 +129,8 @@ bool MjpgCompress(const BITMAPINFOHEADER& in, const uint8_t* rows, size_t size, 
   jpeg_destroy_compress(&c);
   out->assign(mem, mem + memSize);
   free(mem);
+  *sample = out->data();
+  *bytes = out->size();
   return true;
 }
 

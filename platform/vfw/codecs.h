@@ -37,9 +37,11 @@ struct Codec {
   DWORD handler;      // the four-character code of AVICOMPRESSOPTIONS
   // The stored frame format for frames given in `in` (false: refused).
   bool (*makeFormat)(const BITMAPINFOHEADER& in, BITMAPINFOHEADER* stored);
-  // One frame of `in`'s layout (its colour table beside it) to a sample.
+  // One frame of `in`'s layout (its colour table beside it) to a sample:
+  // *sample and *bytes, which point into the rows themselves when the codec
+  // keeps them as they are, else into `store`.
   bool (*compress)(const BITMAPINFOHEADER& in, const uint8_t* rows, size_t size, int quality,
-                   std::vector<uint8_t>* out);
+                   std::vector<uint8_t>* store, const uint8_t** sample, size_t* bytes);
 };
 
 // The codec of a handler code (0 and "DIB " the uncompressed one), or null.

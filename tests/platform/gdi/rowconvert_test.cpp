@@ -53,34 +53,40 @@ TEST(RowConvert, GivesTheGeneralConvertersBytesForEveryDirectPair) {
       {&kRgb24, &kBgr32, false}, {&k565, &kRgb24, false}, {&kStd32, &k555, false},
   };
   std::mt19937 rng(91);
-  for (const Case& c : cases) {
-    // A row of no pixels asks whether the pair converts by rows (blits ask
-    // so before taking the row path): the answer of a real row.
-    {
-      Row src(*c.from, 1, rng), to(*c.to, 1, rng);
-      EXPECT_EQ(gdi::ConvertRow(src.px, src.bytes.data(), to.px, to.bytes.data(), 0), c.fast)
-          << c.from->name << " -> " << c.to->name;
-    }
-    for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 33}) {
-      for (int offset : {0, 1, 3}) {
-        Row src(*c.from, width + offset, rng), fast(*c.to, width + offset, rng), slow(*c.to, width + offset, rng);
-        slow.bytes = fast.bytes;
-        const int sb = c.from->bpp / 8, tb = c.to->bpp / 8;
-        const bool done = gdi::ConvertRow(src.px, src.bytes.data() + offset * sb, fast.px,
-                                          fast.bytes.data() + offset * tb, width);
-        ASSERT_EQ(done, c.fast) << c.from->name << " -> " << c.to->name;
-        if (!done) {
-          // Nothing written when there is no row path.
-          EXPECT_EQ(fast.bytes, slow.bytes);
-          continue;
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain loops" : "shuffles where the processor has them");
+    gdi::SetPlainRowConversion(plain);
+    for (const Case& c : cases) {
+      // A row of no pixels asks whether the pair converts by rows (blits ask
+      // so before taking the row path): the answer of a real row.
+      {
+        Row src(*c.from, 1, rng), to(*c.to, 1, rng);
+        EXPECT_EQ(gdi::ConvertRow(src.px, src.bytes.data(), to.px, to.bytes.data(), 0), c.fast)
+            << c.from->name << " -> " << c.to->name;
+      }
+      // Runs of 16 pixels and the pixels after them.
+      for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 15, 16, 17, 33, 47, 48, 70}) {
+        for (int offset : {0, 1, 3}) {
+          Row src(*c.from, width + offset, rng), fast(*c.to, width + offset, rng), slow(*c.to, width + offset, rng);
+          slow.bytes = fast.bytes;
+          const int sb = c.from->bpp / 8, tb = c.to->bpp / 8;
+          const bool done = gdi::ConvertRow(src.px, src.bytes.data() + offset * sb, fast.px,
+                                            fast.bytes.data() + offset * tb, width);
+          ASSERT_EQ(done, c.fast) << c.from->name << " -> " << c.to->name;
+          if (!done) {
+            // Nothing written when there is no row path.
+            EXPECT_EQ(fast.bytes, slow.bytes);
+            continue;
+          }
+          Converter convert(src.px, slow.px);
+          for (int x = offset; x < offset + width; ++x) slow.px.Put(x, 0, convert(src.px.Get(x, 0)));
+          ASSERT_EQ(fast.bytes, slow.bytes) << c.from->name << " -> " << c.to->name << " width " << width
+                                            << " offset " << offset;
         }
-        Converter convert(src.px, slow.px);
-        for (int x = offset; x < offset + width; ++x) slow.px.Put(x, 0, convert(src.px.Get(x, 0)));
-        ASSERT_EQ(fast.bytes, slow.bytes) << c.from->name << " -> " << c.to->name << " width " << width
-                                          << " offset " << offset;
       }
     }
   }
+  gdi::SetPlainRowConversion(false);
 }
 
 // A memory context over a top-down DIB section of random pixels.

@@ -1,5 +1,6 @@
 // The render output: names, frame numbers, routing frames into a movie,
 // the alpha pass, and the movie file dialog with scripted hooks.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,6 +171,108 @@ TEST(RenderOutput, AntialiasedFramesReachTheMovieUnpremultiplied) {
       EXPECT_EQ(px[0], (std::vector<int>{32, 64, 96}));
     }
   }
+}
+
+std::vector<uint8_t> FileOf(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> out;
+  if (!f) return out;
+  for (int c; (c = std::fgetc(f)) != EOF;) out.push_back((uint8_t)c);
+  std::fclose(f);
+  return out;
+}
+
+// A frame packed apart from its port (as a worker process packs it) and
+// written afterwards makes the movie the port's own frames make, for every
+// depth and antialiasing (the alpha pass included); the port keeps its
+// pixels.
+TEST(RenderOutput, PackedFramesMakeTheMovieOfTheFramesThemselves) {
+  Reset reset;
+  const struct {
+    int16_t depth, antialias;
+  } cases[] = {{24, 0}, {32, 0}, {32, 1}, {32, 2}, {16, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " bits, antialias " << c.antialias);
+    ScratchDir dir;
+    RECT r = {0, 0, 13, 5};  // rows of pixels that are not whole words at 24 bits
+    GWorldPtr port = nullptr;
+    ASSERT_EQ(NewGWorld(&port, c.depth, &r, nullptr, nullptr, 0), 0);
+    PixMap* pm = *port->pixMap;
+    const int rb = TbPixMapRowBytes(port->pixMap), rows = r.bottom - r.top;
+    auto paint = [&](int k) {
+      uint8_t* base = reinterpret_cast<uint8_t*>(pm->baseAddr);
+      for (int y = 0; y < rows; ++y)
+        for (int b = 0; b < rb; ++b) {
+          uint8_t v = (uint8_t)(k * 37 + y * 11 + b * 5);
+          // Premultiplied pixels at 32 bits: no colour past its cover.
+          if (c.depth == 32) v = b % 4 == 3 ? (uint8_t)(v | 0x80) : (uint8_t)(v & 0x7F);
+          base[(size_t)y * rb + b] = v;
+        }
+    };
+    std::vector<uint8_t> movies[2];
+    for (int packed = 0; packed < 2; ++packed) {
+      const std::string path = dir.file(packed ? "packed.avi" : "plain.avi");
+      RenderOutput o = Output(path, 15);
+      o.antialias = c.antialias;
+      ASSERT_EQ(MovOpenOutput(&o), 0);
+      EXPECT_FALSE(MovOutputTakesPackedFrames(&o)) << "the first frame begins the movie";
+      for (int k = 0; k < 3; ++k) {
+        paint(k);
+        if (packed && k > 0) {
+          ASSERT_TRUE(MovOutputTakesPackedFrames(&o));
+          std::vector<uint8_t> before((uint8_t*)pm->baseAddr, (uint8_t*)pm->baseAddr + (size_t)rb * rows);
+          std::vector<uint8_t> rowsOut((size_t)rb * rows + 64);
+          const size_t n = MovPackOutputFrame(port, &o, &r, rowsOut.data(), rowsOut.size());
+          ASSERT_GT(n, 0u);
+          EXPECT_EQ(MovPackOutputFrame(port, &o, &r, rowsOut.data(), n - 1), 0u) << "no room";
+          EXPECT_TRUE(std::memcmp(before.data(), pm->baseAddr, before.size()) == 0);
+          EXPECT_EQ(pm->cmpCount, 3);
+          paint(99);  // the port may change before the rows are written
+          ASSERT_EQ(MovOutputPackedFrame(&o, rowsOut.data(), n), 0);
+        } else {
+          ASSERT_EQ(MovOutputFrame(port, &o, &r, nullptr), 0);
+        }
+      }
+      EXPECT_EQ(o.currentFrame, 4);
+      EXPECT_EQ(MovCloseOutput(&o), 0);
+      movies[packed] = FileOf(path);
+    }
+    ASSERT_FALSE(movies[0].empty());
+    EXPECT_TRUE(movies[0] == movies[1]) << "movie bytes differ";
+    DisposeGWorld(port);
+  }
+}
+
+// Packed rows go only to a running movie; rows that cannot be written end
+// the movie as a frame that cannot be written does.
+TEST(RenderOutput, PackedFramesOnlyReachARunningMovie) {
+  Reset reset;
+  ScratchDir dir;
+  const std::string path = dir.file("p.avi");
+  RenderOutput o = Output(path, 15);
+  RECT r = {0, 0, 4, 2};
+  GWorldPtr port = nullptr;
+  ASSERT_EQ(NewGWorld(&port, 24, &r, nullptr, nullptr, 0), 0);
+  uint8_t rows[64] = {};
+  EXPECT_EQ(MovOutputPackedFrame(&o, rows, 24), kMovStatusBadArg) << "not opened";
+  ASSERT_EQ(MovOpenOutput(&o), 0);
+  ASSERT_EQ(MovOutputFrame(port, &o, &r, nullptr), 0);
+  MovExportMode = 1;
+  EXPECT_FALSE(MovOutputTakesPackedFrames(&o)) << "an export packs at its own depth";
+  MovExportMode = 0;
+  TbSetEnvFlags(ENV_MOVIES, 0);
+  EXPECT_FALSE(MovOutputTakesPackedFrames(&o));
+  TbSetEnvFlags(ENV_MOVIES, 1);
+  ASSERT_TRUE(MovOutputTakesPackedFrames(&o));
+  MovErrorClass = kMovErrNone;
+  EXPECT_EQ(MovOutputPackedFrame(&o, nullptr, 24), kMovStatusFailed);
+  EXPECT_EQ(MovErrorClass, kMovErrFrame);
+  EXPECT_EQ(o.movie.aviFile, nullptr) << "closed at once";
+  EXPECT_EQ(o.currentFrame, 2);
+  MovErrorClass = kMovErrNone;
+  o.movieState = 0;
+  DisposeGWorld(port);
+  EXPECT_EQ(FirstPixels(path).size(), 1u);
 }
 
 const char kList[] = "GIF picture (*.gif)\0*.gif\0AVI other\0*.avi\0Targa (*.tga)\0*.tga\0";

@@ -200,37 +200,39 @@ TEST(RenderWorkers, PoolHandsOverFramesInOrder) {
   for (int32_t workers : {2, 3, 8}) {
     SCOPED_TRACE(workers);
     ASSERT_TRUE(MovStartFrameWorkers(workers, 10, kBytes, PatternFrame, nullptr));
-    std::vector<uint8_t> got(kBytes), want(kBytes);
+    std::vector<uint8_t> want(kBytes);
+    const uint8_t* got = nullptr;
     for (int32_t j = 0; j < 10; ++j) {
       int32_t status = -1;
       ASSERT_EQ(MovNextWorkerFrame(), j);
-      ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame) << j;
+      ASSERT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerFrame) << j;
       EXPECT_EQ(status, 0);
+      ASSERT_NE(got, nullptr);
       PatternFrame(j, want.data(), kBytes, nullptr);
-      EXPECT_TRUE(got == want) << "frame " << j;
+      EXPECT_TRUE(std::memcmp(got, want.data(), kBytes) == 0) << "frame " << j;
     }
     // Past the last frame there is nothing to wait for.
     int32_t status = 0;
-    EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerGone);
+    EXPECT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerGone);
     EXPECT_FALSE(MovFrameWorkersRunning());
   }
 }
 
 TEST(RenderWorkers, PoolFailuresAndStopsEndTheWaitWithoutAHang) {
-  std::vector<uint8_t> got(kBytes);
+  const uint8_t* got = nullptr;
   int32_t status = 0;
   // A failed frame is handed over with its status.
   ASSERT_TRUE(MovStartFrameWorkers(3, 9, kBytes, FailsAtFive, nullptr));
-  for (int32_t j = 0; j < 5; ++j) ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
-  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
+  for (int32_t j = 0; j < 5; ++j) ASSERT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerFrame);
+  EXPECT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerFrame);
   EXPECT_EQ(status, 0x50000);
   MovStopFrameWorkers();
   EXPECT_FALSE(MovFrameWorkersRunning());
 
   // A worker that ends before its frame: the wait ends and the pool stops.
   ASSERT_TRUE(MovStartFrameWorkers(2, 9, kBytes, VanishesAtFourProc, nullptr));
-  for (int32_t j = 0; j < 4; ++j) ASSERT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerFrame);
-  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, nullptr, &status), kMovWorkerGone);
+  for (int32_t j = 0; j < 4; ++j) ASSERT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerFrame);
+  EXPECT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerGone);
   EXPECT_FALSE(MovFrameWorkersRunning());
 
   // The wait's check stops it: the check's answer comes back.
@@ -242,7 +244,7 @@ TEST(RenderWorkers, PoolFailuresAndStopsEndTheWaitWithoutAHang) {
   };
   ASSERT_TRUE(MovStartFrameWorkers(2, 4, kBytes, never, nullptr));
   auto check = []() -> int32_t { return ++calls == 3 ? 0x60000 : 0; };
-  EXPECT_EQ(MovTakeWorkerFrame(got.data(), kBytes, check, &status), kMovWorkerStopped);
+  EXPECT_EQ(MovTakeWorkerFrame(&got, check, &status), kMovWorkerStopped);
   EXPECT_EQ(status, 0x60000);
   EXPECT_EQ(calls, 3);
   MovStopFrameWorkers();
