@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "engine/object.h"
 #include "mac/memory.h"
@@ -409,22 +408,28 @@ enum : uint8_t {
 
 struct FaceMark {
   uint32_t stamp;
+  uint16_t face;
   uint8_t state;
   double t;
 };
 
-// One table of marks a thread, stamped with the cast that wrote it.
+// The marks of a thread: a small table the faces share by their low bits,
+// each mark stamped with the cast and the face that wrote it.  A cast meets
+// a few dozen faces, so the table stays in the nearest cache where one mark
+// per face of the mesh did not; a face whose slot another face took is
+// simply worked out again, with the same result.
+constexpr uint32_t kMarkSlots = 256;
+
 struct Marks {
-  std::vector<FaceMark> marks;
+  FaceMark marks[kMarkSlots] = {};
   uint32_t stamp = 0;
 
-  FaceMark* Begin(uint16_t faceCount) {
-    if (marks.size() < faceCount) marks.resize(faceCount, FaceMark{0, 0, 0.0});
+  FaceMark* Begin() {
     if (++stamp == 0) {
       for (FaceMark& m : marks) m.stamp = 0;
       stamp = 1;
     }
-    return marks.data();
+    return marks;
   }
 };
 
@@ -460,13 +465,14 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     // Faces are tested without a record; the record of the nearest is
     // made once the walk is over.
     const MeshFace* f = &mesh->faces[face];
-    FaceMark& mark = tv->marks[face];
+    FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     double t = 0;
-    if (mark.stamp == tv->stamp) {
+    if (mark.stamp == tv->stamp && mark.face == face) {
       if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
       t = mark.t;
     } else {
       mark.stamp = tv->stamp;
+      mark.face = face;
       mark.state = kMarkMissed;
       if (f->edgeCount > 5) {
         // Possibly several loops: the full test.
@@ -901,7 +907,7 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
   if (!(exit > entry)) return;
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
-  FaceMark* marks = tMarks.Begin(mesh->faceCount);
+  FaceMark* marks = tMarks.Begin();
   Traversal tv = {ray, mesh, block, static_cast<const CornerTable*>(h->corners), marks, tMarks.stamp, false, 0.0, 0,
                   {{ray->origin.x, ray->origin.y, ray->origin.z},
                    {ray->direction.x, ray->direction.y, ray->direction.z}}};
