@@ -542,14 +542,14 @@ void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
         const double o = tv->r.o[axis], d = tv->r.d[axis];
         const double s = GetFloat(p + 8);
         if (d == 0.0) {
-          if (o == s && top < kStack) stack[top++] = Pending{upper, tmin, tmax, true, inTie};
+          if (o == s && upper && top < kStack) stack[top++] = Pending{upper, tmin, tmax, true, inTie};
           node = o <= s ? lower : upper;
           continue;
         }
         const double t = (s - o) / d;
         const uint32_t nearChild = d > 0.0 ? lower : upper;
         const uint32_t farChild = d > 0.0 ? upper : lower;
-        if (t <= tmax && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
+        if (t <= tmax && farChild && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
         if (t >= tmin) {
           node = nearChild;
           if (t < tmax) tmax = t;
