@@ -448,6 +448,14 @@ struct Traversal {
   RayD r;
 };
 
+// The face's vertex list as the tree took it, or null where the tree has
+// none that fits the face.
+inline const uint16_t* KnownCorners(const Traversal& tv, uint16_t face) {
+  const CornerTable* c = tv.corners;
+  if (!c || face >= c->faceCount || c->faces[face].count != tv.mesh->faces[face].edgeCount) return nullptr;
+  return c->faces[face].v;
+}
+
 constexpr double kSplitTolerance = 0.0001;
 
 // The faces of a leaf met over [tmin, tmax] (widened by the tolerance);
@@ -490,10 +498,7 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     }
     if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
       if (mark.state == kMarkPlane) {
-        const uint16_t* verts = nullptr;
-        if (tv->corners && face < tv->corners->faceCount && tv->corners->faces[face].count == f->edgeCount)
-          verts = tv->corners->faces[face].v;
-        if (!InsideSmallFace(tv->r, mesh, f, t, verts)) {
+        if (!InsideSmallFace(tv->r, mesh, f, t, KnownCorners(*tv, face))) {
           mark.state = kMarkOutside;
           continue;
         }
@@ -626,8 +631,10 @@ void RndMeshTreeReadNode(const uint8_t* block, int16_t form, uint32_t node, Mesh
 
 // --- Face test and normal ------------------------------------------------------------------
 
-int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex,
-                       double limit) {
+// RndMeshFaceHit; `known` is the face's vertex list when the caller has it
+// (the tree's, for faces of up to five vertices), else null.
+static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex, double limit,
+                       const uint16_t* known) {
   if (!mesh || faceIndex >= mesh->faceCount) return 0;
   const MeshFace* face = &mesh->faces[faceIndex];
   const Vec3& n = face->normal;
@@ -649,7 +656,9 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   // Small faces keep their vertex list and outline on the stack.
   uint16_t localVerts[5];
   uint16_t* verts = localVerts;
-  if (count <= 5)
+  if (count <= 5 && known)
+    std::memcpy(localVerts, known, count * sizeof(uint16_t));
+  else if (count <= 5)
     EngFaceVerticesInto(mesh, face, localVerts);
   else
     verts = EngFaceVertexList(mesh, face);
@@ -732,6 +741,11 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
   freeVerts();
   return pushed;
+}
+
+int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex,
+                       double limit) {
+  return FaceHit(ray, out, mesh, faceIndex, limit, nullptr);
 }
 
 int32_t RndMeshHitNormal(SceneObject* object, HitRecord* hit, Vec3* out) {
@@ -914,7 +928,7 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
   if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
   else Walk<false>(&tv, root, entry, exit);
-  if (tv.found) RndMeshFaceHit(ray, out, mesh, tv.nearestFace, 1e30);
+  if (tv.found) FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace));
 }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {
