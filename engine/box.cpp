@@ -6,15 +6,12 @@ namespace {
 
 constexpr float kFloatMax = 3.4028235e38f;
 
-// The slab test's working state.  It is module state, as the callers expect:
-// one test runs at a time, and the face query reads the faces that the
-// distance query left.  (The hit test alone works on a state of its own:
-// nothing reads what it leaves.)
+// The slab test's working state, one a test (the planes of entry and exit
+// are kept by the face query only).
 struct Slab {
   float entry, exit;
-  int16_t face, entryFace, exitFace;
+  int16_t entryFace, exitFace;
 };
-Slab gSlab;
 
 void SlabStart(Slab* slab) {
   slab->entry = -kFloatMax;
@@ -24,12 +21,11 @@ void SlabStart(Slab* slab) {
 
 // One plane of the test.  Returns false when the ray misses; the distances
 // are then set to the miss values, which keep every later step missing.
-// kFaces: the planes of entry and exit are kept (the hit test does without
+// kFaces: the planes of entry and exit are kept (only the face query needs
 // them).  (On a local copy of the state, so that the six divisions of a run
 // need not wait for each other's stores.)
 template <bool kFaces>
 bool SlabStep(Slab& slab, float d, float n, int16_t face) {
-  if (kFaces) slab.face = face;
   bool miss = false;
   if (d == 0.0f) {
     // Parallel to the plane: inside its slab only when strictly on the inner
@@ -153,25 +149,38 @@ int EngRayHitsBox(const Ray* ray, const Box3* box) {
   return 1;
 }
 
-int EngRayBoxDistances(const Ray* ray, const Box3* box, float* entry, float* exit) {
-  SlabStart(&gSlab);
+namespace {
+
+// The distance query, with the faces when kFaces.
+template <bool kFaces>
+int Distances(const Ray* ray, const Box3* box, float* entry, float* exit, Slab* slab) {
+  *slab = Slab{};
+  SlabStart(slab);
   if (!ray || !box) {
-    gSlab.entry = kFloatMax;
-    gSlab.exit = -kFloatMax;
+    slab->entry = kFloatMax;
+    slab->exit = -kFloatMax;
   } else {
-    SlabRun<true>(ray, box, false, &gSlab);
+    SlabRun<kFaces>(ray, box, false, slab);
   }
-  if (entry) *entry = gSlab.entry;
-  if (exit) *exit = gSlab.exit;
-  return gSlab.exit > gSlab.entry ? 1 : 0;
+  if (entry) *entry = slab->entry;
+  if (exit) *exit = slab->exit;
+  return slab->exit > slab->entry ? 1 : 0;
+}
+
+}  // namespace
+
+int EngRayBoxDistances(const Ray* ray, const Box3* box, float* entry, float* exit) {
+  Slab slab;
+  return Distances<false>(ray, box, entry, exit, &slab);
 }
 
 int EngRayBoxFaces(const Ray* ray, const Box3* box, float* entry, float* exit,
                    int16_t* entryFace, int16_t* exitFace) {
-  int hit = EngRayBoxDistances(ray, box, entry, exit);
+  Slab slab;
+  const int hit = Distances<true>(ray, box, entry, exit, &slab);
   if (hit) {
-    if (entryFace) *entryFace = gSlab.entryFace;
-    if (exitFace) *exitFace = gSlab.exitFace;
+    if (entryFace) *entryFace = slab.entryFace;
+    if (exitFace) *exitFace = slab.exitFace;
   }
   return hit;
 }
