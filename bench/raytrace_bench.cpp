@@ -95,11 +95,14 @@ void Run(benchmark::State& state, int step, bool tree) {
       benchmark::Counter(rays * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Casts the rays of every pixel, no shading; the hits.
+// Casts the rays of every pixel, no shading; the hits.  One record serves
+// every cast: a cast reads only its distance (-1 for none yet) and its extra
+// block (freed after each cast, which clears it), as Embree's loop below
+// sets only the fields of its ray record that its cast reads.
 int64_t CastView(const std::vector<Ray>& rays) {
   int64_t hits = 0;
+  HitRecord hit = {};
   for (const Ray& ray : rays) {
-    HitRecord hit = {};
     hit.distance = -1.0;
     RndCastRay(&ray, &hit);
     if (hit.distance != -1.0) ++hits;

@@ -6,27 +6,26 @@ namespace {
 
 constexpr float kFloatMax = 3.4028235e38f;
 
-// The slab test's working state.  It is module state, as the callers expect:
-// one test runs at a time, and the face query reads the faces that the
-// distance query left.
+// The slab test's working state, one a test (the planes of entry and exit
+// are kept by the face query only).
 struct Slab {
   float entry, exit;
-  int16_t face, entryFace, exitFace;
+  int16_t entryFace, exitFace;
 };
-Slab gSlab;
 
-void SlabStart() {
-  gSlab.entry = -kFloatMax;
-  gSlab.exit = kFloatMax;
-  gSlab.entryFace = gSlab.exitFace = kBoxFaceNone;
+void SlabStart(Slab* slab) {
+  slab->entry = -kFloatMax;
+  slab->exit = kFloatMax;
+  slab->entryFace = slab->exitFace = kBoxFaceNone;
 }
 
 // One plane of the test.  Returns false when the ray misses; the distances
 // are then set to the miss values, which keep every later step missing.
-// (On a local copy of the state, so that the six divisions of a run
+// kFaces: the planes of entry and exit are kept (only the face query needs
+// them).  (On a local copy of the state, so that the six divisions of a run
 // need not wait for each other's stores.)
+template <bool kFaces>
 bool SlabStep(Slab& slab, float d, float n, int16_t face) {
-  slab.face = face;
   bool miss = false;
   if (d == 0.0f) {
     // Parallel to the plane: inside its slab only when strictly on the inner
@@ -37,11 +36,11 @@ bool SlabStep(Slab& slab, float d, float n, int16_t face) {
     if (d < 0.0f) {
       if (t > slab.entry) {
         slab.entry = t;
-        slab.entryFace = face;
+        if (kFaces) slab.entryFace = face;
       }
     } else if (t < slab.exit) {
       slab.exit = t;
-      slab.exitFace = face;
+      if (kFaces) slab.exitFace = face;
     }
   }
   if (!miss && slab.exit < slab.entry) miss = true;
@@ -52,9 +51,11 @@ bool SlabStep(Slab& slab, float d, float n, int16_t face) {
   return !miss;
 }
 
-// The six planes in their fixed order (ties keep the earlier plane).
-// Returns false at the first miss when stopAtMiss, else runs all six.
-bool SlabRun(const Ray* ray, const Box3* b, bool stopAtMiss) {
+// The six planes in their fixed order (ties keep the earlier plane), from
+// a started state into *out.  Returns false at the first miss when
+// stopAtMiss, else runs all six.
+template <bool kFaces>
+bool SlabRun(const Ray* ray, const Box3* b, bool stopAtMiss, Slab* out) {
   const Point4& o = ray->origin;
   const Point4& d = ray->direction;
   const struct {
@@ -65,16 +66,15 @@ bool SlabRun(const Ray* ray, const Box3* b, bool stopAtMiss) {
       {d.x, b->xMax - o.x, kBoxFaceXMax},  {-d.z, o.z - b->zMin, kBoxFaceZMin},
       {-d.y, o.y - b->yMin, kBoxFaceYMin}, {-d.x, o.x - b->xMin, kBoxFaceXMin},
   };
-  SlabStart();
-  Slab slab = gSlab;
+  Slab slab = *out;
   bool hit = true;
   for (const auto& p : planes) {
-    if (!SlabStep(slab, p.d, p.n, p.face)) {
+    if (!SlabStep<kFaces>(slab, p.d, p.n, p.face)) {
       hit = false;
       if (stopAtMiss) break;
     }
   }
-  gSlab = slab;
+  *out = slab;
   return hit;
 }
 
@@ -141,31 +141,46 @@ void Box3OfPoints(Box3* out, const Vec3* points, int count) {
 
 int EngRayHitsBox(const Ray* ray, const Box3* box) {
   if (!ray || !box) return 0;
-  if (!SlabRun(ray, box, true)) return 0;
-  if (gSlab.exit < gSlab.entry) return 0;
-  if (gSlab.entry < 0.0f && gSlab.exit < 0.0f) return 0;  // behind the origin
+  Slab slab = {};
+  SlabStart(&slab);
+  if (!SlabRun<false>(ray, box, true, &slab)) return 0;
+  if (slab.exit < slab.entry) return 0;
+  if (slab.entry < 0.0f && slab.exit < 0.0f) return 0;  // behind the origin
   return 1;
 }
 
-int EngRayBoxDistances(const Ray* ray, const Box3* box, float* entry, float* exit) {
+namespace {
+
+// The distance query, with the faces when kFaces.
+template <bool kFaces>
+int Distances(const Ray* ray, const Box3* box, float* entry, float* exit, Slab* slab) {
+  *slab = Slab{};
+  SlabStart(slab);
   if (!ray || !box) {
-    SlabStart();
-    gSlab.entry = kFloatMax;
-    gSlab.exit = -kFloatMax;
+    slab->entry = kFloatMax;
+    slab->exit = -kFloatMax;
   } else {
-    SlabRun(ray, box, false);
+    SlabRun<kFaces>(ray, box, false, slab);
   }
-  if (entry) *entry = gSlab.entry;
-  if (exit) *exit = gSlab.exit;
-  return gSlab.exit > gSlab.entry ? 1 : 0;
+  if (entry) *entry = slab->entry;
+  if (exit) *exit = slab->exit;
+  return slab->exit > slab->entry ? 1 : 0;
+}
+
+}  // namespace
+
+int EngRayBoxDistances(const Ray* ray, const Box3* box, float* entry, float* exit) {
+  Slab slab;
+  return Distances<false>(ray, box, entry, exit, &slab);
 }
 
 int EngRayBoxFaces(const Ray* ray, const Box3* box, float* entry, float* exit,
                    int16_t* entryFace, int16_t* exitFace) {
-  int hit = EngRayBoxDistances(ray, box, entry, exit);
+  Slab slab;
+  const int hit = Distances<true>(ray, box, entry, exit, &slab);
   if (hit) {
-    if (entryFace) *entryFace = gSlab.entryFace;
-    if (exitFace) *exitFace = gSlab.exitFace;
+    if (entryFace) *entryFace = slab.entryFace;
+    if (exitFace) *exitFace = slab.exitFace;
   }
   return hit;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "engine/object.h"
 #include "mac/memory.h"
@@ -409,22 +408,28 @@ enum : uint8_t {
 
 struct FaceMark {
   uint32_t stamp;
+  uint16_t face;
   uint8_t state;
   double t;
 };
 
-// One table of marks a thread, stamped with the cast that wrote it.
+// The marks of a thread: a small table the faces share by their low bits,
+// each mark stamped with the cast and the face that wrote it.  A cast meets
+// a few dozen faces, so the table stays in the nearest cache where one mark
+// per face of the mesh did not; a face whose slot another face took is
+// simply worked out again, with the same result.
+constexpr uint32_t kMarkSlots = 256;
+
 struct Marks {
-  std::vector<FaceMark> marks;
+  FaceMark marks[kMarkSlots] = {};
   uint32_t stamp = 0;
 
-  FaceMark* Begin(uint16_t faceCount) {
-    if (marks.size() < faceCount) marks.resize(faceCount, FaceMark{0, 0, 0.0});
+  FaceMark* Begin() {
     if (++stamp == 0) {
       for (FaceMark& m : marks) m.stamp = 0;
       stamp = 1;
     }
-    return marks.data();
+    return marks;
   }
 };
 
@@ -443,6 +448,14 @@ struct Traversal {
   RayD r;
 };
 
+// The face's vertex list as the tree took it, or null where the tree has
+// none that fits the face.
+inline const uint16_t* KnownCorners(const Traversal& tv, uint16_t face) {
+  const CornerTable* c = tv.corners;
+  if (!c || face >= c->faceCount || c->faces[face].count != tv.mesh->faces[face].edgeCount) return nullptr;
+  return c->faces[face].v;
+}
+
 constexpr double kSplitTolerance = 0.0001;
 
 // The faces of a leaf met over [tmin, tmax] (widened by the tolerance);
@@ -460,13 +473,14 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     // Faces are tested without a record; the record of the nearest is
     // made once the walk is over.
     const MeshFace* f = &mesh->faces[face];
-    FaceMark& mark = tv->marks[face];
+    FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     double t = 0;
-    if (mark.stamp == tv->stamp) {
+    if (mark.stamp == tv->stamp && mark.face == face) {
       if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
       t = mark.t;
     } else {
       mark.stamp = tv->stamp;
+      mark.face = face;
       mark.state = kMarkMissed;
       if (f->edgeCount > 5) {
         // Possibly several loops: the full test.
@@ -484,10 +498,7 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     }
     if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
       if (mark.state == kMarkPlane) {
-        const uint16_t* verts = nullptr;
-        if (tv->corners && face < tv->corners->faceCount && tv->corners->faces[face].count == f->edgeCount)
-          verts = tv->corners->faces[face].v;
-        if (!InsideSmallFace(tv->r, mesh, f, t, verts)) {
+        if (!InsideSmallFace(tv->r, mesh, f, t, KnownCorners(*tv, face))) {
           mark.state = kMarkOutside;
           continue;
         }
@@ -536,14 +547,14 @@ void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
         const double o = tv->r.o[axis], d = tv->r.d[axis];
         const double s = GetFloat(p + 8);
         if (d == 0.0) {
-          if (o == s && top < kStack) stack[top++] = Pending{upper, tmin, tmax, true, inTie};
+          if (o == s && upper && top < kStack) stack[top++] = Pending{upper, tmin, tmax, true, inTie};
           node = o <= s ? lower : upper;
           continue;
         }
         const double t = (s - o) / d;
         const uint32_t nearChild = d > 0.0 ? lower : upper;
         const uint32_t farChild = d > 0.0 ? upper : lower;
-        if (t <= tmax && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
+        if (t <= tmax && farChild && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
         if (t >= tmin) {
           node = nearChild;
           if (t < tmax) tmax = t;
@@ -620,8 +631,10 @@ void RndMeshTreeReadNode(const uint8_t* block, int16_t form, uint32_t node, Mesh
 
 // --- Face test and normal ------------------------------------------------------------------
 
-int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex,
-                       double limit) {
+// RndMeshFaceHit; `known` is the face's vertex list when the caller has it
+// (the tree's, for faces of up to five vertices), else null.
+static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex, double limit,
+                       const uint16_t* known) {
   if (!mesh || faceIndex >= mesh->faceCount) return 0;
   const MeshFace* face = &mesh->faces[faceIndex];
   const Vec3& n = face->normal;
@@ -643,7 +656,9 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   // Small faces keep their vertex list and outline on the stack.
   uint16_t localVerts[5];
   uint16_t* verts = localVerts;
-  if (count <= 5)
+  if (count <= 5 && known)
+    std::memcpy(localVerts, known, count * sizeof(uint16_t));
+  else if (count <= 5)
     EngFaceVerticesInto(mesh, face, localVerts);
   else
     verts = EngFaceVertexList(mesh, face);
@@ -726,6 +741,11 @@ int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   if (starts) DisposePtr(reinterpret_cast<Ptr>(starts));
   freeVerts();
   return pushed;
+}
+
+int32_t RndMeshFaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex,
+                       double limit) {
+  return FaceHit(ray, out, mesh, faceIndex, limit, nullptr);
 }
 
 int32_t RndMeshHitNormal(SceneObject* object, HitRecord* hit, Vec3* out) {
@@ -901,14 +921,14 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   if (entry < kRndMinHitDistance) entry = kRndMinHitDistance;
   if (!(exit > entry)) return;
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
-  FaceMark* marks = tMarks.Begin(mesh->faceCount);
+  FaceMark* marks = tMarks.Begin();
   Traversal tv = {ray, mesh, block, static_cast<const CornerTable*>(h->corners), marks, tMarks.stamp, false, 0.0, 0,
                   {{ray->origin.x, ray->origin.y, ray->origin.z},
                    {ray->direction.x, ray->direction.y, ray->direction.z}}};
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
   if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
   else Walk<false>(&tv, root, entry, exit);
-  if (tv.found) RndMeshFaceHit(ray, out, mesh, tv.nearestFace, 1e30);
+  if (tv.found) FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace));
 }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {

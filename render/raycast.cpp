@@ -191,8 +191,10 @@ void ConsiderWork() {
 }
 
 void RayWalk(SceneObject* first) {
+  // The settings are fetched only when an object that is not pickable is
+  // met (a copy per cast otherwise costs more than the box tests).
   RenderSettings settings;
-  RndGetRenderSettings(&settings);
+  bool haveSettings = false;
   const int32_t pickMode = RndHookGetPickRays();
   ObjectStack stack;
   if (first) stack.push_back(first);
@@ -202,7 +204,13 @@ void RayWalk(SceneObject* first) {
     if (o->next) stack.push_back(o->next);
     if (o->screenValid && !EngRayHitsBox(&gRay, &o->hierarchyBox)) continue;
     bool test = !o->firstChild || EngRayHitsBox(&gRay, &o->worldBox);
-    if (!(o->flagsA & kObjPickable) && !settings.showAll) test = false;
+    if (!(o->flagsA & kObjPickable)) {
+      if (!haveSettings) {
+        RndGetRenderSettings(&settings);
+        haveSettings = true;
+      }
+      if (!settings.showAll) test = false;
+    }
     if (test) {
       RndNearestHit(o, &gRay, &gWork, 0);
       ConsiderWork();
@@ -251,8 +259,11 @@ void Cast(const Ray* worldRay, HitRecord* hit, void (*walk)(SceneObject*)) {
   HitRecord* callerNext = hit->next;
   HitRecord* outer = gBest;
   gBest = hit;
-  gWork = HitRecord{};
+  // Only the distance and the extra block of the work record are read before
+  // RndNearestHit fills it whole, so they are all that is reset (clearing
+  // the whole record cost as much as the box tests of a cast).
   gWork.distance = -1.0;
+  gWork.extra = nullptr;
   walk(EngGetSceneRoot());
   hit->next = callerNext;
   gBest = outer;

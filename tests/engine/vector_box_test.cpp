@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/box.h"
 #include "engine/matrix.h"
@@ -180,6 +181,38 @@ TEST(Box, SlabTestOfAnOffsetBox) {
   EXPECT_EQ(fl, kBoxFaceZMax);
   Ray off = {{5, 0, 0, 1}, {0, 0, 1, 0}};
   EXPECT_EQ(EngRayHitsBox(&off, &b), 0);
+}
+
+// The hit test runs without the distance query's face bookkeeping: on every
+// ray it must answer as the distances do (a hit where the ray does not leave
+// before it enters, unless the box lies wholly behind the origin), rays on
+// the box's planes, through its edges and with zero or tiny direction
+// components included.
+TEST(Box, HitTestAgreesWithTheDistancesOnEveryRay) {
+  const Box3 b = {-1, 2, -0.5f, 0.5f, 0, 3};
+  const float coords[] = {-3, -1, -0.5f, 0, 0.5f, 1, 2, 3, 1e-7f, -1e-7f, 2.0000002f};
+  const float dirs[] = {0, -0.0f, 1, -1, 0.5f, -2, 1e-30f, -1e-30f, 3e38f};
+  uint32_t seed = 12345;
+  auto pick = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  int hits = 0, touching = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Ray r;
+    r.origin = {coords[pick(11)], coords[pick(11)], coords[pick(11)], 1};
+    r.direction = {dirs[pick(9)], dirs[pick(9)], dirs[pick(9)], 0};
+    float e = 0, l = 0;
+    EngRayBoxDistances(&r, &b, &e, &l);
+    const int want = (e <= l && !(e < 0.0f && l < 0.0f)) ? 1 : 0;
+    ASSERT_EQ(EngRayHitsBox(&r, &b), want) << "ray " << i;
+    hits += want;
+    touching += e == l;
+  }
+  // The table reaches both answers, and rays that only touch the box.
+  EXPECT_GT(hits, 1000);
+  EXPECT_LT(hits, 19000);
+  EXPECT_GT(touching, 0);
 }
 
 TEST(Box, MissingRayOrBoxIsAMiss) {
