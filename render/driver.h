@@ -155,6 +155,11 @@ struct RenderContext {
   MacPoint tileSize;     // requested
   MacPoint bufferSize;   // of the sample buffers
   int16_t border;        // samples added on every side of a tile
+  // The first clean.v rows x clean.h columns of the sample buffers hold
+  // their clear values but for the scan state's written samples: new
+  // buffers hold anything, and a tile clears only the part of its samples
+  // outside this block, besides the written ones.
+  MacPoint clean;
   int16_t factor;        // samples per pixel
   // The arguments of the last RndBeginPolygonRender.
   MacRect viewRect;

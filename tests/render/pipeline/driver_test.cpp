@@ -11,7 +11,9 @@
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
 #include "platform/kernel/clock.h"
+#include "engine/window2d.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 
 #include <cstring>
 
@@ -411,6 +413,52 @@ TEST_F(DriverTest, HeldBuffersGiveTheFramesOfFreshOnes) {
   RndReleaseBuffers();
   EXPECT_EQ(RndKeptDepthSamples(), nullptr);
   EXPECT_EQ(RndBuffersHeld(), 0);
+}
+
+// New sample buffers are cleared only as far as the tiles drawn on them
+// reach.  Buffers filled with samples that would show (opaque white colour,
+// the nearest depth) right after they were made must give the frames of the
+// renderer as if they were clear, whatever the order of the rectangles
+// drawn on them: each one reaches samples the ones before did not (more
+// rows, more columns, both), in whole frames and in tiles.
+TEST_F(DriverTest, WhatNewBuffersHoldNeverReachesAFrame) {
+  AddBusyScene();
+  struct Case {
+    int16_t antialias;
+    MacPoint tile;
+  } cases[] = {{0, {kH, kW}}, {0, {16, 20}}, {1, {kH, kW}}, {1, {16, 20}}};
+  const MacRect view = {0, 0, kH, kW};
+  const MacRect rects[] = {{4, 3, 14, 40}, {10, 30, 38, 46}, {0, 0, kH, kW}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "antialias " << c.antialias << " tile " << c.tile.v);
+    std::vector<uint32_t> whole;
+    ASSERT_EQ(Render(Settings(c.antialias, 0), kW, kH, c.tile, &whole), 0);
+    RndSetupViewMapping(view);
+    FRect f;
+    EngGetWorldWindow(&f);
+    const float window[4] = {f.left, f.top, f.right, f.bottom};
+    const RenderSettings settings = Settings(c.antialias, 0);
+    ASSERT_EQ(RndBeginRender(&view, window, &c.tile, nullptr, nullptr, &settings), 1);
+    RenderContext* context = RndGetContext();
+    const uint32_t white = 0xFFFFFFFFu, nearest = 0;
+    RndLockScanBuffer(&context->depth);
+    RndFillScanBufferPart(&context->depth, &nearest, 0, 0, INT16_MAX, INT16_MAX);
+    RndUnlockScanBuffer(&context->depth);
+    if (!context->direct) {
+      RndLockScanBuffer(&context->colour);
+      RndFillScanBufferPart(&context->colour, &white, 0, 0, INT16_MAX, INT16_MAX);
+      RndUnlockScanBuffer(&context->colour);
+    }
+    for (const MacRect& r : rects) {
+      std::vector<uint32_t> px((size_t)kW * kH, 0);
+      EXPECT_EQ(RndRenderTiled(&r, &view, px.data(), kW), 0);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+          ASSERT_EQ(px[(size_t)y * kW + x], whole[(size_t)y * kW + x])
+              << "rect " << r.top << "," << r.left << " pixel " << x << "," << y;
+    }
+    RndEndRender();
+  }
 }
 
 // A hold does not hide a render that cannot have its buffers: with kept
