@@ -608,6 +608,44 @@ void RndReleaseBuffers() {
 
 int32_t RndBuffersHeld() { return gHolds > 0 ? 1 : 0; }
 
+namespace {
+
+bool gParked = false;
+uint32_t gParkedAt = 0;
+GrowZoneProcPtr gGrowZoneBefore = nullptr;
+
+// The memory manager's call when the C heap refused a request: the parked
+// buffers go first, then whatever the program had installed.
+void FreeParkedForMemory() {
+  const GrowZoneProcPtr before = gGrowZoneBefore;
+  RndFreeParkedBuffers(0);
+  if (before) before();
+}
+
+}  // namespace
+
+void RndParkBuffers() {
+  if (gHolds <= 0) return;
+  gParkedAt = Now();
+  if (gParked) {
+    RndReleaseBuffers();
+    return;
+  }
+  gParked = true;
+  gGrowZoneBefore = TbGetGrowZone();
+  SetGrowZone(FreeParkedForMemory);
+}
+
+int32_t RndFreeParkedBuffers(uint32_t age) {
+  if (!gParked || Now() - gParkedAt < age) return 0;
+  gParked = false;
+  // What was installed before comes back, unless another call was installed since.
+  if (TbGetGrowZone() == FreeParkedForMemory) SetGrowZone(gGrowZoneBefore);
+  gGrowZoneBefore = nullptr;
+  RndReleaseBuffers();
+  return 1;
+}
+
 const void* RndKeptDepthSamples() { return gKept.held && gKept.depth.data ? *gKept.depth.data : nullptr; }
 
 int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings) {

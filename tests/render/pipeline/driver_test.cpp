@@ -461,6 +461,64 @@ TEST_F(DriverTest, WhatNewBuffersHoldNeverReachesAFrame) {
   }
 }
 
+// A parked hold keeps what it put aside for the renders after it, and
+// gives it back once it is old enough, at once, or when the memory manager
+// runs short (its grow-zone call, which still reaches the call installed
+// before and is put back afterwards).  Parking again keeps one hold.
+uint32_t gClockNow = 0;
+int32_t gEarlierGrowZoneCalls = 0;
+TEST_F(DriverTest, AParkedHoldKeepsTheBuffersUntilItIsOldOrMemoryRunsShort) {
+  AddBusyScene();
+  RndSetClock(+[]() -> uint32_t { return gClockNow; });
+  const GrowZoneProcPtr earlier = +[] { ++gEarlierGrowZoneCalls; };
+  enum Trigger { kAge, kNow, kShortMemory };
+  for (Trigger trigger : {kAge, kNow, kShortMemory}) {
+    SCOPED_TRACE(trigger);
+    gClockNow = 1000;
+    gEarlierGrowZoneCalls = 0;
+    SetGrowZone(earlier);
+    std::vector<uint32_t> first, second;
+    RndHoldBuffers();
+    ASSERT_EQ(Render(Settings(1, 0), kW, kH, {kH, kW}, &first), 0);
+    RndParkBuffers();
+    const void* kept = RndKeptDepthSamples();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(RndBuffersHeld(), 1);
+    // The next render takes them and parks again.
+    RndHoldBuffers();
+    ASSERT_EQ(Render(Settings(1, 0), kW, kH, {kH, kW}, &second), 0);
+    RndParkBuffers();
+    EXPECT_EQ(RndKeptDepthSamples(), kept);
+    EXPECT_EQ(second, first);
+    gClockNow += kRndParkedLife - 1;
+    EXPECT_EQ(RndFreeParkedBuffers(kRndParkedLife), 0);
+    EXPECT_EQ(RndKeptDepthSamples(), kept);
+    switch (trigger) {
+      case kAge:
+        gClockNow += 1;
+        EXPECT_EQ(RndFreeParkedBuffers(kRndParkedLife), 1);
+        break;
+      case kNow:
+        EXPECT_EQ(RndFreeParkedBuffers(0), 1);
+        break;
+      case kShortMemory: {
+        const GrowZoneProcPtr installed = TbGetGrowZone();
+        ASSERT_NE(installed, nullptr);
+        ASSERT_NE(installed, earlier);
+        installed();
+        EXPECT_EQ(gEarlierGrowZoneCalls, 1);
+        break;
+      }
+    }
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+    EXPECT_EQ(RndBuffersHeld(), 0);
+    EXPECT_EQ(TbGetGrowZone(), earlier);
+    EXPECT_EQ(RndFreeParkedBuffers(0), 0);
+  }
+  SetGrowZone(nullptr);
+  RndSetClock(nullptr);
+}
+
 // A hold does not hide a render that cannot have its buffers: with kept
 // buffers of another size and no memory left, the render fails and nothing
 // stays allocated.
