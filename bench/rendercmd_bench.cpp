@@ -11,6 +11,9 @@
 //   the command drew) handed to the movie writer.
 // Counters: per-frame milliseconds of each (best of the iterations) and the
 // ratio command / (renderer + movie write) for one frame and for sixteen.
+// The command parks the renderer's buffers for the next one; the one frame
+// is also timed after they were given back (cold: new buffers made and
+// cleared, as for the first render after the program was idle).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -298,7 +301,7 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
       for (int x = 0; x < kW; ++x) drawn += (px[(size_t)y * rowLongs + x] & 0xFFFFFF) != corner;
   }
   std::vector<uint32_t> pixels((size_t)kW * kH);
-  double cmd1 = 1e30, cmd16 = 1e30, own = 1e30, write1 = 1e30, write16 = 1e30;
+  double cmd1 = 1e30, cmd16 = 1e30, cold1 = 1e30, own = 1e30, write1 = 1e30, write16 = 1e30;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     const int32_t a = scene.Render(one, 0.0f);
@@ -307,6 +310,14 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
     const int32_t b = scene.Render(movie, 1.0f);
     const double c16 = Seconds(t0) / kMovieFrames;
     if (a != 0 || b != 0) {
+      state.SkipWithError("render command");
+      break;
+    }
+    RndFreeParkedBuffers(0);
+    t0 = std::chrono::steady_clock::now();
+    const int32_t c = scene.Render(one, 0.0f);
+    const double cold = Seconds(t0);
+    if (c != 0) {
       state.SkipWithError("render command");
       break;
     }
@@ -319,6 +330,7 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
     }
     cmd1 = std::min(cmd1, c1);
     cmd16 = std::min(cmd16, c16);
+    cold1 = std::min(cold1, cold);
     own = std::min(own, o);
     write1 = std::min(write1, w1);
     write16 = std::min(write16, w16);
@@ -331,11 +343,13 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
   state.counters["command_drawn_pixels"] = (double)drawn;
   state.counters["cmd_1frame_ms"] = cmd1 * 1e3;
   state.counters["cmd_16frames_ms_per_frame"] = cmd16 * 1e3;
+  state.counters["cmd_1frame_cold_ms"] = cold1 * 1e3;
   state.counters["renderer_ms"] = own * 1e3;
   state.counters["write_1frame_ms"] = write1 * 1e3;
   state.counters["write_16frames_ms_per_frame"] = write16 * 1e3;
   state.counters["ratio_1frame"] = cmd1 / (own + write1);
   state.counters["ratio_16frames"] = cmd16 / (own + write16);
+  state.counters["ratio_1frame_cold"] = cold1 / (own + write1);
 }
 BENCHMARK(BM_RenderCommand_Text1280x960_AA1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -672,6 +672,8 @@ GrowZoneProcPtr SetGrowZone(GrowZoneProcPtr proc) {
   return proc;
 }
 
+GrowZoneProcPtr TbGetGrowZone() { return gGrowZone; }
+
 void TbSetFirstPool(MemPool* pool) {
   gFirstPool = pool;
   gIndex.Rebuild(0);

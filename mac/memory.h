@@ -50,6 +50,8 @@ OSErr SetPtrSize(Ptr p, int32_t size);
 // Installs the callback run once when the C heap refuses a request, before the
 // request is tried again; returns the callback installed.
 GrowZoneProcPtr SetGrowZone(GrowZoneProcPtr proc);
+// The callback installed now (null when none), so that a caller can put it back.
+GrowZoneProcPtr TbGetGrowZone();
 
 // Head of the pool list.
 void TbSetFirstPool(MemPool* pool);

@@ -2,6 +2,7 @@
 // frames cut into tiles and the per-object walk.
 #include "render/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -87,6 +88,7 @@ struct KeptBuffers {
   ScanBuffer colour, depth;  // colour empty when the render drew directly
   MacPoint size;             // of both buffers
   int32_t writtenTop, writtenLeft, writtenBottom, writtenRight;
+  MacPoint clean;            // the render context's block of that name
   bool held;                 // depth (and colour) hold buffers
 };
 KeptBuffers gKept{};
@@ -112,6 +114,7 @@ void PutBuffersAside(RenderContext* c) {
   gKept.writtenLeft = c->scan.writtenLeft;
   gKept.writtenBottom = c->scan.writtenBottom;
   gKept.writtenRight = c->scan.writtenRight;
+  gKept.clean = c->clean;
   gKept.held = true;
   RndEmptyScanBuffer(&c->depth);
   RndEmptyScanBuffer(&c->colour);
@@ -157,17 +160,42 @@ MacRect TileSampleRect(const RenderContext* c, const MacRect* tile) {
   return s;
 }
 
-// Sets the written samples of the tile buffers: the whole buffers, or
-// none (null).
-void SetWritten(ScanState* st, const MacPoint* size) {
-  if (size) {
-    st->writtenTop = st->writtenLeft = 0;
-    st->writtenBottom = size->v;
-    st->writtenRight = size->h;
-  } else {
-    st->writtenTop = st->writtenLeft = INT32_MAX;
-    st->writtenBottom = st->writtenRight = INT32_MIN;
+// No samples written.
+void ClearWritten(ScanState* st) {
+  st->writtenTop = st->writtenLeft = INT32_MAX;
+  st->writtenBottom = st->writtenRight = INT32_MIN;
+}
+
+// The clear values into rows top..bottom - 1, columns left..right - 1 of
+// the sample buffers.
+void ClearSamples(RenderContext* c, int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  if (!c->direct) {
+    const uint32_t zero = 0;
+    RndFillScanBufferPart(&c->colour, &zero, top, left, bottom, right);
   }
+  const uint32_t far = 0x7FFFFFFF;
+  RndFillScanBufferPart(&c->depth, &far, top, left, bottom, right);
+}
+
+// Clears what a tile of `rows` x `cols` samples (from the buffers' first
+// sample) may read: the samples written since the last clear, and the part
+// of the tile outside the clean block, which then grows to hold the tile.
+// Only the scan converter and the image stage read the buffers, both within
+// the tile's samples, so new buffers are cleared (and touched) only as far
+// as the tiles drawn on them reach.
+void ClearForTile(RenderContext* c, int32_t rows, int32_t cols) {
+  ScanState* st = &c->scan;
+  // (Unlocked buffers cannot be cleared: their samples stay counted.)
+  if (!c->depth.locked || (!c->direct && !c->colour.locked)) return;
+  ClearSamples(c, st->writtenTop, st->writtenLeft, st->writtenBottom, st->writtenRight);
+  ClearWritten(st);
+  MacPoint& k = c->clean;
+  if (rows <= k.v && cols <= k.h) return;
+  const int32_t v = std::max<int32_t>(k.v, rows), h = std::max<int32_t>(k.h, cols);
+  // The rows below the block, then the columns to its right beside it.
+  ClearSamples(c, k.v, 0, v, h);
+  ClearSamples(c, 0, k.h, k.v, h);
+  k = {(int16_t)v, (int16_t)h};
 }
 
 // Clears the tile's buffers and points the scan converter at them.  0 when
@@ -180,20 +208,10 @@ int32_t PrepareTile(RenderContext* c, const MacRect* tile) {
   c->tileSamples = s;
   const MacPoint origin = {s.top, s.left};
   ScanState* st = &c->scan;
-  // Only the samples written since the last clear need clearing (the whole
-  // buffers after they were made).
-  if (!c->direct) {
-    RndSetScanBufferOrigin(&c->colour, &origin);
-    const uint32_t zero = 0;
-    RndFillScanBufferPart(&c->colour, &zero, st->writtenTop, st->writtenLeft, st->writtenBottom,
-                          st->writtenRight);
-  }
+  if (!c->direct) RndSetScanBufferOrigin(&c->colour, &origin);
   RndSetScanBufferOrigin(&c->depth, &origin);
-  const uint32_t far = 0x7FFFFFFF;
-  RndFillScanBufferPart(&c->depth, &far, st->writtenTop, st->writtenLeft, st->writtenBottom,
-                        st->writtenRight);
-  // (Unlocked buffers were not cleared: their samples stay counted.)
-  if (c->depth.locked && (c->direct || c->colour.locked)) SetWritten(st, nullptr);
+  ClearForTile(c, std::min<int32_t>(s.bottom - s.top, c->bufferSize.v),
+               std::min<int32_t>(s.right - s.left, c->bufferSize.h));
 
   PlaneOf(*c->target, &st->colour);
   PlaneOf(c->depth, &st->depth);
@@ -529,12 +547,15 @@ int32_t BeginPolygonRender(RenderContext* c, const MacRect* viewRect, const floa
   }
   s->table = (ScanEdge**)table;
   s->tableRows = rows;
-  SetWritten(s, &c->bufferSize);
+  // New buffers: nothing written, nothing known clean.
+  ClearWritten(s);
+  c->clean = {0, 0};
   if (reuse) {
     s->writtenTop = gKept.writtenTop;
     s->writtenLeft = gKept.writtenLeft;
     s->writtenBottom = gKept.writtenBottom;
     s->writtenRight = gKept.writtenRight;
+    c->clean = gKept.clean;
   }
   c->target = c->direct ? &c->output : &c->colour;
   c->outputProc = output;
@@ -586,6 +607,44 @@ void RndReleaseBuffers() {
 }
 
 int32_t RndBuffersHeld() { return gHolds > 0 ? 1 : 0; }
+
+namespace {
+
+bool gParked = false;
+uint32_t gParkedAt = 0;
+GrowZoneProcPtr gGrowZoneBefore = nullptr;
+
+// The memory manager's call when the C heap refused a request: the parked
+// buffers go first, then whatever the program had installed.
+void FreeParkedForMemory() {
+  const GrowZoneProcPtr before = gGrowZoneBefore;
+  RndFreeParkedBuffers(0);
+  if (before) before();
+}
+
+}  // namespace
+
+void RndParkBuffers() {
+  if (gHolds <= 0) return;
+  gParkedAt = Now();
+  if (gParked) {
+    RndReleaseBuffers();
+    return;
+  }
+  gParked = true;
+  gGrowZoneBefore = TbGetGrowZone();
+  SetGrowZone(FreeParkedForMemory);
+}
+
+int32_t RndFreeParkedBuffers(uint32_t age) {
+  if (!gParked || Now() - gParkedAt < age) return 0;
+  gParked = false;
+  // What was installed before comes back, unless another call was installed since.
+  if (TbGetGrowZone() == FreeParkedForMemory) SetGrowZone(gGrowZoneBefore);
+  gGrowZoneBefore = nullptr;
+  RndReleaseBuffers();
+  return 1;
+}
 
 const void* RndKeptDepthSamples() { return gKept.held && gKept.depth.data ? *gKept.depth.data : nullptr; }
 

@@ -155,6 +155,11 @@ struct RenderContext {
   MacPoint tileSize;     // requested
   MacPoint bufferSize;   // of the sample buffers
   int16_t border;        // samples added on every side of a tile
+  // The first clean.v rows x clean.h columns of the sample buffers hold
+  // their clear values but for the scan state's written samples: new
+  // buffers hold anything, and a tile clears only the part of its samples
+  // outside this block, besides the written ones.
+  MacPoint clean;
   int16_t factor;        // samples per pixel
   // The arguments of the last RndBeginPolygonRender.
   MacRect viewRect;
@@ -201,6 +206,19 @@ int32_t RndBuffersHeld();
 void RndOnBuffersReleased(void (*release)());
 // The first depth sample of the buffers put aside; null when none are.
 const void* RndKeptDepthSamples();
+// Parks the caller's hold instead of ending it, so that the next renders
+// (the next render command's first frame above all) find the buffers made
+// and cleared, as the frames under one hold do.  The parked hold ends, and
+// what it kept is freed as by the last RndReleaseBuffers, when
+// RndFreeParkedBuffers is called (with an age: once the hold has been
+// parked that long), or when the memory manager runs short (the grow-zone
+// call, made before the C heap is asked again).  At most one hold is
+// parked: parking again ends the caller's own hold and restarts the age.
+void RndParkBuffers();
+enum : uint32_t { kRndParkedLife = 10000 };  // ms the idle step lets a parked hold live
+// Ends the parked hold when it has been parked at least `age` ms (0: now);
+// 1 when it ended.  Ages are measured on the time slices' clock.
+int32_t RndFreeParkedBuffers(uint32_t age);
 
 // One-pass drawing for the wireframe modes.
 int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings);

@@ -437,7 +437,9 @@ int32_t MovRenderFrames() {
     AppRestoreCancelLatch(latched);
     if (r) status = r;
   }
-  if (looped) RndReleaseBuffers();
+  // The buffers stay for the next render (the idle tasks give them back
+  // once none came for a while).
+  if (looped) RndParkBuffers();
   if (fps > 0 && gRenderHooks.closeProgress) gRenderHooks.closeProgress();
   if (gMovieHooks.setMenusDirty) gMovieHooks.setMenusDirty();
   bool stopped = TbTestModeFlags(MODE_CANCELLED) != 0;

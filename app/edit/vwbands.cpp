@@ -102,11 +102,18 @@ void FillBlackAgain(GWorldPtr g) {
   TbRestoreGWorld(&saved);
 }
 
+// Whether the kept offscreens are those of a band of the rectangle.
+bool KeptBandIs(const RECT& r, bool layered) {
+  return gKeptBand.band && EqualRect(&gKeptBand.rect, &r) && (gKeptBand.layer != nullptr) == layered;
+}
+
 // The kept offscreens for a band of the rectangle (false, and the kept ones
-// given back, when they do not fit it).
-bool TakeKeptBand(const RECT& r, bool layered, GWorldPtr* band) {
-  const bool fits = gKeptBand.band && EqualRect(&gKeptBand.rect, &r) && (gKeptBand.layer != nullptr) == layered;
-  if (!fits) {
+// given back, when they do not fit it).  They are filled black again unless
+// the renderer writes every pixel of the band (`overwritten`: the filtered
+// stage of antialiasing writes each pixel of each tile, 0 where nothing
+// was drawn near it, and a band is used only once all its tiles are done).
+bool TakeKeptBand(const RECT& r, bool layered, bool overwritten, GWorldPtr* band) {
+  if (!KeptBandIs(r, layered)) {
     DropKeptBand();
     return false;
   }
@@ -114,8 +121,9 @@ bool TakeKeptBand(const RECT& r, bool layered, GWorldPtr* band) {
   gLayer = gKeptBand.layer;
   gComposite = gKeptBand.composite;
   gKeptBand = KeptBand{};
-  for (GWorldPtr g : {*band, gLayer, gComposite})
-    if (g) FillBlackAgain(g);
+  if (!overwritten)
+    for (GWorldPtr g : {*band, gLayer, gComposite})
+      if (g) FillBlackAgain(g);
   return true;
 }
 
@@ -187,6 +195,9 @@ int32_t VwShadedBandHeight(const MacRect* area, int32_t layered) {
       freeBytes = FreeBytes();
     }
     if (freeBytes > need && need <= INT32_MAX) {
+      // Kept offscreens of the band these rows make are the memory it needs.
+      const RECT rows = {area->left, area->top, area->right, (int32_t)(area->top + h)};
+      if (KeptBandIs(rows, layered != 0)) return (int32_t)h;
       Handle probe = nullptr;
       if (NewHandle((int32_t)need, &probe) == noErr && probe) {
         DisposeHandle(probe);
@@ -297,7 +308,7 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     bool made = true;
     if (!direct) {
       band = nullptr;
-      if (TakeKeptBand(br, layered, &band)) {
+      if (TakeKeptBand(br, layered, options->antialias == 1, &band)) {
         made = true;
       } else {
         made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;

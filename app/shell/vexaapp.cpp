@@ -48,6 +48,7 @@
 #include "platform/mfc/oletmpl.h"
 #include "platform/mfc/view.h"
 #include "raster/rbengine.h"
+#include "render/driver.h"
 #include "scene/bridge.h"
 #include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
@@ -419,6 +420,9 @@ BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CVexaApp::OnIdle(LONG lCount) {
   const BOOL more = CWinApp::OnIdle(lCount);
+  // The renderer's buffers parked by the last render go back once the
+  // program has been idle a while after it (with or without a document).
+  RndFreeParkedBuffers(kRndParkedLife);
   // The class library updates the main window's bars; the workshop frame,
   // while it hosts the tool windows in the scene frame's place, has bars of
   // its own whose buttons follow its commands' states too.

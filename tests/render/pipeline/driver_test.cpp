@@ -11,7 +11,9 @@
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
 #include "platform/kernel/clock.h"
+#include "engine/window2d.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 
 #include <cstring>
 
@@ -411,6 +413,110 @@ TEST_F(DriverTest, HeldBuffersGiveTheFramesOfFreshOnes) {
   RndReleaseBuffers();
   EXPECT_EQ(RndKeptDepthSamples(), nullptr);
   EXPECT_EQ(RndBuffersHeld(), 0);
+}
+
+// New sample buffers are cleared only as far as the tiles drawn on them
+// reach.  Buffers filled with samples that would show (opaque white colour,
+// the nearest depth) right after they were made must give the frames of the
+// renderer as if they were clear, whatever the order of the rectangles
+// drawn on them: each one reaches samples the ones before did not (more
+// rows, more columns, both), in whole frames and in tiles.
+TEST_F(DriverTest, WhatNewBuffersHoldNeverReachesAFrame) {
+  AddBusyScene();
+  struct Case {
+    int16_t antialias;
+    MacPoint tile;
+  } cases[] = {{0, {kH, kW}}, {0, {16, 20}}, {1, {kH, kW}}, {1, {16, 20}}};
+  const MacRect view = {0, 0, kH, kW};
+  const MacRect rects[] = {{4, 3, 14, 40}, {10, 30, 38, 46}, {0, 0, kH, kW}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "antialias " << c.antialias << " tile " << c.tile.v);
+    std::vector<uint32_t> whole;
+    ASSERT_EQ(Render(Settings(c.antialias, 0), kW, kH, c.tile, &whole), 0);
+    RndSetupViewMapping(view);
+    FRect f;
+    EngGetWorldWindow(&f);
+    const float window[4] = {f.left, f.top, f.right, f.bottom};
+    const RenderSettings settings = Settings(c.antialias, 0);
+    ASSERT_EQ(RndBeginRender(&view, window, &c.tile, nullptr, nullptr, &settings), 1);
+    RenderContext* context = RndGetContext();
+    const uint32_t white = 0xFFFFFFFFu, nearest = 0;
+    RndLockScanBuffer(&context->depth);
+    RndFillScanBufferPart(&context->depth, &nearest, 0, 0, INT16_MAX, INT16_MAX);
+    RndUnlockScanBuffer(&context->depth);
+    if (!context->direct) {
+      RndLockScanBuffer(&context->colour);
+      RndFillScanBufferPart(&context->colour, &white, 0, 0, INT16_MAX, INT16_MAX);
+      RndUnlockScanBuffer(&context->colour);
+    }
+    for (const MacRect& r : rects) {
+      std::vector<uint32_t> px((size_t)kW * kH, 0);
+      EXPECT_EQ(RndRenderTiled(&r, &view, px.data(), kW), 0);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+          ASSERT_EQ(px[(size_t)y * kW + x], whole[(size_t)y * kW + x])
+              << "rect " << r.top << "," << r.left << " pixel " << x << "," << y;
+    }
+    RndEndRender();
+  }
+}
+
+// A parked hold keeps what it put aside for the renders after it, and
+// gives it back once it is old enough, at once, or when the memory manager
+// runs short (its grow-zone call, which still reaches the call installed
+// before and is put back afterwards).  Parking again keeps one hold.
+uint32_t gClockNow = 0;
+int32_t gEarlierGrowZoneCalls = 0;
+TEST_F(DriverTest, AParkedHoldKeepsTheBuffersUntilItIsOldOrMemoryRunsShort) {
+  AddBusyScene();
+  RndSetClock(+[]() -> uint32_t { return gClockNow; });
+  const GrowZoneProcPtr earlier = +[] { ++gEarlierGrowZoneCalls; };
+  enum Trigger { kAge, kNow, kShortMemory };
+  for (Trigger trigger : {kAge, kNow, kShortMemory}) {
+    SCOPED_TRACE(trigger);
+    gClockNow = 1000;
+    gEarlierGrowZoneCalls = 0;
+    SetGrowZone(earlier);
+    std::vector<uint32_t> first, second;
+    RndHoldBuffers();
+    ASSERT_EQ(Render(Settings(1, 0), kW, kH, {kH, kW}, &first), 0);
+    RndParkBuffers();
+    const void* kept = RndKeptDepthSamples();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(RndBuffersHeld(), 1);
+    // The next render takes them and parks again.
+    RndHoldBuffers();
+    ASSERT_EQ(Render(Settings(1, 0), kW, kH, {kH, kW}, &second), 0);
+    RndParkBuffers();
+    EXPECT_EQ(RndKeptDepthSamples(), kept);
+    EXPECT_EQ(second, first);
+    gClockNow += kRndParkedLife - 1;
+    EXPECT_EQ(RndFreeParkedBuffers(kRndParkedLife), 0);
+    EXPECT_EQ(RndKeptDepthSamples(), kept);
+    switch (trigger) {
+      case kAge:
+        gClockNow += 1;
+        EXPECT_EQ(RndFreeParkedBuffers(kRndParkedLife), 1);
+        break;
+      case kNow:
+        EXPECT_EQ(RndFreeParkedBuffers(0), 1);
+        break;
+      case kShortMemory: {
+        const GrowZoneProcPtr installed = TbGetGrowZone();
+        ASSERT_NE(installed, nullptr);
+        ASSERT_NE(installed, earlier);
+        installed();
+        EXPECT_EQ(gEarlierGrowZoneCalls, 1);
+        break;
+      }
+    }
+    EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+    EXPECT_EQ(RndBuffersHeld(), 0);
+    EXPECT_EQ(TbGetGrowZone(), earlier);
+    EXPECT_EQ(RndFreeParkedBuffers(0), 0);
+  }
+  SetGrowZone(nullptr);
+  RndSetClock(nullptr);
 }
 
 // A hold does not hide a render that cannot have its buffers: with kept

@@ -158,3 +158,29 @@ TEST(FramesDrawn, MovieFramesKeepTheirBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command parks the renderer's buffers for the command after it: that
+// one draws on the same buffers (and writes the same movie); they go back
+// when the parked hold ends.
+TEST(FramesDrawn, TheNextCommandDrawsOnTheBuffersTheLastOneParked) {
+  DrawnScene scene(FloatColor{0, 0, 0});
+  ASSERT_NE(scene.view, nullptr);
+  ScratchDir dir;
+  gSettings = Settings(3, 1);
+  RndFreeParkedBuffers(0);
+  const testsupport::MovieRead first = scene.Render(dir.file("first.avi"), 0.0f, 0.0f);
+  const void* kept = RndKeptDepthSamples();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(RndBuffersHeld(), 1);
+  const testsupport::MovieRead second = scene.Render(dir.file("second.avi"), 0.0f, 0.0f);
+  EXPECT_EQ(RndKeptDepthSamples(), kept);
+  ASSERT_EQ(first.frames.size(), 1u);
+  EXPECT_TRUE(second.frames == first.frames);
+  EXPECT_EQ(RndFreeParkedBuffers(0), 1);
+  EXPECT_EQ(RndKeptDepthSamples(), nullptr);
+  EXPECT_EQ(RndBuffersHeld(), 0);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "raster/rbdisplay.h"
 #include "raster/rbengine.h"
+#include "render/driver.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
 #include "suite/runtime/wlib.h"
@@ -281,6 +282,29 @@ TEST_F(StartupTest, IdleRecreatesAMissingTimeLineAndGivesTheFocusBack) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(::GetFocus(), other);
   ::DestroyWindow(other);
+  Stop(app);
+}
+
+// The renderer's buffers parked by a render go back at the first idle pass
+// once they have been parked long enough, also without a document (the
+// idle tasks do not run then).
+uint32_t gIdleClock = 0;
+TEST_F(StartupTest, IdleGivesBackTheRenderersParkedBuffersOnceTheyAreOld) {
+  AppSetStartHooks(&hooks_);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  RndSetClock(+[]() -> uint32_t { return gIdleClock; });
+  gIdleClock = 5000;
+  RndHoldBuffers();
+  RndParkBuffers();
+  gIdleClock += kRndParkedLife - 1;
+  app.OnIdle(0);
+  EXPECT_EQ(RndBuffersHeld(), 1);
+  gIdleClock += 1;
+  app.OnIdle(1);
+  EXPECT_EQ(RndBuffersHeld(), 0);
+  RndSetClock(nullptr);
   Stop(app);
 }
 
