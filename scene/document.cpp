@@ -434,10 +434,6 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
     ScnDisposeDocContent(r);
     return 0;
   }
-  // A read scene with only some of the default views (written by a
-  // one-view writer) gets the others, so every pane shows the scene.  A
-  // failure leaves those panes empty as before: the scene itself is whole.
-  if (r->readUnlinked && gDocHooks.completeStandardViews) gDocHooks.completeStandardViews(&r->views);
   r->readUnlinked = 0;
   // The keys' display colours follow their linked surfaces.
   std::vector<SceneObject*> pending;
@@ -464,6 +460,7 @@ int32_t DocInstall(SceneDoc doc) {
     gDocHooks.ensureFloatingLayer();
   if (gDocHooks.ensureTimeLine) gDocHooks.ensureTimeLine();
   SceneDoc old = gHead;
+  const bool read = (*doc)->readUnlinked != 0;
   int32_t status = 0;
   if (!DocLinkScene(doc, 0)) {
     status = kDocErrMemory;
@@ -472,6 +469,15 @@ int32_t DocInstall(SceneDoc doc) {
     if (old) DocCloseCurrent();
     DocListAdd(doc);
     DocMakeCurrent(doc);
+    // A read scene with only some of the default views (written by a
+    // one-view writer) gets the others, so every pane shows the scene.  They
+    // are made once the scene is current: their view slots come from its own
+    // table, beside the slots its read views hold.  A failure leaves those
+    // panes empty as before: the scene itself is whole.
+    if (read && gDocHooks.completeStandardViews) {
+      View3D* views = EngGetViewList();
+      if (gDocHooks.completeStandardViews(&views) == 0) EngSetViewList(views);
+    }
     RebuildWindowMenu();
     DocRefreshGlobals();
     if (gDocHooks.playCommand) status = gDocHooks.playCommand(8, 0);

@@ -437,6 +437,50 @@ TEST_F(DocumentFileTest, SavedSceneOpensAgain) {
   EXPECT_NE(EngGetLightList(), nullptr);
 }
 
+// An opened scene is given the default views it lacks once it is the
+// current document: the views take their slots from the current scene's
+// table, and made earlier they took them from the scene being closed (a
+// slot the read camera view already held, so two views drew into one slot's
+// marks).  What is made joins the scene's views.  A new scene is not
+// completed: it was made with its views.
+SceneDoc gCompletedWhileCurrent = nullptr;
+int32_t gCompletions = 0;
+View3D* gMadeView = nullptr;
+
+TEST_F(DocumentFileTest, AnOpenedSceneIsCompletedOnceItIsCurrent) {
+  NewDocument("A");
+  ASSERT_EQ(DocSaveCurrent(nullptr), 0);
+  DocHooks hooks = gDocHooks;
+  gCompletions = 0;
+  gCompletedWhileCurrent = nullptr;
+  hooks.completeStandardViews = [](View3D** views) -> int32_t {
+    ++gCompletions;
+    gCompletedWhileCurrent = DocGetCurrent();
+    gMadeView = EngAllocView();
+    EngInitView(gMadeView, 1);
+    EngAppendView(views, gMadeView);
+    return 0;
+  };
+  DocSetHooks(&hooks);
+  SceneDoc a = DocGetCurrent();
+  FileSpec location = {};
+  TbFileSpecSetPath(&location, gSavePath.c_str());
+  SceneDoc b = nullptr;
+  ASSERT_EQ(DocOpenScene(&location, &b), 0);
+  ASSERT_EQ(DocInstall(b), 0);
+  EXPECT_EQ(gCompletions, 1);
+  EXPECT_EQ(gCompletedWhileCurrent, b);
+  EXPECT_NE(gCompletedWhileCurrent, a);
+  bool listed = false;
+  for (View3D* v = EngGetViewList(); v; v = v->next) listed = listed || v == gMadeView;
+  EXPECT_TRUE(listed);
+
+  SceneDoc c = DocNewRecord(P("C"));
+  ASSERT_EQ(DocInitNewRecord(c), 0);
+  ASSERT_EQ(DocInstall(c), 0);
+  EXPECT_EQ(gCompletions, 1);
+}
+
 TEST_F(DocumentFileTest, MissingFileGivesTheStatusAndNoDocument) {
   FileSpec location = {};
   const std::string missing = dir_.file("none.k3d");
