@@ -154,6 +154,23 @@ LONG FileEnd(MmioFile* f) {
 
 using mmio::MmioFile;
 
+namespace {
+
+// A transfer too large for the buffer, straight between the file and the
+// caller's memory (`move` at the file position): what the buffer holds is
+// written first, and the buffer then stands after the bytes moved.  The
+// bytes moved, or -1.
+template <typename Move>
+LONG Direct(MmioFile* f, Move move) {
+  if (!mmio::FlushBuffer(f, MMIOM_WRITE)) return -1;
+  const LONG pos = mmio::Position(f);
+  const LONG n = move(pos);
+  mmio::MoveBuffer(f, n < 0 ? pos : pos + n);
+  return n;
+}
+
+}  // namespace
+
 LONG mmioRead(HMMIO hmmio, HPSTR pch, LONG cch) {
   MmioFile* f = mmio::Lookup(hmmio);
   if (f == nullptr || cch < 0 || (pch == nullptr && cch > 0) || !mmio::CanRead(f)) return -1;
@@ -177,14 +194,8 @@ LONG mmioRead(HMMIO hmmio, HPSTR pch, LONG cch) {
     LONG want = cch - total;
     if (want >= i.cchBuffer) {
       // A large read goes straight into the caller's memory.
-      if (!mmio::FlushBuffer(f, MMIOM_WRITE)) return total > 0 ? total : -1;
-      LONG pos = mmio::Position(f);
-      LONG n = mmio::ProcRead(f, pos, pch + total, want);
-      if (n < 0) {
-        mmio::MoveBuffer(f, pos);
-        return total > 0 ? total : -1;
-      }
-      mmio::MoveBuffer(f, pos + n);
+      const LONG n = Direct(f, [&](LONG pos) { return mmio::ProcRead(f, pos, pch + total, want); });
+      if (n < 0) return total > 0 ? total : -1;
       total += n;
       break;
     }
@@ -218,14 +229,8 @@ LONG mmioWrite(HMMIO hmmio, const char* pch, LONG cch) {
     if (want >= i.cchBuffer) {
       // A large write goes straight from the caller's memory, after what
       // the buffer holds.
-      if (!mmio::FlushBuffer(f, MMIOM_WRITE)) return total > 0 ? total : -1;
-      LONG pos = mmio::Position(f);
-      LONG n = mmio::ProcWrite(f, pos, pch + total, want, MMIOM_WRITE);
-      if (n < 0) {
-        mmio::MoveBuffer(f, pos);
-        return total > 0 ? total : -1;
-      }
-      mmio::MoveBuffer(f, pos + n);
+      const LONG n = Direct(f, [&](LONG pos) { return mmio::ProcWrite(f, pos, pch + total, want, MMIOM_WRITE); });
+      if (n < 0) return total > 0 ? total : -1;
       total += n;
       break;
     }
