@@ -69,7 +69,8 @@ class OpenDlgSearchTree : public ::testing::Test {
     EXPECT_TRUE(OpenDlgSearchTreeAt(&c, root_.path().c_str(), whole, nullptr));
     for (LONG i = 0; i < LmGetCount(c.entries); ++i) {
       OpenDlgFileEntry e;
-      EXPECT_EQ(LmGetItem(c.entries, i, &e, sizeof e), LONG(sizeof e));
+      EXPECT_TRUE(OpenDlgGetEntry(&c, i, &e));
+      EXPECT_EQ(e.unread, 0u);
       char path[1024] = "";
       EXPECT_TRUE(OpenDlgEntryPath(&c, &e, path, sizeof path));
       EXPECT_EQ(e.folderIndex != 0, whole != FALSE) << path;
@@ -155,6 +156,33 @@ TEST_F(OpenDlgSearchTree, WholeTreeIsWalkedDepthFirstFolderByFolder) {
   EXPECT_TRUE(found == dirFirst || found == oneFirst) << ::testing::PrintToString(found);
   // Only the folders that hold results are kept.
   EXPECT_EQ(folders, lockedReadable_ ? 5 : 4);
+}
+
+// A whole-tree result's size and times are read once, when first asked
+// for, and then kept: a file that changes afterwards keeps showing what was
+// read, one that went before it was asked about cannot be described.
+TEST_F(OpenDlgSearchTree, ResultIsDescribedOnceWhenFirstAskedFor) {
+  OpenDlgContext c{};
+  std::snprintf(c.defExt, sizeof c.defExt, "k3d");
+  ASSERT_TRUE(OpenDlgNewLists(&c));
+  const std::string start = root_.path() + "/one";
+  ASSERT_TRUE(OpenDlgSearchTreeAt(&c, start.c_str(), TRUE, nullptr));
+  ASSERT_GE(LmGetCount(c.entries), 2);
+  // Y.k3d, then z.k3d.
+  testsupport::WriteFileBytes(root_.file("one/Y.k3d"), "y");
+  OpenDlgFileEntry e;
+  ASSERT_TRUE(OpenDlgGetEntry(&c, 0, &e));
+  EXPECT_EQ(std::string(e.name), "Y.k3d");
+  EXPECT_EQ(e.sizeLow, 1u);
+  testsupport::WriteFileBytes(root_.file("one/Y.k3d"), "yyyyy");
+  ASSERT_TRUE(OpenDlgGetEntry(&c, 0, &e));
+  EXPECT_EQ(e.sizeLow, 1u);
+  EXPECT_EQ(e.attributes, kFile);
+  ASSERT_EQ(unlink(root_.file("one/z.k3d").c_str()), 0);
+  EXPECT_FALSE(OpenDlgGetEntry(&c, 1, &e));
+  EXPECT_EQ(std::string(e.name), "z.k3d");
+  EXPECT_FALSE(OpenDlgGetEntry(&c, LmGetCount(c.entries), &e));
+  OpenDlgFreeLists(&c);
 }
 
 TEST_F(OpenDlgSearchTree, StartFolderWithATrailingSlashNamesItsFilesOnce) {
