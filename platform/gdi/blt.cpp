@@ -76,8 +76,16 @@ inline void PaintMonoRun(const MonoPaint& m, const PixelBuffer& T, uint8_t* row,
   const uint32_t value = m.lo[v];
   if (m.fixed[v] && m.bpp == 24) {
     uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
+    // Held in registers: the row's bytes might otherwise alias them.
+    uint64_t head;
+    uint32_t tail;
+    std::memcpy(&head, m.four[v], 8);
+    std::memcpy(&tail, m.four[v] + 8, 4);
     int i = 0;
-    for (; i + 4 <= n; i += 4, to += 12) std::memcpy(to, m.four[v], 12);
+    for (; i + 4 <= n; i += 4, to += 12) {
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + 8, &tail, 4);
+    }
     for (; i < n; ++i, to += 3) {
       to[0] = static_cast<uint8_t>(value);
       to[1] = static_cast<uint8_t>(value >> 8);
@@ -123,10 +131,18 @@ void PaintMono(const MonoPaint& m, const PixelBuffer& T, const PixelBuffer& S, i
   // Runs of a value that keeps the destination are not painted: looking
   // for the other value's bits only, whole runs are skipped at once.
   const int painted = m.keep[1] ? 0 : m.keep[0] ? 1 : -1;
+  const int bytes = m.bpp >= 8 ? m.bpp / 8 : 0;
   for (int yy = y0; yy < y1; ++yy) {
     const uint8_t* from = S.Row(yy + dy);
     const int ty = yy + originY;
     uint8_t* row = T.Row(ty);
+    // The target rows lie far apart: the one after next is asked for
+    // ahead of its writes.
+    if (bytes && yy + 2 < y1) {
+      const uint8_t* ahead = T.Row(ty + 2) + static_cast<ptrdiff_t>(x0 + originX) * bytes;
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + static_cast<ptrdiff_t>(x1 - x0) * bytes - 1, 1);
+    }
     const int c1 = x1 + dx;
     for (int c = x0 + dx; c < c1;) {
       const int valid = std::min(56 + ((c & 7) ? 8 - (c & 7) : 8), c1 - c);
