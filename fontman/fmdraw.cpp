@@ -189,8 +189,10 @@ bool GlyphByGlyph(FontHandle handle, FontSlot* s, int count, const WORD* codes, 
   for (int i = 0; i < count; ++i) {
     const WORD code = codes[i];
     if (code < lowest || code > last) continue;
-    POINT logical, device;
-    if (!DevicePosition(s, positions[i], &logical, &device)) return false;
+    // The blits map the position themselves; the filled outline needs
+    // its device place.
+    POINT logical = positions[i];
+    XfTransformPoints(&logical, &s->callerXf, 1);
     if (FmRasterizeGlyph(s->surface, handle, code, nullptr, nullptr, nullptr, nullptr)) {
       if (!shared) {
         if (!FmBlitGlyph(s->surface, logical.x, logical.y)) return false;
@@ -201,6 +203,8 @@ bool GlyphByGlyph(FontHandle handle, FontSlot* s, int count, const WORD* codes, 
     }
     // The outline is filled with the caller's state.
     FmGlyphBlitEnd(&run);
+    POINT device;
+    if (!SurfLPtoDP(s->surface, &logical, &device, 1)) return false;
     if (!DeviceOutline(handle, s, code, &points, &flags)) return false;
     if (!points.empty() &&
         !FmFillOutline(s->surface->hdc, device, points.data(), flags.data(), int(points.size()), &identity))

@@ -112,6 +112,11 @@ struct CacheIndex {
   std::unordered_map<KeyBytes, HmHandle, KeyHash> glyphs;  // key to bitmap
   std::unordered_map<HmHandle, HBITMAP> sources;  // by bitmap handle
   HDC memory = nullptr;                           // the blits' source context
+  // The bitmap the source context holds: a kept source stays selected after
+  // its blit, so that a glyph drawn again needs no selection; the context's
+  // own bitmap is put back before any other is deleted.
+  HGDIOBJ original = nullptr;
+  HBITMAP selected = nullptr;
 };
 
 // Never destroyed: shut-down may run from another static's destructor.
@@ -120,7 +125,14 @@ CacheIndex& Index() {
   return *i;
 }
 
+// Puts the source context's own bitmap back.
+void Deselect(CacheIndex& ix) {
+  if (ix.memory && ix.selected && ix.original) SelectObject(ix.memory, ix.original);
+  ix.selected = nullptr;
+}
+
 void DropSources(CacheIndex& ix) {
+  Deselect(ix);
   for (auto& [handle, bitmap] : ix.sources)
     if (bitmap) DeleteObject(bitmap);
   ix.sources.clear();
@@ -539,13 +551,20 @@ bool BlitAt(const FmGlyphBlitRun& run, POINT device) {
   HBITMAP kept = KeptSource(info);
   HBITMAP bitmap = kept ? kept : CreateBitmap(int(info.width), int(info.height), 1, 1, W().bits);
   HDC memory = bitmap ? SourceContext() : nullptr;
-  if (memory) {
+  CacheIndex& ix = Index();
+  if (memory && ix.selected != bitmap) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (!previous) memory = nullptr;
+    if (previous && !ix.selected) ix.original = previous;
+    if (previous) ix.selected = bitmap;
+  }
+  if (memory)
     ok = StretchBlt(dc, int(info.left * run.sx + device.x), int(device.y - info.top * run.sy), int(info.width * run.sx),
                     int(info.height * run.sy), memory, 0, 0, int(info.width), int(info.height), run.rop) != 0;
-    SelectObject(memory, previous);
+  if (bitmap && !kept) {
+    if (ix.selected == bitmap) Deselect(ix);
+    DeleteObject(bitmap);
   }
-  if (bitmap && !kept) DeleteObject(bitmap);
   return ok;
 }
 
@@ -609,6 +628,7 @@ void FmGlyphWorkFree() {
   ix.epoch = 0;
   if (ix.memory) DeleteDC(ix.memory);
   ix.memory = nullptr;
+  ix.original = nullptr;
   Work& w = W();
   if (w.block && w.generation == HmGeneration()) HmUnlockFree(&w.block);
   w = Work{};

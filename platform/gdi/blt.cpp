@@ -42,6 +42,139 @@ struct Axis {
   }
 };
 
+// What a ternary operation makes of a destination pixel for each value
+// of a monochrome source (0 and 1, as destination values), the pattern
+// fixed.  The operations are bitwise, so over a destination d the result
+// is (lo & ~d) | (hi & d), lo and hi the results over all-zero and all-one
+// destinations: a source value whose result keeps the destination leaves
+// its pixels alone, one whose result ignores it writes a constant.
+struct MonoPaint {
+  MonoPaint(uint8_t code, uint32_t pattern, uint32_t zero, uint32_t one, const PixelBuffer& target)
+      : bpp(target.bpp), valueMask(target.ValueMask()) {
+    const uint32_t source[2] = {zero, one};
+    for (int v = 0; v < 2; ++v) {
+      lo[v] = Rop3Fast(code, pattern, source[v], 0) & valueMask;
+      hi[v] = Rop3Fast(code, pattern, source[v], 0xFFFFFFFFu) & valueMask;
+      keep[v] = lo[v] == 0 && hi[v] == valueMask;
+      fixed[v] = lo[v] == hi[v];
+      for (int i = 0; i < 12; i += 3) {
+        four[v][i] = static_cast<uint8_t>(lo[v]);
+        four[v][i + 1] = static_cast<uint8_t>(lo[v] >> 8);
+        four[v][i + 2] = static_cast<uint8_t>(lo[v] >> 16);
+      }
+    }
+  }
+  int bpp;
+  uint32_t valueMask;
+  uint32_t lo[2], hi[2];
+  bool keep[2], fixed[2];
+  uint8_t four[2][12];  // four 24-bit pixels of lo
+};
+
+// Pixels [tx, tx + n) of target row ty for the source value v.
+inline void PaintMonoRun(const MonoPaint& m, const PixelBuffer& T, uint8_t* row, int ty, int tx, int n, int v) {
+  const uint32_t value = m.lo[v];
+  if (m.fixed[v] && m.bpp == 24) {
+    uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
+    // Held in registers: the row's bytes might otherwise alias them.
+    uint64_t head;
+    uint32_t tail;
+    std::memcpy(&head, m.four[v], 8);
+    std::memcpy(&tail, m.four[v] + 8, 4);
+    int i = 0;
+    for (; i + 4 <= n; i += 4, to += 12) {
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + 8, &tail, 4);
+    }
+    for (; i < n; ++i, to += 3) {
+      to[0] = static_cast<uint8_t>(value);
+      to[1] = static_cast<uint8_t>(value >> 8);
+      to[2] = static_cast<uint8_t>(value >> 16);
+    }
+  } else if (m.fixed[v] && m.bpp == 32) {
+    uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 4;
+    for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &value, 4);
+  } else if (m.fixed[v]) {
+    for (int i = 0; i < n; ++i) T.Put(tx + i, ty, value);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = T.Get(tx + i, ty);
+      T.Put(tx + i, ty, ((m.lo[v] & ~d) | (m.hi[v] & d)) & m.valueMask);
+    }
+  }
+}
+
+// Up to 64 source bits of a row from bit c on, the first in the top bit;
+// bits past the row's last byte are zero.
+inline uint64_t SourceBits(const uint8_t* from, int rowBytes, int c) {
+  const int at = c >> 3;
+  uint64_t word = 0;
+  if (rowBytes - at >= 8) {
+    std::memcpy(&word, from + at, 8);
+    word = __builtin_bswap64(word);
+  } else {
+    // Gathered in a register: a partly filled buffer read back whole would
+    // wait for its byte stores.
+    for (int i = 0; i < rowBytes - at; ++i) word |= uint64_t(from[at + i]) << (56 - 8 * i);
+  }
+  return word << (c & 7);
+}
+
+// The rectangle [x0, x1) x [y0, y1) of the target (context coordinates)
+// from the monochrome source, whose pixel (x + dx, y + dy) lies under
+// context pixel (x, y).  Each row goes as runs of equal source bits, found
+// 57 or more bits at a time; a run whose value keeps the destination is
+// passed over, any other painted at once.
+void PaintMono(const MonoPaint& m, const PixelBuffer& T, const PixelBuffer& S, int dx, int dy, int originX,
+               int originY, int x0, int y0, int x1, int y1) {
+  const int rowBytes = (S.width + 7) / 8;
+  // Runs of a value that keeps the destination are not painted: looking
+  // for the other value's bits only, whole runs are skipped at once.
+  const int painted = m.keep[1] ? 0 : m.keep[0] ? 1 : -1;
+  const int bytes = m.bpp >= 8 ? m.bpp / 8 : 0;
+  for (int yy = y0; yy < y1; ++yy) {
+    const uint8_t* from = S.Row(yy + dy);
+    const int ty = yy + originY;
+    uint8_t* row = T.Row(ty);
+    // The target rows lie far apart: the one after next is asked for
+    // ahead of its writes.
+    if (bytes && yy + 2 < y1) {
+      const uint8_t* ahead = T.Row(ty + 2) + static_cast<ptrdiff_t>(x0 + originX) * bytes;
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + static_cast<ptrdiff_t>(x1 - x0) * bytes - 1, 1);
+    }
+    const int c1 = x1 + dx;
+    for (int c = x0 + dx; c < c1;) {
+      const int valid = std::min(56 + ((c & 7) ? 8 - (c & 7) : 8), c1 - c);
+      const uint64_t keepMask = valid == 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> valid);
+      const uint64_t word = SourceBits(from, rowBytes, c);
+      if (painted >= 0) {
+        // The bits of the painted value, as ones.
+        uint64_t ink = (painted ? word : ~word) & keepMask;
+        int at = 0;
+        while (ink) {
+          const int lead = __builtin_clzll(ink);
+          const uint64_t rest = ~(ink << lead);
+          const int run = rest ? __builtin_clzll(rest) : 64 - lead;
+          PaintMonoRun(m, T, row, ty, c - dx + lead + originX, run, painted);
+          at = lead + run;
+          ink = at >= 64 ? 0 : ink & (~uint64_t(0) >> at);
+        }
+      } else {
+        for (int at = 0; at < valid;) {
+          const uint64_t shifted = word << at;
+          const int v = static_cast<int>(shifted >> 63);
+          const uint64_t differ = (v ? ~shifted : shifted) & (keepMask << at);
+          const int run = std::min(differ ? __builtin_clzll(differ) : 64, valid - at);
+          PaintMonoRun(m, T, row, ty, c - dx + at + originX, run, v);
+          at += run;
+        }
+      }
+      c += valid;
+    }
+  }
+}
+
 }  // namespace
 
 bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD rop, const PixelBuffer* mask, int mx,
@@ -98,15 +231,41 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
   }
   const Region& clip = dc->Clip();
   Region area;
-  if (clip.Bands().size() == 1 && clip.Bands()[0].xs.size() == 2) {
+  RECT cut{0, 0, 0, 0};  // the area while the clip is one rectangle
+  const bool oneRect = clip.Bands().size() == 1 && clip.Bands()[0].xs.size() == 2;
+  if (oneRect) {
     const Band& c = clip.Bands()[0];
-    const RECT r{std::max<LONG>(want.left, c.xs[0]), std::max<LONG>(want.top, c.top),
-                 std::min<LONG>(want.right, c.xs[1]), std::min<LONG>(want.bottom, c.bottom)};
-    if (r.left < r.right && r.top < r.bottom) area = Region::FromRect(r);
-  } else if (want.left < want.right && want.top < want.bottom) {
-    area = Region::Combine(Region::FromRect(want), clip, RGN_AND);
+    cut = RECT{std::max<LONG>(want.left, c.xs[0]), std::max<LONG>(want.top, c.top),
+               std::min<LONG>(want.right, c.xs[1]), std::min<LONG>(want.bottom, c.bottom)};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) return true;
+  } else {
+    if (want.left < want.right && want.top < want.bottom) area = Region::Combine(Region::FromRect(want), clip, RGN_AND);
+    if (area.Empty()) return true;
   }
-  if (area.Empty()) return true;
+
+  // Fast path: an unscaled monochrome source through a solid pattern (glyph
+  // and text blits), the source's 0 bits in the text colour and its 1 bits
+  // in the background colour.  (A monochrome source never shares the
+  // buffer of a target it converts for.)
+  if (useSrc && !scaled && !flipX && !flipY && !mask && src.px->bpp == 1 && T->bpp != 1 && src.px->monoDevice) {
+    Paint pattern;
+    if (usePat) pattern = BrushPaint(dc, dc->st.brush, R2_COPYPEN, false);
+    if (!(usePat && !pattern.none && pattern.Patterned())) {
+      const MonoPaint m(fore, usePat && !pattern.none ? pattern.value : 0, DeviceValue(dc, dc->st.textColor),
+                        DeviceValue(dc, dc->st.bkColor), *T);
+      if (m.keep[0] && m.keep[1]) return true;
+      const PixelBuffer& S = *src.px;
+      if (oneRect) {
+        PaintMono(m, *T, S, sx - x, sy - y, dc->originX, dc->originY, cut.left, cut.top, cut.right, cut.bottom);
+      } else {
+        for (const Band& b : area.Bands())
+          for (size_t k = 0; k < b.xs.size(); k += 2)
+            PaintMono(m, *T, S, sx - x, sy - y, dc->originX, dc->originY, b.xs[k], b.top, b.xs[k + 1], b.bottom);
+      }
+      return true;
+    }
+  }
+  if (oneRect) area = Region::FromRect(cut);
 
   // Copying within one buffer reads from a snapshot of the source.
   Image snapshot;
@@ -175,102 +334,6 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
           uint8_t* to = T->Row(yy + dc->originY) + static_cast<ptrdiff_t>(x0 + dc->originX) * tb;
           ConvertRow(*S, from, *T, to, x1 - x0);
         }
-    return true;
-  }
-
-  // Fast path: an unscaled monochrome source through a solid pattern (glyph
-  // and text blits).  Ternary raster operations are bitwise, so for a fixed
-  // pattern and source value the result over a destination d is
-  // (lo & ~d) | (hi & d), lo and hi the results over all-zero and all-one
-  // destinations: a source value whose result keeps the destination leaves
-  // its pixels alone, one whose result ignores it writes a constant.
-  if (useSrc && !scaled && !flipX && !flipY && !mask && mode == Conversion::MonoToColor && S->bpp == 1 &&
-      !(usePat && !pattern.none && pattern.Patterned())) {
-    const uint32_t p = usePat && !pattern.none ? pattern.value : 0;
-    uint32_t lo[2], hi[2];
-    bool keep[2], fixed[2];
-    for (uint32_t v = 0; v < 2; ++v) {
-      const uint32_t sv = toDest(v);
-      lo[v] = Rop3Fast(fore, p, sv, 0) & valueMask;
-      hi[v] = Rop3Fast(fore, p, sv, 0xFFFFFFFFu) & valueMask;
-      keep[v] = lo[v] == 0 && hi[v] == valueMask;
-      fixed[v] = lo[v] == hi[v];
-    }
-    if (keep[0] && keep[1]) return true;
-    const int bpp = T->bpp;
-    // Twelve bytes of each fixed value: four 24-bit pixels.
-    uint8_t four[2][12];
-    for (uint32_t v = 0; v < 2; ++v)
-      for (int i = 0; i < 12; i += 3) {
-        four[v][i] = static_cast<uint8_t>(lo[v]);
-        four[v][i + 1] = static_cast<uint8_t>(lo[v] >> 8);
-        four[v][i + 2] = static_cast<uint8_t>(lo[v] >> 16);
-      }
-    // Pixels [tx, tx + n) of row ty given the source value v.
-    auto paint = [&](uint8_t* row, int ty, int tx, int n, uint32_t v) {
-      if (keep[v]) return;
-      const uint32_t value = lo[v];
-      if (fixed[v] && bpp == 24) {
-        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 3;
-        int i = 0;
-        for (; i + 4 <= n; i += 4, to += 12) std::memcpy(to, four[v], 12);
-        for (; i < n; ++i, to += 3) {
-          to[0] = static_cast<uint8_t>(value);
-          to[1] = static_cast<uint8_t>(value >> 8);
-          to[2] = static_cast<uint8_t>(value >> 16);
-        }
-      } else if (fixed[v] && bpp == 32) {
-        uint8_t* to = row + static_cast<ptrdiff_t>(tx) * 4;
-        for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &value, 4);
-      } else {
-        for (int i = 0; i < n; ++i) {
-          if (fixed[v]) {
-            T->Put(tx + i, ty, value);
-          } else {
-            const uint32_t d = T->Get(tx + i, ty);
-            T->Put(tx + i, ty, ((lo[v] & ~d) | (hi[v] & d)) & valueMask);
-          }
-        }
-      }
-    };
-    for (const Band& b : area.Bands())
-      for (int yy = b.top; yy < b.bottom; ++yy) {
-        const uint8_t* from = S->Row(sy + (yy - y));
-        const int ty = yy + dc->originY;
-        uint8_t* row = T->Row(ty);
-        for (size_t k = 0; k < b.xs.size(); k += 2) {
-          // The row as runs of equal source bits: whole bytes of one value
-          // are passed over eight bits at a time, the bits of a mixed byte
-          // counted with a leading-zero count; each run is painted (or
-          // left) at once.
-          const int c0 = sx + (b.xs[k] - x), c1 = sx + (b.xs[k + 1] - x);
-          for (int c = c0; c < c1;) {
-            const uint32_t v = (from[c >> 3] >> (7 - (c & 7))) & 1;
-            const uint8_t same = v ? 0xFF : 0x00;
-            int e = c;
-            for (;;) {
-              // Eight whole bytes of the run's value at a time.
-              if ((e & 7) == 0) {
-                const uint64_t all = v ? ~uint64_t(0) : 0;
-                uint64_t word;
-                while (e + 64 <= c1 && (std::memcpy(&word, from + (e >> 3), 8), word == all)) e += 64;
-                if (e >= c1) break;
-              }
-              // The bits of this byte from e that equal v.
-              const uint8_t differ = static_cast<uint8_t>((from[e >> 3] ^ same) << (e & 7));
-              if (differ) {
-                e += __builtin_clz(static_cast<unsigned>(differ)) - 24;
-                break;
-              }
-              e = (e | 7) + 1;
-              if (e >= c1) break;
-            }
-            if (e > c1) e = c1;
-            paint(row, ty, c - sx + x + dc->originX, e - c, v);
-            c = e;
-          }
-        }
-      }
     return true;
   }
 

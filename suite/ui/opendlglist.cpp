@@ -132,6 +132,8 @@ int CALLBACK CompareEntries(LPARAM a, LPARAM b, LPARAM data) {
   return strcasecmp(ea->name, eb->name);
 }
 
+// The entry as the list holds it: for its name and folder (its
+// description may be unread; OpenDlgGetEntry reads it).
 bool GetEntry(OpenDlgContext* c, LONG index, OpenDlgFileEntry* e) {
   return LmGetItem(c->entries, index, e, LONG(sizeof *e)) == LONG(sizeof *e);
 }
@@ -532,19 +534,18 @@ void ToFileTime(const struct timespec& ts, FILETIME* ft) {
   ft->dwHighDateTime = DWORD(t >> 32);
 }
 
-// One file that matched the pattern, with what its entry records.
-struct Candidate {
-  std::string name;
-  DWORD attributes;
-  uint64_t size;
-  FILETIME created, written, accessed;
+// What an entry records of its file beside its name.
+struct Description {
+  DWORD attributes = 0;
+  uint64_t size = 0;
+  FILETIME created{}, written{}, accessed{};
 };
 
 // The attributes the file-finding calls give a file (links followed, a
-// dangling link described by itself).
-bool DescribeAt(int dirFd, const char* name, Candidate* out) {
+// dangling link described by itself); `name` is the file's own name.
+bool DescribeAt(int dirFd, const char* path, const char* name, Description* out) {
   struct stat st;
-  if (::fstatat(dirFd, name, &st, 0) != 0 && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (::fstatat(dirFd, path, &st, 0) != 0 && ::fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   DWORD a = 0;
   if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
@@ -557,6 +558,23 @@ bool DescribeAt(int dirFd, const char* name, Candidate* out) {
   ToFileTime(st.st_atim, &out->accessed);
   return true;
 }
+
+void Record(const Description& d, OpenDlgFileEntry* e) {
+  e->attributes = d.attributes;
+  e->sizeLow = DWORD(d.size);
+  e->sizeHigh = DWORD(d.size >> 32);
+  e->created = d.created;
+  e->written = d.written;
+  e->accessed = d.accessed;
+}
+
+// One file that matched the pattern: its name and, unless left unread,
+// its description.
+struct Candidate {
+  std::string name;
+  bool unread = false;
+  Description d;
+};
 
 // One folder read once: its files of the type, sorted by name, into the
 // entry list; its sub-folders (never links, never another file system) in
@@ -579,8 +597,14 @@ BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilte
     if (length >= MAX_PATH || !filter.Matches(name, length)) continue;
     if (e->d_type == DT_DIR) continue;
     Candidate f;
-    if (!DescribeAt(fd, name, &f)) continue;
-    if (!IsListable(f.attributes) || (f.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // A plain file (no link, of a known kind) with a name that does not
+    // hide it is always a result: a whole-tree search leaves reading its
+    // description to the first reader of its entry, as that costs as much
+    // as all the rest of the walk.
+    f.unread = run->whole && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN && name[0] != '.';
+    if (!f.unread && (!DescribeAt(fd, name, name, &f.d) || !IsListable(f.d.attributes) ||
+                      (f.d.attributes & FILE_ATTRIBUTE_DIRECTORY)))
+      continue;
     f.name.assign(name, length);
     files.push_back(std::move(f));
   }
@@ -623,12 +647,8 @@ BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilte
     OpenDlgFileEntry& entry = run->batch->Next();
     std::memcpy(entry.name, f.name.c_str(), f.name.size() + 1);
     entry.folderIndex = folderIndex;
-    entry.attributes = f.attributes;
-    entry.sizeLow = DWORD(f.size);
-    entry.sizeHigh = DWORD(f.size >> 32);
-    entry.created = f.created;
-    entry.written = f.written;
-    entry.accessed = f.accessed;
+    entry.unread = f.unread ? 1 : 0;
+    Record(f.d, &entry);
     if (!run->batch->Added()) return FALSE;
     RtWaitCursorStep();
   }
@@ -773,6 +793,17 @@ BOOL OpenDlgSearchTreeAt(OpenDlgContext* c, LPCSTR start, BOOL whole, const Open
   const BOOL ok = NeedsFindCalls(start, pattern) ? SearchTreeByFind(&run, start, 0)
                                                    : SearchTree(&run, start, NameFilter(pattern), 0);
   return batch.Flush() && ok;
+}
+
+BOOL OpenDlgGetEntry(OpenDlgContext* c, LONG index, OpenDlgFileEntry* e) {
+  if (!GetEntry(c, index, e)) return FALSE;
+  if (!e->unread) return TRUE;
+  char path[OPENDLG_PATH * 4];
+  Description d;
+  if (!OpenDlgEntryPath(c, e, path, sizeof path) || !DescribeAt(AT_FDCWD, path, e->name, &d)) return FALSE;
+  e->unread = 0;
+  Record(d, e);
+  return LmSetItem(c->entries, index, e, LONG(sizeof *e)) == 0 ? TRUE : FALSE;
 }
 
 int OpenDlgRunSearchDialog(HWND dialog, OpenDlgContext* c) {

@@ -7,9 +7,13 @@
 
 #define OPENDLG_PATH 260
 
-// One element of the entry list, 300 bytes, appended and read whole.
+// One element of the entry list, 300 bytes, appended and read whole.  The
+// name and folder are always there; the attributes, size and times of a
+// whole-tree search's plain files are read from the file only when first
+// asked for (OpenDlgGetEntry): until then `unread` is nonzero and those
+// fields are zero (such an entry is never a folder).
 struct OpenDlgFileEntry {
-  DWORD unused;
+  DWORD unread;
   char name[256];     // name and extension, case kept
   DWORD folderIndex;  // 1 + the index of its folder in the folder list, or 0 (the listed folder)
   DWORD attributes;
@@ -92,6 +96,11 @@ BOOL OpenDlgCreateListView(HWND dialog, OpenDlgContext* c);
 INT_PTR OpenDlgListNotify(HWND dialog, OpenDlgContext* c, NMHDR* hdr);
 // The entry's full path (its folder, or the listed folder, and its name).
 BOOL OpenDlgEntryPath(OpenDlgContext* c, const OpenDlgFileEntry* e, LPSTR out, int size);
+// Entry `index` of the entry list whole: attributes, size and times left
+// unread by the search are read from the file now and kept in the list,
+// so that every later reading shows the same.  FALSE when there is no such
+// entry, or its file can no longer be described (then `unread` stays set).
+BOOL OpenDlgGetEntry(OpenDlgContext* c, LONG index, OpenDlgFileEntry* e);
 // Scrolls the list view so that the first item whose name begins with the
 // text is at the top.
 void OpenDlgScrollToPrefix(HWND dialog, OpenDlgContext* c, LPCSTR text);

@@ -89,6 +89,52 @@ TEST_F(PixelHash, PagesKeepTheirPixelsColdAndWarm) {
   }
 }
 
+// Glyphs the cache keeps and glyphs a full cache leaves out, mixed in one
+// run, paint what each glyph drawn alone from a fresh cache paints; also
+// in a run after the cache was made anew (the bitmaps kept for the earlier
+// cache's glyphs gone).
+TEST_F(PixelHash, KeptAndLeftOutGlyphsMixInARun) {
+  const std::vector<WORD> text = Codes("AgBAgBqAqgB");
+  const std::vector<POINT> at = Along(text.size(), 100, 300, 60);
+  DrawSurface* alone = Printer();
+  ASSERT_NE(alone, nullptr);
+  Brush(alone, RGB(0, 0, 255));
+  FontHandle f = SelectOn(alone, 48);
+  ASSERT_NE(f, 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    FmGlyphCacheFree();
+    FmGlyphWorkFree();
+    ASSERT_TRUE(FmGlyphCacheAlloc());
+    WORD code = text[i];
+    ASSERT_TRUE(FmDrawCharRun(f, 1, &code, &at[i]));
+  }
+  const uint64_t want = PageHash(alone);
+  FmReleaseFont(f);
+  DrawSurface* other = Memory(100, 100);
+  for (int pass = 0; pass < 2; ++pass) {
+    // All but two entries taken: 'A' and 'g' are kept, 'B' and 'q' not.
+    FmGlyphCacheFree();
+    ASSERT_TRUE(FmGlyphCacheAlloc());
+    for (int height = 6; CacheCount() < 398; ++height) {
+      FontHandle fill = SelectOn(other, height);
+      ASSERT_NE(fill, 0);
+      for (char c = 'a'; c <= 'z' && CacheCount() < 398; ++c)
+        ASSERT_TRUE(FmRasterizeGlyph(other, fill, WORD(c), nullptr, nullptr, nullptr, nullptr));
+      FmReleaseFont(fill);
+    }
+    DrawSurface* page = Printer();
+    ASSERT_NE(page, nullptr);
+    Brush(page, RGB(0, 0, 255));
+    FontHandle g = SelectOn(page, 48);
+    ASSERT_NE(g, 0);
+    std::vector<WORD> codes = text;
+    ASSERT_TRUE(FmDrawCharRun(g, int(codes.size()), codes.data(), at.data()));
+    EXPECT_EQ(CacheCount(), 400u);
+    EXPECT_EQ(PageHash(page), want) << "pass " << pass;
+    FmReleaseFont(g);
+  }
+}
+
 // Glyph by glyph, the blits share one setting of the context's state; the
 // caller's background mode, colours and stretch mode are back afterwards,
 // also when a glyph too large for the rasteriser was filled between

@@ -96,14 +96,17 @@ TEST(Blt, MonochromeSourceTakesTextAndBackgroundColours) {
 // A monochrome source under every code, through a solid brush, with text and
 // background colours of mixed bits, onto 24- and 32-bit pictures; the source
 // starts off its byte edges and one destination rectangle runs past the
-// picture's right edge.
+// picture's right edge; rows wider than 64 pixels hold runs of either value
+// longer than 64 pixels.
 TEST(Blt, EveryTernaryCodeOverAMonochromeSourceMatchesItsTruthTable) {
   std::mt19937 rng(11);
-  const int sw = 40, sh = 5, dw = 36, monoStride = (sw + 15) / 16 * 2;
+  const int sw = 150, sh = 5, dw = 140, monoStride = (sw + 15) / 16 * 2;
   std::vector<uint8_t> bits(size_t(monoStride) * sh);
   for (uint8_t& b : bits) b = uint8_t(rng());
   bits[0] = 0xFF;  // whole bytes of either value too
   bits[1] = 0x00;
+  for (int i = 1; i < 12; ++i) bits[size_t(monoStride) + i] = 0xFF;
+  for (int i = 3; i < 14; ++i) bits[size_t(monoStride) * 2 + i] = 0x00;
   HBITMAP mono = CreateBitmap(sw, sh, 1, 1, bits.data());
   HDC monoDC = CreateCompatibleDC(nullptr);
   HGDIOBJ oldMono = SelectObject(monoDC, mono);
@@ -112,7 +115,7 @@ TEST(Blt, EveryTernaryCodeOverAMonochromeSourceMatchesItsTruthTable) {
   HBRUSH brush = CreateSolidBrush(pattern);
   struct Place {
     int srcX, dstX, width;
-  } places[] = {{0, 0, 16}, {3, 5, 29}, {7, 20, 30}};
+  } places[] = {{0, 0, 16}, {3, 5, 29}, {7, 20, 30}, {5, 2, 138}, {11, 70, 139}};
   for (int depth : {24, 32}) {
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
