@@ -28,9 +28,49 @@ std::vector<Span> EllipseSpans(double left, double top, double right, double bot
 // The box with corners rounded by ellipses of cornerWidth x cornerHeight.
 std::vector<Span> RoundRectSpans(double left, double top, double right, double bottom, double cornerWidth,
                                  double cornerHeight, RowLimit rows = RowLimit());
+// The crossings of one edge from (x0, y0) to (x1, y1), y0 < y1, with row
+// centres y + 0.5, each kept as the first pixel right of it, ceil(x - 0.5),
+// with the remainder of that division, so that the next row's comes from
+// adding the step, never dividing.  Only for integer ends within
+// kExactStepLimit, where the result is the one of the division in doubles
+// x0 + (y + 0.5 - y0) * (x1 - x0) / (y1 - y0) for every row the edge crosses:
+// the errors of that double computation stay below 2^-27 while a crossing
+// that is not on a pixel boundary lies at least 1 / (2 (y1 - y0)) >= 2^-24
+// away from one, and a crossing on a boundary is computed exactly.
+struct EdgeStep {
+  static constexpr double kExactStepLimit = 1 << 22;
+  int key;   // the first pixel at or right of the crossing's ceil(x - 0.5)
+  int rem;   // key * denom - numerator, in [0, denom)
+  int stepKey;
+  int stepRem;  // 2 (x1 - x0) = stepKey * denom + stepRem, stepRem in [0, denom)
+  int denom;    // 2 (y1 - y0)
+  // At row y (y0 <= y < y1).
+  static EdgeStep At(int x0, int y0, int x1, int y1, long y) {
+    const long long dx = x1 - x0, dy = y1 - y0, d = 2 * dy;
+    const long long num = (2LL * x0 - 1) * dy + (2 * (y - y0) + 1) * dx;
+    const long long key = num >= 0 ? (num + d - 1) / d : -((-num) / d);
+    long long stepKey = (2 * dx) / d, stepRem = 2 * dx - stepKey * d;
+    if (stepRem < 0) stepRem += d, --stepKey;
+    return EdgeStep{static_cast<int>(key), static_cast<int>(key * d - num), static_cast<int>(stepKey),
+                    static_cast<int>(stepRem), static_cast<int>(d)};
+  }
+  // To the next row.
+  void Next() {
+    key += stepKey;
+    rem -= stepRem;
+    if (rem < 0) {
+      rem += denom;
+      ++key;
+    }
+  }
+};
+
 // Closed contours filled with ALTERNATE or WINDING; pixels on left and top
 // edges are inside, those on right and bottom edges outside.
 std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows = RowLimit());
+// Integer polygons step their edges exactly (EdgeStep) unless switched off;
+// tests switch it off to compare with the division every row.
+void SetExactStepping(bool on);
 // The pixels of a shape given as one span per row that touch the outside
 // through one of their four sides: a one-pixel outline.
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows);

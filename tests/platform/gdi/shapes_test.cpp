@@ -259,6 +259,89 @@ TEST(Shapes, PolygonSpansFillThePixelCentresInsideByEitherRule) {
       }
 }
 
+// The integer stepping of an edge gives, on every row it crosses, the pixel
+// the division in doubles gives: every edge of x0 in [-3, 3], dx in
+// [-48, 48] and dy in [1, 48] over all its rows, then long random edges out
+// to the limit of the stepping's range, started on a row partway down.
+TEST(Shapes, EdgeSteppingMatchesTheDivisionOnEveryRow) {
+  auto divided = [](int x0, int y0, int x1, int y1, long y) {
+    const double yc = y + 0.5;
+    return int(std::ceil(double(x0) + (yc - y0) * double(x1 - x0) / double(y1 - y0) - 0.5));
+  };
+  auto check = [&](int x0, int y0, int x1, int y1, long from) {
+    gdi::EdgeStep s = gdi::EdgeStep::At(x0, y0, x1, y1, from);
+    for (long y = from; y < y1; ++y, s.Next()) {
+      const int want = divided(x0, y0, x1, y1, y);
+      if (s.key != want) return ::testing::AssertionFailure() << x0 << "," << y0 << " -> " << x1 << "," << y1
+                                                                << " row " << y << ": " << s.key << " not " << want;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (int x0 = -3; x0 <= 3; ++x0)
+    for (int dx = -48; dx <= 48; ++dx)
+      for (int dy = 1; dy <= 48; ++dy) ASSERT_TRUE(check(x0, -7, x0 + dx, -7 + dy, -7));
+  const int lim = int(gdi::EdgeStep::kExactStepLimit);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> at(-lim, lim);
+  for (int k = 0; k < 400; ++k) {
+    int x0 = at(rng), x1 = at(rng), y0 = at(rng), y1 = at(rng);
+    if (k % 4 == 0) x0 = -lim, x1 = lim;  // the widest slopes
+    if (y0 == y1) continue;
+    if (y0 > y1) std::swap(y0, y1);
+    const long from = std::max<long>(y0, long(y1) - 3000);  // the rows near the far end
+    ASSERT_TRUE(check(x0, y0, x1, y1, from));
+    ASSERT_TRUE(check(x0, y0, x1, std::min(y1, y0 + 3000), y0));
+  }
+}
+
+// Polygons of integer corners, scan converted by stepping and by dividing,
+// fill the same pixels by either rule: random tangles, a star of spikes
+// thinner than a pixel, and a tangle out near the limit of the stepping's
+// range (and one past it, which divides either way).
+TEST(Shapes, SteppedPolygonsFillThePixelsOfTheDividedOnes) {
+  using gdi::Contour;
+  using gdi::PointF;
+  std::mt19937 rng(41);
+  std::vector<std::vector<Contour>> shapes;
+  const double lim = gdi::EdgeStep::kExactStepLimit;
+  for (double reach : {90.0, 3000.0, lim, 2 * lim}) {
+    std::uniform_int_distribution<int> at(-int(std::min(reach, 1e9)), int(std::min(reach, 1e9)));
+    for (int k = 0; k < 4; ++k) {
+      std::vector<Contour> shape(size_t(1 + k % 3));
+      for (Contour& c : shape)
+        for (int i = 0, n = 3 + int(rng() % 30); i < n; ++i) c.push_back(PointF{double(at(rng)), double(at(rng))});
+      shapes.push_back(shape);
+    }
+  }
+  Contour star;
+  for (int i = 0; i < 900; ++i) {
+    const double a = i * 2 * M_PI / 900, r = (i % 2) ? 20 : 60;
+    star.push_back(PointF{std::round(60 + r * std::cos(a)), std::round(60 + r * std::sin(a))});
+  }
+  shapes.push_back({star});
+  auto pixels = [](const std::vector<Contour>& shape, int rule, gdi::RowLimit rows) {
+    return gdi::Region::FromSpans(gdi::PolygonSpans(shape, rule, rows));
+  };
+  int filled = 0, cases = 0;
+  for (size_t k = 0; k < shapes.size(); ++k)
+    for (int rule : {ALTERNATE, WINDING}) {
+      // Far shapes: a band of rows through the middle, and one at the bottom.
+      const bool far = k >= 8;
+      std::vector<gdi::RowLimit> limits{far ? gdi::RowLimit{-200, 200} : gdi::RowLimit()};
+      if (far) limits.push_back(gdi::RowLimit{int(lim) - 300, int(lim) + 300});
+      for (const gdi::RowLimit& rows : limits) {
+        const gdi::Region stepped = pixels(shapes[k], rule, rows);
+        gdi::SetExactStepping(false);
+        const gdi::Region divided = pixels(shapes[k], rule, rows);
+        gdi::SetExactStepping(true);
+        filled += !divided.Empty();
+        ++cases;
+        EXPECT_TRUE(stepped == divided) << "shape " << k << " rule " << rule << " rows " << rows.top;
+      }
+    }
+  EXPECT_GT(filled, cases * 3 / 4);  // the cases do fill pixels
+}
+
 // Solid fills on 8- and 24-bit pictures write the brush's pixel value into
 // exactly the shape's pixels, the picture's edge cutting the shape: a
 // rectangle partly off the picture and an ellipse, in colours of equal and
