@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -141,6 +142,7 @@ struct PolygonScratch {
   std::vector<Edge> edges;
   std::vector<DividedCrossing> divided, dividedMerged;
   std::vector<SteppedCrossing> stepped, steppedMerged;
+  std::vector<int> row;  // the runs of the current row
   bool busy = false;
   std::vector<DividedCrossing>& Active(DividedCrossing*) { return divided; }
   std::vector<DividedCrossing>& Merged(DividedCrossing*) { return dividedMerged; }
@@ -154,9 +156,9 @@ void HandBack(V& v) {
   if (v.capacity() > (1u << 17)) V().swap(v);
 }
 
-// The rows [first, last) of the edges (sorted by y0) into spans.
+// The rows [first, last) of the edges (sorted by y0), row by row to `out`.
 template <class Crossing>
-void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, std::vector<Span>* spans) {
+void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, SpanRows& out) {
   const std::vector<Edge>& edges = scratch.edges;
   // The active edges stay ordered by their key on the previous row: from
   // one row to the next the order changes only where edges cross or start,
@@ -164,37 +166,43 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, std:
   // that needs many moves is sorted afresh).  Crossings of equal key may
   // come in either order; the spans they give cover the same pixels.
   std::vector<Crossing>& xs = scratch.Active(static_cast<Crossing*>(nullptr));
+  std::vector<int>& row = scratch.row;
   xs.clear();
   size_t next = 0;
-  auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
   auto byKey = [](const Crossing& a, const Crossing& b) { return a.Key() < b.Key(); };
   for (long y = first; y < last; ++y) {
     const double yc = y + 0.5;
-    // The edges still active, in place and in order, with this row's key.
-    // Each edge is updated where it lies; only edges behind a finished one
-    // move.
-    size_t kept = 0;
+    // The edges still active, in place and in order, with this row's key;
+    // only edges behind a finished one move.  Each is read whole, updated in
+    // registers and written back whole (a wide read of fields just written
+    // one by one would stall).  The first crossing found out of order is
+    // where the sort below starts.
+    size_t kept = 0, unsorted = SIZE_MAX;
+    int previous = INT_MIN;
     for (size_t r = 0; r < xs.size(); ++r) {
-      Crossing& c = xs[r];
+      Crossing c = xs[r];
       if (c.Ends(y, yc)) continue;
       c.Advance(yc);
-      if (kept != r) xs[kept] = c;
-      ++kept;
+      if (c.Key() < previous && unsorted == SIZE_MAX) unsorted = kept;
+      previous = c.Key();
+      xs[kept++] = c;
     }
     xs.resize(kept);
     // The edges carried over come nearly in order: an insertion sort that
     // touches only the edges out of place.
-    size_t moves = 0;
-    const size_t budget = 8 * kept + 64;
-    for (size_t i = 1; i < kept && moves <= budget; ++i) {
-      if (!(xs[i - 1].Key() > xs[i].Key())) continue;
-      const Crossing c = xs[i];
-      size_t j = i;
-      for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
-      moves += i - j;
-      xs[j] = c;
+    if (unsorted != SIZE_MAX) {
+      size_t moves = 0;
+      const size_t budget = 8 * kept + 64;
+      for (size_t i = unsorted; i < kept && moves <= budget; ++i) {
+        if (!(xs[i - 1].Key() > xs[i].Key())) continue;
+        const Crossing c = xs[i];
+        size_t j = i;
+        for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
+        moves += i - j;
+        xs[j] = c;
+      }
+      if (moves > budget) std::sort(xs.begin(), xs.end(), byKey);
     }
-    if (moves > budget) std::sort(xs.begin(), xs.end(), byKey);
     // The edges starting on this row are sorted among themselves and merged
     // in, rather than each moved through the whole list.
     for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
@@ -212,24 +220,37 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, std:
         xs.swap(merged);
       }
     }
-    int winding = 0;
-    int start = 0;
-    for (const Crossing& c : xs) {
-      bool was = inside(winding);
-      winding += fillMode == WINDING ? c.dir : 1;
-      bool is = inside(winding);
-      if (!was && is) {
-        start = c.Key();
-      } else if (was && !is) {
-        if (start < c.Key()) spans->push_back(Span{static_cast<int>(y), start, c.Key()});
+    // The runs: between the crossings that take the row inside and those
+    // that take it out.
+    row.resize(xs.size() + 2);
+    int* put = row.data();
+    if (fillMode == WINDING) {
+      int winding = 0, start = 0;
+      for (const Crossing& c : xs) {
+        const int was = winding;
+        winding += c.dir;
+        if (was == 0) {
+          start = c.Key();
+        } else if (winding == 0 && start < c.Key()) {
+          put[0] = start;
+          put[1] = c.Key();
+          put += 2;
+        }
+      }
+    } else {
+      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+        put[0] = xs[k].Key();
+        put[1] = xs[k + 1].Key();
+        put += put[0] < put[1] ? 2 : 0;
       }
     }
+    if (put != row.data()) out.Row(static_cast<int>(y), row.data(), static_cast<size_t>(put - row.data()));
   }
 }
 
 }  // namespace
 
-std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
   thread_local PolygonScratch kept;
   PolygonScratch own;
   PolygonScratch& scratch = kept.busy ? own : kept;
@@ -243,6 +264,7 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       HandBack(s.dividedMerged);
       HandBack(s.stepped);
       HandBack(s.steppedMerged);
+      HandBack(s.row);
     }
   } release{scratch};
   std::vector<Edge>& edges = scratch.edges;
@@ -270,24 +292,36 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       ymax = std::max(ymax, b.y);
     }
   }
-  std::vector<Span> spans;
-  if (edges.empty()) return spans;
+  if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   // Rows whose centre lies in [ymin, ymax).
   double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
   double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
-  // Every span ends at a crossing: room for half the crossings within the
-  // rows (bounded; the room is only claimed, not touched) spares the copies
-  // of a growing list on shapes of many edges.
+  if (!(first < last)) return;
+  // Every span ends at a crossing: half the crossings within the rows bound
+  // the spans to come.
   double crossings = 0;
   for (const Edge& e : edges)
     crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
-  spans.reserve(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
+  out.Expect(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
   if (integral && gExactStepping)
-    ScanRows<SteppedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), &spans);
+    ScanRows<SteppedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), out);
   else
-    ScanRows<DividedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), &spans);
-  return spans;
+    ScanRows<DividedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), out);
+}
+
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  // Room for the spans claimed up front (bounded; only claimed, not
+  // touched) spares the copies of a growing list on shapes of many edges.
+  struct Collect : SpanRows {
+    std::vector<Span> spans;
+    void Expect(size_t n) override { spans.reserve(n); }
+    void Row(int y, const int* xs, size_t count) override {
+      for (size_t k = 0; k < count; k += 2) spans.push_back(Span{y, xs[k], xs[k + 1]});
+    }
+  } collect;
+  PolygonRows(contours, fillMode, rows, collect);
+  return std::move(collect.spans);
 }
 
 void SetExactStepping(bool on) { gExactStepping = on; }

@@ -58,13 +58,25 @@ struct EdgeStep {
   void Next() {
     key += stepKey;
     rem -= stepRem;
-    if (rem < 0) {
-      rem += denom;
-      ++key;
-    }
+    const int borrow = rem >> 31;  // -1 when the remainder went below 0 (no branch: it is a coin toss)
+    rem += denom & borrow;
+    key -= borrow;
   }
 };
 
+// Receives a polygon's runs row by row, rows ascending: xs holds `count`
+// values, pairs x0, x1 of runs in order that do not overlap (they may
+// touch).  Expect comes first, with a bound on the number of runs.
+class SpanRows {
+ public:
+  virtual void Expect(size_t) {}
+  virtual void Row(int y, const int* xs, size_t count) = 0;
+
+ protected:
+  ~SpanRows() = default;
+};
+// The pixels of PolygonSpans, row by row.
+void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out);
 // Closed contours filled with ALTERNATE or WINDING; pixels on left and top
 // edges are inside, those on right and bottom edges outside.
 std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows = RowLimit());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/scan.h"
 
 using gditest::Canvas;
@@ -404,6 +405,81 @@ TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
     DeleteObject(picture);
     DeleteDC(dc);
   }
+}
+
+// Filling a polygon row by row as it is scan converted paints what the
+// region of its spans paints: 8-, 24- and 32-bit pictures over noise, by
+// copy and by XOR, a grey (equal bytes) and a colour, unclipped and through
+// a clip of several bands with holes, shapes partly off the picture.
+TEST(Shapes, RowByRowPolygonFillsPaintTheRegionOfTheirSpans) {
+  using gdi::Contour;
+  using gdi::PointF;
+  const int w = 61, h = 47;
+  Contour star;
+  for (int i = 0; i < 300; ++i) {
+    const double a = i * 2 * M_PI / 300, r = (i % 2) ? 8 : 34;
+    star.push_back(PointF{std::round(30 + r * std::cos(a)), std::round(22 + r * std::sin(a))});
+  }
+  const std::vector<Contour> shapes[] = {
+      {star},
+      {{{-5.25, 3.5}, {70.5, 10.75}, {12.0, 52.25}, {40.5, -4.0}}, {{20, 20}, {44, 20}, {44, 30}, {20, 30}}},
+  };
+  std::mt19937 rng(17);
+  std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  for (int depth : {8, 24, 32})
+    for (int rop : {R2_COPYPEN, R2_XORPEN})
+      for (COLORREF colour : {RGB(0x44, 0x44, 0x44), RGB(0x11, 0x82, 0xE3)})
+        for (bool clipped : {false, true})
+          for (size_t k = 0; k < std::size(shapes); ++k)
+            for (int rule : {ALTERNATE, WINDING}) {
+              auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+              std::memset(header.data(), 0, header.size());
+              info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+              info->bmiHeader.biWidth = w;
+              info->bmiHeader.biHeight = -h;
+              info->bmiHeader.biPlanes = 1;
+              info->bmiHeader.biBitCount = WORD(depth);
+              if (depth == 8) {
+                info->bmiHeader.biClrUsed = 256;
+                for (int i = 0; i < 256; ++i) info->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+              }
+              const size_t size = size_t((w * depth / 8 + 3) & ~3) * h;
+              std::vector<uint8_t> noise(size);
+              for (uint8_t& b : noise) b = uint8_t(rng());
+              std::vector<uint8_t> painted[2];
+              for (int way = 0; way < 2; ++way) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                void* raw = nullptr;
+                HBITMAP picture = CreateDIBSection(dc, info, DIB_RGB_COLORS, &raw, nullptr, 0);
+                ASSERT_TRUE(picture && raw);
+                HGDIOBJ old = SelectObject(dc, picture);
+                std::memcpy(raw, noise.data(), size);
+                if (clipped) {
+                  HRGN clip = CreateRectRgn(3, 2, 50, 40), hole = CreateRectRgn(10, 8, 25, 30),
+                       other = CreateRectRgn(30, 15, 58, 44);
+                  CombineRgn(clip, clip, hole, RGN_DIFF);
+                  CombineRgn(clip, clip, other, RGN_XOR);
+                  SelectClipRgn(dc, clip);
+                  DeleteObject(clip);
+                  DeleteObject(hole);
+                  DeleteObject(other);
+                }
+                gdi::DC* d = gdi::DCOf(dc);
+                const gdi::Paint paint = gdi::SolidPaint(d, colour, rop);
+                if (way == 0)
+                  gdi::FillPolygon(d, shapes[k], rule, gdi::RowsFor(d, 2), paint);
+                else
+                  gdi::FillRegion(d, gdi::Region::FromSpans(gdi::PolygonSpans(shapes[k], rule)), paint);
+                painted[way].assign(static_cast<uint8_t*>(raw), static_cast<uint8_t*>(raw) + size);
+                SelectObject(dc, old);
+                DeleteObject(picture);
+                DeleteDC(dc);
+              }
+              ASSERT_NE(noise, painted[1]);
+              ASSERT_TRUE(painted[0] == painted[1]) << depth << " bits, rop " << rop << ", colour " << colour
+                                                    << (clipped ? ", clipped" : "") << ", shape " << k << ", rule "
+                                                    << rule;
+            }
 }
 
 TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
