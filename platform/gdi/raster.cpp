@@ -104,7 +104,7 @@ namespace {
 
 // Writes n pixels of the 24-bit value b0 b1 b2 from p.
 inline void Fill24(uint8_t* p, int n, uint8_t b0, uint8_t b1, uint8_t b2) {
-  if (b0 == b1 && b1 == b2) {
+  if (b0 == b1 && b1 == b2 && n >= 8) {
     std::memset(p, b0, static_cast<size_t>(n) * 3);
     return;
   }

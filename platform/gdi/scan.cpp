@@ -300,10 +300,12 @@ void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit ro
   if (!(first < last)) return;
   // Every span ends at a crossing: half the crossings within the rows bound
   // the spans to come.
-  double crossings = 0;
-  for (const Edge& e : edges)
-    crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
-  out.Expect(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
+  if (out.expects) {
+    double crossings = 0;
+    for (const Edge& e : edges)
+      crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
+    out.Expect(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
+  }
   if (integral && gExactStepping)
     ScanRows<SteppedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), out);
   else
@@ -314,6 +316,7 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
   // Room for the spans claimed up front (bounded; only claimed, not
   // touched) spares the copies of a growing list on shapes of many edges.
   struct Collect : SpanRows {
+    Collect() { expects = true; }
     std::vector<Span> spans;
     void Expect(size_t n) override { spans.reserve(n); }
     void Row(int y, const int* xs, size_t count) override {

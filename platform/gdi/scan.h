@@ -66,9 +66,11 @@ struct EdgeStep {
 
 // Receives a polygon's runs row by row, rows ascending: xs holds `count`
 // values, pairs x0, x1 of runs in order that do not overlap (they may
-// touch).  Expect comes first, with a bound on the number of runs.
+// touch).  When `expects`, Expect comes first, with a bound on the number
+// of runs.
 class SpanRows {
  public:
+  bool expects = false;
   virtual void Expect(size_t) {}
   virtual void Row(int y, const int* xs, size_t count) = 0;
 

@@ -482,6 +482,38 @@ TEST(Shapes, RowByRowPolygonFillsPaintTheRegionOfTheirSpans) {
             }
 }
 
+// A mapping that only moves the picture takes polygon corners to the same
+// pixels whether its extents are small (the corners are moved in integers)
+// or above 2^20 (they go through the general mapping): origins either way,
+// extents 1 and -3 (a ratio of 1 either way), corners far off the picture.
+TEST(Shapes, PolygonsUnderAMappingThatOnlyMovesLandWhereTheGeneralMappingPutsThem) {
+  const POINT corners[] = {{-40, 3}, {30, -9}, {75, 44}, {12, 20}, {5, 70}, {2000000000, 10}, {-1900000000, 25}};
+  struct Case {
+    int ext, winX, winY, vpX, vpY;
+  } cases[] = {{1, 0, 0, 0, 0}, {1, 3, -2, -7, 5}, {-3, -11, 4, 2, 9}};
+  for (const Case& c : cases) {
+    std::string pictures[2];
+    for (int way = 0; way < 2; ++way) {
+      Canvas cv(64, 48);
+      HDC dc = cv.dc();
+      SetMapMode(dc, MM_ANISOTROPIC);
+      const int ext = way == 0 ? c.ext : c.ext * ((1 << 20) + 1);
+      SetWindowExtEx(dc, ext, ext, nullptr);
+      SetViewportExtEx(dc, ext, ext, nullptr);
+      SetWindowOrgEx(dc, c.winX, c.winY, nullptr);
+      SetViewportOrgEx(dc, c.vpX, c.vpY, nullptr);
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      SetPolyFillMode(dc, WINDING);
+      ASSERT_TRUE(Polygon(dc, corners, int(std::size(corners))));
+      pictures[way] = cv.Picture(kWhite);
+      EXPECT_GT(cv.Count(kBlack), 300);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]) << "extent " << c.ext << ", origins " << c.winX << "," << c.winY << " / "
+                                        << c.vpX << "," << c.vpY;
+  }
+}
+
 TEST(Shapes, RoundRectPieAndChordStayInTheirBox) {
   Canvas cv(50, 50);
   SelectObject(cv.dc(), GetStockObject(GRAY_BRUSH));
