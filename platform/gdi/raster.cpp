@@ -108,13 +108,17 @@ inline void Fill24(uint8_t* p, int n, uint8_t b0, uint8_t b1, uint8_t b2) {
     std::memset(p, b0, static_cast<size_t>(n) * 3);
     return;
   }
-  // Four pixels (12 bytes) at a time, then the rest.
+  // Four pixels (12 bytes) at a time, then one pixel at a time as four
+  // bytes, the fourth of which the next pixel writes over; the last pixel
+  // writes its three alone, not to touch the byte after the run.
   if (n >= 8) {
     uint8_t four[12];
     for (int i = 0; i < 12; i += 3) four[i] = b0, four[i + 1] = b1, four[i + 2] = b2;
     for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
   }
-  for (; n > 0; --n, p += 3) {
+  const uint8_t one[4] = {b0, b1, b2, b0};
+  for (; n > 1; --n, p += 3) std::memcpy(p, one, 4);
+  if (n == 1) {
     p[0] = b0;
     p[1] = b1;
     p[2] = b2;
@@ -203,6 +207,9 @@ class ClippedRows : public SpanRows {
     const std::vector<int>& clip = bands_[band_].xs;
     const PixelBuffer* t = dc_->target;
     const int ty = y + dc_->originY;
+    // (In locals: the pixel writes could alias the members otherwise.)
+    const uint8_t b0 = b0_, b1 = b1_, b2 = b2_;
+    const int ox = dc_->originX, width = t->width;
     uint8_t* line = nullptr;
     if (direct24_) {
       if (ty < 0 || ty >= t->height) return;
@@ -219,8 +226,8 @@ class ClippedRows : public SpanRows {
           PaintRun(dc_, y, x0, x1, paint_);
           continue;
         }
-        const int tx0 = std::max(x0 + dc_->originX, 0), tx1 = std::min(x1 + dc_->originX, t->width);
-        if (tx0 < tx1) Fill24(line + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, b0_, b1_, b2_);
+        const int tx0 = std::max(x0 + ox, 0), tx1 = std::min(x1 + ox, width);
+        if (tx0 < tx1) Fill24(line + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, b0, b1, b2);
       }
     }
   }

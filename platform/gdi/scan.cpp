@@ -120,15 +120,19 @@ struct DividedCrossing {
   void Find(double yc) { key = CeilToInt(x0 + (yc - y0) * dx / dy - 0.5); }
 };
 
-struct SteppedCrossing {
+// 32 bytes, copied whole as two 16-byte halves: a crossing written on one
+// row is read back on the next in the same pieces (a read across the pieces
+// of recent writes would stall).
+struct alignas(16) SteppedCrossing {
   EdgeStep step;
   int dir;
   int yEnd;  // the first row the edge no longer crosses
+  int unused = 0;
   int Key() const { return step.key; }
   static SteppedCrossing Start(const Edge& e, long y, double) {
     return SteppedCrossing{EdgeStep::At(static_cast<int>(e.x0), static_cast<int>(e.y0), static_cast<int>(e.x1),
                                         static_cast<int>(e.y1), y),
-                           e.dir, static_cast<int>(e.y1)};
+                           e.dir, static_cast<int>(e.y1), 0};
   }
   bool Ends(long y, double) const { return y >= yEnd; }
   void Advance(double) { step.Next(); }
@@ -210,7 +214,15 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
       if (e.y1 <= yc) continue;
       xs.push_back(Crossing::Start(e, y, yc));
     }
-    if (xs.size() > kept) {
+    if (xs.size() > kept && kept <= 16) {
+      // Few edges (the pieces of a stroke): each new one is moved into place.
+      for (size_t i = kept; i < xs.size(); ++i) {
+        const Crossing c = xs[i];
+        size_t j = i;
+        for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
+        xs[j] = c;
+      }
+    } else if (xs.size() > kept) {
       std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byKey);
       if (kept > 0 && xs[kept].Key() < xs[kept - 1].Key()) {
         std::vector<Crossing>& merged = scratch.Merged(static_cast<Crossing*>(nullptr));
@@ -222,7 +234,7 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
     }
     // The runs: between the crossings that take the row inside and those
     // that take it out.
-    row.resize(xs.size() + 2);
+    if (row.size() < xs.size() + 2) row.resize(xs.size() + 2);
     int* put = row.data();
     if (fillMode == WINDING) {
       int winding = 0, start = 0;
