@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace gdi {
 namespace {
@@ -264,8 +265,8 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
 
 void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
   thread_local PolygonScratch kept;
-  PolygonScratch own;
-  PolygonScratch& scratch = kept.busy ? own : kept;
+  std::optional<PolygonScratch> own;  // only when a scan conversion is already running on the thread
+  PolygonScratch& scratch = kept.busy ? own.emplace() : kept;
   scratch.busy = true;
   struct Release {
     PolygonScratch& s;

@@ -3,6 +3,7 @@
 // when its centre is.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi/region.h"
@@ -46,13 +47,21 @@ struct EdgeStep {
   int denom;    // 2 (y1 - y0)
   // At row y (y0 <= y < y1).
   static EdgeStep At(int x0, int y0, int x1, int y1, long y) {
-    const long long dx = x1 - x0, dy = y1 - y0, d = 2 * dy;
+    const long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0, d = 2 * dy;
     const long long num = (2LL * x0 - 1) * dy + (2 * (y - y0) + 1) * dx;
-    const long long key = num >= 0 ? (num + d - 1) / d : -((-num) / d);
-    long long stepKey = (2 * dx) / d, stepRem = 2 * dx - stepKey * d;
-    if (stepRem < 0) stepRem += d, --stepKey;
+    // The divisions in 32 bits where they fit (several times quicker).
+    auto floorDiv = [](long long n, long long den) {
+      long long q;
+      if (n >= INT32_MIN && n <= INT32_MAX)
+        q = static_cast<int32_t>(n) / static_cast<int32_t>(den);
+      else
+        q = n / den;
+      return q - (q * den > n ? 1 : 0);
+    };
+    const long long key = -floorDiv(-num, d);  // ceil(num / d)
+    const long long stepKey = floorDiv(2 * dx, d);
     return EdgeStep{static_cast<int>(key), static_cast<int>(key * d - num), static_cast<int>(stepKey),
-                    static_cast<int>(stepRem), static_cast<int>(d)};
+                    static_cast<int>(2 * dx - stepKey * d), static_cast<int>(d)};
   }
   // To the next row.
   void Next() {
