@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
-#include <optional>
+#include <memory>
 
 namespace gdi {
 namespace {
@@ -265,8 +265,10 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
 
 void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
   thread_local PolygonScratch kept;
-  std::optional<PolygonScratch> own;  // only when a scan conversion is already running on the thread
-  PolygonScratch& scratch = kept.busy ? own.emplace() : kept;
+  // A scratch of its own only when a scan conversion is already running on the thread.
+  std::unique_ptr<PolygonScratch> own;
+  if (kept.busy) own = std::make_unique<PolygonScratch>();
+  PolygonScratch& scratch = own ? *own : kept;
   scratch.busy = true;
   struct Release {
     PolygonScratch& s;
@@ -286,20 +288,20 @@ void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit ro
   // Whether every end is an integer within the exact stepping's range.
   bool integral = true;
   auto fits = [](double v) {
-    return v >= -EdgeStep::kExactStepLimit && v <= EdgeStep::kExactStepLimit && v == std::floor(v);
+    return (std::fabs(v) <= EdgeStep::kExactStepLimit) & (v == std::floor(v));
   };
   for (const Contour& c : contours) {
     size_t n = c.size();
     if (n < 2) continue;
     for (size_t i = 0; i < n; ++i) {
       PointF a = c[i], b = c[(i + 1) % n];
+      integral &= fits(a.x) & fits(a.y);  // every corner once
       if (a.y == b.y) continue;
       int dir = 1;
       if (a.y > b.y) {
         std::swap(a, b);
         dir = -1;
       }
-      integral = integral && fits(a.x) && fits(a.y) && fits(b.x) && fits(b.y);
       edges.push_back(Edge{a.x, a.y, b.x, b.y, dir});
       ymin = std::min(ymin, a.y);
       ymax = std::max(ymax, b.y);
