@@ -161,6 +161,15 @@ void HandBack(V& v) {
   if (v.capacity() > (1u << 17)) V().swap(v);
 }
 
+// Puts c, the crossing at xs[i], among the ordered xs[0, i); the moves made.
+template <class Crossing>
+size_t MoveIntoPlace(std::vector<Crossing>& xs, size_t i, const Crossing c) {
+  size_t j = i;
+  for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
+  xs[j] = c;
+  return i - j;
+}
+
 // The rows [first, last) of the edges (sorted by y0), row by row to `out`.
 template <class Crossing>
 void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, SpanRows& out) {
@@ -200,30 +209,23 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
       const size_t budget = 8 * kept + 64;
       for (size_t i = unsorted; i < kept && moves <= budget; ++i) {
         if (!(xs[i - 1].Key() > xs[i].Key())) continue;
-        const Crossing c = xs[i];
-        size_t j = i;
-        for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
-        moves += i - j;
-        xs[j] = c;
+        moves += MoveIntoPlace(xs, i, Crossing(xs[i]));
       }
       if (moves > budget) std::sort(xs.begin(), xs.end(), byKey);
     }
-    // The edges starting on this row are sorted among themselves and merged
-    // in, rather than each moved through the whole list.
+    // The edges starting on this row: among few edges (the pieces of a
+    // stroke) each is moved into place as it comes; among many they are
+    // sorted among themselves and merged in, rather than each moved through
+    // the whole list.
+    const bool few = kept <= 16;
     for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
       const Edge& e = edges[next];
       if (e.y1 <= yc) continue;
-      xs.push_back(Crossing::Start(e, y, yc));
+      const Crossing c = Crossing::Start(e, y, yc);
+      xs.push_back(c);
+      if (few) MoveIntoPlace(xs, xs.size() - 1, c);
     }
-    if (xs.size() > kept && kept <= 16) {
-      // Few edges (the pieces of a stroke): each new one is moved into place.
-      for (size_t i = kept; i < xs.size(); ++i) {
-        const Crossing c = xs[i];
-        size_t j = i;
-        for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
-        xs[j] = c;
-      }
-    } else if (xs.size() > kept) {
+    if (!few && xs.size() > kept) {
       std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byKey);
       if (kept > 0 && xs[kept].Key() < xs[kept - 1].Key()) {
         std::vector<Crossing>& merged = scratch.Merged(static_cast<Crossing*>(nullptr));
