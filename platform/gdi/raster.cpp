@@ -100,6 +100,33 @@ Paint PenPaint(DC* dc) {
   return SolidPaint(dc, color, dc->st.rop2);
 }
 
+namespace {
+
+// Writes n pixels of the 24-bit value b0 b1 b2 from p.
+inline void Fill24(uint8_t* p, int n, uint8_t b0, uint8_t b1, uint8_t b2) {
+  if (b0 == b1 && b1 == b2 && n >= 8) {
+    std::memset(p, b0, static_cast<size_t>(n) * 3);
+    return;
+  }
+  // Four pixels (12 bytes) at a time, then one pixel at a time as four
+  // bytes, the fourth of which the next pixel writes over; the last pixel
+  // writes its three alone, not to touch the byte after the run.
+  if (n >= 8) {
+    uint8_t four[12];
+    for (int i = 0; i < 12; i += 3) four[i] = b0, four[i + 1] = b1, four[i + 2] = b2;
+    for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
+  }
+  const uint8_t one[4] = {b0, b1, b2, b0};
+  for (; n > 1; --n, p += 3) std::memcpy(p, one, 4);
+  if (n == 1) {
+    p[0] = b0;
+    p[1] = b1;
+    p[2] = b2;
+  }
+}
+
+}  // namespace
+
 void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint) {
   PixelBuffer* t = dc->target;
   int ty = y + dc->originY;
@@ -116,24 +143,8 @@ void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint) {
   }
   if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 24) {
     const uint32_t v = paint.value & mask;
-    const uint8_t b0 = static_cast<uint8_t>(v), b1 = static_cast<uint8_t>(v >> 8), b2 = static_cast<uint8_t>(v >> 16);
-    uint8_t* p = t->Row(ty) + static_cast<ptrdiff_t>(tx0) * 3;
-    if (b0 == b1 && b1 == b2) {
-      std::memset(p, b0, static_cast<size_t>(tx1 - tx0) * 3);
-      return;
-    }
-    // Four pixels (12 bytes) at a time, then the rest.
-    int n = tx1 - tx0;
-    if (n >= 8) {
-      uint8_t four[12];
-      for (int i = 0; i < 12; i += 3) four[i] = b0, four[i + 1] = b1, four[i + 2] = b2;
-      for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
-    }
-    for (; n > 0; --n, p += 3) {
-      p[0] = b0;
-      p[1] = b1;
-      p[2] = b2;
-    }
+    Fill24(t->Row(ty) + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, static_cast<uint8_t>(v),
+           static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16));
     return;
   }
   if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 8) {
@@ -172,27 +183,74 @@ bool SortedAndDisjoint(const std::vector<Span>& spans) {
   return true;
 }
 
-// Paints sorted, disjoint spans as they stand, each cut to the clip's bands:
-// the same pixels as the region they make, without building it.
+// Paints the runs of one row after another, rows ascending, each run cut to
+// the clip's bands: the same pixels as the region they make, without
+// building it.  A solid copy into a 24-bit picture writes each row's runs
+// straight into it; everything else goes run by run through PaintRun.
+class ClippedRows : public SpanRows {
+ public:
+  ClippedRows(DC* dc, const Paint& paint) : dc_(dc), paint_(paint), bands_(dc->Clip().Bands()) {
+    const PixelBuffer* t = dc->target;
+    if (!paint.Patterned() && paint.rop2 == R2_COPYPEN && t->bpp == 24) {
+      const uint32_t v = paint.value & t->ValueMask();
+      direct24_ = true;
+      b0_ = static_cast<uint8_t>(v);
+      b1_ = static_cast<uint8_t>(v >> 8);
+      b2_ = static_cast<uint8_t>(v >> 16);
+    }
+  }
+  // False once the rows have passed the clip's last band.
+  bool More() const { return band_ < bands_.size(); }
+  void Row(int y, const int* xs, size_t count) override {
+    while (band_ < bands_.size() && bands_[band_].bottom <= y) ++band_;
+    if (band_ == bands_.size() || bands_[band_].top > y) return;
+    const std::vector<int>& clip = bands_[band_].xs;
+    const PixelBuffer* t = dc_->target;
+    const int ty = y + dc_->originY;
+    // (In locals: the pixel writes could alias the members otherwise.)
+    const uint8_t b0 = b0_, b1 = b1_, b2 = b2_;
+    const int ox = dc_->originX, width = t->width;
+    uint8_t* line = nullptr;
+    if (direct24_) {
+      if (ty < 0 || ty >= t->height) return;
+      line = t->Row(ty);
+    }
+    size_t k = 0;
+    for (size_t i = 0; i < count; i += 2) {
+      const int s0 = xs[i], s1 = xs[i + 1];
+      while (k < clip.size() && clip[k + 1] <= s0) k += 2;
+      for (size_t m = k; m < clip.size() && clip[m] < s1; m += 2) {
+        const int x0 = std::max(s0, clip[m]), x1 = std::min(s1, clip[m + 1]);
+        if (x0 >= x1) continue;
+        if (!line) {
+          PaintRun(dc_, y, x0, x1, paint_);
+          continue;
+        }
+        const int tx0 = std::max(x0 + ox, 0), tx1 = std::min(x1 + ox, width);
+        if (tx0 < tx1) Fill24(line + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, b0, b1, b2);
+      }
+    }
+  }
+
+ private:
+  DC* dc_;
+  const Paint& paint_;
+  const std::vector<Band>& bands_;
+  size_t band_ = 0;
+  bool direct24_ = false;
+  uint8_t b0_ = 0, b1_ = 0, b2_ = 0;
+};
+
+// Sorted, disjoint spans, row by row.
 void PaintSortedSpans(DC* dc, const std::vector<Span>& spans, const Paint& paint) {
-  const std::vector<Band>& bands = dc->Clip().Bands();
-  size_t b = 0, k = 0;
-  int row = INT_MIN;
-  for (const Span& s : spans) {
-    if (s.x0 >= s.x1) continue;
-    while (b < bands.size() && bands[b].bottom <= s.y) ++b;
-    if (b == bands.size()) return;
-    if (bands[b].top > s.y) continue;
-    const std::vector<int>& xs = bands[b].xs;
-    if (s.y != row) {
-      row = s.y;
-      k = 0;
-    }
-    while (k < xs.size() && xs[k + 1] <= s.x0) k += 2;
-    for (size_t m = k; m < xs.size() && xs[m] < s.x1; m += 2) {
-      const int x0 = std::max(s.x0, xs[m]), x1 = std::min(s.x1, xs[m + 1]);
-      if (x0 < x1) PaintRun(dc, s.y, x0, x1, paint);
-    }
+  ClippedRows rows(dc, paint);
+  std::vector<int> xs;
+  for (size_t i = 0; i < spans.size() && rows.More();) {
+    const int y = spans[i].y;
+    xs.clear();
+    for (; i < spans.size() && spans[i].y == y; ++i)
+      if (spans[i].x0 < spans[i].x1) xs.insert(xs.end(), {spans[i].x0, spans[i].x1});
+    if (!xs.empty()) rows.Row(y, xs.data(), xs.size());
   }
 }
 
@@ -205,6 +263,12 @@ void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint) {
     return;
   }
   FillRegion(dc, Region::FromSpans(std::move(spans)), paint);
+}
+
+void FillPolygon(DC* dc, const std::vector<Contour>& contours, int fillMode, RowLimit rows, const Paint& paint) {
+  if (paint.none || !dc->target) return;
+  ClippedRows painter(dc, paint);
+  PolygonRows(contours, fillMode, rows, painter);
 }
 
 void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint) {

@@ -63,6 +63,9 @@ inline RowLimit RowsFor(DC* dc, int margin) {
 // Paints coverage given in device coordinates, clipped to the context.
 void FillRegion(DC* dc, const Region& coverage, const Paint& paint);
 void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint);
+// Fills closed contours by the rule, as FillSpans of their PolygonSpans
+// would, without gathering the spans first.
+void FillPolygon(DC* dc, const std::vector<Contour>& contours, int fillMode, RowLimit rows, const Paint& paint);
 void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint);
 // Paints one row run [x0, x1) of device pixels without clipping.
 void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <memory>
 
 namespace gdi {
 namespace {
@@ -97,46 +99,205 @@ struct Edge {
   double x0, y0, x1, y1;
   int dir;
 };
-// An active edge with its crossing of the current row; the edge's
-// constants ride along so that a row's update reads no other list.
-struct Crossing {
-  double x;
-  double x0, y0, dx, dy, y1;  // dx, dy: x1 - x0, y1 - y0
+
+// An active edge with the pixel its crossing of the current row starts,
+// key = ceil(x - 0.5).  The pixels a row fills depend on the keys alone (a
+// pixel is inside when the crossings at or left of its centre, those of key
+// at most its x, leave the row inside), so the active list is kept in key
+// order.  Two kinds: one that finds x by dividing in doubles, for any ends,
+// and one that steps exactly in integers (EdgeStep), for integer ends.
+struct DividedCrossing {
+  int key;
   int dir;
+  double x0, y0, dx, dy, y1;  // dx, dy: x1 - x0, y1 - y0
+  static DividedCrossing Start(const Edge& e, long, double yc) {
+    DividedCrossing c{0, e.dir, e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0, e.y1};
+    c.Find(yc);
+    return c;
+  }
+  bool Ends(long, double yc) const { return y1 <= yc; }
+  void Advance(double yc) { Find(yc); }
+  int Key() const { return key; }
+  void Find(double yc) { key = CeilToInt(x0 + (yc - y0) * dx / dy - 0.5); }
 };
+
+// 32 bytes, copied whole as two 16-byte halves: a crossing written on one
+// row is read back on the next in the same pieces (a read across the pieces
+// of recent writes would stall).
+struct alignas(16) SteppedCrossing {
+  EdgeStep step;
+  int dir;
+  int yEnd;  // the first row the edge no longer crosses
+  int unused = 0;
+  int Key() const { return step.key; }
+  static SteppedCrossing Start(const Edge& e, long y, double) {
+    return SteppedCrossing{EdgeStep::At(static_cast<int>(e.x0), static_cast<int>(e.y0), static_cast<int>(e.x1),
+                                        static_cast<int>(e.y1), y),
+                           e.dir, static_cast<int>(e.y1), 0};
+  }
+  bool Ends(long y, double) const { return y >= yEnd; }
+  void Advance(double) { step.Next(); }
+};
+
+bool gExactStepping = true;
+
 // The scan conversion's work lists, kept per thread: a stroke sends
 // thousands of small polygons, each of which would allocate them afresh.
 struct PolygonScratch {
   std::vector<Edge> edges;
-  std::vector<Crossing> xs, merged;
+  std::vector<DividedCrossing> divided, dividedMerged;
+  std::vector<SteppedCrossing> stepped, steppedMerged;
+  std::vector<int> row;  // the runs of the current row
   bool busy = false;
+  std::vector<DividedCrossing>& Active(DividedCrossing*) { return divided; }
+  std::vector<DividedCrossing>& Merged(DividedCrossing*) { return dividedMerged; }
+  std::vector<SteppedCrossing>& Active(SteppedCrossing*) { return stepped; }
+  std::vector<SteppedCrossing>& Merged(SteppedCrossing*) { return steppedMerged; }
 };
+
+template <class V>
+void HandBack(V& v) {
+  // A list grown past a few megabytes by one huge shape is handed back.
+  if (v.capacity() > (1u << 17)) V().swap(v);
+}
+
+// Puts c, the crossing at xs[i], among the ordered xs[0, i); the moves made.
+template <class Crossing>
+size_t MoveIntoPlace(std::vector<Crossing>& xs, size_t i, const Crossing c) {
+  size_t j = i;
+  for (; j > 0 && xs[j - 1].Key() > c.Key(); --j) xs[j] = xs[j - 1];
+  xs[j] = c;
+  return i - j;
+}
+
+// The rows [first, last) of the edges (sorted by y0), row by row to `out`.
+template <class Crossing>
+void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, SpanRows& out) {
+  const std::vector<Edge>& edges = scratch.edges;
+  // The active edges stay ordered by their key on the previous row: from
+  // one row to the next the order changes only where edges cross or start,
+  // so an insertion sort brings it up to date in about linear time (a row
+  // that needs many moves is sorted afresh).  Crossings of equal key may
+  // come in either order; the spans they give cover the same pixels.
+  std::vector<Crossing>& xs = scratch.Active(static_cast<Crossing*>(nullptr));
+  std::vector<int>& row = scratch.row;
+  xs.clear();
+  size_t next = 0;
+  auto byKey = [](const Crossing& a, const Crossing& b) { return a.Key() < b.Key(); };
+  for (long y = first; y < last; ++y) {
+    const double yc = y + 0.5;
+    // The edges still active, in place and in order, with this row's key;
+    // only edges behind a finished one move.  Each is read whole, updated in
+    // registers and written back whole (a wide read of fields just written
+    // one by one would stall).  The first crossing found out of order is
+    // where the sort below starts.
+    size_t kept = 0, unsorted = SIZE_MAX;
+    int previous = INT_MIN;
+    for (size_t r = 0; r < xs.size(); ++r) {
+      Crossing c = xs[r];
+      if (c.Ends(y, yc)) continue;
+      c.Advance(yc);
+      if (c.Key() < previous && unsorted == SIZE_MAX) unsorted = kept;
+      previous = c.Key();
+      xs[kept++] = c;
+    }
+    xs.resize(kept);
+    // The edges carried over come nearly in order: an insertion sort that
+    // touches only the edges out of place.
+    if (unsorted != SIZE_MAX) {
+      size_t moves = 0;
+      const size_t budget = 8 * kept + 64;
+      for (size_t i = unsorted; i < kept && moves <= budget; ++i) {
+        if (!(xs[i - 1].Key() > xs[i].Key())) continue;
+        moves += MoveIntoPlace(xs, i, Crossing(xs[i]));
+      }
+      if (moves > budget) std::sort(xs.begin(), xs.end(), byKey);
+    }
+    // The edges starting on this row: among few edges (the pieces of a
+    // stroke) each is moved into place as it comes; among many they are
+    // sorted among themselves and merged in, rather than each moved through
+    // the whole list.
+    const bool few = kept <= 16;
+    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
+      const Edge& e = edges[next];
+      if (e.y1 <= yc) continue;
+      const Crossing c = Crossing::Start(e, y, yc);
+      xs.push_back(c);
+      if (few) MoveIntoPlace(xs, xs.size() - 1, c);
+    }
+    if (!few && xs.size() > kept) {
+      std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byKey);
+      if (kept > 0 && xs[kept].Key() < xs[kept - 1].Key()) {
+        std::vector<Crossing>& merged = scratch.Merged(static_cast<Crossing*>(nullptr));
+        merged.clear();
+        std::merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.begin() + static_cast<ptrdiff_t>(kept),
+                   xs.end(), std::back_inserter(merged), byKey);
+        xs.swap(merged);
+      }
+    }
+    // The runs: between the crossings that take the row inside and those
+    // that take it out.
+    if (row.size() < xs.size() + 2) row.resize(xs.size() + 2);
+    int* put = row.data();
+    if (fillMode == WINDING) {
+      int winding = 0, start = 0;
+      for (const Crossing& c : xs) {
+        const int was = winding;
+        winding += c.dir;
+        if (was == 0) {
+          start = c.Key();
+        } else if (winding == 0 && start < c.Key()) {
+          put[0] = start;
+          put[1] = c.Key();
+          put += 2;
+        }
+      }
+    } else {
+      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+        put[0] = xs[k].Key();
+        put[1] = xs[k + 1].Key();
+        put += put[0] < put[1] ? 2 : 0;
+      }
+    }
+    if (put != row.data()) out.Row(static_cast<int>(y), row.data(), static_cast<size_t>(put - row.data()));
+  }
+}
 
 }  // namespace
 
-std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
   thread_local PolygonScratch kept;
-  PolygonScratch own;
-  PolygonScratch& scratch = kept.busy ? own : kept;
+  // A scratch of its own only when a scan conversion is already running on the thread.
+  std::unique_ptr<PolygonScratch> own;
+  if (kept.busy) own = std::make_unique<PolygonScratch>();
+  PolygonScratch& scratch = own ? *own : kept;
   scratch.busy = true;
   struct Release {
     PolygonScratch& s;
     ~Release() {
       s.busy = false;
-      // A list grown past a few megabytes by one huge shape is handed back.
-      if (s.edges.capacity() > (1u << 17)) std::vector<Edge>().swap(s.edges);
-      if (s.xs.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.xs);
-      if (s.merged.capacity() > (1u << 17)) std::vector<Crossing>().swap(s.merged);
+      HandBack(s.edges);
+      HandBack(s.divided);
+      HandBack(s.dividedMerged);
+      HandBack(s.stepped);
+      HandBack(s.steppedMerged);
+      HandBack(s.row);
     }
   } release{scratch};
   std::vector<Edge>& edges = scratch.edges;
   edges.clear();
   double ymin = 1e300, ymax = -1e300;
+  // Whether every end is an integer within the exact stepping's range.
+  bool integral = true;
+  auto fits = [](double v) {
+    return (std::fabs(v) <= EdgeStep::kExactStepLimit) & (v == std::floor(v));
+  };
   for (const Contour& c : contours) {
     size_t n = c.size();
     if (n < 2) continue;
     for (size_t i = 0; i < n; ++i) {
       PointF a = c[i], b = c[(i + 1) % n];
+      integral &= fits(a.x) & fits(a.y);  // every corner once
       if (a.y == b.y) continue;
       int dir = 1;
       if (a.y > b.y) {
@@ -148,91 +309,42 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
       ymax = std::max(ymax, b.y);
     }
   }
-  std::vector<Span> spans;
-  if (edges.empty()) return spans;
+  if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   // Rows whose centre lies in [ymin, ymax).
   double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
   double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
-  // Every span ends at a crossing: room for half the crossings within the
-  // rows (bounded; the room is only claimed, not touched) spares the copies
-  // of a growing list on shapes of many edges.
-  double crossings = 0;
-  for (const Edge& e : edges)
-    crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
-  spans.reserve(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
-  // The active edges stay ordered by their crossing of the previous row: from
-  // one row to the next the order changes only where edges cross or start,
-  // so an insertion sort brings it up to date in about linear time (a row
-  // that needs many moves is sorted afresh).  Crossings of equal x may come
-  // in either order; the spans they give cover the same pixels.
-  std::vector<Crossing>& xs = scratch.xs;
-  xs.clear();
-  size_t next = 0;
-  auto inside = [fillMode](int w) { return fillMode == WINDING ? w != 0 : (w & 1) != 0; };
-  for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
-    double yc = y + 0.5;
-    // The edges still active, in place and in order, with this row's x.
-    // Each edge is updated where it lies; only edges behind a finished one
-    // move.
-    size_t kept = 0;
-    for (size_t r = 0; r < xs.size(); ++r) {
-      Crossing& c = xs[r];
-      if (c.y1 <= yc) continue;
-      c.x = c.x0 + (yc - c.y0) * c.dx / c.dy;
-      if (kept != r) xs[kept] = c;
-      ++kept;
-    }
-    xs.resize(kept);
-    // The edges carried over come nearly in order: an insertion sort that
-    // touches only the edges out of place.
-    size_t moves = 0;
-    const size_t budget = 8 * kept + 64;
-    for (size_t i = 1; i < kept && moves <= budget; ++i) {
-      if (!(xs[i - 1].x > xs[i].x)) continue;
-      const Crossing c = xs[i];
-      size_t j = i;
-      for (; j > 0 && xs[j - 1].x > c.x; --j) xs[j] = xs[j - 1];
-      moves += i - j;
-      xs[j] = c;
-    }
-    auto byX = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
-    if (moves > budget) std::sort(xs.begin(), xs.end(), byX);
-    // The edges starting on this row are sorted among themselves and merged
-    // in, rather than each moved through the whole list.
-    for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
-      const Edge& e = edges[next];
-      if (e.y1 <= yc) continue;
-      const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
-      xs.push_back(Crossing{e.x0 + (yc - e.y0) * dx / dy, e.x0, e.y0, dx, dy, e.y1, e.dir});
-    }
-    if (xs.size() > kept) {
-      std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), byX);
-      if (kept > 0 && xs[kept].x < xs[kept - 1].x) {
-        std::vector<Crossing>& merged = scratch.merged;
-        merged.clear();
-        std::merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.begin() + static_cast<ptrdiff_t>(kept),
-                   xs.end(), std::back_inserter(merged), byX);
-        xs.swap(merged);
-      }
-    }
-    int winding = 0;
-    double start = 0;
-    for (const Crossing& c : xs) {
-      bool was = inside(winding);
-      winding += fillMode == WINDING ? c.dir : 1;
-      bool is = inside(winding);
-      if (!was && is) {
-        start = c.x;
-      } else if (was && !is) {
-        int x0 = CeilToInt(start - 0.5);
-        int x1 = CeilToInt(c.x - 0.5);
-        if (x0 < x1) spans.push_back(Span{static_cast<int>(y), x0, x1});
-      }
-    }
+  if (!(first < last)) return;
+  // Every span ends at a crossing: half the crossings within the rows bound
+  // the spans to come.
+  if (out.expects) {
+    double crossings = 0;
+    for (const Edge& e : edges)
+      crossings += std::max(0.0, std::min(std::ceil(e.y1 - 0.5), last) - std::max(std::ceil(e.y0 - 0.5), first));
+    out.Expect(static_cast<size_t>(std::min(crossings / 2, double(1 << 22))));
   }
-  return spans;
+  if (integral && gExactStepping)
+    ScanRows<SteppedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), out);
+  else
+    ScanRows<DividedCrossing>(scratch, fillMode, static_cast<long>(first), static_cast<long>(last), out);
 }
+
+std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  // Room for the spans claimed up front (bounded; only claimed, not
+  // touched) spares the copies of a growing list on shapes of many edges.
+  struct Collect : SpanRows {
+    Collect() { expects = true; }
+    std::vector<Span> spans;
+    void Expect(size_t n) override { spans.reserve(n); }
+    void Row(int y, const int* xs, size_t count) override {
+      for (size_t k = 0; k < count; k += 2) spans.push_back(Span{y, xs[k], xs[k + 1]});
+    }
+  } collect;
+  PolygonRows(contours, fillMode, rows, collect);
+  return std::move(collect.spans);
+}
+
+void SetExactStepping(bool on) { gExactStepping = on; }
 
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows) {
   std::map<int, Span> byRow;

@@ -171,17 +171,19 @@ BOOL DrawPolyPolygon(DC* dc, const POINT* points, const INT* counts, int polygon
   if (!dc->target) return FALSE;
   const int penWidth = PenDeviceWidth(dc);
   RowLimit lim = RowsFor(dc, penWidth + 2);
+  // Without a pen the brush paints the rows as they are scan converted.
+  if (penWidth == 0) {
+    FillPolygon(dc, contours, dc->st.polyFill, lim, FillPaint(dc));
+    return TRUE;
+  }
   std::vector<Span> spans = PolygonSpans(contours, dc->st.polyFill, lim);
-  // Without a pen the outline is not needed: its figures are not built.
   std::vector<Figure> outline;
-  if (penWidth != 0) {
-    outline.reserve(contours.size());
-    for (Contour& c : contours) {
-      Figure f;
-      f.points = std::move(c);
-      f.closed = true;
-      outline.push_back(std::move(f));
-    }
+  outline.reserve(contours.size());
+  for (Contour& c : contours) {
+    Figure f;
+    f.points = std::move(c);
+    f.closed = true;
+    outline.push_back(std::move(f));
   }
   PaintShape(dc, std::move(spans), nullptr, &outline);
   return TRUE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/scan.h"
 
 using gditest::Canvas;
@@ -259,6 +260,89 @@ TEST(Shapes, PolygonSpansFillThePixelCentresInsideByEitherRule) {
       }
 }
 
+// The integer stepping of an edge gives, on every row it crosses, the pixel
+// the division in doubles gives: every edge of x0 in [-3, 3], dx in
+// [-48, 48] and dy in [1, 48] over all its rows, then long random edges out
+// to the limit of the stepping's range, started on a row partway down.
+TEST(Shapes, EdgeSteppingMatchesTheDivisionOnEveryRow) {
+  auto divided = [](int x0, int y0, int x1, int y1, long y) {
+    const double yc = y + 0.5;
+    return int(std::ceil(double(x0) + (yc - y0) * double(x1 - x0) / double(y1 - y0) - 0.5));
+  };
+  auto check = [&](int x0, int y0, int x1, int y1, long from) {
+    gdi::EdgeStep s = gdi::EdgeStep::At(x0, y0, x1, y1, from);
+    for (long y = from; y < y1; ++y, s.Next()) {
+      const int want = divided(x0, y0, x1, y1, y);
+      if (s.key != want) return ::testing::AssertionFailure() << x0 << "," << y0 << " -> " << x1 << "," << y1
+                                                                << " row " << y << ": " << s.key << " not " << want;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (int x0 = -3; x0 <= 3; ++x0)
+    for (int dx = -48; dx <= 48; ++dx)
+      for (int dy = 1; dy <= 48; ++dy) ASSERT_TRUE(check(x0, -7, x0 + dx, -7 + dy, -7));
+  const int lim = int(gdi::EdgeStep::kExactStepLimit);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> at(-lim, lim);
+  for (int k = 0; k < 400; ++k) {
+    int x0 = at(rng), x1 = at(rng), y0 = at(rng), y1 = at(rng);
+    if (k % 4 == 0) x0 = -lim, x1 = lim;  // the widest slopes
+    if (y0 == y1) continue;
+    if (y0 > y1) std::swap(y0, y1);
+    const long from = std::max<long>(y0, long(y1) - 3000);  // the rows near the far end
+    ASSERT_TRUE(check(x0, y0, x1, y1, from));
+    ASSERT_TRUE(check(x0, y0, x1, std::min(y1, y0 + 3000), y0));
+  }
+}
+
+// Polygons of integer corners, scan converted by stepping and by dividing,
+// fill the same pixels by either rule: random tangles, a star of spikes
+// thinner than a pixel, and a tangle out near the limit of the stepping's
+// range (and one past it, which divides either way).
+TEST(Shapes, SteppedPolygonsFillThePixelsOfTheDividedOnes) {
+  using gdi::Contour;
+  using gdi::PointF;
+  std::mt19937 rng(41);
+  std::vector<std::vector<Contour>> shapes;
+  const double lim = gdi::EdgeStep::kExactStepLimit;
+  for (double reach : {90.0, 3000.0, lim, 2 * lim}) {
+    std::uniform_int_distribution<int> at(-int(std::min(reach, 1e9)), int(std::min(reach, 1e9)));
+    for (int k = 0; k < 4; ++k) {
+      std::vector<Contour> shape(size_t(1 + k % 3));
+      for (Contour& c : shape)
+        for (int i = 0, n = 3 + int(rng() % 30); i < n; ++i) c.push_back(PointF{double(at(rng)), double(at(rng))});
+      shapes.push_back(shape);
+    }
+  }
+  Contour star;
+  for (int i = 0; i < 900; ++i) {
+    const double a = i * 2 * M_PI / 900, r = (i % 2) ? 20 : 60;
+    star.push_back(PointF{std::round(60 + r * std::cos(a)), std::round(60 + r * std::sin(a))});
+  }
+  shapes.push_back({star});
+  auto pixels = [](const std::vector<Contour>& shape, int rule, gdi::RowLimit rows) {
+    return gdi::Region::FromSpans(gdi::PolygonSpans(shape, rule, rows));
+  };
+  int filled = 0, cases = 0;
+  for (size_t k = 0; k < shapes.size(); ++k)
+    for (int rule : {ALTERNATE, WINDING}) {
+      // Far shapes: a band of rows through the middle, and one at the bottom.
+      const bool far = k >= 8;
+      std::vector<gdi::RowLimit> limits{far ? gdi::RowLimit{-200, 200} : gdi::RowLimit()};
+      if (far) limits.push_back(gdi::RowLimit{int(lim) - 300, int(lim) + 300});
+      for (const gdi::RowLimit& rows : limits) {
+        const gdi::Region stepped = pixels(shapes[k], rule, rows);
+        gdi::SetExactStepping(false);
+        const gdi::Region divided = pixels(shapes[k], rule, rows);
+        gdi::SetExactStepping(true);
+        filled += !divided.Empty();
+        ++cases;
+        EXPECT_TRUE(stepped == divided) << "shape " << k << " rule " << rule << " rows " << rows.top;
+      }
+    }
+  EXPECT_GT(filled, cases * 3 / 4);  // the cases do fill pixels
+}
+
 // Solid fills on 8- and 24-bit pictures write the brush's pixel value into
 // exactly the shape's pixels, the picture's edge cutting the shape: a
 // rectangle partly off the picture and an ellipse, in colours of equal and
@@ -320,6 +404,113 @@ TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
     SelectObject(dc, oldPicture);
     DeleteObject(picture);
     DeleteDC(dc);
+  }
+}
+
+// Filling a polygon row by row as it is scan converted paints what the
+// region of its spans paints: 8-, 24- and 32-bit pictures over noise, by
+// copy and by XOR, a grey (equal bytes) and a colour, unclipped and through
+// a clip of several bands with holes, shapes partly off the picture.
+TEST(Shapes, RowByRowPolygonFillsPaintTheRegionOfTheirSpans) {
+  using gdi::Contour;
+  using gdi::PointF;
+  const int w = 61, h = 47;
+  Contour star;
+  for (int i = 0; i < 300; ++i) {
+    const double a = i * 2 * M_PI / 300, r = (i % 2) ? 8 : 34;
+    star.push_back(PointF{std::round(30 + r * std::cos(a)), std::round(22 + r * std::sin(a))});
+  }
+  const std::vector<Contour> shapes[] = {
+      {star},
+      {{{-5.25, 3.5}, {70.5, 10.75}, {12.0, 52.25}, {40.5, -4.0}}, {{20, 20}, {44, 20}, {44, 30}, {20, 30}}},
+  };
+  std::mt19937 rng(17);
+  std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  for (int depth : {8, 24, 32})
+    for (int rop : {R2_COPYPEN, R2_XORPEN})
+      for (COLORREF colour : {RGB(0x44, 0x44, 0x44), RGB(0x11, 0x82, 0xE3)})
+        for (bool clipped : {false, true})
+          for (size_t k = 0; k < std::size(shapes); ++k)
+            for (int rule : {ALTERNATE, WINDING}) {
+              auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+              std::memset(header.data(), 0, header.size());
+              info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+              info->bmiHeader.biWidth = w;
+              info->bmiHeader.biHeight = -h;
+              info->bmiHeader.biPlanes = 1;
+              info->bmiHeader.biBitCount = WORD(depth);
+              if (depth == 8) {
+                info->bmiHeader.biClrUsed = 256;
+                for (int i = 0; i < 256; ++i) info->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+              }
+              const size_t size = size_t((w * depth / 8 + 3) & ~3) * h;
+              std::vector<uint8_t> noise(size);
+              for (uint8_t& b : noise) b = uint8_t(rng());
+              std::vector<uint8_t> painted[2];
+              for (int way = 0; way < 2; ++way) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                void* raw = nullptr;
+                HBITMAP picture = CreateDIBSection(dc, info, DIB_RGB_COLORS, &raw, nullptr, 0);
+                ASSERT_TRUE(picture && raw);
+                HGDIOBJ old = SelectObject(dc, picture);
+                std::memcpy(raw, noise.data(), size);
+                if (clipped) {
+                  HRGN clip = CreateRectRgn(3, 2, 50, 40), hole = CreateRectRgn(10, 8, 25, 30),
+                       other = CreateRectRgn(30, 15, 58, 44);
+                  CombineRgn(clip, clip, hole, RGN_DIFF);
+                  CombineRgn(clip, clip, other, RGN_XOR);
+                  SelectClipRgn(dc, clip);
+                  DeleteObject(clip);
+                  DeleteObject(hole);
+                  DeleteObject(other);
+                }
+                gdi::DC* d = gdi::DCOf(dc);
+                const gdi::Paint paint = gdi::SolidPaint(d, colour, rop);
+                if (way == 0)
+                  gdi::FillPolygon(d, shapes[k], rule, gdi::RowsFor(d, 2), paint);
+                else
+                  gdi::FillRegion(d, gdi::Region::FromSpans(gdi::PolygonSpans(shapes[k], rule)), paint);
+                painted[way].assign(static_cast<uint8_t*>(raw), static_cast<uint8_t*>(raw) + size);
+                SelectObject(dc, old);
+                DeleteObject(picture);
+                DeleteDC(dc);
+              }
+              ASSERT_NE(noise, painted[1]);
+              ASSERT_TRUE(painted[0] == painted[1]) << depth << " bits, rop " << rop << ", colour " << colour
+                                                    << (clipped ? ", clipped" : "") << ", shape " << k << ", rule "
+                                                    << rule;
+            }
+}
+
+// A mapping that only moves the picture takes polygon corners to the same
+// pixels whether its extents are small (the corners are moved in integers)
+// or above 2^20 (they go through the general mapping): origins either way,
+// extents 1 and -3 (a ratio of 1 either way), corners far off the picture.
+TEST(Shapes, PolygonsUnderAMappingThatOnlyMovesLandWhereTheGeneralMappingPutsThem) {
+  const POINT corners[] = {{-40, 3}, {30, -9}, {75, 44}, {12, 20}, {5, 70}, {2000000000, 10}, {-1900000000, 25}};
+  struct Case {
+    int ext, winX, winY, vpX, vpY;
+  } cases[] = {{1, 0, 0, 0, 0}, {1, 3, -2, -7, 5}, {-3, -11, 4, 2, 9}};
+  for (const Case& c : cases) {
+    std::string pictures[2];
+    for (int way = 0; way < 2; ++way) {
+      Canvas cv(64, 48);
+      HDC dc = cv.dc();
+      SetMapMode(dc, MM_ANISOTROPIC);
+      const int ext = way == 0 ? c.ext : c.ext * ((1 << 20) + 1);
+      SetWindowExtEx(dc, ext, ext, nullptr);
+      SetViewportExtEx(dc, ext, ext, nullptr);
+      SetWindowOrgEx(dc, c.winX, c.winY, nullptr);
+      SetViewportOrgEx(dc, c.vpX, c.vpY, nullptr);
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      SetPolyFillMode(dc, WINDING);
+      ASSERT_TRUE(Polygon(dc, corners, int(std::size(corners))));
+      pictures[way] = cv.Picture(kWhite);
+      EXPECT_GT(cv.Count(kBlack), 300);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]) << "extent " << c.ext << ", origins " << c.winX << "," << c.winY << " / "
+                                        << c.vpX << "," << c.vpY;
   }
 }
 
