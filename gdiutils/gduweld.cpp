@@ -798,6 +798,9 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
   for (;;) {
     *work += (int64_t)q->polyCount * p->polyCount;
     if (*work > kWorkBound) return -1;
+    // A scan finds at most one crossing per pair of edges: past that count
+    // it finds no w-th (two lines: any scan after the first crossing's).
+    if (w > (q->polyCount - 1) * (p->polyCount - 1)) break;
     int found = 0;
     double T = 0, S = 0;
     WeldPoint x;

@@ -83,10 +83,13 @@ struct Ray {
 
 namespace {
 
-// A line from a to b, or (b nullptr) the curve of a[0] to a[3].
+// A line from a to b (its points copied, so that the test reads them from
+// the index's own array), or the curve of c[0] to c[3] (a and b its ends).
 struct OutlinePiece {
-  const WeldPoint* a;
-  const WeldPoint* b;
+  WeldPoint a, b;
+  const WeldPoint* c;
+  static OutlinePiece Line(const WeldPoint& a, const WeldPoint& b) { return {a, b, nullptr}; }
+  static OutlinePiece Curve(const WeldPoint* c) { return {c[0], c[3], c}; }
 };
 // A crossing piece of a band and its least and greatest x.
 struct OutlineCrossing {
@@ -142,12 +145,12 @@ class OutlineIndex {
         if (types[k] & PATH_CLOSED) anyClosed_ = true;
         if (PathIsControl(types[k])) continue;
         if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last)
-          pieces_.push_back({pts + last, nullptr});
+          pieces_.push_back(OutlinePiece::Curve(pts + last));
         else
-          pieces_.push_back({pts + last, pts + k});
+          pieces_.push_back(OutlinePiece::Line(pts[last], pts[k]));
         last = k;
       }
-      if (!Same(pts[last], pts[s])) pieces_.push_back({pts + last, pts + s});
+      if (!Same(pts[last], pts[s])) pieces_.push_back(OutlinePiece::Line(pts[last], pts[s]));
     }
     FilePieces();
   }
@@ -167,7 +170,7 @@ class OutlineIndex {
       do {
         for (int k = 1; k < s->pointCount; ++k)
           if (s->types[k] & PATH_CLOSED) anyClosed_ = true;
-        pieces_.push_back({s->points, s->pointCount == 2 ? s->points + 1 : nullptr});
+        pieces_.push_back(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
         s = s->next;
       } while (s != con.first);
     }
@@ -298,14 +301,15 @@ class OutlineIndex {
 
   // A piece's extents; false when a coordinate is not finite.
   static bool Span(const OutlinePiece& q, PieceSpan* in) {
-    const WeldPoint* c = q.a;
-    const WeldPoint& end = q.b ? *q.b : c[3];
-    in->e0 = c[0].y;
+    const WeldPoint& start = q.a;
+    const WeldPoint& end = q.b;
+    in->e0 = start.y;
     in->e1 = end.y;
-    double lo = c[0].y < end.y ? c[0].y : end.y, hi = c[0].y < end.y ? end.y : c[0].y;
-    double left = c[0].x, right = c[0].x;
-    bool finite = std::isfinite(c[0].y) && std::isfinite(end.y) && std::isfinite(c[0].x) && std::isfinite(end.x);
-    if (!q.b) {
+    double lo = start.y < end.y ? start.y : end.y, hi = start.y < end.y ? end.y : start.y;
+    double left = start.x, right = start.x;
+    bool finite = std::isfinite(start.y) && std::isfinite(end.y) && std::isfinite(start.x) && std::isfinite(end.x);
+    if (q.c) {
+      const WeldPoint* c = q.c;
       for (int k = 1; k < 3; ++k) {
         if (c[k].y < lo) lo = c[k].y;
         if (c[k].y > hi) hi = c[k].y;
@@ -327,10 +331,10 @@ class OutlineIndex {
   }
 
   static void Walk(Ray* ray, const OutlinePiece& q) {
-    if (q.b)
-      ray->Line(*q.a, *q.b);
+    if (q.c)
+      ray->Curve(q.c);
     else
-      ray->Curve(q.a);
+      ray->Line(q.a, q.b);
   }
 
   int Band(double y) const {
