@@ -44,9 +44,9 @@
 namespace {
 int g_tolerance = kWeldToleranceFine;
 // Ring sizes whose product reaches this search through the grid (below it
-// the all-pairs walk is the quicker: the grid's arrays cost more than the
-// pairs they save).
-constexpr int64_t kGridPairs = 4096;
+// the all-pairs walk through runs and groups of runs is the quicker: on
+// random stars of 250 vertices by about a seventh).
+constexpr int64_t kGridPairs = 512 * 512;
 }  // namespace
 
 int WeldTolerance() { return g_tolerance; }
@@ -798,6 +798,9 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
   for (;;) {
     *work += (int64_t)q->polyCount * p->polyCount;
     if (*work > kWorkBound) return -1;
+    // A scan finds at most one crossing per pair of edges: past that count
+    // it finds no w-th (two lines: any scan after the first crossing's).
+    if (w > (q->polyCount - 1) * (p->polyCount - 1)) break;
     int found = 0;
     double T = 0, S = 0;
     WeldPoint x;
@@ -1256,26 +1259,66 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
 }  // namespace
 
 // The walk takes the inner ring in runs of kRunLength consecutive segments,
-// each with a box holding its segments' boxes: a run whose box misses q's
+// each with a box holding its segments' boxes, and the runs in groups of
+// kGroupRuns with a box holding theirs: a group or run whose box misses q's
 // holds no segment whose box meets q's, so it is passed over whole, which
 // is what the walk segment by segment would do with it (nothing).  The
 // halves that splits insert lie between the segment split and its old
-// successor, so they belong to that segment's run; the run's box is widened
-// by every box that changes (splits, flattening).  A segment's run is kept
-// in its searchId while the walk lasts.
+// successor, so they belong to that segment's run; the run's box and its
+// group's are widened by every box that changes (splits, flattening).  A
+// segment's run is kept in its searchId while the walk lasts.  Splits make
+// runs longer; once the ring has grown by half since the runs were cut,
+// they are cut again before the next q.
 namespace {
 constexpr int kRunLength = 8;
+constexpr int kGroupRuns = 8;
 struct RingRun {
   WeldSegment* start;
   double box[4];
 };
-void WidenRun(RingRun* runs, WeldSegment* from, WeldSegment* to) {
-  const int r = from->searchId;
-  for (WeldSegment* s = from; s != to; s = s->next) {
-    s->searchId = r;
-    Widen(runs[r].box, s->bounds);
+struct RingRuns {
+  std::vector<RingRun> runs, groups;
+  int segments = 0;  // the ring's length when they were cut
+  bool busy = false;
+
+  void Cut(WeldContour* ca) {
+    runs.clear();
+    groups.clear();
+    WeldSegment* s = ca->first;
+    int i = 0;
+    do {
+      if (i % kRunLength == 0) {
+        const int r = static_cast<int>(runs.size());
+        if (r % kGroupRuns == 0) groups.push_back({s, {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL}});
+        runs.push_back({s, {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL}});
+      }
+      s->searchId = static_cast<int>(runs.size()) - 1;
+      Widen(s);
+      ++i;
+      s = s->next;
+    } while (s != ca->first);
+    segments = i;
   }
-}
+  // Widens the box of s's run and its group by s's box.
+  void Widen(const WeldSegment* s) {
+    ::Widen(runs[static_cast<size_t>(s->searchId)].box, s->bounds);
+    ::Widen(groups[static_cast<size_t>(s->searchId / kGroupRuns)].box, s->bounds);
+  }
+  // Puts the segments from `from` up to `to` (from and the halves split
+  // off it) in from's run, their boxes in its box.
+  void Join(WeldSegment* from, WeldSegment* to) {
+    const int r = from->searchId;
+    int n = 0;
+    double* box = runs[static_cast<size_t>(r)].box;
+    for (WeldSegment* s = from; s != to; s = s->next, ++n) {
+      s->searchId = r;
+      ::Widen(box, s->bounds);
+    }
+    ::Widen(groups[static_cast<size_t>(r / kGroupRuns)].box, box);
+    segments += n - 1;
+  }
+};
+thread_local RingRuns tRingRuns;
 }  // namespace
 
 int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
@@ -1285,58 +1328,56 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   WeldSegment* q = cb->first;
   if (!q || !ca->first) return 0;
   auto none = [](bool, bool) {};
-  RingRun small[16];
-  std::vector<RingRun> big;
-  RingRun* runs = small;
-  int runCount = 0;
-  {
-    const int n = RingLength(ca);
-    const int need = (n + kRunLength - 1) / kRunLength;
-    if (need > static_cast<int>(std::size(small))) {
-      big.resize(static_cast<size_t>(need));
-      runs = big.data();
-    }
-    WeldSegment* s = ca->first;
-    int i = 0;
-    do {
-      if (i % kRunLength == 0) {
-        RingRun& r = runs[runCount++];
-        r.start = s;
-        r.box[0] = r.box[2] = HUGE_VAL;
-        r.box[1] = r.box[3] = -HUGE_VAL;
-      }
-      s->searchId = runCount - 1;
-      Widen(runs[runCount - 1].box, s->bounds);
-      ++i;
-      s = s->next;
-    } while (s != ca->first);
-  }
+  RingRuns spare;
+  RingRuns& rr = tRingRuns.busy ? spare : tRingRuns;
+  struct Busy {
+    RingRuns& r;
+    explicit Busy(RingRuns& x) : r(x) { r.busy = true; }
+    ~Busy() { r.busy = false; }
+  } busy(rr);
+  rr.Cut(ca);
+  int cutAt = rr.segments;
   do {
     if (BoxesMeet(q->bounds, ca->bounds)) {
       if (!Prepare(q)) return -1;
-      if (self) Widen(runs[q->searchId].box, q->bounds);
+      if (self) rr.Widen(q);
       if (BoxesMeet(q->bounds, ca->bounds)) {
         RtWaitCursorStep();
-        for (int r = 0; r < runCount; ++r) {
-          if (!BoxesMeet(runs[r].box, q->bounds)) continue;
-          WeldSegment* end = r + 1 < runCount ? runs[r + 1].start : ca->first;
-          // A run holds its start at least (and a single run is the whole
-          // ring, its end its start).
-          WeldSegment* p = runs[r].start;
-          do {
-            if (BoxesMeet(p->bounds, q->bounds)) {
-              if (!Prepare(p)) return -1;
-              Widen(runs[r].box, p->bounds);
-              if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
-                WeldSegment* pNext = p->next;
-                WeldSegment* qNext = q->next;
-                if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
-                WidenRun(runs, p, pNext);
-                if (self) WidenRun(runs, q, qNext);
+        if (rr.segments >= cutAt + cutAt / 2) {
+          rr.Cut(ca);
+          cutAt = rr.segments;
+        }
+        const int runCount = static_cast<int>(rr.runs.size());
+        const int groupCount = static_cast<int>(rr.groups.size());
+        for (int g = 0; g < groupCount; ++g) {
+          if (!BoxesMeet(rr.groups[static_cast<size_t>(g)].box, q->bounds)) continue;
+          const int runEnd = std::min(runCount, (g + 1) * kGroupRuns);
+          for (int r = g * kGroupRuns; r < runEnd; ++r) {
+            RingRun& run = rr.runs[static_cast<size_t>(r)];
+            if (!BoxesMeet(run.box, q->bounds)) continue;
+            WeldSegment* end = r + 1 < runCount ? rr.runs[static_cast<size_t>(r) + 1].start : ca->first;
+            // A run holds its start at least (and a single run is the
+            // whole ring, its end its start).
+            WeldSegment* p = run.start;
+            do {
+              if (BoxesMeet(p->bounds, q->bounds)) {
+                // A segment's box changes only when it is split (its run
+                // then takes the halves' boxes) or first flattened.
+                if (!(p->state & WSTATE_POLY)) {
+                  if (!Prepare(p)) return -1;
+                  rr.Widen(p);
+                }
+                if (BoxesMeet(p->bounds, q->bounds) && !WeldSegmentsCoincide(p, q)) {
+                  WeldSegment* pNext = p->next;
+                  WeldSegment* qNext = q->next;
+                  if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
+                  rr.Join(p, pNext);
+                  if (self) rr.Join(q, qNext);
+                }
               }
-            }
-            p = p->next;
-          } while (p != end);
+              p = p->next;
+            } while (p != end);
+          }
         }
       }
     }

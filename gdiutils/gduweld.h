@@ -141,6 +141,10 @@ int WeldPointInPath(const WeldPoint* points, const BYTE* types, int count, const
 // point i in *inside, or -1 where it returns 0 (the point on the outline).
 void WeldPointsInPath(const WeldPoint* points, const BYTE* types, int count, const WeldPoint* tests, int n,
                       int* results);
+// The same against the outline WeldEmitSet writes for the set whole (done
+// contours left out), read from the segments without writing it; the
+// classification's point test.
+void WeldPointsInSet(const WeldSet* set, const WeldPoint* tests, int n, int* results);
 int WeldSetsIdentical(const WeldSet* a, const WeldSet* b);
 // op 0 union, 1 intersection, 2 first minus second, 3 second minus first,
 // 5 all three pieces (bounds[0..3] then describe them).  ok is 1 when the

@@ -83,9 +83,13 @@ struct Ray {
 
 namespace {
 
-// A line from node a to node b, or (b -1) the curve of nodes a to a + 3.
+// A line from a to b (its points copied, so that the test reads them from
+// the index's own array), or the curve of c[0] to c[3] (a and b its ends).
 struct OutlinePiece {
-  int a, b;
+  WeldPoint a, b;
+  const WeldPoint* c;
+  static OutlinePiece Line(const WeldPoint& a, const WeldPoint& b) { return {a, b, nullptr}; }
+  static OutlinePiece Curve(const WeldPoint* c) { return {c[0], c[3], c}; }
 };
 // A crossing piece of a band and its least and greatest x.
 struct OutlineCrossing {
@@ -126,16 +130,7 @@ thread_local OutlineStore tOutlineStore;
 // walked whole.
 class OutlineIndex {
  public:
-  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count)
-      : pts_(pts),
-        store_(tOutlineStore.busy ? &own_ : &tOutlineStore),
-        pieces_(store_->pieces),
-        start_(store_->start),
-        cstart_(store_->cstart),
-        filed_(store_->filed),
-        crossing_(store_->crossing) {
-    store_->busy = true;
-    pieces_.clear();
+  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count) : OutlineIndex() {
     pieces_.reserve(static_cast<size_t>(count));
     // One walk over the nodes finds the pieces and whether any subpath is
     // closed (every node is looked at once).
@@ -150,74 +145,36 @@ class OutlineIndex {
         if (types[k] & PATH_CLOSED) anyClosed_ = true;
         if (PathIsControl(types[k])) continue;
         if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last)
-          pieces_.push_back({last, -1});
+          pieces_.push_back(OutlinePiece::Curve(pts + last));
         else
-          pieces_.push_back({last, k});
+          pieces_.push_back(OutlinePiece::Line(pts[last], pts[k]));
         last = k;
       }
-      if (!Same(pts[last], pts[s])) pieces_.push_back({last, s});
+      if (!Same(pts[last], pts[s])) pieces_.push_back(OutlinePiece::Line(pts[last], pts[s]));
     }
-    if (pieces_.empty()) return;
-    // Each piece's extents once: y from and to, x from and to, the ends' y.
-    std::vector<PieceSpan>& info = store_->info;
-    info.resize(pieces_.size());
-    bool first = true;
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      const OutlinePiece& q = pieces_[i];
-      PieceSpan& in = info[i];
-      if (!Extent(q, &in.lo, &in.hi) || !XFinite(q)) return;  // walked whole
-      if (first || in.lo < ylo_) ylo_ = in.lo;
-      if (first || in.hi > yhi_) yhi_ = in.hi;
-      first = false;
-      in.left = LeftEnd(q);
-      in.right = RightEnd(q);
-      Ends(q, &in.e0, &in.e1);
+    FilePieces();
+  }
+
+  // The outline of a set as WeldEmitSet writes it whole (done contours
+  // left out), taken from the segments themselves: a ring's segments meet
+  // end to start and its last ends at its first's start, so the written
+  // path's pieces are the segments, each line from its first point to its
+  // second, each curve its four points.  The caller sees to it that the
+  // set would fit the output (WeldSetNodes).
+  explicit OutlineIndex(const WeldSet* set) : OutlineIndex() {
+    for (int c = 0; c < set->count; ++c) {
+      const WeldContour& con = set->contours[c];
+      if ((con.flags & WCON_DONE) || !con.first) continue;
+      const WeldSegment* s = con.first;
+      if (s->types[0] & PATH_CLOSED) anyClosed_ = true;
+      do {
+        for (int k = 1; k < s->pointCount; ++k)
+          if (s->types[k] & PATH_CLOSED) anyClosed_ = true;
+        pieces_.push_back(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
+        s = s->next;
+      } while (s != con.first);
     }
-    bands_ = 1;
-    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
-    f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
-    // A piece crosses the bands strictly between those of its two ends
-    // (Band never falls as y grows, so a point of such a band lies strictly
-    // between the ends' heights): there it is filed as a crossing piece,
-    // elsewhere in its y extent as a plain one.
-    start_.assign(static_cast<size_t>(bands_) + 1, 0);
-    cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    int* starts = start_.data() + 1;
-    int* cstarts = cstart_.data() + 1;
-    for (PieceSpan& in : info) {
-      int* r = in.r;
-      r[0] = Band(in.lo);
-      r[1] = Band(in.hi);
-      r[2] = Band(in.e0 < in.e1 ? in.e0 : in.e1);
-      r[3] = Band(in.e0 < in.e1 ? in.e1 : in.e0);
-      for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) ++cstarts[b];
-        else ++starts[b];
-      }
-    }
-    for (int b = 0; b < bands_; ++b) {
-      start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
-      cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
-    }
-    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
-    crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
-    std::vector<int>& at = store_->at;
-    std::vector<int>& cat = store_->cat;
-    at.assign(start_.begin(), start_.end() - 1);
-    cat.assign(cstart_.begin(), cstart_.end() - 1);
-    OutlinePlain* filed = filed_.data();
-    OutlineCrossing* crossing = crossing_.data();
-    for (size_t i = 0; i < info.size(); ++i) {
-      const PieceSpan& in = info[i];
-      const int* r = in.r;
-      for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3])
-          crossing[cat[static_cast<size_t>(b)]++] = {in.left, in.right, static_cast<int>(i)};
-        else
-          filed[at[static_cast<size_t>(b)]++] = {in.right, in.lo, in.hi, static_cast<int>(i)};
-      }
-    }
-    banded_ = true;
+    FilePieces();
   }
 
   ~OutlineIndex() {
@@ -272,67 +229,112 @@ class OutlineIndex {
   }
 
  private:
-  // The y extent of a piece; false when a y is not finite.
-  bool Extent(const OutlinePiece& q, double* lo, double* hi) const {
-    const WeldPoint* c = pts_ + q.a;
-    double y0 = c[0].y, y1 = q.b < 0 ? c[3].y : pts_[q.b].y;
-    *lo = y0 < y1 ? y0 : y1;
-    *hi = y0 < y1 ? y1 : y0;
-    bool finite = std::isfinite(y0) && std::isfinite(y1);
-    if (q.b < 0) {
-      for (int k = 1; k < 3; ++k) {
-        if (c[k].y < *lo) *lo = c[k].y;
-        if (c[k].y > *hi) *hi = c[k].y;
-        finite = finite && std::isfinite(c[k].y);
+  OutlineIndex()
+      : store_(tOutlineStore.busy ? &own_ : &tOutlineStore),
+        pieces_(store_->pieces),
+        start_(store_->start),
+        cstart_(store_->cstart),
+        filed_(store_->filed),
+        crossing_(store_->crossing) {
+    store_->busy = true;
+    pieces_.clear();
+  }
+
+  // Each piece's extents once (y from and to, x from and to, the ends' y),
+  // then the pieces filed in bands.  A piece with a coordinate that is not
+  // finite leaves the outline unbanded: it is walked whole.
+  void FilePieces() {
+    if (pieces_.empty()) return;
+    std::vector<PieceSpan>& info = store_->info;
+    info.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      if (!Span(pieces_[i], &info[i])) return;
+      if (i == 0 || info[i].lo < ylo_) ylo_ = info[i].lo;
+      if (i == 0 || info[i].hi > yhi_) yhi_ = info[i].hi;
+    }
+    bands_ = 1;
+    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
+    f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
+    // A piece crosses the bands strictly between those of its two ends
+    // (Band never falls as y grows, so a point of such a band lies strictly
+    // between the ends' heights): there it is filed as a crossing piece,
+    // elsewhere in its y extent as a plain one.
+    start_.assign(static_cast<size_t>(bands_) + 1, 0);
+    cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
+    int* starts = start_.data() + 1;
+    int* cstarts = cstart_.data() + 1;
+    for (PieceSpan& in : info) {
+      int* r = in.r;
+      r[0] = Band(in.lo);
+      r[1] = Band(in.hi);
+      r[2] = Band(in.e0 < in.e1 ? in.e0 : in.e1);
+      r[3] = Band(in.e0 < in.e1 ? in.e1 : in.e0);
+      for (int b = r[0]; b <= r[1]; ++b) {
+        if (b > r[2] && b < r[3]) ++cstarts[b];
+        else ++starts[b];
       }
     }
+    for (int b = 0; b < bands_; ++b) {
+      start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
+      cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
+    }
+    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
+    crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
+    std::vector<int>& at = store_->at;
+    std::vector<int>& cat = store_->cat;
+    at.assign(start_.begin(), start_.end() - 1);
+    cat.assign(cstart_.begin(), cstart_.end() - 1);
+    OutlinePlain* filed = filed_.data();
+    OutlineCrossing* crossing = crossing_.data();
+    for (size_t i = 0; i < info.size(); ++i) {
+      const PieceSpan& in = info[i];
+      const int* r = in.r;
+      for (int b = r[0]; b <= r[1]; ++b) {
+        if (b > r[2] && b < r[3])
+          crossing[cat[static_cast<size_t>(b)]++] = {in.left, in.right, static_cast<int>(i)};
+        else
+          filed[at[static_cast<size_t>(b)]++] = {in.right, in.lo, in.hi, static_cast<int>(i)};
+      }
+    }
+    banded_ = true;
+  }
+
+  // A piece's extents; false when a coordinate is not finite.
+  static bool Span(const OutlinePiece& q, PieceSpan* in) {
+    const WeldPoint& start = q.a;
+    const WeldPoint& end = q.b;
+    in->e0 = start.y;
+    in->e1 = end.y;
+    double lo = start.y < end.y ? start.y : end.y, hi = start.y < end.y ? end.y : start.y;
+    double left = start.x, right = start.x;
+    bool finite = std::isfinite(start.y) && std::isfinite(end.y) && std::isfinite(start.x) && std::isfinite(end.x);
+    if (q.c) {
+      const WeldPoint* c = q.c;
+      for (int k = 1; k < 3; ++k) {
+        if (c[k].y < lo) lo = c[k].y;
+        if (c[k].y > hi) hi = c[k].y;
+        finite = finite && std::isfinite(c[k].y) && std::isfinite(c[k].x);
+      }
+      for (int k = 1; k < 4; ++k) {
+        if (c[k].x < left) left = c[k].x;
+        if (c[k].x > right) right = c[k].x;
+      }
+    } else {
+      if (end.x < left) left = end.x;
+      if (end.x > right) right = end.x;
+    }
+    in->lo = lo;
+    in->hi = hi;
+    in->left = left;
+    in->right = right;
     return finite;
   }
 
-  // The y of a piece's two ends.
-  void Ends(const OutlinePiece& q, double* e0, double* e1) const {
-    const WeldPoint* c = pts_ + q.a;
-    *e0 = c[0].y;
-    *e1 = q.b < 0 ? c[3].y : pts_[q.b].y;
-  }
-
-  // The least x of a piece's points.
-  double LeftEnd(const OutlinePiece& q) const {
-    const WeldPoint* c = pts_ + q.a;
-    double l = c[0].x;
-    if (q.b < 0) {
-      for (int k = 1; k < 4; ++k)
-        if (c[k].x < l) l = c[k].x;
-    } else if (pts_[q.b].x < l) {
-      l = pts_[q.b].x;
-    }
-    return l;
-  }
-
-  bool XFinite(const OutlinePiece& q) const {
-    const WeldPoint* c = pts_ + q.a;
-    if (q.b >= 0) return std::isfinite(c[0].x) && std::isfinite(pts_[q.b].x);
-    return std::isfinite(c[0].x) && std::isfinite(c[1].x) && std::isfinite(c[2].x) && std::isfinite(c[3].x);
-  }
-
-  // The greatest x of a piece's points.
-  double RightEnd(const OutlinePiece& q) const {
-    const WeldPoint* c = pts_ + q.a;
-    double r = c[0].x;
-    if (q.b < 0) {
-      for (int k = 1; k < 4; ++k)
-        if (c[k].x > r) r = c[k].x;
-    } else if (pts_[q.b].x > r) {
-      r = pts_[q.b].x;
-    }
-    return r;
-  }
-
-  void Walk(Ray* ray, const OutlinePiece& q) const {
-    if (q.b < 0)
-      ray->Curve(pts_ + q.a);
+  static void Walk(Ray* ray, const OutlinePiece& q) {
+    if (q.c)
+      ray->Curve(q.c);
     else
-      ray->Line(pts_[q.a], pts_[q.b]);
+      ray->Line(q.a, q.b);
   }
 
   int Band(double y) const {
@@ -342,7 +344,6 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
-  const WeldPoint* pts_;
   OutlineStore own_;
   OutlineStore* store_;
   std::vector<OutlinePiece>& pieces_;
@@ -401,6 +402,14 @@ void WeldPointsInPath(const WeldPoint* pts, const BYTE* types, int count, const 
   }
 }
 
+void WeldPointsInSet(const WeldSet* set, const WeldPoint* tests, int n, int* results) {
+  OutlineIndex outline(set);
+  for (int i = 0; i < n; ++i) {
+    int inside = 0;
+    results[i] = outline.Test(tests[i], &inside) ? inside : -1;
+  }
+}
+
 int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
   if (a->count != b->count || a->count < 1) return 0;
   double tol = WeldTolerance();
@@ -434,10 +443,9 @@ int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
 
 namespace {
 
-// A path buffer of the output's size.  Each thread keeps two for the next
-// operations (the classification's and the loops' union around it), so
-// that an operation neither asks the heap for them nor hands them back; a
-// third one at once takes its own.
+// A path buffer of the output's size.  Each thread keeps one for the next
+// loops' union, so that it neither asks the heap for it nor hands it back;
+// a second one at once takes its own.
 struct ScratchStore {
   WeldPoint* points = nullptr;
   BYTE* types = nullptr;
@@ -447,7 +455,7 @@ struct ScratchStore {
     std::free(types);
   }
 };
-thread_local ScratchStore tScratch[2];
+thread_local ScratchStore tScratch[1];
 
 struct Scratch {
   WeldPoint* points = nullptr;
@@ -492,10 +500,10 @@ void TestPoint(const WeldSegment* s, WeldPoint* p) {
 }
 
 int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
-  Scratch sc;
-  if (!sc.Alloc()) return 0;
-  if (!WeldEmitSet(sc.points, sc.types, &sc.count, other, 1)) return 0;
-  OutlineIndex outline(sc.points, sc.types, sc.count);
+  // The other set's outline, as it would be written whole into a buffer of
+  // the output's size (which fails when it does not fit).
+  if (WeldSetNodes(other) >= kWeldOutputNodes) return 0;
+  OutlineIndex outline(other);
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
     if (!c.first) continue;

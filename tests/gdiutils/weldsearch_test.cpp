@@ -369,6 +369,68 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
   }
 }
 
+// The classification's point test reads the other set's outline from its
+// segments; it must answer as the plain test on that set written whole,
+// after the search has split its rings (joints, split curves), for a set
+// with a done contour, an open one and one whose first segment is a curve.
+TEST(WeldSearchTest, PointTestOnASetGivesTheWrittenOutlinesAnswers) {
+  std::vector<SearchCase> cases = Cases();
+  OraclePath open;  // an open subpath becomes a ring there and back
+  open.Move(-400000, -400000);
+  open.Line(400000, 300000);
+  open.Curve(500000, 600000, 0, 700000, -300000, 200000);
+  open.Append(Circle(100000, 0, 500000));
+  cases.push_back({"open path across curves", Wobbly(3, 40, 0, 0, 300000, 900000), open});
+  OraclePath curveFirst;
+  curveFirst.Move(-500000, 0);
+  curveFirst.Curve(-500000, 800000, 500000, 800000, 500000, 0);
+  curveFirst.Line(0, -600000);
+  curveFirst.Close();
+  curveFirst.Append(Circle(0, 0, 300000));
+  cases.push_back({"curve first, two contours", StarPolygon(8, 90, 0, 0, 200000, 900000), curveFirst});
+  for (size_t ci = 0; ci < cases.size(); ++ci) {
+    const SearchCase& c = cases[ci];
+    Built x(c.a, false), y(c.b, true);
+    WeldSet* sa = c.a.count() ? &x.set : &y.set;
+    for (int i = 0; i < sa->count; ++i)
+      for (int j = 0; j < y.set.count; ++j)
+        if (c.a.count() || i == j) ASSERT_GE(WeldFindCrossings(&sa->contours[i], &y.set.contours[j]), 0) << c.name;
+    // Every third case leaves its set's first contour out as done.
+    if (ci % 3 == 2 && y.set.count > 1) y.set.contours[0].flags |= WCON_DONE;
+    std::vector<WeldPoint> out(kWeldOutputNodes);
+    std::vector<BYTE> types(kWeldOutputNodes);
+    int count = 0;
+    ASSERT_EQ(WeldEmitSet(out.data(), types.data(), &count, &y.set, 1), 1) << c.name;
+    // Lattice points across the box, the nodes, the middles of the pieces
+    // and points just beside them, and an x that is no number.
+    std::vector<WeldPoint> tests;
+    const double* b = y.set.contours[y.set.count - 1].bounds;
+    for (int k = 0; k <= 40; ++k)
+      for (int l = 0; l <= 40; ++l) tests.push_back({b[0] + (b[1] - b[0]) * k / 40, b[2] + (b[3] - b[2]) * l / 40});
+    for (int k = 0; k < count; ++k) {
+      tests.push_back(out[size_t(k)]);
+      if (k + 1 < count) {
+        const WeldPoint m = {(out[size_t(k)].x + out[size_t(k) + 1].x) / 2, (out[size_t(k)].y + out[size_t(k) + 1].y) / 2};
+        tests.push_back(m);
+        tests.push_back({m.x + 1, m.y});
+        tests.push_back({m.x - 1, m.y + 0.5});
+      }
+    }
+    tests.push_back({std::nan(""), (b[2] + b[3]) / 2});
+    std::vector<int> got(tests.size()), want(tests.size());
+    WeldPointsInSet(&y.set, tests.data(), int(tests.size()), got.data());
+    WeldPointsInPath(out.data(), types.data(), count, tests.data(), int(tests.size()), want.data());
+    int on = 0, in = 0;
+    for (size_t k = 0; k < tests.size(); ++k) {
+      ASSERT_EQ(got[k], want[k]) << c.name << " point " << tests[k].x << "," << tests[k].y;
+      on += want[k] < 0;
+      in += want[k] > 0;
+    }
+    EXPECT_GT(on, 0) << c.name;
+    EXPECT_GT(in, 0) << c.name;
+  }
+}
+
 // Whole operations on seeded inputs, every output node and type hashed:
 // the figures are those of the weld before its crossing search, point
 // test, links and trace starts were reworked for speed, so any change in
