@@ -592,7 +592,7 @@ int GduFindRayCrossings(const PathPoint* centre, LONG angle, const PathPoint* po
   for (int i = 0; i < count; ++i) turned[i] = points[i];
   XfMatrix m;
   XfSetIdentity(&m);
-  XfTranslate(&m, -centre->x, -centre->y);
+  XfTranslateD(&m, -double(centre->x), -double(centre->y));  // a centre at the LONG limit has no LONG negative
   XfRotate(&m, -angle);
   XfTransformPoints(turned, &m, count);
   auto add = [&](LONG at, double t, int seg, bool usable, bool back) {

@@ -489,7 +489,7 @@ int32_t UdxClipFilter::DrawBitmap(const UdxStyle* style, ImageObject* image, int
     XfSetIdentity(&m);
     XfTranslate(&m, dx, dy);
     XfConcat(&m, xf);
-    XfTranslate(&m, -dx, -dy);
+    XfTranslateD(&m, -double(dx), -double(dy));
     return next_->DrawBitmap(style, image, kind, imageRect, &m, &reduced, render, extra);
   }
   if (combined_.kind == UDX_CLIP_PATH && next_->QueryCapability(UDX_CAP_BITMAP_PATH_CLIP, nullptr))

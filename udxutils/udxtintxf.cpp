@@ -189,7 +189,7 @@ int32_t UdxTransformFilter::DrawBitmap(const UdxStyle* style, ImageObject* image
   const LONG ox = v->left, oy = v->bottom;
   XfMatrix inner;
   XfSetIdentity(&inner);
-  XfTranslate(&inner, -ox, -oy);
+  XfTranslateD(&inner, -double(ox), -double(oy));
   if (transform) XfConcat(&inner, transform);
   XfTranslate(&inner, ox, oy);
   XfConcat(&inner, &transform_);
@@ -197,7 +197,7 @@ int32_t UdxTransformFilter::DrawBitmap(const UdxStyle* style, ImageObject* image
   XfSetIdentity(&outer);
   XfTranslate(&outer, ox, oy);
   XfConcat(&outer, &inner);
-  XfTranslate(&outer, -ox, -oy);
+  XfTranslateD(&outer, -double(ox), -double(oy));
   return next_->DrawBitmap(style ? &copy : nullptr, image, kind, imageRect, &outer, crop, render, extra);
 }
 
