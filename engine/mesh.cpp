@@ -10,27 +10,24 @@ namespace {
 
 Mesh* gSharedMeshes[kEngSharedMeshSlots] = {};
 
-// A zero-filled pointer block of count records of `size` bytes, or null; a
-// zero count needs no block and is a success.
-bool NewArray(uint32_t count, uint32_t size, void** out) {
-  *out = nullptr;
-  if (count == 0) return true;
-  Ptr p = nullptr;
-  if (NewPtrClear((int32_t)(count * size), &p) != noErr || !p) return false;
-  *out = p;
-  return true;
-}
-
 void FreeBlock(void* p) {
   if (p) DisposePtr((Ptr)p);
 }
 
+// True when p lies inside the mesh's own block (an array EngNewMesh made).
+bool InMeshBlock(const Mesh* m, const void* p) {
+  int32_t size = 0;
+  if (GetPtrSize((Ptr)m, &size) != noErr) return false;
+  const uintptr_t at = (uintptr_t)p, from = (uintptr_t)m;
+  return at >= from && at < from + (uintptr_t)size;
+}
+
 void FreeArraysAndMesh(Mesh* m) {
-  FreeBlock(m->positions);
-  FreeBlock(m->normals);
-  FreeBlock(m->vertexFlags);
-  FreeBlock(m->edges);
-  FreeBlock(m->faces);
+  EngFreeMeshArray(m, m->positions);
+  EngFreeMeshArray(m, m->normals);
+  EngFreeMeshArray(m, m->vertexFlags);
+  EngFreeMeshArray(m, m->edges);
+  EngFreeMeshArray(m, m->faces);
   DisposePtr((Ptr)m);
 }
 
@@ -171,28 +168,36 @@ uint8_t WalkFan(const Mesh* m, uint16_t v, uint16_t first, uint16_t s, Vec3* nor
 }  // namespace
 
 Mesh* EngNewMesh(uint16_t vertexCount, uint16_t edgeCount, uint16_t faceCount) {
+  // The faces hold pointers and come first, right behind the record; the
+  // arrays after them need smaller alignments, in falling order.
+  const size_t faces = sizeof(Mesh);
+  const size_t positions = faces + (size_t)faceCount * sizeof(MeshFace);
+  const size_t normals = positions + (size_t)vertexCount * sizeof(Vec3);
+  const size_t edges = normals + (size_t)vertexCount * sizeof(Vec3);
+  const size_t flags = edges + (size_t)edgeCount * sizeof(MeshEdge);
+  const size_t total = flags + vertexCount;
+  static_assert(sizeof(Mesh) % alignof(MeshFace) == 0 && sizeof(MeshFace) % alignof(Vec3) == 0 &&
+                    sizeof(Vec3) % alignof(MeshEdge) == 0,
+                "every array keeps its alignment");
   Ptr block = nullptr;
-  if (NewPtrClear((int32_t)sizeof(Mesh), &block) != noErr || !block) return nullptr;
+  if (NewPtrClear((int32_t)total, &block) != noErr || !block) return nullptr;
   Mesh* m = (Mesh*)block;
   m->vertexCount = vertexCount;
   m->edgeCount = edgeCount;
   m->faceCount = faceCount;
-  void *pos, *nrm, *flg, *edg, *fac;
-  bool ok = NewArray(vertexCount, sizeof(Vec3), &pos);
-  m->positions = (Vec3*)pos;
-  ok = ok && NewArray(vertexCount, sizeof(Vec3), &nrm);
-  m->normals = ok ? (Vec3*)nrm : nullptr;
-  ok = ok && NewArray(vertexCount, 1, &flg);
-  m->vertexFlags = ok ? (uint8_t*)flg : nullptr;
-  ok = ok && NewArray(edgeCount, sizeof(MeshEdge), &edg);
-  m->edges = ok ? (MeshEdge*)edg : nullptr;
-  ok = ok && NewArray(faceCount, sizeof(MeshFace), &fac);
-  m->faces = ok ? (MeshFace*)fac : nullptr;
-  if (!ok) {
-    FreeArraysAndMesh(m);
-    return nullptr;
+  if (vertexCount) {
+    m->positions = (Vec3*)(block + positions);
+    m->normals = (Vec3*)(block + normals);
+    m->vertexFlags = (uint8_t*)(block + flags);
   }
+  if (edgeCount) m->edges = (MeshEdge*)(block + edges);
+  if (faceCount) m->faces = (MeshFace*)(block + faces);
   return m;
+}
+
+void EngFreeMeshArray(const Mesh* m, void* array) {
+  if (!m || !array || InMeshBlock(m, array)) return;
+  DisposePtr((Ptr)array);
 }
 
 void EngDisposeMesh(Mesh** pm) {

@@ -529,12 +529,6 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
       o->objectMesh = o->displayMesh = m;
       EngMeshFaceNormals(m);
       EngMeshSmoothFlags(m);
-      Box3 box;
-      EngMeshBounds(m, &box);
-      if (!EngRefillBoxMesh(o->boxMesh, box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax)) {
-        EngDisposeMesh(&o->boxMesh);
-        o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
-      }
     }
   } else if (EngIsOutlineType(type)) {
     Outline ol = ScnOutlineAt(refs.attachment);
@@ -550,6 +544,15 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
   }
   int32_t r = EngReinitObject(o);
   if (!Ok(r)) return (r & ~0xFFFF) ? r : kEngOutOfMemory;
+  if (type == kObjMesh && o->objectMesh && !o->boxMesh) {
+    // The mesh type's build (part of the re-set-up) gives the object the
+    // box mesh of its mesh's bounds; a set-up that builds none leaves it to
+    // be made here.  Making it before the re-set-up as well would make
+    // every box twice.
+    Box3 box;
+    EngMeshBounds(o->objectMesh, &box);
+    o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
+  }
   if (type == kObjLight) {
     if (light && !EngNewLightSurface(light)) return kEngOutOfMemory;
     if (light && gItemLink) light->editorSwitch = 0;

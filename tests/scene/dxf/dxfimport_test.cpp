@@ -18,6 +18,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/profile.h"
 #include "platform/resource/libloader.h"
+#include "render/prim.h"
 #include "scene/dxfbuild.h"
 #include "scene/dxfgeom.h"
 #include "scene/dxfhooks.h"
@@ -341,6 +342,35 @@ TEST_F(DxfImport, OneFaceGivesObject01FittedIntoSixUnits) {
   EXPECT_NEAR((box.xMax - box.xMin) * o->transform.scale.x, 6.0f, 1e-4f);
   EXPECT_NE(o->keys, nullptr);
   EXPECT_TRUE(gMessages.empty());
+}
+
+// Every mesh object of an import holds the box mesh of its mesh's bounds,
+// exactly as a box built for those bounds, whether the mesh type's set-up
+// (the renderer's, installed at start-up) builds it or the import does.
+TEST_F(DxfImport, EveryMeshObjectHasTheBoxOfItsMesh) {
+  DxfText body;
+  body.Face("A", {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0});
+  body.Face("A", {5, 5, 1}, {6, 5, 1}, {5, 7, 3}, {5, 7, 3});
+  body.Face("B", {-4, 0, 0}, {-3, 0, 0}, {-4, 1, 0}, {-4, 1, 0});
+  for (bool typeHooks : {false, true}) {
+    SCOPED_TRACE(typeHooks ? "type set-up installed" : "no type set-up");
+    if (typeHooks) RndInstallTypeHooks();
+    ASSERT_EQ(Import(Entities(body)), 1);
+    SceneObject* top = Result();
+    int meshes = 0;
+    std::function<void(SceneObject*)> walk = [&](SceneObject* first) {
+      for (SceneObject* c = first; c; c = c->next) {
+        if (c->type == kObjMesh) {
+          ++meshes;
+          EXPECT_EQ(scenefx::BoxMeshDiffers(c), "");
+        }
+        walk(c->firstChild);
+      }
+    };
+    walk(top);
+    EXPECT_EQ(meshes, 3);
+    EngDeleteScene();
+  }
 }
 
 // A cube of six 3DFACEs far from the origin, imported with the default

@@ -15,6 +15,7 @@
 #include "mac/files.h"
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
+#include "render/prim.h"
 #include "render/surfeval.h"
 #include "render/surfevalchan.h"
 #include "render/view.h"
@@ -27,6 +28,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
+#include "tests/engine/scene_fixtures.h"
 #include "tests/scene/stream/fixture.h"
 
 using namespace streamtest;
@@ -157,6 +159,34 @@ TEST_F(StreamTest, ReadSceneComesBackLinked) {
   ASSERT_NE((*c)->next, nullptr);
   EXPECT_EQ((*(*c)->next)->prev, c);
   EXPECT_EQ((*c)->projection, RndGetMapProjection((*c)->projectionKind));
+}
+
+// Mesh objects come back with the box mesh of their mesh's bounds, exactly
+// as a box built for those bounds, whether the mesh type's set-up (the
+// renderer's, installed at start-up) builds it or the link does.
+TEST_F(StreamTest, ReadMeshObjectsHaveTheBoxOfTheirMesh) {
+  struct KeepHooks {
+    EngSceneHooks saved = gEngSceneHooks;
+    ~KeepHooks() { gEngSceneHooks = saved; }
+  } keep;
+  SceneDocRecord faces;
+  BuildFaceChain(&faces, 5);
+  std::string bytes = Write(&faces);
+  FreeDoc(&faces);
+  for (bool typeHooks : {false, true}) {
+    SCOPED_TRACE(typeHooks ? "type set-up installed" : "no type set-up");
+    if (typeHooks) RndInstallTypeHooks();
+    FreeDoc(&read_);
+    ClearDoc(&read_);
+    ASSERT_EQ(ReadAndLink(bytes, dir_.file("in.scn"), &read_), 0);
+    ASSERT_NE(read_.sceneRoot, nullptr);
+    int meshes = 0;
+    for (SceneObject* o = read_.sceneRoot->firstChild; o; o = o->next, ++meshes) {
+      ASSERT_EQ(o->type, kObjMesh);
+      EXPECT_EQ(scenefx::BoxMeshDiffers(o), "");
+    }
+    EXPECT_EQ(meshes, 5);
+  }
 }
 
 TEST_F(StreamTest, SizeTableCountsAndTimeLineEntryNumbers) {
