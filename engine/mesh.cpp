@@ -94,36 +94,47 @@ void AddNewell(Vec3* sum, const Vec3& p, const Vec3& q) {
   sum->z += (p.y + q.y) * (p.x - q.x);
 }
 
-// Normal and centre of one face.  Each loop is summed as a closed polygon,
-// holes included, so that a face with holes keeps the normal of its plane
-// wherever it lies (a walk that ran on from one loop into the next would
-// add a bridging step and leave the hole open, tilting the normal of a cap
-// away from the origin).
+// Normal and centre sums of a face fed its vertices in walking order: each
+// loop is summed as a closed polygon, holes included, so that a face with
+// holes keeps the normal of its plane wherever it lies (a walk that ran on
+// from one loop into the next would add a bridging step and leave the hole
+// open, tilting the normal of a cap away from the origin).
+class FaceSums {
+ public:
+  FaceSums(const Vec3* pos, uint16_t first) : pos_(pos), first_(first), prev_(first), centre_(pos[first]) {}
+  void Next(uint16_t v, bool loopStart) {
+    if (loopStart) {
+      AddNewell(&sum_, pos_[prev_], pos_[first_]);
+      first_ = v;
+    } else {
+      AddNewell(&sum_, pos_[prev_], pos_[v]);
+    }
+    centre_.x += pos_[v].x;
+    centre_.y += pos_[v].y;
+    centre_.z += pos_[v].z;
+    prev_ = v;
+  }
+  void Finish(MeshFace* f) {
+    AddNewell(&sum_, pos_[prev_], pos_[first_]);
+    Vec3Normalize(&sum_);
+    f->normal = sum_;
+    f->centre = {centre_.x / f->edgeCount, centre_.y / f->edgeCount, centre_.z / f->edgeCount};
+    f->planeDistance = sum_.x * f->centre.x + sum_.y * f->centre.y + sum_.z * f->centre.z;
+  }
+
+ private:
+  const Vec3* pos_;
+  uint16_t first_, prev_;
+  Vec3 sum_ = {0, 0, 0};
+  Vec3 centre_;
+};
+
 void FaceNormal(const Mesh* m, MeshFace* f) {
   FaceWalk w(m, f);
   if (w.empty()) return;
-  const Vec3* pos = m->positions;
-  Vec3 sum = {0, 0, 0}, centre = {0, 0, 0};
-  uint16_t first = w.vertex(), prev = first;
-  centre = pos[first];
-  while (w.Next()) {
-    uint16_t v = w.vertex();
-    if (w.loopStart()) {
-      AddNewell(&sum, pos[prev], pos[first]);
-      first = v;
-    } else {
-      AddNewell(&sum, pos[prev], pos[v]);
-    }
-    centre.x += pos[v].x;
-    centre.y += pos[v].y;
-    centre.z += pos[v].z;
-    prev = v;
-  }
-  AddNewell(&sum, pos[prev], pos[first]);
-  Vec3Normalize(&sum);
-  f->normal = sum;
-  f->centre = {centre.x / f->edgeCount, centre.y / f->edgeCount, centre.z / f->edgeCount};
-  f->planeDistance = sum.x * f->centre.x + sum.y * f->centre.y + sum.z * f->centre.z;
+  FaceSums sums(m->positions, w.vertex());
+  while (w.Next()) sums.Next(w.vertex(), w.loopStart());
+  sums.Finish(f);
 }
 
 // Goes round vertex v from face `first`, crossing slot s first, and sums
@@ -301,6 +312,13 @@ void EngMeshFaceNormals(Mesh* m) {
   if ((m->faceCount && !m->faces) || (m->edgeCount && !m->edges)) return;
   if (m->vertexCount && !m->positions) return;
   for (uint32_t i = 0; i < m->faceCount; ++i) FaceNormal(m, &m->faces[i]);
+}
+
+void EngLoopFaceNormal(const Mesh* m, MeshFace* f, const uint16_t* vertices) {
+  if (f->edgeCount == 0) return;
+  FaceSums sums(m->positions, vertices[0]);
+  for (uint16_t i = 1; i < f->edgeCount; ++i) sums.Next(vertices[i], false);
+  sums.Finish(f);
 }
 
 void EngMeshSmoothFlags(Mesh* m) {

@@ -142,6 +142,10 @@ EngStatus EngMeshCheck(const Mesh* mesh);
 // the walking direction: a loop running counter-clockwise seen from outside
 // gives an outward normal.
 void EngMeshFaceNormals(Mesh* mesh);
+// The same centre, normal and planeDistance for one face of a single loop
+// whose vertices in walking order (as EngFaceVerticesInto lists them) are
+// known already, without walking its edges.
+void EngLoopFaceNormal(const Mesh* mesh, MeshFace* face, const uint16_t* vertices);
 // Classifies every vertex as smooth or hard and fills the averaged normals
 // of the smooth ones.  Needs the face normals.
 void EngMeshSmoothFlags(Mesh* mesh);
