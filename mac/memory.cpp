@@ -198,12 +198,21 @@ struct PoolIndex {
     return m;
   }
 
+  // A node's maximum is looked at again only when the key that held it went
+  // down: a raised key raises it at once, and a lowered key that did not
+  // hold it leaves it.
   void Set(size_t slot, int32_t value) {
+    int32_t old = levels[0][slot];
     levels[0][slot] = value;
     for (size_t l = 1, i = slot / kFan; l < levels.size(); ++l, i /= kFan) {
-      const int32_t m = MaxOfNode(&levels[l - 1][i * kFan]);
-      if (levels[l][i] == m) break;
-      levels[l][i] = m;
+      int32_t& up = levels[l][i];
+      int32_t m;
+      if (value >= up) m = value;
+      else if (old < up) break;
+      else m = MaxOfNode(&levels[l - 1][i * kFan]);
+      if (up == m) break;
+      old = up;
+      up = value = m;
     }
   }
 
@@ -278,10 +287,11 @@ struct PoolIndex {
 
   // The first slot from `from` on whose count is at least `need`; -1 when none.
   // Climbs while the rest of the node holds no such key, then goes down to
-  // the first such leaf below the node found.
+  // the first such leaf below the entry found.
   int64_t FindFrom(size_t from, int32_t need) const {
     if (from >= slots.size()) return -1;
-    size_t l = 0, i = from;
+    // From the first slot on, the root node is where the descent starts.
+    size_t l = from == 0 ? levels.size() - 1 : 0, i = from;
     for (;;) {
       const std::vector<int32_t>& v = levels[l];
       const size_t end = (i / kFan + 1) * kFan;
