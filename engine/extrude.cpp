@@ -184,8 +184,8 @@ int EngSplitNonPlanarQuads(Mesh* m) {
   }
   if (m->edgeCount) std::memcpy(edges, m->edges, m->edgeCount * sizeof(MeshEdge));
   if (m->faceCount) std::memcpy(faces, m->faces, m->faceCount * sizeof(MeshFace));
-  if (m->edges) DisposePtr((Ptr)m->edges);
-  if (m->faces) DisposePtr((Ptr)m->faces);
+  EngFreeMeshArray(m, m->edges);
+  EngFreeMeshArray(m, m->faces);
   const uint16_t oldFaces = m->faceCount;
   uint16_t nextEdge = m->edgeCount, nextFace = m->faceCount;
   m->edges = (MeshEdge*)edges;

@@ -440,7 +440,13 @@ static void MoveKey(AnimKey k, float t, KeyChangeRecord* rec) {
 int32_t EngSetKeyAtCurrentTime(SceneObject* o, int32_t channels) {
   if (!o) return 0;
   const float t = gCurrentTime;
-  AnimKey k = EngNewKey();
+  // A key already at the time takes the new values (or stays as it is), so
+  // the new values are gathered in a scratch record then: only a key that
+  // is inserted needs blocks of its own.
+  AnimKey e = EngFindKeyAtTime(o->keys, t);
+  AnimKeyRecord scratch{};
+  AnimKeyRecord* scratchRecord = &scratch;
+  AnimKey k = e ? &scratchRecord : EngNewKey();
   if (!k) return 1;
   {
     AnimKeyRecord* r = *k;
@@ -459,15 +465,14 @@ int32_t EngSetKeyAtCurrentTime(SceneObject* o, int32_t channels) {
 
   // The mode of this edit; a replacement inserts directly.
   int32_t mode = gKeySettingMode;
-  AnimKey e = EngFindKeyAtTime(o->keys, t);
   if (e) {
     if (mode == kKeySetSpool) {
-      EngDisposeKey(k);
+      ReleaseTypeData(&scratch);
       return 0;
     }
     gReplacedKey = 1;
     if (EngKeysEqual(o->type, k, e)) {
-      EngDisposeKey(k);
+      ReleaseTypeData(&scratch);
       return 0;
     }
     EngUnlinkKey(o, e);
@@ -489,10 +494,8 @@ int32_t EngSetKeyAtCurrentTime(SceneObject* o, int32_t channels) {
       er->typeData.linkCount = links;
       kr->typeData.outline = nullptr;  // now E's
       kr->typeData.text = nullptr;
-    } else {
-      ReleaseTypeData(kr);
     }
-    EngDisposeKey(k);
+    ReleaseTypeData(kr);
     k = e;
     mode = kKeySetReplacing;
   }

@@ -10,27 +10,24 @@ namespace {
 
 Mesh* gSharedMeshes[kEngSharedMeshSlots] = {};
 
-// A zero-filled pointer block of count records of `size` bytes, or null; a
-// zero count needs no block and is a success.
-bool NewArray(uint32_t count, uint32_t size, void** out) {
-  *out = nullptr;
-  if (count == 0) return true;
-  Ptr p = nullptr;
-  if (NewPtrClear((int32_t)(count * size), &p) != noErr || !p) return false;
-  *out = p;
-  return true;
-}
-
 void FreeBlock(void* p) {
   if (p) DisposePtr((Ptr)p);
 }
 
+// True when p lies inside the mesh's own block (an array EngNewMesh made).
+bool InMeshBlock(const Mesh* m, const void* p) {
+  int32_t size = 0;
+  if (GetPtrSize((Ptr)m, &size) != noErr) return false;
+  const uintptr_t at = (uintptr_t)p, from = (uintptr_t)m;
+  return at >= from && at < from + (uintptr_t)size;
+}
+
 void FreeArraysAndMesh(Mesh* m) {
-  FreeBlock(m->positions);
-  FreeBlock(m->normals);
-  FreeBlock(m->vertexFlags);
-  FreeBlock(m->edges);
-  FreeBlock(m->faces);
+  EngFreeMeshArray(m, m->positions);
+  EngFreeMeshArray(m, m->normals);
+  EngFreeMeshArray(m, m->vertexFlags);
+  EngFreeMeshArray(m, m->edges);
+  EngFreeMeshArray(m, m->faces);
   DisposePtr((Ptr)m);
 }
 
@@ -97,36 +94,47 @@ void AddNewell(Vec3* sum, const Vec3& p, const Vec3& q) {
   sum->z += (p.y + q.y) * (p.x - q.x);
 }
 
-// Normal and centre of one face.  Each loop is summed as a closed polygon,
-// holes included, so that a face with holes keeps the normal of its plane
-// wherever it lies (a walk that ran on from one loop into the next would
-// add a bridging step and leave the hole open, tilting the normal of a cap
-// away from the origin).
+// Normal and centre sums of a face fed its vertices in walking order: each
+// loop is summed as a closed polygon, holes included, so that a face with
+// holes keeps the normal of its plane wherever it lies (a walk that ran on
+// from one loop into the next would add a bridging step and leave the hole
+// open, tilting the normal of a cap away from the origin).
+class FaceSums {
+ public:
+  FaceSums(const Vec3* pos, uint16_t first) : pos_(pos), first_(first), prev_(first), centre_(pos[first]) {}
+  void Next(uint16_t v, bool loopStart) {
+    if (loopStart) {
+      AddNewell(&sum_, pos_[prev_], pos_[first_]);
+      first_ = v;
+    } else {
+      AddNewell(&sum_, pos_[prev_], pos_[v]);
+    }
+    centre_.x += pos_[v].x;
+    centre_.y += pos_[v].y;
+    centre_.z += pos_[v].z;
+    prev_ = v;
+  }
+  void Finish(MeshFace* f) {
+    AddNewell(&sum_, pos_[prev_], pos_[first_]);
+    Vec3Normalize(&sum_);
+    f->normal = sum_;
+    f->centre = {centre_.x / f->edgeCount, centre_.y / f->edgeCount, centre_.z / f->edgeCount};
+    f->planeDistance = sum_.x * f->centre.x + sum_.y * f->centre.y + sum_.z * f->centre.z;
+  }
+
+ private:
+  const Vec3* pos_;
+  uint16_t first_, prev_;
+  Vec3 sum_ = {0, 0, 0};
+  Vec3 centre_;
+};
+
 void FaceNormal(const Mesh* m, MeshFace* f) {
   FaceWalk w(m, f);
   if (w.empty()) return;
-  const Vec3* pos = m->positions;
-  Vec3 sum = {0, 0, 0}, centre = {0, 0, 0};
-  uint16_t first = w.vertex(), prev = first;
-  centre = pos[first];
-  while (w.Next()) {
-    uint16_t v = w.vertex();
-    if (w.loopStart()) {
-      AddNewell(&sum, pos[prev], pos[first]);
-      first = v;
-    } else {
-      AddNewell(&sum, pos[prev], pos[v]);
-    }
-    centre.x += pos[v].x;
-    centre.y += pos[v].y;
-    centre.z += pos[v].z;
-    prev = v;
-  }
-  AddNewell(&sum, pos[prev], pos[first]);
-  Vec3Normalize(&sum);
-  f->normal = sum;
-  f->centre = {centre.x / f->edgeCount, centre.y / f->edgeCount, centre.z / f->edgeCount};
-  f->planeDistance = sum.x * f->centre.x + sum.y * f->centre.y + sum.z * f->centre.z;
+  FaceSums sums(m->positions, w.vertex());
+  while (w.Next()) sums.Next(w.vertex(), w.loopStart());
+  sums.Finish(f);
 }
 
 // Goes round vertex v from face `first`, crossing slot s first, and sums
@@ -171,28 +179,36 @@ uint8_t WalkFan(const Mesh* m, uint16_t v, uint16_t first, uint16_t s, Vec3* nor
 }  // namespace
 
 Mesh* EngNewMesh(uint16_t vertexCount, uint16_t edgeCount, uint16_t faceCount) {
+  // The faces hold pointers and come first, right behind the record; the
+  // arrays after them need smaller alignments, in falling order.
+  const size_t faces = sizeof(Mesh);
+  const size_t positions = faces + (size_t)faceCount * sizeof(MeshFace);
+  const size_t normals = positions + (size_t)vertexCount * sizeof(Vec3);
+  const size_t edges = normals + (size_t)vertexCount * sizeof(Vec3);
+  const size_t flags = edges + (size_t)edgeCount * sizeof(MeshEdge);
+  const size_t total = flags + vertexCount;
+  static_assert(sizeof(Mesh) % alignof(MeshFace) == 0 && sizeof(MeshFace) % alignof(Vec3) == 0 &&
+                    sizeof(Vec3) % alignof(MeshEdge) == 0,
+                "every array keeps its alignment");
   Ptr block = nullptr;
-  if (NewPtrClear((int32_t)sizeof(Mesh), &block) != noErr || !block) return nullptr;
+  if (NewPtrClear((int32_t)total, &block) != noErr || !block) return nullptr;
   Mesh* m = (Mesh*)block;
   m->vertexCount = vertexCount;
   m->edgeCount = edgeCount;
   m->faceCount = faceCount;
-  void *pos, *nrm, *flg, *edg, *fac;
-  bool ok = NewArray(vertexCount, sizeof(Vec3), &pos);
-  m->positions = (Vec3*)pos;
-  ok = ok && NewArray(vertexCount, sizeof(Vec3), &nrm);
-  m->normals = ok ? (Vec3*)nrm : nullptr;
-  ok = ok && NewArray(vertexCount, 1, &flg);
-  m->vertexFlags = ok ? (uint8_t*)flg : nullptr;
-  ok = ok && NewArray(edgeCount, sizeof(MeshEdge), &edg);
-  m->edges = ok ? (MeshEdge*)edg : nullptr;
-  ok = ok && NewArray(faceCount, sizeof(MeshFace), &fac);
-  m->faces = ok ? (MeshFace*)fac : nullptr;
-  if (!ok) {
-    FreeArraysAndMesh(m);
-    return nullptr;
+  if (vertexCount) {
+    m->positions = (Vec3*)(block + positions);
+    m->normals = (Vec3*)(block + normals);
+    m->vertexFlags = (uint8_t*)(block + flags);
   }
+  if (edgeCount) m->edges = (MeshEdge*)(block + edges);
+  if (faceCount) m->faces = (MeshFace*)(block + faces);
   return m;
+}
+
+void EngFreeMeshArray(const Mesh* m, void* array) {
+  if (!m || !array || InMeshBlock(m, array)) return;
+  DisposePtr((Ptr)array);
 }
 
 void EngDisposeMesh(Mesh** pm) {
@@ -296,6 +312,13 @@ void EngMeshFaceNormals(Mesh* m) {
   if ((m->faceCount && !m->faces) || (m->edgeCount && !m->edges)) return;
   if (m->vertexCount && !m->positions) return;
   for (uint32_t i = 0; i < m->faceCount; ++i) FaceNormal(m, &m->faces[i]);
+}
+
+void EngLoopFaceNormal(const Mesh* m, MeshFace* f, const uint16_t* vertices) {
+  if (f->edgeCount == 0) return;
+  FaceSums sums(m->positions, vertices[0]);
+  for (uint16_t i = 1; i < f->edgeCount; ++i) sums.Next(vertices[i], false);
+  sums.Finish(f);
 }
 
 void EngMeshSmoothFlags(Mesh* m) {

@@ -45,31 +45,36 @@ union MeshShortList {
   uint16_t* array;
 };
 
+// The lists come first and the two words after them, so that the record
+// has no padding (48 bytes).
 struct MeshFace {
-  int16_t flags;
-  uint16_t edgeCount;  // also the number of vertices
   MeshShortList edgeList;    // edge indices in walking order
   MeshShortList neighbours;  // face across each edge slot, or kNoFace
+  int16_t flags;
+  uint16_t edgeCount;  // also the number of vertices
   Vec3 centre;
   Vec3 normal;  // unit length
   float planeDistance;  // normal . centre
 };
 
+// The words come first and the pointers after them (64 bytes, no padding).
+// EngNewMesh puts the arrays in the record's own block, right behind it.
 struct Mesh {
   int16_t twoSided;       // back faces are drawn and rendered
   int16_t keepFirstFace;  // the wireframe drawer draws face 0 whichever way it faces
   int16_t startCap;
   int16_t endCap;
   uint16_t vertexCount;
+  uint16_t edgeCount;
+  uint16_t faceCount;
   Vec3* positions;
   Vec3* normals;         // averaged vertex normals, valid for smooth vertices
   uint8_t* vertexFlags;  // kVertexUnclassified, kVertexSmooth or kVertexHard
-  uint16_t edgeCount;
   MeshEdge* edges;
-  uint16_t faceCount;
   MeshFace* faces;
   MeshTree* searchTree;  // made on demand by the ray tracer
 };
+static_assert(sizeof(MeshFace) == 48 && sizeof(Mesh) == 64, "mesh records are packed");
 
 inline uint16_t* EngFaceEdges(MeshFace* f) {
   return f->edgeCount > 4 ? f->edgeList.array : f->edgeList.local;
@@ -94,8 +99,16 @@ extern EngMeshHooks gEngMeshHooks;
 
 // A new mesh with every array allocated and zero-filled (no array for a
 // zero count), the flag words 0 and no search tree; null when memory runs
-// out, with nothing left allocated.
+// out, with nothing left allocated.  The record and its arrays are one
+// pointer block (the faces, positions, normals, edges and vertex flags
+// follow the record in this order): one request and one header instead of
+// six.  An array replaced later by a block of its own is freed with
+// EngFreeMeshArray.
 Mesh* EngNewMesh(uint16_t vertexCount, uint16_t edgeCount, uint16_t faceCount);
+// Frees one array of the mesh that is being replaced or dropped: a block of
+// its own is freed; an array inside the mesh's own block stays there and
+// goes with the mesh.  Null does nothing.
+void EngFreeMeshArray(const Mesh* mesh, void* array);
 // Frees everything the mesh owns (also the long face lists and the search
 // tree) and the mesh, unless it is one of the shared meshes.  Always clears
 // the caller's pointer; null does nothing.
@@ -129,6 +142,10 @@ EngStatus EngMeshCheck(const Mesh* mesh);
 // the walking direction: a loop running counter-clockwise seen from outside
 // gives an outward normal.
 void EngMeshFaceNormals(Mesh* mesh);
+// The same centre, normal and planeDistance for one face of a single loop
+// whose vertices in walking order (as EngFaceVerticesInto lists them) are
+// known already, without walking its edges.
+void EngLoopFaceNormal(const Mesh* mesh, MeshFace* face, const uint16_t* vertices);
 // Classifies every vertex as smooth or hard and fills the averaged normals
 // of the smooth ones.  Needs the face normals.
 void EngMeshSmoothFlags(Mesh* mesh);

@@ -80,16 +80,17 @@ void BoxPositions(Mesh* m, float xMin, float xMax, float yMin, float yMax, float
   }
 }
 
+// The centre of a face of at most four vertices.
 void FaceCentre(Mesh* m, MeshFace* f) {
-  uint16_t* list = EngFaceVertexList(m, f);
-  if (!list) return;
+  uint16_t list[4];
+  if (f->edgeCount > 4) return;
+  EngFaceVerticesInto(m, f, list);
   Vec3 c = {0, 0, 0};
   for (int i = 0; i < f->edgeCount; ++i) {
     c.x += m->positions[list[i]].x;
     c.y += m->positions[list[i]].y;
     c.z += m->positions[list[i]].z;
   }
-  DisposePtr((Ptr)list);
   f->centre = {c.x / f->edgeCount, c.y / f->edgeCount, c.z / f->edgeCount};
 }
 
@@ -135,6 +136,13 @@ Mesh* EngBuildSquareMesh() {
 
 namespace {
 
+// The vertices of the box's faces in walking order, as EngFaceVerticesInto
+// lists them for the edges FillBoxMesh gives the faces: side k runs down
+// column k, along the bottom and up column k + 1; the caps run round the
+// top and the bottom ring.
+constexpr uint16_t kBoxFaceVertices[6][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6},
+                                              {6, 7, 1, 0}, {0, 2, 4, 6}, {1, 7, 5, 3}};
+
 // Fills a box mesh whose arrays are all zero (as EngNewMesh leaves them).
 void FillBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
   BoxPositions(m, xMin, xMax, yMin, yMax, zMin, zMax);
@@ -169,8 +177,10 @@ void FillBoxMesh(Mesh* m, float xMin, float xMax, float yMin, float yMax, float 
     }
   }
   m->startCap = m->endCap = 1;
-  EngMeshFaceNormals(m);
-  EngMeshSmoothFlags(m);
+  // What EngMeshFaceNormals and EngMeshSmoothFlags give a box: no face is
+  // smooth, so every vertex is hard and keeps its zero normal.
+  for (int i = 0; i < 6; ++i) EngLoopFaceNormal(m, &m->faces[i], kBoxFaceVertices[i]);
+  std::memset(m->vertexFlags, kVertexHard, 8);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@
 // Every pool keeps a bound on its largest free block: raised to the size of
 // every block that a free or a shrink leaves, set to the exact largest size
 // by a search that fails.  The pool index keeps the pools in list order, one
-// slot each, under a tree of maximum keys, a pool's key being the smaller of
-// its bound and its free-bytes count.  A request goes down the tree to the
+// slot each, under a tree of maximum keys (sixteen children a node), a
+// pool's key being the smaller of its bound and its free-bytes count.  A
+// request goes down the tree to the
 // first pool in list order whose key holds the rounded size; when that pool's
 // search fails after all (its bound was stale), the descent goes on from the
 // next slot.  Pools whose key is too small would fail the search, so the pool
@@ -163,14 +164,20 @@ bool TakeRequest() {
 }
 
 // The pool index: the pools of the list in list order, one slot each (null
-// once the pool is unlinked), and above them a binary tree whose leaves hold
-// the slots' keys (-1 for an empty slot) and whose inner nodes hold the
-// maximum of their two children.  Every change of a pool's count or bound,
-// every pool appended and unlinked is carried into it; a new list head
-// rebuilds it from the list.
+// once the pool is unlinked), and above them a tree of maximum keys with
+// sixteen children a node: level 0 holds the slots' keys (-1 for an empty
+// slot), each node of the level above holds the maximum of its sixteen.  A
+// node's children lie side by side (64 bytes), so that a change climbing
+// from a leaf or a search crossing the tree reads a few lines a level of
+// four (for 65,536 pools) instead of a line a level of sixteen.  Every
+// level is padded with -1 to a whole number of nodes.  Every change of a
+// pool's count or bound, every pool appended and unlinked is carried into
+// it; a new list head rebuilds it from the list.
+constexpr size_t kFan = 16;
+
 struct PoolIndex {
   std::vector<MemPool*> slots;
-  std::vector<int32_t> tree;  // 2 * capacity nodes, root at 1, leaves from capacity
+  std::vector<std::vector<int32_t>> levels;  // levels[0] the leaves; the last holds the root
   size_t capacity = 0;
   size_t live = 0;
   MemPool* last = nullptr;
@@ -185,13 +192,27 @@ struct PoolIndex {
     return largest < bytes ? largest : bytes;
   }
 
+  static int32_t MaxOfNode(const int32_t* v) {
+    int32_t m = v[0];
+    for (size_t k = 1; k < kFan; ++k) m = v[k] > m ? v[k] : m;
+    return m;
+  }
+
+  // A node's maximum is looked at again only when the key that held it went
+  // down: a raised key raises it at once, and a lowered key that did not
+  // hold it leaves it.
   void Set(size_t slot, int32_t value) {
-    size_t i = slot + capacity;
-    tree[i] = value;
-    for (i >>= 1; i >= 1; i >>= 1) {
-      int32_t m = tree[2 * i] > tree[2 * i + 1] ? tree[2 * i] : tree[2 * i + 1];
-      if (tree[i] == m) break;
-      tree[i] = m;
+    int32_t old = levels[0][slot];
+    levels[0][slot] = value;
+    for (size_t l = 1, i = slot / kFan; l < levels.size(); ++l, i /= kFan) {
+      int32_t& up = levels[l][i];
+      int32_t m;
+      if (value >= up) m = value;
+      else if (old < up) break;
+      else m = MaxOfNode(&levels[l - 1][i * kFan]);
+      if (up == m) break;
+      old = up;
+      up = value = m;
     }
   }
 
@@ -211,9 +232,16 @@ struct PoolIndex {
     if (room < 2 * live) room = 2 * live;
     capacity = 64;
     while (capacity < room) capacity *= 2;
-    tree.assign(2 * capacity, -1);
-    for (size_t s = 0; s < slots.size(); ++s) tree[capacity + s] = Key(slots[s]);
-    for (size_t i = capacity - 1; i >= 1; --i) tree[i] = tree[2 * i] > tree[2 * i + 1] ? tree[2 * i] : tree[2 * i + 1];
+    levels.clear();
+    levels.emplace_back(capacity, -1);
+    for (size_t s = 0; s < slots.size(); ++s) levels[0][s] = Key(slots[s]);
+    while (levels.back().size() > kFan) {
+      const std::vector<int32_t>& below = levels.back();
+      const size_t nodes = below.size() / kFan;
+      std::vector<int32_t> above((nodes + kFan - 1) / kFan * kFan, -1);
+      for (size_t i = 0; i < nodes; ++i) above[i] = MaxOfNode(&below[i * kFan]);
+      levels.push_back(std::move(above));
+    }
   }
 
   // Carries a change of the pool's free-bytes count or bound into the tree.
@@ -258,25 +286,27 @@ struct PoolIndex {
   }
 
   // The first slot from `from` on whose count is at least `need`; -1 when none.
+  // Climbs while the rest of the node holds no such key, then goes down to
+  // the first such leaf below the entry found.
   int64_t FindFrom(size_t from, int32_t need) const {
     if (from >= slots.size()) return -1;
-    size_t i = from + capacity;
-    if (tree[i] < need) {
-      // Up while i is a right child (or the root), then over to the right sibling.
-      for (;;) {
-        while (i & 1) {
-          i >>= 1;
-          if (i == 0) return -1;
-        }
-        ++i;
-        if (tree[i] >= need) break;
-      }
-      while (i < capacity) {
-        i *= 2;
-        if (tree[i] < need) ++i;
-      }
+    // From the first slot on, the root node is where the descent starts.
+    size_t l = from == 0 ? levels.size() - 1 : 0, i = from;
+    for (;;) {
+      const std::vector<int32_t>& v = levels[l];
+      const size_t end = (i / kFan + 1) * kFan;
+      while (i < end && v[i] < need) ++i;
+      if (i < end) break;
+      if (++l == levels.size()) return -1;
+      i = end / kFan;
+      if (i >= levels[l].size()) return -1;
     }
-    return (int64_t)(i - capacity);
+    while (l > 0) {
+      const std::vector<int32_t>& v = levels[--l];
+      i *= kFan;
+      while (v[i] < need) ++i;
+    }
+    return i < slots.size() ? (int64_t)i : -1;
   }
 };
 

@@ -282,15 +282,19 @@ int32_t SetupObject(Build* b) {
   o->transform.rotation = Vec3{0, 0, 0};
   o->transform.position = Vec3{b->middle[0], b->middle[1], b->middle[2]};
   o->surface = h->newObjectSurface();
-  Box3 box;
-  Box3SetEmpty(&box);
-  h->objectMeshBox(&box, o);
-  Mesh* boxMesh = h->buildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
-  if (boxMesh == nullptr) return kDxfNoMemory;
-  h->disposeMesh(&o->boxMesh);
-  o->boxMesh = boxMesh;
   EngFreeKeyList(&o->keys);
   if ((h->reinitObject(o) & 0xFFFF) != 1) return kDxfNoMemory;
+  // The mesh type's build (part of the re-set-up) gives the object the box
+  // mesh of its mesh's bounds, refilling a box it has; a set-up that builds
+  // none leaves it to be made here.  Building it before the re-set-up as
+  // well would make every box twice.
+  if (o->boxMesh == nullptr) {
+    Box3 box;
+    Box3SetEmpty(&box);
+    h->objectMeshBox(&box, o);
+    o->boxMesh = h->buildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
+    if (o->boxMesh == nullptr) return kDxfNoMemory;
+  }
   if (h->setKeyNow(o) != 1) return kDxfNoMemory;
   return kDxfOk;
 }

@@ -102,18 +102,6 @@ int32_t Rebalance(DxfEdge* e, int32_t i) {
   return i;
 }
 
-// Links the new entry (known to be absent) below the subtree; the subtree's
-// new top.  The depth is that of a balanced tree, a few dozen at most.
-int32_t Insert(DxfEdge* e, int32_t top, int32_t entry) {
-  if (top == 0) return entry;
-  if (Compare(e[entry].a, e[entry].b, &e[top]) < 0) {
-    e[top].lower = Insert(e, e[top].lower, entry);
-  } else {
-    e[top].higher = Insert(e, e[top].higher, entry);
-  }
-  return Rebalance(e, top);
-}
-
 int32_t AddFaceToEdge(DxfEdge* edge, int32_t face) {
   if (edge->faceCount < 2) {
     edge->faces[edge->faceCount++] = face;
@@ -214,6 +202,12 @@ int32_t DxfAddEdge(DxfLayer* owner, const float first[3], const float second[3],
   const float* a = c < 0 ? first : second;
   const float* b = c < 0 ? second : first;
   DxfEdge* e = Edges(owner);
+  // The search's path from the top (the entries and the side taken at each)
+  // is where a new entry goes in.  The depth of a balanced tree of at most
+  // kMaxRecords entries stays below 1.45 * 24.
+  int32_t path[48];
+  bool lower[48];
+  int depth = 0;
   for (int32_t at = e[0].lower; at != 0;) {
     int d = Compare(a, b, &e[at]);
     if (d == 0) {
@@ -222,6 +216,8 @@ int32_t DxfAddEdge(DxfLayer* owner, const float first[3], const float second[3],
       if (index) *index = at;
       return kDxfOk;
     }
+    path[depth] = at;
+    lower[depth++] = d < 0;
     at = d < 0 ? e[at].lower : e[at].higher;
   }
   int32_t entry = owner->edgeCount + 1;
@@ -236,7 +232,19 @@ int32_t DxfAddEdge(DxfLayer* owner, const float first[3], const float second[3],
   n->faces[0] = face;
   n->height = 1;
   owner->edgeCount = entry;
-  e[0].lower = Insert(e, e[0].lower, entry);
+  // Links the entry where the search ended and balances the path back up.
+  // Above an entry whose subtree kept its top and its height nothing
+  // changes, so the climb ends there.
+  int32_t below = entry;
+  int i = depth - 1;
+  for (; i >= 0; --i) {
+    const int32_t at = path[i];
+    (lower[i] ? e[at].lower : e[at].higher) = below;
+    const int32_t height = e[at].height;
+    below = Rebalance(e, at);
+    if (below == at && e[at].height == height) break;
+  }
+  if (i < 0) e[0].lower = below;
   Widen(owner, a);
   Widen(owner, b);
   if (index) *index = entry;

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,9 +28,51 @@ float ToFloat(double v) {
   return (float)v;
 }
 
+// The value of a line that holds a plain decimal number and nothing else:
+// spaces, a sign, at most 15 digits with (when `fraction`) one point among
+// or around them, then only spaces or control characters.  Such a number is
+// an integer below 2^53 divided by a power of ten that is exact in a double
+// (at most 10^15), so the one rounding of the division gives the correctly
+// rounded value, which is what strtod gives (and strtol, without a point).
+// False for any other line, which is left to strtod or strtol.
+bool PlainDecimal(const char* p, bool fraction, double* out) {
+  static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  while (std::isspace((unsigned char)*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint64_t digits = 0;
+  int count = 0, scale = 0;
+  bool point = false;
+  for (;; ++p) {
+    const unsigned d = (unsigned)(unsigned char)*p - '0';
+    if (d < 10) {
+      if (++count > 15) return false;
+      digits = digits * 10 + d;
+      scale += point ? 1 : 0;
+    } else if (*p == '.' && fraction && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0) return false;
+  for (; *p; ++p)
+    if (!std::isspace((unsigned char)*p) && !std::iscntrl((unsigned char)*p)) return false;
+  const double v = (double)digits / kTens[scale];
+  *out = negative ? -v : v;
+  return true;
+}
+
+long ParseLong(const char* line) {
+  double v = 0;
+  if (PlainDecimal(line, false, &v)) return (long)v;
+  return std::strtol(line, nullptr, 10);
+}
+
 int32_t ParseCode(const char* line) {
   errno = 0;
-  long v = std::strtol(line, nullptr, 10);
+  long v = ParseLong(line);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return (int32_t)v;
@@ -426,9 +469,9 @@ DxfGroup* DxfReadGroup(DxfReader* r, int32_t skipComments, int32_t* status) {
     std::memcpy(g->text, line, n);
     g->text[n] = 0;
   } else if (kind == kDxfValueReal) {
-    g->real = std::strtod(line, nullptr);
+    if (!PlainDecimal(line, true, &g->real)) g->real = std::strtod(line, nullptr);
   } else {
-    long v = std::strtol(line, nullptr, 10);
+    long v = ParseLong(line);
     g->integer = (int16_t)(uint16_t)(unsigned long)v;
   }
   r->haveGroup = 1;

@@ -2,6 +2,7 @@
 // pass that turns their stored numbers back into references.
 #include "scene/streamobj.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -32,13 +33,91 @@ enum : int32_t {
 struct ObjectRefs {
   int32_t surface;
   int32_t attachment;
+  uint32_t firstKey;  // the place of the object's first key in gKeyRefs
 };
 struct KeyRefs {
   int32_t surface;
   int32_t outline;
 };
-std::unordered_map<SceneObject*, ObjectRefs> gObjectRefs;
-std::unordered_map<AnimKey, KeyRefs> gKeyRefs;
+
+// The pending numbers of read records (objects or keys) in reading order.
+// The link and the clean-up go through a tree in the order it was read
+// (CollectTree's order is the reader's), so they look for a record's entry
+// at its place first; a record found elsewhere (a tree changed in between,
+// keys read on their own) is found through an index by address, made the
+// first time a place does not hold the record and kept up to date after.
+// As in a table by address, the latest entry of an address is the one that
+// counts, and an entry taken out leaves its address without one.
+template <typename Item, typename Refs>
+class PendingRefs {
+ public:
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(size_t n) { entries_.reserve(n); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+    indexed_ = 0;
+  }
+  // Places from entries_.size() on are the next records read.
+  void Add(Item item, const Refs& refs) { entries_.push_back({item, refs, false}); }
+  // The refs of the record's entry, looked for at `place` first; null when
+  // it has none.
+  const Refs* Find(Item item, size_t place) {
+    const size_t at = Locate(item, place);
+    return at < entries_.size() ? &entries_[at].refs : nullptr;
+  }
+  // Takes the record's entry out.
+  void Remove(Item item, size_t place) {
+    const size_t at = Locate(item, place);
+    if (at >= entries_.size()) return;
+    entries_[at].gone = true;
+    if (at < indexed_) index_.erase(item);
+  }
+  // The place of the entry of `first`, the first of `count` records read
+  // one after the other (a tree in reading order): the first of the last
+  // `count` entries when it holds the record, else wherever the record's
+  // entry is; 0 when it has none.
+  size_t Base(Item first, size_t count) {
+    if (count <= entries_.size()) {
+      const size_t tail = entries_.size() - count;
+      if (Holds(tail, first)) return tail;
+    }
+    const size_t at = Locate(first, entries_.size());
+    return at < entries_.size() ? at : 0;
+  }
+
+ private:
+  struct Entry {
+    Item item;
+    Refs refs;
+    bool gone;
+  };
+  bool Holds(size_t at, Item item) const {
+    return at < entries_.size() && entries_[at].item == item && !entries_[at].gone;
+  }
+  // The place of the record's live entry, entries_.size() when none: the
+  // given place when it holds the record (the places come from the tree
+  // read last, whose entries are the latest of their addresses), else the
+  // latest entry of the address.
+  size_t Locate(Item item, size_t place) {
+    if (Holds(place, item)) return place;
+    for (; indexed_ < entries_.size(); ++indexed_) {
+      const Entry& e = entries_[indexed_];
+      if (e.gone) index_.erase(e.item);
+      else index_[e.item] = indexed_;
+    }
+    auto it = index_.find(item);
+    return it == index_.end() ? entries_.size() : it->second;
+  }
+
+  std::vector<Entry> entries_;
+  std::unordered_map<Item, size_t> index_;
+  size_t indexed_ = 0;  // entries_ below this are in index_
+};
+
+PendingRefs<SceneObject*, ObjectRefs> gObjectRefs;
+PendingRefs<AnimKey, KeyRefs> gKeyRefs;
 
 std::vector<Outline> gOutlineTable;
 Outline gFirstOutline = nullptr;
@@ -160,7 +239,7 @@ EngStatus ReadKeys(FileRec* f, AnimKey* head, int32_t objectSurface, bool useObj
     if (last) (*last)->next = k;
     else *head = k;
     last = k;
-    gKeyRefs[k] = {useObjectSurface ? objectSurface : (int32_t)w.surface, (int32_t)w.outline};
+    gKeyRefs.Add(k, {useObjectSurface ? objectSurface : (int32_t)w.surface, (int32_t)w.outline});
     e = ScnSkipExtension(f);
     if (e) return e;
     if (type == kObjText && version >= 253) {
@@ -440,7 +519,7 @@ EngStatus ReadObjectEntry(FileRec* f, SceneObject** out, StoredLinks* links) {
   const bool hasKeys = LoadLE32(r + 240) != 0;
   o->spare = (int32_t)LoadLE32(r + 244);
   o->linkedKeys = 0;
-  ObjectRefs refs = {(int32_t)LoadLE32(r + 232), (int32_t)LoadLE32(r + 248)};
+  ObjectRefs refs = {(int32_t)LoadLE32(r + 232), (int32_t)LoadLE32(r + 248), (uint32_t)gKeyRefs.size()};
   float lightIntensity = 0.0f;
   if (o->type == kObjLight) {
     refs.attachment = 0;
@@ -472,7 +551,7 @@ EngStatus ReadObjectEntry(FileRec* f, SceneObject** out, StoredLinks* links) {
              (o->type >= kObjUnsupported9 && o->type <= kObjUnsupported11)) {
     refs.attachment = 0;  // a type this program does not support
   }
-  gObjectRefs[o] = refs;
+  gObjectRefs.Add(o, refs);
   if (!e) e = ScnSkipExtension(f);
   if (!e && hasKeys) e = ReadKeys(f, &o->keys, refs.surface, version < 103);
   if (!e && o->type == kObjLight && version < 260) {
@@ -503,10 +582,14 @@ void CollectTree(SceneObject* root, std::vector<SceneObject*>* out) {
 
 bool Ok(int32_t r) { return (r & 0xFFFF) == 1 && (r & ~0xFFFF) == 0; }
 
-EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
-  ObjectRefs refs = {-1, 0};
-  auto it = gObjectRefs.find(o);
-  if (it != gObjectRefs.end()) refs = it->second;
+// Links one object; `place` is where its pending entry should be.
+EngStatus LinkObject(SceneObject* o, size_t place, View3D* views, LightBlock** lights) {
+  ObjectRefs refs = {-1, 0, 0};
+  size_t keyPlace = SIZE_MAX;  // no entry: the keys' entries are looked up by address
+  if (const ObjectRefs* found = gObjectRefs.Find(o, place)) {
+    refs = *found;
+    keyPlace = refs.firstKey;
+  }
   const int16_t type = o->type;
   EngStatus e = 0;
   LightBlock* light = nullptr;
@@ -529,12 +612,6 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
       o->objectMesh = o->displayMesh = m;
       EngMeshFaceNormals(m);
       EngMeshSmoothFlags(m);
-      Box3 box;
-      EngMeshBounds(m, &box);
-      if (!EngRefillBoxMesh(o->boxMesh, box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax)) {
-        EngDisposeMesh(&o->boxMesh);
-        o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
-      }
     }
   } else if (EngIsOutlineType(type)) {
     Outline ol = ScnOutlineAt(refs.attachment);
@@ -550,6 +627,15 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
   }
   int32_t r = EngReinitObject(o);
   if (!Ok(r)) return (r & ~0xFFFF) ? r : kEngOutOfMemory;
+  if (type == kObjMesh && o->objectMesh && !o->boxMesh) {
+    // The mesh type's build (part of the re-set-up) gives the object the
+    // box mesh of its mesh's bounds; a set-up that builds none leaves it to
+    // be made here.  Making it before the re-set-up as well would make
+    // every box twice.
+    Box3 box;
+    EngMeshBounds(o->objectMesh, &box);
+    o->boxMesh = EngBuildBoxMesh(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
+  }
   if (type == kObjLight) {
     if (light && !EngNewLightSurface(light)) return kEngOutOfMemory;
     if (light && gItemLink) light->editorSwitch = 0;
@@ -559,10 +645,9 @@ EngStatus LinkObject(SceneObject* o, View3D* views, LightBlock** lights) {
     e = ResolveSurface(refs.surface, &o->surface);
     if (e) return e;
   }
-  for (AnimKey k = o->keys; k; k = (*k)->next) {
+  for (AnimKey k = o->keys; k; k = (*k)->next, keyPlace += keyPlace != SIZE_MAX) {
     KeyRefs kr = {-1, 0};
-    auto ki = gKeyRefs.find(k);
-    if (ki != gKeyRefs.end()) kr = ki->second;
+    if (const KeyRefs* found = gKeyRefs.Find(k, keyPlace)) kr = *found;
     AnimKeyRecord* key = *k;
     if (type == kObjLight) key->surface = o->surface;
     else if (type == kObjCamera) key->surface = EngScratchSurface();
@@ -608,7 +693,7 @@ EngStatus ScnReadObjectTree(FileRec* f, SceneObject** root) {
   *root = nullptr;
   if (counted && t[kSzObject] > 0) {
     // Room for the stored numbers of every entry the stream can hold, so
-    // that the tables are not rehashed entry after entry.
+    // that the tables do not grow entry after entry.
     int64_t entries = t[kSzObjectCount];
     const int64_t fit = Remaining(f) / t[kSzObject];
     if (entries > fit) entries = fit;
@@ -660,9 +745,16 @@ void ScnClearPendingRefs() {
 void ScnDisposeObjectTree(SceneObject* root) {
   std::vector<SceneObject*> all;
   CollectTree(root, &all);
-  for (SceneObject* o : all) {
-    gObjectRefs.erase(o);
-    for (AnimKey k = o->keys; k; k = (*k)->next) gKeyRefs.erase(k);
+  const bool pending = !gObjectRefs.empty() || !gKeyRefs.empty();
+  const size_t base = pending && !all.empty() ? gObjectRefs.Base(all[0], all.size()) : 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    SceneObject* o = all[i];
+    if (pending) {
+      const ObjectRefs* refs = gObjectRefs.Find(o, base + i);
+      size_t keyPlace = refs ? refs->firstKey : SIZE_MAX;
+      for (AnimKey k = o->keys; k; k = (*k)->next, keyPlace += keyPlace != SIZE_MAX) gKeyRefs.Remove(k, keyPlace);
+      gObjectRefs.Remove(o, base + i);
+    }
     if (o->type == kObjMesh && o->attachment && o->attachment->data) {
       // A mesh not linked yet is still the attachment.
       Mesh* m = (Mesh*)o->attachment->data;
@@ -692,10 +784,11 @@ View3D* ScnFindViewByIndex(View3D* v, int32_t index) {
 EngStatus ScnLinkObjectTree(SceneObject* root, View3D* views, LightBlock** lights) {
   std::vector<SceneObject*> all;
   CollectTree(root, &all);
+  const size_t base = all.empty() ? 0 : gObjectRefs.Base(all[0], all.size());
   // Relatives come after their owner in the list: linking it backwards
   // links every object after its relatives.
   for (size_t i = all.size(); i-- > 0;) {
-    EngStatus e = LinkObject(all[i], views, lights);
+    EngStatus e = LinkObject(all[i], base + i, views, lights);
     if (e) return e;
   }
   return 0;

@@ -248,6 +248,24 @@ TEST_F(KeysTest, FailedAllocationChangesNothing) {
   EXPECT_EQ(Times().size(), 1u);
 }
 
+// A key at the current time takes the new values in place: no block is
+// needed, so it is done even when memory has run out, and the track keeps
+// its one key.
+TEST_F(KeysTest, ReplacingTheKeyAtTheTimeNeedsNoMemory) {
+  KeyAt(0.0f, 1);
+  KeyAt(2.0f, 2);
+  const AnimKey first = obj->keys;
+  obj->transform.position.x = 5;
+  EngSetCurrentTime(0.0f);
+  TbLimitAllocations(0);
+  EXPECT_EQ(EngSetKeyAtCurrentTime(obj, kKeyAllChannels), 0);
+  TbLimitAllocations(-1);
+  EXPECT_EQ(Times(), (std::vector<float>{0.0f, 2.0f}));
+  EXPECT_EQ(obj->keys, first);
+  EXPECT_EQ((*first)->transform.position.x, 5.0f);
+  CheckTrack();
+}
+
 TEST_F(KeysTest, DuplicatesOwnTheirColourAndText) {
   AnimKey k = EngNewKey();
   (*k)->objectType = kObjText;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <utility>
@@ -115,21 +116,72 @@ TEST(Mesh, NewMeshIsZeroFilled) {
   EngDisposeMesh(&m);
 }
 
-TEST(Mesh, NewMeshLeavesNothingBehindWhenMemoryRunsOut) {
-  // Refuse the first, second ... sixth block of a mesh; the sanitizer's leak
-  // check sees anything left allocated.
-  for (int allowed = 0; allowed < 6; ++allowed) {
-    TbLimitAllocations(allowed);
-    Mesh* m = EngNewMesh(4, 4, 1);
-    TbLimitAllocations(-1);
-    EXPECT_EQ(m, nullptr) << "allowed " << allowed;
-    if (m) EngDisposeMesh(&m);
-  }
-  TbLimitAllocations(6);
+TEST(Mesh, NewMeshIsOneRequestAndLeavesNothingBehindWhenRefused) {
+  TbLimitAllocations(0);
   Mesh* m = EngNewMesh(4, 4, 1);
   TbLimitAllocations(-1);
-  EXPECT_NE(m, nullptr);
+  EXPECT_EQ(m, nullptr);
+  TbLimitAllocations(1);
+  m = EngNewMesh(4, 4, 1);
+  TbLimitAllocations(-1);
+  ASSERT_NE(m, nullptr);
   EngDisposeMesh(&m);
+}
+
+// The arrays lie in the mesh's own block, each aligned for its records and
+// none overlapping another, for pool-sized and C-heap-sized meshes; every
+// byte of every array can be written (the sanitizer sees a write past the
+// block) and the whole mesh goes with one dispose.
+TEST(Mesh, ArraysShareTheMeshBlockWithoutOverlap) {
+  const struct {
+    uint16_t vertices, edges, faces;
+  } cases[] = {{3, 3, 1}, {8, 12, 6}, {1, 0, 0}, {0, 5, 0}, {0, 0, 7}, {5000, 9000, 4000}, {65535, 65535, 65535}};
+  for (const auto& c : cases) {
+    Mesh* m = EngNewMesh(c.vertices, c.edges, c.faces);
+    ASSERT_NE(m, nullptr) << c.vertices;
+    int32_t size = 0;
+    ASSERT_EQ(GetPtrSize((Ptr)m, &size), noErr);
+    const uintptr_t from = (uintptr_t)m, to = from + (uintptr_t)size;
+    struct Span {
+      const void* at;
+      size_t bytes, align;
+    } spans[] = {{m, sizeof(Mesh), alignof(Mesh)},
+                 {m->faces, c.faces * sizeof(MeshFace), alignof(MeshFace)},
+                 {m->positions, c.vertices * sizeof(Vec3), alignof(Vec3)},
+                 {m->normals, c.vertices * sizeof(Vec3), alignof(Vec3)},
+                 {m->edges, c.edges * sizeof(MeshEdge), alignof(MeshEdge)},
+                 {m->vertexFlags, c.vertices, 1}};
+    for (const Span& a : spans) {
+      EXPECT_EQ(a.at == nullptr, a.bytes == 0);
+      if (!a.at) continue;
+      const uintptr_t p = (uintptr_t)a.at;
+      EXPECT_EQ(p % a.align, 0u);
+      EXPECT_TRUE(p >= from && p + a.bytes <= to);
+      for (const Span& b : spans)
+        if (&a != &b && b.at) EXPECT_TRUE(p + a.bytes <= (uintptr_t)b.at || (uintptr_t)b.at + b.bytes <= p);
+    }
+    if (c.vertices) std::memset(m->vertexFlags, 1, c.vertices);
+    if (c.edges) m->edges[c.edges - 1] = {1, 2, 3};
+    if (c.faces) m->faces[c.faces - 1].planeDistance = 1.0f;
+    EngDisposeMesh(&m);
+  }
+}
+
+// An array replaced by a block of its own (as the quad split does) is freed
+// with the mesh, and the array it replaced, inside the mesh's block, is not
+// freed on its own: the sanitizer reports the leak of a C-heap-sized block
+// left behind and a free of an address inside another block.
+TEST(Mesh, ReplacedArraysAreFreedWithTheMesh) {
+  for (uint16_t edges : {12, 4000}) {
+    Mesh* m = EngNewMesh(8, edges, 6);
+    ASSERT_NE(m, nullptr);
+    Ptr own = nullptr;
+    ASSERT_EQ(NewPtrClear(20000, &own), noErr);
+    EngFreeMeshArray(m, m->edges);
+    m->edges = (MeshEdge*)own;
+    EngFreeMeshArray(m, nullptr);
+    EngDisposeMesh(&m);
+  }
 }
 
 TEST(Mesh, CubeFaceNormalsCentresAndBounds) {
@@ -408,7 +460,7 @@ TEST(Mesh, CheckRefusesBadIndices) {
       {"neighbour", [](Mesh* m) { EngFaceNeighbours(&m->faces[4])[0] = 6; }},
       {"short face", [](Mesh* m) { m->faces[1].edgeCount = 2; }},
       {"missing positions", [](Mesh* m) {
-         DisposePtr((Ptr)m->positions);
+         EngFreeMeshArray(m, m->positions);
          m->positions = nullptr;
        }},
   };

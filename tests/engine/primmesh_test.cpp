@@ -302,6 +302,44 @@ TEST(PrimMesh, BoxMeshRefilledInPlaceEqualsANewOne) {
   }
 }
 
+// A box mesh's face normals, centres, plane distances and vertex classes are
+// those the general passes give it (the box's faces are summed from their
+// known vertex order, not walked): the general passes run again on a copy
+// with those fields cleared must give the same bytes, for boxes of every
+// kind, flat, inverted, signed zeros and huge extents included.
+TEST(PrimMesh, BoxMeshFacesEqualTheGeneralPasses) {
+  const float kBig = 3.4028235e38f;
+  const float boxes[][6] = {
+      {0, 2, 0, 1, -1, 1},       {-5, 3, 2, 9, 0.5f, 7},  {0, 1, 0, 1, 0, 0},
+      {3, 3, 3, 3, 3, 3},        {-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f},
+      {kBig, -kBig, kBig, -kBig, kBig, -kBig},          {-kBig, kBig, -1, 1, -1, 1},
+      {1e-30f, 2e-30f, -3e-30f, 1e-30f, 0, 1e-38f},     {-1e6f, 0.001f, 123.456f, 123.457f, -7, -6.5f},
+  };
+  for (const auto& b : boxes) {
+    const std::string what = std::to_string(b[0]) + " " + std::to_string(b[1]) + " " + std::to_string(b[4]);
+    Mesh* m = EngBuildBoxMesh(b[0], b[1], b[2], b[3], b[4], b[5]);
+    ASSERT_NE(m, nullptr);
+    Mesh* general = EngNewMesh(8, 12, 6);  // a copy; its faces hold their lists
+    ASSERT_NE(general, nullptr);
+    general->startCap = m->startCap;
+    general->endCap = m->endCap;
+    std::memcpy(general->positions, m->positions, 8 * sizeof(Vec3));
+    std::memcpy(general->edges, m->edges, 12 * sizeof(MeshEdge));
+    std::memcpy(general->faces, m->faces, 6 * sizeof(MeshFace));
+    std::memset(general->vertexFlags, 0, 8);
+    std::memset(general->normals, 0, 8 * sizeof(Vec3));
+    for (int i = 0; i < 6; ++i) {
+      general->faces[i].centre = general->faces[i].normal = {0, 0, 0};
+      general->faces[i].planeDistance = 0;
+    }
+    EngMeshFaceNormals(general);
+    EngMeshSmoothFlags(general);
+    ExpectSameMesh(m, general, what.c_str());
+    EngDisposeMesh(&general);
+    EngDisposeMesh(&m);
+  }
+}
+
 // Meshes that are not an object's own box are left alone: other shapes and
 // the primitives' shared meshes (the cube's is box-shaped and serves the
 // other primitives as their box).

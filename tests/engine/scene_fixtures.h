@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "engine/keys.h"
 #include "engine/light.h"
 #include "engine/object.h"
+#include "engine/primmesh.h"
 #include "engine/selection.h"
 #include "engine/surface.h"
 #include "engine/tree.h"
@@ -23,6 +25,29 @@ inline void SetName(unsigned char* field, const std::string& text) {
 }
 
 inline std::string Name(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
+
+// "" when the object has the box mesh of its object mesh's bounds, array
+// for array as EngBuildBoxMesh makes it; otherwise what differs.
+inline std::string BoxMeshDiffers(const SceneObject* o) {
+  const Mesh* m = o->boxMesh;
+  if (!m || !o->objectMesh) return "no box mesh or no object mesh";
+  Box3 b;
+  EngMeshBounds(o->objectMesh, &b);
+  Mesh* want = EngBuildBoxMesh(b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax);
+  if (!want) return "no memory for the box to compare with";
+  std::string r;
+  if (m->vertexCount != 8 || m->edgeCount != 12 || m->faceCount != 6) r = "counts";
+  else if (m->twoSided != want->twoSided || m->keepFirstFace != want->keepFirstFace ||
+           m->startCap != want->startCap || m->endCap != want->endCap)
+    r = "flag words";
+  else if (std::memcmp(m->positions, want->positions, 8 * sizeof(Vec3)) != 0) r = "positions";
+  else if (std::memcmp(m->normals, want->normals, 8 * sizeof(Vec3)) != 0) r = "normals";
+  else if (std::memcmp(m->vertexFlags, want->vertexFlags, 8) != 0) r = "vertex flags";
+  else if (std::memcmp(m->edges, want->edges, 12 * sizeof(MeshEdge)) != 0) r = "edges";
+  else if (std::memcmp(m->faces, want->faces, 6 * sizeof(MeshFace)) != 0) r = "faces";
+  EngDisposeMesh(&want);
+  return r.empty() ? r : r + " of " + Name(o->name);
+}
 
 inline void ResetSceneModel() {
   EngClearSelection();

@@ -321,7 +321,7 @@ TEST(MeshCopy, AFailedCopyFreesItselfAndLeavesTheSourceWhole) {
       EngDisposeMesh(&check);
     }
   }
-  EXPECT_GE(failures, 6);  // the mesh, five arrays and the long face lists
+  EXPECT_GE(failures, 3);  // the mesh (one block with its arrays) and the long face lists
   ASSERT_NE(copy, nullptr);
   ExpectSameMesh(src, copy);
   EngDisposeMesh(&copy);

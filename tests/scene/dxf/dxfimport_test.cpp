@@ -18,6 +18,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/profile.h"
 #include "platform/resource/libloader.h"
+#include "render/prim.h"
 #include "scene/dxfbuild.h"
 #include "scene/dxfgeom.h"
 #include "scene/dxfhooks.h"
@@ -232,6 +233,102 @@ TEST_F(DxfLayerRecord, SortedInputStaysBalancedWithArrivalOrderIndices) {
   }
 }
 
+// The edge tree is node for node the one a recursive insertion that
+// rebalances every entry on the way back up builds (the form it had), for
+// sorted, reversed, random and repeating edges: same top, children and
+// heights at every entry.
+namespace reference {
+struct Node {
+  float a[3], b[3];
+  int32_t lower = 0, higher = 0, height = 1;
+};
+int Compare(const Node& x, const Node& y) {
+  for (int k = 0; k < 3; ++k)
+    if (x.a[k] != y.a[k]) return x.a[k] < y.a[k] ? -1 : 1;
+  for (int k = 0; k < 3; ++k)
+    if (x.b[k] != y.b[k]) return x.b[k] < y.b[k] ? -1 : 1;
+  return 0;
+}
+int32_t H(const std::vector<Node>& t, int32_t i) { return i ? t[i].height : 0; }
+void Fix(std::vector<Node>& t, int32_t i) { t[i].height = std::max(H(t, t[i].lower), H(t, t[i].higher)) + 1; }
+int32_t Right(std::vector<Node>& t, int32_t i) {
+  int32_t l = t[i].lower;
+  t[i].lower = t[l].higher;
+  t[l].higher = i;
+  Fix(t, i);
+  Fix(t, l);
+  return l;
+}
+int32_t Left(std::vector<Node>& t, int32_t i) {
+  int32_t h = t[i].higher;
+  t[i].higher = t[h].lower;
+  t[h].lower = i;
+  Fix(t, i);
+  Fix(t, h);
+  return h;
+}
+int32_t Balance(std::vector<Node>& t, int32_t i) {
+  Fix(t, i);
+  const int32_t diff = H(t, t[i].lower) - H(t, t[i].higher);
+  if (diff > 1) {
+    if (H(t, t[t[i].lower].lower) < H(t, t[t[i].lower].higher)) t[i].lower = Left(t, t[i].lower);
+    return Right(t, i);
+  }
+  if (diff < -1) {
+    if (H(t, t[t[i].higher].higher) < H(t, t[t[i].higher].lower)) t[i].higher = Right(t, t[i].higher);
+    return Left(t, i);
+  }
+  return i;
+}
+int32_t Insert(std::vector<Node>& t, int32_t top, int32_t entry) {
+  if (top == 0) return entry;
+  if (Compare(t[entry], t[top]) < 0) t[top].lower = Insert(t, t[top].lower, entry);
+  else t[top].higher = Insert(t, t[top].higher, entry);
+  return Balance(t, top);
+}
+}  // namespace reference
+
+TEST(DxfEdgeTree, NodeForNodeTheRecursiveInsertionsTree) {
+  struct Case {
+    const char* name;
+    float (*x)(int i);
+  } cases[] = {
+      {"sorted", [](int i) { return (float)i; }},
+      {"reversed", [](int i) { return (float)(5000 - i); }},
+      {"random", [](int i) { return (float)((i * 7919 + 13) % 4999); }},
+      {"repeating", [](int i) { return (float)(i % 97); }},
+      {"zigzag", [](int i) { return (float)(i % 2 ? i : -i); }},
+  };
+  for (const Case& c : cases) {
+    DxfLayer layer;
+    ASSERT_EQ(DxfInitLayer(&layer, "L"), kDxfOk);
+    std::vector<reference::Node> tree(1);
+    int32_t top = 0;
+    for (int i = 0; i < 5000; ++i) {
+      const float x = c.x(i);
+      float a[3] = {x, (float)(i % 3), 0}, b[3] = {x + 1, (float)(i % 5), 1};
+      const int32_t before = layer.edgeCount;
+      int32_t index = 0;
+      ASSERT_EQ(DxfAddEdge(&layer, a, b, i + 1, &index), kDxfOk);
+      if (layer.edgeCount == before) continue;  // found, not added
+      reference::Node n;
+      std::copy(a, a + 3, n.a);
+      std::copy(b, b + 3, n.b);
+      tree.push_back(n);
+      top = reference::Insert(tree, top, (int32_t)tree.size() - 1);
+    }
+    const DxfEdge* e = reinterpret_cast<const DxfEdge*>(*layer.edges);
+    ASSERT_EQ(layer.edgeCount, (int32_t)tree.size() - 1) << c.name;
+    EXPECT_EQ(e[0].lower, top) << c.name;
+    for (int32_t i = 1; i <= layer.edgeCount; ++i) {
+      ASSERT_EQ(e[i].lower, tree[i].lower) << c.name << " entry " << i;
+      ASSERT_EQ(e[i].higher, tree[i].higher) << c.name << " entry " << i;
+      ASSERT_EQ(e[i].height, tree[i].height) << c.name << " entry " << i;
+    }
+    DxfFreeLayer(&layer);
+  }
+}
+
 TEST_F(DxfLayerRecord, AThirdFaceMovesTheListIntoAHandle) {
   float a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
   for (int32_t f = 1; f <= 9; ++f) ASSERT_EQ(DxfAddEdge(&layer_, a, b, f * 10, nullptr), kDxfOk);
@@ -341,6 +438,35 @@ TEST_F(DxfImport, OneFaceGivesObject01FittedIntoSixUnits) {
   EXPECT_NEAR((box.xMax - box.xMin) * o->transform.scale.x, 6.0f, 1e-4f);
   EXPECT_NE(o->keys, nullptr);
   EXPECT_TRUE(gMessages.empty());
+}
+
+// Every mesh object of an import holds the box mesh of its mesh's bounds,
+// exactly as a box built for those bounds, whether the mesh type's set-up
+// (the renderer's, installed at start-up) builds it or the import does.
+TEST_F(DxfImport, EveryMeshObjectHasTheBoxOfItsMesh) {
+  DxfText body;
+  body.Face("A", {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0});
+  body.Face("A", {5, 5, 1}, {6, 5, 1}, {5, 7, 3}, {5, 7, 3});
+  body.Face("B", {-4, 0, 0}, {-3, 0, 0}, {-4, 1, 0}, {-4, 1, 0});
+  for (bool typeHooks : {false, true}) {
+    SCOPED_TRACE(typeHooks ? "type set-up installed" : "no type set-up");
+    if (typeHooks) RndInstallTypeHooks();
+    ASSERT_EQ(Import(Entities(body)), 1);
+    SceneObject* top = Result();
+    int meshes = 0;
+    std::function<void(SceneObject*)> walk = [&](SceneObject* first) {
+      for (SceneObject* c = first; c; c = c->next) {
+        if (c->type == kObjMesh) {
+          ++meshes;
+          EXPECT_EQ(scenefx::BoxMeshDiffers(c), "");
+        }
+        walk(c->firstChild);
+      }
+    };
+    walk(top);
+    EXPECT_EQ(meshes, 3);
+    EngDeleteScene();
+  }
 }
 
 // A cube of six 3DFACEs far from the origin, imported with the default

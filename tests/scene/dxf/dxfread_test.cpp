@@ -1,6 +1,10 @@
 // The DXF group reader, section scan, layer table and entity readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -89,6 +93,61 @@ TEST(DxfReadGroup, ValuesTrimmedCommentsSkippedAndBadCodesReadAsZero) {
   EXPECT_EQ(status, kDxfFormatError);
   EXPECT_EQ(DxfCurrentGroup(f.reader(), &status), nullptr);
   EXPECT_EQ(status, kDxfFormatError);
+}
+
+// Real and integer values read exactly as strtod and strtol read the line,
+// bit for bit (signed zeros, rounding, exponents, long mantissas, text after
+// the number, spaces around it), for a table of awkward lines and for many
+// random decimals of the kind drawings hold.
+TEST(DxfReadGroup, NumbersReadAsTheCLibraryReadsThem) {
+  std::vector<std::string> values = {
+      "0", "-0", "+0", "0.0", "-0.0", ".5", "-.5", "5.", "+.25", "  12.75", "12.75  ", "\t3",
+      "1e3", "2.5E-3", "-1e-310", "1e400", "0x1p3", "inf", "-nan", "1.2.3", "4,5", "12abc", ".", "-", "",
+      "0.1", "0.3", "123456789012345", "1234567890123456", "0.000000000000001", "9007199254740993",
+      "999999999999999.9", "00000000000000001", "3.4028235e38", "-1000000", "65537", "-32769",
+      "2147483648", "-2147483649", "99999999999999999999",
+  };
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 33;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    char text[64];
+    const int whole = (int)(next() % 2000000) - 1000000;
+    const int places = (int)(next() % 10);
+    const unsigned long frac = (unsigned long)(next() % 1000000000ul);
+    std::snprintf(text, sizeof text, "%d.%0*lu", whole, places, places ? frac % (unsigned long)std::pow(10, places) : 0ul);
+    values.push_back(places ? text : std::to_string(whole));
+  }
+  Groups groups;
+  for (const std::string& v : values) {
+    groups.push_back({"10", v});
+    groups.push_back({"70", v});
+  }
+  DxfFile f(Text(groups));
+  for (const std::string& v : values) {
+    int32_t status = -1;
+    DxfGroup* g = f.Next(&status);
+    ASSERT_NE(g, nullptr) << v;
+    ASSERT_EQ(g->kind, kDxfValueReal) << v;
+    const double want = std::strtod(v.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&g->real, &want, sizeof want), 0) << "\"" << v << "\" reads " << g->real << ", not " << want;
+    g = f.Next(&status);
+    ASSERT_NE(g, nullptr) << v;
+    ASSERT_EQ(g->kind, kDxfValueInteger) << v;
+    EXPECT_EQ(g->integer, (int16_t)(uint16_t)(unsigned long)std::strtol(v.c_str(), nullptr, 10)) << v;
+  }
+  // Group codes are read the same way.
+  DxfFile codes("  40\n1.5\n+62 \n7\n");
+  int32_t status = -1;
+  DxfGroup* g = codes.Next(&status);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->code, 40);
+  g = codes.Next(&status);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->code, 62);
+  EXPECT_EQ(g->integer, 7);
 }
 
 TEST(DxfReadGroup, CommentsKeptWhenNotSkippedAndEndInsideAGroupFails) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "mac/files.h"
 #include "mac/memory.h"
 #include "platform/base/byteorder.h"
+#include "render/prim.h"
 #include "render/surfeval.h"
 #include "render/surfevalchan.h"
 #include "render/view.h"
@@ -27,6 +29,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
 #include "platform/user/winuser.h"
+#include "tests/engine/scene_fixtures.h"
 #include "tests/scene/stream/fixture.h"
 
 using namespace streamtest;
@@ -157,6 +160,99 @@ TEST_F(StreamTest, ReadSceneComesBackLinked) {
   ASSERT_NE((*c)->next, nullptr);
   EXPECT_EQ((*(*c)->next)->prev, c);
   EXPECT_EQ((*c)->projection, RndGetMapProjection((*c)->projectionKind));
+}
+
+// Mesh objects come back with the box mesh of their mesh's bounds, exactly
+// as a box built for those bounds, whether the mesh type's set-up (the
+// renderer's, installed at start-up) builds it or the link does.
+TEST_F(StreamTest, ReadMeshObjectsHaveTheBoxOfTheirMesh) {
+  struct KeepHooks {
+    EngSceneHooks saved = gEngSceneHooks;
+    ~KeepHooks() { gEngSceneHooks = saved; }
+  } keep;
+  SceneDocRecord faces;
+  BuildFaceChain(&faces, 5);
+  std::string bytes = Write(&faces);
+  FreeDoc(&faces);
+  for (bool typeHooks : {false, true}) {
+    SCOPED_TRACE(typeHooks ? "type set-up installed" : "no type set-up");
+    if (typeHooks) RndInstallTypeHooks();
+    FreeDoc(&read_);
+    ClearDoc(&read_);
+    ASSERT_EQ(ReadAndLink(bytes, dir_.file("in.scn"), &read_), 0);
+    ASSERT_NE(read_.sceneRoot, nullptr);
+    int meshes = 0;
+    for (SceneObject* o = read_.sceneRoot->firstChild; o; o = o->next, ++meshes) {
+      ASSERT_EQ(o->type, kObjMesh);
+      EXPECT_EQ(scenefx::BoxMeshDiffers(o), "");
+    }
+    EXPECT_EQ(meshes, 5);
+  }
+}
+
+// The stored surface numbers of objects and keys reach the right records
+// whether the tree is linked as it was read or was changed in between: its
+// chain turned round, or an object moved under another.
+TEST_F(StreamTest, StoredNumbersFollowTheirRecordsThroughAChangedTree) {
+  SceneDocRecord faces;
+  BuildFaceChain(&faces, 7);
+  std::string bytes = Write(&faces);
+  FreeDoc(&faces);
+  struct Case {
+    const char* name;
+    void (*change)(SceneObject* parent);
+  } cases[] = {
+      {"as read", [](SceneObject*) {}},
+      {"chain turned round",
+       [](SceneObject* parent) {
+         SceneObject* turned = nullptr;
+         for (SceneObject* o = parent->firstChild; o;) {
+           SceneObject* next = o->next;
+           o->next = turned;
+           if (turned) turned->back = o;
+           turned = o;
+           o = next;
+         }
+         parent->firstChild = turned;
+         turned->back = parent;
+       }},
+      {"first moved under the last",
+       [](SceneObject* parent) {
+         SceneObject* first = parent->firstChild;
+         SceneObject* last = first;
+         while (last->next) last = last->next;
+         parent->firstChild = first->next;
+         first->next->back = parent;
+         first->next = nullptr;
+         last->firstChild = first;
+         first->back = last;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeDoc(&read_);
+    ASSERT_EQ(ReadStream(bytes, dir_.file("in.scn"), &read_), 0);
+    ASSERT_NE(read_.sceneRoot, nullptr);
+    c.change(read_.sceneRoot);
+    ASSERT_EQ(ScnLinkDocument(&read_), 0);
+    const Surface grey = read_.surfaces, blue = (*grey)->next;
+    int seen = 0;
+    std::vector<SceneObject*> todo = {read_.sceneRoot->firstChild};
+    while (!todo.empty()) {
+      SceneObject* o = todo.back();
+      todo.pop_back();
+      for (; o; o = o->next) {
+        if (o->firstChild) todo.push_back(o->firstChild);
+        const int number = std::atoi((const char*)o->name + 6);  // "Face n"
+        const Surface want = number % 3 == 0 ? blue : grey;
+        EXPECT_EQ(o->surface, want) << "face " << number;
+        ASSERT_NE(o->keys, nullptr);
+        EXPECT_EQ((*o->keys)->surface, want) << "key of face " << number;
+        ++seen;
+      }
+    }
+    EXPECT_EQ(seen, 7);
+  }
 }
 
 TEST_F(StreamTest, SizeTableCountsAndTimeLineEntryNumbers) {
