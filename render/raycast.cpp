@@ -27,6 +27,7 @@ RndCastProc gPickCast = nullptr;
 RndCastProc gShadeCast = nullptr;
 uint8_t gBoxPicking = 0;
 uint8_t gAllBoxes = 0;
+uint8_t gScreenCull = 1;
 
 // The running cast: its world ray, the best hit so far (the caller's
 // record) and the record of the object under test.
@@ -226,7 +227,7 @@ void PickWalk(SceneObject* first) {
   const int32_t recordAll = RndHookRecordAllHits();
   const int32_t point = RndHookGetPickPoint();
   const int16_t slot = EngGetCurrentViewSlot();
-  const bool rects = slot >= 0 && slot < kObjViewSlots;
+  const bool rects = gScreenCull && slot >= 0 && slot < kObjViewSlots;
   ObjectStack stack;
   if (first) stack.push_back(first);
   while (!stack.empty()) {
@@ -352,6 +353,7 @@ HitRecord* RndRayHitObject(SceneObject* object, const Ray* worldRay, int16_t pic
 void RndSetRayOption(uint8_t allBoxes) { gAllBoxes = allBoxes; }
 void RndSetPickingRays(uint8_t on) { gBoxPicking = on; }
 uint8_t RndGetPickingRays() { return gBoxPicking; }
+void RndSetPickScreenCull(uint8_t on) { gScreenCull = on; }
 
 // --- Casts ---------------------------------------------------------------------------
 

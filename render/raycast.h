@@ -1,8 +1,9 @@
 // Ray casting: the nearest surface a ray meets, and its colour.
 //
 // Two casts walk the scene tree from the first top-level object: the pick
-// cast (culled by the objects' screen rectangles of the current view slot,
-// objects intersected through the per-object pick rays of render/raycam.h)
+// cast (culled by the objects' screen rectangles of the current view slot
+// unless switched off, objects intersected through the per-object pick rays
+// of render/raycam.h)
 // and the shading cast (culled by the world boxes, objects intersected
 // through their inverse matrices).  Each object gives a span list (its hit
 // chain sorted by distance, entry flags alternating in and out of the
@@ -39,6 +40,11 @@ HitRecord* RndSpanDifference(HitRecord* a, HitRecord* b);
 void RndSetRayOption(uint8_t allBoxes);
 void RndSetPickingRays(uint8_t on);
 uint8_t RndGetPickingRays();
+// The pick cast's cull by the screen rectangles (on by default).  The
+// rectangles are those of the view's last drawing: a pick through that
+// drawing may use them, a picture traced of the scene as it is now (a movie
+// frame moves the objects without marking them again) may not.
+void RndSetPickScreenCull(uint8_t on);
 
 // --- Casts ---------------------------------------------------------------------------
 typedef void (*RndCastProc)(const Ray* worldRay, HitRecord* hit);

@@ -27,7 +27,11 @@ DisplaySettings gDisplay;
 SceneObject* gRoot = nullptr;
 Vec2 gOffsets[16];
 
-// A small linear congruential source of integers 0..32767.
+// A small linear congruential source of integers 0..32767, started again
+// from gStartSeed at every picture's reset: a picture's samples do not
+// depend on the pictures drawn before it (a movie frame drawn by a render
+// worker equals the one the program draws after all the frames before it).
+uint32_t gStartSeed = 1;
 uint32_t gSeed = 1;
 int32_t Random15() {
   gSeed = gSeed * 1103515245u + 12345u;
@@ -175,6 +179,7 @@ void RndViewRayReset(RayViewState* s) {
   s->column = (float)s->viewRect.left;
   s->factors[0] = s->factors[1] = 1.0f;
   s->done = 0;
+  gSeed = gStartSeed;
   RndHookProgressBegin();
   PrepareRun();
 }
@@ -260,7 +265,11 @@ int32_t RndViewRayTracePixel(const float position[2], float out[3]) {
   HitRecord hit = {};
   hit.distance = -1.0;
   RndCastProc cast = RndPickRayCallback();
+  // Every object is tested: the screen rectangles are of the view's last
+  // drawing, not of the scene at the time traced.
+  RndSetPickScreenCull(0);
   if (cast) cast(&ray, &hit);
+  RndSetPickScreenCull(1);
   if (hit.distance == -1.0) return 0;
   hit.eye = gDisplay.origin;
   float c[4];
@@ -299,4 +308,4 @@ Vec2 RndBestCandidatePoint(const Vec2* points, int32_t count) {
 }
 
 int32_t RndViewRaySamplePixel(float x, float y) { return SamplePixel(x, y); }
-void RndSeedRaySamples(uint32_t seed) { gSeed = seed; }
+void RndSeedRaySamples(uint32_t seed) { gStartSeed = gSeed = seed; }

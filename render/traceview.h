@@ -51,5 +51,5 @@ float RndNearestPointDistance(const Vec2* point, const Vec2* points, int32_t cou
 // One antialiased pixel at (x column, y row) into the current port: up to
 // 16 samples, fewer where the first five agree.  The samples taken.
 int32_t RndViewRaySamplePixel(float x, float y);
-// Seeds the sample generator (tests).
+// Seeds the sample generator, now and at every picture's reset (tests).
 void RndSeedRaySamples(uint32_t seed);

@@ -50,6 +50,19 @@ class TraceViewTest : public rtest::RenderTest {
     PrepareScene();
     EngUpdateTreeBounds(EngGetSceneRoot(), 1);
   }
+  // A turned, lit cube seen in perspective, the camera window that of a
+  // w x h picture.
+  SceneObject* TurnedCube(int16_t w, int16_t h) {
+    UsePerspectiveCamera(8.0f, 35.0f);
+    SceneObject* cube = AddObject(kObjCube, NewSurface(0.8f, 0.6f, 0.3f));
+    cube->flagsA |= kObjPickable;
+    cube->transform.rotation = {0.5f, 0.6f, 0.2f};
+    AddDirectionalLight({0.3f, -0.5f, -0.8f}, {1, 1, 1});
+    Prepare();
+    std::vector<uint32_t> scan;
+    EXPECT_EQ(Render(Settings(0, 0), w, h, MacPoint{h, w}, &scan), 0);
+    return cube;
+  }
   // Traces the whole view; the pixels of the offscreen picture.
   std::vector<uint32_t> Trace(int16_t w, int16_t h) {
     GWorldPtr window = nullptr, off = nullptr;
@@ -140,6 +153,56 @@ TEST_F(TraceViewTest, SamplingStopsAtFiveWhereSamplesAgree) {
   TbRestoreGWorld(&saved);
   RndViewRayEnd(s);
   TbDisposeOffscreen(window);
+}
+
+// A picture is traced of the scene as it is now: screen rectangles left
+// from the view's last drawing (a movie frame moves the objects without
+// marking them again) hide none of it, while a pick through that drawing
+// still goes by them.
+TEST_F(TraceViewTest, StaleScreenRectanglesHideNothingOfTheTracedPicture) {
+  const int16_t w = 40, h = 30;
+  SceneObject* cube = TurnedCube(w, h);
+  const int16_t savedSlot = EngGetCurrentViewSlot();
+  EngSetCurrentViewSlot(0);
+  const std::vector<uint32_t> fresh = Trace(w, h);
+  int covered = 0;
+  for (uint32_t p : fresh) covered += (p & 0xFFFFFF) != (fresh[0] & 0xFFFFFF);
+  EXPECT_GT(covered, 50);  // the cube, against the corner's backdrop
+  // The rectangles of a drawing in which the cube stood in the corner.
+  ASSERT_EQ(cube->screenValid, 1);
+  cube->screenRect[0] = cube->areaRect[0] = MacRect{0, 0, 2, 2};
+  EXPECT_TRUE(Trace(w, h) == fresh) << "the picture lost what the rectangles left out";
+
+  // A pick through the middle: found where the drawing's rectangles hold
+  // the cube, not where they put it in the corner.
+  RndSetupRayCamera(h, w);
+  RndTransformCameraToObjects(EngGetSceneRoot());
+  const struct {
+    MacRect rect;
+    bool found;
+  } picks[] = {{MacRect{0, 0, h, w}, true}, {MacRect{0, 0, 2, 2}, false}};
+  for (const auto& c : picks) {
+    cube->screenRect[0] = cube->areaRect[0] = c.rect;
+    RndHookSetDragMode(h / 2, w / 2);
+    RndSetRayThroughPixel(EngGetSceneRoot(), h / 2, w / 2);
+    Ray world;
+    RndScreenPointToRay(&world, w / 2, h / 2);
+    HitRecord hit = {};
+    hit.distance = -1.0;
+    RndCastPickRay(&world, &hit);
+    EXPECT_EQ(hit.object == cube, c.found) << c.rect.right;
+    RndFreeHitExtra(&hit);
+  }
+  EngSetCurrentViewSlot(savedSlot);
+}
+
+// The samples of an antialiased picture start from the same seed every
+// time: the second picture of the same scene is the first one again.
+TEST_F(TraceViewTest, AntialiasedPictureDoesNotDependOnThePicturesBefore) {
+  TurnedCube(40, 30);
+  gPane->flags |= 1u << kViewAntialiasShift;
+  const std::vector<uint32_t> first = Trace(40, 30);
+  EXPECT_TRUE(Trace(40, 30) == first) << "the second picture's samples went on from the first's";
 }
 
 TEST_F(TraceViewTest, MessagesAreLookedForEveryTenColumns) {

@@ -109,12 +109,14 @@ MovRenderSettings Settings(int16_t mode, int16_t antialias) {
   return s;
 }
 
-// One render of 0..end s in a fresh scene with `workers` workers.
-Rendered Render(int workers, const MovRenderSettings& settings, float end, int32_t escAfter,
-                const std::string& path) {
+// One render of 0..end s in the scene with `workers` workers.  The traced
+// drawing (mode 6) takes its sample level from the view's bits 24-27, as
+// the view's own setting leaves them: `tracedLevel` goes there.
+Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settings, float end,
+                  int32_t escAfter, const std::string& path, uint32_t tracedLevel = 0) {
   Rendered out;
-  CubeScene scene;
   if (!scene.view) return out;
+  scene.view->flags = (scene.view->flags & ~(0xFu << kViewAntialiasShift)) | (tracedLevel << kViewAntialiasShift);
   Workers forced(workers);
   gSettings = settings;
   gSettings.start2 = 0.0f;
@@ -132,28 +134,41 @@ Rendered Render(int workers, const MovRenderSettings& settings, float end, int32
   return out;
 }
 
+// The same in a fresh scene.
+Rendered Render(int workers, const MovRenderSettings& settings, float end, int32_t escAfter,
+                const std::string& path, uint32_t tracedLevel = 0) {
+  CubeScene scene;
+  return RenderIn(scene, workers, settings, end, escAfter, path, tracedLevel);
+}
+
 TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
   struct Case {
     const char* name;
     int16_t mode, antialias;
     float end;
     size_t frames;
+    uint32_t tracedLevel;
   } cases[] = {
       // 16 frames: 15 for the workers, shared unevenly by 2, evenly by 3.
-      {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16},
+      {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16, 0},
       // 11 frames: 10 for the workers, unevenly by 3.
-      {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11},
+      {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11, 0},
+      // A worker's first frame takes the same samples as the program's
+      // frame after all the frames before it.
+      {"traced, antialiased, 6 frames", 6, 1, 5.0f / 15, 6, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    const Rendered alone = Render(1, Settings(c.mode, c.antialias), c.end, -1, dir.file("alone.avi"));
+    const Rendered alone =
+        Render(1, Settings(c.mode, c.antialias), c.end, -1, dir.file("alone.avi"), c.tracedLevel);
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
     for (int n : {2, 3}) {
       SCOPED_TRACE(n);
-      const Rendered shared = Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"));
+      const Rendered shared =
+          Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"), c.tracedLevel);
       EXPECT_EQ(shared.status, 0);
       EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
       EXPECT_EQ(shared.frames, c.frames);
@@ -162,6 +177,30 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
       EXPECT_EQ(shared.viewFlags, alone.viewFlags);
     }
   }
+}
+
+// A traced movie made again in the same scene is the same file, and the
+// same as in a scene of its own: nothing the first render left behind (the
+// view sized to the output and back, the time at the end, the objects'
+// screen rectangles of the view's drawings) changes what a frame shows.
+TEST(RenderWorkers, TracedMovieMadeAgainInTheSameSceneIsTheSameFile) {
+  ScratchDir dir;
+  const MovRenderSettings s = Settings(6, 0);
+  const float end = 10.0f / 15;
+  const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
+  ASSERT_EQ(alone.status, 0);
+  ASSERT_EQ(alone.frames, 11u);
+  CubeScene scene;
+  for (int render = 0; render < 3; ++render) {
+    SCOPED_TRACE(render);
+    const Rendered again = RenderIn(scene, 1, s, end, -1, dir.file("again.avi"));
+    ASSERT_EQ(again.status, 0);
+    EXPECT_TRUE(again.bytes == alone.bytes) << "movie bytes differ";
+  }
+  // The cube moves: its first and last frames differ.
+  const testsupport::MovieRead movie = testsupport::ReadMovieFile(dir.file("alone.avi"));
+  ASSERT_EQ(movie.frames.size(), 11u);
+  EXPECT_NE(movie.frames.front(), movie.frames.back());
 }
 
 TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
