@@ -275,27 +275,38 @@ TEST_F(TmpFile, FullDiskMovesTheFileToTheFirstOtherFolderWithRoom) {
 }
 
 TEST_F(TmpFile, FullDiskWithoutRoomElsewhereGivesTheShortCount) {
-  testsupport::ScratchDir a;
-  SetTempPath(0, (a.path() + "/").c_str());
-  std::map<std::string, DWORD> free = {{a.path() + "/", 100}};
-  g_free = &free;
-  g_full = private_;
-  TmpTestHooks hooks{FreeOf, CapPrivate};
-  TmpSetTestHooks(&hooks);
-  ASSERT_TRUE(TmpInit());
-  TmpId id = 0;
-  HMMIO h = TmpCreate(&id, 1);
-  ASSERT_TRUE(h);
-  const std::string data = Pattern(9000);
-  // The buffer's flush comes up short at 5000 bytes and no folder can take
-  // the file: the write and the close fail, the file stays.
-  EXPECT_LT(TmpWrite(h, data.data(), 9000), 9000);
-  EXPECT_FALSE(TmpClose(h));
-  EXPECT_EQ(Folder(NameOf(id)), private_);
-  EXPECT_EQ(TmpGetSize(id), 5000);
-  TmpFree(id);
-  TmpExit();
-  g_free = nullptr;
+  // The disk takes 5000 bytes and no folder can take the file; the file
+  // stays with what was written.  A write larger than the buffer goes to
+  // the file at once: its count comes up short and nothing is left for the
+  // close.  A write the buffer holds is taken whole, and the close's flush
+  // comes up short: the close fails.
+  struct Case {
+    LONG bytes;
+    LONG written;
+    bool closes;
+  };
+  const Case cases[] = {{9000, 5000, true}, {6000, 6000, false}};
+  for (const Case& k : cases) {
+    testsupport::ScratchDir a;
+    SetTempPath(0, (a.path() + "/").c_str());
+    std::map<std::string, DWORD> free = {{a.path() + "/", 100}};
+    g_free = &free;
+    g_full = private_;
+    TmpTestHooks hooks{FreeOf, CapPrivate};
+    TmpSetTestHooks(&hooks);
+    ASSERT_TRUE(TmpInit());
+    TmpId id = 0;
+    HMMIO h = TmpCreate(&id, 1);
+    ASSERT_TRUE(h);
+    const std::string data = Pattern((size_t)k.bytes);
+    EXPECT_EQ(TmpWrite(h, data.data(), k.bytes), k.written) << k.bytes;
+    EXPECT_EQ(TmpClose(h), k.closes) << k.bytes;
+    EXPECT_EQ(Folder(NameOf(id)), private_) << k.bytes;
+    EXPECT_EQ(TmpGetSize(id), 5000) << k.bytes;
+    TmpFree(id);
+    TmpExit();
+    g_free = nullptr;
+  }
 }
 
 TEST_F(TmpFile, AStreamLeftOpenAfterItsFreeNeverMovesTheNextFile) {
