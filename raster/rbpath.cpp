@@ -379,6 +379,8 @@ struct Crossing {
   int32_t x;
   int32_t dir;
   int32_t right;  // merged fill: the last column the edge paints on the row
+  int32_t Left() const { return x; }
+  int32_t Right() const { return right; }
 };
 
 // Sorts a row's crossings by column.  Rows of many crossings over fewer than
@@ -644,20 +646,20 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
 // crossings come sorted by column; every run starts at a crossing's column,
 // and an inside span reaches from one crossing to the column before the
 // next, so a run grows while the next crossing touches it.
-template <typename C>
-void MergedRow(Fill& f, int64_t y, const C* c, int n, int fillRule) {
-  int64_t runLeft = c[0].x, runRight = c[0].right;
+template <int Rule, typename C>
+void MergedRow(Fill& f, int64_t y, const C* c, int n) {
+  int64_t runLeft = c[0].Left(), runRight = c[0].Right();
   int sum = c[0].dir;
   for (int i = 1; i < n; ++i) {
-    const int64_t x = c[i].x;
-    const bool inside = fillRule == 1 ? sum != 0 : (i & 1) != 0;
+    const int64_t x = c[i].Left();
+    const bool inside = Rule == 1 ? sum != 0 : (i & 1) != 0;
     if (inside) runRight = std::max(runRight, x - 1);
     if (x > runRight + 1) {
       f.Span(y, runLeft, runRight - runLeft + 1);
       runLeft = x;
-      runRight = c[i].right;
+      runRight = c[i].Right();
     } else {
-      runRight = std::max<int64_t>(runRight, c[i].right);
+      runRight = std::max<int64_t>(runRight, c[i].Right());
     }
     sum += c[i].dir;
   }
@@ -665,121 +667,141 @@ void MergedRow(Fill& f, int64_t y, const C* c, int n, int fillRule) {
 }
 
 // The active-edge form of the merged fill: the edges sorted by the row
-// they enter, an active list stepped from row to row, each edge's column
-// on a row found by the same run-slice walk as the banded fill (entering
-// at the same run, then stepping it), the list kept in column order by an
-// insertion sort (from one row to the next the order changes only where
-// edges cross or start), and each row painted as runs.
+// they enter, an active list stepped from row to row, the list kept in
+// column order by an insertion sort (from one row to the next the order
+// changes only where edges cross or start), and each row painted as runs.
+// An edge's columns on a row are the run-slice walk's, from its closed
+// form: a steep edge's column is the run of the row's offset, a flat
+// edge's run on a row reaches from the row's run start to the next one's.
+// Either start moves from row to row by a quotient and a remainder, without
+// division or branches.  The remainders take R (32 bits when every edge is
+// at most 2^29 rows tall, else 64).
 // Kept small: the whole list is read and written on every row.
+template <typename R>
 struct ActiveEdge {
-  int32_t x, right;  // the crossing of the row in hand and the edge's last column there
-  int32_t end;       // the edge's end row (not part of it)
-  int8_t dir, kind;  // kind 0: vertical or diagonal, 1: steep, 2: flat
-  int8_t sx;
-  int64_t at;     // steep: the column's x; flat: the next run's first pixel
-  int64_t index;  // steep: the run (column) in hand; flat: the next run (row offset)
-  // Steep: rows of the column in hand still to come; flat: the length of
-  // the next run when it is the first (0 otherwise).
-  int64_t rowsLeft;
-  int64_t error, whole, adjUp, minor, final;  // the run slices (the error's step down is 2 x minor)
+  int32_t cur;   // the first column of the edge's run on the row in hand, along its direction
+  int32_t nxt;   // the same for the next row
+  int32_t step;  // the whole columns the next row's start moves by (signed)
+  int32_t end;   // the edge's end row (not part of it)
+  R error, rest, den;  // the start's remainder, its step and its divisor (2 dy)
+  int8_t dir, sx;
+
+  // The crossing and the last column of the row in hand: a flat run ends
+  // before the next row's start, a steep edge's pixel is its start.  Picked
+  // by a mask: the edges' directions come mixed along a row.
+  int32_t Left() const {
+    const int32_t p = nxt - sx, lo = std::min(cur, p);
+    return cur ^ ((cur ^ lo) & (sx >> 1));
+  }
+  int32_t Right() const {
+    const int32_t p = nxt - sx, hi = std::max(cur, p);
+    return hi ^ ((hi ^ cur) & (sx >> 1));
+  }
+
+  // Enters at row offset j (0 <= j < dy).
+  void Enter(const Edge& e, int64_t j) {
+    const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
+    dir = static_cast<int8_t>(e.dir);
+    end = static_cast<int32_t>(e.y1);  // a point's row
+    sx = dx < 0 ? -1 : 1;
+    // Steep: the column of each row offset; flat: each row's run start (a
+    // flat edge's first row starts at 0).
+    const bool flat = adx > dy;
+    RasterFloorSteps starts =
+        !flat ? RasterRunOfOffsets(dy, adx, j) : RasterRunStarts(adx, dy, std::max<int64_t>(j, 1));
+    int64_t first = 0;
+    if (!flat || j > 0) {
+      first = starts.value;
+      starts.Next();
+    }
+    cur = static_cast<int32_t>(e.x0 + sx * first);
+    nxt = static_cast<int32_t>(e.x0 + sx * starts.value);
+    step = static_cast<int32_t>(sx * starts.whole);
+    rest = static_cast<R>(starts.rest);
+    den = static_cast<R>(starts.den);
+    error = static_cast<R>(starts.remainder);
+  }
+  // To the next row.
+  void Step() {
+    cur = nxt;
+    // All ones when the remainder reaches the divisor, in arithmetic rather
+    // than a branch: steep edges carry in no pattern a predictor learns.
+    const R e = error + rest;
+    const R carry = ~((e - den) >> (8 * sizeof(R) - 1));
+    error = e - (den & carry);
+    nxt += step + (sx & static_cast<int32_t>(carry));
+  }
 };
 
-// Sets up an edge entering at row offset j (0 <= j < dy): the run-slice
-// walk's state at that row, computed as the banded fill's entering walk
-// computes it, then stepped one run at a time (the error stays within a
-// run's length, so 64 bits hold it).
-void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
-  const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
-  a->dir = static_cast<int8_t>(e.dir);
-  a->end = static_cast<int32_t>(e.y1);  // a point's row
-  a->sx = dx < 0 ? -1 : 1;
-  if (adx == 0 || adx == dy) {
-    a->kind = 0;
-    if (!adx) a->sx = 0;
-    a->at = e.x0 + a->sx * j;
-    return;
-  }
-  EdgeRuns runs;
-  auto keep = [&] {
-    a->whole = runs.whole;
-    a->adjUp = runs.adjUp;
-    a->minor = runs.minor;
-    a->final = runs.final;
-  };
-  // The error after the first k middle runs.
-  auto errorAfter = [&](int64_t k) {
-    __int128 v = static_cast<__int128>(runs.error0) + static_cast<__int128>(k) * runs.adjUp -
-                 static_cast<__int128>(runs.Extras(k)) * runs.adjDown;
-    return static_cast<int64_t>(v);
-  };
-  if (dy > adx) {
-    a->kind = 1;
-    runs.Setup(dy, adx, false);
-    keep();
-    // The column of row j.
-    const int64_t lo = RunHoldingRow(runs, adx, j);
-    int64_t off, len;
-    runs.Run(lo, &off, &len);
-    a->index = lo;
-    a->at = e.x0 + a->sx * lo;
-    a->rowsLeft = off + len - j;
-    a->error = errorAfter(std::min(lo, adx - 1));
-    return;
-  }
-  a->kind = 2;
-  runs.Setup(adx, dy, false);
-  keep();
-  int64_t off, len;
-  runs.Run(j, &off, &len);
-  a->index = j;
-  a->rowsLeft = j == 0 ? runs.initial : 0;
-  a->at = e.x0 + a->sx * off;
-  a->error = errorAfter(j > 0 ? j - 1 : 0);
-}
-
-// The crossing of the edge's next row.
-inline void StepEdge(ActiveEdge* a) {
-  if (a->kind == 0) {
-    a->x = a->right = static_cast<int32_t>(a->at);
-    a->at += a->sx;
-  } else if (a->kind == 1) {
-    while (a->rowsLeft <= 0 && a->index < a->minor) {
-      ++a->index;
-      a->at += a->sx;
-      int64_t len;
-      if (a->index == a->minor) {
-        len = a->final;
-      } else {
-        len = a->whole;
-        a->error += a->adjUp;
-        if (a->error > 0) {
-          ++len;
-          a->error -= 2 * a->minor;
-        }
-      }
-      a->rowsLeft = len;
+// The merged fill of the edges over the bitmap's rows (those in `order`,
+// sorted by the row they enter at or after `first`).
+template <typename R, int Rule>
+void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<int32_t>& order, int64_t first,
+                    int64_t last) {
+  using Active = ActiveEdge<R>;
+  auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
+  // The list of the row in hand is written from the previous row's into
+  // the other buffer: the edges still active stepped, those entering merged
+  // in by column, the ended ones left out, in one pass.
+  std::unique_ptr<Active[]> buffers[2] = {std::make_unique<Active[]>(order.size()),
+                                          std::make_unique<Active[]>(order.size())};
+  Active* active = buffers[0].get();
+  size_t count = 0;
+  std::vector<Active> fresh;
+  size_t next = 0;
+  auto byLeft = [](const Active& a, const Active& c) { return a.Left() < c.Left(); };
+  for (int64_t y = first; y <= last; ++y) {
+    fresh.clear();
+    for (; next < order.size() && entry(order[next]) <= y; ++next) {
+      const Edge& e = edges[static_cast<size_t>(order[next])];
+      Active a;
+      a.Enter(e, y - e.y0);
+      fresh.push_back(a);
     }
-    --a->rowsLeft;
-    a->x = a->right = static_cast<int32_t>(a->at);
-  } else {
-    // Rows before the last only: the first run or a middle one.
-    int64_t len;
-    if (a->rowsLeft) {
-      len = a->rowsLeft;
-      a->rowsLeft = 0;
-    } else {
-      len = a->whole;
-      a->error += a->adjUp;
-      if (a->error > 0) {
-        ++len;
-        a->error -= 2 * a->minor;
+    std::sort(fresh.begin(), fresh.end(), byLeft);
+    Active* out = active == buffers[0].get() ? buffers[1].get() : buffers[0].get();
+    size_t kept = 0, taken = 0;
+    bool ordered = true;
+    int32_t before = INT32_MIN;
+    int32_t freshLeft = fresh.empty() ? INT32_MAX : fresh[0].Left();
+    for (size_t r = 0; r < count; ++r) {
+      if (y >= active[r].end) continue;
+      Active a = active[r];
+      a.Step();
+      const int32_t x = a.Left();
+      while (freshLeft < x) {
+        ordered &= before <= freshLeft;
+        before = freshLeft;
+        out[kept++] = fresh[taken++];
+        freshLeft = taken < fresh.size() ? fresh[taken].Left() : INT32_MAX;
       }
+      ordered &= before <= x;
+      before = x;
+      out[kept++] = a;
     }
-    ++a->index;
-    int64_t left = a->sx > 0 ? a->at : a->at - (len - 1);
-    a->x = static_cast<int32_t>(left);
-    a->right = static_cast<int32_t>(left + len - 1);
-    a->at += a->sx * len;
+    for (; taken < fresh.size(); ++taken) {
+      ordered &= before <= fresh[taken].Left();
+      out[kept++] = fresh[taken];
+    }
+    active = out;
+    count = kept;
+    // From one row to the next the order changes only where edges cross:
+    // an insertion sort, or a full sort when that moves too much.
+    if (!ordered) {
+      size_t moves = 0;
+      const size_t budget = 8 * count + 64;
+      for (size_t i = 1; i < count && moves <= budget; ++i) {
+        const int32_t x = active[i].Left();
+        if (active[i - 1].Left() <= x) continue;
+        const Active k = active[i];
+        size_t j = i;
+        for (; j > 0 && active[j - 1].Left() > x; --j) active[j] = active[j - 1];
+        moves += i - j;
+        active[j] = k;
+      }
+      if (moves > budget) std::sort(active, active + count, byLeft);
+    }
+    if (count) MergedRow<Rule>(f, y, active, static_cast<int>(count));
   }
 }
 
@@ -807,6 +829,7 @@ bool ActiveEdgeFill(Fill& f, const std::vector<Edge>& edges, int64_t rowLo, int6
   // the end row of flat edges.
   std::vector<int32_t> order;
   order.reserve(edges.size());
+  int64_t tallest = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     const Edge& e = edges[i];
     int64_t dy = e.y1 - e.y0, adx = std::llabs(e.x1 - e.x0);
@@ -821,57 +844,19 @@ bool ActiveEdgeFill(Fill& f, const std::vector<Edge>& edges, int64_t rowLo, int6
       runs.Run(dy, &off, &len);
       if (len > 0) f.Span(e.y1, e.x1 > e.x0 ? e.x0 + off : e.x0 - (off + len - 1), len);
     }
-    if (std::max(e.y0, first) <= std::min(e.y1 - 1, last)) order.push_back(static_cast<int32_t>(i));
+    if (std::max(e.y0, first) <= std::min(e.y1 - 1, last)) {
+      order.push_back(static_cast<int32_t>(i));
+      tallest = std::max(tallest, dy);
+    }
   }
   if (first > last || order.empty()) return true;
   auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t c) { return entry(a) < entry(c); });
-  std::vector<ActiveEdge> active;
-  std::vector<ActiveEdge> fresh, merged;
-  size_t next = 0;
-  auto byX = [](const ActiveEdge& a, const ActiveEdge& c) { return a.x < c.x; };
-  for (int64_t y = first; y <= last; ++y) {
-    // The edges still active step to this row, in place and in order.
-    size_t kept = 0;
-    for (size_t r = 0; r < active.size(); ++r) {
-      if (y >= active[r].end) continue;
-      if (kept != r) active[kept] = active[r];
-      StepEdge(&active[kept]);
-      ++kept;
-    }
-    active.resize(kept);
-    size_t moves = 0;
-    const size_t budget = 8 * kept + 64;
-    for (size_t i = 1; i < kept && moves <= budget; ++i) {
-      if (active[i - 1].x <= active[i].x) continue;
-      const ActiveEdge k = active[i];
-      size_t j = i;
-      for (; j > 0 && active[j - 1].x > k.x; --j) active[j] = active[j - 1];
-      moves += i - j;
-      active[j] = k;
-    }
-    if (moves > budget) std::sort(active.begin(), active.end(), byX);
-    // The edges entering on this row, sorted among themselves and merged in.
-    fresh.clear();
-    for (; next < order.size() && entry(order[next]) <= y; ++next) {
-      const Edge& e = edges[static_cast<size_t>(order[next])];
-      ActiveEdge a;
-      EnterEdge(&a, e, y - e.y0);
-      StepEdge(&a);
-      fresh.push_back(a);
-    }
-    if (!fresh.empty()) {
-      std::sort(fresh.begin(), fresh.end(), byX);
-      if (kept > 0 && fresh.front().x < active.back().x) {
-        merged.clear();
-        std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), byX);
-        active.swap(merged);
-      } else {
-        active.insert(active.end(), fresh.begin(), fresh.end());
-      }
-    }
-    if (!active.empty()) MergedRow(f, y, active.data(), static_cast<int>(active.size()), fillRule);
-  }
+  const bool narrow = tallest <= (int64_t{1} << 29);
+  if (fillRule == 1)
+    (narrow ? ActiveEdgeRows<int32_t, 1> : ActiveEdgeRows<int64_t, 1>)(f, edges, order, first, last);
+  else
+    (narrow ? ActiveEdgeRows<int32_t, 0> : ActiveEdgeRows<int64_t, 0>)(f, edges, order, first, last);
   return true;
 }
 
@@ -994,7 +979,10 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
         if (n < 1 || y < 0 || y >= bitmap->height) continue;
         Crossing* c = data.get() + start[r];
         SortCrossings(c, n, &scratch);
-        MergedRow(f, y, c, n, fillRule);
+        if (fillRule == 1)
+          MergedRow<1>(f, y, c, n);
+        else
+          MergedRow<0>(f, y, c, n);
         continue;
       }
       if (n < 2 || y < 0 || y >= bitmap->height) continue;
