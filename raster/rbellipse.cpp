@@ -353,6 +353,18 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   RasterPlane planeHeader, *plane = scratch.Plane(&planeHeader, pw, ph);
   int result = 0;
   if (rowsOk && plane) {
+    // Small ellipses land anywhere in a large bitmap: the pixels they paint
+    // are fetched while their coverage is worked out.
+    if (bitmap->bitsPerPixel >= 8) {
+      const int64_t x0 = std::max<int64_t>(visLeft, 0), x1 = std::min<int64_t>(visRight, bitmap->width - 1);
+      const int64_t y0 = std::max<int64_t>(visBottom, 0), y1 = std::min<int64_t>(visTop, bitmap->height - 1);
+      const size_t bytes = static_cast<size_t>(std::max<int64_t>(x1 - x0 + 1, 0)) * (bitmap->bitsPerPixel / 8);
+      for (int64_t y = y0; y <= y1 && bytes; ++y) {
+        const uint8_t* q = RasterPixelAddress(bitmap, static_cast<int>(x0), static_cast<int>(y));
+        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(q + k, 1);
+        __builtin_prefetch(q + bytes - 1, 1);
+      }
+    }
     // The centre in supersampled pixels: an odd size centres on the middle
     // of a pixel, an even one on the corner between two.
     int64_t mcx = (cx - visLeft) * f + (w % 2 ? f / 2 : 0);
