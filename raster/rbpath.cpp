@@ -379,8 +379,6 @@ struct Crossing {
   int32_t x;
   int32_t dir;
   int32_t right;  // merged fill: the last column the edge paints on the row
-  int32_t Left() const { return x; }
-  int32_t Right() const { return right; }
 };
 
 // Sorts a row's crossings by column.  Rows of many crossings over fewer than
@@ -646,20 +644,20 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
 // crossings come sorted by column; every run starts at a crossing's column,
 // and an inside span reaches from one crossing to the column before the
 // next, so a run grows while the next crossing touches it.
-template <int Rule, typename C>
-void MergedRow(Fill& f, int64_t y, const C* c, int n) {
-  int64_t runLeft = c[0].Left(), runRight = c[0].Right();
+template <int Rule>
+void MergedRow(Fill& f, int64_t y, const Crossing* c, int n) {
+  int64_t runLeft = c[0].x, runRight = c[0].right;
   int sum = c[0].dir;
   for (int i = 1; i < n; ++i) {
-    const int64_t x = c[i].Left();
+    const int64_t x = c[i].x;
     const bool inside = Rule == 1 ? sum != 0 : (i & 1) != 0;
     if (inside) runRight = std::max(runRight, x - 1);
     if (x > runRight + 1) {
       f.Span(y, runLeft, runRight - runLeft + 1);
       runLeft = x;
-      runRight = c[i].Right();
+      runRight = c[i].right;
     } else {
-      runRight = std::max<int64_t>(runRight, c[i].Right());
+      runRight = std::max<int64_t>(runRight, c[i].right);
     }
     sum += c[i].dir;
   }
@@ -667,35 +665,29 @@ void MergedRow(Fill& f, int64_t y, const C* c, int n) {
 }
 
 // The active-edge form of the merged fill: the edges sorted by the row
-// they enter, an active list stepped from row to row, the list kept in
-// column order by an insertion sort (from one row to the next the order
-// changes only where edges cross or start), and each row painted as runs.
-// An edge's columns on a row are the run-slice walk's, from its closed
-// form: a steep edge's column is the run of the row's offset, a flat
+// they enter, an active list kept in column order, each row painted as
+// runs.  An edge's columns on a row are the run-slice walk's, from its
+// closed form: a steep edge's column is the run of the row's offset, a flat
 // edge's run on a row reaches from the row's run start to the next one's.
 // Either start moves from row to row by a quotient and a remainder, without
 // division or branches.  The remainders take R (32 bits when every edge is
 // at most 2^29 rows tall, else 64).
-// Kept small: the whole list is read and written on every row.
 template <typename R>
 struct ActiveEdge {
   int32_t cur;   // the first column of the edge's run on the row in hand, along its direction
   int32_t nxt;   // the same for the next row
-  int32_t step;  // the whole columns the next row's start moves by (signed)
+  int32_t step;  // the whole columns the next row's start moves by (signed; 0 when steep)
   int32_t end;   // the edge's end row (not part of it)
+  int32_t row;   // the row the state is for
   R error, rest, den;  // the start's remainder, its step and its divisor (2 dy)
   int8_t dir, sx;
 
-  // The crossing and the last column of the row in hand: a flat run ends
-  // before the next row's start, a steep edge's pixel is its start.  Picked
-  // by a mask: the edges' directions come mixed along a row.
+  // The crossing of the row in hand: a leftward flat run ends (on its left)
+  // before the next row's start.  Picked by a mask: the edges' directions
+  // come mixed along a row.
   int32_t Left() const {
     const int32_t p = nxt - sx, lo = std::min(cur, p);
     return cur ^ ((cur ^ lo) & (sx >> 1));
-  }
-  int32_t Right() const {
-    const int32_t p = nxt - sx, hi = std::max(cur, p);
-    return hi ^ ((hi ^ cur) & (sx >> 1));
   }
 
   // Enters at row offset j (0 <= j < dy).
@@ -733,61 +725,60 @@ struct ActiveEdge {
   }
 };
 
+// Sorts crossings that come nearly in column order: an insertion sort, or
+// the full sort when that moves too much.
+void SortNearlySorted(Crossing* c, int n, std::vector<Crossing>* scratch) {
+  size_t moves = 0;
+  const size_t budget = 8 * static_cast<size_t>(n) + 64;
+  for (int i = 1; i < n && moves <= budget; ++i) {
+    if (c[i - 1].x <= c[i].x) continue;
+    const Crossing k = c[i];
+    int j = i;
+    for (; j > 0 && c[j - 1].x > k.x; --j) c[j] = c[j - 1];
+    moves += static_cast<size_t>(i - j);
+    c[j] = k;
+  }
+  if (moves > budget) SortCrossings(c, n, scratch);
+}
+
 // The merged fill of the edges over the bitmap's rows (those in `order`,
-// sorted by the row they enter at or after `first`).
+// sorted by the row they enter at or after `first`), in bands of kRows
+// rows: each edge of the list steps through the band's rows at once
+// (its state stays in registers) and records its crossings row by row; each
+// row's crossings, which come in the list's order and so nearly by column,
+// are then sorted and painted.
 template <typename R, int Rule>
 void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<int32_t>& order, int64_t first,
                     int64_t last) {
   using Active = ActiveEdge<R>;
+  constexpr int kRows = 8;
   auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
-  // The list of the row in hand is written from the previous row's into
-  // the other buffer: the edges still active stepped, those entering merged
-  // in by column, the ended ones left out, in one pass.
-  std::unique_ptr<Active[]> buffers[2] = {std::make_unique<Active[]>(order.size()),
-                                          std::make_unique<Active[]>(order.size())};
+  const size_t most = order.size();
+  // The list before a band is written from the previous band's into the
+  // other buffer: the edges still active, those entering in the band merged
+  // in by column, the ended ones left out.
+  std::unique_ptr<Active[]> buffers[2] = {std::make_unique<Active[]>(most), std::make_unique<Active[]>(most)};
+  std::unique_ptr<Crossing[]> rows = std::make_unique<Crossing[]>(kRows * most);
   Active* active = buffers[0].get();
   size_t count = 0;
   std::vector<Active> fresh;
+  std::vector<Crossing> scratch;
   size_t next = 0;
   auto byLeft = [](const Active& a, const Active& c) { return a.Left() < c.Left(); };
-  for (int64_t y = first; y <= last; ++y) {
+  for (int64_t y0 = first; y0 <= last; y0 += kRows) {
+    const int64_t y1 = std::min<int64_t>(y0 + kRows - 1, last);
     fresh.clear();
-    for (; next < order.size() && entry(order[next]) <= y; ++next) {
+    for (; next < order.size() && entry(order[next]) <= y1; ++next) {
       const Edge& e = edges[static_cast<size_t>(order[next])];
       Active a;
-      a.Enter(e, y - e.y0);
+      a.Enter(e, entry(order[next]) - e.y0);
+      a.row = static_cast<int32_t>(entry(order[next]));
       fresh.push_back(a);
     }
     std::sort(fresh.begin(), fresh.end(), byLeft);
-    Active* out = active == buffers[0].get() ? buffers[1].get() : buffers[0].get();
-    size_t kept = 0, taken = 0;
-    bool ordered = true;
-    int32_t before = INT32_MIN;
-    int32_t freshLeft = fresh.empty() ? INT32_MAX : fresh[0].Left();
-    for (size_t r = 0; r < count; ++r) {
-      if (y >= active[r].end) continue;
-      Active a = active[r];
-      a.Step();
-      const int32_t x = a.Left();
-      while (freshLeft < x) {
-        ordered &= before <= freshLeft;
-        before = freshLeft;
-        out[kept++] = fresh[taken++];
-        freshLeft = taken < fresh.size() ? fresh[taken].Left() : INT32_MAX;
-      }
-      ordered &= before <= x;
-      before = x;
-      out[kept++] = a;
-    }
-    for (; taken < fresh.size(); ++taken) {
-      ordered &= before <= fresh[taken].Left();
-      out[kept++] = fresh[taken];
-    }
-    active = out;
-    count = kept;
-    // From one row to the next the order changes only where edges cross:
-    // an insertion sort, or a full sort when that moves too much.
-    if (!ordered) {
+    // The list kept in column order at the band's first row (from one band
+    // to the next the order changes only where edges cross).
+    {
       size_t moves = 0;
       const size_t budget = 8 * count + 64;
       for (size_t i = 1; i < count && moves <= budget; ++i) {
@@ -801,7 +792,55 @@ void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<i
       }
       if (moves > budget) std::sort(active, active + count, byLeft);
     }
-    if (count) MergedRow<Rule>(f, y, active, static_cast<int>(count));
+    Active* out = active == buffers[0].get() ? buffers[1].get() : buffers[0].get();
+    size_t kept = 0, taken = 0;
+    for (size_t r = 0; r < count; ++r) {
+      const int32_t x = active[r].Left();
+      for (; taken < fresh.size() && fresh[taken].Left() < x; ++taken) out[kept++] = fresh[taken];
+      out[kept++] = active[r];
+    }
+    for (; taken < fresh.size(); ++taken) out[kept++] = fresh[taken];
+    active = out;
+    // Each edge through the band's rows.  Its crossing and last column come
+    // from its starts by its kind, chosen once a band: a steep edge's pixel
+    // is its start, a flat run reaches to the column before the next row's
+    // start, rightward or leftward.
+    Crossing* at[kRows];
+    for (int j = 0; j < kRows; ++j) at[j] = rows.get() + static_cast<size_t>(j) * most;
+    count = 0;
+    auto through = [&](Active& a, int64_t from, int64_t stop, auto columns) {
+      for (int64_t y = from;; ++y) {
+        const auto [left, right] = columns(a);
+        *at[y - y0]++ = {left, a.dir, right};
+        if (y == stop) break;
+        a.Step();
+      }
+    };
+    for (size_t r = 0; r < kept; ++r) {
+      Active a = active[r];
+      const int64_t stop = std::min<int64_t>(y1, a.end - 1);
+      if (a.step == 0)  // steep: less than a column a row
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(e.cur, e.cur); });
+      else if (a.sx > 0)
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(e.cur, std::max(e.cur, e.nxt - 1)); });
+      else
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(std::min(e.cur, e.nxt + 1), e.cur); });
+      if (stop + 1 < a.end) {  // on to the next band
+        a.Step();
+        a.row = static_cast<int32_t>(stop + 1);
+        active[count++] = a;
+      }
+    }
+    for (int64_t y = y0; y <= y1; ++y) {
+      const size_t j = static_cast<size_t>(y - y0);
+      Crossing* c = rows.get() + j * most;
+      const int n = static_cast<int>(at[j] - c);
+      if (n == 0) continue;
+      bool ordered = true;
+      for (int i = 1; i < n; ++i) ordered &= c[i - 1].x <= c[i].x;
+      if (!ordered) SortNearlySorted(c, n, &scratch);
+      MergedRow<Rule>(f, y, c, n);
+    }
   }
 }
 
