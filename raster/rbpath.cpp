@@ -836,9 +836,7 @@ void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<i
       Crossing* c = rows.get() + j * most;
       const int n = static_cast<int>(at[j] - c);
       if (n == 0) continue;
-      bool ordered = true;
-      for (int i = 1; i < n; ++i) ordered &= c[i - 1].x <= c[i].x;
-      if (!ordered) SortNearlySorted(c, n, &scratch);
+      SortNearlySorted(c, n, &scratch);
       MergedRow<Rule>(f, y, c, n);
     }
   }
