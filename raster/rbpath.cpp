@@ -646,6 +646,23 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
 // next, so a run grows while the next crossing touches it.
 template <int Rule>
 void MergedRow(Fill& f, int64_t y, const Crossing* c, int n) {
+  if (Rule == 0 && n % 2 == 0) {
+    // Even-odd: each pair of crossings is one piece, from the first's column
+    // to the furthest of the inside's last column and the pair's own pixels;
+    // the pieces start in column order.
+    int64_t runLeft = c[0].x, runRight = std::max<int64_t>({c[0].right, int64_t{c[1].x} - 1, c[1].right});
+    for (int i = 2; i < n; i += 2) {
+      const int64_t x = c[i].x;
+      const int64_t reach = std::max<int64_t>({c[i].right, int64_t{c[i + 1].x} - 1, c[i + 1].right});
+      if (x > runRight + 1) {
+        f.Span(y, runLeft, runRight - runLeft + 1);
+        runLeft = x;
+      }
+      runRight = std::max(runRight, reach);
+    }
+    f.Span(y, runLeft, runRight - runLeft + 1);
+    return;
+  }
   int64_t runLeft = c[0].x, runRight = c[0].right;
   int sum = c[0].dir;
   for (int i = 1; i < n; ++i) {
