@@ -703,8 +703,10 @@ struct ActiveEdge {
   // before the next row's start.  Picked by a mask: the edges' directions
   // come mixed along a row.
   int32_t Left() const {
-    const int32_t p = nxt - sx, lo = std::min(cur, p);
-    return cur ^ ((cur ^ lo) & (sx >> 1));
+    // In 64 bits: a steep edge's start less one may pass the 32-bit range
+    // (the mask never picks it then).
+    const int64_t p = int64_t{nxt} - sx, lo = std::min<int64_t>(cur, p);
+    return static_cast<int32_t>(cur ^ ((cur ^ lo) & (sx >> 1)));
   }
 
   // Enters at row offset j (0 <= j < dy).
