@@ -640,20 +640,36 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
 }
 
 // Paints a row of the merged fill: the union of the inside spans (between
-// crossings, by the rule) and the edges' own pixels, as maximal runs.  The
-// crossings come sorted by column; every run starts at a crossing's column,
-// and an inside span reaches from one crossing to the column before the
-// next, so a run grows while the next crossing touches it.
+// crossings, by the rule: 0 even-odd, 1 winding) and the edges' own pixels,
+// as maximal runs.  The crossings come sorted by column and form pieces
+// that start in column order, so a run grows while the next piece starts
+// at or before the column after it.
 template <int Rule>
 void MergedRow(Fill& f, int64_t y, const Crossing* c, int n) {
+  // Each piece: a pair of crossings (even-odd), or from a crossing the
+  // winding sum leaves 0 at to the one it comes back at (winding: most often
+  // a pair too); it reaches from its first column to the furthest of its
+  // inside's last column and its edges' own pixels.
+  auto piece = [&](int& i, int64_t* reach) {
+    int sum = c[i].dir;
+    *reach = c[i].right;
+    ++i;
+    if (i < n) {
+      *reach = std::max<int64_t>({*reach, int64_t{c[i].x} - 1, c[i].right});
+      sum += c[i].dir;
+      ++i;
+    }
+    for (; Rule == 1 && sum != 0 && i < n; ++i) {
+      *reach = std::max<int64_t>({*reach, int64_t{c[i].x} - 1, c[i].right});
+      sum += c[i].dir;
+    }
+  };
   if (Rule == 0 && n % 2 == 0) {
-    // Even-odd: each pair of crossings is one piece, from the first's column
-    // to the furthest of the inside's last column and the pair's own pixels;
-    // the pieces start in column order.
+    // Even-odd rows (of closed paths) pair up exactly: without the checks.
     int64_t runLeft = c[0].x, runRight = std::max<int64_t>({c[0].right, int64_t{c[1].x} - 1, c[1].right});
-    for (int i = 2; i < n; i += 2) {
-      const int64_t x = c[i].x;
-      const int64_t reach = std::max<int64_t>({c[i].right, int64_t{c[i + 1].x} - 1, c[i + 1].right});
+    for (int k = 2; k < n; k += 2) {
+      const int64_t x = c[k].x;
+      const int64_t reach = std::max<int64_t>({c[k].right, int64_t{c[k + 1].x} - 1, c[k + 1].right});
       if (x > runRight + 1) {
         f.Span(y, runLeft, runRight - runLeft + 1);
         runLeft = x;
@@ -663,20 +679,18 @@ void MergedRow(Fill& f, int64_t y, const Crossing* c, int n) {
     f.Span(y, runLeft, runRight - runLeft + 1);
     return;
   }
-  int64_t runLeft = c[0].x, runRight = c[0].right;
-  int sum = c[0].dir;
-  for (int i = 1; i < n; ++i) {
+  int i = 0;
+  int64_t runLeft = c[0].x, runRight;
+  piece(i, &runRight);
+  while (i < n) {
     const int64_t x = c[i].x;
-    const bool inside = Rule == 1 ? sum != 0 : (i & 1) != 0;
-    if (inside) runRight = std::max(runRight, x - 1);
+    int64_t reach;
+    piece(i, &reach);
     if (x > runRight + 1) {
       f.Span(y, runLeft, runRight - runLeft + 1);
       runLeft = x;
-      runRight = c[i].right;
-    } else {
-      runRight = std::max<int64_t>(runRight, c[i].right);
     }
-    sum += c[i].dir;
+    runRight = std::max(runRight, reach);
   }
   f.Span(y, runLeft, runRight - runLeft + 1);
 }
