@@ -41,7 +41,7 @@ struct EllipseFrame {
             int centreX, int centreY) {
     context = c;
     bitmap = b;
-    colour = *converted;
+    if (converted) colour = *converted;
     cx = centreX;
     cy = centreY;
     int64_t a = std::max<int64_t>((int64_t{w} - 1) / 2, 1);
@@ -74,8 +74,31 @@ struct EllipseFrame {
   }
 };
 
+// The second region of the midpoint walk (the slope steeper than one),
+// from where the first left off at X, Y down to row 0: plot(X, Y) after
+// every row step.
+template <class Plot>
+void EllipseSecondRegion(double A2, double B2, int64_t X, int64_t Y, Plot plot) {
+  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
+  double s = 2 * B2 * double(X + 1);
+  while (Y > 0) {
+    if (d2 < 0) {
+      ++X;
+      d2 += s + A2 * double(3 - 2 * Y);
+      s += 2 * B2;
+    } else {
+      d2 += A2 * double(3 - 2 * Y);
+    }
+    --Y;
+    plot(X, Y);
+  }
+}
+
+// The solid ellipse's spans handed to Out: Row(y, x, n) for the pixels
+// x .. x + n - 1 of row y, Column(x, y, n) for those of column x.
+template <class Out>
 struct SpanFrame : EllipseFrame {
-  RasterSpanPainter painter;
+  Out* out = nullptr;
   // A turned frame's spans run along the bitmap's columns; painting them as
   // columns costs a pixel call each, so their half-lengths are kept by
   // column offset Y and painted as rows at the end.
@@ -90,12 +113,12 @@ struct SpanFrame : EllipseFrame {
       return;
     }
     if (!turned) {
-      painter.Paint(cy + Y, cx - X - fx, len);
-      if (fy || Y) painter.Paint(cy - fy - Y, cx - X - fx, len);
+      out->Row(cy + Y, cx - X - fx, len);
+      if (fy || Y) out->Row(cy - fy - Y, cx - X - fx, len);
       return;
     }
-    VSpan(cx + Y, cy - X - fx, len);
-    if (fy || Y) VSpan(cx - fy - Y, cy - X - fx, len);
+    out->Column(cx + Y, cy - X - fx, len);
+    if (fy || Y) out->Column(cx - fy - Y, cy - X - fx, len);
   }
   // The kept columns as rows: row offset t spans the columns whose
   // half-length reaches t (half-lengths do not grow with Y).
@@ -106,25 +129,44 @@ struct SpanFrame : EllipseFrame {
       while (y > 0 && half[y] < t) --y;
       if (half[y] < t) break;
       int64_t len = fy + 2 * y + 1;
-      painter.Paint(cy + t, cx - y - fy, len);
-      if (fx || t) painter.Paint(cy - fx - t, cx - y - fy, len);
+      out->Row(cy + t, cx - y - fy, len);
+      if (fx || t) out->Row(cy - fx - t, cx - y - fy, len);
     }
-  }
-  void VSpan(int64_t x, int64_t y, int64_t n) const {
-    if (x < 0 || x >= bitmap->width) return;
-    int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + n, bitmap->height);
-    if (y0 >= y1) return;
-    RasterPaintVSpan(context, bitmap, static_cast<int>(x), static_cast<int>(y0),
-                     static_cast<int>(y1 - y0), &colour);
   }
 };
 
-ColourRecord BwOne() {
-  ColourRecord c{};
-  c.model = CLR_MODEL_BW;
-  c.paletteType = PAL_TYPE_CUSTOM;
-  c.c[0] = 1;
-  return c;
+// The spans of the solid w x h ellipse around (cx, cy), each row once.
+template <class Out>
+void SolidEllipseSpans(int w, int h, int centreX, int centreY, Out* out) {
+  SpanFrame<Out> e;
+  e.out = out;
+  e.Init(nullptr, nullptr, w, h, nullptr, centreX, centreY);
+  if (e.turned && e.B <= (int64_t{1} << 20)) {
+    e.half = static_cast<int64_t*>(RasterAlloc(sizeof(int64_t) * static_cast<size_t>(e.B + 1)));
+    if (e.half) std::fill(e.half, e.half + e.B + 1, int64_t{-1});
+  }
+  const double A2 = e.A2, B2 = e.B2;
+  int64_t X = 0, Y = e.B;
+  double d1 = A2 / 4 + B2 - A2 * double(e.B);
+  double r = 2 * A2 * (1 - double(e.B));
+  // Each row of the first region once, with the X the walk leaves it at.
+  while (B2 * double(X + 1) < A2 * (double(Y) - 0.5)) {
+    if (d1 > 0) {
+      e.Spans(X, Y);
+      d1 += B2 * double(2 * X + 3) + r;
+      r += 2 * A2;
+      --Y;
+    } else {
+      d1 += B2 * double(2 * X + 3);
+    }
+    ++X;
+  }
+  e.Spans(X, Y);
+  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Spans(x, y); });
+  if (e.half) {
+    e.FlushColumns();
+    RasterFreeBlock(e.half);
+  }
 }
 
 // RasterDrawRect of a pixel box, through an identity mapping for the call.
@@ -157,89 +199,107 @@ int MergeForRop(int rop, int merge) {
   }
 }
 
-// Reduces a one-bit mask of f x f cells (f 2 or 4) onto a coverage plane
-// as the smooth scaler does for an exact factor: each cell row's bits give
-// 255 k / f (truncated), and the f rows of a cell are averaged (truncated).
-template <int F>
-struct CellLevels {
-  // Each mask byte holds 8 / F cells; the table gives their levels packed
-  // in 16-bit lanes (the leftmost cell lowest), so the F rows of a byte add
-  // up in one sum (at most 4 x 255 a lane).
-  uint64_t of[256];
-  CellLevels() {
-    for (int b = 0; b < 256; ++b) {
-      uint64_t v = 0;
-      for (int c = 0; c < 8 / F; ++c) {
-        int k = __builtin_popcount((static_cast<uint32_t>(b) >> (8 - F * (c + 1))) & ((1u << F) - 1));
-        v |= static_cast<uint64_t>(255 * k / F) << (16 * c);
-      }
-      of[b] = v;
-    }
+// The rows of a solid ellipse f times larger than the coverage plane,
+// each as the columns lo .. hi - 1 it covers (lo >= hi when none): every
+// row of a solid ellipse is one span, and its mirrored copies and the
+// columns of a turned frame cover the same one.  The spans are cut to the
+// width x height box as the span painter cuts them to a bitmap.
+struct RowExtents {
+  int32_t* lo;
+  int32_t* hi;
+  int64_t width, height;
+
+  void Row(int64_t y, int64_t x, int64_t n) const {
+    if (y < 0 || y >= height) return;
+    const int64_t a = std::max<int64_t>(x, 0), b = std::min<int64_t>(x + n, width);
+    if (a >= b) return;
+    const size_t r = static_cast<size_t>(y);
+    lo[r] = static_cast<int32_t>(std::min<int64_t>(lo[r], a));
+    hi[r] = static_cast<int32_t>(std::max<int64_t>(hi[r], b));
+  }
+  void Column(int64_t x, int64_t y, int64_t n) const {
+    for (int64_t r = std::max<int64_t>(y, 0); r < std::min<int64_t>(y + n, height); ++r) Row(r, x, 1);
   }
 };
 
+// The coverage of each plane pixel as the smooth scaler reduces an exact
+// factor f (2 or 4) of the supersampled ellipse: each of the cell's f rows
+// gives 255 k / f (truncated) for its k covered columns, and the cell is
+// their average (truncated).  A cell all f rows cover whole is 255, one
+// none reaches 0; only the cells along the curve are counted.
 template <int F>
-void ReduceCellsBy(const RasterBitmap* mask, RasterPlane* plane) {
-  static const CellLevels<F> table;
-  constexpr int perByte = 8 / F;
-  const int pw = plane->width, ph = plane->height;
-  const int whole = pw / perByte, bytes = (pw + perByte - 1) / perByte;
-  const size_t stride = mask->stride;
-  for (int y = 0; y < ph; ++y) {
-    uint8_t* out = plane->data + static_cast<size_t>(y) * plane->stride;
-    const uint8_t* row0 = mask->bits + static_cast<size_t>(y) * F * stride;
-    for (int j = 0; j < bytes; ++j) {
-      uint64_t sum = 0;
-      for (int r = 0; r < F; ++r) sum += table.of[row0[static_cast<size_t>(r) * stride + j]];
-      uint8_t* o = out + j * perByte;
-      if (j < whole) {
-        for (int c = 0; c < perByte; ++c) o[c] = static_cast<uint8_t>(((sum >> (16 * c)) & 0xFFFF) / F);
-      } else {
-        for (int c = 0; j * perByte + c < pw; ++c) o[c] = static_cast<uint8_t>(((sum >> (16 * c)) & 0xFFFF) / F);
+void CoverageFromRows(const RowExtents& rows, RasterPlane* plane) {
+  const int pw = plane->width;
+  for (int py = 0; py < plane->height; ++py) {
+    uint8_t* out = plane->data + static_cast<size_t>(py) * plane->stride;
+    const int32_t* lo = rows.lo + static_cast<size_t>(py) * F;
+    const int32_t* hi = rows.hi + static_cast<size_t>(py) * F;
+    int32_t least = INT32_MAX, most = 0, innerLo = 0, innerHi = INT32_MAX;
+    for (int q = 0; q < F; ++q) {
+      if (lo[q] < hi[q]) {
+        least = std::min(least, lo[q]);
+        most = std::max(most, hi[q]);
       }
+      innerLo = std::max(innerLo, lo[q]);
+      innerHi = std::min(innerHi, hi[q]);
     }
+    if (least >= most) {
+      std::memset(out, 0, static_cast<size_t>(pw));
+      continue;
+    }
+    const int first = least / F, last = (most - 1) / F;  // the cells touched
+    // The cells every row covers whole (none when a row is empty).
+    int fullFrom = (innerLo + F - 1) / F, fullTo = innerHi / F;
+    if (innerLo >= innerHi || fullFrom >= fullTo) fullFrom = fullTo = last + 1;
+    auto partial = [&](int from, int to) {
+      for (int px = from; px < to; ++px) {
+        const int32_t a = px * F, b = a + F;
+        int sum = 0;
+        for (int q = 0; q < F; ++q) {
+          const int32_t k = std::max(0, std::min(hi[q], b) - std::max(lo[q], a));
+          sum += 255 * k / F;
+        }
+        out[px] = static_cast<uint8_t>(sum / F);
+      }
+    };
+    std::memset(out, 0, static_cast<size_t>(first));
+    partial(first, fullFrom);
+    if (fullTo > fullFrom) std::memset(out + fullFrom, 255, static_cast<size_t>(fullTo - fullFrom));
+    partial(std::max(fullTo, first), last + 1);
+    std::memset(out + last + 1, 0, static_cast<size_t>(pw - last - 1));
   }
 }
 
-void ReduceCells(const RasterBitmap* mask, RasterPlane* plane, int f) {
-  if (f == 4)
-    ReduceCellsBy<4>(mask, plane);
-  else
-    ReduceCellsBy<2>(mask, plane);
-}
-
-// Growing byte blocks of one thread for the antialiased ellipse's mask and
-// coverage plane; the headers over them are the caller's.  Blocks beyond
+// Growing blocks of one thread for the antialiased ellipse's row extents
+// and coverage plane; the plane's header is the caller's.  Blocks beyond
 // 4 MB are given back after the call that needed them.
 struct SmoothScratch {
-  std::vector<uint8_t> maskBytes, planeBytes;
+  std::vector<int32_t> rowBounds;
+  std::vector<uint8_t> planeBytes;
   bool inUse = false;
 
-  static bool Grow(std::vector<uint8_t>* v, uint64_t bytes) {
-    if (bytes > (uint64_t{1} << 31)) return false;
-    if (v->size() < bytes) {
+  template <typename T>
+  static bool Grow(std::vector<T>* v, uint64_t count) {
+    if (count * sizeof(T) > (uint64_t{1} << 31)) return false;
+    if (v->size() < count) {
       try {
-        v->resize(static_cast<size_t>(bytes));
+        v->resize(static_cast<size_t>(count));
       } catch (const std::bad_alloc&) {
         return false;
       }
     }
     return true;
   }
-  RasterBitmap* Mask(RasterBitmap* header, int w, int h) {
-    uint64_t stride = ((uint64_t(w) + 7) / 8 + 3) & ~uint64_t{3};
-    if (!Grow(&maskBytes, stride * uint64_t(h))) return nullptr;
-    std::memset(header, 0, sizeof *header);
-    header->type = RASTER_MONO;
-    header->encoding = RASTER_ENCODING_PLAIN;
-    header->width = w;
-    header->height = h;
-    header->planes = 1;
-    header->bitsPerPixel = 1;
-    header->stride = static_cast<uint32_t>(stride);
-    header->imageSize = static_cast<uint32_t>(stride * uint64_t(h));
-    header->bits = maskBytes.data();
-    return header;
+  // Rows 0 .. h - 1 of a box w wide, all empty.
+  bool Rows(RowExtents* rows, int64_t w, int64_t h) {
+    if (!Grow(&rowBounds, 2 * static_cast<uint64_t>(h))) return false;
+    rows->lo = rowBounds.data();
+    rows->hi = rowBounds.data() + h;
+    rows->width = w;
+    rows->height = h;
+    std::fill(rows->lo, rows->lo + h, static_cast<int32_t>(w));
+    std::fill(rows->hi, rows->hi + h, 0);
+    return true;
   }
   RasterPlane* Plane(RasterPlane* header, int w, int h) {
     uint64_t stride = (uint64_t(w) + 3) & ~uint64_t{3};
@@ -253,7 +313,7 @@ struct SmoothScratch {
   }
   void Trim() {
     constexpr size_t kKeep = size_t{4} << 20;
-    if (maskBytes.size() > kKeep) std::vector<uint8_t>().swap(maskBytes);
+    if (rowBounds.size() * sizeof(int32_t) > kKeep) std::vector<int32_t>().swap(rowBounds);
     if (planeBytes.size() > kKeep) std::vector<uint8_t>().swap(planeBytes);
   }
 };
@@ -263,20 +323,8 @@ SmoothScratch& ThreadScratch() {
   return scratch;
 }
 
-// A fresh context's settings (copy, opaque, replace, identity mapping)
-// without its default style: the mask's solid ellipse reads none.
-RasterContext* MaskContext(RasterContext* c) {
-  std::memset(c, 0, sizeof *c);
-  c->displayRop = 1;
-  c->opacity = 255;
-  c->quality = 1;
-  c->ditherMode = 3;
-  RasterSetMapping(c, 1, 1, 1, 1);
-  return c;
-}
-
-// The antialiased filled ellipse: a solid ellipse f times larger in a
-// one-bit mask, reduced onto a coverage plane, painted with the style.
+// The antialiased filled ellipse: the rows of a solid ellipse f times
+// larger, reduced onto a coverage plane, painted with the style.
 int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h) {
   int64_t cx = context->position.x, cy = context->position.y;
   int savedRop = context->displayRop;
@@ -284,7 +332,7 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   int64_t left = cx - w / 2, bottom = cy - h / 2;
   int f = SuperFactor(w, h);
   // Only the part of the box over the bitmap is sampled: an ellipse of a
-  // mapped size far larger than the bitmap keeps its mask small.
+  // mapped size far larger than the bitmap keeps its rows few.
   int64_t visLeft = std::max<int64_t>(left, -1), visBottom = std::max<int64_t>(bottom, -1);
   int64_t visRight = std::min<int64_t>(left + w, bitmap->width);
   int64_t visTop = std::min<int64_t>(bottom + h, bitmap->height);
@@ -292,28 +340,40 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   int pw = static_cast<int>(visRight - visLeft + 1), ph = static_cast<int>(visTop - visBottom + 1);
   int64_t mw = int64_t{f} * pw, mh = int64_t{f} * ph;
   if (mw > INT32_MAX || mh > INT32_MAX) return 0;
-  // The mask, the coverage plane and the mask's context live in this
-  // thread's scratch: many small ellipses would otherwise make and free
-  // three blocks each.  A style's callback may draw another antialiased
-  // ellipse meanwhile: that one takes blocks of its own.
+  // The rows and the coverage plane live in this thread's scratch: many
+  // small ellipses would otherwise make and free two blocks each.  A style's
+  // callback may draw another antialiased ellipse meanwhile: that one takes
+  // blocks of its own.
   SmoothScratch& kept = ThreadScratch();
   SmoothScratch own;
   SmoothScratch& scratch = kept.inUse ? own : kept;
   scratch.inUse = true;
-  RasterBitmap maskHeader, *mask = scratch.Mask(&maskHeader, static_cast<int>(mw), static_cast<int>(mh));
+  RowExtents rows;
+  const bool rowsOk = scratch.Rows(&rows, mw, mh);
   RasterPlane planeHeader, *plane = scratch.Plane(&planeHeader, pw, ph);
-  RasterContext tempContext, *temp = MaskContext(&tempContext);
   int result = 0;
-  if (mask && plane) {
-    std::memset(mask->bits, 0, mask->imageSize);
-    // The centre in mask pixels: an odd size centres on the middle of a
-    // pixel, an even one on the corner between two.
+  if (rowsOk && plane) {
+    // Small ellipses land anywhere in a large bitmap: the pixels they paint
+    // are fetched while their coverage is worked out.
+    if (bitmap->bitsPerPixel >= 8) {
+      const int64_t x0 = std::max<int64_t>(visLeft, 0), x1 = std::min<int64_t>(visRight, bitmap->width - 1);
+      const int64_t y0 = std::max<int64_t>(visBottom, 0), y1 = std::min<int64_t>(visTop, bitmap->height - 1);
+      const size_t bytes = static_cast<size_t>(std::max<int64_t>(x1 - x0 + 1, 0)) * (bitmap->bitsPerPixel / 8);
+      for (int64_t y = y0; y <= y1 && bytes; ++y) {
+        const uint8_t* q = RasterPixelAddress(bitmap, static_cast<int>(x0), static_cast<int>(y));
+        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(q + k, 1);
+        __builtin_prefetch(q + bytes - 1, 1);
+      }
+    }
+    // The centre in supersampled pixels: an odd size centres on the middle
+    // of a pixel, an even one on the corner between two.
     int64_t mcx = (cx - visLeft) * f + (w % 2 ? f / 2 : 0);
     int64_t mcy = (cy - visBottom) * f + (h % 2 ? f / 2 : 0);
-    ColourRecord ink = BwOne();
-    RasterFillEllipse(temp, mask, Clamp32(int64_t{w} * f), Clamp32(int64_t{h} * f), &ink,
-                      Clamp32(mcx), Clamp32(mcy));
-    ReduceCells(mask, plane, f);
+    SolidEllipseSpans(Clamp32(int64_t{w} * f), Clamp32(int64_t{h} * f), Clamp32(mcx), Clamp32(mcy), &rows);
+    if (f == 4)
+      CoverageFromRows<4>(rows, plane);
+    else
+      CoverageFromRows<2>(rows, plane);
     {
       context->mergeMode = MergeForRop(savedRop, savedMerge);
       context->displayRop = 1;
@@ -335,26 +395,6 @@ int SmoothFilledEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int
   scratch.inUse = false;
   scratch.Trim();
   return result;
-}
-
-// The second region of the midpoint walk (the slope steeper than one),
-// from where the first left off at X, Y down to row 0: plot(X, Y) after
-// every row step.
-template <class Plot>
-void EllipseSecondRegion(double A2, double B2, int64_t X, int64_t Y, Plot plot) {
-  double d2 = A2 * (double(Y - 1) * double(Y - 1) - B2) + B2 * (X + 0.5) * (X + 0.5);
-  double s = 2 * B2 * double(X + 1);
-  while (Y > 0) {
-    if (d2 < 0) {
-      ++X;
-      d2 += s + A2 * double(3 - 2 * Y);
-      s += 2 * B2;
-    } else {
-      d2 += A2 * double(3 - 2 * Y);
-    }
-    --Y;
-    plot(X, Y);
-  }
 }
 
 }  // namespace
@@ -488,35 +528,22 @@ int RasterFillEllipse(RasterContext* context, RasterBitmap* bitmap, int w, int h
     return RasterPaintPixelConverted(bitmap, centreX, centreY, colour, context->opacity,
                                      context->displayRop, context->mergeMode);
   }
-  SpanFrame e;
-  e.Init(context, bitmap, w, h, colour, centreX, centreY);
-  if (!e.painter.Prepare(context, bitmap, colour)) return 0;
-  if (e.turned && e.B <= (int64_t{1} << 20)) {
-    e.half = static_cast<int64_t*>(RasterAlloc(sizeof(int64_t) * static_cast<size_t>(e.B + 1)));
-    if (e.half) std::fill(e.half, e.half + e.B + 1, int64_t{-1});
-  }
-  const double A2 = e.A2, B2 = e.B2;
-  int64_t X = 0, Y = e.B;
-  double d1 = A2 / 4 + B2 - A2 * double(e.B);
-  double r = 2 * A2 * (1 - double(e.B));
-  // Each row of the first region once, with the X the walk leaves it at.
-  while (B2 * double(X + 1) < A2 * (double(Y) - 0.5)) {
-    if (d1 > 0) {
-      e.Spans(X, Y);
-      d1 += B2 * double(2 * X + 3) + r;
-      r += 2 * A2;
-      --Y;
-    } else {
-      d1 += B2 * double(2 * X + 3);
+  struct Painted {
+    RasterContext* context;
+    RasterBitmap* bitmap;
+    const ColourRecord* colour;
+    RasterSpanPainter painter;
+    void Row(int64_t y, int64_t x, int64_t n) const { painter.Paint(y, x, n); }
+    void Column(int64_t x, int64_t y, int64_t n) const {
+      if (x < 0 || x >= bitmap->width) return;
+      int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + n, bitmap->height);
+      if (y0 >= y1) return;
+      RasterPaintVSpan(context, bitmap, static_cast<int>(x), static_cast<int>(y0), static_cast<int>(y1 - y0),
+                       colour);
     }
-    ++X;
-  }
-  e.Spans(X, Y);
-  EllipseSecondRegion(A2, B2, X, Y, [&](int64_t x, int64_t y) { e.Spans(x, y); });
-  if (e.half) {
-    e.FlushColumns();
-    RasterFreeBlock(e.half);
-  }
+  } out{context, bitmap, colour, {}};
+  if (!out.painter.Prepare(context, bitmap, colour)) return 0;
+  SolidEllipseSpans(w, h, centreX, centreY, &out);
   return 1;
 }
 

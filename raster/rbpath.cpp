@@ -640,146 +640,238 @@ void WalkEdge(Fill& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int dir) 
 }
 
 // Paints a row of the merged fill: the union of the inside spans (between
-// crossings, by the rule) and the edges' own pixels, as maximal runs.  The
-// crossings come sorted by column; every run starts at a crossing's column,
-// and an inside span reaches from one crossing to the column before the
-// next, so a run grows while the next crossing touches it.
-template <typename C>
-void MergedRow(Fill& f, int64_t y, const C* c, int n, int fillRule) {
-  int64_t runLeft = c[0].x, runRight = c[0].right;
-  int sum = c[0].dir;
-  for (int i = 1; i < n; ++i) {
+// crossings, by the rule: 0 even-odd, 1 winding) and the edges' own pixels,
+// as maximal runs.  The crossings come sorted by column and form pieces
+// that start in column order, so a run grows while the next piece starts
+// at or before the column after it.
+template <int Rule>
+void MergedRow(Fill& f, int64_t y, const Crossing* c, int n) {
+  // Each piece: a pair of crossings (even-odd), or from a crossing the
+  // winding sum leaves 0 at to the one it comes back at (winding: most often
+  // a pair too); it reaches from its first column to the furthest of its
+  // inside's last column and its edges' own pixels.
+  auto piece = [&](int& i, int64_t* reach) {
+    int sum = c[i].dir;
+    *reach = c[i].right;
+    ++i;
+    if (i < n) {
+      *reach = std::max<int64_t>({*reach, int64_t{c[i].x} - 1, c[i].right});
+      sum += c[i].dir;
+      ++i;
+    }
+    for (; Rule == 1 && sum != 0 && i < n; ++i) {
+      *reach = std::max<int64_t>({*reach, int64_t{c[i].x} - 1, c[i].right});
+      sum += c[i].dir;
+    }
+  };
+  if (Rule == 0 && n % 2 == 0) {
+    // Even-odd rows (of closed paths) pair up exactly: without the checks.
+    int64_t runLeft = c[0].x, runRight = std::max<int64_t>({c[0].right, int64_t{c[1].x} - 1, c[1].right});
+    for (int k = 2; k < n; k += 2) {
+      const int64_t x = c[k].x;
+      const int64_t reach = std::max<int64_t>({c[k].right, int64_t{c[k + 1].x} - 1, c[k + 1].right});
+      if (x > runRight + 1) {
+        f.Span(y, runLeft, runRight - runLeft + 1);
+        runLeft = x;
+      }
+      runRight = std::max(runRight, reach);
+    }
+    f.Span(y, runLeft, runRight - runLeft + 1);
+    return;
+  }
+  int i = 0;
+  int64_t runLeft = c[0].x, runRight;
+  piece(i, &runRight);
+  while (i < n) {
     const int64_t x = c[i].x;
-    const bool inside = fillRule == 1 ? sum != 0 : (i & 1) != 0;
-    if (inside) runRight = std::max(runRight, x - 1);
+    int64_t reach;
+    piece(i, &reach);
     if (x > runRight + 1) {
       f.Span(y, runLeft, runRight - runLeft + 1);
       runLeft = x;
-      runRight = c[i].right;
-    } else {
-      runRight = std::max<int64_t>(runRight, c[i].right);
     }
-    sum += c[i].dir;
+    runRight = std::max(runRight, reach);
   }
   f.Span(y, runLeft, runRight - runLeft + 1);
 }
 
 // The active-edge form of the merged fill: the edges sorted by the row
-// they enter, an active list stepped from row to row, each edge's column
-// on a row found by the same run-slice walk as the banded fill (entering
-// at the same run, then stepping it), the list kept in column order by an
-// insertion sort (from one row to the next the order changes only where
-// edges cross or start), and each row painted as runs.
-// Kept small: the whole list is read and written on every row.
+// they enter, an active list kept in column order, each row painted as
+// runs.  An edge's columns on a row are the run-slice walk's, from its
+// closed form: a steep edge's column is the run of the row's offset, a flat
+// edge's run on a row reaches from the row's run start to the next one's.
+// Either start moves from row to row by a quotient and a remainder, without
+// division or branches.  The remainders take R (32 bits when every edge is
+// at most 2^29 rows tall, else 64).
+template <typename R>
 struct ActiveEdge {
-  int32_t x, right;  // the crossing of the row in hand and the edge's last column there
-  int32_t end;       // the edge's end row (not part of it)
-  int8_t dir, kind;  // kind 0: vertical or diagonal, 1: steep, 2: flat
-  int8_t sx;
-  int64_t at;     // steep: the column's x; flat: the next run's first pixel
-  int64_t index;  // steep: the run (column) in hand; flat: the next run (row offset)
-  // Steep: rows of the column in hand still to come; flat: the length of
-  // the next run when it is the first (0 otherwise).
-  int64_t rowsLeft;
-  int64_t error, whole, adjUp, minor, final;  // the run slices (the error's step down is 2 x minor)
+  int32_t cur;   // the first column of the edge's run on the row in hand, along its direction
+  int32_t nxt;   // the same for the next row
+  int32_t step;  // the whole columns the next row's start moves by (signed; 0 when steep)
+  int32_t end;   // the edge's end row (not part of it)
+  int32_t row;   // the row the state is for
+  R error, rest, den;  // the start's remainder, its step and its divisor (2 dy)
+  int8_t dir, sx;
+
+  // The crossing of the row in hand: a leftward flat run ends (on its left)
+  // before the next row's start.  Picked by a mask: the edges' directions
+  // come mixed along a row.
+  int32_t Left() const {
+    // In 64 bits: a steep edge's start less one may pass the 32-bit range
+    // (the mask never picks it then).
+    const int64_t p = int64_t{nxt} - sx, lo = std::min<int64_t>(cur, p);
+    return static_cast<int32_t>(cur ^ ((cur ^ lo) & (sx >> 1)));
+  }
+
+  // Enters at row offset j (0 <= j < dy).
+  void Enter(const Edge& e, int64_t j) {
+    const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
+    dir = static_cast<int8_t>(e.dir);
+    end = static_cast<int32_t>(e.y1);  // a point's row
+    sx = dx < 0 ? -1 : 1;
+    // Steep: the column of each row offset; flat: each row's run start (a
+    // flat edge's first row starts at 0).
+    const bool flat = adx > dy;
+    RasterFloorSteps starts =
+        !flat ? RasterRunOfOffsets(dy, adx, j) : RasterRunStarts(adx, dy, std::max<int64_t>(j, 1));
+    int64_t first = 0;
+    if (!flat || j > 0) {
+      first = starts.value;
+      starts.Next();
+    }
+    cur = static_cast<int32_t>(e.x0 + sx * first);
+    nxt = static_cast<int32_t>(e.x0 + sx * starts.value);
+    step = static_cast<int32_t>(sx * starts.whole);
+    rest = static_cast<R>(starts.rest);
+    den = static_cast<R>(starts.den);
+    error = static_cast<R>(starts.remainder);
+  }
+  // To the next row.
+  void Step() {
+    cur = nxt;
+    // All ones when the remainder reaches the divisor, in arithmetic rather
+    // than a branch: steep edges carry in no pattern a predictor learns.
+    const R e = error + rest;
+    const R carry = ~((e - den) >> (8 * sizeof(R) - 1));
+    error = e - (den & carry);
+    nxt += step + (sx & static_cast<int32_t>(carry));
+  }
 };
 
-// Sets up an edge entering at row offset j (0 <= j < dy): the run-slice
-// walk's state at that row, computed as the banded fill's entering walk
-// computes it, then stepped one run at a time (the error stays within a
-// run's length, so 64 bits hold it).
-void EnterEdge(ActiveEdge* a, const Edge& e, int64_t j) {
-  const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, adx = std::llabs(dx);
-  a->dir = static_cast<int8_t>(e.dir);
-  a->end = static_cast<int32_t>(e.y1);  // a point's row
-  a->sx = dx < 0 ? -1 : 1;
-  if (adx == 0 || adx == dy) {
-    a->kind = 0;
-    if (!adx) a->sx = 0;
-    a->at = e.x0 + a->sx * j;
-    return;
+// Sorts crossings that come nearly in column order: an insertion sort, or
+// the full sort when that moves too much.
+void SortNearlySorted(Crossing* c, int n, std::vector<Crossing>* scratch) {
+  size_t moves = 0;
+  const size_t budget = 8 * static_cast<size_t>(n) + 64;
+  for (int i = 1; i < n && moves <= budget; ++i) {
+    if (c[i - 1].x <= c[i].x) continue;
+    const Crossing k = c[i];
+    int j = i;
+    for (; j > 0 && c[j - 1].x > k.x; --j) c[j] = c[j - 1];
+    moves += static_cast<size_t>(i - j);
+    c[j] = k;
   }
-  EdgeRuns runs;
-  auto keep = [&] {
-    a->whole = runs.whole;
-    a->adjUp = runs.adjUp;
-    a->minor = runs.minor;
-    a->final = runs.final;
-  };
-  // The error after the first k middle runs.
-  auto errorAfter = [&](int64_t k) {
-    __int128 v = static_cast<__int128>(runs.error0) + static_cast<__int128>(k) * runs.adjUp -
-                 static_cast<__int128>(runs.Extras(k)) * runs.adjDown;
-    return static_cast<int64_t>(v);
-  };
-  if (dy > adx) {
-    a->kind = 1;
-    runs.Setup(dy, adx, false);
-    keep();
-    // The column of row j.
-    const int64_t lo = RunHoldingRow(runs, adx, j);
-    int64_t off, len;
-    runs.Run(lo, &off, &len);
-    a->index = lo;
-    a->at = e.x0 + a->sx * lo;
-    a->rowsLeft = off + len - j;
-    a->error = errorAfter(std::min(lo, adx - 1));
-    return;
-  }
-  a->kind = 2;
-  runs.Setup(adx, dy, false);
-  keep();
-  int64_t off, len;
-  runs.Run(j, &off, &len);
-  a->index = j;
-  a->rowsLeft = j == 0 ? runs.initial : 0;
-  a->at = e.x0 + a->sx * off;
-  a->error = errorAfter(j > 0 ? j - 1 : 0);
+  if (moves > budget) SortCrossings(c, n, scratch);
 }
 
-// The crossing of the edge's next row.
-inline void StepEdge(ActiveEdge* a) {
-  if (a->kind == 0) {
-    a->x = a->right = static_cast<int32_t>(a->at);
-    a->at += a->sx;
-  } else if (a->kind == 1) {
-    while (a->rowsLeft <= 0 && a->index < a->minor) {
-      ++a->index;
-      a->at += a->sx;
-      int64_t len;
-      if (a->index == a->minor) {
-        len = a->final;
-      } else {
-        len = a->whole;
-        a->error += a->adjUp;
-        if (a->error > 0) {
-          ++len;
-          a->error -= 2 * a->minor;
-        }
-      }
-      a->rowsLeft = len;
+// The merged fill of the edges over the bitmap's rows (those in `order`,
+// sorted by the row they enter at or after `first`), in bands of kRows
+// rows: each edge of the list steps through the band's rows at once
+// (its state stays in registers) and records its crossings row by row; each
+// row's crossings, which come in the list's order and so nearly by column,
+// are then sorted and painted.
+template <typename R, int Rule>
+void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<int32_t>& order, int64_t first,
+                    int64_t last) {
+  using Active = ActiveEdge<R>;
+  constexpr int kRows = 8;
+  auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
+  const size_t most = order.size();
+  // The list before a band is written from the previous band's into the
+  // other buffer: the edges still active, those entering in the band merged
+  // in by column, the ended ones left out.
+  std::unique_ptr<Active[]> buffers[2] = {std::make_unique<Active[]>(most), std::make_unique<Active[]>(most)};
+  std::unique_ptr<Crossing[]> rows = std::make_unique<Crossing[]>(kRows * most);
+  Active* active = buffers[0].get();
+  size_t count = 0;
+  std::vector<Active> fresh;
+  std::vector<Crossing> scratch;
+  size_t next = 0;
+  auto byLeft = [](const Active& a, const Active& c) { return a.Left() < c.Left(); };
+  for (int64_t y0 = first; y0 <= last; y0 += kRows) {
+    const int64_t y1 = std::min<int64_t>(y0 + kRows - 1, last);
+    fresh.clear();
+    for (; next < order.size() && entry(order[next]) <= y1; ++next) {
+      const Edge& e = edges[static_cast<size_t>(order[next])];
+      Active a;
+      a.Enter(e, entry(order[next]) - e.y0);
+      a.row = static_cast<int32_t>(entry(order[next]));
+      fresh.push_back(a);
     }
-    --a->rowsLeft;
-    a->x = a->right = static_cast<int32_t>(a->at);
-  } else {
-    // Rows before the last only: the first run or a middle one.
-    int64_t len;
-    if (a->rowsLeft) {
-      len = a->rowsLeft;
-      a->rowsLeft = 0;
-    } else {
-      len = a->whole;
-      a->error += a->adjUp;
-      if (a->error > 0) {
-        ++len;
-        a->error -= 2 * a->minor;
+    std::sort(fresh.begin(), fresh.end(), byLeft);
+    // The list kept in column order at the band's first row (from one band
+    // to the next the order changes only where edges cross).
+    {
+      size_t moves = 0;
+      const size_t budget = 8 * count + 64;
+      for (size_t i = 1; i < count && moves <= budget; ++i) {
+        const int32_t x = active[i].Left();
+        if (active[i - 1].Left() <= x) continue;
+        const Active k = active[i];
+        size_t j = i;
+        for (; j > 0 && active[j - 1].Left() > x; --j) active[j] = active[j - 1];
+        moves += i - j;
+        active[j] = k;
+      }
+      if (moves > budget) std::sort(active, active + count, byLeft);
+    }
+    Active* out = active == buffers[0].get() ? buffers[1].get() : buffers[0].get();
+    size_t kept = 0, taken = 0;
+    for (size_t r = 0; r < count; ++r) {
+      const int32_t x = active[r].Left();
+      for (; taken < fresh.size() && fresh[taken].Left() < x; ++taken) out[kept++] = fresh[taken];
+      out[kept++] = active[r];
+    }
+    for (; taken < fresh.size(); ++taken) out[kept++] = fresh[taken];
+    active = out;
+    // Each edge through the band's rows.  Its crossing and last column come
+    // from its starts by its kind, chosen once a band: a steep edge's pixel
+    // is its start, a flat run reaches to the column before the next row's
+    // start, rightward or leftward.
+    Crossing* at[kRows];
+    for (int j = 0; j < kRows; ++j) at[j] = rows.get() + static_cast<size_t>(j) * most;
+    count = 0;
+    auto through = [&](Active& a, int64_t from, int64_t stop, auto columns) {
+      for (int64_t y = from;; ++y) {
+        const auto [left, right] = columns(a);
+        *at[y - y0]++ = {left, a.dir, right};
+        if (y == stop) break;
+        a.Step();
+      }
+    };
+    for (size_t r = 0; r < kept; ++r) {
+      Active a = active[r];
+      const int64_t stop = std::min<int64_t>(y1, a.end - 1);
+      if (a.step == 0)  // steep: less than a column a row
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(e.cur, e.cur); });
+      else if (a.sx > 0)
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(e.cur, std::max(e.cur, e.nxt - 1)); });
+      else
+        through(a, a.row, stop, [](const Active& e) { return std::pair<int32_t, int32_t>(std::min(e.cur, e.nxt + 1), e.cur); });
+      if (stop + 1 < a.end) {  // on to the next band
+        a.Step();
+        a.row = static_cast<int32_t>(stop + 1);
+        active[count++] = a;
       }
     }
-    ++a->index;
-    int64_t left = a->sx > 0 ? a->at : a->at - (len - 1);
-    a->x = static_cast<int32_t>(left);
-    a->right = static_cast<int32_t>(left + len - 1);
-    a->at += a->sx * len;
+    for (int64_t y = y0; y <= y1; ++y) {
+      const size_t j = static_cast<size_t>(y - y0);
+      Crossing* c = rows.get() + j * most;
+      const int n = static_cast<int>(at[j] - c);
+      if (n == 0) continue;
+      SortNearlySorted(c, n, &scratch);
+      MergedRow<Rule>(f, y, c, n);
+    }
   }
 }
 
@@ -807,6 +899,7 @@ bool ActiveEdgeFill(Fill& f, const std::vector<Edge>& edges, int64_t rowLo, int6
   // the end row of flat edges.
   std::vector<int32_t> order;
   order.reserve(edges.size());
+  int64_t tallest = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     const Edge& e = edges[i];
     int64_t dy = e.y1 - e.y0, adx = std::llabs(e.x1 - e.x0);
@@ -821,57 +914,19 @@ bool ActiveEdgeFill(Fill& f, const std::vector<Edge>& edges, int64_t rowLo, int6
       runs.Run(dy, &off, &len);
       if (len > 0) f.Span(e.y1, e.x1 > e.x0 ? e.x0 + off : e.x0 - (off + len - 1), len);
     }
-    if (std::max(e.y0, first) <= std::min(e.y1 - 1, last)) order.push_back(static_cast<int32_t>(i));
+    if (std::max(e.y0, first) <= std::min(e.y1 - 1, last)) {
+      order.push_back(static_cast<int32_t>(i));
+      tallest = std::max(tallest, dy);
+    }
   }
   if (first > last || order.empty()) return true;
   auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t c) { return entry(a) < entry(c); });
-  std::vector<ActiveEdge> active;
-  std::vector<ActiveEdge> fresh, merged;
-  size_t next = 0;
-  auto byX = [](const ActiveEdge& a, const ActiveEdge& c) { return a.x < c.x; };
-  for (int64_t y = first; y <= last; ++y) {
-    // The edges still active step to this row, in place and in order.
-    size_t kept = 0;
-    for (size_t r = 0; r < active.size(); ++r) {
-      if (y >= active[r].end) continue;
-      if (kept != r) active[kept] = active[r];
-      StepEdge(&active[kept]);
-      ++kept;
-    }
-    active.resize(kept);
-    size_t moves = 0;
-    const size_t budget = 8 * kept + 64;
-    for (size_t i = 1; i < kept && moves <= budget; ++i) {
-      if (active[i - 1].x <= active[i].x) continue;
-      const ActiveEdge k = active[i];
-      size_t j = i;
-      for (; j > 0 && active[j - 1].x > k.x; --j) active[j] = active[j - 1];
-      moves += i - j;
-      active[j] = k;
-    }
-    if (moves > budget) std::sort(active.begin(), active.end(), byX);
-    // The edges entering on this row, sorted among themselves and merged in.
-    fresh.clear();
-    for (; next < order.size() && entry(order[next]) <= y; ++next) {
-      const Edge& e = edges[static_cast<size_t>(order[next])];
-      ActiveEdge a;
-      EnterEdge(&a, e, y - e.y0);
-      StepEdge(&a);
-      fresh.push_back(a);
-    }
-    if (!fresh.empty()) {
-      std::sort(fresh.begin(), fresh.end(), byX);
-      if (kept > 0 && fresh.front().x < active.back().x) {
-        merged.clear();
-        std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), byX);
-        active.swap(merged);
-      } else {
-        active.insert(active.end(), fresh.begin(), fresh.end());
-      }
-    }
-    if (!active.empty()) MergedRow(f, y, active.data(), static_cast<int>(active.size()), fillRule);
-  }
+  const bool narrow = tallest <= (int64_t{1} << 29);
+  if (fillRule == 1)
+    (narrow ? ActiveEdgeRows<int32_t, 1> : ActiveEdgeRows<int64_t, 1>)(f, edges, order, first, last);
+  else
+    (narrow ? ActiveEdgeRows<int32_t, 0> : ActiveEdgeRows<int64_t, 0>)(f, edges, order, first, last);
   return true;
 }
 
@@ -994,7 +1049,10 @@ int RasterFillPolygonPixelsEx(RasterContext* context, RasterBitmap* bitmap,
         if (n < 1 || y < 0 || y >= bitmap->height) continue;
         Crossing* c = data.get() + start[r];
         SortCrossings(c, n, &scratch);
-        MergedRow(f, y, c, n, fillRule);
+        if (fillRule == 1)
+          MergedRow<1>(f, y, c, n);
+        else
+          MergedRow<0>(f, y, c, n);
         continue;
       }
       if (n < 2 || y < 0 || y >= bitmap->height) continue;

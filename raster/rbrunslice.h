@@ -85,3 +85,34 @@ struct RasterRunSlice {
     }
   }
 };
+
+// The runs in closed form: major offset m (0 <= m <= major) lies in run
+// floor((2 m minor + major) / (2 major)), the exact line's minor offset
+// rounded with halves up, so run j >= 1 starts at major offset
+// ceil((2 j - 1) major / (2 minor)).  Both are floor((n0 + k inc) / den)
+// over k = 0, 1, ..., which this steps one k at a time by a quotient and
+// a remainder (no division after the first).
+struct RasterFloorSteps {
+  int64_t value, remainder;  // floor and remainder for the k in hand
+  int64_t whole, rest, den;  // inc = whole x den + rest
+  RasterFloorSteps(__int128 n0, int64_t inc, int64_t d)
+      : value(static_cast<int64_t>(n0 / d)), remainder(static_cast<int64_t>(n0 % d)),
+        whole(inc / d), rest(inc % d), den(d) {}  // n0 >= 0
+  void Next() {
+    remainder += rest;
+    const bool carry = remainder >= den;
+    remainder -= carry ? den : 0;
+    value += whole + (carry ? 1 : 0);
+  }
+};
+
+// The run (minor offset) of major offsets m, m + 1, ... (0 < minor <= major;
+// minor 0 gives run 0 throughout).
+inline RasterFloorSteps RasterRunOfOffsets(int64_t major, int64_t minor, int64_t m) {
+  return RasterFloorSteps(static_cast<__int128>(m) * (2 * minor) + major, 2 * minor, 2 * major);
+}
+
+// The first major offset of runs j, j + 1, ... (j >= 1, 0 < minor <= major).
+inline RasterFloorSteps RasterRunStarts(int64_t major, int64_t minor, int64_t j) {
+  return RasterFloorSteps(static_cast<__int128>(2 * j - 1) * major + 2 * minor - 1, 2 * major, 2 * minor);
+}

@@ -43,6 +43,47 @@ struct ClipRows {
 
 bool HasClip(const RasterBitmap* b) { return b->clipMask && b->clipMask->data; }
 
+// One colour replacing the bytes of n pixels of `channels` bytes at full
+// opacity by their weights: each byte becomes d + (s - d) w / 255, what the
+// colour kernel's replace computes, so whole cover stores the colour's
+// bytes.  Runs of whole cover are stored from a pattern of whole pixels,
+// runs of partial cover of 16 pixels or more go through the kernel, shorter
+// ones blend here.
+struct CoverReplace {
+  ColourKernelFn kernel;
+  const ColourRecord* colour;
+  int channels;
+  uint8_t pattern[48];
+
+  CoverReplace(ColourKernelFn k, const ColourRecord* c, int ch) : kernel(k), colour(c), channels(ch) {
+    for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = c->c[i % static_cast<size_t>(ch)];
+  }
+  void Store(uint8_t* p, int n) const {
+    size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(channels);
+    for (; bytes >= sizeof pattern; bytes -= sizeof pattern, p += sizeof pattern) std::memcpy(p, pattern, sizeof pattern);
+    std::memcpy(p, pattern, bytes);
+  }
+  void Blend(uint8_t* p, const uint8_t* w, int n) const {
+    if (n >= 16) {
+      kernel(p, 0, colour, w, nullptr, 255, static_cast<uint32_t>(n), 0);
+      return;
+    }
+    for (int i = 0; i < n; ++i, p += channels)
+      for (int c = 0; c < channels; ++c) p[c] = static_cast<uint8_t>(p[c] + (colour->c[c] - p[c]) * w[i] / 255);
+  }
+  void Paint(uint8_t* p, const uint8_t* w, int n) const {
+    for (int i = 0; i < n;) {
+      int j = i;
+      while (j < n && w[j] != 255) ++j;
+      Blend(p + static_cast<size_t>(i) * channels, w + i, j - i);
+      i = j;
+      while (j < n && w[j] == 255) ++j;
+      Store(p + static_cast<size_t>(i) * channels, j - i);
+      i = j;
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -104,6 +145,8 @@ int RasterPaintCoverage(RasterContext* context, RasterBitmap* bitmap, int x, int
     // are, so each span's uncovered ends are left out.
     const bool trim = (type == RASTER_RGB || type == RASTER_CMYK || type == RASTER_GREY) &&
                       (merge == 0 || merge > 21);
+    const bool direct = trim && opacity == 255 && !tp;
+    const CoverReplace replace(kernel, &c, bpp / 8);
     for (int yy = dst.bottom; yy <= dst.top; ++yy, cover += plane->stride) {
       auto span = [&](int a, int count) {
         if (trim) {
@@ -113,6 +156,10 @@ int RasterPaintCoverage(RasterContext* context, RasterBitmap* bitmap, int x, int
           if (count == 0) return;
         }
         uint8_t* p = RasterPixelAddress(bitmap, a, yy);
+        if (direct) {
+          replace.Paint(p, cover + (a - dst.left), count);
+          return;
+        }
         RasterAux aux = bpp == 1 ? (a & 7) : 0;
         const uint8_t* t =
             tp ? tp->data + static_cast<size_t>(yy) * tp->stride + a : nullptr;

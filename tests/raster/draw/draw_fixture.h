@@ -70,6 +70,15 @@ inline RasterBitmap* Make(int type, int width, int height) {
   return b;
 }
 
+// A clip mask from a one-bit picture: set where keep(x, y).
+template <class F>
+RunMask* ClipOf(int w, int h, F keep) {
+  Bitmap m(Make(RASTER_MONO, w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetBit(m, x, y, keep(x, y));
+  return RasterRunMaskFromMono(m);
+}
+
 // Installs a uniform style of one colour with a fill rule.
 inline void SetUniform(RasterContext* c, const ColourRecord& colour, int fillRule = 0) {
   FillStyle* s = RasterCreateFill(FILL_UNIFORM, 1, 1, &colour, nullptr, nullptr, nullptr, 0, 0, 0,

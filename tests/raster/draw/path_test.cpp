@@ -342,4 +342,36 @@ TEST(PolygonFill, RunPaintingGivesTheBytesOfThePixelByPixelWalk) {
   EXPECT_GT(painted, 150);
 }
 
+// Edges taller than 2^29 rows, whose remainders the run fill steps in 64
+// bits: it gives the bytes of the banded fill, which a clip mask keeping
+// every pixel selects (the row-by-row reference would walk billions of
+// rows).
+TEST(PolygonFill, TallEdgesGiveTheBytesOfTheBandedFill) {
+  std::mt19937 rng(2029);
+  std::uniform_int_distribution<int> x(-20, 117), y(-20, 91), pick(0, 2), count(3, 14);
+  std::uniform_int_distribution<int> huge(-2000000000, 2000000000);
+  int painted = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<RasterPoint> pts;
+    for (int i = 0, n = count(rng); i < n; ++i) {
+      if (pick(rng) == 0)
+        pts.push_back({huge(rng), huge(rng)});
+      else
+        pts.push_back({x(rng), y(rng)});
+    }
+    for (int rule : {0, 1}) {
+      Context c;
+      drawtest::SetUniform(c, drawtest::Rgb(200, 30, 90), rule);
+      Bitmap runs(Make(RASTER_RGB, 97, 71)), banded(Make(RASTER_RGB, 97, 71));
+      RasterSetClipMask(banded, drawtest::ClipOf(97, 71, [](int, int) { return true; }));
+      const int n = static_cast<int>(pts.size());
+      ASSERT_EQ(RasterFillPolygonPixelsEx(c, runs, pts.data(), n, nullptr, 0, rule, false), 1);
+      ASSERT_EQ(RasterFillPolygonPixelsEx(c, banded, pts.data(), n, nullptr, 0, rule, false), 1);
+      ASSERT_EQ(drawtest::Bytes(runs), drawtest::Bytes(banded)) << "round " << round << " rule " << rule;
+      painted += !drawtest::Painted(runs).empty();
+    }
+  }
+  EXPECT_GT(painted, 80);
+}
+
 }  // namespace

@@ -17,15 +17,6 @@ using drawtest::Mono;
 using drawtest::Rgb;
 using drawtest::Row;
 
-// A clip mask from a one-bit picture: set where keep(x, y).
-template <class F>
-RunMask* ClipOf(int w, int h, F keep) {
-  Bitmap m(Make(RASTER_MONO, w, h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) drawtest::SetBit(m, x, y, keep(x, y));
-  return RasterRunMaskFromMono(m);
-}
-
 TEST(FillRect, OpaqueRgbStoresBlueGreenRedInTheBox) {
   Context c;
   Bitmap b(Make(RASTER_RGB, 4, 4));
@@ -67,7 +58,7 @@ TEST(FillRect, OpaqueStoresEqualTheSpanPaintersForEveryStoredType) {
   for (int type : {RASTER_RGB, RASTER_CMYK, RASTER_GREY}) {
     Context c;
     Bitmap fast(Make(type, 13, 5)), slow(Make(type, 13, 5));
-    RasterSetClipMask(slow, ClipOf(13, 5, [](int, int) { return true; }));
+    RasterSetClipMask(slow, drawtest::ClipOf(13, 5, [](int, int) { return true; }));
     ColourRecord colour = Rgb(10, 120, 230);
     RasterFillRect(c, fast, 2, 1, 9, 3, &colour);
     RasterFillRect(c, slow, 2, 1, 9, 3, &colour);
@@ -91,7 +82,7 @@ TEST(Pixels, ReadingGivesRgbForBitsAndBlackOutside) {
 
 TEST(Pixels, HiddenByTheClipMaskSucceedsAndPaintsNothing) {
   Bitmap b(Make(RASTER_GREY, 4, 4));
-  RasterSetClipMask(b, ClipOf(4, 4, [](int x, int) { return x < 2; }));
+  RasterSetClipMask(b, drawtest::ClipOf(4, 4, [](int x, int) { return x < 2; }));
   ColourRecord white = Grey(255);
   EXPECT_EQ(RasterPaintPixel(b, 3, 1, &white, 255, 1, 0), 1);
   EXPECT_EQ(Row(b, 1)[3], 0);
@@ -172,8 +163,8 @@ TEST(Spans, EqualTheirPixelsPaintedOneByOne) {
             }
             if (extras & 2) {
               auto keep = [](int x, int y) { return ((x / 3) + y) % 2 == 0; };
-              RasterSetClipMask(span, ClipOf(23, 3, keep));
-              RasterSetClipMask(pixels, ClipOf(23, 3, keep));
+              RasterSetClipMask(span, drawtest::ClipOf(23, 3, keep));
+              RasterSetClipMask(pixels, drawtest::ClipOf(23, 3, keep));
             }
             Context c;
             RasterSetDisplayRop(c, rop);

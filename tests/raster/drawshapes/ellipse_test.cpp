@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "raster/rbmerge.h"
@@ -190,6 +192,72 @@ TEST(Ellipse, SmoothFillCoversInsideFullyAndRestoresTheContext) {
       EXPECT_NEAR(v, At(b, 64 - x, y), 1) << x << "," << y;
     }
   EXPECT_GT(partial, 20);
+}
+
+// The antialiased fill's coverage as a solid ellipse f times larger in a
+// one-bit mask over the visible box (one pixel around the bitmap included),
+// f = 4, or 2 for large ellipses: each cell row gives 255 k / f for its k set
+// bits, the cell their average (truncated).  Painted as coverage.
+void SupersampledEllipse(RasterBitmap* b, const ColourRecord& colour, int cx, int cy, int w, int h) {
+  const int64_t left = cx - w / 2, bottom = cy - h / 2;
+  const int f = (int64_t{w} * h > 20000 || w > 1000 || h > 1000) ? 2 : 4;
+  const int64_t visLeft = std::max<int64_t>(left, -1), visBottom = std::max<int64_t>(bottom, -1);
+  const int64_t visRight = std::min<int64_t>(left + w, b->width), visTop = std::min<int64_t>(bottom + h, b->height);
+  if (visLeft > visRight || visBottom > visTop) return;
+  const int pw = static_cast<int>(visRight - visLeft + 1), ph = static_cast<int>(visTop - visBottom + 1);
+  Bitmap mask(Make(RASTER_MONO, f * pw, f * ph));
+  Context mc;
+  ColourRecord ink = Mono(1);
+  ASSERT_EQ(RasterFillEllipse(mc, mask, w * f, h * f, &ink, static_cast<int>((cx - visLeft) * f + (w % 2 ? f / 2 : 0)),
+                              static_cast<int>((cy - visBottom) * f + (h % 2 ? f / 2 : 0))),
+            1);
+  RasterPlane* plane = RasterCreatePlane(pw, ph);
+  for (int py = 0; py < ph; ++py)
+    for (int px = 0; px < pw; ++px) {
+      int sum = 0;
+      for (int r = 0; r < f; ++r) {
+        int k = 0;
+        for (int q = 0; q < f; ++q) k += (Row(mask, py * f + r)[(px * f + q) / 8] >> (7 - (px * f + q) % 8)) & 1;
+        sum += 255 * k / f;
+      }
+      plane->data[static_cast<size_t>(py) * plane->stride + px] = static_cast<uint8_t>(sum / f);
+    }
+  Context pc;
+  RasterPaintCoverage(pc, b, static_cast<int>(visLeft), static_cast<int>(visBottom), pw, ph, plane, 0, 0, &colour);
+  RasterFreePlane(plane);
+}
+
+// The fill paints the supersampled coverage byte for byte: sizes odd and
+// even, wide and tall, small (f = 4) and large (f = 2), inside the bitmap
+// and across each of its edges, on RGB and grey.
+TEST(Ellipse, SmoothFillPaintsTheSupersampledCoverage) {
+  std::mt19937 rng(1744);
+  std::uniform_int_distribution<int> size(3, 90), big(120, 400), where(-50, 170);
+  struct Case {
+    int w, h, cx, cy;
+  };
+  std::vector<Case> cases = {{3, 3, 10, 10},   {4, 4, 10, 10},    {3, 40, 50, 40},   {40, 3, 50, 40},
+                             {64, 63, 0, 0},    {63, 64, 119, 89}, {200, 150, 60, 45}, {150, 201, 60, 45},
+                             {90, 30, -40, 45}, {30, 90, 60, 120}, {401, 399, 60, 45}, {1200, 7, 60, 45}};
+  for (int i = 0; i < 300; ++i) {
+    bool large = i % 10 == 9;
+    cases.push_back({large ? big(rng) : size(rng), large ? big(rng) : size(rng), where(rng), where(rng)});
+  }
+  for (int type : {RASTER_RGB, RASTER_GREY}) {
+    const ColourRecord colour = type == RASTER_RGB ? Rgb(205, 25, 90) : Grey(180);
+    for (const Case& k : cases) {
+      Bitmap ours(Make(type, 120, 90)), expected(Make(type, 120, 90));
+      for (RasterBitmap* b : {ours.b, expected.b})
+        for (uint32_t j = 0; j < b->imageSize; ++j) b->bits[j] = static_cast<uint8_t>(j * 7 + 3);
+      Context c;
+      SetUniform(c, colour);
+      c->antialias = 1;
+      c->position = {k.cx, k.cy};
+      ASSERT_EQ(RasterEllipse(c, ours, k.w, k.h), 1);
+      SupersampledEllipse(expected, colour, k.cx, k.cy, k.w, k.h);
+      ASSERT_EQ(Bytes(ours), Bytes(expected)) << k.w << "x" << k.h << " at " << k.cx << "," << k.cy << " type " << type;
+    }
+  }
 }
 
 TEST(Ellipse, SmoothFillUnderAndPaintsWithTheAndMergeAndRestores) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
+
+#include "raster/rbkern.h"
 
 #include "raster/rbstyleint.h"
 #include "tests/raster/draw/draw_fixture.h"
@@ -366,6 +369,43 @@ TEST(Coverage, PaintsEveryTypeByWeight) {
   EXPECT_EQ(Row(r, 0)[2], 0);
   EXPECT_EQ(Row(r, 0)[5], 255);
   EXPECT_EQ(Row(r, 0)[8], 0);
+  RasterFreePlane(p);
+}
+
+// Replacing grey, RGB and CMYK bytes at full opacity gives, byte for byte,
+// what the colour kernel gives for the whole row: coverage rows of runs of
+// 0, 255 and partial weights, short and long (16 pixels or more), in
+// replace and in a merge mode that replaces (mode 22).
+TEST(Coverage, ReplacingBytesGivesTheColourKernelsBytes) {
+  std::mt19937 rng(3160);
+  std::uniform_int_distribution<int> kind(0, 3), shortRun(1, 6), longRun(16, 40), weight(1, 254);
+  constexpr int kW = 150, kH = 12;
+  RasterPlane* p = RasterCreatePlane(kW, kH);
+  for (int y = 0; y < kH; ++y) {
+    uint8_t* row = p->data + static_cast<size_t>(y) * p->stride;
+    for (int x = 0; x < kW;) {
+      int k = kind(rng), n = k == 3 ? longRun(rng) : shortRun(rng);
+      for (int i = 0; i < n && x < kW; ++i, ++x)
+        row[x] = static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : weight(rng));
+    }
+  }
+  for (int type : {RASTER_GREY, RASTER_RGB, RASTER_CMYK})
+    for (int merge : {0, 22}) {
+      Bitmap ours(Make(type, kW, kH)), kernel(Make(type, kW, kH));
+      for (RasterBitmap* b : {ours.b, kernel.b})
+        for (uint32_t j = 0; j < b->imageSize; ++j) b->bits[j] = static_cast<uint8_t>(j * 13 + 5);
+      Context c;
+      c->mergeMode = merge;
+      const ColourRecord colour = Rgb(205, 25, 90);
+      ASSERT_EQ(RasterPaintCoverage(c, ours, 0, 0, kW, kH, p, 0, 0, &colour), 1);
+      ColourRecord converted;
+      RasterColourForBitmap(&converted, kernel, &colour);
+      ColourKernelFn fn = RasterSelectColourKernel(c, kernel, p->data);
+      for (int y = 0; y < kH; ++y)
+        fn(RasterPixelAddress(kernel, 0, y), 0, &converted, p->data + static_cast<size_t>(y) * p->stride, nullptr,
+           255, kW, static_cast<uint32_t>(merge));
+      EXPECT_EQ(Bytes(ours), Bytes(kernel)) << "type " << type << " merge " << merge;
+    }
   RasterFreePlane(p);
 }
 
