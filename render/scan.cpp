@@ -666,7 +666,10 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
 }
 
 int64_t RndStepQuotient(int64_t n, int32_t d) {
-  if (d <= 0 || d >= kReciprocals || n > kRndStepQuotientLimit || n < -kRndStepQuotientLimit)
+  // d outside 1 .. kReciprocals - 1 or |n| over the limit, each by one
+  // unsigned comparison.
+  if ((uint32_t)d - 1u >= (uint32_t)(kReciprocals - 1) ||
+      (uint64_t)n + (uint64_t)kRndStepQuotientLimit > 2 * (uint64_t)kRndStepQuotientLimit)
     return (int64_t)((double)n / (double)d);
   // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
   // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
@@ -674,7 +677,7 @@ int64_t RndStepQuotient(int64_t n, int32_t d) {
   // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
   // gives k, as the rounded quotient does.
   const double v = (double)n * gReciprocals.of[d];
-  return (int64_t)(v + (n < 0 ? -0x1p-18 : 0x1p-18));
+  return (int64_t)(v + std::copysign(0x1p-18, v));
 }
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
@@ -1170,7 +1173,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
         if (b->row < a->row) std::swap(a, b);
-        std::memset(&quad[n], 0, sizeof quad[n]);
+        // Every field the chains read is set below.
+        quad[n].next = nullptr;
         if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
                           s->tileSamples.bottom, &quad[n]))
           continue;

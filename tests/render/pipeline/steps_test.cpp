@@ -31,7 +31,21 @@ TEST(StepQuotient, OutsideTheTableItDivides) {
   const struct {
     int64_t n;
     int32_t d;
-  } cases[] = {{(int64_t)1 << 40, 3}, {-((int64_t)1 << 40), 1023}, {5000000, 4096}, {-5000001, 1024}};
+  } cases[] = {{(int64_t)1 << 40, 3},
+               {-((int64_t)1 << 40), 1023},
+               {5000000, 4096},
+               {-5000001, 1024},
+               // Either side of the limits of the table's range.
+               {kRndStepQuotientLimit, 3},
+               {-kRndStepQuotientLimit, 1021},
+               {kRndStepQuotientLimit + 1, 7},
+               {-kRndStepQuotientLimit - 1, 7},
+               {INT64_MIN + 1, 5},
+               {INT64_MAX, 1023},
+               {99999, 1023},
+               // Divisors below 1.
+               {-1000, -7},
+               {1000, INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RndStepQuotient(c.n, c.d), ThroughDoubles(c.n, c.d)) << c.n << " / " << c.d;
 }
 
