@@ -319,6 +319,23 @@ void FreeTableEdges(ScanState* s) {
   }
 }
 
+// The shading of a flat face into the scan state's flat colour (black when
+// the shading fails): 0, or the shading's failure.
+struct FlatShading {
+  SceneObject* object;
+  MeshFace* face;
+  const Vec3* eye;
+  const Vec3* worldNormal;  // the face's world normal as the mesh's drawing took it, or null
+  int32_t Shade(ScanState* s) const {
+    FloatColor c = {0.0f, 0.0f, 0.0f};
+    const int32_t status =
+        worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
+                    : RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+    s->flatColour = EngColorToPacked(c);
+    return status;
+  }
+};
+
 #if defined(__SSE2__)
 // An edge of a chain as the row loop steps it: its values at the current
 // row in locals (stores into the sample buffers cannot be taken for writes
@@ -361,8 +378,11 @@ inline __m128i PackPixels(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128
 // kept in registers, the buffers' row addresses stepped, and each span's
 // colours stepped as vectors: four samples a time, the last group of a span
 // masked to its width while the group stays inside both buffers' rows.
+// With `lazy` (flat faces whose shading cannot fail) the face is shaded when
+// its first sample wins the depth test, and not at all when none does.
 template <bool kSmooth>
-void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr) {
+void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr,
+               const FlatShading* lazy) {
   const MacRect clip = s->tileSamples;
   const ScanPlane& dp = s->depth;
   const ScanPlane& cp = s->colour;
@@ -375,10 +395,17 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   // A masked group reads and writes back four samples of a row: it must lie
   // in the row of both buffers.
   const int32_t groupRight = dp.rect.right < cp.rect.right ? dp.rect.right : cp.rect.right;
-  const uint32_t flat = 0xFF000000u | s->flatColour;
+  uint32_t flat = 0xFF000000u | s->flatColour;
   const __m128i bias = _mm_set1_epi32((int32_t)0x80000000u);
   const __m128i opaque = _mm_set1_epi32((int32_t)0xFF000000u);
-  const __m128i flatv = _mm_set1_epi32((int32_t)flat);
+  __m128i flatv = _mm_set1_epi32((int32_t)flat);
+  auto takeColour = [&] {
+    if (kSmooth || !lazy) return;
+    lazy->Shade(s);
+    lazy = nullptr;
+    flat = 0xFF000000u | s->flatColour;
+    flatv = _mm_set1_epi32((int32_t)flat);
+  };
   int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
   uint32_t freeChecks = kSmooth ? RndYieldFreeCalls() : 0, countedChecks = 0;
   for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
@@ -455,6 +482,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
           __m128i win = GroupWins(dv, at, step1, bias, &old);
           if (n < 4) win = _mm_and_si128(win, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[n])));
           if (_mm_movemask_epi8(win) != 0) {
+            takeColour();
             StoreWinning(at, win, dv, old);
             const __m128i pixel = kSmooth ? PackPixels(p0, p1, p2, p3, opaque) : flatv;
             uint32_t* cp4 = cRow + c;
@@ -482,6 +510,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
                 const int32_t rgb[3] = {bgr[2], bgr[1], bgr[0]};
                 cRow[c] = PackColour(rgb);
               } else {
+                takeColour();
                 cRow[c] = flat;
               }
             }
@@ -539,8 +568,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 // when its edges form a left and a right chain in which every edge starts
 // on the row where its chain ends: on every row the general path then has
 // the same two edges active and fills the same span.  0 when they do not
-// (nothing is written then).
-int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading) {
+// (nothing is written and nothing shaded then).  `lazy` as ChainRows takes
+// it.
+int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
   int idx[4];
@@ -596,10 +626,11 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading) {
 
 #if defined(__SSE2__)
   if (shading == kRndShadeSmooth)
-    ChainRows<true>(s, left, nl, right, nr);
+    ChainRows<true>(s, left, nl, right, nr, nullptr);
   else
-    ChainRows<false>(s, left, nl, right, nr);
+    ChainRows<false>(s, left, nl, right, nr, lazy);
 #else
+  if (lazy) lazy->Shade(s);
   int li = 0, ri = 0;
   ScanEdge* l = left[0];
   ScanEdge* r = right[0];
@@ -635,7 +666,10 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
 }
 
 int64_t RndStepQuotient(int64_t n, int32_t d) {
-  if (d <= 0 || d >= kReciprocals || n > kRndStepQuotientLimit || n < -kRndStepQuotientLimit)
+  // d outside 1 .. kReciprocals - 1 or |n| over the limit, each by one
+  // unsigned comparison.
+  if ((uint32_t)d - 1u >= (uint32_t)(kReciprocals - 1) ||
+      (uint64_t)n + (uint64_t)kRndStepQuotientLimit > 2 * (uint64_t)kRndStepQuotientLimit)
     return (int64_t)((double)n / (double)d);
   // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
   // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
@@ -643,7 +677,7 @@ int64_t RndStepQuotient(int64_t n, int32_t d) {
   // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
   // gives k, as the rounded quotient does.
   const double v = (double)n * gReciprocals.of[d];
-  return (int64_t)(v + (n < 0 ? -0x1p-18 : 0x1p-18));
+  return (int64_t)(v + std::copysign(0x1p-18, v));
 }
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
@@ -863,17 +897,16 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
   }
   if (n < 2) return 0;
 
-  FloatColor c = {0.0f, 0.0f, 0.0f};
-  const int32_t shaded =
-      worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
-                  : RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
+  // A face whose shading cannot fail is shaded only when one of its samples
+  // is written; else first, so that a failure ends it before any sample is.
+  const FlatShading flat{object, face, eye, worldNormal};
+  if (RndShadeCannotFail(object, kShadeScanFlags)) return FillChains(s, e, n, kRndShadeFlat, &flat);
+  const int32_t shaded = flat.Shade(s);
   if (shaded != 0) {
     *status = shaded;
     return 1;
   }
-  s->flatColour = EngColorToPacked(c);
-
-  return FillChains(s, e, n, kRndShadeFlat);
+  return FillChains(s, e, n, kRndShadeFlat, nullptr);
 }
 
 }  // namespace
@@ -1140,7 +1173,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
         if (b->row < a->row) std::swap(a, b);
-        std::memset(&quad[n], 0, sizeof quad[n]);
+        // Every field the chains read is set below.
+        quad[n].next = nullptr;
         if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
                           s->tileSamples.bottom, &quad[n]))
           continue;
@@ -1164,7 +1198,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         ++n;
       }
     }
-    if (n >= 2 && FillChains(s, quad, n, kRndShadeSmooth)) return 0;
+    if (n >= 2 && FillChains(s, quad, n, kRndShadeSmooth, nullptr)) return 0;
   }
   for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
     ScanEdge* e = RndNewScanEdge();
@@ -1190,12 +1224,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
     ++filed;
   }
-  if (shading != kRndShadeSmooth) {
-    FloatColor c = {0.0f, 0.0f, 0.0f};
-    if (worldNormal) RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c);
-    else RndShadePoint(object, &face->centre, &face->normal, eye, kShadeScanFlags, &face->normal, &c);
-    s->flatColour = EngColorToPacked(c);
-  }
+  if (shading != kRndShadeSmooth) FlatShading{object, face, eye, worldNormal}.Shade(s);
   if (filed) RndFillSpans(shading);
   RndClearEdgeRows();
   return 0;

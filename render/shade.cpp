@@ -110,11 +110,17 @@ Surface OwnSurface(const SceneObject* object) {
 // the eye are taken once (RndShadeKeepFrame) instead of at every point;
 // both are taken again once the yield callback has run, since it may move
 // the object or the camera.
+// The surface's parameters of points shaded with the surface at the point
+// (and the normal not perturbed) are kept too once they are seen to be the
+// same at every point.
+enum class KeptSurface : uint8_t { kUnknown, kUniform, kVarying };
 struct KeptFrame {
   const SceneObject* object = nullptr;
   uint32_t yields = 0;
   Mat4 normals;
   Vec3 eye;
+  KeptSurface surface = KeptSurface::kUnknown;
+  SurfaceParams params;
 };
 KeptFrame gKept;
 
@@ -127,6 +133,7 @@ void RenewKept() {
   NormalMatrix(gKept.object, &gKept.normals);
   EngGetEyePosition(&gKept.eye);
   gKept.yields = RndYieldCalls();
+  gKept.surface = KeptSurface::kUnknown;
 }
 
 bool KeptFor(const SceneObject* object) {
@@ -267,17 +274,27 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
 
   // The surface's parameters, at the point or at the origin.
   SurfaceParams sp;
-  SceneObject* owner = object;
-  Vec3 at = {0.0f, 0.0f, 0.0f};
-  if (flags & (kShadeSurfaceAtPoint | kShadePerturbNormal)) {
-    at = *point;
-    owner = RndSurfaceOwner(object, &at);
-  }
-  int32_t status = RndObjectSurfaceParams(owner, &at, &sp);
-  if (status != 0) return status;
-
+  int32_t status = 0;
+  const bool keepable = (flags & (kShadeSurfaceAtPoint | kShadePerturbNormal)) == kShadeSurfaceAtPoint &&
+                        KeptFor(object);
   Vec3 n = *normal;
-  if (flags & kShadePerturbNormal) RndObjectSurfaceSample(owner, &at, &n);
+  if (keepable && gKept.surface == KeptSurface::kUniform) {
+    sp = gKept.params;
+  } else {
+    SceneObject* owner = object;
+    Vec3 at = {0.0f, 0.0f, 0.0f};
+    if (flags & (kShadeSurfaceAtPoint | kShadePerturbNormal)) {
+      at = *point;
+      owner = RndSurfaceOwner(object, &at);
+    }
+    status = RndObjectSurfaceParams(owner, &at, &sp);
+    if (status != 0) return status;
+    if (keepable && gKept.surface == KeptSurface::kUnknown) {
+      gKept.surface = RndSurfaceUniform(OwnSurface(owner)) ? KeptSurface::kUniform : KeptSurface::kVarying;
+      gKept.params = sp;
+    }
+    if (flags & kShadePerturbNormal) RndObjectSurfaceSample(owner, &at, &n);
+  }
 
   // World point, normal and view direction.
   const Vec3 P = TransformPoint(point, &object->world);
@@ -374,6 +391,13 @@ int32_t ShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, i
 }
 
 }  // namespace
+
+bool RndShadeCannotFail(const SceneObject* object, int16_t flags) {
+  if ((flags & (kShadeSurfaceAtPoint | kShadePerturbNormal)) != kShadeSurfaceAtPoint || !KeptFor(object) ||
+      gKept.surface != KeptSurface::kUniform)
+    return false;
+  return !((flags & kShadeReflection) && gKept.params.reflection > 0.0f && EnvGetReflectionMap());
+}
 
 int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* eye,
                       int16_t flags, const Vec3* faceNormal, FloatColor* out) {

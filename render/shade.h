@@ -57,6 +57,11 @@ void RndShadeKeepFrame(const SceneObject* object);
 // RndShadeWorldNormal gives it for that normal.
 int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* normal, const Vec3* worldNormal,
                          int16_t flags, FloatColor* out);
+// True when shading a point of the object with the flags is sure to give
+// status 0 while its frame is kept: the surface's parameters were seen to be
+// the same at every point and no reflection lookup is made.  False says
+// nothing.
+bool RndShadeCannotFail(const SceneObject* object, int16_t flags);
 // RndShadeWorldNormal of every face normal of the mesh into out[face], and
 // of every vertex normal into out[vertex] (nothing without vertex normals).
 void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);

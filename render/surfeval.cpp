@@ -151,6 +151,14 @@ EngStatus RndSurfaceParams(Surface s, SurfaceSampleRecord* r) {
   return SurfaceParamsAtDepth(s, r, 0);
 }
 
+int32_t RndSurfaceUniform(Surface s) {
+  if (!Usable(s)) return 1;
+  const SurfaceRecord* rec = *s;
+  if (rec->type != kSurfaceSingle && rec->type != kSurfacePicture) return 0;
+  const void* shade = rec->channel[0].shade;
+  return !shade || shade == (const void*)&RndShadeConstant;
+}
+
 EngStatus RndSurfaceSample(Surface s, SurfaceSampleRecord2* r) {
   return SurfaceSampleAtDepth(s, r, 0);
 }

@@ -71,6 +71,11 @@ void RndBlendSurfaceParams(const SurfaceParams* a, const SurfaceParams* b, Surfa
                            float t);
 // out = t B + (1 - t) A per channel.
 void RndBlendColor3(const FloatColor* a, const FloatColor* b, FloatColor* out, float t);
+// 1 when RndSurfaceParams of the surface gives the same parameters at
+// every point and always 0: no usable surface, or a type 0 or 1 surface
+// whose first channel has no callback or the constant one.  0 otherwise
+// (mixes included), which says nothing.
+int32_t RndSurfaceUniform(Surface surface);
 // RndSurfaceParams with a default record at the point (0, 0, 0).
 EngStatus RndSurfaceParamsAt(Surface surface, SurfaceParams* out);
 // The colour the views show for the surface: white for a picture surface,

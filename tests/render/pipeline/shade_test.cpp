@@ -8,6 +8,7 @@
 #include "engine/tree.h"
 #include "fixture.h"
 #include "render/env.h"
+#include "render/scan.h"
 #include "render/shade.h"
 #include "render/surfeval.h"
 #include "render/view.h"
@@ -367,6 +368,132 @@ TEST_F(ShadeTest, KeptFrameGivesTheSameBitsAndIsTakenAgainAfterAYield) {
   EXPECT_NE(std::memcmp(&before.colour[0], &fresh.colour[0], sizeof(FloatColor)), 0);
   EXPECT_NE(std::memcmp(&before.view, &fresh.view, sizeof(Vec3)), 0);
   EXPECT_NE(std::memcmp(&before.world, &fresh.world, sizeof(Vec3)), 0);
+}
+
+// While a mesh is drawn the surface's parameters are kept once they are
+// seen to be the same at every point.  For a constant surface, one whose
+// colour follows the point and one whose evaluation fails, the kept frame
+// gives the statuses and bits the shading gives without it; only the
+// constant surfaces (and no surface callback) are sure not to fail, and not
+// once a reflection is looked up or the normal perturbed.
+int32_t PointColourShade(SurfaceSampleRecord* r) {
+  float* out = static_cast<float*>(r->output);
+  for (int k = 0; k < 3; ++k) out[k] = 0.5f + 0.4f * r->point[k];
+  return 0;
+}
+int32_t FailingShade(SurfaceSampleRecord*) { return -108; }
+
+Surface gRecoloured = nullptr;
+int32_t RecolourOnYield() {
+  EngSetSurfaceColor(gRecoloured, 0.1f, 0.9f, 0.3f);
+  return 1;
+}
+
+TEST_F(ShadeTest, KeptSurfaceParametersGiveTheSameStatusAndBits) {
+  AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
+  const Vec3 points[2] = {{0.31f, -0.77f, 0.12f}, {-0.5f, 0.2f, 0.4f}};
+  const Vec3 n = {0.2f, 0.3f, 0.93f}, eye = {0, 0, 0};
+  struct Case {
+    RndShadeProc shade;
+    int32_t status;
+    bool cannotFail;
+  } cases[] = {
+      {&RndShadeConstant, 0, true},
+      {nullptr, 0, true},
+      {&PointColourShade, 0, false},
+      {&FailingShade, -108, false},
+  };
+  auto shadeAll = [&](FloatColor out[2]) {
+    for (int i = 0; i < 2; ++i) {
+      out[i] = {-1, -1, -1};
+      const int32_t st = RndShadePoint(object_, &points[i], &n, &eye, kShadeScanFlags, &n, &out[i]);
+      if (st != 0) return st;
+    }
+    return 0;
+  };
+  for (const Case& c : cases) {
+    surface_[0]->channel[0].shade = (void*)c.shade;
+    FloatColor fresh[2], kept[2];
+    RndShadeKeepFrame(nullptr);
+    ASSERT_EQ(shadeAll(fresh), c.status);
+    RndShadeKeepFrame(object_);
+    // Nothing is known before the first point.
+    EXPECT_FALSE(RndShadeCannotFail(object_, kShadeScanFlags));
+    ASSERT_EQ(shadeAll(kept), c.status);
+    EXPECT_EQ(RndShadeCannotFail(object_, kShadeScanFlags), c.cannotFail) << (void*)c.shade;
+    EXPECT_FALSE(RndShadeCannotFail(object_, kShadeScanFlags | kShadePerturbNormal));
+    if (c.status == 0) EXPECT_EQ(std::memcmp(fresh, kept, sizeof fresh), 0) << (void*)c.shade;
+    if (c.shade == &PointColourShade) EXPECT_NE(std::memcmp(&kept[0], &kept[1], sizeof kept[0]), 0);
+    RndShadeKeepFrame(nullptr);
+  }
+
+  // A reflection lookup may fail.
+  surface_[0]->channel[0].shade = (void*)&RndShadeConstant;
+  Surface map = NewSurface(0.2f, 0.4f, 0.6f);
+  Params().reflection = 0.5f;
+  EnvSetReflectionMap(map);
+  FloatColor c[2];
+  RndShadeKeepFrame(object_);
+  ASSERT_EQ(shadeAll(c), 0);
+  EXPECT_FALSE(RndShadeCannotFail(object_, kShadeScanFlags));
+  EXPECT_TRUE(RndShadeCannotFail(object_, kShadeScanFlags & ~kShadeReflection));
+  EnvSetReflectionMap(kEngInheritSurface);
+  Params().reflection = 0.0f;
+
+  // The yield callback recolours the surface: the kept parameters are taken
+  // again and the new colour shows.
+  FloatColor before[2], after[2], fresh[2];
+  ASSERT_EQ(shadeAll(before), 0);
+  gRecoloured = surface_;
+  RndSetYieldCallback(RecolourOnYield);
+  RndSetClock(+[]() -> uint32_t { return 1000; });
+  uint32_t sliceStart = 0;
+  EXPECT_EQ(RndTimeSliceCheck(&sliceStart), 1);
+  RndSetClock(nullptr);
+  RndSetYieldCallback(nullptr);
+  ASSERT_EQ(shadeAll(after), 0);
+  RndShadeKeepFrame(nullptr);
+  ASSERT_EQ(shadeAll(fresh), 0);
+  EXPECT_EQ(std::memcmp(after, fresh, sizeof fresh), 0);
+  EXPECT_NE(std::memcmp(before, after, sizeof after), 0);
+}
+
+// A flat face whose surface fails to evaluate there, hidden behind a
+// nearer face, still ends the frame with the failure when an earlier face
+// of its mesh shaded well (so that what that face showed of the surface cannot be
+// taken for all of it).
+int32_t FailingRightShade(SurfaceSampleRecord* r) {
+  if (r->point[0] > 0.0f) return -108;
+  return RndShadeConstant(r);
+}
+
+TEST_F(ShadeTest, AHiddenFaceWhoseSurfaceFailsStillFailsTheFrame) {
+  AddDirectionalLight({0, 0, -1}, {1, 1, 1});
+  EngDeleteScene();
+  object_ = nullptr;
+  // Nearer, drawn first: a square over the middle and the right.
+  AddMeshObject(FacesMesh({{{-0.05f, -0.6f, 0.5f}, {0.6f, -0.6f, 0.5f}, {0.6f, 0.6f, 0.5f}, {-0.05f, 0.6f, 0.5f}}}),
+                surface_);
+  // Behind it on the right, and in the open on the left.
+  Surface failing = NewSurface(1, 0, 0);
+  AddMeshObject(FacesMesh({{{-0.6f, -0.4f, -0.5f}, {-0.1f, -0.4f, -0.5f}, {-0.1f, 0.4f, -0.5f}},
+                                               {{0.1f, -0.4f, -0.5f}, {0.5f, -0.4f, -0.5f}, {0.5f, 0.4f, -0.5f}}}),
+                                    failing);
+  PrepareScene();
+  std::vector<uint32_t> pixels;
+  failing[0]->channel[0].shade = (void*)&FailingRightShade;
+  EXPECT_NE(Render(Settings(0, kRndShadeFlat), 64, 48, MacPoint{48, 64}, &pixels), 0);
+  // With the constant surface the frame renders: red on the left only.
+  failing[0]->channel[0].shade = (void*)&RndShadeConstant;
+  ASSERT_EQ(Render(Settings(0, kRndShadeFlat), 64, 48, MacPoint{48, 64}, &pixels), 0);
+  int redLeft = 0, redRight = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint32_t p = pixels[(size_t)y * 64 + x];
+      if (Alpha(p) && Red(p) > 0 && Green(p) == 0) ++(x < 32 ? redLeft : redRight);
+    }
+  EXPECT_GT(redLeft, 20);
+  EXPECT_EQ(redRight, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "render/scan.h"
 
@@ -31,8 +32,42 @@ TEST(StepQuotient, OutsideTheTableItDivides) {
   const struct {
     int64_t n;
     int32_t d;
-  } cases[] = {{(int64_t)1 << 40, 3}, {-((int64_t)1 << 40), 1023}, {5000000, 4096}, {-5000001, 1024}};
+  } cases[] = {{(int64_t)1 << 40, 3},
+               {-((int64_t)1 << 40), 1023},
+               {5000000, 4096},
+               {-5000001, 1024},
+               // Either side of the limits of the table's range.
+               {kRndStepQuotientLimit, 3},
+               {-kRndStepQuotientLimit, 1021},
+               {kRndStepQuotientLimit + 1, 7},
+               {-kRndStepQuotientLimit - 1, 7},
+               {INT64_MIN + 1, 5},
+               {INT64_MAX, 1023},
+               {99999, 1023},
+               // Divisors below 1.
+               {-1000, -7},
+               {1000, INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RndStepQuotient(c.n, c.d), ThroughDoubles(c.n, c.d)) << c.n << " / " << c.d;
+}
+
+TEST(SetupEdge, StepsAreTheTruncatedQuotientsOfDoubles) {
+  // Every column difference below 1100 and the widest the sample mapping
+  // allows (its points are held within +-30000), both signs, over short
+  // and long edges.
+  std::vector<int32_t> cols = {4095, 29999, 30000, 59999, 60000};
+  for (int32_t dc = 0; dc < 1100; ++dc) cols.push_back(dc);
+  for (int32_t rows = 1; rows < 1100; ++rows)
+    for (int32_t dc : cols)
+      for (int32_t sign : {1, -1}) {
+        const int32_t colA = sign > 0 ? -30000 : 30000, colB = colA + sign * dc;
+        const int32_t zA = -sign * 2000000000, zB = zA + sign * dc * 7777;
+        ScanEdge e = {};
+        ASSERT_EQ(RndSetupEdge(10, colA, 10 + rows, colB, zA, zB, 0, 5000, &e), 1);
+        ASSERT_EQ(e.xStep, (int64_t)((double)(colB - colA) / rows * 65536.0)) << dc * sign << " over " << rows;
+        ASSERT_EQ(e.depthStep, (int32_t)ThroughDoubles((int64_t)zB - zA, rows)) << dc * sign << " over " << rows;
+        ASSERT_EQ(e.x, (int64_t)colA * 65536);
+        ASSERT_EQ(e.rowsLeft, rows);
+      }
 }
 
 }  // namespace
