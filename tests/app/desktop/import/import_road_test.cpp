@@ -199,8 +199,37 @@ struct ImportRun : desktop::Road {
     auto grabShop = [&](Image* out) { return x.Grab(shop.id, shopLeft, shopTop, shopWidth, shopHeight, out); };
     // Settled while the program waits for input: a workshop still painting
     // (slow on a loaded machine) would make the whole of it count as changed.
-    if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshopBefore))
-      return (void)Fail("a settled grab of the workshop");
+    // Its bars are painted one by one, and take their states at its first
+    // idle update; on a loaded server that painting can arrive after a
+    // stretch that already looks still.  The workshop is ready once its tool
+    // box (down its left edge, below the menu bar) shows its tools enabled,
+    // drawn in black, not greyed, and its closing bar (above the status
+    // line) shows the black label of its check box.
+    auto darkIn = [](const Image& im, int left, int top, int right, int bottom) {
+      long dark = 0;
+      for (int y = std::max(0, top); y < std::min(im.height, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(im.width, right); ++x) {
+          const uint32_t p = im.pixels[size_t(y) * size_t(im.width) + size_t(x)];
+          if (((p >> 16) & 0xFF) < 48 && ((p >> 8) & 0xFF) < 48 && (p & 0xFF) < 48) ++dark;
+        }
+      return dark;
+    };
+    // (The buttons' own edges give some 260 dark pixels greyed or not; the
+    // enabled tools' black drawing doubles that.)
+    auto toolsEnabled = [&](const Image& im) {
+      return darkIn(im, 2, 50, 40, 200) >= 400 &&
+             darkIn(im, 20, im.height - kStatusBar - 30, 200, im.height - kStatusBar - 2) >= 20;
+    };
+    bool ready = false;
+    for (int look = 0; look < 20 && !ready; ++look) {
+      if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshopBefore))
+        return (void)Fail("a settled grab of the workshop");
+      ready = toolsEnabled(workshopBefore);
+    }
+    if (!ready) {
+      xdrive::WriteBmp(workshopBefore, "shop-before.bmp");
+      return (void)Fail("the workshop's tools enabled");
+    }
 
     // Workshop > Import Trace Picture...: the import dialog.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdImportTrace, shop.id, false, &why)) return (void)Fail(why);
