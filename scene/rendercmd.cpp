@@ -673,17 +673,20 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   }
 
   MovSetRangeMode(savedRange);
-  if (depthChanged) {
-    mainView->flags = (mainView->flags & ~depthMask) | savedDepth;
-    int16_t own = (int16_t)(savedDepth >> kViewDepthShift);
-    if (mainView->port && mainView->offscreen[0]) TbUpdateOffscreenForPort(mainView->port, &mainView->offscreen[0], own, 0);
-  }
+  if (depthChanged) mainView->flags = (mainView->flags & ~depthMask) | savedDepth;
   if (preview) {
     TbSetModeFlags(MODE_RENDER_JOB, 0);
     if (previewChild) MovAttachPreview(nullptr, previewChild);
     MovDestroyPreviewWindow(previewFrame, previewChild);
     if (gRenderHooks.restoreMainView) gRenderHooks.restoreMainView(mainView);
     else EngSetViewRect(mainView, &savedRect);
+  }
+  // The view's own depth comes back once it has its own size again, so
+  // that no offscreen of the output's size is made for it only to be
+  // replaced (the offscreen is made anew or cleared, as before).
+  if (depthChanged) {
+    int16_t own = (int16_t)(savedDepth >> kViewDepthShift);
+    if (mainView->port && mainView->offscreen[0]) TbUpdateOffscreenForPort(mainView->port, &mainView->offscreen[0], own, 0);
   }
   gRenderView = nullptr;
   AviSetRenderContentChoice(-1);

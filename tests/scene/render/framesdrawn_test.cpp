@@ -18,6 +18,8 @@
 #include "engine/surface.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
+#include "mac/offdraw.h"
+#include "mac/offscreen.h"
 #include "render/driver.h"
 #include "render/env.h"
 #include "render/prim.h"
@@ -181,6 +183,80 @@ TEST(FramesDrawn, TheNextCommandDrawsOnTheBuffersTheLastOneParked) {
   EXPECT_EQ(RndFreeParkedBuffers(0), 1);
   EXPECT_EQ(RndKeptDepthSamples(), nullptr);
   EXPECT_EQ(RndBuffersHeld(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A port's pixels (a window's: what it shows), read back through a 32-bit
+// offscreen of its size, hashed with that size.
+uint64_t PortHash(GrafPort* port) {
+  if (!port) return 0;
+  const RECT r = port->portRect;
+  GWorldPtr copy = nullptr;
+  if (NewGWorld(&copy, 32, &r, nullptr, nullptr, 0) != 0 || !copy) return 0;
+  CopyBits(port, copy, &r, &r, kCopyModeCopy, nullptr);
+  std::vector<std::vector<uint8_t>> rows;
+  rows.push_back({(uint8_t)(r.right - r.left), (uint8_t)(r.bottom - r.top)});
+  const uint8_t* px = reinterpret_cast<const uint8_t*>(TbGetPortPixels(copy));
+  const size_t rowBytes = (size_t)TbGetPortRowLongs(copy) * 4;
+  for (int32_t y = 0; y < r.bottom - r.top; ++y)
+    rows.emplace_back(px + y * rowBytes, px + y * rowBytes + (size_t)(r.right - r.left) * 4);
+  DisposeGWorld(copy);
+  return Fnv(rows);
+}
+
+// The window at the start of the loop and after each frame reached the
+// movie (the preview the user watches), hashed in turn.
+std::vector<uint64_t> gShown;
+void NoteShown(float, float) {
+  if (View3D* v = MovGetRenderView()) gShown.push_back(PortHash(v->port));
+}
+
+// What the window shows during the command (each frame as it is done) and
+// after it (the views redrawn at the time the loop leaves, the view given
+// back its own size and depth), for one frame and for four, against what
+// it showed before the command's drawing was trimmed.
+TEST(FramesDrawn, TheWindowShowsEachFrameAndThenTheLast) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+    FloatColor background;
+    float end;
+    uint64_t shown, after;
+  } cases[] = {
+      {"one frame, shaded, antialiased", 3, 1, {0, 0, 0}, 0.0f, 11008807638992430595ull, 16865513982490693883ull},
+      {"four frames, shaded, antialiased", 3, 1, {0, 0, 0}, 0.2f, 16454472803115303813ull, 7763531442877643396ull},
+      {"one frame, smooth, aliased", 4, 0, {0, 0, 0}, 0.0f, 8670322482388062499ull, 7348571997776092189ull},
+      {"four frames over a coloured background", 3, 0, {0.2f, 0.3f, 0.6f}, 0.2f, 10530326147633905408ull, 2040943659949213363ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScene scene(c.background);
+    ASSERT_NE(scene.view, nullptr);
+    ScratchDir dir;
+    gSettings = Settings(c.mode, c.antialias);
+    const int16_t ownDepth = TbGetPortDepth(scene.view->offscreen[0]);
+    gShown.clear();
+    gRenderHooks.showProgress = NoteShown;
+    const testsupport::MovieRead movie = scene.Render(dir.file("movie.avi"), 0.0f, c.end);
+    gRenderHooks.showProgress = nullptr;
+    ASSERT_EQ(movie.frames.size(), c.end > 0 ? 4u : 1u);
+    ASSERT_EQ(gShown.size(), movie.frames.size() + 1);
+    uint64_t shown = 1469598103934665603ull;
+    for (uint64_t h : gShown) shown = (shown ^ h) * 1099511628211ull;
+    EXPECT_EQ(shown, c.shown);
+    View3D* v = scene.view;
+    const GrafPort* off = v->offscreen[0];
+    ASSERT_NE(off, nullptr);
+    // The offscreen after the command: the window's size, the depth it had before.
+    EXPECT_EQ(off->portRect.right - off->portRect.left, v->port->portRect.right - v->port->portRect.left);
+    EXPECT_EQ(off->portRect.bottom - off->portRect.top, v->port->portRect.bottom - v->port->portRect.top);
+    EXPECT_EQ(TbGetPortDepth(const_cast<GrafPort*>(off)), ownDepth);
+    // The window as the redraw after the loop left it, and the offscreen.
+    EXPECT_EQ((PortHash(v->port) ^ 1469598103934665603ull) * 1099511628211ull ^ PortHash(v->offscreen[0]), c.after);
+  }
 }
 
 }  // namespace
