@@ -309,8 +309,9 @@ struct VertexMapper {
 };
 
 // Sets up the edge of one slot; the vertices come out upper first.
-int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdge* e,
-                      uint16_t* upper, uint16_t* lower) {
+// (Inlined: the call was a good part of a small flat face's set-up.)
+[[gnu::always_inline]] inline int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me,
+                                                    ScanEdge* e, uint16_t* upper, uint16_t* lower) {
   int32_t r0, c0, z0, r1, c1, z1;
   // Map the vertex the next edge shares last so the mapper keeps it.
   m->Map(me.v0, &r0, &c0, &z0);
