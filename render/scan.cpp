@@ -254,6 +254,34 @@ inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB,
   return 1;
 }
 
+// RndGouraudSteps, inlined where faces are set up likewise.
+inline void GouraudSteps(ScanEdge* e, const int32_t lower[3]) {
+  // The integer quotients through doubles (exact, see SpanBetween).
+#if defined(__SSE2__)
+  // Edges of 2 .. kReciprocals - 1 rows: RndStepQuotient's product with the
+  // reciprocal, two channels a vector.  The differences of two int32 are
+  // exact as doubles and within its range, and their quotients by 2 or more
+  // fit in int32, so truncating to int32 gives what truncating to int64 and
+  // narrowing does.
+  const int32_t rows = e->rowCount;
+  if ((uint32_t)rows - 2u < (uint32_t)(kReciprocals - 2)) {
+    const __m128d r = _mm_set1_pd(gReciprocals.of[rows]);
+    const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+    const __m128d d01 = _mm_sub_pd(_mm_set_pd((double)lower[1], (double)lower[0]),
+                                   _mm_set_pd((double)e->colour[1], (double)e->colour[0]));
+    const __m128d d2 = _mm_set_sd((double)lower[2] - (double)e->colour[2]);
+    const __m128d v01 = _mm_mul_pd(d01, r), v2 = _mm_mul_sd(d2, r);
+    const __m128i q01 = _mm_cvttpd_epi32(_mm_add_pd(v01, _mm_or_pd(_mm_and_pd(v01, sign), away)));
+    const __m128i q2 = _mm_cvttpd_epi32(_mm_add_sd(v2, _mm_or_pd(_mm_and_pd(v2, sign), away)));
+    e->colourStep[0] = _mm_cvtsi128_si32(q01);
+    e->colourStep[1] = _mm_cvtsi128_si32(_mm_srli_si128(q01, 4));
+    e->colourStep[2] = _mm_cvtsi128_si32(q2);
+    return;
+  }
+#endif
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
+}
+
 // Maps the two ends of an edge slot and sets the edge up; the last four
 // vertices mapped are kept, since the edges of a face share their vertices.
 // A vertex's sample position kept for the faces of the mesh being drawn.
@@ -709,32 +737,7 @@ int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int
   return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e);
 }
 
-void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
-  // The integer quotients through doubles (exact, see SpanBetween).
-#if defined(__SSE2__)
-  // Edges of 2 .. kReciprocals - 1 rows: RndStepQuotient's product with the
-  // reciprocal, two channels a vector.  The differences of two int32 are
-  // exact as doubles and within its range, and their quotients by 2 or more
-  // fit in int32, so truncating to int32 gives what truncating to int64 and
-  // narrowing does.
-  const int32_t rows = e->rowCount;
-  if ((uint32_t)rows - 2u < (uint32_t)(kReciprocals - 2)) {
-    const __m128d r = _mm_set1_pd(gReciprocals.of[rows]);
-    const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
-    const __m128d d01 = _mm_sub_pd(_mm_set_pd((double)lower[1], (double)lower[0]),
-                                   _mm_set_pd((double)e->colour[1], (double)e->colour[0]));
-    const __m128d d2 = _mm_set_sd((double)lower[2] - (double)e->colour[2]);
-    const __m128d v01 = _mm_mul_pd(d01, r), v2 = _mm_mul_sd(d2, r);
-    const __m128i q01 = _mm_cvttpd_epi32(_mm_add_pd(v01, _mm_or_pd(_mm_and_pd(v01, sign), away)));
-    const __m128i q2 = _mm_cvttpd_epi32(_mm_add_sd(v2, _mm_or_pd(_mm_and_pd(v2, sign), away)));
-    e->colourStep[0] = _mm_cvtsi128_si32(q01);
-    e->colourStep[1] = _mm_cvtsi128_si32(_mm_srli_si128(q01, 4));
-    e->colourStep[2] = _mm_cvtsi128_si32(q2);
-    return;
-  }
-#endif
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
-}
+void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) { GouraudSteps(e, lower); }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
   const int32_t n = row - e->row;
@@ -1214,7 +1217,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           continue;
         quad[n].order = slot;
         std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
-        RndGouraudSteps(&quad[n], b->colour);
+        GouraudSteps(&quad[n], b->colour);
         ++n;
       }
     } else {
@@ -1228,7 +1231,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         int32_t lowerColour[3];
         shadeOnce(upper, pu, nu, quad[n].colour);
         shadeOnce(lower, pl, nl, lowerColour);
-        RndGouraudSteps(&quad[n], lowerColour);
+        GouraudSteps(&quad[n], lowerColour);
         ++n;
       }
     }
@@ -1253,7 +1256,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       int32_t lowerColour[3];
       shadeVertex(upper, pu, nu, e->colour);
       shadeVertex(lower, pl, nl, lowerColour);
-      RndGouraudSteps(e, lowerColour);
+      GouraudSteps(e, lowerColour);
     }
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
     ++filed;
