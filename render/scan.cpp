@@ -235,6 +235,53 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
   }
 }
 
+// RndSetupEdge, inlined where faces are set up (its call is a good part
+// of a small face's set-up).
+inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
+                         int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
+  const int32_t rows = rowB - rowA;
+  if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
+  const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
+  e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
+  // The integer quotient (the one through doubles, exact for differences
+  // below 2^53, see SpanBetween).
+  e->depthStep = (int32_t)RndStepQuotient((int64_t)zB - zA, rows);
+  e->x = (int64_t)colA * 65536;
+  e->row = rowA;
+  e->depth = zA;
+  e->rowsLeft = rows - cut;
+  e->rowCount = rows;
+  return 1;
+}
+
+// RndGouraudSteps, inlined where faces are set up likewise.
+inline void GouraudSteps(ScanEdge* e, const int32_t lower[3]) {
+  // The integer quotients through doubles (exact, see SpanBetween).
+#if defined(__SSE2__)
+  // Edges of 2 .. kReciprocals - 1 rows: RndStepQuotient's product with the
+  // reciprocal, two channels a vector.  The differences of two int32 are
+  // exact as doubles and within its range, and their quotients by 2 or more
+  // fit in int32, so truncating to int32 gives what truncating to int64 and
+  // narrowing does.
+  const int32_t rows = e->rowCount;
+  if ((uint32_t)rows - 2u < (uint32_t)(kReciprocals - 2)) {
+    const __m128d r = _mm_set1_pd(gReciprocals.of[rows]);
+    const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+    const __m128d d01 = _mm_sub_pd(_mm_set_pd((double)lower[1], (double)lower[0]),
+                                   _mm_set_pd((double)e->colour[1], (double)e->colour[0]));
+    const __m128d d2 = _mm_set_sd((double)lower[2] - (double)e->colour[2]);
+    const __m128d v01 = _mm_mul_pd(d01, r), v2 = _mm_mul_sd(d2, r);
+    const __m128i q01 = _mm_cvttpd_epi32(_mm_add_pd(v01, _mm_or_pd(_mm_and_pd(v01, sign), away)));
+    const __m128i q2 = _mm_cvttpd_epi32(_mm_add_sd(v2, _mm_or_pd(_mm_and_pd(v2, sign), away)));
+    e->colourStep[0] = _mm_cvtsi128_si32(q01);
+    e->colourStep[1] = _mm_cvtsi128_si32(_mm_srli_si128(q01, 4));
+    e->colourStep[2] = _mm_cvtsi128_si32(q2);
+    return;
+  }
+#endif
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
+}
+
 // Maps the two ends of an edge slot and sets the edge up; the last four
 // vertices mapped are kept, since the edges of a face share their vertices.
 // A vertex's sample position kept for the faces of the mesh being drawn.
@@ -252,10 +299,13 @@ struct VertexMapper {
   MappedVertex* meshKept = nullptr;
   uint32_t vertexCount = 0;
   uint32_t stamp = 0;
+  // Else the last four vertices mapped, the first `used` of them filled
+  // (left unset until then: a face's mapper is made for every face).
   struct Mapped {
     int32_t vertex, row, column, depth;
-  } kept[4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
-  int next = 0;
+  } kept[4];
+  int next = 0, used = 0;
+  VertexMapper(const ScanState* state, const Vec3* points) : s(state), projected(points) {}
   void Map(uint16_t v, int32_t* r, int32_t* c, int32_t* z) {
     if (meshKept && v < vertexCount) {
       MappedVertex& m = meshKept[v];
@@ -268,8 +318,8 @@ struct VertexMapper {
       *z = m.depth;
       return;
     }
-    for (const Mapped& m : kept)
-      if (m.vertex == v) {
+    for (int i = 0; i < used; ++i)
+      if (const Mapped& m = kept[i]; m.vertex == v) {
         *r = m.row;
         *c = m.column;
         *z = m.depth;
@@ -277,6 +327,7 @@ struct VertexMapper {
       }
     Mapped& m = kept[next];
     next = (next + 1) & 3;
+    if (used < 4) ++used;
     RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
     m.vertex = v;
     *r = m.row;
@@ -286,8 +337,9 @@ struct VertexMapper {
 };
 
 // Sets up the edge of one slot; the vertices come out upper first.
-int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdge* e,
-                      uint16_t* upper, uint16_t* lower) {
+// (Inlined: the call was a good part of a small flat face's set-up.)
+[[gnu::always_inline]] inline int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me,
+                                                    ScanEdge* e, uint16_t* upper, uint16_t* lower) {
   int32_t r0, c0, z0, r1, c1, z1;
   // Map the vertex the next edge shares last so the mapper keeps it.
   m->Map(me.v0, &r0, &c0, &z0);
@@ -297,9 +349,9 @@ int32_t SetupSlotEdge(ScanState* s, VertexMapper* m, const MeshEdge& me, ScanEdg
   if (r1 < r0) {
     *upper = me.v1;
     *lower = me.v0;
-    return RndSetupEdge(r1, c1, r0, c0, z1, z0, s->tileSamples.top, s->tileSamples.bottom, e);
+    return SetupEdge(r1, c1, r0, c0, z1, z0, s->tileSamples.top, s->tileSamples.bottom, e);
   }
-  return RndSetupEdge(r0, c0, r1, c1, z0, z1, s->tileSamples.top, s->tileSamples.bottom, e);
+  return SetupEdge(r0, c0, r1, c1, z0, z1, s->tileSamples.top, s->tileSamples.bottom, e);
 }
 
 void ColourToChannels(const FloatColor& c, int32_t out[3]) {
@@ -682,25 +734,10 @@ int64_t RndStepQuotient(int64_t n, int32_t d) {
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
                      int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
-  const int32_t rows = rowB - rowA;
-  if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
-  const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
-  e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  // The integer quotient (the one through doubles, exact for differences
-  // below 2^53, see SpanBetween).
-  e->depthStep = (int32_t)RndStepQuotient((int64_t)zB - zA, rows);
-  e->x = (int64_t)colA * 65536;
-  e->row = rowA;
-  e->depth = zA;
-  e->rowsLeft = rows - cut;
-  e->rowCount = rows;
-  return 1;
+  return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e);
 }
 
-void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) {
-  // The integer quotients through doubles (exact, see SpanBetween).
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
-}
+void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) { GouraudSteps(e, lower); }
 
 void RndStepEdge(ScanEdge* e, int32_t row, int16_t shading) {
   const int32_t n = row - e->row;
@@ -1175,12 +1212,12 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         if (b->row < a->row) std::swap(a, b);
         // Every field the chains read is set below.
         quad[n].next = nullptr;
-        if (!RndSetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
-                          s->tileSamples.bottom, &quad[n]))
+        if (!SetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
+                       s->tileSamples.bottom, &quad[n]))
           continue;
         quad[n].order = slot;
         std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
-        RndGouraudSteps(&quad[n], b->colour);
+        GouraudSteps(&quad[n], b->colour);
         ++n;
       }
     } else {
@@ -1194,7 +1231,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         int32_t lowerColour[3];
         shadeOnce(upper, pu, nu, quad[n].colour);
         shadeOnce(lower, pl, nl, lowerColour);
-        RndGouraudSteps(&quad[n], lowerColour);
+        GouraudSteps(&quad[n], lowerColour);
         ++n;
       }
     }
@@ -1219,7 +1256,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       int32_t lowerColour[3];
       shadeVertex(upper, pu, nu, e->colour);
       shadeVertex(lower, pl, nl, lowerColour);
-      RndGouraudSteps(e, lowerColour);
+      GouraudSteps(e, lowerColour);
     }
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
     ++filed;

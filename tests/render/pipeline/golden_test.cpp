@@ -201,4 +201,31 @@ TEST_F(GoldenTest, TorusFramesInEveryModeMatchTheirHashes) {
 }
 
 }  // namespace
+TEST_F(GoldenTest, ClippedFacesInBothShadingsMatchTheirHashes) {
+  // Faces cut by the window and the near plane are drawn from their clipped
+  // copies, whose vertices the scan converter maps one face at a time (not
+  // kept for the mesh): their frames are pinned as well.
+  UsePerspectiveCamera(3.0f, 50.0f);
+  Surface s = NewSurface(0.5f, 0.9f, 0.5f);
+  SceneObject* floor =
+      AddMeshObject(PolygonMesh({{-30, -1, 20}, {30, -1, 20}, {30, -1, -60}, {-30, -1, -60}}), s);
+  floor->objectMesh->twoSided = 1;
+  SceneObject* ring = AddMeshObject(EngBuildFunctionGridMesh(TorusVertex, 31, 11, nullptr, 0, nullptr),
+                                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+  ring->transform.rotation = {-0.9f, 0.4f, 0.2f};
+  ring->transform.scale = {2.2f, 2.2f, 2.2f};
+  ring->objectMesh->twoSided = 1;
+  AddDirectionalLight({0, -1, -1}, {1, 1, 1});
+  PrepareScene();
+  const struct {
+    int16_t shading;
+    uint64_t hash;
+  } cases[] = {{0, 0x9e7592bd1fec2034ull}, {1, 0xb0df81bf6107a3dcull}};
+  for (const auto& c : cases) {
+    std::vector<uint32_t> whole;
+    ASSERT_EQ(Render(Settings(0, c.shading), kW, kH, {kH, kW}, &whole), 0);
+    EXPECT_EQ(Fnv1a(whole), c.hash) << "smooth " << c.shading << std::hex << " " << Fnv1a(whole);
+  }
+}
+
 }  // namespace rtest

@@ -70,4 +70,43 @@ TEST(SetupEdge, StepsAreTheTruncatedQuotientsOfDoubles) {
       }
 }
 
+TEST(GouraudSteps, AreTheTruncatedQuotientsOfDoublesPerChannel) {
+  // Colour pairs of both signs of difference, exact multiples of the row
+  // count and one either side of them, and the widest int32 differences
+  // (whose quotient by one row only narrows), over every edge height the
+  // reciprocals cover and a few beyond; each channel on its own.
+  const int32_t ends[][2] = {{0, 0},          {0, 65535},         {65535, 0},       {12345, 12346},
+                             {40000, 39999},  {-5, 70000},        {70000, -5},      {INT32_MIN, INT32_MAX},
+                             {INT32_MAX, INT32_MIN}, {INT32_MAX, -1}, {-2, INT32_MAX}};
+  for (int32_t rows = 1; rows < 1100; ++rows) {
+    for (const auto& end : ends)
+      for (int k = 0; k < 3; ++k) {
+        ScanEdge e = {};
+        e.rowCount = rows;
+        int32_t lower[3] = {1000, 2000, 3000};
+        for (int j = 0; j < 3; ++j) e.colour[j] = 500 * j;
+        e.colour[k] = end[0];
+        lower[k] = end[1];
+        RndGouraudSteps(&e, lower);
+        for (int j = 0; j < 3; ++j)
+          ASSERT_EQ(e.colourStep[j], (int32_t)ThroughDoubles((int64_t)lower[j] - e.colour[j], rows))
+              << e.colour[j] << " to " << lower[j] << " over " << rows << ", channel " << j;
+      }
+    // Near multiples of the row count.
+    for (int32_t m : {1, 7, 65535 / rows})
+      for (int32_t off : {-1, 0, 1}) {
+        ScanEdge e = {};
+        e.rowCount = rows;
+        e.colour[0] = 65535;
+        e.colour[1] = 0;
+        e.colour[2] = 30000;
+        const int32_t lower[3] = {65535 - m * rows - off, m * rows + off, 30000 + m * rows + off};
+        RndGouraudSteps(&e, lower);
+        for (int j = 0; j < 3; ++j)
+          ASSERT_EQ(e.colourStep[j], (int32_t)ThroughDoubles((int64_t)lower[j] - e.colour[j], rows))
+              << m << " * " << rows << " + " << off << ", channel " << j;
+      }
+  }
+}
+
 }  // namespace
