@@ -33,9 +33,10 @@ struct MovieHooks {
   // depth.  Unset: 1.
   int32_t (*formatTakesDepth)(int32_t entry, int16_t depth);
   // Runs the movie file dialog for saving: the filter string, title,
-  // default extension and first folder; on OK the chosen path (at most
-  // outSize bytes with its end) and the 1-based filter entry chosen, and 1.
-  // Unset: 0 (cancelled).
+  // default extension and first folder; outPath holds the proposed name
+  // (empty for none).  On OK the chosen path (at most outSize bytes with
+  // its end) and the 1-based filter entry chosen, and 1.  Unset: 0
+  // (cancelled).
   int32_t (*runMovieFileDialog)(const char* filter, const char* title, const char* defaultExt, const char* folder,
                                 char* outPath, size_t outSize, int32_t* outEntry);
   // Shows a message box with text `number`.  Unset: nothing.

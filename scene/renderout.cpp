@@ -17,6 +17,7 @@
 #include "mac/pixels32.h"
 #include "mac/resources.h"
 #include "platform/kernel/profile.h"
+#include "scene/document.h"
 #include "scene/moviehooks.h"
 
 namespace {
@@ -247,6 +248,19 @@ int32_t MovFilterEntryToPair(int32_t entry, int32_t aviEntry, const char*) {
   return pair;
 }
 
+std::string MovProposedMovieName() {
+  SceneDoc doc = DocGetCurrent();
+  if (!doc) return "";
+  Str255 name;
+  name[0] = 0;
+  DocGetName(doc, name);
+  const std::string whole((const char*)name + 1, name[0]);
+  std::string base = FileNamePart(whole.c_str());
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base.empty() ? "" : base + ".avi";
+}
+
 int32_t MovAskMovieFile(char* outPath, size_t outSize, FileSpec* outputFile) {
   if (!outPath || outSize == 0 || !gMovieHooks.runMovieFileDialog) return 0;
   const char* list = gMovieHooks.exportFilterList ? gMovieHooks.exportFilterList() : nullptr;
@@ -256,6 +270,8 @@ int32_t MovAskMovieFile(char* outPath, size_t outSize, FileSpec* outputFile) {
   char folder[MAX_PATH] = "";
   GetProfileStringA("MakeMovie", "DefDir", "", folder, sizeof folder);
   std::vector<char> chosen(MAX_PATH * 4, '\0');
+  const std::string proposed = MovProposedMovieName();
+  std::snprintf(chosen.data(), chosen.size(), "%s", proposed.c_str());
   int32_t entry = 0;
   std::string title = Text(kTxtMovieTitle);
   int32_t ok = gMovieHooks.runMovieFileDialog(filter, title.c_str(), ".AVI", folder, chosen.data(), chosen.size(),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "mac/mactypes.h"
 #include "scene/moviefile.h"
@@ -78,6 +79,9 @@ char* MovBuildMovieFilter(const char* filterList, int32_t* aviEntry);
 // The export list's pair (1-based) that dialog entry `entry` stands for:
 // 0 for entry 1 (the AVI movie) or an entry out of range.
 int32_t MovFilterEntryToPair(int32_t entry, int32_t aviEntry, const char* filterList);
+// The name the movie file dialog proposes: the current scene's name with
+// ".avi" in place of its extension; empty without a scene.
+std::string MovProposedMovieName();
 // Runs the movie file dialog; on OK and an accepted format stores the path
 // in outPath (outSize bytes with its end) and in the output's location,
 // tells the document and remembers the folder.  1, else 0.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/shell/sceneframe.h"
 #include "app/shell/shellprofile.h"
@@ -259,7 +260,10 @@ UINT CMovieFileDialog::HelpMessage() { return gHook.help; }
 int32_t AppRunMovieFileDialog(const char* filter, const char* title, const char* defaultExt, const char* folder,
                               char* outPath, size_t outSize, int32_t* outEntry) {
   if (!outPath || outSize == 0) return 0;
-  CMovieFileDialog dialog(FALSE, kMovieDlgMovieOutput, 0, defaultExt, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
+  // The proposed name, when there is one, fills the file name field.
+  const std::string proposed = outPath[0] ? std::string(outPath, strnlen(outPath, outSize)) : std::string();
+  CMovieFileDialog dialog(FALSE, kMovieDlgMovieOutput, 0, defaultExt, proposed.empty() ? nullptr : proposed.c_str(),
+                          OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
   dialog.SetFilterList(filter);
   dialog.m_ofn.lpstrTitle = title && *title ? title : nullptr;
   // The movie output keeps its folder itself: when it gives one, the dialog

@@ -15,6 +15,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/kernel/profile.h"
 #include "scene/moviehooks.h"
+#include "scene/document.h"
 #include "scene/renderout.h"
 #include "tests/support/testsupport.h"
 
@@ -300,6 +301,51 @@ TEST(RenderOutput, FilterDropsTheListsAviEntryAndKeepsTheMapping) {
 std::string gChosen;
 int32_t gEntry = 0, gMessage = 0, gTakes = 1;
 std::string gDocName, gFolderSeen;
+
+// The dialog proposes the current scene's name as a movie: its extension
+// becomes ".avi", a path gives its last part; without a scene nothing.
+std::string gProposed;
+
+TEST(RenderOutput, MovieFileDialogProposesTheScenesName) {
+  Reset reset;
+  gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char* out, size_t,
+                                      int32_t*) -> int32_t {
+    gProposed = out;
+    return 0;
+  };
+  char path[512];
+  FileSpec location{};
+  struct Case {
+    const char* scene;  // nullptr: no scene
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {nullptr, ""},
+      {"Untitled", "Untitled.avi"},
+      {"/home/me/titles/opening.k3d", "opening.avi"},
+      {"two.dots.k3d", "two.dots.avi"},
+  };
+  for (const Case& c : cases) {
+    SceneDoc doc = nullptr;
+    if (c.scene) {
+      Str255 name;
+      name[0] = (unsigned char)std::strlen(c.scene);
+      std::memcpy(name + 1, c.scene, name[0]);
+      doc = DocNewRecord(name);
+      ASSERT_NE(doc, nullptr);
+      DocListAdd(doc);
+      DocSetCurrent(doc);
+    }
+    gProposed = "?";
+    EXPECT_EQ(MovAskMovieFile(path, sizeof path, &location), 0);
+    EXPECT_EQ(gProposed, c.proposed) << (c.scene ? c.scene : "no scene");
+    if (doc) {
+      DocListRemove(doc);
+      DocSetCurrent(nullptr);
+      DocDispose(doc);
+    }
+  }
+}
 
 TEST(RenderOutput, MovieFileDialogAcceptsOrRefusesTheChoice) {
   Reset reset;
