@@ -53,6 +53,7 @@
 #include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
 #include "scene/docmenu.h"
+#include "scene/document.h"
 #include "scene/eventloop.h"
 #include "suite/controls/ctlhooks.h"
 #include "suite/controls/ddgrid.h"
@@ -393,6 +394,18 @@ BOOL CVexaApp::InitInstance() {
   if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) {
     TbSetModeFlags(MODE_NO_SCENE_VIEW | kModeStarting | kModeOneView, 0);
     AppSetRunning(1);
+    // Nothing opened (no file, the start-up mode opened none, or the file
+    // failed): the frame gets a new scene, as File New makes it, rather
+    // than four views of no scene.
+    // Paints that arrived while it was being made were skipped (views do
+    // not draw while a scene loads): the frame is drawn again whole.
+    if (first && !DocGetCurrent()) {
+      NewSceneRecord();
+      m_startScene = DocGetCurrent();
+      // The caption was set while there was no scene: it names it now.
+      AppMainFrame->OnUpdateFrameTitle(TRUE);
+      ::RedrawWindow(AppMainFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
   }
 
   // 19. The splash goes.
@@ -565,7 +578,15 @@ CDocument* CVexaApp::OpenDocumentFile(LPCSTR lpszFileName) {
     AppShowMessage(kMsgNoTemplateMatches);
     return nullptr;
   }
-  return best->OpenDocumentFile(name.c_str(), TRUE);
+  // A scene file replaces the untouched scene of the start-up; when it
+  // does not open, a new scene takes that one's place again.
+  const BOOL replaced = best == m_pSceneTemplate && CloseUntouchedStartScene();
+  CDocument* opened = best->OpenDocumentFile(name.c_str(), TRUE);
+  if (replaced && !DocGetCurrent() && m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) {
+    NewSceneRecord();
+    m_startScene = DocGetCurrent();
+  }
+  return opened;
 }
 
 BOOL CVexaApp::RunFileDialog(OPENFILENAMEA* ofn, BOOL bOpenFileDialog) {
@@ -707,7 +728,21 @@ void CVexaApp::OnAppAbout() {
 
 void CVexaApp::OnFileNew() {
   if (!m_pSceneTemplate) return;
+  CloseUntouchedStartScene();
   if (!m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) return;
+  NewSceneRecord();
+}
+
+BOOL CVexaApp::CloseUntouchedStartScene() {
+  SceneDoc start = m_startScene;
+  m_startScene = nullptr;
+  SceneDoc current = DocGetCurrent();
+  if (!start || current != start || (*current)->modified || (*current)->hasFile || !AppMainFrame) return FALSE;
+  AppMainFrame->CloseCurrentScene();
+  return DocGetCurrent() ? FALSE : TRUE;
+}
+
+void CVexaApp::NewSceneRecord() {
   TbSetModeFlags(MODE_LOADING, 1);
   const int32_t status = DocFileMenu(kFileItemNew);
   TbSetModeFlags(MODE_LOADING, 0);

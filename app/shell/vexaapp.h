@@ -21,6 +21,8 @@
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/oletmpl.h"
 
+struct SceneDocRecord;
+
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
@@ -215,6 +217,9 @@ class CVexaApp : public CWinApp {
 
   void OnAppAbout();
   void OnFileNew();
+  // The engine's new scene record for the frame's document, in the
+  // preferences' render settings.
+  void NewSceneRecord();
   void OnFileOpen();
 
   // --screenshot: once no view is out of date, the frame's pixels go to
@@ -240,6 +245,10 @@ class CVexaApp : public CWinApp {
 
  private:
   void TakeScreenshotWhenDrawn();
+  // The scene the start-up made goes when the user's first File New or
+  // scene open replaces it, as long as it is untouched (no change, no
+  // file).  TRUE when it went.
+  BOOL CloseUntouchedStartScene();
 
   uint32_t m_runMode = 0;
   CDebugWnd* m_pDebugView = nullptr;
@@ -255,6 +264,9 @@ class CVexaApp : public CWinApp {
   int m_screenshotStatus = 0;
   FILE* m_checkOut = nullptr;
   int m_checkStatus = 0;
+  // The engine's record of the scene the start-up made, until the first
+  // File New or scene open.
+  SceneDocRecord** m_startScene = nullptr;
 };
 
 // The program's application object while one exists (null otherwise).

@@ -715,22 +715,23 @@ TEST(DesktopFirstHour, UndoTakesTheLastDragBackAndRedoDoesItAgain) {
   EXPECT_EQ(run->redone.undoText, last.after.undoText);
 }
 
-// File > Close takes the scene off the screen: the frame shows what it
-// showed before the first scene, title included.
-TEST(DesktopFirstHour, CloseLeavesTheFrameAsItWasBeforeTheFirstScene) {
+// The program starts on a new scene named "Untitled"; File > Close takes
+// the scene off the screen: the caption names the program alone and the
+// views show nothing of the scene.
+TEST(DesktopFirstHour, CloseTakesTheSceneOffTheScreen) {
   FIRST_HOUR(run);
-  EXPECT_EQ(run->closedTitle, run->startTitle);
-  // With no scene open the caption names none: the program's name alone.
-  EXPECT_EQ(run->startTitle, "Halvo KINRA 3D");
+  EXPECT_EQ(run->startTitle, "Untitled - Halvo KINRA 3D");
+  EXPECT_EQ(run->closedTitle, "Halvo KINRA 3D");
   ASSERT_EQ(run->closedFrame.width, run->startFrame.width);
   ASSERT_EQ(run->closedFrame.height, run->startFrame.height);
-  // The views' area (the tool bars show the tool last chosen).
+  // The views' area inside their edges is of one colour.
   for (const auto& [position, r] : run->newViews) {
     const int x = r.left - run->frameX, y = r.top - run->frameY;
-    const Image closed = run->closedFrame.Crop(x, y, r.width(), r.height());
-    const Image start = run->startFrame.Crop(x, y, r.width(), r.height());
-    ASSERT_GT(start.width, 0) << r.name;
-    EXPECT_EQ(closed.Differences(start), 0) << r.name;
+    const Image closed = run->closedFrame.Crop(x + 2, y + 2, r.width() - 4, r.height() - 4);
+    ASSERT_GT(closed.width, 0) << r.name;
+    int others = 0;
+    for (uint32_t p : closed.pixels) others += p != closed.pixels.front();
+    EXPECT_EQ(others, 0) << r.name;
   }
 }
 

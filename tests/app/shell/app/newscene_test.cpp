@@ -45,8 +45,7 @@ using NewSceneTest = AppTest;
 TEST_F(NewSceneTest, TheFirstNewSceneOfARunHasItsViewsAtTheirOwnPlaces) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
-  ASSERT_EQ(DocGetCurrent(), nullptr);
-  app.OnFileNew();
+  // The start-up's own scene is the run's first new scene.
   ASSERT_NE(DocGetCurrent(), nullptr);
   const std::map<int, PaneView> first = PaneViews();
   ASSERT_EQ(first.size(), 4u);
@@ -57,13 +56,17 @@ TEST_F(NewSceneTest, TheFirstNewSceneOfARunHasItsViewsAtTheirOwnPlaces) {
         EXPECT_FALSE(SamePlace(view.display, otherView.display))
             << "panes " << pane << " and " << other << " (kinds " << view.kind << ", " << otherView.kind << ")";
 
-  // A second new scene in the same run gets the same places and zooms.
-  app.OnFileNew();
-  const std::map<int, PaneView> second = PaneViews();
-  ASSERT_EQ(second.size(), 4u);
-  for (const auto& [pane, view] : first) {
-    EXPECT_EQ(second.at(pane).kind, view.kind) << "pane " << pane;
-    EXPECT_TRUE(SameLook(second.at(pane).display, view.display)) << "pane " << pane << " kind " << view.kind;
+  // File > New, once in place of the untouched first scene and once more
+  // beside it: the same places and zooms.
+  for (int round = 0; round < 2; ++round) {
+    app.OnFileNew();
+    const std::map<int, PaneView> next = PaneViews();
+    ASSERT_EQ(next.size(), 4u);
+    for (const auto& [pane, view] : first) {
+      EXPECT_EQ(next.at(pane).kind, view.kind) << "round " << round << " pane " << pane;
+      EXPECT_TRUE(SameLook(next.at(pane).display, view.display))
+          << "round " << round << " pane " << pane << " kind " << view.kind;
+    }
   }
   DocClearModified();
   Stop(app);
@@ -75,13 +78,14 @@ std::string FrameTitle() {
   return text;
 }
 
-// File > Close takes the closed scene's name off the title and leaves the
-// frame as a start without a scene has it; its views are drawn again.
+// File > Close takes the closed scene's name off the title, which names
+// the program alone; its views are drawn again.
 TEST_F(NewSceneTest, CloseGivesTheFrameTheTitleOfAStartWithoutAScene) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
   ASSERT_NE(AppMainFrame, nullptr);
-  const std::string start = FrameTitle();
+  EXPECT_EQ(FrameTitle(), "Untitled - Halvo KINRA 3D");
+  const std::string start = "Halvo KINRA 3D";
   app.OnFileNew();
   ASSERT_NE(DocGetCurrent(), nullptr);
   CSceneDoc* doc = AppMainFrame->SceneDocument();

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/edit/vwwindows.h"
 #include "app/shell/engstart.h"
 #include "app/shell/scenedoc.h"
 #include "appfixture.h"
@@ -214,18 +216,104 @@ TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {
   Stop(app);
 }
 
-TEST_F(StartupTest, ModeZeroComesUpWithoutADocument) {
+// The engine's start-up opens nothing in mode 0 (nor in the default mode
+// 1); the frame then makes its new scene, so a user starts on a scene of
+// four views, named "Untitled".
+TEST_F(StartupTest, ModeZeroComesUpWithTheFramesNewScene) {
   SetStartupMode(0);
   CVexaApp app;
   ASSERT_TRUE(Start(app));
-  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
-  EXPECT_EQ(DocGetCurrent(), nullptr);
+  EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(DocIsModified(DocGetCurrent()), 0);
+  EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
   ASSERT_NE(AppMainFrame, nullptr);
   EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
+  Pump();
+  char title[128] = "";
+  ::GetWindowTextA(AppMainFrame->GetSafeHwnd(), title, sizeof title);
+  EXPECT_STREQ(title, "Untitled - Halvo KINRA 3D");
+  for (int position = 1; position <= 4; ++position) EXPECT_NE(VwPaneView(position), nullptr) << position;
   Stop(app);
 }
 
-TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithoutADocument) {
+// The untouched scene of the start-up gives way to the user's first File
+// New or opened scene; one the user changed is asked about first.
+TEST_F(StartupTest, TheUntouchedStartSceneGivesWayToTheFirstNewOrOpenedScene) {
+  testsupport::ScratchDir dir;
+  const std::string path = dir.file("kept.k3d");
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&file, CArchive::store);
+    AppMainFrame->SceneDocument()->Serialize(ar);
+    ar.Close();
+    file.Close();
+    Stop(app);
+  }
+  struct Case {
+    const char* name;
+    bool touch;    // a change to the start-up scene first
+    bool open;     // a scene file opened (else File > New)
+  };
+  const Case cases[] = {
+      {"new in place of the untouched scene", false, false},
+      {"open in place of the untouched scene", false, true},
+      {"new after a changed scene", true, false},
+      {"open after a changed scene", true, true},
+  };
+  for (const Case& c : cases) {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app)) << c.name;
+    SceneDoc start = DocGetCurrent();
+    ASSERT_NE(start, nullptr) << c.name;
+    HeadlessClearMessageBoxes();
+    if (c.touch) {
+      DocMarkModified();
+      // Asked whether to save the changed scene: No.
+      HeadlessQueueMessageBoxAnswer(IDNO);
+    }
+    if (c.open) {
+      ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr) << c.name;
+      EXPECT_EQ(DocHasFile(DocGetCurrent()), 1) << c.name;
+    } else {
+      app.OnFileNew();
+    }
+    // The untouched scene goes without a word; a changed one is never
+    // dropped without the question.
+    if (!c.touch) EXPECT_EQ(DocCount(), 1) << c.name;
+    EXPECT_EQ(HeadlessMessageBoxes().size(), c.touch ? 1u : 0u) << c.name;
+    EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT)) << c.name;
+    for (int position = 1; position <= 4; ++position) EXPECT_NE(VwPaneView(position), nullptr) << c.name;
+    for (SceneDoc d = DocGetCurrent(); d; d = DocNext(d)) (*d)->modified = 0;
+    Stop(app);
+  }
+}
+
+// A command line naming a scene opens that scene alone, and one that does
+// not open leaves the new scene.
+TEST_F(StartupTest, AStartOnAFileHasThatSceneAloneAndABadFileANewScene) {
+  testsupport::ScratchDir dir;
+  const std::string bad = dir.file("not-a-scene.k3d");
+  {
+    FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a scene", f);
+    std::fclose(f);
+  }
+  CVexaApp app;
+  ASSERT_TRUE(Start(app, bad.c_str()));
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
+  EXPECT_FALSE(HeadlessMessageBoxes().empty());
+  Stop(app);
+}
+
+TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithTheFramesNewScene) {
   SetStartupMode(2);
   static int asked = 0;
   asked = 0;
@@ -244,8 +332,9 @@ TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithoutADocument) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
   EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
-  EXPECT_EQ(DocGetCurrent(), nullptr);
+  EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  EXPECT_EQ(DocCount(), 1);
   ASSERT_NE(AppMainFrame, nullptr);
   EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
   Stop(app);
@@ -293,6 +382,7 @@ TEST_F(StartupTest, IdleGivesBackTheRenderersParkedBuffersOnceTheyAreOld) {
   AppSetStartHooks(&hooks_);
   CVexaApp app;
   ASSERT_TRUE(Start(app));
+  AppMainFrame->CloseCurrentScene();
   EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
   RndSetClock(+[]() -> uint32_t { return gIdleClock; });
   gIdleClock = 5000;
