@@ -286,6 +286,23 @@ int32_t VwRedrawView(View3D* view) {
   return 0;
 }
 
+int32_t VwRedrawAllViews(View3D* current) {
+  EngInvalidateAllViews();
+  int32_t status = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    if (!v->port) continue;
+    if (v == current) {
+      if (v->invalid) SetEmptyRgn(v->invalid);
+      TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+      VwMakeViewCurrent(v);
+      continue;
+    }
+    const int32_t s = VwRedrawView(v);
+    if (status == 0) status = s;
+  }
+  return status;
+}
+
 int32_t VwShowDrawnView(View3D* view, int32_t stopped) {
   gLastFailed = false;
   if (!view) return 0;
