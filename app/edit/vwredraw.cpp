@@ -66,9 +66,13 @@ void CloseView(View3D* view) {
 }
 
 // Copies the invalid part of the offscreen into the window and validates
-// it.  0 or the copy's error.
+// it (a shaded drawing's last tile goes first where that copy does not
+// reach).  0 or the copy's error.
 OSErr CopyInvalidToWindow(View3D* view) {
-  if (!TbOffscreenLockable(view->offscreen[0])) return kOffNotLockable;
+  if (!TbOffscreenLockable(view->offscreen[0])) {
+    VwShowLateTile(nullptr);
+    return kOffNotLockable;
+  }
   SetPort(view->port);
   PenMode(PenModeFor(view));
   RECT drawRect;
@@ -76,17 +80,25 @@ OSErr CopyInvalidToWindow(View3D* view) {
   OSErr err = noErr;
   Region mask = NewRgn();
   Region clip = NewRgn();
-  if (mask && clip) {
+  Region tiles = NewRgn();
+  if (mask && clip && tiles) {
     RectRgn(mask, &drawRect);
     SectRgn(view->invalid, mask, mask);
+    GetClip(tiles);  // the clip the drawing's tiles were copied with
     VwClipOutFrame(view);
     GetClip(clip);
     SectRgn(mask, clip, mask);
+    SetClip(tiles);
+    VwShowLateTile(mask);
+    SetPort(view->port);
+    SetClip(clip);
+    PenMode(PenModeFor(view));
     err = TbCopyOffscreenToPortMasked(view->port, mask, view->offscreen[0]);
     SetPort(view->port);
     SetClip(clip);
     if (err == noErr) ValidRgn(mask);
   } else {
+    VwShowLateTile(nullptr);
     // Without regions the bounding rectangle of the invalid part goes.
     RECT box, part;
     RegionBounds(view->invalid, &box);
@@ -98,6 +110,7 @@ OSErr CopyInvalidToWindow(View3D* view) {
   }
   DisposeRgn(mask);
   DisposeRgn(clip);
+  DisposeRgn(tiles);
   PenMode(kPenModeCopy);
   return err;
 }
