@@ -64,19 +64,6 @@ int32_t FetchSettings(MovRenderSettings* out) {
   return 1;
 }
 
-// The program's redraw of every view (the shell fills the hook so): each
-// view with a port drawn whole, the first failure the answer.
-int32_t RedrawEveryView() {
-  EngInvalidateAllViews();
-  int32_t status = 0;
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
-    if (!v->port) continue;
-    const int32_t s = VwRedrawView(v);
-    if (status == 0) status = s;
-  }
-  return status;
-}
-
 // Files of one run, removed at its end.
 struct ScratchFolder {
   std::string path;
@@ -180,7 +167,7 @@ struct CommandScene {
     gSettings.outputScale = 1.0f;
     gSettings.options.antialias = 1;
     gRenderHooks.fetchRenderSettings = FetchSettings;
-    gRenderHooks.redrawAllViews = RedrawEveryView;
+    gRenderHooks.redrawAllViews = VwRedrawAllViews;  // as the shell fills it
   }
   ~CommandScene() {
     EngSetViewList(nullptr);

@@ -76,19 +76,6 @@ void CaptureFrame(float, float) {
   CopyBits(v->offscreen[0], gCapture, &r, &r, kCopyModeCopy, nullptr);
 }
 
-// The program's redraw of every view (the shell fills the hook so): each
-// view with a port drawn whole, the first failure the answer.
-int32_t RedrawEveryView() {
-  EngInvalidateAllViews();
-  int32_t status = 0;
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
-    if (!v->port) continue;
-    const int32_t s = VwRedrawView(v);
-    if (status == 0) status = s;
-  }
-  return status;
-}
-
 // Files of one run, removed at its end.
 struct ScratchFolder {
   std::string path;
@@ -185,7 +172,7 @@ struct CommandScene {
     gSettings.outputScale = 1.0f;
     gSettings.options.antialias = 1;
     gRenderHooks.fetchRenderSettings = FetchSettings;
-    gRenderHooks.redrawAllViews = RedrawEveryView;
+    gRenderHooks.redrawAllViews = VwRedrawAllViews;  // as the shell fills it
   }
   ~CommandScene() {
     EngSetViewList(nullptr);

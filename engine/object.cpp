@@ -20,7 +20,17 @@
 
 EngSceneHooks gEngSceneHooks;
 
+namespace {
+uint32_t gSceneChanges = 0;
+}  // namespace
+
+uint32_t EngSceneChangeCount() { return gSceneChanges; }
+void EngNoteSceneChange() { ++gSceneChanges; }
+
 int32_t EngBroadcast(int32_t event, void* data) {
+  // The time's own notice and a finished evaluation report no edit: the
+  // time is compared apart, and an evaluation follows from the keys.
+  if (event != kNtfTimeChanged && event != kNtfSceneEvaluated) EngNoteSceneChange();
   return gEngSceneHooks.broadcast ? gEngSceneHooks.broadcast(event, data) : 0;
 }
 

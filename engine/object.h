@@ -268,10 +268,21 @@ enum : int32_t {
   kNtfKeySet = 14,
   kNtfKeyChanged = 15,
   kNtfKeyDeleted = 16,
+  kNtfTimeChanged = 18,  // sent by the playback and the render command
   kNtfSceneEvaluated = 20,
   kNtfEndTimeMoved = 29,
 };
 int32_t EngBroadcast(int32_t event, void* data);
+
+// A count of the changes that can alter what a view shows.  Every
+// broadcast but the time's own and a finished evaluation (20) counts
+// one (the scene model announces its edits so), as do EngObjectChanged, a
+// view's invalidation and the document's modified mark; an edit that none
+// of these reaches notes itself.  A view's finished picture stays the
+// picture of the scene while the count and the time are those it was drawn
+// at.
+uint32_t EngSceneChangeCount();
+void EngNoteSceneChange();
 
 // --- Attachment --------------------------------------------------------------
 EngStatus EngSetAttachment(SceneObject* object, OSType tag, void* data);

@@ -480,11 +480,13 @@ void EngResetCameraScreenBounds(View3D* v, SceneObject* tree) {
 
 void EngInvalidateView(View3D* v) {
   if (!v || !v->invalid) return;
+  EngNoteSceneChange();
   SetRectRgn(v->invalid, v->rect.left, v->rect.top, v->rect.right, v->rect.bottom);
 }
 
 void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
   if (!v || !o || !v->invalid) return;
+  EngNoteSceneChange();
   if (!EngHasRefreshAncestor(o) && SlotInRange(v->slot)) {
     MacRect r = TbMacRectSect(&o->areaRect[v->slot], &v->rect);
     if (r.left >= r.right || r.top >= r.bottom) return;  // nothing of it shows
@@ -516,6 +518,7 @@ void EngInvalidateShadedViews() {
 
 void EngObjectChanged(SceneObject* o) {
   if (!o) return;
+  EngNoteSceneChange();
   EngUpdateWorldMatrices(o);
   EngRedrawObjectInAllViews(o);
   EngInvalidateObjectInViews(o);

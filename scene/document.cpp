@@ -256,6 +256,7 @@ MovieSettings* DocGetMovieSettings(SceneDoc doc) { return doc ? &(*doc)->movie :
 uint8_t* DocGetShopBlock(SceneDoc doc) { return doc ? (*doc)->shopBlock : nullptr; }
 
 void DocMarkModified() {
+  EngNoteSceneChange();
   if (gHead) (*gHead)->modified = 1;
   if (gDocHooks.markFrameDocModified) gDocHooks.markFrameDocModified();
 }

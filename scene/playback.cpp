@@ -33,10 +33,10 @@ int32_t RedrawFirstView() {
   return gRenderHooks.redrawView ? gRenderHooks.redrawView(v) : kVwRedrawFailed;
 }
 
-int32_t RedrawAll() {
+int32_t RedrawAll(View3D* current) {
   EngStatus prepared = EngPrepareScene();
   (void)prepared;
-  if (gRenderHooks.redrawAllViews) return gRenderHooks.redrawAllViews();
+  if (gRenderHooks.redrawAllViews) return gRenderHooks.redrawAllViews(current);
   EngInvalidateAllViews();
   return 0;
 }
@@ -55,7 +55,7 @@ int32_t Step(int32_t argument, bool forward) {
   }
   EngSetCurrentTime(t);
   int32_t r = Broadcast(kEvtTimeChanged, t);
-  int32_t d = argument == 1 ? RedrawFirstView() : RedrawAll();
+  int32_t d = argument == 1 ? RedrawFirstView() : RedrawAll(nullptr);
   return r ? r : d;
 }
 
@@ -116,7 +116,7 @@ int32_t RealTimePlay() {
   // The views show the time from before the play even after an Esc: the
   // latched stop is for the play's own levels, not for this redraw.
   uint32_t latched = AppLiftCancelLatch();
-  int32_t d = RedrawAll();
+  int32_t d = RedrawAll(nullptr);
   AppRestoreCancelLatch(latched);
   int32_t b = Broadcast(kEvtTimeChanged, remembered);
   if (!status) status = r ? r : (d ? d : b);
@@ -135,7 +135,7 @@ int32_t KeyAndAdvance() {
   float t = EngGetCurrentTime() + MovGetKeyStep();
   EngSetCurrentTime(t);
   int32_t r = Broadcast(kEvtTimeChanged, t);
-  int32_t d = RedrawAll();
+  int32_t d = RedrawAll(nullptr);
   if (gRenderHooks.markModified) gRenderHooks.markModified();
   return r ? r : d;
 }
@@ -189,7 +189,7 @@ int32_t PlayDoCommand(int32_t command, int32_t argument) {
       status = EngPrepareScene();
       break;
     case kPlayRedrawAll:
-      status = RedrawAll();
+      status = RedrawAll(nullptr);
       break;
     default:
       break;
@@ -245,7 +245,7 @@ int32_t PlaySyncSpeedMenu() {
   return -1;
 }
 
-int32_t PlayRedrawAllViews() { return RedrawAll(); }
+int32_t PlayRedrawAllViews(View3D* current) { return RedrawAll(current); }
 
 int32_t PlayEvaluateScene() { return EngEvaluateScene(EngGetSceneRoot()); }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct View3D;
+
 // Play commands.
 enum : int32_t {
   kPlayRenderViews = 1,  // render the range into the views
@@ -53,8 +55,9 @@ int32_t PlaySyncSpeedMenu();
 
 // Redraws every view at the current time: play command 10 itself, which
 // the frame loop of a render job runs at its end (the command is refused
-// while a render job runs).
-int32_t PlayRedrawAllViews();
+// while a render job runs).  `current` (or null): a view whose picture is
+// still the scene's, kept as it is (gRenderHooks.redrawAllViews).
+int32_t PlayRedrawAllViews(View3D* current);
 
 // Evaluates the scene at the current time; the status of the final walk.
 int32_t PlayEvaluateScene();

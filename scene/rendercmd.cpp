@@ -13,6 +13,7 @@
 #include "mac/offdraw.h"
 #include "mac/offscreen.h"
 #include "mac/ports.h"
+#include "mac/regions.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
 #include "render/driver.h"
@@ -257,6 +258,37 @@ const uint8_t* TakePackedFrame(size_t* bytes) {
   return rows;
 }
 
+// The picture the loop's last frame left in its view: the view's record
+// as it was drawn, the time and the scene's change count then.  While all
+// three still hold and nothing invalidated the view since, its picture and
+// window are what drawing it again would give.
+struct LoopPicture {
+  View3D* view = nullptr;
+  unsigned char record[sizeof(View3D)];
+  float time = 0.0f;
+  uint32_t changes = 0;
+};
+LoopPicture gLoopPicture;
+
+void NoteLoopPicture(View3D* view) {
+  gLoopPicture.view = view;
+  std::memcpy(gLoopPicture.record, view, sizeof(View3D));
+  gLoopPicture.time = EngGetCurrentTime();
+  gLoopPicture.changes = EngSceneChangeCount();
+}
+
+// The view whose picture is still that of the scene at the current time
+// (null: none), for the redraw after the loop to keep.
+View3D* CurrentLoopPicture() {
+  View3D* view = gLoopPicture.view;
+  gLoopPicture.view = nullptr;
+  if (!view || gLoopPicture.changes != EngSceneChangeCount() || gLoopPicture.time != EngGetCurrentTime()) return nullptr;
+  bool listed = false;
+  for (View3D* v = EngGetViewList(); v && !listed; v = EngViewNext(v)) listed = v == view;
+  if (!listed || !view->invalid || !EmptyRgn(view->invalid)) return nullptr;
+  return std::memcmp(gLoopPicture.record, view, sizeof(View3D)) == 0 ? view : nullptr;
+}
+
 View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
 // Unset: the whole range (the movie hook's own unset answer only says "frames").
@@ -343,6 +375,7 @@ int32_t MovRenderFrame() {
   int32_t r = DrawLoopFrame(view);
   // A frame whose drawing failed never reaches the movie.
   if (r) return r;
+  NoteLoopPicture(view);
   if (TbTestModeFlags(MODE_RENDER_JOB)) {
     RenderOutput* output = nullptr;
     MovGetOutput(&output);
@@ -383,6 +416,7 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(MODE_RENDERING, 1);
     TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
     gRenderView = EngGetViewList();
+    gLoopPicture.view = nullptr;
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
     int32_t frames = MovFrameCount(start, end, fps);
@@ -418,12 +452,15 @@ int32_t MovRenderFrames() {
     // The views end up drawn at the time the loop leaves, also after an
     // Esc: the latched stop is lifted for this redraw and put back.  The
     // redraw is called directly: as play command 10 a render job would
-    // refuse it with a beep.
+    // refuse it with a beep.  The view of a loop that ended normally keeps
+    // its last frame when that is still the scene at this time (a new
+    // drawing would give the same picture: half of a one-frame render).
     uint32_t latched = AppLiftCancelLatch();
+    const bool finished = status == 0;
     int32_t r = 0;
     if (keepTime) {
       EngSetCurrentTime(remembered);
-      r = PlayRedrawAllViews();
+      r = PlayRedrawAllViews(finished ? CurrentLoopPicture() : nullptr);
       int32_t b = BroadcastTime(remembered);
       if (!r) r = b;
     } else {
@@ -431,7 +468,7 @@ int32_t MovRenderFrames() {
         EngSetCurrentTime(end);
         r = BroadcastTime(end);
       }
-      int32_t d = PlayRedrawAllViews();
+      int32_t d = PlayRedrawAllViews(finished ? CurrentLoopPicture() : nullptr);
       if (!r) r = d;
     }
     AppRestoreCancelLatch(latched);

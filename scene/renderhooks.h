@@ -30,8 +30,10 @@ struct RenderHooks {
   // Unset: the frames are all drawn by the program itself.
   int32_t (*showWorkerFrame)(View3D* view, int32_t stopped);
   // Redraws the whole scene in every view and invalidates them; 0 or a
-  // status.  Unset: every view is invalidated, 0.
-  int32_t (*redrawAllViews)();
+  // status.  `current` (or null) is a view whose finished picture is still
+  // the scene's at this time: it keeps that picture instead of being drawn
+  // again.  Unset: every view is invalidated, 0.
+  int32_t (*redrawAllViews)(View3D* current);
   // Redraws the first view only (the step commands' argument 1).  Unset:
   // redrawView of the first view; 0 without one.
   int32_t (*redrawFirstView)();

@@ -32,7 +32,21 @@ struct BandContext {
   GrafPort* window;
   Region shown;
   int16_t penMode;
+  // The bottom right corner of the drawing's last tile when that tile may
+  // wait for the copy that ends the drawing (its source outlives the
+  // drawing and the pen copies); otherwise -1.
+  int32_t lastRight, lastBottom;
 };
+
+// The drawing's last tile, not on the window yet: the copy that ends a
+// finished drawing puts those pixels there, so it goes only where that
+// copy does not reach (VwShowLateTile).
+struct LateTile {
+  GrafPort* window = nullptr;
+  GWorldPtr source = nullptr;
+  RECT rect{};
+};
+LateTile gLateTile;
 
 // The backdrop layer and the composite of the band being rendered.
 GWorldPtr gLayer;
@@ -127,21 +141,42 @@ bool TakeKeptBand(const RECT& r, bool layered, bool overwritten, GWorldPtr* band
   return true;
 }
 
-void ShowTile(BandContext* c, const RECT& r) {
-  GWorldPtr source = c->band;
-  if (gLayer && gComposite) {
-    LayRect(c->band, gLayer, gComposite, r);
-    source = gComposite;
-  }
-  if (c->window) {
-    SetPort(c->window);
-    PenMode(c->penMode);
-    TbCopyOffscreenToPort(c->window, &r, source, &r);
-    PenMode(kPenModeCopy);
-  }
+// The tile's pixels as the window shows them: the band's, or laid over
+// the backdrop layer into the composite.
+GWorldPtr TileSource(BandContext* c, const RECT& r) {
+  if (!gLayer || !gComposite) return c->band;
+  LayRect(c->band, gLayer, gComposite, r);
+  return gComposite;
+}
+
+void CopyTile(GrafPort* window, int16_t penMode, GWorldPtr source, const RECT& r) {
+  SetPort(window);
+  PenMode(penMode);
+  TbCopyOffscreenToPort(window, &r, source, &r);
+  PenMode(kPenModeCopy);
 }
 
 }  // namespace
+
+void VwShowLateTile(Region covered) {
+  const LateTile t = gLateTile;
+  gLateTile = LateTile{};
+  if (!t.source) return;
+  // The tile's copy would have left the window's colours so.
+  SetPort(t.window);
+  BackColor(whiteColor);
+  if (covered) {
+    Region rest = NewRgn();
+    if (rest) {
+      RectRgn(rest, &t.rect);
+      DiffRgn(rest, covered, rest);
+      const bool inside = EmptyRgn(rest);
+      DisposeRgn(rest);
+      if (inside) return;
+    }
+  }
+  CopyTile(t.window, kPenModeCopy, t.source, t.rect);
+}
 
 void VwLayPixels32(const uint8_t* band, const uint8_t* layer, uint8_t* out, int32_t count) {
   int32_t i = 0;
@@ -215,7 +250,12 @@ void VwShadedTileDone(void* context, const RenderOutputRecord* record) {
   BandContext* c = static_cast<BandContext*>(context);
   if (!c || !record || record->kind != 0 || !record->tile) return;
   const RECT r = ToRECT(*record->tile);
-  ShowTile(c, r);
+  GWorldPtr source = TileSource(c, r);
+  if (c->window && r.right == c->lastRight && r.bottom == c->lastBottom) {
+    gLateTile = LateTile{c->window, source, r};
+  } else if (c->window) {
+    CopyTile(c->window, c->penMode, source, r);
+  }
   if (c->shown) {
     Region tile = NewRgn();
     if (tile) {
@@ -346,7 +386,13 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       EngGetWorldWindow(&f);
       const float window[4] = {f.left, f.top, f.right, f.bottom};
       const MacPoint fit = RndFitRenderSize(&view->rect, window, options, kVwRenderBudget);
-      BandContext ctx{band, viewOff, view->port, shown, penMode};
+      // The last tile of the drawing may wait for the copy that ends it when
+      // its pixels stay until then: in the view's offscreen, or in a band
+      // kept for the caller's next drawing.
+      const bool lastBand = bandRect.bottom >= renderArea.bottom;
+      const bool outlives = band == viewOff || (outerHold && (!layered || (gLayer && gComposite)));
+      const bool mayWait = lastBand && outlives && penMode == kPenModeCopy;
+      BandContext ctx{band, viewOff, view->port, shown, penMode, mayWait ? br.right : -1, mayWait ? br.bottom : -1};
       if (fit.h > 0 && fit.v > 0 &&
           RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options) == 1) {
         // The view's checks hold for this band only; the callers' come back after.
@@ -360,6 +406,8 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
         RndSetYieldCallback(oldYield);
         RndSetProgressCallback(oldProgress);
         RndEndRender();
+        // A drawing that does not finish has no copy to end it.
+        if (result != kVwDrawDone) VwShowLateTile(nullptr);
       } else {
         result = kVwDrawFailed;
       }

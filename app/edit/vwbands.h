@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "mac/rects.h"
+#include "mac/regions.h"
 #include "render/driver.h"
 
 struct View3D;
@@ -25,8 +26,14 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options);
 int32_t VwShadedBandHeight(const MacRect* area, int32_t layered);
 // 1 when the view is drawn in layered mode with the current environment.
 int32_t VwShadedLayered(const View3D* view);
-// The renderer's tile callback (context: the band being drawn).
+// The renderer's tile callback (context: the band being drawn).  Each tile
+// goes onto the window as it is done, but the drawing's last one, when its
+// pixels outlast the drawing, waits for the copy that ends the drawing.
 void VwShadedTileDone(void* context, const RenderOutputRecord* record);
+// Puts the waiting last tile onto the window unless `covered` (null: no
+// region) holds all of it: the copy that ends the drawing, about to be
+// made with the window's clip as the tiles had it, covers it then.
+void VwShowLateTile(Region covered);
 // Lays `count` 32-bit pixels of a band over a layer: each byte becomes
 // band + (256 - band alpha) x layer / 256, at most 255.
 void VwLayPixels32(const uint8_t* band, const uint8_t* layer, uint8_t* out, int32_t count);

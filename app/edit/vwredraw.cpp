@@ -66,9 +66,13 @@ void CloseView(View3D* view) {
 }
 
 // Copies the invalid part of the offscreen into the window and validates
-// it.  0 or the copy's error.
+// it (a shaded drawing's last tile goes first where that copy does not
+// reach).  0 or the copy's error.
 OSErr CopyInvalidToWindow(View3D* view) {
-  if (!TbOffscreenLockable(view->offscreen[0])) return kOffNotLockable;
+  if (!TbOffscreenLockable(view->offscreen[0])) {
+    VwShowLateTile(nullptr);
+    return kOffNotLockable;
+  }
   SetPort(view->port);
   PenMode(PenModeFor(view));
   RECT drawRect;
@@ -76,17 +80,25 @@ OSErr CopyInvalidToWindow(View3D* view) {
   OSErr err = noErr;
   Region mask = NewRgn();
   Region clip = NewRgn();
-  if (mask && clip) {
+  Region tiles = NewRgn();
+  if (mask && clip && tiles) {
     RectRgn(mask, &drawRect);
     SectRgn(view->invalid, mask, mask);
+    GetClip(tiles);  // the clip the drawing's tiles were copied with
     VwClipOutFrame(view);
     GetClip(clip);
     SectRgn(mask, clip, mask);
+    SetClip(tiles);
+    VwShowLateTile(mask);
+    SetPort(view->port);
+    SetClip(clip);
+    PenMode(PenModeFor(view));
     err = TbCopyOffscreenToPortMasked(view->port, mask, view->offscreen[0]);
     SetPort(view->port);
     SetClip(clip);
     if (err == noErr) ValidRgn(mask);
   } else {
+    VwShowLateTile(nullptr);
     // Without regions the bounding rectangle of the invalid part goes.
     RECT box, part;
     RegionBounds(view->invalid, &box);
@@ -98,6 +110,7 @@ OSErr CopyInvalidToWindow(View3D* view) {
   }
   DisposeRgn(mask);
   DisposeRgn(clip);
+  DisposeRgn(tiles);
   PenMode(kPenModeCopy);
   return err;
 }
@@ -284,6 +297,23 @@ int32_t VwRedrawView(View3D* view) {
   }
   EngSetDrawingView(nullptr);
   return 0;
+}
+
+int32_t VwRedrawAllViews(View3D* current) {
+  EngInvalidateAllViews();
+  int32_t status = 0;
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
+    if (!v->port) continue;
+    if (v == current) {
+      if (v->invalid) SetEmptyRgn(v->invalid);
+      TbSetModeFlags(MODE_STOP_REQUEST | MODE_ESCAPE, 0);
+      VwMakeViewCurrent(v);
+      continue;
+    }
+    const int32_t s = VwRedrawView(v);
+    if (status == 0) status = s;
+  }
+  return status;
 }
 
 int32_t VwShowDrawnView(View3D* view, int32_t stopped) {

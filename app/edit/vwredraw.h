@@ -52,6 +52,12 @@ int32_t VwRefreshDirtyView(int32_t* redrawn);
 // Marks the whole window of every drawable view for repainting.
 void VwRefreshDirtyViews();
 int32_t VwRedrawView(View3D* view);
+// Every view with a window drawn whole (the program's redraw of every
+// view); the first failure is the answer.  `current` (or null) is a view
+// whose finished picture is still the scene's: it keeps its picture and
+// window and is only made the drawing context, as its drawing would leave
+// it.
+int32_t VwRedrawAllViews(View3D* current);
 // The view's offscreen already holds a finished drawing (a frame drawn by a
 // render worker): it goes onto the window with the view's frame, as after
 // VwRedrawView's own drawing; 0, or kVwDrawFailed when it could not be

@@ -258,18 +258,6 @@ int32_t RedrawFirstView() {
   return v ? VwRedrawView(v) : 0;
 }
 
-// Every view drawn whole; the first failure is the answer.
-int32_t RedrawAllViews() {
-  EngInvalidateAllViews();
-  int32_t status = 0;
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
-    if (!v->port) continue;
-    const int32_t s = VwRedrawView(v);
-    if (status == 0) status = s;
-  }
-  return status;
-}
-
 int32_t ConfirmStopRender() { return OkCancelAlert(kAlertStopRender, kAlertOkCancel, 0) == 1 ? 1 : 0; }
 
 // No document, no settings to render with.
@@ -461,7 +449,7 @@ void AppConnectEngineHooks() {
   gDocMenuHooks.shellItem = ShellItem;
 
   // Render and playback.
-  gRenderHooks.redrawAllViews = RedrawAllViews;
+  gRenderHooks.redrawAllViews = VwRedrawAllViews;
   gRenderHooks.redrawFirstView = RedrawFirstView;
   gRenderHooks.confirmStopRender = ConfirmStopRender;
   gRenderHooks.fetchRenderSettings = FetchRenderSettings;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/edit/vwframe.h"
 #include "app/edit/vwredraw.h"
 #include "engine/evaluate.h"
 #include "engine/keys.h"
@@ -22,8 +23,10 @@
 #include "mac/offscreen.h"
 #include "render/driver.h"
 #include "render/env.h"
+#include "render/bounds.h"
 #include "render/prim.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "scene/eventloop.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -256,6 +259,207 @@ TEST(FramesDrawn, TheWindowShowsEachFrameAndThenTheLast) {
     EXPECT_EQ(TbGetPortDepth(const_cast<GrafPort*>(off)), ownDepth);
     // The window as the redraw after the loop left it, and the offscreen.
     EXPECT_EQ((PortHash(v->port) ^ 1469598103934665603ull) * 1099511628211ull ^ PortHash(v->offscreen[0]), c.after);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the window and the offscreen hold right after the redraw of every
+// view that ends the frame loop (the view still at the output size), and
+// whether that redraw was told the render view's picture is current.  The
+// general redraw draws every view again whatever it is told.
+struct AfterLoop {
+  uint64_t hash = 0;
+  bool keptView = false;
+};
+AfterLoop gAfterLoop;
+bool gGeneralRedraw = false;
+int32_t RedrawAndNote(View3D* current) {
+  const int32_t r = VwRedrawAllViews(gGeneralRedraw ? nullptr : current);
+  gAfterLoop.keptView = current != nullptr;
+  if (View3D* v = MovGetRenderView())
+    gAfterLoop.hash = (PortHash(v->port) ^ 1469598103934665603ull) * 1099511628211ull ^ PortHash(v->offscreen[0]);
+  return r;
+}
+
+// An edit made by a listener of the time while the render runs: at the
+// time's last notice (the loop's end time, after its last frame).
+enum class Edit { kNone, kKeyMoved, kSurfaceRecoloured, kViewAliased, kViewInvalidated };
+Edit gEdit = Edit::kNone;
+int32_t gTimeNotices = 0, gEditAtNotice = 0;
+View3D* gEditedView = nullptr;
+int32_t EditOnTimeNotice(int32_t event, void*) {
+  if (event != kNtfTimeChanged || ++gTimeNotices != gEditAtNotice) return 0;
+  SceneObject* cube = EngGetSceneRoot();
+  switch (gEdit) {
+    case Edit::kNone: break;
+    case Edit::kKeyMoved:
+      // Keyed where it now stands: the edit reaches the scene through its key.
+      cube->transform.position.x += 0.4f;
+      EngSetKeyNow(cube);
+      break;
+    case Edit::kSurfaceRecoloured:
+      // Not keyed: the edit reaches the views through the document's mark.
+      EngSetSurfaceColor(cube->surface, 0.2f, 0.7f, 0.9f);
+      DocMarkModified();
+      break;
+    case Edit::kViewAliased:
+      // The view's own setting, which nothing announces.
+      gEditedView->flags &= ~(0xFu << kViewAntialiasShift);
+      break;
+    case Edit::kViewInvalidated: EngInvalidateView(gEditedView); break;
+  }
+  return 0;
+}
+
+// The render view keeps its last frame through the redraw after the loop
+// only while nothing changed what it shows: an edit while the render runs
+// (a key, a surface and the document's mark, the view's own setting, an
+// invalidation) has it drawn again.  Either way the window and the
+// offscreen hold what the general redraw (every view drawn again) leaves.
+TEST(FramesDrawn, TheRedrawAfterTheLoopKeepsTheLastFrameOnlyWhileNothingChanged) {
+  struct Case {
+    const char* name;
+    Edit edit;
+    float end;
+    int32_t editAtNotice;  // the loop's last notice: after its last frame
+    bool kept, changesPicture;
+  } cases[] = {
+      {"nothing changed, one frame", Edit::kNone, 0.0f, 3, true, false},
+      {"nothing changed, four frames", Edit::kNone, 0.2f, 6, true, false},
+      {"a key moved", Edit::kKeyMoved, 0.0f, 3, false, true},
+      {"a key moved, four frames", Edit::kKeyMoved, 0.2f, 6, false, true},
+      {"the surface recoloured", Edit::kSurfaceRecoloured, 0.0f, 3, false, true},
+      {"the view's antialiasing turned off", Edit::kViewAliased, 0.0f, 3, false, true},
+      {"the view invalidated", Edit::kViewInvalidated, 0.0f, 3, false, false},
+  };
+  uint64_t unchanged[2] = {0, 0};  // by the case's frame count
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t hashes[2] = {0, 0};
+    for (int general = 0; general < 2; ++general) {
+      DrawnScene scene(FloatColor{0, 0, 0});
+      ASSERT_NE(scene.view, nullptr);
+      ScratchDir dir;
+      gSettings = Settings(3, 1);
+      const EngSceneHooks savedHooks = gEngSceneHooks;
+      gEngSceneHooks.broadcast = EditOnTimeNotice;
+      gRenderHooks.redrawAllViews = RedrawAndNote;
+      gEdit = c.edit;
+      gEditedView = scene.view;
+      gTimeNotices = 0;
+      gEditAtNotice = c.editAtNotice;
+      gGeneralRedraw = general != 0;
+      gAfterLoop = AfterLoop{};
+      const testsupport::MovieRead movie = scene.Render(dir.file("movie.avi"), 0.0f, c.end);
+      gEngSceneHooks = savedHooks;
+      EXPECT_EQ(gTimeNotices, c.editAtNotice) << "the edit came at the last notice";
+      ASSERT_EQ(movie.frames.size(), c.end > 0 ? 4u : 1u);
+      EXPECT_EQ(gAfterLoop.keptView, c.kept);
+      hashes[general] = gAfterLoop.hash;
+    }
+    EXPECT_NE(hashes[0], 0u);
+    EXPECT_EQ(hashes[0], hashes[1]) << "the window and offscreen the general redraw leaves";
+    uint64_t& plain = unchanged[c.end > 0 ? 1 : 0];
+    if (c.edit == Edit::kNone) plain = hashes[0];
+    ASSERT_NE(plain, 0u);
+    EXPECT_EQ(hashes[0] != plain, c.changesPicture);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t gPrefs = 0;
+
+// Pixels of a port unlike its first one.
+size_t DrawnPixels(GrafPort* port) {
+  const RECT r = port->portRect;
+  GWorldPtr copy = nullptr;
+  if (NewGWorld(&copy, 32, &r, nullptr, nullptr, 0) != 0 || !copy) return 0;
+  CopyBits(port, copy, &r, &r, kCopyModeCopy, nullptr);
+  const uint32_t* px = reinterpret_cast<const uint32_t*>(TbGetPortPixels(copy));
+  const size_t rowLongs = (size_t)TbGetPortRowLongs(copy);
+  size_t n = 0;
+  for (int32_t y = 0; y < r.bottom - r.top; ++y)
+    for (int32_t x = 0; x < r.right - r.left; ++x) n += (px[y * rowLongs + x] & 0xFFFFFF) != (px[0] & 0xFFFFFF);
+  DisposeGWorld(copy);
+  return n;
+}
+uint32_t Prefs() { return gPrefs; }
+
+// A shaded view drawn twice by the view layer's redraw outside a render
+// (the second on what the first left: the kept band under a caller's hold),
+// with every route the drawing takes onto the window: a 24-bit offscreen
+// through a band, a 32-bit one drawn directly, a backdrop layer, the title
+// strips and icons clipped out of the last copy, the blending pen: the
+// window and the offscreen after each, against what they held before the
+// window got each pixel once.
+TEST(ShadedWindow, TheWindowAfterARedrawKeepsItsBytes) {
+  struct Case {
+    const char* name;
+    int16_t depth, antialias;
+    FloatColor background;
+    uint32_t prefs, switches;
+    bool held;
+    bool lShaped;  // the second drawing of an L-shaped part only
+    uint64_t want;
+  } cases[] = {
+      {"24 bits, antialiased, held", 24, 1, {0, 0, 0}, 0, 0, true, false, 2991703100880938555ull},
+      {"24 bits, antialiased", 24, 1, {0, 0, 0}, 0, 0, false, false, 2991703100880938555ull},
+      {"24 bits, aliased, held", 24, 0, {0, 0, 0}, 0, 0, true, false, 11691152284882069859ull},
+      {"32 bits, direct, held", 32, 0, {0, 0, 0}, 0, 0, true, false, 10510873337825633443ull},
+      {"32 bits, antialiased, held", 32, 1, {0, 0, 0}, 0, 0, true, false, 16190906715882751435ull},
+      {"24 bits over a backdrop layer, held", 24, 0, {0.2f, 0.3f, 0.6f}, 0, 0, true, false, 795643056412349987ull},
+      {"strips and icons, held", 24, 1, {0, 0, 0}, kVwPrefStrips | kVwPrefIcons, 0, true, false, 18086606604491122235ull},
+      {"the blending pen, held", 24, 1, {0, 0, 0}, 0, kViewSwitchA, true, false, 2991703100880938555ull},
+      {"an L-shaped part, held", 24, 1, {0, 0, 0}, 0, 0, true, true, 17881237235271574585ull},
+      {"an L-shaped part, 32 bits, held", 32, 0, {0, 0, 0}, 0, 0, true, true, 10540464898105046883ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScene scene(c.background);
+    View3D* v = scene.view;
+    ASSERT_NE(v, nullptr);
+    // A window large enough for the cube to cover some tiles' worth of it.
+    MoveWindow(scene.window, 0, 0, 160, 120, TRUE);
+    VwSyncViewRect(v, nullptr);
+    gPrefs = c.prefs;
+    gRndViewHooks.preferenceBits = Prefs;
+    v->flags = (v->flags & ~(kViewDepthMask | kViewSwitchA | (0xFu << kViewAntialiasShift))) |
+               ((uint32_t)c.depth << kViewDepthShift) | ((uint32_t)c.antialias << kViewAntialiasShift) | c.switches;
+    ASSERT_EQ(TbUpdateOffscreenForPort(v->port, &v->offscreen[0], c.depth, 0), noErr);
+    // The scene as a frame of the render draws it.
+    VwMakeViewCurrent(v);
+    EngApplyDisplaySettings();
+    ASSERT_EQ(EngPrepareScene(), kEngOK);
+    // The cube's boxes and its rectangles in the view, as the program's
+    // objects have them.
+    EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+    EngRedrawObjectInView(v, EngGetSceneRoot());
+    if (c.held) RndHoldBuffers();
+    uint64_t h = 1469598103934665603ull;
+    for (int pass = 0; pass < 2; ++pass) {
+      EngInvalidateView(v);
+      if (pass == 1 && c.lShaped) {
+        // Its bounds hold pixels outside it.
+        Region foot = NewRgn();
+        SetRectRgn(v->invalid, 10, 10, 150, 60);
+        SetRectRgn(foot, 10, 60, 60, 110);
+        UnionRgn(v->invalid, foot, v->invalid);
+        DisposeRgn(foot);
+        // The cube recoloured meanwhile: the part shows the new colour.
+        EngSetSurfaceColor(scene.surface, 0.2f, 0.7f, 0.9f);
+      }
+      ASSERT_EQ(VwRedrawView(v), 0);
+      EXPECT_GT(DrawnPixels(v->port), 1000u) << "the cube shows";
+      h = ((h ^ PortHash(v->port)) * 1099511628211ull) ^ PortHash(v->offscreen[0]);
+    }
+    if (c.held) RndReleaseBuffers();
+    EXPECT_EQ(h, c.want);
   }
 }
 

@@ -27,18 +27,6 @@
 
 namespace scenetest {
 
-// The shell's redraw of every view.
-inline int32_t RedrawEveryView() {
-  EngInvalidateAllViews();
-  int32_t status = 0;
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v)) {
-    if (!v->port) continue;
-    const int32_t s = VwRedrawView(v);
-    if (status == 0) status = s;
-  }
-  return status;
-}
-
 struct KeyedCubeScene {
   HMODULE module = nullptr;
   Surface surface = nullptr;
@@ -109,7 +97,7 @@ struct KeyedCubeScene {
     EngSetViewList(view);
     EngInvalidateView(view);
     gRenderHooks.fetchRenderSettings = fetch;
-    gRenderHooks.redrawAllViews = RedrawEveryView;
+    gRenderHooks.redrawAllViews = VwRedrawAllViews;  // as the shell fills it
   }
   ~KeyedCubeScene() {
     EngSetViewList(nullptr);

@@ -126,7 +126,7 @@ TEST(Playback, RenderJobRefusesOtherCommandsWithABeep) {
 namespace {
 
 int32_t gRedraws = 0;
-int32_t CountRedraw() {
+int32_t CountRedraw(View3D*) {
   ++gRedraws;
   return 0;
 }
@@ -183,7 +183,7 @@ namespace {
 // the way the view layer does; it notes the time of each drawing that ran
 // to its end.
 std::vector<float> gFinished;
-int32_t DrawAllInSteps() {
+int32_t DrawAllInSteps(View3D*) {
   TbSetModeFlags((uint32_t)MODE_STOP_REQUEST | (uint32_t)MODE_ESCAPE, 0);
   for (int step = 0; step < 3; ++step)
     if (VwYieldCheck() == kVwYieldStop) return 0;

@@ -453,7 +453,7 @@ TEST(RenderCommand, FailedPreparationEndsTheRender) {
 }
 
 std::vector<float> gRedrawnAt;
-int32_t NoteRedrawAll() {
+int32_t NoteRedrawAll(View3D*) {
   gRedrawnAt.push_back(EngGetCurrentTime());
   return 0;
 }
