@@ -169,7 +169,7 @@ struct Result {
   int rays;
 };
 
-Result Cast(Mesh* mesh, std::vector<Ray> (*raysFor)(const Mesh*) = RaysFor) {
+Result Cast(Mesh* mesh, std::vector<Ray> (*raysFor)(const Mesh*)) {
   RndInstallRayHooks();
   SceneObject* object = EngNewObject(kObjMesh);
   object->objectMesh = mesh;
@@ -207,6 +207,18 @@ Result Cast(Mesh* mesh, std::vector<Ray> (*raysFor)(const Mesh*) = RaysFor) {
   return {hash.h, hits, (int)rays.size()};
 }
 
+// Casts the scene's rays and expects its hash.
+void ExpectHash(const Scene& s, std::vector<Ray> (*raysFor)(const Mesh*)) {
+  Mesh* mesh = s.make();
+  ASSERT_NE(mesh, nullptr) << s.name;
+  const Result r = Cast(mesh, raysFor);
+  // Enough hits and misses that the hash says something.
+  EXPECT_GT(r.hits, r.rays / 8) << s.name;
+  EXPECT_LT(r.hits, r.rays) << s.name;
+  std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays, (unsigned long long)r.hash);
+  EXPECT_EQ(r.hash, s.want) << s.name;
+}
+
 TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
   const Scene scenes[] = {
       {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x972c88b41c21d715ull},
@@ -218,17 +230,7 @@ TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
       {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xc4873d8acd1c47b5ull},
       {"mixed faces", MixedFaces, 0x0598746ab5c61940ull},
   };
-  for (const Scene& s : scenes) {
-    Mesh* mesh = s.make();
-    ASSERT_NE(mesh, nullptr) << s.name;
-    const Result r = Cast(mesh);
-    // Enough hits and misses that the hash says something.
-    EXPECT_GT(r.hits, r.rays / 8) << s.name;
-    EXPECT_LT(r.hits, r.rays) << s.name;
-    std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays,
-                (unsigned long long)r.hash);
-    EXPECT_EQ(r.hash, s.want) << s.name;
-  }
+  for (const Scene& s : scenes) ExpectHash(s, RaysFor);
 }
 
 // The walk's choice at a split whose distance equals an end of the stretch
@@ -243,15 +245,7 @@ TEST(MeshTreeHits, SplitsMetAtTheEndsOfTheStretchKeepTheirHits) {
       {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xdbbefc3c741d4f64ull},
       {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0x6b626e241292ddc8ull},
   };
-  for (const Scene& s : scenes) {
-    Mesh* mesh = s.make();
-    ASSERT_NE(mesh, nullptr) << s.name;
-    const Result r = Cast(mesh, SplitCornerRays);
-    EXPECT_GT(r.hits, r.rays / 8) << s.name;
-    EXPECT_LT(r.hits, r.rays) << s.name;
-    std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays, (unsigned long long)r.hash);
-    EXPECT_EQ(r.hash, s.want) << s.name;
-  }
+  for (const Scene& s : scenes) ExpectHash(s, SplitCornerRays);
 }
 
 // Casts `keep`'s rays of RaysFor(mesh) through the tree and through every
