@@ -320,17 +320,56 @@ Vec2 Project(const Vec3& p, int drop) {
 // its outline is looked at.  Same arithmetic in the same order, so the
 // same answers and distances.
 
-// The ray in double precision, as the face test widens it.
+// The ray in double precision, as the face test widens it; per axis also
+// the sign of the step (+1 or -1) and its size, for the range checks below.
 struct RayD {
   double o[3], d[3];
+  double sign[3], size[3];
 };
 
-// The distance to the face's plane; false where RndMeshFaceHit finds none.
-inline bool PlaneDistance(const RayD& r, const MeshFace* face, double* tOut) {
+RayD WidenRay(const Ray* ray) {
+  RayD r = {{ray->origin.x, ray->origin.y, ray->origin.z},
+            {ray->direction.x, ray->direction.y, ray->direction.z},
+            {},
+            {}};
+  for (int i = 0; i < 3; ++i) {
+    r.sign[i] = r.d[i] > 0.0 ? 1.0 : -1.0;
+    r.size[i] = std::fabs(r.d[i]);
+  }
+  return r;
+}
+
+// A quotient q = n / a (a > 0, as IEEE division gives it) compared with a
+// positive bound b without dividing: n < b (1 - e) a means the rounded q is
+// below b, n > b (1 + e) a that it is above.  e = 2^-40 outweighs the
+// roundings of the two products (2^-53 each) many times, so the rounded
+// quotient lies many steps of the last digit away from b on the same side.
+// Only a quotient within that narrow band, or one that is used, is worked
+// out, by the same division as before; the others would only have been
+// compared and dropped.
+constexpr double kBelow = 1.0 - 0x1p-40, kAbove = 1.0 + 0x1p-40;
+
+// The crossing with the face's plane as a quotient (n over a, a > 0, the
+// signs of RndMeshFaceHit's numerator and denominator both turned when its
+// denominator is negative, which leaves the quotient as it was); false where
+// the plane is parallel to the ray.
+struct PlaneRatio {
+  double n, a;
+};
+
+inline bool PlaneCrossing(const RayD& r, const MeshFace* face, PlaneRatio* out) {
   const Vec3& n = face->normal;
   const double denom = (double)n.x * r.d[0] + (double)n.y * r.d[1] + (double)n.z * r.d[2];
   if (denom == 0.0) return false;
-  const double t = (face->planeDistance - ((double)n.x * r.o[0] + (double)n.y * r.o[1] + (double)n.z * r.o[2])) / denom;
+  const double num = face->planeDistance - ((double)n.x * r.o[0] + (double)n.y * r.o[1] + (double)n.z * r.o[2]);
+  *out = denom < 0.0 ? PlaneRatio{-num, -denom} : PlaneRatio{num, denom};
+  return true;
+}
+
+// The distance to the plane as RndMeshFaceHit divides it; false where it
+// finds none.
+inline bool PlaneDistance(const PlaneRatio& q, double* tOut) {
+  const double t = q.n / q.a;
   if (!(t <= 1e30) || !std::isfinite(t)) return false;
   *tOut = t;
   return true;
@@ -404,13 +443,15 @@ enum : uint8_t {
   kMarkPlane = 1,    // plane distance known, outline not yet tested
   kMarkOutside = 2,  // plane distance known, the point lies outside
   kMarkHit = 3,      // faces of more than five vertices: hit at that distance
+  kMarkRatio = 4,    // the crossing's quotient known, not yet divided
 };
 
 struct FaceMark {
   uint32_t stamp;
   uint16_t face;
   uint8_t state;
-  double t;
+  double t;          // kMarkPlane, kMarkOutside, kMarkHit
+  PlaneRatio ratio;  // kMarkRatio
 };
 
 // The marks of a thread: a small table the faces share by their low bits,
@@ -467,6 +508,10 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
   const uint8_t* faces = tv->block + (k16 ? Get16(p + 6) : Get32(p + 8));
   const Mesh* mesh = tv->mesh;
   const double lo = tmin - kSplitTolerance, hi = tmax + kSplitTolerance;
+  // A crossing below loCheck or above hiCheck (times its denominator) is out
+  // of range; hiCheck falls with the nearest hit.  (lo > 0: tmin >= 0.001.)
+  const double loCheck = lo * kBelow;
+  double hiCheck = (tv->found && tv->nearestT < hi ? tv->nearestT : hi) * kAbove;
   for (uint16_t i = 0; i < faceCount; ++i) {
     const uint16_t face = (uint16_t)Get16(faces + 2u * i);
     if (face >= mesh->faceCount) continue;
@@ -474,10 +519,8 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     // made once the walk is over.
     const MeshFace* f = &mesh->faces[face];
     FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
-    double t = 0;
     if (mark.stamp == tv->stamp && mark.face == face) {
       if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
-      t = mark.t;
     } else {
       mark.stamp = tv->stamp;
       mark.face = face;
@@ -486,16 +529,26 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
         // Possibly several loops: the full test.
         HitRecord* hit = nullptr;
         if (!RndMeshFaceHit(tv->ray, &hit, mesh, face, 1e30)) continue;
-        t = hit->distance;
+        mark.t = hit->distance;
         RndReleaseHit(hit);
         mark.state = kMarkHit;
-      } else if (!PlaneDistance(tv->r, f, &t)) {
+      } else if (!PlaneCrossing(tv->r, f, &mark.ratio)) {
         continue;
       } else {
-        mark.state = kMarkPlane;
+        mark.state = kMarkRatio;
       }
-      mark.t = t;
     }
+    if (mark.state == kMarkRatio) {
+      // Out of range here: dropped undivided (a later leaf may take it).
+      const PlaneRatio& q = mark.ratio;
+      if (q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
+      if (!PlaneDistance(q, &mark.t)) {
+        mark.state = kMarkMissed;
+        continue;
+      }
+      mark.state = kMarkPlane;
+    }
+    const double t = mark.t;
     if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
       if (mark.state == kMarkPlane) {
         if (!InsideSmallFace(tv->r, mesh, f, t, KnownCorners(*tv, face))) {
@@ -506,6 +559,7 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
       tv->found = true;
       tv->nearestT = t;
       tv->nearestFace = face;
+      hiCheck = t * kAbove;
     }
   }
 }
@@ -551,14 +605,33 @@ void Walk(Traversal* tv, uint32_t node, double tmin, double tmax) {
           node = o <= s ? lower : upper;
           continue;
         }
-        const double t = (s - o) / d;
         const uint32_t nearChild = d > 0.0 ? lower : upper;
         const uint32_t farChild = d > 0.0 ? upper : lower;
-        if (t <= tmax && farChild && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
-        if (t >= tmin) {
+        // The lower side lies away from the node (the upper side follows
+        // it in the block): fetched early, whichever side is walked first.
+        __builtin_prefetch(tv->block + lower);
+        // The split's distance (s - o) / d is needed only when it lies in
+        // [tmin, tmax]; beyond tmax the near side is walked over the same
+        // stretch, before tmin the far side (as pushing it and taking it
+        // back at once did, a side waiting being skipped only after a hit).
+        const double n = (s - o) * tv->r.sign[axis], a = tv->r.size[axis];
+        if (n > tmax * kAbove * a) {
           node = nearChild;
-          if (t < tmax) tmax = t;
           continue;
+        }
+        if (n < tmin * kBelow * a && !tv->found) {
+          if (farChild && top < kStack) {
+            node = farChild;
+            continue;
+          }
+        } else {
+          const double t = (s - o) / d;
+          if (t <= tmax && farChild && top < kStack) stack[top++] = Pending{farChild, t > tmin ? t : tmin, tmax, false, inTie};
+          if (t >= tmin) {
+            node = nearChild;
+            if (t < tmax) tmax = t;
+            continue;
+          }
         }
       }
     }
@@ -923,8 +996,7 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   const uint8_t* block = reinterpret_cast<const uint8_t*>(h);
   FaceMark* marks = tMarks.Begin();
   Traversal tv = {ray, mesh, block, static_cast<const CornerTable*>(h->corners), marks, tMarks.stamp, false, 0.0, 0,
-                  {{ray->origin.x, ray->origin.y, ray->origin.z},
-                   {ray->direction.x, ray->direction.y, ray->direction.z}}};
+                  WidenRay(ray)};
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
   if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
   else Walk<false>(&tv, root, entry, exit);

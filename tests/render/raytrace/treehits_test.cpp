@@ -141,20 +141,42 @@ std::vector<Ray> RaysFor(const Mesh* m) {
   return rays;
 }
 
+// Slanting rays through points whose coordinates are vertex coordinates
+// (the splits fall on the faces' bounds, so on vertex coordinates), with
+// steps of 1, 2 or 1/2 along each axis: the distances to the splits along a
+// ray often come out exactly equal to each other and to the ends of the
+// stretch being walked, where the walk chooses between its sides.
+std::vector<Ray> SplitCornerRays(const Mesh* m) {
+  Lcg g{777u + m->faceCount};
+  auto vertex = [&] {
+    const int v = (int)(g.Next() * (float)m->vertexCount);
+    return m->positions[v < m->vertexCount ? v : m->vertexCount - 1];
+  };
+  const float steps[] = {1.0f, -1.0f, 0.5f, -2.0f, 2.0f, -0.5f};
+  auto step = [&] { return steps[(int)(g.Next() * 6.0f) % 6]; };
+  std::vector<Ray> rays;
+  for (int i = 0; i < 1500; ++i) {
+    const Vec3 p = {vertex().x, vertex().y, vertex().z};
+    const Vec3 d = {step(), step(), step()};
+    rays.push_back(MakeRay({p.x - 4.0f * d.x, p.y - 4.0f * d.y, p.z - 4.0f * d.z}, d));
+  }
+  return rays;
+}
+
 struct Result {
   uint64_t hash;
   int hits;
   int rays;
 };
 
-Result Cast(Mesh* mesh) {
+Result Cast(Mesh* mesh, std::vector<Ray> (*raysFor)(const Mesh*)) {
   RndInstallRayHooks();
   SceneObject* object = EngNewObject(kObjMesh);
   object->objectMesh = mesh;
   Box3SetEmpty(&object->localBox);
   Hash hash;
   int hits = 0;
-  const std::vector<Ray> rays = RaysFor(mesh);
+  const std::vector<Ray> rays = raysFor(mesh);
   for (const Ray& ray : rays) {
     HitRecord* h = nullptr;
     RndRayHitMesh(&ray, &h, object);
@@ -185,6 +207,18 @@ Result Cast(Mesh* mesh) {
   return {hash.h, hits, (int)rays.size()};
 }
 
+// Casts the scene's rays and expects its hash.
+void ExpectHash(const Scene& s, std::vector<Ray> (*raysFor)(const Mesh*)) {
+  Mesh* mesh = s.make();
+  ASSERT_NE(mesh, nullptr) << s.name;
+  const Result r = Cast(mesh, raysFor);
+  // Enough hits and misses that the hash says something.
+  EXPECT_GT(r.hits, r.rays / 8) << s.name;
+  EXPECT_LT(r.hits, r.rays) << s.name;
+  std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays, (unsigned long long)r.hash);
+  EXPECT_EQ(r.hash, s.want) << s.name;
+}
+
 TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
   const Scene scenes[] = {
       {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x972c88b41c21d715ull},
@@ -196,17 +230,22 @@ TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
       {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xc4873d8acd1c47b5ull},
       {"mixed faces", MixedFaces, 0x0598746ab5c61940ull},
   };
-  for (const Scene& s : scenes) {
-    Mesh* mesh = s.make();
-    ASSERT_NE(mesh, nullptr) << s.name;
-    const Result r = Cast(mesh);
-    // Enough hits and misses that the hash says something.
-    EXPECT_GT(r.hits, r.rays / 8) << s.name;
-    EXPECT_LT(r.hits, r.rays) << s.name;
-    std::printf("%s: %d of %d rays hit, hash 0x%016llx\n", s.name, r.hits, r.rays,
-                (unsigned long long)r.hash);
-    EXPECT_EQ(r.hash, s.want) << s.name;
-  }
+  for (const Scene& s : scenes) ExpectHash(s, RaysFor);
+}
+
+// The walk's choice at a split whose distance equals an end of the stretch
+// being walked (which sides, over which stretches), pinned on rays meeting
+// many such splits: the hashes were taken from the walk that divided at
+// every split and every face plane it met.
+TEST(MeshTreeHits, SplitsMetAtTheEndsOfTheStretchKeepTheirHits) {
+  const Scene scenes[] = {
+      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0xf2bd18e45ec2668bull},
+      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x82f4206f2aee96a4ull},
+      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x4599558acd758056ull},
+      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xdbbefc3c741d4f64ull},
+      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0x6b626e241292ddc8ull},
+  };
+  for (const Scene& s : scenes) ExpectHash(s, SplitCornerRays);
 }
 
 // Casts `keep`'s rays of RaysFor(mesh) through the tree and through every
