@@ -244,9 +244,11 @@ double RenderWith(CommandScene& scene, const std::string& path, int workers, int
   return t;
 }
 
-void BM_Movie60_640x480_AA1(benchmark::State& state) {
+// `mode`: the drawing of every frame (3 shaded, 6 ray-traced).
+void Movie60(benchmark::State& state, int16_t mode) {
   ScratchFolder scratch;
   CommandScene scene;
+  gSettings.mode = mode;
   if (!scene.view || scratch.path.empty()) {
     state.SkipWithError("set-up");
     return;
@@ -296,6 +298,14 @@ void BM_Movie60_640x480_AA1(benchmark::State& state) {
   state.counters["movies_equal"] = same ? 1 : 0;
   if (!same) state.SkipWithError("the movies differ");
 }
+// The shaded texts: a light frame (about 1.3 ms), where the program's
+// share (the write, the preview, the copies) and the workers' start
+// outweigh the drawing.
+void BM_Movie60_640x480_AA1(benchmark::State& state) { Movie60(state, 3); }
 BENCHMARK(BM_Movie60_640x480_AA1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same texts ray-traced: a frame whose drawing outweighs the rest
+// many times over.
+void BM_Movie60_640x480_AA1_Traced(benchmark::State& state) { Movie60(state, 6); }
+BENCHMARK(BM_Movie60_640x480_AA1_Traced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +25,7 @@ namespace {
 constexpr int32_t kMaxWorkers = 8;
 constexpr int kSlotsPerWorker = 2;
 constexpr int kPollMs = 20;
+constexpr size_t kPage = 4096;
 
 // What a worker sends for each frame it drew (or failed to draw).
 struct FrameNote {
@@ -28,32 +33,57 @@ struct FrameNote {
   int32_t status;
 };
 
+// The words the workers and the program share, in the mapping's first
+// page, read and written only through the atomic builtins.  A worker takes
+// the next frame from `claim`; frame i goes into slot i % slots once the
+// program gave back frame i - slots (`released`: the frames it is done
+// with), and `drawer` of that slot says who draws it (index x 16 + worker),
+// so that a worker that ends in the middle of a frame is known as its
+// drawer.
+struct Shared {
+  int32_t claim;
+  int32_t released;
+  int64_t drawer[kMaxWorkers * kSlotsPerWorker];
+};
+static_assert(sizeof(Shared) <= kPage, "the shared words fit their page");
+
 struct Worker {
   pid_t pid = -1;
-  int fd = -1;  // the parent's end of the worker's socket pair
+  int fd = -1;         // the program's end of the worker's socket pair
+  bool ended = false;  // its socket was read to its end
 };
 
 struct Pool {
   bool running = false;
   int32_t workers = 0;
+  int32_t slots = 0;
   int32_t frames = 0;
   int32_t next = 0;
   size_t bytes = 0;
   size_t slotBytes = 0;
-  uint8_t* shared = nullptr;
-  size_t sharedBytes = 0;
+  uint8_t* map = nullptr;  // the words' page, then the slots
+  size_t mapBytes = 0;
   std::vector<Worker> list;
-  int32_t held = -1;  // the worker whose slot the caller holds (the frame taken last)
+  // The notes read and not yet taken, by slot: the frame (-1: none) and
+  // its status.
+  std::vector<FrameNote> notes;
 };
 
 Pool gPool;
 bool gInWorker = false;
 
+Shared* Words() { return reinterpret_cast<Shared*>(gPool.map); }
+
 uint8_t* Slot(int32_t index) {
-  const int32_t worker = index % gPool.workers;
-  const int32_t turn = (index / gPool.workers) % kSlotsPerWorker;
-  return gPool.shared + ((size_t)worker * kSlotsPerWorker + (size_t)turn) * gPool.slotBytes;
+  return gPool.map + kPage + (size_t)(index % gPool.slots) * gPool.slotBytes;
 }
+
+int64_t Drawer(int32_t index, int32_t worker) { return (int64_t)index * 16 + worker; }
+
+// Sleeps while the word still holds `seen` (the mapping is shared between
+// processes: no private futex).
+void WaitWord(int32_t* word, int32_t seen) { syscall(SYS_futex, word, FUTEX_WAIT, seen, nullptr, nullptr, 0); }
+void WakeWord(int32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0); }
 
 bool SendAll(int fd, const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
@@ -80,25 +110,29 @@ bool ReceiveAll(int fd, void* p, size_t n) {
   return true;
 }
 
-// The worker's life: frames k, k + n, ... each into one of its two slots,
-// a slot written again only after the parent gave it back (one byte per
-// frame taken).  It ends with _exit: nothing of the parent's (the display
-// connection, open files, exit handlers) is closed or flushed from here.
+// The worker's life: the next frame nobody took yet, again and again, each
+// into its slot once the program gave the slot back, so that a worker
+// slowed by its frames or by a busy CPU draws fewer of them and none waits
+// for it while others are free.  It ends with _exit: nothing of the
+// parent's (the display connection, open files, exit handlers) is closed
+// or flushed from here.
 [[noreturn]] void RunWorker(int32_t k, int fd, MovWorkerFrameProc draw, void* context) {
   gInWorker = true;
   // No window of this process reaches a display, and no message pump runs
   // (the messages queued at the fork are the parent's to handle).
   UserSetPresenter(nullptr);
   AppSetRunning(0);
-  int credits = kSlotsPerWorker;
-  for (int32_t i = k; i < gPool.frames; i += gPool.workers) {
-    if (credits == 0) {
-      char token;
-      if (!ReceiveAll(fd, &token, 1)) _exit(0);
-      ++credits;
+  Shared* words = Words();
+  for (;;) {
+    const int32_t i = __atomic_fetch_add(&words->claim, 1, __ATOMIC_ACQ_REL);
+    if (i >= gPool.frames) break;
+    for (;;) {
+      const int32_t released = __atomic_load_n(&words->released, __ATOMIC_ACQUIRE);
+      if (i < released + gPool.slots) break;
+      WaitWord(&words->released, released);
     }
+    __atomic_store_n(&words->drawer[i % gPool.slots], Drawer(i, k), __ATOMIC_RELEASE);
     FrameNote note{i, draw(i, Slot(i), gPool.bytes, context)};
-    --credits;
     if (!SendAll(fd, &note, sizeof note)) _exit(0);
     // A failed frame ends the loop in the parent: nothing after it counts.
     if (note.status != 0) break;
@@ -118,6 +152,35 @@ void EndWorker(Worker* w) {
   if (w->fd >= 0) close(w->fd);
   w->pid = -1;
   w->fd = -1;
+}
+
+// Reads one note of worker w into its slot's place; false when the note
+// is for no frame in flight (the worker's end is marked, not a fault).
+bool ReadNote(Worker& w) {
+  FrameNote note{};
+  if (!ReceiveAll(w.fd, &note, sizeof note)) {
+    w.ended = true;
+    return true;
+  }
+  if (note.index < gPool.next || note.index >= gPool.next + gPool.slots) return false;
+  gPool.notes[(size_t)(note.index % gPool.slots)] = note;
+  return true;
+}
+
+// Whether frame `index` can no longer come: the worker drawing it ended
+// without its note, or every worker ended.
+bool FrameLost(int32_t index) {
+  const int64_t drawer = __atomic_load_n(&Words()->drawer[index % gPool.slots], __ATOMIC_ACQUIRE);
+  if (drawer >= 0 && drawer / 16 == index && gPool.list[(size_t)(drawer % 16)].ended) return true;
+  for (const Worker& w : gPool.list)
+    if (!w.ended) return false;
+  return true;
+}
+
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -152,21 +215,26 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   if (workers > frames) workers = frames;
   if (workers < 2) return false;
-  const size_t page = 4096;
-  const size_t slotBytes = (bytes + page - 1) / page * page;
-  const size_t total = slotBytes * (size_t)workers * kSlotsPerWorker;
-  if (slotBytes / page * page != slotBytes || total / slotBytes != (size_t)workers * kSlotsPerWorker) return false;
-  void* shared = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return false;
+  const int32_t slots = workers * kSlotsPerWorker;
+  const size_t slotBytes = (bytes + kPage - 1) / kPage * kPage;
+  if (slotBytes < bytes || slotBytes > (SIZE_MAX - kPage) / (size_t)slots) return false;
+  const size_t total = kPage + slotBytes * (size_t)slots;
+  void* map = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
 
   gPool = Pool{};
   gPool.workers = workers;
+  gPool.slots = slots;
   gPool.frames = frames;
   gPool.bytes = bytes;
   gPool.slotBytes = slotBytes;
-  gPool.shared = static_cast<uint8_t*>(shared);
-  gPool.sharedBytes = total;
+  gPool.map = static_cast<uint8_t*>(map);
+  gPool.mapBytes = total;
   gPool.list.resize((size_t)workers);
+  gPool.notes.assign((size_t)slots, FrameNote{-1, 0});
+  // The words start at 0 (a fresh mapping): no frame claimed or given
+  // back; no slot has a drawer yet.
+  for (int32_t s = 0; s < slots; ++s) Words()->drawer[s] = -1;
 
   // Every socket pair first, so that each worker can close the others'.
   std::vector<int> childEnds((size_t)workers, -1);
@@ -212,52 +280,72 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status) {
   if (status) *status = 0;
   if (frame) *frame = nullptr;
-  if (gPool.running && gPool.held >= 0) {
+  if (gPool.running && __atomic_load_n(&Words()->released, __ATOMIC_RELAXED) < gPool.next) {
     // The frame taken last is done with: its slot is free again.
-    char token = 1;
-    SendAll(gPool.list[(size_t)gPool.held].fd, &token, 1);
-    gPool.held = -1;
+    __atomic_store_n(&Words()->released, gPool.next, __ATOMIC_RELEASE);
+    WakeWord(&Words()->released);
   }
   if (!gPool.running || gPool.next >= gPool.frames || !frame) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
   const int32_t index = gPool.next;
-  Worker& w = gPool.list[(size_t)(index % gPool.workers)];
-  for (;;) {
-    pollfd p{w.fd, POLLIN, 0};
-    int r = ::poll(&p, 1, kPollMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) break;
-    if (r == 0) {
-      // Nothing yet: the Esc check and the idle work of the loop go on as
-      // they do inside a drawing of the program's own.
+  FrameNote& note = gPool.notes[(size_t)(index % gPool.slots)];
+  std::vector<pollfd> fds;
+  std::vector<Worker*> of;
+  int64_t checkAt = NowMs() + kPollMs;
+  while (note.index != index) {
+    if (FrameLost(index)) {
+      MovStopFrameWorkers();
+      return kMovWorkerGone;
+    }
+    fds.clear();
+    of.clear();
+    for (Worker& w : gPool.list) {
+      if (w.ended) continue;
+      fds.push_back(pollfd{w.fd, POLLIN, 0});
+      of.push_back(&w);
+    }
+    const int64_t now = NowMs();
+    const int r = ::poll(fds.data(), (nfds_t)fds.size(), now < checkAt ? (int)(checkAt - now) : 0);
+    if (r < 0 && errno != EINTR) break;
+    for (size_t f = 0; r > 0 && f < fds.size(); ++f) {
+      if (!(fds[f].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!ReadNote(*of[f])) {
+        // A note for no frame in flight: the workers are out of step.
+        MovStopFrameWorkers();
+        return kMovWorkerGone;
+      }
+    }
+    if (note.index != index && NowMs() >= checkAt) {
+      // The Esc check and the idle work of the loop go on about every
+      // 20 ms, as they do inside a drawing of the program's own.
       const int32_t s = poll ? poll() : 0;
       if (s) {
         if (status) *status = s;
         return kMovWorkerStopped;
       }
-      continue;
+      checkAt = NowMs() + kPollMs;
     }
-    FrameNote note{};
-    if (!ReceiveAll(w.fd, &note, sizeof note) || note.index != index) break;
-    if (status) *status = note.status;
-    if (note.status == 0) *frame = Slot(index);
-    ++gPool.next;
-    gPool.held = index % gPool.workers;
-    return kMovWorkerFrame;
   }
-  MovStopFrameWorkers();
-  return kMovWorkerGone;
+  if (note.index != index) {
+    MovStopFrameWorkers();
+    return kMovWorkerGone;
+  }
+  if (status) *status = note.status;
+  if (note.status == 0) *frame = Slot(index);
+  note.index = -1;
+  ++gPool.next;
+  return kMovWorkerFrame;
 }
 
 void MovStopFrameWorkers() {
-  if (!gPool.running && !gPool.shared) return;
+  if (!gPool.running && !gPool.map) return;
   // Every worker is told first and reaped after, so that they give their
   // memory back side by side.
   for (Worker& w : gPool.list)
     if (w.pid > 0) kill(w.pid, SIGKILL);
   for (Worker& w : gPool.list) EndWorker(&w);
-  if (gPool.shared) munmap(gPool.shared, gPool.sharedBytes);
+  if (gPool.map) munmap(gPool.map, gPool.mapBytes);
   gPool = Pool{};
 }
