@@ -1,10 +1,11 @@
-// A movie of 60 frames at 640 x 480, antialiased, through the render command
-// as the program runs it (the settings fetched, the main view sized to the
-// output, each frame drawn by the view layer's redraw into its offscreen and
-// written into a scratch movie), once with every frame drawn in the program
+// A movie of 60 frames at 640 x 480, antialiased, of the two texts shaded
+// (a light frame, about 1.3 ms) and ray-traced (about 63 ms), through the
+// render command as the program runs it (the settings fetched, the main view
+// sized to the output, each frame drawn by the view layer's redraw into its
+// offscreen and written into a scratch movie), once with every frame drawn in the program
 // itself (KINRA_RENDER_WORKERS=1) and once with the frames after the first
 // drawn by worker processes (one per CPU this process may use, at most 8;
-// run it under `taskset -c 2-7` for six).  The two movies are compared byte
+// run it under `taskset -c 7-14` for eight).  The two movies are compared byte
 // for byte in the same run.
 // Counters: milliseconds per frame of each, the speed-up (one / workers),
 // the CPUs used and the speed-up per CPU, and whether the movies agree.

@@ -4,11 +4,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,22 +25,23 @@ constexpr int kSlotsPerWorker = 2;
 constexpr int kPollMs = 20;
 constexpr size_t kPage = 4096;
 
-// What a worker sends for each frame it drew (or failed to draw).
+// What a worker sends for each frame it drew (or failed to draw): the
+// frame, its status and the slot that holds it.
 struct FrameNote {
   int32_t index;
   int32_t status;
+  int32_t slot;
 };
 
 // The words the workers and the program share, in the mapping's first
-// page, read and written only through the atomic builtins.  A worker takes
-// the next frame from `claim`; frame i goes into slot i % slots once the
-// program gave back frame i - slots (`released`: the frames it is done
-// with), and `drawer` of that slot says who draws it (index x 16 + worker),
-// so that a worker that ends in the middle of a frame is known as its
-// drawer.
+// page, read and written only through the atomic builtins.  A worker with
+// a slot of its own free takes the next frame from `claim`, so the frames
+// claimed and not given back, at most one a slot and given back in order,
+// each have a place i % slots of `drawer` of their own, which says who draws it
+// (index x 16 + worker): a worker that ends in the middle of a frame is
+// known as its drawer.
 struct Shared {
   int32_t claim;
-  int32_t released;
   int64_t drawer[kMaxWorkers * kSlotsPerWorker];
 };
 static_assert(sizeof(Shared) <= kPage, "the shared words fit their page");
@@ -51,6 +50,12 @@ struct Worker {
   pid_t pid = -1;
   int fd = -1;         // the program's end of the worker's socket pair
   bool ended = false;  // its socket was read to its end
+};
+
+// A note read and not yet taken, with the worker it came from.
+struct Arrived {
+  FrameNote note{-1, 0, -1};
+  int32_t worker = -1;
 };
 
 struct Pool {
@@ -64,9 +69,10 @@ struct Pool {
   uint8_t* map = nullptr;  // the words' page, then the slots
   size_t mapBytes = 0;
   std::vector<Worker> list;
-  // The notes read and not yet taken, by slot: the frame (-1: none) and
-  // its status.
-  std::vector<FrameNote> notes;
+  std::vector<Arrived> notes;  // by frame % slots
+  // The frame taken last, whose slot the caller holds: its worker and slot.
+  int32_t heldWorker = -1;
+  int32_t heldSlot = -1;
 };
 
 Pool gPool;
@@ -74,16 +80,9 @@ bool gInWorker = false;
 
 Shared* Words() { return reinterpret_cast<Shared*>(gPool.map); }
 
-uint8_t* Slot(int32_t index) {
-  return gPool.map + kPage + (size_t)(index % gPool.slots) * gPool.slotBytes;
-}
+uint8_t* SlotAt(int32_t slot) { return gPool.map + kPage + (size_t)slot * gPool.slotBytes; }
 
 int64_t Drawer(int32_t index, int32_t worker) { return (int64_t)index * 16 + worker; }
-
-// Sleeps while the word still holds `seen` (the mapping is shared between
-// processes: no private futex).
-void WaitWord(int32_t* word, int32_t seen) { syscall(SYS_futex, word, FUTEX_WAIT, seen, nullptr, nullptr, 0); }
-void WakeWord(int32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0); }
 
 bool SendAll(int fd, const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
@@ -110,12 +109,14 @@ bool ReceiveAll(int fd, void* p, size_t n) {
   return true;
 }
 
-// The worker's life: the next frame nobody took yet, again and again, each
-// into its slot once the program gave the slot back, so that a worker
-// slowed by its frames or by a busy CPU draws fewer of them and none waits
-// for it while others are free.  It ends with _exit: nothing of the
-// parent's (the display connection, open files, exit handlers) is closed
-// or flushed from here.
+// The worker's life: while one of its two slots is free, the next frame
+// nobody took yet, again and again, so that a worker slowed by its frames
+// or by a busy CPU draws fewer of them and no frame waits for it while
+// others are free.  A slot is written again only after the parent gave it
+// back (its number, one byte, at the parent's next take); each worker
+// keeps to its own two slots, whose pages it then maps only once.  It
+// ends with _exit: nothing of the parent's (the display connection, open
+// files, exit handlers) is closed or flushed from here.
 [[noreturn]] void RunWorker(int32_t k, int fd, MovWorkerFrameProc draw, void* context) {
   gInWorker = true;
   // No window of this process reaches a display, and no message pump runs
@@ -123,16 +124,20 @@ bool ReceiveAll(int fd, void* p, size_t n) {
   UserSetPresenter(nullptr);
   AppSetRunning(0);
   Shared* words = Words();
+  int32_t free[kSlotsPerWorker];
+  int32_t frees = 0;
+  for (int32_t s = 0; s < kSlotsPerWorker; ++s) free[frees++] = k * kSlotsPerWorker + s;
   for (;;) {
+    if (frees == 0) {
+      uint8_t given = 0;
+      if (!ReceiveAll(fd, &given, 1) || given / kSlotsPerWorker != k) _exit(0);
+      free[frees++] = given;
+    }
     const int32_t i = __atomic_fetch_add(&words->claim, 1, __ATOMIC_ACQ_REL);
     if (i >= gPool.frames) break;
-    for (;;) {
-      const int32_t released = __atomic_load_n(&words->released, __ATOMIC_ACQUIRE);
-      if (i < released + gPool.slots) break;
-      WaitWord(&words->released, released);
-    }
+    const int32_t slot = free[--frees];
     __atomic_store_n(&words->drawer[i % gPool.slots], Drawer(i, k), __ATOMIC_RELEASE);
-    FrameNote note{i, draw(i, Slot(i), gPool.bytes, context)};
+    FrameNote note{i, draw(i, SlotAt(slot), gPool.bytes, context), slot};
     if (!SendAll(fd, &note, sizeof note)) _exit(0);
     // A failed frame ends the loop in the parent: nothing after it counts.
     if (note.status != 0) break;
@@ -154,16 +159,19 @@ void EndWorker(Worker* w) {
   w->fd = -1;
 }
 
-// Reads one note of worker w into its slot's place; false when the note
-// is for no frame in flight (the worker's end is marked, not a fault).
-bool ReadNote(Worker& w) {
+// Reads one note of worker k into its frame's place; false when the note
+// is for no frame in flight or names another worker's slot (the worker's
+// end is marked, not a fault).
+bool ReadNote(int32_t k) {
+  Worker& w = gPool.list[(size_t)k];
   FrameNote note{};
   if (!ReceiveAll(w.fd, &note, sizeof note)) {
     w.ended = true;
     return true;
   }
   if (note.index < gPool.next || note.index >= gPool.next + gPool.slots) return false;
-  gPool.notes[(size_t)(note.index % gPool.slots)] = note;
+  if (note.slot / kSlotsPerWorker != k || note.slot < 0) return false;
+  gPool.notes[(size_t)(note.index % gPool.slots)] = Arrived{note, k};
   return true;
 }
 
@@ -231,9 +239,8 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   gPool.map = static_cast<uint8_t*>(map);
   gPool.mapBytes = total;
   gPool.list.resize((size_t)workers);
-  gPool.notes.assign((size_t)slots, FrameNote{-1, 0});
-  // The words start at 0 (a fresh mapping): no frame claimed or given
-  // back; no slot has a drawer yet.
+  gPool.notes.assign((size_t)slots, Arrived{});
+  // The claim starts at 0 (a fresh mapping); no frame has a drawer yet.
   for (int32_t s = 0; s < slots; ++s) Words()->drawer[s] = -1;
 
   // Every socket pair first, so that each worker can close the others'.
@@ -280,44 +287,45 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status) {
   if (status) *status = 0;
   if (frame) *frame = nullptr;
-  if (gPool.running && __atomic_load_n(&Words()->released, __ATOMIC_RELAXED) < gPool.next) {
-    // The frame taken last is done with: its slot is free again.
-    __atomic_store_n(&Words()->released, gPool.next, __ATOMIC_RELEASE);
-    WakeWord(&Words()->released);
+  if (gPool.running && gPool.heldWorker >= 0) {
+    // The frame taken last is done with: its slot goes back to its worker.
+    const uint8_t slot = (uint8_t)gPool.heldSlot;
+    SendAll(gPool.list[(size_t)gPool.heldWorker].fd, &slot, 1);
+    gPool.heldWorker = gPool.heldSlot = -1;
   }
   if (!gPool.running || gPool.next >= gPool.frames || !frame) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
   const int32_t index = gPool.next;
-  FrameNote& note = gPool.notes[(size_t)(index % gPool.slots)];
+  Arrived& got = gPool.notes[(size_t)(index % gPool.slots)];
   std::vector<pollfd> fds;
-  std::vector<Worker*> of;
+  std::vector<int32_t> of;
   int64_t checkAt = NowMs() + kPollMs;
-  while (note.index != index) {
+  while (got.note.index != index) {
     if (FrameLost(index)) {
       MovStopFrameWorkers();
       return kMovWorkerGone;
     }
     fds.clear();
     of.clear();
-    for (Worker& w : gPool.list) {
-      if (w.ended) continue;
-      fds.push_back(pollfd{w.fd, POLLIN, 0});
-      of.push_back(&w);
+    for (int32_t k = 0; k < gPool.workers; ++k) {
+      if (gPool.list[(size_t)k].ended) continue;
+      fds.push_back(pollfd{gPool.list[(size_t)k].fd, POLLIN, 0});
+      of.push_back(k);
     }
     const int64_t now = NowMs();
     const int r = ::poll(fds.data(), (nfds_t)fds.size(), now < checkAt ? (int)(checkAt - now) : 0);
     if (r < 0 && errno != EINTR) break;
     for (size_t f = 0; r > 0 && f < fds.size(); ++f) {
       if (!(fds[f].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      if (!ReadNote(*of[f])) {
+      if (!ReadNote(of[f])) {
         // A note for no frame in flight: the workers are out of step.
         MovStopFrameWorkers();
         return kMovWorkerGone;
       }
     }
-    if (note.index != index && NowMs() >= checkAt) {
+    if (got.note.index != index && NowMs() >= checkAt) {
       // The Esc check and the idle work of the loop go on about every
       // 20 ms, as they do inside a drawing of the program's own.
       const int32_t s = poll ? poll() : 0;
@@ -328,13 +336,15 @@ MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32
       checkAt = NowMs() + kPollMs;
     }
   }
-  if (note.index != index) {
+  if (got.note.index != index) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
-  if (status) *status = note.status;
-  if (note.status == 0) *frame = Slot(index);
-  note.index = -1;
+  if (status) *status = got.note.status;
+  if (got.note.status == 0) *frame = SlotAt(got.note.slot);
+  gPool.heldWorker = got.worker;
+  gPool.heldSlot = got.note.slot;
+  got = Arrived{};
   ++gPool.next;
   return kMovWorkerFrame;
 }

@@ -166,7 +166,7 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
-    for (int n : {2, 3}) {
+    for (int n : {2, 3, 8}) {
       SCOPED_TRACE(n);
       const Rendered shared =
           Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"), c.tracedLevel);
