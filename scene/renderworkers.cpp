@@ -333,6 +333,8 @@ MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32
         if (status) *status = s;
         return kMovWorkerStopped;
       }
+      // The check's idle work may have stopped the workers.
+      if (!gPool.running) return kMovWorkerGone;
       checkAt = NowMs() + kPollMs;
     }
   }

@@ -45,8 +45,8 @@ enum MovWorkerTake : int32_t {
 // memory (null unless the worker drew it), which stay the caller's until
 // the next take or the stop; then the worker may draw into them again.
 // While it waits, `poll` (may be null) is called about every 20 ms; its
-// non-zero answer ends the wait.  A worker that ended or sent something
-// else stops every worker.
+// non-zero answer ends the wait.  A frame whose worker ended without it
+// (or when every worker ended), or a note out of step, stops every worker.
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status);
 // Ends every worker (killed and reaped) and frees the shared frames.
 void MovStopFrameWorkers();
