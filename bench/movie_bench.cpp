@@ -1,10 +1,11 @@
-// A movie of 60 frames at 640 x 480, antialiased, through the render command
-// as the program runs it (the settings fetched, the main view sized to the
-// output, each frame drawn by the view layer's redraw into its offscreen and
-// written into a scratch movie), once with every frame drawn in the program
+// A movie of 60 frames at 640 x 480, antialiased, of the two texts shaded
+// (a light frame, about 1.3 ms) and ray-traced (about 63 ms), through the
+// render command as the program runs it (the settings fetched, the main view
+// sized to the output, each frame drawn by the view layer's redraw into its
+// offscreen and written into a scratch movie), once with every frame drawn in the program
 // itself (KINRA_RENDER_WORKERS=1) and once with the frames after the first
 // drawn by worker processes (one per CPU this process may use, at most 8;
-// run it under `taskset -c 2-7` for six).  The two movies are compared byte
+// run it under `taskset -c 7-14` for eight).  The two movies are compared byte
 // for byte in the same run.
 // Counters: milliseconds per frame of each, the speed-up (one / workers),
 // the CPUs used and the speed-up per CPU, and whether the movies agree.
@@ -231,9 +232,11 @@ double RenderWith(CommandScene& scene, const std::string& path, int workers, int
   return t;
 }
 
-void BM_Movie60_640x480_AA1(benchmark::State& state) {
+// `mode`: the drawing of every frame (3 shaded, 6 ray-traced).
+void Movie60(benchmark::State& state, int16_t mode) {
   ScratchFolder scratch;
   CommandScene scene;
+  gSettings.mode = mode;
   if (!scene.view || scratch.path.empty()) {
     state.SkipWithError("set-up");
     return;
@@ -283,6 +286,14 @@ void BM_Movie60_640x480_AA1(benchmark::State& state) {
   state.counters["movies_equal"] = same ? 1 : 0;
   if (!same) state.SkipWithError("the movies differ");
 }
+// The shaded texts: a light frame (about 1.3 ms), where the program's
+// share (the write, the preview, the copies) and the workers' start
+// outweigh the drawing.
+void BM_Movie60_640x480_AA1(benchmark::State& state) { Movie60(state, 3); }
 BENCHMARK(BM_Movie60_640x480_AA1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same texts ray-traced: a frame whose drawing outweighs the rest
+// many times over.
+void BM_Movie60_640x480_AA1_Traced(benchmark::State& state) { Movie60(state, 6); }
+BENCHMARK(BM_Movie60_640x480_AA1_Traced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -21,39 +23,66 @@ namespace {
 constexpr int32_t kMaxWorkers = 8;
 constexpr int kSlotsPerWorker = 2;
 constexpr int kPollMs = 20;
+constexpr size_t kPage = 4096;
 
-// What a worker sends for each frame it drew (or failed to draw).
+// What a worker sends for each frame it drew (or failed to draw): the
+// frame, its status and the slot that holds it.
 struct FrameNote {
   int32_t index;
   int32_t status;
+  int32_t slot;
 };
+
+// The words the workers and the program share, in the mapping's first
+// page, read and written only through the atomic builtins.  A worker with
+// a slot of its own free takes the next frame from `claim`, so the frames
+// claimed and not given back, at most one a slot and given back in order,
+// each have a place i % slots of `drawer` of their own, which says who draws it
+// (index x 16 + worker): a worker that ends in the middle of a frame is
+// known as its drawer.
+struct Shared {
+  int32_t claim;
+  int64_t drawer[kMaxWorkers * kSlotsPerWorker];
+};
+static_assert(sizeof(Shared) <= kPage, "the shared words fit their page");
 
 struct Worker {
   pid_t pid = -1;
-  int fd = -1;  // the parent's end of the worker's socket pair
+  int fd = -1;         // the program's end of the worker's socket pair
+  bool ended = false;  // its socket was read to its end
+};
+
+// A note read and not yet taken, with the worker it came from.
+struct Arrived {
+  FrameNote note{-1, 0, -1};
+  int32_t worker = -1;
 };
 
 struct Pool {
   bool running = false;
   int32_t workers = 0;
+  int32_t slots = 0;
   int32_t frames = 0;
   int32_t next = 0;
   size_t bytes = 0;
   size_t slotBytes = 0;
-  uint8_t* shared = nullptr;
-  size_t sharedBytes = 0;
+  uint8_t* map = nullptr;  // the words' page, then the slots
+  size_t mapBytes = 0;
   std::vector<Worker> list;
-  int32_t held = -1;  // the worker whose slot the caller holds (the frame taken last)
+  std::vector<Arrived> notes;  // by frame % slots
+  // The frame taken last, whose slot the caller holds: its worker and slot.
+  int32_t heldWorker = -1;
+  int32_t heldSlot = -1;
 };
 
 Pool gPool;
 bool gInWorker = false;
 
-uint8_t* Slot(int32_t index) {
-  const int32_t worker = index % gPool.workers;
-  const int32_t turn = (index / gPool.workers) % kSlotsPerWorker;
-  return gPool.shared + ((size_t)worker * kSlotsPerWorker + (size_t)turn) * gPool.slotBytes;
-}
+Shared* Words() { return reinterpret_cast<Shared*>(gPool.map); }
+
+uint8_t* SlotAt(int32_t slot) { return gPool.map + kPage + (size_t)slot * gPool.slotBytes; }
+
+int64_t Drawer(int32_t index, int32_t worker) { return (int64_t)index * 16 + worker; }
 
 bool SendAll(int fd, const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
@@ -80,25 +109,35 @@ bool ReceiveAll(int fd, void* p, size_t n) {
   return true;
 }
 
-// The worker's life: frames k, k + n, ... each into one of its two slots,
-// a slot written again only after the parent gave it back (one byte per
-// frame taken).  It ends with _exit: nothing of the parent's (the display
-// connection, open files, exit handlers) is closed or flushed from here.
+// The worker's life: while one of its two slots is free, the next frame
+// nobody took yet, again and again, so that a worker slowed by its frames
+// or by a busy CPU draws fewer of them and no frame waits for it while
+// others are free.  A slot is written again only after the parent gave it
+// back (its number, one byte, at the parent's next take); each worker
+// keeps to its own two slots, whose pages it then maps only once.  It
+// ends with _exit: nothing of the parent's (the display connection, open
+// files, exit handlers) is closed or flushed from here.
 [[noreturn]] void RunWorker(int32_t k, int fd, MovWorkerFrameProc draw, void* context) {
   gInWorker = true;
   // No window of this process reaches a display, and no message pump runs
   // (the messages queued at the fork are the parent's to handle).
   UserSetPresenter(nullptr);
   AppSetRunning(0);
-  int credits = kSlotsPerWorker;
-  for (int32_t i = k; i < gPool.frames; i += gPool.workers) {
-    if (credits == 0) {
-      char token;
-      if (!ReceiveAll(fd, &token, 1)) _exit(0);
-      ++credits;
+  Shared* words = Words();
+  int32_t free[kSlotsPerWorker];
+  int32_t frees = 0;
+  for (int32_t s = 0; s < kSlotsPerWorker; ++s) free[frees++] = k * kSlotsPerWorker + s;
+  for (;;) {
+    if (frees == 0) {
+      uint8_t given = 0;
+      if (!ReceiveAll(fd, &given, 1) || given / kSlotsPerWorker != k) _exit(0);
+      free[frees++] = given;
     }
-    FrameNote note{i, draw(i, Slot(i), gPool.bytes, context)};
-    --credits;
+    const int32_t i = __atomic_fetch_add(&words->claim, 1, __ATOMIC_ACQ_REL);
+    if (i >= gPool.frames) break;
+    const int32_t slot = free[--frees];
+    __atomic_store_n(&words->drawer[i % gPool.slots], Drawer(i, k), __ATOMIC_RELEASE);
+    FrameNote note{i, draw(i, SlotAt(slot), gPool.bytes, context), slot};
     if (!SendAll(fd, &note, sizeof note)) _exit(0);
     // A failed frame ends the loop in the parent: nothing after it counts.
     if (note.status != 0) break;
@@ -118,6 +157,38 @@ void EndWorker(Worker* w) {
   if (w->fd >= 0) close(w->fd);
   w->pid = -1;
   w->fd = -1;
+}
+
+// Reads one note of worker k into its frame's place; false when the note
+// is for no frame in flight or names another worker's slot (the worker's
+// end is marked, not a fault).
+bool ReadNote(int32_t k) {
+  Worker& w = gPool.list[(size_t)k];
+  FrameNote note{};
+  if (!ReceiveAll(w.fd, &note, sizeof note)) {
+    w.ended = true;
+    return true;
+  }
+  if (note.index < gPool.next || note.index >= gPool.next + gPool.slots) return false;
+  if (note.slot / kSlotsPerWorker != k || note.slot < 0) return false;
+  gPool.notes[(size_t)(note.index % gPool.slots)] = Arrived{note, k};
+  return true;
+}
+
+// Whether frame `index` can no longer come: the worker drawing it ended
+// without its note, or every worker ended.
+bool FrameLost(int32_t index) {
+  const int64_t drawer = __atomic_load_n(&Words()->drawer[index % gPool.slots], __ATOMIC_ACQUIRE);
+  if (drawer >= 0 && drawer / 16 == index && gPool.list[(size_t)(drawer % 16)].ended) return true;
+  for (const Worker& w : gPool.list)
+    if (!w.ended) return false;
+  return true;
+}
+
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -152,21 +223,25 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   if (workers > frames) workers = frames;
   if (workers < 2) return false;
-  const size_t page = 4096;
-  const size_t slotBytes = (bytes + page - 1) / page * page;
-  const size_t total = slotBytes * (size_t)workers * kSlotsPerWorker;
-  if (slotBytes / page * page != slotBytes || total / slotBytes != (size_t)workers * kSlotsPerWorker) return false;
-  void* shared = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return false;
+  const int32_t slots = workers * kSlotsPerWorker;
+  const size_t slotBytes = (bytes + kPage - 1) / kPage * kPage;
+  if (slotBytes < bytes || slotBytes > (SIZE_MAX - kPage) / (size_t)slots) return false;
+  const size_t total = kPage + slotBytes * (size_t)slots;
+  void* map = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
 
   gPool = Pool{};
   gPool.workers = workers;
+  gPool.slots = slots;
   gPool.frames = frames;
   gPool.bytes = bytes;
   gPool.slotBytes = slotBytes;
-  gPool.shared = static_cast<uint8_t*>(shared);
-  gPool.sharedBytes = total;
+  gPool.map = static_cast<uint8_t*>(map);
+  gPool.mapBytes = total;
   gPool.list.resize((size_t)workers);
+  gPool.notes.assign((size_t)slots, Arrived{});
+  // The claim starts at 0 (a fresh mapping); no frame has a drawer yet.
+  for (int32_t s = 0; s < slots; ++s) Words()->drawer[s] = -1;
 
   // Every socket pair first, so that each worker can close the others'.
   std::vector<int> childEnds((size_t)workers, -1);
@@ -212,52 +287,77 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status) {
   if (status) *status = 0;
   if (frame) *frame = nullptr;
-  if (gPool.running && gPool.held >= 0) {
-    // The frame taken last is done with: its slot is free again.
-    char token = 1;
-    SendAll(gPool.list[(size_t)gPool.held].fd, &token, 1);
-    gPool.held = -1;
+  if (gPool.running && gPool.heldWorker >= 0) {
+    // The frame taken last is done with: its slot goes back to its worker.
+    const uint8_t slot = (uint8_t)gPool.heldSlot;
+    SendAll(gPool.list[(size_t)gPool.heldWorker].fd, &slot, 1);
+    gPool.heldWorker = gPool.heldSlot = -1;
   }
   if (!gPool.running || gPool.next >= gPool.frames || !frame) {
     MovStopFrameWorkers();
     return kMovWorkerGone;
   }
   const int32_t index = gPool.next;
-  Worker& w = gPool.list[(size_t)(index % gPool.workers)];
-  for (;;) {
-    pollfd p{w.fd, POLLIN, 0};
-    int r = ::poll(&p, 1, kPollMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) break;
-    if (r == 0) {
-      // Nothing yet: the Esc check and the idle work of the loop go on as
-      // they do inside a drawing of the program's own.
+  Arrived& got = gPool.notes[(size_t)(index % gPool.slots)];
+  std::vector<pollfd> fds;
+  std::vector<int32_t> of;
+  int64_t checkAt = NowMs() + kPollMs;
+  while (got.note.index != index) {
+    if (FrameLost(index)) {
+      MovStopFrameWorkers();
+      return kMovWorkerGone;
+    }
+    fds.clear();
+    of.clear();
+    for (int32_t k = 0; k < gPool.workers; ++k) {
+      if (gPool.list[(size_t)k].ended) continue;
+      fds.push_back(pollfd{gPool.list[(size_t)k].fd, POLLIN, 0});
+      of.push_back(k);
+    }
+    const int64_t now = NowMs();
+    const int r = ::poll(fds.data(), (nfds_t)fds.size(), now < checkAt ? (int)(checkAt - now) : 0);
+    if (r < 0 && errno != EINTR) break;
+    for (size_t f = 0; r > 0 && f < fds.size(); ++f) {
+      if (!(fds[f].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!ReadNote(of[f])) {
+        // A note for no frame in flight: the workers are out of step.
+        MovStopFrameWorkers();
+        return kMovWorkerGone;
+      }
+    }
+    if (got.note.index != index && NowMs() >= checkAt) {
+      // The Esc check and the idle work of the loop go on about every
+      // 20 ms, as they do inside a drawing of the program's own.
       const int32_t s = poll ? poll() : 0;
       if (s) {
         if (status) *status = s;
         return kMovWorkerStopped;
       }
-      continue;
+      // The check's idle work may have stopped the workers.
+      if (!gPool.running) return kMovWorkerGone;
+      checkAt = NowMs() + kPollMs;
     }
-    FrameNote note{};
-    if (!ReceiveAll(w.fd, &note, sizeof note) || note.index != index) break;
-    if (status) *status = note.status;
-    if (note.status == 0) *frame = Slot(index);
-    ++gPool.next;
-    gPool.held = index % gPool.workers;
-    return kMovWorkerFrame;
   }
-  MovStopFrameWorkers();
-  return kMovWorkerGone;
+  if (got.note.index != index) {
+    MovStopFrameWorkers();
+    return kMovWorkerGone;
+  }
+  if (status) *status = got.note.status;
+  if (got.note.status == 0) *frame = SlotAt(got.note.slot);
+  gPool.heldWorker = got.worker;
+  gPool.heldSlot = got.note.slot;
+  got = Arrived{};
+  ++gPool.next;
+  return kMovWorkerFrame;
 }
 
 void MovStopFrameWorkers() {
-  if (!gPool.running && !gPool.shared) return;
+  if (!gPool.running && !gPool.map) return;
   // Every worker is told first and reaped after, so that they give their
   // memory back side by side.
   for (Worker& w : gPool.list)
     if (w.pid > 0) kill(w.pid, SIGKILL);
   for (Worker& w : gPool.list) EndWorker(&w);
-  if (gPool.shared) munmap(gPool.shared, gPool.sharedBytes);
+  if (gPool.map) munmap(gPool.map, gPool.mapBytes);
   gPool = Pool{};
 }

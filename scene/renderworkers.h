@@ -1,9 +1,9 @@
 // Frames of a movie drawn by worker processes.  Before the frame loop the
 // render command forks workers; each owns a copy-on-write copy of the whole
-// program state (scene, views, renderer) and draws the frames k, k + n,
-// k + 2n, ... of the loop exactly as the loop itself would, into a memory
-// area shared with the parent (the pixels and the movie's rows of each
-// frame).  The parent takes the frames in order and does everything else
+// program state (scene, views, renderer) and draws frames of the loop
+// exactly as the loop itself would, each taking the next frame no worker
+// took yet, into a memory area shared with the parent (the pixels and the
+// movie's rows of each frame).  The parent takes the frames in order and does everything else
 // the loop does (the movie write, the view on screen, progress, Esc).  A worker never talks to the display: it runs with the
 // window system's headless presenter and without the message pumps, and
 // it ends with _exit.
@@ -25,7 +25,8 @@ bool MovRenderWorkerCountForced();
 typedef int32_t (*MovWorkerFrameProc)(int32_t index, uint8_t* out, size_t bytes, void* context);
 
 // Starts `workers` (2 or more) workers over frames 0..frames-1, each frame
-// `bytes` long.  Each worker holds at most two frames not yet taken.
+// `bytes` long.  At most two frames a worker (2 x workers in all) are
+// drawn and not yet taken.
 // False (nothing started) when the workers cannot be made; the caller then
 // draws every frame itself.
 bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWorkerFrameProc draw, void* context);
@@ -44,8 +45,8 @@ enum MovWorkerTake : int32_t {
 // memory (null unless the worker drew it), which stay the caller's until
 // the next take or the stop; then the worker may draw into them again.
 // While it waits, `poll` (may be null) is called about every 20 ms; its
-// non-zero answer ends the wait.  A worker that ended or sent something
-// else stops every worker.
+// non-zero answer ends the wait.  A frame whose worker ended without it
+// (or when every worker ended), or a note out of step, stops every worker.
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status);
 // Ends every worker (killed and reaped) and frees the shared frames.
 void MovStopFrameWorkers();

@@ -23,6 +23,7 @@
 #include "render/view.h"
 #include "render/viewmap.h"
 #include "render/wireedge.h"
+#include "scene/renderworkers.h"
 
 namespace {
 
@@ -405,7 +406,12 @@ int32_t VwRenderPerPixel(View3D* view) {
   VwGetDrawRect(view, &rect);
   rect.right -= 1;
   RayViewState* state = nullptr;
-  const int32_t ready = RndViewRayStart(view->port, &rect, &state, view->offscreen[0]);
+  // The tracer shows its picture on the view's window every ten rows and
+  // at its end.  A movie worker's window is memory nobody sees (the
+  // program shows the frame it hands over), so there it draws only into
+  // the offscreen.
+  GrafPort* shownOn = MovInFrameWorker() ? nullptr : view->port;
+  const int32_t ready = RndViewRayStart(shownOn, &rect, &state, view->offscreen[0]);
   int32_t stopped = 0;
   if (ready) {
     RndViewRayReset(state);

@@ -4,6 +4,7 @@
 // progress, and an Esc after a frame stopping where the lone loop stops.
 // The worker pool on its own: frames handed over in order with bounded
 // slots, a failed or vanished worker never a hang.
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -165,7 +166,7 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
-    for (int n : {2, 3}) {
+    for (int n : {2, 3, 8}) {
       SCOPED_TRACE(n);
       const Rendered shared =
           Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"), c.tracedLevel);
@@ -255,6 +256,38 @@ TEST(RenderWorkers, PoolHandsOverFramesInOrder) {
     EXPECT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerGone);
     EXPECT_FALSE(MovFrameWorkersRunning());
   }
+}
+
+// A worker held up on a frame leaves the frames after it to the others:
+// frame 0 waits (10 s at most) until frame 2 is drawn, which a worker that
+// drew every n-th frame would have to draw after frame 0 itself.
+int gGate[2] = {-1, -1};
+int32_t FrameZeroAwaitsFrameTwo(int32_t j, uint8_t* out, size_t bytes, void* c) {
+  if (j == 0) {
+    pollfd p{gGate[0], POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) return 0x70000;
+  }
+  const int32_t r = PatternFrame(j, out, bytes, c);
+  if (j == 2 && write(gGate[1], "x", 1) != 1) return 0x70000;
+  return r;
+}
+
+TEST(RenderWorkers, PoolFramesGoToTheWorkersFreeForThem) {
+  ASSERT_EQ(pipe(gGate), 0);
+  ASSERT_TRUE(MovStartFrameWorkers(2, 10, kBytes, FrameZeroAwaitsFrameTwo, nullptr));
+  std::vector<uint8_t> want(kBytes);
+  const uint8_t* got = nullptr;
+  for (int32_t j = 0; j < 10; ++j) {
+    int32_t status = -1;
+    ASSERT_EQ(MovTakeWorkerFrame(&got, nullptr, &status), kMovWorkerFrame) << j;
+    EXPECT_EQ(status, 0) << "frame " << j;
+    ASSERT_NE(got, nullptr);
+    PatternFrame(j, want.data(), kBytes, nullptr);
+    EXPECT_TRUE(std::memcmp(got, want.data(), kBytes) == 0) << "frame " << j;
+  }
+  MovStopFrameWorkers();
+  close(gGate[0]);
+  close(gGate[1]);
 }
 
 TEST(RenderWorkers, PoolFailuresAndStopsEndTheWaitWithoutAHang) {
