@@ -667,32 +667,17 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
-  // Sorted as keys of start row and slot (so edges starting on one row keep
-  // their order, as a stable sort keeps it) by a network of four
-  // exchanges' minima and maxima, which take no branch; missing edges sort
-  // last.
-  int64_t key[4];
-  for (int i = 0; i < 4; ++i) {
-    if (i < n) {
-      RndStepEdge(&e[i], top, shading);
-      key[i] = (int64_t)e[i].row * 4 + i;
-    } else {
-      key[i] = INT64_MAX;
-    }
-  }
-  auto exchange = [&](int i, int j) {
-    const int64_t lo = key[i] < key[j] ? key[i] : key[j];
-    const int64_t hi = key[i] < key[j] ? key[j] : key[i];
-    key[i] = lo;
-    key[j] = hi;
-  };
-  exchange(0, 1);
-  exchange(2, 3);
-  exchange(0, 2);
-  exchange(1, 3);
-  exchange(1, 2);
   int idx[4];
-  for (int i = 0; i < 4; ++i) idx[i] = (int)(key[i] & 3);
+  for (int i = 0; i < n; ++i) {
+    RndStepEdge(&e[i], top, shading);
+    idx[i] = i;
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
+      int t = idx[j];
+      idx[j] = idx[j - 1];
+      idx[j - 1] = t;
+    }
 
   // Left and right chains; each edge must start where its chain ends.
   ScanEdge* left[4];
