@@ -262,8 +262,8 @@ inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB,
   // scaling by 2^16 commutes with the rounding, so that is the truncated
   // quotient of doubles of the column difference in 16.16, the integer
   // quotient RndStepQuotient takes without a division (the mapping holds
-  // columns within +-30001, so the difference in 16.16 stays inside its
-  // table's range).  The depth step likewise.
+  // columns within -30001 .. 30000, so the difference in 16.16 stays inside
+  // its table's range).  The depth step likewise.
   e->xStep = StepQuotient(((int64_t)colB - colA) * 65536, rows);
   e->depthStep = (int32_t)StepQuotient((int64_t)zB - zA, rows);
   e->x = (int64_t)colA * 65536;
