@@ -41,6 +41,22 @@ struct Reciprocals {
 };
 const Reciprocals gReciprocals;
 
+// RndStepQuotient, here where the edges' and spans' set-up can inline it.
+inline int64_t StepQuotient(int64_t n, int32_t d) {
+  // d outside 1 .. kReciprocals - 1 or |n| over the limit, each by one
+  // unsigned comparison.
+  if ((uint32_t)d - 1u >= (uint32_t)(kReciprocals - 1) ||
+      (uint64_t)n + (uint64_t)kRndStepQuotientLimit > 2 * (uint64_t)kRndStepQuotientLimit)
+    return (int64_t)((double)n / (double)d);
+  // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
+  // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
+  // error below 2^-52); moved 2^-18 away from zero (rounded within 2^-21)
+  // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
+  // gives k, as the rounded quotient does.
+  const double v = (double)n * gReciprocals.of[d];
+  return (int64_t)(v + std::copysign(0x1p-18, v));
+}
+
 constexpr int32_t kEdgesPerBlock = 256;
 constexpr double kSampleLimit = 30000.0;
 
@@ -242,10 +258,14 @@ inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB,
   const int32_t rows = rowB - rowA;
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
-  e->xStep = (int64_t)((double)(colB - colA) / rows * 65536.0);
-  // The integer quotient (the one through doubles, exact for differences
-  // below 2^53, see SpanBetween).
-  e->depthStep = (int32_t)RndStepQuotient((int64_t)zB - zA, rows);
+  // x's step is what (double)(colB - colA) / rows * 65536.0 truncates to:
+  // scaling by 2^16 commutes with the rounding, so that is the truncated
+  // quotient of doubles of the column difference in 16.16, the integer
+  // quotient RndStepQuotient takes without a division (the mapping holds
+  // columns within -30001 .. 30000, so the difference in 16.16 stays inside
+  // its table's range).  The depth step likewise.
+  e->xStep = StepQuotient(((int64_t)colB - colA) * 65536, rows);
+  e->depthStep = (int32_t)StepQuotient((int64_t)zB - zA, rows);
   e->x = (int64_t)colA * 65536;
   e->row = rowA;
   e->depth = zA;
@@ -279,7 +299,7 @@ inline void GouraudSteps(ScanEdge* e, const int32_t lower[3]) {
     return;
   }
 #endif
-  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)RndStepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
+  for (int k = 0; k < 3; ++k) e->colourStep[k] = (int32_t)StepQuotient((int64_t)lower[k] - e->colour[k], e->rowCount);
 }
 
 // Maps the two ends of an edge slot and sets the edge up; the last four
@@ -398,6 +418,8 @@ struct ChainEdge {
   __m128i colour, colourStep;
 };
 
+// (The colours only for smooth faces: a flat face's edges leave them unset.)
+template <bool kSmooth>
 inline ChainEdge TakeEdge(const ScanEdge* e) {
   ChainEdge c;
   c.x = e->x;
@@ -405,8 +427,12 @@ inline ChainEdge TakeEdge(const ScanEdge* e) {
   c.depth = e->depth;
   c.depthStep = e->depthStep;
   c.rowsLeft = e->rowsLeft;
-  c.colour = _mm_set_epi32(0, e->colour[0], e->colour[1], e->colour[2]);
-  c.colourStep = _mm_set_epi32(0, e->colourStep[0], e->colourStep[1], e->colourStep[2]);
+  if (kSmooth) {
+    c.colour = _mm_set_epi32(0, e->colour[0], e->colour[1], e->colour[2]);
+    c.colourStep = _mm_set_epi32(0, e->colourStep[0], e->colourStep[1], e->colourStep[2]);
+  } else {
+    c.colour = c.colourStep = _mm_setzero_si128();
+  }
   return c;
 }
 
@@ -439,7 +465,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   const ScanPlane& dp = s->depth;
   const ScanPlane& cp = s->colour;
   int li = 0, ri = 0;
-  ChainEdge l = TakeEdge(left[0]), r = TakeEdge(right[0]);
+  ChainEdge l = TakeEdge<kSmooth>(left[0]), r = TakeEdge<kSmooth>(right[0]);
   int32_t row = left[0]->row;
   uint32_t* dRow = dp.base + (int64_t)(row - dp.rect.top) * dp.rowWords - dp.rect.left;
   uint32_t* cRow = cp.base + (int64_t)(row - cp.rect.top) * cp.rowWords - cp.rect.left;
@@ -468,7 +494,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     if (width > 0 && row >= clip.top && row < clip.bottom) {
       // The steps as SpanBetween takes them: integer quotients (of narrow
       // spans through the reciprocals, see RndStepQuotient).
-      const int32_t depthStep = (int32_t)RndStepQuotient((int64_t)b.depth - a.depth, width);
+      const int32_t depthStep = (int32_t)StepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
       if (kSmooth) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
@@ -525,14 +551,14 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
         __m128i dv = _mm_add_epi32(
             _mm_add_epi32(_mm_set1_epi32((int32_t)d), _mm_slli_si128(step1, 4)),
             _mm_add_epi32(_mm_slli_si128(step1, 8), _mm_slli_si128(step1, 12)));
-        for (; c < x2; c += 4) {
+        // One group of four samples at c, its lanes past the span's end
+        // masked off when `masked`; then the values step to the next group.
+        auto group = [&](int32_t c, bool masked) {
           uint32_t* at = dRow + c;
-          if (at + 4 >= dEnd) break;
-          const int32_t n = x2 - c;
-          if (n < 4 && c + 4 > groupRight) break;
           __m128i old;
           __m128i win = GroupWins(dv, at, step1, bias, &old);
-          if (n < 4) win = _mm_and_si128(win, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[n])));
+          if (masked)
+            win = _mm_and_si128(win, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[x2 - c])));
           if (_mm_movemask_epi8(win) != 0) {
             takeColour();
             StoreWinning(at, win, dv, old);
@@ -547,6 +573,22 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
             p2 = _mm_add_epi32(p2, step4);
             p3 = _mm_add_epi32(p3, step4);
           }
+        };
+        // When every group of the span, its last one whole, lies inside both
+        // buffers' rows (all but spans at the buffers' last samples), the
+        // groups go without the checks below.
+        const int32_t groups = (x2 - x1 + 3) >> 2;
+        if (dEnd - (dRow + x1) > 4 * (int64_t)groups && (int64_t)x1 + 4 * (int64_t)groups <= groupRight) {
+          for (; c + 4 <= x2; c += 4) group(c, false);
+          if (c < x2) {
+            group(c, true);
+            c = x2;
+          }
+        }
+        for (; c < x2; c += 4) {
+          if (dRow + c + 4 >= dEnd) break;
+          if (x2 - c < 4 && c + 4 > groupRight) break;
+          group(c, x2 - c < 4);
         }
         if (c < x2) {
           // At the end of the buffers: one sample at a time.
@@ -587,7 +629,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     }
     if (l.rowsLeft <= 1) {
       if (++li >= nl) break;
-      l = TakeEdge(left[li]);
+      l = TakeEdge<kSmooth>(left[li]);
     } else {
       l.x += l.xStep;
       l.depth = (int32_t)((uint32_t)l.depth + (uint32_t)l.depthStep);
@@ -596,7 +638,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     }
     if (r.rowsLeft <= 1) {
       if (++ri >= nr) break;
-      r = TakeEdge(right[ri]);
+      r = TakeEdge<kSmooth>(right[ri]);
     } else {
       r.x += r.xStep;
       r.depth = (int32_t)((uint32_t)r.depth + (uint32_t)r.depthStep);
@@ -717,20 +759,7 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
   *depth = ToDepth(((double)p->z - s->depthOffset) * s->depthScale);
 }
 
-int64_t RndStepQuotient(int64_t n, int32_t d) {
-  // d outside 1 .. kReciprocals - 1 or |n| over the limit, each by one
-  // unsigned comparison.
-  if ((uint32_t)d - 1u >= (uint32_t)(kReciprocals - 1) ||
-      (uint64_t)n + (uint64_t)kRndStepQuotientLimit > 2 * (uint64_t)kRndStepQuotientLimit)
-    return (int64_t)((double)n / (double)d);
-  // n / d = k + j / d with 0 <= j < d <= 1023.  The product with the
-  // rounded reciprocal lies within 2^-20 of it (|n / d| <= 2^32, relative
-  // error below 2^-52); moved 2^-18 away from zero (rounded within 2^-21)
-  // it lies above k and, as j / d <= 1 - 2^-10, below k + 1, so truncating
-  // gives k, as the rounded quotient does.
-  const double v = (double)n * gReciprocals.of[d];
-  return (int64_t)(v + std::copysign(0x1p-18, v));
-}
+int64_t RndStepQuotient(int64_t n, int32_t d) { return StepQuotient(n, d); }
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
                      int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {

@@ -52,9 +52,9 @@ TEST(StepQuotient, OutsideTheTableItDivides) {
 
 TEST(SetupEdge, StepsAreTheTruncatedQuotientsOfDoubles) {
   // Every column difference below 1100 and the widest the sample mapping
-  // allows (its points are held within +-30000), both signs, over short
+  // allows (its columns lie within -30001 .. 30000), both signs, over short
   // and long edges.
-  std::vector<int32_t> cols = {4095, 29999, 30000, 59999, 60000};
+  std::vector<int32_t> cols = {4095, 29999, 30000, 59999, 60000, 60001};
   for (int32_t dc = 0; dc < 1100; ++dc) cols.push_back(dc);
   for (int32_t rows = 1; rows < 1100; ++rows)
     for (int32_t dc : cols)
