@@ -274,18 +274,19 @@ void MovApplyRenderOptions(View3D* view, const MovRenderSettings& s) {
   put(kViewShowAll, o.showAll);
   const uint32_t level = (uint32_t)o.antialias & 0xFu;
   if (s.mode == 6) {
-    // The ray-traced drawing keeps its level in bits 20-23.
     put(kViewSwitchB, o.viewSwitchB);
     put(kViewReflectionRays, o.reflectionRays);
     put(kViewTransparencyRays, o.transparencyRays);
     view->rayDepth = o.rayDepth;
     view->rayCount2 = o.spareCount;
+    // The ray-traced level is also kept in bits 20-23, as stored files
+    // have it; the drawing reads bits 24-27 in every mode.
     f = (f & ~(0xFu << kViewAntialias2Shift)) | (level << kViewAntialias2Shift);
   } else {
     put(kViewBrightnessWire, o.brightnessWire);
     put(kViewRenderOption, o.spare22);
-    f = (f & ~(0xFu << kViewAntialiasShift)) | (level << kViewAntialiasShift);
   }
+  f = (f & ~(0xFu << kViewAntialiasShift)) | (level << kViewAntialiasShift);
   view->flags = f;
 }
 
