@@ -259,6 +259,20 @@ const uint8_t* TakePackedFrame(size_t* bytes) {
 
 View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
+// The render draws with the title strips switched off, so the views drawn
+// meanwhile (the redraw after the frames) had their pictures copied over
+// the rows a strip and its name reach into, and got no strip.  Once the
+// strips are back every view's window is painted again.
+void RepaintViewWindows() {
+  GrafPort* former = TbCurrentPort();
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    if (!v->port || !v->port->window) continue;
+    SetPort(v->port);
+    InvalRect(&v->port->portRect);
+  }
+  SetPort(former);
+}
+
 // Unset: the whole range (the movie hook's own unset answer only says "frames").
 int32_t ContentChoice() { return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 2; }
 
@@ -466,6 +480,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   MovGetOutput(&output);
   auto finish = [&](int32_t status) {
     PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
+    if (savedBit) RepaintViewWindows();
     MovExportMode = 0;
     return status;
   };
