@@ -133,6 +133,11 @@ int32_t DrawLoopFrame(View3D* view) {
   // they stood, so the frame would show a wrong scene: it ends the loop.
   EngStatus prepared = EngPrepareScene();
   if (prepared != kEngOK) return prepared;
+  // The objects' screen rectangles in the view, which the shaded drawing
+  // culls by, are marked for this frame's time: they are of the view's last
+  // marking otherwise (only a camera's own view is marked by the
+  // preparation), and an object the keys moved would be cut or left out.
+  EngRedrawObjectInView(view, EngGetSceneRoot());
   DisplaySettings saved;
   EngGetDisplaySettings(&saved);
   EngSetDisplaySettings(&view->display);

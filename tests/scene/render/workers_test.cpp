@@ -223,6 +223,66 @@ TEST(RenderWorkers, TracedMovieFramesTakeTheSettingsAntialiasLevel) {
   EXPECT_FALSE(by[1][0].bytes == by[0][0].bytes) << "the level did not reach the traced frames";
 }
 
+// The cube keyed from outside the view, left of it, at 0 s to the middle
+// of the view at 1 s; the scene evaluated at `now`.
+void KeyIntoTheView(CubeScene& scene, float now) {
+  SceneObject* cube = EngGetSceneRoot();
+  ASSERT_TRUE(cube && scene.view);
+  EngSetCurrentTime(0.0f);
+  cube->transform.position = {-9.0f, -0.3f, 0};
+  EngSetKeyNow(cube);
+  EngSetCurrentTime(1.0f);
+  cube->transform.position = {0.2f, 0.1f, 0};
+  EngSetKeyNow(cube);
+  EngSetCurrentTime(now);
+  EngPrepareScene();
+}
+
+// The shaded drawing culls objects by their screen rectangles (and the
+// 32-bit drawing draws only inside them); the render marks them when it
+// sizes the view, at the time it starts.  An object moving into a view that
+// is not a camera's (nothing else marks them as the keys move it) is in
+// every frame of the movie as in the frame rendered alone at that time,
+// alone and with workers.
+TEST(RenderWorkers, AnObjectMovingIntoTheViewIsInEachFrameAsInTheFrameRenderedAlone) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+  } cases[] = {
+      {"smooth", 4, 0},
+      {"flat, antialiased", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const MovRenderSettings settings = Settings(c.mode, c.antialias);
+    std::vector<std::vector<uint8_t>> alone;  // frames 0, 5, 10 and 15, each rendered alone
+    for (int i = 0; i < 16; i += 5) {
+      CubeScene scene;
+      const float t = (float)((double)i / 15);
+      KeyIntoTheView(scene, t);
+      gSettings = settings;
+      gSettings.start2 = gSettings.end2 = t;
+      MovSetRangeMode(3);
+      ASSERT_EQ(MovRender(dir.file("alone.avi").c_str(), nullptr, 0), 0);
+      const testsupport::MovieRead m = testsupport::ReadMovieFile(dir.file("alone.avi"));
+      ASSERT_EQ(m.frames.size(), 1u) << i;
+      alone.push_back(m.frames[0]);
+    }
+    EXPECT_NE(alone.front(), alone.back()) << "the cube shows at 1 s";
+    for (int workers : {1, 2}) {
+      SCOPED_TRACE(workers);
+      CubeScene scene;
+      KeyIntoTheView(scene, 0.0f);
+      const Rendered r = RenderIn(scene, workers, settings, 1.0f, -1, dir.file("movie.avi"));
+      ASSERT_EQ(r.status, 0);
+      const testsupport::MovieRead m = testsupport::ReadMovieFile(dir.file("movie.avi"));
+      ASSERT_EQ(m.frames.size(), 16u);
+      for (size_t k = 0; k < alone.size(); ++k) EXPECT_TRUE(m.frames[5 * k] == alone[k]) << "frame " << 5 * k;
+    }
+  }
+}
+
 TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
   for (int32_t k : {1, 4}) {
     SCOPED_TRACE(k);
