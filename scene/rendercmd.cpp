@@ -134,6 +134,11 @@ int32_t DrawLoopFrame(View3D* view) {
   // they stood, so the frame would show a wrong scene: it ends the loop.
   EngStatus prepared = EngPrepareScene();
   if (prepared != kEngOK) return prepared;
+  // The objects' screen rectangles in the view, which the shaded drawing
+  // culls by, are marked for this frame's time: they are of the view's last
+  // marking otherwise (only a camera's own view is marked by the
+  // preparation), and an object the keys moved would be cut or left out.
+  EngRedrawObjectInView(view, EngGetSceneRoot());
   DisplaySettings saved;
   EngGetDisplaySettings(&saved);
   EngSetDisplaySettings(&view->display);
@@ -291,6 +296,20 @@ View3D* CurrentLoopPicture() {
 
 View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
+// The render draws with the title strips switched off, so the views drawn
+// meanwhile (the redraw after the frames) had their pictures copied over
+// the rows a strip and its name reach into, and got no strip.  Once the
+// strips are back every view's window is painted again.
+void RepaintViewWindows() {
+  GrafPort* former = TbCurrentPort();
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    if (!v->port || !v->port->window) continue;
+    SetPort(v->port);
+    InvalRect(&v->port->portRect);
+  }
+  SetPort(former);
+}
+
 // Unset: the whole range (the movie hook's own unset answer only says "frames").
 int32_t ContentChoice() { return gMovieHooks.movieContentChoice ? gMovieHooks.movieContentChoice() : 2; }
 
@@ -306,18 +325,19 @@ void MovApplyRenderOptions(View3D* view, const MovRenderSettings& s) {
   put(kViewShowAll, o.showAll);
   const uint32_t level = (uint32_t)o.antialias & 0xFu;
   if (s.mode == 6) {
-    // The ray-traced drawing keeps its level in bits 20-23.
     put(kViewSwitchB, o.viewSwitchB);
     put(kViewReflectionRays, o.reflectionRays);
     put(kViewTransparencyRays, o.transparencyRays);
     view->rayDepth = o.rayDepth;
     view->rayCount2 = o.spareCount;
+    // The ray-traced level is also kept in bits 20-23, as stored files
+    // have it; the drawing reads bits 24-27 in every mode.
     f = (f & ~(0xFu << kViewAntialias2Shift)) | (level << kViewAntialias2Shift);
   } else {
     put(kViewBrightnessWire, o.brightnessWire);
     put(kViewRenderOption, o.spare22);
-    f = (f & ~(0xFu << kViewAntialiasShift)) | (level << kViewAntialiasShift);
   }
+  f = (f & ~(0xFu << kViewAntialiasShift)) | (level << kViewAntialiasShift);
   view->flags = f;
 }
 
@@ -502,6 +522,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   MovGetOutput(&output);
   auto finish = [&](int32_t status) {
     PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
+    if (savedBit) RepaintViewWindows();
     MovExportMode = 0;
     return status;
   };

@@ -69,8 +69,9 @@ TEST(RenderOptions, CopiedIntoTheFlagWordByRenderMode) {
     uint32_t b10, b11, b12, b14, b16, b17, b30, level2023, level2427;
     int16_t rayDepth, rayCount2;
   } cases[] = {
-      // Ray traced: the three ray switches, the level in 20-23, the counts.
-      {6, 1, 0, 1, 1, 1, 1, 1, 4, 9, 7, 11},
+      // Ray traced: the three ray switches, the level in 24-27 (which the
+      // traced drawing reads) and also in 20-23, the counts.
+      {6, 1, 0, 1, 1, 1, 1, 1, 4, 4, 7, 11},
       // Shaded and wireframe: bit 16, bit 30 and the level in 24-27.
       {3, 0, 1, 0, 1, 0, 1, 0, 5, 4, 3, 6},
       {0, 0, 1, 0, 1, 0, 1, 0, 5, 4, 3, 6},
@@ -361,6 +362,7 @@ TEST(RenderOptions, WithoutTheDocumentLayerTheCurrentBlockGivesTheOptions) {
   EXPECT_EQ(Bit(f, 11), 1u);
   EXPECT_EQ(Bit(f, 12), 0u);
   EXPECT_EQ(Field(f, kViewAntialias2Shift, 0xF), 2u);
+  EXPECT_EQ(Field(f, kViewAntialiasShift, 0xF), 2u);
   EXPECT_EQ(scene.view->rayDepth, 4);
   EXPECT_EQ(scene.view->rayCount2, 9);
   EXPECT_EQ(scene.width, 16);

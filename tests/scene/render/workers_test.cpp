@@ -110,14 +110,11 @@ MovRenderSettings Settings(int16_t mode, int16_t antialias) {
   return s;
 }
 
-// One render of 0..end s in the scene with `workers` workers.  The traced
-// drawing (mode 6) takes its sample level from the view's bits 24-27, as
-// the view's own setting leaves them: `tracedLevel` goes there.
+// One render of 0..end s in the scene with `workers` workers.
 Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settings, float end,
-                  int32_t escAfter, const std::string& path, uint32_t tracedLevel = 0) {
+                  int32_t escAfter, const std::string& path) {
   Rendered out;
   if (!scene.view) return out;
-  scene.view->flags = (scene.view->flags & ~(0xFu << kViewAntialiasShift)) | (tracedLevel << kViewAntialiasShift);
   Workers forced(workers);
   gSettings = settings;
   gSettings.start2 = 0.0f;
@@ -137,9 +134,9 @@ Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settin
 
 // The same in a fresh scene.
 Rendered Render(int workers, const MovRenderSettings& settings, float end, int32_t escAfter,
-                const std::string& path, uint32_t tracedLevel = 0) {
+                const std::string& path) {
   CubeScene scene;
-  return RenderIn(scene, workers, settings, end, escAfter, path, tracedLevel);
+  return RenderIn(scene, workers, settings, end, escAfter, path);
 }
 
 TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
@@ -148,28 +145,27 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     int16_t mode, antialias;
     float end;
     size_t frames;
-    uint32_t tracedLevel;
   } cases[] = {
       // 16 frames: 15 for the workers, shared unevenly by 2, evenly by 3.
-      {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16, 0},
+      {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16},
       // 11 frames: 10 for the workers, unevenly by 3.
-      {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11, 0},
+      {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11},
       // A worker's first frame takes the same samples as the program's
       // frame after all the frames before it.
-      {"traced, antialiased, 6 frames", 6, 1, 5.0f / 15, 6, 1},
+      {"traced, antialiased, 6 frames", 6, 1, 5.0f / 15, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const Rendered alone =
-        Render(1, Settings(c.mode, c.antialias), c.end, -1, dir.file("alone.avi"), c.tracedLevel);
+        Render(1, Settings(c.mode, c.antialias), c.end, -1, dir.file("alone.avi"));
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
     for (int n : {2, 3, 8}) {
       SCOPED_TRACE(n);
       const Rendered shared =
-          Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"), c.tracedLevel);
+          Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"));
       EXPECT_EQ(shared.status, 0);
       EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
       EXPECT_EQ(shared.frames, c.frames);
@@ -202,6 +198,90 @@ TEST(RenderWorkers, TracedMovieMadeAgainInTheSameSceneIsTheSameFile) {
   const testsupport::MovieRead movie = testsupport::ReadMovieFile(dir.file("alone.avi"));
   ASSERT_EQ(movie.frames.size(), 11u);
   EXPECT_NE(movie.frames.front(), movie.frames.back());
+}
+
+// The antialiasing level of a traced movie's settings reaches its frames:
+// the command leaves it where the traced drawing reads it (bits 24-27), so
+// level 1 gives other pixels than level 0, with and without workers.
+TEST(RenderWorkers, TracedMovieFramesTakeTheSettingsAntialiasLevel) {
+  ScratchDir dir;
+  const float end = 3.0f / 15;
+  Rendered by[2][2];  // [level][workers > 1]
+  for (int16_t level : {0, 1}) {
+    MovRenderSettings s = Settings(6, 0);
+    s.options.antialias = level;
+    for (int shared : {0, 1}) {
+      SCOPED_TRACE(level * 10 + shared);
+      Rendered& r = by[level][shared];
+      r = Render(shared ? 2 : 1, s, end, -1, dir.file("traced.avi"));
+      ASSERT_EQ(r.status, 0);
+      ASSERT_EQ(r.frames, 4u);
+      EXPECT_EQ((r.viewFlags >> kViewAntialiasShift) & 0xF, (uint32_t)level);
+    }
+  }
+  EXPECT_TRUE(by[0][1].bytes == by[0][0].bytes) << "aliased: workers and alone differ";
+  EXPECT_TRUE(by[1][1].bytes == by[1][0].bytes) << "antialiased: workers and alone differ";
+  EXPECT_FALSE(by[1][0].bytes == by[0][0].bytes) << "the level did not reach the traced frames";
+}
+
+// The cube keyed from outside the view, left of it, at 0 s to the middle
+// of the view at 1 s; the scene evaluated at `now`.
+void KeyIntoTheView(CubeScene& scene, float now) {
+  SceneObject* cube = EngGetSceneRoot();
+  ASSERT_TRUE(cube && scene.view);
+  EngSetCurrentTime(0.0f);
+  cube->transform.position = {-9.0f, -0.3f, 0};
+  EngSetKeyNow(cube);
+  EngSetCurrentTime(1.0f);
+  cube->transform.position = {0.2f, 0.1f, 0};
+  EngSetKeyNow(cube);
+  EngSetCurrentTime(now);
+  EngPrepareScene();
+}
+
+// The shaded drawing culls objects by their screen rectangles (and the
+// 32-bit drawing draws only inside them); the render marks them when it
+// sizes the view, at the time it starts.  An object moving into a view that
+// is not a camera's (nothing else marks them as the keys move it) is in
+// every frame of the movie as in the frame rendered alone at that time,
+// alone and with workers.
+TEST(RenderWorkers, AnObjectMovingIntoTheViewIsInEachFrameAsInTheFrameRenderedAlone) {
+  struct Case {
+    const char* name;
+    int16_t mode, antialias;
+  } cases[] = {
+      {"smooth", 4, 0},
+      {"flat, antialiased", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const MovRenderSettings settings = Settings(c.mode, c.antialias);
+    std::vector<std::vector<uint8_t>> alone;  // frames 0, 5, 10 and 15, each rendered alone
+    for (int i = 0; i < 16; i += 5) {
+      CubeScene scene;
+      const float t = (float)((double)i / 15);
+      KeyIntoTheView(scene, t);
+      gSettings = settings;
+      gSettings.start2 = gSettings.end2 = t;
+      MovSetRangeMode(3);
+      ASSERT_EQ(MovRender(dir.file("alone.avi").c_str(), nullptr, 0), 0);
+      const testsupport::MovieRead m = testsupport::ReadMovieFile(dir.file("alone.avi"));
+      ASSERT_EQ(m.frames.size(), 1u) << i;
+      alone.push_back(m.frames[0]);
+    }
+    EXPECT_NE(alone.front(), alone.back()) << "the cube shows at 1 s";
+    for (int workers : {1, 2}) {
+      SCOPED_TRACE(workers);
+      CubeScene scene;
+      KeyIntoTheView(scene, 0.0f);
+      const Rendered r = RenderIn(scene, workers, settings, 1.0f, -1, dir.file("movie.avi"));
+      ASSERT_EQ(r.status, 0);
+      const testsupport::MovieRead m = testsupport::ReadMovieFile(dir.file("movie.avi"));
+      ASSERT_EQ(m.frames.size(), 16u);
+      for (size_t k = 0; k < alone.size(); ++k) EXPECT_TRUE(m.frames[5 * k] == alone[k]) << "frame " << 5 * k;
+    }
+  }
 }
 
 TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {

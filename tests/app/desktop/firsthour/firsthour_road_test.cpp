@@ -212,6 +212,9 @@ struct FirstHourRun : desktop::Road {
   std::string moviePath, savedPath;
   long movieFrames = -1;
   std::set<int> barFills;  // the filled widths the Rendering dialog's bar showed
+  // The top rows of each view's window (its title strip and the name's
+  // box) before the render and once it is done, by position.
+  std::map<int, Image> stripsBefore, stripsAfter;
   std::string openedTitle;
   long reopenedText = 0;  // the text's pixels in the front view of the opened scene
   std::string recentTitle;  // the frame's title after File > 1 (the recent file) once closed again
@@ -457,6 +460,17 @@ struct FirstHourRun : desktop::Road {
         return (void)Fail("the frame's focus after the time line's Play");
     }
 
+    // The title strips as the views show them before the render.
+    auto grabStrips = [&](std::map<int, Image>* out) {
+      desktop::PointerToCorner(x);
+      for (const auto& [position, r] : views) {
+        const Rect strip{r.left, r.top, r.right, r.top + kTitleRows, r.name};
+        if (!desktop::Settled([&](Image* image) { return grab(strip, image); }, &(*out)[position])) return false;
+      }
+      return true;
+    };
+    if (!grabStrips(&stripsBefore)) return (void)Fail("settled title strips before the render");
+
     // Render > Render Movie: asked whether to render the main view (the
     // front view is the active one): Yes; then the movie's name.
     moviePath = dir.file("first.avi");
@@ -502,6 +516,7 @@ struct FirstHourRun : desktop::Road {
     }
     Shot(x, program, "rendered");
     movieFrames = MovieFrames(moviePath);
+    if (!grabStrips(&stripsAfter)) return (void)Fail("settled title strips after the render");
 
     // File > Save As; File > Close (nothing to ask: just saved).
     if (!SaveAs(x, bar, frame.id, "first.k3d", &savedPath)) return (void)Shot(x, program, "save");
@@ -770,6 +785,24 @@ TEST(DesktopFirstHour, TheMovieHoldsTheFramesOfTheKeyedSecond) {
 TEST(DesktopFirstHour, TheRenderingDialogsBarMovesWithTheFrames) {
   FIRST_HOUR(run);
   EXPECT_GE(run->barFills.size(), 3u);
+}
+
+// After the render every view shows its title strip as before: the strip's
+// rows and the name (which reaches below the strip) are not painted over by
+// the views drawn again after the frames.  What is compared is where the
+// rows are black (the picture's background and the name's letters), as the
+// strip's colour follows the frame's active view, which the render's
+// preview window takes.
+TEST(DesktopFirstHour, TheViewsTitleStripsAreWholeAfterTheRender) {
+  FIRST_HOUR(run);
+  ASSERT_EQ(run->stripsAfter.size(), run->stripsBefore.size());
+  for (const auto& [position, before] : run->stripsBefore) {
+    const Image& after = run->stripsAfter.at(position);
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    long moved = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) moved += (before.pixels[i] == 0) != (after.pixels[i] == 0);
+    EXPECT_EQ(moved, 0) << run->views.at(position).name;
+  }
 }
 
 // The saved scene opens again under its name, with its text.
