@@ -174,7 +174,7 @@ struct SegmentSlab {
   size_t live = 0;
   bool keep = false;
   bool Grow() {
-    auto* b = static_cast<WeldSegment*>(std::aligned_alloc(alignof(WeldSegment), sizeof(WeldSegment) * kPerBlock));
+    auto* b = static_cast<WeldSegment*>(std::malloc(sizeof(WeldSegment) * kPerBlock));
     if (!b) return false;
     try {
       blocks.push_back(b);

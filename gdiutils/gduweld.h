@@ -42,9 +42,11 @@ enum { WSTATE_EXCLUDED = 0x01, WSTATE_POLY = 0x02 };
 enum { WCON_DONE = 0x01, WCON_INSIDE = 0x02, WCON_OUTSIDE = 0x04, WCON_EXCLUDED = 0x08, WCON_CLOSED = 0x10 };
 
 // The fields the crossing search's box walk and the ring walks read come
-// first (flags to poly: one cache line of a segment, which starts on a
-// line), then the points, then the links and the search's bookkeeping.
-struct alignas(64) WeldSegment {
+// first (flags to poly, 64 bytes), then the points, then the links and the
+// search's bookkeeping; no padding between them (224 bytes), as the weld's
+// speed on large operations follows the bytes its walks over the segments
+// touch.
+struct WeldSegment {
   uint8_t flags;
   uint8_t state;
   uint8_t owner;     // 0 the first operand, 1 the second: picks the keep side
