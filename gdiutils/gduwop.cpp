@@ -263,12 +263,14 @@ class OutlineIndex {
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
     int* starts = start_.data() + 1;
     int* cstarts = cstart_.data() + 1;
-    for (PieceSpan& in : info) {
+    for (size_t i = 0; i < info.size(); ++i) {
+      PieceSpan& in = info[i];
       int* r = in.r;
       r[0] = Band(in.lo);
       r[1] = Band(in.hi);
-      r[2] = Band(in.e0 < in.e1 ? in.e0 : in.e1);
-      r[3] = Band(in.e0 < in.e1 ? in.e1 : in.e0);
+      // A line's y extent is its ends' heights (the same values).
+      r[2] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e0 : in.e1) : r[0];
+      r[3] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e1 : in.e0) : r[1];
       for (int b = r[0]; b <= r[1]; ++b) {
         if (b > r[2] && b < r[3]) ++cstarts[b];
         else ++starts[b];
