@@ -568,7 +568,11 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
     if (!c.first) continue;
+    // Each segment that touches a crossing is tested; every other one takes
+    // the side of the last such segment before it in ring order (those
+    // before the first take the last one's, once the ring is walked).
     WeldSegment* firstTouch = nullptr;
+    int side = 0;
     if (crossings > 0) {
       WeldSegment* s = c.first;
       do {
@@ -579,20 +583,16 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
           WeldPoint p;
           TestPoint(s, &p);
           int inside = 0;
-          if (outline.Test(p, &inside)) SetSide(s, inside ? 1 : 0);
-          else SetSide(s, 2);
+          side = outline.Test(p, &inside) ? (inside ? 1 : 0) : 2;
+          SetSide(s, side);
+        } else if (firstTouch) {
+          SetSide(s, side);
         }
         s = s->next;
       } while (s != c.first);
     }
     if (firstTouch) {
-      int side = Side(firstTouch);
-      WeldSegment* s = firstTouch;
-      do {
-        if (s->flags & (WSEG_START_X | WSEG_END_X)) side = Side(s);
-        else SetSide(s, side);
-        s = s->next;
-      } while (s != firstTouch);
+      for (WeldSegment* s = c.first; s != firstTouch; s = s->next) SetSide(s, side);
     } else {
       int inside = 0;
       c.flags &= static_cast<uint8_t>(~(WCON_INSIDE | WCON_OUTSIDE));
