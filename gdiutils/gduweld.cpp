@@ -784,6 +784,18 @@ namespace {
 // degenerate crossing split again and again) can hang the search.
 constexpr int64_t kWorkBound = 100000000;
 
+// For two lines p and q just split at x (each now ends there): whether
+// their scan from the start finds x first and at both ends, as
+// WeldIntersectEdges tests the four pairs of ends: q's edge meets p's box,
+// and p's start is neither q's start nor x, nor is q's start x.
+bool RescanMeetsNewEnds(const WeldSegment* p, const WeldSegment* q, const WeldPoint& x) {
+  if (p->pointCount != 2 || q->pointCount != 2 || p->polyCount != 2 || q->polyCount != 2) return false;
+  const WeldPoint& p0 = p->points[0];
+  const WeldPoint& q0 = q->points[0];
+  return Same(x, x) && Same(p->points[1], x) && Same(q->points[1], x) && !Same(p0, q0) && !Same(x, q0) &&
+         !Same(p0, x) && WeldEdgeMeetsBox(q->poly[0], q->poly[1], p->bounds);
+}
+
 // Every crossing of p and q, which met by their boxes and do not coincide:
 // each is split at it and cross-linked, and onSplit(splitP, splitQ) told.
 // -1 on failure.
@@ -834,6 +846,18 @@ int CrossPair(WeldSegment* p, WeldSegment* q, bool self, int64_t* work, int* cro
     splitBoth = splitP && splitQ;
     last = x;
     w = splitBoth ? 1 : w + 1;
+    // Two lines split at one point: the scan from the start would be the
+    // round above for the point met again at both new ends (their only
+    // edges meet the box, and the edge test finds their common end first
+    // when neither start is the other's or the point), so that round is
+    // counted here without the scan.
+    if (splitBoth && RescanMeetsNewEnds(p, q, x)) {
+      *work += 4;
+      if (*work > kWorkBound) return -1;
+      splitBoth = false;
+      ++*crossings;
+      w = 2;
+    }
   }
   return 0;
 }

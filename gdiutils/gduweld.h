@@ -41,30 +41,35 @@ enum { WSTATE_EXCLUDED = 0x01, WSTATE_POLY = 0x02 };
 // Contour flags.
 enum { WCON_DONE = 0x01, WCON_INSIDE = 0x02, WCON_OUTSIDE = 0x04, WCON_EXCLUDED = 0x08, WCON_CLOSED = 0x10 };
 
+// The fields the crossing search's box walk and the ring walks read come
+// first (flags to poly, 64 bytes), then the points, then the links and the
+// search's bookkeeping; no padding between them (224 bytes), as the weld's
+// speed on large operations follows the bytes its walks over the segments
+// touch.
 struct WeldSegment {
   uint8_t flags;
   uint8_t state;
-  uint8_t owner;  // 0 the first operand, 1 the second: picks the keep side
-  // The link arrays: the first kWeldInlineLinks entries of each live in
-  // the segment itself (predInline, succInline); an array that outgrows
-  // them moves to a handle block (predBlock, succBlock).
-  WeldSegment** pred;
-  WeldSegment** succ;
-  HmHandle predBlock, succBlock;
-  int succCount, predCount;
-  double bounds[4];  // x min, x max, y min, y max, widened by 10
+  uint8_t owner;     // 0 the first operand, 1 the second: picks the keep side
   int pointCount;    // 2 line, 4 cubic
+  double bounds[4];  // x min, x max, y min, y max, widened by 10
+  WeldSegment* next;
+  WeldSegment* prev;
+  WeldPoint* poly;  // the points themselves for a line
   WeldPoint points[4];
   BYTE types[4];
   int polyCount;
-  WeldPoint* poly;  // the points themselves for a line
-  WeldSegment* prev;
-  WeldSegment* next;
+  // The link arrays: the first kWeldInlineLinks entries of each live in
+  // the segment itself (predInline, succInline); an array that outgrows
+  // them moves to a handle block (predBlock, succBlock).
+  int succCount, predCount;
+  HmHandle predBlock, succBlock;
   // Crossing search bookkeeping: its number in the search's own arrays
   // (ring-order key, last pass, box), and the grid cells it is filed in
   // (x from, x to, y from, y to).
   int searchId;
   int searchCells[4];
+  WeldSegment** pred;
+  WeldSegment** succ;
   WeldSegment* predInline[kWeldInlineLinks];
   WeldSegment* succInline[kWeldInlineLinks];
 };

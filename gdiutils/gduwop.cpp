@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "suite/runtime/waitcur.h"
 
 namespace {
@@ -91,15 +95,22 @@ struct OutlinePiece {
   static OutlinePiece Line(const WeldPoint& a, const WeldPoint& b) { return {a, b, nullptr}; }
   static OutlinePiece Curve(const WeldPoint* c) { return {c[0], c[3], c}; }
 };
-// A crossing piece of a band and its least and greatest x.
-struct OutlineCrossing {
-  double left, right;
-  int piece;
-};
-// A plain piece of a band, its right end and its y extent.
-struct OutlinePlain {
-  double right, lo, hi;
-  int piece;
+// The bands' entries, each field an array of its own so that a band's
+// entries are compared two at a time: the crossing pieces of a band with
+// their least and greatest x, the plain ones with their right end and y
+// extent.
+struct OutlineEntries {
+  std::vector<double> a, b, c;  // crossing: left, right; plain: right, lo, hi
+  std::vector<int> piece;
+  void Resize(size_t n, bool plain) {
+    a.resize(n);
+    b.resize(n);
+    if (plain) c.resize(n);
+    piece.resize(n);
+  }
+  size_t Bytes() const {
+    return (a.capacity() + b.capacity() + c.capacity()) * sizeof(double) + piece.capacity() * sizeof(int);
+  }
 };
 
 // The arrays of an outline index.  Each thread keeps one set for the next
@@ -117,8 +128,7 @@ struct OutlineStore {
   std::vector<OutlinePiece> pieces;
   std::vector<int> start, cstart, at, cat;
   std::vector<PieceSpan> info;
-  std::vector<OutlinePlain> filed;
-  std::vector<OutlineCrossing> crossing;
+  OutlineEntries filed, crossing;
   bool busy = false;
 };
 thread_local OutlineStore tOutlineStore;
@@ -180,8 +190,8 @@ class OutlineIndex {
   ~OutlineIndex() {
     // A store grown past a few megabytes by an unusually large outline is
     // handed back.
-    size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.capacity() * sizeof(OutlinePlain) +
-                   crossing_.capacity() * sizeof(OutlineCrossing) + store_->info.capacity() * sizeof(PieceSpan) +
+    size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.Bytes() + crossing_.Bytes() +
+                   store_->info.capacity() * sizeof(PieceSpan) +
                    (start_.capacity() + cstart_.capacity() + store_->at.capacity() +
                     store_->cat.capacity()) * sizeof(int);
     if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
@@ -208,18 +218,8 @@ class OutlineIndex {
       // few test points, so it is scanned as filed rather than sorted (the
       // comparisons are written so that a point whose x is not a number
       // walks what the plain walk would).
-      const OutlinePlain* f = filed_.data() + start_[static_cast<size_t>(b)];
-      const OutlinePlain* fe = filed_.data() + start_[static_cast<size_t>(b) + 1];
-      for (; f != fe; ++f)
-        if (!(f->right < p.x) & (p.y >= f->lo) & (p.y <= f->hi)) Walk(&ray, pieces_[static_cast<size_t>(f->piece)]);
-      const OutlineCrossing* c = crossing_.data() + cstart_[static_cast<size_t>(b)];
-      const OutlineCrossing* ce = crossing_.data() + cstart_[static_cast<size_t>(b) + 1];
-      int right = 0;
-      for (; c != ce; ++c) {
-        right += c->left > p.x;
-        if (!(c->left > p.x) & !(c->right < p.x)) Walk(&ray, pieces_[static_cast<size_t>(c->piece)]);
-      }
-      ray.crossings += right;
+      ScanPlain(&ray, start_[static_cast<size_t>(b)], start_[static_cast<size_t>(b) + 1]);
+      ray.crossings += ScanCrossing(&ray, cstart_[static_cast<size_t>(b)], cstart_[static_cast<size_t>(b) + 1]);
     }
     if (ray.on) return 0;
     int c = ray.crossings;
@@ -263,12 +263,14 @@ class OutlineIndex {
     cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
     int* starts = start_.data() + 1;
     int* cstarts = cstart_.data() + 1;
-    for (PieceSpan& in : info) {
+    for (size_t i = 0; i < info.size(); ++i) {
+      PieceSpan& in = info[i];
       int* r = in.r;
       r[0] = Band(in.lo);
       r[1] = Band(in.hi);
-      r[2] = Band(in.e0 < in.e1 ? in.e0 : in.e1);
-      r[3] = Band(in.e0 < in.e1 ? in.e1 : in.e0);
+      // A line's y extent is its ends' heights (the same values).
+      r[2] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e0 : in.e1) : r[0];
+      r[3] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e1 : in.e0) : r[1];
       for (int b = r[0]; b <= r[1]; ++b) {
         if (b > r[2] && b < r[3]) ++cstarts[b];
         else ++starts[b];
@@ -278,22 +280,31 @@ class OutlineIndex {
       start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
       cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
     }
-    filed_.resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]));
-    crossing_.resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]));
+    filed_.Resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]), true);
+    crossing_.Resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]), false);
     std::vector<int>& at = store_->at;
     std::vector<int>& cat = store_->cat;
     at.assign(start_.begin(), start_.end() - 1);
     cat.assign(cstart_.begin(), cstart_.end() - 1);
-    OutlinePlain* filed = filed_.data();
-    OutlineCrossing* crossing = crossing_.data();
+    double *pRight = filed_.a.data(), *pLo = filed_.b.data(), *pHi = filed_.c.data();
+    double *cLeft = crossing_.a.data(), *cRight = crossing_.b.data();
+    int *pPiece = filed_.piece.data(), *cPiece = crossing_.piece.data();
     for (size_t i = 0; i < info.size(); ++i) {
       const PieceSpan& in = info[i];
       const int* r = in.r;
       for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3])
-          crossing[cat[static_cast<size_t>(b)]++] = {in.left, in.right, static_cast<int>(i)};
-        else
-          filed[at[static_cast<size_t>(b)]++] = {in.right, in.lo, in.hi, static_cast<int>(i)};
+        if (b > r[2] && b < r[3]) {
+          const int k = cat[static_cast<size_t>(b)]++;
+          cLeft[k] = in.left;
+          cRight[k] = in.right;
+          cPiece[k] = static_cast<int>(i);
+        } else {
+          const int k = at[static_cast<size_t>(b)]++;
+          pRight[k] = in.right;
+          pLo[k] = in.lo;
+          pHi[k] = in.hi;
+          pPiece[k] = static_cast<int>(i);
+        }
       }
     }
     banded_ = true;
@@ -344,13 +355,63 @@ class OutlineIndex {
     return static_cast<int>(t);
   }
 
+  // Walks the plain pieces from i to e that reach the ray: not wholly left
+  // of the point, the point's y within their extent.
+  void ScanPlain(Ray* ray, int i, int e) const {
+    const double* right = filed_.a.data();
+    const double* lo = filed_.b.data();
+    const double* hi = filed_.c.data();
+    const int* piece = filed_.piece.data();
+    const double px = ray->p.x, py = ray->p.y;
+#if defined(__SSE2__)
+    const __m128d x2 = _mm_set1_pd(px), y2 = _mm_set1_pd(py);
+    for (; i + 2 <= e; i += 2) {
+      const __m128d left = _mm_cmplt_pd(_mm_loadu_pd(right + i), x2);
+      const __m128d in = _mm_and_pd(_mm_cmple_pd(_mm_loadu_pd(lo + i), y2), _mm_cmple_pd(y2, _mm_loadu_pd(hi + i)));
+      const int m = _mm_movemask_pd(_mm_andnot_pd(left, in));
+      if (m & 1) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
+      if (m & 2) Walk(ray, pieces_[static_cast<size_t>(piece[i + 1])]);
+    }
+#endif
+    for (; i < e; ++i)
+      if (!(right[i] < px) & (py >= lo[i]) & (py <= hi[i])) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
+  }
+
+  // Walks the crossing pieces from i to e that reach the point (neither
+  // wholly right nor wholly left of it) and gives the count of those wholly
+  // right of it.
+  int ScanCrossing(Ray* ray, int i, int e) const {
+    const double* left = crossing_.a.data();
+    const double* right = crossing_.b.data();
+    const int* piece = crossing_.piece.data();
+    const double px = ray->p.x;
+    int count = 0;
+#if defined(__SSE2__)
+    const __m128d x2 = _mm_set1_pd(px);
+    for (; i + 2 <= e; i += 2) {
+      const __m128d beyond = _mm_cmplt_pd(x2, _mm_loadu_pd(left + i));
+      const __m128d short_ = _mm_cmplt_pd(_mm_loadu_pd(right + i), x2);
+      const int r = _mm_movemask_pd(beyond);
+      count += (r & 1) + (r >> 1);
+      const int m = ~_mm_movemask_pd(_mm_or_pd(beyond, short_)) & 3;
+      if (m & 1) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
+      if (m & 2) Walk(ray, pieces_[static_cast<size_t>(piece[i + 1])]);
+    }
+#endif
+    for (; i < e; ++i) {
+      count += left[i] > px;
+      if (!(left[i] > px) & !(right[i] < px)) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
+    }
+    return count;
+  }
+
   OutlineStore own_;
   OutlineStore* store_;
   std::vector<OutlinePiece>& pieces_;
   std::vector<int>& start_;
   std::vector<int>& cstart_;
-  std::vector<OutlinePlain>& filed_;
-  std::vector<OutlineCrossing>& crossing_;
+  OutlineEntries& filed_;
+  OutlineEntries& crossing_;
   double ylo_ = 0, yhi_ = 0, f_ = 0;
   int bands_ = 0;
   bool anyClosed_ = false, banded_ = false;
@@ -507,7 +568,11 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
     if (!c.first) continue;
+    // Each segment that touches a crossing is tested; every other one takes
+    // the side of the last such segment before it in ring order (those
+    // before the first take the last one's, once the ring is walked).
     WeldSegment* firstTouch = nullptr;
+    int side = 0;
     if (crossings > 0) {
       WeldSegment* s = c.first;
       do {
@@ -518,20 +583,16 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
           WeldPoint p;
           TestPoint(s, &p);
           int inside = 0;
-          if (outline.Test(p, &inside)) SetSide(s, inside ? 1 : 0);
-          else SetSide(s, 2);
+          side = outline.Test(p, &inside) ? (inside ? 1 : 0) : 2;
+          SetSide(s, side);
+        } else if (firstTouch) {
+          SetSide(s, side);
         }
         s = s->next;
       } while (s != c.first);
     }
     if (firstTouch) {
-      int side = Side(firstTouch);
-      WeldSegment* s = firstTouch;
-      do {
-        if (s->flags & (WSEG_START_X | WSEG_END_X)) side = Side(s);
-        else SetSide(s, side);
-        s = s->next;
-      } while (s != firstTouch);
+      for (WeldSegment* s = c.first; s != firstTouch; s = s->next) SetSide(s, side);
     } else {
       int inside = 0;
       c.flags &= static_cast<uint8_t>(~(WCON_INSIDE | WCON_OUTSIDE));

@@ -298,7 +298,9 @@ OraclePath Squares(uint32_t seed, int count, LONG step) {
   return p;
 }
 
-TEST(WeldSearchTest, GridTestsTheAllPairsPairsInTheirOrder) {
+// The search cases with shared vertices, collinear squares and long
+// lattice runs added.
+std::vector<SearchCase> PairCases() {
   std::vector<SearchCase> cases = Cases();
   for (uint32_t seed = 11; seed <= 14; ++seed) {
     OraclePath star = StarPolygon(seed, 60 + 40 * int(seed % 3), 0, 0, 300000, 1000000);
@@ -309,6 +311,11 @@ TEST(WeldSearchTest, GridTestsTheAllPairsPairsInTheirOrder) {
     // Long edges along the same lines as the other's, overlapping.
     cases.push_back({"lattice of long runs", Lattice(seed, 120, 200000), Lattice(seed + 3, 120, 200000)});
   }
+  return cases;
+}
+
+TEST(WeldSearchTest, GridTestsTheAllPairsPairsInTheirOrder) {
+  const std::vector<SearchCase> cases = PairCases();
   int totalPairs = 0;
   for (const SearchCase& c : cases) {
     int fg = 0, fa = 0;
@@ -324,6 +331,26 @@ TEST(WeldSearchTest, GridTestsTheAllPairsPairsInTheirOrder) {
     if (std::string(c.name).rfind("shared vertices", 0) == 0) EXPECT_GT(fa, 20) << c.name << ": the outlines meet";
   }
   EXPECT_GT(totalPairs, 10000);
+}
+
+// The rings and counts the search leaves on every case, as the search gave
+// them when it scanned two lines split at one point again for that point
+// at their new ends (it now counts that round without the scan): a
+// shortcut taken where the scan would have found another point first (a
+// shared start, a start at the crossing) changes the links, the marks or
+// the count.
+TEST(WeldSearchTest, SearchLeavesTheRingsOfTheFullRescan) {
+  uint64_t h = 1469598103934665603ull;
+  int total = 0;
+  for (const SearchCase& c : PairCases()) {
+    int found = 0;
+    for (const std::string& d : Search(c.a, c.b, false, &found))
+      for (char ch : d) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    h = (h ^ static_cast<uint64_t>(found)) * 1099511628211ull;
+    total += found;
+  }
+  EXPECT_EQ(total, 69866);
+  EXPECT_EQ(h, 0x4b8cbdf31f0f079full);
 }
 
 TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
