@@ -66,6 +66,11 @@ struct Stroker {
   double dashLeft = 0;
   bool dashStartCapPending = false;
   std::vector<PathPoint> line;  // thin polyline being gathered
+  // Pieces of a thick outline waiting to be painted, in order: sent in runs
+  // (GduPaintPolygonEach) rather than one device call each.  Anything else
+  // drawn or selected sends them first.
+  std::vector<PathPoint> pieces;
+  std::vector<int32_t> pieceCounts;
 
   // Offset of a direction: the half-width vector across the stroke.
   Vec Offset(Vec d) const {
@@ -93,8 +98,15 @@ struct Stroker {
       if (callback) callback(pts, count, user);
       return;
     }
-    int32_t counts[2] = {count, 0};
-    if (!GduPaintPolygons(context, pts, counts, 1, count)) failed = true;
+    pieces.insert(pieces.end(), pts, pts + count);
+    pieceCounts.push_back(count);
+    if (pieceCounts.size() >= 512) FlushPieces();
+  }
+  void FlushPieces() {
+    if (pieceCounts.empty()) return;
+    if (!GduPaintPolygonEach(context, pieces.data(), pieceCounts.data(), int(pieceCounts.size()))) failed = true;
+    pieces.clear();
+    pieceCounts.clear();
   }
   void PolygonV(std::initializer_list<Vec> vs) {
     PathPoint pts[16];
@@ -108,6 +120,7 @@ struct Stroker {
       if (callback) callback(pts, count, user);
       return;
     }
+    FlushPieces();
     if (!GduPolyline(surface, pts, count)) failed = true;
   }
   void FlushLine() {
@@ -208,6 +221,7 @@ struct Stroker {
     }
   }
   void HairlinePiece(const PathPoint* piece) {
+    FlushPieces();
     if (surface && tech != DT_METAFILE) {
       int fx, fy;
       GduScalingFactors(surface, &fx, &fy);
@@ -387,6 +401,7 @@ ArrowPlace PlaceArrow(const Stroker& s, const Arrowhead& a, Vec end, Vec outward
 // filled once at the end.
 void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool start) {
   if (!s.surface) return;
+  s.FlushPieces();
   Arrowhead a;
   const BYTE* base = nullptr;
   bool ok = LoadArrowhead(handle, &a, &base);
@@ -460,6 +475,7 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool 
         s.Polygon(pts.data(), static_cast<int>(pts.size()));
       } else if (tiny) {
         if (!hairline) {
+          s.FlushPieces();
           hairline = CreatePen(PS_SOLID, 0, s.colour);
           if (hairline) SelectObject(s.dc, hairline);
         }
@@ -496,6 +512,7 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool 
     }
     i = j;
   }
+  s.FlushPieces();
   if (!gathered.empty()) {
     std::vector<PathPoint> polygons(kGduPointsA);
     std::vector<int32_t> counts(kGduCounts);
@@ -669,6 +686,7 @@ int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const
     if (endArrow) DrawArrowhead(s, outline->endArrow, endAt.anchor, endOut, false);
     i = j;
   }
+  s.FlushPieces();
   if (surface) {
     if (oldPen) SelectObject(s.dc, oldPen);
     if (oldBrush) SelectObject(s.dc, oldBrush);

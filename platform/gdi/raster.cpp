@@ -201,6 +201,8 @@ class ClippedRows : public SpanRows {
   }
   // False once the rows have passed the clip's last band.
   bool More() const { return band_ < bands_.size(); }
+  // For another shape, whose rows start again from the top.
+  void Restart() { band_ = 0; }
   void Row(int y, const int* xs, size_t count) override {
     while (band_ < bands_.size() && bands_[band_].bottom <= y) ++band_;
     if (band_ == bands_.size() || bands_[band_].top > y) return;
@@ -265,10 +267,24 @@ void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint) {
   FillRegion(dc, Region::FromSpans(std::move(spans)), paint);
 }
 
+class PolygonPainter::Rows : public ClippedRows {
+ public:
+  using ClippedRows::ClippedRows;
+};
+
+PolygonPainter::PolygonPainter(DC* dc, const Paint& paint) : dc_(dc), paint_(paint) {
+  if (!paint.none && dc->target) rows_ = std::make_unique<Rows>(dc, paint);
+}
+PolygonPainter::~PolygonPainter() = default;
+
+void PolygonPainter::Fill(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  if (!rows_) return;
+  rows_->Restart();
+  PolygonRows(contours, fillMode, rows, *rows_);
+}
+
 void FillPolygon(DC* dc, const std::vector<Contour>& contours, int fillMode, RowLimit rows, const Paint& paint) {
-  if (paint.none || !dc->target) return;
-  ClippedRows painter(dc, paint);
-  PolygonRows(contours, fillMode, rows, painter);
+  PolygonPainter(dc, paint).Fill(contours, fillMode, rows);
 }
 
 void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint) {
