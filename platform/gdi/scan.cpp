@@ -263,9 +263,85 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
   }
 }
 
+bool gMonotoneScan = true;
+
+// One side of a y-monotone contour, from its lowest corner up to its
+// highest, forward or backward through the corners.  Key is asked for rows
+// in rising order, each crossed by the side.
+class Chain {
+ public:
+  Chain(const Contour& c, size_t from, bool forward) : c_(c), at_(from), forward_(forward) {}
+  // The key of row y's crossing, stepped exactly as an active edge is.
+  int Key(long y) {
+    if (y < yEnd_) {
+      step_.Next();
+      return step_.key;
+    }
+    // On to the edge that crosses row y: the edges passed end at or above
+    // it, so the one found starts at or below it.
+    for (;;) {
+      const size_t next = forward_ ? (at_ + 1 == c_.size() ? 0 : at_ + 1) : (at_ == 0 ? c_.size() - 1 : at_ - 1);
+      const PointF a = c_[at_], b = c_[next];
+      at_ = next;
+      if (b.y > y) {
+        step_ = EdgeStep::At(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                             static_cast<int>(b.y), y);
+        yEnd_ = static_cast<long>(b.y);
+        return step_.key;
+      }
+    }
+  }
+
+ private:
+  const Contour& c_;
+  size_t at_;
+  bool forward_;
+  EdgeStep step_{};
+  long yEnd_ = LONG_MIN;
+};
+
+// A contour of integer corners within the exact stepping's range whose
+// corners rise from a lowest one to a highest one and fall back (y-monotone)
+// crosses every row centre between them exactly twice, once going up and
+// once going down, whatever the crossing of its two sides: both rules fill
+// the pixels between the two keys.  These rows straight from the two sides,
+// with no edge list or sort; false (nothing sent) for any other contour.
+bool MonotoneRows(const Contour& c, RowLimit rows, SpanRows& out) {
+  const size_t n = c.size();
+  if (n < 3) return false;
+  size_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PointF p = c[i];
+    if (!(std::fabs(p.x) <= EdgeStep::kExactStepLimit && std::fabs(p.y) <= EdgeStep::kExactStepLimit &&
+          p.x == std::floor(p.x) && p.y == std::floor(p.y)))
+      return false;
+    if (p.y < c[low].y) low = i;
+  }
+  auto next = [n](size_t i) { return i + 1 == n ? 0 : i + 1; };
+  // Up from the lowest corner to the highest, then down back to it.
+  size_t i = low, steps = 0;
+  while (steps < n && c[next(i)].y >= c[i].y) i = next(i), ++steps;
+  const size_t high = i;
+  while (steps < n && c[next(i)].y <= c[i].y) i = next(i), ++steps;
+  if (steps != n) return false;
+  const double ymin = c[low].y, ymax = c[high].y;
+  const double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top));
+  const double last = std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom));
+  if (!(first < last)) return true;
+  if (out.expects) out.Expect(static_cast<size_t>(std::min(last - first, double(1 << 22))));
+  Chain up(c, low, true), down(c, low, false);
+  for (long y = static_cast<long>(first); y < static_cast<long>(last); ++y) {
+    const int a = up.Key(y), b = down.Key(y);
+    const int xs[2] = {std::min(a, b), std::max(a, b)};
+    if (xs[0] < xs[1]) out.Row(static_cast<int>(y), xs, 2);
+  }
+  return true;
+}
+
 }  // namespace
 
 void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
+  if (contours.size() == 1 && gExactStepping && gMonotoneScan && MonotoneRows(contours[0], rows, out)) return;
   thread_local PolygonScratch kept;
   // A scratch of its own only when a scan conversion is already running on the thread.
   std::unique_ptr<PolygonScratch> own;
@@ -345,6 +421,7 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
 }
 
 void SetExactStepping(bool on) { gExactStepping = on; }
+void SetMonotoneScan(bool on) { gMonotoneScan = on; }
 
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows) {
   std::map<int, Span> byRow;

@@ -94,6 +94,9 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
 // Integer polygons step their edges exactly (EdgeStep) unless switched off;
 // tests switch it off to compare with the division every row.
 void SetExactStepping(bool on);
+// A single y-monotone contour of integer corners is scanned from its two
+// sides (no edge list) unless switched off; tests compare the two ways.
+void SetMonotoneScan(bool on);
 // The pixels of a shape given as one span per row that touch the outside
 // through one of their four sides: a one-pixel outline.
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows);

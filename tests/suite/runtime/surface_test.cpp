@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
+#include <iterator>
 #include <vector>
 
 #include "drawcanvas.h"
@@ -80,6 +83,45 @@ TEST(Surface, ExtremeDesignCoordinatesDoNotOverflow) {
   SurfSetWindowExt(d.s, 1, 1, nullptr);
   SurfSetViewportExt(d.s, 1000, 1, nullptr);
   EXPECT_EQ(Map(d.s, 2000000000, 0).x, 2147483647);
+}
+
+// Equal extents map by adding the origins' difference: the same points as
+// dividing and multiplying back, for extents of either sign up to the 32-bit
+// ends, origins and points out to them, and sums that saturate.
+TEST(Surface, EqualExtentsMapAsTheDivisionDoes) {
+  DisplaySurface d;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<LONG> any(INT_MIN, INT_MAX);
+  const LONG ends[] = {INT_MIN, INT_MIN + 1, -1000000007, -3, -1, 0, 1, 2, 7, 999999937, INT_MAX - 1, INT_MAX};
+  std::vector<POINT> points;
+  for (LONG a : ends)
+    for (LONG b : ends) points.push_back(POINT{a, b});
+  for (int k = 0; k < 2000; ++k) points.push_back(POINT{any(rng), any(rng)});
+  const LONG extents[] = {1, -1, 3, -7, 96, 254, 1 << 20, -(1 << 20) - 1, 1000000007, INT_MAX, -INT_MAX, INT_MIN};
+  for (LONG ex : extents)
+    for (int k = 0; k < 6; ++k) {
+      const LONG ey = extents[(k * 5 + 1) % std::size(extents)];
+      const POINT wOrg = k < 2 ? POINT{0, 0} : POINT{any(rng), any(rng)};
+      const POINT vOrg = k % 2 ? POINT{-5, 17} : POINT{any(rng), any(rng)};
+      SurfSetMapMode(d.s, MM_ANISOTROPIC);
+      SurfSetWindowOrg(d.s, wOrg.x, wOrg.y, nullptr);
+      SurfSetViewportOrg(d.s, vOrg.x, vOrg.y, nullptr);
+      SurfSetWindowExt(d.s, ex, ey, nullptr);
+      SurfSetViewportExt(d.s, ex, ey, nullptr);
+      SIZE w{}, v{};
+      SurfGetWindowExt(d.s, &w);
+      SurfGetViewportExt(d.s, &v);
+      ASSERT_TRUE(w.cx == v.cx && w.cy == v.cy);
+      std::vector<POINT> shortcut(points.size()), divided(points.size());
+      ASSERT_TRUE(SurfLPtoDP(d.s, points.data(), shortcut.data(), int(points.size())));
+      SurfSetMoveShortcut(false);
+      ASSERT_TRUE(SurfLPtoDP(d.s, points.data(), divided.data(), int(points.size())));
+      SurfSetMoveShortcut(true);
+      for (size_t i = 0; i < points.size(); ++i)
+        ASSERT_TRUE(shortcut[i].x == divided[i].x && shortcut[i].y == divided[i].y)
+            << "extent " << w.cx << " x " << w.cy << " point " << points[i].x << ", " << points[i].y << ": "
+            << shortcut[i].x << ", " << shortcut[i].y << " against " << divided[i].x << ", " << divided[i].y;
+    }
 }
 
 TEST(Surface, DeviceToLogicalInvertsTheMapping) {
