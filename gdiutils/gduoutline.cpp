@@ -72,8 +72,23 @@ struct Stroker {
   std::vector<PathPoint> pieces;
   std::vector<int32_t> pieceCounts;
 
+  // The last direction Offset was asked for and its answer: a segment's
+  // offset is asked again for the next segment's bevel and for its dashes.
+  Vec offsetOf{0, 0}, offsetAnswer{0, 0};
+  bool offsetKnown = false;
+  // The nib circle's points mapped out (Disc), made on the first disc.
+  Vec discOffsets[32];
+  bool discReady = false;
+
   // Offset of a direction: the half-width vector across the stroke.
-  Vec Offset(Vec d) const {
+  Vec Offset(Vec d) {
+    if (offsetKnown && std::memcmp(&d, &offsetOf, sizeof d) == 0) return offsetAnswer;
+    offsetOf = d;
+    offsetKnown = true;
+    offsetAnswer = OffsetOf(d);
+    return offsetAnswer;
+  }
+  Vec OffsetOf(Vec d) const {
     Vec n = Apply(into, d);
     double l = Len(n);
     if (l == 0) n = {256, 0}, l = 256;
@@ -139,8 +154,12 @@ struct Stroker {
       }
       return v;
     }();
+    if (!discReady) {
+      for (int i = 0; i < 32; ++i) discOffsets[i] = Apply(out, circle[size_t(i)]);
+      discReady = true;
+    }
     PathPoint pts[33];
-    for (int i = 0; i < 32; ++i) pts[i] = ToPoint(c + Apply(out, circle[size_t(i)]));
+    for (int i = 0; i < 32; ++i) pts[i] = ToPoint(c + discOffsets[i]);
     pts[32] = pts[0];
     Polygon(pts, 33);
   }
@@ -355,7 +374,7 @@ bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
 // metafiles and plotters.  t comes back limited to 3,556..127,000.
 double ArrowExtent(const Stroker& s, Vec direction, bool* tiny) {
   if (direction.x == 0 && direction.y == 0) direction = {254000, 0};
-  Vec o = s.Offset(direction);
+  Vec o = s.OffsetOf(direction);
   Vec unit = direction * (1 / Len(direction));
   double t = std::floor(2 * std::fabs(Cross(unit, o)) + 0.5);
   if (tiny) {

@@ -190,27 +190,33 @@ int GduPaintPolygonEach(UdxGdiParams* context, const PathPoint* points, const in
   if (!context) return 1;
   const PaintGate gate(context);
   int result = 1;
-  // The pieces that can show, in order, painted in one call.
+  // The pieces that can show, in order, painted in one call: the caller's
+  // lists themselves until a piece is left out.
   std::vector<PathPoint> shown;
   std::vector<INT> shownCounts;
+  bool whole = true;
   size_t at = 0;
   for (int i = 0; i < polygons; ++i) {
     const int n = counts[i];
     if (n < 0) return 0;
     const PathPoint* p = points + at;
-    at += size_t(n);
-    if (n < 2) continue;
-    if (!gate.Pass(p, n)) {
-      if (!context->surface) result = 0;
-      continue;
+    const bool visible = n >= 2 && gate.Pass(p, n);
+    if (n >= 2 && !visible && !context->surface) result = 0;
+    if (visible) GduObserve(GDU_DRAW_POLYGONS, p, n);
+    if (whole && !visible) {
+      whole = false;
+      shown.assign(points, p);
+      shownCounts.assign(counts, counts + i);
+    } else if (!whole && visible) {
+      shown.insert(shown.end(), p, p + n);
+      shownCounts.push_back(n);
     }
-    GduObserve(GDU_DRAW_POLYGONS, p, n);
-    shown.insert(shown.end(), p, p + n);
-    shownCounts.push_back(n);
+    at += size_t(n);
   }
-  if (!shownCounts.empty() &&
-      !SurfPolygonEach(context->surface, shown.data(), shownCounts.data(), int(shownCounts.size())))
-    result = 0;
+  const PathPoint* sendPoints = whole ? points : shown.data();
+  const INT* sendCounts = whole ? reinterpret_cast<const INT*>(counts) : shownCounts.data();
+  const int send = whole ? polygons : int(shownCounts.size());
+  if (send > 0 && !SurfPolygonEach(context->surface, sendPoints, sendCounts, send)) result = 0;
   return result;
 }
 
