@@ -514,7 +514,13 @@ int SurfClipPolyline(const POINT* pts, int count, POINT* out, int minCount, int 
     // A lone point: held inside the square like any end.
     append(POINT{Clamp(pts[0].x, limit), Clamp(pts[0].y, limit)});
   }
-  for (int i = 1; i < count; ++i) {
+  // Every point inside: each segment gives its ends, that is the points
+  // themselves less repeats.
+  bool inside = count > 1;
+  for (int i = 0; i < count && inside; ++i) inside = Inside(pts[i], limit);
+  if (inside)
+    for (int i = 0; i < count; ++i) append(pts[i]);
+  for (int i = 1; i < count && !inside; ++i) {
     POINT a = pts[i - 1], b = pts[i];
     bool inA = Inside(a, limit), inB = Inside(b, limit);
     POINT sa = a, sb = b;

@@ -212,6 +212,29 @@ TEST(Surface, PolylineClipping) {
   EXPECT_TRUE(Clip({}, 3).empty());
 }
 
+// Points all inside the square (its border included) come back as given
+// less consecutive repeats, then padded to the least count (lists with a
+// point outside: PolylineClipping).
+TEST(Surface, PolylinesInsideKeepTheirPointsLessRepeats) {
+  struct Case {
+    std::vector<POINT> in;
+    int minCount;
+    std::vector<POINT> want;
+  } cases[] = {
+      {{{0, 0}, {5, 0}, {5, 0}, {5, 7}, {0, 0}}, 3, {{0, 0}, {5, 0}, {5, 7}, {0, 0}}},
+      {{{3, 3}, {3, 3}, {3, 3}}, 3, {{3, 3}, {3, 3}, {3, 3}}},
+      {{{3, 3}, {3, 3}}, 2, {{3, 3}, {3, 3}}},
+      {{{-16000, 16000}, {16000, -16000}, {16000, -16000}}, 2, {{-16000, 16000}, {16000, -16000}}},
+      {{{1, 2}, {3, 4}}, 3, {{1, 2}, {3, 4}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<POINT> got = Clip(c.in, c.minCount);
+    ASSERT_EQ(c.want.size(), got.size()) << c.in.size() << " points from " << c.in[0].x;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].x == c.want[i].x && got[i].y == c.want[i].y) << i << ": " << got[i].x << "," << got[i].y;
+  }
+}
+
 TEST(Surface, MapClipPolygonClosesAndWidens) {
   DisplaySurface d;
   POINT closed[] = {{0, 0}, {9000, 0}, {9000, 100}, {0, 0}};
