@@ -105,7 +105,16 @@ namespace {
 // Writes n pixels of the 24-bit value b0 b1 b2 from p.
 inline void Fill24(uint8_t* p, int n, uint8_t b0, uint8_t b1, uint8_t b2) {
   if (b0 == b1 && b1 == b2 && n >= 8) {
-    std::memset(p, b0, static_cast<size_t>(n) * 3);
+    const size_t bytes = static_cast<size_t>(n) * 3;
+    if (bytes > 128) {
+      std::memset(p, b0, bytes);
+      return;
+    }
+    // A short run (a stroke piece's row) in eight-byte stores, the last one
+    // ending at the run's end: no call.
+    const uint64_t v = 0x0101010101010101ull * b0;
+    for (size_t i = 0; i + 8 < bytes; i += 8) std::memcpy(p + i, &v, 8);
+    std::memcpy(p + bytes - 8, &v, 8);
     return;
   }
   // Four pixels (12 bytes) at a time, then one pixel at a time as four

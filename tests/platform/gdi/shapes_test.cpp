@@ -414,6 +414,45 @@ TEST(Shapes, MonotoneContoursFillTheRunsOfTheEdgeList) {
 // exactly the shape's pixels, the picture's edge cutting the shape: a
 // rectangle partly off the picture and an ellipse, in colours of equal and
 // of differing bytes.
+// A solid grey polygon row on a 24-bit picture, of every length from one
+// pixel to past the short-run stores: exactly its bytes written, those
+// either side kept.
+TEST(Shapes, SolidRunsOfEveryLengthWriteExactlyTheirBytes) {
+  const int w = 72, h = 3;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* raw = nullptr;
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+  ASSERT_TRUE(picture && raw);
+  HGDIOBJ oldPicture = SelectObject(dc, picture);
+  HBRUSH brush = CreateSolidBrush(RGB(0x44, 0x44, 0x44));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const size_t stride = (w * 3 + 3) & ~3;
+  auto* px = static_cast<uint8_t*>(raw);
+  for (int length = 1; length <= 66; ++length)
+    for (int x0 : {0, 1, 5}) {
+      std::memset(px, 0xA5, stride * h);
+      const POINT run[] = {{x0, 1}, {x0 + length, 1}, {x0 + length, 2}, {x0, 2}};
+      ASSERT_TRUE(Polygon(dc, run, 4));
+      GdiFlush();
+      for (size_t i = 0; i < stride * h; ++i) {
+        const bool inside = i >= stride + size_t(x0) * 3 && i < stride + size_t(x0 + length) * 3;
+        ASSERT_EQ(inside ? 0x44 : 0xA5, px[i]) << "length " << length << " from " << x0 << ", byte " << i;
+      }
+    }
+  SelectObject(dc, oldPen);
+  DeleteObject(SelectObject(dc, oldBrush));
+  SelectObject(dc, oldPicture);
+  DeleteObject(picture);
+  DeleteDC(dc);
+}
+
 TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
   const int w = 23, h = 9;
   struct Case {
