@@ -126,6 +126,10 @@ void GduPointsBounds(DrawSurface* surface, const PathPoint* points, int count, R
 void GduAccumulateBounds(const RECT* rect);
 int GduPaintPolygons(UdxGdiParams* context, const PathPoint* points, const int32_t* counts, int polygons,
                      int pointCount);
+// GduPaintPolygons of each polygon in turn (each with a count of its own, as
+// one polygon): the same bounds, observed calls and pixels, the visible ones
+// sent to the device in one call.  0 when any of them fails.
+int GduPaintPolygonEach(UdxGdiParams* context, const PathPoint* points, const int32_t* counts, int polygons);
 int GduPolyline(DrawSurface* surface, const PathPoint* points, int count);
 int GduPixelsToLogicalX(DrawSurface* surface, int n);
 int GduPixelsToLogicalY(DrawSurface* surface, int n);

@@ -66,9 +66,29 @@ struct Stroker {
   double dashLeft = 0;
   bool dashStartCapPending = false;
   std::vector<PathPoint> line;  // thin polyline being gathered
+  // Pieces of a thick outline waiting to be painted, in order: sent in runs
+  // (GduPaintPolygonEach) rather than one device call each.  Anything else
+  // drawn or selected sends them first.
+  std::vector<PathPoint> pieces;
+  std::vector<int32_t> pieceCounts;
+
+  // The last direction Offset was asked for and its answer: a segment's
+  // offset is asked again for the next segment's bevel and for its dashes.
+  Vec offsetOf{0, 0}, offsetAnswer{0, 0};
+  bool offsetKnown = false;
+  // The nib circle's points mapped out (Disc), made on the first disc.
+  Vec discOffsets[32];
+  bool discReady = false;
 
   // Offset of a direction: the half-width vector across the stroke.
-  Vec Offset(Vec d) const {
+  Vec Offset(Vec d) {
+    if (offsetKnown && std::memcmp(&d, &offsetOf, sizeof d) == 0) return offsetAnswer;
+    offsetOf = d;
+    offsetKnown = true;
+    offsetAnswer = OffsetOf(d);
+    return offsetAnswer;
+  }
+  Vec OffsetOf(Vec d) const {
     Vec n = Apply(into, d);
     double l = Len(n);
     if (l == 0) n = {256, 0}, l = 256;
@@ -93,8 +113,15 @@ struct Stroker {
       if (callback) callback(pts, count, user);
       return;
     }
-    int32_t counts[2] = {count, 0};
-    if (!GduPaintPolygons(context, pts, counts, 1, count)) failed = true;
+    pieces.insert(pieces.end(), pts, pts + count);
+    pieceCounts.push_back(count);
+    if (pieceCounts.size() >= 512) FlushPieces();
+  }
+  void FlushPieces() {
+    if (pieceCounts.empty()) return;
+    if (!GduPaintPolygonEach(context, pieces.data(), pieceCounts.data(), int(pieceCounts.size()))) failed = true;
+    pieces.clear();
+    pieceCounts.clear();
   }
   void PolygonV(std::initializer_list<Vec> vs) {
     PathPoint pts[16];
@@ -108,6 +135,7 @@ struct Stroker {
       if (callback) callback(pts, count, user);
       return;
     }
+    FlushPieces();
     if (!GduPolyline(surface, pts, count)) failed = true;
   }
   void FlushLine() {
@@ -126,8 +154,12 @@ struct Stroker {
       }
       return v;
     }();
+    if (!discReady) {
+      for (int i = 0; i < 32; ++i) discOffsets[i] = Apply(out, circle[size_t(i)]);
+      discReady = true;
+    }
     PathPoint pts[33];
-    for (int i = 0; i < 32; ++i) pts[i] = ToPoint(c + Apply(out, circle[size_t(i)]));
+    for (int i = 0; i < 32; ++i) pts[i] = ToPoint(c + discOffsets[i]);
     pts[32] = pts[0];
     Polygon(pts, 33);
   }
@@ -208,6 +240,7 @@ struct Stroker {
     }
   }
   void HairlinePiece(const PathPoint* piece) {
+    FlushPieces();
     if (surface && tech != DT_METAFILE) {
       int fx, fy;
       GduScalingFactors(surface, &fx, &fy);
@@ -341,7 +374,7 @@ bool LoadArrowhead(HmHandle handle, Arrowhead* a, const BYTE** base) {
 // metafiles and plotters.  t comes back limited to 3,556..127,000.
 double ArrowExtent(const Stroker& s, Vec direction, bool* tiny) {
   if (direction.x == 0 && direction.y == 0) direction = {254000, 0};
-  Vec o = s.Offset(direction);
+  Vec o = s.OffsetOf(direction);
   Vec unit = direction * (1 / Len(direction));
   double t = std::floor(2 * std::fabs(Cross(unit, o)) + 0.5);
   if (tiny) {
@@ -387,6 +420,7 @@ ArrowPlace PlaceArrow(const Stroker& s, const Arrowhead& a, Vec end, Vec outward
 // filled once at the end.
 void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool start) {
   if (!s.surface) return;
+  s.FlushPieces();
   Arrowhead a;
   const BYTE* base = nullptr;
   bool ok = LoadArrowhead(handle, &a, &base);
@@ -460,6 +494,7 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool 
         s.Polygon(pts.data(), static_cast<int>(pts.size()));
       } else if (tiny) {
         if (!hairline) {
+          s.FlushPieces();
           hairline = CreatePen(PS_SOLID, 0, s.colour);
           if (hairline) SelectObject(s.dc, hairline);
         }
@@ -496,6 +531,7 @@ void DrawArrowhead(Stroker& s, HmHandle handle, Vec anchor, Vec direction, bool 
     }
     i = j;
   }
+  s.FlushPieces();
   if (!gathered.empty()) {
     std::vector<PathPoint> polygons(kGduPointsA);
     std::vector<int32_t> counts(kGduCounts);
@@ -669,6 +705,7 @@ int Stroke(UdxGdiParams* context, DrawSurface* surface, const BYTE* types, const
     if (endArrow) DrawArrowhead(s, outline->endArrow, endAt.anchor, endOut, false);
     i = j;
   }
+  s.FlushPieces();
   if (surface) {
     if (oldPen) SelectObject(s.dc, oldPen);
     if (oldBrush) SelectObject(s.dc, oldBrush);

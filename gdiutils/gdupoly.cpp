@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "gdiutils/gdudcint.h"
 #include "suite/runtime/surface.h"
@@ -119,36 +120,104 @@ int GduLogicalPixel(DrawSurface* surface) {
   return static_cast<int>(std::min<int64_t>(std::max<int64_t>(std::max(dx, dy), 1), INT_MAX));
 }
 
+namespace {
+
+// What decides whether polygons on a surface can show, worked out once for
+// a run of them: the technology, whether bounds come swapped, one pixel in
+// logical units (displays) or the clip box (other raster devices).
+struct PaintGate {
+  UdxGdiParams* context;
+  DrawSurface* surface;
+  int tech = -1;
+  bool swap = false;
+  int pixelX = 0, pixelY = 0;
+  LONG bl = 0, br = 0, bb = 0, bt = 0;
+  explicit PaintGate(UdxGdiParams* c) : context(c), surface(c->surface) {
+    if (!surface) return;
+    tech = GduTechnology(surface);
+    swap = tech == DT_METAFILE;
+    if (!swap) {
+      SIZE w{}, v{};
+      SurfGetWindowExt(surface, &w);
+      SurfGetViewportExt(surface, &v);
+      swap = (w.cy < 0) == (v.cy < 0);
+    }
+    if (tech == DT_RASDISPLAY) {
+      pixelX = GduPixelsToLogicalX(surface, 1);
+      pixelY = GduPixelsToLogicalY(surface, 1);
+    } else if (!(tech == DT_METAFILE || (tech == DT_RASPRINTER && context->bandActive))) {
+      RECT box;
+      SurfGetClipBox(surface, &box);
+      bl = std::min(box.left, box.right), br = std::max(box.left, box.right);
+      bb = std::min(box.top, box.bottom), bt = std::max(box.top, box.bottom);
+    }
+  }
+  // Adds the points' bounds to the accumulator; whether they can show.
+  bool Pass(const PathPoint* points, int count) const {
+    RECT b;
+    XfBoundPoints(points, count, &b);
+    if (swap) std::swap(b.top, b.bottom);
+    GduAccumulateBounds(&b);
+    if (!surface) return false;
+    if (tech == DT_RASDISPLAY) {
+      RECT r = b;
+      r.right = GduSatAdd(r.right, pixelX);
+      r.top = GduSatAdd(r.top, r.top >= r.bottom ? pixelY : -int64_t(pixelY));
+      return SurfRectVisible(surface, &r) != 0;
+    }
+    if (tech == DT_METAFILE || (tech == DT_RASPRINTER && context->bandActive)) return true;
+    LONG pl = b.left, pr = b.right, pb = std::min(b.top, b.bottom), pt = std::max(b.top, b.bottom);
+    return pl <= br && pr >= bl && pb <= bt && pt >= bb;
+  }
+};
+
+}  // namespace
+
 int GduPaintPolygons(UdxGdiParams* context, const PathPoint* points, const int32_t* counts, int polygons,
                      int pointCount) {
   if (pointCount < 2 || !context) return 1;
+  const PaintGate gate(context);
+  const bool visible = gate.Pass(points, pointCount);
   DrawSurface* surface = context->surface;
-  RECT b;
-  GduPointsBounds(surface, points, pointCount, &b);
-  GduAccumulateBounds(&b);
   if (!surface) return 0;
-  int tech = GduTechnology(surface);
-  bool visible = true;
-  if (tech == DT_RASDISPLAY) {
-    RECT r = b;
-    r.right = GduSatAdd(r.right, GduPixelsToLogicalX(surface, 1));
-    int py = GduPixelsToLogicalY(surface, 1);
-    r.top = GduSatAdd(r.top, r.top >= r.bottom ? py : -int64_t(py));
-    visible = SurfRectVisible(surface, &r) != 0;
-  } else if (tech == DT_METAFILE || (tech == DT_RASPRINTER && context->bandActive)) {
-    visible = true;
-  } else {
-    RECT box;
-    SurfGetClipBox(surface, &box);
-    LONG bl = std::min(box.left, box.right), br = std::max(box.left, box.right);
-    LONG bb = std::min(box.top, box.bottom), bt = std::max(box.top, box.bottom);
-    LONG pl = b.left, pr = b.right, pb = std::min(b.top, b.bottom), pt = std::max(b.top, b.bottom);
-    visible = pl <= br && pr >= bl && pb <= bt && pt >= bb;
-  }
   if (!visible) return 1;
   GduObserve(GDU_DRAW_POLYGONS, points, pointCount);
   if (polygons > 1) return SurfPolyPolygon(surface, points, reinterpret_cast<const INT*>(counts), polygons);
   return SurfPolygon(surface, points, pointCount);
+}
+
+int GduPaintPolygonEach(UdxGdiParams* context, const PathPoint* points, const int32_t* counts, int polygons) {
+  if (!context) return 1;
+  const PaintGate gate(context);
+  int result = 1;
+  // The pieces that can show, in order, painted in one call: the caller's
+  // lists themselves until a piece is left out.
+  std::vector<PathPoint> shown;
+  std::vector<INT> shownCounts;
+  bool whole = true;
+  size_t at = 0;
+  for (int i = 0; i < polygons; ++i) {
+    const int n = counts[i];
+    if (n < 0) return 0;
+    const PathPoint* p = points + at;
+    const bool visible = n >= 2 && gate.Pass(p, n);
+    if (n >= 2 && !visible && !context->surface) result = 0;
+    if (visible) GduObserve(GDU_DRAW_POLYGONS, p, n);
+    if (whole && !visible) {
+      whole = false;
+      shown.assign(points, p);
+      shownCounts.assign(counts, counts + i);
+    } else if (!whole && visible) {
+      shown.insert(shown.end(), p, p + n);
+      shownCounts.push_back(n);
+    }
+    at += size_t(n);
+  }
+  const PathPoint* sendPoints = whole ? points : shown.data();
+  const INT* sendCounts = whole ? reinterpret_cast<const INT*>(counts) : shownCounts.data();
+  const int send = whole ? polygons : int(shownCounts.size());
+  if (send > 0 && !SurfPolygonEach(context->surface, sendPoints, sendCounts, send)) result = 0;
+  return result;
 }
 
 int GduPolyline(DrawSurface* surface, const PathPoint* points, int count) {

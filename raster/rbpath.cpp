@@ -784,7 +784,7 @@ template <typename R, int Rule>
 void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<int32_t>& order, int64_t first,
                     int64_t last) {
   using Active = ActiveEdge<R>;
-  constexpr int kRows = 8;
+  constexpr int kRows = 16;
   auto entry = [&](int32_t i) { return std::max(edges[static_cast<size_t>(i)].y0, first); };
   const size_t most = order.size();
   // The list before a band is written from the previous band's into the
@@ -814,9 +814,15 @@ void ActiveEdgeRows(Fill& f, const std::vector<Edge>& edges, const std::vector<i
     {
       size_t moves = 0;
       const size_t budget = 8 * count + 64;
+      // The greatest column so far: the one moved up past an edge put in
+      // place stays the greatest.
+      int32_t greatest = count ? active[0].Left() : 0;
       for (size_t i = 1; i < count && moves <= budget; ++i) {
         const int32_t x = active[i].Left();
-        if (active[i - 1].Left() <= x) continue;
+        if (greatest <= x) {
+          greatest = x;
+          continue;
+        }
         const Active k = active[i];
         size_t j = i;
         for (; j > 0 && active[j - 1].Left() > x; --j) active[j] = active[j - 1];

@@ -197,7 +197,16 @@ void ToDeviceF(const DC* dc, double x, double y, double* dx, double* dy) {
   }
 }
 
+bool OnlyMoves(const DCState& s) {
+  return s.graphicsMode != GM_ADVANCED && !s.hasPost && s.vpExt.cx == s.winExt.cx && s.vpExt.cy == s.winExt.cy &&
+         std::abs(s.winExt.cx) <= (1 << 20) && std::abs(s.winExt.cy) <= (1 << 20) && s.winExt.cx && s.winExt.cy;
+}
+
 POINT ToDevice(const DC* dc, int x, int y) {
+  const DCState& s = dc->st;
+  if (OnlyMoves(s))
+    return POINT{static_cast<LONG>(MovedCoordinate(static_cast<long long>(x) + s.vpOrg.x - s.winOrg.x)),
+                 static_cast<LONG>(MovedCoordinate(static_cast<long long>(y) + s.vpOrg.y - s.winOrg.y))};
   double dx, dy;
   ToDeviceF(dc, x, y, &dx, &dy);
   return POINT{Round(dx), Round(dy)};

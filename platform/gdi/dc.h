@@ -119,6 +119,14 @@ DC* DCOf(HDC h);
 // viewport mapping), in floating point.
 void ToDeviceF(const DC* dc, double x, double y, double* dx, double* dy);
 POINT ToDevice(const DC* dc, int x, int y);
+// A mapping that only moves: equal extents of at most 2^20, no world or
+// device transform.  ToDevice's (x - winOrg) * ext / ext + vpOrg is exact in
+// doubles there, so it comes to the integer x + (vpOrg - winOrg), held to
+// Round's range of +-2^30 by MovedCoordinate.
+bool OnlyMoves(const DCState& s);
+inline double MovedCoordinate(long long v) {
+  return static_cast<double>(v < -(1LL << 30) ? -(1LL << 30) : (v > (1LL << 30) ? (1LL << 30) : v));
+}
 POINT ToLogical(const DC* dc, int x, int y);
 // How many device pixels one logical unit spans along each axis (signed).
 double ScaleX(const DC* dc);

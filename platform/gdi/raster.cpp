@@ -105,7 +105,16 @@ namespace {
 // Writes n pixels of the 24-bit value b0 b1 b2 from p.
 inline void Fill24(uint8_t* p, int n, uint8_t b0, uint8_t b1, uint8_t b2) {
   if (b0 == b1 && b1 == b2 && n >= 8) {
-    std::memset(p, b0, static_cast<size_t>(n) * 3);
+    const size_t bytes = static_cast<size_t>(n) * 3;
+    if (bytes > 128) {
+      std::memset(p, b0, bytes);
+      return;
+    }
+    // A short run (a stroke piece's row) in eight-byte stores, the last one
+    // ending at the run's end: no call.
+    const uint64_t v = 0x0101010101010101ull * b0;
+    for (size_t i = 0; i + 8 < bytes; i += 8) std::memcpy(p + i, &v, 8);
+    std::memcpy(p + bytes - 8, &v, 8);
     return;
   }
   // Four pixels (12 bytes) at a time, then one pixel at a time as four
@@ -201,38 +210,56 @@ class ClippedRows : public SpanRows {
   }
   // False once the rows have passed the clip's last band.
   bool More() const { return band_ < bands_.size(); }
-  void Row(int y, const int* xs, size_t count) override {
-    while (band_ < bands_.size() && bands_[band_].bottom <= y) ++band_;
-    if (band_ == bands_.size() || bands_[band_].top > y) return;
-    const std::vector<int>& clip = bands_[band_].xs;
-    const PixelBuffer* t = dc_->target;
-    const int ty = y + dc_->originY;
-    // (In locals: the pixel writes could alias the members otherwise.)
-    const uint8_t b0 = b0_, b1 = b1_, b2 = b2_;
-    const int ox = dc_->originX, width = t->width;
-    uint8_t* line = nullptr;
-    if (direct24_) {
-      if (ty < 0 || ty >= t->height) return;
-      line = t->Row(ty);
-    }
-    size_t k = 0;
-    for (size_t i = 0; i < count; i += 2) {
-      const int s0 = xs[i], s1 = xs[i + 1];
-      while (k < clip.size() && clip[k + 1] <= s0) k += 2;
-      for (size_t m = k; m < clip.size() && clip[m] < s1; m += 2) {
-        const int x0 = std::max(s0, clip[m]), x1 = std::min(s1, clip[m + 1]);
-        if (x0 >= x1) continue;
-        if (!line) {
-          PaintRun(dc_, y, x0, x1, paint_);
-          continue;
-        }
-        const int tx0 = std::max(x0 + ox, 0), tx1 = std::min(x1 + ox, width);
-        if (tx0 < tx1) Fill24(line + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, b0, b1, b2);
-      }
-    }
-  }
+  // For another shape, whose rows start again from the top.
+  void Restart() { band_ = 0; }
+  void Row(int y, const int* xs, size_t count) override { PaintRows(y, 1, xs, count); }
+  void Runs(int y, int count, const int* xs) override { PaintRows(y, count, xs, 2); }
 
  private:
+  // Rows y, y + 1, ... (rowCount of them), each of perRow run ends from xs.
+  void PaintRows(int y, int rowCount, const int* xs, size_t perRow) {
+    // (In locals: the pixel writes could alias the members otherwise.)
+    const Band* bands = bands_.data();
+    const size_t bandCount = bands_.size();
+    size_t band = band_;
+    const PixelBuffer* t = dc_->target;
+    uint8_t* const scan0 = t->scan0;
+    const ptrdiff_t pitch = t->pitch;
+    const int ox = dc_->originX, oy = dc_->originY, width = t->width, height = t->height;
+    const bool direct = direct24_;
+    const uint8_t b0 = b0_, b1 = b1_, b2 = b2_;
+    for (int r = 0; r < rowCount; ++r, xs += perRow) {
+      const int row = y + r;
+      while (band < bandCount && bands[band].bottom <= row) ++band;
+      if (band == bandCount) break;
+      if (bands[band].top > row) continue;
+      const int* clip = bands[band].xs.data();
+      const size_t clipCount = bands[band].xs.size();
+      uint8_t* line = nullptr;
+      if (direct) {
+        const int ty = row + oy;
+        if (ty < 0 || ty >= height) continue;
+        line = scan0 + pitch * ty;
+      }
+      size_t k = 0;
+      for (size_t i = 0; i < perRow; i += 2) {
+        const int s0 = xs[i], s1 = xs[i + 1];
+        while (k < clipCount && clip[k + 1] <= s0) k += 2;
+        for (size_t m = k; m < clipCount && clip[m] < s1; m += 2) {
+          const int x0 = std::max(s0, clip[m]), x1 = std::min(s1, clip[m + 1]);
+          if (x0 >= x1) continue;
+          if (!line) {
+            PaintRun(dc_, row, x0, x1, paint_);
+            continue;
+          }
+          const int tx0 = std::max(x0 + ox, 0), tx1 = std::min(x1 + ox, width);
+          if (tx0 < tx1) Fill24(line + static_cast<ptrdiff_t>(tx0) * 3, tx1 - tx0, b0, b1, b2);
+        }
+      }
+    }
+    band_ = band;
+  }
+
   DC* dc_;
   const Paint& paint_;
   const std::vector<Band>& bands_;
@@ -265,10 +292,24 @@ void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint) {
   FillRegion(dc, Region::FromSpans(std::move(spans)), paint);
 }
 
+class PolygonPainter::Rows : public ClippedRows {
+ public:
+  using ClippedRows::ClippedRows;
+};
+
+PolygonPainter::PolygonPainter(DC* dc, const Paint& paint) : dc_(dc), paint_(paint) {
+  if (!paint.none && dc->target) rows_ = std::make_unique<Rows>(dc, paint);
+}
+PolygonPainter::~PolygonPainter() = default;
+
+void PolygonPainter::Fill(const std::vector<Contour>& contours, int fillMode, RowLimit rows) {
+  if (!rows_) return;
+  rows_->Restart();
+  PolygonRows(contours, fillMode, rows, *rows_);
+}
+
 void FillPolygon(DC* dc, const std::vector<Contour>& contours, int fillMode, RowLimit rows, const Paint& paint) {
-  if (paint.none || !dc->target) return;
-  ClippedRows painter(dc, paint);
-  PolygonRows(contours, fillMode, rows, painter);
+  PolygonPainter(dc, paint).Fill(contours, fillMode, rows);
 }
 
 void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint) {

@@ -2,6 +2,7 @@
 // binary raster operation, and filling clipped coverage.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -66,6 +67,21 @@ void FillSpans(DC* dc, std::vector<Span>&& spans, const Paint& paint);
 // Fills closed contours by the rule, as FillSpans of their PolygonSpans
 // would, without gathering the spans first.
 void FillPolygon(DC* dc, const std::vector<Contour>& contours, int fillMode, RowLimit rows, const Paint& paint);
+// FillPolygon for many shapes in turn with one paint on one context: the
+// clip's bands and the paint are looked up once, each shape is filled as if
+// alone (where shapes overlap, the raster operation applies twice).
+class PolygonPainter {
+ public:
+  PolygonPainter(DC* dc, const Paint& paint);
+  ~PolygonPainter();
+  void Fill(const std::vector<Contour>& contours, int fillMode, RowLimit rows);
+
+ private:
+  class Rows;
+  DC* dc_;
+  const Paint& paint_;
+  std::unique_ptr<Rows> rows_;
+};
 void FillDeviceRect(DC* dc, const RECT& r, const Paint& paint);
 // Paints one row run [x0, x1) of device pixels without clipping.
 void PaintRun(DC* dc, int y, int x0, int x1, const Paint& paint);

@@ -263,9 +263,109 @@ void ScanRows(PolygonScratch& scratch, int fillMode, long first, long last, Span
   }
 }
 
+bool gMonotoneScan = true;
+
+// One side of a y-monotone contour, from its lowest corner up to its
+// highest, forward or backward through the corners.  Key is asked for rows
+// in rising order, each crossed by the side.
+class Chain {
+ public:
+  Chain(const Contour& c, size_t from, bool forward) : c_(c), at_(from), forward_(forward) {}
+  // The key of row y's crossing, as an active edge steps it.  An edge is
+  // started with its key alone; the step (a second division) is worked out
+  // when the edge goes on to a second row.
+  int Key(long y) {
+    if (y < yEnd_) {
+      if (!stepped_) {
+        step_ = EdgeStep::At(x0_, y0_, x1_, static_cast<int>(yEnd_), y - 1);
+        stepped_ = true;
+      }
+      step_.Next();
+      return step_.key;
+    }
+    // On to the edge that crosses row y: the edges passed end at or above
+    // it, so the one found starts at or below it.
+    for (;;) {
+      const size_t next = forward_ ? (at_ + 1 == c_.size() ? 0 : at_ + 1) : (at_ == 0 ? c_.size() - 1 : at_ - 1);
+      const PointF a = c_[at_], b = c_[next];
+      at_ = next;
+      if (b.y > y) {
+        x0_ = static_cast<int>(a.x);
+        y0_ = static_cast<int>(a.y);
+        x1_ = static_cast<int>(b.x);
+        yEnd_ = static_cast<long>(b.y);
+        stepped_ = false;
+        return EdgeStep::KeyAt(x0_, y0_, x1_, static_cast<int>(yEnd_), y);
+      }
+    }
+  }
+
+ private:
+  const Contour& c_;
+  size_t at_;
+  bool forward_;
+  bool stepped_ = false;
+  int x0_ = 0, y0_ = 0, x1_ = 0;
+  EdgeStep step_{};
+  long yEnd_ = LONG_MIN;
+};
+
+// A contour of integer corners within the exact stepping's range whose
+// corners rise from a lowest one to a highest one and fall back (y-monotone:
+// the rises and falls between corners change sign twice round the contour)
+// crosses every row centre between them exactly twice, once going up and
+// once going down, whatever the crossing of its two sides: both rules fill
+// the pixels between the two keys.  These rows straight from the two sides,
+// with no edge list or sort, sent a block of rows at a time; false (nothing
+// sent) for any other contour.
+bool MonotoneRows(const Contour& c, RowLimit rows, SpanRows& out) {
+  const size_t n = c.size();
+  if (n < 3) return false;
+  const double lim = EdgeStep::kExactStepLimit;
+  size_t low = 0;
+  double ymax = c[0].y;
+  int changes = 0, first = 0, last = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PointF p = c[i];
+    // Integers within the range (the casts only once the range is known).
+    if (!(std::fabs(p.x) <= lim && std::fabs(p.y) <= lim)) return false;
+    if (static_cast<double>(static_cast<int>(p.x)) != p.x || static_cast<double>(static_cast<int>(p.y)) != p.y)
+      return false;
+    if (p.y < c[low].y) low = i;
+    ymax = std::max(ymax, p.y);
+    const double q = c[i + 1 == n ? 0 : i + 1].y;
+    const int sign = (q > p.y) - (q < p.y);
+    if (sign == 0) continue;
+    if (first == 0) first = sign;
+    changes += last != 0 && sign != last;
+    last = sign;
+  }
+  changes += first != last;
+  if (changes != 2 && first != 0) return false;
+  const double ymin = c[low].y;
+  const long top = static_cast<long>(std::max(std::ceil(ymin - 0.5), static_cast<double>(rows.top)));
+  const long bottom = static_cast<long>(std::min(std::ceil(ymax - 0.5), static_cast<double>(rows.bottom)));
+  if (!(top < bottom)) return true;
+  if (out.expects) out.Expect(static_cast<size_t>(std::min(bottom - top, 1L << 22)));
+  Chain up(c, low, true), down(c, low, false);
+  constexpr int kBlock = 64;
+  int runs[2 * kBlock];
+  for (long y0 = top; y0 < bottom; y0 += kBlock) {
+    const int count = static_cast<int>(std::min<long>(kBlock, bottom - y0));
+    for (int k = 0; k < count; ++k) {
+      const int a = up.Key(y0 + k), b = down.Key(y0 + k);
+      runs[2 * k] = std::min(a, b);
+      runs[2 * k + 1] = std::max(a, b);
+    }
+    out.Runs(static_cast<int>(y0), count, runs);
+  }
+  return true;
+}
+
 }  // namespace
 
 void PolygonRows(const std::vector<Contour>& contours, int fillMode, RowLimit rows, SpanRows& out) {
+  if (contours.size() == 1 && gExactStepping && gMonotoneScan && MonotoneRows(contours[0], rows, out)) return;
   thread_local PolygonScratch kept;
   // A scratch of its own only when a scan conversion is already running on the thread.
   std::unique_ptr<PolygonScratch> own;
@@ -345,6 +445,7 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
 }
 
 void SetExactStepping(bool on) { gExactStepping = on; }
+void SetMonotoneScan(bool on) { gMonotoneScan = on; }
 
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows) {
   std::map<int, Span> byRow;

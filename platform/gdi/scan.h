@@ -46,20 +46,27 @@ struct EdgeStep {
   int stepRem;  // 2 (x1 - x0) = stepKey * denom + stepRem, stepRem in [0, denom)
   int denom;    // 2 (y1 - y0)
   // At row y (y0 <= y < y1).
+  // floor(n / den), den > 0; the division in 32 bits where it fits (several
+  // times quicker).
+  static long long FloorDiv(long long n, long long den) {
+    long long q;
+    if (n >= INT32_MIN && n <= INT32_MAX)
+      q = static_cast<int32_t>(n) / static_cast<int32_t>(den);
+    else
+      q = n / den;
+    return q - (q * den > n ? 1 : 0);
+  }
+  // The key of At alone.
+  static int KeyAt(int x0, int y0, int x1, int y1, long y) {
+    const long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
+    const long long num = (2LL * x0 - 1) * dy + (2 * (y - y0) + 1) * dx;
+    return static_cast<int>(-FloorDiv(-num, 2 * dy));
+  }
   static EdgeStep At(int x0, int y0, int x1, int y1, long y) {
     const long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0, d = 2 * dy;
     const long long num = (2LL * x0 - 1) * dy + (2 * (y - y0) + 1) * dx;
-    // The divisions in 32 bits where they fit (several times quicker).
-    auto floorDiv = [](long long n, long long den) {
-      long long q;
-      if (n >= INT32_MIN && n <= INT32_MAX)
-        q = static_cast<int32_t>(n) / static_cast<int32_t>(den);
-      else
-        q = n / den;
-      return q - (q * den > n ? 1 : 0);
-    };
-    const long long key = -floorDiv(-num, d);  // ceil(num / d)
-    const long long stepKey = floorDiv(2 * dx, d);
+    const long long key = -FloorDiv(-num, d);  // ceil(num / d)
+    const long long stepKey = FloorDiv(2 * dx, d);
     return EdgeStep{static_cast<int>(key), static_cast<int>(key * d - num), static_cast<int>(stepKey),
                     static_cast<int>(2 * dx - stepKey * d), static_cast<int>(d)};
   }
@@ -82,6 +89,12 @@ class SpanRows {
   bool expects = false;
   virtual void Expect(size_t) {}
   virtual void Row(int y, const int* xs, size_t count) = 0;
+  // Rows y .. y + count - 1 of one run each, xs[2k] to xs[2k + 1], empty
+  // where that is not above 0 long: Row of each non-empty one.
+  virtual void Runs(int y, int count, const int* xs) {
+    for (int k = 0; k < count; ++k)
+      if (xs[2 * k] < xs[2 * k + 1]) Row(y + k, xs + 2 * k, 2);
+  }
 
  protected:
   ~SpanRows() = default;
@@ -94,6 +107,9 @@ std::vector<Span> PolygonSpans(const std::vector<Contour>& contours, int fillMod
 // Integer polygons step their edges exactly (EdgeStep) unless switched off;
 // tests switch it off to compare with the division every row.
 void SetExactStepping(bool on);
+// A single y-monotone contour of integer corners is scanned from its two
+// sides (no edge list) unless switched off; tests compare the two ways.
+void SetMonotoneScan(bool on);
 // The pixels of a shape given as one span per row that touch the outside
 // through one of their four sides: a one-pixel outline.
 std::vector<Span> OutlineSpans(const std::vector<Span>& rows);

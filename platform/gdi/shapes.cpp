@@ -400,6 +400,41 @@ BOOL PolyPolygon(HDC h, const POINT* points, const INT* counts, int polygons) {
   return DrawPolyPolygon(dc, points, counts, polygons);
 }
 
+BOOL GdiPolygonEach(HDC h, const POINT* points, const INT* counts, int polygons) {
+  DC* dc = DCOf(h);
+  if (!dc || !points || !counts || polygons < 0) return FALSE;
+  // Contexts that record or write each call, paths, outlines: call by call.
+  if (dc->meta || dc->type == OBJ_METADC || Recording(dc) || !dc->target || PenDeviceWidth(dc) != 0) {
+    BOOL ok = TRUE;
+    size_t at = 0;
+    for (int i = 0; i < polygons; ++i) {
+      if (counts[i] < 0) return FALSE;
+      if (!Polygon(h, points + at, counts[i])) ok = FALSE;
+      at += static_cast<size_t>(counts[i]);
+    }
+    return ok;
+  }
+  // Without a pen each polygon is DrawPolyPolygon's brush fill of it alone.
+  const Paint brush = FillPaint(dc);
+  PolygonPainter painter(dc, brush);
+  const RowLimit lim = RowsFor(dc, 2);
+  std::vector<Contour> one(1);
+  BOOL ok = TRUE;
+  size_t at = 0;
+  for (int i = 0; i < polygons; ++i) {
+    const int n = counts[i];
+    if (n < 0) return FALSE;
+    if (n < 2) {
+      ok = FALSE;
+    } else {
+      DevicePointsInto(dc, points + at, n, &one[0]);
+      painter.Fill(one, dc->st.polyFill, lim);
+    }
+    at += static_cast<size_t>(n);
+  }
+  return ok;
+}
+
 static BOOL DrawBezier(HDC h, const POINT* points, DWORD count, bool to) {
   DC* dc = DCOf(h);
   if (!dc || !points) return FALSE;

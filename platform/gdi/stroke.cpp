@@ -125,23 +125,25 @@ int PenDeviceWidth(DC* dc) {
 
 std::vector<PointF> DevicePoints(DC* dc, const POINT* points, int count) {
   std::vector<PointF> out;
+  DevicePointsInto(dc, points, count, &out);
+  return out;
+}
+
+void DevicePointsInto(DC* dc, const POINT* points, int count, std::vector<PointF>* into) {
+  std::vector<PointF>& out = *into;
+  out.clear();
   out.reserve(count > 0 ? count : 0);
-  // A mapping that only moves (equal extents of at most 2^20, no world or
-  // device transform): ToDevice's (x - winOrg) * ext / ext + vpOrg is exact
-  // in doubles there, so it comes to the integer sum, held to Round's range.
   const DCState& s = dc->st;
-  if (s.graphicsMode != GM_ADVANCED && !s.hasPost && s.vpExt.cx == s.winExt.cx && s.vpExt.cy == s.winExt.cy &&
-      std::abs(s.winExt.cx) <= (1 << 20) && std::abs(s.winExt.cy) <= (1 << 20) && s.winExt.cx && s.winExt.cy) {
+  if (OnlyMoves(s)) {
     const long long mx = static_cast<long long>(s.vpOrg.x) - s.winOrg.x, my = static_cast<long long>(s.vpOrg.y) - s.winOrg.y;
-    auto held = [](long long v) { return static_cast<double>(std::clamp(v, -(1LL << 30), 1LL << 30)); };
-    for (int i = 0; i < count; ++i) out.push_back(PointF{held(points[i].x + mx), held(points[i].y + my)});
-    return out;
+    for (int i = 0; i < count; ++i)
+      out.push_back(PointF{MovedCoordinate(points[i].x + mx), MovedCoordinate(points[i].y + my)});
+    return;
   }
   for (int i = 0; i < count; ++i) {
     POINT p = ToDevice(dc, points[i].x, points[i].y);
     out.push_back(PointF{static_cast<double>(p.x), static_cast<double>(p.y)});
   }
-  return out;
 }
 
 std::vector<Span> WidePenSpans(const std::vector<Figure>& figures, double width, DWORD style, double miterLimit,

@@ -31,5 +31,7 @@ RECT LineBox(DC* dc);
 void PlotDashed(DC* dc, const std::vector<POINT>& pixels);
 // Transforms logical points to device points (pixel centres).
 std::vector<PointF> DevicePoints(DC* dc, const POINT* points, int count);
+// The same into a list kept by the caller (its room is reused).
+void DevicePointsInto(DC* dc, const POINT* points, int count, std::vector<PointF>* out);
 
 }  // namespace gdi

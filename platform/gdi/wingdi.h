@@ -490,6 +490,10 @@ BOOL PolylineTo(HDC dc, const POINT* points, DWORD count);
 BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
+// Polygon of each of the runs in turn, in one call: the same records,
+// pixels (overlaps painted twice) and result as the calls one by one; FALSE
+// when any of them fails, the others still drawn.
+BOOL GdiPolygonEach(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
 BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);

@@ -365,13 +365,34 @@ BOOL SurfOffsetViewportOrg(DrawSurface* s, int dx, int dy, POINT* previous) {
 // Conversions: every step in double precision, the division before the
 // multiplication, so design coordinates never overflow on the way.
 
+static bool gSurfMoveShortcut = true;
+void SurfSetMoveShortcut(bool on) { gSurfMoveShortcut = on; }
+
 static double ToDeviceD(LONG v, LONG wOrg, LONG wExt, LONG vExt, LONG vOrg) {
   return (static_cast<double>(v) - static_cast<double>(wOrg)) / static_cast<double>(wExt) * static_cast<double>(vExt) +
          static_cast<double>(vOrg);
 }
 
+// Equal window and viewport extents on an axis: (v - wOrg) / e * e is within
+// a few units in the last place of v - wOrg (below 2^33), far less than the
+// half that the rounding would need to move, so the mapping comes to the
+// integer v - wOrg + vOrg, held to the 32-bit range as DrawFloor holds it.
+static LONG Moved(LONG v, LONG wOrg, LONG vOrg) {
+  const long long t = static_cast<long long>(v) - wOrg + vOrg;
+  return t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<LONG>(t));
+}
+
 BOOL SurfLPtoDP(const DrawSurface* s, const POINT* src, POINT* dst, int count) {
   if (!s || count < 0 || (count > 0 && (!src || !dst))) return 0;
+  if (s->windowExt.cx == s->viewportExt.cx && s->windowExt.cy == s->viewportExt.cy && s->windowExt.cx &&
+      s->windowExt.cy && gSurfMoveShortcut) {
+    for (int i = 0; i < count; ++i) {
+      const POINT p = src[i];
+      dst[i].x = Moved(p.x, s->windowOrg.x, s->viewportOrg.x);
+      dst[i].y = Moved(p.y, s->windowOrg.y, s->viewportOrg.y);
+    }
+    return 1;
+  }
   for (int i = 0; i < count; ++i) {
     POINT p = src[i];
     dst[i].x = DrawFloor(ToDeviceD(p.x, s->windowOrg.x, s->windowExt.cx, s->viewportExt.cx, s->viewportOrg.x) + 0.5);
@@ -493,7 +514,13 @@ int SurfClipPolyline(const POINT* pts, int count, POINT* out, int minCount, int 
     // A lone point: held inside the square like any end.
     append(POINT{Clamp(pts[0].x, limit), Clamp(pts[0].y, limit)});
   }
-  for (int i = 1; i < count; ++i) {
+  // Every point inside: each segment gives its ends, that is the points
+  // themselves less repeats.
+  bool inside = count > 1;
+  for (int i = 0; i < count && inside; ++i) inside = Inside(pts[i], limit);
+  if (inside)
+    for (int i = 0; i < count; ++i) append(pts[i]);
+  for (int i = 1; i < count && !inside; ++i) {
     POINT a = pts[i - 1], b = pts[i];
     bool inA = Inside(a, limit), inB = Inside(b, limit);
     POINT sa = a, sb = b;

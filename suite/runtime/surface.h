@@ -104,6 +104,9 @@ BOOL SurfOffsetViewportOrg(DrawSurface* surface, int dx, int dy, POINT* previous
 // Conversions.  Source and destination may be the same array.
 
 BOOL SurfLPtoDP(const DrawSurface* surface, const POINT* source, POINT* dest, int count);
+// Equal window and viewport extents map by adding the origins' difference
+// (the division's result exactly) unless switched off; tests compare the two.
+void SurfSetMoveShortcut(bool on);
 // As SurfLPtoDP, each coordinate then clamped to +-L.
 BOOL SurfLPtoDPClamped(const DrawSurface* surface, const POINT* source, POINT* dest, int count);
 BOOL SurfDPtoLP(const DrawSurface* surface, const POINT* source, POINT* dest, int count);

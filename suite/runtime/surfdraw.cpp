@@ -216,6 +216,24 @@ BOOL SurfPolyPolygon(DrawSurface* s, const POINT* points, const INT* counts, int
   return PolyPolygon(s->hdc, list.points, list.runCounts, polygons);
 }
 
+BOOL SurfPolygonEach(DrawSurface* s, const POINT* points, const INT* counts, int polygons) {
+  if (!s || !counts || polygons < 0) return 0;
+  if (polygons == 0) return 1;
+  ClippedList list;
+  if (!MapAndClip(s, points, counts, polygons, 3, &list)) {
+    // As SurfPolygon of each: those that cannot be mapped fail alone.
+    BOOL ok = 1;
+    size_t at = 0;
+    for (int i = 0; i < polygons; ++i) {
+      if (counts[i] < 0) return 0;
+      if (!SurfPolygon(s, points ? points + at : nullptr, counts[i])) ok = 0;
+      at += static_cast<size_t>(counts[i]);
+    }
+    return ok;
+  }
+  return GdiPolygonEach(s->hdc, list.points, list.runCounts, polygons);
+}
+
 BOOL SurfPolyDraw(DrawSurface* s, const POINT* points, const BYTE* types, int count) {
   if (!s || !points || !types || count < 0) return 0;
   SurfScratch sc;

@@ -43,6 +43,8 @@ BOOL SurfLineTo(DrawSurface* surface, int x, int y);
 BOOL SurfPolyline(DrawSurface* surface, const POINT* points, int count);
 BOOL SurfPolygon(DrawSurface* surface, const POINT* points, int count);
 BOOL SurfPolyPolygon(DrawSurface* surface, const POINT* points, const INT* counts, int polygons);
+// SurfPolygon of each run in turn, in one call (see GdiPolygonEach).
+BOOL SurfPolygonEach(DrawSurface* surface, const POINT* points, const INT* counts, int polygons);
 BOOL SurfPolyDraw(DrawSurface* surface, const POINT* points, const BYTE* types, int count);
 
 // Shapes

@@ -1,7 +1,14 @@
 // Rectangle helpers, scrolling, region frames and drawing on other formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/pixbuf.h"
 
 using gditest::Canvas;
@@ -47,6 +54,44 @@ TEST(Rect, Helpers) {
   RECT copy;
   CopyRect(&copy, &r);
   EXPECT_TRUE(EqualRect(&copy, &r));
+}
+
+// Mappings that only move take the integer sum: the points of the division
+// in doubles, held to +-2^30, for extents up to 2^20 of either sign and any
+// origins and points; past 2^20, or with a world transform, the mapping
+// divides.
+TEST(Mapping, MovesOnlyMapAsTheDivisionDoes) {
+  Canvas cv(4, 4);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+  std::vector<POINT> points;
+  const int ends[] = {INT_MIN, -(1 << 30) - 1, -(1 << 30), -5, 0, 3, (1 << 30), (1 << 30) + 1, INT_MAX};
+  for (int a : ends)
+    for (int b : ends) points.push_back(POINT{a, b});
+  for (int k = 0; k < 500; ++k) points.push_back(POINT{any(rng), any(rng)});
+  auto divided = [](const gdi::DC* dc, POINT p) {
+    double x, y;
+    gdi::ToDeviceF(dc, p.x, p.y, &x, &y);
+    auto round = [](double v) { return LONG(std::floor(std::clamp(v, -1073741824.0, 1073741824.0) + 0.5)); };
+    return POINT{round(x), round(y)};
+  };
+  const int extents[] = {1, -1, 3, 254, -(1 << 20), 1 << 20, (1 << 20) + 1};
+  for (int ex : extents)
+    for (int k = 0; k < 4; ++k) {
+      const int ey = extents[(k * 3 + 2) % std::size(extents)];
+      SetMapMode(cv.dc(), MM_ANISOTROPIC);
+      SetWindowExtEx(cv.dc(), ex, ey, nullptr);
+      SetViewportExtEx(cv.dc(), ex, ey, nullptr);
+      SetWindowOrgEx(cv.dc(), k ? any(rng) : 0, k ? any(rng) : 0, nullptr);
+      SetViewportOrgEx(cv.dc(), k > 1 ? any(rng) : 7, k > 1 ? any(rng) : -9, nullptr);
+      const gdi::DC* dc = gdi::DCOf(cv.dc());
+      ASSERT_NE(nullptr, dc);
+      EXPECT_EQ(std::abs(ex) <= (1 << 20) && std::abs(ey) <= (1 << 20), gdi::OnlyMoves(dc->st)) << ex << " " << ey;
+      for (const POINT& p : points) {
+        const POINT a = gdi::ToDevice(dc, p.x, p.y), b = divided(dc, p);
+        ASSERT_TRUE(a.x == b.x && a.y == b.y) << "extents " << ex << " x " << ey << " point " << p.x << ", " << p.y;
+      }
+    }
 }
 
 TEST(Scroll, ScrollDCMovesPixelsAndReportsTheUncoveredArea) {

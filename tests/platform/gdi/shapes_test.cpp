@@ -1,6 +1,7 @@
 // Pixel rules of lines and filled shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -343,10 +344,115 @@ TEST(Shapes, SteppedPolygonsFillThePixelsOfTheDividedOnes) {
   EXPECT_GT(filled, cases * 3 / 4);  // the cases do fill pixels
 }
 
+// Single y-monotone contours of integer corners are scanned from their two
+// sides: the runs, row by row, are those of the edge list by either rule.
+// Rounded circles and stroke pieces, convex and self-crossing monotone
+// shapes (the two sides crossing), plateaus at top and bottom, repeated and
+// collinear corners, flat and two-corner contours, shapes near and past the
+// stepping's range, cut by row limits; shapes that are not monotone (a
+// star, a zigzag) take the edge list either way.
+TEST(Shapes, MonotoneContoursFillTheRunsOfTheEdgeList) {
+  using gdi::Contour;
+  using gdi::PointF;
+  std::mt19937 rng(7);
+  std::vector<Contour> shapes;
+  auto disc = [](double cx, double cy, double r, int n) {
+    Contour c;
+    for (int i = 0; i <= n; ++i)
+      c.push_back(PointF{std::round(cx + r * std::cos(i * 2 * M_PI / n)), std::round(cy + r * std::sin(i * 2 * M_PI / n))});
+    return c;
+  };
+  for (double r : {0.4, 1.0, 1.5, 3.0, 10.0, 37.5}) shapes.push_back(disc(5.5, -3.0, r, 32));
+  shapes.push_back({{10, 0}, {14, 3}, {12, 9}, {3, 12}, {-1, 8}, {2, 1}});  // a stroke piece
+  shapes.push_back({{0, 0}, {8, 0}, {8, 5}, {0, 5}});                     // plateaus
+  shapes.push_back({{0, 0}, {4, 0}, {4, 0}, {6, 3}, {8, 6}, {8, 6}, {2, 6}, {0, 3}});  // repeats, collinear
+  shapes.push_back({{0, 0}, {9, 0}, {3, 0}});                                         // flat
+  shapes.push_back({{0, 0}, {5, 7}});                                                  // two corners
+  shapes.push_back({{0, 0}, {5, 7}, {0, 0}});
+  shapes.push_back({{0, 0}, {9, 4}, {0, 4}, {9, 8}, {0, 8}, {9, 12}, {0, 12}});        // a zigzag: not monotone
+  Contour star;
+  for (int i = 0; i < 40; ++i) {
+    const double a = i * 2 * M_PI / 40, r = (i % 2) ? 8 : 30;
+    star.push_back(PointF{std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+  }
+  shapes.push_back(star);
+  const double lim = gdi::EdgeStep::kExactStepLimit;
+  for (double reach : {6.0, 60.0, lim, lim + 2})
+    for (int k = 0; k < 12; ++k) {
+      // Two sides of random x over rising y: monotone, the sides free to cross.
+      std::uniform_real_distribution<double> x(-reach, reach);
+      const int rises = 1 + int(rng() % 6), falls = 1 + int(rng() % 6);
+      const double bottom = std::round(x(rng) / 2), height = 1 + double(rng() % 40);
+      Contour c;
+      for (int i = 0; i <= rises; ++i) c.push_back(PointF{std::round(x(rng)), bottom + std::round(height * i / rises)});
+      for (int i = falls - 1; i > 0; --i) c.push_back(PointF{std::round(x(rng)), bottom + std::round(height * i / falls)});
+      std::rotate(c.begin(), c.begin() + long(rng() % c.size()), c.end());
+      shapes.push_back(c);
+    }
+  auto runs = [](const Contour& shape, int rule, gdi::RowLimit rows) {
+    return gdi::PolygonSpans({shape}, rule, rows);
+  };
+  int filled = 0, cases = 0;
+  for (size_t k = 0; k < shapes.size(); ++k)
+    for (int rule : {ALTERNATE, WINDING})
+      for (gdi::RowLimit rows : {gdi::RowLimit(), gdi::RowLimit{-1, 4}, gdi::RowLimit{int(lim) - 20, int(lim) + 2}}) {
+        const std::vector<gdi::Span> sides = runs(shapes[k], rule, rows);
+        gdi::SetMonotoneScan(false);
+        const std::vector<gdi::Span> edges = runs(shapes[k], rule, rows);
+        gdi::SetMonotoneScan(true);
+        filled += !edges.empty();
+        ++cases;
+        ASSERT_EQ(edges.size(), sides.size()) << "shape " << k << " rule " << rule << " rows " << rows.top;
+        for (size_t i = 0; i < edges.size(); ++i)
+          ASSERT_TRUE(edges[i].y == sides[i].y && edges[i].x0 == sides[i].x0 && edges[i].x1 == sides[i].x1)
+              << "shape " << k << " rule " << rule << " rows " << rows.top << " span " << i;
+      }
+  EXPECT_GT(filled, cases / 3);  // the cases do fill pixels
+}
+
 // Solid fills on 8- and 24-bit pictures write the brush's pixel value into
 // exactly the shape's pixels, the picture's edge cutting the shape: a
 // rectangle partly off the picture and an ellipse, in colours of equal and
 // of differing bytes.
+// A solid grey polygon row on a 24-bit picture, of every length from one
+// pixel to past the short-run stores: exactly its bytes written, those
+// either side kept.
+TEST(Shapes, SolidRunsOfEveryLengthWriteExactlyTheirBytes) {
+  const int w = 72, h = 3;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* raw = nullptr;
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+  ASSERT_TRUE(picture && raw);
+  HGDIOBJ oldPicture = SelectObject(dc, picture);
+  HBRUSH brush = CreateSolidBrush(RGB(0x44, 0x44, 0x44));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const size_t stride = (w * 3 + 3) & ~3;
+  auto* px = static_cast<uint8_t*>(raw);
+  for (int length = 1; length <= 66; ++length)
+    for (int x0 : {0, 1, 5}) {
+      std::memset(px, 0xA5, stride * h);
+      const POINT run[] = {{x0, 1}, {x0 + length, 1}, {x0 + length, 2}, {x0, 2}};
+      ASSERT_TRUE(Polygon(dc, run, 4));
+      GdiFlush();
+      for (size_t i = 0; i < stride * h; ++i) {
+        const bool inside = i >= stride + size_t(x0) * 3 && i < stride + size_t(x0 + length) * 3;
+        ASSERT_EQ(inside ? 0x44 : 0xA5, px[i]) << "length " << length << " from " << x0 << ", byte " << i;
+      }
+    }
+  SelectObject(dc, oldPen);
+  DeleteObject(SelectObject(dc, oldBrush));
+  SelectObject(dc, oldPicture);
+  DeleteObject(picture);
+  DeleteDC(dc);
+}
+
 TEST(Shapes, SolidFillsOnEightAndTwentyFourBitPicturesWriteTheBrushValue) {
   const int w = 23, h = 9;
   struct Case {

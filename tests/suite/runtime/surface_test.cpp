@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
+#include <iterator>
 #include <vector>
 
 #include "drawcanvas.h"
@@ -80,6 +83,45 @@ TEST(Surface, ExtremeDesignCoordinatesDoNotOverflow) {
   SurfSetWindowExt(d.s, 1, 1, nullptr);
   SurfSetViewportExt(d.s, 1000, 1, nullptr);
   EXPECT_EQ(Map(d.s, 2000000000, 0).x, 2147483647);
+}
+
+// Equal extents map by adding the origins' difference: the same points as
+// dividing and multiplying back, for extents of either sign up to the 32-bit
+// ends, origins and points out to them, and sums that saturate.
+TEST(Surface, EqualExtentsMapAsTheDivisionDoes) {
+  DisplaySurface d;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<LONG> any(INT_MIN, INT_MAX);
+  const LONG ends[] = {INT_MIN, INT_MIN + 1, -1000000007, -3, -1, 0, 1, 2, 7, 999999937, INT_MAX - 1, INT_MAX};
+  std::vector<POINT> points;
+  for (LONG a : ends)
+    for (LONG b : ends) points.push_back(POINT{a, b});
+  for (int k = 0; k < 2000; ++k) points.push_back(POINT{any(rng), any(rng)});
+  const LONG extents[] = {1, -1, 3, -7, 96, 254, 1 << 20, -(1 << 20) - 1, 1000000007, INT_MAX, -INT_MAX, INT_MIN};
+  for (LONG ex : extents)
+    for (int k = 0; k < 6; ++k) {
+      const LONG ey = extents[(k * 5 + 1) % std::size(extents)];
+      const POINT wOrg = k < 2 ? POINT{0, 0} : POINT{any(rng), any(rng)};
+      const POINT vOrg = k % 2 ? POINT{-5, 17} : POINT{any(rng), any(rng)};
+      SurfSetMapMode(d.s, MM_ANISOTROPIC);
+      SurfSetWindowOrg(d.s, wOrg.x, wOrg.y, nullptr);
+      SurfSetViewportOrg(d.s, vOrg.x, vOrg.y, nullptr);
+      SurfSetWindowExt(d.s, ex, ey, nullptr);
+      SurfSetViewportExt(d.s, ex, ey, nullptr);
+      SIZE w{}, v{};
+      SurfGetWindowExt(d.s, &w);
+      SurfGetViewportExt(d.s, &v);
+      ASSERT_TRUE(w.cx == v.cx && w.cy == v.cy);
+      std::vector<POINT> shortcut(points.size()), divided(points.size());
+      ASSERT_TRUE(SurfLPtoDP(d.s, points.data(), shortcut.data(), int(points.size())));
+      SurfSetMoveShortcut(false);
+      ASSERT_TRUE(SurfLPtoDP(d.s, points.data(), divided.data(), int(points.size())));
+      SurfSetMoveShortcut(true);
+      for (size_t i = 0; i < points.size(); ++i)
+        ASSERT_TRUE(shortcut[i].x == divided[i].x && shortcut[i].y == divided[i].y)
+            << "extent " << w.cx << " x " << w.cy << " point " << points[i].x << ", " << points[i].y << ": "
+            << shortcut[i].x << ", " << shortcut[i].y << " against " << divided[i].x << ", " << divided[i].y;
+    }
 }
 
 TEST(Surface, DeviceToLogicalInvertsTheMapping) {
@@ -168,6 +210,29 @@ TEST(Surface, PolylineClipping) {
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[0].x, 16000);
   EXPECT_TRUE(Clip({}, 3).empty());
+}
+
+// Points all inside the square (its border included) come back as given
+// less consecutive repeats, then padded to the least count (lists with a
+// point outside: PolylineClipping).
+TEST(Surface, PolylinesInsideKeepTheirPointsLessRepeats) {
+  struct Case {
+    std::vector<POINT> in;
+    int minCount;
+    std::vector<POINT> want;
+  } cases[] = {
+      {{{0, 0}, {5, 0}, {5, 0}, {5, 7}, {0, 0}}, 3, {{0, 0}, {5, 0}, {5, 7}, {0, 0}}},
+      {{{3, 3}, {3, 3}, {3, 3}}, 3, {{3, 3}, {3, 3}, {3, 3}}},
+      {{{3, 3}, {3, 3}}, 2, {{3, 3}, {3, 3}}},
+      {{{-16000, 16000}, {16000, -16000}, {16000, -16000}}, 2, {{-16000, 16000}, {16000, -16000}}},
+      {{{1, 2}, {3, 4}}, 3, {{1, 2}, {3, 4}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<POINT> got = Clip(c.in, c.minCount);
+    ASSERT_EQ(c.want.size(), got.size()) << c.in.size() << " points from " << c.in[0].x;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].x == c.want[i].x && got[i].y == c.want[i].y) << i << ": " << got[i].x << "," << got[i].y;
+  }
 }
 
 TEST(Surface, MapClipPolygonClosesAndWidens) {
