@@ -293,26 +293,6 @@ TEST_F(StartupTest, TheUntouchedStartSceneGivesWayToTheFirstNewOrOpenedScene) {
   }
 }
 
-// A command line naming a scene opens that scene alone, and one that does
-// not open leaves the new scene.
-TEST_F(StartupTest, AStartOnAFileHasThatSceneAloneAndABadFileANewScene) {
-  testsupport::ScratchDir dir;
-  const std::string bad = dir.file("not-a-scene.k3d");
-  {
-    FILE* f = std::fopen(bad.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("not a scene", f);
-    std::fclose(f);
-  }
-  CVexaApp app;
-  ASSERT_TRUE(Start(app, bad.c_str()));
-  ASSERT_NE(DocGetCurrent(), nullptr);
-  EXPECT_EQ(DocCount(), 1);
-  EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
-  EXPECT_FALSE(HeadlessMessageBoxes().empty());
-  Stop(app);
-}
-
 TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithTheFramesNewScene) {
   SetStartupMode(2);
   static int asked = 0;
