@@ -383,11 +383,12 @@ BOOL CVexaApp::InitInstance() {
   TbSetModeFlags(kModeOneView, 0);
   SceneViewRegisterClass();
   WritePrivateProfileStringA("", "InitInstance : - command line", m_lpCmdLine ? m_lpCmdLine : "", kDebugIni);
-  CDocument* first = nullptr;
-  if (m_lpCmdLine && *m_lpCmdLine) first = OpenDocumentFile(m_lpCmdLine);
-  // A file that did not open (its message was shown) leaves the program
-  // with a new document rather than with no window at all.
-  if (!first) first = m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE);
+  // The frame comes first, with its new document; the file named then
+  // opens into it, so a file that does not open (its message was shown)
+  // leaves the frame standing on a new scene, made below.
+  CDocument* first = m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE);
+  if (first && m_lpCmdLine && *m_lpCmdLine)
+    if (CDocument* opened = OpenDocumentFile(m_lpCmdLine)) first = opened;
 
   // 18. The run state once the frame stands.
   Step("run state");

@@ -293,6 +293,30 @@ TEST_F(StartupTest, TheUntouchedStartSceneGivesWayToTheFirstNewOrOpenedScene) {
   }
 }
 
+// A file named on the command line that does not open leaves the one frame
+// the start-up made (the engine started once) on a new scene.
+TEST_F(StartupTest, AStartOnABadFileKeepsItsOneFrameOnANewScene) {
+  testsupport::ScratchDir dir;
+  const std::string bad = dir.file("not-a-scene.k3d");
+  {
+    FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a scene", f);
+    std::fclose(f);
+  }
+  AppSetStartHooks(&hooks_);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app, bad.c_str()));
+  EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "frame"), 1);
+  EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "engine start"), 1);
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
+  EXPECT_FALSE(HeadlessMessageBoxes().empty());
+  for (int position = 1; position <= 4; ++position) EXPECT_NE(VwPaneView(position), nullptr) << position;
+  Stop(app);
+}
+
 TEST_F(StartupTest, ModeTwoWithTheChooserCancelledComesUpWithTheFramesNewScene) {
   SetStartupMode(2);
   static int asked = 0;
