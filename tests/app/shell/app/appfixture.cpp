@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/shell/scenedoc.h"
 #include "mac/appstate.h"
+#include "platform/mfc/archive.h"
+#include "platform/mfc/file.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/profile.h"
 #include "platform/mfc/module.h"
@@ -91,6 +94,17 @@ int AppTest::Stop(CVexaApp& app) {
   if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
   Pump();
   return app.ExitInstance();
+}
+
+void AppTest::WriteCurrentScene(const std::string& path) {
+  ASSERT_NE(AppMainFrame, nullptr);
+  ASSERT_NE(AppMainFrame->SceneDocument(), nullptr);
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  CArchive ar(&file, CArchive::store);
+  AppMainFrame->SceneDocument()->Serialize(ar);
+  ar.Close();
+  file.Close();
 }
 
 void AppTest::SetStartupMode(int mode) {

@@ -40,6 +40,9 @@ class AppTest : public ::testing::Test {
   void Pump();
   // The preferences' start-up mode for the next start (0, 1 or 2).
   void SetStartupMode(int mode);
+  // The current scene as File Save writes it (the frame's document's
+  // native data), into `path`.
+  void WriteCurrentScene(const std::string& path);
 
   AppStartHooks hooks_{};
   std::string cmdLine_;

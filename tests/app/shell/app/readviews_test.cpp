@@ -54,12 +54,7 @@ class ReadViewsTest : public AppTest {
     EngSetViewDrawMode(camera, 4);
     for (int position = 1; position <= 4; ++position)
       if (View3D* v = VwPaneView(position)) newKinds_[position] = v->kind;
-    CFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    AppMainFrame->SceneDocument()->Serialize(ar);
-    ar.Close();
-    file.Close();
+    WriteCurrentScene(path);
     DocClearModified();
     Stop(app);
   }

@@ -188,12 +188,7 @@ TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {
     ASSERT_TRUE(Start(app));
     app.OnFileNew();
     ASSERT_NE(DocGetCurrent(), nullptr);
-    CFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    AppMainFrame->SceneDocument()->Serialize(ar);
-    ar.Close();
-    file.Close();
+    WriteCurrentScene(path);
     DocClearModified();
     Stop(app);
   }
@@ -246,12 +241,7 @@ TEST_F(StartupTest, TheUntouchedStartSceneGivesWayToTheFirstNewOrOpenedScene) {
   {
     CVexaApp app;
     ASSERT_TRUE(Start(app));
-    CFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
-    CArchive ar(&file, CArchive::store);
-    AppMainFrame->SceneDocument()->Serialize(ar);
-    ar.Close();
-    file.Close();
+    WriteCurrentScene(path);
     Stop(app);
   }
   struct Case {
