@@ -175,7 +175,9 @@ OSErr UpdateGWorld(GWorldPtr* portVar, int16_t depth, const RECT* bounds, void* 
   GWorldPtr fresh = nullptr;
   OSErr err = NewGWorld(&fresh, depth, bounds, colorTable, device, flags);
   if (err != noErr) return err;
-  ClearToBlack(fresh);
+  // New pixels are all zero bits, which is black at the direct depths; an
+  // indexed one is filled with the table's black.
+  if ((*fresh->pixMap)->pixelSize < 16) ClearToBlack(fresh);
   int16_t failures = (int16_t)(QDError() - failuresBefore);
   if (failures != 0) {
     DisposeGWorld(fresh);

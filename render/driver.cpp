@@ -679,8 +679,11 @@ int32_t RndGetTileSize() {
 int32_t RndRenderTiled(const MacRect* rect, const MacRect* pixelRect, void* pixels,
                        int32_t rowWords) {
   SceneObject* root = EngGetSceneRoot();
-  if (!root) return 0;
   RenderContext* c = RndGetContext();
+  // The caller's word on its pixels holds for this call only.
+  c->outputWrittenKnown = 0;
+  if (!root || !c->ready) c->outputKnown = 0;
+  if (!root) return 0;
   gCull = *rect;
   if (pixels) RndExternalScanBuffer(&c->output, rowWords, pixels, pixelRect);
   if (!c->ready) return 2;
@@ -691,6 +694,9 @@ int32_t RndRenderTiled(const MacRect* rect, const MacRect* pixelRect, void* pixe
   RndSetTileCount(RndTileCount(&ts, rows, cols, cols));
   RndComputeTileShare();
 
+  c->outputWrittenKnown = pixelRect && rect->top == pixelRect->top && rect->left == pixelRect->left &&
+                          rect->bottom == pixelRect->bottom && rect->right == pixelRect->right;
+  c->outputWritten = {0, 0, 0, 0};
   int32_t result = 0;
   for (int32_t top = rect->top; result == 0 && top < rect->bottom; top += ts.v) {
     for (int32_t left = rect->left; left < rect->right; left += ts.h) {
@@ -713,9 +719,24 @@ int32_t RndRenderTiled(const MacRect* rect, const MacRect* pixelRect, void* pixe
       RndSetProgress(before + RndGetTileShare());
     }
   }
+  c->outputKnown = 0;
+  if (result != 0) c->outputWrittenKnown = 0;
   // Primitives get their standard meshes back, stopped or not.
   EngWalkTree(root, RndSwapHiResMesh, nullptr);
   return result;
+}
+
+void RndHoldOutputZero(const MacRect* held) {
+  RenderContext* c = RndGetContext();
+  c->outputKnown = held ? 1 : 0;
+  if (held) c->outputHeld = *held;
+}
+
+int32_t RndOutputWrittenBox(MacRect* box) {
+  const RenderContext* c = RndGetContext();
+  if (!c->outputWrittenKnown) return 0;
+  if (box) *box = c->outputWritten;
+  return 1;
 }
 
 int32_t RndRenderTile(const MacRect* tile) {
@@ -734,6 +755,8 @@ int32_t RndRenderTile(const MacRect* tile) {
     const EngStatus r = EngWalkTree(EngGetSceneRoot(), RndRenderObject, nullptr);
     if (r == kEngUserStopped) result = 1;
     else if (r != kEngOK) result = 2;
+    // Only the filter's tiles are accounted for (RndOutputWrittenBox).
+    if (c->direct) c->outputWrittenKnown = 0;
     if (result == 0 && !c->direct) {
       // The stage filters only around the samples written, and widens them
       // by what it writes into the colour buffer itself.
@@ -746,8 +769,25 @@ int32_t RndRenderTile(const MacRect* tile) {
                           (int16_t)(st->writtenLeft + c->colour.rect.left),
                           (int16_t)(st->writtenBottom + c->colour.rect.top),
                           (int16_t)(st->writtenRight + c->colour.rect.left)};
+      stage->outputKnown = c->outputKnown;
+      stage->outputHeld = c->outputHeld;
+      stage->outputWrittenKnown = 0;
       result = RndRunImageStage(stage, &c->colour, &c->output, &c->mapping, tile, &gProgress) != 0
                    ? 1 : 0;
+      // The tile's pixels that may be non-zero now: the stage's box, or all.
+      MacRect tileBox = stage->outputWrittenKnown ? stage->outputWritten : *tile;
+      stage->outputKnown = 0;
+      if (tileBox.top < tileBox.bottom && tileBox.left < tileBox.right) {
+        MacRect& u = c->outputWritten;
+        if (u.top >= u.bottom || u.left >= u.right) {
+          u = tileBox;
+        } else {
+          u.top = std::min(u.top, tileBox.top);
+          u.left = std::min(u.left, tileBox.left);
+          u.bottom = std::max(u.bottom, tileBox.bottom);
+          u.right = std::max(u.right, tileBox.right);
+        }
+      }
       const MacRect& w = stage->content;
       if (w.top < w.bottom && w.left < w.right) {
         st->writtenTop = w.top - c->colour.rect.top;

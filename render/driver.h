@@ -170,6 +170,13 @@ struct RenderContext {
   int16_t ready;         // buffers made
   RndOutputProc outputProc;
   void* outputData;
+  // The caller's word for the next RndRenderTiled: its pixels outside
+  // `outputHeld` are zero (see RndHoldOutputZero).  What that call left
+  // possibly non-zero: `outputWritten`, when `outputWrittenKnown`.
+  int16_t outputKnown;
+  MacRect outputHeld;
+  int16_t outputWrittenKnown;
+  MacRect outputWritten;
 };
 
 // Allocates the context on the first call; later calls do nothing.
@@ -227,6 +234,15 @@ int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings*
 int32_t RndRenderTiled(const MacRect* rect, const MacRect* pixelRect, void* pixels,
                        int32_t rowWords);
 int32_t RndRenderTile(const MacRect* tile);
+// For the next RndRenderTiled only: the caller's pixels are zero outside
+// `held` (pixel coordinates), as a previous render left them
+// (RndOutputWrittenBox), so the antialiasing filter writes its zeros only
+// inside it.  A caller that cannot vouch for every pixel must not call it.
+void RndHoldOutputZero(const MacRect* held);
+// After RndRenderTiled: 1 and the box outside which its pixels are all zero
+// (empty when all are), when it finished every tile through the filter and
+// its rectangle was the whole pixel rectangle; else 0.
+int32_t RndOutputWrittenBox(MacRect* box);
 // The context's tile size packed: h high, v low.
 int32_t RndGetTileSize();
 // ceil(b / cols) x ceil((rows - tile rows) / tile rows) + ceil(a / cols).

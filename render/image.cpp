@@ -1,6 +1,7 @@
 // Sample buffers, the image mapping and the image stage.
 #include "render/image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -412,15 +413,43 @@ void FilterRowsV(const ImageStageJob* job, int32_t sTop, int32_t sLeft, int32_t 
   if (c0 > c1) c0 = c1;
   if (rBegin < 0) rBegin = 0;
   if (rEnd > rows) rEnd = rows;
+  // The tile's rows and columns (relative to it) that may hold non-zero
+  // output before the pass.
+  int32_t zRow0 = 0, zRow1 = rows, z0 = 0, z1 = cols;
+  const ImageStage* stage = job->stage;
+  if (stage->outputKnown) {
+    const MacRect& h = stage->outputHeld;
+    zRow0 = std::max<int32_t>(h.top - t.top, 0);
+    zRow1 = std::min<int32_t>(h.bottom - t.top, rows);
+    z0 = std::max<int32_t>(h.left - t.left, 0);
+    z1 = std::min<int32_t>(h.right - t.left, cols);
+  }
+  if (rEnd >= rows) {
+    // The box the pass leaves possibly non-zero.
+    job->stage->outputWritten = r0 < r1 && c0 < c1
+                                    ? MacRect{(int16_t)(t.top + r0), (int16_t)(t.left + c0),
+                                              (int16_t)(t.top + r1), (int16_t)(t.left + c1)}
+                                    : MacRect{0, 0, 0, 0};
+  }
   for (int32_t r = rBegin; r < rEnd; ++r) {
     uint8_t* d = out->locked + (ptrdiff_t)(t.top + r - out->rect.top) * out->rowBytes +
                  (ptrdiff_t)(t.left - out->rect.left) * 4;
-    if (r < r0 || r >= r1 || c0 >= c1) {
-      std::memset(d, 0, (size_t)cols * 4);
-      continue;
+    const bool inside = r >= r0 && r < r1 && c0 < c1;
+    // Zeros go where the output may hold something else: the columns
+    // z0 .. z1 - 1 of the rows zRow0 .. zRow1 - 1 (the whole tile unless
+    // the output is known zero outside a box).
+    if (r >= zRow0 && r < zRow1 && z0 < z1) {
+      if (!inside) {
+        std::memset(d + (size_t)z0 * 4, 0, (size_t)(z1 - z0) * 4);
+        continue;
+      }
+      if (z0 < c0) std::memset(d + (size_t)z0 * 4, 0, (size_t)(std::min(c0, z1) - z0) * 4);
+      if (z1 > c1) {
+        const int32_t from = std::max(c1, z0);
+        std::memset(d + (size_t)from * 4, 0, (size_t)(z1 - from) * 4);
+      }
     }
-    std::memset(d, 0, (size_t)c0 * 4);
-    std::memset(d + (size_t)c1 * 4, 0, (size_t)(cols - c1) * 4);
+    if (!inside) continue;
     const uint8_t* a = RndScanBufferAt(colour, sTop + 2 * r - 1, sLeft);
     const uint8_t* b = a + colour->rowBytes;
     const uint8_t* c = b + colour->rowBytes;
@@ -545,6 +574,7 @@ int32_t RndStageFilterRun(ImageStageJob* job) {
       RndAddProgress(share);
       if (RndYieldIfDue() != 1) return 1;
     }
+    stage->outputWrittenKnown = 1;
     return 0;
   }
 

@@ -170,6 +170,16 @@ struct ImageStage {
   // into the colour buffer.  0: the whole tile is filtered.
   int16_t contentKnown;
   MacRect content;
+  // Set by the renderer before each tile: with `outputKnown`, every output
+  // pixel outside `outputHeld` (output pixel coordinates) already holds 0,
+  // so the filter need not write zeros there.  The filter sets
+  // `outputWrittenKnown` once it has written the whole tile, with
+  // `outputWritten` the box of the tile's pixels that may be non-zero now
+  // (empty when none); otherwise the whole tile may be.
+  int16_t outputKnown;
+  MacRect outputHeld;
+  int16_t outputWrittenKnown;
+  MacRect outputWritten;
 };
 
 struct ImageStageJob {

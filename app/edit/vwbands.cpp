@@ -94,6 +94,10 @@ void LayRect(GWorldPtr band, GWorldPtr layer, GWorldPtr out, const RECT& r) {
 struct KeptBand {
   GWorldPtr band = nullptr, layer = nullptr, composite = nullptr;
   RECT rect{};
+  // The band's pixels are zero outside `nonzero` (the renderer's account of
+  // its last drawing, the band's only writer while kept).
+  bool nonzeroKnown = false;
+  MacRect nonzero{};
 };
 KeptBand gKeptBand;
 
@@ -125,8 +129,10 @@ bool KeptBandIs(const RECT& r, bool layered) {
 // given back, when they do not fit it).  They are filled black again unless
 // the renderer writes every pixel of the band (`overwritten`: the filtered
 // stage of antialiasing writes each pixel of each tile, 0 where nothing
-// was drawn near it, and a band is used only once all its tiles are done).
-bool TakeKeptBand(const RECT& r, bool layered, bool overwritten, GWorldPtr* band) {
+// was drawn near it, and a band is used only once all its tiles are done);
+// then `*heldKnown` tells whether `held` is a box outside which the band is zero.
+bool TakeKeptBand(const RECT& r, bool layered, bool overwritten, GWorldPtr* band, MacRect* held,
+                  bool* heldKnown) {
   if (!KeptBandIs(r, layered)) {
     DropKeptBand();
     return false;
@@ -134,6 +140,8 @@ bool TakeKeptBand(const RECT& r, bool layered, bool overwritten, GWorldPtr* band
   *band = gKeptBand.band;
   gLayer = gKeptBand.layer;
   gComposite = gKeptBand.composite;
+  *held = gKeptBand.nonzero;
+  *heldKnown = overwritten && gKeptBand.nonzeroKnown;
   gKeptBand = KeptBand{};
   if (!overwritten)
     for (GWorldPtr g : {*band, gLayer, gComposite})
@@ -346,9 +354,11 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
     const RECT br = ToRECT(bandRect);
     GWorldPtr band = viewOff;
     bool made = true;
+    MacRect held{}, nonzero{};
+    bool heldKnown = false, nonzeroKnown = false;
     if (!direct) {
       band = nullptr;
-      if (TakeKeptBand(br, layered, options->antialias == 1, &band)) {
+      if (TakeKeptBand(br, layered, options->antialias == 1, &band, &held, &heldKnown)) {
         made = true;
       } else {
         made = TbNewOffscreen(br.left, br.top, br.right, br.bottom, 32, 0, &band) == noErr;
@@ -402,7 +412,9 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
         RndSetProgressCallback(VwProgressUpdate);
         MacRect pixelRect;
         EngRECTToMacRect(&band->portRect, &pixelRect);
+        if (heldKnown) RndHoldOutputZero(&held);
         result = RndRenderTiled(&bandRect, &pixelRect, TbGetPortPixels(band), TbGetPortRowLongs(band));
+        nonzeroKnown = band != viewOff && RndOutputWrittenBox(&nonzero) != 0;
         RndSetYieldCallback(oldYield);
         RndSetProgressCallback(oldProgress);
         RndEndRender();
@@ -445,7 +457,7 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       result = kVwDrawFailed;
     }
     if (outerHold && made && band && band != viewOff && (!layered || (gLayer && gComposite))) {
-      gKeptBand = KeptBand{band, gLayer, gComposite, br};
+      gKeptBand = KeptBand{band, gLayer, gComposite, br, nonzeroKnown, nonzero};
       RndOnBuffersReleased(DropKeptBand);
     } else {
       if (band != viewOff) TbDisposeOffscreen(band);

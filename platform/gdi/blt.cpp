@@ -14,6 +14,11 @@
 namespace gdi {
 namespace {
 
+// Destination bytes of a transfer from which its converted rows bypass the
+// caches (the size of a 1280 x 960 32-bit frame, which would push out
+// everything else the next drawing needs).
+constexpr int64_t kStreamBytes = 4 << 20;
+
 enum class Conversion { Raw, MonoToColor, ColorToMono, Convert };
 
 // Source columns (or rows) for each destination column: the sample taken,
@@ -326,13 +331,16 @@ bool Transfer(DC* dc, int x, int y, int w, int h, const BltSource& src, DWORD ro
   if (useSrc && !scaled && !flipX && !flipY && !mask && fore == 0xCC && mode == Conversion::Convert &&
       ConvertRow(*S, S->Row(0), *T, T->Row(0), 0)) {
     const int sb = S->bpp / 8, tb = T->bpp / 8;
+    // A destination larger than the caches gets its rows streamed.
+    const RECT box = area.Box();
+    const bool stream = (int64_t)(box.right - box.left) * (box.bottom - box.top) * tb >= kStreamBytes;
     for (const Band& b : area.Bands())
       for (int yy = b.top; yy < b.bottom; ++yy)
         for (size_t k = 0; k < b.xs.size(); k += 2) {
           int x0 = b.xs[k], x1 = b.xs[k + 1];
           const uint8_t* from = S->Row(sy + (yy - y)) + static_cast<ptrdiff_t>(sx + (x0 - x)) * sb;
           uint8_t* to = T->Row(yy + dc->originY) + static_cast<ptrdiff_t>(x0 + dc->originX) * tb;
-          ConvertRow(*S, from, *T, to, x1 - x0);
+          ConvertRow(*S, from, *T, to, x1 - x0, stream);
         }
     return true;
   }

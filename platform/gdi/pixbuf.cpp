@@ -242,7 +242,10 @@ __attribute__((target("ssse3"))) int Shuffle32To24(const uint8_t* src, uint8_t* 
   return i;
 }
 
-// 24-bit pixels to 32, the fourth byte zero.  The pixels done.
+// 24-bit pixels to 32, the fourth byte zero.  The pixels done.  Streamed
+// stores (past the caches, no read of the lines first) need a destination
+// on 16 bytes; the caller fences them.
+template <bool kStream>
 __attribute__((target("ssse3"))) int Shuffle24To32(const uint8_t* src, uint8_t* dst, int n) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   int i = 0;
@@ -250,10 +253,13 @@ __attribute__((target("ssse3"))) int Shuffle24To32(const uint8_t* src, uint8_t* 
     const __m128i* s = reinterpret_cast<const __m128i*>(src);
     const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2);
     __m128i* d = reinterpret_cast<__m128i*>(dst);
-    _mm_storeu_si128(d, _mm_shuffle_epi8(a, spread));
-    _mm_storeu_si128(d + 1, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
-    _mm_storeu_si128(d + 2, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
-    _mm_storeu_si128(d + 3, _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+    const __m128i q[4] = {_mm_shuffle_epi8(a, spread), _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread),
+                          _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread),
+                          _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread)};
+    for (int k = 0; k < 4; ++k) {
+      if constexpr (kStream) _mm_stream_si128(d + k, q[k]);
+      else _mm_storeu_si128(d + k, q[k]);
+    }
   }
   return i;
 }
@@ -269,7 +275,8 @@ void SetPlainRowConversion(bool plain) {
 #endif
 }
 
-bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n) {
+bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n,
+                bool stream) {
   // A row of no pixels asks whether rows of these formats convert here.
   const bool same = from.bpp >= 8 && from.SameFormat(to);
   if (n <= 0) return same || (StandardMasks32(from) && to.bpp == 24) || (from.bpp == 24 && StandardMasks32(to));
@@ -309,9 +316,22 @@ bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& 
     int i = 0;
 #ifdef GDI_ROW_SHUFFLE
     if (kHasShuffle && !gPlainRows) {
-      i = Shuffle24To32(src, dst, n);
-      src += (size_t)i * 3;
-      dst += (size_t)i * 4;
+      if (stream) {
+        // Pixels up to the first one on 16 bytes go the plain way below.
+        for (; i < n && (reinterpret_cast<uintptr_t>(dst) & 15) != 0; ++i, src += 3, dst += 4) {
+          dst[0] = src[0];
+          dst[1] = src[1];
+          dst[2] = src[2];
+          dst[3] = 0;
+        }
+      }
+      const int done = stream && (reinterpret_cast<uintptr_t>(dst) & 15) == 0
+                           ? Shuffle24To32<true>(src, dst, n - i)
+                           : Shuffle24To32<false>(src, dst, n - i);
+      if (stream) _mm_sfence();
+      i += done;
+      src += (size_t)done * 3;
+      dst += (size_t)done * 4;
     }
 #endif
     for (; i + 4 <= n; i += 4, src += 12, dst += 16) {

@@ -48,7 +48,11 @@ const std::vector<RGBQUAD>& DefaultTable(int bpp);
 // pixel gives, for the pairs that need no colour lookup: one format of 8 or
 // more bits per pixel on both sides, and 24 bits to or from 32 bits with the
 // standard masks.  False (nothing written) for any other pair.
-bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n);
+// With `stream`, the 24 to 32-bit rows go to memory past the caches (the
+// caller's choice for a destination too large to stay in them; the same
+// bytes, visible to every later read once the call returns).
+bool ConvertRow(const PixelBuffer& from, const uint8_t* src, const PixelBuffer& to, uint8_t* dst, int n,
+                bool stream = false);
 // Makes ConvertRow use its plain loops even where the processor has byte
 // shuffles (the same bytes either way; for tests of both).
 void SetPlainRowConversion(bool plain);

@@ -179,6 +179,30 @@ TEST_F(OffscreenTest, UpdateWithNewBoundsReplacesThePort) {
   EXPECT_EQ(TbCurrentPort(), nullptr);
 }
 
+// A port UpdateGWorld makes anew holds, at every depth, the bytes of a new
+// port filled black.
+TEST_F(OffscreenTest, AReplacedPortComesBlackAtEveryDepth) {
+  World other(0, 0, 4, 4);
+  const RECT small = {0, 0, 8, 8}, large = {0, 0, 21, 10};
+  for (int16_t depth : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    GWorldPtr var = nullptr, want = nullptr;
+    ASSERT_EQ(NewGWorld(&var, depth, &small, nullptr, nullptr, 0), noErr);
+    ASSERT_EQ(NewGWorld(&want, depth, &large, nullptr, nullptr, 0), noErr);
+    SetPort(want);
+    FillRect(&want->portRect, &qd.black);
+    SetPort(other.port);
+    ASSERT_EQ(UpdateGWorld(&var, depth, &large, nullptr, nullptr, 0), noErr);
+    const size_t bytes = (size_t)TbPixMapRowBytes(want->pixMap) * 10;
+    ASSERT_EQ(TbPixMapRowBytes(var->pixMap), TbPixMapRowBytes(want->pixMap));
+    const uint8_t* got = reinterpret_cast<uint8_t*>((*var->pixMap)->baseAddr);
+    const uint8_t* black = reinterpret_cast<uint8_t*>((*want->pixMap)->baseAddr);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + bytes), std::vector<uint8_t>(black, black + bytes));
+    DisposeGWorld(var);
+    DisposeGWorld(want);
+  }
+}
+
 TEST_F(OffscreenTest, EarlierFailuresDoNotCondemnLaterCalls) {
   // Something failed long before: the counter is not 0 any more.
   TbQDFail();

@@ -64,14 +64,16 @@ TEST(RowConvert, GivesTheGeneralConvertersBytesForEveryDirectPair) {
         EXPECT_EQ(gdi::ConvertRow(src.px, src.bytes.data(), to.px, to.bytes.data(), 0), c.fast)
             << c.from->name << " -> " << c.to->name;
       }
-      // Runs of 16 pixels and the pixels after them.
+      // Runs of 16 pixels and the pixels after them, stored through the
+      // caches or streamed past them (from the first pixel on 16 bytes).
       for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 15, 16, 17, 33, 47, 48, 70}) {
-        for (int offset : {0, 1, 3}) {
+        for (int offset : {0, 1, 3, 4, 5})
+        for (bool stream : {false, true}) {
           Row src(*c.from, width + offset, rng), fast(*c.to, width + offset, rng), slow(*c.to, width + offset, rng);
           slow.bytes = fast.bytes;
           const int sb = c.from->bpp / 8, tb = c.to->bpp / 8;
           const bool done = gdi::ConvertRow(src.px, src.bytes.data() + offset * sb, fast.px,
-                                            fast.bytes.data() + offset * tb, width);
+                                            fast.bytes.data() + offset * tb, width, stream);
           ASSERT_EQ(done, c.fast) << c.from->name << " -> " << c.to->name;
           if (!done) {
             // Nothing written when there is no row path.
@@ -81,7 +83,7 @@ TEST(RowConvert, GivesTheGeneralConvertersBytesForEveryDirectPair) {
           Converter convert(src.px, slow.px);
           for (int x = offset; x < offset + width; ++x) slow.px.Put(x, 0, convert(src.px.Get(x, 0)));
           ASSERT_EQ(fast.bytes, slow.bytes) << c.from->name << " -> " << c.to->name << " width " << width
-                                            << " offset " << offset;
+                                            << " offset " << offset << " stream " << stream;
         }
       }
     }
@@ -143,6 +145,9 @@ TEST(RowConvert, BlitsBetween24And32BitsMatchThePixelByPixelResultInsideTheClip)
       {24, 32, 11, 7, {0, 0, 11, 7}, 0, 0, {2, 1, 9, 6}},
       {24, 32, 11, 7, {2, 1, 9, 6}, 2, 1, {0, 0, 11, 7}},
       {24, 24, 7, 5, {1, 1, 6, 5}, 0, 0, {0, 2, 7, 4}},
+      // Over 4 MB of destination: the rows are streamed, from a column off
+      // the rows' 16-byte steps.
+      {24, 32, 1283, 830, {1, 1, 1282, 829}, 0, 0, {0, 0, 1283, 830}},
   };
   std::mt19937 rng(17);
   for (const Case& c : cases) {

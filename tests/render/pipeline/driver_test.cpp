@@ -415,6 +415,60 @@ TEST_F(DriverTest, HeldBuffersGiveTheFramesOfFreshOnes) {
   EXPECT_EQ(RndBuffersHeld(), 0);
 }
 
+// An output the caller vouches is zero outside the box the last render
+// left non-zero gets zeros from the filter only inside that box.  Spheres
+// drawn into one buffer on the left, on the right and in the middle (so
+// the second must clear what the first left), in whole frames and in
+// tiles, must give exactly the frames drawn into zeroed pixels, and the
+// box answered must hold every non-zero pixel.  A render of part of the
+// pixels answers no box.
+TEST_F(DriverTest, AnOutputHeldZeroOutsideTheLastBoxGivesTheFramesOfZeroedPixels) {
+  Surface s = NewSurface(0.8f, 0.7f, 0.6f);
+  SceneObject* sphere = AddObject(kObjSphere, s);
+  sphere->transform.scale = {0.5f, 0.5f, 0.5f};
+  AddDirectionalLight({0.3f, -0.5f, -0.8f}, {1, 1, 1});
+  const MacRect view = {0, 0, kH, kW};
+  const float places[] = {-0.9f, 0.9f, 0.1f};
+  for (const MacPoint tile : {MacPoint{kH, kW}, MacPoint{16, 20}}) {
+    SCOPED_TRACE(testing::Message() << "tile " << tile.v << " x " << tile.h);
+    const RenderSettings settings = Settings(1, 0);
+    std::vector<uint32_t> reused((size_t)kW * kH, 0);
+    bool known = false;
+    MacRect box{};
+    for (float x : places) {
+      sphere->transform.position = {x, 0.2f * x, 0};
+      PrepareScene();
+      std::vector<uint32_t> fresh;
+      ASSERT_EQ(Render(settings, kW, kH, tile, &fresh), 0);
+      RndSetupViewMapping(view);
+      FRect f;
+      EngGetWorldWindow(&f);
+      const float window[4] = {f.left, f.top, f.right, f.bottom};
+      ASSERT_EQ(RndBeginRender(&view, window, &tile, nullptr, nullptr, &settings), 1);
+      if (known) RndHoldOutputZero(&box);
+      ASSERT_EQ(RndRenderTiled(&view, &view, reused.data(), kW), 0);
+      known = RndOutputWrittenBox(&box) != 0;
+      RndEndRender();
+      EXPECT_EQ(reused, fresh) << "x " << x;
+      ASSERT_TRUE(known);
+      EXPECT_LT(box.top, box.bottom);
+      for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px)
+          if (py < box.top || py >= box.bottom || px < box.left || px >= box.right)
+            ASSERT_EQ(reused[(size_t)py * kW + px], 0u) << "pixel " << px << "," << py;
+    }
+    RndSetupViewMapping(view);
+    FRect f;
+    EngGetWorldWindow(&f);
+    const float window[4] = {f.left, f.top, f.right, f.bottom};
+    ASSERT_EQ(RndBeginRender(&view, window, &tile, nullptr, nullptr, &settings), 1);
+    const MacRect part = {0, 0, kH, (int16_t)(kW / 2)};
+    ASSERT_EQ(RndRenderTiled(&part, &view, reused.data(), kW), 0);
+    EXPECT_EQ(RndOutputWrittenBox(&box), 0);
+    RndEndRender();
+  }
+}
+
 // New sample buffers are cleared only as far as the tiles drawn on them
 // reach.  Buffers filled with samples that would show (opaque white colour,
 // the nearest depth) right after they were made must give the frames of the

@@ -192,6 +192,40 @@ TEST(FramesDrawn, TheNextCommandDrawsOnTheBuffersTheLastOneParked) {
 
 namespace {
 
+// The antialiasing filter writes its zeros into a kept band only where the
+// drawing before left it non-zero.  Commands at 0 s and 1 s (the cube far
+// apart) one after the other, each on the band the one before parked, and
+// a movie of both on one band, give the frames each time draws on fresh
+// buffers and a fresh band.
+TEST(FramesDrawn, AKeptBandAfterAnotherPictureGivesTheFrameOfAFreshOne) {
+  DrawnScene scene(FloatColor{0, 0, 0});
+  ASSERT_NE(scene.view, nullptr);
+  ScratchDir dir;
+  gSettings = Settings(3, 1);
+  std::vector<uint8_t> fresh[2];
+  for (int t = 0; t < 2; ++t) {
+    RndFreeParkedBuffers(0);
+    const testsupport::MovieRead m = scene.Render(dir.file("fresh.avi"), (float)t, (float)t);
+    ASSERT_EQ(m.frames.size(), 1u);
+    fresh[t] = m.frames[0];
+  }
+  ASSERT_TRUE(fresh[0] != fresh[1]);
+  for (int t : {1, 0, 1, 0}) {
+    const testsupport::MovieRead m = scene.Render(dir.file("kept.avi"), (float)t, (float)t);
+    ASSERT_EQ(m.frames.size(), 1u);
+    EXPECT_TRUE(m.frames[0] == fresh[t]) << "time " << t;
+  }
+  const testsupport::MovieRead movie = scene.Render(dir.file("movie.avi"), 0.0f, 1.0f);
+  ASSERT_EQ(movie.frames.size(), (size_t)kFps + 1);
+  EXPECT_TRUE(movie.frames.front() == fresh[0]);
+  EXPECT_TRUE(movie.frames.back() == fresh[1]);
+  RndFreeParkedBuffers(0);
+}
+
+}  // namespace
+
+namespace {
+
 // A port's pixels (a window's: what it shows), read back through a 32-bit
 // offscreen of its size, hashed with that size.
 uint64_t PortHash(GrafPort* port) {
