@@ -1016,22 +1016,32 @@ bool gHaveFaceWorldNormals = false;
 // Likewise the world normals of the mesh's vertex normals.
 std::vector<Vec3> gVertexWorldNormals;
 bool gHaveVertexWorldNormals = false;
+bool gVertexWorldNormalsDue = false;  // to be taken at the first use
 
 // Takes the world normals of the mesh's faces and vertex normals.
 void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
   gHaveFaceWorldNormals = false;
   gHaveVertexWorldNormals = false;
+  gVertexWorldNormalsDue = false;
   if (!object) return;
   if (mesh->faceCount > 0) {
     if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
     RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
     gHaveFaceWorldNormals = true;
   }
-  if (mesh->normals && mesh->vertexCount > 0) {
+  gVertexWorldNormalsDue = mesh->normals && mesh->vertexCount > 0;
+}
+
+// The world normals of the mesh's vertex normals, taken when a smooth vertex
+// first asks for them (flat faces never do).
+bool HaveVertexWorldNormals(const SceneObject* object, const Mesh* mesh) {
+  if (gVertexWorldNormalsDue) {
+    gVertexWorldNormalsDue = false;
     if (gVertexWorldNormals.size() < mesh->vertexCount) gVertexWorldNormals.resize(mesh->vertexCount);
     RndShadeVertexWorldNormals(object, mesh, gVertexWorldNormals.data());
     gHaveVertexWorldNormals = true;
   }
+  return gHaveVertexWorldNormals;
 }
 
 }  // namespace
@@ -1075,6 +1085,7 @@ void RndEndMeshShading() {
   gShadeObject = nullptr;
   gHaveFaceWorldNormals = false;
   gHaveVertexWorldNormals = false;
+  gVertexWorldNormalsDue = false;
   RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
@@ -1154,7 +1165,8 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           FloatColor c = {0.0f, 0.0f, 0.0f};
           // The normal's world normal when the mesh's drawing took it.
           const Vec3* world = nullptr;
-          if (gHaveVertexWorldNormals && std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
+          if (mesh->normals && HaveVertexWorldNormals(object, mesh) &&
+              std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
             world = &gVertexWorldNormals[v];
           else if (worldNormal && std::memcmp(&normal, &face->normal, sizeof normal) == 0)
             world = worldNormal;
