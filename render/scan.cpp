@@ -12,6 +12,7 @@
 // value never depends on the tile.
 #include "render/scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -391,6 +392,8 @@ void FreeTableEdges(ScanState* s) {
   }
 }
 
+bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, uint32_t* colour);
+
 // The shading of a flat face into the scan state's flat colour (black when
 // the shading fails): 0, or the shading's failure.
 struct FlatShading {
@@ -398,7 +401,10 @@ struct FlatShading {
   MeshFace* face;
   const Vec3* eye;
   const Vec3* worldNormal;  // the face's world normal as the mesh's drawing took it, or null
+  const Mesh* mesh;         // with worldNormal: the mesh being drawn and the face's index in it
+  uint16_t faceIndex;
   int32_t Shade(ScanState* s) const {
+    if (worldNormal && KeptFaceColour(object, mesh, faceIndex, &s->flatColour)) return 0;
     FloatColor c = {0.0f, 0.0f, 0.0f};
     const int32_t status =
         worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
@@ -946,8 +952,8 @@ void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot,
 
 namespace {
 
-int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye, VertexMapper* mapper,
-                     const Vec3* worldNormal, int32_t* status) {
+int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex, const Vec3* eye,
+                     VertexMapper* mapper, const Vec3* worldNormal, int32_t* status) {
   *status = 0;
   if (face->edgeCount > 4) return 0;
   ScanState* s = RndScanState();
@@ -965,7 +971,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
 
   // A face whose shading cannot fail is shaded only when one of its samples
   // is written; else first, so that a failure ends it before any sample is.
-  const FlatShading flat{object, face, eye, worldNormal};
+  const FlatShading flat{object, face, eye, worldNormal, mesh, faceIndex};
   if (RndShadeCannotFail(object, kShadeScanFlags)) return FillChains(s, e, n, kRndShadeFlat, &flat);
   const int32_t shaded = flat.Shade(s);
   if (shaded != 0) {
@@ -980,7 +986,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
 int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
                         const Vec3* projected, int32_t* status) {
   VertexMapper mapper{RndScanState(), projected};
-  return FillFlatQuad(object, mesh, face, eye, &mapper, nullptr, status);
+  return FillFlatQuad(object, mesh, face, 0, eye, &mapper, nullptr, status);
 }
 
 namespace {
@@ -1017,6 +1023,13 @@ bool gHaveFaceWorldNormals = false;
 std::vector<Vec3> gVertexWorldNormals;
 bool gHaveVertexWorldNormals = false;
 bool gVertexWorldNormalsDue = false;  // to be taken at the first use
+
+// The packed colours of the mesh's faces shaded flat with their world
+// normals, four faces at a time (faces 4 g .. 4 g + 3, RndShadePoints4) when
+// the first of them is asked for; a group is kept while its stamp is the
+// shading stamp.
+std::vector<uint32_t> gFaceColours;
+std::vector<uint32_t> gFaceGroupStamps;
 
 // Takes the world normals of the mesh's faces and vertex normals.
 void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
@@ -1062,8 +1075,32 @@ void NewShadeStamp() {
   gShadeYields = RndYieldCalls();
   if (++gShadeStamp == 0) {
     for (VertexShade& v : gVertexShades) v.stamp = 0;
+    for (uint32_t& g : gFaceGroupStamps) g = 0;
     gShadeStamp = 1;
   }
+}
+
+// The flat colour of a face of the mesh being drawn whose world normals
+// were taken (RndShadeFlatFace's, packed), from its group of four faces
+// shaded together; false when they cannot be shaded so.
+bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, uint32_t* colour) {
+  if (faceIndex >= gFaceColours.size()) return false;
+  const uint32_t g = faceIndex >> 2;
+  if (gFaceGroupStamps[g] != gShadeStamp) {
+    const Vec3* points[4];
+    const Vec3* normals[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t f = std::min<uint32_t>(4 * g + k, mesh->faceCount - 1u);
+      points[k] = &mesh->faces[f].centre;
+      normals[k] = &gFaceWorldNormals[f];
+    }
+    FloatColor c[4];
+    if (!RndShadePoints4(object, points, normals, -1, kShadeScanFlags, c)) return false;
+    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->faceCount; ++k) gFaceColours[4 * g + k] = EngColorToPacked(c[k]);
+    gFaceGroupStamps[g] = gShadeStamp;
+  }
+  *colour = gFaceColours[faceIndex];
+  return true;
 }
 
 }  // namespace
@@ -1076,6 +1113,10 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   RndShadeKeepFrame(object);
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
+  if (gFaceColours.size() < mesh->faceCount) {
+    gFaceColours.resize(mesh->faceCount);
+    gFaceGroupStamps.resize((mesh->faceCount + 3u) / 4u);
+  }
   NewShadeStamp();
   NewMapStamp();
   TakeWorldNormals(object, mesh);
@@ -1118,7 +1159,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
-    if (FillFlatQuad(object, mesh, face, eye, &mapper, worldNormal, &status)) return status;
+    if (FillFlatQuad(object, mesh, face, faceIndex, eye, &mapper, worldNormal, &status)) return status;
   }
 
   RndResetEdgeRange(kRndEdgeRangeEmpty);
@@ -1302,7 +1343,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
     ++filed;
   }
-  if (shading != kRndShadeSmooth) FlatShading{object, face, eye, worldNormal}.Shade(s);
+  if (shading != kRndShadeSmooth) FlatShading{object, face, eye, worldNormal, mesh, faceIndex}.Shade(s);
   if (filed) RndFillSpans(shading);
   RndClearEdgeRows();
   return 0;
