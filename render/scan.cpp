@@ -673,17 +673,15 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
-  int idx[4];
+  // (Edge addresses, not indices: the indices' small stores were read back
+  // as one wider load, which waits for the stores to retire.)
+  ScanEdge* order[4];
   for (int i = 0; i < n; ++i) {
     RndStepEdge(&e[i], top, shading);
-    idx[i] = i;
+    order[i] = &e[i];
   }
   for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
-      int t = idx[j];
-      idx[j] = idx[j - 1];
-      idx[j - 1] = t;
-    }
+    for (int j = i; j > 0 && order[j]->row < order[j - 1]->row; --j) std::swap(order[j], order[j - 1]);
 
   // Left and right chains; each edge must start where its chain ends.
   ScanEdge* left[4];
@@ -694,17 +692,17 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     left[nl++] = aLeft ? a : b;
     right[nr++] = aLeft ? b : a;
   };
-  ScanEdge* a = &e[idx[0]];
-  ScanEdge* b = &e[idx[1]];
+  ScanEdge* a = order[0];
+  ScanEdge* b = order[1];
   if (a->row != b->row) return 0;
   placePair(a, b);
   int32_t endL = left[0]->row + left[0]->rowsLeft;
   int32_t endR = right[0]->row + right[0]->rowsLeft;
   for (int i = 2; i < n;) {
-    ScanEdge* next = &e[idx[i]];
+    ScanEdge* next = order[i];
     if (endL == endR) {
       if (i + 1 >= n) return 0;
-      ScanEdge* other = &e[idx[i + 1]];
+      ScanEdge* other = order[i + 1];
       if (next->row != endL || other->row != endL) return 0;
       placePair(next, other);
       endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
@@ -1030,6 +1028,14 @@ bool gVertexWorldNormalsDue = false;  // to be taken at the first use
 // shading stamp.
 std::vector<uint32_t> gFaceColours;
 std::vector<uint32_t> gFaceGroupStamps;
+// Likewise the Gouraud channels of the mesh's vertices shaded with their
+// own positions and vertex normals' world normals, turned and not turned
+// toward the eye (index 1 and 0), four vertices at a time.
+struct VertexColours {
+  int32_t colour[2][3];
+};
+std::vector<VertexColours> gVertexColours;
+std::vector<uint32_t> gVertexGroupStamps[2];
 
 // Takes the world normals of the mesh's faces and vertex normals.
 void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
@@ -1076,6 +1082,8 @@ void NewShadeStamp() {
   if (++gShadeStamp == 0) {
     for (VertexShade& v : gVertexShades) v.stamp = 0;
     for (uint32_t& g : gFaceGroupStamps) g = 0;
+    for (std::vector<uint32_t>& t : gVertexGroupStamps)
+      for (uint32_t& g : t) g = 0;
     gShadeStamp = 1;
   }
 }
@@ -1103,6 +1111,31 @@ bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, u
   return true;
 }
 
+// The channels of a vertex of the mesh being drawn shaded at its position
+// with its vertex normal's world normal, turned or not (RndShadePointTurned's),
+// from its group of four vertices shaded together; false when they cannot
+// be shaded so.
+bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int turned, int32_t out[3]) {
+  if (v >= gVertexColours.size()) return false;
+  const uint32_t g = v >> 2;
+  if (gVertexGroupStamps[turned][g] != gShadeStamp) {
+    const Vec3* points[4];
+    const Vec3* normals[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t u = std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u);
+      points[k] = &mesh->positions[u];
+      normals[k] = &gVertexWorldNormals[u];
+    }
+    FloatColor c[4];
+    if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, c)) return false;
+    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k)
+      ColourToChannels(c[k], gVertexColours[4 * g + k].colour[turned]);
+    gVertexGroupStamps[turned][g] = gShadeStamp;
+  }
+  std::memcpy(out, gVertexColours[v].colour[turned], sizeof gVertexColours[v].colour[turned]);
+  return true;
+}
+
 }  // namespace
 
 void RndSetChainFill(int32_t on) { gChainFill = on != 0; }
@@ -1116,6 +1149,10 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   if (gFaceColours.size() < mesh->faceCount) {
     gFaceColours.resize(mesh->faceCount);
     gFaceGroupStamps.resize((mesh->faceCount + 3u) / 4u);
+  }
+  if (gVertexColours.size() < mesh->vertexCount) {
+    gVertexColours.resize(mesh->vertexCount);
+    for (std::vector<uint32_t>& t : gVertexGroupStamps) t.resize((mesh->vertexCount + 3u) / 4u);
   }
   NewShadeStamp();
   NewMapStamp();
@@ -1206,13 +1243,17 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           FloatColor c = {0.0f, 0.0f, 0.0f};
           // The normal's world normal when the mesh's drawing took it.
           const Vec3* world = nullptr;
-          if (mesh->normals && HaveVertexWorldNormals(object, mesh) &&
-              std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
+          const bool own = mesh->normals && HaveVertexWorldNormals(object, mesh) &&
+                           std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0;
+          if (own)
             world = &gVertexWorldNormals[v];
           else if (worldNormal && std::memcmp(&normal, &face->normal, sizeof normal) == 0)
             world = worldNormal;
-          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
-          ColourToChannels(c, slot->colour[turned]);
+          if (!own || std::memcmp(&pos, &mesh->positions[v], sizeof pos) != 0 ||
+              !KeptVertexColour(object, mesh, v, turned, slot->colour[turned])) {
+            RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
+            ColourToChannels(c, slot->colour[turned]);
+          }
           slot->have = static_cast<uint8_t>(slot->have | (1 << turned));
         }
         std::memcpy(out, slot->colour[turned], sizeof slot->colour[turned]);
