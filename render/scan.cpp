@@ -1033,6 +1033,8 @@ std::vector<uint32_t> gFaceGroupStamps;
 // toward the eye (index 1 and 0), four vertices at a time.
 struct VertexColours {
   int32_t colour[2][3];
+  Vec3 view;  // RndShadeViewDirection of the position, while viewStamp is the shading stamp
+  uint32_t viewStamp;
 };
 std::vector<VertexColours> gVertexColours;
 std::vector<uint32_t> gVertexGroupStamps[2];
@@ -1084,6 +1086,7 @@ void NewShadeStamp() {
     for (uint32_t& g : gFaceGroupStamps) g = 0;
     for (std::vector<uint32_t>& t : gVertexGroupStamps)
       for (uint32_t& g : t) g = 0;
+    for (VertexColours& v : gVertexColours) v.viewStamp = 0;
     gShadeStamp = 1;
   }
 }
@@ -1134,6 +1137,20 @@ bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int tur
   }
   std::memcpy(out, gVertexColours[v].colour[turned], sizeof gVertexColours[v].colour[turned]);
   return true;
+}
+
+// The channels of a smooth vertex (its own position and vertex normal) on
+// a face of the given world normal: turned toward the eye as that face
+// turns it, from the kept view direction and colours (what shading the
+// vertex with that face normal gives); false when they cannot be had so.
+bool KeptSmoothColour(SceneObject* object, const Mesh* mesh, uint16_t v, const Vec3* worldFace, int32_t out[3]) {
+  if (v >= gVertexColours.size()) return false;
+  VertexColours& kept = gVertexColours[v];
+  if (kept.viewStamp != gShadeStamp) {
+    RndShadeViewDirection(object, &mesh->positions[v], &kept.view);
+    kept.viewStamp = gShadeStamp;
+  }
+  return KeptVertexColour(object, mesh, v, RndShadeTurns(worldFace, &kept.view) ? 1 : 0, out);
 }
 
 }  // namespace
@@ -1319,13 +1336,17 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         int32_t colour[3];
       } corners[8];
       int cornerCount = 0;
+      // Smooth vertices of the mesh being drawn go straight to their kept
+      // view directions and colours.
+      const bool direct = smoothFace && shared && worldNormal && HaveVertexWorldNormals(object, mesh);
       auto corner = [&](uint16_t v) -> const Corner& {
         for (int i = 0; i < cornerCount; ++i)
           if (corners[i].vertex == v) return corners[i];
         Corner& c = corners[cornerCount++];
         c.vertex = v;
         quadMapper.Map(v, &c.row, &c.column, &c.depth);
-        shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+        if (!(direct && v < mesh->vertexCount && KeptSmoothColour(object, mesh, v, worldNormal, c.colour)))
+          shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
         return c;
       };
       for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
