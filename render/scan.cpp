@@ -673,15 +673,17 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
-  // (Edge addresses, not indices: the indices' small stores were read back
-  // as one wider load, which waits for the stores to retire.)
-  ScanEdge* order[4];
-  for (int i = 0; i < n; ++i) {
-    RndStepEdge(&e[i], top, shading);
-    order[i] = &e[i];
-  }
+  // The k-th edge in that order is e[(perm >> 4 k) & 15]: held in a
+  // register (an array's small stores were read back as one wider load,
+  // which waits for the stores to retire).
+  for (int i = 0; i < n; ++i) RndStepEdge(&e[i], top, shading);
+  uint32_t perm = 0x3210;
+  auto ordered = [&](int k) { return &e[(perm >> (4 * k)) & 15]; };
   for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && order[j]->row < order[j - 1]->row; --j) std::swap(order[j], order[j - 1]);
+    for (int j = i; j > 0 && ordered(j)->row < ordered(j - 1)->row; --j) {
+      const uint32_t lo = 4 * (j - 1), a = (perm >> lo) & 15, b = (perm >> (lo + 4)) & 15;
+      perm = (perm & ~(0xFFu << lo)) | (b << lo) | (a << (lo + 4));
+    }
 
   // Left and right chains; each edge must start where its chain ends.
   ScanEdge* left[4];
@@ -692,17 +694,17 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     left[nl++] = aLeft ? a : b;
     right[nr++] = aLeft ? b : a;
   };
-  ScanEdge* a = order[0];
-  ScanEdge* b = order[1];
+  ScanEdge* a = ordered(0);
+  ScanEdge* b = ordered(1);
   if (a->row != b->row) return 0;
   placePair(a, b);
   int32_t endL = left[0]->row + left[0]->rowsLeft;
   int32_t endR = right[0]->row + right[0]->rowsLeft;
   for (int i = 2; i < n;) {
-    ScanEdge* next = order[i];
+    ScanEdge* next = ordered(i);
     if (endL == endR) {
       if (i + 1 >= n) return 0;
-      ScanEdge* other = order[i + 1];
+      ScanEdge* other = ordered(i + 1);
       if (next->row != endL || other->row != endL) return 0;
       placePair(next, other);
       endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
