@@ -1107,9 +1107,10 @@ bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, u
       points[k] = &mesh->faces[f].centre;
       normals[k] = &gFaceWorldNormals[f];
     }
-    FloatColor c[4];
-    if (!RndShadePoints4(object, points, normals, -1, kShadeScanFlags, c)) return false;
-    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->faceCount; ++k) gFaceColours[4 * g + k] = EngColorToPacked(c[k]);
+    FloatColor4 c;
+    if (!RndShadePoints4(object, points, normals, -1, kShadeScanFlags, &c)) return false;
+    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->faceCount; ++k)
+      gFaceColours[4 * g + k] = EngColorToPacked(FloatColor{c.red[k], c.green[k], c.blue[k]});
     gFaceGroupStamps[g] = gShadeStamp;
   }
   *colour = gFaceColours[faceIndex];
@@ -1131,10 +1132,10 @@ bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int tur
       points[k] = &mesh->positions[u];
       normals[k] = &gVertexWorldNormals[u];
     }
-    FloatColor c[4];
-    if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, c)) return false;
+    FloatColor4 c;
+    if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, &c)) return false;
     for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k)
-      ColourToChannels(c[k], gVertexColours[4 * g + k].colour[turned]);
+      ColourToChannels(FloatColor{c.red[k], c.green[k], c.blue[k]}, gVertexColours[4 * g + k].colour[turned]);
     gVertexGroupStamps[turned][g] = gShadeStamp;
   }
   std::memcpy(out, gVertexColours[v].colour[turned], sizeof gVertexColours[v].colour[turned]);

@@ -433,7 +433,7 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and
 #endif
 
 bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec3* const worldNormals[4],
-                     int turn, int16_t flags, FloatColor out[4]) {
+                     int turn, int16_t flags, FloatColor4* out) {
 #if defined(__SSE2__)
   if ((flags & kShadePerturbNormal) || !RndShadeCannotFail(object, flags)) return false;
   const SurfaceParams& sp = gKept.params;
@@ -494,22 +494,23 @@ bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec
     const bool diffuse = (flags & kShadeDiffuse) && sp.diffuse != 0.0f;
     const bool highlight = (flags & kShadeHighlight) && sp.highlight != 0.0f;
     for (const LightBlock* light = EngGetLightList(); light; light = light->next) {
-      alignas(16) float lx[4], ly[4], lz[4], lr[4], lg[4], lb[4];
-      alignas(16) int32_t reached[4];
+      // (The lanes are gathered from single values: loading a vector of
+      // values just stored one by one would wait for the stores.)
+      Vec3 L[4];
+      FloatColor lc[4];
+      int32_t reached[4];
       for (int i = 0; i < 4; ++i) {
-        Vec3 L;
-        FloatColor lc = {0.0f, 0.0f, 0.0f};
-        reached[i] = RndEvalLight(light, lpx[i], lpy[i], lpz[i], &L, &lc, nullptr) ? -1 : 0;
-        if (!reached[i]) L = {0.0f, 0.0f, 0.0f};
-        lx[i] = L.x, ly[i] = L.y, lz[i] = L.z;
-        lr[i] = lc.red, lg[i] = lc.green, lb[i] = lc.blue;
+        lc[i] = {0.0f, 0.0f, 0.0f};
+        reached[i] = RndEvalLight(light, lpx[i], lpy[i], lpz[i], &L[i], &lc[i], nullptr) ? -1 : 0;
+        if (!reached[i]) L[i] = {0.0f, 0.0f, 0.0f};
       }
-      __m128 Lx = _mm_load_ps(lx), Ly = _mm_load_ps(ly), Lz = _mm_load_ps(lz);
+      __m128 Lx = _mm_set_ps(L[3].x, L[2].x, L[1].x, L[0].x), Ly = _mm_set_ps(L[3].y, L[2].y, L[1].y, L[0].y),
+             Lz = _mm_set_ps(L[3].z, L[2].z, L[1].z, L[0].z);
       Normalize4(Lx, Ly, Lz);
       const __m128 nl = Dot4(nx, ny, nz, Lx, Ly, Lz);
       // Lanes the light reaches and lights (nl <= 0 is skipped; so is
       // nothing else, not a NaN).
-      const __m128 on = _mm_and_ps(_mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(reached))),
+      const __m128 on = _mm_and_ps(_mm_castsi128_ps(_mm_set_epi32(reached[3], reached[2], reached[1], reached[0])),
                                    _mm_cmpnle_ps(nl, _mm_setzero_ps()));
       const int onBits = _mm_movemask_ps(on);
       if (onBits == 0) continue;
@@ -520,35 +521,49 @@ bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec
         __m128 rx = _mm_sub_ps(_mm_mul_ps(twoNl, nx), Lx), ry = _mm_sub_ps(_mm_mul_ps(twoNl, ny), Ly),
                rz = _mm_sub_ps(_mm_mul_ps(twoNl, nz), Lz);
         Normalize4(rx, ry, rz);
-        alignas(16) float rv[4], spec[4];
+        alignas(16) float rv[4];
+        float spec[4];
         _mm_store_ps(rv, Dot4(rx, ry, rz, vx, vy, vz));
         for (int i = 0; i < 4; ++i)
           spec[i] = (onBits >> i & 1) && rv[i] >= 0.0f ? std::pow(rv[i], sp.highlightExponent) * sp.highlight : 0.0f;
-        sv = _mm_load_ps(spec);
+        sv = _mm_set_ps(spec[3], spec[2], spec[1], spec[0]);
       }
       if (sp.metal > 0.0f) {
         const __m128 moved = _mm_mul_ps(_mm_mul_ps(sv, _mm_set1_ps(sp.metal)), nl);
         d = _mm_add_ps(d, moved);
         sv = _mm_sub_ps(sv, moved);
       }
-      cr = Select(on, _mm_add_ps(cr, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.red)), sv), _mm_load_ps(lr))), cr);
-      cg = Select(on, _mm_add_ps(cg, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.green)), sv), _mm_load_ps(lg))), cg);
-      cb = Select(on, _mm_add_ps(cb, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.blue)), sv), _mm_load_ps(lb))), cb);
+      const __m128 lr = _mm_set_ps(lc[3].red, lc[2].red, lc[1].red, lc[0].red);
+      const __m128 lg = _mm_set_ps(lc[3].green, lc[2].green, lc[1].green, lc[0].green);
+      const __m128 lb = _mm_set_ps(lc[3].blue, lc[2].blue, lc[1].blue, lc[0].blue);
+      cr = Select(on, _mm_add_ps(cr, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.red)), sv), lr)), cr);
+      cg = Select(on, _mm_add_ps(cg, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.green)), sv), lg)), cg);
+      cb = Select(on, _mm_add_ps(cb, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.blue)), sv), lb)), cb);
     }
     gLightAt = nullptr;
   }
 
-  alignas(16) float r[4], g[4], b[4], dist[4];
-  _mm_store_ps(r, cr);
-  _mm_store_ps(g, cg);
-  _mm_store_ps(b, cb);
-  _mm_store_ps(dist, distance);
-  for (int i = 0; i < 4; ++i) {
-    FloatColor C = {r[i], g[i], b[i]};
-    if (fog) EnvApplyFog(&C, dist[i]);
-    EngColorClampW(&C);
-    out[i] = C;
+  if (fog) {
+    alignas(16) float dist[4];
+    _mm_store_ps(out->red, cr);
+    _mm_store_ps(out->green, cg);
+    _mm_store_ps(out->blue, cb);
+    _mm_store_ps(dist, distance);
+    for (int i = 0; i < 4; ++i) {
+      FloatColor C = {out->red[i], out->green[i], out->blue[i]};
+      EnvApplyFog(&C, dist[i]);
+      EngColorClampW(&C);
+      out->red[i] = C.red, out->green[i] = C.green, out->blue[i] = C.blue;
+    }
+    return true;
   }
+  // EngColorClampW lane by lane: above 1 gives 1, else below 0 gives 0, else
+  // the value (a NaN too).
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  auto clamp = [&](__m128 c) { return Select(_mm_cmpgt_ps(c, one), one, Select(_mm_cmplt_ps(c, zero), zero, c)); };
+  _mm_store_ps(out->red, clamp(cr));
+  _mm_store_ps(out->green, clamp(cg));
+  _mm_store_ps(out->blue, clamp(cb));
   return true;
 #else
   (void)object, (void)points, (void)worldNormals, (void)turn, (void)flags, (void)out;
