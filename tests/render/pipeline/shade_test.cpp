@@ -93,6 +93,7 @@ class ShadeTest : public RenderTest {
     return c;
   }
   SurfaceParams& Params() { return surface_[0]->params; }
+  SceneObject* AddWavySheet();
   Surface surface_;
   SceneObject* object_;
 };
@@ -232,6 +233,21 @@ const Vec3* WavySheet(Vec3* out, int column, int row, void*) {
   return out;
 }
 
+// A wavy sheet of 6 x 4 vertices, one face's normal zero, moved, turned and
+// scaled, seen through a perspective camera.
+SceneObject* ShadeTest::AddWavySheet() {
+  UsePerspectiveCamera(10, 50);
+  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
+  if (!mesh) return nullptr;
+  mesh->faces[6].normal = {0, 0, 0};
+  SceneObject* sheet = AddMeshObject(mesh, surface_);
+  sheet->transform.position = {0.2f, -0.1f, 0.6f};
+  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
+  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
+  PrepareScene();
+  return sheet;
+}
+
 // The face normals taken for a whole mesh at once give each face the bits
 // RndShadeWorldNormal gives it (a zero normal stays zero), with the kept
 // frame and without, as do the vertex normals; a flat face shaded with its
@@ -245,16 +261,10 @@ TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
   point->position = {0.4f, 1.5f, 2.5f};
   point->colour = {0.3f, 0.3f, 0.2f};
   EngAddLight(point);
-  UsePerspectiveCamera(10, 50);
-  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
-  ASSERT_NE(mesh, nullptr);
+  SceneObject* sheet = AddWavySheet();
+  ASSERT_NE(sheet, nullptr);
+  Mesh* mesh = sheet->objectMesh;
   ASSERT_EQ(mesh->faceCount % 4, 2);
-  mesh->faces[6].normal = {0, 0, 0};
-  SceneObject* sheet = AddMeshObject(mesh, surface_);
-  sheet->transform.position = {0.2f, -0.1f, 0.6f};
-  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
-  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
-  PrepareScene();
   for (int keep : {0, 1}) {
     RndShadeKeepFrame(keep ? sheet : nullptr);
     std::vector<Vec3> world(mesh->faceCount, Vec3{-9, -9, -9});
@@ -329,16 +339,10 @@ TEST_F(ShadeTest, FourPointsShadedTogetherGiveTheBitsOfOneAtATime) {
   spot->colour = {0.5f, 0.2f, 0.9f};
   EngAddLight(spot);
   lights_.push_back(spot);
-  UsePerspectiveCamera(10, 50);
-  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
-  ASSERT_NE(mesh, nullptr);
+  SceneObject* sheet = AddWavySheet();
+  ASSERT_NE(sheet, nullptr);
+  Mesh* mesh = sheet->objectMesh;
   ASSERT_NE(mesh->normals, nullptr);
-  mesh->faces[6].normal = {0, 0, 0};
-  SceneObject* sheet = AddMeshObject(mesh, surface_);
-  sheet->transform.position = {0.2f, -0.1f, 0.6f};
-  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
-  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
-  PrepareScene();
   const Vec3 origin = {0, 0, 0};
   const Vec3* points[4] = {&origin, &origin, &origin, &origin};
   const Vec3* normals[4] = {&origin, &origin, &origin, &origin};
