@@ -129,15 +129,6 @@ void Mat4TransposeRotation(const Mat4* src, Mat4* dst) {
     for (int c = 0; c < 3; ++c) dst->m[4 * r + c] = s.m[4 * c + r];
 }
 
-void Vec3TransformPoint(const Vec3* p, const Mat4* m, Point4* out) {
-  const float x = p->x, y = p->y, z = p->z;
-  const float* a = m->m;
-  out->x = x * a[0] + y * a[4] + z * a[8] + a[12];
-  out->y = x * a[1] + y * a[5] + z * a[9] + a[13];
-  out->z = x * a[2] + y * a[6] + z * a[10] + a[14];
-  out->w = x * a[3] + y * a[7] + z * a[11] + a[15];
-}
-
 void Vec3TransformVector(const Vec3* v, const Mat4* m, Point4* out) {
   const float x = v->x, y = v->y, z = v->z;
   const float* a = m->m;

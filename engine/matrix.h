@@ -64,7 +64,16 @@ void Mat4Copy(const Mat4* src, Mat4* dst);
 void Mat4TransposeRotation(const Mat4* src, Mat4* dst);
 
 // out = (x, y, z, 1)*m, w not divided out.  The input may be the output.
-void Vec3TransformPoint(const Vec3* p, const Mat4* m, Point4* out);
+// (Inline: a loop that reads the point back right after an out-of-line call
+// waits for its four stores to be forwarded as wider loads.)
+inline void Vec3TransformPoint(const Vec3* p, const Mat4* m, Point4* out) {
+  const float x = p->x, y = p->y, z = p->z;
+  const float* a = m->m;
+  out->x = x * a[0] + y * a[4] + z * a[8] + a[12];
+  out->y = x * a[1] + y * a[5] + z * a[9] + a[13];
+  out->z = x * a[2] + y * a[6] + z * a[10] + a[14];
+  out->w = x * a[3] + y * a[7] + z * a[11] + a[15];
+}
 // out xyz = (x, y, z, 0)*m, out w = 1.  The input may be the output.
 void Vec3TransformVector(const Vec3* v, const Mat4* m, Point4* out);
 void Vec4MulMat4(const Point4* p, const Mat4* m, Point4* out);

@@ -378,21 +378,23 @@ uint32_t RndYieldCalls() { return gYieldCalls; }
 
 // Reading the real clock costs about as much as filling a short span, and
 // the scan loop asks once per span: with the real clock the time is read on
-// every 16th call only (the slice of 15 ms ends a few spans late at most).
-// A clock set by RndSetClock and the manual kernel clock are read on every
-// call, so that stepped and advanced clocks see each call as before.
+// every kRndYieldClockEvery-th call only (the slice of 15 ms then ends at most
+// that many spans, faces, rows or columns late: well under a millisecond of
+// work).  A clock set by RndSetClock and the manual kernel clock are read on
+// every call, so that stepped and advanced clocks see each call as before.
 namespace {
 thread_local uint32_t gYieldDueCalls = 0;
+static_assert((kRndYieldClockEvery & (kRndYieldClockEvery - 1)) == 0, "a power of two");
 }  // namespace
 
 int32_t RndYieldIfDue() {
-  if (!gClock && !KernelClockIsManual() && (++gYieldDueCalls & 15) != 0) return 1;
+  if (!gClock && !KernelClockIsManual() && (++gYieldDueCalls & (kRndYieldClockEvery - 1)) != 0) return 1;
   return RndTimeSliceCheck(&gSliceStart);
 }
 
 uint32_t RndYieldFreeCalls() {
   if (gClock || KernelClockIsManual()) return 0;
-  return 15u - (gYieldDueCalls & 15u);
+  return (kRndYieldClockEvery - 1) - (gYieldDueCalls & (kRndYieldClockEvery - 1));
 }
 
 void RndYieldCountFree(uint32_t n) { gYieldDueCalls += n; }

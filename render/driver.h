@@ -122,6 +122,9 @@ int32_t RndTimeSliceCheck(uint32_t* sliceStart);
 // every span, every 2001 pixels of the point stage, every row or column of
 // the filtered stage and every 21 faces of the wireframe drawer.
 int32_t RndYieldIfDue();
+// With the real clock RndYieldIfDue reads it on every kRndYieldClockEvery-th
+// call only (the others answer 1).
+enum : uint32_t { kRndYieldClockEvery = 64 };
 // How many calls of RndYieldIfDue from now would answer 1 without reading
 // any clock (0 when the clock is read on every call), and counting n of them
 // (n at most that many) as made: a loop that checks after every row counts

@@ -12,6 +12,7 @@
 // value never depends on the tile.
 #include "render/scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -391,6 +392,8 @@ void FreeTableEdges(ScanState* s) {
   }
 }
 
+bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, uint32_t* colour);
+
 // The shading of a flat face into the scan state's flat colour (black when
 // the shading fails): 0, or the shading's failure.
 struct FlatShading {
@@ -398,7 +401,10 @@ struct FlatShading {
   MeshFace* face;
   const Vec3* eye;
   const Vec3* worldNormal;  // the face's world normal as the mesh's drawing took it, or null
+  const Mesh* mesh;         // with worldNormal: the mesh being drawn and the face's index in it
+  uint16_t faceIndex;
   int32_t Shade(ScanState* s) const {
+    if (worldNormal && KeptFaceColour(object, mesh, faceIndex, &s->flatColour)) return 0;
     FloatColor c = {0.0f, 0.0f, 0.0f};
     const int32_t status =
         worldNormal ? RndShadeFlatFace(object, &face->centre, &face->normal, worldNormal, kShadeScanFlags, &c)
@@ -667,16 +673,16 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
-  int idx[4];
-  for (int i = 0; i < n; ++i) {
-    RndStepEdge(&e[i], top, shading);
-    idx[i] = i;
-  }
+  // The k-th edge in that order is e[(perm >> 4 k) & 15]: held in a
+  // register (an array's small stores were read back as one wider load,
+  // which waits for the stores to retire).
+  for (int i = 0; i < n; ++i) RndStepEdge(&e[i], top, shading);
+  uint32_t perm = 0x3210;
+  auto ordered = [&](int k) { return &e[(perm >> (4 * k)) & 15]; };
   for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && e[idx[j]].row < e[idx[j - 1]].row; --j) {
-      int t = idx[j];
-      idx[j] = idx[j - 1];
-      idx[j - 1] = t;
+    for (int j = i; j > 0 && ordered(j)->row < ordered(j - 1)->row; --j) {
+      const uint32_t lo = 4 * (j - 1), a = (perm >> lo) & 15, b = (perm >> (lo + 4)) & 15;
+      perm = (perm & ~(0xFFu << lo)) | (b << lo) | (a << (lo + 4));
     }
 
   // Left and right chains; each edge must start where its chain ends.
@@ -688,17 +694,17 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     left[nl++] = aLeft ? a : b;
     right[nr++] = aLeft ? b : a;
   };
-  ScanEdge* a = &e[idx[0]];
-  ScanEdge* b = &e[idx[1]];
+  ScanEdge* a = ordered(0);
+  ScanEdge* b = ordered(1);
   if (a->row != b->row) return 0;
   placePair(a, b);
   int32_t endL = left[0]->row + left[0]->rowsLeft;
   int32_t endR = right[0]->row + right[0]->rowsLeft;
   for (int i = 2; i < n;) {
-    ScanEdge* next = &e[idx[i]];
+    ScanEdge* next = ordered(i);
     if (endL == endR) {
       if (i + 1 >= n) return 0;
-      ScanEdge* other = &e[idx[i + 1]];
+      ScanEdge* other = ordered(i + 1);
       if (next->row != endL || other->row != endL) return 0;
       placePair(next, other);
       endL = left[nl - 1]->row + left[nl - 1]->rowsLeft;
@@ -946,8 +952,8 @@ void RndVertexShadeInputs(const Mesh* mesh, const MeshFace* face, uint16_t slot,
 
 namespace {
 
-int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye, VertexMapper* mapper,
-                     const Vec3* worldNormal, int32_t* status) {
+int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, uint16_t faceIndex, const Vec3* eye,
+                     VertexMapper* mapper, const Vec3* worldNormal, int32_t* status) {
   *status = 0;
   if (face->edgeCount > 4) return 0;
   ScanState* s = RndScanState();
@@ -965,7 +971,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
 
   // A face whose shading cannot fail is shaded only when one of its samples
   // is written; else first, so that a failure ends it before any sample is.
-  const FlatShading flat{object, face, eye, worldNormal};
+  const FlatShading flat{object, face, eye, worldNormal, mesh, faceIndex};
   if (RndShadeCannotFail(object, kShadeScanFlags)) return FillChains(s, e, n, kRndShadeFlat, &flat);
   const int32_t shaded = flat.Shade(s);
   if (shaded != 0) {
@@ -980,7 +986,7 @@ int32_t FillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3
 int32_t RndFillFlatQuad(SceneObject* object, Mesh* mesh, MeshFace* face, const Vec3* eye,
                         const Vec3* projected, int32_t* status) {
   VertexMapper mapper{RndScanState(), projected};
-  return FillFlatQuad(object, mesh, face, eye, &mapper, nullptr, status);
+  return FillFlatQuad(object, mesh, face, 0, eye, &mapper, nullptr, status);
 }
 
 namespace {
@@ -1016,22 +1022,49 @@ bool gHaveFaceWorldNormals = false;
 // Likewise the world normals of the mesh's vertex normals.
 std::vector<Vec3> gVertexWorldNormals;
 bool gHaveVertexWorldNormals = false;
+bool gVertexWorldNormalsDue = false;  // to be taken at the first use
+
+// The packed colours of the mesh's faces shaded flat with their world
+// normals, four faces at a time (faces 4 g .. 4 g + 3, RndShadePoints4) when
+// the first of them is asked for; a group is kept while its stamp is the
+// shading stamp.
+std::vector<uint32_t> gFaceColours;
+std::vector<uint32_t> gFaceGroupStamps;
+// Likewise the Gouraud channels of the mesh's vertices shaded with their
+// own positions and vertex normals' world normals, turned and not turned
+// toward the eye (index 1 and 0), four vertices at a time.
+struct VertexColours {
+  int32_t colour[2][3];
+  Vec3 view;  // RndShadeViewDirection of the position, while viewStamp is the shading stamp
+  uint32_t viewStamp;
+};
+std::vector<VertexColours> gVertexColours;
+std::vector<uint32_t> gVertexGroupStamps[2];
 
 // Takes the world normals of the mesh's faces and vertex normals.
 void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
   gHaveFaceWorldNormals = false;
   gHaveVertexWorldNormals = false;
+  gVertexWorldNormalsDue = false;
   if (!object) return;
   if (mesh->faceCount > 0) {
     if (gFaceWorldNormals.size() < mesh->faceCount) gFaceWorldNormals.resize(mesh->faceCount);
     RndShadeFaceWorldNormals(object, mesh, gFaceWorldNormals.data());
     gHaveFaceWorldNormals = true;
   }
-  if (mesh->normals && mesh->vertexCount > 0) {
+  gVertexWorldNormalsDue = mesh->normals && mesh->vertexCount > 0;
+}
+
+// The world normals of the mesh's vertex normals, taken when a smooth vertex
+// first asks for them (flat faces never do).
+bool HaveVertexWorldNormals(const SceneObject* object, const Mesh* mesh) {
+  if (gVertexWorldNormalsDue) {
+    gVertexWorldNormalsDue = false;
     if (gVertexWorldNormals.size() < mesh->vertexCount) gVertexWorldNormals.resize(mesh->vertexCount);
     RndShadeVertexWorldNormals(object, mesh, gVertexWorldNormals.data());
     gHaveVertexWorldNormals = true;
   }
+  return gHaveVertexWorldNormals;
 }
 
 }  // namespace
@@ -1052,8 +1085,75 @@ void NewShadeStamp() {
   gShadeYields = RndYieldCalls();
   if (++gShadeStamp == 0) {
     for (VertexShade& v : gVertexShades) v.stamp = 0;
+    for (uint32_t& g : gFaceGroupStamps) g = 0;
+    for (std::vector<uint32_t>& t : gVertexGroupStamps)
+      for (uint32_t& g : t) g = 0;
+    for (VertexColours& v : gVertexColours) v.viewStamp = 0;
     gShadeStamp = 1;
   }
+}
+
+// The flat colour of a face of the mesh being drawn whose world normals
+// were taken (RndShadeFlatFace's, packed), from its group of four faces
+// shaded together; false when they cannot be shaded so.
+bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, uint32_t* colour) {
+  if (faceIndex >= gFaceColours.size()) return false;
+  const uint32_t g = faceIndex >> 2;
+  if (gFaceGroupStamps[g] != gShadeStamp) {
+    const Vec3* points[4];
+    const Vec3* normals[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t f = std::min<uint32_t>(4 * g + k, mesh->faceCount - 1u);
+      points[k] = &mesh->faces[f].centre;
+      normals[k] = &gFaceWorldNormals[f];
+    }
+    FloatColor4 c;
+    if (!RndShadePoints4(object, points, normals, -1, kShadeScanFlags, &c)) return false;
+    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->faceCount; ++k)
+      gFaceColours[4 * g + k] = EngColorToPacked(FloatColor{c.red[k], c.green[k], c.blue[k]});
+    gFaceGroupStamps[g] = gShadeStamp;
+  }
+  *colour = gFaceColours[faceIndex];
+  return true;
+}
+
+// The channels of a vertex of the mesh being drawn shaded at its position
+// with its vertex normal's world normal, turned or not (RndShadePointTurned's),
+// from its group of four vertices shaded together; false when they cannot
+// be shaded so.
+bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int turned, int32_t out[3]) {
+  if (v >= gVertexColours.size()) return false;
+  const uint32_t g = v >> 2;
+  if (gVertexGroupStamps[turned][g] != gShadeStamp) {
+    const Vec3* points[4];
+    const Vec3* normals[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t u = std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u);
+      points[k] = &mesh->positions[u];
+      normals[k] = &gVertexWorldNormals[u];
+    }
+    FloatColor4 c;
+    if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, &c)) return false;
+    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k)
+      ColourToChannels(FloatColor{c.red[k], c.green[k], c.blue[k]}, gVertexColours[4 * g + k].colour[turned]);
+    gVertexGroupStamps[turned][g] = gShadeStamp;
+  }
+  std::memcpy(out, gVertexColours[v].colour[turned], sizeof gVertexColours[v].colour[turned]);
+  return true;
+}
+
+// The channels of a smooth vertex (its own position and vertex normal) on
+// a face of the given world normal: turned toward the eye as that face
+// turns it, from the kept view direction and colours (what shading the
+// vertex with that face normal gives); false when they cannot be had so.
+bool KeptSmoothColour(SceneObject* object, const Mesh* mesh, uint16_t v, const Vec3* worldFace, int32_t out[3]) {
+  if (v >= gVertexColours.size()) return false;
+  VertexColours& kept = gVertexColours[v];
+  if (kept.viewStamp != gShadeStamp) {
+    RndShadeViewDirection(object, &mesh->positions[v], &kept.view);
+    kept.viewStamp = gShadeStamp;
+  }
+  return KeptVertexColour(object, mesh, v, RndShadeTurns(worldFace, &kept.view) ? 1 : 0, out);
 }
 
 }  // namespace
@@ -1066,6 +1166,14 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   RndShadeKeepFrame(object);
   if (gVertexShades.size() < mesh->vertexCount) gVertexShades.resize(mesh->vertexCount);
   if (gMappedVertices.size() < mesh->vertexCount) gMappedVertices.resize(mesh->vertexCount);
+  if (gFaceColours.size() < mesh->faceCount) {
+    gFaceColours.resize(mesh->faceCount);
+    gFaceGroupStamps.resize((mesh->faceCount + 3u) / 4u);
+  }
+  if (gVertexColours.size() < mesh->vertexCount) {
+    gVertexColours.resize(mesh->vertexCount);
+    for (std::vector<uint32_t>& t : gVertexGroupStamps) t.resize((mesh->vertexCount + 3u) / 4u);
+  }
   NewShadeStamp();
   NewMapStamp();
   TakeWorldNormals(object, mesh);
@@ -1075,6 +1183,7 @@ void RndEndMeshShading() {
   gShadeObject = nullptr;
   gHaveFaceWorldNormals = false;
   gHaveVertexWorldNormals = false;
+  gVertexWorldNormalsDue = false;
   RndShadeKeepFrame(nullptr);
   gShadeMesh = nullptr;
   NewMapStamp();
@@ -1107,7 +1216,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;
-    if (FillFlatQuad(object, mesh, face, eye, &mapper, worldNormal, &status)) return status;
+    if (FillFlatQuad(object, mesh, face, faceIndex, eye, &mapper, worldNormal, &status)) return status;
   }
 
   RndResetEdgeRange(kRndEdgeRangeEmpty);
@@ -1154,12 +1263,17 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           FloatColor c = {0.0f, 0.0f, 0.0f};
           // The normal's world normal when the mesh's drawing took it.
           const Vec3* world = nullptr;
-          if (gHaveVertexWorldNormals && std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0)
+          const bool own = mesh->normals && HaveVertexWorldNormals(object, mesh) &&
+                           std::memcmp(&normal, &mesh->normals[v], sizeof normal) == 0;
+          if (own)
             world = &gVertexWorldNormals[v];
           else if (worldNormal && std::memcmp(&normal, &face->normal, sizeof normal) == 0)
             world = worldNormal;
-          RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
-          ColourToChannels(c, slot->colour[turned]);
+          if (!own || std::memcmp(&pos, &mesh->positions[v], sizeof pos) != 0 ||
+              !KeptVertexColour(object, mesh, v, turned, slot->colour[turned])) {
+            RndShadePointTurned(object, &pos, &normal, kShadeScanFlags, turned != 0, &c, world);
+            ColourToChannels(c, slot->colour[turned]);
+          }
           slot->have = static_cast<uint8_t>(slot->have | (1 << turned));
         }
         std::memcpy(out, slot->colour[turned], sizeof slot->colour[turned]);
@@ -1225,13 +1339,17 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         int32_t colour[3];
       } corners[8];
       int cornerCount = 0;
+      // Smooth vertices of the mesh being drawn go straight to their kept
+      // view directions and colours.
+      const bool direct = smoothFace && shared && worldNormal && HaveVertexWorldNormals(object, mesh);
       auto corner = [&](uint16_t v) -> const Corner& {
         for (int i = 0; i < cornerCount; ++i)
           if (corners[i].vertex == v) return corners[i];
         Corner& c = corners[cornerCount++];
         c.vertex = v;
         quadMapper.Map(v, &c.row, &c.column, &c.depth);
-        shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+        if (!(direct && v < mesh->vertexCount && KeptSmoothColour(object, mesh, v, worldNormal, c.colour)))
+          shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
         return c;
       };
       for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
@@ -1290,7 +1408,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     RndFileEdge(e->row < s->tileSamples.top ? s->tileSamples.top : e->row, e);
     ++filed;
   }
-  if (shading != kRndShadeSmooth) FlatShading{object, face, eye, worldNormal}.Shade(s);
+  if (shading != kRndShadeSmooth) FlatShading{object, face, eye, worldNormal, mesh, faceIndex}.Shade(s);
   if (filed) RndFillSpans(shading);
   RndClearEdgeRows();
   return 0;

@@ -410,6 +410,167 @@ int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* nor
   return ShadePoint(object, point, normal, flags, normal, -1, worldNormal, out);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Normalize of four vectors, lane by lane: packed square roots and
+// quotients round as the single ones do; a zero length leaves its lane.
+inline void Normalize4(__m128& x, __m128& y, __m128& z) {
+  const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+  const __m128 keep = _mm_cmpeq_ps(len, _mm_setzero_ps());
+  x = _mm_or_ps(_mm_and_ps(keep, x), _mm_andnot_ps(keep, _mm_div_ps(x, len)));
+  y = _mm_or_ps(_mm_and_ps(keep, y), _mm_andnot_ps(keep, _mm_div_ps(y, len)));
+  z = _mm_or_ps(_mm_and_ps(keep, z), _mm_andnot_ps(keep, _mm_div_ps(z, len)));
+}
+
+inline __m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+}  // namespace
+#endif
+
+bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec3* const worldNormals[4],
+                     int turn, int16_t flags, FloatColor4* out) {
+#if defined(__SSE2__)
+  if ((flags & kShadePerturbNormal) || !RndShadeCannotFail(object, flags)) return false;
+  const SurfaceParams& sp = gKept.params;
+  const bool fog = EnvGetFogOn() != 0;
+  const float* a = object->world.m;
+  const __m128 px0 = _mm_set_ps(points[3]->x, points[2]->x, points[1]->x, points[0]->x);
+  const __m128 py0 = _mm_set_ps(points[3]->y, points[2]->y, points[1]->y, points[0]->y);
+  const __m128 pz0 = _mm_set_ps(points[3]->z, points[2]->z, points[1]->z, points[0]->z);
+  // TransformPoint.
+  auto row = [&](int k) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px0, _mm_set1_ps(a[k])), _mm_mul_ps(py0, _mm_set1_ps(a[4 + k]))),
+                                 _mm_mul_ps(pz0, _mm_set1_ps(a[8 + k]))),
+                      _mm_set1_ps(a[12 + k]));
+  };
+  const __m128 px = row(0), py = row(1), pz = row(2);
+  __m128 nx = _mm_set_ps(worldNormals[3]->x, worldNormals[2]->x, worldNormals[1]->x, worldNormals[0]->x);
+  __m128 ny = _mm_set_ps(worldNormals[3]->y, worldNormals[2]->y, worldNormals[1]->y, worldNormals[0]->y);
+  __m128 nz = _mm_set_ps(worldNormals[3]->z, worldNormals[2]->z, worldNormals[1]->z, worldNormals[0]->z);
+  const Vec3 eye = gKept.eye;
+  __m128 vx = _mm_sub_ps(_mm_set1_ps(eye.x), px), vy = _mm_sub_ps(_mm_set1_ps(eye.y), py),
+         vz = _mm_sub_ps(_mm_set1_ps(eye.z), pz);
+  const __m128 distance = _mm_sqrt_ps(Dot4(vx, vy, vz, vx, vy, vz));
+  {
+    const __m128 keep = _mm_cmpeq_ps(distance, _mm_setzero_ps());
+    vx = Select(keep, vx, _mm_div_ps(vx, distance));
+    vy = Select(keep, vy, _mm_div_ps(vy, distance));
+    vz = Select(keep, vz, _mm_div_ps(vz, distance));
+  }
+  // The turn toward the eye (a sign flip, as negation is).
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  __m128 flip;
+  if (turn < 0) flip = _mm_and_ps(_mm_cmplt_ps(Dot4(nx, ny, nz, vx, vy, vz), _mm_setzero_ps()), sign);
+  else flip = turn ? sign : _mm_setzero_ps();
+  nx = _mm_xor_ps(nx, flip);
+  ny = _mm_xor_ps(ny, flip);
+  nz = _mm_xor_ps(nz, flip);
+
+  const FloatColor& sc = sp.colour;
+  __m128 cr = _mm_setzero_ps(), cg = _mm_setzero_ps(), cb = _mm_setzero_ps();
+  if ((flags & kShadeGlow) && sp.glow > 0.0f) {
+    cr = _mm_set1_ps(sp.glow * sc.red);
+    cg = _mm_set1_ps(sp.glow * sc.green);
+    cb = _mm_set1_ps(sp.glow * sc.blue);
+  }
+  if (flags & kShadeAmbient) {
+    FloatColor am;
+    EnvGetAmbient(&am);
+    cr = _mm_add_ps(cr, _mm_set1_ps(am.red * sp.diffuse * sc.red));
+    cg = _mm_add_ps(cg, _mm_set1_ps(am.green * sp.diffuse * sc.green));
+    cb = _mm_add_ps(cb, _mm_set1_ps(am.blue * sp.diffuse * sc.blue));
+  }
+
+  if (flags & (kShadeDiffuse | kShadeHighlight)) {
+    alignas(16) float lpx[4], lpy[4], lpz[4];
+    _mm_store_ps(lpx, px);
+    _mm_store_ps(lpy, py);
+    _mm_store_ps(lpz, pz);
+    const bool diffuse = (flags & kShadeDiffuse) && sp.diffuse != 0.0f;
+    const bool highlight = (flags & kShadeHighlight) && sp.highlight != 0.0f;
+    for (const LightBlock* light = EngGetLightList(); light; light = light->next) {
+      // (The lanes are gathered from single values: loading a vector of
+      // values just stored one by one would wait for the stores.)
+      Vec3 L[4];
+      FloatColor lc[4];
+      int32_t reached[4];
+      for (int i = 0; i < 4; ++i) {
+        lc[i] = {0.0f, 0.0f, 0.0f};
+        reached[i] = RndEvalLight(light, lpx[i], lpy[i], lpz[i], &L[i], &lc[i], nullptr) ? -1 : 0;
+        if (!reached[i]) L[i] = {0.0f, 0.0f, 0.0f};
+      }
+      __m128 Lx = _mm_set_ps(L[3].x, L[2].x, L[1].x, L[0].x), Ly = _mm_set_ps(L[3].y, L[2].y, L[1].y, L[0].y),
+             Lz = _mm_set_ps(L[3].z, L[2].z, L[1].z, L[0].z);
+      Normalize4(Lx, Ly, Lz);
+      const __m128 nl = Dot4(nx, ny, nz, Lx, Ly, Lz);
+      // Lanes the light reaches and lights (nl <= 0 is skipped; so is
+      // nothing else, not a NaN).
+      const __m128 on = _mm_and_ps(_mm_castsi128_ps(_mm_set_epi32(reached[3], reached[2], reached[1], reached[0])),
+                                   _mm_cmpnle_ps(nl, _mm_setzero_ps()));
+      const int onBits = _mm_movemask_ps(on);
+      if (onBits == 0) continue;
+      __m128 d = diffuse ? _mm_mul_ps(_mm_set1_ps(sp.diffuse), nl) : _mm_setzero_ps();
+      __m128 sv = _mm_setzero_ps();
+      if (highlight) {
+        const __m128 twoNl = _mm_mul_ps(_mm_set1_ps(2.0f), nl);
+        __m128 rx = _mm_sub_ps(_mm_mul_ps(twoNl, nx), Lx), ry = _mm_sub_ps(_mm_mul_ps(twoNl, ny), Ly),
+               rz = _mm_sub_ps(_mm_mul_ps(twoNl, nz), Lz);
+        Normalize4(rx, ry, rz);
+        alignas(16) float rv[4];
+        float spec[4];
+        _mm_store_ps(rv, Dot4(rx, ry, rz, vx, vy, vz));
+        for (int i = 0; i < 4; ++i)
+          spec[i] = (onBits >> i & 1) && rv[i] >= 0.0f ? std::pow(rv[i], sp.highlightExponent) * sp.highlight : 0.0f;
+        sv = _mm_set_ps(spec[3], spec[2], spec[1], spec[0]);
+      }
+      if (sp.metal > 0.0f) {
+        const __m128 moved = _mm_mul_ps(_mm_mul_ps(sv, _mm_set1_ps(sp.metal)), nl);
+        d = _mm_add_ps(d, moved);
+        sv = _mm_sub_ps(sv, moved);
+      }
+      const __m128 lr = _mm_set_ps(lc[3].red, lc[2].red, lc[1].red, lc[0].red);
+      const __m128 lg = _mm_set_ps(lc[3].green, lc[2].green, lc[1].green, lc[0].green);
+      const __m128 lb = _mm_set_ps(lc[3].blue, lc[2].blue, lc[1].blue, lc[0].blue);
+      cr = Select(on, _mm_add_ps(cr, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.red)), sv), lr)), cr);
+      cg = Select(on, _mm_add_ps(cg, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.green)), sv), lg)), cg);
+      cb = Select(on, _mm_add_ps(cb, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(d, _mm_set1_ps(sc.blue)), sv), lb)), cb);
+    }
+    gLightAt = nullptr;
+  }
+
+  if (fog) {
+    alignas(16) float dist[4];
+    _mm_store_ps(out->red, cr);
+    _mm_store_ps(out->green, cg);
+    _mm_store_ps(out->blue, cb);
+    _mm_store_ps(dist, distance);
+    for (int i = 0; i < 4; ++i) {
+      FloatColor C = {out->red[i], out->green[i], out->blue[i]};
+      EnvApplyFog(&C, dist[i]);
+      EngColorClampW(&C);
+      out->red[i] = C.red, out->green[i] = C.green, out->blue[i] = C.blue;
+    }
+    return true;
+  }
+  // EngColorClampW lane by lane: above 1 gives 1, else below 0 gives 0, else
+  // the value (a NaN too).
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  auto clamp = [&](__m128 c) { return Select(_mm_cmpgt_ps(c, one), one, Select(_mm_cmplt_ps(c, zero), zero, c)); };
+  _mm_store_ps(out->red, clamp(cr));
+  _mm_store_ps(out->green, clamp(cg));
+  _mm_store_ps(out->blue, clamp(cb));
+  return true;
+#else
+  (void)object, (void)points, (void)worldNormals, (void)turn, (void)flags, (void)out;
+  return false;
+#endif
+}
+
 namespace {
 
 // NormalToWorld of `count` normals, normal(i) giving the i-th, into out.

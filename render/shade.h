@@ -62,6 +62,20 @@ int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* nor
 // the same at every point and no reflection lookup is made.  False says
 // nothing.
 bool RndShadeCannotFail(const SceneObject* object, int16_t flags);
+// Four points of the object shaded at once with their world normals (as
+// RndShadeWorldNormal gives them), each lane with the operations of
+// RndShadePoint in its order, so the colours have the same bits: with turn
+// -1 each point as RndShadeFlatFace shades it (its normal is also the face
+// normal that decides the turn), with 0 or 1 as RndShadePointTurned.  False
+// (nothing written) unless RndShadeCannotFail holds for the flags and the
+// normal is not perturbed; the caller then shades one point at a time.
+struct FloatColor4 {
+  alignas(16) float red[4];
+  alignas(16) float green[4];
+  alignas(16) float blue[4];
+};
+bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec3* const worldNormals[4],
+                     int turn, int16_t flags, FloatColor4* out);
 // RndShadeWorldNormal of every face normal of the mesh into out[face], and
 // of every vertex normal into out[vertex] (nothing without vertex normals).
 void RndShadeFaceWorldNormals(const SceneObject* object, const Mesh* mesh, Vec3* out);

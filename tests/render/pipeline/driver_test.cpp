@@ -99,27 +99,27 @@ TEST_F(DriverTest, FreeChecksCountedByTheCallerAreTheChecksThatReadNoClock) {
   KernelClockSetManual(true);
   EXPECT_EQ(RndYieldFreeCalls(), 0u);
   KernelClockSetManual(false);
-  // The real clock: once a check has read it, the next 15 are free; counted
+  // The real clock: once a check has read it, the next kRndYieldClockEvery - 1 are free; counted
   // by the caller instead of made, the check after them reads it again.
   RndSetYieldCallback(Yield);
   gAnswer = 2;
   RndResetTimeSlice();
   std::this_thread::sleep_for(std::chrono::milliseconds(25));
   int made = 0;
-  while (gYieldTimes.empty() && made < 16) {
+  while (gYieldTimes.empty() && made < (int)kRndYieldClockEvery) {
     RndYieldIfDue();
     ++made;
   }
   ASSERT_EQ(gYieldTimes.size(), 1u) << made;
-  ASSERT_EQ(RndYieldFreeCalls(), 15u);
-  RndYieldCountFree(14);
+  ASSERT_EQ(RndYieldFreeCalls(), kRndYieldClockEvery - 1);
+  RndYieldCountFree(kRndYieldClockEvery - 2);
   EXPECT_EQ(RndYieldFreeCalls(), 1u);
   RndYieldCountFree(1);
   EXPECT_EQ(RndYieldFreeCalls(), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(RndYieldIfDue(), 2);
   EXPECT_EQ(gYieldTimes.size(), 2u);
-  EXPECT_EQ(RndYieldFreeCalls(), 15u);
+  EXPECT_EQ(RndYieldFreeCalls(), kRndYieldClockEvery - 1);
   RndSetYieldCallback(nullptr);
 }
 

@@ -1,4 +1,5 @@
 // Lights and the shading of single points.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -92,6 +93,7 @@ class ShadeTest : public RenderTest {
     return c;
   }
   SurfaceParams& Params() { return surface_[0]->params; }
+  SceneObject* AddWavySheet();
   Surface surface_;
   SceneObject* object_;
 };
@@ -231,6 +233,21 @@ const Vec3* WavySheet(Vec3* out, int column, int row, void*) {
   return out;
 }
 
+// A wavy sheet of 6 x 4 vertices, one face's normal zero, moved, turned and
+// scaled, seen through a perspective camera.
+SceneObject* ShadeTest::AddWavySheet() {
+  UsePerspectiveCamera(10, 50);
+  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
+  if (!mesh) return nullptr;
+  mesh->faces[6].normal = {0, 0, 0};
+  SceneObject* sheet = AddMeshObject(mesh, surface_);
+  sheet->transform.position = {0.2f, -0.1f, 0.6f};
+  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
+  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
+  PrepareScene();
+  return sheet;
+}
+
 // The face normals taken for a whole mesh at once give each face the bits
 // RndShadeWorldNormal gives it (a zero normal stays zero), with the kept
 // frame and without, as do the vertex normals; a flat face shaded with its
@@ -244,16 +261,10 @@ TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
   point->position = {0.4f, 1.5f, 2.5f};
   point->colour = {0.3f, 0.3f, 0.2f};
   EngAddLight(point);
-  UsePerspectiveCamera(10, 50);
-  Mesh* mesh = EngBuildFunctionGridMesh(WavySheet, 6, 4, nullptr, 0, nullptr);
-  ASSERT_NE(mesh, nullptr);
+  SceneObject* sheet = AddWavySheet();
+  ASSERT_NE(sheet, nullptr);
+  Mesh* mesh = sheet->objectMesh;
   ASSERT_EQ(mesh->faceCount % 4, 2);
-  mesh->faces[6].normal = {0, 0, 0};
-  SceneObject* sheet = AddMeshObject(mesh, surface_);
-  sheet->transform.position = {0.2f, -0.1f, 0.6f};
-  sheet->transform.rotation = {0.7f, -0.4f, 0.3f};
-  sheet->transform.scale = {1.2f, 0.9f, 1.4f};
-  PrepareScene();
   for (int keep : {0, 1}) {
     RndShadeKeepFrame(keep ? sheet : nullptr);
     std::vector<Vec3> world(mesh->faceCount, Vec3{-9, -9, -9});
@@ -304,6 +315,99 @@ TEST_F(ShadeTest, FlatFacesShadedWithTheMeshsWorldNormalsGiveTheSameBits) {
   RndShadeKeepFrame(nullptr);
   EngDetachLight(point);
   EngFreeLight(point);
+}
+
+
+// Four points shaded together get, lane by lane, the bits each gets alone:
+// flat faces turned by their own normals (a zero normal among them) and
+// vertices turned either way, under a directional light of intensity 2, a
+// point light and a spot whose cone misses some points, with glow, metal
+// and fog on and off.  Without a kept frame it declines.
+TEST_F(ShadeTest, FourPointsShadedTogetherGiveTheBitsOfOneAtATime) {
+  AddDirectionalLight({0.3f, -0.2f, -1}, {1, 0.9f, 0.8f});
+  lights_.back()->intensity = 2.0f;
+  LightBlock* point = EngNewLight(kLightPoint);
+  point->position = {0.4f, 1.5f, 2.5f};
+  point->colour = {0.3f, 0.3f, 0.2f};
+  EngAddLight(point);
+  lights_.push_back(point);
+  LightBlock* spot = EngNewLight(kLightSpot);
+  spot->position = {0, 0, 3};
+  spot->direction = {0, 0, -1};
+  spot->coneCosine = 0.95f;
+  spot->spotExponent = 3.0f;
+  spot->colour = {0.5f, 0.2f, 0.9f};
+  EngAddLight(spot);
+  lights_.push_back(spot);
+  SceneObject* sheet = AddWavySheet();
+  ASSERT_NE(sheet, nullptr);
+  Mesh* mesh = sheet->objectMesh;
+  ASSERT_NE(mesh->normals, nullptr);
+  const Vec3 origin = {0, 0, 0};
+  const Vec3* points[4] = {&origin, &origin, &origin, &origin};
+  const Vec3* normals[4] = {&origin, &origin, &origin, &origin};
+  FloatColor4 got;
+  EXPECT_FALSE(RndShadePoints4(sheet, points, normals, -1, kShadeScanFlags, &got));
+  int missed = 0, lit = 0;
+  for (int variant = 0; variant < 3; ++variant) {
+    Params().glow = variant == 1 ? 0.3f : 0.0f;
+    Params().metal = variant == 1 ? 0.6f : 0.0f;
+    EnvSettings env;
+    EnvGetSettings(&env);
+    env.fogOn = variant == 2;
+    env.fogStart = 9.0f;
+    env.fogRange = 3.0f;
+    env.background = {0.1f, 0.2f, 0.7f};
+    EnvSetSettings(&env, 0);
+    RndShadeKeepFrame(sheet);
+    FloatColor first;
+    ASSERT_EQ(RndShadePointTurned(sheet, &mesh->positions[0], &mesh->normals[0], kShadeScanFlags, false, &first), 0);
+    ASSERT_TRUE(RndShadeCannotFail(sheet, kShadeScanFlags));
+    std::vector<Vec3> faceWorld(mesh->faceCount), vertexWorld(mesh->vertexCount);
+    RndShadeFaceWorldNormals(sheet, mesh, faceWorld.data());
+    RndShadeVertexWorldNormals(sheet, mesh, vertexWorld.data());
+    auto check = [&](uint32_t count, int turn, auto point, auto world, auto alone) {
+      for (uint32_t g = 0; g < count; g += 4) {
+        for (uint32_t k = 0; k < 4; ++k) {
+          const uint32_t i = std::min(g + k, count - 1);
+          points[k] = &point(i);
+          normals[k] = &world[i];
+        }
+        ASSERT_TRUE(RndShadePoints4(sheet, points, normals, turn, kShadeScanFlags, &got));
+        for (uint32_t k = 0; k < 4; ++k) {
+          const uint32_t i = std::min(g + k, count - 1);
+          FloatColor want = {-1, -1, -1};
+          ASSERT_EQ(alone(i, &want), 0);
+          const FloatColor lane = {got.red[k], got.green[k], got.blue[k]};
+          EXPECT_EQ(std::memcmp(&want, &lane, sizeof want), 0)
+              << "point " << i << " turn " << turn << " variant " << variant;
+          Vec3 d;
+          FloatColor c;
+          const Vec3 p = point(i);
+          Point4 w;
+          Vec3TransformPoint(&p, &sheet->world, &w);
+          missed += RndEvalLight(spot, w.x, w.y, w.z, &d, &c, nullptr) == 0;
+          lit += lane.blue > 0.3f;
+        }
+      }
+    };
+    check(
+        mesh->faceCount, -1, [&](uint32_t f) -> const Vec3& { return mesh->faces[f].centre; }, faceWorld.data(),
+        [&](uint32_t f, FloatColor* c) {
+          const MeshFace& face = mesh->faces[f];
+          return RndShadeFlatFace(sheet, &face.centre, &face.normal, &faceWorld[f], kShadeScanFlags, c);
+        });
+    for (int turned : {0, 1})
+      check(
+          mesh->vertexCount, turned, [&](uint32_t v) -> const Vec3& { return mesh->positions[v]; },
+          vertexWorld.data(), [&](uint32_t v, FloatColor* c) {
+            return RndShadePointTurned(sheet, &mesh->positions[v], &mesh->normals[v], kShadeScanFlags, turned != 0,
+                                       c, &vertexWorld[v]);
+          });
+    RndShadeKeepFrame(nullptr);
+  }
+  EXPECT_GT(missed, 0);
+  EXPECT_GT(lit, 0);
 }
 
 
