@@ -179,15 +179,40 @@ int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   return 0;
 }
 
+// The time of the last loop's frame 0 drawn in the program, with the view
+// it was drawn in, its flags, drawing mode and size: a movie of the same
+// view drawn the same way again (a user making a movie over) takes about
+// as long a frame, so its workers need not wait for its frame 0.
+struct FrameCost {
+  View3D* view = nullptr;
+  uint32_t flags = 0;
+  int32_t mode = 0;
+  MacRect rect{};
+  DWORD ms = 0;
+};
+FrameCost gLastFrame0;
+
+FrameCost CostOf(View3D* view, DWORD ms) { return FrameCost{view, view->flags, EngViewDrawMode(view), view->rect, ms}; }
+
+// The time frame 0 took when its view was last drawn as `now` says; 0 when
+// unknown.
+DWORD KnownFrame0Ms(const FrameCost& now) {
+  const FrameCost& last = gLastFrame0;
+  const bool same = now.view && now.view == last.view && now.flags == last.flags && now.mode == last.mode &&
+                    std::memcmp(&now.rect, &last.rect, sizeof now.rect) == 0;
+  return same ? last.ms : 0;
+}
+
 // Starts the workers for frames first..frames-1 of the loop.  Below this
 // much drawing for them (a frame's time times their frames) the workers'
 // start (each copies the program's touched memory as it runs: a few tenths
 // of a second) and the frames' trip back cost about what they would save,
-// so the loop draws them itself.  Unless the count is forced the frame's
-// time is only known once the loop drew frame 0 (`first` 1, `frameMs` its
-// time); a forced count starts them before frame 0 when the view's
+// so the loop draws them itself.  `frameMs` is frame 0's time: drawn just
+// now (`first` 1), or its time when the view was last drawn so (`first` 0;
+// 0 when unknown).  From frame 0 the workers start when the view's
 // offscreen can be made at the output size beforehand (its bytes size the
-// shared frames), so that no frame is drawn while the workers wait.
+// shared frames), so that no frame is drawn while the workers wait; a
+// forced count starts them whatever the time.
 constexpr DWORD kWorkersWorthMs = 2000;
 
 bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_t first, DWORD frameMs) {
@@ -195,7 +220,7 @@ bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_
   // redraw shows it lets the frames leave the program.
   if (frames - first < 2 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return false;
   const bool forced = MovRenderWorkerCountForced();
-  if (!forced && (first == 0 || (uint64_t)frameMs * (uint64_t)(frames - first) < kWorkersWorthMs)) return false;
+  if (!forced && (uint64_t)frameMs * (uint64_t)(frames - first) < kWorkersWorthMs) return false;
   const int32_t workers = MovRenderWorkerCount();
   if (workers < 2) return false;
   if (first == 0 && (!gRenderHooks.readyOffscreen || gRenderHooks.readyOffscreen(view) != 0)) return false;
@@ -453,18 +478,23 @@ int32_t MovRenderFrames() {
     // before it wrote.
     RndHoldBuffers();
     // The frames are drawn by worker processes when there are CPUs for
-    // them: from frame 0 when their number is set, else from the second
-    // frame on, once the first one's time says they are worth their start.
-    // This loop stays as it is and takes each frame in its turn (see
-    // renderworkers.h).
-    const bool early = StartWorkers(gRenderView, start, fps, frames, 0, 0);
+    // them: from frame 0 when their number is set or the view's last frame
+    // 0 says they are worth their start, else from the second frame on,
+    // once the first one's time says so.  This loop stays as it is and
+    // takes each frame in its turn (see renderworkers.h).
+    FrameCost frame0 = gRenderView ? CostOf(gRenderView, 0) : FrameCost{};
+    const bool early = StartWorkers(gRenderView, start, fps, frames, 0, KnownFrame0Ms(frame0));
     DWORD firstMs = 0;
     for (int32_t i = 0; i < frames && status == 0;) {
       status = AppCheckCancel();
       if (status) break;
       const DWORD began = GetTickCount();
       status = MovRenderFrame();
-      if (i == 0) firstMs = GetTickCount() - began;
+      if (i == 0 && !early) {
+        firstMs = GetTickCount() - began;
+        frame0.ms = firstMs;
+        if (status == 0 && frame0.view) gLastFrame0 = frame0;
+      }
       if (status) break;
       ++i;
       float t = (float)((double)start + (double)i / fps);
