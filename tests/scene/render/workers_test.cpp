@@ -71,9 +71,11 @@ void ShowProgress(float t, float) {
   }
 }
 
-// The worker count for one render, given back afterwards.
+// The worker count for one render (0: not set), given back afterwards.
 struct Workers {
-  explicit Workers(int n) { setenv("KINRA_RENDER_WORKERS", std::to_string(n).c_str(), 1); }
+  explicit Workers(int n) {
+    if (n > 0) setenv("KINRA_RENDER_WORKERS", std::to_string(n).c_str(), 1);
+  }
   ~Workers() { unsetenv("KINRA_RENDER_WORKERS"); }
 };
 
@@ -319,6 +321,53 @@ TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
       EXPECT_EQ(shared.progress.times, alone.progress.times);
     }
   }
+}
+
+// A movie made again of the same view drawn the same way starts its workers
+// before frame 0 when its last frame 0 said they pay (the count not set);
+// a view of another size has its frame 0 timed in the program again.
+// Frames drawn in the program are held up 250 ms, so that frame 0's time
+// times the frames comes past what the workers' start is worth.
+int32_t (*gRedraw)(View3D*) = nullptr;
+int32_t SlowInTheProgram(View3D* view) {
+  if (!MovInFrameWorker()) usleep(250000);
+  return gRedraw(view);
+}
+
+TEST(RenderWorkers, AMovieMadeAgainStartsItsWorkersBeforeFrame0WhenItsFrame0WasSlow) {
+  if (MovRenderWorkerCount() < 2) GTEST_SKIP() << "one CPU: no workers";
+  ScratchDir dir;
+  const MovRenderSettings s = Settings(3, 1);
+  MovRenderSettings wider = s;
+  wider.width += 4;
+  const float end = 10.0f / 15;  // 11 frames
+  const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
+  ASSERT_EQ(alone.status, 0);
+  CubeScene scene;
+  // A one-frame movie first, its frame 0 fast: no other test's view is
+  // taken for this one.
+  ASSERT_EQ(RenderIn(scene, 1, s, 0.0f, -1, dir.file("one.avi")).status, 0);
+  gRedraw = gRenderHooks.redrawView;
+  gRenderHooks.redrawView = SlowInTheProgram;
+  const struct {
+    const char* name;
+    const MovRenderSettings* settings;
+    bool tookFrame0;
+  } steps[] = {
+      {"frame 0 timed in the program", &s, false},
+      {"made again", &s, true},
+      {"wider: timed again", &wider, false},
+      {"wider, made again", &wider, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Rendered r = RenderIn(scene, 0, *step.settings, end, -1, dir.file("chosen.avi"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.progress.workersSeen) << "the frames went to workers";
+    EXPECT_EQ(TookFrame0(r), step.tookFrame0);
+    if (step.settings == &s) EXPECT_TRUE(r.bytes == alone.bytes) << "movie bytes differ";
+  }
+  gRenderHooks.redrawView = gRedraw;
 }
 
 // ---- the pool on its own ------------------------------------------------------
