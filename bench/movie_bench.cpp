@@ -1,12 +1,14 @@
 // A movie of 60 frames at 640 x 480, antialiased, of the two texts shaded
-// (a light frame, about 1.3 ms) and ray-traced (about 63 ms), through the
+// (a light frame, about 1.3 ms) and ray-traced (about 0.6 s), through the
 // render command as the program runs it (the settings fetched, the main view
 // sized to the output, each frame drawn by the view layer's redraw into its
 // offscreen and written into a scratch movie), once with every frame drawn in the program
-// itself (KINRA_RENDER_WORKERS=1) and once with the frames after the first
-// drawn by worker processes (one per CPU this process may use, at most 8;
+// itself (KINRA_RENDER_WORKERS=1) and once with the frames drawn by worker
+// processes (the count set: from frame 0; one per CPU this process may use, at most 8;
 // run it under `taskset -c 7-14` for eight).  The two movies are compared byte
-// for byte in the same run.
+// for byte in the same run.  A third render leaves the count unset, as the
+// program runs: its workers start as the program decides (after frame 0,
+// or before it when the movie's last frame 0 in that view took long).
 // Counters: milliseconds per frame of each, the speed-up (one / workers),
 // the CPUs used and the speed-up per CPU, and whether the movies agree.
 #include <benchmark/benchmark.h>
@@ -212,12 +214,13 @@ double CpuSeconds(int who) {
   return (double)u.ru_utime.tv_sec + (double)u.ru_stime.tv_sec + 1e-6 * (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-// The command with `workers` workers (1: the program alone); wall seconds,
+// The command with `workers` workers (1: the program alone; 0: as many as
+// the program chooses, the count not set); wall seconds,
 // and the CPU seconds of the program and of its workers (reaped at the end
 // of the loop).
 double RenderWith(CommandScene& scene, const std::string& path, int workers, int32_t* status, double* ownCpu,
                   double* workerCpu) {
-  setenv("KINRA_RENDER_WORKERS", std::to_string(workers).c_str(), 1);
+  if (workers > 0) setenv("KINRA_RENDER_WORKERS", std::to_string(workers).c_str(), 1);
   // Each render makes a new file: writing over the last run's movie would
   // add the file system's cost of truncating it (and of the flush it then
   // starts on close) to both timings.
@@ -243,29 +246,34 @@ void Movie60(benchmark::State& state, int16_t mode) {
   }
   unsetenv("KINRA_RENDER_WORKERS");
   const int cpus = MovRenderWorkerCount();
-  const std::string one = scratch.File("one.avi"), many = scratch.File("many.avi");
+  const std::string one = scratch.File("one.avi"), many = scratch.File("many.avi"),
+                    chosen = scratch.File("chosen.avi");
   // A first short render outside the timing pays the first-use costs.
   int32_t status = scene.Render(scratch.File("warm.avi"), 0.0f);
   if (status != 0) {
     state.SkipWithError("render command");
     return;
   }
-  double tOne = 1e30, tMany = 1e30, cpuOne = 1e30, cpuParent = 1e30, cpuWorkers = 1e30;
+  double tOne = 1e30, tMany = 1e30, tChosen = 1e30, cpuOne = 1e30, cpuParent = 1e30, cpuWorkers = 1e30;
   bool same = true;
   for (auto _ : state) {
     int32_t a = 0, b = 0;
     double own1 = 0, kids1 = 0, ownN = 0, kidsN = 0;
     const double t1 = RenderWith(scene, one, 1, &a, &own1, &kids1);
     const double tn = RenderWith(scene, many, cpus, &b, &ownN, &kidsN);
+    int32_t c = 0;
+    double ownC = 0, kidsC = 0;
+    const double tc = RenderWith(scene, chosen, 0, &c, &ownC, &kidsC);
+    tChosen = std::min(tChosen, tc);
     cpuOne = std::min(cpuOne, own1);
     cpuParent = std::min(cpuParent, ownN);
     cpuWorkers = std::min(cpuWorkers, kidsN);
-    if (a != 0 || b != 0) {
+    if (a != 0 || b != 0 || c != 0) {
       state.SkipWithError("render command");
       break;
     }
     const std::string x = FileBytes(one), y = FileBytes(many);
-    same = same && !x.empty() && x == y;
+    same = same && !x.empty() && x == y && FileBytes(chosen) == x;
     tOne = std::min(tOne, t1);
     tMany = std::min(tMany, tn);
     state.SetIterationTime(tn);
@@ -274,6 +282,7 @@ void Movie60(benchmark::State& state, int16_t mode) {
   state.counters["workers_ms_per_frame"] = tMany * 1e3 / kMovieFrames;
   state.counters["cpus"] = cpus;
   state.counters["speedup"] = tOne / tMany;
+  state.counters["chosen_speedup"] = tOne / tChosen;
   state.counters["speedup_per_cpu"] = tOne / tMany / cpus;
   // CPU time: on a loaded machine (or one whose scheduler groups a
   // session's processes) the wall times hide what the workers would give

@@ -92,13 +92,15 @@ View3D* NamedView(const MovRenderSettings& s, View3D* mainView) {
   return view;
 }
 
-// The frame loop's frames after the first drawn by worker processes: the
-// view they draw, the loop's start and rate (frame i at start + i / fps),
-// and the movie rows of the frame taken last when its worker packed them.
+// The frame loop's frames from `first` on (0, or 1 after the loop drew its
+// first frame itself) drawn by worker processes: the view they draw, the
+// loop's start and rate (frame i at start + i / fps), and the movie rows of
+// the frame taken last when its worker packed them.
 struct WorkerLoop {
   View3D* view = nullptr;
   float start = 0.0f;
   int32_t fps = 0;
+  int32_t first = 0;
   size_t pixelBytes = 0;
   const uint8_t* packed = nullptr;
   size_t packedBytes = 0;
@@ -148,12 +150,12 @@ int32_t DrawLoopFrame(View3D* view) {
   return r;
 }
 
-// Inside a worker: frame 1 + j of the loop (the time of its first frame
+// Inside a worker: frame first + j of the loop (the time of frame `first`
 // was set and told before the fork), its pixels into `out`.
 int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   View3D* view = gWorkerLoop.view;
   if (j > 0) {
-    const float t = FrameTime(gWorkerLoop.start, j + 1, gWorkerLoop.fps);
+    const float t = FrameTime(gWorkerLoop.start, gWorkerLoop.first + j, gWorkerLoop.fps);
     EngSetCurrentTime(t);
     const int32_t told = BroadcastTime(t);
     if (told) return told;
@@ -177,25 +179,55 @@ int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   return 0;
 }
 
-// Starts the workers for frames 1..frames-1 after the loop drew frame 0 in
-// the program itself (so the view's offscreen exists at the output size).
-// Below this much drawing left (the first frame's time times the frames
-// after it) the workers' start (each copies the program's touched memory
-// as it runs: a few tenths of a second) and the frames' trip back cost
-// about what they would save, so the loop draws them itself.
+// The time of the last loop's frame 0 drawn in the program, with the view
+// it was drawn in, its flags, drawing mode and size: a movie of the same
+// view drawn the same way again (a user making a movie over) takes about
+// as long a frame, so its workers need not wait for its frame 0.
+struct FrameCost {
+  View3D* view = nullptr;
+  uint32_t flags = 0;
+  int32_t mode = 0;
+  MacRect rect{};
+  DWORD ms = 0;
+};
+FrameCost gLastFrame0;
+
+FrameCost CostOf(View3D* view, DWORD ms) { return FrameCost{view, view->flags, EngViewDrawMode(view), view->rect, ms}; }
+
+// The time frame 0 took when its view was last drawn as `now` says; 0 when
+// unknown.
+DWORD KnownFrame0Ms(const FrameCost& now) {
+  const FrameCost& last = gLastFrame0;
+  const bool same = now.view && now.view == last.view && now.flags == last.flags && now.mode == last.mode &&
+                    std::memcmp(&now.rect, &last.rect, sizeof now.rect) == 0;
+  return same ? last.ms : 0;
+}
+
+// Starts the workers for frames first..frames-1 of the loop.  Below this
+// much drawing for them (a frame's time times their frames) the workers'
+// start (each copies the program's touched memory as it runs: a few tenths
+// of a second) and the frames' trip back cost about what they would save,
+// so the loop draws them itself.  `frameMs` is frame 0's time: drawn just
+// now (`first` 1), or its time when the view was last drawn so (`first` 0;
+// 0 when unknown).  From frame 0 the workers start when the view's
+// offscreen can be made at the output size beforehand (its bytes size the
+// shared frames), so that no frame is drawn while the workers wait; a
+// forced count starts them whatever the time.
 constexpr DWORD kWorkersWorthMs = 2000;
 
-void StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, DWORD firstMs) {
+bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_t first, DWORD frameMs) {
   // Only a view layer that can show a frame drawn elsewhere as its own
   // redraw shows it lets the frames leave the program.
-  if (frames < 3 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return;
-  if (!MovRenderWorkerCountForced() && (uint64_t)firstMs * (uint64_t)(frames - 1) < kWorkersWorthMs) return;
+  if (frames - first < 2 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return false;
+  const bool forced = MovRenderWorkerCountForced();
+  if (!forced && (uint64_t)frameMs * (uint64_t)(frames - first) < kWorkersWorthMs) return false;
   const int32_t workers = MovRenderWorkerCount();
-  if (workers < 2) return;
+  if (workers < 2) return false;
+  if (first == 0 && (!gRenderHooks.readyOffscreen || gRenderHooks.readyOffscreen(view) != 0)) return false;
   const size_t bytes = FrameBytes(view->offscreen[0]);
-  if (!bytes) return;
-  gWorkerLoop = WorkerLoop{view, start, fps, bytes};
-  MovStartFrameWorkers(workers, frames - 1, kWorkerPixelsAt + 2 * bytes, WorkerFrame, nullptr);
+  if (!bytes) return false;
+  gWorkerLoop = WorkerLoop{view, start, fps, first, bytes};
+  return MovStartFrameWorkers(workers, frames - first, kWorkerPixelsAt + 2 * bytes, WorkerFrame, nullptr);
 }
 
 // The check made while a frame is awaited, as a drawing's yield check makes
@@ -217,7 +249,7 @@ bool TakeWorkerFrame(View3D* view, int32_t* answer) {
   GrafPort* port = view->offscreen[0];
   const size_t bytes = FrameBytes(port);
   if (view != gWorkerLoop.view || bytes != gWorkerLoop.pixelBytes ||
-      EngGetCurrentTime() != FrameTime(gWorkerLoop.start, MovNextWorkerFrame() + 1, gWorkerLoop.fps)) {
+      EngGetCurrentTime() != FrameTime(gWorkerLoop.start, gWorkerLoop.first + MovNextWorkerFrame(), gWorkerLoop.fps)) {
     MovStopFrameWorkers();
     return false;
   }
@@ -445,23 +477,31 @@ int32_t MovRenderFrames() {
     // command ends): one set made, each frame clearing only what the one
     // before it wrote.
     RndHoldBuffers();
+    // The frames are drawn by worker processes when there are CPUs for
+    // them: from frame 0 when their number is set or the view's last frame
+    // 0 says they are worth their start, else from the second frame on,
+    // once the first one's time says so.  This loop stays as it is and
+    // takes each frame in its turn (see renderworkers.h).
+    FrameCost frame0 = gRenderView ? CostOf(gRenderView, 0) : FrameCost{};
+    const bool early = StartWorkers(gRenderView, start, fps, frames, 0, KnownFrame0Ms(frame0));
     DWORD firstMs = 0;
     for (int32_t i = 0; i < frames && status == 0;) {
       status = AppCheckCancel();
       if (status) break;
       const DWORD began = GetTickCount();
       status = MovRenderFrame();
-      if (i == 0) firstMs = GetTickCount() - began;
+      if (i == 0 && !early) {
+        firstMs = GetTickCount() - began;
+        frame0.ms = firstMs;
+        if (status == 0 && frame0.view) gLastFrame0 = frame0;
+      }
       if (status) break;
       ++i;
       float t = (float)((double)start + (double)i / fps);
       EngSetCurrentTime(t);
       ShowProgress(t, end);
       status = BroadcastTime(t);
-      // From the second frame on, the frames of a movie are drawn by
-      // worker processes when there are CPUs for them; this loop stays as
-      // it is and takes each frame in its turn (see renderworkers.h).
-      if (i == 1 && status == 0) StartWorkers(gRenderView, start, fps, frames, firstMs);
+      if (i == 1 && status == 0 && !early) StartWorkers(gRenderView, start, fps, frames, 1, firstMs);
     }
     MovStopFrameWorkers();
     TbSetModeFlags(kModeSlowFrame, 1);

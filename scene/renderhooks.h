@@ -29,6 +29,11 @@ struct RenderHooks {
   // check, answered as a stopped drawing answers (0x60000 after an Esc).
   // Unset: the frames are all drawn by the program itself.
   int32_t (*showWorkerFrame)(View3D* view, int32_t stopped);
+  // Makes the view's offscreen as its next redraw makes it (the window's
+  // size, the view's depth), so that the frame loop knows a frame's bytes
+  // before its first frame is drawn; 0 when it is made.  Unset: non-zero
+  // (workers start only after the loop drew its first frame itself).
+  int32_t (*readyOffscreen)(View3D* view);
   // Redraws the whole scene in every view and invalidates them; 0 or a
   // status.  `current` (or null) is a view whose finished picture is still
   // the scene's at this time: it keeps that picture instead of being drawn

@@ -1,6 +1,7 @@
 #include "app/edit/viewhooks.h"
 
 #include "app/edit/bookmarks.h"
+#include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "engine/object.h"
@@ -149,6 +150,8 @@ View3D* RenderMainView() {
   return v ? v : EngGetViewList();
 }
 
+int32_t ReadyOffscreen(View3D* view) { return VwEnsureOffscreen(view) == noErr ? 0 : 1; }
+
 View3D* CurrentView() {
   View3D* v = nullptr;
   VwGetCurrentView(&v);
@@ -161,6 +164,7 @@ void EditInstallViewHooks() {
   gRenderHooks.redrawView = RedrawForRender;
   gRenderHooks.redrawPlayback = VwRedrawPlayback;
   gRenderHooks.showWorkerFrame = VwShowDrawnView;
+  gRenderHooks.readyOffscreen = ReadyOffscreen;
   gRenderHooks.sizeView = SizeRenderView;
   gRenderHooks.restoreMainView = RestoreRenderView;
   gRenderHooks.mainView = RenderMainView;

@@ -338,6 +338,7 @@ constexpr HookSlot kRenderHooks[] = {
     KINRA_HOOK_SLOT(RenderHooks, redrawView, "app/edit/viewhooks.cpp"),
     KINRA_HOOK_SLOT(RenderHooks, redrawPlayback, "app/edit/viewhooks.cpp"),
     KINRA_HOOK_SLOT(RenderHooks, showWorkerFrame, "app/edit/viewhooks.cpp"),
+    KINRA_HOOK_SLOT(RenderHooks, readyOffscreen, "app/edit/viewhooks.cpp"),
     KINRA_HOOK_SLOT(RenderHooks, redrawAllViews, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(RenderHooks, redrawFirstView, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(RenderHooks, openProgress, "app/shell/connectrendersettings.cpp"),

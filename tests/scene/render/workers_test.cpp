@@ -1,7 +1,8 @@
 // Movies whose frames are drawn by worker processes: the same bytes as the
 // movie the program draws alone (a keyed, moving cube, antialiased or not,
-// frame counts that do and do not divide among the workers), the same
-// progress, and an Esc after a frame stopping where the lone loop stops.
+// frame counts that do and do not divide among the workers, the workers
+// starting before frame 0 or after the program drew it), the same progress,
+// and an Esc after a frame stopping where the lone loop stops.
 // The worker pool on its own: frames handed over in order with bounded
 // slots, a failed or vanished worker never a hang.
 #include <poll.h>
@@ -33,6 +34,7 @@
 #include "scene/moviehooks.h"
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
+#include "scene/renderhooks.h"
 #include "scene/renderworkers.h"
 #include "tests/scene/render/keyedcube.h"
 #include "tests/support/moviereader.h"
@@ -52,6 +54,7 @@ int32_t Fetch(MovRenderSettings* out) {
 // and an Esc posted at the progress call after frame `escAfter` (0-based).
 struct Progress {
   std::vector<float> times;
+  std::vector<bool> running;  // by call
   bool workersSeen = false;
   int32_t escAfter = -1;
 };
@@ -60,6 +63,7 @@ void ShowProgress(float t, float) {
   // Call 0 comes before the first frame, call k + 1 after frame k.
   const int32_t after = (int32_t)gProgress.times.size() - 1;
   gProgress.times.push_back(t);
+  gProgress.running.push_back(MovFrameWorkersRunning());
   if (MovFrameWorkersRunning()) gProgress.workersSeen = true;
   if (after >= 0 && after == gProgress.escAfter) {
     PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -67,9 +71,11 @@ void ShowProgress(float t, float) {
   }
 }
 
-// The worker count for one render, given back afterwards.
+// The worker count for one render (0: not set), given back afterwards.
 struct Workers {
-  explicit Workers(int n) { setenv("KINRA_RENDER_WORKERS", std::to_string(n).c_str(), 1); }
+  explicit Workers(int n) {
+    if (n > 0) setenv("KINRA_RENDER_WORKERS", std::to_string(n).c_str(), 1);
+  }
   ~Workers() { unsetenv("KINRA_RENDER_WORKERS"); }
 };
 
@@ -110,12 +116,18 @@ MovRenderSettings Settings(int16_t mode, int16_t antialias) {
   return s;
 }
 
+// How the workers start: before frame 0 (the view layer makes the view's
+// offscreen beforehand), or after the program drew frame 0 (without it).
+enum class Start { kFrame0, kFrame1 };
+
 // One render of 0..end s in the scene with `workers` workers.
 Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settings, float end,
-                  int32_t escAfter, const std::string& path) {
+                  int32_t escAfter, const std::string& path, Start start = Start::kFrame0) {
   Rendered out;
   if (!scene.view) return out;
   Workers forced(workers);
+  const auto ready = gRenderHooks.readyOffscreen;
+  if (start == Start::kFrame1) gRenderHooks.readyOffscreen = nullptr;
   gSettings = settings;
   gSettings.start2 = 0.0f;
   gSettings.end2 = end;
@@ -124,6 +136,7 @@ Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settin
   EngSetCurrentTime(0.0f);
   MovSetRangeMode(3);
   out.status = MovRender(path.c_str(), nullptr, 0);
+  gRenderHooks.readyOffscreen = ready;
   EXPECT_FALSE(MovFrameWorkersRunning()) << "the workers end with the loop";
   out.progress = gProgress;
   out.viewFlags = scene.view->flags;
@@ -134,10 +147,13 @@ Rendered RenderIn(CubeScene& scene, int workers, const MovRenderSettings& settin
 
 // The same in a fresh scene.
 Rendered Render(int workers, const MovRenderSettings& settings, float end, int32_t escAfter,
-                const std::string& path) {
+                const std::string& path, Start start = Start::kFrame0) {
   CubeScene scene;
-  return RenderIn(scene, workers, settings, end, escAfter, path);
+  return RenderIn(scene, workers, settings, end, escAfter, path, start);
 }
+
+// Whether the workers took frame 0: they ran when its progress was shown.
+bool TookFrame0(const Rendered& r) { return r.progress.running.size() > 1 && r.progress.running[1]; }
 
 TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
   struct Case {
@@ -146,9 +162,9 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     float end;
     size_t frames;
   } cases[] = {
-      // 16 frames: 15 for the workers, shared unevenly by 2, evenly by 3.
+      // 16 frames (15 after frame 0): evenly and unevenly by 2 and 3.
       {"shaded, antialiased, 16 frames", 3, 1, 1.0f, 16},
-      // 11 frames: 10 for the workers, unevenly by 3.
+      // 11 frames (10 after frame 0): unevenly by 2 and 3.
       {"smooth, aliased, 11 frames", 4, 0, 10.0f / 15, 11},
       // A worker's first frame takes the same samples as the program's
       // frame after all the frames before it.
@@ -162,12 +178,14 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
-    for (int n : {2, 3, 8}) {
-      SCOPED_TRACE(n);
+    for (int n : {2, 3, 8})
+    for (Start start : {Start::kFrame0, Start::kFrame1}) {
+      SCOPED_TRACE(n * 10 + (int)start);
       const Rendered shared =
-          Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"));
+          Render(n, Settings(c.mode, c.antialias), c.end, -1, dir.file("workers.avi"), start);
       EXPECT_EQ(shared.status, 0);
       EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
+      EXPECT_EQ(TookFrame0(shared), start == Start::kFrame0);
       EXPECT_EQ(shared.frames, c.frames);
       EXPECT_TRUE(shared.bytes == alone.bytes) << "movie bytes differ";
       EXPECT_EQ(shared.progress.times, alone.progress.times) << "the progress steps";
@@ -290,15 +308,66 @@ TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
     ScratchDir dir;
     const MovRenderSettings s = Settings(3, 1);
     const Rendered alone = Render(1, s, 1.0f, k, dir.file("alone.avi"));
-    const Rendered shared = Render(3, s, 1.0f, k, dir.file("workers.avi"));
     EXPECT_EQ(alone.status, 0) << "a stop by the user is no failure";
-    EXPECT_EQ(shared.status, alone.status);
-    EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
     EXPECT_EQ(alone.frames, (size_t)k + 1);
-    EXPECT_EQ(shared.frames, alone.frames);
-    EXPECT_TRUE(shared.bytes == alone.bytes);
-    EXPECT_EQ(shared.progress.times, alone.progress.times);
+    for (Start start : {Start::kFrame0, Start::kFrame1}) {
+      SCOPED_TRACE((int)start);
+      const Rendered shared = Render(3, s, 1.0f, k, dir.file("workers.avi"), start);
+      EXPECT_EQ(shared.status, alone.status);
+      EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
+      EXPECT_EQ(TookFrame0(shared), start == Start::kFrame0);
+      EXPECT_EQ(shared.frames, alone.frames);
+      EXPECT_TRUE(shared.bytes == alone.bytes);
+      EXPECT_EQ(shared.progress.times, alone.progress.times);
+    }
   }
+}
+
+// A movie made again of the same view drawn the same way starts its workers
+// before frame 0 when its last frame 0 said they pay (the count not set);
+// a view of another size has its frame 0 timed in the program again.
+// Frames drawn in the program are held up 250 ms, so that frame 0's time
+// times the frames comes past what the workers' start is worth.
+int32_t (*gRedraw)(View3D*) = nullptr;
+int32_t SlowInTheProgram(View3D* view) {
+  if (!MovInFrameWorker()) usleep(250000);
+  return gRedraw(view);
+}
+
+TEST(RenderWorkers, AMovieMadeAgainStartsItsWorkersBeforeFrame0WhenItsFrame0WasSlow) {
+  if (MovRenderWorkerCount() < 2) GTEST_SKIP() << "one CPU: no workers";
+  ScratchDir dir;
+  const MovRenderSettings s = Settings(3, 1);
+  MovRenderSettings wider = s;
+  wider.width += 4;
+  const float end = 10.0f / 15;  // 11 frames
+  const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
+  ASSERT_EQ(alone.status, 0);
+  CubeScene scene;
+  // A one-frame movie first, its frame 0 fast: no other test's view is
+  // taken for this one.
+  ASSERT_EQ(RenderIn(scene, 1, s, 0.0f, -1, dir.file("one.avi")).status, 0);
+  gRedraw = gRenderHooks.redrawView;
+  gRenderHooks.redrawView = SlowInTheProgram;
+  const struct {
+    const char* name;
+    const MovRenderSettings* settings;
+    bool tookFrame0;
+  } steps[] = {
+      {"frame 0 timed in the program", &s, false},
+      {"made again", &s, true},
+      {"wider: timed again", &wider, false},
+      {"wider, made again", &wider, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Rendered r = RenderIn(scene, 0, *step.settings, end, -1, dir.file("chosen.avi"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.progress.workersSeen) << "the frames went to workers";
+    EXPECT_EQ(TookFrame0(r), step.tookFrame0);
+    if (step.settings == &s) EXPECT_TRUE(r.bytes == alone.bytes) << "movie bytes differ";
+  }
+  gRenderHooks.redrawView = gRedraw;
 }
 
 // ---- the pool on its own ------------------------------------------------------
