@@ -14,6 +14,7 @@
 #include <bit>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -209,6 +210,23 @@ thread_local SegmentSlab tSegments;
 // Blocks kept between operations at most (4,096 segments).
 constexpr size_t kSegmentKeptBlocks = 4096 / SegmentSlab::kPerBlock;
 
+// Clears a segment with 16-byte stores: a string store's start-up costs
+// more than the 224 bytes themselves.
+void ZeroSegment(WeldSegment* s) {
+#if defined(__SSE2__)
+  static_assert(sizeof(WeldSegment) % 16 == 0);
+  auto* b = reinterpret_cast<char*>(s);
+  const __m128i z = _mm_setzero_si128();
+  // Written out store by store: a loop the compiler turns back into the
+  // string store.
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(b + 16 * I), z), ...);
+  }(std::make_index_sequence<sizeof(WeldSegment) / 16>{});
+#else
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+#endif
+}
+
 WeldSegment* NewSegment() {
   SegmentSlab& c = tSegments;
   if (!c.head && !c.Grow()) return nullptr;
@@ -216,7 +234,7 @@ WeldSegment* NewSegment() {
   WELD_UNPOISON(s, sizeof *s);
   c.head = s->next;
   ++c.live;
-  std::memset(static_cast<void*>(s), 0, sizeof *s);
+  ZeroSegment(s);
   return s;
 }
 

@@ -378,6 +378,18 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
         tests.push_back({x + 0.37, y + 0.5});
       }
     for (const WeldPoint& p : w) tests.push_back(p);
+    // Points on each line, by the point test's own arithmetic, and a step
+    // of one double either side, at heights along it: a crossing piece's
+    // band must walk the lines that reach such a point.
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+      const WeldPoint a = w[i], b = w[i + 1];
+      if (a.y == b.y) continue;
+      for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        const double y = a.y + f * (b.y - a.y);
+        const double x = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+        for (double xx : {x, std::nextafter(x, -HUGE_VAL), std::nextafter(x, HUGE_VAL)}) tests.push_back({xx, y});
+      }
+    }
     // An x that is no number or infinite, on heights that meet the outline.
     for (int y = 100; y <= 900; y += 200)
       for (double x : {std::nan(""), HUGE_VAL, -HUGE_VAL}) tests.push_back({x, y + 0.5});
