@@ -274,6 +274,13 @@ struct PropsRun : desktop::Road {
       // preview come one after another: the page is what they settle on.
       if (!desktop::SettledWhileIdle(pid, grab, &now))
         return Fail("a settled grab of page " + std::to_string(pages.size() + 1));
+      // A page's controls can come after a pause on a loaded machine; a
+      // picture whose changes all lie below the tab strip (where the first
+      // page change began) is the same page finished, not the next one.
+      if (pages.size() >= 2 && desktop::ChangedBox(now, pages.back()).top > desktop::ChangedBox(pages[1], pages[0]).top + 4) {
+        pages.back() = now;
+        continue;
+      }
       pages.push_back(now);
     }
     x.Key(kHome);
@@ -313,6 +320,10 @@ TEST(DesktopObjectProps, AltDoubleClickOnTheTextOpensTheDialogWindow) {
 TEST(DesktopObjectProps, TheTextObjectsDialogShowsFourPages) {
   PROPS_RUN(run);
   EXPECT_EQ(run->pages.size(), 4u);
+  // Another count: the pages as seen go beside the test, to be looked at.
+  if (run->pages.size() != 4u)
+    for (size_t i = 0; i < run->pages.size(); ++i)
+      xdrive::WriteBmp(run->pages[i], "objprops-page-" + std::to_string(i + 1) + ".bmp");
   for (size_t i = 0; i < run->pages.size(); ++i)
     for (size_t j = i + 1; j < run->pages.size(); ++j)
       EXPECT_GT(run->pages[i].Differences(run->pages[j]), 0) << "pages " << i << " and " << j;
