@@ -108,30 +108,23 @@ TEST_F(InteractRoadTest, CreateDragAndUndoThroughTheView) {
   EXPECT_EQ(Count(), before);
 }
 
-// A press in a view that is not the current one works in the view
-// pressed: it becomes the current view, and the new object lies under the
-// click in its camera, not under the same pixel of the view drawn last.
-// The new scene's current view is the camera view the frame shows active:
-// another view is made current first.
+// A press in a view that is not the current one (the frame's first active
+// view is chosen while the document loads) works in the view pressed: it
+// becomes the current view, and the new object lies under the click in its
+// camera, not under the same pixel of the view drawn last.
 TEST_F(InteractRoadTest, ToolPressInAnotherViewWorksInThatView) {
-  View3D* pressed = nullptr;
-  View3D* other = nullptr;
-  HWND pane = nullptr;
-  for (int32_t p = 1; p <= 4; ++p) {
-    View3D* v = AppMainFrame->PaneView(p);
-    if (v && v->kind == kViewKindCamera && !pressed) {
-      pressed = v;
-      pane = AppMainFrame->PaneWindow(p);
-    } else if (v && v->kind != kViewKindCamera && !other) {
-      other = v;
-    }
-  }
-  ASSERT_NE(pressed, nullptr) << "no camera view";
-  ASSERT_NE(other, nullptr) << "no view beside the camera view";
-  VwBringToFront(other);
   View3D* head = nullptr;
   VwGetCurrentView(&head);
-  ASSERT_EQ(head, other);
+  View3D* pressed = nullptr;
+  HWND pane = nullptr;
+  for (int32_t p = 1; p <= 4 && !pressed; ++p) {
+    View3D* v = AppMainFrame->PaneView(p);
+    if (v && v != head && v->kind == kViewKindCamera) {
+      pressed = v;
+      pane = AppMainFrame->PaneWindow(p);
+    }
+  }
+  ASSERT_NE(pressed, nullptr) << "no camera view beside the current one";
   ASSERT_EQ(VwGetWindow(pressed)->window, pane);
   RECT client{};
   ::GetClientRect(pane, &client);
