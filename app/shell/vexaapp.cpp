@@ -16,7 +16,6 @@
 #include "app/shell/pngfile.h"
 #include "app/shell/player.h"
 #include "app/edit/vwredraw.h"
-#include "app/edit/vwwindows.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
@@ -753,13 +752,6 @@ void CVexaApp::NewSceneRecord() {
   TbSetModeFlags(MODE_LOADING, 1);
   const int32_t status = DocFileMenu(kFileItemNew);
   TbSetModeFlags(MODE_LOADING, 0);
-  // The views were made while loading, so none came to the front of the
-  // scene's views: the one the frame shows active becomes the current
-  // view (what Export Picture and the view commands take), as a click on
-  // it makes it.
-  if (status == 0 && AppMainFrame)
-    if (auto* active = dynamic_cast<CSceneView*>(AppMainFrame->GetActiveView()))
-      if (GrafPort* port = active->GetMacPort()) VwActivateWindow(port, 1);
   // The new scene renders as the user last set it up: the size, quality,
   // codec and output choice kept in the preferences.
   if (status == 0) MovSyncRenderSettings();

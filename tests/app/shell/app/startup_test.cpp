@@ -11,14 +11,12 @@
 #include "app/edit/vwwindows.h"
 #include "app/shell/engstart.h"
 #include "app/shell/scenedoc.h"
-#include "app/shell/sceneview.h"
 #include "appfixture.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
 #include "suite/controls/ddgrid.h"
 #include "suite/controls/glb.h"
 #include "suite/ui/settings.h"
-#include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
 #include "fontman/fontman.h"
 #include "mac/appstate.h"
@@ -31,7 +29,6 @@
 #include "raster/rbdisplay.h"
 #include "raster/rbengine.h"
 #include "render/driver.h"
-#include "render/view.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
 #include "suite/runtime/wlib.h"
@@ -238,29 +235,6 @@ TEST_F(StartupTest, ModeZeroComesUpWithTheFramesNewScene) {
   ::GetWindowTextA(AppMainFrame->GetSafeHwnd(), title, sizeof title);
   EXPECT_STREQ(title, "Untitled - Halvo KINRA 3D");
   for (int position = 1; position <= 4; ++position) EXPECT_NE(VwPaneView(position), nullptr) << position;
-  Stop(app);
-}
-
-// A new scene's views are made while it loads, so none comes to the front
-// by itself: the view the frame shows active is the scene's current view
-// (the one Export Picture and the view commands take), both for the scene
-// of the start-up and after File > New.
-TEST_F(StartupTest, TheViewShownActiveIsTheNewScenesCurrentView) {
-  CVexaApp app;
-  ASSERT_TRUE(Start(app));
-  Pump();
-  for (const char* when : {"the start-up scene", "after File > New"}) {
-    if (std::string(when) != "the start-up scene") {
-      app.OnFileNew();
-      Pump();
-    }
-    auto* active = dynamic_cast<CSceneView*>(AppMainFrame->GetActiveView());
-    ASSERT_NE(active, nullptr) << when;
-    View3D* shown = VwFromWindow(active->GetMacPort());
-    ASSERT_NE(shown, nullptr) << when;
-    EXPECT_EQ(EngGetViewList(), shown) << when << ": the current view is " << testsupport::PName(EngGetViewList()->name)
-                                       << ", the active pane shows " << testsupport::PName(shown->name);
-  }
   Stop(app);
 }
 
