@@ -84,8 +84,10 @@ struct TipsRun : desktop::Road {
       Image now, otherNow;
       result.chosen = xdrive::Driver::WaitFor(
           [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, 2000);
+      // (The tip may stand over the other button for a moment after the
+      // pointer has gone.)
       result.otherIdle =
-          desktop::Settled([&](Image* out) { return grab(other, out); }, &otherNow) && otherNow == idle[other];
+          xdrive::Driver::WaitFor([&] { return grab(other, &otherNow) && otherNow == idle[other]; }, kStepWait);
       clicks.push_back(result);
     }
   }
