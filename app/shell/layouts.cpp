@@ -59,8 +59,12 @@ SceneLayouts::~SceneLayouts() {
 
 void SceneLayouts::FrameClientSize(int* w, int* h) {
   RECT r{0, 0, 0, 0};
+  // The views share what the frame's bars leave: the outer splitter's
+  // area once the frame has placed it, else (while the views are first
+  // made) the frame's client area.
+  if (m_wndOuter.m_hWnd) ::GetClientRect(m_wndOuter.m_hWnd, &r);
   CWnd* frame = m_pHost ? m_pHost->LayoutFrame() : nullptr;
-  if (frame && frame->m_hWnd) ::GetClientRect(frame->m_hWnd, &r);
+  if ((r.right <= r.left || r.bottom <= r.top) && frame && frame->m_hWnd) ::GetClientRect(frame->m_hWnd, &r);
   *w = r.right - r.left;
   *h = r.bottom - r.top;
 }

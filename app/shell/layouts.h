@@ -128,6 +128,7 @@ class SceneLayouts {
   // The splitter and pane of a position in a layout.
   void PlaceOf(int32_t layout, int32_t position, CSceneSplitter** splitter, int* row, int* col) const;
   void CreateViews(int32_t layout);
+  // The size the views share.
   void FrameClientSize(int* w, int* h);
 
   SceneLayoutHost* m_pHost;

@@ -395,6 +395,12 @@ BOOL CVexaApp::InitInstance() {
   if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) {
     TbSetModeFlags(MODE_NO_SCENE_VIEW | kModeStarting | kModeOneView, 0);
     AppSetRunning(1);
+    // The views were made at the size the frame was created with (its
+    // normal placement); shown, maximised as a rule, it is bigger, and
+    // the splitters would give all of the difference to the last row and
+    // column.  The panes share the frame as the chosen layout says.
+    SceneLayouts& layouts = AppMainFrame->Layouts();
+    layouts.SwitchTo(layouts.SplitterLayout(), layouts.ChosenLayout() == kLayoutStored);
     // Nothing opened (no file, the start-up mode opened none, or the file
     // failed): the frame gets a new scene, as File New makes it, rather
     // than four views of no scene.

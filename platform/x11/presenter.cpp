@@ -962,10 +962,11 @@ void X11Presenter::Push(const UserInputEvent& ev) {
 }
 
 void X11Presenter::OnButton(const XButtonEvent& e, bool down) {
-  HWND hwnd = HandleOf(e.window);
-  if (!hwnd) return;
-  RECT r = Placement(hwnd);
-  POINT pt{r.left + e.x, r.top + e.y};
+  if (!HandleOf(e.window)) return;
+  // Where the pointer is on the screen, from the server: the event's window
+  // may have gone or moved since (a tip standing over a button hides on the
+  // press, and the release still names it).
+  POINT pt{e.x_root, e.y_root};
   UserInputEvent ev{};
   ev.pt = pt;
   if (e.button == Button4 || e.button == Button5) {
@@ -1126,11 +1127,9 @@ void X11Presenter::Handle(XEvent& ev) {
       break;
     }
     case MotionNotify: {
-      HWND hwnd = HandleOf(ev.xmotion.window);
       g_shared.lastTime = ev.xmotion.time;
-      if (!hwnd) break;
-      RECT r = Placement(hwnd);
-      Push(UserInputEvent{USER_INPUT_MOUSEMOVE, {r.left + ev.xmotion.x, r.top + ev.xmotion.y}, 0, 0, 0});
+      if (!HandleOf(ev.xmotion.window)) break;
+      Push(UserInputEvent{USER_INPUT_MOUSEMOVE, {ev.xmotion.x_root, ev.xmotion.y_root}, 0, 0, 0});
       break;
     }
     case ButtonPress:

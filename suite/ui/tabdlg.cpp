@@ -206,6 +206,19 @@ HWND TabTarget(HWND owner, const TabDlgData* d, HWND control, HWND controlDialog
   return nullptr;
 }
 
+// Escape, and Return away from a push button, end the tabbed dialog also
+// from a control of a page: the page's own dialog manager would send
+// IDCANCEL or IDOK to the page, which no page answers.  The owner's dialog
+// manager, which the key reaches instead, still leaves it to a control
+// that wants it (an open drop-down list, a multi-line edit).
+bool OwnerKey(const MSG* msg, HWND control) {
+  if (msg->message != WM_KEYDOWN || !control) return false;
+  if (msg->wParam == VK_ESCAPE) return true;
+  if (msg->wParam != VK_RETURN) return false;
+  const LRESULT code = SendMessageA(control, WM_GETDLGCODE, msg->wParam, LPARAM(msg));
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0;
+}
+
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK self = g_hook;
   if (code != MSGF_DIALOGBOX) return CallNextHookEx(self, code, wParam, lParam);
@@ -245,6 +258,8 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
       result = 1;
       break;
     }
+    const bool onPage = d->currentPage && controlDialog == d->currentPage;
+    if (onPage && OwnerKey(msg, control)) break;
     if (d->currentPage && IsDialogMessageA(d->currentPage, msg)) {
       result = 1;
       break;

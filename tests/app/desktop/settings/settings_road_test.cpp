@@ -4,7 +4,8 @@
 // dialog opened from the Render menu, Right on its tab control shows the
 // frame range page, the frame rate typed, Return (OK).  The dialog opened a
 // second time shows that page again; a rate typed there and Escape (Cancel)
-// change nothing.  File > Exit writes the preferences file, whose copy of
+// change nothing.  Escape, then Return, with the focus on the compressor
+// page's Movie list end the dialog too.  File > Exit writes the preferences file, whose copy of
 // the render output block is read back: the rate of the OK, the settings'
 // constant and the defaults of the compressor.
 #include <gtest/gtest.h>
@@ -89,6 +90,25 @@ struct SettingsRun : desktop::Road {
     TypeRate(x, kRateCancelled);
     x.Key(kEscape);
     if (!Closed(x, program, frame.id)) return (void)Fail("the dialog's end after Escape");
+
+    // Third and fourth openings: Right to the compressor page, Alt+M to
+    // its Movie list (a control of the page, not of the dialog), then
+    // Escape, and the next time Return: each ends the dialog.
+    for (unsigned long key : {kEscape, desktop::keys::kReturn}) {
+      const std::string name = key == kEscape ? "Escape" : "Return";
+      if (!Open(x, program, bar, frame.id, &dialog, &now)) return;
+      if (key == kEscape) {
+        x.Key(kRight);
+        Image compressor;
+        if (!xdrive::Driver::WaitFor([&] { return grabDialog(&compressor) && compressor.Differences(now) > 0; },
+                                     kStepWait))
+          return (void)Fail("the compressor page after Right on the tabs");
+      }
+      x.KeyWith(desktop::keys::kAlt, 'm');
+      desktop::Pause(200);
+      x.Key(key);
+      if (!Closed(x, program, frame.id)) return (void)Fail("the dialog's end after " + name + " on the Movie list");
+    }
 
     // A changed rate changed the scene: the question whether to save it
     // before closing is answered No (its N key).

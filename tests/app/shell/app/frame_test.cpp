@@ -18,6 +18,7 @@
 #include "platform/mfc/statusbar.h"
 #include "platform/user/menu.h"
 #include "scene/document.h"
+#include "scene/prefs.h"
 #include "suite/ui/toolbar.h"
 #include "tests/support/testsupport.h"
 
@@ -50,6 +51,57 @@ TEST_F(FrameTest, WithoutPlacementTheFrameOpensMaximisedAt640By480) {
   EXPECT_TRUE(::IsZoomed(FrameWindow()));
   EXPECT_EQ(app.m_nCmdShow, SW_SHOWMAXIMIZED);
   Stop(app);
+}
+
+// The views are made at the size the frame is created with (640 by 480
+// without a placement), then the frame opens maximised: the panes share
+// the bigger frame as the chosen layout says, not the old sizes with all
+// of the difference in the last row and column.
+TEST_F(FrameTest, TheViewsShareTheMaximisedFrameAsTheirLayoutSays) {
+  struct Case {
+    const char* name;
+    int32_t layout;
+    // Positions whose panes are as wide as each other, and as high.
+    std::vector<int> sameWidth, sameHeight;
+  };
+  const Case cases[] = {
+      {"large view left", 0, {1, 2, 3, 4}, {2, 3, 4}},
+      {"grid", 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"large view top", 2, {2, 3, 4}, {1, 2, 3, 4}},
+  };
+  // Pane sizes differ by the splitter bars and the inner splitter's
+  // border at most (the last pane of a row or column takes them).
+  constexpr int kSlack = 12;
+  for (const Case& c : cases) {
+    OSErr status = 0;
+    PrefsInit(&status);
+    PrefsSetLayout(c.layout);
+    PrefsSetLayoutVariant(c.layout);
+    PrefsWriteFile();
+    PrefsDispose();
+    CVexaApp app;
+    app.m_nCmdShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(Start(app)) << c.name;
+    Pump();
+    ASSERT_TRUE(::IsZoomed(FrameWindow())) << c.name;
+    RECT frame{};
+    ::GetClientRect(FrameWindow(), &frame);
+    int width[5] = {}, height[5] = {};
+    for (int position = 1; position <= 4; ++position) {
+      RECT r{};
+      ASSERT_TRUE(::GetWindowRect(AppMainFrame->PaneWindow(position), &r)) << c.name << " " << position;
+      width[position] = r.right - r.left;
+      height[position] = r.bottom - r.top;
+    }
+    // Big enough to tell: the panes together span most of a frame wider
+    // than the 640 it was made at.
+    EXPECT_GT(frame.right, 640) << c.name;
+    for (int p : c.sameWidth)
+      EXPECT_NEAR(width[p], width[c.sameWidth[0]], kSlack) << c.name << ": width of " << p;
+    for (int p : c.sameHeight)
+      EXPECT_NEAR(height[p], height[c.sameHeight[0]], kSlack) << c.name << ": height of " << p;
+    Stop(app);
+  }
 }
 
 struct PlacementCase {

@@ -1,0 +1,108 @@
+// Tool bar buttons clicked as a user who reads their tips clicks them: the
+// program started on the virtual X server (KINRA_TEST_DISPLAY; skipped
+// without one), File > New; the pointer rests on the Scale button of the
+// tools bar until its tip shows (the tip stands over the button, under the
+// pointer), then a quick click; the same on the Size button, and so on by
+// turns.  The press reaches the tip's window, which goes on the press,
+// while the release still names it: each click must choose its tool all
+// the same, as the buttons' pictures show once the pointer is away.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/app/desktop/session.h"
+#include "tests/app/desktop/xdrive.h"
+
+namespace {
+
+using desktop::kStepWait;
+using desktop::Rect;
+using xdrive::Image;
+
+constexpr UINT kScaleTool = 32871;
+constexpr UINT kSizeTool = 32907;
+const UINT kButtons[] = {kScaleTool, kSizeTool};
+// Clicks on the two buttons by turns: whether a release still reaches the
+// program after the tip's window has gone depends on when the program
+// reads it, so one click could pass by luck.
+constexpr int kClicks = 8;
+
+// One click under a tip, and what the buttons showed after it.
+struct ClickResult {
+  const char* name = "";
+  bool tipSeen = false;   // a window of the program over the button, under the pointer
+  bool chosen = false;    // the clicked button's picture changed from its idle one
+  bool otherIdle = false; // ... and the other button's is its idle one
+};
+
+struct TipsRun : desktop::Road {
+  std::vector<ClickResult> clicks;
+
+  void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
+             const std::string& geometry) override {
+    xdrive::TopWindow frame;
+    Rect frameRect;
+    std::map<int, Rect> views;
+    if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views)) return;
+    desktop::PointerToCorner(x);
+    std::map<UINT, Rect> rects;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kScaleTool, kSizeTool}, &rects)) return;
+    auto grab = [&](UINT command, Image* out) { return desktop::GrabOf(x, frame, rects[command], out); };
+    std::map<UINT, Image> idle;  // neither tool chosen (the move tool is), the pointer away
+    for (UINT command : kButtons)
+      if (!desktop::Settled([&](Image* out) { return grab(command, out); }, &idle[command]))
+        return (void)Fail("a settled picture of a tool button");
+
+    for (int i = 0; i < kClicks; ++i) {
+      const UINT command = kButtons[i % 2], other = kButtons[1 - i % 2];
+      ClickResult result;
+      result.name = command == kScaleTool ? "Scale" : "Size";
+      const int px = rects[command].centreX(), py = rects[command].centreY();
+      x.MovePointer(px, py);
+      // The tip: a top-level window of the program other than the frame,
+      // lying under the pointer.
+      result.tipSeen = xdrive::Driver::WaitFor(
+          [&] {
+            for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+              if (w.id != frame.id && px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height)
+                return true;
+            return false;
+          },
+          kStepWait);
+      if (!result.tipSeen) {
+        clicks.push_back(result);
+        return (void)Fail(std::string("the tip of the ") + result.name + " button over it");
+      }
+      // A quick click: the release is on its way before the program has
+      // handled the press.
+      x.PointerButton(desktop::kLeftButton, true);
+      x.PointerButton(desktop::kLeftButton, false);
+      desktop::Pause(300);
+      desktop::PointerToCorner(x);
+      Image now, otherNow;
+      result.chosen = xdrive::Driver::WaitFor(
+          [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, 2000);
+      // (The tip may stand over the other button for a moment after the
+      // pointer has gone.)
+      result.otherIdle =
+          xdrive::Driver::WaitFor([&] { return grab(other, &otherNow) && otherNow == idle[other]; }, kStepWait);
+      clicks.push_back(result);
+    }
+  }
+};
+
+#define TIPS_RUN(run) DESKTOP_ROAD(TipsRun, run)
+
+TEST(DesktopTips, AQuickClickOnAToolButtonUnderItsTipChoosesTheTool) {
+  TIPS_RUN(run);
+  ASSERT_EQ(run->clicks.size(), size_t(kClicks));
+  for (size_t i = 0; i < run->clicks.size(); ++i) {
+    const ClickResult& c = run->clicks[i];
+    EXPECT_TRUE(c.chosen) << "click " << i << ": the " << c.name << " button not shown chosen";
+    EXPECT_TRUE(c.otherIdle) << "click " << i << ": the other button still shown chosen after " << c.name;
+  }
+}
+
+}  // namespace
