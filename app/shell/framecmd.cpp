@@ -185,12 +185,19 @@ void Dithering(CSceneFrame* frame) {
   if ((view->flags & kViewDepthMask) <= 128) EngInvalidateView(view);
 }
 
-// The current view's offscreen picture to the export bridge: the header
+// The active view's offscreen picture to the export bridge: the header
 // with its colour table (a picture of 8 bits or less has one entry per
 // colour, the header reader takes them all), the height made positive and
 // the rows put bottom-up, as the bridge reads a DIB.
 void ExportPicture() {
-  View3D* view = EngGetViewList();
+  // The view the frame shows active; the scene's current view when the
+  // frame has none.  A new scene's views are made while it loads, so its
+  // current view need not be the one shown active.
+  View3D* view = nullptr;
+  if (AppMainFrame)
+    if (auto* active = dynamic_cast<CSceneView*>(AppMainFrame->GetActiveView()))
+      if (GrafPort* port = active->GetMacPort()) view = VwFromWindow(port);
+  if (!view) view = EngGetViewList();
   GWorldPtr off = view ? VwGetOffscreenPort(view) : nullptr;
   if (!off || !off->pixMap || !*off->pixMap) return;
   const PixMap& pm = **off->pixMap;
