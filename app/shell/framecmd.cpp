@@ -190,14 +190,7 @@ void Dithering(CSceneFrame* frame) {
 // colour, the header reader takes them all), the height made positive and
 // the rows put bottom-up, as the bridge reads a DIB.
 void ExportPicture() {
-  // The view the frame shows active; the scene's current view when the
-  // frame has none.  A new scene's views are made while it loads, so its
-  // current view need not be the one shown active.
-  View3D* view = nullptr;
-  if (AppMainFrame)
-    if (auto* active = dynamic_cast<CSceneView*>(AppMainFrame->GetActiveView()))
-      if (GrafPort* port = active->GetMacPort()) view = VwFromWindow(port);
-  if (!view) view = EngGetViewList();
+  View3D* view = FrameCmdExportView();
   GWorldPtr off = view ? VwGetOffscreenPort(view) : nullptr;
   if (!off || !off->pixMap || !*off->pixMap) return;
   const PixMap& pm = **off->pixMap;
@@ -476,6 +469,16 @@ BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
 CSceneView* FrameCmdPane1() {
   CSceneFrame* frame = LiveFrame();
   return frame ? frame->GetViewPane1() : nullptr;
+}
+
+View3D* FrameCmdExportView() {
+  // A new scene's views are made while it loads, so its current view need
+  // not be the one shown active.
+  if (CSceneFrame* frame = LiveFrame())
+    if (auto* active = dynamic_cast<CSceneView*>(frame->GetActiveView()))
+      if (GrafPort* port = active->GetMacPort())
+        if (View3D* view = VwFromWindow(port)) return view;
+  return EngGetViewList();
 }
 
 View3D* FrameCmdPane1View() {

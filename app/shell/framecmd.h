@@ -58,6 +58,9 @@ void FrameCmdPlayRegistered(CSceneDoc* doc);
 // each answers "nothing": null, FALSE, empty.
 CSceneView* FrameCmdPane1();
 View3D* FrameCmdPane1View();
+// The view Export Picture takes: the one the frame shows active, else the
+// scene's current view (null without a scene).
+View3D* FrameCmdExportView();
 CSceneDoc* FrameCmdPane1Document();
 // The Undo (redo FALSE) or Redo state the engine reported to the frame.
 BOOL FrameCmdUndoState(BOOL redo, std::string* text);

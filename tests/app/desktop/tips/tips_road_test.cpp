@@ -34,7 +34,7 @@ struct ClickResult {
   const char* name = "";
   bool tipSeen = false;   // a window of the program over the button, under the pointer
   bool chosen = false;    // the clicked button's picture changed from its idle one
-  bool otherIdle = false; // ... and the other button's is its idle one
+  bool otherIdle = false; // ... and the other button's is not its chosen one (its idle one before it was chosen)
 };
 
 struct TipsRun : desktop::Road {
@@ -55,6 +55,7 @@ struct TipsRun : desktop::Road {
       if (!desktop::Settled([&](Image* out) { return grab(command, out); }, &idle[command]))
         return (void)Fail("a settled picture of a tool button");
 
+    std::map<UINT, Image> chosenLook;  // each button as its click left it chosen
     for (int i = 0; i < kClicks; ++i) {
       const UINT command = kButtons[i % 2], other = kButtons[1 - i % 2];
       ClickResult result;
@@ -84,10 +85,19 @@ struct TipsRun : desktop::Road {
       Image now, otherNow;
       result.chosen = xdrive::Driver::WaitFor(
           [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, 2000);
+      if (result.chosen) chosenLook[command] = now;
+      // The other button no longer shows chosen.  Its look once unchosen
+      // need not be the very first one (the server's state around it can
+      // differ), so it is compared with its chosen look once that is known.
       // (The tip may stand over the other button for a moment after the
       // pointer has gone.)
-      result.otherIdle =
-          xdrive::Driver::WaitFor([&] { return grab(other, &otherNow) && otherNow == idle[other]; }, kStepWait);
+      result.otherIdle = xdrive::Driver::WaitFor(
+          [&] {
+            if (!grab(other, &otherNow)) return false;
+            auto known = chosenLook.find(other);
+            return known == chosenLook.end() ? otherNow == idle[other] : !(otherNow == known->second);
+          },
+          kStepWait);
       clicks.push_back(result);
     }
   }

@@ -357,7 +357,7 @@ struct Exported {
 } gExported;
 
 TEST_F(FrameCommandTest, ExportPictureHandsTheBridgeABottomUpCopy) {
-  View3D* view = EngGetViewList();
+  View3D* view = FrameCmdExportView();
   ASSERT_NE(view, nullptr);
   GWorldPtr off = VwGetOffscreenPort(view);
   ASSERT_NE(off, nullptr);
