@@ -44,7 +44,13 @@ void Quiet(j_common_ptr, int) {}
 void OnReadMessage(j_common_ptr info, int level) {
   if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
     longjmp(((ErrorTrap*)info->err)->jump, 1);
+  // An arithmetic-coded scan that breaks off says so only by a bad code.
+  if (level < 0 && info->err->msg_code == JWRN_ARITH_BAD_CODE) longjmp(((ErrorTrap*)info->err)->jump, 1);
 }
+// The largest picture read (16384 x 16384 pixels): a header may name up to
+// 65535 x 65535, which an arithmetic-coded scan of a few bytes fills with
+// made-up rows for minutes.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 // The most memory a decoder may take (the whole-picture buffers of a
 // progressive file); there is no backing store, so more is an error.
 constexpr long kMaxDecoderMemory = 512L << 20;
@@ -76,6 +82,7 @@ bool Header(Decoder* d, FltRequest* r) {
   const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
   if (!grey && !cmyk && d->info.num_components != 3) return false;
   d->info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+  if (uint64_t(d->info.image_width) * d->info.image_height > kMaxPixels) return false;
   r->width = (int32_t)d->info.image_width;
   r->height = (int32_t)d->info.image_height;
   r->bitsPerPixel = grey ? 8 : 24;
