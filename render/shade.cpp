@@ -522,11 +522,11 @@ bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec
                rz = _mm_sub_ps(_mm_mul_ps(twoNl, nz), Lz);
         Normalize4(rx, ry, rz);
         alignas(16) float rv[4];
-        float spec[4];
+        float highlight[4];
         _mm_store_ps(rv, Dot4(rx, ry, rz, vx, vy, vz));
         for (int i = 0; i < 4; ++i)
-          spec[i] = (onBits >> i & 1) && rv[i] >= 0.0f ? std::pow(rv[i], sp.highlightExponent) * sp.highlight : 0.0f;
-        sv = _mm_set_ps(spec[3], spec[2], spec[1], spec[0]);
+          highlight[i] = (onBits >> i & 1) && rv[i] >= 0.0f ? std::pow(rv[i], sp.highlightExponent) * sp.highlight : 0.0f;
+        sv = _mm_set_ps(highlight[3], highlight[2], highlight[1], highlight[0]);
       }
       if (sp.metal > 0.0f) {
         const __m128 moved = _mm_mul_ps(_mm_mul_ps(sv, _mm_set1_ps(sp.metal)), nl);
