@@ -50,9 +50,12 @@ struct TipsRun : desktop::Road {
     std::map<UINT, Rect> rects;
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kScaleTool, kSizeTool}, &rects)) return;
     auto grab = [&](UINT command, Image* out) { return desktop::GrabOf(x, frame, rects[command], out); };
-    std::map<UINT, Image> idle;  // neither tool chosen (the move tool is), the pointer away
+    // Neither tool chosen (the move tool is), the pointer away.  Taken once
+    // the program has gone quiet: a picture merely alike in two grabs can
+    // be the bar half painted after the new scene.
+    std::map<UINT, Image> idle;
     for (UINT command : kButtons)
-      if (!desktop::Settled([&](Image* out) { return grab(command, out); }, &idle[command]))
+      if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grab(command, out); }, &idle[command]))
         return (void)Fail("a settled picture of a tool button");
 
     std::map<UINT, Image> chosenLook;  // each button as its click left it chosen
@@ -98,6 +101,14 @@ struct TipsRun : desktop::Road {
             return known == chosenLook.end() ? otherNow == idle[other] : !(otherNow == known->second);
           },
           kStepWait);
+      if (!result.otherIdle) {
+        // Kept beside the test's results: what the other button showed,
+        // and the look it was compared with.
+        const std::string stem = std::string("tips-click") + std::to_string(i) + "-";
+        xdrive::WriteBmp(otherNow, stem + "other-now.bmp");
+        auto known = chosenLook.find(other);
+        xdrive::WriteBmp(known == chosenLook.end() ? idle[other] : known->second, stem + "other-expected.bmp");
+      }
       clicks.push_back(result);
     }
   }
