@@ -443,7 +443,6 @@ enum : uint8_t {
   kMarkPlane = 1,    // plane distance known, outline not yet tested
   kMarkOutside = 2,  // plane distance known, the point lies outside
   kMarkHit = 3,      // faces of more than five vertices: hit at that distance
-  kMarkRatio = 4,    // the crossing's quotient known, not yet divided
 };
 
 struct FaceMark {
@@ -451,7 +450,6 @@ struct FaceMark {
   uint16_t face;
   uint8_t state;
   double t;          // kMarkPlane, kMarkOutside, kMarkHit
-  PlaneRatio ratio;  // kMarkRatio
 };
 
 // The marks of a thread: a small table the faces share by their low bits,
@@ -518,6 +516,13 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     // Faces are tested without a record; the record of the nearest is
     // made once the walk is over.
     const MeshFace* f = &mesh->faces[face];
+    const bool small = f->edgeCount <= 5;
+    PlaneRatio q = {0.0, 0.0};
+    if (small) {
+      // Out of range here: dropped undivided, before its mark is looked at
+      // (a later leaf works it out again, with the same result).
+      if (!PlaneCrossing(tv->r, f, &q) || q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
+    }
     FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     if (mark.stamp == tv->stamp && mark.face == face) {
       if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
@@ -525,28 +530,17 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
       mark.stamp = tv->stamp;
       mark.face = face;
       mark.state = kMarkMissed;
-      if (f->edgeCount > 5) {
+      if (!small) {
         // Possibly several loops: the full test.
         HitRecord* hit = nullptr;
         if (!RndMeshFaceHit(tv->ray, &hit, mesh, face, 1e30)) continue;
         mark.t = hit->distance;
         RndReleaseHit(hit);
         mark.state = kMarkHit;
-      } else if (!PlaneCrossing(tv->r, f, &mark.ratio)) {
-        continue;
       } else {
-        mark.state = kMarkRatio;
+        if (!PlaneDistance(q, &mark.t)) continue;
+        mark.state = kMarkPlane;
       }
-    }
-    if (mark.state == kMarkRatio) {
-      // Out of range here: dropped undivided (a later leaf may take it).
-      const PlaneRatio& q = mark.ratio;
-      if (q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
-      if (!PlaneDistance(q, &mark.t)) {
-        mark.state = kMarkMissed;
-        continue;
-      }
-      mark.state = kMarkPlane;
     }
     const double t = mark.t;
     if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
