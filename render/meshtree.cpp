@@ -699,9 +699,12 @@ void RndMeshTreeReadNode(const uint8_t* block, int16_t form, uint32_t node, Mesh
 // --- Face test and normal ------------------------------------------------------------------
 
 // RndMeshFaceHit; `known` is the face's vertex list when the caller has it
-// (the tree's, for faces of up to five vertices), else null.
+// (the tree's, for faces of up to five vertices), else null.  `walked` is
+// the distance when the tree's walk already found the point at it inside the
+// face (of up to five vertices, by the same arithmetic): the record is then
+// made without dividing again or testing the outline again.
 static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex, double limit,
-                       const uint16_t* known) {
+                       const uint16_t* known, const double* walked = nullptr) {
   if (!mesh || faceIndex >= mesh->faceCount) return 0;
   const MeshFace* face = &mesh->faces[faceIndex];
   const Vec3& n = face->normal;
@@ -710,7 +713,8 @@ static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   const double denom = (double)n.x * d.x + (double)n.y * d.y + (double)n.z * d.z;
   // A face edge-on to the ray has no finite crossing.
   if (denom == 0.0) return 0;
-  const double t = (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
+  const double t = walked ? *walked
+                          : (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
   if (!(t <= limit) || !std::isfinite(t)) return 0;
   Vec3 p;
   RayPointAt3(&p, ray, t);
@@ -776,7 +780,7 @@ static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   } else {
     for (uint16_t i = 0; i < count; ++i) poly[k++] = vertexAt(verts[i]);
   }
-  const bool inside = valid && k >= 3 && PointInPolygon(poly, k, pp.x, pp.y);
+  const bool inside = valid && k >= 3 && (walked || PointInPolygon(poly, k, pp.x, pp.y));
   int32_t pushed = 0;
   if (inside) {
     HitRecord* h = RndNewHit();
@@ -994,7 +998,11 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
   if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
   else Walk<false>(&tv, root, entry, exit);
-  if (tv.found) FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace));
+  if (!tv.found) return;
+  // A face of up to five vertices was found inside at nearestT; a bigger
+  // one by the full test, which is made again.
+  const bool small = mesh->faces[tv.nearestFace].edgeCount <= 5;
+  FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace), small ? &tv.nearestT : nullptr);
 }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {
