@@ -443,7 +443,6 @@ enum : uint8_t {
   kMarkPlane = 1,    // plane distance known, outline not yet tested
   kMarkOutside = 2,  // plane distance known, the point lies outside
   kMarkHit = 3,      // faces of more than five vertices: hit at that distance
-  kMarkRatio = 4,    // the crossing's quotient known, not yet divided
 };
 
 struct FaceMark {
@@ -451,7 +450,6 @@ struct FaceMark {
   uint16_t face;
   uint8_t state;
   double t;          // kMarkPlane, kMarkOutside, kMarkHit
-  PlaneRatio ratio;  // kMarkRatio
 };
 
 // The marks of a thread: a small table the faces share by their low bits,
@@ -518,6 +516,13 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     // Faces are tested without a record; the record of the nearest is
     // made once the walk is over.
     const MeshFace* f = &mesh->faces[face];
+    const bool small = f->edgeCount <= 5;
+    PlaneRatio q = {0.0, 0.0};
+    if (small) {
+      // Out of range here: dropped undivided, before its mark is looked at
+      // (a later leaf works it out again, with the same result).
+      if (!PlaneCrossing(tv->r, f, &q) || q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
+    }
     FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     if (mark.stamp == tv->stamp && mark.face == face) {
       if (mark.state == kMarkMissed || mark.state == kMarkOutside) continue;
@@ -525,28 +530,17 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
       mark.stamp = tv->stamp;
       mark.face = face;
       mark.state = kMarkMissed;
-      if (f->edgeCount > 5) {
+      if (!small) {
         // Possibly several loops: the full test.
         HitRecord* hit = nullptr;
         if (!RndMeshFaceHit(tv->ray, &hit, mesh, face, 1e30)) continue;
         mark.t = hit->distance;
         RndReleaseHit(hit);
         mark.state = kMarkHit;
-      } else if (!PlaneCrossing(tv->r, f, &mark.ratio)) {
-        continue;
       } else {
-        mark.state = kMarkRatio;
+        if (!PlaneDistance(q, &mark.t)) continue;
+        mark.state = kMarkPlane;
       }
-    }
-    if (mark.state == kMarkRatio) {
-      // Out of range here: dropped undivided (a later leaf may take it).
-      const PlaneRatio& q = mark.ratio;
-      if (q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
-      if (!PlaneDistance(q, &mark.t)) {
-        mark.state = kMarkMissed;
-        continue;
-      }
-      mark.state = kMarkPlane;
     }
     const double t = mark.t;
     if (t >= lo && t <= hi && (!tv->found || t < tv->nearestT)) {
@@ -705,9 +699,12 @@ void RndMeshTreeReadNode(const uint8_t* block, int16_t form, uint32_t node, Mesh
 // --- Face test and normal ------------------------------------------------------------------
 
 // RndMeshFaceHit; `known` is the face's vertex list when the caller has it
-// (the tree's, for faces of up to five vertices), else null.
+// (the tree's, for faces of up to five vertices), else null.  `walked` is
+// the distance when the tree's walk already found the point at it inside the
+// face (of up to five vertices, by the same arithmetic): the record is then
+// made without dividing again or testing the outline again.
 static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16_t faceIndex, double limit,
-                       const uint16_t* known) {
+                       const uint16_t* known, const double* walked = nullptr) {
   if (!mesh || faceIndex >= mesh->faceCount) return 0;
   const MeshFace* face = &mesh->faces[faceIndex];
   const Vec3& n = face->normal;
@@ -716,7 +713,8 @@ static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   const double denom = (double)n.x * d.x + (double)n.y * d.y + (double)n.z * d.z;
   // A face edge-on to the ray has no finite crossing.
   if (denom == 0.0) return 0;
-  const double t = (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
+  const double t = walked ? *walked
+                          : (face->planeDistance - ((double)n.x * o.x + (double)n.y * o.y + (double)n.z * o.z)) / denom;
   if (!(t <= limit) || !std::isfinite(t)) return 0;
   Vec3 p;
   RayPointAt3(&p, ray, t);
@@ -782,7 +780,7 @@ static int32_t FaceHit(const Ray* ray, HitRecord** out, const Mesh* mesh, uint16
   } else {
     for (uint16_t i = 0; i < count; ++i) poly[k++] = vertexAt(verts[i]);
   }
-  const bool inside = valid && k >= 3 && PointInPolygon(poly, k, pp.x, pp.y);
+  const bool inside = valid && k >= 3 && (walked || PointInPolygon(poly, k, pp.x, pp.y));
   int32_t pushed = 0;
   if (inside) {
     HitRecord* h = RndNewHit();
@@ -1000,7 +998,11 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   const uint32_t root = h->accessor(block, 0, kTreeRoot);
   if (h->form == kTreeCompact16) Walk<true>(&tv, root, entry, exit);
   else Walk<false>(&tv, root, entry, exit);
-  if (tv.found) FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace));
+  if (!tv.found) return;
+  // A face of up to five vertices was found inside at nearestT; a bigger
+  // one by the full test, which is made again.
+  const bool small = mesh->faces[tv.nearestFace].edgeCount <= 5;
+  FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace), small ? &tv.nearestT : nullptr);
 }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {
