@@ -1,5 +1,6 @@
 #include "app/edit/tlwin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/base/byteorder.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
+#include "platform/mfc/ctlbar.h"
 #include "platform/mfc/dialog.h"
 #include "platform/user/controls.h"
 #include "platform/user/vkeys.h"
@@ -316,6 +318,34 @@ GrafPort* TlGetMacWindow() { return gHost.port; }
 CDialog* TlGetDialog() { return gHost.dialog; }
 HWND TlGetDialogWindow() { return DialogWindow(); }
 
+namespace {
+
+// The time line along the bottom of the frame's client area, just above
+// its status line, at its own size (narrowed and lowered to fit): below
+// the views, inside the frame, never over the menu bar.
+void PlaceBelowViews(HWND dialog, HWND frame) {
+  RECT client{0, 0, 0, 0};
+  GetClientRect(frame, &client);
+  LONG bottom = client.bottom;
+  HWND status = GetDlgItem(frame, int(AFX_IDW_STATUS_BAR));
+  if (status && IsWindowVisible(status)) {
+    RECT r{0, 0, 0, 0};
+    GetWindowRect(status, &r);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    if (r.top > client.top && r.top < bottom) bottom = r.top;
+  }
+  RECT own{0, 0, 0, 0};
+  GetWindowRect(dialog, &own);
+  const LONG width = std::min(own.right - own.left, client.right - client.left);
+  const LONG height = std::min(own.bottom - own.top, bottom - client.top);
+  if (width <= 0 || height <= 0) return;
+  POINT topLeft{client.left, bottom - height};
+  ClientToScreen(frame, &topLeft);
+  MoveWindow(dialog, topLeft.x, topLeft.y, width, height, TRUE);
+}
+
+}  // namespace
+
 int32_t TlCreateWindow() {
   HWND frame = MainFrameWindow();
   if (!frame || !IsWindow(frame)) {
@@ -342,6 +372,7 @@ int32_t TlCreateWindow() {
   TlUpdateColours();
   int32_t r = RunPanes(kTlCreateOrder, [](const TlPane& p) { return p.create ? p.create() : 0; });
   if (r) return r;
+  bool placed = false;
   if (PrefsRestoreToolWindows() == 1) {
     uint8_t place[kPrefsPlaceSize];
     PrefsGetTimeLinePlace(place);
@@ -351,9 +382,13 @@ int32_t TlCreateWindow() {
     TbGetScreenBounds(&screen);
     RECT cut{0, 0, 0, 0};
     IntersectRect(&cut, &stored, &screen);
-    if (cut.right - cut.left > 0)
+    if (cut.right - cut.left > 0) {
       MoveWindow(DialogWindow(), cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top, TRUE);
+      placed = true;
+    }
   }
+  // No place kept (a first start, or places not kept): below the views.
+  if (!placed) PlaceBelowViews(DialogWindow(), frame);
   PrefsReopenToolWindows();
   return 0;
 }
