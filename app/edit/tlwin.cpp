@@ -18,6 +18,7 @@
 #include "platform/gdi/wingdifont.h"
 #include "platform/mfc/ctlbar.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/frame.h"
 #include "platform/user/controls.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
@@ -320,26 +321,32 @@ HWND TlGetDialogWindow() { return DialogWindow(); }
 
 namespace {
 
+// A child of the frame in the frame's client coordinates; false when the
+// frame has no such visible child.
+bool ChildPlace(HWND frame, UINT id, RECT* out) {
+  HWND child = GetDlgItem(frame, int(id));
+  if (!child || !IsWindowVisible(child)) return false;
+  GetWindowRect(child, out);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(out), 2);
+  return true;
+}
+
 // The time line along the bottom of the frame's client area, just above
-// its status line, at its own size (narrowed and lowered to fit): below
-// the views, inside the frame, never over the menu bar.
+// its status line and from the views' left edge (beside the docked tool
+// bars), at its own size narrowed and lowered to fit: below the views,
+// inside the frame, never over the menu bar.
 void PlaceBelowViews(HWND dialog, HWND frame) {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(frame, &client);
-  LONG bottom = client.bottom;
-  HWND status = GetDlgItem(frame, int(AFX_IDW_STATUS_BAR));
-  if (status && IsWindowVisible(status)) {
-    RECT r{0, 0, 0, 0};
-    GetWindowRect(status, &r);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
-    if (r.top > client.top && r.top < bottom) bottom = r.top;
-  }
+  RECT area{0, 0, 0, 0};
+  GetClientRect(frame, &area);
+  RECT r{0, 0, 0, 0};
+  if (ChildPlace(frame, AFX_IDW_STATUS_BAR, &r) && r.top > area.top && r.top < area.bottom) area.bottom = r.top;
+  if (ChildPlace(frame, AFX_IDW_PANE_FIRST, &r) && r.left > area.left && r.left < area.right) area.left = r.left;
   RECT own{0, 0, 0, 0};
   GetWindowRect(dialog, &own);
-  const LONG width = std::min(own.right - own.left, client.right - client.left);
-  const LONG height = std::min(own.bottom - own.top, bottom - client.top);
+  const LONG width = std::min(own.right - own.left, area.right - area.left);
+  const LONG height = std::min(own.bottom - own.top, area.bottom - area.top);
   if (width <= 0 || height <= 0) return;
-  POINT topLeft{client.left, bottom - height};
+  POINT topLeft{area.left, area.bottom - height};
   ClientToScreen(frame, &topLeft);
   MoveWindow(dialog, topLeft.x, topLeft.y, width, height, TRUE);
 }

@@ -150,8 +150,13 @@ TEST_F(FirstLookTest, TheTimeLineOpensBelowTheViewsAndComesBackWhereItWasLeft) {
     ::GetClientRect(Frame(), &client);
     ::MapWindowPoints(Frame(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     ::GetWindowRect(AppMainFrame->GetStatusBar()->GetSafeHwnd(), &status);
+    RECT views{};
+    HWND pane = ::GetDlgItem(Frame(), int(AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(::IsWindow(pane));
+    ::GetWindowRect(pane, &views);
+    EXPECT_GT(views.left, client.left);
     EXPECT_GE(place.top, client.top);
-    EXPECT_GE(place.left, client.left);
+    EXPECT_EQ(place.left, views.left);  // beside the docked tool bars
     EXPECT_LE(place.right, client.right);
     EXPECT_EQ(place.bottom, status.top);
     EXPECT_GT(place.bottom - place.top, 50);
