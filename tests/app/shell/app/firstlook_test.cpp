@@ -45,6 +45,19 @@ class FirstLookTest : public AppTest {
   }
   static void Command(UINT id) { ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, id, 0); }
   static HWND Frame() { return AppMainFrame->GetSafeHwnd(); }
+  // Starts the program and opens Animation > Time Line: its window's
+  // rectangle on the screen.
+  void OpenTimeLine(CVexaApp& app, RECT* place) {
+    ASSERT_TRUE(Start(app));
+    Pump();
+    app.OnIdle(0);
+    Command(kCmdTimeLine);
+    Pump();
+    HWND line = TlGetDialogWindow();
+    ASSERT_TRUE(::IsWindow(line));
+    ASSERT_TRUE(::IsWindowVisible(line));
+    ::GetWindowRect(line, place);
+  }
   DialogScript script_;
 };
 
@@ -137,16 +150,10 @@ TEST_F(FirstLookTest, TheTimeLineOpensBelowTheViewsAndComesBackWhereItWasLeft) {
   RECT moved{};
   {
     CVexaApp app;
-    ASSERT_TRUE(Start(app));
-    Pump();
-    app.OnIdle(0);
-    Command(kCmdTimeLine);
-    Pump();
-    HWND line = TlGetDialogWindow();
-    ASSERT_TRUE(::IsWindow(line));
-    ASSERT_TRUE(::IsWindowVisible(line));
-    RECT place{}, client{}, status{};
-    ::GetWindowRect(line, &place);
+    RECT place{};
+    OpenTimeLine(app, &place);
+    if (HasFatalFailure()) return;
+    RECT client{}, status{};
     ::GetClientRect(Frame(), &client);
     ::MapWindowPoints(Frame(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     ::GetWindowRect(AppMainFrame->GetStatusBar()->GetSafeHwnd(), &status);
@@ -161,17 +168,13 @@ TEST_F(FirstLookTest, TheTimeLineOpensBelowTheViewsAndComesBackWhereItWasLeft) {
     EXPECT_EQ(place.bottom, status.top);
     EXPECT_GT(place.bottom - place.top, 50);
     moved = {place.left + 40, place.top - 100, place.right + 40, place.bottom - 100};
-    ::MoveWindow(line, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, TRUE);
+    ::MoveWindow(TlGetDialogWindow(), moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, TRUE);
     Stop(app);
   }
   CVexaApp app;
-  ASSERT_TRUE(Start(app));
-  Pump();
-  app.OnIdle(0);
-  Command(kCmdTimeLine);
-  Pump();
   RECT place{};
-  ::GetWindowRect(TlGetDialogWindow(), &place);
+  OpenTimeLine(app, &place);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(place.left, moved.left);
   EXPECT_EQ(place.top, moved.top);
   EXPECT_EQ(place.right, moved.right);
