@@ -174,9 +174,22 @@ struct TimeLineRun : desktop::Road {
     }
     Pause(200);
     x.PointerButton(kLeftButton, false);
-    auto moved = [&] { return ReadTimeLine(geometry, &lineWindow, &lineClient) && lineWindow.top >= bottom; };
-    if (!xdrive::Driver::WaitFor(moved, kStepWait)) return (void)Fail("the time line dragged below the views");
-    if (!xdrive::Driver::WaitFor(lineThere, kStepWait)) return (void)Fail("the dragged time line's window");
+    // Its new place, the pointer's way down or up, in the geometry file and
+    // on the server alike (read together: a drag seen half done is not
+    // taken for its end).
+    auto moved = [&] {
+      return ReadTimeLine(geometry, &lineWindow, &lineClient) && lineWindow.top == opened.top + shift &&
+             lineWindow.top >= bottom;
+    };
+    if (!xdrive::Driver::WaitFor([&] { return moved() && lineThere(); }, kStepWait)) {
+      if (!moved()) return (void)Fail("the time line dragged by its caption, below the upper row of the views");
+      std::string seen;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        seen += " [" + w.name + " " + std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.width) +
+                "x" + std::to_string(w.height) + "]";
+      return (void)Fail("the dragged time line's window at " + std::to_string(lineWindow.left) + "," +
+                        std::to_string(lineWindow.top) + "; the program's windows:" + seen);
+    }
     const int clientX = lineClient.left - lineTop.x, clientY = lineClient.top - lineTop.y;
     auto grabLine = [&](Image* out) {
       return x.Grab(lineTop.id, clientX, clientY, lineClient.width(), lineClient.height(), out);
