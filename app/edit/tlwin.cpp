@@ -1,5 +1,6 @@
 #include "app/edit/tlwin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +16,9 @@
 #include "platform/base/byteorder.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
+#include "platform/mfc/ctlbar.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/frame.h"
 #include "platform/user/controls.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
@@ -316,6 +319,40 @@ GrafPort* TlGetMacWindow() { return gHost.port; }
 CDialog* TlGetDialog() { return gHost.dialog; }
 HWND TlGetDialogWindow() { return DialogWindow(); }
 
+namespace {
+
+// A child of the frame in the frame's client coordinates; false when the
+// frame has no such visible child.
+bool ChildPlace(HWND frame, UINT id, RECT* out) {
+  HWND child = GetDlgItem(frame, int(id));
+  if (!child || !IsWindowVisible(child)) return false;
+  GetWindowRect(child, out);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(out), 2);
+  return true;
+}
+
+// The time line along the bottom of the frame's client area, just above
+// its status line and from the views' left edge (beside the docked tool
+// bars), at its own size narrowed and lowered to fit: below the views,
+// inside the frame, never over the menu bar.
+void PlaceBelowViews(HWND dialog, HWND frame) {
+  RECT area{0, 0, 0, 0};
+  GetClientRect(frame, &area);
+  RECT r{0, 0, 0, 0};
+  if (ChildPlace(frame, AFX_IDW_STATUS_BAR, &r) && r.top > area.top && r.top < area.bottom) area.bottom = r.top;
+  if (ChildPlace(frame, AFX_IDW_PANE_FIRST, &r) && r.left > area.left && r.left < area.right) area.left = r.left;
+  RECT own{0, 0, 0, 0};
+  GetWindowRect(dialog, &own);
+  const LONG width = std::min(own.right - own.left, area.right - area.left);
+  const LONG height = std::min(own.bottom - own.top, area.bottom - area.top);
+  if (width <= 0 || height <= 0) return;
+  POINT topLeft{area.left, area.bottom - height};
+  ClientToScreen(frame, &topLeft);
+  MoveWindow(dialog, topLeft.x, topLeft.y, width, height, TRUE);
+}
+
+}  // namespace
+
 int32_t TlCreateWindow() {
   HWND frame = MainFrameWindow();
   if (!frame || !IsWindow(frame)) {
@@ -342,6 +379,7 @@ int32_t TlCreateWindow() {
   TlUpdateColours();
   int32_t r = RunPanes(kTlCreateOrder, [](const TlPane& p) { return p.create ? p.create() : 0; });
   if (r) return r;
+  bool placed = false;
   if (PrefsRestoreToolWindows() == 1) {
     uint8_t place[kPrefsPlaceSize];
     PrefsGetTimeLinePlace(place);
@@ -351,9 +389,13 @@ int32_t TlCreateWindow() {
     TbGetScreenBounds(&screen);
     RECT cut{0, 0, 0, 0};
     IntersectRect(&cut, &stored, &screen);
-    if (cut.right - cut.left > 0)
+    if (cut.right - cut.left > 0) {
       MoveWindow(DialogWindow(), cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top, TRUE);
+      placed = true;
+    }
   }
+  // No place kept (a first start, or places not kept): below the views.
+  if (!placed) PlaceBelowViews(DialogWindow(), frame);
   PrefsReopenToolWindows();
   return 0;
 }

@@ -33,26 +33,31 @@ std::string RectText(const RECT& r) {
          std::to_string(r.bottom);
 }
 
-// The buttons of the frame's shown tool bars, docked or floating: their
-// commands and rectangles on the screen.
-std::string ButtonLines() {
+// The buttons of a shown tool bar: their commands and rectangles on the
+// screen.
+std::string BarButtonLines(WHalvoToolBar* bar) {
   std::string text;
-  for (CControlBar* c : AppMainFrame->m_listControlBars) {
-    auto* bar = dynamic_cast<WHalvoToolBar*>(c);
-    HWND window = bar ? bar->GetSafeHwnd() : nullptr;
-    if (!window || !::IsWindowVisible(window)) continue;
-    for (WBareToolItem* item : bar->m_items) {
-      if (!item || item->IsSeparator()) continue;
-      RECT r;
-      item->GetRect(&r);
-      if (IsRectEmpty(&r)) continue;
-      POINT origin{0, 0};
-      ::ClientToScreen(window, &origin);
-      OffsetRect(&r, origin.x, origin.y);
-      text += "button " + std::to_string(item->GetCommandId()) + " " + RectText(r) + "\n";
-    }
+  HWND window = bar ? bar->GetSafeHwnd() : nullptr;
+  if (!window || !::IsWindowVisible(window)) return text;
+  for (WBareToolItem* item : bar->m_items) {
+    if (!item || item->IsSeparator()) continue;
+    RECT r;
+    item->GetRect(&r);
+    if (IsRectEmpty(&r)) continue;
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    OffsetRect(&r, origin.x, origin.y);
+    text += "button " + std::to_string(item->GetCommandId()) + " " + RectText(r) + "\n";
   }
   return text;
+}
+
+// The buttons of the frame's shown tool bars, docked or floating, then
+// those of the open flyout.
+std::string ButtonLines() {
+  std::string text;
+  for (CControlBar* c : AppMainFrame->m_listControlBars) text += BarButtonLines(dynamic_cast<WHalvoToolBar*>(c));
+  return text + BarButtonLines(ToolbarOpenFlyout());
 }
 
 // The time-line window when shown: its window rectangle, then its client

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/shellprofile.h"
 #include "app/shell/vexaapp.h"
@@ -257,6 +258,19 @@ UINT CMovieFileDialog::ShareViolationMessage() { return gHook.shareViolation; }
 UINT CMovieFileDialog::FileNameOkMessage() { return gHook.fileNameOk; }
 UINT CMovieFileDialog::HelpMessage() { return gHook.help; }
 
+namespace {
+
+// The folder of the frame's scene file; empty for a scene never saved.
+std::string SavedSceneFolder() {
+  CSceneDoc* doc = AppMainFrame ? AppMainFrame->SceneDocument() : nullptr;
+  if (!doc) return "";
+  const std::string path = (LPCSTR)doc->GetPathName();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
 int32_t AppRunMovieFileDialog(const char* filter, const char* title, const char* defaultExt, const char* folder,
                               char* outPath, size_t outSize, int32_t* outEntry) {
   if (!outPath || outSize == 0) return 0;
@@ -266,9 +280,12 @@ int32_t AppRunMovieFileDialog(const char* filter, const char* title, const char*
                           OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
   dialog.SetFilterList(filter);
   dialog.m_ofn.lpstrTitle = title && *title ? title : nullptr;
-  // The movie output keeps its folder itself: when it gives one, the dialog
-  // starts there.
-  if (folder && *folder) dialog.SetMovieFolder(folder);
+  // The movie of a saved scene goes beside the scene; otherwise the movie
+  // output keeps its folder itself: when it gives one, the dialog starts
+  // there.
+  const std::string sceneFolder = SavedSceneFolder();
+  if (!sceneFolder.empty()) dialog.SetMovieFolder(sceneFolder.c_str());
+  else if (folder && *folder) dialog.SetMovieFolder(folder);
   if (dialog.DoModal() != IDOK) return 0;
   const std::string path = dialog.GetPathName();
   if (path.empty() || path.size() + 1 > outSize) return 0;

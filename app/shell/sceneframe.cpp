@@ -62,8 +62,11 @@ const ToolRecord kTools[] = {
 #undef KS
 static_assert(sizeof kTools / sizeof kTools[0] == 68, "the application's tool table has 68 records");
 
-// The flyout buttons: button, bar definition, first tool.
-const FlyoutRecord kFlyouts[] = {{32858, 1, 32854}, {32859, 2, 32845}};
+// The flyout buttons: button, bar definition, first tool.  The Tools bar's
+// move, rotate and camera group buttons open bars 8, 10 and 9; the
+// Standard bar's views, objects and cameras buttons bars 1, 2 and 5.
+const FlyoutRecord kFlyouts[] = {{32858, 1, 32854}, {32859, 2, 32845}, {32864, 5, 32865},
+                                 {32992, 8, 32833}, {32991, 9, 32995}, {32990, 10, 32835}};
 
 struct BarDef {
   UINT title;  // @text 279-287
@@ -213,6 +216,8 @@ int CSceneFrame::OnCreate(LPCREATESTRUCTA lpcs) {
     static const UINT kIndicators[] = {ID_SEPARATOR};
     m_pStatusBar->SetIndicators(kIndicators, 1);
     m_pStatusBar->SetPaneInfo(0, ID_SEPARATOR, SBPS_NOBORDERS | SBPS_STRETCH, 0);
+    // The idle text from the start, not only once a menu has closed.
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
   }
 
   AppTraceStep("toolbars");

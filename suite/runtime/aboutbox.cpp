@@ -211,6 +211,13 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       SetPropA(dialog, kStateProperty, st);
       SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(st->info));
       Init(dialog, st);
+      // The focus starts on OK, the default button, so that Return closes
+      // the box (the first tab stop is System Info..., which Return would
+      // press).
+      if (HWND ok = GetDlgItem(dialog, IDOK)) {
+        SetFocus(ok);
+        return FALSE;
+      }
       return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);

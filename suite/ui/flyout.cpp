@@ -90,6 +90,9 @@ WHalvoToolBar* OpenFlyout(WHalvoToolBar* bar, WBareToolItem* openingItem, int x,
   if (HWND f = fly->FloatingFrameWindow()) {
     ::SetWindowPos(f, HWND_TOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::ShowWindow(fly->m_hWnd, SW_SHOWNA);
+    // The floating frame was laid out while the bar was still hidden, which
+    // left it no size: laid out again with the bar shown, it fits the tools.
+    if (auto* holder = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(f))) holder->RecalcLayout(TRUE);
     ::ShowWindow(f, SW_SHOWNA);
   } else {
     // The frame could not float it: a flyout that cannot be shown is none.

@@ -174,6 +174,7 @@ const ToolCase kTools[] = {
     {"move", 32833, kSelectionFlyout, kDragPixels, 0, Changes::kPosition, "Undo Move"},
     {"rotate about the horizontal axis", 32835, kRotateFlyout, 0, kDragPixels, Changes::kRotation, "Undo Rotate"},
     {"rotate about the vertical axis", 32905, kContextMenu, kDragPixels, 0, Changes::kRotation, "Undo Rotate"},
+    {"rotate about the line of sight", 32906, kRotateFlyout, kDragPixels, 0, Changes::kRotation, "Undo Rotate"},
     {"scale", 32871, 0, kDragPixels, 0, Changes::kScale, "Undo Scale"},
     {"size", 32907, 0, kDragPixels, 0, Changes::kSize, "Undo Size"},
 };
@@ -642,9 +643,26 @@ struct FirstHourRun : desktop::Road {
     }
     const UINT own = tool.flyout ? tool.flyout : tool.command;
     if (!buttons->count(own)) return Fail(std::string("a tool bar button for ") + tool.name);
-    if (tool.flyout && tool.command != 32833 && tool.command != 32835)
-      return Fail(std::string("a way to choose ") + tool.name);
-    const Rect& b = (*buttons)[own];
+    const Rect b = (*buttons)[own];
+    if (tool.flyout && tool.command != 32833 && tool.command != 32835) {
+      // Another tool of the group: a click on the button's corner mark
+      // opens its flyout, where the tool is clicked.
+      x.MovePointer(b.right - 3, b.bottom - 3);
+      Pause(200);
+      desktop::Click(x);
+      auto open = [&] {
+        return desktop::ReadGeometry(geometry, &frameRect, &shownViews, nullptr, buttons) &&
+               buttons->count(tool.command);
+      };
+      if (!xdrive::Driver::WaitFor(open, kStepWait)) return Fail(std::string("the flyout that holds ") + tool.name);
+      Shot(x, program, std::string("flyout-") + tool.name);
+      const Rect& t = (*buttons)[tool.command];
+      x.MovePointer((t.left + t.right) / 2, (t.top + t.bottom) / 2);
+      Pause(200);
+      desktop::Click(x);
+      Pause(300);
+      return true;
+    }
     x.MovePointer((b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pause(200);
     desktop::Click(x);
@@ -709,14 +727,19 @@ TEST(DesktopFirstHour, TheVerticalRotateToolTurnsAndUndoSaysRotate) {
   CheckTool(run, 2);
 }
 
-TEST(DesktopFirstHour, TheScaleToolScalesAndUndoSaysScale) {
+TEST(DesktopFirstHour, TheLineOfSightRotateToolFromItsFlyoutTurnsAndUndoSaysRotate) {
   FIRST_HOUR(run);
   CheckTool(run, 3);
 }
 
-TEST(DesktopFirstHour, TheSizeToolSizesAndUndoSaysSize) {
+TEST(DesktopFirstHour, TheScaleToolScalesAndUndoSaysScale) {
   FIRST_HOUR(run);
   CheckTool(run, 4);
+}
+
+TEST(DesktopFirstHour, TheSizeToolSizesAndUndoSaysSize) {
+  FIRST_HOUR(run);
+  CheckTool(run, 5);
 }
 
 // Ctrl+Z takes the Size drag back (Redo offered), Ctrl+Y does it again.

@@ -5,7 +5,7 @@
 // field: the help window comes up on the text page's topic ("Help: Text"),
 // with the page drawn in it.  Esc closes it and the dialog is cancelled;
 // then Help > Contents opens the help window on the contents, and F1 in
-// the main window its page.
+// the main window its page; Help > About closes on Return.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,6 +29,9 @@ constexpr unsigned long kEscape = 0xFF1B;
 constexpr char kTextTopic[] = "Help: Text";
 constexpr char kContentsTopic[] = "Help: Contents";
 constexpr char kMainWindowTopic[] = "Help: The main window";
+constexpr unsigned long kReturn = 0xFF0D;
+constexpr char kAboutTitle[] = "About Halvo KINRA 3D";
+constexpr char kSystemInformation[] = "System Information";
 
 struct HelpRun : desktop::Road {
   bool textTopicShown = false;
@@ -36,6 +39,9 @@ struct HelpRun : desktop::Road {
   bool helpClosedByEsc = false;
   bool contentsShown = false;
   bool mainWindowShown = false;
+  bool aboutShown = false;
+  bool aboutClosedByReturn = false;
+  bool systemInformationOpened = false;
 
   bool Configure(std::map<std::string, std::string>* env) override {
     (*env)["KINRA_HELP_BROWSER"] = "none";
@@ -120,6 +126,32 @@ struct HelpRun : desktop::Road {
         return (void)Fail("the focus back in the frame");
     }
 
+    // Help > About, then Return: the box closes by its default button, OK;
+    // System Information does not open.
+    if (!desktop::RunMenuCommand(x, bar, kCmdAppAbout, frame.id, true, &why)) return (void)Fail(why);
+    xdrive::TopWindow about;
+    if (!WaitForWindow(x, program, kAboutTitle, &about))
+      return (void)Fail("the About box\n" + desktop::ProgramWindows(x, program));
+    aboutShown = true;
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == about.id; }, kStepWait))
+      return (void)Fail("the focus in the About box");
+    x.Key(kReturn);
+    aboutClosedByReturn =
+        xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, about.id); }, kStepWait);
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.name == kSystemInformation) {
+        systemInformationOpened = true;
+        x.Key(kEscape);
+      }
+    if (!aboutClosedByReturn) {
+      x.Key(kEscape);
+      return (void)Fail("the About box's closing by Return");
+    }
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
+      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+      desktop::Click(x);
+    }
+
     // F1 in the main window: its page.
     x.Key(kF1);
     if (!WaitForWindow(x, program, kMainWindowTopic, &help))
@@ -154,6 +186,13 @@ TEST(DesktopHelp, HelpContentsOpensTheContents) {
 TEST(DesktopHelp, F1InTheMainWindowOpensItsPage) {
   HELP_RUN(run);
   EXPECT_TRUE(run->mainWindowShown);
+}
+
+TEST(DesktopHelp, ReturnClosesTheAboutBoxWithoutSystemInformation) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->aboutShown);
+  EXPECT_TRUE(run->aboutClosedByReturn);
+  EXPECT_FALSE(run->systemInformationOpened);
 }
 
 TEST(DesktopHelp, TheProgramEndsWithStatusZero) {

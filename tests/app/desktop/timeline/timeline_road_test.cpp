@@ -87,6 +87,7 @@ struct TimeLineRun : desktop::Road {
   // The time line's window: in the geometry file, and as the server shows it.
   Rect lineWindow, lineClient;
   Rect opened;  // the window rectangle the time line opened with
+  int upperRowBottom = 0;  // the bottom of the upper row of views
   xdrive::TopWindow lineTop;
   bool lineTopFound = false;
   std::string lineTitle;
@@ -148,30 +149,47 @@ struct TimeLineRun : desktop::Road {
     lineTitle = lineTop.name;
     opened = lineWindow;
 
-    // It opens over the views: dragged by its caption below the upper row
-    // of them (the server keeps no pixels of a covered window), as a user
-    // moves it; the lower row stays under it.
+    // It opens along the bottom of the frame, below the upper row of the
+    // views (the server keeps no pixels of a covered window); dragged by
+    // its caption as a user moves it: below that row when it opened over
+    // it, else a little up, still below it.  The lower row stays under it.
     int top = views.begin()->second.top;
     for (const auto& entry : views) top = std::min(top, entry.second.top);
     int bottom = 0;
     for (const auto& entry : views)
       if (entry.second.top == top) bottom = std::max(bottom, entry.second.bottom);
+    upperRowBottom = bottom;
     auto upper = [&](const Rect& r) { return r.top == top; };
     const int captionX = lineWindow.centreX(), captionY = (lineWindow.top + lineClient.top) / 2;
-    const int shift = bottom + 4 - lineWindow.top;
+    int shift = bottom + 4 - lineWindow.top;
+    if (shift <= 0) shift = -std::min(16, lineWindow.top - bottom);
     x.MovePointer(captionX, captionY);
     Pause(200);
     x.PointerButton(kLeftButton, true);
     Pause(200);
-    for (int dy = 8; dy < shift + 8; dy += 8) {
-      x.MovePointer(captionX, captionY + std::min(dy, shift));
+    const int step = shift < 0 ? -8 : 8;
+    for (int dy = step; std::abs(dy) < std::abs(shift) + 8; dy += step) {
+      x.MovePointer(captionX, captionY + (shift < 0 ? std::max(dy, shift) : std::min(dy, shift)));
       Pause(30);
     }
     Pause(200);
     x.PointerButton(kLeftButton, false);
-    auto moved = [&] { return ReadTimeLine(geometry, &lineWindow, &lineClient) && lineWindow.top >= bottom; };
-    if (!xdrive::Driver::WaitFor(moved, kStepWait)) return (void)Fail("the time line dragged below the views");
-    if (!xdrive::Driver::WaitFor(lineThere, kStepWait)) return (void)Fail("the dragged time line's window");
+    // Its new place, the pointer's way down or up, in the geometry file and
+    // on the server alike (read together: a drag seen half done is not
+    // taken for its end).
+    auto moved = [&] {
+      return ReadTimeLine(geometry, &lineWindow, &lineClient) && lineWindow.top == opened.top + shift &&
+             lineWindow.top >= bottom;
+    };
+    if (!xdrive::Driver::WaitFor([&] { return moved() && lineThere(); }, kStepWait)) {
+      if (!moved()) return (void)Fail("the time line dragged by its caption, below the upper row of the views");
+      std::string seen;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        seen += " [" + w.name + " " + std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.width) +
+                "x" + std::to_string(w.height) + "]";
+      return (void)Fail("the dragged time line's window at " + std::to_string(lineWindow.left) + "," +
+                        std::to_string(lineWindow.top) + "; the program's windows:" + seen);
+    }
     const int clientX = lineClient.left - lineTop.x, clientY = lineClient.top - lineTop.y;
     auto grabLine = [&](Image* out) {
       return x.Grab(lineTop.id, clientX, clientY, lineClient.width(), lineClient.height(), out);
@@ -249,9 +267,11 @@ TEST(DesktopTimeLine, TheButtonShowsTheTimeLineWindow) {
   // row scroll bar.
   EXPECT_GT(c.width(), ClickX() + 16);
   EXPECT_GT(c.height(), kBandY + 18);
-  // The drag by its caption moved it straight down, its size kept.
+  // It opened below the upper row of the views, not over the menu bar.
+  EXPECT_GE(run->opened.top, run->upperRowBottom);
+  // The drag by its caption moved it straight up or down, its size kept.
   EXPECT_EQ(w.left, run->opened.left);
-  EXPECT_GT(w.top, run->opened.top);
+  EXPECT_NE(w.top, run->opened.top);
   EXPECT_EQ(w.width(), run->opened.width());
   EXPECT_EQ(w.height(), run->opened.height());
 }

@@ -1,0 +1,263 @@
+// What a user meets in the first minutes after the program's own start-up:
+// the tool bar's group buttons open their flyouts, the status line says
+// the idle text, the time line opens inside the frame and comes back where
+// it was left, Return closes the About box, and the movie of a saved scene
+// is proposed beside the scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/edit/tlwin.h"
+#include "app/shell/scenedoc.h"
+#include "app/shell/sceneview.h"
+#include "appfixture.h"
+#include "mac/toolpal.h"
+#include "platform/comdlg/commdlg.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/profile.h"
+#include "platform/mfc/statusbar.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "scene/document.h"
+#include "suite/ui/flyout.h"
+#include "suite/ui/toolbar.h"
+#include "suite/ui/toolitem.h"
+#include "tests/platform/user/dlgscript.h"
+#include "tests/support/testsupport.h"
+
+namespace apptest {
+namespace {
+
+constexpr UINT kCmdTimeLine = 32901;
+constexpr UINT kCmdAbout = 57664;
+constexpr UINT kCmdRenderMovie = 32792;
+
+class FirstLookTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    std::remove((ConfigFolder() + "/kinra3d/bars.cfg").c_str());
+  }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    AppTest::TearDown();
+  }
+  static void Command(UINT id) { ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, id, 0); }
+  static HWND Frame() { return AppMainFrame->GetSafeHwnd(); }
+  // Starts the program and opens Animation > Time Line: its window's
+  // rectangle on the screen.
+  void OpenTimeLine(CVexaApp& app, RECT* place) {
+    ASSERT_TRUE(Start(app));
+    Pump();
+    app.OnIdle(0);
+    Command(kCmdTimeLine);
+    Pump();
+    HWND line = TlGetDialogWindow();
+    ASSERT_TRUE(::IsWindow(line));
+    ASSERT_TRUE(::IsWindowVisible(line));
+    ::GetWindowRect(line, place);
+  }
+  DialogScript script_;
+};
+
+WBareToolItem* ItemOf(WHalvoToolBar* bar, UINT id) {
+  if (!bar) return nullptr;
+  for (WBareToolItem* item : bar->m_items)
+    if (item && !item->IsSeparator() && item->GetCommandId() == id) return item;
+  return nullptr;
+}
+
+POINT OnScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ::ClientToScreen(window, &p);
+  return p;
+}
+
+// Each group button of the bars opens, from a press on its corner mark,
+// the flyout of its group's tools; a click on one there chooses that tool.
+TEST_F(FirstLookTest, EachGroupButtonOpensItsFlyoutAndAToolChosenThereIsCurrent) {
+  const struct {
+    UINT bar, button;
+    std::vector<UINT> tools;
+    UINT chosen;
+    int16_t tool;  // -1: not a tool of the scene views
+  } cases[] = {
+      {7, 32992, {32833, 32904}, 32904, 1},
+      {7, 32990, {32835, 32905, 32906}, 32905, 3},
+      {7, 32991, {32995, 32996, 32993, 32994}, 32996, 11},
+      {6, 32858, {32854, 32855, 32856}, 0, -1},
+      {6, 32859, {32845, 32846, 32851, 32852, 32848, 32849}, 0, -1},
+      {6, 32864, {32865, 32866, 32867}, 0, -1},
+  };
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    WHalvoToolBar* bar = ToolbarFindBarById(c.bar, AppMainFrame);
+    ASSERT_NE(bar, nullptr);
+    WBareToolItem* button = ItemOf(bar, c.button);
+    ASSERT_NE(button, nullptr);
+    button->Enable(TRUE);
+    RECT r{};
+    button->GetRect(&r);
+    const POINT corner = OnScreen(bar->GetSafeHwnd(), r.right - 2, r.bottom - 2);
+    HeadlessClick(corner.x, corner.y);
+    Pump();
+    WHalvoToolBar* flyout = ToolbarOpenFlyout();
+    ASSERT_NE(flyout, nullptr);
+    std::vector<UINT> ids;
+    for (WBareToolItem* item : flyout->m_items) ids.push_back(item->GetCommandId());
+    EXPECT_EQ(ids, c.tools);
+    if (!c.chosen) {
+      CloseFlyout();
+      continue;
+    }
+    WBareToolItem* pick = ItemOf(flyout, c.chosen);
+    ASSERT_NE(pick, nullptr);
+    pick->Enable(TRUE);
+    pick->GetRect(&r);
+    const POINT centre = OnScreen(flyout->GetSafeHwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // The flyout is on the screen at its tools' size: the tool is under
+    // the pointer.
+    EXPECT_EQ(::WindowFromPoint(centre), flyout->GetSafeHwnd());
+    HeadlessClick(centre.x, centre.y);
+    Pump();
+    EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
+    EXPECT_EQ(TbGetCurrentTool(), c.tool);
+  }
+  Stop(app);
+}
+
+// The status line says "Ready" from the start, before any command ran.
+TEST_F(FirstLookTest, TheStatusLineSaysReadyAtTheStart) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  CStatusBar* bar = AppMainFrame->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(std::string((LPCSTR)bar->GetPaneText(0)), "Ready");
+  Stop(app);
+}
+
+// Animation > Time Line opens the time line inside the frame, along the
+// bottom of its client area above the status line, not over the menu bar;
+// moved elsewhere, it opens there at the next start.
+TEST_F(FirstLookTest, TheTimeLineOpensBelowTheViewsAndComesBackWhereItWasLeft) {
+  RECT moved{};
+  {
+    CVexaApp app;
+    RECT place{};
+    OpenTimeLine(app, &place);
+    if (HasFatalFailure()) return;
+    RECT client{}, status{};
+    ::GetClientRect(Frame(), &client);
+    ::MapWindowPoints(Frame(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ::GetWindowRect(AppMainFrame->GetStatusBar()->GetSafeHwnd(), &status);
+    RECT views{};
+    HWND pane = ::GetDlgItem(Frame(), int(AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(::IsWindow(pane));
+    ::GetWindowRect(pane, &views);
+    EXPECT_GT(views.left, client.left);
+    EXPECT_GE(place.top, client.top);
+    EXPECT_EQ(place.left, views.left);  // beside the docked tool bars
+    EXPECT_LE(place.right, client.right);
+    EXPECT_EQ(place.bottom, status.top);
+    EXPECT_GT(place.bottom - place.top, 50);
+    moved = {place.left + 40, place.top - 100, place.right + 40, place.bottom - 100};
+    ::MoveWindow(TlGetDialogWindow(), moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, TRUE);
+    Stop(app);
+  }
+  CVexaApp app;
+  RECT place{};
+  OpenTimeLine(app, &place);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(place.left, moved.left);
+  EXPECT_EQ(place.top, moved.top);
+  EXPECT_EQ(place.right, moved.right);
+  EXPECT_EQ(place.bottom, moved.bottom);
+  Stop(app);
+}
+
+// Help > About, then Return: the box closes (OK is its default button);
+// System Information does not open.
+TEST_F(FirstLookTest, ReturnClosesTheAboutBox) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::string title, focused, after;
+  script_.Start({
+      [&](HWND d) {
+        char text[128] = "";
+        ::GetWindowTextA(d, text, sizeof text);
+        title = text;
+        ::GetWindowTextA(::GetFocus(), text, sizeof text);
+        focused = text;
+        HeadlessKeyPress(VK_RETURN);
+      },
+      [&](HWND d) {
+        char text[128] = "";
+        if (d != Frame()) ::GetWindowTextA(d, text, sizeof text);
+        after = text;
+        if (d != Frame()) ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      },
+  });
+  Command(kCmdAbout);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(title.rfind("About ", 0), 0u) << title;
+  EXPECT_EQ(focused, "OK");
+  EXPECT_EQ(after, "");
+  Stop(app);
+}
+
+// Render > Movie File on a saved scene proposes "<scene>.avi" in the
+// scene's folder; a scene never saved keeps the movie folder.
+TEST_F(FirstLookTest, TheMovieOfASavedSceneIsProposedBesideTheScene) {
+  testsupport::ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.file("scenes").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dir.file("movies").c_str(), nullptr));
+  const std::string path = dir.file("scenes/walk.k3d");
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    WriteCurrentScene(path);
+    DocClearModified();
+    Stop(app);
+  }
+  struct Case {
+    const char* line;
+    std::string folder;
+    const char* name;
+  } cases[] = {{"", dir.file("movies"), nullptr}, {path.c_str(), dir.file("scenes"), "walk.avi"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteProfileStringA("MakeMovie", "DefDir", dir.file("movies").c_str());
+    CVexaApp app;
+    ASSERT_TRUE(Start(app, c.line));
+    Pump();
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+    std::string folder, name;
+    script_.Start({[&](HWND d) {
+      char text[1024] = "";
+      ::SendMessageA(d, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+      folder = text;
+      ::GetDlgItemTextA(d, edt1, text, sizeof text);
+      name = text;
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    Command(kCmdRenderMovie);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(folder, c.folder);
+    if (c.name) EXPECT_EQ(name, c.name);
+    DocClearModified();
+    Stop(app);
+  }
+  WriteProfileStringA("MakeMovie", "DefDir", nullptr);
+}
+
+}  // namespace
+}  // namespace apptest
