@@ -323,9 +323,11 @@ int32_t AviWriteRawFrame(CFile* archive, HBITMAP bitmap, int32_t bits, int32_t* 
 
 // ---- the AVI file library route ---------------------------------------------
 
-HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain,
-                          HBITMAP bitmap, int32_t bits, int32_t rate, int32_t length, int32_t scale,
-                          int32_t* counter) {
+namespace {
+
+// AviOpenCompressed with the frame already packed (`p`: its format).
+HRESULT OpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain, const Packed& p,
+                       int32_t rate, int32_t length, int32_t scale, int32_t* counter) {
   if (!file || !compressed || !plain || !counter || !path) return AVIERR_BADPARAM;
   AVIFileInit();
   MovErrorClass = kMovErrNone;
@@ -341,7 +343,6 @@ HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compress
     AviCloseCompressed(*file, *compressed, *plain);
     return r;
   }
-  Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
   if (!p.block) {
     MovErrorClass = kMovErrCreate;
     AviCloseCompressed(*file, *compressed, *plain);
@@ -378,6 +379,16 @@ HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compress
     return r;
   }
   return AVIStreamSetFormat(*compressed, 0, p.header, (LONG)(p.header->biSize + p.paletteBytes));
+}
+
+}  // namespace
+
+HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain,
+                          HBITMAP bitmap, int32_t bits, int32_t rate, int32_t length, int32_t scale,
+                          int32_t* counter) {
+  if (!file || !compressed || !plain || !counter || !path) return AVIERR_BADPARAM;
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
+  return OpenCompressed(path, file, compressed, plain, p, rate, length, scale, counter);
 }
 
 namespace {
@@ -522,9 +533,15 @@ int32_t AviBeginMovie(GrafPort* framePort, MovieOutput* movie) {
     DisposeGWorld(picture);
     return ok;
   }
-  AviOpenCompressed(path, &movie->aviFile, &movie->compStream, &movie->plainStream, bitmap, depth, rate, 1, 100,
-                    &movie->frameCounter);
-  return AviWriteFrame(framePort, movie) == 0 ? 0 : kMovStatusFailed;
+  // The first frame is packed once: its rows give the stream's format and
+  // are its first sample.
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, depth, nullptr));
+  OpenCompressed(path, &movie->aviFile, &movie->compStream, &movie->plainStream, p, rate, 1, 100,
+                 &movie->frameCounter);
+  const bool packed = p.block && movie->compStream;
+  return AviWritePackedFrame(movie, packed ? p.bits : nullptr, packed ? p.header->biSizeImage : 0) == 0
+             ? 0
+             : kMovStatusFailed;
 }
 
 int32_t AviEndMovie(MovieOutput* movie) {
