@@ -170,7 +170,13 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   const uint64_t plainImage = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
   const bool plain = compression == 0 && bi.biWidth > 0 && plainImage > 0 && 40 + pal + plainImage <= 0x7FFFFFFF;
   if (plain) bi.biSizeImage = (DWORD)plainImage;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
+  // 24-bit rows are written whole but for their padding, which is zeroed
+  // after them: the block is not zeroed first (a 1280 x 960 frame's
+  // 3.7 MB written twice).  Other depths write parts of bytes and a
+  // colour table: their block starts zeroed.
+  const bool wholeRows = plain && bits == 24 && pal == 0;
+  HGLOBAL block =
+      GlobalAlloc(wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
   if (!block) return nullptr;
   std::memcpy(GlobalLock(block), &bi, 40);
   GlobalUnlock(block);
@@ -182,7 +188,16 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   if (ok && plain) {
     auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
     uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
-    ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) != 0;
+    const UINT lines = ok ? (UINT)GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) : 0;
+    ok = lines != 0;
+    if (ok && wholeRows) {
+      const size_t stride = (size_t)(plainImage / (uint64_t)bi.biHeight), used = (size_t)bi.biWidth * 3;
+      // Rows GetDIBits left (a bitmap shorter than its header says) are zero.
+      const size_t written = std::min<size_t>(lines, (size_t)bi.biHeight) * stride;
+      std::memset(rows + written, 0, (size_t)plainImage - written);
+      if (stride > used)
+        for (size_t y = 0; y < (size_t)bi.biHeight; ++y) std::memset(rows + y * stride + used, 0, stride - used);
+    }
     GlobalUnlock(block);
   } else if (ok) {
     auto* h = static_cast<BITMAPINFO*>(GlobalLock(block));
