@@ -175,8 +175,8 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   // 3.7 MB written twice).  Other depths write parts of bytes and a
   // colour table: their block starts zeroed.
   const bool wholeRows = plain && bits == 24 && pal == 0;
-  HGLOBAL block =
-      GlobalAlloc(wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
+  HGLOBAL block = GlobalAlloc(wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT,
+                              (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
   if (!block) return nullptr;
   std::memcpy(GlobalLock(block), &bi, 40);
   GlobalUnlock(block);

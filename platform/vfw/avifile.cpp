@@ -267,7 +267,8 @@ void FinishWrite(AVIFILE* f) {
   // A file already of that length is left alone: cutting it to its own
   // length waits for the writeback of its last page.
   struct stat st{};
-  if (stat(f->path.c_str(), &st) == 0 && (uint64_t)st.st_size > fileEnd) ok = truncate(f->path.c_str(), (off_t)fileEnd) == 0 && ok;
+  if (stat(f->path.c_str(), &st) == 0 && (uint64_t)st.st_size > fileEnd)
+    ok = truncate(f->path.c_str(), (off_t)fileEnd) == 0 && ok;
   (void)ok;
 }
 
@@ -563,7 +564,8 @@ HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) 
   // first waits for the writeback of the movie it held, and gives its pages
   // back only to ask for them again.  A file that is not there is made.
   if (f->writing) f->h = mmioOpen(szFile, nullptr, MMIO_ALLOCBUF | MMIO_READWRITE);
-  if (!f->h) f->h = mmioOpen(szFile, nullptr, MMIO_ALLOCBUF | (f->writing ? (MMIO_CREATE | MMIO_READWRITE) : MMIO_READ));
+  if (!f->h)
+    f->h = mmioOpen(szFile, nullptr, MMIO_ALLOCBUF | (f->writing ? (MMIO_CREATE | MMIO_READWRITE) : MMIO_READ));
   if (!f->h) {
     delete f;
     return AVIERR_FILEOPEN;
