@@ -287,6 +287,7 @@ void BM_RenderCommand_Text1280x960_AA1(benchmark::State& state) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) drawn += (px[(size_t)y * rowLongs + x] & 0xFFFFFF) != corner;
   }
+  if (getenv("ONLY1")) { for (int i = 0; i < 400; ++i) scene.Render(one, 0.0f); }
   std::vector<uint32_t> pixels((size_t)kW * kH);
   double cmd1 = 1e30, cmd16 = 1e30, cold1 = 1e30, own = 1e30, write1 = 1e30, write16 = 1e30;
   for (auto _ : state) {

@@ -170,7 +170,13 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   const uint64_t plainImage = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
   const bool plain = compression == 0 && bi.biWidth > 0 && plainImage > 0 && 40 + pal + plainImage <= 0x7FFFFFFF;
   if (plain) bi.biSizeImage = (DWORD)plainImage;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
+  // 24-bit rows are written whole but for their padding, which is zeroed
+  // after them: the block is not zeroed first (a 1280 x 960 frame's
+  // 3.7 MB written twice).  Other depths write parts of bytes and a
+  // colour table: their block starts zeroed.
+  const bool wholeRows = plain && bits == 24 && pal == 0;
+  HGLOBAL block = GlobalAlloc(wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT,
+                              (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
   if (!block) return nullptr;
   std::memcpy(GlobalLock(block), &bi, 40);
   GlobalUnlock(block);
@@ -182,7 +188,16 @@ HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, 
   if (ok && plain) {
     auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
     uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
-    ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) != 0;
+    const UINT lines = ok ? (UINT)GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) : 0;
+    ok = lines != 0;
+    if (ok && wholeRows) {
+      const size_t stride = (size_t)(plainImage / (uint64_t)bi.biHeight), used = (size_t)bi.biWidth * 3;
+      // Rows GetDIBits left (a bitmap shorter than its header says) are zero.
+      const size_t written = std::min<size_t>(lines, (size_t)bi.biHeight) * stride;
+      std::memset(rows + written, 0, (size_t)plainImage - written);
+      if (stride > used)
+        for (size_t y = 0; y < (size_t)bi.biHeight; ++y) std::memset(rows + y * stride + used, 0, stride - used);
+    }
     GlobalUnlock(block);
   } else if (ok) {
     auto* h = static_cast<BITMAPINFO*>(GlobalLock(block));
@@ -323,9 +338,11 @@ int32_t AviWriteRawFrame(CFile* archive, HBITMAP bitmap, int32_t bits, int32_t* 
 
 // ---- the AVI file library route ---------------------------------------------
 
-HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain,
-                          HBITMAP bitmap, int32_t bits, int32_t rate, int32_t length, int32_t scale,
-                          int32_t* counter) {
+namespace {
+
+// AviOpenCompressed with the frame already packed (`p`: its format).
+HRESULT OpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain, const Packed& p,
+                       int32_t rate, int32_t length, int32_t scale, int32_t* counter) {
   if (!file || !compressed || !plain || !counter || !path) return AVIERR_BADPARAM;
   AVIFileInit();
   MovErrorClass = kMovErrNone;
@@ -341,7 +358,6 @@ HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compress
     AviCloseCompressed(*file, *compressed, *plain);
     return r;
   }
-  Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
   if (!p.block) {
     MovErrorClass = kMovErrCreate;
     AviCloseCompressed(*file, *compressed, *plain);
@@ -378,6 +394,16 @@ HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compress
     return r;
   }
   return AVIStreamSetFormat(*compressed, 0, p.header, (LONG)(p.header->biSize + p.paletteBytes));
+}
+
+}  // namespace
+
+HRESULT AviOpenCompressed(const char* path, PAVIFILE* file, PAVISTREAM* compressed, PAVISTREAM* plain,
+                          HBITMAP bitmap, int32_t bits, int32_t rate, int32_t length, int32_t scale,
+                          int32_t* counter) {
+  if (!file || !compressed || !plain || !counter || !path) return AVIERR_BADPARAM;
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, bits, nullptr));
+  return OpenCompressed(path, file, compressed, plain, p, rate, length, scale, counter);
 }
 
 namespace {
@@ -522,9 +548,15 @@ int32_t AviBeginMovie(GrafPort* framePort, MovieOutput* movie) {
     DisposeGWorld(picture);
     return ok;
   }
-  AviOpenCompressed(path, &movie->aviFile, &movie->compStream, &movie->plainStream, bitmap, depth, rate, 1, 100,
-                    &movie->frameCounter);
-  return AviWriteFrame(framePort, movie) == 0 ? 0 : kMovStatusFailed;
+  // The first frame is packed once: its rows give the stream's format and
+  // are its first sample.
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, depth, nullptr));
+  OpenCompressed(path, &movie->aviFile, &movie->compStream, &movie->plainStream, p, rate, 1, 100,
+                 &movie->frameCounter);
+  const bool packed = p.block && movie->compStream;
+  return AviWritePackedFrame(movie, packed ? p.bits : nullptr, packed ? p.header->biSizeImage : 0) == 0
+             ? 0
+             : kMovStatusFailed;
 }
 
 int32_t AviEndMovie(MovieOutput* movie) {

@@ -22,6 +22,7 @@
 #include "render/env.h"
 #include "render/view.h"
 #include "render/viewmap.h"
+#include "scene/renderworkers.h"
 
 namespace {
 
@@ -402,7 +403,10 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       const bool lastBand = bandRect.bottom >= renderArea.bottom;
       const bool outlives = band == viewOff || (outerHold && (!layered || (gLayer && gComposite)));
       const bool mayWait = lastBand && outlives && penMode == kPenModeCopy;
-      BandContext ctx{band, viewOff, view->port, shown, penMode, mayWait ? br.right : -1, mayWait ? br.bottom : -1};
+      // A movie worker's window is memory nobody sees (the program shows
+      // the frame it hands over): its tiles go only to their pixels.
+      GrafPort* tilesShownOn = MovInFrameWorker() ? nullptr : view->port;
+      BandContext ctx{band, viewOff, tilesShownOn, shown, penMode, mayWait ? br.right : -1, mayWait ? br.bottom : -1};
       if (fit.h > 0 && fit.v > 0 &&
           RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options) == 1) {
         // The view's checks hold for this band only; the callers' come back after.

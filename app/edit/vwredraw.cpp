@@ -269,6 +269,14 @@ int32_t VwRedrawView(View3D* view) {
     VwProgressEnd();
     TbSetModeFlags(MODE_VIEW_DRAWING, 0);
   }
+  if (status == kVwDrawDone && MovInFrameWorker()) {
+    // A movie worker hands over the offscreen; the program copies it onto
+    // the window and frames it (VwShowDrawnView).
+    SetEmptyRgn(view->invalid);
+    EngSetDrawingView(nullptr);
+    if (former) SetPort(former);
+    return 0;
+  }
   if (status == kVwDrawDone) {
     if (CopyInvalidToWindow(view) == noErr) {
       VwClipToContent(view);

@@ -12,6 +12,7 @@
 // finished (its last release).  Reading walks the same chunks with the RIFF
 // layer and takes the index from "idx1", or from the "movi" list itself
 // when a movie has none.
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -261,8 +262,13 @@ void FinishWrite(AVIFILE* f) {
   if (head.size() == kMoviOffset + 12) ok = ok && WriteAt(h, 0, head);
   mmioClose(h, 0);
   f->h = nullptr;
-  // A failed write may have left bytes past the finished movie.
-  if (ok && truncate(f->path.c_str(), (off_t)fileEnd) != 0) ok = false;
+  // The file was written over in place: what it held past the finished
+  // movie (a longer movie before, or a failed write's bytes) is cut off.
+  // A file already of that length is left alone: cutting it to its own
+  // length waits for the writeback of its last page.
+  struct stat st{};
+  if (stat(f->path.c_str(), &st) == 0 && (uint64_t)st.st_size > fileEnd)
+    ok = truncate(f->path.c_str(), (off_t)fileEnd) == 0 && ok;
   (void)ok;
 }
 
@@ -553,8 +559,13 @@ HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) 
     delete f;
     return AVIERR_BADFLAGS;
   }
-  DWORD flags = MMIO_ALLOCBUF | (f->writing ? (MMIO_CREATE | MMIO_READWRITE) : MMIO_READ);
-  f->h = mmioOpen(szFile, nullptr, flags);
+  // A movie written over an existing file is written in place (the file
+  // is cut to the movie's length when it is finished): emptying the file
+  // first waits for the writeback of the movie it held, and gives its pages
+  // back only to ask for them again.  A file that is not there is made.
+  if (f->writing) f->h = mmioOpen(szFile, nullptr, MMIO_ALLOCBUF | MMIO_READWRITE);
+  if (!f->h)
+    f->h = mmioOpen(szFile, nullptr, MMIO_ALLOCBUF | (f->writing ? (MMIO_CREATE | MMIO_READWRITE) : MMIO_READ));
   if (!f->h) {
     delete f;
     return AVIERR_FILEOPEN;

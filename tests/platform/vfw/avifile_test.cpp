@@ -1,6 +1,10 @@
 // Writing movies and reading them back: layout, frames, codecs, the size
 // limit, and hostile files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,8 +83,7 @@ void End(Movie* m) {
   *m = Movie{};
 }
 
-std::string WriteMovie(const ScratchDir& dir, DWORD codec, int frames, int w = 16, int h = 8) {
-  std::string path = dir.file("m.avi");
+void WriteMovieAt(const std::string& path, DWORD codec, int frames, int w = 16, int h = 8) {
   Movie m;
   EXPECT_EQ(Begin(path, codec, w, h, &m), AVIERR_OK);
   for (int k = 0; k < frames; ++k) {
@@ -88,7 +91,68 @@ std::string WriteMovie(const ScratchDir& dir, DWORD codec, int frames, int w = 1
     EXPECT_EQ(AVIStreamWrite(m.comp, k, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_OK);
   }
   End(&m);
+}
+
+std::string WriteMovie(const ScratchDir& dir, DWORD codec, int frames, int w = 16, int h = 8) {
+  std::string path = dir.file("m.avi");
+  WriteMovieAt(path, codec, frames, w, h);
   return path;
+}
+
+// A movie written over a file that is there is byte for byte the movie
+// written where nothing was, whatever the file held: longer or shorter
+// bytes, a longer movie, the same movie, a movie cut by the size limit.
+// The file stays the same file: its other names show the movie and its
+// permissions stay.
+TEST(AviFile, AMovieWrittenOverAFileIsTheMovieWrittenAlone) {
+  ScratchDir dir;
+  const std::string alone = dir.file("alone.avi");
+  WriteMovieAt(alone, kVfwHandlerDIB, 5);
+  const std::string want = ReadFileBytes(alone);
+  ASSERT_GT(want.size(), 4096u);
+  struct Case {
+    const char* name;
+    std::string before;  // the bytes the file holds first
+  };
+  WriteMovieAt(dir.file("long.avi"), kVfwHandlerDIB, 20);
+  const Case cases[] = {
+      {"longer bytes", std::string(want.size() * 3, '\xAB')},
+      {"shorter bytes", std::string(10, '\x5C')},
+      {"empty", std::string()},
+      {"a longer movie", ReadFileBytes(dir.file("long.avi"))},
+      {"the same movie", want},
+      {"the movie's length", std::string(want.size(), '\x11')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("over.avi"), link = dir.file("link.avi");
+    std::remove(link.c_str());
+    WriteFileBytes(path, c.before);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    WriteMovieAt(path, kVfwHandlerDIB, 5);
+    EXPECT_TRUE(ReadFileBytes(path) == want);
+    EXPECT_TRUE(ReadFileBytes(link) == want);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_nlink, 2u);
+  }
+  // A movie the size limit stops is the same over a longer file.
+  const ULONGLONG old = VfwSetFileSizeLimit(4096 + 12 + 3 * (8 + 16 * 3 * 8) + 8 + 3 * 16);
+  const std::string cut = dir.file("cut.avi"), cutOver = dir.file("cut-over.avi");
+  WriteMovieAt(cut, kVfwHandlerDIB, 3);
+  WriteFileBytes(cutOver, std::string(want.size() * 2, '\x77'));
+  Movie m;
+  ASSERT_EQ(Begin(cutOver, kVfwHandlerDIB, 16, 8, &m), AVIERR_OK);
+  for (int k = 0; k < 5; ++k) {
+    std::vector<uint8_t> f = Frame(16, 8, k);
+    EXPECT_EQ(AVIStreamWrite(m.comp, k, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr) == AVIERR_OK, k < 3);
+  }
+  End(&m);
+  VfwSetFileSizeLimit(old);
+  EXPECT_TRUE(ReadFileBytes(cutOver) == ReadFileBytes(cut));
+  EXPECT_GT(ReadFileBytes(cut).size(), 4096u);
 }
 
 TEST(AviFile, UncompressedFramesComeBackByteForByte) {

@@ -1,5 +1,6 @@
 // Movie writers: frame counts, packed bitmaps, the raw headers, the AVI
 // library route with its error classes, the placeholder and export routes.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,6 +192,12 @@ TEST(MovieFile, PackedBitmapsHoldTheHeaderTableAndRowsOfTwoPlainReads) {
         for (int i = 0; i < rowBytes * 3; ++i) reinterpret_cast<uint8_t*>(pm->baseAddr)[i] = (uint8_t)(i * 37 + bits);
         HBITMAP bitmap = (*p.port->pixMap)->bitmap;
         const std::vector<uint8_t> want = TwoReadPacking(bitmap, bits);
+        // Memory of the block's size that held other bytes just before, so
+        // that a byte the packing leaves unwritten (row padding) shows.
+        void* used = std::malloc(want.size());
+        ASSERT_NE(used, nullptr);
+        std::memset(used, 0xA5, want.size());
+        std::free(used);
         HGLOBAL g = AviPackedDibFromBitmap(bitmap, 0, bits, nullptr);
         ASSERT_NE(g, nullptr);
         ASSERT_EQ(GlobalSize(g), want.size()) << depth << " as " << bits << " width " << w;

@@ -2,7 +2,8 @@
 // movie the program draws alone (a keyed, moving cube, antialiased or not,
 // frame counts that do and do not divide among the workers, the workers
 // starting before frame 0 or after the program drew it), the same progress,
-// and an Esc after a frame stopping where the lone loop stops.
+// the window showing each frame as the lone loop shows it, and an Esc
+// after a frame stopping where the lone loop stops.
 // The worker pool on its own: frames handed over in order with bounded
 // slots, a failed or vanished worker never a hang.
 #include <poll.h>
@@ -54,15 +55,31 @@ int32_t Fetch(MovRenderSettings* out) {
 // and an Esc posted at the progress call after frame `escAfter` (0-based).
 struct Progress {
   std::vector<float> times;
+  std::vector<uint32_t> shown;  // by call: a hash of the view window's pixels
   std::vector<bool> running;  // by call
   bool workersSeen = false;
   int32_t escAfter = -1;
 };
 Progress gProgress;
+HWND gWindow = nullptr;  // the view's window
+
+// A hash of the window's pixels as the user sees them.
+uint32_t WindowHash(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  uint32_t h = 2166136261u;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) h = (h ^ (uint32_t)GetPixel(dc, x, y)) * 16777619u;
+  ReleaseDC(window, dc);
+  return h ^ (uint32_t)(r.right - r.left) ^ ((uint32_t)(r.bottom - r.top) << 16);
+}
+
 void ShowProgress(float t, float) {
   // Call 0 comes before the first frame, call k + 1 after frame k.
   const int32_t after = (int32_t)gProgress.times.size() - 1;
   gProgress.times.push_back(t);
+  gProgress.shown.push_back(WindowHash(gWindow));
   gProgress.running.push_back(MovFrameWorkersRunning());
   if (MovFrameWorkersRunning()) gProgress.workersSeen = true;
   if (after >= 0 && after == gProgress.escAfter) {
@@ -83,8 +100,12 @@ struct Workers {
 struct CubeScene : scenetest::KeyedCubeScene {
   CubeScene() : KeyedCubeScene({0.1f, 0.2f, 0.4f}, "RenderWorkersTest", Fetch) {
     gRenderHooks.showProgress = ShowProgress;
+    gWindow = window;
   }
-  ~CubeScene() { MovStopFrameWorkers(); }
+  ~CubeScene() {
+    MovStopFrameWorkers();
+    gWindow = nullptr;
+  }
 };
 
 struct Rendered {
@@ -178,6 +199,9 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
     ASSERT_EQ(alone.status, 0);
     ASSERT_EQ(alone.frames, c.frames);
     EXPECT_FALSE(alone.progress.workersSeen);
+    // The window shows each frame as it is made: the moving cube changes it.
+    ASSERT_EQ(alone.progress.shown.size(), c.frames + 1);
+    EXPECT_NE(alone.progress.shown[1], alone.progress.shown[c.frames]);
     for (int n : {2, 3, 8})
     for (Start start : {Start::kFrame0, Start::kFrame1}) {
       SCOPED_TRACE(n * 10 + (int)start);
@@ -189,6 +213,7 @@ TEST(RenderWorkers, MovieIsByteForByteTheMovieDrawnAlone) {
       EXPECT_EQ(shared.frames, c.frames);
       EXPECT_TRUE(shared.bytes == alone.bytes) << "movie bytes differ";
       EXPECT_EQ(shared.progress.times, alone.progress.times) << "the progress steps";
+      EXPECT_EQ(shared.progress.shown, alone.progress.shown) << "the window after each frame";
       EXPECT_EQ(shared.viewFlags, alone.viewFlags);
     }
   }
