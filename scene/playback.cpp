@@ -247,7 +247,7 @@ int32_t PlaySyncSpeedMenu() {
 
 int32_t PlayRedrawAllViews(View3D* current) { return RedrawAll(current); }
 
-int32_t PlayEvaluateScene() { return EngEvaluateScene(EngGetSceneRoot()); }
+int32_t PlayEvaluateScene() { return EngPrepareScene(); }
 
 int32_t PlayRedrawFrame() {
   PlayEvaluateScene();

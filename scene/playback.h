@@ -59,7 +59,10 @@ int32_t PlaySyncSpeedMenu();
 // still the scene's, kept as it is (gRenderHooks.redrawAllViews).
 int32_t PlayRedrawAllViews(View3D* current);
 
-// Evaluates the scene at the current time; the status of the final walk.
+// Evaluates the scene at the current time as a redraw of every view does:
+// the objects' keys, then their world matrices, lights and cameras, which
+// the frame is drawn from (the keys alone would leave the objects drawn
+// where the time before showed them).  The status of the evaluation.
 int32_t PlayEvaluateScene();
 // Evaluates and redraws the first view for playback.
 int32_t PlayRedrawFrame();

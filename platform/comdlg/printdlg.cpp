@@ -22,6 +22,11 @@ struct Printer {
   bool writesFiles = false;  // a printer that writes files: its documents always go to a file
 };
 
+// What "Where" shows: a printer's port, or for a printer that writes files
+// (which has no device of its own) where its documents go.
+constexpr const char* kWhereAFile = "A file, named when printing";
+std::string Where(const Printer* p) { return !p ? std::string() : p->writesFiles ? kWhereAFile : p->port; }
+
 struct PrintDialog {
   LPPRINTDLGA pd = nullptr;
   std::vector<Printer> printers;
@@ -171,7 +176,7 @@ HGLOBAL MakeDevMode(const Printer& p, const PRINTDLGA* pd, WORD copies, bool col
 void ShowPort(HWND dialog, const PrintDialog* d) {
   LRESULT i = SendDlgItemMessageA(dialog, cmb4, CB_GETCURSEL, 0, 0);
   const Printer* p = (i >= 0 && size_t(i) < d->printers.size()) ? &d->printers[size_t(i)] : nullptr;
-  SetDlgItemTextA(dialog, stc1, p ? p->port.c_str() : "");
+  SetDlgItemTextA(dialog, stc1, Where(p).c_str());
   HWND toFile = GetDlgItem(dialog, chx1);
   if (!toFile) return;
   const bool fixed = p && p->writesFiles;
@@ -354,7 +359,7 @@ std::string PaperText(const DEVMODEA* mode) {
 void ShowSetup(HWND dialog, SetupDialog* d) {
   const DEVMODEA* mode = SetupMode(d);
   const Printer* p = d->current >= 0 ? &d->printers[size_t(d->current)] : nullptr;
-  SetDlgItemTextA(dialog, stc1, p ? p->port.c_str() : "");
+  SetDlgItemTextA(dialog, stc1, Where(p).c_str());
   SetDlgItemTextA(dialog, stc2, PaperText(mode).c_str());
   const bool landscape = mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == 2;
   CheckRadioButton(dialog, rad1, rad2, landscape ? rad2 : rad1);

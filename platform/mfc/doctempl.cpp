@@ -265,15 +265,21 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeV
       return nullptr;
     }
   } else {
+    const BOOL wasModified = doc->IsModified();
     doc->SetModifiedFlag(FALSE);
     if (!doc->OnOpenDocument(lpszPathName)) {
       if (created) {
         dropCreated();
-      } else {
-        // The old contents are gone: the document must not keep claiming
-        // the old file (a Save would overwrite it with nothing).
+      } else if (doc->IsModified()) {
+        // The old contents are gone (a read that failed half-way leaves the
+        // document modified): it must not keep claiming the old file (a
+        // Save would overwrite it with nothing).
         SetDefaultTitle(doc);
         doc->OnNewDocument();
+      } else {
+        // The open failed before it touched the document: it stays as it
+        // was, with its name.
+        doc->SetModifiedFlag(wasModified);
       }
       return nullptr;
     }

@@ -230,8 +230,9 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
     file.Close();
   } catch (CException* e) {
     file.Abort();
+    // What was read goes; the document stays modified, as it matches no
+    // file (its template then makes it untitled).
     DeleteContents();
-    SetModifiedFlag(FALSE);
     ReportSaveLoadException(lpszPathName, e, FALSE);
     e->Delete();
     return FALSE;

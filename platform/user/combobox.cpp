@@ -458,6 +458,22 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrA(hwnd, 0, 0);
       delete c;
       return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_WINDOWPOSCHANGING: {
+      // A drop-down combo box given another height keeps its field's and
+      // takes the new one as that of field and dropped list together, as
+      // the height it was made with.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (Kind(c) != CBS_SIMPLE && wp && !(wp->flags & SWP_NOSIZE)) {
+        RECT w;
+        GetWindowRect(hwnd, &w);
+        const int field = c->fieldHeight + int(w.bottom - w.top) - int(ClientRect(c).bottom);
+        if (wp->cy != field) {
+          c->droppedHeight = wp->cy;
+          wp->cy = field;
+        }
+      }
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
     case WM_SIZE:
       PlaceChildren(c);
       InvalidateRect(hwnd, nullptr, FALSE);

@@ -178,6 +178,21 @@ TEST_F(TemplateTest, AFailedOpenOfTheReusedDocumentLeavesItUntitled) {
   EXPECT_EQ(testsupport::ReadFileBytes(good).size(), 4u);
 }
 
+// An open that fails before it reads (no such file) leaves the reused
+// document as it was: its contents, its name and its modified mark.
+TEST_F(TemplateTest, AnOpenThatReadsNothingKeepsTheReusedDocument) {
+  CSingleDocTemplate* t = MakeTemplate();
+  app_->AddDocTemplate(t);
+  const std::string good = WriteDoc("good.tdc", 5);
+  auto* doc = static_cast<TDoc*>(t->OpenDocumentFile(good.c_str()));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(t->OpenDocumentFile(dir_.file("none.tdc").c_str()), nullptr);
+  EXPECT_EQ(doc->number, 5);
+  EXPECT_STREQ(doc->GetPathName(), good.c_str());
+  EXPECT_STREQ(doc->GetTitle(), "good.tdc");
+  EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(TemplateTest, ANewDocumentThatFailsTakesItsFrameAlong) {
   struct Case {
     const char* what;

@@ -132,10 +132,11 @@ TEST(CDocument, AFailedOpenReportsAndEmpties) {
     const char* what;
     std::string file;  // empty: no file at all
     int fileCause;     // -1: not a file exception
+    bool read;         // the read began: what it read is gone and the document matches no file
   } cases[] = {
-      {"missing", "", CFileException::fileNotFound},
-      {"cut short", bytes.substr(0, bytes.size() - 2), -1},
-      {"unknown class", std::string("\x03\x00\x00\x00\x01\x00\x00\x00\x01\x01\x00\x05TNope", 17), -1},
+      {"missing", "", CFileException::fileNotFound, false},
+      {"cut short", bytes.substr(0, bytes.size() - 2), -1, true},
+      {"unknown class", std::string("\x03\x00\x00\x00\x01\x00\x00\x00\x01\x01\x00\x05TNope", 17), -1, true},
   };
   for (const Case& c : cases) {
     std::string name = dir.file("bad.doc");
@@ -147,7 +148,7 @@ TEST(CDocument, AFailedOpenReportsAndEmpties) {
     EXPECT_EQ(doc.lastSaving, FALSE) << c.what;
     EXPECT_EQ(doc.lastFileCause, c.fileCause) << c.what;
     EXPECT_EQ(doc.leaves.GetSize(), 0) << c.what;
-    EXPECT_FALSE(doc.IsModified()) << c.what;
+    EXPECT_EQ(doc.IsModified(), BOOL(c.read)) << c.what;
     EXPECT_EQ(TObj::HalfMade(), 0) << c.what;
   }
   // The missing file left the document as it was.

@@ -209,6 +209,7 @@ struct FirstHourRun : desktop::Road {
   ProgramState atOne, keyedAtOne, afterPlay;
   std::vector<std::pair<int, int>> rulerLabels;  // the ruler's labels: first and last column
   int playPictures = 0, playButtonPictures = 0;
+  std::set<int> playLefts;  // the text's left edge in the front view's pictures while Render > Play ran
   // The rendered movie and the saved file.
   std::string moviePath, savedPath;
   long movieFrames = -1;
@@ -429,22 +430,33 @@ struct FirstHourRun : desktop::Road {
     Shot(x, program, "key-at-1s");
 
     // Render > Play, then the time line's Play button: the front view
-    // shows the text moving between its keys.
-    auto watchPlay = [&](int* pictures) {
-      std::vector<Image> seen;
-      Image last;
-      for (int i = 0; i < 400 && int(seen.size()) < 6; ++i) {
+    // shows the text moving between its keys, then, once the play has
+    // ended, its picture from before the play again (which is what is
+    // waited for: the next steps must not reach a program still playing).
+    auto watchPlay = [&](const std::function<bool()>& start, int* pictures, std::set<int>* lefts) {
+      Image before;
+      if (!desktop::Settled([&](Image* out) { return grab(views[front], out); }, &before)) return false;
+      if (!start()) return false;
+      std::vector<Image> seen{before};
+      Image last = before;
+      bool ended = false;
+      for (int i = 0; i < kStepWait / 5 && !ended; ++i) {
         Image now;
         if (grab(views[front], &now) && !(now == last)) {
-          if (std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
+          if (seen.size() < 6 && std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
           last = now;
+          const ViewLook look = Look(now, emptyViews[front]);
+          if (lefts && !look.box.empty()) lefts->insert(look.box.left);
+          ended = now == before;
         }
         Pause(5);
       }
       *pictures = int(seen.size());
+      return true;
     };
-    if (!desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why)) return (void)Fail(why);
-    watchPlay(&playPictures);
+    if (!watchPlay([&] { return desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why); }, &playPictures,
+                   &playLefts))
+      return (void)Fail("Render > Play: " + why);
     Shot(x, program, "played");
     WaitState(geometry, [](const ProgramState& s) { return std::fabs(s.time - 1.0) < 0.02; }, &afterPlay);
     {
@@ -452,8 +464,8 @@ struct FirstHourRun : desktop::Road {
       if (!desktop::DialogItemRect(kTimeLineDialog, kTimeLinePlay, &play, &why)) return (void)Fail(why);
       x.MovePointer(lineWindow.left + play.centreX(), lineWindow.top + play.centreY());
       Pause(100);
-      desktop::Click(x);
-      watchPlay(&playButtonPictures);
+      if (!watchPlay([&] { return desktop::Click(x), true; }, &playButtonPictures, nullptr))
+        return (void)Fail("the time line's Play");
       x.MovePointer(frameRect.centreX(), frameRect.top + 8);
       Pause(300);
       desktop::Click(x);
@@ -793,6 +805,10 @@ TEST(DesktopFirstHour, PlayShowsTheFramesInTheViews) {
   FIRST_HOUR(run);
   EXPECT_GE(run->playPictures, 3);
   EXPECT_GE(run->playButtonPictures, 3);
+  // The text moves sideways between its keys: the frames show it at more
+  // places than the two keys' (the views drawn at the time before the play
+  // would show it at one place only).
+  EXPECT_GE(run->playLefts.size(), 3u);
   EXPECT_NEAR(run->afterPlay.time, 1.0, 0.02);
 }
 

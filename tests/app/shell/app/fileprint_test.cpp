@@ -83,7 +83,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
 
   // File > Print Setup: the file printer, A5 from its settings, landscape.
   int filePrinter = -1;
-  std::string caption, paper;
+  std::string caption, paper, where;
   script_.Start({
       [&](HWND d) {
         char text[64] = "";
@@ -101,6 +101,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
       },
       [&](HWND d) {
         paper = Text(d, stc2);
+        where = Text(d, stc1);
         SendMessageA(d, WM_COMMAND, IDOK, 0);
       },
   });
@@ -108,6 +109,8 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
   EXPECT_EQ(caption, "Print Setup");
   ASSERT_GE(filePrinter, 0);
   EXPECT_EQ(paper, "A5");
+  // Where its pages go, not a port name of another system.
+  EXPECT_EQ(where, "A file, named when printing");
   ASSERT_NE(app.m_hDevNames, nullptr);
 
   // File > Print: the dialog starts on the file printer, printing to a

@@ -114,7 +114,7 @@ TEST_F(MovieDialogTest, SaveDialogPlacesFillsAndWritesBackTheRenderOption) {
     view_->outputWord = start;
     HWND combo = nullptr, label = nullptr, dialog = nullptr;
     HWND comboParent = nullptr, labelParent = nullptr;
-    RECT comboAt{}, labelAt{}, client{}, own{};
+    RECT comboAt{}, labelAt{}, client{}, own{}, dropped{};
     std::vector<std::string> items;
     LRESULT selected = -1;
     Steps({
@@ -132,6 +132,8 @@ TEST_F(MovieDialogTest, SaveDialogPlacesFillsAndWritesBackTheRenderOption) {
           labelParent = IsChild(d, label) ? d : nullptr;
           GetClientRect(d, &client);
           comboAt = InDialog(combo, d);
+          SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+          MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&dropped), 2);
           // The box as the template alone makes it.
           HWND page = CreateDialogParamA(library_, MAKEINTRESOURCEA(kMovieDlgTemplate), d,
                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
@@ -162,7 +164,11 @@ TEST_F(MovieDialogTest, SaveDialogPlacesFillsAndWritesBackTheRenderOption) {
     EXPECT_EQ(comboAt.left, 90);
     EXPECT_EQ(comboAt.top, client.bottom - 30);
     EXPECT_EQ(comboAt.right - comboAt.left, own.right - own.left);
-    EXPECT_EQ(comboAt.bottom - comboAt.top, own.bottom - own.top + 60);
+    // The box keeps its field's height; its list drops 60 pixels further
+    // than the template's (room for the three choices), right below it.
+    EXPECT_EQ(comboAt.bottom - comboAt.top, own.bottom - own.top);
+    EXPECT_EQ(dropped.top, comboAt.top);
+    EXPECT_EQ(dropped.bottom - dropped.top, own.bottom - own.top + 60);
     EXPECT_EQ(labelAt.left, 9);
     EXPECT_EQ(labelAt.top, client.bottom - 30 + 3);
     EXPECT_EQ(items, (std::vector<std::string>{"Placeholder picture only", "One frame", "Every frame of the range"}));

@@ -303,6 +303,29 @@ TEST_F(SavingTest, AFailedOpenRepaintsTheFrameAndSaysWhy) {
   EXPECT_NE(BoxTexts()[0].find(path), std::string::npos) << BoxTexts()[0];
 }
 
+// A damaged scene file (a saved scene cut short) opened over an open scene:
+// the message, and the open scene stays what it was, with its name (the
+// read left it untouched), in the document and the frame's title.
+TEST_F(SavingTest, ADamagedFileOpenedOverASceneLeavesTheSceneAndItsName) {
+  const std::string good = dir_.file("title.k3d");
+  ASSERT_TRUE(doc_->DoSave(good.c_str(), TRUE));
+  ASSERT_NE(App().OpenDocumentFile(good.c_str()), nullptr);
+  const SceneDoc scene = DocGetCurrent();
+  const std::string bytes = testsupport::ReadFileBytes(good);
+  const std::string bad = dir_.file("cut.k3d");
+  testsupport::WriteFileBytes(bad, bytes.substr(0, bytes.size() / 2));
+  HeadlessClearMessageBoxes();
+  EXPECT_EQ(App().OpenDocumentFile(bad.c_str()), nullptr);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(Text(kMsgNotASceneFile)), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(DocGetCurrent(), scene);
+  EXPECT_STREQ(doc_->GetPathName(), good.c_str());
+  EXPECT_STREQ(doc_->GetTitle(), "title.k3d");
+  char caption[256] = "";
+  ::GetWindowTextA(FrameWindow(), caption, sizeof caption);
+  EXPECT_EQ(std::string(caption).rfind("title.k3d", 0), 0u) << caption;
+}
+
 TEST_F(SavingTest, AFailedDocumentCommandShowsItsErrorBox) {
   // File > New refused while a render job runs: the report's line in an
   // error box over the scene frame.

@@ -56,6 +56,34 @@ TEST_F(ComboBoxTest, DropDownListChoosesWithTheMouse) {
   EXPECT_EQ(Notes(cb), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 }
 
+// A drop-down combo box sized again (as a dialog's code moves a template's
+// box and gives it room for its list) keeps its field's height: the new
+// height is that of field and list together, and the list drops right
+// below the field.  A move alone leaves the list's height.
+TEST_F(ComboBoxTest, ANewHeightIsTheDroppedListsNotTheBoxs) {
+  HWND cb = Combo(CBS_DROPDOWNLIST, 24);
+  Add(cb, {"one", "two", "three", "four"});
+  RECT field;
+  GetWindowRect(cb, &field);
+  const int fieldHeight = int(field.bottom - field.top);
+  SetWindowPos(cb, nullptr, 20, 30, 150, fieldHeight + 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(cb, nullptr, 25, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT w, dropped;
+  GetWindowRect(cb, &w);
+  EXPECT_EQ(w.bottom - w.top, fieldHeight);
+  SendMessageA(cb, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+  EXPECT_EQ(dropped.top, w.top);
+  EXPECT_EQ(dropped.bottom - dropped.top, fieldHeight + 60);
+  SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = ListOf(cb);
+  ASSERT_NE(list, nullptr);
+  RECT lr;
+  GetWindowRect(list, &lr);
+  EXPECT_EQ(lr.top, w.bottom);
+  EXPECT_EQ(lr.bottom, dropped.bottom);
+  SendMessageA(cb, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 // Dialog templates give combo boxes WS_VSCROLL for their lists: the box
 // itself shows no scroll bar beside its field (its client area is the
 // whole box within its border), and its list still scrolls.
