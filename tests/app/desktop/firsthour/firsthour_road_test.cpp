@@ -8,7 +8,7 @@
 // program's state (the Edit menu's Undo text, the selected object and its
 // transform) is read from the geometry file it writes for this test.  When
 // a step fails, the screen of every step is kept in the folder
-// firsthour-screens beside the test.
+// firsthour-screens beside the test (with KINRA_KEEP_SCREENS set, always).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -99,20 +99,32 @@ ViewLook Look(const Image& now, const Image& before) {
   return out;
 }
 
-// The pixel of the object nearest the middle of its box: a point on a
-// letter (window coordinates of the view), or false without one.
+// A pixel in the text's yellow.
+bool Yellow(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 150 && g > 150 && b < 100;
+}
+
 // The pixels of a view below its title in the text's yellow.
 long YellowPixels(const Image& view) {
   long count = 0;
   for (int y = kTitleRows; y < view.height; ++y)
-    for (int x = 0; x < view.width; ++x) {
-      const uint32_t p = view.pixels[size_t(y) * size_t(view.width) + size_t(x)];
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      count += r > 150 && g > 150 && b < 100;
-    }
+    for (int x = 0; x < view.width; ++x) count += Yellow(view.pixels[size_t(y) * size_t(view.width) + size_t(x)]);
   return count;
 }
 
+// The leftmost column of the view, below its title, holding a pixel in the
+// text's yellow; -1 without one.  Where the text is, whatever else
+// (another window over the view, say) differs from the empty view.
+int YellowLeft(const Image& view) {
+  for (int x = 0; x < view.width; ++x)
+    for (int y = kTitleRows; y < view.height; ++y)
+      if (Yellow(view.pixels[size_t(y) * size_t(view.width) + size_t(x)])) return x;
+  return -1;
+}
+
+// The pixel of the object nearest the middle of its box: a point on a
+// letter (window coordinates of the view), or false without one.
 bool PointOnObject(const Image& now, const Image& before, int* px, int* py) {
   const desktop::Box title{0, 0, now.width, kTitleRows};
   const desktop::Box box = desktop::ChangedBox(now, before, title);
@@ -236,7 +248,7 @@ struct FirstHourRun : desktop::Road {
   }
 
   void Ended() override {
-    if (failure.empty()) std::filesystem::remove_all(screens);
+    if (failure.empty() && !std::getenv("KINRA_KEEP_SCREENS")) std::filesystem::remove_all(screens);
   }
   std::string FailureDetail() const override { return "; the screens of the steps are in " + screens; }
 
@@ -445,8 +457,11 @@ struct FirstHourRun : desktop::Road {
         if (grab(views[front], &now) && !(now == last)) {
           if (seen.size() < 6 && std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
           last = now;
-          const ViewLook look = Look(now, emptyViews[front]);
-          if (lefts && !look.box.empty()) lefts->insert(look.box.left);
+          // The time line's window may stand over part of the view: the
+          // text is told by its colour, not by what differs from the
+          // empty view.
+          const int left = YellowLeft(now);
+          if (lefts && left >= 0) lefts->insert(left);
           ended = now == before;
         }
         Pause(5);
