@@ -95,52 +95,35 @@ struct OutlinePiece {
   static OutlinePiece Line(const WeldPoint& a, const WeldPoint& b) { return {a, b, nullptr}; }
   static OutlinePiece Curve(const WeldPoint* c) { return {c[0], c[3], c}; }
 };
-// The bands' entries, each field an array of its own so that a band's
-// entries are compared two at a time: the crossing pieces of a band with
-// their least and greatest x, the plain ones with their right end and y
-// extent.
-struct OutlineEntries {
-  std::vector<double> a, b, c;  // crossing: left, right; plain: right, lo, hi
-  std::vector<int> piece;
-  void Resize(size_t n, bool plain) {
-    a.resize(n);
-    b.resize(n);
-    if (plain) c.resize(n);
-    piece.resize(n);
-  }
-  size_t Bytes() const {
-    return (a.capacity() + b.capacity() + c.capacity()) * sizeof(double) + piece.capacity() * sizeof(int);
-  }
-};
-
-// The arrays of an outline index.  Each thread keeps one set for the next
-// index, so that the weld's operations, which build two indexes each, do
-// not hand their peak back to the top of the heap and fault it in again
-// (the heap is trimmed when a large block at its top is freed).
-// A piece's extents and the bands they fall in (lowest y, highest y, lower
-// end, higher end).
-struct PieceSpan {
-  double lo, hi, left, right, e0, e1;
-  int r[4];
-};
-
+// The arrays of an outline test.  Each thread keeps one set for the next
+// test, so that the weld's operations, which test against two outlines
+// each, do not hand their peak back to the top of the heap and fault it in
+// again (the heap is trimmed when a large block at its top is freed).
 struct OutlineStore {
   std::vector<OutlinePiece> pieces;
-  std::vector<int> start, cstart, at, cat;
-  std::vector<PieceSpan> info;
-  OutlineEntries filed, crossing;
+  // The test points in steps of height: each one's step (by its number),
+  // the first of each step, and its number (by its place).
+  std::vector<int> order, first, fill, at;
+  std::vector<int> counts;  // the crossings counted without a walk
+  std::vector<double> ys, xs;
+  std::vector<Ray> rays;
   bool busy = false;
 };
 thread_local OutlineStore tOutlineStore;
 
-// The pieces of a path that the point test walks, filed by their y extent
-// in horizontal bands, so that a test point meets only the pieces of its
-// band.  The count of crossings and the parities add up in any order, so
-// the answer is the walk's; a path with a coordinate that is not finite is
-// walked whole.
-class OutlineIndex {
+// The pieces of a path that the point test walks, and the test of many
+// points against them at once.  The test points are sorted by height, and
+// each piece meets only those within its y extent (a binary search): one
+// wholly right of the piece's x extent changes nothing, and where the piece
+// runs from strictly below the point to strictly above it (or the other
+// way) and lies wholly right of it, it is one crossing of the ray (the walk
+// of its line or curve counts it so); the rest are walked.  The count of
+// crossings and the parities add up in any order, so each answer is the
+// plain walk's; a path with a coordinate that is not finite is walked whole
+// for each point.
+class Outline {
  public:
-  OutlineIndex(const WeldPoint* pts, const BYTE* types, int count) : OutlineIndex() {
+  Outline(const WeldPoint* pts, const BYTE* types, int count) : Outline() {
     pieces_.reserve(static_cast<size_t>(count));
     // One walk over the nodes finds the pieces and whether any subpath is
     // closed (every node is looked at once).
@@ -155,14 +138,13 @@ class OutlineIndex {
         if (types[k] & PATH_CLOSED) anyClosed_ = true;
         if (PathIsControl(types[k])) continue;
         if (PathIsCurveEnd(types[k]) && k - 3 >= last && k - 3 == last)
-          pieces_.push_back(OutlinePiece::Curve(pts + last));
+          Add(OutlinePiece::Curve(pts + last));
         else
-          pieces_.push_back(OutlinePiece::Line(pts[last], pts[k]));
+          Add(OutlinePiece::Line(pts[last], pts[k]));
         last = k;
       }
-      if (!Same(pts[last], pts[s])) pieces_.push_back(OutlinePiece::Line(pts[last], pts[s]));
+      if (!Same(pts[last], pts[s])) Add(OutlinePiece::Line(pts[last], pts[s]));
     }
-    FilePieces();
   }
 
   // The outline of a set as WeldEmitSet writes it whole (done contours
@@ -171,7 +153,7 @@ class OutlineIndex {
   // path's pieces are the segments, each line from its first point to its
   // second, each curve its four points.  The caller sees to it that the
   // set would fit the output (WeldSetNodes).
-  explicit OutlineIndex(const WeldSet* set) : OutlineIndex() {
+  explicit Outline(const WeldSet* set) : Outline() {
     for (int c = 0; c < set->count; ++c) {
       const WeldContour& con = set->contours[c];
       if ((con.flags & WCON_DONE) || !con.first) continue;
@@ -180,165 +162,179 @@ class OutlineIndex {
       do {
         for (int k = 1; k < s->pointCount; ++k)
           if (s->types[k] & PATH_CLOSED) anyClosed_ = true;
-        pieces_.push_back(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
+        Add(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
         s = s->next;
       } while (s != con.first);
     }
-    FilePieces();
   }
 
-  ~OutlineIndex() {
-    // A store grown past a few megabytes by an unusually large outline is
-    // handed back.
-    size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) + filed_.Bytes() + crossing_.Bytes() +
-                   store_->info.capacity() * sizeof(PieceSpan) +
-                   (start_.capacity() + cstart_.capacity() + store_->at.capacity() +
-                    store_->cat.capacity()) * sizeof(int);
+  ~Outline() {
+    // A store grown past a few megabytes by an unusually large outline or
+    // test is handed back.
+    const size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) +
+                         (store_->order.capacity() + store_->first.capacity() + store_->fill.capacity() +
+                          store_->at.capacity() + store_->counts.capacity()) * sizeof(int) +
+                         (store_->ys.capacity() + store_->xs.capacity()) * sizeof(double) +
+                         store_->rays.capacity() * sizeof(Ray);
     if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
     store_->busy = false;
   }
-  OutlineIndex(const OutlineIndex&) = delete;
-  OutlineIndex& operator=(const OutlineIndex&) = delete;
+  Outline(const Outline&) = delete;
+  Outline& operator=(const Outline&) = delete;
 
-  // As WeldPointInPath.
-  int Test(const WeldPoint& p, int* inside) const {
+  // results[i] is what WeldPointInPath gives the point i in *inside, or -1
+  // where it returns 0 (the point on the outline).
+  void Test(const WeldPoint* tests, int n, int* results) {
     if (!anyClosed_) {
-      *inside = 0;
-      return 1;
+      std::fill(results, results + n, 0);
+      return;
     }
-    Ray ray;
-    ray.p = p;
-    if (!banded_) {
-      for (const OutlinePiece& q : pieces_) Walk(&ray, q);
-    } else if (p.y >= ylo_ && p.y <= yhi_) {
-      int b = Band(p.y);
-      // A piece wholly left of the point changes nothing.  A crossing
-      // piece wholly right of it is one crossing of the ray (the walk of
-      // its line or curve counts it so).  A band holds few pieces and meets
-      // few test points, so it is scanned as filed rather than sorted (the
-      // comparisons are written so that a point whose x is not a number
-      // walks what the plain walk would).
-      ScanPlain(&ray, start_[static_cast<size_t>(b)], start_[static_cast<size_t>(b) + 1]);
-      ray.crossings += ScanCrossing(&ray, cstart_[static_cast<size_t>(b)], cstart_[static_cast<size_t>(b) + 1]);
+    if (!(zero_ == 0)) {
+      for (int i = 0; i < n; ++i) {
+        Ray ray;
+        ray.p = tests[i];
+        for (const OutlinePiece& q : pieces_) Walk(&ray, q);
+        results[i] = Answer(ray);
+      }
+      return;
     }
-    if (ray.on) return 0;
-    int c = ray.crossings;
-    if ((ray.up & 1) && (ray.down & 1)) ++c;
-    *inside = c & 1;
-    return 1;
+    // A point whose y is no number meets no piece (every comparison of
+    // its height fails): outside.  The others are put in order of steps of
+    // height (a counting sort): first[s] is the first point of step s or
+    // above, so that the points within a piece's heights lie from the first
+    // of its lowest step to the first past its highest (Step never falls as
+    // y grows); each is still tested against the piece's heights.
+    double y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    size_t m = 0;
+    for (int i = 0; i < n; ++i) {
+      const double v = tests[i].y;
+      if (!(v == v)) {
+        results[i] = 0;
+        continue;
+      }
+      y0 = std::min(y0, v);
+      y1 = std::max(y1, v);
+      ++m;
+    }
+    if (m == 0) return;
+    const int steps = static_cast<int>(std::min<size_t>(m, 4096));
+    const double span = y1 - y0;
+    const double f = span > 0 && std::isfinite(span) ? steps / span : 0;
+    auto step = [&](double v) {
+      const double t = (v - y0) * f;
+      if (!(t >= 0)) return 0;
+      if (t >= steps - 1) return steps - 1;
+      return static_cast<int>(t);
+    };
+    std::vector<int>& first = store_->first;
+    first.assign(static_cast<size_t>(steps) + 1, 0);
+    std::vector<int>& order = store_->order;
+    order.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double v = tests[i].y;
+      if (!(v == v)) continue;
+      const int s = step(v);
+      order[static_cast<size_t>(i)] = s;
+      ++first[static_cast<size_t>(s) + 1];
+    }
+    for (int s = 0; s < steps; ++s) first[static_cast<size_t>(s) + 1] += first[static_cast<size_t>(s)];
+    std::vector<double>& ys = store_->ys;
+    std::vector<double>& xs = store_->xs;
+    std::vector<Ray>& rays = store_->rays;
+    std::vector<int>& counts = store_->counts;
+    std::vector<int>& at = store_->at;
+    ys.resize(m);
+    xs.resize(m);
+    rays.resize(m);
+    counts.assign(m, 0);
+    at.resize(m);
+    {
+      std::vector<int>& fill = store_->fill;
+      fill.assign(first.begin(), first.end() - 1);
+      for (int i = 0; i < n; ++i) {
+        const WeldPoint& p = tests[i];
+        if (!(p.y == p.y)) continue;
+        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(order[static_cast<size_t>(i)])]++);
+        ys[k] = p.y;
+        xs[k] = p.x;
+        rays[k] = Ray{};
+        rays[k].p = p;
+        at[k] = i;
+      }
+    }
+    const double* y = ys.data();
+    const double* x = xs.data();
+    for (const OutlinePiece& q : pieces_) {
+      double lo = q.a.y < q.b.y ? q.a.y : q.b.y, hi = q.a.y < q.b.y ? q.b.y : q.a.y;
+      const double e0 = lo, e1 = hi;  // the ends' heights
+      double left = q.a.x < q.b.x ? q.a.x : q.b.x, right = q.a.x < q.b.x ? q.b.x : q.a.x;
+      if (q.c) {
+        for (int k = 1; k < 3; ++k) {
+          lo = std::min(lo, q.c[k].y);
+          hi = std::max(hi, q.c[k].y);
+          left = std::min(left, q.c[k].x);
+          right = std::max(right, q.c[k].x);
+        }
+      }
+      size_t k = static_cast<size_t>(first[static_cast<size_t>(step(lo))]);
+      const size_t end = static_cast<size_t>(first[static_cast<size_t>(step(hi)) + 1]);
+#if defined(__SSE2__)
+      // Two points at a time: passed over (outside the piece's heights, or
+      // right of it), counted, or walked.
+      const __m128d l2 = _mm_set1_pd(left), r2 = _mm_set1_pd(right), e02 = _mm_set1_pd(e0), e12 = _mm_set1_pd(e1);
+      const __m128d lo2 = _mm_set1_pd(lo), hi2 = _mm_set1_pd(hi);
+      for (; k + 2 <= end; k += 2) {
+        const __m128d px = _mm_loadu_pd(x + k), py = _mm_loadu_pd(y + k);
+        const __m128d in = _mm_andnot_pd(_mm_cmplt_pd(r2, px), _mm_and_pd(_mm_cmple_pd(lo2, py), _mm_cmple_pd(py, hi2)));
+        const __m128d count =
+            _mm_and_pd(_mm_cmplt_pd(px, l2), _mm_and_pd(_mm_cmplt_pd(e02, py), _mm_cmplt_pd(py, e12)));
+        const int c = _mm_movemask_pd(count);
+        const int w = _mm_movemask_pd(in) & ~c;
+        if (!(c | w)) continue;
+        counts[k] += c & 1;
+        counts[k + 1] += c >> 1;
+        if (w & 1) Walk(&rays[k], q);
+        if (w & 2) Walk(&rays[k + 1], q);
+      }
+#endif
+      for (; k < end; ++k) {
+        const double px = x[k];
+        if (!(y[k] >= lo && y[k] <= hi) || right < px) continue;
+        if (px < left && y[k] > e0 && y[k] < e1) {
+          ++counts[k];
+          continue;
+        }
+        Walk(&rays[k], q);
+      }
+    }
+    for (size_t k = 0; k < m; ++k) {
+      rays[k].crossings += counts[k];
+      results[at[k]] = Answer(rays[k]);
+    }
   }
 
  private:
-  OutlineIndex()
-      : store_(tOutlineStore.busy ? &own_ : &tOutlineStore),
-        pieces_(store_->pieces),
-        start_(store_->start),
-        cstart_(store_->cstart),
-        filed_(store_->filed),
-        crossing_(store_->crossing) {
+  Outline() : store_(tOutlineStore.busy ? &own_ : &tOutlineStore), pieces_(store_->pieces) {
     store_->busy = true;
     pieces_.clear();
   }
 
-  // Each piece's extents once (y from and to, x from and to, the ends' y),
-  // then the pieces filed in bands.  A piece with a coordinate that is not
-  // finite leaves the outline unbanded: it is walked whole.
-  void FilePieces() {
-    if (pieces_.empty()) return;
-    std::vector<PieceSpan>& info = store_->info;
-    info.resize(pieces_.size());
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      if (!Span(pieces_[i], &info[i])) return;
-      if (i == 0 || info[i].lo < ylo_) ylo_ = info[i].lo;
-      if (i == 0 || info[i].hi > yhi_) yhi_ = info[i].hi;
-    }
-    bands_ = 1;
-    while (bands_ * 8 < static_cast<int>(pieces_.size()) && bands_ < 4096) bands_ *= 2;
-    f_ = yhi_ > ylo_ ? bands_ / (yhi_ - ylo_) : 0;
-    // A piece crosses the bands strictly between those of its two ends
-    // (Band never falls as y grows, so a point of such a band lies strictly
-    // between the ends' heights): there it is filed as a crossing piece,
-    // elsewhere in its y extent as a plain one.
-    start_.assign(static_cast<size_t>(bands_) + 1, 0);
-    cstart_.assign(static_cast<size_t>(bands_) + 1, 0);
-    int* starts = start_.data() + 1;
-    int* cstarts = cstart_.data() + 1;
-    for (size_t i = 0; i < info.size(); ++i) {
-      PieceSpan& in = info[i];
-      int* r = in.r;
-      r[0] = Band(in.lo);
-      r[1] = Band(in.hi);
-      // A line's y extent is its ends' heights (the same values).
-      r[2] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e0 : in.e1) : r[0];
-      r[3] = pieces_[i].c ? Band(in.e0 < in.e1 ? in.e1 : in.e0) : r[1];
-      for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) ++cstarts[b];
-        else ++starts[b];
-      }
-    }
-    for (int b = 0; b < bands_; ++b) {
-      start_[static_cast<size_t>(b) + 1] += start_[static_cast<size_t>(b)];
-      cstart_[static_cast<size_t>(b) + 1] += cstart_[static_cast<size_t>(b)];
-    }
-    filed_.Resize(static_cast<size_t>(start_[static_cast<size_t>(bands_)]), true);
-    crossing_.Resize(static_cast<size_t>(cstart_[static_cast<size_t>(bands_)]), false);
-    std::vector<int>& at = store_->at;
-    std::vector<int>& cat = store_->cat;
-    at.assign(start_.begin(), start_.end() - 1);
-    cat.assign(cstart_.begin(), cstart_.end() - 1);
-    double *pRight = filed_.a.data(), *pLo = filed_.b.data(), *pHi = filed_.c.data();
-    double *cLeft = crossing_.a.data(), *cRight = crossing_.b.data();
-    int *pPiece = filed_.piece.data(), *cPiece = crossing_.piece.data();
-    for (size_t i = 0; i < info.size(); ++i) {
-      const PieceSpan& in = info[i];
-      const int* r = in.r;
-      for (int b = r[0]; b <= r[1]; ++b) {
-        if (b > r[2] && b < r[3]) {
-          const int k = cat[static_cast<size_t>(b)]++;
-          cLeft[k] = in.left;
-          cRight[k] = in.right;
-          cPiece[k] = static_cast<int>(i);
-        } else {
-          const int k = at[static_cast<size_t>(b)]++;
-          pRight[k] = in.right;
-          pLo[k] = in.lo;
-          pHi[k] = in.hi;
-          pPiece[k] = static_cast<int>(i);
-        }
-      }
-    }
-    banded_ = true;
+  // Files a piece.  zero_ stays 0 while every coordinate is finite (an
+  // infinity or a NaN times 0 is a NaN, and so is every sum with one; a
+  // sum of large finite ones that overflows only sends the outline to the
+  // plain walk).
+  void Add(const OutlinePiece& q) {
+    pieces_.push_back(q);
+    double z = q.a.x + q.a.y + q.b.x + q.b.y;
+    if (q.c) z += q.c[1].x + q.c[1].y + q.c[2].x + q.c[2].y;
+    zero_ += z * 0;
   }
 
-  // A piece's extents; false when a coordinate is not finite.
-  static bool Span(const OutlinePiece& q, PieceSpan* in) {
-    const WeldPoint& start = q.a;
-    const WeldPoint& end = q.b;
-    in->e0 = start.y;
-    in->e1 = end.y;
-    double lo = start.y < end.y ? start.y : end.y, hi = start.y < end.y ? end.y : start.y;
-    double left = start.x, right = start.x;
-    bool finite = std::isfinite(start.y) && std::isfinite(end.y) && std::isfinite(start.x) && std::isfinite(end.x);
-    if (q.c) {
-      const WeldPoint* c = q.c;
-      for (int k = 1; k < 3; ++k) {
-        if (c[k].y < lo) lo = c[k].y;
-        if (c[k].y > hi) hi = c[k].y;
-        finite = finite && std::isfinite(c[k].y) && std::isfinite(c[k].x);
-      }
-      for (int k = 1; k < 4; ++k) {
-        if (c[k].x < left) left = c[k].x;
-        if (c[k].x > right) right = c[k].x;
-      }
-    } else {
-      if (end.x < left) left = end.x;
-      if (end.x > right) right = end.x;
-    }
-    in->lo = lo;
-    in->hi = hi;
-    in->left = left;
-    in->right = right;
-    return finite;
+  static int Answer(const Ray& ray) {
+    if (ray.on) return -1;
+    int c = ray.crossings;
+    if ((ray.up & 1) && (ray.down & 1)) ++c;
+    return c & 1;
   }
 
   static void Walk(Ray* ray, const OutlinePiece& q) {
@@ -348,73 +344,11 @@ class OutlineIndex {
       ray->Line(q.a, q.b);
   }
 
-  int Band(double y) const {
-    double t = (y - ylo_) * f_;
-    if (!(t >= 0)) return 0;
-    if (t >= bands_ - 1) return bands_ - 1;
-    return static_cast<int>(t);
-  }
-
-  // Walks the plain pieces from i to e that reach the ray: not wholly left
-  // of the point, the point's y within their extent.
-  void ScanPlain(Ray* ray, int i, int e) const {
-    const double* right = filed_.a.data();
-    const double* lo = filed_.b.data();
-    const double* hi = filed_.c.data();
-    const int* piece = filed_.piece.data();
-    const double px = ray->p.x, py = ray->p.y;
-#if defined(__SSE2__)
-    const __m128d x2 = _mm_set1_pd(px), y2 = _mm_set1_pd(py);
-    for (; i + 2 <= e; i += 2) {
-      const __m128d left = _mm_cmplt_pd(_mm_loadu_pd(right + i), x2);
-      const __m128d in = _mm_and_pd(_mm_cmple_pd(_mm_loadu_pd(lo + i), y2), _mm_cmple_pd(y2, _mm_loadu_pd(hi + i)));
-      const int m = _mm_movemask_pd(_mm_andnot_pd(left, in));
-      if (m & 1) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
-      if (m & 2) Walk(ray, pieces_[static_cast<size_t>(piece[i + 1])]);
-    }
-#endif
-    for (; i < e; ++i)
-      if (!(right[i] < px) & (py >= lo[i]) & (py <= hi[i])) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
-  }
-
-  // Walks the crossing pieces from i to e that reach the point (neither
-  // wholly right nor wholly left of it) and gives the count of those wholly
-  // right of it.
-  int ScanCrossing(Ray* ray, int i, int e) const {
-    const double* left = crossing_.a.data();
-    const double* right = crossing_.b.data();
-    const int* piece = crossing_.piece.data();
-    const double px = ray->p.x;
-    int count = 0;
-#if defined(__SSE2__)
-    const __m128d x2 = _mm_set1_pd(px);
-    for (; i + 2 <= e; i += 2) {
-      const __m128d beyond = _mm_cmplt_pd(x2, _mm_loadu_pd(left + i));
-      const __m128d short_ = _mm_cmplt_pd(_mm_loadu_pd(right + i), x2);
-      const int r = _mm_movemask_pd(beyond);
-      count += (r & 1) + (r >> 1);
-      const int m = ~_mm_movemask_pd(_mm_or_pd(beyond, short_)) & 3;
-      if (m & 1) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
-      if (m & 2) Walk(ray, pieces_[static_cast<size_t>(piece[i + 1])]);
-    }
-#endif
-    for (; i < e; ++i) {
-      count += left[i] > px;
-      if (!(left[i] > px) & !(right[i] < px)) Walk(ray, pieces_[static_cast<size_t>(piece[i])]);
-    }
-    return count;
-  }
-
   OutlineStore own_;
   OutlineStore* store_;
   std::vector<OutlinePiece>& pieces_;
-  std::vector<int>& start_;
-  std::vector<int>& cstart_;
-  OutlineEntries& filed_;
-  OutlineEntries& crossing_;
-  double ylo_ = 0, yhi_ = 0, f_ = 0;
-  int bands_ = 0;
-  bool anyClosed_ = false, banded_ = false;
+  double zero_ = 0;
+  bool anyClosed_ = false;
 };
 
 }  // namespace
@@ -456,19 +390,11 @@ int WeldPointInPath(const WeldPoint* pts, const BYTE* types, int count, const We
 
 void WeldPointsInPath(const WeldPoint* pts, const BYTE* types, int count, const WeldPoint* tests, int n,
                       int* results) {
-  OutlineIndex outline(pts, types, count);
-  for (int i = 0; i < n; ++i) {
-    int inside = 0;
-    results[i] = outline.Test(tests[i], &inside) ? inside : -1;
-  }
+  Outline(pts, types, count).Test(tests, n, results);
 }
 
 void WeldPointsInSet(const WeldSet* set, const WeldPoint* tests, int n, int* results) {
-  OutlineIndex outline(set);
-  for (int i = 0; i < n; ++i) {
-    int inside = 0;
-    results[i] = outline.Test(tests[i], &inside) ? inside : -1;
-  }
+  Outline(set).Test(tests, n, results);
 }
 
 int WeldSetsIdentical(const WeldSet* a, const WeldSet* b) {
@@ -560,17 +486,60 @@ void TestPoint(const WeldSegment* s, WeldPoint* p) {
   }
 }
 
+// The classification's test points and answers, kept per thread as the
+// outline's arrays are.
+struct ClassifyStore {
+  std::vector<WeldPoint> tests;
+  std::vector<int> results;
+  bool busy = false;
+};
+thread_local ClassifyStore tClassifyStore;
+
 int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
   // The other set's outline, as it would be written whole into a buffer of
   // the output's size (which fails when it does not fit).
   if (WeldSetNodes(other) >= kWeldOutputNodes) return 0;
-  OutlineIndex outline(other);
+  ClassifyStore own;
+  ClassifyStore& st = tClassifyStore.busy ? own : tClassifyStore;
+  struct Busy {
+    ClassifyStore& s;
+    explicit Busy(ClassifyStore& x) : s(x) { s.busy = true; }
+    ~Busy() { s.busy = false; }
+  } busy(st);
+  // Each segment that touches a crossing is tested at its middle (no
+  // crossing lies inside a segment, so the middle tells the side of the
+  // whole segment); a contour that touches none is tested at its start.
+  // All the points are tested together, then the sides are given: every
+  // other segment takes the side of the last tested one before it in ring
+  // order (those before the first take the last one's, once the ring is
+  // walked).
+  std::vector<WeldPoint>& tests = st.tests;
+  tests.clear();
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
     if (!c.first) continue;
-    // Each segment that touches a crossing is tested; every other one takes
-    // the side of the last such segment before it in ring order (those
-    // before the first take the last one's, once the ring is walked).
+    bool touched = false;
+    if (crossings > 0) {
+      WeldSegment* s = c.first;
+      do {
+        if (s->flags & (WSEG_START_X | WSEG_END_X)) {
+          WeldPoint p;
+          TestPoint(s, &p);
+          tests.push_back(p);
+          touched = true;
+        }
+        s = s->next;
+      } while (s != c.first);
+    }
+    if (!touched) tests.push_back(c.first->points[0]);
+  }
+  std::vector<int>& results = st.results;
+  results.resize(tests.size());
+  Outline(other).Test(tests.data(), static_cast<int>(tests.size()), results.data());
+  size_t next = 0;
+  for (int i = 0; i < set->count; ++i) {
+    WeldContour& c = set->contours[i];
+    if (!c.first) continue;
     WeldSegment* firstTouch = nullptr;
     int side = 0;
     if (crossings > 0) {
@@ -578,12 +547,8 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
       do {
         if (s->flags & (WSEG_START_X | WSEG_END_X)) {
           if (!firstTouch) firstTouch = s;
-          // The middle of the segment: no crossing lies inside a segment,
-          // so it tells the side of the whole segment.
-          WeldPoint p;
-          TestPoint(s, &p);
-          int inside = 0;
-          side = outline.Test(p, &inside) ? (inside ? 1 : 0) : 2;
+          const int r = results[next++];
+          side = r < 0 ? 2 : r;
           SetSide(s, side);
         } else if (firstTouch) {
           SetSide(s, side);
@@ -594,10 +559,9 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
     if (firstTouch) {
       for (WeldSegment* s = c.first; s != firstTouch; s = s->next) SetSide(s, side);
     } else {
-      int inside = 0;
+      const int r = results[next++];
       c.flags &= static_cast<uint8_t>(~(WCON_INSIDE | WCON_OUTSIDE));
-      if (outline.Test(c.first->points[0], &inside))
-        c.flags |= inside ? WCON_INSIDE : WCON_OUTSIDE;
+      if (r >= 0) c.flags |= r ? WCON_INSIDE : WCON_OUTSIDE;
     }
   }
   return 1;

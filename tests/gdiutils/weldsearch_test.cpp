@@ -353,7 +353,7 @@ TEST(WeldSearchTest, SearchLeavesTheRingsOfTheFullRescan) {
   EXPECT_EQ(h, 0x4b8cbdf31f0f079full);
 }
 
-TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
+TEST(WeldSearchTest, BatchPointTestGivesThePlainAnswers) {
   std::vector<OraclePath> outlines;
   for (uint32_t seed = 1; seed <= 3; ++seed) {
     outlines.push_back(Scribble(seed, 200, 1000));
@@ -405,6 +405,24 @@ TEST(WeldSearchTest, BandedPointTestGivesThePlainAnswers) {
     }
     if (&o != &outlines.back()) EXPECT_GT(on, 0);
     if (&o != &outlines.back()) EXPECT_GT(in, 0);
+    // The same points with heights that are no number or infinite among
+    // them (the points are put in order of height), and the outline with
+    // a coordinate that is not finite (walked whole).
+    for (double y : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+      std::vector<WeldPoint> more = tests;
+      for (int x = -50; x <= 1050; x += 100) more.push_back({double(x), y});
+      std::vector<WeldPoint> bent = w;
+      if (bent.size() > 2) bent[bent.size() / 2].x = y;
+      for (const std::vector<WeldPoint>* path : {&w, &bent}) {
+        std::vector<int> all(more.size());
+        WeldPointsInPath(path->data(), o.types.data(), o.count(), more.data(), int(more.size()), all.data());
+        for (size_t i = 0; i < more.size(); ++i) {
+          int inside = 0;
+          int want = WeldPointInPath(path->data(), o.types.data(), o.count(), more[i], &inside) ? inside : -1;
+          ASSERT_EQ(all[i], want) << "point " << more[i].x << "," << more[i].y << (path == &w ? "" : ", bent outline");
+        }
+      }
+    }
   }
 }
 
