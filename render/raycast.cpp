@@ -28,6 +28,7 @@ RndCastProc gShadeCast = nullptr;
 uint8_t gBoxPicking = 0;
 uint8_t gAllBoxes = 0;
 uint8_t gScreenCull = 1;
+uint8_t gPickCameras = 1;
 
 // The running cast: its world ray, the best hit so far (the caller's
 // record) and the record of the object under test.
@@ -239,6 +240,7 @@ void PickWalk(SceneObject* first) {
     bool test = !o->firstChild || !cull || TbMacPtInRectInclusive(point, &o->screenRect[slot]);
     if (!(o->flagsA & kObjPickable) && !settings.showAll) test = false;
     if (pickMode) test = true;
+    if (!gPickCameras && o->type == kObjCamera) test = false;
     if (test) {
       RndNearestHit(o, &gRay, &gWork, 1);
       // An infinite plane is picked only near the square it is drawn as.
@@ -354,6 +356,7 @@ void RndSetRayOption(uint8_t allBoxes) { gAllBoxes = allBoxes; }
 void RndSetPickingRays(uint8_t on) { gBoxPicking = on; }
 uint8_t RndGetPickingRays() { return gBoxPicking; }
 void RndSetPickScreenCull(uint8_t on) { gScreenCull = on; }
+void RndSetPickCameras(uint8_t on) { gPickCameras = on; }
 
 // --- Casts ---------------------------------------------------------------------------
 

@@ -45,6 +45,11 @@ uint8_t RndGetPickingRays();
 // drawing may use them, a picture traced of the scene as it is now (a movie
 // frame moves the objects without marking them again) may not.
 void RndSetPickScreenCull(uint8_t on);
+// Whether the pick cast tests cameras (on by default: a click selects the
+// camera drawn in a view).  A picture traced through a view's eye leaves
+// them out: the eye lies inside the camera it looks through, whose shape
+// would stand before every other object.
+void RndSetPickCameras(uint8_t on);
 
 // --- Casts ---------------------------------------------------------------------------
 typedef void (*RndCastProc)(const Ray* worldRay, HitRecord* hit);

@@ -266,9 +266,11 @@ int32_t RndViewRayTracePixel(const float position[2], float out[3]) {
   hit.distance = -1.0;
   RndCastProc cast = RndPickRayCallback();
   // Every object is tested: the screen rectangles are of the view's last
-  // drawing, not of the scene at the time traced.
+  // drawing, not of the scene at the time traced.  Cameras are not seen.
   RndSetPickScreenCull(0);
+  RndSetPickCameras(0);
   if (cast) cast(&ray, &hit);
+  RndSetPickCameras(1);
   RndSetPickScreenCull(1);
   if (hit.distance == -1.0) return 0;
   hit.eye = gDisplay.origin;

@@ -16,7 +16,8 @@ BEGIN_MESSAGE_MAP(CTabHostDlg133, CDlgHlp)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CTabHostDlg133::CTabHostDlg133(CWnd* pParentWnd) : CDlgHlp(IDD_ENV_HOST, pParentWnd) {
+CTabHostDlg133::CTabHostDlg133(CWnd* pParentWnd, int page) : CDlgHlp(IDD_ENV_HOST, pParentWnd) {
+  if (page >= 0 && page < 3) sRememberedTab = page;
   m_backdrop = new CBackdropPage(this);
   m_env = new CEnvPage(this);
   m_sky = new CSkyPage(this);

@@ -1,7 +1,8 @@
 // The environment dialog (template 133): the environment, backdrop and sky
 // pages in a tab control (1015), with Apply (1036) that puts the pages'
 // changes into the scene without closing.  The tab last selected is
-// remembered for the rest of the run.
+// remembered for the rest of the run; a dialog made for one page opens at
+// that page.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,9 @@ extern EnvHostHooks gEnvHostHooks;
 
 class CTabHostDlg133 : public CDlgHlp {
  public:
-  explicit CTabHostDlg133(CWnd* pParentWnd = nullptr);
+  // `page`: the tab shown first (0 environment, 1 backdrop, 2 sky); -1
+  // the one last selected.
+  explicit CTabHostDlg133(CWnd* pParentWnd = nullptr, int page = -1);
   ~CTabHostDlg133() override;
   CTabHostDlg133(const CTabHostDlg133&) = delete;
   CTabHostDlg133& operator=(const CTabHostDlg133&) = delete;

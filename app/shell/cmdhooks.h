@@ -82,8 +82,9 @@ struct ShellCmdHooks {
   // Unset: null, so nothing is run (as if cancelled).
   // The object library (template 134) for the frame.
   CDialog* (*makeLibraryDialog)(CWnd* frame);
-  // The tab dialog of template 133 (1 on OK).
-  CDialog* (*makeTabDialog133)();
+  // The tab dialog of template 133 (1 on OK), opened at the page `page`
+  // (0 environment, 1 backdrop, 2 sky; -1: the page last chosen).
+  CDialog* (*makeTabDialog133)(int32_t page);
   // The movie settings dialog (-1, no owner; non-zero on OK).
   CDialog* (*makeMovieSettingsDialog)(int32_t mode, CWnd* owner);
   // The property tab dialog (-1: the preferences pages; 1 on OK).

@@ -20,7 +20,7 @@
 namespace {
 
 CDialog* MakeLibraryDialog(CWnd* frame) { return frame ? new CLibraryHostDlg(frame) : nullptr; }
-CDialog* MakeEnvironmentDialog() { return new CTabHostDlg133(nullptr); }
+CDialog* MakeEnvironmentDialog(int32_t page) { return new CTabHostDlg133(nullptr, page); }
 
 int32_t RefreshOneView() {
   int32_t redrawn = 0;

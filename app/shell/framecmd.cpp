@@ -19,7 +19,6 @@
 #include "mac/appstate.h"
 #include "mac/offscreen.h"
 #include "mac/ports.h"
-#include "mac/toolpal.h"
 #include "platform/base/byteorder.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/dialog.h"
@@ -29,7 +28,6 @@
 #include "scene/brgexport.h"
 #include "scene/dxfimport.h"
 #include "scene/moviefile.h"
-#include "scene/picsurf.h"
 #include "scene/playback.h"
 #include "scene/prefs.h"
 #include "suite/ui/group.h"
@@ -71,6 +69,10 @@ enum : UINT {
   kPrint = 57607,
   kPrintPreview = 57608,
 };
+
+// The environment dialog's pages a command opens it at (-1: the last
+// chosen).
+enum : int32_t { kEnvPageLast = -1, kEnvPageBackdrop = 1, kEnvPageSky = 2 };
 
 // The render menu's items the frame runs.
 enum : int32_t {
@@ -147,9 +149,11 @@ void ObjectLibrary(CSceneFrame* frame) {
   }
 }
 
-void TabDialog() {
+// The environment dialog at `page` (-1: the page last chosen there): its
+// backdrop and sky pages are where the scene's pictures are chosen.
+void TabDialog(int32_t page) {
   if (!gShellCmdHooks.makeTabDialog133) return;
-  if (RunAndDelete(gShellCmdHooks.makeTabDialog133()) == 1) EngInvalidateAllViews();
+  if (RunAndDelete(gShellCmdHooks.makeTabDialog133(page)) == 1) EngInvalidateAllViews();
 }
 
 void RunMovieSettings() {
@@ -272,15 +276,6 @@ void TimeLine() {
   }
   HWND dialog = gShellCmdHooks.timeLineDialog ? gShellCmdHooks.timeLineDialog() : nullptr;
   if (dialog && ::IsWindow(dialog) && gShellCmdHooks.timeLineShow) gShellCmdHooks.timeLineShow();
-}
-
-// A library picture through the tool palette's port.
-void InsertPicture(int32_t kind) {
-  GrafPort* former = nullptr;
-  GetPort(&former);
-  if (WindowPtr palette = TbGetToolPalette()) SetPort(palette);
-  LibInsertItem(kind);
-  SetPort(former);
 }
 
 void ToolRollup() {
@@ -407,7 +402,7 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kRenderMovie: RenderMovie(frame); break;
     case kRenderRange: MovRenderMenu(kMenuRenderRange); break;
     case kStop: MovRenderMenu(kMenuStop); break;
-    case kTabDialog: TabDialog(); break;
+    case kTabDialog: TabDialog(kEnvPageLast); break;
     case kDithering: Dithering(frame); break;
     case kRedraw: EngInvalidateAllViews(); break;
     case kDxfImport: {
@@ -422,8 +417,8 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kKeyAdvance: if (!NoDocument()) MovRenderMenu(kMenuKeyAdvance); break;
     case kRunOptions: break;  // the options stub does nothing
     case kTimeLine: TimeLine(); break;
-    case kBackdrop: if (!NoDocument()) InsertPicture(kLibInsertBackdrop); break;
-    case kEnvironment: if (!NoDocument()) InsertPicture(kLibInsertEnvironment); break;
+    case kBackdrop: if (!NoDocument()) TabDialog(kEnvPageBackdrop); break;
+    case kEnvironment: if (!NoDocument()) TabDialog(kEnvPageSky); break;
     case kLayerWindow: LayerWindow(); break;
     case kToolRollup: ToolRollup(); break;
     case kMovieSettings: RunMovieSettings(); break;

@@ -174,7 +174,7 @@ TEST(LibConnectTest, EnvironmentCommandMakesTheEnvironmentDialog) {
   gShellCmdHooks.makeTabDialog133 = nullptr;
   AppConnectLibraryHooks();
   ASSERT_NE(gShellCmdHooks.makeTabDialog133, nullptr);
-  CDialog* made = gShellCmdHooks.makeTabDialog133();
+  CDialog* made = gShellCmdHooks.makeTabDialog133(-1);
   EXPECT_NE(dynamic_cast<CTabHostDlg133*>(made), nullptr);
   delete made;
   // The preferences command's dialog and the page's control handling.

@@ -1,13 +1,15 @@
 // The small dialogs on the running program: the views command edits the
 // view and one Undo puts it back, the DXF import asks its options through
 // the dialog, and the idle pass makes the rollup manager's groups, the tool
-// rollup and the floating palette with the surfaces rollup.
+// rollup and the floating palette with the surfaces rollup; the picture
+// commands of the Scene menu open the environment dialog at their page.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "app/dialogs/dxfopts.h"
+#include "app/dialogs/envdlg.h"
 #include "app/dialogs/scenerollup.h"
 #include "app/dialogs/surfrollup.h"
 #include "app/dialogs/trfdlg.h"
@@ -19,6 +21,7 @@
 #include "engine/tree.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/vexaapp.h"
+#include "platform/comctl/commctrl.h"
 #include "platform/user/dialog.h"
 #include "render/view.h"
 #include "scene/dxfhooks.h"
@@ -101,6 +104,32 @@ TEST_F(ConnectedDialogTest, TheTransformCommandMovesTheSelectedObject) {
   EXPECT_EQ(UndoCount(), 1);
   UndoUndo();
   EXPECT_FLOAT_EQ(box->transform.position.x, 0.0f);
+}
+
+// Scene > Backdrop Picture... and Scene > Reflection Picture... open the
+// environment dialog at the page where that picture is chosen; Scene >
+// Environment... then opens it at the page last shown.
+TEST_F(ConnectedDialogTest, ThePictureCommandsOpenTheEnvironmentDialogAtTheirPage) {
+  const struct {
+    UINT command;
+    int tab;
+  } cases[] = {{32886, 1}, {32909, 2}, {32800, 2}, {32886, 1}, {32800, 1}};
+  for (const auto& c : cases) {
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        auto* host = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(host, nullptr) << c.command;
+        ran = true;
+        EXPECT_EQ(TabCtrl_GetCurSel(::GetDlgItem(dialog, IDC_ENV_TABS)), c.tab) << c.command;
+        HWND pages[3] = {host->EnvPage()->m_hWnd, host->BackdropPage()->m_hWnd, host->SkyPage()->m_hWnd};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(::IsWindowVisible(pages[i]) != FALSE, i == c.tab) << c.command;
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      Command(c.command);
+    }
+    EXPECT_TRUE(ran) << c.command << " opened no dialog";
+  }
 }
 
 TEST_F(ConnectedDialogTest, TheHooksReachTheDialogs) {
@@ -204,6 +233,37 @@ TEST_F(ConnectedDialogTest, ASurfacePickedInThePaletteGoesToTheSelectedObject) {
   EXPECT_EQ(UndoCount(), 1);
   UndoUndo();
   EXPECT_EQ(box->surface, before);
+}
+
+// The new scene's surfaces are more than the palette's list shows at once:
+// the list has a vertical bar at its right edge, where the pointer finds
+// it, and the bar brings the last surface into the list.
+TEST_F(ConnectedDialogTest, ThePaletteListScrollsToItsLastSurface) {
+  App().OnIdle(0);
+  Pump();
+  Command(kSurfacesRollupCommand);
+  TbRefreshFloatingPalette();
+  HWND rollup = AppRollupManager->GetRollupWindow(kSurfacesRollupId);
+  ASSERT_NE(rollup, nullptr);
+  HWND list = ::GetDlgItem(rollup, IDC_SURF_LIST);
+  ASSERT_NE(list, nullptr);
+  const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  RECT client{}, item{};
+  ::GetClientRect(list, &client);
+  ASSERT_NE(::SendMessageA(list, LB_GETITEMRECT, WPARAM(count - 1), LPARAM(&item)), LB_ERR);
+  ASSERT_GT(item.bottom, client.bottom) << "every surface shows at once: nothing to scroll";
+  RECT window{};
+  ::GetWindowRect(list, &window);
+  const POINT edge{window.right - 3, (window.top + window.bottom) / 2};
+  EXPECT_EQ(::SendMessageA(list, WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)), LRESULT(HTVSCROLL));
+  ::SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  ASSERT_NE(::SendMessageA(list, LB_GETITEMRECT, WPARAM(count - 1), LPARAM(&item)), LB_ERR);
+  EXPECT_GE(item.top, client.top);
+  EXPECT_LE(item.bottom, client.bottom);
+  SCROLLINFO info{sizeof info, SIF_ALL};
+  ASSERT_TRUE(::GetScrollInfo(list, SB_VERT, &info));
+  EXPECT_EQ(info.nPos, int(::SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+  EXPECT_GT(info.nPos, 0);
 }
 
 // Keys typed in the palette's surfaces rollup go through the program's own

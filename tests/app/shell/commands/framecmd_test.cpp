@@ -186,13 +186,24 @@ TEST_F(FrameCommandTest, AWriterClassAddsItsTextAfterTheRender) {
 TEST_F(FrameCommandTest, DialogCommandsRunWhatTheHooksMakeAndRedrawOnOk) {
   View3D* view = AppMainFrame->PaneView(1);
   ASSERT_NE(view, nullptr);
+  // The environment dialog (32800) opens at the page last chosen, Scene >
+  // Backdrop Picture... (32886) at its backdrop page and Scene >
+  // Reflection Picture... (32909) at its sky page, where the pictures are
+  // chosen.
   struct Case {
     UINT id;
     INT_PTR answer;
     bool redrawn;
-  } cases[] = {{32800, IDOK, true}, {32800, IDCANCEL, false}, {32998, 1, true}, {32998, 0, false}};
+    int32_t page;  // -2: not the environment dialog
+  } cases[] = {{32800, IDOK, true, -1},       {32800, IDCANCEL, false, -1}, {32886, IDOK, true, 1},
+               {32886, IDCANCEL, false, 1},   {32909, IDOK, true, 2},       {32909, IDCANCEL, false, 2},
+               {32998, 1, true, -2},          {32998, 0, false, -2}};
   static INT_PTR answer = 0;
-  gShellCmdHooks.makeTabDialog133 = []() -> CDialog* { return new AnsweringDialog(answer); };
+  static int32_t page = -2;
+  gShellCmdHooks.makeTabDialog133 = [](int32_t asked) -> CDialog* {
+    page = asked;
+    return new AnsweringDialog(answer);
+  };
   gShellCmdHooks.makeMovieSettingsDialog = [](int32_t mode, CWnd* owner) -> CDialog* {
     EXPECT_EQ(mode, -1);
     EXPECT_EQ(owner, nullptr);
@@ -202,14 +213,18 @@ TEST_F(FrameCommandTest, DialogCommandsRunWhatTheHooksMakeAndRedrawOnOk) {
     answer = c.answer;
     Validate(view);
     gDialogRuns = 0;
+    page = -2;
     Command(c.id);
     EXPECT_EQ(gDialogRuns, 1) << c.id;
+    EXPECT_EQ(page, c.page) << c.id;
     EXPECT_EQ(Invalid(view), c.redrawn) << c.id << " " << c.answer;
   }
   // Unset: nothing runs and nothing breaks.
   gShellCmdHooks = ShellCmdHooks{};
   gDialogRuns = 0;
   Command(32800);
+  Command(32886);
+  Command(32909);
   Command(32998);
   Command(32801);
   Command(32802);

@@ -90,7 +90,9 @@ class ViewCommandTest : public CommandTest {
       ++gSurfaceEditors;
       return 1;
     };
-    gShellCmdHooks.makeTabDialog133 = []() -> CDialog* { return new CountingDialog(&gTabDialogs, IDCANCEL); };
+    gShellCmdHooks.makeTabDialog133 = [](int32_t) -> CDialog* {
+      return new CountingDialog(&gTabDialogs, IDCANCEL);
+    };
     ViewCmdResetState();
   }
   void TearDown() override {
