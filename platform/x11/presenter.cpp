@@ -1312,6 +1312,10 @@ void X11Presenter::Wait(DWORD milliseconds) {
     // Anything handled may have made messages (input, paints after a
     // change of size, posts): the loop looks again.
     if (Process(true) || !input_.empty() || UserPostPending()) return;
+    // A round trip after the events were handled (the focus given to a
+    // window, a deferred action's) may have read more into the queue: they
+    // are handled now, as the socket would not wake the poll for them.
+    if (XQLength(dpy_) > 0) continue;
     DWORD elapsed = GetTickCount() - start;
     if (milliseconds != INFINITE && elapsed >= milliseconds) return;
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
