@@ -138,7 +138,8 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
 // changed: a mark sent to the frame window after it, then its number read
 // back from the geometry file ("mark N", written at an idle pass with no
 // view out of date; or when a dialog or menu the frame owns waits for
-// input).  Bounded by kStepWait.
+// input).  Bounded by kStepWait of the time the program is found waiting
+// rather than computing (six times that in all).
 bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometry);
 
 // Two grabs a moment apart that are equal: what the program has drawn.

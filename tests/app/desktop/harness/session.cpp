@@ -286,8 +286,19 @@ bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometr
   static unsigned long marks = 0;
   const unsigned long mark = ++marks;
   x.SendMark(frame, mark);
+  // The bound counts the time the program is found waiting: while it
+  // computes (a page or a preview drawn slowly on a busy machine) the wait
+  // goes on, up to a limit the run's own time-out would reach anyway.
+  const std::vector<uint32_t> pid = x.Cardinals(frame, "_NET_WM_PID");
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  Clock::duration waited{};
   return xdrive::Driver::WaitFor(
       [&] {
+        const auto now = Clock::now();
+        if (pid.empty() || ProcessWaiting(pid_t(pid[0]))) waited += now - last;
+        last = now;
+        if (waited > std::chrono::milliseconds(kStepWait)) return true;  // given up
         std::ifstream in(geometry);
         std::string line;
         while (std::getline(in, line)) {
@@ -298,7 +309,8 @@ bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometr
         }
         return false;
       },
-      kStepWait);
+             6 * kStepWait) &&
+         waited <= std::chrono::milliseconds(kStepWait);
 }
 
 bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out) {
