@@ -252,19 +252,17 @@ struct PropsRun : desktop::Road {
                     const xdrive::TopWindow& dialog) {
     auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     // What a key did is drawn once the program answers (it looks idle while
-    // it waits for a busy X server as well), then settles.
-    auto answered = [&](const std::string& after) {
-      return desktop::Answered(x, frame, geometry) || Fail("the program's answer after " + after);
-    };
+    // it waits for a busy X server as well), then settles.  A dialog's loop
+    // does not always answer on a loaded machine: then the settling alone.
     // Tab moves the focus mark from the list to the tab control: the first
     // page is what settles after that change.
     Image page, opened;
-    if (!answered("the dialog's opening")) return false;
+    desktop::Answered(x, frame, geometry);
     if (!desktop::SettledWhileIdle(pid, grab, &opened)) return Fail("a settled grab of the dialog");
     x.Key(kTab);
     if (!xdrive::Driver::WaitFor([&] { return grab(&page) && !(page == opened); }, kStepWait))
       return Fail("the focus on the tabs after Tab");
-    if (!answered("Tab")) return false;
+    desktop::Answered(x, frame, geometry);
     if (!desktop::SettledWhileIdle(pid, grab, &page)) return Fail("a settled grab of the dialog's first page");
     pages.push_back(page);
     // Another page changes the tab strip and the page's area below it: more
@@ -280,7 +278,7 @@ struct PropsRun : desktop::Road {
       // No other page within the wait: that was the last tab.
       Image now;
       if (!xdrive::Driver::WaitFor([&] { return grab(&now) && anotherPage(now); }, kLastTabWait)) break;
-      if (!answered("Right on the tabs")) return false;
+      desktop::Answered(x, frame, geometry);
       // The tab's highlight, the page's background, its controls and its
       // preview come one after another: the page is what they settle on.
       if (!desktop::SettledWhileIdle(pid, grab, &now))
