@@ -14,6 +14,7 @@
 #include "mac/regions.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/winuser.h"
+#include "platform/x11/x11presenter.h"
 #include "render/view.h"
 #include "suite/ui/toolbar.h"
 #include "suite/ui/toolitem.h"
@@ -21,6 +22,10 @@
 namespace {
 
 std::string gWritten;  // the text last written
+// The test's mark as the idle period began (all input read with it handled),
+// and the one the file shows: taken at the period's second pass, once the
+// paints the first pass's updates asked for are done.
+unsigned long gMarkAtIdle = 0, gMarkShown = 0;
 
 bool AnyViewOutOfDate() {
   for (View3D* v = EngViewListHead(); v; v = EngViewNext(v))
@@ -96,9 +101,33 @@ std::string StateLines() {
   return text + time;
 }
 
+// The file replaced by `text` in one rename, once the pixels the program
+// put are on the screen (the file may say they are drawn).
+void WriteText(const char* path, const std::string& text) {
+  if (text == gWritten) return;
+  X11Sync();
+  const std::string temp = std::string(path) + ".new";
+  FILE* f = std::fopen(temp.c_str(), "w");
+  if (!f) return;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && ok && std::rename(temp.c_str(), path) == 0) gWritten = text;
+}
+
 }  // namespace
 
-void AppWriteGeometryFile() {
+void AppGeometryIdleBegins() { gMarkAtIdle = X11TestMark(); }
+
+void AppGeometryModalIdle() {
+  // The views wait for the frame's own idle pass to be drawn again: their
+  // lines stay as last written, only the mark is new.
+  const char* path = std::getenv("KINRA3D_GEOMETRY_FILE");
+  const size_t markLine = gWritten.rfind("mark ");
+  if (!path || !*path || markLine == std::string::npos) return;
+  gMarkAtIdle = gMarkShown = X11TestMark();
+  WriteText(path, gWritten.substr(0, markLine) + "mark " + std::to_string(gMarkShown) + "\n");
+}
+
+void AppWriteGeometryFile(long idleCount) {
   const char* path = std::getenv("KINRA3D_GEOMETRY_FILE");
   if (!path || !*path || !AppMainFrame) return;
   HWND frame = AppMainFrame->GetSafeHwnd();
@@ -123,10 +152,7 @@ void AppWriteGeometryFile() {
   text += ButtonLines();
   text += TimeLineLine();
   text += StateLines();
-  if (text == gWritten) return;
-  const std::string temp = std::string(path) + ".new";
-  FILE* f = std::fopen(temp.c_str(), "w");
-  if (!f) return;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && ok && std::rename(temp.c_str(), path) == 0) gWritten = text;
+  if (idleCount >= 1) gMarkShown = gMarkAtIdle;
+  text += "mark " + std::to_string(gMarkShown) + "\n";
+  WriteText(path, text);
 }

@@ -13,9 +13,21 @@
 //                                                 rotation, scale and size)
 //   selected NAME                                (the first selected object, if any)
 //   time SECONDS                                 (the scene's current time)
+//   mark NUMBER                                  (the test's last mark, X11TestMark, handled:
+//                                                 received before the idle period began,
+//                                                 shown from its second pass on)
 //
 // The file is replaced in one rename, and only when its text changes.
 // Without the variable nothing is done.
 #pragma once
 
-void AppWriteGeometryFile();
+// At the start of an idle period's first pass (count 0): the test's mark
+// received so far, whose input has all been handled.
+void AppGeometryIdleBegins();
+// At the end of each idle pass, with the pass's count.
+void AppWriteGeometryFile(long idleCount);
+// A modal dialog's or menu's loop of the frame found nothing to do (its
+// WM_ENTERIDLE): the mark received so far is handled, and shown at once
+// (the other lines as last written: the views are drawn again only once
+// the frame's own loop is idle).
+void AppGeometryModalIdle();

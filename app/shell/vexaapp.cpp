@@ -439,6 +439,7 @@ BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CVexaApp::OnIdle(LONG lCount) {
+  if (lCount <= 0) AppGeometryIdleBegins();
   const BOOL more = CWinApp::OnIdle(lCount);
   // The renderer's buffers parked by the last render go back once the
   // program has been idle a while after it (with or without a document).
@@ -474,7 +475,7 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
     }
   }
   // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).
-  if (frameValid) AppWriteGeometryFile();
+  if (frameValid) AppWriteGeometryFile(lCount);
   if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
   return more;
 }

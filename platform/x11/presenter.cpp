@@ -275,6 +275,8 @@ class X11Presenter : public UserPresenter {
 };
 
 X11Presenter* g_presenter = nullptr;
+// The number of the last test mark received (X11TestMark).
+unsigned long g_testMark = 0;
 X11Shared g_shared;
 X11CursorImageHook g_cursorHook = nullptr;
 X11WindowIconHook g_iconHook = nullptr;
@@ -332,7 +334,7 @@ bool X11Presenter::Open(const char* name) {
                {&a.xdndEnter, "XdndEnter"},        {&a.xdndPosition, "XdndPosition"},
                {&a.xdndStatus, "XdndStatus"},      {&a.xdndLeave, "XdndLeave"},
                {&a.xdndDrop, "XdndDrop"},          {&a.xdndFinished, "XdndFinished"},
-               {&a.xdndSelection, "XdndSelection"}, {&a.xdndTypeList, "XdndTypeList"},
+               {&a.xdndSelection, "XdndSelection"}, {&a.xdndTypeList, "XdndTypeList"}, {&a.testMark, "KINRA_TEST_MARK"},
                {&a.xdndActionCopy, "XdndActionCopy"}, {&a.uriList, "text/uri-list"},
                {&a.xdndProperty, "KINRA_DROP"}};
   for (auto& n : names) *n.atom = XInternAtom(dpy_, n.name, False);
@@ -1204,6 +1206,13 @@ void X11Presenter::Handle(XEvent& ev) {
       break;
     case ClientMessage: {
       const X11Atoms& a = g_shared.atoms;
+      if (ev.xclient.message_type == a.testMark) {
+        // A test's mark: taken in the order of the input before it; the
+        // message posted makes the loop idle again once that input is done.
+        g_testMark = (unsigned long)ev.xclient.data.l[0];
+        if (HWND hwnd = HandleOf(ev.xclient.window)) PostMessageA(hwnd, WM_NULL, 0, 0);
+        break;
+      }
       if (ev.xclient.message_type != a.wmProtocols || ev.xclient.format != 32) break;
       Atom protocol = Atom(ev.xclient.data.l[0]);
       if (protocol == a.wmDeleteWindow) {
@@ -1303,6 +1312,10 @@ void X11Presenter::Wait(DWORD milliseconds) {
     // Anything handled may have made messages (input, paints after a
     // change of size, posts): the loop looks again.
     if (Process(true) || !input_.empty() || UserPostPending()) return;
+    // A round trip after the events were handled (the focus given to a
+    // window, a deferred action's) may have read more into the queue: they
+    // are handled now, as the socket would not wake the poll for them.
+    if (XQLength(dpy_) > 0) continue;
     DWORD elapsed = GetTickCount() - start;
     if (milliseconds != INFINITE && elapsed >= milliseconds) return;
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -1417,6 +1430,12 @@ void X11UseSharedMemory(bool use) {
 }
 
 bool X11WindowManagerPresent() { return g_presenter && g_presenter->Managed(); }
+
+unsigned long X11TestMark() { return g_testMark; }
+
+void X11Sync() {
+  if (g_presenter && g_shared.dpy) XSync(g_shared.dpy, False);
+}
 
 unsigned long X11ManagerMoveSizes() { return g_presenter ? g_presenter->ManagerMoves() : 0; }
 

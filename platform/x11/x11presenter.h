@@ -58,6 +58,15 @@ bool X11UsingSharedMemory();
 void X11UseSharedMemory(bool use);
 // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
 bool X11WindowManagerPresent();
+// The number of the last KINRA_TEST_MARK client message (32-bit, the number
+// its first item) another client sent to one of our windows; 0 before any.
+// Events are taken in the order the server sent them, so a test that sends
+// a mark after its input knows, once the program reports the mark at an
+// idle pass, that the input before it was handled and its paints done.
+unsigned long X11TestMark();
+// Sends what is buffered and waits until the server has done it (a round
+// trip): the pixels put so far are on the screen.  Nothing without a display.
+void X11Sync();
 // The caption and border drags handed to the window manager so far.
 unsigned long X11ManagerMoveSizes();
 // Reads and handles what the display sent so far (as a waiting loop does)

@@ -134,6 +134,14 @@ MenuKeys KeysFor(HMENU bar, UINT command);
 bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog,
                     std::string* why);
 
+// Whether the program has handled the input sent so far and drawn what it
+// changed: a mark sent to the frame window after it, then its number read
+// back from the geometry file ("mark N", written at an idle pass with no
+// view out of date; or when a dialog or menu the frame owns waits for
+// input).  Bounded by kStepWait of the time the program is found waiting
+// rather than computing (six times that in all).
+bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometry);
+
 // Two grabs a moment apart that are equal: what the program has drawn.
 bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out);
 
@@ -275,7 +283,8 @@ class Road {
                 std::map<int, Rect>* views, const std::vector<UINT>& wanted = {},
                 std::map<UINT, Rect>* buttons = nullptr, int* active = nullptr);
   // File > Save As, the path of `name` in the scratch folder typed,
-  // Return; done once the frame has the focus again and the file is there.
+  // Return; done once the frame has the focus again and the file is there
+  // (bounded by kSaveWait from the end of the movie's render the save does).
   bool SaveAs(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, std::string* path);
   // SaveAs, then the file read back into *out by `read`.
   template <typename Saved>
@@ -299,6 +308,7 @@ class Road {
  private:
   HMODULE resources_ = nullptr;
   std::vector<HMENU> menus_;
+  pid_t program_ = -1;  // the program started, for the waits that look at its windows
 };
 
 // The one road of a test binary: made and driven by the first test that

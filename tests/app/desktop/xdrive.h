@@ -101,6 +101,11 @@ class Driver {
   // when the window is gone or the rectangle is outside it.
   bool Grab(unsigned long window, int x, int y, int width, int height, Image* out);
 
+  // Sends a window a KINRA_TEST_MARK client message numbered `number`; the
+  // server puts it in the window's client's queue after the events of the
+  // input sent before it.
+  void SendMark(unsigned long window, unsigned long number);
+
   // Polls `done` every few milliseconds until it holds or `ms` of real
   // time pass; whether it held.
   static bool WaitFor(const std::function<bool()>& done, int ms);

@@ -134,6 +134,10 @@ struct ColourRun : desktop::Road {
     Image now;
     if (!xdrive::Driver::WaitFor([&] { return grabList(&now) && now.Differences(list) > 0; }, kStepWait))
       return (void)Fail("the surfaces' list after New");
+    // The picker enabled for the new surface: painted after the list.  A
+    // dialog's loop does not always answer on a loaded machine: then the
+    // picker's still picture alone says it.
+    desktop::Answered(x, frame.id, geometry);
     if (!desktop::StillFor(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
     before = desktop::MostCommonColour(picker);
 

@@ -86,6 +86,8 @@ struct EditRun : desktop::Road {
     const Rect view = views[1], tool = buttons[kCmdExtrusionTool], arrow = buttons[kCmdSelectionTools];
     auto grab = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
     if (!MakeExtrusion(x, frame, view, tool, &emptyView)) return;
+    // The new object drawn whole (its first pixels are not yet all of it).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the new object");
     if (!desktop::Settled([&](Image* out) { return grab(view, out); }, &createdView))
       return (void)Fail("a settled grab of the view with the new object");
     if (!SaveAndRead(x, bar, frame.id, "created.k3d", &created, ReadSaved)) return;
@@ -103,7 +105,9 @@ struct EditRun : desktop::Road {
     }
     Pause(500);
     x.PointerButton(kLeftButton, false);
-    Pause(300);
+    // The view drawn again for the release (under load its picture before
+    // may still be there for a while).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the drag");
     if (!desktop::Settled([&](Image* out) { return grab(view, out); }, &movedView))
       return (void)Fail("a settled grab of the view after the drag");
     if (!SaveAndRead(x, bar, frame.id, "moved.k3d", &moved, ReadSaved)) return;

@@ -319,6 +319,7 @@ struct FirstHourRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return desktop::ReadGeometry(geometry, &frameRect, &views) && views.size() == 4; },
                                  kStepWait))
       return (void)Fail("four views after File > New");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after File > New");
     for (const auto& entry : views) {
       const Rect& r = entry.second;
       if (!desktop::Settled([&](Image* out) { return grab(r, out); }, &emptyViews[entry.first]))
@@ -345,6 +346,8 @@ struct FirstHourRun : desktop::Road {
       Shot(x, program, "text");
       return (void)Fail("the views after New Text");
     }
+    // Every view drawn with the text (the first one's pixels come first).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after New Text");
     for (const auto& entry : views) {
       const Rect& r = entry.second;
       Image shown;
@@ -416,6 +419,7 @@ struct FirstHourRun : desktop::Road {
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
         if (w.name.find("Time Line") != std::string::npos) line = w;
       const int left = lineClient.left - line.x + kRulerLeftX, top = lineClient.top - line.y + kLabelTop;
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the time line's drag");
       if (line.id && desktop::Settled([&](Image* out) {
             return x.Grab(line.id, left, top, lineClient.width() - kRulerLeftX - 20, kLabelBottom - kLabelTop, out);
           }, &band))
@@ -558,6 +562,8 @@ struct FirstHourRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the frame's focus after File > Close");
     desktop::PointerToCorner(x);
+    // The views drawn empty (the focus comes back before their paints).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after File > Close");
     if (!desktop::Settled(grabFrame, &closedFrame)) return (void)Fail("a settled close");
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == frame.id) closedTitle = w.name;
@@ -657,15 +663,27 @@ struct FirstHourRun : desktop::Road {
       if (!desktop::Settled([&](Image* out) { return grab(shownViews[frontPosition], out); }, &shown) ||
           !PointOnObject(shown, emptyViews[frontPosition], &px, &py))
         return Fail(std::string("the text in the front view for the context menu of ") + tool.name);
+      std::set<unsigned long> shownBefore;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) shownBefore.insert(w.id);
       x.MovePointer(shownViews[frontPosition].left + px, shownViews[frontPosition].top + py);
       Pause(200);
       x.PointerButton(3, true);
       Pause(100);
       x.PointerButton(3, false);
-      Pause(500);
+      // The menu: a window of the program that was not there before.
+      unsigned long menu = 0;
+      auto opened = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!shownBefore.count(w.id)) menu = w.id;
+        return menu != 0;
+      };
+      if (!xdrive::Driver::WaitFor(opened, kStepWait))
+        return Fail(std::string("the front view's context menu for ") + tool.name);
       Shot(x, program, std::string("menu-") + tool.name);
       x.Key((unsigned char)ContextLetter(tool.command));
-      Pause(300);
+      if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, menu); }, kStepWait))
+        return Fail(std::string("the context menu's end after the letter of ") + tool.name);
+      if (!desktop::Answered(x, frame.id, geometry)) return Fail(std::string("the program's answer after choosing ") + tool.name);
       return true;
     }
     const UINT own = tool.flyout ? tool.flyout : tool.command;
@@ -693,7 +711,8 @@ struct FirstHourRun : desktop::Road {
     x.MovePointer((b.left + b.right) / 2, (b.top + b.bottom) / 2);
     Pause(200);
     desktop::Click(x);
-    Pause(300);
+    // The tool chosen before the drag's press comes.
+    if (!desktop::Answered(x, frame.id, geometry)) return Fail(std::string("the program's answer after choosing ") + tool.name);
     return true;
   }
 };

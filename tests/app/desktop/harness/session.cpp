@@ -282,6 +282,37 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
   return true;
 }
 
+bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometry) {
+  static unsigned long marks = 0;
+  const unsigned long mark = ++marks;
+  x.SendMark(frame, mark);
+  // The bound counts the time the program is found waiting: while it
+  // computes (a page or a preview drawn slowly on a busy machine) the wait
+  // goes on, up to a limit the run's own time-out would reach anyway.
+  const std::vector<uint32_t> pid = x.Cardinals(frame, "_NET_WM_PID");
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  Clock::duration waited{};
+  return xdrive::Driver::WaitFor(
+      [&] {
+        const auto now = Clock::now();
+        if (pid.empty() || ProcessWaiting(pid_t(pid[0]))) waited += now - last;
+        last = now;
+        if (waited > std::chrono::milliseconds(kStepWait)) return true;  // given up
+        std::ifstream in(geometry);
+        std::string line;
+        while (std::getline(in, line)) {
+          std::istringstream s(line);
+          std::string what;
+          unsigned long n = 0;
+          if ((s >> what) && what == "mark" && (s >> n)) return n == mark;
+        }
+        return false;
+      },
+             6 * kStepWait) &&
+         waited <= std::chrono::milliseconds(kStepWait);
+}
+
 bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out) {
   xdrive::Image last;
   return xdrive::Driver::WaitFor(
@@ -589,6 +620,7 @@ void Road::Run(const char* display) {
     };
     Program program;
     if (Configure(&env) && (program.Start(args, {}, env, dir.file("desktop.log")) || Fail("the start"))) {
+      program_ = program.pid();
       if (services) {
         // This process reads the saved scenes with services of its own,
         // from a configuration of their own, as empty as the program's.
@@ -645,7 +677,19 @@ bool Road::SaveAs(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::
   x.Type(*path);
   x.Key(keys::kReturn);
   auto saved = [&] { return x.Focus() == frame && GetFileAttributesA(path->c_str()) != INVALID_FILE_ATTRIBUTES; };
-  if (!xdrive::Driver::WaitFor(saved, kSaveWait)) return Fail("the save of " + name);
+  // The save renders the scene's movie first, its Rendering dialog shown
+  // meanwhile (a sanitized program on a busy machine takes a while): the
+  // bound runs from the last look that found the dialog.
+  using Clock = std::chrono::steady_clock;
+  auto lastBusy = Clock::now();
+  const int total = 15 * kSaveWait;  // however long the render takes, the run ends
+  auto done = [&] {
+    if (saved()) return true;
+    for (const xdrive::TopWindow& w : x.WindowsOf(program_))
+      if (w.name == "Rendering") lastBusy = Clock::now();
+    return Clock::now() - lastBusy > std::chrono::milliseconds(kSaveWait);
+  };
+  if (!xdrive::Driver::WaitFor(done, total) || !saved()) return Fail("the save of " + name);
   return true;
 }
 

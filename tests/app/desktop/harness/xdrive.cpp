@@ -263,6 +263,17 @@ bool Driver::Grab(unsigned long window, int x, int y, int width, int height, Ima
   return true;
 }
 
+void Driver::SendMark(unsigned long window, unsigned long number) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = ::Window(window);
+  ev.xclient.message_type = XInternAtom(D(dpy_), "KINRA_TEST_MARK", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(number);
+  XSendEvent(D(dpy_), ::Window(window), False, NoEventMask, &ev);
+  XSync(D(dpy_), False);
+}
+
 bool Driver::WaitFor(const std::function<bool()>& done, int ms) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {

@@ -182,6 +182,8 @@ struct PropsRun : desktop::Road {
       return (void)Fail("the text dialog's closing");
     if (!xdrive::Driver::WaitFor([&] { return grab(&textView) && textView.Differences(emptyView) > 0; }, kStepWait))
       return (void)Fail("the view with the new text");
+    // The text drawn whole (its first pixels are not yet all of it).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after New Text");
     if (!desktop::Settled(grab, &textView)) return (void)Fail("a settled grab of the view with the text");
     int px = 0, py = 0;
     if (!PointOnTheChange(textView, emptyView, &px, &py)) return (void)Fail("the text's pixels in the view");
@@ -217,7 +219,7 @@ struct PropsRun : desktop::Road {
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == dialogId) dialog = w;
     dialogName = dialog.name;
-    if (!WalkThePages(x, program.pid(), dialog)) return;
+    if (!WalkThePages(x, program.pid(), frame.id, geometry, dialog)) return;
 
     Image shot;
     int ex = 0, ey = 0;
@@ -246,15 +248,21 @@ struct PropsRun : desktop::Road {
   // control, then Right from page to page until no other page comes (the
   // tab control stops at its last tab), Home back to the first page.  Each
   // page is taken once it has settled.
-  bool WalkThePages(xdrive::Driver& x, pid_t pid, const xdrive::TopWindow& dialog) {
+  bool WalkThePages(xdrive::Driver& x, pid_t pid, unsigned long frame, const std::string& geometry,
+                    const xdrive::TopWindow& dialog) {
     auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
+    // What a key did is drawn once the program answers (it looks idle while
+    // it waits for a busy X server as well), then settles.  A dialog's loop
+    // does not always answer on a loaded machine: then the settling alone.
     // Tab moves the focus mark from the list to the tab control: the first
     // page is what settles after that change.
     Image page, opened;
+    desktop::Answered(x, frame, geometry);
     if (!desktop::SettledWhileIdle(pid, grab, &opened)) return Fail("a settled grab of the dialog");
     x.Key(kTab);
     if (!xdrive::Driver::WaitFor([&] { return grab(&page) && !(page == opened); }, kStepWait))
       return Fail("the focus on the tabs after Tab");
+    desktop::Answered(x, frame, geometry);
     if (!desktop::SettledWhileIdle(pid, grab, &page)) return Fail("a settled grab of the dialog's first page");
     pages.push_back(page);
     // Another page changes the tab strip and the page's area below it: more
@@ -270,6 +278,7 @@ struct PropsRun : desktop::Road {
       // No other page within the wait: that was the last tab.
       Image now;
       if (!xdrive::Driver::WaitFor([&] { return grab(&now) && anotherPage(now); }, kLastTabWait)) break;
+      desktop::Answered(x, frame, geometry);
       // The tab's highlight, the page's background, its controls and its
       // preview come one after another: the page is what they settle on.
       if (!desktop::SettledWhileIdle(pid, grab, &now))

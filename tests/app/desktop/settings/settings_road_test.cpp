@@ -74,19 +74,22 @@ struct SettingsRun : desktop::Road {
     // First opening: the tab control has the focus; Right selects the
     // frame range page, whose rate field Alt+F reaches.
     xdrive::TopWindow dialog;
-    if (!Open(x, program, bar, frame.id, &dialog, &firstTab)) return;
+    if (!Open(x, program, bar, frame.id, geometry, &dialog, &firstTab)) return;
     x.Key(kRight);
     auto grabDialog = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     Image now;
     if (!xdrive::Driver::WaitFor([&] { return grabDialog(&now) && now.Differences(firstTab) > 0; }, kStepWait))
       return (void)Fail("the dialog after Right on its tabs");
+    // The page's controls are painted one after another: the first change
+    // is not yet the whole page.
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after Right on the tabs");
     if (!desktop::Settled(grabDialog, &secondTab)) return (void)Fail("a settled grab of the second tab");
     TypeRate(x, kRateKept);
     x.Key(desktop::keys::kReturn);
     if (!Closed(x, program, frame.id)) return (void)Fail("the dialog's end after Return");
 
     // Second opening: the page last shown again; Escape after a typed rate.
-    if (!Open(x, program, bar, frame.id, &dialog, &reopened)) return;
+    if (!Open(x, program, bar, frame.id, geometry, &dialog, &reopened)) return;
     TypeRate(x, kRateCancelled);
     x.Key(kEscape);
     if (!Closed(x, program, frame.id)) return (void)Fail("the dialog's end after Escape");
@@ -96,7 +99,7 @@ struct SettingsRun : desktop::Road {
     // Escape, and the next time Return: each ends the dialog.
     for (unsigned long key : {kEscape, desktop::keys::kReturn}) {
       const std::string name = key == kEscape ? "Escape" : "Return";
-      if (!Open(x, program, bar, frame.id, &dialog, &now)) return;
+      if (!Open(x, program, bar, frame.id, geometry, &dialog, &now)) return;
       if (key == kEscape) {
         x.Key(kRight);
         Image compressor;
@@ -129,7 +132,8 @@ struct SettingsRun : desktop::Road {
   }
 
   // Render > settings; the dialog's window and its settled pixels.
-  bool Open(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame, xdrive::TopWindow* dialog, Image* shown) {
+  bool Open(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame, const std::string& geometry,
+            xdrive::TopWindow* dialog, Image* shown) {
     std::string why;
     if (!desktop::RunMenuCommand(x, bar, kCmdMovieSettings, frame, true, &why)) return Fail(why);
     auto found = [&] {
@@ -142,7 +146,15 @@ struct SettingsRun : desktop::Road {
     };
     if (!xdrive::Driver::WaitFor(found, kStepWait)) return Fail("the settings dialog with the focus");
     auto grab = [&](Image* out) { return x.Grab(dialog->id, 0, 0, dialog->width, dialog->height, out); };
-    if (!desktop::Settled(grab, shown)) return Fail("a settled grab of the settings dialog");
+    // Mapped and focused comes before painted (and a program that waits for
+    // a busy X server looks idle): what is kept is the picture once the
+    // program says its input is handled and its pixels are on the screen.
+    // The dialog's first opening does not always answer the mark on a
+    // loaded machine (the program found asleep without going idle): then the
+    // picture is taken once the program waits with nothing left to draw.
+    if (desktop::Answered(x, frame, geometry) ? !desktop::Settled(grab, shown)
+                                              : !desktop::SettledWhileIdle(program.pid(), grab, shown))
+      return Fail("a settled grab of the settings dialog");
     return true;
   }
 
@@ -193,6 +205,12 @@ TEST(DesktopSettings, TheDialogReopensOnTheTabLastShown) {
   EXPECT_GT(run->reopened.Differences(run->firstTab), 0);
   // Only the typed rate and the focus differ from the page as Right showed it.
   EXPECT_LT(run->reopened.Differences(run->secondTab), run->reopened.Differences(run->firstTab));
+  if (HasFailure()) {
+    // The three pictures beside the test, to see what differed.
+    xdrive::WriteBmp(run->firstTab, "settings-first.bmp");
+    xdrive::WriteBmp(run->secondTab, "settings-second.bmp");
+    xdrive::WriteBmp(run->reopened, "settings-reopened.bmp");
+  }
 }
 
 // The OK on the frame range page keeps the typed rate in the working

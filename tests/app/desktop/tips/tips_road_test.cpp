@@ -50,6 +50,9 @@ struct TipsRun : desktop::Road {
     std::map<UINT, Rect> rects;
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kScaleTool, kSizeTool}, &rects)) return;
     auto grab = [&](UINT command, Image* out) { return desktop::GrabOf(x, frame, rects[command], out); };
+    // The buttons drawn as the new scene's commands left them (their states
+    // are updated, and they are painted again, after the views are shown).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after File > New");
     // Neither tool chosen (the move tool is), the pointer away.  Taken once
     // the program has gone quiet: a picture merely alike in two grabs can
     // be the bar half painted after the new scene.
@@ -85,6 +88,11 @@ struct TipsRun : desktop::Road {
       x.PointerButton(desktop::kLeftButton, false);
       desktop::Pause(300);
       desktop::PointerToCorner(x);
+      // The click and the pointer's going handled, and the buttons painted.
+      if (!desktop::Answered(x, frame.id, geometry)) {
+        clicks.push_back(result);
+        return (void)Fail(std::string("the program's answer after the click on ") + result.name);
+      }
       Image now, otherNow;
       result.chosen = xdrive::Driver::WaitFor(
           [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, 2000);

@@ -161,6 +161,9 @@ struct UserFilesRun : desktop::Road {
     desktop::Click(x);
     // The picture the view shows, with the pointer away from it.
     desktop::PointerToCorner(x);
+    // The click handled and the view drawn without the marks (a program
+    // that waits for a busy X server looks idle too).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the click in the view");
     if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grab(view, out); }, &shown))
       return (void)Fail("a settled grab of the view before the export");
     if (!desktop::RunMenuCommand(x, bar, kCmdExportPicture, frame.id, true, &why)) return (void)Fail(why);
