@@ -360,8 +360,8 @@ deletes or resets one, and sets the size of the buttons.'''},
 it takes and the step of its arrows, each in the unit shown. Open it by
 right-clicking a number box.'''},
     3400: {'group': 'suite', 'title': 'Search', 'text': '''Search finds files by keywords: join words with "+" when all must be
-found and with "," when any may be; search the whole drive if you
-wish.'''},
+found and with "," when any may be; search the folder or the whole
+file system that holds it.'''},
     20544: {'group': 'suite', 'text': '''Progress shows how far a long task has come.'''},
     20512: HIDDEN, 21710: HIDDEN, 21840: HIDDEN, 21872: HIDDEN, 21792: HIDDEN,
     22088: HIDDEN, 21824: HIDDEN, 21825: HIDDEN, 22072: HIDDEN, 22064: HIDDEN,

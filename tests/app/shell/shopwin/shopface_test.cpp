@@ -19,9 +19,11 @@
 #include "app/shell/shopshape.h"
 #include "app/shell/shopwin.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/mfc/cmdui.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/oledata.h"
 #include "platform/mfc/oledlg.h"
+#include "platform/mfc/statusbar.h"
 #include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
 #include "scene/objedit.h"
@@ -167,6 +169,49 @@ TEST_F(ShopFaceTest, EachGroupButtonOfTheWorkshopOpensItsFlyout) {
     EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
     EXPECT_EQ(ShopGetToolId(), (int32_t)c.chosen);
   }
+}
+
+// --- Menus: every item runs something and says what ------------------------------
+
+void CollectItems(HMENU menu, std::vector<UINT>* ids) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      CollectItems(sub, ids);
+      continue;
+    }
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1)) ids->push_back(id);
+  }
+}
+
+// Each item of the workshop's menu bar and of its 2D view's two context
+// menus has a handler along the workshop frame's routing, and selecting it
+// puts its prompt on the workshop's status line.
+TEST_F(ShopFaceTest, EveryItemOfTheWorkshopsMenusRunsSomethingAndShowsItsPrompt) {
+  Open();
+  CShopFrame* frame = ShopFlyoutState.frame;
+  ASSERT_NE(frame->StatusBar(), nullptr);
+  std::vector<UINT> ids;
+  HMENU bar = ::GetMenu(frame->GetSafeHwnd());
+  ASSERT_NE(bar, nullptr);
+  CollectItems(bar, &ids);
+  for (UINT menuId : {216u, 223u}) {
+    HMENU menu = ::LoadMenuA(AppResourceInstance, MAKEINTRESOURCEA(menuId));
+    ASSERT_NE(menu, nullptr) << menuId;
+    CollectItems(menu, &ids);
+    ::DestroyMenu(menu);
+  }
+  ASSERT_GT(ids.size(), 30u);
+  for (UINT id : ids) {
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << "item " << id << " runs nothing";
+    ::SendMessageA(frame->GetSafeHwnd(), WM_MENUSELECT, MAKEWPARAM(id, 0), LPARAM(bar));
+    const std::string prompt = (LPCSTR)frame->StatusBar()->GetPaneText(0);
+    EXPECT_GE(prompt.size(), 10u) << "item " << id << " shows \"" << prompt << "\"";
+  }
+  // The menu closed: the status line is back to its idle text.
+  ::SendMessageA(frame->GetSafeHwnd(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(std::string((LPCSTR)frame->StatusBar()->GetPaneText(0)), "Ready");
 }
 
 // --- Tool rollup --------------------------------------------------------------------
