@@ -59,17 +59,6 @@ constexpr UINT kBars[] = {7, 8, 9, 10, 11, 6, 1, 2, 5};
 // A tool tip holds at most this many characters.
 constexpr size_t kTipLimit = 79;
 
-void CollectMenu(HMENU menu, std::set<UINT>* ids) {
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = ::GetSubMenu(menu, i)) {
-      CollectMenu(sub, ids);
-      continue;
-    }
-    const UINT id = ::GetMenuItemID(menu, i);
-    if (id != 0 && id != UINT(-1)) ids->insert(id);
-  }
-}
-
 std::set<UINT> BarCommands(CFrameWnd* frame) {
   std::set<UINT> ids;
   for (UINT bar : kBars) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,17 +174,6 @@ TEST_F(ShopFaceTest, EachGroupButtonOfTheWorkshopOpensItsFlyout) {
 
 // --- Menus: every item runs something and says what ------------------------------
 
-void CollectItems(HMENU menu, std::vector<UINT>* ids) {
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = ::GetSubMenu(menu, i)) {
-      CollectItems(sub, ids);
-      continue;
-    }
-    const UINT id = ::GetMenuItemID(menu, i);
-    if (id != 0 && id != UINT(-1)) ids->push_back(id);
-  }
-}
-
 // Each item of the workshop's menu bar and of its 2D view's two context
 // menus has a handler along the workshop frame's routing, and selecting it
 // puts its prompt on the workshop's status line.
@@ -191,17 +181,17 @@ TEST_F(ShopFaceTest, EveryItemOfTheWorkshopsMenusRunsSomethingAndShowsItsPrompt)
   Open();
   CShopFrame* frame = ShopFlyoutState.frame;
   ASSERT_NE(frame->StatusBar(), nullptr);
-  std::vector<UINT> ids;
+  std::set<UINT> ids;
   HMENU bar = ::GetMenu(frame->GetSafeHwnd());
   ASSERT_NE(bar, nullptr);
-  CollectItems(bar, &ids);
+  apptest::CollectMenu(bar, &ids);
   for (UINT menuId : {216u, 223u}) {
     HMENU menu = ::LoadMenuA(AppResourceInstance, MAKEINTRESOURCEA(menuId));
     ASSERT_NE(menu, nullptr) << menuId;
-    CollectItems(menu, &ids);
+    apptest::CollectMenu(menu, &ids);
     ::DestroyMenu(menu);
   }
-  ASSERT_GT(ids.size(), 30u);
+  ASSERT_GT(ids.size(), 25u);
   for (UINT id : ids) {
     AFX_CMDHANDLERINFO info{};
     EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << "item " << id << " runs nothing";
