@@ -152,7 +152,7 @@ library, with a placeholder picture, one frame or a movie of it.'''},
     178: {'group': 'libraries', 'text': '''Add Prop to Library stores an object of the scene as a prop file of
 the library, with a placeholder picture, one frame or a movie of it.'''},
     500: {'group': 'libraries', 'title': 'Select Folder for Files', 'text': '''Select Folder for Files chooses a folder: move through the folders and
-drives and press OK in the folder you want. The file list only shows what
+file systems and press OK in the folder you want. The file list only shows what
 the folder holds.'''},
     # Environment.
     133: {'group': 'environment', 'text': '''The Environment dialog holds the Environment, Backdrop and Sky pages.
@@ -277,7 +277,7 @@ choose it, or More... for the Colour dialog.'''},
     20484: HIDDEN,
     # Common dialogs.
     1536: {'group': 'common', 'title': 'Open and Save', 'text': '''Choose a file: type its name or pick it in the list, move through the
-folders and drives, and choose the type of files shown.'''},
+folders and file systems, and choose the type of files shown.'''},
     1547: {'group': 'common', 'title': 'Open and Save (list view)', 'text': '''Choose a file: the folder at the top, its files and folders below,
 then the file name and the type of files shown.'''},
     1560: {'group': 'common', 'title': 'Color', 'text': '''Choose one of the basic or custom colours, or define a colour of your
