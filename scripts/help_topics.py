@@ -152,7 +152,7 @@ library, with a placeholder picture, one frame or a movie of it.'''},
     178: {'group': 'libraries', 'text': '''Add Prop to Library stores an object of the scene as a prop file of
 the library, with a placeholder picture, one frame or a movie of it.'''},
     500: {'group': 'libraries', 'title': 'Select Folder for Files', 'text': '''Select Folder for Files chooses a folder: move through the folders and
-drives and press OK in the folder you want. The file list only shows what
+file systems and press OK in the folder you want. The file list only shows what
 the folder holds.'''},
     # Environment.
     133: {'group': 'environment', 'text': '''The Environment dialog holds the Environment, Backdrop and Sky pages.
@@ -277,7 +277,7 @@ choose it, or More... for the Colour dialog.'''},
     20484: HIDDEN,
     # Common dialogs.
     1536: {'group': 'common', 'title': 'Open and Save', 'text': '''Choose a file: type its name or pick it in the list, move through the
-folders and drives, and choose the type of files shown.'''},
+folders and file systems, and choose the type of files shown.'''},
     1547: {'group': 'common', 'title': 'Open and Save (list view)', 'text': '''Choose a file: the folder at the top, its files and folders below,
 then the file name and the type of files shown.'''},
     1560: {'group': 'common', 'title': 'Color', 'text': '''Choose one of the basic or custom colours, or define a colour of your
@@ -360,8 +360,8 @@ deletes or resets one, and sets the size of the buttons.'''},
 it takes and the step of its arrows, each in the unit shown. Open it by
 right-clicking a number box.'''},
     3400: {'group': 'suite', 'title': 'Search', 'text': '''Search finds files by keywords: join words with "+" when all must be
-found and with "," when any may be; search the whole drive if you
-wish.'''},
+found and with "," when any may be; search the folder or the whole
+file system that holds it.'''},
     20544: {'group': 'suite', 'text': '''Progress shows how far a long task has come.'''},
     20512: HIDDEN, 21710: HIDDEN, 21840: HIDDEN, 21872: HIDDEN, 21792: HIDDEN,
     22088: HIDDEN, 21824: HIDDEN, 21825: HIDDEN, 22072: HIDDEN, 22064: HIDDEN,

@@ -259,6 +259,10 @@ void CSceneFrame::SetUpToolbars() {
     ToolbarShowBarById(id, TRUE, this);
     if (WHalvoToolBar* bar = ToolbarFindBarById(id, this)) bar->m_bRememberedVisible = TRUE;
   }
+  // The workshop's tool bar would sit here greyed: nothing of the scene
+  // frame runs its tools.  The workshop shows it in its own frame.
+  ToolbarShowBarById(kBarWorkshopTools, FALSE, this);
+  if (WHalvoToolBar* bar = ToolbarFindBarById(kBarWorkshopTools, this)) bar->m_bRememberedVisible = FALSE;
   m_bToolbarsMade = TRUE;
 }
 

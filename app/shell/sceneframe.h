@@ -49,12 +49,14 @@ enum : UINT {
   kCmdToolbarCustomizeNotice = 53350,
 };
 
-// The toolbar titles (texts of the resource library) and the bars shown
-// whatever bars.cfg says.
+// The toolbar titles (texts of the resource library), the bars shown
+// whatever bars.cfg says, and the workshop's tool bar, which the scene
+// frame never shows (its tools run in the workshop only).
 enum : UINT {
   kTxtBarFirst = 279,  // 279-287
   kBarMain = 7,
   kBarStandard = 11,
+  kBarWorkshopTools = 6,
   kBmpToolsLarge = 260,
   kBmpToolsSmall = 130,
 };

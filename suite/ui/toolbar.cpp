@@ -521,11 +521,15 @@ void WHalvoToolBar::PostNcDestroy() {
 }
 
 void WHalvoToolBar::OnWindowPosChanging(WINDOWPOS* pos) {
-  // Shown with the items' states current.
+  // Shown with the items' states current: those of the frame the bar
+  // sends its commands to (a second frame's bars and flyouts, such as the
+  // workshop's, run commands the main window does not have), else the
+  // application's main window.  A flyout takes the focus once shown, and
+  // a bar holding the focus is not updated: its first states stay.
   if (pos && (pos->flags & SWP_SHOWWINDOW)) {
-    if (CWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr) {
-      if (auto* frame = dynamic_cast<CFrameWnd*>(main)) OnUpdateCmdUI(frame, TRUE);
-    }
+    CFrameWnd* frame = m_pOwnerFrame && m_pOwnerFrame->m_hWnd ? m_pOwnerFrame : nullptr;
+    if (!frame) frame = dynamic_cast<CFrameWnd*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
+    if (frame) OnUpdateCmdUI(frame, TRUE);
   }
 }
 

@@ -156,11 +156,15 @@ TEST_P(FileDialogTest, FlagsCheckTheNameBeforeAnswering) {
 TEST_P(FileDialogTest, ChoosingAFileTypeFiltersTheList) {
   std::vector<std::string> before, after;
   bool drives = false;
+  std::string comboLabel;
   Steps({
       [&](HWND dialog) {
         before = Listed(dialog);
         HWND combo = GetDlgItem(dialog, cmb2);
         drives = SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("/")) >= 0;
+        char label[64] = "";
+        if (HWND prev = GetWindow(combo, GW_HWNDPREV)) GetWindowTextA(prev, label, sizeof label);
+        comboLabel = label;
         SetFocus(GetDlgItem(dialog, cmb1));
         HeadlessKeyPress(VK_DOWN);
       },
@@ -176,6 +180,8 @@ TEST_P(FileDialogTest, ChoosingAFileTypeFiltersTheList) {
   EXPECT_EQ(after, (std::vector<std::string>{"d.doc"}));
   EXPECT_EQ(ofn.nFilterIndex, 2u);
   EXPECT_TRUE(drives);
+  // The classic box of mount points says what it lists: no drives here.
+  if (!Explorer()) EXPECT_EQ(comboLabel, "File &systems:");
 }
 
 // The list-view style lists folders and files at once, each with its own

@@ -10,6 +10,7 @@
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/profile.h"
 #include "platform/mfc/module.h"
+#include "platform/user/menu.h"
 #include "scene/prefs.h"
 #include "tests/support/testsupport.h"
 
@@ -48,6 +49,17 @@ std::string ProfileValue(const std::string& file, const char* section, const cha
   char buffer[512];
   GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, file.c_str());
   return buffer;
+}
+
+void CollectMenu(HMENU menu, std::set<UINT>* ids) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      CollectMenu(sub, ids);
+      continue;
+    }
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1)) ids->insert(id);
+  }
 }
 
 void AppTest::SetUp() {

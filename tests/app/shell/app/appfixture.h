@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::string ConfigFile(const std::string& name);
 std::vector<std::string>& Steps();
 // The value of [section] key of a profile file ("" when missing).
 std::string ProfileValue(const std::string& file, const char* section, const char* key);
+// Adds the command ids of a menu's items, its popups' items among them.
+void CollectMenu(HMENU menu, std::set<UINT>* ids);
 
 class AppTest : public ::testing::Test {
  protected:

@@ -171,11 +171,16 @@ TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
     CVexaApp app;
     ASSERT_TRUE(Start(app));
     ASSERT_TRUE(AppMainFrame->ToolbarsMade());
-    for (UINT id : {7u, 11u, 6u}) {
+    for (UINT id : {7u, 11u}) {
       EXPECT_TRUE(ToolbarIsBarVisibleById(id, AppMainFrame)) << id;
       ToolbarShowBarById(id, FALSE, AppMainFrame);
     }
-    Stop(app);  // the close writes bars.cfg with the three bars hidden
+    // The workshop's tool bar is not shown here: nothing of this frame
+    // runs its tools.  Shown, it is hidden again at the next start.
+    EXPECT_FALSE(ToolbarIsBarVisibleById(6, AppMainFrame));
+    ToolbarShowBarById(6, TRUE, AppMainFrame);
+    ToolbarShowBarById(9, TRUE, AppMainFrame);
+    Stop(app);  // the close writes bars.cfg: 7 and 11 hidden, 6 and 9 shown
   }
   ASSERT_NE(GetFileAttributesA((ConfigFolder() + "/kinra3d/bars.cfg").c_str()), 0xFFFFFFFFu);
   CVexaApp app;
@@ -183,7 +188,8 @@ TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
   Pump();
   EXPECT_TRUE(ToolbarIsBarVisibleById(7, AppMainFrame));
   EXPECT_TRUE(ToolbarIsBarVisibleById(11, AppMainFrame));
-  // The file was read: the other bar keeps its stored state.
+  // The file was read: another bar keeps its stored state.
+  EXPECT_TRUE(ToolbarIsBarVisibleById(9, AppMainFrame));
   EXPECT_FALSE(ToolbarIsBarVisibleById(6, AppMainFrame));
   Stop(app);
 }

@@ -59,17 +59,6 @@ constexpr UINT kBars[] = {7, 8, 9, 10, 11, 6, 1, 2, 5};
 // A tool tip holds at most this many characters.
 constexpr size_t kTipLimit = 79;
 
-void CollectMenu(HMENU menu, std::set<UINT>* ids) {
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = ::GetSubMenu(menu, i)) {
-      CollectMenu(sub, ids);
-      continue;
-    }
-    const UINT id = ::GetMenuItemID(menu, i);
-    if (id != 0 && id != UINT(-1)) ids->insert(id);
-  }
-}
-
 std::set<UINT> BarCommands(CFrameWnd* frame) {
   std::set<UINT> ids;
   for (UINT bar : kBars) {
@@ -182,9 +171,58 @@ TEST_F(ReachTest, EveryMenuBarItemHasAHandler) {
   const std::set<UINT> items = MenuBarIds();
   ASSERT_FALSE(items.empty());
   for (UINT id : items) EXPECT_TRUE(handled.count(id)) << "menu item " << id << " runs nothing";
+  // So does every key of the frame's accelerator table and every item of
+  // the scene views' context menus (the time line's has its own routing).
+  HACCEL accel = ::LoadAcceleratorsA(AppResourceInstance, MAKEINTRESOURCEA(kAcceleratorTable));
+  ASSERT_NE(accel, nullptr);
+  std::vector<ACCEL> keys(size_t(::CopyAcceleratorTableA(accel, nullptr, 0)));
+  ::CopyAcceleratorTableA(accel, keys.data(), int(keys.size()));
+  for (const ACCEL& k : keys) EXPECT_TRUE(handled.count(k.cmd)) << "key " << k.key << " runs nothing (" << k.cmd << ")";
+  for (UINT menuId : {247u, 248u}) {
+    HMENU menu = ::LoadMenuA(AppResourceInstance, MAKEINTRESOURCEA(menuId));
+    ASSERT_NE(menu, nullptr) << menuId;
+    std::set<UINT> ids;
+    CollectMenu(menu, &ids);
+    ::DestroyMenu(menu);
+    for (UINT id : ids) EXPECT_TRUE(handled.count(id)) << "context menu " << menuId << " item " << id << " runs nothing";
+  }
   // The commands that once no menu item, button or key reached.
   for (UINT id : {32802u, 32989u, 32899u, 32889u, 32886u, 32909u, 32779u, 32876u, 32785u, 32901u, 32800u, 32801u})
     EXPECT_TRUE(items.count(id)) << id;
+}
+
+// A button shown in the scene frame runs a command the frame's routing
+// handles; a group button opens its flyout, whose tools each do.  A bar
+// whose buttons nothing handles would sit there greyed for ever (the
+// workshop's tools among the scene's once did).
+TEST_F(ReachTest, EveryShownButtonRunsACommandOfTheFrame) {
+  const std::set<UINT> handled = HandledIds();
+  int shown = 0;
+  for (UINT bar : kBars) {
+    WHalvoToolBar* b = ToolbarFindBarById(bar, AppMainFrame);
+    ASSERT_NE(b, nullptr) << "bar " << bar;
+    if (!::IsWindowVisible(b->GetSafeHwnd())) continue;
+    ++shown;
+    for (WBareToolItem* item : b->m_items) {
+      if (!item || item->IsSeparator()) continue;
+      const UINT id = item->GetCommandId();
+      UINT flyout = 0;
+      if (!ToolbarFlyoutBarOf(id, &flyout)) {
+        EXPECT_TRUE(handled.count(id)) << "bar " << bar << " button " << id << " runs nothing here";
+        continue;
+      }
+      const ToolbarDefinition* def = ToolbarDefinitionById(flyout);
+      ASSERT_NE(def, nullptr) << "bar " << bar << " group button " << id;
+      for (UINT tool : def->ids)
+        if (tool) EXPECT_TRUE(handled.count(tool)) << "bar " << bar << " group " << id << " tool " << tool;
+    }
+  }
+  // The tools and the standard bar at least.
+  EXPECT_GE(shown, 2);
+  // The workshop's bar is made here too but hidden.
+  WHalvoToolBar* shop = ToolbarFindBarById(6, AppMainFrame);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(shop->GetSafeHwnd()));
 }
 
 // Each button of the nine bars (the flyouts' group buttons among them) and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,15 @@
 #include "app/shell/shopshape.h"
 #include "app/shell/shopwin.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/mfc/cmdui.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/oledata.h"
 #include "platform/mfc/oledlg.h"
+#include "platform/mfc/statusbar.h"
 #include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
 #include "scene/objedit.h"
+#include "suite/ui/flyout.h"
 #include "suite/ui/rollupmgr.h"
 #include "suite/ui/toolbar.h"
 #include "suite/ui/toolitem.h"
@@ -98,13 +102,106 @@ TEST_F(ShopFaceTest, TheWorkshopShowsItsOwnToolBarAndItsButtonsRunTheEditorsTool
   EXPECT_TRUE(hand->IsEnabled());
   EXPECT_EQ(ShopGetToolId(), (int32_t)kShopToolHand);
 
-  // Back in the scene its bars show again, and the workshop's are gone.
+  // Back in the scene its bars show again, and the workshop's are gone
+  // (the scene frame holds one too, hidden: nothing there runs its tools).
   Shop(kShopCmdCancel);
   for (UINT id : kSceneBars) {
     WHalvoToolBar* scene = ToolbarFindBarById(id, AppMainFrame);
     ASSERT_NE(scene, nullptr) << id;
     EXPECT_TRUE(::IsWindowVisible(scene->GetSafeHwnd())) << id;
   }
+  WHalvoToolBar* sceneShopBar = ToolbarFindBarById(kShopBar, AppMainFrame);
+  ASSERT_NE(sceneShopBar, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(sceneShopBar->GetSafeHwnd()));
+}
+
+// Each group button of the workshop's bar opens, from a press on its
+// corner mark, the flyout of its group's tools; a tool clicked there is
+// the editor's current tool.
+TEST_F(ShopFaceTest, EachGroupButtonOfTheWorkshopOpensItsFlyout) {
+  const struct {
+    UINT button;
+    std::vector<UINT> tools;
+    UINT chosen;  // 0: only opened
+  } cases[] = {
+      {32858, {32854, 32855, 32856}, kShopToolZoomOut},
+      {32859, {32845, 32846, 32851, 32852, 32848, 32849}, kShopToolEllipse},
+      {32864, {32865, 32866, 32867}, 0},
+  };
+  Open();
+  CShopFrame* frame = ShopFlyoutState.frame;
+  WHalvoToolBar* bar = ToolbarFindBarById(kShopBar, frame);
+  ASSERT_NE(bar, nullptr);
+  App().OnIdle(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    WBareToolItem* button = nullptr;
+    for (WBareToolItem* item : bar->m_items)
+      if (item && item->GetCommandId() == c.button) button = item;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsEnabled());
+    RECT r{};
+    button->GetRect(&r);
+    POINT corner{r.right - 2, r.bottom - 2};
+    ::ClientToScreen(bar->GetSafeHwnd(), &corner);
+    HeadlessClick(corner.x, corner.y);
+    Pump();
+    WHalvoToolBar* flyout = ToolbarOpenFlyout();
+    ASSERT_NE(flyout, nullptr);
+    std::vector<UINT> ids;
+    WBareToolItem* pick = nullptr;
+    for (WBareToolItem* item : flyout->m_items) {
+      ids.push_back(item->GetCommandId());
+      if (item->GetCommandId() == c.chosen) pick = item;
+    }
+    EXPECT_EQ(ids, c.tools);
+    if (!c.chosen) {
+      CloseFlyout();
+      continue;
+    }
+    ASSERT_NE(pick, nullptr);
+    pick->GetRect(&r);
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(flyout->GetSafeHwnd(), &centre);
+    EXPECT_TRUE(pick->IsEnabled());
+    EXPECT_EQ(::WindowFromPoint(centre), flyout->GetSafeHwnd());
+    HeadlessClick(centre.x, centre.y);
+    Pump();
+    EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
+    EXPECT_EQ(ShopGetToolId(), (int32_t)c.chosen);
+  }
+}
+
+// --- Menus: every item runs something and says what ------------------------------
+
+// Each item of the workshop's menu bar and of its 2D view's two context
+// menus has a handler along the workshop frame's routing, and selecting it
+// puts its prompt on the workshop's status line.
+TEST_F(ShopFaceTest, EveryItemOfTheWorkshopsMenusRunsSomethingAndShowsItsPrompt) {
+  Open();
+  CShopFrame* frame = ShopFlyoutState.frame;
+  ASSERT_NE(frame->StatusBar(), nullptr);
+  std::set<UINT> ids;
+  HMENU bar = ::GetMenu(frame->GetSafeHwnd());
+  ASSERT_NE(bar, nullptr);
+  apptest::CollectMenu(bar, &ids);
+  for (UINT menuId : {216u, 223u}) {
+    HMENU menu = ::LoadMenuA(AppResourceInstance, MAKEINTRESOURCEA(menuId));
+    ASSERT_NE(menu, nullptr) << menuId;
+    apptest::CollectMenu(menu, &ids);
+    ::DestroyMenu(menu);
+  }
+  ASSERT_GT(ids.size(), 25u);
+  for (UINT id : ids) {
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << "item " << id << " runs nothing";
+    ::SendMessageA(frame->GetSafeHwnd(), WM_MENUSELECT, MAKEWPARAM(id, 0), LPARAM(bar));
+    const std::string prompt = (LPCSTR)frame->StatusBar()->GetPaneText(0);
+    EXPECT_GE(prompt.size(), 10u) << "item " << id << " shows \"" << prompt << "\"";
+  }
+  // The menu closed: the status line is back to its idle text.
+  ::SendMessageA(frame->GetSafeHwnd(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(std::string((LPCSTR)frame->StatusBar()->GetPaneText(0)), "Ready");
 }
 
 // --- Tool rollup --------------------------------------------------------------------

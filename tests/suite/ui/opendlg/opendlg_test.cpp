@@ -620,10 +620,11 @@ TEST_F(OpenDlgTest, TypingScrollsTheListToTheFirstMatch) {
   EXPECT_EQ(left, 0) << "the match stands in the first column shown";
 }
 
-// The keyword search over the whole drive: results of every folder of the
-// tree, the caller asked for keywords of each candidate only, symbolic links
-// never followed; a result names its folder, so that choosing it opens that
-// very file.  The search layout hides the folder controls.
+// The keyword search over the whole file system: results of every folder
+// of the tree, the caller asked for keywords of each candidate only,
+// symbolic links never followed; a result names its folder, so that
+// choosing it opens that very file.  The search layout hides the folder
+// controls.
 TEST_F(OpenDlgTest, WholeDriveSearchKeepsEachResultsFolder) {
   ASSERT_EQ(mkdir(dir_.file("deep").c_str(), 0700), 0);
   ASSERT_EQ(mkdir(dir_.file("deep/er").c_str(), 0700), 0);
@@ -638,7 +639,7 @@ TEST_F(OpenDlgTest, WholeDriveSearchKeepsEachResultsFolder) {
                      {"none.k3d", "red"}};
   std::vector<std::string> results;
   bool foldersHidden = false, widened = false;
-  std::string named;
+  std::string named, wholeBox;
   RECT listBefore{}, listAfter{};
   Steps({
       [&](HWND dialog) {
@@ -657,6 +658,7 @@ TEST_F(OpenDlgTest, WholeDriveSearchKeepsEachResultsFolder) {
       [&](HWND search) {
         // The search dialog.
         ASSERT_NE(GetDlgItem(search, IDC_OPENDLG_SEARCHTEXT), nullptr);
+        wholeBox = Text(search, IDC_OPENDLG_WHOLEDRIVE);
         CheckDlgButton(search, IDC_OPENDLG_WHOLEDRIVE, BST_CHECKED);
         SetFocus(GetDlgItem(search, IDC_OPENDLG_SEARCHTEXT));
         Type("red+big , blue\n");
@@ -680,6 +682,8 @@ TEST_F(OpenDlgTest, WholeDriveSearchKeepsEachResultsFolder) {
   OPENFILENAMEA ofn = Ofn(true, true);
   EXPECT_EQ(OpenDlgRunOpen(&ofn, TRUE), 2);
   EXPECT_EQ(results, (std::vector<std::string>{"blue.k3d", "both.k3d", "top.k3d"}));
+  // The box names what is searched here: a file system, not a drive.
+  EXPECT_EQ(wholeBox, "&Whole file system");
   // Each candidate was asked once: the link was not walked.
   EXPECT_EQ(gState.keywordAsks.size(), 5u);
   EXPECT_TRUE(foldersHidden);
