@@ -108,7 +108,18 @@ struct EditRun : desktop::Road {
     // The view drawn again for the release (under load its picture before
     // may still be there for a while).
     if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the drag");
-    if (!desktop::Settled([&](Image* out) { return grab(view, out); }, &movedView))
+    // A shaded view is drawn again in time slices, off the screen, and put
+    // on it whole at the end: until then the picture before the drag stays
+    // there, still, while the program waits between slices.  So the view's
+    // picture is awaited changed, then quiet (a view never drawn again
+    // keeps its old picture, which the checks below then find).
+    xdrive::Driver::WaitFor(
+        [&] {
+          Image now;
+          return grab(view, &now) && !(now == createdView);
+        },
+        kStepWait);
+    if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grab(view, out); }, &movedView))
       return (void)Fail("a settled grab of the view after the drag");
     if (!SaveAndRead(x, bar, frame.id, "moved.k3d", &moved, ReadSaved)) return;
 
