@@ -362,5 +362,48 @@ TEST_F(FirstLookTest, WithoutASceneTheSceneCommandsAreGreyed) {
   Stop(app);
 }
 
+// Every waiting message through the application's own step of its
+// message loop (its PreTranslateMessage, then the dispatch).
+void PumpThrough(CVexaApp& app) {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT || app.PreTranslateMessage(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+// With the focus in the floating time line the frame's menu keys still
+// reach the frame: Alt+T then M picks Tools > Move, and Ctrl+W (File >
+// Close) closes the scene.
+TEST_F(FirstLookTest, TheFramesMenuKeysWorkFromTheTimeLine) {
+  CVexaApp app;
+  RECT place{};
+  OpenTimeLine(app, &place);
+  if (HasFatalFailure()) return;
+  Command(32905);  // Tools > Rotate about the Vertical Axis
+  ASSERT_EQ(TbGetCurrentTool(), 3);
+  HWND line = TlGetDialogWindow();
+  ::SetActiveWindow(line);
+  ::SetFocus(line);
+  Pump();
+  ASSERT_TRUE(::GetFocus() == line || ::IsChild(line, ::GetFocus()));
+  HeadlessKeyDown(VK_MENU);
+  HeadlessKeyPress('T');
+  HeadlessKeyUp(VK_MENU);
+  HeadlessKeyPress('M');
+  PumpThrough(app);
+  EXPECT_EQ(TbGetCurrentTool(), 0);
+  DocClearModified();
+  ::SetFocus(line);
+  Pump();
+  HeadlessKeyDown(VK_CONTROL);
+  HeadlessKeyPress('W');
+  HeadlessKeyUp(VK_CONTROL);
+  PumpThrough(app);
+  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  Stop(app);
+}
+
 }  // namespace
 }  // namespace apptest
