@@ -64,8 +64,11 @@ void SceneMessage(UINT id, const char* path) {
   ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The frame drawn again with its bars and views: its erase paints over
+// the bar docks, so the children are drawn again after it.
 void InvalidateMainFrame() {
-  if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) ::InvalidateRect(AppMainFrame->GetSafeHwnd(), nullptr, TRUE);
+  if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()))
+    ::RedrawWindow(AppMainFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The render progress texts in the time line's current format.

@@ -433,8 +433,28 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
   return TRUE;
 }
 
+// The frame's commands that work on the open scene: greyed while there is
+// none (after File > Close), on the menus and the tool bars alike.
+namespace {
+bool NeedsScene(UINT nID) {
+  switch (nID) {
+    case kTransformEditor: case kViewsDialog: case kObjectLibrary: case kPlay: case kRenderMovie:
+    case kRenderRange: case kStop: case kTabDialog: case kDithering: case kRedraw: case kExportPicture:
+    case kKeySheet: case kKeyAdvance: case kBackdrop: case kEnvironment: case kMovieSettings:
+    case kPlayRegistered: case kPrint: case kPrintPreview:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
   if (!pCmdUI) return FALSE;
+  if (NoDocument() && NeedsScene(nID)) {
+    pCmdUI->Enable(FALSE);
+    return TRUE;
+  }
   switch (nID) {
     case kTransformEditor:
       pCmdUI->Enable(EngGetSelected(1) != nullptr);

@@ -220,8 +220,24 @@ void CMovieFileDialog::SetFilterList(const char* list) {
   m_ofn.lpstrFilter = m_filter.size() > 1 ? m_filter.c_str() : nullptr;
 }
 
+namespace {
+
+// The folder of the frame's scene file; empty for a scene never saved.
+std::string SavedSceneFolder() {
+  CSceneDoc* doc = AppMainFrame ? AppMainFrame->SceneDocument() : nullptr;
+  if (!doc) return "";
+  const std::string path = (LPCSTR)doc->GetPathName();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
 INT_PTR CMovieFileDialog::DoModal() {
   m_startFolder = AppProfileRead("SaveAs", "DefDir", DefaultFolder().c_str());
+  // Saving a saved scene starts beside it.
+  if (const std::string scene = SavedSceneFolder(); m_mode == kMovieDlgSaveOptions && !scene.empty())
+    m_startFolder = scene;
   m_ofn.lpstrInitialDir = m_startFolder.empty() ? nullptr : m_startFolder.c_str();
   m_ofn.hwndOwner = ModalOwner(m_pParentWnd);
   m_ofn.lpstrFile = m_file.data();
@@ -257,19 +273,6 @@ INT_PTR CMovieFileDialog::DoModal() {
 UINT CMovieFileDialog::ShareViolationMessage() { return gHook.shareViolation; }
 UINT CMovieFileDialog::FileNameOkMessage() { return gHook.fileNameOk; }
 UINT CMovieFileDialog::HelpMessage() { return gHook.help; }
-
-namespace {
-
-// The folder of the frame's scene file; empty for a scene never saved.
-std::string SavedSceneFolder() {
-  CSceneDoc* doc = AppMainFrame ? AppMainFrame->SceneDocument() : nullptr;
-  if (!doc) return "";
-  const std::string path = (LPCSTR)doc->GetPathName();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
 
 int32_t AppRunMovieFileDialog(const char* filter, const char* title, const char* defaultExt, const char* folder,
                               char* outPath, size_t outSize, int32_t* outEntry) {

@@ -2,7 +2,8 @@
 // open and save scenes (mode 0 opening, 1 saving with the render option box
 // of template 233) and to choose the file of a rendered movie (mode 2).  The
 // start folder is kept in the application's profile: [SaveAs] "DefDir", in
-// mode 2 [MakeMovie] "DefDir", by default the product folder.
+// mode 2 [MakeMovie] "DefDir", by default the product folder; saving a
+// scene that has a file starts in that file's folder.
 #pragma once
 
 #include <cstdint>

@@ -249,6 +249,11 @@ BOOL Update(UINT id, CCmdUI* ui) {
     case kCameraButton: UpdateGroupButton(ui, gLastCamera, 10, 13); return TRUE;
     default: break;
   }
+  // The drawing modes, the surfaces editor and the alignment work on the
+  // open scene: greyed while there is none.
+  const bool sceneCommand = FindMode(id) || id == kSurfaceEditor || id == 32785;
+  if (sceneCommand) ui->Enable(!TbTestModeFlags(MODE_NO_DOCUMENT));
+  if (id == kSurfaceEditor || id == 32785) return TRUE;
   if (const ModeCommand* m = FindMode(id)) {
     View3D* view = AppMainFrame ? FrameCmdPane1View() : nullptr;
     if (!view) return TRUE;

@@ -7,6 +7,8 @@
 // click must move its time cursor, the views must show the scene at the new
 // time (their pixels change, and equal this process's own drawing of the
 // saved scene), and the scene saved after the click carries the new time.
+// With the focus still in the time line, Alt+T then M runs Tools > Move of
+// the frame's menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -102,6 +105,9 @@ struct TimeLineRun : desktop::Road {
   bool savedRead = false;
   std::string savedError;
   float savedTime = -1;
+  // The frame's menu keys typed in the time line: the focus was there, the
+  // Tools menu came, and its Move item closed it.
+  bool focusInLine = true, toolsMenuFromLine = false, toolsMenuClosedByItem = false;
 
   // The sample scene, made before the start, is what the program opens.
   bool Prepare(xdrive::Driver&) override {
@@ -220,6 +226,26 @@ struct TimeLineRun : desktop::Road {
         return (void)Fail("a settled grab of view " + std::to_string(entry.first) + " after the click");
     desktop::ReadGeometry(geometry, &frameRect, &views, &active);
 
+    // With the focus in the time line, Alt+T opens the frame's Tools menu
+    // and M there chooses Move: the popup comes, then goes.
+    if (x.Focus() == lineTop.id) {
+      std::set<unsigned long> before;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+      auto popupShown = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!before.count(w.id) && w.width > 0 && w.height > 0) return true;
+        return false;
+      };
+      x.KeyWith(desktop::keys::kAlt, 't');
+      toolsMenuFromLine = xdrive::Driver::WaitFor(popupShown, kStepWait);
+      if (toolsMenuFromLine) {
+        x.Key('m');
+        toolsMenuClosedByItem = xdrive::Driver::WaitFor([&] { return !popupShown(); }, kStepWait);
+      }
+    } else {
+      focusInLine = false;
+    }
+
     // The time line has the focus now: a click on the frame's caption
     // gives it back to the frame for its menus.
     x.MovePointer(frameRect.centreX(), frameRect.top + 8);
@@ -337,6 +363,15 @@ TEST(DesktopTimeLine, TheSampleSceneOpensInAllFourViews) {
     ASSERT_TRUE(byName.count(name)) << "no " << name << " view";
     EXPECT_GT(ColumnsOfScene(run->viewsAtOpen[byName[name]]).count, 20) << "the " << name << " view shows nothing";
   }
+}
+
+// The frame's menu keys work while the time line has the focus: Alt+T
+// opens the Tools menu, M chooses its Move item.
+TEST(DesktopTimeLine, AltWithALetterInTheTimeLineOpensTheFramesMenu) {
+  TIMELINE_RUN(run);
+  ASSERT_TRUE(run->focusInLine) << "the time line had no focus after the click in its ruler";
+  EXPECT_TRUE(run->toolsMenuFromLine);
+  EXPECT_TRUE(run->toolsMenuClosedByItem);
 }
 
 TEST(DesktopTimeLine, TheProgramEndsWithStatusZero) {

@@ -12,6 +12,7 @@
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
 #include "appfixture.h"
+#include "mac/appstate.h"
 #include "mac/toolpal.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr UINT kCmdTimeLine = 32901;
 constexpr UINT kCmdAbout = 57664;
 constexpr UINT kCmdRenderMovie = 32792;
+constexpr UINT kCmdFileClose = 57602;
+constexpr UINT kCmdFileSaveAs = 57604;
 
 class FirstLookTest : public AppTest {
  protected:
@@ -254,6 +257,149 @@ TEST_F(FirstLookTest, TheMovieOfASavedSceneIsProposedBesideTheScene) {
     Stop(app);
   }
   WriteProfileStringA("MakeMovie", "DefDir", nullptr);
+}
+
+// Save As of a saved scene starts in the scene's folder; a scene never
+// saved keeps the folder of the last file dialog.
+TEST_F(FirstLookTest, SaveAsOfASavedSceneStartsInTheScenesFolder) {
+  testsupport::ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.file("scenes").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dir.file("last").c_str(), nullptr));
+  const std::string path = dir.file("scenes/walk.k3d");
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    WriteCurrentScene(path);
+    DocClearModified();
+    Stop(app);
+  }
+  const struct {
+    const char* line;
+    std::string folder;
+  } cases[] = {{"", dir.file("last")}, {path.c_str(), dir.file("scenes")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CVexaApp app;
+    ASSERT_TRUE(Start(app, c.line));
+    app.WriteProfileString("SaveAs", "DefDir", dir.file("last").c_str());
+    Pump();
+    std::string folder;
+    script_.Start({[&](HWND d) {
+      char text[1024] = "";
+      ::SendMessageA(d, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+      folder = text;
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    Command(kCmdFileSaveAs);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(folder, c.folder);
+    DocClearModified();
+    app.WriteProfileString("SaveAs", "DefDir", nullptr);
+    Stop(app);
+  }
+}
+
+bool MenuItemGreyed(HMENU menu, UINT id) { return (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+// The popup of the frame's menu bar that holds `id`, updated as when the
+// user opens it.
+HMENU OpenedPopupWith(UINT id) {
+  HMENU bar = ::GetMenu(AppMainFrame->GetSafeHwnd());
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    if (!popup || ::GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
+    ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_INITMENUPOPUP, WPARAM(popup), MAKELPARAM(i, FALSE));
+    return popup;
+  }
+  return nullptr;
+}
+
+// After File > Close the scene commands of the tool bars and the menus are
+// greyed (they had nothing to work on); File > New brings them back.  The
+// file commands and the help stay live.
+TEST_F(FirstLookTest, WithoutASceneTheSceneCommandsAreGreyed) {
+  const UINT sceneCommands[] = {32791, 32792, 32795, 32783, 32870, 32784, 32786,
+                                32940, 32787, 32872, 32785, 32801, 32800};
+  const UINT sceneMenuItems[] = {32791, 32795, 32792, 32793, 32998, 32987, 32774, 32788, 32790, 32803,
+                                 32802, 32801, 32800, 32886, 32909, 32899, 32889, 57607, 57608};
+  const UINT liveCommands[] = {57600, 57601, 57666};
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  WHalvoToolBar* bar = ToolbarFindBarById(11, AppMainFrame);
+  ASSERT_NE(bar, nullptr);
+  auto barEnabled = [&](UINT id) {
+    WBareToolItem* item = ItemOf(bar, id);
+    EXPECT_NE(item, nullptr) << id;
+    return item && item->IsEnabled();
+  };
+  for (UINT id : sceneCommands) EXPECT_TRUE(barEnabled(id)) << "with a scene: " << id;
+  DocClearModified();
+  Command(kCmdFileClose);
+  Pump();
+  ASSERT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  app.OnIdle(0);
+  for (UINT id : sceneCommands) EXPECT_FALSE(barEnabled(id)) << "bar button " << id;
+  for (UINT id : liveCommands) EXPECT_TRUE(barEnabled(id)) << "bar button " << id;
+  for (UINT id : sceneMenuItems) {
+    HMENU popup = OpenedPopupWith(id);
+    ASSERT_NE(popup, nullptr) << id;
+    EXPECT_TRUE(MenuItemGreyed(popup, id)) << "menu item " << id;
+  }
+  app.OnFileNew();
+  Pump();
+  app.OnIdle(0);
+  for (UINT id : sceneCommands) EXPECT_TRUE(barEnabled(id)) << "after File > New: " << id;
+  HMENU render = OpenedPopupWith(32791);
+  ASSERT_NE(render, nullptr);
+  EXPECT_FALSE(MenuItemGreyed(render, 32791));
+  DocClearModified();
+  Stop(app);
+}
+
+// Every waiting message through the application's own step of its
+// message loop (its PreTranslateMessage, then the dispatch).
+void PumpThrough(CVexaApp& app) {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT || app.PreTranslateMessage(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+// With the focus in the floating time line the frame's menu keys still
+// reach the frame: Alt+T then M picks Tools > Move, and Ctrl+W (File >
+// Close) closes the scene.
+TEST_F(FirstLookTest, TheFramesMenuKeysWorkFromTheTimeLine) {
+  CVexaApp app;
+  RECT place{};
+  OpenTimeLine(app, &place);
+  if (HasFatalFailure()) return;
+  Command(32905);  // Tools > Rotate about the Vertical Axis
+  ASSERT_EQ(TbGetCurrentTool(), 3);
+  HWND line = TlGetDialogWindow();
+  ::SetActiveWindow(line);
+  ::SetFocus(line);
+  Pump();
+  ASSERT_TRUE(::GetFocus() == line || ::IsChild(line, ::GetFocus()));
+  HeadlessKeyDown(VK_MENU);
+  HeadlessKeyPress('T');
+  HeadlessKeyUp(VK_MENU);
+  HeadlessKeyPress('M');
+  PumpThrough(app);
+  EXPECT_EQ(TbGetCurrentTool(), 0);
+  DocClearModified();
+  ::SetFocus(line);
+  Pump();
+  HeadlessKeyDown(VK_CONTROL);
+  HeadlessKeyPress('W');
+  HeadlessKeyUp(VK_CONTROL);
+  PumpThrough(app);
+  EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  Stop(app);
 }
 
 }  // namespace

@@ -299,8 +299,8 @@ TEST_F(FrameTest, MenuCommandsTheFrameDoesNotAnswerAreGreyed) {
                 {57603, FALSE, -1}, {57602, FALSE, -1}, {kCmdObjectNewText, FALSE, -1},
                 {57643, FALSE, -1}, {57644, FALSE, -1}, {57635, FALSE, -1}, {57637, FALSE, -1},
                 // Copy needs a scene (with nothing selected it copies the
-                // scene's picture); play and stop are the frame's, without a rule.
-                {57634, FALSE, -1}, {32791, TRUE, -1}, {32795, TRUE, -1}},
+                // scene's picture); so do play and stop, which play it.
+                {57634, FALSE, -1}, {32791, FALSE, -1}, {32795, FALSE, -1}},
                "no document");
   app.OnFileNew();
   ASSERT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
