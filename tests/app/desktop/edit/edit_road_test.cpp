@@ -8,6 +8,7 @@
 // Undo put the scene back exactly as it was before the drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -66,6 +67,22 @@ Saved ReadSaved(const std::string& path) {
   return out;
 }
 
+// The mean column of the pixels of `image` that differ from `empty`: where
+// the scene's objects are drawn across the view; -1 without any.
+double MeanColumnOfChanges(const Image& image, const Image& empty) {
+  if (image.width != empty.width || image.height != empty.height) return -1;
+  double sum = 0;
+  long count = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const size_t i = size_t(y) * size_t(image.width) + size_t(x);
+      if (image.pixels[i] == empty.pixels[i]) continue;
+      sum += x;
+      ++count;
+    }
+  return count ? sum / double(count) : -1;
+}
+
 struct EditRun : desktop::Road {
   Saved created, moved, undone;
   std::string viewName;
@@ -108,18 +125,21 @@ struct EditRun : desktop::Road {
     // The view drawn again for the release (under load its picture before
     // may still be there for a while).
     if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the drag");
-    // A shaded view is drawn again in time slices, off the screen, and put
-    // on it whole at the end: until then the picture before the drag stays
-    // there, still, while the program waits between slices.  So the view's
-    // picture is awaited changed, then quiet (a view never drawn again
-    // keeps its old picture, which the checks below then find).
+    // The view may be drawn again some time after the program has answered
+    // (off the screen, then put on it whole), and the selected object
+    // blinks meanwhile, so neither "the picture changed" nor "the picture
+    // is still" says the drag has been drawn: the object is awaited away
+    // from its place before the drag, then the picture taken still.  A view
+    // never drawn again keeps the object where it was, which the checks
+    // below then find.
+    const double before = MeanColumnOfChanges(createdView, emptyView);
     xdrive::Driver::WaitFor(
         [&] {
           Image now;
-          return grab(view, &now) && !(now == createdView);
+          return grab(view, &now) && std::fabs(MeanColumnOfChanges(now, emptyView) - before) > 1.0;
         },
         kStepWait);
-    if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grab(view, out); }, &movedView))
+    if (!desktop::Settled([&](Image* out) { return grab(view, out); }, &movedView))
       return (void)Fail("a settled grab of the view after the drag");
     if (!SaveAndRead(x, bar, frame.id, "moved.k3d", &moved, ReadSaved)) return;
 
@@ -128,22 +148,6 @@ struct EditRun : desktop::Road {
     Exit(x, program, bar, frame.id);
   }
 };
-
-// The mean column of the pixels of `image` that differ from `empty`: where
-// the scene's objects are drawn across the view; -1 without any.
-double MeanColumnOfChanges(const Image& image, const Image& empty) {
-  if (image.width != empty.width || image.height != empty.height) return -1;
-  double sum = 0;
-  long count = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const size_t i = size_t(y) * size_t(image.width) + size_t(x);
-      if (image.pixels[i] == empty.pixels[i]) continue;
-      sum += x;
-      ++count;
-    }
-  return count ? sum / double(count) : -1;
-}
 
 #define EDIT_RUN(run) DESKTOP_ROAD(EditRun, run)
 
