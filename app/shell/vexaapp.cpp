@@ -590,9 +590,16 @@ CDocument* CVexaApp::OpenDocumentFile(LPCSTR lpszFileName) {
   // does not open, a new scene takes that one's place again.
   const BOOL replaced = best == m_pSceneTemplate && CloseUntouchedStartScene();
   CDocument* opened = best->OpenDocumentFile(name.c_str(), TRUE);
-  if (replaced && !DocGetCurrent() && m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) {
-    NewSceneRecord();
-    m_startScene = DocGetCurrent();
+  if (replaced && !DocGetCurrent()) {
+    // The frame's repaint after the open's message is done first: the new
+    // scene draws its views straight onto the screen, and that repaint's
+    // erase coming after would leave them the frame's grey.
+    if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()))
+      ::RedrawWindow(AppMainFrame->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (m_pSceneTemplate->OpenDocumentFile(nullptr, TRUE)) {
+      NewSceneRecord();
+      m_startScene = DocGetCurrent();
+    }
   }
   return opened;
 }

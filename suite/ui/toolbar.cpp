@@ -369,6 +369,11 @@ void WHalvoToolBar::DoPaint(CDC* pDC) {
   if (mem && bitmap) {
     oldBitmap = SelectObject(mem, bitmap);
     SetWindowOrgEx(mem, clip.left, clip.top, nullptr);
+    // Patterns (the checked faces' checkerboard) keep the bar's alignment,
+    // not the drawn part's corner.
+    POINT origin{0, 0};
+    GetBrushOrgEx(target, &origin);
+    SetBrushOrgEx(mem, origin.x - clip.left, origin.y - clip.top, nullptr);
     draw = mem;
   }
   // The face colour under everything (an opaque text output without text).

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 
 #include "tests/app/desktop/session.h"
@@ -96,12 +95,9 @@ TEST(DesktopBadOpen, TheToolBarsAreDrawnAgainAfterTheMessage) {
   ASSERT_TRUE(run->messageShown);
   ASSERT_GT(run->barsBefore.width, 0);
   ASSERT_EQ(run->barsAfter.width, run->barsBefore.width);
-  // Button by button (the box holds part of the views too).  The drawing
-  // modes' buttons are left out: their check follows the view at position
-  // 1, which the failed open leaves in another mode.
-  const std::set<UINT> drawingModes = {32783, 32870, 32784, 32786, 32940, 32787};
+  // Button by button (the box holds part of the views too), the checked
+  // drawing mode's among them: its face is drawn again in the same place.
   for (const auto& [command, r] : run->buttons) {
-    if (drawingModes.count(command)) continue;
     const int x = r.left - run->bars.left, y = r.top - run->bars.top;
     EXPECT_EQ(run->barsAfter.Crop(x, y, r.width(), r.height()).Differences(
                   run->barsBefore.Crop(x, y, r.width(), r.height())),

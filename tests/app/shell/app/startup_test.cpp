@@ -21,6 +21,7 @@
 #include "fontman/fontman.h"
 #include "mac/appstate.h"
 #include "scene/dochooks.h"
+#include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/profile.h"
 #include "platform/mfc/doctempl.h"
@@ -29,6 +30,7 @@
 #include "raster/rbdisplay.h"
 #include "raster/rbengine.h"
 #include "render/driver.h"
+#include "render/view.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
 #include "suite/runtime/wlib.h"
@@ -304,6 +306,80 @@ TEST_F(StartupTest, AStartOnABadFileKeepsItsOneFrameOnANewScene) {
   EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
   EXPECT_FALSE(HeadlessMessageBoxes().empty());
   for (int position = 1; position <= 4; ++position) EXPECT_NE(VwPaneView(position), nullptr) << position;
+  Stop(app);
+}
+
+// The file dialog answers OK with the path it is given.
+class PathDialogApp : public CVexaApp {
+ public:
+  BOOL RunFileDialog(OPENFILENAMEA* ofn, BOOL) override {
+    std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", path.c_str());
+    return TRUE;
+  }
+  std::string path;
+};
+
+// The middle pixel of each view pane as the screen shows it.
+std::vector<COLORREF> PaneMiddles() {
+  std::vector<COLORREF> middles;
+  for (int position = 1; position <= 4; ++position) {
+    HWND pane = AppMainFrame->PaneWindow(position);
+    RECT r{};
+    ::GetClientRect(pane, &r);
+    HDC dc = ::GetDC(pane);
+    middles.push_back(::GetPixel(dc, r.right / 2, r.bottom / 2));
+    ::ReleaseDC(pane, dc);
+  }
+  return middles;
+}
+
+// File > Open of a scene file cut short over the untouched start scene:
+// after the message the frame shows a new scene, its four panes tied to
+// its views and drawn as before the open, not left with the frame's grey
+// (the frame's repaint after the message came after the views were drawn).
+TEST_F(StartupTest, AFailedOpenOverTheStartSceneLeavesItsViewsDrawn) {
+  testsupport::ScratchDir dir;
+  const std::string good = dir.file("good.k3d"), bad = dir.file("cut.k3d");
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    WriteCurrentScene(good);
+    Stop(app);
+  }
+  {
+    FILE* in = std::fopen(good.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    ASSERT_GT(bytes.size(), 64u);
+    bytes.resize(bytes.size() / 2);
+    FILE* out = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  PathDialogApp app;
+  app.path = bad;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  ASSERT_NE(AppMainFrame, nullptr);
+  const std::vector<COLORREF> before = PaneMiddles();
+  HeadlessClearMessageBoxes();
+  app.OnFileOpen();
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+  Pump();
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  EXPECT_EQ(DocCount(), 1);
+  EXPECT_EQ(DocHasFile(DocGetCurrent()), 0);
+  EXPECT_FALSE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  for (int position = 1; position <= 4; ++position) {
+    View3D* view = VwPaneView(position);
+    ASSERT_NE(view, nullptr) << position;
+    ASSERT_NE(view->port, nullptr) << position;
+    EXPECT_EQ(view->port->window, AppMainFrame->PaneWindow(position)) << position;
+  }
+  EXPECT_EQ(PaneMiddles(), before);
   Stop(app);
 }
 

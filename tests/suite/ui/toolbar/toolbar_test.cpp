@@ -2,6 +2,8 @@
 // bar menu, sizes, docking sides and moving the bar by dragging.
 #include "suite/ui/toolbar.h"
 
+#include <set>
+
 #include "platform/mfc/cmdui.h"
 #include "suite/ui/barscfg.h"
 #include "tests/suite/ui/toolbar/recorder.h"
@@ -89,6 +91,48 @@ TEST_F(ToolBarClassTest, CommandUpdateEnablesByHandlerAndForwardsChecks) {
   bar->OnUpdateCmdUI(&target, TRUE);
   EXPECT_TRUE(bar->m_items[3]->IsEnabled());
   target.DestroyWindow();
+}
+
+// The bar painted into a bitmap with only `clip` of it to draw: the
+// pixels of `face` then.
+std::vector<COLORREF> PaintedFace(WHalvoToolBar* bar, const RECT& clip, const RECT& face) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  CDC cdc;
+  cdc.Attach(dc);
+  bar->DoPaint(&cdc);
+  cdc.Detach();
+  std::vector<COLORREF> pixels;
+  for (int y = face.top; y < face.bottom; ++y)
+    for (int x = face.left; x < face.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// A checked button looks the same whatever part of the bar is drawn again:
+// the pressed face's checkerboard keeps its place when a repaint starts
+// one pixel right of or below the bar's corner.
+TEST_F(ToolBarClassTest, ACheckedButtonLooksTheSameAfterAPartialRepaint) {
+  WHalvoToolBar* bar = MakeBar(1, {32001});
+  auto* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
+  ASSERT_NE(button, nullptr);
+  button->SetCheck(1);
+  RECT r;
+  button->GetRect(&r);
+  // The face inside the button's edge, with every start tried below.
+  const RECT face{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+  const std::vector<COLORREF> whole = PaintedFace(bar, RECT{0, 0, 64, 64}, face);
+  ASSERT_GT(std::set<COLORREF>(whole.begin(), whole.end()).size(), 2u);
+  for (const POINT start : {POINT{1, 0}, POINT{0, 1}, POINT{3, 3}}) {
+    EXPECT_EQ(PaintedFace(bar, RECT{r.left + start.x, r.top + start.y, 64, 64}, face), whole)
+        << "a repaint from " << start.x << ", " << start.y;
+  }
 }
 
 TEST_F(ToolBarClassTest, AnEmptyBarStillGetsASize) {
