@@ -1372,11 +1372,7 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
   auto none = [](bool, bool) {};
   RingRuns spare;
   RingRuns& rr = tRingRuns.busy ? spare : tRingRuns;
-  struct Busy {
-    RingRuns& r;
-    explicit Busy(RingRuns& x) : r(x) { r.busy = true; }
-    ~Busy() { r.busy = false; }
-  } busy(rr);
+  WeldStoreInUse<RingRuns> inUse(rr);
   rr.Cut(ca);
   int cutAt = rr.segments;
   do {

@@ -85,6 +85,20 @@ struct WeldSet {
   WeldContour* contours;
 };
 
+// Marks a reusable per-thread store in use for a scope: a use nested in
+// it (a weld run from a callback of another) takes a spare store instead.
+template <class Store>
+class WeldStoreInUse {
+ public:
+  explicit WeldStoreInUse(Store& store) : store_(store) { store_.busy = true; }
+  ~WeldStoreInUse() { store_.busy = false; }
+  WeldStoreInUse(const WeldStoreInUse&) = delete;
+  WeldStoreInUse& operator=(const WeldStoreInUse&) = delete;
+
+ private:
+  Store& store_;
+};
+
 // The tolerance in force (4095 at start).
 int WeldTolerance();
 void WeldSetTolerance(int tolerance);

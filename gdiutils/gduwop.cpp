@@ -501,11 +501,7 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
   if (WeldSetNodes(other) >= kWeldOutputNodes) return 0;
   ClassifyStore own;
   ClassifyStore& st = tClassifyStore.busy ? own : tClassifyStore;
-  struct Busy {
-    ClassifyStore& s;
-    explicit Busy(ClassifyStore& x) : s(x) { s.busy = true; }
-    ~Busy() { s.busy = false; }
-  } busy(st);
+  WeldStoreInUse<ClassifyStore> inUse(st);
   // Each segment that touches a crossing is tested at its middle (no
   // crossing lies inside a segment, so the middle tells the side of the
   // whole segment); a contour that touches none is tested at its start.

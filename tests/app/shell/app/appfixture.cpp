@@ -119,6 +119,14 @@ void AppTest::WriteCurrentScene(const std::string& path) {
   file.Close();
 }
 
+void AppTest::WriteStartScene(const std::string& path) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  WriteCurrentScene(path);
+  DocClearModified();
+  Stop(app);
+}
+
 void AppTest::SetStartupMode(int mode) {
   OSErr status = 0;
   PrefsInit(&status);

@@ -46,6 +46,9 @@ class AppTest : public ::testing::Test {
   // The current scene as File Save writes it (the frame's document's
   // native data), into `path`.
   void WriteCurrentScene(const std::string& path);
+  // The scene the program starts on, written into `path` by a start of its
+  // own (the program stopped again after it).
+  void WriteStartScene(const std::string& path);
 
   AppStartHooks hooks_{};
   std::string cmdLine_;

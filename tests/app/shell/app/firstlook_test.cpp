@@ -220,14 +220,7 @@ TEST_F(FirstLookTest, TheMovieOfASavedSceneIsProposedBesideTheScene) {
   ASSERT_TRUE(CreateDirectoryA(dir.file("scenes").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryA(dir.file("movies").c_str(), nullptr));
   const std::string path = dir.file("scenes/walk.k3d");
-  {
-    CVexaApp app;
-    ASSERT_TRUE(Start(app));
-    app.OnFileNew();
-    WriteCurrentScene(path);
-    DocClearModified();
-    Stop(app);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(path));
   struct Case {
     const char* line;
     std::string folder;
@@ -266,14 +259,7 @@ TEST_F(FirstLookTest, SaveAsOfASavedSceneStartsInTheScenesFolder) {
   ASSERT_TRUE(CreateDirectoryA(dir.file("scenes").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryA(dir.file("last").c_str(), nullptr));
   const std::string path = dir.file("scenes/walk.k3d");
-  {
-    CVexaApp app;
-    ASSERT_TRUE(Start(app));
-    app.OnFileNew();
-    WriteCurrentScene(path);
-    DocClearModified();
-    Stop(app);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(path));
   const struct {
     const char* line;
     std::string folder;

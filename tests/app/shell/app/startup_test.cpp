@@ -240,12 +240,7 @@ TEST_F(StartupTest, ModeZeroComesUpWithTheFramesNewScene) {
 TEST_F(StartupTest, TheUntouchedStartSceneGivesWayToTheFirstNewOrOpenedScene) {
   testsupport::ScratchDir dir;
   const std::string path = dir.file("kept.k3d");
-  {
-    CVexaApp app;
-    ASSERT_TRUE(Start(app));
-    WriteCurrentScene(path);
-    Stop(app);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(path));
   struct Case {
     const char* name;
     bool touch;    // a change to the start-up scene first
@@ -340,12 +335,7 @@ std::vector<COLORREF> PaneMiddles() {
 TEST_F(StartupTest, AFailedOpenOverTheStartSceneLeavesItsViewsDrawn) {
   testsupport::ScratchDir dir;
   const std::string good = dir.file("good.k3d"), bad = dir.file("cut.k3d");
-  {
-    CVexaApp app;
-    ASSERT_TRUE(Start(app));
-    WriteCurrentScene(good);
-    Stop(app);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(good));
   {
     FILE* in = std::fopen(good.c_str(), "rb");
     ASSERT_NE(in, nullptr);
