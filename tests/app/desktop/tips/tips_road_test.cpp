@@ -70,14 +70,21 @@ struct TipsRun : desktop::Road {
       x.MovePointer(px, py);
       // The tip: a top-level window of the program other than the frame,
       // lying under the pointer.
-      result.tipSeen = xdrive::Driver::WaitFor(
-          [&] {
-            for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-              if (w.id != frame.id && px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height)
-                return true;
-            return false;
-          },
-          kStepWait);
+      auto tipShown = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (w.id != frame.id && px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height) return true;
+        return false;
+      };
+      result.tipSeen = xdrive::Driver::WaitFor(tipShown, kStepWait / 2);
+      if (!result.tipSeen) {
+        // The pointer's arrival can reach the last tip's window, still
+        // standing over the button on a loaded machine, instead of the
+        // bar: a user's hand then stirs on the button, and so does this.
+        x.MovePointer(px + 1, py);
+        desktop::Pause(100);
+        x.MovePointer(px, py);
+        result.tipSeen = xdrive::Driver::WaitFor(tipShown, kStepWait);
+      }
       if (!result.tipSeen) {
         clicks.push_back(result);
         return (void)Fail(std::string("the tip of the ") + result.name + " button over it");
