@@ -390,14 +390,16 @@ bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const
   m->Map(b, &r[1], &col[1], &z[1]);
   m->Map(c, &r[2], &col[2], &z[2]);
   if ((z[0] < 0) != (z[1] < 0) || (z[0] < 0) != (z[2] < 0)) return false;
+  auto least = [](auto p, auto q, auto r) { return std::min(std::min(p, q), r); };
+  auto most = [](auto p, auto q, auto r) { return std::max(std::max(p, q), r); };
   const MacRect& clip = s->tileSamples;
-  const int32_t top = std::max<int32_t>(std::min({r[0], r[1], r[2]}), clip.top);
-  const int32_t bottom = std::min<int32_t>(std::max({r[0], r[1], r[2]}), clip.bottom);
-  const int32_t left = std::max<int32_t>(std::min({col[0], col[1], col[2]}), clip.left);
-  const int32_t right = std::min<int32_t>(std::max({col[0], col[1], col[2]}), clip.right);
+  const int32_t top = std::max<int32_t>(least(r[0], r[1], r[2]), clip.top);
+  const int32_t bottom = std::min<int32_t>(most(r[0], r[1], r[2]), clip.bottom);
+  const int32_t left = std::max<int32_t>(least(col[0], col[1], col[2]), clip.left);
+  const int32_t right = std::min<int32_t>(most(col[0], col[1], col[2]), clip.right);
   *rows = bottom > top ? bottom - top : 0;
   if (bottom <= top || right <= left) return true;
-  const uint32_t nearest = std::min({(uint32_t)z[0], (uint32_t)z[1], (uint32_t)z[2]});
+  const uint32_t nearest = least((uint32_t)z[0], (uint32_t)z[1], (uint32_t)z[2]);
   const ScanPlane& dp = s->depth;
   const uint32_t* row = dp.base + (int64_t)(top - dp.rect.top) * dp.rowWords - dp.rect.left;
   const uint32_t* end = dp.base + (int64_t)(dp.rect.bottom - dp.rect.top) * dp.rowWords;
@@ -586,7 +588,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       // spans through the reciprocals, see RndStepQuotient).
       const int32_t depthStep = (int32_t)StepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
-      if (kSmooth) {
+      // A span of one sample (a quarter of a torus's) takes no colour step:
+      // only its first sample is written.
+      if (kSmooth && width > 1) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
         const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
         __m128i q01, q23;
@@ -603,8 +607,8 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
           q23 = _mm_cvttpd_epi32(_mm_div_pd(d23, wv));
         }
         cStep = _mm_unpacklo_epi64(q01, q23);
-        cStart = a.colour;
       }
+      if (kSmooth) cStart = a.colour;
       int64_t skip = 0;
       if (x1 < clip.left) {
         skip = clip.left - x1;
