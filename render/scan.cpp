@@ -325,9 +325,11 @@ struct VertexMapper {
   uint32_t vertexCount = 0;
   uint32_t stamp = 0;
   // Else the last four vertices mapped, the first `used` of them filled
-  // (left unset until then: a face's mapper is made for every face).
+  // (only the vertex numbers are set before then, so that the compiler need
+  // not prove the search reads no unset entry: a face's mapper is made for
+  // every face).
   struct Mapped {
-    int32_t vertex, row, column, depth;
+    int32_t vertex = -1, row, column, depth;
   } kept[4];
   int next = 0, used = 0;
   VertexMapper(const ScanState* state, const Vec3* points) : s(state), projected(points) {}
