@@ -34,6 +34,7 @@
 #include "render/driver.h"
 #include "render/env.h"
 #include "render/prim.h"
+#include "render/scan.h"
 #include "render/view.h"
 #include "render/viewmap.h"
 
@@ -93,10 +94,14 @@ void RenderFrames(benchmark::State& state, int kind, int16_t antialias, int16_t 
     state.SkipWithError("buffers");
     return;
   }
+  const uint32_t skippedBefore = RndHiddenSkipped();
   for (auto _ : state) {
     benchmark::DoNotOptimize(RndRenderTiled(&view, &view, pixels.data(), kW));
     benchmark::ClobberMemory();
   }
+  // The triangles a frame passes over as hidden before their set-up.
+  state.counters["hidden_passed_over"] =
+      (double)(RndHiddenSkipped() - skippedBefore) / (double)std::max<benchmark::IterationCount>(1, state.iterations());
   RndEndRender();
   int64_t covered = 0;
   for (uint32_t p : pixels) covered += (p >> 24) != 0;

@@ -105,6 +105,10 @@ inline __m128i GroupWins(__m128i dv, const uint32_t* at, __m128i step1, __m128i 
   return _mm_or_si128(nearer, tie);
 }
 
+// Lane i set when i < n.
+alignas(16) constexpr int32_t kLanesBelow[5][4] = {
+    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+
 // Four samples: `value` where `win` is set, `was` elsewhere.
 inline void StoreWinning(uint32_t* at, __m128i win, __m128i value, __m128i was) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_and_si128(win, value), _mm_andnot_si128(win, was)));
@@ -321,9 +325,11 @@ struct VertexMapper {
   uint32_t vertexCount = 0;
   uint32_t stamp = 0;
   // Else the last four vertices mapped, the first `used` of them filled
-  // (left unset until then: a face's mapper is made for every face).
+  // (only the vertex numbers are set before then, so that the compiler need
+  // not prove the search reads no unset entry: a face's mapper is made for
+  // every face).
   struct Mapped {
-    int32_t vertex, row, column, depth;
+    int32_t vertex = -1, row, column, depth;
   } kept[4];
   int next = 0, used = 0;
   VertexMapper(const ScanState* state, const Vec3* points) : s(state), projected(points) {}
@@ -356,6 +362,71 @@ struct VertexMapper {
     *z = m.depth;
   }
 };
+
+// Whether a triangle writes no sample: every sample of the box of its
+// mapped corners (rows and columns clipped to the tile) holds a depth below
+// its nearest corner's.  The depths along its edges and spans are stepped
+// by truncated quotients from one corner's toward another's, so none lies
+// outside the corners' range; when the three depths have one sign (their
+// unsigned order is then their signed one) and the nearest lies above every
+// stored depth of the box, every depth test fails, ties included.  *rows
+// receives the rows its fill walks (those of the box), 0 when it walks none.
+// False for any face but one of three edges joining three vertices (only
+// such a face is sure to be filled along its two chains).
+bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const MeshFace* face, int32_t* rows) {
+  if (face->edgeCount != 3) return false;
+  const uint16_t* list = EngFaceEdges(face);
+  const MeshEdge& e0 = mesh->edges[list[0]];
+  const MeshEdge& e1 = mesh->edges[list[1]];
+  const MeshEdge& e2 = mesh->edges[list[2]];
+  // Three distinct vertices, each edge joining two of them, no edge twice.
+  const uint16_t a = e0.v0, b = e0.v1;
+  const uint16_t c = e1.v0 != a && e1.v0 != b ? e1.v0 : e1.v1;
+  if (a == b || c == a || c == b) return false;
+  auto joins = [](const MeshEdge& e, uint16_t p, uint16_t q) {
+    return (e.v0 == p && e.v1 == q) || (e.v0 == q && e.v1 == p);
+  };
+  if (!((joins(e1, a, c) && joins(e2, b, c)) || (joins(e1, b, c) && joins(e2, a, c)))) return false;
+  int32_t r[3], col[3], z[3];
+  m->Map(a, &r[0], &col[0], &z[0]);
+  m->Map(b, &r[1], &col[1], &z[1]);
+  m->Map(c, &r[2], &col[2], &z[2]);
+  if ((z[0] < 0) != (z[1] < 0) || (z[0] < 0) != (z[2] < 0)) return false;
+  auto least = [](auto p, auto q, auto r) { return std::min(std::min(p, q), r); };
+  auto most = [](auto p, auto q, auto r) { return std::max(std::max(p, q), r); };
+  const MacRect& clip = s->tileSamples;
+  const int32_t top = std::max<int32_t>(least(r[0], r[1], r[2]), clip.top);
+  const int32_t bottom = std::min<int32_t>(most(r[0], r[1], r[2]), clip.bottom);
+  const int32_t left = std::max<int32_t>(least(col[0], col[1], col[2]), clip.left);
+  const int32_t right = std::min<int32_t>(most(col[0], col[1], col[2]), clip.right);
+  *rows = bottom > top ? bottom - top : 0;
+  if (bottom <= top || right <= left) return true;
+  const uint32_t nearest = least((uint32_t)z[0], (uint32_t)z[1], (uint32_t)z[2]);
+  const ScanPlane& dp = s->depth;
+  const uint32_t* row = dp.base + (int64_t)(top - dp.rect.top) * dp.rowWords - dp.rect.left;
+  const uint32_t* end = dp.base + (int64_t)(dp.rect.bottom - dp.rect.top) * dp.rowWords;
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi32((int32_t)0x80000000u);
+  const __m128i near = _mm_xor_si128(_mm_set1_epi32((int32_t)nearest), bias);
+#endif
+  for (int32_t y = top; y < bottom; ++y, row += dp.rowWords) {
+    int32_t x = left;
+#if defined(__SSE2__)
+    // Four samples at a time while they lie in the buffer; the lanes past
+    // the box's right are taken as lost.
+    for (; x < right && row + x + 4 <= end; x += 4) {
+      __m128i lost = _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), bias));
+      if (right - x < 4)
+        lost = _mm_or_si128(lost, _mm_andnot_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[right - x])),
+                                                   _mm_set1_epi32(-1)));
+      if (_mm_movemask_epi8(lost) != 0xFFFF) return false;
+    }
+#endif
+    for (; x < right; ++x)
+      if (row[x] >= nearest) return false;
+  }
+  return true;
+}
 
 // Sets up the edge of one slot; the vertices come out upper first.
 // (Inlined: the call was a good part of a small flat face's set-up.)
@@ -414,6 +485,27 @@ struct FlatShading {
   }
 };
 
+// The time-slice checks of a smooth face's rows, one after each row as the
+// general path makes them: the checks that read no clock are counted
+// without being made (RndYieldFreeCalls), the others call RndYieldIfDue.
+struct RowChecks {
+  uint32_t free = RndYieldFreeCalls(), counted = 0;
+  // false when the check stops the drawing.
+  bool Pass() {
+    if (free) {
+      --free;
+      ++counted;
+      return true;
+    }
+    RndYieldCountFree(counted);
+    counted = 0;
+    if (RndYieldIfDue() != 1) return false;
+    free = RndYieldFreeCalls();
+    return true;
+  }
+  void End() { RndYieldCountFree(counted); }
+};
+
 #if defined(__SSE2__)
 // An edge of a chain as the row loop steps it: its values at the current
 // row in locals (stores into the sample buffers cannot be taken for writes
@@ -441,10 +533,6 @@ inline ChainEdge TakeEdge(const ScanEdge* e) {
   }
   return c;
 }
-
-// Lane i set when i < n.
-alignas(16) constexpr int32_t kLanesBelow[5][4] = {
-    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
 
 // Pixels of four colour vectors (blue, green, red in lanes 0..2): each
 // channel held to 0 .. 65535 and its high byte taken, opaque.  A channel's
@@ -491,7 +579,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     flatv = _mm_set1_epi32((int32_t)flat);
   };
   int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
-  uint32_t freeChecks = kSmooth ? RndYieldFreeCalls() : 0, countedChecks = 0;
+  RowChecks checks;
   for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
     const ChainEdge& a = r.x < l.x ? r : l;
     const ChainEdge& b = r.x < l.x ? l : r;
@@ -502,7 +590,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       // spans through the reciprocals, see RndStepQuotient).
       const int32_t depthStep = (int32_t)StepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
-      if (kSmooth) {
+      // A span of one sample (a quarter of a torus's) takes no colour step:
+      // only its first sample is written.
+      if (kSmooth && width > 1) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
         const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
         __m128i q01, q23;
@@ -519,8 +609,8 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
           q23 = _mm_cvttpd_epi32(_mm_div_pd(d23, wv));
         }
         cStep = _mm_unpacklo_epi64(q01, q23);
-        cStart = a.colour;
       }
+      if (kSmooth) cStart = a.colour;
       int64_t skip = 0;
       if (x1 < clip.left) {
         skip = clip.left - x1;
@@ -622,17 +712,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     // The general path checks the time slice after every span of a smooth
     // face (a stop ends the face there); so does this one, counting the
     // checks that would not read the clock without making them.
-    if (kSmooth) {
-      if (freeChecks) {
-        --freeChecks;
-        ++countedChecks;
-      } else {
-        RndYieldCountFree(countedChecks);
-        countedChecks = 0;
-        if (RndYieldIfDue() != 1) break;
-        freeChecks = RndYieldFreeCalls();
-      }
-    }
+    if (kSmooth && !checks.Pass()) break;
     if (l.rowsLeft <= 1) {
       if (++li >= nl) break;
       l = TakeEdge<kSmooth>(left[li]);
@@ -652,7 +732,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       if (kSmooth) r.colour = _mm_add_epi32(r.colour, r.colourStep);
     }
   }
-  RndYieldCountFree(countedChecks);
+  if (kSmooth) checks.End();
   if (top <= bottom) {
     top -= dp.rect.top;
     bottom -= dp.rect.top;
@@ -1005,6 +1085,8 @@ struct VertexShade {
 };
 
 bool gChainFill = true;
+bool gSkipHidden = true;
+uint32_t gHiddenSkipped = 0;
 const SceneObject* gShadeObject = nullptr;
 const Mesh* gShadeMesh = nullptr;
 uint32_t gShadeStamp = 0;
@@ -1159,6 +1241,8 @@ bool KeptSmoothColour(SceneObject* object, const Mesh* mesh, uint16_t v, const V
 }  // namespace
 
 void RndSetChainFill(int32_t on) { gChainFill = on != 0; }
+void RndSetSkipHidden(int32_t on) { gSkipHidden = on != 0; }
+uint32_t RndHiddenSkipped() { return gHiddenSkipped; }
 
 void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   gShadeObject = object;
@@ -1213,6 +1297,24 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     mapper.meshKept = gMappedVertices.data();
     mapper.vertexCount = mesh->vertexCount;
     mapper.stamp = gMapStamp;
+  }
+  // A triangle that would write no sample is passed over before its edges
+  // are set up and its corners coloured.  A flat face only when its shading
+  // cannot fail (else a failure ends it first, hidden or not); a smooth one
+  // still makes the time-slice checks of its rows.
+  if (gChainFill && gSkipHidden && face->edgeCount == 3 &&
+      (shading == kRndShadeSmooth || RndShadeCannotFail(object, kShadeScanFlags))) {
+    int32_t rows = 0;
+    if (TriangleHidden(s, &mapper, mesh, face, &rows)) {
+      ++gHiddenSkipped;
+      if (shading == kRndShadeSmooth) {
+        RowChecks checks;
+        for (int32_t i = 0; i < rows && checks.Pass(); ++i) {
+        }
+        checks.End();
+      }
+      return 0;
+    }
   }
   if (gChainFill && shading != kRndShadeSmooth && face->edgeCount <= 4) {
     int32_t status = 0;

@@ -105,6 +105,13 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
 // their two chains; 1, the default, takes the chains where they exist.
 void RndSetChainFill(int32_t on);
 
+// For tests: 0 draws every triangle; 1, the default, passes over a
+// triangle (on the chains' path) whose nearest corner lies behind every
+// depth stored in the box of its samples.  RndHiddenSkipped counts the
+// triangles passed over so since the program started.
+void RndSetSkipHidden(int32_t on);
+uint32_t RndHiddenSkipped();
+
 // Between these two calls the smooth colours of the mesh's vertices are
 // kept and shared by its faces: a vertex with the same point and normal,
 // turned the same way toward the eye, has the same colour on every face.

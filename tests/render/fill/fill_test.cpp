@@ -3,6 +3,7 @@
 // and in tiles, in every mode.
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "engine/matrix.h"
 #include "engine/primmesh.h"
@@ -101,6 +102,77 @@ const Vec3* SheetVertex(Vec3* out, int column, int row, void*) {
   const float x = -4.0f + 8.0f * (float)column / 12.0f, y = -4.0f + 8.0f * (float)row / 12.0f;
   *out = {x, y, 0.3f * std::sin(1.7f * x) * std::cos(1.3f * y)};
   return out;
+}
+
+// A clock that moves `gClockStep` ms at every read, counting its reads, and
+// a yield callback that stops the drawing at its gStopAt-th call.
+uint32_t gClockNow = 0, gClockReads = 0, gClockStep = 0, gYields = 0, gStopAt = 0;
+uint32_t CountingClock() {
+  ++gClockReads;
+  return gClockNow += gClockStep;
+}
+int32_t StopAtCall() { return ++gYields >= gStopAt && gStopAt ? 2 : 1; }
+
+TEST_F(FrameTest, HiddenTrianglesPassedOverLeaveSamplesAndTimeSliceChecksAsDrawnOnes) {
+  // The ring's grid is two triangles a cell; two-sided and turned, its far
+  // half lies behind its near half.  Triangles found hidden before their
+  // set-up are passed over: every frame (flat and smooth, with and without
+  // antialiasing, whole and in tiles) must keep its bytes, and the frame
+  // must read the time-slice clock as often and stop where drawing every
+  // triangle stops.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+  o->objectMesh->twoSided = 1;
+  o->transform.rotation = {1.1f, 0.4f, -0.3f};
+  o->transform.scale = {1.2f, 1.2f, 1.2f};
+  // A wavy sheet through the ring: its triangles and the ring's lie close
+  // behind one another where they cross.
+  SceneObject* sheet = AddMeshObject(EngBuildFunctionGridMesh(SheetVertex, 13, 13, nullptr, 0, nullptr),
+                                     NewSurface(0.5f, 0.7f, 0.8f, 0.6f));
+  sheet->objectMesh->twoSided = 1;
+  sheet->transform.rotation = {0.5f, -0.3f, 0.2f};
+  sheet->transform.scale = {0.5f, 0.5f, 0.5f};
+  PrepareScene();
+  RndSetClock(CountingClock);
+  RndSetYieldCallback(StopAtCall);
+  struct Case {
+    int16_t antialias, shading;
+    MacPoint tile;
+    uint32_t clockStep, stopAt;  // stopAt 0: never stopped
+  };
+  const Case cases[] = {
+      {0, 0, {kH, kW}, 0, 0}, {0, 1, {kH, kW}, 0, 0}, {1, 0, {kH, kW}, 0, 0}, {1, 1, {kH, kW}, 0, 0},
+      {0, 1, {11, 9}, 0, 0},  {1, 1, {11, 9}, 0, 0},  {0, 0, {7, 5}, 0, 0},   {0, 1, {kH, kW}, 1, 40},
+      {0, 1, {kH, kW}, 1, 100}, {1, 1, {11, 9}, 1, 1500},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> frame[2];
+    int32_t status[2];
+    uint32_t reads[2], skipped[2];
+    for (int skip : {1, 0}) {
+      RndSetSkipHidden(skip);
+      gClockNow = gClockReads = gYields = 0;
+      gClockStep = c.clockStep;
+      gStopAt = c.stopAt;
+      RndResetTimeSlice();
+      const uint32_t before = RndHiddenSkipped();
+      status[skip] = Render(Settings(c.antialias, c.shading), kW, kH, c.tile, &frame[skip]);
+      reads[skip] = gClockReads;
+      skipped[skip] = RndHiddenSkipped() - before;
+    }
+    RndSetSkipHidden(1);
+    const std::string what = "aa " + std::to_string(c.antialias) + " smooth " + std::to_string(c.shading) +
+                             " tile " + std::to_string(c.tile.v) + " stop " + std::to_string(c.stopAt);
+    EXPECT_GT(skipped[1], 10u) << what;
+    EXPECT_EQ(skipped[0], 0u) << what;
+    EXPECT_EQ(status[1], status[0]) << what;
+    EXPECT_EQ(reads[1], reads[0]) << what;
+    if (c.stopAt) EXPECT_NE(status[1], 0) << what;
+    for (size_t i = 0; i < frame[0].size(); ++i) ASSERT_EQ(frame[1][i], frame[0][i]) << what << " pixel " << i;
+  }
+  RndSetYieldCallback(nullptr);
+  RndSetClock(nullptr);
 }
 
 TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {
