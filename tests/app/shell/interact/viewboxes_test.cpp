@@ -1,0 +1,279 @@
+// The screen boxes the views keep of the scene's objects, in the running
+// program: for a new scene, and after a drag moves the camera (which
+// changes what the camera view sees), every view's stored boxes are the
+// ones a fresh pass over the scene gives: a view's drawing skips the
+// objects whose boxes miss the part it draws, and an edit invalidates the
+// part the old boxes cover.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/edit/viewhooks.h"
+#include "app/edit/vwcamera.h"
+#include "app/edit/vwdrag.h"
+#include "app/edit/vwmarks.h"
+#include "app/edit/vwredraw.h"
+#include "app/edit/vwwindows.h"
+#include "app/shell/sceneframe.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
+#include "mac/toolpal.h"
+#include "platform/gdi/surface.h"
+#include "platform/user/headless.h"
+#include "render/view.h"
+#include "tests/app/shell/commands/cmdfixture.h"
+
+namespace cmdtest {
+namespace {
+
+std::vector<POINT> gPath;
+std::vector<POINT> gCameraMouse;
+int32_t gCameraPolls = 0;
+size_t gAt = 0;
+int32_t gPolls = 0;
+
+struct Boxes {
+  const SceneObject* object;
+  MacRect screen[kObjViewSlots];
+  MacRect area[kObjViewSlots];
+};
+
+void Collect(SceneObject* o, std::vector<Boxes>* out) {
+  for (; o; o = o->next) {
+    Boxes b{o, {}, {}};
+    std::memcpy(b.screen, o->screenRect, sizeof b.screen);
+    std::memcpy(b.area, o->areaRect, sizeof b.area);
+    out->push_back(b);
+    Collect(o->firstChild, out);
+  }
+}
+
+std::string Describe(const MacRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+class ViewBoxesTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    gPath.clear();
+    gAt = 0;
+    gPolls = 0;
+    gVwDragHooks.stillDown = [] {
+      if (gPolls++ > 0) ++gAt;
+      return gAt < gPath.size() ? 1 : 0;
+    };
+    gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
+      if (gPath.empty()) return;
+      const POINT& p = gPath[std::min(gAt, gPath.size() - 1)];
+      *h = (int16_t)p.x;
+      *v = (int16_t)p.y;
+    };
+  }
+  void TearDown() override {
+    gVwDragHooks = VwDragHooks{};
+    CommandTest::TearDown();
+  }
+  // The pane showing a view of the kind and name asked for (a null name:
+  // any), or 0.
+  int32_t PaneOf(int16_t kind, const char* name) {
+    for (int32_t p = 1; p <= 4; ++p) {
+      View3D* v = AppMainFrame->PaneView(p);
+      if (!v || v->kind != kind) continue;
+      if (name && std::string((const char*)v->name + 1, v->name[0]) != name) continue;
+      return p;
+    }
+    return 0;
+  }
+  // Messages and the idle tasks (which draw the out-of-date views, one a
+  // call) until nothing is left to do.
+  void Settle() {
+    for (int round = 0; round < 12; ++round) {
+      Pump();
+      for (LONG i = 0; i < 16; ++i) App().OnIdle(i);
+    }
+    Pump();
+  }
+  void Press(HWND window, int x, int y) {
+    gAt = 0;
+    gPolls = 0;
+    ::SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    ::SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  }
+  static std::vector<uint32_t> Pixels(View3D* v) {
+    std::vector<uint32_t> out;
+    GdiSurface s;
+    POINT o;
+    if (!UserGetWindowSurface(v->port->window, &s, &o)) return out;
+    const RECT& r = v->port->portRect;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+      for (int x = 0; x < r.right - r.left; ++x) out.push_back(s.pixels[(o.y + y) * (s.stride / 4) + o.x + x] & 0xFFFFFF);
+    return out;
+  }
+  // The pixels inside `r` that differ from the view's background (the
+  // colour of its drawable rectangle's bottom right corner).
+  static size_t LitInside(View3D* v, const MacRect& r) {
+    const std::vector<uint32_t> p = Pixels(v);
+    const RECT& pr = v->port->portRect;
+    const int w = pr.right - pr.left, h = pr.bottom - pr.top;
+    if (p.empty() || w <= 0 || h <= 0) return 0;
+    const uint32_t background = p[size_t(h - 2) * size_t(w) + size_t(w - 2)];
+    size_t lit = 0;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, h); ++y)
+      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x)
+        lit += p[size_t(y) * size_t(w) + size_t(x)] != background;
+    return lit;
+  }
+  // Every shown view's window against the picture it gets when drawn again
+  // whole (the selection marks hidden in both).
+  void ExpectDrawnWhole(const char* after) {
+    VwHideSelectionMarks();
+    std::vector<std::vector<uint32_t>> shown;
+    std::vector<View3D*> views;
+    for (View3D* v = EngGetViewList(); v; v = v->next) {
+      if (v->shown != 1 || !v->port) continue;
+      views.push_back(v);
+      shown.push_back(Pixels(v));
+    }
+    for (View3D* v : views) EngInvalidateView(v);
+    Settle();
+    VwHideSelectionMarks();
+    for (size_t k = 0; k < views.size(); ++k) {
+      const std::vector<uint32_t> whole = Pixels(views[k]);
+      ASSERT_EQ(shown[k].size(), whole.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < whole.size(); ++i) differ += shown[k][i] != whole[i];
+      const std::string view((const char*)views[k]->name + 1, views[k]->name[0]);
+      EXPECT_EQ(differ, 0u) << after << ": pixels of the view " << view << " differ from its whole drawing";
+    }
+  }
+  // Every shown view's boxes against a fresh pass over the whole scene.
+  static void ExpectBoxesFresh(const char* after) {
+    std::vector<Boxes> stored;
+    Collect(EngGetSceneRoot(), &stored);
+    for (View3D* v = EngGetViewList(); v; v = v->next) EngRedrawObjectInView(v, EngGetSceneRoot());
+    std::vector<Boxes> fresh;
+    Collect(EngGetSceneRoot(), &fresh);
+    ASSERT_EQ(stored.size(), fresh.size());
+    for (View3D* v = EngGetViewList(); v; v = v->next) {
+      if (v->shown != 1 || v->slot < 0 || v->slot >= kObjViewSlots) continue;
+      const std::string view((const char*)v->name + 1, v->name[0]);
+      for (size_t i = 0; i < stored.size(); ++i) {
+        const std::string object((const char*)stored[i].object->name + 1, stored[i].object->name[0]);
+        EXPECT_EQ(Describe(stored[i].screen[v->slot]), Describe(fresh[i].screen[v->slot]))
+            << after << ": the screen box of " << object << " in the view " << view;
+        EXPECT_EQ(Describe(stored[i].area[v->slot]), Describe(fresh[i].area[v->slot]))
+            << after << ": the area box of " << object << " in the view " << view;
+      }
+    }
+  }
+};
+
+// File > New: the views were open over the panes before the new scene was
+// current.  The camera and the light of the new scene still take their
+// boxes from it in every view, and every view draws them where they are.
+TEST_F(ViewBoxesTest, ANewSceneShowsItsCameraAndLightInEveryView) {
+  Settle();
+  ExpectBoxesFresh("File New");
+  VwHideSelectionMarks();
+  int32_t seen = 0;
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    if (v->shown != 1 || !v->port || v->slot < 0 || v->slot >= kObjViewSlots) continue;
+    const std::string view((const char*)v->name + 1, v->name[0]);
+    for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
+      if (o == v->camera) continue;  // a camera view does not draw its own camera
+      const MacRect& r = o->screenRect[v->slot];
+      if (r.left >= r.right || r.top >= r.bottom) continue;
+      ++seen;
+      EXPECT_GT(LitInside(v, r), 0u) << std::string((const char*)o->name + 1, o->name[0])
+                                     << " is not drawn in the view " << view;
+    }
+  }
+  // The camera and the light in the Top, Right and Front views at least.
+  EXPECT_GE(seen, 6);
+}
+
+// The move tool drags the camera sideways in the Top view: its boxes in
+// every view, and every other object's boxes in the camera view (whose
+// camera it is), are those of the scene after the drag, and each view shows
+// the same picture as when it is drawn again whole.
+TEST_F(ViewBoxesTest, AMoveDragOfTheCameraKeepsEveryViewsBoxes) {
+  // An object in the middle of the camera view, made with the extrusion
+  // tool.
+  const int32_t cameraPane = PaneOf(kViewKindCamera, nullptr);
+  HWND cameraWindow = AppMainFrame->PaneWindow(cameraPane);
+  RECT client{};
+  ::GetClientRect(cameraWindow, &client);
+  TbSetMenusDirty();
+  TbSetCurrentTool(8);
+  Press(cameraWindow, client.right / 2, client.bottom / 2);
+  ASSERT_NE(EngGetSelected(1), nullptr);
+  ASSERT_EQ(EngGetSelected(1)->type, kObjExtrude);
+  const int32_t pane = PaneOf(1, "Top");
+  View3D* top = AppMainFrame->PaneView(pane);
+  ASSERT_NE(top, nullptr);
+  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+  ASSERT_NE(camera, nullptr);
+  const MacRect r = camera->screenRect[top->slot];
+  ASSERT_LT(r.left, r.right);
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const Vec3 before = camera->transform.position;
+  Settle();
+  TbSetMenusDirty();
+  TbSetCurrentTool(0);
+  gPath = {{cx + 10, cy}, {cx + 24, cy}, {cx + 24, cy}};
+  Press(AppMainFrame->PaneWindow(pane), cx, cy);
+  ASSERT_NE(camera->transform.position.x, before.x) << "the drag did not move the camera";
+  Settle();
+  ExpectDrawnWhole("the move drag");
+  ExpectBoxesFresh("the move drag");
+}
+
+// The camera tool in the camera view moves the camera (and its camera
+// object): the object's boxes in the other views follow it, and the other
+// objects' boxes in the camera view are those of the new camera.
+TEST_F(ViewBoxesTest, ACameraToolDragKeepsEveryViewsBoxes) {
+  const int32_t pane = PaneOf(kViewKindCamera, nullptr);
+  View3D* cameraView = AppMainFrame->PaneView(pane);
+  ASSERT_NE(cameraView, nullptr);
+  ASSERT_NE(cameraView->camera, nullptr);
+  HWND window = AppMainFrame->PaneWindow(pane);
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int cx = client.right / 2, cy = client.bottom / 2;
+  POINT screen{cx, cy};
+  ::ClientToScreen(window, &screen);
+  gCameraMouse = {{screen.x, screen.y}, {screen.x + 3, screen.y}, {screen.x + 3, screen.y},
+                  {screen.x + 40, screen.y}, {screen.x + 40, screen.y}};
+  gCameraPolls = 5;
+  gVwCameraHooks.buttonDown = [] { return gCameraPolls-- > 0 ? 1 : 0; };
+  gVwCameraHooks.mousePosition = [](int32_t* h, int32_t* v) {
+    *h = gCameraMouse.front().x;
+    *v = gCameraMouse.front().y;
+    if (gCameraMouse.size() > 1) gCameraMouse.erase(gCameraMouse.begin());
+  };
+  gVwCameraHooks.setMousePosition = [](int32_t, int32_t) {};
+  const Vec3 before = cameraView->camera->transform.position;
+  Settle();
+  TbSetMenusDirty();
+  TbSetCurrentTool(10);
+  Press(window, cx, cy);
+  gVwCameraHooks.buttonDown = nullptr;
+  gVwCameraHooks.mousePosition = nullptr;
+  gVwCameraHooks.setMousePosition = nullptr;
+  ASSERT_NE(std::memcmp(&cameraView->camera->transform.position, &before, sizeof before), 0)
+      << "the camera tool did not move the camera";
+  Settle();
+  ExpectDrawnWhole("the camera tool drag");
+  ExpectBoxesFresh("the camera tool drag");
+}
+
+}  // namespace
+}  // namespace cmdtest
