@@ -3,7 +3,8 @@
 // changes what the camera view sees), every view's stored boxes are the
 // ones a fresh pass over the scene gives: a view's drawing skips the
 // objects whose boxes miss the part it draws, and an edit invalidates the
-// part the old boxes cover.
+// part the old boxes cover.  And the selection marks, the blink over the
+// current view, invert the selected object's drawing whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +274,49 @@ TEST_F(ViewBoxesTest, ACameraToolDragKeepsEveryViewsBoxes) {
   Settle();
   ExpectDrawnWhole("the camera tool drag");
   ExpectBoxesFresh("the camera tool drag");
+}
+
+// A camera seen from the top shows faces edge-on: edges of its top and its
+// bottom lie on one another.  Selected with the move tool in the Top view,
+// its marks in their on phase still invert every pixel of its drawing once
+// (two inverting lines over the same pixels would leave them as they were,
+// the camera drawn in pieces), and the off phase gives the drawing back.
+TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
+  const int32_t pane = PaneOf(1, "Top");
+  View3D* top = AppMainFrame->PaneView(pane);
+  ASSERT_NE(top, nullptr);
+  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+  ASSERT_NE(camera, nullptr);
+  Settle();
+  const MacRect r = camera->screenRect[top->slot];
+  ASSERT_LT(r.left, r.right);
+  TbSetMenusDirty();
+  TbSetCurrentTool(0);
+  gPath.clear();  // a click: no drag
+  Press(AppMainFrame->PaneWindow(pane), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_EQ(EngGetSelected(1), camera);
+  Settle();
+  ASSERT_EQ(VwMarksWindow(), top->port) << "the marks are not in the Top view";
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> off = Pixels(top);
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  const std::vector<uint32_t> on = Pixels(top);
+  ASSERT_EQ(on.size(), off.size());
+  const RECT& pr = top->port->portRect;
+  const int w = pr.right - pr.left, h = pr.bottom - pr.top;
+  const uint32_t background = off[size_t(h - 2) * size_t(w) + size_t(w - 2)];
+  size_t drawn = 0, kept = 0;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, h); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (off[i] == background) continue;
+      ++drawn;
+      kept += on[i] == off[i];
+    }
+  ASSERT_GT(drawn, 0u) << "the camera is not drawn in the Top view";
+  EXPECT_EQ(kept, 0u) << "of " << drawn << " pixels of the camera's drawing, the marks left these as they were";
+  EXPECT_EQ(VwToggleSelectionMarks(), 0);
+  EXPECT_EQ(Pixels(top), off);
 }
 
 }  // namespace
