@@ -16,12 +16,14 @@
 #include "app/edit/vwcamera.h"
 #include "app/edit/vwdrag.h"
 #include "app/edit/vwmarks.h"
+#include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/sceneframe.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "mac/regions.h"
 #include "mac/toolpal.h"
 #include "platform/gdi/surface.h"
 #include "platform/user/headless.h"
@@ -317,6 +319,29 @@ TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
   EXPECT_EQ(kept, 0u) << "of " << drawn << " pixels of the camera's drawing, the marks left these as they were";
   EXPECT_EQ(VwToggleSelectionMarks(), 0);
   EXPECT_EQ(Pixels(top), off);
+}
+
+// The idle phase of the message loop as Run has it: OnIdle with a count
+// from 0 until it answers FALSE, with no message between.  The views are
+// drawn one an idle call; the phase must not end while one is out of date,
+// or it stays so until some message comes (a drag's release redrawn in two
+// of the four views, the others showing the object where it was).
+TEST_F(ViewBoxesTest, OneIdlePhaseDrawsEveryOutOfDateView) {
+  Settle();
+  // F5: every view out of date at once.
+  Command(32790);
+  int32_t dirty = 0;
+  for (View3D* v = EngGetViewList(); v; v = v->next) dirty += VwNeedsRedraw(v) && v->invalid && !EmptyRgn(v->invalid);
+  ASSERT_GE(dirty, 3) << "F5 left fewer views to draw than the idle calls a phase had";
+  MSG msg;
+  ASSERT_FALSE(::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  LONG count = 0;
+  while (count < 64 && App().OnIdle(count)) ++count;
+  for (View3D* v = EngGetViewList(); v; v = v->next) {
+    const std::string view((const char*)v->name + 1, v->name[0]);
+    EXPECT_FALSE(VwNeedsRedraw(v) && v->invalid && !EmptyRgn(v->invalid))
+        << "the view " << view << " is still out of date after the idle phase of " << count + 1 << " calls";
+  }
 }
 
 }  // namespace
