@@ -25,19 +25,17 @@
 #include "engine/tree.h"
 #include "mac/regions.h"
 #include "mac/toolpal.h"
-#include "platform/gdi/surface.h"
 #include "platform/user/headless.h"
 #include "render/view.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/interact/dragscript.h"
+#include "tests/support/surfacepixel.h"
 
 namespace cmdtest {
 namespace {
 
-std::vector<POINT> gPath;
 std::vector<POINT> gCameraMouse;
 int32_t gCameraPolls = 0;
-size_t gAt = 0;
-int32_t gPolls = 0;
 
 struct Boxes {
   const SceneObject* object;
@@ -65,19 +63,7 @@ class ViewBoxesTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     if (HasFatalFailure()) return;
-    gPath.clear();
-    gAt = 0;
-    gPolls = 0;
-    gVwDragHooks.stillDown = [] {
-      if (gPolls++ > 0) ++gAt;
-      return gAt < gPath.size() ? 1 : 0;
-    };
-    gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
-      if (gPath.empty()) return;
-      const POINT& p = gPath[std::min(gAt, gPath.size() - 1)];
-      *h = (int16_t)p.x;
-      *v = (int16_t)p.y;
-    };
+    InstallDragScript();
   }
   void TearDown() override {
     gVwDragHooks = VwDragHooks{};
@@ -111,14 +97,8 @@ class ViewBoxesTest : public CommandTest {
     Pump();
   }
   static std::vector<uint32_t> Pixels(View3D* v) {
-    std::vector<uint32_t> out;
-    GdiSurface s;
-    POINT o;
-    if (!UserGetWindowSurface(v->port->window, &s, &o)) return out;
     const RECT& r = v->port->portRect;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-      for (int x = 0; x < r.right - r.left; ++x) out.push_back(s.pixels[(o.y + y) * (s.stride / 4) + o.x + x] & 0xFFFFFF);
-    return out;
+    return testsupport::ClientPixels(v->port->window, r.right - r.left, r.bottom - r.top);
   }
   // The pixels inside `r` that differ from the view's background (the
   // colour of its drawable rectangle's bottom right corner).
