@@ -227,11 +227,12 @@ void TbDisposeLayerWindow() {
 
 // --- Idle tasks ----------------------------------------------------------------------
 
-void TbIdleTasks() {
-  if (TbTestModeFlags(MODE_NO_DOCUMENT)) return;
+int32_t TbIdleTasks() {
+  if (TbTestModeFlags(MODE_NO_DOCUMENT)) return 0;
   if (gHooks.timeLineIdle) gHooks.timeLineIdle();
   const int32_t redrawn = gHooks.redrawOneView ? gHooks.redrawOneView() : 0;
   if (!redrawn && TbTestModeFlags(MODE_APP_ACTIVE | MODE_MARK_BLINK) && gHooks.blinkMarks) gHooks.blinkMarks();
+  return redrawn ? 1 : 0;
 }
 
 // --- Modifiers and clicks ------------------------------------------------------------

@@ -148,8 +148,10 @@ void TbDisposeLayerWindow();
 // --- Idle tasks ----------------------------------------------------------------------
 // Nothing while MODE_NO_DOCUMENT is set.  Else the time line's tick, then at
 // most one out-of-date view redrawn; when none was and both MODE_APP_ACTIVE
-// and MODE_MARK_BLINK are set, the selection-mark blink.
-void TbIdleTasks();
+// and MODE_MARK_BLINK are set, the selection-mark blink.  1 when a view was
+// redrawn (another may still be out of date: the caller's idle phase goes
+// on), else 0.
+int32_t TbIdleTasks();
 
 // --- Modifiers and clicks --------------------------------------------------------------
 // 1 Shift, 4 Alt, 8 Ctrl from the keyboard's current state; 2 and 0x8000

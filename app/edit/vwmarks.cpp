@@ -2,6 +2,9 @@
 // the inverting pen mode and replayed over the window to blink.
 #include "app/edit/vwmarks.h"
 
+#include <cstring>
+#include <vector>
+
 #include "app/edit/notify.h"
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwdrag.h"
@@ -14,6 +17,7 @@
 #include "engine/selection.h"
 #include "mac/appstate.h"
 #include "mac/inert.h"
+#include "mac/offdraw.h"
 #include "mac/pens.h"
 #include "mac/ports.h"
 #include "mac/winlayer.h"
@@ -44,6 +48,55 @@ bool WindowStillShown() {
     if (VwGetWindow(v) == gWindow) return gWindow->window && IsWindow(gWindow->window);
   }
   return false;
+}
+
+// One row's run of marked pixels, from `left` to before `right`.
+struct MarkRun {
+  int16_t v, left, right;
+};
+
+// The pixels the selected objects' marks cover, as runs along the rows of
+// `frame`: the edges are drawn white into an offscreen of the frame's size
+// (as the views draw their edges into theirs), and every run of touched
+// pixels becomes one run.  Replayed in the inverting pen as one line each,
+// the runs invert every pixel once however many edges cross it: edges seen
+// edge-on lie on one another (a box or a camera seen from the top), and in
+// the inverting pen two lines over the same pixels cancel, which left the
+// object drawn in pieces in the marks' on phase.  No runs when the
+// offscreen cannot be made.
+void MarkedRuns(const RECT& frame, std::vector<MarkRun>* out) {
+  GWorldPtr mask = nullptr;
+  if (TbNewOffscreen(frame.left, frame.top, frame.right, frame.bottom, 32, 0, &mask) != noErr || !mask) return;
+  TbSavedGWorld saved;
+  TbSaveGWorld(&saved);
+  if (TbBeginOffscreenDraw(mask) == noErr) {
+    ForeColor(whiteColor);
+    const int32_t count = EngSelectionCount();
+    for (int32_t i = 1; i <= count; ++i) VwDrawObjectMarks(EngGetSelected(i));
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(TbGetPortPixels(mask));
+    const int64_t rowBytes = (int64_t)TbGetPortRowLongs(mask) * 4;
+    const RECT r = mask->portRect;
+    for (int32_t y = r.top; base && y < r.bottom; ++y) {
+      const uint8_t* row = base + (int64_t)(y - r.top) * rowBytes;
+      for (int32_t x = r.left; x < r.right;) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + (int64_t)(x - r.left) * 4, 4);
+        if ((pixel & 0xFFFFFF) == 0) {
+          ++x;
+          continue;
+        }
+        const int32_t start = x;
+        for (++x; x < r.right; ++x) {
+          std::memcpy(&pixel, row + (int64_t)(x - r.left) * 4, 4);
+          if ((pixel & 0xFFFFFF) == 0) break;
+        }
+        out->push_back(MarkRun{(int16_t)y, (int16_t)start, (int16_t)x});
+      }
+    }
+    TbEndOffscreenDraw(mask);
+  }
+  TbRestoreGWorld(&saved);
+  TbDisposeOffscreen(mask);
 }
 
 }  // namespace
@@ -86,17 +139,23 @@ void VwRecordSelectionMarks(GrafPort* window) {
   if (!window) return;
   GrafPort* former = nullptr;
   GetPort(&former);
+  const RECT frame = window->portRect;
+  std::vector<MarkRun> runs;
+  MarkedRuns(frame, &runs);
   SetPort(window);
   PenState pen{};
   GetPenState(&pen);
   RGBColor colour{};
   GetForeColor(&colour);
-  const RECT frame = window->portRect;
   ClipRect(&frame);
   Picture picture = OpenPicture(&frame);
   ForeColor(whiteColor);
-  const int32_t count = EngSelectionCount();
-  for (int32_t i = 1; i <= count; ++i) VwDrawObjectMarks(EngGetSelected(i));
+  PenMode(kPenModeXor);
+  for (const MarkRun& r : runs) {
+    MoveTo(r.left, r.v);
+    LineTo(r.right, r.v);
+  }
+  PenMode(kPenModeCopy);
   if (picture) ClosePicture();
   gPicture = picture;
   gWindow = picture ? window : nullptr;

@@ -448,7 +448,15 @@ void VwActivateViews(View3D* list, int32_t show) {
   for (int32_t i = count - 1; i >= 0; --i) {
     View3D* v = list;
     for (int32_t k = 0; k < i; ++k) v = v->next;
-    if (differs(v)) VwSetViewOpen(v, show ? 1 : 0);
+    if (differs(v)) {
+      VwSetViewOpen(v, show ? 1 : 0);
+    } else if (want && v->shown == 1) {
+      // Already open over the panes (a new document's views): they show
+      // the scene now current, whose objects' screen boxes were never made
+      // for them.  Drawn with none, the views skip every object.
+      EngRedrawObjectInView(v, EngGetSceneRoot());
+      EngInvalidateView(v);
+    }
   }
   if (want && remembered) VwBringToFront(remembered);
 }

@@ -440,7 +440,7 @@ BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CVexaApp::OnIdle(LONG lCount) {
   if (lCount <= 0) AppGeometryIdleBegins();
-  const BOOL more = CWinApp::OnIdle(lCount);
+  BOOL more = CWinApp::OnIdle(lCount);
   // The renderer's buffers parked by the last render go back once the
   // program has been idle a while after it (with or without a document).
   RndFreeParkedBuffers(kRndParkedLife);
@@ -471,7 +471,11 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
     const BOOL shopOpen = gStartHooks.shopActive ? gStartHooks.shopActive() != 0 : FALSE;
     if (view && ::IsWindow(view->GetSafeHwnd()) && !shopOpen) {
       TbClearCurrentPort();
-      TbIdleTasks();
+      // The views are drawn one a call: while one was, another may still
+      // be out of date, and the phase goes on (answered FALSE, the loop
+      // would wait for a message that may not come, the other views left
+      // showing the scene before the last edit).
+      if (TbIdleTasks()) more = TRUE;
     }
   }
   // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).

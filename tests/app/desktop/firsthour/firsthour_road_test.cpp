@@ -123,26 +123,39 @@ int YellowLeft(const Image& view) {
   return -1;
 }
 
-// The pixel of the object nearest the middle of its box: a point on a
-// letter (window coordinates of the view), or false without one.
+// A pixel of the object (where `now` differs from `before`) clear of what
+// `before` already showed (the scene's camera and light, whose icons can lie
+// over the text: a press there picks them), nearest the middle of its box
+// among the clearest: a point on a letter (window coordinates of the view),
+// or false without one.
 bool PointOnObject(const Image& now, const Image& before, int* px, int* py) {
   const desktop::Box title{0, 0, now.width, kTitleRows};
   const desktop::Box box = desktop::ChangedBox(now, before, title);
-  if (box.empty()) return false;
+  if (box.empty() || before.width != now.width || before.height != now.height || now.height < 2) return false;
+  // Clear by this many pixels is clear enough.
+  constexpr long kClear = 10;
+  const uint32_t background = before.pixels[size_t(now.height - 2) * size_t(now.width) + size_t(now.width - 2)];
+  std::vector<std::pair<int, int>> shown;
+  for (int y = std::max<int>(box.top - int(kClear), kTitleRows); y < std::min<int>(box.bottom + int(kClear), now.height); ++y)
+    for (int x = std::max<int>(box.left - int(kClear), 0); x < std::min<int>(box.right + int(kClear), now.width); ++x)
+      if (before.pixels[size_t(y) * size_t(now.width) + size_t(x)] != background) shown.push_back({x, y});
   const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  long best = -1;
+  long bestClear = -1, bestCentre = -1;
   for (int y = std::max(box.top, kTitleRows); y < box.bottom; ++y)
     for (int x = box.left; x < box.right; ++x) {
       const size_t i = size_t(y) * size_t(now.width) + size_t(x);
       if (now.pixels[i] == before.pixels[i]) continue;
-      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-      if (best < 0 || d < best) {
-        best = d;
+      long clear = kClear * kClear;
+      for (const auto& p : shown) clear = std::min(clear, long(p.first - x) * (p.first - x) + long(p.second - y) * (p.second - y));
+      const long centre = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+      if (clear > bestClear || (clear == bestClear && centre < bestCentre)) {
+        bestClear = clear;
+        bestCentre = centre;
         *px = x;
         *py = y;
       }
     }
-  return best >= 0;
+  return bestClear >= 0;
 }
 
 // The runs of columns of a picture that hold dark pixels, as first and
@@ -736,6 +749,10 @@ TEST(DesktopFirstHour, TheFirstNewSceneShowsTheTextWholeInEveryView) {
 TEST(DesktopFirstHour, AClickOnALetterInTheFrontViewSelectsTheText) {
   FIRST_HOUR(run);
   EXPECT_FALSE(run->selected.selected.empty());
+  // Not the new scene's camera or light, whose icons the front view shows
+  // beside the text.
+  EXPECT_NE(run->selected.selected, "Camera");
+  EXPECT_NE(run->selected.selected, "Light");
   EXPECT_TRUE(run->selected.haveTransform);
 }
 

@@ -33,6 +33,7 @@
 #include "render/view.h"
 #include "scene/renderhooks.h"
 #include "scene/undo.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/viewfixture.h"
 
@@ -139,14 +140,8 @@ class InteractTest : public rtest::RenderTest {
     return o;
   }
   static std::vector<uint32_t> WindowPixels(View3D* v) {
-    std::vector<uint32_t> out;
-    GdiSurface s;
-    POINT o;
-    if (!UserGetWindowSurface(v->port->window, &s, &o)) return out;
     const RECT& r = v->port->portRect;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-      for (int x = 0; x < r.right - r.left; ++x) out.push_back(s.pixels[(o.y + y) * (s.stride / 4) + o.x + x] & 0xFFFFFF);
-    return out;
+    return testsupport::ClientPixels(v->port->window, r.right - r.left, r.bottom - r.top);
   }
   std::vector<View3D*> views_;
   HMODULE module_ = nullptr;

@@ -20,14 +20,11 @@
 #include "render/view.h"
 #include "scene/undo.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/interact/dragscript.h"
 #include "tests/platform/user/dlgscript.h"
 
 namespace cmdtest {
 namespace {
-
-std::vector<POINT> gPath;
-size_t gAt = 0;
-int32_t gPolls = 0;
 
 EngStatus FindText(SceneObject* o, int32_t* control, void* user) {
   auto** found = static_cast<SceneObject**>(user);
@@ -48,19 +45,7 @@ class ViewPickTest : public CommandTest {
     DocClearModified();
     App().OnFileNew();
     Pump();
-    gPath.clear();
-    gAt = 0;
-    gPolls = 0;
-    gVwDragHooks.stillDown = [] {
-      if (gPolls++ > 0) ++gAt;
-      return gAt < gPath.size() ? 1 : 0;
-    };
-    gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
-      if (gPath.empty()) return;
-      const POINT& p = gPath[std::min(gAt, gPath.size() - 1)];
-      *h = (int16_t)p.x;
-      *v = (int16_t)p.y;
-    };
+    InstallDragScript();
   }
   void TearDown() override {
     HeadlessSetIdleHook(nullptr, nullptr);

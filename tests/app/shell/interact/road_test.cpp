@@ -19,32 +19,17 @@
 #include "scene/objmenu.h"
 #include "scene/undo.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/interact/dragscript.h"
 
 namespace cmdtest {
 namespace {
-
-std::vector<POINT> gPath;
-size_t gAt = 0;
-int32_t gPolls = 0;
 
 class InteractRoadTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     if (HasFatalFailure()) return;
-    gPath.clear();
-    gAt = 0;
-    gPolls = 0;
-    gVwDragHooks.stillDown = [] {
-      if (gPolls++ > 0) ++gAt;
-      return gAt < gPath.size() ? 1 : 0;
-    };
-    gVwDragHooks.getMouse = [](int16_t* h, int16_t* v) {
-      if (gPath.empty()) return;
-      const POINT& p = gPath[std::min(gAt, gPath.size() - 1)];
-      *h = (int16_t)p.x;
-      *v = (int16_t)p.y;
-    };
+    InstallDragScript();
     View3D* head = nullptr;
     VwGetCurrentView(&head);
     ASSERT_NE(head, nullptr);
