@@ -36,10 +36,11 @@ bool SameName(ConstStr255Param a, ConstStr255Param b) {
   return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
-// Saves the current document to its file (asking where when it has none);
-// save failures other than a cancel are reported.
+// Saves the current document to its file (asking where when it has none),
+// through the shell's save where it has one; save failures other than a
+// cancel are reported.
 int32_t SaveCurrent() {
-  const int32_t status = DocSaveCurrent(nullptr);
+  const int32_t status = gDocMenuHooks.saveCurrent ? gDocMenuHooks.saveCurrent() : DocSaveCurrent(nullptr);
   DocReportError(kDocContextSave, status);
   return status;
 }

@@ -38,6 +38,12 @@ struct DocMenuHooks {
   // Items 8, 12, 14 and 15 of the File menu, which belong to the shell.
   // Their result.  Unset: 0, nothing done.
   int32_t (*shellItem)(int32_t item);
+  // Saves the current document as the shell's File > Save does (its own
+  // file form, asking for a name when it has none), for the save question
+  // of Close and Quit: 0 when saved, 0x60000 when the save was cancelled
+  // or failed (the shell reported it; the close does not go on).  Unset:
+  // DocSaveCurrent, the document layer's own scene file.
+  int32_t (*saveCurrent)();
 };
 extern DocMenuHooks gDocMenuHooks;
 

@@ -63,9 +63,14 @@ uint16_t Channel(float v) {
   return (uint16_t)(v * 65535.0f + 0.5f);
 }
 
+// The preview's pixels are square in preview units: its shorter side spans
+// -1 to 1 and the longer one as much more as it is longer, so that the
+// ball of a frame wider than high is round, not drawn out to an ellipse.
+float ShorterSide(int32_t width, int32_t height) { return (float)(width < height ? width : height); }
+
 void ComputeUnits(ProgressivePreview* r) {
-  r->blockHeight = r->height ? (float)r->block / (float)r->height * 2.0f : 0.0f;
-  r->blockWidth = r->width ? (float)r->block / (float)r->width * 2.0f : 0.0f;
+  const float side = ShorterSide(r->width, r->height);
+  r->blockHeight = r->blockWidth = side > 0 ? (float)r->block / side * 2.0f : 0.0f;
 }
 
 void PaintBlock(ProgressivePreview* r) {
@@ -108,12 +113,12 @@ void Advance(ProgressivePreview* r) {
     if (r->block == 0) r->state = 1;
     ComputeUnits(r);
     r->top = 0;
-    r->pointY = 1.0f;
+    r->pointY = r->windowTop;
     r->oddRow = 0;
   }
   r->left = 0;
   r->notFirstInRow = 0;
-  r->pointX = -1.0f;
+  r->pointX = r->windowLeft;
 }
 
 }  // namespace
@@ -225,8 +230,12 @@ int32_t PvwRenderPreview(const float point[2], float colour[3], Surface surface)
   } else if (gScene.backdrop) {
     const int32_t w = gScene.area.right - gScene.area.left;
     const int32_t h = gScene.area.bottom - gScene.area.top;
-    const int32_t px = gScene.area.left + (int16_t)(((point[0] + 1.0f) * (float)w) / 2.0f);
-    const int32_t py = gScene.area.bottom - (int16_t)(((point[1] + 1.0f) * (float)h) / 2.0f);
+    // Preview units to the area's pixels, the units square as the
+    // previews lay them out (the shorter side spans -1 to 1).
+    const float side = ShorterSide(w, h);
+    const float halfWidth = side > 0 ? (float)w / side : 1.0f, halfHeight = side > 0 ? (float)h / side : 1.0f;
+    const int32_t px = gScene.area.left + (int16_t)(((point[0] + halfWidth) * side) / 2.0f);
+    const int32_t py = gScene.area.bottom - (int16_t)(((point[1] + halfHeight) * side) / 2.0f);
     TbSavedGWorld saved;
     TbSaveGWorld(&saved);
     SetPort(gScene.backdrop);
@@ -266,13 +275,15 @@ int32_t PvwCreate(GrafPort* port, const RECT* rect, ProgressivePreview** out) {
   while (block < larger && block < 0x4000) block = (int16_t)(block * 2);
   r->initialBlock = block;
   r->block = block;
-  r->windowLeft = -1.0f;
-  r->windowTop = 1.0f;
-  r->windowRight = 1.0f;
-  r->windowBottom = -1.0f;
+  const float side = ShorterSide(r->width, r->height);
+  const float halfWidth = side > 0 ? (float)r->width / side : 1.0f, halfHeight = side > 0 ? (float)r->height / side : 1.0f;
+  r->windowLeft = -halfWidth;
+  r->windowTop = halfHeight;
+  r->windowRight = halfWidth;
+  r->windowBottom = -halfHeight;
   ComputeUnits(r);
-  r->pointX = -1.0f;
-  r->pointY = 1.0f;
+  r->pointX = r->windowLeft;
+  r->pointY = r->windowTop;
   if (port) SetPort(port);
   r->eraseColour = {0, 0, 0};
   r->state = 1;
@@ -292,8 +303,8 @@ void PvwStartProgressive(PvwCallback callback, void* userData, ProgressivePrevie
   r->top = r->left = 0;
   r->oddRow = r->notFirstInRow = 0;
   ComputeUnits(r);
-  r->pointX = -1.0f;
-  r->pointY = 1.0f;
+  r->pointX = r->windowLeft;
+  r->pointY = r->windowTop;
   r->state = r->callback ? 0 : 1;
 }
 

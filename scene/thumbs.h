@@ -49,7 +49,9 @@ struct ProgressivePreview {
   int16_t notFirstInRow;
   float blockHeight, blockWidth;  // the block in preview units
   float pointX, pointY;    // the current point in preview units
-  float windowLeft, windowTop, windowRight, windowBottom;  // -1, 1, 1, -1
+  // The edges in preview units: the shorter side from -1 to 1, the longer
+  // one as far again as it is longer (square units).
+  float windowLeft, windowTop, windowRight, windowBottom;
   RGBColor eraseColour;
   int32_t stop;            // set by the dialog to end the stepping
 };

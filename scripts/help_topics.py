@@ -114,8 +114,9 @@ the new text object.'''},
     158: {'group': 'objects', 'text': '''The Name page names the object, shows its type and its parent (the
 object it is grouped under) and sets three flags.'''},
     177: {'group': 'objects', 'text': '''The Text page holds the letters of a 3D text object, at most 31
-characters, its font and its size. Font... opens the font dialog; the
-size is a measure in the units of the scene.'''},
+characters, their font and their depth. Font... opens the font dialog; the
+depth is how far the letters are extruded from front to back, in the units
+of the scene (the letters' height follows the font).'''},
     223: {'group': 'objects', 'text': '''The Surface page gives the object a surface from the scene or from a
 surface library file. The preview shows the surface on a ball, in the
 scene's environment when Scene environment is checked.'''},
@@ -377,7 +378,8 @@ CONTROL_TEXT = {
           1054: 'a locked object is not picked by a click in a view',
           1055: 'both sides of every face are drawn',
           1056: 'a click on a part picks the whole group'},
-    177: {1102: 'at most 31 characters', 3: 'chooses the font of the letters'},
+    177: {1102: 'at most 31 characters', 3: 'chooses the font of the letters',
+          1190: 'how deep the letters are extruded, 0.2 to 100'},
     223: {1019: 'the scene or a surface library file', 1077: 'the surfaces of the source chosen',
           1099: 'opens the Surfaces editor'},
     168: {1051: 'the shape of the bevel', 1045: 'the back is bevelled like the front'},

@@ -289,7 +289,15 @@ int32_t FileDialog(const BrgDialogRecord* d, char* path, size_t size) {
   // An export proposes the scene's own name; the dialog puts the chosen
   // type's extension on it.
   if (save) std::snprintf(p.path, sizeof p.path, "%s", ProposedExportName().c_str());
-  int32_t ok = save ? FltRunExportDialog(&q, d->parent, &p) : FltRunImportDialog(&q, d->parent, &p);
+  // The bridge names no window: the dialog belongs to the main window, which
+  // it disables while it is up and gives the activation back to when it
+  // goes (not to a floating palette or the window last stacked).
+  HWND owner = d->parent;
+  if (!owner) {
+    CWnd* main = AfxGetMainWnd();
+    owner = main ? main->GetSafeHwnd() : nullptr;
+  }
+  int32_t ok = save ? FltRunExportDialog(&q, owner, &p) : FltRunImportDialog(&q, owner, &p);
   int32_t answer = 0;
   if (ok && q.fileName && std::strlen(q.fileName) < size) {
     std::memcpy(path, q.fileName, std::strlen(q.fileName) + 1);

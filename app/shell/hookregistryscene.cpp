@@ -260,6 +260,7 @@ constexpr HookSlot kDocHooks[] = {
 constexpr HookSlot kDocMenuHooks[] = {
     KINRA_HOOK_SLOT(DocMenuHooks, quitApplication, "app/shell/connectframe.cpp, app/shell/vexaapp.cpp"),
     KINRA_HOOK_SLOT(DocMenuHooks, shellItem, "app/shell/connect.cpp"),
+    KINRA_HOOK_SLOT(DocMenuHooks, saveCurrent, "app/shell/scenedoc.cpp"),
 };
 // scene/dxfhooks.h
 constexpr HookSlot kDxfHooks[] = {

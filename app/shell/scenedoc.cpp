@@ -415,4 +415,11 @@ void SceneDocConnectHooks() {
     if (gActive) gActive->MirrorModified(TRUE);
   };
   gRenderHooks.markModified = [] { DocMarkModified(); };
+  // The save question of Close and Quit saves as File > Save does: the
+  // program's file (the movie with the scene chunk), not the document
+  // layer's bare scene stream, which no open reads back.
+  gDocMenuHooks.saveCurrent = []() -> int32_t {
+    if (!gActive) return DocSaveCurrent(nullptr);
+    return gActive->OnFileSave() ? 0 : kDocCancelled;
+  };
 }

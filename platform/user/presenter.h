@@ -55,6 +55,11 @@ class UserPresenter {
   virtual void WindowResized(HWND hwnd) {}
   // A top-level window moved on the screen (its size unchanged).
   virtual void WindowMoved(HWND hwnd) {}
+  // The stacking order of the top-level windows changed (one was raised or
+  // lowered among them, with the windows it owns): the shown ones are to be
+  // stacked on the screen as they are in the window system, whose order
+  // decides which window a click lands on.
+  virtual void WindowsRestacked() {}
   // A top-level window's text (its title) changed.
   virtual void WindowTextChanged(HWND hwnd) {}
   // Pixels of a top-level window's backing surface changed inside `rect`

@@ -144,6 +144,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     UserGetPresenter()->WindowMoved(hwnd);
   }
   bool reordered = !(flags & SWP_NOZORDER) && WndSetZOrder(w, wp.hwndInsertAfter);
+  if (reordered && WndIsTopLevel(w)) UserGetPresenter()->WindowsRestacked();
   bool shown = flags & SWP_SHOWWINDOW;
   bool hidden = flags & SWP_HIDEWINDOW;
   if (shown) w->style |= WS_VISIBLE;

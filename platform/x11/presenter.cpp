@@ -172,6 +172,7 @@ class X11Presenter : public UserPresenter {
   void WindowHidden(HWND hwnd) override;
   void WindowResized(HWND hwnd) override { Place(hwnd); }
   void WindowMoved(HWND hwnd) override { Place(hwnd); }
+  void WindowsRestacked() override;
   void WindowTextChanged(HWND hwnd) override;
   void SurfaceChanged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(HCURSOR cursor) override;
@@ -618,6 +619,26 @@ void X11Presenter::WindowShown(HWND hwnd) {
   Remember(*w, r);
   XMapRaised(dpy_, w->window);
   w->mapped = true;
+  // Mapped on top; its place is the one the window system gave it.
+  WindowsRestacked();
+  XFlush(dpy_);
+}
+
+// The mapped windows stacked in the window system's order of its top-level
+// windows, topmost first.  Without it a window raised there (the frame
+// clicked while the help window or an unowned dialog is up) would stay
+// below on the screen, and a click on the window shown over it would land
+// on the raised one.  A window manager stacks its own frames around our
+// windows, so the order is left to it where one runs.
+void X11Presenter::WindowsRestacked() {
+  if (manager_) return;
+  std::vector<Window> order;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    auto it = windows_.find(h);
+    if (it != windows_.end() && it->second.mapped) order.push_back(it->second.window);
+  }
+  if (order.size() < 2) return;
+  XRestackWindows(dpy_, order.data(), int(order.size()));
   XFlush(dpy_);
 }
 

@@ -237,6 +237,7 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     controlTakesTab = (dlgCode & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0;
   }
   bool back = GetKeyState(VK_SHIFT) < 0;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
 
   // A dialog handling the message ends the walk: the message must reach no
   // second dialog and not the modal loop's own dialog handling.  Dialogs
@@ -247,6 +248,14 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     if (std::find(g_hooked.begin(), g_hooked.end(), owner) == g_hooked.end()) continue;
     TabDlgData* d = DataOf(owner);
     if (!d) continue;
+    // Ctrl+Tab (with Shift: back) turns to the next page from any control
+    // of the dialog or its page, as the tab control does with the focus on
+    // it; before, it moved the focus like a plain Tab.
+    if (isTab && ctrl && d->tabControl && (controlDialog == owner || controlDialog == d->currentPage)) {
+      SendMessageA(d->tabControl, WM_KEYDOWN, VK_TAB, msg->lParam);
+      result = 1;
+      break;
+    }
     if (isTab && !controlTakesTab) {
       if (HWND target = TabTarget(owner, d, control, controlDialog, back)) {
         SetFocus(target);

@@ -202,6 +202,10 @@ TEST_F(TextDialogTest, TextModeShowsOnlyTheTextPageWithTheFixedEntry) {
     SendMessageA(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 3u);
+    // The number is how deep the letters are extruded (the record's depth,
+    // the new text's size along z), and its label says so: "Size" read as
+    // the letters' size, which the font sets.
+    EXPECT_EQ(WindowText(GetDlgItem(page->m_hWnd, IDC_TEXT_SIZE_LABEL)), "&Depth:");
     // The size numbox shows the record's size with two decimals.
     EXPECT_NEAR(NbxGetValue(page->m_hWnd, IDC_TEXT_SIZE, UNIT_NUMBER), 0.75, 1e-9);
     EXPECT_EQ(NbxGetDecimals(page->m_hWnd, IDC_TEXT_SIZE), 2);

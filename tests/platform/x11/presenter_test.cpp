@@ -507,6 +507,44 @@ TEST_F(X11Test, FocusGivenByAnotherClientActivatesTheWindow) {
   EXPECT_EQ(focus, XOf(second));
 }
 
+// The stacking of the X windows follows the window system's order: a click
+// on the uncovered part of the window below raises it there, and it comes
+// over the other one on the screen too, so that the window a click on the
+// overlap lands on is the one shown there (not a window the screen shows
+// below it).
+TEST_F(X11Test, AWindowRaisedByAClickComesOverTheOtherOnTheScreen) {
+  HWND below = Window(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 100, 300, 200);
+  HWND above = Window(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 250, 150, 300, 200);
+  Pump();
+  // Index of each X window among the root's children, the bottom first.
+  auto stackIndex = [&](HWND hwnd) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int at = -1;
+    if (XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i)
+        if (children[i] == XOf(hwnd)) at = int(i);
+      XFree(children);
+    }
+    return at;
+  };
+  ASSERT_GE(stackIndex(below), 0);
+  ASSERT_LT(stackIndex(below), stackIndex(above));
+  ClickAt(POINT{150, 250});  // on `below` only
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == below; }));
+  EXPECT_EQ(GetTopWindow(nullptr), below);
+  EXPECT_GT(stackIndex(below), stackIndex(above));
+  g_log.clear();
+  ClickAt(POINT{350, 250});  // where both lie
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_LBUTTONUP); }));
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN, below));
+  EXPECT_FALSE(Logged(WM_LBUTTONDOWN, above));
+  // Raised again by the program (not by a click), it is on top again there.
+  SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Pump();
+  EXPECT_GT(stackIndex(above), stackIndex(below));
+}
+
 // GetMessage waits on the display: a timer under the manual clock ends
 // the wait with the clock moved to it, and a post from another thread ends
 // an endless one at once.

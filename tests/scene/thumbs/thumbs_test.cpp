@@ -89,6 +89,40 @@ TEST_F(Thumbs, WithoutACallbackThePreviewStaysIdle) {
   EXPECT_TRUE(gBlocks.empty());
 }
 
+// The points asked for at single pixels of the 40 x 30 preview: the units
+// are square (the same step across and down), the shorter side spans -1 to
+// 1 and the centre of the preview is the scene's centre, so that a ball is
+// drawn round in a frame wider than high (it was drawn out to an ellipse,
+// the width spanning -1 to 1 as well).
+struct PixelPoint {
+  int left, top;
+  float x, y;
+};
+std::vector<PixelPoint> gPixelPoints;
+
+void RecordPixels(const float point[2], float colour[3], void*) {
+  colour[0] = colour[1] = colour[2] = 0;
+  if (gRecord->block == 1) gPixelPoints.push_back({gRecord->left, gRecord->top, point[0], point[1]});
+}
+
+TEST_F(Thumbs, PixelsAreSquareInPreviewUnitsAndTheCentreIsTheScenesCentre) {
+  gPixelPoints.clear();
+  PvwStartProgressive(RecordPixels, nullptr, gRecord);
+  PvwStep(gRecord);
+  ASSERT_EQ(gRecord->state, 1);
+  ASSERT_FALSE(gPixelPoints.empty());
+  const float step = 2.0f / 30.0f;  // the shorter side, 30 pixels, spans 2
+  bool centreSeen = false;
+  for (const PixelPoint& p : gPixelPoints) {
+    SCOPED_TRACE(testing::Message() << "pixel " << p.left << ", " << p.top);
+    ASSERT_NEAR(p.x, -40.0f / 30.0f + step * (float)p.left, 1e-4f);
+    ASSERT_NEAR(p.y, 1.0f - step * (float)p.top, 1e-4f);
+    if (p.left == 20 && p.top == 15) centreSeen = true;
+  }
+  EXPECT_TRUE(centreSeen);
+  EXPECT_FLOAT_EQ(gRecord->blockWidth, gRecord->blockHeight);
+}
+
 TEST(PreviewScene, SphereIsShadedAndMissesAreBlack) {
   RndInstallTypeHooks();
   RndInstallRayHooks();

@@ -665,6 +665,56 @@ TEST_F(TabDlgTest, TabAndShiftTabCrossBetweenTheOwnerAndThePage) {
   }
 }
 
+// Ctrl+Tab turns to the next page (Ctrl+Shift+Tab to the one before, both
+// wrapping) wherever the focus is in the dialog: on the owner's own
+// control, on the tab control or on the page, as a user switches pages
+// without reaching for the tabs.  A focus on the owner's control stays.
+TEST_F(TabDlgTest, CtrlTabTurnsThePagesFromAnyControl) {
+  struct Case {
+    const char* what;
+    Focus from;
+    bool shift;
+    int wantPage;
+  } cases[] = {
+      {"from the owner's button", {-1, kBefore}, false, 1},
+      {"from the tab control", {-1, kTabId}, false, 1},
+      {"from a control of the page", {0, kA2}, false, 1},
+      {"back, wrapping to the last page", {-1, kBefore}, true, 2},
+      {"back from a control of the page", {0, kA1}, true, 2},
+  };
+  for (bool sibling : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (sibling ? " (sibling pages)" : ""));
+      PageSetup setup;
+      setup.sibling = sibling;
+      Steps steps;
+      int page = -1;
+      HWND shown = nullptr, wantShown = nullptr, focus = nullptr, from = nullptr;
+      steps.steps = {
+          [&] {
+            from = Resolve(steps.dialog, c.from);
+            SetFocus(from);
+            ASSERT_EQ(GetFocus(), from);
+            HeadlessKeyDown(VK_CONTROL);
+            PressTab(c.shift);
+            HeadlessKeyUp(VK_CONTROL);
+          },
+          [&] {
+            page = TabCtrl_GetCurSel(Tab(steps.dialog));
+            shown = Data(steps.dialog)->currentPage;
+            wantShown = Page(steps.dialog, c.wantPage);
+            focus = GetFocus();
+          },
+      };
+      Modal(&setup, &steps);
+      ASSERT_EQ(setup.result, TRUE);
+      EXPECT_EQ(page, c.wantPage);
+      EXPECT_EQ(shown, wantShown);
+      if (c.from.page < 0) EXPECT_EQ(focus, from);
+    }
+  }
+}
+
 // The pages are the tab control's children, out of the owner's reach: an
 // Alt+letter that only the shown page marks still reaches its control from
 // the tab control, while the owner's own letters stay the owner's.

@@ -4,7 +4,9 @@
 // browser is started), File > New, Object > New Text, F1 in its text
 // field: the help window comes up on the text page's topic ("Help: Text"),
 // with the page drawn in it.  Esc closes it and the dialog is cancelled;
-// then Help > Contents opens the help window on the contents, and F1 in
+// then Help > Contents opens the help window on the contents (a click on
+// the frame beside it brings the frame over it on the screen, Help >
+// Contents again the help window back in front), and F1 in
 // the main window its page; Help > About closes on Return.
 #include <gtest/gtest.h>
 
@@ -38,6 +40,8 @@ struct HelpRun : desktop::Road {
   long textTopicInk = 0;  // pixels of the help window that are not its most common colour
   bool helpClosedByEsc = false;
   bool contentsShown = false;
+  bool frameOverHelp = false;       // on the screen, after a click on the frame
+  bool helpOverFrameAgain = false;  // after Help > Contents once more
   bool mainWindowShown = false;
   bool aboutShown = false;
   bool aboutClosedByReturn = false;
@@ -58,6 +62,19 @@ struct HelpRun : desktop::Road {
           return false;
         },
         kStepWait);
+  }
+
+  // Whether the X window `upper` lies above `lower` among the program's
+  // shown top-level windows.
+  static bool StackedAbove(xdrive::Driver& x, const desktop::Program& program, unsigned long upper,
+                           unsigned long lower) {
+    int at = 0, upperAt = -1, lowerAt = -1;
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) {  // bottom first
+      if (w.id == upper) upperAt = at;
+      if (w.id == lower) lowerAt = at;
+      ++at;
+    }
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
   }
 
   static long Ink(const Image& image) {
@@ -116,6 +133,19 @@ struct HelpRun : desktop::Road {
     if (!WaitForWindow(x, program, kContentsTopic, &help))
       return (void)Fail("the help window on the contents\n" + desktop::ProgramWindows(x, program));
     contentsShown = true;
+    // A click on the frame's status bar, beside the help window: the frame
+    // comes over the help window on the screen as it does for the program,
+    // which decides where a click lands; Help > Contents again brings the
+    // help window back in front of it.
+    x.MovePointer(frameRect.left + 100, frameRect.bottom - 12);
+    desktop::Click(x);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the focus in the frame after a click on it beside the help window");
+    frameOverHelp = StackedAbove(x, program, frame.id, help.id);
+    if (!desktop::RunMenuCommand(x, bar, kCmdHelpFinder, frame.id, true, &why)) return (void)Fail(why);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == help.id; }, kStepWait))
+      return (void)Fail("the focus back in the help window after Help > Contents");
+    helpOverFrameAgain = StackedAbove(x, program, help.id, frame.id);
     x.Key(kEscape);
     if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
       return (void)Fail("the contents' help window's closing");
@@ -181,6 +211,16 @@ TEST(DesktopHelp, F1InTheTextDialogOpensTheTextPagesTopic) {
 TEST(DesktopHelp, HelpContentsOpensTheContents) {
   HELP_RUN(run);
   EXPECT_TRUE(run->contentsShown);
+}
+
+// The screen stacks the windows as the program does: the frame clicked
+// beside the help window comes over it (it stayed below on the screen, and
+// a click on the help window's buttons landed on the frame), and Help >
+// Contents brings the help window back on top.
+TEST(DesktopHelp, TheClickedFrameComesOverTheHelpWindowAndContentsBringsItBack) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->frameOverHelp);
+  EXPECT_TRUE(run->helpOverFrameAgain);
 }
 
 TEST(DesktopHelp, F1InTheMainWindowOpensItsPage) {

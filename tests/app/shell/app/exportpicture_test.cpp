@@ -10,6 +10,7 @@
 
 #include "app/edit/vwwindows.h"
 #include "app/shell/sceneview.h"
+#include "filters/fltmanager.h"
 #include "appfixture.h"
 #include "mac/offscreen.h"
 #include "platform/registry/registry.h"
@@ -75,6 +76,37 @@ TEST_F(ExportPictureTest, TheActiveViewsPictureGoesToTheBridge) {
   // Bottom-up: the marked bottom row first, the marked top row last.
   EXPECT_EQ(gExported.rows.front(), 0xA5);
   EXPECT_EQ(gExported.rows[gExported.rowBytes * size_t(height - 1)], 0x5A);
+  Stop(app);
+}
+
+// The export dialog the bridge asks for belongs to the main window, so that
+// the frame is disabled while it is up (without an owner a click on the
+// frame's menu ran its commands under the dialog) and gets the activation
+// back when it goes, rather than the floating palette.
+HWND gExportOwner = nullptr;
+
+TEST_F(ExportPictureTest, TheExportDialogBelongsToTheMainWindow) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const BrgFilterHooks savedBridge = gBrgFilterHooks;
+  const FltDialogHooks savedDialogs = gFltDialogHooks;
+  gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return int32_t(1); };
+  ASSERT_NE(gBrgFilterHooks.fileDialog, nullptr);  // the program's own
+  gExportOwner = nullptr;
+  gFltDialogHooks.exportDialog = [](FltRequest*, void* owner, FltFileDialogParams*) -> int32_t {
+    gExportOwner = static_cast<HWND>(owner);
+    return 0;  // cancelled
+  };
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(32774, 0), 0);
+  Pump();
+  gFltDialogHooks = savedDialogs;
+  gBrgFilterHooks = savedBridge;
+  BrgBridge().Shutdown();
+  EXPECT_EQ(gExportOwner, AppMainFrame->GetSafeHwnd());
   Stop(app);
 }
 

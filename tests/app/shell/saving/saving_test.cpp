@@ -326,6 +326,32 @@ TEST_F(SavingTest, ADamagedFileOpenedOverASceneLeavesTheSceneAndItsName) {
   EXPECT_EQ(std::string(caption).rfind("title.k3d", 0), 0u) << caption;
 }
 
+// Yes to the save question of File > Exit saves the program's own file, as
+// File > Save does: the movie with the scene chunk, which opens again.  It
+// wrote the document layer's bare scene stream over the opened file, and
+// the next open said it was not a scene file.
+TEST_F(SavingTest, YesToTheExitQuestionSavesTheProgramsOwnFile) {
+  constexpr UINT kCmdExit = 57665;
+  const std::string path = dir_.file("asked.k3d");
+  ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
+  // Read from its file after File > New, as a user opens a scene, then
+  // changed.
+  Command(57600);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  ASSERT_NE(DocGetCurrent(), nullptr);
+  ASSERT_EQ((*DocGetCurrent())->hasFile, 1);
+  DocMarkModified();
+  HeadlessClearMessageBoxes();
+  HeadlessQueueMessageBoxAnswer(IDYES);
+  Command(kCmdExit);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);  // the question, answered Yes
+  EXPECT_EQ(AppMainFrame, nullptr);              // and the program went
+  const std::string bytes = testsupport::ReadFileBytes(path);
+  ASSERT_GE(bytes.size(), 12u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(AviHasChunk(path.c_str(), kSceneChunkTag), 1);
+}
+
 TEST_F(SavingTest, AFailedDocumentCommandShowsItsErrorBox) {
   // File > New refused while a render job runs: the report's line in an
   // error box over the scene frame.
