@@ -2,10 +2,13 @@
 // movie the program draws alone (a keyed, moving cube, antialiased or not,
 // frame counts that do and do not divide among the workers, the workers
 // starting before frame 0 or after the program drew it), the same progress,
-// the window showing each frame as the lone loop shows it, and an Esc
-// after a frame stopping where the lone loop stops.
+// the window showing each frame as the lone loop shows it, an Esc after a
+// frame stopping where the lone loop stops, a write failing on the writer
+// thread ending the movie as the lone loop's failure does, and the program
+// drawing the first frames itself while the workers make their first.
 // The worker pool on its own: frames handed over in order with bounded
-// slots, a failed or vanished worker never a hang.
+// slots, a failed or vanished worker never a hang, frames handed on to the
+// writer thread written in order until a write fails.
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
