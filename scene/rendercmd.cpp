@@ -100,12 +100,16 @@ struct WorkerLoop {
   View3D* view = nullptr;
   float start = 0.0f;
   int32_t fps = 0;
+  int32_t forked = 0;  // the frame whose time was set and told when the workers were forked
   int32_t first = 0;
   size_t pixelBytes = 0;
   const uint8_t* packed = nullptr;
   size_t packedBytes = 0;
+  int32_t handedEnd = 0;  // the loop's frame after the last one handed on to the writer thread
 };
 WorkerLoop gWorkerLoop;
+// The frame the loop draws now (-1: none).
+int32_t gLoopFrame = -1;
 
 // A worker's frame in the shared memory: the bytes of its movie rows (0:
 // not packed, the program packs them from the pixels), the offscreen's
@@ -150,11 +154,11 @@ int32_t DrawLoopFrame(View3D* view) {
   return r;
 }
 
-// Inside a worker: frame first + j of the loop (the time of frame `first`
+// Inside a worker: frame first + j of the loop (the time of frame `forked`
 // was set and told before the fork), its pixels into `out`.
 int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   View3D* view = gWorkerLoop.view;
-  if (j > 0) {
+  if (gWorkerLoop.first + j != gWorkerLoop.forked) {
     const float t = FrameTime(gWorkerLoop.start, gWorkerLoop.first + j, gWorkerLoop.fps);
     EngSetCurrentTime(t);
     const int32_t told = BroadcastTime(t);
@@ -171,7 +175,9 @@ int32_t WorkerFrame(int32_t j, uint8_t* out, size_t bytes, void*) {
   WorkerFrameHead head{0};
   RenderOutput* output = nullptr;
   MovGetOutput(&output);
-  if (MovOutputTakesPackedFrames(output)) {
+  // Also for a movie frame 0 begins (workers started before it): the
+  // program's writer thread writes them, off the program's own way.
+  if (MovOutputMayTakePackedFrames(output)) {
     RECT frame{view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
     head.packedBytes = MovPackOutputFrame(port, output, &frame, out + kWorkerPixelsAt + pixels, pixels);
   }
@@ -214,19 +220,32 @@ DWORD KnownFrame0Ms(const FrameCost& now) {
 // shared frames), so that no frame is drawn while the workers wait; a
 // forced count starts them whatever the time.
 constexpr DWORD kWorkersWorthMs = 2000;
+// A worker's first frame takes this much longer than the frames after it
+// (some 10-18 ms for eight workers at 640 x 480: about 1,950 page faults,
+// the copies of the program's memory it writes and the first use of its
+// slot, against some 450 in its later frames).  Workers forked before
+// frame 0 whose frame 0 is known to take less leave the first frames that
+// fit into this time to the program, which draws them meanwhile instead of
+// waiting.
+constexpr DWORD kWorkerWarmMs = 12;
 
-bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_t first, DWORD frameMs) {
+bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_t forked, DWORD frameMs) {
   // Only a view layer that can show a frame drawn elsewhere as its own
   // redraw shows it lets the frames leave the program.
-  if (frames - first < 2 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return false;
+  if (frames - forked < 2 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return false;
   const bool forced = MovRenderWorkerCountForced();
-  if (!forced && (uint64_t)frameMs * (uint64_t)(frames - first) < kWorkersWorthMs) return false;
+  if (!forced && (uint64_t)frameMs * (uint64_t)(frames - forked) < kWorkersWorthMs) return false;
   const int32_t workers = MovRenderWorkerCount();
   if (workers < 2) return false;
-  if (first == 0 && (!gRenderHooks.readyOffscreen || gRenderHooks.readyOffscreen(view) != 0)) return false;
+  if (forked == 0 && (!gRenderHooks.readyOffscreen || gRenderHooks.readyOffscreen(view) != 0)) return false;
   const size_t bytes = FrameBytes(view->offscreen[0]);
   if (!bytes) return false;
-  gWorkerLoop = WorkerLoop{view, start, fps, first, bytes};
+  int32_t first = forked;
+  if (forked == 0 && frameMs > 0) {
+    const int32_t own = (int32_t)(kWorkerWarmMs / frameMs);
+    first = own < frames - 2 ? own : frames - 2;
+  }
+  gWorkerLoop = WorkerLoop{view, start, fps, forked, first, bytes, nullptr, 0, first};
   return MovStartFrameWorkers(workers, frames - first, kWorkerPixelsAt + 2 * bytes, WorkerFrame, nullptr);
 }
 
@@ -246,6 +265,8 @@ int32_t WaitCheck() {
 bool TakeWorkerFrame(View3D* view, int32_t* answer) {
   gWorkerLoop.packed = nullptr;
   if (MovInFrameWorker() || !MovFrameWorkersRunning()) return false;
+  // The frames before the workers' first are the program's own.
+  if (gLoopFrame >= 0 && gLoopFrame < gWorkerLoop.first) return false;
   GrafPort* port = view->offscreen[0];
   const size_t bytes = FrameBytes(port);
   if (view != gWorkerLoop.view || bytes != gWorkerLoop.pixelBytes ||
@@ -293,6 +314,43 @@ const uint8_t* TakePackedFrame(size_t* bytes) {
   *bytes = gWorkerLoop.packedBytes;
   gWorkerLoop.packed = nullptr;
   return rows;
+}
+
+// The movie's write of packed rows on the workers' writer thread.
+int32_t WriteRows(const uint8_t* rows, size_t bytes, void* output) {
+  return MovWritePackedRows(static_cast<RenderOutput*>(output), rows, bytes);
+}
+
+// A write on the writer thread that failed (frame f of the loop; the
+// frames after it were not written), met as the loop meets a failed write
+// of its own: the loop ends with its status at frame f's time (told again:
+// the frames after it were told meanwhile), the view, which shows a later
+// frame, to be drawn again at that time, and the output's frame count that
+// of the frames written.  `wait`: after every frame handed on was written;
+// else only when one failed so far.  0 or the failure.
+int32_t MeetWriteFailure(bool wait) {
+  int32_t index = 0;
+  const int32_t failed = MovHandedFrameFailure(wait, &index);
+  if (!failed) return 0;
+  const int32_t f = gWorkerLoop.first + index;
+  RenderOutput* output = nullptr;
+  MovGetOutput(&output);
+  if (output) output->currentFrame -= gWorkerLoop.handedEnd - f;
+  const float t = FrameTime(gWorkerLoop.start, f, gWorkerLoop.fps);
+  EngSetCurrentTime(t);
+  BroadcastTime(t);
+  if (gWorkerLoop.view) EngInvalidateView(gWorkerLoop.view);
+  return failed;
+}
+
+// The frame just taken from its worker, its rows handed on to the writer
+// thread (counted now: the loop's next frames do not wait for the write).
+// False when the rows are the loop's to write.
+bool HandOnRows(RenderOutput* output, const uint8_t* rows, size_t bytes) {
+  if (!MovHandOnTakenFrame(rows, bytes, WriteRows, output)) return false;
+  gWorkerLoop.handedEnd = gWorkerLoop.first + MovNextWorkerFrame();
+  ++output->currentFrame;
+  return true;
 }
 
 // The picture the loop's last frame left in its view: the view's record
@@ -433,7 +491,11 @@ int32_t MovRenderFrame() {
     MovGetOutput(&output);
     size_t packedBytes = 0;
     const uint8_t* packed = TakePackedFrame(&packedBytes);
-    if (packed && MovOutputTakesPackedFrames(output)) return MovOutputPackedFrame(output, packed, packedBytes);
+    const bool rows = packed && MovOutputTakesPackedFrames(output);
+    if (rows && HandOnRows(output, packed, packedBytes)) return MeetWriteFailure(false);
+    // The frames handed on are written before this one.
+    if (const int32_t failed = MeetWriteFailure(true)) return failed;
+    if (rows) return MovOutputPackedFrame(output, packed, packedBytes);
     RECT frame{view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
     GrafPort* port = view->offscreen[0] ? view->offscreen[0] : view->port;
     return MovOutputFrame(port, output, &frame, nullptr);
@@ -489,7 +551,9 @@ int32_t MovRenderFrames() {
       status = AppCheckCancel();
       if (status) break;
       const DWORD began = GetTickCount();
+      gLoopFrame = i;
       status = MovRenderFrame();
+      gLoopFrame = -1;
       if (i == 0 && !early) {
         firstMs = GetTickCount() - began;
         frame0.ms = firstMs;
@@ -503,6 +567,9 @@ int32_t MovRenderFrames() {
       status = BroadcastTime(t);
       if (i == 1 && status == 0 && !early) StartWorkers(gRenderView, start, fps, frames, 1, firstMs);
     }
+    // Every frame handed on is written before the loop ends, also after a
+    // stop; a failed write among them ends it as the loop's own would have.
+    if (const int32_t failed = MeetWriteFailure(true)) status = failed;
     MovStopFrameWorkers();
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);

@@ -152,6 +152,11 @@ bool MovOutputTakesPackedFrames(const RenderOutput* output) {
          output->movieState == kMovieStateRunning && !MovExportMode;
 }
 
+bool MovOutputMayTakePackedFrames(const RenderOutput* output) {
+  return output && output->kind == kOutputMovie && TbTestEnvFlags(ENV_MOVIES) &&
+         (output->movieState == kMovieStateRunning || output->movieState == kMovieStateFirst) && !MovExportMode;
+}
+
 size_t MovPackOutputFrame(GrafPort* port, const RenderOutput* output, const RECT* frame, uint8_t* out, size_t room) {
   if (!output || !port) return 0;
   size_t bytes = 0;
@@ -164,9 +169,13 @@ size_t MovPackOutputFrame(GrafPort* port, const RenderOutput* output, const RECT
 
 int32_t MovOutputPackedFrame(RenderOutput* output, const uint8_t* rows, size_t bytes) {
   if (!MovOutputTakesPackedFrames(output)) return kMovStatusBadArg;
-  const int32_t r = AviWritePackedFrame(&output->movie, rows, bytes);
+  const int32_t r = MovWritePackedRows(output, rows, bytes);
   if (r == 0) ++output->currentFrame;
   return r;
+}
+
+int32_t MovWritePackedRows(RenderOutput* output, const uint8_t* rows, size_t bytes) {
+  return AviWritePackedFrame(&output->movie, rows, bytes);
 }
 
 int32_t MovOutputFrameDirect(RenderOutput* output, GrafPort* port, const RECT* frame, const RECT*) {

@@ -55,6 +55,9 @@ int32_t MovOutputFrameDirect(RenderOutput* output, GrafPort* port, const RECT* f
 // to an export filter): then MovOutputPackedFrame writes what
 // MovOutputFrame would write for the port MovPackOutputFrame packed.
 bool MovOutputTakesPackedFrames(const RenderOutput* output);
+// Whether the output's frames after its first may come packed: it takes
+// them now, or it is a movie that has not begun (its first frame begins it).
+bool MovOutputMayTakePackedFrames(const RenderOutput* output);
 // The rows the movie takes for the port's frame (after the alpha pass of
 // MovOutputFrame) into `out`: their bytes, or 0 when they could not be
 // made or pass `room`.  The port's pixels are left as they were.
@@ -63,6 +66,11 @@ size_t MovPackOutputFrame(GrafPort* port, const RenderOutput* output, const RECT
 // (0x30000 when the output takes no packed frames); advances the current
 // frame number on success.
 int32_t MovOutputPackedFrame(RenderOutput* output, const uint8_t* rows, size_t bytes);
+// The write of MovOutputPackedFrame alone, for an output that takes packed
+// frames: neither checked nor counted, and touching only the movie's file
+// (its handles, the movie library and its error class), so that a thread of
+// its own may write while the program's thread leaves the movie alone.
+int32_t MovWritePackedRows(RenderOutput* output, const uint8_t* rows, size_t bytes);
 // 0, the movie's closing status, or 0x30000 without an output.
 int32_t MovCloseOutput(RenderOutput* output);
 // Completes a name while numbered names are on: an empty one becomes " f"

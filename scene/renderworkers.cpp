@@ -11,8 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/user/presenter.h"
@@ -77,6 +81,39 @@ struct Pool {
 
 Pool gPool;
 bool gInWorker = false;
+
+// A frame handed on to the writer thread: its rows, how to write them, and
+// the slot to give back to its worker (through the worker's socket).
+struct Handed {
+  const uint8_t* rows;
+  size_t bytes;
+  int32_t index;
+  MovRowsWriteProc write;
+  void* context;
+  int fd;
+  uint8_t slot;
+};
+
+// The writer thread, which writes the frames handed on in the order they
+// came, while the program's thread shows the next ones.  Everything but
+// `thread` is shared with it and read and written under `lock`; `thread`
+// is the program's thread's alone.  The thread runs from the first frame
+// handed on to the pool's stop, so it never runs while workers are forked.
+struct Writer {
+  std::mutex lock;
+  std::condition_variable work;  // a frame handed on, or the end
+  std::condition_variable idle;  // every frame handed on is written
+  std::deque<Handed> queue;
+  bool writing = false;  // a frame taken from the queue is being written
+  bool end = false;
+  int32_t failedStatus = 0;  // the first failed write, from then on no frame is written
+  int32_t failedIndex = -1;
+  bool reported = false;
+  std::thread thread;
+};
+// Never destroyed: a program that exits in the middle of a movie ends the
+// thread with it (a joinable thread's destructor would abort it).
+Writer& gWriter = *new Writer;
 
 Shared* Words() { return reinterpret_cast<Shared*>(gPool.map); }
 
@@ -185,6 +222,58 @@ bool FrameLost(int32_t index) {
   return true;
 }
 
+// The writer thread's life: each frame handed on written (none after a
+// failure) and its slot given back, until the end, after the last frame.
+void WriteHandedFrames() {
+  std::unique_lock<std::mutex> hold(gWriter.lock);
+  for (;;) {
+    gWriter.work.wait(hold, [] { return gWriter.end || !gWriter.queue.empty(); });
+    if (gWriter.queue.empty()) return;
+    const Handed h = gWriter.queue.front();
+    gWriter.queue.pop_front();
+    gWriter.writing = true;
+    const bool failed = gWriter.failedStatus != 0;
+    hold.unlock();
+    const int32_t r = failed ? 0 : h.write(h.rows, h.bytes, h.context);
+    // The worker may draw into the slot again (a worker that ended is not
+    // told: the send fails).
+    SendAll(h.fd, &h.slot, 1);
+    hold.lock();
+    gWriter.writing = false;
+    if (r != 0 && gWriter.failedStatus == 0) {
+      gWriter.failedStatus = r;
+      gWriter.failedIndex = h.index;
+    }
+    if (gWriter.queue.empty()) gWriter.idle.notify_all();
+  }
+}
+
+// Ends the writer thread once every frame handed on is written.
+void EndWriter() {
+  if (!gWriter.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(gWriter.lock);
+    gWriter.end = true;
+  }
+  gWriter.work.notify_one();
+  gWriter.thread.join();
+  gWriter.end = false;
+}
+
+// Gives the shared memory back.  Nothing of the program's refers to it any
+// more, and no worker maps it (they were reaped), so its pages are freed
+// on a thread of its own: for eight workers' 640 x 480 frames that takes
+// some 12 ms, which would hold up the end of every movie.  The thread makes
+// no call but the unmapping (no lock of the program's is taken while a
+// later start may fork).
+void FreeShared(void* map, size_t bytes) {
+  try {
+    std::thread([map, bytes] { munmap(map, bytes); }).detach();
+  } catch (...) {
+    munmap(map, bytes);
+  }
+}
+
 int64_t NowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -223,6 +312,13 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   if (workers > frames) workers = frames;
   if (workers < 2) return false;
+  {
+    // No writer thread runs (the last stop ended it): its failure goes.
+    std::lock_guard<std::mutex> hold(gWriter.lock);
+    gWriter.failedStatus = 0;
+    gWriter.failedIndex = -1;
+    gWriter.reported = false;
+  }
   const int32_t slots = workers * kSlotsPerWorker;
   const size_t slotBytes = (bytes + kPage - 1) / kPage * kPage;
   if (slotBytes < bytes || slotBytes > (SIZE_MAX - kPage) / (size_t)slots) return false;
@@ -351,13 +447,47 @@ MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32
   return kMovWorkerFrame;
 }
 
+bool MovHandOnTakenFrame(const uint8_t* rows, size_t bytes, MovRowsWriteProc write, void* context) {
+  if (!gPool.running || gPool.heldWorker < 0 || !rows || !write) return false;
+  // The rows lie within the frame's bytes in its slot.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(rows), slot = reinterpret_cast<uintptr_t>(SlotAt(gPool.heldSlot));
+  if (at < slot || at - slot > gPool.bytes || bytes > gPool.bytes - (at - slot)) return false;
+  if (!gWriter.thread.joinable()) {
+    try {
+      gWriter.thread = std::thread(WriteHandedFrames);
+    } catch (...) {
+      return false;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> hold(gWriter.lock);
+    gWriter.queue.push_back(Handed{rows, bytes, gPool.next - 1, write, context,
+                                   gPool.list[(size_t)gPool.heldWorker].fd, (uint8_t)gPool.heldSlot});
+  }
+  gWriter.work.notify_one();
+  gPool.heldWorker = gPool.heldSlot = -1;
+  return true;
+}
+
+int32_t MovHandedFrameFailure(bool wait, int32_t* index) {
+  std::unique_lock<std::mutex> hold(gWriter.lock);
+  if (wait) gWriter.idle.wait(hold, [] { return gWriter.queue.empty() && !gWriter.writing; });
+  if (gWriter.failedStatus == 0 || gWriter.reported) return 0;
+  gWriter.reported = true;
+  if (index) *index = gWriter.failedIndex;
+  return gWriter.failedStatus;
+}
+
 void MovStopFrameWorkers() {
+  // The frames handed on are written first: they are the movie's, and
+  // their rows are in the shared memory.
+  EndWriter();
   if (!gPool.running && !gPool.map) return;
   // Every worker is told first and reaped after, so that they give their
   // memory back side by side.
   for (Worker& w : gPool.list)
     if (w.pid > 0) kill(w.pid, SIGKILL);
   for (Worker& w : gPool.list) EndWorker(&w);
-  if (gPool.map) munmap(gPool.map, gPool.mapBytes);
+  if (gPool.map) FreeShared(gPool.map, gPool.mapBytes);
   gPool = Pool{};
 }

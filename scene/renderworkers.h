@@ -4,7 +4,8 @@
 // exactly as the loop itself would, each taking the next frame no worker
 // took yet, into a memory area shared with the parent (the pixels and the
 // movie's rows of each frame).  The parent takes the frames in order and does everything else
-// the loop does (the movie write, the view on screen, progress, Esc).  A worker never talks to the display: it runs with the
+// the loop does (the movie write, on a writer thread of its own, the view
+// on screen, progress, Esc).  A worker never talks to the display: it runs with the
 // window system's headless presenter and without the message pumps, and
 // it ends with _exit.
 #pragma once
@@ -48,7 +49,25 @@ enum MovWorkerTake : int32_t {
 // non-zero answer ends the wait.  A frame whose worker ended without it
 // (or when every worker ended), or a note out of step, stops every worker.
 MovWorkerTake MovTakeWorkerFrame(const uint8_t** frame, int32_t (*poll)(), int32_t* status);
-// Ends every worker (killed and reaped) and frees the shared frames.
+// Writes a frame's rows (`bytes` long) on the pool's writer thread: 0 or
+// the write's failure.
+typedef int32_t (*MovRowsWriteProc)(const uint8_t* rows, size_t bytes, void* context);
+// Hands the frame taken last on to the writer thread, which calls `write`
+// for `rows` (within the frame's bytes) after every frame handed on before
+// it, and then gives the frame's slot back to its worker (instead of the
+// next take).  After a failed write the frames handed on later are not
+// written.  False (nothing handed on: the caller writes the rows itself)
+// without a taken frame or when the thread cannot be made.  While frames are
+// handed on the caller touches nothing `write` touches: it waits for them
+// (MovHandedFrameFailure with `wait`) first.
+bool MovHandOnTakenFrame(const uint8_t* rows, size_t bytes, MovRowsWriteProc write, void* context);
+// The first failed write of the frames handed on, once: its status (0:
+// none failed so far) and *index, the frame's index.  With `wait`, after
+// every frame handed on was written (or dropped after a failure).
+int32_t MovHandedFrameFailure(bool wait, int32_t* index);
+// Ends every worker (killed and reaped) and frees the shared frames, after
+// the writer thread finished the frames handed on to it (a failure among
+// them stays for MovHandedFrameFailure until the next start).
 void MovStopFrameWorkers();
 // True inside a worker process.
 bool MovInFrameWorker();

@@ -2,14 +2,18 @@
 // movie the program draws alone (a keyed, moving cube, antialiased or not,
 // frame counts that do and do not divide among the workers, the workers
 // starting before frame 0 or after the program drew it), the same progress,
-// the window showing each frame as the lone loop shows it, and an Esc
-// after a frame stopping where the lone loop stops.
+// the window showing each frame as the lone loop shows it, an Esc after a
+// frame stopping where the lone loop stops, a write failing on the writer
+// thread ending the movie as the lone loop's failure does, and the program
+// drawing the first frames itself while the workers make their first.
 // The worker pool on its own: frames handed over in order with bounded
-// slots, a failed or vanished worker never a hang.
+// slots, a failed or vanished worker never a hang, frames handed on to the
+// writer thread written in order until a write fails.
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,6 +30,8 @@
 #include "engine/surface.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
+#include "platform/kernel/clock.h"
+#include "platform/vfw/vfw.h"
 #include "render/driver.h"
 #include "render/env.h"
 #include "render/prim.h"
@@ -348,6 +354,49 @@ TEST(RenderWorkers, EscAfterAFrameStopsWhereTheLoneLoopStops) {
   }
 }
 
+// The movie file may hold only the first `k` frames: the write of frame k
+// fails (the library's size limit, as a full disk would).  With workers the
+// rows go to the writer thread, whose failure the loop meets frames later:
+// it ends with the lone loop's status, at the failed frame's time, with the
+// same file (the frames before it, finished as the failed write leaves it).
+TEST(RenderWorkers, AWriteThatFailsMidMovieEndsItAsTheLoneLoopEndsIt) {
+  ScratchDir dir;
+  const MovRenderSettings s = Settings(3, 1);
+  const float end = 1.0f;  // 16 frames
+  const Rendered whole = Render(1, s, end, -1, dir.file("whole.avi"));
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_EQ(whole.frames, 16u);
+  // The file: the header area (4096 bytes and the movie list's 12), each
+  // frame's chunk, the index (8 and 16 a frame).
+  const uint64_t chunk = (whole.bytes.size() - 4096 - 12 - 8) / 16 - 16;
+  ASSERT_EQ(4096 + 12 + 16 * (chunk + 16) + 8, whole.bytes.size());
+  for (uint64_t k : {1u, 6u, 13u}) {
+    SCOPED_TRACE(k);
+    const ULONGLONG limit = VfwSetFileSizeLimit(4096 + 12 + k * (chunk + 16) + 8);
+    Rendered alone;
+    float aloneTime = -1.0f;
+    {
+      CubeScene scene;
+      alone = RenderIn(scene, 1, s, end, -1, dir.file("alone.avi"));
+      aloneTime = EngGetCurrentTime();
+    }
+    EXPECT_NE(alone.status, 0) << "the write of frame " << k << " fails";
+    EXPECT_EQ(alone.frames, k);
+    for (int n : {2, 8})
+      for (Start start : {Start::kFrame0, Start::kFrame1}) {
+        SCOPED_TRACE(n * 10 + (int)start);
+        CubeScene scene;
+        const Rendered shared = RenderIn(scene, n, s, end, -1, dir.file("workers.avi"), start);
+        EXPECT_TRUE(shared.progress.workersSeen) << "the frames went to workers";
+        EXPECT_EQ(shared.status, alone.status);
+        EXPECT_EQ(shared.frames, alone.frames);
+        EXPECT_TRUE(shared.bytes == alone.bytes) << "movie bytes differ";
+        EXPECT_EQ(EngGetCurrentTime(), aloneTime) << "the time the loop ends at";
+      }
+    VfwSetFileSizeLimit(limit);
+  }
+}
+
 // A movie made again of the same view drawn the same way starts its workers
 // before frame 0 when its last frame 0 said they pay (the count not set);
 // a view of another size has its frame 0 timed in the program again.
@@ -393,6 +442,49 @@ TEST(RenderWorkers, AMovieMadeAgainStartsItsWorkersBeforeFrame0WhenItsFrame0WasS
     if (step.settings == &s) EXPECT_TRUE(r.bytes == alone.bytes) << "movie bytes differ";
   }
   gRenderHooks.redrawView = gRedraw;
+}
+
+// Workers forked before frame 0 of a view whose last frame 0 took 4 ms (on
+// the manual clock) leave frames 0, 1 and 2 to the program, which draws
+// them while the workers make their first frames (12 ms of it); the movie,
+// the progress and the window after each frame are those of the lone loop.
+int32_t gProgramFramesWhileWorkersRan = 0;
+int32_t FourMsInTheProgram(View3D* view) {
+  if (!MovInFrameWorker()) {
+    KernelClockAdvance(4);
+    if (MovFrameWorkersRunning()) ++gProgramFramesWhileWorkersRan;
+  }
+  return gRedraw(view);
+}
+
+TEST(RenderWorkers, WorkersForkedBeforeACheapFrame0LeaveTheFirstFramesToTheProgram) {
+  ScratchDir dir;
+  const MovRenderSettings s = Settings(3, 1);
+  const float end = 10.0f / 15;  // 11 frames
+  const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
+  ASSERT_EQ(alone.status, 0);
+  CubeScene scene;
+  KernelClockSetManual(true);
+  gRedraw = gRenderHooks.redrawView;
+  gRenderHooks.redrawView = FourMsInTheProgram;
+  // Frame 0 timed in the program: 4 ms.
+  ASSERT_EQ(RenderIn(scene, 1, s, end, -1, dir.file("timed.avi")).status, 0);
+  for (int n : {2, 8}) {
+    SCOPED_TRACE(n);
+    gProgramFramesWhileWorkersRan = 0;
+    const Rendered r = RenderIn(scene, n, s, end, -1, dir.file("workers.avi"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(TookFrame0(r)) << "forked before frame 0";
+    EXPECT_EQ(gProgramFramesWhileWorkersRan, 3) << "frames 0, 1 and 2 drawn in the program";
+    EXPECT_TRUE(r.bytes == alone.bytes) << "movie bytes differ";
+    EXPECT_EQ(r.progress.times, alone.progress.times);
+    // (Before frame 0 the window shows what the last render left.)
+    ASSERT_EQ(r.progress.shown.size(), alone.progress.shown.size());
+    EXPECT_TRUE(std::equal(r.progress.shown.begin() + 1, r.progress.shown.end(), alone.progress.shown.begin() + 1))
+        << "the window after each frame";
+  }
+  gRenderHooks.redrawView = gRedraw;
+  KernelClockSetManual(false);
 }
 
 // ---- the pool on its own ------------------------------------------------------
@@ -498,6 +590,64 @@ TEST(RenderWorkers, PoolFailuresAndStopsEndTheWaitWithoutAHang) {
   // Too few frames or workers start nothing.
   EXPECT_FALSE(MovStartFrameWorkers(1, 9, kBytes, PatternFrame, nullptr));
   EXPECT_FALSE(MovStartFrameWorkers(4, 1, kBytes, PatternFrame, nullptr));
+}
+
+// What the writer thread was given, in its order (read by the test's thread
+// only after MovHandedFrameFailure waited for the writes).
+std::vector<std::vector<uint8_t>> gWritten;
+int32_t Record(const uint8_t* rows, size_t bytes, void* failAt) {
+  gWritten.emplace_back(rows, rows + bytes);
+  return (int)gWritten.size() - 1 == *static_cast<int*>(failAt) ? 0x40000 : 0;
+}
+// Gives up a wait after about 10 s (a slot never given back would hang it).
+int32_t GiveUpLate() {
+  static int calls = 0;
+  return ++calls % 500 == 0 ? 0x70000 : 0;
+}
+
+// Frames handed on to the writer thread are written in order, each slot
+// given back after its write (more frames than slots come through), and
+// the first failed write is reported once, with its frame, and ends the
+// writes; frames taken and not handed on still give their slot back at the
+// next take.
+TEST(RenderWorkers, PoolWritesTheFramesHandedOnInOrderUntilAWriteFails) {
+  for (int failAt : {-1, 6}) {
+    SCOPED_TRACE(failAt);
+    gWritten.clear();
+    constexpr int32_t kFrames = 20;  // slots: 2 a worker
+    ASSERT_TRUE(MovStartFrameWorkers(3, kFrames, kBytes, PatternFrame, nullptr));
+    int32_t handed = 0;
+    for (int32_t j = 0; j < kFrames; ++j) {
+      const uint8_t* got = nullptr;
+      int32_t status = -1;
+      ASSERT_EQ(MovTakeWorkerFrame(&got, GiveUpLate, &status), kMovWorkerFrame) << j;
+      ASSERT_EQ(status, 0);
+      // Every third frame stays with the caller; the rest skip the first byte.
+      if (j % 3 == 2) continue;
+      ASSERT_TRUE(MovHandOnTakenFrame(got + 1, kBytes - 1, Record, &failAt)) << j;
+      ++handed;
+      EXPECT_FALSE(MovHandOnTakenFrame(got + 1, kBytes - 1, Record, &failAt)) << "a frame is handed on once";
+    }
+    int32_t index = -1;
+    const int32_t failed = MovHandedFrameFailure(true, &index);
+    std::vector<uint8_t> want(kBytes);
+    if (failAt < 0) {
+      EXPECT_EQ(failed, 0);
+      ASSERT_EQ(gWritten.size(), (size_t)handed);
+    } else {
+      EXPECT_EQ(failed, 0x40000);
+      EXPECT_EQ(index, 9) << "the 7th frame handed on is frame 9";
+      ASSERT_EQ(gWritten.size(), (size_t)failAt + 1) << "nothing written after the failure";
+      EXPECT_EQ(MovHandedFrameFailure(true, &index), 0) << "reported once";
+    }
+    for (size_t w = 0, j = 0; w < gWritten.size(); ++j) {
+      if (j % 3 == 2) continue;
+      PatternFrame((int32_t)j, want.data(), kBytes, nullptr);
+      EXPECT_TRUE(gWritten[w] == std::vector<uint8_t>(want.begin() + 1, want.end())) << "frame " << j;
+      ++w;
+    }
+    MovStopFrameWorkers();
+  }
 }
 
 TEST(RenderWorkers, WorkerCountFollowsTheSetting) {
