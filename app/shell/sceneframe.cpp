@@ -8,7 +8,6 @@
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/framecmd.h"
-#include "app/shell/geomfile.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
@@ -133,7 +132,6 @@ BEGIN_MESSAGE_MAP(CSceneFrame, WHalvoSDIFrameWnd)
   ON_MESSAGE(WM_DRAWITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_MEASUREITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPaletteMsg)
-  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdleMsg)
   ON_COMMAND(kCmdToolbarCustomizeNotice, OnToolbarCustomizeNotice)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
@@ -384,13 +382,6 @@ void CSceneFrame::OnTimer(UINT_PTR) {
 }
 
 LRESULT CSceneFrame::OnOwnerDrawMsg(WPARAM, LPARAM) { return TRUE; }
-
-// A dialog or menu of the frame's waits for input with nothing left to do:
-// the desktop test's geometry file says so too (its mark).
-LRESULT CSceneFrame::OnEnterIdleMsg(WPARAM, LPARAM) {
-  AppGeometryModalIdle();
-  return 0;
-}
 
 LRESULT CSceneFrame::OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam) {
   if (AppPaletteContext && gSceneFrameHooks.realizePalette) gSceneFrameHooks.realizePalette(m_hWnd, AppPaletteContext);

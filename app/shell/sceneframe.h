@@ -183,7 +183,6 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // WM_DRAWITEM and WM_MEASUREITEM are taken and do nothing.
   afx_msg LRESULT OnOwnerDrawMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnEnterIdleMsg(WPARAM wParam, LPARAM lParam);
   afx_msg void OnToolbarCustomizeNotice();
   // F1 in the frame, a view or a bar, or a click in help mode: the main
   // window's topic at that part.
