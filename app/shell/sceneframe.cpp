@@ -20,6 +20,7 @@
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
+#include "platform/user/dialog.h"
 #include "scene/docmenu.h"
 #include "scene/objmenu.h"
 #include "scene/prefs.h"
@@ -374,6 +375,18 @@ LRESULT CSceneFrame::OnActivateAppMsg(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = DefWindowProc(WM_ACTIVATEAPP, wParam, lParam);
   TbSetModeFlags(MODE_APP_ACTIVE, active ? 1 : 0);
   return result;
+}
+
+BOOL CSceneFrame::ToolWindowMenuKey(const MSG* msg) {
+  if (!msg || msg->message != WM_SYSCHAR || msg->wParam <= ' ' || !m_hWnd || !msg->hwnd) return FALSE;
+  HWND tool = ::GetAncestor(msg->hwnd, GA_ROOT);
+  if (!tool || tool == m_hWnd || ::GetAncestor(tool, GA_ROOTOWNER) != m_hWnd || ::GetMenu(tool)) return FALSE;
+  if (!::IsWindowEnabled(m_hWnd) || !::GetMenu(m_hWnd)) return FALSE;
+  // The tool window's own mnemonics come first (its dialogs answer them).
+  for (HWND h = msg->hwnd; h; h = h == tool ? nullptr : ::GetParent(h))
+    if (::GetDlgMnemonicItem(h, int(msg->wParam))) return FALSE;
+  ::SendMessageA(m_hWnd, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(msg->wParam));
+  return TRUE;
 }
 
 void CSceneFrame::OnTimer(UINT_PTR) {
