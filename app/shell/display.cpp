@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/shell/appicon.h"
+#include "app/shell/geomfile.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/msgboxdlg.h"
@@ -111,6 +112,8 @@ bool AppOpenDisplay(const char* display) {
   g_savedHooks = UserGetHooks();
   UserHooks hooks = g_savedHooks;
   hooks.messageBox = UserShowMessageBox;
+  // A modal loop of any window waits for input: the desktop test's mark.
+  hooks.modalIdle = AppGeometryModalIdle;
   UserSetHooks(&hooks);
   X11SetCursorImageHook(CursorImage);
   X11SetWindowIconHook(WindowIcon);

@@ -26,8 +26,8 @@
 void AppGeometryIdleBegins();
 // At the end of each idle pass, with the pass's count.
 void AppWriteGeometryFile(long idleCount);
-// A modal dialog's or menu's loop of the frame found nothing to do (its
-// WM_ENTERIDLE): the mark received so far is handled, and shown at once
+// A modal loop (a dialog's, a menu's, a tracking loop's, of any window)
+// found nothing to do: the mark received so far is handled, and shown at once
 // (the other lines as last written: the views are drawn again only once
 // the frame's own loop is idle).
 void AppGeometryModalIdle();

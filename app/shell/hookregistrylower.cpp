@@ -119,6 +119,8 @@ constexpr HookSlot kUserHooks[] = {
     KINRA_HOOK_SLOT(UserHooks, loadIcon, "app/shell/connectdrawing.cpp"),
     KINRA_HOOK_SEAM(UserHooks, messageBox,
                     "filled by app/shell/display.cpp when a display opens; unset: the headless system's recorded box"),
+    KINRA_HOOK_SEAM(UserHooks, modalIdle,
+                    "filled by app/shell/display.cpp when a display opens (the desktop test's mark); unset: nothing"),
 };
 // players/metaplay.h
 constexpr HookSlot kMetaProgressHooks[] = {

@@ -8,7 +8,6 @@
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
 #include "app/shell/framecmd.h"
-#include "app/shell/geomfile.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
@@ -21,6 +20,7 @@
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
+#include "platform/user/dialog.h"
 #include "scene/docmenu.h"
 #include "scene/objmenu.h"
 #include "scene/prefs.h"
@@ -133,7 +133,6 @@ BEGIN_MESSAGE_MAP(CSceneFrame, WHalvoSDIFrameWnd)
   ON_MESSAGE(WM_DRAWITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_MEASUREITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPaletteMsg)
-  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdleMsg)
   ON_COMMAND(kCmdToolbarCustomizeNotice, OnToolbarCustomizeNotice)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
@@ -378,19 +377,24 @@ LRESULT CSceneFrame::OnActivateAppMsg(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+BOOL CSceneFrame::ToolWindowMenuKey(const MSG* msg) {
+  if (!msg || msg->message != WM_SYSCHAR || msg->wParam <= ' ' || !m_hWnd || !msg->hwnd) return FALSE;
+  HWND tool = ::GetAncestor(msg->hwnd, GA_ROOT);
+  if (!tool || tool == m_hWnd || ::GetAncestor(tool, GA_ROOTOWNER) != m_hWnd || ::GetMenu(tool)) return FALSE;
+  if (!::IsWindowEnabled(m_hWnd) || !::GetMenu(m_hWnd)) return FALSE;
+  // The tool window's own mnemonics come first (its dialogs answer them).
+  for (HWND h = msg->hwnd; h; h = h == tool ? nullptr : ::GetParent(h))
+    if (::GetDlgMnemonicItem(h, int(msg->wParam))) return FALSE;
+  ::SendMessageA(m_hWnd, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(msg->wParam));
+  return TRUE;
+}
+
 void CSceneFrame::OnTimer(UINT_PTR) {
   // The timer only ends the message loop's idle state, so the idle tasks
   // run at least every 450 ms.
 }
 
 LRESULT CSceneFrame::OnOwnerDrawMsg(WPARAM, LPARAM) { return TRUE; }
-
-// A dialog or menu of the frame's waits for input with nothing left to do:
-// the desktop test's geometry file says so too (its mark).
-LRESULT CSceneFrame::OnEnterIdleMsg(WPARAM, LPARAM) {
-  AppGeometryModalIdle();
-  return 0;
-}
 
 LRESULT CSceneFrame::OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam) {
   if (AppPaletteContext && gSceneFrameHooks.realizePalette) gSceneFrameHooks.realizePalette(m_hWnd, AppPaletteContext);

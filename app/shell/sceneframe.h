@@ -112,6 +112,13 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // The caption names the scene only while one is open: before the first
   // scene and after File > Close it is the program's name alone.
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  // Alt with a letter in one of the frame's modeless tool windows (the time
+  // line, the floating palettes: top-level windows the frame owns, without
+  // a menu bar of their own) opens the frame's menu with that letter, as it
+  // does in the frame, unless a control of the window has that mnemonic.
+  // Only while the frame is enabled (no modal dialog runs).  TRUE when the
+  // message was taken.
+  BOOL ToolWindowMenuKey(const MSG* msg);
 
   // SceneLayoutHost.
   CWnd* LayoutFrame() override { return this; }
@@ -183,7 +190,6 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // WM_DRAWITEM and WM_MEASUREITEM are taken and do nothing.
   afx_msg LRESULT OnOwnerDrawMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnEnterIdleMsg(WPARAM wParam, LPARAM lParam);
   afx_msg void OnToolbarCustomizeNotice();
   // F1 in the frame, a view or a bar, or a click in help mode: the main
   // window's topic at that part.

@@ -66,18 +66,9 @@ CTimeLineDlg::~CTimeLineDlg() {
 void CTimeLineDlg::DoDataExchange(CDataExchange* pDX) { CDlgHlp::DoDataExchange(pDX); }
 
 BOOL CTimeLineDlg::PreTranslateMessage(MSG* pMsg) {
+  // (Alt with a letter opens the frame's menu: the scene frame does that
+  // for all its tool windows, CSceneFrame::ToolWindowMenuKey.)
   if (m_tips && m_tips->GetSafeHwnd()) m_tips->RelayEvent(pMsg);
-  // The time line floats without a menu bar of its own: Alt with a letter
-  // opens the frame's menu with that letter (the frame's accelerators reach
-  // it through the application's loop already).
-  if (pMsg && pMsg->message == WM_SYSCHAR && pMsg->wParam > ' ' && m_hWnd &&
-      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
-    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-    if (owner && ::GetMenu(owner) && ::IsWindowEnabled(owner)) {
-      ::SendMessageA(owner, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(pMsg->wParam));
-      return TRUE;
-    }
-  }
   return CDlgHlp::PreTranslateMessage(pMsg);
 }
 

@@ -434,6 +434,8 @@ BOOL CVexaApp::InitInstance() {
 }
 
 BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
+  // Before the tool window's own handling, which would take the key.
+  if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) && AppMainFrame->ToolWindowMenuKey(pMsg)) return TRUE;
   if (CWinApp::PreTranslateMessage(pMsg)) return TRUE;
   return AppRollupManager && AppRollupManager->PreTranslateRollupMessage(pMsg);
 }

@@ -11,6 +11,7 @@
 #include "color/ui/winstate.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/controls.h"
 #include "platform/user/winmsg.h"
 #include "suite/runtime/btnface.h"
@@ -173,6 +174,7 @@ void PopupLoop(HWND frame, OspState* s) {
   MSG msg;
   while (popup && IsWindow(popup)) {
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      UserModalIdle(nullptr, 0, 0);
       if (!WaitMessage()) break;
       continue;
     }

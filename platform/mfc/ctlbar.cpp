@@ -347,7 +347,8 @@ LRESULT CControlBarTip::OnNcHitTest(CPoint) { return HTTRANSPARENT; }
 CControlBarTip* CControlBarTip::CreateTip(CWnd* pOwner) {
   if (!RegisterOnce(kTipClass, CS_SAVEBITS, COLOR_INFOBK)) return nullptr;
   auto* tip = new CControlBarTip;
-  if (!tip->CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kTipClass, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
+  // The tip takes no pointer input: the pointer reaches the bar beneath it.
+  if (!tip->CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, kTipClass, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
                      AfxGetSafeHwnd(pOwner), nullptr)) {
     delete tip;
     return nullptr;

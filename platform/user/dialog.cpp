@@ -14,6 +14,7 @@
 #include "platform/user/dialogpriv.h"
 #include "platform/user/dlgtemplate.h"
 #include "platform/user/menu.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/winhook.h"
 #include "platform/user/wndobj.h"
 
@@ -391,10 +392,8 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
   bool idleMessages = !(GetWindowLongA(dlg, GWL_STYLE) & DS_NOIDLEMSG);
   MSG msg;
   while (!run.ended && !run.destroyed) {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && idleMessages && owner) {
-      SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dlg));
-      if (run.ended || run.destroyed) break;
-    }
+    if (UserModalIdle(idleMessages ? owner : nullptr, MSGF_DIALOGBOX, LPARAM(dlg)) && (run.ended || run.destroyed))
+      break;
     BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // The quit message ends the loop; the caller's loop gets it again.

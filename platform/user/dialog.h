@@ -110,6 +110,11 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // the message was for the dialog (and so has been handled).
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 #define IsDialogMessage IsDialogMessageA
+// The control that Alt with `ch` (or `ch` typed where the focus takes no
+// characters) reaches in IsDialogMessageA: the next visible, enabled
+// control after the focus whose text marks `ch` with '&' (any case); null
+// when none.
+HWND GetDlgMnemonicItem(HWND dialog, int ch);
 
 // Dialog units to pixels for the dialog's font: x * base x / 4, y * base y / 8.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);

@@ -59,20 +59,29 @@ bool HasPrefixText(HWND h, UINT code) {
   return true;
 }
 
-// Clicks a button or moves to the control after a static that has the
-// mnemonic; FALSE when no control of the dialog has it.
-bool DoMnemonic(HWND dialog, int ch) {
+}  // namespace
+
+HWND GetDlgMnemonicItem(HWND dialog, int ch) {
   ch = std::toupper(static_cast<unsigned char>(ch));
-  if (!ch) return false;
+  if (!ch) return nullptr;
   std::vector<HWND> items = DlgItems(dialog);
-  if (items.empty()) return false;
+  if (items.empty()) return nullptr;
   int start = IndexOf(items, GetFocus());
   int n = int(items.size());
   for (int k = 1; k <= n; ++k) {
     HWND h = items[size_t((start + k) % n)];
-    if (!Usable(h)) continue;
+    if (Usable(h) && HasPrefixText(h, DlgCode(h)) && Mnemonic(h) == ch) return h;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Clicks a button or moves to the control after a static that has the
+// mnemonic; FALSE when no control of the dialog has it.
+bool DoMnemonic(HWND dialog, int ch) {
+  if (HWND h = GetDlgMnemonicItem(dialog, ch)) {
     UINT code = DlgCode(h);
-    if (!HasPrefixText(h, code) || Mnemonic(h) != ch) continue;
     if (code & DLGC_STATIC) {
       // A static (or group box) names the control after it.
       HWND next = GetNextDlgTabItem(dialog, h, FALSE);

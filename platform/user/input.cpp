@@ -135,7 +135,8 @@ RawEvent* BySerial(uint64_t serial, size_t* index) {
 }
 
 // The window under a screen point and its hit-test code: top-level windows
-// in z-order, then children, skipping those that answer HTTRANSPARENT; a
+// in z-order, then children, skipping those that answer HTTRANSPARENT and
+// top-level windows that take no pointer input (WS_EX_TRANSPARENT); a
 // disabled child leaves the point to its parent.
 Wnd* HitTest(POINT pt, int* hit) {
   HWND found = nullptr;
@@ -145,7 +146,7 @@ Wnd* HitTest(POINT pt, int* hit) {
   for (Wnd* t : WndDesktop()->children) tops.push_back(t->handle);
   for (HWND t : tops) {
     Wnd* w = WndGet(t);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || (w->exStyle & WS_EX_TRANSPARENT)) continue;
     RECT r = WndScreenRect(w);
     if (!PtInRect(&r, pt)) continue;
     code = int(WndSend(t, WM_NCHITTEST, 0, lp));

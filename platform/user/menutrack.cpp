@@ -15,6 +15,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/menuobj.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/winhook.h"
 
 namespace {
@@ -541,7 +542,7 @@ void RunLoop() {
       if (!idle) {
         idle = true;
         HWND deepest = g_track.levels.empty() ? nullptr : g_track.levels.back().window;
-        Notify(WM_ENTERIDLE, MSGF_MENU, LPARAM(deepest));
+        UserModalIdle(g_track.notify && WndGet(g_track.owner) ? g_track.owner : nullptr, MSGF_MENU, LPARAM(deepest));
         continue;
       }
       if (!GetMessageA(&msg, nullptr, 0, 0)) {

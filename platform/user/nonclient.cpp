@@ -12,6 +12,7 @@
 #include "platform/user/presenter.h"
 #include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winhook.h"
 #include "platform/user/wndfamily.h"
@@ -276,6 +277,7 @@ bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 // Takes the next message of a modal loop; false when the loop must end
 // (WM_QUIT, posted again for the outer loop).
 bool NextMessage(MSG* msg) {
+  UserModalIdle(nullptr, 0, 0);
   if (!GetMessageA(msg, nullptr, 0, 0)) {
     PostQuitMessage(int(msg->wParam));
     return false;

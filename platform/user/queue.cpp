@@ -10,6 +10,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/presenter.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -169,6 +170,14 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
   g_last = *msg;
   return msg->message != WM_QUIT;
+}
+
+bool UserModalIdle(HWND owner, WPARAM kind, LPARAM from) {
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
+  if (owner) SendMessageA(owner, WM_ENTERIDLE, kind, from);
+  if (UserGetHooks().modalIdle) UserGetHooks().modalIdle();
+  return true;
 }
 
 BOOL WaitMessage() {

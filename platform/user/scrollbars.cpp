@@ -13,6 +13,7 @@
 #include "platform/base/winbase.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/ctlprivate.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/wndfamily.h"
 
 namespace {
@@ -304,6 +305,7 @@ void ScrollBarTrack(HWND capture, int bar, POINT pt, HWND notify, UINT message, 
   MSG msg;
   for (;;) {
     if (GetCapture() != capture || !(s = ScrollBarGet(capture, bar))) break;
+    UserModalIdle(nullptr, 0, 0);
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(int(msg.wParam));
       break;

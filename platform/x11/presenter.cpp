@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -51,6 +52,9 @@ struct XWin {
   XIC ic = nullptr;
   // Iconified by the window manager (asked by us or done by it).
   bool iconic = false;
+  // Given an empty input shape: the pointer passes through to what lies
+  // beneath (a window that takes no pointer input).
+  bool inputless = false;
 };
 
 // The window manager's atoms (EWMH and ICCCM).
@@ -203,6 +207,8 @@ class X11Presenter : public UserPresenter {
   bool Managed() const { return manager_ != 0; }
   unsigned long ManagerMoves() const { return managerMoves_; }
   void UseShm(bool use) { shmWanted_ = use; }
+  bool UsingInputShapes() const { return inputShapesOffered_ && inputShapesWanted_; }
+  void UseInputShapes(bool use) { inputShapesWanted_ = use; }
   void ProcessNow() { Process(true); }
   // Handles one event (also those taken while waiting for a selection).
   void Handle(XEvent& ev);
@@ -210,6 +216,7 @@ class X11Presenter : public UserPresenter {
  private:
   XWin* Ensure(HWND hwnd);
   void Configure(HWND hwnd, XWin& w);
+  void InputShape(HWND hwnd, XWin& w);
   void Title(HWND hwnd, XWin& w);
   void Icon(HWND hwnd, Window window);
   void Place(HWND hwnd);
@@ -257,6 +264,9 @@ class X11Presenter : public UserPresenter {
   size_t shmSize_ = 0;
   bool shmBusy_ = false;
   int shmCompletion_ = 0;
+  // Input shapes (SHAPE 1.1): windows the pointer passes through.
+  bool inputShapesOffered_ = false;
+  bool inputShapesWanted_ = true;
   // Cursors.
   std::map<HCURSOR, unsigned> stockShapes_;
   std::map<unsigned, Cursor> fontCursors_;
@@ -311,6 +321,9 @@ bool X11Presenter::Open(const char* name) {
   Bool pixmaps;
   shmOffered_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
   shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+  int shapeEvents = 0, shapeErrors = 0;
+  inputShapesOffered_ = XShapeQueryExtension(dpy_, &shapeEvents, &shapeErrors) &&
+                        XShapeQueryVersion(dpy_, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
   if (pipe(wake_) == 0) {
     for (int fd : wake_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   } else {
@@ -607,6 +620,23 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
   size.width = Extent(r.left, r.right);
   size.height = Extent(r.top, r.bottom);
   XSetWMNormalHints(dpy_, w.window, &size);
+  InputShape(hwnd, w);
+}
+
+// A top-level window that takes no pointer input (WS_EX_TRANSPARENT, as a
+// tip standing over its tool) gets an empty input shape, so the server
+// gives the pointer's arrival and clicks to the window beneath it, even
+// while the window is going.  Without the extension the window system's
+// hit test passes over it (the events it gets are sent on by position).
+void X11Presenter::InputShape(HWND hwnd, XWin& w) {
+  const bool inputless = inputShapesOffered_ && inputShapesWanted_ &&
+                         (DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_TRANSPARENT);
+  if (inputless == w.inputless) return;
+  if (inputless)
+    XShapeCombineRectangles(dpy_, w.window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  else
+    XShapeCombineMask(dpy_, w.window, ShapeInput, 0, 0, None, ShapeSet);
+  w.inputless = inputless;
 }
 
 void X11Presenter::WindowShown(HWND hwnd) {
@@ -1448,6 +1478,12 @@ bool X11UsingSharedMemory() { return g_presenter && g_presenter->UsingShm(); }
 
 void X11UseSharedMemory(bool use) {
   if (g_presenter) g_presenter->UseShm(use);
+}
+
+bool X11UsingInputShapes() { return g_presenter && g_presenter->UsingInputShapes(); }
+
+void X11UseInputShapes(bool use) {
+  if (g_presenter) g_presenter->UseInputShapes(use);
 }
 
 bool X11WindowManagerPresent() { return g_presenter && g_presenter->Managed(); }

@@ -56,6 +56,12 @@ void* X11Connection();
 // and it was not turned off); X11UseSharedMemory(false) forces XPutImage.
 bool X11UsingSharedMemory();
 void X11UseSharedMemory(bool use);
+// Whether windows that take no pointer input (WS_EX_TRANSPARENT top-level
+// windows) get an empty input shape (the server offers SHAPE 1.1 and it was
+// not turned off); X11UseInputShapes(false) leaves them to the window
+// system's hit test.  Read when a window is shown.
+bool X11UsingInputShapes();
+void X11UseInputShapes(bool use);
 // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
 bool X11WindowManagerPresent();
 // The number of the last KINRA_TEST_MARK client message (32-bit, the number

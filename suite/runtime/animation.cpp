@@ -25,6 +25,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/resload.h"
 #include "platform/user/uidraw.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winmsg.h"
@@ -401,6 +402,7 @@ void RtRunAboutAnimation(HWND owner, const std::string& text) {
     SetFocus(hwnd);
     MSG msg;
     while (!a.done) {
+      UserModalIdle(nullptr, 0, 0);
       BOOL got = GetMessageA(&msg, nullptr, 0, 0);
       if (got <= 0) {
         Finish(a);

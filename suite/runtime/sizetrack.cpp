@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/dlgutil.h"
 #include "suite/runtime/sizetrack.h"
@@ -142,6 +143,7 @@ LRESULT RtTrackSizingFrame(HWND window, WPARAM, LPARAM, LPARAM mousePosition, Rt
       continue;
     }
     if (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) continue;
+    UserModalIdle(nullptr, 0, 0);
     WaitMessage();
   }
   DrawFrame(screen, rect);

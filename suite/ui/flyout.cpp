@@ -8,6 +8,7 @@
 
 #include "platform/mfc/app.h"
 #include "platform/mfc/miniframe.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 
@@ -195,6 +196,7 @@ int WHalvoToolBar::FlyoutTrackLoop() {
   HWND self = m_hWnd;
   MSG msg;
   while (::GetCapture() == self) {
+    UserModalIdle(nullptr, 0, 0);
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(int(msg.wParam));
       break;

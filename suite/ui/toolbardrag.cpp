@@ -6,6 +6,7 @@
 #include "platform/mfc/app.h"
 #include "platform/mfc/cdc.h"
 #include "platform/mfc/miniframe.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "suite/ui/captureloop.h"
@@ -67,6 +68,7 @@ void ToolbarReleaseDesktopDC(HDC* dc, BOOL* locked) {
 int ToolbarRunCaptureLoop(HWND tracker, ToolbarCaptureSteps& steps, POINT* release) {
   MSG msg;
   for (;;) {
+    UserModalIdle(nullptr, 0, 0);
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(int(msg.wParam));
       steps.Cancel();

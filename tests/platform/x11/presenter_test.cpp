@@ -298,6 +298,56 @@ TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   Pump();
 }
 
+// A window that takes no pointer input (WS_EX_TRANSPARENT, as a tool tip
+// standing over its tool) lets the pointer's arrival reach the window
+// beneath it, though its own procedure answers HTCLIENT: with input shapes
+// the server gives the event to the window beneath itself, even once the
+// tip's window is going (its handle destroyed, its X window not yet); with
+// them turned off, the window system's hit test passes over it.
+class X11PassThroughTest : public X11Test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11PassThroughTest, ThePointerReachesTheWindowBeneathAWindowTakingNoPointerInput) {
+  X11UseInputShapes(GetParam());
+  ASSERT_EQ(X11UsingInputShapes(), GetParam()) << "the display offers SHAPE 1.1";
+  HWND bar = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  Pump();
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TRANSPARENT, "Rec", "", WS_POPUP | WS_VISIBLE, 150, 100, 120, 40,
+                             bar, nullptr, nullptr, nullptr);
+  Pump();
+  ASSERT_NE(XOf(tip), 0u);
+  ::Window root = DefaultRootWindow(peer);
+  // Each point lies over the tip; the pointer comes from outside the bar.
+  const POINT points[] = {{160, 110}, {250, 130}};
+  for (size_t i = 0; i < 2; ++i) {
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), 20, 20, CurrentTime);
+    XSync(peer, False);
+    Pump();
+    g_log.clear();
+    if (i == 1 && GetParam()) DestroyWindow(tip);  // going: its X window still stands until the loop sweeps it
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), points[i].x, points[i].y, CurrentTime);
+    XSync(peer, False);
+    if (GetParam()) {
+      ::Window rootBack = 0, child = 0;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      ASSERT_TRUE(XQueryPointer(peer, root, &rootBack, &child, &rx, &ry, &wx, &wy, &mask));
+      EXPECT_EQ(child, ::Window(XOf(bar))) << "point " << i;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Logged(WM_MOUSEMOVE, bar); })) << "point " << i;
+    for (const Seen& m : g_log) {
+      if (m.message != WM_MOUSEMOVE) continue;
+      EXPECT_EQ(m.hwnd, bar) << "point " << i;
+      EXPECT_EQ(GET_X_LPARAM(m.lParam), points[i].x - 100);
+      EXPECT_EQ(GET_Y_LPARAM(m.lParam), points[i].y - 80);
+    }
+    if (!GetParam()) break;  // without shapes a going window's X window still takes the pointer
+  }
+  X11UseInputShapes(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputShapesOrNot, X11PassThroughTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Shapes" : "HitTest"); });
+
 TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
   HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
   Pump();

@@ -134,10 +134,9 @@ struct ColourRun : desktop::Road {
     Image now;
     if (!xdrive::Driver::WaitFor([&] { return grabList(&now) && now.Differences(list) > 0; }, kStepWait))
       return (void)Fail("the surfaces' list after New");
-    // The picker enabled for the new surface: painted after the list.  A
-    // dialog's loop does not always answer on a loaded machine: then the
-    // picker's still picture alone says it.
-    desktop::Answered(x, frame.id, geometry);
+    // The picker enabled for the new surface: painted after the list, once
+    // the dialog's loop answers.
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after New");
     if (!desktop::StillFor(grabPicker, &picker)) return (void)Fail("a settled grab of the colour picker");
     before = desktop::MostCommonColour(picker);
 
@@ -158,6 +157,7 @@ struct ColourRun : desktop::Road {
     popupSeen = true;
     Image popupPicture;
     auto grabPopup = [&](Image* out) { return x.Grab(popup.id, 0, 0, popup.width, popup.height, out); };
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer with the popup shown");
     if (!desktop::Settled(grabPopup, &popupPicture)) return (void)Fail("a settled grab of the popup");
 
     // Its More button runs along its bottom.
@@ -186,6 +186,8 @@ struct ColourRun : desktop::Road {
     desktop::PointerToCorner(x);
     if (!xdrive::Driver::WaitFor([&] { return grabCube(&now) && now.Differences(cube) > 0; }, kStepWait))
       return (void)Fail("the cube after the click");
+    // The colour dialog's loop (its owner the surfaces dialog) answers too.
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the click on the cube");
     // The dialog's picture: the part of it on the screen (a dialog centred
     // on its owner may reach past the screen's edge by its frame).
     int screenWidth = 0, screenHeight = 0;
@@ -205,6 +207,7 @@ struct ColourRun : desktop::Road {
       return (void)Fail("the surfaces dialog's focus after the colour dialog's OK");
     if (!xdrive::Driver::WaitFor([&] { return grabPicker(&now) && now.Differences(picker) > 0; }, kStepWait))
       return (void)Fail("the colour picker after the colour dialog's OK");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the colour dialog's OK");
     if (!desktop::Settled(grabPicker, &picker)) return (void)Fail("a settled grab of the picker after OK");
     after = desktop::MostCommonColour(picker);
 

@@ -252,17 +252,16 @@ struct PropsRun : desktop::Road {
                     const xdrive::TopWindow& dialog) {
     auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     // What a key did is drawn once the program answers (it looks idle while
-    // it waits for a busy X server as well), then settles.  A dialog's loop
-    // does not always answer on a loaded machine: then the settling alone.
+    // it waits for a busy X server as well), then settles.
     // Tab moves the focus mark from the list to the tab control: the first
     // page is what settles after that change.
     Image page, opened;
-    desktop::Answered(x, frame, geometry);
+    if (!desktop::Answered(x, frame, geometry)) return Fail("the program's answer with the dialog open");
     if (!desktop::SettledWhileIdle(pid, grab, &opened)) return Fail("a settled grab of the dialog");
     x.Key(kTab);
     if (!xdrive::Driver::WaitFor([&] { return grab(&page) && !(page == opened); }, kStepWait))
       return Fail("the focus on the tabs after Tab");
-    desktop::Answered(x, frame, geometry);
+    if (!desktop::Answered(x, frame, geometry)) return Fail("the program's answer after Tab");
     if (!desktop::SettledWhileIdle(pid, grab, &page)) return Fail("a settled grab of the dialog's first page");
     pages.push_back(page);
     // Another page changes the tab strip and the page's area below it: more
@@ -278,7 +277,8 @@ struct PropsRun : desktop::Road {
       // No other page within the wait: that was the last tab.
       Image now;
       if (!xdrive::Driver::WaitFor([&] { return grab(&now) && anotherPage(now); }, kLastTabWait)) break;
-      desktop::Answered(x, frame, geometry);
+      if (!desktop::Answered(x, frame, geometry))
+        return Fail("the program's answer after Right to page " + std::to_string(pages.size() + 1));
       // The tab's highlight, the page's background, its controls and its
       // preview come one after another: the page is what they settle on.
       if (!desktop::SettledWhileIdle(pid, grab, &now))

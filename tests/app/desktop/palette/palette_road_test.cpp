@@ -6,7 +6,9 @@
 // Palette brings up the palette as a top-level window of its own over the
 // frame, drawn (its list of the scene's surfaces, its buttons); a double
 // click on the list's first surface gives it to the text, as the scene
-// saved with File > Save As and read back shows.
+// saved with File > Save As and read back shows: once with the palette
+// still active (Alt with the menu's letter there opens the frame's menu,
+// as it does in the frame), once after a click on the frame's caption.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,6 +20,7 @@
 #include "app/shell/sceneframe.h"
 #include "engine/object.h"
 #include "engine/surface.h"
+#include "platform/kernel/fileapi.h"
 #include "platform/user/menu.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
@@ -87,7 +90,8 @@ struct PaletteRun : desktop::Road {
     std::string textSurface = "?";  // the text object's surface name ("" none, "-1" its parent's)
     std::set<std::string> listed;
     int textObjects = 0;
-  } before, after;
+  } before, after, fromPalette;
+  bool paletteActive = false;      // the palette had the focus after the double click
 
   void Steps(xdrive::Driver& x, desktop::Program& program, HMENU bar, const std::string& title,
              const std::string& geometry) override {
@@ -158,6 +162,27 @@ struct PaletteRun : desktop::Road {
       Pause(30);
     }
     Pause(300);
+    // The palette active, File > Save As by its keys: Alt with the File
+    // menu's letter opens the frame's menu from there.
+    paletteActive = xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame.id; }, kStepWait);
+    if (!paletteActive) return (void)Fail("the palette's focus after the double click");
+    const unsigned long paletteFocus = x.Focus();
+    const desktop::MenuKeys k = desktop::KeysFor(bar, kCmdFileSaveAs);
+    if (!k.error.empty()) return (void)Fail(k.error);
+    x.KeyWith(desktop::keys::kAlt, (unsigned char)k.title);
+    for (unsigned long key : k.keys) x.Key(key);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() != 0 && x.Focus() != frame.id && x.Focus() != paletteFocus; },
+                                 kStepWait))
+      return (void)Fail("the Save As dialog after its keys in the palette" + desktop::ProgramWindows(x, program));
+    const unsigned long saveDialog = x.Focus();
+    const std::string palettePath = dir.file("palette.k3d");
+    x.Type(palettePath);
+    x.Key(desktop::keys::kReturn);
+    auto saved = [&] {
+      return x.Focus() != saveDialog && GetFileAttributesA(palettePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    if (!xdrive::Driver::WaitFor(saved, desktop::kSaveWait)) return (void)Fail("the save of palette.k3d");
+    Read(palettePath, &fromPalette);
     // Back to the frame by its caption, then save.
     x.MovePointer(frameRect.left + frameRect.width() / 2, frameRect.top + 8);
     Pause(100);
@@ -174,6 +199,12 @@ struct PaletteRun : desktop::Road {
   bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, Saved* out) {
     std::string path;
     if (!SaveAs(x, bar, frame, name, &path)) return false;
+    Read(path, out);
+    return true;
+  }
+
+  // A saved scene read back.
+  static void Read(const std::string& path, Saved* out) {
     out->read = desktop::LookAtSavedScene(path, &out->error, [&](SceneDoc doc) {
       out->listed = Listed(DocGetSurfaces(doc));
       for (SceneObject* o = (*doc)->sceneRoot; o; o = o->next)
@@ -187,7 +218,6 @@ struct PaletteRun : desktop::Road {
           }
         }
     });
-    return true;
   }
 };
 
@@ -226,6 +256,15 @@ TEST(DesktopPalette, ADoubleClickedSurfaceGoesToTheSelectedText) {
   EXPECT_NE(run->after.textSurface, run->before.textSurface);
   EXPECT_TRUE(run->after.listed.count(run->after.textSurface)) << run->after.textSurface;
   EXPECT_EQ(run->after.listed, run->before.listed) << "no surface made or lost";
+}
+
+// Alt with a letter in the active palette opens the frame's menu: Save As
+// from there keeps the surface the double click gave.
+TEST(DesktopPalette, TheFramesMenuOpensFromTheActivePalette) {
+  PALETTE_RUN(run);
+  ASSERT_TRUE(run->paletteActive);
+  ASSERT_TRUE(run->fromPalette.read) << run->fromPalette.error;
+  EXPECT_EQ(run->fromPalette.textSurface, run->after.textSurface);
 }
 
 TEST(DesktopPalette, TheProgramEndsWithStatusZero) {

@@ -149,12 +149,8 @@ struct SettingsRun : desktop::Road {
     // Mapped and focused comes before painted (and a program that waits for
     // a busy X server looks idle): what is kept is the picture once the
     // program says its input is handled and its pixels are on the screen.
-    // The dialog's first opening does not always answer the mark on a
-    // loaded machine (the program found asleep without going idle): then the
-    // picture is taken once the program waits with nothing left to draw.
-    if (desktop::Answered(x, frame, geometry) ? !desktop::Settled(grab, shown)
-                                              : !desktop::SettledWhileIdle(program.pid(), grab, shown))
-      return Fail("a settled grab of the settings dialog");
+    if (!desktop::Answered(x, frame, geometry)) return Fail("the program's answer with the settings dialog open");
+    if (!desktop::Settled(grab, shown)) return Fail("a settled grab of the settings dialog");
     return true;
   }
 

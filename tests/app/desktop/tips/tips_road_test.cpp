@@ -3,9 +3,9 @@
 // without one), File > New; the pointer rests on the Scale button of the
 // tools bar until its tip shows (the tip stands over the button, under the
 // pointer), then a quick click; the same on the Size button, and so on by
-// turns.  The press reaches the tip's window, which goes on the press,
-// while the release still names it: each click must choose its tool all
-// the same, as the buttons' pictures show once the pointer is away.
+// turns.  The tip takes no pointer input: the press and the release reach
+// the button beneath it, and the tip goes on the press; each click must
+// choose its tool, as the buttons' pictures show once the pointer is away.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,9 +24,9 @@ using xdrive::Image;
 constexpr UINT kScaleTool = 32871;
 constexpr UINT kSizeTool = 32907;
 const UINT kButtons[] = {kScaleTool, kSizeTool};
-// Clicks on the two buttons by turns: whether a release still reaches the
-// program after the tip's window has gone depends on when the program
-// reads it, so one click could pass by luck.
+// Clicks on the two buttons by turns: where the press and the release land
+// while the tip goes depends on when the program reads them, so one click
+// could pass by luck.
 constexpr int kClicks = 8;
 
 // One click under a tip, and what the buttons showed after it.
@@ -75,16 +75,9 @@ struct TipsRun : desktop::Road {
           if (w.id != frame.id && px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height) return true;
         return false;
       };
-      result.tipSeen = xdrive::Driver::WaitFor(tipShown, kStepWait / 2);
-      if (!result.tipSeen) {
-        // The pointer's arrival can reach the last tip's window, still
-        // standing over the button on a loaded machine, instead of the
-        // bar: a user's hand then stirs on the button, and so does this.
-        x.MovePointer(px + 1, py);
-        desktop::Pause(100);
-        x.MovePointer(px, py);
-        result.tipSeen = xdrive::Driver::WaitFor(tipShown, kStepWait);
-      }
+      // The last tip's window may still stand over the button: it takes no
+      // pointer input, so the arrival reaches the bar all the same.
+      result.tipSeen = xdrive::Driver::WaitFor(tipShown, kStepWait);
       if (!result.tipSeen) {
         clicks.push_back(result);
         return (void)Fail(std::string("the tip of the ") + result.name + " button over it");

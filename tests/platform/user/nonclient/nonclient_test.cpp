@@ -7,6 +7,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/user/wincalls.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/winhook.h"
 #include "tests/platform/user/fixture.h"
 
@@ -223,6 +224,36 @@ TEST_F(NonClientTest, KeyboardMoveAndSizeFromTheSystemCommand) {
   PostMessageA(w, WM_SYSCOMMAND, SC_SIZE, 0);
   Pump();
   EXPECT_TRUE(Same(WindowRect(w), RECT{100, 58, 416, 258})) << Show(WindowRect(w));
+}
+
+// The program hears the move loop go idle (the window system's modalIdle
+// hook), as it hears a dialog's or a menu's: there the first idle turn
+// presses Return, which ends the move.  (Should the loop never say so, a
+// timer presses it half a second later and the count stays 0.)
+int g_moveIdles = 0;
+void MoveIdle() {
+  if (++g_moveIdles == 1) HeadlessKeyPress(VK_RETURN);
+}
+void CALLBACK LateReturn(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  HeadlessKeyPress(VK_RETURN);
+}
+
+TEST_F(NonClientTest, TheMoveLoopTellsTheProgramWhenItWaitsForInput) {
+  HWND w = Framed();
+  Pump();
+  g_moveIdles = 0;
+  UserHooks hooks = UserGetHooks();
+  hooks.modalIdle = MoveIdle;
+  UserSetHooks(&hooks);
+  HeadlessKeyPress(VK_RIGHT);
+  SetTimer(w, 7, 500, LateReturn);
+  SendMessageA(w, WM_SYSCOMMAND, SC_MOVE, 0);
+  hooks.modalIdle = nullptr;
+  UserSetHooks(&hooks);
+  KillTimer(w, 7);
+  EXPECT_GE(g_moveIdles, 1);
+  EXPECT_TRUE(Same(WindowRect(w), RECT{108, 50, 408, 250})) << Show(WindowRect(w));
 }
 
 // The message filter hook: records the codes, and swallows Esc when asked.

@@ -130,7 +130,10 @@ TEST_F(TipTest, APressEndsTheTipAndRestoresTheIdleText) {
 
 // The tip stands over the tool it names; a press there goes through it to
 // the bar (the tip is never the window under the pointer), so a click on a
-// button whose tip shows presses the button.
+// button whose tip shows presses the button.  The tip takes no pointer
+// input at all (WS_EX_TRANSPARENT: on a display its window lets the pointer
+// through), so the pointer arriving over the next button beneath it reaches
+// the bar too.
 TEST_F(TipTest, APressWhereTheTipStandsReachesTheBar) {
   POINT p = MoveTo(10, 10);
   Wait(600);
@@ -141,6 +144,7 @@ TEST_F(TipTest, APressWhereTheTipStandsReachesTheBar) {
   ASSERT_TRUE(PtInRect(&r, p)) << "the tip covers the point of its tool";
   EXPECT_EQ(WindowFromPoint(p), bar->m_hWnd);
   EXPECT_EQ(SendMessageA(tip, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), LRESULT(HTTRANSPARENT));
+  EXPECT_TRUE(GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }
 
 TEST_F(TipTest, LeavingTheToolsRemovesTheTip) {
