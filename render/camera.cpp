@@ -119,6 +119,10 @@ void EngGetViewWindow(CameraWindow* out) {
   if (out) *out = gCam.window;
 }
 
+void EngSetViewWindowRect(const CameraWindow* window) {
+  if (window) gCam.window = *window;
+}
+
 void EngGetViewAxes(Vec3* u, Vec3* v, Vec3* n) {
   if (u) *u = gCam.u;
   if (v) *v = gCam.v;

@@ -60,6 +60,9 @@ void EngSetLensWindow(float lens);
 // high, else s/r wide and s high (centred on the plane's centre).
 void EngFitWindow(float ratio);
 void EngGetViewWindow(CameraWindow* out);
+// The window as given (a camera view's window widened past its output
+// frame, not centred when the frame is not).
+void EngSetViewWindowRect(const CameraWindow* window);
 void EngGetViewAxes(Vec3* u, Vec3* v, Vec3* n);
 void EngGetViewNormal(Vec3* out);
 // The eye in world coordinates: the camera point (offset h, offset v, eye

@@ -62,9 +62,9 @@ void EnsureSettings() {
 
 // Takes the camera for a render: mapping, view matrix, eye, mode and the
 // private settings copy.
-void TakeCamera(const MacRect* viewRect, const RenderSettings* settings) {
+void TakeCamera(const MacRect* viewRect, int16_t viewKind, const RenderSettings* settings) {
   EnsureSettings();
-  RndSetupViewMapping(*viewRect);
+  RndSetupViewMapping(*viewRect, viewKind);
   EngGetViewMatrix(&gView);
   Vec3 eye;
   EngGetEyePosition(&eye);
@@ -445,8 +445,9 @@ float RndSceneFarDepth() {
 }
 
 int32_t RndBeginRender(const MacRect* viewRect, const float window[4], const MacPoint* tileSize,
-                       RndOutputProc output, void* userData, const RenderSettings* settings) {
-  TakeCamera(viewRect, settings);
+                       RndOutputProc output, void* userData, const RenderSettings* settings,
+                       int16_t viewKind) {
+  TakeCamera(viewRect, viewKind, settings);
   RndSetRenderSettings(settings);
   RndInitProgress();
   if (gWire) return 1;
@@ -495,7 +496,9 @@ int32_t BeginPolygonRender(RenderContext* c, const MacRect* viewRect, const floa
 
   const double sampleRows = std::fabs(samples[3] - samples[1]);
   const double sampleCols = std::fabs(samples[2] - samples[0]);
-  if (sampleCols > 0.0) EngFitWindow((float)(sampleRows / sampleCols));
+  // A framed camera view's window was set by its mapping, already of the
+  // view's shape.
+  if (sampleCols > 0.0 && !RndFramedWorldWindow(nullptr)) EngFitWindow((float)(sampleRows / sampleCols));
   RndSetupRayCamera((int16_t)sampleRows, (int16_t)sampleCols);
 
   const int16_t kind = settings->antialias == 1 ? kImageStageFilter : kImageStagePoint;
@@ -650,13 +653,14 @@ int32_t RndFreeParkedBuffers(uint32_t age) {
 
 const void* RndKeptDepthSamples() { return gKept.held && gKept.depth.data ? *gKept.depth.data : nullptr; }
 
-int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings) {
+int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings,
+                       int16_t viewKind) {
   RndInitProgress();
   RndSetProgressReserve(0.0f);
   gOutOfMemory = 0;
   SceneObject* root = EngGetSceneRoot();
   if (!root) return 0;
-  TakeCamera(&viewRect, settings);
+  TakeCamera(&viewRect, viewKind, settings);
   gCull = cullRect;
   RndSetTileCount(1);
   RndComputeTileShare();

@@ -193,9 +193,12 @@ RenderContext* RndGetContext();
 // largest z / w; 0 when there is none or all are at most 0.
 float RndSceneFarDepth();
 
-// 1 ready, 2 the buffers could not be made (nothing stays allocated).
+// 1 ready, 2 the buffers could not be made (nothing stays allocated).  The
+// view's kind decides its mapping (RndSetupViewMapping; 0: a rectangle of
+// no view).
 int32_t RndBeginRender(const MacRect* viewRect, const float window[4], const MacPoint* tileSize,
-                       RndOutputProc output, void* userData, const RenderSettings* settings);
+                       RndOutputProc output, void* userData, const RenderSettings* settings,
+                       int16_t viewKind = 0);
 // Frees the buffers.  1.
 int32_t RndEndRender();
 int32_t RndBeginPolygonRender(const MacRect* viewRect, const float window[4],
@@ -231,7 +234,8 @@ enum : uint32_t { kRndParkedLife = 10000 };  // ms the idle step lets a parked h
 int32_t RndFreeParkedBuffers(uint32_t age);
 
 // One-pass drawing for the wireframe modes.
-int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings);
+int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings* settings,
+                       int16_t viewKind = 0);
 // Renders the rectangle in tiles of the tile size of RndBeginRender into the
 // pixels (32-bit, `rowWords` words a row, covering pixelRect).  0, 1, 2.
 int32_t RndRenderTiled(const MacRect* rect, const MacRect* pixelRect, void* pixels,

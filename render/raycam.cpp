@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/window2d.h"
 #include "render/camera.h"
+#include "render/viewmap.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ void RndSetupRayCamera(int16_t rows, int16_t columns) {
   FRect fitted;
   FRectSet(&fitted, win.left, win.top, win.right, win.bottom);
   FRectFitAspect(&fitted, (float)rows / (float)columns);
+  // A camera view with an output frame is drawn through its own world
+  // window, wider than the camera window fitted to its pixels.
+  RndFramedWorldWindow(&fitted);
   win = {fitted.left, fitted.top, fitted.right, fitted.bottom};
   Mat4 a;
   EngCameraAxesMatrix(&a);

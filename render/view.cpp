@@ -447,7 +447,7 @@ void EngRedrawObjectInView(View3D* v, SceneObject* o) {
   const DisplaySettings savedDisplay = gDisplay;
   EngSetCurrentViewSlot(v->slot);
   EngSetDisplaySettings(&v->display);
-  RndSetupViewMapping(v->rect);
+  RndSetupViewMapping(v->rect, v->kind);
   EngSetMarkContext(&v->rect);
   EngMarkObjectScreenBounds(o);
   EngResetCameraScreenBounds(v, EngGetSceneRoot());

@@ -121,6 +121,10 @@ struct RndViewHooks {
   // Drops what the view layer keeps for the view (its slot, pane binding,
   // side record), called first when a view is disposed.  Unset: nothing.
   void (*forgetView)(View3D* view);
+  // The output picture's size (the render settings' output rectangle); 1
+  // when given.  Unset: 0, a camera view then has no output frame and is
+  // mapped as any other view.
+  int32_t (*outputSize)(int16_t* width, int16_t* height);
 };
 extern RndViewHooks gRndViewHooks;
 

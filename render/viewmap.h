@@ -1,12 +1,33 @@
 // The 2D mapping of the view being drawn: the camera window fitted to the
 // view rectangle's aspect becomes the world window, the rectangle the
-// screen viewport.
+// screen viewport.  A camera view showing an output frame is mapped so that
+// the frame holds what a render of the output size holds.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/window2d.h"
 #include "mac/rects.h"
 
+// The output frame of a view of the kind drawn in the rectangle, in the
+// rectangle's coordinates; 1 when the view has one: a camera view while no
+// render job runs, with an output size given (gRndViewHooks.outputSize).
+// The frame is the output's size centred in the rectangle, scaled down to
+// fit inside it with a 4-pixel margin when it would not fit whole.
+int32_t RndCameraViewFrame(MacRect viewRect, int16_t kind, MacRect* frame);
+
 // Records the rectangle's right and bottom for the ray set-up, applies the
-// current display settings to the wireframe camera, fits the camera window
-// to the rectangle's aspect (height / width) and sets the world window and
-// screen viewport.
-void RndSetupViewMapping(MacRect viewRect);
+// current display settings to the wireframe camera and sets the world
+// window and screen viewport.  The world window is the camera window fitted
+// to the rectangle's aspect (height / width); for a view with an output
+// frame (RndCameraViewFrame) it is the camera window fitted to the output's
+// aspect, as a render of the output fits it, widened from the frame to the
+// whole rectangle at the same pixels per world unit in each axis, and it
+// becomes the camera window too (the clip window of the drawing).  Kind 0:
+// a rectangle of no view.
+void RndSetupViewMapping(MacRect viewRect, int16_t kind = 0);
+
+// The world window of the last RndSetupViewMapping when it mapped a view
+// with an output frame; 0 (out unchanged) when it fitted the camera window
+// to its rectangle.  The rays of a view are cast through this window.
+int32_t RndFramedWorldWindow(FRect* out);

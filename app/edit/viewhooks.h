@@ -38,9 +38,6 @@ struct VwHooks {
   uint32_t (*tickCount)();
   // Bytes of free memory for the band buffers.  Unset: FreeMem().
   int32_t (*freeMemory)();
-  // The output picture's size from the render settings; 1 when given.
-  // Unset: 0 (the camera view shows no output frame).
-  int32_t (*outputSize)(int16_t* width, int16_t* height);
   // 1 when the view belongs to the main frame's active pane.  Unset: 0.
   int32_t (*isActiveView)(const View3D* view);
   // Draws icon `id` with its top-left corner at (x, y) on the current

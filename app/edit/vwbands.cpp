@@ -392,7 +392,7 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
         EnvSetFogColour(&fog);
       }
 
-      RndSetupViewMapping(view->rect);
+      RndSetupViewMapping(view->rect, view->kind);
       FRect f;
       EngGetWorldWindow(&f);
       const float window[4] = {f.left, f.top, f.right, f.bottom};
@@ -408,7 +408,7 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       GrafPort* tilesShownOn = MovInFrameWorker() ? nullptr : view->port;
       BandContext ctx{band, viewOff, tilesShownOn, shown, penMode, mayWait ? br.right : -1, mayWait ? br.bottom : -1};
       if (fit.h > 0 && fit.v > 0 &&
-          RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options) == 1) {
+          RndBeginRender(&view->rect, window, &fit, VwShadedTileDone, &ctx, options, view->kind) == 1) {
         // The view's checks hold for this band only; the callers' come back after.
         const RndYieldProc oldYield = RndGetYieldCallback();
         const RndProgressProc oldProgress = RndGetProgressCallback();

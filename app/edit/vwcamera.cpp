@@ -201,7 +201,7 @@ void VwCameraOutline(View3D* cameraView) {
   for (View3D* v = EngGetViewList(); v; v = v->next) {
     if (v == cameraView || !VwNeedsRedraw(v) || !v->port) continue;
     EngSetDisplaySettings(&v->display);
-    RndSetupViewMapping(v->rect);
+    RndSetupViewMapping(v->rect, v->kind);
     Mat4 view, m;
     EngGetViewMatrix(&view);
     Mat4Multiply(&cam->world, &view, &m);

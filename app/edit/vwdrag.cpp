@@ -132,7 +132,7 @@ void DrawFeedback(View3D* view, SceneObject* object, Mesh* mesh, Mesh* links, Me
   if (!window) return;
   EngSetDisplaySettings(&view->display);
   EngSetCurrentViewSlot(view->slot);
-  RndSetupViewMapping(view->rect);
+  RndSetupViewMapping(view->rect, view->kind);
   Vec3 eye{};
   EngGetEyePosition(&eye);
   const Vec3 local = TransformPoint(eye, object->inverse);

@@ -3,7 +3,6 @@
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
-#include "mac/appstate.h"
 #include "mac/pens.h"
 #include "mac/ports.h"
 #include "mac/regions.h"
@@ -11,6 +10,7 @@
 #include "mac/text.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 
 namespace {
 
@@ -90,11 +90,10 @@ void VwDrawFrame(View3D* view) {
   if (prefs & kVwPrefIcons) {
     const int16_t icon = VwKindIcon(view->kind);
     if (icon && gVwHooks.drawIcon) gVwHooks.drawIcon(icon, 1, (pr.bottom - pr.top) - 33);
-    int16_t w = 0, h = 0;
-    if (view->kind == kViewKindCamera && !TbTestModeFlags(kVwModePlayback) && gVwHooks.outputSize &&
-        gVwHooks.outputSize(&w, &h)) {
-      const int32_t cx = (pr.left + pr.right) / 2, cy = (pr.top + pr.bottom) / 2;
-      const RECT frame = {cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
+    // The frame the view's mapping fitted the output's extent into.
+    MacRect f;
+    if (RndCameraViewFrame(view->rect, view->kind, &f)) {
+      const RECT frame = {f.left, f.top, f.right, f.bottom};
       const RGBColor border = SysColour(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
       RGBForeColor(&border);
       FrameRect(&frame);

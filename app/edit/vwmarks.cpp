@@ -191,7 +191,7 @@ void VwUpdateSelectionMarks() {
   const int16_t savedSlot = EngGetCurrentViewSlot();
   EngSetDisplaySettings(&view->display);
   EngSetCurrentViewSlot(view->slot);
-  RndSetupViewMapping(view->rect);
+  RndSetupViewMapping(view->rect, view->kind);
   VwRecordSelectionMarks(VwGetWindow(view));
   EngSetDisplaySettings(&saved);
   EngSetCurrentViewSlot(savedSlot);

@@ -2,6 +2,8 @@
 // the camera tools and picking with manipulation.
 #include "app/edit/vwmouse.h"
 
+#include <cmath>
+
 #include "app/edit/objrebuild.h"
 #include "app/edit/undorec.h"
 #include "app/edit/vwdrag.h"
@@ -79,6 +81,15 @@ int16_t CreationType(int16_t tool) {
 Vec3 PointUnder(float x, float y) {
   CameraWindow w{};
   EngGetViewWindow(&w);
+  const float width = w.right - w.left, height = w.top - w.bottom;
+  if (width != height) {
+    // A camera view's window widened past its output frame has the view's
+    // shape: the unit square, the square around the view, is the square
+    // around the window's centre as long as its longer side.
+    const float side = std::fmax(std::fabs(width), std::fabs(height));
+    const float cx = (w.left + w.right) / 2, cy = (w.top + w.bottom) / 2;
+    w = {cx - side / 2, cy + side / 2, cx + side / 2, cy - side / 2};
+  }
   Vec3 p{w.left + (w.right - w.left) * x, w.bottom + (w.top - w.bottom) * y, kCreateDepth};
   if (EngProjectionKind() == 0) {
     p.x *= kCreateDepth;

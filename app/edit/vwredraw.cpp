@@ -396,7 +396,7 @@ int32_t VwRenderOnePass(View3D* view, RenderSettings* options) {
   const RndProgressProc oldProgress = RndGetProgressCallback();
   RndSetYieldCallback(VwYieldCheck);
   RndSetProgressCallback(VwProgressUpdate);
-  const int32_t result = RndRenderScene(view->rect, view->rect, options);
+  const int32_t result = RndRenderScene(view->rect, view->rect, options, view->kind);
   RndSetYieldCallback(oldYield);
   RndSetProgressCallback(oldProgress);
   if (oldClip) {
@@ -638,5 +638,5 @@ void VwMakeViewCurrent(View3D* view) {
   if (!view) return;
   EngSetDisplaySettings(&view->display);
   EngSetCurrentViewSlot(view->slot);
-  RndSetupViewMapping(view->rect);
+  RndSetupViewMapping(view->rect, view->kind);
 }

@@ -474,7 +474,7 @@ void VwBringToFront(View3D* view) {
     RndHookSetDragOrigin((int16_t)(view->rect.right - view->rect.left),
                          (int16_t)(view->rect.bottom - view->rect.top));
     EngSetCurrentViewSlot(view->slot);
-    RndSetupViewMapping(view->rect);
+    RndSetupViewMapping(view->rect, view->kind);
   }
   RebuildMarks();
 }

@@ -470,7 +470,6 @@ void AppConnectEngineHooks() {
   gVwHooks.tickCount = ShellTickCount;
   gVwHooks.freeMemory = FreeMemory32;
   gVwHooks.drawIcon = DrawResourceIcon;
-  gVwHooks.outputSize = OutputSize;
   gVwHooks.frameHook = FrameHook;
   gVwHooks.errorNote = ErrorNote;
   gVwHooks.viewSlots = ViewSlots;
@@ -483,6 +482,7 @@ void AppConnectEngineHooks() {
   gRndRayHooks.messageWaiting = MessageWaiting;
   gRndViewHooks.viewFont = ViewFont;
   gRndViewHooks.preferenceBits = PrefsGetOptions;
+  gRndViewHooks.outputSize = OutputSize;
   gPvwHooks.messageWaiting = MessageWaiting;
 
   // The idle tasks draw one out-of-date view per call.

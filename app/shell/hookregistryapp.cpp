@@ -138,7 +138,6 @@ constexpr HookSlot kVwHooks[] = {
     KINRA_HOOK_SLOT(VwHooks, endBusyCursor, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(VwHooks, tickCount, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(VwHooks, freeMemory, "app/shell/connect.cpp"),
-    KINRA_HOOK_SLOT(VwHooks, outputSize, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(VwHooks, isActiveView, "app/shell/connectframe.cpp"),
     KINRA_HOOK_SLOT(VwHooks, drawIcon, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(VwHooks, frameHook, "app/shell/connect.cpp"),

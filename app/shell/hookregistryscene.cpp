@@ -189,6 +189,7 @@ constexpr HookSlot kRndViewHooks[] = {
     KINRA_HOOK_SLOT(RndViewHooks, viewFont, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(RndViewHooks, preferenceBits, "app/shell/connect.cpp"),
     KINRA_HOOK_SLOT(RndViewHooks, forgetView, "app/edit/viewhooks.cpp"),
+    KINRA_HOOK_SLOT(RndViewHooks, outputSize, "app/shell/connect.cpp"),
 };
 // scene/artwork.h
 constexpr HookSlot kArtShopHooks[] = {

@@ -31,7 +31,9 @@
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
 #include "render/rayhooks.h"
+#include "render/camera.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 #include "scene/dochooks.h"
 #include "scene/eventloop.h"
 #include "scene/renderhooks.h"
@@ -96,6 +98,7 @@ class ViewsTest : public ::testing::Test {
     EnvSetSettings(&savedEnv_, 0);
     gVwHooks = VwHooks{};
     gRndViewHooks.preferenceBits = nullptr;
+    gRndViewHooks.outputSize = nullptr;
     gRenderHooks.redrawView = nullptr;
     UserResetState();
     TbSetResourceModule(nullptr);
@@ -638,7 +641,7 @@ TEST_F(ViewsTest, CameraViewShowsTheOutputFrame) {
   ASSERT_TRUE(v);
   gPrefs = kVwPrefIcons;
   gRndViewHooks.preferenceBits = [] { return gPrefs; };
-  gVwHooks.outputSize = [](int16_t* w, int16_t* h) {
+  gRndViewHooks.outputSize = [](int16_t* w, int16_t* h) {
     *w = 320;
     *h = 240;
     return (int32_t)1;
@@ -658,6 +661,82 @@ TEST_F(ViewsTest, CameraViewShowsTheOutputFrame) {
   TbSetModeFlags(kVwModePlayback, 1);
   VwDrawFrame(played);
   EXPECT_NE(WindowPixel(played, 40, 30), border);
+}
+
+// The output frame and the camera view's mapping: the frame is the output
+// centred, shrunk with a margin when it does not fit; the output's extent
+// (the camera window fitted to the output, as a render fits it) lands on
+// the frame's edges; a view of the output's own size (the render's) keeps
+// the plain fit bit for bit, and an axis view or a render job has no frame.
+TEST_F(ViewsTest, TheCameraViewsFrameHoldsTheOutputsExtent) {
+  struct Case {
+    const char* name;
+    int16_t kind;
+    int16_t viewW, viewH, outW, outH;
+    bool renderJob, framed;
+    MacRect frame;  // top, left, bottom, right
+  };
+  const Case cases[] = {
+      {"fits", kViewKindCamera, 400, 300, 320, 240, false, true, {30, 40, 270, 360}},
+      {"too wide and tall", kViewKindCamera, 400, 300, 800, 600, false, true, {4, 6, 296, 395}},
+      {"too wide", kViewKindCamera, 490, 336, 1000, 100, false, true, {144, 4, 192, 486}},
+      {"the render's own size", kViewKindCamera, 200, 200, 200, 200, false, true, {0, 0, 200, 200}},
+      {"axis view", 1, 400, 300, 320, 240, false, false, {}},
+      {"render job", kViewKindCamera, 400, 300, 320, 240, true, false, {}},
+  };
+  static int16_t outW, outH;
+  gRndViewHooks.outputSize = [](int16_t* w, int16_t* h) {
+    *w = outW;
+    *h = outH;
+    return (int32_t)1;
+  };
+  DisplaySettings display;
+  EngInitDisplaySettings(&display);
+  EngSetDisplaySettings(&display);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outW = c.outW;
+    outH = c.outH;
+    TbSetModeFlags(kVwModePlayback, c.renderJob ? 1 : 0);
+    const MacRect view = {0, 0, c.viewH, c.viewW};
+    MacRect frame{};
+    ASSERT_EQ(RndCameraViewFrame(view, c.kind, &frame), c.framed ? 1 : 0);
+    RndSetupViewMapping(view, c.kind);
+    FRect world;
+    EngGetWorldWindow(&world);
+    CameraWindow lens = {};
+    EngApplyDisplaySettings();
+    EngGetViewWindow(&lens);
+    FRect fit;
+    FRectSet(&fit, lens.left, lens.top, lens.right, lens.bottom);
+    if (!c.framed) {
+      FRectFitAspect(&fit, (float)c.viewH / (float)c.viewW);
+      EXPECT_EQ(std::memcmp(&world, &fit, sizeof fit), 0);
+      EXPECT_EQ(RndFramedWorldWindow(nullptr), 0);
+      continue;
+    }
+    EXPECT_EQ(frame.top, c.frame.top);
+    EXPECT_EQ(frame.left, c.frame.left);
+    EXPECT_EQ(frame.bottom, c.frame.bottom);
+    EXPECT_EQ(frame.right, c.frame.right);
+    FRectFitAspect(&fit, (float)c.outH / (float)c.outW);
+    if (c.viewW == c.outW && c.viewH == c.outH) {
+      // The render's own mapping, unchanged.
+      EXPECT_EQ(std::memcmp(&world, &fit, sizeof fit), 0);
+    }
+    // The output's extent maps onto the frame's edges.
+    const double toX = c.viewW / ((double)world.right - world.left);
+    const double toY = c.viewH / ((double)world.top - world.bottom);
+    EXPECT_NEAR((fit.left - world.left) * toX, frame.left, 1e-2);
+    EXPECT_NEAR((fit.right - world.left) * toX, frame.right, 1e-2);
+    EXPECT_NEAR((world.top - fit.top) * toY, frame.top, 1e-2);
+    EXPECT_NEAR((world.top - fit.bottom) * toY, frame.bottom, 1e-2);
+    FRect rays;
+    ASSERT_EQ(RndFramedWorldWindow(&rays), 1);
+    EXPECT_EQ(std::memcmp(&rays, &world, sizeof world), 0);
+  }
+  TbSetModeFlags(kVwModePlayback, 0);
+  RndSetupViewMapping(MacRect{0, 0, 10, 10});
 }
 
 TEST_F(ViewsTest, DecorationsAreClippedOut) {

@@ -21,6 +21,7 @@
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 #include "scene/document.h"
 #include "scene/objedit.h"
 #include "scene/objedithooks.h"
@@ -115,11 +116,12 @@ TEST_F(ReadViewsTest, TheShadedCameraViewOfAReadSceneShowsItsObjects) {
   EXPECT_EQ(camera->kind, kViewKindCamera);
   EXPECT_EQ(EngViewDrawMode(camera), 4);
   RunIdle(app);
-  // The text covers a part of the view (seen from the camera's standard
-  // place, ten units away).
-  RECT draw{};
-  VwGetDrawRect(camera, &draw);
-  const int area = (draw.right - draw.left) * (draw.bottom - draw.top);
+  // The text covers a part of the output frame (seen from the camera's
+  // standard place, ten units away): the view shows the output's extent in
+  // the frame, at the output's pixels.
+  MacRect frame{};
+  ASSERT_TRUE(RndCameraViewFrame(camera->rect, camera->kind, &frame));
+  const int area = (frame.right - frame.left) * (frame.bottom - frame.top);
   EXPECT_GT(CountColouredPixels(camera), area / 100);
 
   Stop(app);

@@ -296,7 +296,7 @@ TEST_F(EngineHooksTest, RenderSettingsAndTheOutputFrameComeFromTheCurrentBlock) 
   block.rect[3] = 340;  // right
   RsSetCurrentBlock(&block);
   int16_t w = 0, h = 0;
-  ASSERT_EQ(gVwHooks.outputSize(&w, &h), 1);
+  ASSERT_EQ(gRndViewHooks.outputSize(&w, &h), 1);
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 240);
   // Without a document there is nothing to render.
@@ -309,7 +309,7 @@ TEST_F(EngineHooksTest, RenderSettingsAndTheOutputFrameComeFromTheCurrentBlock) 
   // An empty output rectangle draws no output frame.
   block.rect[2] = block.rect[0];
   RsSetCurrentBlock(&block);
-  EXPECT_EQ(gVwHooks.outputSize(&w, &h), 0);
+  EXPECT_EQ(gRndViewHooks.outputSize(&w, &h), 0);
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+// The camera view's output frame on a started program: an object placed
+// near the output's edge sits in the frame where the render of the output
+// size (Render > Render, the movie read back) puts it in the picture, for an
+// output that fits the view and for one the frame has to shrink to fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/edit/objrebuild.h"
+#include "app/edit/vwmouse.h"
+#include "app/edit/vwredraw.h"
+#include "app/edit/vwwindows.h"
+#include "cmdfixture.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "render/camera.h"
+#include "render/view.h"
+#include "render/viewmap.h"
+#include "engine/keys.h"
+#include "platform/vfw/vfw.h"
+#include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "scene/movsettings.h"
+#include "scene/objedithooks.h"
+#include "scene/renderout.h"
+#include "scene/rendersetup.h"
+#include "tests/support/moviereader.h"
+#include "tests/support/testsupport.h"
+
+namespace cmdtest {
+namespace {
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
+  bool Empty() const { return right < left; }
+};
+
+// The box of the picture's lit pixels (bottom-up rows of 24 or 32 bits).
+Box LitBox(const testsupport::MovieRead& movie, size_t frame) {
+  Box b;
+  const BITMAPINFOHEADER& f = movie.format;
+  const int w = f.biWidth, h = f.biHeight < 0 ? -f.biHeight : f.biHeight;
+  const int bytes = f.biBitCount / 8;
+  const size_t stride = ((size_t)w * bytes + 3) & ~(size_t)3;
+  const std::vector<uint8_t>& px = movie.frames[frame];
+  for (int row = 0; row < h; ++row) {
+    const int y = f.biHeight < 0 ? row : h - 1 - row;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(size_t)row * stride + (size_t)x * bytes];
+      if (std::max({p[0], p[1], p[2]}) < 24) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
+std::string gMoviePath;
+
+class OutputFrameTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    gMoviePath = dir_.file("frame.avi");
+    gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char* out, size_t size,
+                                        int32_t* entry) -> int32_t {
+      std::snprintf(out, size, "%s", gMoviePath.c_str());
+      if (entry) *entry = 1;
+      return 1;
+    };
+    // One frame, at 0 s, written uncompressed.
+    MovSetRangeMode(4);
+    MovSetCustomStart(0.0f);
+    MovSetCustomEnd(0.0f);
+    MovSetOutputKind(kOutputMovie);
+    AviCompressOptions()->fccHandler = kVfwHandlerDIB;
+  }
+  // The output size of the render settings, as the render page sets it.
+  static void SetOutputSize(int width, int height) {
+    ViewRenderBlock block;
+    RsGetCurrentBlock(&block);
+    block.rect[0] = 0;
+    block.rect[1] = 0;
+    block.rect[2] = (int16_t)height;
+    block.rect[3] = (int16_t)width;
+    RsSetCurrentBlock(&block);
+  }
+  testsupport::ScratchDir dir_;
+};
+
+TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPutsIt) {
+  // The camera view is made the current one, as a click on it makes it:
+  // the render draws the current view.
+  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
+  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+  Pump();
+  View3D* view = VwPaneView(1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(EngGetViewList(), view);
+  ASSERT_EQ(view->kind, kViewKindCamera);
+  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
+  ASSERT_GT(paneW, 100);
+  ASSERT_GT(paneH, 100);
+  struct Case {
+    const char* name;
+    int width, height;  // of the output
+    float x, y;         // the cube's place across the output, 0..1 from the left and the bottom
+  };
+  // An output wider than the view's shape, one taller, and one bigger than
+  // the view (its frame shrunk to fit).
+  const Case cases[] = {
+      {"wide", 200, 80, 0.9f, 0.5f},
+      {"tall", 80, paneH - 20, 0.5f, 0.12f},
+      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, 0.1f, 0.85f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOutputSize(c.width, c.height);
+
+    // The cube goes where the render's picture has the point: the camera
+    // window fitted to the output's shape, as the render fits it.
+    DisplaySettings saved;
+    EngGetDisplaySettings(&saved);
+    EngSetDisplaySettings(&view->display);
+    CameraWindow lens;
+    EngGetViewWindow(&lens);
+    FRect out;
+    FRectSet(&out, lens.left, lens.top, lens.right, lens.bottom);
+    FRectFitAspect(&out, (float)c.height / (float)c.width);
+    const float across = ((out.left + (out.right - out.left) * c.x) - lens.left) / (lens.right - lens.left);
+    const float up = ((out.bottom + (out.top - out.bottom) * c.y) - lens.bottom) / (lens.top - lens.bottom);
+    SceneObject* cube = ObjCreateAtPoint(kObjCube, across, up);
+    EngRestoreDisplaySettings(&saved);
+    ASSERT_NE(cube, nullptr);
+    ObjSetUniformScale(cube, 0.15f);
+    ASSERT_EQ(ObjRebuildMesh(cube) & 0xFFFF, 1);
+    ASSERT_TRUE(EngSetKeyNow(cube));
+    ASSERT_NE(gObjEditHooks.insertObject, nullptr);
+    ASSERT_EQ(gObjEditHooks.insertObject(cube, nullptr, 0, 0), 0);
+    Pump();
+
+    MacRect frame;
+    ASSERT_TRUE(RndCameraViewFrame(view->rect, view->kind, &frame));
+    const int frameW = frame.right - frame.left, frameH = frame.bottom - frame.top;
+    EXPECT_LE(frameW, paneW);
+    EXPECT_LE(frameH, paneH);
+    if (c.width <= paneW && c.height <= paneH) {
+      EXPECT_EQ(frameW, c.width);
+      EXPECT_EQ(frameH, c.height);
+    }
+    const MacRect seen = cube->screenRect[view->slot];
+    ASSERT_LT(seen.left, seen.right);
+
+    std::remove(gMoviePath.c_str());
+    Command(32792);
+    const testsupport::MovieRead movie = testsupport::ReadMovieFile(gMoviePath);
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(movie.frames.empty());
+    ASSERT_EQ(movie.format.biWidth, c.width);
+    const Box lit = LitBox(movie, 0);
+    ASSERT_FALSE(lit.Empty());
+    // The picture's box and the view's, in output pixels.
+    const double sx = (double)c.width / frameW, sy = (double)c.height / frameH;
+    const double tolerance = 2.0 * std::max(sx, sy);
+    EXPECT_NEAR((seen.left - frame.left) * sx, lit.left, tolerance);
+    EXPECT_NEAR((seen.right - frame.left) * sx, lit.right + 1, tolerance);
+    EXPECT_NEAR((seen.top - frame.top) * sy, lit.top, tolerance);
+    EXPECT_NEAR((seen.bottom - frame.top) * sy, lit.bottom + 1, tolerance);
+
+    EngUnlinkObject(cube);
+    EngDeleteObjectChain(cube);
+    Pump();
+  }
+}
+
+// A creation tool's press makes the object where the pointer is in the
+// camera view too, whose window reaches past the output frame and so is not
+// square.
+TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
+  View3D* view = VwPaneView(1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->kind, kViewKindCamera);
+  SetOutputSize(160, 120);
+  MacRect frame;
+  ASSERT_TRUE(RndCameraViewFrame(view->rect, view->kind, &frame));
+  const RECT r = {view->rect.left, view->rect.top, view->rect.right, view->rect.bottom};
+  struct Point {
+    int h, v;
+  };
+  // Inside the frame near a corner, and outside it.
+  const Point points[] = {{frame.right - 15, frame.top + 12}, {frame.left - 30, frame.bottom + 20}};
+  for (const Point& at : points) {
+    SCOPED_TRACE(at.h);
+    float x = 0, y = 0;
+    VwPointToUnitSquare(at.h, at.v, &r, &x, &y);
+    VwMakeViewCurrent(view);
+    SceneObject* cube = ObjCreateAtPoint(kObjCube, x, y);
+    ASSERT_NE(cube, nullptr);
+    ObjSetUniformScale(cube, 0.05f);
+    ASSERT_EQ(ObjRebuildMesh(cube) & 0xFFFF, 1);
+    ASSERT_TRUE(EngSetKeyNow(cube));
+    ASSERT_EQ(gObjEditHooks.insertObject(cube, nullptr, 0, 0), 0);
+    Pump();
+    const MacRect seen = cube->screenRect[view->slot];
+    ASSERT_LT(seen.left, seen.right);
+    // The creation depth draws the object towards the view's centre, by the
+    // same factor across and up: it sits on the line from the centre
+    // through the pointer.
+    const double cx = (view->rect.left + view->rect.right) / 2.0, cy = (view->rect.top + view->rect.bottom) / 2.0;
+    const double k = ((seen.left + seen.right) / 2.0 - cx) / (at.h - cx);
+    EXPECT_GT(k, 0.5);
+    EXPECT_NEAR((seen.top + seen.bottom) / 2.0 - cy, k * (at.v - cy), 3.0);
+    EngUnlinkObject(cube);
+    EngDeleteObjectChain(cube);
+    Pump();
+  }
+}
+
+}  // namespace
+}  // namespace cmdtest
