@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/edit/tlwin.h"
 #include "app/shell/apphelp.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
@@ -269,6 +270,11 @@ void CSceneFrame::SetUpToolbars() {
     bar->m_bOtherFramesBar = TRUE;
   }
   m_bToolbarsMade = TRUE;
+}
+
+void CSceneFrame::RecalcLayout(BOOL bNotify) {
+  WHalvoSDIFrameWnd::RecalcLayout(bNotify);
+  TlFollowFrame();
 }
 
 void CSceneFrame::WritePlacement() {
