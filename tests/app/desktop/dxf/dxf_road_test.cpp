@@ -59,9 +59,11 @@ struct DxfRun : desktop::Road {
     std::map<UINT, Rect> buttons;
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {}, &buttons, &active)) return;
     auto grabView = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
-    for (const auto& [pane, r] : views)
-      if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grabView(r, out); }, &before[pane]))
-        return (void)Fail("a settled grab of view " + std::to_string(pane) + " before the import");
+    for (const auto& entry : views) {
+      const Rect& r = entry.second;
+      if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grabView(r, out); }, &before[entry.first]))
+        return (void)Fail("a settled grab of view " + std::to_string(entry.first) + " before the import");
+    }
 
     const std::string path = dir.file("cube.dxf");
     testsupport::WriteFileBytes(path, CubeDxf());
@@ -83,7 +85,9 @@ struct DxfRun : desktop::Road {
                                  kStepWait))
       return (void)Fail("the frame's focus after the import\n" + desktop::ProgramWindows(x, program));
     if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's drawing after the import");
-    for (const auto& [pane, r] : views) {
+    for (const auto& entry : views) {
+      const int pane = entry.first;
+      const Rect& r = entry.second;
       if (!desktop::SettledWhileIdle(program.pid(), [&](Image* out) { return grabView(r, out); }, &after[pane]))
         return (void)Fail("a settled grab of view " + std::to_string(pane) + " after the import");
       // The title strip (the active view's is highlighted) is left out.
