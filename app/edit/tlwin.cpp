@@ -402,9 +402,13 @@ int32_t TlCreateWindow() {
   TlUpdateColours();
   int32_t r = RunPanes(kTlCreateOrder, [](const TlPane& p) { return p.create ? p.create() : 0; });
   if (r) return r;
-  RECT made{0, 0, 0, 0};
-  GetWindowRect(DialogWindow(), &made);
-  gHost.madeSize = SIZE{made.right - made.left, made.bottom - made.top};
+  // Its own size is the one the first creation gave it: a later call finds
+  // it fitted to the frame.
+  if (gHost.madeSize.cx <= 0 || gHost.madeSize.cy <= 0) {
+    RECT made{0, 0, 0, 0};
+    GetWindowRect(DialogWindow(), &made);
+    gHost.madeSize = SIZE{made.right - made.left, made.bottom - made.top};
+  }
   gHost.followsFrame = false;
   bool placed = false;
   if (PrefsRestoreToolWindows() == 1) {
@@ -467,6 +471,7 @@ int32_t TlCloseWindow() {
   }
   gHost.hiddenWithFrame = 0;
   gHost.followsFrame = false;
+  gHost.madeSize = SIZE{0, 0};
   return 0;
 }
 
