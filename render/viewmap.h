@@ -9,6 +9,8 @@
 #include "engine/window2d.h"
 #include "mac/rects.h"
 
+struct View3D;
+
 // The output frame of a view of the kind drawn in the rectangle, in the
 // rectangle's coordinates; 1 when the view has one: a camera view while no
 // render job runs, with an output size given (gRndViewHooks.outputSize).
@@ -31,3 +33,13 @@ void RndSetupViewMapping(MacRect viewRect, int16_t kind = 0);
 // with an output frame; 0 (out unchanged) when it fitted the camera window
 // to its rectangle.  The rays of a view are cast through this window.
 int32_t RndFramedWorldWindow(FRect* out);
+
+// The largest scale at which a box centred on the world's origin, of the
+// half-extents given, lies wholly inside what the view shows (its camera
+// from its display settings; for a camera view with an output frame, the
+// part a render of the output shows) shrunk to
+// `share` of the window about the window's centre: for a perspective view
+// from its distance and lens, for a parallel one from its window.  0 when
+// the origin itself is not in that part of the view or the view has no
+// rectangle.  The current display settings and camera are kept.
+float RndFitBoxInView(const View3D* view, const float half[3], float share);

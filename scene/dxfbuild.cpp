@@ -18,7 +18,9 @@
 #include "engine/tree.h"
 #include "mac/memory.h"
 #include "mac/resources.h"
+#include "render/viewmap.h"
 #include "scene/dxfgeom.h"
+#include "scene/dxfhooks.h"
 #include "scene/dxfimport.h"
 
 namespace {
@@ -447,6 +449,10 @@ EngStatus PlaceFitted(SceneObject* o, int32_t* control, void* user) {
   return Host()->setKeyNow(o) == 1 ? kEngOK : kEngOutOfMemory;
 }
 
+// The share of the target view's window the fitted import may take: a
+// tenth of the window stays clear on every side.
+constexpr float kFitShare = 0.8f;
+
 int32_t FitToBox(SceneObject* start) {
   float mn[3], mx[3];
   StartBounds(mn, mx);
@@ -454,12 +460,20 @@ int32_t FitToBox(SceneObject* start) {
   if (mn[0] > mx[0]) return kDxfOk;  // nothing with a box: nothing to fit
   FitPlace fp;
   float factor = 0;
+  float half[3];
   for (int k = 0; k < 3; ++k) {
     float extent = std::fabs(mx[k] - mn[k]);
     if (extent == 0.0f) extent = 1e-6f;
+    half[k] = extent * 0.5f;
     float f = 6.0f / extent;
     if (k == 0 || f < factor) factor = f;
     fp.centre[k] = (mn[k] + mx[k]) * 0.5f;
+  }
+  // The fitted box is centred on the origin: sized to what the view the
+  // import goes into shows, where that view shows the origin.
+  if (View3D* view = gDxfHooks.targetView ? gDxfHooks.targetView() : nullptr) {
+    const float inView = RndFitBoxInView(view, half, kFitShare);
+    if (inView > 0.0f) factor = inView;
   }
   fp.factor = factor;
   if (EngWalkTree(start, PlaceFitted, &fp) != kEngOK) return kDxfNoMemory;

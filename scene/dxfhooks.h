@@ -13,6 +13,7 @@
 #include "scene/dxfstate.h"
 
 struct SceneObject;
+struct View3D;
 
 struct DxfHooks {
   // Runs the options dialog on the options; 0 accepted (the options then
@@ -39,6 +40,10 @@ struct DxfHooks {
   void (*clearSurfaceLibraryChanged)();
   // The object menus are rebuilt.  Unset: nothing.
   void (*rebuildObjectMenus)();
+  // The view an import goes into (the active view): "Fit into the view"
+  // sizes the import to what it shows.  Unset, or no view (or one that
+  // does not show the origin): the import fits a box of 6 units.
+  View3D* (*targetView)();
 };
 extern DxfHooks gDxfHooks;
 

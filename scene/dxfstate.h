@@ -17,7 +17,7 @@ enum : int32_t {
 struct DxfOptions {
   int32_t smoothingMode;   // 0 share-one-edge, 1 none, 2 by angle
   double angleLimit;       // radians, for mode 2
-  uint8_t fitSwitch;       // scale and centre into a 6-unit box
+  uint8_t fitSwitch;       // centre and scale to fit the target view (else a 6-unit box)
   uint8_t onePerLayer;     // one object per layer and per insertion
   uint8_t groupByLayer;    // later objects of a layer become children of its first
   uint8_t oneParent;       // everything goes under one new parent

@@ -31,13 +31,37 @@ CFileNameListBox::~CFileNameListBox() {
   if (m_bold) ::DeleteObject(m_bold);
 }
 
+namespace {
+
+// The entry's whole text ("" when it is too long for the page's paths).
+std::string EntryText(HWND list, int index) {
+  char text[300] = "";
+  if (::SendMessageA(list, LB_GETTEXTLEN, WPARAM(index), 0) < LRESULT(sizeof text))
+    ::SendMessageA(list, LB_GETTEXT, WPARAM(index), (LPARAM)text);
+  return text;
+}
+
+// The name before its last dot (the whole name without one).
+std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+}  // namespace
+
+std::string FileListLabel(HWND list, int index) {
+  const std::string text = EntryText(list, index);
+  const size_t dot = text.rfind('.');
+  if (dot == std::string::npos) return text;
+  const std::string stem = text.substr(0, dot);
+  const int count = int(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (i != index && Stem(EntryText(list, i)) == stem) return stem + " (" + text.substr(dot + 1) + ")";
+  }
+  return stem;
+}
+
 void CFileNameListBox::DrawItem(LPDRAWITEMSTRUCT item) {
   if (!item || int(item->itemID) < 0) return;
   HWND list = item->hwndItem ? item->hwndItem : m_hWnd;
-  char text[300] = "";
-  if (::SendMessageA(list, LB_GETTEXTLEN, item->itemID, 0) < LRESULT(sizeof text))
-    ::SendMessageA(list, LB_GETTEXT, item->itemID, (LPARAM)text);
-  if (char* dot = std::strrchr(text, '.')) *dot = '\0';
+  const std::string text = FileListLabel(list, int(item->itemID));
   HDC dc = item->hDC;
   COLORREF oldText, oldBack;
   if (item->itemState & ODS_SELECTED) {
@@ -61,7 +85,7 @@ void CFileNameListBox::DrawItem(LPDRAWITEMSTRUCT item) {
     oldFont = ::SelectObject(dc, m_normal);
     r.left += 2;
   }
-  ::DrawTextA(dc, text, -1, &r, 0);
+  ::DrawTextA(dc, text.c_str(), -1, &r, 0);
   ::SelectObject(dc, oldFont);
   ::SetTextColor(dc, oldText);
   ::SetBkColor(dc, oldBack);

@@ -1,11 +1,13 @@
 // The movie-and-picture file list of the backdrop and sky pages: an
-// owner-drawn list box that shows each file name without its extension,
-// movies (item data not 0) in bold at the left edge and pictures 2 pixels
-// in, the selected entry in the highlight colours and no focus rectangle.
-// Also the routines that fill such a list and classify its entries.
+// owner-drawn list box that shows each file name without its extension
+// (FileListLabel), movies (item data not 0) in bold at the left edge and
+// pictures 2 pixels in, the selected entry in the highlight colours and no
+// focus rectangle.  Also the routines that fill such a list and classify
+// its entries.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/mfc/listbox.h"
 
@@ -27,6 +29,13 @@ class CFileNameListBox : public CListBox {
   HFONT m_normal = nullptr;
   HFONT m_bold = nullptr;
 };
+
+// What the list shows for its entry `index` (whose text is the whole file
+// name): the name without its extension, or, when another entry has the
+// same name before its extension, that name with the extension in
+// brackets ("pic (png)"), so that files differing only in their
+// extension can be told apart.  A name without a dot is shown whole.
+std::string FileListLabel(HWND list, int index);
 
 // Kinds of a list entry.
 enum : int32_t {

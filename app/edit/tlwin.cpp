@@ -39,6 +39,13 @@ struct HostState {
   bool bracketOpen = false;  // the saved port below is valid
   GrafPort* savedPort = nullptr;
   int32_t hiddenWithFrame = 0;
+  // The window's own size as made (before any fitting), and the screen
+  // rectangle it was last given along the bottom of the frame; while it
+  // still stands there (no kept place, the user has not moved it) it
+  // follows the frame's resizes.
+  SIZE madeSize{0, 0};
+  RECT defaultPlace{0, 0, 0, 0};
+  bool followsFrame = false;
 };
 HostState gHost;
 
@@ -333,22 +340,38 @@ bool ChildPlace(HWND frame, UINT id, RECT* out) {
 
 // The time line along the bottom of the frame's client area, just above
 // its status line and from the views' left edge (beside the docked tool
-// bars), at its own size narrowed and lowered to fit: below the views,
-// inside the frame, never over the menu bar.
+// bars), at its size as made narrowed and lowered to fit: below the views,
+// inside the frame, never over the menu bar.  The place is remembered as
+// the default one, which the window then keeps following.
 void PlaceBelowViews(HWND dialog, HWND frame) {
   RECT area{0, 0, 0, 0};
   GetClientRect(frame, &area);
   RECT r{0, 0, 0, 0};
   if (ChildPlace(frame, AFX_IDW_STATUS_BAR, &r) && r.top > area.top && r.top < area.bottom) area.bottom = r.top;
   if (ChildPlace(frame, AFX_IDW_PANE_FIRST, &r) && r.left > area.left && r.left < area.right) area.left = r.left;
-  RECT own{0, 0, 0, 0};
-  GetWindowRect(dialog, &own);
-  const LONG width = std::min(own.right - own.left, area.right - area.left);
-  const LONG height = std::min(own.bottom - own.top, area.bottom - area.top);
+  const LONG width = std::min(gHost.madeSize.cx, area.right - area.left);
+  const LONG height = std::min(gHost.madeSize.cy, area.bottom - area.top);
   if (width <= 0 || height <= 0) return;
   POINT topLeft{area.left, area.bottom - height};
   ClientToScreen(frame, &topLeft);
   MoveWindow(dialog, topLeft.x, topLeft.y, width, height, TRUE);
+  GetWindowRect(dialog, &gHost.defaultPlace);
+  gHost.followsFrame = true;
+}
+
+// The window moved (not resized) as little as takes to lie on the screen,
+// or to its top left corner when it is larger.
+void KeepOnScreen(HWND dialog) {
+  RECT own{0, 0, 0, 0}, screen{0, 0, 0, 0};
+  GetWindowRect(dialog, &own);
+  TbGetScreenBounds(&screen);
+  if (screen.right <= screen.left || screen.bottom <= screen.top) return;
+  LONG x = std::min(own.left, screen.right - (own.right - own.left));
+  LONG y = std::min(own.top, screen.bottom - (own.bottom - own.top));
+  x = std::max(x, screen.left);
+  y = std::max(y, screen.top);
+  if (x != own.left || y != own.top)
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -379,6 +402,14 @@ int32_t TlCreateWindow() {
   TlUpdateColours();
   int32_t r = RunPanes(kTlCreateOrder, [](const TlPane& p) { return p.create ? p.create() : 0; });
   if (r) return r;
+  // Its own size is the one the first creation gave it: a later call finds
+  // it fitted to the frame.
+  if (gHost.madeSize.cx <= 0 || gHost.madeSize.cy <= 0) {
+    RECT made{0, 0, 0, 0};
+    GetWindowRect(DialogWindow(), &made);
+    gHost.madeSize = SIZE{made.right - made.left, made.bottom - made.top};
+  }
+  gHost.followsFrame = false;
   bool placed = false;
   if (PrefsRestoreToolWindows() == 1) {
     uint8_t place[kPrefsPlaceSize];
@@ -400,6 +431,28 @@ int32_t TlCreateWindow() {
   return 0;
 }
 
+void TlFollowFrame() {
+  HWND frame = MainFrameWindow();
+  if (!gHost.port || !DialogAlive() || !frame || !IsWindow(frame)) return;
+  HWND dialog = DialogWindow();
+  RECT now{0, 0, 0, 0};
+  GetWindowRect(dialog, &now);
+  if (gHost.followsFrame && EqualRect(&now, &gHost.defaultPlace)) {
+    PlaceBelowViews(dialog, frame);
+    return;
+  }
+  // Moved by the user (or put back where it was kept): it stays there.
+  gHost.followsFrame = false;
+  KeepOnScreen(dialog);
+}
+
+bool TlAtDefaultPlace() {
+  if (!gHost.port || !DialogAlive() || !gHost.followsFrame) return false;
+  RECT now{0, 0, 0, 0};
+  GetWindowRect(DialogWindow(), &now);
+  return EqualRect(&now, &gHost.defaultPlace) != 0;
+}
+
 int32_t TlCloseWindow() {
   if (gHost.port) {
     if (gHost.bracketOpen) {
@@ -417,6 +470,8 @@ int32_t TlCloseWindow() {
     DeleteDialog(d);
   }
   gHost.hiddenWithFrame = 0;
+  gHost.followsFrame = false;
+  gHost.madeSize = SIZE{0, 0};
   return 0;
 }
 

@@ -188,6 +188,15 @@ int32_t TlIsEnabled();
 int32_t TlSetPort();
 int32_t TlGetClientRect(RECT* out);
 int32_t TlGetWindowPlace(RECT* out);
+// After a change of the frame's size or layout: a time line still at the
+// default place it was given (along the bottom of the frame, above the
+// status line) goes to the new default place; one the user moved, or put
+// where it was kept, stays there, moved only as far as keeps it on the
+// screen.
+void TlFollowFrame();
+// Whether the time line stands at its default place (it then keeps none
+// of its own between runs).
+bool TlAtDefaultPlace();
 int32_t TlIsTimeLineWindow(GrafPort* record);
 int32_t TlSetTitle(ConstStr255Param name);
 int32_t TlStubOne(int32_t x, int32_t y);

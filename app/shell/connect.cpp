@@ -12,6 +12,7 @@
 #include "app/edit/vwframe.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
+#include "app/shell/framecmd.h"
 #include "engine/object.h"
 #include "mac/alerts.h"
 #include "mac/appserv.h"
@@ -462,6 +463,7 @@ void AppConnectEngineHooks() {
   gDxfHooks.chooseFile = DxfChooseFile;
   gDxfHooks.messageBox = DxfMessageBox;
   gDxfHooks.rebuildObjectMenus = MenuRebuildObjectMenus;
+  gDxfHooks.targetView = FrameCmdExportView;
 
   // The view layer.
   gVwHooks.showStopMessage = ShowStopMessage;

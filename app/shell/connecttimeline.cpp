@@ -51,7 +51,9 @@ int32_t ToolWindowState(int32_t which, int32_t* visible, RECT* rect) {
     return gOtherToolState ? gOtherToolState(which, visible, rect) : (visible ? (*visible = 0) : 0);
   if (visible) *visible = TlIsVisible();
   RECT place{};
-  if (rect && TlGetWindowPlace(&place) == 0) *rect = place;
+  // At its default place the time line keeps no place of its own: the
+  // next start puts it along the bottom of the frame again.
+  if (rect && TlGetWindowPlace(&place) == 0) *rect = TlAtDefaultPlace() ? RECT{0, 0, 0, 0} : place;
   return 0;
 }
 

@@ -273,6 +273,7 @@ constexpr HookSlot kDxfHooks[] = {
     KINRA_HOOK_SLOT(DxfHooks, debugCommand, "app/shell/dialogconnect.cpp"),
     KINRA_HOOK_SEAM(DxfHooks, clearSurfaceLibraryChanged, "unset: SrfLibClearChanged"),
     KINRA_HOOK_SLOT(DxfHooks, rebuildObjectMenus, "app/shell/connect.cpp"),
+    KINRA_HOOK_SLOT(DxfHooks, targetView, "app/shell/connect.cpp"),
 };
 // scene/editcmd.h
 constexpr HookSlot kEditCmdHooks[] = {

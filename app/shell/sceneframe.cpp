@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/edit/tlwin.h"
 #include "app/shell/apphelp.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
@@ -259,10 +260,20 @@ void CSceneFrame::SetUpToolbars() {
     if (WHalvoToolBar* bar = ToolbarFindBarById(id, this)) bar->m_bRememberedVisible = TRUE;
   }
   // The workshop's tool bar would sit here greyed: nothing of the scene
-  // frame runs its tools.  The workshop shows it in its own frame.
+  // frame runs its tools.  The workshop shows it in its own frame; here it
+  // is only carried for the stored layout, so the Toolbars dialog and the
+  // bars' menu do not offer it.
   ToolbarShowBarById(kBarWorkshopTools, FALSE, this);
-  if (WHalvoToolBar* bar = ToolbarFindBarById(kBarWorkshopTools, this)) bar->m_bRememberedVisible = FALSE;
+  if (WHalvoToolBar* bar = ToolbarFindBarById(kBarWorkshopTools, this)) {
+    bar->m_bRememberedVisible = FALSE;
+    bar->m_bOtherFramesBar = TRUE;
+  }
   m_bToolbarsMade = TRUE;
+}
+
+void CSceneFrame::RecalcLayout(BOOL bNotify) {
+  WHalvoSDIFrameWnd::RecalcLayout(bNotify);
+  TlFollowFrame();
 }
 
 void CSceneFrame::WritePlacement() {

@@ -181,6 +181,10 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   // TRUE once WM_CREATE set the toolbars up.
   BOOL ToolbarsMade() const { return m_bToolbarsMade; }
 
+  // The class library's layout of bars and panes; then the time line,
+  // while at its default place, follows the frame's new size.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCTA lpcs);
   afx_msg void OnDestroy();

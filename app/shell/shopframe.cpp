@@ -305,11 +305,13 @@ void CShopFrame::RecalcLayout(BOOL bNotify) {
 
 void CShopFrame::ActivateFrame(int nCmdShow) {
   WHalvoSDIFrameWnd::ActivateFrame(nCmdShow);
-  // Of the nine toolbars only the workshop's own is shown here; the main
-  // frame's are hidden while the workshop is open.
+  // Of the nine toolbars only the workshop's own is shown here, and the
+  // bars' menu offers no other; the main frame's are hidden while the
+  // workshop is open.
   for (UINT text = kTxtBarFirst; text < kTxtBarFirst + 9; ++text) {
     CString title;
     if (!title.LoadString(text)) continue;
+    if (WHalvoToolBar* bar = ToolbarFindBar(title, this)) bar->m_bOtherFramesBar = text != kShopBarToolbox;
     ToolbarShowBarByTitle(title, text == kShopBarToolbox, this);
     if (AppMainFrame && AppMainFrame->GetSafeHwnd()) ToolbarShowBarByTitle(title, FALSE, AppMainFrame);
   }

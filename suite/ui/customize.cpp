@@ -136,8 +136,8 @@ void ToolbarCustomizeDialog::Refill(BOOL updateSizes) {
   int listed = 0;
   if (list) {
     for (WHalvoToolBar* bar : list->bars) {
+      if (!bar->IsListed()) continue;
       BOOL visible = bar->m_hWnd && bar->IsVisible();
-      if (bar->m_bMenuVisibleOnly && !visible) continue;
       AddBarItem(ToolbarWindowText(bar->m_hWnd), visible, bar);
       if (bar->m_nSizeClass != firstClass) same = FALSE;
       ++listed;

@@ -661,6 +661,11 @@ void WHalvoToolBar::OnContextMenu(CPoint point) {
   if (command) ApplyBarMenuCommand(command);
 }
 
+BOOL WHalvoToolBar::IsListed() const {
+  if (m_bOtherFramesBar) return FALSE;
+  return !m_bMenuVisibleOnly || (m_hWnd && IsVisible());
+}
+
 HMENU WHalvoToolBar::BuildBarMenu() {
   ToolbarBarList* list = ToolbarGetBarList(m_pOwnerFrame);
   CString text = RtLoadString(IDS_TB_BAR_MENU);
@@ -677,8 +682,8 @@ HMENU WHalvoToolBar::BuildBarMenu() {
   BOOL more = FALSE;
   if (list) {
     for (WHalvoToolBar* bar : list->bars) {
+      if (!bar->IsListed()) continue;
       BOOL visible = bar->m_hWnd && bar->IsVisible();
-      if (bar->m_bMenuVisibleOnly && !visible) continue;
       if (listed == 15) {
         more = TRUE;
         break;

@@ -281,6 +281,11 @@ class WHalvoToolBar : public CControlBar {
   // Moves a rectangle (screen) off the frame's anchored bar on a side.
   void AvoidAnchorBar(RECT* rect, UINT dockBarId);
 
+  // Whether the frame's bar lists (the customize dialog, the bar menu)
+  // offer the bar: not when it belongs to another frame, nor while hidden
+  // with the menu-when-visible-only flag.
+  BOOL IsListed() const;
+
   // Fields, in the order the bar keeps them.
   DWORD m_bMenuVisibleOnly = 0;
   UINT m_nBarId = 0;
@@ -298,6 +303,10 @@ class WHalvoToolBar : public CControlBar {
   CSize m_sizeHorz{300, 30};
   CSize m_sizeVert{30, 150};
   BOOL m_bRememberedVisible = TRUE;
+  // Run time only, never stored: the frame carries the bar so that its
+  // stored layout keeps it, but another frame shows and uses it; its
+  // lists leave it out.
+  BOOL m_bOtherFramesBar = FALSE;
   std::vector<WBareToolItem*> m_items;
   UINT_PTR m_nItemTimer = 0;
   UINT m_nItemTimerDelay = TB_ITEM_TIMER_DELAY;

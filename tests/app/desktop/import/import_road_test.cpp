@@ -39,6 +39,10 @@ constexpr UINT kShopCmdImportTrace = 32810;
 constexpr UINT kShopCmdCancel = 32937;
 // The workshop frame's status bar, at its bottom (pixels, at most).
 constexpr int kStatusBar = 24;
+// The workshop's closing bar above the status line, and its tool box down
+// the left edge, at most.
+constexpr int kClosingBar = 30;
+constexpr int kToolBoxWidth = 40;
 const char kPictureFile[] = "import-dialog.bmp";
 // The file dialog (template 1547) and its list of the folder's entries.
 constexpr UINT kFileDialogTemplate = 1547;
@@ -215,10 +219,12 @@ struct ImportRun : desktop::Road {
       return dark;
     };
     // (The buttons' own edges give some 260 dark pixels greyed or not; the
-    // enabled tools' black drawing doubles that.)
+    // enabled tools' black drawing doubles that.)  The label's band starts
+    // 26 rows above the status line: higher up, the views' black edge (at
+    // 30 rows) would pass for it before the closing bar is drawn.
     auto toolsEnabled = [&](const Image& im) {
       return darkIn(im, 2, 50, 40, 200) >= 400 &&
-             darkIn(im, 20, im.height - kStatusBar - 30, 200, im.height - kStatusBar - 2) >= 20;
+             darkIn(im, 20, im.height - kStatusBar - 26, 200, im.height - kStatusBar - 2) >= 20;
     };
     bool ready = false;
     for (int look = 0; look < 20 && !ready; ++look) {
@@ -296,8 +302,13 @@ struct ImportRun : desktop::Road {
       return (void)Fail("the workshop after the import");
     if (!desktop::SettledWhileIdle(program.pid(), grabShop, &workshop))
       return (void)Fail("a settled grab of the workshop after the import");
-    // (Its status bar's text changes too: left out.)
-    shopBox = desktop::ChangedBox(workshopBefore, workshop, desktop::Box{0, shopHeight - kStatusBar, shopWidth, shopHeight});
+    // Only the views count: the tool box down the left edge, the closing
+    // bar and the status line below them are painted piece by piece (on a
+    // loaded machine the grab before may hold a part of them) and the
+    // status text changes.
+    const int viewsBottom = shopHeight - kStatusBar - kClosingBar;
+    shopBox = desktop::ChangedBox(workshopBefore.Crop(kToolBoxWidth, 0, shopWidth - kToolBoxWidth, viewsBottom),
+                                  workshop.Crop(kToolBoxWidth, 0, shopWidth - kToolBoxWidth, viewsBottom));
     // A box of another size: both grabs are kept to show what else changed.
     if (shopBox.right - shopBox.left != kChosen.width || shopBox.bottom - shopBox.top != kChosen.height) {
       xdrive::WriteBmp(workshopBefore, "shop-before.bmp");

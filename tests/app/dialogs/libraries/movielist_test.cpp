@@ -1,9 +1,14 @@
 // The movie-and-picture list: classification, filling with a scripted
-// picture filter, and the owner drawing (names without extension, movies
-// bold at the left edge, pictures 2 pixels in).
+// picture filter, the labels (names without extension unless two files
+// share one), and the owner drawing (movies bold at the left edge,
+// pictures 2 pixels in).
 #include "app/dialogs/movielist.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
@@ -109,18 +114,80 @@ Ink Measure(HDC dc, int width, int height) {
   return ink;
 }
 
+// The labels of a folder's files: the bare name where it is the only one,
+// the extension in brackets beside it where two files share the name.
+TEST_F(MovieListTest, LabelsShowTheExtensionOnlyWhereTwoFilesShareAName) {
+  struct Case {
+    const char* entry;
+    const char* label;
+  } cases[] = {{"(None)", "(None)"},         {"clouds.avi", "clouds"},   {"pic.bmp", "pic (bmp)"},
+               {"pic.png", "pic (png)"},     {"pic.jpg", "pic (jpg)"},   {"Pic.tga", "Pic"},
+               {"sunset.png", "sunset"},     {"a.b.png", "a.b (png)"},   {"a.b.jpg", "a.b (jpg)"},
+               {"a.png", "a"},               {"readme", "readme"},       {"sky.avi", "sky (avi)"},
+               {"sky.bmp", "sky (bmp)"}};
+  for (const Case& c : cases) SendMessageA(list_, LB_ADDSTRING, 0, LPARAM(c.entry));
+  ASSERT_EQ(SendMessageA(list_, LB_GETCOUNT, 0, 0), LRESULT(std::size(cases)));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    char entry[64] = "";
+    SendMessageA(list_, LB_GETTEXT, WPARAM(i), LPARAM(entry));
+    const auto* c = std::find_if(std::begin(cases), std::end(cases),
+                                 [&](const Case& k) { return std::strcmp(k.entry, entry) == 0; });
+    ASSERT_NE(c, std::end(cases)) << entry;
+    EXPECT_EQ(FileListLabel(list_, i), c->label) << entry;
+  }
+}
+
+// The files the backdrop page lists from a folder holding pic.bmp,
+// pic.png and pic.jpg: three labels a user tells apart, and each names
+// its own file, which is the entry's text the page joins to the folder.
+TEST_F(MovieListTest, PicturesSharingANameAreListedApartAndKeepTheirFiles) {
+  gBrgFilterHooks.dialogList = [](uint32_t, char* list, size_t) {
+    static const char kList[] = "All\0*.*\0Bitmaps\0*.BMP\0Portable\0*.PNG\0Photos\0*.JPG\0";
+    std::memcpy(list, kList, sizeof kList);
+    return 1;
+  };
+  BrgBridge().Shutdown();
+  ASSERT_EQ(BrgBridge().Init(), 1);
+  for (const char* name : {"pic.bmp", "pic.png", "pic.jpg", "sunset.png"}) testsupport::WriteFileBytes(dir_.file(name), "x");
+  ASSERT_EQ(ListMovieAndPictureFiles(list_, dir_.path().c_str()), 1);
+  std::map<std::string, std::string> fileOfLabel;
+  for (int i = 1; i < int(SendMessageA(list_, LB_GETCOUNT, 0, 0)); ++i) {
+    char entry[64] = "";
+    SendMessageA(list_, LB_GETTEXT, WPARAM(i), LPARAM(entry));
+    EXPECT_TRUE(fileOfLabel.emplace(FileListLabel(list_, i), entry).second) << "two entries read " << FileListLabel(list_, i);
+  }
+  EXPECT_EQ(fileOfLabel, (std::map<std::string, std::string>{{"pic (bmp)", "pic.bmp"},
+                                                             {"pic (png)", "pic.png"},
+                                                             {"pic (jpg)", "pic.jpg"},
+                                                             {"sunset", "sunset.png"}}));
+}
+
+// The ink of a text drawn with the font from the column `left` of a white
+// 80 x 16 picture.
+Ink Reference(HDC dc, HFONT font, int left, const char* text) {
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  RECT r{0, 0, 80, 16};
+  FillRect(dc, &r, white);
+  DeleteObject(white);
+  HGDIOBJ f = SelectObject(dc, font);
+  r.left = left;
+  DrawTextA(dc, text, -1, &r, 0);
+  SelectObject(dc, f);
+  return Measure(dc, 80, 16);
+}
+
 TEST_F(MovieListTest, DrawsMoviesBoldAtTheEdgeAndPicturesIndented) {
   CFileNameListBox box;
   ASSERT_TRUE(box.Attach(list_));
   SendMessageA(list_, LB_ADDSTRING, 0, LPARAM("Wide.avi"));
   SendMessageA(list_, LB_ADDSTRING, 0, LPARAM("Wide.bmp"));
+  SendMessageA(list_, LB_ADDSTRING, 0, LPARAM("Tall.bmp"));
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 16);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  Ink ink[2];
-  std::string drawnText;
-  for (int i = 0; i < 2; ++i) {
+  Ink ink[3];
+  for (int i = 0; i < 3; ++i) {
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTBOX;
     item.itemID = UINT(i);
@@ -132,26 +199,23 @@ TEST_F(MovieListTest, DrawsMoviesBoldAtTheEdgeAndPicturesIndented) {
     item.itemData = i == 0 ? 1 : 0;
     box.DrawItem(&item);
     ink[i] = Measure(dc, 80, 16);
+    // Focused but not selected: white ground, no focus rectangle.
+    EXPECT_EQ(GetPixel(dc, 79, 15) & 0xFFFFFF, RGB(255, 255, 255)) << i;
   }
-  // The same text with and without its extension: the extension is not
-  // drawn when the ink equals that of the bare name.
-  {
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    RECT r{0, 0, 80, 16};
-    FillRect(dc, &r, white);
-    DeleteObject(white);
-    HGDIOBJ f = SelectObject(dc, box.NormalFont());
-    r.left = 2;
-    DrawTextA(dc, "Wide", -1, &r, 0);
-    SelectObject(dc, f);
-  }
-  const Ink bare = Measure(dc, 80, 16);
-  EXPECT_EQ(ink[1].count, bare.count);
-  EXPECT_EQ(ink[1].left, bare.left);
-  EXPECT_GT(ink[0].count, ink[1].count);  // bold
+  // Each entry's ink is that of its label drawn with its font from its
+  // column: the movie bold at the edge, the pictures 2 pixels in; the two
+  // files named "Wide" with their extensions, "Tall" bare.
+  const Ink movie = Reference(dc, box.BoldFont(), 0, "Wide (avi)");
+  const Ink picture = Reference(dc, box.NormalFont(), 2, "Wide (bmp)");
+  const Ink single = Reference(dc, box.NormalFont(), 2, "Tall");
+  EXPECT_EQ(ink[0].count, movie.count);
+  EXPECT_EQ(ink[0].left, movie.left);
+  EXPECT_EQ(ink[1].count, picture.count);
+  EXPECT_EQ(ink[1].left, picture.left);
+  EXPECT_EQ(ink[2].count, single.count);
+  EXPECT_EQ(ink[2].left, single.left);
+  EXPECT_NE(movie.count, Reference(dc, box.NormalFont(), 0, "Wide (avi)").count);  // bold shows
   EXPECT_EQ(ink[1].left - ink[0].left, 2);
-  // Focused but not selected: white ground, no focus rectangle.
-  EXPECT_EQ(GetPixel(dc, 79, 15) & 0xFFFFFF, RGB(255, 255, 255));
 
   SelectObject(dc, old);
   DeleteObject(bitmap);

@@ -1,9 +1,10 @@
 // Object > Import DXF... in the running program with "Fit into the view"
 // on, as its options dialog opens: a cube of six 3DFACEs far from the
 // origin, chosen in the file dialog by its typed name, OK in the options
-// dialog.  The cube must then lie wholly inside the views: its projected
-// box there (the place the view's drawing marks for it) keeps clear of the
-// view's edges and is far from a line or a point.
+// dialog.  The cube is sized to the view it goes into (the active one) and
+// must lie wholly inside it, filling it, and inside the other views: its
+// projected box there (the place the view's drawing marks for it) keeps
+// clear of the view's edges and is far from a line or a point.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -107,7 +108,9 @@ class DxfFitTest : public AppTest {
   struct Look {
     MacRect view{}, box{5000, 5000, -5000, -5000};
   };
-  std::map<int, Look> NewSceneWithTheCube(CVexaApp& app) {
+  // `activePane` is the view the user made active (clicked in) before the
+  // import, the one it goes into.
+  std::map<int, Look> NewSceneWithTheCube(CVexaApp& app, int activePane = 1) {
     std::map<int, Look> looks;
     const std::string path = dir_.file("cube.dxf");
     testsupport::WriteFileBytes(path, CubeDxf(100, 2));
@@ -115,6 +118,8 @@ class DxfFitTest : public AppTest {
     app.OnFileNew();
     Pump();
     HeadlessClearMessageBoxes();
+    if (CSceneView* pane = AppMainFrame->GetViewPane(activePane)) AppMainFrame->SetActiveView(pane);
+    Pump();
     ImportAnswers answers;
     answers.path = path;
     HeadlessSetIdleHook(&ImportAnswers::Idle, &answers);
@@ -148,7 +153,7 @@ class DxfFitTest : public AppTest {
   }
 
   // The cube whole in the view: inside, clear of every edge, and neither a
-  // line nor a point (a tenth of the view at least each way).
+  // line nor a point (a twentieth of the view at least each way).
   static void ExpectWhollyInside(const Look& look) {
     const MacRect &v = look.view, &b = look.box;
     ASSERT_LT(b.left, b.right) << "the cube is in no part of the view";
@@ -156,8 +161,22 @@ class DxfFitTest : public AppTest {
     EXPECT_GT(b.top, v.top);
     EXPECT_LT(b.right, v.right);
     EXPECT_LT(b.bottom, v.bottom);
-    EXPECT_GT((b.right - b.left) * 10, v.right - v.left);
-    EXPECT_GT((b.bottom - b.top) * 10, v.bottom - v.top);
+    EXPECT_GT((b.right - b.left) * 20, v.right - v.left);
+    EXPECT_GT((b.bottom - b.top) * 20, v.bottom - v.top);
+  }
+  // In the view the import went into, the cube is whole and fills it: it
+  // covers the view's centre and reaches past half the view one way.
+  static void ExpectFitted(const Look& look) {
+    ExpectWhollyInside(look);
+    const MacRect &v = look.view, &b = look.box;
+    const int cx = (v.left + v.right) / 2, cy = (v.top + v.bottom) / 2;
+    EXPECT_LT(b.left, cx);
+    EXPECT_GT(b.right, cx);
+    EXPECT_LT(b.top, cy);
+    EXPECT_GT(b.bottom, cy);
+    EXPECT_TRUE((b.right - b.left) * 2 > v.right - v.left || (b.bottom - b.top) * 2 > v.bottom - v.top)
+        << "box " << b.right - b.left << " x " << b.bottom - b.top << " in " << v.right - v.left << " x "
+        << v.bottom - v.top;
   }
 
   testsupport::ScratchDir dir_;
@@ -165,49 +184,41 @@ class DxfFitTest : public AppTest {
 
 constexpr int kCameraPane = 1;
 
-// In a scene whose views stand at their standard places (a second File >
-// New of the run), the fitted cube sits whole in the middle of the top,
-// front and right views.
-TEST_F(DxfFitTest, AFittedFaceCubeLiesWhollyInsideTheAxisViews) {
+// The import goes into the active view, the camera view at the start: the
+// fitted cube fills that view whole (the camera stands 6 units away, so a
+// 6-unit cube would overfill it) and sits whole in the top, front and
+// right views.  The same in the first scene of a run and in a later one,
+// whose views stand at the same standard places.
+TEST_F(DxfFitTest, AFittedFaceCubeFillsTheCameraViewWholeAndSitsInTheOthers) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
-  NewSceneWithTheCube(app);
-  const std::map<int, Look> looks = NewSceneWithTheCube(app);
-  ASSERT_EQ(looks.size(), 4u);
-  for (const auto& [pane, look] : looks) {
-    if (pane == kCameraPane) continue;
-    SCOPED_TRACE("pane " + std::to_string(pane));
-    ExpectWhollyInside(look);
+  for (int scene = 1; scene <= 2; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    const std::map<int, Look> looks = NewSceneWithTheCube(app);
+    ASSERT_EQ(looks.size(), 4u);
+    for (const auto& [pane, look] : looks) {
+      SCOPED_TRACE("pane " + std::to_string(pane));
+      if (pane == kCameraPane) ExpectFitted(look);
+      else ExpectWhollyInside(look);
+    }
   }
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);
 }
 
-// The first scene of a run has its views at the same standard places as
-// any later one: the fitted cube (a box of 6 units) sits whole in the top,
-// front and right views.  The camera stands closer than the axis views
-// look from, so there the cube fills the middle of the picture: it covers
-// the view's centre and reaches past a third of the view each way.
-TEST_F(DxfFitTest, AFittedFaceCubeInTheFirstSceneFillsTheMiddleOfTheCameraViewAndSitsInTheOthers) {
+// With another view made active the import is sized to that view's
+// window: an orthographic view shows the cube filling it, whole.
+TEST_F(DxfFitTest, AnImportIntoAnAxisViewFillsThatView) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
-  const std::map<int, Look> looks = NewSceneWithTheCube(app);
-  ASSERT_EQ(looks.size(), 4u);
-  for (const auto& [pane, look] : looks) {
-    SCOPED_TRACE("pane " + std::to_string(pane));
-    if (pane != kCameraPane) {
-      ExpectWhollyInside(look);
-      continue;
-    }
-    const MacRect &v = look.view, &b = look.box;
-    ASSERT_LT(b.left, b.right) << "the cube is in no part of the camera view";
-    const int cx = (v.left + v.right) / 2, cy = (v.top + v.bottom) / 2;
-    EXPECT_LT(b.left, cx);
-    EXPECT_GT(b.right, cx);
-    EXPECT_LT(b.top, cy);
-    EXPECT_GT(b.bottom, cy);
-    EXPECT_GT((b.right - b.left) * 3, v.right - v.left);
-    EXPECT_GT((b.bottom - b.top) * 3, v.bottom - v.top);
+  for (int active = 2; active <= 4; ++active) {
+    SCOPED_TRACE("active pane " + std::to_string(active));
+    const std::map<int, Look> looks = NewSceneWithTheCube(app, active);
+    ASSERT_EQ(looks.count(active), 1u);
+    ExpectFitted(looks.at(active));
+    ASSERT_EQ(looks.count(kCameraPane), 1u);
+    const Look& camera = looks.at(kCameraPane);
+    EXPECT_LT(camera.box.left, camera.box.right) << "the cube is in no part of the camera view";
   }
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);

@@ -4,7 +4,9 @@
 // that the user cancels, and the screenshot of the whole program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "platform/user/menu.h"
 #include "scene/document.h"
 #include "scene/prefs.h"
+#include "platform/user/headless.h"
+#include "suite/ui/customize.h"
 #include "suite/ui/toolbar.h"
 #include "tests/support/testsupport.h"
 
@@ -191,6 +195,63 @@ TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
   // The file was read: another bar keeps its stored state.
   EXPECT_TRUE(ToolbarIsBarVisibleById(9, AppMainFrame));
   EXPECT_FALSE(ToolbarIsBarVisibleById(6, AppMainFrame));
+  Stop(app);
+}
+
+// View > Toolbars... as a user runs it: every bar the dialog lists is
+// checked and OK pressed.  The workshop's tool bar (bar 6) is carried by
+// the frame for the stored layout only: the dialog neither lists nor shows
+// it, nor does a bar's own menu offer it; the frame's other bars are all
+// listed and shown.
+struct CheckEveryListedBar {
+  std::vector<std::string> titles;
+  std::vector<UINT> ids;
+  bool done = false;
+  static BOOL Idle(void* context) {
+    auto* self = static_cast<CheckEveryListedBar*>(context);
+    ToolbarCustomizeDialog* dlg = ToolbarCustomizeDialog::Running();
+    if (!dlg || !dlg->m_hWnd || self->done) return FALSE;
+    self->done = true;
+    for (int i = 0; i < dlg->m_list.GetItemCount(); ++i) {
+      self->titles.emplace_back(static_cast<LPCSTR>(dlg->m_list.GetItemText(i, 0)));
+      if (WHalvoToolBar* bar = dlg->ItemBar(i)) self->ids.push_back(bar->m_nBarId);
+      if (!dlg->IsItemChecked(i)) dlg->ToggleItemCheck(i);
+    }
+    ::PostMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+  }
+};
+
+TEST_F(FrameTest, TheToolbarsDialogListsAndShowsOnlyTheFramesOwnBars) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  WHalvoToolBar* workshop = ToolbarFindBarById(6, AppMainFrame);
+  ASSERT_NE(workshop, nullptr) << "the frame carries the workshop's bar for bars.cfg";
+  const std::string workshopTitle = static_cast<LPCSTR>(ToolbarWindowText(workshop->m_hWnd));
+  CheckEveryListedBar user;
+  HeadlessSetIdleHook(&CheckEveryListedBar::Idle, &user);
+  SendMessageA(FrameWindow(), WM_COMMAND, MAKEWPARAM(32911, 0), 0);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(user.done) << "the Toolbars dialog did not open";
+  std::vector<UINT> listed = user.ids;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<UINT>{1, 2, 5, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(std::count(user.titles.begin(), user.titles.end(), workshopTitle), 0) << workshopTitle;
+  for (UINT id : listed) EXPECT_TRUE(ToolbarIsBarVisibleById(id, AppMainFrame)) << id;
+  EXPECT_FALSE(ToolbarIsBarVisibleById(6, AppMainFrame));
+  // The right-click menu of a bar: the same bars, bar 6 (command 6 + 2) not.
+  WHalvoToolBar* tools = ToolbarFindBarById(7, AppMainFrame);
+  ASSERT_NE(tools, nullptr);
+  HMENU menu = tools->BuildBarMenu();
+  ASSERT_NE(menu, nullptr);
+  std::set<UINT> offered;
+  CollectMenu(menu, &offered);
+  DestroyMenu(menu);
+  EXPECT_EQ(offered.count(6 + 2), 0u);
+  EXPECT_EQ(offered.count(7 + 2), 1u);
+  EXPECT_EQ(offered.count(11 + 2), 1u);
   Stop(app);
 }
 

@@ -62,14 +62,20 @@ TEST_F(TimeLineRoadTest, TheCommandShowsTheTimeLineAndARulerClickMovesTheScene) 
   // The scene was evaluated at the new time: half way between the keys.
   EXPECT_NEAR(o->transform.position.x, 5.0f, 0.5f);
 
-  // The preferences learn its place and visibility for the next start.
+  // The preferences learn its visibility for the next start, and its place
+  // once the user has moved it: at its default place it keeps none (an
+  // empty one), so the next start puts it along the frame's bottom again.
   ASSERT_TRUE(gDocHooks.toolWindowState);
   int32_t visible = 0;
-  RECT place{};
+  RECT place{1, 1, 1, 1};
   EXPECT_EQ(gDocHooks.toolWindowState(kToolWinTimeLine, &visible, &place), 0);
+  EXPECT_EQ(visible, 1);
+  EXPECT_TRUE(IsRectEmpty(&place)) << place.left << "," << place.top << "," << place.right << "," << place.bottom;
   RECT window{};
   GetWindowRect(dialog, &window);
-  EXPECT_EQ(visible, 1);
+  ::SetWindowPos(dialog, nullptr, window.left + 30, window.top - 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(dialog, &window);
+  EXPECT_EQ(gDocHooks.toolWindowState(kToolWinTimeLine, &visible, &place), 0);
   EXPECT_EQ(place.left, window.left);
   EXPECT_EQ(place.bottom, window.bottom);
 
@@ -80,6 +86,93 @@ TEST_F(TimeLineRoadTest, TheCommandShowsTheTimeLineAndARulerClickMovesTheScene) 
   EXPECT_TRUE(TlIsVisible());
 }
 
+
+// Where the time line stands against the frame: along the bottom of the
+// client area (its bottom on the status line's top, its left at the views'
+// left edge) and inside the frame.
+struct Against {
+  RECT line{}, status{}, panes{}, client{};
+};
+Against Measure(HWND frame, HWND dialog) {
+  Against a;
+  GetWindowRect(dialog, &a.line);
+  GetWindowRect(GetDlgItem(frame, AFX_IDW_STATUS_BAR), &a.status);
+  GetWindowRect(GetDlgItem(frame, AFX_IDW_PANE_FIRST), &a.panes);
+  GetClientRect(frame, &a.client);
+  MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&a.client), 2);
+  return a;
+}
+void ExpectAlongTheBottom(const Against& a) {
+  EXPECT_EQ(a.line.bottom, a.status.top);
+  EXPECT_EQ(a.line.left, a.panes.left);
+  EXPECT_GE(a.line.top, a.client.top);
+  EXPECT_LE(a.line.right, a.client.right);
+  EXPECT_GT(a.line.right - a.line.left, 0);
+  EXPECT_GT(a.line.bottom - a.line.top, 0);
+}
+
+// The frame restored to a smaller size and maximised again: the time line,
+// never moved, stays along the frame's bottom above the status line.  Once
+// the user has moved it, a resize leaves it where they put it, and one that
+// would leave it off the screen brings it back on.
+TEST_F(TimeLineRoadTest, TheTimeLineFollowsTheFramesResizesUntilTheUserMovesIt) {
+  Command(32901);
+  HWND frame = FrameWindow(), dialog = TlGetDialogWindow();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  ASSERT_TRUE(IsZoomed(frame)) << "the first start opens the frame maximised";
+  RECT made{};
+  GetWindowRect(dialog, &made);
+  {
+    SCOPED_TRACE("maximised at the start");
+    ExpectAlongTheBottom(Measure(frame, dialog));
+  }
+  ::ShowWindow(frame, SW_RESTORE);
+  Pump();
+  {
+    SCOPED_TRACE("restored");
+    const Against a = Measure(frame, dialog);
+    ExpectAlongTheBottom(a);
+    EXPECT_LT(a.client.bottom - a.client.top, GetSystemMetrics(SM_CYSCREEN) - 100) << "the restored frame is smaller";
+  }
+  ::SetWindowPos(frame, nullptr, 50, 40, 900, 700, SWP_NOZORDER);
+  Pump();
+  {
+    SCOPED_TRACE("sized by its edge");
+    ExpectAlongTheBottom(Measure(frame, dialog));
+  }
+  ::ShowWindow(frame, SW_MAXIMIZE);
+  Pump();
+  {
+    SCOPED_TRACE("maximised again");
+    const Against a = Measure(frame, dialog);
+    ExpectAlongTheBottom(a);
+    RECT now{};
+    GetWindowRect(dialog, &now);
+    EXPECT_TRUE(EqualRect(&now, &made)) << "back at its own size once there is room";
+  }
+
+  // The user drags it up and to the right: it stays there through resizes.
+  RECT moved{};
+  GetWindowRect(dialog, &moved);
+  OffsetRect(&moved, 40, -200);
+  ::SetWindowPos(dialog, nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(frame, SW_RESTORE);
+  Pump();
+  RECT now{};
+  GetWindowRect(dialog, &now);
+  EXPECT_TRUE(EqualRect(&now, &moved)) << now.left << "," << now.top;
+  // Dragged half off the screen's right edge: the next resize brings it
+  // back on, at the same height.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ::SetWindowPos(dialog, nullptr, screenWidth - 100, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(frame, SW_MAXIMIZE);
+  Pump();
+  GetWindowRect(dialog, &now);
+  EXPECT_EQ(now.right, screenWidth);
+  EXPECT_EQ(now.top, moved.top);
+  EXPECT_EQ(now.right - now.left, moved.right - moved.left);
+}
 
 // The time line's six buttons show their pictures: each is drawn by the
 // program (owner-drawn) as large as its bitmap, and a draw of the pushed
