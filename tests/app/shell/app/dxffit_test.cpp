@@ -22,6 +22,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 #include "tests/support/testsupport.h"
 
 namespace apptest {
@@ -139,7 +140,9 @@ class DxfFitTest : public AppTest {
       View3D* view = VwPaneView(pane);
       if (!view || view->slot < 0) continue;
       Look& look = looks[pane];
-      look.view = view->rect;
+      // A camera view shows the render's part of the scene in its output
+      // frame: the fit is to the frame.
+      if (!RndCameraViewFrame(view->rect, view->kind, &look.view)) look.view = view->rect;
       for (SceneObject* o : meshes) {
         const MacRect& r = o->screenRect[view->slot];
         if (r.left >= r.right) continue;
@@ -185,9 +188,9 @@ class DxfFitTest : public AppTest {
 constexpr int kCameraPane = 1;
 
 // The import goes into the active view, the camera view at the start: the
-// fitted cube fills that view whole (the camera stands 6 units away, so a
-// 6-unit cube would overfill it) and sits whole in the top, front and
-// right views.  The same in the first scene of a run and in a later one,
+// fitted cube fills that view's output frame whole (the camera stands 6
+// units away, so a 6-unit cube would overfill it) and sits whole in the
+// top, front and right views.  The same in the first scene of a run and in a later one,
 // whose views stand at the same standard places.
 TEST_F(DxfFitTest, AFittedFaceCubeFillsTheCameraViewWholeAndSitsInTheOthers) {
   CVexaApp app;
