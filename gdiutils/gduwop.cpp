@@ -116,7 +116,9 @@ struct OutlineStore {
   // The test points in steps of height: each one's step (by its number),
   // the first of each step, and its number (by its place).
   std::vector<int> order, first, fill, at;
-  std::vector<int> counts;  // the crossings counted without a walk
+  // The crossings counted without a walk, 64 bits each so that the
+  // vector loop adds a comparison's all-ones lanes (minus one) to two at once.
+  std::vector<int64_t> counts;
   std::vector<double> ys, xs;
   std::vector<Ray> rays;
   bool busy = false;
@@ -214,7 +216,8 @@ class Outline {
     // test is handed back.
     const size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) +
                          (store_->order.capacity() + store_->first.capacity() + store_->fill.capacity() +
-                          store_->at.capacity() + store_->counts.capacity()) * sizeof(int) +
+                          store_->at.capacity()) * sizeof(int) +
+                         store_->counts.capacity() * sizeof(int64_t) +
                          (store_->ys.capacity() + store_->xs.capacity()) * sizeof(double) +
                          store_->rays.capacity() * sizeof(Ray);
     if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
@@ -282,7 +285,7 @@ class Outline {
     std::vector<double>& ys = store_->ys;
     std::vector<double>& xs = store_->xs;
     std::vector<Ray>& rays = store_->rays;
-    std::vector<int>& counts = store_->counts;
+    std::vector<int64_t>& counts = store_->counts;
     std::vector<int>& at = store_->at;
     ys.resize(m);
     xs.resize(m);
@@ -329,11 +332,13 @@ class Outline {
         const __m128d in = _mm_andnot_pd(_mm_cmplt_pd(r2, px), _mm_and_pd(_mm_cmple_pd(lo2, py), _mm_cmple_pd(py, hi2)));
         const __m128d count =
             _mm_and_pd(_mm_cmplt_pd(px, l2), _mm_and_pd(_mm_cmplt_pd(e02, py), _mm_cmplt_pd(py, e12)));
-        const int c = _mm_movemask_pd(count);
-        const int w = _mm_movemask_pd(in) & ~c;
-        if (!(c | w)) continue;
-        counts[k] += c & 1;
-        counts[k + 1] += c >> 1;
+        // Counted without a branch: a counted point is as likely as not
+        // among those the piece's heights meet, so a branch on it would
+        // be mispredicted often.
+        auto* cp = reinterpret_cast<__m128i*>(counts.data() + k);
+        _mm_storeu_si128(cp, _mm_sub_epi64(_mm_loadu_si128(cp), _mm_castpd_si128(count)));
+        const int w = _mm_movemask_pd(_mm_andnot_pd(count, in));
+        if (!w) continue;
         if (w & 1) Walk(&rays[k], q);
         if (w & 2) Walk(&rays[k + 1], q);
       }
@@ -349,7 +354,7 @@ class Outline {
       }
     }
     for (size_t k = 0; k < m; ++k) {
-      rays[k].crossings += counts[k];
+      rays[k].crossings += static_cast<int>(counts[k]);
       results[at[k]] = Answer(rays[k]);
     }
   }
