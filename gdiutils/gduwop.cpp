@@ -87,6 +87,18 @@ struct Ray {
 
 namespace {
 
+// The point a segment is tested at in the classification: its middle.
+void TestPoint(const WeldSegment* s, WeldPoint* p) {
+  if (s->pointCount == 2) {
+    p->x = (s->points[0].x + s->points[1].x) / 2;
+    p->y = (s->points[0].y + s->points[1].y) / 2;
+  } else {
+    const WeldPoint* c = s->points;
+    p->x = (c[0].x + 3 * c[1].x + 3 * c[2].x + c[3].x) / 8;
+    p->y = (c[0].y + 3 * c[1].y + 3 * c[2].y + c[3].y) / 8;
+  }
+}
+
 // A line from a to b (its points copied, so that the test reads them from
 // the index's own array), or the curve of c[0] to c[3] (a and b its ends).
 struct OutlinePiece {
@@ -104,12 +116,15 @@ struct OutlineStore {
   // The test points in steps of height: each one's step (by its number),
   // the first of each step, and its number (by its place).
   std::vector<int> order, first, fill, at;
-  std::vector<int> counts;  // the crossings counted without a walk
+  // The crossings counted without a walk, 64 bits each so that the
+  // vector loop adds a comparison's all-ones lanes (minus one) to two at once.
+  std::vector<int64_t> counts;
   std::vector<double> ys, xs;
   std::vector<Ray> rays;
   bool busy = false;
 };
-thread_local OutlineStore tOutlineStore;
+// Two, as the classification holds the outlines of both operands at once.
+thread_local OutlineStore tOutlineStores[2];
 
 // The pieces of a path that the point test walks, and the test of many
 // points against them at once.  The test points are sorted by height, and
@@ -153,19 +168,47 @@ class Outline {
   // path's pieces are the segments, each line from its first point to its
   // second, each curve its four points.  The caller sees to it that the
   // set would fit the output (WeldSetNodes).
-  explicit Outline(const WeldSet* set) : Outline() {
+  //
+  // With `tests`, the same walk gathers the classification's test points
+  // of the set (ClassifyPoints, done contours too) and its node count as
+  // WeldSetNodes gives it, so that the classification walks each ring once
+  // before it gives the sides.
+  explicit Outline(const WeldSet* set, std::vector<WeldPoint>* tests = nullptr, int crossings = 0,
+                   int* nodes = nullptr)
+      : Outline() {
+    int total = 0;
     for (int c = 0; c < set->count; ++c) {
       const WeldContour& con = set->contours[c];
-      if ((con.flags & WCON_DONE) || !con.first) continue;
+      if (!con.first) continue;
+      const bool done = (con.flags & WCON_DONE) != 0;
+      if (done && !tests) continue;
+      if (done && crossings <= 0) {
+        tests->push_back(con.first->points[0]);
+        continue;
+      }
       const WeldSegment* s = con.first;
-      if (s->types[0] & PATH_CLOSED) anyClosed_ = true;
+      if (!done && (s->types[0] & PATH_CLOSED)) anyClosed_ = true;
+      bool touched = false;
+      int n = 1;
       do {
-        for (int k = 1; k < s->pointCount; ++k)
-          if (s->types[k] & PATH_CLOSED) anyClosed_ = true;
-        Add(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
+        if (tests && crossings > 0 && (s->flags & (WSEG_START_X | WSEG_END_X))) {
+          WeldPoint p;
+          TestPoint(s, &p);
+          tests->push_back(p);
+          touched = true;
+        }
+        if (!done) {
+          for (int k = 1; k < s->pointCount; ++k)
+            if (s->types[k] & PATH_CLOSED) anyClosed_ = true;
+          n += s->pointCount - 1;
+          Add(s->pointCount == 2 ? OutlinePiece::Line(s->points[0], s->points[1]) : OutlinePiece::Curve(s->points));
+        }
         s = s->next;
       } while (s != con.first);
+      if (tests && !touched) tests->push_back(con.first->points[0]);
+      if (!done && n > 1) total += n;
     }
+    if (nodes) *nodes = total;
   }
 
   ~Outline() {
@@ -173,7 +216,8 @@ class Outline {
     // test is handed back.
     const size_t bytes = pieces_.capacity() * sizeof(OutlinePiece) +
                          (store_->order.capacity() + store_->first.capacity() + store_->fill.capacity() +
-                          store_->at.capacity() + store_->counts.capacity()) * sizeof(int) +
+                          store_->at.capacity()) * sizeof(int) +
+                         store_->counts.capacity() * sizeof(int64_t) +
                          (store_->ys.capacity() + store_->xs.capacity()) * sizeof(double) +
                          store_->rays.capacity() * sizeof(Ray);
     if (bytes > (size_t(4) << 20)) *store_ = OutlineStore{};
@@ -241,7 +285,7 @@ class Outline {
     std::vector<double>& ys = store_->ys;
     std::vector<double>& xs = store_->xs;
     std::vector<Ray>& rays = store_->rays;
-    std::vector<int>& counts = store_->counts;
+    std::vector<int64_t>& counts = store_->counts;
     std::vector<int>& at = store_->at;
     ys.resize(m);
     xs.resize(m);
@@ -288,11 +332,13 @@ class Outline {
         const __m128d in = _mm_andnot_pd(_mm_cmplt_pd(r2, px), _mm_and_pd(_mm_cmple_pd(lo2, py), _mm_cmple_pd(py, hi2)));
         const __m128d count =
             _mm_and_pd(_mm_cmplt_pd(px, l2), _mm_and_pd(_mm_cmplt_pd(e02, py), _mm_cmplt_pd(py, e12)));
-        const int c = _mm_movemask_pd(count);
-        const int w = _mm_movemask_pd(in) & ~c;
-        if (!(c | w)) continue;
-        counts[k] += c & 1;
-        counts[k + 1] += c >> 1;
+        // Counted without a branch: a counted point is as likely as not
+        // among those the piece's heights meet, so a branch on it would
+        // be mispredicted often.
+        auto* cp = reinterpret_cast<__m128i*>(counts.data() + k);
+        _mm_storeu_si128(cp, _mm_sub_epi64(_mm_loadu_si128(cp), _mm_castpd_si128(count)));
+        const int w = _mm_movemask_pd(_mm_andnot_pd(count, in));
+        if (!w) continue;
         if (w & 1) Walk(&rays[k], q);
         if (w & 2) Walk(&rays[k + 1], q);
       }
@@ -308,13 +354,17 @@ class Outline {
       }
     }
     for (size_t k = 0; k < m; ++k) {
-      rays[k].crossings += counts[k];
+      rays[k].crossings += static_cast<int>(counts[k]);
       results[at[k]] = Answer(rays[k]);
     }
   }
 
  private:
-  Outline() : store_(tOutlineStore.busy ? &own_ : &tOutlineStore), pieces_(store_->pieces) {
+  Outline()
+      : store_(!tOutlineStores[0].busy   ? &tOutlineStores[0]
+               : !tOutlineStores[1].busy ? &tOutlineStores[1]
+                                         : &own_),
+        pieces_(store_->pieces) {
     store_->busy = true;
     pieces_.clear();
   }
@@ -475,63 +525,21 @@ struct Scratch {
   }
 };
 
-void TestPoint(const WeldSegment* s, WeldPoint* p) {
-  if (s->pointCount == 2) {
-    p->x = (s->points[0].x + s->points[1].x) / 2;
-    p->y = (s->points[0].y + s->points[1].y) / 2;
-  } else {
-    const WeldPoint* c = s->points;
-    p->x = (c[0].x + 3 * c[1].x + 3 * c[2].x + c[3].x) / 8;
-    p->y = (c[0].y + 3 * c[1].y + 3 * c[2].y + c[3].y) / 8;
-  }
-}
-
-// The classification's test points and answers, kept per thread as the
-// outline's arrays are.
+// The classification's test points and answers of both sets, kept per
+// thread as the outlines' arrays are.
 struct ClassifyStore {
-  std::vector<WeldPoint> tests;
+  std::vector<WeldPoint> tests[2];
   std::vector<int> results;
   bool busy = false;
 };
 thread_local ClassifyStore tClassifyStore;
 
-int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
-  // The other set's outline, as it would be written whole into a buffer of
-  // the output's size (which fails when it does not fit).
-  if (WeldSetNodes(other) >= kWeldOutputNodes) return 0;
-  ClassifyStore own;
-  ClassifyStore& st = tClassifyStore.busy ? own : tClassifyStore;
-  WeldStoreInUse<ClassifyStore> inUse(st);
-  // Each segment that touches a crossing is tested at its middle (no
-  // crossing lies inside a segment, so the middle tells the side of the
-  // whole segment); a contour that touches none is tested at its start.
-  // All the points are tested together, then the sides are given: every
-  // other segment takes the side of the last tested one before it in ring
-  // order (those before the first take the last one's, once the ring is
-  // walked).
-  std::vector<WeldPoint>& tests = st.tests;
-  tests.clear();
-  for (int i = 0; i < set->count; ++i) {
-    WeldContour& c = set->contours[i];
-    if (!c.first) continue;
-    bool touched = false;
-    if (crossings > 0) {
-      WeldSegment* s = c.first;
-      do {
-        if (s->flags & (WSEG_START_X | WSEG_END_X)) {
-          WeldPoint p;
-          TestPoint(s, &p);
-          tests.push_back(p);
-          touched = true;
-        }
-        s = s->next;
-      } while (s != c.first);
-    }
-    if (!touched) tests.push_back(c.first->points[0]);
-  }
-  std::vector<int>& results = st.results;
-  results.resize(tests.size());
-  Outline(other).Test(tests.data(), static_cast<int>(tests.size()), results.data());
+// Gives the segments of a set their sides from the answers for its test
+// points (in the order the outline's walk gathered them): each tested one
+// its own, every other segment the side of the last tested one before it
+// in ring order (those before the first take the last one's, once the ring
+// is walked); a contour that touches no crossing is inside or outside whole.
+void GiveSides(WeldSet* set, int crossings, const int* results) {
   size_t next = 0;
   for (int i = 0; i < set->count; ++i) {
     WeldContour& c = set->contours[i];
@@ -560,6 +568,36 @@ int ClassifySet(WeldSet* set, WeldSet* other, int crossings) {
       if (r >= 0) c.flags |= r ? WCON_INSIDE : WCON_OUTSIDE;
     }
   }
+}
+
+// The sides of the segments of both sets, each against the other's
+// outline as it would be written whole into a buffer of the output's size
+// (0 when either does not fit).  Each segment that touches a crossing is
+// tested at its middle (no crossing lies inside a segment, so the middle
+// tells the side of the whole segment); a contour that touches none is
+// tested at its start.  One walk over each set gathers its outline, its
+// node count and its test points; all the points of a set are tested
+// together, then the sides are given.
+int ClassifySets(WeldSet* a, WeldSet* b, int crossings) {
+  ClassifyStore own;
+  ClassifyStore& st = tClassifyStore.busy ? own : tClassifyStore;
+  WeldStoreInUse<ClassifyStore> inUse(st);
+  std::vector<WeldPoint>& testsA = st.tests[0];
+  std::vector<WeldPoint>& testsB = st.tests[1];
+  testsA.clear();
+  testsB.clear();
+  int nodesA = 0, nodesB = 0;
+  Outline outlineA(a, &testsA, crossings, &nodesA);
+  if (nodesA >= kWeldOutputNodes) return 0;
+  Outline outlineB(b, &testsB, crossings, &nodesB);
+  if (nodesB >= kWeldOutputNodes) return 0;
+  std::vector<int>& results = st.results;
+  results.resize(testsB.size());
+  outlineA.Test(testsB.data(), static_cast<int>(testsB.size()), results.data());
+  GiveSides(b, crossings, results.data());
+  results.resize(testsA.size());
+  outlineB.Test(testsA.data(), static_cast<int>(testsA.size()), results.data());
+  GiveSides(a, crossings, results.data());
   return 1;
 }
 
@@ -874,14 +912,14 @@ int Combine(WeldSet* a, WeldSet* b, int op, WeldPoint* out, BYTE* ot, int* count
       }
     }
   }
-  if (!ClassifySet(b, a, crossings) || !ClassifySet(a, b, crossings)) return 0;
+  if (!ClassifySets(a, b, crossings)) return 0;
   return TraceAll(a, b, keepA, keepB, out, ot, count);
 }
 
 int SplitThree(WeldSet* a, WeldSet* b, WeldPoint* out, BYTE* ot, int* count, int* bounds) {
   int crossings = SearchAndClassify(a, b, false);
   if (crossings < 0) return 0;
-  if (!ClassifySet(b, a, crossings) || !ClassifySet(a, b, crossings)) return 0;
+  if (!ClassifySets(a, b, crossings)) return 0;
   // Contour flags of whole contours are kept: clearing the done marks
   // below must not lose them.
   bounds[0] = 0;

@@ -519,6 +519,16 @@ struct RunCase {
   uint64_t hash;
 };
 
+// An open subpath across curves, and a circle.
+OraclePath OpenAcross() {
+  OraclePath open;
+  open.Move(-400000, -400000);
+  open.Line(400000, 300000);
+  open.Curve(500000, 600000, 0, 700000, -300000, 200000);
+  open.Append(Circle(100000, 0, 500000));
+  return open;
+}
+
 TEST(WeldSearchTest, OperationsWriteTheSameNodes) {
   const RunCase cases[] = {
       {"stars 50 union", StarPolygon(1, 50, 0, 0, 300000, 1000000), StarPolygon(51, 50, 250000, 100000, 300000, 1000000), 0, 18121652176864330569u},
@@ -534,6 +544,12 @@ TEST(WeldSearchTest, OperationsWriteTheSameNodes) {
       {"lattice and", Lattice(5, 60, 50000), Lattice(25, 60, 50000), 1, 10547830042215362081u},
       {"scribble alone", Scribble(6, 60, 1000000), OraclePath(), 0, 984992094788627700u},
       {"comb minus bar", Comb(50), Bar(), 2, 14590021649178169585u},
+      // An open subpath beside closed ones: passed through a union (left
+      // out of the classification's outline as done, still tested), and
+      // clipped by an area.
+      {"open path and curves union", OpenAcross(), Wobbly(11, 60, 200000, 0, 300000, 900000), 0, 11913159228827800674u},
+      {"open path and curves and", OpenAcross(), Wobbly(11, 60, 200000, 0, 300000, 900000), 1, 11260593118231006664u},
+      {"stars and open path minus", StarPolygon(2, 250, 0, 0, 300000, 1000000), OpenAcross(), 2, 141379798699290157u},
   };
   for (const RunCase& c : cases) {
     OraclePath both = c.a;
