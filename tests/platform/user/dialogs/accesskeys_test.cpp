@@ -10,6 +10,7 @@
 // checked alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -46,17 +47,27 @@ bool IsLabel(const DlgTemplateItem& item) {
   return cls == "Button" && (item.style & 0xF) == BS_GROUPBOX;
 }
 
-// The tab pages of the program's tabbed dialogs: (page, the dialog that
-// shows it), as the dialogs' page tables name them.
-const std::pair<uint16_t, uint16_t> kPageHosts[] = {
-    {151, 134}, {105, 134}, {107, 134},              // object libraries
-    {110, 186},                                      // views
-    {217, 262}, {239, 262}, {264, 262},              // movie settings
-    {158, 220}, {177, 220}, {168, 220}, {223, 220}, {235, 220},  // object settings
-    {149, 215}, {101, 215},                          // preferences, workshop options
-    {147, 135}, {144, 135}, {148, 135}, {188, 135},  // transform
-    {152, 133}, {154, 133}, {155, 133},              // environment
-    {102, 263},                                      // key properties
+// The pages the program shows inside another dialog, with the dialog that
+// shows them and the controls of that dialog it hides: the tab pages of
+// the tabbed dialogs (as their page tables name them) and the picture
+// filters' pages below the list-view file dialog 1547, whose OK, Cancel,
+// Help (0x40E) and read-only check box (0x410) the filters hide.
+struct PageHost {
+  uint16_t page, host;
+  std::vector<DWORD> hidden;
+};
+const PageHost kPageHosts[] = {
+    {151, 134, {}}, {105, 134, {}}, {107, 134, {}},                  // object libraries
+    {110, 186, {}},                                                  // views
+    {217, 262, {}}, {239, 262, {}}, {264, 262, {}},                  // movie settings
+    {158, 220, {}}, {177, 220, {}}, {168, 220, {}}, {223, 220, {}},  // object settings
+    {235, 220, {}},
+    {149, 215, {}}, {101, 215, {}},                                  // preferences, workshop options
+    {147, 135, {}}, {144, 135, {}}, {148, 135, {}}, {188, 135, {}},  // transform
+    {152, 133, {}}, {154, 133, {}}, {155, 133, {}},                  // environment
+    {102, 263, {}},                                                  // key properties
+    {0x6100, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // Export Picture
+    {0x610C, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // picture import
 };
 
 // The clashes of one template, with the items of the dialog showing it
@@ -164,16 +175,22 @@ TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
     ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) << e.id << ": " << why;
   }
   ASSERT_FALSE(templates.empty());
-  std::map<uint16_t, uint16_t> hostOf;
-  for (const auto& [page, host] : kPageHosts) {
-    ASSERT_TRUE(templates.count(page) && templates.count(host)) << "page " << page << " of dialog " << host;
-    hostOf[page] = host;
+  // page -> its host as shown, the hidden controls taken out.
+  std::map<uint16_t, std::pair<uint16_t, DlgTemplate>> hostOf;
+  for (const PageHost& ph : kPageHosts) {
+    ASSERT_TRUE(templates.count(ph.page) && templates.count(ph.host)) << "page " << ph.page << " of dialog " << ph.host;
+    DlgTemplate shown = templates[ph.host];
+    std::erase_if(shown.items, [&](const DlgTemplateItem& item) {
+      return std::find(ph.hidden.begin(), ph.hidden.end(), item.id) != ph.hidden.end();
+    });
+    hostOf[ph.page] = {ph.host, shown};
   }
   for (const auto& [id, tpl] : templates) {
-    const DlgTemplate* host = hostOf.count(id) ? &templates[hostOf[id]] : nullptr;
-    const std::string clashes = Clashes(tpl, host);
+    const auto host = hostOf.find(id);
+    const std::string clashes = Clashes(tpl, host != hostOf.end() ? &host->second.second : nullptr);
     EXPECT_EQ(clashes, "") << "dialog " << id << " \"" << tpl.title << "\""
-                           << (host ? " on its host " + std::to_string(hostOf[id]) : std::string()) << ":\n"
+                           << (host != hostOf.end() ? " in dialog " + std::to_string(host->second.first) : std::string())
+                           << ":\n"
                            << clashes;
   }
 }
