@@ -49,12 +49,15 @@ bool IsLabel(const DlgTemplateItem& item) {
 
 // The pages the program shows inside another dialog, with the dialog that
 // shows them and the controls of that dialog it hides: the tab pages of
-// the tabbed dialogs (as their page tables name them) and the picture
-// filters' pages below the list-view file dialog 1547, whose OK, Cancel,
-// Help (0x40E) and read-only check box (0x410) the filters hide.
+// the tabbed dialogs (as their page tables name them), and the pages below
+// the list-view file dialog 1547 (the picture filters hide its OK, Cancel,
+// Help 0x40E and read-only check box 0x410; the movie pages' callers leave
+// out the help and the check box).  A save dialog names three of the file
+// dialog's controls as it shows them.
 struct PageHost {
   uint16_t page, host;
   std::vector<DWORD> hidden;
+  bool save = false;
 };
 const PageHost kPageHosts[] = {
     {151, 134, {}}, {105, 134, {}}, {107, 134, {}},                  // object libraries
@@ -66,8 +69,10 @@ const PageHost kPageHosts[] = {
     {147, 135, {}}, {144, 135, {}}, {148, 135, {}}, {188, 135, {}},  // transform
     {152, 133, {}}, {154, 133, {}}, {155, 133, {}},                  // environment
     {102, 263, {}},                                                  // key properties
-    {0x6100, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // Export Picture
+    {0x6100, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}, true},            // Export Picture
     {0x610C, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // picture import
+    {233, 1547, {0x40E, 0x410}, true},                               // save with the render option
+    {234, 1547, {0x40E, 0x410}, true},                               // movie output
 };
 
 // The clashes of one template, with the items of the dialog showing it
@@ -183,6 +188,10 @@ TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
     std::erase_if(shown.items, [&](const DlgTemplateItem& item) {
       return std::find(ph.hidden.begin(), ph.hidden.end(), item.id) != ph.hidden.end();
     });
+    const std::pair<DWORD, const char*> saveTexts[] = {{IDOK, "&Save"}, {0x443, "Save &in:"}, {0x441, "Save as &type:"}};
+    for (DlgTemplateItem& item : shown.items)
+      for (const auto& [id, text] : saveTexts)
+        if (ph.save && item.id == id) item.title.text = text;
     hostOf[ph.page] = {ph.host, shown};
   }
   for (const auto& [id, tpl] : templates) {
