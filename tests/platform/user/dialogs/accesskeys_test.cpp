@@ -69,6 +69,7 @@ const PageHost kPageHosts[] = {
     {147, 135, {}}, {144, 135, {}}, {148, 135, {}}, {188, 135, {}},  // transform
     {152, 133, {}}, {154, 133, {}}, {155, 133, {}},                  // environment
     {102, 263, {}},                                                  // key properties
+    {12291, 12290, {}}, {12292, 12290, {}}, {12293, 12290, {}},      // print options
     {0x6100, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}, true},            // Export Picture
     {0x610C, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // picture import
     {233, 1547, {0x40E, 0x410}, true},                               // save with the render option
