@@ -133,6 +133,10 @@ void CObjNamePage::Load(SceneObject* object) {
   ::EnableWindow(edit, TRUE);
   if (int label = TypeLabel(object->type)) SetTextById(m_hWnd, IDC_NAME_TYPE, label);
   if (object->type == kObjCamera) ::EnableWindow(edit, FALSE);
+  // Two-sided faces and picking as a group belong to objects with faces and
+  // parts: greyed for a light or a camera, which has neither.
+  const BOOL shaped = object->type != kObjLight && object->type != kObjCamera;
+  for (int id : {IDC_NAME_FLAG_10, IDC_NAME_FLAG_80}) ::EnableWindow(::GetDlgItem(m_hWnd, id), shaped);
   PropDlgSyncChecks(m_hWnd);
   UpdateData(FALSE);
   // Setting the name sent EN_CHANGE: the page starts unchanged all the same.

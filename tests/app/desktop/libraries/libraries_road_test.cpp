@@ -187,9 +187,8 @@ struct LibraryRun : desktop::Road {
     if (!SaveAndRead(x, bar, frame.id, "fresh.k3d", &fresh, ReadSaved)) return;
 
     // The apply: the dialog opens on the lights tab chosen last, with the
-    // first item selected.  The page's Preview and Apply share their
-    // letter: the first Alt+P from inside the page reaches Preview (and
-    // shows the item's movie), the second one, from Preview, Apply.
+    // first item selected.  Alt+P from inside the page turns Preview on
+    // (and shows the item's movie), Alt+L presses Apply.
     if (!OpenLibrary(x, program, libraryButton, &library)) return;
     // A page's letters work from inside the page: Tab leaves the tab
     // control for the page's item list.
@@ -197,7 +196,7 @@ struct LibraryRun : desktop::Road {
     Pause(200);
     x.KeyWith(desktop::keys::kAlt, 'p');
     Pause(300);
-    x.KeyWith(desktop::keys::kAlt, 'p');
+    x.KeyWith(desktop::keys::kAlt, 'l');
     Pause(500);
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == library; }, kStepWait))
       return (void)Fail("the library dialog's focus after Apply");

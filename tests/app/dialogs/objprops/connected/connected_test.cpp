@@ -217,6 +217,48 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
   EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
 }
 
+// The name page's two-sided and group check boxes mean nothing for a
+// light: greyed while a light is shown, usable again for a box, as the
+// dialog's object list moves between them.
+TEST_F(PickerPropsTest, TheNamePageGreysTheShapeFlagsForALight) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  AddBox("Box");
+  ASSERT_NE(lamp, nullptr);
+  EngClearSelection();
+  EngSelectObject(lamp);
+  const struct {
+    const char* object;
+    BOOL usable;
+  } table[] = {{"Lamp", FALSE}, {"Box", TRUE}, {"Lamp", FALSE}};
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->NamePage(), nullptr);
+      ran = true;
+      HWND list = ::GetDlgItem(dialog, IDC_PROPS_OBJECTS);
+      for (size_t i = 0; i < std::size(table); ++i) {
+        SCOPED_TRACE(table[i].object);
+        if (i > 0) {
+          const LRESULT at = ::SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(table[i].object));
+          ASSERT_GE(at, 0);
+          ::SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
+          dlgtest::Command(dialog, IDC_PROPS_OBJECTS, CBN_SELCHANGE);
+        }
+        HWND page = d->NamePage()->m_hWnd;
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(page, IDC_NAME_FLAG_10)), table[i].usable);
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(page, IDC_NAME_FLAG_80)), table[i].usable);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, IDC_NAME_FLAG_SHOWN)));
+      }
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    EditDoCommand(0, kObjItemProperties);
+  }
+  ASSERT_TRUE(ran);
+}
+
 // The environment page's two pickers (fog and ambient) are given back when
 // the environment dialog closes, by OK and by Cancel alike.
 TEST_F(PickerPropsTest, TheEnvironmentPageGivesBackItsPickers) {

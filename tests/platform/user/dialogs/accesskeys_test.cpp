@@ -1,0 +1,208 @@
+// Access keys of the resource library's dialogs: within one template no two
+// controls answer the same Alt+letter.  A control's letter is the one after
+// a single '&' of its text ("&&" is a literal ampersand), compared without
+// case.  A label (a static text or a group box) hands its letter to the next
+// control of the template that is a tab stop, as the dialog manager moves
+// the focus there; a label with none after it keeps its own letter.
+// A tab page is checked together with the dialog that shows it (the
+// dialog's own buttons answer Alt+letter while the page has the focus);
+// the other templates, the file and print dialogs' pages among them, are
+// checked alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/resource/resformat.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dlgtemplate.h"
+#include "platform/user/winuser.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+constexpr uint16_t kDialogType = 5;
+
+// The access letter of a text, lower case; 0 for none.
+char AccessLetter(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return (char)std::tolower((unsigned char)text[i + 1]);
+  }
+  return 0;
+}
+
+bool IsLabel(const DlgTemplateItem& item) {
+  const std::string cls = item.className();
+  if (cls == "Static") return true;
+  return cls == "Button" && (item.style & 0xF) == BS_GROUPBOX;
+}
+
+// The pages the program shows inside another dialog, with the dialog that
+// shows them and the controls of that dialog it hides: the tab pages of
+// the tabbed dialogs (as their page tables name them), and the pages below
+// the list-view file dialog 1547 (the picture filters hide its OK, Cancel,
+// Help 0x40E and read-only check box 0x410; the movie pages' callers leave
+// out the help and the check box).  A save dialog names three of the file
+// dialog's controls as it shows them.
+struct PageHost {
+  uint16_t page, host;
+  std::vector<DWORD> hidden;
+  bool save = false;
+};
+const PageHost kPageHosts[] = {
+    {151, 134, {}}, {105, 134, {}}, {107, 134, {}},                  // object libraries
+    {110, 186, {}},                                                  // views
+    {217, 262, {}}, {239, 262, {}}, {264, 262, {}},                  // movie settings
+    {158, 220, {}}, {177, 220, {}}, {168, 220, {}}, {223, 220, {}},  // object settings
+    {235, 220, {}},
+    {149, 215, {}}, {101, 215, {}},                                  // preferences, workshop options
+    {147, 135, {}}, {144, 135, {}}, {148, 135, {}}, {188, 135, {}},  // transform
+    {152, 133, {}}, {154, 133, {}}, {155, 133, {}},                  // environment
+    {102, 263, {}},                                                  // key properties
+    {12291, 12290, {}}, {12292, 12290, {}}, {12293, 12290, {}},      // print options
+    {0x6100, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}, true},            // Export Picture
+    {0x610C, 1547, {IDOK, IDCANCEL, 0x40E, 0x410}},                  // picture import
+    {233, 1547, {0x40E, 0x410}, true},                               // save with the render option
+    {234, 1547, {0x40E, 0x410}, true},                               // movie output
+};
+
+// The clashes of one template, with the items of the dialog showing it
+// when it is a tab page: "Alt+letter: texts; texts;" lines, one per letter,
+// the texts of each control reached; empty when none.
+std::string Clashes(const DlgTemplate& tpl, const DlgTemplate* host = nullptr) {
+  // letter -> the controls it reaches (part, item index) with the texts that give it.
+  std::map<char, std::map<std::pair<int, size_t>, std::vector<std::string>>> owners;
+  const DlgTemplate* parts[2] = {&tpl, host};
+  for (int part = 0; part < 2 && parts[part]; ++part) {
+    const std::vector<DlgTemplateItem>& items = parts[part]->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DlgTemplateItem& item = items[i];
+      if (item.title.isOrdinal) continue;
+      char letter = AccessLetter(item.title.text);
+      if (!letter) continue;
+      size_t owner = i;
+      if (IsLabel(item)) {
+        for (size_t j = i + 1; j < items.size(); ++j) {
+          if (!IsLabel(items[j]) && (items[j].style & WS_TABSTOP)) {
+            owner = j;
+            break;
+          }
+        }
+      }
+      owners[letter][{part, owner}].push_back("\"" + item.title.text + "\"");
+    }
+  }
+  std::ostringstream out;
+  for (const auto& [letter, controls] : owners) {
+    if (controls.size() < 2) continue;
+    out << "  Alt+" << letter << ":";
+    for (const auto& [index, texts] : controls) {
+      for (const std::string& t : texts) out << " " << t;
+      out << ";";
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, LetterIsTheOneAfterASingleAmpersand) {
+  EXPECT_EQ(AccessLetter("&Options:"), 'o');
+  EXPECT_EQ(AccessLetter("Do not show the &options"), 'o');
+  EXPECT_EQ(AccessLetter("Black && &white"), 'w');
+  EXPECT_EQ(AccessLetter("Save && close"), 0);
+  EXPECT_EQ(AccessLetter("End&"), 0);
+  EXPECT_EQ(AccessLetter(""), 0);
+}
+
+TEST(DialogAccessKeys, ALabelsLetterBelongsToTheNextTabStop) {
+  DlgTemplate tpl;
+  auto add = [&](WORD cls, const char* text, DWORD style) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.title.text = text;
+    item.style = style;
+    tpl.items.push_back(item);
+  };
+  // A label and its field, a check box with another letter: no clash.
+  add(0x82, "&Name:", 0);
+  add(0x81, "", WS_TABSTOP);
+  add(0x80, "&Two-sided", WS_TABSTOP | BS_AUTOCHECKBOX);
+  EXPECT_EQ(Clashes(tpl), "");
+  // A group box whose letter reaches the check box that already has it is
+  // one control; a button after it with the same letter is a clash.
+  add(0x80, "&Options", BS_GROUPBOX);
+  add(0x80, "Sh&ow", WS_TABSTOP | BS_AUTOCHECKBOX);
+  EXPECT_EQ(Clashes(tpl), "");
+  add(0x80, "&OK", WS_TABSTOP);
+  EXPECT_EQ(Clashes(tpl), "  Alt+o: \"&Options\" \"Sh&ow\"; \"&OK\";\n");
+  // A label with no tab stop after it keeps its own letter.
+  add(0x82, "&Notes", 0);
+  EXPECT_EQ(Clashes(tpl), "  Alt+n: \"&Name:\"; \"&Notes\";\n  Alt+o: \"&Options\" \"Sh&ow\"; \"&OK\";\n");
+}
+
+TEST(DialogAccessKeys, APagesLettersClashWithItsHostsButtons) {
+  DlgTemplate page, host;
+  auto add = [](DlgTemplate* tpl, WORD cls, const char* text, DWORD style) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.title.text = text;
+    item.style = style;
+    tpl->items.push_back(item);
+  };
+  add(&page, 0x80, "&Apply", WS_TABSTOP);
+  add(&page, 0x82, "&Folder:", 0);  // the page's last label reaches nothing of the host
+  add(&host, 0x80, "&Add to Library...", WS_TABSTOP);
+  add(&host, 0x80, "&Folders", WS_TABSTOP);
+  EXPECT_EQ(Clashes(page), "");
+  EXPECT_EQ(Clashes(page, &host),
+            "  Alt+a: \"&Apply\"; \"&Add to Library...\";\n  Alt+f: \"&Folder:\"; \"&Folders\";\n");
+}
+
+TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
+  std::map<uint16_t, DlgTemplate> templates;
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) << e.id << ": " << why;
+  }
+  ASSERT_FALSE(templates.empty());
+  // page -> its host as shown, the hidden controls taken out.
+  std::map<uint16_t, std::pair<uint16_t, DlgTemplate>> hostOf;
+  for (const PageHost& ph : kPageHosts) {
+    ASSERT_TRUE(templates.count(ph.page) && templates.count(ph.host)) << "page " << ph.page << " of dialog " << ph.host;
+    DlgTemplate shown = templates[ph.host];
+    std::erase_if(shown.items, [&](const DlgTemplateItem& item) {
+      return std::find(ph.hidden.begin(), ph.hidden.end(), item.id) != ph.hidden.end();
+    });
+    const std::pair<DWORD, const char*> saveTexts[] = {{IDOK, "&Save"}, {0x443, "Save &in:"}, {0x441, "Save as &type:"}};
+    for (DlgTemplateItem& item : shown.items)
+      for (const auto& [id, text] : saveTexts)
+        if (ph.save && item.id == id) item.title.text = text;
+    hostOf[ph.page] = {ph.host, shown};
+  }
+  for (const auto& [id, tpl] : templates) {
+    const auto host = hostOf.find(id);
+    const std::string clashes = Clashes(tpl, host != hostOf.end() ? &host->second.second : nullptr);
+    EXPECT_EQ(clashes, "") << "dialog " << id << " \"" << tpl.title << "\""
+                           << (host != hostOf.end() ? " in dialog " + std::to_string(host->second.first) : std::string())
+                           << ":\n"
+                           << clashes;
+  }
+}
+
+}  // namespace
