@@ -151,15 +151,14 @@ void AlignUndoApply(void* data, int16_t kind) {
 
 // --- Duplicate ---------------------------------------------------------------------
 
-EngStatus MoveKeys(SceneObject* object, int32_t* control, void* user) {
-  const Vec3* by = (const Vec3*)user;
-  *control = kWalkGoOn;
+// Moves the keys of `object` alone: the objects below it are placed
+// relative to it and go with it.
+void MoveKeys(SceneObject* object, const Vec3& by) {
   for (AnimKey k = object->keys; k; k = (*k)->next) {
-    (*k)->transform.position.x += by->x;
-    (*k)->transform.position.y += by->y;
-    (*k)->transform.position.z += by->z;
+    (*k)->transform.position.x += by.x;
+    (*k)->transform.position.y += by.y;
+    (*k)->transform.position.z += by.z;
   }
-  return 0;
 }
 
 int32_t Duplicate(SceneObject* object, bool asChild) {
@@ -173,7 +172,7 @@ int32_t Duplicate(SceneObject* object, bool asChild) {
   if (!copy) return kEngOutOfMemory;  // notice 3 of the platform layer has no effect
   if (!asChild) {
     Vec3 by = {(float)PrefsGetEditOptionA(), (float)PrefsGetEditOptionB(), (float)PrefsGetEditOptionC()};
-    EngWalkTree(copy, MoveKeys, &by);
+    MoveKeys(copy, by);
     EngEvaluateScene(copy);
     EngUpdateSubtreeMatrices(copy);
     EngPlaceRelativeToParent(copy);
