@@ -444,7 +444,8 @@ int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view) {
     }
     return 1;
   }
-  if (key == VK_BACK) {
+  // Backspace, the key deletions take on some keyboards, and Delete.
+  if (key == VK_BACK || key == VK_DELETE) {
     EditDeleteSelected();
     return 1;
   }

@@ -125,8 +125,8 @@ int32_t VwSetDrawMode(View3D* view, int32_t mode);
 // The shortcuts of a view's window (`view`; null: the current view): with Alt,
 // "W" takes every view's rectangle from its window again and invalidates
 // it, and "1" or "P", "2" or "R", "3" or "N", "4" or "B" select control
-// state 1 to 4 of a camera view (VwSetControlState); Backspace deletes the
-// selection.  1 when handled (every key with Alt).
+// state 1 to 4 of a camera view (VwSetControlState); Backspace or Delete
+// deletes the selection.  1 when handled (every key with Alt).
 int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view = nullptr);
 // The control state (1 to 4) a key selects with Alt; 0 for other keys.
 int32_t VwControlStateKey(int32_t key);

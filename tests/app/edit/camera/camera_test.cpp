@@ -283,6 +283,11 @@ TEST_F(KeysTest, KeyShortcutsOfTheViewWindow) {
   EXPECT_EQ(Find("Cube"), cube);
   EXPECT_EQ(VwKeyCommand(VK_BACK, 0), 1);
   EXPECT_EQ(Find("Cube"), nullptr);
+  SceneObject* other = Add(kObjCube, "Other");
+  EngClearSelection();
+  EngSelectObject(other);
+  EXPECT_EQ(VwKeyCommand(VK_DELETE, 0), 1);
+  EXPECT_EQ(Find("Other"), nullptr);
   ValidateAll();
   EXPECT_EQ(VwKeyCommand('W', 1), 1);
   for (View3D* v = EngGetViewList(); v; v = v->next)

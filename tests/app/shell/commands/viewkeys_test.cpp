@@ -1,6 +1,6 @@
 // The views' keys and the calls the start-up connects behind them, on the
 // started program: keys typed in a scene view go through the program's own
-// message loop to the view's shortcuts (Backspace deletes the selection,
+// message loop to the view's shortcuts (Backspace or Delete deletes the selection,
 // Alt+W takes every view's rectangle from its window again); the camera
 // view's drawing-mode and antialiasing commands become the preferences'
 // render settings; the views dialog and the transform editor are known
@@ -67,22 +67,27 @@ class ViewKeysTest : public cmdtest::CommandTest {
   }
 };
 
-TEST_F(ViewKeysTest, BackspaceInASceneViewDeletesTheSelectedObject) {
-  SceneObject* box = EngNewObject(kObjCube);
-  ASSERT_NE(box, nullptr);
-  EngAppendTopLevel(box);
-  EngClearSelection();
-  EngSelectObject(box);
-  UndoReset();
-  HWND view = ViewWindow();
-  ASSERT_NE(view, nullptr);
-  ::PostMessageA(view, WM_KEYDOWN, VK_BACK, 1);
-  PumpThroughProgram();
-  EXPECT_FALSE(InScene(box));
-  EXPECT_EQ(EngGetSelected(1), nullptr);
-  ASSERT_EQ(UndoCount(), 1) << "the deletion is one undoable step";
-  UndoUndo();
-  EXPECT_TRUE(InScene(box));
+// Backspace and Delete, the two keys a user deletes with, each delete the
+// selected object as one undoable step.
+TEST_F(ViewKeysTest, BackspaceOrDeleteInASceneViewDeletesTheSelectedObject) {
+  for (WPARAM key : {WPARAM(VK_BACK), WPARAM(VK_DELETE)}) {
+    SCOPED_TRACE(key == VK_BACK ? "Backspace" : "Delete");
+    SceneObject* box = EngNewObject(kObjCube);
+    ASSERT_NE(box, nullptr);
+    EngAppendTopLevel(box);
+    EngClearSelection();
+    EngSelectObject(box);
+    UndoReset();
+    HWND view = ViewWindow();
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, WM_KEYDOWN, key, 1);
+    PumpThroughProgram();
+    EXPECT_FALSE(InScene(box));
+    EXPECT_EQ(EngGetSelected(1), nullptr);
+    ASSERT_EQ(UndoCount(), 1) << "the deletion is one undoable step";
+    UndoUndo();
+    EXPECT_TRUE(InScene(box));
+  }
 }
 
 // A key the view has no shortcut for leaves the scene alone.
@@ -94,7 +99,7 @@ TEST_F(ViewKeysTest, OtherKeysLeaveTheSelectionAlone) {
   EngSelectObject(box);
   HWND view = ViewWindow();
   ASSERT_NE(view, nullptr);
-  for (WPARAM key : {WPARAM('A'), WPARAM(VK_DELETE), WPARAM(VK_SPACE)}) ::PostMessageA(view, WM_KEYDOWN, key, 1);
+  for (WPARAM key : {WPARAM('A'), WPARAM(VK_SPACE)}) ::PostMessageA(view, WM_KEYDOWN, key, 1);
   PumpThroughProgram();
   EXPECT_TRUE(InScene(box));
   EXPECT_EQ(EngGetSelected(1), box);
