@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/edit/tlrows.h"
 #include "app/edit/tlwin.h"
 #include "mac/resources.h"
 #include "mac/shellhooks.h"
@@ -24,6 +25,15 @@ CKeyPropPage* gPendingPage = nullptr;
 constexpr int kEaseMax = 100;
 
 int Clamp(int v) { return v < 0 ? 0 : (v > kEaseMax ? kEaseMax : v); }
+
+// More than one key chosen: the keys of a text's other characters, taken
+// with the key of its row (they have no rows), count as that one key.
+bool SeveralChosen(const TlKeyEntry* list) {
+  int chosen = 0;
+  for (const TlKeyEntry* e = list; e; e = e->next)
+    if (!TlIsLinkedPart(e->object) && ++chosen > 1) return true;
+  return false;
+}
 
 void SetText(HWND dialog, int id, const char* text) { ::SetDlgItemTextA(dialog, id, text); }
 
@@ -105,7 +115,7 @@ BOOL CKeyPropPage::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!m_working || !m_hWnd) return TRUE;
   const AnimKeyRecord* w = *m_working;
-  if (m_list && m_list->next) {
+  if (SeveralChosen(m_list)) {
     Str255 several;
     TbGetString(kTxtTlSeveralKeys, several);
     SetPascalText(m_hWnd, kTlKeyNameText, several);

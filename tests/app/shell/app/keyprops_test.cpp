@@ -1,0 +1,122 @@
+// Animation > Key Properties in the running program on the key of a text's
+// row in the time line: a new text, the time line opened from its menu,
+// the text's key selected as a click on it selects it (with the keys of
+// its other characters, which have no rows of their own), Key Properties
+// from the menu.  The sheet shows the one key the user chose: the text's
+// name, its kind and the key's time, not "Several keys".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/edit/tlkeys.h"
+#include "app/edit/tlkeysheet.h"
+#include "app/edit/tlrows.h"
+#include "app/shell/sceneframe.h"
+#include "appfixture.h"
+#include "engine/keys.h"
+#include "engine/object.h"
+#include "engine/tree.h"
+#include "platform/user/headless.h"
+#include "tests/platform/user/dlgscript.h"
+
+namespace apptest {
+namespace {
+
+constexpr UINT kCmdTimeLine = 32901;
+constexpr UINT kCmdKeyProperties = 32899;
+
+EngStatus FindText(SceneObject* o, int32_t* control, void* user) {
+  auto** found = static_cast<SceneObject**>(user);
+  *control = kWalkGoOn;
+  if (o->type == kObjText && (o->flagsB & kObjChainHead)) {
+    *found = o;
+    *control = kWalkStop;
+  }
+  return 0;
+}
+
+struct Found {
+  int id;
+  HWND window;
+};
+
+BOOL CALLBACK FindControl(HWND window, LPARAM data) {
+  auto* f = reinterpret_cast<Found*>(data);
+  if (GetDlgCtrlID(window) != f->id) return TRUE;
+  f->window = window;
+  return FALSE;
+}
+
+// The text of the control `id` anywhere in the sheet (it sits on its page).
+std::string ControlText(HWND sheet, int id) {
+  Found f{id, nullptr};
+  EnumChildWindows(sheet, FindControl, reinterpret_cast<LPARAM>(&f));
+  if (!f.window) return "(no control)";
+  char text[256] = "";
+  GetWindowTextA(f.window, text, sizeof text);
+  return text;
+}
+
+class KeyPropsTest : public AppTest {
+ protected:
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    AppTest::TearDown();
+  }
+  void Command(UINT id) {
+    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
+  }
+  DialogScript script_;
+};
+
+TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  script_.Start({
+      [&](HWND) { DialogScript::Type("KINRA"); },
+      [&](HWND dialog) {
+        POINT p = DialogScript::Centre(GetDlgItem(dialog, IDOK));
+        HeadlessClick(p.x, p.y);
+      },
+  });
+  Command(kCmdObjectNewText);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  SceneObject* text = nullptr;
+  EngWalkTree(EngGetSceneRoot(), FindText, &text);
+  ASSERT_NE(text, nullptr) << "no text was made";
+  ASSERT_NE(text->keys, nullptr);
+
+  Command(kCmdTimeLine);
+  int32_t rows = 0;
+  TlRowCount(&rows);
+  int32_t row = -1;
+  for (int32_t r = 0; r < rows && row < 0; ++r)
+    if (TlRowObject(r) == text) row = r;
+  ASSERT_GE(row, 0) << "the text has no row in the time line";
+  TlClearSelection();
+  ASSERT_EQ(TlSelectKey(text, text->keys, row), 0);
+
+  std::string name, kind, time;
+  script_.Start({
+      [&](HWND sheet) {
+        name = ControlText(sheet, kTlKeyNameText);
+        kind = ControlText(sheet, kTlKeyKindText);
+        time = ControlText(sheet, kTlKeyTimeText);
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+      },
+  });
+  Command(kCmdKeyProperties);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(name, "'KINRA'");
+  EXPECT_NE(kind, "");
+  EXPECT_EQ(time, "0.00 s");
+
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+}  // namespace
+}  // namespace apptest
