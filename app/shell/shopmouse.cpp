@@ -706,7 +706,7 @@ void ShopNudgeShape(int32_t dh, int32_t dv) {
   ShopUndoCommit(kShopUndoMove);
 }
 
-void ShopClearShape() {
+void ShopClearShape(int32_t label) {
   WindowPtr port = ShopGetCurrentPort();
   if (!port) return;
   ShopShape* s = ShopGetCurrentShape();
@@ -729,7 +729,15 @@ void ShopClearShape() {
   }
   ShopInvalidateWindow(port);
   ShopRebuildPreview();
-  ShopUndoCommit(kShopUndoClear);
+  ShopUndoCommit(label);
+}
+
+void ShopCutShape() {
+  if (!ShopIsEditing()) return;
+  ShopUndoSetPending();
+  ShopClearShape(kShopUndoCut);
+  AfterEdit();
+  ShopUpdateWindow();
 }
 
 void ShopDeleteSelectedPoints() {

@@ -29,6 +29,7 @@ enum : int32_t {
   kShopUndoAddPoint = 10076,
   kShopUndoDeletePoints = 10077,
   kShopUndoClear = 10078,
+  kShopUndoCut = 10086,
   kShopUndoBreak = 10084,
   kShopUndoJoin = 10085,
 };
@@ -51,7 +52,12 @@ void ShopKeyDown(int32_t key);
 
 void ShopTogglePointMode();
 void ShopDeleteSelectedPoints();
-void ShopClearShape();
+// Clears the current shape (its partner and skin mode's matching shapes
+// too) as one undo step named `label`.
+void ShopClearShape(int32_t label = kShopUndoClear);
+// Edit > Cut's clearing: the whole current shape cleared as the Delete key
+// clears it with the arrow tool, as the undo step "Cut".
+void ShopCutShape();
 void ShopNudgeSelected(int32_t dh, int32_t dv);
 void ShopNudgeShape(int32_t dh, int32_t dv);
 void ShopBreakContour();

@@ -42,6 +42,7 @@ enum : UINT {
   kCmdUndo = 57643,
   kCmdRedo = 57644,
   kCmdCut = 57635,
+  kCmdCopy = 57634,
   kCmdPaste = 57637,
   kCmdPasteSpecial = 57639,
   kCmdInsertObject = 57856,
@@ -79,6 +80,26 @@ std::string Text(UINT id) {
 }
 
 bool PointMode() { return ShopCurrentShapeInPointMode(); }
+
+// Edit > Copy: the current curves (the shape and its partner) on the
+// clipboard in the workshop's own format, through a passing item framed by
+// them, as Paste and the drops read it.  False when nothing went there.
+bool CopyCurves(CShopDoc* doc) {
+  ShopShape* shape = ShopGetCurrentShape();
+  if (!doc || !shape || shape->count == 0 || !SHOP_CF_NATIVE) return false;
+  CShopCntrItem* item = doc->NewItem();
+  item->m_rect = ShopPairBounds(shape, ShopGetCurrentPartner());
+  bool copied = false;
+  try {
+    COleDataSource* source = item->OnGetClipboardData();
+    copied = source->SetClipboard() != FALSE;  // the clipboard takes the source
+    if (!copied) delete source;
+  } catch (...) {
+    copied = false;
+  }
+  item->Delete();
+  return copied;
+}
 
 // The name of an edit's undo label.  A label is the id of its name text,
 // except for the five labels whose ids the object menus' texts hold
@@ -448,7 +469,7 @@ BOOL CShopView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
     }
   }
   const bool own = nID == kShopCmdRulers || nID == kShopCmdSelectAll || nID == kShopCmdDelete || nID == kCmdUndo ||
-                   nID == kCmdRedo || nID == kCmdCut || nID == kCmdPaste || nID == kCmdPasteSpecial ||
+                   nID == kCmdRedo || nID == kCmdCut || nID == kCmdCopy || nID == kCmdPaste || nID == kCmdPasteSpecial ||
                    nID == kCmdInsertObject || nID == kShopCmdRemoveObject;
   if (own) {
     if (nCode == int(CN_UPDATE_COMMAND_UI)) return UpdateCommand(nID, static_cast<CCmdUI*>(pExtra));
@@ -494,6 +515,17 @@ BOOL CShopView::RunCommand(UINT nID) {
       ShopRefreshAll();
       if (m_pSelection) m_pSelection->m_flags &= ~(uint32_t)kShopItemLive;
       return TRUE;
+    case kCmdCopy:
+      CopyCurves(ShopDocument());
+      return TRUE;
+    case kCmdCut:
+      // Copied, then cleared as the Delete key clears the whole shape.
+      if (!CopyCurves(ShopDocument())) return TRUE;
+      ShopInEditingPort([] { ShopCutShape(); });
+      ShopUpdateWindow();
+      UpdateShapeState(true);
+      if (SelectionLive()) ClearSelection();
+      return TRUE;
     case kCmdPaste:
       if (!DoPaste(false, nullptr, nullptr, 0)) OkCancelAlert(kShopAlertNothingPasted, kAlertOk, kAlertOwnerShop);
       return TRUE;
@@ -504,7 +536,7 @@ BOOL CShopView::RunCommand(UINT nID) {
       OnInsertObject();
       return TRUE;
     default:
-      return TRUE;  // Cut does nothing here
+      return TRUE;
   }
 }
 
@@ -533,6 +565,13 @@ BOOL CShopView::UpdateCommand(UINT nID, CCmdUI* ui) {
     }
     case kCmdInsertObject:
       return FALSE;
+    case kCmdCopy:
+      ui->Enable(haveShape);
+      return TRUE;
+    case kCmdCut:
+      // Cut takes the whole shape: not while points are being edited.
+      ui->Enable(haveShape && tool == kShopToolArrow && !PointMode());
+      return TRUE;
     case kCmdUndo:
     case kCmdRedo: {
       bool enabled = false;
@@ -542,8 +581,8 @@ BOOL CShopView::UpdateCommand(UINT nID, CCmdUI* ui) {
       return TRUE;
     }
     default:
-      // Cut is never available; Paste needs one of the workshop's formats.
-      ui->Enable(nID != kCmdCut && SHOP_CF_NATIVE && (::IsClipboardFormatAvailable(SHOP_CF_NATIVE) ||
+      // Paste and Paste Special need one of the workshop's formats.
+      ui->Enable(SHOP_CF_NATIVE && (::IsClipboardFormatAvailable(SHOP_CF_NATIVE) ||
                                                         ::IsClipboardFormatAvailable(SHOP_CF_ARTWORK)));
       return TRUE;
   }

@@ -80,6 +80,44 @@ TEST_F(PasteTest, CopyInOneWorkshopPastesTheShapesIntoAnotherAsOneUndoStep) {
   EXPECT_EQ(ShopGetSectionShape()->count, 4);
 }
 
+// Edit > Copy and Edit > Cut of the workshop put the current curves on the
+// clipboard in the workshop's own format, so that Paste brings them back:
+// Copy leaves them in place, Cut takes them away as one undo step (as the
+// Delete key does).  Both are greyed while there is nothing to copy.
+TEST_F(PasteTest, CopyAndCutPutTheCurvesOnTheClipboardForPaste) {
+  constexpr UINT kCmdCopy = 57634, kCmdCut = 57635;
+  for (const UINT command : {kCmdCopy, kCmdCut}) {
+    SCOPED_TRACE(command == kCmdCopy ? "Copy" : "Cut");
+    PutText("not curves");
+    Open(Extruded("Tri", 3));
+    ShopShape* section = ShopGetSectionShape();
+    ASSERT_EQ(section->count, 3);
+    const auto before = World(section);
+    EXPECT_EQ(ShopUpdate(command).enabled, 1);
+    EXPECT_EQ(ShopUpdate(kShopCmdPaste).enabled, 0);
+    Shop(command);
+    EXPECT_EQ(ShopUpdate(kShopCmdPaste).enabled, 1) << "nothing of the workshop's on the clipboard";
+    ASSERT_EQ(section->count, command == kCmdCut ? 0 : 3);
+    if (command == kCmdCut) {
+      EXPECT_EQ(ShopUpdate(kCmdCopy).enabled, 0);
+      EXPECT_EQ(ShopUpdate(kCmdCut).enabled, 0);
+      EXPECT_EQ(ShopUpdate(57643).text, "Undo Cut\tCtrl+Z");
+    }
+    Shop(kShopCmdPaste);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+    ASSERT_EQ(section->count, command == kCmdCut ? 3 : 6);
+    if (command == kCmdCut) {
+      const auto pasted = World(section);
+      ASSERT_EQ(pasted.size(), before.size());
+      for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(pasted[i].first, before[i].first);
+        EXPECT_FLOAT_EQ(pasted[i].second, before[i].second);
+      }
+    }
+    Cancel();
+  }
+}
+
 // The workshop's Edit > Undo names the last edit.  The labels whose ids the
 // object menus' texts also hold name their edit, not the menus' item: the
 // Delete key on a whole shape is "Clear", not "Object Properties
