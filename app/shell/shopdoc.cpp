@@ -45,6 +45,28 @@ namespace {
 
 CShopDoc* gDocument = nullptr;
 
+// How far the point toolbox keeps from the 2D view's edges, in pixels.
+constexpr int kToolboxMargin = 8;
+
+// The point toolbox's first place: inside the 2D view at its top right,
+// below its ruler, clear of the frame's menu bar and the tool bar along the
+// left edge.
+void PlaceToolbox(CShopToolbox* box) {
+  CShopView* view = ShopCurrentView();
+  if (box->placed || !view || !view->GetSafeHwnd()) return;
+  RECT area{}, own{};
+  ::GetWindowRect(view->GetSafeHwnd(), &area);
+  ::GetWindowRect(box->GetSafeHwnd(), &own);
+  const int width = own.right - own.left;
+  int left = area.right - width - kToolboxMargin;
+  if (left < area.left) left = area.left;
+  // Below the top ruler, whose marks stay in sight.
+  const int top = area.top + (view->RulersShown() ? kShopRulerWidth : 0) + kToolboxMargin;
+  ::SetWindowPos(box->GetSafeHwnd(), nullptr, left, top, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
+  box->placed = true;
+}
+
 // The commands no part of the workshop may run while it is open: New, Open,
 // Save, Save As, Exit, the four recent files, 32823 and Convert.
 bool DisabledWhileOpen(UINT id) {
@@ -348,6 +370,7 @@ void CShopDoc::SelectTool(int32_t tool, int32_t option, int32_t tool3D) {
         if (box->IsWindowVisible()) {
           ::RedrawWindow(box->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         } else {
+          PlaceToolbox(box);
           box->ShowWindow(SW_SHOWNA);
           ShopUpdateWindow();
         }

@@ -164,6 +164,9 @@ class CShopToolbox : public CDlgHlp {
   CShopDoc* Document() const { return m_pDocument; }
   // The bitmap button of control 1005 ... 1008; null for other ids.
   CShopToolButton* Button(UINT nID);
+  // Placed in the 2D view once, on its first showing; the user's moves
+  // are kept after it.
+  bool placed = false;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -336,6 +336,30 @@ TEST_F(ShopWindowTest, KeyLinksComeOffTheKeyAndGoBackOnIt) {
 namespace cmdtest {
 namespace {
 
+// The point toolbox first shows inside the 2D view, at its top right: not
+// over the frame's menu bar and the workshop's tool bar at the top left.
+TEST_F(ShopWindowTest, ThePointToolboxShowsInsideTheTwoDViewsTopRight) {
+  SceneObject* o = Extruded("Logo");
+  EditChangeObjectType(o, 0);
+  Pump();
+  CShopToolbox* box = ShopFlyoutState.frame->Toolbox();
+  ASSERT_NE(box, nullptr);
+  ShopCurrentDocument()->OnCmdMsg(kShopToolDeletePoints, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  ASSERT_TRUE(::IsWindowVisible(box->GetSafeHwnd()));
+  RECT boxRect{}, view{}, frameRect{};
+  ::GetWindowRect(box->GetSafeHwnd(), &boxRect);
+  ::GetWindowRect(ShopCurrentView()->GetSafeHwnd(), &view);
+  ::GetWindowRect(ShopFlyoutState.frame->GetSafeHwnd(), &frameRect);
+  EXPECT_GE(boxRect.left, view.left);
+  EXPECT_GE(boxRect.top, view.top);
+  EXPECT_LE(boxRect.right, view.right);
+  EXPECT_LE(boxRect.bottom, view.bottom);
+  EXPECT_GT(boxRect.left, (view.left + view.right) / 2) << "not at the view's right";
+  ::SendMessageA(ShopFlyoutState.frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  Pump();
+}
+
 TEST_F(ShopWindowTest, TheToolboxStaysOnEscAndTheThreeDViewGivesTheFocusAway) {
   SceneObject* o = Extruded("Logo");
   EditChangeObjectType(o, 0);
