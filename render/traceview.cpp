@@ -152,12 +152,14 @@ int32_t RndViewRayStart(GrafPort* port, const RECT* rect, RayViewState** out,
   rs.spareCount = view->rayCount2;
   RndSetRenderSettings(&rs);
 
-  // Pixels where no object is hit keep the backdrop.
+  // Pixels where no object is hit keep the backdrop, placed over the whole
+  // offscreen as the other drawing modes place it over the view (the traced
+  // rectangle starts below the view's title strip).
   TbSavedGWorld saved;
   TbSaveGWorld(&saved);
   if (TbBeginOffscreenDraw(s->offscreen) == noErr) {
-    const MacRect backdrop = {(int16_t)rect->top, (int16_t)(rect->left + 1), (int16_t)rect->bottom,
-                              (int16_t)rect->right};
+    const RECT& whole = s->offscreen->portRect;
+    const MacRect backdrop = {(int16_t)whole.top, (int16_t)whole.left, (int16_t)whole.bottom, (int16_t)whole.right};
     EnvDrawBackdrop(&backdrop, nullptr, 1);
     TbEndOffscreenDraw(s->offscreen);
   }

@@ -46,7 +46,6 @@ BOOL CPropTabDlg::OnInitDialog() {
   TabCtrl_SetCurSel(::GetDlgItem(m_hWnd, IDC_PROP_TAB_TABS), sRememberedTab);
   TabDlgShowSelectedPage(m_hWnd);
   ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_CONTEXTHELP);
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | 0x10000);
   ::ShowWindow(m_hWnd, SW_SHOW);
   return TRUE;
 }

@@ -153,7 +153,11 @@ char* FltTypeExtension(const char* pairs, int32_t type) {
     const char* pattern = d + std::strlen(d) + 1;
     if (pattern[0] == '*' && pattern[1] == '.') {
       ext = ".";
-      for (const char* c = pattern + 2; *c && *c != ';' && ext.size() < 4; ++c) ext += *c;
+      // The patterns are written in capitals, matched without regard to
+      // case; the extension a name is given is lower case, as file names
+      // on this system are.
+      for (const char* c = pattern + 2; *c && *c != ';' && ext.size() < 4; ++c)
+        ext += (*c >= 'A' && *c <= 'Z') ? char(*c - 'A' + 'a') : *c;
       if (ext == ".*") ext.clear();
     }
   }

@@ -93,15 +93,15 @@ TEST_F(ExportDialogTest, AProposedNameGetsTheTypesExtensionAndATypedOneIsComplet
     SendMessageA(Page(dialog), WM_COMMAND, 60045, 0);
   }});
   ASSERT_EQ(FltRunExportDialog(&request_, nullptr, &params_), 1);
-  EXPECT_EQ(offered, "picture.BMP");
+  EXPECT_EQ(offered, "picture.bmp");  // the pattern "*.BMP", the name in lower case
   EXPECT_EQ(options, 1);  // the registry's one "Default" option, shown disabled
   EXPECT_FALSE(enabled);
   EXPECT_EQ(okText, "Export");
   ASSERT_NE(request_.fileName, nullptr);
-  EXPECT_EQ(std::string(request_.fileName), dir_.file("drawing.BMP"));
+  EXPECT_EQ(std::string(request_.fileName), dir_.file("drawing.bmp"));
   EXPECT_EQ(request_.formatId, 0x301);
   EXPECT_EQ(params_.chosenFormat, 0x301);
-  EXPECT_EQ(Setting("ExportDialog", "LastPath"), dir_.file("drawing.BMP"));
+  EXPECT_EQ(Setting("ExportDialog", "LastPath"), dir_.file("drawing.bmp"));
   EXPECT_EQ(Setting("ExportDialog", "ExportFormat"), "769");
   EXPECT_EQ(Setting("ExportDialog", "NoOptionsDialog"), "0");
   // The working record remembers the folder until the manager shuts down.
@@ -126,7 +126,7 @@ TEST_F(ExportDialogTest, ChangingTheTypeReplacesTheExtensionAndRefillsTheOptions
            SendMessageA(Page(dialog), WM_COMMAND, 60046, 0);
          }});
   EXPECT_EQ(FltRunExportDialog(&request_, nullptr, &params_), 0);
-  EXPECT_EQ(afterArt, "picture.AI");
+  EXPECT_EQ(afterArt, "picture.ai");
   EXPECT_EQ(artOptions, 2);
   EXPECT_TRUE(artEnabled);
   EXPECT_EQ(tgaOptions, 1);
@@ -151,7 +151,7 @@ TEST_F(ExportDialogTest, ATypedNameTakesTheChosenTypesExtensionAndOption) {
   // The dialog's own answer for a chosen file is 2 (the entry makes it 1).
   ASSERT_EQ(FltExportDialogRun(&request_, nullptr, &params_), 2);
   ASSERT_NE(request_.fileName, nullptr);
-  EXPECT_EQ(std::string(request_.fileName), dir_.file("sketch.AI"));
+  EXPECT_EQ(std::string(request_.fileName), dir_.file("sketch.ai"));
   EXPECT_EQ(request_.formatId, 0x50A);
   EXPECT_EQ(request_.exportOption, 1u);
   ASSERT_NE(request_.optionText, nullptr);

@@ -94,8 +94,8 @@ TEST(FltIsGreyRamp, WantsAllEntriesEqualToTheirIndex) {
 
 const char kPairs[] = "Bitmap\0*.BMP;*.DIB\0Artwork\0*.AI;*.EPS\0Picture\0*.JPEG\0Any\0*.*\0";
 
-TEST(FltTypeExtension, TakesUpToThreeCharactersOfThePattern) {
-  const char* expected[] = {".BMP", ".AI", ".JPE", ""};
+TEST(FltTypeExtension, TakesUpToThreeCharactersOfThePatternInLowerCase) {
+  const char* expected[] = {".bmp", ".ai", ".jpe", ""};
   for (int i = 0; i < 4; ++i) {
     char* ext = FltTypeExtension(kPairs, i);
     ASSERT_NE(ext, nullptr);

@@ -168,8 +168,9 @@ struct UserFilesRun : desktop::Road {
       return (void)Fail("a settled grab of the view before the export");
     if (!desktop::RunMenuCommand(x, bar, kCmdExportPicture, frame.id, true, &why)) return (void)Fail(why);
     x.Key(desktop::keys::kReturn);
-    // The scene's name with the format's extension, in either case.
-    const std::vector<std::string> names = {documents + "/fourth.BMP", documents + "/fourth.bmp"};
+    // The scene's name with the format's extension in lower case (the
+    // filter's pattern says "*.BMP").
+    const std::vector<std::string> names = {documents + "/fourth.bmp"};
     auto written = [&] {
       if (x.Focus() != frame.id) return false;
       for (const std::string& name : names) {

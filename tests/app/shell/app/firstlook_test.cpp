@@ -1,8 +1,9 @@
 // What a user meets in the first minutes after the program's own start-up:
 // the tool bar's group buttons open their flyouts, the status line says
 // the idle text, the time line opens inside the frame and comes back where
-// it was left, Return closes the About box, and the movie of a saved scene
-// is proposed beside the scene.
+// it was left, Return closes the About box, the preferences dialog is a
+// dialog (no minimize or maximize box), and the movie of a saved scene is
+// proposed beside the scene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,7 @@ namespace {
 
 constexpr UINT kCmdTimeLine = 32901;
 constexpr UINT kCmdAbout = 57664;
+constexpr UINT kCmdPreferences = 32798;
 constexpr UINT kCmdRenderMovie = 32792;
 constexpr UINT kCmdFileClose = 57602;
 constexpr UINT kCmdFileSaveAs = 57604;
@@ -210,6 +212,34 @@ TEST_F(FirstLookTest, ReturnClosesTheAboutBox) {
   EXPECT_EQ(title.rfind("About ", 0), 0u) << title;
   EXPECT_EQ(focused, "OK");
   EXPECT_EQ(after, "");
+  Stop(app);
+}
+
+// Edit > Preferences... opens a dialog with its help and close boxes only:
+// a maximize box filled the screen with the dialog's grey, its controls
+// left in the corner.
+TEST_F(FirstLookTest, ThePreferencesDialogHasNoMinimizeOrMaximizeBox) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::string title;
+  DWORD style = 0, exStyle = 0;
+  script_.Start({
+      [&](HWND d) {
+        char text[128] = "";
+        ::GetWindowTextA(d, text, sizeof text);
+        title = text;
+        style = (DWORD)::GetWindowLongA(d, GWL_STYLE);
+        exStyle = (DWORD)::GetWindowLongA(d, GWL_EXSTYLE);
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  Command(kCmdPreferences);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(title, "Options");
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+  EXPECT_NE(style & WS_SYSMENU, 0u);
+  EXPECT_NE(exStyle & WS_EX_CONTEXTHELP, 0u);
   Stop(app);
 }
 

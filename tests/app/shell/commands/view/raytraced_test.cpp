@@ -2,24 +2,49 @@
 // Traced draws the camera view by tracing its pixels from the eye of the
 // scene's camera, which sits inside that camera's own shape.  The camera is
 // not seen: an empty scene traces to its black background, and a cube
-// before the camera is drawn on it.
+// before the camera is drawn on it.  A backdrop picture lies where the
+// Smooth view puts it, centred on the view under its title strip too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "engine/object.h"
 #include "engine/surface.h"
 #include "engine/tree.h"
 #include "mac/offdraw.h"
 #include "render/bounds.h"
+#include "render/env.h"
 #include "render/view.h"
+#include "scene/picsurf.h"
+#include "scene/stream.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace cmdtest {
 namespace {
 
 constexpr UINT kRayTracedCommand = 32940;
+constexpr UINT kSmoothCommand = 32786;
+
+std::string Le(uint32_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back((char)(v >> (8 * i)));
+  return s;
+}
+// A 24-bit BMP of one red colour.
+std::string RedBmp(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string rows((size_t)stride * h, '\0');
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) rows[(size_t)y * stride + (size_t)x * 3 + 2] = (char)0xFF;
+  const uint32_t size = (uint32_t)rows.size();
+  return "BM" + Le(54 + size, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le((uint32_t)w, 4) + Le((uint32_t)h, 4) +
+         Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(size, 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4) + rows;
+}
 
 class RayTracedViewTest : public CommandTest {
  protected:
@@ -37,6 +62,28 @@ class RayTracedViewTest : public CommandTest {
         ++*all;
         if (bits[size_t(y) * size_t(row) + size_t(x)] & 0xFFFFFF) ++*lit;
       }
+  }
+  // The box of the red pixels of the view's drawn picture (left, top,
+  // right, bottom; right and bottom past the last), the traced picture's
+  // last column left out.
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  };
+  static Box RedBox(View3D* v) {
+    const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
+    const int32_t row = TbGetPortRowLongs(v->offscreen[0]);
+    Box b;
+    for (int y = 0; y < v->rect.bottom - v->rect.top; ++y)
+      for (int x = 0; x < v->rect.right - v->rect.left - 1; ++x) {
+        const uint32_t p = bits[size_t(y) * size_t(row) + size_t(x)];
+        if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) < 50) {
+          b.left = std::min(b.left, x);
+          b.top = std::min(b.top, y);
+          b.right = std::max(b.right, x + 1);
+          b.bottom = std::max(b.bottom, y + 1);
+        }
+      }
+    return b;
   }
 };
 
@@ -62,6 +109,41 @@ TEST_F(RayTracedViewTest, TheCameraViewShowsTheSceneButNotItsCamera) {
   Trace(v, &lit, &all);
   EXPECT_GT(lit, 200) << "the cube before the camera";
   EXPECT_LT(lit, all / 2) << "with the background around it";
+}
+
+TEST_F(RayTracedViewTest, TheBackdropPictureLiesWhereTheSmoothViewPutsIt) {
+  View3D* v = AppMainFrame->PaneView(1);
+  ASSERT_NE(v, nullptr);
+  RECT draw;
+  VwGetDrawRect(v, &draw);
+  ASSERT_GT(draw.top, v->rect.top) << "the view's title strip is shown";
+  // The backdrop page's Apply: the chosen file remembered, then inserted.
+  testsupport::ScratchDir dir;
+  const std::string path = dir.path() + "/red.bmp";
+  testsupport::WriteFileBytes(path, RedBmp(60, 40));
+  ScnSetBackdropPath(path.c_str());
+  LibSetPictureNameHint("No File Name");
+  ASSERT_EQ(LibInsertItem(kLibInsertBackdrop), 0);
+  LibSetPictureNameHint(nullptr);
+  ASSERT_NE(EnvGetBackdropPicture(), nullptr);
+
+  Command(kSmoothCommand);
+  EngInvalidateView(v);
+  ASSERT_EQ(VwRedrawView(v), 0);
+  const Box smooth = RedBox(v);
+  EXPECT_EQ(smooth.right - smooth.left, 60);
+  EXPECT_EQ(smooth.bottom - smooth.top, 40);
+
+  Command(kRayTracedCommand);
+  long lit = 0, all = 0;
+  Trace(v, &lit, &all);
+  const Box traced = RedBox(v);
+  EXPECT_EQ(traced.left, smooth.left);
+  EXPECT_EQ(traced.top, smooth.top);
+  EXPECT_EQ(traced.right, smooth.right);
+  EXPECT_EQ(traced.bottom, smooth.bottom);
+  ScnSetBackdropPath(nullptr);
+  EnvSetBackdrop(nullptr);
 }
 
 }  // namespace
