@@ -59,12 +59,20 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  char path[4096];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) {
+  char host[4096];
+  ssize_t got = ::readlink("/proc/self/exe", host, sizeof host - 1);
+  if (got <= 0) {
     SetLastError(kernel::ErrnoToError(errno));
     return 0;
   }
+  host[got] = 0;
+  std::string name;
+  if (!kernel::ProgramPath(host, &name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  const char* path = name.c_str();
+  const size_t n = name.size();
   if (buffer == nullptr || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
