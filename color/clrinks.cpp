@@ -14,6 +14,7 @@
 #include "color/inkbook.h"
 #include "platform/base/byteorder.h"
 #include "color/palfile.h"
+#include "platform/kernel/savefile.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/errbox.h"
 #include "suite/runtime/hmem.h"
@@ -244,7 +245,7 @@ BOOL ClrInkOpen() {
   }
   g_count = 0;
   DWORD used = kInksStart;
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = std::fopen(kernel::HostPath(path.c_str()).c_str(), "r");
   if (file) {
     char line[kLineChars + 1];
     while (g_count < kClrInkMax && ClrReadWholeLine(line, sizeof line, file) >= 0)

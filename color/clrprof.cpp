@@ -23,6 +23,7 @@
 #include "platform/cmskit/cmskit.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/tempfile.h"
 #include "platform/mmio/mmio.h"
 #include "platform/user/winuser.h"
@@ -583,7 +584,7 @@ BOOL ClrCmsFirstStartSetup() {
   std::string data = folder + kDataFile;
   if (!Exists(data)) {
     // The kit keeps no data of its own; the file only marks the folder.
-    FILE* f = std::fopen(data.c_str(), "wb");
+    FILE* f = std::fopen(kernel::HostPath(data.c_str()).c_str(), "wb");
     if (!f) return FALSE;
     std::fputs("kinra3d colour management folder\n", f);
     if (std::fclose(f) != 0) return FALSE;

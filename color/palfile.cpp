@@ -81,7 +81,7 @@ int TextPaletteKind(LPCSTR fileName) {
 // The whole file (at most the largest palette file); false when it cannot
 // be opened.
 bool ReadFileBytes(LPCSTR path, std::string* bytes) {
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = std::fopen(kernel::HostPath(path).c_str(), "rb");
   if (!file) return false;
   bytes->clear();
   char chunk[16384];
@@ -382,7 +382,7 @@ BOOL PalSetCustomFile(PaletteContext* context, LPCSTR fileName, int kind) {
 }
 
 BOOL PalIsBinaryFile(LPCSTR fileName) {
-  FILE* file = std::fopen(fileName, "rb");
+  FILE* file = std::fopen(kernel::HostPath(fileName).c_str(), "rb");
   if (!file) return FALSE;
   uint8_t head[2];
   bool ok = std::fread(head, 1, 2, file) == 2;
@@ -461,7 +461,7 @@ FILE* ClrOpenFile(LPCSTR path, int mode) {
     how = "r+b";
   else
     how = "rb";
-  return std::fopen(path, how);
+  return std::fopen(kernel::HostPath(path).c_str(), how);
 }
 
 BOOL ClrCloseFile(FILE* file) { return file && std::fclose(file) == 0; }

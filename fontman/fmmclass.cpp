@@ -9,6 +9,7 @@
 #include "fontman/fmmlib.h"
 #include "platform/base/byteorder.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/config.h"
@@ -145,7 +146,7 @@ uint16_t FmmClassOpen(const char* databasePath) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += RtLoadString(kTxtDatabaseName);
   }
-  if (FILE* f = std::fopen(path.c_str(), "rb")) FmmClassOpenDatabaseFile(f);
+  if (FILE* f = std::fopen(kernel::HostPath(path.c_str()).c_str(), "rb")) FmmClassOpenDatabaseFile(f);
   return kFmmOk;
 }
 

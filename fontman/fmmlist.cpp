@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/byteorder.h"
+#include "platform/kernel/savefile.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/reslib.h"
@@ -299,7 +300,7 @@ void CopyName(char* dst, const std::string& src) {
 }  // namespace
 
 FmmSubstFile* FmmSfRead(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = path ? std::fopen(kernel::HostPath(path).c_str(), "rb") : nullptr;
   if (!f) return nullptr;
   auto* r = new FmmSubstFile;
   bool ok = ReadAt(f, 0, r->header, 20) && LoadLE16(r->header) == kMagic && LoadLE16(r->header + 2) == kVersion;
@@ -322,11 +323,12 @@ FmmSubstFile* FmmSfRead(const char* path) {
 
 FmmSubstFile* FmmSfCreate(const char* path) {
   if (!path || std::strlen(path) >= sizeof FmmSubstFile{}.path) return nullptr;
-  if (access(path, F_OK) != 0) {
-    FILE* probe = std::fopen(path, "wb");
+  const std::string host = kernel::HostPath(path);
+  if (access(host.c_str(), F_OK) != 0) {
+    FILE* probe = std::fopen(host.c_str(), "wb");
     if (!probe) return nullptr;
     std::fclose(probe);
-    std::remove(path);
+    std::remove(host.c_str());
   }
   DWORD settingsSize = 0, substSize = 0, aliasSize = 0;
   const BYTE* settings = RcData(kSettingsResource, &settingsSize);
@@ -372,7 +374,7 @@ uint16_t FmmSfSave(FmmSubstFile* r) {
   // The file is written beside the old one and put in its place only when
   // complete, so a failed save keeps the user's lists.
   std::string temp = std::string(r->path) + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "wb");
   if (!f) return kFmmErrNoTable;
   StoreLE32(r->header + 4, 0);
   StoreLE32(r->header + 8, 20);
@@ -386,9 +388,9 @@ uint16_t FmmSfSave(FmmSubstFile* r) {
   ok = ok && FmmRlWrite(&r->aliases, f) > 0;
   ok = ok && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(r->header, 1, 20, f) == 20;
   ok = (std::fclose(f) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), r->path) == 0;
+  ok = ok && std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(r->path).c_str()) == 0;
   if (!ok) {
-    std::remove(temp.c_str());
+    std::remove(kernel::HostPath(temp.c_str()).c_str());
     return kFmmErrNoTable;
   }
   return kFmmOk;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/clipboard.h"
 #include "players/oleconv.h"
 #include "players/olecreate.h"
@@ -150,7 +151,7 @@ BOOL OleIsBmxFile(const char* fileName) {
 
 HRESULT OleCopyFileToNativeStream(const char* fileName, IStorage* storage) {
   std::string name = Text(26220);
-  FILE* f = fileName ? std::fopen(fileName, "rb") : nullptr;
+  FILE* f = fileName ? std::fopen(kernel::HostPath(fileName).c_str(), "rb") : nullptr;
   if (!f) return STG_E_FILENOTFOUND;
   IStream* s = nullptr;
   HRESULT hr = storage && !name.empty()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel/savefile.h"
 #include "suite/runtime/sysutil.h"
 
 const char* PmPrintFilePath(const PrintJob* job, char* buffer, int size) {
@@ -24,5 +25,5 @@ bool PmReplaceOutputFile(PrintJob* job) {
   job->replaceOutputFile = 0;
   char path[260];
   if (!*PmPrintFilePath(job, path, sizeof path)) return true;
-  return std::remove(path) == 0 || errno == ENOENT;
+  return std::remove(kernel::HostPath(path).c_str()) == 0 || errno == ENOENT;
 }

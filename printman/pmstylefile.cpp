@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/base/winbase.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -62,7 +63,7 @@ void PutLe32(std::vector<uint8_t>& b, size_t at, int32_t v) {
 
 // The whole file, or false when it cannot be read or is too large.
 bool ReadAll(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = path && *path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = path && *path ? std::fopen(kernel::HostPath(path).c_str(), "rb") : nullptr;
   if (!f) return false;
   out->clear();
   uint8_t chunk[4096];
@@ -81,7 +82,7 @@ bool ReadAll(const char* path, std::vector<uint8_t>* out) {
 }
 
 bool FileExists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(kernel::HostPath(path.c_str()).c_str(), "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -144,13 +145,13 @@ bool WellFormed(const std::vector<uint8_t>& b) {
 // Writes the bytes beside the file and renames them over it.
 bool Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string temp = path + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
+  if (ok) ok = std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(path.c_str()).c_str()) == 0;
+  if (!ok) std::remove(kernel::HostPath(temp.c_str()).c_str());
   return ok;
 }
 
@@ -170,11 +171,12 @@ bool HasTplExtension(const char* name) {
 std::vector<std::string> DataFiles() {
   std::vector<std::string> paths;
   if (g.dataDir.empty()) TplSetupFolders();
-  DIR* d = opendir(g.dataDir.c_str());
+  DIR* d = opendir(kernel::HostPath(g.dataDir.c_str()).c_str());
   if (!d) return paths;
+  std::string name;
   while (dirent* e = readdir(d)) {
-    if (!HasTplExtension(e->d_name)) continue;
-    std::string p = TplPathJoin(g.dataDir, e->d_name);
+    if (!kernel::ProgramPath(e->d_name, &name) || !HasTplExtension(name.c_str())) continue;
+    std::string p = TplPathJoin(g.dataDir, name.c_str());
     if (!p.empty()) paths.push_back(p);
   }
   closedir(d);

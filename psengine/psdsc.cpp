@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/kernel/savefile.h"
 #include "printman/pmini.h"
 #include "printman/psemit.h"
 #include "printman/reslist.h"
@@ -258,7 +259,7 @@ BOOL PsRewriteDsc(PrintJob* job) {
     return FALSE;
   char path[MAX_PATH];
   if (!PathCombineDirFile(path, job->outputFolder, job->outputFileName, sizeof path)) return FALSE;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = std::fopen(kernel::HostPath(path).c_str(), "rb");
   if (!f) return FALSE;
   std::string in;
   char block[8192];
@@ -271,11 +272,11 @@ BOOL PsRewriteDsc(PrintJob* job) {
   // Written beside the file and put in its place by one rename: the
   // original stays whole until the new text is complete.
   std::string temporary = std::string(path) + ".dsc-" + std::to_string(static_cast<long>(getpid()));
-  std::FILE* w = std::fopen(temporary.c_str(), "wb");
+  std::FILE* w = std::fopen(kernel::HostPath(temporary.c_str()).c_str(), "wb");
   if (!w) return FALSE;
   bool ok = std::fwrite(out.data(), 1, out.size(), w) == out.size();
   ok = std::fclose(w) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path) != 0) {
+  if (!ok || std::rename(kernel::HostPath(temporary.c_str()).c_str(), kernel::HostPath(path).c_str()) != 0) {
     std::remove(temporary.c_str());
     return FALSE;
   }

@@ -12,6 +12,7 @@
 #include "color/clrdevice.h"
 #include "platform/gdi/winspool.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/savefile.h"
 #include "printman/colsep.h"
 #include "printman/pmini.h"
 #include "printman/psemit.h"
@@ -197,7 +198,7 @@ int PsWriteOptions(PrintJob* job) {
   char folder[260] = "";
   CfgGetDataDir(folder, sizeof folder);
   std::string path = std::string(folder) + S(13127);
-  std::FILE* f = S(13127).empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::FILE* f = S(13127).empty() ? nullptr : std::fopen(kernel::HostPath(path.c_str()).c_str(), "rb");
   if (!f) {
     // Without its procedure set the job cannot run: it stops here.
     job->abortFlag = 1;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "platform/kernel/atom.h"
+#include "platform/kernel/savefile.h"
 #include "suite/runtime/config.h"
 #include "suite/runtime/rtstring.h"
 
@@ -106,7 +107,7 @@ bool EnsureRead() {
   g_lib.table = h;
   g_lib.count = 0;
   g_lib.read = true;
-  std::FILE* f = std::fopen(LibraryPath().c_str(), "rb");
+  std::FILE* f = std::fopen(kernel::HostPath(LibraryPath().c_str()).c_str(), "rb");
   if (!f) return true;
   static char kinds[kPsProcMax];
   static char tokens[kPsProcMax][150];
@@ -254,7 +255,7 @@ int PsProcLibGetParams(WORD atom, int16_t values[kPsProcParams], char names[kPsP
 HmHandle PsProcLibLoadBody(WORD atom) {
   char wanted[150];
   if (!PsProcLibGetName(atom, wanted)) return 0;
-  std::FILE* f = std::fopen(LibraryPath().c_str(), "rb");
+  std::FILE* f = std::fopen(kernel::HostPath(LibraryPath().c_str()).c_str(), "rb");
   if (!f) return 0;
   std::string text;
   bool found = false;

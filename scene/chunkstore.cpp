@@ -13,6 +13,7 @@
 
 #include "platform/base/byteorder.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/exceptions.h"
 #include "platform/mfc/memfile.h"
 
@@ -39,9 +40,9 @@ bool FindChild(HMMIO h, const MMCKINFO& form, FOURCC tag, MMCKINFO* ck) {
 }
 
 bool CopyFile50k(const char* from, const char* to) {
-  FILE* in = std::fopen(from, "rb");
+  FILE* in = std::fopen(kernel::HostPath(from).c_str(), "rb");
   if (!in) return false;
-  FILE* out = std::fopen(to, "wb");
+  FILE* out = std::fopen(kernel::HostPath(to).c_str(), "wb");
   if (!out) {
     std::fclose(in);
     return false;
@@ -169,7 +170,7 @@ int32_t AviWriteChunk(CMemFile* memory, const char* path, FOURCC tag, const char
   }
   if (mmioClose(h, 0) != 0) ok = false;
   // A shorter chunk leaves the old tail behind the form: cut it off.
-  if (ok && truncate(path, (off_t)end) != 0) ok = false;
+  if (ok && truncate(kernel::HostPath(path).c_str(), (off_t)end) != 0) ok = false;
   if (!ok) return 0;
   if (destination) {
     if (!CopyFile50k(path, destination)) return 0;

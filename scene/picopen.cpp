@@ -11,6 +11,7 @@
 #include "mac/offscreen.h"
 #include "mac/pictures.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/vfw/vfw.h"
 #include "render/picmap.h"
 #include "scene/bridge.h"
@@ -25,7 +26,7 @@ constexpr OSErr kNoFile = -43;
 
 bool IsFile(const std::string& path) {
   struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !path.empty() && ::stat(kernel::HostPath(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }

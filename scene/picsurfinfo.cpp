@@ -14,6 +14,7 @@
 #include "engine/surface.h"
 #include "mac/appserv.h"
 #include "mac/inert.h"
+#include "platform/kernel/savefile.h"
 #include "platform/vfw/vfw.h"
 #include "render/picmap.h"
 #include "scene/stream.h"
@@ -169,7 +170,7 @@ OSErr ReadMovieInfo(const char* path, PicFileInfo* out) {
 
 bool FileExists(const char* path) {
   struct stat st;
-  return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return path && *path && stat(kernel::HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -189,7 +190,7 @@ OSErr PicReadFileInfo(const char* path, PicFileInfo* out) {
   if (!out) return kPicErrNoPicture;
   *out = PicFileInfo{};
   if (!path || !*path) return kPicErrNoPicture;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = std::fopen(kernel::HostPath(path).c_str(), "rb");
   if (!f) return fnfErr;
   // Only as much as the file holds, at most the header allowance.
   long length = -1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mmio/mmio.h"
 
 namespace {
@@ -134,7 +135,7 @@ BOOL ByteStreamOpen(const void* source, uint32_t mode, BOOL read, ByteStream* st
   bool ok = false;
   if (kind == BYTESTREAM_STDIO) {
     const char* name = static_cast<const char*>(source);
-    FILE* f = name ? std::fopen(name, read ? "rb" : "w+b") : nullptr;
+    FILE* f = name ? std::fopen(kernel::HostPath(name).c_str(), read ? "rb" : "w+b") : nullptr;
     if (f) {
       stream->file = f;
       stream->read = StdRead;

@@ -18,6 +18,7 @@
 #include "mac/winlayer.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/module.h"
 #include "platform/mfc/wnd.h"
 #include "platform/resource/libloader.h"
@@ -149,7 +150,7 @@ std::string LibFolder() {
 int32_t LibSetFolder() {
   const std::string folder = LibFolder();
   struct stat st;
-  return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+  return !folder.empty() && ::stat(kernel::HostPath(folder.c_str()).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
 std::string LibFilePath(const std::string& name) {
@@ -175,16 +176,16 @@ Surface LibReadSurfaceFile(ConstStr255Param name, int32_t* status) {
 DWORD LibGetSurfaceFileAttributes(ConstStr255Param name) {
   const std::string path = LibFilePath(FromP(name));
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  if (path.empty() || ::stat(kernel::HostPath(path.c_str()).c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
   return (st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY;
 }
 
 BOOL LibSetSurfaceFileAttributes(ConstStr255Param name, DWORD attributes) {
   const std::string path = LibFilePath(FromP(name));
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return FALSE;
+  if (path.empty() || ::stat(kernel::HostPath(path.c_str()).c_str(), &st) != 0) return FALSE;
   const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~(mode_t)S_IWUSR) : (st.st_mode | S_IWUSR);
-  return ::chmod(path.c_str(), mode) == 0 ? TRUE : FALSE;
+  return ::chmod(kernel::HostPath(path.c_str()).c_str(), mode) == 0 ? TRUE : FALSE;
 }
 
 uint32_t SrfLibSaveChain(ConstStr255Param name, Surface chain, uint32_t* state) {

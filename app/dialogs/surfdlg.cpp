@@ -12,6 +12,7 @@
 #include "engine/naming.h"
 #include "mac/strings.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/module.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -623,7 +624,7 @@ void CSurfaceLibraryDlg::OnDeleteLibrary() {
   LibSetFolder();
   if (DlgMessageBoxById(m_hWnd, IDS_SRF_DELETE_LIBRARY, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     const std::string path = LibFilePath(text);
-    const int failed = path.empty() ? EINVAL : (::unlink(path.c_str()) == 0 ? 0 : errno);
+    const int failed = path.empty() ? EINVAL : (::unlink(kernel::HostPath(path.c_str()).c_str()) == 0 ? 0 : errno);
     if (failed == EACCES || failed == EPERM) {
       DlgMessageBoxById(m_hWnd, IDS_SRF_DELETE_DENIED, MB_OK | MB_ICONERROR);
     } else if (failed == ENOENT) {

@@ -12,6 +12,7 @@
 #include "engine/keys.h"
 #include "engine/surface.h"
 #include "mac/ports.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
@@ -56,7 +57,8 @@ void PreviewPoint(const float point[2], float colour[3], void* user) {
 // so that a changed library can be saved back.
 void MakeWritable(const char* path) {
   struct stat st;
-  if (::stat(path, &st) == 0 && !(st.st_mode & S_IWUSR)) ::chmod(path, st.st_mode | S_IWUSR);
+  const std::string host = kernel::HostPath(path);
+  if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) ::chmod(host.c_str(), st.st_mode | S_IWUSR);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dlghlp.h"
 #include "app/shell/vexaapp.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/app.h"
 #include "platform/user/helpview.h"
@@ -21,7 +22,7 @@ std::string FolderOf(const std::string& path) {
 
 bool HasMap(const std::string& folder) {
   struct stat st {};
-  return ::stat((folder + "/map.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(kernel::HostPath((folder + "/map.txt").c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

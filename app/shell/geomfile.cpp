@@ -13,6 +13,7 @@
 #include "engine/selection.h"
 #include "mac/regions.h"
 #include "platform/gdi/rect.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
 #include "render/view.h"
@@ -107,10 +108,10 @@ void WriteText(const char* path, const std::string& text) {
   if (text == gWritten) return;
   X11Sync();
   const std::string temp = std::string(path) + ".new";
-  FILE* f = std::fopen(temp.c_str(), "w");
+  FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "w");
   if (!f) return;
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && ok && std::rename(temp.c_str(), path) == 0) gWritten = text;
+  if (std::fclose(f) == 0 && ok && std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(path).c_str()) == 0) gWritten = text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gdi/surface.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/winuser.h"
 
 namespace {
@@ -111,12 +112,12 @@ BOOL AppWritePng(const char* path, int width, int height, const uint32_t* pixels
   const std::vector<uint8_t> bytes = AppEncodePng(width, height, pixels, stride);
   if (bytes.empty()) return FALSE;
   const std::string temp = std::string(path) + ".part~";
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "wb");
   if (!f) return FALSE;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path) != 0) {
-    std::remove(temp.c_str());
+  if (!written || !closed || std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(path).c_str()) != 0) {
+    std::remove(kernel::HostPath(temp.c_str()).c_str());
     return FALSE;
   }
   return TRUE;

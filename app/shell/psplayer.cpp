@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/kernel/savefile.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbimgobj.h"
 #include "suite/runtime/xform.h"
@@ -45,7 +46,7 @@ struct Box {
 };
 
 bool ReadBoundingBox(const char* fileName, Box* box) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(kernel::HostPath(fileName), std::ios::binary);
   if (!in) return false;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t at = text.find("%%BoundingBox:");
@@ -77,7 +78,7 @@ int Run(const std::vector<std::string>& args) {
 
 // A binary PPM (P6, 8 bits) as a bottom-up RGB raster bitmap.
 RasterBitmap* ReadPpm(const std::string& path, uint32_t resolution) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(kernel::HostPath(path.c_str()), std::ios::binary);
   if (!in) return nullptr;
   std::string magic;
   int width = 0, height = 0, maxValue = 0;
@@ -169,7 +170,8 @@ int32_t AppPlayPostScriptPage(const char*, UdxPsImportBlock* block) {
   std::snprintf(size, sizeof size, "-g%dx%d", width, height);
   const std::vector<std::string> args = {gs,         "-q",     "-dSAFER", "-dBATCH",   "-dNOPAUSE",
                                          "-dNOPROMPT", "-sDEVICE=ppmraw", resolution, size, "-dFIXEDMEDIA",
-                                         "-sOutputFile=" + output, "-c", offset, "-f", block->fileName};
+                                         "-sOutputFile=" + kernel::HostPath(output.c_str()), "-c", offset, "-f",
+                                         kernel::HostPath(block->fileName)};
   int32_t result = 1;
   if (Run(args) == 0) {
     const uint32_t perMetre = static_cast<uint32_t>(dpi / 0.0254 * 1000.0);
@@ -184,6 +186,6 @@ int32_t AppPlayPostScriptPage(const char*, UdxPsImportBlock* block) {
       RasterFreeBitmap(bitmap);
     }
   }
-  std::remove(output.c_str());
+  std::remove(kernel::HostPath(output.c_str()).c_str());
   return result;
 }

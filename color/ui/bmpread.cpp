@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "color/ui/paintarea.h"
+#include "platform/kernel/savefile.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbstream.h"
 
@@ -119,7 +120,7 @@ int BmpReadBytes(const uint8_t* data, size_t size, RasterBitmap** out) {
 int BmpRead(LPCSTR path, RasterBitmap** out) {
   *out = nullptr;
   if (!path || !*path) return BMP_READ_NO_FILE;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = std::fopen(kernel::HostPath(path).c_str(), "rb");
   if (!f) return BMP_READ_NO_FILE;
   std::vector<uint8_t> bytes;
   uint8_t buffer[65000];

@@ -14,6 +14,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/lstr.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "raster/rbbitmap.h"
@@ -89,8 +90,12 @@ void PalFilePicturesFolder(LPSTR out, int size) {
       std::fclose(f);
     }
   }
-  if (folder.empty() || GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) folder = home ? home : "";
-  lstrcpynA(out, folder.c_str(), size);
+  // The environment's and the file's names are the host's.
+  std::string name;
+  const bool usable = !folder.empty() && kernel::ProgramPath(folder.c_str(), &name) &&
+                      GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!usable && !(home && kernel::ProgramPath(home, &name))) name.clear();
+  lstrcpynA(out, name.c_str(), size);
 }
 
 void PalFileFilters(LPSTR filter, LPSTR title, LPSTR extension, int kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/comctl/ccpriv.h"
+#include "platform/kernel/savefile.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/resload.h"
 
@@ -374,7 +375,7 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int gro
   if (type != IMAGE_BITMAP || !name) return nullptr;
   HBITMAP bm = nullptr;
   if (flags & LR_LOADFROMFILE) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(kernel::HostPath(name), std::ios::binary);
     if (!in) return nullptr;
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') return nullptr;

@@ -18,6 +18,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/pathtext.h"
+#include "platform/kernel/savefile.h"
 
 namespace {
 
@@ -133,8 +134,10 @@ std::string DocumentsFolderOfUser() {
       std::fclose(f);
     }
   }
-  if (!folder.empty() && folder[0] == '/' && IsFolder(folder)) return folder;
-  if (!homeFolder.empty() && IsFolder(homeFolder)) return homeFolder;
+  // The environment's and the file's names are the host's.
+  std::string name;
+  if (!folder.empty() && folder[0] == '/' && kernel::ProgramPath(folder.c_str(), &name) && IsFolder(name)) return name;
+  if (!homeFolder.empty() && kernel::ProgramPath(homeFolder.c_str(), &name) && IsFolder(name)) return name;
   return ".";
 }
 
@@ -189,10 +192,11 @@ std::vector<std::string> MountPoints() {
           point += *p;
         }
       }
-      if (point.empty() || point[0] != '/') continue;
+      std::string name;
+      if (point.empty() || point[0] != '/' || !kernel::ProgramPath(point.c_str(), &name)) continue;
       bool seen = false;
-      for (const std::string& s : out) seen = seen || s == point;
-      if (!seen) out.push_back(point);
+      for (const std::string& s : out) seen = seen || s == name;
+      if (!seen) out.push_back(name);
     }
     std::fclose(f);
   }
@@ -335,7 +339,7 @@ void FillList(FileDialog* d) {
       if (!isFolder && at >= 0) {
         struct stat info;
         char size[32] = "";
-        if (stat(Join(d->folder, name).c_str(), &info) == 0)
+        if (stat(kernel::HostPath(Join(d->folder, name).c_str()).c_str(), &info) == 0)
           std::snprintf(size, sizeof size, "%llu", (unsigned long long)info.st_size);
         LVITEMA sub{};
         sub.iSubItem = 1;

@@ -12,6 +12,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/savefile.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ int EndDoc(HDC dc) {
     bytes = doc.receivedAtStart <= bytes.size() ? bytes.substr(doc.receivedAtStart) : std::string();
     // Without pass-through bytes the file holds the pages' pictures.
     if (bytes.empty() && doc.pages.count() > 0) bytes = doc.pages.Document(doc.title);
-    FILE* f = std::fopen(doc.output.c_str(), "wb");
+    FILE* f = std::fopen(kernel::HostPath(doc.output.c_str()).c_str(), "wb");
     if (!f) return SP_ERROR;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;

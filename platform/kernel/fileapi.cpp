@@ -44,7 +44,9 @@ void ToFileTime(const struct timespec& ts, FILETIME* ft) {
 
 void NormalisePath(LPCSTR in, char* out, size_t outSize) {
   if (outSize == 0) return;
-  std::string s = kernel::NativePath(in);
+  std::string s = in ? in : "";
+  for (char& c : s)
+    if (c == '\\') c = '/';
   size_t n = s.size() < outSize - 1 ? s.size() : outSize - 1;
   memcpy(out, s.data(), n);
   out[n] = 0;
@@ -93,7 +95,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*,
     case TRUNCATE_EXISTING: oflags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -239,14 +241,14 @@ int KernelFileDescriptor(HANDLE h) {
 }
 
 BOOL DeleteFileA(LPCSTR name) {
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
   return ::unlink(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
-  std::string src = kernel::NativePath(from), dst = kernel::NativePath(to);
+  std::string src = kernel::HostPath(from), dst = kernel::HostPath(to);
   if (::access(src.c_str(), F_OK) != 0) return kernel::Fail(errno);
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
     // link + unlink refuses an existing target without a window in which
@@ -290,7 +292,7 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 }
 
 DWORD GetFileAttributesA(LPCSTR name) {
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     SetLastError(kernel::ErrnoToError(errno));
@@ -307,25 +309,27 @@ DWORD GetFileAttributesA(LPCSTR name) {
 }
 
 BOOL CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES*) {
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : kernel::Fail(errno);
 }
 
 BOOL RemoveDirectoryA(LPCSTR name) {
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   return ::rmdir(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
   char tmp[4096];
   if (!::getcwd(tmp, sizeof tmp)) return kernel::Fail(errno), 0;
-  DWORD len = (DWORD)strlen(tmp);
+  std::string cwd;
+  if (!kernel::ProgramPath(tmp, &cwd)) return SetLastError(ERROR_INVALID_NAME), 0;
+  DWORD len = (DWORD)cwd.size();
   if (buffer == nullptr || size <= len) return len + 1;
-  memcpy(buffer, tmp, len + 1);
+  memcpy(buffer, cwd.c_str(), len + 1);
   return len;
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR name) {
-  std::string path = kernel::NativePath(name);
+  std::string path = kernel::HostPath(name);
   return ::chdir(path.c_str()) == 0 ? TRUE : kernel::Fail(errno);
 }

@@ -11,6 +11,7 @@
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/kobject.h"
+#include "platform/kernel/savefile.h"
 
 namespace kernel {
 
@@ -54,10 +55,11 @@ void ToFileTime(const struct timespec& ts, FILETIME* ft) {
 }
 
 // The record of one entry, with the attributes GetFileAttributesA gives.
-bool Describe(const std::string& folder, const char* name, WIN32_FIND_DATAA* d) {
+// folder and hostName are the host's; name is the entry's program name.
+bool Describe(const std::string& folder, const char* hostName, const char* name, WIN32_FIND_DATAA* d) {
   size_t len = strlen(name);
   if (len >= MAX_PATH) return false;
-  std::string path = folder + "/" + name;
+  std::string path = folder + "/" + hostName;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return false;
   memset(d, 0, sizeof *d);
@@ -104,7 +106,7 @@ HANDLE FindFirstFileA(LPCSTR patternGiven, WIN32_FIND_DATAA* data) {
   for (char& c : pattern)
     if (c == '\\') c = '/';
   size_t slash = pattern.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  std::string folder = kernel::HostPath(slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash).c_str());
   std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (name.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -116,10 +118,13 @@ HANDLE FindFirstFileA(LPCSTR patternGiven, WIN32_FIND_DATAA* data) {
     return INVALID_HANDLE_VALUE;
   }
   auto* search = new kernel::FindObject();
+  std::string entry;
   while (struct dirent* e = ::readdir(dir)) {
-    if (!kernel::MatchFilePattern(name.c_str(), e->d_name)) continue;
+    // An entry whose name the program cannot hold is left out (ProgramPath).
+    if (!kernel::ProgramPath(e->d_name, &entry)) continue;
+    if (!kernel::MatchFilePattern(name.c_str(), entry.c_str())) continue;
     WIN32_FIND_DATAA d;
-    if (kernel::Describe(folder, e->d_name, &d)) search->entries.push_back(d);
+    if (kernel::Describe(folder, e->d_name, entry.c_str(), &d)) search->entries.push_back(d);
   }
   ::closedir(dir);
   if (search->entries.empty()) {

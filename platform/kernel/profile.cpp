@@ -43,8 +43,7 @@ bool ResolveProfile(LPCSTR fileName, std::string* path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  for (char& c : name)
-    if (c == '\\') c = '/';
+  name = kernel::HostPath(name.c_str());
   if (name.find('/') == std::string::npos) {
     std::string folder = KernelConfigFolder();
     if (folder.empty()) {

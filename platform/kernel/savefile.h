@@ -17,9 +17,21 @@ namespace kernel {
 // when it cannot be read.
 DWORD ReadWholeFile(const std::string& path, size_t limit, std::string* bytes);
 
-// A name as the file functions take it (backslashes as folder separators)
-// in the host's form.
-std::string NativePath(LPCSTR name);
+// Names cross between the program and the host's file system here.  The
+// program keeps names in its 8-bit code page with '\' or '/' between the
+// parts; the host's names are UTF-8 with '/'.
+//
+// A program name in the host's form: each byte as its character in UTF-8,
+// '\' as '/'.  Every program name has one.
+std::string HostPath(LPCSTR name);
+
+// A host name (or path, or other host text such as an environment value) in
+// the program's code page.  False, with out empty, when it cannot be told
+// apart from another host name once converted: bytes that are not UTF-8, a
+// character the code page has no place for, or a '\' (which the program
+// reads as a separator).  Such names are not listed and cannot be reached,
+// so a converted name always names the file it came from.
+bool ProgramPath(const char* host, std::string* out);
 
 // ReadWholeFile of such a name into a byte block, with the same answers.
 DWORD ReadWholeFileBytes(LPCSTR name, size_t limit, std::vector<uint8_t>* bytes);

@@ -33,7 +33,7 @@ DWORD PutString(const std::string& s, LPSTR buffer, DWORD size) {
 
 // The folder a disk query is about: the path given, or the current folder.
 std::string DiskPath(LPCSTR root) {
-  std::string p = kernel::NativePath(root);
+  std::string p = kernel::HostPath(root);
   return p.empty() ? std::string(".") : p;
 }
 
@@ -59,12 +59,20 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  char path[4096];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) {
+  char host[4096];
+  ssize_t got = ::readlink("/proc/self/exe", host, sizeof host - 1);
+  if (got <= 0) {
     SetLastError(kernel::ErrnoToError(errno));
     return 0;
   }
+  host[got] = 0;
+  std::string name;
+  if (!kernel::ProgramPath(host, &name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  const char* path = name.c_str();
+  const size_t n = name.size();
   if (buffer == nullptr || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -165,11 +173,12 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
   const char* v = name ? std::getenv(name) : nullptr;
-  if (v == nullptr) {
+  std::string value;
+  if (v == nullptr || !kernel::ProgramPath(v, &value)) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
   }
-  return PutString(v, buffer, size);
+  return PutString(value, buffer, size);
 }
 
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
@@ -186,8 +195,8 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
 }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  std::string folder = KernelConfigFolder();
-  if (folder.empty()) {
+  std::string folder;
+  if (!kernel::ProgramPath(KernelConfigFolder().c_str(), &folder) || folder.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return 0;
   }
@@ -243,13 +252,13 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
     SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  std::string path = kernel::NativePath(name);
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
   if (path[0] != '/') {
     char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) {
-      SetLastError(kernel::ErrnoToError(errno));
-      return 0;
-    }
+    const DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+    if (n == 0 || n >= sizeof cwd) return 0;
     path = std::string(cwd) + "/" + path;
   }
   bool trailing = path.back() == '/';
@@ -262,7 +271,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR buffer, DWORD size) {
   struct stat st;
-  if (longPath == nullptr || ::stat(kernel::NativePath(longPath).c_str(), &st) != 0) {
+  if (longPath == nullptr || ::stat(kernel::HostPath(longPath).c_str(), &st) != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }

@@ -12,6 +12,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 
 namespace {
 
@@ -48,8 +49,10 @@ std::string PrivateTempFolder() {
 }  // namespace
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
-  std::string path = PrivateTempFolder();
-  if (path.empty()) return 0;
+  std::string path;
+  const std::string host = PrivateTempFolder();
+  if (host.empty()) return 0;
+  if (!kernel::ProgramPath(host.c_str(), &path)) return SetLastError(ERROR_PATH_NOT_FOUND), 0;
   if (buffer == nullptr || size <= path.size()) return (DWORD)path.size() + 1;
   memcpy(buffer, path.c_str(), path.size() + 1);
   return (DWORD)path.size();
@@ -88,7 +91,7 @@ UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR buffer) {
   UINT number = start;
   for (int tries = 0; tries < 0xFFFF; ++tries) {
     std::string name = build(number);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(kernel::HostPath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       memcpy(buffer, name.c_str(), name.size() + 1);

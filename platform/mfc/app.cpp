@@ -10,6 +10,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/frame.h"
@@ -313,9 +314,17 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 int AfxWinMain(CWinApp* app, int argc, char** argv) {
   if (!app) return -1;
   std::string line;
+  std::string arg;
   for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i] ? argv[i] : "";
-    if (i > 1) line += ' ';
+    // The host's words are UTF-8; one the code page cannot hold is left out
+    // rather than turned into a name of another file.
+    if (!kernel::ProgramPath(argv[i], &arg)) {
+      std::fprintf(stderr, "%s: left out of the command line (not a name the program can hold): %s\n",
+                   argc > 0 && argv[0] ? argv[0] : "program", argv[i]);
+      continue;
+    }
+    const char* a = arg.c_str();
+    if (!line.empty()) line += ' ';
     if (!*a || std::strpbrk(a, " \t")) {
       line += '"';
       line += a;

@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "platform/comdlg/commdlg.h"
+#include "platform/kernel/fileapi.h"
 #include "platform/kernel/pathtext.h"
 #include "platform/mfc/print.h"
 #include "platform/mfc/app.h"
@@ -113,7 +114,8 @@ CString AfxFullPath(LPCSTR lpszPath) {
   if (path.empty()) return CString();
   if (path[0] != '/') {
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    const DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+    if (n > 0 && n < sizeof cwd) path = std::string(cwd) + "/" + path;
   }
   return CString(kernel::FoldPath(path).c_str());
 }

@@ -182,8 +182,8 @@ BOOL CDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
 
 BOOL CDocument::DoFileSave() {
   // A file that exists but cannot be written is saved under a new name.
-  const bool readOnly = !m_strPathName.IsEmpty() && ::access(m_strPathName, F_OK) == 0 &&
-                        ::access(m_strPathName, W_OK) != 0;
+  const bool readOnly = !m_strPathName.IsEmpty() && ::access(kernel::HostPath(m_strPathName).c_str(), F_OK) == 0 &&
+                        ::access(kernel::HostPath(m_strPathName).c_str(), W_OK) != 0;
   if (m_strPathName.IsEmpty() || readOnly) return DoSave(nullptr);
   return DoSave(m_strPathName);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/resource/codemodule.h"
 #include "platform/resource/libloader.h"
@@ -169,7 +170,8 @@ std::string Locate(const std::string& name) {
   std::string exe = ExecutableFolder();
   if (!exe.empty()) folders.push_back(exe);
   const char* env = std::getenv("KINRA3D_RESDIR");
-  if (env && *env) folders.push_back(env);
+  std::string resources;
+  if (env && *env && kernel::ProgramPath(env, &resources)) folders.push_back(resources);
   folders.push_back(".");
   for (const std::string& f : folders) {
     std::string candidate = f + "/" + name;
@@ -179,11 +181,12 @@ std::string Locate(const std::string& name) {
 }
 
 std::string Canonical(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
+  char* real = realpath(kernel::HostPath(path.c_str()).c_str(), nullptr);
   if (!real) return path;
-  std::string out(real);
+  std::string out;
+  const bool held = kernel::ProgramPath(real, &out);
   std::free(real);
-  return out;
+  return held ? out : path;
 }
 
 // Reads a whole file through the kernel's file calls, refusing files larger
@@ -281,7 +284,7 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   if (IsSharedObject(canonical)) {
     // Code libraries are this build's own plug-ins; their resources are
     // exported data blocks reached with GetProcAddress.
-    m->code = dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m->code = dlopen(kernel::HostPath(canonical.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m->code) {
       delete m;
       SetLastError(ERROR_BAD_EXE_FORMAT);

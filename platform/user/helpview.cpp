@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/user/controls.h"
 #include "platform/user/wincalls.h"
@@ -43,13 +44,15 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// `path` is a host name.
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// `path` is a program name.
 bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(kernel::HostPath(path.c_str()), std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
   s << in.rdbuf();
@@ -270,7 +273,7 @@ HelpTopic HelpResolve(const std::string& folder, const char* file, UINT command,
   std::string name;
   SplitAnchor(page, &name, &t.anchor);
   t.page = folder + "/" + name;
-  if (!IsRegularFile(t.page)) {
+  if (!IsRegularFile(kernel::HostPath(t.page.c_str()))) {
     t.page = folder + "/contents.html";
     t.anchor.clear();
   }
@@ -284,13 +287,16 @@ void UserSetHelpFolder(const char* folder) { g_folder = folder ? folder : ""; }
 std::string UserHelpFolder() {
   std::vector<std::string> candidates;
   if (!g_folder.empty()) candidates.push_back(g_folder);
-  if (const char* env = std::getenv("KINRA_HELP_DIR"); env && *env) candidates.push_back(env);
+  std::string name;
+  if (const char* env = std::getenv("KINRA_HELP_DIR"); env && *env && kernel::ProgramPath(env, &name))
+    candidates.push_back(name);
   char exe[4096] = "";
   DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
   if (n > 0 && n < sizeof exe) candidates.push_back(FolderOf(exe) + "/help");
-  if (const char* env = std::getenv("KINRA3D_RESDIR"); env && *env) candidates.push_back(std::string(env) + "/help");
+  if (const char* env = std::getenv("KINRA3D_RESDIR"); env && *env && kernel::ProgramPath(env, &name))
+    candidates.push_back(name + "/help");
   for (const std::string& c : candidates)
-    if (IsRegularFile(c + "/map.txt")) return c;
+    if (IsRegularFile(kernel::HostPath((c + "/map.txt").c_str()))) return c;
   return std::string();
 }
 
@@ -314,7 +320,7 @@ std::string HelpBrowserProgram() {
 
 std::string HelpShowTopic(const HelpTopic& topic, HWND owner) {
   const std::string browser = HelpBrowserProgram();
-  if (!browser.empty() && SpawnBrowser(browser, FileUrl(topic.page, topic.anchor))) return "browser";
+  if (!browser.empty() && SpawnBrowser(browser, FileUrl(kernel::HostPath(topic.page.c_str()), topic.anchor))) return "browser";
   UserHelpWindowOpen(topic.page, topic.anchor, owner);
   return "window";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/user/controls.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/helpview.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/winmsg.h"
@@ -228,7 +229,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool Load(const std::string& page, const std::string& anchor) {
-  std::ifstream in(page, std::ios::binary);
+  std::ifstream in(kernel::HostPath(page.c_str()), std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
   s << in.rdbuf();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/mmio/mmio.h"
+#include "platform/kernel/savefile.h"
 #include "platform/vfw/codecs.h"
 #include "platform/vfw/le.h"
 #include "platform/vfw/vfw.h"
@@ -267,8 +268,8 @@ void FinishWrite(AVIFILE* f) {
   // A file already of that length is left alone: cutting it to its own
   // length waits for the writeback of its last page.
   struct stat st{};
-  if (stat(f->path.c_str(), &st) == 0 && (uint64_t)st.st_size > fileEnd)
-    ok = truncate(f->path.c_str(), (off_t)fileEnd) == 0 && ok;
+  if (stat(kernel::HostPath(f->path.c_str()).c_str(), &st) == 0 && (uint64_t)st.st_size > fileEnd)
+    ok = truncate(kernel::HostPath(f->path.c_str()).c_str(), (off_t)fileEnd) == 0 && ok;
   (void)ok;
 }
 

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "platform/gdi/prndoc.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
 
@@ -37,12 +39,13 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char here[PATH_MAX];
-  if (!getcwd(here, sizeof here)) return std::string();
+  const DWORD n = GetCurrentDirectoryA(sizeof here, here);
+  if (n == 0 || n >= sizeof here) return std::string();
   return std::string(here) + "/" + path;
 }
 
 bool WriteAll(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(kernel::HostPath(path.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -133,13 +136,15 @@ WspFileJob* WspFileJobStart(const GdiJobSettings& settings) {
     // No file named (a caller that asks for none): the document goes to the
     // user's home folder under its title.
     const char* home = std::getenv("HOME");
+    std::string homeFolder;
+    if (!home || !*home || !kernel::ProgramPath(home, &homeFolder)) homeFolder = "/tmp";
     std::string name = settings.title.empty() ? "Untitled" : settings.title;
     for (char& c : name)
       if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    std::string base = std::string(home && *home ? home : "/tmp") + "/" + name;
+    std::string base = homeFolder + "/" + name;
     const bool pdf = !WspGhostscriptPath().empty();
     output = base + (pdf ? ".pdf" : ".ps");
-    for (int i = 2; access(output.c_str(), F_OK) == 0 && i < 1000; ++i)
+    for (int i = 2; access(kernel::HostPath(output.c_str()).c_str(), F_OK) == 0 && i < 1000; ++i)
       output = base + " (" + std::to_string(i) + ")" + (pdf ? ".pdf" : ".ps");
   }
   output = Absolute(output);
@@ -177,12 +182,12 @@ bool WspConvertToPdf(const std::string& postScript, const std::string& pdf) {
   // The converter reads "%d" and the like in an output name as a page
   // number: a literal '%' is written twice.
   std::string name;
-  for (char c : pdf) {
+  for (char c : kernel::HostPath(pdf.c_str())) {
     name += c;
     if (c == '%') name += '%';
   }
   std::string outputArg = "-sOutputFile=" + name;
-  std::string input = postScript;
+  std::string input = kernel::HostPath(postScript.c_str());
   const char* argv[] = {gs.c_str(),     "-q",           "-dSAFER",          "-dBATCH", "-dNOPAUSE",
                         "-sDEVICE=pdfwrite", outputArg.c_str(), "-f",      input.c_str(),
                         nullptr};
@@ -199,7 +204,7 @@ bool WspConvertToPdf(const std::string& postScript, const std::string& pdf) {
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
   struct stat st;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat(pdf.c_str(), &st) == 0 && st.st_size > 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat(kernel::HostPath(pdf.c_str()).c_str(), &st) == 0 && st.st_size > 0;
 }
 
 bool WspFileJobEnd(WspFileJob* job) {
@@ -226,7 +231,7 @@ bool WspFileJobEnd(WspFileJob* job) {
     }
   }
   // A file half written is no document.
-  if (!ok && !document.empty()) unlink(job->output.c_str());
+  if (!ok && !document.empty()) unlink(kernel::HostPath(job->output.c_str()).c_str());
   delete job;
   return ok;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/savefile.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dropdata.h"
 #include "platform/user/dropfiles.h"
@@ -319,8 +320,12 @@ bool X11DndEvent(const XEvent& event) {
     Atom type;
     int format;
     if (X11ConvertSelection(a.xdndSelection, a.uriList, time, &bytes, &type, &format) && format == 8) {
-      std::vector<std::string> paths =
-          ParseUriList(reinterpret_cast<const char*>(bytes.data()), bytes.size(), LocalHost());
+      std::vector<std::string> paths;
+      std::string name;
+      // The host's names as the program's; one it cannot hold is not dropped.
+      for (const std::string& host :
+           ParseUriList(reinterpret_cast<const char*>(bytes.data()), bytes.size(), LocalHost()))
+        if (kernel::ProgramPath(host.c_str(), &name)) paths.push_back(name);
       if (!paths.empty()) {
         POINT pt = drag.pt;
         x.deferred.push_back([pt, paths] { UserDropFiles(pt, paths); });

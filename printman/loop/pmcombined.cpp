@@ -8,6 +8,7 @@
 #include "platform/gdi/prndoc.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/spawn.h"
 #include "platform/mmio/mmio.h"
 #include "platform/user/winuser.h"
@@ -198,7 +199,7 @@ int PmPrintCombined(PrintRequest* request) {
   if (target) ok = mmioClose(target, 0) == 0 && ok;
   if (source) mmioClose(source, 0);
   if (!ok) return 0;
-  std::remove(printFile);
-  if (last) return std::rename(combined, printFile) == 0;
+  std::remove(kernel::HostPath(printFile).c_str());
+  if (last) return std::rename(kernel::HostPath(combined).c_str(), kernel::HostPath(printFile).c_str()) == 0;
   return 1;
 }

@@ -20,6 +20,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mmio/mmio.h"
 #include "printman/colsep.h"
 #include "printman/pmfilename.h"
@@ -275,7 +276,7 @@ int PmJobEnd(PrintJob* job) {
     if (printerRoute && ToFile(job) && !suppressed) {
       char file[600];
       PmJobPrintFile(job, file, sizeof file);
-      std::remove(file);
+      std::remove(kernel::HostPath(file).c_str());
     }
   } else if (printerRoute && ToFile(job)) {
     if (job->jobOptions & PJ_JOB_STRIP_EOJ) PmStripEndOfJob(job);
@@ -614,7 +615,7 @@ int PmStripEndOfJobFile(PrintJob* job, const char* path) {
     PmMessageBox(job, message);
     return 0;
   };
-  FILE* f = path ? std::fopen(path, "r+b") : nullptr;
+  FILE* f = path ? std::fopen(kernel::HostPath(path).c_str(), "r+b") : nullptr;
   if (!f) return fail();
   char buffer[1024];
   long at = 0;

@@ -19,6 +19,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/winuser.h"
@@ -396,7 +397,7 @@ int JobInfoWriteTextFile(PrintJob* job, const JobInfoText* text, const char* nam
   FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
-    unlink(temporary.c_str());
+    unlink(kernel::HostPath(temporary.c_str()).c_str());
     return 0;
   }
   uint32_t flags = options ? options->flags : JI_SECTIONS;
@@ -412,10 +413,10 @@ int JobInfoWriteTextFile(PrintJob* job, const JobInfoText* text, const char* nam
   }
   // The new file keeps the mode of the one it replaces.
   struct stat old {};
-  fchmod(fileno(file), stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  fchmod(fileno(file), stat(kernel::HostPath(path.c_str()).c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   if (std::fclose(file) != 0) ok = false;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (!ok || std::rename(kernel::HostPath(temporary.c_str()).c_str(), kernel::HostPath(path.c_str()).c_str()) != 0) {
+    unlink(kernel::HostPath(temporary.c_str()).c_str());
     return 0;
   }
   return 1;

@@ -7,6 +7,7 @@
 
 #include "platform/base/winbase.h"
 #include "platform/comdlg/commdlg.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/rtstring.h"
@@ -24,7 +25,7 @@ constexpr UINT kTxtNameTooLong = 13311;
 PmAskPrintFileNameProc g_ask = nullptr;
 
 bool Exists(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = std::fopen(kernel::HostPath(path).c_str(), "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }

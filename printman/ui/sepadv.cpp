@@ -11,6 +11,7 @@
 
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
@@ -188,7 +189,7 @@ void FillResolutions(HWND dialog, AdvancedData* d) {
     else
       CfgGetCustomDir(folder, sizeof folder);
     std::string path = std::string(folder) + set.file;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(kernel::HostPath(path.c_str()), std::ios::binary);
     if (!in) continue;
     text.assign(kMaxSetFile, '\0');
     in.read(text.data(), kMaxSetFile);

@@ -19,6 +19,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/tempfile.h"
 #include "suite/runtime/config.h"
@@ -104,10 +105,10 @@ bool IsFolder(const std::string& path) {
 // Our scratch folder in a root: made with mode 0700 when missing and used
 // only when it is a real folder of this user (one open to others is closed).
 bool MakeScratch(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(kernel::HostPath(path.c_str()).c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  return (st.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
+  if (::lstat(kernel::HostPath(path.c_str()).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(kernel::HostPath(path.c_str()).c_str(), 0700) == 0;
 }
 
 std::string ScratchName() { return "~SKTTEMP-" + std::to_string((unsigned)::geteuid()); }

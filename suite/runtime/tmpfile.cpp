@@ -16,6 +16,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/tempfile.h"
 #include "suite/runtime/config.h"
@@ -60,7 +61,7 @@ bool PrivateFolder(const std::string& folder) {
   std::string p = folder;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+  return ::lstat(kernel::HostPath(p.c_str()).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 077) == 0;
 }
 
@@ -206,7 +207,7 @@ bool ProbeFolder(DWORD folder) {
     bool ok = mmioWrite(h, &out, 1) == 1 && mmioSeek(h, 0, SEEK_SET) == 0 && mmioRead(h, &in, 1) == 1 && in == out;
     ok = mmioClose(h, 0) == 0 && ok;
     // A start of another instance may have swept the probe away already.
-    ok = (::unlink(path.c_str()) == 0 || errno == ENOENT) && ok;
+    ok = (::unlink(kernel::HostPath(path.c_str()).c_str()) == 0 || errno == ENOENT) && ok;
     return ok;
   }
   return false;

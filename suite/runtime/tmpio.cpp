@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "suite/runtime/memfile.h"
 #include "suite/runtime/tmpstate.h"
 
@@ -47,7 +48,7 @@ LRESULT FileProc(LPSTR lpinfo, UINT msg, LPARAM a, LPARAM b) {
       if (info->adwInfo[1] & kOptNoFollow) flags |= O_NOFOLLOW;
       // Opened without waiting, so that a registered name that turns out to
       // be a pipe is refused instead of blocking; only plain files are used.
-      int fd = ::open(path, flags | O_NONBLOCK, 0600);
+      int fd = ::open(kernel::HostPath(path).c_str(), flags | O_NONBLOCK, 0600);
       if (fd < 0) return errno == EEXIST ? kErrExists : MMIOERR_CANNOTOPEN;
       struct stat st;
       if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -129,7 +130,7 @@ int InnerFd(HMMIO inner) {
 
 bool SameFile(int fd, const std::string& path) {
   struct stat a, b;
-  return fd >= 0 && ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+  return fd >= 0 && ::fstat(fd, &a) == 0 && ::lstat(kernel::HostPath(path.c_str()).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
 
@@ -178,14 +179,14 @@ LONG MoveOnFull(MMIOINFO* info, const char* buf, LONG count, LONG written) {
     ok = ok && mmioSeek(moved, writeAt, SEEK_SET) == writeAt && mmioWrite(moved, buf + written, remaining) == remaining;
     if (!ok) {
       mmioClose(moved, 0);
-      ::unlink(path.c_str());
+      ::unlink(kernel::HostPath(path.c_str()).c_str());
       continue;
     }
     // The new file holds everything now, so the stream and the entry go
     // with it even when the old file cannot be deleted (it is then left
     // for a later clean-up).
     mmioClose(inner, 0);
-    ::unlink(oldPath.c_str());
+    ::unlink(kernel::HostPath(oldPath.c_str()).c_str());
     info->adwInfo[1] = reinterpret_cast<DWORD_PTR>(moved);
     TableLock t;
     for (DWORD i = 0; i < s.count; ++i) {

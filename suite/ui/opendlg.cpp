@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -203,13 +204,13 @@ BOOL OpenDlgCurrentDrive(OpenDlgContext* c, LPSTR out, int size) {
   }
   // Otherwise the highest folder above it on the same file system.
   struct stat info;
-  if (::stat(folder, &info) != 0) return FALSE;
+  if (::stat(kernel::HostPath(folder).c_str(), &info) != 0) return FALSE;
   std::string path = folder;
   while (path != "/") {
     size_t slash = path.rfind('/');
     std::string parent = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
     struct stat up;
-    if (::stat(parent.c_str(), &up) != 0 || up.st_dev != info.st_dev) break;
+    if (::stat(kernel::HostPath(parent.c_str()).c_str(), &up) != 0 || up.st_dev != info.st_dev) break;
     path = parent;
   }
   if (int(path.size()) >= size) return FALSE;

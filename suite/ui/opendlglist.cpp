@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/comctl/commctrl.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 #include "suite/runtime/dlgutil.h"
@@ -582,16 +584,21 @@ struct Candidate {
 BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilter& filter,
                       std::vector<std::string>* subs) {
   OpenDlgContext* c = run->c;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(kernel::HostPath(folder.c_str()).c_str());
   if (!dir) return TRUE;
   const int fd = ::dirfd(dir);
   std::vector<Candidate> files;
-  std::vector<std::string> subNames;
+  // The sub-folders' names: the host's and the program's.
+  std::vector<std::pair<std::string, std::string>> subNames;
+  std::string converted;
   while (struct dirent* e = ::readdir(dir)) {
-    const char* name = e->d_name;
-    if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
-    const size_t length = std::strlen(name);
-    if (subs && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) subNames.emplace_back(name, length);
+    const char* host = e->d_name;
+    if (host[0] == '.' && (!host[1] || (host[1] == '.' && !host[2]))) continue;
+    // A name the program cannot hold is left out (kernel::ProgramPath).
+    if (!kernel::ProgramPath(host, &converted)) continue;
+    const char* name = converted.c_str();
+    const size_t length = converted.size();
+    if (subs && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) subNames.emplace_back(host, converted);
     // A folder is never a result, whatever its name; an entry of unknown
     // kind or a link is told by its description.
     if (length >= MAX_PATH || !filter.Matches(name, length)) continue;
@@ -602,18 +609,18 @@ BOOL SearchFolderOnce(SearchRun* run, const std::string& folder, const NameFilte
     // description to the first reader of its entry, as that costs as much
     // as all the rest of the walk.
     f.unread = run->whole && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN && name[0] != '.';
-    if (!f.unread && (!DescribeAt(fd, name, name, &f.d) || !IsListable(f.d.attributes) ||
+    if (!f.unread && (!DescribeAt(fd, host, name, &f.d) || !IsListable(f.d.attributes) ||
                       (f.d.attributes & FILE_ATTRIBUTE_DIRECTORY)))
       continue;
     f.name.assign(name, length);
     files.push_back(std::move(f));
   }
   if (subs) {
-    for (const std::string& name : subNames) {
+    for (const auto& [host, name] : subNames) {
       const std::string sub = JoinPath(folder, name.c_str());
       if (sub.size() >= OPENDLG_PATH * 4) continue;
       struct stat info;
-      if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+      if (::fstatat(fd, host.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
           info.st_dev != run->device)
         continue;
       subs->push_back(sub);
@@ -689,16 +696,18 @@ BOOL SearchTree(SearchRun* run, const std::string& folder, const NameFilter& fil
 BOOL SearchTreeByFind(SearchRun* run, const std::string& folder, int depth) {
   if (!SearchFolderByFind(run, folder)) return FALSE;
   if (depth > 256) return TRUE;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(kernel::HostPath(folder.c_str()).c_str());
   if (!dir) return TRUE;
   std::vector<std::string> subs;
+  std::string name;
   while (struct dirent* e = ::readdir(dir)) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
     if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
-    const std::string sub = JoinPath(folder, e->d_name);
+    if (!kernel::ProgramPath(e->d_name, &name)) continue;
+    const std::string sub = JoinPath(folder, name.c_str());
     if (sub.size() >= OPENDLG_PATH * 4) continue;
     struct stat info;
-    if (::lstat(sub.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != run->device) continue;
+    if (::lstat(kernel::HostPath(sub.c_str()).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != run->device) continue;
     subs.push_back(sub);
   }
   ::closedir(dir);
@@ -786,7 +795,7 @@ BOOL OpenDlgSearchTreeAt(OpenDlgContext* c, LPCSTR start, BOOL whole, const Open
   SearchRun run{c, query, whole != FALSE, 0, {}, &batch};
   if (!whole) return SearchFolder(&run, start) && batch.Flush();
   struct stat info;
-  if (::stat(start, &info) != 0) return TRUE;
+  if (::stat(kernel::HostPath(start).c_str(), &info) != 0) return TRUE;
   run.device = info.st_dev;
   const std::string pattern = SearchPattern(c);
   // A folder reached through the walk holds no '\' unless the start does.
@@ -800,7 +809,7 @@ BOOL OpenDlgGetEntry(OpenDlgContext* c, LONG index, OpenDlgFileEntry* e) {
   if (!e->unread) return TRUE;
   char path[OPENDLG_PATH * 4];
   Description d;
-  if (!OpenDlgEntryPath(c, e, path, sizeof path) || !DescribeAt(AT_FDCWD, path, e->name, &d)) return FALSE;
+  if (!OpenDlgEntryPath(c, e, path, sizeof path) || !DescribeAt(AT_FDCWD, kernel::HostPath(path).c_str(), e->name, &d)) return FALSE;
   e->unread = 0;
   Record(d, e);
   return LmSetItem(c->entries, index, e, LONG(sizeof *e)) == 0 ? TRUE : FALSE;

@@ -51,8 +51,35 @@ void Click(Display* dpy, int x, int y) {
   XFlush(dpy);
 }
 
+namespace {
+
+// A key code for a keysym no key has (the Latin-1 letters on a server with
+// a US map): a code without keysyms bound to it, and left so (unbinding it
+// at once could reach the program before the key does); 0 when none is free.
+KeyCode BindSpareKey(Display* dpy, KeySym keysym) {
+  int low = 0, high = 0, per = 0;
+  XDisplayKeycodes(dpy, &low, &high);
+  KeySym* map = XGetKeyboardMapping(dpy, KeyCode(low), high - low + 1, &per);
+  if (!map) return 0;
+  KeyCode spare = 0;
+  for (int k = high; k >= low && !spare; --k) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty = empty && map[(k - low) * per + i] == NoSymbol;
+    if (empty) spare = KeyCode(k);
+  }
+  XFree(map);
+  if (!spare) return 0;
+  KeySym both[2] = {keysym, keysym};
+  XChangeKeyboardMapping(dpy, spare, 2, both, 1);
+  XSync(dpy, False);
+  return spare;
+}
+
+}  // namespace
+
 void PressKey(Display* dpy, unsigned long keysym, unsigned long modifier) {
   KeyCode code = XKeysymToKeycode(dpy, KeySym(keysym));
+  if (!code) code = BindSpareKey(dpy, KeySym(keysym));
   if (!code) return;
   KeyCode mod = modifier ? XKeysymToKeycode(dpy, KeySym(modifier)) : 0;
   bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != KeySym(keysym) &&

@@ -46,7 +46,8 @@ void Click(Display* dpy, int x, int y);
 // A key pressed and released by its keysym, with `modifier` (a keysym, 0:
 // none) held around it, and Shift too when the keysym is only on the key's
 // shifted level; a round trip follows, so the events are in the server's
-// queue before the call returns.
+// queue before the call returns.  A keysym no key has is bound to a free
+// key code first.
 void PressKey(Display* dpy, unsigned long keysym, unsigned long modifier = 0);
 
 // The pixels (0x00RRGGBB, rows top first) of the rectangle of a window, in

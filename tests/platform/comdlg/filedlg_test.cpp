@@ -1,4 +1,6 @@
 // The file dialogs driven by scripted input in both styles.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,6 +66,38 @@ INSTANTIATE_TEST_SUITE_P(Styles, FileDialogTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "ListView" : "Classic";
                          });
+
+// Names the host writes in UTF-8 are listed in the program's letters and
+// chosen as such: a folder "Bilder \xE4rger" entered by its name lists
+// "\xE9t\xE9.txt" and answers it; the names the program cannot hold (bytes
+// that are not UTF-8, a Greek letter) are not listed.
+TEST_P(FileDialogTest, NamesBeyondAsciiAreListedAndChosenInTheProgramsLetters) {
+  const std::string hostFolder = folder() + "/Bilder \xC3\xA4rger";
+  ASSERT_EQ(mkdir(hostFolder.c_str(), 0700), 0);
+  for (const char* name : {"\xC3\xA9t\xC3\xA9.txt", "\xE4-raw.txt", "\xCE\xA9.txt"})
+    testsupport::WriteFileBytes(hostFolder + "/" + name, "x");
+  std::vector<std::string> listed;
+  std::string shownFolder;
+  Steps({
+      [&](HWND dialog) {
+        SetDlgItemTextA(dialog, edt1, "Bilder \xE4rger");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      },
+      [&](HWND dialog) {
+        listed = Listed(dialog);
+        char path[1024] = "";
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof path, LPARAM(path));
+        shownFolder = path;
+        SetDlgItemTextA(dialog, edt1, "\xE9t\xE9.txt");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      },
+  });
+  OPENFILENAMEA ofn = Ofn(OFN_FILEMUSTEXIST);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  if (Explorer()) EXPECT_EQ(shownFolder, folder() + "/Bilder \xE4rger");
+  EXPECT_EQ(listed, std::vector<std::string>{"\xE9t\xE9.txt"});
+  EXPECT_EQ(std::string(file_), folder() + "/Bilder \xE4rger/\xE9t\xE9.txt");
+}
 
 // Typed names: a name, a folder entered by name, ".." going up, a full path
 // taken as it is, and the default extension added to a bare name.

@@ -242,7 +242,8 @@ void Driver::Key(unsigned long keysym) { x11test::PressKey(D(dpy_), keysym); }
 void Driver::KeyWith(unsigned long modifier, unsigned long keysym) { x11test::PressKey(D(dpy_), keysym, modifier); }
 
 void Driver::Type(const std::string& text) {
-  // Printable ASCII keysyms are the characters themselves.
+  // Printable ASCII keysyms are the characters themselves, and so are the
+  // Latin-1 letters of the program's code page.
   for (unsigned char c : text) Key(c);
 }
 
