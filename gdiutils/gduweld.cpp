@@ -896,7 +896,12 @@ int RingLength(const WeldContour* c) {
 // (searchId) into dense arrays of its ring-order key, its last pass and a
 // copy of its box, so that gathering candidates reads no segment; each
 // cell keeps its numbers in ring order, so that the candidates come in
-// ring order by merging the cells' lists rather than by sorting.
+// ring order by merging the cells' lists rather than by sorting.  The
+// ring as it is before the search is filed once into one flat array, cell
+// after cell (counted, then placed), so a cell's walk reads contiguous
+// numbers; what is filed later (the halves of splits, boxes grown into
+// more cells) goes into each cell's ordered list, merged with the flat
+// part by key as the cell is walked.
 struct SegmentGrid {
   WeldContour* ring;
   double x0, y0, fx, fy;
@@ -909,9 +914,11 @@ struct SegmentGrid {
     double b[4];
   };
   static Box Negated(const double* bounds) { return {{bounds[0], -bounds[1], bounds[2], -bounds[3]}}; }
-  // Each cell a list through the pool by ring-order key: its first and
-  // last entries in head and tail, the next of an entry in its link (-1
-  // ends).  A segment filed again may stand twice.
+  // The ring's first filing: cell c's numbers are flat[start[c]] up to
+  // flat[start[c + 1]], in ring order.  Later filings: each cell a list
+  // through the pool by ring-order key, its first and last entries in head
+  // and tail, the next of an entry in its link (-1 ends).  A segment filed
+  // again may stand twice, in either part.
   struct Entry {
     int id;
     int next;
@@ -919,19 +926,21 @@ struct SegmentGrid {
   // The arrays live in a per-thread store between searches (the heap is
   // asked for them only when a search needs more than the last ones).
   struct Store {
-    std::vector<int> head, tail;
+    std::vector<int> head, tail, start, flat;
     std::vector<Entry> pool;
     std::vector<WeldSegment*> seg;
     std::vector<uint64_t> key;
     std::vector<uint32_t> mark;
     std::vector<Box> box;
-    std::vector<int> cand, run, merged, front;
+    std::vector<int> cand, run, merged, front, ranges;
     std::vector<WeldSegment*> halves;
     bool busy = false;
   };
   Store& st;
   std::vector<int>& head;
   std::vector<int>& tail;
+  std::vector<int>& start;
+  std::vector<int>& flat;
   std::vector<Entry>& pool;
   std::vector<WeldSegment*>& seg;
   std::vector<uint64_t>& key;
@@ -942,8 +951,9 @@ struct SegmentGrid {
   SegmentGrid(const SegmentGrid&) = delete;
   SegmentGrid& operator=(const SegmentGrid&) = delete;
   ~SegmentGrid() {
-    const size_t bytes = (head.capacity() + tail.capacity() + st.cand.capacity() + st.run.capacity() +
-                          st.merged.capacity() + st.front.capacity()) * sizeof(int) +
+    const size_t bytes = (head.capacity() + tail.capacity() + start.capacity() + flat.capacity() +
+                          st.cand.capacity() + st.run.capacity() + st.merged.capacity() + st.front.capacity() +
+                          st.ranges.capacity()) * sizeof(int) +
                          pool.capacity() * sizeof(Entry) + (seg.capacity() + st.halves.capacity()) * sizeof(void*) +
                          key.capacity() * 8 + mark.capacity() * 4 + box.capacity() * sizeof(Box);
     if (bytes > (size_t(4) << 20)) {
@@ -954,8 +964,8 @@ struct SegmentGrid {
   }
 
   SegmentGrid(WeldContour* c, int segments)
-      : ring(c), st(Free()), head(st.head), tail(st.tail), pool(st.pool), seg(st.seg), key(st.key), mark(st.mark),
-        box(st.box) {
+      : ring(c), st(Free()), head(st.head), tail(st.tail), start(st.start), flat(st.flat), pool(st.pool),
+        seg(st.seg), key(st.key), mark(st.mark), box(st.box) {
     st.busy = true;
     pool.clear();
     seg.clear();
@@ -971,7 +981,7 @@ struct SegmentGrid {
     fy = h > 0 && std::isfinite(h) ? g / h : 0;
     head.assign(static_cast<size_t>(g) * g, -1);
     tail.assign(static_cast<size_t>(g) * g, -1);
-    pool.reserve(static_cast<size_t>(segments) * 4);
+    pool.reserve(static_cast<size_t>(segments));
     const size_t room = static_cast<size_t>(segments) * 2;
     seg.reserve(room);
     key.reserve(room);
@@ -1040,6 +1050,56 @@ struct SegmentGrid {
     FileRange(s, s->searchCells);
   }
 
+  // Numbers the ring (in ring order, keys as Number gives them) and files
+  // it into the flat array, in one walk of the ring: the cells each
+  // segment covers are kept in ranges for the placing.
+  void FileRing() {
+    const size_t cells = static_cast<size_t>(g) * g;
+    start.assign(cells + 1, 0);
+    std::vector<int>& ranges = st.ranges;
+    ranges.clear();
+    WeldSegment* s = ring->first;
+    do {
+      Register(s);
+      key.back() = static_cast<uint64_t>(seg.size()) << 32;
+      int* r = s->searchCells;
+      Range(s->bounds, r);
+      ranges.insert(ranges.end(), r, r + 4);
+      for (int y = r[2]; y <= r[3]; ++y)
+        for (int x = r[0]; x <= r[1]; ++x) ++start[static_cast<size_t>(y) * g + x + 1];
+      s = s->next;
+    } while (s != ring->first);
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    flat.resize(static_cast<size_t>(start[cells]));
+    // Each cell's next free place, kept in tail until the lists use it.
+    for (size_t c = 0; c < cells; ++c) tail[c] = start[c];
+    for (size_t id = 0; id < seg.size(); ++id) {
+      const int* r = &ranges[id * 4];
+      for (int y = r[2]; y <= r[3]; ++y)
+        for (int x = r[0]; x <= r[1]; ++x)
+          flat[static_cast<size_t>(tail[static_cast<size_t>(y) * g + x]++)] = static_cast<int>(id);
+    }
+    std::fill(tail.begin(), tail.end(), -1);
+  }
+
+  // Calls take(number) for each number filed in cell c, in ring order (a
+  // number filed twice comes twice, one after the other).
+  template <typename Take>
+  void Walk(size_t c, Take take) const {
+    const int* f = flat.data() + start[c];
+    const int* const end = flat.data() + start[c + 1];
+    for (int e = head[c]; e >= 0;) {
+      const Entry& en = pool[static_cast<size_t>(e)];
+      if (f < end && key[static_cast<size_t>(*f)] <= key[static_cast<size_t>(en.id)]) {
+        take(*f++);
+      } else {
+        take(en.id);
+        e = en.next;
+      }
+    }
+    for (; f < end; ++f) take(*f);
+  }
+
   // Takes the segment's box again and files the segment in more cells
   // when its box has grown past the cells it holds.
   void Refile(WeldSegment* s) {
@@ -1103,21 +1163,7 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
   int crossings = 0;
   int64_t work = 0;
   SegmentGrid grid(ca, segmentsA);
-  {
-    WeldSegment* s = ca->first;
-    do {
-      grid.Register(s);
-      s = s->next;
-    } while (s != ca->first);
-  }
-  grid.Number();
-  {
-    WeldSegment* s = ca->first;
-    do {
-      grid.File(s);
-      s = s->next;
-    } while (s != ca->first);
-  }
+  grid.FileRing();
   uint32_t pass = 0;
   // Candidates by number, in ring order; the cells' lists are merged
   // through run and merged.
@@ -1157,21 +1203,27 @@ int GridCrossings(WeldContour* ca, WeldContour* cb, int segmentsA) {
           const uint64_t afterKey = after ? grid.Key(after) : 0;
           for (int y = r[2]; y <= r[3]; ++y)
             for (int x = r[0]; x <= r[1]; ++x) {
-              run.clear();
-              for (int e = grid.head[static_cast<size_t>(y) * grid.g + x]; e >= 0; e = grid.pool[static_cast<size_t>(e)].next) {
-                const int id = grid.pool[static_cast<size_t>(e)].id;
+              // Each number is written and kept (n moved on) when it is
+              // new in this pass and after the given segment, without a
+              // branch each: run has room for the cell's every entry.
+              const size_t c = static_cast<size_t>(y) * grid.g + x;
+              const size_t room = static_cast<size_t>(grid.start[c + 1] - grid.start[c]) + grid.pool.size();
+              if (run.size() < room) run.resize(room);
+              size_t n = 0;
+              grid.Walk(c, [&](int id) {
                 uint32_t& m = grid.mark[static_cast<size_t>(id)];
-                if (m == pass) continue;
-                if (after && grid.key[static_cast<size_t>(id)] <= afterKey) continue;
-                m = pass;
-                run.push_back(id);
-              }
-              if (run.empty()) continue;
+                const bool take = (m != pass) & (!after | (grid.key[static_cast<size_t>(id)] > afterKey));
+                m = take ? pass : m;
+                run[n] = id;
+                n += take;
+              });
+              if (n == 0) continue;
+              const auto runEnd = run.begin() + static_cast<std::ptrdiff_t>(n);
               if (cand.size() == from || before(cand.back(), run.front())) {
-                cand.insert(cand.end(), run.begin(), run.end());
+                cand.insert(cand.end(), run.begin(), runEnd);
               } else {
                 merged.clear();
-                std::merge(cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), run.begin(), run.end(),
+                std::merge(cand.begin() + static_cast<std::ptrdiff_t>(from), cand.end(), run.begin(), runEnd,
                            std::back_inserter(merged), before);
                 cand.resize(from);
                 cand.insert(cand.end(), merged.begin(), merged.end());
