@@ -12,6 +12,7 @@
 #include "platform/mfc/module.h"
 #include "platform/user/menu.h"
 #include "scene/prefs.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
 namespace apptest {
@@ -136,6 +137,20 @@ void AppTest::SetStartupMode(int mode) {
   PrefsSetOptions(options);
   PrefsWriteFile();
   PrefsDispose();
+}
+
+void AppTest::NewTextByDialog(const std::string& text) {
+  DialogScript script;
+  script.Start({
+      [&](HWND) { DialogScript::Type(text); },
+      [&](HWND dialog) {
+        POINT p = DialogScript::Centre(GetDlgItem(dialog, IDOK));
+        HeadlessClick(p.x, p.y);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
 }
 
 }  // namespace apptest

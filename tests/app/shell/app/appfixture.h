@@ -49,6 +49,9 @@ class AppTest : public ::testing::Test {
   // The scene the program starts on, written into `path` by a start of its
   // own (the program stopped again after it).
   void WriteStartScene(const std::string& path);
+  // Object > New Text as a user gives it: the text typed into the dialog,
+  // then OK clicked.
+  void NewTextByDialog(const std::string& text);
 
   AppStartHooks hooks_{};
   std::string cmdLine_;

@@ -15,7 +15,6 @@
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "platform/user/headless.h"
-#include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
 namespace {
@@ -53,7 +52,6 @@ class DuplicateTest : public AppTest {
     SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
     Pump();
   }
-  DialogScript script_;
 };
 
 TEST_F(DuplicateTest, TheCopyOfATextMovesAsAWholeAndUndoTakesItAway) {
@@ -61,16 +59,7 @@ TEST_F(DuplicateTest, TheCopyOfATextMovesAsAWholeAndUndoTakesItAway) {
   ASSERT_TRUE(Start(app));
   app.OnFileNew();
   Pump();
-  // Object > New Text: a text typed, OK.
-  script_.Start({
-      [&](HWND) { DialogScript::Type("KINRA"); },
-      [&](HWND dialog) {
-        POINT p = DialogScript::Centre(GetDlgItem(dialog, IDOK));
-        HeadlessClick(p.x, p.y);
-      },
-  });
-  Command(kCmdObjectNewText);
-  HeadlessSetIdleHook(nullptr, nullptr);
+  NewTextByDialog("KINRA");
   std::vector<SceneObject*> texts = Texts();
   ASSERT_EQ(texts.size(), 1u) << "no text was made";
   SceneObject* text = texts[0];

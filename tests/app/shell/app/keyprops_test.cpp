@@ -75,15 +75,7 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
   ASSERT_TRUE(Start(app));
   app.OnFileNew();
   Pump();
-  script_.Start({
-      [&](HWND) { DialogScript::Type("KINRA"); },
-      [&](HWND dialog) {
-        POINT p = DialogScript::Centre(GetDlgItem(dialog, IDOK));
-        HeadlessClick(p.x, p.y);
-      },
-  });
-  Command(kCmdObjectNewText);
-  HeadlessSetIdleHook(nullptr, nullptr);
+  NewTextByDialog("KINRA");
   SceneObject* text = nullptr;
   EngWalkTree(EngGetSceneRoot(), FindText, &text);
   ASSERT_NE(text, nullptr) << "no text was made";

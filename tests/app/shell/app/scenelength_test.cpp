@@ -18,7 +18,6 @@
 #include "platform/user/headless.h"
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
-#include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
 namespace {
@@ -45,7 +44,6 @@ class SceneLengthTest : public AppTest {
     HeadlessSetIdleHook(nullptr, nullptr);
     AppTest::TearDown();
   }
-  DialogScript script_;
 };
 
 TEST_F(SceneLengthTest, AKeyAtOneSecondMakesTheSceneOneSecondLong) {
@@ -53,17 +51,7 @@ TEST_F(SceneLengthTest, AKeyAtOneSecondMakesTheSceneOneSecondLong) {
   ASSERT_TRUE(Start(app));
   app.OnFileNew();
   Pump();
-  // Object > New Text: a text typed, OK.
-  script_.Start({
-      [&](HWND) { DialogScript::Type("KINRA"); },
-      [&](HWND dialog) {
-        POINT p = DialogScript::Centre(GetDlgItem(dialog, IDOK));
-        HeadlessClick(p.x, p.y);
-      },
-  });
-  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
-  Pump();
-  HeadlessSetIdleHook(nullptr, nullptr);
+  NewTextByDialog("KINRA");
   SceneObject* head = nullptr;
   EngWalkTree(EngGetSceneRoot(), FindText, &head);
   ASSERT_NE(head, nullptr) << "no text was made";
