@@ -90,6 +90,34 @@ bool ReadLongs(Display* dpy, Window w, const char* name, Atom type, std::vector<
   return !out->empty();
 }
 
+// Maps a small probe window until the manager sets its WM_STATE to normal
+// (mapping it again every two seconds), then destroys it; false when that
+// did not happen within `timeoutMs`.
+bool ManagerTakesAWindow(Display* dpy, long timeoutMs) {
+  Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 16, 16, 0, 0, 0);
+  const Atom state = XInternAtom(dpy, "WM_STATE", False);
+  const auto start = std::chrono::steady_clock::now();
+  auto lastMap = start;
+  XMapWindow(dpy, probe);
+  XSync(dpy, False);
+  bool taken = false;
+  while (!taken && Since(start) < timeoutMs) {
+    std::vector<long> v;
+    taken = ReadLongs(dpy, probe, "WM_STATE", state, &v) && v[0] == 1;
+    if (taken) break;
+    if (Since(lastMap) >= 2000) {
+      XUnmapWindow(dpy, probe);
+      XMapWindow(dpy, probe);
+      XSync(dpy, False);
+      lastMap = std::chrono::steady_clock::now();
+    }
+    usleep(20000);
+  }
+  XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
+  return taken;
+}
+
 }  // namespace
 
 bool ManagedDisplay::Available(std::string* why) {
@@ -169,10 +197,15 @@ bool ManagedDisplay::Start(std::string* why) {
     }
     if (!up) usleep(20000);
   }
+  // Announced is not yet managing: a manager still starting up may let a
+  // window's first map go by (it then stays unmanaged).  A probe window is
+  // mapped, and mapped again while it has no WM_STATE, until the manager
+  // has taken one; only then do the tests' own windows come.
+  if (up) up = ManagerTakesAWindow(dpy, kStartMs - Since(start));
   if (dpy) XCloseDisplay(dpy);
   if (!up) {
     Stop();
-    *why = "openbox did not announce itself";
+    *why = "openbox did not announce itself or manage a window";
     return false;
   }
   return true;

@@ -127,7 +127,8 @@ class ManagerTest : public ::testing::Test {
     if (!hwnd) return nullptr;
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
-    bool managed = PumpUntil([&] { return X11WindowOf(hwnd) && x11test::WmState(peer, X11WindowOf(hwnd)) == 1; });
+    bool managed =
+        PumpUntil([&] { return X11WindowOf(hwnd) && x11test::WmState(peer, X11WindowOf(hwnd)) == 1; }, 20000);
     return managed ? hwnd : nullptr;
   }
 
