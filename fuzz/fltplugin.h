@@ -1,6 +1,7 @@
 // Drives an import plug-in's entry point over fuzz input the way the
 // manager does (open, import into checking row calls, end), with a host
-// table of the right version and no host services.  Every row a plug-in
+// table of the right version whose only services are the file ones, which
+// take every byte written and keep none.  Every row a plug-in
 // hands over is read whole, so a row past its own buffer is caught.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "filters/fltapi.h"
+
+struct SECURITY_ATTRIBUTES;
 
 namespace fuzzplugin {
 
@@ -43,6 +46,15 @@ inline int32_t Rows(const void* rows, int32_t distance, int32_t width, int32_t c
   return 1;
 }
 
+// The file services a plug-in writes a file of its own through (slots 43 to
+// 45): one open file, its bytes dropped.
+inline uint32_t SinkOpen(const void*, uint32_t, uint32_t, SECURITY_ATTRIBUTES*, uint32_t, uint32_t, void*) { return 1; }
+inline int32_t SinkWrite(uint32_t, const void*, uint32_t count, uint32_t* done) {
+  *done = count;
+  return 1;
+}
+inline int32_t SinkClose(uint32_t) { return 1; }
+
 // `flags` and `maskFileName` go into the request as a caller sets them.
 inline void Run(int32_t (*entry)(int32_t, FltRequest*), const uint8_t* data, size_t size, uint32_t flags = 0,
                 const char* maskFileName = nullptr) {
@@ -50,6 +62,9 @@ inline void Run(int32_t (*entry)(int32_t, FltRequest*), const uint8_t* data, siz
     FltHostTable h{};
     h.size = sizeof h;
     h.version = kFltApiVersion;
+    h.slot[43] = (void*)SinkOpen;
+    h.slot[44] = (void*)SinkClose;
+    h.slot[45] = (void*)SinkWrite;
     return h;
   }();
   std::vector<uint8_t> copy(data, data + size);  // the plug-in sees exactly the input

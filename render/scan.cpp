@@ -503,6 +503,13 @@ struct RowChecks {
     free = RndYieldFreeCalls();
     return true;
   }
+  // The checks of `rows` rows passed over without drawing (a hidden face
+  // makes the checks its rows would have made); false when one stops.
+  bool PassRows(int32_t rows) {
+    for (; rows > 0; --rows)
+      if (!Pass()) return false;
+    return true;
+  }
   void End() { RndYieldCountFree(counted); }
 };
 
@@ -1308,9 +1315,10 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     if (TriangleHidden(s, &mapper, mesh, face, &rows)) {
       ++gHiddenSkipped;
       if (shading == kRndShadeSmooth) {
+        // A check that stops ends the face there; the face answers 0 as
+        // the chain fill of a drawn one does.
         RowChecks checks;
-        for (int32_t i = 0; i < rows && checks.Pass(); ++i) {
-        }
+        checks.PassRows(rows);
         checks.End();
       }
       return 0;

@@ -260,15 +260,29 @@ void EndWriter() {
   gWriter.end = false;
 }
 
+// The thread that gives a stopped pool's shared memory back (FreeShared).
+// It is joined before the next pool maps its memory and forks its workers,
+// and at the program's end (the destructor of this object), so it neither
+// outlives the program nor runs while workers are forked.  The program's
+// thread alone touches it.
+struct Unmapper {
+  std::thread thread;
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+  ~Unmapper() { Join(); }
+};
+Unmapper gUnmapper;
+
 // Gives the shared memory back.  Nothing of the program's refers to it any
 // more, and no worker maps it (they were reaped), so its pages are freed
 // on a thread of its own: for eight workers' 640 x 480 frames that takes
 // some 12 ms, which would hold up the end of every movie.  The thread makes
-// no call but the unmapping (no lock of the program's is taken while a
-// later start may fork).
+// no call but the unmapping.
 void FreeShared(void* map, size_t bytes) {
+  gUnmapper.Join();
   try {
-    std::thread([map, bytes] { munmap(map, bytes); }).detach();
+    gUnmapper.thread = std::thread([map, bytes] { munmap(map, bytes); });
   } catch (...) {
     munmap(map, bytes);
   }
@@ -312,6 +326,8 @@ bool MovStartFrameWorkers(int32_t workers, int32_t frames, size_t bytes, MovWork
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   if (workers > frames) workers = frames;
   if (workers < 2) return false;
+  // The last pool's memory is given back before this one's is taken.
+  gUnmapper.Join();
   {
     // No writer thread runs (the last stop ended it): its failure goes.
     std::lock_guard<std::mutex> hold(gWriter.lock);

@@ -11,6 +11,9 @@
 
 #include "filters/fltapi.h"
 
+// The host's type of the file services' (unused) security argument.
+struct SECURITY_ATTRIBUTES;
+
 namespace fltkit {
 
 struct Description {
@@ -65,10 +68,11 @@ inline bool Write(FltRequest* r, const void* data, uint32_t count, int32_t progr
 
 // The file of frame n of a sequence: frame 1 is the export target; frame
 // n > 1 a neighbour named after it with n in four digits before the
-// extension ("movie.bmp", "movie0002.bmp", ...).
+// extension ("movie.bmp", "movie0002.bmp", ...).  Program names part their
+// folders with '/' or '\\'.
 inline std::string FramePath(const char* target, int32_t frame) {
   std::string path = target ? target : "";
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of("/\\");
   size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
   char number[16];
@@ -76,30 +80,75 @@ inline std::string FramePath(const char* target, int32_t frame) {
   return path.substr(0, dot) + number + path.substr(dot);
 }
 
+// A file a plug-in writes of its own (a later frame of a sequence, a mask
+// file), made through the host's file services (host slots 43 to 45): the
+// request's names are the program's, in its 8-bit code page, and the host's
+// file calls are what bring such a name to the file system (in UTF-8), so
+// frame 2 of "\xDC" "ber.bmp" (U+00DC as the code page's byte) lands as the
+// UTF-8 name a file manager shows.  The file is created, or emptied when it
+// exists.
+class HostFile {
+ public:
+  HostFile(const FltRequest* r, const char* path) {
+    const FltHostTable* h = r ? r->host : nullptr;
+    const size_t n = path ? std::strlen(path) : 0;
+    if (!h || !h->slot[kOpen] || !h->slot[kWrite] || !h->slot[kClose] || n == 0 || n >= kPathField) return;
+    write_ = (WriteProc)h->slot[kWrite];
+    close_ = (CloseProc)h->slot[kClose];
+    // The services' descriptor of a file by path: kind 2, the path at 24.
+    uint8_t descriptor[kDescriptorSize] = {};
+    descriptor[0] = 2;
+    std::memcpy(descriptor + kPathAt, path, n);
+    id_ = ((OpenProc)h->slot[kOpen])(descriptor, kGenericWrite, 0, nullptr, kCreateAlways, 0, nullptr);
+  }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  ~HostFile() { Close(); }
+  bool Ok() const { return id_ != 0; }
+  bool Put(const void* data, uint32_t count) {
+    uint32_t done = 0;
+    return id_ != 0 && write_(id_, data, count, &done) != 0 && done == count;
+  }
+  // False when the file was not open or does not close.
+  bool Close() {
+    if (id_ == 0) return false;
+    const bool closed = close_(id_) != 0;
+    id_ = 0;
+    return closed;
+  }
+
+ private:
+  // The services' calls as the host's file service library declares them.
+  typedef uint32_t (*OpenProc)(const void* descriptor, uint32_t access, uint32_t share, SECURITY_ATTRIBUTES* security,
+                               uint32_t disposition, uint32_t flags, void* templateFile);
+  typedef int32_t (*WriteProc)(uint32_t id, const void* data, uint32_t count, uint32_t* done);
+  typedef int32_t (*CloseProc)(uint32_t id);
+  static constexpr int kOpen = 43, kClose = 44, kWrite = 45;
+  static constexpr size_t kDescriptorSize = 296, kPathAt = 24, kPathField = 260;
+  static constexpr uint32_t kGenericWrite = 0x40000000u, kCreateAlways = 2;
+  WriteProc write_ = nullptr;
+  CloseProc close_ = nullptr;
+  uint32_t id_ = 0;
+};
+
 // Writes an export's bytes: frame 1 through the manager's writer, later
 // frames of a sequence to their own file.
 struct Output {
   FltRequest* r;
-  FILE* own = nullptr;
+  HostFile own;
   bool ok = true;
-  explicit Output(FltRequest* request) : r(request) {
-    if (r->page > 1) {
-      own = std::fopen(FramePath(r->fileName, r->page).c_str(), "wb");
-      ok = own != nullptr;
-    }
+  explicit Output(FltRequest* request)
+      : r(request), own(request, request->page > 1 ? FramePath(request->fileName, request->page).c_str() : nullptr) {
+    ok = r->page <= 1 || own.Ok();
   }
   bool Put(const void* data, uint32_t n, int32_t progress) {
     if (!ok) return false;
-    ok = own ? std::fwrite(data, 1, n, own) == n : Write(r, data, n, progress);
+    ok = r->page > 1 ? own.Put(data, n) : Write(r, data, n, progress);
     return ok;
   }
   bool Close() {
-    if (own && std::fclose(own) != 0) ok = false;
-    own = nullptr;
+    if (own.Ok() && !own.Close()) ok = false;
     return ok;
-  }
-  ~Output() {
-    if (own) std::fclose(own);
   }
 };
 

@@ -1,10 +1,12 @@
 #include "platform/kernel/savefile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,46 +47,15 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::string HostPath(LPCSTR name) {
-  std::string out;
-  for (const unsigned char* p = (const unsigned char*)(name ? name : ""); *p; ++p) {
-    const uint32_t c = *p == '\\' ? '/' : CodePageToUnicode(*p);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
+  std::string out = name ? CodePageToUtf8(name, std::strlen(name)) : std::string();
+  // No byte of a longer character is a '\', so each one found is the program's.
+  std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }
 
 bool ProgramPath(const char* host, std::string* out) {
-  out->clear();
-  const unsigned char* p = (const unsigned char*)(host ? host : "");
-  while (*p) {
-    uint32_t c = *p++;
-    if (c >= 0x80) {
-      int extra = 0;
-      uint32_t least = 0;
-      if ((c & 0xE0) == 0xC0) c &= 0x1F, extra = 1, least = 0x80;
-      else if ((c & 0xF0) == 0xE0) c &= 0x0F, extra = 2, least = 0x800;
-      else if ((c & 0xF8) == 0xF0) c &= 0x07, extra = 3, least = 0x10000;
-      else return out->clear(), false;
-      for (int i = 0; i < extra; ++i, ++p) {
-        if ((*p & 0xC0) != 0x80) return out->clear(), false;
-        c = (c << 6) | (*p & 0x3F);
-      }
-      // Overlong forms would give a second spelling of the same name.
-      if (c < least) return out->clear(), false;
-    }
-    uint8_t byte = 0;
-    if (c == '\\' || !CodePageFromUnicode(c, &byte)) return out->clear(), false;
-    *out += char(byte);
-  }
+  if (!CodePageFromUtf8(host ? host : "", host ? std::strlen(host) : 0, out)) return false;
+  if (out->find('\\') != std::string::npos) return out->clear(), false;
   return true;
 }
 

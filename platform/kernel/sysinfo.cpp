@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/fileapi.h"
@@ -36,6 +37,9 @@ std::string DiskPath(LPCSTR root) {
   std::string p = kernel::HostPath(root);
   return p.empty() ? std::string(".") : p;
 }
+
+// An environment variable's name in the host's form.
+std::string HostVariableName(LPCSTR name) { return CodePageToUtf8(name, std::strlen(name)); }
 
 }  // namespace
 
@@ -172,7 +176,7 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
 }
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
-  const char* v = name ? std::getenv(name) : nullptr;
+  const char* v = name ? std::getenv(HostVariableName(name).c_str()) : nullptr;
   std::string value;
   if (v == nullptr || !kernel::ProgramPath(v, &value)) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
@@ -186,7 +190,8 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  int r = value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  const std::string host = HostVariableName(name);
+  int r = value ? ::setenv(host.c_str(), kernel::HostPath(value).c_str(), 1) : ::unsetenv(host.c_str());
   if (r != 0) {
     SetLastError(kernel::ErrnoToError(errno));
     return FALSE;

@@ -74,9 +74,13 @@ typedef MEMORYSTATUS* LPMEMORYSTATUS;
 // address space less what the process maps.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
 
+// Names and values cross in the host's UTF-8 (the name as text, the value as
+// a name of the file calls: kernel::HostPath and kernel::ProgramPath), so a
+// value set here reads back as the program gave it, '\' as '/'.
+//
 // The variable's value.  Returns its length without the zero; the size needed
 // with the zero when the buffer is too small; 0 with ERROR_ENVVAR_NOT_FOUND
-// when it is not set.
+// when it is not set or its value is not one the code page can hold.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 // Sets a variable; a null value removes it.
 BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);

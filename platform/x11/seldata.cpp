@@ -11,24 +11,6 @@
 
 namespace {
 
-void PutUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(char(c));
-  } else if (c < 0x800) {
-    out->push_back(char(0xC0 | (c >> 6)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(char(0xE0 | (c >> 12)));
-    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(char(0xF0 | (c >> 18)));
-    out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 // Calls `put(unicode)` for each character of the program's text, CR LF
 // folded to LF, up to a NUL.
 template <typename Put>
@@ -91,7 +73,7 @@ int UnicodeToCodePage(uint32_t ch) {
 
 std::string TextToUtf8(const uint8_t* text, size_t size) {
   std::string out;
-  EachProgramChar(text, size, [&](uint32_t c) { PutUtf8(&out, c); });
+  EachProgramChar(text, size, [&](uint32_t c) { AppendUtf8(&out, c); });
   return out;
 }
 
@@ -111,31 +93,17 @@ std::string TextFromUtf8(const uint8_t* text, size_t size) {
   std::string out;
   size_t i = 0;
   while (i < size && text[i]) {
-    uint8_t b = text[i];
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + size_t(k) >= size || (text[i + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (text[i + k] & 0x3F);
-    }
-    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (!ok) {
+    uint32_t c = 0;
+    const size_t used = ReadUtf8(text + i, size - i, &c);
+    // A byte that starts no character stands for itself as a '?', and the
+    // next one is read afresh.
+    if (used == 0) {
       out.push_back('?');
       ++i;
       continue;
     }
     PutProgramChar(&out, c);
-    i += size_t(extra) + 1;
+    i += used;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #ifdef KINRA_JPEG_PLUGIN
@@ -825,6 +826,40 @@ TEST_F(FltReadersTest, PngExportsReadBack) {
     for (const Rgb& c : back.pixels) mine += std::string{(char)c.r, (char)c.g, (char)c.b};
     EXPECT_EQ(mine, expected) << bits;
   }
+}
+
+// Files the plug-ins write of their own, a later frame of a sequence and a
+// mask file, are named as the program's file calls name theirs: a name in
+// the code page ("\xDC" is U+00DC there) reaches the file system in UTF-8,
+// where a file manager shows it, and no file of the raw byte is made.
+TEST_F(FltReadersTest, FilesThePlugInsWriteOfTheirOwnGetUtf8Names) {
+  const std::string target = dir_.file("\xDC" "ber.png");
+  const std::string hostTarget = dir_.file("\xC3\x9C" "ber.png");
+  std::vector<uint8_t> rows(2 * 8, 0x40);  // 2 x 2, 24 bits
+  FltRequest r = NewRequest();
+  r.fileName = target.c_str();
+  r.width = 2;
+  r.height = 2;
+  r.bitsPerPixel = 24;
+  r.bits = rows.data();
+  for (int32_t page : {1, 2}) {
+    r.page = page;
+    ASSERT_EQ(FltExport(&r), 1) << page;
+  }
+  EXPECT_EQ(FltEndExport(&r), 1);
+  const Bytes first = testsupport::ReadFileBytes(hostTarget);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.file("\xC3\x9C" "ber0002.png")), first);
+  EXPECT_NE(::access(dir_.file("\xDC" "ber0002.png").c_str(), F_OK), 0);
+
+  std::vector<Rgb> want;
+  const Bytes picture = MakePng({"RGB alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, false}, &want);
+  const std::string mask = dir_.file("Maske \xC4.bmp");
+  const Imported got = ImportFile(Write("alpha.png", picture), FLT_REQ_MASK_FILE, mask.c_str());
+  ASSERT_TRUE(got.ok) << got.errorText;
+  int w = 0, h = 0;
+  EXPECT_EQ(GreyBmpLevels(testsupport::ReadFileBytes(dir_.file("Maske \xC3\x84.bmp")), &w, &h).size(), 6u * 4u);
+  EXPECT_NE(::access(mask.c_str(), F_OK), 0);
 }
 #endif
 

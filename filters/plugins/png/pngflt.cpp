@@ -189,7 +189,7 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int n) {
 
 // The alpha bytes of blue, green, red, alpha rows (top row first) as an
 // 8-bit grey BMP (bottom row first) written to the mask file.
-bool WriteMask(const char* path, const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height,
+bool WriteMask(const FltRequest* r, const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height,
                int32_t xResolution, int32_t yResolution) {
   const uint32_t stride = PaddedRow(8, (int32_t)width);
   const uint32_t offset = 14 + 40 + 256 * 4;
@@ -218,10 +218,9 @@ bool WriteMask(const char* path, const std::vector<uint8_t>& bgra, uint32_t widt
     for (uint32_t x = 0; x < width; ++x) bmp.push_back(from[4 * x + 3]);
     bmp.insert(bmp.end(), stride - width, 0);
   }
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
-  return std::fclose(f) == 0 && written;
+  HostFile f(r, r->maskFileName);
+  const bool written = f.Put(bmp.data(), (uint32_t)bmp.size());
+  return f.Close() && written;
 }
 
 // Blue, green, red, alpha rows as padded 24-bit rows.
@@ -266,7 +265,7 @@ int32_t Import(FltRequest* r) {
   png_read_image(rd.png, rows.data());
   png_read_end(rd.png, nullptr);
   if (l.alpha) {
-    if (!WriteMask(r->maskFileName, image, l.width, l.height, r->xResolution, r->yResolution)) {
+    if (!WriteMask(r, image, l.width, l.height, r->xResolution, r->yResolution)) {
       r->error = FLT_ERR_FILE;
       return 0;
     }

@@ -84,6 +84,38 @@ TEST(SystemInfo, Environment) {
   EXPECT_EQ(GetEnvironmentVariableA("KINRA_TEST_VAR", buf, sizeof buf), 1u);
 }
 
+// Names and values cross in UTF-8 both ways: what the program sets the host
+// (and a child process) reads as UTF-8, and what it reads back is what it set.
+TEST(SystemInfo, EnvironmentCrossesInUtf8BothWays) {
+  struct Case {
+    const char* name;      // the program's
+    const char* value;     // the program's
+    const char* hostName;  // what the host holds
+    const char* hostValue;
+    const char* readBack;
+  } cases[] = {
+      {"KINRA_TEST_VAR", "plain", "KINRA_TEST_VAR", "plain", "plain"},
+      {"KINRA_TEST_VAR", "/home/\xDC\x62\x65r", "KINRA_TEST_VAR", "/home/\xC3\x9C\x62\x65r", "/home/\xDC\x62\x65r"},
+      {"KINRA_TEST_\xC4", "\x80 5", "KINRA_TEST_\xC3\x84", "\xE2\x82\xAC 5", "\x80 5"},
+      {"KINRA_TEST_VAR", "C:\\scenes", "KINRA_TEST_VAR", "C:/scenes", "C:/scenes"},  // '\' is a separator
+  };
+  for (const Case& c : cases) {
+    EnvGuard clear(c.hostName, nullptr);
+    ASSERT_TRUE(SetEnvironmentVariableA(c.name, c.value)) << c.value;
+    const char* host = std::getenv(c.hostName);
+    ASSERT_NE(host, nullptr) << c.value;
+    EXPECT_STREQ(host, c.hostValue);
+    char buf[64] = "";
+    EXPECT_EQ(GetEnvironmentVariableA(c.name, buf, sizeof buf), std::strlen(c.readBack)) << c.value;
+    EXPECT_STREQ(buf, c.readBack);
+  }
+  // A host value the code page cannot hold is not found (nothing guessed).
+  EnvGuard greek("KINRA_TEST_VAR", "\xCE\xA9");
+  char buf[8];
+  EXPECT_EQ(GetEnvironmentVariableA("KINRA_TEST_VAR", buf, sizeof buf), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ENVVAR_NOT_FOUND);
+}
+
 TEST(SystemInfo, WindowsFolderIsTheConfigurationFolder) {
   ScratchDir dir;
   EnvGuard config("KINRA3D_CONFIG", dir.path().c_str());

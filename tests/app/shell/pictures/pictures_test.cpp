@@ -20,6 +20,7 @@
 #include "engine/surface.h"
 #include "mac/offdraw.h"
 #include "mac/offscreen.h"
+#include "platform/kernel/globalmem.h"
 #include "platform/vfw/vfw.h"
 #include "render/env.h"
 #include "render/picmap.h"
@@ -28,6 +29,7 @@
 #include "scene/document.h"
 #include "scene/objsurf.h"
 #include "scene/picsurf.h"
+#include "scene/moviehooks.h"
 #include "scene/rendercmd.h"
 #include "scene/stream.h"
 #include "suite/runtime/config.h"
@@ -410,6 +412,46 @@ TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
   }
   EXPECT_NE(::access((folder + "tga.flt").c_str(), F_OK), -1) << "the shipped plug-in is back in " << folder;
   EXPECT_NE(ReadAll(list).find("tga.flt"), std::string::npos) << "the list names it again";
+}
+
+// A movie exported as BMP pictures to a name outside ASCII, through the
+// movie's export calls the start-up connects (what a movie render in a
+// picture format calls): every frame's file gets the name in UTF-8, as the
+// user's file manager shows it, frame 2 as well as frame 1 (the plug-in
+// writes that one itself); none is made under the code page's raw byte.
+class PictureSequenceTest : public apptest::AppTest {};
+
+TEST_F(PictureSequenceTest, EveryFrameOfAnExportKeepsTheNamesLetters) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  testsupport::ScratchDir dir;
+  const int w = 4, h = 2;
+  const std::vector<uint8_t> rows = SolidRows(w, h, Rgb{200, 40, 10});
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, 40 + rows.size());
+  ASSERT_NE(dib, nullptr);
+  {
+    uint8_t* p = static_cast<uint8_t*>(GlobalLock(dib));
+    const std::string header = Le(40, 4) + Le((uint32_t)w, 4) + Le((uint32_t)h, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) +
+                               Le((uint32_t)rows.size(), 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+    std::memcpy(p, header.data(), header.size());
+    std::memcpy(p + 40, rows.data(), rows.size());
+    GlobalUnlock(dib);
+  }
+  ASSERT_NE(gMovieHooks.exportFrame, nullptr);
+  const std::string target = dir.file("\xDC" "ber.bmp");  // U+00DC in the code page
+  EXPECT_EQ(gMovieHooks.exportFrame(target.c_str(), dib, 2, 40.0), 1);
+  EXPECT_EQ(gMovieHooks.exportNextFrame(dib, 2), 1);
+  EXPECT_EQ(gMovieHooks.endExport(), 1);
+  GlobalFree(dib);
+  Stop(app);
+
+  const std::string first = testsupport::ReadFileBytes(dir.file("\xC3\x9C" "ber.bmp"));
+  ASSERT_GT(first.size(), 54u);
+  EXPECT_EQ(first.substr(0, 2), "BM");
+  EXPECT_EQ(testsupport::ReadFileBytes(dir.file("\xC3\x9C" "ber0002.bmp")), first);
+  EXPECT_EQ(::access(dir.file("\xDC" "ber.bmp").c_str(), F_OK), -1);
+  EXPECT_EQ(::access(dir.file("\xDC" "ber0002.bmp").c_str(), F_OK), -1);
 }
 
 }  // namespace
