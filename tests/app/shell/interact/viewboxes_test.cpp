@@ -58,6 +58,12 @@ std::string Describe(const MacRect& r) {
          std::to_string(r.bottom);
 }
 
+// A pixel's brightness, 0..255 (0x00RRGGBB or 0xAARRGGBB).
+int Brightness(uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
 class ViewBoxesTest : public CommandTest {
  protected:
   void SetUp() override {
@@ -297,8 +303,102 @@ TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
     }
   ASSERT_GT(drawn, 0u) << "the camera is not drawn in the Top view";
   EXPECT_EQ(kept, 0u) << "of " << drawn << " pixels of the camera's drawing, the marks left these as they were";
+  // The white camera stays seen in the on phase: each pixel of its drawing
+  // changes by half the brightness range or more, and beside each there is
+  // a marked pixel that stands off from the black background as much (a
+  // white edge inverted into black alone would vanish into it).
+  size_t faint = 0, lost = 0;
+  for (int y = std::max<int>(r.top, 1); y < std::min<int>(r.bottom, h - 1); ++y)
+    for (int x = std::max<int>(r.left, 1); x < std::min<int>(r.right, w - 1); ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (off[i] == background) continue;
+      faint += std::abs(Brightness(on[i]) - Brightness(off[i])) < 128;
+      bool seen = false;
+      for (int dy = -1; dy <= 1 && !seen; ++dy)
+        for (int dx = -1; dx <= 1 && !seen; ++dx)
+          seen = std::abs(Brightness(on[i + size_t(dy * w + dx)]) - Brightness(background)) >= 128;
+      lost += !seen;
+    }
+  EXPECT_EQ(faint, 0u) << "of " << drawn << " pixels, the marks changed these by less than half the range";
+  EXPECT_EQ(lost, 0u) << "of " << drawn << " pixels, these have no marked pixel beside them that stands off from "
+                      << "the background";
   EXPECT_EQ(VwToggleSelectionMarks(), 0);
   EXPECT_EQ(Pixels(top), off);
+  // Drawn again after the view is, the marks are made for what the window
+  // shows then, and their off phase still gives every pixel back.
+  VwHideSelectionMarks();
+  EngInvalidateView(top);
+  Settle();
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> redrawn = Pixels(top);
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EXPECT_NE(Pixels(top), redrawn);
+  EXPECT_EQ(VwToggleSelectionMarks(), 0);
+  EXPECT_EQ(Pixels(top), redrawn);
+}
+
+// A drag of the camera seen edge-on in the Top view: the outline the drag
+// shows at each step covers every pixel the camera is drawn with at the
+// place the drag leaves it (two inverting lines over the same pixels used
+// to cancel, so the outline came in pieces), and once the button is up the
+// outline is gone and the view shows the camera drawn there.
+TEST_F(ViewBoxesTest, TheDragOutlineOfACameraSeenEdgeOnShowsEveryEdge) {
+  const int32_t pane = PaneOf(1, "Top");
+  View3D* top = AppMainFrame->PaneView(pane);
+  ASSERT_NE(top, nullptr);
+  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+  ASSERT_NE(camera, nullptr);
+  Settle();
+  const MacRect r = camera->screenRect[top->slot];
+  ASSERT_LT(r.left, r.right);
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const int shift = (r.right - r.left) + 12;  // clear of the camera's old place
+  TbSetMenusDirty();
+  TbSetCurrentTool(0);
+  gPath.clear();
+  Press(AppMainFrame->PaneWindow(pane), cx, cy);  // select it
+  ASSERT_EQ(EngGetSelected(1), camera);
+  Settle();
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> before = Pixels(top);
+
+  // The drag, with the Top view's pixels taken when the button goes up:
+  // the outline of the last step is shown then.
+  static std::vector<uint32_t> during;
+  static View3D* seen;
+  during.clear();
+  seen = top;
+  gVwDragHooks.stillDown = [] {
+    if (gPolls++ > 0) ++gAt;
+    const bool down = gAt < gPath.size();
+    if (!down && during.empty()) during = Pixels(seen);
+    return down ? 1 : 0;
+  };
+  gPath = {{cx + shift / 4, cy}, {cx + shift / 2, cy}, {cx + shift, cy}, {cx + shift, cy}};
+  Press(AppMainFrame->PaneWindow(pane), cx, cy);
+  InstallDragScript();
+  ASSERT_FALSE(during.empty());
+  Settle();
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> after = Pixels(top);
+  const MacRect moved = camera->screenRect[top->slot];
+  ASSERT_GT(moved.left, r.right) << "the camera did not move clear of its old place";
+  ASSERT_EQ(during.size(), after.size());
+  const RECT& pr = top->port->portRect;
+  const int w = pr.right - pr.left, h = pr.bottom - pr.top;
+  const uint32_t background = after[size_t(h - 2) * size_t(w) + size_t(w - 2)];
+  size_t drawn = 0, missing = 0;
+  for (int y = std::max<int>(moved.top, 0); y < std::min<int>(moved.bottom, h); ++y)
+    for (int x = std::max<int>(moved.left, 0); x < std::min<int>(moved.right, w); ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (after[i] == background || before[i] != background) continue;
+      ++drawn;
+      missing += during[i] == background;
+    }
+  ASSERT_GT(drawn, 0u) << "the moved camera is not drawn in the Top view";
+  EXPECT_EQ(missing, 0u) << "of " << drawn << " pixels of the camera's drawing, the drag's outline missed these";
+  // No outline is left behind: the view is as drawn afresh.
+  ExpectDrawnWhole("the drag of the camera");
 }
 
 // The idle phase of the message loop as Run has it: OnIdle with a count
