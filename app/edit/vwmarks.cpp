@@ -337,6 +337,10 @@ void VwHideSelectionMarks() {
   gLastBlink = kVwMarksHiddenTick;
 }
 
+void VwHideMarksOver(GrafPort* window) {
+  if (gShown && window && window == gWindow) VwHideSelectionMarks();
+}
+
 void VwDisposeSelectionMarks() {
   if (gPicture) {
     VwHideSelectionMarks();

@@ -63,6 +63,11 @@ int32_t VwToggleSelectionMarks();
 void VwBlinkSelectionMarks();
 // Erases shown marks; the last-blink tick becomes 999.
 void VwHideSelectionMarks();
+// Erases shown marks before the window is drawn again: drawn over, they
+// could no longer be taken back by drawing their picture once more (which
+// would then put them back, out of step with the blink, and leave them on
+// the window after the selection is gone).  Nothing for another window.
+void VwHideMarksOver(GrafPort* window);
 // Erases and frees the picture; the tick becomes 999.
 void VwDisposeSelectionMarks();
 

@@ -335,6 +335,18 @@ TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
   EXPECT_NE(Pixels(top), redrawn);
   EXPECT_EQ(VwToggleSelectionMarks(), 0);
   EXPECT_EQ(Pixels(top), redrawn);
+  // The view drawn again while the marks show (an idle redraw after an
+  // edit): the redraw takes the marks off first, so the blink stays in
+  // step and clearing the selection leaves no marks behind on the window.
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EngInvalidateView(top);
+  ASSERT_EQ(VwRedrawView(top), 0);
+  EXPECT_EQ(VwMarksShown(), 0);
+  EXPECT_EQ(Pixels(top), redrawn);
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EngClearSelection();
+  VwUpdateSelectionMarks();
+  EXPECT_EQ(Pixels(top), redrawn);
 }
 
 // A drag of the camera seen edge-on in the Top view: the outline the drag
