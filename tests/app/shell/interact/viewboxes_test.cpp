@@ -86,6 +86,31 @@ class ViewBoxesTest : public CommandTest {
     }
     return 0;
   }
+  // The camera as the Top view shows it (its faces seen edge-on), selected
+  // there by a click of the move tool on it.
+  struct SeenFromTheTop {
+    int32_t pane = 0;
+    View3D* top = nullptr;
+    SceneObject* camera = nullptr;
+    MacRect box{};  // its screen box in the Top view before the click
+  };
+  void SelectTheCameraInTheTopView(SeenFromTheTop* out) {
+    out->pane = PaneOf(1, "Top");
+    out->top = AppMainFrame->PaneView(out->pane);
+    ASSERT_NE(out->top, nullptr);
+    out->camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+    ASSERT_NE(out->camera, nullptr);
+    Settle();
+    out->box = out->camera->screenRect[out->top->slot];
+    ASSERT_LT(out->box.left, out->box.right);
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    gPath.clear();  // a click: no drag
+    Press(AppMainFrame->PaneWindow(out->pane), (out->box.left + out->box.right) / 2,
+          (out->box.top + out->box.bottom) / 2);
+    ASSERT_EQ(EngGetSelected(1), out->camera);
+    Settle();
+  }
   // Messages and the idle tasks (which draw the out-of-date views, one a
   // call) until nothing is left to do.
   void Settle() {
@@ -270,20 +295,10 @@ TEST_F(ViewBoxesTest, ACameraToolDragKeepsEveryViewsBoxes) {
 // (two inverting lines over the same pixels would leave them as they were,
 // the camera drawn in pieces), and the off phase gives the drawing back.
 TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
-  const int32_t pane = PaneOf(1, "Top");
-  View3D* top = AppMainFrame->PaneView(pane);
-  ASSERT_NE(top, nullptr);
-  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
-  ASSERT_NE(camera, nullptr);
-  Settle();
-  const MacRect r = camera->screenRect[top->slot];
-  ASSERT_LT(r.left, r.right);
-  TbSetMenusDirty();
-  TbSetCurrentTool(0);
-  gPath.clear();  // a click: no drag
-  Press(AppMainFrame->PaneWindow(pane), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  ASSERT_EQ(EngGetSelected(1), camera);
-  Settle();
+  SeenFromTheTop seen;
+  ASSERT_NO_FATAL_FAILURE(SelectTheCameraInTheTopView(&seen));
+  View3D* top = seen.top;
+  const MacRect r = seen.box;
   ASSERT_EQ(VwMarksWindow(), top->port) << "the marks are not in the Top view";
   VwHideSelectionMarks();
   const std::vector<uint32_t> off = Pixels(top);
@@ -355,35 +370,27 @@ TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
 // to cancel, so the outline came in pieces), and once the button is up the
 // outline is gone and the view shows the camera drawn there.
 TEST_F(ViewBoxesTest, TheDragOutlineOfACameraSeenEdgeOnShowsEveryEdge) {
-  const int32_t pane = PaneOf(1, "Top");
-  View3D* top = AppMainFrame->PaneView(pane);
-  ASSERT_NE(top, nullptr);
-  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
-  ASSERT_NE(camera, nullptr);
-  Settle();
-  const MacRect r = camera->screenRect[top->slot];
-  ASSERT_LT(r.left, r.right);
+  SeenFromTheTop seen;
+  ASSERT_NO_FATAL_FAILURE(SelectTheCameraInTheTopView(&seen));
+  View3D* top = seen.top;
+  SceneObject* camera = seen.camera;
+  const MacRect r = seen.box;
+  const int32_t pane = seen.pane;
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   const int shift = (r.right - r.left) + 12;  // clear of the camera's old place
-  TbSetMenusDirty();
-  TbSetCurrentTool(0);
-  gPath.clear();
-  Press(AppMainFrame->PaneWindow(pane), cx, cy);  // select it
-  ASSERT_EQ(EngGetSelected(1), camera);
-  Settle();
   VwHideSelectionMarks();
   const std::vector<uint32_t> before = Pixels(top);
 
   // The drag, with the Top view's pixels taken when the button goes up:
   // the outline of the last step is shown then.
   static std::vector<uint32_t> during;
-  static View3D* seen;
+  static View3D* watched;
   during.clear();
-  seen = top;
+  watched = top;
   gVwDragHooks.stillDown = [] {
     if (gPolls++ > 0) ++gAt;
     const bool down = gAt < gPath.size();
-    if (!down && during.empty()) during = Pixels(seen);
+    if (!down && during.empty()) during = Pixels(watched);
     return down ? 1 : 0;
   };
   gPath = {{cx + shift / 4, cy}, {cx + shift / 2, cy}, {cx + shift, cy}, {cx + shift, cy}};

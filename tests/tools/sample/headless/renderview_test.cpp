@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluate.h"
-#include "mac/offdraw.h"
-#include "mac/offscreen.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
 #include "scene/document.h"
-#include "scene/rendercmd.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewframe.h"
 #include "tools/sample/sample.h"
 
 namespace {
@@ -25,32 +22,13 @@ namespace {
 using testsupport::ScratchDir;
 
 constexpr int kW = kSampleWidth, kH = kSampleHeight;
-constexpr int kStride = (kW * 3 + 3) / 4 * 4;
 using Frame = std::vector<uint8_t>;
 
 // The view's own drawing at time t, as the render command's frame step
-// draws it, as bottom-up rows of 3-byte pixels.
+// draws it, as a movie frame's rows.
 Frame DrawAt(View3D* view, float t) {
-  EngSetCurrentTime(t);
-  EngPrepareScene();
-  DisplaySettings saved;
-  EngGetDisplaySettings(&saved);
-  EngSetDisplaySettings(&view->display);
-  EngApplyDisplaySettings();
-  EXPECT_EQ(MovDrawFrame(view), 0);
-  EngRestoreDisplaySettings(&saved);
-  Frame rows((size_t)kStride * kH, 0);
-  GWorldPtr port = view->offscreen[0];
-  if (!port) return rows;
-  PixMap* pm = *port->pixMap;
-  const int32_t rowBytes = TbPixMapRowBytes(port->pixMap);
-  const int bytes = TbGetPortDepth(port) / 8;
-  for (int y = 0; y < kH; ++y) {
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(pm->baseAddr) + (size_t)y * rowBytes;
-    uint8_t* dst = rows.data() + (size_t)(kH - 1 - y) * kStride;
-    for (int x = 0; x < kW; ++x) std::memcpy(dst + x * 3, src + x * bytes, 3);
-  }
-  return rows;
+  EXPECT_EQ(testsupport::DrawViewAt(view, t), 0);
+  return testsupport::OffscreenMovieRows(view, kW, kH);
 }
 
 TEST(HeadlessRender, DrawsTheCameraViewWhenAnotherViewHeadsTheList) {
