@@ -384,7 +384,6 @@ View3D* CurrentLoopPicture() {
   return std::memcmp(gLoopPicture.record, view, sizeof(View3D)) == 0 ? view : nullptr;
 }
 
-View3D* MainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
 
 // The render draws with the title strips switched off, so the views drawn
 // meanwhile (the redraw after the frames) had their pictures copied over
@@ -464,6 +463,24 @@ void MovGetFrameRange(float* start, float* end) {
 
 View3D* MovGetRenderView() { return gRenderView; }
 void MovSetRenderView(View3D* view) { gRenderView = view; }
+
+View3D* MovCameraViewOrFirst() {
+  View3D* head = EngGetViewList();
+  for (View3D* v = head; v; v = EngViewNext(v))
+    if (v->kind == kViewKindCamera) return v;
+  return head;
+}
+
+View3D* MovMainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : MovCameraViewOrFirst(); }
+
+View3D* MovFramesView() {
+  // Without the frame (a render from a script or the command line: no view
+  // is shown, no view was made current by the user) the head of the list
+  // is only the view current when the scene was saved, often the top or a
+  // side view; the user renders the camera's.
+  const bool framed = gRenderHooks.hasMainFrame && gRenderHooks.hasMainFrame();
+  return framed ? EngGetViewList() : MovCameraViewOrFirst();
+}
 void MovSetContentOverride(int32_t choice) { gContentOverride = choice; }
 int32_t MovGetContentOverride() { return gContentOverride; }
 
@@ -529,7 +546,7 @@ int32_t MovRenderFrames() {
     looped = true;
     TbSetModeFlags(MODE_RENDERING, 1);
     TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
-    gRenderView = EngGetViewList();
+    gRenderView = MovFramesView();
     gLoopPicture.view = nullptr;
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
@@ -708,7 +725,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
 
   // The main pane's view is the one the preview shows and the frames are
   // drawn at the output size in; the named view takes the render options.
-  View3D* mainView = MainView();
+  View3D* mainView = MovMainView();
   View3D* view = NamedView(s, mainView);
   int32_t content = ContentChoice();
   if (fromDialog) {
@@ -727,14 +744,14 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   void* previewFrame = nullptr;
   void* previewChild = nullptr;
   bool preview = false;
-  // The engine's first view draws 24 bits deep for the movie; its own
-  // depth (flag bits 4-9) comes back afterwards.
+  // The view the frames are drawn in draws 24 bits deep for the movie; its
+  // own depth (flag bits 4-9) comes back afterwards.
   const uint32_t depthMask = 0x3Fu << kViewDepthShift;
   bool depthChanged = false;
   uint32_t savedDepth = 0;
   MacRect savedRect{};
   if (content != 0 && mainView) {
-    if (mainView == EngGetViewList()) {
+    if (mainView == MovFramesView()) {
       savedDepth = mainView->flags & depthMask;
       mainView->flags = (mainView->flags & ~depthMask) | (24u << kViewDepthShift);
       depthChanged = true;

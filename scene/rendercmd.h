@@ -82,6 +82,17 @@ int32_t MovRenderFrames();
 int32_t MovRenderFrame();
 // Redraws the view; the redraw's status (a failed redraw is not a frame).
 int32_t MovDrawFrame(View3D* view);
+// The first camera view of the engine's list, else the list's first view
+// (null without views): the view a program without the scene frame renders.
+View3D* MovCameraViewOrFirst();
+// The render's main view: gRenderHooks.mainView's answer (the main frame's
+// first pane, else the program's MovCameraViewOrFirst()); unset,
+// MovCameraViewOrFirst().
+View3D* MovMainView();
+// The view the frame loop draws: with the main frame, the current view
+// (the head of the list; the frame's render command asks first whether to
+// make the main view current), without it MovCameraViewOrFirst().
+View3D* MovFramesView();
 // The view a running render draws (null outside one).
 View3D* MovGetRenderView();
 void MovSetRenderView(View3D* view);

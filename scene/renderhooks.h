@@ -57,8 +57,9 @@ struct RenderHooks {
   // Gives the render view the output size (the size message of its
   // window).  Unset: the view's rectangle becomes 0, 0, height, width.
   void (*sizeView)(View3D* view, int32_t width, int32_t height);
-  // The view record of the main frame's first pane.  Unset: the engine's
-  // first view (a headless program's only view).
+  // The view record of the main frame's first pane (the program's answer
+  // without a frame: the list's first camera view).  Unset: the list's
+  // first camera view, else its first view (MovMainView).
   View3D* (*mainView)();
   // Places the render preview for a render of the view: the child's scale
   // from the view, the frame window moved to (left, top) with the output

@@ -18,6 +18,7 @@
 #include "scene/moviefile.h"
 #include "scene/movsettings.h"
 #include "scene/prefs.h"
+#include "scene/rendercmd.h"
 #include "scene/renderhooks.h"
 #include "scene/rendersetup.h"
 #include "suite/controls/tabctl.h"
@@ -53,7 +54,7 @@ uint32_t Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
 
 // ---- shared helpers ------------------------------------------------------------
 
-View3D* MsMainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
+View3D* MsMainView() { return MovMainView(); }
 
 void MsPublishCompressOptions(const ViewRenderBlock* block) {
   if (!block) return;

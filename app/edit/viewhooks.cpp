@@ -11,6 +11,7 @@
 #include "scene/dochooks.h"
 #include "scene/eventloop.h"
 #include "platform/user/winuser.h"
+#include "scene/rendercmd.h"
 #include "scene/renderhooks.h"
 
 VwHooks gVwHooks;
@@ -144,10 +145,10 @@ void RestoreRenderView(View3D* view) {
 }
 
 // The render's main view: the first pane's (the camera view); without one,
-// the engine's first view, as in a program without the scene frame.
+// as in a program without the scene frame, the list's camera view.
 View3D* RenderMainView() {
   View3D* v = VwPaneView(1);
-  return v ? v : EngGetViewList();
+  return v ? v : MovCameraViewOrFirst();
 }
 
 int32_t ReadyOffscreen(View3D* view) { return VwEnsureOffscreen(view) == noErr ? 0 : 1; }

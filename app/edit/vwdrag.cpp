@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/edit/undorec.h"
 #include "app/edit/vwframe.h"
@@ -125,8 +126,26 @@ int32_t AimsLine(const SceneObject* object) {
   return 0;
 }
 
-// The drag's feedback in one view: the object's edges, its links and the
-// axis cross, recorded in the inverting pen mode and shown by the view.
+// What one view's feedback draws: the object's edges, its links and the
+// axis cross.
+struct FeedbackDrawing {
+  Mesh* mesh;
+  Mesh* links;
+  Mesh* cross;
+  Mat4 drawing, linksDrawing;
+  Vec3 local;
+};
+
+void DrawFeedbackEdges(void* context) {
+  const auto* f = static_cast<const FeedbackDrawing*>(context);
+  if (f->mesh) EngDrawMeshEdges(f->mesh, &f->drawing, f->local.x, f->local.y, f->local.z);
+  if (f->links) EngDrawMeshEdgesB(&f->linksDrawing, f->links);
+  if (f->cross) EngDrawMeshEdgesC(&f->drawing, f->cross);
+}
+
+// The drag's feedback in one view: the pixels of the object's edges, its
+// links and the axis cross, recorded in the inverting pen mode (each pixel
+// once, so edges seen edge-on do not cancel) and shown by the view.
 void DrawFeedback(View3D* view, SceneObject* object, Mesh* mesh, Mesh* links, Mesh* cross, int16_t stepKind) {
   GrafPort* window = VwGetWindow(view);
   if (!window) return;
@@ -135,33 +154,31 @@ void DrawFeedback(View3D* view, SceneObject* object, Mesh* mesh, Mesh* links, Me
   RndSetupViewMapping(view->rect, view->kind);
   Vec3 eye{};
   EngGetEyePosition(&eye);
-  const Vec3 local = TransformPoint(eye, object->inverse);
+  FeedbackDrawing f{};
+  f.mesh = mesh;
+  f.links = links && stepKind != kStepSize && stepKind != kStepCentre ? links : nullptr;
+  f.cross = cross;
+  f.local = TransformPoint(eye, object->inverse);
   Mat4 viewMatrix{};
   EngGetViewMatrix(&viewMatrix);
-  Mat4 drawing{};
-  Mat4Multiply(&object->world, &viewMatrix, &drawing);
+  Mat4Multiply(&object->world, &viewMatrix, &f.drawing);
   // The links lie in the parent's frame of the first child: the object's
   // world matrix without its size and offset.
   Mat4 frame{}, frameInverse{};
   EngSizeOffsetMatrices(&object->transform, &object->world, &object->inverse, &frame, &frameInverse);
-  Mat4 linksDrawing{};
-  Mat4Multiply(&frame, &viewMatrix, &linksDrawing);
+  Mat4Multiply(&frame, &viewMatrix, &f.linksDrawing);
 
   GrafPort* former = nullptr;
   GetPort(&former);
+  const RECT all = window->portRect;
+  std::vector<VwPixelRun> runs;
+  VwDrawnRuns(all, 0, DrawFeedbackEdges, &f, &runs);
   SetPort(window);
   PenState pen{};
   GetPenState(&pen);
   RGBColor colour{};
   GetForeColor(&colour);
-  Picture picture = OpenPicture(&window->portRect);
-  PenMode(kPenModeXor);
-  ForeColor(whiteColor);
-  if (mesh) EngDrawMeshEdges(mesh, &drawing, local.x, local.y, local.z);
-  if (links && stepKind != kStepSize && stepKind != kStepCentre) EngDrawMeshEdgesB(&linksDrawing, links);
-  if (cross) EngDrawMeshEdgesC(&drawing, cross);
-  PenMode(kPenModeCopy);
-  if (picture) ClosePicture();
+  Picture picture = VwRecordInvertedRuns(all, runs);
   SetPenState(&pen);
   RGBForeColor(&colour);
   VwClipOutFrame(view);

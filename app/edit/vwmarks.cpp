@@ -1,7 +1,9 @@
-// The selection marks of the current view: recorded once as a picture in
-// the inverting pen mode and replayed over the window to blink.
+// The selection marks of the current view: the pixels of the selected
+// objects' edges, grown by a pixel all round, inverted over the window in
+// the inverting pen mode to blink.
 #include "app/edit/vwmarks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,47 +52,128 @@ bool WindowStillShown() {
   return false;
 }
 
-// One row's run of marked pixels, from `left` to before `right`.
-struct MarkRun {
-  int16_t v, left, right;
-};
+// The colour a marked pixel of colour `pixel` (0x00RRGGBB) takes in the
+// on phase: black over a light pixel, white over a dark one, so that it
+// stands off from what was there by at least half the range.
+uint32_t MarkedColour(uint32_t pixel) {
+  const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return r * 299 + g * 587 + b * 114 >= 128 * 1000 ? 0x000000u : 0xFFFFFFu;
+}
 
-// The pixels the selected objects' marks cover, as runs along the rows of
-// `frame`: the edges are drawn white into an offscreen of the frame's size
-// (as the views draw their edges into theirs), and every run of touched
-// pixels becomes one run.  Replayed in the inverting pen as one line each,
-// the runs invert every pixel once however many edges cross it: edges seen
-// edge-on lie on one another (a box or a camera seen from the top), and in
-// the inverting pen two lines over the same pixels cancel, which left the
-// object drawn in pieces in the marks' on phase.  No runs when the
-// offscreen cannot be made.
-void MarkedRuns(const RECT& frame, std::vector<MarkRun>* out) {
+void ForeColourOf(uint32_t rgb) {
+  const RGBColor c{(uint16_t)(((rgb >> 16) & 0xFF) * 257), (uint16_t)(((rgb >> 8) & 0xFF) * 257),
+                   (uint16_t)((rgb & 0xFF) * 257)};
+  RGBForeColor(&c);
+}
+
+// The runs of the current marks, in the window's coordinates.
+std::vector<VwPixelRun> gRuns;
+
+// The marks' picture over the window as it is now: every pixel of the runs
+// is inverted by the colour that turns it black or white, whichever lies
+// further from it (MarkedColour), one line for each stretch of equal
+// colours.  Inverting by a fixed white left a pixel near mid grey nearly
+// as it was and turned a white edge on black into black: the selected
+// object vanished in the on phase.  Drawn again, the picture gives each
+// pixel back, so the blink erases the marks exactly.  Over a window whose
+// pixels cannot be read, every run is inverted by white.
+Picture RecordMarksPicture(GrafPort* window, const RECT& frame) {
+  GWorldPtr seen = nullptr;
+  const uint8_t* base = nullptr;
+  int64_t rowBytes = 0;
+  if (TbNewOffscreen(frame.left, frame.top, frame.right, frame.bottom, 32, 0, &seen) == noErr && seen &&
+      TbCopyPortToOffscreen(window, &frame, seen, &frame) == noErr) {
+    base = reinterpret_cast<const uint8_t*>(TbGetPortPixels(seen));
+    rowBytes = (int64_t)TbGetPortRowLongs(seen) * 4;
+  }
+  SetPort(window);
+  ClipRect(&frame);
+  Picture picture = OpenPicture(&frame);
+  PenMode(kPenModeXor);
+  uint32_t pen = 0xFFFFFFu;
+  ForeColor(whiteColor);
+  for (const VwPixelRun& run : gRuns) {
+    if (!base) {
+      MoveTo(run.left, run.v);
+      LineTo(run.right, run.v);
+      continue;
+    }
+    const uint8_t* row = base + (int64_t)(run.v - frame.top) * rowBytes;
+    for (int32_t x = run.left; x < run.right;) {
+      const int32_t start = x;
+      uint32_t invert = 0;
+      for (; x < run.right; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + (int64_t)(x - frame.left) * 4, 4);
+        pixel &= 0xFFFFFFu;
+        const uint32_t by = pixel ^ MarkedColour(pixel);
+        if (x == start) {
+          invert = by;
+        } else if (by != invert) {
+          break;
+        }
+      }
+      if (invert == 0) continue;
+      if (invert != pen) {
+        ForeColourOf(invert);
+        pen = invert;
+      }
+      MoveTo(start, run.v);
+      LineTo(x, run.v);
+    }
+  }
+  PenMode(kPenModeCopy);
+  if (picture) ClosePicture();
+  if (seen) TbDisposeOffscreen(seen);
+  return picture;
+}
+
+void DrawSelectedObjectsMarks(void*) {
+  const int32_t count = EngSelectionCount();
+  for (int32_t i = 1; i <= count; ++i) VwDrawObjectMarks(EngGetSelected(i));
+}
+
+}  // namespace
+
+void VwDrawnRuns(const RECT& frame, int32_t grow, void (*draw)(void*), void* context,
+                 std::vector<VwPixelRun>* out) {
   GWorldPtr mask = nullptr;
   if (TbNewOffscreen(frame.left, frame.top, frame.right, frame.bottom, 32, 0, &mask) != noErr || !mask) return;
   TbSavedGWorld saved;
   TbSaveGWorld(&saved);
   if (TbBeginOffscreenDraw(mask) == noErr) {
+    PenNormal();
     ForeColor(whiteColor);
-    const int32_t count = EngSelectionCount();
-    for (int32_t i = 1; i <= count; ++i) VwDrawObjectMarks(EngGetSelected(i));
+    draw(context);
+    PenMode(kPenModeCopy);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(TbGetPortPixels(mask));
     const int64_t rowBytes = (int64_t)TbGetPortRowLongs(mask) * 4;
     const RECT r = mask->portRect;
-    for (int32_t y = r.top; base && y < r.bottom; ++y) {
-      const uint8_t* row = base + (int64_t)(y - r.top) * rowBytes;
-      for (int32_t x = r.left; x < r.right;) {
+    const int32_t width = r.right - r.left, height = r.bottom - r.top;
+    // Which pixels were touched, grown by `grow` pixels all round (clipped
+    // to the frame).
+    std::vector<uint8_t> touched(base && width > 0 && height > 0 ? (size_t)width * (size_t)height : 0, 0);
+    for (int32_t y = 0; !touched.empty() && y < height; ++y) {
+      const uint8_t* row = base + (int64_t)y * rowBytes;
+      for (int32_t x = 0; x < width; ++x) {
         uint32_t pixel = 0;
-        std::memcpy(&pixel, row + (int64_t)(x - r.left) * 4, 4);
-        if ((pixel & 0xFFFFFF) == 0) {
+        std::memcpy(&pixel, row + (int64_t)x * 4, 4);
+        if ((pixel & 0xFFFFFF) == 0) continue;
+        for (int32_t ny = std::max(0, y - grow); ny <= std::min(height - 1, y + grow); ++ny)
+          for (int32_t nx = std::max(0, x - grow); nx <= std::min(width - 1, x + grow); ++nx)
+            touched[(size_t)ny * (size_t)width + (size_t)nx] = 1;
+      }
+    }
+    for (int32_t y = 0; !touched.empty() && y < height; ++y) {
+      const uint8_t* row = touched.data() + (size_t)y * (size_t)width;
+      for (int32_t x = 0; x < width;) {
+        if (!row[x]) {
           ++x;
           continue;
         }
         const int32_t start = x;
-        for (++x; x < r.right; ++x) {
-          std::memcpy(&pixel, row + (int64_t)(x - r.left) * 4, 4);
-          if ((pixel & 0xFFFFFF) == 0) break;
-        }
-        out->push_back(MarkRun{(int16_t)y, (int16_t)start, (int16_t)x});
+        while (x < width && row[x]) ++x;
+        out->push_back(VwPixelRun{(int16_t)(r.top + y), (int16_t)(r.left + start), (int16_t)(r.left + x)});
       }
     }
     TbEndOffscreenDraw(mask);
@@ -99,7 +182,18 @@ void MarkedRuns(const RECT& frame, std::vector<MarkRun>* out) {
   TbDisposeOffscreen(mask);
 }
 
-}  // namespace
+Picture VwRecordInvertedRuns(const RECT& frame, const std::vector<VwPixelRun>& runs) {
+  Picture picture = OpenPicture(&frame);
+  PenMode(kPenModeXor);
+  ForeColor(whiteColor);
+  for (const VwPixelRun& r : runs) {
+    MoveTo(r.left, r.v);
+    LineTo(r.right, r.v);
+  }
+  PenMode(kPenModeCopy);
+  if (picture) ClosePicture();
+  return picture;
+}
 
 void VwDrawObjectMarks(SceneObject* object) {
   if (!object) return;
@@ -122,13 +216,11 @@ void VwDrawObjectMarks(SceneObject* object) {
   Mat4 drawing{};
   Mat4Multiply(&object->world, &view, &drawing);
 
-  PenMode(kPenModeXor);
   if (mesh) EngDrawMeshEdges(mesh, &drawing, local.x, local.y, local.z);
   if (links) {
     // The links mesh lies in the frame of the child's parent: this object.
     EngDrawMeshEdgesB(&drawing, links);
   }
-  PenMode(kPenModeCopy);
 
   if (links) VwFreeLinksMesh(&links);
   if (made) EngDisposeMesh(&made);
@@ -140,23 +232,13 @@ void VwRecordSelectionMarks(GrafPort* window) {
   GrafPort* former = nullptr;
   GetPort(&former);
   const RECT frame = window->portRect;
-  std::vector<MarkRun> runs;
-  MarkedRuns(frame, &runs);
+  VwDrawnRuns(frame, 1, DrawSelectedObjectsMarks, nullptr, &gRuns);
   SetPort(window);
   PenState pen{};
   GetPenState(&pen);
   RGBColor colour{};
   GetForeColor(&colour);
-  ClipRect(&frame);
-  Picture picture = OpenPicture(&frame);
-  ForeColor(whiteColor);
-  PenMode(kPenModeXor);
-  for (const MarkRun& r : runs) {
-    MoveTo(r.left, r.v);
-    LineTo(r.right, r.v);
-  }
-  PenMode(kPenModeCopy);
-  if (picture) ClosePicture();
+  Picture picture = RecordMarksPicture(window, frame);
   gPicture = picture;
   gWindow = picture ? window : nullptr;
   gRect = frame;
@@ -206,10 +288,28 @@ int32_t VwToggleSelectionMarks() {
     gPicture = nullptr;
     gWindow = nullptr;
     gShown = 0;
+    gRuns.clear();
     return 0;
   }
   GrafPort* former = nullptr;
   GetPort(&former);
+  if (!gShown) {
+    // The on phase is made for the pixels the window shows now (the view
+    // may have been drawn again since the marks were recorded); the off
+    // phase draws the same picture, which gives them back.
+    GrafPort* window = gWindow;
+    PenState pen{};
+    RGBColor colour{};
+    SetPort(window);
+    GetPenState(&pen);
+    GetForeColor(&colour);
+    if (Picture now = RecordMarksPicture(window, gRect)) {
+      KillPicture(gPicture);
+      gPicture = now;
+    }
+    SetPenState(&pen);
+    RGBForeColor(&colour);
+  }
   SetPort(gWindow);
   if (View3D* view = VwFromWindow(gWindow)) {
     VwClipOutFrame(view);
@@ -237,6 +337,10 @@ void VwHideSelectionMarks() {
   gLastBlink = kVwMarksHiddenTick;
 }
 
+void VwHideMarksOver(GrafPort* window) {
+  if (gShown && window && window == gWindow) VwHideSelectionMarks();
+}
+
 void VwDisposeSelectionMarks() {
   if (gPicture) {
     VwHideSelectionMarks();
@@ -246,6 +350,7 @@ void VwDisposeSelectionMarks() {
   gWindow = nullptr;
   gShown = 0;
   gLastBlink = kVwMarksHiddenTick;
+  gRuns.clear();
 }
 
 int32_t VwMarksListener(int16_t event, void* data) {

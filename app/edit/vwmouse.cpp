@@ -76,8 +76,8 @@ int16_t CreationType(int16_t tool) {
   }
 }
 
-// The unit-square point in the camera's view units at the creation depth,
-// carried into the world.
+// The point drawn under the unit-square point at the creation depth beyond
+// the projection plane, carried into the world.
 Vec3 PointUnder(float x, float y) {
   CameraWindow w{};
   EngGetViewWindow(&w);
@@ -91,9 +91,15 @@ Vec3 PointUnder(float x, float y) {
     w = {cx - side / 2, cy + side / 2, cx + side / 2, cy - side / 2};
   }
   Vec3 p{w.left + (w.right - w.left) * x, w.bottom + (w.top - w.bottom) * y, kCreateDepth};
-  if (EngProjectionKind() == 0) {
-    p.x *= kCreateDepth;
-    p.y *= kCreateDepth;
+  if (EngProjectionKind() == kProjectionPerspective) {
+    // The window lies on the projection plane, the eye the view distance
+    // behind it: a point at the creation depth beyond the plane is drawn
+    // scaled by distance / (distance + depth), so the point under the
+    // pointer there lies that much further out.
+    const float distance = EngGetViewDistance();
+    const float spread = distance > 0 ? (distance + kCreateDepth) / distance : 1.0f;
+    p.x *= spread;
+    p.y *= spread;
   }
   Mat4 axes{};
   EngCameraAxesMatrix(&axes);

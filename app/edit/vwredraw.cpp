@@ -2,6 +2,7 @@
 
 #include "app/edit/vwbands.h"
 #include "app/edit/vwframe.h"
+#include "app/edit/vwmarks.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/viewhooks.h"
 #include "engine/colour.h"
@@ -256,6 +257,7 @@ int32_t VwRedrawView(View3D* view) {
     TbSetModeFlags(MODE_STOP_REQUEST, 1);
     return 1;
   }
+  VwHideMarksOver(view->port);
   EngSetDrawingView(view);
   if (!TbOffscreenLockable(view->offscreen[0]) && VwEnsureOffscreen(view) != noErr) failed = true;
   int32_t status = kVwDrawFailed;
@@ -529,6 +531,7 @@ OSErr VwPaintFromOffscreen(View3D* view) {
     const OSErr err = VwEnsureOffscreen(view);
     if (err != noErr) return err;
   }
+  VwHideMarksOver(view->port);
   GrafPort* former = TbCurrentPort();
   SetPort(view->port);
   RECT drawRect;

@@ -19,6 +19,7 @@
 #include "platform/user/winuser.h"
 #include "platform/vfw/filepreview.h"
 #include "render/view.h"
+#include "scene/rendercmd.h"
 #include "scene/renderhooks.h"
 
 namespace {
@@ -177,7 +178,7 @@ UINT_PTR MovieOutputHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
-View3D* MovieDialogMainView() { return gRenderHooks.mainView ? gRenderHooks.mainView() : EngGetViewList(); }
+View3D* MovieDialogMainView() { return MovMainView(); }
 
 CMovieFileDialog::CMovieFileDialog(BOOL bOpenFileDialog, int32_t mode, int32_t value, LPCSTR lpszDefExt,
                                    LPCSTR lpszFileName, DWORD dwFlags, LPCSTR lpszFilter, CWnd* pParentWnd)

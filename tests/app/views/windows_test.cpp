@@ -574,10 +574,14 @@ int32_t ClientHeight(const View3D* v) {
 TEST_F(ViewWindowsTest, RenderMainViewIsTheFirstPanesView) {
   ASSERT_NE(gRenderHooks.mainView, nullptr);
   EXPECT_EQ(gRenderHooks.mainView(), nullptr);
-  // Without a view in pane 1, the engine's first view, as a headless
-  // program has it.
+  // Without a view in pane 1, as a program without the scene frame has it:
+  // the list's first camera view, else its first view (a read scene's list
+  // starts with the view current when it was saved, not the camera's).
   View3D* loose = MakeView(1);
   EXPECT_EQ(gRenderHooks.mainView(), loose);
+  View3D* looseCamera = MakeView(kViewKindCamera);
+  ASSERT_EQ(EngGetViewList(), loose);
+  EXPECT_EQ(gRenderHooks.mainView(), looseCamera);
   EngSetViewList(nullptr);
   View3D* list = NewDocumentViews();
   ASSERT_NE(list, nullptr);

@@ -33,6 +33,7 @@
 #include "tests/support/moviereader.h"
 #include "tests/support/scenechunk.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewframe.h"
 #include "tools/sample/sample.h"
 
 namespace {
@@ -52,26 +53,8 @@ using Frame = std::vector<uint8_t>;
 // The renderer's own output for the view at time t, through the same
 // preparation and redraw as the render command's frame step.
 Frame DrawAt(View3D* view, float t, int32_t* status) {
-  EngSetCurrentTime(t);
-  EngPrepareScene();
-  DisplaySettings saved;
-  EngGetDisplaySettings(&saved);
-  EngSetDisplaySettings(&view->display);
-  EngApplyDisplaySettings();
-  *status = MovDrawFrame(view);
-  EngRestoreDisplaySettings(&saved);
-  Frame rows((size_t)kStride * kH, 0);
-  GWorldPtr port = view->offscreen[0];
-  if (!port) return rows;
-  PixMap* pm = *port->pixMap;
-  const int32_t rowBytes = TbPixMapRowBytes(port->pixMap);
-  const int bytes = TbGetPortDepth(port) / 8;
-  for (int y = 0; y < kH; ++y) {
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(pm->baseAddr) + (size_t)y * rowBytes;
-    uint8_t* dst = rows.data() + (size_t)(kH - 1 - y) * kStride;
-    for (int x = 0; x < kW; ++x) std::memcpy(dst + x * 3, src + x * bytes, 3);
-  }
-  return rows;
+  *status = testsupport::DrawViewAt(view, t);
+  return testsupport::OffscreenMovieRows(view, kW, kH);
 }
 
 using MovieInfo = testsupport::MovieRead;

@@ -1,9 +1,13 @@
 // The selection marks: recording in the inverting pen mode, the blink on
 // the stepped clock, hiding, and the hub listener's answers.
+#include <cstdlib>
 #include <vector>
 
 #include "interactfixture.h"
+#include "mac/pens.h"
+#include "mac/shapes.h"
 #include "mac/pictures.h"
+#include "render/viewmap.h"
 #include "scene/objmenu.h"
 
 namespace {
@@ -57,6 +61,72 @@ TEST_F(MarksTest, RecordedInTheInvertingModeAndShownAtTheNextIdleCall) {
   VwBlinkSelectionMarks();
   EXPECT_EQ(VwMarksShown(), 0);
   EXPECT_EQ(WindowPixels(view_), unmarked);
+}
+
+int Brightness(uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
+RGBColor Colour16(uint32_t rgb) {
+  return RGBColor{(uint16_t)(((rgb >> 16) & 0xFF) * 257), (uint16_t)(((rgb >> 8) & 0xFF) * 257),
+                  (uint16_t)((rgb & 0xFF) * 257)};
+}
+
+// Whatever the object's colour and the background, the marks' on phase
+// shows it: every pixel of its drawing changes by half the brightness range
+// or more, and beside each lies a marked pixel as far from the background;
+// the off phase gives the window back.  Inverting by white left mid grey as
+// it was and turned a white square on black into black (it vanished).
+TEST_F(MarksTest, TheOnPhaseStandsOffFromAnyObjectColourAndBackground) {
+  ASSERT_TRUE(view_);
+  const struct {
+    uint32_t object, background;
+  } cases[] = {{0xFFFFFF, 0x000000}, {0x808080, 0x000000}, {0x808080, 0x7F7F7F}, {0x000000, 0xFFFFFF},
+               {0xFFFF00, 0x202020}, {0x7F7F7F, 0xFFFFFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    // The window painted as a view draws the square: its background, the
+    // edges in the object's colour.
+    SetPort(view_->port);
+    const RGBColor back = Colour16(c.background), edge = Colour16(c.object);
+    RGBForeColor(&back);
+    PaintRect(&view_->port->portRect);
+    EngSetDisplaySettings(&view_->display);
+    RndSetupViewMapping(view_->rect, view_->kind);
+    RGBForeColor(&edge);
+    VwDrawObjectMarks(square_);
+    ForeColor(blackColor);
+    const std::vector<uint32_t> off = WindowPixels(view_);
+
+    EngSelectObject(square_);
+    VwUpdateSelectionMarks();
+    ASSERT_EQ(VwToggleSelectionMarks(), 1);
+    const std::vector<uint32_t> on = WindowPixels(view_);
+    const RECT& r = view_->port->portRect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_EQ(off.size(), size_t(w) * size_t(h));
+    size_t drawn = 0, faint = 0, lost = 0;
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = 1; x < w - 1; ++x) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if ((off[i] & 0xFFFFFF) != c.object) continue;
+        ++drawn;
+        faint += std::abs(Brightness(on[i]) - Brightness(off[i])) < 128;
+        bool seen = false;
+        for (int dy = -1; dy <= 1 && !seen; ++dy)
+          for (int dx = -1; dx <= 1 && !seen; ++dx)
+            seen = std::abs(Brightness(on[i + size_t(dy * w + dx)]) - Brightness(c.background)) >= 100;
+        lost += !seen;
+      }
+    ASSERT_GT(drawn, 0u);
+    EXPECT_EQ(faint, 0u) << "of " << drawn;
+    EXPECT_EQ(lost, 0u) << "of " << drawn;
+    EXPECT_EQ(VwToggleSelectionMarks(), 0);
+    EXPECT_EQ(WindowPixels(view_), off);
+    VwDisposeSelectionMarks();
+    EngClearSelection();
+  }
 }
 
 TEST_F(MarksTest, HideErasesEveryPixelAndTheNextIdleCallShowsAgain) {

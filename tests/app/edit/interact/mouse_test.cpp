@@ -77,24 +77,35 @@ TEST_F(MouseTest, UnitSquareOfTheLargerSide) {
   }
 }
 
+// The new object lies 9 beyond the projection plane and is drawn exactly
+// where the point is: projected through the view's own matrix it lands on
+// the window point again (in perspective too, where the spread is the eye
+// distance's, not a fixed 9).
 TEST_F(MouseTest, NewObjectsLieAtDepthNineUnderThePoint) {
-  for (int perspective = 0; perspective < 2; ++perspective) {
-    SCOPED_TRACE(perspective);
-    if (perspective) UsePerspectiveCamera(8.0f, 35.0f);
-    Vec3 u, v, n, origin;
-    EngGetViewAxes(&u, &v, &n);
-    EngGetViewOrigin(&origin);
+  struct Case {
+    float distance;  // 0: parallel
+    float x, y;
+  } cases[] = {{0, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 0.2f, 0.7f}, {3.0f, 0.9f, 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    if (c.distance > 0) {
+      UsePerspectiveCamera(8.0f, 35.0f);
+      EngSetViewDistance(c.distance);
+    }
     CameraWindow w;
     EngGetViewWindow(&w);
-    const float k = perspective ? 9.0f : 1.0f;
-    SceneObject* o = ObjCreateAtPoint(kObjSphere, 1.0f, 1.0f);
+    SceneObject* o = ObjCreateAtPoint(kObjSphere, c.x, c.y);
     ASSERT_NE(o, nullptr);
-    const Vec3 expect{origin.x + k * w.right * u.x + k * w.top * v.x + 9 * n.x,
-                      origin.y + k * w.right * u.y + k * w.top * v.y + 9 * n.y,
-                      origin.z + k * w.right * u.z + k * w.top * v.z + 9 * n.z};
-    EXPECT_NEAR(o->transform.position.x, expect.x, 1e-4);
-    EXPECT_NEAR(o->transform.position.y, expect.y, 1e-4);
-    EXPECT_NEAR(o->transform.position.z, expect.z, 1e-4);
+    Mat4 camera{}, view{};
+    EngCameraMatrix(&camera);
+    EngGetViewMatrix(&view);
+    Point4 depth{}, drawn{};
+    Vec3TransformPoint(&o->transform.position, &camera, &depth);
+    EXPECT_NEAR(depth.z, 9.0f, 1e-4);
+    EngProjectVertex(&o->transform.position, &view, &drawn);
+    ASSERT_GT(drawn.w, 0.0f);
+    EXPECT_NEAR(drawn.x / drawn.w, w.left + (w.right - w.left) * c.x, 1e-4);
+    EXPECT_NEAR(drawn.y / drawn.w, w.bottom + (w.top - w.bottom) * c.y, 1e-4);
     EXPECT_EQ(o->transform.size.x, 1.0f);
     EXPECT_EQ(o->transform.size.z, 1.0f);
     EngDeleteObjectChain(o);

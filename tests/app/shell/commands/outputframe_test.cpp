@@ -207,13 +207,10 @@ TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
     Pump();
     const MacRect seen = cube->screenRect[view->slot];
     ASSERT_LT(seen.left, seen.right);
-    // The creation depth draws the object towards the view's centre, by the
-    // same factor across and up: it sits on the line from the centre
-    // through the pointer.
-    const double cx = (view->rect.left + view->rect.right) / 2.0, cy = (view->rect.top + view->rect.bottom) / 2.0;
-    const double k = ((seen.left + seen.right) / 2.0 - cx) / (at.h - cx);
-    EXPECT_GT(k, 0.5);
-    EXPECT_NEAR((seen.top + seen.bottom) / 2.0 - cy, k * (at.v - cy), 3.0);
+    // The object is drawn under the pointer, not drawn towards the view's
+    // centre (the spread at the creation depth is the view's perspective).
+    EXPECT_NEAR((seen.left + seen.right) / 2.0, at.h, 2.0);
+    EXPECT_NEAR((seen.top + seen.bottom) / 2.0, at.v, 2.0);
     EngUnlinkObject(cube);
     EngDeleteObjectChain(cube);
     Pump();

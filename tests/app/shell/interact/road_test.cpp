@@ -9,12 +9,15 @@
 #include "app/edit/viewhooks.h"
 #include "app/edit/vwdrag.h"
 #include "app/edit/vwmarks.h"
+#include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/sceneframe.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/toolpal.h"
+#include "engine/window2d.h"
+#include "render/camera.h"
 #include "render/view.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
@@ -125,6 +128,49 @@ TEST_F(InteractRoadTest, ToolPressInAnotherViewWorksInThatView) {
   // The camera looks down the depth axis from the origin's side: the
   // middle of its view is on that axis.
   EXPECT_NEAR(made->transform.position.x, pressed->display.origin.x, 0.05f);
+}
+
+// A creation tool's press away from the middle of the camera view makes the
+// object under the pointer: its centre, drawn through the view's own
+// mapping, lands on the pressed pixel (it used to land about a tenth of the
+// way towards the view's middle).
+TEST_F(InteractRoadTest, ToolPressInTheCameraViewMakesTheObjectUnderThePointer) {
+  View3D* camera = nullptr;
+  HWND pane = nullptr;
+  for (int32_t p = 1; p <= 4 && !camera; ++p) {
+    View3D* v = AppMainFrame->PaneView(p);
+    if (v && v->kind == kViewKindCamera) {
+      camera = v;
+      pane = AppMainFrame->PaneWindow(p);
+    }
+  }
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->display.projection, kProjectionPerspective);
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const struct {
+    int h, v;
+  } presses[] = {{client.right * 7 / 8, client.bottom / 5}, {client.right / 6, client.bottom * 4 / 5}};
+  for (const auto& at : presses) {
+    SCOPED_TRACE(at.h);
+    TbSetMenusDirty();
+    TbSetCurrentTool(8);
+    ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(at.h, at.v));
+    ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.h, at.v));
+    Pump();
+    SceneObject* made = EngGetSelected(1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->type, kObjExtrude);
+    VwMakeViewCurrent(camera);
+    Mat4 view{};
+    EngGetViewMatrix(&view);
+    Point4 drawn{};
+    EngProjectVertex(&made->transform.position, &view, &drawn);
+    ASSERT_GT(drawn.w, 0.0f);
+    const int32_t pixel = EngWorldToScreenPoint(Vec2{drawn.x / drawn.w, drawn.y / drawn.w});
+    EXPECT_NEAR(EngPointH(pixel), camera->rect.left + at.h, 1.5);
+    EXPECT_NEAR(EngPointV(pixel), camera->rect.top + at.v, 1.5);
+  }
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ std::string Describe(const MacRect& r) {
          std::to_string(r.bottom);
 }
 
+// A pixel's brightness, 0..255 (0x00RRGGBB or 0xAARRGGBB).
+int Brightness(uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
 class ViewBoxesTest : public CommandTest {
  protected:
   void SetUp() override {
@@ -79,6 +85,31 @@ class ViewBoxesTest : public CommandTest {
       return p;
     }
     return 0;
+  }
+  // The camera as the Top view shows it (its faces seen edge-on), selected
+  // there by a click of the move tool on it.
+  struct SeenFromTheTop {
+    int32_t pane = 0;
+    View3D* top = nullptr;
+    SceneObject* camera = nullptr;
+    MacRect box{};  // its screen box in the Top view before the click
+  };
+  void SelectTheCameraInTheTopView(SeenFromTheTop* out) {
+    out->pane = PaneOf(1, "Top");
+    out->top = AppMainFrame->PaneView(out->pane);
+    ASSERT_NE(out->top, nullptr);
+    out->camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+    ASSERT_NE(out->camera, nullptr);
+    Settle();
+    out->box = out->camera->screenRect[out->top->slot];
+    ASSERT_LT(out->box.left, out->box.right);
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    gPath.clear();  // a click: no drag
+    Press(AppMainFrame->PaneWindow(out->pane), (out->box.left + out->box.right) / 2,
+          (out->box.top + out->box.bottom) / 2);
+    ASSERT_EQ(EngGetSelected(1), out->camera);
+    Settle();
   }
   // Messages and the idle tasks (which draw the out-of-date views, one a
   // call) until nothing is left to do.
@@ -264,20 +295,10 @@ TEST_F(ViewBoxesTest, ACameraToolDragKeepsEveryViewsBoxes) {
 // (two inverting lines over the same pixels would leave them as they were,
 // the camera drawn in pieces), and the off phase gives the drawing back.
 TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
-  const int32_t pane = PaneOf(1, "Top");
-  View3D* top = AppMainFrame->PaneView(pane);
-  ASSERT_NE(top, nullptr);
-  SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
-  ASSERT_NE(camera, nullptr);
-  Settle();
-  const MacRect r = camera->screenRect[top->slot];
-  ASSERT_LT(r.left, r.right);
-  TbSetMenusDirty();
-  TbSetCurrentTool(0);
-  gPath.clear();  // a click: no drag
-  Press(AppMainFrame->PaneWindow(pane), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  ASSERT_EQ(EngGetSelected(1), camera);
-  Settle();
+  SeenFromTheTop seen;
+  ASSERT_NO_FATAL_FAILURE(SelectTheCameraInTheTopView(&seen));
+  View3D* top = seen.top;
+  const MacRect r = seen.box;
   ASSERT_EQ(VwMarksWindow(), top->port) << "the marks are not in the Top view";
   VwHideSelectionMarks();
   const std::vector<uint32_t> off = Pixels(top);
@@ -297,8 +318,106 @@ TEST_F(ViewBoxesTest, TheMarksOfACameraSeenEdgeOnInvertItsWholeDrawing) {
     }
   ASSERT_GT(drawn, 0u) << "the camera is not drawn in the Top view";
   EXPECT_EQ(kept, 0u) << "of " << drawn << " pixels of the camera's drawing, the marks left these as they were";
+  // The white camera stays seen in the on phase: each pixel of its drawing
+  // changes by half the brightness range or more, and beside each there is
+  // a marked pixel that stands off from the black background as much (a
+  // white edge inverted into black alone would vanish into it).
+  size_t faint = 0, lost = 0;
+  for (int y = std::max<int>(r.top, 1); y < std::min<int>(r.bottom, h - 1); ++y)
+    for (int x = std::max<int>(r.left, 1); x < std::min<int>(r.right, w - 1); ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (off[i] == background) continue;
+      faint += std::abs(Brightness(on[i]) - Brightness(off[i])) < 128;
+      bool seen = false;
+      for (int dy = -1; dy <= 1 && !seen; ++dy)
+        for (int dx = -1; dx <= 1 && !seen; ++dx)
+          seen = std::abs(Brightness(on[i + size_t(dy * w + dx)]) - Brightness(background)) >= 128;
+      lost += !seen;
+    }
+  EXPECT_EQ(faint, 0u) << "of " << drawn << " pixels, the marks changed these by less than half the range";
+  EXPECT_EQ(lost, 0u) << "of " << drawn << " pixels, these have no marked pixel beside them that stands off from "
+                      << "the background";
   EXPECT_EQ(VwToggleSelectionMarks(), 0);
   EXPECT_EQ(Pixels(top), off);
+  // Drawn again after the view is, the marks are made for what the window
+  // shows then, and their off phase still gives every pixel back.
+  VwHideSelectionMarks();
+  EngInvalidateView(top);
+  Settle();
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> redrawn = Pixels(top);
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EXPECT_NE(Pixels(top), redrawn);
+  EXPECT_EQ(VwToggleSelectionMarks(), 0);
+  EXPECT_EQ(Pixels(top), redrawn);
+  // The view drawn again while the marks show (an idle redraw after an
+  // edit): the redraw takes the marks off first, so the blink stays in
+  // step and clearing the selection leaves no marks behind on the window.
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EngInvalidateView(top);
+  ASSERT_EQ(VwRedrawView(top), 0);
+  EXPECT_EQ(VwMarksShown(), 0);
+  EXPECT_EQ(Pixels(top), redrawn);
+  ASSERT_EQ(VwToggleSelectionMarks(), 1);
+  EngClearSelection();
+  VwUpdateSelectionMarks();
+  EXPECT_EQ(Pixels(top), redrawn);
+}
+
+// A drag of the camera seen edge-on in the Top view: the outline the drag
+// shows at each step covers every pixel the camera is drawn with at the
+// place the drag leaves it (two inverting lines over the same pixels used
+// to cancel, so the outline came in pieces), and once the button is up the
+// outline is gone and the view shows the camera drawn there.
+TEST_F(ViewBoxesTest, TheDragOutlineOfACameraSeenEdgeOnShowsEveryEdge) {
+  SeenFromTheTop seen;
+  ASSERT_NO_FATAL_FAILURE(SelectTheCameraInTheTopView(&seen));
+  View3D* top = seen.top;
+  SceneObject* camera = seen.camera;
+  const MacRect r = seen.box;
+  const int32_t pane = seen.pane;
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const int shift = (r.right - r.left) + 12;  // clear of the camera's old place
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> before = Pixels(top);
+
+  // The drag, with the Top view's pixels taken when the button goes up:
+  // the outline of the last step is shown then.
+  static std::vector<uint32_t> during;
+  static View3D* watched;
+  during.clear();
+  watched = top;
+  gVwDragHooks.stillDown = [] {
+    if (gPolls++ > 0) ++gAt;
+    const bool down = gAt < gPath.size();
+    if (!down && during.empty()) during = Pixels(watched);
+    return down ? 1 : 0;
+  };
+  gPath = {{cx + shift / 4, cy}, {cx + shift / 2, cy}, {cx + shift, cy}, {cx + shift, cy}};
+  Press(AppMainFrame->PaneWindow(pane), cx, cy);
+  InstallDragScript();
+  ASSERT_FALSE(during.empty());
+  Settle();
+  VwHideSelectionMarks();
+  const std::vector<uint32_t> after = Pixels(top);
+  const MacRect moved = camera->screenRect[top->slot];
+  ASSERT_GT(moved.left, r.right) << "the camera did not move clear of its old place";
+  ASSERT_EQ(during.size(), after.size());
+  const RECT& pr = top->port->portRect;
+  const int w = pr.right - pr.left, h = pr.bottom - pr.top;
+  const uint32_t background = after[size_t(h - 2) * size_t(w) + size_t(w - 2)];
+  size_t drawn = 0, missing = 0;
+  for (int y = std::max<int>(moved.top, 0); y < std::min<int>(moved.bottom, h); ++y)
+    for (int x = std::max<int>(moved.left, 0); x < std::min<int>(moved.right, w); ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (after[i] == background || before[i] != background) continue;
+      ++drawn;
+      missing += during[i] == background;
+    }
+  ASSERT_GT(drawn, 0u) << "the moved camera is not drawn in the Top view";
+  EXPECT_EQ(missing, 0u) << "of " << drawn << " pixels of the camera's drawing, the drag's outline missed these";
+  // No outline is left behind: the view is as drawn afresh.
+  ExpectDrawnWhole("the drag of the camera");
 }
 
 // The idle phase of the message loop as Run has it: OnIdle with a count

@@ -36,6 +36,7 @@
 #include "tests/app/shell/app/appfixture.h"
 #include "tests/support/moviewriter.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/viewframe.h"
 #include "tools/sample/sample.h"
 
 namespace {
@@ -151,14 +152,7 @@ std::string TexturesFolder() {
 // The frame the render command's frame step draws for the view at time t,
 // as top-down pixels.
 std::vector<Rgb> DrawAt(View3D* view, float t) {
-  EngSetCurrentTime(t);
-  EngPrepareScene();
-  DisplaySettings saved;
-  EngGetDisplaySettings(&saved);
-  EngSetDisplaySettings(&view->display);
-  EngApplyDisplaySettings();
-  EXPECT_EQ(MovDrawFrame(view), 0);
-  EngRestoreDisplaySettings(&saved);
+  EXPECT_EQ(testsupport::DrawViewAt(view, t), 0);
   std::vector<Rgb> frame((size_t)kW * kH);
   GWorldPtr port = view->offscreen[0];
   if (!port) return frame;
