@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/primmesh.h"
 #include "fixture.h"
+#include "mac/memory.h"
 #include "render/meshtree.h"
 #include "render/raycast.h"
 
@@ -169,6 +170,45 @@ TEST(MeshTree, LargeTreesUseWideOffsetsAndStillFindHits) {
   EXPECT_NEAR(hit->distance, 2.0 - 0.35, 0.01);
   RndReleaseHitList(hit);
   RndFreeMeshTree(tree);
+}
+
+// A build refused memory at any of its requests (the working storage, the
+// block, the vertex lists) leaves no tree and
+// the cast falls back to every face, with the same hit; the next cast with
+// memory to spare builds the tree and hits the same face at the same
+// distance.
+TEST(MeshTree, ABuildRefusedMemoryAtAnyStepCastsEveryFaceAndBuildsNextTime) {
+  MeshObject mo(EngBuildFunctionGridMesh(TorusVertex, 21, 8, nullptr, 0, nullptr));
+  Mesh* mesh = mo.object->objectMesh;
+  const Ray ray = MakeRay({1.0f, 0.1f, 2.0f}, {0.01f, 0.02f, -1});
+  const Brute want = BruteForce(ray, mesh);
+  ASSERT_GT(want.t, 0.0);
+  int refused = 0;
+  for (int32_t allowed = 0; allowed < 64; ++allowed) {
+    ASSERT_EQ(mesh->searchTree, nullptr);
+    TbLimitAllocations(allowed);
+    HitRecord* h = nullptr;
+    RndRayHitMesh(&ray, &h, mo.object);
+    const bool built = mesh->searchTree != nullptr;
+    TbLimitAllocations(-1);
+    if (!built) {
+      ++refused;
+      // The every-face cast may itself have been refused its records.
+      if (h) EXPECT_EQ(h->distance, want.t) << allowed;
+      RndReleaseHitList(h);
+      RndRayHitMesh(&ray, &h, mo.object);
+      ASSERT_NE(mesh->searchTree, nullptr) << allowed;
+    }
+    ASSERT_NE(h, nullptr) << allowed;
+    EXPECT_EQ(h->distance, want.t) << allowed;
+    EXPECT_EQ(FaceOf(h), want.face) << allowed;
+    RndReleaseHitList(h);
+    RndDisposeSearchTree(mesh->searchTree);
+    ASSERT_EQ(mesh->searchTree, nullptr);
+    if (built) break;
+  }
+  // Refused at several steps before a build went through.
+  EXPECT_GT(refused, 3);
 }
 
 TEST(MeshTree, StartingInsideTheBoxSkipsAFaceThroughTheOrigin) {
