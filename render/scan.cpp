@@ -1254,6 +1254,20 @@ inline bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, 
   return true;
 }
 
+// The view directions of v's group of four vertices (v below the mesh's
+// vertex count), taken together.
+[[gnu::noinline]] void TakeViewDirections(const SceneObject* object, const Mesh* mesh, uint16_t v) {
+  const uint32_t g = v >> 2;
+  const Vec3* points[4];
+  for (uint32_t k = 0; k < 4; ++k) points[k] = &mesh->positions[std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u)];
+  Vec3 views[4];
+  RndShadeViewDirections4(object, points, views);
+  for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k) {
+    gVertexColours[4 * g + k].view = views[k];
+    gVertexColours[4 * g + k].viewStamp = gShadeStamp;
+  }
+}
+
 // The channels of a smooth vertex (its own position and vertex normal) on
 // a face of the given world normal: turned toward the eye as that face
 // turns it, from the kept view direction and colours (what shading the
@@ -1262,10 +1276,7 @@ inline bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, 
                                                     const Vec3* worldFace, int32_t out[3]) {
   if (v >= gVertexColours.size()) return false;
   VertexColours& kept = gVertexColours[v];
-  if (kept.viewStamp != gShadeStamp) {
-    RndShadeViewDirection(object, &mesh->positions[v], &kept.view);
-    kept.viewStamp = gShadeStamp;
-  }
+  if (kept.viewStamp != gShadeStamp) TakeViewDirections(object, mesh, v);
   return KeptVertexColour(object, mesh, v, RndShadeTurns(worldFace, &kept.view) ? 1 : 0, out);
 }
 
