@@ -435,16 +435,17 @@ bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const
     int32_t x = left;
 #if defined(__SSE2__)
     // Four samples at a time (whole groups lie in the row: the tile's
-    // samples lie in the buffer's), the tests of a row gathered into one;
-    // the last group when it lies in the buffer.
-    __m128i lost = _mm_set1_epi32(-1);
+    // samples lie in the buffer's), then the last group when it lies in the
+    // buffer.
+    auto lost = [&](int32_t at) {
+      return _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), bias));
+    };
     for (; x < whole; x += 4)
-      lost = _mm_and_si128(lost, _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), bias)));
+      if (_mm_movemask_epi8(lost(x)) != 0xFFFF) return false;
     if (x < right && row + x + 4 <= end) {
-      lost = _mm_and_si128(lost, _mm_or_si128(past, _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), bias))));
+      if (_mm_movemask_epi8(_mm_or_si128(past, lost(x))) != 0xFFFF) return false;
       x = right;
     }
-    if (_mm_movemask_epi8(lost) != 0xFFFF) return false;
 #endif
     for (; x < right; ++x)
       if (row[x] >= nearest) return false;
