@@ -1335,6 +1335,15 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                                 : nullptr;
   VertexMapper mapper{s, projected};
   if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    if (!gMappedFrom) {
+      // Every vertex at once, in one loop (the faces' first look-ups of
+      // their vertices then find them mapped).
+      for (uint32_t v = 0; v < mesh->vertexCount; ++v) {
+        MappedVertex& m = gMappedVertices[v];
+        RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+        m.stamp = gMapStamp;
+      }
+    }
     gMappedFrom = projected;
     mapper.meshKept = gMappedVertices.data();
     mapper.vertexCount = mesh->vertexCount;
