@@ -1404,7 +1404,13 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         slot->point = pos;
         slot->normal = normal;
         slot->have = 0;
-        RndShadeViewDirection(object, &pos, &slot->view);
+        // At the vertex's own position: its kept view direction (the same bits).
+        if (v < gVertexColours.size() && std::memcmp(&pos, &mesh->positions[v], sizeof pos) == 0) {
+          if (gVertexColours[v].viewStamp != gShadeStamp) TakeViewDirections(object, mesh, v);
+          slot->view = gVertexColours[v].view;
+        } else {
+          RndShadeViewDirection(object, &pos, &slot->view);
+        }
       }
       if (slot) {
         if (!haveWorldFace) {
