@@ -372,8 +372,17 @@ struct VertexMapper {
 // stored depth of the box, every depth test fails, ties included.  *rows
 // receives the rows its fill walks (those of the box), 0 when it walks none.
 // False for any face but one of three edges joining three vertices (only
-// such a face is sure to be filled along its two chains).
-bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const MeshFace* face, int32_t* rows) {
+// such a face is sure to be filled along its two chains).  When its three
+// corners were mapped, *t receives them (t->mapped), so that the face's
+// set-up need not find and map them again.
+struct Triangle {
+  bool mapped = false;
+  uint16_t vertex[3];
+  int32_t row[3], column[3], depth[3];
+};
+
+bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const MeshFace* face, int32_t* rows,
+                    Triangle* t) {
   if (face->edgeCount != 3) return false;
   const uint16_t* list = EngFaceEdges(face);
   const MeshEdge& e0 = mesh->edges[list[0]];
@@ -387,10 +396,16 @@ bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const
     return (e.v0 == p && e.v1 == q) || (e.v0 == q && e.v1 == p);
   };
   if (!((joins(e1, a, c) && joins(e2, b, c)) || (joins(e1, b, c) && joins(e2, a, c)))) return false;
-  int32_t r[3], col[3], z[3];
+  int32_t* r = t->row;
+  int32_t* col = t->column;
+  int32_t* z = t->depth;
   m->Map(a, &r[0], &col[0], &z[0]);
   m->Map(b, &r[1], &col[1], &z[1]);
   m->Map(c, &r[2], &col[2], &z[2]);
+  t->mapped = true;
+  t->vertex[0] = a;
+  t->vertex[1] = b;
+  t->vertex[2] = c;
   if ((z[0] < 0) != (z[1] < 0) || (z[0] < 0) != (z[2] < 0)) return false;
   auto least = [](auto p, auto q, auto r) { return std::min(std::min(p, q), r); };
   auto most = [](auto p, auto q, auto r) { return std::max(std::max(p, q), r); };
@@ -409,17 +424,27 @@ bool TriangleHidden(const ScanState* s, VertexMapper* m, const Mesh* mesh, const
   const __m128i bias = _mm_set1_epi32((int32_t)0x80000000u);
   const __m128i near = _mm_xor_si128(_mm_set1_epi32((int32_t)nearest), bias);
 #endif
+#if defined(__SSE2__)
+  // The lanes of the box's last group past its right are taken as lost.
+  const int32_t tail = (right - left) & 3;
+  const __m128i past = _mm_andnot_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[tail])),
+                                        _mm_set1_epi32(-1));
+  const int32_t whole = right - tail;
+#endif
   for (int32_t y = top; y < bottom; ++y, row += dp.rowWords) {
     int32_t x = left;
 #if defined(__SSE2__)
-    // Four samples at a time while they lie in the buffer; the lanes past
-    // the box's right are taken as lost.
-    for (; x < right && row + x + 4 <= end; x += 4) {
-      __m128i lost = _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), bias));
-      if (right - x < 4)
-        lost = _mm_or_si128(lost, _mm_andnot_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanesBelow[right - x])),
-                                                   _mm_set1_epi32(-1)));
-      if (_mm_movemask_epi8(lost) != 0xFFFF) return false;
+    // Four samples at a time (whole groups lie in the row: the tile's
+    // samples lie in the buffer's), then the last group when it lies in the
+    // buffer.
+    auto lost = [&](int32_t at) {
+      return _mm_cmpgt_epi32(near, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), bias));
+    };
+    for (; x < whole; x += 4)
+      if (_mm_movemask_epi8(lost(x)) != 0xFFFF) return false;
+    if (x < right && row + x + 4 <= end) {
+      if (_mm_movemask_epi8(_mm_or_si128(past, lost(x))) != 0xFFFF) return false;
+      x = right;
     }
 #endif
     for (; x < right; ++x)
@@ -1121,14 +1146,16 @@ std::vector<uint32_t> gFaceColours;
 std::vector<uint32_t> gFaceGroupStamps;
 // Likewise the Gouraud channels of the mesh's vertices shaded with their
 // own positions and vertex normals' world normals, turned and not turned
-// toward the eye (index 1 and 0), four vertices at a time.
+// toward the eye (index 1 and 0), four vertices at a time.  Each vertex
+// carries the stamps of its group's shadings beside its colours, so that a
+// kept colour is found in the cache line it is read from.
 struct VertexColours {
   int32_t colour[2][3];
+  uint32_t colourStamp[2];  // colour[t] holds while colourStamp[t] is the shading stamp
   Vec3 view;  // RndShadeViewDirection of the position, while viewStamp is the shading stamp
   uint32_t viewStamp;
 };
 std::vector<VertexColours> gVertexColours;
-std::vector<uint32_t> gVertexGroupStamps[2];
 
 // Takes the world normals of the mesh's faces and vertex normals.
 void TakeWorldNormals(const SceneObject* object, const Mesh* mesh) {
@@ -1175,9 +1202,7 @@ void NewShadeStamp() {
   if (++gShadeStamp == 0) {
     for (VertexShade& v : gVertexShades) v.stamp = 0;
     for (uint32_t& g : gFaceGroupStamps) g = 0;
-    for (std::vector<uint32_t>& t : gVertexGroupStamps)
-      for (uint32_t& g : t) g = 0;
-    for (VertexColours& v : gVertexColours) v.viewStamp = 0;
+    for (VertexColours& v : gVertexColours) v = VertexColours{};
     gShadeStamp = 1;
   }
 }
@@ -1208,40 +1233,58 @@ bool KeptFaceColour(SceneObject* object, const Mesh* mesh, uint16_t faceIndex, u
 
 // The channels of a vertex of the mesh being drawn shaded at its position
 // with its vertex normal's world normal, turned or not (RndShadePointTurned's),
-// from its group of four vertices shaded together; false when they cannot
-// be shaded so.
-bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int turned, int32_t out[3]) {
-  if (v >= gVertexColours.size()) return false;
+// from its group of four vertices shaded together (v below the mesh's
+// vertex count); false when they cannot be shaded so.
+[[gnu::noinline]] bool ShadeVertexGroup(SceneObject* object, const Mesh* mesh, uint16_t v, int turned) {
   const uint32_t g = v >> 2;
-  if (gVertexGroupStamps[turned][g] != gShadeStamp) {
-    const Vec3* points[4];
-    const Vec3* normals[4];
-    for (uint32_t k = 0; k < 4; ++k) {
-      const uint32_t u = std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u);
-      points[k] = &mesh->positions[u];
-      normals[k] = &gVertexWorldNormals[u];
-    }
-    FloatColor4 c;
-    if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, &c)) return false;
-    for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k)
-      ColourToChannels(FloatColor{c.red[k], c.green[k], c.blue[k]}, gVertexColours[4 * g + k].colour[turned]);
-    gVertexGroupStamps[turned][g] = gShadeStamp;
+  const Vec3* points[4];
+  const Vec3* normals[4];
+  for (uint32_t k = 0; k < 4; ++k) {
+    const uint32_t u = std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u);
+    points[k] = &mesh->positions[u];
+    normals[k] = &gVertexWorldNormals[u];
   }
-  std::memcpy(out, gVertexColours[v].colour[turned], sizeof gVertexColours[v].colour[turned]);
+  FloatColor4 c;
+  if (!RndShadePoints4(object, points, normals, turned, kShadeScanFlags, &c)) return false;
+  for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k) {
+    VertexColours& kept = gVertexColours[4 * g + k];
+    ColourToChannels(FloatColor{c.red[k], c.green[k], c.blue[k]}, kept.colour[turned]);
+    kept.colourStamp[turned] = gShadeStamp;
+  }
   return true;
+}
+
+inline bool KeptVertexColour(SceneObject* object, const Mesh* mesh, uint16_t v, int turned, int32_t out[3]) {
+  if (v >= gVertexColours.size()) return false;
+  const VertexColours& kept = gVertexColours[v];
+  if (kept.colourStamp[turned] != gShadeStamp && !ShadeVertexGroup(object, mesh, v, turned)) return false;
+  std::memcpy(out, kept.colour[turned], sizeof kept.colour[turned]);
+  return true;
+}
+
+// The view directions of v's group of four vertices (v below the mesh's
+// vertex count), taken together.
+[[gnu::noinline]] void TakeViewDirections(const SceneObject* object, const Mesh* mesh, uint16_t v) {
+  const uint32_t g = v >> 2;
+  const Vec3* points[4];
+  for (uint32_t k = 0; k < 4; ++k) points[k] = &mesh->positions[std::min<uint32_t>(4 * g + k, mesh->vertexCount - 1u)];
+  Vec3 views[4];
+  RndShadeViewDirections4(object, points, views);
+  for (uint32_t k = 0; k < 4 && 4 * g + k < mesh->vertexCount; ++k) {
+    gVertexColours[4 * g + k].view = views[k];
+    gVertexColours[4 * g + k].viewStamp = gShadeStamp;
+  }
 }
 
 // The channels of a smooth vertex (its own position and vertex normal) on
 // a face of the given world normal: turned toward the eye as that face
 // turns it, from the kept view direction and colours (what shading the
 // vertex with that face normal gives); false when they cannot be had so.
-bool KeptSmoothColour(SceneObject* object, const Mesh* mesh, uint16_t v, const Vec3* worldFace, int32_t out[3]) {
+[[gnu::always_inline]] inline bool KeptSmoothColour(SceneObject* object, const Mesh* mesh, uint16_t v,
+                                                    const Vec3* worldFace, int32_t out[3]) {
   if (v >= gVertexColours.size()) return false;
   VertexColours& kept = gVertexColours[v];
-  if (kept.viewStamp != gShadeStamp) {
-    RndShadeViewDirection(object, &mesh->positions[v], &kept.view);
-    kept.viewStamp = gShadeStamp;
-  }
+  if (kept.viewStamp != gShadeStamp) TakeViewDirections(object, mesh, v);
   return KeptVertexColour(object, mesh, v, RndShadeTurns(worldFace, &kept.view) ? 1 : 0, out);
 }
 
@@ -1263,7 +1306,6 @@ void RndBeginMeshShading(const SceneObject* object, const Mesh* mesh) {
   }
   if (gVertexColours.size() < mesh->vertexCount) {
     gVertexColours.resize(mesh->vertexCount);
-    for (std::vector<uint32_t>& t : gVertexGroupStamps) t.resize((mesh->vertexCount + 3u) / 4u);
   }
   NewShadeStamp();
   NewMapStamp();
@@ -1300,6 +1342,15 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
                                 : nullptr;
   VertexMapper mapper{s, projected};
   if (shared && mesh->vertexCount <= gMappedVertices.size() && (!gMappedFrom || gMappedFrom == projected)) {
+    if (!gMappedFrom) {
+      // Every vertex at once, in one loop (the faces' first look-ups of
+      // their vertices then find them mapped).
+      for (uint32_t v = 0; v < mesh->vertexCount; ++v) {
+        MappedVertex& m = gMappedVertices[v];
+        RndMapToSample(s, &projected[v], &m.row, &m.column, &m.depth);
+        m.stamp = gMapStamp;
+      }
+    }
     gMappedFrom = projected;
     mapper.meshKept = gMappedVertices.data();
     mapper.vertexCount = mesh->vertexCount;
@@ -1309,10 +1360,11 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
   // are set up and its corners coloured.  A flat face only when its shading
   // cannot fail (else a failure ends it first, hidden or not); a smooth one
   // still makes the time-slice checks of its rows.
+  Triangle triangle;
   if (gChainFill && gSkipHidden && face->edgeCount == 3 &&
       (shading == kRndShadeSmooth || RndShadeCannotFail(object, kShadeScanFlags))) {
     int32_t rows = 0;
-    if (TriangleHidden(s, &mapper, mesh, face, &rows)) {
+    if (TriangleHidden(s, &mapper, mesh, face, &rows, &triangle)) {
       ++gHiddenSkipped;
       if (shading == kRndShadeSmooth) {
         // A check that stops ends the face there; the face answers 0 as
@@ -1360,7 +1412,13 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         slot->point = pos;
         slot->normal = normal;
         slot->have = 0;
-        RndShadeViewDirection(object, &pos, &slot->view);
+        // At the vertex's own position: its kept view direction (the same bits).
+        if (v < gVertexColours.size() && std::memcmp(&pos, &mesh->positions[v], sizeof pos) == 0) {
+          if (gVertexColours[v].viewStamp != gShadeStamp) TakeViewDirections(object, mesh, v);
+          slot->view = gVertexColours[v].view;
+        } else {
+          RndShadeViewDirection(object, &pos, &slot->view);
+        }
       }
       if (slot) {
         if (!haveWorldFace) {
@@ -1437,9 +1495,14 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
     bool byVertex = !smoothFace;
     if (smoothFace && mesh->vertexFlags && mesh->normals) {
       byVertex = true;
-      for (uint16_t slot = 0; slot < face->edgeCount && byVertex; ++slot) {
-        const MeshEdge& me = mesh->edges[list[slot]];
-        byVertex = mesh->vertexFlags[me.v0] == kVertexSmooth && mesh->vertexFlags[me.v1] == kVertexSmooth;
+      if (triangle.mapped) {
+        // Every end of the three edges is one of the three corners.
+        for (int i = 0; i < 3 && byVertex; ++i) byVertex = mesh->vertexFlags[triangle.vertex[i]] == kVertexSmooth;
+      } else {
+        for (uint16_t slot = 0; slot < face->edgeCount && byVertex; ++slot) {
+          const MeshEdge& me = mesh->edges[list[slot]];
+          byVertex = mesh->vertexFlags[me.v0] == kVertexSmooth && mesh->vertexFlags[me.v1] == kVertexSmooth;
+        }
       }
     }
     if (byVertex) {
@@ -1452,16 +1515,31 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       // Smooth vertices of the mesh being drawn go straight to their kept
       // view directions and colours.
       const bool direct = smoothFace && shared && worldNormal && HaveVertexWorldNormals(object, mesh);
+      auto colour = [&](Corner& c) {
+        const uint16_t v = (uint16_t)c.vertex;
+        if (!(direct && v < mesh->vertexCount && KeptSmoothColour(object, mesh, v, worldNormal, c.colour)))
+          shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+      };
       auto corner = [&](uint16_t v) -> const Corner& {
         for (int i = 0; i < cornerCount; ++i)
           if (corners[i].vertex == v) return corners[i];
         Corner& c = corners[cornerCount++];
         c.vertex = v;
         quadMapper.Map(v, &c.row, &c.column, &c.depth);
-        if (!(direct && v < mesh->vertexCount && KeptSmoothColour(object, mesh, v, worldNormal, c.colour)))
-          shadeVertex(v, mesh->positions[v], smoothFace ? mesh->normals[v] : face->normal, c.colour);
+        colour(c);
         return c;
       };
+      // A triangle's corners were mapped by the hidden test; they are made
+      // in the order its slots first reach them.
+      if (triangle.mapped)
+        for (int i = 0; i < 3; ++i) {
+          Corner& c = corners[cornerCount++];
+          c.vertex = triangle.vertex[i];
+          c.row = triangle.row[i];
+          c.column = triangle.column[i];
+          c.depth = triangle.depth[i];
+          colour(c);
+        }
       for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
         const MeshEdge& me = mesh->edges[list[slot]];
         const Corner* a = &corner(me.v0);

@@ -259,6 +259,41 @@ void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* v
 
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out) { NormalToWorld(object, normal, out); }
 
+#if defined(__SSE2__)
+namespace {
+inline void Normalize4(__m128& x, __m128& y, __m128& z);
+}  // namespace
+#endif
+
+void RndShadeViewDirections4(const SceneObject* object, const Vec3* const points[4], Vec3 views[4]) {
+#if defined(__SSE2__)
+  // TransformPoint's sums in its order, the differences from the eye, then
+  // Normalize's length and quotients lane by lane.
+  const float* a = object->world.m;
+  const __m128 px = _mm_set_ps(points[3]->x, points[2]->x, points[1]->x, points[0]->x);
+  const __m128 py = _mm_set_ps(points[3]->y, points[2]->y, points[1]->y, points[0]->y);
+  const __m128 pz = _mm_set_ps(points[3]->z, points[2]->z, points[1]->z, points[0]->z);
+  auto row = [&](int i) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, _mm_set1_ps(a[i])), _mm_mul_ps(py, _mm_set1_ps(a[4 + i]))),
+                                 _mm_mul_ps(pz, _mm_set1_ps(a[8 + i]))),
+                      _mm_set1_ps(a[12 + i]));
+  };
+  Vec3 eye;
+  EyeFor(object, &eye);
+  __m128 x = _mm_sub_ps(_mm_set1_ps(eye.x), row(0));
+  __m128 y = _mm_sub_ps(_mm_set1_ps(eye.y), row(1));
+  __m128 z = _mm_sub_ps(_mm_set1_ps(eye.z), row(2));
+  Normalize4(x, y, z);
+  alignas(16) float ox[4], oy[4], oz[4];
+  _mm_store_ps(ox, x);
+  _mm_store_ps(oy, y);
+  _mm_store_ps(oz, z);
+  for (int k = 0; k < 4; ++k) views[k] = {ox[k], oy[k], oz[k]};
+#else
+  for (int k = 0; k < 4; ++k) RndShadeViewDirection(object, points[k], &views[k]);
+#endif
+}
+
 void RndShadeKeepFrame(const SceneObject* object) {
   gKept.object = object;
   if (object) RenewKept();

@@ -44,6 +44,9 @@ int32_t RndShadePoint(SceneObject* object, const Vec3* point, const Vec3* normal
 // world normal turns the surface's normal round.  RndShadePointTurned then
 // gives what RndShadePoint gives with that face normal.
 void RndShadeViewDirection(const SceneObject* object, const Vec3* point, Vec3* view);
+// RndShadeViewDirection of four points, the bits of each as one at a time
+// gives them (in SSE lanes with the same operations).
+void RndShadeViewDirections4(const SceneObject* object, const Vec3* const points[4], Vec3 views[4]);
 void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* out);
 inline bool RndShadeTurns(const Vec3* worldFaceNormal, const Vec3* view) {
   return worldFaceNormal->x * view->x + worldFaceNormal->y * view->y + worldFaceNormal->z * view->z < 0.0f;

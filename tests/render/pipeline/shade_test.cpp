@@ -410,6 +410,32 @@ TEST_F(ShadeTest, FourPointsShadedTogetherGiveTheBitsOfOneAtATime) {
   EXPECT_GT(lit, 0);
 }
 
+TEST_F(ShadeTest, FourViewDirectionsGiveTheBitsOfOneAtATime) {
+  // Every vertex of the moved, turned and scaled sheet, in groups of four
+  // (the last group repeating its last vertex), and points far off on every
+  // side: each lane must hold the bits one direction at a time gives, with
+  // the eye kept for the object and without.
+  SceneObject* sheet = AddWavySheet();
+  ASSERT_NE(sheet, nullptr);
+  const Mesh* mesh = sheet->objectMesh;
+  std::vector<Vec3> points(mesh->positions, mesh->positions + mesh->vertexCount);
+  for (float f : {-1e4f, -3.5f, 1e-3f, 7.25f, 2e5f}) points.push_back({f, -0.5f * f, 0.25f * f});
+  for (bool kept : {false, true}) {
+    RndShadeKeepFrame(kept ? sheet : nullptr);
+    for (size_t g = 0; g < points.size(); g += 4) {
+      const Vec3* four[4];
+      for (size_t k = 0; k < 4; ++k) four[k] = &points[std::min(g + k, points.size() - 1)];
+      Vec3 got[4];
+      RndShadeViewDirections4(sheet, four, got);
+      for (size_t k = 0; k < 4; ++k) {
+        Vec3 want;
+        RndShadeViewDirection(sheet, four[k], &want);
+        EXPECT_EQ(std::memcmp(&want, &got[k], sizeof want), 0) << "point " << g + k << " kept " << kept;
+      }
+    }
+  }
+  RndShadeKeepFrame(nullptr);
+}
 
 // While a mesh is drawn the object's normal matrix and the eye are kept:
 // the shading gives the bits it gives without them, another object is
