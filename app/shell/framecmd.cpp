@@ -156,9 +156,10 @@ void TabDialog(int32_t page) {
   if (RunAndDelete(gShellCmdHooks.makeTabDialog133(page)) == 1) EngInvalidateAllViews();
 }
 
+// Only OK writes the settings back: after Cancel the views stay as drawn.
 void RunMovieSettings() {
   if (!gShellCmdHooks.makeMovieSettingsDialog) return;
-  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) != 0) EngInvalidateAllViews();
+  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) == IDOK) EngInvalidateAllViews();
 }
 
 void ToolbarsDialog() {

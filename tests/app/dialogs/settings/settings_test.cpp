@@ -117,7 +117,9 @@ TEST_F(SettingsTest, CancelWritesNothing) {
   EXPECT_EQ(view_->flags, flags);
 }
 
-TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
+// The Render menu's command: OK redraws the views with the settings kept,
+// Cancel leaves them as they are drawn (nothing was changed).
+TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkOnly) {
   ASSERT_NE(view_->invalid, nullptr);
   for (UINT end : {IDOK, IDCANCEL}) {
     SetEmptyRgn(view_->invalid);
@@ -129,7 +131,7 @@ TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
     };
     Command(32998);
     EXPECT_TRUE(ran) << end;
-    EXPECT_FALSE(EmptyRgn(view_->invalid)) << end;
+    EXPECT_EQ(EmptyRgn(view_->invalid) != 0, end == IDCANCEL) << end;
   }
 }
 

@@ -259,6 +259,57 @@ TEST_F(PickerPropsTest, TheNamePageGreysTheShapeFlagsForALight) {
   ASSERT_TRUE(ran);
 }
 
+// The light page's colour swatch is named on the page: the label before it
+// reads "Colour:" (the swatch itself shows only the colour), and the
+// label's access key, Alt+C, puts the focus on the swatch.
+TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  EngClearSelection();
+  EngSelectObject(lamp);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->LightPage(), nullptr);
+      HWND page = d->LightPage()->m_hWnd;
+      ASSERT_NE(page, nullptr);
+      ran = true;
+      HWND swatch = ::GetDlgItem(page, IDC_LIGHT_COLOUR);
+      ASSERT_NE(swatch, nullptr);
+      EXPECT_NE(PickerShows(page, IDC_LIGHT_COLOUR), COLORREF(-1));  // a picker, not a bare button
+      HWND label = ::GetWindow(swatch, GW_HWNDPREV);
+      ASSERT_NE(label, nullptr);
+      char cls[16] = "";
+      ::GetClassNameA(label, cls, sizeof cls);
+      EXPECT_STREQ(cls, "Static");
+      EXPECT_EQ(dlgtest::Text(label), "&Colour:");
+      EXPECT_TRUE(::GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE);
+      // The label sits to the left of the swatch, on its line.
+      RECT l{}, r{};
+      ::GetWindowRect(label, &l);
+      ::GetWindowRect(swatch, &r);
+      EXPECT_LE(l.right, r.left);
+      EXPECT_LT(l.top, r.bottom);
+      EXPECT_GT(l.bottom, r.top);
+      // The swatch's own text is not the label (it is its popup's More
+      // button's).
+      EXPECT_EQ(dlgtest::Text(swatch).find("Colour"), std::string::npos);
+      ::SetFocus(::GetDlgItem(page, IDC_LIGHT_POINT));
+      MSG key{};
+      key.hwnd = ::GetFocus();
+      key.message = WM_SYSCHAR;
+      key.wParam = 'c';
+      EXPECT_TRUE(::IsDialogMessageA(page, &key));
+      EXPECT_EQ(::GetFocus(), swatch);
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    EditDoCommand(0, kObjItemProperties);
+  }
+  ASSERT_TRUE(ran);
+}
+
 // The environment page's two pickers (fog and ambient) are given back when
 // the environment dialog closes, by OK and by Cancel alike.
 TEST_F(PickerPropsTest, TheEnvironmentPageGivesBackItsPickers) {
