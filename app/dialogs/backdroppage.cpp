@@ -158,11 +158,7 @@ void CPicturePage::Init() {
   m_previewRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
   MakePreview(nullptr, kEmptyStyle);
 
-  const std::string fallback = LibDefaultFolder(m_kind.subFolder);
-  std::string dir = LibProfileRead(m_kind.section, "DefDir", fallback.c_str());
-  if (dir.size() > size_t(kLibMaxPath)) dir = fallback.size() > size_t(kLibMaxPath) ? "" : fallback;
-  std::snprintf(m_folder, sizeof m_folder, "%s", dir.c_str());
-  LibTrimSeparator(m_folder);
+  std::snprintf(m_folder, sizeof m_folder, "%s", LibPageFolder(m_kind.section, m_kind.subFolder).c_str());
   // A backdrop (sky) set from another folder makes that folder the page's.
   const char* remembered = RememberedPath(m_kind.backdrop);
   const bool set = IsSet(m_kind.backdrop) && remembered && *remembered;
@@ -294,7 +290,7 @@ void CPicturePage::OnPreviewSwitch() {
 void CPicturePage::OnChooseFolder() {
   char folder[260];
   std::snprintf(folder, sizeof folder, "%s", m_folder);
-  if (!FolderPick(folder, m_hWnd)) return;
+  if (!FolderPick(folder, m_hWnd, MovieAndPictureTypes())) return;
   LibTrimSeparator(folder);
   std::snprintf(m_folder, sizeof m_folder, "%s", folder);
   LibProfileWrite(m_kind.section, "DefDir", m_folder);

@@ -42,8 +42,9 @@ enum : int {
   IDC_LIB_PREVIEW = 1023,
   IDC_LIB_FOLDER_TEXT = 1188,
 };
-// Texts: an item that cannot be read.
-enum : int { IDS_LIB_READ_FAILED = 61491 };
+// Texts: an item that cannot be read; the item files' type in the folder
+// picker.
+enum : int { IDS_LIB_READ_FAILED = 61491, IDS_LIB_ITEM_FILES = 61506 };
 
 // The style of a movie window without a movie, and with one (scaled into
 // the window).
@@ -58,6 +59,13 @@ void LibTrimSeparator(char* path);
 // The product folder followed by the sub-folder ('/' between unless the
 // product folder ends in a separator); the sub-folder alone without one.
 std::string LibDefaultFolder(const char* subFolder);
+// A page's folder: the profile's "DefDir" of the section, else the default
+// folder of the sub-folder, which is made when missing (the product folder
+// being there), so that the page and its folder picker open in it.  A
+// profile value longer than kLibMaxPath is ignored in favour of the
+// default; empty when that is too long as well.  Without its trailing
+// separator.
+std::string LibPageFolder(const char* section, const char* subFolder);
 // The profile's "DefDir" and "DefExt" of the section, each ignored in
 // favour of its default when longer than its field (259, 11); the folder
 // without its trailing separator.
