@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/edit/tlkeys.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
@@ -459,6 +460,11 @@ BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
   switch (nID) {
     case kTransformEditor:
       pCmdUI->Enable(EngGetSelected(1) != nullptr);
+      return TRUE;
+    case kKeySheet:
+      // The sheet shows the keys chosen in the time line: without one it
+      // has nothing to show, and the item is greyed.
+      pCmdUI->Enable(TlGetSelection() != nullptr);
       return TRUE;
     case kDithering: {
       View3D* view = frame ? frame->PaneView(1) : nullptr;
