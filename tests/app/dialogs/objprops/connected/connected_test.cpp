@@ -471,4 +471,32 @@ TEST_F(PickerPropsTest, TheSurfacesDialogsPickerFollowsTheSurfaceChosen) {
   EXPECT_NE(std::string(entry).find("Probe Teal"), std::string::npos) << entry;
 }
 
+// The surfaces dialog's first source is the scene: its name says so (it
+// once read "Surface libraries" above the scene's own surfaces), and the
+// list under it holds the scene's surfaces.
+TEST_F(PickerPropsTest, TheSurfacesDialogsFirstSourceIsNamedForTheScene) {
+  Surface surface = EngNewSurface();
+  ASSERT_NE(surface, nullptr);
+  EngInitSurface(surface, 0);
+  Str255 name = {};
+  name[0] = (unsigned char)std::strlen("Probe Gold");
+  std::memcpy(name + 1, "Probe Gold", name[0]);
+  EngSetSurfaceName(surface, name);
+  EngAddSurface(surface);
+  std::string source;
+  LRESULT listed = LB_ERR;
+  {
+    dlgtest::IdleAct act([&](HWND) {
+      CSurfaceLibraryDlg* dlg = CSurfaceLibraryDlg::Running();
+      ASSERT_NE(dlg, nullptr);
+      source = dlgtest::ComboEntry(::GetDlgItem(dlg->m_hWnd, IDC_SRF_SOURCE), 0);
+      listed = ::SendDlgItemMessageA(dlg->m_hWnd, IDC_SRF_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Probe Gold"));
+      dlgtest::Command(dlg->m_hWnd, IDCANCEL);
+    });
+    Command(32872);
+  }
+  EXPECT_EQ(source, "Scene surfaces");
+  EXPECT_GE(listed, 0);
+}
+
 }  // namespace
