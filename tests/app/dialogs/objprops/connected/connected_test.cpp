@@ -259,9 +259,43 @@ TEST_F(PickerPropsTest, TheNamePageGreysTheShapeFlagsForALight) {
   ASSERT_TRUE(ran);
 }
 
-// The light page's colour swatch is named on the page: the label before it
-// reads "Colour:" (the swatch itself shows only the colour), and the
-// label's access key, Alt+C, puts the focus on the swatch.
+// A colour swatch named on its page, as the pages show it: the label just
+// before the swatch, on its line to the left, reads `label`; the swatch is a
+// picker and shows no text of its own (its popup's More button's text);
+// the label's access key, from another control, puts the focus on it.
+void ExpectNamedSwatch(HWND page, int id, const char* label, char key) {
+  SCOPED_TRACE(label);
+  HWND swatch = ::GetDlgItem(page, id);
+  ASSERT_NE(swatch, nullptr);
+  ColourRecord shown{};
+  EXPECT_TRUE(ClrUiGetPickerColour(page, id, &shown));  // a picker, not a bare control
+  HWND before = ::GetWindow(swatch, GW_HWNDPREV);
+  ASSERT_NE(before, nullptr);
+  char cls[16] = "";
+  ::GetClassNameA(before, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Static");
+  EXPECT_EQ(dlgtest::Text(before), label);
+  EXPECT_TRUE(::GetWindowLongA(before, GWL_STYLE) & WS_VISIBLE);
+  RECT l{}, r{};
+  ::GetWindowRect(before, &l);
+  ::GetWindowRect(swatch, &r);
+  EXPECT_LE(l.right, r.left);
+  EXPECT_LT(l.top, r.bottom);
+  EXPECT_GT(l.bottom, r.top);
+  EXPECT_EQ(dlgtest::Text(swatch).find(std::string(label).substr(1, 3)), std::string::npos);
+  // From the page's first control, as the user may stand anywhere.
+  ::SetFocus(::GetNextDlgTabItem(page, nullptr, FALSE));
+  ASSERT_NE(::GetFocus(), swatch);
+  MSG press{};
+  press.hwnd = ::GetFocus();
+  press.message = WM_SYSCHAR;
+  press.wParam = WPARAM(key);
+  EXPECT_TRUE(::IsDialogMessageA(page, &press));
+  EXPECT_EQ(::GetFocus(), swatch);
+}
+
+// The light page's colour swatch is named on the page: "Colour:" before it
+// (the swatch itself shows only the colour), and Alt+C reaches it.
 TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
   SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
   ASSERT_NE(lamp, nullptr);
@@ -273,39 +307,34 @@ TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
       auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
       ASSERT_NE(d, nullptr);
       ASSERT_NE(d->LightPage(), nullptr);
-      HWND page = d->LightPage()->m_hWnd;
-      ASSERT_NE(page, nullptr);
+      ASSERT_NE(d->LightPage()->m_hWnd, nullptr);
       ran = true;
-      HWND swatch = ::GetDlgItem(page, IDC_LIGHT_COLOUR);
-      ASSERT_NE(swatch, nullptr);
-      EXPECT_NE(PickerShows(page, IDC_LIGHT_COLOUR), COLORREF(-1));  // a picker, not a bare button
-      HWND label = ::GetWindow(swatch, GW_HWNDPREV);
-      ASSERT_NE(label, nullptr);
-      char cls[16] = "";
-      ::GetClassNameA(label, cls, sizeof cls);
-      EXPECT_STREQ(cls, "Static");
-      EXPECT_EQ(dlgtest::Text(label), "&Colour:");
-      EXPECT_TRUE(::GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE);
-      // The label sits to the left of the swatch, on its line.
-      RECT l{}, r{};
-      ::GetWindowRect(label, &l);
-      ::GetWindowRect(swatch, &r);
-      EXPECT_LE(l.right, r.left);
-      EXPECT_LT(l.top, r.bottom);
-      EXPECT_GT(l.bottom, r.top);
-      // The swatch's own text is not the label (it is its popup's More
-      // button's).
-      EXPECT_EQ(dlgtest::Text(swatch).find("Colour"), std::string::npos);
-      ::SetFocus(::GetDlgItem(page, IDC_LIGHT_POINT));
-      MSG key{};
-      key.hwnd = ::GetFocus();
-      key.message = WM_SYSCHAR;
-      key.wParam = 'c';
-      EXPECT_TRUE(::IsDialogMessageA(page, &key));
-      EXPECT_EQ(::GetFocus(), swatch);
+      ExpectNamedSwatch(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR, "&Colour:", 'c');
       dlgtest::Command(dialog, IDCANCEL);
     });
     EditDoCommand(0, kObjItemProperties);
+  }
+  ASSERT_TRUE(ran);
+}
+
+// The environment page's fog and ambient swatches, likewise: reached by
+// Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
+// not do: the swatches carry their popup's "&More..." as their own text.
+TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
+  EngClearSelection();
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->EnvPage(), nullptr);
+      ran = true;
+      HWND page = d->EnvPage()->m_hWnd;
+      ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
+      ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    Command(32781);
   }
   ASSERT_TRUE(ran);
 }
