@@ -168,4 +168,26 @@ inline std::vector<std::string> LayoutFaults(HWND window) {
   return faults;
 }
 
+// The window's shown fields (combo boxes, edit fields, numboxes) that no
+// label names: the control just before one in the window's order is a
+// shown static with text, as the dialog manager takes a label's access key
+// to the control after it.
+inline std::vector<std::string> UnlabelledFields(HWND window) {
+  std::vector<std::string> out;
+  for (HWND h = ::GetWindow(window, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) continue;
+    char cls[32] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    if (strcasecmp(cls, "ComboBox") != 0 && strcasecmp(cls, "Edit") != 0 && strcmp(cls, "SKT60_Numbox") != 0)
+      continue;
+    HWND before = ::GetWindow(h, GW_HWNDPREV);
+    char beforeCls[32] = "";
+    if (before) ::GetClassNameA(before, beforeCls, sizeof beforeCls);
+    const bool named = before && strcasecmp(beforeCls, "Static") == 0 && !Text(before).empty() &&
+                       (::GetWindowLongA(before, GWL_STYLE) & WS_VISIBLE);
+    if (!named) out.push_back(std::string(cls) + " " + std::to_string(::GetDlgCtrlID(h)));
+  }
+  return out;
+}
+
 }  // namespace dlgtest

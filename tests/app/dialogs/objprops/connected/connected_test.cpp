@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/dlgids.h"
 #include "app/dialogs/envdlg.h"
@@ -337,6 +338,41 @@ TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem
     Command(32781);
   }
   ASSERT_TRUE(ran);
+}
+
+// Every page the properties dialog shows for an extruded shape and for a
+// light, as the user sees it: each field is named by a label, no control
+// lies over another and no label is cut off.
+TEST_F(PickerPropsTest, EveryPropertiesPageShowsItsFieldsNamedWholeAndApart) {
+  SceneObject* shape = EngNewObject(kObjExtrude);  // name, surface and bevel pages
+  ASSERT_NE(shape, nullptr);
+  EngAppendTopLevel(shape);
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  for (SceneObject* object : {shape, lamp}) {
+    EngClearSelection();
+    EngSelectObject(object);
+    int pages = 0;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        for (CWnd* page : {(CWnd*)d->NamePage(), (CWnd*)d->TextPage(), (CWnd*)d->BevelPage(),
+                           (CWnd*)d->SurfacePage(), (CWnd*)d->LightPage()}) {
+          if (!page || !page->m_hWnd) continue;
+          ++pages;
+          char caption[64] = "";
+          ::GetWindowTextA(page->m_hWnd, caption, sizeof caption);
+          SCOPED_TRACE(caption);
+          EXPECT_EQ(dlgtest::UnlabelledFields(page->m_hWnd), std::vector<std::string>{});
+          EXPECT_EQ(dlgtest::LayoutFaults(page->m_hWnd), std::vector<std::string>{});
+        }
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      EditDoCommand(0, kObjItemProperties);
+    }
+    EXPECT_GE(pages, object == shape ? 3 : 2) << (object == shape ? "extruded shape" : "light");
+  }
 }
 
 // The environment page's two pickers (fog and ambient) are given back when
