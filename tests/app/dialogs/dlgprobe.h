@@ -71,6 +71,20 @@ inline std::string ComboEntry(HWND combo, int i) {
   ::SendMessageA(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
   return text;
 }
+// Every entry of a list box or combo box, in order.
+inline std::vector<std::string> Entries(HWND control) {
+  char cls[32] = "";
+  ::GetClassNameA(control, cls, sizeof cls);
+  const bool combo = strcasecmp(cls, "ComboBox") == 0;
+  std::vector<std::string> out;
+  const LRESULT n = ::SendMessageA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::string text(size_t(::SendMessageA(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(i), 0)), '\0');
+    ::SendMessageA(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(text.data()));
+    out.push_back(text);
+  }
+  return out;
+}
 // Chooses the combo entry as the user does (the selection, then its end).
 inline void ChooseComboEntry(HWND dialog, int id, int entry) {
   ::SendMessageA(::GetDlgItem(dialog, id), CB_SETCURSEL, (WPARAM)entry, 0);

@@ -12,6 +12,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/libraries/libfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -69,19 +70,9 @@ TEST_F(FolderPickTest, TheTypesFillTheTypeListAndTheFirstChoosesTheFilesShown) {
   char folder[260] = "";
   std::strcpy(folder, dir_.path().c_str());
   std::vector<std::string> types, files;
-  auto entries = [](HWND control, UINT count, UINT length, UINT get) {
-    std::vector<std::string> out;
-    const LRESULT n = SendMessageA(control, count, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      std::string text(size_t(SendMessageA(control, length, WPARAM(i), 0)), '\0');
-      SendMessageA(control, get, WPARAM(i), LPARAM(text.data()));
-      out.push_back(text);
-    }
-    return out;
-  };
   Steps({[&](HWND dialog) {
-    types = entries(GetDlgItem(dialog, cmb1), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
-    files = entries(GetDlgItem(dialog, lst1), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+    types = dlgtest::Entries(GetDlgItem(dialog, cmb1));
+    files = dlgtest::Entries(GetDlgItem(dialog, lst1));
     HeadlessKeyPress(VK_ESCAPE);
   }});
   EXPECT_EQ(FolderPick(folder, nullptr, {{"Pictures and movies", "*.BMP;*.avi"}, {"Movies (*.avi)", "*.avi"}}), 0);

@@ -17,6 +17,7 @@
 #include "app/dialogs/movielist.h"
 #include "app/dialogs/skypage.h"
 #include "app/shell/sceneframe.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/shell/app/appfixture.h"
 #include "platform/mfc/app.h"
 #include "platform/comdlg/commdlg.h"
@@ -108,16 +109,6 @@ struct LookAtTheFolderPicker {
   HWND picker = nullptr;
   std::string help;
   std::vector<std::string> types, files;
-  static std::vector<std::string> Entries(HWND control, UINT count, UINT length, UINT get) {
-    std::vector<std::string> out;
-    const LRESULT n = SendMessageA(control, count, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      std::string text(size_t(SendMessageA(control, length, WPARAM(i), 0)), '\0');
-      SendMessageA(control, get, WPARAM(i), LPARAM(text.data()));
-      out.push_back(text);
-    }
-    return out;
-  }
   static BOOL Idle(void* context) {
     auto* self = static_cast<LookAtTheFolderPicker*>(context);
     if (HeadlessPendingInput() > 0) return FALSE;
@@ -146,8 +137,8 @@ struct LookAtTheFolderPicker {
       // ("/tmp/.../BACKDROP"), its last part kept, not cut at the right.
       self->folderShortened = (GetWindowLongA(GetDlgItem(active, stc1), GWL_STYLE) & SS_ELLIPSISMASK) == SS_PATHELLIPSIS;
       if (self->pickerFolder.size() > 1 && self->pickerFolder.back() == '/') self->pickerFolder.pop_back();
-      self->types = Entries(GetDlgItem(active, cmb1), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
-      self->files = Entries(GetDlgItem(active, lst1), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+      self->types = dlgtest::Entries(GetDlgItem(active, cmb1));
+      self->files = dlgtest::Entries(GetDlgItem(active, lst1));
       // Help shows the picker's page of the manual.
       const size_t helpShown = UserHelpShows().size();
       SendMessageA(GetDlgItem(active, psh15), BM_CLICK, 0, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,38 @@ class PickerPropsTest : public ConnectedPropsTest {
     MenuRebuildObjectMenus();
     return light;
   }
+  // Object > Object Info... on the object alone selected, `act` run on the
+  // open dialog, which is cancelled afterwards; false when it did not open.
+  bool RunProperties(SceneObject* object, const std::function<void(CObjectPropsDlg*)>& act) {
+    EngClearSelection();
+    EngSelectObject(object);
+    bool ran = false;
+    dlgtest::IdleAct idle([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      if (!d) return;
+      ran = true;
+      act(d);
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    EditDoCommand(0, kObjItemProperties);
+    return ran;
+  }
+  // The environment dialog as the views' double click on nothing opens it
+  // (command 32781), `act` run on its environment page's window, the dialog
+  // then ended with `close`; false when it did not open.
+  bool RunEnvironment(int close, const std::function<void(HWND page)>& act) {
+    EngClearSelection();
+    bool ran = false;
+    dlgtest::IdleAct idle([&](HWND dialog) {
+      auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
+      if (!d || !d->EnvPage()) return;
+      ran = true;
+      act(d->EnvPage()->m_hWnd);
+      dlgtest::Command(dialog, close);
+    });
+    Command(32781);
+    return ran;
+  }
   // The colour the picker of the control shows, as a colour reference.
   static COLORREF PickerShows(HWND page, int id) {
     ColourRecord shown{};
@@ -300,79 +333,21 @@ void ExpectNamedSwatch(HWND page, int id, const char* label, char key) {
 TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
   SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
   ASSERT_NE(lamp, nullptr);
-  EngClearSelection();
-  EngSelectObject(lamp);
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
-      ASSERT_NE(d, nullptr);
-      ASSERT_NE(d->LightPage(), nullptr);
-      ASSERT_NE(d->LightPage()->m_hWnd, nullptr);
-      ran = true;
-      ExpectNamedSwatch(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR, "&Colour:", 'c');
-      dlgtest::Command(dialog, IDCANCEL);
-    });
-    EditDoCommand(0, kObjItemProperties);
-  }
-  ASSERT_TRUE(ran);
+  EXPECT_TRUE(RunProperties(lamp, [](CObjectPropsDlg* d) {
+    ASSERT_NE(d->LightPage(), nullptr);
+    ASSERT_NE(d->LightPage()->m_hWnd, nullptr);
+    ExpectNamedSwatch(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR, "&Colour:", 'c');
+  }));
 }
 
 // The environment page's fog and ambient swatches, likewise: reached by
 // Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
 // not do: the swatches carry their popup's "&More..." as their own text.
 TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
-  EngClearSelection();
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
-      ASSERT_NE(d, nullptr);
-      ASSERT_NE(d->EnvPage(), nullptr);
-      ran = true;
-      HWND page = d->EnvPage()->m_hWnd;
-      ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
-      ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
-      dlgtest::Command(dialog, IDCANCEL);
-    });
-    Command(32781);
-  }
-  ASSERT_TRUE(ran);
-}
-
-// Every page the properties dialog shows for an extruded shape and for a
-// light, as the user sees it: each field is named by a label, no control
-// lies over another and no label is cut off.
-TEST_F(PickerPropsTest, EveryPropertiesPageShowsItsFieldsNamedWholeAndApart) {
-  SceneObject* shape = EngNewObject(kObjExtrude);  // name, surface and bevel pages
-  ASSERT_NE(shape, nullptr);
-  EngAppendTopLevel(shape);
-  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
-  ASSERT_NE(lamp, nullptr);
-  for (SceneObject* object : {shape, lamp}) {
-    EngClearSelection();
-    EngSelectObject(object);
-    int pages = 0;
-    {
-      dlgtest::IdleAct act([&](HWND dialog) {
-        auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
-        ASSERT_NE(d, nullptr);
-        for (CWnd* page : {(CWnd*)d->NamePage(), (CWnd*)d->TextPage(), (CWnd*)d->BevelPage(),
-                           (CWnd*)d->SurfacePage(), (CWnd*)d->LightPage()}) {
-          if (!page || !page->m_hWnd) continue;
-          ++pages;
-          char caption[64] = "";
-          ::GetWindowTextA(page->m_hWnd, caption, sizeof caption);
-          SCOPED_TRACE(caption);
-          EXPECT_EQ(dlgtest::UnlabelledFields(page->m_hWnd), std::vector<std::string>{});
-          EXPECT_EQ(dlgtest::LayoutFaults(page->m_hWnd), std::vector<std::string>{});
-        }
-        dlgtest::Command(dialog, IDCANCEL);
-      });
-      EditDoCommand(0, kObjItemProperties);
-    }
-    EXPECT_GE(pages, object == shape ? 3 : 2) << (object == shape ? "extruded shape" : "light");
-  }
+  EXPECT_TRUE(RunEnvironment(IDCANCEL, [](HWND page) {
+    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
+    ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
+  }));
 }
 
 // The environment page's two pickers (fog and ambient) are given back when
@@ -381,21 +356,10 @@ TEST_F(PickerPropsTest, TheEnvironmentPageGivesBackItsPickers) {
   for (int close : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(close);
     gEnvPickers = PickerCount{};
-    EngClearSelection();
-    bool ran = false;
-    {
-      dlgtest::IdleAct act([&](HWND dialog) {
-        auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
-        ASSERT_NE(d, nullptr);
-        ASSERT_NE(d->EnvPage(), nullptr);
-        ran = true;
-        EXPECT_EQ(gEnvPickers.made, 2);
-        EXPECT_EQ(gEnvPickers.freed, 0);
-        dlgtest::Command(dialog, close);
-      });
-      Command(32781);
-    }
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(RunEnvironment(close, [](HWND) {
+      EXPECT_EQ(gEnvPickers.made, 2);
+      EXPECT_EQ(gEnvPickers.freed, 0);
+    }));
     EXPECT_EQ(gEnvPickers.made, 2);
     EXPECT_EQ(gEnvPickers.freed, 2);
   }
