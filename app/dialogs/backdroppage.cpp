@@ -32,7 +32,6 @@ CPicturePage* CSkyPage::sLast = nullptr;
 
 namespace {
 
-constexpr int kFolderTextLength = 28;
 // The hint of the insert: the file is the remembered path, not this text.
 constexpr char kNoFileNameHint[] = "No File Name";
 // A movie window over nothing, a movie, and a hidden one under a picture.
@@ -189,9 +188,9 @@ void CPicturePage::Init() {
 }
 
 void CPicturePage::Refill() {
-  std::snprintf(m_folderText, sizeof m_folderText, "%s", m_folder);
-  LibCompactPathText(m_folderText, kFolderTextLength);
-  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folderText);
+  // The whole folder: the label shortens it in the middle to its width,
+  // keeping the folder's own name at the end.
+  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folder);
   if (HWND list = List()) ListMovieAndPictureFiles(list, m_folder);
 }
 

@@ -44,7 +44,6 @@ namespace {
 // do nothing.
 constexpr uint32_t kModeBusy = 4;
 // The folder text is shortened to this many characters.
-constexpr int kFolderTextLength = 28;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -156,13 +155,6 @@ int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC 
   return listed;
 }
 
-void LibCompactPathText(char* text, int maxLength) {
-  char copy[260];
-  std::snprintf(copy, sizeof copy, "%s", text);
-  PathCompactForDisplay(copy, maxLength);
-  std::strcpy(text, copy);
-}
-
 int LibMessage(HWND owner, int textId, UINT type) {
   char text[512] = "";
   LoadStringA(AfxGetResourceHandle(), textId, text, sizeof text);
@@ -249,9 +241,9 @@ void CLibPage::Initialise() {
 }
 
 void CLibPage::Refill() {
-  std::snprintf(m_folderText, sizeof m_folderText, "%s", m_folder);
-  LibCompactPathText(m_folderText, kFolderTextLength);
-  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folderText);
+  // The whole folder: the label shortens it in the middle to its width,
+  // keeping the folder's own name at the end.
+  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folder);
   HWND list = ::GetDlgItem(m_hWnd, IDC_LIB_LIST);
   const int32_t any = list ? LibListItemFiles(list, m_folder, m_ext, m_kind.tag) : 0;
   ::EnableWindow(::GetDlgItem(m_hWnd, m_kind.applyId), any ? TRUE : FALSE);

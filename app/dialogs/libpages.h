@@ -79,8 +79,6 @@ void LibProfileWrite(const char* section, const char* key, const char* value);
 // files of the extension whose form holds the tag's chunk; entry 0
 // selected.  1 when any was listed.
 int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC tag);
-// Shortens a path in place for display (at most maxLength characters).
-void LibCompactPathText(char* text, int maxLength);
 // Merges the item of the entry into the current scene: the tag's chunk
 // read into a memory file, then the item reader.  0 when merged; otherwise
 // text 61491 was shown (also for a path that is too long).  Nothing while
@@ -116,7 +114,6 @@ class CLibPage : public CDlgHlp {
   HWND PreviewWindow() const { return m_preview; }
   const char* Folder() const { return m_folder; }
   const char* Extension() const { return m_ext; }
-  const char* FolderText() const { return m_folderText; }
   BOOL PreviewOn() const { return m_previewOn; }
   int32_t m_idle = 1;
 
@@ -136,7 +133,6 @@ class CLibPage : public CDlgHlp {
   char m_folder[kLibMaxPath + 1] = "";
   char m_ext[kLibMaxExt + 1] = "";
   BOOL m_previewOn = FALSE;
-  char m_folderText[kLibMaxPath + 1] = "";
   bool m_deviceOpen = false;
 };
 

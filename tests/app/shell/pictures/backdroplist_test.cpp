@@ -105,7 +105,8 @@ struct LookAtTheFolderPicker {
   CPicturePage* (*page)() = nullptr;
   int stage = 0;
   std::string folder, pickerFolder;
-  bool existed = false, folderShortened = false;
+  bool existed = false, folderShortened = false, labelShortened = false;
+  std::string folderLabel;
   HWND picker = nullptr;
   std::string help;
   std::vector<std::string> types, files;
@@ -118,6 +119,13 @@ struct LookAtTheFolderPicker {
       if (!page || !page->List() || !IsWindowVisible(page->List())) return FALSE;
       self->stage = 1;
       self->folder = page->Folder();
+      // The page names its folder whole, shortened in the middle to the
+      // label's width (it once showed "...BACKDROP" for every long path).
+      char label[300] = "";
+      GetDlgItemTextA(page->m_hWnd, IDC_LIB_FOLDER_TEXT, label, sizeof label);
+      self->folderLabel = label;
+      self->labelShortened =
+          (GetWindowLongA(GetDlgItem(page->m_hWnd, IDC_LIB_FOLDER_TEXT), GWL_STYLE) & SS_ELLIPSISMASK) == SS_PATHELLIPSIS;
       struct stat st{};
       self->existed = stat(self->folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       // A picture and another file put there: the picker lists the one.
@@ -193,6 +201,8 @@ TEST_F(BackdropListTest, TheDefaultFoldersAreMadeAndThePickerOpensThereWithThePi
     ASSERT_EQ(user.stage, 3) << "the page or its folder picker did not open";
     EXPECT_TRUE(user.existed) << "the page opened before its folder was made";
     EXPECT_EQ(user.folder, folder);
+    EXPECT_EQ(user.folderLabel, folder);
+    EXPECT_TRUE(user.labelShortened);
     EXPECT_EQ(user.pickerFolder, folder);
     EXPECT_TRUE(user.folderShortened);
     EXPECT_NE(user.help.find("dialog-500.html"), std::string::npos) << user.help;
