@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bevel.h"
@@ -67,6 +68,8 @@ void FreeReceivedPicture() {
 
 struct ImportBridge::Patterns {
   std::vector<std::string> list;
+  // The filter manager's picture types: description, then its patterns.
+  std::vector<std::pair<std::string, std::string>> types;
 };
 
 BrgResult BrgLastResult() { return gLastResult; }
@@ -118,6 +121,7 @@ int32_t ImportBridge::EnsureStarted() {
 void ImportBridge::LoadPatterns() {
   if (patterns_ && !patterns_->list.empty()) return;
   if (!patterns_) patterns_ = new Patterns;
+  patterns_->types.clear();
   if (gBrgFilterHooks.request) gBrgFilterHooks.request(kFltRequestPictures);
   if (!gBrgFilterHooks.dialogList) return;
   std::vector<char> buffer(4096, 0);
@@ -132,6 +136,7 @@ void ImportBridge::LoadPatterns() {
   }
   for (size_t i = 3; i < strings.size(); i += 2) {
     const std::string& pattern = strings[i];
+    patterns_->types.emplace_back(strings[i - 1], pattern);
     size_t start = 0;
     while (start <= pattern.size()) {
       size_t end = pattern.find(';', start);
@@ -150,6 +155,18 @@ int32_t ImportBridge::PatternCount() const { return patterns_ ? (int32_t)pattern
 const char* ImportBridge::Pattern(int32_t index) const {
   if (!patterns_ || index < 0 || index >= PatternCount()) return nullptr;
   return patterns_->list[index].c_str();
+}
+
+int32_t ImportBridge::TypeCount() const { return patterns_ ? (int32_t)patterns_->types.size() : 0; }
+
+const char* ImportBridge::TypeText(int32_t index) const {
+  if (!patterns_ || index < 0 || index >= TypeCount()) return nullptr;
+  return patterns_->types[index].first.c_str();
+}
+
+const char* ImportBridge::TypePatterns(int32_t index) const {
+  if (!patterns_ || index < 0 || index >= TypeCount()) return nullptr;
+  return patterns_->types[index].second.c_str();
 }
 
 int32_t ImportBridge::RunFileDialog(uint32_t kind, char* path, size_t size, BrgImportArea* area) {

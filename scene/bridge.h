@@ -171,6 +171,11 @@ class ImportBridge {
   // Every pattern of the import filters, once each.
   int32_t PatternCount() const;
   const char* Pattern(int32_t index) const;
+  // The import filters' picture types as the filter manager names them:
+  // the description ("Bitmap (*.bmp)") and its patterns ("*.BMP;*.DIB").
+  int32_t TypeCount() const;
+  const char* TypeText(int32_t index) const;
+  const char* TypePatterns(int32_t index) const;
 
   // A frame export: begins with the first frame.
   int32_t ExportFrames(const char* path, int32_t count, double delay);

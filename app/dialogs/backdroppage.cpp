@@ -32,7 +32,6 @@ CPicturePage* CSkyPage::sLast = nullptr;
 
 namespace {
 
-constexpr int kFolderTextLength = 28;
 // The hint of the insert: the file is the remembered path, not this text.
 constexpr char kNoFileNameHint[] = "No File Name";
 // A movie window over nothing, a movie, and a hidden one under a picture.
@@ -158,11 +157,7 @@ void CPicturePage::Init() {
   m_previewRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
   MakePreview(nullptr, kEmptyStyle);
 
-  const std::string fallback = LibDefaultFolder(m_kind.subFolder);
-  std::string dir = LibProfileRead(m_kind.section, "DefDir", fallback.c_str());
-  if (dir.size() > size_t(kLibMaxPath)) dir = fallback.size() > size_t(kLibMaxPath) ? "" : fallback;
-  std::snprintf(m_folder, sizeof m_folder, "%s", dir.c_str());
-  LibTrimSeparator(m_folder);
+  std::snprintf(m_folder, sizeof m_folder, "%s", LibPageFolder(m_kind.section, m_kind.subFolder).c_str());
   // A backdrop (sky) set from another folder makes that folder the page's.
   const char* remembered = RememberedPath(m_kind.backdrop);
   const bool set = IsSet(m_kind.backdrop) && remembered && *remembered;
@@ -193,9 +188,9 @@ void CPicturePage::Init() {
 }
 
 void CPicturePage::Refill() {
-  std::snprintf(m_folderText, sizeof m_folderText, "%s", m_folder);
-  LibCompactPathText(m_folderText, kFolderTextLength);
-  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folderText);
+  // The whole folder: the label shortens it in the middle to its width,
+  // keeping the folder's own name at the end.
+  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folder);
   if (HWND list = List()) ListMovieAndPictureFiles(list, m_folder);
 }
 
@@ -294,7 +289,7 @@ void CPicturePage::OnPreviewSwitch() {
 void CPicturePage::OnChooseFolder() {
   char folder[260];
   std::snprintf(folder, sizeof folder, "%s", m_folder);
-  if (!FolderPick(folder, m_hWnd)) return;
+  if (!FolderPick(folder, m_hWnd, MovieAndPictureTypes())) return;
   LibTrimSeparator(folder);
   std::snprintf(m_folder, sizeof m_folder, "%s", folder);
   LibProfileWrite(m_kind.section, "DefDir", m_folder);

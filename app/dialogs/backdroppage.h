@@ -94,7 +94,6 @@ class CPicturePage : public CDlgHlp {
   HWND m_preview = nullptr;
   RECT m_previewRect = {};
   char m_folder[kLibMaxPath + 1] = "";
-  char m_folderText[kLibMaxPath + 1] = "";
   BOOL m_previewOn = FALSE;
   int32_t m_changed = 0;
   BITMAPINFOHEADER* m_header = nullptr;

@@ -2,7 +2,9 @@
 #include "app/dialogs/folderpick.h"
 
 #include <cstring>
+#include <string>
 
+#include "app/dialogs/dlghlp.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/module.h"
 #include "platform/user/dialog.h"
@@ -12,9 +14,14 @@
 UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
     ::SetForegroundWindow(dialog);
-    // The field starts empty: the "*.*" the dialog is opened with only
-    // lists every file.
+    // The field starts empty: it is for a name, the types list chooses
+    // the files shown.
     ::SetDlgItemTextA(dialog, edt1, "");
+  } else if (message == WM_COMMAND && LOWORD(wParam) == psh15) {
+    // Help: the picker's page of the manual (its owner, a page of a tabbed
+    // dialog, has no help of its own to give for it).
+    DlgHlpWinHelp(dialog, IDD_FOLDER_PICKER, HELP_CONTEXT);
+    return 1;
   } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
     // Confirming with an empty field chooses the folder the dialog stands
     // in: the dialog answers a name in it, of which only the folder counts.
@@ -25,9 +32,19 @@ UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM wParam, LPA
   return 0;
 }
 
-int32_t FolderPick(char* folder, HWND owner) {
+int32_t FolderPick(char* folder, HWND owner, const std::vector<FolderPickType>& types) {
   if (!folder) return 0;
-  char path[260] = "*.*";
+  // The types as the dialog takes them: text and patterns, each ended by
+  // a zero, and a zero after the last.
+  std::string filter;
+  for (const FolderPickType& type : types) {
+    if (type.text.empty() || type.patterns.empty()) continue;
+    filter.append(type.text).push_back('\0');
+    filter.append(type.patterns).push_back('\0');
+  }
+  filter.push_back('\0');
+  // An empty name: a wildcard here would take the place of the types.
+  char path[260] = "";
   char title[260] = "";
   char start[260] = "";
   std::strncpy(start, folder, sizeof start - 1);
@@ -40,6 +57,8 @@ int32_t FolderPick(char* folder, HWND owner) {
   ofn.lpstrFileTitle = title;
   ofn.nMaxFileTitle = sizeof title;
   ofn.lpstrInitialDir = start;
+  ofn.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
+  ofn.nFilterIndex = 1;
   ofn.lpstrTitle = "Select Folder for Files";
   ofn.Flags = OFN_NONETWORKBUTTON | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_NOCHANGEDIR;
   ofn.lpfnHook = &FolderPickerHook;

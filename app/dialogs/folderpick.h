@@ -4,19 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/base/windef.h"
 #include "platform/user/winuser.h"
 
+// One entry of the picker's "List files of type": its text and its
+// patterns ("*.avi;*.BMP"), which choose the files listed beside the
+// folders.
+struct FolderPickType {
+  std::string text, patterns;
+};
+
 // Runs the picker starting in `folder` (a buffer of at least 260
-// characters).  1 with the chosen folder in the buffer, without a trailing
-// separator (the root stays "/"); 0 when cancelled or failed, the buffer
-// unchanged.
-int32_t FolderPick(char* folder, HWND owner);
+// characters), listing the files of the first of `types` (every file
+// without types).  1 with the chosen folder in the buffer, without a
+// trailing separator (the root stays "/"); 0 when cancelled or failed, the
+// buffer unchanged.
+int32_t FolderPick(char* folder, HWND owner, const std::vector<FolderPickType>& types);
 // The picker's hook: brings the dialog to the front when it opens with
 // the name field (1152) empty, and lets the user confirm the folder
 // without typing a name: OK with the field empty answers the placeholder
-// name in the folder.  0 for every message.
+// name in the folder.  Help shows the picker's page of the manual (topic
+// 500) and answers 1; 0 for every other message.
 UINT_PTR CALLBACK FolderPickerHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The picker's template and the name it answers with an empty field.

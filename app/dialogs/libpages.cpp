@@ -44,7 +44,6 @@ namespace {
 // do nothing.
 constexpr uint32_t kModeBusy = 4;
 // The folder text is shortened to this many characters.
-constexpr int kFolderTextLength = 28;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -102,15 +101,26 @@ std::string LibDefaultFolder(const char* subFolder) {
   return folder + subFolder;
 }
 
-void LibReadFolderAndExt(const LibPageKind& kind, char* folder, char* ext) {
-  const std::string fallback = LibDefaultFolder(kind.subFolder);
-  std::string dir = LibProfileRead(kind.section, "DefDir", fallback.c_str());
+std::string LibPageFolder(const char* section, const char* subFolder) {
+  const std::string fallback = LibDefaultFolder(subFolder);
+  std::string dir = LibProfileRead(section, "DefDir", fallback.c_str());
   // A value that does not fit its field is not cut (a cut path names some
   // other folder): the default is taken instead.
   if (dir.size() > size_t(kLibMaxPath)) dir = fallback;
   if (dir.size() > size_t(kLibMaxPath)) dir.clear();
-  std::snprintf(folder, kLibMaxPath + 1, "%s", dir.c_str());
+  // The default folder is the program's own: made on first use, inside the
+  // product folder only (a bare sub-folder name would land in the current
+  // folder).
+  if (!dir.empty() && dir == fallback && IsSeparator(dir[0]))
+    ::CreateDirectoryA(dir.c_str(), nullptr);  // an existing folder is fine
+  char folder[kLibMaxPath + 1];
+  std::snprintf(folder, sizeof folder, "%s", dir.c_str());
   LibTrimSeparator(folder);
+  return folder;
+}
+
+void LibReadFolderAndExt(const LibPageKind& kind, char* folder, char* ext) {
+  std::snprintf(folder, kLibMaxPath + 1, "%s", LibPageFolder(kind.section, kind.subFolder).c_str());
   std::string e = LibProfileRead(kind.section, "DefExt", kind.defaultExt);
   if (e.size() > size_t(kLibMaxExt)) e = kind.defaultExt;
   std::snprintf(ext, kLibMaxExt + 1, "%s", e.c_str());
@@ -143,13 +153,6 @@ int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC 
   ::SendMessageA(list, LB_SETCURSEL, 0, 0);
   ::SetCursor(old);
   return listed;
-}
-
-void LibCompactPathText(char* text, int maxLength) {
-  char copy[260];
-  std::snprintf(copy, sizeof copy, "%s", text);
-  PathCompactForDisplay(copy, maxLength);
-  std::strcpy(text, copy);
 }
 
 int LibMessage(HWND owner, int textId, UINT type) {
@@ -238,9 +241,9 @@ void CLibPage::Initialise() {
 }
 
 void CLibPage::Refill() {
-  std::snprintf(m_folderText, sizeof m_folderText, "%s", m_folder);
-  LibCompactPathText(m_folderText, kFolderTextLength);
-  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folderText);
+  // The whole folder: the label shortens it in the middle to its width,
+  // keeping the folder's own name at the end.
+  ::SetDlgItemTextA(m_hWnd, IDC_LIB_FOLDER_TEXT, m_folder);
   HWND list = ::GetDlgItem(m_hWnd, IDC_LIB_LIST);
   const int32_t any = list ? LibListItemFiles(list, m_folder, m_ext, m_kind.tag) : 0;
   ::EnableWindow(::GetDlgItem(m_hWnd, m_kind.applyId), any ? TRUE : FALSE);
@@ -309,7 +312,11 @@ void CLibPage::OnChooseFolder() {
   if (TbTestModeFlags(kModeBusy)) return;
   char folder[260];
   std::snprintf(folder, sizeof folder, "%s", m_folder);
-  if (!FolderPick(folder, m_hWnd)) return;
+  // The picker lists the page's item files beside the folders.
+  char text[128] = "";
+  LoadStringA(AfxGetResourceHandle(), IDS_LIB_ITEM_FILES, text, sizeof text);
+  const std::string star = std::string("*") + m_ext;
+  if (!FolderPick(folder, m_hWnd, {{std::string(text) + " (" + star + ")", star}})) return;
   LibTrimSeparator(folder);
   std::snprintf(m_folder, sizeof m_folder, "%s", folder);
   LibProfileWrite(m_kind.section, "DefDir", m_folder);

@@ -42,8 +42,9 @@ enum : int {
   IDC_LIB_PREVIEW = 1023,
   IDC_LIB_FOLDER_TEXT = 1188,
 };
-// Texts: an item that cannot be read.
-enum : int { IDS_LIB_READ_FAILED = 61491 };
+// Texts: an item that cannot be read; the item files' type in the folder
+// picker.
+enum : int { IDS_LIB_READ_FAILED = 61491, IDS_LIB_ITEM_FILES = 61506 };
 
 // The style of a movie window without a movie, and with one (scaled into
 // the window).
@@ -58,6 +59,13 @@ void LibTrimSeparator(char* path);
 // The product folder followed by the sub-folder ('/' between unless the
 // product folder ends in a separator); the sub-folder alone without one.
 std::string LibDefaultFolder(const char* subFolder);
+// A page's folder: the profile's "DefDir" of the section, else the default
+// folder of the sub-folder, which is made when missing (the product folder
+// being there), so that the page and its folder picker open in it.  A
+// profile value longer than kLibMaxPath is ignored in favour of the
+// default; empty when that is too long as well.  Without its trailing
+// separator.
+std::string LibPageFolder(const char* section, const char* subFolder);
 // The profile's "DefDir" and "DefExt" of the section, each ignored in
 // favour of its default when longer than its field (259, 11); the folder
 // without its trailing separator.
@@ -71,8 +79,6 @@ void LibProfileWrite(const char* section, const char* key, const char* value);
 // files of the extension whose form holds the tag's chunk; entry 0
 // selected.  1 when any was listed.
 int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC tag);
-// Shortens a path in place for display (at most maxLength characters).
-void LibCompactPathText(char* text, int maxLength);
 // Merges the item of the entry into the current scene: the tag's chunk
 // read into a memory file, then the item reader.  0 when merged; otherwise
 // text 61491 was shown (also for a path that is too long).  Nothing while
@@ -108,7 +114,6 @@ class CLibPage : public CDlgHlp {
   HWND PreviewWindow() const { return m_preview; }
   const char* Folder() const { return m_folder; }
   const char* Extension() const { return m_ext; }
-  const char* FolderText() const { return m_folderText; }
   BOOL PreviewOn() const { return m_previewOn; }
   int32_t m_idle = 1;
 
@@ -128,7 +133,6 @@ class CLibPage : public CDlgHlp {
   char m_folder[kLibMaxPath + 1] = "";
   char m_ext[kLibMaxExt + 1] = "";
   BOOL m_previewOn = FALSE;
-  char m_folderText[kLibMaxPath + 1] = "";
   bool m_deviceOpen = false;
 };
 

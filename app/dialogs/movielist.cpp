@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/libpages.h"
 #include "platform/gdi/wingdi.h"
@@ -107,6 +108,8 @@ int32_t ClassifyMovieOrPicture(char* name) {
 
 namespace {
 
+constexpr char kMoviePattern[] = "*.avi";
+
 // Adds the folder's files of the pattern with the item data; 1 when any.
 int32_t AddMatches(HWND list, const char* folder, const char* pattern, LPARAM data) {
   char search[kLibMaxPath + 1];
@@ -127,10 +130,26 @@ int32_t AddMatches(HWND list, const char* folder, const char* pattern, LPARAM da
 
 }  // namespace
 
+std::vector<FolderPickType> MovieAndPictureTypes() {
+  auto text = [](int id) {
+    char buffer[128] = "";
+    LoadStringA(AfxGetResourceHandle(), id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  std::string every = kMoviePattern;
+  ImportBridge& bridge = BrgBridge();
+  for (int32_t i = 0; i < bridge.PatternCount(); ++i)
+    if (const char* p = bridge.Pattern(i)) every.append(";").append(p);
+  std::vector<FolderPickType> types = {{text(IDS_MOVIES_AND_PICTURES), every}, {text(IDS_MOVIES), kMoviePattern}};
+  for (int32_t i = 0; i < bridge.TypeCount(); ++i)
+    if (bridge.TypeText(i) && bridge.TypePatterns(i)) types.push_back({bridge.TypeText(i), bridge.TypePatterns(i)});
+  return types;
+}
+
 int32_t ListMovieAndPictureFiles(HWND list, const char* folder) {
   HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  int32_t any = AddMatches(list, folder, "*.avi", 1);
+  int32_t any = AddMatches(list, folder, kMoviePattern, 1);
   ImportBridge& bridge = BrgBridge();
   for (int32_t i = 0; i < bridge.PatternCount(); ++i)
     if (const char* p = bridge.Pattern(i)) any |= AddMatches(list, folder, p, 0);

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/dialogs/folderpick.h"
 #include "platform/mfc/listbox.h"
 
 class CFileNameListBox : public CListBox {
@@ -57,3 +59,8 @@ int32_t ClassifyMovieOrPicture(char* name);
 // A folder whose patterns would make a path over 259 characters finds
 // nothing.
 int32_t ListMovieAndPictureFiles(HWND list, const char* folder);
+// The folder picker's types for such a list: every movie and picture the
+// list takes (text 61504), the movies (61505), then each picture type of
+// the import filters as the filter manager names it.
+std::vector<FolderPickType> MovieAndPictureTypes();
+enum : int { IDS_MOVIES_AND_PICTURES = 61504, IDS_MOVIES = 61505 };

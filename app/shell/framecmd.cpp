@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/edit/tlkeys.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
@@ -156,9 +157,10 @@ void TabDialog(int32_t page) {
   if (RunAndDelete(gShellCmdHooks.makeTabDialog133(page)) == 1) EngInvalidateAllViews();
 }
 
+// Only OK writes the settings back: after Cancel the views stay as drawn.
 void RunMovieSettings() {
   if (!gShellCmdHooks.makeMovieSettingsDialog) return;
-  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) != 0) EngInvalidateAllViews();
+  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) == IDOK) EngInvalidateAllViews();
 }
 
 void ToolbarsDialog() {
@@ -458,6 +460,11 @@ BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
   switch (nID) {
     case kTransformEditor:
       pCmdUI->Enable(EngGetSelected(1) != nullptr);
+      return TRUE;
+    case kKeySheet:
+      // The sheet shows the keys chosen in the time line: without one it
+      // has nothing to show, and the item is greyed.
+      pCmdUI->Enable(TlGetSelection() != nullptr);
       return TRUE;
     case kDithering: {
       View3D* view = frame ? frame->PaneView(1) : nullptr;

@@ -172,7 +172,9 @@ UINT_PTR CALLBACK FltExportDialogHook(HWND page, UINT message, WPARAM wParam, LP
       switch (LOWORD(wParam)) {
         case kIdExpOk: PostMessageA(MainDialog(page), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); return TRUE;
         case kIdExpCancel: PostMessageA(MainDialog(page), WM_COMMAND, IDCANCEL, 0); return TRUE;
-        case kIdExpHelp: PostMessageA(MainDialog(page), WM_COMMAND, pshHelp, 0); return TRUE;
+        // The export page's topic: the file dialog's own Help is hidden, and
+        // its help notice would come back here with nothing to show.
+        case kIdExpHelp: FltHelpTopic(page, kHelpExport); return TRUE;
         case kIdInfo: {
           const char* d = FltTypeDescription(gRun.params->pairs, (int32_t)gRun.ofn->nFilterIndex - 1);
           FltFormatInfoDialog(page, FltFormatOfDescription(d));

@@ -209,19 +209,21 @@ BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPV
   ChooseState state{&work, uiFlags, lpszTitle ? lpszTitle : "Video Compression", nullptr,
                     static_cast<const BITMAPINFOHEADER*>(lpInput)};
   TemplateBuilder t;
-  t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 12, 220, 110, state.title);
-  t.Item(0, 6, 8, 50, 9, -1, kStatic, "&Compressor:");
-  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 6, 150, 60, kVfwChooseList, kCombo, "");
-  t.Item(0, 6, 26, 50, 9, -1, kStatic, "&Quality:");
-  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 24, 40, 12, kVfwChooseQuality, kEdit, "");
-  t.Item(0, 6, 44, 50, 9, -1, kStatic, "&Key frame every:");
-  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 42, 40, 12, kVfwChooseKey, kEdit, "");
-  t.Item(0, 6, 62, 50, 9, -1, kStatic, "&Data rate:");
-  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, 60, 40, 12, kVfwChooseDataRate, kEdit, "");
-  t.Item(0, 110, 8, 100, 9, -1, kStatic, "Sample frame:");
-  t.Item(SS_OWNERDRAW, 110, 18, 100, 66, kVfwChooseSample, kStatic, "");
-  t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 104, 90, 50, 14, IDOK, kButton, "OK");
-  t.Item(WS_TABSTOP, 162, 90, 50, 14, IDCANCEL, kButton, "Cancel");
+  // The labels in one column wide enough for the longest, the fields after
+  // it; the sample frame below the compressor list, beside the fields.
+  t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 12, 224, 126, state.title);
+  t.Item(0, 6, 8, 62, 9, -1, kStatic, "&Compressor:");
+  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 6, 148, 60, kVfwChooseList, kCombo, "");
+  t.Item(0, 6, 26, 62, 9, -1, kStatic, "&Quality:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 70, 24, 36, 12, kVfwChooseQuality, kEdit, "");
+  t.Item(0, 6, 44, 62, 9, -1, kStatic, "&Key frame every:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 70, 42, 36, 12, kVfwChooseKey, kEdit, "");
+  t.Item(0, 6, 62, 62, 9, -1, kStatic, "&Data rate:");
+  t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 70, 60, 36, 12, kVfwChooseDataRate, kEdit, "");
+  t.Item(0, 116, 26, 102, 9, -1, kStatic, "Sample frame:");
+  t.Item(SS_OWNERDRAW, 116, 36, 102, 64, kVfwChooseSample, kStatic, "");
+  t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 106, 50, 14, IDOK, kButton, "OK");
+  t.Item(WS_TABSTOP, 168, 106, 50, 14, IDCANCEL, kButton, "Cancel");
   gOpen = &state;
   INT_PTR r = DialogBoxIndirectParamA(nullptr, t.Data(), owner, ChooseProc, 0);
   gOpen = nullptr;

@@ -4,8 +4,13 @@
 // only; the dialog tests include it.
 #pragma once
 
+#include <strings.h>
+
+#include <cstring>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/dialog.h"
 #include "platform/user/headless.h"
@@ -66,6 +71,20 @@ inline std::string ComboEntry(HWND combo, int i) {
   ::SendMessageA(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
   return text;
 }
+// Every entry of a list box or combo box, in order.
+inline std::vector<std::string> Entries(HWND control) {
+  char cls[32] = "";
+  ::GetClassNameA(control, cls, sizeof cls);
+  const bool combo = strcasecmp(cls, "ComboBox") == 0;
+  std::vector<std::string> out;
+  const LRESULT n = ::SendMessageA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::string text(size_t(::SendMessageA(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(i), 0)), '\0');
+    ::SendMessageA(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(text.data()));
+    out.push_back(text);
+  }
+  return out;
+}
 // Chooses the combo entry as the user does (the selection, then its end).
 inline void ChooseComboEntry(HWND dialog, int id, int entry) {
   ::SendMessageA(::GetDlgItem(dialog, id), CB_SETCURSEL, (WPARAM)entry, 0);
@@ -94,5 +113,95 @@ class IdleAct {
   std::function<void(HWND)> act_;
   bool ran_ = false;
 };
+
+// What a user would find wrong in the layout of the window's shown
+// controls: two controls (other than group boxes, which frame others) that
+// overlap, and a one-line label, check box, radio button or push button
+// whose text is wider than the control (cut off when drawn).  One text
+// per fault, naming the controls by id and text; empty when none.
+inline std::vector<std::string> LayoutFaults(HWND window) {
+  struct Control {
+    HWND h;
+    RECT r;
+    std::string name;
+  };
+  std::vector<Control> shown;
+  for (HWND h = ::GetWindow(window, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) continue;
+    char cls[32] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    const LONG style = ::GetWindowLongA(h, GWL_STYLE);
+    if (strcasecmp(cls, "Button") == 0 && (style & 0xF) == BS_GROUPBOX) continue;
+    // Tab controls and the pages shown in them hold controls of their own.
+    if (strcasecmp(cls, "SysTabControl32") == 0 || strcmp(cls, "#32770") == 0) continue;
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    shown.push_back({h, r, std::string(cls) + " " + std::to_string(::GetDlgCtrlID(h)) + " \"" + Text(h) + "\""});
+  }
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      RECT both{};
+      if (::IntersectRect(&both, &shown[i].r, &shown[j].r))
+        faults.push_back("overlap: " + shown[i].name + " and " + shown[j].name);
+    }
+  for (const Control& c : shown) {
+    char cls[32] = "";
+    ::GetClassNameA(c.h, cls, sizeof cls);
+    const LONG style = ::GetWindowLongA(c.h, GWL_STYLE);
+    const bool isStatic = strcasecmp(cls, "Static") == 0, isButton = strcasecmp(cls, "Button") == 0;
+    if (!isStatic && !isButton) continue;
+    if (isStatic && ((style & SS_TYPEMASK) > SS_RIGHT || (style & SS_ELLIPSISMASK))) continue;
+    // The text as drawn: each '&' marking an access key left out.
+    const std::string written = Text(c.h);
+    std::string text;
+    for (size_t k = 0; k < written.size(); ++k) {
+      if (written[k] == '&' && ++k == written.size()) break;
+      text += written[k];
+    }
+    if (text.empty()) continue;
+    HDC dc = ::GetDC(c.h);
+    HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(c.h, WM_GETFONT, 0, 0));
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size);
+    TEXTMETRICA metrics{};
+    ::GetTextMetricsA(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(c.h, dc);
+    RECT client{};
+    ::GetClientRect(c.h, &client);
+    // A label taller than two lines may wrap; its text is not one line.
+    if (isStatic && client.bottom >= 2 * metrics.tmHeight) continue;
+    const LONG kind = style & 0xF;
+    const bool box = isButton && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON;
+    // A check box's or radio button's mark and the gap after it; a push
+    // button's frame.
+    const int room = client.right - (box ? metrics.tmHeight + 4 : isButton ? 4 : 0);
+    if (size.cx > room) faults.push_back("cut off: " + c.name);
+  }
+  return faults;
+}
+
+// The window's shown fields (combo boxes, edit fields, numboxes) that no
+// label names: the control just before one in the window's order is a
+// shown static with text, as the dialog manager takes a label's access key
+// to the control after it.
+inline std::vector<std::string> UnlabelledFields(HWND window) {
+  std::vector<std::string> out;
+  for (HWND h = ::GetWindow(window, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) continue;
+    char cls[32] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    if (strcasecmp(cls, "ComboBox") != 0 && strcasecmp(cls, "Edit") != 0 && strcmp(cls, "SKT60_Numbox") != 0)
+      continue;
+    HWND before = ::GetWindow(h, GW_HWNDPREV);
+    char beforeCls[32] = "";
+    if (before) ::GetClassNameA(before, beforeCls, sizeof beforeCls);
+    const bool named = before && strcasecmp(beforeCls, "Static") == 0 && !Text(before).empty() &&
+                       (::GetWindowLongA(before, GWL_STYLE) & WS_VISIBLE);
+    if (!named) out.push_back(std::string(cls) + " " + std::to_string(::GetDlgCtrlID(h)));
+  }
+  return out;
+}
 
 }  // namespace dlgtest

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/comdlg/commdlg.h"
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/libraries/libfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ TEST_F(FolderPickTest, OkGivesTheFolderWithoutSeparatorWhateverNameWasTyped) {
              if (*typed) Type(typed);
            },
            [&](HWND) { HeadlessKeyPress(VK_RETURN); }});
-    ASSERT_EQ(FolderPick(folder, nullptr), 1);
+    ASSERT_EQ(FolderPick(folder, nullptr, {}), 1);
     HeadlessClearInput();
     EXPECT_EQ(std::string(folder), pics);
   }
@@ -54,16 +58,33 @@ TEST_F(FolderPickTest, TheNameFieldStartsEmptyAndKeepsWhatIsTyped) {
            after = name;
            HeadlessKeyPress(VK_ESCAPE);
          }});
-  EXPECT_EQ(FolderPick(folder, nullptr), 0);
+  EXPECT_EQ(FolderPick(folder, nullptr, {}), 0);
   EXPECT_EQ(before, "");
   EXPECT_EQ(after, "typed");
+}
+
+// The types given fill "List files of type", and the files listed beside
+// the folders are those of the first type.
+TEST_F(FolderPickTest, TheTypesFillTheTypeListAndTheFirstChoosesTheFilesShown) {
+  for (const char* name : {"a.bmp", "b.avi", "c.txt"}) testsupport::WriteFileBytes(dir_.file(name), {'x'});
+  char folder[260] = "";
+  std::strcpy(folder, dir_.path().c_str());
+  std::vector<std::string> types, files;
+  Steps({[&](HWND dialog) {
+    types = dlgtest::Entries(GetDlgItem(dialog, cmb1));
+    files = dlgtest::Entries(GetDlgItem(dialog, lst1));
+    HeadlessKeyPress(VK_ESCAPE);
+  }});
+  EXPECT_EQ(FolderPick(folder, nullptr, {{"Pictures and movies", "*.BMP;*.avi"}, {"Movies (*.avi)", "*.avi"}}), 0);
+  EXPECT_EQ(types, (std::vector<std::string>{"Pictures and movies", "Movies (*.avi)"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"a.bmp", "b.avi"}));
 }
 
 TEST_F(FolderPickTest, CancelAnswersZeroAndLeavesTheBuffer) {
   char folder[260] = "";
   std::strcpy(folder, dir_.path().c_str());
   Steps({[&](HWND) { HeadlessKeyPress(VK_ESCAPE); }});
-  EXPECT_EQ(FolderPick(folder, nullptr), 0);
+  EXPECT_EQ(FolderPick(folder, nullptr, {}), 0);
   EXPECT_EQ(std::string(folder), dir_.path());
 }
 

@@ -133,6 +133,41 @@ TEST_F(LibFilesTest, FolderComesFromTheProductFolderOrTheProfileWithinBounds) {
   }
 }
 
+// The default folder is made the first time a page asks for it, inside an
+// existing product folder; a folder the user chose is read, never made.
+TEST_F(LibFilesTest, TheDefaultFolderIsMadeOnFirstUseAndAChosenOneIsNot) {
+  const std::string product = dir_.file("product");
+  ASSERT_EQ(mkdir(product.c_str(), 0700), 0);
+  char ini[260] = "";
+  ASSERT_GT(CfgGetAppIniPath(ini, sizeof ini), 0);
+  WritePrivateProfileStringA("Config", "KINRA3DDir", product.c_str(), ini);
+  struct Case {
+    const char* section;
+    const char* sub;
+    std::string defDir;  // empty: none in the profile
+    std::string folder;
+    bool made;
+  } cases[] = {
+      {"BackDrop", "BACKDROP", "", product + "/BACKDROP", true},
+      {"BackDrop", "BACKDROP", "", product + "/BACKDROP", true},  // there already: fine
+      {"Sky", "SKIES", dir_.file("mine"), dir_.file("mine"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sub) + " " + c.defDir);
+    WriteProfileStringA(c.section, "DefDir", c.defDir.empty() ? nullptr : c.defDir.c_str());
+    EXPECT_EQ(LibPageFolder(c.section, c.sub), c.folder);
+    struct stat st{};
+    EXPECT_EQ(stat(c.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode), c.made);
+  }
+  // The camera page's folder comes the same way.
+  WriteProfileStringA("Cameras", "DefDir", nullptr);
+  char folder[kLibMaxPath + 1], ext[kLibMaxExt + 1];
+  LibReadFolderAndExt(kLibCameraKind, folder, ext);
+  EXPECT_EQ(std::string(folder), product + "/CAMERAS");
+  struct stat st{};
+  EXPECT_EQ(stat(folder, &st), 0);
+}
+
 TEST_F(LibFilesTest, ListHoldsOnlyFilesWithTheTagsChunkCutAtTheLastDot) {
   testsupport::WriteFileBytes(lib_ + "/with.CAM", AviBytes("CAMR", "item"));
   testsupport::WriteFileBytes(lib_ + "/a.b.CAM", AviBytes("CAMR", "item"));

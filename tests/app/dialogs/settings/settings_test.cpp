@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/codecpage.h"
 #include "app/dialogs/dlghlp.h"
@@ -36,6 +37,7 @@
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
 #include "suite/controls/nbxapi.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
 
 namespace {
@@ -117,7 +119,9 @@ TEST_F(SettingsTest, CancelWritesNothing) {
   EXPECT_EQ(view_->flags, flags);
 }
 
-TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
+// The Render menu's command: OK redraws the views with the settings kept,
+// Cancel leaves them as they are drawn (nothing was changed).
+TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkOnly) {
   ASSERT_NE(view_->invalid, nullptr);
   for (UINT end : {IDOK, IDCANCEL}) {
     SetEmptyRgn(view_->invalid);
@@ -129,7 +133,7 @@ TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkAndCancel) {
     };
     Command(32998);
     EXPECT_TRUE(ran) << end;
-    EXPECT_FALSE(EmptyRgn(view_->invalid)) << end;
+    EXPECT_EQ(EmptyRgn(view_->invalid) != 0, end == IDCANCEL) << end;
   }
 }
 
@@ -400,6 +404,31 @@ TEST_F(SettingsTest, CancelAfterAChoiceLeavesTheWorkingBlock) {
   Close(d);
   EXPECT_EQ(Work().aviHandler, before.aviHandler);
   EXPECT_EQ(Work().aviFlags, before.aviFlags);
+}
+
+// Render and Movie Settings and the compressor chooser its Compressor...
+// button opens, as a user sees them: on every page, and in the chooser, no
+// control lies over another and no label is cut off.
+TEST_F(SettingsTest, TheSettingsAndTheChooserShowEveryControlWholeAndApart) {
+  CMovieSettingsDlg* d = Open();
+  HWND tabs = ::GetDlgItem(d->m_hWnd, IDC_MS_TABS);
+  for (CDialog* page : {(CDialog*)d->QualityPage(), (CDialog*)d->RangePage(), (CDialog*)d->CompressorPage()}) {
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dlgtest::LayoutFaults(page->m_hWnd), std::vector<std::string>{});
+  }
+  EXPECT_EQ(dlgtest::LayoutFaults(d->m_hWnd), std::vector<std::string>{});
+  std::vector<std::string> chooserFaults = {"not opened"};
+  gIdleStep = [&] {
+    HWND chooser = ICCompressorChooseWindow();
+    if (!chooser) return;
+    chooserFaults = dlgtest::LayoutFaults(chooser);
+    ::PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  };
+  TabCtrl_SetCurSel(tabs, 2);
+  ::SendMessageA(d->CompressorPage()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+  gIdleStep = nullptr;
+  EXPECT_EQ(chooserFaults, std::vector<std::string>{});
+  Close(d);
 }
 
 TEST_F(SettingsTest, ClosingTheSettingsWhileChoosingCancelsTheChooser) {

@@ -2,8 +2,9 @@
 // row in the time line: a new text, the time line opened from its menu,
 // the text's key selected as a click on it selects it (with the keys of
 // its other characters, which have no rows of their own), Key Properties
-// from the menu.  The sheet shows the one key the user chose: the text's
-// name, its kind and the key's time, not "Several keys".
+// from the menu (greyed until a key is chosen).  The sheet shows the one
+// key the user chose: the text's name, its kind and the key's time, not
+// "Several keys".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/tree.h"
+#include "platform/mfc/cmdui.h"
 #include "platform/user/headless.h"
 #include "tests/platform/user/dlgscript.h"
 
@@ -57,6 +59,22 @@ std::string ControlText(HWND sheet, int id) {
   return text;
 }
 
+// Whether the frame shows the command's item usable.
+class StateUI : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  BOOL enabled = -1;
+};
+BOOL ItemEnabled(UINT id) {
+  StateUI ui;
+  ui.m_nID = id;
+  ui.DoUpdate(AppMainFrame, AppMainFrame->m_bAutoMenuEnable);
+  return ui.enabled;
+}
+
 class KeyPropsTest : public AppTest {
  protected:
   void TearDown() override {
@@ -89,7 +107,10 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
     if (TlRowObject(r) == text) row = r;
   ASSERT_GE(row, 0) << "the text has no row in the time line";
   TlClearSelection();
+  // No key chosen: nothing for the sheet to show, the item is greyed.
+  EXPECT_FALSE(ItemEnabled(kCmdKeyProperties));
   ASSERT_EQ(TlSelectKey(text, text->keys, row), 0);
+  EXPECT_TRUE(ItemEnabled(kCmdKeyProperties));
 
   std::string name, kind, time;
   script_.Start({

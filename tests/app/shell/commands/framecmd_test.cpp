@@ -197,7 +197,7 @@ TEST_F(FrameCommandTest, DialogCommandsRunWhatTheHooksMakeAndRedrawOnOk) {
     int32_t page;  // -2: not the environment dialog
   } cases[] = {{32800, IDOK, true, -1},       {32800, IDCANCEL, false, -1}, {32886, IDOK, true, 1},
                {32886, IDCANCEL, false, 1},   {32909, IDOK, true, 2},       {32909, IDCANCEL, false, 2},
-               {32998, 1, true, -2},          {32998, 0, false, -2}};
+               {32998, IDOK, true, -2},       {32998, IDCANCEL, false, -2}, {32998, 0, false, -2}};
   static INT_PTR answer = 0;
   static int32_t page = -2;
   gShellCmdHooks.makeTabDialog133 = [](int32_t asked) -> CDialog* {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/dlgids.h"
 #include "app/dialogs/envdlg.h"
@@ -166,6 +168,38 @@ class PickerPropsTest : public ConnectedPropsTest {
     MenuRebuildObjectMenus();
     return light;
   }
+  // Object > Object Info... on the object alone selected, `act` run on the
+  // open dialog, which is cancelled afterwards; false when it did not open.
+  bool RunProperties(SceneObject* object, const std::function<void(CObjectPropsDlg*)>& act) {
+    EngClearSelection();
+    EngSelectObject(object);
+    bool ran = false;
+    dlgtest::IdleAct idle([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      if (!d) return;
+      ran = true;
+      act(d);
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    EditDoCommand(0, kObjItemProperties);
+    return ran;
+  }
+  // The environment dialog as the views' double click on nothing opens it
+  // (command 32781), `act` run on its environment page's window, the dialog
+  // then ended with `close`; false when it did not open.
+  bool RunEnvironment(int close, const std::function<void(HWND page)>& act) {
+    EngClearSelection();
+    bool ran = false;
+    dlgtest::IdleAct idle([&](HWND dialog) {
+      auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
+      if (!d || !d->EnvPage()) return;
+      ran = true;
+      act(d->EnvPage()->m_hWnd);
+      dlgtest::Command(dialog, close);
+    });
+    Command(32781);
+    return ran;
+  }
   // The colour the picker of the control shows, as a colour reference.
   static COLORREF PickerShows(HWND page, int id) {
     ColourRecord shown{};
@@ -259,27 +293,73 @@ TEST_F(PickerPropsTest, TheNamePageGreysTheShapeFlagsForALight) {
   ASSERT_TRUE(ran);
 }
 
+// A colour swatch named on its page, as the pages show it: the label just
+// before the swatch, on its line to the left, reads `label`; the swatch is a
+// picker and shows no text of its own (its popup's More button's text);
+// the label's access key, from another control, puts the focus on it.
+void ExpectNamedSwatch(HWND page, int id, const char* label, char key) {
+  SCOPED_TRACE(label);
+  HWND swatch = ::GetDlgItem(page, id);
+  ASSERT_NE(swatch, nullptr);
+  ColourRecord shown{};
+  EXPECT_TRUE(ClrUiGetPickerColour(page, id, &shown));  // a picker, not a bare control
+  HWND before = ::GetWindow(swatch, GW_HWNDPREV);
+  ASSERT_NE(before, nullptr);
+  char cls[16] = "";
+  ::GetClassNameA(before, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Static");
+  EXPECT_EQ(dlgtest::Text(before), label);
+  EXPECT_TRUE(::GetWindowLongA(before, GWL_STYLE) & WS_VISIBLE);
+  RECT l{}, r{};
+  ::GetWindowRect(before, &l);
+  ::GetWindowRect(swatch, &r);
+  EXPECT_LE(l.right, r.left);
+  EXPECT_LT(l.top, r.bottom);
+  EXPECT_GT(l.bottom, r.top);
+  EXPECT_EQ(dlgtest::Text(swatch).find(std::string(label).substr(1, 3)), std::string::npos);
+  // From the page's first control, as the user may stand anywhere.
+  ::SetFocus(::GetNextDlgTabItem(page, nullptr, FALSE));
+  ASSERT_NE(::GetFocus(), swatch);
+  MSG press{};
+  press.hwnd = ::GetFocus();
+  press.message = WM_SYSCHAR;
+  press.wParam = WPARAM(key);
+  EXPECT_TRUE(::IsDialogMessageA(page, &press));
+  EXPECT_EQ(::GetFocus(), swatch);
+}
+
+// The light page's colour swatch is named on the page: "Colour:" before it
+// (the swatch itself shows only the colour), and Alt+C reaches it.
+TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_TRUE(RunProperties(lamp, [](CObjectPropsDlg* d) {
+    ASSERT_NE(d->LightPage(), nullptr);
+    ASSERT_NE(d->LightPage()->m_hWnd, nullptr);
+    ExpectNamedSwatch(d->LightPage()->m_hWnd, IDC_LIGHT_COLOUR, "&Colour:", 'c');
+  }));
+}
+
+// The environment page's fog and ambient swatches, likewise: reached by
+// Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
+// not do: the swatches carry their popup's "&More..." as their own text.
+TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
+  EXPECT_TRUE(RunEnvironment(IDCANCEL, [](HWND page) {
+    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
+    ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
+  }));
+}
+
 // The environment page's two pickers (fog and ambient) are given back when
 // the environment dialog closes, by OK and by Cancel alike.
 TEST_F(PickerPropsTest, TheEnvironmentPageGivesBackItsPickers) {
   for (int close : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(close);
     gEnvPickers = PickerCount{};
-    EngClearSelection();
-    bool ran = false;
-    {
-      dlgtest::IdleAct act([&](HWND dialog) {
-        auto* d = dynamic_cast<CTabHostDlg133*>(CWnd::FromHandlePermanent(dialog));
-        ASSERT_NE(d, nullptr);
-        ASSERT_NE(d->EnvPage(), nullptr);
-        ran = true;
-        EXPECT_EQ(gEnvPickers.made, 2);
-        EXPECT_EQ(gEnvPickers.freed, 0);
-        dlgtest::Command(dialog, close);
-      });
-      Command(32781);
-    }
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(RunEnvironment(close, [](HWND) {
+      EXPECT_EQ(gEnvPickers.made, 2);
+      EXPECT_EQ(gEnvPickers.freed, 0);
+    }));
     EXPECT_EQ(gEnvPickers.made, 2);
     EXPECT_EQ(gEnvPickers.freed, 2);
   }
@@ -418,6 +498,34 @@ TEST_F(PickerPropsTest, TheSurfacesDialogsPickerFollowsTheSurfaceChosen) {
   char entry[64] = "";
   ASSERT_GE(PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &teal, entry, sizeof entry), 0);
   EXPECT_NE(std::string(entry).find("Probe Teal"), std::string::npos) << entry;
+}
+
+// The surfaces dialog's first source is the scene: its name says so (it
+// once read "Surface libraries" above the scene's own surfaces), and the
+// list under it holds the scene's surfaces.
+TEST_F(PickerPropsTest, TheSurfacesDialogsFirstSourceIsNamedForTheScene) {
+  Surface surface = EngNewSurface();
+  ASSERT_NE(surface, nullptr);
+  EngInitSurface(surface, 0);
+  Str255 name = {};
+  name[0] = (unsigned char)std::strlen("Probe Gold");
+  std::memcpy(name + 1, "Probe Gold", name[0]);
+  EngSetSurfaceName(surface, name);
+  EngAddSurface(surface);
+  std::string source;
+  LRESULT listed = LB_ERR;
+  {
+    dlgtest::IdleAct act([&](HWND) {
+      CSurfaceLibraryDlg* dlg = CSurfaceLibraryDlg::Running();
+      ASSERT_NE(dlg, nullptr);
+      source = dlgtest::ComboEntry(::GetDlgItem(dlg->m_hWnd, IDC_SRF_SOURCE), 0);
+      listed = ::SendDlgItemMessageA(dlg->m_hWnd, IDC_SRF_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Probe Gold"));
+      dlgtest::Command(dlg->m_hWnd, IDCANCEL);
+    });
+    Command(32872);
+  }
+  EXPECT_EQ(source, "Scene surfaces");
+  EXPECT_GE(listed, 0);
 }
 
 }  // namespace
