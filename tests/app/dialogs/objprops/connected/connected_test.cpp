@@ -33,6 +33,7 @@
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
+#include "platform/comctl/commctrl.h"
 #include "suite/controls/nbxapi.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/shell/commands/cmdfixture.h"
@@ -215,6 +216,56 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
   ASSERT_TRUE(ran);
   EXPECT_GE(gLightPickers.made, 4);
   EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
+}
+
+// The caption of the dialog's shown tab.
+std::string ShownTab(HWND dialog) {
+  HWND tabs = ::GetDlgItem(dialog, IDC_PROPS_TABS);
+  const int at = TabCtrl_GetCurSel(tabs);
+  if (at < 0) return "";
+  char text[64] = "";
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  TabCtrl_GetItem(tabs, at, &item);
+  return text;
+}
+
+// Object > Light or Camera Settings on a selected light opens the dialog
+// on its Light page (it opened on the Name page, the light's settings a
+// tab away); Object > Object Info still opens on the Name page, and so
+// does Light or Camera Settings on a box, which has no light page.
+TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  SceneObject* box = AddBox("Box");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(box, nullptr);
+  const struct {
+    SceneObject* object;
+    bool lightCommand;
+    const char* tab;
+  } table[] = {{lamp, true, "Light"}, {lamp, false, "Name"}, {box, true, "Name"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(std::string(c.tab) + (c.lightCommand ? " by the light command" : " by Object Info"));
+    EngClearSelection();
+    EngSelectObject(c.object);
+    std::string shown;
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        ran = true;
+        shown = ShownTab(dialog);
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      if (c.lightCommand)
+        Command(32781);
+      else
+        EditDoCommand(0, kObjItemProperties);
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shown, c.tab);
+  }
 }
 
 // The name page's two-sided and group check boxes mean nothing for a
