@@ -26,6 +26,7 @@
 #include "suite/ui/flyout.h"
 #include "suite/ui/toolbar.h"
 #include "suite/ui/toolitem.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
@@ -259,14 +260,6 @@ std::vector<uint32_t> ShownPixels(HWND window) {
   return out;
 }
 
-HWND DescendantWithId(HWND parent, int id) {
-  for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-    if (::GetDlgCtrlID(c) == id) return c;
-    if (HWND inner = DescendantWithId(c, id)) return inner;
-  }
-  return nullptr;
-}
-
 // Edit > Preferences, "Show view title bars" switched off, OK: the frame
 // is drawn again with its tool bars (they were left white, the frame's
 // background painted over them), and switched on again.
@@ -288,7 +281,7 @@ TEST_F(FirstLookTest, ChangedPreferencesLeaveTheToolBarsDrawn) {
     bool clicked = false;
     script_.Start({
         [&](HWND d) {
-          HWND box = DescendantWithId(d, 1009);
+          HWND box = dlgtest::Descendant(d, 1009);
           clicked = box != nullptr;
           if (box) ::SendMessageA(box, BM_CLICK, 0, 0);
           ::PostMessageA(d, WM_COMMAND, IDOK, 0);

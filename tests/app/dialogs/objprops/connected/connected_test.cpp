@@ -222,14 +222,7 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
 std::string ShownTab(HWND dialog) {
   HWND tabs = ::GetDlgItem(dialog, IDC_PROPS_TABS);
   const int at = TabCtrl_GetCurSel(tabs);
-  if (at < 0) return "";
-  char text[64] = "";
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  TabCtrl_GetItem(tabs, at, &item);
-  return text;
+  return at < 0 ? "" : dlgtest::TabCaption(tabs, at);
 }
 
 // Object > Light or Camera Settings on a selected light opens the dialog
