@@ -94,6 +94,8 @@ TEST_F(ConnectedPropsTest, ARenameInThePropertiesItemReachesTheObjectMenus) {
   }
   ASSERT_TRUE(ran);
   EXPECT_EQ(std::string((const char*)box->name + 1, box->name[0]), "Crate");
+  // Edit > Undo names the change the dialog made (it said "Undo Edit").
+  EXPECT_EQ(Update(kCmdEditUndo).text.substr(0, Update(kCmdEditUndo).text.find('\t')), "Undo Object Properties");
   // The menus follow the name through Edit > Undo and Redo as well.
   struct Step {
     UINT command;
