@@ -50,13 +50,14 @@ void MessageById(HWND owner, int id) {
 // The dialog on the object passed (the first selected object is not taken:
 // with an empty selection, or another object selected, it would edit the
 // wrong one).
-int32_t PropDlgDoModal(TextDialogRecord* pageData) {
+int32_t PropDlgDoModal(TextDialogRecord* pageData, int firstPage) {
   gRun.port = NewCWindow(nullptr, nullptr, (ConstStr255Param) "\0", 1, 0, nullptr, 0, 0);
   CWinApp* app = AfxGetApp();
   CWnd* frame = app ? app->m_pMainWnd : nullptr;
   if (!frame || !frame->m_hWnd) return 1;
   if (!gRun.object) return 0;
   gRun.dialog = new CObjectPropsDlg(gRun.object, pageData, frame, FALSE);
+  gRun.dialog->OpenOnPage(firstPage);
   return gRun.dialog->DoModal() == IDOK ? 1 : 0;
 }
 
@@ -66,7 +67,7 @@ ObjEditRecord* PropDlgRecord() { return gRun.record; }
 SceneObject* PropDlgObject() { return gRun.object; }
 GrafPort* PropDlgPort() { return gRun.port; }
 
-int32_t ObjPropsDlgRun(SceneObject* object, int32_t direct, TextDialogRecord* pageData) {
+int32_t ObjPropsDlgRun(SceneObject* object, int32_t direct, TextDialogRecord* pageData, int firstPage) {
   // A null object has nothing to edit: refused like a record that could not
   // be made, without a dialog.
   if (!object) return kPropRunNoRecord;
@@ -84,7 +85,7 @@ int32_t ObjPropsDlgRun(SceneObject* object, int32_t direct, TextDialogRecord* pa
   gRun.record = new (block) ObjEditRecord{};
   ObjRecordFromObject(object, gRun.record);
 
-  int32_t result = PropDlgDoModal(pageData);
+  int32_t result = PropDlgDoModal(pageData, firstPage);
 
   SetPort(saved);
   if (gRun.port) {

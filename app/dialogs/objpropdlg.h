@@ -38,7 +38,9 @@ constexpr int32_t kPropRunNoRecord = (int32_t)0xFFFF0000u;
 // into the object, else through ObjApplyRecord with undo.  `pageData` goes
 // to the dialog as its text record.  Without a main window nothing is
 // shown and the run counts as accepted (1).
-int32_t ObjPropsDlgRun(SceneObject* object, int32_t direct, TextDialogRecord* pageData);
+// `firstPage` is the page slot shown first when the object has it
+// (kPropPage..., app/dialogs/objprops.h; the name page when not).
+int32_t ObjPropsDlgRun(SceneObject* object, int32_t direct, TextDialogRecord* pageData, int firstPage = 0);
 
 // The name page's load: remembers the object and fills the edit record from
 // it (made when there is none; an allocation failure leaves it absent).

@@ -173,7 +173,12 @@ void CObjectPropsDlg::InsertPage(int index, int slot) {
   if (slot == kPropPageLight) CLightPage::SetPending(m_lightPage);
   if (slot == kPropPageBevel) CBevelPage::SetPending(m_bevelPage);
   if (slot == kPropPageSurface) CSurfacePage::SetPending(m_surfacePage);
-  TabDlgInsertPage(m_hWnd, index, &m_pageTable[slot], instance, FALSE);
+  if (TabDlgInsertPage(m_hWnd, index, &m_pageTable[slot], instance, FALSE)) {
+    // Pages inserted at or before another's tab push it along.
+    for (int& tab : m_tabOfPage)
+      if (tab >= index) ++tab;
+    m_tabOfPage[slot] = index;
+  }
   CBevelPage::SetPending(nullptr);
   CSurfacePage::SetPending(nullptr);
   if (slot == kPropPageSurface && m_surfacePage) m_surfacePage->Init(m_object);
@@ -207,6 +212,7 @@ void CObjectPropsDlg::OnObjectSelect() {
   if (!TabDlgInit(m_hWnd, m_pageTable, 0, 0, instance, IDC_PROPS_TABS)) return;
   TabDlgShowSelectedPage(m_hWnd);
   m_pageCount = 0;
+  for (int& tab : m_tabOfPage) tab = -1;
   if (!m_object) return;
 
   InsertPage(0, kPropPageName);
@@ -252,7 +258,8 @@ void CObjectPropsDlg::OnObjectSelect() {
       m_pageCount = 1;
       return;
   }
-  TabCtrl_SetCurSel(tabs, 0);
+  const int first = m_firstPage >= 0 && m_firstPage < kPropPageCount ? m_tabOfPage[m_firstPage] : -1;
+  TabCtrl_SetCurSel(tabs, first >= 0 ? first : 0);
   TabDlgShowSelectedPage(m_hWnd);
   m_pageCount = count;
 }

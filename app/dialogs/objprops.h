@@ -39,6 +39,10 @@ class CObjectPropsDlg : public CDlgHlp {
   BOOL OnInitDialog() override;
   void OnOK() override;
 
+  // The page shown first when the object has it (a table slot; else the
+  // name page).
+  void OpenOnPage(int slot) { m_firstPage = slot; }
+
   // Called by the pages with their changed flag: the members go out to the
   // controls and, outside text mode, Apply follows the flag.
   void EnableApply(BOOL on);
@@ -103,6 +107,8 @@ class CObjectPropsDlg : public CDlgHlp {
   SceneObject* m_recordObject = nullptr;  // the object the text record is for
   bool m_running = false;
   int32_t m_changedWord = 0;
+  int m_firstPage = kPropPageName;
+  int m_tabOfPage[kPropPageCount] = {};  // each slot's tab, -1 when not shown
 };
 
 // Runs the dialog in text mode on the record, owned by the application's

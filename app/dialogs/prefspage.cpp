@@ -115,7 +115,11 @@ void CPrefsPage101::Apply() {
     }
   }
   if (any) {
+    // The whole frame drawn again, its bars among it: an erase of the
+    // frame alone painted its background over the bars, which then stayed
+    // blank.
     CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd) ::InvalidateRect(app->m_pMainWnd->m_hWnd, nullptr, TRUE);
+    if (app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
+      ::RedrawWindow(app->m_pMainWnd->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 }

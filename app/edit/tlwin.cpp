@@ -484,12 +484,16 @@ int32_t TlShowWindow() {
   if (!MainFrameShown()) return 0;
   if (!gHost.port) return kTlNoWindow;
   if (!DialogAlive() || TlIsVisible()) return 0;
+  // Shown on its own: a hide with the frame remembered before is over.
+  gHost.hiddenWithFrame = 0;
   ShowWindow(DialogWindow(), SW_SHOW);
   return TlRedraw();
 }
 
 int32_t TlHideWindow() {
-  if (MainFrameShown() && DialogAlive()) ShowWindow(DialogWindow(), SW_HIDE);
+  if (!MainFrameShown() || !DialogAlive()) return 0;
+  gHost.hiddenWithFrame = 0;
+  ShowWindow(DialogWindow(), SW_HIDE);
   return 0;
 }
 
@@ -501,8 +505,13 @@ int32_t TlShowHide(int32_t flag) {
     gHost.hiddenWithFrame = 0;
     return TlShowWindow();
   }
-  gHost.hiddenWithFrame = TlIsVisible();
-  if (gHost.hiddenWithFrame) ShowWindow(DialogWindow(), SW_HIDE);
+  // The hides nest (a new or opened scene hides it for the window layer's
+  // change, then again for the document switch inside it): one that finds
+  // it hidden already keeps what the first remembered, so the switch's
+  // show brings back a time line the user had open.
+  if (!TlIsVisible()) return 0;
+  gHost.hiddenWithFrame = 1;
+  ShowWindow(DialogWindow(), SW_HIDE);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/objpicker.h"
 #include "app/dialogs/objpropdlg.h"
+#include "app/dialogs/objprops.h"
 #include "app/dialogs/textpage.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
@@ -39,7 +40,11 @@ void MenuObjectDialog(SceneObject* object) { ObjPropsDlgRun(object, 0, nullptr);
 
 int32_t MenuBevel(BevelParams* bevel) { return BevelEditRun(bevel, 0); }
 
-int32_t ShellLightDialog(SceneObject* object, int32_t, void*) { return ObjPropsDlgRun(object, 0, nullptr) & 0xFFFF; }
+// Object > Light or Camera Settings: the dialog on its light page (an
+// object without one, a camera among them, opens on its name page).
+int32_t ShellLightDialog(SceneObject* object, int32_t, void*) {
+  return ObjPropsDlgRun(object, 0, nullptr, kPropPageLight) & 0xFFFF;
+}
 
 // The text page's Font button: the window system's font dialog on the
 // page's LOGFONT, which it fills when the user chooses OK.

@@ -8,6 +8,7 @@
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
 #include "app/shell/moviedlg.h"
+#include "app/shell/preview.h"
 #include "app/shell/scenedoc.h"
 #include "platform/mfc/app.h"
 #include "render/view.h"
@@ -69,13 +70,20 @@ void RunPendingRenderOptions(HWND) {
   RenderSettingsFree(record);
 }
 
+// The frame loop's progress dialog, opened clear of the preview that shows
+// the frames (both would stand at the screen's top left).
+void OpenProgress() {
+  ProgressOpen();
+  if (CProgressDlg* dialog = ProgressCurrent()) PreviewKeepClear(dialog->GetSafeHwnd());
+}
+
 }  // namespace
 
 void AppConnectRenderSettingsHooks() {
   gMovieFileOptionsHooks.runOptions = RunPendingRenderOptions;
   gShellCmdHooks.makeMovieSettingsDialog = MakeSettingsDialog;
   gMovieHooks.movieContentChoice = MainViewChoice;
-  gRenderHooks.openProgress = ProgressOpen;
+  gRenderHooks.openProgress = OpenProgress;
   gRenderHooks.showProgress = ProgressShow;
   gRenderHooks.closeProgress = ProgressClose;
   gSceneDocHooks.saveOptions = RunSaveOptions;

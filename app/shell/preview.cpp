@@ -41,6 +41,9 @@ HWND ChildOf(HWND frame) {
   return child && ::IsWindow(child) ? child : nullptr;
 }
 
+// The preview frame made last and not destroyed yet.
+CParentFrame* gShownFrame = nullptr;
+
 std::string PreviewTitle() {
   char buffer[256] = "";
   HINSTANCE module = AppResourceInstance ? AppResourceInstance : AfxGetResourceHandle();
@@ -252,6 +255,7 @@ int32_t PreviewCreate(void** frameOut, void** childOut, int32_t visible) {
   }
   if (frameOut) *frameOut = frame;
   if (childOut) *childOut = child;
+  gShownFrame = frame;
   return 0;
 }
 
@@ -304,6 +308,32 @@ int32_t PreviewDestroy(CParentFrame* frame, CPreviewChild* child) {
     if (child->GetSafeHwnd()) child->DestroyWindow();
     delete child;
   }
+  if (frame == gShownFrame) gShownFrame = nullptr;
   if (frame && frame->GetSafeHwnd()) frame->DestroyWindow();
   return 0;
+}
+
+void PreviewKeepClear(HWND window) {
+  HWND preview = gShownFrame ? gShownFrame->GetSafeHwnd() : nullptr;
+  if (!window || !::IsWindow(window) || !preview || !::IsWindowVisible(preview)) return;
+  RECT own{}, picture{}, overlap{};
+  ::GetWindowRect(window, &own);
+  ::GetWindowRect(preview, &picture);
+  if (!::IntersectRect(&overlap, &own, &picture)) return;
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  // Below the picture, its left edges on the picture's; else right of it,
+  // level with its top; else the screen's bottom right corner.
+  int left = picture.left, top = picture.bottom;
+  if (top + height > screenHeight) {
+    left = picture.right;
+    top = picture.top;
+    if (left + width > screenWidth) {
+      left = screenWidth - width;
+      top = screenHeight - height;
+    }
+  }
+  left = std::max(0, std::min(left, screenWidth - width));
+  top = std::max(0, std::min(top, screenHeight - height));
+  ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

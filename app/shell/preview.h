@@ -79,3 +79,8 @@ void PreviewPlace(CParentFrame* frame, CPreviewChild* child, View3D* view, int32
                   int32_t height);
 // Gives a port still lent back, destroys the child and the frame; 0.
 int32_t PreviewDestroy(CParentFrame* frame, CPreviewChild* child);
+// A window opened over the shown preview (the render's progress dialog)
+// moved clear of it: below the picture, else to its right, else into the
+// screen's bottom right corner; nothing when no preview is shown or the
+// window does not cover it.
+void PreviewKeepClear(HWND window);

@@ -272,7 +272,13 @@ class X11Presenter : public UserPresenter {
   std::map<unsigned, Cursor> fontCursors_;
   Cursor blankCursor_ = 0;
   Cursor current_ = 0;
-  Cursor imageCursor_ = 0;  // current_ when it came from the image hook
+  // The last cursor made from the image hook's pixels, for that handle and
+  // image: shown again without a new X cursor (the views set their tool's
+  // cursor on every pointer move, the window's class cursor between; each
+  // new X cursor costs the cursor library's theme lookups on disk).
+  Cursor imageCursor_ = 0;
+  HCURSOR imageHandle_ = nullptr;
+  X11CursorImage imageKept_{};
   SIZE oldScreen_{1024, 768};  // the window system's screen before the display's
   // The input method (null when the display offers none).
   XIM im_ = nullptr;
@@ -421,6 +427,8 @@ void X11Presenter::Close() {
   fontCursors_.clear();
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (imageCursor_) XFreeCursor(dpy_, imageCursor_);
+  imageCursor_ = 0;
+  imageHandle_ = nullptr;
   XDestroyWindow(dpy_, g_shared.selectionWindow);
   manager_ = 0;
   supported_.clear();
@@ -456,6 +464,9 @@ Cursor X11Presenter::ImageCursor(HCURSOR cursor) {
   if (!g_cursorHook || !g_cursorHook(cursor, &image)) return 0;
   int w = image.width, h = image.height;
   if (w <= 0 || h <= 0 || w > 256 || h > 256 || image.argb.size() != size_t(w) * size_t(h)) return 0;
+  if (imageCursor_ && cursor == imageHandle_ && w == imageKept_.width && h == imageKept_.height &&
+      image.hotX == imageKept_.hotX && image.hotY == imageKept_.hotY && image.argb == imageKept_.argb)
+    return imageCursor_;
   int stride = (w + 7) / 8;
   std::vector<char> source(size_t(stride) * size_t(h)), mask(source.size());
   for (int y = 0; y < h; ++y)
@@ -474,23 +485,22 @@ Cursor X11Presenter::ImageCursor(HCURSOR cursor) {
   Cursor c = XCreatePixmapCursor(dpy_, src, msk, &black, &white, hx, hy);
   XFreePixmap(dpy_, src);
   XFreePixmap(dpy_, msk);
+  if (c) {
+    // The one kept before goes (the server keeps it while a window still
+    // shows it, until the new one is defined).
+    if (imageCursor_) XFreeCursor(dpy_, imageCursor_);
+    imageCursor_ = c;
+    imageHandle_ = cursor;
+    imageKept_ = std::move(image);
+  }
   return c;
 }
 
 void X11Presenter::CursorChanged(HCURSOR cursor) {
   Cursor c = CursorFor(cursor);
   if (c == current_) return;
-  Cursor old = current_;
   current_ = c;
   for (auto& [hwnd, w] : windows_) XDefineCursor(dpy_, w.window, c);
-  if (imageCursor_ && old == imageCursor_) {
-    XFreeCursor(dpy_, old);
-    imageCursor_ = 0;
-  }
-  bool fromImage = c != blankCursor_;
-  for (auto& [shape, fc] : fontCursors_)
-    if (fc == c) fromImage = false;
-  if (fromImage) imageCursor_ = c;
   XFlush(dpy_);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/comctl/commctrl.h"
 #include "platform/mfc/dialog.h"
 #include "platform/user/headless.h"
 #include "platform/user/controls.h"
@@ -84,6 +85,24 @@ inline std::vector<std::string> Entries(HWND control) {
     out.push_back(text);
   }
   return out;
+}
+// The caption of a tab control's tab.
+inline std::string TabCaption(HWND tabs, int i) {
+  char text[64] = "";
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ::SendMessageA(tabs, TCM_GETITEM, (WPARAM)i, (LPARAM)&item);
+  return text;
+}
+// The first window below `root` (at any depth) with the control id.
+inline HWND Descendant(HWND root, int id) {
+  for (HWND c = ::GetWindow(root, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(c) == id) return c;
+    if (HWND d = Descendant(c, id)) return d;
+  }
+  return nullptr;
 }
 // Chooses the combo entry as the user does (the selection, then its end).
 inline void ChooseComboEntry(HWND dialog, int id, int entry) {

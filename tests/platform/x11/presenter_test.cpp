@@ -672,11 +672,16 @@ TEST_F(X11Test, CursorsShowOverOurWindows) {
   } cases[] = {{reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5},
                {LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)), 0, 0, 0, 0},
                {reinterpret_cast<HCURSOR>(0x5150), 20, 24, 3, 5}};
+  // The image cursor shown again after another (as a view's tool cursor
+  // and the window's class cursor take turns at every pointer move) is the
+  // X cursor made the first time, not a new one.
+  std::vector<unsigned long> imageSerials;
   for (const Case& c : cases) {
     SetCursor(c.cursor);
     XSync(static_cast<Display*>(X11Connection()), False);
     XFixesCursorImage* shown = XFixesGetCursorImage(peer);
     ASSERT_NE(shown, nullptr);
+    if (c.width) imageSerials.push_back(shown->cursor_serial);
     if (c.width) {
       EXPECT_EQ(shown->width, c.width);
       EXPECT_EQ(shown->height, c.height);
@@ -687,6 +692,8 @@ TEST_F(X11Test, CursorsShowOverOurWindows) {
     }
     XFree(shown);
   }
+  ASSERT_EQ(imageSerials.size(), 2u);
+  EXPECT_EQ(imageSerials[0], imageSerials[1]);
   X11SetCursorImageHook(nullptr);
   (void)hwnd;
 }

@@ -144,6 +144,24 @@ TEST_F(TimeLineHostTest, ShowHideFollowsTheFrame) {
   EXPECT_EQ(TlIsVisible(), 0);
   EXPECT_EQ(TlShowHide(1), 0);
   EXPECT_EQ(TlIsVisible(), 1);
+  // Nested hides (the window layer's, then the document switch's inside
+  // it): the first show brings it back, the second changes nothing.
+  EXPECT_EQ(TlShowHide(0), 0);
+  EXPECT_EQ(TlShowHide(0), 0);
+  EXPECT_EQ(TlIsVisible(), 0);
+  EXPECT_EQ(TlShowHide(1), 0);
+  EXPECT_EQ(TlIsVisible(), 1);
+  EXPECT_EQ(TlShowHide(1), 0);
+  EXPECT_EQ(TlIsVisible(), 1);
+  // Hidden with the frame, then shown and hidden by the user's own
+  // commands meanwhile: the frame's show leaves it hidden.
+  EXPECT_EQ(TlShowHide(0), 0);
+  EXPECT_EQ(TlShowWindow(), 0);
+  EXPECT_EQ(TlHideWindow(), 0);
+  EXPECT_EQ(TlShowHide(0), 0);
+  EXPECT_EQ(TlShowHide(1), 0);
+  EXPECT_EQ(TlIsVisible(), 0);
+  TlShowWindow();
   // Hidden before: stays hidden.
   EXPECT_EQ(TlHideWindow(), 0);
   EXPECT_EQ(TlShowHide(0), 0);

@@ -18,6 +18,7 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/profile.h"
+#include "platform/gdi/surface.h"
 #include "platform/mfc/statusbar.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
@@ -25,6 +26,7 @@
 #include "suite/ui/flyout.h"
 #include "suite/ui/toolbar.h"
 #include "suite/ui/toolitem.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/support/testsupport.h"
 
@@ -240,6 +242,59 @@ TEST_F(FirstLookTest, ThePreferencesDialogHasNoMinimizeOrMaximizeBox) {
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
   EXPECT_NE(style & WS_SYSMENU, 0u);
   EXPECT_NE(exStyle & WS_EX_CONTEXTHELP, 0u);
+  Stop(app);
+}
+
+// The pixels of a window as the screen shows it (its place in its
+// top-level window's surface).
+std::vector<uint32_t> ShownPixels(HWND window) {
+  std::vector<uint32_t> out;
+  GdiSurface surface{};
+  POINT origin{0, 0};
+  if (!::UserGetWindowSurface(window, &surface, &origin) || !surface.pixels) return out;
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  for (int y = 0; y < r.bottom - r.top; ++y)
+    for (int x = 0; x < r.right - r.left; ++x)
+      out.push_back(surface.pixels[size_t(origin.y + y) * size_t(surface.stride / 4) + size_t(origin.x + x)]);
+  return out;
+}
+
+// Edit > Preferences, "Show view title bars" switched off, OK: the frame
+// is drawn again with its tool bars (they were left white, the frame's
+// background painted over them), and switched on again.
+TEST_F(FirstLookTest, ChangedPreferencesLeaveTheToolBarsDrawn) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  Pump();
+  // The tools bar along the views' left edge.
+  WHalvoToolBar* tools = ToolbarFindBarById(7, AppMainFrame);
+  ASSERT_NE(tools, nullptr);
+  HWND bar = tools->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowVisible(bar));
+  const std::vector<uint32_t> before = ShownPixels(bar);
+  ASSERT_FALSE(before.empty());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bool clicked = false;
+    script_.Start({
+        [&](HWND d) {
+          HWND box = dlgtest::Descendant(d, 1009);
+          clicked = box != nullptr;
+          if (box) ::SendMessageA(box, BM_CLICK, 0, 0);
+          ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+        },
+    });
+    Command(kCmdPreferences);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    ASSERT_TRUE(clicked);
+    Pump();
+    app.OnIdle(0);
+    Pump();
+    EXPECT_TRUE(ShownPixels(bar) == before);
+  }
   Stop(app);
 }
 

@@ -25,6 +25,7 @@
 #include "mac/appstate.h"
 #include "mac/errors.h"
 #include "platform/comctl/commctrl.h"
+#include "platform/gdi/rect.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/mmio/mmio.h"
 #include "platform/user/controls.h"
@@ -42,6 +43,7 @@
 #include "scene/rendercmd.h"
 #include "scene/prefs.h"
 #include "scene/rendersetup.h"
+#include "scene/renderhooks.h"
 #include "scene/undo.h"
 #include "scene/dxfhooks.h"
 #include "scene/moviehooks.h"
@@ -263,6 +265,52 @@ TEST_F(SavingTest, RenderProgressShowsTimesInTheTimeLinesFormat) {
     EXPECT_EQ(std::string(end), std::string((const char*)expectedEnd + 1, expectedEnd[0]));
   }
   TlSetTimeFormat(kTlFormatSecFrames);
+}
+
+// Where the progress dialog and the render preview stand while a movie
+// renders: seen at the first progress report.
+struct RenderWindows {
+  bool seen = false;
+  RECT progress{}, preview{};
+  std::string previewTitle;
+};
+RenderWindows gRenderWindows;
+void (*gShowProgress)(float, float) = nullptr;
+void RecordRenderWindows(float time, float end) {
+  if (gShowProgress) gShowProgress(time, end);
+  if (gRenderWindows.seen || !ProgressCurrent()) return;
+  HWND preview = ::FindWindowA(nullptr, gRenderWindows.previewTitle.c_str());
+  if (!preview || !::IsWindowVisible(preview)) return;
+  ::GetWindowRect(ProgressCurrent()->GetSafeHwnd(), &gRenderWindows.progress);
+  ::GetWindowRect(preview, &gRenderWindows.preview);
+  gRenderWindows.seen = true;
+}
+
+// A render that shows its frames in the preview: the progress dialog does
+// not cover the picture (both opened at the screen's top left, the dialog
+// over the preview) and stays on the screen.
+TEST_F(SavingTest, TheRenderProgressLeavesThePreviewInSight) {
+  const std::string path = dir_.file("preview.k3d");
+  MsMainView()->outputWord = 1;  // the save renders the movie's frames
+  gRenderWindows = RenderWindows{};
+  gRenderWindows.previewTitle = Text(61641);
+  ASSERT_FALSE(gRenderWindows.previewTitle.empty());
+  gShowProgress = gRenderHooks.showProgress;
+  gRenderHooks.showProgress = RecordRenderWindows;
+  const BOOL saved = doc_->DoSave(path.c_str(), TRUE);
+  gRenderHooks.showProgress = gShowProgress;
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(gRenderWindows.seen);
+  RECT overlap{};
+  EXPECT_FALSE(::IntersectRect(&overlap, &gRenderWindows.progress, &gRenderWindows.preview))
+      << "progress " << gRenderWindows.progress.left << "," << gRenderWindows.progress.top << " "
+      << gRenderWindows.progress.right << "," << gRenderWindows.progress.bottom << "; preview "
+      << gRenderWindows.preview.left << "," << gRenderWindows.preview.top << " " << gRenderWindows.preview.right
+      << "," << gRenderWindows.preview.bottom;
+  EXPECT_GE(gRenderWindows.progress.left, 0);
+  EXPECT_GE(gRenderWindows.progress.top, 0);
+  EXPECT_LE(gRenderWindows.progress.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(gRenderWindows.progress.bottom, ::GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST_F(SavingTest, TheLibraryItemsOutputChoiceIsTheMainViews) {

@@ -4,6 +4,7 @@
 // time for the views.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace cmdtest {
 namespace {
@@ -218,6 +220,26 @@ TEST_F(TimeLineRoadTest, TheTimeLinesButtonsAreBitmapButtons) {
     // Not one colour: a picture on the face.
     EXPECT_NE(std::count(up.begin(), up.end(), up[10 * 20 + 10]), long(up.size())) << id;
   }
+}
+
+// A scene opened from its file (File > Open, or its line in the recent
+// files) while the time line is shown: the time line stays shown, now with
+// the opened scene's rows; so does File > New.
+TEST_F(TimeLineRoadTest, TheTimeLineStaysShownWhenAnotherSceneIsOpenedOrMade) {
+  Command(32901);
+  ASSERT_TRUE(TlIsVisible());
+  testsupport::ScratchDir dir;
+  const std::string path = dir.path() + "/kept.k3d";
+  WriteCurrentScene(path);
+  DocClearModified();
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  Pump();
+  EXPECT_TRUE(TlIsVisible()) << "after the open";
+  EXPECT_TRUE(IsWindowVisible(TlGetDialogWindow()));
+  DocClearModified();
+  App().OnFileNew();
+  Pump();
+  EXPECT_TRUE(TlIsVisible()) << "after New";
 }
 
 }  // namespace

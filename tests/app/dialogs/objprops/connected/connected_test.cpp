@@ -35,6 +35,7 @@
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
+#include "platform/comctl/commctrl.h"
 #include "suite/controls/nbxapi.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/shell/commands/cmdfixture.h"
@@ -95,6 +96,8 @@ TEST_F(ConnectedPropsTest, ARenameInThePropertiesItemReachesTheObjectMenus) {
   }
   ASSERT_TRUE(ran);
   EXPECT_EQ(std::string((const char*)box->name + 1, box->name[0]), "Crate");
+  // Edit > Undo names the change the dialog made (it said "Undo Edit").
+  EXPECT_EQ(Update(kCmdEditUndo).text.substr(0, Update(kCmdEditUndo).text.find('\t')), "Undo Object Properties");
   // The menus follow the name through Edit > Undo and Redo as well.
   struct Step {
     UINT command;
@@ -249,6 +252,49 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
   ASSERT_TRUE(ran);
   EXPECT_GE(gLightPickers.made, 4);
   EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
+}
+
+// The caption of the dialog's shown tab.
+std::string ShownTab(HWND dialog) {
+  HWND tabs = ::GetDlgItem(dialog, IDC_PROPS_TABS);
+  const int at = TabCtrl_GetCurSel(tabs);
+  return at < 0 ? "" : dlgtest::TabCaption(tabs, at);
+}
+
+// Object > Light or Camera Settings on a selected light opens the dialog
+// on its Light page (it opened on the Name page, the light's settings a
+// tab away); Object > Object Info still opens on the Name page, and so
+// does Light or Camera Settings on a box, which has no light page.
+TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  SceneObject* box = AddBox("Box");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(box, nullptr);
+  const struct {
+    SceneObject* object;
+    bool lightCommand;
+    const char* tab;
+  } table[] = {{lamp, true, "Light"}, {lamp, false, "Name"}, {box, true, "Name"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(std::string(c.tab) + (c.lightCommand ? " by the light command" : " by Object Info"));
+    EngClearSelection();
+    EngSelectObject(c.object);
+    std::string shown;
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        ran = true;
+        shown = ShownTab(dialog);
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      if (c.lightCommand)
+        Command(32781);
+      else
+        EditDoCommand(0, kObjItemProperties);
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shown, c.tab);
+  }
 }
 
 // The name page's two-sided and group check boxes mean nothing for a

@@ -324,7 +324,12 @@ class StartedProgramTest : public apptest::AppTest {};
 TEST_F(StartedProgramTest, StartUpConnectsTheRenderSettingsHooks) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
-  EXPECT_EQ(gRenderHooks.openProgress, &ProgressOpen);
+  // The shell opens the progress dialog (and keeps it clear of a shown
+  // render preview).
+  ASSERT_NE(gRenderHooks.openProgress, nullptr);
+  gRenderHooks.openProgress();
+  EXPECT_NE(ProgressCurrent(), nullptr);
+  ProgressClose();
   EXPECT_EQ(gRenderHooks.showProgress, &ProgressShow);
   EXPECT_EQ(gRenderHooks.closeProgress, &ProgressClose);
   EXPECT_NE(gShellCmdHooks.makeMovieSettingsDialog, nullptr);
