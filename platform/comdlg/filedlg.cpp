@@ -385,6 +385,25 @@ void ChooseType(FileDialog* d, int index) {
 // ---------------------------------------------------------------------------
 // Taking the name
 
+// The extension a typed name without one gets: none without a default
+// extension; else the one CDM_SETDEFEXT set; else the chosen type's when its
+// first pattern names one plain extension ("*.ps"), so a user who picks a
+// type gets a file of that type; else lpstrDefExt.
+std::string AddedExtension(const FileDialog* d) {
+  const OPENFILENAMEA* ofn = d->ofn;
+  if (d->ownDefExt) return d->defExt;
+  if (!ofn->lpstrDefExt || !*ofn->lpstrDefExt) return "";
+  const size_t type = ofn->nFilterIndex;
+  if (type >= 1 && type <= d->filters.size()) {
+    const std::string& patterns = d->filters[type - 1].second;
+    const std::string first = patterns.substr(0, patterns.find(';'));
+    if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && !HasWildcard(first.substr(2)) &&
+        first.find('.', 2) == std::string::npos)
+      return first.substr(2);
+  }
+  return ofn->lpstrDefExt;
+}
+
 int Ask(FileDialog* d, const std::string& text, UINT type) {
   char caption[256];
   GetWindowTextA(d->dialog, caption, sizeof caption);
@@ -544,7 +563,7 @@ void TakeName(FileDialog* d) {
   }
   std::string folder = Parent(path);
   std::string name = path.substr(path.rfind('/') + 1);
-  const std::string defExt = d->ownDefExt ? d->defExt : std::string(ofn->lpstrDefExt ? ofn->lpstrDefExt : "");
+  const std::string defExt = AddedExtension(d);
   if (!defExt.empty() && name.find('.') == std::string::npos) path += "." + defExt;
   const bool exists = IsFile(path);
   if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(folder)) {

@@ -260,16 +260,9 @@ bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, con
   ofn.lpstrTitle = dialogTitle;
   ofn.lpstrDefExt = extension.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+  // A bare name gets the extension of the kind chosen in the list.
   if (!::GetSaveFileNameA(&ofn)) return false;
-  std::string chosen = buffer.c_str();
-  // A kind chosen in the list whose extension the name lacks gets it.
-  if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= formats.size()) {
-    const std::string want = "." + formats[ofn.nFilterIndex - 1].extension;
-    const size_t slash = chosen.rfind('/');
-    const std::string base = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (base.find('.') == std::string::npos) chosen += want;
-  }
-  *out = chosen.c_str();
+  *out = buffer.c_str();
   return true;
 }
 

@@ -100,12 +100,15 @@ TEST_P(FileDialogTest, NamesBeyondAsciiAreListedAndChosenInTheProgramsLetters) {
 }
 
 // Typed names: a name, a folder entered by name, ".." going up, a full path
-// taken as it is, and the default extension added to a bare name.
+// taken as it is, and an extension added to a bare name when there is a
+// default one: the chosen type's when it names one plain extension, else the
+// default.
 TEST_P(FileDialogTest, TypedNameGivesThePathWithItsOffsets) {
   struct Case {
     std::string typed;  // relative to the folder unless it starts with '/'
     const char* defExt;
     std::string expected;  // relative to the folder
+    DWORD type = 1;        // nFilterIndex: 1 "*.txt", 2 "*.doc", 3 "*.*"
   };
   const std::vector<Case> cases = {
       {"a.txt\n", nullptr, "a.txt"},
@@ -113,12 +116,16 @@ TEST_P(FileDialogTest, TypedNameGivesThePathWithItsOffsets) {
       {"sub\n..\nNew.Name.doc\n", nullptr, "New.Name.doc"},
       {folder() + "/sub/Full.txt\n", nullptr, "sub/Full.txt"},
       {"note\n", "txt", "note.txt"},
+      {"letter\n", "txt", "letter.doc", 2},
+      {"any\n", "txt", "any.txt", 3},
+      {"plain\n", nullptr, "plain", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     std::memset(file_, 0, sizeof file_);
     OPENFILENAMEA ofn = Ofn();
     ofn.lpstrDefExt = c.defExt;
+    ofn.nFilterIndex = c.type;
     Type(c.typed);
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_LE(HeadlessPendingInput(), 1u);  // the release of the last key
@@ -127,7 +134,9 @@ TEST_P(FileDialogTest, TypedNameGivesThePathWithItsOffsets) {
     EXPECT_EQ(std::string(file_), path);
     const size_t nameAt = path.rfind('/') + 1;
     EXPECT_EQ(ofn.nFileOffset, nameAt);
-    EXPECT_EQ(ofn.nFileExtension, path.rfind('.') + 1);
+    // After the name's last dot; at the terminator for a name without one.
+    const bool dotted = path.find('.', nameAt) != std::string::npos;
+    EXPECT_EQ(ofn.nFileExtension, dotted ? path.rfind('.') + 1 : path.size());
     EXPECT_STREQ(file_ + ofn.nFileOffset, path.substr(nameAt).c_str());
     EXPECT_STREQ(title_, path.substr(nameAt).c_str());
   }

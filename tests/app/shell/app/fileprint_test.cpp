@@ -175,5 +175,45 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
   Stop(app);
 }
 
+// File > Print to the file printer: PostScript chosen in the file prompt's
+// type list and a bare name typed: the file is PostScript, named with its
+// extension (the prompt's PDF default must not win over the chosen type).
+TEST_F(FilePrintTest, AChosenPostScriptTypeGivesABareNameItsExtension) {
+  ASSERT_TRUE(kNoServer);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  const std::string bare = dir_.file("page");
+  std::string shown;
+  script_.Start({
+      [&](HWND d) {
+        shown = Text(d, cmb4);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      [&](HWND d) {
+        // The second type of the list, PostScript, as its list tells the dialog.
+        const int postScript = Find(d, cmb1, "PostScript (*.ps)");
+        ASSERT_EQ(postScript, 1);
+        SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, WPARAM(postScript), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb1)));
+        SetFocus(GetDlgItem(d, edt1));
+        SetDlgItemTextA(d, edt1, "");
+        HeadlessTypeText(bare.c_str());
+        HeadlessKeyPress(VK_RETURN);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
+  ASSERT_EQ(shown, kWspFilePrinterName);
+  struct stat st {};
+  EXPECT_NE(stat((bare + ".pdf").c_str(), &st), 0) << "the PDF default was added";
+  const std::string bytes = testsupport::ReadFileBytes(bare + ".ps");
+  ASSERT_EQ(bytes.substr(0, 4), "%!PS") << bytes.size() << " bytes";
+  testsupport::Decoded page;
+  ASSERT_TRUE(testsupport::RenderFirstPage(bare + ".ps", 50, &page));
+  EXPECT_GT(page.width, 300);
+  Stop(app);
+}
+
 }  // namespace
 }  // namespace apptest
