@@ -211,7 +211,7 @@ thread_local SegmentSlab tSegments;
 constexpr size_t kSegmentKeptBlocks = 4096 / SegmentSlab::kPerBlock;
 
 // Clears a segment with 16-byte stores: a string store's start-up costs
-// more than the 208 bytes themselves.
+// more than the 224 bytes themselves.
 void ZeroSegment(WeldSegment* s) {
 #if defined(__SSE2__)
   static_assert(sizeof(WeldSegment) % 16 == 0);
@@ -932,10 +932,7 @@ struct SegmentGrid {
     std::vector<uint64_t> key;
     std::vector<uint32_t> mark;
     std::vector<Box> box;
-    // The cells each numbered segment is filed in (x from, x to, y from,
-    // y to), four to a segment.
-    std::vector<int> cells;
-    std::vector<int> cand, run, merged, front;
+    std::vector<int> cand, run, merged, front, ranges;
     std::vector<WeldSegment*> halves;
     bool busy = false;
   };
@@ -949,14 +946,14 @@ struct SegmentGrid {
   std::vector<uint64_t>& key;
   std::vector<uint32_t>& mark;
   std::vector<Box>& box;
-  std::vector<int>& cells;
 
   static Store& Free();
   SegmentGrid(const SegmentGrid&) = delete;
   SegmentGrid& operator=(const SegmentGrid&) = delete;
   ~SegmentGrid() {
     const size_t bytes = (head.capacity() + tail.capacity() + start.capacity() + flat.capacity() +
-                          cells.capacity() + st.cand.capacity() + st.run.capacity() + st.merged.capacity() + st.front.capacity()) * sizeof(int) +
+                          st.cand.capacity() + st.run.capacity() + st.merged.capacity() + st.front.capacity() +
+                          st.ranges.capacity()) * sizeof(int) +
                          pool.capacity() * sizeof(Entry) + (seg.capacity() + st.halves.capacity()) * sizeof(void*) +
                          key.capacity() * 8 + mark.capacity() * 4 + box.capacity() * sizeof(Box);
     if (bytes > (size_t(4) << 20)) {
@@ -968,14 +965,13 @@ struct SegmentGrid {
 
   SegmentGrid(WeldContour* c, int segments)
       : ring(c), st(Free()), head(st.head), tail(st.tail), start(st.start), flat(st.flat), pool(st.pool),
-        seg(st.seg), key(st.key), mark(st.mark), box(st.box), cells(st.cells) {
+        seg(st.seg), key(st.key), mark(st.mark), box(st.box) {
     st.busy = true;
     pool.clear();
     seg.clear();
     key.clear();
     mark.clear();
     box.clear();
-    cells.clear();
     g = 1;
     while (g * g < segments && g < 128) ++g;
     x0 = c->bounds[0];
@@ -991,7 +987,6 @@ struct SegmentGrid {
     key.reserve(room);
     mark.reserve(room);
     box.reserve(room);
-    cells.reserve(room * 4);
   }
 
   // Gives a segment of the ring its number.
@@ -1001,9 +996,7 @@ struct SegmentGrid {
     key.push_back(0);
     mark.push_back(0);
     box.push_back(Negated(s->bounds));
-    cells.insert(cells.end(), 4, 0);
   }
-  int* Cells(const WeldSegment* s) { return &cells[static_cast<size_t>(s->searchId) * 4]; }
 
   uint64_t Key(const WeldSegment* s) const { return key[static_cast<size_t>(s->searchId)]; }
 
@@ -1053,32 +1046,35 @@ struct SegmentGrid {
   }
 
   void File(WeldSegment* s) {
-    Range(s->bounds, Cells(s));
-    FileRange(s, Cells(s));
+    Range(s->bounds, s->searchCells);
+    FileRange(s, s->searchCells);
   }
 
   // Numbers the ring (in ring order, keys as Number gives them) and files
-  // it into the flat array, in one walk of the ring and one of the cells
-  // each segment covers.
+  // it into the flat array, in one walk of the ring: the cells each
+  // segment covers are kept in ranges for the placing.
   void FileRing() {
-    const size_t count = static_cast<size_t>(g) * g;
-    start.assign(count + 1, 0);
+    const size_t cells = static_cast<size_t>(g) * g;
+    start.assign(cells + 1, 0);
+    std::vector<int>& ranges = st.ranges;
+    ranges.clear();
     WeldSegment* s = ring->first;
     do {
       Register(s);
       key.back() = static_cast<uint64_t>(seg.size()) << 32;
-      int* r = Cells(s);
+      int* r = s->searchCells;
       Range(s->bounds, r);
+      ranges.insert(ranges.end(), r, r + 4);
       for (int y = r[2]; y <= r[3]; ++y)
         for (int x = r[0]; x <= r[1]; ++x) ++start[static_cast<size_t>(y) * g + x + 1];
       s = s->next;
     } while (s != ring->first);
-    for (size_t c = 0; c < count; ++c) start[c + 1] += start[c];
-    flat.resize(static_cast<size_t>(start[count]));
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    flat.resize(static_cast<size_t>(start[cells]));
     // Each cell's next free place, kept in tail until the lists use it.
-    for (size_t c = 0; c < count; ++c) tail[c] = start[c];
+    for (size_t c = 0; c < cells; ++c) tail[c] = start[c];
     for (size_t id = 0; id < seg.size(); ++id) {
-      const int* r = &cells[id * 4];
+      const int* r = &ranges[id * 4];
       for (int y = r[2]; y <= r[3]; ++y)
         for (int x = r[0]; x <= r[1]; ++x)
           flat[static_cast<size_t>(tail[static_cast<size_t>(y) * g + x]++)] = static_cast<int>(id);
@@ -1110,7 +1106,7 @@ struct SegmentGrid {
     box[static_cast<size_t>(s->searchId)] = Negated(s->bounds);
     int r[4];
     Range(s->bounds, r);
-    int* c = Cells(s);
+    int* c = s->searchCells;
     if (r[0] >= c[0] && r[1] <= c[1] && r[2] >= c[2] && r[3] <= c[3]) return;
     FileRange(s, r);
     if (r[0] < c[0]) c[0] = r[0];

@@ -43,7 +43,7 @@ enum { WCON_DONE = 0x01, WCON_INSIDE = 0x02, WCON_OUTSIDE = 0x04, WCON_EXCLUDED 
 
 // The fields the crossing search's box walk and the ring walks read come
 // first (flags to poly, 64 bytes), then the points, then the links and the
-// search's bookkeeping; no padding between them (208 bytes), as the weld's
+// search's bookkeeping; no padding between them (224 bytes), as the weld's
 // speed on large operations follows the bytes its walks over the segments
 // touch.
 struct WeldSegment {
@@ -64,8 +64,10 @@ struct WeldSegment {
   int succCount, predCount;
   HmHandle predBlock, succBlock;
   // Crossing search bookkeeping: its number in the search's own arrays
-  // (ring-order key, last pass, box, the grid cells it is filed in).
+  // (ring-order key, last pass, box), and the grid cells it is filed in
+  // (x from, x to, y from, y to).
   int searchId;
+  int searchCells[4];
   WeldSegment** pred;
   WeldSegment** succ;
   WeldSegment* predInline[kWeldInlineLinks];
