@@ -1461,8 +1461,9 @@ int WeldFindCrossingsAllPairs(WeldContour* ca, WeldContour* cb) {
                   WeldSegment* pNext = p->next;
                   WeldSegment* qNext = q->next;
                   if (CrossPair(p, q, self, &work, &crossings, none) < 0) return -1;
-                  rr.Join(p, pNext);
-                  if (self) rr.Join(q, qNext);
+                  // Boxes change only where a segment was split.
+                  if (p->next != pNext) rr.Join(p, pNext);
+                  if (self && q->next != qNext) rr.Join(q, qNext);
                 }
               }
               p = p->next;
