@@ -22,8 +22,11 @@ const int kScrollBar = 16;
 const int kEdge = 2;
 
 // The classic grey look.
+// The scroll bar's track is lighter than the face, as the classic look's
+// checkered track (face and highlight pixels) shows it: on the face colour
+// itself a track between its arrows could not be seen.
 const COLORREF kSysColors[] = {
-    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(224, 224, 224),  // COLOR_SCROLLBAR
     RGB(0, 128, 128),    // COLOR_BACKGROUND
     RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
     RGB(128, 128, 128),  // COLOR_INACTIVECAPTION

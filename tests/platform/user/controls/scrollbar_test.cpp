@@ -171,6 +171,8 @@ TEST_F(ScrollBarTest, DrawsArrowsTrackAndThumb) {
   EXPECT_EQ(ClientPixel(bar, 8, thumbTop + 9), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(ClientPixel(bar, 8, 30), GetSysColor(COLOR_SCROLLBAR));
   EXPECT_EQ(ClientPixel(bar, 8, 190), GetSysColor(COLOR_SCROLLBAR));
+  // The track stands apart from the thumb and the dialog's face around it.
+  EXPECT_NE(ClientPixel(bar, 8, 30), ClientPixel(bar, 8, thumbTop + 9));
   EXPECT_EQ(ClientPixel(bar, 8, 203), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(ClientPixel(bar, 2, 2), GetSysColor(COLOR_BTNFACE));
   // The up arrow's glyph is drawn in the button text colour.
