@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -555,7 +556,17 @@ struct FirstHourRun : desktop::Road {
       struct stat st;
       return x.Focus() == frame.id && ::stat(moviePath.c_str(), &st) == 0 && st.st_size > 0;
     };
-    if (!xdrive::Driver::WaitFor(rendered, 60000)) {
+    // However long the render takes on a loaded machine, the bound runs
+    // from the last look that found its Rendering dialog still up.
+    using Clock = std::chrono::steady_clock;
+    auto lastBusy = Clock::now();
+    auto renderedOrIdle = [&] {
+      if (rendered()) return true;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name == "Rendering") lastBusy = Clock::now();
+      return Clock::now() - lastBusy > std::chrono::milliseconds(kSaveWait);
+    };
+    if (!xdrive::Driver::WaitFor(renderedOrIdle, 20 * kSaveWait) || !rendered()) {
       Shot(x, program, "render");
       return (void)Fail("the rendered movie " + moviePath);
     }
@@ -566,7 +577,9 @@ struct FirstHourRun : desktop::Road {
     // File > Save As; File > Close (nothing to ask: just saved).
     if (!SaveAs(x, bar, frame.id, "first.k3d", &savedPath)) return (void)Shot(x, program, "save");
     if (!desktop::RunMenuCommand(x, bar, kCmdClose, frame.id, false, &why)) return (void)Fail(why);
-    Pause(300);
+    // Once the program has answered the keys, a question it asks has the
+    // focus (its windows are on the server by then).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after File > Close");
     if (x.Focus() != frame.id) {
       // A question after all: the scene is not lost by a No.
       Shot(x, program, "close-question");
