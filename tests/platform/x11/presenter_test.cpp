@@ -263,6 +263,40 @@ INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PixelTest, ::testing::Values(fals
                            return std::string(info.param ? "ShmPutImage" : "PutImage");
                          });
 
+// A double click is told by when the user pressed, as the server stamps
+// the presses: a program busy after the first click (views drawn again
+// for the selection it made) reads the second one late, and it is still
+// the double click the user made.
+TEST_F(X11Test, ADoubleClickReadLateByABusyProgramIsStillADoubleClick) {
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Recording;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "RecDouble";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "RecDouble", "Test", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  Pump();
+  ASSERT_NE(XOf(hwnd), 0u);
+  // Two seconds: however loaded the machine, the second click follows the
+  // first well within it at the server.
+  SetDoubleClickTime(2000);
+  g_log.clear();
+  ClickAt(POINT{250, 180});
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_LBUTTONUP); }));
+  ClickAt(POINT{250, 180});
+  XSync(peer, False);
+  usleep(3000 * 1000);  // busy: the second click waits unread past the double-click time
+  auto ups = [&] {
+    int n = 0;
+    for (const Seen& s : g_log) n += s.message == WM_LBUTTONUP;
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return ups() == 2; }));
+  EXPECT_TRUE(Logged(WM_LBUTTONDBLCLK, hwnd));
+  SetDoubleClickTime(0);
+}
+
 TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
   HWND child = CreateWindowExA(0, "Rec", "", WS_CHILD | WS_VISIBLE, 50, 40, 100, 80, top, nullptr, nullptr, nullptr);
