@@ -485,6 +485,12 @@ struct FirstHourRun : desktop::Road {
         Pause(5);
       }
       *pictures = int(seen.size());
+      // The play's last frame is the picture from before it, yet the play
+      // goes on a moment longer (the frame past the end, the wait for its
+      // time), taking the messages that come meanwhile without running
+      // their keys: the program answers only once it is back in its own
+      // loop, where the next keys reach the menus.
+      if (!desktop::Answered(x, frame.id, geometry)) return (why = "the program's answer after the play", false);
       return true;
     };
     if (!watchPlay([&] { return desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why); }, &playPictures,
@@ -498,7 +504,7 @@ struct FirstHourRun : desktop::Road {
       x.MovePointer(lineWindow.left + play.centreX(), lineWindow.top + play.centreY());
       Pause(100);
       if (!watchPlay([&] { return desktop::Click(x), true; }, &playButtonPictures, nullptr))
-        return (void)Fail("the time line's Play");
+        return (void)Fail("the time line's Play: " + why);
       x.MovePointer(frameRect.centreX(), frameRect.top + 8);
       Pause(300);
       desktop::Click(x);
