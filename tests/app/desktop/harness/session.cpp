@@ -203,6 +203,10 @@ bool ReadState(const std::string& path, ProgramState* out) {
 
 namespace {
 
+// The geometry file of the road running (empty outside a road): the
+// program's answer is waited for through it.
+std::string gGeometry;
+
 char Mnemonic(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
     if (text[i] != '&') continue;
@@ -279,6 +283,11 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
     *why = "the dialog of command " + std::to_string(command);
     return false;
   }
+  // Keys typed into the dialog must reach its own loop: while views still
+  // being drawn (say, after an Undo just before) take the messages, the
+  // keys are dispatched untranslated and lost.  The program's answer comes
+  // once the dialog's loop waits for input.
+  if (!gGeometry.empty()) Answered(x, frame, gGeometry);
   return true;
 }
 
@@ -642,6 +651,7 @@ void Road::Run(const char* display) {
     // The pointer out of the way of every hover effect.
     x.MovePointer(1023, 767);
     const std::string geometry = dir.file("geometry.txt");
+    gGeometry = geometry;
     std::map<std::string, std::string> env = {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
@@ -664,6 +674,7 @@ void Road::Run(const char* display) {
       output = program.Output();
       Ended();
     }
+    gGeometry.clear();
   } else {
     Fail(resourcesMissing);
   }
