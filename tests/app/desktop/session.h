@@ -128,11 +128,12 @@ struct MenuKeys {
 };
 MenuKeys KeysFor(HMENU bar, UINT command);
 
-// Runs a menu command by its keys once the frame has the focus; for a
+// Runs a menu command by its keys once the frame has the focus and, in a
+// road, the program has answered (it waits for input: keys sent while a
+// view is still being drawn are taken by the drawing and lost); for a
 // command with a dialog, waits until a window other than the frame has the
-// focus, then, in a road, for the program's answer (the dialog's loop
-// waiting for input: keys typed before then can be taken by a view still
-// being drawn).  False with the reason.
+// focus, then, in a road, for the program's answer again (the dialog's
+// loop waiting for input).  False with the reason.
 bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog,
                     std::string* why);
 

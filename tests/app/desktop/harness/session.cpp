@@ -276,6 +276,11 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
            std::to_string(x.Focus()) + ", frame " + std::to_string(frame) + ")";
     return false;
   }
+  // The keys must reach the frame's own loop: views still being drawn
+  // (a scene just opened, say) take the messages while they draw and
+  // dispatch keys untranslated, which opens no menu.  The program answers
+  // once it waits for input.
+  if (!gGeometry.empty()) Answered(x, frame, gGeometry);
   x.KeyWith(keys::kAlt, (unsigned char)k.title);
   for (unsigned long key : k.keys) x.Key(key);
   if (!dialog) return true;
@@ -283,10 +288,8 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
     *why = "the dialog of command " + std::to_string(command);
     return false;
   }
-  // Keys typed into the dialog must reach its own loop: while views still
-  // being drawn (say, after an Undo just before) take the messages, the
-  // keys are dispatched untranslated and lost.  The program's answer comes
-  // once the dialog's loop waits for input.
+  // Likewise the keys typed into the dialog must reach its own loop (views
+  // drawn again under it take the messages meanwhile).
   if (!gGeometry.empty()) Answered(x, frame, gGeometry);
   return true;
 }
