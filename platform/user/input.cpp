@@ -337,7 +337,7 @@ void UserApplyInput(const UserInputEvent& input) {
   RawEvent e{};
   e.serial = ++g_serial;
   e.ev = input;
-  e.time = QueueNow();
+  e.time = input.time ? input.time : QueueNow();
   if (IsMouse(input.kind)) {
     e.ev.pt = ClampCursor(input.pt);
     g_cursor = e.ev.pt;

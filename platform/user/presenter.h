@@ -26,6 +26,11 @@ struct UserInputEvent {
   // page (USER_TYPED_NONE: it typed none), which TranslateMessage then posts
   // as WM_CHAR / WM_SYSCHAR.  0: the built-in US layout decides.
   UINT typed;
+  // When the input happened, on the tick clock (GetTickCount), for a
+  // presenter whose display stamps its events: the message's time, which
+  // tells a double click, then is that of the user's press, not of the
+  // moment a busy program came to read it.  0: the moment it is applied.
+  DWORD time;
 };
 
 #define USER_TYPED_OWN 0x10000u

@@ -191,10 +191,18 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if (msg->message == WM_TIMER && msg->lParam) {
     if (!TimerValidProc(msg->hwnd, msg->wParam, msg->lParam)) return 0;
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    TimerDispatched(msg->hwnd, msg->wParam);
     return 0;
   }
   Wnd* w = WndGet(msg->hwnd);
   if (!w || !w->proc) return 0;
+  if (msg->message == WM_TIMER) {
+    const HWND hwnd = msg->hwnd;
+    const UINT_PTR id = msg->wParam;
+    LRESULT result = w->proc(hwnd, WM_TIMER, id, msg->lParam);
+    TimerDispatched(hwnd, id);
+    return result;
+  }
   if (msg->message == WM_PAINT) {
     w->beganPaint = false;
     LRESULT result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -82,6 +82,12 @@ bool TimerTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
   return true;
 }
 
+void TimerDispatched(HWND hwnd, UINT_PTR id) {
+  Timer* t = Find(hwnd, id);
+  const DWORD now = QueueNow();
+  if (t && Due(*t, now)) t->due = now + t->elapse;
+}
+
 DWORD TimerNextDue(HWND filter, UINT filterMin, UINT filterMax) {
   DWORD now = QueueNow();
   DWORD next = 0xFFFFFFFFu;

@@ -178,6 +178,10 @@ bool TimerTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
 // Milliseconds until the next timer is due (0 when one is due now), or
 // INFINITE (0xFFFFFFFF) when there is no timer.
 DWORD TimerNextDue(HWND filter, UINT filterMin, UINT filterMax);
+// After a timer's message was dispatched: a timer already due again (its
+// handler ran longer than its period) is next due a period from now, so a
+// slow handler never keeps the queue from going idle.
+void TimerDispatched(HWND hwnd, UINT_PTR id);
 bool TimerValidProc(HWND hwnd, UINT_PTR id, LPARAM proc);
 bool TimerAny();
 

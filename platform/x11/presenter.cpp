@@ -228,6 +228,10 @@ class X11Presenter : public UserPresenter {
   void SyncFocusAndCapture();
   void SweepGone();
   void Push(const UserInputEvent& ev);
+  // The tick (GetTickCount) of a server timestamp of an input event.
+  DWORD TickOfServerTime(unsigned long serverTime);
+  DWORD tickOffset_ = 0;
+  bool haveTickOffset_ = false;
   void OnButton(const XButtonEvent& e, bool down);
   void OnKey(XKeyEvent& e, bool down);
   void OpenInputMethod();
@@ -1015,10 +1019,28 @@ void X11Presenter::ReleaseShm() {
   shmSize_ = 0;
 }
 
-void X11Presenter::Push(const UserInputEvent& ev) {
+DWORD X11Presenter::TickOfServerTime(unsigned long serverTime) {
+  // The server's clock runs beside the tick clock at some offset: the
+  // offset is taken from the event read soonest after the server made it
+  // (the least it can be), so an input's tick is never later than its
+  // reading, and two inputs lie as far apart as the server made them.
+  const DWORD now = GetTickCount();
+  const DWORD server = DWORD(serverTime);
+  if (!haveTickOffset_ || int32_t(now - (server + tickOffset_)) < 0) {
+    tickOffset_ = now - server;
+    haveTickOffset_ = true;
+  }
+  const DWORD tick = server + tickOffset_;
+  return tick ? tick : 1;  // 0 means "when applied"
+}
+
+void X11Presenter::Push(const UserInputEvent& event) {
+  UserInputEvent ev = event;
+  if (!ev.time && g_shared.lastTime) ev.time = TickOfServerTime(g_shared.lastTime);
   // Motion between other events is folded into its last position.
   if (ev.kind == USER_INPUT_MOUSEMOVE && !input_.empty() && input_.back().kind == USER_INPUT_MOUSEMOVE) {
     input_.back().pt = ev.pt;
+    input_.back().time = ev.time;
     return;
   }
   input_.push_back(ev);

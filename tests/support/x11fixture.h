@@ -23,8 +23,8 @@ class X11PresenterTest : public ::testing::Test {
   // Runs the loop (the display's events, then every message; a dialog's
   // through IsDialogMessage) until `done` holds or `ms` of real time pass;
   // whether it held.  A null `done` just runs the loop for `ms`.
-  bool PumpUntil(const std::function<bool()>& done, int ms = 2000) { return PumpUntil(nullptr, done, ms); }
-  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = 2000);
+  bool PumpUntil(const std::function<bool()>& done, int ms = x11test::kWait) { return PumpUntil(nullptr, done, ms); }
+  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = x11test::kWait);
 
   // A click of the first button at a point of the screen.
   void ClickAt(POINT p);

@@ -19,6 +19,12 @@ const char* TestDisplay();
 // Milliseconds of real time since `start`.
 long Since(std::chrono::steady_clock::time_point start);
 
+// The bound of a wait for what the server or this process is sure to do
+// (an event's arrival, a window's paint on the server), in milliseconds of
+// real time: long enough for a loaded machine running a sanitized build,
+// since it is only reached when a test fails.
+constexpr int kWait = 15000;
+
 // Tests on one display share its pointer, focus and selections: each holds
 // this lock (a file named after the display) while it uses the display, so
 // that they run one at a time whatever starts them in parallel.

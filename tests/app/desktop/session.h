@@ -128,9 +128,12 @@ struct MenuKeys {
 };
 MenuKeys KeysFor(HMENU bar, UINT command);
 
-// Runs a menu command by its keys once the frame has the focus; for a
+// Runs a menu command by its keys once the frame has the focus and, in a
+// road, the program has answered (it waits for input: keys sent while a
+// view is still being drawn are taken by the drawing and lost); for a
 // command with a dialog, waits until a window other than the frame has the
-// focus.  False with the reason.
+// focus, then, in a road, for the program's answer again (the dialog's
+// loop waiting for input).  False with the reason.
 bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long frame, bool dialog,
                     std::string* why);
 
@@ -148,6 +151,15 @@ bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out
 // Whether the process is waiting (sleeping or stopped), not running or
 // ready to run on a processor: its state in /proc.  False when it is gone.
 bool ProcessWaiting(pid_t pid);
+// Whether the process has ended (gone, or a zombie not yet waited for).
+bool ProcessGone(pid_t pid);
+
+// Polls `done` until it holds, bounded by `waitingMs` of the time the
+// process `pid` is found waiting rather than computing (all the time for
+// no process, pid <= 0), and by `mostMs` of real time in all: a program
+// slow on a busy machine is waited for, one that waits for nothing is not.
+// False too once the process has ended.
+bool WhileWorking(pid_t pid, const std::function<bool()>& done, int waitingMs, int mostMs);
 
 // What the program has finished drawing when it draws a picture in steps
 // (a window's children painted one after another, then perhaps a preview
@@ -274,7 +286,8 @@ class Road {
 
   // The geometry file, then the frame window where it says (the splash
   // screen, named like the frame, is gone by the first idle pass); the
-  // frame's wait is bounded by `frameWait`.
+  // waits are bounded by kStartWait and `frameWait` of the time the
+  // program is found waiting (WhileWorking).
   bool WaitForFrame(xdrive::Driver& x, Program& program, const std::string& title, const std::string& geometry,
                     xdrive::TopWindow* frame, Rect* frameRect, std::map<int, Rect>* views, int frameWait = kStepWait);
   // File > New, then the geometry file's first view (shown, of a size) and

@@ -115,3 +115,40 @@ TEST_F(UserTimerTest, ShortPeriodsAreRaisedToTheMinimum) {
 }
 
 }  // namespace
+
+// A handler that runs longer than its timer's period (a preview's step on
+// a loaded machine) leaves the queue idle after it: the next message comes
+// a period after the handler ends, so the idle work of a modal loop (its
+// owner's WM_ENTERIDLE, the modal idle hook) is not starved.
+TEST_F(UserTimerTest, AfterAHandlerSlowerThanThePeriodTheNextMessageComesAPeriodAfterItEnds) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_TIMER) KernelClockAdvance(25);  // a slow step
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  };
+  wc.lpszClassName = "SlowTick";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND w = CreateWindowExA(0, "SlowTick", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  TIMERPROC slowProc = [](HWND, UINT, UINT_PTR, DWORD) { KernelClockAdvance(25); };
+  struct Case {
+    HWND hwnd;
+    TIMERPROC proc;
+  } const cases[] = {{w, nullptr}, {w, slowProc}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proc ? "timer procedure" : "window procedure");
+    const UINT_PTR id = SetTimer(c.hwnd, 7, 10, c.proc);
+    KernelClockAdvance(10);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_EQ(msg.message, UINT(WM_TIMER));
+    DispatchMessageA(&msg);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "a timer due again at once";
+    KernelClockAdvance(9);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    KernelClockAdvance(1);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    KillTimer(c.hwnd, id);
+  }
+  DestroyWindow(w);
+}

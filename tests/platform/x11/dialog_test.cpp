@@ -196,7 +196,7 @@ TEST_F(X11Dialog, EveryControlDrivenThroughTheDisplay) {
   RECT title;
   ASSERT_TRUE(GetMenuItemRect(dialog, GetMenu(dialog), 0, &title));
   ClickAt(POINT{(title.left + title.right) / 2, (title.top + title.bottom) / 2});
-  ASSERT_TRUE(PumpUntil(dialog, [&] { return !g_commands.empty(); }, 4000));
+  ASSERT_TRUE(PumpUntil(dialog, [&] { return !g_commands.empty(); }));
   KillTimer(nullptr, timer);
   EXPECT_EQ(g_commands, std::vector<int>{kCmdOpen});
   EXPECT_TRUE(g_step.clicked);

@@ -248,7 +248,7 @@ TEST_P(X11PixelTest, WindowShowsItsSurfacePixelForPixel) {
   XSync(peer, False);
   EXPECT_GT(Differences(hwnd), 1000);
   XClearArea(peer, XOf(hwnd), 0, 0, 0, 0, True);
-  PumpUntil([&] { return Differences(hwnd) == 0; }, 1000);
+  PumpUntil([&] { return Differences(hwnd) == 0; });
   EXPECT_EQ(Differences(hwnd), 0);
   EXPECT_FALSE(Logged(WM_PAINT));
 
@@ -262,6 +262,40 @@ INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PixelTest, ::testing::Values(fals
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "ShmPutImage" : "PutImage");
                          });
+
+// A double click is told by when the user pressed, as the server stamps
+// the presses: a program busy after the first click (views drawn again
+// for the selection it made) reads the second one late, and it is still
+// the double click the user made.
+TEST_F(X11Test, ADoubleClickReadLateByABusyProgramIsStillADoubleClick) {
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Recording;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "RecDouble";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "RecDouble", "Test", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  Pump();
+  ASSERT_NE(XOf(hwnd), 0u);
+  // Two seconds: however loaded the machine, the second click follows the
+  // first well within it at the server.
+  SetDoubleClickTime(2000);
+  g_log.clear();
+  ClickAt(POINT{250, 180});
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_LBUTTONUP); }));
+  ClickAt(POINT{250, 180});
+  XSync(peer, False);
+  usleep(3000 * 1000);  // busy: the second click waits unread past the double-click time
+  auto ups = [&] {
+    int n = 0;
+    for (const Seen& s : g_log) n += s.message == WM_LBUTTONUP;
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return ups() == 2; }));
+  EXPECT_TRUE(Logged(WM_LBUTTONDBLCLK, hwnd));
+  SetDoubleClickTime(0);
+}
 
 TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
@@ -292,7 +326,7 @@ TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   XTestFakeButtonEvent(peer, 3, True, CurrentTime);
   XSync(peer, False);
   auto start = std::chrono::steady_clock::now();
-  while (!(GetAsyncKeyState(VK_RBUTTON) & 0x8000) && Since(start) < 2000) usleep(1000);
+  while (!(GetAsyncKeyState(VK_RBUTTON) & 0x8000) && Since(start) < x11test::kWait) usleep(1000);
   EXPECT_TRUE(GetAsyncKeyState(VK_RBUTTON) & 0x8000);
   XTestFakeButtonEvent(peer, 3, False, CurrentTime);
   Pump();
@@ -615,7 +649,9 @@ TEST_F(X11Test, WaitingEndsForTimersAndPostsFromOtherThreads) {
   KernelClockSetManual(false);
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 
-  SetTimer(hwnd, 8, 3000, nullptr);  // a missed wake-up fails instead of hanging
+  // A missed wake-up ends with this timer instead of hanging: the post's
+  // wake-up comes well before it however loaded the machine is.
+  SetTimer(hwnd, 8, 20000, nullptr);
   auto begin = std::chrono::steady_clock::now();
   std::thread poster([hwnd] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -626,7 +662,7 @@ TEST_F(X11Test, WaitingEndsForTimersAndPostsFromOtherThreads) {
     DispatchMessageA(&msg);
   } while (msg.message != WM_APP + 5);
   poster.join();
-  EXPECT_LT(Since(begin), 1000);
+  EXPECT_LT(Since(begin), 15000);
   KillTimer(hwnd, 8);
 }
 
@@ -713,7 +749,7 @@ bool PeerRead(Display* peer, ::Window into, const char* target, std::string* out
   for (;;) {
     pump();
     if (XCheckTypedWindowEvent(peer, into, SelectionNotify, &ev)) break;
-    if (Since(start) > 2000) return false;
+    if (Since(start) > x11test::kWait) return false;
     usleep(1000);
   }
   if (ev.xselection.property == None) return false;
@@ -768,7 +804,7 @@ TEST_F(X11Test, TextSetHereIsReadByAnotherClient) {
   ASSERT_EQ(type, XInternAtom(peer, "INCR", False));
   std::string whole;
   auto start = std::chrono::steady_clock::now();
-  for (bool done = false; !done && Since(start) < 4000;) {
+  for (bool done = false; !done && Since(start) < x11test::kWait;) {
     X11ProcessEvents();
     XEvent ev;
     if (!XCheckTypedWindowEvent(peer, into, PropertyNotify, &ev)) {
@@ -1011,7 +1047,7 @@ TEST_F(X11Test, FilesDraggedFromAnotherClientArriveAsDropFiles) {
     send("XdndPosition", 0, (150L << 16) | 160L, CurrentTime, long(XInternAtom(d, "XdndActionCopy", False)));
     auto start = std::chrono::steady_clock::now();
     bool dropped = false;
-    while (!finished && Since(start) < 4000) {
+    while (!finished && Since(start) < x11test::kWait) {
       if (!XPending(d)) {
         usleep(1000);
         continue;
@@ -1043,7 +1079,7 @@ TEST_F(X11Test, FilesDraggedFromAnotherClientArriveAsDropFiles) {
     XDestroyWindow(d, w);
     XCloseDisplay(d);
   });
-  bool got = PumpUntil([&] { return finished && !g_dropped.empty(); }, 4000);
+  bool got = PumpUntil([&] { return finished && !g_dropped.empty(); });
   source.join();
   ASSERT_TRUE(got);
   EXPECT_TRUE(accepted);
@@ -1094,7 +1130,7 @@ struct ForeignDrag {
     send("XdndPosition", 0, (long(x) << 16) | long(y), CurrentTime, long(XInternAtom(d, "XdndActionCopy", False)));
     auto start = std::chrono::steady_clock::now();
     bool dropped = false;
-    while (!finished && Since(start) < 4000) {
+    while (!finished && Since(start) < x11test::kWait) {
       if (!XPending(d)) {
         usleep(1000);
         continue;
@@ -1186,7 +1222,7 @@ TEST_F(X11Test, DataDraggedFromAnotherClientReachesTheWindowsDropSink) {
               {"Halvo Test Shapes", shapes}},
              150, 160);
   });
-  bool got = PumpUntil([&] { return drag.finished.load(); }, 4000);
+  bool got = PumpUntil([&] { return drag.finished.load(); });
   source.join();
   UserRevokeDropSink(hwnd, &sink);
   ASSERT_TRUE(got);
@@ -1223,7 +1259,7 @@ TEST_F(X11Test, ADragTheSinkRefusesBringsItsFilesInstead) {
     drag.Run(display, XOf(hwnd), {{"text/uri-list", "file:///tmp/only%20files\r\n"}, {"UTF8_STRING", "words"}}, 150,
              160);
   });
-  bool got = PumpUntil([&] { return drag.finished.load() && !g_dropped.empty(); }, 4000);
+  bool got = PumpUntil([&] { return drag.finished.load() && !g_dropped.empty(); });
   source.join();
   UserRevokeDropSink(hwnd, &sink);
   ASSERT_TRUE(got);

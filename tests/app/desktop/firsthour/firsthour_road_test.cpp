@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -484,6 +485,12 @@ struct FirstHourRun : desktop::Road {
         Pause(5);
       }
       *pictures = int(seen.size());
+      // The play's last frame is the picture from before it, yet the play
+      // goes on a moment longer (the frame past the end, the wait for its
+      // time), taking the messages that come meanwhile without running
+      // their keys: the program answers only once it is back in its own
+      // loop, where the next keys reach the menus.
+      if (!desktop::Answered(x, frame.id, geometry)) return (why = "the program's answer after the play", false);
       return true;
     };
     if (!watchPlay([&] { return desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why); }, &playPictures,
@@ -497,7 +504,7 @@ struct FirstHourRun : desktop::Road {
       x.MovePointer(lineWindow.left + play.centreX(), lineWindow.top + play.centreY());
       Pause(100);
       if (!watchPlay([&] { return desktop::Click(x), true; }, &playButtonPictures, nullptr))
-        return (void)Fail("the time line's Play");
+        return (void)Fail("the time line's Play: " + why);
       x.MovePointer(frameRect.centreX(), frameRect.top + 8);
       Pause(300);
       desktop::Click(x);
@@ -555,7 +562,17 @@ struct FirstHourRun : desktop::Road {
       struct stat st;
       return x.Focus() == frame.id && ::stat(moviePath.c_str(), &st) == 0 && st.st_size > 0;
     };
-    if (!xdrive::Driver::WaitFor(rendered, 60000)) {
+    // However long the render takes on a loaded machine, the bound runs
+    // from the last look that found its Rendering dialog still up.
+    using Clock = std::chrono::steady_clock;
+    auto lastBusy = Clock::now();
+    auto renderedOrIdle = [&] {
+      if (rendered()) return true;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.name == "Rendering") lastBusy = Clock::now();
+      return Clock::now() - lastBusy > std::chrono::milliseconds(kSaveWait);
+    };
+    if (!xdrive::Driver::WaitFor(renderedOrIdle, 20 * kSaveWait) || !rendered()) {
       Shot(x, program, "render");
       return (void)Fail("the rendered movie " + moviePath);
     }
@@ -566,7 +583,9 @@ struct FirstHourRun : desktop::Road {
     // File > Save As; File > Close (nothing to ask: just saved).
     if (!SaveAs(x, bar, frame.id, "first.k3d", &savedPath)) return (void)Shot(x, program, "save");
     if (!desktop::RunMenuCommand(x, bar, kCmdClose, frame.id, false, &why)) return (void)Fail(why);
-    Pause(300);
+    // Once the program has answered the keys, a question it asks has the
+    // focus (its windows are on the server by then).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after File > Close");
     if (x.Focus() != frame.id) {
       // A question after all: the scene is not lost by a No.
       Shot(x, program, "close-question");

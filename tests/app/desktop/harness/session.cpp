@@ -203,6 +203,10 @@ bool ReadState(const std::string& path, ProgramState* out) {
 
 namespace {
 
+// The geometry file of the road running (empty outside a road): the
+// program's answer is waited for through it.
+std::string gGeometry;
+
 char Mnemonic(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
     if (text[i] != '&') continue;
@@ -272,6 +276,11 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
            std::to_string(x.Focus()) + ", frame " + std::to_string(frame) + ")";
     return false;
   }
+  // The keys must reach the frame's own loop: views still being drawn
+  // (a scene just opened, say) take the messages while they draw and
+  // dispatch keys untranslated, which opens no menu.  The program answers
+  // once it waits for input.
+  if (!gGeometry.empty()) Answered(x, frame, gGeometry);
   x.KeyWith(keys::kAlt, (unsigned char)k.title);
   for (unsigned long key : k.keys) x.Key(key);
   if (!dialog) return true;
@@ -279,26 +288,41 @@ bool RunMenuCommand(xdrive::Driver& x, HMENU bar, UINT command, unsigned long fr
     *why = "the dialog of command " + std::to_string(command);
     return false;
   }
+  // Likewise the keys typed into the dialog must reach its own loop (views
+  // drawn again under it take the messages meanwhile).
+  if (!gGeometry.empty()) Answered(x, frame, gGeometry);
   return true;
+}
+
+bool WhileWorking(pid_t pid, const std::function<bool()>& done, int waitingMs, int mostMs) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  Clock::duration waited{};
+  bool givenUp = false;
+  const bool held = xdrive::Driver::WaitFor(
+      [&] {
+        if (done()) return true;
+        const auto now = Clock::now();
+        if (pid <= 0 || ProcessWaiting(pid)) waited += now - last;
+        last = now;
+        givenUp = waited > std::chrono::milliseconds(waitingMs) || (pid > 0 && ProcessGone(pid));
+        return givenUp;
+      },
+      mostMs);
+  return held && !givenUp;
 }
 
 bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometry) {
   static unsigned long marks = 0;
   const unsigned long mark = ++marks;
   x.SendMark(frame, mark);
-  // The bound counts the time the program is found waiting: while it
-  // computes (a page or a preview drawn slowly on a busy machine) the wait
-  // goes on, up to a limit the run's own time-out would reach anyway.
+  // While the program computes (a page or a preview drawn slowly on a busy
+  // machine) the wait goes on, up to a limit the run's own time-out would
+  // reach anyway.
   const std::vector<uint32_t> pid = x.Cardinals(frame, "_NET_WM_PID");
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  Clock::duration waited{};
-  return xdrive::Driver::WaitFor(
+  return WhileWorking(
+      pid.empty() ? -1 : pid_t(pid[0]),
       [&] {
-        const auto now = Clock::now();
-        if (pid.empty() || ProcessWaiting(pid_t(pid[0]))) waited += now - last;
-        last = now;
-        if (waited > std::chrono::milliseconds(kStepWait)) return true;  // given up
         std::ifstream in(geometry);
         std::string line;
         while (std::getline(in, line)) {
@@ -309,8 +333,7 @@ bool Answered(xdrive::Driver& x, unsigned long frame, const std::string& geometr
         }
         return false;
       },
-             6 * kStepWait) &&
-         waited <= std::chrono::milliseconds(kStepWait);
+      kStepWait, 6 * kStepWait);
 }
 
 bool Settled(const std::function<bool(xdrive::Image*)>& grab, xdrive::Image* out) {
@@ -353,13 +376,19 @@ bool WindowGone(xdrive::Driver& x, const Program& program, unsigned long id) {
   return true;
 }
 
-std::string ProgramWindows(xdrive::Driver& x, const Program& program) {
+namespace {
+
+std::string ProgramWindowsOf(xdrive::Driver& x, pid_t pid) {
   std::string shown = "; the program's windows:";
-  for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
-    shown += " '" + w.name + "' " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-             std::to_string(w.x) + "+" + std::to_string(w.y);
+  for (const xdrive::TopWindow& w : x.WindowsOf(pid))
+    shown += " '" + w.name + "' " + std::to_string(w.id) + " " + std::to_string(w.width) + "x" +
+             std::to_string(w.height) + "+" + std::to_string(w.x) + "+" + std::to_string(w.y);
   return shown;
 }
+
+}  // namespace
+
+std::string ProgramWindows(xdrive::Driver& x, const Program& program) { return ProgramWindowsOf(x, program.pid()); }
 
 void PointerToCorner(xdrive::Driver& x) {
   int width = 0, height = 0;
@@ -367,15 +396,29 @@ void PointerToCorner(xdrive::Driver& x) {
   x.MovePointer(width - 1, height - 1);
 }
 
-bool ProcessWaiting(pid_t pid) {
+namespace {
+
+// The process's state letter in /proc ("PID (NAME) STATE ...": the name may
+// hold spaces and parentheses); 0 when it is gone.
+char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
-  // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+  if (!std::getline(stat, line)) return 0;
   const size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return false;
-  const char state = line[close + 2];
-  return state != 'R' && state != 'Z' && state != 'X';
+  if (close == std::string::npos || close + 2 >= line.size()) return 0;
+  return line[close + 2];
+}
+
+}  // namespace
+
+bool ProcessWaiting(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state != 0 && state != 'R' && state != 'Z' && state != 'X';
+}
+
+bool ProcessGone(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state == 0 || state == 'Z' || state == 'X';
 }
 
 Box ChangedBox(const xdrive::Image& a, const xdrive::Image& b, const Box& ignore) {
@@ -611,6 +654,7 @@ void Road::Run(const char* display) {
     // The pointer out of the way of every hover effect.
     x.MovePointer(1023, 767);
     const std::string geometry = dir.file("geometry.txt");
+    gGeometry = geometry;
     std::map<std::string, std::string> env = {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
@@ -633,6 +677,7 @@ void Road::Run(const char* display) {
       output = program.Output();
       Ended();
     }
+    gGeometry.clear();
   } else {
     Fail(resourcesMissing);
   }
@@ -644,9 +689,14 @@ void Road::Run(const char* display) {
 
 bool Road::WaitForFrame(xdrive::Driver& x, Program& program, const std::string& title, const std::string& geometry,
                         xdrive::TopWindow* frame, Rect* frameRect, std::map<int, Rect>* views, int frameWait) {
-  if (!xdrive::Driver::WaitFor([&] { return ReadGeometry(geometry, frameRect, views); }, kStartWait))
-    return Fail("the geometry file");
-  if (!xdrive::Driver::WaitFor([&] { return WindowAt(x, program.pid(), title, *frameRect, frame); }, frameWait))
+  // A sanitized program starting on a loaded machine is found running or
+  // ready to run for much of its start: the bounds count the time it is
+  // found waiting (for the display, for nothing), and it ending ends them.
+  if (!WhileWorking(program.pid(), [&] { return ReadGeometry(geometry, frameRect, views); }, kStartWait,
+                    6 * kStartWait))
+    return Fail(ProcessGone(program.pid()) ? "the geometry file (the program ended at its start)" : "the geometry file");
+  if (!WhileWorking(program.pid(), [&] { return WindowAt(x, program.pid(), title, *frameRect, frame); }, frameWait,
+                    6 * frameWait))
     return Fail("the frame window where the geometry file says");
   return true;
 }
@@ -689,7 +739,11 @@ bool Road::SaveAs(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::
       if (w.name == "Rendering") lastBusy = Clock::now();
     return Clock::now() - lastBusy > std::chrono::milliseconds(kSaveWait);
   };
-  if (!xdrive::Driver::WaitFor(done, total) || !saved()) return Fail("the save of " + name);
+  if (!xdrive::Driver::WaitFor(done, total) || !saved()) {
+    const bool written = GetFileAttributesA(path->c_str()) != INVALID_FILE_ATTRIBUTES;
+    return Fail("the save of " + name + (written ? " (the file is there)" : " (no file)") + ", focus " +
+                std::to_string(x.Focus()) + ", frame " + std::to_string(frame) + ProgramWindowsOf(x, program_));
+  }
   return true;
 }
 

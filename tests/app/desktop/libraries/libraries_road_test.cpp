@@ -183,7 +183,7 @@ struct LibraryRun : desktop::Road {
     x.Key(desktop::keys::kReturn);  // Close
     if (!BackToFrame(x, program, kLibraryCaption, frame.id)) return (void)Fail("the frame after closing the library");
 
-    if (!AnotherScene(x, program, bar, frame.id)) return;
+    if (!AnotherScene(x, bar, frame.id, geometry)) return;
     if (!SaveAndRead(x, bar, frame.id, "fresh.k3d", &fresh, ReadSaved)) return;
 
     // The apply: the dialog opens on the lights tab chosen last, with the
@@ -228,16 +228,17 @@ struct LibraryRun : desktop::Road {
   }
 
   // File > New; a question about the changed scene is answered No (the
-  // add's render names its movie file in the document).
-  bool AnotherScene(xdrive::Driver& x, desktop::Program& program, HMENU bar, unsigned long frame) {
+  // add's render names its movie file in the document).  Once the program
+  // has answered the keys (its windows and focus are on the server by
+  // then), a question is up with the focus, or the frame keeps the focus
+  // with the new scene.
+  bool AnotherScene(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& geometry) {
     std::string why;
     if (!desktop::RunMenuCommand(x, bar, kCmdFileNew, frame, false, &why)) return Fail(why);
     for (int round = 0; round < 2; ++round) {
-      bool settled = xdrive::Driver::WaitFor(
-          [&] { return x.Focus() != frame || x.WindowsOf(program.pid()).size() == 1; }, 1000);
-      if (!settled || x.Focus() == frame) return true;
+      if (!desktop::Answered(x, frame, geometry)) return Fail("the program's answer after File > New");
+      if (x.Focus() == frame) return true;
       x.Key('n');
-      Pause(300);
     }
     return xdrive::Driver::WaitFor([&] { return x.Focus() == frame; }, kStepWait) ||
            Fail("the frame after File > New");

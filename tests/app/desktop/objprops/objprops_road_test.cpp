@@ -40,9 +40,6 @@ constexpr char kNewName[] = "Renamed";
 // The object properties dialog's caption (the text-mode dialog of a plain
 // double click has another).
 constexpr char kDialogCaption[] = "Object Properties";
-// How long Right is given to bring another page, in milliseconds: well
-// within it also in the sanitized program; none comes on the last tab.
-constexpr int kLastTabWait = 3000;
 
 // The middle of the dialog's name field: the first white box at least
 // 100 pixels wide and 10 tall below the object list at the top (the list's box is
@@ -274,15 +271,17 @@ struct PropsRun : desktop::Road {
     constexpr int kMostPages = 8;
     for (int i = 1; i < kMostPages; ++i) {
       x.Key(kRight);
-      // No other page within the wait: that was the last tab.
+      // The program's answer says it has handled the key and drawn what it
+      // changed, however long a loaded machine takes for that.  The tab's
+      // highlight, the page's background, its controls and its preview
+      // come one after another: the page is what they settle on.
       Image now;
-      if (!xdrive::Driver::WaitFor([&] { return grab(&now) && anotherPage(now); }, kLastTabWait)) break;
       if (!desktop::Answered(x, frame, geometry))
         return Fail("the program's answer after Right to page " + std::to_string(pages.size() + 1));
-      // The tab's highlight, the page's background, its controls and its
-      // preview come one after another: the page is what they settle on.
       if (!desktop::SettledWhileIdle(pid, grab, &now))
-        return Fail("a settled grab of page " + std::to_string(pages.size() + 1));
+        return Fail("a settled grab after Right to page " + std::to_string(pages.size() + 1));
+      // No other page after the key: that was the last tab.
+      if (!anotherPage(now)) break;
       // A page's controls can come after a pause on a loaded machine; a
       // picture whose changes all lie below the tab strip (where the first
       // page change began) is the same page finished, not the next one.

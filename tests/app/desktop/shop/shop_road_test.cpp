@@ -263,8 +263,11 @@ struct ShopRun : desktop::Road {
     for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
       if (w.id == frame.id) frameAfter = w;
     // The time line comes back with the scene frame and may take the
-    // focus: a click on the frame's caption gives it to the frame.
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, 2000)) {
+    // focus: once the program has answered (the windows and the focus are
+    // where it put them), a click on the frame's caption gives it to the
+    // frame.
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after OK");
+    if (x.Focus() != frame.id) {
       x.MovePointer(frameAfter.x + frameAfter.width / 2, frameAfter.y + 8);
       Pause(100);
       desktop::Click(x);
@@ -293,7 +296,8 @@ struct ShopRun : desktop::Road {
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdOk, shop.id, false, &why)) return (void)Fail(why);
     if (!xdrive::Driver::WaitFor(sceneBack, kStepWait))
       return (void)Fail("the scene frame after the second OK" + desktop::ProgramWindows(x, program));
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, 2000)) {
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the second OK");
+    if (x.Focus() != frame.id) {
       x.MovePointer(frameAfter.x + frameAfter.width / 2, frameAfter.y + 8);
       Pause(100);
       desktop::Click(x);

@@ -6,7 +6,6 @@
 // button, OK, and the frame has the focus again; File > Exit ends the
 // program with status 0.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -34,8 +33,6 @@ constexpr UINT kSceneMenu = 129;
 constexpr UINT kNewCommand = 57600;
 constexpr UINT kSurfacesCommand = 32872;
 constexpr UINT kExitCommand = 57665;
-
-void Pause(int ms) { usleep(useconds_t(ms) * 1000); }
 
 struct SurfacesRun {
   std::string failure;
@@ -121,7 +118,9 @@ struct SurfacesRun {
     if (!dialogFound) return (void)Fail("the surfaces dialog after View > Surfaces Editor...");
     auto grab = [&](Image* out) { return x.Grab(dialog.id, 0, 0, dialog.width, dialog.height, out); };
     Image picture;
-    Pause(300);
+    // The dialog drawn whole once the program has answered (two equal grabs
+    // alone can come while a loaded machine has not yet run its paints).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer with the dialog open");
     if (!desktop::Settled(grab, &picture)) return (void)Fail("a settled grab of the dialog");
     colours = int(std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size());
 
@@ -135,10 +134,20 @@ struct SurfacesRun {
     closed = xdrive::Driver::WaitFor(gone, kStepWait);
     if (!closed) return (void)Fail("the dialog's closing after Return");
     if (!desktop::RunMenuCommand(x, bar, kExitCommand, frame.id, false, &why)) return (void)Fail(why);
-    // A modified document asks whether to save: No.
-    Pause(500);
-    if (x.Focus() != frame.id) x.Key('n');
-    if (!program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
+    // A modified document asks whether to save: No.  The program ends, or
+    // the question (a message box under the program's title) takes the
+    // focus, however long either takes.
+    bool ended = false, asked = false;
+    auto endedOrAsked = [&] {
+      if ((ended = program.Wait(0, &exitStatus))) return true;
+      const unsigned long focus = x.Focus();
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == focus && w.id != frame.id && w.name.find(title) != std::string::npos) asked = true;
+      return asked;
+    };
+    if (!xdrive::Driver::WaitFor(endedOrAsked, kStepWait)) return (void)Fail("the end or the question after File > Exit");
+    if (asked) x.Key('n');
+    if (!ended && !program.Wait(kStepWait, &exitStatus)) return (void)Fail("the end after File > Exit");
   }
 };
 

@@ -227,7 +227,10 @@ struct TimeLineRun : desktop::Road {
     desktop::ReadGeometry(geometry, &frameRect, &views, &active);
 
     // With the focus in the time line, Alt+T opens the frame's Tools menu
-    // and M there chooses Move: the popup comes, then goes.
+    // and M there chooses Move: the popup comes, then goes.  The click and
+    // the views' drawing handled first: the focus is then where the
+    // program put it.
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the click in the ruler");
     if (x.Focus() == lineTop.id) {
       std::set<unsigned long> before;
       for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);

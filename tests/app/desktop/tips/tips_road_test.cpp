@@ -95,7 +95,7 @@ struct TipsRun : desktop::Road {
       }
       Image now, otherNow;
       result.chosen = xdrive::Driver::WaitFor(
-          [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, 2000);
+          [&] { return grab(command, &now) && now.Differences(idle[command]) > 0; }, kStepWait);
       if (result.chosen) chosenLook[command] = now;
       // The other button no longer shows chosen.  Its look once unchosen
       // need not be the very first one (the server's state around it can

@@ -91,7 +91,7 @@ class X11Arcball : public ::testing::Test {
     if (lockFd >= 0) close(lockFd);
   }
 
-  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = 2000) {
+  bool PumpUntil(HWND dialog, const std::function<bool()>& done, int ms = 15000) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
       XSync(peer, False);

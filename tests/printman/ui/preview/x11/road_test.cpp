@@ -48,7 +48,7 @@ class PreviewRoadTest : public PrintFromPreviewTest {
   }
   // Runs the display's events and the messages until `done` holds or `ms`
   // pass; whether it held.
-  bool Pump(const std::function<bool()>& done, int ms = 2000) {
+  bool Pump(const std::function<bool()>& done, int ms = x11test::kWait) {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
       XSync(peer_, False);
@@ -120,7 +120,7 @@ TEST_F(PreviewRoadTest, DraggedRightHandleShowsOnTheServerAndPrintsAtTheNewSize)
   ASSERT_TRUE(Pump([&] { return PvcDragCode() == 0; }));
   EXPECT_GT(s->picture.right - s->picture.left, before);
   // Let the last repaint reach the server.
-  Pump([&] { return s->frames[0].device.right >= f.right + 19; }, 1000);
+  Pump([&] { return s->frames[0].device.right >= f.right + 19; });
   Pump(nullptr, 100);
   const RECT g = s->frames[0].device;
   EXPECT_NEAR(g.right, f.right + 20, 1);
