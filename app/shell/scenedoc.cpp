@@ -407,6 +407,13 @@ CSceneDoc* gActive = nullptr;
 void SceneDocSetActive(CSceneDoc* doc) { gActive = doc; }
 CSceneDoc* SceneDocActive() { return gActive; }
 
+std::string SceneDocSavedFolder() {
+  if (!gActive) return "";
+  const std::string path = (LPCSTR)gActive->GetPathName();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
 void SceneDocConnectHooks() {
   gMovieHooks.setDocumentMovieName = [](const char* path) {
     if (gActive) gActive->SetMovieName(path);
