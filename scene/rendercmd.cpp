@@ -110,6 +110,9 @@ struct WorkerLoop {
 WorkerLoop gWorkerLoop;
 // The frame the loop draws now (-1: none).
 int32_t gLoopFrame = -1;
+// The frame loop puts the time back where it found it, as the preference
+// of that name does (a render into a caller's file sets it).
+bool gRenderKeepsTime = false;
 
 // A worker's frame in the shared memory: the bytes of its movie rows (0:
 // not packed, the program packs them from the pixels), the offscreen's
@@ -529,7 +532,7 @@ int32_t MovRenderFrames() {
   float start = 0.0f, end = 0.0f;
   MovGetFrameRange(&start, &end);
   int32_t fps = EngGetFrameRate();
-  bool keepTime = PrefsGetFlag20000() != 0;
+  bool keepTime = PrefsGetFlag20000() != 0 || gRenderKeepsTime;
   float remembered = EngGetCurrentTime();
 
   int32_t status = 0;
@@ -648,6 +651,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
     if (savedBit) RepaintViewWindows();
     MovExportMode = 0;
+    gRenderKeepsTime = false;
     return status;
   };
 
@@ -835,7 +839,11 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
       TbSetModeFlags(MODE_RENDER_JOB, 1);
       gRenderView = view;
       if (content == 1) MovSetCustomEnd(start);
+      // The frames a save or a library item renders are the file's, not a
+      // move of the user's: the scene stays at the time it was at.
+      gRenderKeepsTime = path != nullptr || archive != nullptr;
       status = PlayDoCommand(2, 0);
+      gRenderKeepsTime = false;
       if (content == 1) MovSetCustomEnd(end);
       int32_t closed = MovCloseOutput(output);
       // A stop by the user keeps the frames done and is not a failure; a
