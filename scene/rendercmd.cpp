@@ -111,7 +111,7 @@ WorkerLoop gWorkerLoop;
 // The frame the loop draws now (-1: none).
 int32_t gLoopFrame = -1;
 // The frame loop puts the time back where it found it, as the preference
-// of that name does (a render into a caller's file sets it).
+// of that name does (MovRenderKeepingTime sets it).
 bool gRenderKeepsTime = false;
 
 // A worker's frame in the shared memory: the bytes of its movie rows (0:
@@ -651,7 +651,6 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
     if (savedBit) RepaintViewWindows();
     MovExportMode = 0;
-    gRenderKeepsTime = false;
     return status;
   };
 
@@ -839,11 +838,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
       TbSetModeFlags(MODE_RENDER_JOB, 1);
       gRenderView = view;
       if (content == 1) MovSetCustomEnd(start);
-      // The frames a save or a library item renders are the file's, not a
-      // move of the user's: the scene stays at the time it was at.
-      gRenderKeepsTime = path != nullptr || archive != nullptr;
       status = PlayDoCommand(2, 0);
-      gRenderKeepsTime = false;
       if (content == 1) MovSetCustomEnd(end);
       int32_t closed = MovCloseOutput(output);
       // A stop by the user keeps the frames done and is not a failure; a
@@ -881,6 +876,13 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   gRenderView = nullptr;
   AviSetRenderContentChoice(-1);
   return finish(status);
+}
+
+int32_t MovRenderKeepingTime(const char* path) {
+  gRenderKeepsTime = true;
+  const int32_t status = MovRender(path, nullptr, 0);
+  gRenderKeepsTime = false;
+  return status;
 }
 
 int32_t MovDefaultRenderSettings(MovRenderSettings* out) { return out ? DefaultRenderSettings(out) : 0; }

@@ -233,7 +233,7 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
       return FALSE;
     }
   } else {
-    const int32_t status = MovRender(temp.c_str(), nullptr, 0);
+    const int32_t status = MovRenderKeepingTime(temp.c_str());
     // The movie this document last rendered is the one that becomes the
     // target.
     if (m_movieName == temp.c_str()) m_movieName = lpszPathName;
