@@ -220,6 +220,45 @@ TEST_F(FirstLookTest, ReturnClosesTheAboutBox) {
   Stop(app);
 }
 
+// Help > About: below the product's lines the system it runs on (the
+// kernel, the memory) and then the free disk space, with no empty band
+// where a line was left out.
+TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::string system;
+  bool shown108 = false, shown107 = true;
+  int gapAbove = -1, gapBelow = -1;
+  script_.Start({[&](HWND d) {
+    char text[256] = "";
+    ::GetDlgItemTextA(d, 108, text, sizeof text);
+    system = text;
+    shown108 = ::IsWindowVisible(::GetDlgItem(d, 108)) != FALSE;
+    shown107 = ::IsWindowVisible(::GetDlgItem(d, 107)) != FALSE;
+    RECT line{}, facts{}, space{};
+    ::GetWindowRect(::GetDlgItem(d, 106), &line);
+    ::GetWindowRect(::GetDlgItem(d, 108), &facts);
+    ::GetWindowRect(::GetDlgItem(d, 109), &space);
+    gapAbove = int(facts.top - line.bottom);
+    gapBelow = int(space.top - facts.bottom);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  Command(kCmdAbout);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(system.rfind("Linux ", 0), 0u) << system;
+  EXPECT_NE(system.find("\nMemory: "), std::string::npos) << system;
+  EXPECT_TRUE(shown108);
+  EXPECT_FALSE(shown107);  // the program has no centred line of its own
+  // Each gap is the template's spacing between lines (4 dialog units), not
+  // the height of a missing line.
+  EXPECT_GE(gapAbove, 0);
+  EXPECT_LT(gapAbove, 12);
+  EXPECT_GE(gapBelow, 0);
+  EXPECT_LT(gapBelow, 12);
+  Stop(app);
+}
+
 // Edit > Preferences... opens a dialog with its help and close boxes only:
 // a maximize box filled the screen with the dialog's grey, its controls
 // left in the corner.
