@@ -110,6 +110,9 @@ struct WorkerLoop {
 WorkerLoop gWorkerLoop;
 // The frame the loop draws now (-1: none).
 int32_t gLoopFrame = -1;
+// The frame loop puts the time back where it found it, as the preference
+// of that name does (MovRenderKeepingTime sets it).
+bool gRenderKeepsTime = false;
 
 // A worker's frame in the shared memory: the bytes of its movie rows (0:
 // not packed, the program packs them from the pixels), the offscreen's
@@ -529,7 +532,7 @@ int32_t MovRenderFrames() {
   float start = 0.0f, end = 0.0f;
   MovGetFrameRange(&start, &end);
   int32_t fps = EngGetFrameRate();
-  bool keepTime = PrefsGetFlag20000() != 0;
+  bool keepTime = PrefsGetFlag20000() != 0 || gRenderKeepsTime;
   float remembered = EngGetCurrentTime();
 
   int32_t status = 0;
@@ -873,6 +876,13 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   gRenderView = nullptr;
   AviSetRenderContentChoice(-1);
   return finish(status);
+}
+
+int32_t MovRenderKeepingTime(const char* path) {
+  gRenderKeepsTime = true;
+  const int32_t status = MovRender(path, nullptr, 0);
+  gRenderKeepsTime = false;
+  return status;
 }
 
 int32_t MovDefaultRenderSettings(MovRenderSettings* out) { return out ? DefaultRenderSettings(out) : 0; }

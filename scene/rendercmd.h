@@ -73,6 +73,10 @@ void MovGetFrameRange(float* start, float* end);
 // what the movie writer met), 0x30000 for a frame rate of 0 or less
 // (nothing changed), or the failure that ended the render.
 int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes);
+// MovRender(path, no archive, 0) for the movie a file of the scene holds
+// (the document's save, a library item): the frames are the file's, not a
+// move of the user's, so the scene is left at the time it was at.
+int32_t MovRenderKeepingTime(const char* path);
 
 // The frame loop over the range at the engine's frame rate, frame i at
 // start + i / fps: 0, 0x60000 when the user stopped it, or the first

@@ -130,7 +130,7 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
   // The movie goes into the temporary file; the item file is touched only
   // once the temporary one is complete.
   MovErrorClass = kMovErrNone;
-  const int32_t rendered = gLibAddHooks.renderMovie ? gLibAddHooks.renderMovie(temp) : MovRender(temp, nullptr, 0);
+  const int32_t rendered = gLibAddHooks.renderMovie ? gLibAddHooks.renderMovie(temp) : MovRenderKeepingTime(temp);
   const int32_t errorClass = MovErrorClass;
   bool ok = rendered == 0 && errorClass == kMovErrNone && Exists(temp);
   if (ok) {

@@ -19,7 +19,7 @@ struct SceneObject;
 struct LibAddHooks {
   // Renders the scene's movie into the path (asking nothing, replacing the
   // file); 0 when done, the movie writer's class in MovErrorClass.  Unset:
-  // MovRender(path, no archive, 0).
+  // MovRenderKeepingTime(path).
   int32_t (*renderMovie)(const char* path);
   // The main view's movie output choice.  Unset: a word of this module.
   int16_t (*getMovieOutputChoice)();

@@ -30,7 +30,6 @@ constexpr double kSizeMin = 0.2, kSizeMax = 100, kSizeStep = 0.1;
 constexpr int kSizeDecimals = 2, kSizeChars = 6;
 // The font's height when the dialog opens and when the page applies.
 constexpr LONG kFontDialogHeight = -18, kAppliedHeight = -1400;
-constexpr int kFontDialogSize = 14;
 
 }  // namespace
 
@@ -130,11 +129,13 @@ void CTextPage::OnFont() {
   if (m_record && m_record->font) {
     LOGFONTA& lf = m_record->font->font;
     lf.lfHeight = kFontDialogHeight;
+    // The dialog offers a scalable face's usual sizes, starting at the
+    // height above; the text's own size is the page's Size box.
     if (gTextPageHooks.chooseFont)
       gTextPageHooks.chooseFont(m_hWnd, &lf,
-                                CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_LIMITSIZE |
-                                    CF_FORCEFONTEXIST | CF_SCALABLEONLY,
-                                kFontDialogSize, kFontDialogSize);
+                                CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_FORCEFONTEXIST |
+                                    CF_SCALABLEONLY,
+                                0, 0);
   }
   // Whatever the dialog answered: the font's height changed at least.
   MarkChanged(1);

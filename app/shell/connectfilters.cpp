@@ -259,16 +259,18 @@ int32_t Request(int32_t code) {
   return FltStartup(&s);
 }
 
-// The name an export proposes: the active scene's name without its folder
-// and extension ("Untitled" for a scene never saved).
-std::string ProposedExportName() {
+// The path an export proposes: the active scene's name without its
+// extension ("Untitled" for a scene never saved), in the scene's folder
+// when it has one (otherwise the dialog starts in the last export folder).
+std::string ProposedExportPath() {
   CSceneDoc* doc = SceneDocActive();
   std::string name = doc ? std::string((LPCSTR)doc->GetTitle()) : std::string();
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
+  const std::string folder = SceneDocSavedFolder();
+  return folder.empty() || name.empty() ? name : folder + "/" + name;
 }
 
 // The file dialogs of the filter manager: export for the export kinds,
@@ -286,9 +288,9 @@ int32_t FileDialog(const BrgDialogRecord* d, char* path, size_t size) {
   std::memset(&q, 0, sizeof q);
   q.size = sizeof q;
   const bool save = (d->kind & FLT_EXPORT) != 0;
-  // An export proposes the scene's own name; the dialog puts the chosen
-  // type's extension on it.
-  if (save) std::snprintf(p.path, sizeof p.path, "%s", ProposedExportName().c_str());
+  // An export proposes the scene's own name beside the scene; the dialog
+  // puts the chosen type's extension on it.
+  if (save) std::snprintf(p.path, sizeof p.path, "%s", ProposedExportPath().c_str());
   // The bridge names no window: the dialog belongs to the main window, which
   // it disables while it is up and gives the activation back to when it
   // goes (not to a floating palette or the window last stacked).

@@ -91,7 +91,7 @@ int16_t MainViewOutputChoice() {
 void SetMainViewOutputChoice(int16_t choice) {
   if (View3D* view = MsMainView()) view->outputWord = choice;
 }
-int32_t RenderItemMovie(const char* path) { return MovRender(path, nullptr, 0); }
+int32_t RenderItemMovie(const char* path) { return MovRenderKeepingTime(path); }
 
 // The workshop page's check 1033 is the open workshop view's rulers switch.
 int32_t ShopViewRulers(int32_t* on) {

@@ -221,23 +221,10 @@ void CMovieFileDialog::SetFilterList(const char* list) {
   m_ofn.lpstrFilter = m_filter.size() > 1 ? m_filter.c_str() : nullptr;
 }
 
-namespace {
-
-// The folder of the frame's scene file; empty for a scene never saved.
-std::string SavedSceneFolder() {
-  CSceneDoc* doc = AppMainFrame ? AppMainFrame->SceneDocument() : nullptr;
-  if (!doc) return "";
-  const std::string path = (LPCSTR)doc->GetPathName();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
-
 INT_PTR CMovieFileDialog::DoModal() {
   m_startFolder = AppProfileRead("SaveAs", "DefDir", DefaultFolder().c_str());
   // Saving a saved scene starts beside it.
-  if (const std::string scene = SavedSceneFolder(); m_mode == kMovieDlgSaveOptions && !scene.empty())
+  if (const std::string scene = SceneDocSavedFolder(); m_mode == kMovieDlgSaveOptions && !scene.empty())
     m_startFolder = scene;
   m_ofn.lpstrInitialDir = m_startFolder.empty() ? nullptr : m_startFolder.c_str();
   m_ofn.hwndOwner = ModalOwner(m_pParentWnd);
@@ -287,7 +274,7 @@ int32_t AppRunMovieFileDialog(const char* filter, const char* title, const char*
   // The movie of a saved scene goes beside the scene; otherwise the movie
   // output keeps its folder itself: when it gives one, the dialog starts
   // there.
-  const std::string sceneFolder = SavedSceneFolder();
+  const std::string sceneFolder = SceneDocSavedFolder();
   if (!sceneFolder.empty()) dialog.SetMovieFolder(sceneFolder.c_str());
   else if (folder && *folder) dialog.SetMovieFolder(folder);
   if (dialog.DoModal() != IDOK) return 0;

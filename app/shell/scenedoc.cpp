@@ -233,7 +233,7 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
       return FALSE;
     }
   } else {
-    const int32_t status = MovRender(temp.c_str(), nullptr, 0);
+    const int32_t status = MovRenderKeepingTime(temp.c_str());
     // The movie this document last rendered is the one that becomes the
     // target.
     if (m_movieName == temp.c_str()) m_movieName = lpszPathName;
@@ -406,6 +406,13 @@ CSceneDoc* gActive = nullptr;
 
 void SceneDocSetActive(CSceneDoc* doc) { gActive = doc; }
 CSceneDoc* SceneDocActive() { return gActive; }
+
+std::string SceneDocSavedFolder() {
+  if (!gActive) return "";
+  const std::string path = (LPCSTR)gActive->GetPathName();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
 
 void SceneDocConnectHooks() {
   gMovieHooks.setDocumentMovieName = [](const char* path) {

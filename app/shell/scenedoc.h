@@ -212,6 +212,9 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
 // the frame sets it when it makes or drops its document.
 void SceneDocSetActive(CSceneDoc* doc);
 CSceneDoc* SceneDocActive();
+// The folder of the active scene's file; empty for a scene never saved.
+// The file dialogs that write something of the scene start there.
+std::string SceneDocSavedFolder();
 // Connects the engine's notices to the active document: the render's
 // movie name (gMovieHooks.setDocumentMovieName), the record's modified
 // mark (gDocHooks.markFrameDocModified) and the playback's modified mark

@@ -744,6 +744,8 @@ void CVexaApp::OnAppAbout() {
   info.string103 = kOwnTxtAbout3;
   info.listAFirst = kOwnTxtAbout5;
   info.listACount = 2;
+  const std::string system = RtAboutSystemText();
+  info.text108 = system.c_str();
   RtShowAboutBox(&info);
 }
 

@@ -225,10 +225,38 @@ std::vector<GdiPrinterFormat> FileFormatsOf(const CString& printer) {
   return entry.fileFormats;
 }
 
+// The print-to-file dialog's hook: the kind chosen in the list puts its
+// extension on the name in the field (an empty field stays empty) and is
+// the one a typed name without an extension gets.
+UINT_PTR CALLBACK OutputFileHook(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY) return 0;
+  const auto* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
+  if (n->hdr.code != CDN_TYPECHANGE || !n->lpOFN) return 0;
+  const auto* formats = reinterpret_cast<const std::vector<GdiPrinterFormat>*>(n->lpOFN->lCustData);
+  const DWORD index = n->lpOFN->nFilterIndex;
+  if (!formats || index < 1 || index > formats->size()) return 0;
+  const std::string& extension = (*formats)[index - 1].extension;
+  HWND dialog = ::GetParent(page);
+  char text[4096] = "";
+  ::GetDlgItemTextA(dialog, edt1, text, sizeof text);
+  std::string name = text;
+  if (!name.empty()) {
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    name += "." + extension;
+    ::SetDlgItemTextA(dialog, edt1, name.c_str());
+  }
+  ::SendMessageA(dialog, CDM_SETDEFEXT, 0, LPARAM(extension.c_str()));
+  return 0;
+}
+
 // Print to file: the output file, from a save dialog; false on Cancel.  A
 // printer that writes files offers its kinds (the usual one first) and
 // starts from the document's title; others write printer files (.prn).
-bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, const CString& title, CString* out) {
+// The dialog starts in `folder` when one is given (a saved document's).
+bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, const CString& title,
+                   const std::string& folder, CString* out) {
   std::string filter;
   std::string extension = "prn";
   std::string name;
@@ -259,8 +287,15 @@ bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, con
   ofn.nMaxFile = DWORD(buffer.size());
   ofn.lpstrTitle = dialogTitle;
   ofn.lpstrDefExt = extension.c_str();
+<<<<<<< HEAD
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
   // A bare name gets the extension of the kind chosen in the list.
+=======
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK;
+  ofn.lpfnHook = OutputFileHook;
+  ofn.lCustData = LPARAM(&formats);
+>>>>>>> h/walk3
   if (!::GetSaveFileNameA(&ofn)) return false;
   *out = buffer.c_str();
   return true;
@@ -282,7 +317,14 @@ void CView::OnFilePrint() {
   info.m_pPD->m_pd.hDC = nullptr;
   if (!printer) return;
   CString title;
-  if (m_pDocument) title = m_pDocument->GetTitle();
+  std::string folder;
+  if (m_pDocument) {
+    title = m_pDocument->GetTitle();
+    // A saved document's file goes beside it.
+    const std::string path = (LPCSTR)m_pDocument->GetPathName();
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) folder = path.substr(0, slash);
+  }
   if (title.IsEmpty() && m_hWnd) {
     char text[256] = "";
     ::GetWindowTextA(::GetAncestor(m_hWnd, GA_ROOT), text, sizeof text);
@@ -291,7 +333,7 @@ void CView::OnFilePrint() {
   // A printer that writes files always asks for its file.
   const std::vector<GdiPrinterFormat> formats = FileFormatsOf(info.m_pPD->GetDeviceName());
   if ((info.m_pPD->PrintToFile() || !formats.empty()) &&
-      !AskOutputFile(owner, formats, title, &info.m_strOutputFile)) {
+      !AskOutputFile(owner, formats, title, folder, &info.m_strOutputFile)) {
     ::DeleteDC(printer);
     return;
   }

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/utsname.h>
+
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/kernel/lstr.h"
+#include "platform/kernel/sysinfo.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/dialog.h"
 #include "platform/user/resload.h"
@@ -129,6 +132,21 @@ std::string RtReadableKilobytes(uint64_t kb) {
   return text;
 }
 
+std::string RtAboutSystemText() {
+  std::string text;
+  struct utsname host {};
+  if (uname(&host) == 0) text = std::string(host.sysname) + " " + host.release + " (" + host.machine + ")";
+  MEMORYSTATUS memory{};
+  memory.dwLength = sizeof memory;
+  GlobalMemoryStatus(&memory);
+  if (memory.dwTotalPhys) {
+    if (!text.empty()) text += "\r\n";
+    text += "Memory: " + RtReadableKilobytes(uint64_t(memory.dwAvailPhys) / 1024) + " free of " +
+            RtReadableKilobytes(uint64_t(memory.dwTotalPhys) / 1024);
+  }
+  return text;
+}
+
 namespace {
 
 void Notify(HWND owner, HWND dialog, LPARAM value) {
@@ -171,7 +189,8 @@ void Init(HWND dialog, AboutState* st) {
   std::string line = RtLoadModuleText(strings, in.string107, &found);
   if (HWND c = GetDlgItem(dialog, kId107)) {
     if (!found) {
-      ShowWindow(c, SW_HIDE);
+      // No empty band where the line would be: what lies below moves up.
+      HideAndClose(dialog, kId107);
     } else {
       SetWindowTextA(c, line.c_str());
       RECT r = ChildRect(dialog, c), client;

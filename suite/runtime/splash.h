@@ -42,7 +42,7 @@ struct AboutInfo {
   HINSTANCE iconModule;       // module and id of the icon of control 100
   UINT iconId;
   HINSTANCE stringModule;     // module holding the strings below
-  UINT string107;             // one centred line (control hidden when the string is missing)
+  UINT string107;             // one centred line (hidden, the lines below moved up, when the string is missing)
   UINT productName;           // formatted into the dialog's caption
   UINT string102;
   UINT string103Fallback;     // control 103 when string103 is missing
@@ -76,6 +76,9 @@ HWND SplashWindow();
 // (a double click on control 101, or on the icon without a callback) runs
 // the animation.  Returns 1.
 BOOL RtShowAboutBox(const AboutInfo* info);
+// The lines on the system the program runs on, for text108: the kernel's
+// name, release and machine, then the memory free of the whole.
+std::string RtAboutSystemText();
 // Runs the system-information dialog modally over the owner; returns 1.
 BOOL RtSysInfoDialog(HWND owner, BOOL look3d, LPARAM value);
 

@@ -15,10 +15,12 @@
 #include "platform/comdlg/commdlg.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/winspool.h"
+#include "platform/kernel/fileapi.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/platform/winspool/pngpages.h"
 #include "tests/support/testsupport.h"
@@ -212,6 +214,53 @@ TEST_F(FilePrintTest, AChosenPostScriptTypeGivesABareNameItsExtension) {
   testsupport::Decoded page;
   ASSERT_TRUE(testsupport::RenderFirstPage(bare + ".ps", 50, &page));
   EXPECT_GT(page.width, 300);
+  Stop(app);
+}
+
+// File > Print to the file printer on a saved scene: the file prompt
+// starts in the scene's folder with the scene's name, and choosing the
+// other kind of file in its list puts that kind's extension on the name.
+TEST_F(FilePrintTest, ThePrintFileOfASavedSceneStartsBesideItAndTakesTheKindsExtension) {
+  ASSERT_TRUE(kNoServer);
+  ASSERT_TRUE(CreateDirectoryA(dir_.file("scenes").c_str(), nullptr));
+  const std::string path = dir_.file("scenes/walk.k3d");
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(path));
+  CVexaApp app;
+  ASSERT_TRUE(Start(app, path.c_str()));
+  Pump();
+  // File > Print Setup: the file printer.
+  script_.Start({[&](HWND d) {
+    SendDlgItemMessageA(d, cmb4, CB_SETCURSEL, WPARAM(Find(d, cmb4, kWspFilePrinterName)), 0);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57606, 0), 0);
+  std::string folder, name, kinds, renamed, kind;
+  script_.Start({
+      [&](HWND d) { PostMessageA(d, WM_COMMAND, IDOK, 0); },
+      [&](HWND d) {
+        char text[1024] = "";
+        SendMessageA(d, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+        folder = text;
+        name = Text(d, edt1);
+        // The last kind of file before "All files".
+        const LRESULT count = SendDlgItemMessageA(d, cmb1, CB_GETCOUNT, 0, 0);
+        ASSERT_GE(count, 3);
+        SendDlgItemMessageA(d, cmb1, CB_SETCURSEL, WPARAM(count - 2), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb1)));
+        SendDlgItemMessageA(d, cmb1, CB_GETLBTEXT, WPARAM(count - 2), LPARAM(text));
+        kind = text;
+        renamed = Text(d, edt1);
+        PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(folder, dir_.file("scenes"));
+  EXPECT_EQ(name.substr(0, 5), "walk.");
+  ASSERT_NE(kind.find("(*.ps)"), std::string::npos) << kind;
+  EXPECT_EQ(renamed, "walk.ps");
+  DocClearModified();
   Stop(app);
 }
 

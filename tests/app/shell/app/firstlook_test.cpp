@@ -12,6 +12,8 @@
 #include "app/edit/tlwin.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
+#include "platform/registry/registry.h"
+#include "scene/bridge.h"
 #include "appfixture.h"
 #include "mac/appstate.h"
 #include "mac/toolpal.h"
@@ -37,6 +39,7 @@ constexpr UINT kCmdTimeLine = 32901;
 constexpr UINT kCmdAbout = 57664;
 constexpr UINT kCmdPreferences = 32798;
 constexpr UINT kCmdRenderMovie = 32792;
+constexpr UINT kCmdExportPicture = 32774;
 constexpr UINT kCmdFileClose = 57602;
 constexpr UINT kCmdFileSaveAs = 57604;
 
@@ -217,6 +220,45 @@ TEST_F(FirstLookTest, ReturnClosesTheAboutBox) {
   Stop(app);
 }
 
+// Help > About: below the product's lines the system it runs on (the
+// kernel, the memory) and then the free disk space, with no empty band
+// where a line was left out.
+TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::string system;
+  bool shown108 = false, shown107 = true;
+  int gapAbove = -1, gapBelow = -1;
+  script_.Start({[&](HWND d) {
+    char text[256] = "";
+    ::GetDlgItemTextA(d, 108, text, sizeof text);
+    system = text;
+    shown108 = ::IsWindowVisible(::GetDlgItem(d, 108)) != FALSE;
+    shown107 = ::IsWindowVisible(::GetDlgItem(d, 107)) != FALSE;
+    RECT line{}, facts{}, space{};
+    ::GetWindowRect(::GetDlgItem(d, 106), &line);
+    ::GetWindowRect(::GetDlgItem(d, 108), &facts);
+    ::GetWindowRect(::GetDlgItem(d, 109), &space);
+    gapAbove = int(facts.top - line.bottom);
+    gapBelow = int(space.top - facts.bottom);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  Command(kCmdAbout);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(system.rfind("Linux ", 0), 0u) << system;
+  EXPECT_NE(system.find("\nMemory: "), std::string::npos) << system;
+  EXPECT_TRUE(shown108);
+  EXPECT_FALSE(shown107);  // the program has no centred line of its own
+  // Each gap is the template's spacing between lines (4 dialog units), not
+  // the height of a missing line.
+  EXPECT_GE(gapAbove, 0);
+  EXPECT_LT(gapAbove, 12);
+  EXPECT_GE(gapBelow, 0);
+  EXPECT_LT(gapBelow, 12);
+  Stop(app);
+}
+
 // Edit > Preferences... opens a dialog with its help and close boxes only:
 // a maximize box filled the screen with the dialog's grey, its controls
 // left in the corner.
@@ -335,6 +377,47 @@ TEST_F(FirstLookTest, TheMovieOfASavedSceneIsProposedBesideTheScene) {
     Stop(app);
   }
   WriteProfileStringA("MakeMovie", "DefDir", nullptr);
+}
+
+// File > Export Picture on a saved scene starts its file dialog in the
+// scene's folder, with the scene's name proposed, as the movie does.
+TEST_F(FirstLookTest, TheExportOfASavedSceneStartsInTheScenesFolder) {
+  testsupport::ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.file("scenes").c_str(), nullptr));
+  const std::string path = dir.file("scenes/walk.k3d");
+  ASSERT_NO_FATAL_FAILURE(WriteStartScene(path));
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app, path.c_str()));
+    Pump();
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+    // The filter manager answers as an installed one does.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const BrgFilterHooks saved = gBrgFilterHooks;
+    gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return int32_t(1); };
+    std::string folder, name;
+    bool shown = false;
+    script_.Start({[&](HWND d) {
+      shown = true;
+      char text[1024] = "";
+      ::SendMessageA(d, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+      folder = text;
+      ::GetDlgItemTextA(d, edt1, text, sizeof text);
+      name = text;
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    Command(kCmdExportPicture);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    gBrgFilterHooks = saved;
+    BrgBridge().Shutdown();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(folder, dir.file("scenes"));
+    EXPECT_EQ(name.substr(0, 4), "walk");
+    DocClearModified();
+    Stop(app);
+  }
 }
 
 // Save As of a saved scene starts in the scene's folder; a scene never

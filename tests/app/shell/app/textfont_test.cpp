@@ -121,6 +121,7 @@ class TextFontTest : public AppTest {
 
   struct Chosen {
     std::string caption, family, style;
+    std::vector<std::string> sizes;  // the size list as the dialog opened
   };
   // Object > New Text: the text typed, Font..., the family typed and the
   // style clicked in the font dialog, OK, OK.
@@ -139,6 +140,12 @@ class TextFontTest : public AppTest {
           char caption[64] = "";
           GetWindowTextA(dialog, caption, sizeof caption);
           chosen.caption = caption;
+          const LRESULT n = SendDlgItemMessageA(dialog, cmb3, CB_GETCOUNT, 0, 0);
+          for (LRESULT i = 0; i < n; ++i) {
+            char item[16] = "";
+            SendDlgItemMessageA(dialog, cmb3, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+            chosen.sizes.push_back(item);
+          }
           Click(GetDlgItem(GetDlgItem(dialog, cmb1), kComboEdit));
           HeadlessKeyPress(VK_END);
           HeadlessKeyDown(VK_SHIFT);
@@ -211,6 +218,10 @@ TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
   Pump();
   const Chosen chosen = MakeText(kText, "DejaVu Serif", "Bold");
   EXPECT_EQ(chosen.caption, "Font");
+  // A scalable face's usual sizes (the list held only 14).
+  const std::vector<std::string> sizes = {"8",  "9",  "10", "11", "12", "14", "16", "18",
+                                          "20", "22", "24", "26", "28", "36", "48", "72"};
+  EXPECT_EQ(chosen.sizes, sizes);
   EXPECT_EQ(chosen.family, "DejaVu Serif");
   EXPECT_EQ(chosen.style, "Bold");
 

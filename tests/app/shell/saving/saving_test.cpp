@@ -53,6 +53,11 @@
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/support/testsupport.h"
 
+// The scene's current time (engine/keys.h, whose outline record the
+// metafile player's headers define as well).
+float EngGetCurrentTime();
+void EngSetCurrentTime(float seconds);
+
 namespace {
 
 constexpr UINT kCmdSave = 57603;
@@ -311,6 +316,19 @@ TEST_F(SavingTest, TheRenderProgressLeavesThePreviewInSight) {
   EXPECT_GE(gRenderWindows.progress.top, 0);
   EXPECT_LE(gRenderWindows.progress.right, ::GetSystemMetrics(SM_CXSCREEN));
   EXPECT_LE(gRenderWindows.progress.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+}
+
+// A save that renders one frame or every frame of the range leaves the
+// scene at the time the user had: the render's time steps are its own.
+TEST_F(SavingTest, ASaveThatRendersKeepsTheUsersTime) {
+  for (int16_t word : {int16_t(1), int16_t(2)}) {
+    SCOPED_TRACE(word);
+    const std::string path = dir_.file("time" + std::to_string(word) + ".k3d");
+    MsMainView()->outputWord = word;
+    EngSetCurrentTime(0.75f);
+    ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
+    EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.75f);
+  }
 }
 
 TEST_F(SavingTest, TheLibraryItemsOutputChoiceIsTheMainViews) {
