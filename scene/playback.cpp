@@ -9,7 +9,6 @@
 #include "platform/kernel/thread.h"
 #include "render/view.h"
 #include "scene/eventloop.h"
-#include "scene/moviefile.h"
 #include "scene/moviehooks.h"
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
@@ -72,6 +71,7 @@ int32_t RealTimePlay() {
 
   float start = 0.0f, end = 0.0f;
   MovGetFrameRange(&start, &end);
+  double step = 1.0 / fps;
   float remembered = EngGetCurrentTime();
   View3D* first = EngGetViewList();
   MovSetRenderView(first);
@@ -79,27 +79,31 @@ int32_t RealTimePlay() {
     EngSetDisplaySettings(&first->display);
     EngApplyDisplaySettings();
   }
+  if ((end - start) / step == 0.0) end -= 0.0001f;
 
-  // Frame i at start + i / fps, the range's frames and none past its end
-  // (the count the render loop takes: a play never shows a time the movie
-  // does not hold).  Frame i is shown i / fps seconds after the first,
-  // never earlier: the play runs at the scene's rate however quickly a
-  // frame is drawn.  After every frame, and while waiting for the next
-  // one's time, the messages are looked at, so an Esc ends the play and
-  // the drawn frames reach the screen.
-  const int32_t frames = MovFrameCount(start, end, fps);
+  // Frame i is shown i / fps seconds after the first, never earlier: the
+  // play runs at the scene's rate however quickly a frame is drawn.  After
+  // every frame, and while waiting for the next one's time, the messages
+  // are looked at, so an Esc ends the play and the drawn frames reach the
+  // screen.
   int32_t status = 0;
+  float t = start;
+  bool overshoot = false;
   const DWORD began = GetTickCount();
-  for (int32_t frame = 0; frame < frames && status == 0; ++frame) {
-    const float t = (float)((double)start + (double)frame / fps);
+  for (int64_t frame = 1; status == 0; ++frame) {
     EngSetCurrentTime(t);
     status = Broadcast(kEvtPlayFrame, t);
     if (status) break;
     status = PlayRedrawFrame();
     if (status) break;
-    if (frame + 1 == frames) break;
+    t = (float)(EngGetCurrentTime() + step);
+    // The frame just past the end is still drawn once.
+    if (t > end) {
+      if (overshoot) break;
+      overshoot = true;
+    }
     status = AppCheckCancel();
-    const DWORD due = began + (DWORD)((int64_t)(frame + 1) * 1000 / fps);
+    const DWORD due = began + (DWORD)(frame * 1000 / fps);
     for (int32_t left = (int32_t)(due - GetTickCount()); status == 0 && left > 0;
          left = (int32_t)(due - GetTickCount())) {
       Sleep((DWORD)(left < (int32_t)kPlayWaitMs ? left : (int32_t)kPlayWaitMs));

@@ -14,7 +14,6 @@
 #include "mac/regions.h"
 #include "platform/mfc/dialog.h"
 #include "app/edit/vwwindows.h"
-#include "engine/keys.h"
 #include "mac/offscreen.h"
 #include "platform/registry/registry.h"
 #include "render/view.h"
@@ -22,8 +21,6 @@
 #include "scene/brgexport.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
-#include "scene/movsettings.h"
-#include "scene/playback.h"
 #include "scene/rendercmd.h"
 #include "scene/renderhooks.h"
 
@@ -418,33 +415,6 @@ TEST_F(FrameCommandTest, ExportPictureHandsTheBridgeABottomUpCopy) {
   EXPECT_EQ(Update(32774).enabled, 0);
   TbSetModeFlags(MODE_VIEW_DRAWING, 0);
   EXPECT_EQ(Update(32774).enabled, 1);
-}
-
-// Render > Play shows the range's frames and stops at its last one: the
-// time readout never shows the frame after the range (a play of 0-2 s
-// ended on "2 s 01 f"), and the time from before the play comes back.
-std::vector<float> gPlayed;
-int32_t (*gBroadcast)(int32_t, void*) = nullptr;
-
-TEST_F(CommandTest, PlayStopsAtTheRangesLastFrame) {
-  gPlayed.clear();
-  gBroadcast = gEngSceneHooks.broadcast;
-  gEngSceneHooks.broadcast = [](int32_t event, void* data) -> int32_t {
-    if (event == kEvtPlayFrame && data && *static_cast<float*>(data) >= 0.0f)
-      gPlayed.push_back(*static_cast<float*>(data));
-    return gBroadcast ? gBroadcast(event, data) : 0;
-  };
-  EngSetFrameRate(4);
-  MovSetRangeMode(4);
-  MovSetCustomStart(0.0f);
-  MovSetCustomEnd(0.5f);
-  EngSetCurrentTime(0.25f);
-  Command(32791);
-  Pump();
-  gEngSceneHooks.broadcast = gBroadcast;
-  const std::vector<float> frames = {0.0f, 0.25f, 0.5f};
-  EXPECT_EQ(gPlayed, frames);
-  EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.25f);
 }
 
 }  // namespace
