@@ -287,15 +287,11 @@ bool AskOutputFile(HWND owner, const std::vector<GdiPrinterFormat>& formats, con
   ofn.nMaxFile = DWORD(buffer.size());
   ofn.lpstrTitle = dialogTitle;
   ofn.lpstrDefExt = extension.c_str();
-<<<<<<< HEAD
-  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-  // A bare name gets the extension of the kind chosen in the list.
-=======
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK;
   ofn.lpfnHook = OutputFileHook;
   ofn.lCustData = LPARAM(&formats);
->>>>>>> h/walk3
+  // A bare name gets the extension of the kind chosen in the list.
   if (!::GetSaveFileNameA(&ofn)) return false;
   *out = buffer.c_str();
   return true;
