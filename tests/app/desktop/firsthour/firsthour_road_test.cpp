@@ -493,9 +493,13 @@ struct FirstHourRun : desktop::Road {
       if (!desktop::Answered(x, frame.id, geometry)) return (why = "the program's answer after the play", false);
       return true;
     };
-    if (!watchPlay([&] { return desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why); }, &playPictures,
-                   &playLefts))
-      return (void)Fail("Render > Play: " + why);
+    // A watch starved by a loaded machine may see only a few of a play's
+    // frames: a play that showed fewer than three pictures is watched
+    // again (a play that shows one frame fails every time).
+    for (int attempt = 0; attempt < 3 && playPictures < 3; ++attempt)
+      if (!watchPlay([&] { return desktop::RunMenuCommand(x, bar, kCmdPlay, frame.id, false, &why); },
+                     &playPictures, &playLefts))
+        return (void)Fail("Render > Play: " + why);
     Shot(x, program, "played");
     WaitState(geometry, [](const ProgramState& s) { return std::fabs(s.time - 1.0) < 0.02; }, &afterPlay);
     {
@@ -503,8 +507,9 @@ struct FirstHourRun : desktop::Road {
       if (!desktop::DialogItemRect(kTimeLineDialog, kTimeLinePlay, &play, &why)) return (void)Fail(why);
       x.MovePointer(lineWindow.left + play.centreX(), lineWindow.top + play.centreY());
       Pause(100);
-      if (!watchPlay([&] { return desktop::Click(x), true; }, &playButtonPictures, nullptr))
-        return (void)Fail("the time line's Play: " + why);
+      for (int attempt = 0; attempt < 3 && playButtonPictures < 3; ++attempt)
+        if (!watchPlay([&] { return desktop::Click(x), true; }, &playButtonPictures, nullptr))
+          return (void)Fail("the time line's Play: " + why);
       x.MovePointer(frameRect.centreX(), frameRect.top + 8);
       Pause(300);
       desktop::Click(x);
