@@ -261,14 +261,11 @@ void RndShadeWorldNormal(const SceneObject* object, const Vec3* normal, Vec3* ou
 
 #if defined(__SSE2__)
 namespace {
-inline void Normalize4(__m128& x, __m128& y, __m128& z);
-}  // namespace
-#endif
 
-void RndShadeViewDirections4(const SceneObject* object, const Vec3* const points[4], Vec3 views[4]) {
-#if defined(__SSE2__)
-  // TransformPoint's sums in its order, the differences from the eye, then
-  // Normalize's length and quotients lane by lane.
+// TransformPoint of four points by the object's world matrix, lane by
+// lane, its sums in its order.
+inline void TransformPoints4(const SceneObject* object, const Vec3* const points[4], __m128* x, __m128* y,
+                             __m128* z) {
   const float* a = object->world.m;
   const __m128 px = _mm_set_ps(points[3]->x, points[2]->x, points[1]->x, points[0]->x);
   const __m128 py = _mm_set_ps(points[3]->y, points[2]->y, points[1]->y, points[0]->y);
@@ -278,11 +275,41 @@ void RndShadeViewDirections4(const SceneObject* object, const Vec3* const points
                                  _mm_mul_ps(pz, _mm_set1_ps(a[8 + i]))),
                       _mm_set1_ps(a[12 + i]));
   };
+  *x = row(0);
+  *y = row(1);
+  *z = row(2);
+}
+
+// Normalize of four vectors, lane by lane: packed square roots and
+// quotients round as the single ones do; a zero length leaves its lane.
+inline void Normalize4(__m128& x, __m128& y, __m128& z) {
+  const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+  const __m128 keep = _mm_cmpeq_ps(len, _mm_setzero_ps());
+  x = _mm_or_ps(_mm_and_ps(keep, x), _mm_andnot_ps(keep, _mm_div_ps(x, len)));
+  y = _mm_or_ps(_mm_and_ps(keep, y), _mm_andnot_ps(keep, _mm_div_ps(y, len)));
+  z = _mm_or_ps(_mm_and_ps(keep, z), _mm_andnot_ps(keep, _mm_div_ps(z, len)));
+}
+
+inline __m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+}  // namespace
+#endif
+
+void RndShadeViewDirections4(const SceneObject* object, const Vec3* const points[4], Vec3 views[4]) {
+#if defined(__SSE2__)
+  // TransformPoint's sums in its order, the differences from the eye, then
+  // Normalize's length and quotients lane by lane.
+  __m128 px, py, pz;
+  TransformPoints4(object, points, &px, &py, &pz);
   Vec3 eye;
   EyeFor(object, &eye);
-  __m128 x = _mm_sub_ps(_mm_set1_ps(eye.x), row(0));
-  __m128 y = _mm_sub_ps(_mm_set1_ps(eye.y), row(1));
-  __m128 z = _mm_sub_ps(_mm_set1_ps(eye.z), row(2));
+  __m128 x = _mm_sub_ps(_mm_set1_ps(eye.x), px);
+  __m128 y = _mm_sub_ps(_mm_set1_ps(eye.y), py);
+  __m128 z = _mm_sub_ps(_mm_set1_ps(eye.z), pz);
   Normalize4(x, y, z);
   alignas(16) float ox[4], oy[4], oz[4];
   _mm_store_ps(ox, x);
@@ -445,27 +472,6 @@ int32_t RndShadeFlatFace(SceneObject* object, const Vec3* point, const Vec3* nor
   return ShadePoint(object, point, normal, flags, normal, -1, worldNormal, out);
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// Normalize of four vectors, lane by lane: packed square roots and
-// quotients round as the single ones do; a zero length leaves its lane.
-inline void Normalize4(__m128& x, __m128& y, __m128& z) {
-  const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-  const __m128 keep = _mm_cmpeq_ps(len, _mm_setzero_ps());
-  x = _mm_or_ps(_mm_and_ps(keep, x), _mm_andnot_ps(keep, _mm_div_ps(x, len)));
-  y = _mm_or_ps(_mm_and_ps(keep, y), _mm_andnot_ps(keep, _mm_div_ps(y, len)));
-  z = _mm_or_ps(_mm_and_ps(keep, z), _mm_andnot_ps(keep, _mm_div_ps(z, len)));
-}
-
-inline __m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
-}
-
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-}  // namespace
-#endif
 
 bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec3* const worldNormals[4],
                      int turn, int16_t flags, FloatColor4* out) {
@@ -473,17 +479,8 @@ bool RndShadePoints4(SceneObject* object, const Vec3* const points[4], const Vec
   if ((flags & kShadePerturbNormal) || !RndShadeCannotFail(object, flags)) return false;
   const SurfaceParams& sp = gKept.params;
   const bool fog = EnvGetFogOn() != 0;
-  const float* a = object->world.m;
-  const __m128 px0 = _mm_set_ps(points[3]->x, points[2]->x, points[1]->x, points[0]->x);
-  const __m128 py0 = _mm_set_ps(points[3]->y, points[2]->y, points[1]->y, points[0]->y);
-  const __m128 pz0 = _mm_set_ps(points[3]->z, points[2]->z, points[1]->z, points[0]->z);
-  // TransformPoint.
-  auto row = [&](int k) {
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px0, _mm_set1_ps(a[k])), _mm_mul_ps(py0, _mm_set1_ps(a[4 + k]))),
-                                 _mm_mul_ps(pz0, _mm_set1_ps(a[8 + k]))),
-                      _mm_set1_ps(a[12 + k]));
-  };
-  const __m128 px = row(0), py = row(1), pz = row(2);
+  __m128 px, py, pz;
+  TransformPoints4(object, points, &px, &py, &pz);
   __m128 nx = _mm_set_ps(worldNormals[3]->x, worldNormals[2]->x, worldNormals[1]->x, worldNormals[0]->x);
   __m128 ny = _mm_set_ps(worldNormals[3]->y, worldNormals[2]->y, worldNormals[1]->y, worldNormals[0]->y);
   __m128 nz = _mm_set_ps(worldNormals[3]->z, worldNormals[2]->z, worldNormals[1]->z, worldNormals[0]->z);
