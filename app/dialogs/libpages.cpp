@@ -43,7 +43,6 @@ namespace {
 // The application is busy (a render or playback runs): the pages' commands
 // do nothing.
 constexpr uint32_t kModeBusy = 4;
-// The folder text is shortened to this many characters.
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
