@@ -742,7 +742,9 @@ struct FirstHourRun : desktop::Road {
       x.MovePointer((t.left + t.right) / 2, (t.top + t.bottom) / 2);
       Pause(200);
       desktop::Click(x);
-      Pause(300);
+      // The flyout closed and the tool chosen before the next click comes
+      // (a slow program could take that click as the flyout's close).
+      if (!desktop::Answered(x, frame.id, geometry)) return Fail(std::string("the program's answer after choosing ") + tool.name);
       return true;
     }
     x.MovePointer((b.left + b.right) / 2, (b.top + b.bottom) / 2);
