@@ -60,6 +60,25 @@ function(kinra_test target)
   endif()
 endfunction()
 
+# kinra_ship_filters(<target> <plug-in>...)
+# Puts the named filter plug-ins in filters/ beside the target's binary, as
+# the program ships them (its first start copies them into the user's filters
+# folder).  The copy is a target of its own that runs on every build, so a
+# change to a plug-in alone reaches the copy without the binary relinking.
+function(kinra_ship_filters target)
+  set(copies)
+  foreach(plugin ${ARGN})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${plugin}>
+         $<TARGET_FILE_DIR:${target}>/filters/)
+  endforeach()
+  add_custom_target(${target}_filters
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/filters
+    ${copies}
+    DEPENDS ${ARGN}
+    VERBATIM)
+  add_dependencies(${target} ${target}_filters)
+endfunction()
+
 if(KINRA_FUZZ)
   # The sanitizers for everything; the fuzzer's coverage instrumentation only
   # for the libraries (the code the fuzz targets reach) and the fuzz targets
