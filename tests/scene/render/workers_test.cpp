@@ -418,9 +418,12 @@ TEST(RenderWorkers, AMovieMadeAgainStartsItsWorkersBeforeFrame0WhenItsFrame0WasS
   const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
   ASSERT_EQ(alone.status, 0);
   CubeScene scene;
-  // A one-frame movie first, its frame 0 fast: no other test's view is
-  // taken for this one.
+  // A one-frame movie first, its frame 0 taking no time (the manual clock
+  // stands still): no other test's view is taken for this one, and its
+  // frame 0 says nothing of what the workers are worth.
+  KernelClockSetManual(true);
   ASSERT_EQ(RenderIn(scene, 1, s, 0.0f, -1, dir.file("one.avi")).status, 0);
+  KernelClockSetManual(false);
   gRedraw = gRenderHooks.redrawView;
   gRenderHooks.redrawView = SlowInTheProgram;
   const struct {
