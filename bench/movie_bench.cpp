@@ -7,8 +7,9 @@
 // processes (the count set: from frame 0; one per CPU this process may use, at most 8;
 // run it under `taskset -c 7-14` for eight).  The two movies are compared byte
 // for byte in the same run.  A third render leaves the count unset, as the
-// program runs: its workers start as the program decides (after frame 0,
-// or before it when the movie's last frame 0 in that view took long).
+// program runs: its workers start as the program decides, as many as it
+// chooses (after frame 0, or before it when the movie's last frame 0 in that
+// view says they gain).
 // Counters: milliseconds per frame of each, the speed-up (one / workers),
 // the CPUs used and the speed-up per CPU, and whether the movies agree.
 #include <benchmark/benchmark.h>

@@ -151,80 +151,124 @@ uint16_t AviDibPaletteSize(const void* header) {
   return (uint16_t)(entries * (size >= 40 ? 4 : 3));
 }
 
-HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, HPALETTE palette) {
-  if (!bitmap) return nullptr;
+namespace {
+
+// The rows of a bitmap at a depth: their header, the colour table's bytes,
+// and for uncompressed rows their size (known beforehand, so the rows are
+// read in one pass without first asking for it).
+struct RowsLayout {
+  BITMAPINFOHEADER bi{};
+  uint32_t pal = 0;
+  uint64_t image = 0;
+  bool plain = false;
+  // 24-bit rows are written whole but for their padding, which is zeroed
+  // after them: their memory needs no zeroing first (a 1280 x 960 frame's
+  // 3.7 MB written twice).  Other depths write parts of bytes and a colour
+  // table: their memory starts zeroed.
+  bool wholeRows = false;
+};
+
+bool LayoutOf(HBITMAP bitmap, DWORD compression, int32_t bits, RowsLayout* l) {
+  if (!bitmap) return false;
   BITMAP bm{};
-  if (GetObject(bitmap, sizeof bm, &bm) == 0) return nullptr;
+  if (GetObject(bitmap, sizeof bm, &bm) == 0) return false;
   if (bits == 0) bits = bm.bmPlanes * bm.bmBitsPixel;
   bits = bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : 24;
-  BITMAPINFOHEADER bi{};
+  BITMAPINFOHEADER& bi = l->bi;
   bi.biSize = 40;
   bi.biWidth = bm.bmWidth;
   bi.biHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
   bi.biPlanes = 1;
   bi.biBitCount = (WORD)bits;
   bi.biCompression = compression;
-  uint32_t pal = AviDibPaletteSize(&bi);
-  // Uncompressed rows have a known size: the block is made whole at once
-  // and the rows are read in one pass, without first asking for the size.
-  const uint64_t plainImage = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
-  const bool plain = compression == 0 && bi.biWidth > 0 && plainImage > 0 && 40 + pal + plainImage <= 0x7FFFFFFF;
-  if (plain) bi.biSizeImage = (DWORD)plainImage;
-  // 24-bit rows are written whole but for their padding, which is zeroed
-  // after them: the block is not zeroed first (a 1280 x 960 frame's
-  // 3.7 MB written twice).  Other depths write parts of bytes and a
-  // colour table: their block starts zeroed.
-  const bool wholeRows = plain && bits == 24 && pal == 0;
-  HGLOBAL block = GlobalAlloc(wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT,
-                              (SIZE_T)(40 + pal + (plain ? plainImage : 0)));
+  l->pal = AviDibPaletteSize(&bi);
+  l->image = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
+  l->plain = compression == 0 && bi.biWidth > 0 && l->image > 0 && 40 + l->pal + l->image <= 0x7FFFFFFF;
+  if (l->plain) bi.biSizeImage = (DWORD)l->image;
+  l->wholeRows = l->plain && bits == 24 && l->pal == 0;
+  return true;
+}
+
+// The screen's device context with a palette selected and realized while
+// the rows are read, given back at the end.
+struct PaletteDc {
+  HDC dc = GetDC(nullptr);
+  HPALETTE old = nullptr;
+  explicit PaletteDc(HPALETTE palette) {
+    if (!palette) palette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
+    old = dc ? SelectPalette(dc, palette, FALSE) : nullptr;
+    if (dc) RealizePalette(dc);
+  }
+  ~PaletteDc() {
+    if (!dc) return;
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(nullptr, dc);
+  }
+};
+
+// Reads the plain rows of `l` into `rows` (l.image bytes) with `info`
+// (its header l.bi, room for the colour table after it); whole 24-bit rows
+// get their padding, and the rows GetDIBits left (a bitmap shorter than its
+// header says), zeroed.
+bool ReadPlainRows(HDC dc, HBITMAP bitmap, const RowsLayout& l, BITMAPINFO* info, uint8_t* rows) {
+  const BITMAPINFOHEADER& bi = l.bi;
+  const UINT lines = (UINT)GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, info, DIB_RGB_COLORS);
+  if (lines == 0) return false;
+  if (l.wholeRows) {
+    const size_t stride = (size_t)(l.image / (uint64_t)bi.biHeight), used = (size_t)bi.biWidth * 3;
+    const size_t written = std::min<size_t>(lines, (size_t)bi.biHeight) * stride;
+    std::memset(rows + written, 0, (size_t)l.image - written);
+    if (stride > used)
+      for (size_t y = 0; y < (size_t)bi.biHeight; ++y) std::memset(rows + y * stride + used, 0, stride - used);
+  }
+  return true;
+}
+
+}  // namespace
+
+HGLOBAL AviPackedDibFromBitmap(HBITMAP bitmap, DWORD compression, int32_t bits, HPALETTE palette) {
+  RowsLayout l;
+  if (!LayoutOf(bitmap, compression, bits, &l)) return nullptr;
+  const BITMAPINFOHEADER& bi = l.bi;
+  const uint32_t pal = l.pal;
+  const bool plain = l.plain;
+  HGLOBAL block = GlobalAlloc(l.wholeRows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT,
+                              (SIZE_T)(40 + pal + (plain ? l.image : 0)));
   if (!block) return nullptr;
   std::memcpy(GlobalLock(block), &bi, 40);
   GlobalUnlock(block);
-  HDC dc = GetDC(nullptr);
-  if (!palette) palette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
-  HPALETTE old = dc ? SelectPalette(dc, palette, FALSE) : nullptr;
-  if (dc) RealizePalette(dc);
-  bool ok = dc != nullptr;
-  if (ok && plain) {
-    auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
-    uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
-    const UINT lines = ok ? (UINT)GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) : 0;
-    ok = lines != 0;
-    if (ok && wholeRows) {
-      const size_t stride = (size_t)(plainImage / (uint64_t)bi.biHeight), used = (size_t)bi.biWidth * 3;
-      // Rows GetDIBits left (a bitmap shorter than its header says) are zero.
-      const size_t written = std::min<size_t>(lines, (size_t)bi.biHeight) * stride;
-      std::memset(rows + written, 0, (size_t)plainImage - written);
-      if (stride > used)
-        for (size_t y = 0; y < (size_t)bi.biHeight; ++y) std::memset(rows + y * stride + used, 0, stride - used);
-    }
-    GlobalUnlock(block);
-  } else if (ok) {
-    auto* h = static_cast<BITMAPINFO*>(GlobalLock(block));
-    ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, nullptr, h, DIB_RGB_COLORS) != 0;
-    if (ok && h->bmiHeader.biSizeImage == 0) {
-      uint64_t image = (((uint64_t)bits * (uint64_t)bi.biWidth + 31) / 32) * 4 * (uint64_t)bi.biHeight;
-      if (compression != 0) image = image * 3 / 2;
-      ok = image <= 0x7FFFFFFF;
-      h->bmiHeader.biSizeImage = (DWORD)image;
-    }
-    uint64_t total = 40 + (uint64_t)pal + h->bmiHeader.biSizeImage;
-    GlobalUnlock(block);
-    if (ok) {
-      HGLOBAL grown = GlobalReAlloc(block, (SIZE_T)total, GMEM_MOVEABLE | GMEM_ZEROINIT);
-      if (!grown) ok = false;
-      else block = grown;
-    }
-    if (ok) {
+  bool ok;
+  {
+    PaletteDc screen(palette);
+    HDC dc = screen.dc;
+    ok = dc != nullptr;
+    if (ok && plain) {
       auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
-      uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
-      ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) != 0;
+      ok = ReadPlainRows(dc, bitmap, l, g, reinterpret_cast<uint8_t*>(g) + 40 + pal);
       GlobalUnlock(block);
+    } else if (ok) {
+      auto* h = static_cast<BITMAPINFO*>(GlobalLock(block));
+      ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, nullptr, h, DIB_RGB_COLORS) != 0;
+      if (ok && h->bmiHeader.biSizeImage == 0) {
+        uint64_t image = l.image;
+        if (compression != 0) image = image * 3 / 2;
+        ok = image <= 0x7FFFFFFF;
+        h->bmiHeader.biSizeImage = (DWORD)image;
+      }
+      uint64_t total = 40 + (uint64_t)pal + h->bmiHeader.biSizeImage;
+      GlobalUnlock(block);
+      if (ok) {
+        HGLOBAL grown = GlobalReAlloc(block, (SIZE_T)total, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        if (!grown) ok = false;
+        else block = grown;
+      }
+      if (ok) {
+        auto* g = static_cast<BITMAPINFO*>(GlobalLock(block));
+        uint8_t* rows = reinterpret_cast<uint8_t*>(g) + 40 + pal;
+        ok = GetDIBits(dc, bitmap, 0, (UINT)bi.biHeight, rows, g, DIB_RGB_COLORS) != 0;
+        GlobalUnlock(block);
+      }
     }
-  }
-  if (dc) {
-    SelectPalette(dc, old, FALSE);
-    ReleaseDC(nullptr, dc);
   }
   if (!ok) {
     GlobalFree(block);
@@ -485,7 +529,19 @@ int32_t AviWriteFrame(GrafPort* framePort, MovieOutput* movie) {
 }
 
 size_t AviPackFrameRows(GrafPort* framePort, uint8_t* out, size_t room) {
-  Packed p(AviPackedDibFromBitmap(BitmapOf(framePort), 0, DepthOf(framePort), nullptr));
+  HBITMAP bitmap = BitmapOf(framePort);
+  RowsLayout l;
+  if (!out || !LayoutOf(bitmap, 0, DepthOf(framePort), &l)) return 0;
+  if (l.wholeRows) {
+    // Straight into `out`: no block of the frame's size made, filled and
+    // copied for every frame.
+    if (l.image > room) return 0;
+    BITMAPINFO info{};
+    info.bmiHeader = l.bi;
+    PaletteDc screen(nullptr);
+    return screen.dc && ReadPlainRows(screen.dc, bitmap, l, &info, out) ? (size_t)l.image : 0;
+  }
+  Packed p(AviPackedDibFromBitmap(bitmap, 0, DepthOf(framePort), nullptr));
   if (!p.block || !out || p.header->biSizeImage == 0 || p.header->biSizeImage > room) return 0;
   std::memcpy(out, p.bits, p.header->biSizeImage);
   return p.header->biSizeImage;

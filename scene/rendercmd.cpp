@@ -1,5 +1,6 @@
 #include "scene/rendercmd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -212,25 +213,45 @@ DWORD KnownFrame0Ms(const FrameCost& now) {
   return same ? last.ms : 0;
 }
 
-// Starts the workers for frames first..frames-1 of the loop.  Below this
-// much drawing for them (a frame's time times their frames) the workers'
-// start (each copies the program's touched memory as it runs: a few tenths
-// of a second) and the frames' trip back cost about what they would save,
-// so the loop draws them itself.  `frameMs` is frame 0's time: drawn just
-// now (`first` 1), or its time when the view was last drawn so (`first` 0;
-// 0 when unknown).  From frame 0 the workers start when the view's
-// offscreen can be made at the output size beforehand (its bytes size the
-// shared frames), so that no frame is drawn while the workers wait; a
-// forced count starts them whatever the time.
-constexpr DWORD kWorkersWorthMs = 2000;
+// Starts the workers for frames first..frames-1 of the loop.  `frameMs` is
+// frame 0's time: drawn just now (`forked` 1), or its time when the view was
+// last drawn so (`forked` 0; 0 when unknown).  From frame 0 the workers
+// start when the view's offscreen can be made at the output size beforehand
+// (its bytes size the shared frames), so that no frame is drawn while the
+// workers wait; a forced count starts them whatever the time.
+//
+// Below this much drawing for them (a frame's time times their frames) the
+// workers' start costs about what they save, so the loop draws the frames
+// itself: the forks (about a millisecond each, on the program's thread) and
+// each worker's first frame (kWorkerWarmMs) against what the program no
+// longer draws.  A light 640 x 480 frame (about 1.2 ms) on eight CPUs gains
+// from some 40 frames on (some 50 ms of drawing), while 15 such frames take
+// two to three times as long with workers as alone.
+constexpr DWORD kWorkersWorthMs = 50;
 // A worker's first frame takes this much longer than the frames after it
 // (some 10-18 ms for eight workers at 640 x 480: about 1,950 page faults,
 // the copies of the program's memory it writes and the first use of its
-// slot, against some 450 in its later frames).  Workers forked before
-// frame 0 whose frame 0 is known to take less leave the first frames that
-// fit into this time to the program, which draws them meanwhile instead of
-// waiting.
+// slot, against some 450 in its later frames).  Workers whose frame 0 is
+// known to take less leave the first frames that fit into this time to the
+// program, which draws them meanwhile instead of waiting (before frame 0, and
+// after the program's own frame 0 when the count is the program's choice).
 constexpr DWORD kWorkerWarmMs = 12;
+// What the program does itself for each frame a worker drew, one frame after
+// another, per MB of the frame's pixels: the copy out of the shared memory and
+// the show on the loop's thread, and beside it the movie's write on the writer
+// thread (about 0.45 ms for a 640 x 480 frame of 1.2 MB; the file system's
+// cache takes some 2 GB/s, on one thread at a time).  The frames come at
+// most that fast, so workers beyond the frame's time over it, and one more
+// for a frame in flight, only add forks and copies of the program's memory.
+constexpr uint64_t kProgramUsPerFrameMB = 400;
+
+// The worker count the program chooses (the count not set): enough to keep
+// the program's share busy, at most one a CPU (MovRenderWorkerCount).
+int32_t ChosenWorkers(DWORD frameMs, size_t pixelBytes, int32_t cpus) {
+  const uint64_t programUs = std::max<uint64_t>(1, (uint64_t)pixelBytes * kProgramUsPerFrameMB >> 20);
+  const uint64_t n = ((uint64_t)frameMs * 1000 + programUs - 1) / programUs + 1;
+  return (int32_t)std::clamp<uint64_t>(n, 2, (uint64_t)std::max(cpus, 2));
+}
 
 bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_t forked, DWORD frameMs) {
   // Only a view layer that can show a frame drawn elsewhere as its own
@@ -238,16 +259,15 @@ bool StartWorkers(View3D* view, float start, int32_t fps, int32_t frames, int32_
   if (frames - forked < 2 || !view || !TbTestModeFlags(MODE_RENDER_JOB) || !gRenderHooks.showWorkerFrame) return false;
   const bool forced = MovRenderWorkerCountForced();
   if (!forced && (uint64_t)frameMs * (uint64_t)(frames - forked) < kWorkersWorthMs) return false;
-  const int32_t workers = MovRenderWorkerCount();
-  if (workers < 2) return false;
+  const int32_t cpus = MovRenderWorkerCount();
+  if (cpus < 2) return false;
   if (forked == 0 && (!gRenderHooks.readyOffscreen || gRenderHooks.readyOffscreen(view) != 0)) return false;
   const size_t bytes = FrameBytes(view->offscreen[0]);
   if (!bytes) return false;
+  const int32_t workers = forced ? cpus : ChosenWorkers(frameMs, bytes, cpus);
   int32_t first = forked;
-  if (forked == 0 && frameMs > 0) {
-    const int32_t own = (int32_t)(kWorkerWarmMs / frameMs);
-    first = own < frames - 2 ? own : frames - 2;
-  }
+  // (A set count forked after frame 0 gives every later frame to the workers.)
+  if (frameMs > 0 && (forked == 0 || !forced)) first = std::min(forked + (int32_t)(kWorkerWarmMs / frameMs), frames - 2);
   gWorkerLoop = WorkerLoop{view, start, fps, forked, first, bytes, nullptr, 0, first};
   return MovStartFrameWorkers(workers, frames - first, kWorkerPixelsAt + 2 * bytes, WorkerFrame, nullptr);
 }

@@ -222,7 +222,9 @@ TEST(RenderOutput, PackedFramesMakeTheMovieOfTheFramesThemselves) {
         if (packed && k > 0) {
           ASSERT_TRUE(MovOutputTakesPackedFrames(&o));
           std::vector<uint8_t> before((uint8_t*)pm->baseAddr, (uint8_t*)pm->baseAddr + (size_t)rb * rows);
-          std::vector<uint8_t> rowsOut((size_t)rb * rows + 64);
+          // Memory that held something else (a worker's slot holds the
+          // frame before): the rows' padding is written, not assumed zero.
+          std::vector<uint8_t> rowsOut((size_t)rb * rows + 64, 0xA5);
           const size_t n = MovPackOutputFrame(port, &o, &r, rowsOut.data(), rowsOut.size());
           ASSERT_GT(n, 0u);
           EXPECT_EQ(MovPackOutputFrame(port, &o, &r, rowsOut.data(), n - 1), 0u) << "no room";

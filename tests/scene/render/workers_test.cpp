@@ -418,9 +418,12 @@ TEST(RenderWorkers, AMovieMadeAgainStartsItsWorkersBeforeFrame0WhenItsFrame0WasS
   const Rendered alone = Render(1, s, end, -1, dir.file("alone.avi"));
   ASSERT_EQ(alone.status, 0);
   CubeScene scene;
-  // A one-frame movie first, its frame 0 fast: no other test's view is
-  // taken for this one.
+  // A one-frame movie first, its frame 0 taking no time (the manual clock
+  // stands still): no other test's view is taken for this one, and its
+  // frame 0 says nothing of what the workers are worth.
+  KernelClockSetManual(true);
   ASSERT_EQ(RenderIn(scene, 1, s, 0.0f, -1, dir.file("one.avi")).status, 0);
+  KernelClockSetManual(false);
   gRedraw = gRenderHooks.redrawView;
   gRenderHooks.redrawView = SlowInTheProgram;
   const struct {
@@ -485,6 +488,46 @@ TEST(RenderWorkers, WorkersForkedBeforeACheapFrame0LeaveTheFirstFramesToTheProgr
   }
   gRenderHooks.redrawView = gRedraw;
   KernelClockSetManual(false);
+}
+
+// Without a set count the program times frame 0 (4 ms on the manual clock)
+// and starts workers after it when the frames left come to 50 ms of drawing
+// or more; they then leave the frames that fit into a worker's first frame
+// (12 ms: frames 1, 2 and 3) to the program, which draws them meanwhile.
+// Fewer frames stay in the program.  Either way the movie, the progress and
+// the window after each frame are those of the lone loop.
+TEST(RenderWorkers, TheProgramsOwnCountStartsWorkersForALightMovieLongEnoughToGain) {
+  if (MovRenderWorkerCount() < 2) GTEST_SKIP() << "one CPU: no workers";
+  const struct {
+    const char* name;
+    float end;
+    bool workers;
+    int32_t programFramesWhileWorkersRan;
+  } cases[] = {
+      {"16 frames: 60 ms after frame 0", 1.0f, true, 3},
+      {"11 frames: 40 ms after frame 0", 10.0f / 15, false, 0},
+  };
+  const MovRenderSettings s = Settings(3, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const Rendered alone = Render(1, s, c.end, -1, dir.file("alone.avi"));
+    ASSERT_EQ(alone.status, 0);
+    CubeScene scene;
+    KernelClockSetManual(true);
+    gRedraw = gRenderHooks.redrawView;
+    gRenderHooks.redrawView = FourMsInTheProgram;
+    gProgramFramesWhileWorkersRan = 0;
+    const Rendered r = RenderIn(scene, 0, s, c.end, -1, dir.file("chosen.avi"), Start::kFrame1);
+    gRenderHooks.redrawView = gRedraw;
+    KernelClockSetManual(false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.progress.workersSeen, c.workers);
+    EXPECT_EQ(gProgramFramesWhileWorkersRan, c.programFramesWhileWorkersRan);
+    EXPECT_TRUE(r.bytes == alone.bytes) << "movie bytes differ";
+    EXPECT_EQ(r.progress.times, alone.progress.times);
+    EXPECT_EQ(r.progress.shown, alone.progress.shown) << "the window after each frame";
+  }
 }
 
 // ---- the pool on its own ------------------------------------------------------
