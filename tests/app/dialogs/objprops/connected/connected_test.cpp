@@ -14,6 +14,7 @@
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/surfdlg.h"
+#include "app/dialogs/surfpage.h"
 #include "app/dialogs/textpage.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
@@ -486,6 +487,60 @@ TEST_F(ConnectedPropsTest, ADeeperTextWithADeepBevelKeepsItsLettersInPlace) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
   EXPECT_FLOAT_EQ(head->firstChild->transform.size.z, 1.0f);
+}
+
+// Object > New Text, then its properties dialog: a surface chosen on the
+// Surface page and OK is undone as "Undo Surface" (it read "Undo Edit", the
+// name of no change a user made), and the undo gives the old surface back.
+TEST_F(ConnectedPropsTest, ASurfaceChosenInThePropertiesIsUndoneByName) {
+  Surface red = EngNewSurface();
+  ASSERT_NE(red, nullptr);
+  EngInitSurface(red, 0);
+  Str255 name = {9, 'D', 'e', 'e', 'p', ' ', 'R', 'u', 'b', 'y'};
+  EngSetSurfaceName(red, name);
+  EngAddSurface(red);
+  bool typed = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->TextPage(), nullptr);
+      typed = true;
+      ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, "AB");
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
+  }
+  ASSERT_TRUE(typed);
+  SceneObject* head = EngGetSceneRoot();
+  while (head && head->type != kObjText) head = head->next;
+  ASSERT_NE(head, nullptr) << "no text object in the scene";
+  const Surface before = head->surface;
+  ASSERT_NE(before, red);
+  EngClearSelection();
+  EngSelectObject(head);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->SurfacePage(), nullptr);
+      HWND list = ::GetDlgItem(d->SurfacePage()->m_hWnd, IDC_SURFPAGE_LIST);
+      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Deep Ruby");
+      ASSERT_GE(at, 0);
+      ran = true;
+      ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      ::SendMessageA(d->SurfacePage()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SURFPAGE_LIST, LBN_SELCHANGE), (LPARAM)list);
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemProperties), 0);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(head->surface, red);
+  const std::string undo = Update(kCmdEditUndo).text;
+  EXPECT_EQ(undo.substr(0, undo.find('\t')), "Undo Surface");
+  Command(kCmdEditUndo);
+  EXPECT_EQ(head->surface, before);
 }
 
 // The surfaces dialog, as Surfaces... opens it: the colour picker shows the
