@@ -16,6 +16,8 @@
 #include "app/dialogs/surfdlg.h"
 #include "app/dialogs/surfpage.h"
 #include "app/dialogs/textpage.h"
+#include "app/dialogs/viewsdlghost.h"
+#include "render/view.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
@@ -296,6 +298,40 @@ TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(shown, c.tab);
   }
+}
+
+// Light or Camera Settings on the scene's camera opens the views dialog on
+// the view that looks through it, with the camera's angle fields and
+// bookmarks shown (it opened the object dialog, whose only page is the
+// camera's name).
+TEST_F(PickerPropsTest, CameraSettingsOpenTheCamerasView) {
+  SceneObject* camera = EngGetSceneRoot();
+  while (camera && camera->type != kObjCamera) camera = camera->next;
+  ASSERT_NE(camera, nullptr) << "a new scene has a camera";
+  EngClearSelection();
+  EngSelectObject(camera);
+  bool ran = false;
+  View3D* shown = nullptr;
+  bool anglesShown = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      ran = true;
+      CViewsHostDlg* host = ViewsDialogRunning();
+      ASSERT_NE(host, nullptr) << "the views dialog did not open";
+      EXPECT_EQ(host->GetSafeHwnd(), dialog);
+      shown = host->View();
+      ASSERT_NE(host->Page(), nullptr);
+      anglesShown = ::IsWindowVisible(::GetDlgItem(host->Page()->m_hWnd, 1192)) != FALSE;
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    Command(32781);
+  }
+  ASSERT_TRUE(ran);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->camera, camera);
+  EXPECT_TRUE(anglesShown);
+  // The selection is the camera again afterwards.
+  EXPECT_EQ(EngGetSelected(1), camera);
 }
 
 // The name page's two-sided and group check boxes mean nothing for a
