@@ -339,6 +339,13 @@ typedef LPCHOOSEFONTA LPCHOOSEFONT;
 BOOL ChooseFontA(LPCHOOSEFONTA cf);
 #define ChooseFont ChooseFontA
 
+// Extra of this system: the name the font dialog lists the font's style by
+// ("Bold", "Oblique", the face's own names), its style nearest to the
+// font's weight and slant; `flags` as the dialog's (CF_NOSIMULATIONS drops
+// the styles the GDI makes up).  A face that is not installed: "Regular",
+// "Bold", "Italic" or "Bold Italic" by the weight and slant.
+std::string ChooseFontStyleName(const LOGFONTA* font, DWORD flags);
+
 // ---------------------------------------------------------------------------
 // Extras of this system (not in the platform's interface)
 
