@@ -177,6 +177,56 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
   Stop(app);
 }
 
+// File > Print, Properties beside the printer: the printer's settings
+// dialog sets A5 on its side, and the page printed is that sheet (the print
+// dialog had no Properties: paper and turn were only in Print Setup).
+TEST_F(FilePrintTest, ThePrintDialogsPropertiesSetThePaperOfThePrint) {
+  ASSERT_TRUE(kNoServer);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  const std::string file = dir_.file("sheet.pdf");
+  std::string shown;
+  bool enabled = false;
+  script_.Start({
+      [&](HWND d) {
+        const int filePrinter = Find(d, cmb4, kWspFilePrinterName);
+        ASSERT_GE(filePrinter, 0);
+        SendDlgItemMessageA(d, cmb4, CB_SETCURSEL, WPARAM(filePrinter), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
+        HWND properties = GetDlgItem(d, psh2);
+        enabled = properties && IsWindowVisible(properties) && IsWindowEnabled(properties);
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(properties));
+      },
+      [&](HWND d) {
+        SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
+        CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      [&](HWND d) {
+        shown = Text(d, cmb4);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      [&](HWND d) {
+        SetDlgItemTextA(d, edt1, "");
+        SetFocus(GetDlgItem(d, edt1));
+        HeadlessTypeText(file.c_str());
+        HeadlessKeyPress(VK_RETURN);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
+  EXPECT_TRUE(enabled) << "no Properties button in the print dialog";
+  EXPECT_EQ(shown, kWspFilePrinterName);
+  ASSERT_EQ(testsupport::ReadFileBytes(file).substr(0, 5), "%PDF-");
+  // Drawn at 100 dots per inch: an A5 sheet on its side.
+  testsupport::Decoded page;
+  ASSERT_TRUE(testsupport::RenderFirstPage(file, 100, &page));
+  EXPECT_NEAR(page.width, 827, 2);
+  EXPECT_NEAR(page.height, 583, 2);
+  Stop(app);
+}
+
 // File > Print to the file printer: PostScript chosen in the file prompt's
 // type list and a bare name typed: the file is PostScript, named with its
 // extension (the prompt's PDF default must not win over the chosen type).
