@@ -55,6 +55,21 @@ class FilePrintTest : public AppTest {
     GetDlgItemTextA(d, id, text, sizeof text);
     return text;
   }
+  // The printer's settings dialog: A5 on its side, OK.
+  static void A5OnItsSide(HWND d) {
+    SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
+    CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }
+  // The file prompt: the name typed, Return.
+  static DialogScript::Step TypeName(const std::string& file) {
+    return [file](HWND d) {
+      SetDlgItemTextA(d, edt1, "");
+      SetFocus(GetDlgItem(d, edt1));
+      HeadlessTypeText(file.c_str());
+      HeadlessKeyPress(VK_RETURN);
+    };
+  }
   DialogScript script_;
   testsupport::ScratchDir dir_;
 };
@@ -96,11 +111,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(GetDlgItem(d, psh2)));
       },
-      [&](HWND d) {
-        SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
-        CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
-        SendMessageA(d, WM_COMMAND, IDOK, 0);
-      },
+      A5OnItsSide,
       [&](HWND d) {
         paper = Text(d, stc2);
         where = Text(d, stc1);
@@ -127,12 +138,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
         toFileFixed = IsWindowEnabled(GetDlgItem(d, chx1)) == FALSE;
         PostMessageA(d, WM_COMMAND, IDOK, 0);
       },
-      [&](HWND d) {
-        SetDlgItemTextA(d, edt1, "");
-        SetFocus(GetDlgItem(d, edt1));
-        HeadlessTypeText(file.c_str());
-        HeadlessKeyPress(VK_RETURN);
-      },
+      TypeName(file),
   });
   SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
   EXPECT_EQ(shown, kWspFilePrinterName);
@@ -199,21 +205,12 @@ TEST_F(FilePrintTest, ThePrintDialogsPropertiesSetThePaperOfThePrint) {
         enabled = properties && IsWindowVisible(properties) && IsWindowEnabled(properties);
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(properties));
       },
-      [&](HWND d) {
-        SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
-        CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
-        SendMessageA(d, WM_COMMAND, IDOK, 0);
-      },
+      A5OnItsSide,
       [&](HWND d) {
         shown = Text(d, cmb4);
         PostMessageA(d, WM_COMMAND, IDOK, 0);
       },
-      [&](HWND d) {
-        SetDlgItemTextA(d, edt1, "");
-        SetFocus(GetDlgItem(d, edt1));
-        HeadlessTypeText(file.c_str());
-        HeadlessKeyPress(VK_RETURN);
-      },
+      TypeName(file),
   });
   SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
   EXPECT_TRUE(enabled) << "no Properties button in the print dialog";

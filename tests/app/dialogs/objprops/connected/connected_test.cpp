@@ -56,6 +56,21 @@ class ConnectedPropsTest : public cmdtest::CommandTest {
     MenuRebuildObjectMenus();
     return box;
   }
+  // Object > New Text with the text typed and OK: the text group's head
+  // (null when none was made).
+  static SceneObject* NewText(const char* text) {
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+        if (d && d->TextPage()) ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, text);
+        dlgtest::Command(dialog, IDOK);
+      });
+      EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
+    }
+    SceneObject* head = EngGetSceneRoot();
+    while (head && head->type != kObjText) head = head->next;
+    return head;
+  }
   static std::vector<std::string> NameMenu() {
     std::vector<std::string> out;
     for (int32_t i = 1; i <= MenuObjectItemCount(kObjNameMenuSelect); ++i) {
@@ -475,21 +490,7 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
 // rebuild of the letters once put every letter but the first back where an
 // uncentred text has it, a word's width to the right).
 TEST_F(ConnectedPropsTest, ADeeperTextWithADeepBevelKeepsItsLettersInPlace) {
-  bool typed = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
-      ASSERT_NE(d, nullptr);
-      ASSERT_NE(d->TextPage(), nullptr);
-      typed = true;
-      ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, "HELLO");
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
-  }
-  ASSERT_TRUE(typed);
-  SceneObject* head = EngGetSceneRoot();
-  while (head && head->type != kObjText) head = head->next;
+  SceneObject* head = NewText("HELLO");
   ASSERT_NE(head, nullptr) << "no text object in the scene";
   auto places = [&] {
     std::vector<float> out;
@@ -535,21 +536,7 @@ TEST_F(ConnectedPropsTest, ASurfaceChosenInThePropertiesIsUndoneByName) {
   Str255 name = {9, 'D', 'e', 'e', 'p', ' ', 'R', 'u', 'b', 'y'};
   EngSetSurfaceName(red, name);
   EngAddSurface(red);
-  bool typed = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
-      ASSERT_NE(d, nullptr);
-      ASSERT_NE(d->TextPage(), nullptr);
-      typed = true;
-      ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, "AB");
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
-  }
-  ASSERT_TRUE(typed);
-  SceneObject* head = EngGetSceneRoot();
-  while (head && head->type != kObjText) head = head->next;
+  SceneObject* head = NewText("AB");
   ASSERT_NE(head, nullptr) << "no text object in the scene";
   const Surface before = head->surface;
   ASSERT_NE(before, red);

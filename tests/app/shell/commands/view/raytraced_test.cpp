@@ -74,6 +74,13 @@ class RayTracedViewTest : public CommandTest {
   struct Box {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
   };
+  // The red box of the view drawn Smooth.
+  Box SmoothRedBox(View3D* v) {
+    Command(kSmoothCommand);
+    EngInvalidateView(v);
+    EXPECT_EQ(VwRedrawView(v), 0);
+    return RedBox(v);
+  }
   static Box RedBox(View3D* v) {
     const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
     const int32_t row = TbGetPortRowLongs(v->offscreen[0]);
@@ -132,10 +139,7 @@ TEST_F(RayTracedViewTest, TheBackdropPictureLiesWhereTheSmoothViewPutsIt) {
   LibSetPictureNameHint(nullptr);
   ASSERT_NE(EnvGetBackdropPicture(), nullptr);
 
-  Command(kSmoothCommand);
-  EngInvalidateView(v);
-  ASSERT_EQ(VwRedrawView(v), 0);
-  const Box smooth = RedBox(v);
+  const Box smooth = SmoothRedBox(v);
   EXPECT_EQ(smooth.right - smooth.left, 60);
   EXPECT_EQ(smooth.bottom - smooth.top, 40);
 
@@ -190,10 +194,7 @@ TEST_F(RayTracedViewTest, APictureCopiedElsewhereIsPastedAsTheBackdrop) {
   EXPECT_NE(path.find("Pasted Picture.bmp"), std::string::npos) << path;
   EXPECT_EQ(testsupport::ReadFileBytes(path), bmp);
   ASSERT_NE(EnvGetBackdropPicture(), nullptr);
-  Command(kSmoothCommand);
-  EngInvalidateView(v);
-  ASSERT_EQ(VwRedrawView(v), 0);
-  const Box shown = RedBox(v);
+  const Box shown = SmoothRedBox(v);
   EXPECT_EQ(shown.right - shown.left, 60);
   EXPECT_EQ(shown.bottom - shown.top, 40);
   // The program copies again: Paste gives its object.
