@@ -181,25 +181,11 @@ void Copy() {
   if (CVexaSrvrItem* item = SceneDocEmbeddedItem(FrameCmdPane1Document())) item->CopyToClipboard(TRUE);
 }
 
-// The view that looks through the camera object; null when none does.
-View3D* ViewOfCamera(const SceneObject* camera) {
-  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v))
-    if (v->camera == camera) return v;
-  return nullptr;
-}
-
-// A light's settings are its page of the object dialog; a camera's are
-// its view's eye, angles and bookmarks, which the views dialog edits (the
-// object dialog has only its name).  A camera no view looks through gets
-// the object dialog.
 void LightDialog() {
   SceneObject* selected = EngGetSelected(1);
   if (!selected) {
     FrameCmdRun(AppMainFrame, kTabDialogCommand);
     return;
-  }
-  if (selected->type == kObjCamera) {
-    if (View3D* view = ViewOfCamera(selected)) return FrameCmdViewsDialog(view);
   }
   if (gShellCmdHooks.lightDialogRun) gShellCmdHooks.lightDialogRun(selected, 0, nullptr);
 }

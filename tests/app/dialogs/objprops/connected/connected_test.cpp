@@ -318,35 +318,42 @@ TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
 // Light or Camera Settings on the scene's camera opens the views dialog on
 // the view that looks through it, with the camera's angle fields and
 // bookmarks shown (it opened the object dialog, whose only page is the
-// camera's name).
+// camera's name); so does the light dialog that the views' Alt double
+// click and the time line's Light... run.
 TEST_F(PickerPropsTest, CameraSettingsOpenTheCamerasView) {
   SceneObject* camera = EngGetSceneRoot();
   while (camera && camera->type != kObjCamera) camera = camera->next;
   ASSERT_NE(camera, nullptr) << "a new scene has a camera";
-  EngClearSelection();
-  EngSelectObject(camera);
-  bool ran = false;
-  View3D* shown = nullptr;
-  bool anglesShown = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      ran = true;
-      CViewsHostDlg* host = ViewsDialogRunning();
-      ASSERT_NE(host, nullptr) << "the views dialog did not open";
-      EXPECT_EQ(host->GetSafeHwnd(), dialog);
-      shown = host->View();
-      ASSERT_NE(host->Page(), nullptr);
-      anglesShown = ::IsWindowVisible(::GetDlgItem(host->Page()->m_hWnd, 1192)) != FALSE;
-      dlgtest::Command(dialog, IDCANCEL);
-    });
-    Command(32781);
+  for (const bool byCommand : {true, false}) {
+    SCOPED_TRACE(byCommand ? "Light or Camera Settings" : "the light dialog");
+    EngClearSelection();
+    EngSelectObject(camera);
+    bool ran = false;
+    View3D* shown = nullptr;
+    bool anglesShown = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        ran = true;
+        CViewsHostDlg* host = ViewsDialogRunning();
+        ASSERT_NE(host, nullptr) << "the views dialog did not open";
+        EXPECT_EQ(host->GetSafeHwnd(), dialog);
+        shown = host->View();
+        ASSERT_NE(host->Page(), nullptr);
+        anglesShown = ::IsWindowVisible(::GetDlgItem(host->Page()->m_hWnd, 1192)) != FALSE;
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      if (byCommand)
+        Command(32781);
+      else
+        gShellCmdHooks.lightDialogRun(camera, 0, nullptr);
+    }
+    ASSERT_TRUE(ran);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->camera, camera);
+    EXPECT_TRUE(anglesShown);
+    // The selection is the camera again afterwards.
+    EXPECT_EQ(EngGetSelected(1), camera);
   }
-  ASSERT_TRUE(ran);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->camera, camera);
-  EXPECT_TRUE(anglesShown);
-  // The selection is the camera again afterwards.
-  EXPECT_EQ(EngGetSelected(1), camera);
 }
 
 // The name page's two-sided and group check boxes mean nothing for a
