@@ -421,6 +421,18 @@ int32_t BrgLoadPictureSpec(int32_t, const FileSpec*, int32_t* length, int32_t* f
 
 // --- Frame exports --------------------------------------------------------------------
 
+void NumberFirstFrame(char* path, size_t size) {
+  std::string p = path;
+  const size_t slash = p.find_last_of("/\\");
+  size_t dot = p.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = p.size();
+  const size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  if (dot - stem >= 4 && p.compare(dot - 4, 4, "0001") == 0) return;
+  p.insert(dot, "0001");
+  if (p.size() + 1 > size) return;
+  std::memcpy(path, p.c_str(), p.size() + 1);
+}
+
 int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay) {
   if (!found_) {
     Init();
@@ -459,6 +471,10 @@ int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay
     }
     framePath_[sizeof framePath_ - 1] = 0;
   }
+  // A sequence of frames is a file per frame, each numbered: the first
+  // frame's file is the name with 0001 before its extension (the filters
+  // number the later ones after it: 0002, 0003 ...).
+  if (count > 1) NumberFirstFrame(framePath_, sizeof framePath_);
   const char* dot = std::strrchr(framePath_, '.');
   std::string extension = dot ? dot + 1 : "";
   for (char& c : extension) c = (char)std::toupper((unsigned char)c);

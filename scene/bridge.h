@@ -269,6 +269,11 @@ int32_t BrgExportFrame(const char* path, const BITMAPINFOHEADER* header, const v
                        double delay);
 int32_t BrgExportNextFrame(const void* pixels, int32_t frame);
 int32_t BrgEndExport();
+// The name of the first frame's file of a sequence: 0001 put before the
+// extension of the name in `path` ("clip.png" → "clip0001.png"), unless its
+// name already ends in 0001; unchanged when the result would not fit in
+// `size` bytes.
+void NumberFirstFrame(char* path, size_t size);
 
 // Whether an export format takes a bit depth (4, 8, 16, 24 or 32), from its
 // description; by file extension for BrgFileTakesDepth.

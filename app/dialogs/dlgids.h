@@ -25,6 +25,7 @@ enum : int {
   IDC_TEXT_FONT = 3,
   IDC_TEXT_SIZE = 1190,
   IDC_TEXT_SIZE_LABEL = 1206,
+  IDC_TEXT_FONT_SHOWN = 1207,  // the face and style of the text's font
 };
 
 // Texts: the list's entry in text mode and the page captions (name, text,

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/dialogs/dlgids.h"
 #include "app/dialogs/objprops.h"
@@ -30,6 +31,8 @@ constexpr double kSizeMin = 0.2, kSizeMax = 100, kSizeStep = 0.1;
 constexpr int kSizeDecimals = 2, kSizeChars = 6;
 // The font's height when the dialog opens and when the page applies.
 constexpr LONG kFontDialogHeight = -18, kAppliedHeight = -1400;
+constexpr DWORD kFontDialogFlags =
+    CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_FORCEFONTEXIST | CF_SCALABLEONLY;
 
 }  // namespace
 
@@ -114,6 +117,8 @@ void CTextPage::Load(TextDialogRecord* record) {
     lf.lfWeight = LastTextFont.weight;
   }
 
+  ShowFont();
+
   if (!NbxAttach(m_hWnd, IDC_TEXT_SIZE, kSizeStyle, IDC_TEXT_SIZE_LABEL, 0, 0, nullptr)) return;
   NbxSetup(m_hWnd, IDC_TEXT_SIZE, kSizeMin, kSizeMax, record->depth, nullptr, UNIT_NUMBER, 0, kSizeStep, UNIT_NUMBER);
   NbxSetDecimals(m_hWnd, IDC_TEXT_SIZE, kSizeDecimals);
@@ -132,13 +137,22 @@ void CTextPage::OnFont() {
     // The dialog offers a scalable face's usual sizes, starting at the
     // height above; the text's own size is the page's Size box.
     if (gTextPageHooks.chooseFont)
-      gTextPageHooks.chooseFont(m_hWnd, &lf,
-                                CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_FORCEFONTEXIST |
-                                    CF_SCALABLEONLY,
-                                0, 0);
+      gTextPageHooks.chooseFont(m_hWnd, &lf, kFontDialogFlags, 0, 0);
   }
   // Whatever the dialog answered: the font's height changed at least.
+  ShowFont();
   MarkChanged(1);
+}
+
+void CTextPage::ShowFont() {
+  if (!m_hWnd) return;
+  std::string shown;
+  if (m_record && m_record->font) {
+    const LOGFONTA& lf = m_record->font->font;
+    shown.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    shown += ", " + ChooseFontStyleName(&lf, kFontDialogFlags);
+  }
+  ::SetDlgItemTextA(m_hWnd, IDC_TEXT_FONT_SHOWN, shown.c_str());
 }
 
 void CTextPage::Apply() {

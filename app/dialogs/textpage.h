@@ -60,6 +60,8 @@ class CTextPage : public CDlgHlp {
   // The font command: the font dialog on the record's font, then the page
   // is changed whatever the dialog answered.
   void OnFont();
+  // Shows the record's font (face and style) beside the Font button.
+  void ShowFont();
 
   TextDialogRecord* m_record = nullptr;
   int32_t m_changed = 1;

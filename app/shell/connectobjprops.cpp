@@ -10,7 +10,10 @@
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
 #include "app/shell/engstart.h"
+#include "app/shell/framecmd.h"
+#include "engine/object.h"
 #include "platform/comdlg/commdlg.h"
+#include "render/view.h"
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
 
@@ -40,9 +43,26 @@ void MenuObjectDialog(SceneObject* object) { ObjPropsDlgRun(object, 0, nullptr);
 
 int32_t MenuBevel(BevelParams* bevel) { return BevelEditRun(bevel, 0); }
 
-// Object > Light or Camera Settings: the dialog on its light page (an
-// object without one, a camera among them, opens on its name page).
+// The view that looks through the camera object; null when none does.
+View3D* ViewOfCamera(const SceneObject* camera) {
+  for (View3D* v = EngGetViewList(); v; v = EngViewNext(v))
+    if (v->camera == camera) return v;
+  return nullptr;
+}
+
+// Object > Light or Camera Settings (and the views' Alt double click, the
+// time line's Light...): a light's settings are the object dialog's light
+// page; a camera's are its view's eye, angles and bookmarks, which the views
+// dialog edits (the object dialog has only its name).  Any other object,
+// and a camera no view looks through, gets the object dialog on its name
+// page.
 int32_t ShellLightDialog(SceneObject* object, int32_t, void*) {
+  if (object && object->type == kObjCamera) {
+    if (View3D* view = ViewOfCamera(object)) {
+      FrameCmdViewsDialog(view);
+      return 0;
+    }
+  }
   return ObjPropsDlgRun(object, 0, nullptr, kPropPageLight) & 0xFFFF;
 }
 

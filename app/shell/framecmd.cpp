@@ -121,6 +121,17 @@ INT_PTR RunAndDelete(CDialog* dialog) {
 
 // --- Dialogs ---------------------------------------------------------------------------
 
+}  // namespace
+
+void FrameCmdViewsDialog(View3D* view) {
+  if (!view) return;
+  if (gShellCmdHooks.viewsDialogIsOpen && gShellCmdHooks.viewsDialogIsOpen()) return;
+  if (gShellCmdHooks.viewsDialogOpen) gShellCmdHooks.viewsDialogOpen(view);
+  if (gShellCmdHooks.viewsDialogDelete) gShellCmdHooks.viewsDialogDelete();
+}
+
+namespace {
+
 void TransformEditor() {
   if (gShellCmdHooks.transformRollupOpen) gShellCmdHooks.transformRollupOpen();
   if (gShellCmdHooks.transformDialogDelete) gShellCmdHooks.transformDialogDelete();
@@ -128,13 +139,7 @@ void TransformEditor() {
 
 // Without a current view the views dialog has nothing to edit: the
 // command does nothing then.
-void ViewsDialog() {
-  if (gShellCmdHooks.viewsDialogIsOpen && gShellCmdHooks.viewsDialogIsOpen()) return;
-  View3D* current = EngGetViewList();
-  if (!current) return;
-  if (gShellCmdHooks.viewsDialogOpen) gShellCmdHooks.viewsDialogOpen(current);
-  if (gShellCmdHooks.viewsDialogDelete) gShellCmdHooks.viewsDialogDelete();
-}
+void ViewsDialog() { FrameCmdViewsDialog(EngGetViewList()); }
 
 void ObjectLibrary(CSceneFrame* frame) {
   if (!frame || frame->GetLibraryDialog() || !gShellCmdHooks.makeLibraryDialog) return;

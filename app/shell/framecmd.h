@@ -54,6 +54,10 @@ std::vector<std::string> FrameCmdPlayerWords(const std::string& command, const s
 // path name (61636 when both are empty), started without a shell.
 void FrameCmdPlayRegistered(CSceneDoc* doc);
 
+// The views dialog on the view (its eye, angles and bookmarks), modal; does
+// nothing without a view or while the dialog is already open.
+void FrameCmdViewsDialog(View3D* view);
+
 // The main frame's state for the view's commands; without a frame window
 // each answers "nothing": null, FALSE, empty.
 CSceneView* FrameCmdPane1();

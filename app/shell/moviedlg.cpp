@@ -165,11 +165,20 @@ UINT_PTR MovieDialogHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) 
 
 MovieFileOptionsHooks gMovieFileOptionsHooks;
 
-UINT_PTR MovieOutputHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM) {
+// The movie output's hook: the Options button, and the chosen type's
+// extension on the file's name (a movie type gives a movie, a picture type
+// a picture per frame).
+UINT_PTR MovieOutputHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       ::SetDlgItemTextA(hdlg, kIdcMovieOptions, Text(kTxtMovieOptions).c_str());
       break;
+    case WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
+      if (n && n->hdr.code == CDN_TYPECHANGE && n->lpOFN)
+        CommDlgTakeTypeExtension(CommonDialogOf(hdlg), CommDlgTypeExtension(n->lpOFN).c_str());
+      break;
+    }
     case WM_COMMAND:
       if (LOWORD(wParam) == kIdcMovieOptions && HIWORD(wParam) == BN_CLICKED && gMovieFileOptionsHooks.runOptions)
         gMovieFileOptionsHooks.runOptions(CommonDialogOf(hdlg));

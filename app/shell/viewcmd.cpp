@@ -2,7 +2,9 @@
 // zoom, Edit and object commands, and their update rules.
 #include "app/shell/viewcmd.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/shell/cmdhooks.h"
 #include "app/shell/framecmd.h"
@@ -15,12 +17,18 @@
 #include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/toolpal.h"
+#include "platform/kernel/fileapi.h"
+#include "platform/kernel/globalmem.h"
 #include "platform/mfc/cmdui.h"
+#include "platform/mfc/oleitem.h"
+#include "platform/user/clipboard.h"
+#include "platform/x11/seldata.h"
 #include "render/view.h"
 #include "scene/clipboard.h"
 #include "scene/editcmd.h"
 #include "scene/objmenu.h"
 #include "scene/undo.h"
+#include "suite/runtime/config.h"
 #include "suite/ui/toolbar.h"
 
 namespace {
@@ -182,6 +190,64 @@ void LightDialog() {
   if (gShellCmdHooks.lightDialogRun) gShellCmdHooks.lightDialogRun(selected, 0, nullptr);
 }
 
+// A picture another program copied: the clipboard holds a DIB but not this
+// program's own copy (Copy puts the scene's item, "Native", beside its
+// picture).  Paste gives the last thing copied, so such a picture is pasted
+// rather than the object copied here before it.
+bool ForeignPictureOnClipboard() {
+  return ::IsClipboardFormatAvailable(CF_DIB) && !::IsClipboardFormatAvailable(AfxOleNativeFormat());
+}
+
+// The folder a pasted picture is kept in: a saved scene's, else the
+// pictures (textures) folder.
+std::string PastedPictureFolder() {
+  std::string folder = SceneDocSavedFolder();
+  if (folder.empty()) {
+    char dir[MAX_PATH] = "";
+    const int n = CfgGetTextureDir(dir, int(sizeof dir));
+    if (n > 0) folder.assign(dir, size_t(n));
+  }
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Paste of a foreign picture: the clipboard's DIB kept as a BMP file under
+// a name not yet taken, which becomes the backdrop as a dropped picture
+// file does.
+void PastePicture() {
+  CSceneView* view = FrameCmdPane1();
+  if (!view) return;
+  std::vector<uint8_t> dib;
+  if (::OpenClipboard(view->GetSafeHwnd())) {
+    if (HANDLE data = ::GetClipboardData(CF_DIB)) {
+      const SIZE_T size = ::GlobalSize(data);
+      if (const void* bits = ::GlobalLock(data)) {
+        dib.assign(static_cast<const uint8_t*>(bits), static_cast<const uint8_t*>(bits) + size);
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  const std::string folder = PastedPictureFolder();
+  std::vector<uint8_t> file;
+  CString base;
+  if (folder.empty() || !BmpFileFromDib(dib.data(), dib.size(), &file) || !base.LoadString(kTxtPastedPicture)) {
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  std::string path = folder + (LPCSTR)base + ".bmp";
+  for (int n = 2; ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+    path = folder + (LPCSTR)base + " " + std::to_string(n) + ".bmp";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written) {
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  view->DropFile(path.c_str());
+}
+
 void SurfaceEditor() {
   if (gShellCmdHooks.surfaceEditorOpen) gShellCmdHooks.surfaceEditorOpen(nullptr, nullptr);
   UndoReset();
@@ -198,7 +264,11 @@ void Run(UINT id) {
     case kZoomIn: Zoom(kViewCmdZoomIn); break;
     case kZoomOut: Zoom(kViewCmdZoomOut); break;
     case kCmdEditCopy: Copy(); break;
-    case kCmdEditCut: case kCmdEditClear: case kCmdEditPaste: case kCmdEditUndo: case kCmdEditRedo:
+    case kCmdEditPaste:
+      if (ForeignPictureOnClipboard()) PastePicture();
+      else EditCommand(int32_t(id), 0);
+      break;
+    case kCmdEditCut: case kCmdEditClear: case kCmdEditUndo: case kCmdEditRedo:
       EditCommand(int32_t(id), 0);
       break;
     case kLightDialog: LightDialog(); break;
@@ -268,7 +338,7 @@ BOOL Update(UINT id, CCmdUI* ui) {
     case kCmdEditCopy: ui->Enable(EngGetSceneRoot() != nullptr && !TbTestModeFlags(MODE_NO_DOCUMENT)); return TRUE;
     case kCmdEditCut: ui->Enable(EditCanCut() != 0); return TRUE;
     case kCmdEditClear: ui->Enable(EditCanClear() != 0); return TRUE;
-    case kCmdEditPaste: ui->Enable(EditCanPaste() != 0); return TRUE;
+    case kCmdEditPaste: ui->Enable(EditCanPaste() != 0 || ForeignPictureOnClipboard()); return TRUE;
     case kCmdEditUndo: UpdateUndoRedo(ui, FALSE); return TRUE;
     case kCmdEditRedo: UpdateUndoRedo(ui, TRUE); return TRUE;
     case 32771: ui->Enable(EngGetSelected(1) != nullptr); return TRUE;

@@ -18,6 +18,8 @@ enum : UINT {
   // The items' words when there is no step to name.
   kTxtUndoPlain = 61657,
   kTxtRedoPlain = 61658,
+  // The name a pasted picture's file is given.
+  kTxtPastedPicture = 10125,
 };
 
 // The class library's routing of a command through the view's table:

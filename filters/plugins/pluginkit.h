@@ -68,16 +68,21 @@ inline bool Write(FltRequest* r, const void* data, uint32_t count, int32_t progr
 
 // The file of frame n of a sequence: frame 1 is the export target; frame
 // n > 1 a neighbour named after it with n in four digits before the
-// extension ("movie.bmp", "movie0002.bmp", ...).  Program names part their
-// folders with '/' or '\\'.
+// extension.  A target whose name ends in the first frame's number takes n
+// in its place ("movie0001.bmp", "movie0002.bmp", ..., as the program names
+// a sequence); another gets n added ("movie.bmp", "movie0002.bmp", ...).
+// Program names part their folders with '/' or '\\'.
 inline std::string FramePath(const char* target, int32_t frame) {
   std::string path = target ? target : "";
   size_t slash = path.find_last_of("/\\");
   size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  const size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  size_t end = dot;
+  if (dot - stem >= 4 && path.compare(dot - 4, 4, "0001") == 0) end = dot - 4;
   char number[16];
   std::snprintf(number, sizeof number, "%04d", frame);
-  return path.substr(0, dot) + number + path.substr(dot);
+  return path.substr(0, end) + number + path.substr(dot);
 }
 
 // A file a plug-in writes of its own (a later frame of a sequence, a mask

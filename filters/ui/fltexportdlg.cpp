@@ -70,16 +70,9 @@ void TypeChanged(HWND page) {
   p->typeIndex = (int32_t)gRun.ofn->nFilterIndex - 1;
   if (p->typeIndex < 0) p->typeIndex = 0;
   FillOptions(page, p);
-  // The name field takes the type's extension; an empty field stays empty
-  // (an extension alone names no file).
-  char name[260] = "";
-  GetDlgItemTextA(main, edt1, name, 260);
+  // The name field takes the type's extension.
   char* ext = FltTypeExtension(p->pairs, p->typeIndex);
-  if (name[0]) {
-    FltReplaceExtension(name, sizeof name, ext);
-    SetDlgItemTextA(main, edt1, name);
-  }
-  SendMessageA(main, CDM_SETDEFEXT, 0, LPARAM(ext ? ext : ""));
+  CommDlgTakeTypeExtension(main, ext);
   std::free(ext);
   EnableWindow(GetDlgItem(page, kIdExpPage), TypeHasPages(p, (int32_t)gRun.ofn->nFilterIndex));
 }

@@ -186,6 +186,18 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 // name part of a path (0 when the path ends in a separator), -1 for null.
 short GetFileTitleA(LPCSTR file, LPSTR title, WORD size);
 
+// Extras of this system for the file dialogs' hooks.
+// A file dialog hook's answer to CDN_TYPECHANGE (`dialog` the file dialog,
+// the hook page's parent): the name in the name field takes `extension`
+// (with or without its point) in place of its own, an empty field staying
+// empty (an extension alone names no file), and a name typed without one
+// gets it.  An empty extension takes the name's away.
+void CommDlgTakeTypeExtension(HWND dialog, const char* extension);
+// The extension the chosen type of the dialog's record names: the first
+// pattern of its nFilterIndex entry when that is one plain extension
+// ("*.PNG" → "png", in lower case as file names are here); empty otherwise.
+std::string CommDlgTypeExtension(const OPENFILENAMEA* ofn);
+
 // ---------------------------------------------------------------------------
 // Colour dialog
 
@@ -338,6 +350,13 @@ typedef LPCHOOSEFONTA LPCHOOSEFONT;
 // code: CFERR_NOFONTS, CFERR_MAXLESSTHANMIN, CDERR_NOHOOK ...).
 BOOL ChooseFontA(LPCHOOSEFONTA cf);
 #define ChooseFont ChooseFontA
+
+// Extra of this system: the name the font dialog lists the font's style by
+// ("Bold", "Oblique", the face's own names), its style nearest to the
+// font's weight and slant; `flags` as the dialog's (CF_NOSIMULATIONS drops
+// the styles the GDI makes up).  A face that is not installed: "Regular",
+// "Bold", "Italic" or "Bold Italic" by the weight and slant.
+std::string ChooseFontStyleName(const LOGFONTA* font, DWORD flags);
 
 // ---------------------------------------------------------------------------
 // Extras of this system (not in the platform's interface)

@@ -5,6 +5,7 @@
 // WM_NOTIFY (CDN_...) and may ask the dialog through CDM_... messages.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,16 @@ FileDialog* State(HWND dialog) { return static_cast<FileDialog*>(GetPropA(dialog
 // Paths
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The one plain extension a type's first pattern names ("*.ps;*.eps" →
+// "ps"); empty for "*.*", "*" or "a*.txt".
+std::string PlainExtension(const std::string& patterns) {
+  const std::string first = patterns.substr(0, patterns.find(';'));
+  if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && !HasWildcard(first.substr(2)) &&
+      first.find('.', 2) == std::string::npos)
+    return first.substr(2);
+  return "";
+}
 
 // Makes a path absolute (against the current folder) and resolves "." and
 // ".." and doubled separators by the text alone.  Case is kept.
@@ -395,11 +406,8 @@ std::string AddedExtension(const FileDialog* d) {
   if (!ofn->lpstrDefExt || !*ofn->lpstrDefExt) return "";
   const size_t type = ofn->nFilterIndex;
   if (type >= 1 && type <= d->filters.size()) {
-    const std::string& patterns = d->filters[type - 1].second;
-    const std::string first = patterns.substr(0, patterns.find(';'));
-    if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && !HasWildcard(first.substr(2)) &&
-        first.find('.', 2) == std::string::npos)
-      return first.substr(2);
+    const std::string own = PlainExtension(d->filters[type - 1].second);
+    if (!own.empty()) return own;
   }
   return ofn->lpstrDefExt;
 }
@@ -1022,4 +1030,35 @@ short GetFileTitleA(LPCSTR file, LPSTR title, WORD size) {
   if (!title || size < name.size() + 1) return short(name.size() + 1);
   CopyOut(name, title, size);
   return 0;
+}
+
+std::string CommDlgTypeExtension(const OPENFILENAMEA* ofn) {
+  if (!ofn) return "";
+  const char* p = ofn->lpstrFilter;
+  for (DWORD entry = 1; p && *p; ++entry) {
+    p += std::strlen(p) + 1;
+    const std::string patterns = p;
+    p += patterns.size() + (*p ? 1 : 0);
+    if (entry != ofn->nFilterIndex) continue;
+    std::string extension = PlainExtension(patterns);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+  }
+  return "";
+}
+
+void CommDlgTakeTypeExtension(HWND dialog, const char* extension) {
+  std::string ext = extension ? extension : "";
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  char text[4096] = "";
+  GetDlgItemTextA(dialog, edt1, text, sizeof text);
+  std::string name = text;
+  if (!name.empty()) {
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    if (!ext.empty()) name += "." + ext;
+    SetDlgItemTextA(dialog, edt1, name.c_str());
+  }
+  SendMessageA(dialog, CDM_SETDEFEXT, 0, LPARAM(ext.c_str()));
 }

@@ -193,6 +193,34 @@ int NearestStyle(const Family& f, int weight, bool italic) {
   return best;
 }
 
+}  // namespace
+
+std::string ChooseFontStyleName(const LOGFONTA* font, DWORD flags) {
+  if (!font) return {};
+  const int weight = font->lfWeight ? int(font->lfWeight) : FW_NORMAL;
+  const bool italic = font->lfItalic != 0;
+  std::vector<Family> families;
+  Collect c{flags, &families};
+  LOGFONTA one{};
+  one.lfCharSet = DEFAULT_CHARSET;
+  std::snprintf(one.lfFaceName, sizeof one.lfFaceName, "%.*s", int(strnlen(font->lfFaceName, LF_FACESIZE)),
+                font->lfFaceName);
+  if (one.lfFaceName[0]) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EnumFontFamiliesExA(dc, &one, CollectFace, LPARAM(&c), 0);
+    DeleteDC(dc);
+  }
+  for (Family& f : families) {
+    if (!SameName(f.name, one.lfFaceName)) continue;
+    if (!(flags & CF_NOSIMULATIONS)) AddSimulations(&f);
+    const int at = NearestStyle(f, weight, italic);
+    if (at >= 0) return f.styles[size_t(at)].name;
+  }
+  return StyleName(nullptr, weight, italic);
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // The fields
 

@@ -31,6 +31,10 @@ struct PrintDialog {
   LPPRINTDLGA pd = nullptr;
   std::vector<Printer> printers;
   int initial = 0;
+  // The printer whose settings Properties edited (-1: none yet) and its
+  // DEVMODE as edited; another printer chosen starts from its defaults.
+  int edited = -1;
+  std::vector<BYTE> mode;
 };
 
 std::vector<Printer> ListPrinters() {
@@ -161,14 +165,34 @@ HGLOBAL BlockOf(const std::vector<BYTE>& bytes) {
 
 // The printer's DEVMODE as a block, copies and collation set.  Null when
 // the printer gives none or memory is short.
-HGLOBAL MakeDevMode(const Printer& p, const PRINTDLGA* pd, WORD copies, bool collate) {
-  std::vector<BYTE> bytes = ModeBytes(p, pd);
-  if (bytes.empty()) return nullptr;
+HGLOBAL ModeBlock(std::vector<BYTE> bytes, WORD copies, bool collate) {
+  if (bytes.size() < sizeof(DEVMODEA)) return nullptr;
   auto* mode = reinterpret_cast<DEVMODEA*>(bytes.data());
   mode->dmCopies = static_cast<short>(copies);
   mode->dmCollate = collate ? 1 : 0;
   mode->dmFields |= DM_COPIES | DM_COLLATE;
   return BlockOf(bytes);
+}
+
+HGLOBAL MakeDevMode(const Printer& p, const PRINTDLGA* pd, WORD copies, bool collate) {
+  return ModeBlock(ModeBytes(p, pd), copies, collate);
+}
+
+// The printer's own settings dialog (paper, orientation ...) on a DEVMODE
+// of it; true when the user chose OK (the mode then holds the edits).
+bool EditInPrinterDialog(HWND dialog, const Printer& p, std::vector<BYTE>* mode) {
+  if (mode->size() < sizeof(DEVMODEA)) return false;
+  HANDLE handle = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(p.name.c_str()), &handle, nullptr)) return false;
+  std::vector<BYTE> edited = *mode;
+  LONG answer = DocumentPropertiesA(dialog, handle, const_cast<LPSTR>(p.name.c_str()),
+                                    reinterpret_cast<DEVMODEA*>(edited.data()),
+                                    reinterpret_cast<DEVMODEA*>(mode->data()),
+                                    DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+  ClosePrinter(handle);
+  if (answer != IDOK) return false;
+  *mode = std::move(edited);
+  return true;
 }
 
 // The chosen printer's port; a printer that writes files has "Print to
@@ -177,6 +201,8 @@ void ShowPort(HWND dialog, const PrintDialog* d) {
   LRESULT i = SendDlgItemMessageA(dialog, cmb4, CB_GETCURSEL, 0, 0);
   const Printer* p = (i >= 0 && size_t(i) < d->printers.size()) ? &d->printers[size_t(i)] : nullptr;
   SetDlgItemTextA(dialog, stc1, Where(p).c_str());
+  // Properties edits a printer's settings: only for one that has them.
+  EnableWindow(GetDlgItem(dialog, psh2), p && !ModeBytes(*p, nullptr).empty());
   HWND toFile = GetDlgItem(dialog, chx1);
   if (!toFile) return;
   const bool fixed = p && p->writesFiles;
@@ -239,7 +265,7 @@ bool Accept(HWND dialog, PrintDialog* d) {
   const Printer& p = d->printers[size_t(i)];
   bool collate = IsDlgButtonChecked(dialog, chx2) == BST_CHECKED;
   HGLOBAL names = MakeDevNames(p, i == 0);
-  HGLOBAL mode = MakeDevMode(p, pd, WORD(copies), collate);
+  HGLOBAL mode = d->edited == int(i) ? ModeBlock(d->mode, WORD(copies), collate) : MakeDevMode(p, pd, WORD(copies), collate);
   if (!names) {
     if (mode) GlobalFree(mode);
     comdlg::SetError(CDERR_MEMALLOCFAILURE);
@@ -263,6 +289,19 @@ bool Accept(HWND dialog, PrintDialog* d) {
   }
   pd->Flags = flags;
   return true;
+}
+
+// Properties: the chosen printer's settings dialog, on the mode edited
+// before for that printer, else on its defaults (the caller's block when it
+// names the printer).
+void PrintProperties(HWND dialog, PrintDialog* d) {
+  const LRESULT i = SendDlgItemMessageA(dialog, cmb4, CB_GETCURSEL, 0, 0);
+  if (i < 0 || size_t(i) >= d->printers.size()) return;
+  const Printer& p = d->printers[size_t(i)];
+  std::vector<BYTE> mode = d->edited == int(i) ? d->mode : ModeBytes(p, d->pd);
+  if (!EditInPrinterDialog(dialog, p, &mode)) return;
+  d->edited = int(i);
+  d->mode = std::move(mode);
 }
 
 INT_PTR CALLBACK PrintDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -289,6 +328,9 @@ INT_PTR CALLBACK PrintDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       return TRUE;
     case cmb4:
       if (HIWORD(wParam) == CBN_SELCHANGE) ShowPort(dialog, d);
+      return TRUE;
+    case psh2:
+      PrintProperties(dialog, d);
       return TRUE;
     case pshHelp:
       if (d->pd->hwndOwner) {
@@ -377,17 +419,8 @@ void ChooseSetupPrinter(HWND dialog, SetupDialog* d, int index) {
 
 // The printer's settings dialog on the working mode.
 void SetupProperties(HWND dialog, SetupDialog* d) {
-  DEVMODEA* mode = SetupMode(d);
-  if (!mode || d->current < 0) return;
-  const Printer& p = d->printers[size_t(d->current)];
-  HANDLE handle = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(p.name.c_str()), &handle, nullptr)) return;
-  std::vector<BYTE> edited = d->mode;
-  auto* out = reinterpret_cast<DEVMODEA*>(edited.data());
-  LONG answer = DocumentPropertiesA(dialog, handle, const_cast<LPSTR>(p.name.c_str()), out, mode,
-                                    DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
-  ClosePrinter(handle);
-  if (answer == IDOK) d->mode = std::move(edited);
+  if (d->current < 0) return;
+  EditInPrinterDialog(dialog, d->printers[size_t(d->current)], &d->mode);
   ShowSetup(dialog, d);
 }
 

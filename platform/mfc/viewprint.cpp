@@ -235,19 +235,7 @@ UINT_PTR CALLBACK OutputFileHook(HWND page, UINT message, WPARAM, LPARAM lParam)
   const auto* formats = reinterpret_cast<const std::vector<GdiPrinterFormat>*>(n->lpOFN->lCustData);
   const DWORD index = n->lpOFN->nFilterIndex;
   if (!formats || index < 1 || index > formats->size()) return 0;
-  const std::string& extension = (*formats)[index - 1].extension;
-  HWND dialog = ::GetParent(page);
-  char text[4096] = "";
-  ::GetDlgItemTextA(dialog, edt1, text, sizeof text);
-  std::string name = text;
-  if (!name.empty()) {
-    const size_t slash = name.rfind('/');
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    name += "." + extension;
-    ::SetDlgItemTextA(dialog, edt1, name.c_str());
-  }
-  ::SendMessageA(dialog, CDM_SETDEFEXT, 0, LPARAM(extension.c_str()));
+  CommDlgTakeTypeExtension(::GetParent(page), (*formats)[index - 1].extension.c_str());
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // picture imports into the bridge's received picture, and rendered frames
 // export through the BMP filter.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,28 @@ HGLOBAL Frame(int number) {
   return dib;
 }
 
+// One frame is one picture under the name given; a name that already ends
+// in the first frame's number is not numbered twice.
+TEST_F(FltBridgeTest, AFrameFileIsNumberedOnlyInASequence) {
+  const struct {
+    const char* given;
+    int32_t count;
+    const char* written;
+  } cases[] = {{"still.bmp", 1, "still.bmp"}, {"take0001.bmp", 2, "take0001.bmp"}, {"take.2.bmp", 2, "take.20001.bmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const std::string path = home_.file(c.given);
+    HGLOBAL dib = Frame(1);
+    EXPECT_EQ(gMovieHooks.exportFrame(path.c_str(), dib, c.count, 40.0), 1);
+    GlobalFree(dib);
+    EXPECT_EQ(gMovieHooks.endExport(), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(home_.file(c.written)).size(), 54u + 24);
+  }
+  char room[12] = "a/clip.png";
+  NumberFirstFrame(room, sizeof room);
+  EXPECT_STREQ(room, "a/clip.png") << "a name that does not fit is kept";
+}
+
 TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
   std::string path = home_.file("movie.bmp");
   ASSERT_NE(gMovieHooks.exportFrame, nullptr);
@@ -129,7 +152,10 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsBitmaps) {
     GlobalFree(dib);
   }
   EXPECT_EQ(gMovieHooks.endExport(), 1);
-  const char* names[3] = {"movie.bmp", "movie0002.bmp", "movie0003.bmp"};
+  // Each frame's file is numbered, the first too (it was "movie.bmp",
+  // without a number, before "movie0002.bmp").
+  const char* names[3] = {"movie0001.bmp", "movie0002.bmp", "movie0003.bmp"};
+  EXPECT_NE(::access(path.c_str(), F_OK), 0) << "an unnumbered file";
   for (int n = 1; n <= 3; ++n) {
     std::string bytes = testsupport::ReadFileBytes(home_.file(names[n - 1]));
     ASSERT_EQ(bytes.size(), 54u + 24) << names[n - 1];
@@ -339,7 +365,7 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
     GlobalFree(dib);
   }
   EXPECT_EQ(gMovieHooks.endExport(), 1);
-  for (const char* name : {"movie.jpg", "movie0002.jpg", "movie0003.jpg"}) {
+  for (const char* name : {"movie0001.jpg", "movie0002.jpg", "movie0003.jpg"}) {
     std::string bytes = testsupport::ReadFileBytes(home_.file(name));
     ASSERT_GT(bytes.size(), 100u) << name;
     EXPECT_EQ((uint8_t)bytes[0], 0xFF) << name;
@@ -348,7 +374,7 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
   // A JPEG picture imports back through the same hooks.
   BITMAPINFOHEADER* header = nullptr;
   uint8_t* pixels = nullptr;
-  ASSERT_EQ(BrgImportPicture(path.c_str(), &header, &pixels, nullptr), 1);
+  ASSERT_EQ(BrgImportPicture(home_.file("movie0001.jpg").c_str(), &header, &pixels, nullptr), 1);
   EXPECT_EQ(header->biWidth, 4);
   EXPECT_EQ(header->biHeight, 2);
   BrgFreePicture(pixels, header);

@@ -688,3 +688,20 @@ TEST_F(ComDlgTest, SeveralQuotedNamesAnswerTheFolderAndTheNames) {
   EXPECT_EQ(std::string(file, expected.size()), expected);
   EXPECT_EQ(ofn.nFileOffset, dir_.path().size() + 1);
 }
+
+// The extension a chosen type names: its first pattern's when that is one
+// plain extension, in lower case; none for wildcards or a missing entry.
+TEST(ComDlgTypeExtension, TheChosenTypesFirstPlainPatternInLowerCase) {
+  static const char kFilter[] = "AVI movie\0*.avi\0PNG\0*.PNG\0PostScript\0*.ps;*.eps\0All\0*.*\0Some\0a*.txt\0";
+  const struct {
+    DWORD index;
+    const char* extension;
+  } cases[] = {{1, "avi"}, {2, "png"}, {3, "ps"}, {4, ""}, {5, ""}, {6, ""}, {0, ""}};
+  for (const auto& c : cases) {
+    OPENFILENAMEA ofn{};
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = c.index;
+    EXPECT_EQ(CommDlgTypeExtension(&ofn), c.extension) << c.index;
+  }
+  EXPECT_EQ(CommDlgTypeExtension(nullptr), "");
+}

@@ -242,6 +242,33 @@ TEST_F(FontDialogTest, SimulatedStylesOnlyWhenAllowed) {
   }
 }
 
+// The style name of a font is the one the dialog lists for it: the face's
+// own names ("Oblique" for DejaVu Sans' slanted styles), simulated styles
+// only without CF_NOSIMULATIONS, and plain names for a face not installed.
+TEST_F(FontDialogTest, StyleNameIsTheOneTheDialogLists) {
+  const struct {
+    const char* face;
+    LONG weight;
+    BYTE italic;
+    DWORD flags;
+    const char* name;
+  } cases[] = {
+      {"DejaVu Sans", FW_NORMAL, 0, CF_NOSIMULATIONS, "Regular"},
+      {"DejaVu Sans", FW_BOLD, 0, CF_NOSIMULATIONS, "Bold"},
+      {"DejaVu Sans", FW_NORMAL, 1, CF_NOSIMULATIONS, "Oblique"},
+      {"DejaVu Sans", FW_BOLD, 1, 0, "Bold Oblique"},
+      {"dejavu sans", FW_BOLD, 0, 0, "Bold"},
+      {"No Such Family", FW_BOLD, 1, 0, "Bold Italic"},
+      {"No Such Family", 0, 0, 0, "Regular"},
+      {"", FW_NORMAL, 1, 0, "Italic"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + c.name);
+    const LOGFONTA lf = Font(c.face, -18, c.weight, c.italic);
+    EXPECT_EQ(ChooseFontStyleName(&lf, c.flags), c.name);
+  }
+}
+
 // The effects: strike-out, underline and the colour come back with
 // CF_EFFECTS, and the style name with CF_USESTYLE; the hook sees the
 // dialog start and can read the font as it stands.

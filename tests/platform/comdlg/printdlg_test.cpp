@@ -281,6 +281,55 @@ TEST_F(PrintDialogTest, SetupModeChoosesPrinterPaperAndOrientation) {
   Release(pd);
 }
 
+// The print dialog's Properties: the chosen printer's own settings dialog
+// (it had none, so paper and orientation could not be set while printing);
+// its edits come back in the mode block with the copies, for that printer
+// only; Cancel there keeps the defaults.
+LONG LandscapeA5Prompt(HWND, const GdiPrinter&, DEVMODEA* mode) {
+  mode->dmPaperSize = 11;
+  mode->dmOrientation = 2;
+  mode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  return IDOK;
+}
+LONG CancelPrompt(HWND, const GdiPrinter&, DEVMODEA* mode) {
+  mode->dmPaperSize = 8;
+  return IDCANCEL;
+}
+
+TEST_F(PrintDialogTest, PropertiesSetThePrintersPaperAndOrientation) {
+  const struct {
+    GdiPropertiesPrompt prompt;
+    bool otherPrinterAfter;  // another printer chosen after Properties
+    short paper, orientation;
+  } cases[] = {{LandscapeA5Prompt, false, 11, 2}, {LandscapeA5Prompt, true, 1, 1}, {CancelPrompt, false, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.otherPrinterAfter ? "another printer" : c.prompt == CancelPrompt ? "cancelled" : "edited");
+    GdiSetPropertiesPrompt(c.prompt);
+    bool enabled = false;
+    script_.Start({[&](HWND d) {
+      Choose(d, 1);
+      HWND properties = GetDlgItem(d, psh2);
+      enabled = properties && IsWindowVisible(properties) && IsWindowEnabled(properties);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(properties));
+      if (c.otherPrinterAfter) Choose(d, 0);
+      SetDlgItemTextA(d, edt3, "2");
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+    }});
+    PRINTDLGA pd = Pd(PD_NOPAGENUMS);
+    ASSERT_TRUE(PrintDlgA(&pd));
+    GdiSetPropertiesPrompt(nullptr);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(Read(pd.hDevNames).device, c.otherPrinterAfter ? "Office" : "Setter");
+    const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmPaperSize, c.paper);
+    EXPECT_EQ(mode->dmOrientation, c.orientation);
+    EXPECT_EQ(mode->dmCopies, 2);
+    GlobalUnlock(pd.hDevMode);
+    Release(pd);
+  }
+}
+
 // A printer that writes files prints to a file: the box is checked and
 // fixed while it is chosen, the caller's choice again for another.
 TEST_F(PrintDialogTest, APrinterThatWritesFilesAlwaysPrintsToAFile) {

@@ -55,6 +55,21 @@ class FilePrintTest : public AppTest {
     GetDlgItemTextA(d, id, text, sizeof text);
     return text;
   }
+  // The printer's settings dialog: A5 on its side, OK.
+  static void A5OnItsSide(HWND d) {
+    SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
+    CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }
+  // The file prompt: the name typed, Return.
+  static DialogScript::Step TypeName(const std::string& file) {
+    return [file](HWND d) {
+      SetDlgItemTextA(d, edt1, "");
+      SetFocus(GetDlgItem(d, edt1));
+      HeadlessTypeText(file.c_str());
+      HeadlessKeyPress(VK_RETURN);
+    };
+  }
   DialogScript script_;
   testsupport::ScratchDir dir_;
 };
@@ -96,11 +111,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(GetDlgItem(d, psh2)));
       },
-      [&](HWND d) {
-        SendDlgItemMessageA(d, WSP_PROPS_MEDIA, CB_SETCURSEL, WPARAM(Find(d, WSP_PROPS_MEDIA, "A5")), 0);
-        CheckRadioButton(d, WSP_PROPS_PORTRAIT, WSP_PROPS_LANDSCAPE, WSP_PROPS_LANDSCAPE);
-        SendMessageA(d, WM_COMMAND, IDOK, 0);
-      },
+      A5OnItsSide,
       [&](HWND d) {
         paper = Text(d, stc2);
         where = Text(d, stc1);
@@ -127,12 +138,7 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
         toFileFixed = IsWindowEnabled(GetDlgItem(d, chx1)) == FALSE;
         PostMessageA(d, WM_COMMAND, IDOK, 0);
       },
-      [&](HWND d) {
-        SetDlgItemTextA(d, edt1, "");
-        SetFocus(GetDlgItem(d, edt1));
-        HeadlessTypeText(file.c_str());
-        HeadlessKeyPress(VK_RETURN);
-      },
+      TypeName(file),
   });
   SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
   EXPECT_EQ(shown, kWspFilePrinterName);
@@ -174,6 +180,47 @@ TEST_F(FilePrintTest, PrintSetupChoosesTheFilePrinterAndThePrintIsAPdfOfTheView)
   ASSERT_LT(right, page.width);
   const unsigned char* blank = &page.rgb[(size_t(page.height / 2) * page.width + right) * 3];
   EXPECT_GT(blank[0] + blank[1] + blank[2], 3 * 240);
+  Stop(app);
+}
+
+// File > Print, Properties beside the printer: the printer's settings
+// dialog sets A5 on its side, and the page printed is that sheet (the print
+// dialog had no Properties: paper and turn were only in Print Setup).
+TEST_F(FilePrintTest, ThePrintDialogsPropertiesSetThePaperOfThePrint) {
+  ASSERT_TRUE(kNoServer);
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  const std::string file = dir_.file("sheet.pdf");
+  std::string shown;
+  bool enabled = false;
+  script_.Start({
+      [&](HWND d) {
+        const int filePrinter = Find(d, cmb4, kWspFilePrinterName);
+        ASSERT_GE(filePrinter, 0);
+        SendDlgItemMessageA(d, cmb4, CB_SETCURSEL, WPARAM(filePrinter), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
+        HWND properties = GetDlgItem(d, psh2);
+        enabled = properties && IsWindowVisible(properties) && IsWindowEnabled(properties);
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(psh2, BN_CLICKED), LPARAM(properties));
+      },
+      A5OnItsSide,
+      [&](HWND d) {
+        shown = Text(d, cmb4);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+      },
+      TypeName(file),
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(57607, 0), 0);
+  EXPECT_TRUE(enabled) << "no Properties button in the print dialog";
+  EXPECT_EQ(shown, kWspFilePrinterName);
+  ASSERT_EQ(testsupport::ReadFileBytes(file).substr(0, 5), "%PDF-");
+  // Drawn at 100 dots per inch: an A5 sheet on its side.
+  testsupport::Decoded page;
+  ASSERT_TRUE(testsupport::RenderFirstPage(file, 100, &page));
+  EXPECT_NEAR(page.width, 827, 2);
+  EXPECT_NEAR(page.height, 583, 2);
   Stop(app);
 }
 

@@ -122,6 +122,9 @@ class TextFontTest : public AppTest {
   struct Chosen {
     std::string caption, family, style;
     std::vector<std::string> sizes;  // the size list as the dialog opened
+    // The face and style the text page shows beside its Font button,
+    // before the font dialog and after it.
+    std::string shownBefore, shownAfter;
   };
   // Object > New Text: the text typed, Font..., the family typed and the
   // style clicked in the font dialog, OK, OK.
@@ -133,6 +136,7 @@ class TextFontTest : public AppTest {
         [&](HWND dialog) {
           HWND font = Descendant(dialog, IDC_TEXT_FONT);
           ASSERT_NE(font, nullptr);
+          chosen.shownBefore = Shown(dialog);
           Click(font);
         },
         // The font dialog: the family typed, the style clicked in its list.
@@ -175,6 +179,7 @@ class TextFontTest : public AppTest {
         [&](HWND dialog) {
           HWND ok = Descendant(dialog, IDOK);
           ASSERT_NE(ok, nullptr);
+          chosen.shownAfter = Shown(dialog);
           Click(ok);
         },
     });
@@ -182,6 +187,13 @@ class TextFontTest : public AppTest {
     Pump();
     HeadlessSetIdleHook(nullptr, nullptr);
     return chosen;
+  }
+
+  static std::string Shown(HWND dialog) {
+    HWND shown = Descendant(dialog, IDC_TEXT_FONT_SHOWN);
+    char text[128] = "";
+    if (shown) GetWindowTextA(shown, text, sizeof text);
+    return text;
   }
 
   // The text made: three characters, each with the loops of its glyph in
@@ -224,6 +236,10 @@ TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
   EXPECT_EQ(chosen.sizes, sizes);
   EXPECT_EQ(chosen.family, "DejaVu Serif");
   EXPECT_EQ(chosen.style, "Bold");
+  // The page tells which font the text uses (it showed no font at all).
+  EXPECT_EQ(chosen.shownAfter, "DejaVu Serif, Bold");
+  EXPECT_NE(chosen.shownBefore, chosen.shownAfter);
+  EXPECT_FALSE(chosen.shownBefore.empty());
 
   CheckTheText();
   // The new text is not kept.

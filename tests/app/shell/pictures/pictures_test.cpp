@@ -412,7 +412,8 @@ TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
 // movie's export calls the start-up connects (what a movie render in a
 // picture format calls): every frame's file gets the name in UTF-8, as the
 // user's file manager shows it, frame 2 as well as frame 1 (the plug-in
-// writes that one itself); none is made under the code page's raw byte.
+// writes that one itself), each numbered; none is made under the code
+// page's raw byte.
 class PictureSequenceTest : public apptest::AppTest {};
 
 TEST_F(PictureSequenceTest, EveryFrameOfAnExportKeepsTheNamesLetters) {
@@ -440,12 +441,13 @@ TEST_F(PictureSequenceTest, EveryFrameOfAnExportKeepsTheNamesLetters) {
   GlobalFree(dib);
   Stop(app);
 
-  const std::string first = testsupport::ReadFileBytes(dir.file("\xC3\x9C" "ber.bmp"));
+  // Every file of the sequence is numbered, the first one too.
+  const std::string first = testsupport::ReadFileBytes(dir.file("\xC3\x9C" "ber0001.bmp"));
   ASSERT_GT(first.size(), 54u);
   EXPECT_EQ(first.substr(0, 2), "BM");
   EXPECT_EQ(testsupport::ReadFileBytes(dir.file("\xC3\x9C" "ber0002.bmp")), first);
-  EXPECT_EQ(::access(dir.file("\xDC" "ber.bmp").c_str(), F_OK), -1);
-  EXPECT_EQ(::access(dir.file("\xDC" "ber0002.bmp").c_str(), F_OK), -1);
+  for (const char* name : {"\xC3\x9C" "ber.bmp", "\xDC" "ber.bmp", "\xDC" "ber0001.bmp", "\xDC" "ber0002.bmp"})
+    EXPECT_EQ(::access(dir.file(name).c_str(), F_OK), -1) << name;
 }
 
 }  // namespace

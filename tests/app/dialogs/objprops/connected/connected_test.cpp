@@ -14,7 +14,10 @@
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/surfdlg.h"
+#include "app/dialogs/surfpage.h"
 #include "app/dialogs/textpage.h"
+#include "app/dialogs/viewsdlghost.h"
+#include "render/view.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
@@ -52,6 +55,21 @@ class ConnectedPropsTest : public cmdtest::CommandTest {
     EngAppendTopLevel(box);
     MenuRebuildObjectMenus();
     return box;
+  }
+  // Object > New Text with the text typed and OK: the text group's head
+  // (null when none was made).
+  static SceneObject* NewText(const char* text) {
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+        if (d && d->TextPage()) ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, text);
+        dlgtest::Command(dialog, IDOK);
+      });
+      EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
+    }
+    SceneObject* head = EngGetSceneRoot();
+    while (head && head->type != kObjText) head = head->next;
+    return head;
   }
   static std::vector<std::string> NameMenu() {
     std::vector<std::string> out;
@@ -297,6 +315,47 @@ TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
   }
 }
 
+// Light or Camera Settings on the scene's camera opens the views dialog on
+// the view that looks through it, with the camera's angle fields and
+// bookmarks shown (it opened the object dialog, whose only page is the
+// camera's name); so does the light dialog that the views' Alt double
+// click and the time line's Light... run.
+TEST_F(PickerPropsTest, CameraSettingsOpenTheCamerasView) {
+  SceneObject* camera = EngGetSceneRoot();
+  while (camera && camera->type != kObjCamera) camera = camera->next;
+  ASSERT_NE(camera, nullptr) << "a new scene has a camera";
+  for (const bool byCommand : {true, false}) {
+    SCOPED_TRACE(byCommand ? "Light or Camera Settings" : "the light dialog");
+    EngClearSelection();
+    EngSelectObject(camera);
+    bool ran = false;
+    View3D* shown = nullptr;
+    bool anglesShown = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        ran = true;
+        CViewsHostDlg* host = ViewsDialogRunning();
+        ASSERT_NE(host, nullptr) << "the views dialog did not open";
+        EXPECT_EQ(host->GetSafeHwnd(), dialog);
+        shown = host->View();
+        ASSERT_NE(host->Page(), nullptr);
+        anglesShown = ::IsWindowVisible(::GetDlgItem(host->Page()->m_hWnd, 1192)) != FALSE;
+        dlgtest::Command(dialog, IDCANCEL);
+      });
+      if (byCommand)
+        Command(32781);
+      else
+        gShellCmdHooks.lightDialogRun(camera, 0, nullptr);
+    }
+    ASSERT_TRUE(ran);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->camera, camera);
+    EXPECT_TRUE(anglesShown);
+    // The selection is the camera again afterwards.
+    EXPECT_EQ(EngGetSelected(1), camera);
+  }
+}
+
 // The name page's two-sided and group check boxes mean nothing for a
 // light: greyed while a light is shown, usable again for a box, as the
 // dialog's object list moves between them.
@@ -438,21 +497,7 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
 // rebuild of the letters once put every letter but the first back where an
 // uncentred text has it, a word's width to the right).
 TEST_F(ConnectedPropsTest, ADeeperTextWithADeepBevelKeepsItsLettersInPlace) {
-  bool typed = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
-      ASSERT_NE(d, nullptr);
-      ASSERT_NE(d->TextPage(), nullptr);
-      typed = true;
-      ::SetDlgItemTextA(d->TextPage()->m_hWnd, IDC_TEXT_EDIT, "HELLO");
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemNewText), 0);
-  }
-  ASSERT_TRUE(typed);
-  SceneObject* head = EngGetSceneRoot();
-  while (head && head->type != kObjText) head = head->next;
+  SceneObject* head = NewText("HELLO");
   ASSERT_NE(head, nullptr) << "no text object in the scene";
   auto places = [&] {
     std::vector<float> out;
@@ -486,6 +531,46 @@ TEST_F(ConnectedPropsTest, ADeeperTextWithADeepBevelKeepsItsLettersInPlace) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
   EXPECT_FLOAT_EQ(head->firstChild->transform.size.z, 1.0f);
+}
+
+// Object > New Text, then its properties dialog: a surface chosen on the
+// Surface page and OK is undone as "Undo Surface" (it read "Undo Edit", the
+// name of no change a user made), and the undo gives the old surface back.
+TEST_F(ConnectedPropsTest, ASurfaceChosenInThePropertiesIsUndoneByName) {
+  Surface red = EngNewSurface();
+  ASSERT_NE(red, nullptr);
+  EngInitSurface(red, 0);
+  Str255 name = {9, 'D', 'e', 'e', 'p', ' ', 'R', 'u', 'b', 'y'};
+  EngSetSurfaceName(red, name);
+  EngAddSurface(red);
+  SceneObject* head = NewText("AB");
+  ASSERT_NE(head, nullptr) << "no text object in the scene";
+  const Surface before = head->surface;
+  ASSERT_NE(before, red);
+  EngClearSelection();
+  EngSelectObject(head);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->SurfacePage(), nullptr);
+      HWND list = ::GetDlgItem(d->SurfacePage()->m_hWnd, IDC_SURFPAGE_LIST);
+      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Deep Ruby");
+      ASSERT_GE(at, 0);
+      ran = true;
+      ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      ::SendMessageA(d->SurfacePage()->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SURFPAGE_LIST, LBN_SELCHANGE), (LPARAM)list);
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemProperties), 0);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(head->surface, red);
+  const std::string undo = Update(kCmdEditUndo).text;
+  EXPECT_EQ(undo.substr(0, undo.find('\t')), "Undo Surface");
+  Command(kCmdEditUndo);
+  EXPECT_EQ(head->surface, before);
 }
 
 // The surfaces dialog, as Surfaces... opens it: the colour picker shows the

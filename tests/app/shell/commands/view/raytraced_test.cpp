@@ -8,13 +8,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "engine/object.h"
 #include "engine/surface.h"
+#include "engine/selection.h"
 #include "engine/tree.h"
+#include "platform/kernel/globalmem.h"
+#include "platform/user/clipboard.h"
 #include "mac/offdraw.h"
 #include "render/bounds.h"
 #include "render/env.h"
@@ -69,6 +74,13 @@ class RayTracedViewTest : public CommandTest {
   struct Box {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
   };
+  // The red box of the view drawn Smooth.
+  Box SmoothRedBox(View3D* v) {
+    Command(kSmoothCommand);
+    EngInvalidateView(v);
+    EXPECT_EQ(VwRedrawView(v), 0);
+    return RedBox(v);
+  }
   static Box RedBox(View3D* v) {
     const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
     const int32_t row = TbGetPortRowLongs(v->offscreen[0]);
@@ -127,10 +139,7 @@ TEST_F(RayTracedViewTest, TheBackdropPictureLiesWhereTheSmoothViewPutsIt) {
   LibSetPictureNameHint(nullptr);
   ASSERT_NE(EnvGetBackdropPicture(), nullptr);
 
-  Command(kSmoothCommand);
-  EngInvalidateView(v);
-  ASSERT_EQ(VwRedrawView(v), 0);
-  const Box smooth = RedBox(v);
+  const Box smooth = SmoothRedBox(v);
   EXPECT_EQ(smooth.right - smooth.left, 60);
   EXPECT_EQ(smooth.bottom - smooth.top, 40);
 
@@ -144,6 +153,59 @@ TEST_F(RayTracedViewTest, TheBackdropPictureLiesWhereTheSmoothViewPutsIt) {
   EXPECT_EQ(traced.bottom, smooth.bottom);
   ScnSetBackdropPath(nullptr);
   EnvSetBackdrop(nullptr);
+}
+
+// Edit > Paste with a picture another program copied (the clipboard holds
+// a DIB but not this program's own copy): the picture is kept as a file and
+// becomes the backdrop, as a dropped picture file does (Paste gave the
+// object copied here before, or nothing).  Once the program copies again,
+// Paste gives its object.
+TEST_F(RayTracedViewTest, APictureCopiedElsewhereIsPastedAsTheBackdrop) {
+  View3D* v = AppMainFrame->PaneView(1);
+  ASSERT_NE(v, nullptr);
+  SceneObject* box = EngNewObject(kObjCube);
+  ASSERT_NE(box, nullptr);
+  EngReinitPrimitive(box);
+  EngAppendTopLevel(box);
+  EngClearSelection();
+  EngSelectObject(box);
+  Command(57634);  // the program's own copy of the box
+  auto objects = [] {
+    int n = 0;
+    for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) ++n;
+    return n;
+  };
+  const int before = objects();
+  // Another program's copy: a 60 x 40 red picture, nothing else.
+  const std::string bmp = RedBmp(60, 40);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, bmp.size() - 14);
+  std::memcpy(GlobalLock(dib), bmp.data() + 14, bmp.size() - 14);
+  GlobalUnlock(dib);
+  ASSERT_NE(SetClipboardData(CF_DIB, dib), nullptr);
+  CloseClipboard();
+  EXPECT_EQ(Update(57637).enabled, 1);
+  Command(57637);
+  EXPECT_EQ(objects(), before) << "the copied box was pasted instead of the picture";
+  const char* kept = ScnGetBackdropPath();
+  ASSERT_NE(kept, nullptr);
+  const std::string path = kept;
+  EXPECT_NE(path.find("Pasted Picture.bmp"), std::string::npos) << path;
+  EXPECT_EQ(testsupport::ReadFileBytes(path), bmp);
+  ASSERT_NE(EnvGetBackdropPicture(), nullptr);
+  const Box shown = SmoothRedBox(v);
+  EXPECT_EQ(shown.right - shown.left, 60);
+  EXPECT_EQ(shown.bottom - shown.top, 40);
+  // The program copies again: Paste gives its object.
+  EngClearSelection();
+  EngSelectObject(box);
+  Command(57634);
+  Command(57637);
+  EXPECT_EQ(objects(), before + 1);
+  ScnSetBackdropPath(nullptr);
+  EnvSetBackdrop(nullptr);
+  std::remove(path.c_str());
 }
 
 }  // namespace
