@@ -32,7 +32,10 @@ constexpr int kSizeDecimals = 2, kSizeChars = 6;
 // The font's height when the dialog opens and when the page applies.
 constexpr LONG kFontDialogHeight = -18, kAppliedHeight = -1400;
 constexpr DWORD kFontDialogFlags =
-    CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_FORCEFONTEXIST | CF_SCALABLEONLY;
+    CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_LIMITSIZE | CF_FORCEFONTEXIST | CF_SCALABLEONLY;
+// The size list holds 14 only: the text's size is the page's Size box, and
+// the page applies its own height.
+constexpr int kFontDialogSize = 14;
 
 }  // namespace
 
@@ -134,10 +137,8 @@ void CTextPage::OnFont() {
   if (m_record && m_record->font) {
     LOGFONTA& lf = m_record->font->font;
     lf.lfHeight = kFontDialogHeight;
-    // The dialog offers a scalable face's usual sizes, starting at the
-    // height above; the text's own size is the page's Size box.
     if (gTextPageHooks.chooseFont)
-      gTextPageHooks.chooseFont(m_hWnd, &lf, kFontDialogFlags, 0, 0);
+      gTextPageHooks.chooseFont(m_hWnd, &lf, kFontDialogFlags, kFontDialogSize, kFontDialogSize);
   }
   // Whatever the dialog answered: the font's height changed at least.
   ShowFont();

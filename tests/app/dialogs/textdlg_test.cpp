@@ -237,12 +237,13 @@ TEST_F(TextDialogTest, HiBoldAndSizeFillTheRecordAtOk) {
   EXPECT_FLOAT_EQ(record_.depth, 2.5f);
 
   // The font dialog opened once on the record's font at height -18, with
-  // the flags and no limit on its size list (a 14-only list offered no
-  // choice); Apply stayed off after typing.
+  // the flags and the 14-only size list; Apply stayed off after typing.
   EXPECT_EQ(gFont.calls, 1);
   EXPECT_EQ(gFont.heightSeen, -18);
-  EXPECT_EQ(gFont.flags, DWORD(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_FORCEFONTEXIST |
-                               CF_SCALABLEONLY));
+  EXPECT_EQ(gFont.flags, DWORD(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_LIMITSIZE |
+                               CF_FORCEFONTEXIST | CF_SCALABLEONLY));
+  EXPECT_EQ(gFont.sizeMin, 14);
+  EXPECT_EQ(gFont.sizeMax, 14);
   EXPECT_FALSE(gFont.applyEnabled);
   // The owner is enabled again once the dialog is gone.
   EXPECT_TRUE(frame_.IsWindowEnabled());
