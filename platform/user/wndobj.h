@@ -187,6 +187,9 @@ bool TimerAny();
 
 // Input (input.cpp).
 bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg);
+// The first WM_KEYDOWN or WM_KEYUP of the key `vk` (a generic code for
+// Shift, Ctrl and Alt), passing over every other input event.
+bool InputTakeKey(UINT vk, bool remove, MSG* msg);
 bool InputPending(UINT queueBits);  // any waiting input of the QS_ kinds
 void InputSyncState(const MSG& msg);  // GetKeyState follows the taken message
 DWORD InputKeyFlags();                 // MK_ flags of the current state

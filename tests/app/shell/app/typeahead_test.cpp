@@ -1,0 +1,129 @@
+// Keys typed while the views draw again take effect once the drawing is
+// over, in the order typed, through the program's own loop (translation,
+// accelerators, dialog keys): Ctrl+Z typed while the views draw the copy
+// Edit > Duplicate made undoes the duplicate.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/edit/viewhooks.h"
+#include "app/shell/sceneframe.h"
+#include "appfixture.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "render/driver.h"
+
+namespace apptest {
+namespace {
+
+constexpr UINT kCmdEditDuplicate = 32779;
+
+EngStatus CollectTexts(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  if (o->type == kObjText && (o->flagsB & kObjChainHead)) static_cast<std::vector<SceneObject*>*>(user)->push_back(o);
+  return 0;
+}
+
+std::vector<SceneObject*> TextList() {
+  std::vector<SceneObject*> found;
+  EngWalkTree(EngGetSceneRoot(), CollectTexts, &found);
+  return found;
+}
+size_t Texts() { return TextList().size(); }
+
+// The renderer's clock, a slice further at every reading: each of the
+// drawing's time-slice checks yields to the message pump, as a slow
+// drawing's do.
+uint32_t gRenderClock = 0;
+uint32_t SlowClock() { return gRenderClock += 100; }
+
+// The view layer's pumps, wrapped: the first pump of a drawing of the copy
+// types the keys, as a user who goes on typing while the views draw.
+struct TypeDuringDrawing {
+  void (*pump)() = nullptr;
+  int32_t (*check)() = nullptr;
+  void (*type)() = nullptr;
+  int typedInPumps = 0;  // pumps that ran with the keys typed and not yet read by the program
+};
+TypeDuringDrawing gTyping;
+
+void TypeIfTheCopyIsDrawn() {
+  if (Texts() == 2 && gTyping.type) {
+    gTyping.type();
+    gTyping.type = nullptr;
+  }
+  if (!gTyping.type && HeadlessPendingInput() > 0) ++gTyping.typedInPumps;
+}
+void Pumping() {
+  TypeIfTheCopyIsDrawn();
+  gTyping.pump();
+}
+int32_t Checking() {
+  TypeIfTheCopyIsDrawn();
+  return gTyping.check();
+}
+
+class TypeAheadTest : public AppTest {
+ protected:
+  void TearDown() override {
+    RndSetClock(nullptr);
+    if (gTyping.pump) gVwHooks.pumpEvents = gTyping.pump;
+    if (gTyping.check) gVwHooks.checkCancel = gTyping.check;
+    gTyping = TypeDuringDrawing{};
+    AppTest::TearDown();
+  }
+  // The program's loop until nothing is left to do: its idle passes (the
+  // views drawn again) while no message waits, and each message through
+  // the application's own step (its accelerators and dialog keys, then
+  // translation and dispatch).
+  void RunUntilIdle(CVexaApp& app) {
+    MSG msg;
+    for (int steps = 0; steps < 100000; ++steps) {
+      for (LONG count = 0; !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);)
+        if (!app.OnIdle(count++)) break;
+      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+      app.PumpMessage();
+    }
+    ADD_FAILURE() << "the program's loop never went idle";
+  }
+};
+
+TEST_F(TypeAheadTest, CtrlZTypedWhileTheViewsDrawTheCopyUndoesTheDuplicateAfterwards) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  NewTextByDialog("KINRA");
+  ASSERT_EQ(Texts(), 1u) << "no text was made";
+  EngClearSelection();
+  EngSelectObject(TextList()[0]);
+  RunUntilIdle(app);
+
+  RndSetClock(SlowClock);
+  gTyping.pump = gVwHooks.pumpEvents;
+  gTyping.check = gVwHooks.checkCancel;
+  ASSERT_NE(gTyping.pump, nullptr);
+  ASSERT_NE(gTyping.check, nullptr);
+  gTyping.type = [] {
+    HeadlessKeyDown(VK_CONTROL);
+    HeadlessKeyPress('Z');
+    HeadlessKeyUp(VK_CONTROL);
+  };
+  gVwHooks.pumpEvents = Pumping;
+  gVwHooks.checkCancel = Checking;
+  PostMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditDuplicate, 0), 0);
+  RunUntilIdle(app);
+
+  EXPECT_EQ(gTyping.type, nullptr) << "the views never drew the copy with a pump between their steps";
+  EXPECT_GT(gTyping.typedInPumps, 0) << "no pump ran while the keys waited";
+  EXPECT_EQ(Texts(), 1u) << "Ctrl+Z typed while the views drew was lost";
+
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+}  // namespace
+}  // namespace apptest
