@@ -48,8 +48,7 @@ bool NextMessage(MSG* msg, UINT remove) {
   // range above them), and WM_QUIT.
   if (PeekMessageA(msg, nullptr, WM_KEYLAST + 1, WM_KEYFIRST - 1, remove | (QS_POSTMESSAGE << 16))) return true;
   if (PeekMessageA(msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT) && !IsKeyboard(msg->message)) {
-    if (remove) PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT);
-    return true;
+    return !remove || PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT);
   }
   if (UserPeekKeyMessage(msg, VK_ESCAPE, remove)) return true;
   return PeekMessageA(msg, nullptr, 0, 0, remove | ((QS_PAINT | QS_TIMER) << 16)) != 0;
