@@ -367,6 +367,17 @@ void UserApplyInput(const UserInputEvent& input) {
   QueueNoteArrival(QueueBitsOf(input));
 }
 
+namespace {
+// One more of the presenter's raw events into the input queue; false when
+// none waits.
+bool PullInput() {
+  UserInputEvent ev;
+  if (!UserGetPresenter()->NextInput(&ev)) return false;
+  UserApplyInput(ev);
+  return true;
+}
+}  // namespace
+
 bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg) {
   size_t i = 0;
   for (;;) {
@@ -398,9 +409,7 @@ bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
       }
       ++i;
     }
-    UserInputEvent ev;
-    if (!UserGetPresenter()->NextInput(&ev)) return false;
-    UserApplyInput(ev);
+    if (!PullInput()) return false;
   }
 }
 
@@ -422,9 +431,7 @@ bool InputTakeKey(UINT vk, bool remove, MSG* msg) {
       }
       ++i;
     }
-    UserInputEvent ev;
-    if (!UserGetPresenter()->NextInput(&ev)) return false;
-    UserApplyInput(ev);
+    if (!PullInput()) return false;
   }
 }
 
