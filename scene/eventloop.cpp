@@ -39,17 +39,20 @@ bool IsKeyboard(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 // order, for the program's own loop once the operation is over: there they
 // are translated into characters, menu keys and accelerators and reach
 // dialogs as typed, none of which may happen under the operation's feet.
-// Input typed after a waiting key waits behind it, so a click never
-// overtakes the keys typed before it.  Esc is the exception: its first
+// Input typed after a waiting key press waits behind it, so a click never
+// overtakes the keys typed before it; a waiting release (of a key pressed
+// before the operation, such as the shortcut that started it) holds nothing
+// back, so a click on a view still stops the drawing.  Esc is the exception: its first
 // press or release is taken wherever it waits, since it stops the
 // operation.
 bool NextMessage(MSG* msg, UINT remove) {
   // Posted messages but the keyboard's (the range below the keys and the
   // range above them), and WM_QUIT.
   if (PeekMessageA(msg, nullptr, WM_KEYLAST + 1, WM_KEYFIRST - 1, remove | (QS_POSTMESSAGE << 16))) return true;
-  if (PeekMessageA(msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT) && !IsKeyboard(msg->message)) {
-    return !remove || PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT);
-  }
+  // Input up to the first waiting key press; the releases of keys pressed
+  // before the operation hold nothing back.
+  if (UserPeekInputPastReleases(msg, PM_NOREMOVE) && !IsKeyboard(msg->message))
+    return !remove || UserPeekInputPastReleases(msg, PM_REMOVE);
   if (UserPeekKeyMessage(msg, VK_ESCAPE, remove)) return true;
   return PeekMessageA(msg, nullptr, 0, 0, remove | ((QS_PAINT | QS_TIMER) << 16)) != 0;
 }

@@ -378,7 +378,7 @@ bool PullInput() {
 }
 }  // namespace
 
-bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg) {
+bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg, bool pastReleases) {
   size_t i = 0;
   for (;;) {
     while (i < g_raw.size()) {
@@ -403,7 +403,8 @@ bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
         g_raw.erase(g_raw.begin() + long(i));
         continue;
       }
-      if (MessageMatches(filter, filterMin, filterMax, e.msg.hwnd, e.msg.message)) {
+      const bool passed = pastReleases && (e.msg.message == WM_KEYUP || e.msg.message == WM_SYSKEYUP);
+      if (!passed && MessageMatches(filter, filterMin, filterMax, e.msg.hwnd, e.msg.message)) {
         Take(i, remove, msg);
         return true;
       }

@@ -173,6 +173,13 @@ BOOL UserPeekKeyMessage(LPMSG msg, UINT vk, UINT flags) {
   return TRUE;
 }
 
+BOOL UserPeekInputPastReleases(LPMSG msg, UINT flags) {
+  NoteUiThread();
+  if (!msg || !InputTake(nullptr, 0, 0, flags & PM_REMOVE, msg, true)) return FALSE;
+  g_last = *msg;
+  return TRUE;
+}
+
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   NoteUiThread();
   if (!msg) return -1;

@@ -221,6 +221,36 @@ TEST_F(UserQueueTest, OneKeyIsTakenFromBehindTheKeysTypedBeforeIt) {
   EXPECT_EQ(rest[2].message, UINT(WM_KEYUP));
 }
 
+TEST_F(UserQueueTest, InputIsSeenPastKeyReleasesUpToAKeyPress) {
+  HWND w = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  HeadlessMouseMove(50, 50);
+  HeadlessKeyDown(VK_CONTROL);
+  HeadlessKeyDown('X');
+  std::vector<MSG> pressed = Drain();
+  ASSERT_EQ(pressed.size(), 3u);
+  HeadlessKeyUp('X');
+  HeadlessKeyUp(VK_CONTROL);
+  HeadlessMouseDown(50, 50);
+  HeadlessKeyPress('A');
+  HeadlessMouseUp(50, 50);
+  MSG m{};
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(m.hwnd, w);
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+  // A press is not passed over: the release of the button behind it waits.
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(m.wParam, WPARAM('A'));
+  std::vector<std::pair<UINT, WPARAM>> left;
+  for (const MSG& d : Drain()) left.push_back({d.message, d.wParam});
+  const std::vector<std::pair<UINT, WPARAM>> order = {
+      {WM_KEYUP, 'X'}, {WM_KEYUP, VK_CONTROL}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_LBUTTONUP, 0}};
+  EXPECT_EQ(left, order);
+}
+
 TEST_F(UserQueueTest, QueueStatusTellsWhatWaitsAndWhatIsNew) {
   HWND w = TopLevel(WS_POPUP | WS_VISIBLE);
   Pump();

@@ -275,4 +275,35 @@ TEST(TypedKeys, InputBehindAWaitingKeyKeepsItsTurn) {
   EXPECT_EQ(Left(), (Keys{{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}));
 }
 
+// The release of a key pressed before the drawing began (the shortcut that
+// started it) holds nothing back: a press on a view behind it still stops
+// the drawing and is posted again, and the release waits for the program.
+TEST(TypedKeys, AReleaseOfAKeyPressedBeforeHoldsNothingBack) {
+  Scene scene;
+  gRenderHooks.hasMainFrame = One;
+  gRenderHooks.isViewPaneOrSplitter = IsPane;
+  HWND typed = TypedInto();
+  SetFocus(typed);
+  HeadlessKeyDown(VK_F5);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the program's loop took the press
+  ASSERT_EQ(m.message, UINT(WM_KEYDOWN));
+  gReached.clear();
+  HeadlessKeyUp(VK_F5);
+  HeadlessClick(110, 110);
+  EXPECT_EQ(AppPumpEvents(), 0);
+  EXPECT_EQ(gReached, (Keys{{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}));
+  HeadlessKeyPress(VK_F5);
+  EXPECT_EQ(Left(), (Keys{{WM_KEYUP, VK_F5}, {WM_KEYDOWN, VK_F5}, {WM_KEYUP, VK_F5}}));
+  // A press on a view pane behind a release: posted again, the drawing stops.
+  HeadlessKeyDown('X');
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  HeadlessKeyUp('X');
+  gRenderHooks.isViewPaneOrSplitter = [](HWND w) -> int32_t { return w == TypedInto(); };
+  HeadlessMouseDown(110, 110);
+  EXPECT_EQ(AppPumpEvents(), 0x60000);
+  EXPECT_TRUE(Waiting(WM_LBUTTONDOWN));
+  EXPECT_EQ(Left(), (Keys{{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_KEYUP, 'X'}}));
+}
+
 }  // namespace
