@@ -1,9 +1,11 @@
 // Keys typed while the views draw again take effect once the drawing is
 // over, in the order typed, through the program's own loop (translation,
 // accelerators, dialog keys): Ctrl+Z typed while the views draw the copy
-// Edit > Duplicate made undoes the duplicate.
+// Edit > Duplicate made undoes the duplicate; Ctrl+O and a name typed
+// during a redraw open the Open dialog with the name in it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/edit/viewhooks.h"
@@ -12,14 +14,18 @@
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "platform/comdlg/commdlg.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "render/driver.h"
+#include "scene/document.h"
+#include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
 namespace {
 
 constexpr UINT kCmdEditDuplicate = 32779;
+constexpr UINT kCmdRedrawAll = 32790;  // View > Redraw (F5)
 
 EngStatus CollectTexts(SceneObject* o, int32_t* control, void* user) {
   *control = kWalkGoOn;
@@ -40,29 +46,30 @@ size_t Texts() { return TextList().size(); }
 uint32_t gRenderClock = 0;
 uint32_t SlowClock() { return gRenderClock += 100; }
 
-// The view layer's pumps, wrapped: the first pump of a drawing of the copy
-// types the keys, as a user who goes on typing while the views draw.
+// The view layer's pumps, wrapped: the first pump of a drawing once `when`
+// holds types the keys, as a user who goes on typing while the views draw.
 struct TypeDuringDrawing {
   void (*pump)() = nullptr;
   int32_t (*check)() = nullptr;
+  bool (*when)() = nullptr;
   void (*type)() = nullptr;
   int typedInPumps = 0;  // pumps that ran with the keys typed and not yet read by the program
 };
 TypeDuringDrawing gTyping;
 
-void TypeIfTheCopyIsDrawn() {
-  if (Texts() == 2 && gTyping.type) {
+void TypeWhenDue() {
+  if (gTyping.type && gTyping.when()) {
     gTyping.type();
     gTyping.type = nullptr;
   }
   if (!gTyping.type && HeadlessPendingInput() > 0) ++gTyping.typedInPumps;
 }
 void Pumping() {
-  TypeIfTheCopyIsDrawn();
+  TypeWhenDue();
   gTyping.pump();
 }
 int32_t Checking() {
-  TypeIfTheCopyIsDrawn();
+  TypeWhenDue();
   return gTyping.check();
 }
 
@@ -89,39 +96,84 @@ class TypeAheadTest : public AppTest {
     }
     ADD_FAILURE() << "the program's loop never went idle";
   }
+
+  // A scene with one text, selected, its views drawn; then every check of
+  // the drawing yields to the pumps, wrapped to type `type` once `when`
+  // holds.
+  void Prepare(CVexaApp& app, bool (*when)(), void (*type)()) {
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    Pump();
+    NewTextByDialog("KINRA");
+    ASSERT_EQ(Texts(), 1u) << "no text was made";
+    EngClearSelection();
+    EngSelectObject(TextList()[0]);
+    RunUntilIdle(app);
+    RndSetClock(SlowClock);
+    gTyping.pump = gVwHooks.pumpEvents;
+    gTyping.check = gVwHooks.checkCancel;
+    ASSERT_NE(gTyping.pump, nullptr);
+    ASSERT_NE(gTyping.check, nullptr);
+    gTyping.when = when;
+    gTyping.type = type;
+    gVwHooks.pumpEvents = Pumping;
+    gVwHooks.checkCancel = Checking;
+  }
+  void Post(UINT command) { PostMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+  void ExpectTypedWhileDrawing() {
+    EXPECT_EQ(gTyping.type, nullptr) << "the views never drew with a pump between their steps";
+    EXPECT_GT(gTyping.typedInPumps, 0) << "no pump ran while the keys waited";
+  }
 };
 
 TEST_F(TypeAheadTest, CtrlZTypedWhileTheViewsDrawTheCopyUndoesTheDuplicateAfterwards) {
   CVexaApp app;
-  ASSERT_TRUE(Start(app));
-  app.OnFileNew();
-  Pump();
-  NewTextByDialog("KINRA");
-  ASSERT_EQ(Texts(), 1u) << "no text was made";
-  EngClearSelection();
-  EngSelectObject(TextList()[0]);
+  Prepare(
+      app, [] { return Texts() == 2; },
+      [] {
+        HeadlessKeyDown(VK_CONTROL);
+        HeadlessKeyPress('Z');
+        HeadlessKeyUp(VK_CONTROL);
+      });
+  if (HasFatalFailure()) return;
+  Post(kCmdEditDuplicate);
   RunUntilIdle(app);
-
-  RndSetClock(SlowClock);
-  gTyping.pump = gVwHooks.pumpEvents;
-  gTyping.check = gVwHooks.checkCancel;
-  ASSERT_NE(gTyping.pump, nullptr);
-  ASSERT_NE(gTyping.check, nullptr);
-  gTyping.type = [] {
-    HeadlessKeyDown(VK_CONTROL);
-    HeadlessKeyPress('Z');
-    HeadlessKeyUp(VK_CONTROL);
-  };
-  gVwHooks.pumpEvents = Pumping;
-  gVwHooks.checkCancel = Checking;
-  PostMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditDuplicate, 0), 0);
-  RunUntilIdle(app);
-
-  EXPECT_EQ(gTyping.type, nullptr) << "the views never drew the copy with a pump between their steps";
-  EXPECT_GT(gTyping.typedInPumps, 0) << "no pump ran while the keys waited";
+  ExpectTypedWhileDrawing();
   EXPECT_EQ(Texts(), 1u) << "Ctrl+Z typed while the views drew was lost";
-
   HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+// Ctrl+O and a file name typed while the views draw again (View > Redraw):
+// the Open dialog comes up after the drawing with the name typed into it.
+TEST_F(TypeAheadTest, AShortcutAndANameTypedWhileTheViewsDrawReachTheDialogItOpens) {
+  CVexaApp app;
+  Prepare(
+      app, [] { return true; },
+      [] {
+        HeadlessKeyDown(VK_CONTROL);
+        HeadlessKeyPress('O');
+        HeadlessKeyUp(VK_CONTROL);
+        HeadlessTypeText("xyz");
+      });
+  if (HasFatalFailure()) return;
+  DocClearModified();
+  std::string title, name;
+  DialogScript script;
+  script.Start({[&](HWND d) {
+    char text[256] = "";
+    ::GetWindowTextA(d, text, sizeof text);
+    title = text;
+    ::GetDlgItemTextA(d, edt1, text, sizeof text);
+    name = text;
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  Post(kCmdRedrawAll);
+  RunUntilIdle(app);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ExpectTypedWhileDrawing();
+  EXPECT_EQ(title, "Open") << "Ctrl+O typed while the views drew opened no dialog";
+  EXPECT_EQ(name, "xyz") << "the name typed after Ctrl+O did not reach the dialog";
   Stop(app);
 }
 
