@@ -42,9 +42,9 @@ bool IsKeyboard(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 // Input typed after a waiting key press waits behind it, so a click never
 // overtakes the keys typed before it; a waiting release (of a key pressed
 // before the operation, such as the shortcut that started it) holds nothing
-// back, so a click on a view still stops the drawing.  Esc is the exception: its first
-// press or release is taken wherever it waits, since it stops the
-// operation.
+// back, so a click on a view still stops the drawing.  Esc is the
+// exception: its first press or release is taken wherever it waits, since
+// it stops the operation.
 bool NextMessage(MSG* msg, UINT remove) {
   // Posted messages but the keyboard's (the range below the keys and the
   // range above them), and WM_QUIT.
