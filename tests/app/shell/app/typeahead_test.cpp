@@ -2,7 +2,7 @@
 // over, in the order typed, through the program's own loop (translation,
 // accelerators, dialog keys): Ctrl+Z typed while the views draw the copy
 // Edit > Duplicate made undoes the duplicate; Ctrl+O and a name typed
-// during a redraw open the Open dialog with the name in it.
+// during a redraw or a play open the Open dialog with the name in it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +14,13 @@
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "mac/appstate.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "render/driver.h"
 #include "scene/document.h"
+#include "scene/renderhooks.h"
 #include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
@@ -26,6 +28,7 @@ namespace {
 
 constexpr UINT kCmdEditDuplicate = 32779;
 constexpr UINT kCmdRedrawAll = 32790;  // View > Redraw (F5)
+constexpr UINT kCmdRenderPlay = 32791;
 
 EngStatus CollectTexts(SceneObject* o, int32_t* control, void* user) {
   *control = kWalkGoOn;
@@ -72,11 +75,20 @@ int32_t Checking() {
   TypeWhenDue();
   return gTyping.check();
 }
+// Real-time play and the frame loop call the render-time check themselves;
+// its time-line tick runs at the end of every check.
+int32_t (*gTick)() = nullptr;
+int32_t Ticking() {
+  TypeWhenDue();
+  return gTick ? gTick() : 0;
+}
 
 class TypeAheadTest : public AppTest {
  protected:
   void TearDown() override {
     RndSetClock(nullptr);
+    if (gRenderHooks.idleTick == Ticking) gRenderHooks.idleTick = gTick;
+    gTick = nullptr;
     if (gTyping.pump) gVwHooks.pumpEvents = gTyping.pump;
     if (gTyping.check) gVwHooks.checkCancel = gTyping.check;
     gTyping = TypeDuringDrawing{};
@@ -118,6 +130,8 @@ class TypeAheadTest : public AppTest {
     gTyping.type = type;
     gVwHooks.pumpEvents = Pumping;
     gVwHooks.checkCancel = Checking;
+    gTick = gRenderHooks.idleTick;
+    gRenderHooks.idleTick = Ticking;
   }
   void Post(UINT command) { PostMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(command, 0), 0); }
   void ExpectTypedWhileDrawing() {
@@ -174,6 +188,39 @@ TEST_F(TypeAheadTest, AShortcutAndANameTypedWhileTheViewsDrawReachTheDialogItOpe
   ExpectTypedWhileDrawing();
   EXPECT_EQ(title, "Open") << "Ctrl+O typed while the views drew opened no dialog";
   EXPECT_EQ(name, "xyz") << "the name typed after Ctrl+O did not reach the dialog";
+  Stop(app);
+}
+
+// The same typed while Render > Play runs (the render-time check between
+// the frames): the dialog comes up once the play is over.
+TEST_F(TypeAheadTest, AShortcutAndANameTypedDuringPlayReachTheDialogAfterThePlay) {
+  CVexaApp app;
+  Prepare(
+      app, [] { return TbTestModeFlags(MODE_RENDERING) != 0; },
+      [] {
+        HeadlessKeyDown(VK_CONTROL);
+        HeadlessKeyPress('O');
+        HeadlessKeyUp(VK_CONTROL);
+        HeadlessTypeText("xyz");
+      });
+  if (HasFatalFailure()) return;
+  DocClearModified();
+  std::string name;
+  bool playing = false;  // still playing when the dialog came up
+  DialogScript script;
+  script.Start({[&](HWND d) {
+    playing = TbTestModeFlags(MODE_RENDERING) != 0;
+    char text[256] = "";
+    ::GetDlgItemTextA(d, edt1, text, sizeof text);
+    name = text;
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  Post(kCmdRenderPlay);
+  RunUntilIdle(app);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ExpectTypedWhileDrawing();
+  EXPECT_EQ(name, "xyz") << "Ctrl+O and the name typed during the play did not reach the Open dialog";
+  EXPECT_FALSE(playing) << "the dialog came up in the middle of the play";
   Stop(app);
 }
 
