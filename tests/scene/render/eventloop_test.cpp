@@ -243,11 +243,23 @@ TEST(TypedKeys, WaitForTheProgramsLoopAndOnlyEscIsTaken) {
       EXPECT_EQ(TbTestModeFlags(MODE_STOP_REQUEST), c.expect ? 1 : 0) << name;
       EXPECT_EQ(TbTestModeFlags(MODE_ESCAPE), c.expect ? 1 : 0) << name;
       // Nothing more is taken by later checks: the operation goes on.
-      if (!c.expect) EXPECT_EQ(pump ? AppPumpEvents() : AppCheckCancel(), 0) << name;
+      if (!c.expect) {
+        EXPECT_EQ(pump ? AppPumpEvents() : AppCheckCancel(), 0) << name;
+      }
       EXPECT_EQ(AppMessageWaiting(), 0) << name;
       EXPECT_EQ(Left(), c.left) << name;
     }
   }
+}
+
+// With the main frame (kPane one of its views), the keys going to the
+// noting window, which it answers.
+HWND TypingWithAFrame() {
+  gRenderHooks.hasMainFrame = One;
+  gRenderHooks.isViewPaneOrSplitter = IsPane;
+  HWND typed = TypedInto();
+  SetFocus(typed);
+  return typed;
 }
 
 // A click typed after a waiting key waits behind it (it must not overtake
@@ -256,10 +268,7 @@ TEST(TypedKeys, WaitForTheProgramsLoopAndOnlyEscIsTaken) {
 // taken says so.
 TEST(TypedKeys, InputBehindAWaitingKeyKeepsItsTurn) {
   Scene scene;
-  gRenderHooks.hasMainFrame = One;
-  gRenderHooks.isViewPaneOrSplitter = IsPane;
-  HWND typed = TypedInto();
-  SetFocus(typed);
+  HWND typed = TypingWithAFrame();
   gReached.clear();
   HeadlessClick(110, 110);
   Press('A');
@@ -280,10 +289,7 @@ TEST(TypedKeys, InputBehindAWaitingKeyKeepsItsTurn) {
 // the drawing and is posted again, and the release waits for the program.
 TEST(TypedKeys, AReleaseOfAKeyPressedBeforeHoldsNothingBack) {
   Scene scene;
-  gRenderHooks.hasMainFrame = One;
-  gRenderHooks.isViewPaneOrSplitter = IsPane;
-  HWND typed = TypedInto();
-  SetFocus(typed);
+  TypingWithAFrame();
   HeadlessKeyDown(VK_F5);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the program's loop took the press

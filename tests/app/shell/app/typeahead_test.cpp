@@ -134,6 +134,38 @@ class TypeAheadTest : public AppTest {
     gRenderHooks.idleTick = Ticking;
   }
   void Post(UINT command) { PostMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+  // Ctrl+O and "xyz" typed once `when` holds while `command` runs: what the
+  // dialog that comes up afterwards shows.
+  struct Opened {
+    std::string title, name;
+    bool playing = false;  // a play still ran when it came up
+  };
+  Opened OpenTypedDuring(CVexaApp& app, UINT command, bool (*when)()) {
+    Opened opened;
+    Prepare(app, when, [] {
+      HeadlessKeyDown(VK_CONTROL);
+      HeadlessKeyPress('O');
+      HeadlessKeyUp(VK_CONTROL);
+      HeadlessTypeText("xyz");
+    });
+    if (HasFatalFailure()) return opened;
+    DocClearModified();
+    DialogScript script;
+    script.Start({[&](HWND d) {
+      opened.playing = TbTestModeFlags(MODE_RENDERING) != 0;
+      char text[256] = "";
+      ::GetWindowTextA(d, text, sizeof text);
+      opened.title = text;
+      ::GetDlgItemTextA(d, edt1, text, sizeof text);
+      opened.name = text;
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    Post(command);
+    RunUntilIdle(app);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    ExpectTypedWhileDrawing();
+    return opened;
+  }
   void ExpectTypedWhileDrawing() {
     EXPECT_EQ(gTyping.type, nullptr) << "the views never drew with a pump between their steps";
     EXPECT_GT(gTyping.typedInPumps, 0) << "no pump ran while the keys waited";
@@ -162,32 +194,9 @@ TEST_F(TypeAheadTest, CtrlZTypedWhileTheViewsDrawTheCopyUndoesTheDuplicateAfterw
 // the Open dialog comes up after the drawing with the name typed into it.
 TEST_F(TypeAheadTest, AShortcutAndANameTypedWhileTheViewsDrawReachTheDialogItOpens) {
   CVexaApp app;
-  Prepare(
-      app, [] { return true; },
-      [] {
-        HeadlessKeyDown(VK_CONTROL);
-        HeadlessKeyPress('O');
-        HeadlessKeyUp(VK_CONTROL);
-        HeadlessTypeText("xyz");
-      });
-  if (HasFatalFailure()) return;
-  DocClearModified();
-  std::string title, name;
-  DialogScript script;
-  script.Start({[&](HWND d) {
-    char text[256] = "";
-    ::GetWindowTextA(d, text, sizeof text);
-    title = text;
-    ::GetDlgItemTextA(d, edt1, text, sizeof text);
-    name = text;
-    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
-  }});
-  Post(kCmdRedrawAll);
-  RunUntilIdle(app);
-  HeadlessSetIdleHook(nullptr, nullptr);
-  ExpectTypedWhileDrawing();
-  EXPECT_EQ(title, "Open") << "Ctrl+O typed while the views drew opened no dialog";
-  EXPECT_EQ(name, "xyz") << "the name typed after Ctrl+O did not reach the dialog";
+  const Opened opened = OpenTypedDuring(app, kCmdRedrawAll, [] { return true; });
+  EXPECT_EQ(opened.title, "Open") << "Ctrl+O typed while the views drew opened no dialog";
+  EXPECT_EQ(opened.name, "xyz") << "the name typed after Ctrl+O did not reach the dialog";
   Stop(app);
 }
 
@@ -195,32 +204,9 @@ TEST_F(TypeAheadTest, AShortcutAndANameTypedWhileTheViewsDrawReachTheDialogItOpe
 // the frames): the dialog comes up once the play is over.
 TEST_F(TypeAheadTest, AShortcutAndANameTypedDuringPlayReachTheDialogAfterThePlay) {
   CVexaApp app;
-  Prepare(
-      app, [] { return TbTestModeFlags(MODE_RENDERING) != 0; },
-      [] {
-        HeadlessKeyDown(VK_CONTROL);
-        HeadlessKeyPress('O');
-        HeadlessKeyUp(VK_CONTROL);
-        HeadlessTypeText("xyz");
-      });
-  if (HasFatalFailure()) return;
-  DocClearModified();
-  std::string name;
-  bool playing = false;  // still playing when the dialog came up
-  DialogScript script;
-  script.Start({[&](HWND d) {
-    playing = TbTestModeFlags(MODE_RENDERING) != 0;
-    char text[256] = "";
-    ::GetDlgItemTextA(d, edt1, text, sizeof text);
-    name = text;
-    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
-  }});
-  Post(kCmdRenderPlay);
-  RunUntilIdle(app);
-  HeadlessSetIdleHook(nullptr, nullptr);
-  ExpectTypedWhileDrawing();
-  EXPECT_EQ(name, "xyz") << "Ctrl+O and the name typed during the play did not reach the Open dialog";
-  EXPECT_FALSE(playing) << "the dialog came up in the middle of the play";
+  const Opened opened = OpenTypedDuring(app, kCmdRenderPlay, [] { return TbTestModeFlags(MODE_RENDERING) != 0; });
+  EXPECT_EQ(opened.name, "xyz") << "Ctrl+O and the name typed during the play did not reach the Open dialog";
+  EXPECT_FALSE(opened.playing) << "the dialog came up in the middle of the play";
   Stop(app);
 }
 
