@@ -28,6 +28,14 @@ int32_t AppCheckCancel();
 // The pump of view drawing: 0 to go on, 0x60000 when the drawing must stop.
 int32_t AppPumpEvents();
 
+// Both pumps leave the keyboard's messages in the queue, in their order,
+// for the program's own loop after the operation (type-ahead), and with a
+// waiting key press the input typed after it; only Esc's press and release
+// are taken.  AppMessageWaiting answers 1 when a message the pumps take
+// waits: the ray-traced view's check of when to yield, which a key typed
+// ahead must not end at every step.
+int32_t AppMessageWaiting();
+
 // The redraw that follows a stopped loop (the views shown at the time the
 // loop leaves) is not part of the stopped operation: it runs with the stop
 // latch lifted, and the latch is put back afterwards so that every outer

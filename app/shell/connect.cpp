@@ -36,6 +36,7 @@
 #include "scene/document.h"
 #include "scene/dxfhooks.h"
 #include "scene/editcmd.h"
+#include "scene/eventloop.h"
 #include "scene/moviehooks.h"
 #include "scene/objedit.h"
 #include "scene/objedithooks.h"
@@ -481,7 +482,9 @@ void AppConnectEngineHooks() {
   gRndRayHooks.progressBegin = RayProgressBegin;
   gRndRayHooks.setBusyCursor = RayBusyCursor;
   gRndRayHooks.setArrowCursor = RayArrowCursor;
-  gRndRayHooks.messageWaiting = MessageWaiting;
+  // The ray-traced view yields to the pumps for what they take: a key
+  // typed ahead waits for the program's loop and must not end every step.
+  gRndRayHooks.messageWaiting = AppMessageWaiting;
   gRndViewHooks.viewFont = ViewFont;
   gRndViewHooks.preferenceBits = PrefsGetOptions;
   gRndViewHooks.outputSize = OutputSize;

@@ -331,6 +331,17 @@ void ComputeKey(RawEvent* e) {
   e->msg.pt = e->ev.pt;
 }
 
+// The event at `i` as the message taken; `remove`: out of the queue, the
+// synchronous key state becoming the one just after it.
+void Take(size_t i, bool remove, MSG* msg) {
+  RawEvent& e = g_raw[i];
+  *msg = e.msg;
+  if (!remove) return;
+  std::memcpy(g_sync, e.keys, sizeof(g_sync));
+  if (e.ev.kind == USER_INPUT_KEYDOWN) g_typedKey = {(e.ev.typed & USER_TYPED_OWN) != 0, e.msg, e.ev.typed};
+  g_raw.erase(g_raw.begin() + long(i));
+}
+
 }  // namespace
 
 void UserApplyInput(const UserInputEvent& input) {
@@ -356,7 +367,18 @@ void UserApplyInput(const UserInputEvent& input) {
   QueueNoteArrival(QueueBitsOf(input));
 }
 
-bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg) {
+namespace {
+// One more of the presenter's raw events into the input queue; false when
+// none waits.
+bool PullInput() {
+  UserInputEvent ev;
+  if (!UserGetPresenter()->NextInput(&ev)) return false;
+  UserApplyInput(ev);
+  return true;
+}
+}  // namespace
+
+bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg, bool pastReleases) {
   size_t i = 0;
   for (;;) {
     while (i < g_raw.size()) {
@@ -381,20 +403,36 @@ bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* ms
         g_raw.erase(g_raw.begin() + long(i));
         continue;
       }
-      if (MessageMatches(filter, filterMin, filterMax, e.msg.hwnd, e.msg.message)) {
-        *msg = e.msg;
-        if (remove) {
-          std::memcpy(g_sync, e.keys, sizeof(g_sync));
-          if (e.ev.kind == USER_INPUT_KEYDOWN) g_typedKey = {(e.ev.typed & USER_TYPED_OWN) != 0, e.msg, e.ev.typed};
-          g_raw.erase(g_raw.begin() + long(i));
-        }
+      const bool passed = pastReleases && (e.msg.message == WM_KEYUP || e.msg.message == WM_SYSKEYUP);
+      if (!passed && MessageMatches(filter, filterMin, filterMax, e.msg.hwnd, e.msg.message)) {
+        Take(i, remove, msg);
         return true;
       }
       ++i;
     }
-    UserInputEvent ev;
-    if (!UserGetPresenter()->NextInput(&ev)) return false;
-    UserApplyInput(ev);
+    if (!PullInput()) return false;
+  }
+}
+
+bool InputTakeKey(UINT vk, bool remove, MSG* msg) {
+  size_t i = 0;
+  for (;;) {
+    while (i < g_raw.size()) {
+      RawEvent& e = g_raw[i];
+      // Only this key's own events are worked out here: every other one
+      // keeps its turn, and is given its window when that comes.
+      if (e.busy || e.discard || IsMouse(e.ev.kind) || Generic(e.ev.vk & 0xFF) != vk) {
+        ++i;
+        continue;
+      }
+      if (!e.computed) ComputeKey(&e);
+      if (!e.discard && (e.msg.message == WM_KEYDOWN || e.msg.message == WM_KEYUP)) {
+        Take(i, remove, msg);
+        return true;
+      }
+      ++i;
+    }
+    if (!PullInput()) return false;
   }
 }
 

@@ -153,6 +153,33 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT fla
   return TRUE;
 }
 
+BOOL UserPeekKeyMessage(LPMSG msg, UINT vk, UINT flags) {
+  NoteUiThread();
+  if (!msg) return FALSE;
+  const bool remove = flags & PM_REMOVE;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
+      if ((it->message != WM_KEYDOWN && it->message != WM_KEYUP) || it->wParam != vk) continue;
+      *msg = *it;
+      if (remove) g_posted.erase(it);
+      found = true;
+      break;
+    }
+  }
+  if (!found && !InputTakeKey(vk, remove, msg)) return FALSE;
+  g_last = *msg;
+  return TRUE;
+}
+
+BOOL UserPeekInputPastReleases(LPMSG msg, UINT flags) {
+  NoteUiThread();
+  if (!msg || !InputTake(nullptr, 0, 0, flags & PM_REMOVE, msg, true)) return FALSE;
+  g_last = *msg;
+  return TRUE;
+}
+
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   NoteUiThread();
   if (!msg) return -1;

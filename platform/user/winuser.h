@@ -435,6 +435,17 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // The same without waiting: FALSE when nothing matches.  WM_QUIT is
 // retrieved whatever the filter.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT flags);
+// The first WM_KEYDOWN or WM_KEYUP of the key `vk` waiting for the thread,
+// posted or typed, passing over every other message (which keeps its place
+// and order); PM_REMOVE takes it out.  For a loop that must see one key
+// before the keys typed ahead of it, and leave those for later.
+BOOL UserPeekKeyMessage(LPMSG msg, UINT vk, UINT flags);
+// The first input message (mouse or keyboard) that is not a key release
+// (WM_KEYUP, WM_SYSKEYUP), passing over the releases before it, which keep
+// their place and order; PM_REMOVE takes it out.  A loop that leaves the
+// keys typed for later sees through the releases of keys pressed before it
+// began to the input behind them.
+BOOL UserPeekInputPastReleases(LPMSG msg, UINT flags);
 // Posts WM_CHAR (WM_SYSCHAR) for a key press that gives a character.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window procedure (or the timer procedure of a WM_TIMER).

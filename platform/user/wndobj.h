@@ -186,7 +186,12 @@ bool TimerValidProc(HWND hwnd, UINT_PTR id, LPARAM proc);
 bool TimerAny();
 
 // Input (input.cpp).
-bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg);
+// `pastReleases`: key releases (WM_KEYUP, WM_SYSKEYUP) are passed over and
+// keep their place.
+bool InputTake(HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* msg, bool pastReleases = false);
+// The first WM_KEYDOWN or WM_KEYUP of the key `vk` (a generic code for
+// Shift, Ctrl and Alt), passing over every other input event.
+bool InputTakeKey(UINT vk, bool remove, MSG* msg);
 bool InputPending(UINT queueBits);  // any waiting input of the QS_ kinds
 void InputSyncState(const MSG& msg);  // GetKeyState follows the taken message
 DWORD InputKeyFlags();                 // MK_ flags of the current state

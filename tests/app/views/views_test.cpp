@@ -246,9 +246,10 @@ TEST_F(ViewsTest, EscapeStopsAShadedDrawingAndFallsBackToWireframe) {
   v->slot = -1;
 }
 
-// The program's own checks, as start-up connects them: a key waiting in the
-// queue reaches a shaded drawing, inside a render (the render-time check)
-// and outside one (the view-drawing pump).
+// The program's own checks, as start-up connects them: an Esc waiting in
+// the queue stops a shaded drawing, inside a render (the render-time check)
+// and outside one (the view-drawing pump); another key neither stops it nor
+// is taken.
 TEST_F(ViewsTest, EscapeInTheQueueStopsADrawingThroughTheInstalledChecks) {
   struct Case {
     const char* name;
@@ -285,8 +286,9 @@ TEST_F(ViewsTest, EscapeInTheQueueStopsADrawingThroughTheInstalledChecks) {
     EXPECT_EQ(EmptyRgn(v->invalid), !c.stops) << c.name;
     EXPECT_FALSE(TbTestModeFlags(MODE_VIEW_DRAWING)) << c.name;
     MSG left;
-    // The key was read (a window left invalid still has paint messages).
-    EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE)) << c.name;
+    // Esc was read; another key waits for the program's loop after the
+    // drawing (a window left invalid still has paint messages).
+    EXPECT_EQ(PeekMessageA(&left, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE) != 0, c.key && c.key != VK_ESCAPE) << c.name;
     EngDeleteScene();
     v->slot = -1;
   }

@@ -177,6 +177,80 @@ TEST_F(UserQueueTest, ControlAndAltCharacters) {
   EXPECT_EQ(chars, expected);
 }
 
+TEST_F(UserQueueTest, OneKeyIsTakenFromBehindTheKeysTypedBeforeIt) {
+  HWND w = TopLevel(WS_POPUP | WS_VISIBLE);
+  Pump();
+  HeadlessKeyDown(VK_SHIFT);
+  HeadlessKeyPress('A');
+  HeadlessKeyUp(VK_SHIFT);
+  HeadlessKeyPress(VK_ESCAPE);
+  HeadlessKeyPress('B');
+  MSG m{};
+  ASSERT_TRUE(UserPeekKeyMessage(&m, VK_ESCAPE, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(m.hwnd, w);
+  ASSERT_TRUE(UserPeekKeyMessage(&m, VK_ESCAPE, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_LT(GetKeyState(VK_ESCAPE), 0);
+  ASSERT_TRUE(UserPeekKeyMessage(&m, VK_ESCAPE, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYUP));
+  EXPECT_EQ(m.wParam, WPARAM(VK_ESCAPE));
+  EXPECT_FALSE(UserPeekKeyMessage(&m, VK_ESCAPE, PM_REMOVE));
+  // The others wait in their order, each with the key state of its turn.
+  std::vector<std::pair<UINT, WPARAM>> left;
+  std::vector<bool> shifted;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    left.push_back({m.message, m.wParam});
+    shifted.push_back(GetKeyState(VK_SHIFT) < 0);
+  }
+  const std::vector<std::pair<UINT, WPARAM>> typed = {
+      {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_SHIFT}, {WM_KEYDOWN, 'B'}, {WM_KEYUP, 'B'}};
+  EXPECT_EQ(left, typed);
+  EXPECT_EQ(shifted, (std::vector<bool>{true, true, true, false, false, false}));
+
+  // A posted key message is found too, before the typed ones.
+  PostMessageA(w, WM_USER, 0, 0);
+  PostMessageA(w, WM_KEYUP, VK_ESCAPE, 0);
+  HeadlessKeyPress(VK_ESCAPE);
+  ASSERT_TRUE(UserPeekKeyMessage(&m, VK_ESCAPE, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYUP));
+  std::vector<MSG> rest = Drain();
+  ASSERT_EQ(rest.size(), 3u);
+  EXPECT_EQ(rest[0].message, UINT(WM_USER));
+  EXPECT_EQ(rest[1].message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(rest[2].message, UINT(WM_KEYUP));
+}
+
+TEST_F(UserQueueTest, InputIsSeenPastKeyReleasesUpToAKeyPress) {
+  HWND w = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  HeadlessMouseMove(50, 50);
+  HeadlessKeyDown(VK_CONTROL);
+  HeadlessKeyDown('X');
+  std::vector<MSG> pressed = Drain();
+  ASSERT_EQ(pressed.size(), 3u);
+  HeadlessKeyUp('X');
+  HeadlessKeyUp(VK_CONTROL);
+  HeadlessMouseDown(50, 50);
+  HeadlessKeyPress('A');
+  HeadlessMouseUp(50, 50);
+  MSG m{};
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(m.hwnd, w);
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+  // A press is not passed over: the release of the button behind it waits.
+  ASSERT_TRUE(UserPeekInputPastReleases(&m, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(m.wParam, WPARAM('A'));
+  std::vector<std::pair<UINT, WPARAM>> left;
+  for (const MSG& d : Drain()) left.push_back({d.message, d.wParam});
+  const std::vector<std::pair<UINT, WPARAM>> order = {
+      {WM_KEYUP, 'X'}, {WM_KEYUP, VK_CONTROL}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_LBUTTONUP, 0}};
+  EXPECT_EQ(left, order);
+}
+
 TEST_F(UserQueueTest, QueueStatusTellsWhatWaitsAndWhatIsNew) {
   HWND w = TopLevel(WS_POPUP | WS_VISIBLE);
   Pump();

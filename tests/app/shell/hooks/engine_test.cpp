@@ -245,6 +245,16 @@ TEST_F(EngineHooksTest, MessageWaitingLooksWithoutTakingTheMessage) {
   EXPECT_EQ(gPvwHooks.messageWaiting(), 1);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)(WM_USER + 5));
+  // A key typed ahead waits for the program's loop: the ray-traced view
+  // does not yield to it at every step (the pumps would not take it), a
+  // preview drawn in idle time does.
+  PostMessageA(w, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(gRndRayHooks.messageWaiting(), 0);
+  EXPECT_EQ(gPvwHooks.messageWaiting(), 1);
+  PostMessageA(w, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(gRndRayHooks.messageWaiting(), 1);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
 TEST_F(EngineHooksTest, TheRedrawProgressIsTimedOnTheKernelClock) {
