@@ -338,7 +338,7 @@ TEST_F(ExportTest, FrameExportHandsEachFrameItsPixels) {
   FrameLog frames;
   gFrames = &frames;
   gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return 1; };
-  gBrgFilterHooks.formatOfExtension = [](const char* ext) { return std::string(ext) == "FLC" ? 9 : 0; };
+  gBrgFilterHooks.formatOfExtension = [](const char* ext) { return std::string(ext) == "BMP" ? 9 : 0; };
   gBrgFilterHooks.doExport = [](BrgFilterRequest* r) {
     const uint8_t* p = (const uint8_t*)r->pixels;
     gFrames->calls.push_back("frame " + std::to_string(r->frameNumber) + " of " + std::to_string(r->frameCount) +
@@ -357,7 +357,7 @@ TEST_F(ExportTest, FrameExportHandsEachFrameItsPixels) {
   };
   uint8_t second[24];
   std::memset(second, 77, sizeof second);
-  EXPECT_EQ(BrgExportFrame("/out/movie.flc", &header_, pixels_, 3, 66.9), 1);
+  EXPECT_EQ(BrgExportFrame("/out/movie.bmp", &header_, pixels_, 3, 66.9), 1);
   EXPECT_EQ(BrgExportNextFrame(second, 2), 1);
   EXPECT_EQ(BrgExportNextFrame(second, 3), 0);
   EXPECT_EQ(BrgEndExport(), 1);
@@ -365,7 +365,7 @@ TEST_F(ExportTest, FrameExportHandsEachFrameItsPixels) {
       "frame 1 of 3 delay 66 format 9 export 1 px 255",  // the first frame's own pixels
       "frame 2 of 3 delay 66 format 9 export 1 px 77",
       "frame 3 of 3 delay 66 format 9 export 1 px 77",
-      "end /out/movie.flc",
+      "end /out/movie0001.bmp",  // a sequence: a file per frame, numbered from 0001
   };
   EXPECT_EQ(frames.calls, expect);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Frame 3 failed."}));
