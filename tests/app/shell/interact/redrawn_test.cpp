@@ -1,13 +1,14 @@
-// An object is pressed where a view draws it after the view's picture
-// changed under it without an edit of the object: after a click in the time
-// line's ruler moved it with its keys, and after the pan tool moved the
-// view's eye.  The press picks by the objects' screen rectangles in the
-// view, and the move's redraw clears the rectangle the object had; both
-// are of the view's last marking, so a stale one missed the object where
-// it was drawn (the press did nothing, and a move left its old picture).
+// The objects' screen rectangles in a view follow what moved its picture
+// without an edit of the object: a click in the time line's ruler, the pan
+// tool, and each frame of real-time play.  A press picks by them, the
+// move's redraw clears the rectangle the object had, and the play's drawing
+// culls by them; a stale one missed the object where it was drawn (the
+// press did nothing, a move left its old picture, and an object the keys
+// brought into the view was not drawn while it played).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/edit/tlwin.h"
 #include "app/edit/vwcamera.h"
@@ -19,8 +20,12 @@
 #include "engine/selection.h"
 #include "engine/window2d.h"
 #include "mac/toolpal.h"
+#include "platform/gdi/surface.h"
+#include "platform/user/winuser.h"
 #include "render/camera.h"
 #include "render/view.h"
+#include "scene/movsettings.h"
+#include "scene/renderhooks.h"
 #include "scene/undo.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/app/shell/interact/dragscript.h"
@@ -43,6 +48,23 @@ void MouseAt(int32_t* h, int32_t* v) {
   *v = 300;
 }
 void PutMouseAt(int32_t h, int32_t) { gMouseX = h; }
+
+// Each playback frame of the view's window, as the window shows it after
+// the program's playback drawing.
+int32_t (*gProgramPlayback)(View3D*) = nullptr;
+HWND gPlayWindow = nullptr;
+std::vector<std::vector<uint32_t>> gPlayFrames;
+int32_t NotedPlayback(View3D* v) {
+  const int32_t r = gProgramPlayback ? gProgramPlayback(v) : 0;
+  GdiSurface s{};
+  if (UserGetWindowSurface(gPlayWindow, &s, nullptr)) {
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) frame.push_back(s.pixels[size_t(y) * size_t(s.stride / 4) + size_t(x)] & 0xFFFFFFu);
+    gPlayFrames.push_back(std::move(frame));
+  }
+  return r;
+}
 
 class RedrawnPickTest : public CommandTest {
  protected:
@@ -165,6 +187,43 @@ TEST_F(RedrawnPickTest, AfterThePanToolMovedTheView) {
   const POINT after = DrawnAt(o);
   ASSERT_GT(std::abs(after.x - before.x) + std::abs(after.y - before.y), 20) << "the pan did not move the picture";
   ExpectMovedWhereDrawn(o);
+}
+
+// Keyed outside the view at 0 s (moved there with the move tool) and at its
+// first place in the middle at 1 s: Render > Play draws it in the view in
+// the frames where it has come in, not only the frames before it.
+TEST_F(RedrawnPickTest, PlayDrawsAnObjectTheKeysBringIntoTheView) {
+  SceneObject* o = MakeObject();
+  ASSERT_NE(o, nullptr);
+  Command(32901);  // the time line
+  RulerClick(1.0f);
+  ASSERT_EQ(EngSetKeyAtCurrentTime(o, kKeyAllChannels), 0);
+  RulerClick(0.0f);
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const POINT middle = DrawnAt(o);
+  gPath = {{middle.x + client.right / 2, middle.y}, {middle.x + client.right, middle.y},
+           {middle.x + client.right, middle.y}};
+  Press(kToolMove, middle);
+  ASSERT_GT(DrawnAt(o).x, client.right) << "the drag did not take the object out of the view";
+  MovSetRangeMode(4);
+  MovSetCustomStart(0.0f);
+  MovSetCustomEnd(1.0f);
+  gProgramPlayback = gRenderHooks.redrawPlayback;
+  gPlayWindow = window_;
+  gPlayFrames.clear();
+  gRenderHooks.redrawPlayback = NotedPlayback;
+  Command(32791);  // Render > Play
+  gRenderHooks.redrawPlayback = gProgramPlayback;
+  ASSERT_GT(gPlayFrames.size(), 4u);
+  // The first frame shows the view without the object; the last ones (it
+  // stands in the middle at 1 s) show it.
+  const std::vector<uint32_t>& first = gPlayFrames.front();
+  const std::vector<uint32_t>& last = gPlayFrames[gPlayFrames.size() - 2];
+  ASSERT_EQ(first.size(), last.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < first.size(); ++i) changed += first[i] != last[i];
+  EXPECT_GT(changed, 20u) << "the object the keys brought into the view was not drawn";
 }
 
 }  // namespace
