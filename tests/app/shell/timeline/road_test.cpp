@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/edit/tldoc.h"
@@ -19,16 +18,13 @@
 #include "engine/tree.h"
 #include "render/view.h"
 #include "scene/dochooks.h"
-#include "scene/moviehooks.h"
-#include "scene/movsettings.h"
 #include "scene/renderhooks.h"
 #include "scene/rendersetup.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
-#include "platform/vfw/vfw.h"
-#include "scene/renderout.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/commands/moviefix.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 
@@ -256,21 +252,10 @@ TEST_F(TimeLineRoadTest, TheTimeLineStaysShownWhenAnotherSceneIsOpenedOrMade) {
 // asks whether to render the main (camera) view, and on Yes the movie's
 // frames are the camera view's at the output size.  The button used to
 // render the current view without asking, at that pane's own size.
-std::string gTimeLineMovie;
 TEST_F(TimeLineRoadTest, TheRenderButtonAsksForTheMainViewAsRenderMovieDoes) {
   testsupport::ScratchDir dir;
-  gTimeLineMovie = dir.file("line.avi");
-  gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char* out, size_t size,
-                                      int32_t* entry) -> int32_t {
-    std::snprintf(out, size, "%s", gTimeLineMovie.c_str());
-    if (entry) *entry = 1;
-    return 1;
-  };
-  MovSetRangeMode(4);
-  MovSetCustomStart(0.0f);
-  MovSetCustomEnd(0.0f);
-  MovSetOutputKind(kOutputMovie);
-  AviCompressOptions()->fccHandler = kVfwHandlerDIB;
+  const std::string path = dir.file("line.avi");
+  MakeOneFrameMoviesAt(path);
   ViewRenderBlock block;
   RsGetCurrentBlock(&block);
   block.word14 = 0;
@@ -297,7 +282,7 @@ TEST_F(TimeLineRoadTest, TheRenderButtonAsksForTheMainViewAsRenderMovieDoes) {
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(BoxTexts()[0], Text(32847));
   EXPECT_EQ(EngGetViewList(), main);
-  const testsupport::MovieRead movie = testsupport::ReadMovieFile(gTimeLineMovie);
+  const testsupport::MovieRead movie = testsupport::ReadMovieFile(path);
   ASSERT_TRUE(movie.opened);
   EXPECT_EQ(movie.frames.size(), 1u);
   EXPECT_EQ(movie.format.biWidth, 160);
