@@ -36,6 +36,10 @@ int32_t RedrawFirstView() {
 int32_t RedrawAll(View3D* current) {
   EngStatus prepared = EngPrepareScene();
   (void)prepared;
+  // The objects' screen rectangles in every view, by which the drawing
+  // culls and an edit invalidates what it leaves, follow the new time: the
+  // preparation marks only a camera in its own view.
+  EngRedrawObjectInAllViews(EngGetSceneRoot());
   if (gRenderHooks.redrawAllViews) return gRenderHooks.redrawAllViews(current);
   EngInvalidateAllViews();
   return 0;
@@ -253,6 +257,9 @@ int32_t PlayRedrawFrame() {
   PlayEvaluateScene();
   View3D* v = EngGetViewList();
   if (!v) return 0;
+  // The playback drawing culls by the screen rectangles: they are marked at
+  // the frame's time, so an object the keys bring into the view is drawn.
+  EngRedrawObjectInView(v, EngGetSceneRoot());
   if (gRenderHooks.redrawPlayback) return gRenderHooks.redrawPlayback(v);
   return gRenderHooks.redrawView ? gRenderHooks.redrawView(v) : kVwRedrawFailed;
 }

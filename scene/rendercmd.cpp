@@ -700,7 +700,7 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   auto takeRange = [&] {
     start = s.rangeStart;
     end = s.rangeEnd;
-    switch (MovGetRangeMode()) {
+    if (!s.ownRange) switch (MovGetRangeMode()) {
       case 1: start = EngGetCurrentTime(); end = s.end1; break;
       case 2: start = s.start1; end = s.end1; break;
       case 3: start = s.start2; end = s.end2; break;

@@ -42,6 +42,10 @@ struct MovRenderSettings {
   // The scene-range option: the second pair is rendered whatever the
   // range mode.
   int16_t sceneRange;
+  // The document's output settings name the range themselves (neither the
+  // whole animation nor the scene range is chosen: a custom range):
+  // rangeStart and rangeEnd are rendered whatever the range mode.
+  int16_t ownRange;
   int16_t left, top;       // the output position (the preview window's place)
   unsigned char viewName[32];  // the 3D view to render (empty: the main view)
   // The render options copied into the view's flag word: antialias (the

@@ -377,7 +377,10 @@ int32_t BkmApplyEditRecord(BkmEditRecord* r, int16_t kind) {
     EngObjectChanged(camera);
     ObjUpdateAfterEdit(camera);
   } else {
+    // The objects' screen rectangles in this view follow its new eye, so a
+    // later edit invalidates where an object is now drawn.
     EngInvalidateView(view);
+    EngRedrawObjectInView(view, EngGetSceneRoot());
   }
   if (!kind || !ObjEditPushUndo(ApplyCamera, back, BkmDisposeEditRecord, RefersToRecordOnly, kind)) delete back;
   return 0;

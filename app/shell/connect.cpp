@@ -38,6 +38,7 @@
 #include "scene/editcmd.h"
 #include "scene/eventloop.h"
 #include "scene/moviehooks.h"
+#include "scene/movsettings.h"
 #include "scene/objedit.h"
 #include "scene/objedithooks.h"
 #include "scene/objmenu.h"
@@ -263,9 +264,21 @@ int32_t RedrawFirstView() {
 int32_t ConfirmStopRender() { return OkCancelAlert(kAlertStopRender, kAlertOkCancel, 0) == 1 ? 1 : 0; }
 
 // No document, no settings to render with.
+// The range the settings dialog chose decides the rendered range: its OK
+// sets range mode 2 for the whole animation and 3 for the scene range and
+// for a custom range alike; a custom range (neither range option set) is
+// the working start and end times the range page stored.
 int32_t FetchRenderSettings(MovRenderSettings* out) {
   if (!out || !DocGetCurrent()) return 0;
-  return MovDefaultRenderSettings(out);
+  if (!MovDefaultRenderSettings(out)) return 0;
+  ViewRenderBlock block;
+  RsGetCurrentBlock(&block);
+  if (MovGetRangeMode() == 3 && !block.word14 && !block.word112) {
+    out->ownRange = 1;
+    out->rangeStart = block.startTime;
+    out->rangeEnd = block.endTime;
+  }
+  return 1;
 }
 
 int32_t DeleteSelected() { return (int32_t)EditDeleteSelected(); }

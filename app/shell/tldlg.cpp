@@ -34,6 +34,7 @@ enum : int32_t {
   kPlayStopCommand = 4,
   kRenderMenuSnapshot = 4,
   kRenderMenuRender = 11,
+  kFrameRenderMovie = 32792,  // the frame's Render > Render Movie
   kEditDuplicateItem = 12,
   kStatusUserStop = 0x60000,
 };
@@ -136,7 +137,15 @@ BOOL CTimeLineDlg::RunCommand(UINT id) {
       if (!ViewDrawing()) Report(1, PlayDoCommand(kPlayPreview, 0));
       return TRUE;
     case kTlRenderButton:
-      if (!ViewDrawing()) MovRenderMenu(kRenderMenuRender);
+      // The frame's Render Movie: it asks to render the main view when
+      // another view is current (the frames are drawn in the current view,
+      // at that view's own size and drawing mode) and reports the movie
+      // writer's failure.
+      if (ViewDrawing()) return TRUE;
+      if (HWND frame = TbSceneFrameWindow())
+        ::SendMessageA(frame, WM_COMMAND, kFrameRenderMovie, 0);
+      else
+        MovRenderMenu(kRenderMenuRender);
       return TRUE;
     case kTlStopButton:
       if (!ViewDrawing()) Report(3, PlayDoCommand(kPlayStopCommand, 0));

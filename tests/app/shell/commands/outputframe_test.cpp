@@ -13,6 +13,7 @@
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "cmdfixture.h"
+#include "moviefix.h"
 #include "engine/object.h"
 #include "engine/tree.h"
 #include "render/camera.h"
@@ -66,18 +67,7 @@ class OutputFrameTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     gMoviePath = dir_.file("frame.avi");
-    gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char* out, size_t size,
-                                        int32_t* entry) -> int32_t {
-      std::snprintf(out, size, "%s", gMoviePath.c_str());
-      if (entry) *entry = 1;
-      return 1;
-    };
-    // One frame, at 0 s, written uncompressed.
-    MovSetRangeMode(4);
-    MovSetCustomStart(0.0f);
-    MovSetCustomEnd(0.0f);
-    MovSetOutputKind(kOutputMovie);
-    AviCompressOptions()->fccHandler = kVfwHandlerDIB;
+    MakeOneFrameMoviesAt(gMoviePath);
   }
   // The output size of the render settings, as the render page sets it.
   static void SetOutputSize(int width, int height) {

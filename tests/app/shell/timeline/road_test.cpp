@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/edit/tldoc.h"
 #include "app/edit/tlrows.h"
@@ -15,12 +16,16 @@
 #include "app/edit/tlwin.h"
 #include "engine/keys.h"
 #include "engine/tree.h"
+#include "render/view.h"
 #include "scene/dochooks.h"
 #include "scene/renderhooks.h"
+#include "scene/rendersetup.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/app/shell/commands/moviefix.h"
+#include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 
 namespace cmdtest {
@@ -240,6 +245,49 @@ TEST_F(TimeLineRoadTest, TheTimeLineStaysShownWhenAnotherSceneIsOpenedOrMade) {
   App().OnFileNew();
   Pump();
   EXPECT_TRUE(TlIsVisible()) << "after New";
+}
+
+// The time line's render button makes the movie as the frame's Render
+// Movie does: with another view current (the top view, clicked last) it
+// asks whether to render the main (camera) view, and on Yes the movie's
+// frames are the camera view's at the output size.  The button used to
+// render the current view without asking, at that pane's own size.
+TEST_F(TimeLineRoadTest, TheRenderButtonAsksForTheMainViewAsRenderMovieDoes) {
+  testsupport::ScratchDir dir;
+  const std::string path = dir.file("line.avi");
+  MakeOneFrameMoviesAt(path);
+  ViewRenderBlock block;
+  RsGetCurrentBlock(&block);
+  block.word14 = 0;
+  block.word112 = 0;
+  block.startTime = block.endTime = 0.0f;
+  block.rect[0] = block.rect[1] = 0;
+  block.rect[2] = 120;
+  block.rect[3] = 160;
+  RsSetCurrentBlock(&block);
+
+  Command(32901);
+  HWND dialog = TlGetDialogWindow();
+  ASSERT_NE(dialog, nullptr);
+  // The top view is made current, as a click on it makes it.
+  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
+  Pump();
+  View3D* main = AppMainFrame->PaneView(1);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(EngGetViewList(), main);
+  HeadlessClearMessageBoxes();
+  HeadlessQueueMessageBoxAnswer(IDYES);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), (LPARAM)GetDlgItem(dialog, 1013));
+  Pump();
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], Text(32847));
+  EXPECT_EQ(EngGetViewList(), main);
+  const testsupport::MovieRead movie = testsupport::ReadMovieFile(path);
+  ASSERT_TRUE(movie.opened);
+  EXPECT_EQ(movie.frames.size(), 1u);
+  EXPECT_EQ(movie.format.biWidth, 160);
+  EXPECT_EQ(std::abs(movie.format.biHeight), 120);
+  gMovieHooks.runMovieFileDialog = nullptr;
 }
 
 }  // namespace

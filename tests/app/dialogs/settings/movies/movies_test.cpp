@@ -8,13 +8,18 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "app/dialogs/codecpage.h"
+#include "app/dialogs/framepage.h"
 #include "app/dialogs/moviesettings.h"
 #include "app/dialogs/renderpage.h"
 #include "app/dialogs/saveopts.h"
+#include "app/dialogs/settingspage.h"
 #include "app/shell/connect.h"
 #include "app/shell/moviedlg.h"
+#include "engine/keys.h"
+#include "engine/tree.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/headless.h"
@@ -25,6 +30,7 @@
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
+#include "suite/controls/nbxapi.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 
 namespace {
@@ -159,6 +165,48 @@ TEST_F(MoviesTest, SaveOptionsChoiceTwoHoldsForOneRenderOnly) {
   // The placeholder picture is 64 x 48.
   const std::string cmd = "python3 " KINRA_SOURCE_DIR "/tests/tools/avicheck.py " + second + " --frames 1 --width 64 --height 48";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The range chosen on the settings dialog's range page is the range the
+// next movie renders: at 10 frames a second the whole animation (a key at
+// 1 s: 11 frames), the scene range (0.5 to 0.7 s: 3 frames), and a custom
+// range of frames 3 to 6 (4 frames).  The custom range used to render the
+// scene range: the dialog's OK sets the same range mode for both.
+TEST_F(MoviesTest, TheRangeChosenInTheSettingsIsTheMoviesRange) {
+  SceneObject* o = EngGetSceneRoot();
+  ASSERT_NE(o, nullptr);
+  EngSetCurrentTime(1.0f);
+  ASSERT_EQ(EngSetKeyAtCurrentTime(o, kKeyAllChannels), 0);
+  EngSetCurrentTime(0.0f);
+  MovSetStartTime(0.5f);
+  MovSetEndTime(0.7f);
+  struct Case {
+    int radio;
+    LONG frames;
+  } cases[] = {{IDC_FR_WHOLE, 11}, {IDC_FR_SCENE, 3}, {IDC_FR_CUSTOM, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    auto* d = new CMovieSettingsDlg(-1, nullptr);
+    ASSERT_TRUE(d->Create(IDD_MOVIE_SETTINGS, nullptr));
+    HWND range = d->RangePage()->m_hWnd;
+    for (int id : {IDC_FR_WHOLE, IDC_FR_SCENE, IDC_FR_CUSTOM})
+      ::CheckDlgButton(range, id, id == c.radio ? BST_CHECKED : BST_UNCHECKED);
+    ::SendMessageA(range, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), (LPARAM)::GetDlgItem(range, c.radio));
+    if (c.radio == IDC_FR_CUSTOM) {
+      for (const auto& [id, frame] : {std::pair{IDC_FR_START, 3}, std::pair{IDC_FR_END, 6}}) {
+        NbxSetValue(range, id, frame, UNIT_NUMBER);
+        ::SendMessageA(range, WM_COMMAND, MAKEWPARAM(id, kNbxCommit), (LPARAM)::GetDlgItem(range, id));
+      }
+    }
+    // Every frame of the range goes into the movie.
+    ::SendDlgItemMessageA(d->CompressorPage()->m_hWnd, IDC_CP_OUTPUT, CB_SETCURSEL, 2, 0);
+    d->OnOK();
+    d->DestroyWindow();
+    delete d;
+    const std::string path = apptest::ConfigFile("range" + std::to_string(c.radio) + ".avi");
+    ASSERT_EQ(MovRender(path.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(Read(path).frames, c.frames);
+  }
 }
 
 }  // namespace
