@@ -526,3 +526,114 @@ TEST_F(ShopWindowTest, ADoubleClickOnTheRulersOpensTheSettings) {
 
 }  // namespace
 }  // namespace cmdtest
+
+#include "tests/support/testsupport.h"
+
+namespace cmdtest {
+namespace {
+
+// Little-endian words of a metafile.
+void Put16(std::string* b, int v) { b->push_back(char(v & 0xFF)), b->push_back(char((v >> 8) & 0xFF)); }
+void Put32(std::string* b, int64_t v) { Put16(b, int(v & 0xFFFF)), Put16(b, int((v >> 16) & 0xFFFF)); }
+
+// A placeable metafile of one filled polygon, the triangle (0, 0), (100, 0),
+// (50, 100) at 72 units to the inch: one polygon record, no closing point.
+std::string WmfTriangle() {
+  std::string records;
+  auto record = [&](int function, std::initializer_list<int> words) {
+    Put32(&records, 3 + int(words.size()));
+    Put16(&records, function);
+    for (int w : words) Put16(&records, w);
+  };
+  record(0x020B, {0, 0});        // window origin
+  record(0x020C, {100, 100});    // window extent
+  record(0x02FC, {0, 0, 0, 0});  // a black solid brush
+  record(0x012D, {0});           // selected
+  record(0x0324, {3, 0, 0, 100, 0, 50, 100});
+  record(0, {});
+  std::string b;
+  Put32(&b, 0x9AC6CDD7);
+  for (int w : {0, 0, 0, 100, 100, 72}) Put16(&b, w);
+  Put32(&b, 0);
+  int sum = 0;
+  for (size_t i = 0; i < b.size(); i += 2) sum ^= uint8_t(b[i]) | uint8_t(b[i + 1]) << 8;
+  Put16(&b, sum);
+  for (int w : {1, 9, 0x300}) Put16(&b, w);
+  Put32(&b, 9 + int64_t(records.size() / 2));
+  Put16(&b, 1);
+  Put32(&b, 10);
+  Put16(&b, 0);
+  return b + records;
+}
+
+// An enhanced metafile of one polygon, the same triangle in device units,
+// its frame 26.46 mm (100 pixels at 96 to the inch) square.
+std::string EmfTriangle() {
+  std::string body;
+  auto record = [&](int type, std::initializer_list<int64_t> words) {
+    Put32(&body, type);
+    Put32(&body, 8 + 4 * int64_t(words.size()));
+    for (int64_t w : words) Put32(&body, w);
+  };
+  record(39, {1, 0, 0, 0});  // a black solid brush in slot 1
+  record(37, {1});           // selected
+  record(3, {0, 0, 100, 100, 3, 0, 0, 100, 0, 50, 100});
+  record(14, {0, 0x10, 20});
+  std::string b;
+  for (int64_t w : {1, 108, 0, 0, 100, 100, 0, 0, 2646, 2646, 0x464D4520, 0x10000}) Put32(&b, w);
+  Put32(&b, 108 + int64_t(body.size()));
+  Put32(&b, 5);
+  Put16(&b, 2), Put16(&b, 0);
+  for (int64_t w : {0, 0, 0, 1024, 768, 270, 203, 0, 0, 0, 270000, 203000}) Put32(&b, w);
+  return b + body;
+}
+
+// A metafile's closed figure dropped on the workshop is a closed figure
+// there: its first point comes again at its end (as the workshop's own
+// tools close a figure), so the 2D view draws its closing side; one that
+// already ends on its first point (the text metafile's closing record) gets
+// no second copy.  OK puts the closed contour into the object.
+TEST_F(ShopWindowTest, ADroppedMetafilesPolygonIsAClosedFigure) {
+  testsupport::ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"triangle.wmf", WmfTriangle()},
+      {"triangle.emf", EmfTriangle()},
+      {"triangle.tmf", "@HalvoMF 401 0 0 1000 1000\r\n{\r\n@m 0 0 @L 1000 0 @l 500 1000 @cl @p\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    testsupport::WriteFileBytes(path, c.bytes);
+    SceneObject* o = Extruded(c.name);
+    ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+    Pump();
+    ASSERT_NE(ShopCurrentView(), nullptr);
+    ShopShape* section = ShopGetSectionShape();
+    const int32_t before = section->count;
+    ASSERT_EQ(ShopCurrentView()->ImportDroppedFile(path.c_str()), 0) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    // Three corners and the first again, the last ending its figure.
+    ASSERT_EQ(section->count, before + 4);
+    const ShopNode* first = ShopShapeNodeAt(section, before);
+    const ShopNode* last = ShopShapeNodeAt(section, before + 3);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(last->x, first->x);
+    EXPECT_EQ(last->y, first->y);
+    EXPECT_NE(last->flags & kShopNodeBreak, 0u);
+    Shop(kShopCmdOk);
+    ASSERT_EQ(ShopFlyoutState.frame, nullptr) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    const Contour* chain = Section(o);
+    ASSERT_EQ(Contours(chain), 2);
+    const Contour* added = chain->next;
+    ASSERT_EQ(added->pointCount, 4);
+    const ContourPoint* end = added->first;
+    for (int32_t i = 1; i < added->pointCount; ++i) end = end->next;
+    EXPECT_EQ(end->x, added->first->x);
+    EXPECT_EQ(end->y, added->first->y);
+  }
+}
+
+}  // namespace
+}  // namespace cmdtest
