@@ -637,3 +637,52 @@ TEST_F(ShopWindowTest, ADroppedMetafilesPolygonIsAClosedFigure) {
 
 }  // namespace
 }  // namespace cmdtest
+
+#include "app/shell/shoptools.h"
+#include "mac/offdraw.h"
+
+namespace cmdtest {
+namespace {
+
+// The colour (0xRRGGBB) of a pixel of a window's client area.
+uint32_t PixelAt(HWND window, int32_t x, int32_t y) {
+  HDC dc = ::GetDC(window);
+  const COLORREF c = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// A white trace picture behind the section: the workshop draws it at half
+// its brightness, so that the section's white lines stay visible over it.
+TEST_F(ShopWindowTest, TheSectionStaysVisibleOverAWhiteTracePicture) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  GWorldPtr white = nullptr;
+  ASSERT_EQ(TbNewOffscreen(0, 0, 2000, 2000, 32, 0, &white), 0);
+  const RGBColor colour{0xFFFF, 0xFFFF, 0xFFFF};
+  ASSERT_EQ(TbFillOffscreen(white, &colour), 0);
+  ShopSetTracePicture(white);
+  ::RedrawWindow(ShopCurrentView()->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  HWND view = ShopCurrentView()->GetSafeHwnd();
+  // The section's first side, from (-1, -1) to (1, -1): a row of the
+  // window.
+  const ShopNode* a = ShopGetSectionShape()->first;
+  ASSERT_TRUE(a && a->next);
+  const ShopNode* b = a->next;
+  ASSERT_EQ(a->v, b->v);
+  const int32_t x = (a->h + b->h) / 2, y = a->v;
+  ASSERT_GT(y - 6, 0);
+  EXPECT_EQ(PixelAt(view, x, y), 0xFFFFFFu);
+  // Mid grey (the window's colours may round it by one step).
+  const uint32_t behind = PixelAt(view, x, y - 6);
+  EXPECT_NEAR(double(behind >> 16), 128.0, 2.0) << std::hex << behind;
+  EXPECT_EQ(behind & 0xFF, behind >> 16) << std::hex << behind;
+  EXPECT_EQ((behind >> 8) & 0xFF, behind >> 16) << std::hex << behind;
+  ShopDropTracePicture();
+}
+
+}  // namespace
+}  // namespace cmdtest
