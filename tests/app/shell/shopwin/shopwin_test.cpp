@@ -5,6 +5,7 @@
 // cursors and Undo entry follow the editor.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/dialogs/shopoptspage.h"
@@ -452,6 +453,8 @@ struct SettingsSeen {
   bool enabled = false;
   bool checked = false;
   HWND owner = nullptr;
+  // The texts of the page's radios and checks, by control id.
+  std::map<int, std::string> labels;
 };
 struct SettingsAnswer {
   SettingsSeen* seen;
@@ -466,6 +469,11 @@ BOOL AnswerSettings(void* context) {
   a->seen->enabled = check && ::IsWindowEnabled(check);
   a->seen->checked = check && ::SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
   a->seen->owner = ::GetWindow(dialog, GW_OWNER);
+  for (int id : {1164, 1165, 1009, 1010, 1062, 1063, int(IDC_SHOP_VIEW_SWITCH)}) {
+    char text[128] = "";
+    if (HWND control = FindControl(dialog, id)) ::GetWindowTextA(control, text, sizeof text);
+    a->seen->labels[id] = text;
+  }
   if (a->rulers >= 0 && check) ::SendMessageA(check, BM_SETCHECK, a->rulers ? BST_CHECKED : BST_UNCHECKED, 0);
   ::PostMessageA(dialog, WM_COMMAND, a->rulers >= 0 ? IDOK : IDCANCEL, 0);
   return TRUE;
@@ -496,6 +504,27 @@ TEST_F(ShopWindowTest, SettingsOpenTheWorkshopPageWhoseCheckIsTheRulersSwitch) {
   ASSERT_TRUE(seen.opened);
   EXPECT_FALSE(seen.checked);
   EXPECT_TRUE(ShopCurrentView()->RulersShown());
+}
+
+// Workshop > Settings: each radio and check of the page says what it sets
+// (the two radio pairs are the flags of rectangles and ellipses drawn from
+// the centre and of new points made curve points).
+TEST_F(ShopWindowTest, TheWorkshopSettingsSayWhatTheySet) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  SettingsSeen seen;
+  SettingsAnswer answer{&seen, -1};
+  HeadlessSetIdleHook(AnswerSettings, &answer);
+  Shop(kShopCmdSettings);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(seen.opened);
+  const std::map<int, std::string> expected = {
+      {1164, "From the c&entre"}, {1165, "From a &corner"},       {1009, "C&urve points"},
+      {1010, "Co&rner points"},   {1062, "&Snap to the grid"},    {1063, "Show the &grid"},
+      {int(IDC_SHOP_VIEW_SWITCH), "Show the ru&lers"},
+  };
+  EXPECT_EQ(seen.labels, expected);
 }
 
 TEST_F(ShopWindowTest, ADoubleClickOnTheRulersOpensTheSettings) {
