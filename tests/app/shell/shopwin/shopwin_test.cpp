@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/shopoptspage.h"
 #include "app/shell/shopdoc.h"
@@ -566,8 +567,9 @@ void Put16(std::string* b, int v) { b->push_back(char(v & 0xFF)), b->push_back(c
 void Put32(std::string* b, int64_t v) { Put16(b, int(v & 0xFFFF)), Put16(b, int((v >> 16) & 0xFFFF)); }
 
 // A placeable metafile of one filled polygon, the triangle (0, 0), (100, 0),
-// (50, 100) at 72 units to the inch: one polygon record, no closing point.
-std::string WmfTriangle() {
+// (50, 100) at 72 units to the inch: one polygon record, no closing point;
+// without `polygon`, the same metafile drawing nothing.
+std::string WmfTriangle(bool polygon = true) {
   std::string records;
   auto record = [&](int function, std::initializer_list<int> words) {
     Put32(&records, 3 + int(words.size()));
@@ -578,7 +580,7 @@ std::string WmfTriangle() {
   record(0x020C, {100, 100});    // window extent
   record(0x02FC, {0, 0, 0, 0});  // a black solid brush
   record(0x012D, {0});           // selected
-  record(0x0324, {3, 0, 0, 100, 0, 50, 100});
+  if (polygon) record(0x0324, {3, 0, 0, 100, 0, 50, 100});
   record(0, {});
   std::string b;
   Put32(&b, 0x9AC6CDD7);
@@ -679,6 +681,29 @@ uint32_t PixelAt(HWND window, int32_t x, int32_t y) {
   const COLORREF c = ::GetPixel(dc, x, y);
   ::ReleaseDC(window, dc);
   return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// A dropped file that no filter reads is refused with the filter
+// manager's reason, not with the alert of a drawing without paths; a
+// metafile that the filter reads but that draws nothing gets that alert.
+TEST_F(ShopWindowTest, ADroppedFileNoFilterReadsSaysSo) {
+  testsupport::ScratchDir dir;
+  const std::string unknown = dir.file("shape.eps"), empty = dir.file("empty.wmf");
+  testsupport::WriteFileBytes(unknown, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 0 lineto fill\n");
+  testsupport::WriteFileBytes(empty, WmfTriangle(false));
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  const int32_t before = ShopGetSectionShape()->count;
+  HeadlessClearMessageBoxes();
+  EXPECT_NE(ShopCurrentView()->ImportDroppedFile(unknown.c_str()), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(24859)});
+  HeadlessClearMessageBoxes();
+  EXPECT_NE(ShopCurrentView()->ImportDroppedFile(empty.c_str()), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(201)});
+  EXPECT_EQ(ShopGetSectionShape()->count, before);
+  HeadlessClearMessageBoxes();
 }
 
 // A white trace picture behind the section: the workshop draws it at half
