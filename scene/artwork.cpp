@@ -169,10 +169,14 @@ EngStatus OlsImportArtwork() {
     return status;
   }
   if (!received) {
-    // No filter at all is said plainly; a file that held nothing gets the
-    // alert of an empty import.  A cancelled dialog says nothing.
+    // No filter at all is said plainly, and so is a file the filters could
+    // not import (the filter manager's reason: a format none reads, a
+    // damaged file); a file that held nothing gets the alert of an empty
+    // import.  A cancelled dialog says nothing.
     BrgResult why = BrgLastResult();
+    const char* reason = BrgLastImportError();
     if (why == kBrgNoFilter) OkCancelAlert(kTxtBrgNoFilter, kAlertError, kAlertOwnerShop);
+    else if (why == kBrgFilterFailed && reason[0]) TbErrorTextBox(reason);
     else if (why != kBrgNoFile) OkCancelAlert(kAlertArtNoPaths, kAlertOk, kAlertOwnerShop);
     return kArtNothing;
   }

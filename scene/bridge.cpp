@@ -83,6 +83,13 @@ ImportBridge& BrgBridge() {
   return *bridge;
 }
 
+const char* BrgLastImportError() {
+  if (gLastResult != kBrgFilterFailed) return "";
+  BrgFilterRequest& r = BrgBridge().request;
+  r.errorText[sizeof r.errorText - 1] = 0;
+  return r.errorText;
+}
+
 ImportBridge::~ImportBridge() { Shutdown(); }
 
 void ImportBridge::Shutdown() {

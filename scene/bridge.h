@@ -140,6 +140,9 @@ enum BrgResult : int32_t {
 };
 BrgResult BrgLastResult();
 void BrgSetLastResult(BrgResult result);
+// The text the filter manager left when the last import failed
+// (kBrgFilterFailed): why the file could not be imported; "" otherwise.
+const char* BrgLastImportError();
 
 // The registry key of the suite that the bridge keeps open, read-only.
 #define kBrgSuiteKey "SOFTWARE\\HALVO\\Sketra\\6.0"

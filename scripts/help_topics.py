@@ -171,8 +171,8 @@ folder; Folder... chooses another folder.'''},
     215: {'group': 'files', 'title': 'Options', 'text': '''Options holds the pages of the program's preferences or of the
 workshop's settings; OK keeps the changes, Cancel drops them.'''},
     101: {'group': 'files', 'text': '''The Preferences page sets how the views and tools behave: the icons and
-title bars of the views, whether a tool goes back to the arrow after one
-use, whether the tool windows open where you left them, and whether new
+title bars of the views, whether a tool stays chosen after one use or
+the arrow comes back, whether the tool windows open where you left them, and whether new
 views dither their colours. Undo levels is how many steps Undo can take
 back; the copy offsets are how far Duplicate moves its copy.'''},
     174: {'group': 'files', 'text': '''DXF Import Options sets how a DXF drawing becomes objects: fitted into
@@ -255,9 +255,11 @@ animation; the list chooses how times are shown.'''},
 how the motion eases out of the key before and into it after, and
 whether it passes the key in a straight line or a smooth curve.'''},
     # Workshop.
-    149: {'group': 'workshop', 'text': '''The Workshop page sets the outline workshop: snapping to the grid,
-showing the grid, the view of the 3D preview, the zoom and the number
-of sides drawn for curves.'''},
+    149: {'group': 'workshop', 'text': '''The Workshop page sets the outline workshop: whether rectangles and
+ellipses are drawn out from their centre or from a corner, whether new
+points are curve or corner points, snapping to the grid, showing the grid
+and the rulers, the units of the rulers, the zoom and the number of sides
+of the polygons and ellipses drawn.'''},
     142: {'group': 'workshop', 'title': 'The Points toolbox', 'text': '''The Points toolbox edits the points of the selected outline: add and
 delete points, join two ends, break an outline at a point, and make
 points curved or corners.'''},

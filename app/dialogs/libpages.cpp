@@ -154,10 +154,14 @@ int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC 
   return listed;
 }
 
+// The application's title: the caption of its message boxes.
+constexpr UINT kLibAppTitle = 57344;
+
 int LibMessage(HWND owner, int textId, UINT type) {
-  char text[512] = "";
+  char text[512] = "", caption[128] = "";
   LoadStringA(AfxGetResourceHandle(), textId, text, sizeof text);
-  return ::MessageBoxA(owner, text, "Kinra 3D", type);
+  LoadStringA(AfxGetResourceHandle(), kLibAppTitle, caption, sizeof caption);
+  return ::MessageBoxA(owner, text, caption, type);
 }
 
 int32_t LibApplyItem(HWND owner, const char* folder, const char* entry, const char* ext, FOURCC tag, OSType kind) {

@@ -42,9 +42,10 @@ enum : int {
   IDC_LIB_PREVIEW = 1023,
   IDC_LIB_FOLDER_TEXT = 1188,
 };
-// Texts: an item that cannot be read; the item files' type in the folder
-// picker.
-enum : int { IDS_LIB_READ_FAILED = 61491, IDS_LIB_ITEM_FILES = 61506 };
+// Texts: an item that cannot be read (a number of its own: 61491 is the
+// name of a kind of change in the undo names' list); the item files' type
+// in the folder picker.
+enum : int { IDS_LIB_READ_FAILED = 61507, IDS_LIB_ITEM_FILES = 61506 };
 
 // The style of a movie window without a movie, and with one (scaled into
 // the window).
@@ -81,11 +82,12 @@ void LibProfileWrite(const char* section, const char* key, const char* value);
 int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC tag);
 // Merges the item of the entry into the current scene: the tag's chunk
 // read into a memory file, then the item reader.  0 when merged; otherwise
-// text 61491 was shown (also for a path that is too long).  Nothing while
+// IDS_LIB_READ_FAILED was shown (also for a path that is too long).  Nothing while
 // the application is busy (mode bit 4): -1.
 int32_t LibApplyItem(HWND owner, const char* folder, const char* entry, const char* ext, FOURCC tag, OSType kind);
-// Shows a text of the resource library in a message box over the owner;
-// the button pressed.
+// Shows a text of the resource library in a message box over the owner,
+// captioned with the application's title as its other alerts are; the
+// button pressed.
 int LibMessage(HWND owner, int textId, UINT type);
 
 class CLibPage : public CDlgHlp {

@@ -29,17 +29,29 @@ namespace {
 
 // A shape holding the points of a contour chain, a break after every
 // contour that another follows (and after the last in extrusion mode).
-// Null when memory is short.
-ShopShape* ShapeFromChain(const Contour* chain) {
+// With `close`, a contour whose last point is not its first gets its first
+// point again at its end: the workshop draws a closed figure that way, as
+// its own drawing tools leave one, and an imported closed figure (a
+// metafile's polygon) arrives without that point.  Null when memory is
+// short.
+ShopShape* ShapeFromChain(const Contour* chain, bool close) {
   ShopShape* s = ShopShapeNew();
   if (!s) return nullptr;
   for (const Contour* c = chain; c; c = c->next) {
     const ContourPoint* p = c->first;
+    const ContourPoint* end = nullptr;
     for (int32_t i = 0; i < c->pointCount && p; ++i, p = p->next) {
       if (!ShopShapeAddPointB(s, p->x, p->y, p->kind != kPointCorner ? kShopNodeCurve : 0u)) {
         ShopShapeFree(s);
         return nullptr;
       }
+      end = p;
+    }
+    const ContourPoint* start = c->first;
+    if (close && start && end && end != start && (end->x != start->x || end->y != start->y) &&
+        !ShopShapeAddPointB(s, start->x, start->y, start->kind != kPointCorner ? kShopNodeCurve : 0u)) {
+      ShopShapeFree(s);
+      return nullptr;
     }
     ShopNode* last = ShopShapeNodeAt(s, s->count - 1);
     if (last && (c->next || ShopGetMode() == kShopModeExtrusion)) last->flags |= kShopNodeBreak;
@@ -69,7 +81,8 @@ bool Store(ShopShape* target, const ShopShape* from, int32_t append) {
 }
 
 EngStatus StoreContours(const Contour* chain, int32_t mode, int32_t append) {
-  ShopShape* from = ShapeFromChain(chain);
+  // Mode 1 receives sections, each a closed figure; mode 0 one open profile.
+  ShopShape* from = ShapeFromChain(chain, mode != 0);
   if (!from) return 0x50000;
   bool ok;
   if (mode == 0) {

@@ -1,7 +1,9 @@
 // Drawing of the workshop's editing windows.
 #include "app/shell/shopdraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/shell/shopgrid.h"
 #include "app/shell/shophooks.h"
@@ -24,8 +26,31 @@ constexpr int32_t kWhite = 30;
 // makes the spacing tiny in one direction cannot make the loop endless.
 constexpr int32_t kMaxGridSteps = 4096;
 
+// Halves every colour of the 32-bit offscreen's pixels inside r (clipped
+// to the port).
+void DimPixels(GWorldPtr offscreen, RECT r) {
+  if (TbGetPortDepth(offscreen) != 32) return;
+  auto* base = reinterpret_cast<uint8_t*>(TbGetPortPixels(offscreen));
+  const int32_t rowBytes = TbGetPortRowLongs(offscreen) * 4;
+  const RECT bounds = offscreen->portRect;
+  r.left = std::max(r.left, bounds.left), r.top = std::max(r.top, bounds.top);
+  r.right = std::min(r.right, bounds.right), r.bottom = std::min(r.bottom, bounds.bottom);
+  if (!base || r.left >= r.right || r.top >= r.bottom) return;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = base + size_t(y - bounds.top) * size_t(rowBytes) + size_t(r.left - bounds.left) * 4;
+    for (int32_t x = r.left; x < r.right; ++x, p += 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      v = (v >> 1) & 0x7F7F7F7Fu;
+      std::memcpy(p, &v, 4);
+    }
+  }
+}
+
 // The trace picture centred on the world origin's screen point, scaled by
-// 1 / the view scale, into the view's offscreen.
+// 1 / the view scale, into the view's offscreen, at half its brightness:
+// the shapes are drawn in white over it, and its light parts would hide
+// them.
 void DrawTrace(GWorldPtr offscreen, float scale) {
   GWorldPtr trace = ShopGetTracePicture();
   if (!trace || !offscreen || !(scale > 0.0f)) return;
@@ -36,7 +61,7 @@ void DrawTrace(GWorldPtr offscreen, float scale) {
   const POINT o = ShopWorldToScreen(0.0f, 0.0f);
   const RECT dst{o.x - (int32_t)(w / 2), o.y - (int32_t)(h / 2), o.x - (int32_t)(w / 2) + (int32_t)w,
                  o.y - (int32_t)(h / 2) + (int32_t)h};
-  TbCopyOffscreenToOffscreen(trace, &src, offscreen, &dst);
+  if (TbCopyOffscreenToOffscreen(trace, &src, offscreen, &dst) == 0) DimPixels(offscreen, dst);
   TbBeginOffscreenDraw(offscreen);
 }
 

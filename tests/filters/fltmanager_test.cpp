@@ -137,7 +137,7 @@ TEST_F(FltManagerTest, StartUpQueryFailFlagAndKinds) {
   EXPECT_EQ(FltImport(&r), 0);
   EXPECT_EQ(r.error, FLT_ERR_NO_FORMAT);
   ASSERT_NE(r.errorText, nullptr);
-  EXPECT_STREQ(r.errorText, "The file's format could not be found.");
+  EXPECT_STREQ(r.errorText, "No filter knows the format of this file.");
   FltEndImport(&r);
   std::free(r.errorText);
 }

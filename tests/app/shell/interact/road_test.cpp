@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/dialogs/prefspage.h"
+#include "app/dialogs/proptabdlg.h"
 #include "app/edit/viewhooks.h"
+#include "app/edit/vwmouse.h"
 #include "app/edit/vwdrag.h"
 #include "app/edit/vwmarks.h"
 #include "app/edit/vwredraw.h"
@@ -170,6 +174,52 @@ TEST_F(InteractRoadTest, ToolPressInTheCameraViewMakesTheObjectUnderThePointer) 
     const int32_t pixel = EngWorldToScreenPoint(Vec2{drawn.x / drawn.w, drawn.y / drawn.w});
     EXPECT_NEAR(EngPointH(pixel), camera->rect.left + at.h, 1.5);
     EXPECT_NEAR(EngPointV(pixel), camera->rect.top + at.v, 1.5);
+  }
+}
+
+// The preferences' check of what a tool does after one use says what it
+// does: while it is checked (as a new configuration has it) the lathe tool
+// chosen from the Tools menu stays after a press in the view; unchecked,
+// the press gives the arrow back.
+TEST_F(InteractRoadTest, ThePreferencesToolCheckSaysWhatAToolDoesAfterUse) {
+  for (bool uncheck : {false, true}) {
+    SCOPED_TRACE(uncheck);
+    std::string label;
+    bool checked = false;
+    struct Step {
+      std::string* label;
+      bool* checked;
+      bool uncheck;
+      int turn;
+    } step{&label, &checked, uncheck, 0};
+    HeadlessSetIdleHook(
+        [](void* context) -> BOOL {
+          auto* s = static_cast<Step*>(context);
+          if (s->turn++) return FALSE;
+          auto* dialog = dynamic_cast<CPropTabDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+          if (!dialog || !dialog->PrefsPage()) return FALSE;
+          HWND page = dialog->PrefsPage()->m_hWnd;
+          char text[128] = "";
+          ::GetDlgItemTextA(page, IDC_PREFS_RELEASE_TOOL, text, sizeof text);
+          *s->label = text;
+          *s->checked = ::IsDlgButtonChecked(page, IDC_PREFS_RELEASE_TOOL) == BST_CHECKED;
+          if (s->uncheck) ::CheckDlgButton(page, IDC_PREFS_RELEASE_TOOL, BST_UNCHECKED);
+          ::PostMessageA(dialog->GetSafeHwnd(), WM_COMMAND, IDOK, 0);
+          return TRUE;
+        },
+        &step);
+    Command(32798);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    EXPECT_EQ(label, "&Keep the tool after use");
+    EXPECT_TRUE(checked);
+    const int32_t before = Count();
+    Command(32837);
+    ASSERT_EQ(TbGetCurrentTool(), kToolLathe);
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    Press(client.right / 3, client.bottom / 3);
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(TbGetCurrentTool(), uncheck ? 0 : kToolLathe);
   }
 }
 

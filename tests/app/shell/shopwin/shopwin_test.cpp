@@ -5,7 +5,9 @@
 // cursors and Undo entry follow the editor.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/shopoptspage.h"
 #include "app/shell/shopdoc.h"
@@ -452,6 +454,8 @@ struct SettingsSeen {
   bool enabled = false;
   bool checked = false;
   HWND owner = nullptr;
+  // The texts of the page's radios and checks, by control id.
+  std::map<int, std::string> labels;
 };
 struct SettingsAnswer {
   SettingsSeen* seen;
@@ -466,6 +470,11 @@ BOOL AnswerSettings(void* context) {
   a->seen->enabled = check && ::IsWindowEnabled(check);
   a->seen->checked = check && ::SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
   a->seen->owner = ::GetWindow(dialog, GW_OWNER);
+  for (int id : {1164, 1165, 1009, 1010, 1062, 1063, int(IDC_SHOP_VIEW_SWITCH)}) {
+    char text[128] = "";
+    if (HWND control = FindControl(dialog, id)) ::GetWindowTextA(control, text, sizeof text);
+    a->seen->labels[id] = text;
+  }
   if (a->rulers >= 0 && check) ::SendMessageA(check, BM_SETCHECK, a->rulers ? BST_CHECKED : BST_UNCHECKED, 0);
   ::PostMessageA(dialog, WM_COMMAND, a->rulers >= 0 ? IDOK : IDCANCEL, 0);
   return TRUE;
@@ -498,6 +507,27 @@ TEST_F(ShopWindowTest, SettingsOpenTheWorkshopPageWhoseCheckIsTheRulersSwitch) {
   EXPECT_TRUE(ShopCurrentView()->RulersShown());
 }
 
+// Workshop > Settings: each radio and check of the page says what it sets
+// (the two radio pairs are the flags of rectangles and ellipses drawn from
+// the centre and of new points made curve points).
+TEST_F(ShopWindowTest, TheWorkshopSettingsSayWhatTheySet) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  SettingsSeen seen;
+  SettingsAnswer answer{&seen, -1};
+  HeadlessSetIdleHook(AnswerSettings, &answer);
+  Shop(kShopCmdSettings);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(seen.opened);
+  const std::map<int, std::string> expected = {
+      {1164, "From the c&entre"}, {1165, "From a &corner"},       {1009, "C&urve points"},
+      {1010, "Co&rner points"},   {1062, "&Snap to the grid"},    {1063, "Show the &grid"},
+      {int(IDC_SHOP_VIEW_SWITCH), "Show the ru&lers"},
+  };
+  EXPECT_EQ(seen.labels, expected);
+}
+
 TEST_F(ShopWindowTest, ADoubleClickOnTheRulersOpensTheSettings) {
   SceneObject* o = Extruded("Logo");
   ASSERT_EQ(EditChangeObjectType(o, 0), 0);
@@ -522,6 +552,190 @@ TEST_F(ShopWindowTest, ADoubleClickOnTheRulersOpensTheSettings) {
     if (c.opens) EXPECT_TRUE(seen.enabled);
   }
   ShopCurrentView()->SetRulersShown(TRUE);
+}
+
+}  // namespace
+}  // namespace cmdtest
+
+#include "tests/support/testsupport.h"
+
+namespace cmdtest {
+namespace {
+
+// Little-endian words of a metafile.
+void Put16(std::string* b, int v) { b->push_back(char(v & 0xFF)), b->push_back(char((v >> 8) & 0xFF)); }
+void Put32(std::string* b, int64_t v) { Put16(b, int(v & 0xFFFF)), Put16(b, int((v >> 16) & 0xFFFF)); }
+
+// A placeable metafile of one filled polygon, the triangle (0, 0), (100, 0),
+// (50, 100) at 72 units to the inch: one polygon record, no closing point;
+// without `polygon`, the same metafile drawing nothing.
+std::string WmfTriangle(bool polygon = true) {
+  std::string records;
+  auto record = [&](int function, std::initializer_list<int> words) {
+    Put32(&records, 3 + int(words.size()));
+    Put16(&records, function);
+    for (int w : words) Put16(&records, w);
+  };
+  record(0x020B, {0, 0});        // window origin
+  record(0x020C, {100, 100});    // window extent
+  record(0x02FC, {0, 0, 0, 0});  // a black solid brush
+  record(0x012D, {0});           // selected
+  if (polygon) record(0x0324, {3, 0, 0, 100, 0, 50, 100});
+  record(0, {});
+  std::string b;
+  Put32(&b, 0x9AC6CDD7);
+  for (int w : {0, 0, 0, 100, 100, 72}) Put16(&b, w);
+  Put32(&b, 0);
+  int sum = 0;
+  for (size_t i = 0; i < b.size(); i += 2) sum ^= uint8_t(b[i]) | uint8_t(b[i + 1]) << 8;
+  Put16(&b, sum);
+  for (int w : {1, 9, 0x300}) Put16(&b, w);
+  Put32(&b, 9 + int64_t(records.size() / 2));
+  Put16(&b, 1);
+  Put32(&b, 10);
+  Put16(&b, 0);
+  return b + records;
+}
+
+// An enhanced metafile of one polygon, the same triangle in device units,
+// its frame 26.46 mm (100 pixels at 96 to the inch) square.
+std::string EmfTriangle() {
+  std::string body;
+  auto record = [&](int type, std::initializer_list<int64_t> words) {
+    Put32(&body, type);
+    Put32(&body, 8 + 4 * int64_t(words.size()));
+    for (int64_t w : words) Put32(&body, w);
+  };
+  record(39, {1, 0, 0, 0});  // a black solid brush in slot 1
+  record(37, {1});           // selected
+  record(3, {0, 0, 100, 100, 3, 0, 0, 100, 0, 50, 100});
+  record(14, {0, 0x10, 20});
+  std::string b;
+  for (int64_t w : {1, 108, 0, 0, 100, 100, 0, 0, 2646, 2646, 0x464D4520, 0x10000}) Put32(&b, w);
+  Put32(&b, 108 + int64_t(body.size()));
+  Put32(&b, 5);
+  Put16(&b, 2), Put16(&b, 0);
+  for (int64_t w : {0, 0, 0, 1024, 768, 270, 203, 0, 0, 0, 270000, 203000}) Put32(&b, w);
+  return b + body;
+}
+
+// A metafile's closed figure dropped on the workshop is a closed figure
+// there: its first point comes again at its end (as the workshop's own
+// tools close a figure), so the 2D view draws its closing side; one that
+// already ends on its first point (the text metafile's closing record) gets
+// no second copy.  OK puts the closed contour into the object.
+TEST_F(ShopWindowTest, ADroppedMetafilesPolygonIsAClosedFigure) {
+  testsupport::ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"triangle.wmf", WmfTriangle()},
+      {"triangle.emf", EmfTriangle()},
+      {"triangle.tmf", "@HalvoMF 401 0 0 1000 1000\r\n{\r\n@m 0 0 @L 1000 0 @l 500 1000 @cl @p\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    testsupport::WriteFileBytes(path, c.bytes);
+    SceneObject* o = Extruded(c.name);
+    ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+    Pump();
+    ASSERT_NE(ShopCurrentView(), nullptr);
+    ShopShape* section = ShopGetSectionShape();
+    const int32_t before = section->count;
+    ASSERT_EQ(ShopCurrentView()->ImportDroppedFile(path.c_str()), 0) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    // Three corners and the first again, the last ending its figure.
+    ASSERT_EQ(section->count, before + 4);
+    const ShopNode* first = ShopShapeNodeAt(section, before);
+    const ShopNode* last = ShopShapeNodeAt(section, before + 3);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(last->x, first->x);
+    EXPECT_EQ(last->y, first->y);
+    EXPECT_NE(last->flags & kShopNodeBreak, 0u);
+    Shop(kShopCmdOk);
+    ASSERT_EQ(ShopFlyoutState.frame, nullptr) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    const Contour* chain = Section(o);
+    ASSERT_EQ(Contours(chain), 2);
+    const Contour* added = chain->next;
+    ASSERT_EQ(added->pointCount, 4);
+    const ContourPoint* end = added->first;
+    for (int32_t i = 1; i < added->pointCount; ++i) end = end->next;
+    EXPECT_EQ(end->x, added->first->x);
+    EXPECT_EQ(end->y, added->first->y);
+  }
+}
+
+}  // namespace
+}  // namespace cmdtest
+
+#include "app/shell/shoptools.h"
+#include "mac/offdraw.h"
+
+namespace cmdtest {
+namespace {
+
+// The colour (0xRRGGBB) of a pixel of a window's client area.
+uint32_t PixelAt(HWND window, int32_t x, int32_t y) {
+  HDC dc = ::GetDC(window);
+  const COLORREF c = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// A dropped file that no filter reads is refused with the filter
+// manager's reason, not with the alert of a drawing without paths; a
+// metafile that the filter reads but that draws nothing gets that alert.
+TEST_F(ShopWindowTest, ADroppedFileNoFilterReadsSaysSo) {
+  testsupport::ScratchDir dir;
+  const std::string unknown = dir.file("shape.eps"), empty = dir.file("empty.wmf");
+  testsupport::WriteFileBytes(unknown, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 0 lineto fill\n");
+  testsupport::WriteFileBytes(empty, WmfTriangle(false));
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  const int32_t before = ShopGetSectionShape()->count;
+  HeadlessClearMessageBoxes();
+  EXPECT_NE(ShopCurrentView()->ImportDroppedFile(unknown.c_str()), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(24859)});
+  HeadlessClearMessageBoxes();
+  EXPECT_NE(ShopCurrentView()->ImportDroppedFile(empty.c_str()), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(201)});
+  EXPECT_EQ(ShopGetSectionShape()->count, before);
+  HeadlessClearMessageBoxes();
+}
+
+// A white trace picture behind the section: the workshop draws it at half
+// its brightness, so that the section's white lines stay visible over it.
+TEST_F(ShopWindowTest, TheSectionStaysVisibleOverAWhiteTracePicture) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  ASSERT_NE(ShopCurrentView(), nullptr);
+  GWorldPtr white = nullptr;
+  ASSERT_EQ(TbNewOffscreen(0, 0, 2000, 2000, 32, 0, &white), 0);
+  const RGBColor colour{0xFFFF, 0xFFFF, 0xFFFF};
+  ASSERT_EQ(TbFillOffscreen(white, &colour), 0);
+  ShopSetTracePicture(white);
+  ::RedrawWindow(ShopCurrentView()->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  HWND view = ShopCurrentView()->GetSafeHwnd();
+  // The section's first side, from (-1, -1) to (1, -1): a row of the
+  // window.
+  const ShopNode* a = ShopGetSectionShape()->first;
+  ASSERT_TRUE(a && a->next);
+  const ShopNode* b = a->next;
+  ASSERT_EQ(a->v, b->v);
+  const int32_t x = (a->h + b->h) / 2, y = a->v;
+  ASSERT_GT(y - 6, 0);
+  EXPECT_EQ(PixelAt(view, x, y), 0xFFFFFFu);
+  // Mid grey (the window's colours may round it by one step).
+  const uint32_t behind = PixelAt(view, x, y - 6);
+  EXPECT_NEAR(double(behind >> 16), 128.0, 2.0) << std::hex << behind;
+  EXPECT_EQ(behind & 0xFF, behind >> 16) << std::hex << behind;
+  EXPECT_EQ((behind >> 8) & 0xFF, behind >> 16) << std::hex << behind;
+  ShopDropTracePicture();
 }
 
 }  // namespace

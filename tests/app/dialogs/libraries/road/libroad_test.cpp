@@ -145,4 +145,49 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A prop item whose stored object is damaged: Apply on the props page says
+// so in words, under the program's title, and adds nothing to the scene.
+TEST_F(LibraryRoadTest, ApplyOfADamagedItemSaysItCannotBeRead) {
+  const std::string folder = dir_.file("props");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  App().WriteProfileString("Props", "DefDir", folder.c_str());
+  // A movie whose prop chunk holds no object tree.
+  std::string item = SmallMovie();
+  std::string chunk = "PROP";
+  const std::string garbage(64, '\xFF');
+  for (int i = 0; i < 4; ++i) chunk += char((garbage.size() >> (8 * i)) & 0xFF);
+  item += chunk + garbage;
+  const uint32_t riff = uint32_t(item.size() - 8);
+  for (int i = 0; i < 4; ++i) item[4 + i] = char((riff >> (8 * i)) & 0xFF);
+  testsupport::WriteFileBytes(folder + "/Damaged.PRP", item);
+  int objects = 0;
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) ++objects;
+
+  int listed = -1;
+  std::vector<HeadlessMessageBox> boxes;
+  Steps({[&](HWND d) {
+           HWND tabs = GetDlgItem(d, IDC_LIB_TABS);
+           TabCtrl_SetCurSel(tabs, 2);
+           NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
+           SendMessageA(d, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
+         },
+         [&](HWND d) {
+           CLibraryHostDlg* host = Host(d);
+           ASSERT_NE(host, nullptr);
+           HWND page = host->PropPage()->m_hWnd;
+           listed = int(SendDlgItemMessageA(page, IDC_LIB_LIST, LB_GETCOUNT, 0, 0));
+           SendMessageA(page, WM_COMMAND, MAKEWPARAM(kLibPropKind.applyId, BN_CLICKED), 0);
+           boxes = HeadlessMessageBoxes();
+           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
+         }});
+  Command(32801);
+  EXPECT_EQ(listed, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("cannot be read"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, Text(57344));
+  int after = 0;
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) ++after;
+  EXPECT_EQ(after, objects);
+}
+
 }  // namespace
