@@ -15,6 +15,8 @@
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/surfdlg.h"
 #include "app/dialogs/textpage.h"
+#include "app/dialogs/trfdlg.h"
+#include "app/dialogs/trfpages.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
@@ -252,6 +254,44 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
   ASSERT_TRUE(ran);
   EXPECT_GE(gLightPickers.made, 4);
   EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
+}
+
+// Edit > Undo names what the light page and the numeric transform dialog
+// changed, reached through their Object menu items (they said "Undo Object
+// Type" for a light's new intensity and "Undo Properties" for a move).
+TEST_F(PickerPropsTest, UndoNamesTheLightAndTransformEdits) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  const struct {
+    UINT command;
+    const char* undo;
+  } table[] = {{32781, "Undo Object Info"}, {32802, "Undo Transform"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.undo);
+    EngClearSelection();
+    EngSelectObject(lamp);
+    UndoReset();
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        if (auto* props = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog))) {
+          if (!props->LightPage()) return;
+          dlgtest::Type(props->LightPage()->m_hWnd, IDC_LIGHT_INTENSITY, 50);
+        } else if (auto* transform = dynamic_cast<CSettingsTabDlg*>(CWnd::FromHandlePermanent(dialog))) {
+          if (!transform->PositionPage()) return;
+          dlgtest::Type(transform->PositionPage()->m_hWnd, IDC_TRF_POS_X, 2.5);
+        } else {
+          return;
+        }
+        ran = true;
+        dlgtest::Command(dialog, IDOK);
+      });
+      Command(c.command);
+    }
+    ASSERT_TRUE(ran);
+    const std::string text = Update(kCmdEditUndo).text;
+    EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
+  }
 }
 
 // The caption of the dialog's shown tab.
