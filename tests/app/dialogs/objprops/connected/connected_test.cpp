@@ -426,12 +426,14 @@ TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
   }));
 }
 
-// The environment page's fog and ambient swatches, likewise: reached by
-// Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
+// The environment page's background and ambient swatches, likewise:
+// reached by Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
 // not do: the swatches carry their popup's "&More..." as their own text.
 TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
   EXPECT_TRUE(RunEnvironment(IDCANCEL, [](HWND page) {
-    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
+    // The colour the views show behind the backdrop, with the fog on or
+    // off: "Fog colour:" sent a user looking for it elsewhere.
+    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Ba&ckground:", 'c');
     ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
   }));
 }
