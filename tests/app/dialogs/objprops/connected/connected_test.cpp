@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/bevelpage.h"
 #include "app/dialogs/envdlg.h"
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
@@ -291,6 +292,44 @@ TEST_F(PickerPropsTest, UndoNamesTheLightAndTransformEdits) {
     ASSERT_TRUE(ran);
     const std::string text = Update(kCmdEditUndo).text;
     EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
+  }
+}
+
+// A text's new bevel, applied on the Bevel page of Object > Object Info, is
+// undone by Edit > Undo Bevel (it said "Undo Text" though the text was
+// the same); with the text changed too it is Undo Text.
+TEST_F(PickerPropsTest, UndoNamesABevelChangeOfAText) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  const struct {
+    int kind;  // the bevel kind combo's entry
+    const char* text;  // typed on the Text page, or none
+    const char* undo;
+  } table[] = {{1, nullptr, "Undo Bevel"}, {3, nullptr, "Undo Bevel"}, {2, "KINRA 3D", "Undo Text"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.undo);
+    bool ran = false;
+    EXPECT_TRUE(RunProperties(head, [&](CObjectPropsDlg* d) {
+      ASSERT_NE(d->BevelPage(), nullptr);
+      ASSERT_NE(d->TextPage(), nullptr);
+      HWND bevel = d->BevelPage()->m_hWnd;
+      ASSERT_NE(bevel, nullptr);
+      ::SendDlgItemMessageA(bevel, IDC_BEVEL_KIND, CB_SETCURSEL, WPARAM(c.kind), 0);
+      dlgtest::Command(bevel, IDC_BEVEL_KIND, CBN_SELCHANGE);
+      if (c.text) {
+        HWND text = d->TextPage()->m_hWnd;
+        ::SetDlgItemTextA(text, IDC_TEXT_EDIT, c.text);
+        dlgtest::Command(text, IDC_TEXT_EDIT, EN_CHANGE);
+      }
+      dlgtest::Command(d->m_hWnd, IDC_PROPS_APPLY);
+      ran = true;
+    }));
+    ASSERT_TRUE(ran);
+    const std::string text = Update(kCmdEditUndo).text;
+    EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
+    if (HasFailure()) break;
   }
 }
 
