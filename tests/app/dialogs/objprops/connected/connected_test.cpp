@@ -15,6 +15,7 @@
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
 #include "app/dialogs/surfdlg.h"
+#include "app/dialogs/surfpage.h"
 #include "app/dialogs/textpage.h"
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/trfpages.h"
@@ -330,6 +331,40 @@ TEST_F(PickerPropsTest, UndoNamesABevelChangeOfAText) {
     const std::string text = Update(kCmdEditUndo).text;
     EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
     if (HasFailure()) break;
+  }
+}
+
+// Each page of Object > Object Info lies inside the tab control's page
+// area, its border left to show (the light page was taller than the
+// others and hid the bottom edge of the frame).
+TEST_F(PickerPropsTest, EveryPageLiesInsideTheTabFrame) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  NewTextByDialog("KINRA");
+  SceneObject* text = EngGetSelected(1);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(text, nullptr);
+  for (SceneObject* object : {lamp, text}) {
+    SCOPED_TRACE(object == lamp ? "a light" : "a text");
+    int pages = 0;
+    EXPECT_TRUE(RunProperties(object, [&](CObjectPropsDlg* d) {
+      HWND tabs = ::GetDlgItem(d->m_hWnd, IDC_PROPS_TABS);
+      ASSERT_NE(tabs, nullptr);
+      RECT area{};
+      ::GetWindowRect(tabs, &area);
+      TabCtrl_AdjustRect(tabs, FALSE, &area);
+      CWnd* shown[] = {d->NamePage(), d->LightPage(), d->TextPage(), d->BevelPage(), d->SurfacePage()};
+      for (CWnd* page : shown) {
+        if (!page || !page->m_hWnd) continue;
+        ++pages;
+        RECT r{};
+        ::GetWindowRect(page->m_hWnd, &r);
+        EXPECT_GE(r.left, area.left);
+        EXPECT_GE(r.top, area.top);
+        EXPECT_LE(r.right, area.right);
+        EXPECT_LE(r.bottom, area.bottom);
+      }
+    }));
+    EXPECT_GE(pages, 2);
   }
 }
 
