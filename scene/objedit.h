@@ -221,10 +221,11 @@ EngStatus TextObjectInfo(SceneObject* head);
 // rest in the chain at scale 0 after the end.  `newProfile` builds the
 // profile from the bevel, else the head's is kept.  With a snapshot
 // (gObjEditHooks.saveKeyLists, taken before) the edit is undone as one
-// step of kind 11; the snapshot then belongs to the undo manager.  0,
-// 0x30000 for a missing head, or the failing status.
+// step of kind `undoKind` (11, or 39 for a change of the bevel alone, so
+// that Edit > Undo names it); the snapshot then belongs to the undo
+// manager.  0, 0x30000 for a missing head, or the failing status.
 EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* record, int32_t newProfile,
-                          void* snapshot);
+                          void* snapshot, int16_t undoKind);
 // The text held by the head's key at the current time: a key within 0.001
 // s gives its text; between keys whose texts differ in their first 32
 // characters text 10055; otherwise the earlier key's.  Empty for none.

@@ -227,12 +227,13 @@ int32_t TextObjectInfoRun(SceneObject* head, int32_t* changed) {
     return 0;
   }
   if (changed) *changed = 1;
-  return TextApplyDialog(head, &r, 1, snapshot);
+  return TextApplyDialog(head, &r, 1, snapshot, kUndoTextEdit);
 }
 
 EngStatus TextObjectInfo(SceneObject* head) { return TextObjectInfoRun(head, nullptr); }
 
-EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t newProfile, void* snapshot) {
+EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t newProfile, void* snapshot,
+                          int16_t undoKind) {
   if (!head || !r || !r->font || head->type != kObjText) {
     FreeSnapshot(snapshot);
     return kNoObject;
@@ -358,7 +359,7 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   }
   if (snapshot) {
     if (!gObjEditHooks.restoreKeyLists) FreeSnapshot(snapshot);
-    else gObjEditHooks.restoreKeyLists(snapshot, head, kUndoTextEdit);
+    else gObjEditHooks.restoreKeyLists(snapshot, head, undoKind);
   }
   EngUpdateWorldMatrices(head);
   EngInvalidateObjectInViews(head);

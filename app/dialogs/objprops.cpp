@@ -295,9 +295,12 @@ void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   bool textObject = m_textMode || (m_object && m_object->type == kObjText);
   if (!textObject) return;
   if (atOk && m_textMode) m_textPage->m_changed = 1;
+  // A change of the bevel alone is undone by Edit > Undo Bevel.
+  int16_t undoKind = kUndoTextEdit;
   if (!m_textMode && m_bevelPage && m_bevelPage->IsChanged() && m_record) {
     // The glyphs are rebuilt with the record's bevel: the page's goes there.
     m_record->bevel = m_bevelPage->Collect();
+    if (!m_textPage->IsChanged()) undoKind = kUndoBevel;
     m_textPage->m_changed = 1;
   }
   bool changed = m_textPage->IsChanged() != 0;
@@ -305,7 +308,7 @@ void CObjectPropsDlg::ApplyTextPage(bool atOk) {
   if (m_textMode || !changed || !m_record || !m_object) return;
   // The edited record rebuilds the text group; the snapshot went to the
   // undo step, so a new one is taken for the next apply.
-  TextApplyDialog(m_object, m_record, 1, m_undoSnapshot);
+  TextApplyDialog(m_object, m_record, 1, m_undoSnapshot, undoKind);
   m_undoSnapshot = nullptr;
   if (!atOk && gObjEditHooks.saveKeyLists) m_undoSnapshot = gObjEditHooks.saveKeyLists(m_object);
 }

@@ -427,6 +427,10 @@ int32_t VwRenderShaded(View3D* view, RenderSettings* options) {
       } else {
         result = kVwDrawFailed;
       }
+      // The tiles' copies leave the window current: the clip goes back on
+      // the band it was taken from (the view's own offscreen in direct mode,
+      // whose next drawings would otherwise be cut to this band).
+      SetGWorld(band, nullptr);
       if (oldClip) SetClip(oldClip);
       DisposeRgn(oldClip);
       DisposeRgn(clip);

@@ -401,6 +401,12 @@ int32_t VwRenderOnePass(View3D* view, RenderSettings* options) {
   const int32_t result = RndRenderScene(view->rect, view->rect, options, view->kind);
   RndSetYieldCallback(oldYield);
   RndSetProgressCallback(oldProgress);
+  // The yields may have drawn other windows: the clip goes back on the
+  // port it was taken from.
+  if (offscreen)
+    SetGWorld(view->offscreen[0], nullptr);
+  else
+    SetPort(view->port);
   if (oldClip) {
     SetClip(oldClip);
     DisposeRgn(oldClip);

@@ -1,6 +1,8 @@
 // The camera steps, navigation drags, the numeric transform editor and the
 // views dialog support of the interaction layer, connected into the scene
 // view's and the frame's command hooks.
+#include <functional>
+
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/viewsdlghost.h"
 #include "app/edit/viewsdlg.h"
@@ -72,26 +74,36 @@ void CameraNote(int32_t number) { TbNoteError(number); }
 void CameraTransformChanged(SceneObject*) { TrfShowSelection(); }
 
 // A camera view's drawing-mode choice and antialiasing switch become the
-// render settings the preferences keep, the ones a render starts from.
+// render settings the preferences keep (a new scene's) and the working ones
+// a render of this scene starts from: a render, the one a save runs among
+// them, sets the camera view's drawing mode from the working settings (it
+// put a smooth camera view back to wire frame at every save).
+void ChangeRenderBlocks(const std::function<void(ViewRenderBlock*)>& change) {
+  if (uint8_t* stored = PrefsGetRenderSettings()) {
+    ViewRenderBlock block{};
+    RsReadRenderBlock(stored, &block);
+    change(&block);
+    RsWriteRenderBlock(&block, stored);
+  }
+  ViewRenderBlock current{};
+  RsGetCurrentBlock(&current);
+  change(&current);
+  RsSetCurrentBlock(&current);
+}
+
 void CameraRenderChoice(int16_t quality, int16_t mode, int16_t smooth) {
-  uint8_t* stored = PrefsGetRenderSettings();
-  if (!stored) return;
-  ViewRenderBlock block{};
-  RsReadRenderBlock(stored, &block);
-  block.outputMode = mode;
-  block.settings.mode = quality;
-  block.settings.shading = smooth;
-  RsWriteRenderBlock(&block, stored);
+  ChangeRenderBlocks([&](ViewRenderBlock* block) {
+    block->outputMode = mode;
+    block->settings.mode = quality;
+    block->settings.shading = smooth;
+  });
 }
 
 void CameraRenderAntialias(int32_t on, float factor) {
-  uint8_t* stored = PrefsGetRenderSettings();
-  if (!stored) return;
-  ViewRenderBlock block{};
-  RsReadRenderBlock(stored, &block);
-  block.settings.antialias = on ? 1 : 0;
-  if (on) block.settings.spareFactor = factor;
-  RsWriteRenderBlock(&block, stored);
+  ChangeRenderBlocks([&](ViewRenderBlock* block) {
+    block->settings.antialias = on ? 1 : 0;
+    if (on) block->settings.spareFactor = factor;
+  });
 }
 
 // --- The object drags' seams --------------------------------------------------------

@@ -331,7 +331,7 @@ TEST_F(NewTextTest, RebuildingTheLettersLeavesEveryLetterInItsPlace) {
     TextObjectDefaults(head, &record, &font);
     record.bevel = c.bevel;
     record.depth = c.depth;
-    ASSERT_EQ(TextApplyDialog(head, &record, 1, nullptr), 0);
+    ASSERT_EQ(TextApplyDialog(head, &record, 1, nullptr, kUndoTextEdit), 0);
     const std::vector<float> after = places();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-4f) << "letter " << i;
@@ -371,7 +371,7 @@ TEST_F(NewTextTest, AnEditToCharactersTheFaceLacksKeepsTheText) {
     TextObjectDefaults(head, &record, &font);
     std::snprintf(record.font->font.lfFaceName, sizeof record.font->font.lfFaceName, "D050000L");
     std::snprintf(record.text, sizeof record.text, "%s", c.text);
-    EXPECT_EQ(TextApplyDialog(head, &record, 1, nullptr), c.status) << c.text;
+    EXPECT_EQ(TextApplyDialog(head, &record, 1, nullptr, kUndoTextEdit), c.status) << c.text;
     EXPECT_EQ(shown(), c.shown) << c.text;
   }
 }

@@ -211,6 +211,28 @@ TEST_F(SavingTest, TheChosenRenderStaysTheMainViewsOptionWord) {
   EXPECT_FALSE(doc_->IsModified());
 }
 
+// View > Smooth chosen for the camera view stays its drawing mode through
+// a save that renders, and the saved scene opens with it (the save's render
+// took the view's mode from working settings the choice had not reached,
+// and put the view back to wire frame).
+TEST_F(SavingTest, TheCameraViewsDrawingModeChoiceOutlivesASave) {
+  View3D* camera = MsMainView();
+  ASSERT_EQ(camera->kind, kViewKindCamera);
+  Command(32786);  // View > Smooth
+  ASSERT_EQ(EngViewDrawMode(camera), 4);
+  const std::string path = dir_.file("smooth.k3d");
+  MsMainView()->outputWord = 1;  // the save renders its frames
+  MovErrorClass = 99;
+  ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
+  EXPECT_EQ(MovErrorClass, kMovErrNone);  // rendered
+  EXPECT_EQ(EngViewDrawMode(camera), 4);
+  DocClearModified();
+  ASSERT_TRUE(App().OpenDocumentFile(path.c_str()) != nullptr);
+  Pump();
+  ASSERT_NE(MsMainView(), nullptr);
+  EXPECT_EQ(EngViewDrawMode(MsMainView()), 4);
+}
+
 TEST_F(SavingTest, ANewSceneTakesTheKeptRenderSettingsAndAReadOneItsFiles) {
   ViewRenderBlock kept{};
   RsGetCurrentBlock(&kept);

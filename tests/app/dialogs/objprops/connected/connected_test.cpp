@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/bevelpage.h"
 #include "app/dialogs/envdlg.h"
 #include "app/dialogs/envpage.h"
 #include "app/dialogs/lightpage.h"
@@ -18,6 +19,8 @@
 #include "app/dialogs/textpage.h"
 #include "app/dialogs/viewsdlghost.h"
 #include "render/view.h"
+#include "app/dialogs/trfdlg.h"
+#include "app/dialogs/trfpages.h"
 #include "app/dialogs/macitems.h"
 #include "app/dialogs/namepage.h"
 #include "app/dialogs/objprops.h"
@@ -272,6 +275,116 @@ TEST_F(PickerPropsTest, TheLightPageShowsEachLightsColourAndGivesBackItsPickers)
   EXPECT_EQ(gLightPickers.freed, gLightPickers.made);
 }
 
+// Edit > Undo names what the light page and the numeric transform dialog
+// changed, reached through their Object menu items (they said "Undo Object
+// Type" for a light's new intensity and "Undo Properties" for a move).
+TEST_F(PickerPropsTest, UndoNamesTheLightAndTransformEdits) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  const struct {
+    UINT command;
+    const char* undo;
+  } table[] = {{32781, "Undo Object Info"}, {32802, "Undo Transform"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.undo);
+    EngClearSelection();
+    EngSelectObject(lamp);
+    UndoReset();
+    bool ran = false;
+    {
+      dlgtest::IdleAct act([&](HWND dialog) {
+        if (auto* props = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog))) {
+          if (!props->LightPage()) return;
+          dlgtest::Type(props->LightPage()->m_hWnd, IDC_LIGHT_INTENSITY, 50);
+        } else if (auto* transform = dynamic_cast<CSettingsTabDlg*>(CWnd::FromHandlePermanent(dialog))) {
+          if (!transform->PositionPage()) return;
+          dlgtest::Type(transform->PositionPage()->m_hWnd, IDC_TRF_POS_X, 2.5);
+        } else {
+          return;
+        }
+        ran = true;
+        dlgtest::Command(dialog, IDOK);
+      });
+      Command(c.command);
+    }
+    ASSERT_TRUE(ran);
+    const std::string text = Update(kCmdEditUndo).text;
+    EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
+  }
+}
+
+// A text's new bevel, applied on the Bevel page of Object > Object Info, is
+// undone by Edit > Undo Bevel (it said "Undo Text" though the text was
+// the same); with the text changed too it is Undo Text.
+TEST_F(PickerPropsTest, UndoNamesABevelChangeOfAText) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  const struct {
+    int kind;  // the bevel kind combo's entry
+    const char* text;  // typed on the Text page, or none
+    const char* undo;
+  } table[] = {{1, nullptr, "Undo Bevel"}, {3, nullptr, "Undo Bevel"}, {2, "KINRA 3D", "Undo Text"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.undo);
+    bool ran = false;
+    EXPECT_TRUE(RunProperties(head, [&](CObjectPropsDlg* d) {
+      ASSERT_NE(d->BevelPage(), nullptr);
+      ASSERT_NE(d->TextPage(), nullptr);
+      HWND bevel = d->BevelPage()->m_hWnd;
+      ASSERT_NE(bevel, nullptr);
+      ::SendDlgItemMessageA(bevel, IDC_BEVEL_KIND, CB_SETCURSEL, WPARAM(c.kind), 0);
+      dlgtest::Command(bevel, IDC_BEVEL_KIND, CBN_SELCHANGE);
+      if (c.text) {
+        HWND text = d->TextPage()->m_hWnd;
+        ::SetDlgItemTextA(text, IDC_TEXT_EDIT, c.text);
+        dlgtest::Command(text, IDC_TEXT_EDIT, EN_CHANGE);
+      }
+      dlgtest::Command(d->m_hWnd, IDC_PROPS_APPLY);
+      ran = true;
+    }));
+    ASSERT_TRUE(ran);
+    const std::string text = Update(kCmdEditUndo).text;
+    EXPECT_EQ(text.substr(0, text.find('\t')), c.undo);
+    if (HasFailure()) break;
+  }
+}
+
+// Each page of Object > Object Info lies inside the tab control's page
+// area, its border left to show (the light page was taller than the
+// others and hid the bottom edge of the frame).
+TEST_F(PickerPropsTest, EveryPageLiesInsideTheTabFrame) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  NewTextByDialog("KINRA");
+  SceneObject* text = EngGetSelected(1);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(text, nullptr);
+  for (SceneObject* object : {lamp, text}) {
+    SCOPED_TRACE(object == lamp ? "a light" : "a text");
+    int pages = 0;
+    EXPECT_TRUE(RunProperties(object, [&](CObjectPropsDlg* d) {
+      HWND tabs = ::GetDlgItem(d->m_hWnd, IDC_PROPS_TABS);
+      ASSERT_NE(tabs, nullptr);
+      RECT area{};
+      ::GetWindowRect(tabs, &area);
+      TabCtrl_AdjustRect(tabs, FALSE, &area);
+      CWnd* shown[] = {d->NamePage(), d->LightPage(), d->TextPage(), d->BevelPage(), d->SurfacePage()};
+      for (CWnd* page : shown) {
+        if (!page || !page->m_hWnd) continue;
+        ++pages;
+        RECT r{};
+        ::GetWindowRect(page->m_hWnd, &r);
+        EXPECT_GE(r.left, area.left);
+        EXPECT_GE(r.top, area.top);
+        EXPECT_LE(r.right, area.right);
+        EXPECT_LE(r.bottom, area.bottom);
+      }
+    }));
+    EXPECT_GE(pages, 2);
+  }
+}
+
 // The caption of the dialog's shown tab.
 std::string ShownTab(HWND dialog) {
   HWND tabs = ::GetDlgItem(dialog, IDC_PROPS_TABS);
@@ -445,12 +558,14 @@ TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
   }));
 }
 
-// The environment page's fog and ambient swatches, likewise: reached by
-// Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
+// The environment page's background and ambient swatches, likewise:
+// reached by Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
 // not do: the swatches carry their popup's "&More..." as their own text.
 TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
   EXPECT_TRUE(RunEnvironment(IDCANCEL, [](HWND page) {
-    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Fog &colour:", 'c');
+    // The colour the views show behind the backdrop, with the fog on or
+    // off: "Fog colour:" sent a user looking for it elsewhere.
+    ExpectNamedSwatch(page, IDC_ENV_FOG_COLOUR, "Ba&ckground:", 'c');
     ExpectNamedSwatch(page, IDC_ENV_AMBIENT, "Am&bient:", 'b');
   }));
 }
