@@ -33,8 +33,8 @@ constexpr int kSizeDecimals = 2, kSizeChars = 6;
 constexpr LONG kFontDialogHeight = -18, kAppliedHeight = -1400;
 constexpr DWORD kFontDialogFlags =
     CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSIMULATIONS | CF_LIMITSIZE | CF_FORCEFONTEXIST | CF_SCALABLEONLY;
-// The size list holds 14 only: the text's size is the page's Size box, and
-// the page applies its own height.
+// The size list holds 14 only: Apply gives the font its own height whatever
+// size is chosen, so no other size would reach the text.
 constexpr int kFontDialogSize = 14;
 
 }  // namespace

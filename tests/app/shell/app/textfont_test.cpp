@@ -230,7 +230,7 @@ TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
   Pump();
   const Chosen chosen = MakeText(kText, "DejaVu Serif", "Bold");
   EXPECT_EQ(chosen.caption, "Font");
-  // One size, 14: the text's size is the page's own Size box.
+  // One size, 14: Apply gives the font its own height, so no other size would reach the text.
   EXPECT_EQ(chosen.sizes, std::vector<std::string>{"14"});
   EXPECT_EQ(chosen.family, "DejaVu Serif");
   EXPECT_EQ(chosen.style, "Bold");
