@@ -617,14 +617,37 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
     const ChainEdge& b = r.x < l.x ? l : r;
     int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
     const int32_t width = x2 - x1;
-    if (width > 0 && row >= clip.top && row < clip.bottom) {
+    if (width == 1 && row >= clip.top && row < clip.bottom) {
+      // A span of one sample (a quarter of a torus's spans, and the commonest
+      // width) is tested and written alone: its depth step, the integer
+      // quotient of the difference by 1, is the difference, and its colour
+      // is the left edge's.  DepthWins and PackColour give what its masked
+      // group gives.
+      if (x1 >= clip.left && x1 < clip.right) {
+        if (top == INT32_MAX) top = row;
+        bottom = row;
+        if (x1 < leftmost) leftmost = x1;
+        if (x2 > rightmost) rightmost = x2;
+        uint32_t* at = dRow + x1;
+        const uint32_t d = (uint32_t)a.depth;
+        if (DepthWins(d, at, dEnd, (int32_t)((uint32_t)b.depth - d))) {
+          *at = d;
+          if (kSmooth) {
+            const __m128i q = _mm_srai_epi32(a.colour, 8);
+            const __m128i w = _mm_packs_epi32(q, q);
+            cRow[x1] = (uint32_t)_mm_cvtsi128_si32(_mm_or_si128(_mm_packus_epi16(w, w), opaque));
+          } else {
+            takeColour();
+            cRow[x1] = flat;
+          }
+        }
+      }
+    } else if (width > 0 && row >= clip.top && row < clip.bottom) {
       // The steps as SpanBetween takes them: integer quotients (of narrow
       // spans through the reciprocals, see RndStepQuotient).
       const int32_t depthStep = (int32_t)StepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
-      // A span of one sample (a quarter of a torus's) takes no colour step:
-      // only its first sample is written.
-      if (kSmooth && width > 1) {
+      if (kSmooth) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
         const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
         __m128i q01, q23;
