@@ -613,8 +613,22 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
   RowChecks checks;
   for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
-    const ChainEdge& a = r.x < l.x ? r : l;
-    const ChainEdge& b = r.x < l.x ? l : r;
+    // The span's left end a and right end b, taken as values (selecting one
+    // of the two edges by its address kept both in memory, each row's steps
+    // stored and read back).
+    struct End {
+      int64_t x;
+      int32_t depth;
+      __m128i colour;
+    };
+    const bool swapped = r.x < l.x;
+    End a = {swapped ? r.x : l.x, swapped ? r.depth : l.depth, l.colour};
+    End b = {swapped ? l.x : r.x, swapped ? l.depth : r.depth, r.colour};
+    if (kSmooth) {
+      const __m128i pick = _mm_set1_epi32(-(int32_t)swapped);
+      a.colour = _mm_or_si128(_mm_and_si128(pick, r.colour), _mm_andnot_si128(pick, l.colour));
+      b.colour = _mm_xor_si128(_mm_xor_si128(l.colour, r.colour), a.colour);
+    }
     int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
     const int32_t width = x2 - x1;
     if (width == 1 && row >= clip.top && row < clip.bottom) {

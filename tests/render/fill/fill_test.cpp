@@ -97,6 +97,50 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   }
 }
 
+// A fine ring of 100 x 25 quadrilaterals: at 128 x 96 most of its spans
+// are one to four samples wide.
+const Vec3* FineRingVertex(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
+  const float r = 1.0f + 0.4f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.4f * std::sin(v)};
+  return out;
+}
+
+TEST_F(FrameTest, NarrowSpansAndTiesFillAsTheGeneralPathDoes) {
+  // Two copies of a fine two-sided ring in the same place: every sample of
+  // the second ties with the first's, so the tie rule (the sample after in
+  // memory) decides on every span, most of them one or two samples wide.
+  // The chains must give the general path's bytes in every mode, whole and
+  // in tiles that cut spans.
+  constexpr int16_t w = 128, h = 96;
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  for (int copy = 0; copy < 2; ++copy) {
+    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(FineRingVertex, 101, 26, nullptr, 0, nullptr),
+                                   NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+    o->objectMesh->twoSided = 1;
+    o->transform.rotation = {1.1f, 0.4f, -0.3f};
+    o->transform.scale = {1.3f, 1.3f, 1.3f};
+  }
+  PrepareScene();
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint tile : {MacPoint{h, w}, MacPoint{37, 29}}) {
+        std::vector<uint32_t> chains, general;
+        RndSetChainFill(1);
+        ASSERT_EQ(Render(Settings(antialias, shading), w, h, tile, &chains), 0);
+        RndSetChainFill(0);
+        ASSERT_EQ(Render(Settings(antialias, shading), w, h, tile, &general), 0);
+        RndSetChainFill(1);
+        size_t drawn = 0;
+        for (size_t i = 0; i < chains.size(); ++i) {
+          ASSERT_EQ(chains[i], general[i]) << "aa " << antialias << " smooth " << shading << " tile " << tile.v
+                                           << " pixel " << i;
+          drawn += chains[i] != 0;
+        }
+        EXPECT_GT(drawn, 2000u);
+      }
+}
+
 // A wavy sheet of 12 x 12 quadrilaterals wider than the view on every side.
 const Vec3* SheetVertex(Vec3* out, int column, int row, void*) {
   const float x = -4.0f + 8.0f * (float)column / 12.0f, y = -4.0f + 8.0f * (float)row / 12.0f;
