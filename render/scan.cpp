@@ -741,9 +741,11 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
         };
         // When every group of the span, its last one whole, lies inside both
         // buffers' rows (all but spans at the buffers' last samples), the
-        // groups go without the checks below.
-        const int32_t groups = (x2 - x1 + 3) >> 2;
-        if (dEnd - (dRow + x1) > 4 * (int64_t)groups && (int64_t)x1 + 4 * (int64_t)groups <= groupRight) {
+        // groups go without the checks below.  The last group ends at most
+        // three samples past the span (x1 + 4 groups <= x2 + 3), so it is
+        // enough that x2 + 3 lies in both rows and its depth sample, the
+        // one after the last group's, in the buffer.
+        if (x2 <= groupRight - 3 && dRow + x2 + 3 < dEnd) {
           for (; c + 4 <= x2; c += 4) group(c, false);
           if (c < x2) {
             group(c, true);

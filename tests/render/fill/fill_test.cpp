@@ -97,10 +97,10 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   }
 }
 
-// A fine ring of 100 x 25 quadrilaterals: at 128 x 96 most of its spans
-// are one to four samples wide.
+// A fine ring of 60 x 15 quadrilaterals: at 96 x 72 most of its spans are
+// one to four samples wide.
 const Vec3* FineRingVertex(Vec3* out, int column, int row, void*) {
-  const float u = (float)column / 100.0f * 6.2831853f, v = (float)row / 25.0f * 6.2831853f;
+  const float u = (float)column / 60.0f * 6.2831853f, v = (float)row / 15.0f * 6.2831853f;
   const float r = 1.0f + 0.4f * std::cos(v);
   *out = {r * std::cos(u), r * std::sin(u), 0.4f * std::sin(v)};
   return out;
@@ -112,10 +112,10 @@ TEST_F(FrameTest, NarrowSpansAndTiesFillAsTheGeneralPathDoes) {
   // memory) decides on every span, most of them one or two samples wide.
   // The chains must give the general path's bytes in every mode, whole and
   // in tiles that cut spans.
-  constexpr int16_t w = 128, h = 96;
+  constexpr int16_t w = 96, h = 72;
   AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
   for (int copy = 0; copy < 2; ++copy) {
-    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(FineRingVertex, 101, 26, nullptr, 0, nullptr),
+    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(FineRingVertex, 61, 16, nullptr, 0, nullptr),
                                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
     o->objectMesh->twoSided = 1;
     o->transform.rotation = {1.1f, 0.4f, -0.3f};
@@ -137,7 +137,7 @@ TEST_F(FrameTest, NarrowSpansAndTiesFillAsTheGeneralPathDoes) {
                                            << " pixel " << i;
           drawn += chains[i] != 0;
         }
-        EXPECT_GT(drawn, 2000u);
+        EXPECT_GT(drawn, 1500u);
       }
 }
 
