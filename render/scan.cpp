@@ -511,10 +511,26 @@ struct FlatShading {
 };
 
 // The time-slice checks of a smooth face's rows, one after each row as the
-// general path makes them: the checks that read no clock are counted
-// without being made (RndYieldFreeCalls), the others call RndYieldIfDue.
+// general path makes them, in the check run of the mesh being drawn (or in
+// one of the face's own when none is open): the face takes the run's free
+// checks into locals, counts them there (the buffers' stores cannot be taken
+// for writes to them) and gives the rest back at its end; where a check
+// reads the clock it is a call (RndCheckCalled).
 struct RowChecks {
-  uint32_t free = RndYieldFreeCalls(), counted = 0;
+  bool own = !gRndCheckRun.open;
+  uint32_t free = 0, counted = 0;
+  RowChecks() {
+    if (own) RndOpenCheckRun();
+    Take();
+  }
+  void Take() {
+    free = gRndCheckRun.free;
+    gRndCheckRun.free = 0;
+  }
+  void Give() {
+    gRndCheckRun.counted += counted;
+    counted = 0;
+  }
   // false when the check stops the drawing.
   bool Pass() {
     if (free) {
@@ -522,11 +538,10 @@ struct RowChecks {
       ++counted;
       return true;
     }
-    RndYieldCountFree(counted);
-    counted = 0;
-    if (RndYieldIfDue() != 1) return false;
-    free = RndYieldFreeCalls();
-    return true;
+    Give();
+    const bool go = RndCheckCalled() == 1;
+    Take();
+    return go;
   }
   // The checks of `rows` rows passed over without drawing (a hidden face
   // makes the checks its rows would have made); false when one stops.
@@ -535,7 +550,11 @@ struct RowChecks {
       if (!Pass()) return false;
     return true;
   }
-  void End() { RndYieldCountFree(counted); }
+  void End() {
+    Give();
+    gRndCheckRun.free = free;
+    if (own) RndCloseCheckRun(false);
+  }
 };
 
 #if defined(__SSE2__)
@@ -803,7 +822,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       if (kSmooth) r.colour = _mm_add_epi32(r.colour, r.colourStep);
     }
   }
-  if (kSmooth) checks.End();
+  checks.End();
   if (top <= bottom) {
     top -= dp.rect.top;
     bottom -= dp.rect.top;
