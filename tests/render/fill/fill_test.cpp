@@ -219,6 +219,38 @@ TEST_F(FrameTest, HiddenTrianglesPassedOverLeaveSamplesAndTimeSliceChecksAsDrawn
   RndSetClock(nullptr);
 }
 
+TEST_F(FrameTest, ChecksCountedInlineAreAsManyAsChecksMadeOneByOne) {
+  // With the real clock most time-slice checks read no clock and are
+  // counted inline (a mesh's faces and their rows in one run); a clock set
+  // by RndSetClock is read by every check.  The same frame must make as many
+  // checks either way: the free-check count after it moves by the number of
+  // reads of the set clock (modulo kRndYieldClockEvery), in every mode.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+  o->objectMesh->twoSided = 1;
+  o->transform.rotation = {1.1f, 0.4f, -0.3f};
+  o->transform.scale = {1.2f, 1.2f, 1.2f};
+  PrepareScene();
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
+        std::vector<uint32_t> frame;
+        RndSetClock(CountingClock);
+        gClockNow = gClockReads = 0;
+        gClockStep = 0;
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &frame), 0);
+        const uint32_t checks = gClockReads;
+        RndSetClock(nullptr);
+        const uint32_t before = RndYieldFreeCalls();
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &frame), 0);
+        const uint32_t after = RndYieldFreeCalls();
+        EXPECT_GT(checks, 100u);
+        EXPECT_EQ((before - after) % kRndYieldClockEvery, checks % kRndYieldClockEvery)
+            << "aa " << antialias << " smooth " << shading << " tile " << tile.v;
+      }
+}
+
 TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {
   // Spans that end at the right edge of a tile and on the last row of its
   // buffers cannot be filled four samples at a time there; both fill paths
