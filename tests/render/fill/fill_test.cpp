@@ -61,6 +61,32 @@ const Vec3* RingVertex(Vec3* out, int column, int row, void*) {
   return out;
 }
 
+// Renders a scene along the chains and through the general path (render:
+// antialias, shading, tile, pixels) in every mode, whole (`whole`) and in
+// tiles of `tile`, and compares every byte; each frame must draw more than
+// minDrawn pixels.
+template <typename RenderFn>
+void ExpectChainsAsGeneral(RenderFn render, MacPoint whole, MacPoint tile, size_t minDrawn,
+                           const std::string& what) {
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint t : {whole, tile}) {
+        std::vector<uint32_t> chains, general;
+        RndSetChainFill(1);
+        ASSERT_EQ(render(antialias, shading, t, &chains), 0);
+        RndSetChainFill(0);
+        ASSERT_EQ(render(antialias, shading, t, &general), 0);
+        RndSetChainFill(1);
+        size_t drawn = 0;
+        for (size_t i = 0; i < chains.size(); ++i) {
+          ASSERT_EQ(chains[i], general[i]) << what << " aa " << antialias << " smooth " << shading << " tile "
+                                           << t.v << " pixel " << i;
+          drawn += chains[i] != 0;
+        }
+        EXPECT_GT(drawn, minDrawn);
+      }
+}
+
 TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   // Faces of up to four edges are filled along their two chains where they
   // form them; sent through the general path instead, every frame (flat and
@@ -76,23 +102,11 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
     o->transform.rotation = {turn(rng), turn(rng), turn(rng)};
     o->transform.scale = {1.2f, 1.2f, 1.2f};
     PrepareScene();
-    for (int16_t antialias : {0, 1})
-      for (int16_t shading : {0, 1})
-        for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
-          std::vector<uint32_t> chains, general;
-          RndSetChainFill(1);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
-          RndSetChainFill(0);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
-          RndSetChainFill(1);
-          size_t drawn = 0;
-          for (size_t i = 0; i < chains.size(); ++i) {
-            ASSERT_EQ(chains[i], general[i]) << "round " << round << " aa " << antialias << " smooth " << shading
-                                             << " tile " << tile.v << " pixel " << i;
-            drawn += chains[i] != 0;
-          }
-          EXPECT_GT(drawn, 200u);
-        }
+    ExpectChainsAsGeneral(
+        [&](int16_t antialias, int16_t shading, MacPoint tile, std::vector<uint32_t>* out) {
+          return Render(Settings(antialias, shading), kW, kH, tile, out);
+        },
+        MacPoint{kH, kW}, MacPoint{11, 9}, 200u, "round " + std::to_string(round));
     EngDeleteScene();
   }
 }
@@ -122,23 +136,11 @@ TEST_F(FrameTest, NarrowSpansAndTiesFillAsTheGeneralPathDoes) {
     o->transform.scale = {1.3f, 1.3f, 1.3f};
   }
   PrepareScene();
-  for (int16_t antialias : {0, 1})
-    for (int16_t shading : {0, 1})
-      for (MacPoint tile : {MacPoint{h, w}, MacPoint{37, 29}}) {
-        std::vector<uint32_t> chains, general;
-        RndSetChainFill(1);
-        ASSERT_EQ(Render(Settings(antialias, shading), w, h, tile, &chains), 0);
-        RndSetChainFill(0);
-        ASSERT_EQ(Render(Settings(antialias, shading), w, h, tile, &general), 0);
-        RndSetChainFill(1);
-        size_t drawn = 0;
-        for (size_t i = 0; i < chains.size(); ++i) {
-          ASSERT_EQ(chains[i], general[i]) << "aa " << antialias << " smooth " << shading << " tile " << tile.v
-                                           << " pixel " << i;
-          drawn += chains[i] != 0;
-        }
-        EXPECT_GT(drawn, 1500u);
-      }
+  ExpectChainsAsGeneral(
+      [&](int16_t antialias, int16_t shading, MacPoint tile, std::vector<uint32_t>* out) {
+        return Render(Settings(antialias, shading), w, h, tile, out);
+      },
+      MacPoint{h, w}, MacPoint{37, 29}, 1500u, "fine ring");
 }
 
 // A wavy sheet of 12 x 12 quadrilaterals wider than the view on every side.
@@ -165,11 +167,8 @@ TEST_F(FrameTest, HiddenTrianglesPassedOverLeaveSamplesAndTimeSliceChecksAsDrawn
   // must read the time-slice clock as often and stop where drawing every
   // triangle stops.
   AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
-  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
-                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
-  o->objectMesh->twoSided = 1;
-  o->transform.rotation = {1.1f, 0.4f, -0.3f};
-  o->transform.scale = {1.2f, 1.2f, 1.2f};
+  AddTurnedTwoSided(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
   // A wavy sheet through the ring: its triangles and the ring's lie close
   // behind one another where they cross.
   SceneObject* sheet = AddMeshObject(EngBuildFunctionGridMesh(SheetVertex, 13, 13, nullptr, 0, nullptr),
@@ -226,11 +225,8 @@ TEST_F(FrameTest, ChecksCountedInlineAreAsManyAsChecksMadeOneByOne) {
   // checks either way: the free-check count after it moves by the number of
   // reads of the set clock (modulo kRndYieldClockEvery), in every mode.
   AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
-  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
-                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
-  o->objectMesh->twoSided = 1;
-  o->transform.rotation = {1.1f, 0.4f, -0.3f};
-  o->transform.scale = {1.2f, 1.2f, 1.2f};
+  AddTurnedTwoSided(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
   PrepareScene();
   for (int16_t antialias : {0, 1})
     for (int16_t shading : {0, 1})
