@@ -363,7 +363,6 @@ RenderProgress* RndProgressRecord() { return &gProgress; }
 
 void RndSetYieldCallback(RndYieldProc callback) { gYield = callback; }
 RndYieldProc RndGetYieldCallback() { return gYield; }
-void RndSetClock(RndClockProc clock) { gClock = clock; }
 
 int32_t RndTimeSliceCheck(uint32_t* sliceStart) {
   const uint32_t now = Now();
@@ -387,17 +386,62 @@ thread_local uint32_t gYieldDueCalls = 0;
 static_assert((kRndYieldClockEvery & (kRndYieldClockEvery - 1)) == 0, "a power of two");
 }  // namespace
 
+thread_local constinit RndCheckRun gRndCheckRun;
+
+namespace {
+// Adds the open run's counted checks; it has none free until taken again.
+void SettleCheckRun() {
+  gYieldDueCalls += gRndCheckRun.counted;
+  gRndCheckRun.counted = 0;
+  gRndCheckRun.free = 0;
+}
+
+uint32_t FreeCalls() {
+  if (gClock || KernelClockIsManual()) return 0;
+  return (kRndYieldClockEvery - 1) - (gYieldDueCalls & (kRndYieldClockEvery - 1));
+}
+}  // namespace
+
 int32_t RndYieldIfDue() {
+  SettleCheckRun();
   if (!gClock && !KernelClockIsManual() && (++gYieldDueCalls & (kRndYieldClockEvery - 1)) != 0) return 1;
   return RndTimeSliceCheck(&gSliceStart);
 }
 
 uint32_t RndYieldFreeCalls() {
-  if (gClock || KernelClockIsManual()) return 0;
-  return (kRndYieldClockEvery - 1) - (gYieldDueCalls & (kRndYieldClockEvery - 1));
+  SettleCheckRun();
+  return FreeCalls();
 }
 
-void RndYieldCountFree(uint32_t n) { gYieldDueCalls += n; }
+void RndYieldCountFree(uint32_t n) {
+  SettleCheckRun();
+  gYieldDueCalls += n;
+}
+
+bool RndOpenCheckRun() {
+  const bool was = gRndCheckRun.open;
+  SettleCheckRun();
+  gRndCheckRun.open = true;
+  gRndCheckRun.free = FreeCalls();
+  return was;
+}
+
+void RndCloseCheckRun(bool wasOpen) {
+  SettleCheckRun();
+  gRndCheckRun.open = wasOpen;
+  if (wasOpen) gRndCheckRun.free = FreeCalls();
+}
+
+void RndSetClock(RndClockProc clock) {
+  SettleCheckRun();
+  gClock = clock;
+}
+
+int32_t RndCheckCalled() {
+  const int32_t answer = RndYieldIfDue();
+  if (gRndCheckRun.open) gRndCheckRun.free = FreeCalls();
+  return answer;
+}
 void RndResetTimeSlice() { gSliceStart = Now(); }
 
 // --- Context -------------------------------------------------------------------------

@@ -131,6 +131,32 @@ enum : uint32_t { kRndYieldClockEvery = 64 };
 // the free calls itself and calls RndYieldIfDue only where it reads the clock.
 uint32_t RndYieldFreeCalls();
 void RndYieldCountFree(uint32_t n);
+// A run of checks counted inline (a mesh's faces and the rows of each): while
+// a run is open, RndCheck counts the checks that read no clock without a call
+// and calls RndYieldIfDue where one reads it.  RndYieldIfDue, RndYieldFreeCalls,
+// RndYieldCountFree and RndSetClock first add the run's counted checks and
+// leave it none free (its next check is a call, which counts them again), so
+// every check keeps its place among all the others, as one call each.
+// RndOpenCheckRun answers whether a run was open already, for the matching
+// RndCloseCheckRun (runs nest: a yield callback may draw).
+struct RndCheckRun {
+  bool open = false;
+  uint32_t free = 0, counted = 0;
+};
+extern thread_local constinit RndCheckRun gRndCheckRun;
+bool RndOpenCheckRun();
+void RndCloseCheckRun(bool wasOpen);
+// RndYieldIfDue, then the run's free checks taken again when it is open.
+int32_t RndCheckCalled();
+inline int32_t RndCheck() {
+  RndCheckRun& run = gRndCheckRun;
+  if (run.free) {
+    --run.free;
+    ++run.counted;
+    return 1;
+  }
+  return RndCheckCalled();
+}
 // How many times the yield callback has been called: what was worked out
 // before a call may be out of date after it (the callback may change the scene).
 uint32_t RndYieldCalls();

@@ -66,18 +66,23 @@ int32_t RndRenderMesh(SceneObject* object, Mesh* mesh, const Mat4* toClip, const
   const uint16_t first = mesh->keepFirstFace ? 1 : 0;
   const float faceShare = RndGetObjectShare() / (float)mesh->faceCount;
   RndBeginMeshShading(object, mesh);
+  // The faces' checks and their rows' are counted in one run.
+  const bool wasOpen = RndOpenCheckRun();
   for (uint16_t f = first; f < mesh->faceCount; ++f) {
     if (RndRenderFace(object, mesh, f, eye, shading, clip ? 1 : 0) != 0) {
+      RndCloseCheckRun(wasOpen);
       RndEndMeshShading();
       return kRndMeshNoMemory;
     }
     RndAddProgress(faceShare);
-    const int32_t answer = RndYieldIfDue();
+    const int32_t answer = RndCheck();
     if (answer != 1) {
+      RndCloseCheckRun(wasOpen);
       RndEndMeshShading();
       return answer;
     }
   }
+  RndCloseCheckRun(wasOpen);
   RndEndMeshShading();
   return kRndMeshDone;
 }

@@ -511,10 +511,26 @@ struct FlatShading {
 };
 
 // The time-slice checks of a smooth face's rows, one after each row as the
-// general path makes them: the checks that read no clock are counted
-// without being made (RndYieldFreeCalls), the others call RndYieldIfDue.
+// general path makes them, in the check run of the mesh being drawn (or in
+// one of the face's own when none is open): the face takes the run's free
+// checks into locals, counts them there (the buffers' stores cannot be taken
+// for writes to them) and gives the rest back at its end; where a check
+// reads the clock it is a call (RndCheckCalled).
 struct RowChecks {
-  uint32_t free = RndYieldFreeCalls(), counted = 0;
+  bool own = !gRndCheckRun.open;
+  uint32_t free = 0, counted = 0;
+  RowChecks() {
+    if (own) RndOpenCheckRun();
+    Take();
+  }
+  void Take() {
+    free = gRndCheckRun.free;
+    gRndCheckRun.free = 0;
+  }
+  void Give() {
+    gRndCheckRun.counted += counted;
+    counted = 0;
+  }
   // false when the check stops the drawing.
   bool Pass() {
     if (free) {
@@ -522,11 +538,10 @@ struct RowChecks {
       ++counted;
       return true;
     }
-    RndYieldCountFree(counted);
-    counted = 0;
-    if (RndYieldIfDue() != 1) return false;
-    free = RndYieldFreeCalls();
-    return true;
+    Give();
+    const bool go = RndCheckCalled() == 1;
+    Take();
+    return go;
   }
   // The checks of `rows` rows passed over without drawing (a hidden face
   // makes the checks its rows would have made); false when one stops.
@@ -535,7 +550,11 @@ struct RowChecks {
       if (!Pass()) return false;
     return true;
   }
-  void End() { RndYieldCountFree(counted); }
+  void End() {
+    Give();
+    gRndCheckRun.free = free;
+    if (own) RndCloseCheckRun(false);
+  }
 };
 
 #if defined(__SSE2__)
@@ -613,18 +632,55 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
   int32_t top = INT32_MAX, bottom = INT32_MIN, leftmost = INT32_MAX, rightmost = INT32_MIN;
   RowChecks checks;
   for (;; ++row, dRow += dp.rowWords, cRow += cp.rowWords) {
-    const ChainEdge& a = r.x < l.x ? r : l;
-    const ChainEdge& b = r.x < l.x ? l : r;
+    // The span's left end a and right end b, taken as values (selecting one
+    // of the two edges by its address kept both in memory, each row's steps
+    // stored and read back).
+    struct End {
+      int64_t x;
+      int32_t depth;
+      __m128i colour;
+    };
+    const bool swapped = r.x < l.x;
+    End a = {swapped ? r.x : l.x, swapped ? r.depth : l.depth, l.colour};
+    End b = {swapped ? l.x : r.x, swapped ? l.depth : r.depth, r.colour};
+    if (kSmooth) {
+      const __m128i pick = _mm_set1_epi32(-(int32_t)swapped);
+      a.colour = _mm_or_si128(_mm_and_si128(pick, r.colour), _mm_andnot_si128(pick, l.colour));
+      b.colour = _mm_xor_si128(_mm_xor_si128(l.colour, r.colour), a.colour);
+    }
     int32_t x1 = (int32_t)(a.x >> 16), x2 = (int32_t)(b.x >> 16);
     const int32_t width = x2 - x1;
-    if (width > 0 && row >= clip.top && row < clip.bottom) {
+    if (width == 1 && row >= clip.top && row < clip.bottom) {
+      // A span of one sample (a quarter of a torus's spans, and the commonest
+      // width) is tested and written alone: its depth step, the integer
+      // quotient of the difference by 1, is the difference, and its colour
+      // is the left edge's.  DepthWins and PackColour give what its masked
+      // group gives.
+      if (x1 >= clip.left && x1 < clip.right) {
+        if (top == INT32_MAX) top = row;
+        bottom = row;
+        if (x1 < leftmost) leftmost = x1;
+        if (x2 > rightmost) rightmost = x2;
+        uint32_t* at = dRow + x1;
+        const uint32_t d = (uint32_t)a.depth;
+        if (DepthWins(d, at, dEnd, (int32_t)((uint32_t)b.depth - d))) {
+          *at = d;
+          if (kSmooth) {
+            const __m128i q = _mm_srai_epi32(a.colour, 8);
+            const __m128i w = _mm_packs_epi32(q, q);
+            cRow[x1] = (uint32_t)_mm_cvtsi128_si32(_mm_or_si128(_mm_packus_epi16(w, w), opaque));
+          } else {
+            takeColour();
+            cRow[x1] = flat;
+          }
+        }
+      }
+    } else if (width > 0 && row >= clip.top && row < clip.bottom) {
       // The steps as SpanBetween takes them: integer quotients (of narrow
       // spans through the reciprocals, see RndStepQuotient).
       const int32_t depthStep = (int32_t)StepQuotient((int64_t)b.depth - a.depth, width);
       __m128i cStep = _mm_setzero_si128(), cStart = _mm_setzero_si128();
-      // A span of one sample (a quarter of a torus's) takes no colour step:
-      // only its first sample is written.
-      if (kSmooth && width > 1) {
+      if (kSmooth) {
         const __m128i diff = _mm_sub_epi32(b.colour, a.colour);
         const __m128d d01 = _mm_cvtepi32_pd(diff), d23 = _mm_cvtepi32_pd(_mm_srli_si128(diff, 8));
         __m128i q01, q23;
@@ -704,9 +760,11 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
         };
         // When every group of the span, its last one whole, lies inside both
         // buffers' rows (all but spans at the buffers' last samples), the
-        // groups go without the checks below.
-        const int32_t groups = (x2 - x1 + 3) >> 2;
-        if (dEnd - (dRow + x1) > 4 * (int64_t)groups && (int64_t)x1 + 4 * (int64_t)groups <= groupRight) {
+        // groups go without the checks below.  The last group ends at most
+        // three samples past the span (x1 + 4 groups <= x2 + 3), so it is
+        // enough that x2 + 3 lies in both rows and its depth sample, the
+        // one after the last group's, in the buffer.
+        if (x2 <= groupRight - 3 && dRow + x2 + 3 < dEnd) {
           for (; c + 4 <= x2; c += 4) group(c, false);
           if (c < x2) {
             group(c, true);
@@ -764,7 +822,7 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
       if (kSmooth) r.colour = _mm_add_epi32(r.colour, r.colourStep);
     }
   }
-  if (kSmooth) checks.End();
+  checks.End();
   if (top <= bottom) {
     top -= dp.rect.top;
     bottom -= dp.rect.top;

@@ -61,6 +61,32 @@ const Vec3* RingVertex(Vec3* out, int column, int row, void*) {
   return out;
 }
 
+// Renders a scene along the chains and through the general path (render:
+// antialias, shading, tile, pixels) in every mode, whole (`whole`) and in
+// tiles of `tile`, and compares every byte; each frame must draw more than
+// minDrawn pixels.
+template <typename RenderFn>
+void ExpectChainsAsGeneral(RenderFn render, MacPoint whole, MacPoint tile, size_t minDrawn,
+                           const std::string& what) {
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint t : {whole, tile}) {
+        std::vector<uint32_t> chains, general;
+        RndSetChainFill(1);
+        ASSERT_EQ(render(antialias, shading, t, &chains), 0);
+        RndSetChainFill(0);
+        ASSERT_EQ(render(antialias, shading, t, &general), 0);
+        RndSetChainFill(1);
+        size_t drawn = 0;
+        for (size_t i = 0; i < chains.size(); ++i) {
+          ASSERT_EQ(chains[i], general[i]) << what << " aa " << antialias << " smooth " << shading << " tile "
+                                           << t.v << " pixel " << i;
+          drawn += chains[i] != 0;
+        }
+        EXPECT_GT(drawn, minDrawn);
+      }
+}
+
 TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   // Faces of up to four edges are filled along their two chains where they
   // form them; sent through the general path instead, every frame (flat and
@@ -76,25 +102,45 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
     o->transform.rotation = {turn(rng), turn(rng), turn(rng)};
     o->transform.scale = {1.2f, 1.2f, 1.2f};
     PrepareScene();
-    for (int16_t antialias : {0, 1})
-      for (int16_t shading : {0, 1})
-        for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
-          std::vector<uint32_t> chains, general;
-          RndSetChainFill(1);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &chains), 0);
-          RndSetChainFill(0);
-          ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &general), 0);
-          RndSetChainFill(1);
-          size_t drawn = 0;
-          for (size_t i = 0; i < chains.size(); ++i) {
-            ASSERT_EQ(chains[i], general[i]) << "round " << round << " aa " << antialias << " smooth " << shading
-                                             << " tile " << tile.v << " pixel " << i;
-            drawn += chains[i] != 0;
-          }
-          EXPECT_GT(drawn, 200u);
-        }
+    ExpectChainsAsGeneral(
+        [&](int16_t antialias, int16_t shading, MacPoint tile, std::vector<uint32_t>* out) {
+          return Render(Settings(antialias, shading), kW, kH, tile, out);
+        },
+        MacPoint{kH, kW}, MacPoint{11, 9}, 200u, "round " + std::to_string(round));
     EngDeleteScene();
   }
+}
+
+// A fine ring of 60 x 15 quadrilaterals: at 96 x 72 most of its spans are
+// one to four samples wide.
+const Vec3* FineRingVertex(Vec3* out, int column, int row, void*) {
+  const float u = (float)column / 60.0f * 6.2831853f, v = (float)row / 15.0f * 6.2831853f;
+  const float r = 1.0f + 0.4f * std::cos(v);
+  *out = {r * std::cos(u), r * std::sin(u), 0.4f * std::sin(v)};
+  return out;
+}
+
+TEST_F(FrameTest, NarrowSpansAndTiesFillAsTheGeneralPathDoes) {
+  // Two copies of a fine two-sided ring in the same place: every sample of
+  // the second ties with the first's, so the tie rule (the sample after in
+  // memory) decides on every span, most of them one or two samples wide.
+  // The chains must give the general path's bytes in every mode, whole and
+  // in tiles that cut spans.
+  constexpr int16_t w = 96, h = 72;
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  for (int copy = 0; copy < 2; ++copy) {
+    SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(FineRingVertex, 61, 16, nullptr, 0, nullptr),
+                                   NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+    o->objectMesh->twoSided = 1;
+    o->transform.rotation = {1.1f, 0.4f, -0.3f};
+    o->transform.scale = {1.3f, 1.3f, 1.3f};
+  }
+  PrepareScene();
+  ExpectChainsAsGeneral(
+      [&](int16_t antialias, int16_t shading, MacPoint tile, std::vector<uint32_t>* out) {
+        return Render(Settings(antialias, shading), w, h, tile, out);
+      },
+      MacPoint{h, w}, MacPoint{37, 29}, 1500u, "fine ring");
 }
 
 // A wavy sheet of 12 x 12 quadrilaterals wider than the view on every side.
@@ -121,11 +167,8 @@ TEST_F(FrameTest, HiddenTrianglesPassedOverLeaveSamplesAndTimeSliceChecksAsDrawn
   // must read the time-slice clock as often and stop where drawing every
   // triangle stops.
   AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
-  SceneObject* o = AddMeshObject(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
-                                 NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
-  o->objectMesh->twoSided = 1;
-  o->transform.rotation = {1.1f, 0.4f, -0.3f};
-  o->transform.scale = {1.2f, 1.2f, 1.2f};
+  AddTurnedTwoSided(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
   // A wavy sheet through the ring: its triangles and the ring's lie close
   // behind one another where they cross.
   SceneObject* sheet = AddMeshObject(EngBuildFunctionGridMesh(SheetVertex, 13, 13, nullptr, 0, nullptr),
@@ -173,6 +216,35 @@ TEST_F(FrameTest, HiddenTrianglesPassedOverLeaveSamplesAndTimeSliceChecksAsDrawn
   }
   RndSetYieldCallback(nullptr);
   RndSetClock(nullptr);
+}
+
+TEST_F(FrameTest, ChecksCountedInlineAreAsManyAsChecksMadeOneByOne) {
+  // With the real clock most time-slice checks read no clock and are
+  // counted inline (a mesh's faces and their rows in one run); a clock set
+  // by RndSetClock is read by every check.  The same frame must make as many
+  // checks either way: the free-check count after it moves by the number of
+  // reads of the set clock (modulo kRndYieldClockEvery), in every mode.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  AddTurnedTwoSided(EngBuildFunctionGridMesh(RingVertex, 25, 9, nullptr, 0, nullptr),
+                    NewSurface(0.9f, 0.6f, 0.3f, 0.5f));
+  PrepareScene();
+  for (int16_t antialias : {0, 1})
+    for (int16_t shading : {0, 1})
+      for (MacPoint tile : {MacPoint{kH, kW}, MacPoint{11, 9}}) {
+        std::vector<uint32_t> frame;
+        RndSetClock(CountingClock);
+        gClockNow = gClockReads = 0;
+        gClockStep = 0;
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &frame), 0);
+        const uint32_t checks = gClockReads;
+        RndSetClock(nullptr);
+        const uint32_t before = RndYieldFreeCalls();
+        ASSERT_EQ(Render(Settings(antialias, shading), kW, kH, tile, &frame), 0);
+        const uint32_t after = RndYieldFreeCalls();
+        EXPECT_GT(checks, 100u);
+        EXPECT_EQ((before - after) % kRndYieldClockEvery, checks % kRndYieldClockEvery)
+            << "aa " << antialias << " smooth " << shading << " tile " << tile.v;
+      }
 }
 
 TEST_F(FrameTest, ChainsReachTheLastSamplesOfTheBuffersAsTheGeneralPathDoes) {

@@ -20,6 +20,15 @@ class FrameTest : public RenderTest {
     cube->transform.scale = {size, size, size};
     return cube;
   }
+  // A two-sided mesh object, turned and grown so that the far half of a
+  // ring lies behind its near half.
+  SceneObject* AddTurnedTwoSided(Mesh* mesh, Surface s) {
+    SceneObject* o = AddMeshObject(mesh, s);
+    o->objectMesh->twoSided = 1;
+    o->transform.rotation = {1.1f, 0.4f, -0.3f};
+    o->transform.scale = {1.2f, 1.2f, 1.2f};
+    return o;
+  }
   int Column(double x) const {
     double xs, xo, ys, yo;
     ProjectionOf(&xs, &xo, &ys, &yo);
