@@ -565,7 +565,8 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     const char* name;
     UINT command;
   } cases[] = {{"Render Movie", kCmdRenderMovie}, {"Render and Movie Settings", 32998}, {"Open", 57601},
-               {"Save As", kCmdFileSaveAs},       {"Export Picture", kCmdExportPicture}, {"Print", 57607}};
+               {"Save As", kCmdFileSaveAs},       {"Export Picture", kCmdExportPicture}, {"Print", 57607},
+               {"Surfaces", 32872},               {"Import", 32773}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CVexaApp app;
