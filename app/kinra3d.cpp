@@ -9,8 +9,9 @@
 // system stays headless.  --screen sets the headless screen's size
 // (1024 x 768 otherwise); --screenshot writes the frame's pixels as PNG
 // once no view is out of date, then closes the frame as the user would.
-// --play shows the movie in the program's own player, plays it once and
-// ends (the command the registry names for ".avi").  --check-connections
+// --play shows the movie in the program's own player and plays it once; on
+// a display its window stays on the last frame until closed, headless the
+// program ends with the movie (the command the registry names for ".avi").  --check-connections
 // runs the start-up with a new document, prints every call-table slot it
 // left empty (app/shell/hookregistry.h), closes the frame and ends with 1
 // when a slot is empty that neither app/shell/unconnected.txt nor
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
 
   int code;
   if (play) {
-    code = AppRunPlayer(play);
+    code = AppRunPlayer(play, onDisplay);
     if (onDisplay) AppCloseDisplay();
     return code;
   }

@@ -660,16 +660,20 @@ void MovReportError(int32_t slot, int32_t status) {
 
 int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
   MovErrorClass = kMovErrNone;
-  uint32_t prefs = PrefsGetOptions();
-  uint32_t savedBit = prefs & 0x80000u;
-  PrefsSetOptions(prefs & ~0x80000u);
+  // The views' title strips (preference bit 0x80000) are off while the
+  // frames are drawn; they go off once the output file is known, so the
+  // views painted again under the file dialog keep them.
+  const uint32_t savedBit = PrefsGetOptions() & 0x80000u;
+  bool stripsOff = false;
   MovExportMode = 0;
   TbSetEnvFlags(ENV_MOVIES, 1);
   RenderOutput* output = nullptr;
   MovGetOutput(&output);
   auto finish = [&](int32_t status) {
-    PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
-    if (savedBit) RepaintViewWindows();
+    if (stripsOff) {
+      PrefsSetOptions((PrefsGetOptions() & ~0x80000u) | savedBit);
+      if (savedBit) RepaintViewWindows();
+    }
     MovExportMode = 0;
     return status;
   };
@@ -733,6 +737,8 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
     if (gMovieHooks.setDocumentMovieName) gMovieHooks.setDocumentMovieName(path);
     TbFileSpecSetPath(&output->file, path);
   }
+  PrefsSetOptions(PrefsGetOptions() & ~0x80000u);
+  stripsOff = true;
   // The movie options of the file dialog may have changed the working
   // settings: the render about to run takes them (a rate of 0 or less
   // keeps the settings read before).

@@ -35,7 +35,7 @@ void PumpWaiting() {
 
 }  // namespace
 
-int AppRunPlayer(const char* path) {
+int AppRunPlayer(const char* path, bool keepOpen) {
   VfwMciSetFrameCallback(MCIWndFrameShown);
   HWND movie = MCIWndCreate(nullptr, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE | MCIWNDF_SHOWNAME, path);
   if (!movie) {
@@ -54,6 +54,12 @@ int AppRunPlayer(const char* path) {
   const LONG error = MCIWndPlay(movie);
   MSG msg;
   while (error == 0 && IsWindow(movie) && MCIWndGetMode(movie) == MCI_MODE_PLAY && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  // On a screen the window stays on the last frame until the user closes
+  // it: a short movie would otherwise be gone before it was seen.
+  while (keepOpen && error == 0 && IsWindow(movie) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

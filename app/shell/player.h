@@ -1,5 +1,6 @@
 // The program's own movie player: `kinra3d --play FILE` shows the movie in
-// a movie window (platform/vfw/mciwnd.h), plays it once and closes.  It is
+// a movie window (platform/vfw/mciwnd.h) and plays it once; on a screen the
+// window stays on the last frame until the user closes it.  It is
 // the player the registry names for ".avi" when no other is there, and
 // the one the scene's play verb starts.
 #pragma once
@@ -10,9 +11,11 @@
 // The file type the program registers for ".avi" and its open command.
 constexpr const char kPlayerFileType[] = "Kinra3D.Movie";
 
-// Plays the movie once in a window of its own, then closes it.  0 when it
-// played; 1 when the movie could not be opened (a line on stderr says so).
-int AppRunPlayer(const char* path);
+// Plays the movie once in a window of its own.  With `keepOpen` (the
+// program on a screen) the window then stays on the last frame until it is
+// closed; without, it closes at the movie's end.  0 when it played; 1 when
+// the movie could not be opened (a line on stderr says so).
+int AppRunPlayer(const char* path, bool keepOpen = false);
 
 // Starts `program` as the player of `movie`: "--play" and the name as one
 // argument each, no shell between.  The child's process id (the caller

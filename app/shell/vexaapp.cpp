@@ -774,12 +774,14 @@ void CVexaApp::NewSceneRecord() {
   if (status == 0) MovSyncRenderSettings();
 }
 
+// The loading mode starts once a file is chosen: the views painted again
+// under the file dialog draw the scene (under the mode they draw nothing).
 void CVexaApp::OnFileOpen() {
-  TbSetModeFlags(MODE_LOADING, 1);
   SetPort(TbGetToolPalette());
   CString name;
-  if (DoPromptFileName(name, kTxtFileOpenTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
-    OpenDocumentFile(name);
+  if (!DoPromptFileName(name, kTxtFileOpenTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  TbSetModeFlags(MODE_LOADING, 1);
+  OpenDocumentFile(name);
   TbSetModeFlags(MODE_LOADING, 0);
 }
 

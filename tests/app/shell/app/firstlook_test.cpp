@@ -556,5 +556,66 @@ TEST_F(FirstLookTest, TheFramesMenuKeysWorkFromTheTimeLine) {
   Stop(app);
 }
 
+// A modal dialog opened over the views leaves them showing the scene: a
+// view painted again while the dialog is up (uncovered, moved over) shows
+// what it showed before outside the dialog, its title strip included, not
+// the black of a view that drew nothing.
+TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
+  const struct {
+    const char* name;
+    UINT command;
+  } cases[] = {{"Render Movie", kCmdRenderMovie}, {"Render and Movie Settings", 32998}, {"Open", 57601},
+               {"Save As", kCmdFileSaveAs},       {"Export Picture", kCmdExportPicture}, {"Print", 57607},
+               {"Surfaces", 32872},               {"Import", 32773}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    NewTextByDialog("KINRA");
+    Pump();
+    app.OnIdle(0);
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+    Pump();
+    // The filter manager answers as an installed one does (Export Picture).
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const BrgFilterHooks saved = gBrgFilterHooks;
+    gBrgFilterHooks.startup = [](const BrgServiceRecord*) { return int32_t(1); };
+    HWND pane = AppMainFrame->PaneWindow(1);
+    RECT paneRect{};
+    ::GetWindowRect(pane, &paneRect);
+    const int width = paneRect.right - paneRect.left;
+    const std::vector<uint32_t> before = ShownPixels(pane);
+    ASSERT_FALSE(before.empty());
+    bool shown = false;
+    size_t compared = 0, differ = 0;
+    script_.Start({[&](HWND d) {
+      shown = true;
+      ::InvalidateRect(pane, nullptr, TRUE);
+      ::UpdateWindow(pane);
+      RECT over{};
+      ::GetWindowRect(d, &over);
+      const std::vector<uint32_t> now = ShownPixels(pane);
+      for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+        const POINT at{paneRect.left + int(i % size_t(width)), paneRect.top + int(i / size_t(width))};
+        if (::PtInRect(&over, at)) continue;
+        ++compared;
+        differ += now[i] != before[i];
+      }
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    Command(c.command);
+    HeadlessSetIdleHook(nullptr, nullptr);
+    gBrgFilterHooks = saved;
+    BrgBridge().Shutdown();
+    EXPECT_TRUE(shown);
+    EXPECT_GT(compared, size_t(width) * 20);
+    EXPECT_EQ(differ, 0u) << "of " << compared;
+    DocClearModified();
+    Stop(app);
+  }
+}
+
 }  // namespace
 }  // namespace apptest

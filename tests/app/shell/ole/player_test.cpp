@@ -1,4 +1,5 @@
-// The program's own player: plays a movie once in its window and closes,
+// The program's own player: plays a movie once in its window (closed at the
+// end headless, kept on the last frame on a screen),
 // and ".avi" names it when no player is registered.
 #include "app/shell/player.h"
 
@@ -13,6 +14,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/registry/registry.h"
+#include "platform/user/headless.h"
 #include "platform/vfw/mciwnd.h"
 #include "platform/vfw/vfw.h"
 #include "tests/platform/user/fixture.h"
@@ -63,6 +65,35 @@ TEST_F(PlayerTest, PlaysTheMovieOnceAtItsRateAndCloses) {
   EXPECT_EQ(AppRunPlayer(movie.c_str()), 0);
   // Three frames at ten a second, on the manual clock.
   EXPECT_EQ(GetTickCount64() - start, 300u);
+  EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
+}
+
+// On a screen the player's window stays on the movie's last frame once it
+// has played, until the user closes it.
+TEST_F(PlayerTest, OnAScreenTheWindowStaysOnTheLastFrameUntilClosed) {
+  const std::string movie = ThreeFrames(dir_);
+  struct Seen {
+    bool stayed = false;
+    LONG position = -1, length = -1;
+  } seen;
+  HeadlessSetIdleHook(
+      [](void* context) -> BOOL {
+        auto* s = static_cast<Seen*>(context);
+        HWND window = FindWindowA(MCIWND_WINDOW_CLASS, nullptr);
+        if (!window || s->stayed || MCIWndGetMode(window) == MCI_MODE_PLAY) return FALSE;
+        s->stayed = IsWindowVisible(window) != FALSE;
+        s->position = MCIWndGetPosition(window);
+        s->length = MCIWndGetLength(window);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      &seen);
+  const int code = AppRunPlayer(movie.c_str(), true);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(seen.stayed);
+  EXPECT_EQ(seen.position, seen.length - 1);
+  EXPECT_GT(seen.length, 0);
   EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
 }
 
