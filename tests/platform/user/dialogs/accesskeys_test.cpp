@@ -170,6 +170,74 @@ TEST(DialogAccessKeys, APagesLettersClashWithItsHostsButtons) {
             "  Alt+a: \"&Apply\"; \"&Add to Library...\";\n  Alt+f: \"&Folder:\"; \"&Folders\";\n");
 }
 
+// The fields of one template that a label names without an access key:
+// a field (any tab stop or suite control that is not a button or a label)
+// whose label comes just before it, on its line to the left or just above
+// it, with text but no letter, is out of reach of Alt+letter while its
+// name is on the screen.  One line each; empty when none.
+std::string FieldsWithoutAccessKeys(const DlgTemplate& tpl) {
+  std::ostringstream out;
+  const std::vector<DlgTemplateItem>& items = tpl.items;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const DlgTemplateItem& field = items[i];
+    const DlgTemplateItem& label = items[i - 1];
+    const std::string cls = field.className();
+    if (cls == "Button" || cls == "Static" || field.title.isOrdinal || label.title.isOrdinal) continue;
+    if (!(field.style & WS_TABSTOP) && cls.rfind("SKT60_", 0) != 0) continue;
+    if (label.className() != "Static" || label.title.text.empty() || AccessLetter(label.title.text)) continue;
+    // A drop-down combo box's height holds its list; its field is one line.
+    const int fieldCy = cls == "ComboBox" ? std::min<int>(field.cy, 14) : field.cy;
+    const int labelMiddle = label.y + label.cy / 2;
+    const bool onItsLine = label.x + label.cx <= field.x + 2 && labelMiddle >= field.y &&
+                           labelMiddle <= field.y + fieldCy && fieldCy <= 3 * label.cy;
+    const bool above = label.y + label.cy <= field.y + 2 && field.y - (label.y + label.cy) <= 4 &&
+                       label.x >= field.x - 4 && label.x < field.x + field.cx;
+    if (onItsLine || above)
+      out << "  " << cls << " " << field.id << " after \"" << label.title.text << "\"\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, AFieldNamedByALabelWithoutALetterIsFound) {
+  DlgTemplate tpl;
+  auto add = [&](WORD cls, const char* text, DWORD style, short x, short y, short cx, short cy) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.title.text = text;
+    item.style = style;
+    item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+    item.id = DWORD(tpl.items.size() + 1);
+    tpl.items.push_back(item);
+  };
+  add(0x82, "&Name:", 0, 4, 6, 30, 9);               // a letter: fine
+  add(0x81, "", WS_TABSTOP, 36, 4, 60, 12);
+  add(0x82, "Size:", 0, 4, 22, 30, 9);               // on the line, no letter
+  add(0x84, "", WS_TABSTOP, 36, 22, 60, 9);
+  add(0x82, "Colour:", 0, 4, 40, 40, 9);             // above, no letter
+  add(0x85, "", WS_TABSTOP, 4, 50, 60, 60);
+  add(0x82, "degrees", 0, 100, 70, 30, 9);           // a unit after a field, far from the next one
+  add(0x81, "", WS_TABSTOP, 4, 120, 60, 12);
+  EXPECT_EQ(FieldsWithoutAccessKeys(tpl), "  ScrollBar 4 after \"Size:\"\n  ComboBox 6 after \"Colour:\"\n");
+}
+
+TEST(DialogAccessKeys, EveryFieldALabelNamesHasTheLabelsLetter) {
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
+  int checked = 0;
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    DlgTemplate tpl;
+    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &tpl, &why)) << e.id << ": " << why;
+    ++checked;
+    const std::string faults = FieldsWithoutAccessKeys(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << e.id << " \"" << tpl.title << "\":\n" << faults;
+  }
+  EXPECT_GT(checked, 50);
+}
+
 TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
   const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
   std::vector<resfile::Entry> entries;
