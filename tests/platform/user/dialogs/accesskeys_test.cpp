@@ -191,7 +191,7 @@ std::string FieldsWithoutAccessKeys(const DlgTemplate& tpl) {
     const bool onItsLine = label.x + label.cx <= field.x + 2 && labelMiddle >= field.y &&
                            labelMiddle <= field.y + fieldCy && fieldCy <= 3 * label.cy;
     const bool above = label.y + label.cy <= field.y + 2 && field.y - (label.y + label.cy) <= 4 &&
-                       label.x >= field.x - 4 && label.x < field.x + field.cx;
+                       label.x < field.x + field.cx && label.x + label.cx > field.x;
     if (onItsLine || above)
       out << "  " << cls << " " << field.id << " after \"" << label.title.text << "\"\n";
   }
