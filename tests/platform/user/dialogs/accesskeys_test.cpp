@@ -238,6 +238,64 @@ TEST(DialogAccessKeys, EveryFieldALabelNamesHasTheLabelsLetter) {
   EXPECT_GT(checked, 50);
 }
 
+// Templates whose buttons go without letters, each with the reason.
+struct NoLetters {
+  uint16_t id;
+  const char* reason;
+};
+const NoLetters kButtonsWithoutLetters[] = {
+    {103, "the time line: a tool window, whose letters would take Alt+letter from the frame's menus"},
+    {142, "the workshop's point toolbox: a tool window, as the time line"},
+    {20480, "the colour grid's popup: its More button answers the grid's own keys"},
+    {0x5480, "a sample rollup of the rollup tests"},
+    {0x5481, "a sample rollup of the rollup tests"},
+    {0x5482, "a sample rollup of the rollup tests"},
+    {0x5490, "a sample page of the property sheet tests"},
+    {0x5491, "a sample page of the property sheet tests"},
+    {0x5492, "a sample page of the property sheet tests"},
+    {0x5493, "a sample page of the property sheet tests"},
+    {0x5494, "a sample page of the property sheet tests"},
+    {0x5540, "the value-field tests' dialog"},
+    {0x5630, "the drop-down grid tests' page"},
+};
+
+// The shown buttons of a template (push buttons, check boxes, radio
+// buttons) whose text has no access key, one line each.  OK, Cancel and
+// Close (and the file dialog pages' own Open, Save and Cancel, 60045 and
+// 60046) answer Return and Escape instead; a text without a letter or
+// digit ("+", "...") has none to give.
+std::string ButtonsWithoutAccessKeys(const DlgTemplate& tpl) {
+  std::ostringstream out;
+  for (const DlgTemplateItem& item : tpl.items) {
+    if (item.className() != "Button" || item.title.isOrdinal || !(item.style & WS_VISIBLE)) continue;
+    const DWORD kind = item.style & 0xF;
+    if (kind == BS_GROUPBOX || kind == BS_OWNERDRAW) continue;
+    const std::string& text = item.title.text;
+    if (item.id == IDOK || item.id == IDCANCEL || item.id == 60045 || item.id == 60046) continue;
+    if (text == "OK" || text == "Cancel" || text == "Close") continue;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return std::isalnum((unsigned char)c); })) continue;
+    if (!AccessLetter(text)) out << "  " << item.id << " \"" << text << "\"\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, EveryButtonOfADialogHasALetter) {
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    if (std::any_of(std::begin(kButtonsWithoutLetters), std::end(kButtonsWithoutLetters),
+                    [&](const NoLetters& n) { return n.id == e.id; }))
+      continue;
+    DlgTemplate tpl;
+    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &tpl, &why)) << e.id << ": " << why;
+    const std::string faults = ButtonsWithoutAccessKeys(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << e.id << " \"" << tpl.title << "\":\n" << faults;
+  }
+}
+
 TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
   const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
   std::vector<resfile::Entry> entries;
