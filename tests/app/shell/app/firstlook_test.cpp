@@ -6,6 +6,8 @@
 // proposed beside the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -553,6 +555,49 @@ TEST_F(FirstLookTest, TheFramesMenuKeysWorkFromTheTimeLine) {
   HeadlessKeyUp(VK_CONTROL);
   PumpThrough(app);
   EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  Stop(app);
+}
+
+// F6 makes the next view the current one and Shift+F6 the previous one,
+// in reading order of the screen and round from the last to the first: the
+// keyboard's way between the panes, with the keys (and the focus) going to
+// the view made current.
+TEST_F(FirstLookTest, F6AndShiftF6MoveTheCurrentViewAcrossThePanes) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  auto* frame = dynamic_cast<CSceneFrame*>(AppMainFrame);
+  ASSERT_NE(frame, nullptr);
+  std::vector<CView*> order;
+  for (int32_t position = 1; position <= 4; ++position)
+    if (CSceneView* view = frame->Layouts().GetViewPane(position)) order.push_back(view);
+  ASSERT_EQ(order.size(), 4u);
+  auto place = [](CView* v) {
+    RECT r{};
+    ::GetWindowRect(v->m_hWnd, &r);
+    return std::pair<LONG, LONG>{r.top, r.left};
+  };
+  std::sort(order.begin(), order.end(), [&](CView* a, CView* b) { return place(a) < place(b); });
+  ASSERT_EQ(frame->GetActiveView(), order[0]);
+  ::SetFocus(order[0]->m_hWnd);
+  Pump();
+  auto press = [&](bool shift) {
+    if (shift) HeadlessKeyDown(VK_SHIFT);
+    HeadlessKeyPress(VK_F6);
+    if (shift) HeadlessKeyUp(VK_SHIFT);
+    PumpThrough(app);
+  };
+  for (size_t step : {1u, 2u, 3u, 0u}) {
+    SCOPED_TRACE(step);
+    press(false);
+    EXPECT_EQ(frame->GetActiveView(), order[step]);
+    EXPECT_EQ(::GetFocus(), order[step]->m_hWnd);
+  }
+  press(true);
+  EXPECT_EQ(frame->GetActiveView(), order[3]);
+  press(true);
+  EXPECT_EQ(frame->GetActiveView(), order[2]);
   Stop(app);
 }
 
