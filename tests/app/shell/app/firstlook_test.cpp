@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/edit/tlwin.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
+#include "engine/selection.h"
 #include "platform/registry/registry.h"
 #include "scene/bridge.h"
 #include "appfixture.h"
@@ -555,6 +557,68 @@ TEST_F(FirstLookTest, TheFramesMenuKeysWorkFromTheTimeLine) {
   HeadlessKeyUp(VK_CONTROL);
   PumpThrough(app);
   EXPECT_TRUE(TbTestModeFlags(MODE_NO_DOCUMENT));
+  Stop(app);
+}
+
+// Every dialog the menu bar's "..." items open, with a text selected, as a
+// keyboard user meets it: Escape closes it, and no two of its shown
+// controls answer the same Alt+letter (the letters as the controls show
+// them at run time, texts the program sets among them).
+TEST_F(FirstLookTest, EveryDialogOfTheMenusClosesWithEscapeAndNoTwoControlsShareALetter) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  NewTextByDialog("Keys");
+  Pump();
+  SceneObject* text = EngGetSelected(1);
+  ASSERT_NE(text, nullptr) << "the new text is not selected";
+  HMENU bar = ::GetMenu(Frame());
+  ASSERT_NE(bar, nullptr);
+  int opened = 0;
+  for (int top = 0; top < ::GetMenuItemCount(bar); ++top) {
+    HMENU popup = ::GetSubMenu(bar, top);
+    if (!popup) continue;
+    ::SendMessageA(Frame(), WM_INITMENUPOPUP, WPARAM(popup), MAKELPARAM(top, FALSE));
+    for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      ::GetMenuStringA(popup, UINT(i), item, sizeof item, MF_BYPOSITION);
+      const UINT id = ::GetMenuItemID(popup, i);
+      if (!std::strstr(item, "...") || id == UINT(-1) || (::GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_GRAYED))
+        continue;
+      SCOPED_TRACE(item);
+      // The selection as it was: a dialog cancelled changes nothing, but
+      // one may have dropped it.
+      EngClearSelection();
+      EngSelectObject(text);
+      std::string title;
+      std::vector<std::string> clashes;
+      bool stayed = false;
+      script_.Start({
+          [&](HWND d) {
+            if (d == Frame()) return;
+            char caption[128] = "";
+            ::GetWindowTextA(d, caption, sizeof caption);
+            title = caption;
+            clashes = dlgtest::AccessKeyClashes(d);
+            HeadlessKeyPress(VK_ESCAPE);
+          },
+          [&](HWND d) {
+            stayed = d != Frame() && ::IsWindowVisible(d) && title.size();
+            if (stayed) ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+          },
+      });
+      Command(id);
+      Pump();
+      HeadlessSetIdleHook(nullptr, nullptr);
+      if (title.empty()) continue;  // no modal loop (a tool window or a command)
+      ++opened;
+      EXPECT_FALSE(stayed) << "\"" << title << "\" stayed open after Escape";
+      EXPECT_EQ(clashes, std::vector<std::string>{}) << title;
+    }
+  }
+  EXPECT_GT(opened, 10);
+  DocClearModified();
   Stop(app);
 }
 
