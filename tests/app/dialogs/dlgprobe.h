@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include <functional>
@@ -24,6 +23,7 @@
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/numbox.h"
 #include "suite/controls/units.h"
+#include "tests/support/testsupport.h"
 
 namespace dlgtest {
 
@@ -253,15 +253,7 @@ inline std::vector<std::string> AccessKeyClashes(HWND window) {
       if ((style & SS_NOPREFIX) || (type > SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)) continue;
     }
     const std::string text = Text(h);
-    char letter = 0;
-    for (size_t i = 0; i + 1 < text.size() && !letter; ++i) {
-      if (text[i] != '&') continue;
-      if (text[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      letter = char(std::tolower((unsigned char)text[i + 1]));
-    }
+    const char letter = testsupport::AccessLetter(text);
     if (!letter) continue;
     HWND owner = h;
     if (code & DLGC_STATIC) {

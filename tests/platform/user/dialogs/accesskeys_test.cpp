@@ -28,18 +28,7 @@ namespace {
 
 constexpr uint16_t kDialogType = 5;
 
-// The access letter of a text, lower case; 0 for none.
-char AccessLetter(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (char)std::tolower((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
+using testsupport::AccessLetter;
 
 bool IsLabel(const DlgTemplateItem& item) {
   const std::string cls = item.className();

@@ -47,18 +47,7 @@ const Alternatives kAlternatives[] = {
     {0x5401, 53261, 53262},  // the rollup group's Show List or Hide List, by the tree's state
 };
 
-// The access letter of a menu text, lower case; 0 for none.
-char AccessLetter(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (char)std::tolower((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
+using testsupport::AccessLetter;
 
 // A key as a menu shows it: "Ctrl+", "Shift+" and "Alt+" before a letter,
 // a digit, F1 to F12 or a named key.  Returns false for a text it cannot
