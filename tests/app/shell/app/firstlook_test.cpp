@@ -27,6 +27,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/mfc/statusbar.h"
 #include "platform/user/headless.h"
+#include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
 #include "scene/document.h"
 #include "suite/ui/flyout.h"
@@ -619,6 +620,44 @@ TEST_F(FirstLookTest, EveryDialogOfTheMenusClosesWithEscapeAndNoTwoControlsShare
   }
   EXPECT_GT(opened, 10);
   DocClearModified();
+  Stop(app);
+}
+
+// Shift+F10 in a view opens its context menu at the view (the pointer left
+// elsewhere on the screen): the keyboard's way to the view's menu.
+TEST_F(FirstLookTest, ShiftF10OpensTheViewsMenuAtTheView) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  CView* view = AppMainFrame->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  RECT area{};
+  ::GetWindowRect(view->m_hWnd, &area);
+  // The pointer over the frame's menu bar, outside every view.
+  RECT frame{};
+  ::GetWindowRect(Frame(), &frame);
+  ::SetCursorPos(frame.left + 2, frame.top + 2);
+  ::SetFocus(view->m_hWnd);
+  Pump();
+  RECT menu{};
+  bool shown = false;
+  script_.Start({
+      [&](HWND) {
+        HWND popup = MenuPopupWindow(0);
+        shown = popup != nullptr;
+        if (popup) ::GetWindowRect(popup, &menu);
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  HeadlessKeyDown(VK_SHIFT);
+  HeadlessKeyPress(VK_F10);
+  HeadlessKeyUp(VK_SHIFT);
+  PumpThrough(app);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(shown) << "no menu came up";
+  const POINT corner{menu.left, menu.top};
+  EXPECT_TRUE(::PtInRect(&area, corner)) << corner.x << "," << corner.y;
   Stop(app);
 }
 
