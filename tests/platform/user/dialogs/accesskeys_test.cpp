@@ -7,7 +7,8 @@
 // A tab page is checked together with the dialog that shows it (the
 // dialog's own buttons answer Alt+letter while the page has the focus);
 // the other templates, the file and print dialogs' pages among them, are
-// checked alone.
+// checked alone.  Every button has a letter, and so has every label that
+// names a field; and Tab goes through the controls as they are laid out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,27 @@ std::string Clashes(const DlgTemplate& tpl, const DlgTemplate* host = nullptr) {
     out << "\n";
   }
   return out.str();
+}
+
+// Every dialog template of the resource library by number; the ones that
+// cannot be read are left out, each with a failure.
+std::map<uint16_t, DlgTemplate> LibraryTemplates() {
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  std::map<uint16_t, DlgTemplate> templates;
+  if (!resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) {
+    ADD_FAILURE() << why;
+    return templates;
+  }
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    if (!DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) {
+      ADD_FAILURE() << e.id << ": " << why;
+      templates.erase(e.id);
+    }
+  }
+  return templates;
 }
 
 TEST(DialogAccessKeys, LetterIsTheOneAfterASingleAmpersand) {
@@ -211,31 +233,25 @@ TEST(DialogAccessKeys, AFieldNamedByALabelWithoutALetterIsFound) {
 }
 
 TEST(DialogAccessKeys, EveryFieldALabelNamesHasTheLabelsLetter) {
-  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
-  std::vector<resfile::Entry> entries;
-  std::string why;
-  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
-  int checked = 0;
-  for (const resfile::Entry& e : entries) {
-    if (e.type != kDialogType) continue;
-    DlgTemplate tpl;
-    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &tpl, &why)) << e.id << ": " << why;
-    ++checked;
+  const std::map<uint16_t, DlgTemplate> templates = LibraryTemplates();
+  EXPECT_GT(templates.size(), 50u);
+  for (const auto& [id, tpl] : templates) {
     const std::string faults = FieldsWithoutAccessKeys(tpl);
-    EXPECT_EQ(faults, "") << "dialog " << e.id << " \"" << tpl.title << "\":\n" << faults;
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
   }
-  EXPECT_GT(checked, 50);
 }
 
-// Templates whose buttons go without letters, each with the reason.
-struct NoLetters {
+// Templates left out of a check, each with the reason.
+struct LeftOut {
   uint16_t id;
   const char* reason;
 };
-const NoLetters kButtonsWithoutLetters[] = {
-    {103, "the time line: a tool window, whose letters would take Alt+letter from the frame's menus"},
-    {142, "the workshop's point toolbox: a tool window, as the time line"},
-    {20480, "the colour grid's popup: its More button answers the grid's own keys"},
+bool IsIn(const LeftOut* first, const LeftOut* last, uint16_t id) {
+  return std::any_of(first, last, [&](const LeftOut& t) { return t.id == id; });
+}
+// The samples the tests of the suite's controls build; the program never
+// shows them.
+const LeftOut kSamples[] = {
     {0x5480, "a sample rollup of the rollup tests"},
     {0x5481, "a sample rollup of the rollup tests"},
     {0x5482, "a sample rollup of the rollup tests"},
@@ -244,8 +260,15 @@ const NoLetters kButtonsWithoutLetters[] = {
     {0x5492, "a sample page of the property sheet tests"},
     {0x5493, "a sample page of the property sheet tests"},
     {0x5494, "a sample page of the property sheet tests"},
+    {0x5500, "the tab control tests' host: two ranges of controls in one place, one shown at a time"},
     {0x5540, "the value-field tests' dialog"},
     {0x5630, "the drop-down grid tests' page"},
+};
+// Templates whose buttons go without letters.
+const LeftOut kButtonsWithoutLetters[] = {
+    {103, "the time line: a tool window, whose letters would take Alt+letter from the frame's menus"},
+    {142, "the workshop's point toolbox: a tool window, as the time line"},
+    {20480, "the colour grid's popup: its More button answers the grid's own keys"},
 };
 
 // The shown buttons of a template (push buttons, check boxes, radio
@@ -269,32 +292,68 @@ std::string ButtonsWithoutAccessKeys(const DlgTemplate& tpl) {
 }
 
 TEST(DialogAccessKeys, EveryButtonOfADialogHasALetter) {
-  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
-  std::vector<resfile::Entry> entries;
-  std::string why;
-  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
-  for (const resfile::Entry& e : entries) {
-    if (e.type != kDialogType) continue;
-    if (std::any_of(std::begin(kButtonsWithoutLetters), std::end(kButtonsWithoutLetters),
-                    [&](const NoLetters& n) { return n.id == e.id; }))
+  for (const auto& [id, tpl] : LibraryTemplates()) {
+    if (IsIn(std::begin(kSamples), std::end(kSamples), id) ||
+        IsIn(std::begin(kButtonsWithoutLetters), std::end(kButtonsWithoutLetters), id))
       continue;
-    DlgTemplate tpl;
-    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &tpl, &why)) << e.id << ": " << why;
     const std::string faults = ButtonsWithoutAccessKeys(tpl);
-    EXPECT_EQ(faults, "") << "dialog " << e.id << " \"" << tpl.title << "\":\n" << faults;
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
+  }
+}
+
+// The tab stops of a template that Tab reaches after one they stand
+// above: in the same column (their spans across overlap) and wholly above
+// it, a jump back up against the layout.  A push button reached so is left
+// out: a column of buttons at the side (OK, Cancel and the like) comes
+// after the fields it stands beside.  One line each; empty when none.
+std::string TabOrderFaults(const DlgTemplate& tpl) {
+  std::vector<const DlgTemplateItem*> stops;
+  for (const DlgTemplateItem& item : tpl.items)
+    if ((item.style & WS_TABSTOP) && (item.style & WS_VISIBLE)) stops.push_back(&item);
+  std::ostringstream out;
+  for (size_t i = 1; i < stops.size(); ++i) {
+    const DlgTemplateItem& a = *stops[i - 1];
+    const DlgTemplateItem& b = *stops[i];
+    const DWORD kind = b.style & 0xF;
+    if (b.className() == "Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)) continue;
+    const bool sameColumn = b.x < a.x + a.cx && a.x < b.x + b.cx;
+    if (sameColumn && b.y + b.cy <= a.y)
+      out << "  " << a.id << " \"" << a.title.text << "\" then " << b.id << " \"" << b.title.text << "\" above it\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, TabGoesDownAColumnNotBackUp) {
+  DlgTemplate tpl;
+  auto add = [&](WORD cls, DWORD style, short x, short y) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.style = style | WS_VISIBLE | WS_TABSTOP;
+    item.x = x, item.y = y, item.cx = 60, item.cy = 12;
+    item.id = DWORD(tpl.items.size() + 1);
+    tpl.items.push_back(item);
+  };
+  add(0x81, 0, 4, 4);                 // a column of two fields
+  add(0x81, 0, 4, 20);
+  add(0x81, 0, 80, 4);                // the next column, from its top
+  add(0x80, BS_PUSHBUTTON, 150, 4);   // OK at the top right, reached last
+  EXPECT_EQ(TabOrderFaults(tpl), "");
+  add(0x80, BS_AUTOCHECKBOX, 80, 40);
+  add(0x81, 0, 80, 20);               // back up the second column
+  EXPECT_EQ(TabOrderFaults(tpl), "  5 \"\" then 6 \"\" above it\n");
+}
+
+TEST(DialogAccessKeys, TabFollowsTheLayoutOfEveryDialog) {
+  for (const auto& [id, tpl] : LibraryTemplates()) {
+    if (IsIn(std::begin(kSamples), std::end(kSamples), id)) continue;
+    const std::string faults = TabOrderFaults(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
   }
 }
 
 TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
-  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
-  std::vector<resfile::Entry> entries;
-  std::string why;
-  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
-  std::map<uint16_t, DlgTemplate> templates;
-  for (const resfile::Entry& e : entries) {
-    if (e.type != kDialogType) continue;
-    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) << e.id << ": " << why;
-  }
+  std::map<uint16_t, DlgTemplate> templates = LibraryTemplates();
   ASSERT_FALSE(templates.empty());
   // page -> its host as shown, the hidden controls taken out.
   std::map<uint16_t, std::pair<uint16_t, DlgTemplate>> hostOf;
