@@ -125,6 +125,9 @@ void CRenderQualityPage::InitPage() {
 
 BOOL CRenderQualityPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  // The sliders report their moves (keys, drags, clicks) with WM_COMMAND,
+  // not WM_HSCROLL: their texts follow them here.
+  if (id == IDC_RQ_COUNT1 || id == IDC_RQ_COUNT2) ShowCounts();
   if (!m_syncing && (code == kNbxCommit || code == kNbxEdit) && (id == IDC_RQ_WIDTH || id == IDC_RQ_HEIGHT)) {
     const double aspect = MsAspectRatio();
     const bool keep = Checked(m_hWnd, IDC_RQ_KEEP);

@@ -2,6 +2,7 @@
 #include "app/shell/layouts.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/edit/vwwindows.h"
 #include "mac/appstate.h"
@@ -266,8 +267,39 @@ void SceneLayouts::SwitchTo(int32_t layout, bool storedSizes) {
   m_wndInner.ShowWindow(layout != 1 ? SW_SHOW : SW_HIDE);
 }
 
+void SceneLayouts::ActivateNextPane(bool back) {
+  if (!m_pHost) return;
+  struct Pane {
+    CSceneView* view;
+    RECT r;
+  };
+  std::vector<Pane> shown;
+  for (int32_t position = 1; position <= 4; ++position) {
+    CSceneView* view = PaneAt(position);
+    if (!view || !view->m_hWnd || !::IsWindowVisible(view->m_hWnd)) continue;
+    RECT r{};
+    ::GetWindowRect(view->m_hWnd, &r);
+    shown.push_back({view, r});
+  }
+  if (shown.empty()) return;
+  std::sort(shown.begin(), shown.end(), [](const Pane& a, const Pane& b) {
+    return a.r.top != b.r.top ? a.r.top < b.r.top : a.r.left < b.r.left;
+  });
+  CView* active = m_pHost->LayoutActiveView();
+  size_t at = shown.size();
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i].view == active) at = i;
+  const size_t n = shown.size();
+  const size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+  m_pHost->LayoutSetActiveView(shown[next].view);
+}
+
 BOOL SceneLayouts::OnCommand(UINT nID) {
   switch (nID) {
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+      ActivateNextPane(nID == ID_PREV_PANE);
+      return TRUE;
     case ID_VIEW_LAYOUT_LEFT:
     case ID_VIEW_LAYOUT_GRID:
     case ID_VIEW_LAYOUT_TOP: {

@@ -35,6 +35,10 @@ enum : UINT {
   ID_VIEW_LAYOUT_TOP = 32880,
   ID_VIEW_LAYOUT_STORED = 32881,
   ID_VIEW_LAYOUT_STORE = 32882,
+  // The next and the previous view pane (F6 and Shift+F6): the class
+  // library's pane command numbers.
+  ID_NEXT_PANE = 0xE150,
+  ID_PREV_PANE = 0xE151,
 };
 
 // The chosen layout that stands for "the stored layout with its sizes".
@@ -106,7 +110,10 @@ class SceneLayouts {
   // (gRenderHooks.isViewPaneOrSplitter); FALSE for null and anything else.
   BOOL IsViewPaneOrSplitter(HWND hWnd) const;
 
-  // Runs a layout command; FALSE for an id that is not one.
+  // Runs a layout command or a pane command; FALSE for an id that is not
+  // one.  The pane commands make the next (or the previous) shown view the
+  // active one, in reading order of the screen (top to bottom, then left
+  // to right), from the last back to the first.
   BOOL OnCommand(UINT nID);
   // The check mark of 32877, 32879, 32880 and 32881: the chosen layout is
   // 0, 1, 2 or 3.  FALSE for any other id.
@@ -125,6 +132,7 @@ class SceneLayouts {
  private:
   // The view of the position in the splitter layout, whatever the mode.
   CSceneView* PaneAt(int32_t position) const;
+  void ActivateNextPane(bool back);
   // The splitter and pane of a position in a layout.
   void PlaceOf(int32_t layout, int32_t position, CSceneSplitter** splitter, int* row, int* col) const;
   void CreateViews(int32_t layout);

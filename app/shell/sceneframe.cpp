@@ -469,6 +469,8 @@ BOOL CSceneFrame::IsOwnCommand(UINT nID) const {
     case ID_VIEW_LAYOUT_TOP:
     case ID_VIEW_LAYOUT_STORED:
     case ID_VIEW_LAYOUT_STORE:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
     case kCmdFileClose:
     case kCmdAppExit:
     case kCmdObjectNewText:
@@ -489,6 +491,8 @@ BOOL CSceneFrame::RunCommand(UINT nID) {
     case ID_VIEW_LAYOUT_TOP:
     case ID_VIEW_LAYOUT_STORED:
     case ID_VIEW_LAYOUT_STORE:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
       return m_layouts.OnCommand(nID);
     case kCmdFileClose:
       CloseCurrentScene();
@@ -534,6 +538,8 @@ BOOL CSceneFrame::UpdateCommand(UINT nID, CCmdUI* pCmdUI) {
     case kCmdFileClose:
     case kCmdFileSaveAs:
     case kCmdObjectNewText:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
       // These need a scene document.
       pCmdUI->Enable(!TbTestModeFlags(MODE_NO_DOCUMENT));
       return TRUE;

@@ -186,8 +186,15 @@ void CSceneView::OnContextMenu(CWnd*, CPoint pos) {
   HMENU menu = MakeContextMenu(&popup);
   if (!menu) return;
   POINT at{pos.x, pos.y};
-  // From the keyboard the menu comes at the pointer.
-  if (at.x == -1 && at.y == -1) ::GetCursorPos(&at);
+  // From the keyboard (Shift+F10) the menu comes at the pointer while it is
+  // over the view, else at the view's top left corner: not somewhere on the
+  // screen far from the view the keys went to.
+  if (at.x == -1 && at.y == -1) {
+    ::GetCursorPos(&at);
+    RECT view{};
+    ::GetWindowRect(m_hWnd, &view);
+    if (!::PtInRect(&view, at)) at = POINT{view.left + 8, view.top + 8};
+  }
   CFrameWnd* frame = GetParentFrame();
   HWND owner = frame ? frame->GetSafeHwnd() : m_hWnd;
   ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);

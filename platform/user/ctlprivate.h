@@ -29,6 +29,8 @@ ScrollBarState* ScrollBarGet(HWND hwnd, int bar);
 int ScrollBarMaxPos(const ScrollBarState& s);
 // Draws a bar into `rect` of the context: arrows, track and thumb.
 void ScrollBarDraw(HDC dc, const RECT& rect, bool vertical, const ScrollBarState& s, bool enabled, HBRUSH track);
+// The thumb of a bar drawn into `rect`; empty when it draws none.
+RECT ScrollBarThumbRect(const RECT& rect, bool vertical, const ScrollBarState& s);
 // Runs the mouse on a bar pressed at the screen point: `capture` is the
 // window with the bar (a control for SB_CTL).  Arrows and page parts repeat
 // while held (after a delay, then at the repeat rate), the thumb sends

@@ -45,7 +45,12 @@ int Mnemonic(HWND h) {
   return 0;
 }
 
+// Whether the control's text names an access key: only buttons and labels
+// (statics, group boxes) have one.  Other controls' texts are values or
+// texts of their own (an edit field's contents, a colour swatch's label for
+// its popup's More button) that Alt+letter must not reach.
 bool HasPrefixText(HWND h, UINT code) {
+  if (!(code & (DLGC_BUTTON | DLGC_STATIC))) return false;
   if (code & DLGC_STATIC) {
     char cls[16];
     GetClassNameA(h, cls, sizeof cls);
@@ -88,12 +93,9 @@ bool DoMnemonic(HWND dialog, int ch) {
       if (next && next != h) DlgSetFocus(dialog, next);
       return true;
     }
-    if (code & DLGC_BUTTON) {
-      if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) DlgSetFocus(dialog, h);
-      SendMessageA(h, BM_CLICK, 0, 0);
-      return true;
-    }
-    DlgSetFocus(dialog, h);
+    // A button (the only other kind that has one) is pressed.
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) DlgSetFocus(dialog, h);
+    SendMessageA(h, BM_CLICK, 0, 0);
     return true;
   }
   return false;

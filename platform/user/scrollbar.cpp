@@ -19,7 +19,22 @@ void Paint(HWND hwnd, HDC dc) {
   }
   HBRUSH brush = ControlColor(hwnd, dc, WM_CTLCOLORSCROLLBAR);
   ScrollBarState* s = ScrollBarGet(hwnd, SB_CTL);
-  if (s) ScrollBarDraw(dc, r, (style & SBS_VERT) != 0, *s, IsWindowEnabled(hwnd) != FALSE, brush);
+  if (!s) return;
+  const bool vertical = (style & SBS_VERT) != 0;
+  ScrollBarDraw(dc, r, vertical, *s, IsWindowEnabled(hwnd) != FALSE, brush);
+  // The keyboard focus: a dotted frame inside the thumb (inside the track
+  // when there is none), so that a user tabbing through a dialog sees
+  // which bar the arrow keys move.
+  if (GetFocus() != hwnd) return;
+  RECT focus = ScrollBarThumbRect(r, vertical, *s);
+  if (IsRectEmpty(&focus)) {
+    focus = r;
+    const int arrow = vertical ? r.right - r.left : r.bottom - r.top;
+    if (vertical) InflateRect(&focus, 0, -arrow);
+    else InflateRect(&focus, -arrow, 0);
+  }
+  InflateRect(&focus, -2, -2);
+  if (!IsRectEmpty(&focus)) DrawFocusRect(dc, &focus);
 }
 
 void SendKeyScroll(HWND hwnd, int code) {
@@ -47,6 +62,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_LBUTTONDOWN:

@@ -238,6 +238,12 @@ void ScrollBarDraw(HDC dc, const RECT& r, bool vertical, const ScrollBarState& s
   if (g.thumb && enabled) Box(dc, PartRect(r, vertical, g.thumbStart, g.thumbStart + g.thumbLen), false);
 }
 
+RECT ScrollBarThumbRect(const RECT& r, bool vertical, const ScrollBarState& s) {
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  const Geometry g = Measure(r, vertical, s, s.tracking ? s.trackPos : s.pos);
+  return g.thumb ? PartRect(r, vertical, g.thumbStart, g.thumbStart + g.thumbLen) : RECT{};
+}
+
 RECT ScrollBarWindowRect(const Wnd* w, int bar) {
   RECT c = w->client;
   OffsetRect(&c, -w->rect.left, -w->rect.top);

@@ -612,6 +612,14 @@ void Paint(HWND window, Slider& s, HDC dc) {
   }
   SelectObject(dc, oldPen);
   EndPens();
+  // The keyboard focus, when no edit field holds it: a dotted frame round
+  // the control, so that a user tabbing through a dialog sees which slider
+  // the arrow keys move.
+  if (s.focus && !s.edit) {
+    RECT client;
+    GetClientRect(window, &client);
+    DrawFocusRect(dc, &client);
+  }
 }
 
 LRESULT CALLBACK SliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

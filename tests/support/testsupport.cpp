@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,5 +36,17 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 const char* ResourceFile() { return KINRA_RESOURCE_FILE; }
+
+char AccessLetter(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return (char)std::tolower((unsigned char)text[i + 1]);
+  }
+  return 0;
+}
 
 }  // namespace testsupport

@@ -30,4 +30,8 @@ std::string ReadFileBytes(const std::string& path);
 // The compiled resource library of this build.
 const char* ResourceFile();
 
+// The access letter of a menu or control text, lower case: the one after a
+// single '&' ("&&" is a literal ampersand); 0 for none.
+char AccessLetter(const std::string& text);
+
 }  // namespace testsupport

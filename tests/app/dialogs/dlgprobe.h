@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/numbox.h"
 #include "suite/controls/units.h"
+#include "tests/support/testsupport.h"
 
 namespace dlgtest {
 
@@ -219,6 +221,58 @@ inline std::vector<std::string> UnlabelledFields(HWND window) {
     const bool named = before && strcasecmp(beforeCls, "Static") == 0 && !Text(before).empty() &&
                        (::GetWindowLongA(before, GWL_STYLE) & WS_VISIBLE);
     if (!named) out.push_back(std::string(cls) + " " + std::to_string(::GetDlgCtrlID(h)));
+  }
+  return out;
+}
+
+// The access keys that two shown, enabled controls of the window (at any
+// depth: the pages of a tab dialog among them) share, as the dialog manager
+// reads them at run time: the letter after a single '&' of a button's or a
+// label's text, a label's letter belonging to the tab stop after it.  One
+// text per letter, "Alt+x: \"text\"; \"text\"", naming the controls that
+// give it; empty when none.
+inline std::vector<std::string> AccessKeyClashes(HWND window) {
+  std::vector<HWND> controls;
+  std::function<void(HWND)> collect = [&](HWND parent) {
+    for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+      controls.push_back(h);
+      collect(h);
+    }
+  };
+  collect(window);
+  std::vector<std::pair<char, std::pair<HWND, std::string>>> keys;
+  for (HWND h : controls) {
+    const UINT code = UINT(::SendMessageA(h, WM_GETDLGCODE, 0, 0));
+    if (!(code & (DLGC_BUTTON | DLGC_STATIC))) continue;
+    const LONG style = ::GetWindowLongA(h, GWL_STYLE);
+    char cls[32] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    if (strcasecmp(cls, "Static") == 0) {
+      const LONG type = style & SS_TYPEMASK;
+      if ((style & SS_NOPREFIX) || (type > SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)) continue;
+    }
+    const std::string text = Text(h);
+    const char letter = testsupport::AccessLetter(text);
+    if (!letter) continue;
+    HWND owner = h;
+    if (code & DLGC_STATIC) {
+      HWND dialog = ::GetParent(h);
+      owner = ::GetNextDlgTabItem(dialog, h, FALSE);
+      if (!owner) owner = h;
+    }
+    keys.push_back({letter, {owner, text}});
+  }
+  std::vector<std::string> out;
+  for (char letter = ' '; letter < 127; ++letter) {
+    std::vector<HWND> owners;
+    std::string line;
+    for (const auto& [k, control] : keys) {
+      if (k != letter) continue;
+      if (std::find(owners.begin(), owners.end(), control.first) == owners.end()) owners.push_back(control.first);
+      line += (line.empty() ? " \"" : "; \"") + control.second + "\"";
+    }
+    if (owners.size() > 1) out.push_back(std::string("Alt+") + letter + ":" + line);
   }
   return out;
 }

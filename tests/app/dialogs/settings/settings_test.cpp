@@ -37,6 +37,7 @@
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
 #include "suite/controls/nbxapi.h"
+#include "suite/controls/slider.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
 
@@ -211,6 +212,31 @@ TEST_F(SettingsTest, QualityPageOkStoresSizeQualityAndDepth) {
   EXPECT_FLOAT_EQ(b.settings.spareFactor, 0.2f);
   EXPECT_EQ((view_->flags >> 24) & 0xF, 1u);
   EXPECT_EQ(view_->flags & 0xF, 4u);
+  Close(d);
+}
+
+// The depth texts follow their sliders as the user moves them: by the
+// arrow keys (the slider reports each move with WM_COMMAND, as it does its
+// drags; the texts once waited for a WM_HSCROLL it never sends).
+TEST_F(SettingsTest, TheDepthTextsFollowTheirSlidersMovedByKeys) {
+  CMovieSettingsDlg* d = Open();
+  CRenderQualityPage* q = d->QualityPage();
+  for (const auto& [slider, text] : {std::pair<int, int>{IDC_RQ_COUNT1, IDC_RQ_COUNT1_TEXT},
+                                     std::pair<int, int>{IDC_RQ_COUNT2, IDC_RQ_COUNT2_TEXT}}) {
+    SCOPED_TRACE(slider);
+    HWND control = ::GetDlgItem(q->m_hWnd, slider);
+    ASSERT_NE(control, nullptr);
+    ::EnableWindow(control, TRUE);
+    const int before = SliderGetValue(q->m_hWnd, slider);
+    ::SetFocus(control);
+    ::SendMessageA(control, WM_KEYDOWN, before < 15 ? VK_RIGHT : VK_LEFT, 0);
+    ::SendMessageA(control, WM_KEYUP, before < 15 ? VK_RIGHT : VK_LEFT, 0);
+    const int after = SliderGetValue(q->m_hWnd, slider);
+    EXPECT_NE(after, before);
+    char shown[16] = "";
+    ::GetDlgItemTextA(q->m_hWnd, text, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), std::to_string(after));
+  }
   Close(d);
 }
 

@@ -6,12 +6,16 @@
 // proposed beside the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "app/edit/tlwin.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
+#include "engine/selection.h"
 #include "platform/registry/registry.h"
 #include "scene/bridge.h"
 #include "appfixture.h"
@@ -23,6 +27,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/mfc/statusbar.h"
 #include "platform/user/headless.h"
+#include "platform/user/menu.h"
 #include "platform/user/vkeys.h"
 #include "scene/document.h"
 #include "suite/ui/flyout.h"
@@ -615,6 +620,149 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     DocClearModified();
     Stop(app);
   }
+}
+
+// Every dialog the menu bar's "..." items open, with a text selected, as a
+// keyboard user meets it: Escape closes it, and no two of its shown
+// controls answer the same Alt+letter (the letters as the controls show
+// them at run time, texts the program sets among them).
+TEST_F(FirstLookTest, EveryDialogOfTheMenusClosesWithEscapeAndNoTwoControlsShareALetter) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  NewTextByDialog("Keys");
+  Pump();
+  SceneObject* text = EngGetSelected(1);
+  ASSERT_NE(text, nullptr) << "the new text is not selected";
+  HMENU bar = ::GetMenu(Frame());
+  ASSERT_NE(bar, nullptr);
+  int opened = 0;
+  for (int top = 0; top < ::GetMenuItemCount(bar); ++top) {
+    HMENU popup = ::GetSubMenu(bar, top);
+    if (!popup) continue;
+    ::SendMessageA(Frame(), WM_INITMENUPOPUP, WPARAM(popup), MAKELPARAM(top, FALSE));
+    for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
+      char item[128] = "";
+      ::GetMenuStringA(popup, UINT(i), item, sizeof item, MF_BYPOSITION);
+      const UINT id = ::GetMenuItemID(popup, i);
+      if (!std::strstr(item, "...") || id == UINT(-1) || (::GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_GRAYED))
+        continue;
+      SCOPED_TRACE(item);
+      // The selection as it was: a dialog cancelled changes nothing, but
+      // one may have dropped it.
+      EngClearSelection();
+      EngSelectObject(text);
+      std::string title;
+      std::vector<std::string> clashes;
+      bool stayed = false;
+      script_.Start({
+          [&](HWND d) {
+            if (d == Frame()) return;
+            char caption[128] = "";
+            ::GetWindowTextA(d, caption, sizeof caption);
+            title = caption;
+            clashes = dlgtest::AccessKeyClashes(d);
+            HeadlessKeyPress(VK_ESCAPE);
+          },
+          [&](HWND d) {
+            stayed = d != Frame() && ::IsWindowVisible(d) && title.size();
+            if (stayed) ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+          },
+      });
+      Command(id);
+      Pump();
+      HeadlessSetIdleHook(nullptr, nullptr);
+      if (title.empty()) continue;  // no modal loop (a tool window or a command)
+      ++opened;
+      EXPECT_FALSE(stayed) << "\"" << title << "\" stayed open after Escape";
+      EXPECT_EQ(clashes, std::vector<std::string>{}) << title;
+    }
+  }
+  EXPECT_GT(opened, 10);
+  DocClearModified();
+  Stop(app);
+}
+
+// Shift+F10 in a view opens its context menu at the view (the pointer left
+// elsewhere on the screen): the keyboard's way to the view's menu.
+TEST_F(FirstLookTest, ShiftF10OpensTheViewsMenuAtTheView) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  CView* view = AppMainFrame->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  RECT area{};
+  ::GetWindowRect(view->m_hWnd, &area);
+  // The pointer over the frame's menu bar, outside every view.
+  RECT frame{};
+  ::GetWindowRect(Frame(), &frame);
+  ::SetCursorPos(frame.left + 2, frame.top + 2);
+  ::SetFocus(view->m_hWnd);
+  Pump();
+  RECT menu{};
+  bool shown = false;
+  script_.Start({
+      [&](HWND) {
+        HWND popup = MenuPopupWindow(0);
+        shown = popup != nullptr;
+        if (popup) ::GetWindowRect(popup, &menu);
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  HeadlessKeyDown(VK_SHIFT);
+  HeadlessKeyPress(VK_F10);
+  HeadlessKeyUp(VK_SHIFT);
+  PumpThrough(app);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(shown) << "no menu came up";
+  const POINT corner{menu.left, menu.top};
+  EXPECT_TRUE(::PtInRect(&area, corner)) << corner.x << "," << corner.y;
+  Stop(app);
+}
+
+// F6 makes the next view the current one and Shift+F6 the previous one,
+// in reading order of the screen and round from the last to the first: the
+// keyboard's way between the panes, with the keys (and the focus) going to
+// the view made current.
+TEST_F(FirstLookTest, F6AndShiftF6MoveTheCurrentViewAcrossThePanes) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  app.OnIdle(0);
+  auto* frame = dynamic_cast<CSceneFrame*>(AppMainFrame);
+  ASSERT_NE(frame, nullptr);
+  std::vector<CView*> order;
+  for (int32_t position = 1; position <= 4; ++position)
+    if (CSceneView* view = frame->Layouts().GetViewPane(position)) order.push_back(view);
+  ASSERT_EQ(order.size(), 4u);
+  auto place = [](CView* v) {
+    RECT r{};
+    ::GetWindowRect(v->m_hWnd, &r);
+    return std::pair<LONG, LONG>{r.top, r.left};
+  };
+  std::sort(order.begin(), order.end(), [&](CView* a, CView* b) { return place(a) < place(b); });
+  ASSERT_EQ(frame->GetActiveView(), order[0]);
+  ::SetFocus(order[0]->m_hWnd);
+  Pump();
+  auto press = [&](bool shift) {
+    if (shift) HeadlessKeyDown(VK_SHIFT);
+    HeadlessKeyPress(VK_F6);
+    if (shift) HeadlessKeyUp(VK_SHIFT);
+    PumpThrough(app);
+  };
+  for (size_t step : {1u, 2u, 3u, 0u}) {
+    SCOPED_TRACE(step);
+    press(false);
+    EXPECT_EQ(frame->GetActiveView(), order[step]);
+    EXPECT_EQ(::GetFocus(), order[step]->m_hWnd);
+  }
+  press(true);
+  EXPECT_EQ(frame->GetActiveView(), order[3]);
+  press(true);
+  EXPECT_EQ(frame->GetActiveView(), order[2]);
+  Stop(app);
 }
 
 }  // namespace

@@ -182,6 +182,29 @@ TEST_F(ScrollBarTest, DrawsArrowsTrackAndThumb) {
   EXPECT_TRUE(glyph);
 }
 
+// The bar with the keyboard focus shows it: a dotted frame inside its
+// thumb, gone when the focus leaves.
+TEST_F(ScrollBarTest, TheFocusIsShownInsideTheThumb) {
+  HWND bar = Bar();
+  SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) | WS_TABSTOP);
+  SetScrollPos(bar, SB_CTL, 45, TRUE);
+  Pump();
+  const int thumbTop = 16 + 166 * 45 / 90;
+  // Points of the frame's left side, inside the thumb's edges.
+  auto marked = [&] {
+    int n = 0;
+    for (int y = thumbTop + 4; y < thumbTop + 14; ++y) n += ClientPixel(bar, 2, y) != GetSysColor(COLOR_BTNFACE);
+    return n;
+  };
+  EXPECT_EQ(marked(), 0);
+  SetFocus(bar);
+  Pump();
+  EXPECT_GE(marked(), 3);
+  SetFocus(parent);
+  Pump();
+  EXPECT_EQ(marked(), 0);
+}
+
 // A window with scroll bars, whose non-client presses reach the tracking.
 LRESULT CALLBACK BarsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCLBUTTONDOWN && (wParam == HTVSCROLL || wParam == HTHSCROLL)) {

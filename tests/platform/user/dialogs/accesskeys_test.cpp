@@ -7,7 +7,8 @@
 // A tab page is checked together with the dialog that shows it (the
 // dialog's own buttons answer Alt+letter while the page has the focus);
 // the other templates, the file and print dialogs' pages among them, are
-// checked alone.
+// checked alone.  Every button has a letter, and so has every label that
+// names a field; and Tab goes through the controls as they are laid out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +29,7 @@ namespace {
 
 constexpr uint16_t kDialogType = 5;
 
-// The access letter of a text, lower case; 0 for none.
-char AccessLetter(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return (char)std::tolower((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
+using testsupport::AccessLetter;
 
 bool IsLabel(const DlgTemplateItem& item) {
   const std::string cls = item.className();
@@ -115,6 +105,27 @@ std::string Clashes(const DlgTemplate& tpl, const DlgTemplate* host = nullptr) {
   return out.str();
 }
 
+// Every dialog template of the resource library by number; the ones that
+// cannot be read are left out, each with a failure.
+std::map<uint16_t, DlgTemplate> LibraryTemplates() {
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  std::map<uint16_t, DlgTemplate> templates;
+  if (!resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) {
+    ADD_FAILURE() << why;
+    return templates;
+  }
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    if (!DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) {
+      ADD_FAILURE() << e.id << ": " << why;
+      templates.erase(e.id);
+    }
+  }
+  return templates;
+}
+
 TEST(DialogAccessKeys, LetterIsTheOneAfterASingleAmpersand) {
   EXPECT_EQ(AccessLetter("&Options:"), 'o');
   EXPECT_EQ(AccessLetter("Do not show the &options"), 'o');
@@ -170,16 +181,179 @@ TEST(DialogAccessKeys, APagesLettersClashWithItsHostsButtons) {
             "  Alt+a: \"&Apply\"; \"&Add to Library...\";\n  Alt+f: \"&Folder:\"; \"&Folders\";\n");
 }
 
-TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
-  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
-  std::vector<resfile::Entry> entries;
-  std::string why;
-  ASSERT_TRUE(resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) << why;
-  std::map<uint16_t, DlgTemplate> templates;
-  for (const resfile::Entry& e : entries) {
-    if (e.type != kDialogType) continue;
-    ASSERT_TRUE(DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) << e.id << ": " << why;
+// The fields of one template that a label names without an access key:
+// a field (any tab stop or suite control that is not a button or a label)
+// whose label comes just before it, on its line to the left or just above
+// it, with text but no letter, is out of reach of Alt+letter while its
+// name is on the screen.  One line each; empty when none.
+std::string FieldsWithoutAccessKeys(const DlgTemplate& tpl) {
+  std::ostringstream out;
+  const std::vector<DlgTemplateItem>& items = tpl.items;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const DlgTemplateItem& field = items[i];
+    const DlgTemplateItem& label = items[i - 1];
+    const std::string cls = field.className();
+    if (cls == "Button" || cls == "Static" || field.title.isOrdinal || label.title.isOrdinal) continue;
+    if (!(field.style & WS_TABSTOP) && cls.rfind("SKT60_", 0) != 0) continue;
+    if (label.className() != "Static" || label.title.text.empty() || AccessLetter(label.title.text)) continue;
+    // A drop-down combo box's height holds its list; its field is one line.
+    const int fieldCy = cls == "ComboBox" ? std::min<int>(field.cy, 14) : field.cy;
+    const int labelMiddle = label.y + label.cy / 2;
+    const bool onItsLine = label.x + label.cx <= field.x + 2 && labelMiddle >= field.y &&
+                           labelMiddle <= field.y + fieldCy && fieldCy <= 3 * label.cy;
+    const bool above = label.y + label.cy <= field.y + 2 && field.y - (label.y + label.cy) <= 4 &&
+                       label.x < field.x + field.cx && label.x + label.cx > field.x;
+    if (onItsLine || above)
+      out << "  " << cls << " " << field.id << " after \"" << label.title.text << "\"\n";
   }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, AFieldNamedByALabelWithoutALetterIsFound) {
+  DlgTemplate tpl;
+  auto add = [&](WORD cls, const char* text, DWORD style, short x, short y, short cx, short cy) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.title.text = text;
+    item.style = style;
+    item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+    item.id = DWORD(tpl.items.size() + 1);
+    tpl.items.push_back(item);
+  };
+  add(0x82, "&Name:", 0, 4, 6, 30, 9);               // a letter: fine
+  add(0x81, "", WS_TABSTOP, 36, 4, 60, 12);
+  add(0x82, "Size:", 0, 4, 22, 30, 9);               // on the line, no letter
+  add(0x84, "", WS_TABSTOP, 36, 22, 60, 9);
+  add(0x82, "Colour:", 0, 4, 40, 40, 9);             // above, no letter
+  add(0x85, "", WS_TABSTOP, 4, 50, 60, 60);
+  add(0x82, "degrees", 0, 100, 70, 30, 9);           // a unit after a field, far from the next one
+  add(0x81, "", WS_TABSTOP, 4, 120, 60, 12);
+  EXPECT_EQ(FieldsWithoutAccessKeys(tpl), "  ScrollBar 4 after \"Size:\"\n  ComboBox 6 after \"Colour:\"\n");
+}
+
+TEST(DialogAccessKeys, EveryFieldALabelNamesHasTheLabelsLetter) {
+  const std::map<uint16_t, DlgTemplate> templates = LibraryTemplates();
+  EXPECT_GT(templates.size(), 50u);
+  for (const auto& [id, tpl] : templates) {
+    const std::string faults = FieldsWithoutAccessKeys(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
+  }
+}
+
+// Templates left out of a check, each with the reason.
+struct LeftOut {
+  uint16_t id;
+  const char* reason;
+};
+bool IsIn(const LeftOut* first, const LeftOut* last, uint16_t id) {
+  return std::any_of(first, last, [&](const LeftOut& t) { return t.id == id; });
+}
+// The samples the tests of the suite's controls build; the program never
+// shows them.
+const LeftOut kSamples[] = {
+    {0x5480, "a sample rollup of the rollup tests"},
+    {0x5481, "a sample rollup of the rollup tests"},
+    {0x5482, "a sample rollup of the rollup tests"},
+    {0x5490, "a sample page of the property sheet tests"},
+    {0x5491, "a sample page of the property sheet tests"},
+    {0x5492, "a sample page of the property sheet tests"},
+    {0x5493, "a sample page of the property sheet tests"},
+    {0x5494, "a sample page of the property sheet tests"},
+    {0x5500, "the tab control tests' host: two ranges of controls in one place, one shown at a time"},
+    {0x5540, "the value-field tests' dialog"},
+    {0x5630, "the drop-down grid tests' page"},
+};
+// Templates whose buttons go without letters.
+const LeftOut kButtonsWithoutLetters[] = {
+    {103, "the time line: a tool window, whose letters would take Alt+letter from the frame's menus"},
+    {142, "the workshop's point toolbox: a tool window, as the time line"},
+    {20480, "the colour grid's popup: its More button answers the grid's own keys"},
+};
+
+// The shown buttons of a template (push buttons, check boxes, radio
+// buttons) whose text has no access key, one line each.  OK, Cancel and
+// Close (and the file dialog pages' own Open, Save and Cancel, 60045 and
+// 60046) answer Return and Escape instead; a text without a letter or
+// digit ("+", "...") has none to give.
+std::string ButtonsWithoutAccessKeys(const DlgTemplate& tpl) {
+  std::ostringstream out;
+  for (const DlgTemplateItem& item : tpl.items) {
+    if (item.className() != "Button" || item.title.isOrdinal || !(item.style & WS_VISIBLE)) continue;
+    const DWORD kind = item.style & 0xF;
+    if (kind == BS_GROUPBOX || kind == BS_OWNERDRAW) continue;
+    const std::string& text = item.title.text;
+    if (item.id == IDOK || item.id == IDCANCEL || item.id == 60045 || item.id == 60046) continue;
+    if (text == "OK" || text == "Cancel" || text == "Close") continue;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return std::isalnum((unsigned char)c); })) continue;
+    if (!AccessLetter(text)) out << "  " << item.id << " \"" << text << "\"\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, EveryButtonOfADialogHasALetter) {
+  for (const auto& [id, tpl] : LibraryTemplates()) {
+    if (IsIn(std::begin(kSamples), std::end(kSamples), id) ||
+        IsIn(std::begin(kButtonsWithoutLetters), std::end(kButtonsWithoutLetters), id))
+      continue;
+    const std::string faults = ButtonsWithoutAccessKeys(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
+  }
+}
+
+// The tab stops of a template that Tab reaches after one they stand
+// above: in the same column (their spans across overlap) and wholly above
+// it, a jump back up against the layout.  A push button reached so is left
+// out: a column of buttons at the side (OK, Cancel and the like) comes
+// after the fields it stands beside.  One line each; empty when none.
+std::string TabOrderFaults(const DlgTemplate& tpl) {
+  std::vector<const DlgTemplateItem*> stops;
+  for (const DlgTemplateItem& item : tpl.items)
+    if ((item.style & WS_TABSTOP) && (item.style & WS_VISIBLE)) stops.push_back(&item);
+  std::ostringstream out;
+  for (size_t i = 1; i < stops.size(); ++i) {
+    const DlgTemplateItem& a = *stops[i - 1];
+    const DlgTemplateItem& b = *stops[i];
+    const DWORD kind = b.style & 0xF;
+    if (b.className() == "Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)) continue;
+    const bool sameColumn = b.x < a.x + a.cx && a.x < b.x + b.cx;
+    if (sameColumn && b.y + b.cy <= a.y)
+      out << "  " << a.id << " \"" << a.title.text << "\" then " << b.id << " \"" << b.title.text << "\" above it\n";
+  }
+  return out.str();
+}
+
+TEST(DialogAccessKeys, TabGoesDownAColumnNotBackUp) {
+  DlgTemplate tpl;
+  auto add = [&](WORD cls, DWORD style, short x, short y) {
+    DlgTemplateItem item;
+    item.cls.isOrdinal = true;
+    item.cls.ordinal = cls;
+    item.style = style | WS_VISIBLE | WS_TABSTOP;
+    item.x = x, item.y = y, item.cx = 60, item.cy = 12;
+    item.id = DWORD(tpl.items.size() + 1);
+    tpl.items.push_back(item);
+  };
+  add(0x81, 0, 4, 4);                 // a column of two fields
+  add(0x81, 0, 4, 20);
+  add(0x81, 0, 80, 4);                // the next column, from its top
+  add(0x80, BS_PUSHBUTTON, 150, 4);   // OK at the top right, reached last
+  EXPECT_EQ(TabOrderFaults(tpl), "");
+  add(0x80, BS_AUTOCHECKBOX, 80, 40);
+  add(0x81, 0, 80, 20);               // back up the second column
+  EXPECT_EQ(TabOrderFaults(tpl), "  5 \"\" then 6 \"\" above it\n");
+}
+
+TEST(DialogAccessKeys, TabFollowsTheLayoutOfEveryDialog) {
+  for (const auto& [id, tpl] : LibraryTemplates()) {
+    if (IsIn(std::begin(kSamples), std::end(kSamples), id)) continue;
+    const std::string faults = TabOrderFaults(tpl);
+    EXPECT_EQ(faults, "") << "dialog " << id << " \"" << tpl.title << "\":\n" << faults;
+  }
+}
+
+TEST(DialogAccessKeys, NoTwoControlsOfADialogShareALetter) {
+  std::map<uint16_t, DlgTemplate> templates = LibraryTemplates();
   ASSERT_FALSE(templates.empty());
   // page -> its host as shown, the hidden controls taken out.
   std::map<uint16_t, std::pair<uint16_t, DlgTemplate>> hostOf;

@@ -204,6 +204,31 @@ TEST_F(DialogKeys, AltMnemonicsClickButtonsOrFocusTheControlAfterAStatic) {
   }
 }
 
+// Only buttons and labels have access keys: a control of another kind whose
+// text has an '&' (a colour swatch keeps its popup's "&More..." as its
+// text) is not reached by that letter, which stays the label's.
+TEST_F(DialogKeys, AltLettersPassOverTheTextsOfControlsThatAreNeitherButtonsNorLabels) {
+  for (UINT code : {UINT(0), UINT(DLGC_WANTARROWS), UINT(DLGC_WANTCHARS)}) {
+    Script() = DlgScript{};
+    g_fieldCode = code;
+    std::vector<TplItem> items = {
+        StaticItem("Na&me:", kLabel, SS_LEFT, 2, 2),
+        Item("Field", "", kField, WS_TABSTOP, 2, 16),
+        Item("Field", "&More...", kCheck, WS_TABSTOP, 2, 30),
+        ButtonItem("OK", IDOK, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 50, 86),
+    };
+    HWND dlg = Make(MakeTemplate(WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 140, 100, "Keys", items));
+    ASSERT_NE(dlg, nullptr);
+    for (int from : {int(kField), IDOK}) {
+      SetFocus(GetDlgItem(dlg, from));
+      Keys(dlg, {UINT('M')}, VK_MENU);
+      EXPECT_EQ(FocusId(), kField) << code << " from " << from;
+    }
+    EXPECT_EQ(GetDlgMnemonicItem(dlg, 'm'), GetDlgItem(dlg, kLabel)) << code;
+    DestroyWindow(dlg);
+  }
+}
+
 TEST_F(DialogKeys, PlainLettersAreMnemonicsOnlyWhenTheControlDoesNotWantCharacters) {
   for (UINT code : {UINT(0), UINT(DLGC_WANTCHARS)}) {
     Script() = DlgScript{};

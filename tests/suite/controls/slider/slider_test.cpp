@@ -505,6 +505,28 @@ TEST_F(SliderTest, PressedThumbIsHatched) {
   EXPECT_GT(hatched(), 4);
 }
 
+// With the keyboard focus a slider without an edit field shows it: a dotted
+// frame round the control, gone when the focus leaves.
+TEST_F(SliderTest, TheFocusIsShownRoundTheControl) {
+  HWND w = Make(SLS_NOTICKS, 108, 23);
+  SliderSetRange(parent_, kId, 0, 100, 10, 50);
+  auto column = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 23; ++y) out.push_back(Pixel(w, 0, y));
+    return out;
+  };
+  const std::vector<COLORREF> plain = column();
+  SetFocus(w);
+  Pump();
+  const std::vector<COLORREF> focused = column();
+  int marked = 0;
+  for (size_t y = 0; y < plain.size(); ++y) marked += plain[y] != focused[y];
+  EXPECT_GE(marked, 5);
+  SetFocus(parent_);
+  Pump();
+  EXPECT_EQ(column(), plain);
+}
+
 // A range whose texts no longer fit the edit field widens it; the channel
 // gives up the room.
 TEST_F(SliderTest, WiderRangeWidensTheEditField) {

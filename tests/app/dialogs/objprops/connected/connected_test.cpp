@@ -558,9 +558,8 @@ TEST_F(PickerPropsTest, TheLightColourSwatchHasALabelWhoseAccessKeyReachesIt) {
   }));
 }
 
-// The environment page's background and ambient swatches, likewise:
-// reached by Alt+C and Alt+B (and by Tab, which once passed them by).  Alt+M would
-// not do: the swatches carry their popup's "&More..." as their own text.
+// The environment page's background and ambient swatches, likewise: reached
+// by Alt+C and Alt+B (and by Tab, which once passed them by).
 TEST_F(PickerPropsTest, TheEnvironmentSwatchesHaveLabelsWhoseAccessKeysReachThem) {
   EXPECT_TRUE(RunEnvironment(IDCANCEL, [](HWND page) {
     // The colour the views show behind the backdrop, with the fog on or
@@ -744,6 +743,48 @@ TEST_F(PickerPropsTest, TheSurfacesDialogsPickerFollowsTheSurfaceChosen) {
   char entry[64] = "";
   ASSERT_GE(PalFindEntryByColour(context, PAL_TYPE_CUSTOM, &teal, entry, sizeof entry), 0);
   EXPECT_NE(std::string(entry).find("Probe Teal"), std::string::npos) << entry;
+}
+
+// The surfaces dialog from the keyboard: Alt+M reaches the name field
+// "Na&me:" names (the colour swatch, whose text is its popup's "&More...",
+// once took it), Alt+O the swatch "C&olour:" names (once no tab stop, out
+// of reach of Tab and of its label), and each slider's label its slider.
+TEST_F(PickerPropsTest, TheSurfacesDialogsLabelsAccessKeysReachTheirFields) {
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND) {
+      CSurfaceLibraryDlg* dlg = CSurfaceLibraryDlg::Running();
+      ASSERT_NE(dlg, nullptr);
+      ran = true;
+      HWND dialog = dlg->m_hWnd;
+      const std::pair<char, int> keys[] = {{'m', IDC_SRF_NAME},       {'o', IDC_SRF_COLOUR},
+                                           {'f', IDC_SRF_DIFFUSE},
+                                           {'h', IDC_SRF_HIGHLIGHT},  {'p', IDC_SRF_EXPONENT},
+                                           {'i', IDC_SRF_REFLECTION}, {'y', IDC_SRF_TRANSPARENCY},
+                                           {'g', IDC_SRF_GLOW},       {'t', IDC_SRF_METAL}};
+      for (const auto& [key, id] : keys) {
+        SCOPED_TRACE(id);
+        // From the name field, which the swatch follows in the order (the
+        // search for a letter starts after the focus), or for the swatch
+        // from the dialog's first control.
+        ::SetFocus(::GetDlgItem(dialog, id == IDC_SRF_COLOUR ? IDC_SRF_SOURCE : IDC_SRF_NAME));
+        MSG press{};
+        press.hwnd = ::GetFocus();
+        press.message = WM_SYSCHAR;
+        press.wParam = WPARAM(key);
+        EXPECT_TRUE(::IsDialogMessageA(dialog, &press));
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(dialog, id));
+      }
+      // Tab goes from the name field to the swatch, then to the first slider.
+      ::SetFocus(::GetDlgItem(dialog, IDC_SRF_NAME));
+      EXPECT_EQ(::GetNextDlgTabItem(dialog, ::GetFocus(), FALSE), ::GetDlgItem(dialog, IDC_SRF_COLOUR));
+      EXPECT_EQ(::GetNextDlgTabItem(dialog, ::GetDlgItem(dialog, IDC_SRF_COLOUR), FALSE),
+                ::GetDlgItem(dialog, IDC_SRF_DIFFUSE));
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    Command(32872);
+  }
+  EXPECT_TRUE(ran);
 }
 
 // The surfaces dialog's first source is the scene: its name says so (it
