@@ -56,8 +56,12 @@ TEST_F(ShopConnectTest, StoredArtworkLandsInTheShapesOfTheMode) {
   ShopOpen(o, kShopModeExtrusion);
   ShopActivateWindow(ShopGetWindowPort(kShopWinSection), true);
   ASSERT_EQ(gArtShopHooks.storeContours(&art, 1, 1), 0);
-  EXPECT_EQ(ShopGetSectionShape()->count, 5);
+  // The two points, and the first again: a section is a closed figure.
+  EXPECT_EQ(ShopGetSectionShape()->count, 6);
   EXPECT_TRUE(ShopShapeNodeAt(ShopGetSectionShape(), 4)->flags & kShopNodeCurve);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(ShopGetSectionShape(), 5)->x, -0.5f);
+  EXPECT_FLOAT_EQ(ShopShapeNodeAt(ShopGetSectionShape(), 5)->y, 0.0f);
+  EXPECT_FALSE(ShopShapeNodeAt(ShopGetSectionShape(), 5)->flags & kShopNodeCurve);
   ShopSetCancelled(true);
   ShopClose(o);
   // Mode 0: the profile takes the points and the partner its mirror; the
