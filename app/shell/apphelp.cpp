@@ -10,6 +10,7 @@
 #include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/app.h"
+#include "platform/mfc/ctlbar.h"
 #include "platform/user/helpview.h"
 #include "platform/user/winmsg.h"
 
@@ -23,6 +24,19 @@ std::string FolderOf(const std::string& path) {
 bool HasMap(const std::string& folder) {
   struct stat st {};
   return ::stat(kernel::HostPath((folder + "/map.txt").c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The command of the tool bar button under a What's This? click: the bar
+// the click fell in (or one of its parents below the frame) names it in
+// answer to WM_HELPHITTEST; 0 when the click is on no button.
+UINT ButtonCommandAt(HWND frame, HWND item, POINT screen) {
+  for (HWND w = item; w && w != frame; w = ::GetParent(w)) {
+    POINT p = screen;
+    ::ScreenToClient(w, &p);
+    const LRESULT id = ::SendMessageA(w, WM_HELPHITTEST, 0, MAKELPARAM(p.x, p.y));
+    if (id > 0 && id < 0x10000) return UINT(id);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -63,6 +77,11 @@ void AppContextHelpMode(HWND frame) {
 void AppFrameHelp(HWND frame, DWORD frameTopic, const HELPINFO* info) {
   DWORD part = 0;
   if (info && info->iContextType == HELPINFO_WINDOW && info->hItemHandle && info->hItemHandle != frame) {
+    // A tool bar button: the page of its command, as for its menu item.
+    if (UINT command = ButtonCommandAt(frame, static_cast<HWND>(info->hItemHandle), info->MousePos)) {
+      DlgHlpWinHelp(frame, 0x10000u + command, HELP_CONTEXT);
+      return;
+    }
     // The frame's own child the item lies in: a bar or a pane.
     HWND child = static_cast<HWND>(info->hItemHandle);
     while (child && ::GetParent(child) && ::GetParent(child) != frame) child = ::GetParent(child);

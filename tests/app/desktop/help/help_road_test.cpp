@@ -7,7 +7,9 @@
 // then Help > Contents opens the help window on the contents (a click on
 // the frame beside it brings the frame over it on the screen, Help >
 // Contents again the help window back in front), and F1 in
-// the main window its page; Help > About closes on Return.
+// the main window its page; Help > What's This? and a click on the tool
+// bar's Flat button open the page of the View menu's Flat command (not the
+// main window's page); Help > About closes on Return.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +33,8 @@ constexpr unsigned long kEscape = 0xFF1B;
 constexpr char kTextTopic[] = "Help: Text";
 constexpr char kContentsTopic[] = "Help: Contents";
 constexpr char kMainWindowTopic[] = "Help: The main window";
+constexpr char kViewMenuTopic[] = "Help: The View menu of the main window";
+constexpr UINT kFlatButton = 32784;  // View > Flat, on the Standard bar
 constexpr unsigned long kReturn = 0xFF0D;
 constexpr char kAboutTitle[] = "About Halvo KINRA 3D";
 constexpr char kSystemInformation[] = "System Information";
@@ -43,6 +47,7 @@ struct HelpRun : desktop::Road {
   bool frameOverHelp = false;       // on the screen, after a click on the frame
   bool helpOverFrameAgain = false;  // after Help > Contents once more
   bool mainWindowShown = false;
+  bool buttonCommandShown = false;  // What's This? on a tool bar button
   bool aboutShown = false;
   bool aboutClosedByReturn = false;
   bool systemInformationOpened = false;
@@ -91,7 +96,8 @@ struct HelpRun : desktop::Road {
     std::map<int, Rect> views;
     xdrive::TopWindow frame;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
-    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
+    std::map<UINT, Rect> buttons;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kFlatButton}, &buttons)) return;
     std::string why;
 
     // Object > New Text: the dialog opens with the focus in its text.
@@ -194,6 +200,23 @@ struct HelpRun : desktop::Road {
       x.MovePointer(frameRect.centreX(), frameRect.top + 8);
       desktop::Click(x);
     }
+
+    // Help > What's This?, then a click on the Flat button: its command's page.
+    if (!desktop::RunMenuCommand(x, bar, kCmdContextHelp, frame.id, false, &why)) return (void)Fail(why);
+    const Rect& flat = buttons[kFlatButton];
+    x.MovePointer(flat.centreX(), flat.centreY());
+    desktop::Click(x);
+    if (!WaitForWindow(x, program, kViewMenuTopic, &help))
+      return (void)Fail("the help window on the View menu after What's This? on the Flat button\n" +
+                        desktop::ProgramWindows(x, program));
+    buttonCommandShown = true;
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
+      return (void)Fail("the View menu's help window's closing");
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
+      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+      desktop::Click(x);
+    }
     Exit(x, program, bar, frame.id);
   }
 };
@@ -226,6 +249,13 @@ TEST(DesktopHelp, TheClickedFrameComesOverTheHelpWindowAndContentsBringsItBack) 
 TEST(DesktopHelp, F1InTheMainWindowOpensItsPage) {
   HELP_RUN(run);
   EXPECT_TRUE(run->mainWindowShown);
+}
+
+// What's This? on a tool bar button asks for the button's command, as its
+// menu item does (it opened the main window's page).
+TEST(DesktopHelp, WhatsThisOnAToolBarButtonOpensItsCommandsPage) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->buttonCommandShown);
 }
 
 TEST(DesktopHelp, ReturnClosesTheAboutBoxWithoutSystemInformation) {
