@@ -23,11 +23,10 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dlgtemplate.h"
 #include "platform/user/winuser.h"
+#include "tests/platform/user/dialogs/dlgfixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-constexpr uint16_t kDialogType = 5;
 
 using testsupport::AccessLetter;
 
@@ -103,27 +102,6 @@ std::string Clashes(const DlgTemplate& tpl, const DlgTemplate* host = nullptr) {
     out << "\n";
   }
   return out.str();
-}
-
-// Every dialog template of the resource library by number; the ones that
-// cannot be read are left out, each with a failure.
-std::map<uint16_t, DlgTemplate> LibraryTemplates() {
-  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
-  std::vector<resfile::Entry> entries;
-  std::string why;
-  std::map<uint16_t, DlgTemplate> templates;
-  if (!resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) {
-    ADD_FAILURE() << why;
-    return templates;
-  }
-  for (const resfile::Entry& e : entries) {
-    if (e.type != kDialogType) continue;
-    if (!DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) {
-      ADD_FAILURE() << e.id << ": " << why;
-      templates.erase(e.id);
-    }
-  }
-  return templates;
 }
 
 TEST(DialogAccessKeys, LetterIsTheOneAfterASingleAmpersand) {

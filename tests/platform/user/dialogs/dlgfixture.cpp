@@ -1,5 +1,10 @@
 #include "tests/platform/user/dialogs/dlgfixture.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/resource/resformat.h"
+#include "tests/support/testsupport.h"
+
 DlgScript& Script() {
   static DlgScript script;
   return script;
@@ -79,4 +84,24 @@ TplItem StaticItem(const char* title, WORD id, DWORD style, short x, short y, sh
   TplItem it = Item("", title, id, style, x, y, cx, cy);
   it.cls = TplName::Ord(0x82);
   return it;
+}
+
+std::map<uint16_t, DlgTemplate> LibraryTemplates() {
+  constexpr uint16_t kDialogType = 5;
+  const std::string bytes = testsupport::ReadFileBytes(testsupport::ResourceFile());
+  std::vector<resfile::Entry> entries;
+  std::string why;
+  std::map<uint16_t, DlgTemplate> templates;
+  if (!resfile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &entries, &why)) {
+    ADD_FAILURE() << why;
+    return templates;
+  }
+  for (const resfile::Entry& e : entries) {
+    if (e.type != kDialogType) continue;
+    if (!DlgTemplateParse(bytes.data() + e.offset, e.size, &templates[e.id], &why)) {
+      ADD_FAILURE() << e.id << ": " << why;
+      templates.erase(e.id);
+    }
+  }
+  return templates;
 }

@@ -3,10 +3,13 @@
 // input through IsDialogMessageA.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/user/dialog.h"
+#include "platform/user/dlgtemplate.h"
 #include "tests/platform/user/dialogs/dlgwriter.h"
 #include "tests/platform/user/fixture.h"
 
@@ -46,3 +49,7 @@ TplItem Item(const char* cls, const char* title, WORD id, DWORD style, short x =
              short cy = 12);
 TplItem ButtonItem(const char* title, WORD id, DWORD style, short x = 0, short y = 0, short cx = 40, short cy = 12);
 TplItem StaticItem(const char* title, WORD id, DWORD style, short x = 0, short y = 0, short cx = 40, short cy = 12);
+
+// Every dialog template of the resource library by number; the ones that
+// cannot be read are left out, each with a failure.
+std::map<uint16_t, DlgTemplate> LibraryTemplates();
