@@ -82,6 +82,20 @@ struct HelpRun : desktop::Road {
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
   }
 
+  // Esc closes the help window; the frame gets the focus back (by a click
+  // on its caption when it does not at once).  False while the help window
+  // stays.
+  static bool CloseHelp(xdrive::Driver& x, const desktop::Program& program, const xdrive::TopWindow& help,
+                        const xdrive::TopWindow& frame, const Rect& frameRect) {
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait)) return false;
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
+      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+      desktop::Click(x);
+    }
+    return true;
+  }
+
   static long Ink(const Image& image) {
     const uint32_t common = desktop::MostCommonColour(image);
     long ink = 0;
@@ -193,13 +207,7 @@ struct HelpRun : desktop::Road {
     if (!WaitForWindow(x, program, kMainWindowTopic, &help))
       return (void)Fail("the help window on the main window after F1\n" + desktop::ProgramWindows(x, program));
     mainWindowShown = true;
-    x.Key(kEscape);
-    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
-      return (void)Fail("the main window's help window's closing");
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
-      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
-      desktop::Click(x);
-    }
+    if (!CloseHelp(x, program, help, frame, frameRect)) return (void)Fail("the main window's help window's closing");
 
     // Help > What's This?, then a click on the Flat button: its command's page.
     if (!desktop::RunMenuCommand(x, bar, kCmdContextHelp, frame.id, false, &why)) return (void)Fail(why);
@@ -210,13 +218,7 @@ struct HelpRun : desktop::Road {
       return (void)Fail("the help window on the View menu after What's This? on the Flat button\n" +
                         desktop::ProgramWindows(x, program));
     buttonCommandShown = true;
-    x.Key(kEscape);
-    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
-      return (void)Fail("the View menu's help window's closing");
-    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait)) {
-      x.MovePointer(frameRect.centreX(), frameRect.top + 8);
-      desktop::Click(x);
-    }
+    if (!CloseHelp(x, program, help, frame, frameRect)) return (void)Fail("the View menu's help window's closing");
     Exit(x, program, bar, frame.id);
   }
 };
