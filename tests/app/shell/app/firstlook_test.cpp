@@ -578,9 +578,14 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     ASSERT_TRUE(Start(app));
     NewTextByDialog("KINRA");
     Pump();
-    app.OnIdle(0);
+    // Every view drawn with the text before the picture is taken (a view
+    // still out of date would be drawn while the dialog waits).
+    for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+    }
     AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
     Pump();
+    for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+    }
     // The filter manager answers as an installed one does (Export Picture).
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
