@@ -45,6 +45,7 @@ int32_t SaveCurrent() {
   return status;
 }
 
+// The save question about the document; its save when told to.
 int32_t AskThenSave(SceneDoc doc) {
   Str255 name;
   DocGetName(doc, name);
