@@ -45,13 +45,8 @@ int32_t SaveCurrent() {
   return status;
 }
 
-// Asks about a modified current document and saves it when told to.
-// 0 to go on with the close, 0x60000 when the user cancelled, else the
-// failed save's status.
-int32_t AskAndSave() {
-  SceneDoc doc = DocGetCurrent();
-  if (!doc || !DocIsModified(doc)) return 0;
-  LayerChange(1);  // the time line and the views end the change in progress
+// The save question about the document; its save when told to.
+int32_t AskThenSave(SceneDoc doc) {
   Str255 name;
   DocGetName(doc, name);
   switch (DocAskSaveBeforeClose(name)) {
@@ -62,6 +57,23 @@ int32_t AskAndSave() {
     default:
       return kDocCancelled;
   }
+}
+
+// Asks about a modified current document and saves it when told to.
+// 0 to go on with the close, 0x60000 when the user cancelled, else the
+// failed save's status.  The scene is whole while the user is asked and
+// it is saved: the loading mode the close runs under is lifted meanwhile,
+// so that the views painted again under the box and the save's file
+// dialog show the scene (under the mode they draw nothing).
+int32_t AskAndSave() {
+  SceneDoc doc = DocGetCurrent();
+  if (!doc || !DocIsModified(doc)) return 0;
+  LayerChange(1);  // the time line and the views end the change in progress
+  const bool loading = TbTestModeFlags(MODE_LOADING) != 0;
+  if (loading) TbSetModeFlags(MODE_LOADING, 0);
+  const int32_t status = AskThenSave(doc);
+  if (loading) TbSetModeFlags(MODE_LOADING, 1);
+  return status;
 }
 
 int64_t (*gFreeMemorySource)() = nullptr;

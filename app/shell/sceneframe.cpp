@@ -22,6 +22,7 @@
 #include "platform/mfc/module.h"
 #include "platform/mfc/statusbar.h"
 #include "platform/user/dialog.h"
+#include "platform/user/winhook.h"
 #include "scene/docmenu.h"
 #include "scene/objmenu.h"
 #include "scene/prefs.h"
@@ -131,6 +132,7 @@ BEGIN_MESSAGE_MAP(CSceneFrame, WHalvoSDIFrameWnd)
   ON_WM_CLOSE()
   ON_WM_TIMER()
   ON_MESSAGE(WM_ACTIVATEAPP, OnActivateAppMsg)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdleMsg)
   ON_MESSAGE(WM_DRAWITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_MEASUREITEM, OnOwnerDrawMsg)
   ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPaletteMsg)
@@ -378,6 +380,13 @@ void CSceneFrame::OnDestroy() {
   SetPort(TbGetToolPalette());
   SceneDocSetActive(nullptr);
   TbSetModeFlags(MODE_LOADING, 0);
+}
+
+LRESULT CSceneFrame::OnEnterIdleMsg(WPARAM wParam, LPARAM) {
+  // A dialog box's loop (not a menu's) runs no idle processing of its own.
+  if (wParam == MSGF_DIALOGBOX)
+    if (CVexaApp* app = dynamic_cast<CVexaApp*>(AfxGetApp())) app->DrawViewsWhileModal();
+  return 0;
 }
 
 LRESULT CSceneFrame::OnActivateAppMsg(WPARAM wParam, LPARAM lParam) {

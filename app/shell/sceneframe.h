@@ -191,6 +191,9 @@ class CSceneFrame : public WHalvoSDIFrameWnd, public SceneLayoutHost {
   afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnActivateAppMsg(WPARAM wParam, LPARAM lParam);
+  // A modal dialog or box owned by the frame waits for input: the views out
+  // of date are drawn behind it (CVexaApp::DrawViewsWhileModal).
+  afx_msg LRESULT OnEnterIdleMsg(WPARAM wParam, LPARAM lParam);
   // WM_DRAWITEM and WM_MEASUREITEM are taken and do nothing.
   afx_msg LRESULT OnOwnerDrawMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryNewPaletteMsg(WPARAM wParam, LPARAM lParam);

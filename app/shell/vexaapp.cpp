@@ -49,6 +49,7 @@
 #include "platform/mfc/view.h"
 #include "raster/rbengine.h"
 #include "render/driver.h"
+#include "render/view.h"
 #include "scene/bridge.h"
 #include "platform/winspool/wspcups.h"
 #include "platform/winspool/wspprops.h"
@@ -468,22 +469,48 @@ BOOL CVexaApp::OnIdle(LONG lCount) {
     if (gStartHooks.toolRollupExists()) recreated = TRUE;
   }
   if (recreated && frameValid) ::SetFocus(AppMainFrame->GetSafeHwnd());
-  if (frameValid) {
-    CView* view = AppMainFrame->GetActiveView();
-    const BOOL shopOpen = gStartHooks.shopActive ? gStartHooks.shopActive() != 0 : FALSE;
-    if (view && ::IsWindow(view->GetSafeHwnd()) && !shopOpen) {
-      TbClearCurrentPort();
-      // The views are drawn one a call: while one was, another may still
-      // be out of date, and the phase goes on (answered FALSE, the loop
-      // would wait for a message that may not come, the other views left
-      // showing the scene before the last edit).
-      if (TbIdleTasks()) more = TRUE;
-    }
-  }
+  // The views are drawn one a call: while one was, another may still be
+  // out of date, and the phase goes on (answered FALSE, the loop would wait
+  // for a message that may not come, the other views left showing the
+  // scene before the last edit).
+  if (frameValid && RunViewIdleTasks()) more = TRUE;
   // The desktop test's geometry file (KINRA3D_GEOMETRY_FILE; nothing without it).
   if (frameValid) AppWriteGeometryFile(lCount);
   if (frameValid && !m_screenshotPath.empty() && lCount >= 1) TakeScreenshotWhenDrawn();
   return more;
+}
+
+bool CVexaApp::ViewsMayIdle() const {
+  if (!AppMainFrame || !::IsWindow(AppMainFrame->GetSafeHwnd())) return false;
+  CView* view = AppMainFrame->GetActiveView();
+  const BOOL shopOpen = gStartHooks.shopActive ? gStartHooks.shopActive() != 0 : FALSE;
+  return view && ::IsWindow(view->GetSafeHwnd()) && !shopOpen;
+}
+
+BOOL CVexaApp::RunViewIdleTasks() {
+  if (!ViewsMayIdle()) return FALSE;
+  TbClearCurrentPort();
+  return TbIdleTasks() != 0;
+}
+
+void CVexaApp::DrawViewsWhileModal() {
+  // A dialog or box opened by a drawing, a render, a playback or a scene
+  // being read or written: the views stay as they are until it is over (a
+  // redraw now would stop the running drawing or draw a half-read scene).
+  if (TbTestModeFlags(MODE_NO_DOCUMENT) || TbTestModeFlags(MODE_VIEW_DRAWING) || TbTestModeFlags(MODE_RENDERING) ||
+      TbTestModeFlags(MODE_RENDER_JOB) || TbTestModeFlags(MODE_LOADING) || !ViewsMayIdle())
+    return;
+  // Only the redraw of the idle tasks: the selection marks keep still
+  // behind the dialog.  Every out-of-date view, one at a time, until the
+  // user's next input; one turn a view at most (a view whose drawing
+  // failed stays out of date and is not tried again before the next idle).
+  TbClearCurrentPort();
+  int views = 0;
+  for (View3D* v = EngViewListHead(); v; v = EngViewNext(v)) ++views;
+  MSG msg;
+  int32_t redrawn = 1;
+  for (int turn = 0; turn < views && redrawn && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); ++turn)
+    if (VwRefreshDirtyView(&redrawn) != 0) break;
 }
 
 void CVexaApp::SetScreenshotPath(const char* path) {

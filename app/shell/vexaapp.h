@@ -186,6 +186,16 @@ class CVexaApp : public CWinApp {
   // one was), then, with a live main frame and active view and the Shop
   // closed, the engine's idle tasks.
   BOOL OnIdle(LONG lCount) override;
+  // With a live main frame and active view and the Shop closed, the
+  // engine's idle tasks once (at most one out-of-date view drawn); TRUE
+  // when a view was drawn.
+  BOOL RunViewIdleTasks();
+  // A modal dialog or box over the main frame waits for input: the views
+  // out of date are drawn (what its Apply changed shows behind it; the
+  // marks do not blink), under the same conditions as the idle tasks, and
+  // not while a view drawing, a render, a playback or a scene's reading
+  // or writing runs beneath it.
+  void DrawViewsWhileModal();
   // The class library's offer first (the windows' own filters, the main
   // frame's keys), then the rollup manager's: a key in a rollup gets the
   // dialog keys there (Tab moves the focus, Enter presses the default
@@ -244,6 +254,8 @@ class CVexaApp : public CWinApp {
   const COleTemplateServer& TemplateServer() const { return m_server; }
 
  private:
+  // A live main frame and active view, and the Shop closed.
+  bool ViewsMayIdle() const;
   void TakeScreenshotWhenDrawn();
   // The scene the start-up made goes when the user's first File New or
   // scene open replaces it, as long as it is untouched (no change, no

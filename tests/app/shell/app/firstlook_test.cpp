@@ -28,6 +28,8 @@
 #include "platform/mfc/statusbar.h"
 #include "platform/user/headless.h"
 #include "platform/user/menu.h"
+#include "platform/user/msgboxdlg.h"
+#include "platform/user/userhooks.h"
 #include "platform/user/vkeys.h"
 #include "scene/document.h"
 #include "suite/ui/flyout.h"
@@ -578,9 +580,14 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     ASSERT_TRUE(Start(app));
     NewTextByDialog("KINRA");
     Pump();
-    app.OnIdle(0);
+    // Every view drawn with the text before the picture is taken (a view
+    // still out of date would be drawn while the dialog waits).
+    for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+    }
     AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
     Pump();
+    for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+    }
     // The filter manager answers as an installed one does (Export Picture).
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kBrgSuiteKey, &key), ERROR_SUCCESS);
@@ -620,6 +627,62 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     DocClearModified();
     Stop(app);
   }
+}
+
+// File > Close of a changed scene: while "Save before Closing ?" is up, a
+// view painted again under the box shows the scene, not the black of a
+// view drawn under the loading mode the close runs in; Cancel keeps it.
+TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderTheSaveBeforeClosingQuestion) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  NewTextByDialog("KINRA");
+  Pump();
+  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+  Pump();
+  for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+  }
+  const SceneDoc scene = DocGetCurrent();
+  ASSERT_NE(scene, nullptr);
+  HWND pane = AppMainFrame->PaneWindow(1);
+  RECT paneRect{};
+  ::GetWindowRect(pane, &paneRect);
+  const int width = paneRect.right - paneRect.left;
+  const std::vector<uint32_t> before = ShownPixels(pane);
+  ASSERT_FALSE(before.empty());
+  // The box as a display shows it: a modal dialog of its own.
+  const UserHooks saved = UserGetHooks();
+  UserHooks hooks = saved;
+  hooks.messageBox = UserShowMessageBox;
+  UserSetHooks(&hooks);
+  std::string caption;
+  size_t compared = 0, differ = 0;
+  script_.Start({[&](HWND d) {
+    char text[64] = "";
+    ::GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    ::InvalidateRect(pane, nullptr, TRUE);
+    ::UpdateWindow(pane);
+    RECT over{};
+    ::GetWindowRect(d, &over);
+    const std::vector<uint32_t> now = ShownPixels(pane);
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+      const POINT at{paneRect.left + int(i % size_t(width)), paneRect.top + int(i / size_t(width))};
+      if (::PtInRect(&over, at)) continue;
+      ++compared;
+      differ += now[i] != before[i];
+    }
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  Command(kCmdFileClose);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  UserSetHooks(&saved);
+  EXPECT_EQ(caption, "Halvo KINRA 3D");
+  EXPECT_GT(compared, size_t(width) * 20);
+  EXPECT_EQ(differ, 0u) << "of " << compared;
+  EXPECT_EQ(DocGetCurrent(), scene);
+  EXPECT_FALSE(TbTestModeFlags(MODE_LOADING));
+  DocClearModified();
+  Stop(app);
 }
 
 // Every dialog the menu bar's "..." items open, with a text selected, as a

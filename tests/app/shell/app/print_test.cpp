@@ -50,6 +50,11 @@ TEST_F(AppPrintTest, FilePrintPutsTheCurrentViewsPictureOnThePageAtThePrintersSc
   GdiSetSpoolHooks(testsupport::FakeSpool::Hooks());
   app.OnFileNew();
   Pump();
+  // The new scene's views drawn, as the idle time draws them: the marks
+  // below stay in a picture that is up to date (an out-of-date view is
+  // drawn again while the dialog waits).
+  for (int i = 0; i < 8 && app.RunViewIdleTasks(); ++i) {
+  }
   View3D* current = EngGetViewList();
   ASSERT_NE(current, nullptr);
   GWorldPtr picture = VwGetOffscreenPort(current);

@@ -23,6 +23,7 @@
 #include "app/dialogs/libpages.h"
 #include "app/dialogs/moviesettings.h"
 #include "engine/object.h"
+#include "engine/selection.h"
 #include "engine/tree.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/gdi/wingdi.h"
@@ -366,6 +367,62 @@ TEST_F(PreviewsTest, TheCameraItemDialogOffersOnlyTheMainViewsCamera) {
   }
   EXPECT_EQ(offered, std::vector<std::string>{NameOf(camera)});
   EXPECT_EQ(proposed, NameOf(camera));
+}
+
+// Object > Object Library, Props tab, an item chosen and Apply pressed: the
+// prop shows in the views behind the dialog while it stays open (its loop
+// runs none of the program's idle time, and the views were drawn only once
+// it was closed).
+TEST_F(PreviewsTest, AnAppliedPropShowsInTheViewsWhileTheLibraryStaysOpen) {
+  const std::string props = dir_.file("props");
+  std::filesystem::create_directories(props);
+  App().WriteProfileString("Props", "DefDir", props.c_str());
+  NewTextByDialog("KINRA");
+  SceneObject* text = EngGetSelected(1);
+  ASSERT_NE(text, nullptr);
+  MsMainView()->outputWord = 0;  // the item's placeholder picture: nothing rendered
+  {
+    CLibPage page(kLibPropKind, nullptr);
+    ASSERT_EQ(LibWriteItemFile(nullptr, &page, props.c_str(), "Word", kLibPropKind.defaultExt, NameOf(text).c_str()), 1);
+  }
+  // A new scene without the text, its views drawn.
+  DocClearModified();
+  App().OnFileNew();
+  Pump();
+  for (int i = 0; i < 8 && App().RunViewIdleTasks(); ++i) {
+  }
+  HWND pane = AppMainFrame->PaneWindow(1);
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const std::vector<uint32_t> before = testsupport::ClientPixels(pane, client.right, client.bottom);
+  ASSERT_FALSE(before.empty());
+  CLibraryHostDlg::sRememberedTab = 2;
+  bool libraryOpen = false;
+  size_t differ = 0;
+  {
+    Script script({Do([&](HWND) {
+                     CLibPage* page = CPropLibPage::sLast;
+                     ASSERT_NE(page, nullptr);
+                     ASSERT_EQ(::SendDlgItemMessageA(page->m_hWnd, IDC_LIB_LIST, LB_GETCOUNT, 0, 0), 1);
+                     HWND apply = ::GetDlgItem(page->m_hWnd, kLibPropKind.applyId);
+                     ASSERT_TRUE(apply && ::IsWindowVisible(apply));
+                     RECT r{};
+                     ::GetWindowRect(apply, &r);
+                     HeadlessClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                   }),
+                   Do([&](HWND d) {
+                     libraryOpen = IsLibraryHost(d);
+                     const std::vector<uint32_t> now = testsupport::ClientPixels(pane, client.right, client.bottom);
+                     for (size_t i = 0; i < now.size() && i < before.size(); ++i) differ += now[i] != before[i];
+                     ::PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
+                   })});
+    Command(kCmdObjectLibrary);
+    EXPECT_EQ(script.Done(), 2u);
+  }
+  EXPECT_TRUE(libraryOpen);
+  EXPECT_GT(differ, size_t(50)) << "the applied text is not drawn behind the open dialog";
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  DocClearModified();
 }
 
 // The environment page's preview: made over its placeholder, rendered on
