@@ -309,6 +309,30 @@ std::vector<uint32_t> ShownPixels(HWND window) {
   return out;
 }
 
+// A pane painted again while the dialog `over` is up, against its pixels
+// `before`: how many pixels outside the dialog were compared, and how many
+// of them differ.
+struct Repainted {
+  size_t compared = 0, differ = 0;
+};
+Repainted RepaintUnder(HWND pane, HWND over, const std::vector<uint32_t>& before) {
+  ::InvalidateRect(pane, nullptr, TRUE);
+  ::UpdateWindow(pane);
+  RECT paneRect{}, dialog{};
+  ::GetWindowRect(pane, &paneRect);
+  ::GetWindowRect(over, &dialog);
+  const size_t width = size_t(paneRect.right - paneRect.left);
+  const std::vector<uint32_t> now = ShownPixels(pane);
+  Repainted r;
+  for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+    const POINT at{paneRect.left + int(i % width), paneRect.top + int(i / width)};
+    if (::PtInRect(&dialog, at)) continue;
+    ++r.compared;
+    r.differ += now[i] != before[i];
+  }
+  return r;
+}
+
 // Edit > Preferences, "Show view title bars" switched off, OK: the frame
 // is drawn again with its tool bars (they were left white, the frame's
 // background painted over them), and switched on again.
@@ -601,20 +625,10 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     const std::vector<uint32_t> before = ShownPixels(pane);
     ASSERT_FALSE(before.empty());
     bool shown = false;
-    size_t compared = 0, differ = 0;
+    Repainted seen;
     script_.Start({[&](HWND d) {
       shown = true;
-      ::InvalidateRect(pane, nullptr, TRUE);
-      ::UpdateWindow(pane);
-      RECT over{};
-      ::GetWindowRect(d, &over);
-      const std::vector<uint32_t> now = ShownPixels(pane);
-      for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
-        const POINT at{paneRect.left + int(i % size_t(width)), paneRect.top + int(i / size_t(width))};
-        if (::PtInRect(&over, at)) continue;
-        ++compared;
-        differ += now[i] != before[i];
-      }
+      seen = RepaintUnder(pane, d, before);
       ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
     }});
     Command(c.command);
@@ -622,8 +636,8 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     gBrgFilterHooks = saved;
     BrgBridge().Shutdown();
     EXPECT_TRUE(shown);
-    EXPECT_GT(compared, size_t(width) * 20);
-    EXPECT_EQ(differ, 0u) << "of " << compared;
+    EXPECT_GT(seen.compared, size_t(width) * 20);
+    EXPECT_EQ(seen.differ, 0u) << "of " << seen.compared;
     DocClearModified();
     Stop(app);
   }
@@ -655,30 +669,20 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderTheSaveBeforeClosingQuesti
   hooks.messageBox = UserShowMessageBox;
   UserSetHooks(&hooks);
   std::string caption;
-  size_t compared = 0, differ = 0;
+  Repainted seen;
   script_.Start({[&](HWND d) {
     char text[64] = "";
     ::GetWindowTextA(d, text, sizeof text);
     caption = text;
-    ::InvalidateRect(pane, nullptr, TRUE);
-    ::UpdateWindow(pane);
-    RECT over{};
-    ::GetWindowRect(d, &over);
-    const std::vector<uint32_t> now = ShownPixels(pane);
-    for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
-      const POINT at{paneRect.left + int(i % size_t(width)), paneRect.top + int(i / size_t(width))};
-      if (::PtInRect(&over, at)) continue;
-      ++compared;
-      differ += now[i] != before[i];
-    }
+    seen = RepaintUnder(pane, d, before);
     ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }});
   Command(kCmdFileClose);
   HeadlessSetIdleHook(nullptr, nullptr);
   UserSetHooks(&saved);
   EXPECT_EQ(caption, "Halvo KINRA 3D");
-  EXPECT_GT(compared, size_t(width) * 20);
-  EXPECT_EQ(differ, 0u) << "of " << compared;
+  EXPECT_GT(seen.compared, size_t(width) * 20);
+  EXPECT_EQ(seen.differ, 0u) << "of " << seen.compared;
   EXPECT_EQ(DocGetCurrent(), scene);
   EXPECT_FALSE(TbTestModeFlags(MODE_LOADING));
   DocClearModified();
