@@ -2,7 +2,6 @@
 // zoom, Edit and object commands, and their update rules.
 #include "app/shell/viewcmd.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/toolpal.h"
+#include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/mfc/cmdui.h"
@@ -235,13 +235,22 @@ void PastePicture() {
     ::MessageBeep(MB_ICONEXCLAMATION);
     return;
   }
+  // Made new under the first name not taken, through the platform's file
+  // calls (they bring the program's names to the file system's).
   std::string path = folder + (LPCSTR)base + ".bmp";
-  for (int n = 2; ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (int n = 2; n < 1000; ++n) {
+    out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = out == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    if (out != INVALID_HANDLE_VALUE || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) break;
     path = folder + (LPCSTR)base + " " + std::to_string(n) + ".bmp";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (out && std::fclose(out) != 0) written = false;
+  }
+  DWORD done = 0;
+  bool written = out != INVALID_HANDLE_VALUE && ::WriteFile(out, file.data(), DWORD(file.size()), &done, nullptr) &&
+                 done == file.size();
+  if (out != INVALID_HANDLE_VALUE && !::CloseHandle(out)) written = false;
   if (!written) {
+    if (out != INVALID_HANDLE_VALUE) ::DeleteFileA(path.c_str());
     ::MessageBeep(MB_ICONEXCLAMATION);
     return;
   }
