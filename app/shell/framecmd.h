@@ -20,6 +20,11 @@ class CSceneFrame;
 class CSceneView;
 struct View3D;
 
+// Commands of the frame that others send it.
+enum : UINT {
+  kCmdRenderMovie = 32792,  // Render > Render Movie
+};
+
 // Texts of the frame's commands.
 enum : UINT {
   kMsgRenderWhichView = 32847,  // Yes/No: render position 1's view instead?

@@ -17,16 +17,16 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/framecmd.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/oleitem.h"
 
 class CSceneDoc;
 struct GrafPort;
 
-// Alert and commands the item uses.
+// The alert the item uses (and the frame's kCmdRenderMovie).
 enum : UINT {
-  kAlertNoMovie = 208,       // OK/Cancel: render the movie first?
-  kCmdRenderMovie = 32792,   // the main frame's render-the-movie command
+  kAlertNoMovie = 208,  // OK/Cancel: render the movie first?
 };
 
 // The verbs (others: see OnDoVerb).

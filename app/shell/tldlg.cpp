@@ -12,6 +12,7 @@
 #include "app/edit/tlruler.h"
 #include "app/edit/tlwin.h"
 #include "app/shell/cmdhooks.h"
+#include "app/shell/framecmd.h"
 #include "engine/selection.h"
 #include "mac/appstate.h"
 #include "mac/ports.h"
@@ -34,7 +35,6 @@ enum : int32_t {
   kPlayStopCommand = 4,
   kRenderMenuSnapshot = 4,
   kRenderMenuRender = 11,
-  kFrameRenderMovie = 32792,  // the frame's Render > Render Movie
   kEditDuplicateItem = 12,
   kStatusUserStop = 0x60000,
 };
@@ -143,7 +143,7 @@ BOOL CTimeLineDlg::RunCommand(UINT id) {
       // writer's failure.
       if (ViewDrawing()) return TRUE;
       if (HWND frame = TbSceneFrameWindow())
-        ::SendMessageA(frame, WM_COMMAND, kFrameRenderMovie, 0);
+        ::SendMessageA(frame, WM_COMMAND, kCmdRenderMovie, 0);
       else
         MovRenderMenu(kRenderMenuRender);
       return TRUE;
