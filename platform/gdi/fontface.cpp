@@ -267,7 +267,9 @@ bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
     if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH && !name[0]) family = "DejaVu Sans Mono";
     else if (!name[0] && (lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) family = "DejaVu Serif";
   }
-  int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(lf.lfWeight);
+  // Weights run from 1 to 1000; a stored font (a metafile's record) may carry any number, which
+  // would overflow the nearest-weight search.
+  int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(std::clamp<LONG>(lf.lfWeight, 1, 1000));
   bool italic = lf.lfItalic != 0;
   std::string key = family + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r");
   auto it = cache->find(key);
