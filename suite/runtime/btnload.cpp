@@ -55,8 +55,10 @@ bool Parse(const uint8_t* data, size_t size, Parsed* out) {
     if (used > (1u << bits)) return false;
     if (used == 0) entries = 1u << bits;
   }
-  // Bit-field masks follow a 40-byte header; longer headers hold them.
+  // Bit-field masks follow a 40-byte header; longer headers hold them, so a
+  // longer header must be long enough for all three.
   uint64_t maskBytes = compression == BI_BITFIELDS ? 12 : 0;
+  if (maskBytes && headerSize > 40 && headerSize < 40 + maskBytes) return false;
   uint64_t afterHeader = headerSize + (headerSize == 40 ? maskBytes : 0);
   uint64_t tableEnd = afterHeader + entries * 4;
   uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
