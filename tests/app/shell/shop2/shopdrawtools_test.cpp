@@ -3,6 +3,8 @@
 // rectangle and ellipse with their halves in skin mode, zoom and hand.
 #include "app/shell/shopdrawtools.h"
 
+#include <algorithm>
+
 #include "tests/app/shell/shop2/shopfix.h"
 
 namespace {
@@ -164,6 +166,48 @@ TEST_F(ShopToolsTest, RectangleWithoutPartnerIsWhole) {
   shoptest::Script({At({100, 100}, true), At({130, 80}, true), At({130, 80}, false)});
   ShopDrawFigure(kShopToolRectangle, 100, 100);
   EXPECT_EQ(Pixels(ShopGetSectionShape()), P({{70, 80}, {130, 80}, {130, 120}, {70, 120}, {70, 80}}));
+}
+
+// A quick drag has moved and released before the tracking loop reads the
+// mouse: the figure still takes the point the button went up at.
+TEST_F(ShopToolsTest, AQuickDragGivesTheFrameOfTheRelease) {
+  Start(kShopModeExtrusion, kShopWinSection);
+  struct Case {
+    int32_t tool;
+    bool fromCentre;
+    Pt press, release;
+    Pt topLeft, bottomRight;
+  };
+  const Case cases[] = {
+      {kShopToolRectangle, false, {60, 40}, {140, 160}, {60, 40}, {140, 160}},
+      {kShopToolRectangle, true, {100, 100}, {130, 80}, {70, 80}, {130, 120}},
+      {kShopToolEllipse, false, {60, 40}, {140, 160}, {60, 40}, {140, 160}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << (c.fromCentre ? " from the centre" : ""));
+    ShopShapeFreeNodes(ShopGetSectionShape());
+    if (c.fromCentre)
+      ShopCurrentOptions()->flags |= kShopOptFromCentre;
+    else
+      ShopCurrentOptions()->flags &= ~(uint32_t)kShopOptFromCentre;
+    // The move and the release have both been read before the tool starts,
+    // as when the press, the moves and the release all wait in the queue.
+    shoptest::Script({At(c.press, true), At(c.release, false)}, 1);
+    POINT seen;
+    GetCursorPos(&seen);
+    ShopDrawFigure(c.tool, c.press.h, c.press.v);
+    int left = 100000, top = 100000, right = -100000, bottom = -100000;
+    for (const auto& [h, v] : Pixels(ShopGetSectionShape())) {
+      left = std::min(left, h);
+      top = std::min(top, v);
+      right = std::max(right, h);
+      bottom = std::max(bottom, v);
+    }
+    EXPECT_NEAR(left, c.topLeft.h, 1);
+    EXPECT_NEAR(top, c.topLeft.v, 1);
+    EXPECT_NEAR(right, c.bottomRight.h, 1);
+    EXPECT_NEAR(bottom, c.bottomRight.v, 1);
+  }
 }
 
 TEST_F(ShopToolsTest, EllipsePointCounts) {
