@@ -1338,8 +1338,10 @@ struct Lister {
       }
       level.Emit(row);
       ++rows;
-      at += 8 + static_cast<int32_t>(size) + static_cast<int32_t>(size & 1);
-      if (size > static_cast<uint32_t>(end)) break;
+      // A size past the list's end ends the walk (and would overflow the offset).
+      const int64_t next = static_cast<int64_t>(at) + 8 + size + (size & 1);
+      if (size > static_cast<uint32_t>(end) || next + 8 > end) break;
+      at = static_cast<int32_t>(next);
     }
     if (!rows) {
       Row none(parent.offset, 315);

@@ -565,10 +565,22 @@ int32_t BmxParser::ReadStyle(BmxStyleRecord* s) {
       return in_->ReadU16(&number) || in_->ReadU8(&value) ? kRead : 0;
     });
     if (r) return r;
-    s->style.contents = number;
+    s->style.contents = ContentsReference(number);
   }
   s->Bind();
   return 0;
+}
+
+uintptr_t BmxParser::ContentsReference(uint16_t number) {
+  auto [it, made] = contents_.try_emplace(number, UdxContentsRecord{number, 0, 0});
+  const uintptr_t reference = reinterpret_cast<uintptr_t>(&it->second);
+  if (made) contentsNumbers_[reference] = number;
+  return reference;
+}
+
+uintptr_t BmxParser::ContentsNumber(uintptr_t reference) const {
+  auto it = contentsNumbers_.find(reference);
+  return it == contentsNumbers_.end() ? reference : it->second;
 }
 
 int32_t BmxParser::ReadClipRegion(UdxClipRegion* region, BmxPath* path) {

@@ -25,6 +25,7 @@
 #include "gdiutils/gdufill.h"
 #include "suite/runtime/tmpfile.h"
 #include "suite/runtime/xform.h"
+#include "udxutils/udxcontain.h"
 #include "udxutils/udxdevice.h"
 #include "udxutils/udxlens.h"
 
@@ -206,6 +207,16 @@ class BmxParser {
     return it == lensEntries_.end() ? 0 : it->second;
   }
 
+  // The contents reference of a style with contents number n: devices take
+  // it as the address of a contents record whose first word is the
+  // identifier they hand back through DrawContents.  One record for each
+  // number, kept as long as the parser, so that equal numbers give equal
+  // references.
+  uintptr_t ContentsReference(uint16_t number);
+  // The number behind a reference this parser gave; any other value is
+  // taken as a number itself.
+  uintptr_t ContentsNumber(uintptr_t reference) const;
+
   // Index and table chunks at their offsets.
   int32_t ReadPageIndex(int32_t offset);
   int32_t ReadLayerIndex(BmxReadPage* page);
@@ -249,6 +260,8 @@ class BmxParser {
   int32_t sectionEnd_ = -1;
   BOOL lensKeys_ = 0;
   std::map<int32_t, int32_t> lensEntries_;
+  std::map<uint16_t, UdxContentsRecord> contents_;
+  std::map<uintptr_t, uint16_t> contentsNumbers_;
   int32_t tagBytes_ = 0;
   int32_t fieldEnd_ = -1;
 };

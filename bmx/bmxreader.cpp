@@ -288,6 +288,9 @@ int32_t PlayProcedure(BmxReader* r, UdxDevice* device, int32_t number) {
 int32_t ProcedureCallback(void* device, uintptr_t number, void* context) {
   auto* r = static_cast<BmxReader*>(context);
   if (!r || !device) return 0;
+  // A contents procedure comes back as the style's contents reference (a
+  // writer keeps it as the procedure's key) or as its identifier.
+  if (r->parser) number = r->parser->ContentsNumber(number);
   return PlayProcedure(r, static_cast<UdxDevice*>(device), static_cast<int32_t>(number)) == 0 ? 1 : 0;
 }
 

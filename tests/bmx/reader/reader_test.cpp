@@ -14,6 +14,7 @@
 #include "tests/bmx/reader/bmxbuild.h"
 #include "udxutils/udxbase.h"
 #include "udxutils/udxcallback.h"
+#include "udxutils/udxcontain.h"
 #include "udxutils/udxentry.h"
 #include "udxutils/udxhandle.h"
 
@@ -509,10 +510,13 @@ TEST(BmxReader, WritesSeedCorpusWhenAsked) {
 namespace {
 
 // A device that expands procedures and plays contents procedure 1 when it
-// draws a path with contents.
+// draws a path with contents: with the style's contents reference as its
+// key (as a writer keeps it), or, as the container filter and the lens
+// recorder do, with the identifier of the contents record it points at.
 class Expander : public Recorder {
  public:
   UdxProcedurePlayer player{};
+  bool viaRecord = false;
   int32_t ExpandsProcedures() override { return 1; }
   int32_t SetProcedurePlayer(const UdxProcedurePlayer* p, UdxProcedurePlayer* old) override {
     if (old) *old = player;
@@ -522,8 +526,11 @@ class Expander : public Recorder {
   int32_t DrawPath(const UdxStyle* style, int32_t count, const POINT* p, const BYTE* t, const RECT* b,
                    RECT* e) override {
     Recorder::DrawPath(style, count, p, t, b, e);
-    if (style->contents && player.contents)
-      Log("contents " + std::to_string(player.contents(this, style->contents, player.context)));
+    if (style->contents && player.contents) {
+      const uintptr_t key =
+          viaRecord ? reinterpret_cast<const UdxContentsRecord*>(style->contents)->identifier : style->contents;
+      Log("contents " + std::to_string(player.contents(this, key, player.context)));
+    }
     return 0;
   }
 };
@@ -601,21 +608,25 @@ std::vector<uint8_t> WithProcedures() {
 }
 
 TEST(BmxReader, ReferencesAndProceduresPlayOnceWithoutCycles) {
-  Expander device;
-  int32_t result = -1;
-  MemoryStream s(WithProcedures());
-  BmxReader* r = BmxReaderOpen(s.Get());
-  ASSERT_NE(r, nullptr);
-  result = BmxReaderPlay(r, &device);
-  BmxReaderClose(r);
-  auto calls = device.calls;
-  EXPECT_EQ(result, 0);
-  // The run of the page's references, its contents procedure, then the
-  // page's own PolyCurve with its procedure again.  The procedure's
-  // reference list names itself: refused, not followed forever.
-  std::vector<std::string> expected = {"BeginPage", "Path 1,1", "Path 7,7", "contents 1",
-                                       "Path 1,1", "Path 7,7", "contents 1", "EndPage"};
-  EXPECT_EQ(calls, expected);
+  for (bool viaRecord : {false, true}) {
+    SCOPED_TRACE(viaRecord ? "identifier of the contents record" : "contents reference");
+    Expander device;
+    device.viaRecord = viaRecord;
+    int32_t result = -1;
+    MemoryStream s(WithProcedures());
+    BmxReader* r = BmxReaderOpen(s.Get());
+    ASSERT_NE(r, nullptr);
+    result = BmxReaderPlay(r, &device);
+    BmxReaderClose(r);
+    auto calls = device.calls;
+    EXPECT_EQ(result, 0);
+    // The run of the page's references, its contents procedure, then the
+    // page's own PolyCurve with its procedure again.  The procedure's
+    // reference list names itself: refused, not followed forever.
+    std::vector<std::string> expected = {"BeginPage", "Path 1,1", "Path 7,7", "contents 1",
+                                         "Path 1,1", "Path 7,7", "contents 1", "EndPage"};
+    EXPECT_EQ(calls, expected);
+  }
 }
 
 }  // namespace
