@@ -23,6 +23,7 @@
 #include "mac/toolpal.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/hostfacts.h"
 #include "platform/kernel/profile.h"
 #include "platform/gdi/surface.h"
 #include "platform/mfc/statusbar.h"
@@ -254,6 +255,9 @@ TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
   Command(kCmdAbout);
   HeadlessSetIdleHook(nullptr, nullptr);
   EXPECT_EQ(system.rfind("Linux ", 0), 0u) << system;
+  // The same host facts as the system report's.
+  const HostFacts host = PlatReadHostFacts();
+  EXPECT_EQ(system.rfind(host.kernel + " (" + host.machine + ")\r\n", 0), 0u) << system;
   EXPECT_NE(system.find("\nMemory: "), std::string::npos) << system;
   EXPECT_TRUE(shown108);
   EXPECT_FALSE(shown107);  // the program has no centred line of its own
