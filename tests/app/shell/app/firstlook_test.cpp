@@ -270,6 +270,40 @@ TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
   Stop(app);
 }
 
+// File > Import DXF...: the "Files of type" list drops as high as its
+// types, not the height its template gave the box (rows of empty space
+// below two types).
+TEST_F(FirstLookTest, TheImportDialogsFileTypesDropAsHighAsTheTypes) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  int types = -1, item = -1;
+  LONG shown = -1;
+  script_.Start({[&](HWND d) {
+    HWND box = ::GetDlgItem(d, 0x470);
+    if (box) {
+      types = int(::SendMessageA(box, CB_GETCOUNT, 0, 0));
+      item = int(::SendMessageA(box, CB_GETITEMHEIGHT, 0, 0));
+      ::SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+      for (HWND w : HeadlessShownWindows()) {
+        char name[32] = "";
+        ::GetClassNameA(w, name, sizeof name);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        if (std::string(name) == "ComboLBox") shown = r.bottom - r.top;
+      }
+      ::SendMessageA(box, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  Command(32773);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_GE(types, 2);  // the drawing files and all files
+  ASSERT_GT(item, 0);
+  EXPECT_EQ(shown, LONG(types * item + 2));
+  Stop(app);
+}
+
 // Edit > Preferences... opens a dialog with its help and close boxes only:
 // a maximize box filled the screen with the dialog's grey, its controls
 // left in the corner.
