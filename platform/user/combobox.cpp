@@ -119,17 +119,18 @@ RECT DroppedRect(const Combo* c) {
   return RECT{w.left, w.top, w.left + width, w.top + c->fieldHeight + listHeight};
 }
 
-// The shown list's height: what its entries need (one entry's at least,
-// with the list's border), at most the height the box was made with.
+// The shown list's height: what its entries need with the list's border,
+// at most the height the box was made with, one entry's at least.
 int ShownListHeight(const Combo* c, const RECT& dropped) {
   const int made = int(dropped.bottom - dropped.top) - c->fieldHeight;
   const int count = int(SendMessageA(c->list, LB_GETCOUNT, 0, 0));
+  auto rowHeight = [&](int i) {
+    const LRESULT h = SendMessageA(c->list, LB_GETITEMHEIGHT, WPARAM(i), 0);
+    return h > 0 ? int(h) : 16;
+  };
   int need = 2;
-  for (int i = 0; i < std::max(count, 1) && need < made; ++i) {
-    const LRESULT h = SendMessageA(c->list, LB_GETITEMHEIGHT, WPARAM(count > 0 ? i : 0), 0);
-    need += h > 0 ? int(h) : 16;
-  }
-  return std::min(need, made);
+  for (int i = 0; i < std::max(count, 1) && need < made; ++i) need += rowHeight(count > 0 ? i : 0);
+  return std::max(std::min(need, made), rowHeight(0) + 2);
 }
 
 void CloseUp(Combo* c, bool chosen);

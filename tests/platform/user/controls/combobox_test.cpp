@@ -96,11 +96,12 @@ TEST_F(ComboBoxTest, TheDroppedListIsAsHighAsItsEntriesWithinTheScreen) {
   struct Case {
     int entries, made, parentTop;
     const char* where;  // "below" or "above"
-    int height;         // -1: the entries' height, 0: the made height, else that of the room
+    int height;         // -1: the entries' height, -2: one row's, 0: the made height, else that of the room
   } const cases[] = {
       {2, 120, 100, "below", -1},
       {0, 120, 100, "below", -1},  // an empty list keeps one row
       {40, 120, 100, "below", 0},
+      {40, 26, 100, "below", -2},  // made too low for one row: one row
       {200, 4000, 100, "below", screen},       // the room below is the larger
       {200, 4000, screen - 150, "above", screen},  // the room above is
   };
@@ -119,7 +120,8 @@ TEST_F(ComboBoxTest, TheDroppedListIsAsHighAsItsEntriesWithinTheScreen) {
     GetWindowRect(list, &lr);
     const int item = int(SendMessageA(cb, CB_GETITEMHEIGHT, 0, 0));
     int expected = int(made.bottom - w.bottom);
-    if (c.height < 0) expected = std::max(c.entries, 1) * item + 2;
+    if (c.height == -1) expected = std::max(c.entries, 1) * item + 2;
+    if (c.height == -2) expected = item + 2;
     if (c.height > 0) expected = std::string(c.where) == "below" ? int(c.height - w.bottom) : int(w.top);
     EXPECT_EQ(lr.bottom - lr.top, expected);
     if (std::string(c.where) == "below")
