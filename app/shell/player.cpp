@@ -48,11 +48,11 @@ std::string AppPlayerTitle(const char* path) {
 int AppRunPlayer(const char* path, bool keepOpen) {
   VfwMciSetFrameCallback(MCIWndFrameShown);
   HWND movie = MCIWndCreate(nullptr, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, path);
-  if (movie) SetWindowTextA(movie, AppPlayerTitle(path).c_str());
   if (!movie) {
     std::fprintf(stderr, "kinra3d: no window for the movie\n");
     return 1;
   }
+  SetWindowTextA(movie, AppPlayerTitle(path).c_str());
   if (SendMessageA(movie, MCIWNDM_GETDEVICEID, 0, 0) == 0) {
     std::fprintf(stderr, "kinra3d: the movie %s cannot be played\n", path ? path : "");
     DestroyWindow(movie);
